@@ -1,0 +1,46 @@
+# Tintora: the two commands of the README.
+#   make run    release build, then start the program
+#   make test   sanitizer build with warnings as errors, then every test
+# BUILD_DIR may be set to keep several builds side by side.
+
+JOBS      ?= $(shell nproc)
+BUILD_DIR ?= build
+TEST_DIR  := $(BUILD_DIR)/test
+REL_DIR   := $(BUILD_DIR)/release
+BENCH_DIR := $(BUILD_DIR)/bench
+
+.PHONY: all deps test test-build run release bench clean
+
+all: test-build
+
+deps:
+	@tools/install-deps.sh
+
+$(TEST_DIR)/build.ninja: | deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DTINTORA_SANITIZE=ON -DTINTORA_WERROR=ON -DTINTORA_TESTS=ON
+
+test-build: deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: test-build
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+$(REL_DIR)/build.ninja: | deps
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTORA_TESTS=OFF
+
+release: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS)
+
+run: release
+	@if [ -x $(REL_DIR)/app/tintora ]; then $(REL_DIR)/app/tintora; \
+	else echo "Tintora has no entry routine yet: the libraries are built, there is no program to start."; fi
+
+$(BENCH_DIR)/build.ninja: | deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTORA_TESTS=OFF -DTINTORA_BENCH=ON
+
+bench: deps $(BENCH_DIR)/build.ninja
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,50 @@
+# One static library per folder. Sources are picked up by glob so that adding a
+# file needs no edit here; *_test.cpp files form the folder's test program.
+#
+#   tintora_library(<target> [RECURSE] [DEPS <targets...>] [LIBS <system libs...>]
+#                   [TEST_LIBS <extra test deps...>] [EXCLUDE <file names...>])
+function(tintora_library target)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  else()
+    file(GLOB all_sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  set(sources "")
+  set(tests "")
+  foreach(f IN LISTS all_sources)
+    get_filename_component(fname ${f} NAME)
+    if(fname IN_LIST ARG_EXCLUDE)
+      # built elsewhere
+    elseif(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    elseif(f MATCHES "/testdata/")
+      # fixtures are data, never compiled
+    else()
+      list(APPEND sources ${f})
+    endif()
+  endforeach()
+  if(NOT sources)
+    # A folder whose code has not been written yet still yields a library, so
+    # that the link lines of the folders above it stay stable.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// no sources yet\n")
+    endif()
+    set(sources ${stub})
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
+  if(TINTORA_TESTS AND tests)
+    add_executable(${target}_tests ${tests})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_LIBS} GTest::gmock GTest::gtest tintora_test_main)
+    # Tests find their fixtures through this definition, not the working directory.
+    target_compile_definitions(${target}_tests PRIVATE
+        TINTORA_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+endfunction()
