@@ -1,0 +1,13 @@
+#pragma once
+// Float wrappers of the run-time library's maths, computed in double precision.
+#include <cmath>
+
+inline float Atan2F(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+inline float CosF(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
+inline float SinF(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
+inline float ExpF(float v) { return static_cast<float>(std::exp(static_cast<double>(v))); }
+inline float LogF(float v) { return static_cast<float>(std::log(static_cast<double>(v))); }
+inline float SqrtF(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
+inline float FabsF(float v) { return static_cast<float>(std::fabs(static_cast<double>(v))); }
+// The remainder keeps the sign of x; callers use it to bring angles into one turn.
+inline float FmodF(float x, float y) { return static_cast<float>(std::fmod(static_cast<double>(x), static_cast<double>(y))); }

@@ -1,0 +1,53 @@
+#include "framework/core/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/core/random_gen.h"
+#include "framework/core/srw_lock_holder.h"
+
+TEST(Geometry, RectHelpers) {
+  Rect r{10, 20, 30, 60};
+  EXPECT_EQ(GetRectSize(r), (Point{20, 40}));
+  EXPECT_EQ(GetRectTopRight(r), (Point{30, 20}));
+  EXPECT_EQ(GetRectBottomRight(r), (Point{30, 60}));
+  // Outside the limit: the result is inverted, which callers read as empty.
+  Rect clipped = ClipRectToRect(Rect{100, 100, 120, 120}, Rect{0, 0, 50, 50});
+  EXPECT_LT(clipped.right, clipped.left);
+  EXPECT_TRUE(clipped.IsEmpty());
+}
+
+TEST(Geometry, ScalingRoundsHalvesToEven) {
+  EXPECT_EQ(ScaleRect(Rect{1, 1, 3, 3}, 0.5f), (Rect{0, 0, 2, 2}));
+  EXPECT_EQ(ScalePointByVec2(Point{5, 3}, Vec2{0.5f, 0.5f}), (Point{2, 2}));
+  EXPECT_EQ(LerpVec2(Vec2{0, 10}, 0.25f, Vec2{4, 20}), (Vec2{1, 12.5f}));
+}
+
+TEST(RandomGen, FirstStepFromZero) {
+  RandomGen gen;
+  gen.Seed(0, 0);
+  EXPECT_EQ(gen.Next16(), (214013u ^ 0x9E3779B9u) & 0xFFFFu);
+  EXPECT_EQ(gen.z, 214013u);
+  EXPECT_EQ(gen.w, 0x9E3779B9u);
+}
+
+TEST(RandomGen, FloatsStayInTheUnitRange) {
+  RandomGen gen;
+  gen.Seed(12345, 67890);
+  for (int i = 0; i < 10000; ++i) {
+    float f = gen.NextFloat();
+    ASSERT_GE(f, 0.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+}
+
+TEST(SRWLockHolder, ReleasesOnlyWhenHeld) {
+  plat::SrwLock lock;
+  SRWLockHolder holder;
+  holder.Release();  // not held: nothing happens
+  holder.Acquire(&lock);
+  EXPECT_FALSE(lock.TryAcquireExclusive());
+  holder.Release();
+  holder.Release();
+  EXPECT_TRUE(lock.TryAcquireExclusive());
+  lock.ReleaseExclusive();
+}
