@@ -49,6 +49,8 @@ vCString::vCString(vCString&& other) noexcept
 
 vCString::vCString(const char16_t* text) { AssignRange(text, TextLength(text)); }
 
+vCString::vCString(const char* text, int32_t byte_count) { AssignNarrow(text, byte_count); }
+
 vCString::vCString(int value) {
   buffer_ = static_cast<char16_t*>(MemRealloc(nullptr, 32 * sizeof(char16_t)));
   if (buffer_ == nullptr) return;
@@ -423,15 +425,17 @@ int32_t vCString::Split(vCString& head, vCString& tail, const vCString& separato
 
 namespace {
 
+// Works on the text in place: blanks around the number never match '-', 'x' or a
+// digit, so skipping the leading ones is all the trimming there is to do, and in
+// base 16 'a' to 'f' count as their capitals.
 template <typename Unsigned>
-Unsigned ParseNumber(const vCString& text) {
-  if (text.IsEmpty()) return 0;
-  vCString copy = text.Trimmed(vCString(kWhitespace));
-  int32_t length = copy.GetLength();
-  bool negative = false;
+Unsigned ParseNumber(const char16_t* text, int32_t length) {
+  if (text == nullptr || length <= 0) return 0;
   int32_t start = 0;
-  for (int32_t i = 0; i < length; ++i) {
-    if (copy[i] == u'-') {
+  while (start < length && InSet(text[start], kWhitespace, 4)) ++start;
+  bool negative = false;
+  for (int32_t i = start; i < length; ++i) {
+    if (text[i] == u'-') {
       negative = true;
       start = i + 1;
       break;
@@ -439,8 +443,7 @@ Unsigned ParseNumber(const vCString& text) {
   }
   Unsigned base = 10;
   for (int32_t i = 0; i < length; ++i) {
-    if (copy[i] == u'x' || copy[i] == u'X') {
-      copy.MakeUpper();
+    if (text[i] == u'x' || text[i] == u'X') {
       base = 16;
       start = i + 1;
       break;
@@ -448,12 +451,14 @@ Unsigned ParseNumber(const vCString& text) {
   }
   Unsigned value = 0;
   for (int32_t i = start; i < length; ++i) {
-    char16_t c = copy[i];
+    char16_t c = text[i];
     Unsigned digit;
     if (c >= u'0' && c <= u'9') {
       digit = static_cast<Unsigned>(c - u'0');
     } else if (c >= u'A' && c <= u'F') {
       digit = static_cast<Unsigned>(c - u'A' + 10);
+    } else if (base == 16 && c >= u'a' && c <= u'f') {
+      digit = static_cast<Unsigned>(c - u'a' + 10);
     } else {
       break;
     }
@@ -469,9 +474,9 @@ bool IsHexDigit(char16_t c) {
 
 }  // namespace
 
-int32_t vCString::ToInt() const { return static_cast<int32_t>(ParseNumber<uint32_t>(*this)); }
+int32_t vCString::ToInt() const { return static_cast<int32_t>(ParseNumber<uint32_t>(buffer_, length_)); }
 
-int64_t vCString::ToInt64() const { return static_cast<int64_t>(ParseNumber<uint64_t>(*this)); }
+int64_t vCString::ToInt64() const { return static_cast<int64_t>(ParseNumber<uint64_t>(buffer_, length_)); }
 
 bool vCString::IsInteger() const {
   if (IsEmpty()) return false;

@@ -28,6 +28,8 @@ class vCString {
   vCString(vCString&& other) noexcept;
   // A 0-terminated UTF-16 text (u"..."); null or empty gives a string without buffer.
   vCString(const char16_t* text);  // NOLINT(google-explicit-constructor): literals read naturally
+  // 8-bit ANSI text of byte_count bytes, or up to its terminator with -1 (AssignNarrow).
+  explicit vCString(const char* text, int32_t byte_count = -1);
   // The decimal text of the value, in a 32-character buffer.
   explicit vCString(int value);
   // The "%g" text of the value, in a 32-character buffer.

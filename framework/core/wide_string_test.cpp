@@ -334,7 +334,7 @@ TEST(WideString, ToInt) {
   };
   for (const Case& c : {
            Case{u"  42\r\n", 42}, Case{u"-0x1f", -31}, Case{u"12-5", -5}, Case{u"1A", 20},
-           Case{u"abc", 0}, Case{u"", 0}, Case{u"0xff", 255}, Case{u"7 apples", 7},
+           Case{u"abc", 0}, Case{u"", 0}, Case{u"0xaBc", 0xABC}, Case{u"FF", 165}, Case{u"7 apples", 7},
            Case{u"4294967297", 1},  // wraps around without a check
            Case{u"-2147483648", INT32_MIN},
        }) {
@@ -387,6 +387,7 @@ TEST(WideString, AssignNarrowFromTheAnsiCodePage) {
   EXPECT_EQ(s.AssignNarrow("ab", 3), kResultSuccess);  // the terminator in the input
   EXPECT_EQ(Text(s), u"ab");
   EXPECT_EQ(s.GetLength(), 2);
+  EXPECT_EQ(Text(vCString("name and more", 4)), u"name");  // a counted 8-bit text
   for (auto [text, count] : {std::pair<const char*, int>{nullptr, -1}, {"", -1}, {"abc", 0}}) {
     vCString t(u"x");
     EXPECT_EQ(t.AssignNarrow(text, count), kResultSuccess);
