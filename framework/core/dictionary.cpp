@@ -1,0 +1,3 @@
+#include "framework/core/dictionary.h"
+
+void ReportMissingKeyFunction() {}
