@@ -6,7 +6,6 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/system_info.h"
@@ -34,7 +33,9 @@ class WorkPool {
     ring_[(head_ + size_) & (ring_.size() - 1)] = WorkEntry{function, context, owner};
     ++size_;
     ++live_;
-    wake_.notify_one();
+    // Each wake-up is a system call, so the submitting thread wakes one
+    // sleeper at most; a woken worker that finds more entries wakes the next.
+    if (waking_ == 0) WakeOneLocked();
     return true;
   }
 
@@ -104,22 +105,38 @@ class WorkPool {
     for (std::thread& thread : threads) thread.join();
     std::lock_guard<std::mutex> guard(mutex_);
     stopping_ = false;
+    waking_ = 0;
   }
 
   void WorkerLoop() {
     t_pool_thread = true;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return live_ > 0 || stopping_; });
+      ++idle_;
+      while (live_ == 0 && !stopping_) {
+        wake_.wait(lock);
+        // Also on a spurious wake-up: counting too few wakers on their way
+        // only costs an extra wake-up, too many would leave entries waiting.
+        if (waking_ > 0) --waking_;
+      }
+      --idle_;
       if (live_ == 0) return;
       // The head is never a passed-over entry (TrimLocked), so it is live.
       WorkEntry entry = ring_[head_];
       ring_[head_].function = nullptr;
       --live_;
       TrimLocked();
+      if (live_ > waking_) WakeOneLocked();
       lock.unlock();
       entry.function(entry.context);
       lock.lock();
+    }
+  }
+
+  void WakeOneLocked() {
+    if (idle_ > waking_) {
+      ++waking_;
+      wake_.notify_one();
     }
   }
 
@@ -154,6 +171,8 @@ class WorkPool {
   size_t head_ = 0;
   size_t size_ = 0;  // entries from the head, passed-over ones included
   size_t live_ = 0;  // entries still to run
+  size_t idle_ = 0;    // workers waiting for an entry
+  size_t waking_ = 0;  // of them, woken and not yet back
   std::vector<std::thread> threads_;
   int wanted_ = 0;  // 0: one per processor
   bool stopping_ = false;
