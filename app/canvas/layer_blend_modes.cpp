@@ -235,20 +235,20 @@ CPixel DissolveOperation(CPixel dest, CPixel src) {
   return srcAlpha + noise > 255u ? (src | 0xFF000000u) : hidden;
 }
 
-CPixel DissolveFunction(CPixel dest, CPixel src, const GammaTables*) {
+CPixel DissolveFunction(CPixel dest, CPixel src, const GammaTable*) {
   return DissolveOperation(dest, src);
 }
 
 // ---------------------------------------------------------------------------
 // Variant 2's default: straight-alpha source-over in linear light.
 
-CPixel OverLinearAll(CPixel dest, CPixel src, const GammaTables* tables) {
+CPixel OverLinearAll(CPixel dest, CPixel src, const GammaTable* tables) {
   const uint32_t srcA = PixelAlpha(src) * 257u;
   const uint32_t destA = PixelAlpha(dest) * 257u;
   if (srcA == 0u) return dest;
   if (srcA == 0xFFFFu || destA == 0u) return src;
   const uint16_t* toLinear = tables->toLinear;
-  const uint8_t* fromLinear = tables->fromLinear;
+  const uint8_t* fromLinear = tables->toChannel;
   CPixel out;
   if (destA == 0xFFFFu) {
     out = 0xFF000000u;
@@ -276,7 +276,7 @@ CPixel OverLinearAll(CPixel dest, CPixel src, const GammaTables* tables) {
 // The catalogue.
 
 template <LayerBlendOperation kOperation>
-CPixel ModeFunction(CPixel dest, CPixel src, const GammaTables* tables) {
+CPixel ModeFunction(CPixel dest, CPixel src, const GammaTable* tables) {
   if (PixelAlpha(src) == 0u) return dest;
   return BaseCompositeFunction(dest, kOperation(dest, src), tables);
 }
@@ -328,33 +328,10 @@ constexpr LayerBlendFunction kFunctions[kLayerBlendModeCount] = {
 constexpr LayerBlendFunction kDefaultFunctions[3] = {&CopySource, &LerpOpaqueLinear,
                                                      &OverLinearAll};
 
-// The program-wide gamma pair, laid out as one block: the 8-to-12 table with
-// the 12-to-8 table directly behind it.
-struct GammaTableBlock {
-  uint16_t toLinear[256];
-  uint8_t fromLinear[4096];
-  GammaTables view;
-  GammaTableBlock() {
-    for (int i = 0; i < 256; ++i) {
-      toLinear[i] = static_cast<uint16_t>(std::nearbyint(4095.0 * std::pow(i / 255.0, 1.7)));
-    }
-    for (int j = 0; j < 4096; ++j) {
-      fromLinear[j] = static_cast<uint8_t>(
-          std::nearbyint(255.0 * std::pow(j / 4095.0, 0.5882352941176471)));
-    }
-    view = {toLinear, fromLinear};
-  }
-};
-
 }  // namespace
 
 thread_local constinit LayerBlendFunction BaseCompositeFunction = &OverLinearAll;
 thread_local constinit uint32_t MixSeed = 0;
-
-const GammaTables* ProgramGammaTables() {
-  static const GammaTableBlock block;
-  return &block.view;
-}
 
 LayerBlendFunction GetDefaultBlendFunction(BlendVariant variant) {
   return variant >= 0 && variant < 3 ? kDefaultFunctions[variant] : &CopySource;
@@ -372,9 +349,9 @@ LayerBlendOperation GetBlendOperation(LayerBlendModeId mode) {
   return &CopySourceOperation;
 }
 
-CPixel CopySource(CPixel, CPixel src, const GammaTables*) { return src; }
+CPixel CopySource(CPixel, CPixel src, const GammaTable*) { return src; }
 
-CPixel LerpOpaqueLinear(CPixel dest, CPixel src, const GammaTables* tables) {
+CPixel LerpOpaqueLinear(CPixel dest, CPixel src, const GammaTable* tables) {
   const uint32_t w = PixelAlpha(src) * 257u;
   if (w == 0u) return dest;
   if (w == 0xFFFFu) return src;
@@ -384,7 +361,7 @@ CPixel LerpOpaqueLinear(CPixel dest, CPixel src, const GammaTables* tables) {
     const uint32_t ls = tables->toLinear[(src >> shift) & 0xFFu];
     const uint32_t l = ld > ls ? ld - (((ld - ls) * w + 0x7FFFu) >> 16)
                                : ld + (((ls - ld) * w + 0x7FFFu) >> 16);
-    out |= static_cast<uint32_t>(tables->fromLinear[l]) << shift;
+    out |= static_cast<uint32_t>(tables->toChannel[l]) << shift;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/imaging/pixel.h"
+#include "framework/imaging/gamma_tables.h"
 
 // A layer's blend mode, 0..27 (stored as a 32-bit integer).
 using LayerBlendModeId = int32_t;
@@ -25,18 +26,8 @@ inline constexpr LayerBlendModeId kLayerBlendPassThrough = 26;
 // straight-alpha source-over; 1 and 2 mix colour in linear light.
 using BlendVariant = int32_t;
 
-// The program-wide gamma pair: 8-bit channels to 12-bit linear light
-// (256 entries 0..4095) and back (4096 entries 0..255).
-struct GammaTables {
-  const uint16_t* toLinear;
-  const uint8_t* fromLinear;
-};
-
-// The program-wide gamma pair, built on first use.
-const GammaTables* ProgramGammaTables();
-
 // A compositing function: (destination, source, gamma tables) -> result.
-using LayerBlendFunction = CPixel (*)(CPixel dest, CPixel src, const GammaTables* tables);
+using LayerBlendFunction = CPixel (*)(CPixel dest, CPixel src, const GammaTable* tables);
 // A blend operation: (destination, source) -> blended pixel.
 using LayerBlendOperation = CPixel (*)(CPixel dest, CPixel src);
 
@@ -51,10 +42,10 @@ LayerBlendOperation GetBlendOperation(LayerBlendModeId mode);
 LayerBlendFunction GetDefaultBlendFunction(BlendVariant variant);
 
 // Variant 0: the source itself.
-CPixel CopySource(CPixel dest, CPixel src, const GammaTables* tables);
+CPixel CopySource(CPixel dest, CPixel src, const GammaTable* tables);
 // Variant 1: the destination's colour moved toward the source's in linear
 // light by the source alpha; the result is opaque.
-CPixel LerpOpaqueLinear(CPixel dest, CPixel src, const GammaTables* tables);
+CPixel LerpOpaqueLinear(CPixel dest, CPixel src, const GammaTable* tables);
 
 // The base compositing function that mode functions apply after their
 // operation and that dissolve tests for CopySource. Callers set it before

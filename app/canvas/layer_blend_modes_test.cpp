@@ -9,7 +9,7 @@ namespace {
 constexpr CPixel Px(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return MakePixel(a, r, g, b); }
 constexpr CPixel Grey(uint32_t a, uint32_t v) { return MakePixel(a, v, v, v); }
 
-const GammaTables* Tables() { return ProgramGammaTables(); }
+const GammaTable* Tables() { return &ProgramGammaTable; }
 
 // Sets the thread's base function for one test and puts the starting value back.
 class BaseFunctionScope {
@@ -24,11 +24,11 @@ class BaseFunctionScope {
 };
 
 TEST(LayerGammaTables, HoldTheProgramWideValues) {
-  const GammaTables* t = Tables();
+  const GammaTable* t = Tables();
   const uint16_t toLinear[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {16, 37}, {128, 1269}, {255, 4095}};
   for (const auto& row : toLinear) EXPECT_EQ(t->toLinear[row[0]], row[1]) << row[0];
   const uint16_t fromLinear[][2] = {{0, 0}, {1, 2}, {2, 3}, {2048, 170}, {4094, 255}, {4095, 255}};
-  for (const auto& row : fromLinear) EXPECT_EQ(t->fromLinear[row[0]], row[1]) << row[0];
+  for (const auto& row : fromLinear) EXPECT_EQ(t->toChannel[row[0]], row[1]) << row[0];
 }
 
 // Opaque pixels: the frame hands back the blended colour as it is.
@@ -173,7 +173,7 @@ TEST(LayerBlendDissolve, ShowsTheSourceByHashedPosition) {
 }
 
 TEST(LayerBlendFunction, BaseFunctions) {
-  const GammaTables* t = Tables();
+  const GammaTable* t = Tables();
   LayerBlendFunction over = GetDefaultBlendFunction(2);
   const CPixel src = Px(128, 255, 0, 128);
   // 255 and 0 meet halfway in linear light (2056 and 2039), which is 170 and 169.
@@ -197,7 +197,7 @@ TEST(LayerBlendFunction, BaseFunctions) {
 }
 
 TEST(LayerBlendFunction, AppliesTheOperationThenTheBaseFunction) {
-  const GammaTables* t = Tables();
+  const GammaTable* t = Tables();
   const CPixel dest = Px(255, 0, 255, 128);
   // Screen gives (128; 255, 255, 128), laid over the opaque destination in linear light.
   EXPECT_EQ(GetBlendFunction(8, 2)(dest, Px(128, 255, 0, 0), t), Px(255, 170, 255, 128));
