@@ -112,6 +112,8 @@ ResultCode vCStream::CopyInPieces(vCStream& source, int64_t start, int64_t count
 }
 
 ResultCode vCStream::CopyFrom(vCStream& source, int64_t start, int64_t count) {
+  // Writing into the stream being read would move its position or its block under the copy.
+  if (&source == this) return kResultBadParameter;
   if (!ClampCopyRange(source, start, count)) return kResultSuccess;
   if (source.GetKind() == kStreamMemoryOwned) {
     const uint8_t* data = source.OwnedBlockData();
