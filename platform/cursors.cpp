@@ -1,0 +1,28 @@
+#include "platform/cursors.h"
+
+namespace plat {
+namespace {
+
+// Both backends keep the count here; the X11 window layer applies the result
+// (an invisible cursor while it is below 0) to the windows it owns.
+int32_t g_display_count = 0;
+StandardCursor g_cursor = StandardCursor::kArrow;
+
+}  // namespace
+
+int32_t ShowCursor(bool show) {
+  g_display_count += show ? 1 : -1;
+  return g_display_count;
+}
+
+void SetStandardCursor(StandardCursor cursor) { g_cursor = cursor; }
+
+int32_t CursorDisplayCount() { return g_display_count; }
+StandardCursor CurrentStandardCursor() { return g_cursor; }
+
+void ResetCursorState() {
+  g_display_count = 0;
+  g_cursor = StandardCursor::kArrow;
+}
+
+}  // namespace plat

@@ -1,0 +1,26 @@
+#pragma once
+// The system mouse cursor: its display count and its standard shapes.
+//
+// The cursor is shown while the display count is 0 or above. Every call of
+// ShowCursor moves the count by one and answers the new count, so callers that
+// need it shown or hidden for certain call it until the count is where they want
+// it. The count starts at 0 (shown). Main thread only.
+#include <cstdint>
+
+namespace plat {
+
+// show true adds one to the display count, false takes one away; answers the new count.
+int32_t ShowCursor(bool show);
+
+enum class StandardCursor : int32_t { kArrow = 0, kHand, kWait, kCross, kNo, kTextBeam };
+
+// The shape the system cursor takes over the program's windows.
+void SetStandardCursor(StandardCursor cursor);
+
+// What the cursor state is now, without changing it (tests and the window layer).
+int32_t CursorDisplayCount();
+StandardCursor CurrentStandardCursor();
+// Back to the start: count 0, arrow.
+void ResetCursorState();
+
+}  // namespace plat

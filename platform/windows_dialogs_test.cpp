@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/cursors.h"
+#include "platform/dialogs.h"
+#include "platform/windows.h"
+
+namespace {
+
+TEST(Cursors, EveryShowOrHideMovesTheCountByOne) {
+  plat::ResetCursorState();
+  EXPECT_EQ(plat::ShowCursor(false), -1);
+  EXPECT_EQ(plat::ShowCursor(false), -2);
+  EXPECT_EQ(plat::ShowCursor(true), -1);
+  EXPECT_EQ(plat::ShowCursor(true), 0);
+  EXPECT_EQ(plat::ShowCursor(true), 1);
+  EXPECT_EQ(plat::CursorDisplayCount(), 1);
+  plat::SetStandardCursor(plat::StandardCursor::kTextBeam);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kTextBeam);
+  plat::ResetCursorState();
+  EXPECT_EQ(plat::CursorDisplayCount(), 0);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kArrow);
+}
+
+TEST(WindowTimers, SetKillAndEndWithTheWindow) {
+  plat::WindowHandle window = plat::CreateNativeWindow();
+  plat::WindowHandle other = plat::CreateNativeWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  EXPECT_TRUE(plat::SetTimer(window, 31, 100));
+  EXPECT_TRUE(plat::SetTimer(window, 0, 10));
+  EXPECT_TRUE(plat::SetTimer(window, 0, 20));  // restarts, still one timer
+  EXPECT_TRUE(plat::SetTimer(other, 5, 10));
+  EXPECT_EQ(plat::ActiveTimers(window), (std::vector<uint32_t>{0, 31}));
+
+  EXPECT_TRUE(plat::KillTimer(window, 31));
+  EXPECT_FALSE(plat::KillTimer(window, 31));
+  EXPECT_FALSE(plat::KillTimer(window, 5));  // the other window's timer stays
+  EXPECT_EQ(plat::ActiveTimers(window), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(plat::ActiveTimers(other), (std::vector<uint32_t>{5}));
+
+  plat::DestroyNativeWindow(window);
+  // A stale handle is refused, never used.
+  EXPECT_FALSE(plat::IsNativeWindow(window));
+  EXPECT_FALSE(plat::SetTimer(window, 1, 10));
+  EXPECT_FALSE(plat::KillTimer(window, 0));
+  EXPECT_TRUE(plat::ActiveTimers(window).empty());
+  EXPECT_FALSE(plat::SetTimer(nullptr, 1, 10));
+  plat::DestroyNativeWindow(window);  // twice does nothing
+  plat::DestroyNativeWindow(other);
+}
+
+TEST(MessageBoxes, HeadlessBoxesAreRecordedAndAnswerFromTheScript) {
+  plat::HeadlessDialogs::Reset();
+  plat::WindowHandle owner = plat::CreateNativeWindow();
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(7);
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(2);
+
+  int opened = 0;
+  plat::HeadlessDialogs::SetMessageBoxOpenCallback([&](const plat::MessageBoxRecord& box) {
+    ++opened;
+    // The record is there while the box is open.
+    EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().back().text, box.text);
+  });
+  EXPECT_EQ(plat::MessageBox(owner, u"first", u"Error.", plat::MessageBoxButtons::kOk), 7);
+  EXPECT_EQ(plat::MessageBox(nullptr, u"second", nullptr, plat::MessageBoxButtons::kOk), 2);
+  EXPECT_EQ(plat::MessageBox(nullptr, nullptr, u"third", plat::MessageBoxButtons::kOk), plat::kMessageBoxAnswerOk);
+  EXPECT_EQ(opened, 3);
+
+  const std::vector<plat::MessageBoxRecord> boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].owner, owner);
+  EXPECT_EQ(boxes[0].text, u"first");
+  EXPECT_EQ(boxes[0].caption, u"Error.");
+  EXPECT_EQ(boxes[1].owner, nullptr);
+  EXPECT_EQ(boxes[1].caption, u"");
+  EXPECT_EQ(boxes[2].text, u"");
+
+  // Without the headless backend nothing is recorded and the box answers OK.
+  plat::SelectBackend(plat::Backend::kX11);
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(7);
+  const int32_t answer = plat::MessageBox(owner, u"real", u"Error.", plat::MessageBoxButtons::kOk);
+  plat::SelectBackend(plat::Backend::kHeadless);
+  EXPECT_EQ(answer, plat::kMessageBoxAnswerOk);
+  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 3u);
+
+  plat::HeadlessDialogs::Reset();
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  plat::DestroyNativeWindow(owner);
+}
+
+}  // namespace
