@@ -15,11 +15,12 @@
 #include <new>
 #include <type_traits>
 
+#include "framework/core/cmd_target.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/result_codes.h"
 
 template <typename T>
-class vCArray {
+class vCArray : public vCBaseObject {
  public:
   T* data = nullptr;     // null until something is stored, and after Free
   int32_t count = 0;     // elements in use

@@ -1,3 +1,9 @@
 #include "framework/core/dictionary.h"
 
-void ReportMissingKeyFunction() {}
+#include "framework/core/wide_string.h"
+#include "framework/ui/app_base.h"
+
+void ReportMissingKeyFunction() {
+  ShowMessageBox(vCString(u"vCDictionary::AddKey() called without a valid key return function set"),
+                 vCString(u"Message"));
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/core/array.h"
+#include "framework/core/memory_hooks.h"
 #include "framework/core/result_codes.h"
 
 // Tells the user that an owner tried to add before setting a key function.
@@ -25,7 +26,15 @@ class vCDictionary : public vCArray<T> {
   int32_t allowDuplicates = 0;    // 0: adding a key already present fails with 29
 
   vCDictionary() = default;
-  virtual ~vCDictionary() = default;
+
+  // Runs the destructors of the whole object (the storage and, for elements with
+  // a destructor, every element go with it; what pointer elements point to
+  // stays); bit 0 of flags set also gives the object's block back with MemFree.
+  virtual void destroy(int32_t flags) {
+    void* block = dynamic_cast<void*>(this);
+    this->~vCDictionary();
+    if ((flags & 1) != 0) MemFree(block);
+  }
 
   virtual void SetKeyFunction(KeyFunction function, uintptr_t function_context) {
     keyFunction = function;
@@ -39,6 +48,8 @@ class vCDictionary : public vCArray<T> {
     this->RemoveAt(index, 1);
     return kResultSuccess;
   }
+
+  virtual ~vCDictionary() = default;
 
   // Index of an element with the key, or -1.
   int32_t FindKey(const void* key) const {

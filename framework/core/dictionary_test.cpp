@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "framework/core/wide_string.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -131,19 +135,42 @@ TEST_F(Dictionary, RemoveKeyAnswers31ForAnAbsentKey) {
   EXPECT_EQ(Keys(), (std::vector<int32_t>{10, 30}));
 }
 
-TEST_F(Dictionary, AddKeyWithoutKeyFunctionAddsNothing) {
+TEST_F(Dictionary, AddKeyWithoutKeyFunctionTellsTheUserAndAddsNothing) {
+  plat::HeadlessDialogs::Reset();
   vCDictionary<Stop> unset;
   EXPECT_EQ(unset.AddKey(Stop{1, 0}), kResultSuccess);
   EXPECT_EQ(unset.count, 0);
+  const std::vector<plat::MessageBoxRecord> boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"vCDictionary::AddKey() called without a valid key return function set");
+  EXPECT_EQ(boxes[0].caption, u"Message");
+  EXPECT_EQ(boxes[0].owner, nullptr);  // no main window in this test
+  plat::HeadlessDialogs::Reset();
 }
 
-TEST_F(Dictionary, DestroyThroughTheBaseReleasesTheStorage) {
-  void* memory = MemAlloc(sizeof(vCDictionary<Stop>));
-  auto* owned = new (memory) vCDictionary<Stop>();
-  owned->SetKeyFunction(CompareStops, 77);
-  ASSERT_EQ(owned->AddKey(Stop{1, 0}), kResultSuccess);
-  owned->~vCDictionary();
-  MemFree(memory);
+// The sanitizer's leak check shows storage or elements that destroy leaves behind.
+TEST_F(Dictionary, DestroyReleasesTheStorageAndTheStrings) {
+  vCDictionary<vCString>* names = new vCDictionary<vCString>;
+  ASSERT_NE(names, nullptr);
+  names->SetKeyFunction(
+      [](const void* key, const vCString* element, uintptr_t) -> int32_t {
+        const vCString& k = *static_cast<const vCString*>(key);
+        const std::u16string a(k.c_str()), b(element->c_str());
+        return a > b ? -1 : (a < b ? 1 : 0);
+      },
+      0);
+  for (const char16_t* name : {u"pear", u"apple", u"fig"}) ASSERT_EQ(names->AddKey(vCString(name)), kResultSuccess);
+  EXPECT_EQ(names->data[0], u"apple");
+  const vCString fig(u"fig");
+  EXPECT_EQ(names->RemoveKey(&fig), kResultSuccess);
+  EXPECT_EQ(names->data[1], u"pear");
+  names->destroy(1);
+
+  alignas(vCDictionary<Stop>) unsigned char storage[sizeof(vCDictionary<Stop>)];
+  auto* embedded = new (storage) vCDictionary<Stop>();
+  embedded->SetKeyFunction(CompareStops, 77);
+  ASSERT_EQ(embedded->AddKey(Stop{1, 0}), kResultSuccess);
+  embedded->destroy(0);  // destructors only: the storage is not the hooks'
 }
 
 }  // namespace

@@ -6,19 +6,27 @@
 #include <cstring>
 #include <type_traits>
 
+#include "framework/core/cmd_target.h"
 #include "framework/core/memory_hooks.h"
 
 template <typename T>
-class CMemBlockT {
+class CMemBlockT : public vCBaseObject {
  public:
   int32_t size = 0;    // in elements
   T* data = nullptr;   // null while the size is 0
 
   CMemBlockT() = default;
-  virtual ~CMemBlockT() { MemFree(data); }
   // The data belongs to exactly one block.
   CMemBlockT(const CMemBlockT&) = delete;
   CMemBlockT& operator=(const CMemBlockT&) = delete;
+
+  // Runs the destructors of the whole object, which release the data; bit 0 of
+  // flags set also gives the object's block back with MemFree.
+  virtual void destroy(int32_t flags) {
+    void* block = dynamic_cast<void*>(this);
+    this->~CMemBlockT();
+    if ((flags & 1) != 0) MemFree(block);
+  }
 
   // Answers true (done) or false (failed, the old block kept). With zero_fill
   // the whole block is cleared, not only the elements that are new.
@@ -42,6 +50,8 @@ class CMemBlockT {
     if (zero_fill) std::memset(static_cast<void*>(data), 0, static_cast<size_t>(bytes));
     return true;
   }
+
+  virtual ~CMemBlockT() { MemFree(data); }
 };
 
 extern template class CMemBlockT<uint8_t>;

@@ -54,8 +54,8 @@ TEST(MemBlock, SizeZeroReleasesAndFailuresKeepTheOldBlock) {
 // (releasing a stack buffer would be caught by the sanitizer).
 TEST(MemBlock, ForeignMemoryIsNeverResizedOrReleased) {
   uint8_t buffer[4] = {1, 2, 3, 4};
-  void* memory = MemAlloc(sizeof(vCOSMemBlock));
-  CMemBlock* block = new (memory) vCOSMemBlock(buffer, 4);
+  CMemBlock* block = new vCOSMemBlock(buffer, 4);
+  ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->data, buffer);
   EXPECT_EQ(block->size, 4);
   EXPECT_FALSE(block->SetSize(8, 1));
@@ -63,8 +63,14 @@ TEST(MemBlock, ForeignMemoryIsNeverResizedOrReleased) {
   EXPECT_EQ(block->data, buffer);
   EXPECT_EQ(block->size, 4);
   EXPECT_EQ(buffer[3], 4);
-  block->~CMemBlock();
-  MemFree(memory);
+  block->destroy(1);
+}
+
+TEST(MemBlock, DestroyReleasesTheDataAndTheBlock) {
+  CMemBlockT<float>* block = new CMemBlockT<float>;
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(block->SetSize(100, 1));
+  block->destroy(1);
 }
 
 }  // namespace
