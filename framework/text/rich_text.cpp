@@ -227,9 +227,11 @@ ResultCode CRichText::ApplyParaProps(const CParaProp& record, bool merge) {
 }
 
 ResultCode CRichText::AppendFontProp(const CFontProp& entry) {
+  // Read before adding: the entry may be one of the table's own.
+  const int32_t name_length = entry.faceName.GetLength();
   const ResultCode result = fonts.Add(entry);
   if (result != kResultSuccess) return result;
-  if (!SameLength(fonts.data[fonts.count - 1].faceName, entry.faceName)) {
+  if (fonts.data[fonts.count - 1].faceName.GetLength() != name_length) {
     fonts.RemoveAt(fonts.count - 1);
     return kResultOutOfMemory;
   }

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
@@ -40,7 +41,9 @@ struct CRichTextFont {
 // A new string holding the record's name (empty when it has none).
 vCString GetPlainText(const CRichTextFont& font);
 
-class CRichText {
+// Made with new (the base's operator new answers null when memory runs out) or
+// held by value; released with delete.
+class CRichText : public vCBaseObject {
  public:
   // One character-property run: the look of the text from `start` up to the code
   // unit before the next run's start (the last run to the end of the text).

@@ -360,6 +360,10 @@ TEST(RichText, PurgeAndRenumberTurnFontNumbersIntoIndexes) {
   EXPECT_EQ(tidy.runs.data[0].font, 1);
   EXPECT_EQ(tidy.runs.data[1].font, 0);
 
+  // An entry appended from the table itself survives the table's growth.
+  for (int32_t i = 0; i < 12; ++i) ASSERT_EQ(tidy.AppendFontProp(tidy.fonts.data[0]), kResultSuccess);
+  EXPECT_EQ(tidy.fonts.data[12].faceName, u"A");
+
   // An empty table stays empty under the purge; renumbering brings the default.
   CRichText empty;
   EXPECT_EQ(empty.PurgeUnusedFonts(), kResultSuccess);
@@ -506,6 +510,11 @@ TEST(RichText, CopiesAreDeepAndContentCopiesKeepTheDefaults) {
   EXPECT_EQ(Alignments(copy), (std::vector<std::pair<int32_t, int32_t>>{{0, 2}}));
   EXPECT_EQ(copy.defaultColour, kBlue);
   EXPECT_EQ(copy.defaultFontName, u"Courier");
+
+  CRichText* heap = new CRichText(copy);
+  ASSERT_NE(heap, nullptr);
+  EXPECT_EQ(FaceNames(*heap), (std::vector<std::u16string>{u"Times"}));
+  delete heap;
 
   CRichText assigned;
   assigned = copy;
