@@ -21,9 +21,9 @@ int32_t SplitWhere(const vCString& text, vCArray<vCString>& array, IsSeparator i
 
 }  // namespace
 
-int32_t SplitBySet(const vCString& text, vCArray<vCString>& array, const vCString& set) {
+int32_t vCString::SplitBySet(vCArray<vCString>& array, const vCString& set) const {
   const int32_t set_length = set.GetLength();
-  return SplitWhere(text, array, [&](char16_t c) {
+  return SplitWhere(*this, array, [&](char16_t c) {
     for (int32_t j = 0; j < set_length; ++j) {
       if (set[j] == c) return true;
     }
@@ -31,6 +31,6 @@ int32_t SplitBySet(const vCString& text, vCArray<vCString>& array, const vCStrin
   });
 }
 
-int32_t SplitByChar(const vCString& text, vCArray<vCString>& array, char16_t separator) {
-  return SplitWhere(text, array, [separator](char16_t c) { return c == separator; });
+int32_t vCString::SplitByChar(vCArray<vCString>& array, char16_t separator) const {
+  return SplitWhere(*this, array, [separator](char16_t c) { return c == separator; });
 }

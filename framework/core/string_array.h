@@ -9,10 +9,5 @@
 
 extern template class vCArray<vCString>;
 
-// Appends to the array the pieces of the text between characters of the set
-// (possibly empty ones: "a,,b," at ',' gives "a", "", "b", ""), behind the
-// elements already there, and answers the array's count. An empty text appends
-// nothing and answers 0.
-int32_t SplitBySet(const vCString& text, vCArray<vCString>& array, const vCString& set);
-// The same with one separator character.
-int32_t SplitByChar(const vCString& text, vCArray<vCString>& array, char16_t separator);
+// vCString::SplitBySet and vCString::SplitByChar fill arrays of strings; they are
+// defined with this instantiation.

@@ -61,7 +61,7 @@ TEST(StringArray, SplitAppendsThePiecesBetweenSeparators) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     vCArray<vCString> array;
-    EXPECT_EQ(SplitBySet(vCString(c.text), array, vCString(c.set)), static_cast<int32_t>(c.pieces.size()))
+    EXPECT_EQ(vCString(c.text).SplitBySet(array, vCString(c.set)), static_cast<int32_t>(c.pieces.size()))
         << "case " << i;
     EXPECT_EQ(Texts(array), c.pieces) << "case " << i;
   }
@@ -70,11 +70,11 @@ TEST(StringArray, SplitAppendsThePiecesBetweenSeparators) {
 TEST(StringArray, SplitKeepsWhatTheArrayHeldAndAnswersItsCount) {
   vCArray<vCString> array;
   ASSERT_EQ(array.Add(vCString(u"head")), kResultSuccess);
-  EXPECT_EQ(SplitByChar(vCString(u"x y"), array, u' '), 3);
+  EXPECT_EQ(vCString(u"x y").SplitByChar(array, u' '), 3);
   EXPECT_EQ(Texts(array), (std::vector<std::u16string>{u"head", u"x", u"y"}));
-  EXPECT_EQ(SplitByChar(vCString(u""), array, u' '), 0);
+  EXPECT_EQ(vCString(u"").SplitByChar(array, u' '), 0);
   EXPECT_EQ(array.count, 3);
-  EXPECT_EQ(SplitByChar(vCString(u"a,,b,"), array, u','), 7);
+  EXPECT_EQ(vCString(u"a,,b,").SplitByChar(array, u','), 7);
   EXPECT_EQ(array.data[4], u"");
   EXPECT_EQ(array.data[6], u"");
 }

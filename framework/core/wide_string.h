@@ -21,6 +21,9 @@
 
 #include "framework/core/result_codes.h"
 
+template <typename T>
+class vCArray;
+
 class vCString {
  public:
   vCString() = default;
@@ -116,6 +119,13 @@ class vCString {
   // first separator character, tail = the text from that position plus the length
   // of the separators string (the separators are skipped as a whole).
   int32_t Split(vCString& head, vCString& tail, const vCString& separators) const;
+  // Appends to the array the pieces of the text between characters of the set
+  // (possibly empty ones: "a,,b," at ',' gives "a", "", "b", ""), behind the
+  // elements already there, and answers the array's count. An empty text
+  // appends nothing and answers 0. Defined with the array of strings.
+  int32_t SplitBySet(vCArray<vCString>& array, const vCString& set) const;
+  // The same with one separator character.
+  int32_t SplitByChar(vCArray<vCString>& array, char16_t separator) const;
 
   // ---- numbers ----
   // The value of the text: blanks around it ignored, a '-' anywhere negates and
