@@ -1,0 +1,112 @@
+#include "platform/native_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Native(const std::u16string& path) {
+  const int32_t needed = plat::ToNativePath(path.c_str(), -1, nullptr, 0);
+  std::string out(static_cast<size_t>(needed), '\0');
+  EXPECT_EQ(plat::ToNativePath(path.c_str(), -1, out.data(), needed), needed);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+std::u16string Program(const std::string& path) {
+  const int32_t needed = plat::FromNativePath(path.c_str(), -1, nullptr, 0);
+  std::u16string out(static_cast<size_t>(needed), u'\0');
+  EXPECT_EQ(plat::FromNativePath(path.c_str(), -1, out.data(), needed), needed);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+std::u16string ProgramForm(const fs::path& path) { return Program(path.string()); }
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tintora-paths-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(root_); }
+  const fs::path& root() const { return root_; }
+  void MakeFile(const fs::path& relative) const {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative) << "x";
+  }
+
+ private:
+  fs::path root_;
+};
+
+TEST(NativePath, SeparatorsAndEncodingChangeAtTheSystemEdge) {
+  EXPECT_EQ(Native(u"\\home\\\u00e9l\u00e8ve\\Pict\u00fcre 1.png"), "/home/\xc3\xa9l\xc3\xa8ve/Pict\xc3\xbcre 1.png");
+  EXPECT_EQ(Program("/home/\xc3\xa9l\xc3\xa8ve/a.b/"), u"\\home\\\u00e9l\u00e8ve\\a.b\\");
+  EXPECT_EQ(Native(u"Resources\\Languages\\x.vsf"), "Resources/Languages/x.vsf");
+  // A counted conversion without terminator.
+  char out[8];
+  EXPECT_EQ(plat::ToNativePath(u"a\\b", 3, out, sizeof(out)), 3);
+  EXPECT_EQ(std::string(out, 3), "a/b");
+  EXPECT_EQ(plat::ToNativePath(nullptr, -1, out, sizeof(out)), 0);
+  EXPECT_EQ(plat::ToNativePath(u"abcdef", -1, out, 3), 0);  // too small
+}
+
+TEST(NativePath, ExistingPathsResolveWithoutRegardToCase) {
+  TempFolder temp;
+  temp.MakeFile("Resources/Languages/Strings.vsf");
+  fs::create_directory(temp.root() / "Empty");
+
+  std::string exact = (temp.root() / "Resources/Languages/Strings.vsf").string();
+  EXPECT_TRUE(plat::ResolveExistingNativePath(exact.data()));
+
+  std::string folded = temp.root().string() + "/resources/LANGUAGES//strings.VSF";
+  EXPECT_TRUE(plat::ResolveExistingNativePath(folded.data()));
+  EXPECT_EQ(folded, temp.root().string() + "/Resources/Languages//Strings.vsf");
+
+  std::string folder = temp.root().string() + "/empty/";
+  EXPECT_TRUE(plat::ResolveExistingNativePath(folder.data()));
+  EXPECT_EQ(folder, temp.root().string() + "/Empty/");
+
+  // Nothing found: the text is left as it was.
+  std::string missing = temp.root().string() + "/resources/Missing.vsf";
+  const std::string before = missing;
+  EXPECT_FALSE(plat::ResolveExistingNativePath(missing.data()));
+  EXPECT_EQ(missing, before);
+  std::string under_file = temp.root().string() + "/Resources/Languages/Strings.vsf/x";
+  EXPECT_FALSE(plat::ResolveExistingNativePath(under_file.data()));
+  std::string empty;
+  EXPECT_FALSE(plat::ResolveExistingNativePath(empty.data()));
+}
+
+TEST(NativePath, AmongSeveralCaseMatchesTheFirstByByteOrderIsTaken) {
+  TempFolder temp;
+  temp.MakeFile("readme");
+  temp.MakeFile("README");
+  std::string path = temp.root().string() + "/ReadMe";
+  ASSERT_TRUE(plat::ResolveExistingNativePath(path.data()));
+  EXPECT_EQ(path, temp.root().string() + "/README");
+}
+
+TEST(Files, PathExistsForFilesAndFoldersInAnyCase) {
+  TempFolder temp;
+  temp.MakeFile("Folder/Pic.PNG");
+  EXPECT_TRUE(plat::PathExists(ProgramForm(temp.root() / "Folder/Pic.PNG").c_str()));
+  EXPECT_TRUE(plat::PathExists(ProgramForm(temp.root() / "folder/pic.png").c_str()));
+  EXPECT_TRUE(plat::PathExists((ProgramForm(temp.root() / "Folder") + u"\\").c_str()));
+  EXPECT_FALSE(plat::PathExists(ProgramForm(temp.root() / "Folder/Other.png").c_str()));
+  EXPECT_FALSE(plat::PathExists(u""));
+  EXPECT_FALSE(plat::PathExists(nullptr));
+  EXPECT_FALSE(plat::PathExists(std::u16string(5000, u'a').c_str()));
+}
+
+}  // namespace
