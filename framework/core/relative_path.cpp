@@ -1,13 +1,15 @@
 #include "framework/core/relative_path.h"
 
+#include "framework/ui/app_base.h"
+
 #include "platform/program_folder.h"
 
 vCString GetAppFolderText(int32_t folder_selector) {
-  // The support folder is the program folder in this program (it is set to it when
-  // the application starts and never changes), so both selectors answer the
-  // folder of the program file.
-  (void)folder_selector;
-  return vCString(plat::ProgramFolder());
+  // Before the application object exists (and in tools that have none) the
+  // folder of the program file stands for both.
+  CAppBase* app = GetApp();
+  if (app == nullptr) return vCString(plat::ProgramFolder());
+  return folder_selector == 0 ? app->GetProgramFolder() : app->GetSupportFolder();
 }
 
 vCFRelative::vCFRelative() : vCFPath(vCString(), kPathKindRelative, kUnsetTypeCode, kUnsetTypeCode) {}

@@ -3,6 +3,7 @@
 #include "framework/ui/window_base.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
+#include "platform/program_folder.h"
 
 namespace {
 
@@ -20,10 +21,14 @@ int32_t DriveDisplayCount(int32_t target) {
 
 }  // namespace
 
-CAppBase::CAppBase() { g_app = this; }
+CAppBase::CAppBase() : program_folder_(plat::ProgramFolder()), support_folder_(program_folder_) {
+  g_app = this;
+  SetGlobalStringTable(&string_table_);
+}
 
 CAppBase::~CAppBase() {
   if (g_app == this) g_app = nullptr;
+  if (GetGlobalStringTable() == &string_table_) SetGlobalStringTable(nullptr);
 }
 
 void CAppBase::SaveCursorStateAndShow() {

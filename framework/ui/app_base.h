@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "framework/core/cmd_target.h"
+#include "framework/core/string_table.h"
 #include "framework/core/wide_string.h"
 #include "framework/ui/message_hub.h"
 
@@ -65,6 +66,15 @@ class CAppBase : public vCCmdTarget {
   virtual void RemoveListener(vCCmdTarget* target);
   virtual int32_t NotifyListeners(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high);
 
+  // ---- folders and strings ----
+  // The folder of the program file (drive and folder, ending with '\'), taken
+  // when the application object is made.
+  vCString GetProgramFolder() const { return program_folder_; }
+  // The same text as the program folder; nothing changes it afterwards.
+  vCString GetSupportFolder() const { return support_folder_; }
+  // The program's global string table, filled by the resource loading at start-up.
+  vCStringTable& GetStringTable() { return string_table_; }
+
   // ---- busy mark ----
   int32_t IsBusy() const { return busy_; }
   void SetBusy() { busy_ = 1; }
@@ -80,6 +90,9 @@ class CAppBase : public vCCmdTarget {
 
   int32_t busy_ = 0;
   CMessageHub message_hub_;
+  vCString program_folder_;
+  vCString support_folder_;
+  vCStringTable string_table_;
 };
 
 // The program's application object, or null when there is none.
