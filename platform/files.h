@@ -1,6 +1,8 @@
 #pragma once
 // Files and folders of the system, named by path texts in the program's own form
 // (see platform/native_path.h).
+#include <cstdint>
+
 namespace plat {
 
 // True when the 0-terminated path names something that exists, a file or a
@@ -8,5 +10,51 @@ namespace plat {
 // another letter case counts (ResolveExistingNativePath). False for a null or
 // empty path and for one too long for the system.
 bool PathExists(const char16_t* path);
+
+// ---- open files ----
+//
+// An open file with a position of its own. Positions and lengths are 64-bit.
+// Reads go through a small buffer of the handle; every write goes straight to
+// the system, so a write that has returned is in the system's hands and nothing
+// waits in a buffer to be flushed. One thread uses a handle at a time.
+struct FileHandle;
+
+enum class FileOpenMode : int32_t {
+  kReadWrite = 0,        // an existing file, read and written
+  kReadWriteCreate = 1,  // read and written; created when missing, never emptied
+  kRead = 2,             // an existing file, read only
+  kWrite = 3,            // written only; created when missing, emptied when it exists
+  kAppend = 4,           // written only; created when missing; every write goes to the end
+};
+
+// Opens the file the 0-terminated path names. Where the path does not exist as
+// written, an existing file in another letter case is opened instead (and for a
+// file that is created, its folder may differ in case). Folders are not files.
+// Null when the file cannot be opened. The position starts at 0.
+FileHandle* OpenFile(const char16_t* path, FileOpenMode mode);
+
+// Closes and releases the handle, also when the system reports a failure (the
+// answer is then false); a null handle answers true.
+bool CloseFile(FileHandle* file);
+
+// Reads up to count bytes at the position into buffer and moves the position
+// past them; answers the number read. Fewer than count means the data ended
+// (reached_end is then true) or the system failed (false).
+int64_t ReadFileBytes(FileHandle* file, void* buffer, int64_t count, bool* reached_end);
+
+// Writes count bytes at the position (append mode: at the end) and moves the
+// position past them. False when not all of them were written; the position is
+// then past the bytes that were.
+bool WriteFileBytes(FileHandle* file, const void* data, int64_t count);
+
+int64_t GetFilePosition(const FileHandle* file);
+// Any position from 0 on, also beyond the end: a later write there leaves a gap
+// that reads as zeros. False for a negative position.
+bool SetFilePosition(FileHandle* file, int64_t position);
+
+// The file's size in bytes; -1 when the system cannot tell.
+int64_t GetFileLength(FileHandle* file);
+// Cuts or extends (with zeros) the file to length bytes; the position stays.
+bool SetFileLength(FileHandle* file, int64_t length);
 
 }  // namespace plat
