@@ -54,6 +54,9 @@ bool SetFilePosition(FileHandle* file, int64_t position);
 
 // The file's size in bytes; -1 when the system cannot tell.
 int64_t GetFileLength(FileHandle* file);
+// The position is at or past the end of the file (or the size cannot be had).
+// Cheaper than comparing with GetFileLength while reading through the file.
+bool IsFilePositionAtEnd(FileHandle* file);
 // Cuts or extends (with zeros) the file to length bytes; the position stays.
 bool SetFileLength(FileHandle* file, int64_t length);
 

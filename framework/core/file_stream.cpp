@@ -204,7 +204,7 @@ ResultCode vCFile::SetLength(int64_t length) {
 
 int32_t vCFile::IsAtEnd() {
   if (file_ == nullptr) return 1;
-  return plat::GetFilePosition(file_) >= plat::GetFileLength(file_) ? 1 : 0;
+  return plat::IsFilePositionAtEnd(file_) ? 1 : 0;
 }
 
 int64_t vCFile::GetLength() {

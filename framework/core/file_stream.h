@@ -27,7 +27,7 @@ struct FileHandle;
 enum FileAccessMode : int32_t {
   kFileAccessReadWrite = 0,  // Open creates a missing file; OpenPath does not
   kFileAccessRead = 1,
-  kFileAccessWrite = 2,  // creates or empties the file
+  kFileAccessWrite = 2,   // creates or empties the file
   kFileAccessAppend = 3,  // creates a missing file; every write goes to the end
 };
 

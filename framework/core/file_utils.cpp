@@ -3,8 +3,7 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/relative_path.h"
 
-ResultCode OpenRelativeFile(vCFile& file, const vCString& relative_text, int32_t access_mode,
-                            int32_t folder_selector) {
+ResultCode OpenRelativeFile(vCFile& file, const vCString& relative_text, int32_t access_mode, int32_t folder_selector) {
   const vCFRelative path(relative_text, folder_selector);
   if (!path.HasPath()) return kResultBadParameter;
   return file.OpenPath(&path, access_mode);

@@ -185,6 +185,14 @@ int64_t GetFileLength(FileHandle* file) {
   return static_cast<int64_t>(info.st_size);
 }
 
+bool IsFilePositionAtEnd(FileHandle* file) {
+  // Bytes the read-ahead holds at or after the position were in the file; only
+  // beyond them is the system asked.
+  const int64_t offset_in_buffer = file->position - file->buffer_start;
+  if (offset_in_buffer >= 0 && offset_in_buffer < file->buffer_count) return false;
+  return file->position >= GetFileLength(file);
+}
+
 bool SetFileLength(FileHandle* file, int64_t length) {
   if (length < 0) return false;
   file->buffer_count = 0;
