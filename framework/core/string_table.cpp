@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "framework/core/file_stream.h"
+#include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/stream.h"
@@ -9,15 +11,6 @@
 namespace {
 
 vCStringTable* g_global_table = nullptr;
-
-ResultCode OpenNoResourceFile(const vCString&, vCStream*& stream) {
-  stream = nullptr;
-  return kResultFileOpenError;
-}
-
-void CloseNoResourceFile(vCStream*) {}
-
-ResourceFileAccess g_file_access = {OpenNoResourceFile, CloseNoResourceFile};
 
 vCString& SetErrorText(vCString& out) {
   out = kStringTableErrorText;
@@ -128,12 +121,11 @@ ResultCode vCStringTable::LoadFromStream(vCStream* stream, int32_t replace) {
 }
 
 ResultCode vCStringTable::LoadFile(const vCString& relative_text, int32_t replace) {
-  vCStream* stream = nullptr;
-  ResultCode code = g_file_access.open(relative_text, stream);
+  vCFile file;
+  ResultCode code = OpenRelativeFile(file, relative_text, kFileAccessRead, 0);
   if (code != kResultSuccess) return code;
-  if (stream == nullptr) return kResultFileOpenError;
-  code = LoadFromStream(stream, replace);
-  g_file_access.close(stream);
+  code = LoadFromStream(&file, replace);
+  file.Close();
   return code;
 }
 
@@ -238,7 +230,3 @@ void SetGlobalStringTable(vCStringTable* table) { g_global_table = table; }
 
 vCStringTable* GetGlobalStringTable() { return g_global_table; }
 
-void SetResourceFileAccess(const ResourceFileAccess& access) {
-  g_file_access.open = access.open != nullptr ? access.open : OpenNoResourceFile;
-  g_file_access.close = access.close != nullptr ? access.close : CloseNoResourceFile;
-}

@@ -108,13 +108,3 @@ vCString& GetResourceString(vCString& out, uint32_t id, int32_t part);
 void SetGlobalStringTable(vCStringTable* table);
 vCStringTable* GetGlobalStringTable();
 
-// How LoadFile reaches the file system: open takes the relative text, opens
-// that file for reading and hands out its stream, or answers why it could not;
-// close closes and releases a stream that open handed out. Until the program
-// sets its own, every open answers 14 (the file could not be opened). Setting
-// null functions restores that.
-struct ResourceFileAccess {
-  ResultCode (*open)(const vCString& relative_text, vCStream*& stream);
-  void (*close)(vCStream* stream);
-};
-void SetResourceFileAccess(const ResourceFileAccess& access);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +12,8 @@
 
 #include "framework/core/mem_file.h"
 #include "framework/core/text_lines.h"
+#include "platform/native_path.h"
+#include "platform/program_folder.h"
 
 namespace {
 
@@ -277,43 +282,33 @@ TEST(StringTableTest, LookUpInStreamReadsRecordsUntilTheName) {
   EXPECT_TRUE(IsError(vCStringTable::LookUpInStream(out, &cut, vCString(u"name"), 0)));
 }
 
-// The file opening of LoadFile, replaced by one over memory streams.
-struct FakeFiles {
-  static inline std::vector<std::u16string> opened;
-  static inline int32_t closed = 0;
-  static inline ResultCode failure = kResultSuccess;
-  static ResultCode Open(const vCString& relative_text, vCStream*& stream) {
-    opened.emplace_back(relative_text.c_str());
-    if (failure != kResultSuccess) return failure;
-    auto* file = new vCMemFile();
-    PutRecord(*file, 1, u"v", u"1.0|beta");
-    stream = file;
-    return kResultSuccess;
+// LoadFile opens the relative text inside a program folder of the test's own.
+TEST(StringTableTest, LoadFileReadsFromTheProgramFolderAndPassesOpenFailuresOn) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "tintora-strings-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::create_directories(root / "Resources");
+  vCMemFile records;
+  PutRecord(records, 1, u"v", u"1.0|beta");
+  {
+    std::ofstream out(root / "Resources" / "version.vsf", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(records.GetBlock()->data), static_cast<std::streamsize>(records.GetLength()));
   }
-  static void Close(vCStream* stream) {
-    ++closed;
-    delete stream;
-  }
-};
+  const std::string native = root.string() + "/";
+  std::u16string folder(native.size() + 1, u'\0');
+  ASSERT_GT(plat::FromNativePath(native.c_str(), -1, folder.data(), static_cast<int32_t>(folder.size())), 0);
+  plat::SetProgramFolderForTesting(folder.c_str());
 
-TEST(StringTableTest, LoadFileOpensCloseAndPassesOpenFailuresOn) {
   vCStringTable table;
-  EXPECT_EQ(table.LoadFile(vCString(u"Resources:version.vsf"), 1), kResultFileOpenError);  // no file system yet
-
-  SetResourceFileAccess({FakeFiles::Open, FakeFiles::Close});
   EXPECT_EQ(table.LoadFile(vCString(u"Resources:version.vsf"), 1), kResultSuccess);
-  ASSERT_EQ(FakeFiles::opened.size(), 1u);
-  EXPECT_TRUE(FakeFiles::opened[0] == u"Resources:version.vsf");
-  EXPECT_EQ(FakeFiles::closed, 1);
   vCString out;
   EXPECT_EQ(Narrow(table.GetString(out, 1, 1)), "beta");
+  EXPECT_EQ(table.LoadFile(vCString(u"Resources:Languages:ImmutableStrings.vsf"), 0), kResultFileOpenError);
+  EXPECT_EQ(Narrow(table.GetString(out, 1, 0)), "1.0");
 
-  FakeFiles::failure = kResultFileNotFound;
-  EXPECT_EQ(table.LoadFile(vCString(u"Resources:Languages:ImmutableStrings.vsf"), 0), kResultFileNotFound);
-  EXPECT_EQ(FakeFiles::closed, 1);
-  SetResourceFileAccess({nullptr, nullptr});
-  FakeFiles::failure = kResultSuccess;
-  EXPECT_EQ(table.LoadFile(vCString(u"Resources:version.vsf"), 1), kResultFileOpenError);
+  plat::SetProgramFolderForTesting(nullptr);
+  fs::remove_all(root);
 }
 
 TEST(StringTableTest, ResourceStringsComeFromTheGlobalTable) {
