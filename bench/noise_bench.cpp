@@ -29,7 +29,7 @@ void BM_SeededFractalNoise(benchmark::State& state) {
   generator.Seed(12345, 678);
   int32_t x = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FractalNoise(generator, x, x * 3));
+    benchmark::DoNotOptimize(generator.FractalNoise(x, x * 3));
     benchmark::DoNotOptimize(NoiseCurve(generator, x * 5, x));
     x += 7919;
   }

@@ -24,6 +24,12 @@ struct RandomGen {
     return (z ^ w) & 0xFFFFu;
   }
 
+  // Seeded value noises on 16.16 coordinates, seeded by z (defined with the
+  // imaging noise): linearly blended 16-bit noise, and its five-octave sum
+  // scaled by 17/512 (0 to 67455).
+  uint16_t ValueNoise(int32_t x, int32_t y) const;
+  uint32_t FractalNoise(int32_t x, int32_t y) const;
+
  private:
   void Step() {
     z = 36969u * (z & 0xFFFFu) + (z >> 16) + 214013u;

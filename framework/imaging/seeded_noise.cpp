@@ -55,8 +55,8 @@ void SeedRandomGenerator(RandomGen& generator) {
   generator.z = (z2 ^ w2) & 0xFFFFu;
 }
 
-uint16_t ValueNoise(const RandomGen& generator, int32_t x, int32_t y) {
-  const uint32_t seed = generator.z;
+uint16_t RandomGen::ValueNoise(int32_t x, int32_t y) const {
+  const uint32_t seed = z;
   const uint32_t i = static_cast<uint32_t>(x) >> 16;
   const uint32_t j = static_cast<uint32_t>(y) >> 16;
   const uint32_t fx = static_cast<uint32_t>(x) & 0xFFFFu;
@@ -66,9 +66,8 @@ uint16_t ValueNoise(const RandomGen& generator, int32_t x, int32_t y) {
   return static_cast<uint16_t>(LinearBlend(left, right, fx));
 }
 
-uint32_t FractalNoise(const RandomGen& generator, int32_t x, int32_t y) {
-  return ScaleOctaveSum(
-      OctaveSum([&generator](int32_t a, int32_t b) -> uint32_t { return ValueNoise(generator, a, b); }, x, y));
+uint32_t RandomGen::FractalNoise(int32_t x, int32_t y) const {
+  return ScaleOctaveSum(OctaveSum([this](int32_t a, int32_t b) -> uint32_t { return ValueNoise(a, b); }, x, y));
 }
 
 uint32_t FractalValueNoise2D(const RandomGen& seed_holder, int32_t x, int32_t y) {

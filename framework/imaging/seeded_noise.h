@@ -16,15 +16,14 @@
 // 16-bit value. Two seedings within the same second give the same noise.
 void SeedRandomGenerator(RandomGen& generator);
 
-// 16-bit value noise seeded by generator.z: the hashed lattice value of each
-// cell (x >> 16, y >> 16 as unsigned cells), blended linearly along y and then
-// along x. Each blend rounds toward minus infinity, so a falling pair of values
-// never reaches above the larger one.
-uint16_t ValueNoise(const RandomGen& generator, int32_t x, int32_t y);
-
-// Five octaves of ValueNoise at (x >> s, y >> s) for s = 0..4, weighted
-// 1, 2, 4, 8, 16, scaled by 17/512: 0 to 67455 (it can exceed 16 bits).
-uint32_t FractalNoise(const RandomGen& generator, int32_t x, int32_t y);
+// RandomGen::ValueNoise: 16-bit value noise seeded by z: the hashed lattice value
+// of each cell (x >> 16, y >> 16 as unsigned cells), blended linearly along y and
+// then along x. Each blend rounds toward minus infinity, so a falling pair of
+// values never reaches above the larger one.
+//
+// RandomGen::FractalNoise: five octaves of ValueNoise at (x >> s, y >> s) for
+// s = 0..4, weighted 1, 2, 4, 8, 16, scaled by 17/512: 0 to 67455 (it can exceed
+// 16 bits).
 
 // The same five-octave sum over ValueNoise2D, seeded by seed_holder.z: 0 to 67455.
 uint32_t FractalValueNoise2D(const RandomGen& seed_holder, int32_t x, int32_t y);

@@ -46,7 +46,7 @@ TEST(ValueNoiseTest, WholeCellsGiveTheLatticeValue) {
     const RandomGen generator = WithSeed(seed);
     for (int32_t i = 0; i < 6; ++i) {
       for (int32_t j = 0; j < 6; ++j) {
-        EXPECT_EQ(ValueNoise(generator, i << 16, j << 16), Lattice(seed, i, j)) << seed << " " << i << " " << j;
+        EXPECT_EQ(generator.ValueNoise(i << 16, j << 16), Lattice(seed, i, j)) << seed << " " << i << " " << j;
       }
     }
   }
@@ -60,7 +60,7 @@ TEST(ValueNoiseTest, SmallestFractionRoundsTowardMinusInfinity) {
     const uint32_t here = Lattice(7, 3, j);
     const uint32_t below = Lattice(7, 3, j + 1);
     const uint32_t expected = below < here ? here - 1 : here;
-    EXPECT_EQ(ValueNoise(generator, 3 << 16, (j << 16) + 1), expected) << j;
+    EXPECT_EQ(generator.ValueNoise(3 << 16, (j << 16) + 1), expected) << j;
     (below < here ? falling : rising)++;
   }
   // The sample must have shown both directions.
@@ -74,7 +74,7 @@ TEST(ValueNoiseTest, BlendIsLinearBetweenCells) {
   const int64_t b = Lattice(11, 6, 9);
   // Halfway along x on a cell row: the two values' mean, rounded down.
   const int64_t mean = a + ((b - a) * 0x8000 >> 16);
-  EXPECT_EQ(ValueNoise(generator, (5 << 16) + 0x8000, 9 << 16), mean);
+  EXPECT_EQ(generator.ValueNoise((5 << 16) + 0x8000, 9 << 16), mean);
 }
 
 TEST(FractalNoiseTest, OctavesOnWholeCellsAgreeWithTheSmoothForm) {
@@ -87,7 +87,7 @@ TEST(FractalNoiseTest, OctavesOnWholeCellsAgreeWithTheSmoothForm) {
       const int32_t y = (k + 1) << 20;
       uint32_t sum = 0;
       for (int s = 0; s < 5; ++s) sum += Lattice(seed, x >> (16 + s), y >> (16 + s)) << s;
-      EXPECT_EQ(FractalNoise(generator, x, y), (sum * 17) >> 9);
+      EXPECT_EQ(generator.FractalNoise(x, y), (sum * 17) >> 9);
       EXPECT_EQ(FractalValueNoise2D(generator, x, y), (sum * 17) >> 9);
     }
   }
@@ -97,7 +97,7 @@ TEST(FractalNoiseTest, StaysWithinItsRange) {
   const RandomGen generator = WithSeed(99);
   for (int32_t y = -400000; y < 400000; y += 37111) {
     for (int32_t x = -400000; x < 400000; x += 29333) {
-      EXPECT_LE(FractalNoise(generator, x, y), 67455u);
+      EXPECT_LE(generator.FractalNoise(x, y), 67455u);
       EXPECT_LE(FractalValueNoise2D(generator, x, y), 67455u);
       EXPECT_LE(NoiseCurve(generator, x, y), 65280u);
     }
