@@ -1,8 +1,11 @@
 // Queues many small job groups the way banded pixel work does: a group per
 // pass, a handful of short bands each, waited for at once. items_per_second
-// in the report is groups per second.
+// in the report is groups per second. A second family measures the cost of
+// Queue + Wait per item over one group of 10^5 items that do nothing.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -56,5 +59,40 @@ void BM_QueueSmallGroupsInline(benchmark::State& state) { QueueSmallGroups(state
 // {bands per group, pool threads}
 BENCHMARK(BM_QueueSmallGroups)->Args({4, 2})->Args({16, 2})->Args({16, 8})->UseRealTime();
 BENCHMARK(BM_QueueSmallGroupsInline)->Args({16, 2})->UseRealTime();
+
+constexpr int32_t kTrivialItems = 100000;
+
+ResultCode TrivialItem(void* first, void*) {
+  static_cast<std::atomic<int64_t>*>(first)->fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
+void QueueTrivialItems(benchmark::State& state, int32_t multithreading) {
+  const auto workers = static_cast<int>(state.range(0));
+  plat::SetWorkPoolThreadCount(workers);
+  MultithreadingEnabled = multithreading;
+  std::atomic<int64_t> ran{0};
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    WorkJob job(0xFFFFFFFFu);
+    for (int32_t i = 0; i < kTrivialItems; ++i) job.Queue(TrivialItem, &ran, nullptr);
+    job.Wait();
+    job.Close();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double items = static_cast<double>(state.iterations()) * kTrivialItems;
+  if (ran.load() != static_cast<int64_t>(items)) state.SkipWithError("items lost");
+  state.counters["ns_per_item"] = items > 0 ? ns / items : 0;
+  state.SetItemsProcessed(state.iterations() * kTrivialItems);
+  MultithreadingEnabled = 1;
+  plat::SetWorkPoolThreadCount(0);
+}
+
+void BM_QueueWaitPerItem(benchmark::State& state) { QueueTrivialItems(state, 1); }
+void BM_QueueWaitPerItemInline(benchmark::State& state) { QueueTrivialItems(state, 0); }
+
+// {pool threads}
+BENCHMARK(BM_QueueWaitPerItem)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueueWaitPerItemInline)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

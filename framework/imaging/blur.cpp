@@ -76,22 +76,32 @@ struct BothHalves32 {
 };
 
 // kColumns adjacent lines filtered side by side: element i of the group is
-// the kColumns pixels at base + i x step.
+// the kColumns pixels at base + i x step. An element is read as its pixels
+// and their lanes; it is written from the lanes and the pixels it was read
+// as, so that lanes not filtered go back as they were.
 template <class Layout, int kColumns>
 class LineGroup {
  public:
   using Pixel = typename Layout::Pixel;
+  static constexpr int kPixels = kColumns;
   static constexpr int kLanes = Layout::kLanes * kColumns;
 
   LineGroup(Pixel* base, intptr_t step) : base_(base), step_(step) {}
 
-  void Load(int32_t i, uint32_t* lanes) const {
+  void Load(int32_t i, Pixel* pixels, uint32_t* lanes) const {
     const Pixel* p = base_ + static_cast<intptr_t>(i) * step_;
-    for (int c = 0; c < kColumns; ++c) Layout::Split(p[c], lanes + c * Layout::kLanes);
+    for (int c = 0; c < kColumns; ++c) {
+      pixels[c] = p[c];
+      Layout::Split(pixels[c], lanes + c * Layout::kLanes);
+    }
   }
-  void Store(int32_t i, const uint32_t* lanes) const {
+  void Load(int32_t i, uint32_t* lanes) const {
+    Pixel pixels[kColumns];
+    Load(i, pixels, lanes);
+  }
+  void Store(int32_t i, const Pixel* pixels, const uint32_t* lanes) const {
     Pixel* p = base_ + static_cast<intptr_t>(i) * step_;
-    for (int c = 0; c < kColumns; ++c) p[c] = Layout::Join(p[c], lanes + c * Layout::kLanes);
+    for (int c = 0; c < kColumns; ++c) p[c] = Layout::Join(pixels[c], lanes + c * Layout::kLanes);
   }
 
  private:
@@ -102,36 +112,36 @@ class LineGroup {
 // One stage: every element becomes combine(p, c, q) of itself and the
 // elements spacing before and after it, all as they were before the stage;
 // beyond the ends stand the line's values from before the whole pass. The
-// elements are walked in spacing interleaved runs, so one value held back per
-// run is all the stage needs to work in place.
+// elements are walked in spacing interleaved runs, so one element held back
+// per run is all the stage needs to work in place.
 template <class Group, class Combine>
 void Stage(const Group& group, int32_t n, int32_t spacing, const uint32_t* first, const uint32_t* last,
            Combine combine) {
   constexpr int kLanes = Group::kLanes;
+  using Pixel = typename Group::Pixel;
   for (int32_t start = 0; start < spacing; ++start) {
     uint32_t before[kLanes];
     uint32_t centre[kLanes];
     uint32_t after[kLanes];
     uint32_t out[kLanes];
+    Pixel centrePixels[Group::kPixels];
+    Pixel afterPixels[Group::kPixels];
     for (int l = 0; l < kLanes; ++l) before[l] = first[l];
-    group.Load(start, centre);
+    group.Load(start, centrePixels, centre);
     int32_t i = start;
-    for (;;) {
-      const bool more = spacing < n - i;
-      if (more) {
-        group.Load(i + spacing, after);
-      } else {
-        for (int l = 0; l < kLanes; ++l) after[l] = last[l];
-      }
+    while (spacing < n - i) {
+      group.Load(i + spacing, afterPixels, after);
       for (int l = 0; l < kLanes; ++l) out[l] = combine(before[l], centre[l], after[l]);
-      group.Store(i, out);
-      if (!more) break;
+      group.Store(i, centrePixels, out);
       for (int l = 0; l < kLanes; ++l) {
         before[l] = centre[l];
         centre[l] = after[l];
       }
+      for (int c = 0; c < Group::kPixels; ++c) centrePixels[c] = afterPixels[c];
       i += spacing;
     }
+    for (int l = 0; l < kLanes; ++l) out[l] = combine(before[l], centre[l], last[l]);
+    group.Store(i, centrePixels, out);
   }
 }
 
