@@ -73,3 +73,11 @@ inline Vec2 DivideVec2(Vec2 a, float s) { return {a.x / s, a.y / s}; }
 inline Vec2 LerpVec2(Vec2 from, float t, Vec2 to) {
   return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
 }
+
+// Drawing between two points; the line code lives with the imaging raster
+// helpers (framework/imaging/raster.h).
+class CImNav;
+int32_t DrawAntialiasedLineOver(float x0, float y0, float x1, float y1, uint32_t colour, CImNav* nav);
+inline int32_t DrawAntialiasedLineOverPoints(Vec2 a, Vec2 b, uint32_t colour, CImNav* nav) {
+  return DrawAntialiasedLineOver(a.x, a.y, b.x, b.y, colour, nav);
+}
