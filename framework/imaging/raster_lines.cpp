@@ -380,6 +380,9 @@ void ForEachRectAlongLine(float x0, float y0, float x1, float y1, float thicknes
   if (ClipLineToRect(&x0, &y0, &x1, &y1, Rect{0, 0, width, height}) != kResultSuccess) return;
   const float length = SqrtF((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
   if (length == 0.0f) return;
+  // Past 2^24 pixels a float no longer tells neighbouring columns apart; a
+  // thicker line would only make the walk below crawl out from far away.
+  if (thickness > 16777216.0f) thickness = 16777216.0f;
   const float h = thickness * 0.5f + 1.0f;
   // Worked along the major axis a, across the minor axis b.
   const bool x_major = FabsF(x1 - x0) > FabsF(y1 - y0);
