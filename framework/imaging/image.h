@@ -116,6 +116,14 @@ class CImage : public CImageBase {
   // The sized form: allocates at once. A failed allocation leaves an image
   // without pixels; callers test HasPixels or a navigator's valid flag.
   CImage(int32_t width, int32_t height, int32_t dib = 0);
+  // A 32-bit heap copy of any image: of the source's size, its pixels
+  // converted from the source's depth and read straight from a compressed
+  // source. A null source, one without pixels or a failed allocation leaves
+  // an image without pixels.
+  explicit CImage(const CImageBase* source);
+  CImage(const CImage& source);
+  // Pixels have one owner; copies are made by construction only.
+  CImage& operator=(const CImage&) = delete;
   ~CImage() override;
 
   void FreePixels() override;

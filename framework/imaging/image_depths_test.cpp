@@ -48,11 +48,14 @@ TEST_F(ImageDepthsTest, SixtyFourBitLoadsAnswerNotImplementedSilently) {
   EXPECT_EQ(cells.HasPixels(), 1);
 }
 
-TEST_F(ImageDepthsTest, OnlyTheEightBitImageKeepsACompressedFormSlot) {
+TEST_F(ImageDepthsTest, OnlyTheEightBitImageCanBeHeldCompressed) {
   CImage8 mask(16, 16);
   EXPECT_EQ(mask.IsDIB(), 0);
   EXPECT_EQ(mask.Compress(), kResultSuccess);
-  EXPECT_EQ(mask.IsCompressed(), 0);
+  EXPECT_EQ(mask.IsCompressed(), 1);
+  EXPECT_NE(mask.GetCompressedForm(), nullptr);
+  EXPECT_EQ(CImNav8(&mask).IsValid(), 0);
+  EXPECT_EQ(mask.Decompress(), kResultSuccess);
   EXPECT_EQ(mask.GetCompressedForm(), nullptr);
   EXPECT_EQ(CImNav8(&mask).IsValid(), 1);
 
