@@ -260,16 +260,19 @@ TEST(CImageBase, ClearPixelsZeroesEveryByte) {
   EXPECT_EQ(none.HasPixels(), 0);
 }
 
-TEST(CImage, StaysPlainWhenAskedToCompress) {
+TEST(CImage, HeldCompressedUntilDecompressed) {
   CImage image(20, 20);
   CImNav(&image).Fill(0xFF112233);
   EXPECT_EQ(image.Compress(), kResultSuccess);
-  EXPECT_EQ(image.IsCompressed(), 0);
+  EXPECT_EQ(image.IsCompressed(), 1);
+  EXPECT_NE(image.GetCompressedForm(), nullptr);
+  EXPECT_EQ(image.HasPixels(), 1);
+  EXPECT_EQ(CImNav(&image).IsValid(), 0);
+  EXPECT_EQ(image.Decompress(), kResultSuccess);
   EXPECT_EQ(image.GetCompressedForm(), nullptr);
   CImNav nav(&image);
   ASSERT_EQ(nav.IsValid(), 1);
   EXPECT_EQ(nav.GetRow(19)[19], 0xFF112233u);
-  EXPECT_EQ(image.Decompress(), kResultSuccess);
 }
 
 TEST(CImage, MadeAndDestroyedThroughTheHooks) {
