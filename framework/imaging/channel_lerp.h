@@ -7,9 +7,14 @@
 
 #include "framework/imaging/pixel.h"
 
+// Written without branches, since neighbouring values of real pictures go up
+// and down unpredictably: the step is rounded on its magnitude and then
+// given the direction's sign.
 inline int32_t Lerp8(int32_t a, int32_t b, int32_t t) {
-  if (a > b) return a - (((a - b) * t + 127) >> 8);
-  return a + (((b - a) * t + 127) >> 8);
+  const int32_t d = b - a;
+  const int32_t sign = d >> 31;  // 0 or -1
+  const int32_t step = ((((d ^ sign) - sign) * t) + 127) >> 8;
+  return a + ((step ^ sign) - sign);
 }
 
 // Horizontal first, then vertical.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "framework/core/memory_hooks.h"
 #include "framework/imaging/bilinear_mix.h"
@@ -84,21 +86,6 @@ inline CPixel Sample32(const CPixel* upper, const CPixel* lower, bool negative, 
   return EdgeMix(upper[c], lower[c], fy);
 }
 
-inline uint8_t Sample8(const uint8_t* upper, const uint8_t* lower, bool negative, int64_t cell, int32_t fx, int32_t fy,
-                       int32_t width) {
-  if (!negative && cell < width - 1) {
-    const int64_t c = cell;
-    return static_cast<uint8_t>(Bilerp8(upper[c], upper[c + 1], lower[c], lower[c + 1], fx, fy));
-  }
-  const int32_t c = negative ? 0 : width - 1;
-  return static_cast<uint8_t>(Lerp8(upper[c], lower[c], fy));
-}
-
-struct ChannelMix {
-  CPixel operator()(CPixel tl, CPixel tr, CPixel bl, CPixel br, int32_t fx, int32_t fy) const {
-    return BilerpChannels(tl, tr, bl, br, fx, fy);
-  }
-};
 struct AlphaMix {
   CPixel operator()(CPixel tl, CPixel tr, CPixel bl, CPixel br, int32_t fx, int32_t fy) const {
     return BilinearARGB(tl, tr, bl, br, static_cast<uint32_t>(fx), static_cast<uint32_t>(fy));
@@ -123,32 +110,133 @@ inline void StoreByte(uint8_t* row, int32_t x, uint8_t value) {
   }
 }
 
-// The scaled copy's bilinear rows, channel by channel.
+// Scratch memory from the hooks for the length of one operation.
+class Scratch {
+ public:
+  explicit Scratch(uint64_t bytes)
+      : block_(bytes <= UINT32_MAX ? static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(bytes))) : nullptr) {}
+  ~Scratch() { MemFree(block_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  uint8_t* Get() const { return block_; }
+
+ private:
+  uint8_t* block_;
+};
+
+// The scaled copy's bilinear rows, channel by channel. The four-pixel mix is
+// horizontal first, then vertical, so each source row is mixed across once
+// into a row buffer and kept while following target rows use it (every
+// target row when growing); the vertical mix then runs over whole buffers.
+// Edge columns take the edge rule afterwards.
 template <bool kFromPixel, bool kToPixel>
-void BilinearCopy(CImNavBase* target, CImNavBase* source, int64_t dx, int64_t dy) {
+ResultCode BilinearCopy(CImNavBase* target, CImNavBase* source, int64_t dx, int64_t dy) {
+  using Element = std::conditional_t<kFromPixel, CPixel, uint8_t>;
+  constexpr int32_t kBytes = sizeof(Element);
   const int32_t sw = source->GetWidth();
   const int32_t sh = source->GetHeight();
   const int32_t tw = target->GetWidth();
   const int32_t th = target->GetHeight();
+
+  struct Column {
+    int32_t index;
+    int32_t fx;
+  };
+  const uint64_t rowBytes = static_cast<uint64_t>(tw) * kBytes;
+  Scratch scratch(static_cast<uint64_t>(tw) * sizeof(Column) + 3 * rowBytes);
+  if (scratch.Get() == nullptr) return kResultOutOfMemory;
+  Column* columns = reinterpret_cast<Column*>(scratch.Get());
+  uint8_t* mixed[2] = {scratch.Get() + static_cast<uint64_t>(tw) * sizeof(Column),
+                       scratch.Get() + static_cast<uint64_t>(tw) * sizeof(Column) + rowBytes};
+  uint8_t* vertical = mixed[1] + rowBytes;
+
+  // Positions grow along the row, so the interior columns are one stretch
+  // [first, end); those before it read column 0, those after the last column.
+  int32_t first = tw;
+  int32_t end = tw;
+  int64_t x = StartOf(dx);
+  for (int32_t j = 0; j < tw; ++j, x += dx) {
+    const bool interior = x >= 0 && (x >> 16) < sw - 1;
+    columns[j] = {interior ? static_cast<int32_t>(x >> 16) : (x < 0 ? 0 : sw - 1),
+                  static_cast<int32_t>((x >> 8) & 255)};
+    if (interior && first == tw) first = j;
+    if (interior) end = j + 1;
+  }
+  if (first == tw) end = tw;
+
+  const auto mixAcross = [&](uint8_t* out, int32_t row) {
+    const Element* in = reinterpret_cast<const Element*>(RowOf(source, row));
+    Element* h = reinterpret_cast<Element*>(out);
+    for (int32_t j = first; j < end; ++j) {
+      const Column c = columns[j];
+      if constexpr (kFromPixel) {
+        h[j] = LerpChannels(in[c.index], in[c.index + 1], c.fx);
+      } else {
+        h[j] = static_cast<uint8_t>(Lerp8(in[c.index], in[c.index + 1], c.fx));
+      }
+    }
+  };
+
+  int32_t held[2] = {-1, -1};  // the source rows whose mixes the buffers hold
   int64_t y = StartOf(dy);
   for (int32_t i = 0; i < th; ++i, y += dy) {
     const Rows rows = RowsAt(y < 0, y >> 16, sh);
     const int32_t fy = static_cast<int32_t>((y >> 8) & 255);
-    const uint8_t* upper = RowOf(source, rows.upper);
-    const uint8_t* lower = RowOf(source, rows.lower);
-    uint8_t* out = RowOf(target, i);
-    int64_t x = StartOf(dx);
-    for (int32_t j = 0; j < tw; ++j, x += dx) {
-      const int32_t fx = static_cast<int32_t>((x >> 8) & 255);
-      if constexpr (kFromPixel) {
-        StorePixel<kToPixel>(out, j,
-                             Sample32(reinterpret_cast<const CPixel*>(upper), reinterpret_cast<const CPixel*>(lower),
-                                      x < 0, x >> 16, fx, fy, sw, ChannelMix{}));
+    if (held[0] != rows.upper) {
+      if (held[1] == rows.upper) {
+        std::swap(mixed[0], mixed[1]);
+        std::swap(held[0], held[1]);
       } else {
-        StoreByte<kToPixel>(out, j, Sample8(upper, lower, x < 0, x >> 16, fx, fy, sw));
+        mixAcross(mixed[0], rows.upper);
+        held[0] = rows.upper;
       }
     }
+    const uint8_t* upperMix = mixed[0];
+    const uint8_t* lowerMix = mixed[0];
+    if (rows.lower != rows.upper) {
+      if (held[1] != rows.lower) {
+        mixAcross(mixed[1], rows.lower);
+        held[1] = rows.lower;
+      }
+      lowerMix = mixed[1];
+    }
+
+    uint8_t* out = RowOf(target, i);
+    // Channel by channel, which is byte by byte.
+    uint8_t* mixedOut = kFromPixel == kToPixel ? out : vertical;
+    const int32_t from = first * kBytes;
+    const int32_t to = end * kBytes;
+    for (int32_t k = from; k < to; ++k) {
+      mixedOut[k] = static_cast<uint8_t>(Lerp8(upperMix[k], lowerMix[k], fy));
+    }
+    if constexpr (kFromPixel != kToPixel) {
+      const Element* v = reinterpret_cast<const Element*>(vertical);
+      for (int32_t j = first; j < end; ++j) {
+        if constexpr (kFromPixel) {
+          StorePixel<kToPixel>(out, j, v[j]);
+        } else {
+          StoreByte<kToPixel>(out, j, v[j]);
+        }
+      }
+    }
+
+    const uint8_t* upper = RowOf(source, rows.upper);
+    const uint8_t* lower = RowOf(source, rows.lower);
+    const auto edge = [&](int32_t j) {
+      const int32_t c = columns[j].index;
+      if constexpr (kFromPixel) {
+        StorePixel<kToPixel>(out, j,
+                             EdgeMix(reinterpret_cast<const CPixel*>(upper)[c],
+                                     reinterpret_cast<const CPixel*>(lower)[c], fy));
+      } else {
+        StoreByte<kToPixel>(out, j, static_cast<uint8_t>(Lerp8(upper[c], lower[c], fy)));
+      }
+    };
+    for (int32_t j = 0; j < first; ++j) edge(j);
+    for (int32_t j = end; j < tw; ++j) edge(j);
   }
+  return kResultSuccess;
 }
 
 // Running sums of one target row's boxes, one entry per target column.
@@ -488,11 +576,9 @@ ResultCode ScaledCopy(CImNavBase* target, CImNavBase* source, int32_t box) {
   const bool fromPixel = source->GetBytesPerPixel() == 4;
   const bool toPixel = target->GetBytesPerPixel() == 4;
   if (fromPixel) {
-    toPixel ? BilinearCopy<true, true>(target, source, dx, dy) : BilinearCopy<true, false>(target, source, dx, dy);
-  } else {
-    toPixel ? BilinearCopy<false, true>(target, source, dx, dy) : BilinearCopy<false, false>(target, source, dx, dy);
+    return toPixel ? BilinearCopy<true, true>(target, source, dx, dy) : BilinearCopy<true, false>(target, source, dx, dy);
   }
-  return kResultSuccess;
+  return toPixel ? BilinearCopy<false, true>(target, source, dx, dy) : BilinearCopy<false, false>(target, source, dx, dy);
 }
 
 ResultCode BoxShrinkFromCompressed(CImNavBase* target, CImageBase* source) {

@@ -146,6 +146,10 @@ TEST(ScaledCopy, ConvertsBetweenEightAndThirtyTwoBits) {
     ASSERT_EQ(ScaledCopy(&colourNav, &greyNav, 0), kResultSuccess);
   }
   EXPECT_EQ(Pixels(&colour), (std::vector<CPixel>{0xFF000000, 0xFF000000, 0xFF7F7F7F, 0xFFFFFFFF}));
+  CImage8 greyWide(4, 1);
+  ASSERT_EQ(CopyImageInto(&greyWide, &grey, 0), kResultSuccess);
+  EXPECT_EQ(std::vector<uint8_t>(greyWide.GetPixels(), greyWide.GetPixels() + 4),
+            (std::vector<uint8_t>{0, 0, 127, 255}));
 
   CImage source(2, 1);
   SetPixels(&source, {0xFF0000FF, 0xFFFFFFFF});
