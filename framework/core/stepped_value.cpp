@@ -1,21 +1,12 @@
 #include "framework/core/stepped_value.h"
 
 #include "framework/core/float_math.h"
+#include "framework/imaging/raster.h"
 #include "platform/clock.h"
 
 namespace {
 
 float Smooth(float u) { return u * u * (3.0f - 2.0f * u); }
-
-// Rises to 1 + 0.1 x amount at t = 0.8, dips to 1 - 0.05 x amount at 0.92 and
-// settles at 1 at t = 1 (0.07999998 is 1 - 0.92 in single precision).
-float EaseWithOvershoot(float t, float amount) {
-  const float peak = 1.0f + 0.1f * amount;
-  const float dip = 1.0f - 0.05f * amount;
-  if (t < 0.8f) return Smooth(t / 0.8f) * peak;
-  if (t < 0.92f) return peak + Smooth((t - 0.8f) / 0.12f) * (dip - peak);
-  return dip + Smooth((t - 0.92f) / 0.07999998f) * (1.0f - dip);
-}
 
 }  // namespace
 
