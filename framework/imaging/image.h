@@ -36,6 +36,10 @@ class CImageBase : public vCResourceObject {
   // No pixels, size 0 x 0, 32 bits a pixel, origin (0, 0).
   explicit CImageBase(int32_t dib = 0);
   ~CImageBase() override;
+  // An image owns its pixels: a member-wise copy would free them twice. The
+  // classes that can be copied say how.
+  CImageBase(const CImageBase&) = delete;
+  CImageBase& operator=(const CImageBase&) = delete;
 
   // Drops the pixels (and the drawing context); size, depth and the DIB flag stay.
   virtual void FreePixels();
