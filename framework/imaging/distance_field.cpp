@@ -123,6 +123,19 @@ struct LineScratch {
   // Position along the line and offset from it, both in 1/16 pixel.
   int32_t seed[kDistanceFieldMaxSide][2];
   int32_t link[kDistanceFieldMaxSide];
+  // The seed before each one in the list, for stepping back.
+  int32_t previous[kDistanceFieldMaxSide];
+  // The halves of one line, taken out of the field and put back.
+  uint16_t line[kDistanceFieldMaxSide];
+};
+
+// Columns are taken out of the field this many at a time, so that walking
+// down them reads one run of neighbouring pixels a row instead of a pixel
+// from another page for every row.
+constexpr int32_t kColumnBlock = 16;
+
+struct ColumnBlock {
+  uint16_t lines[kColumnBlock][kDistanceFieldMaxSide];
 };
 
 // Where seeds k and n (k before n) are equally far, clamped to the line. With
@@ -137,25 +150,28 @@ inline int32_t SeedBoundary(const LineScratch& s, int32_t k, int32_t n, int32_t 
   return std::clamp(b, 0, lineEnd);
 }
 
+// The square root of the float nearest the integer, taken in double
+// precision and rounded back to float, then to the nearest integer with ties
+// to even. Adding and taking away 2^23 rounds a float below 2^22 that way in
+// the default rounding mode, without a library call.
 inline uint32_t RoundedDistance(int32_t squared) {
+  constexpr float kRounder = 8388608.0f;
   const float root = static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(squared))));
-  return static_cast<uint32_t>(std::lrintf(root));
+  return static_cast<uint32_t>((root + kRounder) - kRounder);
 }
 
-// The n elements line[0], line[step], ... Answers the largest distance written;
-// a line without seeds is left as it is and answers 0.
-template <int Shift>
-int32_t DistanceLine(uint32_t* line, intptr_t step, int32_t n, LineScratch& s) {
+// The n halves of a line. Answers the largest distance written; a line
+// without seeds is left as it is and answers -1.
+int32_t DistanceLine(uint16_t* line, int32_t n, LineScratch& s) {
   int32_t count = 0;
   for (int32_t k = 0; k < n; ++k) {
-    const uint32_t half = GetHalf<Shift>(line[k * step]);
-    if (half != 0) {
+    if (line[k] != 0) {
       s.seed[count][0] = k * kPixel;
-      s.seed[count][1] = static_cast<int32_t>(kHalfMax - half);
+      s.seed[count][1] = static_cast<int32_t>(kHalfMax - line[k]);
       ++count;
     }
   }
-  if (count == 0) return 0;
+  if (count == 0) return -1;
 
   const int32_t lineEnd = n * kPixel;
   const int32_t last = count - 1;
@@ -167,30 +183,32 @@ int32_t DistanceLine(uint32_t* line, intptr_t step, int32_t n, LineScratch& s) {
   s.boundary[last] = lineEnd + 1;
 
   // A seed whose boundary does not lie beyond its predecessor's is nearest
-  // nowhere; it leaves the list together with the run of such seeds after it.
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    int32_t current = 0;
-    while (current != last) {
-      const int32_t next = s.link[current];
-      if (s.boundary[next] > s.boundary[current]) {
-        current = next;
-        continue;
-      }
-      int32_t before = next;
-      int32_t after = s.link[next];
-      while (after != last && s.boundary[after] <= s.boundary[before]) {
-        before = after;
-        after = s.link[after];
-      }
-      s.link[current] = after;
-      s.boundary[current] = SeedBoundary(s, current, after, lineEnd);
-      removed = true;
+  // nowhere; it leaves the list together with the run of such seeds after it,
+  // and the seed before the run is linked past it. A relinked seed's new
+  // boundary can fall back to its predecessor's, which then loses it in turn:
+  // the walk steps back instead of leaving that to another pass, so one walk
+  // ends with the boundaries strictly increasing along the list.
+  s.previous[0] = 0;
+  int32_t current = 0;
+  while (current != last) {
+    const int32_t next = s.link[current];
+    if (s.boundary[next] > s.boundary[current]) {
+      s.previous[next] = current;
+      current = next;
+      continue;
     }
+    int32_t before = next;
+    int32_t after = s.link[next];
+    while (after != last && s.boundary[after] <= s.boundary[before]) {
+      before = after;
+      after = s.link[after];
+    }
+    s.link[current] = after;
+    s.boundary[current] = SeedBoundary(s, current, after, lineEnd);
+    if (current != 0 && s.boundary[current] <= s.boundary[s.previous[current]]) current = s.previous[current];
   }
 
-  int32_t current = 0;
+  current = 0;
   uint32_t largest = 0;
   for (int32_t k = 0; k < n; ++k) {
     const int32_t q = k * kPixel;
@@ -198,23 +216,49 @@ int32_t DistanceLine(uint32_t* line, intptr_t step, int32_t n, LineScratch& s) {
     const int32_t dq = q - s.seed[current][0];
     const int32_t dy = s.seed[current][1];
     const uint32_t distance = RoundedDistance(dy * dy + dq * dq);
-    SetHalf<Shift>(line[k * step], distance);
+    line[k] = static_cast<uint16_t>(distance);
     largest = std::max(largest, distance);
   }
   return static_cast<int32_t>(largest);
 }
 
+// Low halves, rows first to end.
 int32_t DistanceAlongRowsOver(const CImNav& nav, int32_t first, int32_t end, LineScratch& s) {
+  const int32_t width = nav.GetWidth();
   int32_t largest = 0;
-  for (int32_t y = first; y < end; ++y) largest = std::max(largest, DistanceLine<0>(nav.GetRow(y), 1, nav.GetWidth(), s));
+  for (int32_t y = first; y < end; ++y) {
+    uint32_t* row = nav.GetRow(y);
+    for (int32_t x = 0; x < width; ++x) s.line[x] = static_cast<uint16_t>(row[x]);
+    const int32_t found = DistanceLine(s.line, width, s);
+    if (found < 0) continue;
+    largest = std::max(largest, found);
+    for (int32_t x = 0; x < width; ++x) SetHalf<0>(row[x], s.line[x]);
+  }
   return largest;
 }
 
-int32_t DistanceAlongColumnsOver(const CImNav& nav, int32_t first, int32_t end, LineScratch& s) {
+// High halves, columns first to end, a block of them at a time; one at a
+// time through the line scratch without a block.
+int32_t DistanceAlongColumnsOver(const CImNav& nav, int32_t first, int32_t end, LineScratch& s,
+                                 ColumnBlock* block) {
+  const int32_t height = nav.GetHeight();
+  const int32_t step = block != nullptr ? kColumnBlock : 1;
+  const auto lineOf = [&](int32_t i) { return block != nullptr ? block->lines[i] : s.line; };
   int32_t largest = 0;
-  uint32_t* top = nav.GetRow(0);
-  for (int32_t x = first; x < end; ++x) {
-    largest = std::max(largest, DistanceLine<16>(top + x, nav.GetStride(), nav.GetHeight(), s));
+  for (int32_t x0 = first; x0 < end; x0 += step) {
+    const int32_t n = std::min(step, end - x0);
+    for (int32_t y = 0; y < height; ++y) {
+      const uint32_t* row = nav.GetRow(y) + x0;
+      for (int32_t i = 0; i < n; ++i) lineOf(i)[y] = static_cast<uint16_t>(row[i] >> 16);
+    }
+    int32_t found = -1;
+    for (int32_t i = 0; i < n; ++i) found = std::max(found, DistanceLine(lineOf(i), height, s));
+    if (found < 0) continue;
+    largest = std::max(largest, found);
+    for (int32_t y = 0; y < height; ++y) {
+      uint32_t* row = nav.GetRow(y) + x0;
+      for (int32_t i = 0; i < n; ++i) SetHalf<16>(row[i], lineOf(i)[y]);
+    }
   }
   return largest;
 }
@@ -249,6 +293,7 @@ struct BandRecord {
   int32_t largest;
   Pass pass;
   LineScratch* scratch;  // the distance passes only
+  ColumnBlock* block;    // the distance along columns only
 };
 
 ResultCode RunBand(void* argument) {
@@ -265,7 +310,7 @@ ResultCode RunBand(void* argument) {
       band->largest = DistanceAlongRowsOver(nav, band->first, band->end, *band->scratch);
       break;
     case Pass::kColumnsDistance:
-      band->largest = DistanceAlongColumnsOver(nav, band->first, band->end, *band->scratch);
+      band->largest = DistanceAlongColumnsOver(nav, band->first, band->end, *band->scratch, band->block);
       break;
     case Pass::kFillLow:
       FillHalfOfRows<0>(nav, band->first, band->end);
@@ -277,12 +322,14 @@ ResultCode RunBand(void* argument) {
   return kResultSuccess;
 }
 
+enum class BandStorage { kNone, kLine, kLineAndColumns };
+
 // The records of one banded pass and, for the distance passes, one scratch
 // block each. Empty (count 0) when banding is not worth it or the storage
 // cannot be had; the caller then runs the pass on its own thread.
 class Bands {
  public:
-  Bands(const CImNav* navigator, int32_t lines, bool withScratch) {
+  Bands(const CImNav* navigator, int32_t lines, BandStorage storage) {
     if (!BandingAvailable() || lines <= kMostUnbandedLines) return;
     const int32_t jobs = BandJobCount();
     const int32_t size = BandLines(lines, jobs, kMinBandLines);
@@ -292,17 +339,20 @@ class Bands {
     records_ = static_cast<BandRecord*>(block);
     for (int32_t i = 0; i < count; ++i) {
       new (&records_[i]) BandRecord{navigator, i * size, std::min((i + 1) * size, lines), 0, 0,
-                                    Pass::kColumnCrossings, nullptr};
+                                    Pass::kColumnCrossings, nullptr, nullptr};
     }
-    if (withScratch) {
+    if (storage != BandStorage::kNone) {
+      const bool columns = storage == BandStorage::kLineAndColumns;
+      const auto bytes = static_cast<uint32_t>(sizeof(LineScratch) + (columns ? sizeof(ColumnBlock) : 0));
       for (int32_t i = 0; i < count; ++i) {
-        void* scratch = MemAlloc(sizeof(LineScratch));
+        auto* scratch = static_cast<uint8_t*>(MemAlloc(bytes));
         if (scratch == nullptr) {
           for (int32_t j = 0; j < i; ++j) MemFree(records_[j].scratch);
           Free();
           return;
         }
-        records_[i].scratch = static_cast<LineScratch*>(scratch);
+        records_[i].scratch = reinterpret_cast<LineScratch*>(scratch);
+        if (columns) records_[i].block = reinterpret_cast<ColumnBlock*>(scratch + sizeof(LineScratch));
       }
     }
     count_ = count;
@@ -355,7 +405,7 @@ void MarkColumnCrossings(CImNav* navigator, int32_t threshold) {
 
 void MarkColumnCrossingsMT(CImNav* navigator, int32_t threshold) {
   if (!IsWorkable(navigator)) return;
-  Bands bands(navigator, navigator->GetWidth(), false);
+  Bands bands(navigator, navigator->GetWidth(), BandStorage::kNone);
   if (bands.Count() == 0) {
     MarkColumnCrossingsOver(*navigator, threshold, 0, navigator->GetWidth());
     return;
@@ -373,7 +423,7 @@ void DistanceAlongRows(CImNav* navigator) {
 
 void DistanceAlongRowsMT(CImNav* navigator) {
   if (!IsWorkable(navigator)) return;
-  Bands bands(navigator, navigator->GetHeight(), true);
+  Bands bands(navigator, navigator->GetHeight(), BandStorage::kLine);
   if (bands.Count() == 0) {
     DistanceAlongRows(navigator);
     return;
@@ -388,7 +438,7 @@ void MarkRowCrossings(CImNav* navigator, int32_t threshold) {
 
 void MarkRowCrossingsMT(CImNav* navigator, int32_t threshold) {
   if (!IsWorkable(navigator)) return;
-  Bands bands(navigator, navigator->GetHeight(), false);
+  Bands bands(navigator, navigator->GetHeight(), BandStorage::kNone);
   if (bands.Count() == 0) {
     MarkRowCrossingsOver(*navigator, threshold, 0, navigator->GetHeight());
     return;
@@ -399,14 +449,16 @@ void MarkRowCrossingsMT(CImNav* navigator, int32_t threshold) {
 void DistanceAlongColumns(CImNav* navigator) {
   if (!IsWorkable(navigator)) return;
   LineScratch scratch;
-  if (DistanceAlongColumnsOver(*navigator, 0, navigator->GetWidth(), scratch) == 0) {
-    FillHalfOfColumns<16>(*navigator, 0, navigator->GetWidth());
-  }
+  // Without the block the columns are walked one at a time.
+  auto* block = static_cast<ColumnBlock*>(MemAlloc(sizeof(ColumnBlock)));
+  const int32_t largest = DistanceAlongColumnsOver(*navigator, 0, navigator->GetWidth(), scratch, block);
+  MemFree(block);
+  if (largest == 0) FillHalfOfColumns<16>(*navigator, 0, navigator->GetWidth());
 }
 
 void DistanceAlongColumnsMT(CImNav* navigator) {
   if (!IsWorkable(navigator)) return;
-  Bands bands(navigator, navigator->GetWidth(), true);
+  Bands bands(navigator, navigator->GetWidth(), BandStorage::kLineAndColumns);
   if (bands.Count() == 0) {
     DistanceAlongColumns(navigator);
     return;

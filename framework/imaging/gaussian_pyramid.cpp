@@ -15,6 +15,8 @@ constexpr int32_t kRingRows = 5;
 // each weighted by its alpha >> kBorrowShift.
 constexpr uint32_t kBorrowMinAlpha = 8;
 constexpr uint32_t kBorrowShift = 3;
+// Taps of the halving filter in each direction.
+constexpr int32_t kTapCount = 5;
 
 bool IsPyramidDepth(int32_t bits) { return bits == 8 || bits == 16 || bits == 32; }
 
@@ -43,19 +45,15 @@ constexpr int32_t FilteredUnitBytes() {
   } else if constexpr (sizeof(Pixel) == 2) {
     return 4;  // 16 bits in, 24 bits out
   } else {
-    return 8;  // alpha, red, green and blue, 16 bits each
+    return 8;  // red and blue, alpha and green: 16-bit lanes of two words
   }
 }
 
-// Five taps of alpha, red, green and blue. Answers false when all five are
-// transparent. Otherwise every tap whose alpha is exactly 0 takes the
-// alpha-weighted mean colour of the taps with alpha of at least 8 (none when
-// no tap reaches 8); alphas are never changed.
-bool FillTransparentTaps(uint32_t (&taps)[5][4]) {
-  int32_t transparent = 0;
-  for (const auto& tap : taps) transparent += tap[0] == 0 ? 1 : 0;
-  if (transparent == 5) return false;
-  if (transparent == 0) return true;
+// Five taps of alpha, red, green and blue, some of them transparent and
+// some not: every tap whose alpha is exactly 0 takes the alpha-weighted mean
+// colour of the taps with an alpha of at least 8 (nothing when no tap reaches
+// 8). Alphas are never changed.
+void FillTransparentTaps(uint32_t (&taps)[kTapCount][4]) {
   uint32_t weights = 0;
   uint32_t sums[3] = {};
   for (const auto& tap : taps) {
@@ -64,12 +62,11 @@ bool FillTransparentTaps(uint32_t (&taps)[5][4]) {
     weights += weight;
     for (int32_t c = 0; c < 3; ++c) sums[c] += tap[c + 1] * weight;
   }
-  if (weights == 0) return true;
+  if (weights == 0) return;
   for (auto& tap : taps) {
     if (tap[0] != 0) continue;
     for (int32_t c = 0; c < 3; ++c) tap[c + 1] = sums[c] / weights;
   }
-  return true;
 }
 
 // Column of tap d (-2 to 2) of the 32-bit output column x: the left edge
@@ -278,28 +275,49 @@ void CGaussianPyramid::ReduceRow(const uint8_t* sourceRow, int32_t width, void* 
       out[x] = static_cast<Filtered>(sum);
     }
   } else {
-    auto* out = static_cast<uint16_t*>(filtered);
+    // Each output is a pair of words holding red and blue, then alpha and
+    // green, as 16-bit lanes: one multiply weighs two channels, and with the
+    // weights summing to 257 no lane can carry into the next.
+    const uint32_t* w = row_weights_;
+    auto* out = static_cast<uint32_t*>(filtered);
     for (int32_t x = columns.first; x < columns.end; ++x) {
-      uint32_t taps[5][4];
-      for (int32_t d = -2; d <= 2; ++d) {
-        const CPixel p = row[ColourTapColumn(x, d, width)];
-        taps[d + 2][0] = PixelAlpha(p);
-        taps[d + 2][1] = PixelRed(p);
-        taps[d + 2][2] = PixelGreen(p);
-        taps[d + 2][3] = PixelBlue(p);
+      const int32_t c = 2 * x;
+      CPixel taps[5];
+      if (c >= 2 && c + 2 < width) {
+        for (int32_t d = 0; d < 5; ++d) taps[d] = row[c - 2 + d];
+      } else {
+        for (int32_t d = 0; d < 5; ++d) taps[d] = row[ColourTapColumn(x, d - 2, width)];
       }
-      uint16_t* value = out + 4 * static_cast<intptr_t>(x);
-      if (!FillTransparentTaps(taps)) {
+      uint32_t* value = out + 2 * static_cast<intptr_t>(x);
+      int32_t transparent = 0;
+      for (const CPixel tap : taps) transparent += PixelAlpha(tap) == 0 ? 1 : 0;
+      if (transparent == kTapCount) {
         // Written all the same, so that stale values of an earlier row can
         // never reach a later stage.
-        value[0] = value[1] = value[2] = value[3] = 0;
+        value[0] = value[1] = 0;
         continue;
       }
-      for (int32_t channel = 0; channel < 4; ++channel) {
-        uint32_t sum = 0;
-        for (int32_t d = 0; d < 5; ++d) sum += row_weights_[d] * taps[d][channel];
-        value[channel] = static_cast<uint16_t>(sum);
+      if (transparent != 0) {
+        uint32_t channels[kTapCount][4];
+        for (int32_t d = 0; d < 5; ++d) {
+          channels[d][0] = PixelAlpha(taps[d]);
+          channels[d][1] = PixelRed(taps[d]);
+          channels[d][2] = PixelGreen(taps[d]);
+          channels[d][3] = PixelBlue(taps[d]);
+        }
+        FillTransparentTaps(channels);
+        for (int32_t d = 0; d < 5; ++d) {
+          taps[d] = MakePixel(channels[d][0], channels[d][1], channels[d][2], channels[d][3]);
+        }
       }
+      uint32_t redBlue = 0;
+      uint32_t alphaGreen = 0;
+      for (int32_t d = 0; d < 5; ++d) {
+        redBlue += w[d] * (taps[d] & 0x00FF00FF);
+        alphaGreen += w[d] * ((taps[d] >> 8) & 0x00FF00FF);
+      }
+      value[0] = redBlue;
+      value[1] = alphaGreen;
     }
   }
 }
@@ -342,24 +360,49 @@ void CGaussianPyramid::ReduceRows(const uint8_t* source, int32_t sourceRowBytes,
         out[x] = static_cast<Pixel>(sum >> 16);
       }
     } else {
+      // The 16-bit lanes of the filtered rows are spread to 32 bits, where
+      // five taps weighing 256 in all cannot carry either.
+      const auto spread = [](uint32_t lanes) {
+        return (static_cast<uint64_t>(lanes >> 16) << 32) | (lanes & 0xFFFF);
+      };
       auto* out = reinterpret_cast<CPixel*>(targetRow);
       for (int32_t x = columns.first; x < columns.end; ++x) {
-        uint32_t values[5][4];
+        uint32_t redBlue[5];
+        uint32_t alphaGreen[5];
+        int32_t transparent = 0;
         for (int32_t i = 0; i < 5; ++i) {
-          const auto* value = reinterpret_cast<const uint16_t*>(taps[i]) + 4 * static_cast<intptr_t>(x);
-          for (int32_t channel = 0; channel < 4; ++channel) values[i][channel] = value[channel];
+          const auto* value = reinterpret_cast<const uint32_t*>(taps[i]) + 2 * static_cast<intptr_t>(x);
+          redBlue[i] = value[0];
+          alphaGreen[i] = value[1];
+          transparent += (alphaGreen[i] >> 16) == 0 ? 1 : 0;
         }
-        if (!FillTransparentTaps(values)) {
+        if (transparent == kTapCount) {
           out[x] = 0;
           continue;
         }
-        uint32_t channels[4];
-        for (int32_t channel = 0; channel < 4; ++channel) {
-          uint32_t sum = 0;
-          for (int32_t i = 0; i < 5; ++i) sum += w[i] * values[i][channel];
-          channels[channel] = sum >> 16;
+        if (transparent != 0) {
+          uint32_t channels[kTapCount][4];
+          for (int32_t i = 0; i < 5; ++i) {
+            channels[i][0] = alphaGreen[i] >> 16;
+            channels[i][1] = redBlue[i] >> 16;
+            channels[i][2] = alphaGreen[i] & 0xFFFF;
+            channels[i][3] = redBlue[i] & 0xFFFF;
+          }
+          FillTransparentTaps(channels);
+          for (int32_t i = 0; i < 5; ++i) {
+            redBlue[i] = (channels[i][1] << 16) | channels[i][3];
+            alphaGreen[i] = (channels[i][0] << 16) | channels[i][2];
+          }
         }
-        out[x] = MakePixel(channels[0], channels[1], channels[2], channels[3]);
+        uint64_t sumRedBlue = 0;
+        uint64_t sumAlphaGreen = 0;
+        for (int32_t i = 0; i < 5; ++i) {
+          sumRedBlue += w[i] * spread(redBlue[i]);
+          sumAlphaGreen += w[i] * spread(alphaGreen[i]);
+        }
+        const auto top = [](uint64_t sum) { return static_cast<uint32_t>(sum >> 48); };
+        const auto bottom = [](uint64_t sum) { return static_cast<uint32_t>(sum >> 16) & 0xFFFF; };
+        out[x] = MakePixel(top(sumAlphaGreen), top(sumRedBlue), bottom(sumAlphaGreen), bottom(sumRedBlue));
       }
     }
   }
