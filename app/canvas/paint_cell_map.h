@@ -1,0 +1,210 @@
+#pragma once
+// The paint of one layer: a width x height grid of paint cells kept in tiles
+// of 128 x 128 cells that exist only where something was written. A missing
+// tile reads as 128 x 128 empty cells, so an untouched area costs one null
+// entry of the tile table.
+//
+// Beside the paint tiles the map keeps a parallel table of transit tiles:
+// per-stroke scratch tiles of 16-bit coverage or 32-bit ARGB colour that the
+// airbrush family paints into and that the end of the stroke merges into the
+// cells and frees.
+//
+// Threads. A stroke's work items run on workers and ask for tiles at once.
+// Tiles are created on first write under the map's lock with a second look
+// under it, so two workers asking for one missing tile get the same tile, and
+// a new entry is published (release) only once its tile is fully built;
+// entries are read without the lock (acquire). Two work items never write the
+// same cell. Everything else (Resize, Clear, moving and swapping tiles, the
+// whole-map operations, file reading and writing) runs on the main thread
+// while no stroke paints into the map, without the lock.
+//
+// Paging. A map can be moved out to a temporary file while its layer is idle;
+// its entries then hold file positions instead of tiles and the page-file
+// reference is set. Nothing pages maps out yet, so every map stays resident;
+// the operations here already keep to the paged-out form where it differs
+// (positions are zeroed, never deleted, and move with the page file).
+#include <atomic>
+#include <cstdint>
+
+#include "app/canvas/paint_cell.h"
+#include "app/canvas/tile_image.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+#include "framework/core/mem_block.h"
+#include "framework/core/result_codes.h"
+#include "framework/imaging/gamma_tables.h"
+#include "framework/imaging/pixel.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "platform/locks.h"
+
+class vCFRef;
+
+// A transit tile: 16-bit coverage, or 32-bit ARGB colour (alpha the coverage)
+// when made with a non-zero format.
+class CTransitTile : public CTileImage {
+ public:
+  explicit CTransitTile(int32_t format);
+  ~CTransitTile() override;
+
+  // Tiles are not kept in the resource files: both answer 10.
+  ResultCode GetFromRes(const vCString& name, vCStream* stream, ResourceFileIndex* index) override;
+  ResultCode GetFromRes(int32_t id, vCStream* stream, ResourceFileIndex* index) override;
+};
+
+// Mixes a paint colour into a cell colour: (out, cell colour, paint colour,
+// gamma tables) -> out.
+using CellColourMixer = CPixel* (*)(CPixel* out, CPixel cell, CPixel paint, const GammaTable* tables);
+
+// How the transit commit reshapes coverage when the curve is on.
+struct TransitCurve {
+  float threshold = 0.0f;
+  float riseFraction = 0.0f;
+  float plateauFraction = 0.0f;
+  float fallFraction = 0.0f;
+  float floorLevel = 0.0f;
+};
+
+class CPaintCellMap : public vCBaseObject {
+ public:
+  // 128 x 128 cells, 64 bits a pixel, allocated at construction.
+  class CPaintCellTile : public CTileImage {
+   public:
+    CPaintCellTile();
+    ~CPaintCellTile() override;
+
+    // Tiles are not kept in the resource files: both answer 10.
+    ResultCode GetFromRes(const vCString& name, vCStream* stream, ResourceFileIndex* index) override;
+    ResultCode GetFromRes(int32_t id, vCStream* stream, ResourceFileIndex* index) override;
+
+    // Cell (x, y) of the tile is element y x 128 + x; null without pixels.
+    CPaintCell* GetCells() const { return reinterpret_cast<CPaintCell*>(pixels_); }
+
+    // Blends each cell toward the same cell of the other tile by the weight
+    // 255 - (255 - hi)(255 - lo) / 255 of the mask value at that position
+    // (hi and lo its two bytes), over min(128, mask size). 0 without effect
+    // for a null or invalid mask or a null other tile; 5 when either tile has
+    // no pixels.
+    ResultCode BlendThroughMask(CPaintCellTile* other, CImNav16* mask);
+  };
+
+  // A navigator over a paint tile or a rectangle of one.
+  class CPaintCellTileNav : public CImNavBase {
+   public:
+    explicit CPaintCellTileNav(CPaintCellTile* tile, const Rect* rect = nullptr) : CImNavBase(tile, rect) {}
+    ~CPaintCellTileNav() override;
+
+    CPaintCell* GetCells() const { return static_cast<CPaintCell*>(row_); }
+    CPaintCell* GetRow(int32_t y) const { return GetCells() + static_cast<intptr_t>(y) * stride_; }
+
+    void Fill(const CPaintCell& cell);
+    // Bilinear colour at a 16.16 position of the area, every cell outside the
+    // area taken as colour 0; 0 unless -1 <= x >> 16 < width and
+    // -1 <= y >> 16 < height. Writes *out and answers out.
+    CPixel* SampleColour(CPixel* out, int32_t x, int32_t y) const;
+  };
+
+  // Entries of the two tables. While the map is paged out a tile entry holds
+  // the file position of its tile instead (never dereferenced).
+  using TileEntry = std::atomic<CPaintCellTile*>;
+  using TransitEntry = std::atomic<CTransitTile*>;
+  static_assert(TileEntry::is_always_lock_free && TransitEntry::is_always_lock_free);
+
+  // Empty and unsized.
+  CPaintCellMap();
+  // Sized at once; a failed sizing leaves it unsized (tested with IsSized).
+  CPaintCellMap(int32_t width, int32_t height);
+  virtual ~CPaintCellMap();
+  // Runs the destructors; bit 0 of flags also frees the object's block.
+  virtual void destroy(int32_t flags);
+
+  CPaintCellMap(const CPaintCellMap&) = delete;
+  CPaintCellMap& operator=(const CPaintCellMap&) = delete;
+
+  // 0 at once when sized and already of this size (the paint stays).
+  // Otherwise drops all paint and transit tiles and sizes both tables for the
+  // new size: 6 for a negative size, 5 when a table cannot be grown (the map
+  // is then unsized).
+  ResultCode Resize(int32_t width, int32_t height);
+  // {0, 0, width, height}.
+  Rect GetBounds() const { return bounds_; }
+  int32_t IsSized() const { return sized_; }
+  // Removes all paint; size and transit tiles stay.
+  void Clear();
+
+  // Tile positions: count, columns and rows of the table.
+  int32_t GetTileCount() const { return tiles_.size; }
+  int32_t GetTileColumns() const { return TileColumns(bounds_.right); }
+  int32_t GetTileRows() const { return TileRows(bounds_.bottom); }
+
+  // The tile at a position, created when missing unless noCreate is set
+  // (null when it cannot be made, or for a position outside the table).
+  // Several workers may call this at once on one map.
+  CPaintCellTile* GetTileLocked(int32_t index, int32_t noCreate);
+  // The same without the lock, for code that creates tiles where no other
+  // thread creates tiles in this map at the same time.
+  CPaintCellTile* GetTile(int32_t index, int32_t noCreate);
+  // As GetTileLocked on the transit table; a new tile takes the map's transit
+  // format, and creating one marks transit paint present.
+  CTransitTile* GetTransitTileLocked(int32_t index, int32_t noCreate);
+  // Deletes every transit tile and clears the transit format and the present flag.
+  void FreeTransitTiles();
+
+  // Moves every tile (or file position, with the page file) into the same
+  // position of the target and leaves this map empty. The target is cleared
+  // when it has this map's size, else resized to it (that error is answered).
+  // 6 for a null or unsized target, or this map itself.
+  ResultCode MoveTilesTo(CPaintCellMap* target);
+  // Exchanges all tile entries and page files with a sized map of the same
+  // size; 6 otherwise, with nothing changed. Transit tiles stay.
+  ResultCode SwapTiles(CPaintCellMap* other);
+
+  // The union of the squares of all positions holding a tile (or a file
+  // position), clipped to the bounds; {0, 0, 0, 0} when there is none.
+  Rect GetTileBounds() const;
+
+  // The transit tiles' kind: 0 16-bit coverage, else 32-bit colour. Set
+  // before a stroke's workers start.
+  int32_t GetTransitFormat() const { return transitFormat_; }
+  void SetTransitFormat(int32_t format) { transitFormat_ = format; }
+  // Set once a transit tile has been created since the last FreeTransitTiles:
+  // the end of the stroke has a commit to do.
+  int32_t IsTransitPresent() const { return transitPresent_.load(std::memory_order_acquire); }
+  int32_t GetTransitTileCount() const { return transitTiles_.size; }
+
+  // The mixer of the transit commits: GammaMixPixel unless set otherwise.
+  CellColourMixer GetColourMixer() const { return colourMixer_; }
+  void SetColourMixer(CellColourMixer mixer) { colourMixer_ = mixer; }
+  // Scale of the transit coverage at commit; 1.0 at first.
+  float GetTransitStrength() const { return transitStrength_; }
+  void SetTransitStrength(float strength) { transitStrength_ = strength; }
+  int32_t IsTransitCurveOn() const { return transitCurveOn_; }
+  void SetTransitCurveOn(int32_t on) { transitCurveOn_ = on; }
+  const TransitCurve& GetTransitCurve() const { return transitCurve_; }
+  void SetTransitCurve(const TransitCurve& curve) { transitCurve_ = curve; }
+
+  // Whether the tiles are out in a page file (never, until paging exists).
+  int32_t IsPagedOut() const { return pageFile_ != nullptr ? 1 : 0; }
+
+ private:
+  // Creates the entry's object under the lock unless another thread did.
+  template <typename Tile, typename Make>
+  static Tile* CreateOnce(std::atomic<Tile*>& entry, plat::SrwLock& lock, Make make);
+
+  void DeleteTiles();
+  void DeleteTransitTiles();
+  // Drops the page file with its reference; the entries are left as they are.
+  void DiscardPageFile();
+
+  CMemBlockT<TileEntry> tiles_;
+  CMemBlockT<TransitEntry> transitTiles_;
+  int32_t transitFormat_ = 0;
+  std::atomic<int32_t> transitPresent_{0};
+  CellColourMixer colourMixer_;
+  float transitStrength_ = 1.0f;
+  int32_t transitCurveOn_ = 0;
+  TransitCurve transitCurve_;
+  int32_t sized_ = 0;
+  Rect bounds_;
+  plat::SrwLock lock_;
+  vCFRef* pageFile_ = nullptr;
+};
