@@ -1,0 +1,106 @@
+// Fills a 4000 x 3000 paint-cell map the way a stroke's workers do: rows
+// split into bands, each band writing its cells tile segment by tile segment
+// and creating the tiles it crosses on first write. items_per_second in the
+// report is cells per second.
+//
+//   BM_FillNewMap/<bands>/<pool threads>      the map starts empty each time,
+//                                             so tile creation is included
+//   BM_RefillMap/<bands>/<pool threads>       every tile exists already
+// One band runs inline on the calling thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "app/canvas/paint_cell_map.h"
+#include "framework/core/job_group.h"
+#include "platform/work_pool.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000;
+constexpr int32_t kHeight = 3000;
+
+struct Band {
+  CPaintCellMap* map;
+  int32_t top;
+  int32_t bottom;
+  CPaintCell cell;
+};
+
+ResultCode FillBand(void* first, void*) {
+  const Band& band = *static_cast<Band*>(first);
+  CPaintCellMap& map = *band.map;
+  const int32_t columns = map.GetTileColumns();
+  for (int32_t y = band.top; y < band.bottom; ++y) {
+    const int32_t rowOffset = (y & kTileMask) * kTileSize;
+    for (int32_t x = 0; x < kWidth; x = (x | kTileMask) + 1) {
+      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, columns), 0);
+      if (tile == nullptr) continue;
+      const int32_t end = std::min(kWidth, (x | kTileMask) + 1);
+      std::fill_n(tile->GetCells() + rowOffset + (x & kTileMask), end - x, band.cell);
+    }
+  }
+  return kResultSuccess;
+}
+
+void Fill(CPaintCellMap& map, std::vector<Band>& bands) {
+  if (bands.size() == 1) {
+    FillBand(&bands[0], nullptr);
+    return;
+  }
+  WorkJob job(0xFFFFFFFFu);
+  for (Band& band : bands) job.Queue(FillBand, &band, nullptr);
+  job.Wait();
+  job.Close();
+  benchmark::DoNotOptimize(map.GetTile(0, 1));
+}
+
+std::vector<Band> MakeBands(CPaintCellMap* map, int32_t count) {
+  std::vector<Band> bands;
+  const int32_t rows = (kHeight + count - 1) / count;
+  for (int32_t top = 0; top < kHeight; top += rows) {
+    bands.push_back({map, top, std::min(kHeight, top + rows), CPaintCell{0xFF336699u, 1200, 0x97, 40}});
+  }
+  return bands;
+}
+
+void Setup(benchmark::State& state) {
+  plat::SetWorkPoolThreadCount(static_cast<int32_t>(state.range(1)));
+  MultithreadingEnabled = 1;
+}
+
+void BM_FillNewMap(benchmark::State& state) {
+  Setup(state);
+  CPaintCellMap map(kWidth, kHeight);
+  std::vector<Band> bands = MakeBands(&map, static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.Clear();
+    state.ResumeTiming();
+    Fill(map, bands);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+  plat::SetWorkPoolThreadCount(0);
+}
+
+void BM_RefillMap(benchmark::State& state) {
+  Setup(state);
+  CPaintCellMap map(kWidth, kHeight);
+  std::vector<Band> bands = MakeBands(&map, static_cast<int32_t>(state.range(0)));
+  Fill(map, bands);
+  for (auto _ : state) Fill(map, bands);
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+  plat::SetWorkPoolThreadCount(0);
+}
+
+// {bands, pool threads}: one band inline, then min(2 x workers + 1, 16) bands.
+BENCHMARK(BM_FillNewMap)
+    ->Args({1, 0})->Args({5, 2})->Args({9, 4})->Args({16, 8})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefillMap)
+    ->Args({1, 0})->Args({5, 2})->Args({9, 4})->Args({16, 8})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
