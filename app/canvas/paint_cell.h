@@ -36,10 +36,10 @@ struct CPaintCell {
   // Bytes 4-7 as one word, in the cell's own byte order.
   uint32_t GetSecondWord() const {
     uint32_t word;
-    std::memcpy(&word, &height, sizeof word);
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(this) + 4, sizeof word);
     return word;
   }
-  void SetSecondWord(uint32_t word) { std::memcpy(&height, &word, sizeof word); }
+  void SetSecondWord(uint32_t word) { std::memcpy(reinterpret_cast<unsigned char*>(this) + 4, &word, sizeof word); }
 
   uint8_t GetGlossValue() const { return gloss & 0xFE; }
   // Keeps the flag; bit 0 of the value is dropped.

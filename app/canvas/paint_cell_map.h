@@ -161,6 +161,12 @@ class CPaintCellMap : public vCBaseObject {
   // The union of the squares of all positions holding a tile (or a file
   // position), clipped to the bounds; {0, 0, 0, 0} when there is none.
   Rect GetTileBounds() const;
+  // Adds the square {col x 128, row x 128, + 128, + 128} of every position
+  // holding a tile (or a file position) to a region, unclipped: appended
+  // without merging when the region is empty at the start, merged otherwise.
+  // Answers the region's first failure, where it stops.
+  template <typename Region>
+  ResultCode AddTileRectsToRegion(Region& region) const;
 
   // The transit tiles' kind: 0 16-bit coverage, else 32-bit colour. Set
   // before a stroke's workers start.
@@ -208,3 +214,18 @@ class CPaintCellMap : public vCBaseObject {
   plat::SrwLock lock_;
   vCFRef* pageFile_ = nullptr;
 };
+
+template <typename Region>
+ResultCode CPaintCellMap::AddTileRectsToRegion(Region& region) const {
+  const bool append = region.IsEmpty();
+  const int32_t columns = GetTileColumns();
+  for (int32_t i = 0; i < tiles_.size; ++i) {
+    if (tiles_.data[i].load(std::memory_order_acquire) == nullptr) continue;
+    const int32_t left = (i % columns) * kTileSize;
+    const int32_t top = (i / columns) * kTileSize;
+    const Rect square{left, top, left + kTileSize, top + kTileSize};
+    const ResultCode result = append ? region.AppendRect(square) : region.AddRect(square);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}

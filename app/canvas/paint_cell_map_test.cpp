@@ -348,6 +348,42 @@ TEST(PaintCellMapTest, TileBoundsJoinTheSquaresOfPresentTilesWithinTheMap) {
   EXPECT_EQ(1, map.IsSized());
 }
 
+// Records how squares reach a region.
+struct RegionRecorder {
+  bool empty = true;
+  std::vector<Rect> appended;
+  std::vector<Rect> added;
+  bool IsEmpty() const { return empty; }
+  ResultCode AppendRect(const Rect& r) {
+    appended.push_back(r);
+    return kResultSuccess;
+  }
+  ResultCode AddRect(const Rect& r) {
+    added.push_back(r);
+    return kResultSuccess;
+  }
+};
+
+TEST(PaintCellMapTest, TileSquaresReachARegionUnclipped) {
+  CPaintCellMap map(200, 200);
+  RegionRecorder none;
+  ASSERT_EQ(kResultSuccess, map.AddTileRectsToRegion(none));
+  EXPECT_TRUE(none.appended.empty() && none.added.empty());
+
+  map.GetTileLocked(3, 0);
+  map.GetTileLocked(0, 0);
+  RegionRecorder fresh;
+  ASSERT_EQ(kResultSuccess, map.AddTileRectsToRegion(fresh));
+  EXPECT_EQ((std::vector<Rect>{{0, 0, 128, 128}, {128, 128, 256, 256}}), fresh.appended);
+  EXPECT_TRUE(fresh.added.empty());
+
+  RegionRecorder holding;
+  holding.empty = false;
+  ASSERT_EQ(kResultSuccess, map.AddTileRectsToRegion(holding));
+  EXPECT_TRUE(holding.appended.empty());
+  EXPECT_EQ((std::vector<Rect>{{0, 0, 128, 128}, {128, 128, 256, 256}}), holding.added);
+}
+
 TEST(PaintCellMapTest, BlendThroughMaskWeighsByEitherByteOfTheMask) {
   CPaintCellMap map(256, 128);
   Tile* tile = map.GetTileLocked(0, 0);
