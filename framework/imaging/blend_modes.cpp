@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "framework/imaging/colour_space.h"
+#include "framework/imaging/pixel_navigator.h"
 
 DissolveRandomState DissolveRandom;
 
@@ -273,4 +275,21 @@ constexpr PixelBlendFunction kBlendFunctions[kBlendModeCount] = {
 PixelBlendFunction GetPixelBlendFunction(int32_t mode) {
   if (mode < 0 || mode >= kBlendModeCount) return nullptr;
   return kBlendFunctions[mode];
+}
+
+ResultCode BlendImages(CImNav& out, CImNav& source, CImNav& destination, int32_t mode) {
+  for (const CImNav* nav : {&out, &source, &destination}) {
+    if (!nav->IsValid() || nav->GetBytesPerPixel() != 4) return kResultBadParameter;
+  }
+  const PixelBlendFunction blend = GetPixelBlendFunction(mode);
+  if (blend == nullptr) return kResultBadParameter;
+  const int32_t width = std::min({out.GetWidth(), source.GetWidth(), destination.GetWidth()});
+  const int32_t height = std::min({out.GetHeight(), source.GetHeight(), destination.GetHeight()});
+  for (int32_t y = 0; y < height; ++y) {
+    CPixel* to = out.GetRow(y);
+    const CPixel* from = source.GetRow(y);
+    const CPixel* onto = destination.GetRow(y);
+    for (int32_t x = 0; x < width; ++x) blend(to + x, from[x], onto[x]);
+  }
+  return kResultSuccess;
 }

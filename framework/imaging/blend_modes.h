@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "framework/core/result_codes.h"
 #include "framework/imaging/pixel.h"
+
+class CImNav;
 
 // The framework's blend-mode numbers. The names describe the arithmetic; the
 // names users see live in the resource files.
@@ -50,6 +53,13 @@ using PixelBlendFunction = CPixel* (*)(CPixel* out, CPixel source, CPixel destin
 
 // The pixel function of a mode, or null for a number outside 0..27.
 PixelBlendFunction GetPixelBlendFunction(int32_t mode);
+
+// Every out pixel becomes the mode's blend of the source and destination pixels
+// at the same row and column, over the width and height the three areas have
+// in common. The out navigator may be the destination's. 6 when any of the
+// three is invalid or not 32-bit, or for a mode outside 0..27 (nothing is
+// touched then).
+ResultCode BlendImages(CImNav& out, CImNav& source, CImNav& destination, int32_t mode);
 
 // The dissolve mode's generator: two words, both 0 at start-up, never seeded,
 // advanced once per dissolve call by whichever thread calls. Callers on several

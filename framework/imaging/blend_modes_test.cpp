@@ -8,6 +8,10 @@
 #include <set>
 #include <vector>
 
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/pixel_navigator.h"
+
 namespace {
 
 CPixel Blend(int32_t mode, CPixel source, CPixel destination) {
@@ -220,6 +224,68 @@ TEST(BlendModes, TransparentSourceLeavesTheDestinationAndAlphaFollowsTheMode) {
         EXPECT_EQ(PixelAlpha(Blend(mode, s, d)), opaque ? 255u : PixelAlpha(d))
             << "mode " << mode << " " << std::hex << s << " onto " << d;
   }
+}
+
+// Every pixel of an image set to its own value, so that a pixel read from the
+// wrong place shows.
+void FillNumbered(CImage& image, CPixel base) {
+  CImNav nav(&image);
+  for (int32_t y = 0; y < nav.GetHeight(); ++y)
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) nav.GetRow(y)[x] = base + static_cast<CPixel>(y * 64 + x);
+}
+
+TEST(BlendImages, BlendsTheCommonAreaPixelByPixelAndNothingElse) {
+  CImage source(10, 10);
+  CImage destination(5, 20);
+  CImage out(20, 20);
+  FillNumbered(source, 0x80FF0000);
+  FillNumbered(destination, 0xC0004000);
+  CImNav out_nav(&out);
+  out_nav.Fill(0x12345678);
+  CImNav source_nav(&source);
+  CImNav destination_nav(&destination);
+  ASSERT_EQ(BlendImages(out_nav, source_nav, destination_nav, kBlendMultiply), kResultSuccess);
+  for (int32_t y = 0; y < 20; ++y) {
+    for (int32_t x = 0; x < 20; ++x) {
+      const CPixel expected =
+          x < 5 && y < 10 ? Blend(kBlendMultiply, source_nav.GetRow(y)[x], destination_nav.GetRow(y)[x]) : 0x12345678;
+      ASSERT_EQ(out_nav.GetRow(y)[x], expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(BlendImages, OutMayBeTheDestination) {
+  CImage source(3, 2);
+  CImage destination(3, 2);
+  FillNumbered(source, 0xFF804020);
+  FillNumbered(destination, 0xFF408010);
+  std::vector<CPixel> expected;
+  {
+    CImNav s(&source);
+    CImNav d(&destination);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 3; ++x) expected.push_back(Blend(kBlendScreen, s.GetRow(y)[x], d.GetRow(y)[x]));
+  }
+  CImNav s(&source);
+  CImNav d(&destination);
+  ASSERT_EQ(BlendImages(d, s, d, kBlendScreen), kResultSuccess);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(d.GetRow(y)[x], expected[static_cast<size_t>(y * 3 + x)]);
+}
+
+TEST(BlendImages, RefusesNavigatorsWithoutPixelsOrOfAnotherDepthAndUnknownModes) {
+  CImage image(4, 4);
+  CImage empty;
+  CImage8 bytes(4, 4);
+  CImNav good(&image);
+  good.Fill(0xFF102030);
+  CImNav no_pixels(&empty);
+  CImNav wrong_depth(&bytes);
+  EXPECT_EQ(BlendImages(good, good, no_pixels, kBlendNormal), kResultBadParameter);
+  EXPECT_EQ(BlendImages(no_pixels, good, good, kBlendNormal), kResultBadParameter);
+  EXPECT_EQ(BlendImages(good, wrong_depth, good, kBlendNormal), kResultBadParameter);
+  for (int32_t mode : {-1, kBlendModeCount}) EXPECT_EQ(BlendImages(good, good, good, mode), kResultBadParameter);
+  EXPECT_EQ(good.GetRow(3)[3], 0xFF102030u);
 }
 
 }  // namespace
