@@ -1,5 +1,13 @@
 #pragma once
-// Photoshop text layers and the action descriptors they are stored in.
+// Photoshop documents (version 1, big-endian): the reader of whole files and
+// the record operations the document import and export build layers from.
+//
+// A file is a header (signature "8BPS", version, channel count, height, width,
+// depth, colour mode), then four sections each led by a 4-byte length: colour
+// mode data, image resources, layer and mask information, and the merged image
+// (compression, then the channels' rows, raw or PackBits). Only greyscale and
+// RGB files of 8 or 16 bits a channel, at most 30000 pixels a side and 24
+// channels are read; a 16-bit sample keeps its high byte.
 //
 // A PSD layer record may carry its text in one additional-information block:
 //   "TySh"  the newer form: a transform, an action descriptor of class "TxLr"
@@ -15,9 +23,10 @@
 // IEEE 754, 8 bytes. Four-character codes are handled as the 32-bit value they
 // read as (first character in the top byte); PsdKey makes one from its text.
 //
-// The data comes from outside: no count or length it holds is trusted. One that
-// reaches past the bytes the stream still holds is refused with 17, a fixed field
-// that runs past the end with 16.
+// The data comes from outside: no count or length it holds is trusted, and
+// nothing is allocated from one before it is checked against the limits and
+// the bytes the stream still holds. One that reaches past those bytes is
+// refused with 17, a fixed field that runs past the end with 16.
 #include <cstdint>
 
 #include "framework/core/array.h"
@@ -28,6 +37,8 @@
 
 class vCStream;
 class vCMemFile;
+class CImageBase;
+class CMemBlock;
 
 constexpr uint32_t PsdKey(const char (&code)[5]) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
@@ -36,8 +47,24 @@ constexpr uint32_t PsdKey(const char (&code)[5]) {
          static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
 }
 
-// The PSD record operations. The class has no fields; its operations need no
-// object and are called as vCPsdIO::Name(...).
+// The resolution information of image resource 1005: 16.16 fixed-point pixels
+// per inch and the units they are shown in.
+struct PsdResolutionRecord {
+  uint32_t hRes = 75u << 16;
+  uint16_t hResUnit = 1;
+  uint16_t widthUnit = 5;
+  uint32_t vRes = 75u << 16;
+  uint16_t vResUnit = 1;
+  uint16_t heightUnit = 5;
+};
+
+// One record for the whole program, shared by the reader (which overwrites it
+// from resource 1005) and the writer. Main thread only.
+extern PsdResolutionRecord PsdResolutionInfo;
+
+// The PSD reader and the record operations. The class has no fields; callers
+// make one on the stack for Read, and the record operations need no object
+// (vCPsdIO::Name(...)).
 class vCPsdIO : public vCBaseObject {
  public:
   // The text of one layer record, owned by the record.
@@ -93,7 +120,57 @@ class vCPsdIO : public vCBaseObject {
   // Descriptors nested deeper than this are refused (17).
   static constexpr int32_t kMaxDescriptorDepth = 64;
 
+  // Limits of the files read.
+  static constexpr int32_t kMaxSide = 30000;
+  static constexpr int32_t kMaxChannels = 24;
+  static constexpr int32_t kMaxLayerChannels = 1000;
+
   virtual ~vCPsdIO() = default;
+
+  // A whole file, the stream positioned at its start, into the target: resized
+  // to the file's width and height (keeping its depth) and filled from the
+  // merged image; its transparency comes from the merged image's extra channel
+  // when the layer count is negative. A target of 4 bytes a pixel gets
+  // 0xAARRGGBB pixels; any other gets one byte a pixel, the grey value or the
+  // running mean of red, green and blue. 6 for a null target; 17 for a file
+  // that is not a PSD file or breaks its limits, 10 for one of another colour
+  // mode or depth or an empty size. After a failure the target holds whatever
+  // had been stored.
+  virtual ResultCode Read(vCStream& stream, CImageBase* target);
+
+  // Whether the next 4 bytes are "8BPS"; the position does not move.
+  static int32_t IsPsdStream(vCStream& stream);
+
+  // The payload of one image-resource block, the stream positioned at it. Id
+  // 1005 with at least 16 bytes sets PsdResolutionInfo; others are dropped.
+  static ResultCode ReadImageResource(vCStream& stream, uint32_t id, uint32_t length);
+
+  // The layer records, the stream positioned at the layer count: appends one
+  // new record per layer, bottom layer first, and sets merged_alpha to 1 when
+  // the count is negative (the merged image then has a transparency plane).
+  // Reads up to the last record's additional information, not the channel
+  // data. The caller owns the records, also those left after a failure.
+  static ResultCode ReadLayerRecords(vCStream& stream, vCArray<CLayerRecord*>& records, int32_t colour_mode,
+                                     int32_t& merged_alpha);
+
+  // The merged image, the stream positioned at its compression field, over the
+  // target's whole area. colour_mode is 1 (grey) or 3 (RGB); the planes read
+  // are the colour planes and, with merged_alpha, one of transparency. A
+  // compression other than raw (0) or PackBits (1) reads nothing and answers 0.
+  static ResultCode ReadMergedImage(vCStream& stream, CImageBase* target, int32_t colour_mode,
+                                    int32_t bytes_per_channel, int32_t file_channels, int32_t merged_alpha);
+
+  // One PackBits row of packed_bytes bytes into the block from its first byte;
+  // 16-bit files are unpacked in 2-byte units. 5 for a count of 0; 16 when the
+  // row overflows the block or a run needs more bytes than the row holds.
+  // Bytes past those the row produces are left as they are.
+  static ResultCode UnpackRleRow(vCStream& stream, CMemBlock& row, int32_t bytes_per_channel,
+                                 uint32_t packed_bytes);
+
+  // The layer model's blend mode of a PSD blend key (0 for keys not known),
+  // and the key a layer blend mode is written as ("norm" for numbers not known).
+  static int32_t LayerBlendModeFromKey(uint32_t key);
+  static uint32_t KeyFromLayerBlendMode(int32_t mode);
 
   // A "TySh" (any key but "tySh") or "tySh" block, the stream positioned at its
   // payload, into the record's text-layer data (created when absent). A block of

@@ -1,4 +1,4 @@
-#include "framework/imaging/psd_text_layer.h"
+#include "framework/imaging/psd_io.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "framework/core/stream.h"
 #include "framework/imaging/colour_space.h"
 #include "framework/imaging/psd_engine_data.h"
+#include "framework/imaging/psd_reads.h"
 
 namespace {
 
@@ -17,54 +18,7 @@ constexpr uint32_t kKeyTypeTool = PsdKey("tySh");
 constexpr uint32_t kClassText = PsdKey("TxLr");
 constexpr float kFullTurn = 6.2831855f;
 
-// ---- bounded big-endian reads ----
-
-int64_t Remaining(vCStream& stream) {
-  const int64_t left = stream.GetLength() - stream.GetPosition();
-  return left > 0 ? left : 0;
-}
-
-// A fixed field must lie inside the data (16: the data ends early).
-ResultCode Need(vCStream& stream, int64_t bytes) {
-  return Remaining(stream) >= bytes ? kResultSuccess : kResultFileReadWriteError;
-}
-
-// A length or count read from the data must fit what is left of it (17).
-ResultCode Claim(vCStream& stream, int64_t bytes) {
-  return bytes >= 0 && Remaining(stream) >= bytes ? kResultSuccess : kResultInvalidFile;
-}
-
-ResultCode ReadU8(vCStream& stream, uint8_t& value) {
-  const ResultCode code = Need(stream, 1);
-  return code != kResultSuccess ? code : stream.ReadUInt8(value);
-}
-
-ResultCode ReadU16(vCStream& stream, uint16_t& value) {
-  const ResultCode code = Need(stream, 2);
-  return code != kResultSuccess ? code : stream.ReadUInt16BE(value);
-}
-
-ResultCode ReadI16(vCStream& stream, int16_t& value) {
-  const ResultCode code = Need(stream, 2);
-  return code != kResultSuccess ? code : stream.ReadInt16BE(value);
-}
-
-ResultCode ReadU32(vCStream& stream, uint32_t& value) {
-  const ResultCode code = Need(stream, 4);
-  return code != kResultSuccess ? code : stream.ReadUInt32BE(value);
-}
-
-ResultCode ReadF64(vCStream& stream, double& value) {
-  const ResultCode code = Need(stream, 8);
-  return code != kResultSuccess ? code : stream.ReadDoubleBE(value);
-}
-
-ResultCode Skip(vCStream& stream, int64_t bytes, ResultCode past_end) {
-  if (Remaining(stream) < bytes) return past_end;
-  // A memory stream grows when it is sought past its end; the check above keeps
-  // every skip inside the data.
-  return stream.Seek(stream.GetPosition() + bytes);
-}
+using namespace psd_reads;
 
 // One length byte, then that many bytes in the ANSI code page.
 ResultCode ReadPascalString(vCStream& stream, vCString& out) {

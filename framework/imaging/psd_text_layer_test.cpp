@@ -1,4 +1,4 @@
-#include "framework/imaging/psd_text_layer.h"
+#include "framework/imaging/psd_io.h"
 
 #include <gtest/gtest.h>
 
