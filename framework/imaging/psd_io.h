@@ -160,10 +160,11 @@ class vCPsdIO : public vCBaseObject {
   static ResultCode ReadMergedImage(vCStream& stream, CImageBase* target, int32_t colour_mode,
                                     int32_t bytes_per_channel, int32_t file_channels, int32_t merged_alpha);
 
-  // One PackBits row of packed_bytes bytes into the block from its first byte;
-  // 16-bit files are unpacked in 2-byte units. 5 for a count of 0; 16 when the
-  // row overflows the block or a run needs more bytes than the row holds.
-  // Bytes past those the row produces are left as they are.
+  // One PackBits row of packed_bytes bytes into the block from its first byte.
+  // The packing counts bytes whatever the depth (bytes_per_channel changes
+  // nothing). 5 for a count of 0; 16 when the row overflows the block or a run
+  // needs more bytes than the row holds. Bytes past those the row produces are
+  // left as they are.
   static ResultCode UnpackRleRow(vCStream& stream, CMemBlock& row, int32_t bytes_per_channel,
                                  uint32_t packed_bytes);
 

@@ -511,7 +511,7 @@ ResultCode vCPsdIO::ReadMergedImage(vCStream& stream, CImageBase* target, int32_
   return code;
 }
 
-ResultCode vCPsdIO::UnpackRleRow(vCStream& stream, CMemBlock& row, int32_t bytes_per_channel,
+ResultCode vCPsdIO::UnpackRleRow(vCStream& stream, CMemBlock& row, [[maybe_unused]] int32_t bytes_per_channel,
                                  uint32_t packed_bytes) {
   if (packed_bytes == 0) return kResultOutOfMemory;
   if (packed_bytes > static_cast<uint32_t>(INT32_MAX)) return kResultFileReadWriteError;
@@ -526,7 +526,8 @@ ResultCode vCPsdIO::UnpackRleRow(vCStream& stream, CMemBlock& row, int32_t bytes
   }
   code = stream.ReadRaw(packed, static_cast<int32_t>(packed_bytes));
 
-  const int64_t unit = bytes_per_channel == 1 ? 1 : 2;
+  // PackBits counts bytes at every depth: the rows of 16-bit files that other
+  // programs write run and copy single bytes of their big-endian samples.
   const int64_t size = row.size;
   const int64_t count = packed_bytes;
   int64_t out = 0;
@@ -534,7 +535,7 @@ ResultCode vCPsdIO::UnpackRleRow(vCStream& stream, CMemBlock& row, int32_t bytes
   while (code == kResultSuccess) {
     const int32_t header = static_cast<int8_t>(packed[in++]);
     if (header >= 0) {
-      const int64_t n = (header + 1) * unit;
+      const int64_t n = header + 1;
       if (out + n > size || in + n > count) {
         code = kResultFileReadWriteError;
         break;
@@ -544,20 +545,13 @@ ResultCode vCPsdIO::UnpackRleRow(vCStream& stream, CMemBlock& row, int32_t bytes
       in += n;
     } else if (header != -128) {
       const int64_t repeats = 1 - header;
-      if (out + repeats * unit > size || in + unit > count) {
+      if (out + repeats > size || in + 1 > count) {
         code = kResultFileReadWriteError;
         break;
       }
-      if (unit == 1) {
-        std::memset(row.data + out, packed[in], static_cast<size_t>(repeats));
-      } else {
-        for (int64_t r = 0; r < repeats; ++r) {
-          row.data[out + 2 * r] = packed[in];
-          row.data[out + 2 * r + 1] = packed[in + 1];
-        }
-      }
-      out += repeats * unit;
-      in += unit;
+      std::memset(row.data + out, packed[in], static_cast<size_t>(repeats));
+      out += repeats;
+      in += 1;
     }
     if (in >= count) break;
   }

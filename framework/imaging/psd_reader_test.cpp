@@ -2,15 +2,21 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "framework/core/file_stream.h"
 #include "framework/core/mem_block.h"
 #include "framework/core/mem_file.h"
+#include "framework/core/path.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/psd_io.h"
+#include "platform/native_path.h"
 
 namespace {
 
@@ -264,12 +270,13 @@ TEST(PsdReader, SixteenBitSamplesKeepTheirHighByteRawAndPacked) {
   ASSERT_EQ(ReadInto(Build(raw), &image), kResultSuccess);
   EXPECT_EQ(PixelsOf(image), (std::vector<CPixel>{0xFF121212, 0xFF343434, 0xFFABABAB, 0xFF010101}));
 
-  // Packed in 2-byte units: a run of two 0x5678 units, then a literal of two.
+  // Packed bytes, as other programs pack 16-bit rows: a run of three 0x56
+  // bytes and a literal byte, then a literal of two bytes and a run of two.
   PsdFile packed = raw;
   packed.merged = Be();
-  packed.merged.U16(1).U16(3).U16(5);
-  packed.merged.U8(0xFF).U8(0x56).U8(0x78);
-  packed.merged.U8(0x01).U8(0x9A).U8(0x00).U8(0x10).U8(0x20);
+  packed.merged.U16(1).U16(4).U16(5);
+  packed.merged.U8(0xFE).U8(0x56).U8(0x00).U8(0x78);
+  packed.merged.U8(0x01).U8(0x9A).U8(0x00).U8(0xFF).U8(0x10);
   ASSERT_EQ(ReadInto(Build(packed), &image), kResultSuccess);
   EXPECT_EQ(PixelsOf(image), (std::vector<CPixel>{0xFF565656, 0xFF565656, 0xFF9A9A9A, 0xFF101010}));
 }
@@ -586,12 +593,11 @@ TEST(PsdReader, UnpackRleRow) {
       {"repeat", {0xFE, 0xAA}, 1, 4, kResultSuccess, {0xAA, 0xAA, 0xAA, 0xEE}},
       {"no-op ends the row", {0x80}, 1, 2, kResultSuccess, {0xEE, 0xEE}},
       {"literal then repeat", {0x01, 1, 2, 0xFF, 3}, 1, 4, kResultSuccess, {1, 2, 3, 3}},
-      {"2-byte units", {0xFF, 0x12, 0x34, 0x00, 0x56, 0x78}, 2, 6, kResultSuccess, {0x12, 0x34, 0x12, 0x34, 0x56, 0x78}},
+      {"16-bit rows count bytes", {0xFD, 0xC8, 0x01, 0x1E, 0x00}, 2, 6, kResultSuccess, {0xC8, 0xC8, 0xC8, 0xC8, 0x1E, 0x00}},
       {"literal past the row", {0x03, 1, 2, 3, 4}, 1, 3, kResultFileReadWriteError, {0xEE, 0xEE, 0xEE}},
       {"repeat past the row", {0xFD, 9}, 1, 3, kResultFileReadWriteError, {0xEE, 0xEE, 0xEE}},
       {"literal past its packed bytes", {0x03, 1, 2}, 1, 4, kResultFileReadWriteError, {0xEE, 0xEE, 0xEE, 0xEE}},
       {"repeat without its byte", {0x00, 7, 0xFE}, 1, 4, kResultFileReadWriteError, {7, 0xEE, 0xEE, 0xEE}},
-      {"repeat of half a unit", {0xFF, 0x12}, 2, 4, kResultFileReadWriteError, {0xEE, 0xEE, 0xEE, 0xEE}},
   };
   for (const Case& c : cases) {
     // A byte after the row's packed bytes must not be taken for them.
@@ -690,6 +696,135 @@ TEST(PsdReader, BlendKeyTable) {
     for (int32_t mode : row.written) EXPECT_EQ(vCPsdIO::KeyFromLayerBlendMode(mode), key) << mode;
   }
   EXPECT_EQ(vCPsdIO::LayerBlendModeFromKey(PsdKey("fsub")), 0);
+}
+
+// ---- files that other programs wrote ----
+
+namespace fs = std::filesystem;
+
+fs::path Fixture(const std::string& name) { return fs::path(TINTORA_TESTDATA_DIR) / "psd" / name; }
+
+// Opens a fixture through the disk stream, as the image dispatch does.
+bool OpenFixture(vCFile& file, const std::string& name) {
+  const std::string native = Fixture(name).string();
+  std::u16string text(native.size() + 1, u'\0');
+  if (plat::FromNativePath(native.c_str(), -1, text.data(), static_cast<int32_t>(text.size())) <= 0) return false;
+  const vCFRef ref{vCString(text.c_str())};
+  return file.Open(&ref, kFileAccessRead) == kResultSuccess;
+}
+
+// The merged image as its writer reads it back: 8-bit RGBA rows.
+std::vector<CPixel> ExpectedPixels(const std::string& name) {
+  std::ifstream in(Fixture(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<CPixel> out;
+  for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    const auto b = [&](size_t k) { return static_cast<CPixel>(static_cast<uint8_t>(bytes[i + k])); };
+    out.push_back(b(3) << 24 | b(0) << 16 | b(1) << 8 | b(2));
+  }
+  return out;
+}
+
+TEST(PsdReaderFixtures, MergedImagesMatchWhatTheirWritersReadBack) {
+  const char* names[] = {"im_rgb8_layers", "im_rgb8_alpha_raw", "im_rgb16", "im_rgb16_raw",
+                         "im_grey8_layers", "gimp_rgb8_groups"};
+  for (const std::string name : names) {
+    SCOPED_TRACE(name);
+    vCFile file;
+    ASSERT_TRUE(OpenFixture(file, name + ".psd"));
+    EXPECT_EQ(vCPsdIO::IsPsdStream(file), 1);
+    CImage image;
+    vCPsdIO io;
+    ASSERT_EQ(io.Read(file, &image), kResultSuccess);
+    ASSERT_EQ(image.GetWidth(), 8);
+    ASSERT_EQ(image.GetHeight(), 6);
+    const std::vector<CPixel> expected = ExpectedPixels(name + ".rgba");
+    ASSERT_EQ(expected.size(), 48u);
+    const std::vector<CPixel> got = PixelsOf(image);
+    int32_t clear = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      // The colour of a fully clear pixel means nothing.
+      if (PixelAlpha(expected[i]) == 0) {
+        ++clear;
+        EXPECT_EQ(PixelAlpha(got[i]), 0u) << i;
+      } else {
+        EXPECT_EQ(got[i], expected[i]) << i << std::hex << " got " << got[i] << " expected " << expected[i];
+      }
+    }
+    // The transparent merged image has its clear surround.
+    if (name == "im_rgb8_alpha_raw") {
+      EXPECT_EQ(clear, 48 - 16);
+    }
+  }
+
+  // A greyscale file into one byte a pixel gives the grey values themselves.
+  vCFile file;
+  ASSERT_TRUE(OpenFixture(file, "im_grey8_layers.psd"));
+  CImage8 grey;
+  vCPsdIO io;
+  ASSERT_EQ(io.Read(file, &grey), kResultSuccess);
+  const std::vector<CPixel> expected = ExpectedPixels("im_grey8_layers.rgba");
+  const std::vector<uint8_t> values = BytesOf(grey);
+  ASSERT_EQ(values.size(), expected.size());
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], PixelRed(expected[i])) << i;
+}
+
+TEST(PsdReaderFixtures, LayerRecordsMatchWhatPsdToolsLists) {
+  struct Layer {
+    const char16_t* name;
+    const char* key;
+    uint8_t opacity;
+    int32_t section;
+  };
+  struct File {
+    const char* name;
+    int32_t merged_alpha;
+    std::vector<Layer> layers;
+  };
+  const File files[] = {
+      {"gimp_rgb8_groups.psd",
+       0,
+       {{u"Paper", "norm", 255, 0},
+        {u"Ink", "mul ", 255, 0},
+        {u"</Layer group>", "norm", 255, 3},
+        {u"Glow", "scrn", 153, 0},
+        {u"Folder", "norm", 255, 1}}},
+      {"im_grey8_layers.psd", 1, {{u"Ground", "norm", 255, 0}, {u"Sky", "norm", 255, 0}}},
+      {"im_rgb16.psd", 0, {{u"Ground", "norm", 255, 0}}},
+      {"im_rgb8_alpha_raw.psd", 1, {{u"Sky", "norm", 255, 0}}},
+      {"im_rgb8_layers.psd", 1, {{u"Ground", "norm", 255, 0}, {u"Sky", "norm", 255, 0}}},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    vCFile file;
+    ASSERT_TRUE(OpenFixture(file, f.name));
+    // To the layer count: past the header, colour mode data and image
+    // resources, then the layer and mask length and the layer info length.
+    uint16_t mode = 0;
+    uint32_t length = 0;
+    ASSERT_EQ(file.Seek(24), kResultSuccess);
+    ASSERT_EQ(file.ReadUInt16BE(mode), kResultSuccess);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(file.ReadUInt32BE(length), kResultSuccess);
+      ASSERT_EQ(file.Seek(file.GetPosition() + length), kResultSuccess);
+    }
+    ASSERT_EQ(file.Seek(file.GetPosition() + 8), kResultSuccess);
+    Records r;
+    int32_t merged_alpha = -1;
+    ASSERT_EQ(vCPsdIO::ReadLayerRecords(file, r.list, mode, merged_alpha), kResultSuccess);
+    EXPECT_EQ(merged_alpha, f.merged_alpha);
+    ASSERT_EQ(r.list.count, static_cast<int32_t>(f.layers.size()));
+    for (int32_t i = 0; i < r.list.count; ++i) {
+      const Layer& want = f.layers[static_cast<size_t>(i)];
+      EXPECT_EQ(r[i].name, vCString(want.name)) << i;
+      EXPECT_EQ(r[i].blendKey, (static_cast<uint32_t>(want.key[0]) << 24 | static_cast<uint32_t>(want.key[1]) << 16 |
+                                static_cast<uint32_t>(want.key[2]) << 8 | static_cast<uint32_t>(want.key[3])))
+          << i;
+      EXPECT_EQ(r[i].opacity, want.opacity) << i;
+      EXPECT_EQ(r[i].sectionType, want.section) << i;
+      EXPECT_EQ(r[i].text, nullptr);
+    }
+  }
 }
 
 }  // namespace
