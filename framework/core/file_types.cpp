@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/core/path.h"
+#include "platform/codecs.h"
 
 namespace {
 
@@ -130,6 +131,11 @@ void FillBuiltIn(int32_t id, FileTypeEntry& entry) {
   entry.encoderClassId = CodecClassId();
 }
 
+void CopyClassId(const plat::CodecGuid& from, CodecClassId& to) {
+  static_assert(sizeof(from.bytes) == sizeof(to.bytes));
+  std::memcpy(to.bytes, from.bytes, sizeof(to.bytes));
+}
+
 int32_t FindTypeByExtension(const vCArray<FileTypeEntry>& list, const vCString& extension) {
   vCString wanted = extension;
   wanted.MakeLower();
@@ -193,8 +199,41 @@ const char16_t* FileTypeDefaultExtension(int32_t id) {
 uint32_t FileTypeCode(int32_t id) { return InBuiltInTable(id) ? kBuiltInTypes[id].typeCode : 0; }
 
 ResultCode BuildCodecTypeLists() {
-  // The platform layer has no image codecs to enumerate yet; the lists stay empty
-  // and every codec group and look-up finds nothing.
+  auto make_entry = [](const plat::ImageCodecInfo& codec, int32_t id) {
+    FileTypeEntry entry;
+    entry.id = id;
+    entry.description = codec.formatDescription;
+    entry.description += u" Image";
+    entry.extensions = codec.filenameExtension;
+    entry.mimeType = codec.mimeType;
+    return entry;
+  };
+  int32_t count = 0;
+  const plat::ImageCodecInfo* decoders = plat::ImageDecoders(count);
+  for (int32_t i = 0; i < count; ++i) {
+    if ((decoders[i].flags & plat::kCodecSupportsBitmap) == 0) continue;
+    FileTypeEntry entry = make_entry(decoders[i], kReadableImageTypeBase + ReadableImageTypes.count);
+    CopyClassId(decoders[i].classId, entry.decoderClassId);
+    const ResultCode added = ReadableImageTypes.Add(entry);
+    if (added != kResultSuccess) return added;
+  }
+  const plat::ImageCodecInfo* encoders = plat::ImageEncoders(count);
+  for (int32_t i = 0; i < count; ++i) {
+    if ((encoders[i].flags & plat::kCodecSupportsBitmap) == 0) continue;
+    FileTypeEntry entry = make_entry(encoders[i], kWritableImageTypeBase + WritableImageTypes.count);
+    CopyClassId(encoders[i].classId, entry.encoderClassId);
+    if (WritableImageTypes.Add(entry) != kResultSuccess) return kResultOutOfMemory;
+    // A format that is read as well as written: the first decoder of the same
+    // description (compared exactly) gives its class id.
+    for (int32_t r = 0; r < ReadableImageTypes.count; ++r) {
+      const FileTypeEntry& readable = ReadableImageTypes.ElementAt(r);
+      if (!(readable.description == entry.description)) continue;
+      entry.decoderClassId = readable.decoderClassId;
+      entry.id = kReadWriteImageTypeBase + ReadWriteImageTypes.count;
+      if (ReadWriteImageTypes.Add(entry) != kResultSuccess) return kResultOutOfMemory;
+      break;
+    }
+  }
   return kResultSuccess;
 }
 

@@ -89,8 +89,11 @@ extern vCArray<FileTypeEntry> ReadableImageTypes;
 extern vCArray<FileTypeEntry> WritableImageTypes;
 extern vCArray<FileTypeEntry> ReadWriteImageTypes;
 
-// Fills the codec lists from the platform's image decoders and encoders. The
-// platform offers no codecs yet, so nothing is registered and the answer is 0.
+// Fills the codec lists from the platform's image decoders and encoders, in
+// the platform's order: one readable entry per decoder and one writable entry
+// per encoder of bitmaps ("PNG Image", ...), and a read-write entry for each
+// encoder whose description a decoder shares. 0, or 5 when memory runs out
+// (the entries appended so far stay). Called once at start-up.
 ResultCode BuildCodecTypeLists();
 // Destroys every entry of the three codec lists and frees their storage.
 void ClearCodecTypeLists();

@@ -57,12 +57,43 @@ TEST(BuiltInFileTypes, EntriesComeFromTheTable) {
   EXPECT_EQ(Text(FileTypeDescription(28)), u"");
 }
 
-TEST(BuiltInFileTypes, CodecListsStartEmpty) {
-  EXPECT_EQ(BuildCodecTypeLists(), kResultSuccess);
+TEST(BuiltInFileTypes, CodecListsComeFromThePlatformCodecsInTheirOrder) {
+  EXPECT_EQ(ReadableImageTypes.count, 0);
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  const char16_t* const descriptions[] = {u"BMP Image", u"JPEG Image", u"GIF Image",
+                                          u"TIFF Image", u"PNG Image", u"JP2 Image"};
+  const char16_t* const mime_types[] = {u"image/bmp", u"image/jpeg", u"image/gif",
+                                        u"image/tiff", u"image/png", u"image/jp2"};
+  const vCArray<FileTypeEntry>* lists[] = {&ReadableImageTypes, &WritableImageTypes, &ReadWriteImageTypes};
+  const int32_t bases[] = {kReadableImageTypeBase, kWritableImageTypeBase, kReadWriteImageTypeBase};
+  for (int32_t l = 0; l < 3; ++l) {
+    ASSERT_EQ(lists[l]->count, 6);
+    for (int32_t i = 0; i < 6; ++i) {
+      const FileTypeEntry& entry = lists[l]->ElementAt(i);
+      EXPECT_EQ(entry.id, bases[l] + i);
+      EXPECT_EQ(Text(entry.description), descriptions[i]);
+      EXPECT_EQ(Text(entry.mimeType), mime_types[i]);
+      EXPECT_EQ(entry.typeCode, 0u);
+      // Readable entries name a decoder, writable ones an encoder, read-write both.
+      EXPECT_EQ(entry.decoderClassId == CodecClassId(), l == 1);
+      EXPECT_EQ(entry.encoderClassId == CodecClassId(), l == 0);
+    }
+  }
+  // The names callers use find their encoders; extensions their decoders.
+  const std::pair<const char16_t*, int32_t> names[] = {
+      {u"BMP", 0}, {u"jpg", 1}, {u"JPEG", 1}, {u"GIF", 2}, {u"TIFF", 3}, {u"png", 4}, {u"PNG Image", 4}, {u"JP2", 5}};
+  for (const auto& [name, index] : names) {
+    FileTypeEntry entry;
+    ASSERT_EQ(FindWritableTypeByName(name, entry), kResultSuccess) << vCString(name).ToNarrow();
+    EXPECT_EQ(entry.id, kWritableImageTypeBase + index);
+  }
+  EXPECT_EQ(FindReadableTypeByExtension(u"tif"), kReadableImageTypeBase + 3);
+  EXPECT_EQ(FindReadableTypeByExtension(u".JPEG"), kReadableImageTypeBase + 1);
+  EXPECT_EQ(FindWritableTypeByExtension(u"j2k"), kWritableImageTypeBase + 5);
+  ClearCodecTypeLists();
   EXPECT_EQ(ReadableImageTypes.count, 0);
   EXPECT_EQ(WritableImageTypes.count, 0);
   EXPECT_EQ(ReadWriteImageTypes.count, 0);
-  ClearCodecTypeLists();
 }
 
 TEST(NormaliseFormatName, MakesTheShortLowerCaseKey) {
