@@ -86,7 +86,8 @@ struct JpegReadState {
 
 // ---- jump points (trivial locals only)
 
-bool StartJpegDecode(JpegReadState* state) {
+// The header only: recognition reads no further.
+bool ReadJpegHeader(JpegReadState* state) {
   if (setjmp(state->error.jump)) return false;
   jpeg_create_decompress(&state->info);
   state->created = true;
@@ -96,6 +97,13 @@ bool StartJpegDecode(JpegReadState* state) {
   if (!SizeAllowed(state->info.image_width, state->info.image_height)) return false;
   const bool cmyk = state->info.jpeg_color_space == JCS_CMYK || state->info.jpeg_color_space == JCS_YCCK;
   state->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_calc_output_dimensions(&state->info);
+  return state->info.output_components == 4;
+}
+
+// A progressive picture is read whole here.
+bool StartJpegDecode(JpegReadState* state) {
+  if (setjmp(state->error.jump)) return false;
   jpeg_start_decompress(&state->info);
   return state->info.output_components == 4;
 }
@@ -127,7 +135,7 @@ class JpegDecoder : public ImageDecoder {
     state_->source.base.term_source = SourceTerm;
     state_->source.stream = stream;
     state_->source.buffer = buffer_.data();
-    if (!StartJpegDecode(state_)) return false;
+    if (!ReadJpegHeader(state_)) return false;
     const jpeg_decompress_struct& info = state_->info;
     width = static_cast<int32_t>(info.output_width);
     height = static_cast<int32_t>(info.output_height);
@@ -144,6 +152,13 @@ class JpegDecoder : public ImageDecoder {
   }
 
   bool ReadRow(int32_t, uint8_t* out) override {
+    if (!started_) {
+      if (failed_) return false;
+      failed_ = !StartJpegDecode(state_) || static_cast<int32_t>(state_->info.output_width) != width ||
+                static_cast<int32_t>(state_->info.output_height) != height;
+      if (failed_) return false;
+      started_ = true;
+    }
     // Rows after the data ran out would be made up: the picture is broken.
     if (state_->source.ended || !ReadJpegRow(state_, out) || state_->source.ended) return false;
     if (cmyk_) CmykToBgra(out);
@@ -171,6 +186,8 @@ class JpegDecoder : public ImageDecoder {
 
   JpegReadState* state_ = nullptr;
   HeapBuffer buffer_;
+  bool started_ = false;
+  bool failed_ = false;
   bool cmyk_ = false;
   bool inverted_ = false;
 };
