@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless_dialogs.h"
+#include "platform/posix/dialog_tools.h"
 
 namespace plat {
 
@@ -11,6 +12,36 @@ int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* cap
   // The drawn X11 box comes with the X11 window layer; until then the box is not
   // shown and answers as a user who presses OK at once would.
   return kMessageBoxAnswerOk;
+}
+
+namespace {
+
+// The name after the last separator has no '.'.
+bool LacksExtension(const std::u16string& path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  const size_t start = separator == std::u16string::npos ? 0 : separator + 1;
+  return path.find(u'.', start) == std::u16string::npos;
+}
+
+}  // namespace
+
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
+  FileDialogAnswer answer = CurrentBackend() == Backend::kHeadless
+                                ? headless::RunFileDialog(request)
+                                : posix::RunToolFileDialog(posix::FindDialogTool(), request);
+  if (answer.outcome != FileDialogOutcome::kChosen) return answer;
+  if (answer.filterIndex < 1) answer.filterIndex = request.filterIndex >= 1 ? request.filterIndex : 1;
+  // A dialog completes a saved name given without an extension; one that ends
+  // with a dot says "no extension" and stays as typed.
+  if (request.kind == FileDialogKind::kSave && !request.defaultExtension.empty() && !answer.path.empty() &&
+      LacksExtension(answer.path))
+    answer.path += u"." + request.defaultExtension;
+  return answer;
+}
+
+FolderDialogAnswer RunFolderDialog(const FolderDialogRequest& request) {
+  if (CurrentBackend() == Backend::kHeadless) return headless::RunFolderDialog(request);
+  return posix::RunToolFolderDialog(posix::FindDialogTool(), request);
 }
 
 }  // namespace plat

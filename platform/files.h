@@ -60,4 +60,31 @@ bool IsFilePositionAtEnd(FileHandle* file);
 // Cuts or extends (with zeros) the file to length bytes; the position stays.
 bool SetFileLength(FileHandle* file, int64_t length);
 
+// ---- whole files ----
+
+// What a copy, move or deletion met. Every call changes nothing it does not
+// report: a failed copy leaves no half-written file that it created.
+enum class FileOpResult : int32_t {
+  kSuccess = 0,
+  kNotFound = 1,      // the source does not exist
+  kExists = 2,        // the target exists and is not replaced
+  kInUse = 3,         // the system holds the file busy
+  kAccessDenied = 4,  // not permitted
+  kFailed = 5,        // anything else
+};
+
+// Copies the file's content (and its permission bits) to the target path.
+// With fail_if_exists an existing target is never touched (the target is
+// created exclusively); else an existing file is overwritten, though never the
+// source itself. Folders are not copied.
+FileOpResult CopyFile(const char16_t* source, const char16_t* target, bool fail_if_exists);
+
+// Moves or renames a file or folder. An existing target is never replaced. A
+// file moves across file systems by copying and removing the source; a folder
+// does not.
+FileOpResult MoveFile(const char16_t* source, const char16_t* target);
+
+// Deletes the file (not a folder). False when it cannot.
+bool DeleteFile(const char16_t* path);
+
 }  // namespace plat

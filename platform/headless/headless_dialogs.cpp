@@ -12,6 +12,11 @@ struct DialogScript {
   std::deque<int32_t> answers;
   std::vector<MessageBoxRecord> records;
   std::function<void(const MessageBoxRecord&)> on_open;
+  std::deque<FileDialogAnswer> file_answers;
+  std::vector<FileDialogRequest> file_requests;
+  std::function<void(const FileDialogRequest&)> on_file_open;
+  std::deque<FolderDialogAnswer> folder_answers;
+  std::vector<FolderDialogRequest> folder_requests;
 };
 
 DialogScript& Script() {
@@ -48,6 +53,33 @@ int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* cap
   return answer;
 }
 
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
+  DialogScript& script = Script();
+  std::function<void(const FileDialogRequest&)> on_open;
+  {
+    std::lock_guard<std::mutex> guard(script.mutex);
+    script.file_requests.push_back(request);
+    on_open = script.on_file_open;
+  }
+  if (on_open) on_open(request);
+
+  std::lock_guard<std::mutex> guard(script.mutex);
+  if (script.file_answers.empty()) return FileDialogAnswer();
+  FileDialogAnswer answer = script.file_answers.front();
+  script.file_answers.pop_front();
+  return answer;
+}
+
+FolderDialogAnswer RunFolderDialog(const FolderDialogRequest& request) {
+  DialogScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  script.folder_requests.push_back(request);
+  if (script.folder_answers.empty()) return FolderDialogAnswer();
+  FolderDialogAnswer answer = script.folder_answers.front();
+  script.folder_answers.pop_front();
+  return answer;
+}
+
 }  // namespace headless
 
 void HeadlessDialogs::QueueMessageBoxAnswer(int32_t answer) {
@@ -68,12 +100,47 @@ std::vector<MessageBoxRecord> HeadlessDialogs::MessageBoxes() {
   return script.records;
 }
 
+void HeadlessDialogs::QueueFileDialogAnswer(const FileDialogAnswer& answer) {
+  DialogScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  script.file_answers.push_back(answer);
+}
+
+void HeadlessDialogs::SetFileDialogOpenCallback(std::function<void(const FileDialogRequest&)> callback) {
+  DialogScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  script.on_file_open = std::move(callback);
+}
+
+std::vector<FileDialogRequest> HeadlessDialogs::FileDialogs() {
+  DialogScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  return script.file_requests;
+}
+
+void HeadlessDialogs::QueueFolderDialogAnswer(const FolderDialogAnswer& answer) {
+  DialogScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  script.folder_answers.push_back(answer);
+}
+
+std::vector<FolderDialogRequest> HeadlessDialogs::FolderDialogs() {
+  DialogScript& script = Script();
+  std::lock_guard<std::mutex> guard(script.mutex);
+  return script.folder_requests;
+}
+
 void HeadlessDialogs::Reset() {
   DialogScript& script = Script();
   std::lock_guard<std::mutex> guard(script.mutex);
   script.answers.clear();
   script.records.clear();
   script.on_open = nullptr;
+  script.file_answers.clear();
+  script.file_requests.clear();
+  script.on_file_open = nullptr;
+  script.folder_answers.clear();
+  script.folder_requests.clear();
 }
 
 }  // namespace plat

@@ -1,5 +1,5 @@
 #pragma once
-// Scripted message boxes, behind platform/dialogs.h.
+// Scripted message boxes and file and folder dialogs, behind platform/dialogs.h.
 #include <cstdint>
 
 #include "platform/dialogs.h"
@@ -8,5 +8,7 @@ namespace plat::headless {
 
 int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                    MessageBoxButtons buttons);
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request);
+FolderDialogAnswer RunFolderDialog(const FolderDialogRequest& request);
 
 }  // namespace plat::headless

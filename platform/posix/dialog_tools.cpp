@@ -1,0 +1,248 @@
+#include "platform/posix/dialog_tools.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/native_path.h"
+#include "platform/posix/native_call_path.h"
+#include "platform/posix/spawn.h"
+
+namespace plat::posix {
+namespace {
+
+std::string Utf8(const std::u16string& text) {
+  if (text.empty()) return std::string();
+  const int32_t size = WideToUtf8(text.c_str(), -1, nullptr, 0);
+  if (size <= 0) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  if (WideToUtf8(text.c_str(), -1, out.data(), size) != size) return std::string();
+  out.resize(static_cast<size_t>(size - 1));
+  return out;
+}
+
+std::string Native(const std::u16string& path) {
+  if (path.empty()) return std::string();
+  char native[PATH_MAX];
+  if (!NativeNewPath(path.c_str(), native)) return std::string();
+  return native;
+}
+
+std::vector<std::string> Patterns(const std::u16string& patterns) {
+  std::vector<std::string> out;
+  const std::string text = Utf8(patterns);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(';', start);
+    std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    if (!piece.empty()) out.push_back(piece);
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
+bool Matches(const std::vector<std::string>& patterns, const std::string& name) {
+  for (const std::string& pattern : patterns) {
+    // "*.*" takes every file, also one without a dot.
+    if (pattern == "*" || pattern == "*.*") return true;
+    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+  }
+  return false;
+}
+
+// The filters with the one to show first at the front.
+std::vector<size_t> FilterOrder(const FileDialogRequest& request, size_t first) {
+  std::vector<size_t> order;
+  if (request.filters.empty()) return order;
+  order.push_back(first);
+  for (size_t i = 0; i < request.filters.size(); ++i)
+    if (i != first) order.push_back(i);
+  return order;
+}
+
+std::string Label(const std::u16string& label, const char* forbidden) {
+  std::string out = Utf8(label);
+  for (char& c : out)
+    for (const char* f = forbidden; *f != 0; ++f)
+      if (c == *f) c = ' ';
+  return out;
+}
+
+struct ToolRun {
+  int status = -1;  // the exit status, -1 when it did not run to an end
+  int spawn_error = 0;
+  std::string output;
+};
+
+ToolRun Run(const std::vector<std::string>& arguments) {
+  ToolRun run;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    run.spawn_error = errno;
+    return run;
+  }
+  pid_t child = -1;
+  run.spawn_error = SpawnProgram(arguments, pipe_fds[1], &child);
+  close(pipe_fds[1]);
+  if (run.spawn_error != 0) {
+    close(pipe_fds[0]);
+    return run;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    run.output.append(buffer, static_cast<size_t>(got));
+  }
+  close(pipe_fds[0]);
+  run.status = WaitForProgram(child);
+  // One path, ended by a line end.
+  const size_t line_end = run.output.find('\n');
+  if (line_end != std::string::npos) run.output.resize(line_end);
+  return run;
+}
+
+// True when the run chose something; else error tells a failure from a cancel.
+bool Chosen(const ToolRun& run, int& error) {
+  error = kFileDialogErrorNone;
+  if (run.spawn_error != 0) {
+    error = run.spawn_error == ENOMEM ? kFileDialogErrorMemory : kFileDialogErrorInitialisation;
+    return false;
+  }
+  if (run.status == 1 || (run.status == 0 && run.output.empty())) return false;
+  if (run.status != 0) {
+    error = kFileDialogErrorDialogFailure;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DialogTool FindDialogTool() {
+  if (!FindInPath("zenity").empty()) return DialogTool::kZenity;
+  if (!FindInPath("kdialog").empty()) return DialogTool::kKdialog;
+  return DialogTool::kNone;
+}
+
+FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& request) {
+  FileDialogAnswer answer;
+  if (tool == DialogTool::kNone) return answer;
+  const bool save = request.kind == FileDialogKind::kSave;
+  const size_t filter_count = request.filters.size();
+  size_t first = request.filterIndex >= 1 ? static_cast<size_t>(request.filterIndex - 1) : 0;
+  if (first >= filter_count) first = 0;
+  const std::vector<size_t> order = FilterOrder(request, first);
+
+  std::string start = Native(request.fileName);
+  if (start.empty()) {
+    start = Native(request.initialFolder);
+    if (!start.empty() && start.back() != '/') start += '/';
+  }
+
+  std::vector<std::string> arguments;
+  if (tool == DialogTool::kZenity) {
+    arguments = {"zenity", "--file-selection"};
+    if (save) arguments.push_back("--save");
+    if (save && request.overwritePrompt) arguments.push_back("--confirm-overwrite");
+    if (!start.empty()) arguments.push_back("--filename=" + start);
+    for (size_t index : order) {
+      std::string patterns;
+      for (const std::string& pattern : Patterns(request.filters[index].patterns))
+        patterns += (patterns.empty() ? "" : " ") + pattern;
+      if (patterns.empty()) continue;
+      arguments.push_back("--file-filter=" + Label(request.filters[index].label, "|") + " | " + patterns);
+    }
+  } else {
+    arguments = {"kdialog", save ? "--getsavefilename" : "--getopenfilename", start.empty() ? "." : start};
+    std::string filter;
+    for (size_t index : order) {
+      std::string patterns;
+      for (const std::string& pattern : Patterns(request.filters[index].patterns))
+        patterns += (patterns.empty() ? "" : " ") + pattern;
+      if (patterns.empty()) continue;
+      if (!filter.empty()) filter += "\n";
+      filter += patterns + "|" + Label(request.filters[index].label, "|\n");
+    }
+    if (!filter.empty()) arguments.push_back(filter);
+  }
+
+  const ToolRun run = Run(arguments);
+  int error = kFileDialogErrorNone;
+  if (!Chosen(run, error)) {
+    if (error != kFileDialogErrorNone) {
+      answer.outcome = FileDialogOutcome::kFailed;
+      answer.error = error;
+    }
+    return answer;
+  }
+  std::u16string path;
+  if (!ProgramPathFromNative(run.output.c_str(), path)) {
+    answer.outcome = FileDialogOutcome::kFailed;
+    answer.error = kFileDialogErrorDialogFailure;
+    return answer;
+  }
+  answer.outcome = FileDialogOutcome::kChosen;
+  answer.path = std::move(path);
+
+  answer.filterIndex = filter_count == 0 ? 1 : static_cast<int32_t>(first + 1);
+  const size_t slash = run.output.find_last_of('/');
+  const std::string name = slash == std::string::npos ? run.output : run.output.substr(slash + 1);
+  if (filter_count != 0 && !Matches(Patterns(request.filters[first].patterns), name)) {
+    for (size_t i = 0; i < filter_count; ++i) {
+      if (Matches(Patterns(request.filters[i].patterns), name)) {
+        answer.filterIndex = static_cast<int32_t>(i + 1);
+        break;
+      }
+    }
+  }
+  return answer;
+}
+
+FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogRequest& request) {
+  FolderDialogAnswer answer;
+  if (tool == DialogTool::kNone) return answer;
+  std::string start = Native(request.initialFolder);
+  if (!start.empty() && start.back() != '/') start += '/';
+  const std::string title = Utf8(request.title);
+  std::vector<std::string> arguments;
+  if (tool == DialogTool::kZenity) {
+    arguments = {"zenity", "--file-selection", "--directory"};
+    if (!title.empty()) arguments.push_back("--title=" + title);
+    if (!start.empty()) arguments.push_back("--filename=" + start);
+  } else {
+    arguments = {"kdialog", "--getexistingdirectory", start.empty() ? "." : start};
+    if (!title.empty()) {
+      arguments.push_back("--title");
+      arguments.push_back(title);
+    }
+  }
+  const ToolRun run = Run(arguments);
+  int error = kFileDialogErrorNone;
+  if (!Chosen(run, error)) return answer;
+  std::string chosen = run.output;
+  std::u16string path;
+  // Anything but an absolute path (a remote address) is no folder of the file system.
+  if (chosen.empty() || chosen[0] != '/') {
+    answer.outcome = FolderDialogOutcome::kNoFileSystemPath;
+    return answer;
+  }
+  while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
+  if (!ProgramPathFromNative(chosen.c_str(), path)) {
+    answer.outcome = FolderDialogOutcome::kNoFileSystemPath;
+    return answer;
+  }
+  answer.outcome = FolderDialogOutcome::kChosen;
+  answer.path = std::move(path);
+  return answer;
+}
+
+}  // namespace plat::posix

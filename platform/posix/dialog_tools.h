@@ -1,0 +1,20 @@
+#pragma once
+// The real file and folder dialogs until the layer draws its own: those of
+// zenity or kdialog, started with an argument list (never through a shell).
+#include "platform/dialogs.h"
+
+namespace plat::posix {
+
+enum class DialogTool : int32_t { kNone = 0, kZenity = 1, kKdialog = 2 };
+
+// zenity when it is in $PATH, else kdialog, else none.
+DialogTool FindDialogTool();
+
+// Runs the tool's dialog and waits for it. kNone answers as cancelled. The
+// tools do not tell which filter was in use, so the answer's filter is the
+// first one whose patterns match the chosen name (the one the dialog started
+// with preferred), else the one it started with.
+FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& request);
+FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogRequest& request);
+
+}  // namespace plat::posix

@@ -1,0 +1,175 @@
+// Copying, moving and deleting whole files. Nothing here ever replaces a file
+// the caller did not ask to replace: a move's target is reserved by the system
+// call itself (RENAME_NOREPLACE, else a hard link), and an exclusive copy creates
+// its target with O_EXCL.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/posix/native_call_path.h"
+
+namespace plat {
+namespace {
+
+FileOpResult FromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileOpResult::kNotFound;
+    case EEXIST:
+    case ENOTEMPTY:
+      return FileOpResult::kExists;
+    case EBUSY:
+    case ETXTBSY:
+      return FileOpResult::kInUse;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileOpResult::kAccessDenied;
+    default:
+      return FileOpResult::kFailed;
+  }
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Copies everything from the source descriptor to the target descriptor.
+bool CopyDescriptor(int source, int target) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(source, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    ssize_t done = 0;
+    while (done < got) {
+      const ssize_t put = write(target, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
+FileOpResult CopyNative(const char* source, const char* target, bool fail_if_exists) {
+  const int in = OpenRetrying(source, O_RDONLY, 0);
+  if (in < 0) return errno == ENOENT || errno == ENOTDIR ? FileOpResult::kNotFound : FromErrno(errno);
+  struct stat source_info;
+  if (fstat(in, &source_info) != 0 || !S_ISREG(source_info.st_mode)) {
+    close(in);
+    return FileOpResult::kFailed;
+  }
+  const mode_t mode = source_info.st_mode & 0777;
+  // Without the exclusive flag the target is opened without emptying it first,
+  // so that a target that is the source itself is found before anything is lost.
+  const int flags = fail_if_exists ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY | O_CREAT;
+  struct stat before;
+  const bool existed = !fail_if_exists && stat(target, &before) == 0;
+  const int out = OpenRetrying(target, flags, mode);
+  if (out < 0) {
+    const int error = errno;
+    close(in);
+    // A missing source was ruled out above: a missing folder of the target
+    // must not read as "source not found".
+    const FileOpResult result = FromErrno(error);
+    return result == FileOpResult::kNotFound ? FileOpResult::kFailed : result;
+  }
+  struct stat target_info;
+  bool ok = fstat(out, &target_info) == 0;
+  if (ok && target_info.st_dev == source_info.st_dev && target_info.st_ino == source_info.st_ino) {
+    close(out);
+    close(in);
+    return FileOpResult::kFailed;
+  }
+  ok = ok && (fail_if_exists || ftruncate(out, 0) == 0);
+  ok = ok && CopyDescriptor(in, out);
+  close(in);
+  ok = close(out) == 0 && ok;
+  if (!ok) {
+    // A file this call made holds nothing the caller had; leave none behind.
+    if (!existed) unlink(target);
+    return FileOpResult::kFailed;
+  }
+  return FileOpResult::kSuccess;
+}
+
+// A file moved to another file system: an exclusive copy, then the source goes.
+FileOpResult MoveAcrossDevices(const char* source, const char* target) {
+  struct stat info;
+  if (lstat(source, &info) != 0) return FromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return FileOpResult::kFailed;
+  const FileOpResult copied = CopyNative(source, target, true);
+  if (copied != FileOpResult::kSuccess) return copied;
+  if (unlink(source) != 0) {
+    const int error = errno;
+    unlink(target);
+    return FromErrno(error);
+  }
+  return FileOpResult::kSuccess;
+}
+
+// For file systems without RENAME_NOREPLACE.
+FileOpResult MoveWithoutNoReplace(const char* source, const char* target) {
+  struct stat info;
+  if (lstat(source, &info) != 0) return FromErrno(errno);
+  if (!S_ISDIR(info.st_mode)) {
+    if (link(source, target) == 0) {
+      if (unlink(source) == 0) return FileOpResult::kSuccess;
+      const int error = errno;
+      unlink(target);
+      return FromErrno(error);
+    }
+    if (errno == EXDEV) return MoveAcrossDevices(source, target);
+    if (errno != EPERM && errno != EOPNOTSUPP) return FromErrno(errno);
+  }
+  // No hard links here (or a folder): the target is checked just before the
+  // rename, which is the best such a file system allows.
+  struct stat existing;
+  if (lstat(target, &existing) == 0) return FileOpResult::kExists;
+  if (rename(source, target) == 0) return FileOpResult::kSuccess;
+  return FromErrno(errno);
+}
+
+}  // namespace
+
+FileOpResult CopyFile(const char16_t* source, const char16_t* target, bool fail_if_exists) {
+  char native_source[PATH_MAX];
+  char native_target[PATH_MAX];
+  if (!posix::NativeExistingPath(source, native_source)) return FileOpResult::kNotFound;
+  if (!posix::NativeNewPath(target, native_target)) return FileOpResult::kFailed;
+  return CopyNative(native_source, native_target, fail_if_exists);
+}
+
+FileOpResult MoveFile(const char16_t* source, const char16_t* target) {
+  char native_source[PATH_MAX];
+  char native_target[PATH_MAX];
+  if (!posix::NativeExistingPath(source, native_source)) return FileOpResult::kNotFound;
+  if (!posix::NativeNewPath(target, native_target)) return FileOpResult::kFailed;
+  posix::StripClosingSlashes(native_source);
+  posix::StripClosingSlashes(native_target);
+  if (renameat2(AT_FDCWD, native_source, AT_FDCWD, native_target, RENAME_NOREPLACE) == 0)
+    return FileOpResult::kSuccess;
+  const int error = errno;
+  if (error == EXDEV) return MoveAcrossDevices(native_source, native_target);
+  if (error == EINVAL || error == ENOSYS) return MoveWithoutNoReplace(native_source, native_target);
+  return FromErrno(error);
+}
+
+bool DeleteFile(const char16_t* path) {
+  char native[PATH_MAX];
+  if (!posix::NativeExistingPath(path, native)) return false;
+  struct stat info;
+  if (lstat(native, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return unlink(native) == 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/native_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::FileOpResult;
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tintora-fileops-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::u16string Path(const std::string& relative) const {
+    const std::string native = (root_ / relative).string();
+    std::u16string out(native.size() + 1, u'\0');
+    EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
+    out.resize(out.size() - 1);
+    return out;
+  }
+  void Make(const std::string& relative, const std::string& content) const {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative, std::ios::binary) << content;
+  }
+  std::string Content(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path root_;
+};
+
+TEST_F(FileOpsTest, CopyKeepsAnExistingTargetWhenAskedAndNeverEmptiesTheSource) {
+  Make("a.txt", "alpha");
+  Make("b.txt", "bravo");
+  fs::permissions(root_ / "a.txt", fs::perms(0640));
+
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("b.txt").c_str(), true), FileOpResult::kExists);
+  EXPECT_EQ(Content("b.txt"), "bravo");
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("b.txt").c_str(), false), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("b.txt"), "alpha");
+
+  // A longer file is replaced whole, not just overwritten at its start.
+  Make("long.txt", "a much longer text");
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("long.txt").c_str(), false), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("long.txt"), "alpha");
+
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("new.txt").c_str(), true), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("new.txt"), "alpha");
+  EXPECT_EQ(fs::status(root_ / "new.txt").permissions() & fs::perms::all, fs::perms(0640));
+
+  // Onto itself (also in another letter case) the file stays whole.
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("a.txt").c_str(), false), FileOpResult::kFailed);
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("A.TXT").c_str(), false), FileOpResult::kFailed);
+  EXPECT_EQ(Content("a.txt"), "alpha");
+}
+
+TEST_F(FileOpsTest, CopyFailuresAreToldApartAndLeaveNothingBehind) {
+  Make("a.txt", "alpha");
+  fs::create_directories(root_ / "folder");
+  EXPECT_EQ(plat::CopyFile(Path("missing.txt").c_str(), Path("x.txt").c_str(), false), FileOpResult::kNotFound);
+  EXPECT_FALSE(fs::exists(root_ / "x.txt"));
+  // A missing target folder is no missing source.
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("nowhere/x.txt").c_str(), false), FileOpResult::kFailed);
+  // Folders are not copied, and a folder is no file to overwrite.
+  EXPECT_EQ(plat::CopyFile(Path("folder").c_str(), Path("copy").c_str(), false), FileOpResult::kFailed);
+  EXPECT_FALSE(fs::exists(root_ / "copy"));
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("folder").c_str(), false), FileOpResult::kFailed);
+  EXPECT_EQ(plat::CopyFile(Path("a.txt").c_str(), Path("folder").c_str(), true), FileOpResult::kExists);
+}
+
+TEST_F(FileOpsTest, MoveNeverReplacesATarget) {
+  Make("a.txt", "alpha");
+  Make("b.txt", "bravo");
+  EXPECT_EQ(plat::MoveFile(Path("a.txt").c_str(), Path("b.txt").c_str()), FileOpResult::kExists);
+  EXPECT_EQ(Content("a.txt"), "alpha");
+  EXPECT_EQ(Content("b.txt"), "bravo");
+
+  EXPECT_EQ(plat::MoveFile(Path("a.txt").c_str(), Path("c.txt").c_str()), FileOpResult::kSuccess);
+  EXPECT_FALSE(fs::exists(root_ / "a.txt"));
+  EXPECT_EQ(Content("c.txt"), "alpha");
+  EXPECT_EQ(plat::MoveFile(Path("a.txt").c_str(), Path("d.txt").c_str()), FileOpResult::kNotFound);
+
+  // Folders move too, with what they hold; a folder in the way stops it.
+  Make("one/inner.txt", "inner");
+  fs::create_directories(root_ / "two");
+  EXPECT_EQ(plat::MoveFile(Path("one").c_str(), Path("two").c_str()), FileOpResult::kExists);
+  EXPECT_EQ(plat::MoveFile(Path("one\\").c_str(), Path("three\\").c_str()), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("three/inner.txt"), "inner");
+}
+
+TEST_F(FileOpsTest, DeleteRemovesFilesOnly) {
+  Make("a.txt", "alpha");
+  fs::create_directories(root_ / "folder");
+  EXPECT_TRUE(plat::DeleteFile(Path("A.txt").c_str()));
+  EXPECT_FALSE(fs::exists(root_ / "a.txt"));
+  EXPECT_FALSE(plat::DeleteFile(Path("a.txt").c_str()));
+  EXPECT_FALSE(plat::DeleteFile(Path("folder").c_str()));
+  EXPECT_TRUE(fs::exists(root_ / "folder"));
+  EXPECT_FALSE(plat::DeleteFile(u""));
+}
+
+}  // namespace

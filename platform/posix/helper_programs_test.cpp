@@ -1,0 +1,242 @@
+// The helper programs the real backend starts (xdg-open, zenity, kdialog),
+// played by small scripts on a $PATH of the test's own that record their
+// arguments one file each.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/native_path.h"
+#include "platform/posix/dialog_tools.h"
+#include "platform/posix/shell_open.h"
+#include "platform/posix/spawn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::posix::DialogTool;
+
+std::u16string Program(const std::string& native) {
+  std::u16string out(native.size() + 1, u'\0');
+  EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+class HelperProgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tintora-helpers-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "bin");
+    const char* path = std::getenv("PATH");
+    if (path != nullptr) saved_path_ = path;
+    setenv("PATH", (root_ / "bin").string().c_str(), 1);
+    setenv("FAKE_ARGS", (root_ / "args").string().c_str(), 1);
+    unsetenv("FAKE_OUTPUT");
+    unsetenv("FAKE_STATUS");
+  }
+  void TearDown() override {
+    if (saved_path_) {
+      setenv("PATH", saved_path_->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+    unsetenv("FAKE_ARGS");
+    unsetenv("FAKE_OUTPUT");
+    unsetenv("FAKE_STATUS");
+    fs::remove_all(root_);
+  }
+
+  // A program that records its arguments, prints $FAKE_OUTPUT and exits with
+  // $FAKE_STATUS.
+  void InstallFake(const std::string& name) const {
+    const fs::path file = root_ / "bin" / name;
+    std::ofstream(file) << "#!/bin/sh\n"
+                           "i=0\n"
+                           "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$FAKE_ARGS.$i\"; done\n"
+                           "if [ -n \"$FAKE_OUTPUT\" ]; then printf '%s\\n' \"$FAKE_OUTPUT\"; fi\n"
+                           "exit ${FAKE_STATUS:-0}\n";
+    fs::permissions(file, fs::perms(0755));
+  }
+
+  // The arguments of the last run (forgotten once read).
+  std::vector<std::string> RecordedArguments() const {
+    std::vector<std::string> out;
+    for (int i = 1;; ++i) {
+      const std::string file = root_.string() + "/args." + std::to_string(i);
+      std::ifstream in(file, std::ios::binary);
+      if (!in) return out;
+      out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      fs::remove(file);
+    }
+  }
+
+  fs::path root_;
+  std::optional<std::string> saved_path_;
+};
+
+TEST_F(HelperProgramsTest, ShellOpenPassesThePathAsOneArgument) {
+  InstallFake("xdg-open");
+  fs::create_directories(root_ / "docs");
+  std::ofstream(root_ / "docs" / "a file; rm -rf $HOME.txt") << "x";
+  pid_t child = -1;
+  const std::u16string target = Program((root_ / "docs" / "A FILE; rm -rf $HOME.txt").string());
+  ASSERT_EQ(plat::posix::StartShellOpen(target.c_str(), false, &child), plat::ShellOpenResult::kStarted);
+  ASSERT_EQ(plat::posix::WaitForProgram(child), 0);
+  // Found in its own letter case, and handed over untouched by any shell.
+  EXPECT_EQ(RecordedArguments(), std::vector<std::string>{(root_ / "docs" / "a file; rm -rf $HOME.txt").string()});
+
+  ASSERT_EQ(plat::posix::StartShellOpen(u"https://example.org/?a=1&b=2", true, &child),
+            plat::ShellOpenResult::kStarted);
+  ASSERT_EQ(plat::posix::WaitForProgram(child), 0);
+  EXPECT_EQ(RecordedArguments(), std::vector<std::string>{"https://example.org/?a=1&b=2"});
+}
+
+TEST_F(HelperProgramsTest, ARelativeNameIsNeverReadAsAnOption) {
+  InstallFake("xdg-open");
+  std::ofstream(root_ / "--help") << "x";
+  const fs::path before = fs::current_path();
+  fs::current_path(root_);
+  pid_t child = -1;
+  const plat::ShellOpenResult result = plat::posix::StartShellOpen(u"--help", false, &child);
+  fs::current_path(before);
+  ASSERT_EQ(result, plat::ShellOpenResult::kStarted);
+  ASSERT_EQ(plat::posix::WaitForProgram(child), 0);
+  EXPECT_EQ(RecordedArguments(), std::vector<std::string>{"./--help"});
+}
+
+TEST_F(HelperProgramsTest, ShellOpenWithoutXdgOpenFindsNoHandler) {
+  std::ofstream(root_ / "doc.txt") << "x";
+  const std::u16string target = Program((root_ / "doc.txt").string());
+  EXPECT_EQ(plat::posix::StartShellOpen(target.c_str(), false, nullptr), plat::ShellOpenResult::kNoAssociation);
+}
+
+TEST_F(HelperProgramsTest, ThePathIsSearchedForAbsoluteFoldersOnly) {
+  InstallFake("zenity");
+  EXPECT_EQ(plat::posix::FindInPath("zenity"), (root_ / "bin" / "zenity").string());
+  EXPECT_EQ(plat::posix::FindDialogTool(), DialogTool::kZenity);
+  setenv("PATH", ("bin:" + (root_ / "none").string()).c_str(), 1);
+  EXPECT_EQ(plat::posix::FindInPath("zenity"), "");
+  EXPECT_EQ(plat::posix::FindDialogTool(), DialogTool::kNone);
+}
+
+plat::FileDialogRequest SaveRequest(const fs::path& root) {
+  plat::FileDialogRequest request;
+  request.kind = plat::FileDialogKind::kSave;
+  request.overwritePrompt = true;
+  request.filters = {{u"PNG Image (*.png)", u"*.png"}, {u"JPEG | Image", u"*.jpg;*.jpeg"}, {u"All Files", u"*.*"}};
+  request.filterIndex = 2;
+  request.fileName = Program((root / "out" / "picture.jpg").string());
+  return request;
+}
+
+TEST_F(HelperProgramsTest, ZenityIsAskedWithAnArgumentList) {
+  InstallFake("zenity");
+  fs::create_directories(root_ / "out");
+  setenv("FAKE_OUTPUT", (root_ / "out" / "chosen.png").string().c_str(), 1);
+  const plat::FileDialogAnswer answer = plat::posix::RunToolFileDialog(DialogTool::kZenity, SaveRequest(root_));
+  const std::vector<std::string> expected = {
+      "--file-selection",
+      "--save",
+      "--confirm-overwrite",
+      "--filename=" + (root_ / "out" / "picture.jpg").string(),
+      // The filter shown first leads; a '|' in a label would split it.
+      "--file-filter=JPEG   Image | *.jpg *.jpeg",
+      "--file-filter=PNG Image (*.png) | *.png",
+      "--file-filter=All Files | *.*",
+  };
+  EXPECT_EQ(RecordedArguments(), expected);
+  EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kChosen);
+  EXPECT_EQ(answer.path, Program((root_ / "out" / "chosen.png").string()));
+  // The chosen name matches the first filter, not the one shown first.
+  EXPECT_EQ(answer.filterIndex, 1);
+}
+
+TEST_F(HelperProgramsTest, KdialogIsAskedWithAnArgumentList) {
+  InstallFake("kdialog");
+  setenv("FAKE_OUTPUT", (root_ / "x.JPG").string().c_str(), 1);
+  plat::FileDialogRequest request = SaveRequest(root_);
+  request.kind = plat::FileDialogKind::kOpen;
+  request.fileName.clear();
+  request.initialFolder = Program((root_ / "out").string());
+  const plat::FileDialogAnswer answer = plat::posix::RunToolFileDialog(DialogTool::kKdialog, request);
+  const std::vector<std::string> expected = {
+      "--getopenfilename",
+      (root_ / "out").string() + "/",
+      "*.jpg *.jpeg|JPEG   Image\n*.png|PNG Image (*.png)\n*.*|All Files",
+  };
+  EXPECT_EQ(RecordedArguments(), expected);
+  EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kChosen);
+  EXPECT_EQ(answer.filterIndex, 2);  // patterns match in any letter case
+}
+
+TEST_F(HelperProgramsTest, ToolExitsBecomeCancelsAndFailures) {
+  InstallFake("zenity");
+  struct Case {
+    const char* status;
+    const char* output;
+    plat::FileDialogOutcome outcome;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"1", nullptr, plat::FileDialogOutcome::kCancelled, plat::kFileDialogErrorNone},
+      {"0", nullptr, plat::FileDialogOutcome::kCancelled, plat::kFileDialogErrorNone},
+      {"5", "/x", plat::FileDialogOutcome::kFailed, plat::kFileDialogErrorDialogFailure},
+  };
+  for (const Case& item : cases) {
+    setenv("FAKE_STATUS", item.status, 1);
+    if (item.output != nullptr) {
+      setenv("FAKE_OUTPUT", item.output, 1);
+    } else {
+      unsetenv("FAKE_OUTPUT");
+    }
+    const plat::FileDialogAnswer answer = plat::posix::RunToolFileDialog(DialogTool::kZenity, SaveRequest(root_));
+    EXPECT_EQ(answer.outcome, item.outcome) << item.status;
+    EXPECT_EQ(answer.error, item.error) << item.status;
+    EXPECT_TRUE(answer.path.empty());
+  }
+  // A tool that cannot be started fails to start the dialog.
+  const plat::FileDialogAnswer missing = plat::posix::RunToolFileDialog(DialogTool::kKdialog, SaveRequest(root_));
+  EXPECT_EQ(missing.outcome, plat::FileDialogOutcome::kFailed);
+  EXPECT_EQ(missing.error, plat::kFileDialogErrorInitialisation);
+  // Without a tool the dialog answers as cancelled.
+  EXPECT_EQ(plat::posix::RunToolFileDialog(DialogTool::kNone, SaveRequest(root_)).outcome,
+            plat::FileDialogOutcome::kCancelled);
+}
+
+TEST_F(HelperProgramsTest, FolderDialogsOfBothTools) {
+  InstallFake("zenity");
+  InstallFake("kdialog");
+  plat::FolderDialogRequest request;
+  request.title = u"Select a directory...";
+  request.initialFolder = Program((root_ / "start").string());
+
+  setenv("FAKE_OUTPUT", (root_ / "picked").string().c_str(), 1);
+  plat::FolderDialogAnswer answer = plat::posix::RunToolFolderDialog(DialogTool::kZenity, request);
+  EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"--file-selection", "--directory",
+                                                           "--title=Select a directory...",
+                                                           "--filename=" + (root_ / "start").string() + "/"}));
+  EXPECT_EQ(answer.outcome, plat::FolderDialogOutcome::kChosen);
+  EXPECT_EQ(answer.path, Program((root_ / "picked").string()));
+
+  setenv("FAKE_OUTPUT", "smb://server/share", 1);
+  answer = plat::posix::RunToolFolderDialog(DialogTool::kKdialog, request);
+  EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"--getexistingdirectory",
+                                                           (root_ / "start").string() + "/", "--title",
+                                                           "Select a directory..."}));
+  EXPECT_EQ(answer.outcome, plat::FolderDialogOutcome::kNoFileSystemPath);
+
+  setenv("FAKE_STATUS", "1", 1);
+  EXPECT_EQ(plat::posix::RunToolFolderDialog(DialogTool::kZenity, request).outcome,
+            plat::FolderDialogOutcome::kCancelled);
+}
+
+}  // namespace
