@@ -2,8 +2,8 @@
 // Whether a window takes input. A disabled window receives no mouse or key
 // input; modal dialogs disable the program's other windows while they are open.
 //
-// Until the X11 window layer exists, both backends keep the state with the
-// window records. Main thread only.
+// Until the X11 window layer exists, both backends keep the state in memory
+// beside the window records. Main thread only.
 #include "platform/windows.h"
 
 namespace plat {

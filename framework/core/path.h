@@ -43,6 +43,9 @@ enum : int32_t {
   kPathKindFolder = 4,
 };
 
+class vCFPath;
+class vCFolderRef;
+
 class vCBasePath : public vCBaseObject {
  public:
   vCBasePath(const vCString& text, int32_t kind);
@@ -74,6 +77,32 @@ class vCBasePath : public vCBaseObject {
   void Assign(const vCBasePath& other);
   // Stores the text through the virtual ReplacePath, so each kind keeps its form.
   ResultCode SetPathText(const vCString& text);
+
+  // ---- folder operations (folder_ref.cpp) ----
+  // Appends a sub-path written with ':' between names ("Presets:Papers"): ':' at
+  // its ends dropped, the others turned into '', one '' put between. Stored
+  // through ReplacePath, so a folder reference ends with '' afterwards. An empty
+  // sub-path changes nothing. The result of storing.
+  ResultCode AppendSubPath(const vCString& sub_path);
+  // The relative text (':' between names) inside the program folder (selector 0)
+  // or the support folder (any other), ending with '', no separator doubled.
+  ResultCode SetInAppFolder(const vCString& relative_text, int32_t folder_selector);
+  // The target file path becomes this object's text followed directly by the name.
+  void MakeChildRef(const vCString& name, vCFPath& target) const;
+  // The last name of the text, a closing '' ignored; empty when no '' stands
+  // before it past the first character ("C:\A\B" gives "B", "C:" and "B" nothing).
+  // Only '' separates here.
+  vCString GetLastComponent() const;
+  // The folder that holds this one (a closing separator ignored) into the target
+  // through SetPathText: 0; 2 when there is none (the root, an empty text),
+  // leaving the target alone.
+  ResultCode GetParentFolder(vCBasePath& target) const;
+  // A new folder reference holding the parent; null without text or parent, or
+  // when memory runs out. The caller deletes it.
+  vCFolderRef* NewParentFolderRef() const;
+  // This text begins with the other's (ignoring case); an empty other holds
+  // everything. No separator is checked.
+  bool IsInFolder(const vCBasePath& other) const;
 
  protected:
   int32_t kind_;
@@ -132,8 +161,14 @@ class vCFPath : public vCBasePath {
   int32_t GetReadableTypeId() const;
   int32_t GetWritableTypeId() const;
 
+  // Opens the full text with the desktop's handler for it (ShellOpen, no
+  // parameters); a folder opens in the file browser.
+  ResultCode OpenInShell() const;
+
   uint32_t GetTypeCode() const { return typeCode_; }
   uint32_t GetCreatorCode() const { return creatorCode_; }
+  // The file dialogs store the type of the filter the user chose.
+  void SetTypeCode(uint32_t type_code) { typeCode_ = type_code; }
 
  protected:
   uint32_t typeCode_;
