@@ -188,6 +188,46 @@ class CPaintCellMap : public vCBaseObject {
   const TransitCurve& GetTransitCurve() const { return transitCurve_; }
   void SetTransitCurve(const TransitCurve& curve) { transitCurve_ = curve; }
 
+  // Whole-map cell operations (main thread, no stroke painting). A map whose
+  // tiles are out in a page file answers the failure answer of each one until
+  // paging can bring them back.
+
+  // 1 when every cell of every tile is empty, else 0.
+  int32_t IsEmpty() const;
+  // Deletes every all-empty tile; 1 when no painted cell is left, else 0.
+  int32_t ReleaseEmptyTiles();
+  // 1 when the position holds no tile afterwards (out of range, missing, or
+  // all empty and released; also a tile whose pixels cannot be locked, which
+  // stays), 0 when its tile holds paint.
+  int32_t ReleaseTileIfEmpty(uint32_t index);
+  // 1 when no cell of any tile has a non-zero second word, else 0.
+  int32_t HasOnlyColour() const;
+
+  // Bounding boxes, right and bottom exclusive, {-1, -1, -1, -1} when nothing
+  // is found. Painted: non-empty cells, leaving out those whose value in a
+  // 16-bit mask of exactly the map's size has the high byte 0xFF (a mask of
+  // another size is ignored). Opaque: colour words above 0x7EFFFFFF.
+  // Transit: non-zero coverage, or colours with alpha.
+  void GetPaintedBounds(Rect* out, CImageBase* mask = nullptr) const;
+  void GetOpaqueBounds(Rect* out) const;
+  void GetTransitBounds(Rect* out) const;
+
+  // The colour at a fractional position, bilinear between the four cells
+  // around it (outside cells and missing tiles transparent); 0 unless
+  // -1 <= floor(x) < width and -1 <= floor(y) < height. Writes *out.
+  void SampleColour(CPixel* out, float x, float y) const;
+
+  // Takes the source's size and a copy of every source tile holding paint;
+  // all old paint is dropped. 5 when a tile cannot be made, 6 for a null or
+  // unsized source or this map itself.
+  ResultCode CopyFrom(const CPaintCellMap* source);
+  // Quarter turn: clockwise non-zero sends (x, y) to (height - 1 - y, x),
+  // zero to (y, width - 1 - x); the map becomes height x width. Source tiles
+  // go as soon as their row of tiles is done.
+  ResultCode Rotate90(int32_t clockwise);
+  // Half turn: (x, y) to (width - 1 - x, height - 1 - y).
+  ResultCode Rotate180();
+
   // Whether the tiles are out in a page file (never, until paging exists).
   int32_t IsPagedOut() const { return pageFile_ != nullptr ? 1 : 0; }
 
@@ -198,6 +238,12 @@ class CPaintCellMap : public vCBaseObject {
 
   void DeleteTiles();
   void DeleteTransitTiles();
+  // Sends every cell of this map to map(x, y) in a scratch map of the given
+  // size and takes over its tiles.
+  template <typename Mapping>
+  ResultCode TurnInto(int32_t width, int32_t height, Mapping mapping);
+  // The tile at a position without creating it, for const readers.
+  CPaintCellTile* PeekTile(int32_t index) const;
   // Drops the page file with its reference; the entries are left as they are.
   void DiscardPageFile();
 

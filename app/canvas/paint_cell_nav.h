@@ -1,0 +1,118 @@
+#pragma once
+// A row-by-row walk over a rectangle of a paint-cell map and its transit
+// table. Users build one on the stack for one operation: positioning on a row
+// finds the tile once, then each step hands out the next cell and crosses into
+// the next tile only every 128 cells. A missing tile hands out null cells and
+// is never created by the walk; writers that need a tile ask the map for it
+// (GetTileLocked with noCreate 0) only when the value they write is not empty.
+//
+// A navigator is also the guard that keeps its map resident: the one that
+// found the map paged out brings it in and sends it back out when it goes.
+// Navigators over one map nest strictly (inner ones made after and destroyed
+// before the outer one).
+#include <cstdint>
+
+#include "app/canvas/paint_cell.h"
+#include "app/canvas/paint_cell_map.h"
+#include "app/canvas/tile_image.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+
+class CPaintCellNav : public vCBaseObject {
+ public:
+  // The rectangle is the map's bounds when null, otherwise the given one
+  // clipped to them; an inverted clip leaves a width or height of zero or
+  // less and the walk visits nothing.
+  explicit CPaintCellNav(CPaintCellMap* map, const Rect* rect = nullptr);
+  virtual ~CPaintCellNav();
+  // Runs the destructors; bit 0 of flags also frees the object's block.
+  virtual void destroy(int32_t flags);
+  // Unlocks the current tile and transit tile and clears both cursors.
+  virtual void ReleaseLocks();
+
+  CPaintCellNav(const CPaintCellNav&) = delete;
+  CPaintCellNav& operator=(const CPaintCellNav&) = delete;
+
+  // 0 when the map could not be made resident: such a walk must not be used.
+  int32_t IsValid() const { return valid_; }
+  void GetRect(Rect* out) const { *out = rect_; }
+  const Rect& GetRect() const { return rect_; }
+  int32_t GetWidth() const { return width_; }
+  int32_t GetHeight() const { return height_; }
+  CPaintCellMap* GetMap() const { return map_; }
+  int32_t GetTransitFormat() const { return transitFormat_; }
+  int32_t HasPagedIn() const { return pagedIn_; }
+
+  // Positions the walk on row `row` of the rectangle at column `column`
+  // (both relative to the rectangle). Rows and columns outside the map are
+  // the caller's to avoid.
+  void BeginRow(int32_t row, int32_t column = 0) {
+    const int32_t y = rect_.top + row;
+    const int32_t x = rect_.left + column;
+    columns_ = TileColumns(map_->GetBounds().right);
+    tileIndex_ = TileIndexOf(x, y, columns_);
+    remaining_ = kTileMask - (x & kTileMask);
+    rowOffset_ = (y & kTileMask) * kTileSize;
+    Take(x & kTileMask);
+  }
+  // The cell under the walk, then one step on; null in a missing tile.
+  CPaintCell* Next() {
+    if (remaining_ < 0) {
+      ++tileIndex_;
+      remaining_ = kTileMask;
+      Take(0);
+    }
+    --remaining_;
+    CPaintCell* cell = cursor_;
+    if (cursor_ != nullptr) ++cursor_;
+    return cell;
+  }
+
+  // The same walk over the transit table: values of 2 bytes (16-bit
+  // coverage) or 4 bytes (32-bit colour) as the transit format says.
+  void BeginTransitRow(int32_t row, int32_t column = 0) {
+    const int32_t y = rect_.top + row;
+    const int32_t x = rect_.left + column;
+    columns_ = TileColumns(map_->GetBounds().right);
+    transitIndex_ = TileIndexOf(x, y, columns_);
+    transitRemaining_ = kTileMask - (x & kTileMask);
+    transitRowOffset_ = (y & kTileMask) * kTileSize;
+    TakeTransit(x & kTileMask);
+  }
+  void* NextTransit() {
+    if (transitRemaining_ < 0) {
+      ++transitIndex_;
+      transitRemaining_ = kTileMask;
+      TakeTransit(0);
+    }
+    --transitRemaining_;
+    uint8_t* value = transitCursor_;
+    if (transitCursor_ != nullptr) transitCursor_ += transitFormat_ != 0 ? 4 : 2;
+    return value;
+  }
+
+ private:
+  // Releases the current tile and locks the one at tileIndex_, cursor at
+  // column `column` of the current row.
+  void Take(int32_t column);
+  void TakeTransit(int32_t column);
+
+  Rect rect_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t remaining_ = 0;
+  int32_t tileIndex_ = -1;
+  int32_t rowOffset_ = 0;
+  CPaintCellMap* map_;
+  CPaintCellMap::CPaintCellTile* tile_ = nullptr;
+  CPaintCell* cursor_ = nullptr;
+  CTransitTile* transitTile_ = nullptr;
+  uint8_t* transitCursor_ = nullptr;
+  int32_t transitFormat_ = 0;
+  int32_t pagedIn_ = 0;
+  int32_t valid_ = 1;
+  int32_t columns_ = 1;
+  int32_t transitRemaining_ = 0;
+  int32_t transitIndex_ = -1;
+  int32_t transitRowOffset_ = 0;
+};
