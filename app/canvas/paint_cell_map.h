@@ -38,6 +38,7 @@
 #include "platform/locks.h"
 
 class vCFRef;
+struct CanvasResizeRecord;
 
 // A transit tile: 16-bit coverage, or 32-bit ARGB colour (alpha the coverage)
 // when made with a non-zero format.
@@ -221,6 +222,11 @@ class CPaintCellMap : public vCBaseObject {
   // all old paint is dropped. 5 when a tile cannot be made, 6 for a null or
   // unsized source or this map itself.
   ResultCode CopyFrom(const CPaintCellMap* source);
+  // The canvas resize of the record: 6 for a negative size, 0 at once for
+  // the same size; otherwise the old cells are placed at the record's offset
+  // (cells pushed outside are lost) or stretched to the new size, and the map
+  // takes the new size. 5 when the scratch map or the new tables cannot be had.
+  ResultCode ResizeContent(const CanvasResizeRecord& record);
   // Quarter turn: clockwise non-zero sends (x, y) to (height - 1 - y, x),
   // zero to (y, width - 1 - x); the map becomes height x width. Source tiles
   // go as soon as their row of tiles is done.

@@ -12,11 +12,24 @@
 // before the outer one).
 #include <cstdint>
 
+#include "app/canvas/cell_resampling.h"
 #include "app/canvas/paint_cell.h"
 #include "app/canvas/paint_cell_map.h"
 #include "app/canvas/tile_image.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
+#include "framework/imaging/pixel_navigator.h"
+
+// A whole-canvas resize as the paint of a layer sees it.
+struct CanvasResizeRecord {
+  int32_t newWidth = 0;
+  int32_t newHeight = 0;
+  int32_t reserved[2] = {0, 0};
+  int32_t stretch = 0;    // non-zero: scale the paint to the new size
+  int32_t offsetX = 0;    // where the old top-left cell lands without stretching
+  int32_t offsetY = 0;
+  int32_t smoothing = 0;  // 1: linear weights when stretching, else smooth ones
+};
 
 class CPaintCellNav : public vCBaseObject {
  public:
@@ -91,11 +104,43 @@ class CPaintCellNav : public vCBaseObject {
     return value;
   }
 
+  // Bulk operations over the rectangle. Positions are relative to it; cells
+  // outside it and in missing tiles read as empty, and a missing tile is made
+  // only for a value that is not empty (a tile that cannot be made drops its
+  // cells). Copies from a zero-sized image or source answer 0 at once.
+
+  // Writes one field of the cell under the walk and steps on (the caller
+  // placed the walk with BeginRow).
+  void WriteCellField(uint32_t value, CellFieldKind kind);
+  // Every cell a copy of the given one, or empty when null.
+  void FillCells(const CPaintCell* cell = nullptr);
+  // Alpha 255 everywhere; missing tiles are made and turn opaque black.
+  void MakeOpaque();
+  // Image pixels into the cells' colours (second word 0), top-left aligned,
+  // over the smaller of the two sizes; and back, 0 where a tile is missing.
+  ResultCode CopyFromImage(CImNav* image);
+  ResultCode CopyToImage(CImNav* image);
+  // The image repeated over the rectangle, centred one pixel early.
+  ResultCode TileFromImage(CImNav* image);
+  // All eight bytes of each source cell, top-left aligned.
+  ResultCode CopyFromNav(CPaintCellNav* source);
+  // Samplers at 16.16 positions (and fractional ones for SampleCellAt).
+  CPixel SampleColour(int32_t x, int32_t y);
+  CPaintCell SampleCell(int32_t x, int32_t y);
+  CPaintCell SampleCellAt(float x, float y);
+  // The source rectangle scaled onto this one: box averages when shrinking
+  // by 2 or more, else bilinear with linear or smooth weights.
+  ResultCode StretchFromNav(CPaintCellNav* source, int32_t linear);
+
  private:
   // Releases the current tile and locks the one at tileIndex_, cursor at
   // column `column` of the current row.
   void Take(int32_t column);
   void TakeTransit(int32_t column);
+  // Cell (x, y) of the rectangle, empty outside it or in a missing tile.
+  CPaintCell ReadCell(int32_t x, int32_t y);
+  // Writes cell (x, y) of the map, making its tile only for a non-empty cell.
+  void WriteMapCell(int32_t x, int32_t y, const CPaintCell& cell);
 
   Rect rect_;
   int32_t width_ = 0;
