@@ -236,6 +236,131 @@ ResultCode CPaintCellNav::StretchFromNav(CPaintCellNav* source, int32_t linear) 
   return kResultSuccess;
 }
 
+namespace {
+
+// Two pixels of one image column mixed vertically by the fraction fy.
+CPixel EdgeColourMix(CPixel upper, CPixel lower, uint32_t fy) {
+  // A transparent pixel takes the other's colour so that only alpha fades.
+  if ((upper >> 24) == 0) upper = (lower & 0x00FFFFFFu) | (upper & 0xFF000000u);
+  if ((lower >> 24) == 0) lower = (upper & 0x00FFFFFFu) | (lower & 0xFF000000u);
+  const uint32_t m = (fy * 8454401u) >> 23;
+  auto step = [m](uint32_t a, uint32_t b, uint32_t round) -> uint32_t {
+    const uint32_t amount = ((b > a ? b - a : a - b) * m + round) >> 8;
+    return b > a ? a + amount : a - amount;
+  };
+  if ((upper & 0x00FFFFFFu) == (lower & 0x00FFFFFFu)) {
+    return (step(upper >> 24, lower >> 24, 127) << 24) | (upper & 0x00FFFFFFu);
+  }
+  CPixel out = 0;
+  for (int32_t shift = 0; shift < 32; shift += 8) {
+    out |= step((upper >> shift) & 0xFF, (lower >> shift) & 0xFF, 0) << shift;
+  }
+  return out;
+}
+
+// Alpha-weighted average colour of sums over n pixels; 0 without alpha.
+CPixel AverageColour(uint64_t alpha, uint64_t red, uint64_t green, uint64_t blue, uint64_t n) {
+  if (alpha == 0 || n == 0) return 0;
+  return static_cast<CPixel>(((alpha / n) << 24) | ((red / alpha) << 16) | ((green / alpha) << 8) | (blue / alpha));
+}
+
+void AddColour(CPixel colour, uint64_t* alpha, uint64_t* red, uint64_t* green, uint64_t* blue) {
+  const uint32_t a = colour >> 24;
+  *alpha += a;
+  *red += a * ((colour >> 16) & 0xFF);
+  *green += a * ((colour >> 8) & 0xFF);
+  *blue += a * (colour & 0xFF);
+}
+
+}  // namespace
+
+ResultCode CPaintCellNav::StretchFromImage(CImNav* image) {
+  const int32_t sw = image->GetWidth();
+  const int32_t sh = image->GetHeight();
+  if (sw <= 0 || sh <= 0 || image->IsValid() == 0 || width_ <= 0 || height_ <= 0) return kResultSuccess;
+  const ResampleAxis ax(sw, width_);
+  const ResampleAxis ay(sh, height_);
+  if (ax.Shrinks() || ay.Shrinks()) {
+    for (int32_t i = 0; i < height_; ++i) {
+      const int32_t y0 = ay.BlockFirst(i);
+      const int32_t y1 = std::min(ay.BlockEnd(i), sh);
+      for (int32_t j = 0; j < width_; ++j) {
+        const int32_t x0 = ax.BlockFirst(j);
+        const int32_t x1 = std::min(ax.BlockEnd(j), sw);
+        uint64_t alpha = 0, red = 0, green = 0, blue = 0;
+        for (int32_t y = y0; y < y1; ++y) {
+          const CPixel* row = image->GetRow(y);
+          for (int32_t x = x0; x < x1; ++x) AddColour(row[x], &alpha, &red, &green, &blue);
+        }
+        const uint64_t n = static_cast<uint64_t>(std::max(0, x1 - x0)) * static_cast<uint64_t>(std::max(0, y1 - y0));
+        WriteMapCell(rect_.left + j, rect_.top + i, CPaintCell{AverageColour(alpha, red, green, blue, n), 0, 0, 0});
+      }
+    }
+    return kResultSuccess;
+  }
+  for (int32_t i = 0; i < height_; ++i) {
+    int32_t y0, y1;
+    ay.Neighbours(i, &y0, &y1);
+    const uint32_t fy = ay.Fraction(i);
+    const CPixel* upper = image->GetRow(y0);
+    const CPixel* lower = image->GetRow(y1);
+    for (int32_t j = 0; j < width_; ++j) {
+      const int64_t position = ax.Position(j);
+      const int64_t whole = position >> 16;
+      CPixel colour;
+      if (position >= 0 && whole < sw - 1) {
+        const int32_t x = static_cast<int32_t>(whole);
+        colour = BilinearARGB(upper[x], upper[x + 1], lower[x], lower[x + 1], ax.Fraction(j), fy);
+      } else {
+        int32_t x0, x1;
+        ax.Neighbours(j, &x0, &x1);
+        colour = EdgeColourMix(upper[x0], lower[x0], fy);
+      }
+      WriteMapCell(rect_.left + j, rect_.top + i, CPaintCell{colour, 0, 0, 0});
+    }
+  }
+  return kResultSuccess;
+}
+
+ResultCode CPaintCellNav::StretchToImage(CImNav* image) {
+  const int32_t dw = image->GetWidth();
+  const int32_t dh = image->GetHeight();
+  if (dw <= 0 || dh <= 0 || image->IsValid() == 0 || width_ <= 0 || height_ <= 0) return kResultSuccess;
+  const ResampleAxis ax(width_, dw);
+  const ResampleAxis ay(height_, dh);
+  if (!ax.Shrinks() && !ay.Shrinks()) {
+    for (int32_t i = 0; i < dh; ++i) {
+      int32_t y0, y1;
+      ay.Neighbours(i, &y0, &y1);
+      const uint32_t fy = ay.Fraction(i);
+      CPixel* out = image->GetRow(i);
+      for (int32_t j = 0; j < dw; ++j) {
+        int32_t x0, x1;
+        ax.Neighbours(j, &x0, &x1);
+        out[j] = BilinearARGB(ReadCell(x0, y0).colour, ReadCell(x1, y0).colour, ReadCell(x0, y1).colour,
+                              ReadCell(x1, y1).colour, ax.Fraction(j), fy);
+      }
+    }
+    return kResultSuccess;
+  }
+  for (int32_t i = 0; i < dh; ++i) {
+    const int32_t y0 = ay.BlockFirst(i);
+    const int32_t y1 = std::min(ay.BlockEnd(i), height_);
+    CPixel* out = image->GetRow(i);
+    for (int32_t j = 0; j < dw; ++j) {
+      const int32_t x0 = ax.BlockFirst(j);
+      const int32_t x1 = std::min(ax.BlockEnd(j), width_);
+      uint64_t alpha = 0, red = 0, green = 0, blue = 0;
+      for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) AddColour(ReadCell(x, y).colour, &alpha, &red, &green, &blue);
+      }
+      const uint64_t n = static_cast<uint64_t>(std::max(0, x1 - x0)) * static_cast<uint64_t>(std::max(0, y1 - y0));
+      out[j] = AverageColour(alpha, red, green, blue, n);
+    }
+  }
+  return kResultSuccess;
+}
+
 ResultCode CPaintCellMap::ResizeContent(const CanvasResizeRecord& record) {
   const int32_t width = record.newWidth;
   const int32_t height = record.newHeight;

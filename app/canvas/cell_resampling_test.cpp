@@ -299,4 +299,78 @@ TEST(CellResamplingTest, ResizeContentShiftsOrStretchesTheCells) {
   }
 }
 
+TEST(CellResamplingTest, StretchesBetweenImagesAndCells) {
+  CImage image(4, 2);
+  CImNav pixels(&image);
+  const CPixel row0[4] = {0xFF102030, 0x80FFFFFF, 0x00ABCDEF, 0xFF000000};
+  const CPixel row1[4] = {0xFF000000, 0xFF000000, 0x01000000, 0xFFFFFFFF};
+  for (int32_t x = 0; x < 4; ++x) {
+    pixels.GetRow(0)[x] = row0[x];
+    pixels.GetRow(1)[x] = row1[x];
+  }
+  // Same size: every pixel with alpha comes back exactly; none makes a tile
+  // out of a transparent pixel alone.
+  {
+    CPaintCellMap map(4, 2);
+    CPaintCellNav nav(&map);
+    EXPECT_EQ(kResultSuccess, nav.StretchFromImage(&pixels));
+    for (int32_t x = 0; x < 4; ++x) {
+      if ((row0[x] >> 24) != 0) {
+        EXPECT_EQ(row0[x], Read(map, x, 0).colour) << x;
+      }
+      if ((row1[x] >> 24) != 0) {
+        EXPECT_EQ(row1[x], Read(map, x, 1).colour) << x;
+      }
+    }
+  }
+  // Halving both ways: one alpha-weighted block average per cell.
+  {
+    CPaintCellMap map(2, 1);
+    CPaintCellNav nav(&map);
+    nav.StretchFromImage(&pixels);
+    const uint32_t a = 0xFF + 0x80 + 0xFF + 0xFF;
+    const uint32_t red = (0x10 * 0xFF + 0xFF * 0x80) / a;
+    const uint32_t green = (0x20 * 0xFF + 0xFF * 0x80) / a;
+    const uint32_t blue = (0x30 * 0xFF + 0xFF * 0x80) / a;
+    EXPECT_EQ(((a / 4) << 24) | (red << 16) | (green << 8) | blue, Read(map, 0, 0).colour);
+    // Back out to an image of half the size.
+    CImage small(1, 1);
+    CImNav out(&small);
+    const Rect left{0, 0, 2, 2};
+    CPaintCellMap full(4, 2);
+    CPaintCellNav fill(&full);
+    fill.StretchFromImage(&pixels);
+    CPaintCellNav read(&full, &left);
+    read.StretchToImage(&out);
+    EXPECT_EQ(Read(map, 0, 0).colour, out.GetRow(0)[0]);
+  }
+  // Cells to an image of the same size give the colours back.
+  {
+    CPaintCellMap map(4, 2);
+    CPaintCellNav nav(&map);
+    nav.StretchFromImage(&pixels);
+    CImage copy(4, 2);
+    CImNav out(&copy);
+    nav.StretchToImage(&out);
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(Read(map, x, 1).colour, out.GetRow(1)[x]) << x;
+  }
+}
+
+TEST(CellResamplingTest, EnlargingAnImageColumnFadesOnlyAlphaBetweenOneColour) {
+  // One column: every cell comes from the vertical edge mix.
+  CImage image(1, 2);
+  CImNav pixels(&image);
+  pixels.GetRow(0)[0] = 0xFF336699;
+  pixels.GetRow(1)[0] = 0x00000000;  // takes the colour above, keeps alpha 0
+  CPaintCellMap map(1, 4);
+  CPaintCellNav nav(&map);
+  nav.StretchFromImage(&pixels);
+  // Step 0x8000 from -0.5: rows at -0.5, 0, 0.5 and 1 of the image.
+  EXPECT_EQ(0xFF336699u, Read(map, 0, 0).colour);
+  EXPECT_EQ(0xFF336699u, Read(map, 0, 1).colour);
+  const uint32_t m = (128u * 8454401u) >> 23;
+  EXPECT_EQ(((0xFFu - ((0xFFu * m + 127) >> 8)) << 24) | 0x336699u, Read(map, 0, 2).colour);
+  EXPECT_EQ(0u, Read(map, 0, 3).colour);
+}
+
 }  // namespace

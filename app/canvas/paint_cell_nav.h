@@ -131,6 +131,10 @@ class CPaintCellNav : public vCBaseObject {
   // The source rectangle scaled onto this one: box averages when shrinking
   // by 2 or more, else bilinear with linear or smooth weights.
   ResultCode StretchFromNav(CPaintCellNav* source, int32_t linear);
+  // An image scaled onto the rectangle (edge columns mixed vertically only),
+  // and the rectangle's colours scaled into an image.
+  ResultCode StretchFromImage(CImNav* image);
+  ResultCode StretchToImage(CImNav* image);
 
  private:
   // Releases the current tile and locks the one at tileIndex_, cursor at
