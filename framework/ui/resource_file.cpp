@@ -41,14 +41,16 @@ ResultCode WalkToResource(vCResourceObject& object, uint32_t type, const WantedE
   bool wrapped = false;
   ResultCode code = kResultSuccess;
   for (;;) {
-    // Meeting the end a second time means the start lay beyond the end; the
-    // whole file has been seen then.
+    // After the wrap the walk ends where it started. A start inside an entry
+    // (a load that stopped short of the end of its data) is never met again:
+    // the entries after it were only seen out of step before the wrap, so the
+    // walk goes on to the end of the file.
     if (stream->IsAtEnd() != 0) {
       if (wrapped) return kResultResourceNotFound;
       if ((code = stream->Rewind()) != kResultSuccess) return code;
       wrapped = true;
     }
-    if (wrapped && stream->GetPosition() >= start) return kResultResourceNotFound;
+    if (wrapped && stream->GetPosition() == start) return kResultResourceNotFound;
     uint32_t tag = 0;
     if ((code = stream->ReadUInt32(tag)) != kResultSuccess) return code;
     // A tag with nothing after it is no entry: the file ends there.

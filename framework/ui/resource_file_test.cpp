@@ -137,6 +137,9 @@ TEST_F(ResourceFileTest, WalkFindsTheEntryOfTheRightTypeFromAnyStart) {
       {"by name, trailing unit dropped", kWidget, 0, u"Panel", 0, 0, 7, u"Panel", 'W'},
       {"by name of another type", kText, 0, u"Panel", 0, 0, 5, u"Panel", 'T'},
       {"start at the end", kList, 3, nullptr, static_cast<int64_t>(f.file.Bytes().size()), 0, 3, u"Menu", 'M'},
+      // A load that stopped inside its data leaves the stream out of step
+      // with the entries after it.
+      {"start inside an entry's data", kList, 7, nullptr, f.list3 + 24, 0, 7, u"Other", 'O'},
       {"missing id", kList, 42, nullptr, f.list7, kResultResourceNotFound, -1, u"untouched", 0},
       {"missing name", kList, 0, u"Panel", f.list3, kResultResourceNotFound, -1, u"untouched", 0},
       {"name of a prefix", kWidget, 0, u"Pane", 0, kResultResourceNotFound, -1, u"untouched", 0},
