@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/ui/resource_file.h"
 #include "framework/ui/resource_pool.h"
@@ -23,6 +26,14 @@ std::string ListRecord(uint32_t exclusive, const std::vector<std::u16string>& na
   std::string out = U32(exclusive) + I32(static_cast<int32_t>(names.size()));
   for (const std::u16string& name : names) out += Name16(name);
   return out;
+}
+
+// An image resource holding one of the codec tests' 8 x 6 pictures.
+std::string PictureData(const std::string& name) {
+  std::ifstream file(std::string(TINTORA_TESTDATA_DIR) + "/codecs/" + name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << name;
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return U32(static_cast<uint32_t>(bytes.size())) + bytes;
 }
 
 template <typename Image>
@@ -90,6 +101,43 @@ TEST_F(ImageListTest, SharedListsTakeThePoolsImagesAndAreSharedThemselves) {
   EXPECT_EQ(pools_.GetPool(kResourcePoolImages)->FindByName(u"Down"), down);
   EXPECT_EQ(down->GetWidth(), 2);
   EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ImageListTest, ListsOfTheMainFileLoadTheirImagesFromTheImageFile) {
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  ResourceFileBuilder main_file, image_file;
+  main_file.Entry(vCImageList::kTypeTag, 30, u"Own", ListRecord(1, {u"Photo", u"Colours"}));
+  main_file.Entry(vCImageList::kTypeTag, 31, u"Shared", ListRecord(0, {u"Colours", u"Photo"}));
+  // The main file's images of the same names are not the ones read.
+  main_file.Entry(CImageBase::kResourceType, 1, u"Photo", U32(3) + "bad");
+  image_file.Entry(CImageBase::kResourceType, 20, u"Colours", PictureData("rgba.png"));
+  image_file.Entry(CImageBase::kResourceType, 21, u"Photo", PictureData("photo.jpg"));
+  vCMemFile main, images;
+  main_file.WriteTo(main);
+  image_file.WriteTo(images);
+  SetAppResourceFiles({&main, nullptr, &images, nullptr});
+  CResourcePool& pool = *pools_.GetPool(kResourcePoolImages);
+
+  {
+    vCImageList* own = vCImageList::NewByName(u"Own", &main, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->IsExclusive(), 1);
+    ASSERT_EQ(own->GetCount(), 2);
+    EXPECT_EQ(own->GetAt(0)->GetResourceId(), 21);
+    EXPECT_EQ(own->GetAt(1)->GetWidth(), 8);
+    EXPECT_EQ(own->GetAt(1)->IsPooled(), 1);
+    EXPECT_EQ(pool.GetCount(), 0);
+    own->destroy(1);  // and its images with it
+  }
+  vCImageList* shared = LoadImageList(31, nullptr, nullptr);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->IsExclusive(), 0);
+  ASSERT_EQ(pool.GetCount(), 2);
+  EXPECT_EQ(shared->GetAt(0), pool.FindByName(u"Colours"));
+  EXPECT_EQ(shared->GetAt(1), pool.FindByName(u"Photo"));
+  EXPECT_EQ(shared->GetAt(1)->GetHeight(), 6);
+  EXPECT_TRUE(Reports().empty());
+  ClearCodecTypeLists();
 }
 
 TEST_F(ImageListTest, ImagesOfTheOtherDepthAreNotTaken) {

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/ui/resource_file.h"
 #include "framework/ui/resource_pool.h"
@@ -21,10 +27,52 @@ std::u16string Str(const vCString& s) { return std::u16string(s.c_str(), static_
 // The bytes of an image resource's data: the count, then the bytes.
 std::string ImageData(const std::string& encoded) { return U32(static_cast<uint32_t>(encoded.size())) + encoded; }
 
+std::string Fixture(const std::string& name) {
+  std::ifstream file(std::string(TINTORA_TESTDATA_DIR) + "/codecs/" + name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The 8 x 6 reference picture as another reader decodes it: R, G, B, A a pixel.
+const std::string& Reference() {
+  static const std::string rgba = Fixture("rgba.png.rgba");
+  return rgba;
+}
+
+// The largest difference of a channel between the image and the reference;
+// an 8-bit image is compared with the mean of red, green and blue.
+int MostDifference(CImageBase& image) {
+  const std::string& ref = Reference();
+  if (image.GetWidth() != 8 || image.GetHeight() != 6) return 256;
+  int most = 0;
+  for (int y = 0; y < 6; ++y) {
+    const uint8_t* row = image.GetPixels() + static_cast<ptrdiff_t>(y) * image.GetRowBytes();
+    for (int x = 0; x < 8; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(ref.data()) + 4 * (y * 8 + x);
+      if (image.GetBitsPerPixel() == 8) {
+        most = std::max(most, std::abs(row[x] - (p[0] + p[1] + p[2]) / 3));
+        continue;
+      }
+      CPixel pixel = 0;
+      std::memcpy(&pixel, row + 4 * x, 4);
+      const int channels[4][2] = {{static_cast<int>(pixel >> 16 & 0xFF), p[0]},
+                                  {static_cast<int>(pixel >> 8 & 0xFF), p[1]},
+                                  {static_cast<int>(pixel & 0xFF), p[2]},
+                                  {static_cast<int>(pixel >> 24), p[3]}};
+      for (const auto& c : channels) most = std::max(most, std::abs(c[0] - c[1]));
+    }
+  }
+  return most;
+}
+
 class ImageResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { plat::HeadlessDialogs::Reset(); }
+  void SetUp() override {
+    plat::HeadlessDialogs::Reset();
+    ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  }
   void TearDown() override {
+    ClearCodecTypeLists();
     SetAppResourceFiles({});
     SetAppResourcePools(nullptr);
     plat::HeadlessDialogs::Reset();
@@ -39,6 +87,48 @@ class ImageResourcesTest : public ::testing::Test {
     return out;
   }
 };
+
+TEST_F(ImageResourcesTest, ImagesDecodeTheStoredPictureAtTheirOwnDepth) {
+  ResourceFileBuilder file;
+  file.Entry(ResourceTag('t', 'e', 'x', 't'), 1, u"Before", "x");
+  file.Entry(CImageBase::kResourceType, 20, u"Colours", ImageData(Fixture("rgba.png")));
+  vCMemFile stream;
+  file.WriteTo(stream);
+  ResourceFileIndex index;
+  ASSERT_EQ(index.Read(&stream), kResultSuccess);
+
+  CImage image;
+  ASSERT_EQ(image.GetFromRes(20, &stream, &index), kResultSuccess);
+  EXPECT_EQ(Str(image.GetName()), u"Colours");
+  EXPECT_EQ(MostDifference(image), 0);
+
+  CImage8* grey = NewImage8FromResourceName(u"Colours", &stream, nullptr);
+  ASSERT_NE(grey, nullptr);
+  EXPECT_EQ(grey->GetBitsPerPixel(), 8);
+  EXPECT_LE(MostDifference(*grey), 1);
+  EXPECT_EQ(grey->IsPooled(), 0);
+  grey->destroy(1);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ImageResourcesTest, SharedImagesAreLoadedOnceIntoThePool) {
+  ResourceFileBuilder file;
+  file.Entry(CImageBase::kResourceType, 20, u"Colours", ImageData(Fixture("rgba.png")));
+  vCMemFile images;
+  file.WriteTo(images);
+  SetAppResourceFiles({nullptr, nullptr, &images, nullptr});
+  CResourcePoolSet pools;
+  SetAppResourcePools(&pools);
+
+  CImage* first = LoadImageResource(20, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->IsPooled(), 1);
+  images.Reset();  // the second time the file is not read
+  EXPECT_EQ(LoadImageResource(20, nullptr, nullptr), first);
+  EXPECT_EQ(pools.GetPool(kResourcePoolImages)->GetCount(), 1);
+  EXPECT_EQ(LoadImage8Resource(20, nullptr, nullptr), nullptr);
+  SetAppResourcePools(nullptr);
+}
 
 TEST_F(ImageResourcesTest, FailuresOfTheSeekAreQuietAndOfTheDataReported) {
   ResourceFileBuilder file;
