@@ -39,6 +39,7 @@ class vCStream;
 class vCMemFile;
 class CImageBase;
 class CMemBlock;
+class CImNav;
 
 constexpr uint32_t PsdKey(const char (&code)[5]) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
@@ -62,7 +63,7 @@ struct PsdResolutionRecord {
 // from resource 1005) and the writer. Main thread only.
 extern PsdResolutionRecord PsdResolutionInfo;
 
-// The PSD reader and the record operations. The class has no fields; callers
+// The PSD reader and writer and the record operations. The class has no fields; callers
 // make one on the stack for Read, and the record operations need no object
 // (vCPsdIO::Name(...)).
 class vCPsdIO : public vCBaseObject {
@@ -138,6 +139,46 @@ class vCPsdIO : public vCBaseObject {
   // sized only once the file is known to hold the merged rows its header
   // promises; after a failure it holds whatever had been stored.
   virtual ResultCode Read(vCStream& stream, CImageBase* target);
+
+  // One image as a file (8 bits a channel): a 4-byte-a-pixel image as RGB, a
+  // 1-byte one as greyscale. A colour image with any pixel not fully opaque
+  // also gets one layer "Background " holding the pixels with their
+  // transparency, and its merged image a fourth channel. A null image or one
+  // without pixels writes nothing and answers 0; a side above kMaxSide (which
+  // no reader takes) answers 6 and writes nothing; other depths answer 10. A
+  // failed write ends it with that write's code, leaving a partial file.
+  virtual ResultCode Write(vCStream& stream, CImageBase* image, const PsdResolutionRecord& resolution);
+
+  // One image-resource block ("8BIM", id, empty name, length, payload, a pad
+  // byte after an odd payload). 1005 holds the resolution record; 1011, 1034,
+  // 1037, 1044 and 10000 their fixed payloads; 1036, the thumbnail, is left
+  // empty, as is any other id.
+  static ResultCode WriteImageResource(vCStream& stream, uint32_t id, CImageBase* image,
+                                       const PsdResolutionRecord& resolution);
+
+  // The record of one layer covering the whole image with channels -1, 0, 1, 2
+  // and the name "Background "; the channels' length fields are written as 0
+  // and their positions kept in the record for WriteFlatLayerChannels.
+  static ResultCode WriteFlatLayerRecord(vCStream& stream, CImageBase* image, CLayerRecord& record);
+  // The four channels of that layer, each packed when that is smaller, with
+  // their lengths patched into the record written before.
+  static ResultCode WriteFlatLayerChannels(vCStream& stream, CImageBase* image, CLayerRecord& record);
+
+  // The rows of one channel (0 alpha, 1 red, 2 green, 3 blue): packed, all the
+  // rows' packed sizes first; raw, width bytes a row.
+  static ResultCode WriteChannelRows(vCStream& stream, CImNav& nav, int32_t channel, int32_t packed);
+  // The packed sizes of the channel's rows (each modulo 65536) plus 2 a row.
+  static int64_t PackedChannelSize(CImNav& nav, int32_t channel);
+
+  // PackBits over one row of count bytes (or of the bytes (pixel >> shift) &
+  // 255): runs and literals of at most 127. The packers answer the bytes
+  // produced and stop early when capacity is too small; the size operations
+  // answer exactly what the packers produce.
+  static int32_t PackRow(const uint8_t* bytes, int32_t count, uint8_t* output, int32_t capacity);
+  static int32_t PackChannelRow(const uint32_t* pixels, int32_t count, int32_t shift, uint8_t* output,
+                                int32_t capacity);
+  static int32_t PackedRowSize(const uint8_t* bytes, int32_t count);
+  static int32_t PackedChannelRowSize(const uint32_t* pixels, int32_t count, int32_t shift);
 
   // Whether the next 4 bytes are "8BPS"; the position does not move.
   static int32_t IsPsdStream(vCStream& stream);
