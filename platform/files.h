@@ -37,6 +37,20 @@ FileHandle* OpenFile(const char16_t* path, FileOpenMode mode);
 // answer is then false); a null handle answers true.
 bool CloseFile(FileHandle* file);
 
+// What an exclusive creation met.
+enum class ExclusiveCreateResult : int32_t {
+  kCreated = 0,  // a new empty file now stands at the path
+  kExists = 1,   // something (a file, a folder, a link, even a dangling one) stood there; untouched
+  kFailed = 2,   // the file could not be made (no such folder, not permitted, bad path)
+};
+
+// Makes a new empty file at the 0-terminated path, readable and writable by
+// the user only, in one step that fails when anything already has that name,
+// so no existing file is ever opened, emptied or followed through a link. The
+// folder is looked up in any letter case, as for files that OpenFile creates;
+// the name is taken as written.
+ExclusiveCreateResult CreateFileExclusive(const char16_t* path);
+
 // Reads up to count bytes at the position into buffer and moves the position
 // past them; answers the number read. Fewer than count means the data ended
 // (reached_end is then true) or the system failed (false).
