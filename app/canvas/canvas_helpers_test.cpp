@@ -1,0 +1,271 @@
+#include "app/canvas/canvas_helpers.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/core/cmd_target.h"
+#include "framework/core/folder_ref.h"
+#include "framework/core/random_gen.h"
+#include "platform/clock.h"
+#include "platform/native_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RandomGen, SequenceFromZeroSeeds) {
+  RandomGen gen;
+  gen.Seed(0, 0);
+  EXPECT_NEAR(gen.NextFloat(), 0.2773993f, 1e-6f);
+  EXPECT_EQ(gen.z, 214013u);
+  EXPECT_EQ(gen.w, 0x9E3779B9u);
+  EXPECT_NEAR(gen.NextFloat(), 0.5621958f, 1e-6f);
+}
+
+TEST(CanvasArithmetic, FloorF) {
+  const float cases[][2] = {{2.7f, 2.0f}, {-2.2f, -3.0f}, {-0.0f, 0.0f}, {5.0f, 5.0f}, {-7.0f, -7.0f},
+                            {16777216.0f, 16777216.0f}, {-0.5f, -1.0f}};
+  for (const auto& c : cases) EXPECT_EQ(FloorF(c[0]), c[1]) << c[0];
+}
+
+TEST(CanvasArithmetic, BilinearPointSpansThePatch) {
+  const Vec2 p00{1.0f, 2.0f}, p10{11.0f, 0.0f}, p01{-3.0f, 12.0f}, p11{9.0f, 20.0f};
+  const struct {
+    float a, b;
+    Vec2 expected;
+  } cases[] = {
+      {0.0f, 0.0f, p00},
+      {1.0f, 0.0f, p10},
+      {0.0f, 1.0f, p01},
+      {1.0f, 1.0f, p11},
+      {0.5f, 0.5f, {4.5f, 8.5f}},   // the mean of the corners
+      {0.25f, 0.0f, {3.5f, 1.5f}},  // along the top edge
+      {0.0f, 0.5f, {-1.0f, 7.0f}},  // along the left edge
+  };
+  for (const auto& c : cases) {
+    Vec2 out{-99.0f, -99.0f};
+    BilinearPoint(&out, p00, p10, p01, p11, c.a, c.b);
+    EXPECT_NEAR(out.x, c.expected.x, 1e-5f) << c.a << "," << c.b;
+    EXPECT_NEAR(out.y, c.expected.y, 1e-5f) << c.a << "," << c.b;
+  }
+}
+
+TEST(BiasCurveInput, StoredClamped) {
+  const float saved = GetBiasCurveInput();
+  const float cases[][2] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.3f, 0.3f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SetBiasCurveInput(c[0]);
+    EXPECT_EQ(GetBiasCurveInput(), c[1]) << c[0];
+  }
+  SetBiasCurveInput(saved);
+}
+
+TEST(MemBlockRecord, InitSetsTheValuesAndEmptiesTheBlock) {
+  MemBlockRecord record;
+  record.int0 = 9;
+  record.float1 = 3.0f;
+  record.int4 = 7;
+  ASSERT_TRUE(record.block.SetSize(64, 1));
+  InitMemBlockRecord(&record);
+  EXPECT_EQ(record.int0, -1);
+  EXPECT_EQ(record.int1, 4);
+  EXPECT_EQ(record.float0, 1.0f);
+  EXPECT_EQ(record.float1, 0.1f);
+  EXPECT_EQ(record.int2, 0);
+  EXPECT_EQ(record.float2, 40.0f);
+  EXPECT_EQ(record.int3, 0);
+  EXPECT_EQ(record.int4, 0);
+  EXPECT_EQ(record.block.size, 0);
+  EXPECT_EQ(record.block.data, nullptr);
+  // A record that goes with data in its block frees it (the leak check sees it).
+  ASSERT_TRUE(record.block.SetSize(16, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Temporary names
+
+// The six characters of a counter value, worked out apart from the code.
+std::string NameCode(uint32_t counter) {
+  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string code;
+  for (int k = 0; k < 6; ++k) code += alphabet[(counter >> (5 * k)) & 31u];
+  return code;
+}
+
+std::string Native(const vCString& text) {
+  char out[4096];
+  if (text.IsEmpty() || plat::ToNativePath(text.c_str(), -1, out, sizeof(out)) == 0) return std::string();
+  return out;
+}
+
+vCString Program(const fs::path& native) {
+  char16_t out[4096];
+  if (plat::FromNativePath(native.c_str(), -1, out, 4096) == 0) return vCString();
+  return vCString(out);
+}
+
+// A backbone that names a scratch folder, as the real one does on this message.
+class FolderBackbone : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) override {
+    if (message == kMessageGetTempFolder && set == 0 && folder.has_value()) {
+      PointerFromParam<vCFolderRef>(low, high)->SetPathText(*folder);
+      ++asked;
+    }
+    return kResultSuccess;
+  }
+  std::optional<vCString> folder;
+  int asked = 0;
+};
+
+class UndoTempNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tintora-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "scratch");
+    fs::create_directory(root_ / "system");
+    const char* tmpdir = getenv("TMPDIR");
+    if (tmpdir != nullptr) saved_tmpdir_ = tmpdir;
+    setenv("TMPDIR", (root_ / "system").c_str(), 1);
+    SetGlobalBackbone(&backbone_);
+    backbone_.folder = Program(root_ / "scratch");
+    ResetUndoTempNamingForTesting();
+    plat::ManualClock::SetMilliseconds(0);  // the counter starts at 0
+  }
+  void TearDown() override {
+    SetGlobalBackbone(nullptr);
+    ResetUndoTempNamingForTesting();
+    plat::ManualClock::Reset();
+    if (saved_tmpdir_.has_value()) {
+      setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    fs::remove_all(root_);
+  }
+
+  std::string In(const char* folder, uint32_t counter) const {
+    return (root_ / folder / ("TNU_" + NameCode(counter) + ".tmp")).string();
+  }
+  static std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path root_;
+  std::optional<std::string> saved_tmpdir_;
+  FolderBackbone backbone_;
+};
+
+TEST_F(UndoTempNameTest, NamesFollowTheCounterAndAreMadeEmpty) {
+  EXPECT_EQ(NameCode(0), "AAAAAA");
+  EXPECT_EQ(NameCode(1), "BAAAAA");
+  EXPECT_EQ(NameCode(33), "BBAAAA");
+  EXPECT_EQ(NameCode(0x3FFFFFFFu), "999999");
+
+  for (uint32_t counter = 0; counter < 3; ++counter) {
+    const std::string name = Native(MakeUndoTempFileName());
+    EXPECT_EQ(name, In("scratch", counter));
+    ASSERT_TRUE(fs::is_regular_file(name)) << name;
+    EXPECT_EQ(fs::file_size(name), 0u);
+  }
+}
+
+TEST_F(UndoTempNameTest, CounterIsSeededFromTheMillisecondClock) {
+  plat::ManualClock::SetMilliseconds(123457);
+  EXPECT_EQ(Native(MakeUndoTempFileName()), In("scratch", 123457u * 50u));
+  // Seeded once: the clock is not read again.
+  plat::ManualClock::SetMilliseconds(5);
+  EXPECT_EQ(Native(MakeUndoTempFileName()), In("scratch", 123457u * 50u + 1));
+}
+
+TEST_F(UndoTempNameTest, TakenNamesAreSkippedAndNeverTouched) {
+  std::ofstream(In("scratch", 0), std::ios::binary) << "first";
+  fs::create_directory(In("scratch", 1));
+  fs::create_symlink(root_ / "elsewhere", In("scratch", 2));
+  EXPECT_EQ(Native(MakeUndoTempFileName()), In("scratch", 3));
+  EXPECT_EQ(Content(In("scratch", 0)), "first");
+  EXPECT_TRUE(fs::is_directory(In("scratch", 1)));
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
+}
+
+TEST_F(UndoTempNameTest, GivesUpAfterAHundredTakenNames) {
+  for (uint32_t counter = 0; counter < 100; ++counter) std::ofstream(In("scratch", counter)) << "x";
+  EXPECT_TRUE(MakeUndoTempFileName().IsEmpty());
+  // The counter has moved past every name tried.
+  EXPECT_EQ(Native(MakeUndoTempFileName()), In("scratch", 100));
+}
+
+TEST_F(UndoTempNameTest, MissingScratchFolderIsMade) {
+  backbone_.folder = Program(root_ / "scratch" / "deeper");
+  EXPECT_EQ(Native(MakeUndoTempFileName()), In("scratch/deeper", 0));
+}
+
+TEST_F(UndoTempNameTest, WithoutAScratchFolderTheSystemFolderServesForTheRestOfTheRun) {
+  const struct {
+    const char* label;
+    bool backbone;
+    const char* folder;  // null: the backbone names none
+  } cases[] = {
+      {"no backbone", false, "scratch"},
+      {"no path", true, nullptr},
+      {"cannot be made", true, "file-in-the-way/sub"},
+  };
+  std::ofstream(root_ / "file-in-the-way") << "x";
+  for (const auto& c : cases) {
+    ResetUndoTempNamingForTesting();
+    plat::ManualClock::SetMilliseconds(0);
+    SetGlobalBackbone(c.backbone ? &backbone_ : nullptr);
+    if (c.folder != nullptr) {
+      backbone_.folder = Program(root_ / c.folder);
+    } else {
+      backbone_.folder.reset();
+    }
+    const std::string name = Native(MakeUndoTempFileName());
+    EXPECT_EQ(name, In("system", 0)) << c.label;
+    fs::remove(name);
+
+    // A usable scratch folder later does not change the choice.
+    SetGlobalBackbone(&backbone_);
+    backbone_.folder = Program(root_ / "scratch");
+    backbone_.asked = 0;
+    const std::string second = Native(MakeUndoTempFileName());
+    EXPECT_EQ(second, In("system", 1)) << c.label;
+    EXPECT_EQ(backbone_.asked, 0) << c.label;
+    fs::remove(second);
+  }
+}
+
+TEST_F(UndoTempNameTest, ThreadsNamingAtOnceGetDistinctFiles) {
+  constexpr int kThreads = 6;
+  constexpr int kEach = 15;
+  std::vector<std::vector<std::string>> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&names, t] {
+      for (int i = 0; i < kEach; ++i) names[t].push_back(Native(MakeUndoTempFileName()));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> all;
+  for (const auto& list : names) {
+    for (const auto& name : list) {
+      EXPECT_TRUE(fs::is_regular_file(name)) << name;
+      all.insert(name);
+    }
+  }
+  EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+}
+
+}  // namespace
