@@ -38,7 +38,10 @@
 #include "platform/locks.h"
 
 class vCFRef;
+class vCStream;
+class CImage16;
 struct CanvasResizeRecord;
+struct TransformRecord;
 
 // A transit tile: 16-bit coverage, or 32-bit ARGB colour (alpha the coverage)
 // when made with a non-zero format.
@@ -234,8 +237,32 @@ class CPaintCellMap : public vCBaseObject {
   // Half turn: (x, y) to (width - 1 - x, height - 1 - y).
   ResultCode Rotate180();
 
-  // Whether the tiles are out in a page file (never, until paging exists).
+  // Whether the tiles are out in a page file.
   int32_t IsPagedOut() const { return pageFile_ != nullptr ? 1 : 0; }
+
+  // ---- paging: the whole map out to a temporary file and back ----
+
+  ResultCode PageOut();
+  ResultCode PageIn();
+  // Puts one tile's cells at a position, resident or paged out.
+  ResultCode StoreTile(int32_t index, CPaintCellTile* tile);
+
+  // ---- plane encoding: one cell field of the map as a stored plane ----
+
+  // The plane's size in bytes, header included, and whether the run-length
+  // form is chosen (*runLength 1) or the raw one (0).
+  uint64_t EstimatePlaneSize(CImNav16* mask, int32_t kind, int32_t* runLength);
+  // raw is 1 exactly when the estimate chose the raw form; the bytes written
+  // equal the estimate.
+  ResultCode WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw);
+  ResultCode ReadPlane(vCStream* stream, int32_t expectedKind);
+
+  // ---- transform: the paint carried through a transform record ----
+
+  // Renders the map into a new map of the given size through the record
+  // (only cells where the 16-bit mask lets paint go move, when one is given)
+  // and takes over its tiles.
+  ResultCode Transform(const TransformRecord& record, int32_t width, int32_t height, CImage16* mask);
 
  private:
   // Creates the entry's object under the lock unless another thread did.
@@ -252,6 +279,14 @@ class CPaintCellMap : public vCBaseObject {
   CPaintCellTile* PeekTile(int32_t index) const;
   // Drops the page file with its reference; the entries are left as they are.
   void DiscardPageFile();
+
+  // -- private to the paging code --
+
+  // -- private to the plane encoding --
+
+  // -- private to the transform --
+
+  // -- end of the sections --
 
   CMemBlockT<TileEntry> tiles_;
   CMemBlockT<TransitEntry> transitTiles_;

@@ -20,6 +20,10 @@
 #include "framework/core/geometry.h"
 #include "framework/imaging/pixel_navigator.h"
 
+struct PlaneBufferRequest;
+struct TransformRecord;
+class CImage16;
+
 // A whole-canvas resize as the paint of a layer sees it.
 struct CanvasResizeRecord {
   int32_t newWidth = 0;
@@ -135,6 +139,14 @@ class CPaintCellNav : public vCBaseObject {
   // and the rectangle's colours scaled into an image.
   ResultCode StretchFromImage(CImNav* image);
   ResultCode StretchToImage(CImNav* image);
+  // The rectangle's cells scaled into the buffer rectangle of a filter
+  // plug-in's plane buffer, the request's planes only.
+  ResultCode StretchToPlaneBuffer(const PlaneBufferRequest& request);
+
+  // Every cell of this rectangle filled with the source's paint carried
+  // through the record; a 16-bit mask in cell coordinates says how much paint
+  // goes (0) or stays (255, high byte). 24 when a distortion cannot be made.
+  ResultCode RenderTransformed(CPaintCellNav* source, const TransformRecord& record, CImage16* mask);
 
  private:
   // Releases the current tile and locks the one at tileIndex_, cursor at
