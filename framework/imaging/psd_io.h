@@ -146,13 +146,19 @@ class vCPsdIO : public vCBaseObject {
   // transparency, and its merged image a fourth channel. A null image or one
   // without pixels writes nothing and answers 0; a side above kMaxSide (which
   // no reader takes) answers 6 and writes nothing; other depths answer 10. A
-  // failed write ends it with that write's code, leaving a partial file.
+  // failed write, or a thumbnail that cannot be made, ends it with that code,
+  // leaving a partial file.
   virtual ResultCode Write(vCStream& stream, CImageBase* image, const PsdResolutionRecord& resolution);
 
   // One image-resource block ("8BIM", id, empty name, length, payload, a pad
   // byte after an odd payload). 1005 holds the resolution record; 1011, 1034,
-  // 1037, 1044 and 10000 their fixed payloads; 1036, the thumbnail, is left
-  // empty, as is any other id.
+  // 1037, 1044 and 10000 their fixed payloads; any other id is left empty.
+  // 1036 is the thumbnail: a 28-byte header (format 1, width, height, 24-bit
+  // row bytes, their total, JPEG size, 24 bits, 1 plane) and the JPEG of the
+  // image scaled to fit 112 pixels, encoded with the writable codec type "JPG"
+  // names and the default save options, so the codec type lists must be built;
+  // empty for an image without pixels. A failed look-up, scaled copy or
+  // encoding answers its code and writes nothing.
   static ResultCode WriteImageResource(vCStream& stream, uint32_t id, CImageBase* image,
                                        const PsdResolutionRecord& resolution);
 

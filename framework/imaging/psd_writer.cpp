@@ -1,12 +1,17 @@
 // The PSD writer: one flat 8-bit image, RGB or greyscale, with a transparent
 // "Background " layer when a colour image is not fully opaque.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/image_codec.h"
+#include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/psd_io.h"
 
@@ -219,9 +224,73 @@ ResultCode vCPsdIO::WriteChannelRows(vCStream& stream, CImNav& nav, int32_t chan
   return out.Code();
 }
 
+namespace {
+
+// The thumbnail payload of resource 1036: its header, then the JPEG of the
+// image fitted into 112 pixels. Nothing for an image without pixels.
+ResultCode BuildThumbnail(CImageBase* image, vCMemFile& payload) {
+  if (image == nullptr || !image->HasPixels() || image->GetWidth() < 1 || image->GetHeight() < 1)
+    return kResultSuccess;
+  const int32_t w = image->GetWidth();
+  const int32_t h = image->GetHeight();
+  const float e = 112.0f / static_cast<float>(w) > 112.0f / static_cast<float>(h) ? 112.0f / static_cast<float>(h)
+                                                                                 : 112.0f / static_cast<float>(w);
+  // Halves to even. A very thin image would round its short side to no
+  // pixels, which no encoder takes: it keeps one.
+  const int32_t tw = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(static_cast<float>(w) * e)));
+  const int32_t th = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(static_cast<float>(h) * e)));
+
+  CImage thumbnail(tw, th);
+  if (!thumbnail.HasPixels()) return kResultOutOfMemory;
+  ResultCode code = CopyImageInto(&thumbnail, image, 1);
+  if (code != kResultSuccess) return code;
+  FileTypeEntry jpeg;
+  code = FindWritableTypeByName(u"JPG", jpeg);
+  if (code != kResultSuccess) return code;
+  vCMemFile encoded;
+  if (!encoded.HasData()) return kResultOutOfMemory;
+  code = EncodeWithGdiplus(&encoded, &thumbnail, jpeg, &DefaultImageSaveOptions);
+  if (code != kResultSuccess) return code;
+
+  const int64_t jpeg_size = encoded.GetLength();
+  const uint32_t row_bytes = static_cast<uint32_t>((tw * 24 + 31) / 32 * 4);
+  BeWriter out(payload);
+  out.U32(1);  // format: JPEG
+  out.U32(static_cast<uint32_t>(tw));
+  out.U32(static_cast<uint32_t>(th));
+  out.U32(row_bytes);
+  out.U32(row_bytes * static_cast<uint32_t>(th));
+  out.U32(static_cast<uint32_t>(jpeg_size));
+  out.U16(24);  // bits per pixel
+  out.U16(1);   // planes
+  out.Raw(encoded.OwnedBlockData(), static_cast<int32_t>(jpeg_size));
+  return out.Code();
+}
+
+// "8BIM", the id, an empty Pascal name padded to an even count, the length
+// and the payload, with a 0 byte after an odd payload that the length counts.
+ResultCode WriteResourceBlock(vCStream& stream, uint32_t id, const uint8_t* payload, int32_t length) {
+  BeWriter out(stream);
+  out.Raw("8BIM", 4);
+  out.U16(static_cast<uint16_t>(id));
+  out.U16(0);
+  out.U32(static_cast<uint32_t>(length + (length & 1)));
+  out.Raw(payload, length);
+  if (length & 1) out.U8(0);
+  return out.Code();
+}
+
+}  // namespace
+
 ResultCode vCPsdIO::WriteImageResource(vCStream& stream, uint32_t id, CImageBase* image,
                                        const PsdResolutionRecord& resolution) {
-  (void)image;
+  if (id == 1036) {
+    vCMemFile thumbnail;
+    if (!thumbnail.HasData()) return kResultOutOfMemory;
+    const ResultCode code = BuildThumbnail(image, thumbnail);
+    if (code != kResultSuccess) return code;
+    return WriteResourceBlock(stream, id, thumbnail.OwnedBlockData(), static_cast<int32_t>(thumbnail.GetLength()));
+  }
   uint8_t payload[16] = {};
   int32_t length = 0;
   auto put16 = [&](uint16_t v) {
@@ -251,19 +320,9 @@ ResultCode vCPsdIO::WriteImageResource(vCStream& stream, uint32_t id, CImageBase
       put32(0);
       put16(2);
       break;
-    default:
-      // The thumbnail (1036) needs the JPEG encoder of the platform codecs,
-      // which is not there; an empty payload is a valid block.
-      break;
+    default: break;
   }
-  BeWriter out(stream);
-  out.Raw("8BIM", 4);
-  out.U16(static_cast<uint16_t>(id));
-  out.U16(0);  // empty Pascal name, padded to an even count
-  const int32_t padded = length + (length & 1);
-  out.U32(static_cast<uint32_t>(padded));
-  out.Raw(payload, padded);
-  return out.Code();
+  return WriteResourceBlock(stream, id, payload, length);
 }
 
 ResultCode vCPsdIO::WriteFlatLayerRecord(vCStream& stream, CImageBase* image, CLayerRecord& record) {
