@@ -5,6 +5,7 @@
 
 #include "framework/core/error_report.h"
 #include "framework/core/stream.h"
+#include "framework/ui/resource_file.h"
 
 namespace {
 
@@ -79,18 +80,6 @@ CGradient::CGradient(uint32_t first_colour, uint32_t second_colour) {
 
 CGradient::~CGradient() { points_.Free(); }
 
-// Resource files cannot be searched yet: the resource-file index and the seek
-// by type tag and name or id belong to the resource-file reader, which is still
-// to come. Until it is there no source can position a gradient resource, so the
-// loads answer 6 without a source and 10 with one; ReadPoints reads the data
-// once a source stands at it.
-namespace {
-ResultCode PositionAtGradientResource(vCStream* source) {
-  if (source == nullptr) return kResultBadParameter;
-  return kResultNotImplemented;
-}
-}  // namespace
-
 CGradient* CGradient::NewByName(const vCString& name, vCStream* source, ResourceFileIndex* index) {
   CGradient* gradient = new CGradient(kOpaqueBlack, kOpaqueWhite);
   if (gradient == nullptr) return nullptr;
@@ -101,16 +90,20 @@ CGradient* CGradient::NewByName(const vCString& name, vCStream* source, Resource
   return gradient;
 }
 
-ResultCode CGradient::LoadByName(const vCString&, vCStream* source, ResourceFileIndex*) {
-  const ResultCode positioned = PositionAtGradientResource(source);
-  if (positioned != kResultSuccess) return positioned;
-  return ReadPoints(source);
+ResultCode CGradient::LoadByName(const vCString& name, vCStream* source, ResourceFileIndex* index) {
+  const ResourceSource chosen = ChooseResourceSource(source, index);
+  if (chosen.stream == nullptr) return kResultBadParameter;
+  const ResultCode code = LocateResourceByName(*this, kTypeTag, name, chosen);
+  if (code != kResultSuccess) return code;
+  return ReadPoints(chosen.stream);
 }
 
-ResultCode CGradient::LoadById(int32_t, vCStream* source, ResourceFileIndex*) {
-  const ResultCode positioned = PositionAtGradientResource(source);
-  if (positioned != kResultSuccess) return positioned;
-  return ReadPoints(source);
+ResultCode CGradient::LoadById(int32_t id, vCStream* source, ResourceFileIndex* index) {
+  const ResourceSource chosen = ChooseResourceSource(source, index);
+  if (chosen.stream == nullptr) return kResultBadParameter;
+  const ResultCode code = LocateResourceById(*this, kTypeTag, id, chosen);
+  if (code != kResultSuccess) return code;
+  return ReadPoints(chosen.stream);
 }
 
 ResultCode CGradient::Read(vCStream* stream) {

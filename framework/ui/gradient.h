@@ -52,9 +52,12 @@ class CGradient : public vCResourceObject {
   // memory runs out or the load fails.
   static CGradient* NewByName(const vCString& name, vCStream* source, ResourceFileIndex* index);
 
-  // Find the 'grad' resource of that name or id in the source (null: the
-  // application's main resource file, with the application's index) and read
-  // its points with ReadPoints. 6 when there is no source to search.
+  // Find the 'grad' resource of that name or id in the source (null, or the
+  // main resource file itself: the main resource file with the application's
+  // index) and read its points with ReadPoints. An index that knows the name
+  // or id moves the source to that entry first; the walk of the resource file
+  // then takes the first 'grad' entry from there. 6 when there is no source to
+  // search, the walk's code (22: none) when it finds no entry.
   virtual ResultCode LoadByName(const vCString& name, vCStream* source, ResourceFileIndex* index);
   virtual ResultCode LoadById(int32_t id, vCStream* source, ResourceFileIndex* index);
   // The record. Read refuses another tag or version with 6 and a point count

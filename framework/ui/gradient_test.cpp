@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/core/mem_file.h"
+#include "framework/ui/resource_file.h"
+#include "framework/ui/test_resource_builder.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -313,7 +315,10 @@ TEST(GradientRecordTest, DamagedRecordsLeaveTheRampAsItWas) {
 class GradientResourceTest : public ::testing::Test {
  protected:
   void SetUp() override { plat::HeadlessDialogs::Reset(); }
-  void TearDown() override { plat::HeadlessDialogs::Reset(); }
+  void TearDown() override {
+    SetAppResourceFiles({});
+    plat::HeadlessDialogs::Reset();
+  }
 
   static std::vector<std::u16string> Reports() {
     std::vector<std::u16string> texts;
@@ -379,6 +384,100 @@ TEST(GradientLifeTest, MadeAndDestroyedThroughTheHooks) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->AddPoint(kWhite, 0.5f), 1);
   g->destroy(1);  // the sanitizer build reports a leaked point list
+}
+
+// The resource data of a ramp: count, then colour and position per point.
+std::string GradientData(std::initializer_list<GradientPoint> points) {
+  std::string data = test_resources::U32(static_cast<uint32_t>(points.size()));
+  for (const GradientPoint& p : points) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &p.position, sizeof(bits));
+    data += test_resources::U32(p.colour) + test_resources::U32(bits);
+  }
+  return data;
+}
+
+// A file where the ramps share ids and names with other resources: the load
+// must pick the 'grad' entry, not the first entry the id or name leads to.
+struct GradientFile {
+  static constexpr uint32_t kWidgetTag = 0x77646774u;  // 'wdgt'
+  test_resources::ResourceFileBuilder file;
+  int64_t second_dawn = 0;
+  GradientFile() {
+    file.Entry(kWidgetTag, 9, u"Sunset", test_resources::U32(0));
+    file.Entry(CGradient::kTypeTag, 3, u"Dawn", GradientData({{kRed, 0.5f}}));
+    file.Entry(CGradient::kTypeTag, 9, u"Sunset", GradientData({{kRed, 0.25f}, {kBlue, 0.75f}}));
+    second_dawn = file.Entry(CGradient::kTypeTag, 3, u"Dawn", GradientData({{kBlue, 0.5f}}));
+  }
+};
+
+TEST_F(GradientResourceTest, LoadsFindTheRampEntryByNameOrId) {
+  GradientFile built;
+  vCMemFile main, other;
+  built.file.WriteTo(main);
+  built.file.WriteTo(other);
+  ResourceFileIndex index;
+  ASSERT_EQ(index.Read(&main), kResultSuccess);
+  SetAppResourceFiles({&main, &index, nullptr, nullptr});
+  struct Case {
+    const char* name;
+    vCStream* source;
+    bool by_id;
+  };
+  const Case cases[] = {
+      {"main file by name", nullptr, false},
+      {"main file by id", nullptr, true},
+      {"main file given as the source", &main, true},
+      {"other stream by name", &other, false},
+      {"other stream by id", &other, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGradient g(kBlack, kWhite);
+    const ResultCode code = c.by_id ? g.LoadById(9, c.source, nullptr) : g.LoadByName(u"Sunset", c.source, nullptr);
+    ASSERT_EQ(code, kResultSuccess);
+    ExpectPoints(g, {{kBlack, 0.0f}, {kRed, 0.25f}, {kBlue, 0.75f}, {kWhite, 1.0f}});
+    EXPECT_EQ(g.GetResourceId(), 9);
+    EXPECT_EQ(g.GetName(), vCString(u"Sunset"));
+  }
+  CGradient* made = CGradient::NewByName(u"Dawn", &other, nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetPointCount(), 3);
+  made->destroy(1);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(GradientResourceTest, AnIndexLeadsToTheFirstEntryWhereTheWalkTakesTheNextOne) {
+  GradientFile built;
+  vCMemFile stream;
+  built.file.WriteTo(stream);
+  ResourceFileIndex index;
+  ASSERT_EQ(index.Read(&stream), kResultSuccess);
+  // Standing past the first "Dawn": the walk meets the second one first.
+  for (const bool with_index : {true, false}) {
+    SCOPED_TRACE(with_index ? "with index" : "without index");
+    ASSERT_EQ(stream.Seek(built.second_dawn), kResultSuccess);
+    CGradient g(kBlack, kWhite);
+    ASSERT_EQ(g.LoadById(3, &stream, with_index ? &index : nullptr), kResultSuccess);
+    ExpectPoints(g, {{kBlack, 0.0f}, {with_index ? kRed : kBlue, 0.5f}, {kWhite, 1.0f}});
+  }
+}
+
+TEST_F(GradientResourceTest, MissingRampsAnswerTheWalksCode) {
+  GradientFile built;
+  vCMemFile stream;
+  built.file.WriteTo(stream);
+  CGradient g(kBlack, kWhite);
+  EXPECT_EQ(g.LoadByName(u"Noon", &stream, nullptr), kResultResourceNotFound);
+  EXPECT_EQ(g.LoadById(4, &stream, nullptr), kResultResourceNotFound);
+  EXPECT_EQ(CGradient::NewByName(u"Noon", &stream, nullptr), nullptr);
+  ExpectPoints(g, {{kBlack, 0.0f}, {kWhite, 1.0f}});
+  // A ramp whose data is cut short is reported by the point reader.
+  test_resources::ResourceFileBuilder cut;
+  cut.Entry(CGradient::kTypeTag, 5, u"Cut", test_resources::U32(2) + test_resources::U32(kRed));
+  cut.WriteTo(stream);
+  EXPECT_EQ(g.LoadById(5, &stream, nullptr), kResultFileReadWriteError);
+  ASSERT_EQ(Reports().size(), 1u);
 }
 
 }  // namespace
