@@ -366,28 +366,28 @@ ResultCode CPaintCellMap::ResizeContent(const CanvasResizeRecord& record) {
   const int32_t height = record.newHeight;
   if (width < 0 || height < 0) return kResultBadParameter;
   if (sized_ != 0 && bounds_.right == width && bounds_.bottom == height) return kResultSuccess;
-  // Paged-out tiles cannot be read back yet.
-  if (IsPagedOut() != 0) return kResultFileOpenError;
-  CPaintCellMap scratch(width, height);
-  if (scratch.IsSized() == 0) return kResultOutOfMemory;
-  ResultCode result = kResultSuccess;
-  if (record.stretch == 0) {
-    const Rect from = ClipRectToRect(
-        Rect{-record.offsetX, -record.offsetY, width - record.offsetX, height - record.offsetY}, bounds_);
-    if (from.right > from.left && from.bottom > from.top) {
-      const Rect to{from.left + record.offsetX, from.top + record.offsetY, from.right + record.offsetX,
-                    from.bottom + record.offsetY};
-      CPaintCellNav in(this, &from);
-      CPaintCellNav out(&scratch, &to);
-      result = out.CopyFromNav(&in);
+  return WithTilesResident([&]() -> ResultCode {
+    CPaintCellMap scratch(width, height);
+    if (scratch.IsSized() == 0) return kResultOutOfMemory;
+    ResultCode result = kResultSuccess;
+    if (record.stretch == 0) {
+      const Rect from = ClipRectToRect(
+          Rect{-record.offsetX, -record.offsetY, width - record.offsetX, height - record.offsetY}, bounds_);
+      if (from.right > from.left && from.bottom > from.top) {
+        const Rect to{from.left + record.offsetX, from.top + record.offsetY, from.right + record.offsetX,
+                      from.bottom + record.offsetY};
+        CPaintCellNav in(this, &from);
+        CPaintCellNav out(&scratch, &to);
+        result = out.CopyFromNav(&in);
+      }
+    } else {
+      CPaintCellNav in(this);
+      CPaintCellNav out(&scratch);
+      result = out.StretchFromNav(&in, record.smoothing == 1 ? 1 : 0);
     }
-  } else {
-    CPaintCellNav in(this);
-    CPaintCellNav out(&scratch);
-    result = out.StretchFromNav(&in, record.smoothing == 1 ? 1 : 0);
-  }
-  if (result != kResultSuccess) return result;
-  result = Resize(width, height);
-  if (result != kResultSuccess) return kResultOutOfMemory;
-  return scratch.MoveTilesTo(this);
+    if (result != kResultSuccess) return result;
+    result = Resize(width, height);
+    if (result != kResultSuccess) return kResultOutOfMemory;
+    return scratch.MoveTilesTo(this);
+  });
 }

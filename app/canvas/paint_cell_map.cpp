@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/core/file_utils.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/path.h"
 #include "framework/imaging/bilinear_mix.h"
@@ -170,7 +171,9 @@ void CPaintCellMap::DeleteTransitTiles() {
 }
 
 void CPaintCellMap::DiscardPageFile() {
-  // Only paging sets the reference; removing the file it names comes with it.
+  // The file is this map's alone; once its entries are dropped nobody can
+  // read it again.
+  if (pageFile_ != nullptr) DeleteFileRef(*pageFile_);
   delete pageFile_;
   pageFile_ = nullptr;
 }
@@ -193,7 +196,11 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileLocked(int32_t index, int32
   if (tile != nullptr || noCreate != 0 || static_cast<uint32_t>(index) >= static_cast<uint32_t>(tiles_.size)) {
     return tile;
   }
-  return CreateOnce(tiles_.data[index], lock_, [] { return MakeTile<CPaintCellTile>(); });
+  // A worker that waited for a page-out finds the entries turned into file
+  // offsets: a tile made now would sit among them as if it were one. It gets
+  // none, as when memory runs out.
+  return CreateOnce(tiles_.data[index], lock_,
+                    [this]() -> CPaintCellTile* { return pageFile_ != nullptr ? nullptr : MakeTile<CPaintCellTile>(); });
 }
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t index, int32_t noCreate) {

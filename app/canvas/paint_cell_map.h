@@ -18,11 +18,14 @@
 // whole-map operations, file reading and writing) runs on the main thread
 // while no stroke paints into the map, without the lock.
 //
-// Paging. A map can be moved out to a temporary file while its layer is idle;
-// its entries then hold file positions instead of tiles and the page-file
-// reference is set. Nothing pages maps out yet, so every map stays resident;
-// the operations here already keep to the paged-out form where it differs
-// (positions are zeroed, never deleted, and move with the page file).
+// Paging. A map can be moved out to a temporary file while its layer is idle
+// (PageOut) and brought back (PageIn); its entries then hold file positions
+// instead of tiles and the page-file reference is set. Navigators bring a
+// paged-out map in for their lifetime; the whole-map readers read the page
+// file tile by tile and leave the map paged out, and the whole-map rebuilds
+// bring it in and send it out again. Operations that only move entries keep
+// to the paged-out form (positions are zeroed, never deleted, and move with
+// the page file).
 #include <atomic>
 #include <cstdint>
 
@@ -281,6 +284,60 @@ class CPaintCellMap : public vCBaseObject {
   void DiscardPageFile();
 
   // -- private to the paging code --
+
+  // A page file addresses its blocks with signed 32-bit offsets: at most this
+  // many 131,072-byte blocks after the 4-byte header.
+  static constexpr int32_t kMaxPagedTiles = 16384;
+
+  // PageIn that says whether this call brought the tiles in (*pagedIn 1) or
+  // found the map resident (0), for the navigator that must page out again
+  // only what it paged in.
+  ResultCode PageInReporting(int32_t* pagedIn);
+  friend class CPaintCellNav;
+
+  // Runs a rebuild of the whole map (work() -> result) on its tiles in
+  // memory: a paged-out map is paged in first (that error answered, nothing
+  // done) and out again afterwards, whose error is answered when the work
+  // succeeded. A map too large to page out stays in memory; that is no error.
+  template <typename Work>
+  ResultCode WithTilesResident(Work work) {
+    const int32_t wasPagedOut = IsPagedOut();
+    if (wasPagedOut != 0) {
+      const ResultCode in = PageIn();
+      if (in != kResultSuccess) return in;
+    }
+    ResultCode result = work();
+    if (wasPagedOut != 0) {
+      const ResultCode out = PageOut();
+      if (result == kResultSuccess && out != kResultHandled) result = out;
+    }
+    return result;
+  }
+
+  // Reads tile blocks of the page file, one at a time, into a scratch tile of
+  // its own, for the readers that leave a paged-out map paged out.
+  class PageFileReader {
+   public:
+    explicit PageFileReader(const CPaintCellMap& map);
+    ~PageFileReader();
+    PageFileReader(const PageFileReader&) = delete;
+    PageFileReader& operator=(const PageFileReader&) = delete;
+
+    // 0 when blocks can be read; else why not: 24 when the file object or
+    // the scratch tile cannot be made, 5 when the scratch tile has no cells,
+    // or the open error of the file.
+    ResultCode GetStatus() const { return status_; }
+    // The cells of position index in the scratch tile (valid until the next
+    // Read); null for a position without a tile and for a block that cannot
+    // be read, *result (when given) then 0 or the read error.
+    CPaintCellTile* Read(int32_t index, ResultCode* result = nullptr);
+
+   private:
+    const CPaintCellMap& map_;
+    class vCFile* file_ = nullptr;
+    CPaintCellTile* scratch_ = nullptr;
+    ResultCode status_ = kResultSuccess;
+  };
 
   // -- private to the plane encoding --
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "framework/core/memory_hooks.h"
 #include "framework/imaging/bilinear_mix.h"
@@ -18,12 +19,17 @@ CPaintCellNav::CPaintCellNav(CPaintCellMap* map, const Rect* rect) : map_(map) {
   height_ = rect_.bottom - rect_.top;
   transitFormat_ = map->GetTransitFormat();
   columns_ = TileColumns(bounds.right);
-  // Paged-out tiles cannot be brought back yet; their entries are file
-  // positions, so such a walk is refused rather than read.
-  if (map->IsPagedOut() != 0) valid_ = 0;
+  // The walk needs the tiles in memory. A map that cannot be brought in
+  // keeps file offsets in its entries, so its walk is refused rather than read.
+  if (map->IsPagedOut() != 0 && map->PageInReporting(&pagedIn_) != kResultSuccess) valid_ = 0;
 }
 
-CPaintCellNav::~CPaintCellNav() { ReleaseLocks(); }
+CPaintCellNav::~CPaintCellNav() {
+  ReleaseLocks();
+  // Only the navigator that brought the map in sends it back out; one made
+  // over a map already in memory leaves it so.
+  if (pagedIn_ != 0) map_->PageOut();
+}
 
 void CPaintCellNav::destroy(int32_t flags) {
   void* block = dynamic_cast<void*>(this);
@@ -154,6 +160,41 @@ bool AllEmpty(const CPaintCell* cells) {
   return true;
 }
 
+bool OnlyColour(const CPaintCell* cells) {
+  for (int32_t i = 0; i < kTileArea; ++i) {
+    if (cells[i].GetSecondWord() != 0) return false;
+  }
+  return true;
+}
+
+// The painted bounds over the tiles get(index) answers.
+template <typename Get>
+void PaintedBoundsOf(const Rect& bounds, Rect* out, CImageBase* mask, Get get) {
+  using Tile = CPaintCellMap::CPaintCellTile;
+  const bool useMask = mask != nullptr && mask->GetBitsPerPixel() == 16 && mask->GetWidth() == bounds.right &&
+                       mask->GetHeight() == bounds.bottom;
+  if (useMask) {
+    CImNav16 levels(mask);
+    if (levels.IsValid() == 0) {
+      *out = Rect{0, 0, 0, 0};
+      return;
+    }
+    *out = FindBounds(bounds, get, [&levels](const Tile* tile, int32_t i, int32_t x, int32_t y) {
+      return tile->GetCells()[i].IsEmpty() == 0 && (levels.GetRow(y)[x] >> 8) != 0xFF;
+    });
+    return;
+  }
+  *out = FindBounds(bounds, get,
+                    [](const Tile* tile, int32_t i, int32_t, int32_t) { return tile->GetCells()[i].IsEmpty() == 0; });
+}
+
+template <typename Get>
+Rect OpaqueBoundsOf(const Rect& bounds, Get get) {
+  return FindBounds(bounds, get, [](const CPaintCellMap::CPaintCellTile* tile, int32_t i, int32_t, int32_t) {
+    return tile->GetCells()[i].colour > 0x7EFFFFFFu;
+  });
+}
+
 }  // namespace
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::PeekTile(int32_t index) const {
@@ -163,9 +204,17 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::PeekTile(int32_t index) const {
 }
 
 int32_t CPaintCellMap::IsEmpty() const {
-  // Without paging there is no way to read paged-out tiles: the answer
-  // their unreadable file gives.
-  if (IsPagedOut() != 0) return 1;
+  if (IsPagedOut() != 0) {
+    // Read in place; a page file that cannot be read at all counts as empty,
+    // a block that cannot be read is passed over.
+    PageFileReader reader(*this);
+    if (reader.GetStatus() != kResultSuccess) return 1;
+    for (int32_t i = 0; i < tiles_.size; ++i) {
+      const CPaintCellTile* tile = reader.Read(i);
+      if (tile != nullptr && !AllEmpty(tile->GetCells())) return 0;
+    }
+    return 1;
+  }
   for (int32_t i = 0; i < tiles_.size; ++i) {
     const CPaintCellTile* tile = PeekTile(i);
     if (tile != nullptr && !AllEmpty(tile->GetCells())) return 0;
@@ -174,7 +223,24 @@ int32_t CPaintCellMap::IsEmpty() const {
 }
 
 int32_t CPaintCellMap::ReleaseEmptyTiles() {
-  if (IsPagedOut() != 0) return 0;
+  if (IsPagedOut() != 0) {
+    // The entry of an all-empty block is dropped; its space in the file is
+    // not reclaimed. A block that cannot be read may hold paint, so it stays
+    // and counts as paint left.
+    PageFileReader reader(*this);
+    if (reader.GetStatus() != kResultSuccess) return 0;
+    int32_t remaining = 0;
+    for (int32_t i = 0; i < tiles_.size; ++i) {
+      if (tiles_.data[i].load(std::memory_order_acquire) == nullptr) continue;
+      const CPaintCellTile* tile = reader.Read(i);
+      if (tile == nullptr || !AllEmpty(tile->GetCells())) {
+        remaining = 1;
+        continue;
+      }
+      tiles_.data[i].store(nullptr, std::memory_order_release);
+    }
+    return remaining != 0 ? 0 : 1;
+  }
   int32_t left = 0;
   for (int32_t i = 0; i < tiles_.size; ++i) {
     CPaintCellTile* tile = tiles_.data[i].load(std::memory_order_acquire);
@@ -190,10 +256,20 @@ int32_t CPaintCellMap::ReleaseEmptyTiles() {
 }
 
 int32_t CPaintCellMap::ReleaseTileIfEmpty(uint32_t index) {
-  if (IsPagedOut() != 0) return 0;
   if (index >= static_cast<uint32_t>(tiles_.size)) return 1;
   CPaintCellTile* tile = tiles_.data[index].load(std::memory_order_acquire);
   if (tile == nullptr) return 1;
+  if (IsPagedOut() != 0) {
+    // The entry is a file offset; a block that cannot be read answers as a
+    // tile that cannot be locked does in memory, and its entry stays.
+    PageFileReader reader(*this);
+    if (reader.GetStatus() != kResultSuccess) return 0;
+    const CPaintCellTile* read = reader.Read(static_cast<int32_t>(index));
+    if (read == nullptr) return 1;
+    if (!AllEmpty(read->GetCells())) return 0;
+    tiles_.data[index].store(nullptr, std::memory_order_release);
+    return 1;
+  }
   void* pixels = nullptr;
   if (tile->LockPixels(&pixels, nullptr) != kResultSuccess || pixels == nullptr) return 1;
   const bool empty = AllEmpty(static_cast<const CPaintCell*>(pixels));
@@ -205,50 +281,44 @@ int32_t CPaintCellMap::ReleaseTileIfEmpty(uint32_t index) {
 }
 
 int32_t CPaintCellMap::HasOnlyColour() const {
-  if (IsPagedOut() != 0) return 0;
+  if (IsPagedOut() != 0) {
+    PageFileReader reader(*this);
+    if (reader.GetStatus() != kResultSuccess) return 0;
+    for (int32_t i = 0; i < tiles_.size; ++i) {
+      const CPaintCellTile* tile = reader.Read(i);
+      if (tile != nullptr && !OnlyColour(tile->GetCells())) return 0;
+    }
+    return 1;
+  }
   for (int32_t i = 0; i < tiles_.size; ++i) {
     const CPaintCellTile* tile = PeekTile(i);
-    if (tile == nullptr) continue;
-    const CPaintCell* cells = tile->GetCells();
-    for (int32_t j = 0; j < kTileArea; ++j) {
-      if (cells[j].GetSecondWord() != 0) return 0;
-    }
+    if (tile != nullptr && !OnlyColour(tile->GetCells())) return 0;
   }
   return 1;
 }
 
 void CPaintCellMap::GetPaintedBounds(Rect* out, CImageBase* mask) const {
   if (IsPagedOut() != 0) {
-    *out = Rect{0, 0, 0, 0};
-    return;
-  }
-  const bool useMask = mask != nullptr && mask->GetBitsPerPixel() == 16 && mask->GetWidth() == bounds_.right &&
-                       mask->GetHeight() == bounds_.bottom;
-  auto get = [this](int32_t index) { return PeekTile(index); };
-  if (useMask) {
-    CImNav16 levels(mask);
-    if (levels.IsValid() == 0) {
+    PageFileReader reader(*this);
+    if (reader.GetStatus() != kResultSuccess) {
       *out = Rect{0, 0, 0, 0};
       return;
     }
-    *out = FindBounds(bounds_, get, [&levels](const CPaintCellTile* tile, int32_t i, int32_t x, int32_t y) {
-      return tile->GetCells()[i].IsEmpty() == 0 && (levels.GetRow(y)[x] >> 8) != 0xFF;
-    });
+    PaintedBoundsOf(bounds_, out, mask, [&reader](int32_t index) { return reader.Read(index); });
     return;
   }
-  *out = FindBounds(bounds_, get, [](const CPaintCellTile* tile, int32_t i, int32_t, int32_t) {
-    return tile->GetCells()[i].IsEmpty() == 0;
-  });
+  PaintedBoundsOf(bounds_, out, mask, [this](int32_t index) { return PeekTile(index); });
 }
 
 void CPaintCellMap::GetOpaqueBounds(Rect* out) const {
   if (IsPagedOut() != 0) {
-    *out = Rect{0, 0, 0, 0};
+    PageFileReader reader(*this);
+    *out = reader.GetStatus() != kResultSuccess
+               ? Rect{0, 0, 0, 0}
+               : OpaqueBoundsOf(bounds_, [&reader](int32_t index) { return reader.Read(index); });
     return;
   }
-  *out = FindBounds(
-      bounds_, [this](int32_t index) { return PeekTile(index); },
-      [](const CPaintCellTile* tile, int32_t i, int32_t, int32_t) { return tile->GetCells()[i].colour > 0x7EFFFFFFu; });
+  *out = OpaqueBoundsOf(bounds_, [this](int32_t index) { return PeekTile(index); });
 }
 
 void CPaintCellMap::GetTransitBounds(Rect* out) const {
@@ -300,8 +370,14 @@ void CPaintCellMap::SampleColour(CPixel* out, float x, float y) const {
 
 ResultCode CPaintCellMap::CopyFrom(const CPaintCellMap* source) {
   if (source == nullptr || source == this || source->sized_ == 0) return kResultBadParameter;
-  // Paged-out tiles cannot be read back yet.
-  if (source->IsPagedOut() != 0) return kResultFileOpenError;
+  // A paged-out source is read in place. Its file is opened before this
+  // map's paint is dropped, so a source that cannot be read costs nothing.
+  std::optional<PageFileReader> reader;
+  if (source->IsPagedOut() != 0) {
+    reader.emplace(*source);
+    if (reader->GetStatus() != kResultSuccess) return reader->GetStatus();
+  }
+  const int32_t wasPagedOut = IsPagedOut();
   const Rect size = source->GetBounds();
   if (sized_ != 0 && bounds_ == size) {
     Clear();
@@ -309,9 +385,27 @@ ResultCode CPaintCellMap::CopyFrom(const CPaintCellMap* source) {
     const ResultCode result = Resize(size.right, size.bottom);
     if (result != kResultSuccess) return result;
   }
+  // A map that was paged out stays so: it starts again from an empty page
+  // file and the copied tiles are appended to it in position order.
+  if (wasPagedOut != 0) {
+    const ResultCode result = PageOut();
+    if (result != kResultSuccess) return result;
+  }
   for (int32_t i = 0; i < source->tiles_.size; ++i) {
-    const CPaintCellTile* from = source->PeekTile(i);
+    CPaintCellTile* from = nullptr;
+    if (reader.has_value()) {
+      ResultCode result = kResultSuccess;
+      from = reader->Read(i, &result);
+      if (result != kResultSuccess) return result;
+    } else {
+      from = source->PeekTile(i);
+    }
     if (from == nullptr || AllEmpty(from->GetCells())) continue;
+    if (IsPagedOut() != 0) {
+      const ResultCode result = StoreTile(i, from);
+      if (result != kResultSuccess) return result;
+      continue;
+    }
     CPaintCellTile* to = GetTile(i, 0);
     if (to == nullptr) return kResultOutOfMemory;
     std::memcpy(to->GetCells(), from->GetCells(), static_cast<size_t>(to->GetStoreBytes()));
@@ -321,7 +415,7 @@ ResultCode CPaintCellMap::CopyFrom(const CPaintCellMap* source) {
 
 template <typename Mapping>
 ResultCode CPaintCellMap::TurnInto(int32_t width, int32_t height, Mapping mapping) {
-  if (IsPagedOut() != 0) return kResultFileOpenError;
+  // The caller brought the tiles into memory.
   CPaintCellMap scratch(width, height);
   if (scratch.IsSized() == 0) return kResultOutOfMemory;
   const int32_t scratchColumns = scratch.GetTileColumns();
@@ -374,15 +468,19 @@ ResultCode CPaintCellMap::TurnInto(int32_t width, int32_t height, Mapping mappin
 ResultCode CPaintCellMap::Rotate90(int32_t clockwise) {
   const int32_t width = bounds_.right;
   const int32_t height = bounds_.bottom;
-  if (clockwise != 0) {
-    return TurnInto(height, width, [height](int32_t x, int32_t y) { return Point{height - 1 - y, x}; });
-  }
-  return TurnInto(height, width, [width](int32_t x, int32_t y) { return Point{y, width - 1 - x}; });
+  return WithTilesResident([&] {
+    if (clockwise != 0) {
+      return TurnInto(height, width, [height](int32_t x, int32_t y) { return Point{height - 1 - y, x}; });
+    }
+    return TurnInto(height, width, [width](int32_t x, int32_t y) { return Point{y, width - 1 - x}; });
+  });
 }
 
 ResultCode CPaintCellMap::Rotate180() {
   const int32_t width = bounds_.right;
   const int32_t height = bounds_.bottom;
-  return TurnInto(width, height,
-                  [width, height](int32_t x, int32_t y) { return Point{width - 1 - x, height - 1 - y}; });
+  return WithTilesResident([&] {
+    return TurnInto(width, height,
+                    [width, height](int32_t x, int32_t y) { return Point{width - 1 - x, height - 1 - y}; });
+  });
 }
