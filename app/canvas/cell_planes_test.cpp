@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/canvas/cell_resampling.h"
 #include "app/canvas/paint_cell_map.h"
 #include "app/canvas/paint_cell_nav.h"
+#include "framework/core/file_stream.h"
 #include "framework/core/mem_file.h"
+#include "framework/core/path.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/native_path.h"
 
 namespace {
 
@@ -413,14 +421,65 @@ TEST(CellPlanesTest, TruncatedPlanesAreErrorsAtEveryCut) {
       vCMemFile file;
       ASSERT_EQ(kResultSuccess, source.WritePlane(&file, nullptr, kind, raw));
       const std::vector<uint8_t> plane = Bytes(file);
+      // One map for all cuts: it keeps its size and tiles between reads.
+      CPaintCellMap map;
       for (size_t cut = 0; cut < plane.size(); ++cut) {
-        CPaintCellMap map;
         vCMemFile in;
         Load(in, std::vector<uint8_t>(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(cut)));
         ASSERT_EQ(kResultFileReadWriteError, map.ReadPlane(&in, kind)) << "cut at " << cut << " of " << plane.size();
       }
     }
   }
+}
+
+TEST(CellPlanesTest, PlanesGoThroughADiskFile) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "tintora-planes-XXXXXX").string();
+  ASSERT_NE(nullptr, mkdtemp(folder.data()));
+  const std::string native = (fs::path(folder) / "plane").string();
+  std::u16string text(native.size() + 1, u'\0');
+  ASSERT_GT(plat::FromNativePath(native.c_str(), -1, text.data(), static_cast<int32_t>(text.size())), 0);
+  const vCFRef ref{vCString(text.c_str())};
+
+  // Large enough for several windows of rows.
+  std::mt19937 random(5);
+  CPaintCellMap source(300, 100);
+  PaintRandom(source, random, 10);
+  std::vector<uint8_t> plane;
+  {
+    vCFile out;
+    ASSERT_EQ(kResultSuccess, out.Open(&ref, kFileAccessWrite));
+    ASSERT_EQ(kResultSuccess, source.WritePlane(&out, nullptr, kCellFieldColour, 0));
+    ASSERT_EQ(kResultSuccess, out.WriteUInt32(0xDEADBEEF));
+    ASSERT_EQ(kResultSuccess, out.Close());
+    std::ifstream in(native, std::ios::binary);
+    plane.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (const size_t cut : {plane.size(), plane.size() / 2, size_t{40}}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(native, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(plane.data()), static_cast<std::streamsize>(cut));
+    vCFile in;
+    ASSERT_EQ(kResultSuccess, in.Open(&ref, kFileAccessRead));
+    CPaintCellMap copy;
+    if (cut < plane.size()) {
+      EXPECT_EQ(kResultFileReadWriteError, copy.ReadPlane(&in, kCellFieldColour));
+      continue;
+    }
+    ASSERT_EQ(kResultSuccess, copy.ReadPlane(&in, kCellFieldColour));
+    uint32_t trailer = 0;
+    ASSERT_EQ(kResultSuccess, in.ReadUInt32(trailer));
+    EXPECT_EQ(0xDEADBEEFu, trailer);
+    for (int32_t y = 0; y < 100; ++y) {
+      for (int32_t x = 0; x < 300; ++x) {
+        const uint32_t want = Read(source, x, y).colour;
+        if (want > 0x00FFFFFF) {
+          ASSERT_EQ(want, Read(copy, x, y).colour) << x << ", " << y;
+        }
+      }
+    }
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
