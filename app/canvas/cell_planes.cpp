@@ -445,6 +445,47 @@ ResultCode DecodeRlePlane(vCStream* stream, CPaintCellNav& nav, ScratchBytes& wi
   return kResultSuccess;
 }
 
+// Header and rows of a plane over the area of a map in memory.
+ResultCode WritePlaneRows(CPaintCellMap* map, vCStream* stream, const PlaneArea& area, int32_t kind, int32_t raw) {
+  CPaintCellNav nav(map, &area.rect);
+  if (nav.IsValid() == 0) return kResultFileReadWriteError;
+  const int32_t width = area.Width();
+  const int32_t height = area.Height();
+  ScratchBytes buffer;
+  PlaneRow row;
+  const int32_t bandRows = AllocateWindow(&buffer, width);
+  if (bandRows == 0 || !row.Allocate(width)) return kResultOutOfMemory;
+  PlaneSink sink(stream, &buffer);
+  sink.Reserve(kPlaneHeaderBytes);
+  sink.Put32(static_cast<uint32_t>(width));
+  sink.Put32(static_cast<uint32_t>(height));
+  sink.Put32(static_cast<uint32_t>(kind));
+  sink.Put32(raw == 0 ? 1u : 0u);
+  for (int32_t first = 0; first < height; first += bandRows) {
+    const ResultCode code = EncodePlaneRows(sink, nav, area, row, kind, first, std::min(bandRows, height - first), raw);
+    if (code != kResultSuccess) return code;
+  }
+  return sink.Flush();
+}
+
+// The rows of a plane whose header has been read, into the whole of a map
+// in memory that already has the plane's size.
+ResultCode ReadPlaneRows(CPaintCellMap* map, vCStream* stream, int32_t kind, bool runLength) {
+  CPaintCellNav nav(map);
+  if (nav.IsValid() == 0) return kResultFileReadWriteError;
+  const int32_t width = nav.GetWidth();
+  const int32_t height = nav.GetHeight();
+  ScratchBytes window;
+  const int32_t windowRows = AllocateWindow(&window, width);
+  if (windowRows == 0) return kResultOutOfMemory;
+  if (runLength) return DecodeRlePlane(stream, nav, window, kind, width, height);
+  for (int32_t first = 0; first < height; first += windowRows) {
+    const ResultCode code = DecodeRawPlaneRows(stream, nav, window, kind, width, first, std::min(windowRows, height - first));
+    if (code != kResultSuccess) return code;
+  }
+  return kResultSuccess;
+}
+
 }  // namespace
 
 uint64_t CPaintCellMap::EstimatePlaneSize(CImNav16* mask, int32_t kind, int32_t* runLength) {
@@ -483,28 +524,9 @@ uint64_t CPaintCellMap::EstimatePlaneSize(CImNav16* mask, int32_t kind, int32_t*
 ResultCode CPaintCellMap::WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw) {
   PlaneArea area;
   if (stream == nullptr || !IsPlaneKind(kind) || !ResolveArea(*this, mask, &area)) return kResultBadParameter;
-  // The navigator keeps a paged-out map resident while it is encoded; a map
-  // it could not bring back cannot be read.
-  CPaintCellNav nav(this, &area.rect);
-  if (nav.IsValid() == 0) return kResultFileReadWriteError;
-  const int32_t width = area.Width();
-  const int32_t height = area.Height();
-
-  ScratchBytes buffer;
-  PlaneRow row;
-  const int32_t bandRows = AllocateWindow(&buffer, width);
-  if (bandRows == 0 || !row.Allocate(width)) return kResultOutOfMemory;
-  PlaneSink sink(stream, &buffer);
-  sink.Reserve(kPlaneHeaderBytes);
-  sink.Put32(static_cast<uint32_t>(width));
-  sink.Put32(static_cast<uint32_t>(height));
-  sink.Put32(static_cast<uint32_t>(kind));
-  sink.Put32(raw == 0 ? 1u : 0u);
-  for (int32_t first = 0; first < height; first += bandRows) {
-    const ResultCode code = EncodePlaneRows(sink, nav, area, row, kind, first, std::min(bandRows, height - first), raw);
-    if (code != kResultSuccess) return code;
-  }
-  return sink.Flush();
+  // A paged-out map is brought in for the encoding and sent out again, and
+  // a failure to send it out is the plane's failure too.
+  return WithTilesResident([&] { return WritePlaneRows(this, stream, area, kind, raw); });
 }
 
 ResultCode CPaintCellMap::ReadPlane(vCStream* stream, int32_t expectedKind) {
@@ -521,21 +543,9 @@ ResultCode CPaintCellMap::ReadPlane(vCStream* stream, int32_t expectedKind) {
   if (width == 0 || height == 0 || width > kMaxPlaneSide || height > kMaxPlaneSide) return kResultFileReadWriteError;
   if (kind != static_cast<uint32_t>(expectedKind)) return kResultFileReadWriteError;
 
-  // The same size keeps the cells, so the planes of one layer accumulate.
+  // The same size keeps the cells, so the planes of one layer accumulate,
+  // also into a map that is paged out meanwhile.
   code = Resize(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (code != kResultSuccess) return code;
-  CPaintCellNav nav(this);
-  if (nav.IsValid() == 0) return kResultFileReadWriteError;
-  ScratchBytes window;
-  const int32_t windowRows = AllocateWindow(&window, static_cast<int32_t>(width));
-  if (windowRows == 0) return kResultOutOfMemory;
-
-  if (runLength) return DecodeRlePlane(stream, nav, window, expectedKind, static_cast<int32_t>(width),
-                                       static_cast<int32_t>(height));
-  for (int32_t first = 0; first < static_cast<int32_t>(height); first += windowRows) {
-    code = DecodeRawPlaneRows(stream, nav, window, expectedKind, static_cast<int32_t>(width), first,
-                              std::min(windowRows, static_cast<int32_t>(height) - first));
-    if (code != kResultSuccess) return code;
-  }
-  return kResultSuccess;
+  return WithTilesResident([&] { return ReadPlaneRows(this, stream, expectedKind, runLength); });
 }

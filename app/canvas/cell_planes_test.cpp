@@ -482,4 +482,46 @@ TEST(CellPlanesTest, PlanesGoThroughADiskFile) {
   fs::remove_all(folder);
 }
 
+TEST(CellPlanesTest, PagedOutMapsAreBroughtInForAPlaneAndSentOutAgain) {
+  std::mt19937 random(9);
+  CPaintCellMap map(300, 140);
+  PaintRandom(map, random, 5);
+  std::vector<uint8_t> planes[2];
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    int32_t runLength = 0;
+    planes[kind] = WriteAsEstimated(map, nullptr, kind, &runLength);
+  }
+
+  // Writing: the same bytes and the same estimate, and the map is out again.
+  ASSERT_EQ(kResultSuccess, map.PageOut());
+  ASSERT_EQ(1, map.IsPagedOut());
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    int32_t runLength = 0;
+    EXPECT_EQ(planes[kind], WriteAsEstimated(map, nullptr, kind, &runLength));
+    EXPECT_EQ(1, map.IsPagedOut());
+  }
+
+  // Reading: a plane of the same size lands in the paged-out cells.
+  CPaintCellMap copy;
+  vCMemFile in;
+  Load(in, planes[0]);
+  ASSERT_EQ(kResultSuccess, copy.ReadPlane(&in, kCellFieldColour));
+  ASSERT_EQ(kResultSuccess, copy.PageOut());
+  Load(in, planes[1]);
+  ASSERT_EQ(kResultSuccess, copy.ReadPlane(&in, kCellFieldHeight));
+  EXPECT_EQ(1, copy.IsPagedOut());
+  ASSERT_EQ(kResultSuccess, copy.PageIn());
+  ASSERT_EQ(kResultSuccess, map.PageIn());
+  for (int32_t y = 0; y < 140; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      const CPaintCell want = Read(map, x, y);
+      const CPaintCell got = Read(copy, x, y);
+      ASSERT_EQ(want.height, got.height) << x << ", " << y;
+      if (want.colour > 0x00FFFFFF) {
+        ASSERT_EQ(want.colour, got.colour) << x << ", " << y;
+      }
+    }
+  }
+}
+
 }  // namespace
