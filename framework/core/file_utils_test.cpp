@@ -19,31 +19,25 @@
 #include "platform/dialogs.h"
 #include "platform/native_path.h"
 #include "platform/program_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A program folder of its own, holding Resources/Strings.vsf.
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public tintora_test::TempFolderTest {
  protected:
+  FileUtilsTest() : TempFolderTest("utils") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-utils-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "Resources");
-    std::ofstream(root_ / "Resources" / "Strings.vsf", std::ios::binary) << "strings";
-    const std::string native = root_.string() + "/";
-    std::u16string folder(native.size() + 1, u'\0');
-    ASSERT_GT(plat::FromNativePath(native.c_str(), -1, folder.data(), static_cast<int32_t>(folder.size())), 0);
-    plat::SetProgramFolderForTesting(folder.c_str());
+    TempFolderTest::SetUp();
+    Make("Resources/Strings.vsf", "strings");
+    plat::SetProgramFolderForTesting(Path("").c_str());
   }
   void TearDown() override {
     plat::SetProgramFolderForTesting(nullptr);
-    fs::remove_all(root_);
+    TempFolderTest::TearDown();
   }
-
-  fs::path root_;
 };
 
 TEST_F(FileUtilsTest, RelativeFilesOpenInsideTheProgramFolder) {
@@ -80,35 +74,21 @@ TEST_F(FileUtilsTest, AppFileExistsWhenTheFileOpensForReading) {
 
 // ---- files and folders on a temporary tree ----
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemTest : public tintora_test::TempFolderTest {
  protected:
+  FileSystemTest() : TempFolderTest("fs") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    TempFolderTest::SetUp();
     plat::HeadlessDialogs::Reset();
   }
   void TearDown() override {
     plat::HeadlessDialogs::Reset();
-    fs::remove_all(root_);
+    TempFolderTest::TearDown();
   }
 
   // The program's form of a path below the tree ('\' between folders).
-  vCString Path(const std::string& relative) const {
-    const std::string native = (root_ / relative).string();
-    std::u16string out(native.size() + 1, u'\0');
-    EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-    return vCString(out.c_str());
-  }
+  vCString Path(const std::string& relative) const { return vCString(TempFolderTest::Path(relative).c_str()); }
   vCFolderRef Folder(const std::string& relative) const { return vCFolderRef(Path(relative + "/")); }
-  void Make(const std::string& relative, const std::string& content) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
-  std::string Content(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Every file and folder below the folder, relative and sorted ("a/", "a/x").
   std::vector<std::string> Tree(const std::string& relative) const {
     std::vector<std::string> out;
@@ -120,8 +100,6 @@ class FileSystemTest : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  fs::path root_;
 };
 
 std::u16string Text(const vCString& text) { return text.c_str(); }

@@ -13,17 +13,13 @@
 #include "platform/dialogs.h"
 #include "platform/native_path.h"
 #include "platform/program_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string Program(const std::string& native) {
-  std::u16string out(native.size() + 1, u'\0');
-  EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-  out.resize(out.size() - 1);
-  return out;
-}
+using tintora_test::ProgramPath;
 
 std::u16string Text(const vCString& text) { return text.c_str(); }
 
@@ -128,12 +124,11 @@ TEST(FolderRefTextTest, ChildReferences) {
 }
 
 // A temporary tree and a program folder inside it.
-class FolderRefTest : public ::testing::Test {
+class FolderRefTest : public tintora_test::TempFolderTest {
  protected:
+  FolderRefTest() : TempFolderTest("folderref") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-folderref-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    TempFolderTest::SetUp();
     fs::create_directories(root_ / "app");
     plat::SetProgramFolderForTesting(Path("app\\").c_str());
     plat::HeadlessDialogs::Reset();
@@ -141,12 +136,8 @@ class FolderRefTest : public ::testing::Test {
   void TearDown() override {
     plat::SetProgramFolderForTesting(nullptr);
     plat::HeadlessDialogs::Reset();
-    fs::remove_all(root_);
+    TempFolderTest::TearDown();
   }
-
-  std::u16string Path(const std::string& relative) const { return Program((root_ / relative).string()); }
-
-  fs::path root_;
 };
 
 TEST_F(FolderRefTest, CreateMakesEveryMissingParent) {

@@ -12,6 +12,7 @@
 #include "framework/core/relative_path.h"
 #include "platform/native_path.h"
 #include "platform/program_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -282,12 +283,11 @@ TEST(PathObjects, TypeIdsFollowTheExtension) {
 }
 
 TEST(FileExists, AsksTheFileSystemForTheFullText) {
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "tintora-path-XXXXXX").string();
-  const fs::path root = mkdtemp(pattern.data());
-  std::ofstream(root / "Pic.png") << "x";
-  char16_t folder[4096];
-  ASSERT_GT(plat::FromNativePath((root.string() + "/").c_str(), -1, folder, 4096), 0);
+  const tintora_test::TempFolder temp("path");
+  ASSERT_FALSE(temp.root().empty());
+  temp.Make("Pic.png", "x");
+  const std::u16string text = temp.Path("");
+  const char16_t* folder = text.c_str();
 
   EXPECT_TRUE(FileExists(vCFolderRef(folder)));
   EXPECT_TRUE(vCFRef(vCString(folder) + u"Pic.png").Exists());
@@ -298,7 +298,6 @@ TEST(FileExists, AsksTheFileSystemForTheFullText) {
   EXPECT_TRUE(vCFRelative(u"Pic.png", 0).Exists());
   EXPECT_FALSE(vCFRelative(u"Gone.png", 0).Exists());
   plat::SetProgramFolderForTesting(nullptr);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -12,34 +12,27 @@
 #include "framework/ui/window_base.h"
 #include "platform/native_path.h"
 #include "platform/shell.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::ShellOpenResult;
 
-class ShellOpenTest : public ::testing::Test {
+class ShellOpenTest : public tintora_test::TempFolderTest {
  protected:
+  ShellOpenTest() : TempFolderTest("shell") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-shell-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::ofstream(root_ / "notes.txt") << "x";
+    TempFolderTest::SetUp();
+    Make("notes.txt", "x");
     plat::HeadlessShell::Reset();
   }
   void TearDown() override {
     plat::HeadlessShell::Reset();
-    fs::remove_all(root_);
+    TempFolderTest::TearDown();
   }
 
-  vCString Path(const std::string& relative) const {
-    const std::string native = (root_ / relative).string();
-    std::u16string out(native.size() + 1, u'\0');
-    EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-    return vCString(out.c_str());
-  }
-
-  fs::path root_;
+  vCString Path(const std::string& relative) const { return vCString(TempFolderTest::Path(relative).c_str()); }
 };
 
 TEST_F(ShellOpenTest, ATextThatNamesNothingIsNotHandedOn) {

@@ -14,6 +14,7 @@
 #include "framework/core/text_lines.h"
 #include "platform/native_path.h"
 #include "platform/program_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -285,9 +286,9 @@ TEST(StringTableTest, LookUpInStreamReadsRecordsUntilTheName) {
 // LoadFile opens the relative text inside a program folder of the test's own.
 TEST(StringTableTest, LoadFileReadsFromTheProgramFolderAndPassesOpenFailuresOn) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "tintora-strings-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const tintora_test::TempFolder temp("strings");
+  ASSERT_FALSE(temp.root().empty());
+  const fs::path& root = temp.root();
   fs::create_directories(root / "Resources");
   vCMemFile records;
   PutRecord(records, 1, u"v", u"1.0|beta");
@@ -295,10 +296,7 @@ TEST(StringTableTest, LoadFileReadsFromTheProgramFolderAndPassesOpenFailuresOn) 
     std::ofstream out(root / "Resources" / "version.vsf", std::ios::binary);
     out.write(reinterpret_cast<const char*>(records.GetBlock()->data), static_cast<std::streamsize>(records.GetLength()));
   }
-  const std::string native = root.string() + "/";
-  std::u16string folder(native.size() + 1, u'\0');
-  ASSERT_GT(plat::FromNativePath(native.c_str(), -1, folder.data(), static_cast<int32_t>(folder.size())), 0);
-  plat::SetProgramFolderForTesting(folder.c_str());
+  plat::SetProgramFolderForTesting(temp.Path("").c_str());
 
   vCStringTable table;
   EXPECT_EQ(table.LoadFile(vCString(u"Resources:version.vsf"), 1), kResultSuccess);
@@ -308,7 +306,6 @@ TEST(StringTableTest, LoadFileReadsFromTheProgramFolderAndPassesOpenFailuresOn) 
   EXPECT_EQ(Narrow(table.GetString(out, 1, 0)), "1.0");
 
   plat::SetProgramFolderForTesting(nullptr);
-  fs::remove_all(root);
 }
 
 TEST(StringTableTest, ResourceStringsComeFromTheGlobalTable) {

@@ -184,3 +184,36 @@ ResultCode WriteChunkString(vCStream* stream, uint32_t tag, vCString text) {
   if (code != kResultSuccess) return code;
   return stream->WriteTextLine(text, 1);
 }
+
+ResultCode BeginChunk(vCStream* stream, uint32_t tag, int64_t* start) {
+  if (stream == nullptr) return kResultBadParameter;
+  *start = stream->GetPosition();
+  const ResultCode code = stream->WriteUInt32(tag);
+  if (code != kResultSuccess) return code;
+  return stream->WriteUInt64(0);
+}
+
+ResultCode EndChunk(vCStream* stream, int64_t start) {
+  if (stream == nullptr) return kResultBadParameter;
+  const int64_t end = stream->GetPosition();
+  ResultCode code = stream->Seek(start + 4);
+  if (code != kResultSuccess) return code;
+  code = stream->WriteUInt64(static_cast<uint64_t>(end - start - kChunkHeaderSize));
+  if (code != kResultSuccess) return code;
+  return stream->Seek(end);
+}
+
+ResultCode ReadRecordHeader(vCStream* stream, uint32_t tag, int64_t* size) {
+  *size = 0;
+  if (stream == nullptr) return kResultBadParameter;
+  uint32_t found = 0;
+  ResultCode code = stream->ReadUInt32(found);
+  if (code != kResultSuccess) return code;
+  if (found != tag) return kResultBadParameter;
+  uint64_t payload = 0;
+  if ((code = stream->ReadUInt64(payload)) != kResultSuccess) return code;
+  if (stream->IsAtEnd() || payload == 0) return kResultSuccess;
+  if (payload > static_cast<uint64_t>(INT64_MAX)) return kResultFileReadWriteError;
+  *size = static_cast<int64_t>(payload);
+  return kResultSuccess;
+}

@@ -81,3 +81,39 @@ ResultCode WriteChunkInt64(vCStream* stream, uint32_t tag, int64_t value);
 // hold). A reader takes the line with ReadLine, drops the LF a memory stream
 // adds, and relies on the chunk list to reach the next chunk.
 ResultCode WriteChunkString(vCStream* stream, uint32_t tag, vCString text);
+
+// ---- chunks that hold chunks ----
+
+// Starts a chunk whose size is not known yet: the tag and a size of 0, with
+// *start the chunk's first byte. 6 for a null stream.
+ResultCode BeginChunk(vCStream* stream, uint32_t tag, int64_t* start);
+// Writes the size of the chunk begun at start, which ends at the stream's
+// position, and comes back to that end.
+ResultCode EndChunk(vCStream* stream, int64_t start);
+
+// Reads the header of a record chunk that must carry the given tag: *size is
+// its payload size, or 0 when there is nothing to read (an empty payload, or
+// the stream ends after the header). 6 for a null stream or another tag, 16
+// for a size no stream can hold, and the read failures.
+ResultCode ReadRecordHeader(vCStream* stream, uint32_t tag, int64_t* size);
+
+// The bookkeeping of a record's chunk handler that stops at the first bad
+// field: Need fails (16) when the payload is shorter than a field, Keep takes
+// a read's result; both answer whether the field may be used. Once the
+// record's error is set, every later field is passed over.
+class ChunkFieldCheck {
+ public:
+  ChunkFieldCheck(ResultCode* error, int64_t payload_size) : error_(error), payload_size_(payload_size) {}
+  bool Need(int64_t bytes) {
+    if (payload_size_ < bytes) *error_ = kResultFileReadWriteError;
+    return *error_ == kResultSuccess;
+  }
+  bool Keep(ResultCode code) {
+    *error_ = code;
+    return code == kResultSuccess;
+  }
+
+ private:
+  ResultCode* error_;
+  int64_t payload_size_;
+};

@@ -34,22 +34,37 @@ Element* DecodeAll(Form* form, int32_t width, int32_t height) {
   return pixels;
 }
 
+// A new coded form of the image's pixels, or null when the image is to stay
+// plain (*result then says why: 0 when coding would not pay).
+template <typename Form, typename Image, typename Encode>
+Form* CodeImage(Image* image, int32_t width, int32_t height, Encode encode, ResultCode* result) {
+  *result = kResultSuccess;
+  Form* form = new Form();
+  if (form == nullptr) {
+    *result = kResultOutOfMemory;
+    return nullptr;
+  }
+  if (!WorthCoding(form->EstimateImageSize(image), width, height)) {
+    form->destroy(1);
+    return nullptr;
+  }
+  *result = encode(form, image);
+  if (*result != kResultSuccess || form->IsCoded() == 0) {
+    form->destroy(1);
+    return nullptr;
+  }
+  return form;
+}
+
 }  // namespace
 
 ResultCode CImage::Compress() {
   if (dib_ != 0 || IsCompressed() != 0) return kResultSuccess;
   DeleteCompressedForm();
-  CRLE* form = new CRLE();
-  if (form == nullptr) return kResultOutOfMemory;
-  if (!WorthCoding(form->EstimateImageSize(this), width_, height_)) {
-    form->destroy(1);
-    return kResultSuccess;
-  }
-  const ResultCode result = form->EncodeImage(this);
-  if (result != kResultSuccess || form->IsCoded() == 0) {
-    form->destroy(1);
-    return result;
-  }
+  ResultCode result;
+  CRLE* form = CodeImage<CRLE>(
+      this, width_, height_, [](CRLE* f, CImage* image) { return f->EncodeImage(image); }, &result);
+  if (form == nullptr) return result;
   CImageBase::FreePixels();
   has_pixels_ = 1;
   compressed_ = form;
@@ -77,17 +92,10 @@ void CImage::DeleteCompressedForm() {
 ResultCode CImage8::Compress() {
   if (dib_ != 0 || IsCompressed() != 0) return kResultSuccess;
   DeleteCompressedForm();
-  CRLE8* form = new CRLE8();
-  if (form == nullptr) return kResultOutOfMemory;
-  if (!WorthCoding(form->EstimateImageSize(this), width_, height_)) {
-    form->destroy(1);
-    return kResultSuccess;
-  }
-  const ResultCode result = form->EncodeImage8(this);
-  if (result != kResultSuccess || form->IsCoded() == 0) {
-    form->destroy(1);
-    return result;
-  }
+  ResultCode result;
+  CRLE8* form = CodeImage<CRLE8>(
+      this, width_, height_, [](CRLE8* f, CImage8* image) { return f->EncodeImage8(image); }, &result);
+  if (form == nullptr) return result;
   CImageBase::FreePixels();
   has_pixels_ = 1;
   compressed_ = form;

@@ -134,10 +134,9 @@ void CLight::CopyFrom(const CLight& other) {
 
 ResultCode CLight::Write(vCStream* stream) {
   if (stream == nullptr) return kResultBadParameter;
-  const int64_t start = stream->GetPosition();
+  int64_t start = 0;
   ResultCode code;
-  if ((code = stream->WriteUInt32(kRecordTag)) != kResultSuccess) return code;
-  if ((code = stream->WriteUInt64(0)) != kResultSuccess) return code;
+  if ((code = BeginChunk(stream, kRecordTag, &start)) != kResultSuccess) return code;
   if ((code = WriteChunkFloat3(stream, kTagDirection, direction_[0], direction_[1], direction_[2])) != kResultSuccess) {
     return code;
   }
@@ -150,75 +149,57 @@ ResultCode CLight::Write(vCStream* stream) {
   if ((code = WriteChunkInt32(stream, kTagActive, active_)) != kResultSuccess) return code;
   if ((code = WriteChunkUInt32(stream, kTagBackColour, g_background.colour)) != kResultSuccess) return code;
   if ((code = WriteChunkFloat(stream, kTagBackStrength, g_background.strength)) != kResultSuccess) return code;
-  const int64_t end = stream->GetPosition();
-  if ((code = stream->Seek(start + 4)) != kResultSuccess) return code;
-  if ((code = stream->WriteUInt64(static_cast<uint64_t>(end - start - kChunkHeaderSize))) != kResultSuccess) {
-    return code;
-  }
-  return stream->Seek(end);
+  return EndChunk(stream, start);
 }
 
 ResultCode CLight::Read(vCStream* stream) {
-  if (stream == nullptr) return kResultBadParameter;
-  uint32_t tag = 0;
-  ResultCode code = stream->ReadUInt32(tag);
-  if (code != kResultSuccess) return code;
-  if (tag != kRecordTag) return kResultBadParameter;
-  uint64_t size = 0;
-  if ((code = stream->ReadUInt64(size)) != kResultSuccess) return code;
-  if (stream->IsAtEnd() || size == 0) return kResultSuccess;
-  if (size > static_cast<uint64_t>(INT64_MAX)) return kResultFileReadWriteError;
+  int64_t size = 0;
+  ResultCode code = ReadRecordHeader(stream, static_cast<uint32_t>(kRecordTag), &size);
+  if (code != kResultSuccess || size == 0) return code;
   read_error_ = kResultSuccess;
-  code = ReadChunks(stream, static_cast<int64_t>(size));
+  code = ReadChunks(stream, size);
   return read_error_ != kResultSuccess ? read_error_ : code;
 }
 
 ResultCode CLight::ReadChunk(vCStream* stream, int32_t tag, int64_t payload_size) {
   // After the first failure the rest of the record is passed over.
   if (read_error_ != kResultSuccess) return read_error_;
-  auto need = [&](int64_t bytes) {
-    if (payload_size < bytes) read_error_ = kResultFileReadWriteError;
-    return read_error_ == kResultSuccess;
-  };
-  auto keep = [&](ResultCode code) {
-    read_error_ = code;
-    return code == kResultSuccess;
-  };
+  ChunkFieldCheck check(&read_error_, payload_size);
   float f = 0.0f;
   int32_t i = 0;
   uint32_t u = 0;
   switch (tag) {
     case kTagActive:
-      if (need(4) && keep(stream->ReadInt32(i))) active_ = i;
+      if (check.Need(4) && check.Keep(stream->ReadInt32(i))) active_ = i;
       break;
     case kTagMetallic:
-      if (need(4) && keep(stream->ReadInt32(i))) metallic_ = i;
+      if (check.Need(4) && check.Keep(stream->ReadInt32(i))) metallic_ = i;
       break;
     case kTagBackColour:
-      if (need(4) && keep(stream->ReadUInt32(u))) SetBackgroundLightColour(u);
+      if (check.Need(4) && check.Keep(stream->ReadUInt32(u))) SetBackgroundLightColour(u);
       break;
     case kTagBackStrength:
-      if (need(4) && keep(stream->ReadFloat(f))) SetBackgroundLightStrength(f);
+      if (check.Need(4) && check.Keep(stream->ReadFloat(f))) SetBackgroundLightStrength(f);
       break;
     case kTagColour:
-      if (need(4) && keep(stream->ReadUInt32(u))) SetColour(u);
+      if (check.Need(4) && check.Keep(stream->ReadUInt32(u))) SetColour(u);
       break;
     case kTagDiffuse:
-      if (need(4) && keep(stream->ReadFloat(f))) SetDiffuseStrength(f);
+      if (check.Need(4) && check.Keep(stream->ReadFloat(f))) SetDiffuseStrength(f);
       break;
     case kTagDirection: {
       float v[3] = {0.0f, 0.0f, 0.0f};
-      if (need(12) && keep(stream->ReadFloat3(v))) SetDirection(v[0], v[1], v[2]);
+      if (check.Need(12) && check.Keep(stream->ReadFloat3(v))) SetDirection(v[0], v[1], v[2]);
       break;
     }
     case kTagSpecular:
-      if (need(4) && keep(stream->ReadFloat(f))) SetSpecularStrength(f);
+      if (check.Need(4) && check.Keep(stream->ReadFloat(f))) SetSpecularStrength(f);
       break;
     case kTagSize:
-      if (need(4) && keep(stream->ReadFloat(f))) SetSpecularSize(f);
+      if (check.Need(4) && check.Keep(stream->ReadFloat(f))) SetSpecularSize(f);
       break;
     case kTagWeight:
-      if (need(4) && keep(stream->ReadFloat(f))) specular_weight_ = f;
+      if (check.Need(4) && check.Keep(stream->ReadFloat(f))) specular_weight_ = f;
       break;
     default:
       break;

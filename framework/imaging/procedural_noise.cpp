@@ -612,16 +612,6 @@ constexpr int32_t kTagBlend = 0x626C6E64;   // blnd
 constexpr int32_t kTagRamp = 0x67726164;    // grad
 constexpr int32_t kTagSeed = 0x73656564;    // seed
 
-// Writes the size of the chunk that starts at start, now that it ends at the
-// stream's position, and comes back to that end.
-ResultCode PatchChunkSize(vCStream& stream, int64_t start) {
-  const int64_t end = stream.GetPosition();
-  ResultCode code = stream.Seek(start + 4);
-  if (code != kResultSuccess) return code;
-  code = stream.WriteUInt64(static_cast<uint64_t>(end - start - kChunkHeaderSize));
-  if (code != kResultSuccess) return code;
-  return stream.Seek(end);
-}
 
 }  // namespace
 
@@ -804,10 +794,9 @@ void CNoise::SetSeed(int64_t seed) {
 
 ResultCode CNoise::Write(vCStream* stream) {
   if (stream == nullptr) return kResultBadParameter;
-  const int64_t start = stream->GetPosition();
+  int64_t start = 0;
   ResultCode code;
-  if ((code = stream->WriteUInt32(kRecordTag)) != kResultSuccess) return code;
-  if ((code = stream->WriteUInt64(0)) != kResultSuccess) return code;
+  if ((code = BeginChunk(stream, kRecordTag, &start)) != kResultSuccess) return code;
   if ((code = WriteChunkFloatPair(stream, kTagScale, scale_x_, scale_y_)) != kResultSuccess) return code;
   if ((code = WriteChunkFloat(stream, kTagAngle, angle_)) != kResultSuccess) return code;
   if ((code = WriteChunkInt32(stream, kTagActive, active_)) != kResultSuccess) return code;
@@ -815,61 +804,47 @@ ResultCode CNoise::Write(vCStream* stream) {
   if ((code = WriteChunkFloat(stream, kTagAmount, blend_amount_)) != kResultSuccess) return code;
   if ((code = WriteChunkUInt32(stream, kTagType, static_cast<uint32_t>(type_))) != kResultSuccess) return code;
   if ((code = WriteChunkUInt32(stream, kTagBlend, static_cast<uint32_t>(blend_mode_))) != kResultSuccess) return code;
-  const int64_t ramp_start = stream->GetPosition();
-  if ((code = stream->WriteUInt32(static_cast<uint32_t>(kTagRamp))) != kResultSuccess) return code;
-  if ((code = stream->WriteUInt64(0)) != kResultSuccess) return code;
+  int64_t ramp_start = 0;
+  if ((code = BeginChunk(stream, static_cast<uint32_t>(kTagRamp), &ramp_start)) != kResultSuccess) return code;
   if ((code = ramp_.Write(stream)) != kResultSuccess) return code;
-  if ((code = PatchChunkSize(*stream, ramp_start)) != kResultSuccess) return code;
+  if ((code = EndChunk(stream, ramp_start)) != kResultSuccess) return code;
   if ((code = WriteChunkInt64(stream, kTagSeed, seed_)) != kResultSuccess) return code;
-  return PatchChunkSize(*stream, start);
+  return EndChunk(stream, start);
 }
 
 ResultCode CNoise::Read(vCStream* stream) {
-  if (stream == nullptr) return kResultBadParameter;
-  uint32_t tag = 0;
-  ResultCode code = stream->ReadUInt32(tag);
-  if (code != kResultSuccess) return code;
-  if (tag != kRecordTag) return kResultBadParameter;
-  uint64_t size = 0;
-  if ((code = stream->ReadUInt64(size)) != kResultSuccess) return code;
-  if (stream->IsAtEnd() || size == 0) return kResultSuccess;
-  if (size > static_cast<uint64_t>(INT64_MAX)) return kResultFileReadWriteError;
+  int64_t size = 0;
+  ResultCode code = ReadRecordHeader(stream, static_cast<uint32_t>(kRecordTag), &size);
+  if (code != kResultSuccess || size == 0) return code;
   changed_ = 1;
   read_error_ = kResultSuccess;
-  code = ReadChunks(stream, static_cast<int64_t>(size));
+  code = ReadChunks(stream, size);
   return read_error_ != kResultSuccess ? read_error_ : code;
 }
 
 ResultCode CNoise::ReadChunk(vCStream* stream, int32_t tag, int64_t payload_size) {
   // After the first failure the rest of the record is passed over.
   if (read_error_ != kResultSuccess) return read_error_;
-  auto need = [&](int64_t bytes) {
-    if (payload_size < bytes) read_error_ = kResultFileReadWriteError;
-    return read_error_ == kResultSuccess;
-  };
-  auto keep = [&](ResultCode code) {
-    read_error_ = code;
-    return code == kResultSuccess;
-  };
+  ChunkFieldCheck check(&read_error_, payload_size);
   switch (tag) {
     case kTagActive: {
       int32_t v = 0;
-      if (need(4) && keep(stream->ReadInt32(v))) SetActive(v);
+      if (check.Need(4) && check.Keep(stream->ReadInt32(v))) SetActive(v);
       break;
     }
     case kTagAngle: {
       float v = 0.0f;
-      if (need(4) && keep(stream->ReadFloat(v))) SetAngle(v);
+      if (check.Need(4) && check.Keep(stream->ReadFloat(v))) SetAngle(v);
       break;
     }
     case kTagAmount: {
       float v = 0.0f;
-      if (need(4) && keep(stream->ReadFloat(v))) SetBlendAmount(v);
+      if (check.Need(4) && check.Keep(stream->ReadFloat(v))) SetBlendAmount(v);
       break;
     }
     case kTagBlend: {
       uint32_t v = 0;
-      if (need(4) && keep(stream->ReadUInt32(v))) SetBlendMode(static_cast<int32_t>(v));
+      if (check.Need(4) && check.Keep(stream->ReadUInt32(v))) SetBlendMode(static_cast<int32_t>(v));
       break;
     }
     case kTagRamp: {
@@ -877,19 +852,19 @@ ResultCode CNoise::ReadChunk(vCStream* stream, int32_t tag, int64_t payload_size
       // reach into the sub-records after it.
       vCMemFile payload;
       const int64_t at = stream->GetPosition();
-      if (keep(payload.CopyFrom(*stream, at, payload_size)) && keep(payload.Rewind()) && keep(ramp_.Read(&payload))) {
+      if (check.Keep(payload.CopyFrom(*stream, at, payload_size)) && check.Keep(payload.Rewind()) && check.Keep(ramp_.Read(&payload))) {
         changed_ = 1;
       }
       break;
     }
     case kTagPan: {
       float x = 0.0f, y = 0.0f;
-      if (need(8) && keep(stream->ReadFloat(x)) && keep(stream->ReadFloat(y))) SetPan(x, y);
+      if (check.Need(8) && check.Keep(stream->ReadFloat(x)) && check.Keep(stream->ReadFloat(y))) SetPan(x, y);
       break;
     }
     case kTagScale: {
       float x = 0.0f, y = 0.0f;
-      if (need(8) && keep(stream->ReadFloat(x)) && keep(stream->ReadFloat(y))) {
+      if (check.Need(8) && check.Keep(stream->ReadFloat(x)) && check.Keep(stream->ReadFloat(y))) {
         SetScaleX(x);
         SetScaleY(y);
       }
@@ -897,12 +872,12 @@ ResultCode CNoise::ReadChunk(vCStream* stream, int32_t tag, int64_t payload_size
     }
     case kTagSeed: {
       int64_t v = 0;
-      if (need(8) && keep(stream->ReadInt64(v))) SetSeed(v);
+      if (check.Need(8) && check.Keep(stream->ReadInt64(v))) SetSeed(v);
       break;
     }
     case kTagType: {
       uint32_t v = 0;
-      if (need(4) && keep(stream->ReadUInt32(v))) SetType(static_cast<int32_t>(v));
+      if (check.Need(4) && check.Keep(stream->ReadUInt32(v))) SetType(static_cast<int32_t>(v));
       break;
     }
     default:

@@ -116,6 +116,21 @@ ResultCode CodeRows(E* out, int64_t size, int32_t width, int32_t height, int64_t
   return kResultSuccess;
 }
 
+// Keeps a plain copy of the rows when the coding would not save a fifth of
+// the plain size, else sizes the block for exactly the coding and has it
+// written.
+template <typename Form, typename CopyRow, typename Code>
+ResultCode PlainOrCoded(Form* form, int32_t width, int32_t height, int64_t estimate, CopyRow copyRow, Code code) {
+  const int64_t raw = static_cast<int64_t>(width) * height;
+  if (estimate >= CodingLimit(raw)) {
+    if (raw > INT32_MAX || !form->SetSize(static_cast<int32_t>(raw), 1)) return kResultOutOfMemory;
+    for (int32_t y = 0; y < height && width > 0; ++y) copyRow(form->data + static_cast<int64_t>(y) * width, y);
+    return kResultSuccess;
+  }
+  if (!form->SetSize(static_cast<int32_t>(estimate), 0)) return kResultOutOfMemory;
+  return code();
+}
+
 // Finds pixel x in the runs of one row starting at p. Counts come from the
 // low bits of each header, the literal flag from the top bit.
 template <uint32_t LiteralBit, typename E>
@@ -138,8 +153,6 @@ inline void SeekInRow(E* p, int32_t width, int32_t x, E** cursor, int32_t* liter
   *literal = 0;
   *remaining = 0;
 }
-
-inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
 }  // namespace
 
@@ -168,23 +181,13 @@ ResultCode CRLE::Encode(const CImNav& nav) {
   if (nav.IsValid() == 0) return kResultBadParameter;
   const int32_t width = nav.GetWidth();
   const int32_t height = nav.GetHeight();
-  width_ = width;
-  height_ = height;
-  coded_ = 0;
-  cursor_ = nullptr;
-  literal_ = remaining_ = 0;
-  const int64_t raw = static_cast<int64_t>(width) * height;
+  StartForm(width, height);
   const int64_t estimate = EstimateCoding<kWordRunLimit>(
       width, height, height, [&nav](int32_t y) { return nav.GetRow(y); }, PixelEqual{});
-  if (estimate >= CodingLimit(raw)) {
-    if (raw > INT32_MAX || !SetSize(static_cast<int32_t>(raw), 1)) return kResultOutOfMemory;
-    for (int32_t y = 0; y < height && width > 0; ++y) {
-      std::memcpy(data + static_cast<int64_t>(y) * width, nav.GetRow(y), static_cast<size_t>(width) * 4);
-    }
-    return kResultSuccess;
-  }
-  if (!SetSize(static_cast<int32_t>(estimate), 0)) return kResultOutOfMemory;
-  return EncodeRows(nav);
+  return PlainOrCoded(
+      this, width, height, estimate,
+      [&nav, width](CPixel* out, int32_t y) { std::memcpy(out, nav.GetRow(y), static_cast<size_t>(width) * 4); },
+      [this, &nav] { return EncodeRows(nav); });
 }
 
 ResultCode CRLE::EncodeImage(CImage* image) {
@@ -254,23 +257,13 @@ ResultCode CRLE8::Encode8(const CImNav8& nav) {
   if (nav.IsValid() == 0) return kResultBadParameter;
   const int32_t width = nav.GetWidth();
   const int32_t height = nav.GetHeight();
-  width_ = width;
-  height_ = height;
-  coded_ = 0;
-  cursor_ = nullptr;
-  literal_ = remaining_ = 0;
-  const int64_t raw = static_cast<int64_t>(width) * height;
+  StartForm(width, height);
   const int64_t estimate = EstimateCoding<kByteRunLimit>(
       width, height, int64_t{4} * height, [&nav](int32_t y) { return nav.GetRow(y); }, ByteEqual{});
-  if (estimate >= CodingLimit(raw)) {
-    if (raw > INT32_MAX || !SetSize(static_cast<int32_t>(raw), 1)) return kResultOutOfMemory;
-    for (int32_t y = 0; y < height && width > 0; ++y) {
-      std::memcpy(data + static_cast<int64_t>(y) * width, nav.GetRow(y), static_cast<size_t>(width));
-    }
-    return kResultSuccess;
-  }
-  if (!SetSize(static_cast<int32_t>(estimate), 0)) return kResultOutOfMemory;
-  return EncodeRows8(nav);
+  return PlainOrCoded(
+      this, width, height, estimate,
+      [&nav, width](uint8_t* out, int32_t y) { std::memcpy(out, nav.GetRow(y), static_cast<size_t>(width)); },
+      [this, &nav] { return EncodeRows8(nav); });
 }
 
 ResultCode CRLE8::EncodeChannel(const CImNav& nav, int32_t alpha) {
@@ -278,26 +271,17 @@ ResultCode CRLE8::EncodeChannel(const CImNav& nav, int32_t alpha) {
   const int32_t width = nav.GetWidth();
   const int32_t height = nav.GetHeight();
   const int shift = ChannelShift(alpha);
-  width_ = width;
-  height_ = height;
-  coded_ = 0;
-  cursor_ = nullptr;
-  literal_ = remaining_ = 0;
-  const int64_t raw = static_cast<int64_t>(width) * height;
+  StartForm(width, height);
   const int64_t estimate = EstimateCoding<kByteRunLimit>(
       width, height, int64_t{4} * height, [&nav, shift](int32_t y) { return ChannelRow{nav.GetRow(y), shift}; },
       ByteEqual{});
-  if (estimate >= CodingLimit(raw)) {
-    if (raw > INT32_MAX || !SetSize(static_cast<int32_t>(raw), 1)) return kResultOutOfMemory;
-    for (int32_t y = 0; y < height; ++y) {
-      const CPixel* row = nav.GetRow(y);
-      uint8_t* out = data + static_cast<int64_t>(y) * width;
-      for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(row[x] >> shift);
-    }
-    return kResultSuccess;
-  }
-  if (!SetSize(static_cast<int32_t>(estimate), 0)) return kResultOutOfMemory;
-  return EncodeChannelRows(nav, alpha);
+  return PlainOrCoded(
+      this, width, height, estimate,
+      [&nav, width, shift](uint8_t* out, int32_t y) {
+        const CPixel* row = nav.GetRow(y);
+        for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(row[x] >> shift);
+      },
+      [this, &nav, alpha] { return EncodeChannelRows(nav, alpha); });
 }
 
 ResultCode CRLE8::EncodeImage8(CImage8* image) {
@@ -380,77 +364,13 @@ CRLEWrapper::~CRLEWrapper() {
 // ---------------------------------------------------------------------------
 // Row samplers
 
-void CRLERowSampler::SeekRow(int32_t index, int32_t x) {
-  const int32_t width = rle_->GetWidth();
-  rle_->SeekPixel(Clamp(x, 0, width - 1), row_[index]);
-  pair_[index][0] = rle_->ReadPixel();
-  pair_[index][1] = (x >= 0 && x < width - 1) ? rle_->ReadPixel() : pair_[index][0];
-  cursor_[index] = rle_->GetCursor();
-}
-
-void CRLERowSampler::Seek(int32_t x, int32_t row0, int32_t row1) {
-  x_ = x;
-  const int32_t height = rle_->GetHeight();
-  if (rle_->GetWidth() <= 0 || height <= 0) return;
-  row_[0] = Clamp(row0, 0, height - 1);
-  row_[1] = Clamp(row1, 0, height - 1);
-  SeekRow(0, x);
-  SeekRow(1, x);
-}
-
 CPixel* CRLERowSampler::Sample(CPixel* out, int32_t x, int32_t fx, int32_t fy) {
-  // A sampler that was never placed has no cursors to move on.
-  if (int64_t{x} == int64_t{x_} + 1 && cursor_[0].at != nullptr) {
-    const int32_t width = rle_->GetWidth();
-    for (int32_t i = 0; i < 2; ++i) {
-      pair_[i][0] = pair_[i][1];
-      if (x >= 0 && x < width - 1) {
-        rle_->SetCursor(cursor_[i]);
-        pair_[i][1] = rle_->ReadPixel();
-        cursor_[i] = rle_->GetCursor();
-      }
-    }
-    x_ = x;
-  } else if (x != x_) {
-    Seek(x, row_[0], row_[1]);
-  }
+  MoveTo(x);
   *out = BilerpChannels(pair_[0][0], pair_[0][1], pair_[1][0], pair_[1][1], fx, fy);
   return out;
 }
 
-void CRLE8RowSampler::SeekRow(int32_t index, int32_t x) {
-  const int32_t width = rle_->GetWidth();
-  rle_->SeekPixel(Clamp(x, 0, width - 1), row_[index]);
-  pair_[index][0] = rle_->ReadPixel();
-  pair_[index][1] = (x >= 0 && x < width - 1) ? rle_->ReadPixel() : pair_[index][0];
-  cursor_[index] = rle_->GetCursor();
-}
-
-void CRLE8RowSampler::Seek(int32_t x, int32_t row0, int32_t row1) {
-  x_ = x;
-  const int32_t height = rle_->GetHeight();
-  if (rle_->GetWidth() <= 0 || height <= 0) return;
-  row_[0] = Clamp(row0, 0, height - 1);
-  row_[1] = Clamp(row1, 0, height - 1);
-  SeekRow(0, x);
-  SeekRow(1, x);
-}
-
 uint8_t CRLE8RowSampler::Sample(int32_t x, int32_t fx, int32_t fy) {
-  // A sampler that was never placed has no cursors to move on.
-  if (int64_t{x} == int64_t{x_} + 1 && cursor_[0].at != nullptr) {
-    const int32_t width = rle_->GetWidth();
-    for (int32_t i = 0; i < 2; ++i) {
-      pair_[i][0] = pair_[i][1];
-      if (x >= 0 && x < width - 1) {
-        rle_->SetCursor(cursor_[i]);
-        pair_[i][1] = rle_->ReadPixel();
-        cursor_[i] = rle_->GetCursor();
-      }
-    }
-    x_ = x;
-  } else if (x != x_) {
-    Seek(x, row_[0], row_[1]);
-  }
+  MoveTo(x);
   return static_cast<uint8_t>(Bilerp8(pair_[0][0], pair_[0][1], pair_[1][0], pair_[1][1], fx, fy));
 }

@@ -42,10 +42,74 @@ struct RunCursor {
   int32_t remaining = 0;
 };
 
-class CRLE : public CMemBlockT<CPixel> {
+// The cursor and the shape shared by both forms: readers place the cursor
+// with the form's own SeekPixel (the row tables differ) and step it here.
+// A run header's top bit marks a literal run; the other bits count it.
+template <typename T>
+class RunLengthReader {
  public:
-  using Cursor = RunCursor<CPixel>;
+  using Cursor = RunCursor<T>;
 
+  // The pixel under the cursor.
+  T GetPixel() const { return *cursor_; }
+  // Moves the cursor to the next pixel (of the row, or of the next row). A
+  // header is read only where a run ends; past the image's last pixel the
+  // step reads the spare element, whose value is never used.
+  void StepPixel() {
+    if (coded_ == 0) {
+      ++cursor_;
+    } else if (literal_ != 0) {
+      ++cursor_;
+      if (--remaining_ == 0) TakeHeader(cursor_);
+    } else if (--remaining_ == 0) {
+      TakeHeader(cursor_ + 1);
+    }
+  }
+  T ReadPixel() {
+    const T value = *cursor_;
+    StepPixel();
+    return value;
+  }
+  Cursor GetCursor() const { return {cursor_, literal_, remaining_}; }
+  void SetCursor(const Cursor& cursor) {
+    cursor_ = cursor.at;
+    literal_ = cursor.literal;
+    remaining_ = cursor.remaining;
+  }
+
+  int32_t GetWidth() const { return width_; }
+  int32_t GetHeight() const { return height_; }
+  int32_t IsCoded() const { return coded_; }
+
+ protected:
+  static constexpr int kTopBit = static_cast<int>(sizeof(T) * 8 - 1);
+
+  // The run whose header is at the given element becomes the cursor's run;
+  // the cursor moves onto its first value.
+  void TakeHeader(T* header) {
+    literal_ = static_cast<int32_t>(*header >> kTopBit);
+    remaining_ = static_cast<int32_t>(*header & ((T{1} << kTopBit) - 1));
+    cursor_ = header + 1;
+  }
+  // A new, plain form of the given size with no cursor.
+  void StartForm(int32_t width, int32_t height) {
+    width_ = width;
+    height_ = height;
+    coded_ = 0;
+    cursor_ = nullptr;
+    literal_ = remaining_ = 0;
+  }
+
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t coded_ = 0;
+  T* cursor_ = nullptr;
+  int32_t literal_ = 0;
+  int32_t remaining_ = 0;
+};
+
+class CRLE : public CMemBlockT<CPixel>, public RunLengthReader<CPixel> {
+ public:
   CRLE();
   ~CRLE() override;
 
@@ -66,58 +130,10 @@ class CRLE : public CMemBlockT<CPixel> {
   // Places the cursor on pixel (x, y); y must be a row of the image. With
   // x >= width the cursor is left past the row.
   void SeekPixel(int32_t x, int32_t y);
-  // The pixel under the cursor.
-  CPixel GetPixel() const { return *cursor_; }
-  // Moves the cursor to the next pixel (of the row, or of the next row). A
-  // header is read only where a run ends; past the image's last pixel the
-  // step reads the spare word, whose value is never used.
-  void StepPixel() {
-    if (coded_ == 0) {
-      ++cursor_;
-    } else if (literal_ != 0) {
-      ++cursor_;
-      if (--remaining_ == 0) TakeHeader(cursor_);
-    } else if (--remaining_ == 0) {
-      TakeHeader(cursor_ + 1);
-    }
-  }
-  CPixel ReadPixel() {
-    const CPixel value = *cursor_;
-    StepPixel();
-    return value;
-  }
-  Cursor GetCursor() const { return {cursor_, literal_, remaining_}; }
-  void SetCursor(const Cursor& cursor) {
-    cursor_ = cursor.at;
-    literal_ = cursor.literal;
-    remaining_ = cursor.remaining;
-  }
-
-  int32_t GetWidth() const { return width_; }
-  int32_t GetHeight() const { return height_; }
-  int32_t IsCoded() const { return coded_; }
-
- protected:
-  // The run whose header is at the given element becomes the cursor's run;
-  // the cursor moves onto its first value.
-  void TakeHeader(CPixel* header) {
-    literal_ = static_cast<int32_t>(*header >> 31);
-    remaining_ = static_cast<int32_t>(*header & 0x7FFFFFFFu);
-    cursor_ = header + 1;
-  }
-
-  int32_t width_ = 0;
-  int32_t height_ = 0;
-  int32_t coded_ = 0;
-  CPixel* cursor_ = nullptr;
-  int32_t literal_ = 0;
-  int32_t remaining_ = 0;
 };
 
-class CRLE8 : public CMemBlockT<uint8_t> {
+class CRLE8 : public CMemBlockT<uint8_t>, public RunLengthReader<uint8_t> {
  public:
-  using Cursor = RunCursor<uint8_t>;
-
   CRLE8();
   ~CRLE8() override;
 
@@ -139,46 +155,6 @@ class CRLE8 : public CMemBlockT<uint8_t> {
   ResultCode SetRaw(int32_t width, int32_t height);
 
   void SeekPixel(int32_t x, int32_t y);
-  uint8_t GetPixel() const { return *cursor_; }
-  void StepPixel() {
-    if (coded_ == 0) {
-      ++cursor_;
-    } else if (literal_ != 0) {
-      ++cursor_;
-      if (--remaining_ == 0) TakeHeader(cursor_);
-    } else if (--remaining_ == 0) {
-      TakeHeader(cursor_ + 1);
-    }
-  }
-  uint8_t ReadPixel() {
-    const uint8_t value = *cursor_;
-    StepPixel();
-    return value;
-  }
-  Cursor GetCursor() const { return {cursor_, literal_, remaining_}; }
-  void SetCursor(const Cursor& cursor) {
-    cursor_ = cursor.at;
-    literal_ = cursor.literal;
-    remaining_ = cursor.remaining;
-  }
-
-  int32_t GetWidth() const { return width_; }
-  int32_t GetHeight() const { return height_; }
-  int32_t IsCoded() const { return coded_; }
-
- protected:
-  void TakeHeader(uint8_t* header) {
-    literal_ = *header >> 7;
-    remaining_ = *header & 0x7F;
-    cursor_ = header + 1;
-  }
-
-  int32_t width_ = 0;
-  int32_t height_ = 0;
-  int32_t coded_ = 0;
-  uint8_t* cursor_ = nullptr;
-  int32_t literal_ = 0;
-  int32_t remaining_ = 0;
 };
 
 // A second cursor over another CRLE's block, which it shares and never frees.
@@ -189,41 +165,74 @@ class CRLEWrapper : public CRLE {
   ~CRLEWrapper() override;
 };
 
-// Bilinear reading of two rows of a CRLE (row 0 above, row 1 below) that
-// moves along the rows: a step of one pixel to the right reads one more
-// pixel of each row; any other move seeks again. Columns and rows are clamped
-// to the image, so the edges repeat; channels are mixed one by one.
-class CRLERowSampler {
+// Bilinear reading of two rows of a run-length form (row 0 above, row 1
+// below) that moves along the rows: a step of one pixel to the right reads
+// one more pixel of each row; any other move seeks again. Columns and rows
+// are clamped to the image, so the edges repeat.
+template <typename Form, typename T>
+class RunRowSampler {
  public:
-  explicit CRLERowSampler(CRLE* rle) : rle_(rle) {}
+  explicit RunRowSampler(Form* rle) : rle_(rle) {}
 
-  void Seek(int32_t x, int32_t row0, int32_t row1);
-  // fx and fy are 0 to 255. Writes *out and answers out.
-  CPixel* Sample(CPixel* out, int32_t x, int32_t fx, int32_t fy);
+  void Seek(int32_t x, int32_t row0, int32_t row1) {
+    x_ = x;
+    const int32_t height = rle_->GetHeight();
+    if (rle_->GetWidth() <= 0 || height <= 0) return;
+    row_[0] = Clamp(row0, 0, height - 1);
+    row_[1] = Clamp(row1, 0, height - 1);
+    SeekRow(0, x);
+    SeekRow(1, x);
+  }
+
+ protected:
+  // Brings the four pixels around column x into pair_.
+  void MoveTo(int32_t x) {
+    // A sampler that was never placed has no cursors to move on.
+    if (int64_t{x} == int64_t{x_} + 1 && cursor_[0].at != nullptr) {
+      const int32_t width = rle_->GetWidth();
+      for (int32_t i = 0; i < 2; ++i) {
+        pair_[i][0] = pair_[i][1];
+        if (x >= 0 && x < width - 1) {
+          rle_->SetCursor(cursor_[i]);
+          pair_[i][1] = rle_->ReadPixel();
+          cursor_[i] = rle_->GetCursor();
+        }
+      }
+      x_ = x;
+    } else if (x != x_) {
+      Seek(x, row_[0], row_[1]);
+    }
+  }
+
+  T pair_[2][2] = {{0, 0}, {0, 0}};
 
  private:
-  void SeekRow(int32_t index, int32_t x);
+  static int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
-  CRLE* rle_;
-  CRLE::Cursor cursor_[2];
+  void SeekRow(int32_t index, int32_t x) {
+    const int32_t width = rle_->GetWidth();
+    rle_->SeekPixel(Clamp(x, 0, width - 1), row_[index]);
+    pair_[index][0] = rle_->ReadPixel();
+    pair_[index][1] = (x >= 0 && x < width - 1) ? rle_->ReadPixel() : pair_[index][0];
+    cursor_[index] = rle_->GetCursor();
+  }
+
+  Form* rle_;
+  typename Form::Cursor cursor_[2];
   int32_t x_ = 0;
   int32_t row_[2] = {0, 0};
-  CPixel pair_[2][2] = {{0, 0}, {0, 0}};
 };
 
-class CRLE8RowSampler {
+// Channels are mixed one by one.
+class CRLERowSampler : public RunRowSampler<CRLE, CPixel> {
  public:
-  explicit CRLE8RowSampler(CRLE8* rle) : rle_(rle) {}
+  using RunRowSampler::RunRowSampler;
+  // fx and fy are 0 to 255. Writes *out and answers out.
+  CPixel* Sample(CPixel* out, int32_t x, int32_t fx, int32_t fy);
+};
 
-  void Seek(int32_t x, int32_t row0, int32_t row1);
+class CRLE8RowSampler : public RunRowSampler<CRLE8, uint8_t> {
+ public:
+  using RunRowSampler::RunRowSampler;
   uint8_t Sample(int32_t x, int32_t fx, int32_t fy);
-
- private:
-  void SeekRow(int32_t index, int32_t x);
-
-  CRLE8* rle_;
-  CRLE8::Cursor cursor_[2];
-  int32_t x_ = 0;
-  int32_t row_[2] = {0, 0};
-  uint8_t pair_[2][2] = {{0, 0}, {0, 0}};
 };

@@ -12,6 +12,7 @@
 #include "framework/core/path.h"
 #include "framework/ui/test_resource_builder.h"
 #include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -256,15 +257,12 @@ TEST_F(ResourceFileTest, LoadsNamingNoStreamOrTheMainFileUseTheApplicationFiles)
 }
 
 TEST_F(ResourceFileTest, DiskFilesAreIndexedAndWalkedLikeMemory) {
-  std::string pattern = (fs::temp_directory_path() / "tintora-resources-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const tintora_test::TempFolder temp("resources");
+  ASSERT_FALSE(temp.root().empty());
   Fixture f;
-  std::ofstream(root / "system.vrf", std::ios::binary) << f.file.Bytes();
+  temp.Make("system.vrf", f.file.Bytes());
 
-  const std::string native = (root / "system.vrf").string();
-  std::u16string text(native.size() + 1, u'\0');
-  ASSERT_GT(plat::FromNativePath(native.c_str(), -1, text.data(), static_cast<int32_t>(text.size())), 0);
+  const std::u16string text = temp.Path("system.vrf");
   const vCFRef ref{vCString(text.c_str())};
   {
     vCFile file;
@@ -282,7 +280,6 @@ TEST_F(ResourceFileTest, DiskFilesAreIndexedAndWalkedLikeMemory) {
     EXPECT_EQ(NextByte(file), 'O');
     EXPECT_EQ(SeekResourceById(object, kList, 99, &file), kResultResourceNotFound);
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -9,34 +9,16 @@
 
 #include "platform/files.h"
 #include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Result = plat::ExclusiveCreateResult;
 
-class CreateFileExclusiveTest : public ::testing::Test {
+class CreateFileExclusiveTest : public tintora_test::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-create-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  std::u16string Path(const std::string& relative) const {
-    const std::string native = (root_ / relative).string();
-    std::u16string out(native.size() + 1, u'\0');
-    EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-    out.resize(out.size() - 1);
-    return out;
-  }
-  std::string Content(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path root_;
+  CreateFileExclusiveTest() : TempFolderTest("create") {}
 };
 
 TEST_F(CreateFileExclusiveTest, MakesAPrivateEmptyFileOnceAndNeverTouchesWhatExists) {

@@ -8,38 +8,15 @@
 
 #include "platform/files.h"
 #include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileHandlesTest : public ::testing::Test {
+class FileHandlesTest : public tintora_test::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  // The program's form of a path below the temporary folder.
-  std::u16string Path(const std::string& relative) const {
-    const std::string native = (root_ / relative).string();
-    std::u16string out(native.size() + 1, u'\0');
-    EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-    out.resize(out.size() - 1);
-    return out;
-  }
-  void Make(const std::string& relative, const std::string& content) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
-  std::string Content(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path root_;
+  FileHandlesTest() : TempFolderTest("files") {}
 };
 
 std::string ReadAll(plat::FileHandle* file, int64_t count, bool* end = nullptr) {

@@ -9,38 +9,16 @@
 
 #include "platform/files.h"
 #include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::FileOpResult;
 
-class FileOpsTest : public ::testing::Test {
+class FileOpsTest : public tintora_test::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-fileops-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  std::u16string Path(const std::string& relative) const {
-    const std::string native = (root_ / relative).string();
-    std::u16string out(native.size() + 1, u'\0');
-    EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-    out.resize(out.size() - 1);
-    return out;
-  }
-  void Make(const std::string& relative, const std::string& content) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
-  std::string Content(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path root_;
+  FileOpsTest() : TempFolderTest("fileops") {}
 };
 
 TEST_F(FileOpsTest, CopyKeepsAnExistingTargetWhenAskedAndNeverEmptiesTheSource) {

@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::SpecialFolder;
 
-std::u16string Program(const std::string& native) {
-  std::u16string out(native.size() + 1, u'\0');
-  EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-  out.resize(out.size() - 1);
-  return out;
-}
+using tintora_test::ProgramPath;
 
 // Sets environment variables for one test and puts the old values back.
 class ScopedEnvironment {
@@ -54,16 +50,10 @@ class ScopedEnvironment {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-class FoldersTest : public ::testing::Test {
+class FoldersTest : public tintora_test::TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-folders-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  FoldersTest() : TempFolderTest("folders") {}
 
-  std::u16string Path(const std::string& relative) const { return Program((root_ / relative).string()); }
   std::string Home() const { return (root_ / "home").string(); }
 
   // A fake home without any XDG settings of the user running the tests.
@@ -81,19 +71,18 @@ class FoldersTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
 };
 
 TEST_F(FoldersTest, SpecialFoldersFallBackToTheHomeFolder) {
   ScopedEnvironment environment;
   UseFakeHome(environment);
-  EXPECT_EQ(Special(SpecialFolder::kDesktop), Program(Home() + "/Desktop"));
-  EXPECT_EQ(Special(SpecialFolder::kDocuments), Program(Home() + "/Documents"));
-  EXPECT_EQ(Special(SpecialFolder::kAppData), Program(Home() + "/.local/share"));
+  EXPECT_EQ(Special(SpecialFolder::kDesktop), ProgramPath(Home() + "/Desktop"));
+  EXPECT_EQ(Special(SpecialFolder::kDocuments), ProgramPath(Home() + "/Documents"));
+  EXPECT_EQ(Special(SpecialFolder::kAppData), ProgramPath(Home() + "/.local/share"));
   EXPECT_EQ(Special(SpecialFolder::kTemporary), u"\\tmp");
   // Only the pictures folder is made when it is missing.
   EXPECT_FALSE(fs::exists(root_ / "home" / "Desktop"));
-  EXPECT_EQ(Special(SpecialFolder::kPictures), Program(Home() + "/Pictures"));
+  EXPECT_EQ(Special(SpecialFolder::kPictures), ProgramPath(Home() + "/Pictures"));
   EXPECT_TRUE(fs::is_directory(root_ / "home" / "Pictures"));
 }
 
@@ -110,18 +99,18 @@ TEST_F(FoldersTest, SpecialFoldersFollowTheXdgSettings) {
   environment.Set("XDG_DATA_HOME", (root_ / "data/").string().c_str());
   environment.Set("TMPDIR", (root_ / "tmp").string().c_str());
 
-  EXPECT_EQ(Special(SpecialFolder::kDesktop), Program(Home() + "/Schreibtisch"));
-  EXPECT_EQ(Special(SpecialFolder::kDocuments), Program((root_ / "docs").string()));
-  EXPECT_EQ(Special(SpecialFolder::kPictures), Program(Home() + "/Pictures"));
+  EXPECT_EQ(Special(SpecialFolder::kDesktop), ProgramPath(Home() + "/Schreibtisch"));
+  EXPECT_EQ(Special(SpecialFolder::kDocuments), ProgramPath((root_ / "docs").string()));
+  EXPECT_EQ(Special(SpecialFolder::kPictures), ProgramPath(Home() + "/Pictures"));
   // The closing separator is dropped.
-  EXPECT_EQ(Special(SpecialFolder::kAppData), Program((root_ / "data").string()));
-  EXPECT_EQ(Special(SpecialFolder::kTemporary), Program((root_ / "tmp").string()));
+  EXPECT_EQ(Special(SpecialFolder::kAppData), ProgramPath((root_ / "data").string()));
+  EXPECT_EQ(Special(SpecialFolder::kTemporary), ProgramPath((root_ / "tmp").string()));
 
   // A variable of its own holds over the file; a relative one is ignored.
   environment.Set("XDG_DESKTOP_DIR", (root_ / "desk").string().c_str());
   environment.Set("XDG_DATA_HOME", "relative");
-  EXPECT_EQ(Special(SpecialFolder::kDesktop), Program((root_ / "desk").string()));
-  EXPECT_EQ(Special(SpecialFolder::kAppData), Program(Home() + "/.local/share"));
+  EXPECT_EQ(Special(SpecialFolder::kDesktop), ProgramPath((root_ / "desk").string()));
+  EXPECT_EQ(Special(SpecialFolder::kAppData), ProgramPath(Home() + "/.local/share"));
 }
 
 TEST_F(FoldersTest, APicturesFolderThatCannotBeMadeIsAFailure) {

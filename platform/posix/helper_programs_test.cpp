@@ -16,25 +16,20 @@
 #include "platform/posix/dialog_tools.h"
 #include "platform/posix/shell_open.h"
 #include "platform/posix/spawn.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::posix::DialogTool;
 
-std::u16string Program(const std::string& native) {
-  std::u16string out(native.size() + 1, u'\0');
-  EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-  out.resize(out.size() - 1);
-  return out;
-}
+using tintora_test::ProgramPath;
 
-class HelperProgramsTest : public ::testing::Test {
+class HelperProgramsTest : public tintora_test::TempFolderTest {
  protected:
+  HelperProgramsTest() : TempFolderTest("helpers") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-helpers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    TempFolderTest::SetUp();
     fs::create_directories(root_ / "bin");
     const char* path = std::getenv("PATH");
     if (path != nullptr) saved_path_ = path;
@@ -52,7 +47,7 @@ class HelperProgramsTest : public ::testing::Test {
     unsetenv("FAKE_ARGS");
     unsetenv("FAKE_OUTPUT");
     unsetenv("FAKE_STATUS");
-    fs::remove_all(root_);
+    TempFolderTest::TearDown();
   }
 
   // A program that records its arguments, prints $FAKE_OUTPUT and exits with
@@ -79,7 +74,6 @@ class HelperProgramsTest : public ::testing::Test {
     }
   }
 
-  fs::path root_;
   std::optional<std::string> saved_path_;
 };
 
@@ -88,7 +82,7 @@ TEST_F(HelperProgramsTest, ShellOpenPassesThePathAsOneArgument) {
   fs::create_directories(root_ / "docs");
   std::ofstream(root_ / "docs" / "a file; rm -rf $HOME.txt") << "x";
   pid_t child = -1;
-  const std::u16string target = Program((root_ / "docs" / "A FILE; rm -rf $HOME.txt").string());
+  const std::u16string target = ProgramPath((root_ / "docs" / "A FILE; rm -rf $HOME.txt").string());
   ASSERT_EQ(plat::posix::StartShellOpen(target.c_str(), false, &child), plat::ShellOpenResult::kStarted);
   ASSERT_EQ(plat::posix::WaitForProgram(child), 0);
   // Found in its own letter case, and handed over untouched by any shell.
@@ -115,7 +109,7 @@ TEST_F(HelperProgramsTest, ARelativeNameIsNeverReadAsAnOption) {
 
 TEST_F(HelperProgramsTest, ShellOpenWithoutXdgOpenFindsNoHandler) {
   std::ofstream(root_ / "doc.txt") << "x";
-  const std::u16string target = Program((root_ / "doc.txt").string());
+  const std::u16string target = ProgramPath((root_ / "doc.txt").string());
   EXPECT_EQ(plat::posix::StartShellOpen(target.c_str(), false, nullptr), plat::ShellOpenResult::kNoAssociation);
 }
 
@@ -134,7 +128,7 @@ plat::FileDialogRequest SaveRequest(const fs::path& root) {
   request.overwritePrompt = true;
   request.filters = {{u"PNG Image (*.png)", u"*.png"}, {u"JPEG | Image", u"*.jpg;*.jpeg"}, {u"All Files", u"*.*"}};
   request.filterIndex = 2;
-  request.fileName = Program((root / "out" / "picture.jpg").string());
+  request.fileName = ProgramPath((root / "out" / "picture.jpg").string());
   return request;
 }
 
@@ -155,7 +149,7 @@ TEST_F(HelperProgramsTest, ZenityIsAskedWithAnArgumentList) {
   };
   EXPECT_EQ(RecordedArguments(), expected);
   EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kChosen);
-  EXPECT_EQ(answer.path, Program((root_ / "out" / "chosen.png").string()));
+  EXPECT_EQ(answer.path, ProgramPath((root_ / "out" / "chosen.png").string()));
   // The chosen name matches the first filter, not the one shown first.
   EXPECT_EQ(answer.filterIndex, 1);
 }
@@ -166,7 +160,7 @@ TEST_F(HelperProgramsTest, KdialogIsAskedWithAnArgumentList) {
   plat::FileDialogRequest request = SaveRequest(root_);
   request.kind = plat::FileDialogKind::kOpen;
   request.fileName.clear();
-  request.initialFolder = Program((root_ / "out").string());
+  request.initialFolder = ProgramPath((root_ / "out").string());
   const plat::FileDialogAnswer answer = plat::posix::RunToolFileDialog(DialogTool::kKdialog, request);
   const std::vector<std::string> expected = {
       "--getopenfilename",
@@ -217,7 +211,7 @@ TEST_F(HelperProgramsTest, FolderDialogsOfBothTools) {
   InstallFake("kdialog");
   plat::FolderDialogRequest request;
   request.title = u"Select a directory...";
-  request.initialFolder = Program((root_ / "start").string());
+  request.initialFolder = ProgramPath((root_ / "start").string());
 
   setenv("FAKE_OUTPUT", (root_ / "picked").string().c_str(), 1);
   plat::FolderDialogAnswer answer = plat::posix::RunToolFolderDialog(DialogTool::kZenity, request);
@@ -225,7 +219,7 @@ TEST_F(HelperProgramsTest, FolderDialogsOfBothTools) {
                                                            "--title=Select a directory...",
                                                            "--filename=" + (root_ / "start").string() + "/"}));
   EXPECT_EQ(answer.outcome, plat::FolderDialogOutcome::kChosen);
-  EXPECT_EQ(answer.path, Program((root_ / "picked").string()));
+  EXPECT_EQ(answer.path, ProgramPath((root_ / "picked").string()));
 
   setenv("FAKE_OUTPUT", "smb://server/share", 1);
   answer = plat::posix::RunToolFolderDialog(DialogTool::kKdialog, request);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -31,23 +32,7 @@ std::u16string Program(const std::string& path) {
 
 std::u16string ProgramForm(const fs::path& path) { return Program(path.string()); }
 
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tintora-paths-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(root_); }
-  const fs::path& root() const { return root_; }
-  void MakeFile(const fs::path& relative) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative) << "x";
-  }
-
- private:
-  fs::path root_;
-};
+using tintora_test::TempFolder;
 
 TEST(NativePath, SeparatorsAndEncodingChangeAtTheSystemEdge) {
   EXPECT_EQ(Native(u"\\home\\\u00e9l\u00e8ve\\Pict\u00fcre 1.png"), "/home/\xc3\xa9l\xc3\xa8ve/Pict\xc3\xbcre 1.png");
@@ -62,8 +47,8 @@ TEST(NativePath, SeparatorsAndEncodingChangeAtTheSystemEdge) {
 }
 
 TEST(NativePath, ExistingPathsResolveWithoutRegardToCase) {
-  TempFolder temp;
-  temp.MakeFile("Resources/Languages/Strings.vsf");
+  TempFolder temp("paths");
+  temp.Make("Resources/Languages/Strings.vsf", "x");
   fs::create_directory(temp.root() / "Empty");
 
   std::string exact = (temp.root() / "Resources/Languages/Strings.vsf").string();
@@ -89,17 +74,17 @@ TEST(NativePath, ExistingPathsResolveWithoutRegardToCase) {
 }
 
 TEST(NativePath, AmongSeveralCaseMatchesTheFirstByByteOrderIsTaken) {
-  TempFolder temp;
-  temp.MakeFile("readme");
-  temp.MakeFile("README");
+  TempFolder temp("paths");
+  temp.Make("readme", "x");
+  temp.Make("README", "x");
   std::string path = temp.root().string() + "/ReadMe";
   ASSERT_TRUE(plat::ResolveExistingNativePath(path.data()));
   EXPECT_EQ(path, temp.root().string() + "/README");
 }
 
 TEST(Files, PathExistsForFilesAndFoldersInAnyCase) {
-  TempFolder temp;
-  temp.MakeFile("Folder/Pic.PNG");
+  TempFolder temp("paths");
+  temp.Make("Folder/Pic.PNG", "x");
   EXPECT_TRUE(plat::PathExists(ProgramForm(temp.root() / "Folder/Pic.PNG").c_str()));
   EXPECT_TRUE(plat::PathExists(ProgramForm(temp.root() / "folder/pic.png").c_str()));
   EXPECT_TRUE(plat::PathExists((ProgramForm(temp.root() / "Folder") + u"\\").c_str()));
