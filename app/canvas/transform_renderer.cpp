@@ -459,7 +459,10 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
                          static_cast<double>(origin) * 256.0;
     // Offsets beyond any map leave every cell outside; kept in range so the
     // conversion stays defined.
-    int32_t value = static_cast<int32_t>(std::clamp(std::nearbyint(fixed), -1.0e9, 1.0e9));
+    const double rounded = std::nearbyint(fixed);
+    // NaN counts as far off too.
+    const double bounded = rounded < -1.0e9 ? -1.0e9 : (rounded <= 1.0e9 ? rounded : 1.0e9);
+    int32_t value = static_cast<int32_t>(bounded);
     if (wholeCell != 0) value = static_cast<int32_t>(static_cast<uint32_t>(value + 128) & ~uint32_t{255});
     return value;
   };

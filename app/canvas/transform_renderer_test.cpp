@@ -416,6 +416,25 @@ TEST(TransformRendererTest, MaskedCellStaysWhileTheRestMoves) {
   EXPECT_EQ(2, CountPainted(map));
 }
 
+TEST(TransformRendererTest, HalfMaskSplitsThePaintBetweenOldAndNewPlace) {
+  CPaintCellMap map(32, 16);
+  Paint(map, 1, 4, Cell(0xFFFF0000));
+  CImage16 mask(32, 16);
+  {
+    CImNav16 levels(&mask);
+    levels.Fill(0x8000);
+  }
+  TransformRecord record = Identity();
+  record.offsetX = 3.0f;
+  ASSERT_EQ(kResultSuccess, map.Transform(record, 32, 16, &mask));
+  // Carried share 127: faded by opacity 128 (weight 129), alpha
+  // 255 x 127 >> 8 = 126. Left behind: faded by 127 (weight 127), alpha
+  // 255 x 129 >> 8 = 128.
+  EXPECT_TRUE(SameCell(Cell(0x7EFF0000), Read(map, 4, 4)));
+  EXPECT_TRUE(SameCell(Cell(0x80FF0000), Read(map, 1, 4)));
+  EXPECT_EQ(2, CountPainted(map));
+}
+
 // ---------------------------------------------------------------------------
 // The map transform
 
