@@ -506,12 +506,13 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
 }
 
 ResultCode CPaintCellMap::Transform(const TransformRecord& record, int32_t width, int32_t height, CImage16* mask) {
-  CPaintCellMap scratch;
-  ResultCode result = scratch.Resize(width, height);
-  if (result != kResultSuccess) return result;
-  {
+  // A paged-out map is brought in for the rebuild and sent out again with
+  // its new paint.
+  return WithTilesResident([&]() -> ResultCode {
+    CPaintCellMap scratch;
+    ResultCode result = scratch.Resize(width, height);
+    if (result != kResultSuccess) return result;
     CPaintCellNav from(this);
-    // Paint out in a page file that could not be brought back: nothing changes.
     if (from.IsValid() == 0) return kResultFileReadWriteError;
     CPaintCellNav to(&scratch);
     result = to.RenderTransformed(&from, record, mask);
@@ -531,6 +532,6 @@ ResultCode CPaintCellMap::Transform(const TransformRecord& record, int32_t width
     std::swap(transitTiles_.data, scratch.transitTiles_.data);
     bounds_ = Rect{0, 0, width, height};
     sized_ = 1;
-  }
-  return kResultSuccess;
+    return kResultSuccess;
+  });
 }

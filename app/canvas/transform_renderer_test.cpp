@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/canvas/canvas_helpers.h"
 #include "app/canvas/paint_cell_map.h"
 #include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/transform_records.h"
@@ -455,6 +456,22 @@ TEST(TransformRendererTest, TransformToANewSizeCentresThePaintAndTakesTheTiles) 
   // The map goes on working at its new size.
   Paint(map, 299, 199, PatternCell(3));
   EXPECT_TRUE(SameCell(PatternCell(3), Read(map, 299, 199)));
+}
+
+TEST(TransformRendererTest, APagedOutMapIsTransformedAndPagedOutAgain) {
+  {
+    CPaintCellMap map(300, 100);
+    Paint(map, 5, 6, PatternCell(1));
+    ASSERT_EQ(kResultSuccess, map.PageOut());
+    TransformRecord record = Identity();
+    record.offsetX = 200.0f;
+    ASSERT_EQ(kResultSuccess, map.Transform(record, 300, 100, nullptr));
+    EXPECT_EQ(1, map.IsPagedOut());
+    ASSERT_EQ(kResultSuccess, map.PageIn());
+    EXPECT_TRUE(SameCell(PatternCell(1), Read(map, 205, 6)));
+    EXPECT_EQ(1, CountPainted(map));
+  }
+  ResetUndoTempNamingForTesting();
 }
 
 TEST(TransformRendererTest, FailuresLeaveSizeTilesAndPaintUnchanged) {
