@@ -6,6 +6,7 @@
 #include "framework/core/mem_file.h"
 #include "framework/core/path.h"
 #include "framework/core/stream.h"
+#include "framework/core/tagged_chunks.h"
 #include "framework/core/wide_string.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_codec.h"
@@ -124,25 +125,10 @@ ResultCode EncodeImage(vCStream* stream, CImageBase* image, const FileTypeEntry&
 }
 
 ResultCode WriteChunkImage(vCStream* stream, uint32_t tag, CImageBase* image, const vCString& format_name) {
-  if (stream == nullptr) return kResultBadParameter;
-  ResultCode code = stream->WriteUInt32(tag);
-  if (code != kResultSuccess) return code;
-  int64_t size_at = 0;
-  code = stream->GetPosition64(size_at);
-  if (code != kResultSuccess) return code;
-  code = stream->WriteUInt64(0);
-  if (code != kResultSuccess) return code;
-  int64_t payload_at = 0;
-  code = stream->GetPosition64(payload_at);
+  int64_t start = 0;
+  ResultCode code = BeginChunk(stream, tag, &start);
   if (code != kResultSuccess) return code;
   code = SaveImageToStream(stream, image, format_name, &DefaultImageSaveOptions);
   if (code != kResultSuccess) return code;
-  int64_t end = 0;
-  code = stream->GetPosition64(end);
-  if (code != kResultSuccess) return code;
-  code = stream->Seek(size_at);
-  if (code != kResultSuccess) return code;
-  code = stream->WriteUInt64(static_cast<uint64_t>(end - payload_at));
-  if (code != kResultSuccess) return code;
-  return stream->Seek(end);
+  return EndChunk(stream, start);
 }

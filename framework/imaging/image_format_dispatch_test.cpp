@@ -1,11 +1,9 @@
 #include "framework/imaging/image_format_dispatch.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,11 +18,10 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/painting_preview.h"
 #include "framework/imaging/psd_io.h"
-#include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 Bytes ReadFixture(const std::string& name) {
@@ -41,13 +38,6 @@ void Fill(vCMemFile& stream, const Bytes& bytes, int64_t position = 0) {
 Bytes Contents(vCMemFile& stream) {
   const uint8_t* data = stream.OwnedBlockData();
   return data == nullptr ? Bytes() : Bytes(data, data + stream.GetLength());
-}
-
-vCString ProgramText(const fs::path& path) {
-  const std::string native = path.string();
-  std::u16string out(native.size() + 1, u'\0');
-  EXPECT_GT(plat::FromNativePath(native.c_str(), -1, out.data(), static_cast<int32_t>(out.size())), 0);
-  return vCString(out.c_str());
 }
 
 // A small opaque picture with a different colour in every pixel.
@@ -293,10 +283,9 @@ TEST_F(ImageFormatDispatch, SavesByTypeIdAndTheirRefusals) {
 }
 
 TEST_F(ImageFormatDispatch, FilesAreSavedAndLoadedAndARefusedSaveKeepsTheOldFile) {
-  std::string pattern = (fs::temp_directory_path() / "tintora-dispatch-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  const vCFRef target(ProgramText(root / "picture.png"));
+  const tintora_test::TempFolder folder("dispatch");
+  ASSERT_FALSE(folder.root().empty());
+  const vCFRef target(folder.Path("picture.png").c_str());
 
   CImage picture;
   Paint(picture);
@@ -306,7 +295,7 @@ TEST_F(ImageFormatDispatch, FilesAreSavedAndLoadedAndARefusedSaveKeepsTheOldFile
   EXPECT_TRUE(SamePixels(loaded, picture));
 
   // Opening for writing empties a file: a refused encoding must not get that far.
-  const auto size = fs::file_size(root / "picture.png");
+  const std::string saved = folder.Content("picture.png");
   CImage compressed;
   Compressed(compressed);
   EXPECT_EQ(SaveImageToFile(&target, &compressed, u"PNG", nullptr), kResultBadParameter);
@@ -314,19 +303,18 @@ TEST_F(ImageFormatDispatch, FilesAreSavedAndLoadedAndARefusedSaveKeepsTheOldFile
   CImage16 deep;
   ASSERT_EQ(deep.Resize(2, 2), kResultSuccess);
   EXPECT_EQ(SaveImageToFile(&target, &deep, u"PSD", nullptr), kResultNotImplemented);
-  EXPECT_EQ(fs::file_size(root / "picture.png"), size);
+  EXPECT_EQ(folder.Content("picture.png"), saved);
   ASSERT_EQ(LoadImageFromFile(&target, &loaded, nullptr), kResultSuccess);
   EXPECT_TRUE(SamePixels(loaded, picture));
 
   const vCFRef none;
-  const vCFRef missing(ProgramText(root / "missing.png"));
-  const vCFRef unreachable(ProgramText(root / "no-folder" / "picture.png"));
+  const vCFRef missing(folder.Path("missing.png").c_str());
+  const vCFRef unreachable(folder.Path("no-folder/picture.png").c_str());
   EXPECT_EQ(SaveImageToFile(&none, &picture, u"PNG", nullptr), kResultBadParameter);
   EXPECT_EQ(SaveImageToFile(nullptr, &picture, u"PNG", nullptr), kResultBadParameter);
   EXPECT_EQ(SaveImageToFile(&unreachable, &picture, u"PNG", nullptr), kResultFileOpenError);
   EXPECT_EQ(LoadImageFromFile(&none, &loaded, nullptr), kResultBadParameter);
   EXPECT_EQ(LoadImageFromFile(&missing, &loaded, nullptr), kResultFileOpenError);
-  fs::remove_all(root);
 }
 
 TEST_F(ImageFormatDispatch, ImageChunkSizeIsTheEncodedBytes) {
