@@ -18,28 +18,14 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/native_path.h"
+#include "app/canvas/paint_cell_test_support.h"
 
 namespace {
 
-using Tile = CPaintCellMap::CPaintCellTile;
+using namespace cell_test;
+
 
 constexpr int32_t kKinds[] = {kCellFieldColour, kCellFieldHeight, kCellFieldFlag, kCellFieldGloss, kCellFieldMetal};
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t gloss = 0, uint8_t metal = 0) {
-  return CPaintCell{colour, height, gloss, metal};
-}
-
-void Paint(CPaintCellMap& map, int32_t x, int32_t y, CPaintCell cell) {
-  Tile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
-  ASSERT_NE(nullptr, tile);
-  tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
-}
-
-CPaintCell Read(CPaintCellMap& map, int32_t x, int32_t y) {
-  Tile* tile = map.GetTile(TileIndexOf(x, y, map.GetTileColumns()), 1);
-  if (tile == nullptr) return Cell(0);
-  return tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)];
-}
 
 // The bytes a stream holds.
 std::vector<uint8_t> Bytes(vCMemFile& file) {

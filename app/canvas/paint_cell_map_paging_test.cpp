@@ -19,23 +19,15 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/folder_ref.h"
 #include "platform/native_path.h"
+#include "app/canvas/paint_cell_test_support.h"
 
 namespace {
 
+using namespace cell_test;
+
 namespace fs = std::filesystem;
-using Tile = CPaintCellMap::CPaintCellTile;
 
 constexpr int64_t kBlock = 131072;
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t gloss = 0, uint8_t metal = 0) {
-  return CPaintCell{colour, height, gloss, metal};
-}
-
-void Paint(CPaintCellMap& map, int32_t x, int32_t y, CPaintCell cell) {
-  Tile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
-  ASSERT_NE(nullptr, tile);
-  tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
-}
 
 // Every tile of a resident map as bytes, an empty string for a missing one.
 std::vector<std::string> Snapshot(CPaintCellMap& map) {

@@ -10,6 +10,7 @@
 
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/image_depths.h"
+#include "app/canvas/paint_cell_test_support.h"
 
 // Under the address sanitizer its allocator reports the bytes in use, which
 // lets the test count what tile creation allocated.
@@ -21,31 +22,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-using Tile = CPaintCellMap::CPaintCellTile;
+using namespace cell_test;
+
 using TileNav = CPaintCellMap::CPaintCellTileNav;
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t gloss = 0, uint8_t metal = 0) {
-  return CPaintCell{colour, height, gloss, metal};
-}
-
-// Writes one cell, creating its tile.
-void Paint(CPaintCellMap& map, int32_t x, int32_t y, CPaintCell cell) {
-  Tile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
-  ASSERT_NE(nullptr, tile);
-  tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
-}
-
-CPaintCell Read(CPaintCellMap& map, int32_t x, int32_t y) {
-  Tile* tile = map.GetTile(TileIndexOf(x, y, map.GetTileColumns()), 1);
-  if (tile == nullptr) return Cell(0);
-  return tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)];
-}
-
-int32_t CountTiles(CPaintCellMap& map) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < map.GetTileCount(); ++i) count += map.GetTile(i, 1) != nullptr ? 1 : 0;
-  return count;
-}
 
 TEST(PaintCellMapTest, TileTableCoversEveryCellWithOneSpareColumnAndRow) {
   struct Case {

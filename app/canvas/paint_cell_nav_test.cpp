@@ -9,34 +9,12 @@
 #include "framework/imaging/bilinear_mix.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "app/canvas/paint_cell_test_support.h"
 
 namespace {
 
-using Tile = CPaintCellMap::CPaintCellTile;
+using namespace cell_test;
 
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t gloss = 0, uint8_t metal = 0) {
-  return CPaintCell{colour, height, gloss, metal};
-}
-
-void Paint(CPaintCellMap& map, int32_t x, int32_t y, CPaintCell cell) {
-  Tile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
-  ASSERT_NE(nullptr, tile);
-  tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
-}
-
-CPaintCell Read(CPaintCellMap& map, int32_t x, int32_t y) {
-  Tile* tile = map.GetTile(TileIndexOf(x, y, map.GetTileColumns()), 1);
-  if (tile == nullptr) return Cell(0);
-  return tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)];
-}
-
-int32_t CountTiles(CPaintCellMap& map) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < map.GetTileCount(); ++i) count += map.GetTile(i, 1) != nullptr ? 1 : 0;
-  return count;
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Bounding box by looking at every cell, for checking the pruned searches.
 template <typename Hit>

@@ -6,12 +6,11 @@
 
 #include "framework/core/mem_block.h"
 #include "framework/imaging/gamma_tables.h"
+#include "app/canvas/paint_cell_test_support.h"
 
 namespace {
 
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t gloss = 0, uint8_t metal = 0) {
-  return CPaintCell{colour, height, gloss, metal};
-}
+using namespace cell_test;
 
 void ExpectCell(const CPaintCell& expected, const CPaintCell& actual) {
   EXPECT_EQ(expected.colour, actual.colour) << std::hex << actual.colour;

@@ -12,36 +12,20 @@
 #include "framework/core/cmd_target.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "app/canvas/paint_cell_test_support.h"
 
 namespace {
 
-using Tile = CPaintCellMap::CPaintCellTile;
+using namespace cell_test;
+
 
 constexpr uint32_t kWholeCellMoveMessage = 0xFF00114E;
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t gloss = 0, uint8_t metal = 0) {
-  return CPaintCell{colour, height, gloss, metal};
-}
 
 // Distinct cells that use every field, the flag included.
 CPaintCell PatternCell(uint32_t i) {
   return Cell(0xFF000000u | ((i * 0x0A1B2Cu + 0x203040u) & 0xFFFFFFu), static_cast<uint16_t>(i * 977 + 3),
               static_cast<uint8_t>(((i * 14) & 0xFE) | (i & 1)), static_cast<uint8_t>(i * 5 + 1));
 }
-
-void Paint(CPaintCellMap& map, int32_t x, int32_t y, CPaintCell cell) {
-  Tile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
-  ASSERT_NE(nullptr, tile);
-  tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
-}
-
-CPaintCell Read(CPaintCellMap& map, int32_t x, int32_t y) {
-  Tile* tile = map.GetTile(TileIndexOf(x, y, map.GetTileColumns()), 1);
-  if (tile == nullptr) return Cell(0);
-  return tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)];
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 ::testing::AssertionResult SameCell(const CPaintCell& expected, const CPaintCell& actual) {
   if (Same(expected, actual)) return ::testing::AssertionSuccess();
