@@ -195,9 +195,9 @@ class CPaintCellMap : public vCBaseObject {
   const TransitCurve& GetTransitCurve() const { return transitCurve_; }
   void SetTransitCurve(const TransitCurve& curve) { transitCurve_ = curve; }
 
-  // Whole-map cell operations (main thread, no stroke painting). A map whose
-  // tiles are out in a page file answers the failure answer of each one until
-  // paging can bring them back.
+  // Whole-map cell operations (main thread, no stroke painting). On a map
+  // whose tiles are out in a page file, the readers read the file tile by tile
+  // and leave it paged out; the rebuilds bring it in and send it out again.
 
   // 1 when every cell of every tile is empty, else 0.
   int32_t IsEmpty() const;

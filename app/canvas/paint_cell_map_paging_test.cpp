@@ -452,7 +452,8 @@ TEST_F(PagingTest, ReadersOfAnUnreadablePageFile) {
   ASSERT_EQ(kResultSuccess, map.PageOut());
   fs::remove(PageFile());
 
-  EXPECT_EQ(1, map.IsEmpty());
+  // Paint that cannot be read is never reported as absent.
+  EXPECT_EQ(0, map.IsEmpty());
   EXPECT_EQ(0, map.HasOnlyColour());
   EXPECT_EQ(0, map.ReleaseEmptyTiles());
   EXPECT_EQ(0, map.ReleaseTileIfEmpty(0));
@@ -466,6 +467,15 @@ TEST_F(PagingTest, ReadersOfAnUnreadablePageFile) {
   EXPECT_EQ(kResultFileOpenError, target.CopyFrom(&map));
   EXPECT_EQ((Rect{0, 0, 10, 10}), target.GetBounds());
   EXPECT_EQ(0xFF00FF00u, target.GetTile(0, 1)->GetCells()[kTileSize + 1].colour);
+}
+
+TEST_F(PagingTest, ABlockCutFromThePageFileIsNeverTakenForEmpty) {
+  CPaintCellMap map(300, 300);
+  Paint(map, 5, 7, Cell(0xFF000001, 3));
+  ASSERT_EQ(kResultSuccess, map.PageOut());
+  fs::resize_file(PageFile(), 4);
+  EXPECT_EQ(0, map.IsEmpty());
+  EXPECT_EQ(0, map.ReleaseEmptyTiles());
 }
 
 TEST_F(PagingTest, RebuildsOfAPagedOutMapPageItOutAgain) {

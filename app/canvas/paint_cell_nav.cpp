@@ -205,12 +205,15 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::PeekTile(int32_t index) const {
 
 int32_t CPaintCellMap::IsEmpty() const {
   if (IsPagedOut() != 0) {
-    // Read in place; a page file that cannot be read at all counts as empty,
-    // a block that cannot be read is passed over.
+    // Read in place. Paint that cannot be read may still be there: a caller
+    // told "empty" could drop the layer, so an unreadable file or block
+    // counts as paint.
     PageFileReader reader(*this);
-    if (reader.GetStatus() != kResultSuccess) return 1;
+    if (reader.GetStatus() != kResultSuccess) return 0;
     for (int32_t i = 0; i < tiles_.size; ++i) {
-      const CPaintCellTile* tile = reader.Read(i);
+      ResultCode code = kResultSuccess;
+      const CPaintCellTile* tile = reader.Read(i, &code);
+      if (code != kResultSuccess) return 0;
       if (tile != nullptr && !AllEmpty(tile->GetCells())) return 0;
     }
     return 1;
