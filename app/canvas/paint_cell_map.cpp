@@ -173,9 +173,9 @@ void CPaintCellMap::DeleteTransitTiles() {
 void CPaintCellMap::DiscardPageFile() {
   // The file is this map's alone; once its entries are dropped nobody can
   // read it again.
-  if (pageFile_ != nullptr) DeleteFileRef(*pageFile_);
-  delete pageFile_;
-  pageFile_ = nullptr;
+  vCFRef* reference = pageFile_.exchange(nullptr, std::memory_order_acq_rel);
+  if (reference != nullptr) DeleteFileRef(*reference);
+  delete reference;
 }
 
 template <typename Tile, typename Make>
@@ -200,7 +200,7 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileLocked(int32_t index, int32
   // offsets: a tile made now would sit among them as if it were one. It gets
   // none, as when memory runs out.
   return CreateOnce(tiles_.data[index], lock_,
-                    [this]() -> CPaintCellTile* { return pageFile_ != nullptr ? nullptr : MakeTile<CPaintCellTile>(); });
+                    [this]() -> CPaintCellTile* { return IsPagedOut() != 0 ? nullptr : MakeTile<CPaintCellTile>(); });
 }
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t index, int32_t noCreate) {
@@ -244,7 +244,7 @@ ResultCode CPaintCellMap::MoveTilesTo(CPaintCellMap* target) {
     CPaintCellTile* entry = tiles_.data[i].exchange(nullptr, std::memory_order_acq_rel);
     if (entry != nullptr) target->tiles_.data[i].store(entry, std::memory_order_release);
   }
-  target->pageFile_ = std::exchange(pageFile_, nullptr);
+  target->pageFile_.store(pageFile_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_release);
   return kResultSuccess;
 }
 
@@ -258,7 +258,9 @@ ResultCode CPaintCellMap::SwapTiles(CPaintCellMap* other) {
     tiles_.data[i].store(other->tiles_.data[i].load(std::memory_order_acquire), std::memory_order_release);
     other->tiles_.data[i].store(mine, std::memory_order_release);
   }
-  std::swap(pageFile_, other->pageFile_);
+  vCFRef* mine = pageFile_.load(std::memory_order_acquire);
+  pageFile_.store(other->pageFile_.load(std::memory_order_acquire), std::memory_order_release);
+  other->pageFile_.store(mine, std::memory_order_release);
   return kResultSuccess;
 }
 

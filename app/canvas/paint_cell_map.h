@@ -241,7 +241,7 @@ class CPaintCellMap : public vCBaseObject {
   ResultCode Rotate180();
 
   // Whether the tiles are out in a page file.
-  int32_t IsPagedOut() const { return pageFile_ != nullptr ? 1 : 0; }
+  int32_t IsPagedOut() const { return pageFile_.load(std::memory_order_acquire) != nullptr ? 1 : 0; }
 
   // ---- paging: the whole map out to a temporary file and back ----
 
@@ -356,7 +356,9 @@ class CPaintCellMap : public vCBaseObject {
   int32_t sized_ = 0;
   Rect bounds_;
   plat::SrwLock lock_;
-  vCFRef* pageFile_ = nullptr;
+  // Read without the lock by the first look of paging and by workers asking
+  // for tiles; set and cleared under the lock (or where nothing else runs).
+  std::atomic<vCFRef*> pageFile_{nullptr};
 };
 
 template <typename Region>

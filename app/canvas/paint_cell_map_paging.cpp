@@ -114,7 +114,7 @@ ResultCode CPaintCellMap::PageOut() {
     tile->destroy(1);
     offset += kBlockBytes;
   }
-  pageFile_ = reference;
+  pageFile_.store(reference, std::memory_order_release);
   return kResultSuccess;
 }
 
@@ -138,7 +138,7 @@ ResultCode CPaintCellMap::PageInReporting(int32_t* pagedIn) {
   ResultCode result;
   {
     vCFile file;
-    result = file.Open(pageFile_, kFileAccessRead);
+    result = file.Open(pageFile_.load(std::memory_order_acquire), kFileAccessRead);
     if (result != kResultSuccess) return result;
     for (int32_t i = 0; i < tiles_.size && result == kResultSuccess; ++i) {
       const int64_t offset = OffsetIn(tiles_.data[i].load(std::memory_order_acquire));
@@ -188,10 +188,10 @@ ResultCode CPaintCellMap::StoreTile(int32_t index, CPaintCellTile* tile) {
 
   // Opening for update would make a missing file anew, and a block appended
   // to an empty file would sit at offset 0, which means "no tile".
-  if (!pageFile_->Exists()) return kResultFileOpenError;
+  if (!pageFile_.load(std::memory_order_acquire)->Exists()) return kResultFileOpenError;
   if (tile->GetStoreBytes() != kBlockBytes) return kResultBadParameter;
   vCFile file;
-  ResultCode result = file.Open(pageFile_, kFileAccessReadWrite);
+  ResultCode result = file.Open(pageFile_.load(std::memory_order_acquire), kFileAccessReadWrite);
   if (result != kResultSuccess) return result;
   int64_t offset = OffsetIn(tiles_.data[index].load(std::memory_order_acquire));
   const bool append = offset == 0;
@@ -233,7 +233,7 @@ CPaintCellMap::PageFileReader::PageFileReader(const CPaintCellMap& map) : map_(m
     status_ = kResultOutOfMemory;
     return;
   }
-  status_ = file_->Open(map.pageFile_, kFileAccessRead);
+  status_ = file_->Open(map.pageFile_.load(std::memory_order_acquire), kFileAccessRead);
 }
 
 CPaintCellMap::PageFileReader::~PageFileReader() {
