@@ -1,5 +1,6 @@
 #include "platform/windows.h"
 
+#include "platform/backend.h"
 #include "platform/headless/headless_windows.h"
 
 // Until the X11 window layer exists, both backends keep windows as memory records.
@@ -13,5 +14,13 @@ bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms) {
 }
 bool KillTimer(WindowHandle window, uint32_t id) { return headless::KillTimer(window, id); }
 std::vector<uint32_t> ActiveTimers(WindowHandle window) { return headless::ActiveTimers(window); }
+
+void ReleaseCapture() {
+  // The X11 window layer will ungrab the pointer here; until it exists no
+  // window of the program can hold a grab, so there is nothing to end.
+  if (CurrentBackend() == Backend::kHeadless) headless::RecordCaptureRelease();
+}
+int32_t CaptureReleaseCount() { return headless::CaptureReleaseCount(); }
+void ResetCaptureReleaseCount() { headless::ResetCaptureReleaseCount(); }
 
 }  // namespace plat

@@ -33,4 +33,12 @@ bool KillTimer(WindowHandle window, uint32_t id);
 // The ids of the window's running timers, ascending (empty for no window).
 std::vector<uint32_t> ActiveTimers(WindowHandle window);
 
+// Ends the mouse capture that a window of the program holds, so that pointer
+// events go to the window under the pointer again; nothing when none is held.
+// The headless backend counts the calls instead.
+void ReleaseCapture();
+// Headless: the calls of ReleaseCapture since the last reset (for tests).
+int32_t CaptureReleaseCount();
+void ResetCaptureReleaseCount();
+
 }  // namespace plat

@@ -5,9 +5,11 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/folder_ref.h"
+#include "framework/core/memory_hooks.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/windows.h"
 
 float FloorF(float x) { return std::floor(x); }
 
@@ -29,6 +31,61 @@ void SetBiasCurveInput(float t) {
 }
 
 float GetBiasCurveInput() { return g_bias_curve_input; }
+
+ResultCode LayerCellsGuard::Acquire(CLayerResidency* held) {
+  Release();
+  layer = held;
+  if (layer == nullptr) return kResultSuccess;
+  wasResident = layer->IsResident();
+  return layer->PageIn();
+}
+
+void LayerCellsGuard::Release() {
+  CLayerResidency* held = layer;
+  layer = nullptr;
+  if (held != nullptr && wasResident == 0) held->PageOut();
+  wasResident = 0;
+}
+
+CScriptManager* GetFrontObject(vCCmdTarget* backbone) {
+  auto* documents = dynamic_cast<CFrontDocumentSource*>(backbone);
+  return documents != nullptr ? documents->GetFrontScriptManager() : nullptr;
+}
+
+ResultCode FlushPenMessagesIfHeld(const TabletManagerHolder* holder) {
+  if (holder == nullptr || holder->tabletManager == nullptr) return kResultSuccess;
+  return holder->tabletManager->FlushPenMessages();
+}
+
+void ReleaseSymmetryGuard(SymmetryHold* record) {
+  if (record == nullptr) return;
+  if (CSymmetryHoldTool* tool = record->tool) {
+    tool->SetStrokeStateWord(record->savedWord);
+    CSymmetryStrokeEnd* symmetry = tool->GetSymmetryManager();
+    if (symmetry != nullptr && symmetry->IsActive() != 0) symmetry->StrokeStep(1, 0);
+  }
+  MemFree(record);
+}
+
+void EndSymmetryGuard(SymmetryGuard* holder) {
+  if (holder == nullptr || holder->armed == 0 || holder->slot == nullptr || *holder->slot == nullptr) return;
+  SymmetryHold* record = *holder->slot;
+  *holder->slot = nullptr;
+  ReleaseSymmetryGuard(record);
+}
+
+SymmetryGuard::~SymmetryGuard() { EndSymmetryGuard(this); }
+
+void EndCaptureGuard(CaptureGuard* holder) {
+  if (holder == nullptr || holder->armed == 0 || holder->slot == nullptr || *holder->slot == nullptr) return;
+  CaptureHold* record = *holder->slot;
+  *holder->slot = nullptr;
+  if (record->captured != 0) plat::ReleaseCapture();
+  record->captured = 0;
+  MemFree(record);
+}
+
+CaptureGuard::~CaptureGuard() { EndCaptureGuard(this); }
 
 void InitMemBlockRecord(MemBlockRecord* record) {
   record->int0 = -1;

@@ -3,8 +3,14 @@
 // the canvas's input loops, the undo store and the page files share.
 //
 // The two-word random generator they use is RandomGen (framework/core/random_gen.h).
+//
+// Several of them reach objects of the application around the canvas (the
+// backbone's documents, the tablet manager, tools and their symmetry
+// managers). Those objects answer the small interfaces declared here; where
+// one is missing the helper does what the program does without it.
 #include <cstdint>
 
+#include "app/canvas/layer_residency.h"
 #include "framework/core/geometry.h"
 #include "framework/core/mem_block.h"
 #include "framework/core/wide_string.h"
@@ -27,6 +33,148 @@ void BilinearPoint(Vec2* out, Vec2 p00, Vec2 p10, Vec2 p01, Vec2 p11, float a, f
 // 0.5, the tools' default.
 void SetBiasCurveInput(float t);
 float GetBiasCurveInput();
+
+// ---- holding a layer's paint in memory ----
+
+// Keeps a layer's paint resident for the length of an operation (writing the
+// layer, whole-layer work) and sends a layer that was paged out back out
+// afterwards; a layer that was resident before stays resident. Lives on the
+// stack; going out of scope releases.
+struct LayerCellsGuard {
+  CLayerResidency* layer = nullptr;  // not owned; null holds nothing
+  int32_t wasResident = 0;
+
+  LayerCellsGuard() = default;
+  ~LayerCellsGuard() { Release(); }
+  LayerCellsGuard(const LayerCellsGuard&) = delete;
+  LayerCellsGuard& operator=(const LayerCellsGuard&) = delete;
+
+  // Holds the layer and pages it in, answering the page-in's result (0 for a
+  // null layer); a layer held before is released first.
+  ResultCode Acquire(CLayerResidency* layer);
+  // Pages the layer out again when it was not resident at the acquire, then
+  // holds nothing, so a second release does nothing.
+  void Release();
+};
+
+// ---- the front document's script manager ----
+
+class CScriptManager;
+class vCCmdTarget;
+
+// The backbone's document list as the canvas model asks it.
+class CFrontDocumentSource {
+ public:
+  // The script manager of the first document of the list; null when the list
+  // is empty.
+  virtual CScriptManager* GetFrontScriptManager() = 0;
+
+ protected:
+  ~CFrontDocumentSource() = default;
+};
+
+// The front document's script manager, or null when no document is open or the
+// backbone keeps no document list (null backbone included). Callers test its
+// state word before recording.
+CScriptManager* GetFrontObject(vCCmdTarget* backbone);
+
+// ---- the tablet's queued pen messages ----
+
+// The tablet manager as the canvas's input loops use it.
+class CTabletPenMessages {
+ public:
+  // Resets the pen state and drops the queued left-button presses of the main
+  // window.
+  virtual ResultCode FlushPenMessages() = 0;
+
+ protected:
+  ~CTabletPenMessages() = default;
+};
+
+// What holds the tablet manager for the input loops; null while none is set.
+struct TabletManagerHolder {
+  CTabletPenMessages* tabletManager = nullptr;
+};
+
+// The tablet manager's FlushPenMessages and its result when the holder has
+// one; otherwise 0 (a null holder too).
+ResultCode FlushPenMessagesIfHeld(const TabletManagerHolder* holder);
+
+// ---- symmetry holds ----
+
+// The symmetry manager of a document as a symmetry hold ends it.
+class CSymmetryStrokeEnd {
+ public:
+  // 1 while symmetry is switched on.
+  virtual int32_t IsActive() = 0;
+  // Ends the stroke on the tool and on every symmetry copy.
+  virtual ResultCode StrokeStep(int32_t first, int32_t second) = 0;
+
+ protected:
+  ~CSymmetryStrokeEnd() = default;
+};
+
+// The tool a symmetry hold keeps.
+class CSymmetryHoldTool {
+ public:
+  virtual void SetStrokeStateWord(int32_t word) = 0;
+  // The symmetry manager of the document of the tool's canvas; null when the
+  // tool has no canvas or the canvas no document.
+  virtual CSymmetryStrokeEnd* GetSymmetryManager() = 0;
+
+ protected:
+  ~CSymmetryHoldTool() = default;
+};
+
+// A hold on a tool while its stroke runs through the symmetry copies; made
+// with MemAlloc by whoever takes the hold.
+struct SymmetryHold {
+  CSymmetryHoldTool* tool = nullptr;
+  int32_t savedWord = 0;  // the tool's word before the hold
+};
+
+// Gives the tool its saved word back, has an active symmetry manager end the
+// stroke (StrokeStep with 1 and 0) and frees the record. Null does nothing.
+void ReleaseSymmetryGuard(SymmetryHold* record);
+
+// The scoped owner of the hold kept in *slot.
+struct SymmetryGuard {
+  SymmetryHold** slot = nullptr;
+  int32_t armed = 0;
+
+  SymmetryGuard() = default;
+  SymmetryGuard(SymmetryHold** holdSlot, int32_t isArmed) : slot(holdSlot), armed(isArmed) {}
+  ~SymmetryGuard();
+  SymmetryGuard(const SymmetryGuard&) = delete;
+  SymmetryGuard& operator=(const SymmetryGuard&) = delete;
+};
+
+// When armed and the slot holds a hold: releases it and clears the slot.
+void EndSymmetryGuard(SymmetryGuard* holder);
+
+// ---- mouse capture holds ----
+
+// A hold on the mouse capture; made with MemAlloc by whoever captures.
+struct CaptureHold {
+  int32_t captured = 0;  // non-zero while the mouse is captured
+};
+
+// The scoped owner of the hold kept in *slot.
+struct CaptureGuard {
+  CaptureHold** slot = nullptr;
+  int32_t armed = 0;
+
+  CaptureGuard() = default;
+  CaptureGuard(CaptureHold** holdSlot, int32_t isArmed) : slot(holdSlot), armed(isArmed) {}
+  ~CaptureGuard();
+  CaptureGuard(const CaptureGuard&) = delete;
+  CaptureGuard& operator=(const CaptureGuard&) = delete;
+};
+
+// When armed and the slot holds a hold: releases the capture if the hold has
+// it, frees the hold and clears the slot, so a later end (the guard's own, or
+// another guard over the same slot) finds nothing to free.
+void EndCaptureGuard(CaptureGuard* holder);
 
 // ---- the memory-block record ----
 

@@ -14,9 +14,11 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/folder_ref.h"
+#include "framework/core/memory_hooks.h"
 #include "framework/core/random_gen.h"
 #include "platform/clock.h"
 #include "platform/native_path.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -266,6 +268,207 @@ TEST_F(UndoTempNameTest, ThreadsNamingAtOnceGetDistinctFiles) {
     }
   }
   EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+}
+
+// ---- layer residency ----
+
+struct FakeLayer : CLayerResidency {
+  int32_t resident = 0;
+  ResultCode pageInResult = kResultSuccess;
+  int32_t pageIns = 0;
+  int32_t pageOuts = 0;
+  int32_t IsResident() override { return resident; }
+  ResultCode PageIn() override {
+    ++pageIns;
+    if (pageInResult == kResultSuccess) resident = 1;
+    return pageInResult;
+  }
+  ResultCode PageOut() override {
+    ++pageOuts;
+    resident = 0;
+    return kResultSuccess;
+  }
+};
+
+TEST(LayerCellsGuard, PagedOutLayerGoesBackOutResidentOneStays) {
+  for (int32_t residentBefore : {0, 1}) {
+    SCOPED_TRACE(residentBefore);
+    FakeLayer layer;
+    layer.resident = residentBefore;
+    {
+      LayerCellsGuard guard;
+      EXPECT_EQ(kResultSuccess, guard.Acquire(&layer));
+      EXPECT_EQ(1, layer.resident);
+      EXPECT_EQ(1, layer.pageIns);
+      guard.Release();
+      EXPECT_EQ(residentBefore, layer.resident);
+      // Going out of scope after the release pages nothing out a second time.
+    }
+    EXPECT_EQ(residentBefore != 0 ? 0 : 1, layer.pageOuts);
+  }
+}
+
+TEST(LayerCellsGuard, ScopeEndReleasesAndReacquireReleasesTheFirstLayer) {
+  FakeLayer first, second;
+  {
+    LayerCellsGuard guard;
+    EXPECT_EQ(kResultSuccess, guard.Acquire(nullptr));
+    guard.Release();
+    guard.Acquire(&first);
+    guard.Acquire(&second);
+    EXPECT_EQ(1, first.pageOuts);
+    EXPECT_EQ(0, second.pageOuts);
+  }
+  EXPECT_EQ(1, first.pageOuts);
+  EXPECT_EQ(1, second.pageOuts);
+
+  // A page-in that fails is answered; the layer is still given back.
+  FakeLayer failing;
+  failing.pageInResult = kResultOutOfMemory;
+  {
+    LayerCellsGuard guard;
+    EXPECT_EQ(kResultOutOfMemory, guard.Acquire(&failing));
+  }
+  EXPECT_EQ(1, failing.pageOuts);
+}
+
+// ---- services of the application around the canvas ----
+
+struct FakeBackbone : vCCmdTarget, CFrontDocumentSource {
+  CScriptManager* front = nullptr;
+  CScriptManager* GetFrontScriptManager() override { return front; }
+};
+
+TEST(GetFrontObject, AnswersTheFirstDocumentsScriptManagerOrNull) {
+  EXPECT_EQ(nullptr, GetFrontObject(nullptr));
+  vCCmdTarget withoutDocuments;
+  EXPECT_EQ(nullptr, GetFrontObject(&withoutDocuments));
+  FakeBackbone backbone;
+  EXPECT_EQ(nullptr, GetFrontObject(&backbone));
+  int32_t marker = 0;
+  backbone.front = reinterpret_cast<CScriptManager*>(&marker);
+  EXPECT_EQ(backbone.front, GetFrontObject(&backbone));
+}
+
+struct FakeTablet : CTabletPenMessages {
+  int32_t flushes = 0;
+  ResultCode FlushPenMessages() override {
+    ++flushes;
+    return kResultCreateFailed;
+  }
+};
+
+TEST(FlushPenMessagesIfHeld, FlushesOnlyThroughAHeldTabletManager) {
+  EXPECT_EQ(kResultSuccess, FlushPenMessagesIfHeld(nullptr));
+  TabletManagerHolder holder;
+  EXPECT_EQ(kResultSuccess, FlushPenMessagesIfHeld(&holder));
+  FakeTablet tablet;
+  holder.tabletManager = &tablet;
+  EXPECT_EQ(kResultCreateFailed, FlushPenMessagesIfHeld(&holder));
+  EXPECT_EQ(1, tablet.flushes);
+}
+
+struct FakeSymmetry : CSymmetryStrokeEnd {
+  int32_t active = 0;
+  std::vector<std::pair<int32_t, int32_t>> steps;
+  int32_t IsActive() override { return active; }
+  ResultCode StrokeStep(int32_t first, int32_t second) override {
+    steps.emplace_back(first, second);
+    return kResultSuccess;
+  }
+};
+
+struct FakeTool : CSymmetryHoldTool {
+  int32_t word = 77;
+  CSymmetryStrokeEnd* symmetry = nullptr;
+  void SetStrokeStateWord(int32_t value) override { word = value; }
+  CSymmetryStrokeEnd* GetSymmetryManager() override { return symmetry; }
+};
+
+SymmetryHold* NewSymmetryHold(CSymmetryHoldTool* tool, int32_t saved) {
+  auto* hold = static_cast<SymmetryHold*>(MemAlloc(sizeof(SymmetryHold)));
+  return new (hold) SymmetryHold{tool, saved};
+}
+
+TEST(SymmetryGuard, ReleaseRestoresTheWordAndEndsTheStrokeOnlyWhenSymmetryIsOn) {
+  struct Case {
+    const char* name;
+    bool hasManager;
+    int32_t active;
+    size_t steps;
+  };
+  const Case cases[] = {{"active", true, 1, 1}, {"switched off", true, 0, 0}, {"no manager", false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSymmetry symmetry;
+    symmetry.active = c.active;
+    FakeTool tool;
+    tool.symmetry = c.hasManager ? &symmetry : nullptr;
+    ReleaseSymmetryGuard(NewSymmetryHold(&tool, 5));  // the record is freed (the leak check sees it)
+    EXPECT_EQ(5, tool.word);
+    ASSERT_EQ(c.steps, symmetry.steps.size());
+    if (c.steps != 0) {
+      EXPECT_EQ((std::pair<int32_t, int32_t>{1, 0}), symmetry.steps[0]);
+    }
+  }
+  ReleaseSymmetryGuard(nullptr);
+  ReleaseSymmetryGuard(NewSymmetryHold(nullptr, 5));
+}
+
+TEST(SymmetryGuard, EndsOnceWhenArmedAndLeavesTheSlotEmpty) {
+  FakeSymmetry symmetry;
+  symmetry.active = 1;
+  FakeTool tool;
+  tool.symmetry = &symmetry;
+  SymmetryHold* slot = NewSymmetryHold(&tool, 3);
+  {
+    SymmetryGuard disarmed(&slot, 0);
+    EndSymmetryGuard(&disarmed);
+  }
+  ASSERT_NE(nullptr, slot);
+  EXPECT_EQ(77, tool.word);
+  {
+    SymmetryGuard guard(&slot, 1);
+    EndSymmetryGuard(&guard);
+    EXPECT_EQ(nullptr, slot);
+    // The guard's own end at scope exit finds nothing more to release.
+  }
+  EXPECT_EQ(3, tool.word);
+  EXPECT_EQ(1u, symmetry.steps.size());
+  // The scope end alone releases too.
+  slot = NewSymmetryHold(&tool, 4);
+  { SymmetryGuard guard(&slot, 1); }
+  EXPECT_EQ(nullptr, slot);
+  EXPECT_EQ(4, tool.word);
+}
+
+CaptureHold* NewCaptureHold(int32_t captured) {
+  auto* hold = static_cast<CaptureHold*>(MemAlloc(sizeof(CaptureHold)));
+  return new (hold) CaptureHold{captured};
+}
+
+TEST(CaptureGuard, ReleasesTheCaptureOnlyWhenTheHoldHasIt) {
+  plat::ResetCaptureReleaseCount();
+  CaptureHold* slot = NewCaptureHold(1);
+  {
+    CaptureGuard disarmed(&slot, 0);
+  }
+  ASSERT_NE(nullptr, slot);
+  EXPECT_EQ(0, plat::CaptureReleaseCount());
+  {
+    CaptureGuard guard(&slot, 1);
+    EndCaptureGuard(&guard);
+    EXPECT_EQ(nullptr, slot);
+    EXPECT_EQ(1, plat::CaptureReleaseCount());
+  }
+  // No second release, and no second free of the hold, at the scope end.
+  EXPECT_EQ(1, plat::CaptureReleaseCount());
+
+  slot = NewCaptureHold(0);
+  { CaptureGuard guard(&slot, 1); }
+  EXPECT_EQ(nullptr, slot);
+  EXPECT_EQ(1, plat::CaptureReleaseCount());
+  plat::ResetCaptureReleaseCount();
 }
 
 }  // namespace

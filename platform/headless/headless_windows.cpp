@@ -1,5 +1,6 @@
 #include "platform/headless/headless_windows.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,6 +21,8 @@ std::set<NativeWindow*>& LiveWindows() {
   static std::set<NativeWindow*> windows;
   return windows;
 }
+
+std::atomic<int32_t> g_capture_releases{0};
 
 NativeWindow* Find(WindowHandle window) {
   if (window == nullptr) return nullptr;
@@ -71,6 +74,10 @@ std::vector<uint32_t> ActiveTimers(WindowHandle window) {
   }
   return ids;
 }
+
+void RecordCaptureRelease() { g_capture_releases.fetch_add(1, std::memory_order_relaxed); }
+int32_t CaptureReleaseCount() { return g_capture_releases.load(std::memory_order_relaxed); }
+void ResetCaptureReleaseCount() { g_capture_releases.store(0, std::memory_order_relaxed); }
 
 }  // namespace headless
 }  // namespace plat

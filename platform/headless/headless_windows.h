@@ -13,5 +13,8 @@ bool IsWindowRecord(WindowHandle window);
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms);
 bool KillTimer(WindowHandle window, uint32_t id);
 std::vector<uint32_t> ActiveTimers(WindowHandle window);
+void RecordCaptureRelease();
+int32_t CaptureReleaseCount();
+void ResetCaptureReleaseCount();
 
 }  // namespace plat::headless
