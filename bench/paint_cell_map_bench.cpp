@@ -7,6 +7,21 @@
 //                                             so tile creation is included
 //   BM_RefillMap/<bands>/<pool threads>       every tile exists already
 // One band runs inline on the calling thread.
+//
+// Copies and resampling of the same map, on the calling thread only: none of
+// them has a banded form (each walks its whole rectangle itself).
+//
+//   BM_CopyFrom                        the whole map into another map
+//   BM_CopyFromNav                     navigator to navigator, every target
+//                                      tile existing already
+//   BM_StretchFromNavDown/<w>/<linear> the map onto w x (w * 3 / 4) cells:
+//                                      2000 averages blocks, 3000 mixes
+//   BM_StretchFromNavUp/<linear>       its top-left 2000 x 1500 cells onto
+//                                      a 4000 x 3000 map
+//   BM_SampleCellAt                    one sample at a fractional position
+//                                      per cell of the map
+// items_per_second is cells per second: the cells written (for the stretches
+// the destination's) or the samples taken.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +29,7 @@
 #include <vector>
 
 #include "app/canvas/paint_cell_map.h"
+#include "app/canvas/paint_cell_nav.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -102,5 +118,102 @@ BENCHMARK(BM_FillNewMap)
 BENCHMARK(BM_RefillMap)
     ->Args({1, 0})->Args({5, 2})->Args({9, 4})->Args({16, 8})
     ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- copies and resampling ----
+
+// A painted map with varied colours, relief and gloss, and a transparent
+// stripe every 64 rows, so that averages and mixes do real work.
+void PaintPattern(CPaintCellMap& map) {
+  const int32_t columns = map.GetTileColumns();
+  for (int32_t y = 0; y < kHeight; ++y) {
+    if ((y & 63) < 4) continue;
+    for (int32_t x = 0; x < kWidth; ++x) {
+      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, columns), 0);
+      if (tile == nullptr) continue;
+      const uint32_t alpha = 128u + static_cast<uint32_t>((x + y) & 127);
+      const uint32_t colour = (alpha << 24) | (static_cast<uint32_t>(x & 255) << 16) |
+                              (static_cast<uint32_t>(y & 255) << 8) | static_cast<uint32_t>((x ^ y) & 255);
+      tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] =
+          CPaintCell{colour, static_cast<uint16_t>(x * 7 + y), static_cast<uint8_t>(x & 0xFF), 40};
+    }
+  }
+}
+
+// Painted once, shared by the benchmarks that only read it.
+CPaintCellMap& PaintedMap() {
+  static CPaintCellMap map(kWidth, kHeight);
+  static const bool painted = (PaintPattern(map), true);
+  (void)painted;
+  return map;
+}
+
+void BM_CopyFrom(benchmark::State& state) {
+  CPaintCellMap& source = PaintedMap();
+  CPaintCellMap target(kWidth, kHeight);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(target.CopyFrom(&source));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+
+void BM_CopyFromNav(benchmark::State& state) {
+  CPaintCellMap& source = PaintedMap();
+  CPaintCellMap target(kWidth, kHeight);
+  CPaintCellNav from(&source);
+  CPaintCellNav to(&target);
+  to.CopyFromNav(&from);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(to.CopyFromNav(&from));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+
+void BM_StretchFromNavDown(benchmark::State& state) {
+  CPaintCellMap& source = PaintedMap();
+  const int32_t width = static_cast<int32_t>(state.range(0));
+  const int32_t height = width * 3 / 4;
+  const int32_t linear = static_cast<int32_t>(state.range(1));
+  CPaintCellMap target(width, height);
+  CPaintCellNav from(&source);
+  CPaintCellNav to(&target);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(to.StretchFromNav(&from, linear));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
+}
+
+void BM_StretchFromNavUp(benchmark::State& state) {
+  CPaintCellMap& source = PaintedMap();
+  const int32_t linear = static_cast<int32_t>(state.range(0));
+  const Rect quarter{0, 0, kWidth / 2, kHeight / 2};
+  CPaintCellMap target(kWidth, kHeight);
+  CPaintCellNav from(&source, &quarter);
+  CPaintCellNav to(&target);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(to.StretchFromNav(&from, linear));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+
+void BM_SampleCellAt(benchmark::State& state) {
+  CPaintCellNav nav(&PaintedMap());
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      const float fy = static_cast<float>(y) + 0.61f;
+      for (int32_t x = 0; x < kWidth; ++x) sum += nav.SampleCellAt(static_cast<float>(x) + 0.37f, fy).colour;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+
+BENCHMARK(BM_CopyFrom)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFromNav)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchFromNavDown)
+    ->Args({2000, 1})->Args({3000, 0})->Args({3000, 1})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchFromNavUp)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleCellAt)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
