@@ -77,6 +77,9 @@ void CPaintCellNav::MakeOpaque() {
 }
 
 ResultCode CPaintCellNav::CopyFromImage(CImNav* image) {
+  // A walk over a map that could not be made resident neither reads nor
+  // writes: its blank cells must not pass for the layer's paint.
+  if (valid_ == 0) return kResultInvalidObject;
   if (image->GetWidth() <= 0 || image->GetHeight() <= 0 || image->IsValid() == 0) return kResultSuccess;
   const int32_t rows = std::min(image->GetHeight(), height_);
   const int32_t columns = std::min(image->GetWidth(), width_);
@@ -90,6 +93,7 @@ ResultCode CPaintCellNav::CopyFromImage(CImNav* image) {
 }
 
 ResultCode CPaintCellNav::CopyToImage(CImNav* image) {
+  if (valid_ == 0) return kResultInvalidObject;
   if (image->GetWidth() <= 0 || image->GetHeight() <= 0 || image->IsValid() == 0) return kResultSuccess;
   const int32_t rows = std::min(image->GetHeight(), height_);
   const int32_t columns = std::min(image->GetWidth(), width_);
@@ -101,6 +105,7 @@ ResultCode CPaintCellNav::CopyToImage(CImNav* image) {
 }
 
 ResultCode CPaintCellNav::TileFromImage(CImNav* image) {
+  if (valid_ == 0) return kResultInvalidObject;
   const int32_t w = image->GetWidth();
   const int32_t h = image->GetHeight();
   if (w <= 0 || h <= 0 || image->IsValid() == 0) return kResultSuccess;
@@ -116,6 +121,7 @@ ResultCode CPaintCellNav::TileFromImage(CImNav* image) {
 }
 
 ResultCode CPaintCellNav::CopyFromNav(CPaintCellNav* source) {
+  if (valid_ == 0 || source->valid_ == 0) return kResultInvalidObject;
   if (source->width_ <= 0 || source->height_ <= 0) return kResultSuccess;
   const int32_t rows = std::min(source->height_, height_);
   const int32_t columns = std::min(source->width_, width_);
@@ -170,6 +176,7 @@ CPaintCell CPaintCellNav::SampleCellAt(float x, float y) {
 }
 
 ResultCode CPaintCellNav::StretchFromNav(CPaintCellNav* source, int32_t linear) {
+  if (valid_ == 0 || source->valid_ == 0) return kResultInvalidObject;
   const int32_t sw = source->width_;
   const int32_t sh = source->height_;
   if (sw <= 0 || sh <= 0 || width_ <= 0 || height_ <= 0) return kResultSuccess;
@@ -275,6 +282,7 @@ void AddColour(CPixel colour, uint64_t* alpha, uint64_t* red, uint64_t* green, u
 }  // namespace
 
 ResultCode CPaintCellNav::StretchFromImage(CImNav* image) {
+  if (valid_ == 0) return kResultInvalidObject;
   const int32_t sw = image->GetWidth();
   const int32_t sh = image->GetHeight();
   if (sw <= 0 || sh <= 0 || image->IsValid() == 0 || width_ <= 0 || height_ <= 0) return kResultSuccess;
@@ -323,6 +331,7 @@ ResultCode CPaintCellNav::StretchFromImage(CImNav* image) {
 }
 
 ResultCode CPaintCellNav::StretchToImage(CImNav* image) {
+  if (valid_ == 0) return kResultInvalidObject;
   const int32_t dw = image->GetWidth();
   const int32_t dh = image->GetHeight();
   if (dw <= 0 || dh <= 0 || image->IsValid() == 0 || width_ <= 0 || height_ <= 0) return kResultSuccess;

@@ -18,6 +18,8 @@
 #include "app/canvas/paint_cell_nav.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/folder_ref.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "platform/native_path.h"
 #include "app/canvas/paint_cell_test_support.h"
 
@@ -454,6 +456,22 @@ TEST_F(PagingTest, ReadersOfAnUnreadablePageFile) {
 
   // Paint that cannot be read is never reported as absent.
   EXPECT_EQ(0, map.IsEmpty());
+  {
+    // Nor copied out as blank cells.
+    CPaintCellNav nav(&map);
+    EXPECT_EQ(0, nav.IsValid());
+    CImage image;
+    ASSERT_EQ(kResultSuccess, image.Resize(4, 4));
+    CImNav pixels(&image);
+    pixels.Fill(0xFF123456u);
+    EXPECT_EQ(kResultInvalidObject, nav.CopyToImage(&pixels));
+    EXPECT_EQ(kResultInvalidObject, nav.StretchToImage(&pixels));
+    EXPECT_EQ(0xFF123456u, pixels.GetRow(0)[0]);
+    CPaintCellMap other(8, 8);
+    CPaintCellNav into(&other);
+    EXPECT_EQ(kResultInvalidObject, into.CopyFromNav(&nav));
+    EXPECT_EQ(kResultInvalidObject, into.StretchFromNav(&nav, 1));
+  }
   EXPECT_EQ(0, map.HasOnlyColour());
   EXPECT_EQ(0, map.ReleaseEmptyTiles());
   EXPECT_EQ(0, map.ReleaseTileIfEmpty(0));

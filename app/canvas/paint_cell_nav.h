@@ -111,7 +111,9 @@ class CPaintCellNav : public vCBaseObject {
   // Bulk operations over the rectangle. Positions are relative to it; cells
   // outside it and in missing tiles read as empty, and a missing tile is made
   // only for a value that is not empty (a tile that cannot be made drops its
-  // cells). Copies from a zero-sized image or source answer 0 at once.
+  // cells). Copies from a zero-sized image or source answer 0 at once. A walk
+  // that is not valid (its map could not be brought in) answers 8 and touches
+  // nothing.
 
   // Writes one field of the cell under the walk and steps on (the caller
   // placed the walk with BeginRow).

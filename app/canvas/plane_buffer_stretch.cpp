@@ -121,6 +121,7 @@ uint8_t* RowOf(const Target& target, int32_t row) {
 }  // namespace
 
 ResultCode CPaintCellNav::StretchToPlaneBuffer(const PlaneBufferRequest& request) {
+  if (valid_ == 0) return kResultInvalidObject;
   const CPSFilterImageBuffer* buffer = request.buffer;
   if (buffer == nullptr) return kResultBadParameter;
   const int64_t dw64 = int64_t{buffer->rect.right} - buffer->rect.left;
