@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/native_path.h"
 #include "platform/windows.h"
+#include "app/canvas/scratch_folder_test_support.h"
 
 namespace {
 
@@ -115,46 +116,16 @@ vCString Program(const fs::path& native) {
   return vCString(out);
 }
 
-// A backbone that names a scratch folder, as the real one does on this message.
-class FolderBackbone : public vCCmdTarget {
- public:
-  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) override {
-    if (message == kMessageGetTempFolder && set == 0 && folder.has_value()) {
-      PointerFromParam<vCFolderRef>(low, high)->SetPathText(*folder);
-      ++asked;
-    }
-    return kResultSuccess;
-  }
-  std::optional<vCString> folder;
-  int asked = 0;
-};
-
-class UndoTempNameTest : public ::testing::Test {
+class UndoTempNameTest : public cell_test::ScratchFolderTest {
  protected:
+  UndoTempNameTest() : ScratchFolderTest("names") {}
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directory(root_ / "scratch");
-    fs::create_directory(root_ / "system");
-    const char* tmpdir = getenv("TMPDIR");
-    if (tmpdir != nullptr) saved_tmpdir_ = tmpdir;
-    setenv("TMPDIR", (root_ / "system").c_str(), 1);
-    SetGlobalBackbone(&backbone_);
-    backbone_.folder = Program(root_ / "scratch");
-    ResetUndoTempNamingForTesting();
+    ScratchFolderTest::SetUp();
     plat::ManualClock::SetMilliseconds(0);  // the counter starts at 0
   }
   void TearDown() override {
-    SetGlobalBackbone(nullptr);
-    ResetUndoTempNamingForTesting();
     plat::ManualClock::Reset();
-    if (saved_tmpdir_.has_value()) {
-      setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    fs::remove_all(root_);
+    ScratchFolderTest::TearDown();
   }
 
   std::string In(const char* folder, uint32_t counter) const {
@@ -165,9 +136,6 @@ class UndoTempNameTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path root_;
-  std::optional<std::string> saved_tmpdir_;
-  FolderBackbone backbone_;
 };
 
 TEST_F(UndoTempNameTest, NamesFollowTheCounterAndAreMadeEmpty) {

@@ -22,6 +22,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/native_path.h"
 #include "app/canvas/paint_cell_test_support.h"
+#include "app/canvas/scratch_folder_test_support.h"
 
 namespace {
 
@@ -67,44 +68,11 @@ vCString Program(const fs::path& native) {
   return vCString(out);
 }
 
-class FolderBackbone : public vCCmdTarget {
- public:
-  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) override {
-    if (message == kMessageGetTempFolder && set == 0 && folder.has_value()) {
-      PointerFromParam<vCFolderRef>(low, high)->SetPathText(*folder);
-    }
-    return kResultSuccess;
-  }
-  std::optional<vCString> folder;
-};
-
 // Page files go to a scratch folder of the test's own; the system's
 // temporary folder is a second folder of its own.
-class PagingTest : public ::testing::Test {
+class PagingTest : public cell_test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tintora-paging-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directory(root_ / "scratch");
-    fs::create_directory(root_ / "system");
-    const char* tmpdir = getenv("TMPDIR");
-    if (tmpdir != nullptr) savedTmpdir_ = tmpdir;
-    setenv("TMPDIR", (root_ / "system").c_str(), 1);
-    backbone_.folder = Program(root_ / "scratch");
-    SetGlobalBackbone(&backbone_);
-    ResetUndoTempNamingForTesting();
-  }
-  void TearDown() override {
-    SetGlobalBackbone(nullptr);
-    ResetUndoTempNamingForTesting();
-    if (savedTmpdir_.has_value()) {
-      setenv("TMPDIR", savedTmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    fs::remove_all(root_);
-  }
+  PagingTest() : ScratchFolderTest("paging") {}
 
   // The files of both folders.
   std::vector<fs::path> Files() const {
@@ -129,9 +97,6 @@ class PagingTest : public ::testing::Test {
     out << bytes;
   }
 
-  fs::path root_;
-  std::optional<std::string> savedTmpdir_;
-  FolderBackbone backbone_;
 };
 
 TEST_F(PagingTest, PagingOutAndInKeepsEveryCellAndEveryTile) {
