@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "platform/work_pool.h"
+#include "platform/testing/gate.h"
 
 namespace {
 
-// Holds items until the test opens it.
-class Gate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  void Pass() {
-    std::unique_lock<std::mutex> guard(mutex_);
-    cv_.wait(guard, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
+using tintora_test::Gate;
 
 void SpinUntil(const std::atomic<int>& value, int wanted) {
   while (value.load() < wanted) std::this_thread::yield();
