@@ -1,5 +1,4 @@
 #include "platform/work_pool.h"
-#include "platform/testing/gate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "platform/testing/gate.h"
 
 namespace {
 

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/mem_file_test_support.h"
+
 namespace {
 
-std::vector<uint8_t> Bytes(const vCMemFile& s) {
-  vCMemFile& m = const_cast<vCMemFile&>(s);
-  if (!m.HasData()) return {};
-  return std::vector<uint8_t>(m.GetBlock()->data, m.GetBlock()->data + m.GetLength());
-}
+using stream_test::Bytes;
 
 std::string Text(const vCMemFile& s) {
   std::vector<uint8_t> b = Bytes(s);

@@ -9,13 +9,11 @@
 
 #include "framework/core/mem_file.h"
 #include "framework/core/text_lines.h"
+#include "framework/core/mem_file_test_support.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(vCMemFile& s) {
-  if (!s.HasData()) return {};
-  return std::vector<uint8_t>(s.GetBlock()->data, s.GetBlock()->data + s.GetLength());
-}
+using stream_test::Bytes;
 
 void PutHeader(vCMemFile& s, uint32_t tag, uint64_t size) {
   ASSERT_EQ(s.WriteUInt32(tag), kResultSuccess);

@@ -10,6 +10,7 @@
 
 #include "framework/core/mem_file.h"
 #include "framework/core/wide_string.h"
+#include "framework/core/mem_file_test_support.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ std::vector<uint8_t> Units(std::u16string text) {
   return out;
 }
 
-std::vector<uint8_t> Bytes(vCMemFile& s) {
-  return std::vector<uint8_t>(s.GetBlock()->data, s.GetBlock()->data + s.GetLength());
-}
+using stream_test::Bytes;
 
 std::u16string Str(const vCString& s) { return std::u16string(s.c_str()); }
 

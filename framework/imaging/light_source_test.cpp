@@ -6,6 +6,7 @@
 
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
+#include "framework/core/mem_file_test_support.h"
 
 namespace {
 
@@ -129,21 +130,9 @@ TEST_F(LightTest, CopyFromTakesEverySetting) {
   EXPECT_EQ(copy.GetActive(), 0);
 }
 
-uint32_t WordAt(const vCMemFile& file, int64_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, file.OwnedBlockData() + at, 4);
-  return v;
-}
-uint64_t SizeAt(const vCMemFile& file, int64_t at) {
-  uint64_t v = 0;
-  std::memcpy(&v, file.OwnedBlockData() + at, 8);
-  return v;
-}
-float FloatAt(const vCMemFile& file, int64_t at) {
-  float v = 0;
-  std::memcpy(&v, file.OwnedBlockData() + at, 4);
-  return v;
-}
+using stream_test::WordAt;
+using stream_test::SizeAt;
+using stream_test::FloatAt;
 
 TEST_F(LightTest, WritesTheSubRecordsInOrder) {
   CLight light;

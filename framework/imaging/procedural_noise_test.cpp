@@ -10,6 +10,7 @@
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 #include "framework/imaging/value_noise.h"
+#include "framework/core/mem_file_test_support.h"
 
 namespace {
 
@@ -294,16 +295,8 @@ using NoiseRecordTest = NoiseTest;
 constexpr uint32_t kTags[] = {0x7363616C, 0x616E676C, 0x61637476, 0x70616E6E, 0x626C616D,
                               0x74797065, 0x626C6E64, 0x67726164, 0x73656564};
 
-uint32_t WordAt(const vCMemFile& file, int64_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, file.OwnedBlockData() + at, 4);
-  return v;
-}
-uint64_t SizeAt(const vCMemFile& file, int64_t at) {
-  uint64_t v = 0;
-  std::memcpy(&v, file.OwnedBlockData() + at, 8);
-  return v;
-}
+using stream_test::WordAt;
+using stream_test::SizeAt;
 
 TEST_F(NoiseRecordTest, WritesTheSubRecordsInOrderWithPatchedSizes) {
   CNoise noise;
