@@ -481,4 +481,160 @@ TEST(TransformRendererTest, FailuresLeaveSizeTilesAndPaintUnchanged) {
   EXPECT_EQ(kResultBadParameter, a.RenderTransformed(&b, Identity(), nullptr));
 }
 
+
+// ---------------------------------------------------------------------------
+// Every path over a busy map
+
+// Cells of every kind over three by three tiles, one tile missing and a few
+// empty cells among the painted ones, so reads cross tile edges, fall into
+// missing tiles and leave the map on every side.
+void PaintBusyMap(CPaintCellMap& map) {
+  const Rect b = map.GetBounds();
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int32_t y = 0; y < b.bottom; ++y) {
+    for (int32_t x = 0; x < b.right; ++x) {
+      const uint32_t r = next();
+      if ((x >> kTileShift) == 1 && (y >> kTileShift) == 1) continue;
+      if ((r & 7) == 0) continue;
+      const uint32_t alpha = (r & 0x30) == 0 ? 0xFFu : (r >> 4) & 0xFF;
+      Paint(map, x, y,
+            Cell(alpha << 24 | (next() & 0xFFFFFF), static_cast<uint16_t>(next()), static_cast<uint8_t>(next()),
+                 static_cast<uint8_t>(next())));
+    }
+  }
+}
+
+// The map's contents and which of its tiles exist, as one number.
+uint64_t Fingerprint(CPaintCellMap& map) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint64_t v) {
+    for (int32_t i = 0; i < 8; ++i) {
+      h ^= (v >> (i * 8)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  for (int32_t i = 0; i < map.GetTileCount(); ++i) mix(map.GetTile(i, 1) != nullptr ? 1 : 0);
+  const Rect b = map.GetBounds();
+  for (int32_t y = 0; y < b.bottom; ++y) {
+    for (int32_t x = 0; x < b.right; ++x) {
+      const CPaintCell c = Read(map, x, y);
+      mix(uint64_t{c.colour} << 32 | uint64_t{c.height} << 16 | uint64_t{c.gloss} << 8 | c.metal);
+    }
+  }
+  return h;
+}
+
+// Fingerprints of results known to be right, pinned so that reworking the
+// walks cannot change a single bit of any path's output.
+TEST(TransformRendererTest, EveryPathGivesItsPinnedResultOnABusyMap) {
+  constexpr int32_t kW = 300;
+  constexpr int32_t kH = 260;
+  CImage16 mask(kW, kH);
+  {
+    CImNav16 levels(&mask);
+    uint32_t seed = 99;
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        // Whole regions kept and carried, and mixed levels between them.
+        const uint16_t level = x < 60 ? 0 : (x < 120 ? 0xFF00 : static_cast<uint16_t>(seed >> 16));
+        levels.GetRow(y)[x] = level;
+      }
+    }
+  }
+  auto shift = [](float x, float y) {
+    TransformRecord r = Identity();
+    r.offsetX = x;
+    r.offsetY = y;
+    return r;
+  };
+  auto affine = [](float turns, float sx, float sy, int32_t mh, int32_t mv) {
+    TransformRecord r = Identity();
+    r.rotation = turns;
+    r.scaleX = sx;
+    r.scaleY = sy;
+    r.mirrorHorizontal = mh;
+    r.mirrorVertical = mv;
+    r.offsetX = 3.3f;
+    r.offsetY = -1.6f;
+    return r;
+  };
+  auto distort = [](int32_t mode, RRect from, bool second) {
+    TransformRecord r = Identity();
+    r.mode = mode;
+    const Vec2 corners[4] = {{10, 5}, {290, 20}, {270, 250}, {3, 240}};
+    std::memcpy(r.corners, corners, sizeof corners);
+    r.sourceRect = from;
+    if (second) {
+      const Vec2 again[4] = {{0, 0}, {300, 8}, {296, 260}, {4, 250}};
+      std::memcpy(r.secondCorners, again, sizeof again);
+      r.secondRect = RRect{0, 0, 300, 260};
+    }
+    return r;
+  };
+  const RRect whole{0, 0, kW, kH};
+  struct Case {
+    const char* name;
+    TransformRecord record;
+    bool masked;
+    int32_t width, height;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {"whole shift", shift(3.0f, -2.0f), false, kW, kH, 10484311580204684408u},
+      {"fractional shift", shift(12.4f, -7.7f), false, kW, kH, 3763260970391210513u},
+      {"fractional shift, masked", shift(12.4f, -7.7f), true, kW, kH, 17085017107191885121u},
+      {"fractional shift to a new size", shift(-140.3f, 6.5f), false, 350, 200, 6351662276026289602u},
+      {"both mirrors", affine(0.0f, 1.0f, 1.0f, 1, 1), false, kW, kH, 17405657337161671159u},
+      {"quarter turn", affine(0.25f, 1.0f, 1.0f, 0, 0), false, kW, kH, 17599415953496371888u},
+      {"scaled turn", affine(0.03f, 0.7f, 0.7f, 0, 0), false, kW, kH, 14184893918596024047u},
+      {"scaled turn, masked", affine(0.03f, 0.7f, 1.6f, 1, 0), true, kW, kH, 9464764415280667936u},
+      {"box", affine(0.0f, 0.4f, 0.3f, 0, 0), false, kW, kH, 7953760505351839458u},
+      {"box, masked, turned", affine(0.1f, 0.45f, 0.4f, 0, 1), true, kW, kH, 2159412407863601302u},
+      {"columns only", affine(0.02f, 0.4f, 1.3f, 0, 0), true, kW, kH, 11690889640126255310u},
+      {"rows only", affine(0.05f, 0.9f, 0.3f, 0, 0), true, kW, kH, 13328217763625377037u},
+      {"perspective", distort(kTransformModePerspective, whole, false), false, kW, kH, 8043290223567185031u},
+      {"perspective, masked, second", distort(kTransformModePerspective, whole, true), true, kW, kH, 2942280501308948810u},
+      {"bilinear enlarging", distort(kTransformModeBilinear, RRect{50, 40, 150, 120}, false), true, kW, kH, 6749416906929555144u},
+      {"perspective, wide footprint", distort(kTransformModePerspective, RRect{0, 100, 300, 140}, false), true, kW,
+       kH, 10465722947325595116u},
+      {"perspective, tall footprint", distort(kTransformModePerspective, RRect{100, 0, 140, 260}, false), true, kW,
+       kH, 7708187104983614986u},
+      {"bilinear shrinking", distort(kTransformModeBilinear, RRect{-200, -150, 500, 410}, false), false, kW, kH, 7992704352590082578u},
+  };
+  FakeBackbone backbone(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPaintCellMap map(kW, kH);
+    PaintBusyMap(map);
+    ASSERT_EQ(kResultSuccess, map.Transform(c.record, c.width, c.height, c.masked ? &mask : nullptr));
+    EXPECT_EQ(c.expected, Fingerprint(map));
+  }
+
+  // Navigators over parts of the maps: positions count from each
+  // navigator's own corner.
+  const Rect from{20, 30, 270, 230};
+  const Rect into{5, 7, 290, 250};
+  const Case parts[] = {
+      {"part, fractional shift", shift(12.4f, -7.7f), true, 0, 0, 4524066266526804468u},
+      {"part, scaled turn", affine(0.03f, 0.7f, 0.7f, 0, 0), true, 0, 0, 5737422688711058844u},
+      {"part, box", affine(0.1f, 0.45f, 0.4f, 0, 1), false, 0, 0, 11998219491737311088u},
+      {"part, perspective", distort(kTransformModePerspective, whole, false), true, 0, 0, 3278374420682584068u},
+  };
+  for (const Case& c : parts) {
+    SCOPED_TRACE(c.name);
+    CPaintCellMap source(kW, kH);
+    PaintBusyMap(source);
+    CPaintCellMap target(kW, kH);
+    CPaintCellNav in(&source, &from);
+    CPaintCellNav out(&target, &into);
+    ASSERT_EQ(kResultSuccess, out.RenderTransformed(&in, c.record, c.masked ? &mask : nullptr));
+    EXPECT_EQ(c.expected, Fingerprint(target));
+  }
+}
+
 }  // namespace
