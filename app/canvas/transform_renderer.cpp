@@ -50,15 +50,6 @@ int32_t AskWholeCellMove() {
   return setting != 0 ? 1 : 0;
 }
 
-// The cell of a map at a map position; null outside the map or in a missing tile.
-const CPaintCell* MapCellAt(CPaintCellMap* map, int32_t x, int32_t y) {
-  const Rect bounds = map->GetBounds();
-  if (x < 0 || y < 0 || x >= bounds.right || y >= bounds.bottom) return nullptr;
-  const CPaintCellMap::CPaintCellTile* tile = map->GetTile(TileIndexOf(x, y, map->GetTileColumns()), 1);
-  if (tile == nullptr || tile->GetCells() == nullptr) return nullptr;
-  return tile->GetCells() + (y & kTileMask) * kTileSize + (x & kTileMask);
-}
-
 // A truncated float index limited to 0..limit; NaN and everything below 0
 // give 0, so no out-of-range float ever reaches the integer conversion.
 int32_t TruncClamp(float v, int32_t limit) {
@@ -84,6 +75,65 @@ float SnapUnit(float v) {
   return v;
 }
 
+// Reads cells of a map at map positions, keeping the tile it last read from:
+// a walk that stays inside one tile looks it up once and steps to the next
+// only when a position crosses a tile edge. Cells are handed out as pointers
+// into the tile; null outside the map or in a missing tile.
+class TileReader {
+ public:
+  explicit TileReader(CPaintCellMap* map)
+      : map_(map), bounds_(map != nullptr ? map->GetBounds() : Rect{}), columns_(TileColumns(bounds_.right)) {}
+
+  const CPaintCell* At(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= bounds_.right || y >= bounds_.bottom) return nullptr;
+    const int32_t index = TileIndexOf(x, y, columns_);
+    if (index != index_) {
+      index_ = index;
+      const CPaintCellMap::CPaintCellTile* tile = map_->GetTile(index, 1);
+      cells_ = tile != nullptr ? tile->GetCells() : nullptr;
+    }
+    return cells_ != nullptr ? cells_ + (y & kTileMask) * kTileSize + (x & kTileMask) : nullptr;
+  }
+
+ private:
+  CPaintCellMap* map_;
+  Rect bounds_;
+  int32_t columns_;
+  int32_t index_ = -1;
+  const CPaintCell* cells_ = nullptr;
+};
+
+// Writes cells of the target map, keeping the tile it last wrote to. A
+// missing tile is made (under the map's lock) only for a cell that is not
+// empty; empty cells over a missing tile are skipped, and a tile that cannot
+// be made drops its cells.
+class TileWriter {
+ public:
+  explicit TileWriter(CPaintCellMap* map) : map_(map), columns_(map->GetTileColumns()) {}
+
+  void Write(int32_t x, int32_t y, const CPaintCell& cell) {
+    const int32_t index = TileIndexOf(x, y, columns_);
+    if (index != index_) {
+      index_ = index;
+      const CPaintCellMap::CPaintCellTile* tile = map_->GetTileLocked(index, 1);
+      cells_ = tile != nullptr ? tile->GetCells() : nullptr;
+    }
+    if (cells_ == nullptr) {
+      if (cell.IsEmpty() != 0) return;
+      const CPaintCellMap::CPaintCellTile* tile = map_->GetTileLocked(index, 0);
+      if (tile == nullptr || tile->GetCells() == nullptr) return;
+      cells_ = tile->GetCells();
+    }
+    cells_[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
+  }
+
+ private:
+  CPaintCellMap* map_;
+  int32_t columns_;
+  int32_t index_ = -1;
+  CPaintCell* cells_ = nullptr;
+};
+
 // The paint that the source offers: its navigator's rectangle, read without
 // creating anything, and the mask in map positions.
 struct SourceView {
@@ -93,9 +143,10 @@ struct SourceView {
   int32_t height;
   const CImNav16* mask;  // null without a mask
 
-  const CPaintCell* CellAt(int32_t u, int32_t v) const {
+  // Cell (u, v) of the rectangle through a reader over the source map.
+  const CPaintCell* CellAt(TileReader& reader, int32_t u, int32_t v) const {
     if (u < 0 || v < 0 || u >= width || v >= height) return nullptr;
-    return MapCellAt(map, rect.left + u, rect.top + v);
+    return reader.At(rect.left + u, rect.top + v);
   }
   // The mask's high byte at a map position, 0 outside the mask.
   uint32_t MaskAt(int32_t x, int32_t y) const {
@@ -106,6 +157,49 @@ struct SourceView {
   uint32_t MaskSampleAt(float u, float v) const {
     return mask->SampleFloat(u + static_cast<float>(rect.left), v + static_cast<float>(rect.top), 1);
   }
+};
+
+// The source navigator's bilinear sample at a fractional position (the
+// navigator's SampleCellAt), with one reader for the upper and one for the
+// lower row of the four cells so that a walk along a row keeps both tiles.
+class CellSampler {
+ public:
+  CellSampler(const SourceView& view, int32_t width, int32_t height)
+      : view_(view), width_(width), height_(height), upper_(view.map), lower_(view.map) {}
+
+  CPaintCell At(float x, float y) {
+    const float fx = std::floor(x);
+    const float fy = std::floor(y);
+    // Compared as floats so that huge or non-finite positions never reach an
+    // integer conversion.
+    if (!(fx >= -1.0f && fy >= -1.0f && fx < static_cast<float>(width_) && fy < static_cast<float>(height_))) {
+      return kEmptyCell;
+    }
+    const int32_t cx = static_cast<int32_t>(fx);
+    const int32_t cy = static_cast<int32_t>(fy);
+    const CPaintCell c00 = Read(upper_, cx, cy);
+    const CPaintCell c10 = Read(upper_, cx + 1, cy);
+    const CPaintCell c01 = Read(lower_, cx, cy + 1);
+    const CPaintCell c11 = Read(lower_, cx + 1, cy + 1);
+    if (c00.IsEmpty() != 0 && c10.IsEmpty() != 0 && c01.IsEmpty() != 0 && c11.IsEmpty() != 0) return kEmptyCell;
+    CPaintCell out = kEmptyCell;
+    out.Interpolate(c00, c10, c01, c11, static_cast<uint32_t>(std::nearbyint((x - fx) * 255.0f)),
+                    static_cast<uint32_t>(std::nearbyint((y - fy) * 255.0f)));
+    return out;
+  }
+
+ private:
+  CPaintCell Read(TileReader& reader, int32_t u, int32_t v) const {
+    if (u < 0 || v < 0 || u >= width_ || v >= height_) return kEmptyCell;
+    const CPaintCell* cell = reader.At(view_.rect.left + u, view_.rect.top + v);
+    return cell != nullptr ? *cell : kEmptyCell;
+  }
+
+  const SourceView& view_;
+  int32_t width_;
+  int32_t height_;
+  TileReader upper_;
+  TileReader lower_;
 };
 
 // Sums of the box averages in integers (affine path).
@@ -217,6 +311,12 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
   const CImNav16* levels = maskNav.has_value() && maskNav->IsValid() != 0 ? &*maskNav : nullptr;
 
   const SourceView view{source->map_, source->rect_, ws, hs, levels};
+  // Each reader and the writer keep their current tile while the walk stays
+  // inside it.
+  TileReader here(inPlaceMap);
+  TileWriter writer(map_);
+  TileReader cells(view.map);
+  CellSampler sampler(view, source->width_, source->height_);
 
   // The ending every path shares: fade the carried cell by its share, lay it
   // over what stays in place, write it.
@@ -224,15 +324,15 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
     if (levels != nullptr) {
       if (share < 255) carried.Blend(kEmptyCell, 255 - share);
       const uint32_t stays = view.MaskAt(x, y);
-      const CPaintCell* here = inPlaceMap != nullptr && stays != 0 ? MapCellAt(inPlaceMap, x, y) : nullptr;
-      if (here != nullptr) {
-        CPaintCell out = *here;
+      const CPaintCell* staying = inPlaceMap != nullptr && stays != 0 ? here.At(x, y) : nullptr;
+      if (staying != nullptr) {
+        CPaintCell out = *staying;
         out.Blend(kEmptyCell, 255 - stays);
         out.CompositeOver(carried);
         carried = out;
       }
     }
-    WriteMapCell(x, y, carried);
+    writer.Write(x, y, carried);
   };
 
   const int32_t left = rect_.left;
@@ -277,7 +377,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
         if (fw < 0.5f && fh < 0.5f) {
           uint32_t share = 255;
           if (levels != nullptr) share = 255 - view.MaskSampleAt(cx - 0.5f, cy - 0.5f);
-          finish(x, y, source->SampleCellAt(cx - 0.5f, cy - 0.5f), share);
+          finish(x, y, sampler.At(cx - 0.5f, cy - 0.5f), share);
           continue;
         }
 
@@ -305,7 +405,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
               const double w = static_cast<double>(weightX(u)) * static_cast<double>(wv);
               if (!(w > 0.0)) continue;
               sums.total += w;
-              const CPaintCell* cell = view.CellAt(u, v);
+              const CPaintCell* cell = view.CellAt(cells, u, v);
               if (cell != nullptr) sums.Add(*cell, w);
               if (levels != nullptr) {
                 sums.share += static_cast<double>(255 - view.MaskAt(view.rect.left + u, view.rect.top + v)) * w;
@@ -318,7 +418,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
             if (!(w > 0.0)) continue;
             sums.total += w;
             const float su = static_cast<float>(u);
-            const CPaintCell sample = source->SampleCellAt(su, cy - 0.5f);
+            const CPaintCell sample = sampler.At(su, cy - 0.5f);
             if (sample.IsEmpty() == 0) sums.Add(sample, w);
             if (levels != nullptr) sums.share += static_cast<double>(255 - view.MaskSampleAt(su, cy - 0.5f)) * w;
           }
@@ -328,7 +428,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
             if (!(w > 0.0)) continue;
             sums.total += w;
             const float sv = static_cast<float>(v);
-            const CPaintCell sample = source->SampleCellAt(cx - 0.5f, sv);
+            const CPaintCell sample = sampler.At(cx - 0.5f, sv);
             if (sample.IsEmpty() == 0) sums.Add(sample, w);
             if (levels != nullptr) sums.share += static_cast<double>(255 - view.MaskSampleAt(cx - 0.5f, sv)) * w;
           }
@@ -394,7 +494,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
         if (ix < 2.0f && iy < 2.0f) {
           uint32_t share = 255;
           if (levels != nullptr) share = 255 - view.MaskSampleAt(sxp, syp);
-          finish(x, y, share > 0 ? source->SampleCellAt(sxp, syp) : kEmptyCell, share);
+          finish(x, y, share > 0 ? sampler.At(sxp, syp) : kEmptyCell, share);
           continue;
         }
 
@@ -411,7 +511,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
           if (n > 0) {
             for (int32_t v = v0; v < v1; ++v) {
               for (int32_t u = u0; u < u1; ++u) {
-                const CPaintCell* cell = view.CellAt(u, v);
+                const CPaintCell* cell = view.CellAt(cells, u, v);
                 if (cell != nullptr) sums.Add(*cell);
                 if (levels != nullptr) sums.share += 255 - view.MaskAt(view.rect.left + u, view.rect.top + v);
               }
@@ -423,7 +523,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
           n = u1 > u0 ? static_cast<uint64_t>(u1 - u0) : 0;
           for (int32_t u = u0; n > 0 && u < u1; ++u) {
             const float su = static_cast<float>(u);
-            const CPaintCell sample = source->SampleCellAt(su, syp);
+            const CPaintCell sample = sampler.At(su, syp);
             if (sample.IsEmpty() == 0) sums.Add(sample);
             if (levels != nullptr) sums.share += 255 - view.MaskSampleAt(su, syp);
           }
@@ -433,7 +533,7 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
           n = v1 > v0 ? static_cast<uint64_t>(v1 - v0) : 0;
           for (int32_t v = v0; n > 0 && v < v1; ++v) {
             const float sv = static_cast<float>(v);
-            const CPaintCell sample = source->SampleCellAt(sxp, sv);
+            const CPaintCell sample = sampler.At(sxp, sv);
             if (sample.IsEmpty() == 0) sums.Add(sample);
             if (levels != nullptr) sums.share += 255 - view.MaskSampleAt(sxp, sv);
           }
@@ -472,10 +572,18 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
   const uint32_t fy = static_cast<uint32_t>(y0 & 255);
   const int32_t c0 = x0 >> 8;
   const int32_t r0 = y0 >> 8;
+  // Each row reads its two source rows once, left to right: the right-hand
+  // pair of one cell is the left-hand pair of the next.
+  TileReader upper(view.map);
+  TileReader lower(view.map);
   for (int32_t i = 0; i < height_; ++i) {
     const int32_t v = r0 + i;
+    const CPaintCell* tl = view.CellAt(upper, c0, v);
+    const CPaintCell* bl = view.CellAt(lower, c0, v + 1);
     for (int32_t j = 0; j < width_; ++j) {
       const int32_t u = c0 + j;
+      const CPaintCell* tr = view.CellAt(upper, u + 1, v);
+      const CPaintCell* br = view.CellAt(lower, u + 1, v + 1);
       uint32_t share = 255;
       if (levels != nullptr) {
         // Positions beyond the mask's neighbourhood read 0 without forming a
@@ -489,17 +597,13 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
         }
       }
       CPaintCell carried = kEmptyCell;
-      if (share > 0) {
-        const CPaintCell* tl = view.CellAt(u, v);
-        const CPaintCell* tr = view.CellAt(u + 1, v);
-        const CPaintCell* bl = view.CellAt(u, v + 1);
-        const CPaintCell* br = view.CellAt(u + 1, v + 1);
-        if (tl != nullptr || tr != nullptr || bl != nullptr || br != nullptr) {
-          carried.Interpolate(tl != nullptr ? *tl : kEmptyCell, tr != nullptr ? *tr : kEmptyCell,
-                              bl != nullptr ? *bl : kEmptyCell, br != nullptr ? *br : kEmptyCell, fx, fy);
-        }
+      if (share > 0 && (tl != nullptr || tr != nullptr || bl != nullptr || br != nullptr)) {
+        carried.Interpolate(tl != nullptr ? *tl : kEmptyCell, tr != nullptr ? *tr : kEmptyCell,
+                            bl != nullptr ? *bl : kEmptyCell, br != nullptr ? *br : kEmptyCell, fx, fy);
       }
       finish(left + j, top + i, carried, share);
+      tl = tr;
+      bl = br;
     }
   }
   return kResultSuccess;
