@@ -341,28 +341,37 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
   if (distortion) {
     const float shiftX = (wt - wsf) / 2.0f;
     const float shiftY = (ht - hsf) / 2.0f;
+    // A target corner carried into the source, and whether it lands outside.
+    struct Corner {
+      Vec2 at;
+      bool outside;
+    };
+    auto carry = [&](int32_t x, int32_t y) {
+      Vec2 r;
+      first->MapToRectUnbounded(&r, Vec2{static_cast<float>(x), static_cast<float>(y)});
+      r.x -= shiftX;
+      r.y -= shiftY;
+      if (second.has_value()) second->MapFromRect(&r, r);
+      // The source is the closed square 0..Ws by 0..Hs: a corner on its
+      // far edge is the far edge of the last cell, not outside it, so an
+      // untouched distortion keeps the last column and row.
+      const bool outside = !(r.x >= 0.0f && r.x <= wsf && r.y >= 0.0f && r.y <= hsf) || ws == 0 || hs == 0;
+      return Corner{r, outside};
+    };
     for (int32_t i = 0; i < height_; ++i) {
       const int32_t y = top + i;
+      // Neighbouring cells share two corners: the right-hand pair of one cell
+      // is the left-hand pair of the next, so each is carried once per row.
+      Corner upperLeft = carry(left, y);
+      Corner lowerLeft = carry(left, y + 1);
       for (int32_t j = 0; j < width_; ++j) {
         const int32_t x = left + j;
-        Vec2 p[4];
-        const Vec2 corners[4] = {{static_cast<float>(x), static_cast<float>(y)},
-                                 {static_cast<float>(x + 1), static_cast<float>(y)},
-                                 {static_cast<float>(x), static_cast<float>(y + 1)},
-                                 {static_cast<float>(x + 1), static_cast<float>(y + 1)}};
-        bool outside = false;
-        for (int32_t c = 0; c < 4; ++c) {
-          Vec2 r;
-          first->MapToRectUnbounded(&r, corners[c]);
-          r.x -= shiftX;
-          r.y -= shiftY;
-          if (second.has_value()) second->MapFromRect(&r, r);
-          p[c] = r;
-          // The source is the closed square 0..Ws by 0..Hs: a corner on its
-          // far edge is the far edge of the last cell, not outside it, so an
-          // untouched distortion keeps the last column and row.
-          if (!(r.x >= 0.0f && r.x <= wsf && r.y >= 0.0f && r.y <= hsf) || ws == 0 || hs == 0) outside = true;
-        }
+        const Corner upperRight = carry(x + 1, y);
+        const Corner lowerRight = carry(x + 1, y + 1);
+        const Vec2 p[4] = {upperLeft.at, upperRight.at, lowerLeft.at, lowerRight.at};
+        const bool outside = upperLeft.outside || upperRight.outside || lowerLeft.outside || lowerRight.outside;
+        upperLeft = upperRight;
+        lowerLeft = lowerRight;
         if (outside) {
           finish(x, y, kEmptyCell, 0);
           continue;
