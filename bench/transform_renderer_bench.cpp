@@ -14,11 +14,17 @@
 //                                     map (distortion path)
 //
 // Every iteration transforms a fresh copy of the painted map (the copy is not
-// timed). items_per_second is target cells per second.
+// timed); the transform includes making the new map's tiles and dropping the
+// old ones. BM_Render/<case> runs the same records through RenderTransformed
+// alone, into a target map whose tiles exist already, which shows the walk's
+// own cost. items_per_second is target cells per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/canvas/paint_cell_map.h"
 #include "app/canvas/paint_cell_nav.h"
@@ -73,25 +79,6 @@ TransformRecord Record() {
   return record;
 }
 
-void Run(benchmark::State& state, const TransformRecord& record, CImage16* mask) {
-  CPaintCellMap& source = PaintedMap();
-  CPaintCellMap map(kWidth, kHeight);
-  for (auto _ : state) {
-    state.PauseTiming();
-    map.CopyFrom(&source);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(map.Transform(record, kWidth, kHeight, mask));
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
-}
-
-void BM_WholeShift(benchmark::State& state) {
-  TransformRecord record = Record();
-  record.offsetX = 37.0f;
-  record.offsetY = -21.0f;
-  Run(state, record, nullptr);
-}
-
 // Without a backbone the whole-cell setting stays on and every move is
 // rounded to whole cells; the fractional cases answer it with 0 so the shift
 // path mixes four cells per target cell.
@@ -105,50 +92,76 @@ class WholeCellOff : public vCCmdTarget {
   }
 };
 
-void BM_FractionalShift(benchmark::State& state) {
-  WholeCellOff backbone;
-  TransformRecord record = Record();
-  record.offsetX = 12.4f;
-  record.offsetY = -7.7f;
-  Run(state, record, nullptr);
-}
+struct Case {
+  const char* name;
+  TransformRecord record;
+  bool fractional;  // the whole-cell setting off
+  bool masked;
+};
 
-void BM_MaskedShift(benchmark::State& state) {
-  WholeCellOff backbone;
-  TransformRecord record = Record();
-  record.offsetX = 12.4f;
-  record.offsetY = -7.7f;
-  Run(state, record, &QuarterMask());
-}
-
-void BM_QuarterTurn(benchmark::State& state) {
-  TransformRecord record = Record();
-  record.rotation = 0.25f;
-  Run(state, record, nullptr);
-}
-
-void BM_ScaledTurn(benchmark::State& state) {
-  TransformRecord record = Record();
-  record.rotation = 0.03f;
-  record.scaleX = 0.7f;
-  record.scaleY = 0.7f;
-  Run(state, record, nullptr);
-}
-
-void BM_Perspective(benchmark::State& state) {
-  TransformRecord record = Record();
-  record.mode = kTransformModePerspective;
+std::vector<Case> Cases() {
+  TransformRecord whole = Record();
+  whole.offsetX = 37.0f;
+  whole.offsetY = -21.0f;
+  TransformRecord fraction = Record();
+  fraction.offsetX = 12.4f;
+  fraction.offsetY = -7.7f;
+  TransformRecord quarter = Record();
+  quarter.rotation = 0.25f;
+  TransformRecord scaled = Record();
+  scaled.rotation = 0.03f;
+  scaled.scaleX = 0.7f;
+  scaled.scaleY = 0.7f;
+  TransformRecord perspective = Record();
+  perspective.mode = kTransformModePerspective;
   const Vec2 corners[4] = {{300, 150}, {3800, 20}, {3950, 2900}, {120, 2700}};
-  std::memcpy(record.corners, corners, sizeof corners);
-  record.sourceRect = RRect{0, 0, kWidth, kHeight};
-  Run(state, record, nullptr);
+  std::memcpy(perspective.corners, corners, sizeof corners);
+  perspective.sourceRect = RRect{0, 0, kWidth, kHeight};
+  return {{"whole_shift", whole, false, false},      {"fractional_shift", fraction, true, false},
+          {"masked_shift", fraction, true, true},    {"quarter_turn", quarter, false, false},
+          {"scaled_turn", scaled, false, false},     {"perspective", perspective, false, false}};
 }
 
-BENCHMARK(BM_WholeShift)->Name("BM_Transform/whole_shift")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FractionalShift)->Name("BM_Transform/fractional_shift")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MaskedShift)->Name("BM_Transform/masked_shift")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuarterTurn)->Name("BM_Transform/quarter_turn")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaledTurn)->Name("BM_Transform/scaled_turn")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Perspective)->Name("BM_Transform/perspective")->Unit(benchmark::kMillisecond);
+// The map transform as the layer calls it: a new map built and its tiles
+// taken over.
+void Transform(benchmark::State& state, const Case& c) {
+  std::optional<WholeCellOff> off;
+  if (c.fractional) off.emplace();
+  CImage16* mask = c.masked ? &QuarterMask() : nullptr;
+  CPaintCellMap& source = PaintedMap();
+  CPaintCellMap map(kWidth, kHeight);
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.CopyFrom(&source);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(map.Transform(c.record, kWidth, kHeight, mask));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+
+// The renderer's walk alone, into a target whose tiles exist already.
+void Render(benchmark::State& state, const Case& c) {
+  std::optional<WholeCellOff> off;
+  if (c.fractional) off.emplace();
+  CImage16* mask = c.masked ? &QuarterMask() : nullptr;
+  CPaintCellMap target(kWidth, kHeight);
+  CPaintCellNav from(&PaintedMap());
+  CPaintCellNav to(&target);
+  to.RenderTransformed(&from, c.record, mask);
+  for (auto _ : state) benchmark::DoNotOptimize(to.RenderTransformed(&from, c.record, mask));
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  for (const Case& c : Cases()) {
+    benchmark::RegisterBenchmark((std::string("BM_Transform/") + c.name).c_str(), Transform, c)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const Case& c : Cases()) {
+    benchmark::RegisterBenchmark((std::string("BM_Render/") + c.name).c_str(), Render, c)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
