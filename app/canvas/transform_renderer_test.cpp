@@ -528,8 +528,9 @@ uint64_t Fingerprint(CPaintCellMap& map) {
   return h;
 }
 
-// Fingerprints of results known to be right, pinned so that reworking the
-// walks cannot change a single bit of any path's output.
+// Fingerprints of the renderer's results, pinned so that reworking its walks
+// cannot change a single bit of any path's output (the tests above check the
+// results themselves).
 TEST(TransformRendererTest, EveryPathGivesItsPinnedResultOnABusyMap) {
   constexpr int32_t kW = 300;
   constexpr int32_t kH = 260;
