@@ -32,11 +32,12 @@
 #include "app/canvas/paint_cell_nav.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
+#include "bench/painted_cell_map.h"
 
 namespace {
 
-constexpr int32_t kWidth = 4000;
-constexpr int32_t kHeight = 3000;
+using bench_maps::kHeight;
+using bench_maps::kWidth;
 
 struct Band {
   CPaintCellMap* map;
@@ -121,28 +122,11 @@ BENCHMARK(BM_RefillMap)
 
 // ---- copies and resampling ----
 
-// A painted map with varied colours, relief and gloss, and a transparent
-// stripe every 64 rows, so that averages and mixes do real work.
-void PaintPattern(CPaintCellMap& map) {
-  const int32_t columns = map.GetTileColumns();
-  for (int32_t y = 0; y < kHeight; ++y) {
-    if ((y & 63) < 4) continue;
-    for (int32_t x = 0; x < kWidth; ++x) {
-      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, columns), 0);
-      if (tile == nullptr) continue;
-      const uint32_t alpha = 128u + static_cast<uint32_t>((x + y) & 127);
-      const uint32_t colour = (alpha << 24) | (static_cast<uint32_t>(x & 255) << 16) |
-                              (static_cast<uint32_t>(y & 255) << 8) | static_cast<uint32_t>((x ^ y) & 255);
-      tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] =
-          CPaintCell{colour, static_cast<uint16_t>(x * 7 + y), static_cast<uint8_t>(x & 0xFF), 40};
-    }
-  }
-}
 
 // Painted once, shared by the benchmarks that only read it.
 CPaintCellMap& PaintedMap() {
   static CPaintCellMap map(kWidth, kHeight);
-  static const bool painted = (PaintPattern(map), true);
+  static const bool painted = (bench_maps::PaintPattern(map, true), true);
   (void)painted;
   return map;
 }

@@ -32,31 +32,18 @@
 #include "framework/core/cmd_target.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "bench/painted_cell_map.h"
 
 namespace {
 
-constexpr int32_t kWidth = 4000;
-constexpr int32_t kHeight = 3000;
+using bench_maps::kHeight;
+using bench_maps::kWidth;
 
 // Every cell painted, with colours, relief, gloss and alpha that vary from
 // cell to cell so that mixes and averages do real work.
 CPaintCellMap& PaintedMap() {
   static CPaintCellMap map(kWidth, kHeight);
-  static const bool painted = [] {
-    const int32_t columns = map.GetTileColumns();
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, columns), 0);
-        if (tile == nullptr) continue;
-        const uint32_t alpha = 128u + static_cast<uint32_t>((x + y) & 127);
-        const uint32_t colour = (alpha << 24) | (static_cast<uint32_t>(x & 255) << 16) |
-                                (static_cast<uint32_t>(y & 255) << 8) | static_cast<uint32_t>((x ^ y) & 255);
-        tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] =
-            CPaintCell{colour, static_cast<uint16_t>(x * 7 + y), static_cast<uint8_t>(x & 0xFF), 40};
-      }
-    }
-    return true;
-  }();
+  static const bool painted = (bench_maps::PaintPattern(map, false), true);
   (void)painted;
   return map;
 }
