@@ -95,6 +95,21 @@ class CImageBase : public vCResourceObject {
  protected:
   // Releases what FreePixels of this class releases; the destructor calls it.
   void ReleasePixelStorage();
+  // Points the image at pixel memory of a caller's own, which it never frees:
+  // the rows follow the heap rule of the depth. DropLentPixels forgets the
+  // memory again before the destructors could free it.
+  void LendPixels(int32_t width, int32_t height, int32_t bits_per_pixel, void* pixels) {
+    width_ = width;
+    height_ = height;
+    bits_per_pixel_ = bits_per_pixel;
+    bytes_per_pixel_ = bits_per_pixel / 8;
+    pixels_ = static_cast<uint8_t*>(pixels);
+    has_pixels_ = 1;
+  }
+  void DropLentPixels() {
+    pixels_ = nullptr;
+    has_pixels_ = 0;
+  }
 
   int32_t width_ = 0;
   int32_t height_ = 0;
