@@ -73,42 +73,33 @@ constexpr uint32_t kSignatureBytesNeeded = 12;
 constexpr uint32_t kDecoderFlags = kCodecDecoder | kCodecSupportsBitmap;
 constexpr uint32_t kEncoderFlags = kCodecEncoder | kCodecSupportsBitmap;
 
-const ImageCodecInfo kDecoders[] = {
-    TINTORA_CODEC(kBmpCodec, kImageFormatBmp, u"BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp",
-                  kDecoderFlags, kBmpSignature, kBmpMask, 1, 2),
-    TINTORA_CODEC(kJpegCodec, kImageFormatJpeg, u"JPEG Codec", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg",
-                  kDecoderFlags, kJpegSignature, kJpegMask, 1, 3),
-    TINTORA_CODEC(kGifCodec, kImageFormatGif, u"GIF Codec", u"GIF", u"*.GIF", u"image/gif", kDecoderFlags,
-                  kGifSignatures, kGifMasks, 2, 6),
-    TINTORA_CODEC(kTiffCodec, kImageFormatTiff, u"TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff",
-                  kDecoderFlags, kTiffSignatures, kTiffMasks, 4, 4),
-    TINTORA_CODEC(kPngCodec, kImageFormatPng, u"PNG Codec", u"PNG", u"*.PNG", u"image/png", kDecoderFlags,
-                  kPngSignature, kPngMask, 1, 8),
-    TINTORA_CODEC(kJp2Codec, kImageFormatJp2, u"JPEG 2000 Codec", u"JP2", u"*.JP2;*.J2K;*.J2C;*.JPC", u"image/jp2",
-                  kDecoderFlags, kJp2Signatures, kJp2Masks, 2, 12),
-};
+// The codecs in their fixed order; decoders and encoders share every field
+// but the flags.
+#define TINTORA_CODECS(flags) \
+    TINTORA_CODEC(kBmpCodec, kImageFormatBmp, u"BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp", \
+                  flags, kBmpSignature, kBmpMask, 1, 2), \
+    TINTORA_CODEC(kJpegCodec, kImageFormatJpeg, u"JPEG Codec", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", \
+                  flags, kJpegSignature, kJpegMask, 1, 3), \
+    TINTORA_CODEC(kGifCodec, kImageFormatGif, u"GIF Codec", u"GIF", u"*.GIF", u"image/gif", flags, \
+                  kGifSignatures, kGifMasks, 2, 6), \
+    TINTORA_CODEC(kTiffCodec, kImageFormatTiff, u"TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff", \
+                  flags, kTiffSignatures, kTiffMasks, 4, 4), \
+    TINTORA_CODEC(kPngCodec, kImageFormatPng, u"PNG Codec", u"PNG", u"*.PNG", u"image/png", flags, \
+                  kPngSignature, kPngMask, 1, 8), \
+    TINTORA_CODEC(kJp2Codec, kImageFormatJp2, u"JPEG 2000 Codec", u"JP2", u"*.JP2;*.J2K;*.J2C;*.JPC", u"image/jp2", \
+                  flags, kJp2Signatures, kJp2Masks, 2, 12),
+
+const ImageCodecInfo kDecoders[] = {TINTORA_CODECS(kDecoderFlags)};
 const OpenDecoderFunction kDecoderFunctions[] = {
     codecs::OpenBmpDecoder,  codecs::OpenJpegDecoder, codecs::OpenGifDecoder,
     codecs::OpenTiffDecoder, codecs::OpenPngDecoder,  codecs::OpenJp2Decoder,
 };
 
-const ImageCodecInfo kEncoders[] = {
-    TINTORA_CODEC(kBmpCodec, kImageFormatBmp, u"BMP Codec", u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp",
-                  kEncoderFlags, kBmpSignature, kBmpMask, 1, 2),
-    TINTORA_CODEC(kJpegCodec, kImageFormatJpeg, u"JPEG Codec", u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg",
-                  kEncoderFlags, kJpegSignature, kJpegMask, 1, 3),
-    TINTORA_CODEC(kGifCodec, kImageFormatGif, u"GIF Codec", u"GIF", u"*.GIF", u"image/gif", kEncoderFlags,
-                  kGifSignatures, kGifMasks, 2, 6),
-    TINTORA_CODEC(kTiffCodec, kImageFormatTiff, u"TIFF Codec", u"TIFF", u"*.TIF;*.TIFF", u"image/tiff",
-                  kEncoderFlags, kTiffSignatures, kTiffMasks, 4, 4),
-    TINTORA_CODEC(kPngCodec, kImageFormatPng, u"PNG Codec", u"PNG", u"*.PNG", u"image/png", kEncoderFlags,
-                  kPngSignature, kPngMask, 1, 8),
-    TINTORA_CODEC(kJp2Codec, kImageFormatJp2, u"JPEG 2000 Codec", u"JP2", u"*.JP2;*.J2K;*.J2C;*.JPC", u"image/jp2",
-                  kEncoderFlags, kJp2Signatures, kJp2Masks, 2, 12),
-};
+const ImageCodecInfo kEncoders[] = {TINTORA_CODECS(kEncoderFlags)};
 const EncodeFunction kEncoderFunctions[] = {
     codecs::EncodeBmp, codecs::EncodeJpeg, codecs::EncodeGif, codecs::EncodeTiff, codecs::EncodePng, codecs::EncodeJp2,
 };
+#undef TINTORA_CODECS
 #undef TINTORA_CODEC
 
 constexpr int32_t kCodecCount = static_cast<int32_t>(sizeof(kDecoders) / sizeof(kDecoders[0]));
