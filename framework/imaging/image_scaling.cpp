@@ -540,6 +540,14 @@ ResultCode OnWholeImages(CImageBase* target, CImageBase* source, Work work) {
   return target->Compress();
 }
 
+// Runs work(target navigator, navigator over the whole source).
+template <typename Work>
+ResultCode WithSourceNavigator(CImNavBase* targetNav, CImageBase* source, Work work) {
+  CImNavBase sourceNav(source);
+  if (sourceNav.IsValid() == 0) return kResultOutOfMemory;
+  return work(targetNav, &sourceNav);
+}
+
 // A float rounded to nearest with ties to even, kept far from the integer
 // limits so that rectangles far off the image cannot overflow.
 inline int64_t RoundFloat(float v) {
@@ -613,9 +621,8 @@ ResultCode ScaledCopyFromCompressed(CImNavBase* target, CImageBase* source, int3
 ResultCode CopyImageInto(CImageBase* target, CImageBase* source, int32_t box) {
   return OnWholeImages(target, source, [source, box](CImNavBase* targetNav) {
     if (source->IsCompressed() != 0) return ScaledCopyFromCompressed(targetNav, source, box);
-    CImNavBase sourceNav(source);
-    if (sourceNav.IsValid() == 0) return static_cast<ResultCode>(kResultOutOfMemory);
-    return ScaledCopy(targetNav, &sourceNav, box);
+    return WithSourceNavigator(targetNav, source,
+                               [box](CImNavBase* to, CImNavBase* from) { return ScaledCopy(to, from, box); });
   });
 }
 
@@ -668,9 +675,7 @@ ResultCode ResampleImage(CImageBase* target, CImageBase* source) {
   if (target == nullptr || source == nullptr) return kResultBadParameter;
   if (source->IsCompressed() != 0) return kResultBadParameter;
   return OnWholeImages(target, source, [source](CImNavBase* targetNav) {
-    CImNavBase sourceNav(source);
-    if (sourceNav.IsValid() == 0) return static_cast<ResultCode>(kResultOutOfMemory);
-    return ResampleNavigator(targetNav, &sourceNav);
+    return WithSourceNavigator(targetNav, source, ResampleNavigator);
   });
 }
 
@@ -710,9 +715,7 @@ ResultCode NearestCopyFromCompressed(CImNavBase* target, CImageBase* source) {
 ResultCode NearestCopyImage(CImageBase* target, CImageBase* source) {
   return OnWholeImages(target, source, [source](CImNavBase* targetNav) {
     if (source->IsCompressed() != 0) return NearestCopyFromCompressed(targetNav, source);
-    CImNavBase sourceNav(source);
-    if (sourceNav.IsValid() == 0) return static_cast<ResultCode>(kResultOutOfMemory);
-    return NearestCopy(targetNav, &sourceNav);
+    return WithSourceNavigator(targetNav, source, NearestCopy);
   });
 }
 
@@ -821,9 +824,7 @@ ResultCode MergeImageOver(CImageBase* target, CImageBase* source) {
   if (target == nullptr || source == nullptr) return kResultBadParameter;
   if (source->IsCompressed() != 0) return kResultBadParameter;
   return OnWholeImages(target, source, [source](CImNavBase* targetNav) {
-    CImNavBase sourceNav(source);
-    if (sourceNav.IsValid() == 0) return static_cast<ResultCode>(kResultOutOfMemory);
-    return MergeNavigatorOver(targetNav, &sourceNav);
+    return WithSourceNavigator(targetNav, source, MergeNavigatorOver);
   });
 }
 
