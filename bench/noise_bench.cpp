@@ -8,7 +8,7 @@
 
 #include "framework/imaging/procedural_noise.h"
 #include "framework/imaging/seeded_noise.h"
-#include "framework/ui/gradient.h"
+#include "framework/imaging/gradient.h"
 
 namespace {
 

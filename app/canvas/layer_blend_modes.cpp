@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/imaging/colour_space.h"
+#include "framework/core/colour_space.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/imaging/colour_space.h"
+#include "framework/core/colour_space.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "framework/core/dictionary.h"
 
+#include "framework/core/app_services.h"
 #include "framework/core/wide_string.h"
-#include "framework/ui/app_base.h"
 
 void ReportMissingKeyFunction() {
   ShowMessageBox(vCString(u"vCDictionary::AddKey() called without a valid key return function set"),

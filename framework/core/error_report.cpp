@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
+#include "framework/core/app_services.h"
 #include "platform/windows.h"
 
 namespace {
@@ -64,13 +63,13 @@ void ReportError(ResultCode code, const vCString& detail) {
   BeginHideCursors(&hidden);
   BeginShowCursor(&shown);
   int32_t was_busy = 0;
-  if (CAppBase* app = GetApp()) {
+  if (vCAppServices* app = GetAppServices()) {
     was_busy = app->IsBusy();
     app->ClearBusy();
   }
 
-  if (CWindowBase* main_window = GetMainWindow()) {
-    for (uint32_t id = 0; id < kReportedTimerCount; ++id) plat::KillTimer(main_window->GetWindowHandle(), id);
+  if (const plat::WindowHandle main_window = GetMainWindowHandle()) {
+    for (uint32_t id = 0; id < kReportedTimerCount; ++id) plat::KillTimer(main_window, id);
   }
 
   const uint32_t index = static_cast<uint32_t>(code) < static_cast<uint32_t>(kMessageCount)
@@ -85,7 +84,7 @@ void ReportError(ResultCode code, const vCString& detail) {
   ShowMessageBox(text, vCString(u"Error."));
 
   if (was_busy != 0) {
-    if (CAppBase* app = GetApp()) app->SetBusy();
+    if (vCAppServices* app = GetAppServices()) app->SetBusy();
   }
   EndShowCursor(&shown);
   EndHideCursors(&hidden);

@@ -3,22 +3,14 @@
 #include <string>
 
 #include "framework/core/file_types.h"
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
-#include "framework/ui/window_list.h"
+#include "framework/core/app_services.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
-#include "platform/window_enable.h"
 
 namespace {
 
 constexpr int32_t kFileNameCapacity = 1024;
 constexpr int32_t kFilterCapacity = 4096;
-
-plat::WindowHandle MainWindowHandle() {
-  CWindowBase* main_window = GetMainWindow();
-  return main_window != nullptr ? main_window->GetWindowHandle() : nullptr;
-}
 
 // A text that names a file fills in the name (and so the folder); any other
 // text is the folder the dialog opens in. A name too long for the dialog's
@@ -61,14 +53,8 @@ plat::FileDialogAnswer RunModal(const plat::FileDialogRequest& request) {
   BeginHideCursors(&hidden);
   BeginShowCursor(&shown);
 
-  const CWindowBase* main_window = GetMainWindow();
-  auto enable_others = [main_window](bool enable) {
-    const vCArray<CWindowBase*>& windows = GetWindowList();
-    for (int32_t i = 0; i < windows.count; ++i) {
-      const CWindowBase* window = windows.data[i];
-      if (window == nullptr || window == main_window || window->GetWindowHandle() == nullptr) continue;
-      plat::EnableNativeWindow(window->GetWindowHandle(), enable);
-    }
+  auto enable_others = [](bool enable) {
+    if (vCAppServices* app = GetAppServices()) app->EnableOtherWindows(enable);
   };
   enable_others(false);
   const plat::FileDialogAnswer answer = plat::RunFileDialog(request);
@@ -135,7 +121,7 @@ bool IsInSystemFolder(const vCString& text) {
 ResultCode vCFileDlg::RunSaveDialog(vCFPath& path, vCFTypeList* list) {
   plat::FileDialogRequest request;
   request.kind = plat::FileDialogKind::kSave;
-  request.owner = MainWindowHandle();
+  request.owner = GetMainWindowHandle();
   request.overwritePrompt = true;
   SetStartingPoint(path.GetPath(), request);
   if (list != nullptr) {
@@ -172,7 +158,7 @@ ResultCode vCFileDlg::RunSaveDialog(vCFPath& path, vCFTypeList* list) {
 ResultCode RunOpenDialog(vCString& path_text, vCFTypeList* list) {
   plat::FileDialogRequest request;
   request.kind = plat::FileDialogKind::kOpen;
-  request.owner = MainWindowHandle();
+  request.owner = GetMainWindowHandle();
   request.fileMustExist = true;
   SetStartingPoint(path_text, request);
   if (list != nullptr) {

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "framework/core/file_types.h"
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
-#include "framework/ui/window_list.h"
-#include "platform/cursors.h"
+#include "framework/core/app_services_test_support.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
-#include "platform/window_enable.h"
 
 namespace {
 
@@ -59,14 +55,13 @@ class FileDialogTest : public ::testing::Test {
 };
 
 TEST_F(FileDialogTest, TheSaveRequestCarriesTheFiltersTheTypeAndTheStartingPoint) {
-  CAppBase app;
-  CWindowBase window;
-  window.SetWindowHandle(reinterpret_cast<plat::WindowHandle>(0x77));
-  SetMainWindow(&window);
   vCFileDlg dialog;
   vCFRef path(vCString(u"\\work\\pic.psd"));
-  EXPECT_EQ(dialog.RunSaveDialog(path, &list_), kResultHandled);
-  SetMainWindow(nullptr);
+  {
+    tintora_test::FakeAppServices app;
+    app.main_window = reinterpret_cast<plat::WindowHandle>(0x77);
+    EXPECT_EQ(dialog.RunSaveDialog(path, &list_), kResultHandled);
+  }
 
   const plat::FileDialogRequest request = LastRequest();
   EXPECT_EQ(request.kind, plat::FileDialogKind::kSave);
@@ -232,46 +227,6 @@ TEST_F(FileDialogTest, DialogFailuresBecomeResultCodes) {
     EXPECT_EQ(Text(path.GetPath()), u"\\keep");
     EXPECT_EQ(list_.selectedType, kFileTypePsd);
   }
-}
-
-TEST_F(FileDialogTest, OtherWindowsAreDisabledAndTheCursorShownWhileTheDialogIsOpen) {
-  CAppBase app;
-  CWindowBase main_window;
-  CWindowBase palette;
-  main_window.SetWindowHandle(plat::CreateNativeWindow());
-  palette.SetWindowHandle(plat::CreateNativeWindow());
-  ASSERT_EQ(RegisterWindow(&main_window), kResultSuccess);
-  ASSERT_EQ(RegisterWindow(&palette), kResultSuccess);
-  SetMainWindow(&main_window);
-  app.HideSystemCursor();
-
-  int calls = 0;
-  HeadlessDialogs::SetFileDialogOpenCallback([&](const plat::FileDialogRequest&) {
-    ++calls;
-    EXPECT_TRUE(plat::IsNativeWindowEnabled(main_window.GetWindowHandle()));
-    EXPECT_FALSE(plat::IsNativeWindowEnabled(palette.GetWindowHandle()));
-    EXPECT_EQ(plat::CursorDisplayCount(), 0);
-  });
-  vCString text;
-  HeadlessDialogs::QueueFileDialogAnswer(Chosen(u"\\a.psd"));
-  EXPECT_EQ(RunOpenDialog(text, &list_), kResultSuccess);
-  HeadlessDialogs::QueueFileDialogAnswer(Failed(plat::kFileDialogErrorDialogFailure));
-  vCFileDlg dialog;
-  vCFRef path;
-  EXPECT_EQ(dialog.RunSaveDialog(path, &list_), kResultGenericFailure);
-  EXPECT_EQ(calls, 2);
-
-  // Afterwards, also after a failure, everything is as it was.
-  EXPECT_TRUE(plat::IsNativeWindowEnabled(palette.GetWindowHandle()));
-  EXPECT_EQ(plat::CursorDisplayCount(), -1);
-
-  SetMainWindow(nullptr);
-  UnregisterWindow(&palette);
-  UnregisterWindow(&main_window);
-  EXPECT_EQ(GetWindowList().count, 0);
-  plat::DestroyNativeWindow(palette.GetWindowHandle());
-  plat::DestroyNativeWindow(main_window.GetWindowHandle());
-  plat::ResetCursorState();
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "framework/core/relative_path.h"
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
+#include "framework/core/app_services.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 
@@ -199,8 +198,7 @@ bool IsAppFolderAccessible(const vCString& relative_text, int32_t folder_selecto
 
 ResultCode BrowseForFolder(vCBasePath& folder) {
   plat::FolderDialogRequest request;
-  CWindowBase* main_window = GetMainWindow();
-  request.owner = main_window != nullptr ? main_window->GetWindowHandle() : nullptr;
+  request.owner = GetMainWindowHandle();
   request.title = u"Select a directory...";
   if (folder.HasPath()) request.initialFolder = folder.GetPath().c_str();
 

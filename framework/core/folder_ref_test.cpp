@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
+#include "framework/core/app_services_test_support.h"
 #include "platform/dialogs.h"
 #include "platform/native_path.h"
 #include "platform/program_folder.h"
@@ -198,12 +197,11 @@ TEST_F(FolderRefTest, BrowseForFolderStoresTheChoiceOrKeepsTheText) {
   EXPECT_EQ(Text(folder.GetPath()), u"\\old\\");
 
   plat::HeadlessDialogs::QueueFolderDialogAnswer({plat::FolderDialogOutcome::kChosen, u"\\new"});
-  CAppBase app;
-  CWindowBase window;
-  window.SetWindowHandle(reinterpret_cast<plat::WindowHandle>(0x1234));
-  SetMainWindow(&window);
-  EXPECT_EQ(BrowseForFolder(folder), kResultSuccess);
-  SetMainWindow(nullptr);
+  {
+    tintora_test::FakeAppServices app;
+    app.main_window = reinterpret_cast<plat::WindowHandle>(0x1234);
+    EXPECT_EQ(BrowseForFolder(folder), kResultSuccess);
+  }
   EXPECT_EQ(Text(folder.GetPath()), u"\\new\\");
 
   const std::vector<plat::FolderDialogRequest> asked = plat::HeadlessDialogs::FolderDialogs();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/ui/app_base.h"
+#include "framework/core/app_services.h"
 #include "platform/clock.h"
 
 namespace {
@@ -21,7 +21,7 @@ int64_t ScaledFraction(float fraction) {
 
 vCProgress::vCProgress(int32_t total, const vCString& title, int32_t mode)
     : title_(title), mode_(mode), total_(total) {
-  if (CAppBase* app = GetApp()) {
+  if (vCAppServices* app = GetAppServices()) {
     app->SaveCursorStateAndShow();
     saved_cursor_type_ = app->GetSystemCursorType();
     app->SetSystemCursorType(kCursorWait);
@@ -31,14 +31,14 @@ vCProgress::vCProgress(int32_t total, const vCString& title, int32_t mode)
 
 vCProgress::~vCProgress() {
   if (mode_ != kModeSilent && Send(kProgressEndMessage, 0) != 0) fraction_ = kCancelled;
-  if (CAppBase* app = GetApp()) {
+  if (vCAppServices* app = GetAppServices()) {
     app->SetSystemCursorType(saved_cursor_type_);
     app->RestoreCursorState();
   }
 }
 
 int32_t vCProgress::Send(uint32_t message, int64_t param) {
-  CAppBase* app = GetApp();
+  vCAppServices* app = GetAppServices();
   if (app == nullptr) return 0;
   return app->SendAppMessage(message, this, ParamLow(param), ParamHigh(param));
 }

@@ -1,13 +1,12 @@
 #include "framework/core/relative_path.h"
 
-#include "framework/ui/app_base.h"
-
+#include "framework/core/app_services.h"
 #include "platform/program_folder.h"
 
 vCString GetAppFolderText(int32_t folder_selector) {
   // Before the application object exists (and in tools that have none) the
   // folder of the program file stands for both.
-  CAppBase* app = GetApp();
+  const vCAppServices* app = GetAppServices();
   if (app == nullptr) return vCString(plat::ProgramFolder());
   return folder_selector == 0 ? app->GetProgramFolder() : app->GetSupportFolder();
 }

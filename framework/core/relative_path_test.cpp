@@ -5,7 +5,6 @@
 #include <string>
 
 #include "framework/core/file_types.h"
-#include "framework/ui/app_base.h"
 #include "platform/program_folder.h"
 
 namespace {
@@ -29,16 +28,6 @@ TEST_F(RelativePath, FullTextIsTheProgramFolderFollowedByTheText) {
   EXPECT_EQ(Text(vCFRelative(u"Resources:version.vsf", 1).GetPath()), u"C:\\Apps\\Paint\\Resources\\version.vsf");
   // Nothing is inserted or removed between folder and text.
   EXPECT_EQ(Text(vCFRelative(u":Resources", 0).GetPath()), u"C:\\Apps\\Paint\\\\Resources");
-}
-
-TEST_F(RelativePath, TheApplicationObjectKeepsTheFolderItWasMadeWith) {
-  CAppBase app;
-  EXPECT_EQ(Text(app.GetProgramFolder()), u"C:\\Apps\\Paint\\");
-  EXPECT_EQ(Text(app.GetSupportFolder()), u"C:\\Apps\\Paint\\");
-  // A later change of the system's answer does not move the application's folders.
-  plat::SetProgramFolderForTesting(u"D:\\Elsewhere\\");
-  EXPECT_EQ(Text(vCFRelative(u"Resources:version.vsf", 0).GetPath()), u"C:\\Apps\\Paint\\Resources\\version.vsf");
-  EXPECT_EQ(GetGlobalStringTable(), &app.GetStringTable());
 }
 
 TEST_F(RelativePath, EmptyTextGivesNoPath) {

@@ -1,13 +1,11 @@
 #include "framework/core/shell_open.h"
 
 #include "framework/core/folder_ref.h"
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
+#include "framework/core/app_services.h"
 #include "platform/shell.h"
 
 ResultCode ShellOpen(const vCString& file_text, const vCString& parameters) {
-  CWindowBase* main_window = GetMainWindow();
-  const plat::WindowHandle owner = main_window != nullptr ? main_window->GetWindowHandle() : nullptr;
+  const plat::WindowHandle owner = GetMainWindowHandle();
   switch (plat::ShellOpen(owner, file_text.c_str(), parameters.IsEmpty() ? nullptr : parameters.c_str())) {
     case plat::ShellOpenResult::kStarted:
       return kResultSuccess;

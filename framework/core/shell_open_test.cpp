@@ -8,8 +8,7 @@
 #include <string>
 
 #include "framework/core/folder_ref.h"
-#include "framework/ui/app_base.h"
-#include "framework/ui/window_base.h"
+#include "framework/core/app_services_test_support.h"
 #include "platform/native_path.h"
 #include "platform/shell.h"
 #include "platform/testing/temp_folder.h"
@@ -43,16 +42,13 @@ TEST_F(ShellOpenTest, ATextThatNamesNothingIsNotHandedOn) {
 }
 
 TEST_F(ShellOpenTest, FilesFoldersAndAddressesAreHandedToTheShell) {
-  CAppBase app;
-  CWindowBase window;
-  window.SetWindowHandle(reinterpret_cast<plat::WindowHandle>(0x42));
-  SetMainWindow(&window);
+  tintora_test::FakeAppServices app;
+  app.main_window = reinterpret_cast<plat::WindowHandle>(0x42);
 
   EXPECT_EQ(ShellOpenPath(Path("NOTES.TXT")), kResultSuccess);
   EXPECT_EQ(ShellOpenRef(vCFolderRef(Path("")), u"--new-window"), kResultSuccess);
   EXPECT_EQ(vCFRef(Path("notes.txt")).OpenInShell(), kResultSuccess);
   EXPECT_EQ(ShellOpen(u"https://example.org/help?topic=brushes", vCString()), kResultSuccess);
-  SetMainWindow(nullptr);
 
   const std::vector<plat::ShellOpenRecord> opened = plat::HeadlessShell::Opened();
   ASSERT_EQ(opened.size(), 4u);

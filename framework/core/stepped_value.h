@@ -12,6 +12,10 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/timer.h"
 
+// Eased progress for animations: rises to 1 + 0.1 x amount at t = 0.8, dips to
+// 1 - 0.05 x amount at t = 0.92 and settles at 1 at t = 1.
+float EaseWithOvershoot(float t, float amount);
+
 class CTimeStep : public vCResourceObject {
  public:
   enum : int32_t {

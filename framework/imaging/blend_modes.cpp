@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "framework/imaging/colour_space.h"
+#include "framework/core/colour_space.h"
 #include "framework/imaging/pixel_navigator.h"
 
 DissolveRandomState DissolveRandom;

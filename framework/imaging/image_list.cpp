@@ -3,8 +3,8 @@
 #include "framework/core/error_report.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image_resources.h"
-#include "framework/ui/resource_file.h"
-#include "framework/ui/resource_pool.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_pool.h"
 
 namespace {
 

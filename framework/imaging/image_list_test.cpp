@@ -9,9 +9,9 @@
 
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
-#include "framework/ui/resource_file.h"
-#include "framework/ui/resource_pool.h"
-#include "framework/ui/test_resource_builder.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_pool.h"
+#include "framework/core/resource_test_support.h"
 #include "platform/dialogs.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/image_resources.h"
-#include "framework/ui/resource_file.h"
-#include "framework/ui/resource_pool.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_pool.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "framework/core/random_gen.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/tagged_chunks.h"
-#include "framework/ui/gradient.h"
+#include "framework/imaging/gradient.h"
 
 class vCStream;
 

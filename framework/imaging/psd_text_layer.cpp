@@ -8,7 +8,7 @@
 #include "framework/core/mem_file.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/stream.h"
-#include "framework/imaging/colour_space.h"
+#include "framework/core/colour_space.h"
 #include "framework/imaging/psd_engine_data.h"
 #include "framework/imaging/psd_reads.h"
 

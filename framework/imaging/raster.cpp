@@ -170,21 +170,6 @@ void RotateRectCorners(const Rect& rect, float angle, Vec2 centre, Vec2* out) {
 
 ResultCode CreateUuid(uint8_t* uuid) { return plat::CreateUuid(uuid) ? kResultSuccess : kResultGenericFailure; }
 
-namespace {
-
-inline float Smooth(float u) { return u * u * (3.0f - 2.0f * u); }
-
-}  // namespace
-
-float EaseWithOvershoot(float t, float amount) {
-  const float peak = 1.0f + 0.1f * amount;
-  const float dip = 1.0f - 0.05f * amount;
-  if (t < 0.8f) return Smooth(t / 0.8f) * peak;
-  if (t < 0.92f) return peak + Smooth((t - 0.8f) / 0.12f) * (dip - peak);
-  // 0.07999998 is 1 - 0.92 in single precision, so t = 1 lands on 1 exactly.
-  return dip + Smooth((t - 0.92f) / 0.07999998f) * (1.0f - dip);
-}
-
 // ---- points and lines ----
 
 namespace {

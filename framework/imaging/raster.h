@@ -69,10 +69,6 @@ void RotateRectCorners(const Rect& rect, float angle, Vec2 centre, Vec2* out);
 // 0 on success, 1 when the system could not make one (the bytes are zero).
 ResultCode CreateUuid(uint8_t* uuid);
 
-// Eased progress for animations: rises to 1 + 0.1 x amount at t = 0.8, dips to
-// 1 - 0.05 x amount at t = 0.92 and settles at 1 at t = 1.
-float EaseWithOvershoot(float t, float amount);
-
 // ---- points and lines (single precision) ----
 
 // 1 when the point is inside; a point on an edge is inside for one winding of

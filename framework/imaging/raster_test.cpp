@@ -127,17 +127,6 @@ TEST(RotatedRectBounds, TurnedBoxes) {
   EXPECT_NEAR(g.bottom, 2.82843f, 1e-3f);
 }
 
-TEST(EaseWithOvershoot, PassesThePeakAndTheDip) {
-  for (float amount : {0.0f, 1.0f, 2.5f}) {
-    SCOPED_TRACE(amount);
-    EXPECT_FLOAT_EQ(EaseWithOvershoot(0.0f, amount), 0.0f);
-    EXPECT_FLOAT_EQ(EaseWithOvershoot(0.4f, amount), 0.5f * (1.0f + 0.1f * amount));
-    EXPECT_FLOAT_EQ(EaseWithOvershoot(0.8f, amount), 1.0f + 0.1f * amount);
-    EXPECT_FLOAT_EQ(EaseWithOvershoot(0.92f, amount), 1.0f - 0.05f * amount);
-    EXPECT_FLOAT_EQ(EaseWithOvershoot(1.0f, amount), 1.0f);
-  }
-}
-
 TEST(CreateUuid, VersionFourDistinctIds) {
   uint8_t a[16];
   uint8_t b[16];

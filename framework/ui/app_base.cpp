@@ -1,9 +1,10 @@
 #include "framework/ui/app_base.h"
 
 #include "framework/ui/window_base.h"
+#include "framework/ui/window_list.h"
 #include "platform/cursors.h"
-#include "platform/dialogs.h"
 #include "platform/program_folder.h"
+#include "platform/window_enable.h"
 
 namespace {
 
@@ -23,11 +24,13 @@ int32_t DriveDisplayCount(int32_t target) {
 
 CAppBase::CAppBase() : program_folder_(plat::ProgramFolder()), support_folder_(program_folder_) {
   g_app = this;
+  SetAppServices(this);
   SetGlobalStringTable(&string_table_);
 }
 
 CAppBase::~CAppBase() {
   if (g_app == this) g_app = nullptr;
+  if (GetAppServices() == this) SetAppServices(nullptr);
   if (GetGlobalStringTable() == &string_table_) SetGlobalStringTable(nullptr);
 }
 
@@ -109,41 +112,17 @@ CWindowBase* GetMainWindow() { return g_app != nullptr ? g_main_window : nullptr
 
 void SetMainWindow(CWindowBase* window) { g_main_window = window; }
 
-int32_t ShowMessageBox(const vCString& text, const vCString& caption) {
+plat::WindowHandle CAppBase::GetMainWindowHandle() {
   CWindowBase* main_window = GetMainWindow();
-  plat::WindowHandle owner = main_window != nullptr ? main_window->GetWindowHandle() : nullptr;
-  return plat::MessageBox(owner, text.c_str(), caption.c_str(), plat::MessageBoxButtons::kOk);
+  return main_window != nullptr ? main_window->GetWindowHandle() : nullptr;
 }
 
-void BeginHideCursors(HideCursorsRecord* record) {
-  *record = HideCursorsRecord();
-  CAppBase* app = GetApp();
-  if (app == nullptr) return;
-  record->system_cursor_visible = app->IsSystemCursorVisible();
-  record->custom_cursor_shown = app->IsCustomCursorShown();
-  app->HideAllCursors();
-}
-
-void EndHideCursors(const HideCursorsRecord* record) {
-  CAppBase* app = GetApp();
-  if (app == nullptr) return;
-  if (record->system_cursor_visible != 0) {
-    app->ShowSystemCursor();
-  } else if (record->custom_cursor_shown != 0) {
-    app->ShowCustomCursor();
+void CAppBase::EnableOtherWindows(bool enable) {
+  const CWindowBase* main_window = GetMainWindow();
+  const vCArray<CWindowBase*>& windows = GetWindowList();
+  for (int32_t i = 0; i < windows.count; ++i) {
+    const CWindowBase* window = windows.data[i];
+    if (window == nullptr || window == main_window || window->GetWindowHandle() == nullptr) continue;
+    plat::EnableNativeWindow(window->GetWindowHandle(), enable);
   }
-}
-
-void BeginShowCursor(ShowCursorRecord* record) {
-  *record = ShowCursorRecord();
-  CAppBase* app = GetApp();
-  if (app == nullptr) return;
-  record->system_cursor_visible = app->IsSystemCursorVisible();
-  if (record->system_cursor_visible == 0) app->ShowSystemCursor();
-}
-
-void EndShowCursor(const ShowCursorRecord* record) {
-  CAppBase* app = GetApp();
-  if (app == nullptr) return;
-  if (record->system_cursor_visible == 0) app->HideSystemCursor();
 }

@@ -10,6 +10,7 @@
 // show or hide always takes effect whatever happened before. Main thread only.
 #include <cstdint>
 
+#include "framework/core/app_services.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/string_table.h"
 #include "framework/core/wide_string.h"
@@ -17,19 +18,8 @@
 
 class CWindowBase;
 
-// System cursor types: 0 arrow, 1 hand, 2 wait, 3 cross, 4 slashed circle,
-// 5 text beam; 6 is the application's own cursor.
-enum : int32_t {
-  kCursorArrow = 0,
-  kCursorHand = 1,
-  kCursorWait = 2,
-  kCursorCross = 3,
-  kCursorNo = 4,
-  kCursorTextBeam = 5,
-  kCursorCustom = 6,
-};
-
-class CAppBase : public vCCmdTarget {
+// It fills in the framework core's application services while it lives.
+class CAppBase : public vCCmdTarget, public vCAppServices {
  public:
   CAppBase();
   CAppBase(const CAppBase&) = delete;
@@ -39,29 +29,29 @@ class CAppBase : public vCCmdTarget {
   // ---- cursor control ----
   // Once until RestoreCursorState: remembers which cursor is visible and shows
   // the system cursor. A second save before the restore is ignored.
-  virtual void SaveCursorStateAndShow();
+  void SaveCursorStateAndShow() override;
   // Shows again what was visible at the save (the system cursor, else the custom
   // cursor, else neither); nothing without a save.
-  virtual void RestoreCursorState();
-  virtual void HideAllCursors();
+  void RestoreCursorState() override;
+  void HideAllCursors() override;
   // Both answer the system's display count afterwards (-1 hidden, 0 shown).
-  virtual int32_t HideSystemCursor();
+  int32_t HideSystemCursor() override;
   // Also hides the custom cursor and sets the cursor type back to the arrow.
-  virtual int32_t ShowSystemCursor();
-  virtual int32_t IsSystemCursorVisible();
+  int32_t ShowSystemCursor() override;
+  int32_t IsSystemCursorVisible() override;
   // The custom cursor belongs to the main window's root backdrop; without one
   // these do nothing and it is never shown.
   virtual void HideCustomCursor();
-  virtual void ShowCustomCursor();
-  virtual int32_t IsCustomCursorShown();
-  virtual int32_t GetSystemCursorType();
+  void ShowCustomCursor() override;
+  int32_t IsCustomCursorShown() override;
+  int32_t GetSystemCursorType() override;
   // Remembers the type; 0 to 5 also set the system cursor's shape.
-  virtual void SetSystemCursorType(int32_t type);
+  void SetSystemCursorType(int32_t type) override;
 
   // ---- application messages ----
   // The first non-zero answer of the application's own HandleAppMessage and of
   // its listeners, in that order; 0 when nobody answers.
-  virtual int32_t SendAppMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high);
+  int32_t SendAppMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high) override;
   virtual void AddListener(vCCmdTarget* target);
   virtual void RemoveListener(vCCmdTarget* target);
   virtual int32_t NotifyListeners(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high);
@@ -69,16 +59,20 @@ class CAppBase : public vCCmdTarget {
   // ---- folders and strings ----
   // The folder of the program file (drive and folder, ending with '\'), taken
   // when the application object is made.
-  vCString GetProgramFolder() const { return program_folder_; }
+  vCString GetProgramFolder() const override { return program_folder_; }
   // The same text as the program folder; nothing changes it afterwards.
-  vCString GetSupportFolder() const { return support_folder_; }
+  vCString GetSupportFolder() const override { return support_folder_; }
   // The program's global string table, filled by the resource loading at start-up.
   vCStringTable& GetStringTable() { return string_table_; }
 
   // ---- busy mark ----
-  int32_t IsBusy() const { return busy_; }
-  void SetBusy() { busy_ = 1; }
-  void ClearBusy() { busy_ = 0; }
+  int32_t IsBusy() const override { return busy_; }
+  void SetBusy() override { busy_ = 1; }
+  void ClearBusy() override { busy_ = 0; }
+
+  // ---- windows ----
+  plat::WindowHandle GetMainWindowHandle() override;
+  void EnableOtherWindows(bool enable) override;
 
  protected:
   // Cursor state.
@@ -103,26 +97,3 @@ CAppBase* GetApp();
 CWindowBase* GetMainWindow();
 // Set by the main window's creation, cleared when the main window goes.
 void SetMainWindow(CWindowBase* window);
-
-// A modal message box with an OK button, owned by the main window (or by no
-// window when there is none); answers the button pressed.
-int32_t ShowMessageBox(const vCString& text, const vCString& caption);
-
-// Scope pairs around system dialogs and message boxes. Each begin fills the
-// record that its end reads; without an application object they do nothing.
-struct HideCursorsRecord {
-  int32_t system_cursor_visible = 0;
-  int32_t custom_cursor_shown = 0;
-};
-struct ShowCursorRecord {
-  int32_t system_cursor_visible = 1;
-};
-// Remembers which cursor is visible and hides both.
-void BeginHideCursors(HideCursorsRecord* record);
-// Shows the system cursor when it was visible at the begin, else the custom cursor
-// when that was shown.
-void EndHideCursors(const HideCursorsRecord* record);
-// Shows the system cursor when it is hidden.
-void BeginShowCursor(ShowCursorRecord* record);
-// Hides the system cursor again when it was hidden at the begin.
-void EndShowCursor(const ShowCursorRecord* record);

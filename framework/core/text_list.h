@@ -25,7 +25,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
-#include "framework/ui/resource_file.h"
+#include "framework/core/resource_file.h"
 
 class vCStream;
 class vCStringTable;

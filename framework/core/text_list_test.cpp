@@ -1,4 +1,4 @@
-#include "framework/ui/text_list.h"
+#include "framework/core/text_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
-#include "framework/ui/resource_pool.h"
-#include "framework/ui/test_resource_builder.h"
+#include "framework/core/resource_pool.h"
+#include "framework/core/resource_test_support.h"
 #include "platform/dialogs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/imaging/colour_space.h"
+#include "framework/core/colour_space.h"
 
 #include <cmath>
 

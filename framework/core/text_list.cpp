@@ -1,9 +1,9 @@
-#include "framework/ui/text_list.h"
+#include "framework/core/text_list.h"
 
 #include "framework/core/error_report.h"
 #include "framework/core/stream.h"
 #include "framework/core/string_table.h"
-#include "framework/ui/resource_pool.h"
+#include "framework/core/resource_pool.h"
 
 namespace {
 

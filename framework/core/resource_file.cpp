@@ -1,4 +1,4 @@
-#include "framework/ui/resource_file.h"
+#include "framework/core/resource_file.h"
 
 #include <cstring>
 #include <new>

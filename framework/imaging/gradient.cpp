@@ -1,11 +1,11 @@
-#include "framework/ui/gradient.h"
+#include "framework/imaging/gradient.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "framework/core/error_report.h"
 #include "framework/core/stream.h"
-#include "framework/ui/resource_file.h"
+#include "framework/core/resource_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/ui/gradient.h"
+#include "framework/imaging/gradient.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/core/mem_file.h"
-#include "framework/ui/resource_file.h"
-#include "framework/ui/test_resource_builder.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_test_support.h"
 #include "platform/dialogs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/ui/resource_file.h"
+#include "framework/core/resource_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/path.h"
-#include "framework/ui/test_resource_builder.h"
+#include "framework/core/resource_test_support.h"
 #include "platform/native_path.h"
 #include "platform/testing/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "framework/ui/resource_pool.h"
+#include "framework/core/resource_pool.h"
 
 namespace {
 
