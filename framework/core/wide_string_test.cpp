@@ -508,7 +508,10 @@ TEST(FormatWide, NeverWritesPastTheSize) {
 
 TEST(FormatWide, CLocaleWhateverTheUserLocale) {
   CommaLocale comma;
-  if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
+  if (!comma.active()) {
+    GTEST_SKIP() << "no comma-decimal locale is installed "
+                    "(tools/install-deps.sh generates de_DE.UTF-8 when it can run locale-gen as root)";
+  }
   char narrow[16];
   std::snprintf(narrow, sizeof(narrow), "%.1f", 1.5);
   EXPECT_STREQ(narrow, "1,5");  // the locale is really in force

@@ -9,7 +9,13 @@ namespace {
 
 TEST(CLocale, NumbersUseThePointUnderACommaLocale) {
   std::string saved = std::setlocale(LC_ALL, nullptr);
-  bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  bool comma = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      comma = true;
+      break;
+    }
+  }
   char text[32];
   plat::FormatCLocale(text, sizeof(text), "%.2f|%g", 1.25, 0.5);
   EXPECT_STREQ(text, "1.25|0.5");
@@ -23,7 +29,10 @@ TEST(CLocale, NumbersUseThePointUnderACommaLocale) {
     EXPECT_STREQ(text, "1,5");
   }
   std::setlocale(LC_ALL, saved.c_str());
-  if (!comma) GTEST_SKIP() << "no de_DE locale on this machine; checked in the C locale only";
+  if (!comma) {
+    GTEST_SKIP() << "checked in the C locale only: no comma-decimal locale is installed "
+                    "(tools/install-deps.sh generates de_DE.UTF-8 when it can run locale-gen as root)";
+  }
 }
 
 TEST(CLocale, SimpleCasing) {
