@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,37 @@ TEST_F(SoundTest, AcceptedAndRefusedWavFiles) {
       EXPECT_EQ(held[5], 5);
       EXPECT_EQ(fake::FormatOf(sound.GetBuffer()).blockAlign, c.frameSize);
     }
+  }
+}
+
+// Files written by another program (see testdata/wav/make_wav_fixtures.sh).
+TEST_F(SoundTest, WavFilesOfAnotherProgram) {
+  struct Case {
+    const char* file;
+    ResultCode expected;
+    int32_t frameSize;
+    int32_t rate;
+  };
+  const Case cases[] = {
+      {"u8_mono_8000.wav", kResultSuccess, 1, 8000},
+      {"u8_stereo_8000.wav", kResultSuccess, 2, 8000},
+      {"s16_mono_22050.wav", kResultSuccess, 2, 22050},
+      {"s16_stereo_44100.wav", kResultSuccess, 4, 44100},
+      {"s24_mono_8000.wav", kResultInvalidFile, 0, 0},
+      {"f32_mono_8000.wav", kResultInvalidFile, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::string(TINTORA_TESTDATA_DIR) + "/wav/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    MemoryStream file(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    CSound sound;
+    EXPECT_EQ(sound.LoadWav(&file.stream), c.expected);
+    if (c.expected != kResultSuccess) continue;
+    EXPECT_EQ(sound.GetFrameSize(), c.frameSize);
+    EXPECT_EQ(sound.GetSampleRate(), c.rate);
+    // A hundredth of a second of samples.
+    EXPECT_EQ(sound.GetDataSize(), static_cast<uint32_t>(c.rate / 100 * c.frameSize));
   }
 }
 
