@@ -155,6 +155,11 @@ class CPaintCellMap : public vCBaseObject {
   CTransitTile* GetTransitTileLocked(int32_t index, int32_t noCreate);
   // Deletes every transit tile and clears the transit format and the present flag.
   void FreeTransitTiles();
+  // The end of a stroke: lays the coverage gathered in the transit tiles into
+  // the cells with one paint colour (0xAARRGGBB) and moves gloss and metal toward
+  // their targets, then frees the transit tiles. With keepTransparency the
+  // cells keep their alpha. A failure (the page-in's) leaves the transit tiles.
+  ResultCode CommitTransitTiles(uint32_t paint, uint32_t glossTarget, uint32_t metalTarget, int32_t keepTransparency);
 
   // Moves every tile (or file position, with the page file) into the same
   // position of the target and leaves this map empty. The target is cleared
