@@ -1,0 +1,1064 @@
+#include "framework/text/rtf_parser.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum Destination : int32_t {
+  kDestText = 0,
+  kDestFontTable = 1,
+  kDestFontEntry = 2,
+  kDestColourTable = 3,
+  kDestSkip = 4,
+};
+
+enum InputState : int32_t {
+  kInputNormal = 0,
+  kInputBinary = 1,
+  kInputHex = 2,
+};
+
+enum KeywordKind : uint8_t {
+  kKindChar,
+  kKindDestination,
+  kKindProperty,
+  kKindSpecial,
+};
+
+enum Special : int32_t {
+  kSpecialBinary,
+  kSpecialHex,
+  kSpecialSkipUnknown,
+};
+
+// What a property keyword changes.
+enum Property : int32_t {
+  // character state
+  kPropBold,
+  kPropUnderline,
+  kPropItalic,
+  kPropCustomA,
+  kPropCustomB,
+  kPropCustomC,
+  kPropCustomD,
+  kPropFont,
+  kPropFontSize,
+  kPropCharset,
+  kPropFamily,
+  kPropPlain,
+  kPropColour,
+  kPropUnicodeSkip,
+  kPropUnicode,
+  // paragraph state
+  kPropLeftIndent,
+  kPropRightIndent,
+  kPropFirstIndent,
+  kPropAlignment,
+  kPropParagraphDefaults,
+  // the colour being built
+  kPropRed,
+  kPropGreen,
+  kPropBlue,
+  // section state
+  kPropColumns,
+  kPropSectionBreak,
+  kPropPageNumberX,
+  kPropPageNumberY,
+  kPropPageNumberFormat,
+  // document state
+  kPropCodePage,
+  kPropPaperWidth,
+  kPropPaperHeight,
+  kPropMarginLeft,
+  kPropMarginRight,
+  kPropMarginTop,
+  kPropMarginBottom,
+  kPropFirstPage,
+  kPropFacingPages,
+  kPropLandscape,
+};
+
+struct Keyword {
+  const char* word;
+  int32_t defaultValue;
+  bool alwaysDefault;
+  KeywordKind kind;
+  int32_t index;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"b", 1, false, kKindProperty, kPropBold},
+    {"ul", 1, false, kKindProperty, kPropUnderline},
+    {"ulnone", 0, true, kKindProperty, kPropUnderline},
+    {"i", 1, false, kKindProperty, kPropItalic},
+    {"chcusta", 0, false, kKindProperty, kPropCustomA},
+    {"chcustb", 0, false, kKindProperty, kPropCustomB},
+    {"chcustc", 0, false, kKindProperty, kPropCustomC},
+    {"chcustd", 0, false, kKindProperty, kPropCustomD},
+    {"f", 0, false, kKindProperty, kPropFont},
+    {"fs", 24, false, kKindProperty, kPropFontSize},
+    {"fcharset", 0, false, kKindProperty, kPropCharset},
+    {"fnil", 0, true, kKindProperty, kPropFamily},
+    {"fswiss", 1, true, kKindProperty, kPropFamily},
+    {"froman", 2, true, kKindProperty, kPropFamily},
+    {"fmodern", 3, true, kKindProperty, kPropFamily},
+    {"fscript", 4, true, kKindProperty, kPropFamily},
+    {"fdecor", 5, true, kKindProperty, kPropFamily},
+    {"plain", 0, false, kKindProperty, kPropPlain},
+    {"cf", 0, false, kKindProperty, kPropColour},
+    {"uc", 1, false, kKindProperty, kPropUnicodeSkip},
+    {"u", 63, false, kKindProperty, kPropUnicode},
+    {"li", 0, false, kKindProperty, kPropLeftIndent},
+    {"ri", 0, false, kKindProperty, kPropRightIndent},
+    {"fi", 0, false, kKindProperty, kPropFirstIndent},
+    {"qc", 1, true, kKindProperty, kPropAlignment},
+    {"ql", 0, true, kKindProperty, kPropAlignment},
+    {"qr", 2, true, kKindProperty, kPropAlignment},
+    {"qj", 3, true, kKindProperty, kPropAlignment},
+    {"pard", 0, true, kKindProperty, kPropParagraphDefaults},
+    {"red", 0, false, kKindProperty, kPropRed},
+    {"green", 0, false, kKindProperty, kPropGreen},
+    {"blue", 0, false, kKindProperty, kPropBlue},
+    {"ansicpg", 1252, false, kKindProperty, kPropCodePage},
+    {"cols", 1, false, kKindProperty, kPropColumns},
+    {"sbknone", 0, true, kKindProperty, kPropSectionBreak},
+    {"sbkcol", 1, true, kKindProperty, kPropSectionBreak},
+    {"sbkeven", 2, true, kKindProperty, kPropSectionBreak},
+    {"sbkodd", 3, true, kKindProperty, kPropSectionBreak},
+    {"sbkpage", 4, true, kKindProperty, kPropSectionBreak},
+    {"pgnx", 0, false, kKindProperty, kPropPageNumberX},
+    {"pgny", 0, false, kKindProperty, kPropPageNumberY},
+    {"pgndec", 0, true, kKindProperty, kPropPageNumberFormat},
+    {"pgnucrm", 1, true, kKindProperty, kPropPageNumberFormat},
+    {"pgnlcrm", 2, true, kKindProperty, kPropPageNumberFormat},
+    {"pgnucltr", 3, true, kKindProperty, kPropPageNumberFormat},
+    {"pgnlcltr", 4, true, kKindProperty, kPropPageNumberFormat},
+    {"paperw", 12240, false, kKindProperty, kPropPaperWidth},
+    {"paperh", 15480, false, kKindProperty, kPropPaperHeight},
+    {"margl", 1800, false, kKindProperty, kPropMarginLeft},
+    {"margr", 1800, false, kKindProperty, kPropMarginRight},
+    {"margt", 1440, false, kKindProperty, kPropMarginTop},
+    {"margb", 1440, false, kKindProperty, kPropMarginBottom},
+    {"pgnstart", 1, true, kKindProperty, kPropFirstPage},
+    {"facingp", 1, true, kKindProperty, kPropFacingPages},
+    {"landscape", 1, true, kKindProperty, kPropLandscape},
+    {"par", 10, false, kKindChar, 10},
+    {"\n", 10, false, kKindChar, 10},
+    {"\r", 10, false, kKindChar, 10},
+    {"tab", 9, false, kKindChar, 9},
+    {"ldblquote", 34, false, kKindChar, 34},
+    {"rdblquote", 34, false, kKindChar, 34},
+    {"{", 123, false, kKindChar, 123},
+    {"}", 125, false, kKindChar, 125},
+    {"\\", 92, false, kKindChar, 92},
+    {"bin", 0, false, kKindSpecial, kSpecialBinary},
+    {"'", 0, false, kKindSpecial, kSpecialHex},
+    {"*", 0, false, kKindSpecial, kSpecialSkipUnknown},
+    {"fonttbl", 0, false, kKindDestination, kDestFontTable},
+    {"colortbl", 0, false, kKindDestination, kDestColourTable},
+    // Destinations whose groups are passed over whole.
+    {"author", 0, false, kKindDestination, kDestSkip},
+    {"buptim", 0, false, kKindDestination, kDestSkip},
+    {"comment", 0, false, kKindDestination, kDestSkip},
+    {"creatim", 0, false, kKindDestination, kDestSkip},
+    {"doccomm", 0, false, kKindDestination, kDestSkip},
+    {"footer", 0, false, kKindDestination, kDestSkip},
+    {"footerf", 0, false, kKindDestination, kDestSkip},
+    {"footerl", 0, false, kKindDestination, kDestSkip},
+    {"footerr", 0, false, kKindDestination, kDestSkip},
+    {"footnote", 0, false, kKindDestination, kDestSkip},
+    {"ftncn", 0, false, kKindDestination, kDestSkip},
+    {"ftnsep", 0, false, kKindDestination, kDestSkip},
+    {"ftnsepc", 0, false, kKindDestination, kDestSkip},
+    {"header", 0, false, kKindDestination, kDestSkip},
+    {"headerf", 0, false, kKindDestination, kDestSkip},
+    {"headerl", 0, false, kKindDestination, kDestSkip},
+    {"headerr", 0, false, kKindDestination, kDestSkip},
+    {"info", 0, false, kKindDestination, kDestSkip},
+    {"keywords", 0, false, kKindDestination, kDestSkip},
+    {"operator", 0, false, kKindDestination, kDestSkip},
+    {"pict", 0, false, kKindDestination, kDestSkip},
+    {"printim", 0, false, kKindDestination, kDestSkip},
+    {"private1", 0, false, kKindDestination, kDestSkip},
+    {"revtim", 0, false, kKindDestination, kDestSkip},
+    {"rxe", 0, false, kKindDestination, kDestSkip},
+    {"stylesheet", 0, false, kKindDestination, kDestSkip},
+    {"subject", 0, false, kKindDestination, kDestSkip},
+    {"tc", 0, false, kKindDestination, kDestSkip},
+    {"title", 0, false, kKindDestination, kDestSkip},
+    {"txe", 0, false, kKindDestination, kDestSkip},
+    {"xe", 0, false, kKindDestination, kDestSkip},
+};
+
+constexpr int32_t kMaxNameLetters = 31;
+constexpr int32_t kMaxParameterDigits = 19;
+constexpr int32_t kBufferSize = 1024;
+// Groups still open at the end of the input are closed up to this many times.
+constexpr int32_t kMaxClosingPops = 999;
+
+bool IsLetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
+
+int32_t HexDigitValue(int32_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void SetByte(uint32_t& word, int32_t byte_index, int32_t value) {
+  const int32_t shift = 8 * byte_index;
+  word = (word & ~(0xFFu << shift)) | ((static_cast<uint32_t>(value) & 0xFFu) << shift);
+}
+
+RtfCharState DefaultCharState() { return RtfCharState(); }
+
+const char* const kFamilyWords[] = {"\\fnil", "\\fswiss", "\\froman", "\\fmodern", "\\fscript", "\\fdecor"};
+
+}  // namespace
+
+CRTFParser::CRTFParser() { font_.charset = -1; }
+
+CRTFParser::~CRTFParser() { FreeGroups(); }
+
+void CRTFParser::FreeGroups() {
+  while (groups_ != nullptr) {
+    RtfGroupState* next = groups_->next;
+    delete groups_;
+    groups_ = next;
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+ResultCode CRTFParser::Read(vCStream& stream, CRichText& text, int64_t byte_limit, int32_t insert_position) {
+  if (insert_position == -1) return Parse(stream, text, byte_limit);
+  CRichText piece;
+  const ResultCode parsed = Parse(stream, piece, byte_limit);
+  if (parsed != kResultSuccess) return parsed;
+  return text.InsertRichText(piece, insert_position);
+}
+
+bool CRTFParser::FillBuffer() {
+  // A half unit left over in 16-bit mode moves to the front.
+  int32_t carry = buffer_fill_ - buffer_position_;
+  if (carry < 0) carry = 0;
+  if (carry > 0) std::memmove(buffer_, buffer_ + buffer_position_, static_cast<size_t>(carry));
+  buffer_position_ = 0;
+  buffer_fill_ = carry;
+  const int64_t before = stream_->GetPosition();
+  int64_t wanted = end_position_ - before;
+  if (wanted > kBufferSize - carry) wanted = kBufferSize - carry;
+  if (wanted <= 0) return false;
+  if (stream_->ReadRaw(buffer_ + carry, static_cast<int32_t>(wanted)) != kResultSuccess) return false;
+  const int64_t advanced = stream_->GetPosition() - before;
+  if (advanced <= 0) return false;
+  buffer_fill_ = carry + static_cast<int32_t>(advanced > wanted ? wanted : advanced);
+  return true;
+}
+
+int32_t CRTFParser::GetChar() {
+  if (pushed_back_ >= 0) {
+    const int32_t unit = pushed_back_;
+    pushed_back_ = -1;
+    return unit;
+  }
+  const int32_t unit_size = eight_bit_ ? 1 : 2;
+  if (buffer_fill_ - buffer_position_ < unit_size) {
+    if (!FillBuffer() || buffer_fill_ - buffer_position_ < unit_size) return -1;
+  }
+  int32_t unit = buffer_[buffer_position_++];
+  if (!eight_bit_) unit |= static_cast<int32_t>(buffer_[buffer_position_++]) << 8;
+  return unit;
+}
+
+void CRTFParser::UngetChar(int32_t unit) { pushed_back_ = unit; }
+
+ResultCode CRTFParser::Parse(vCStream& stream, CRichText& text, int64_t byte_limit) {
+  FreeGroups();
+  group_depth_ = 0;
+  skip_unknown_ = 0;
+  binary_count_ = 0;
+  destination_ = kDestText;
+  input_state_ = kInputNormal;
+  fallback_left_ = 0;
+  chars_ = RtfCharState();
+  para_ = RtfParaState();
+  section_ = RtfSectionState();
+  document_ = RtfDocState();
+  font_ = CRichText::CFontProp();
+  font_.charset = -1;
+  red_ = green_ = blue_ = 0;
+  code_page_ = 1252;
+  multibyte_count_ = 0;
+  colours_.Free();
+  font_pages_.Free();
+
+  stream_ = &stream;
+  model_ = &text;
+  eight_bit_ = stream.GetTextMode() != 0 ? 1 : 0;
+  paragraph_start_ = 0;
+  text.Clear();
+  const int64_t position = stream.GetPosition();
+  const int64_t length = stream.GetLength();
+  end_position_ = length;
+  if (byte_limit > 0 && byte_limit < length - position) end_position_ = position + byte_limit;
+  buffer_position_ = buffer_fill_ = 0;
+  pushed_back_ = -1;
+
+  ResultCode failure = kResultSuccess;
+  bool closed = false;
+  for (int32_t c = GetChar(); c >= 0 && failure == kResultSuccess && !closed; c = GetChar()) {
+    if (input_state_ == kInputBinary) {
+      failure = ParseChar(c, false);
+      continue;
+    }
+    if (fallback_left_ > 0) {
+      if (c == '\n' || c == '\r') continue;
+      if (c == '{' || c == '}') {
+        fallback_left_ = 0;  // a fallback never reaches past its group
+      } else {
+        if (SkipFallbackToken(c)) --fallback_left_;
+        continue;
+      }
+    }
+    switch (c) {
+      case '\n':
+      case '\r':
+        break;
+      case '\\':
+        failure = ParseKeyword();
+        break;
+      case '{':
+        failure = PushState();
+        break;
+      case '}':
+        failure = PopState();
+        if (failure == kResultSuccess && group_depth_ == 0) closed = true;
+        break;
+      default:
+        if (input_state_ == kInputHex) {
+          const int32_t digit = HexDigitValue(c);
+          if (digit < 0) {
+            failure = kResultInvalidFile;
+            break;
+          }
+          hex_value_ = hex_value_ * 16 + digit;
+          if (++hex_digits_ == 2) {
+            input_state_ = kInputNormal;
+            failure = PutByte(static_cast<uint8_t>(hex_value_));
+          }
+        } else {
+          failure = ParseChar(c, false);
+        }
+        break;
+    }
+  }
+  stream_ = nullptr;
+  if (failure != kResultSuccess) {
+    model_ = nullptr;
+    return failure == kResultOutOfMemory ? kResultOutOfMemory : kResultInvalidFile;
+  }
+  if (group_depth_ > 0) {
+    for (int32_t i = 0; i < kMaxClosingPops && group_depth_ > 0; ++i) {
+      if (PopState() != kResultSuccess) break;
+    }
+    model_ = nullptr;
+    return kResultBufferOverrun;
+  }
+  ResultCode result = kResultSuccess;
+  if (text.runs.count == 0) result = text.InsertCharPropChecked(DefaultCharState().props, 0);
+  if (result == kResultSuccess && text.paragraphs.count == 0)
+    result = text.InsertParaPropChecked(CRichText::CParaProp(), 0);
+  // A look set after the last character would be a run of nothing; only an
+  // empty text keeps it, as the look of what will be typed.
+  if (text.text.GetLength() > 0) chars_.pending = 0;
+  if (result == kResultSuccess) result = PutChar(0);
+  if (result == kResultSuccess) result = text.RenumberFonts();
+  model_ = nullptr;
+  return result;
+}
+
+bool CRTFParser::SkipFallbackToken(int32_t c) {
+  if (c != '\\') return true;
+  const int32_t next = GetChar();
+  if (next < 0) return true;
+  if (next == '\'') {
+    GetChar();
+    GetChar();
+    return true;
+  }
+  if (!IsLetter(next)) return true;  // a control symbol
+  int32_t unit = GetChar();
+  while (IsLetter(unit)) unit = GetChar();
+  if (unit == '-') unit = GetChar();
+  while (IsDigit(unit)) unit = GetChar();
+  if (unit >= 0 && unit != ' ') UngetChar(unit);
+  return true;
+}
+
+ResultCode CRTFParser::ParseKeyword() {
+  int32_t c = GetChar();
+  if (c < 0) return kResultBusy;
+  char name[kMaxNameLetters + 1];
+  if (!IsLetter(c)) {
+    name[0] = static_cast<char>(c < 0x80 ? c : 0x7F);
+    name[1] = 0;
+    return TranslateKeyword(name, 0, false);
+  }
+  int32_t letters = 0;
+  while (IsLetter(c)) {
+    if (letters < kMaxNameLetters) name[letters++] = static_cast<char>(c);
+    c = GetChar();
+  }
+  name[letters] = 0;
+  bool negative = false;
+  if (c == '-') {
+    negative = true;
+    c = GetChar();
+  }
+  bool has_parameter = false;
+  uint64_t value = 0;
+  int32_t digits = 0;
+  while (IsDigit(c)) {
+    if (digits < kMaxParameterDigits) value = value * 10 + static_cast<uint64_t>(c - '0');
+    ++digits;
+    has_parameter = true;
+    c = GetChar();
+  }
+  if (negative) value = ~value + 1;
+  // The low 32 bits, as two's complement.
+  const auto parameter = static_cast<int32_t>(static_cast<uint32_t>(value));
+  if (has_parameter) last_parameter_ = parameter;
+  if (c >= 0 && c != ' ') UngetChar(c);
+  return TranslateKeyword(name, parameter, has_parameter);
+}
+
+ResultCode CRTFParser::TranslateKeyword(const char* name, int32_t parameter, bool has_parameter) {
+  for (const Keyword& row : kKeywords) {
+    if (row.word[0] != name[0] || std::strcmp(row.word, name) != 0) continue;
+    skip_unknown_ = 0;
+    switch (row.kind) {
+      case kKindProperty:
+        return ApplyProperty(row.index, has_parameter && !row.alwaysDefault ? parameter : row.defaultValue);
+      case kKindChar:
+        return ParseChar(row.index, true);
+      case kKindDestination:
+        ChangeDestination(row.index);
+        return kResultSuccess;
+      case kKindSpecial:
+        ParseSpecialKeyword(row.index);
+        return kResultSuccess;
+    }
+  }
+  if (skip_unknown_) destination_ = kDestSkip;
+  skip_unknown_ = 0;
+  return kResultSuccess;
+}
+
+ResultCode CRTFParser::ApplyProperty(int32_t property, int32_t value) {
+  if (destination_ == kDestSkip) return kResultSuccess;
+  if (property <= kPropUnicode) {
+    chars_.pending = 1;
+  } else if (property <= kPropParagraphDefaults) {
+    para_.pending = 1;
+  } else if (property >= kPropColumns && property <= kPropPageNumberFormat) {
+    section_.pending = 1;
+  } else if (property >= kPropCodePage) {
+    document_.pending = 1;
+  }
+  CRichText::CCharProp& run = chars_.props;
+  switch (property) {
+    case kPropBold:
+      run.bold = static_cast<uint8_t>(value);
+      break;
+    case kPropUnderline:
+      run.underline = static_cast<uint8_t>(value);
+      break;
+    case kPropItalic:
+      run.italic = static_cast<uint8_t>(value);
+      break;
+    case kPropCustomA:
+    case kPropCustomB:
+    case kPropCustomC:
+    case kPropCustomD:
+      SetByte(run.custom, property - kPropCustomA, value);
+      break;
+    case kPropFont:
+      if (destination_ == kDestFontTable || destination_ == kDestFontEntry) {
+        destination_ = kDestFontEntry;
+        font_.faceName = u"";
+        font_.id = value;
+      } else {
+        run.font = value;
+      }
+      break;
+    case kPropFontSize:
+      run.size = static_cast<float>(value) * 0.5f;
+      break;
+    case kPropCharset:
+      font_.charset = value;
+      break;
+    case kPropFamily:
+      font_.family = value;
+      break;
+    case kPropPlain: {
+      const int32_t start = run.start;
+      chars_ = RtfCharState();
+      chars_.props.start = start;
+      break;
+    }
+    case kPropColour:
+      if (value >= 0 && value < colours_.count) run.colour = colours_.data[value];
+      break;
+    case kPropUnicodeSkip:
+      chars_.unicodeSkip = static_cast<uint8_t>(value);
+      break;
+    case kPropUnicode: {
+      const ResultCode result = ParseChar(static_cast<uint16_t>(value), true);
+      fallback_left_ = chars_.unicodeSkip;
+      return result;
+    }
+    case kPropLeftIndent:
+      para_.props.leftIndent = value;
+      break;
+    case kPropRightIndent:
+      para_.props.rightIndent = value;
+      break;
+    case kPropFirstIndent:
+      para_.props.firstIndent = value;
+      break;
+    case kPropAlignment:
+      para_.props.alignment = value;
+      break;
+    case kPropParagraphDefaults:
+      para_.props = CRichText::CParaProp();
+      break;
+    case kPropRed:
+      red_ = static_cast<uint32_t>(value) & 0xFF;
+      break;
+    case kPropGreen:
+      green_ = static_cast<uint32_t>(value) & 0xFF;
+      break;
+    case kPropBlue:
+      blue_ = static_cast<uint32_t>(value) & 0xFF;
+      break;
+    case kPropColumns:
+      section_.columns = value;
+      break;
+    case kPropSectionBreak:
+      section_.breakKind = static_cast<uint8_t>(value);
+      break;
+    case kPropPageNumberX:
+      section_.pageNumberX = value;
+      break;
+    case kPropPageNumberY:
+      section_.pageNumberY = value;
+      break;
+    case kPropPageNumberFormat:
+      section_.pageNumberFormat = static_cast<uint8_t>(value);
+      break;
+    case kPropCodePage:
+      code_page_ = value;
+      multibyte_count_ = 0;
+      break;
+    case kPropPaperWidth:
+      document_.paperWidth = value;
+      break;
+    case kPropPaperHeight:
+      document_.paperHeight = value;
+      break;
+    case kPropMarginLeft:
+      document_.marginLeft = value;
+      break;
+    case kPropMarginRight:
+      document_.marginRight = value;
+      break;
+    case kPropMarginTop:
+      document_.marginTop = value;
+      break;
+    case kPropMarginBottom:
+      document_.marginBottom = value;
+      break;
+    case kPropFirstPage:
+      document_.firstPage = value;
+      break;
+    case kPropFacingPages:
+      document_.facingPages = static_cast<uint8_t>(value);
+      break;
+    case kPropLandscape:
+      document_.landscape = static_cast<uint8_t>(value);
+      break;
+    default:
+      break;
+  }
+  return kResultSuccess;
+}
+
+void CRTFParser::ChangeDestination(int32_t destination) {
+  if (destination_ == kDestSkip) return;
+  switch (destination) {
+    case kDestFontTable:
+    case kDestFontEntry:
+      font_.faceName = u"";
+      font_.id = 0;
+      destination_ = destination;
+      break;
+    case kDestColourTable:
+      red_ = green_ = blue_ = 0;
+      destination_ = destination;
+      break;
+    default:
+      destination_ = kDestSkip;
+      break;
+  }
+}
+
+void CRTFParser::ParseSpecialKeyword(int32_t kind) {
+  if (destination_ == kDestSkip && kind != kSpecialBinary) return;
+  switch (kind) {
+    case kSpecialBinary:
+      // \bin0 holds no data: there is nothing to read in the binary state.
+      if (last_parameter_ > 0) {
+        input_state_ = kInputBinary;
+        binary_count_ = last_parameter_;
+      }
+      break;
+    case kSpecialHex:
+      input_state_ = kInputHex;
+      hex_value_ = 0;
+      hex_digits_ = 0;
+      break;
+    case kSpecialSkipUnknown:
+      skip_unknown_ = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+ResultCode CRTFParser::ParseChar(int32_t c, bool escaped) {
+  if (input_state_ == kInputBinary && --binary_count_ <= 0) input_state_ = kInputNormal;
+  switch (destination_) {
+    case kDestText:
+      return PutChar(c);
+    case kDestFontEntry:
+      if (c == ';' && !escaped) {
+        CRichText::CFontProp entry = font_;
+        if (entry.charset < 0) entry.charset = 0;
+        ResultCode result = model_->AppendFontProp(entry);
+        if (result != kResultSuccess) return result;
+        const int32_t page = font_.charset >= 0 ? plat::CodePageOfCharset(font_.charset) : 0;
+        if (page != 0) {
+          result = font_pages_.Add(font_.id);
+          if (result == kResultSuccess) result = font_pages_.Add(page);
+          if (result != kResultSuccess) return result;
+        }
+        font_.faceName = u"";
+        font_.id = 0;
+        return kResultSuccess;
+      }
+      return font_.faceName.InsertChar(static_cast<char16_t>(c), font_.faceName.GetLength());
+    case kDestColourTable:
+      if (c == ';' && !escaped) {
+        const ResultCode result = colours_.Add(0xFF000000u | red_ << 16 | green_ << 8 | blue_);
+        red_ = green_ = blue_ = 0;
+        return result;
+      }
+      return kResultSuccess;
+    default:
+      return kResultSuccess;
+  }
+}
+
+ResultCode CRTFParser::EmitParagraph() {
+  CRichText::CParaProp record = para_.props;
+  record.start = paragraph_start_;
+  para_.pending = 0;
+  return model_->ApplyParaProps(record, true);
+}
+
+ResultCode CRTFParser::PutChar(int32_t c) {
+  vCString& text = model_->text;
+  ResultCode result;
+  if (chars_.pending) {
+    CRichText::CCharProp run = chars_.props;
+    run.start = text.GetLength();
+    chars_.props.start = run.start;
+    chars_.pending = 0;
+    result = model_->ApplyCharProps(run, true);
+    if (result != kResultSuccess) return result;
+  }
+  if (para_.pending && (c == 10 || c == 0)) {
+    result = EmitParagraph();
+    if (result != kResultSuccess) return result;
+  }
+  section_.pending = 0;
+  document_.pending = 0;
+  const int32_t length = text.GetLength();
+  if (c == 10) paragraph_start_ = length;
+  if (c == 0) return kResultSuccess;
+  // Room grows by half again, so a long text is not copied once per 16 units.
+  if (length + 1 >= text.GetCapacity()) {
+    int64_t room = static_cast<int64_t>(length) + 16 + length / 2;
+    if (room > INT32_MAX - 32) room = static_cast<int64_t>(length) + 1;
+    if (text.Reserve(static_cast<int32_t>(room)) != kResultSuccess) return kResultSuccess;  // dropped
+  }
+  text.InsertChar(static_cast<char16_t>(c), length);
+  return kResultSuccess;
+}
+
+int32_t CRTFParser::CurrentCodePage() const {
+  int32_t page = 0;
+  if (destination_ == kDestFontEntry) {
+    if (font_.charset >= 0) page = plat::CodePageOfCharset(font_.charset);
+  } else {
+    for (int32_t i = 0; i + 1 < font_pages_.count; i += 2) {
+      if (font_pages_.data[i] == chars_.props.font) {
+        page = font_pages_.data[i + 1];
+        break;
+      }
+    }
+  }
+  if (page == 0) page = code_page_;
+  return plat::IsKnownCodePage(page) ? page : 1252;
+}
+
+ResultCode CRTFParser::PutByte(uint8_t b) {
+  const int32_t page = CurrentCodePage();
+  if (multibyte_count_ == 0 && plat::IsLeadByte(page, b)) {
+    multibyte_[multibyte_count_++] = b;
+    return kResultSuccess;
+  }
+  if (multibyte_count_ < 4) multibyte_[multibyte_count_++] = b;
+  char16_t units[4];
+  const int32_t count = decoder_.ToWide(page, multibyte_, multibyte_count_, units, 4);
+  multibyte_count_ = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const ResultCode result = ParseChar(units[i], true);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CRTFParser::PushState() {
+  auto* saved = new RtfGroupState;
+  if (saved == nullptr) return kResultOutOfMemory;
+  saved->chars = chars_;
+  saved->para = para_;
+  saved->section = section_;
+  saved->document = document_;
+  saved->font = font_;
+  saved->destination = destination_;
+  saved->inputState = input_state_;
+  saved->next = groups_;
+  groups_ = saved;
+  ++group_depth_;
+  input_state_ = kInputNormal;
+  return kResultSuccess;
+}
+
+ResultCode CRTFParser::PopState() {
+  if (groups_ == nullptr || group_depth_ == 0) return kResultGenericFailure;
+  if (para_.pending) {
+    const ResultCode result = EmitParagraph();
+    if (result != kResultSuccess) return result;
+  }
+  RtfGroupState* saved = groups_;
+  chars_ = saved->chars;
+  para_ = saved->para;
+  section_ = saved->section;
+  document_ = saved->document;
+  font_ = saved->font;
+  destination_ = saved->destination;
+  input_state_ = saved->inputState;
+  para_.pending = 0;
+  // The text after the group goes back to the look from before it, whether or
+  // not a run was emitted inside; a run like the last one is merged away.
+  chars_.pending = 1;
+  --group_depth_;
+  groups_ = saved->next;
+  delete saved;
+  return kResultSuccess;
+}
+
+// ---------------------------------------------------------------- writing
+
+ResultCode CRTFParser::FlushOutput(vCStream& stream) {
+  int32_t pending = buffer_position_;
+  if (pending > kBufferSize) pending = kBufferSize;
+  buffer_position_ = 0;
+  if (pending <= 0) return kResultSuccess;
+  return stream.WriteRaw(buffer_, pending);
+}
+
+ResultCode CRTFParser::PutOutputByte(uint8_t byte) {
+  for (int32_t i = 0; i < (wide_output_ ? 2 : 1); ++i) {
+    if (buffer_position_ >= kBufferSize - 1) {
+      const ResultCode result = FlushOutput(*stream_);
+      if (result != kResultSuccess) return result;
+    }
+    buffer_[buffer_position_++] = i == 0 ? byte : 0;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CRTFParser::PutOutput(const char* ascii) {
+  for (; *ascii != 0; ++ascii) {
+    const ResultCode result = PutOutputByte(static_cast<uint8_t>(*ascii));
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CRTFParser::PutNumber(int64_t value) {
+  char digits[24];
+  int32_t n = 0;
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? ~static_cast<uint64_t>(value) + 1 : static_cast<uint64_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[n++] = '-';
+  char text[24];
+  for (int32_t i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  text[n] = 0;
+  return PutOutput(text);
+}
+
+ResultCode CRTFParser::WriteString(vCStream& stream, const vCString& string) {
+  stream_ = &stream;
+  for (int32_t i = 0; i < string.GetLength(); ++i) {
+    const ResultCode result = PutOutputByte(static_cast<uint8_t>(string[i] & 0xFF));
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
+// Face names are text inside the font table, where a raw ';' ends the entry and
+// braces and backslashes are syntax: those are escaped, and so is everything
+// outside printable ASCII (Unicode escapes with one '?' fallback).
+ResultCode CRTFParser::PutFontName(const vCString& name) {
+  for (int32_t i = 0; i < name.GetLength(); ++i) {
+    const char16_t c = name[i];
+    ResultCode result;
+    if (c == '\\' || c == '{' || c == '}') {
+      const char escaped[3] = {'\\', static_cast<char>(c), 0};
+      result = PutOutput(escaped);
+    } else if (c == ';' || c < 0x20) {
+      const char escaped[5] = {'\\', '\'', kHexDigits[c >> 4], kHexDigits[c & 15], 0};
+      result = PutOutput(escaped);
+    } else if (c < 0x80) {
+      result = PutOutputByte(static_cast<uint8_t>(c));
+    } else {
+      result = PutOutput("\\u");
+      if (result == kResultSuccess) result = PutNumber(c);
+      if (result == kResultSuccess) result = PutOutputByte('?');
+    }
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+#define RTF_TRY(expression)                         \
+  do {                                              \
+    const ResultCode rtf_result_ = (expression);    \
+    if (rtf_result_ != kResultSuccess) return rtf_result_; \
+  } while (0)
+
+ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t first, int32_t last) {
+  const int32_t length = text.text.GetLength();
+  if (length == 0) return kResultSuccess;
+  if (last < 0) last = 0;
+  if (last > length - 1) last = length - 1;
+  if (first < 0) first = 0;
+  if (first > last) return kResultSuccess;
+  stream_ = &stream;
+  buffer_position_ = 0;
+
+  RTF_TRY(PutOutput("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033"));
+
+  if (text.fonts.count > 0) {
+    RTF_TRY(PutOutput("{\\fonttbl"));
+    for (int32_t i = 0; i < text.fonts.count; ++i) {
+      const CRichText::CFontProp& font = text.fonts.data[i];
+      // Runs name fonts by table index, so the entries are numbered by it too.
+      RTF_TRY(PutOutput("{\\f"));
+      RTF_TRY(PutNumber(i));
+      // A family outside the six RTF knows is written as the unspecified one.
+      RTF_TRY(PutOutput(kFamilyWords[font.family >= 0 && font.family <= 5 ? font.family : 0]));
+      RTF_TRY(PutOutput("\\fcharset0 "));
+      RTF_TRY(PutFontName(font.faceName));
+      RTF_TRY(PutOutput(";}"));
+      if (i % 8 == 7 && i != text.fonts.count - 1) RTF_TRY(PutOutput("\r\n"));
+    }
+    RTF_TRY(PutOutput("}"));
+  }
+
+  // The colour table holds every colour of the runs once by red, green and blue.
+  vCArray<uint32_t> colours;
+  auto find_colour = [&colours](uint32_t argb) {
+    for (int32_t i = 0; i < colours.count; ++i)
+      if ((colours.data[i] & 0xFFFFFF) == (argb & 0xFFFFFF)) return i;
+    return -1;
+  };
+  colours.Add(0xFF000000u);
+  uint32_t previous = 0xFF000000u;
+  for (int32_t i = 0; i < text.runs.count; ++i) {
+    const uint32_t colour = text.runs.data[i].colour;
+    if (colour != previous && find_colour(colour) < 0) colours.Add(colour);
+    previous = colour;
+  }
+  if (colours.count >= 2) {
+    RTF_TRY(PutOutput("{\\colortbl;"));
+    for (int32_t i = 1; i < colours.count; ++i) {
+      const uint32_t colour = colours.data[i];
+      RTF_TRY(PutOutput("\\red"));
+      RTF_TRY(PutNumber((colour >> 16) & 0xFF));
+      RTF_TRY(PutOutput("\\green"));
+      RTF_TRY(PutNumber((colour >> 8) & 0xFF));
+      RTF_TRY(PutOutput("\\blue"));
+      RTF_TRY(PutNumber(colour & 0xFF));
+      RTF_TRY(PutOutput(";"));
+      if (i % 8 == 7 && i != colours.count - 1) RTF_TRY(PutOutput("\r\n"));
+    }
+    RTF_TRY(PutOutput("}"));
+  }
+
+  RTF_TRY(PutOutput("\r\n{\\*\\generator VTLVellox 1.0.0.0000;}\\viewkind0\\uc1\\pard\\nowidctlpar"));
+
+  const CRichText::CParaProp no_paragraph;
+  const CRichText::CCharProp default_run;
+  CRichText::CParaProp written_para;
+  CRichText::CCharProp written_run;
+  int32_t para_index = -1;
+  int32_t run_index = -1;
+  bool need_separator = true;
+  const char16_t* chars = text.text.GetBuffer();
+
+  for (int32_t p = first; p <= last; ++p) {
+    const char16_t c = chars[p];
+    const bool line_end = c == 10 || c == 13;
+
+    // A paragraph's keywords stand at its start: after the \par of the line
+    // feed its record starts at, where a reader gives them to the paragraph that
+    // \par opens.
+    bool para_due = false;
+    int32_t next_para = para_index < 0 ? 0 : para_index;
+    while (next_para + 1 < text.paragraphs.count && text.paragraphs.data[next_para + 1].start <= p) ++next_para;
+    if (next_para != para_index) {
+      para_index = next_para;
+      const CRichText::CParaProp& record =
+          text.paragraphs.count > 0 ? text.paragraphs.data[para_index] : no_paragraph;
+      para_due = !record.IsSameStyle(written_para);
+    }
+    auto write_para = [&]() -> ResultCode {
+      const CRichText::CParaProp& record =
+          text.paragraphs.count > 0 ? text.paragraphs.data[para_index] : no_paragraph;
+      RTF_TRY(PutOutput("\\uc1\\pard\\ltrpar"));
+      static const char* const kAlignments[] = {"", "\\qc", "\\qr", "\\qj"};
+      if (record.alignment >= 1 && record.alignment <= 3) RTF_TRY(PutOutput(kAlignments[record.alignment]));
+      if (record.leftIndent != 0) {
+        RTF_TRY(PutOutput("\\li"));
+        RTF_TRY(PutNumber(record.leftIndent));
+      }
+      if (record.rightIndent != 0) {
+        RTF_TRY(PutOutput("\\ri"));
+        RTF_TRY(PutNumber(record.rightIndent));
+      }
+      if (record.firstIndent != 0) {
+        RTF_TRY(PutOutput("\\fi"));
+        RTF_TRY(PutNumber(record.firstIndent));
+      }
+      need_separator = true;
+      written_para = record;
+      return kResultSuccess;
+    };
+    if (para_due && !line_end) RTF_TRY(write_para());
+
+    int32_t next_run = run_index < 0 ? 0 : run_index;
+    while (next_run + 1 < text.runs.count && text.runs.data[next_run + 1].start <= p) ++next_run;
+    if (next_run != run_index) {
+      run_index = next_run;
+      const CRichText::CCharProp& run = text.runs.count > 0 ? text.runs.data[run_index] : default_run;
+      if (!run.IsSameStyle(written_run)) {
+        if (run.IsSameStyle(default_run)) {
+          RTF_TRY(PutOutput("\\plain"));
+        } else {
+          if (run.font != written_run.font) {
+            RTF_TRY(PutOutput("\\f"));
+            RTF_TRY(PutNumber(run.font));
+          }
+          if (run.size != written_run.size) {
+            double half_points = std::nearbyint(static_cast<double>(run.size) * 2.0);
+            if (!(half_points >= 0.0)) half_points = 0.0;
+            if (half_points > 1e9) half_points = 1e9;
+            RTF_TRY(PutOutput("\\fs"));
+            RTF_TRY(PutNumber(static_cast<int64_t>(half_points)));
+          }
+          if (run.bold != written_run.bold) RTF_TRY(PutOutput(run.bold ? "\\b" : "\\b0"));
+          if (run.italic != written_run.italic) RTF_TRY(PutOutput(run.italic ? "\\i" : "\\i0"));
+          if (run.underline != written_run.underline) RTF_TRY(PutOutput(run.underline ? "\\ul" : "\\ul0"));
+          for (int32_t b = 0; b < 4; ++b) {
+            const uint32_t value = (run.custom >> (8 * b)) & 0xFF;
+            if (value == ((written_run.custom >> (8 * b)) & 0xFF)) continue;
+            const char word[] = {'\\', 'c', 'h', 'c', 'u', 's', 't', static_cast<char>('a' + b), 0};
+            RTF_TRY(PutOutput(word));
+            RTF_TRY(PutNumber(value));
+          }
+          if (run.colour != written_run.colour) {
+            const int32_t index = find_colour(run.colour);
+            if (index >= 0) {
+              RTF_TRY(PutOutput("\\cf"));
+              RTF_TRY(PutNumber(index));
+            }
+          }
+        }
+        need_separator = true;
+        written_run = run;
+      }
+    }
+
+    if (line_end) {
+      RTF_TRY(PutOutput("\\par\r\n"));
+      need_separator = false;
+      if (para_due) RTF_TRY(write_para());
+    } else if (c == '\\' || c == '{' || c == '}') {
+      const char escaped[3] = {'\\', static_cast<char>(c), 0};
+      RTF_TRY(PutOutput(escaped));
+      need_separator = false;
+    } else if (c < 0x80) {
+      if (c == 0) continue;
+      if (need_separator) RTF_TRY(PutOutputByte(' '));
+      need_separator = false;
+      RTF_TRY(PutOutputByte(static_cast<uint8_t>(c)));
+    } else if (c >= 0xA0 && c <= 0xFF) {
+      // Windows-1252 agrees with Unicode here.
+      const char escaped[5] = {'\\', '\'', kHexDigits[c >> 4], kHexDigits[c & 15], 0};
+      RTF_TRY(PutOutput(escaped));
+      need_separator = false;
+    } else {
+      RTF_TRY(PutOutput("\\u"));
+      RTF_TRY(PutNumber(c));
+      RTF_TRY(PutOutputByte('?'));
+      need_separator = false;
+    }
+  }
+
+  RTF_TRY(PutOutput("}\r\n"));
+  RTF_TRY(FlushOutput(stream));
+  RTF_TRY(stream.WriteUInt8(0));
+  if (wide_output_) RTF_TRY(stream.WriteUInt8(0));
+  stream_ = nullptr;
+  return kResultSuccess;
+}
+
+#undef RTF_TRY

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/text/rtf_test_support.h"
+
+namespace {
+
+using rtf_test::ReadBytes;
+using rtf_test::TextOf;
+using CharProp = CRichText::CCharProp;
+
+struct TextCase {
+  const char* name;
+  std::string input;
+  ResultCode result;
+  std::u16string text;
+};
+
+// What the reader makes of the text of small inputs, and its result.
+TEST(RtfReader, EdgeTable) {
+  const TextCase cases[] = {
+      {"no braces: plain text, line ends dropped", "plain\r\ntext\n", 0, u"plaintext"},
+      {"reading stops at the outermost brace", "{\\rtf1 a}b", 0, u"a"},
+      {"a control word eats one space", "{\\rtf1 \\b  x}", 0, u" x"},
+      {"a control symbol eats none", "{\\rtf1 \\{ x}", 0, u"{ x"},
+      {"escaped syntax characters", "{\\rtf1 \\\\\\{\\}}", 0, u"\\{}"},
+      {"paragraphs, tabs, quotes", "{\\rtf1 a\\par b\\tab c\\ldblquote d\\rdblquote\\\n e}", 0,
+       u"a\nb\tc\"d\"\n e"},
+      {"negative Unicode value, one fallback unit skipped", "{\\rtf1 \\u-3913?x}", 0, u"\uf0b7x"},
+      {"unsigned Unicode value", "{\\rtf1 \\u61623?x}", 0, u"\uf0b7x"},
+      {"the fallback is a whole escape", "{\\rtf1\\uc1 \\u8364\\'80x}", 0, u"\u20acx"},
+      {"two fallback escapes", "{\\rtf1\\uc2 \\u8364\\'80\\'81x}", 0, u"\u20acx"},
+      {"a control word as fallback", "{\\rtf1\\uc1 \\u8364\\endash x}", 0, u"\u20acx"},
+      {"no fallback with uc0", "{\\rtf1\\uc0 \\u8364 x}", 0, u"\u20acx"},
+      {"a fallback stops at a group", "{\\rtf1\\uc1 \\u8364{x}y}", 0, u"\u20acxy"},
+      {"the fallback count is part of the group", "{\\rtf1{\\uc2 \\u8364??}\\u8364?x}", 0, u"\u20ac\u20acx"},
+      {"a surrogate pair", "{\\rtf1 \\u55357?\\u56832?}", 0, u"\U0001F600"},
+      {"Windows-1252 escapes", "{\\rtf1 caf\\'e9 \\'80}", 0, u"caf\u00e9 \u20ac"},
+      {"raw high bytes stand for themselves", "{\\rtf1 \xe9\x80}", 0, u"\u00e9\u0080"},
+      {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'41}", 0, u"\u3042A"},
+      {"a lead byte waits across raw text", "{\\rtf1\\ansicpg936 \\'d6x\\'d0}", 0, u"x\u4e2d"},
+      {"an unknown code page reads as Windows-1252", "{\\rtf1\\ansicpg12345 \\'e9}", 0, u"\u00e9"},
+      {"unknown destination behind * is skipped", "{\\rtf1 {\\*\\unknown gone}kept}", 0, u"kept"},
+      {"unknown keyword without * keeps its text", "{\\rtf1 {\\unknown kept}}", 0, u"kept"},
+      {"known destinations are skipped", "{\\rtf1 {\\info{\\title T}{\\author A}}{\\header H}body}", 0, u"body"},
+      {"stylesheet skipped", "{\\rtf1{\\stylesheet{\\s1 Normal;}}x}", 0, u"x"},
+      {"binary data may hold braces", "{\\rtf1 {\\pict\\bin3 }{\\}ok}", 0, u"ok"},
+      {"bin0 holds nothing", "{\\rtf1 a\\bin0 b}", 0, u"ab"},
+      {"font and colour tables give no text",
+       "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}x}", 0, u"x"},
+      {"an over-long control word is ignored",
+       "{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefghijklmnop x}", 0, u"x"},
+      {"an over-long parameter is read", "{\\rtf1 \\fs123456789012345678901234 x}", 0, u"x"},
+      {"empty input", "", 0, u""},
+      {"input ends inside a group", "{\\rtf1 a{\\b b", kResultBufferOverrun, u"ab"},
+      {"a closing brace with no group", "}", kResultInvalidFile, u""},
+      {"input ends inside a control word", "{\\rtf1 a\\", kResultInvalidFile, u"a"},
+      {"a bad hexadecimal digit", "{\\rtf1 a\\'zz}", kResultInvalidFile, u"a"},
+  };
+  for (const TextCase& c : cases) {
+    CRichText model;
+    EXPECT_EQ(ReadBytes(c.input, model), c.result) << c.name;
+    EXPECT_EQ(TextOf(model), c.text) << c.name;
+  }
+}
+
+// One run's look, for compact comparisons.
+struct Look {
+  int32_t start;
+  int bold, italic, underline;
+  float size;
+  uint32_t colour;
+  int32_t font;
+  uint32_t custom;
+  bool operator==(const Look&) const = default;
+};
+
+std::vector<Look> Looks(const CRichText& model) {
+  std::vector<Look> out;
+  for (int32_t i = 0; i < model.runs.count; ++i) {
+    const CharProp& r = model.runs.data[i];
+    out.push_back({r.start, r.bold, r.italic, r.underline, r.size, r.colour, r.font, r.custom});
+  }
+  return out;
+}
+
+void PrintTo(const Look& l, std::ostream* os) {
+  *os << "{" << l.start << " b" << l.bold << " i" << l.italic << " u" << l.underline << " " << l.size << " "
+      << std::hex << l.colour << std::dec << " f" << l.font << " c" << l.custom << "}";
+}
+
+constexpr uint32_t kBlack = 0xFF000000;
+
+TEST(RtfReader, CharacterFormatting) {
+  CRichText model;
+  ASSERT_EQ(ReadBytes("{\\rtf1 \\fs a\\b b\\b0\\i c\\ul d\\ulnone5 e\\plain f}", model), 0);
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {1, 1, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {2, 0, 1, 0, 12.0f, kBlack, 0, 0},
+                                             {3, 0, 1, 1, 12.0f, kBlack, 0, 0},
+                                             {4, 0, 1, 0, 12.0f, kBlack, 0, 0},
+                                             {5, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+
+  ASSERT_EQ(ReadBytes("{\\rtf1\\fs21\\chcusta1\\chcustb258\\chcustd-1 x}", model), 0);
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 10.5f, kBlack, 0, 0xFF000201}}));
+}
+
+TEST(RtfReader, ColourTable) {
+  CRichText model;
+  ASSERT_EQ(ReadBytes("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue511;}"
+                      "a\\cf1 r\\cf5 s\\cf-1 t\\cf2 u\\cf0 v}",
+                      model),
+            0);
+  EXPECT_EQ(TextOf(model), u"arstuv");
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {1, 0, 0, 0, 16.0f, 0xFFFF0000, 0, 0},
+                                             {4, 0, 0, 0, 16.0f, 0xFF0000FF, 0, 0},
+                                             {5, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+}
+
+TEST(RtfReader, FontTable) {
+  CRichText model;
+  ASSERT_EQ(ReadBytes("{\\rtf1{\\fonttbl{\\f2\\fswiss\\fcharset128 Name;}{\\f7\\froman Other{\\*\\falt X};}"
+                      "{\\f9 A\\'3bB\\{\\}\\u24494?;}}\\f7 a\\f2 b\\f4 c\\f9 d}",
+                      model),
+            0);
+  ASSERT_EQ(model.fonts.count, 3);
+  EXPECT_EQ(model.fonts.data[0].id, 0);
+  EXPECT_EQ(model.fonts.data[0].family, 1);
+  EXPECT_EQ(model.fonts.data[0].charset, 128);
+  EXPECT_EQ(std::u16string(model.fonts.data[0].faceName.c_str()), u"Name");
+  EXPECT_EQ(model.fonts.data[1].family, 2);
+  EXPECT_EQ(model.fonts.data[1].charset, 0);
+  EXPECT_EQ(std::u16string(model.fonts.data[1].faceName.c_str()), u"Other");
+  // Escaped characters belong to the name; only a raw ';' ends it.
+  EXPECT_EQ(std::u16string(model.fonts.data[2].faceName.c_str()), u"A;B{}\u5fae");
+  // RTF font numbers become table indexes; an unknown number the first font.
+  std::vector<int32_t> fonts;
+  for (int32_t i = 0; i < model.runs.count; ++i) fonts.push_back(model.runs.data[i].font);
+  EXPECT_EQ(fonts, (std::vector<int32_t>{1, 0, 0, 2}));
+  EXPECT_EQ(model.runs.data[3].start, 3);
+
+  // Without a font table the model gets its default font.
+  ASSERT_EQ(ReadBytes("{\\rtf1 x}", model), 0);
+  ASSERT_EQ(model.fonts.count, 1);
+  EXPECT_EQ(std::u16string(model.fonts.data[0].faceName.c_str()), u"Arial");
+}
+
+TEST(RtfReader, EscapedBytesFollowTheFontsCharacterSet) {
+  CRichText model;
+  // The last font of the table names Shift-JIS; the first font's text is still
+  // Windows-1252, the header's code page.
+  ASSERT_EQ(ReadBytes("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+                      "{\\f1\\fnil\\fcharset204 Cyr;}{\\f2\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72;}"
+                      "{\\f3\\fnil\\fcharset1 Dflt;}}"
+                      "\\f0 \\'e9\\f1 \\'c6\\f2 \\'82\\'a0\\f3 \\'e9\\f9 \\'e9}",
+                      model),
+            0);
+  EXPECT_EQ(TextOf(model), u"\u00e9\u0416\u3042\u00e9\u00e9");
+  ASSERT_EQ(model.fonts.count, 4);
+  EXPECT_EQ(std::u16string(model.fonts.data[2].faceName.c_str()), u"\uff2d\uff33");
+}
+
+TEST(RtfReader, ParagraphRecords) {
+  CRichText model;
+  ASSERT_EQ(ReadBytes("{\\rtf1\\qc\\li100\\ri-5\\fi-360 a\\par\\pard b\\par\\qr c\\par\\qj d}", model), 0);
+  EXPECT_EQ(TextOf(model), u"a\nb\nc\nd");
+  std::vector<std::vector<int32_t>> records;
+  for (int32_t i = 0; i < model.paragraphs.count; ++i) {
+    const auto& p = model.paragraphs.data[i];
+    records.push_back({p.start, p.alignment, p.leftIndent, p.rightIndent, p.firstIndent});
+  }
+  EXPECT_EQ(records, (std::vector<std::vector<int32_t>>{
+                         {0, 1, 100, -5, -360}, {1, 0, 0, 0, 0}, {3, 2, 0, 0, 0}, {5, 3, 0, 0, 0}}));
+  // Without any paragraph keyword there is one all-zero record.
+  ASSERT_EQ(ReadBytes("{\\rtf1 x}", model), 0);
+  ASSERT_EQ(model.paragraphs.count, 1);
+  EXPECT_EQ(model.paragraphs.data[0].alignment, 0);
+}
+
+TEST(RtfReader, GroupsRestoreTheLook) {
+  CRichText model;
+  ASSERT_EQ(ReadBytes("{\\rtf1 a{\\b b}c{\\i}d{\\b\\i e{\\ul f}g}h}", model), 0);
+  EXPECT_EQ(TextOf(model), u"abcdefgh");
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {1, 1, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {2, 0, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {4, 1, 1, 0, 16.0f, kBlack, 0, 0},
+                                             {5, 1, 1, 1, 16.0f, kBlack, 0, 0},
+                                             {6, 1, 1, 0, 16.0f, kBlack, 0, 0},
+                                             {7, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+  // A look set after the last character adds no empty run.
+  ASSERT_EQ(ReadBytes("{\\rtf1 a\\b}", model), 0);
+  EXPECT_EQ(model.runs.count, 1);
+  // Without braces nothing restores the look, and an empty text keeps it.
+  ASSERT_EQ(ReadBytes("\\b\\fs40", model), 0);
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 1, 0, 0, 20.0f, kBlack, 0, 0}}));
+}
+
+TEST(RtfReader, InsertsAtAPosition) {
+  CRichText model;
+  ASSERT_EQ(model.InsertPlainText(u"xy", 0), 0);
+  model.GetFontProp(0);
+  model.FindCharPropIndex(0);
+  ASSERT_EQ(ReadBytes("{\\rtf1 \\b B}", model, 0, 1), 0);
+  EXPECT_EQ(TextOf(model), u"xBy");
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {1, 1, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {2, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+  // A failed read leaves the model alone.
+  EXPECT_EQ(ReadBytes("{\\rtf1 \\'zz}", model, 0, 1), kResultInvalidFile);
+  EXPECT_EQ(TextOf(model), u"xBy");
+}
+
+TEST(RtfReader, ByteLimitAndStreamPosition) {
+  vCMemFile stream;
+  const std::string bytes = "junk{\\rtf1 ab}{\\rtf1 cd}";
+  stream.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.Seek(4);
+  stream.SetTextMode(1);
+  CRichText model;
+  CRTFParser parser;
+  EXPECT_EQ(parser.Read(stream, model, 8, -1), kResultBufferOverrun);  // "{\rtf1 a"
+  EXPECT_EQ(TextOf(model), u"a");
+  stream.Seek(4);
+  EXPECT_EQ(parser.Read(stream, model, 0, -1), 0);
+  EXPECT_EQ(TextOf(model), u"ab");
+}
+
+TEST(RtfReader, SixteenBitUnits) {
+  const std::u16string units = u"{\\rtf1 \\b \u4e2d\\u8364?x}";
+  vCMemFile stream;
+  stream.WriteRaw(units.data(), static_cast<int32_t>(units.size() * 2));
+  stream.Rewind();
+  stream.SetTextMode(0);
+  CRichText model;
+  CRTFParser parser;
+  ASSERT_EQ(parser.Read(stream, model, 0, -1), 0);
+  EXPECT_EQ(TextOf(model), u"\u4e2d\u20acx");
+  EXPECT_EQ(model.runs.data[0].bold, 1);
+}
+
+TEST(RtfReader, LongInputCrossesBufferRefills) {
+  // Escapes and control words cut by the 1,024-byte refills read the same.
+  std::string input = "{\\rtf1 ";
+  std::u16string expected;
+  for (int i = 0; i < 700; ++i) {
+    input += "\\'e9\\u8364?\\b x\\b0 ";
+    expected += u"\u00e9\u20acx";
+  }
+  input += "}";
+  CRichText model;
+  ASSERT_EQ(ReadBytes(input, model), 0);
+  EXPECT_EQ(TextOf(model), expected);
+  EXPECT_EQ(model.runs.count, 1400);
+}
+
+TEST(RtfReader, DeepNestingFailsCleanly) {
+  std::string input = "{\\rtf1 ";
+  input.append(5000, '{');
+  input += "x";
+  CRichText model;
+  EXPECT_EQ(ReadBytes(input, model), kResultBufferOverrun);
+  EXPECT_EQ(TextOf(model), u"x");
+}
+
+}  // namespace
