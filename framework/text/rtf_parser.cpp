@@ -841,6 +841,20 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Before the first position no record is in effect yet; -1 stands for the text
+// before the table's first start, which has the default look.
+constexpr int32_t kNoneYet = -2;
+
+// The index of the last record starting at or before the position, moving on
+// from the one in effect at an earlier position; -1 when every record starts
+// after it.
+template <typename Record>
+int32_t InEffect(const vCArray<Record>& table, int32_t current, int32_t position) {
+  int32_t index = current < 0 ? -1 : current;
+  while (index + 1 < table.count && table.data[index + 1].start <= position) ++index;
+  return index;
+}
+
 }  // namespace
 
 // Face names are text inside the font table, where a raw ';' ends the entry and
@@ -939,8 +953,8 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
   const CRichText::CCharProp default_run;
   CRichText::CParaProp written_para;
   CRichText::CCharProp written_run;
-  int32_t para_index = -1;
-  int32_t run_index = -1;
+  int32_t para_index = kNoneYet;
+  int32_t run_index = kNoneYet;
   bool need_separator = true;
   const char16_t* chars = text.text.GetBuffer();
 
@@ -952,17 +966,13 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
     // feed its record starts at, where a reader gives them to the paragraph that
     // \par opens.
     bool para_due = false;
-    int32_t next_para = para_index < 0 ? 0 : para_index;
-    while (next_para + 1 < text.paragraphs.count && text.paragraphs.data[next_para + 1].start <= p) ++next_para;
+    const int32_t next_para = InEffect(text.paragraphs, para_index, p);
     if (next_para != para_index) {
       para_index = next_para;
-      const CRichText::CParaProp& record =
-          text.paragraphs.count > 0 ? text.paragraphs.data[para_index] : no_paragraph;
-      para_due = !record.IsSameStyle(written_para);
+      para_due = !(para_index >= 0 ? text.paragraphs.data[para_index] : no_paragraph).IsSameStyle(written_para);
     }
     auto write_para = [&]() -> ResultCode {
-      const CRichText::CParaProp& record =
-          text.paragraphs.count > 0 ? text.paragraphs.data[para_index] : no_paragraph;
+      const CRichText::CParaProp& record = para_index >= 0 ? text.paragraphs.data[para_index] : no_paragraph;
       RTF_TRY(PutOutput("\\uc1\\pard\\ltrpar"));
       static const char* const kAlignments[] = {"", "\\qc", "\\qr", "\\qj"};
       if (record.alignment >= 1 && record.alignment <= 3) RTF_TRY(PutOutput(kAlignments[record.alignment]));
@@ -984,11 +994,10 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
     };
     if (para_due && !line_end) RTF_TRY(write_para());
 
-    int32_t next_run = run_index < 0 ? 0 : run_index;
-    while (next_run + 1 < text.runs.count && text.runs.data[next_run + 1].start <= p) ++next_run;
+    const int32_t next_run = InEffect(text.runs, run_index, p);
     if (next_run != run_index) {
       run_index = next_run;
-      const CRichText::CCharProp& run = text.runs.count > 0 ? text.runs.data[run_index] : default_run;
+      const CRichText::CCharProp& run = run_index >= 0 ? text.runs.data[run_index] : default_run;
       if (!run.IsSameStyle(written_run)) {
         if (run.IsSameStyle(default_run)) {
           RTF_TRY(PutOutput("\\plain"));
