@@ -1,0 +1,33 @@
+#!/bin/sh
+# Makes the RTF fixtures that other programs write and read. The tests only read
+# what this script leaves here; they never need pandoc, LibreOffice or unrtf.
+#
+#   framework/text/testdata/make_rtf_fixtures.sh BUILD_DIR
+#
+# BUILD_DIR is a test build (build/test): its fw_text_tests program writes our
+# own sample, which the outside readers then read back.
+#
+# Made with pandoc 2.17.1.1, LibreOffice 7.4.7 (libreoffice-writer-nogui) and
+# unrtf 0.21.10 on Debian 12. Our sample reads back whole in LibreOffice; pandoc
+# 2.17 drops the character right after a "\uN?" escape (pandoc issue 8264) and
+# unrtf 0.21 what follows one up to the next space or control word, and their
+# readings committed here show those losses.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: make_rtf_fixtures.sh BUILD_DIR}" && pwd)
+cd "$here"
+
+# Other programs' RTF, read by the tests.
+pandoc -s -f markdown -t rtf pandoc_sample.md -o pandoc_sample.rtf
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+HOME="$work" soffice --headless --convert-to "rtf:Rich Text Format" --outdir "$work" libreoffice_sample.html >/dev/null 2>&1
+cp "$work/libreoffice_sample.rtf" libreoffice_sample.rtf
+
+# Our writer's output and what outside readers make of it.
+TINTORA_RTF_SAMPLE_OUT="$here/tintora_sample.rtf" \
+  "$build/framework/text/fw_text_tests" --gtest_filter='RtfFixtures.OurSampleIsTheCommittedOne' >/dev/null || true
+pandoc -f rtf -t plain --wrap=none tintora_sample.rtf -o tintora_sample.pandoc.txt
+unrtf --html tintora_sample.rtf 2>/dev/null | grep -v 'Translation from RTF performed by UnRTF' > tintora_sample.unrtf.html
+HOME="$work" soffice --headless --convert-to "txt:Text (encoded):UTF8" --outdir "$work" tintora_sample.rtf >/dev/null 2>&1
+cp "$work/tintora_sample.txt" tintora_sample.libreoffice.txt
