@@ -319,7 +319,8 @@ ResultCode CRTFParser::Parse(vCStream& stream, CRichText& text, int64_t byte_lim
       if (c == '{' || c == '}') {
         fallback_left_ = 0;  // a fallback never reaches past its group
       } else {
-        if (SkipFallbackToken(c)) --fallback_left_;
+        SkipFallbackToken(c);
+        --fallback_left_;
         continue;
       }
     }
@@ -380,22 +381,26 @@ ResultCode CRTFParser::Parse(vCStream& stream, CRichText& text, int64_t byte_lim
   return result;
 }
 
-bool CRTFParser::SkipFallbackToken(int32_t c) {
-  if (c != '\\') return true;
+void CRTFParser::SkipFallbackToken(int32_t c) {
+  if (c != '\\') return;
   const int32_t next = GetChar();
-  if (next < 0) return true;
+  if (next < 0) return;
   if (next == '\'') {
-    GetChar();
-    GetChar();
-    return true;
+    for (int32_t digits = 0; digits < 2; ++digits) {
+      const int32_t digit = GetChar();
+      if (HexDigitValue(digit) < 0) {
+        if (digit >= 0) UngetChar(digit);  // a brace or the like is not the escape's
+        break;
+      }
+    }
+    return;
   }
-  if (!IsLetter(next)) return true;  // a control symbol
+  if (!IsLetter(next)) return;  // a control symbol
   int32_t unit = GetChar();
   while (IsLetter(unit)) unit = GetChar();
   if (unit == '-') unit = GetChar();
   while (IsDigit(unit)) unit = GetChar();
   if (unit >= 0 && unit != ' ') UngetChar(unit);
-  return true;
 }
 
 ResultCode CRTFParser::ParseKeyword() {

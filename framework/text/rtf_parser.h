@@ -129,9 +129,10 @@ class CRTFParser : public vCBaseObject {
   ResultCode PushState();
   ResultCode PopState();
   ResultCode EmitParagraph();
-  // Consumes one fallback token after \uN; false when the unit at hand ends the
-  // fallback instead (a brace) and must be read normally.
-  bool SkipFallbackToken(int32_t c);
+  // Consumes the fallback token after \uN that starts with the unit: a raw
+  // character, a control word with its parameter, a control symbol or an
+  // escaped byte.
+  void SkipFallbackToken(int32_t c);
   int32_t CurrentCodePage() const;
   void FreeGroups();
 

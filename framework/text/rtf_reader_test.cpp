@@ -34,6 +34,7 @@ TEST(RtfReader, EdgeTable) {
       {"two fallback escapes", "{\\rtf1\\uc2 \\u8364\\'80\\'81x}", 0, u"\u20acx"},
       {"a control word as fallback", "{\\rtf1\\uc1 \\u8364\\endash x}", 0, u"\u20acx"},
       {"no fallback with uc0", "{\\rtf1\\uc0 \\u8364 x}", 0, u"\u20acx"},
+      {"a cut-short fallback escape keeps the brace", "{\\rtf1\\uc1 \\u8364\\'8}x}", 0, u"\u20ac"},
       {"a fallback stops at a group", "{\\rtf1\\uc1 \\u8364{x}y}", 0, u"\u20acxy"},
       {"the fallback count is part of the group", "{\\rtf1{\\uc2 \\u8364??}\\u8364?x}", 0, u"\u20ac\u20acx"},
       {"a surrogate pair", "{\\rtf1 \\u55357?\\u56832?}", 0, u"\U0001F600"},
