@@ -28,7 +28,7 @@ void BuildModel(CRichText& model) {
   const uint32_t colours[] = {0xFF000000, 0xFFC02020, 0xFF2040C0};
   std::u16string text;
   int32_t run = 0;
-  while (text.size() < 560000) {
+  while (text.size() < 375000) {
     CRichText::CCharProp props;
     props.start = static_cast<int32_t>(text.size());
     props.bold = run % 3 == 1;
