@@ -149,6 +149,13 @@ constexpr Keyword kKeywords[] = {
     {"tab", 9, false, kKindChar, 9},
     {"ldblquote", 34, false, kKindChar, 34},
     {"rdblquote", 34, false, kKindChar, 34},
+    // The typographic characters the system's rich edit control writes as words.
+    {"lquote", 39, false, kKindChar, 39},
+    {"rquote", 39, false, kKindChar, 39},
+    {"endash", 0x2013, false, kKindChar, 0x2013},
+    {"emdash", 0x2014, false, kKindChar, 0x2014},
+    {"bullet", 0x2022, false, kKindChar, 0x2022},
+    {"~", 0xA0, false, kKindChar, 0xA0},
     {"{", 123, false, kKindChar, 123},
     {"}", 125, false, kKindChar, 125},
     {"\\", 92, false, kKindChar, 92},

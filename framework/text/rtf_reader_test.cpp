@@ -28,11 +28,13 @@ TEST(RtfReader, EdgeTable) {
       {"escaped syntax characters", "{\\rtf1 \\\\\\{\\}}", 0, u"\\{}"},
       {"paragraphs, tabs, quotes", "{\\rtf1 a\\par b\\tab c\\ldblquote d\\rdblquote\\\n e}", 0,
        u"a\nb\tc\"d\"\n e"},
+      {"typographic words", "{\\rtf1 don\\rquote t\\lquote\\endash\\emdash\\bullet\\~x}", 0,
+       u"don't'\u2013\u2014\u2022\u00a0x"},
       {"negative Unicode value, one fallback unit skipped", "{\\rtf1 \\u-3913?x}", 0, u"\uf0b7x"},
       {"unsigned Unicode value", "{\\rtf1 \\u61623?x}", 0, u"\uf0b7x"},
       {"the fallback is a whole escape", "{\\rtf1\\uc1 \\u8364\\'80x}", 0, u"\u20acx"},
       {"two fallback escapes", "{\\rtf1\\uc2 \\u8364\\'80\\'81x}", 0, u"\u20acx"},
-      {"a control word as fallback", "{\\rtf1\\uc1 \\u8364\\endash x}", 0, u"\u20acx"},
+      {"a control word as fallback", "{\\rtf1\\uc1 \\u8364\\emdash x}", 0, u"\u20acx"},
       {"no fallback with uc0", "{\\rtf1\\uc0 \\u8364 x}", 0, u"\u20acx"},
       {"a cut-short fallback escape keeps the brace", "{\\rtf1\\uc1 \\u8364\\'8}x}", 0, u"\u20ac"},
       {"a fallback stops at a group", "{\\rtf1\\uc1 \\u8364{x}y}", 0, u"\u20acxy"},
@@ -265,6 +267,35 @@ TEST(RtfReader, DeepNestingFailsCleanly) {
   CRichText model;
   EXPECT_EQ(ReadBytes(input, model), kResultBufferOverrun);
   EXPECT_EQ(TextOf(model), u"x");
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs cut from RTF's own alphabet at random: every read ends with one of its
+// results, and what it read writes and reads again.
+TEST(RtfReader, ScrambledInputEndsCleanly) {
+  const char* const tokens[] = {"{", "}", "\\", "\\'", "\\'e9", "\\'82", "\\u", "\\u-3913", "\\uc2 ", "\\uc0",
+                                "\\b", "\\b0", "\\fs", "\\f1", "\\cf1", "\\par", "\\pard", "\\qc", "\\*",
+                                "\\fonttbl", "\\colortbl", "\\red9", ";", "\\bin2 ", "\\ansicpg932",
+                                "\\fcharset128", "\\pict", "x", " ", "\n", "\xe9", "?", "-", "12", "\\plain"};
+  uint32_t state = 12345;
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    const int length = 1 + static_cast<int>(state % 60);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1664525u + 1013904223u;
+      input += tokens[(state >> 8) % (sizeof tokens / sizeof tokens[0])];
+    }
+    CRichText model;
+    const ResultCode result = ReadBytes(input, model);
+    EXPECT_TRUE(result == 0 || result == kResultBufferOverrun || result == kResultInvalidFile) << input;
+    if (result != 0 || model.text.GetLength() == 0) continue;
+    CRichText again;
+    EXPECT_EQ(ReadBytes(rtf_test::WriteBytes(model), again), 0) << input;
+    EXPECT_EQ(TextOf(again), TextOf(model)) << input;
+  }
 }
 
 }  // namespace
