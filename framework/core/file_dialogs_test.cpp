@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/file_dialogs_test_support.h"
 #include "framework/core/file_types.h"
 #include "framework/core/app_services_test_support.h"
 #include "platform/dialogs.h"
@@ -16,20 +17,8 @@ using plat::FileDialogAnswer;
 using plat::FileDialogOutcome;
 using plat::HeadlessDialogs;
 
-FileDialogAnswer Chosen(const char16_t* path, int32_t filter_index = -1) {
-  FileDialogAnswer answer;
-  answer.outcome = FileDialogOutcome::kChosen;
-  answer.path = path;
-  answer.filterIndex = filter_index;
-  return answer;
-}
-
-FileDialogAnswer Failed(int32_t error) {
-  FileDialogAnswer answer;
-  answer.outcome = FileDialogOutcome::kFailed;
-  answer.error = error;
-  return answer;
-}
+using tintora_test::Chosen;
+using tintora_test::Failed;
 
 std::u16string Text(const vCString& text) { return text.c_str(); }
 

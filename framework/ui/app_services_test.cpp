@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/file_dialogs.h"
+#include "framework/core/file_dialogs_test_support.h"
 #include "framework/core/file_types.h"
 #include "framework/core/relative_path.h"
 #include "framework/ui/app_base.h"
@@ -26,19 +27,8 @@ using plat::HeadlessDialogs;
 
 std::u16string Text(const vCString& text) { return text.c_str(); }
 
-FileDialogAnswer Chosen(const char16_t* path) {
-  FileDialogAnswer answer;
-  answer.outcome = FileDialogOutcome::kChosen;
-  answer.path = path;
-  return answer;
-}
-
-FileDialogAnswer Failed(int32_t error) {
-  FileDialogAnswer answer;
-  answer.outcome = FileDialogOutcome::kFailed;
-  answer.error = error;
-  return answer;
-}
+using tintora_test::Chosen;
+using tintora_test::Failed;
 
 class AppServicesTest : public ::testing::Test {
  protected:

@@ -2,8 +2,12 @@
 
 #include <cstddef>
 
+#include "platform/posix/conversion_sink.h"
+
 namespace plat {
 namespace {
+
+using posix::Sink;
 
 // Bytes 0x80..0x9F of Windows-1252; the rest of the code page equals Latin-1. The
 // undefined bytes map to the control character of the same number, both ways.
@@ -18,32 +22,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Collects output units, or only counts them when there is no output.
-template <typename Unit>
-class Sink {
- public:
-  Sink(Unit* out, int32_t size) : out_(size > 0 ? out : nullptr), size_(size) {}
-
-  void Put(Unit unit) {
-    if (out_ != nullptr) {
-      if (written_ >= size_) {
-        overflow_ = true;
-        return;
-      }
-      out_[written_] = unit;
-    }
-    ++written_;
-  }
-  // The answer of the conversion contract.
-  int32_t Result() const { return overflow_ ? 0 : written_; }
-
- private:
-  Unit* out_;
-  int32_t size_;
-  int32_t written_ = 0;
-  bool overflow_ = false;
-};
 
 // Source length in units under the count contract; -1 when the count is refused.
 template <typename Unit>

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/posix/conversion_sink.h"
 
 namespace plat {
 namespace {
@@ -75,29 +76,6 @@ bool IsOwnPage(int32_t code_page) {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// Collects output units, or only counts them when there is no output.
-class Sink {
- public:
-  Sink(char16_t* out, int32_t size) : out_(size > 0 ? out : nullptr), size_(size) {}
-  void Put(char16_t unit) {
-    if (out_ != nullptr) {
-      if (written_ >= size_) {
-        overflow_ = true;
-        return;
-      }
-      out_[written_] = unit;
-    }
-    ++written_;
-  }
-  int32_t Result() const { return overflow_ ? 0 : written_; }
-
- private:
-  char16_t* out_;
-  int32_t size_;
-  int32_t written_ = 0;
-  bool overflow_ = false;
-};
-
 }  // namespace
 
 int32_t CodePageOfCharset(int32_t charset) {
@@ -149,7 +127,7 @@ int32_t CodePageDecoder::ToWide(int32_t code_page, const uint8_t* bytes, int32_t
   const char* source = reinterpret_cast<const char*>(bytes);
   if (code_page == 0 || code_page == 1252) return AnsiToWide(source, count, out, out_count);
   if (code_page == kUtf8Page) return Utf8ToWide(source, count, out, out_count);
-  Sink sink(out, out_count);
+  posix::Sink<char16_t> sink(out, out_count);
   if (code_page == kSymbolPage) {
     for (int32_t i = 0; i < count; ++i)
       sink.Put(static_cast<char16_t>(bytes[i] >= 0x20 ? 0xF000 + bytes[i] : bytes[i]));
