@@ -14,7 +14,7 @@ void MapRow(benchmark::State& state, const CDistortion::CDistortionBase& d) {
   for (auto _ : state) {
     for (int x = 0; x < 256; ++x) {
       Vec2 out;
-      d.MapToRect(&out, {static_cast<float>(x) * 3.0f, y});
+      d.QuadToRect(&out, {static_cast<float>(x) * 3.0f, y});
       benchmark::DoNotOptimize(out);
     }
     y = y < 600.0f ? y + 1.0f : 0.0f;
@@ -22,16 +22,16 @@ void MapRow(benchmark::State& state, const CDistortion::CDistortionBase& d) {
   state.SetItemsProcessed(state.iterations() * 256);
 }
 
-void BM_BilinearMapToRect(benchmark::State& state) {
+void BM_BilinearQuadToRect(benchmark::State& state) {
   const CDistortion::CBilinear d(kCorners, kRect);
   MapRow(state, d);
 }
-BENCHMARK(BM_BilinearMapToRect);
+BENCHMARK(BM_BilinearQuadToRect);
 
-void BM_PerspectiveMapToRect(benchmark::State& state) {
+void BM_PerspectiveQuadToRect(benchmark::State& state) {
   const CDistortion::CPerspective d(kCorners, kRect);
   MapRow(state, d);
 }
-BENCHMARK(BM_PerspectiveMapToRect);
+BENCHMARK(BM_PerspectiveQuadToRect);
 
 }  // namespace

@@ -348,10 +348,10 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
     };
     auto carry = [&](int32_t x, int32_t y) {
       Vec2 r;
-      first->MapToRectUnbounded(&r, Vec2{static_cast<float>(x), static_cast<float>(y)});
+      first->QuadToRectUnclipped(&r, Vec2{static_cast<float>(x), static_cast<float>(y)});
       r.x -= shiftX;
       r.y -= shiftY;
-      if (second.has_value()) second->MapFromRect(&r, r);
+      if (second.has_value()) second->RectToQuad(&r, r);
       // The source is the closed square 0..Ws by 0..Hs: a corner on its
       // far edge is the far edge of the last cell, not outside it, so an
       // untouched distortion keeps the last column and row.

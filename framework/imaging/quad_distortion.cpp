@@ -55,7 +55,7 @@ CBilinear::CBilinear(const Vec2* corners, const RRect& rect) {
   origin_ = {rect.left, rect.top};
 }
 
-void CBilinear::MapFromRect(Vec2* out, Vec2 rectPoint) const {
+void CBilinear::RectToQuad(Vec2* out, Vec2 rectPoint) const {
   if (size_.x == 0.0f || size_.y == 0.0f) {
     SetNoPoint(out);
     return;
@@ -72,9 +72,9 @@ void CBilinear::MapFromRect(Vec2* out, Vec2 rectPoint) const {
   }
 }
 
-void CBilinear::MapToRect(Vec2* out, Vec2 quadPoint) const { Solve(out, quadPoint, true); }
+void CBilinear::QuadToRect(Vec2* out, Vec2 quadPoint) const { Solve(out, quadPoint, true); }
 
-void CBilinear::MapToRectUnbounded(Vec2* out, Vec2 quadPoint) const { Solve(out, quadPoint, false); }
+void CBilinear::QuadToRectUnclipped(Vec2* out, Vec2 quadPoint) const { Solve(out, quadPoint, false); }
 
 // Crossing the equation P0 + u e1 + v e3 + u v k = q with e1 gives
 // v = h / (A u + F); with e3 it gives, after substitution, the quadratic
@@ -192,7 +192,7 @@ bool CPerspective::Backward(Vec2 quadPoint, float* u, float* v) const {
   return std::isfinite(*u) && std::isfinite(*v);
 }
 
-void CPerspective::MapToRect(Vec2* out, Vec2 quadPoint) const {
+void CPerspective::QuadToRect(Vec2* out, Vec2 quadPoint) const {
   float u = 0.0f;
   float v = 0.0f;
   if (!Backward(quadPoint, &u, &v) || !InUnitRange(u) || !InUnitRange(v)) {
@@ -202,7 +202,7 @@ void CPerspective::MapToRect(Vec2* out, Vec2 quadPoint) const {
   WriteRectPoint(out, u, v, size_, origin_);
 }
 
-void CPerspective::MapToRectUnbounded(Vec2* out, Vec2 quadPoint) const {
+void CPerspective::QuadToRectUnclipped(Vec2* out, Vec2 quadPoint) const {
   float u = 0.0f;
   float v = 0.0f;
   if (!Backward(quadPoint, &u, &v)) {
@@ -212,7 +212,7 @@ void CPerspective::MapToRectUnbounded(Vec2* out, Vec2 quadPoint) const {
   WriteRectPoint(out, u, v, size_, origin_);
 }
 
-void CPerspective::MapFromRect(Vec2* out, Vec2 rectPoint) const {
+void CPerspective::RectToQuad(Vec2* out, Vec2 rectPoint) const {
   if (!valid_ || size_.x == 0.0f || size_.y == 0.0f) {
     SetNoPoint(out);
     return;

@@ -38,11 +38,11 @@ class CDistortionBase {
  public:
   virtual ~CDistortionBase() = default;
   // A point of the shape into the rectangle; the sentinel when it lies outside.
-  virtual void MapToRect(Vec2* out, Vec2 quadPoint) const = 0;
+  virtual void QuadToRect(Vec2* out, Vec2 quadPoint) const = 0;
   // The same, extrapolated outside the shape.
-  virtual void MapToRectUnbounded(Vec2* out, Vec2 quadPoint) const = 0;
+  virtual void QuadToRectUnclipped(Vec2* out, Vec2 quadPoint) const = 0;
   // A point of the rectangle onto the shape.
-  virtual void MapFromRect(Vec2* out, Vec2 rectPoint) const = 0;
+  virtual void RectToQuad(Vec2* out, Vec2 rectPoint) const = 0;
 };
 
 // Solves P0 + u e1 + v e3 + u v k = q, which needs a square root unless the
@@ -52,9 +52,9 @@ class CBilinear : public CDistortionBase {
   // corners: the four corners P0 to P3.
   CBilinear(const Vec2* corners, const RRect& rect);
 
-  void MapToRect(Vec2* out, Vec2 quadPoint) const override;
-  void MapToRectUnbounded(Vec2* out, Vec2 quadPoint) const override;
-  void MapFromRect(Vec2* out, Vec2 rectPoint) const override;
+  void QuadToRect(Vec2* out, Vec2 quadPoint) const override;
+  void QuadToRectUnclipped(Vec2* out, Vec2 quadPoint) const override;
+  void RectToQuad(Vec2* out, Vec2 rectPoint) const override;
 
  private:
   void Solve(Vec2* out, Vec2 quadPoint, bool bounded) const;
@@ -83,9 +83,9 @@ class CPerspective : public CDistortionBase {
   // terms too large to hold); the mapping then answers the sentinel.
   ResultCode SetQuad(const Vec2* corners, const RRect& rect);
 
-  void MapToRect(Vec2* out, Vec2 quadPoint) const override;
-  void MapToRectUnbounded(Vec2* out, Vec2 quadPoint) const override;
-  void MapFromRect(Vec2* out, Vec2 rectPoint) const override;
+  void QuadToRect(Vec2* out, Vec2 quadPoint) const override;
+  void QuadToRectUnclipped(Vec2* out, Vec2 quadPoint) const override;
+  void RectToQuad(Vec2* out, Vec2 rectPoint) const override;
 
  private:
   // Normalised (u, v); false when the point has no image.

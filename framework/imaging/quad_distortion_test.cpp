@@ -28,19 +28,19 @@ void ExpectClean(Vec2 p) {
 
 Vec2 FromRect(const CDistortionBase& d, Vec2 p) {
   Vec2 out{-1.0f, -1.0f};
-  d.MapFromRect(&out, p);
+  d.RectToQuad(&out, p);
   return out;
 }
 
 Vec2 ToRect(const CDistortionBase& d, Vec2 p) {
   Vec2 out{-1.0f, -1.0f};
-  d.MapToRect(&out, p);
+  d.QuadToRect(&out, p);
   return out;
 }
 
 Vec2 ToRectUnbounded(const CDistortionBase& d, Vec2 p) {
   Vec2 out{-1.0f, -1.0f};
-  d.MapToRectUnbounded(&out, p);
+  d.QuadToRectUnclipped(&out, p);
   return out;
 }
 
