@@ -1,0 +1,181 @@
+#pragma once
+// The list of layers of one canvas and the canvas-wide surface the layers are
+// painted on: the paper (colour, grain image and its look), the surface
+// settings, and the composite cache layer. Each canvas embeds one manager for
+// its whole life.
+//
+// The list owns its layers, index 0 at the bottom. Groups are runs of the
+// list bracketed by marker layers (see layer_base.h); UpdateLayerGroups
+// derives every entry's place in them after each structural change, and pages
+// hidden layers out of memory and visible ones back in.
+//
+// Main thread only: workers read layers and the paper while they render, but
+// the list, the paper and the surface change only between renders.
+#include <cstdint>
+
+#include "app/canvas/layer_base.h"
+#include "app/canvas/paint_layer.h"
+#include "app/canvas/paper_settings.h"
+#include "app/canvas/transform_records.h"
+#include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class vCStream;
+class vCProgress;
+class CImage;
+class CImage8;
+class CLayerManagerCanvas;
+
+// Tags of the manager's chunk in the painting file.
+enum : uint32_t {
+  kTagLayerManager = 0xFF003E00,
+  kTagPaperGrain = 0xFF003E01,
+  kTagPaperColour = 0xFF003E02,
+  kTagPaperShine = 0xFF003E03,
+  kTagPaperReflect = 0xFF003E04,
+  kTagPaperOpacity = 0xFF003E05,
+  kTagPaperDepth = 0xFF003E06,
+  kTagPaperScale = 0xFF003E07,
+  kTagPaperFlag = 0xFF003E08,
+  kTagGrainOffset = 0xFF003E0A,
+  kTagPaperName = 0xFF003E0B,
+};
+
+// Application strings of the automatic names.
+enum : uint32_t {
+  kStringNewLayerName = 0xB2D05F25,
+  kStringNewGroupName = 0xB2D05F23,
+  kStringCopyWord = 0xB2D05F26,
+};
+
+// The 8-bit grain resource a new painting gets when its paper names none.
+inline constexpr int32_t kDefaultGrainResource = 80;
+
+// What CountLayers is asked and answers.
+struct LayerCountRequest {
+  int32_t index = -1;        // an opening marker, or -1 for the top level
+  int32_t paintOnly = 0;     // count only types 0, 4 and 5
+  int32_t directOnly = 0;    // leave out entries of nested groups
+  int32_t count = 0;         // out
+};
+
+// The painting description a new painting starts from.
+struct CProjectInfo {
+  int32_t width = 0;
+  int32_t height = 0;
+  vCString imagePath;
+  PaperSettings* paper = nullptr;  // null: the program-wide default record
+};
+
+class CLayerManager : public vCCmdTarget {
+ public:
+  CLayerManager();
+  ~CLayerManager() override;
+  CLayerManager(const CLayerManager&) = delete;
+  CLayerManager& operator=(const CLayerManager&) = delete;
+
+  void SetCanvas(CLayerManagerCanvas* canvas) { canvas_ = canvas; }
+  CLayerManagerCanvas* GetCanvas() const { return canvas_; }
+
+  // ---- paper and surface ----
+  // Set (flag 1) copies the record in (the grain as an 8-bit copy); get
+  // fills it (the grain as the manager's pointer). A record's surface
+  // settings follow it. Answers 0.
+  ResultCode PaperSettingsIO(PaperSettings* record, int32_t set);
+  // Get copies the five values out. Set stores scale, offsets and the opacity
+  // (clamped to 0..1); with takeImage the manager's surface image becomes a
+  // copy of the record's (or none) and the reduced copy is rebuilt.
+  ResultCode SurfaceSettingsIO(SurfaceSettings* record, int32_t set, int32_t takeImage);
+  // Replaces the paper grain by an 8-bit copy of the image; 0, or 5 when the
+  // copy cannot be made (the grain is then none).
+  ResultCode SetDefaultPaperImage(CImageBase* image);
+  const SurfaceSettings& GetSurfaceSettings() const { return surface_; }
+  CImage* GetReducedSurfaceImage() const { return reducedSurface_; }
+  // Whether the address is one of the grain images the manager holds (its
+  // paper grain). The address is only compared, never followed.
+  int32_t IsLiveGrainImage(int64_t address) const;
+
+  // ---- the painting-file chunk ----
+  ResultCode WriteChunks(vCStream* stream, int32_t ignored);
+  ResultCode ReadChunks(vCStream* stream);
+  ResultCode ReadChunk(vCStream* stream, uint32_t tag, int64_t size);
+  // Centres the paper grain on the canvas.
+  void CentreGrainOffset();
+
+  // ---- creation, naming and selection ----
+  // Makes a layer of the type (5 for an unknown type or no memory), sized to
+  // the canvas, and inserts it at the index (past the end appends).
+  ResultCode CreateLayer(int32_t index, LayerType type);
+  ResultCode AddLayer(int32_t makeCurrent, int32_t recordUndo, LayerType type, int32_t index, int32_t sprayForm);
+  // A name no layer of the list bears (compared ignoring case), from the base
+  // and, with copyForm 1, the copy word.
+  vCString MakeUniqueLayerName(const vCString& base, int32_t copyForm) const;
+  void SetCurrentLayer(int32_t index);
+  CLayerBase* EnsurePaintLayerCurrent(int32_t index);
+  ResultCode ReplaceLayerWithType(int32_t index, LayerType type);
+  ResultCode ResetForNewPainting(const CProjectInfo& description);
+  ResultCode EnsureCompositeCache(int32_t width, int32_t height);
+
+  CLayerBase* GetLayer(int32_t index) const;
+  CLayerBase* GetCurrentLayer() const;
+  int32_t GetCurrentIndex() const;
+  int32_t IndexOfLayer(const CLayerBase* layer) const;
+  int32_t GetLayerCount() const { return layers_.count; }
+  const vCArray<CLayerBase*>& GetLayers() const { return layers_; }
+  CLayer* GetCompositeCache() const { return compositeCache_; }
+
+  // ---- groups ----
+  void UpdateLayerGroups();
+  void CountLayers(LayerCountRequest* request) const;
+  // out 1: every layer pages out; 0: every visible layer with some opacity
+  // pages in. Every layer is visited; the last failure is answered.
+  ResultCode PageLayers(int32_t out);
+
+  // ---- fields kept for the canvas and the messages ----
+  int32_t autoNames = 1;
+  uint32_t canvasColour = 0xFFFFFFFA;
+  uint32_t paperColour = 0xFFFFFFFA;
+  float paperShine = 0.2f;
+  float paperDepth = 0.5f;
+  float paperReflect = 0.0f;
+  float paperScale = 0.5f;
+  float paperOpacity = 1.0f;
+  int32_t paperFlag = 1;
+  vCString paperName;
+  CImage8* paperGrain = nullptr;
+  vCString secondName;
+  Vec2 grainOffset;
+  int32_t grainOffsetRead = 0;
+  float fraction = 0.375f;
+  int32_t transformIndex = -1;
+
+ private:
+  // Destroys the surface image unless a resource pool owns it, and the
+  // reduced copy.
+  void DropSurfaceImage();
+  void DropReducedSurface();
+  void BuildReducedSurface();
+  // Destroys every layer, removing each entry as it goes.
+  void DestroyAllLayers();
+  CLayerBase* NewLayerOfType(LayerType type);
+
+  vCArray<CLayerBase*> layers_;
+  CLayer* compositeCache_ = nullptr;
+  int32_t currentIndex_ = 0;
+  CLayerManagerCanvas* canvas_ = nullptr;
+  SurfaceSettings surface_;
+  CImage* reducedSurface_ = nullptr;
+};
+
+// Copies every field of a transform record.
+void CopyTransformRecord(TransformRecord* target, const TransformRecord& source);
+
+// ---- undo records of the layer list, on the front document's undo manager;
+// nothing is recorded without a document ----
+ResultCode RecordLayerCreation(int32_t index, CLayerBase* layer, vCProgress* progress);
+ResultCode RecordAllLayersUndo(const vCArray<CLayerBase*>& layers, const TransformRecord& transform,
+                               vCProgress* progress);
+ResultCode RecordLayersDataUndo(int32_t index, const vCArray<CLayerBase*>& layers);
+ResultCode RecordLayerRangeUndo(int32_t index, const TransformRecord& transform, vCProgress* progress);

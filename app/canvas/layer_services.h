@@ -1,0 +1,146 @@
+#pragma once
+// What the layer model asks of the objects around it: the canvas that embeds
+// the layer manager, the front document (its canvas, undo manager and
+// perspective manager) reached through the backbone, the painting reader's
+// program-wide state, the user-interface command dispatch, and the text
+// layers' editing. Those objects answer the small interfaces declared here;
+// where one is missing the layer model does what the program does without it
+// (no document: nothing is recorded; no canvas: nothing is placed against it).
+#include <cstdint>
+
+#include "app/canvas/layer_base.h"
+#include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
+
+class vCStream;
+class vCProgress;
+class CImage16;
+class CImNav16;
+class CLayer;
+class CLayerManager;
+struct TransformRecord;
+
+// The canvas as its layers and their manager see it.
+class CLayerManagerCanvas {
+ public:
+  virtual int32_t GetCanvasWidth() = 0;
+  virtual int32_t GetCanvasHeight() = 0;
+  // The canvas's flag word that travels with the paper settings.
+  virtual int32_t GetCanvasFlag() = 0;
+  virtual void SetCanvasFlag(int32_t flag) = 0;
+  // The 16-bit selection mask while a selection is active, else null.
+  virtual CImage16* GetActiveSelectionMask() = 0;
+  virtual CLayerManager* GetLayerManager() = 0;
+
+ protected:
+  ~CLayerManagerCanvas() = default;
+};
+
+// The undo manager of the front document, as the layer model records into it.
+class CLayerUndoRecorder {
+ public:
+  // Insertion of a layer (types 0, 4, 5, -1) or a group marker (1, 2).
+  virtual void RecordLayerInsert(int32_t index, int32_t type) = 0;
+  virtual void RecordSprayLayerInsert(int32_t index, int32_t type) = 0;
+  // The payload stream of a new record, or null.
+  virtual vCStream* BeginRecord(int32_t type, int32_t first, int32_t second) = 0;
+  virtual ResultCode CommitRecord() = 0;
+  // The layer's in-memory record into an open record.
+  virtual ResultCode WriteLayerToUndoRecord(CLayerBase* layer, vCStream* record, vCProgress* progress) = 0;
+  virtual ResultCode RecordAllLayers(const vCArray<CLayerBase*>& layers, const TransformRecord& transform,
+                                     vCProgress* progress) = 0;
+  virtual ResultCode RecordLayersData(int32_t index, const vCArray<CLayerBase*>& layers) = 0;
+  virtual ResultCode RecordLayerWithTransform(int32_t index, const TransformRecord& transform,
+                                              vCProgress* progress) = 0;
+
+ protected:
+  ~CLayerUndoRecorder() = default;
+};
+
+// What the backbone answers about its front document for the layer model.
+class CFrontDocumentLayerServices {
+ public:
+  // The front document's canvas; null without a document.
+  virtual CLayerManagerCanvas* GetActiveCanvas() = 0;
+  // The front document's undo manager; null without a document.
+  virtual CLayerUndoRecorder* GetFrontUndoManager() = 0;
+  // Fills the block when the layer lies on a perspective plane of the front
+  // document (1), else 0.
+  virtual int32_t FillPerspectivePlane(CLayer* layer, CImNav16* mask, PerspectiveBlock* block) = 0;
+  // A layer is going: the transform overlay lets go of it when it is its client.
+  virtual void ReleaseTransformOverlayFor(CLayer* layer) = 0;
+
+ protected:
+  ~CFrontDocumentLayerServices() = default;
+};
+
+// The program-wide backbone's answer, or null when it has none.
+CFrontDocumentLayerServices* GetFrontDocumentLayerServices();
+// Shorthands over it; null (or 0) without a backbone or a document.
+CLayerManagerCanvas* GetFrontCanvas();
+CLayerUndoRecorder* GetFrontUndoRecorder();
+
+// The UI manager's command dispatch as the layer model uses it.
+class CLayerCommandDispatch {
+ public:
+  // Runs "CID_TransformSpecificLayer" for the layer at the index of the canvas.
+  virtual ResultCode TransformSpecificLayer(CLayerManagerCanvas* canvas, int32_t layerIndex) = 0;
+
+ protected:
+  ~CLayerCommandDispatch() = default;
+};
+inline constexpr uint32_t kCommandTransformSpecificLayer = 0xB2DFA19E;
+
+// The text layer's editing, as the layer list's selection handles it. A text
+// layer answers it; every other layer does not.
+class CTextLayerEditing {
+ public:
+  // Invalidates the text frame in the front canvas's view; refreshNow
+  // repaints at once.
+  virtual void RedrawTextFrame(int32_t refreshNow) = 0;
+  // Collapses the editing widget's selection to its caret.
+  virtual ResultCode CollapseSelection(int32_t refreshNow) = 0;
+  // Enters (1) or leaves (0) text editing; answers the new state.
+  virtual int32_t SetEditing(int32_t on) = 0;
+
+ protected:
+  ~CTextLayerEditing() = default;
+};
+
+// Makes the text and sticker layers of their own subsystem; without one the
+// layer model cannot make them (CreateLayer answers 5).
+class CLayerKindFactory {
+ public:
+  virtual CLayer* NewTextLayer() = 0;
+  virtual CLayer* NewStickerLayer() = 0;
+
+ protected:
+  ~CLayerKindFactory() = default;
+};
+void SetLayerKindFactory(CLayerKindFactory* factory);
+CLayerKindFactory* GetLayerKindFactory();
+
+// ---- the painting reader's program-wide state ----
+
+// 1.0 except while a painting is read into a canvas of another size: then the
+// ratio of the sizes. Scales and offsets read from the file are scaled by it.
+float GetPaintingLoadScale();
+void SetPaintingLoadScale(float scale);
+// Set while a painting is read: creating layers then leaves the group pass
+// to the reader's end.
+int32_t IsPaintingLoading();
+void SetPaintingLoading(int32_t loading);
+// The layer being read (-1 when none) and the version of the painting file
+// (0 outside painting files; 0x30000 for current files).
+struct PaintingReadPosition {
+  int32_t layerIndex = -1;
+  int32_t fileVersion = 0;
+};
+PaintingReadPosition GetPaintingReadPosition();
+void SetPaintingReadPosition(PaintingReadPosition position);
+inline constexpr int32_t kPaintingVersionCurrent = 0x30000;
+
+// Turns a scale factor back into its 0..1 setting: the inverse of
+// QuadraticScaleCurve for factors of at least 0.5.
+float InverseQuadraticScaleCurve(float factor);
