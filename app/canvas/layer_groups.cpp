@@ -66,12 +66,8 @@ void CLayerManager::UpdateLayerGroups() {
         // A closing marker without its group: what lies below counts as hidden.
         context = GroupContext{0, 0, 0.0f, 0, 0};
       }
-      layer->listed = context.listed;
-      if (layer->effectiveVisible != 0) {
-        layer->PageIn();
-      } else {
-        layer->PageOut();
-      }
+      // The closing marker keeps the listing of its own group: a collapsed
+      // group is listed as its opening marker alone.
     }
   }
   EnsurePaintLayerCurrent(currentIndex_);
