@@ -43,9 +43,10 @@ CLayer::~CLayer() {
   grainImage = nullptr;
 }
 
-ResultCode CLayer::HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) {
+ResultCode CLayer::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t, int32_t, int32_t set) {
   if (message != kMessagePaperSettings) return kResultSuccess;
-  return PaperSettingsForLayer(PointerFromParam<PaperSettings>(low, high), set);
+  // Layer messages carry their record as the second argument.
+  return PaperSettingsForLayer(reinterpret_cast<PaperSettings*>(sender), set);
 }
 
 // ---- size and shape ----

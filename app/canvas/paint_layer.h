@@ -53,7 +53,7 @@ class CLayer : public CLayerBase {
   ~CLayer() override;
 
   // Id 0xFF001006: the paper settings of the layer, read (set 0) or applied
-  // (set 1) through the PaperSettings record in the parameter.
+  // (set 1) through the PaperSettings record passed as the second argument.
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
 
   // ---- slots of the base ----
