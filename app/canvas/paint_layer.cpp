@@ -1,5 +1,6 @@
 #include "app/canvas/paint_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -250,6 +251,73 @@ void CLayer::FlagPaintedCells() {
   ForEachCell(&cells, [](CPaintCell& cell, int32_t, int32_t) {
     if ((cell.colour >> 24) != 0 || cell.GetSecondWord() != 0) cell.SetFlag(1);
   });
+}
+
+ResultCode CLayer::ApplySurfaceHeight(int32_t level) {
+  if (IsPaintLocked()) return SendLockedNotice();
+  CPaintCellNav nav(&cells);
+  if (nav.IsValid() == 0) return kResultOutOfMemory;
+  const int32_t w = nav.GetWidth();
+  const int32_t h = nav.GetHeight();
+  for (int32_t y = 0; y < h; ++y) {
+    nav.BeginRow(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const CPaintCell* cell = nav.Next();
+      if (cell == nullptr || (cell->colour >> 24) < 253) return kResultSuccess;
+    }
+  }
+
+  // The grain is centred on the layer, shifted by the offset and tiled.
+  const CImage8* grain = grainImage != nullptr && grainImage->HasPixels() != 0 ? grainImage : nullptr;
+  const int32_t gw = grain != nullptr ? grain->GetWidth() : 0;
+  const int32_t gh = grain != nullptr ? grain->GetHeight() : 0;
+  const int32_t depth = static_cast<int32_t>(std::lround(grainDepth * 512.0f));
+  int64_t step = 0;
+  int64_t startX = 0;
+  int64_t startY = 0;
+  int32_t peak = 0;
+  if (grain != nullptr && gw > 0 && gh > 0) {
+    step = std::lround(65536.0 / QuadraticScaleCurve(grainScale));
+    startX = WrapInto(std::lround((gw - w) * 0.5 - grainOffset.x), gw);
+    startY = WrapInto(std::lround((gh - h) * 0.5 - grainOffset.y), gh);
+    if (depth > 0) {
+      for (int32_t y = 0; y < gh; ++y) {
+        for (int32_t x = 0; x < gw; ++x) peak = std::max<int32_t>(peak, grain->GetPixels()[y * grain->GetRowBytes() + x]);
+      }
+    }
+  }
+  auto grainAt = [&](int32_t x, int32_t y) -> int32_t {
+    const int64_t px = (startX << 16) + x * step;
+    const int64_t py = (startY << 16) + y * step;
+    const int32_t x0 = WrapInto(static_cast<long>(px >> 16), gw);
+    const int32_t y0 = WrapInto(static_cast<long>(py >> 16), gh);
+    const int32_t x1 = x0 + 1 < gw ? x0 + 1 : 0;
+    const int32_t y1 = y0 + 1 < gh ? y0 + 1 : 0;
+    const int32_t fx = static_cast<int32_t>((px >> 8) & 0xFF);
+    const int32_t fy = static_cast<int32_t>((py >> 8) & 0xFF);
+    const uint8_t* pixels = grain->GetPixels();
+    const int32_t row = grain->GetRowBytes();
+    const int32_t top = (pixels[y0 * row + x0] * (256 - fx) + pixels[y0 * row + x1] * fx + 127) >> 8;
+    const int32_t bottom = (pixels[y1 * row + x0] * (256 - fx) + pixels[y1 * row + x1] * fx + 127) >> 8;
+    return (top * (256 - fy) + bottom * fy + 127) >> 8;
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    nav.BeginRow(y);
+    for (int32_t x = 0; x < w; ++x) {
+      CPaintCell* cell = nav.Next();
+      int32_t raised = level;
+      if (step != 0) {
+        const int32_t g = grainAt(x, y);
+        const int32_t shaped = depth > 0 ? g : 255 - g;
+        raised = level + ((peak * depth) >> 8) - ((shaped * depth) >> 8);
+      }
+      raised = std::clamp(raised, 0, 65535);
+      cell->gloss = 251;
+      cell->metal = 0;
+      if (cell->height < raised) cell->height = static_cast<uint16_t>(raised);
+    }
+  }
+  return kResultSuccess;
 }
 
 CImage8* CLayer::GetAlphaMask(int32_t margin, Point* origin) {

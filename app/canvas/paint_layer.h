@@ -91,6 +91,11 @@ class CLayer : public CLayerBase {
   virtual ResultCode Clear();
   virtual void ClearCellFlags();
   virtual void FlagPaintedCells();
+  // On a fully opaque layer (every tile present, every alpha at least 253)
+  // raises every cell's relief to the level, shaped by the layer's grain, and
+  // sets its gloss to 251 and metal to 0. A layer with any transparency is
+  // left as it is.
+  virtual ResultCode ApplySurfaceHeight(int32_t level);
   // The alpha of the painted cells as a new 8-bit image with a margin, and
   // its canvas position; null when nothing is painted. The caller owns it.
   virtual CImage8* GetAlphaMask(int32_t margin, Point* origin);

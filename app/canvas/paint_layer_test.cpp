@@ -211,4 +211,23 @@ TEST_F(PaintLayerTest, QuarterTurnSwapsTheSize) {
   EXPECT_EQ((Rect{0, 0, 150, 200}), layer_.previewDirty);
 }
 
+TEST_F(PaintLayerTest, SurfaceHeightRaisesTheReliefOfOpaqueLayersOnly) {
+  CLayer layer;
+  ASSERT_EQ(kResultSuccess, layer.SetSize(130, 3));
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 130; ++x) Paint(layer.cells, x, y, Cell(0xFD101010, x == 5 ? 900 : 10, 0x40, 7));
+  }
+  Paint(layer.cells, 0, 0, Cell(0x80101010, 10));
+  ASSERT_EQ(kResultSuccess, layer.ApplySurfaceHeight(60));
+  EXPECT_EQ(10, Read(layer.cells, 1, 1).height);
+  EXPECT_EQ(0x40, Read(layer.cells, 1, 1).gloss);
+
+  Paint(layer.cells, 0, 0, Cell(0xFF101010, 10));
+  ASSERT_EQ(kResultSuccess, layer.ApplySurfaceHeight(60));
+  EXPECT_EQ(60, Read(layer.cells, 1, 1).height);
+  EXPECT_EQ(900, Read(layer.cells, 5, 2).height);
+  EXPECT_EQ(251, Read(layer.cells, 1, 1).gloss);
+  EXPECT_EQ(0, Read(layer.cells, 1, 1).metal);
+}
+
 }  // namespace
