@@ -244,6 +244,8 @@ ResultCode CLayerManager::ResetForNewPainting(const CProjectInfo& description) {
   SurfaceSettings* surface = paper->surface != nullptr ? paper->surface : &DefaultSurfaceSettings();
 
   DestroyAllLayers();
+  if (paperGrain != nullptr && pool_.IndexOf(paperGrain) >= 0) paperGrain = nullptr;
+  pool_.Clear();
   SurfaceSettingsIO(surface, 1, 1);
 
   // The first layer is sized before it joins the list, so a layer that cannot
@@ -278,7 +280,7 @@ ResultCode CLayerManager::ResetForNewPainting(const CProjectInfo& description) {
   if (paper->grainImage != nullptr) {
     SetDefaultPaperImage(paper->grainImage);
   } else if (CImage8* grain = NewImage8FromResource(kDefaultGrainResource, nullptr, nullptr)) {
-    if (paperGrain != nullptr) paperGrain->destroy(1);
+    DropPaperGrain();
     paperGrain = grain;
   }
 

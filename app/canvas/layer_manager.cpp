@@ -28,9 +28,9 @@ CLayerManager::~CLayerManager() {
   layers_.Free();
   if (compositeCache_ != nullptr) compositeCache_->destroy(1);
   compositeCache_ = nullptr;
-  DestroyImage(paperGrain);
-  paperGrain = nullptr;
+  DropPaperGrain();
   DropSurfaceImage();
+  pool_.Clear();
   secondName.Free();
   paperName.Free();
 }
@@ -57,7 +57,7 @@ ResultCode CLayerManager::SetDefaultPaperImage(CImageBase* image) {
       copy = nullptr;
     }
   }
-  DestroyImage(paperGrain);
+  DropPaperGrain();
   paperGrain = copy;
   return image != nullptr && copy == nullptr ? kResultOutOfMemory : kResultSuccess;
 }
@@ -87,6 +87,12 @@ ResultCode CLayerManager::PaperSettingsIO(PaperSettings* record, int32_t set) {
   }
   if (record->surface != nullptr) SurfaceSettingsIO(record->surface, set, 1);
   return kResultSuccess;
+}
+
+void CLayerManager::DropPaperGrain() {
+  // A grain the pool holds is the pool's to destroy.
+  if (paperGrain != nullptr && pool_.IndexOf(paperGrain) < 0) DestroyImage(paperGrain);
+  paperGrain = nullptr;
 }
 
 void CLayerManager::DropReducedSurface() {
@@ -157,7 +163,10 @@ ResultCode CLayerManager::SurfaceSettingsIO(SurfaceSettings* record, int32_t set
 
 int32_t CLayerManager::IsLiveGrainImage(int64_t address) const {
   if (address == 0) return 0;
-  return address == static_cast<int64_t>(reinterpret_cast<intptr_t>(paperGrain)) ? 1 : 0;
+  for (int32_t i = 0; i < pool_.GetCount(); ++i) {
+    if (static_cast<int64_t>(reinterpret_cast<intptr_t>(pool_.GetAt(i))) == address) return 1;
+  }
+  return 0;
 }
 
 // ---- lookups ----

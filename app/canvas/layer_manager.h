@@ -19,6 +19,7 @@
 #include "app/canvas/transform_records.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/resource_pool.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
@@ -93,9 +94,12 @@ class CLayerManager : public vCCmdTarget {
   ResultCode SetDefaultPaperImage(CImageBase* image);
   const SurfaceSettings& GetSurfaceSettings() const { return surface_; }
   CImage* GetReducedSurfaceImage() const { return reducedSurface_; }
-  // Whether the address is one of the grain images the manager holds (its
-  // paper grain). The address is only compared, never followed.
+  // Whether the address is one of the images the manager's resource pool
+  // holds. The address is only compared, never followed: it may come from a
+  // record of an image long gone.
   int32_t IsLiveGrainImage(int64_t address) const;
+  // Images held for this canvas; the pool owns them.
+  CResourcePool& GetResourcePool() { return pool_; }
 
   // ---- the painting-file chunk ----
   ResultCode WriteChunks(vCStream* stream, int32_t ignored);
@@ -155,6 +159,8 @@ class CLayerManager : public vCCmdTarget {
   // Destroys the surface image unless a resource pool owns it, and the
   // reduced copy.
   void DropSurfaceImage();
+  // Destroys the paper grain unless the resource pool holds it; none after.
+  void DropPaperGrain();
   void DropReducedSurface();
   void BuildReducedSurface();
   // Destroys every layer, removing each entry as it goes.
@@ -167,6 +173,7 @@ class CLayerManager : public vCCmdTarget {
   CLayerManagerCanvas* canvas_ = nullptr;
   SurfaceSettings surface_;
   CImage* reducedSurface_ = nullptr;
+  CResourcePool pool_;
 };
 
 // Copies every field of a transform record.

@@ -93,8 +93,7 @@ ResultCode CLayerManager::ReadChunk(vCStream* stream, uint32_t tag, int64_t size
   };
   switch (tag) {
     case kTagPaperGrain: {
-      if (paperGrain != nullptr) paperGrain->destroy(1);
-      paperGrain = nullptr;
+      DropPaperGrain();
       if (size <= 0 || size > INT32_MAX) return kResultSuccess;
       vCMemFile bytes;
       if (bytes.CopyFrom(*stream, stream->GetPosition(), size) != kResultSuccess || bytes.GetLength() != size) {

@@ -400,6 +400,26 @@ TEST(LayerManagerLifetimeTest, SurfaceImageOfAResourcePoolOutlivesTheManager) {
   held->destroy(1);
 }
 
+TEST_F(LayerManagerTest, PooledGrainIsThePoolsAndOnlyPooledImagesCountAsLive) {
+  auto* pooled = new CImage8(4, 4);
+  ASSERT_EQ(kResultSuccess, manager_.GetResourcePool().Add(pooled));
+  manager_.paperGrain = pooled;
+  EXPECT_EQ(1, manager_.IsLiveGrainImage(static_cast<int64_t>(reinterpret_cast<intptr_t>(pooled))));
+  CImage8 other(2, 2);
+  EXPECT_EQ(0, manager_.IsLiveGrainImage(static_cast<int64_t>(reinterpret_cast<intptr_t>(&other))));
+  EXPECT_EQ(0, manager_.IsLiveGrainImage(0x10));
+  // The new painting forgets the pooled grain before the pool lets it go,
+  // and takes the grain of its paper.
+  CImage8 grain(3, 3);
+  grain.ClearPixels();
+  PaperSettings paper;
+  paper.grainImage = &grain;
+  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(CProjectInfo{8, 8, vCString(), &paper}));
+  EXPECT_EQ(0, manager_.GetResourcePool().GetCount());
+  ASSERT_NE(nullptr, manager_.paperGrain);
+  EXPECT_EQ(3, manager_.paperGrain->GetWidth());
+}
+
 // ---- paging by visibility ----
 
 class LayerPagingTest : public cell_test::ScratchFolderTest {
