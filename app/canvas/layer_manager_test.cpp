@@ -330,6 +330,75 @@ TEST_F(LayerManagerTest, CompositeCacheIsKeptAtTheSizeAskedFor) {
   EXPECT_EQ(-1, manager_.IndexOfLayer(manager_.GetCompositeCache()));
 }
 
+// A text layer as its own subsystem makes it, recording what the list asks of
+// its editing.
+class FakeTextLayer : public CLayer, public CTextLayerEditing {
+ public:
+  FakeTextLayer() { layerType = kLayerTypeText; }
+  void RedrawTextFrame(int32_t refreshNow) override { calls.push_back(refreshNow != 0 ? "redraw now" : "redraw"); }
+  ResultCode CollapseSelection(int32_t) override {
+    calls.push_back("collapse");
+    return kResultSuccess;
+  }
+  int32_t SetEditing(int32_t on) override {
+    calls.push_back(on != 0 ? "edit" : "stop editing");
+    return on;
+  }
+  std::vector<std::string> calls;
+};
+
+class FakeKinds : public CLayerKindFactory {
+ public:
+  CLayer* NewTextLayer() override { return new FakeTextLayer(); }
+  CLayer* NewStickerLayer() override { return nullptr; }
+};
+
+TEST_F(LayerManagerTest, TextLayersLeaveEditingWhenTheSelectionMoves) {
+  FakeKinds kinds;
+  SetLayerKindFactory(&kinds);
+  Build({kLayerTypePaint});
+  ASSERT_EQ(kResultSuccess, manager_.AddLayer(1, 0, kLayerTypeText, 1, 0));
+  auto* text = dynamic_cast<FakeTextLayer*>(At(1));
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ(kLayerTypeText, text->layerType);
+  EXPECT_EQ("Layer 2", NameOf(1));
+  EXPECT_EQ(1, manager_.GetCurrentIndex());
+  // Chosen again while current: the frame is redrawn, then editing ends.
+  manager_.SetCurrentLayer(1);
+  manager_.SetCurrentLayer(0);
+  const std::vector<std::string> expected = {"redraw", "collapse", "stop editing", "redraw"};
+  EXPECT_EQ(expected, text->calls);
+  // A new current layer above a current text layer has the frame redrawn at once.
+  manager_.SetCurrentLayer(1);
+  text->calls.clear();
+  ASSERT_EQ(kResultSuccess, manager_.AddLayer(1, 0, kLayerTypePaint, 2, 0));
+  EXPECT_EQ(std::vector<std::string>{"redraw now"}, text->calls);
+  EXPECT_EQ(kResultOutOfMemory, manager_.AddLayer(1, 0, kLayerTypeSticker, 0, 0));
+  SetLayerKindFactory(nullptr);
+}
+
+class RecordingDispatch : public vCCmdTarget, public CLayerCommandDispatch {
+ public:
+  ResultCode TransformSpecificLayer(CLayerManagerCanvas*, int32_t layerIndex) override {
+    indices.push_back(layerIndex);
+    return kResultSuccess;
+  }
+  std::vector<int32_t> indices;
+};
+
+TEST_F(LayerManagerTest, PressOnPaintStartsTheTransformOfThatLayer) {
+  Build({kLayerTypePaint, kLayerTypePaint});
+  RecordingDispatch dispatch;
+  SetGlobalUIManager(&dispatch);
+  CLayer* layer = AsPaintLayer(At(1));
+  Paint(layer->cells, 7, 8, Cell(0xFF00FF00));
+  EXPECT_EQ(kResultHandled, layer->BeginTransformAt(Vec2{3.0f, 3.0f}));
+  EXPECT_EQ(kResultHandled, layer->BeginTransformAt(Vec2{40.0f, 3.0f}));
+  EXPECT_EQ(kResultSuccess, layer->BeginTransformAt(Vec2{7.2f, 7.9f}));
+  EXPECT_EQ(std::vector<int32_t>{1}, dispatch.indices);
+  SetGlobalUIManager(&ui_);
+}
+
 // ---- paper and surface settings ----
 
 TEST_F(LayerManagerTest, PaperSettingsTravelBothWays) {
