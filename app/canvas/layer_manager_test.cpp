@@ -399,6 +399,64 @@ TEST_F(LayerManagerTest, PressOnPaintStartsTheTransformOfThatLayer) {
   SetGlobalUIManager(&ui_);
 }
 
+// The front document's undo manager as far as the list's insertions use it.
+class RecordingUndo : public CLayerUndoRecorder {
+ public:
+  void RecordLayerInsert(int32_t index, int32_t type) override { inserts.push_back({index, type, 0}); }
+  void RecordSprayLayerInsert(int32_t index, int32_t type) override { inserts.push_back({index, type, 1}); }
+  vCStream* BeginRecord(int32_t type, int32_t first, int32_t second) override {
+    began.push_back({type, first, second});
+    record.Reset();
+    return &record;
+  }
+  ResultCode CommitRecord() override {
+    ++commits;
+    return kResultSuccess;
+  }
+  ResultCode WriteLayerToUndoRecord(CLayerBase* layer, vCStream* stream, vCProgress*) override {
+    return layer->WriteVariant(stream);
+  }
+  ResultCode RecordAllLayers(const vCArray<CLayerBase*>&, const TransformRecord&, vCProgress*) override {
+    return kResultSuccess;
+  }
+  ResultCode RecordLayersData(int32_t, const vCArray<CLayerBase*>&) override { return kResultSuccess; }
+  ResultCode RecordLayerWithTransform(int32_t, const TransformRecord&, vCProgress*) override { return kResultSuccess; }
+
+  struct Triple {
+    int32_t a, b, c;
+    bool operator==(const Triple&) const = default;
+  };
+  std::vector<Triple> inserts;
+  std::vector<Triple> began;
+  int32_t commits = 0;
+  vCMemFile record;
+};
+
+TEST_F(LayerManagerTest, InsertionsAreRecordedOnTheFrontDocumentsUndo) {
+  RecordingUndo undo;
+  Build({kLayerTypePaint});
+  // Without a document nothing is recorded and the insertion still happens.
+  ASSERT_EQ(kResultSuccess, manager_.AddLayer(0, 1, kLayerTypePaint, 1, 0));
+  backbone_.undo = &undo;
+  ASSERT_EQ(kResultSuccess, manager_.AddLayer(0, 1, kLayerTypeNewBlank, 2, 0));
+  ASSERT_EQ(kResultSuccess, manager_.AddLayer(0, 1, kLayerTypePaint, 0, 1));
+  ASSERT_EQ(kResultSuccess, manager_.AddLayer(0, 0, kLayerTypePaint, 0, 0));
+  const std::vector<RecordingUndo::Triple> expected = {{2, -1, 0}, {0, 0, 1}};
+  EXPECT_EQ(expected, undo.inserts);
+  EXPECT_EQ(5, manager_.GetLayerCount());
+
+  // A creation record: the index, the type (-1 for an automatic layer), the
+  // marker 33 and the layer's undo form.
+  ASSERT_EQ(kResultSuccess, RecordLayerCreation(4, At(4), nullptr));
+  ASSERT_EQ(1u, undo.began.size());
+  EXPECT_EQ((RecordingUndo::Triple{4, 4, -1}), undo.began[0]);
+  EXPECT_EQ(1, undo.commits);
+  const std::vector<uint8_t> bytes = layer_test::Bytes(undo.record);
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(33, bytes[0]);
+  backbone_.undo = nullptr;
+}
+
 // ---- paper and surface settings ----
 
 TEST_F(LayerManagerTest, PaperSettingsTravelBothWays) {
