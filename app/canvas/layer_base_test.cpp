@@ -154,6 +154,16 @@ TEST(LayerBaseTest, NameLineEndsAreStripped) {
   CLayerBase layer;
   ASSERT_EQ(kResultSuccess, ReadBack(layer, file));
   EXPECT_EQ(u"Trees", layer.name);
+
+  // A name without its line end stays inside its chunk.
+  const std::vector<uint8_t> unended =
+      ChunkBytes().Chunk(0xFF003300, {'A', 0, 'b', 0}).Int32Chunk(0xFF003307, 0).bytes;
+  vCMemFile second;
+  Load(second, unended);
+  CLayerBase other;
+  ASSERT_EQ(kResultSuccess, ReadBack(other, second));
+  EXPECT_EQ(u"Ab", other.name);
+  EXPECT_EQ(0, other.visible);
 }
 
 TEST(LayerBaseTest, ChunksThatDoNotFitAreRefused) {

@@ -144,6 +144,8 @@ ResultCode CLayerManager::ReadChunk(vCStream* stream, uint32_t tag, int64_t size
       vCString text;
       const ResultCode code = stream->ReadString(text);
       if (code != kResultSuccess) return code;
+      // A line without its end must not take in the chunks after it.
+      if (text.GetLength() > size / 2) text = text.Left(static_cast<int32_t>(size / 2));
       text.TrimSet(u"\t \n\r");
       paperName = text;
       return kResultSuccess;

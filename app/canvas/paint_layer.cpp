@@ -139,8 +139,9 @@ ResultCode CLayer::CopyFrom(CLayerBase* other) {
 // The cell under a canvas point, read through a navigator so that a paged-out
 // layer answers as a resident one. 2 outside the layer or over an empty cell.
 static ResultCode PaintAt(CLayer* layer, Vec2 point) {
-  if (point.x < 0.0f || point.y < 0.0f || point.x >= static_cast<float>(layer->GetWidth()) ||
-      point.y >= static_cast<float>(layer->GetHeight())) {
+  // Written so that a point that is not a number falls outside.
+  if (!(point.x >= 0.0f && point.y >= 0.0f && point.x < static_cast<float>(layer->GetWidth()) &&
+        point.y < static_cast<float>(layer->GetHeight()))) {
     return kResultHandled;
   }
   const int32_t x = static_cast<int32_t>(std::lround(point.x));
