@@ -377,10 +377,10 @@ TEST_F(LayerManagerTest, TextLayersLeaveEditingWhenTheSelectionMoves) {
   SetLayerKindFactory(nullptr);
 }
 
-class RecordingDispatch : public vCCmdTarget, public CLayerCommandDispatch {
+class RecordingDispatch : public vCCmdTarget, public CUICommandDispatch {
  public:
-  ResultCode TransformSpecificLayer(CLayerManagerCanvas*, int32_t layerIndex) override {
-    indices.push_back(layerIndex);
+  ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t, vCCmdTarget*) override {
+    if (commandId == kCommandTransformSpecificLayer) indices.push_back(static_cast<int32_t>(parameter));
     return kResultSuccess;
   }
   std::vector<int32_t> indices;

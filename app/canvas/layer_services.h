@@ -81,14 +81,18 @@ CFrontDocumentLayerServices* GetFrontDocumentLayerServices();
 CLayerManagerCanvas* GetFrontCanvas();
 CLayerUndoRecorder* GetFrontUndoRecorder();
 
-// The UI manager's command dispatch as the layer model uses it.
-class CLayerCommandDispatch {
+// The UI manager's command dispatch as the layer model uses it: runs a
+// command by its id exactly as if the user had chosen it.
+class CUICommandDispatch {
  public:
-  // Runs "CID_TransformSpecificLayer" for the layer at the index of the canvas.
-  virtual ResultCode TransformSpecificLayer(CLayerManagerCanvas* canvas, int32_t layerIndex) = 0;
+  // For "CID_TransformSpecificLayer" the parameter is the index of the layer
+  // in the front canvas's list; the dispatch builds the transform pane's
+  // set-up record from it.
+  virtual ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t parameter2,
+                                    vCCmdTarget* target) = 0;
 
  protected:
-  ~CLayerCommandDispatch() = default;
+  ~CUICommandDispatch() = default;
 };
 inline constexpr uint32_t kCommandTransformSpecificLayer = 0xB2DFA19E;
 

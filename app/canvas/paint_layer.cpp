@@ -158,11 +158,11 @@ ResultCode CLayer::BeginTransformAt(Vec2 point) {
   const ResultCode hit = PaintAt(this, point);
   if (hit != kResultSuccess) return hit;
   CLayerManagerCanvas* canvas = GetFrontCanvas();
-  auto* dispatch = dynamic_cast<CLayerCommandDispatch*>(GetGlobalUIManager());
+  auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager());
   if (canvas == nullptr || dispatch == nullptr) return kResultSuccess;
   CLayerManager* manager = canvas->GetLayerManager();
   const int32_t index = manager != nullptr ? manager->IndexOfLayer(this) : -1;
-  return dispatch->TransformSpecificLayer(canvas, index);
+  return dispatch->ExecuteCommand(kCommandTransformSpecificLayer, index, 0, nullptr);
 }
 
 ResultCode CLayer::HitTest(Vec2 point) { return PaintAt(this, point); }
