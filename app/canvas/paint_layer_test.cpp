@@ -7,6 +7,7 @@
 #include "app/canvas/layer_test_support.h"
 #include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/paint_cell_test_support.h"
+#include "app/canvas/transform_records.h"
 #include "framework/imaging/image_depths.h"
 
 namespace {
@@ -228,6 +229,27 @@ TEST_F(PaintLayerTest, SurfaceHeightRaisesTheReliefOfOpaqueLayersOnly) {
   EXPECT_EQ(900, Read(layer.cells, 5, 2).height);
   EXPECT_EQ(251, Read(layer.cells, 1, 1).gloss);
   EXPECT_EQ(0, Read(layer.cells, 1, 1).metal);
+}
+
+TEST_F(PaintLayerTest, TransformContentMovesThePaintUnlessThePositionIsLocked) {
+  Paint(layer_.cells, 20, 30, Cell(0xFF445566));
+  TransformRecord record;
+  InitTransformRecord(&record);
+  record.offsetX = 4.0f;
+  layer_.preservePosition = 1;
+  layer_.TransformContent(record, Point{200, 150}, 1);
+  EXPECT_TRUE(NoticeSent());
+  EXPECT_EQ(0xFF445566u, Read(layer_.cells, 20, 30).colour);
+
+  layer_.preservePosition = 0;
+  ASSERT_EQ(kResultSuccess, layer_.TransformContent(record, Point{200, 150}, 1));
+  EXPECT_EQ(0xFF445566u, Read(layer_.cells, 24, 30).colour);
+  EXPECT_EQ(0u, Read(layer_.cells, 20, 30).colour);
+
+  // Without a front canvas nothing is moved.
+  backbone_.canvas = nullptr;
+  ASSERT_EQ(kResultSuccess, layer_.TransformContent(record, Point{200, 150}, 1));
+  EXPECT_EQ(0xFF445566u, Read(layer_.cells, 24, 30).colour);
 }
 
 }  // namespace
