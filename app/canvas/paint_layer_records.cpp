@@ -78,6 +78,42 @@ bool SelectedBounds(CImage16* mask, Rect* out) {
   return true;
 }
 
+// The perspective block as stored: the four corners (x, y floats), then the
+// four words of the rectangle, little-endian.
+constexpr int32_t kPerspectiveBytes = 48;
+
+void StoreWord(uint8_t* out, uint32_t value) {
+  for (int32_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t LoadWord(const uint8_t* in) {
+  return uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) | (uint32_t{in[3]} << 24);
+}
+
+void EncodePerspective(const PerspectiveBlock& block, uint8_t out[kPerspectiveBytes]) {
+  for (int32_t i = 0; i < 4; ++i) {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    std::memcpy(&x, &block.corners[i].x, 4);
+    std::memcpy(&y, &block.corners[i].y, 4);
+    StoreWord(out + 8 * i, x);
+    StoreWord(out + 8 * i + 4, y);
+  }
+  for (int32_t i = 0; i < 4; ++i) StoreWord(out + 32 + 4 * i, static_cast<uint32_t>(block.rect[i]));
+}
+
+PerspectiveBlock DecodePerspective(const uint8_t in[kPerspectiveBytes]) {
+  PerspectiveBlock block;
+  for (int32_t i = 0; i < 4; ++i) {
+    const uint32_t x = LoadWord(in + 8 * i);
+    const uint32_t y = LoadWord(in + 8 * i + 4);
+    std::memcpy(&block.corners[i].x, &x, 4);
+    std::memcpy(&block.corners[i].y, &y, 4);
+  }
+  for (int32_t i = 0; i < 4; ++i) block.rect[i] = static_cast<int32_t>(LoadWord(in + 32 + 4 * i));
+  return block;
+}
+
 float ScaleSettingForLoad(float setting) {
   float factor = QuadraticScaleCurve(setting) * GetPaintingLoadScale();
   if (factor < 0.5f) factor = 0.5f;
@@ -206,7 +242,9 @@ ResultCode CLayer::WriteRecord(vCStream* stream, int32_t withDocumentPaper, CIma
       PerspectiveBlock perspective;
       CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
       if (services != nullptr && services->FillPerspectivePlane(this, maskNav, &perspective) != 0) {
-        code = WriteChunkBytes(stream, kTagPerspectiveBlock, &perspective, static_cast<int32_t>(sizeof perspective));
+        uint8_t stored[kPerspectiveBytes];
+        EncodePerspective(perspective, stored);
+        code = WriteChunkBytes(stream, kTagPerspectiveBlock, stored, kPerspectiveBytes);
         if (code != kResultSuccess) return code;
       }
     }
@@ -292,10 +330,10 @@ ResultCode CLayer::ReadChunk(vCStream* stream, uint32_t tag, int64_t* size, vCPr
       return kResultSuccess;
     }
     case kTagPerspectiveBlock: {
-      if (*size < static_cast<int64_t>(sizeof(PerspectiveBlock))) return kResultSuccess;
-      PerspectiveBlock block;
-      if (stream->ReadRaw(&block, static_cast<int32_t>(sizeof block)) == kResultSuccess) {
-        storedBlock = block;
+      if (*size < kPerspectiveBytes) return kResultSuccess;
+      uint8_t stored[kPerspectiveBytes];
+      if (stream->ReadRaw(stored, kPerspectiveBytes) == kResultSuccess) {
+        storedBlock = DecodePerspective(stored);
         storedBlockPresent = 1;
       }
       return kResultSuccess;
