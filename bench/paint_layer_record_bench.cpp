@@ -87,6 +87,10 @@ void BM_UpdateLayerGroups(benchmark::State& state) {
   SetPaintingLoading(1);
   for (int32_t i = 0; i < count; ++i) manager.CreateLayer(i, kRun[i % 10]);
   SetPaintingLoading(0);
+  if (manager.GetLayerCount() != count) {
+    state.SkipWithError("the list could not be built");
+    return;
+  }
   for (auto _ : state) {
     manager.UpdateLayerGroups();
     benchmark::ClobberMemory();

@@ -48,6 +48,12 @@ CLayerBase* CLayerManager::NewLayerOfType(LayerType type) {
 }
 
 ResultCode CLayerManager::CreateLayer(int32_t index, LayerType type) {
+  CLayerBase* made = nullptr;
+  return CreateLayerAt(index, type, &made);
+}
+
+ResultCode CLayerManager::CreateLayerAt(int32_t index, LayerType type, CLayerBase** made) {
+  *made = nullptr;
   CLayerBase* layer = NewLayerOfType(type);
   if (layer == nullptr) return kResultOutOfMemory;
   const int32_t w = canvas_ != nullptr ? canvas_->GetCanvasWidth() : 0;
@@ -68,6 +74,7 @@ ResultCode CLayerManager::CreateLayer(int32_t index, LayerType type) {
     return kResultOutOfMemory;
   }
   layer->layerType = type;
+  *made = layer;
   if (IsPaintingLoading() == 0) UpdateLayerGroups();
   return kResultSuccess;
 }
@@ -76,13 +83,11 @@ ResultCode CLayerManager::AddLayer(int32_t makeCurrent, int32_t recordUndo, Laye
                                    int32_t sprayForm) {
   if (index < 0) index = 0;
   if (index > layers_.count) index = layers_.count;
-  const int32_t before = layers_.count;
-  const ResultCode created = CreateLayer(index, type == kLayerTypeNewBlank ? kLayerTypePaint : type);
+  CLayerBase* added = nullptr;
+  const ResultCode created = CreateLayerAt(index, type == kLayerTypeNewBlank ? kLayerTypePaint : type, &added);
   if (created != kResultSuccess) return created;
   // The group pass may have dropped empty entries below the new layer.
-  index -= before + 1 - layers_.count;
-  if (index < 0) index = 0;
-  CLayerBase* added = GetLayer(index);
+  index = IndexOfLayer(added);
 
   if (type == kLayerTypePaint || type == kLayerTypeText || type == kLayerTypeSticker || type == kLayerTypeNewBlank) {
     CLayer* layer = AsPaintLayer(added);
@@ -227,12 +232,11 @@ ResultCode CLayerManager::ReplaceLayerWithType(int32_t index, LayerType type) {
   CLayerBase* old = layers_.data[index];
   if (old == nullptr) return kResultHandled;
   if (old->layerType == type || IsGroupMarker(old->layerType)) return kResultSuccess;
-  const int32_t before = layers_.count;
   const ResultCode created = CreateLayer(index + 1, type);
   if (created != kResultSuccess) return created;
-  // The old layer's entry may have moved down if the group pass dropped
-  // empty entries; it is found again by its pointer.
-  const int32_t at = layers_.count == before + 1 ? index : IndexOfLayer(old);
+  // The group pass may have dropped empty entries below the old layer; it is
+  // found again by its pointer.
+  const int32_t at = IndexOfLayer(old);
   if (at >= 0) layers_.RemoveAt(at);
   old->destroy(1);
   UpdateLayerGroups();

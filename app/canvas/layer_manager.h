@@ -166,6 +166,8 @@ class CLayerManager : public vCCmdTarget {
   // Destroys every layer, removing each entry as it goes.
   void DestroyAllLayers();
   CLayerBase* NewLayerOfType(LayerType type);
+  // CreateLayer, also answering the layer made (null on failure).
+  ResultCode CreateLayerAt(int32_t index, LayerType type, CLayerBase** made);
 
   vCArray<CLayerBase*> layers_;
   CLayer* compositeCache_ = nullptr;
