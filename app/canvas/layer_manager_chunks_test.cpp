@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "app/canvas/layer_manager.h"
@@ -188,6 +189,29 @@ TEST_F(LayerManagerChunksTest, MalformedChunksAreRefused) {
   EXPECT_EQ(kResultFileReadWriteError, manager_.ReadChunks(&file));
   EXPECT_EQ(0x11223344u, manager_.paperColour);
   EXPECT_EQ(static_cast<int64_t>(12 + payload.size()), file.GetPosition());
+}
+
+TEST_F(LayerManagerChunksTest, DamagedChunksNeverReadOutsideTheirBytes) {
+  CImage8 grain(5, 5);
+  grain.ClearPixels();
+  ASSERT_EQ(kResultSuccess, manager_.SetDefaultPaperImage(&grain));
+  CImage surface(4, 4);
+  SurfaceSettings settings;
+  settings.image = &surface;
+  ASSERT_EQ(kResultSuccess, manager_.SurfaceSettingsIO(&settings, 1, 1));
+  manager_.paperName = u"name";
+  const std::vector<uint8_t> written = Written(manager_);
+  for (size_t cut = 0; cut < written.size(); ++cut) {
+    CLayerManager copy;
+    ReadInto(copy, std::vector<uint8_t>(written.begin(), written.begin() + static_cast<long>(cut)));
+  }
+  std::mt19937 random(5);
+  for (int32_t round = 0; round < 300; ++round) {
+    std::vector<uint8_t> damaged = written;
+    for (int32_t flips = 0; flips < 3; ++flips) damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    CLayerManager copy;
+    ReadInto(copy, damaged);
+  }
 }
 
 // ---- the surface settings record ----

@@ -449,4 +449,28 @@ TEST_F(PaintLayerRecordTest, TruncatedOrCorruptRecordIsRefused) {
   EXPECT_EQ(kResultFileReadWriteError, ReadLayer(other, counted));
 }
 
+TEST_F(PaintLayerRecordTest, DamagedRecordsNeverReadOutsideTheirBytes) {
+  // A small layer with every kind of chunk, cut at every length and with
+  // bytes flipped: each read ends with an answer, never outside the stream.
+  CLayer source;
+  ASSERT_EQ(kResultSuccess, source.SetSize(20, 12));
+  for (int32_t x = 0; x < 20; ++x) Paint(source.cells, x, x % 12, Cell(0xFF000000u | static_cast<uint32_t>(x * 999), 5));
+  CImage8 grain(3, 3);
+  grain.ClearPixels();
+  ASSERT_EQ(kResultSuccess, source.SetGrainImage(&grain));
+  source.grainDepth = -0.5f;
+  const std::vector<uint8_t> written = WriteLayer(source);
+  for (size_t cut = 0; cut < written.size(); ++cut) {
+    CLayer copy;
+    ReadLayer(copy, std::vector<uint8_t>(written.begin(), written.begin() + static_cast<long>(cut)));
+  }
+  std::mt19937 random(11);
+  for (int32_t round = 0; round < 400; ++round) {
+    std::vector<uint8_t> damaged = written;
+    for (int32_t flips = 0; flips < 3; ++flips) damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+    CLayer copy;
+    ReadLayer(copy, damaged);
+  }
+}
+
 }  // namespace
