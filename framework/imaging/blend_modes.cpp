@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "framework/core/colour_space.h"
+#include "framework/imaging/blend_rows.h"
 #include "framework/imaging/pixel_navigator.h"
 
 DissolveRandomState DissolveRandom;
@@ -285,11 +286,25 @@ ResultCode BlendImages(CImNav& out, CImNav& source, CImNav& destination, int32_t
   if (blend == nullptr) return kResultBadParameter;
   const int32_t width = std::min({out.GetWidth(), source.GetWidth(), destination.GetWidth()});
   const int32_t height = std::min({out.GetHeight(), source.GetHeight(), destination.GetHeight()});
+  // The modes with row loops take them; the rest go pixel by pixel.
+  using RowFunction = void (*)(CPixel*, const CPixel*, const CPixel*, int32_t);
+  RowFunction row = nullptr;
+  switch (mode) {
+    case kBlendNormal: row = BlendRowNormal; break;
+    case kBlendBehind: row = BlendRowBehind; break;
+    case kBlendNormalInside: row = BlendRowNormalInside; break;
+    case kBlendReplace: row = BlendRowReplace; break;
+    default: break;
+  }
   for (int32_t y = 0; y < height; ++y) {
     CPixel* to = out.GetRow(y);
     const CPixel* from = source.GetRow(y);
     const CPixel* onto = destination.GetRow(y);
-    for (int32_t x = 0; x < width; ++x) blend(to + x, from[x], onto[x]);
+    if (row != nullptr) {
+      row(to, from, onto, width);
+    } else {
+      for (int32_t x = 0; x < width; ++x) blend(to + x, from[x], onto[x]);
+    }
   }
   return kResultSuccess;
 }

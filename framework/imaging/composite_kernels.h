@@ -1,0 +1,70 @@
+#pragma once
+// Branch-free forms of the two pixel compositing rules the drawn interface
+// leans on, written so that a loop over them vectorises: every case is
+// computed and the right one selected, and the one division goes through
+// doubles. They give exactly the results of the branching per-pixel
+// functions (composite_pixels.h, blend_modes.h); the row loops of both files
+// are built from them. Internal to the imaging library.
+#include <cstdint>
+
+#include "framework/imaging/pixel.h"
+
+namespace composite_kernels {
+
+// All ones when the condition holds, else 0; selects stay branch-free with it.
+inline uint32_t MaskIf(bool condition) { return 0u - static_cast<uint32_t>(condition); }
+inline uint32_t Select(uint32_t mask, uint32_t if_set, uint32_t if_clear) {
+  return (if_set & mask) | (if_clear & ~mask);
+}
+
+// One channel moved towards the source by an 8-bit weight out of 256, with the
+// rounding of the opaque rule.
+inline uint32_t MixChannel(uint32_t d, uint32_t f, uint32_t weight) {
+  const uint32_t below = MaskIf(f < d);
+  const uint32_t diff = Select(below, d - f, f - d);
+  const uint32_t delta = (diff * weight + 127) >> 8;
+  return Select(below, d - delta, d + delta);
+}
+
+// Source over an opaque destination, keeping the destination's alpha; a source
+// alpha of 255 copies the source word. For alpha 0 and for equal colours the
+// mix gives the destination back by itself.
+inline CPixel Opaque(CPixel dst, CPixel src) {
+  const uint32_t a = src >> 24;
+  const uint32_t weight = (a * 4227199u) >> 22;
+  const uint32_t r = MixChannel((dst >> 16) & 0xFF, (src >> 16) & 0xFF, weight);
+  const uint32_t g = MixChannel((dst >> 8) & 0xFF, (src >> 8) & 0xFF, weight);
+  const uint32_t b = MixChannel(dst & 0xFF, src & 0xFF, weight);
+  const CPixel mixed = (dst & 0xFF000000u) | (r << 16) | (g << 8) | b;
+  return Select(MaskIf(a == 255), src, mixed);
+}
+
+// Top over bottom with straight alpha in 16-bit precision.
+inline CPixel Over(CPixel top, CPixel bottom) {
+  const uint32_t tA = top >> 24;
+  const uint32_t bA = bottom >> 24;
+  // Both alphas between 1 and 254: the 16-bit rule. h never falls below 1,
+  // so the division is safe in every lane, used or not.
+  const uint32_t g = tA * 257;
+  const uint32_t h = 65535 - (((65535 - bA * 257) * (65535 - g)) >> 16);
+  const uint32_t alpha = h >> 8;
+  const uint32_t k = (bA * 257 * (65535 - g)) >> 16;
+  // floor(0x01010101 / h): the double quotient is exact enough to truncate.
+  const uint32_t l = static_cast<uint32_t>(static_cast<int32_t>(16843009.0 / static_cast<double>(static_cast<int32_t>(h))));
+  const uint32_t cr = (l * (((bottom >> 16) & 0xFF) * k + ((top >> 16) & 0xFF) * g)) >> 24;
+  const uint32_t cg = (l * (((bottom >> 8) & 0xFF) * k + ((top >> 8) & 0xFF) * g)) >> 24;
+  const uint32_t cb = (l * ((bottom & 0xFF) * k + (top & 0xFF) * g)) >> 24;
+  const uint32_t same = MaskIf(((top ^ bottom) & 0xFFFFFFu) == 0);
+  const CPixel blended = (alpha << 24) | Select(same, bottom & 0xFFFFFFu, (cr << 16) | (cg << 8) | cb);
+  // An opaque bottom (or a transparent top) takes the opaque rule.
+  const CPixel onto_opaque = Opaque(bottom, top);
+  const uint32_t take_top = MaskIf((tA != 0) & ((tA == 255) | (bA == 0)));
+  const uint32_t take_opaque = MaskIf((tA == 0) | (bA == 255));
+  return Select(take_top, top, Select(take_opaque, onto_opaque, blended));
+}
+
+// The colour word given an alpha, as the alpha forms of the pixel functions
+// and the normal-inside mode form their source.
+inline CPixel WithAlpha(CPixel colour, uint32_t alpha) { return (colour & 0xFFFFFFu) | (alpha << 24); }
+
+}  // namespace composite_kernels

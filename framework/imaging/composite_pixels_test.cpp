@@ -1,0 +1,174 @@
+#include "framework/imaging/composite_pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "framework/imaging/blend_modes.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+uint32_t NextRandom(uint32_t& seed) {
+  seed = seed * 1664525u + 1013904223u;
+  return seed ^ (seed >> 15);
+}
+
+CPixel Opaque(CPixel dst, CPixel src) {
+  BlendPixelOpaque(&dst, src);
+  return dst;
+}
+CPixel Over(CPixel dst, CPixel src) {
+  BlendPixelOver(&dst, src);
+  return dst;
+}
+
+TEST(CompositePixels, OpaqueAndOverRules) {
+  struct Case {
+    CPixel dst, src, opaque, over;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x80123456, 0x00FFFFFF, 0x80123456, 0x80123456, "source alpha 0 changes nothing"},
+      {0x80123456, 0xFFABCDEF, 0xFFABCDEF, 0xFFABCDEF, "source alpha 255 copies the source"},
+      {0x00102030, 0x80F0E0D0, 0x00818181, 0x80F0E0D0,
+       "onto alpha 0: opaque keeps the pixel transparent, over takes the source alpha"},
+      {0xFF102030, 0x80102030, 0xFF102030, 0xFF102030, "same colour: nothing"},
+      {0x40102030, 0x80102030, 0x40102030, 0xA0102030, "same colour under over: only the alpha grows"},
+      {0xFF000000, 0xFEFFFFFF, 0xFFFEFEFE, 0xFFFEFEFE, "alpha 254 weighs 255 of 256: (255 x 255 + 127) >> 8 is 254"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Opaque(c.dst, c.src), c.opaque);
+    EXPECT_EQ(Over(c.dst, c.src), c.over);
+  }
+  // The alpha forms ignore the colour's alpha byte and take the given one.
+  CPixel p = 0x00000000;
+  BlendPixelOpaqueAlpha(&p, 255, 0x00112233);
+  EXPECT_EQ(p, 0xFF112233u);
+  p = 0x00000000;
+  BlendPixelOverAlpha(&p, 255, 0x00112233);
+  EXPECT_EQ(p, 0xFF112233u) << "full coverage is opaque, whatever the colour's top byte";
+  p = 0x00000000;
+  BlendPixelOverAlpha(&p, 0x40, 0xFF112233);
+  EXPECT_EQ(p, 0x40112233u);
+}
+
+TEST(CompositePixels, OverIsTheNormalBlendMode) {
+  const PixelBlendFunction normal = GetPixelBlendFunction(kBlendNormal);
+  uint32_t seed = 7;
+  for (uint32_t sa = 0; sa < 256; ++sa) {
+    for (uint32_t da = 0; da < 256; ++da) {
+      const CPixel src = (NextRandom(seed) & 0xFFFFFFu) | (sa << 24);
+      const CPixel dst = (NextRandom(seed) & 0xFFFFFFu) | (da << 24);
+      CPixel expected;
+      normal(&expected, src, dst);
+      ASSERT_EQ(Over(dst, src), expected) << std::hex << src << " over " << dst;
+    }
+  }
+}
+
+// Every alpha pair with random colours, equal colours mixed in, then random
+// runs of odd lengths: the loops must give the pixel functions' words exactly.
+std::vector<CPixel> MixedPixels(uint32_t seed, size_t count, bool alpha_pairs_first) {
+  std::vector<CPixel> pixels(count);
+  for (size_t i = 0; i < count; ++i) pixels[i] = NextRandom(seed);
+  if (alpha_pairs_first) {
+    for (size_t i = 0; i < 65536 && i < count; ++i) pixels[i] = (pixels[i] & 0xFFFFFFu) | ((i & 0xFF) << 24);
+  } else {
+    for (size_t i = 0; i < 65536 && i < count; ++i) pixels[i] = (pixels[i] & 0xFFFFFFu) | ((i >> 8) << 24);
+  }
+  return pixels;
+}
+
+TEST(CompositePixels, RowAndSpanFormsMatchThePixelForms) {
+  constexpr size_t kCount = 65536 + 4099;
+  std::vector<CPixel> src = MixedPixels(11, kCount, true);
+  const std::vector<CPixel> dst = MixedPixels(29, kCount, false);
+  for (size_t i = 0; i < kCount; i += 7) src[i] = (src[i] & 0xFF000000u) | (dst[i] & 0xFFFFFFu);
+  std::vector<uint8_t> alpha(kCount);
+  for (size_t i = 0; i < kCount; ++i) alpha[i] = static_cast<uint8_t>(src[i] >> 24);
+
+  struct Form {
+    const char* name;
+    void (*pixel)(CPixel*, CPixel);
+    void (*row)(CPixel*, const CPixel*, int32_t);
+    void (*pixel_alpha)(CPixel*, uint32_t, CPixel);
+    void (*row_alpha)(CPixel*, const uint8_t*, CPixel, int32_t);
+    void (*span)(CPixel*, CPixel, int32_t);
+  };
+  const Form forms[] = {
+      {"opaque", BlendPixelOpaque, BlendRowOpaque, BlendPixelOpaqueAlpha, BlendRowOpaqueAlpha, BlendSpanOpaque},
+      {"over", BlendPixelOver, BlendRowOver, BlendPixelOverAlpha, BlendRowOverAlpha, BlendSpanOver},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    std::vector<CPixel> expected = dst, got = dst;
+    for (size_t i = 0; i < kCount; ++i) form.pixel(&expected[i], src[i]);
+    form.row(got.data(), src.data(), static_cast<int32_t>(kCount));
+    ASSERT_EQ(got, expected);
+
+    const CPixel colour = 0x5A3C7E91;
+    expected = dst;
+    got = dst;
+    for (size_t i = 0; i < kCount; ++i) form.pixel_alpha(&expected[i], alpha[i], colour);
+    // Odd split points so that every loop also runs its tail.
+    form.row_alpha(got.data(), alpha.data(), colour, 13);
+    form.row_alpha(got.data() + 13, alpha.data() + 13, colour, static_cast<int32_t>(kCount - 13));
+    ASSERT_EQ(got, expected);
+
+    for (uint32_t a : {0u, 1u, 127u, 128u, 254u, 255u}) {
+      const CPixel source = (0x00C08040u) | (a << 24);
+      expected = dst;
+      got = dst;
+      for (size_t i = 0; i < kCount; ++i) form.pixel(&expected[i], source);
+      form.span(got.data(), source, static_cast<int32_t>(kCount));
+      ASSERT_EQ(got, expected) << "span alpha " << a;
+    }
+  }
+}
+
+// BlendImages runs its four row-loop modes over images shaped like the
+// exhaustive sets above; the result must be the mode's pixel function's.
+TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
+  constexpr int32_t kWidth = 259;  // not a multiple of any vector width
+  constexpr int32_t kHeight = 260;
+  const std::vector<CPixel> src = MixedPixels(3, kWidth * kHeight, true);
+  const std::vector<CPixel> dst = MixedPixels(5, kWidth * kHeight, false);
+  for (int32_t mode : {kBlendNormal, kBlendBehind, kBlendNormalInside, kBlendReplace}) {
+    SCOPED_TRACE(mode);
+    CImage source(kWidth, kHeight), destination(kWidth, kHeight), out(kWidth, kHeight);
+    CImNav s(&source), d(&destination), o(&out);
+    ASSERT_TRUE(s.IsValid() && d.IsValid() && o.IsValid());
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        s.GetRow(y)[x] = src[y * kWidth + x];
+        d.GetRow(y)[x] = dst[y * kWidth + x];
+      }
+    }
+    ASSERT_EQ(BlendImages(o, s, d, mode), kResultSuccess);
+    const PixelBlendFunction blend = GetPixelBlendFunction(mode);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        CPixel expected;
+        blend(&expected, src[y * kWidth + x], dst[y * kWidth + x]);
+        ASSERT_EQ(o.GetRow(y)[x], expected) << x << "," << y;
+      }
+    }
+    // In place onto the destination, over a sub-rectangle.
+    const Rect part{3, 5, 200, 101};
+    CImNav dp(&destination, &part), sp(&source, &part);
+    ASSERT_EQ(BlendImages(dp, sp, dp, mode), kResultSuccess);
+    for (int32_t y = part.top; y < part.bottom; ++y) {
+      for (int32_t x = part.left; x < part.right; ++x) {
+        CPixel expected;
+        blend(&expected, src[y * kWidth + x], dst[y * kWidth + x]);
+        ASSERT_EQ(d.GetRow(y)[x], expected) << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
