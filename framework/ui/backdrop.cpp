@@ -163,7 +163,9 @@ void CBackdrop::SetFocusChain(CWidget* child, CWidget* focus, int32_t notify) {
 }
 
 void CBackdrop::ForgetWidget(CWidget* widget) {
-  if (focus_widget_ == widget) focus_widget_ = nullptr;
+  if (focus_widget_ != nullptr && (focus_widget_ == widget || focus_widget_->IsDescendantOf(widget))) {
+    focus_widget_ = nullptr;
+  }
 }
 
 void CBackdrop::PushModal(CWidget* widget) {

@@ -68,7 +68,8 @@ class CBackdrop : public CWidget {
   // in, a backdrop without a window shows nothing.
   virtual ResultCode PresentImage(const vCArray<Rect>& rects);
 
-  // A widget being destroyed is forgotten as the focus widget.
+  // A widget leaving the tree (detached or destroyed) is forgotten as the
+  // focus widget, together with everything inside it.
   void ForgetWidget(CWidget* widget);
 
   CImage* GetWindowImage() const { return window_image_; }

@@ -71,12 +71,12 @@ void CWidget::SetVisible(int32_t visible, int32_t refresh) {
     if (visible == 0) {
       // Notified and invalidated while still shown, so that the area is taken.
       NotifyAreaChanged(this, frame_);
-      InvalidateOwnExtent(0);
+      InvalidateExtent(0);
       visible_ = 0;
     } else {
       visible_ = 1;
       NotifyAreaChanged(this, frame_);
-      InvalidateOwnExtent(0);
+      InvalidateExtent(0);
     }
   }
   if (refresh) Refresh();
@@ -88,7 +88,7 @@ void CWidget::SetOpacity(uint32_t opacity, int32_t refresh) {
     opacity_ = opacity;
     if (visible_) {
       NotifyAreaChanged(this, frame_);
-      InvalidateOwnExtent(0);
+      InvalidateExtent(0);
     }
   }
   if (refresh) Refresh();
@@ -229,6 +229,8 @@ ResultCode CWidget::DetachChildAt(int32_t index, int32_t refresh) {
   const Rect extent = child->extent_;
   const int32_t was_visible = child->visible_;
   if (focused_child_ == child) focused_child_ = nullptr;
+  // The window's focus must not stay on a widget outside its tree.
+  if (CWidget* root = GetRootBackdrop()) static_cast<CBackdrop*>(root)->ForgetWidget(child);
   children_.RemoveAt(index);
   if (was_visible) {
     InvalidateRect(extent, refresh);
