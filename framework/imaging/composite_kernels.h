@@ -26,12 +26,26 @@ inline uint32_t MixChannel(uint32_t d, uint32_t f, uint32_t weight) {
   return Select(below, d - delta, d + delta);
 }
 
+// floor(0x01010101 / h) for h from 1 to 65535. The float quotient is within
+// one of it wherever the over rule uses it (h of 514 and more, quotients below
+// 32770), and one step of integer correction makes it exact; lanes with a
+// smaller h are never selected, and unsigned arithmetic keeps them harmless.
+inline uint32_t Reciprocal(uint32_t h) {
+  constexpr uint32_t kNumerator = 16843009u;
+  uint32_t q = static_cast<uint32_t>(
+      static_cast<int32_t>(static_cast<float>(kNumerator) / static_cast<float>(static_cast<int32_t>(h))));
+  const int32_t rest = static_cast<int32_t>(kNumerator - q * h);
+  q = Select(MaskIf(rest < 0), q - 1, Select(MaskIf(rest >= static_cast<int32_t>(h)), q + 1, q));
+  return q;
+}
+
 // Source over an opaque destination, keeping the destination's alpha; a source
 // alpha of 255 copies the source word. For alpha 0 and for equal colours the
 // mix gives the destination back by itself.
 inline CPixel Opaque(CPixel dst, CPixel src) {
   const uint32_t a = src >> 24;
-  const uint32_t weight = (a * 4227199u) >> 22;
+  // (a x 4227199) >> 22 for every 8-bit a, without the multiply.
+  const uint32_t weight = a + (a >> 7);
   const uint32_t r = MixChannel((dst >> 16) & 0xFF, (src >> 16) & 0xFF, weight);
   const uint32_t g = MixChannel((dst >> 8) & 0xFF, (src >> 8) & 0xFF, weight);
   const uint32_t b = MixChannel(dst & 0xFF, src & 0xFF, weight);
@@ -39,28 +53,31 @@ inline CPixel Opaque(CPixel dst, CPixel src) {
   return Select(MaskIf(a == 255), src, mixed);
 }
 
-// Top over bottom with straight alpha in 16-bit precision.
-inline CPixel Over(CPixel top, CPixel bottom) {
+// Top over bottom with straight alpha in 16-bit precision, for pairs that do
+// not take the opaque rule (see NeedsOpaqueRule): a transparent bottom or an
+// opaque top gives the top, otherwise both alphas lie between 1 and 254.
+inline CPixel OverTranslucent(CPixel top, CPixel bottom) {
   const uint32_t tA = top >> 24;
   const uint32_t bA = bottom >> 24;
-  // Both alphas between 1 and 254: the 16-bit rule. h never falls below 1,
-  // so the division is safe in every lane, used or not.
+  // h never falls below 1, so the division is safe in every lane, used or not.
   const uint32_t g = tA * 257;
   const uint32_t h = 65535 - (((65535 - bA * 257) * (65535 - g)) >> 16);
   const uint32_t alpha = h >> 8;
   const uint32_t k = (bA * 257 * (65535 - g)) >> 16;
-  // floor(0x01010101 / h): the double quotient is exact enough to truncate.
-  const uint32_t l = static_cast<uint32_t>(static_cast<int32_t>(16843009.0 / static_cast<double>(static_cast<int32_t>(h))));
+  const uint32_t l = Reciprocal(h);
   const uint32_t cr = (l * (((bottom >> 16) & 0xFF) * k + ((top >> 16) & 0xFF) * g)) >> 24;
   const uint32_t cg = (l * (((bottom >> 8) & 0xFF) * k + ((top >> 8) & 0xFF) * g)) >> 24;
   const uint32_t cb = (l * ((bottom & 0xFF) * k + (top & 0xFF) * g)) >> 24;
   const uint32_t same = MaskIf(((top ^ bottom) & 0xFFFFFFu) == 0);
   const CPixel blended = (alpha << 24) | Select(same, bottom & 0xFFFFFFu, (cr << 16) | (cg << 8) | cb);
-  // An opaque bottom (or a transparent top) takes the opaque rule.
-  const CPixel onto_opaque = Opaque(bottom, top);
-  const uint32_t take_top = MaskIf((tA != 0) & ((tA == 255) | (bA == 0)));
-  const uint32_t take_opaque = MaskIf((tA == 0) | (bA == 255));
-  return Select(take_top, top, Select(take_opaque, onto_opaque, blended));
+  return Select(MaskIf((tA == 255) | (bA == 0)), top, blended);
+}
+
+// An opaque bottom (or a transparent top) takes the opaque rule.
+inline bool NeedsOpaqueRule(CPixel top, CPixel bottom) { return ((top >> 24) == 0) | ((bottom >> 24) == 255); }
+
+inline CPixel Over(CPixel top, CPixel bottom) {
+  return Select(MaskIf(NeedsOpaqueRule(top, bottom)), Opaque(bottom, top), OverTranslucent(top, bottom));
 }
 
 // The colour word given an alpha, as the alpha forms of the pixel functions

@@ -1,6 +1,7 @@
 #include "framework/imaging/composite_pixels.h"
 
 #include "framework/imaging/composite_kernels.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -86,44 +87,55 @@ void BlendPixelOverAlpha(CPixel* destination, uint32_t alpha, CPixel colour) {
   MixOver(destination, colour, alpha);
 }
 
-// The loops are cloned for AVX2, picked at load time, with the plain x86-64
-// form beside it.
-#define TINTORA_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+TINTORA_ROW_FORMS(BlendRowOpaque, (CPixel * destination, const CPixel* source, int32_t count),
+                  (destination, source, count), {
+                    for (int32_t i = 0; i < count; ++i)
+                      destination[i] = composite_kernels::Opaque(destination[i], source[i]);
+                  })
 
-TINTORA_ROW_LOOP void BlendRowOpaque(CPixel* destination, const CPixel* source, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) destination[i] = composite_kernels::Opaque(destination[i], source[i]);
-}
+TINTORA_ROW_FORMS(BlendRowOver, (CPixel * destination, const CPixel* source, int32_t count),
+                  (destination, source, count), {
+                    for (int32_t i = 0; i < count; ++i)
+                      destination[i] = composite_kernels::Over(source[i], destination[i]);
+                  })
 
-TINTORA_ROW_LOOP void BlendRowOver(CPixel* destination, const CPixel* source, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) destination[i] = composite_kernels::Over(source[i], destination[i]);
-}
+TINTORA_ROW_FORMS(BlendRowOpaqueAlpha,
+                  (CPixel * destination, const uint8_t* alpha, CPixel colour, int32_t count),
+                  (destination, alpha, colour, count), {
+                    for (int32_t i = 0; i < count; ++i) {
+                      destination[i] =
+                          composite_kernels::Opaque(destination[i], composite_kernels::WithAlpha(colour, alpha[i]));
+                    }
+                  })
 
-TINTORA_ROW_LOOP void BlendRowOpaqueAlpha(CPixel* destination, const uint8_t* alpha, CPixel colour, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    destination[i] = composite_kernels::Opaque(destination[i], composite_kernels::WithAlpha(colour, alpha[i]));
-}
+TINTORA_ROW_FORMS(BlendRowOverAlpha, (CPixel * destination, const uint8_t* alpha, CPixel colour, int32_t count),
+                  (destination, alpha, colour, count), {
+                    for (int32_t i = 0; i < count; ++i) {
+                      destination[i] =
+                          composite_kernels::Over(composite_kernels::WithAlpha(colour, alpha[i]), destination[i]);
+                    }
+                  })
 
-TINTORA_ROW_LOOP void BlendRowOverAlpha(CPixel* destination, const uint8_t* alpha, CPixel colour, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    destination[i] = composite_kernels::Over(composite_kernels::WithAlpha(colour, alpha[i]), destination[i]);
-}
+TINTORA_ROW_FORMS(BlendSpanOpaque, (CPixel * destination, CPixel source, int32_t count),
+                  (destination, source, count), {
+                    const uint32_t a = source >> 24;
+                    if (a == 0) return;
+                    if (a == 255) {
+                      for (int32_t i = 0; i < count; ++i) destination[i] = source;
+                      return;
+                    }
+                    for (int32_t i = 0; i < count; ++i)
+                      destination[i] = composite_kernels::Opaque(destination[i], source);
+                  })
 
-TINTORA_ROW_LOOP void BlendSpanOpaque(CPixel* destination, CPixel source, int32_t count) {
-  const uint32_t a = source >> 24;
-  if (a == 0) return;
-  if (a == 255) {
-    for (int32_t i = 0; i < count; ++i) destination[i] = source;
-    return;
-  }
-  for (int32_t i = 0; i < count; ++i) destination[i] = composite_kernels::Opaque(destination[i], source);
-}
-
-TINTORA_ROW_LOOP void BlendSpanOver(CPixel* destination, CPixel source, int32_t count) {
-  const uint32_t a = source >> 24;
-  if (a == 0) return;
-  if (a == 255) {
-    for (int32_t i = 0; i < count; ++i) destination[i] = source;
-    return;
-  }
-  for (int32_t i = 0; i < count; ++i) destination[i] = composite_kernels::Over(source, destination[i]);
-}
+TINTORA_ROW_FORMS(BlendSpanOver, (CPixel * destination, CPixel source, int32_t count),
+                  (destination, source, count), {
+                    const uint32_t a = source >> 24;
+                    if (a == 0) return;
+                    if (a == 255) {
+                      for (int32_t i = 0; i < count; ++i) destination[i] = source;
+                      return;
+                    }
+                    for (int32_t i = 0; i < count; ++i)
+                      destination[i] = composite_kernels::Over(source, destination[i]);
+                  })

@@ -8,6 +8,7 @@
 #include "framework/imaging/blend_modes.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -70,6 +71,17 @@ TEST(CompositePixels, OverIsTheNormalBlendMode) {
   }
 }
 
+// Runs the check once for every form of the row loops the processor has.
+template <typename F>
+void ForEachRowTarget(F check) {
+  for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+    if (!SetRowTarget(target)) continue;
+    SCOPED_TRACE(::testing::Message() << "row form " << target);
+    check();
+  }
+  SetRowTarget(BestRowTarget());
+}
+
 // Every alpha pair with random colours, equal colours mixed in, then random
 // runs of odd lengths: the loops must give the pixel functions' words exactly.
 std::vector<CPixel> MixedPixels(uint32_t seed, size_t count, bool alpha_pairs_first) {
@@ -103,6 +115,7 @@ TEST(CompositePixels, RowAndSpanFormsMatchThePixelForms) {
       {"opaque", BlendPixelOpaque, BlendRowOpaque, BlendPixelOpaqueAlpha, BlendRowOpaqueAlpha, BlendSpanOpaque},
       {"over", BlendPixelOver, BlendRowOver, BlendPixelOverAlpha, BlendRowOverAlpha, BlendSpanOver},
   };
+  ForEachRowTarget([&] {
   for (const Form& form : forms) {
     SCOPED_TRACE(form.name);
     std::vector<CPixel> expected = dst, got = dst;
@@ -128,6 +141,7 @@ TEST(CompositePixels, RowAndSpanFormsMatchThePixelForms) {
       ASSERT_EQ(got, expected) << "span alpha " << a;
     }
   }
+  });
 }
 
 // BlendImages runs its four row-loop modes over images shaped like the
@@ -137,6 +151,7 @@ TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
   constexpr int32_t kHeight = 260;
   const std::vector<CPixel> src = MixedPixels(3, kWidth * kHeight, true);
   const std::vector<CPixel> dst = MixedPixels(5, kWidth * kHeight, false);
+  ForEachRowTarget([&] {
   for (int32_t mode : {kBlendNormal, kBlendBehind, kBlendNormalInside, kBlendReplace}) {
     SCOPED_TRACE(mode);
     CImage source(kWidth, kHeight), destination(kWidth, kHeight), out(kWidth, kHeight);
@@ -169,6 +184,7 @@ TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
       }
     }
   }
+  });
 }
 
 }  // namespace

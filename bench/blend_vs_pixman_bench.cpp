@@ -1,0 +1,94 @@
+// BlendImages in the four modes that have row loops, beside pixman's composite
+// of the same operator on the same pixels, so the ratio is read from one run:
+//
+//   normal         pixman OVER           (source over destination)
+//   behind         pixman OVER_REVERSE   (destination over source)
+//   normal inside  pixman ATOP           (source over destination, within its alpha)
+//   replace        pixman SRC
+//
+// Both composite in place into the destination, 2048 x 2048 pixels of mixed
+// colours and alphas. pixman reads the words as premultiplied, the program as
+// straight alpha: the arithmetic differs, the work per pixel is the same kind.
+// items_per_second is pixels per second.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/imaging/blend_modes.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+constexpr int32_t kSide = 2048;
+
+void FillMixed(CImage& image, uint32_t seed) {
+  CImNav nav(&image);
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    CPixel* row = nav.GetRow(y);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      row[x] = seed;
+    }
+  }
+}
+
+struct Pair {
+  int32_t mode;
+  pixman_op_t op;
+};
+
+constexpr Pair kPairs[] = {
+    {kBlendNormal, PIXMAN_OP_OVER},
+    {kBlendBehind, PIXMAN_OP_OVER_REVERSE},
+    {kBlendNormalInside, PIXMAN_OP_ATOP},
+    {kBlendReplace, PIXMAN_OP_SRC},
+};
+
+void BM_BlendImages(benchmark::State& state) {
+  const int32_t mode = kPairs[state.range(0)].mode;
+  CImage source(kSide, kSide);
+  CImage destination(kSide, kSide);
+  FillMixed(source, 12345);
+  FillMixed(destination, 67890);
+  CImNav source_nav(&source);
+  CImNav destination_nav(&destination);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(BlendImages(destination_nav, source_nav, destination_nav, mode));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_Pixman(benchmark::State& state) {
+  const pixman_op_t op = kPairs[state.range(0)].op;
+  CImage source(kSide, kSide);
+  CImage destination(kSide, kSide);
+  FillMixed(source, 12345);
+  FillMixed(destination, 67890);
+  CImNav source_nav(&source);
+  CImNav destination_nav(&destination);
+  const int stride = source_nav.GetStride() * static_cast<int>(sizeof(CPixel));
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide,
+                                                 reinterpret_cast<uint32_t*>(source_nav.GetPixels()), stride);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide,
+                                                 reinterpret_cast<uint32_t*>(destination_nav.GetPixels()), stride);
+  for (auto _ : state) {
+    pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void ModeNames(benchmark::internal::Benchmark* b) {
+  b->ArgName("normal_behind_inside_replace")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_BlendImages)->Apply(ModeNames);
+BENCHMARK(BM_Pixman)->Apply(ModeNames);
+
+}  // namespace

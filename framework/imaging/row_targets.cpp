@@ -1,0 +1,30 @@
+#include "framework/imaging/row_targets.h"
+
+#include <atomic>
+
+namespace {
+
+RowTarget DetectBest() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return kRowAvx512;
+  if (__builtin_cpu_supports("avx2")) return kRowAvx2;
+  return kRowPlain;
+}
+
+// Read by every row call on any thread; written once at start-up (and by tests).
+std::atomic<int32_t> current{DetectBest()};
+
+}  // namespace
+
+RowTarget BestRowTarget() {
+  static const RowTarget best = DetectBest();
+  return best;
+}
+
+RowTarget CurrentRowTarget() { return static_cast<RowTarget>(current.load(std::memory_order_relaxed)); }
+
+bool SetRowTarget(RowTarget target) {
+  if (target < kRowPlain || target > BestRowTarget()) return false;
+  current.store(target, std::memory_order_relaxed);
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The compositing row loops are built three times, for plain x86-64, AVX2 and
+// AVX-512, and run the best form the processor has. Every form gives the same
+// words; tests switch between them to check each against the pixel functions.
+// Internal to the imaging library.
+#include <cstdint>
+
+enum RowTarget : int32_t {
+  kRowPlain = 0,
+  kRowAvx2 = 1,
+  kRowAvx512 = 2,
+};
+
+RowTarget CurrentRowTarget();
+// Makes the loops use that form; false (and no change) when the processor lacks it.
+bool SetRowTarget(RowTarget target);
+// The best form the processor runs.
+RowTarget BestRowTarget();
+
+// Defines Name three times over, each form compiled for its target, and Name
+// itself choosing among them. The body comes last so that it may hold commas.
+#define TINTORA_ROW_FORMS(Name, Params, Args, ...)                         \
+  namespace {                                                              \
+  void Name##Plain Params __VA_ARGS__                                      \
+  __attribute__((target("avx2"))) void Name##Avx2 Params __VA_ARGS__       \
+  __attribute__((target("avx512f"))) void Name##Avx512 Params __VA_ARGS__ \
+  }                                                                        \
+  void Name Params {                                                       \
+    switch (CurrentRowTarget()) {                                          \
+      case kRowAvx512: Name##Avx512 Args; return;                          \
+      case kRowAvx2: Name##Avx2 Args; return;                              \
+      default: Name##Plain Args; return;                                   \
+    }                                                                      \
+  }
