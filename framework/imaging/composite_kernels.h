@@ -60,14 +60,21 @@ inline CPixel OverTranslucent(CPixel top, CPixel bottom) {
   const uint32_t tA = top >> 24;
   const uint32_t bA = bottom >> 24;
   // h never falls below 1, so the division is safe in every lane, used or not.
+  // The 16-bit alphas are x 257; their products (255 - a)(255 - b) x 66049
+  // split into p x 65536 + p x 513, so each takes one 8 x 8-bit multiply.
   const uint32_t g = tA * 257;
-  const uint32_t h = 65535 - (((65535 - bA * 257) * (65535 - g)) >> 16);
+  const uint32_t p = (255 - bA) * (255 - tA);
+  const uint32_t h = 65535 - (p + ((p * 513) >> 16));
   const uint32_t alpha = h >> 8;
-  const uint32_t k = (bA * 257 * (65535 - g)) >> 16;
+  const uint32_t q = bA * (255 - tA);
+  const uint32_t k = q + ((q * 513) >> 16);
   const uint32_t l = Reciprocal(h);
-  const uint32_t cr = (l * (((bottom >> 16) & 0xFF) * k + ((top >> 16) & 0xFF) * g)) >> 24;
-  const uint32_t cg = (l * (((bottom >> 8) & 0xFF) * k + ((top >> 8) & 0xFF) * g)) >> 24;
-  const uint32_t cb = (l * ((bottom & 0xFF) * k + (top & 0xFF) * g)) >> 24;
+  // l x (b x k + t x g) stays below 2^32, so it may be taken apart modulo 2^32.
+  const uint32_t lk = l * k;
+  const uint32_t lg = l * g;
+  const uint32_t cr = (((bottom >> 16) & 0xFF) * lk + ((top >> 16) & 0xFF) * lg) >> 24;
+  const uint32_t cg = (((bottom >> 8) & 0xFF) * lk + ((top >> 8) & 0xFF) * lg) >> 24;
+  const uint32_t cb = ((bottom & 0xFF) * lk + (top & 0xFF) * lg) >> 24;
   const uint32_t same = MaskIf(((top ^ bottom) & 0xFFFFFFu) == 0);
   const CPixel blended = (alpha << 24) | Select(same, bottom & 0xFFFFFFu, (cr << 16) | (cg << 8) | cb);
   return Select(MaskIf((tA == 255) | (bA == 0)), top, blended);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "framework/imaging/image.h"
@@ -315,6 +316,32 @@ TEST(WidgetRender, RefreshWaitsForTheWindowAndReportsNothingDrawnTwice) {
   root.Refresh();
   EXPECT_TRUE(root.GetDirtyRegion().IsEmpty());
   EXPECT_EQ(root.GetRefreshCount(), 2);
+}
+
+bool Covers(const CRegion& region, Point p) {
+  for (int32_t i = 0; i < region.GetCount(); ++i) {
+    const Rect& r = region.GetRect(i);
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
+  }
+  return false;
+}
+
+TEST(WidgetRender, ARingIsInvalidatedWithoutItsMiddle) {
+  ScreenBackdrop root(200, 200);
+  CCoWidget* view = NewPanel(&root, {0, 0, 200, 200}, 0xFF000000);
+  root.ClearDirtyRegion();
+  view->InvalidateRing(100.0f, 100.0f, 40.0f, 4.0f, 0);
+  const CRegion& dirty = root.GetDirtyRegion();
+  for (int32_t angle = 0; angle < 360; angle += 5) {
+    const float radians = static_cast<float>(angle) * 3.14159265f / 180.0f;
+    for (float r : {37.6f, 40.0f, 42.4f}) {
+      const Point p{static_cast<int32_t>(100.0f + r * std::cos(radians)),
+                    static_cast<int32_t>(100.0f + r * std::sin(radians))};
+      EXPECT_TRUE(Covers(dirty, p)) << angle << " at " << r;
+    }
+  }
+  EXPECT_FALSE(Covers(dirty, {100, 100})) << "the middle stays clean";
+  EXPECT_FALSE(Covers(dirty, {120, 110}));
 }
 
 TEST(WidgetRender, TheOverFunctionsBuildUpAlphaWhileGuarded) {
