@@ -212,8 +212,9 @@ ResultCode CWidget::Composite(const Rect& clip, CWidget* root, CImage* image) {
   Rect covered;
   const ResultCode result = root->RenderOpaque(clip, image, 255, &covered);
   if (result != kResultSuccess) return result;
+  // What the opaque pass covered lies inside the clip; the split then always shrinks.
+  covered = Intersect(Offset(covered, root->GetPosition()), clip);
   if (!covered.IsEmpty()) {
-    covered = Offset(covered, root->GetPosition());
     Rect pieces[4];
     const int32_t count = SubtractRect(clip, covered, pieces);
     for (int32_t i = 0; i < count; ++i) {
