@@ -579,7 +579,15 @@ ResultCode CWidget::MoveArea(const Rect& old_frame, const Rect& new_frame) {
 }
 
 ResultCode CWidget::ScrollArea(const CRegion& region, Point offset) {
-  const Rect parent_area = parent_ != nullptr ? Rect{0, 0, parent_->GetWidth(), parent_->GetHeight()} : Rect{};
+  // Only what the parent shows on the window may move: its area, cut by every
+  // ancestor's area, since pixels outside an ancestor belong to other widgets.
+  Rect parent_area = parent_ != nullptr ? Rect{0, 0, parent_->GetWidth(), parent_->GetHeight()} : Rect{};
+  Point to_parent{0, 0};
+  for (const CWidget* a = parent_; a != nullptr && a->parent_ != nullptr; a = a->parent_) {
+    to_parent.x -= a->frame_.left;
+    to_parent.y -= a->frame_.top;
+    parent_area = Intersect(parent_area, Offset({0, 0, a->parent_->GetWidth(), a->parent_->GetHeight()}, to_parent));
+  }
   CRegion moved;
   ResultCode result = moved.AddRegion(region);
   if (result != kResultSuccess) return result;

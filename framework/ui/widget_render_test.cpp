@@ -287,6 +287,21 @@ TEST(WidgetRender, ABlitMoveKeepsTheWindowImageAndTheScreenTheSame) {
   EXPECT_EQ(root.GetScrollList().count, 0);
 }
 
+TEST(WidgetRender, ABlitMoveStaysInsideWhatItsAncestorsShow) {
+  ScreenBackdrop root(200, 100);
+  NewPanel(&root, {0, 0, 200, 100}, 0xFF00FF00);  // shows right of the group
+  CWidget* group = NewContainer(&root, {0, 0, 100, 100});
+  CCoWidget* strip = NewPanel(group, {50, 0, 150, 100}, 0xFF404040);  // cut at the group's right edge
+  CCoWidget* item = NewPanel(strip, {0, 10, 40, 40}, 0xFFFF0000);
+  item->SetOpaque(1);
+  item->SetBlitMove(1);
+  root.InvalidateRect({0, 0, 200, 100}, 1);
+  ASSERT_EQ(item->MoveBy(20, 0, 1), kResultSuccess);
+  const std::vector<CPixel> expected = PlainRender(&root, {0, 0, 200, 100}, 200, 100);
+  EXPECT_EQ(PixelsOf(root.GetWindowImage()), expected) << "nothing copied past the group's edge";
+  EXPECT_EQ(PixelsOf(&root.screen), expected);
+}
+
 TEST(WidgetRender, ScrollingCopiesOnlyUncoveredPixels) {
   ScreenBackdrop root(100, 100);
   CCoWidget* view = NewPanel(&root, {0, 0, 100, 100}, 0xFF000000);
