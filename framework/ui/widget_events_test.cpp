@@ -5,6 +5,7 @@
 
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/window_base.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_test_support.h"
 
@@ -220,6 +221,27 @@ TEST(WidgetEvents, TimersMessagesAndHeartbeatsVisitTheTree) {
 
   EXPECT_EQ(t.root.GetHandlerFunction(16), nullptr);
   EXPECT_EQ(t.root.GetHandlerContext(-1), nullptr);
+}
+
+int32_t CloseMainWindow(void* context, CWidget* widget) {
+  static_cast<Journal*>(context)->calls.push_back(NameOf(widget));
+  SetMainWindow(nullptr);
+  return 0;
+}
+
+TEST(WidgetEvents, AHeartbeatThatClosesTheMainWindowEndsTheWalk) {
+  CAppBase app;
+  CWindowBase window;
+  SetMainWindow(&window);
+  Tree t;
+  Journal j;
+  for (CWidget* w : {static_cast<CWidget*>(&t.root), static_cast<CWidget*>(t.a), static_cast<CWidget*>(t.b)})
+    w->AddEventMask(kMaskHeartbeat, 0);
+  t.a->SetHeartbeatHandler(Beat, &j);
+  t.b->SetHeartbeatHandler(CloseMainWindow, &j);
+  EXPECT_EQ(t.root.DispatchHeartbeat(), 0);
+  EXPECT_EQ(j.calls, (std::vector<std::string>{"b"})) << "b, at the back, goes first and closes the window";
+  SetMainWindow(nullptr);
 }
 
 TEST(WidgetEvents, ADragHandlerTakesThePressAndTheCapture) {

@@ -110,6 +110,28 @@ TEST(WidgetRender, ChildrenStayInsideTheParentFrameAndEffectsReachTheExtent) {
   EXPECT_EQ(parent->GetExtent(), parent->GetFrame());
 }
 
+// An effect whose shape cannot be rebuilt.
+class FailingEffect : public FillEffect {
+ public:
+  FailingEffect() : FillEffect({0, 0, 80, 80}, 0xFF000000) {}
+  ResultCode UpdateShape() override { return fail ? kResultOutOfMemory : FillEffect::UpdateShape(); }
+  bool fail = false;
+};
+
+TEST(WidgetRender, AnEffectUpdateFailureIsAnsweredAndTheExtentKept) {
+  CCoWidget widget;
+  Place(&widget, {10, 10, 40, 40});
+  FailingEffect* effect = new FailingEffect;
+  ASSERT_EQ(widget.SetEffect2(effect, 0, 0), kResultSuccess);
+  const Rect extent = widget.GetExtent();
+  EXPECT_EQ(extent, (Rect{10, 10, 90, 90}));
+  effect->fail = true;
+  EXPECT_EQ(widget.EffectChanged(effect, 0), kResultOutOfMemory);
+  EXPECT_EQ(widget.UpdateEffects(), kResultOutOfMemory);
+  EXPECT_EQ(widget.GetExtent(), extent);
+  EXPECT_EQ(widget.SetSize(20, 20, 0), kResultOutOfMemory) << "the layout answers the effects' failure";
+}
+
 TEST(WidgetRender, EffectsSkipMissedAndExcludedAreas) {
   CImage image(50, 50);
   CCoWidget widget;
