@@ -5,26 +5,83 @@
 
 namespace {
 
-inline CPixel Normal(CPixel source, CPixel destination) { return composite_kernels::Over(source, destination); }
-inline CPixel Behind(CPixel source, CPixel destination) { return composite_kernels::Over(destination, source); }
-inline CPixel NormalInside(CPixel source, CPixel destination) {
-  // (source >> 8) x 256 stays below 2^32, so the top byte is the scaled source alpha.
-  const uint32_t alpha = ((source >> 8) * ((destination >> 24) + 1)) >> 24;
-  return composite_kernels::Over(composite_kernels::WithAlpha(source, alpha), destination);
+// Which pixel goes on top, and with what alpha, for each mode.
+struct Normal {
+  static void Pair(CPixel source, CPixel destination, CPixel& top, CPixel& bottom) {
+    top = source;
+    bottom = destination;
+  }
+};
+struct Behind {
+  static void Pair(CPixel source, CPixel destination, CPixel& top, CPixel& bottom) {
+    top = destination;
+    bottom = source;
+  }
+};
+struct NormalInside {
+  static void Pair(CPixel source, CPixel destination, CPixel& top, CPixel& bottom) {
+    // (source >> 8) x 256 stays below 2^32, so the top byte is the scaled source alpha.
+    top = composite_kernels::WithAlpha(source, ((source >> 8) * ((destination >> 24) + 1)) >> 24);
+    bottom = destination;
+  }
+};
+
+template <typename M>
+__attribute__((always_inline)) inline CPixel OverOf(CPixel source, CPixel destination) {
+  CPixel top, bottom;
+  M::Pair(source, destination, top, bottom);
+  return composite_kernels::Over(top, bottom);
 }
 
-// Writing onto one of the inputs is the common case, and a loop that sees the
-// two as one pointer vectorises where the three-pointer loop would have to
-// fall back for exactly that overlap.
-template <CPixel (*F)(CPixel, CPixel)>
+// A run of pixels computes only the rule its pixels take when they all take
+// the same: on mixed pixels most runs need no opaque rule, onto an opaque
+// picture every run needs nothing else.
+template <typename M>
+__attribute__((always_inline)) inline void Chunks(CPixel* out, const CPixel* source, const CPixel* destination,
+                                                  int32_t count) {
+  constexpr int32_t kChunk = 64;
+  int32_t i = 0;
+  for (; i + kChunk <= count; i += kChunk) {
+    const CPixel* s = source + i;
+    const CPixel* d = destination + i;
+    CPixel* o = out + i;
+    uint32_t opaque_rule = 0;
+    for (int32_t j = 0; j < kChunk; ++j) {
+      CPixel top, bottom;
+      M::Pair(s[j], d[j], top, bottom);
+      opaque_rule += static_cast<uint32_t>(composite_kernels::NeedsOpaqueRule(top, bottom));
+    }
+    if (opaque_rule == kChunk) {
+      for (int32_t j = 0; j < kChunk; ++j) {
+        CPixel top, bottom;
+        M::Pair(s[j], d[j], top, bottom);
+        o[j] = composite_kernels::Opaque(bottom, top);
+      }
+    } else if (opaque_rule != 0) {
+      for (int32_t j = 0; j < kChunk; ++j) o[j] = OverOf<M>(s[j], d[j]);
+    } else {
+      for (int32_t j = 0; j < kChunk; ++j) {
+        CPixel top, bottom;
+        M::Pair(s[j], d[j], top, bottom);
+        o[j] = composite_kernels::OverTranslucent(top, bottom);
+      }
+    }
+  }
+  for (; i < count; ++i) out[i] = OverOf<M>(source[i], destination[i]);
+}
+
+// Writing onto one of the inputs is the common case; the chunks read a run
+// before they write it, so that overlap is safe, and any other overlap takes
+// the plain pixel-by-pixel order.
+template <typename M>
 __attribute__((always_inline)) inline void Rows(CPixel* out, const CPixel* source, const CPixel* destination,
                                                 int32_t count) {
-  if (out == destination) {
-    for (int32_t i = 0; i < count; ++i) out[i] = F(source[i], out[i]);
-  } else if (out == source) {
-    for (int32_t i = 0; i < count; ++i) out[i] = F(out[i], destination[i]);
+  const CPixel* end = out + count;
+  const bool apart = (end <= source || source + count <= out) && (end <= destination || destination + count <= out);
+  if (out == destination || out == source || apart) {
+    Chunks<M>(out, source, destination, count);
   } else {
-    for (int32_t i = 0; i < count; ++i) out[i] = F(source[i], destination[i]);
+    for (int32_t i = 0; i < count; ++i) out[i] = OverOf<M>(source[i], destination[i]);
   }
 }
 
