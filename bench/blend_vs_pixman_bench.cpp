@@ -7,13 +7,15 @@
 //   replace        pixman SRC
 //
 // Both composite in place into the destination, 2048 x 2048 pixels of mixed
-// colours and alphas. pixman reads the words as premultiplied, the program as
+// colours and alphas, put back (untimed) before every run so that each run
+// sees the same pixels. pixman reads the words as premultiplied, the program as
 // straight alpha: the arithmetic differs, the work per pixel is the same kind.
 // items_per_second is pixels per second.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "framework/imaging/blend_modes.h"
@@ -35,6 +37,22 @@ void FillMixed(CImage& image, uint32_t seed) {
   }
 }
 
+// The destination's pixels as they were, to put back before each run.
+class Pristine {
+ public:
+  explicit Pristine(CImage& image) : nav_(&image), saved_(Bytes() / sizeof(CPixel)) {
+    std::memcpy(saved_.data(), nav_.GetPixels(), Bytes());
+  }
+  void Restore() { std::memcpy(nav_.GetPixels(), saved_.data(), Bytes()); }
+
+ private:
+  size_t Bytes() const {
+    return static_cast<size_t>(nav_.GetStride()) * static_cast<size_t>(nav_.GetHeight()) * sizeof(CPixel);
+  }
+  CImNav nav_;
+  std::vector<CPixel> saved_;
+};
+
 struct Pair {
   int32_t mode;
   pixman_op_t op;
@@ -53,9 +71,13 @@ void BM_BlendImages(benchmark::State& state) {
   CImage destination(kSide, kSide);
   FillMixed(source, 12345);
   FillMixed(destination, 67890);
+  Pristine pristine(destination);
   CImNav source_nav(&source);
   CImNav destination_nav(&destination);
   for (auto _ : state) {
+    state.PauseTiming();
+    pristine.Restore();
+    state.ResumeTiming();
     benchmark::DoNotOptimize(BlendImages(destination_nav, source_nav, destination_nav, mode));
     benchmark::ClobberMemory();
   }
@@ -68,6 +90,7 @@ void BM_Pixman(benchmark::State& state) {
   CImage destination(kSide, kSide);
   FillMixed(source, 12345);
   FillMixed(destination, 67890);
+  Pristine pristine(destination);
   CImNav source_nav(&source);
   CImNav destination_nav(&destination);
   const int stride = source_nav.GetStride() * static_cast<int>(sizeof(CPixel));
@@ -76,6 +99,9 @@ void BM_Pixman(benchmark::State& state) {
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide,
                                                  reinterpret_cast<uint32_t*>(destination_nav.GetPixels()), stride);
   for (auto _ : state) {
+    state.PauseTiming();
+    pristine.Restore();
+    state.ResumeTiming();
     pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
     benchmark::ClobberMemory();
   }
