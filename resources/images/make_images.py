@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Draws the program's own interface images of scale 1 as PNG files.
+
+Run it from anywhere: it writes the PNG files next to itself. The build never
+runs it; the PNG files it made are committed beside it.
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write_png(name, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a), 8 bits each."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # no filter
+        for x in range(width):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    png += chunk(b"IEND", b"")
+    with open(os.path.join(HERE, name + ".png"), "wb") as f:
+        f.write(png)
+
+
+def clamp(v):
+    return max(0, min(255, int(round(v))))
+
+
+def backdrop_tile(x, y):
+    # A quiet woven pattern: two diagonal threads over the base blue-grey.
+    base = 48 + (6 if (x + y) % 8 < 4 else 0) + (4 if (x - y) % 8 < 2 else 0)
+    return (base, base, clamp(base * 1.6), 255)
+
+
+def arrow_cursor(x, y):
+    # A plain arrow with its tip at (1, 1): white with a black rim.
+    def inside(px, py, grow):
+        if px < 1 - grow or py < 1 - grow:
+            return False
+        if py <= 11 + grow and px - 1 <= (py - 1) * 0.62 + grow:
+            return True
+        return 3 - grow <= px <= 5 + grow and 9 - grow <= py <= 14 + grow and px - 1 <= (py - 1) * 0.62 + grow
+    if inside(x, y, 0):
+        return (255, 255, 255, 255)
+    if inside(x, y, 1):
+        return (0, 0, 0, 255)
+    return (0, 0, 0, 0)
+
+
+def cross_cursor(x, y):
+    # A cross-hair centred on (7, 7) with an open middle.
+    d = max(abs(x - 7), abs(y - 7))
+    on_line = (x == 7 or y == 7) and d >= 2
+    near_line = (abs(x - 7) <= 1 or abs(y - 7) <= 1) and d >= 1
+    if on_line:
+        return (255, 255, 255, 255)
+    if near_line:
+        return (0, 0, 0, 160)
+    return (0, 0, 0, 0)
+
+
+def panel(x, y, w=64, h=40, r=8):
+    # A rounded panel with a soft top light; antialiased corners.
+    cx = min(max(x + 0.5, r), w - r)
+    cy = min(max(y + 0.5, r), h - r)
+    dist = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+    alpha = clamp((r - dist + 0.5) * 255)
+    shade = 90 + 40 * (1 - y / h)
+    return (clamp(shade), clamp(shade), clamp(shade + 20), alpha)
+
+
+def button(hot):
+    def pixel(x, y, size=24):
+        c = (size - 1) / 2
+        dist = math.hypot(x - c, y - c)
+        alpha = clamp((11.5 - dist) * 255)
+        level = (150 if hot else 110) + 50 * (1 - y / size)
+        return (clamp(level * 0.8), clamp(level), clamp(level * 0.6 if hot else level), alpha)
+    return pixel
+
+
+def ring(x, y, size=32):
+    # An opaque ring whose hole lets the background through.
+    c = (size - 1) / 2
+    dist = math.hypot(x - c, y - c)
+    outer = clamp((15.5 - dist) * 255)
+    inner = clamp((dist - 9.5) * 255)
+    return (230, 200, 90, min(outer, inner))
+
+
+if __name__ == "__main__":
+    write_png("backdrop_tile", 16, 16, backdrop_tile)
+    write_png("cursor_arrow", 12, 16, arrow_cursor)
+    write_png("cursor_cross", 15, 15, cross_cursor)
+    write_png("panel", 64, 40, panel)
+    write_png("button", 24, 24, button(False))
+    write_png("button_hot", 24, 24, button(True))
+    write_png("ring", 32, 32, ring)

@@ -1,0 +1,129 @@
+#include "tools/resource_compiler/resource_layouts.h"
+
+namespace rc {
+namespace {
+
+using P = Payload;
+
+const std::vector<WidgetClass>& Classes() {
+  static const std::vector<WidgetClass> classes = {
+      {Tag("wdgt"),
+       0,
+       {{Tag("xpos"), P::kReal}, {Tag("ypos"), P::kReal}, {Tag("xsiz"), P::kReal}, {Tag("ysiz"), P::kReal},
+        {Tag("xpsr"), P::kInt},  {Tag("ypsr"), P::kInt},  {Tag("xpsd"), P::kInt},  {Tag("ypsd"), P::kInt},
+        {Tag("xszr"), P::kInt},  {Tag("yszr"), P::kInt},  {Tag("xgrd"), P::kInt},  {Tag("ygrd"), P::kInt},
+        {Tag("xcnt"), P::kInt},  {Tag("ycnt"), P::kInt},  {Tag("vsbl"), P::kInt},  {Tag("actv"), P::kInt},
+        {Tag("focs"), P::kInt},  {Tag("sipr"), P::kInt},  {Tag("oblt"), P::kInt},  {Tag("prop"), P::kInt},
+        {Tag("opac"), P::kInt},  {Tag("opct"), P::kInt},  {Tag("kydn"), P::kInt},  {Tag("kyup"), P::kInt},
+        {Tag("timr"), P::kInt},  {Tag("hrtb"), P::kInt},  {Tag("msmv"), P::kInt},  {Tag("lbdn"), P::kInt},
+        {Tag("lbup"), P::kInt},  {Tag("mbdn"), P::kInt},  {Tag("mbup"), P::kInt},  {Tag("rbdn"), P::kInt},
+        {Tag("rbup"), P::kInt},  {Tag("mswh"), P::kInt},  {Tag("hier"), P::kHier}, {Tag("usrd"), P::kName},
+        {Tag("tpft"), P::kInt},  {Tag("autt"), P::kInt},  {Tag("ttrt"), P::kInt},  {Tag("ttrg"), P::kInt}}},
+      {Tag("cowg"),
+       Tag("wdgt"),
+       {{Tag("colr"), P::kInt},
+        {Tag("shad"), P::kEffect},
+        {Tag("glow"), P::kEffect},
+        {Tag("ctot"), P::kEffect},
+        {Tag("grdf"), P::kEffect},
+        {Tag("brde"), P::kEffect}}},
+      {Tag("imwg"),
+       Tag("cowg"),
+       {{Tag("imag"), P::kName},
+        {Tag("imls"), P::kName},
+        {Tag("imlx"), P::kInt},
+        {Tag("imsh"), P::kInt},
+        {Tag("stim"), P::kInt},
+        {Tag("imcm"), P::kInt}}},
+      // The backdrop's own strings are read whole, unlike the names above.
+      {Tag("bkdp"),
+       Tag("wdgt"),
+       {{Tag("colr"), P::kInt},
+        {Tag("curs"), P::kText},
+        {Tag("dcur"), P::kText},
+        {Tag("fscr"), P::kInt},
+        {Tag("grac"), P::kInt},
+        {Tag("grad"), P::kText},
+        {Tag("gran"), P::kReal},
+        {Tag("grcx"), P::kReal},
+        {Tag("grcy"), P::kReal},
+        {Tag("grop"), P::kInt},
+        {Tag("imag"), P::kText},
+        {Tag("whsb"), P::kInt}}},
+  };
+  return classes;
+}
+
+const std::vector<EffectLayout>& Effects() {
+  using K = FieldKind;
+  static const std::vector<EffectField> kShadow = {{"index", K::kU32}, {"colour", K::kU32},  {"radius", K::kFloat},
+                                                   {"xoff", K::kI32},  {"yoff", K::kI32},    {"opacity", K::kU32},
+                                                   {"clip", K::kU32},  {"list", K::kU32}};
+  static const std::vector<EffectLayout> effects = {
+      {Tag("shad"), kShadow, false, {}},
+      {Tag("glow"), kShadow, false, {}},
+      {Tag("ctot"),
+       {{"index", K::kU32},
+        {"colour", K::kU32},
+        {"radius", K::kFloat},
+        {"xoff", K::kI32},
+        {"yoff", K::kI32},
+        {"opacity", K::kU32},
+        {"list", K::kU32}},
+       false,
+       {}},
+      {Tag("grdf"),
+       {{"index", K::kU32},
+        {"angle", K::kFloat},
+        {"blend", K::kU32},
+        {"type", K::kU32},
+        {"centrex", K::kFloat},
+        {"centrey", K::kFloat}},
+       true,
+       {{"opacity", K::kU32}, {"list", K::kU32}}},
+      {Tag("brde"),
+       {{"index", K::kU32},
+        {"top", K::kU32},
+        {"left", K::kU32},
+        {"right", K::kU32},
+        {"bottom", K::kU32},
+        {"topactive", K::kU32},
+        {"leftactive", K::kU32},
+        {"rightactive", K::kU32},
+        {"bottomactive", K::kU32},
+        {"style", K::kU32},
+        {"width", K::kFloat},
+        {"opacity", K::kU32},
+        {"list", K::kU32}},
+       false,
+       {}},
+  };
+  return effects;
+}
+
+}  // namespace
+
+const WidgetClass* FindWidgetClass(uint32_t tag) {
+  for (const WidgetClass& c : Classes()) {
+    if (c.tag == tag) return &c;
+  }
+  return nullptr;
+}
+
+const ChunkLayout* FindChunk(const WidgetClass& widget_class, uint32_t tag) {
+  for (const WidgetClass* c = &widget_class; c != nullptr; c = c->parent == 0 ? nullptr : FindWidgetClass(c->parent)) {
+    for (const ChunkLayout& chunk : c->chunks) {
+      if (chunk.tag == tag) return &chunk;
+    }
+  }
+  return nullptr;
+}
+
+const EffectLayout* FindEffect(uint32_t tag) {
+  for (const EffectLayout& e : Effects()) {
+    if (e.tag == tag) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace rc

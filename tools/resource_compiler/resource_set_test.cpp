@@ -1,0 +1,134 @@
+// The resource files the build made from resources/, read as the program
+// reads them, and the command-line tools run on them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/file_types.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_pool.h"
+#include "framework/core/string_table.h"
+#include "framework/core/text_list.h"
+#include "framework/imaging/gradient.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_list.h"
+#include "framework/imaging/image_resources.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/resource_compiler/resource_tool_test_support.h"
+
+namespace {
+
+const std::string kDir = TINTORA_RESOURCES_DIR;
+
+class ResourceSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+    rc_test::Fill(main_, rc_test::ReadFile(kDir + "/system.vrf"));
+    rc_test::Fill(images_, rc_test::ReadFile(kDir + "/images_x1.vimf"));
+    ASSERT_EQ(main_index_.Read(&main_), kResultSuccess);
+    ASSERT_EQ(image_index_.Read(&images_), kResultSuccess);
+    main_.Rewind();
+    images_.Rewind();
+    AppResourceFiles files;
+    files.main_file = &main_;
+    files.main_index = &main_index_;
+    files.image_file = &images_;
+    files.image_index = &image_index_;
+    SetAppResourceFiles(files);
+    SetAppResourcePools(&pools_);  // the shared images of image lists
+  }
+  void TearDown() override {
+    SetAppResourceFiles(AppResourceFiles{});
+    SetAppResourcePools(nullptr);
+    pools_.Clear();
+    ClearCodecTypeLists();
+  }
+
+  vCMemFile main_, images_;
+  ResourceFileIndex main_index_, image_index_;
+  CResourcePoolSet pools_;
+};
+
+TEST_F(ResourceSetTest, TheTestBackdropAndWhatItNamesAreThere) {
+  EXPECT_EQ(main_index_.GetVersion(), 3);
+  for (const char16_t* name : {u"TestBackdrop", u"TestArrowCursor", u"TestCrossCursor", u"TestPanel",
+                               u"TestButton", u"TestRing"}) {
+    EXPECT_GE(main_index_.FindByName(vCString(name)), 0) << "missing widget";
+  }
+  // Images named by the main file come from the image file.
+  for (const char16_t* name : {u"backdrop_tile", u"cursor_arrow", u"cursor_cross", u"panel", u"ring"}) {
+    CImage* image = NewImageFromResourceName(vCString(name), nullptr, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->GetWidth(), 0);
+    image->destroy(1);
+  }
+  vCImageList* states = vCImageList::NewByName(vCString(u"TestButtonStates"), nullptr, nullptr);
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->GetCount(), 2);
+  states->destroy(1);
+  CGradient* ramp = CGradient::NewByName(vCString(u"TestBackdropRamp"), nullptr, nullptr);
+  ASSERT_NE(ramp, nullptr);
+  ramp->destroy(1);
+}
+
+TEST_F(ResourceSetTest, TheStringFileNamesTheBlendModes) {
+  vCMemFile stream;
+  rc_test::Fill(stream, rc_test::ReadFile(kDir + "/system.vsf"));
+  vCStringTable* table = vCStringTable::Create(&stream, 1);
+  ASSERT_NE(table, nullptr);
+  vCString out;
+  EXPECT_TRUE(table->GetString(out, 0xB2D05EA9u, 0) == u"Normal");
+  EXPECT_TRUE(table->GetString(out, 0xB2D05EC4u, 0) == u"Pass Through");
+  EXPECT_TRUE(table->GetString(out, 0xB2D05EC7u, 0) == u"Add");
+  table->destroy(1);
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ResourceTools, DumpAndCompileGiveTheBuiltFilesBack) {
+  const std::filesystem::path folder = tintora_test::MakeTempFolder("rdump");
+  ASSERT_FALSE(folder.empty());
+  for (const char* file : {"system.vrf", "images_x1.vimf"}) {
+    SCOPED_TRACE(file);
+    const std::string source = (folder / "dumped.vrc").string();
+    const std::string again = (folder / "again.bin").string();
+    ASSERT_EQ(std::system((std::string(TINTORA_RDUMP) + " resources " + kDir + "/" + file + " " + folder.string() +
+                           " > " + source)
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system((std::string(TINTORA_RC) + " resources " + source + " " + again).c_str()), 0);
+    EXPECT_EQ(rc_test::ReadFile(again), rc_test::ReadFile(kDir + "/" + file));
+  }
+  const std::string strings = (folder / "strings.vss").string();
+  const std::string again = (folder / "again.vsf").string();
+  ASSERT_EQ(std::system((std::string(TINTORA_RDUMP) + " strings " + kDir + "/system.vsf > " + strings).c_str()), 0);
+  ASSERT_EQ(std::system((std::string(TINTORA_RC) + " strings " + strings + " " + again).c_str()), 0);
+  EXPECT_EQ(rc_test::ReadFile(again), rc_test::ReadFile(kDir + "/system.vsf"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ResourceTools, AFailedCompileSaysWhereAndWritesNothing) {
+  const std::filesystem::path folder = tintora_test::MakeTempFolder("rc");
+  ASSERT_FALSE(folder.empty());
+  tintora_test::MakeFileBelow(folder, "bad.vrc", "text 1 \"a\" \"b\"\nwidget wdgt 2 \"W\"\n  oops 1\nend\n");
+  const std::string output = (folder / "bad.vrf").string();
+  const std::string messages = (folder / "messages.txt").string();
+  const int status = std::system((std::string(TINTORA_RC) + " resources " + (folder / "bad.vrc").string() + " " +
+                                  output + " 2> " + messages)
+                                     .c_str());
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(ReadText(messages), (folder / "bad.vrc").string() + ":3: unknown chunk 'oops' in a widget of class wdgt\n");
+  EXPECT_FALSE(std::filesystem::exists(output));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
