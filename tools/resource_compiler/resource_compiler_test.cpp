@@ -17,6 +17,9 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/sound.h"
+#include "platform/sound.h"
 #include "tools/resource_compiler/resource_tool_test_support.h"
 
 namespace {
@@ -241,6 +244,37 @@ TEST(CompilerErrors, NameTheFileLineAndFault) {
   }
   EXPECT_EQ(CompileError("sound 1 \"a\" file \"a.wav\"\n", {{"a.wav", rc_test::Bytes("not a wave file at all")}}),
             "test.vrc:1: the file \"a.wav\" is no RIFF WAVE file");
+}
+
+}  // namespace
+
+namespace {
+
+class CompiledSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::headless_sound::Reset();
+    SetSoundPlayer(&player_);
+  }
+  void TearDown() override {
+    SetSoundPlayer(nullptr);
+    plat::headless_sound::Reset();
+  }
+
+  CAppBase app_;
+  CSoundPlayer player_;
+};
+
+TEST_F(CompiledSoundTest, SoundsLoadFromTheirEntries) {
+  const std::vector<uint8_t> wav =
+      rc_test::ReadFile(std::string(TINTORA_FRAMEWORK_UI_DIR) + "/testdata/wav/s16_mono_22050.wav");
+  vCMemFile stream;
+  Fill(stream, Compile("text 1 \"before\" \"x\"\nsound 7 \"click\" file \"click.wav\"\n", {{"click.wav", wav}}));
+  CSound sound;
+  ASSERT_EQ(sound.LoadByName(vCString(u"click"), &stream, nullptr), kResultSuccess);
+  EXPECT_EQ(sound.GetResourceId(), 7);
+  EXPECT_EQ(sound.GetSampleRate(), 22050);
+  EXPECT_EQ(sound.Is16Bit(), 1);
 }
 
 }  // namespace
