@@ -344,6 +344,7 @@ class Compiler {
     std::vector<uint8_t> chunks;
     const bool ok = Block(s, [&](const Statement& c) { return Chunk(*widget_class, c, chunks); });
     if (!ok) return false;
+    if (chunks.empty()) return Fail(s, "a widget block needs a chunk: the program refuses an empty one");
     std::vector<uint8_t> body;
     Header(body, id, name);
     PutU32(body, static_cast<uint32_t>(chunks.size()));

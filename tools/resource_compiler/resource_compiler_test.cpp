@@ -174,6 +174,7 @@ TEST(CompilerBytes, WidgetBlocksHoldTheirChunksInOrder) {
       "  end\n"
       "end\n"
       "widget imwg 15 \"Knob\"\n"
+      "  vsbl 1\n"
       "end\n"
       "widget bkdp 16 \"Root\"\n"
       "  imag \"tile\"\n"
@@ -197,7 +198,7 @@ TEST(CompilerBytes, WidgetBlocksHoldTheirChunksInOrder) {
   const std::string root = U32(0x696D6167) + Utf16(u"tile") + U32(0x63757273) + Utf16(u"arrow|3,4");
   test_resources::ResourceFileBuilder expected;
   expected.Entry(0x696D7767, 14, u"Panel", U32(static_cast<uint32_t>(chunks.size())) + chunks);
-  expected.Entry(0x696D7767, 15, u"Knob", U32(0));
+  expected.Entry(0x696D7767, 15, u"Knob", U32(8) + U32(0x7673626C) + U32(1));
   expected.Entry(0x626B6470, 16, u"Root", U32(static_cast<uint32_t>(root.size())) + root);
   EXPECT_EQ(AsString(bytes), expected.Bytes());
   EXPECT_EQ(AsString(bytes).substr(AsString(bytes).find("sopx"), 4), "sopx");
@@ -237,6 +238,7 @@ TEST(CompilerErrors, NameTheFileLineAndFault) {
       {"picture 1 \"a\"\n", "test.vrc:1: unknown statement 'picture'"},
       {"end\n", "test.vrc:1: 'end' without a block to close"},
       {"raw abcd\n  bytes 0g\nend\n", "test.vrc:2: bytes are pairs of hex digits"},
+      {"widget wdgt 1 \"W\"\nend\n", "test.vrc:1: a widget block needs a chunk: the program refuses an empty one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

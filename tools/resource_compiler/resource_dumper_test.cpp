@@ -58,6 +58,7 @@ const char kCanonical[] =
     "  end\n"
     "end\n"
     "widget imwg 15 \"Child\"\n"
+    "  vsbl 1\n"
     "end\n"
     "widget bkdp 16 \"Root\"\n"
     "  curs \"arrow|1,2\"\n"
