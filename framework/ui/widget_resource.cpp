@@ -1,0 +1,404 @@
+#include "framework/ui/widget_resource.h"
+
+#include "framework/core/error_report.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/stream.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/image_widget.h"
+#include "framework/ui/widget.h"
+#include "framework/ui/widget_effect.h"
+
+namespace {
+
+constexpr uint32_t Tag(const char (&letters)[5]) {
+  return (static_cast<uint32_t>(letters[0]) << 24) | (static_cast<uint32_t>(letters[1]) << 16) |
+         (static_cast<uint32_t>(letters[2]) << 8) | static_cast<uint32_t>(letters[3]);
+}
+
+// The chunk parser of a load, by the widget's class.
+class WidgetChunks : public CDataBlockChunkParser {
+ public:
+  explicit WidgetChunks(CWidget& widget) : widget_(widget) {}
+  ResultCode ParseChunk(uint32_t tag, vCStream& block, CWidgetDataHolder& holder) override {
+    return ParseWidgetChunk(widget_, tag, block, holder);
+  }
+
+ private:
+  CWidget& widget_;
+};
+
+class CoWidgetChunks : public CDataBlockChunkParser {
+ public:
+  explicit CoWidgetChunks(CCoWidget& widget) : widget_(widget) {}
+  ResultCode ParseChunk(uint32_t tag, vCStream& block, CWidgetDataHolder& holder) override {
+    return ParseCoWidgetChunk(widget_, tag, block, holder);
+  }
+
+ private:
+  CCoWidget& widget_;
+};
+
+class ImWidgetChunks : public CDataBlockChunkParser {
+ public:
+  explicit ImWidgetChunks(CImWidget& widget) : widget_(widget) {}
+  ResultCode ParseChunk(uint32_t tag, vCStream& block, CWidgetDataHolder& holder) override {
+    return widget_.ParseChunk(tag, block, static_cast<CImWidget::CImWidgetDataHolder&>(holder));
+  }
+
+ private:
+  CImWidget& widget_;
+};
+
+// The block, then the children it names.
+ResultCode ReadBlockAndChildren(CWidget& widget, vCStream& stream, CDataBlockChunkParser& parser,
+                                CWidgetDataHolder& holder) {
+  ResultCode code = ReadDataBlock(stream, kWidgetBlockTexts, parser, holder);
+  if (code != kResultSuccess) return code;
+  if ((code = BuildChildren(widget, holder, &stream)) != kResultSuccess) {
+    ReportError(kResultCreateFailed, vCString(u"Error constructing widget hierarchy."));
+  }
+  return code;
+}
+
+// The mask bit of a handler chunk, or 0.
+uint32_t MaskBitOf(uint32_t tag) {
+  switch (tag) {
+    case Tag("kydn"):
+    case Tag("kyup"):
+      return kMaskKeys;
+    case Tag("timr"):
+      return kMaskTimer;
+    case Tag("hrtb"):
+      return kMaskHeartbeat;
+    case Tag("msmv"):
+      return kMaskMouseMove;
+    case Tag("lbdn"):
+    case Tag("lbup"):
+      return kMaskLeft;
+    case Tag("mbdn"):
+    case Tag("mbup"):
+      return kMaskMiddle;
+    case Tag("rbdn"):
+    case Tag("rbup"):
+      return kMaskRight;
+    case Tag("mswh"):
+      return kMaskWheel;
+    default:
+      return 0;
+  }
+}
+
+// "Widget <tag>." for the chunks whose message is their own tag.
+vCString TagMessage(uint32_t tag) {
+  const char16_t text[] = {u'W', u'i', u'd', u'g', u'e', u't', u' ', static_cast<char16_t>((tag >> 24) & 0xFF),
+                           static_cast<char16_t>((tag >> 16) & 0xFF), static_cast<char16_t>((tag >> 8) & 0xFF),
+                           static_cast<char16_t>(tag & 0xFF), u'.', 0};
+  return vCString(text);
+}
+
+ResultCode ReadFloat(vCStream& block, float& out, const char16_t* detail) { return ReadChunkFloat(block, out, detail); }
+
+// The size rule of 'xszr' and 'yszr': 1 relative, 2 inset, 0 clears the
+// relative rule, anything else both.
+void ApplySizeRule(uint32_t mode, int32_t& relative, int32_t& inset) {
+  if (mode == 1) {
+    relative = 1;
+  } else if (mode == 2) {
+    inset = 1;
+  } else if (mode == 0) {
+    relative = 0;
+  } else {
+    relative = 0;
+    inset = 0;
+  }
+}
+
+template <typename T>
+T* MadeFrom(T* widget, ResultCode created) {
+  if (widget == nullptr) return nullptr;
+  if (created == kResultSuccess) return widget;
+  delete widget;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- creation ----
+
+ResultCode CreateFromResource(CWidget& widget, int32_t id, vCStream* stream, ResourceFileIndex* index) {
+  const ResourceSource source = ChooseResourceSource(stream, index);
+  const ResultCode code = LocateResourceById(widget, widget.GetTypeTag(), id, source);
+  if (code != kResultSuccess) return code;
+  return LoadDataBlock(widget, *source.stream);
+}
+
+ResultCode CreateFromResourceName(CWidget& widget, const vCString& name, vCStream* stream, ResourceFileIndex* index) {
+  const ResourceSource source = ChooseResourceSource(stream, index);
+  const ResultCode code = LocateResourceByName(widget, widget.GetTypeTag(), name, source);
+  if (code != kResultSuccess) return code;
+  return LoadDataBlock(widget, *source.stream);
+}
+
+ResultCode LoadDataBlock(CWidget& widget, vCStream& stream) {
+  if (auto* image_widget = dynamic_cast<CImWidget*>(&widget)) {
+    CImWidget::CImWidgetDataHolder holder;
+    ImWidgetChunks parser(*image_widget);
+    const ResultCode code = ReadBlockAndChildren(widget, stream, parser, holder);
+    if (code != kResultSuccess) return code;
+    return image_widget->ApplyDataBlock(holder, stream);
+  }
+  CWidgetDataHolder holder;
+  if (auto* co_widget = dynamic_cast<CCoWidget*>(&widget)) {
+    CoWidgetChunks parser(*co_widget);
+    return ReadBlockAndChildren(widget, stream, parser, holder);
+  }
+  WidgetChunks parser(widget);
+  return ReadBlockAndChildren(widget, stream, parser, holder);
+}
+
+// ---- chunks ----
+
+ResultCode ParseWidgetChunk(CWidget& widget, uint32_t tag, vCStream& block, CWidgetDataHolder& holder) {
+  WidgetLayoutSpec& layout = widget.GetLayoutSpec();
+  if (const uint32_t bit = MaskBitOf(tag)) {
+    int32_t on = 0;
+    const ResultCode code = ReadChunkFlag(block, on, TagMessage(tag).c_str());
+    if (code != kResultSuccess) return code;
+    // The handlers come from program code; only the mask is the block's.
+    if (on != 0) {
+      widget.AddEventMask(bit, 0);
+    } else {
+      widget.ClearEventMask(bit);
+    }
+    return kResultSuccess;
+  }
+  int32_t flag = 0;
+  uint32_t value = 0;
+  ResultCode code = kResultSuccess;
+  const vCString message = TagMessage(tag);
+  switch (tag) {
+    case Tag("xpos"):
+      return ReadFloat(block, layout.x_value, u"Widget xpsp.");
+    case Tag("ypos"):
+      return ReadFloat(block, layout.y_value, u"Widget ypsp.");
+    case Tag("xsiz"):
+      return ReadFloat(block, layout.width_value, u"Widget xszp.");
+    case Tag("ysiz"):
+      return ReadFloat(block, layout.height_value, u"Widget yszp.");
+    case Tag("xpsr"):
+      return ReadChunkFlag(block, layout.x_relative, message.c_str());
+    case Tag("ypsr"):
+      return ReadChunkFlag(block, layout.y_relative, message.c_str());
+    case Tag("xpsd"):
+      return ReadChunkFlag(block, layout.x_from_right, message.c_str());
+    case Tag("ypsd"):
+      return ReadChunkFlag(block, layout.y_from_bottom, message.c_str());
+    case Tag("xszr"):
+      if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) {
+        ApplySizeRule(value, layout.width_relative, layout.width_inset);
+      }
+      return code;
+    case Tag("yszr"):
+      if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) {
+        ApplySizeRule(value, layout.height_relative, layout.height_inset);
+      }
+      return code;
+    case Tag("xgrd"):
+      return ReadChunkFlag(block, layout.x_anchors_right, message.c_str());
+    case Tag("ygrd"):
+      return ReadChunkFlag(block, layout.y_anchors_bottom, message.c_str());
+    case Tag("xcnt"):
+      return ReadChunkFlag(block, layout.x_centred, message.c_str());
+    case Tag("ycnt"):
+      return ReadChunkFlag(block, layout.y_centred, message.c_str());
+    case Tag("vsbl"):
+      if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetVisible(flag, 0);
+      return code;
+    case Tag("actv"):
+      if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetActive(flag);
+      return code;
+    case Tag("focs"):
+      if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetFocusOnClick(flag);
+      return code;
+    case Tag("sipr"):
+      if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetStayInParent(flag);
+      return code;
+    case Tag("oblt"):
+      if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetOpaque(flag);
+      return code;
+    case Tag("prop"):
+      if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetPropagateOpacity(flag, 0);
+      return code;
+    case Tag("opac"):
+      if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) widget.SetOpacity(value, 0);
+      return code;
+    case Tag("opct"):
+      if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) widget.SetHitOpacity(value);
+      return code;
+    case Tag("hier"):
+      return ReadHierarchyChunk(block, holder);
+    case Tag("usrd"): {
+      vCString text;
+      if ((code = ReadChunkName(block, text, u"Widget usrd.")) != kResultSuccess) return code;
+      int32_t index = 0;
+      int64_t data = 0;
+      if ((code = ParseUserDataText(text, index, data)) != kResultSuccess) return code;
+      widget.SetUserData(index, static_cast<int32_t>(data), 0);
+      return kResultSuccess;
+    }
+    case Tag("tpft"):
+    case Tag("autt"):
+    case Tag("ttrt"):
+    case Tag("ttrg"):
+      // Kept by files for tools of their own; nothing here reads them.
+      block.ReadUInt32(value);
+      return kResultSuccess;
+    default:
+      return ReportUnknownChunk(tag);
+  }
+}
+
+ResultCode ParseCoWidgetChunk(CCoWidget& widget, uint32_t tag, vCStream& block, CWidgetDataHolder& holder) {
+  const char16_t* failure = nullptr;
+  switch (tag) {
+    case Tag("colr"): {
+      uint32_t colour = 0;
+      const ResultCode code = ReadChunkU32(block, colour, u"CoWidget colr.");
+      if (code == kResultSuccess) widget.SetColour(colour, 0);
+      return code;
+    }
+    case Tag("shad"):
+      failure = u"Widget shadow effect failed.";
+      break;
+    case Tag("glow"):
+      failure = u"Widget glow effect failed.";
+      break;
+    case Tag("ctot"):
+      failure = u"Widget cutout effect failed.";
+      break;
+    case Tag("grdf"):
+      failure = u"Widget gradient effect failed.";
+      break;
+    case Tag("brde"):
+      failure = u"Widget border effect failed.";
+      break;
+    default:
+      return ParseWidgetChunk(widget, tag, block, holder);
+  }
+  if (ParseWidgetEffect(tag, &widget, &block) == nullptr) {
+    ReportError(kResultCreateFailed, vCString(failure));
+    return kResultResourceReadError;
+  }
+  return kResultSuccess;
+}
+
+CWidgetEffectBase* ParseWidgetEffect(uint32_t, CWidget*, vCStream*) {
+  ReportError(kResultCreateFailed, vCString(u"Unrecognised type in widget constructor."));
+  return nullptr;
+}
+
+ResultCode BuildChildren(CWidget& widget, CWidgetDataHolder& holder, vCStream* stream) {
+  for (int32_t i = 0; i < holder.GetChildCount(); ++i) {
+    if (CreateWidgetByType(holder.GetChildName(i), holder.GetChildType(i), &widget, stream) == nullptr) {
+      ReportError(kResultCreateFailed, holder.GetChildName(i));
+      return kResultResourceReadError;
+    }
+  }
+  return kResultSuccess;
+}
+
+// ---- the factory ----
+
+CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* parent, vCStream* stream) {
+  if (name.IsEmpty()) {
+    ReportError(kResultBadParameter, vCString(u"No res name in widget constructor."));
+    return nullptr;
+  }
+  CWidget* widget = nullptr;
+  const char16_t* failure = nullptr;
+  switch (type_tag) {
+    case WidgetTypeTag::kCoWidget:
+      widget = NewCoWidgetByName(name, stream, nullptr);
+      failure = u"Widget Constructor cowidget create failed.";
+      break;
+    case WidgetTypeTag::kImWidget:
+      widget = CImWidget::NewByName(name, stream, nullptr);
+      failure = u"Widget Constructor imwidget create failed.";
+      break;
+    case WidgetTypeTag::kWidget:
+      widget = NewWidgetByName(name, stream, nullptr);
+      failure = u"Widget Constructor widget create failed.";
+      break;
+    default:
+      ReportError(kResultCreateFailed, vCString(u"Unrecognised type in widget constructor."));
+      return nullptr;
+  }
+  if (widget == nullptr) {
+    ReportError(kResultCreateFailed, vCString(failure));
+    return nullptr;
+  }
+  if (parent != nullptr) {
+    const ResultCode code = parent->AddChild(widget, 0);
+    if (code != kResultSuccess) {
+      ReportError(code, vCString(u"Widget Constructor parent add failed."));
+      // The parent holds the child once the add got as far as its list.
+      if (parent->IndexOfChild(widget) < 0) delete widget;
+      return nullptr;
+    }
+  }
+  return widget;
+}
+
+CWidget* CreateWidgetByName(const vCString& name, vCStream* stream) {
+  if (stream == nullptr) stream = GetAppResourceFiles().main_file;
+  if (stream == nullptr) return nullptr;
+  if (stream->Rewind() != kResultSuccess) return nullptr;
+  if (name.IsEmpty()) {
+    ReportError(kResultBadParameter, vCString(u"No res name in widget constructor."));
+    return nullptr;
+  }
+  if (stream->IsAtEnd() != 0) return nullptr;
+  for (;;) {
+    uint32_t tag = 0, length = 0;
+    int32_t id = 0;
+    vCString entry_name;
+    ResultCode code = stream->ReadUInt32(tag);
+    if (code == kResultSuccess) code = stream->ReadUInt32(length);
+    const int64_t body = stream->GetPosition();
+    if (code == kResultSuccess) code = stream->ReadInt32(id);
+    if (code == kResultSuccess) code = ReadResourceString(*stream, entry_name, true);
+    if (code != kResultSuccess) {
+      ReportError(code, vCString(u"Widget construct input error"));
+      return nullptr;
+    }
+    if (entry_name == name) {
+      stream->Rewind();
+      // The entry's own file: for a null stream that is the main resource file.
+      return CreateWidgetByType(name, tag, nullptr, stream);
+    }
+    const int64_t next = body + length;
+    if (next >= stream->GetLength() || stream->Seek(next) != kResultSuccess || stream->IsAtEnd() != 0) return nullptr;
+  }
+}
+
+CWidget* NewWidget(int32_t id, vCStream* stream, ResourceFileIndex* index) {
+  CWidget* widget = new CWidget;
+  return MadeFrom(widget, widget != nullptr ? CreateFromResource(*widget, id, stream, index) : kResultOutOfMemory);
+}
+
+CWidget* NewWidgetByName(const vCString& name, vCStream* stream, ResourceFileIndex* index) {
+  CWidget* widget = new CWidget;
+  return MadeFrom(widget,
+                  widget != nullptr ? CreateFromResourceName(*widget, name, stream, index) : kResultOutOfMemory);
+}
+
+CCoWidget* NewCoWidget(int32_t id, vCStream* stream, ResourceFileIndex* index) {
+  CCoWidget* widget = new CCoWidget;
+  return MadeFrom(widget, widget != nullptr ? CreateFromResource(*widget, id, stream, index) : kResultOutOfMemory);
+}
+
+CCoWidget* NewCoWidgetByName(const vCString& name, vCStream* stream, ResourceFileIndex* index) {
+  CCoWidget* widget = new CCoWidget;
+  return MadeFrom(widget,
+                  widget != nullptr ? CreateFromResourceName(*widget, name, stream, index) : kResultOutOfMemory);
+}
