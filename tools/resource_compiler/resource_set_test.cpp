@@ -18,6 +18,10 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
+#include "framework/ui/backdrop_background.h"
+#include "framework/ui/backdrop_description.h"
+#include "framework/ui/image_widget.h"
+#include "framework/ui/widget.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/resource_compiler/resource_tool_test_support.h"
 
@@ -75,6 +79,66 @@ TEST_F(ResourceSetTest, TheTestBackdropAndWhatItNamesAreThere) {
   CGradient* ramp = CGradient::NewByName(vCString(u"TestBackdropRamp"), nullptr, nullptr);
   ASSERT_NE(ramp, nullptr);
   ramp->destroy(1);
+}
+
+TEST_F(ResourceSetTest, TheTestPanelBuildsItsTreeOfImageWidgets) {
+  CImWidget* panel = CImWidget::NewByName(vCString(u"TestPanel"), nullptr, nullptr);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetWidth(), 64);
+  ASSERT_EQ(panel->GetChildCount(), 2);
+  CImWidget* button = static_cast<CImWidget*>(panel->FindByName(vCString(u"TestButton")));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->GetImageList(), nullptr);
+  EXPECT_EQ(button->GetImageList()->GetCount(), 2);
+  EXPECT_EQ(button->GetWidth(), 24);
+  CImWidget* ring = static_cast<CImWidget*>(panel->FindByName(vCString(u"TestRing")));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->IsImageCompressed(), 1);
+  EXPECT_EQ(ring->HitTestGesture({16, 16}), 1);
+  delete panel;
+}
+
+// Keeps what a backdrop's description sets, in place of the window's backdrop.
+class KeptBackdrop : public CWidget, public CBackdropDescriptionTarget {
+ public:
+  ~KeptBackdrop() override {
+    for (CWidget* cursor : cursors) delete cursor;
+  }
+  CBackdropBackground& GetBackground() override { return background; }
+  void SetStandardFrame(int32_t) override {}
+  ResultCode AddCursor(CWidget* cursor, Point) override {
+    cursors.push_back(cursor);
+    return kResultSuccess;
+  }
+  ResultCode SetCursorByName(const vCString& name) override {
+    for (CWidget* cursor : cursors) {
+      if (cursor->GetName() == name) return kResultSuccess;
+    }
+    return kResultBadParameter;
+  }
+  CBackdropBackground background;
+  std::vector<CWidget*> cursors;
+};
+
+TEST_F(ResourceSetTest, TheTestBackdropsDescriptionLoadsAndPaints) {
+  KeptBackdrop backdrop;
+  ASSERT_EQ(LocateResourceByName(backdrop, WidgetTypeTag::kBackdrop, vCString(u"TestBackdrop"),
+                                 ChooseResourceSource(nullptr, nullptr)),
+            kResultSuccess);
+  ASSERT_EQ(LoadBackdropDataBlock(backdrop, backdrop, main_), kResultSuccess);
+  EXPECT_EQ(backdrop.cursors.size(), 2u);
+  ASSERT_EQ(backdrop.GetChildCount(), 1);
+  EXPECT_TRUE(backdrop.GetChild(0)->GetName() == u"TestPanel");
+  ASSERT_NE(backdrop.background.GetImage(), nullptr);
+  ASSERT_NE(backdrop.background.GetGradient(), nullptr);
+  CImage window(640, 480);
+  ASSERT_EQ(backdrop.background.Draw({0, 0, 640, 480}, 640, 480, &window), kResultSuccess);
+  // The tile repeats every 16 pixels where the ramp has not yet set in.
+  const auto at = [&](int32_t x, int32_t y) {
+    return reinterpret_cast<const CPixel*>(window.GetPixels() + y * window.GetRowBytes())[x];
+  };
+  EXPECT_EQ(at(0, 0) >> 24, 0xFFu);
+  EXPECT_NE(at(0, 0), at(639, 479));
 }
 
 TEST_F(ResourceSetTest, TheStringFileNamesTheBlendModes) {
