@@ -139,17 +139,19 @@ ResultCode CBackdropBackground::Draw(const Rect& rect, int32_t width, int32_t he
     }
     CPixel row_colour = 0;
     if (vertical) gradient_->ColourAt(row_colour, y, height);
-    if (vertical && tile == nullptr) {
-      const CPixel fill = OverBase(base, row_colour, gradient_opacity);
+    if (tile == nullptr && (vertical || !ramp)) {
+      const CPixel fill = vertical ? OverBase(base, row_colour, gradient_opacity) : base;
       for (int32_t x = r.left; x < r.right; ++x) out[x] = fill;
       continue;
     }
+    const int32_t iw = tile != nullptr ? tile->GetWidth() : 1;
+    int32_t tx = ((r.left % iw) + iw) % iw;
     int64_t k = k0 + r.left * step_x + y * step_y;
     for (int32_t x = r.left; x < r.right; ++x, k += step_x) {
       CPixel d = base;
       if (tile_row != nullptr) {
-        const int32_t iw = tile->GetWidth();
-        d = tile_row[((x % iw) + iw) % iw];
+        d = tile_row[tx];
+        if (++tx == iw) tx = 0;
       }
       if (vertical) {
         d = OverBase(d, row_colour, gradient_opacity);
