@@ -365,13 +365,15 @@ CWidget* CreateWidgetByName(const vCString& name, vCStream* stream) {
     ResultCode code = stream->ReadUInt32(tag);
     if (code == kResultSuccess) code = stream->ReadUInt32(length);
     const int64_t body = stream->GetPosition();
-    if (code == kResultSuccess) code = stream->ReadInt32(id);
-    if (code == kResultSuccess) code = ReadResourceString(*stream, entry_name, true);
+    // The format-version entry holds no id and no name.
+    const bool named = tag != kResourceVersionTag;
+    if (code == kResultSuccess && named) code = stream->ReadInt32(id);
+    if (code == kResultSuccess && named) code = ReadResourceString(*stream, entry_name, true);
     if (code != kResultSuccess) {
       ReportError(code, vCString(u"Widget construct input error"));
       return nullptr;
     }
-    if (entry_name == name) {
+    if (named && entry_name == name) {
       stream->Rewind();
       // The entry's own file: for a null stream that is the main resource file.
       return CreateWidgetByType(name, tag, nullptr, stream);

@@ -161,6 +161,11 @@ TEST_F(WidgetResourceTest, TheFactory) {
   delete picture;
   EXPECT_EQ(CreateWidgetByName(vCString(u"Nowhere"), &stream_), nullptr);
   EXPECT_TRUE(ReportDetails().empty());
+  // A format-version entry at the end is no widget, and no damage either.
+  file_.Version(3);
+  Open();
+  EXPECT_EQ(CreateWidgetByName(vCString(u"Nowhere"), &stream_), nullptr);
+  EXPECT_TRUE(ReportDetails().empty());
 
   EXPECT_EQ(CreateWidgetByType(vCString(), WidgetTypeTag::kWidget, nullptr, &stream_), nullptr);
   EXPECT_EQ(CreateWidgetByType(vCString(u"Plain"), WidgetTypeTag::kShinyWidget, nullptr, &stream_), nullptr);
