@@ -63,6 +63,9 @@ TEST_F(CompilerReadTest, EntriesAreLaidOutAsTheIndexReadsThem) {
   // The tag's letters lie in reverse order.
   EXPECT_EQ(AsString(bytes).substr(0, 4), "srev");
 
+  // The same source saved with a byte-order mark and CR LF line ends.
+  EXPECT_EQ(Compile("\xEF\xBB\xBFversion 2\r\ntext 7 \"Title\" \"Hello\"\r\ntext -3 \"\" \"\"\r\n"), bytes);
+
   Fill(stream_, bytes);
   ASSERT_EQ(index_.Read(&stream_), kResultSuccess);
   EXPECT_EQ(index_.GetVersion(), 2);

@@ -143,6 +143,8 @@ bool ReadQuoted(std::string_view line, size_t& i, Token& token, std::string& mes
 
 bool SplitStatements(std::string_view text, const std::string& file, std::vector<Statement>& out,
                      std::string& error) {
+  // A byte-order mark that some editors put first is no part of the text.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int line_number = 0;
   size_t start = 0;
   while (start <= text.size()) {
