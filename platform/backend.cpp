@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/x11/x11_connection.h"
+
 namespace plat {
 namespace {
 std::atomic<Backend> g_backend{Backend::kHeadless};
@@ -15,5 +17,12 @@ bool DisplayAvailable() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && display[0] != '\0';
 }
+
+bool StartRealBackend() {
+  SelectBackend(Backend::kX11);
+  return DisplayAvailable() && x11::OpenConnection();
+}
+
+void StopRealBackend() { x11::CloseConnection(); }
 
 }  // namespace plat

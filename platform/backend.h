@@ -14,4 +14,11 @@ Backend CurrentBackend();
 // True when a display can be reached (the program then selects kX11).
 bool DisplayAvailable();
 
+// The program's start: the real backend, with the connection to the display
+// opened when there is one. True when the display is open; without one the
+// program still runs on the real clock, files and threads, but shows nothing.
+bool StartRealBackend();
+// Closes the display connection at the end of the run.
+void StopRealBackend();
+
 }  // namespace plat

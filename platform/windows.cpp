@@ -1,13 +1,17 @@
 #include "platform/windows.h"
 
 #include "platform/backend.h"
+#include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
 
 // Until the X11 window layer exists, both backends keep windows as memory records.
 namespace plat {
 
 WindowHandle CreateNativeWindow() { return headless::CreateWindowRecord(); }
-void DestroyNativeWindow(WindowHandle window) { headless::DestroyWindowRecord(window); }
+void DestroyNativeWindow(WindowHandle window) {
+  detail::ForgetWindowMessages(window);
+  headless::DestroyWindowRecord(window);
+}
 bool IsNativeWindow(WindowHandle window) { return headless::IsWindowRecord(window); }
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms) {
   return headless::SetTimer(window, id, interval_ms);

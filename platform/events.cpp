@@ -1,0 +1,266 @@
+#include "platform/events.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/events_internal.h"
+#include "platform/x11/x11_events.h"
+
+namespace plat {
+namespace {
+
+struct MessageQueue {
+  std::mutex mutex;
+  std::condition_variable posted;  // headless waits on it
+  std::deque<Message> messages;
+  bool quit_pending = false;
+  int32_t quit_code = 0;
+  std::vector<WindowHandle> paints;  // at most one entry per window
+  uint8_t keys_down[256] = {};
+};
+
+MessageQueue& Queue() {
+  static MessageQueue queue;
+  return queue;
+}
+
+// The real backend's waits sleep in poll(); a post from another thread wakes
+// them through this descriptor. Made once, kept for the run.
+int WakeDescriptor() {
+  static const int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return descriptor;
+}
+
+void WakeWaiter() {
+  if (CurrentBackend() == Backend::kHeadless) {
+    Queue().posted.notify_all();
+    return;
+  }
+  const int descriptor = WakeDescriptor();
+  if (descriptor < 0) return;
+  const uint64_t one = 1;
+  // A full counter still wakes the waiter, so a failed write loses nothing.
+  while (write(descriptor, &one, sizeof(one)) < 0 && errno == EINTR) {
+  }
+}
+
+void ClearWake() {
+  const int descriptor = WakeDescriptor();
+  if (descriptor < 0) return;
+  uint64_t count = 0;
+  while (read(descriptor, &count, sizeof(count)) < 0 && errno == EINTR) {
+  }
+}
+
+bool InRange(uint32_t number, uint32_t first, uint32_t last) {
+  if (first == 0 && last == 0) return true;
+  return number >= first && number <= last;
+}
+
+bool Matches(const Message& message, WindowHandle window, uint32_t first, uint32_t last) {
+  if (window != nullptr && message.window != window) return false;
+  return InRange(message.message, first, last);
+}
+
+void NoteKey(MessageQueue& queue, const Message& message) {
+  const uint32_t key = static_cast<uint32_t>(message.wparam) & 0xFF;
+  switch (message.message) {
+    case kKeyDownMessage:
+    case kSysKeyDownMessage:
+      queue.keys_down[key] = 1;
+      break;
+    case kKeyUpMessage:
+    case kSysKeyUpMessage:
+      queue.keys_down[key] = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+// Called with the queue's lock held.
+bool TakeLocked(MessageQueue& queue, Message& out, WindowHandle window, uint32_t first, uint32_t last,
+                bool remove) {
+  for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
+    if (!Matches(*it, window, first, last)) continue;
+    out = *it;
+    if (remove) {
+      queue.messages.erase(it);
+      NoteKey(queue, out);
+    }
+    return true;
+  }
+  if (queue.quit_pending && InRange(kQuitMessage, first, last)) {
+    out = Message();
+    out.message = kQuitMessage;
+    out.wparam = static_cast<uint64_t>(static_cast<int64_t>(queue.quit_code));
+    out.time = MillisecondClock();
+    if (remove) queue.quit_pending = false;
+    return true;
+  }
+  if (InRange(kPaintMessage, first, last)) {
+    for (auto it = queue.paints.begin(); it != queue.paints.end(); ++it) {
+      if (window != nullptr && *it != window) continue;
+      out = Message();
+      out.window = *it;
+      out.message = kPaintMessage;
+      out.time = MillisecondClock();
+      if (remove) queue.paints.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The X11 backend turns what the X connection has delivered into queue
+// messages before every look at the queue.
+void FillFromSystem() {
+  if (CurrentBackend() == Backend::kX11) x11::TranslatePendingEvents();
+}
+
+}  // namespace
+
+namespace detail {
+
+bool EnqueueMessage(const Message& message) {
+  MessageQueue& queue = Queue();
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    // push_back of a deque reports a failed allocation by throwing.
+    try {
+      queue.messages.push_back(message);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  WakeWaiter();
+  return true;
+}
+
+void ForgetWindowMessages(WindowHandle window) {
+  if (window == nullptr) return;
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  for (auto it = queue.messages.begin(); it != queue.messages.end();) {
+    it = it->window == window ? queue.messages.erase(it) : it + 1;
+  }
+  for (auto it = queue.paints.begin(); it != queue.paints.end();) {
+    it = *it == window ? queue.paints.erase(it) : it + 1;
+  }
+}
+
+}  // namespace detail
+
+bool GetMessage(Message& out, WindowHandle window, uint32_t first, uint32_t last) {
+  MessageQueue& queue = Queue();
+  for (;;) {
+    FillFromSystem();
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      if (TakeLocked(queue, out, window, first, last, true)) return out.message != kQuitMessage;
+      if (CurrentBackend() == Backend::kHeadless) {
+        // Only another thread can post now; it notifies under no lock, so the
+        // predicate is checked again after every wake.
+        queue.posted.wait(lock);
+        continue;
+      }
+    }
+    x11::WaitForInput(WakeDescriptor());
+    ClearWake();
+  }
+}
+
+bool PeekMessage(Message& out, WindowHandle window, uint32_t first, uint32_t last, bool remove) {
+  FillFromSystem();
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  return TakeLocked(queue, out, window, first, last, remove);
+}
+
+bool PostMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) {
+  Message entry;
+  entry.window = window;
+  entry.message = message;
+  entry.wparam = wparam;
+  entry.lparam = lparam;
+  entry.time = MillisecondClock();
+  return detail::EnqueueMessage(entry);
+}
+
+bool PostThreadMessage(uint32_t message, uint64_t wparam, int64_t lparam) {
+  return PostMessage(nullptr, message, wparam, lparam);
+}
+
+void PostQuitMessage(int32_t exit_code) {
+  MessageQueue& queue = Queue();
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    queue.quit_pending = true;
+    queue.quit_code = exit_code;
+  }
+  WakeWaiter();
+}
+
+void InvalidateNativeWindow(WindowHandle window) {
+  if (window == nullptr) return;
+  MessageQueue& queue = Queue();
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    for (WindowHandle pending : queue.paints)
+      if (pending == window) return;
+    try {
+      queue.paints.push_back(window);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  WakeWaiter();
+}
+
+bool HasPendingPaint() {
+  Message message;
+  return PeekMessage(message, nullptr, kPaintMessage, kPaintMessage, false);
+}
+
+int16_t GetKeyState(uint32_t virtual_key) {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  return queue.keys_down[virtual_key & 0xFF] != 0 ? static_cast<int16_t>(-32768) : 0;
+}
+
+int32_t CountQueuedMessages(uint32_t first, uint32_t last) {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  int32_t count = 0;
+  for (const Message& message : queue.messages)
+    if (InRange(message.message, first, last)) ++count;
+  return count;
+}
+
+void ResetMessageQueue() {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  queue.messages.clear();
+  queue.quit_pending = false;
+  queue.quit_code = 0;
+  queue.paints.clear();
+  for (uint8_t& key : queue.keys_down) key = 0;
+}
+
+uint32_t CurrentThreadId() {
+  static std::atomic<uint32_t> next{1};
+  thread_local const uint32_t id = next.fetch_add(1);
+  return id;
+}
+
+}  // namespace plat

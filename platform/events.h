@@ -1,0 +1,113 @@
+#pragma once
+// The main thread's message queue. Every message the program handles (input,
+// paint requests, posts from other threads, the quit request) comes out of this
+// one queue in the order it went in.
+//
+// Messages carry the numbers the program's handlers test: keys 0x100-0x109,
+// mouse 0x200-0x20E, the timer message 0x113, private messages from 0x8000.
+// Key messages carry the conventional virtual-key codes; a key press gives its
+// key-down, then its character, then its key-up.
+//
+// Taking a message looks first at the posted and input messages in arrival
+// order, then at the quit request, then at pending paints, so a paint never
+// overtakes the input that caused it and a quit never overtakes what was posted
+// before it. The quit request and the paints are marks, not entries: a second
+// quit or a second paint of a window while one is pending changes nothing.
+//
+// Filters: a null window matches every message (thread messages included), a
+// window only its own; a range of 0..0 matches every number, any other range
+// its numbers inclusive. The quit request matches only a range that holds 0x12,
+// so removing a range of mouse messages never loses it.
+//
+// Get, peek and the key state belong to the main thread; posts and the quit
+// request may come from any thread. On the headless backend a blocked get waits
+// for a post from another thread; on the X11 backend it waits on the X
+// connection and on the posts together.
+#include <cstdint>
+
+#include "platform/windows.h"
+
+namespace plat {
+
+inline constexpr uint32_t kPaintMessage = 0x0F;
+inline constexpr uint32_t kCloseMessage = 0x10;
+inline constexpr uint32_t kQuitMessage = 0x12;
+inline constexpr uint32_t kKeyDownMessage = 0x100;
+inline constexpr uint32_t kKeyUpMessage = 0x101;
+inline constexpr uint32_t kCharMessage = 0x102;
+inline constexpr uint32_t kSysKeyDownMessage = 0x104;
+inline constexpr uint32_t kSysKeyUpMessage = 0x105;
+inline constexpr uint32_t kSysCharMessage = 0x106;
+inline constexpr uint32_t kFirstKeyMessage = 0x100;
+inline constexpr uint32_t kLastKeyMessage = 0x109;
+inline constexpr uint32_t kMouseMoveMessage = 0x200;
+inline constexpr uint32_t kLeftDownMessage = 0x201;
+inline constexpr uint32_t kLeftUpMessage = 0x202;
+inline constexpr uint32_t kRightDownMessage = 0x204;
+inline constexpr uint32_t kRightUpMessage = 0x205;
+inline constexpr uint32_t kMiddleDownMessage = 0x207;
+inline constexpr uint32_t kMiddleUpMessage = 0x208;
+inline constexpr uint32_t kMouseWheelMessage = 0x20A;
+inline constexpr uint32_t kMouseHWheelMessage = 0x20E;
+inline constexpr uint32_t kFirstMouseMessage = 0x200;
+inline constexpr uint32_t kLastMouseMessage = 0x20E;
+
+// Mouse messages: wparam holds these flags (and the wheel delta, a multiple of
+// 120, in bits 16-31); lparam holds x in bits 0-15 and y in bits 16-31, in the
+// window's client coordinates.
+inline constexpr uint64_t kMouseFlagLeft = 0x01;
+inline constexpr uint64_t kMouseFlagRight = 0x02;
+inline constexpr uint64_t kMouseFlagShift = 0x04;
+inline constexpr uint64_t kMouseFlagControl = 0x08;
+inline constexpr uint64_t kMouseFlagMiddle = 0x10;
+
+// Virtual keys the program names.
+inline constexpr uint32_t kVirtualKeyShift = 0x10;
+inline constexpr uint32_t kVirtualKeyControl = 0x11;
+inline constexpr uint32_t kVirtualKeyMenu = 0x12;  // Alt
+
+struct Message {
+  WindowHandle window = nullptr;  // null for a thread message
+  uint32_t message = 0;
+  uint64_t wparam = 0;
+  int64_t lparam = 0;
+  uint32_t time = 0;  // MillisecondClock when it was queued
+};
+
+// Waits until a matching message can be taken and takes it. False when that is
+// the quit request (out then holds it, with the exit code in wparam).
+bool GetMessage(Message& out, WindowHandle window = nullptr, uint32_t first = 0, uint32_t last = 0);
+// The first matching message without waiting; with remove it is taken off the
+// queue. False when nothing matches.
+bool PeekMessage(Message& out, WindowHandle window, uint32_t first, uint32_t last, bool remove);
+
+// Queues a message for the window (null: a thread message). False when memory
+// runs out. Any thread.
+bool PostMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam);
+// A message of no window to the main thread. Any thread.
+bool PostThreadMessage(uint32_t message, uint64_t wparam, int64_t lparam);
+// Marks the quit request; the get that takes it answers false. Any thread.
+void PostQuitMessage(int32_t exit_code);
+
+// Marks the window as needing a paint: one paint message (0x0F) comes once
+// nothing else is queued. Any thread.
+void InvalidateNativeWindow(WindowHandle window);
+// A paint is pending for some window.
+bool HasPendingPaint();
+
+// The state of a virtual key as of the last key message taken from the queue:
+// the top bit (the value is negative) while the key is down.
+int16_t GetKeyState(uint32_t virtual_key);
+
+// Queued messages in the range (0..0: all), quit and paint marks not counted.
+int32_t CountQueuedMessages(uint32_t first, uint32_t last);
+
+// Empties the queue and its marks and forgets every key state. For tests, and
+// for a program that starts over.
+void ResetMessageQueue();
+
+// A number for the calling thread, the same for every call on one thread and
+// different on each thread.
+uint32_t CurrentThreadId();
+
+}  // namespace plat

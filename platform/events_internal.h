@@ -1,0 +1,15 @@
+#pragma once
+// What the backends hand the main thread's queue (platform/events.h).
+#include "platform/events.h"
+
+namespace plat::detail {
+
+// Appends the message as it is (its time included) and wakes a waiting get.
+// False when memory runs out. Any thread.
+bool EnqueueMessage(const Message& message);
+
+// Drops the queued messages and the pending paint of a window that is going,
+// so that no handler meets its handle afterwards.
+void ForgetWindowMessages(WindowHandle window);
+
+}  // namespace plat::detail

@@ -1,0 +1,104 @@
+#include "platform/events.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using plat::Message;
+
+class EventQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::ResetMessageQueue(); }
+  void TearDown() override {
+    plat::ResetMessageQueue();
+    plat::DestroyNativeWindow(window_);
+    plat::DestroyNativeWindow(other_);
+  }
+  plat::WindowHandle window_ = plat::CreateNativeWindow();
+  plat::WindowHandle other_ = plat::CreateNativeWindow();
+};
+
+TEST_F(EventQueueTest, MessagesComeInOrderThenQuitThenPaints) {
+  plat::InvalidateNativeWindow(window_);
+  plat::PostQuitMessage(3);
+  ASSERT_TRUE(plat::PostMessage(window_, plat::kKeyDownMessage, 'A', 0));
+  ASSERT_TRUE(plat::PostThreadMessage(0x8001, 7, -1));
+  plat::InvalidateNativeWindow(window_);  // still one paint
+
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kKeyDownMessage);
+  EXPECT_EQ(message.window, window_);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, 0x8001u);
+  EXPECT_EQ(message.window, nullptr);
+  EXPECT_EQ(message.lparam, -1);
+  EXPECT_TRUE(plat::HasPendingPaint());
+  EXPECT_FALSE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kQuitMessage);
+  EXPECT_EQ(message.wparam, 3u);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kPaintMessage);
+  EXPECT_EQ(message.window, window_);
+  EXPECT_FALSE(plat::HasPendingPaint());
+  EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, false));
+}
+
+TEST_F(EventQueueTest, FiltersPickByRangeAndWindowAndLeaveTheRest) {
+  plat::PostMessage(window_, plat::kMouseMoveMessage, 0, 0);
+  plat::PostMessage(other_, plat::kLeftDownMessage, 0, 0);
+  plat::PostMessage(window_, plat::kKeyDownMessage, 'B', 0);
+  plat::PostQuitMessage(0);
+
+  Message message;
+  // Peeking without removal leaves the message first in line.
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, plat::kFirstKeyMessage, plat::kLastKeyMessage, false));
+  EXPECT_EQ(message.wparam, 'B');
+  EXPECT_EQ(plat::CountQueuedMessages(0, 0), 3);
+  ASSERT_TRUE(plat::PeekMessage(message, other_, 0, 0, true));
+  EXPECT_EQ(message.message, plat::kLeftDownMessage);
+  // Removing every mouse message leaves the key and the quit request.
+  int removed = 0;
+  while (plat::PeekMessage(message, nullptr, plat::kFirstMouseMessage, plat::kLastMouseMessage, true)) ++removed;
+  EXPECT_EQ(removed, 1);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kKeyDownMessage);
+  EXPECT_FALSE(plat::GetMessage(message));
+}
+
+TEST_F(EventQueueTest, KeyStateFollowsTheKeyMessagesTaken) {
+  plat::PostMessage(window_, plat::kKeyDownMessage, plat::kVirtualKeyShift, 0);
+  plat::PostMessage(window_, plat::kKeyUpMessage, plat::kVirtualKeyShift, 0);
+  EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);  // nothing taken yet
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_LT(plat::GetKeyState(plat::kVirtualKeyShift), 0);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);
+}
+
+TEST_F(EventQueueTest, APostFromAnotherThreadWakesABlockedGet) {
+  std::thread poster([] { plat::PostThreadMessage(0x113, 3876, 0); });
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  poster.join();
+  EXPECT_EQ(message.message, 0x113u);
+  EXPECT_EQ(message.wparam, 3876u);
+  EXPECT_NE(plat::CurrentThreadId(), 0u);
+}
+
+TEST_F(EventQueueTest, ADestroyedWindowLeavesNoMessagesBehind) {
+  plat::WindowHandle going = plat::CreateNativeWindow();
+  plat::PostMessage(going, plat::kMouseMoveMessage, 0, 0);
+  plat::InvalidateNativeWindow(going);
+  plat::PostMessage(window_, plat::kMouseMoveMessage, 0, 0);
+  plat::DestroyNativeWindow(going);
+  Message message;
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, 0, 0, true));
+  EXPECT_EQ(message.window, window_);
+  EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, true));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The X11 backend against a real X server. tools/with_xvfb.sh gives this
+// program a private Xvfb display; without one every test skips.
+// Xlib's macros (None, Bool, Status) clash with names inside gtest, so gtest
+// comes first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "platform/backend.h"
+#include "platform/events.h"
+#include "platform/x11/x11_connection.h"
+
+namespace {
+
+using plat::Message;
+
+class X11BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::StartRealBackend()) {
+      plat::SelectBackend(plat::Backend::kHeadless);
+      GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+    }
+    plat::ResetMessageQueue();
+    display_ = plat::x11::GetConnection();
+    const int screen = DefaultScreen(display_);
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 64, 64, 0,
+                                  BlackPixel(display_, screen), WhitePixel(display_, screen));
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask);
+    handle_ = plat::CreateNativeWindow();
+    plat::x11::RegisterWindow(window_, handle_);
+  }
+  void TearDown() override {
+    if (display_ != nullptr) {
+      plat::x11::UnregisterWindow(window_);
+      XDestroyWindow(display_, window_);
+      plat::StopRealBackend();
+      plat::DestroyNativeWindow(handle_);
+    }
+    plat::ResetMessageQueue();
+    plat::SelectBackend(plat::Backend::kHeadless);
+  }
+
+  void SendKey(int type, KeySym keysym, unsigned int state) {
+    XEvent event = {};
+    event.xkey.type = type;
+    event.xkey.display = display_;
+    event.xkey.window = window_;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.time = ++time_;
+    event.xkey.state = state;
+    event.xkey.keycode = XKeysymToKeycode(display_, keysym);
+    event.xkey.same_screen = True;
+    ASSERT_NE(event.xkey.keycode, 0u);
+    XSendEvent(display_, window_, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  plat::WindowHandle handle_ = nullptr;
+  Time time_ = 1000;
+};
+
+TEST_F(X11BackendTest, KeyPressesArriveAsKeyDownCharacterKeyUpInOrder) {
+  SendKey(KeyPress, XK_a, 0);
+  SendKey(KeyRelease, XK_a, 0);
+  SendKey(KeyPress, XK_b, ShiftMask);
+  SendKey(KeyRelease, XK_b, ShiftMask);
+  SendKey(KeyPress, XK_F5, 0);
+  XSync(display_, False);
+
+  const struct {
+    uint32_t message;
+    uint64_t wparam;
+  } kExpected[] = {
+      {plat::kKeyDownMessage, 'A'}, {plat::kCharMessage, 'a'}, {plat::kKeyUpMessage, 'A'},
+      {plat::kKeyDownMessage, 'B'}, {plat::kCharMessage, 'B'}, {plat::kKeyUpMessage, 'B'},
+      {plat::kKeyDownMessage, 0x74},
+  };
+  for (const auto& expected : kExpected) {
+    Message message;
+    ASSERT_TRUE(plat::GetMessage(message));
+    EXPECT_EQ(message.window, handle_);
+    EXPECT_EQ(message.message, expected.message);
+    EXPECT_EQ(message.wparam, expected.wparam);
+  }
+  EXPECT_LT(plat::GetKeyState(0x74), 0);
+}
+
+TEST_F(X11BackendTest, APostFromAnotherThreadWakesTheWaitOnTheConnection) {
+  const auto start = std::chrono::steady_clock::now();
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    plat::PostThreadMessage(0x113, 3876, 0);
+  });
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  poster.join();
+  EXPECT_EQ(message.message, 0x113u);
+  EXPECT_EQ(message.wparam, 3876u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+
+  // The quit request wakes it the same way.
+  std::thread quitter([] { plat::PostQuitMessage(5); });
+  EXPECT_FALSE(plat::GetMessage(message));
+  quitter.join();
+  EXPECT_EQ(message.wparam, 5u);
+}
+
+TEST_F(X11BackendTest, ButtonsBecomeMouseMessagesWithTheirFlags) {
+  XEvent event = {};
+  event.xbutton.type = ButtonPress;
+  event.xbutton.display = display_;
+  event.xbutton.window = window_;
+  event.xbutton.button = Button1;
+  event.xbutton.state = ControlMask;
+  event.xbutton.x = 10;
+  event.xbutton.y = 20;
+  XSendEvent(display_, window_, False, ButtonPressMask, &event);
+  event.xbutton.button = Button4;
+  XSendEvent(display_, window_, False, ButtonPressMask, &event);
+  XSync(display_, False);
+
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kLeftDownMessage);
+  EXPECT_EQ(message.wparam, plat::kMouseFlagLeft | plat::kMouseFlagControl);
+  EXPECT_EQ(message.lparam, (20 << 16) | 10);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kMouseWheelMessage);
+  EXPECT_EQ(static_cast<int16_t>(message.wparam >> 16), 120);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The program's one connection to the X server, opened at start-up when a
+// display is present. Windows of the program are made on it and registered here
+// so that their events reach the queue with the program's handle. Main thread
+// only.
+#include <X11/Xlib.h>
+
+#include "platform/windows.h"
+
+namespace plat::x11 {
+
+// Opens the connection to $DISPLAY once; true while it is open.
+bool OpenConnection();
+// Closes it; the registered windows are forgotten.
+void CloseConnection();
+// The open connection, or null.
+Display* GetConnection();
+
+// Events of the X window come to the queue as messages of the handle; events of
+// windows that are not registered are dropped.
+void RegisterWindow(Window window, WindowHandle handle);
+void UnregisterWindow(Window window);
+WindowHandle FindWindow(Window window);
+
+}  // namespace plat::x11

@@ -1,0 +1,222 @@
+#include "platform/x11/x11_events.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <map>
+
+#include "platform/events.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_keys.h"
+
+namespace plat::x11 {
+namespace {
+
+Display* g_display = nullptr;
+Atom g_delete_window = None;
+
+std::map<Window, WindowHandle>& Windows() {
+  static std::map<Window, WindowHandle> windows;
+  return windows;
+}
+
+void Queue(WindowHandle window, uint32_t number, uint64_t wparam, int64_t lparam) {
+  (void)PostMessage(window, number, wparam, lparam);
+}
+
+int64_t PointParam(int x, int y) {
+  return static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
+                              static_cast<uint16_t>(x));
+}
+
+uint64_t MouseFlags(unsigned int state) {
+  uint64_t flags = 0;
+  if ((state & Button1Mask) != 0) flags |= kMouseFlagLeft;
+  if ((state & Button2Mask) != 0) flags |= kMouseFlagMiddle;
+  if ((state & Button3Mask) != 0) flags |= kMouseFlagRight;
+  if ((state & ShiftMask) != 0) flags |= kMouseFlagShift;
+  if ((state & ControlMask) != 0) flags |= kMouseFlagControl;
+  return flags;
+}
+
+// Repeat count 1 and the key's scan code, as key messages carry them; a
+// key-up also has its previous-state and transition bits set.
+int64_t KeyParam(unsigned int keycode, bool up) {
+  uint32_t param = 1 | ((keycode & 0xFF) << 16);
+  if (up) param |= 0xC0000000u;
+  return static_cast<int64_t>(param);
+}
+
+// X reports a held key as release-press pairs with one time stamp; the
+// program expects repeated key-downs without key-ups in between.
+bool IsAutoRepeatRelease(Display* display, const XKeyEvent& release) {
+  if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+  XEvent next;
+  XPeekEvent(display, &next);
+  return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time &&
+         next.xkey.window == release.window;
+}
+
+void TranslateKey(Display* display, XKeyEvent& key, bool press) {
+  const WindowHandle window = FindWindow(key.window);
+  if (window == nullptr) return;
+  const uint32_t virtual_key = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
+  const bool alt = (key.state & Mod1Mask) != 0 || virtual_key == kVirtualKeyMenu;
+  if (!press) {
+    if (IsAutoRepeatRelease(display, key)) return;
+    if (virtual_key != 0)
+      Queue(window, alt ? kSysKeyUpMessage : kKeyUpMessage, virtual_key, KeyParam(key.keycode, true));
+    return;
+  }
+  char bytes[16];
+  KeySym symbol = NoSymbol;
+  const int length = XLookupString(&key, bytes, sizeof(bytes), &symbol, nullptr);
+  char16_t character = 0;
+  if (length == 1 && static_cast<unsigned char>(bytes[0]) < 0x20) {
+    character = static_cast<char16_t>(bytes[0]);  // Ctrl with a letter
+  } else {
+    character = CharacterFromKeysym(symbol);
+  }
+  if (virtual_key != 0)
+    Queue(window, alt ? kSysKeyDownMessage : kKeyDownMessage, virtual_key, KeyParam(key.keycode, false));
+  if (character != 0) Queue(window, alt ? kSysCharMessage : kCharMessage, character, KeyParam(key.keycode, false));
+}
+
+void TranslateButton(const XButtonEvent& button, bool press) {
+  const WindowHandle window = FindWindow(button.window);
+  if (window == nullptr) return;
+  uint64_t flags = MouseFlags(button.state);
+  uint32_t number = 0;
+  uint64_t own = 0;
+  switch (button.button) {
+    case Button1:
+      number = press ? kLeftDownMessage : kLeftUpMessage;
+      own = kMouseFlagLeft;
+      break;
+    case Button2:
+      number = press ? kMiddleDownMessage : kMiddleUpMessage;
+      own = kMouseFlagMiddle;
+      break;
+    case Button3:
+      number = press ? kRightDownMessage : kRightUpMessage;
+      own = kMouseFlagRight;
+      break;
+    case Button4:
+    case Button5:
+    case 6:
+    case 7: {
+      if (!press) return;
+      const bool vertical = button.button == Button4 || button.button == Button5;
+      const int32_t delta = (button.button == Button4 || button.button == 7) ? 120 : -120;
+      const uint64_t wparam = flags | (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16);
+      // Wheel messages carry screen coordinates.
+      Queue(window, vertical ? kMouseWheelMessage : kMouseHWheelMessage, wparam,
+            PointParam(button.x_root, button.y_root));
+      return;
+    }
+    default:
+      return;
+  }
+  // The state is the one before the event; the message reports the one after.
+  flags = press ? (flags | own) : (flags & ~own);
+  Queue(window, number, flags, PointParam(button.x, button.y));
+}
+
+void Translate(Display* display, XEvent& event) {
+  switch (event.type) {
+    case KeyPress:
+      TranslateKey(display, event.xkey, true);
+      break;
+    case KeyRelease:
+      TranslateKey(display, event.xkey, false);
+      break;
+    case ButtonPress:
+      TranslateButton(event.xbutton, true);
+      break;
+    case ButtonRelease:
+      TranslateButton(event.xbutton, false);
+      break;
+    case MotionNotify:
+      if (const WindowHandle window = FindWindow(event.xmotion.window))
+        Queue(window, kMouseMoveMessage, MouseFlags(event.xmotion.state),
+              PointParam(event.xmotion.x, event.xmotion.y));
+      break;
+    case Expose:
+      if (event.xexpose.count == 0) InvalidateNativeWindow(FindWindow(event.xexpose.window));
+      break;
+    case ClientMessage:
+      if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == g_delete_window) {
+        if (const WindowHandle window = FindWindow(event.xclient.window)) Queue(window, kCloseMessage, 0, 0);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool OpenConnection() {
+  if (g_display != nullptr) return true;
+  g_display = XOpenDisplay(nullptr);
+  if (g_display == nullptr) return false;
+  g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
+  return true;
+}
+
+void CloseConnection() {
+  if (g_display == nullptr) return;
+  Windows().clear();
+  XCloseDisplay(g_display);
+  g_display = nullptr;
+  g_delete_window = None;
+}
+
+Display* GetConnection() { return g_display; }
+
+void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = handle; }
+
+void UnregisterWindow(Window window) { Windows().erase(window); }
+
+WindowHandle FindWindow(Window window) {
+  const auto it = Windows().find(window);
+  return it != Windows().end() ? it->second : nullptr;
+}
+
+void TranslatePendingEvents() {
+  Display* display = g_display;
+  if (display == nullptr) return;
+  // XPending sends what is buffered and reads what has arrived without waiting.
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    Translate(display, event);
+  }
+}
+
+void WaitForInput(int wake_descriptor) {
+  pollfd watched[2];
+  int count = 0;
+  if (wake_descriptor >= 0) {
+    watched[count].fd = wake_descriptor;
+    watched[count].events = POLLIN;
+    watched[count].revents = 0;
+    ++count;
+  }
+  if (g_display != nullptr) {
+    // Events Xlib has read already would never make the socket readable.
+    if (XEventsQueued(g_display, QueuedAlready) > 0) return;
+    XFlush(g_display);
+    watched[count].fd = ConnectionNumber(g_display);
+    watched[count].events = POLLIN;
+    watched[count].revents = 0;
+    ++count;
+  }
+  if (count == 0) return;
+  // A signal only ends this wait early; the caller looks at the queue again.
+  (void)poll(watched, static_cast<nfds_t>(count), -1);
+}
+
+}  // namespace plat::x11

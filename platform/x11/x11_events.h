@@ -1,0 +1,20 @@
+#pragma once
+// The X11 backend's side of the main thread's queue: X events become queue
+// messages, and a blocked get waits on the X connection and on posts from other
+// threads at once. Main thread only.
+#include <cstdint>
+
+#include "platform/windows.h"
+
+namespace plat::x11 {
+
+// Turns every event the X connection has received into queue messages, in
+// order; nothing without a connection.
+void TranslatePendingEvents();
+
+// Sleeps until the X connection has something to read or the wake descriptor
+// becomes readable (a post from another thread). Without a connection only the
+// wake descriptor is watched.
+void WaitForInput(int wake_descriptor);
+
+}  // namespace plat::x11
