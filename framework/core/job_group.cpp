@@ -28,7 +28,7 @@ uint32_t RunWorkItem(void* context) {
   } else {
     record->function.one(record->second);
   }
-  record->job->EndItem();
+  if (record->job != nullptr) record->job->EndItem();  // the application's own items have none
   MemFree(record);
   return 1;
 }

@@ -8,15 +8,43 @@
 // backdrop draws are managed together so that one of them is visible. The system
 // cursor's display count is kept at exactly -1 (hidden) or 0 (shown), so one
 // show or hide always takes effect whatever happened before. Main thread only.
+//
+// Running: the application object holds the state of the run (quit, ticks on,
+// the tick count) and the idle handler that the message pump runs on every
+// tick; CAppWin adds the pump itself and the run operation. The framework's
+// resources (the resource folder's system files with their indexes, the
+// string table, the six resource pools) are the application's from
+// Initialise to its destruction.
+#include <atomic>
 #include <cstdint>
 
 #include "framework/core/app_services.h"
+#include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/job_group.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_pool.h"
 #include "framework/core/string_table.h"
+#include "framework/core/timer.h"
 #include "framework/core/wide_string.h"
 #include "framework/ui/message_hub.h"
+#include "framework/ui/sound_player.h"
+#include "platform/events.h"
 
 class CWindowBase;
+class CAppWindow;
+class CBackdrop;
+class CShortcutManagerBase;
+class TabletManager;
+
+// The signature of an application that has not set its own.
+inline constexpr uint32_t kUnsetAppSignature = 0x3F3F3F3F;  // '????'
+
+// The functions QueueWorkItem runs: two arguments (the user value and the
+// data) or one (the user value).
+using AppWorkFunction = WorkItemFunction;
+using AppWorkCall = WorkCallFunction;
 
 // It fills in the framework core's application services while it lives.
 class CAppBase : public vCCmdTarget, public vCAppServices {
@@ -25,6 +53,138 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   CAppBase(const CAppBase&) = delete;
   CAppBase& operator=(const CAppBase&) = delete;
   ~CAppBase() override;
+
+  // ---- running ----
+  // Called by the message loop once it has ended; the base does nothing.
+  virtual void Shutdown();
+  int32_t IsQuitting() const { return quit_.load(std::memory_order_relaxed); }
+  // A program that allows one copy at a time names its lock here before Run;
+  // the base has no such lock.
+  virtual void CreateSingleInstanceMutex(vCString name);
+  // Sets the quit flag: the message loop ends after the current step.
+  virtual void Quit();
+  // 2 when the program may close now; the base always allows it.
+  virtual ResultCode OnCloseRequest();
+  // The user asks to quit; the application saves what it must first. 0.
+  virtual ResultCode RequestQuit();
+  // Fire-and-forget work on the work pool, or at once on this thread while
+  // multithreading is switched off. 5 when the item cannot be recorded (the
+  // function then does not run), else 0. The function must not touch user
+  // interface objects.
+  virtual ResultCode QueueWorkItem(AppWorkFunction function, void* user_value, void* data);
+  virtual ResultCode QueueWorkItem(AppWorkCall function, void* user_value);
+  virtual ResultCode Minimise();
+  virtual ResultCode Restore();
+  uint32_t GetAppSignature() const { return app_signature_; }
+  void SetAppSignature(uint32_t signature) { app_signature_ = signature; }
+
+  // ---- ticks ----
+  // The per-tick cursor step: the main window's backdrop moves its custom
+  // cursor to the cursor while cursor tracking is on.
+  virtual void UpdateCursor();
+  // One run of the idle handler; 2 becomes 0.
+  virtual ResultCode TickOnce();
+  int32_t AreTicksOn() const { return ticks_on_; }
+  void SetTicksOn() { ticks_on_ = 1; }
+  void SetTicksOff() { ticks_on_ = 0; }
+  void SuspendCursorTracking() { cursor_tracking_ = 0; }
+  void ResumeCursorTracking() { cursor_tracking_ = 1; }
+  int32_t IsCursorTracking() const { return cursor_tracking_; }
+  // One step of the message pump: waits for a message, handles it and every
+  // message still waiting. The base has no queue to pump and answers 0.
+  virtual ResultCode PumpMessage();
+  // Removes up to 100 queued mouse messages.
+  virtual void DiscardMouseMessages();
+  // Removes up to 200 queued key messages.
+  virtual void DiscardKeyMessages();
+  // The idle handler, once a tick: input, cursor, sounds and paint always;
+  // the application's and the windows' per-tick work only while ticks are on
+  // (2 before). 0 and 2 mean success; the first other result of a step ends it.
+  virtual ResultCode OnTick(int32_t unused);
+  // Keeps the interface alive during long work. With pump set: one pump step,
+  // then the mouse messages are discarded and the tablet polled. Without:
+  // mouse messages discarded, tablet polled, one tick.
+  virtual ResultCode YieldToMessages(int32_t pump);
+  // The application's per-tick work while ticks are on; the base has none.
+  virtual ResultCode OnAppTick();
+  // A paint is waiting in the queue; the base has no queue.
+  virtual int32_t HasPendingPaint();
+  uint32_t GetTickCount() const { return tick_counter_; }
+
+  // ---- the run's steps (their order is CAppWin::Run's) ----
+  // Loads the framework's resources (below); the application's own loading
+  // calls it.
+  virtual ResultCode Initialise();
+  // Builds the user interface and opens the documents on the command line.
+  virtual ResultCode StartUp(vCString command_line);
+  // Sets the worker count and starts the tablet manager.
+  virtual ResultCode CreateTabletManager();
+  virtual ResultCode RunMessageLoop();
+  // The last step of a run that got past Initialise; its answer ends the run.
+  virtual ResultCode OnRunEnd();
+  // The application saves what a restart reopens; the base has nothing to save.
+  virtual ResultCode WriteRestartState(int32_t flag);
+
+  // ---- windows ----
+  // The main window, with a backdrop the caller owns until the call succeeds.
+  // A width and height of 0 take the size of the backdrop's position
+  // specification; a null title is the backdrop's name. 5 without memory, 1
+  // when the system window cannot be made, else the backdrop's or the show's
+  // answer. On every failure the backdrop is the caller's again (it is not
+  // attached to any window).
+  virtual ResultCode CreateMainWindowSized(CBackdrop* backdrop, int32_t icon_id, int32_t width, int32_t height,
+                                           const char* title, int32_t whole_monitor_off);
+  // The same, placed by the placement flags and values instead of sized.
+  virtual ResultCode CreateMainWindowPlaced(CBackdrop* backdrop, int32_t icon_id, int32_t flags, int32_t a, int32_t b,
+                                            int32_t x, int32_t y, const char* title, int32_t whole_monitor_off);
+  // A new window object for the main window, or null when memory runs out.
+  virtual CAppWindow* CreateWindowObject();
+
+  // ---- other services ----
+  // Opens the paths as documents; the base has no documents.
+  virtual ResultCode OpenFiles(vCArray<vCString> paths);
+  // The user's login name; empty when unknown.
+  virtual vCString GetUserName();
+  // Settings values under a key path in the machine's (read-only) and the
+  // user's hives: 0, or 11 for any failure. A string whose copy cannot be made
+  // leaves the out string as it was and still answers 0.
+  virtual ResultCode ReadMachineString(const vCString& key, const vCString& name, vCString& out);
+  virtual ResultCode ReadMachineNumber(const vCString& key, const vCString& name, uint32_t& out);
+  virtual ResultCode WriteMachineString(const vCString& key, const vCString& name, const vCString& value);
+  virtual ResultCode WriteMachineNumber(const vCString& key, const vCString& name, uint32_t value);
+  virtual ResultCode ReadUserString(const vCString& key, const vCString& name, vCString& out);
+  virtual ResultCode ReadUserNumber(const vCString& key, const vCString& name, uint32_t& out);
+  virtual ResultCode WriteUserString(const vCString& key, const vCString& name, const vCString& value);
+  virtual ResultCode WriteUserNumber(const vCString& key, const vCString& name, uint32_t value);
+  virtual CSoundPlayer* GetSoundPlayer() { return &sound_player_; }
+  TabletManager* GetTabletManager() const { return tablet_manager_; }
+  // Drops waiting pen packets unless the program is quitting.
+  void FlushTabletInput();
+  virtual void OnMenuClosed();
+  // The application's own error box; the base shows none. 0.
+  virtual ResultCode ShowErrorMessage(ResultCode code, vCString detail);
+  virtual void OnPenIdentityChanged(int32_t id_a, int32_t id_b);
+  virtual void OnPenWheelChanged(int32_t value);
+  // Processors the program may use, at least 1.
+  virtual int32_t GetProcessorCount();
+
+  // ---- resources ----
+  float GetUIScale() const { return ui_scale_; }
+  void SetUIScale(float scale) { ui_scale_ = scale; }
+  float GetUIScaleInUse() const { return ui_scale_in_use_; }
+  CResourcePoolSet& GetResourcePools() { return resource_pools_; }
+  const vCString& GetResourceFolderName() const { return resource_folder_name_; }
+  void SetThemeResourceFileName(const vCString& name) { theme_resource_file_name_ = name; }
+  vCFile& GetSystemResourceFile() { return system_resource_file_; }
+  ResourceFileIndex& GetSystemResourceIndex() { return system_resource_index_; }
+  vCFile& GetImageListFile() { return image_list_file_; }
+  ResourceFileIndex& GetImageListIndex() { return image_list_index_; }
+  vCFile& GetThemeResourceFile() { return theme_resource_file_; }
+  ResourceFileIndex& GetThemeResourceIndex() { return theme_resource_index_; }
+
+  // The keyboard-shortcut manager of the user-interface layer (not owned).
+  CShortcutManagerBase* GetShortcutManager() const { return shortcut_manager_; }
+  void SetShortcutManager(CShortcutManagerBase* manager) { shortcut_manager_ = manager; }
 
   // ---- cursor control ----
   // Once until RestoreCursorState: remembers which cursor is visible and shows
@@ -75,6 +235,37 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   void EnableOtherWindows(bool enable) override;
 
  protected:
+  // The tablet manager's per-tick step, when there is one.
+  void PollTablet();
+  // The common part of the two main-window creations; create makes the
+  // system window (1 on success) or deletes the window object.
+  template <typename MakeWindow>
+  ResultCode CreateMainWindowWith(CBackdrop* backdrop, const char* title, int32_t whole_monitor_off,
+                                  MakeWindow make_window);
+
+  uint32_t app_signature_ = kUnsetAppSignature;
+  int32_t ticks_on_ = 0;
+  std::atomic<int32_t> quit_{0};
+  CTimer app_timer_;
+  float ui_scale_ = 1.0f;
+  int32_t cursor_tracking_ = 1;
+  vCString resource_folder_name_;
+  vCString system_resource_file_name_;
+  vCString system_string_file_name_;
+  vCFile system_resource_file_;
+  ResourceFileIndex system_resource_index_;
+  vCFile image_list_file_;
+  ResourceFileIndex image_list_index_;
+  float ui_scale_in_use_ = 1.0f;
+  vCString theme_resource_file_name_;
+  vCFile theme_resource_file_;
+  ResourceFileIndex theme_resource_index_;
+  CResourcePoolSet resource_pools_;
+  CSoundPlayer sound_player_;
+  uint32_t tick_counter_ = 0;
+  TabletManager* tablet_manager_ = nullptr;
+  CShortcutManagerBase* shortcut_manager_ = nullptr;
+
   // Cursor state.
   int32_t saved_system_cursor_visible_ = 1;
   int32_t saved_custom_cursor_shown_ = 0;
@@ -97,3 +288,4 @@ CAppBase* GetApp();
 CWindowBase* GetMainWindow();
 // Set by the main window's creation, cleared when the main window goes.
 void SetMainWindow(CWindowBase* window);
+

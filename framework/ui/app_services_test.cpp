@@ -80,8 +80,6 @@ TEST_F(AppServicesTest, FileDialogsDisableOtherWindowsAndShowTheCursorWhileOpen)
   CWindowBase palette;
   main_window.SetWindowHandle(plat::CreateNativeWindow());
   palette.SetWindowHandle(plat::CreateNativeWindow());
-  ASSERT_EQ(RegisterWindow(&main_window), kResultSuccess);
-  ASSERT_EQ(RegisterWindow(&palette), kResultSuccess);
   SetMainWindow(&main_window);
   app.HideSystemCursor();
 
@@ -106,8 +104,6 @@ TEST_F(AppServicesTest, FileDialogsDisableOtherWindowsAndShowTheCursorWhileOpen)
   EXPECT_EQ(plat::CursorDisplayCount(), -1);
 
   SetMainWindow(nullptr);
-  UnregisterWindow(&palette);
-  UnregisterWindow(&main_window);
   EXPECT_EQ(GetWindowList().count, 0);
   plat::DestroyNativeWindow(palette.GetWindowHandle());
   plat::DestroyNativeWindow(main_window.GetWindowHandle());

@@ -1,20 +1,89 @@
 #pragma once
-// CWindowBase: the platform-neutral window object of the framework. It holds the
-// handle of its system window (null until the window exists); the main window's
-// handle owns the program's message boxes.
+// CWindowBase: the platform-neutral window object of the framework. It holds
+// the handle of its system window (null until the window exists) and its root
+// widget, the backdrop, which it owns once the backdrop is attached. The main
+// window's handle owns the program's message boxes.
+//
+// Every window object is on the program-wide window list from its construction
+// to its destruction. This is the window's least form: a system window, its
+// backdrop and the per-tick steps the idle handler runs; placement, input and
+// drawing come with the window layer. Main thread only.
+#include <cstdint>
+
 #include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+#include "platform/events.h"
 #include "platform/windows.h"
+
+class CBackdrop;
 
 class CWindowBase : public vCBaseObject {
  public:
-  CWindowBase() = default;
+  CWindowBase();
   CWindowBase(const CWindowBase&) = delete;
   CWindowBase& operator=(const CWindowBase&) = delete;
-  virtual ~CWindowBase() = default;
+  // Ends the system window, deletes the backdrop it holds and leaves the list.
+  virtual ~CWindowBase();
 
   plat::WindowHandle GetWindowHandle() const { return window_handle_; }
   void SetWindowHandle(plat::WindowHandle handle) { window_handle_ = handle; }
 
+  // Makes the system window (the title is the class name). 1 on success. On
+  // failure the object deletes itself and answers 0; the backdrop it was handed
+  // is given back first, so it stays its caller's, who must not use the window
+  // object any more. A window made without a backdrop gets a bare one.
+  virtual int32_t Create(int32_t width, int32_t height, vCString class_name, int32_t icon_id);
+  // The same, placed by the placement flags and values (the backdrop must be
+  // set first).
+  virtual int32_t CreateEx(int32_t flags, int32_t a, int32_t b, int32_t x, int32_t y, vCString class_name,
+                           int32_t icon_id);
+  // Stores the backdrop. With keep_size set an old backdrop is deleted and the
+  // new one takes its size; with 0 the old one is only forgotten (this is how a
+  // caller takes back a backdrop it still owns). A new backdrop gets this
+  // window as its owner.
+  virtual void SetBackdrop(CBackdrop* backdrop, int32_t keep_size);
+  CBackdrop* GetBackdrop() const { return backdrop_; }
+  // Shows (flag set) or hides the system window; 0.
+  virtual ResultCode Show(int32_t flag);
+  int32_t IsShown() const { return shown_; }
+  // Ends the system window and deletes the object.
+  virtual ResultCode Destroy();
+  // Clears the created flag, tells the backdrop, deletes it; the main-window
+  // pointer is cleared when this is the main window.
+  virtual void DetachBackdrop();
+
+  // The per-tick steps of the idle handler.
+  // The backdrop's animation step; 0 without a backdrop.
+  virtual ResultCode SendHeartbeat();
+  // Which widget is under the cursor; 0.
+  virtual ResultCode UpdateHover();
+  // Copies the window image to the screen when a paint is pending.
+  virtual ResultCode Paint();
+  // The window's own stylus step: nothing while no window has a stylus
+  // adapter.
+  void TakeStylusRecord() {}
+
+  // A message of the queue for this window, after the pump took it; 0 when it
+  // was handled or nothing needed doing.
+  virtual ResultCode HandleWindowMessage(const plat::Message& message);
+
+  int32_t IsCreated() const { return created_; }
+  void SetWholeMonitor(int32_t flag) { whole_monitor_ = flag; }
+  int32_t IsWholeMonitor() const { return whole_monitor_; }
+
  protected:
   plat::WindowHandle window_handle_ = nullptr;
+  CBackdrop* backdrop_ = nullptr;
+  int32_t created_ = 0;
+  int32_t whole_monitor_ = 0;
+  int32_t shown_ = 0;
+  int32_t owns_handle_ = 0;  // the handle was made by Create, not handed in
+};
+
+// The class of the application's main window.
+class CAppWindow : public CWindowBase {
+ public:
+  CAppWindow() = default;
+  ~CAppWindow() override = default;
 };

@@ -1,0 +1,122 @@
+#pragma once
+// CAppWin: the application object on this system. It adds the run: the tick
+// thread, the message pump over the main thread's queue, and Run, which starts
+// the program in its fixed order and ends it with its code. CApp is the class
+// the program's own application class derives from.
+//
+// The tick thread posts the tick message (the timer message 0x113 with id
+// 3876, no window) about every 3 ms, never a second one before the main thread
+// has taken the first; the pump answers each with the idle handler. The pump
+// may run nested (inside a command that a pump step started); only the first
+// message of a step can start the idle handler.
+//
+// Everything runs on the main thread except the tick thread, which shares
+// only the running, tick-pending and thread-alive flags with it.
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "framework/ui/app_base.h"
+#include "platform/single_instance.h"
+
+inline constexpr uint32_t kTickTimerId = 3876;
+// The completion message of the asynchronous host-name look-ups.
+inline constexpr uint32_t kResolverMessage = 0x8001;
+// The pen-down event of the stylus and ink adapters (wparam 1).
+inline constexpr uint32_t kPenDownMessage = 0x8064;
+
+// The network layer's handler of kResolverMessage, which the pump calls after
+// the message was dispatched; a non-zero answer ends the pump step. Until the
+// network layer registers one, the message needs nothing more.
+using ResolverCompletionHandler = ResultCode (*)(const plat::Message& message);
+void SetResolverCompletionHandler(ResolverCompletionHandler handler);
+
+class CAppWin : public CAppBase {
+ public:
+  CAppWin();
+  // Waits for the tick thread if a run left it going.
+  ~CAppWin() override;
+
+  // The run: Initialise, StartUp (with a copy of the command line) and
+  // CreateTabletManager in that order, then the message loop only when all
+  // three succeeded. A failing Initialise is reported and its code ends the run
+  // (neither the main window nor OnRunEnd is touched); a failure of the later
+  // steps or of the loop is reported, the main window is destroyed, and the run
+  // ends with OnRunEnd's answer. A second copy of a program that named its
+  // single-instance lock ends at once with 0. The previous instance is ignored.
+  virtual ResultCode Run(void* instance, void* previous_instance, vCString command_line, int32_t show_state);
+  // This system has no component library to start, so this stays 0.
+  int32_t IsComInitialised() const { return com_initialised_; }
+  // The user's language as an index of the program's language table, -1 when
+  // it has none.
+  virtual int32_t GetLanguageIndex();
+  // The application's look at every message after its dispatch; a non-zero
+  // answer ends the pump step. The base answers 0.
+  virtual ResultCode PreTranslateMessage(const plat::Message& message);
+  virtual void OnSlateModeChanged(int32_t slate);
+
+  void Shutdown() override;
+  void CreateSingleInstanceMutex(vCString name) override;
+  // Sets the quit flag and asks the main window to close, or, without one,
+  // posts the quit request.
+  void Quit() override;
+  ResultCode Minimise() override;
+  ResultCode Restore() override;
+  ResultCode PumpMessage() override;
+  ResultCode RunMessageLoop() override;
+  int32_t HasPendingPaint() override;
+  int32_t GetProcessorCount() override;
+  vCString GetUserName() override;
+  ResultCode ReadMachineString(const vCString& key, const vCString& name, vCString& out) override;
+  ResultCode ReadMachineNumber(const vCString& key, const vCString& name, uint32_t& out) override;
+  ResultCode WriteMachineString(const vCString& key, const vCString& name, const vCString& value) override;
+  ResultCode WriteMachineNumber(const vCString& key, const vCString& name, uint32_t value) override;
+  ResultCode ReadUserString(const vCString& key, const vCString& name, vCString& out) override;
+  ResultCode ReadUserNumber(const vCString& key, const vCString& name, uint32_t& out) override;
+  ResultCode WriteUserString(const vCString& key, const vCString& name, const vCString& value) override;
+  ResultCode WriteUserNumber(const vCString& key, const vCString& name, uint32_t value) override;
+
+  // The tick thread's body (started by Run).
+  void RunTickThread();
+
+  int32_t IsRunning() const { return running_.load(std::memory_order_relaxed); }
+  void ClearRunning() { running_.store(0, std::memory_order_relaxed); }
+  int32_t IsTickPending() const { return tick_pending_.load(std::memory_order_relaxed); }
+  int32_t IsTickThreadAlive() const { return tick_thread_alive_.load(std::memory_order_relaxed); }
+  uint32_t GetMainThreadId() const { return main_thread_id_; }
+  int32_t GetShowState() const { return show_state_; }
+  void* GetInstance() const { return instance_; }
+
+ protected:
+  // Starts the tick thread; false when no thread could be started (the run
+  // then goes on without ticks).
+  bool StartTickThread();
+  // Clears the running flag and waits until the tick thread has left.
+  void StopTickThread();
+  // The dispatch of one message: to its window object, the look-up
+  // completions to the network layer, then the application's filter.
+  ResultCode DispatchQueuedMessage(const plat::Message& message);
+
+  void* instance_ = nullptr;
+  int32_t show_state_ = 0;
+  uint32_t main_thread_id_ = 0xFFFFFFFF;
+  int32_t com_initialised_ = 0;
+  plat::SingleInstanceLock* single_instance_lock_ = nullptr;
+  int32_t single_instance_exists_ = 0;
+  int32_t locale_api_ = 0;
+  std::atomic<int32_t> running_{0};
+  std::atomic<int32_t> tick_thread_alive_{0};
+  std::atomic<int32_t> tick_pending_{1};
+  std::thread tick_thread_;
+};
+
+class CApp : public CAppWin {
+ public:
+  CApp() = default;
+  ~CApp() override = default;
+};
+
+// The language-table index of a language id (primary language in the low
+// bits, sublanguage from bit 10); -1 for a language the program has no texts
+// for.
+int32_t LanguageIndexFromId(uint16_t language_id);

@@ -1,0 +1,7 @@
+#include "framework/ui/tablet_manager.h"
+
+ResultCode TabletManager::StartTabletInput() { return kResultHandled; }
+
+void TabletManager::QueryStylusState() {}
+
+void TabletManager::DiscardPenPackets() {}

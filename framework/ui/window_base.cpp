@@ -1,0 +1,97 @@
+#include "framework/ui/window_base.h"
+
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/window_list.h"
+
+CWindowBase::CWindowBase() {
+  // A window that cannot go on the list (no memory) is only missed by the
+  // per-window steps; it still works.
+  (void)RegisterWindow(this);
+}
+
+CWindowBase::~CWindowBase() {
+  UnregisterWindow(this);
+  DetachBackdrop();
+  if (window_handle_ != nullptr && owns_handle_ != 0) plat::DestroyNativeWindow(window_handle_);
+  window_handle_ = nullptr;
+  if (GetMainWindow() == this) SetMainWindow(nullptr);
+}
+
+int32_t CWindowBase::Create(int32_t, int32_t, vCString, int32_t) {
+  // Per-tick work waits until whoever makes the window switches ticks on again.
+  if (CAppBase* app = GetApp()) app->SetTicksOff();
+  window_handle_ = plat::CreateNativeWindow();
+  if (window_handle_ == nullptr) {
+    // The backdrop goes back to whoever handed it over, before the object goes.
+    SetBackdrop(nullptr, 0);
+    if (GetMainWindow() == this) SetMainWindow(nullptr);
+    delete this;
+    return 0;
+  }
+  owns_handle_ = 1;
+  if (backdrop_ == nullptr) {
+    CBackdrop* bare = new CBackdrop();
+    if (bare == nullptr) {
+      plat::DestroyNativeWindow(window_handle_);
+      window_handle_ = nullptr;
+      if (GetMainWindow() == this) SetMainWindow(nullptr);
+      delete this;
+      return 0;
+    }
+    SetBackdrop(bare, 0);
+  }
+  created_ = 1;
+  return 1;
+}
+
+int32_t CWindowBase::CreateEx(int32_t, int32_t, int32_t, int32_t, int32_t, vCString class_name, int32_t icon_id) {
+  // Placement comes with the window layer; until then the window is made at
+  // the backdrop's own size.
+  return Create(0, 0, class_name, icon_id);
+}
+
+void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {
+  if (backdrop_ != nullptr && keep_size != 0 && backdrop_ != backdrop) {
+    const int32_t width = backdrop_->GetSpecWidth();
+    const int32_t height = backdrop_->GetSpecHeight();
+    backdrop_->OnWindowDestroyed();
+    backdrop_->destroy(1);
+    backdrop_ = backdrop;
+    if (backdrop_ != nullptr) backdrop_->SetSpecSize(width, height);
+  } else {
+    backdrop_ = backdrop;
+  }
+  if (backdrop_ != nullptr) backdrop_->SetOwnerWindow(this);
+}
+
+ResultCode CWindowBase::Show(int32_t flag) {
+  if (window_handle_ == nullptr) return kResultSuccess;
+  shown_ = flag != 0 ? 1 : 0;
+  return kResultSuccess;
+}
+
+ResultCode CWindowBase::Destroy() {
+  delete this;
+  return kResultSuccess;
+}
+
+void CWindowBase::DetachBackdrop() {
+  created_ = 0;
+  if (backdrop_ != nullptr) {
+    CBackdrop* backdrop = backdrop_;
+    backdrop_ = nullptr;
+    backdrop->OnWindowDestroyed();
+    if (GetGlobalUIManager() == backdrop) SetGlobalUIManager(nullptr);
+    backdrop->destroy(1);
+  }
+  if (GetMainWindow() == this) SetMainWindow(nullptr);
+}
+
+ResultCode CWindowBase::SendHeartbeat() { return backdrop_ != nullptr ? backdrop_->SendHeartbeat() : kResultSuccess; }
+
+ResultCode CWindowBase::UpdateHover() { return kResultSuccess; }
+
+ResultCode CWindowBase::Paint() { return kResultSuccess; }
+
+ResultCode CWindowBase::HandleWindowMessage(const plat::Message&) { return kResultSuccess; }
