@@ -1,5 +1,7 @@
 #include "platform/windows.h"
 
+#include <atomic>
+
 #include "platform/backend.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
@@ -7,7 +9,15 @@
 // Until the X11 window layer exists, both backends keep windows as memory records.
 namespace plat {
 
-WindowHandle CreateNativeWindow() { return headless::CreateWindowRecord(); }
+namespace {
+std::atomic<bool> g_creation_fails{false};
+}
+
+WindowHandle CreateNativeWindow() {
+  if (g_creation_fails.load()) return nullptr;
+  return headless::CreateWindowRecord();
+}
+void SetWindowCreationFailsForTesting(bool fails) { g_creation_fails.store(fails); }
 void DestroyNativeWindow(WindowHandle window) {
   detail::ForgetWindowMessages(window);
   headless::DestroyWindowRecord(window);

@@ -20,6 +20,8 @@ inline constexpr uint32_t kTimerMessage = 0x113;
 
 // A new window, not shown; null when it cannot be made.
 WindowHandle CreateNativeWindow();
+// Headless: while set, CreateNativeWindow fails (for tests of the failure paths).
+void SetWindowCreationFailsForTesting(bool fails);
 // Ends the window and every timer it has. A null or ended handle does nothing.
 void DestroyNativeWindow(WindowHandle window);
 // True while the handle names a window that has not been destroyed.
