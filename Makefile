@@ -34,7 +34,7 @@ release: deps $(REL_DIR)/build.ninja
 
 run: release
 	@if [ -x $(REL_DIR)/app/tintora ]; then $(REL_DIR)/app/tintora; \
-	else echo "Tintora has no entry routine yet: the libraries are built, there is no program to start."; fi
+	else echo "The program was not built: $(REL_DIR)/app/tintora is missing."; exit 1; fi
 
 $(BENCH_DIR)/build.ninja: | deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTORA_TESTS=OFF -DTINTORA_BENCH=ON
