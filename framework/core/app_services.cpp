@@ -52,3 +52,17 @@ void EndShowCursor(const ShowCursorRecord* record) {
   if (app == nullptr) return;
   if (record->system_cursor_visible == 0) app->HideSystemCursor();
 }
+
+void BeginTicksOff(TicksOffRecord* record) {
+  *record = TicksOffRecord();
+  vCAppServices* app = GetAppServices();
+  if (app == nullptr) return;
+  record->ticks_were_on = app->AreTicksOn();
+  app->SetTicksOff();
+}
+
+void EndTicksOff(const TicksOffRecord* record) {
+  vCAppServices* app = GetAppServices();
+  if (app == nullptr) return;
+  if (record->ticks_were_on == 1) app->SetTicksOn();
+}

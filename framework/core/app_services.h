@@ -49,6 +49,12 @@ class vCAppServices {
   virtual void SetBusy() = 0;
   virtual void ClearBusy() = 0;
 
+  // ---- ticks ----
+  // Per-tick work of the application runs only while ticks are on.
+  virtual int32_t AreTicksOn() const = 0;
+  virtual void SetTicksOn() = 0;
+  virtual void SetTicksOff() = 0;
+
   // ---- application messages ----
   virtual int32_t SendAppMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high) = 0;
 
@@ -97,3 +103,12 @@ void EndHideCursors(const HideCursorsRecord* record);
 void BeginShowCursor(ShowCursorRecord* record);
 // Hides the system cursor again when it was hidden at the begin.
 void EndShowCursor(const ShowCursorRecord* record);
+
+// Switches ticks off for the time of a modal box, so that no per-tick work
+// runs under it; the end switches them on again only when they were on at the
+// begin. Without an application they do nothing.
+struct TicksOffRecord {
+  int32_t ticks_were_on = 0;
+};
+void BeginTicksOff(TicksOffRecord* record);
+void EndTicksOff(const TicksOffRecord* record);

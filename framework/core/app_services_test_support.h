@@ -27,6 +27,9 @@ class FakeAppServices : public vCAppServices {
   int32_t IsBusy() const override { return 0; }
   void SetBusy() override {}
   void ClearBusy() override {}
+  int32_t AreTicksOn() const override { return ticks_on; }
+  void SetTicksOn() override { ticks_on = 1; }
+  void SetTicksOff() override { ticks_on = 0; }
   int32_t SendAppMessage(uint32_t, vCCmdTarget*, int32_t, int32_t) override { return 0; }
   vCString GetProgramFolder() const override { return program_folder_; }
   vCString GetSupportFolder() const override { return program_folder_; }
@@ -34,6 +37,7 @@ class FakeAppServices : public vCAppServices {
   void EnableOtherWindows(bool) override {}
 
   plat::WindowHandle main_window = nullptr;
+  int32_t ticks_on = 0;
 
  private:
   vCString program_folder_;

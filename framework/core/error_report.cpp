@@ -60,8 +60,10 @@ void ReportError(ResultCode code, const vCString& detail) {
   // A modal box needs the system cursor and must not look busy.
   HideCursorsRecord hidden;
   ShowCursorRecord shown;
+  TicksOffRecord ticks;
   BeginHideCursors(&hidden);
   BeginShowCursor(&shown);
+  BeginTicksOff(&ticks);
   int32_t was_busy = 0;
   if (vCAppServices* app = GetAppServices()) {
     was_busy = app->IsBusy();
@@ -86,6 +88,7 @@ void ReportError(ResultCode code, const vCString& detail) {
   if (was_busy != 0) {
     if (vCAppServices* app = GetAppServices()) app->SetBusy();
   }
+  EndTicksOff(&ticks);
   EndShowCursor(&shown);
   EndHideCursors(&hidden);
 

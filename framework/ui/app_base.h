@@ -84,9 +84,9 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   virtual void UpdateCursor();
   // One run of the idle handler; 2 becomes 0.
   virtual ResultCode TickOnce();
-  int32_t AreTicksOn() const { return ticks_on_; }
-  void SetTicksOn() { ticks_on_ = 1; }
-  void SetTicksOff() { ticks_on_ = 0; }
+  int32_t AreTicksOn() const override { return ticks_on_; }
+  void SetTicksOn() override { ticks_on_ = 1; }
+  void SetTicksOff() override { ticks_on_ = 0; }
   void SuspendCursorTracking() { cursor_tracking_ = 0; }
   void ResumeCursorTracking() { cursor_tracking_ = 1; }
   int32_t IsCursorTracking() const { return cursor_tracking_; }

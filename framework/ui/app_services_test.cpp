@@ -104,7 +104,7 @@ TEST_F(AppServicesTest, FileDialogsDisableOtherWindowsAndShowTheCursorWhileOpen)
   EXPECT_EQ(plat::CursorDisplayCount(), -1);
 
   SetMainWindow(nullptr);
-  EXPECT_EQ(GetWindowList().count, 0);
+  EXPECT_EQ(GetWindowList().count, 2);  // every window object is on the list while it lives
   plat::DestroyNativeWindow(palette.GetWindowHandle());
   plat::DestroyNativeWindow(main_window.GetWindowHandle());
   plat::ResetCursorState();

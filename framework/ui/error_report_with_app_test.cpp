@@ -181,3 +181,20 @@ TEST_F(ErrorReportTest, CursorsAndBusyMarkAreShownForTheBoxAndRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErrorReportTest, TicksAreOffWhileTheBoxIsUpAndComeBackOnlyIfTheyWereOn) {
+  for (const int32_t ticks_on : {0, 1}) {
+    plat::HeadlessDialogs::Reset();
+    FakeApp app;
+    if (ticks_on != 0) app.SetTicksOn();
+    int32_t during = -1;
+    plat::HeadlessDialogs::SetMessageBoxOpenCallback([&](const plat::MessageBoxRecord&) { during = app.AreTicksOn(); });
+    ReportErrorCode(6);
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(app.AreTicksOn(), ticks_on);
+  }
+}
+
+}  // namespace
