@@ -10,8 +10,9 @@ int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* cap
                    MessageBoxButtons buttons) {
   if (CurrentBackend() == Backend::kHeadless) return headless::MessageBox(owner, text, caption, buttons);
   // The drawn X11 box comes with the X11 window layer; until then the box is not
-  // shown and answers as a user who presses OK at once would.
-  return kMessageBoxAnswerOk;
+  // shown and answers as a user who presses OK at once would, or No to a
+  // question, so that nothing is done that nobody agreed to.
+  return buttons == MessageBoxButtons::kYesNo ? kMessageBoxAnswerNo : kMessageBoxAnswerOk;
 }
 
 namespace {

@@ -19,10 +19,12 @@
 
 namespace plat {
 
-enum class MessageBoxButtons : int32_t { kOk = 0 };
+enum class MessageBoxButtons : int32_t { kOk = 0, kYesNo = 4 };
 
 // The button the user pressed.
 inline constexpr int32_t kMessageBoxAnswerOk = 1;
+inline constexpr int32_t kMessageBoxAnswerYes = 6;
+inline constexpr int32_t kMessageBoxAnswerNo = 7;
 
 // Shows a modal box over the owner (or over no window when it is null) and
 // returns when the user closes it, with the button pressed.

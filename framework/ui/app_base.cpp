@@ -10,6 +10,7 @@
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_list.h"
 #include "platform/cursors.h"
+#include "platform/dialogs.h"
 #include "platform/program_folder.h"
 #include "platform/window_enable.h"
 #include "platform/work_pool.h"
@@ -418,6 +419,15 @@ CAppBase* GetApp() { return g_app; }
 CWindowBase* GetMainWindow() { return g_app != nullptr ? g_main_window : nullptr; }
 
 void SetMainWindow(CWindowBase* window) { g_main_window = window; }
+
+int32_t AskYesNo(const vCString& text, const vCString& caption) {
+  ShowCursorRecord shown;
+  BeginShowCursor(&shown);
+  const int32_t answer = plat::MessageBox(GetMainWindowHandle(), text.c_str(), caption.c_str(),
+                                          plat::MessageBoxButtons::kYesNo);
+  EndShowCursor(&shown);
+  return answer == plat::kMessageBoxAnswerYes ? 1 : 0;
+}
 
 plat::WindowHandle CAppBase::GetMainWindowHandle() {
   CWindowBase* main_window = GetMainWindow();

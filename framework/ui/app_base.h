@@ -289,3 +289,8 @@ CWindowBase* GetMainWindow();
 // Set by the main window's creation, cleared when the main window goes.
 void SetMainWindow(CWindowBase* window);
 
+// A question with Yes and No buttons, owned by the main window (or none); 1
+// when the user answers Yes. The system cursor is shown for the time of the
+// box when it was hidden.
+int32_t AskYesNo(const vCString& text, const vCString& caption);
+

@@ -227,3 +227,24 @@ TEST_F(AppObjectTest, OnEveryFailedMainWindowCreationTheBackdropIsTheCallersAgai
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppObjectTest, AskYesNoIsTrueOnlyForYesAndShowsTheCursorMeanwhile) {
+  CApp app;
+  app.HideSystemCursor();
+  int32_t visible_during = -1;
+  plat::HeadlessDialogs::SetMessageBoxOpenCallback(
+      [&](const plat::MessageBoxRecord& box) {
+        visible_during = app.IsSystemCursorVisible();
+        EXPECT_EQ(box.buttons, plat::MessageBoxButtons::kYesNo);
+      });
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(plat::kMessageBoxAnswerYes);
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(plat::kMessageBoxAnswerNo);
+  EXPECT_EQ(AskYesNo(vCString(u"Save?"), vCString(u"Tintora")), 1);
+  EXPECT_EQ(visible_during, 1);
+  EXPECT_EQ(app.IsSystemCursorVisible(), 0);
+  EXPECT_EQ(AskYesNo(vCString(u"Save?"), vCString(u"Tintora")), 0);
+}
+
+}  // namespace
