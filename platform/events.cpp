@@ -232,6 +232,17 @@ bool HasPendingPaint() {
   return PeekMessage(message, nullptr, kPaintMessage, kPaintMessage, false);
 }
 
+void ValidateNativeWindow(WindowHandle window) {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  for (auto it = queue.paints.begin(); it != queue.paints.end(); ++it) {
+    if (*it == window) {
+      queue.paints.erase(it);
+      return;
+    }
+  }
+}
+
 int16_t GetKeyState(uint32_t virtual_key) {
   MessageQueue& queue = Queue();
   std::lock_guard<std::mutex> guard(queue.mutex);

@@ -94,6 +94,8 @@ void PostQuitMessage(int32_t exit_code);
 void InvalidateNativeWindow(WindowHandle window);
 // A paint is pending for some window.
 bool HasPendingPaint();
+// The window has been painted: its pending paint, if any, is dropped.
+void ValidateNativeWindow(WindowHandle window);
 
 // The state of a virtual key as of the last key message taken from the queue:
 // the top bit (the value is negative) while the key is down.

@@ -89,6 +89,16 @@ TEST_F(EventQueueTest, APostFromAnotherThreadWakesABlockedGet) {
   EXPECT_NE(plat::CurrentThreadId(), 0u);
 }
 
+TEST_F(EventQueueTest, APaintedWindowHasNoPaintPendingAnyMore) {
+  plat::InvalidateNativeWindow(window_);
+  plat::InvalidateNativeWindow(other_);
+  plat::ValidateNativeWindow(window_);
+  Message message;
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, plat::kPaintMessage, plat::kPaintMessage, true));
+  EXPECT_EQ(message.window, other_);
+  EXPECT_FALSE(plat::HasPendingPaint());
+}
+
 TEST_F(EventQueueTest, ADestroyedWindowLeavesNoMessagesBehind) {
   plat::WindowHandle going = plat::CreateNativeWindow();
   plat::PostMessage(going, plat::kMouseMoveMessage, 0, 0);

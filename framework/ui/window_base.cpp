@@ -92,6 +92,11 @@ ResultCode CWindowBase::SendHeartbeat() { return backdrop_ != nullptr ? backdrop
 
 ResultCode CWindowBase::UpdateHover() { return kResultSuccess; }
 
-ResultCode CWindowBase::Paint() { return kResultSuccess; }
+// The copy of the window image to the screen comes with the window layer; the
+// paint is taken as done, so the same paint is not asked for again.
+ResultCode CWindowBase::Paint() {
+  if (window_handle_ != nullptr) plat::ValidateNativeWindow(window_handle_);
+  return kResultSuccess;
+}
 
 ResultCode CWindowBase::HandleWindowMessage(const plat::Message&) { return kResultSuccess; }

@@ -156,6 +156,10 @@ void Translate(Display* display, XEvent& event) {
   }
 }
 
+// A request on a window that has gone meanwhile is no reason to end the
+// program, which is what Xlib's own handler does with every error.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 bool OpenConnection() {
@@ -163,6 +167,7 @@ bool OpenConnection() {
   g_display = XOpenDisplay(nullptr);
   if (g_display == nullptr) return false;
   g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
+  XSetErrorHandler(IgnoreError);
   return true;
 }
 
