@@ -90,13 +90,15 @@ TEST_F(AppRunTest, AFailingLoopIsReportedAndTheMainWindowDestroyed) {
   ASSERT_EQ(app.CreateMainWindowSized(backdrop, 0, 100, 80, "Tintora", 1), kResultSuccess);
   app.SetTicksOn();  // window creation switched them off
   app_run_test::PostTick();
+  plat::PostQuitMessage(0);  // left for the loop's last drain, which ends nothing more
   EXPECT_EQ(app.Run(nullptr, nullptr, vCString(), 1), kResultSuccess);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"Initialise", "StartUp", "CreateTabletManager", "RunMessageLoop",
+                                                  "Shutdown", "OnRunEnd"}));
   EXPECT_EQ(GetMainWindow(), nullptr);
   EXPECT_TRUE(GetWindowList().count == 0);
   const std::vector<std::u16string> reports = ReportedTexts();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], u"An object couldn't be accessed because it was busy or in use already.");
-  EXPECT_EQ(app.calls.back(), "OnRunEnd");
 }
 
 TEST_F(AppRunTest, ASecondCopyEndsAtOnceWhenTheProgramUsesTheSingleInstanceLock) {
