@@ -201,6 +201,28 @@ bool PostThreadMessage(uint32_t message, uint64_t wparam, int64_t lparam) {
   return PostMessage(nullptr, message, wparam, lparam);
 }
 
+bool PostThreadMessageOnce(uint32_t message, uint64_t wparam, int64_t lparam) {
+  MessageQueue& queue = Queue();
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    for (const Message& queued : queue.messages) {
+      if (queued.window == nullptr && queued.message == message && queued.wparam == wparam) return true;
+    }
+    Message entry;
+    entry.message = message;
+    entry.wparam = wparam;
+    entry.lparam = lparam;
+    entry.time = MillisecondClock();
+    try {
+      queue.messages.push_back(entry);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  WakeWaiter();
+  return true;
+}
+
 void PostQuitMessage(int32_t exit_code) {
   MessageQueue& queue = Queue();
   {

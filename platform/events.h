@@ -86,6 +86,10 @@ bool PeekMessage(Message& out, WindowHandle window, uint32_t first, uint32_t las
 bool PostMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam);
 // A message of no window to the main thread. Any thread.
 bool PostThreadMessage(uint32_t message, uint64_t wparam, int64_t lparam);
+// The same, unless a thread message of that number and wparam is queued
+// already: then nothing is added. The look and the post are one step, so two
+// such posts never leave two copies queued. True when the message is queued.
+bool PostThreadMessageOnce(uint32_t message, uint64_t wparam, int64_t lparam);
 // Marks the quit request; the get that takes it answers false. Any thread.
 void PostQuitMessage(int32_t exit_code);
 

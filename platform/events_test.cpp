@@ -89,6 +89,18 @@ TEST_F(EventQueueTest, APostFromAnotherThreadWakesABlockedGet) {
   EXPECT_NE(plat::CurrentThreadId(), 0u);
 }
 
+TEST_F(EventQueueTest, APostOnceAddsNothingWhileTheSameThreadMessageWaits) {
+  EXPECT_TRUE(plat::PostThreadMessageOnce(0x113, 3876, 0));
+  plat::PostMessage(window_, 0x113, 3876, 0);  // a window's timer is another message
+  EXPECT_TRUE(plat::PostThreadMessageOnce(0x113, 3876, 0));
+  EXPECT_TRUE(plat::PostThreadMessageOnce(0x113, 1, 0));
+  EXPECT_EQ(plat::CountQueuedMessages(0x113, 0x113), 3);
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_TRUE(plat::PostThreadMessageOnce(0x113, 3876, 0));
+  EXPECT_EQ(plat::CountQueuedMessages(0x113, 0x113), 3);
+}
+
 TEST_F(EventQueueTest, APaintedWindowHasNoPaintPendingAnyMore) {
   plat::InvalidateNativeWindow(window_);
   plat::InvalidateNativeWindow(other_);

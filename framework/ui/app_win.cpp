@@ -138,11 +138,12 @@ void CAppWin::RunTickThread() {
       plat::Sleep(3);
     }
     if (stop || running_.load(std::memory_order_relaxed) == 0) break;
-    // Only this thread sets the mark, and the main thread only clears it, so
-    // at most one tick is ever queued.
+    // The main thread clears the mark at every pump step, also while a tick
+    // may still be on its way into the queue; the post looks at the queue
+    // itself, so however the two meet, at most one tick is ever queued.
     int32_t expected = 0;
     if (tick_pending_.compare_exchange_strong(expected, 1, std::memory_order_relaxed))
-      (void)plat::PostThreadMessage(plat::kTimerMessage, kTickTimerId, 0);
+      (void)plat::PostThreadMessageOnce(plat::kTimerMessage, kTickTimerId, 0);
   }
   tick_thread_alive_.store(0, std::memory_order_relaxed);
 }
