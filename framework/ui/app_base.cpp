@@ -288,8 +288,8 @@ ResultCode CAppBase::CreateMainWindowWith(CBackdrop* backdrop, const char* title
 ResultCode CAppBase::CreateMainWindowSized(CBackdrop* backdrop, int32_t icon_id, int32_t width, int32_t height,
                                            const char* title, int32_t whole_monitor_off) {
   if (backdrop != nullptr && width == 0 && height == 0) {
-    width = backdrop->GetSpecWidth();
-    height = backdrop->GetSpecHeight();
+    width = backdrop->GetPositionWidth();
+    height = backdrop->GetPositionHeight();
   }
   return CreateMainWindowWith(backdrop, title, whole_monitor_off,
                               [&](CAppWindow* window, const vCString& text) {

@@ -128,7 +128,7 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // ---- windows ----
   // The main window, with a backdrop the caller owns until the call succeeds.
   // A width and height of 0 take the size of the backdrop's position
-  // specification; a null title is the backdrop's name. 5 without memory, 1
+  // position description; a null title is the backdrop's name. 5 without memory, 1
   // when the system window cannot be made, else the backdrop's or the show's
   // answer. On every failure the backdrop is the caller's again (it is not
   // attached to any window).

@@ -187,7 +187,7 @@ class RefusingBackdrop : public CBackdrop {
 TEST_F(AppObjectTest, AMainWindowOfSizeZeroTakesTheBackdropsSize) {
   SizedApp app;
   CBackdrop* backdrop = new CBackdrop();
-  backdrop->SetSpecSize(640, 480);
+  backdrop->SetPositionSize(640, 480);
   backdrop->SetName(vCString(u"Main"));
   ASSERT_EQ(app.CreateMainWindowSized(backdrop, 0, 0, 0, nullptr, 0), kResultSuccess);
   EXPECT_EQ(SizedWindow::width, 640);

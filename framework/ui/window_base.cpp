@@ -53,12 +53,12 @@ int32_t CWindowBase::CreateEx(int32_t, int32_t, int32_t, int32_t, int32_t, vCStr
 
 void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {
   if (backdrop_ != nullptr && keep_size != 0 && backdrop_ != backdrop) {
-    const int32_t width = backdrop_->GetSpecWidth();
-    const int32_t height = backdrop_->GetSpecHeight();
+    const int32_t width = backdrop_->GetPositionWidth();
+    const int32_t height = backdrop_->GetPositionHeight();
     backdrop_->OnWindowDestroyed();
     backdrop_->destroy(1);
     backdrop_ = backdrop;
-    if (backdrop_ != nullptr) backdrop_->SetSpecSize(width, height);
+    if (backdrop_ != nullptr) backdrop_->SetPositionSize(width, height);
   } else {
     backdrop_ = backdrop;
   }
