@@ -41,10 +41,12 @@ CAppBase::CAppBase()
   SetAppServices(this);
   SetGlobalStringTable(&string_table_);
   SetAppResourcePools(&resource_pools_);
+  SetSoundPlayer(&sound_player_);
 }
 
 CAppBase::~CAppBase() {
   sound_player_.StopAll();
+  if (::GetSoundPlayer() == &sound_player_) SetSoundPlayer(nullptr);
   if (GetAppResourcePools() == &resource_pools_) SetAppResourcePools(nullptr);
   resource_pools_.Clear();
   string_table_.Clear();

@@ -29,7 +29,7 @@
 #include "framework/core/timer.h"
 #include "framework/core/wide_string.h"
 #include "framework/ui/message_hub.h"
-#include "framework/ui/sound_player.h"
+#include "framework/ui/sound.h"
 #include "platform/events.h"
 
 class CWindowBase;
@@ -156,6 +156,8 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   virtual ResultCode ReadUserNumber(const vCString& key, const vCString& name, uint32_t& out);
   virtual ResultCode WriteUserString(const vCString& key, const vCString& name, const vCString& value);
   virtual ResultCode WriteUserNumber(const vCString& key, const vCString& name, uint32_t value);
+  // The application's sound player, which it registers for the sounds while
+  // it lives.
   virtual CSoundPlayer* GetSoundPlayer() { return &sound_player_; }
   TabletManager* GetTabletManager() const { return tablet_manager_; }
   // Drops waiting pen packets unless the program is quitting.

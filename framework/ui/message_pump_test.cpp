@@ -5,7 +5,7 @@
 
 #include "framework/ui/app_run_test_support.h"
 #include "framework/ui/backdrop.h"
-#include "framework/ui/sound_player.h"
+#include "framework/ui/sound.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_list.h"
 
@@ -21,16 +21,14 @@ class CountingTablet : public TabletManager {
   void QueryStylusState() override { ++polls; }
 };
 
-class CountingSoundPlayer : public CSoundPlayer {
- public:
-  int32_t clean_ups = 0;
-  void FreeFinishedVoices() override { ++clean_ups; }
-};
-
 class PumpApp : public RecordingApp {
  public:
-  CountingSoundPlayer sounds;
-  CSoundPlayer* GetSoundPlayer() override { return &sounds; }
+  // The idle handler asks for the player only for its clean-up.
+  int32_t sound_clean_ups = 0;
+  CSoundPlayer* GetSoundPlayer() override {
+    ++sound_clean_ups;
+    return CApp::GetSoundPlayer();
+  }
   // Runs inside the idle handler once ticks are on.
   std::function<ResultCode()> on_app_tick;
   ResultCode OnAppTick() override {
@@ -112,11 +110,11 @@ TEST_F(AppRunTest, TheWindowsPerTickStepsRunInOrderAndStopAtTheFirstFailure) {
 TEST_F(AppRunTest, EveryTwoHundredFiftySixthTickFreesFinishedSounds) {
   PumpApp app;
   for (int i = 0; i < 255; ++i) app.OnTick(0);
-  EXPECT_EQ(app.sounds.clean_ups, 0);
+  EXPECT_EQ(app.sound_clean_ups, 0);
   app.OnTick(0);
-  EXPECT_EQ(app.sounds.clean_ups, 1);
+  EXPECT_EQ(app.sound_clean_ups, 1);
   for (int i = 0; i < 256; ++i) app.OnTick(0);
-  EXPECT_EQ(app.sounds.clean_ups, 2);
+  EXPECT_EQ(app.sound_clean_ups, 2);
 }
 
 TEST_F(AppRunTest, APumpStepHandlesTheTickFirstThenEverythingWaiting) {

@@ -1,5 +1,0 @@
-#include "framework/ui/sound_player.h"
-
-void CSoundPlayer::FreeFinishedVoices() {}
-
-void CSoundPlayer::StopAll() {}
