@@ -78,7 +78,7 @@ ResultCode CAppBase::OnCloseRequest() { return kResultHandled; }
 
 ResultCode CAppBase::RequestQuit() { return kResultSuccess; }
 
-ResultCode CAppBase::QueueWorkItem(AppWorkFunction function, void* user_value, void* data) {
+ResultCode CAppBase::QueueWorkItem(WorkItemFunction function, void* user_value, void* data) {
   if (MultithreadingEnabled == 0) {
     function(user_value, data);
     return kResultSuccess;
@@ -95,7 +95,7 @@ ResultCode CAppBase::QueueWorkItem(AppWorkFunction function, void* user_value, v
   return kResultSuccess;
 }
 
-ResultCode CAppBase::QueueWorkItem(AppWorkCall function, void* user_value) {
+ResultCode CAppBase::QueueWorkItem(WorkCallFunction function, void* user_value) {
   if (MultithreadingEnabled == 0) {
     function(user_value);
     return kResultSuccess;

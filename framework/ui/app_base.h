@@ -41,11 +41,6 @@ class TabletManager;
 // The signature of an application that has not set its own.
 inline constexpr uint32_t kUnsetAppSignature = 0x3F3F3F3F;  // '????'
 
-// The functions QueueWorkItem runs: two arguments (the user value and the
-// data) or one (the user value).
-using AppWorkFunction = WorkItemFunction;
-using AppWorkCall = WorkCallFunction;
-
 // It fills in the framework core's application services while it lives.
 class CAppBase : public vCCmdTarget, public vCAppServices {
  public:
@@ -70,9 +65,10 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // Fire-and-forget work on the work pool, or at once on this thread while
   // multithreading is switched off. 5 when the item cannot be recorded (the
   // function then does not run), else 0. The function must not touch user
-  // interface objects.
-  virtual ResultCode QueueWorkItem(AppWorkFunction function, void* user_value, void* data);
-  virtual ResultCode QueueWorkItem(AppWorkCall function, void* user_value);
+  // interface objects. The function gets the user value and the data, or
+  // the user value alone.
+  virtual ResultCode QueueWorkItem(WorkItemFunction function, void* user_value, void* data);
+  virtual ResultCode QueueWorkItem(WorkCallFunction function, void* user_value);
   virtual ResultCode Minimise();
   virtual ResultCode Restore();
   uint32_t GetAppSignature() const { return app_signature_; }
@@ -110,6 +106,9 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // A paint is waiting in the queue; the base has no queue.
   virtual int32_t HasPendingPaint();
   uint32_t GetTickCount() const { return tick_counter_; }
+  // Started with the application; restarted when the program is activated or
+  // a pop-up menu closes, so that a click right after those can be told apart.
+  CTimer& GetAppTimer() { return app_timer_; }
 
   // ---- the run's steps (their order is CAppWin::Run's) ----
   // Loads the framework's resources (below); the application's own loading
@@ -128,8 +127,8 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // ---- windows ----
   // The main window, with a backdrop the caller owns until the call succeeds.
   // A width and height of 0 take the size of the backdrop's position
-  // position description; a null title is the backdrop's name. 5 without memory, 1
-  // when the system window cannot be made, else the backdrop's or the show's
+  // description; a null title is the backdrop's name. 6 without a backdrop, 5
+  // without memory, 1 when the system window cannot be made, else the backdrop's or the show's
   // answer. On every failure the backdrop is the caller's again (it is not
   // attached to any window).
   virtual ResultCode CreateMainWindowSized(CBackdrop* backdrop, int32_t icon_id, int32_t width, int32_t height,
