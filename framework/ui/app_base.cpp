@@ -1,5 +1,7 @@
 #include "framework/ui/app_base.h"
 
+#include <cmath>
+
 #include "framework/core/error_report.h"
 #include "framework/core/file_types.h"
 #include "framework/core/file_utils.h"
@@ -116,11 +118,9 @@ ResultCode CAppBase::Restore() { return kResultSuccess; }
 
 // ---- ticks ----
 
-void CAppBase::UpdateCursor() {
-  CWindowBase* main_window = GetMainWindow();
-  if (main_window == nullptr || cursor_tracking_ != 1) return;
-  if (CBackdrop* backdrop = main_window->GetBackdrop()) backdrop->UpdateCursorPosition();
-}
+// The custom cursor widget that follows the cursor belongs to the main
+// backdrop of the window layer; until it exists there is nothing to move.
+void CAppBase::UpdateCursor() {}
 
 ResultCode CAppBase::TickOnce() {
   const ResultCode r = OnTick(0);
@@ -273,13 +273,9 @@ ResultCode CAppBase::CreateMainWindowWith(CBackdrop* backdrop, const char* title
   window->SetBackdrop(backdrop, 1);
   // A failed creation has deleted the window and handed the backdrop back.
   if (make_window(window, title_text) == 0) return kResultGenericFailure;
-  ResultCode r = backdrop->OnAttachedToWindow();
-  if (r != kResultSuccess) {
-    window->SetBackdrop(nullptr, 0);
-    return r;
-  }
+  // The backdrop's own step on being attached comes with the window layer.
   backdrop->SetReady();
-  r = window->Show(1);
+  const ResultCode r = window->Show(1);
   if (r != kResultSuccess) {
     window->SetBackdrop(nullptr, 0);
     return r;
@@ -290,8 +286,9 @@ ResultCode CAppBase::CreateMainWindowWith(CBackdrop* backdrop, const char* title
 ResultCode CAppBase::CreateMainWindowSized(CBackdrop* backdrop, int32_t icon_id, int32_t width, int32_t height,
                                            const char* title, int32_t whole_monitor_off) {
   if (backdrop != nullptr && width == 0 && height == 0) {
-    width = backdrop->GetPositionWidth();
-    height = backdrop->GetPositionHeight();
+    const WidgetLayoutSpec& layout = backdrop->GetLayoutSpec();
+    width = static_cast<int32_t>(std::nearbyint(layout.width_value));
+    height = static_cast<int32_t>(std::nearbyint(layout.height_value));
   }
   return CreateMainWindowWith(backdrop, title, whole_monitor_off,
                               [&](CAppWindow* window, const vCString& text) {
@@ -405,7 +402,7 @@ int32_t CAppBase::SendAppMessage(uint32_t message, vCCmdTarget* sender, int32_t 
   if (answer != 0) return answer;
   CWindowBase* main_window = GetMainWindow();
   if (main_window != nullptr && main_window->GetBackdrop() != nullptr)
-    return main_window->GetBackdrop()->DispatchMessage(message, sender, low, high);
+    return main_window->GetBackdrop()->DispatchMessage(message, dynamic_cast<CWidget*>(sender), low, high);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/ui/message_hub.h"
 
 #include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
 #include "platform/events.h"
 #include "platform/keyboard_layout.h"
 
@@ -84,10 +85,6 @@ bool IsModifierKey(uint32_t virtual_key) {
   }
 }
 
-// Whether a modal widget is open lies with the main window's backdrop, whose
-// modal stack comes with the widget tree; until then no widget can be modal.
-bool IsModalWidgetOpen() { return false; }
-
 int32_t Held(uint32_t virtual_key) { return plat::GetKeyState(virtual_key) < 0 ? 1 : 0; }
 
 }  // namespace
@@ -106,7 +103,7 @@ CShortcutManagerBase::~CShortcutManagerBase() {
 ResultCode CShortcutManagerBase::HandleKeyDown(uint32_t virtual_key) {
   if (IsModifierKey(virtual_key)) return kResultSuccess;
   const int32_t key_code = KeyCodeFromVirtualKey(virtual_key);
-  if (always_active_ == 0 && IsModalWidgetOpen()) return kResultSuccess;
+  if (always_active_ == 0 && TopModalWidget() != nullptr) return kResultSuccess;
   const ResultCode r =
       HandleShortcut(key_code, Held(plat::kVirtualKeyShift), Held(plat::kVirtualKeyControl), Held(plat::kVirtualKeyMenu));
   consumed_ = r == kResultHandled ? 1 : 0;

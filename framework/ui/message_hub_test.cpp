@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
 #include "platform/events.h"
 
 namespace {
@@ -114,6 +115,24 @@ TEST(ShortcutManagerBase, KeysBecomeKeyCodesWithTheModifierState) {
                 {0x27, -255}, {0x28, -253}, {0x24, -252}, {0x23, -251}, {0x21, -250}, {0x22, -249},
                 {'7', '7'},   {0xBD, '-'},  {0xC0, '`'},  {0x6B, '+'},  {0x0D, 13},   {0x90, 0}};
   for (const auto& c : kCodes) EXPECT_EQ(KeyCodeFromVirtualKey(c.virtual_key), c.key_code) << c.virtual_key;
+}
+
+TEST(ShortcutManagerBase, NoShortcutRunsWhileAModalWidgetIsOpenUnlessAlwaysActive) {
+  RecordingShortcuts shortcuts;
+  shortcuts.answer = kResultHandled;
+  EXPECT_EQ(shortcuts.HandleKeyDown('S'), kResultHandled);
+  CBackdrop backdrop;
+  CWidget dialog;
+  backdrop.PushModal(&dialog);
+  shortcuts.answer = kResultSuccess;
+  EXPECT_EQ(shortcuts.HandleKeyDown('S'), kResultSuccess);
+  EXPECT_EQ(shortcuts.calls.size(), 1u);
+  EXPECT_EQ(shortcuts.WasConsumed(), 1);  // keeps its value
+  shortcuts.SetAlwaysActive(1);
+  EXPECT_EQ(shortcuts.HandleKeyDown('S'), kResultSuccess);
+  EXPECT_EQ(shortcuts.calls.size(), 2u);
+  EXPECT_EQ(shortcuts.WasConsumed(), 0);
+  backdrop.PopModal();
 }
 
 TEST(ShortcutManagerBase, TheApplicationForgetsAManagerThatGoes) {

@@ -53,16 +53,16 @@ int32_t CWindowBase::CreateEx(int32_t, int32_t, int32_t, int32_t, int32_t, vCStr
 
 void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {
   if (backdrop_ != nullptr && keep_size != 0 && backdrop_ != backdrop) {
-    const int32_t width = backdrop_->GetPositionWidth();
-    const int32_t height = backdrop_->GetPositionHeight();
-    backdrop_->OnWindowDestroyed();
+    const int32_t width = backdrop_->GetWidth();
+    const int32_t height = backdrop_->GetHeight();
     backdrop_->destroy(1);
     backdrop_ = backdrop;
-    if (backdrop_ != nullptr) backdrop_->SetPositionSize(width, height);
+    // A size the new backdrop cannot take (no memory for its image) leaves
+    // it as it was; the window still shows it.
+    if (backdrop_ != nullptr) (void)backdrop_->SetSize(width, height, 1);
   } else {
     backdrop_ = backdrop;
   }
-  if (backdrop_ != nullptr) backdrop_->SetOwnerWindow(this);
 }
 
 ResultCode CWindowBase::Show(int32_t flag) {
@@ -81,14 +81,15 @@ void CWindowBase::DetachBackdrop() {
   if (backdrop_ != nullptr) {
     CBackdrop* backdrop = backdrop_;
     backdrop_ = nullptr;
-    backdrop->OnWindowDestroyed();
     if (GetGlobalUIManager() == backdrop) SetGlobalUIManager(nullptr);
     backdrop->destroy(1);
   }
   if (GetMainWindow() == this) SetMainWindow(nullptr);
 }
 
-ResultCode CWindowBase::SendHeartbeat() { return backdrop_ != nullptr ? backdrop_->SendHeartbeat() : kResultSuccess; }
+// The backdrop's heartbeat, which honours its modal stack, comes with the
+// window layer; until then the window has no per-tick animation to run.
+ResultCode CWindowBase::SendHeartbeat() { return kResultSuccess; }
 
 ResultCode CWindowBase::UpdateHover() { return kResultSuccess; }
 

@@ -40,8 +40,7 @@ class CWindowBase : public vCBaseObject {
                            int32_t icon_id);
   // Stores the backdrop. With keep_size set an old backdrop is deleted and the
   // new one takes its size; with 0 the old one is only forgotten (this is how a
-  // caller takes back a backdrop it still owns). A new backdrop gets this
-  // window as its owner.
+  // caller takes back a backdrop it still owns).
   virtual void SetBackdrop(CBackdrop* backdrop, int32_t keep_size);
   CBackdrop* GetBackdrop() const { return backdrop_; }
   // Shows (flag set) or hides the system window; 0.
@@ -49,12 +48,12 @@ class CWindowBase : public vCBaseObject {
   int32_t IsShown() const { return shown_; }
   // Ends the system window and deletes the object.
   virtual ResultCode Destroy();
-  // Clears the created flag, tells the backdrop, deletes it; the main-window
-  // pointer is cleared when this is the main window.
+  // Clears the created flag and deletes the backdrop; the main-window pointer
+  // is cleared when this is the main window.
   virtual void DetachBackdrop();
 
   // The per-tick steps of the idle handler.
-  // The backdrop's animation step; 0 without a backdrop.
+  // The backdrop's animation step.
   virtual ResultCode SendHeartbeat();
   // Which widget is under the cursor; 0.
   virtual ResultCode UpdateHover();
