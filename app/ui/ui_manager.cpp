@@ -1,0 +1,624 @@
+#include "app/ui/ui_manager.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <type_traits>
+
+#include "app/ui/sound_manager.h"
+#include "app/ui/ui_messages.h"
+#include "framework/core/error_report.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/relative_path.h"
+
+namespace {
+
+constexpr uint32_t kUIStringFileNameText = 207;
+constexpr uint32_t kUIResourceFileNameText = 208;
+constexpr uint32_t kUIStringFileFailureText = 0xB2D05ED3u;
+constexpr uint32_t kUIResourceFileFailureText = 0xB2D05EE3u;
+constexpr uint32_t kStartupPaneFailureText = 0xB2D05ED9u;
+
+constexpr uint32_t kToolboxRecord = 0xFF003EA5u;
+constexpr uint32_t kStylusStatesFlagRecord = 0xFF004503u;
+constexpr uint32_t kLayoutModeRecord = 0xFF003F95u;
+constexpr uint32_t kLightingModeRecord = 0xFF003F96u;
+
+constexpr int32_t kProgressPane = 106500;
+constexpr int32_t kBusyPane = 106000;
+
+constexpr CommandId kCanvasResetAll = 0xB2DFA09Bu;
+constexpr CommandId kFirstToolCommand = 0xB2DFA072u;
+
+bool IsMissingText(const vCString& text) {
+  return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
+}
+
+// Rounds a float of a pen sample to the nearest pixel, keeping wild values in range.
+int32_t NearestPixel(float value) {
+  if (!(value > -2147483520.0f)) return INT32_MIN;
+  if (!(value < 2147483520.0f)) return INT32_MAX;
+  return static_cast<int32_t>(std::lround(value));
+}
+
+// Deletes an owned member after clearing it, so that destructors running later
+// find it gone.
+template <typename T>
+void DeleteMember(T*& member) {
+  T* object = member;
+  member = nullptr;
+  if (object != nullptr) object->destroy(1);
+}
+
+}  // namespace
+
+ResultCode GetLanguageFolder(vCFolderRef* folder) {
+  (void)folder;
+  return kResultBadParameter;
+}
+
+CTN3UIManager::CTN3UIManager() {}
+
+CTN3UIManager::~CTN3UIManager() {
+  if (string_table_ != nullptr) {
+    vCStringTable* table = string_table_;
+    string_table_ = nullptr;
+    table->destroy(1);
+  }
+  if (ui_index_ != nullptr) {
+    ResourceFileIndex* index = ui_index_;
+    ui_index_ = nullptr;
+    delete index;
+  }
+  DeleteMember(reference_manager_);
+  DeleteMember(preset_manager_);
+  DeleteMember(persistency_manager_);
+  DeleteMember(menu_manager_);
+  DeleteMember(cursor_manager_);
+  DeleteMember(frisket_manager_);
+  DeleteMember(custom_picker_manager_);
+  DeleteMember(canvas_preset_manager_);
+  DeleteMember(file_location_manager_);
+  DeleteMember(swatch_manager_);
+  DeleteMember(panel_state_manager_);
+  DeleteMember(shortcut_manager_);
+  DeleteMember(sticker_import_dialog_);
+  DeleteMember(drop_manager_);
+  DeleteMember(pod_manager_);
+  DeleteMember(spotlight_editor_);
+  DeleteMember(pattern_manager_);
+  DeleteMember(brush_bitmap_manager_);
+  DeleteMember(pending_script_);
+  DeleteMember(sound_);
+  DeleteMember(tool_tip_);
+  DeleteMember(workbench_);
+  DeleteMember(toolbox_);
+  // A pane's destructor may look at the lists: take each entry out first.
+  while (closed_panes_.count > 0) {
+    CTN3UIBaseObject* pane = closed_panes_.data[closed_panes_.count - 1];
+    closed_panes_.RemoveAt(closed_panes_.count - 1);
+    if (pane != nullptr) pane->destroy(1);
+  }
+  while (panes_.count > 0) {
+    CTN5Pane* pane = panes_.data[panes_.count - 1];
+    panes_.RemoveAt(panes_.count - 1);
+    if (pane != nullptr) pane->destroy(1);
+  }
+  while (hide_areas_.count > 0) {
+    CTN3PanelHideData* area = hide_areas_.data[hide_areas_.count - 1];
+    hide_areas_.RemoveAt(hide_areas_.count - 1);
+    delete area;
+  }
+  hidden_panes_.Free();
+  hide_list_3_.Free();
+  hide_list_4_.Free();
+  settings_strings_.Free();
+  last_used_folder_.Clear();
+  register_.Free();
+  ui_file_.Close();
+}
+
+// ---- start-up ----
+
+bool CTN3UIManager::ReadPersisted(uint32_t record_id, void* value, int32_t size) const {
+  return persistency_manager_ != nullptr && persistency_manager_->ReadRecord(record_id, value, size) == kResultSuccess;
+}
+
+ResultCode CTN3UIManager::CreateSound() {
+  CKDWSound* sound = new CKDWSound();
+  if (sound == nullptr) return kResultCreateFailed;
+  sound_ = sound;
+  const ResultCode loaded = sound->LoadSounds();
+  if (loaded != kResultSuccess) {
+    DeleteMember(sound_);
+    return loaded;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::Initialise() {
+  // The splash's status line belongs to the application object, which shows
+  // the start-up text around this step once it exists.
+  if (persistency_manager_ == nullptr) {
+    persistency_manager_ = new CTN3PersistencyManager();
+    if (persistency_manager_ == nullptr) return kResultCreateFailed;
+  }
+  if (persistency_manager_->LoadSettings() != kResultSuccess) return kResultCreateFailed;
+
+  if (toolbox_ == nullptr) {
+    toolbox_ = new CTN4Toolbox();
+    if (toolbox_ == nullptr) return kResultCreateFailed;
+  }
+  toolbox_->persisted_value = CTN4Toolbox::kDefaultPersistedValue;
+  ReadPersisted(kToolboxRecord, &toolbox_->persisted_value, sizeof(int32_t));
+
+  // The settings file and the per-stylus tool states come next; their readers
+  // arrive with the settings code and the backbone, and a persisted-values
+  // manager without a settings file has neither to read.
+
+  int32_t stylus_flag = 1;
+  if (ReadPersisted(kStylusStatesFlagRecord, &stylus_flag, sizeof(stylus_flag))) {
+    SendToBackboneFlagged(ui_msg::kStylusStatesFlag, this, stylus_flag, stylus_flag < 0 ? -1 : 0);
+  }
+
+  if (sound_ == nullptr) {
+    const ResultCode sound = CreateSound();
+    if (sound != kResultSuccess) return sound;
+  }
+
+  const ResultCode resources = LoadUIResources();
+  if (resources != kResultSuccess) return resources;
+  if (CreateManagers() != kResultSuccess) return kResultCreateFailed;
+
+  uint32_t layout = kLayoutPods;
+  ReadPersisted(kLayoutModeRecord, &layout, sizeof(layout));
+  SetLayoutMode(layout, 0);
+  int32_t lighting = 0;
+  ReadPersisted(kLightingModeRecord, &lighting, sizeof(lighting));
+  SetUILightingMode(lighting);
+  return kResultSuccess;
+}
+
+void CTN3UIManager::ReportResourceFailure(uint32_t text_id) {
+  vCString text;
+  GetResourceString(text, text_id, 0);
+  ReportError(kResultCreateFailed, text);
+}
+
+ResultCode CTN3UIManager::LoadUIResources() {
+  vCString string_file;
+  GetResourceString(string_file, kUIStringFileNameText, 0);
+  if (IsMissingText(string_file)) {
+    ReportResourceFailure(kUIStringFileFailureText);
+    return kResultBadParameter;
+  }
+  vCFolderRef language;
+  if (GetLanguageFolder(&language) != kResultSuccess) {
+    ReportResourceFailure(kUIStringFileFailureText);
+    return kResultCreateFailed;
+  }
+  vCFRef* path = language.NewFileRef(string_file);
+  if (path == nullptr) {
+    ReportResourceFailure(kUIStringFileFailureText);
+    return kResultCreateFailed;
+  }
+  vCFile strings;
+  const bool opened = path->Exists() && strings.Open(path, kFileAccessRead) == kResultSuccess;
+  delete path;
+  if (!opened) {
+    ReportResourceFailure(kUIStringFileFailureText);
+    return kResultFileReadWriteError;
+  }
+  vCStringTable* table = vCStringTable::Create(&strings, 0);
+  strings.Close();
+  if (table == nullptr) {
+    ReportResourceFailure(kUIStringFileFailureText);
+    return kResultCreateFailed;
+  }
+  SetStringTable(table);
+
+  vCString resource_file;
+  GetResourceString(resource_file, kUIResourceFileNameText, 0);
+  if (IsMissingText(resource_file)) {
+    ReportResourceFailure(kUIResourceFileFailureText);
+    return kResultBadParameter;
+  }
+  vCString relative(u"Resources:");
+  relative.Append(resource_file);
+  const vCFRelative resources(relative, 0);
+  if (ui_file_.OpenPath(&resources, kFileAccessRead) != kResultSuccess) {
+    ReportResourceFailure(kUIResourceFileFailureText);
+    return kResultFileReadWriteError;
+  }
+  ResourceFileIndex* index = new ResourceFileIndex();
+  if (index != nullptr && index->Read(&ui_file_) != kResultSuccess) {
+    delete index;
+    index = nullptr;
+  }
+  ui_index_ = index;
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::CreateManagers() {
+  // Each step makes its member when it is missing and initialises it; a member
+  // whose initialisation fails is deleted again.
+  auto make = [](auto*& member) -> bool {
+    if (member != nullptr) return true;
+    using T = std::remove_reference_t<decltype(*member)>;
+    member = new T();
+    return member != nullptr;
+  };
+  auto check = [](auto*& member, ResultCode initialised) -> bool {
+    if (initialised == kResultSuccess) return true;
+    DeleteMember(member);
+    return false;
+  };
+
+  if (!make(pod_manager_)) return kResultCreateFailed;
+  if (!make(workbench_)) return kResultCreateFailed;
+  if (shortcut_manager_ == nullptr) {
+    if (!make(shortcut_manager_) || !check(shortcut_manager_, shortcut_manager_->LoadShortcutFile()))
+      return kResultCreateFailed;
+  }
+  if (!make(menu_manager_)) return kResultCreateFailed;
+  if (cursor_manager_ == nullptr) {
+    if (!make(cursor_manager_)) return kResultCreateFailed;
+    CCanvas* canvas = nullptr;
+    const int64_t answer = ParamFromPointer(&canvas);
+    SendToBackbone(ui_msg::kCanvasQuery, this, ParamLow(answer), ParamHigh(answer));
+    cursor_manager_->SetCanvas(canvas);
+    if (!check(cursor_manager_, cursor_manager_->Initialise())) return kResultCreateFailed;
+  }
+  if (frisket_manager_ == nullptr) {
+    if (!make(frisket_manager_) || !check(frisket_manager_, frisket_manager_->Initialise(delegate_)))
+      return kResultCreateFailed;
+  }
+  if (panel_state_manager_ == nullptr) {
+    if (!make(panel_state_manager_) || !check(panel_state_manager_, panel_state_manager_->LoadPanelStates()))
+      return kResultCreateFailed;
+  }
+  if (!make(drop_manager_)) return kResultCreateFailed;
+  if (file_location_manager_ == nullptr) {
+    if (!make(file_location_manager_) ||
+        !check(file_location_manager_, file_location_manager_->InitialiseFolders()))
+      return kResultCreateFailed;
+  }
+  if (!make(reference_manager_)) return kResultCreateFailed;
+  if (preset_manager_ == nullptr) {
+    if (!make(preset_manager_)) return kResultCreateFailed;
+    preset_manager_->Initialise();  // a preset folder that cannot be read is no reason to stop
+  }
+  if (custom_picker_manager_ == nullptr) {
+    if (!make(custom_picker_manager_) || !check(custom_picker_manager_, custom_picker_manager_->Initialise()))
+      return kResultCreateFailed;
+  }
+  if (canvas_preset_manager_ == nullptr) {
+    if (!make(canvas_preset_manager_) || !check(canvas_preset_manager_, canvas_preset_manager_->Initialise()))
+      return kResultCreateFailed;
+  }
+  if (swatch_manager_ == nullptr) {
+    if (!make(swatch_manager_) || !check(swatch_manager_, swatch_manager_->Initialise())) return kResultCreateFailed;
+  }
+  if (pattern_manager_ == nullptr) {
+    if (!make(pattern_manager_) || !check(pattern_manager_, pattern_manager_->Initialise()))
+      return kResultCreateFailed;
+  }
+  if (brush_bitmap_manager_ == nullptr) {
+    if (!make(brush_bitmap_manager_) || !check(brush_bitmap_manager_, brush_bitmap_manager_->Initialise()))
+      return kResultCreateFailed;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::CreateStartupPanes() {
+  const int64_t tool = static_cast<int64_t>(current_tool_id_);
+  const ResultCode announced = SendToBackboneFlagged(ui_msg::kCurrentToolChanged, this, ParamLow(tool), ParamHigh(tool));
+  if (!IsSuccess(announced)) return announced;
+  if (RestoreOpenPanes() != kResultSuccess) return kResultCreateFailed;
+  // The sticker collection prepares itself once the sticker manager exists.
+  vCCmdTarget* sticker_manager = nullptr;
+  const int64_t answer = ParamFromPointer(&sticker_manager);
+  SendToBackbone(ui_msg::kStickerManagerQuery, this, ParamLow(answer), ParamHigh(answer));
+  for (int32_t pane_id : {kProgressPane, kBusyPane}) {
+    if (GetPane(pane_id) == nullptr) ReportResourceFailure(kStartupPaneFailureText);
+  }
+  return kResultSuccess;
+}
+
+// ---- shutdown ----
+
+void CTN3UIManager::CloseModalWidgets() {
+  // The modal widget stack lives with the framework's widgets and the main
+  // backdrop ends its top widget; until both exist there is nothing to end.
+}
+
+ResultCode CTN3UIManager::Shutdown() {
+  if (shut_down_ != 0) return kResultSuccess;
+  CloseModalWidgets();
+  // A script being recorded or played belongs to the front document, which the
+  // backbone stops with the documents.
+  if (spotlight_editor_ != nullptr) DeleteMember(spotlight_editor_);
+  DeleteMember(tool_tip_);
+  SendToUIManagerFlagged(ui_msg::kInterfaceClosing, nullptr, 0, 0);
+  if (reference_manager_ != nullptr) reference_manager_->DeleteAllReferences();
+  for (int32_t i = 0; i < panes_.count; ++i) {
+    if (panes_.data[i] != nullptr) panes_.data[i]->DestroyWidgets();
+  }
+  shut_down_ = 1;
+  return kResultSuccess;
+}
+
+// ---- register ----
+
+ResultCode CTN3UIManager::RegisterUIObject(CTN3UIBaseObject* object) {
+  if (object == nullptr) return kResultBadParameter;
+  for (int32_t i = 0; i < register_.count; ++i) {
+    if (register_.data[i] == object) return kResultSuccess;
+  }
+  register_.Add(object);
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::UnregisterUIObject(CTN3UIBaseObject* object) {
+  if (object == nullptr) return kResultBadParameter;
+  for (int32_t i = register_.count - 1; i >= 0; --i) {
+    if (register_.data[i] != object) continue;
+    if (broadcast_depth_ > 0) {
+      register_.data[i] = nullptr;
+    } else {
+      register_.RemoveAt(i);
+    }
+  }
+  return kResultSuccess;
+}
+
+void CTN3UIManager::Broadcast(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  ++broadcast_depth_;
+  for (int32_t i = register_.count - 1; i >= 0; --i) {
+    // Entries leave the register only here, at the outermost walk's own
+    // index, so no walk sees the entries below it move.
+    CTN3UIBaseObject* object = register_.data[i];
+    if (object == nullptr) {
+      if (broadcast_depth_ == 1) register_.RemoveAt(i);
+      continue;
+    }
+    if (object->HandleMessage(message, sender, low, high, set) == kResultHandled) break;
+  }
+  --broadcast_depth_;
+}
+
+void CTN3UIManager::NotifyInOrder(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  ++broadcast_depth_;
+  const int32_t count = register_.count;
+  for (int32_t i = 0; i < count && i < register_.count; ++i) {
+    if (CTN3UIBaseObject* object = register_.data[i]) object->HandleMessage(message, sender, low, high, set);
+  }
+  --broadcast_depth_;
+}
+
+// ---- messages ----
+
+CommandId CTN3UIManager::ToolIdToCommand(int64_t tool_id) {
+  const int64_t index = tool_id - static_cast<int64_t>(kFirstToolId);
+  return ToolIndexToCommand(index >= 0 && index <= 26 ? static_cast<int32_t>(index) : -1);
+}
+
+void CTN3UIManager::AnnounceCurrentTool(int32_t low, int32_t high) {
+  int64_t tool = JoinParam(low, high);
+  if (tool == 0) {
+    int32_t asked = -1;
+    const int64_t answer = ParamFromPointer(&asked);
+    SendToBackbone(ui_msg::kGetCurrentToolId, this, ParamLow(answer), ParamHigh(answer));
+    tool = asked;
+  }
+  const uint32_t choice[2] = {kFirstToolCommand, ToolIdToCommand(tool)};
+  const int64_t record = ParamFromPointer(choice);
+  NotifyInOrder(ui_msg::kToolGroupChoice, this, ParamLow(record), ParamHigh(record), 1);
+}
+
+ResultCode CTN3UIManager::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                        int32_t set) {
+  if (message == ui_msg::kCurrentToolChanged) AnnounceCurrentTool(low, high);
+  if (delegate_ != nullptr) delegate_->HandleMessage(message, sender, low, high, set);
+  ResultCode result = kResultSuccess;
+  if (HandleOwnCase(message, sender, low, high, set, &result) != 0) return result;
+  Broadcast(message, sender, low, high, set);
+  return kResultSuccess;
+}
+
+int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
+                                     ResultCode* result) {
+  const int64_t param = JoinParam(low, high);
+  auto stored_value = [&](int32_t& value) {
+    int32_t* record = PointerFromParam<int32_t>(low, high);
+    if (record == nullptr) return;
+    if (set == 1) {
+      value = *record;
+    } else {
+      *record = value;
+    }
+  };
+  switch (message) {
+    case ui_msg::kApplySettings:
+    case ui_msg::kNewPaintingSettings:
+      ExecuteCommand(kCanvasResetAll, 0, 0, nullptr, 0);
+      return 0;
+    case ui_msg::kPenMoved:
+      if (const float* point = PointerFromParam<const float>(low, high)) {
+        HideUnderPoint(NearestPixel(point[0]), NearestPixel(point[1]));
+      }
+      return 0;
+    case ui_msg::kStrokeFinished:
+      RestoreHiddenPanes();
+      return 0;
+    case ui_msg::kSavePromptSaved:
+    case ui_msg::kSavePromptNotSaved:
+    case ui_msg::kSavePromptCancelled:
+      *result = HandleSavePromptResult(message, param);
+      return 1;
+    case ui_msg::kPlaySound:
+      *result = sound_ != nullptr ? sound_->HandleMessage(message, sender, low, high, set) : kResultSuccess;
+      return 1;
+    case ui_msg::kStringAnswer: {
+      const vCString* answer = PointerFromParam<const vCString>(low, high);
+      if (answer == nullptr) return 0;
+      const vCString text(*answer);
+      return CompleteStringPrompt(sender, text) == kResultHandled ? 1 : 0;
+    }
+    case ui_msg::kPointAnswer: {
+      const int32_t* point = PointerFromParam<const int32_t>(low, high);
+      if (point == nullptr) return 0;
+      return CompletePointInput(sender, point[0], point[1]) == kResultHandled ? 1 : 0;
+    }
+    case ui_msg::kRealTimeStylusInUse:
+      stored_value(tablet_flags_[0]);
+      return 0;
+    case ui_msg::kWintabInUse:
+      stored_value(tablet_flags_[1]);
+      return 0;
+    case ui_msg::kStickerImport:
+      if (sticker_import_dialog_ == nullptr) {
+        sticker_import_dialog_ = new CStickerImportDlg();
+        if (sticker_import_dialog_ == nullptr) {
+          *result = kResultOutOfMemory;
+          return 1;
+        }
+      }
+      *result = sticker_import_dialog_->HandleMessage(message, sender, low, high, set);
+      return 1;
+    case ui_msg::kStickerSheetChanged:
+      if (param != 0 && FindFloatingStickerSheet(param) != nullptr) {
+        CloseFloatingStickerSheet(param);
+        ShowFloatingStickerSheet(param);
+      }
+      return 0;
+    case ui_msg::kAdjustmentPane0:
+    case ui_msg::kAdjustmentPane1:
+    case ui_msg::kAdjustmentPane2:
+    case ui_msg::kAdjustmentPane3:
+    case ui_msg::kAdjustmentPane4: {
+      if (set != 1 || sender == nullptr || param == 0) return 0;
+      const int32_t pane_id = message == ui_msg::kAdjustmentPane0   ? 122121
+                              : message == ui_msg::kAdjustmentPane1 ? 122120
+                              : message == ui_msg::kAdjustmentPane2 ? 122122
+                              : message == ui_msg::kAdjustmentPane3 ? 122123
+                                                                    : 122124;
+      GetPane(pane_id);
+      return 0;
+    }
+    case ui_msg::kAdjustmentPaneByKind:
+      // The pane follows the sending adjustment's kind, which the adjustment
+      // objects will tell; none exists yet.
+      return 0;
+    case ui_msg::kSwatchDisplayMode:
+      stored_value(swatch_display_mode_);
+      return 0;
+    case ui_msg::kToBackboneFromUI:
+      if (sender == this) SendToBackboneFlagged(ui_msg::kForwardedToBackbone, this, low, high);
+      return 0;
+    case ui_msg::kToolSettingChanging: {
+      if (sender != nullptr || set != 1) return 0;
+      void* tool = nullptr;
+      const int64_t answer = ParamFromPointer(&tool);
+      SendToBackbone(ui_msg::kGetCurrentTool, this, ParamLow(answer), ParamHigh(answer));
+      if (param == 0 || param != ParamFromPointer(tool)) return 0;
+      int32_t tool_id = -1;
+      const int64_t id_answer = ParamFromPointer(&tool_id);
+      SendToBackbone(ui_msg::kGetCurrentToolId, this, ParamLow(id_answer), ParamHigh(id_answer));
+      if (preset_manager_ == nullptr) return 0;
+      if (CTN3ResourceCollection* presets = preset_manager_->GetToolPresetCollection(ToolIdToCommand(tool_id), 1)) {
+        presets->ClearCurrentItem(1);
+      }
+      return 0;
+    }
+    case ui_msg::kInterfaceTint: {
+      uint32_t* colour = PointerFromParam<uint32_t>(low, high);
+      if (set != 1) {
+        if (colour != nullptr) *colour = interface_tint_;
+        return 1;
+      }
+      if (colour == nullptr) return 0;
+      interface_tint_ = *colour | 0xFF000000u;
+      const int64_t stored = ParamFromPointer(&interface_tint_);
+      Broadcast(message, sender, ParamLow(stored), ParamHigh(stored), set);
+      return 1;
+    }
+    case ui_msg::kKeptValue1:
+      stored_value(kept_value_1_);
+      return 0;
+    case ui_msg::kKeptValue2:
+      stored_value(kept_value_2_);
+      return 0;
+    case ui_msg::kYesNoAnswer:
+      return CompleteYesNoDialog(sender, param) == kResultHandled ? 1 : 0;
+    case ui_msg::kAskYesNo:
+      *result = AskYesNo(message);
+      return 1;
+    case ui_msg::kHidePanesDrag: {
+      const int32_t* record = PointerFromParam<const int32_t>(low, high);
+      if (record == nullptr) return 0;
+      if (record[2] == 1) {
+        HideUnderPoint(record[0], record[1]);
+      } else if (record[2] == 2) {
+        RestoreHiddenPanes();
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---- texts ----
+
+void CTN3UIManager::SetStringTable(vCStringTable* table) {
+  if (string_table_ == table) return;
+  if (string_table_ != nullptr) string_table_->destroy(1);
+  string_table_ = table;
+}
+
+vCString CTN3UIManager::LoadStringById(uint32_t id) const {
+  vCString result;
+  if (string_table_ == nullptr) return result;
+  string_table_->GetString(result, id, 0);
+  if (IsMissingText(result)) result = vCString();
+  return result;
+}
+
+// ---- interface state ----
+
+ResultCode CTN3UIManager::SetLayoutMode(uint32_t mode, int32_t refresh) {
+  (void)refresh;  // the backdrop redraws once it exists
+  const uint32_t chosen = mode == kLayoutTray ? kLayoutTray : kLayoutPods;
+  if (chosen == layout_mode_ || panels_hidden_ != 0) return kResultSuccess;
+  layout_mode_ = chosen;
+  return kResultSuccess;
+}
+
+void CTN3UIManager::SetUILightingMode(int32_t mode) {
+  if (mode == ui_lighting_mode_) return;
+  ui_lighting_mode_ = mode;
+  SendToUIManagerFlagged(ui_msg::kUILightingMode, this, mode, mode < 0 ? -1 : 0);
+}
+
+// ---- services of panes and prompts, until they exist ----
+
+CTN5Pane* CTN3UIManager::GetPane(int32_t pane_id) {
+  (void)pane_id;
+  return nullptr;
+}
+ResultCode CTN3UIManager::RestoreOpenPanes() { return kResultSuccess; }
+void CTN3UIManager::HideUnderPoint(int32_t, int32_t) {}
+void CTN3UIManager::RestoreHiddenPanes() {}
+ResultCode CTN3UIManager::HandleSavePromptResult(uint32_t, int64_t) { return kResultSuccess; }
+ResultCode CTN3UIManager::CompleteStringPrompt(vCCmdTarget*, const vCString&) { return kResultSuccess; }
+ResultCode CTN3UIManager::CompletePointInput(vCCmdTarget*, int32_t, int32_t) { return kResultSuccess; }
+ResultCode CTN3UIManager::CompleteYesNoDialog(vCCmdTarget*, int64_t) { return kResultSuccess; }
+ResultCode CTN3UIManager::AskYesNo(uint32_t) { return kResultSuccess; }
+vCCmdTarget* CTN3UIManager::FindFloatingStickerSheet(int64_t) { return nullptr; }
+void CTN3UIManager::CloseFloatingStickerSheet(int64_t) {}
+void CTN3UIManager::ShowFloatingStickerSheet(int64_t) {}
+ResultCode CTN3UIManager::ImportFile(vCCmdTarget*, StreamRecord*) { return kResultSuccess; }
+ResultCode CTN3UIManager::ImportImageToLayer(StreamRecord*) { return kResultSuccess; }
+ResultCode CTN3UIManager::LoadTracingImage(StreamRecord*) { return kResultSuccess; }
+ResultCode CTN3UIManager::LoadCustomColourPicker(StreamRecord*) { return kResultSuccess; }
+ResultCode CTN3UIManager::LoadStencilFile(StreamRecord*) { return kResultSuccess; }

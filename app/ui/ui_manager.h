@@ -1,0 +1,233 @@
+#pragma once
+// CTN3UIManager: the hub of the drawn user interface. The application makes
+// exactly one, gives it the main backdrop as its delegate, initialises it and
+// deletes it at exit. It owns the UI-side managers, the sound effects, the pane
+// lists, its own string table and UI resource file, keeps the register of every
+// UI object (managers and panes), passes each message it receives on to its
+// delegate and to the registered objects, and runs every command.
+//
+// A message reaches, in this order: the delegate; the UI manager's own case;
+// the registered objects from the most recently registered to the first, until
+// one answers 2. Broadcasts may nest (a handler sends another message), and
+// objects may register or unregister from inside a handler: an object removed
+// while any broadcast runs only has its entry emptied, and empty entries are
+// dropped by the outermost walk alone, so no walk ever sees its entries move.
+// Main thread only.
+#include <cstdint>
+
+#include "app/ui/command_table.h"
+#include "app/ui/ui_base_object.h"
+#include "app/ui/ui_managers.h"
+#include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/folder_ref.h"
+#include "framework/core/path.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/string_table.h"
+#include "framework/core/wide_string.h"
+
+class CKDWSound;
+struct StreamRecord;
+
+// Four-character codes of the layout modes.
+inline constexpr uint32_t kLayoutPods = 0x706F6473u;  // 'pods'
+inline constexpr uint32_t kLayoutTray = 0x74726179u;  // 'tray'
+
+// The message string id of a failed command's result: the application's text
+// 1010000 + code for the framework's codes 1 to 31, else the result itself.
+uint32_t CommandResultStringId(ResultCode result);
+
+// The folder of the chosen language. The language is chosen by the
+// application's resource loading; until that exists there is none, and the
+// answer is 6.
+ResultCode GetLanguageFolder(vCFolderRef* folder);
+
+class CTN3UIManager : public vCCmdTarget {
+ public:
+  static constexpr uint32_t kFirstToolId = 4900;
+  static constexpr int32_t kMaxModalEnds = 100;
+
+  CTN3UIManager();
+  ~CTN3UIManager() override;
+  CTN3UIManager(const CTN3UIManager&) = delete;
+  CTN3UIManager& operator=(const CTN3UIManager&) = delete;
+
+  // ---- start-up and shutdown ----
+  // Persisted values, toolbox, settings, sounds, UI resources, managers and the
+  // layout; the first failure ends it with its result.
+  ResultCode Initialise();
+  ResultCode LoadUIResources();
+  // Makes every manager still missing, in a fixed order, initialising each right
+  // after it is made; 24 when one cannot be made or its initialisation fails.
+  ResultCode CreateManagers();
+  ResultCode CreateStartupPanes();
+  // Takes the interface down once (later calls answer 0 at once); always 0.
+  ResultCode Shutdown();
+
+  // ---- the register of UI objects ----
+  // 6 for none; an object already registered stays once. 0.
+  ResultCode RegisterUIObject(CTN3UIBaseObject* object);
+  // 6 for none; 0 also when the object is not registered.
+  ResultCode UnregisterUIObject(CTN3UIBaseObject* object);
+  const vCArray<CTN3UIBaseObject*>& GetRegister() const { return register_; }
+  int32_t GetBroadcastDepth() const { return broadcast_depth_; }
+
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                           int32_t set) override;
+
+  // ---- commands ----
+  // Sends the pre-command notice, routes the id by its signed value to one of
+  // the three handlers and reports a result other than 0 and 2 once. Always 0.
+  ResultCode ExecuteCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget* sender, int32_t reserved);
+  // The index (0 to 26) of an id exempt from the notice; else the notice's send
+  // result.
+  int32_t PrepareCommand(CommandId id);
+  // The three handlers. The main and tool handlers run the named and internal
+  // commands; the stream handler runs the seven commands that import from a
+  // stream record and does nothing (0) for any other id.
+  virtual ResultCode RunMainCommand(CommandId id, vCCmdTarget* sender);
+  virtual ResultCode RunToolCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget* sender);
+  virtual ResultCode RunStreamCommand(CommandId id, int32_t low, int32_t high);
+
+  // ---- file and resource commands (a stream record, or none to ask the user) ----
+  virtual ResultCode ImportFile(vCCmdTarget* sender, StreamRecord* record);
+  virtual ResultCode ImportImageToLayer(StreamRecord* record);
+  virtual ResultCode LoadTracingImage(StreamRecord* record);
+  virtual ResultCode LoadCustomColourPicker(StreamRecord* record);
+  virtual ResultCode LoadStencilFile(StreamRecord* record);
+
+  // ---- texts ----
+  // The UI string table's text of the id (part 0); empty without a table or
+  // when the text is missing (begins with "%%").
+  vCString LoadStringById(uint32_t id) const;
+  // Takes a table made by Create (the UI resources load it).
+  void SetStringTable(vCStringTable* table);
+  vCStringTable* GetStringTable() const { return string_table_; }
+
+  // ---- interface state ----
+  // 'pods' or 'tray' (any other value is 'pods'); nothing when unchanged or
+  // while the panels are hidden. With refresh the backdrop redraws.
+  ResultCode SetLayoutMode(uint32_t mode, int32_t refresh);
+  uint32_t GetLayoutMode() const { return layout_mode_; }
+  // Stores the lighting mode and announces a change with kUILightingMode.
+  void SetUILightingMode(int32_t mode);
+  int32_t GetUILightingMode() const { return ui_lighting_mode_; }
+  int32_t GetSoundSwitch() const { return sound_switch_; }
+  void SetSoundSwitch(int32_t on) { sound_switch_ = on != 0 ? 1 : 0; }
+  uint32_t GetInterfaceTint() const { return interface_tint_; }
+  int32_t GetTabletFlag(int32_t which) const { return tablet_flags_[which != 0 ? 1 : 0]; }
+  int32_t GetSwatchDisplayMode() const { return swatch_display_mode_; }
+  uint32_t GetCurrentToolId() const { return current_tool_id_; }
+  int32_t IsShutDown() const { return shut_down_; }
+
+  // ---- the delegate and the members ----
+  void SetDelegate(vCCmdTarget* backdrop) { delegate_ = backdrop; }
+  vCCmdTarget* GetDelegate() const { return delegate_; }
+  CKDWSound* GetSound() const { return sound_; }
+  CTN3PersistencyManager* GetPersistencyManager() const { return persistency_manager_; }
+  CTN4Toolbox* GetToolbox() const { return toolbox_; }
+  CTN3CanvasPresetManager* GetCanvasPresetManager() const { return canvas_preset_manager_; }
+  CTN3PresetManager* GetPresetManager() const { return preset_manager_; }
+  CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
+  const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
+
+  // ---- services of the panes and prompts ----
+  // Each does nothing and answers 0 while panes, prompts and sticker sheets do
+  // not exist.
+  CTN5Pane* GetPane(int32_t pane_id);
+  ResultCode RestoreOpenPanes();
+  void HideUnderPoint(int32_t x, int32_t y);
+  void RestoreHiddenPanes();
+  ResultCode HandleSavePromptResult(uint32_t message, int64_t pending_action);
+  ResultCode CompleteStringPrompt(vCCmdTarget* sender, const vCString& text);
+  ResultCode CompletePointInput(vCCmdTarget* sender, int32_t x, int32_t y);
+  ResultCode CompleteYesNoDialog(vCCmdTarget* sender, int64_t answer);
+  ResultCode AskYesNo(uint32_t message);
+  vCCmdTarget* FindFloatingStickerSheet(int64_t sheet);
+  void CloseFloatingStickerSheet(int64_t sheet);
+  void ShowFloatingStickerSheet(int64_t sheet);
+
+ protected:
+  // Calls every registered object with the message, last registered first,
+  // until one answers 2.
+  void Broadcast(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  // Calls every registered object with the message, first registered first.
+  void NotifyInOrder(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+
+ private:
+  // The message table's own cases. Answers 1 when the message ends there, with
+  // its result in *result.
+  int32_t HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
+                        ResultCode* result);
+  void AnnounceCurrentTool(int32_t low, int32_t high);
+  // The tool id's select-tool command, kNoCommand outside the tools.
+  static CommandId ToolIdToCommand(int64_t tool_id);
+  void CloseModalWidgets();
+  void ReportResourceFailure(uint32_t text_id);
+  ResultCode CreateSound();
+  // Copies a persisted record into value when it is present; answers whether it was.
+  bool ReadPersisted(uint32_t record_id, void* value, int32_t size) const;
+
+  vCCmdTarget* delegate_ = nullptr;
+  vCStringTable* string_table_ = nullptr;
+  vCFile ui_file_;
+  ResourceFileIndex* ui_index_ = nullptr;
+
+  vCArray<CTN3UIBaseObject*> register_;
+  // How many broadcasts are walking the register, nested ones included.
+  int32_t broadcast_depth_ = 0;
+  int32_t shut_down_ = 0;
+
+  CTN3ReferenceManager* reference_manager_ = nullptr;
+  CTN3PersistencyManager* persistency_manager_ = nullptr;
+  CTN3MenuManager* menu_manager_ = nullptr;
+  CTN2CursorManager* cursor_manager_ = nullptr;
+  CTN3FileLocationManager* file_location_manager_ = nullptr;
+  CTN3PanelStateManager* panel_state_manager_ = nullptr;
+  CTN3ShortcutManager* shortcut_manager_ = nullptr;
+  CTN3DropManager* drop_manager_ = nullptr;
+  CTN3PodManager* pod_manager_ = nullptr;
+  CKDWSound* sound_ = nullptr;
+  CTN3PresetManager* preset_manager_ = nullptr;
+  CTN3FrisketManager* frisket_manager_ = nullptr;
+  CTN3CustomPickerManager* custom_picker_manager_ = nullptr;
+  CTN3CanvasPresetManager* canvas_preset_manager_ = nullptr;
+  CTN3SwatchManager* swatch_manager_ = nullptr;
+  CTN4PatternManager* pattern_manager_ = nullptr;
+  CTN5BrushBitmapManager* brush_bitmap_manager_ = nullptr;
+  CTN4Workbench* workbench_ = nullptr;
+  CTN4Toolbox* toolbox_ = nullptr;
+
+  CTN3UIBaseObject* spotlight_editor_ = nullptr;
+  vCCmdTarget* pending_script_ = nullptr;
+  CTN3UIBaseObject* tool_tip_ = nullptr;
+  CStickerImportDlg* sticker_import_dialog_ = nullptr;
+
+  vCArray<CTN5Pane*> panes_;
+  vCArray<CTN3UIBaseObject*> closed_panes_;
+  vCFRef last_used_folder_;
+  vCArray<vCString> settings_strings_;
+
+  uint32_t current_tool_id_ = kFirstToolId;
+  int32_t main_window_width_ = 1280;
+  int32_t main_window_height_ = 1024;
+  int32_t tablet_flags_[2] = {0, 0};
+  uint32_t interface_tint_ = 0xFFD3FF4Cu;
+  int32_t kept_value_1_ = 0;
+  int32_t kept_value_2_ = 1;
+  int32_t swatch_display_mode_ = 0;
+  int32_t large_layer_display_ = 0;
+  int32_t sound_switch_ = 1;
+
+  vCArray<CTN3PanelHideData*> hide_areas_;
+  vCArray<CTN5Pane*> hidden_panes_;
+  vCArray<CTN5Pane*> hide_list_3_;
+  vCArray<CTN5Pane*> hide_list_4_;
+
+  uint32_t layout_mode_ = 0;
+  int32_t panels_hidden_ = 0;
+  int32_t ui_lighting_mode_ = 0;
+  int32_t keep_solo_ = 0;
+};
