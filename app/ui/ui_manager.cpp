@@ -115,6 +115,8 @@ CTN3UIManager::~CTN3UIManager() {
   last_used_folder_.Clear();
   register_.Free();
   ui_file_.Close();
+  // Sends and registrations after this point find no UI manager.
+  if (GetAppUIManager() == this) SetAppUIManager(nullptr);
 }
 
 // ---- start-up ----

@@ -407,7 +407,28 @@ TEST_F(UIManagerTest, ShutdownTellsEveryObjectOnceAndDestructionTakesTheManagers
   manager->UnregisterUIObject(&a);
   EXPECT_EQ(manager->GetRegister().count, 16);
   delete manager;
+  EXPECT_EQ(GetAppUIManager(), nullptr);
+  EXPECT_EQ(GetGlobalUIManager(), nullptr);
   SetAppUIManager(&manager_);
+}
+
+TEST_F(UIManagerTest, StartupPanesAnnounceTheToolAndReportPanesThatCannotBeMade) {
+  ui_test::AppStrings strings({{0xB2D05ED9u, u"A panel could not be made."}});
+  EXPECT_EQ(manager_.CreateStartupPanes(), kResultSuccess);
+  const std::vector<ui_test::SentMessage> tool = backbone_.Of(ui_msg::kCurrentToolChanged);
+  ASSERT_EQ(tool.size(), 1u);
+  EXPECT_EQ(tool[0].param, 4900);
+  EXPECT_EQ(tool[0].set, 1);
+  // The progress and busy panes come with the pane factory; until then each is
+  // reported and start-up goes on.
+  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[1], u"A panel could not be made."));
+  // A backbone that refuses the tool ends it there.
+  plat::HeadlessDialogs::Reset();
+  backbone_.result = 17;
+  EXPECT_EQ(manager_.CreateStartupPanes(), 17);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
 }
 
 }  // namespace
