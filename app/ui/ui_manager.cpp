@@ -231,6 +231,8 @@ ResultCode CTN3UIManager::LoadUIResources() {
     ReportResourceFailure(kUIResourceFileFailureText);
     return kResultFileReadWriteError;
   }
+  delete ui_index_;
+  ui_index_ = nullptr;
   ResourceFileIndex* index = new ResourceFileIndex();
   if (index != nullptr && index->Read(&ui_file_) != kResultSuccess) {
     delete index;
