@@ -58,7 +58,7 @@ class CTN3UIManager : public vCCmdTarget {
   // Persisted values, toolbox, settings, sounds, UI resources, managers and the
   // layout; the first failure ends it with its result.
   ResultCode Initialise();
-  ResultCode LoadUIResources();
+  virtual ResultCode LoadUIResources();
   // Makes every manager still missing, in a fixed order, initialising each right
   // after it is made; 24 when one cannot be made or its initialisation fails.
   ResultCode CreateManagers();

@@ -394,6 +394,27 @@ TEST_F(UIManagerTest, InitialiseMakesItsManagersInOrderAndStopsAtTheFirstFailure
   EXPECT_EQ(manager_.GetRegister().count, 18);
 }
 
+// UI resources that load, for the steps after them.
+class LoadedResourcesManager : public CTN3UIManager {
+ public:
+  ResultCode LoadUIResources() override { return kResultSuccess; }
+};
+
+TEST(UIManagerInitialise, AFullStartUpEndsWithTheLayoutAndLightingFromTheSettings) {
+  FakeBackbone backbone;
+  LoadedResourcesManager manager;
+  SetAppUIManager(&manager);
+  EXPECT_EQ(manager.Initialise(), kResultSuccess);
+  EXPECT_EQ(manager.GetRegister().count, 18);
+  ASSERT_NE(manager.GetSound(), nullptr);
+  // No settings: the pods layout, lighting mode 0, and the toolbox's default.
+  EXPECT_EQ(manager.GetLayoutMode(), kLayoutPods);
+  EXPECT_EQ(manager.GetUILightingMode(), 0);
+  EXPECT_EQ(manager.GetToolbox()->persisted_value, 183);
+  EXPECT_TRUE(backbone.Of(ui_msg::kStylusStatesFlag).empty());
+  SetAppUIManager(nullptr);
+}
+
 TEST_F(UIManagerTest, ShutdownTellsEveryObjectOnceAndDestructionTakesTheManagersAlong) {
   auto* manager = new CTN3UIManager();
   SetAppUIManager(manager);
