@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/ui/ui_manager.h"
@@ -136,6 +138,42 @@ TEST_F(SoundManagerTest, TheUIManagerMakesTheSoundsWhileItInitialisesAndHandsThe
   ASSERT_EQ(manager_.GetSound()->GetSounds().count, CKDWSound::kEffectCount);
   EXPECT_EQ(manager_.HandleMessage(ui_msg::kPlaySound, nullptr, 1, 0, 1), kResultSuccess);
   EXPECT_EQ(Plays(*manager_.GetSound(), 1), 1);
+}
+
+TEST(SoundManagerResources, TheMainResourceFileHoldsAllSevenEffects) {
+  fake::Reset();
+  CAppBase app;
+  CSoundPlayer player;
+  SetSoundPlayer(&player);
+  std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/system.vrf", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  vCMemFile file;
+  file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+  file.Rewind();
+  ResourceFileIndex index;
+  ASSERT_EQ(index.Read(&file), kResultSuccess);
+  AppResourceFiles files;
+  files.main_file = &file;
+  files.main_index = &index;
+  SetAppResourceFiles(files);
+  {
+    CKDWSound sounds;
+    sounds.LoadSounds();
+    ASSERT_EQ(sounds.GetSounds().count, CKDWSound::kEffectCount);
+    for (int32_t i = 0; i < CKDWSound::kEffectCount; ++i) {
+      SCOPED_TRACE(i);
+      CSound* sound = sounds.GetSounds().data[i];
+      ASSERT_NE(sound, nullptr);
+      EXPECT_EQ(sound->Is16Bit(), 1);
+      EXPECT_EQ(sound->IsStereo(), 0);
+      EXPECT_EQ(sound->GetSampleRate(), 22050);
+      EXPECT_GT(sound->GetDataSize(), 1000u);
+    }
+  }
+  SetAppResourceFiles(AppResourceFiles());
+  SetSoundPlayer(nullptr);
+  fake::Reset();
 }
 
 }  // namespace
