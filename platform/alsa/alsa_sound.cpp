@@ -19,7 +19,21 @@ constexpr const char* kDeviceName = "default";
 // How long a feeding thread waits on the device before it looks at its flags.
 constexpr int kWaitMilliseconds = 20;
 
+// The library reports its troubles on standard error (a machine without a sound
+// card prints several lines at every open); the program writes no such output,
+// and every failure already reaches its caller as a result.
+void QuietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaReports() {
+  static const bool silenced = [] {
+    snd_lib_error_set_handler(&QuietAlsaReport);
+    return true;
+  }();
+  (void)silenced;
+}
+
 snd_pcm_t* OpenPcm(const PcmFormat& format) {
+  SilenceAlsaReports();
   if (format.channels < 1 || format.channels > 2) return nullptr;
   if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return nullptr;
   snd_pcm_t* pcm = nullptr;
@@ -250,6 +264,7 @@ class AlsaWaveOutput : public WaveOutput {
 namespace alsa {
 
 SoundDevice* OpenSoundDevice() {
+  SilenceAlsaReports();
   // The device is only there when a playback PCM opens.
   snd_pcm_t* probe = nullptr;
   if (snd_pcm_open(&probe, kDeviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
