@@ -1,0 +1,233 @@
+#include "app/canvas/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/canvas/renderer.h"
+
+namespace {
+
+int32_t busyCount = 0;
+
+constexpr double kTwoPi = 6.2831855;
+
+inline int32_t Clamp(int32_t value, int32_t limit) {
+  if (value < 0) return 0;
+  return value > limit ? limit : value;
+}
+
+}  // namespace
+
+CCanvas::CCanvas() { layerManager.SetCanvas(this); }
+
+CCanvas::~CCanvas() {
+  DeleteImages();
+  spanMin.SetSize(0, 0);
+  spanMax.SetSize(0, 0);
+}
+
+void CCanvas::DeleteImages() {
+  for (CImageBase** image : {reinterpret_cast<CImageBase**>(&displayImage),
+                             reinterpret_cast<CImageBase**>(&selectionMask),
+                             reinterpret_cast<CImageBase**>(&glowImage),
+                             reinterpret_cast<CImageBase**>(&glowBlurImage)}) {
+    if (*image != nullptr) (*image)->destroy(1);
+    *image = nullptr;
+  }
+}
+
+ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  if (message == kMessageCanvasRedraw) {
+    CTN3Renderer* renderer = GetProgramRenderer();
+    if (renderer == nullptr || displayImage == nullptr) return kResultSuccess;
+    return renderer->RenderRegion(displayImage, this, 1, nullptr, kSelectionWithCheckerboard, nullptr, nullptr);
+  }
+  return vCCmdTarget::HandleMessage(message, sender, low, high, set);
+}
+
+ResultCode CCanvas::AttachToDocument(CDocument* owner) {
+  document = owner;
+  layerManager.SetCanvas(this);
+  return neutralGrain.Resize(4, 4);
+}
+
+ResultCode CCanvas::SetUp(const CProjectInfo& project) {
+  viewRect = Rect{0, 0, project.width, project.height};
+  zoom = 1.0f;
+  rotation = 0.0f;
+  // A painting needs at least one cell in each direction.
+  if (project.width < 1 || project.height < 1) return kResultBadParameter;
+
+  width = project.width;
+  height = project.height;
+  ResultCode code = layerManager.ResetForNewPainting(project);
+  if (code != kResultSuccess) return code;
+
+  DeleteImages();
+  const int32_t glowWidth = width / 2 + 2;
+  const int32_t glowHeight = height / 2 + 2;
+  displayImage = new CImage(width, height);
+  selectionMask = new CImage16(width, height);
+  const int32_t hadSelection = hasSelection;
+  selectionState = 0;
+  hasSelection = 0;
+  if (hadSelection != 0) SendToBackboneFlagged(kMessageSelectionChanged, this, 0, 0);
+  glowImage = new CImage(glowWidth, glowHeight);
+  glowBlurImage = new CImage(glowWidth, glowHeight);
+  for (CImageBase* image : {static_cast<CImageBase*>(displayImage), static_cast<CImageBase*>(selectionMask),
+                            static_cast<CImageBase*>(glowImage), static_cast<CImageBase*>(glowBlurImage)}) {
+    if (image == nullptr || image->HasPixels() == 0) {
+      DeleteImages();
+      return kResultCreateFailed;
+    }
+  }
+
+  if (!spanMin.SetSize(height, 0) || !spanMax.SetSize(height, 0)) return kResultOutOfMemory;
+  std::fill(spanMin.data, spanMin.data + height, INT_MAX);
+  std::fill(spanMax.data, spanMax.data + height, -1);
+  dirtyRowMin = INT_MAX;
+  dirtyRowMax = -1;
+  dirtyColMin = INT_MAX;
+  dirtyColMax = -1;
+
+  if (skipProjectImage == 0 && project.imagePath.IsEmpty()) {
+    code = SendToBackboneFlagged(kMessageNoProjectImage, this, 0, 0);
+    if (code != kResultSuccess) return code;
+  }
+  return HandleMessage(kMessageCanvasRedraw, this, 0, 0, 1);
+}
+
+CLayerBase* CCanvas::GetCurrentLayer() const {
+  const int32_t count = layerManager.GetLayerCount();
+  if (count <= 0) return nullptr;
+  return layerManager.GetLayer(GetCurrentLayerIndex());
+}
+
+int32_t CCanvas::GetCurrentLayerIndex() const {
+  const int32_t count = layerManager.GetLayerCount();
+  if (count <= 0) return 0;
+  return std::clamp(layerManager.GetCurrentIndex(), 0, count - 1);
+}
+
+void CCanvas::SetSelectionFlag(int32_t value) {
+  const int32_t old = hasSelection;
+  hasSelection = value;
+  if (old != value) SendToBackboneFlagged(kMessageSelectionChanged, this, value, 0);
+}
+
+// ---- dirty bookkeeping ----
+
+void CCanvas::AddDirtyRows(int32_t r0, int32_t r1) {
+  if (height <= 0) return;
+  dirtyRowMin = std::min(dirtyRowMin, Clamp(r0, height - 1));
+  dirtyRowMax = std::max(dirtyRowMax, Clamp(r1, height - 1));
+}
+
+void CCanvas::AddDirtySpan(int32_t row, int32_t c0, int32_t c1) {
+  if (height <= 0 || width <= 0 || spanMin.size < height) return;
+  const int32_t y = Clamp(row, height - 1);
+  spanMin.data[y] = std::min(spanMin.data[y], Clamp(c0, width - 1));
+  spanMax.data[y] = std::max(spanMax.data[y], Clamp(c1, width - 1));
+}
+
+void CCanvas::AddDirtyColumns(int32_t c0, int32_t c1) {
+  if (width <= 0) return;
+  dirtyColMin = std::min(dirtyColMin, Clamp(c0, width - 1));
+  dirtyColMax = std::max(dirtyColMax, Clamp(c1, width - 1));
+}
+
+void CCanvas::AddDirtyRect(const Rect& rect) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  AddDirtyRows(rect.top, rect.bottom - 1);
+  AddDirtyColumns(rect.left, rect.right - 1);
+  const int32_t top = std::max(rect.top, 0);
+  const int32_t bottom = std::min(rect.bottom, height);
+  for (int32_t y = top; y < bottom; ++y) AddDirtySpan(y, rect.left, rect.right - 1);
+}
+
+void CCanvas::ResetDirtySpans() {
+  if (dirtyRowMax >= 0 && spanMin.size >= height) {
+    const int32_t last = std::min(dirtyRowMax, height - 1);
+    for (int32_t y = std::max(dirtyRowMin, 0); y <= last; ++y) {
+      spanMin.data[y] = INT_MAX;
+      spanMax.data[y] = -1;
+    }
+  }
+  dirtyRowMin = INT_MAX;
+  dirtyColMin = INT_MAX;
+  dirtyRowMax = -1;
+  dirtyColMax = -1;
+}
+
+// ---- the view mapping ----
+
+namespace {
+
+void RotateAbout(double* x, double* y, double angle, double cx, double cy) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double dx = *x - cx;
+  const double dy = *y - cy;
+  *x = dx * c - dy * s + cx;
+  *y = dx * s + dy * c + cy;
+}
+
+}  // namespace
+
+void CCanvas::CanvasToView(Vec2* point) const {
+  double x = point->x;
+  double y = point->y;
+  if (flipX != 0) x = width - x;
+  if (flipY != 0) y = height - y;
+  x *= zoom;
+  y *= zoom;
+  const double cx = ((viewRect.left + viewRect.right) >> 1) - viewRect.left;
+  const double cy = ((viewRect.top + viewRect.bottom) >> 1) - viewRect.top;
+  RotateAbout(&x, &y, static_cast<double>(rotation) * kTwoPi, cx, cy);
+  point->x = static_cast<float>(x + viewRect.left);
+  point->y = static_cast<float>(y + viewRect.top);
+}
+
+void CCanvas::ViewToCanvas(Vec2* point) const {
+  double x = static_cast<double>(point->x) - viewRect.left;
+  double y = static_cast<double>(point->y) - viewRect.top;
+  const double cx = ((viewRect.left + viewRect.right) >> 1) - viewRect.left;
+  const double cy = ((viewRect.top + viewRect.bottom) >> 1) - viewRect.top;
+  RotateAbout(&x, &y, static_cast<double>(rotation) * -kTwoPi, cx, cy);
+  x /= zoom;
+  y /= zoom;
+  if (flipX != 0) x = width - x;
+  if (flipY != 0) y = height - y;
+  point->x = static_cast<float>(x);
+  point->y = static_cast<float>(y);
+}
+
+void CCanvas::SetZoom(float z) {
+  // Without a view widget only the scale is kept; placing the view rectangle
+  // belongs to the view.
+  zoom = z;
+}
+
+void CCanvas::SetRotation(float r) {
+  float turns = std::fmod(r, 1.0f);
+  if (turns < 0.0f) turns += 1.0f;
+  if (turns >= 1.0f) turns = 0.0f;
+  rotation = turns;
+}
+
+// ---- busy guard ----
+
+CanvasBusyGuard::CanvasBusyGuard(CCanvas* canvas) : canvas_(canvas) {
+  ++busyCount;
+  if (canvas_ != nullptr) canvas_->busy = 1;
+}
+
+CanvasBusyGuard::~CanvasBusyGuard() {
+  --busyCount;
+  if (busyCount <= 0) {
+    busyCount = 0;
+    if (canvas_ != nullptr) canvas_->busy = 0;
+  }
+}
+
+int32_t GetCanvasBusyCount() { return busyCount; }

@@ -1,0 +1,134 @@
+#pragma once
+// The painting surface of one document: its layers (through the embedded
+// layer manager), the images the renderer draws into, the selection mask, the
+// record of which rows and columns changed since the last redraw, and the view
+// state that places the canvas in its widget (zoom, rotation, mirroring,
+// position).
+//
+// The dirty bookkeeping is also called from the tools' work items during a
+// stroke; those hold their tool's stroke lock while they mark, so the canvas
+// takes none. Everything else runs on the main thread.
+#include <climits>
+#include <cstdint>
+
+#include "app/canvas/layer_manager.h"
+#include "app/canvas/layer_services.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+#include "framework/core/mem_block.h"
+#include "framework/core/result_codes.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
+
+class CDocument;
+
+// Messages of the canvas.
+enum : uint32_t {
+  kMessageCanvasRedraw = 0xFF001001,        // a full redraw of the canvas
+  kMessageSelectionChanged = 0xFF00112D,    // to the backbone: the selection flag changed
+  kMessageNoProjectImage = 0xFF000031,      // to the backbone: a new painting without image file
+  kMessageProjectImageFile = 0xFF00002C,    // to the backbone: the open project image file
+  kMessageProjectImageLoaded = 0xFF00002E,  // to the backbone: the project image was handed over
+};
+
+class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
+ public:
+  CCanvas();
+  ~CCanvas() override;
+  CCanvas(const CCanvas&) = delete;
+  CCanvas& operator=(const CCanvas&) = delete;
+
+  // 0xFF001001 redraws the whole canvas through the program's renderer.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // Stores the document, points the layer manager at this canvas and sizes
+  // the neutral grain to 4 x 4.
+  virtual ResultCode AttachToDocument(CDocument* document);
+  virtual int32_t GetSkipProjectImage() { return skipProjectImage; }
+  virtual void SetSkipProjectImage(int32_t value) { skipProjectImage = value; }
+  // Rebuilds the canvas for a painting of the description's size: 6 when
+  // the width or the height is below 1, 24 when an image cannot be made, 5
+  // when the span arrays cannot grow; the layer manager's, the project
+  // image's and the final redraw's failures are answered.
+  virtual ResultCode SetUp(const CProjectInfo& project);
+
+  // ---- the layer manager's view of the canvas ----
+  int32_t GetCanvasWidth() override { return width; }
+  int32_t GetCanvasHeight() override { return height; }
+  int32_t GetCanvasFlag() override { return canvasFlag_; }
+  void SetCanvasFlag(int32_t flag) override { canvasFlag_ = flag; }
+  CImage16* GetActiveSelectionMask() override { return hasSelection != 0 ? selectionMask : nullptr; }
+  CLayerManager* GetLayerManager() override { return &layerManager; }
+
+  // The layer at the current index clamped into the list; null without layers.
+  CLayerBase* GetCurrentLayer() const;
+  int32_t GetCurrentLayerIndex() const;
+
+  // Sends 0xFF00112D with the new value when it changes.
+  void SetSelectionFlag(int32_t value);
+
+  // ---- dirty bookkeeping; rows and columns are clamped into the canvas ----
+  void AddDirtyRows(int32_t r0, int32_t r1);
+  // The row range is the caller's to add.
+  void AddDirtySpan(int32_t row, int32_t c0, int32_t c1);
+  void AddDirtyColumns(int32_t c0, int32_t c1);
+  // Rows, spans and columns of a rectangle (right and bottom exclusive).
+  void AddDirtyRect(const Rect& rect);
+  void ResetDirtySpans();
+
+  // ---- the view mapping, in the coordinates of the view's container ----
+  void CanvasToView(Vec2* point) const;
+  void ViewToCanvas(Vec2* point) const;
+  void SetZoom(float z);
+  // Kept in [0, 1).
+  void SetRotation(float r);
+
+  // ---- fields ----
+  CDocument* document = nullptr;
+  int32_t skipProjectImage = 0;
+  float pressure = 0.0f;
+  int32_t width = 0;
+  int32_t height = 0;
+  float zoom = 1.0f;
+  float rotation = 0.0f;
+  CImage* displayImage = nullptr;
+  CImage* glowImage = nullptr;
+  CImage* glowBlurImage = nullptr;
+  CImage16* selectionMask = nullptr;
+  int32_t strokeActive = 0;
+  CMemBlockT<int32_t> spanMin;
+  CMemBlockT<int32_t> spanMax;
+  int32_t dirtyRowMin = INT_MAX;
+  int32_t dirtyRowMax = -1;
+  int32_t dirtyColMin = INT_MAX;
+  int32_t dirtyColMax = -1;
+  int32_t pressAllowed = 1;
+  Rect viewRect;
+  int32_t busy = 0;
+  int32_t flipX = 0;
+  int32_t flipY = 0;
+  CImage8 neutralGrain;
+  int32_t selectionState = 0;
+  int32_t hasSelection = 0;
+  int32_t paintBlocked = 0;
+  CLayerManager layerManager;
+  int32_t reliefSwitch = 1;
+  // The tool id of the current tool; 0 without one.
+  int32_t currentToolId = 0;
+
+ private:
+  void DeleteImages();
+  int32_t canvasFlag_ = 1;
+};
+
+// While one lives the canvas's busy word is 1; counted program-wide.
+class CanvasBusyGuard {
+ public:
+  explicit CanvasBusyGuard(CCanvas* canvas);
+  ~CanvasBusyGuard();
+  CanvasBusyGuard(const CanvasBusyGuard&) = delete;
+  CanvasBusyGuard& operator=(const CanvasBusyGuard&) = delete;
+
+ private:
+  CCanvas* canvas_;
+};
+int32_t GetCanvasBusyCount();

@@ -1,0 +1,984 @@
+// Region rendering: every visible layer of a canvas composited row by row over
+// the paper and its surface image, the relief heights of paint and paper
+// built beside them, every pixel lit, and the result written into the
+// display image. Only dirty rows and, in them, each row's dirty span are
+// composited and lit; heights are built one column wider on each side,
+// because the normal needs the neighbours. Rows are split into bands that run
+// on the job group; each band writes only its own rows, its own scratch and
+// its own group row buffers, so any number of bands gives the pixels of one.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/layer_effect_compositor.h"
+#include "app/canvas/over_pixels.h"
+#include "app/canvas/paint_layer.h"
+#include "app/canvas/renderer.h"
+#include "framework/imaging/bands.h"
+#include "framework/imaging/gamma_mix.h"
+#include "framework/imaging/gamma_tables.h"
+
+namespace {
+
+constexpr int32_t kMinBandRows = 8;
+constexpr int32_t kMinGlowBandRows = 4;
+constexpr uint32_t kSeedStep = 1640531527u;
+
+inline uint32_t Ch(CPixel p, int shift) { return (p >> shift) & 0xFFu; }
+
+// The default function of the renderer's blend variant (straight-alpha
+// source-over in linear light), inlined for the rows of normal layers, which
+// are most rows. It must stay equal to GetDefaultBlendFunction(2).
+inline CPixel OverLinearInline(CPixel dest, CPixel src) {
+  const uint32_t srcA = (src >> 24) * 257u;
+  const uint32_t destA = (dest >> 24) * 257u;
+  if (srcA == 0u) return dest;
+  if (srcA == 0xFFFFu || destA == 0u) return src;
+  const uint16_t* toLinear = Gamma8To12;
+  const uint8_t* fromLinear = Gamma12To8;
+  CPixel out;
+  if (destA == 0xFFFFu) {
+    out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t ls = toLinear[(src >> shift) & 0xFFu];
+      const uint32_t ld = toLinear[(dest >> shift) & 0xFFu];
+      const uint32_t l = ls >= ld ? ld + (((ls - ld) * srcA + 0x7FFFu) >> 16) : ld - (((ld - ls) * srcA + 0x7FFFu) >> 16);
+      out |= static_cast<uint32_t>(fromLinear[l]) << shift;
+    }
+    return out;
+  }
+  const uint32_t outA = 0xFFFFu - (((0xFFFFu - destA) * (0xFFFFu - srcA)) >> 16);
+  const uint32_t destWeight = ((0x10000u - srcA) * destA) >> 16;
+  out = (outA >> 8) << 24;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t ls = toLinear[(src >> shift) & 0xFFu];
+    const uint32_t ld = toLinear[(dest >> shift) & 0xFFu];
+    out |= static_cast<uint32_t>(fromLinear[(ls * srcA + ld * destWeight) / outA]) << shift;
+  }
+  return out;
+}
+
+// A signed move of a toward b by w on 256, rounded.
+inline int32_t MoveToward(int32_t a, int32_t b, uint32_t w) {
+  if (a > b) return a - static_cast<int32_t>((static_cast<int64_t>(a - b) * w + 127) >> 8);
+  return a + static_cast<int32_t>((static_cast<int64_t>(b - a) * w + 127) >> 8);
+}
+
+inline uint32_t AlphaWeight(uint32_t alpha) { return (alpha * 4227199u) >> 22; }
+
+uint32_t Round255(float value) {
+  const long v = std::lround(value);
+  return static_cast<uint32_t>(std::clamp<long>(v, 0, 255));
+}
+
+uint32_t OpacityLevel(float opacity, float factor) {
+  const long k = std::lround(static_cast<double>(opacity) * 256.0 * static_cast<double>(factor));
+  return static_cast<uint32_t>(std::clamp<long>(k, 0, 256));
+}
+
+// The transit curve's factor 0..1 for coverage f above the threshold.
+float CurveFactor(const TransitCurve& curve, float f) {
+  const float t = curve.threshold;
+  const float e1 = t + (1.0f - t) * curve.riseFraction;
+  const float e2 = e1 + (1.0f - e1) * curve.plateauFraction;
+  const float e3 = e2 + (1.0f - e2) * curve.fallFraction;
+  if (f < e1) return (f - t) / (e1 - t);
+  if (f < e2) return 1.0f;
+  if (f < e3) return 1.0f - ((f - e2) / (e3 - e2)) * (1.0f - curve.floorLevel);
+  return curve.floorLevel;
+}
+
+// The cells of row y of a map from column x to the end of x's tile; null in
+// a missing tile. Index with x & 127.
+inline const CPaintCell* TileRowCells(CPaintCellMap* map, int32_t columns, int32_t x, int32_t y) {
+  CPaintCellMap::CPaintCellTile* tile = map->GetTileLocked(TileIndexOf(x, y, columns), 1);
+  if (tile == nullptr || tile->GetCells() == nullptr) return nullptr;
+  return tile->GetCells() + (y & kTileMask) * kTileSize;
+}
+
+inline const uint8_t* TransitRow(CPaintCellMap* map, int32_t columns, int32_t x, int32_t y, int32_t bytes) {
+  CTransitTile* tile = map->GetTransitTileLocked(TileIndexOf(x, y, columns), 1);
+  if (tile == nullptr || tile->GetPixels() == nullptr) return nullptr;
+  return tile->GetPixels() + static_cast<size_t>((y & kTileMask) * kTileSize) * bytes;
+}
+
+constexpr CPaintCell kEmptyCell{0, 0, 0, 0};
+
+// What every row of a band shares.
+struct BandSetup {
+  CCanvas* canvas = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t whole = 0;
+  int32_t relief = 0;
+  LayerSelection selection = 0;
+  int32_t solo = -1;
+  int32_t firstLayer = 0;
+  int32_t lastLayer = -1;
+  int32_t opaque = 0;
+  int32_t drawBackground = 0;
+  int32_t drawPaperRelief = 0;
+  uint32_t au = 0;
+  CPixel paperColour = 0;
+  ShineWord paperShine = 0;
+  // Surface image.
+  CImage* surface = nullptr;
+  int32_t surfaceTiled = 0;
+  int32_t surfaceStep = 65536;
+  int32_t surfaceOx = 0;
+  int32_t surfaceOy = 0;
+  uint32_t surfaceLevel = 0;
+  // Paper grain.
+  CImage8* grain = nullptr;
+  int32_t grainStep = 65536;
+  int32_t grainOx = 0;
+  int32_t grainOy = 0;
+  int32_t depth = 0;
+  // Curvature of the relief normal.
+  double kx = 0.0;
+  double ky = 0.0;
+  // Height columns.
+  int32_t hc0 = 0;
+  int32_t hc1 = -1;
+  // Transit preview paint.
+  CPixel currentColour = 0xFF000000u;
+  uint32_t transitGloss = 150;
+  uint32_t transitMetal = 0;
+};
+
+// Per row: the paint layer's height for row yy over the height columns.
+void HeightPass(const BandSetup& s, CLayer* layer, uint32_t level, int32_t yy, int32_t* heights) {
+  CPaintCellMap* map = &layer->cells;
+  const int32_t columns = map->GetTileColumns();
+  const int32_t bump = layer->bumpBlendMode;
+  const bool transit = bump == 1 && map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
+  const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
+  const float strength = map->GetTransitStrength();
+  for (int32_t x = s.hc0; x <= s.hc1;) {
+    const int32_t end = std::min(s.hc1, x | kTileMask);
+    const CPaintCell* cells = TileRowCells(map, columns, x, yy);
+    const uint8_t* transitCells = transit ? TransitRow(map, columns, x, yy, transitBytes) : nullptr;
+    if (cells == nullptr && transitCells == nullptr) {
+      x = end + 1;
+      continue;
+    }
+    for (; x <= end; ++x) {
+      const CPaintCell& cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
+      uint32_t cov = (level * (cell.colour >> 24)) >> 8;
+      const int32_t t = cell.height;
+      if (transitCells != nullptr) {
+        uint32_t f;
+        if (transitBytes == 4) {
+          f = (reinterpret_cast<const uint32_t*>(transitCells)[x & kTileMask] >> 24) * 257u;
+        } else {
+          f = reinterpret_cast<const uint16_t*>(transitCells)[x & kTileMask];
+        }
+        if (f > 0) {
+          const uint32_t scaled = static_cast<uint32_t>(std::lround(static_cast<double>(f) * strength));
+          cov = cov + static_cast<uint32_t>((static_cast<uint64_t>(level - cov) * scaled) >> 16);
+        }
+      }
+      if (cov == 0 && bump != 1) continue;
+      const int32_t value = static_cast<int32_t>(cov) * t;
+      int32_t& h = heights[x];
+      switch (bump) {
+        case 1: h = BumpWeighted(h, value, cov > 255 ? 255 : cov); break;
+        case 2: h = static_cast<int32_t>(static_cast<uint32_t>(h) + static_cast<uint32_t>(value)); break;
+        default: h = h > value ? h : value; break;
+      }
+    }
+  }
+}
+
+// The transit preview of one cell: the stroke's pending paint laid on as the
+// commit at the stroke's end will lay it.
+inline void PreviewTransit(const BandSetup& s, CPaintCell* cell, CPaintCellMap* map, const uint8_t* transitCells,
+                           int32_t transitBytes, int32_t x, int32_t keep, CellColourMixer mixer) {
+  const float strength = map->GetTransitStrength();
+  uint32_t k = 0;
+  CPixel paint = 0;
+  if (transitBytes == 4) {
+    const uint32_t t = reinterpret_cast<const uint32_t*>(transitCells)[x & kTileMask];
+    if ((t >> 24) == 0) return;
+    const uint64_t scale = static_cast<uint64_t>(std::max(0.0f, std::nearbyint(strength * 256.0f)));
+    k = static_cast<uint32_t>(std::min<uint64_t>(255, (scale * (t >> 8)) >> 24));
+    paint = (t & 0x00FFFFFFu) | (k << 24);
+  } else {
+    const uint32_t value = reinterpret_cast<const uint16_t*>(transitCells)[x & kTileMask];
+    if (value == 0) return;
+    if (map->IsTransitCurveOn() != 0) {
+      const float f = static_cast<float>(value) / 65535.0f;
+      const TransitCurve& curve = map->GetTransitCurve();
+      if (f <= curve.threshold) return;
+      k = static_cast<uint32_t>(std::max(0.0f, std::nearbyint(CurveFactor(curve, f) * 256.0f * strength)));
+    } else {
+      k = static_cast<uint32_t>(std::max(0.0f, std::nearbyint(static_cast<float>(value) * strength / 255.9961f)));
+    }
+    if (k == 0) return;
+    const uint32_t alpha = static_cast<uint32_t>((static_cast<uint64_t>((s.currentColour >> 8) & 0xFFFF0000u) * k) >> 24) & 0xFFu;
+    paint = (s.currentColour & 0x00FFFFFFu) | (alpha << 24);
+  }
+  if (k == 0) return;
+  CPixel mixed = 0;
+  mixer(&mixed, cell->colour, paint, &ProgramGammaTable);
+  cell->colour = keep != 0 ? (cell->colour & 0xFF000000u) | (mixed & 0x00FFFFFFu) : mixed;
+  cell->metal = static_cast<uint8_t>(CellStep(cell->metal, s.transitMetal, k > 256 ? 256 : k));
+  cell->gloss = static_cast<uint8_t>(CellStep(cell->gloss & 0xFEu, s.transitGloss, k > 256 ? 256 : k) & 0xFEu);
+}
+
+inline void MoveShine(ShineWord* shine, const CPaintCell& cell, uint32_t level) {
+  const uint32_t alpha = cell.colour >> 24;
+  if (alpha == 0) return;
+  const int32_t h = static_cast<int32_t>(((alpha * 257 + alpha / 2) * level) >> 16);
+  if (h == 0) return;
+  const int32_t gloss = static_cast<int32_t>((*shine >> 16) & 0xFFu);
+  const int32_t reflect = static_cast<int32_t>(*shine & 0xFFu);
+  const int32_t g = gloss + (((static_cast<int32_t>(cell.gloss & 0xFEu) - gloss) * h) >> 8);
+  const int32_t r = reflect + (((static_cast<int32_t>(cell.metal) - reflect) * h) >> 8);
+  *shine = (static_cast<uint32_t>(g & 0xFF) << 16) | static_cast<uint32_t>(r & 0xFF);
+}
+
+// Per row: the paint layer's colour and shine for row y over x0..x1.
+void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t y, int32_t x0, int32_t x1,
+                CPixel* out, ShineWord* shine) {
+  CPaintCellMap* map = &layer->cells;
+  const int32_t columns = map->GetTileColumns();
+  const bool transit = map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
+  const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
+  const CellColourMixer mixer = map->GetColourMixer() != nullptr ? map->GetColourMixer() : &GammaMixPixel;
+  const LayerBlendModeId mode = layer->blendMode;
+  const bool copy = index == s.solo && s.opaque == 0;
+  const LayerBlendFunction function = GetBlendFunction(mode, 2);
+  const bool inlineOver = !copy && function == GetDefaultBlendFunction(2);
+  const bool dissolve = mode == kLayerBlendDissolve;
+  const uint32_t seedBase = static_cast<uint32_t>(layer->GetWidth()) * static_cast<uint32_t>(y) -
+                            static_cast<uint32_t>(index) * kSeedStep;
+
+  LayerEffectCompositor compositor;
+  compositor.Begin(&layer->effects, Rect{x0, y, x1 + 1, y + 1}, 0, 0, mode, 2);
+  const bool effects = compositor.anyEffect != 0;
+
+  for (int32_t x = x0; x <= x1;) {
+    const int32_t end = std::min(x1, x | kTileMask);
+    const CPaintCell* cells = TileRowCells(map, columns, x, y);
+    const uint8_t* transitCells = transit ? TransitRow(map, columns, x, y, transitBytes) : nullptr;
+    if (cells == nullptr && transitCells == nullptr && !effects) {
+      x = end + 1;
+      continue;
+    }
+    if (cells != nullptr && transitCells == nullptr && !effects && inlineOver) {
+      // The common row: plain cells of a normal layer.
+      for (; x <= end; ++x) {
+        const CPaintCell& cell = cells[x & kTileMask];
+        const uint32_t alpha = (((cell.colour >> 8) * level) >> 24) & 0xFFu;
+        if (alpha == 0) continue;
+        MoveShine(&shine[x], cell, level);
+        out[x] = OverLinearInline(out[x], (cell.colour & 0x00FFFFFFu) | (alpha << 24));
+      }
+      continue;
+    }
+    for (; x <= end; ++x) {
+      CPaintCell cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
+      if (transitCells != nullptr) {
+        PreviewTransit(s, &cell, map, transitCells, transitBytes, x, layer->preserveTransparency, mixer);
+      }
+      MoveShine(&shine[x], cell, level);
+      const uint32_t seed = seedBase + static_cast<uint32_t>(x);
+      if (effects) {
+        compositor.CompositeCell(&out[x], cell.colour, level, seed, 0, 1);
+        continue;
+      }
+      const CPixel scaled = ScaleAlphaByLevel(cell.colour, level);
+      if ((scaled >> 24) == 0) continue;
+      if (copy) {
+        out[x] = scaled;
+      } else if (inlineOver) {
+        out[x] = OverLinearInline(out[x], scaled);
+      } else {
+        if (dissolve) MixSeed = seed;
+        out[x] = function(out[x], scaled, &ProgramGammaTable);
+      }
+    }
+  }
+  compositor.End();
+}
+
+void PaperReliefRow(const BandSetup& s, int32_t yy, int32_t* heights) {
+  CImNav8 grain(s.grain);
+  if (grain.IsValid() == 0 || grain.GetWidth() <= 0 || grain.GetHeight() <= 0) return;
+  const int64_t gw = grain.GetWidth();
+  const int64_t gh = grain.GetHeight();
+  int64_t ty = (static_cast<int64_t>(s.grainOy + yy) * s.grainStep) % (gh * 65536);
+  if (ty < 0) ty += gh * 65536;
+  const int32_t r0 = static_cast<int32_t>(ty >> 16);
+  const int32_t r1 = r0 + 1 < gh ? r0 + 1 : 0;
+  const uint32_t fy = static_cast<uint32_t>(ty >> 8) & 255u;
+  const uint8_t* row0 = grain.GetRow(r0);
+  const uint8_t* row1 = grain.GetRow(r1);
+  const int64_t wrap = gw * 65536;
+  int64_t tx = (static_cast<int64_t>(s.grainOx + s.hc0) * s.grainStep) % wrap;
+  if (tx < 0) tx += wrap;
+  const uint32_t w = AlphaWeight(s.au);
+  for (int32_t x = s.hc0; x <= s.hc1; ++x) {
+    const int32_t c0 = static_cast<int32_t>(tx >> 16);
+    const int32_t c1 = c0 + 1 < gw ? c0 + 1 : 0;
+    const uint32_t fx = static_cast<uint32_t>(tx >> 8) & 255u;
+    const uint32_t top = CellStep(row0[c0], row0[c1], fx);
+    const uint32_t bottom = CellStep(row1[c0], row1[c1], fx);
+    int32_t texel = static_cast<int32_t>(CellStep(top, bottom, fy));
+    if (s.depth < 0) texel -= 255;
+    heights[x] = MoveToward(heights[x], s.depth * texel, w);
+    tx += s.grainStep;
+    if (tx >= wrap) tx -= wrap;
+  }
+}
+
+void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out, ShineWord* shine) {
+  if (s.surface == nullptr) {
+    std::fill(out + x0, out + x1 + 1, s.paperColour);
+  } else {
+    CImNav nav(s.surface);
+    if (nav.IsValid() == 0 || nav.GetWidth() <= 0 || nav.GetHeight() <= 0) {
+      std::fill(out + x0, out + x1 + 1, s.paperColour);
+    } else {
+      const int32_t iw = nav.GetWidth();
+      const int32_t ih = nav.GetHeight();
+      for (int32_t x = x0; x <= x1; ++x) {
+        CPixel p;
+        if (s.surfaceTiled != 0) {
+          int32_t sx = (x + s.surfaceOx) % iw;
+          int32_t sy = (y + s.surfaceOy) % ih;
+          if (sx < 0) sx += iw;
+          if (sy < 0) sy += ih;
+          p = nav.GetRow(sy)[sx];
+        } else {
+          const int64_t sx = static_cast<int64_t>(x + s.surfaceOx) * s.surfaceStep;
+          const int64_t sy = static_cast<int64_t>(y + s.surfaceOy) * s.surfaceStep;
+          nav.SampleWrapped(&p, static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+        }
+        p = ScaleAlphaByLevel(p, s.surfaceLevel);
+        CPixel c = OverPlain(p, s.paperColour | 0xFF000000u);
+        if (s.opaque == 0) c = ScaleAlphaByLevel(c, s.au + 1);
+        out[x] = c;
+      }
+    }
+  }
+  std::fill(shine + x0, shine + x1 + 1, s.paperShine);
+}
+
+void CheckerRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out) {
+  const int32_t yy = y + s.height / 2;
+  for (int32_t x = x0; x <= x1; ++x) {
+    const CPixel p = out[x];
+    const uint32_t alpha = p >> 24;
+    if (alpha == 255) continue;
+    const CPixel square = (((x + s.width / 2) ^ yy) & 8) != 0 ? 0xFFF0F0F0u : 0xFFE0E0E0u;
+    if (alpha == 0) {
+      out[x] = square;
+      continue;
+    }
+    const uint32_t w = AlphaWeight(alpha);
+    CPixel c = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) c |= CellStep(Ch(square, shift), Ch(p, shift), w) << shift;
+    out[x] = c;
+  }
+}
+
+// The paper colour and shine words and the surface image of a pass.
+void SetUpPaper(BandSetup* setup, CLayerManager& manager) {
+  BandSetup& s = *setup;
+  s.au = s.opaque != 0 ? 255u : Round255(manager.paperOpacity * 255.0f);
+  s.paperColour = ScaleAlphaByLevel(manager.paperColour, s.au + 1);
+  s.paperShine = (Round255(manager.paperShine * static_cast<float>(s.au)) << 16) |
+                 Round255(static_cast<float>(s.au) * manager.paperReflect);
+
+  // Surface image.
+  const SurfaceSettings& surface = manager.GetSurfaceSettings();
+  if (surface.image != nullptr && surface.opacity > 0.0f && s.au > 0) {
+    float scale = QuadraticScaleCurve(surface.scale);
+    CImage* image = surface.image;
+    if (scale == 1.0f || (scale <= 0.5f && manager.GetReducedSurfaceImage() != nullptr)) {
+      if (scale <= 0.5f) image = manager.GetReducedSurfaceImage();
+      scale = 1.0f;
+      s.surfaceTiled = 1;
+    }
+    if (scale > 0.0f && image != nullptr && image->GetWidth() > 0 && image->GetHeight() > 0) {
+      s.surface = image;
+      s.surfaceStep = static_cast<int32_t>(std::lround(65536.0 / scale));
+      const long offX = std::lround(surface.offsetX / scale);
+      const long offY = std::lround(surface.offsetY / scale);
+      s.surfaceOx = static_cast<int32_t>((image->GetWidth() - s.width) / 2 - offX);
+      s.surfaceOy = static_cast<int32_t>((image->GetHeight() - s.height) / 2 - offY);
+      s.surfaceLevel = static_cast<uint32_t>(std::clamp<long>(std::lround(surface.opacity * 256.0f), 0, 256));
+    }
+  }
+
+}
+
+struct BandJob {
+  CTN3Renderer* renderer = nullptr;
+  BandScratch* scratch = nullptr;
+  CCanvas* canvas = nullptr;
+  CImNav* display = nullptr;
+  int32_t whole = 0;
+  int32_t first = 0;
+  int32_t last = -1;
+  const void* opaquePaper = nullptr;
+  LayerSelection selection = 0;
+  CPaintCell* sample = nullptr;
+  const void* upTo = nullptr;
+  ResultCode result = kResultSuccess;
+};
+
+ResultCode RenderBandJob(void* first, void*) {
+  BandJob* job = static_cast<BandJob*>(first);
+  job->result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, job->first, job->last, job->whole,
+                                          job->opaquePaper, job->selection, job->sample, job->upTo);
+  return job->result;
+}
+
+struct GlowJob {
+  CCanvas* canvas = nullptr;
+  CImNav* display = nullptr;
+  int32_t whole = 0;
+  int32_t first = 0;
+  int32_t last = -1;
+  ResultCode result = kResultSuccess;
+};
+
+ResultCode AddGlowJob(void* first, void*) {
+  GlowJob* job = static_cast<GlowJob*>(first);
+  job->result = CTN3Renderer::AddGlowRows(job->canvas, job->display, job->first, job->last, job->whole);
+  return job->result;
+}
+
+// The row span to colour: the whole row, or the row's dirty span (empty when clean).
+inline void RowSpan(const CCanvas* canvas, int32_t whole, int32_t y, int32_t* x0, int32_t* x1) {
+  if (whole != 0) {
+    *x0 = 0;
+    *x1 = canvas->width - 1;
+    return;
+  }
+  *x0 = std::max(0, canvas->spanMin.data[y]);
+  *x1 = std::min(canvas->width - 1, canvas->spanMax.data[y]);
+}
+
+}  // namespace
+
+ResultCode BandScratch::Ensure(int32_t width, int32_t layers) {
+  const int32_t w = std::max(width, 1);
+  if (paintHeights.size < 3 * w && !paintHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
+  if (paperHeights.size < 3 * w && !paperHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
+  if (shine.size < w && !shine.SetSize(w, 1)) return kResultOutOfMemory;
+  if (compositeRows.size < 3 * w && !compositeRows.SetSize(3 * w, 1)) return kResultOutOfMemory;
+  const int32_t n = std::max(layers, 1);
+  if (groupFactors.size < n && !groupFactors.SetSize(n, 1)) return kResultOutOfMemory;
+  return kResultSuccess;
+}
+
+ResultCode CTN3Renderer::SetBandScratchCount(int32_t count) {
+  while (scratch_.count > count && count >= 1 && scratch_.count > 1) {
+    delete scratch_.data[scratch_.count - 1];
+    scratch_.SetCount(scratch_.count - 1);
+  }
+  while (scratch_.count < count) {
+    BandScratch* record = new BandScratch();
+    if (record == nullptr) return kResultOutOfMemory;
+    if (scratch_.Add(record) != kResultSuccess) {
+      delete record;
+      return kResultOutOfMemory;
+    }
+  }
+  for (int32_t i = 0; i < scratch_.count; ++i) scratch_.data[i]->bandIndex = i;
+  return kResultSuccess;
+}
+
+ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t whole, const void* opaquePaper,
+                                      LayerSelection selection, CPaintCell* sample, const void* upTo) {
+  if (suspend != 0) return kResultSuccess;
+  if (display == nullptr || canvas == nullptr) return kResultBadParameter;
+  const int32_t width = canvas->width;
+  const int32_t height = canvas->height;
+  if (width < 1 || height < 1) return kResultSuccess;
+  if (display->GetWidth() != width || display->GetHeight() != height || display->HasPixels() == 0) {
+    const ResultCode resized = display->Resize(width, height);
+    if (resized != kResultSuccess) return resized;
+  }
+  int32_t first = 0;
+  int32_t last = height - 1;
+  if (whole == 0) {
+    if (canvas->spanMin.size < height || canvas->spanMax.size < height) return kResultSuccess;
+    first = std::max(canvas->dirtyRowMin, 0);
+    last = std::min(canvas->dirtyRowMax, height - 1);
+  }
+  if (first > last) return kResultSuccess;
+  const int32_t relief = canvas->reliefSwitch != 0 ? 1 : 0;
+
+  Rect glowRect{0, 0, 0, 0};
+  if (relief != 0 && canvas->glowImage != nullptr) {
+    if (whole != 0) {
+      glowRect = Rect{0, 0, width / 2 + 1, height / 2 + 1};
+    } else {
+      glowRect = Rect{canvas->dirtyColMin == INT_MAX ? 0 : canvas->dirtyColMin / 2, first / 2,
+                      (canvas->dirtyColMax < 0 ? width - 1 : canvas->dirtyColMax) / 2 + 1, last / 2 + 1};
+    }
+    glowRect = Rect{glowRect.left - 3, glowRect.top - 3, glowRect.right + 3, glowRect.bottom + 3};
+    glowRect = ClipRectToRect(glowRect, canvas->glowImage->GetBounds());
+    CImNav glow(canvas->glowImage, &glowRect);
+    if (glow.IsValid() != 0) glow.Fill(0xFF000000u);
+  }
+
+  CImNav displayNav(display);
+  if (displayNav.IsValid() == 0) return kResultOutOfMemory;
+
+  const int32_t bands = BandJobCount();
+  const int32_t rows = last - first + 1;
+  ResultCode result = kResultSuccess;
+  // Sampling writes one record from every row: it runs as one band.
+  if (BandingAvailable() && last - first >= kMinBandRows && bands > 1 && sample == nullptr) {
+    ResultCode grown = SetBandScratchCount(std::max(bands, scratch_.count));
+    if (grown != kResultSuccess) return grown;
+    // Even band starts keep two bands from sharing a row of the glow image.
+    int32_t perBand = BandLines(rows, bands, kMinBandRows);
+    perBand += perBand & 1;
+    vCArray<BandJob> jobs;
+    if (jobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
+    int32_t count = 0;
+    for (int32_t start = first; start <= last && count < bands;) {
+      int32_t next = first + (count + 1) * perBand;
+      next += next & 1;
+      if (count + 1 == bands) next = last + 1;
+      const int32_t end = std::min(next - 1, last);
+      BandJob& job = jobs.data[count];
+      job = BandJob{this, scratch_.data[count], canvas, &displayNav, whole, start, end, opaquePaper, selection,
+                    sample, upTo, kResultSuccess};
+      ++count;
+      start = end + 1;
+    }
+    WorkJob group(0xFFFFFFFFu);
+    for (int32_t i = 0; i < count; ++i) {
+      if (group.Queue(&RenderBandJob, &jobs.data[i], nullptr) != kResultSuccess) {
+        jobs.data[i].result = RenderBandJob(&jobs.data[i], nullptr);
+      }
+    }
+    group.Wait();
+    group.Close();
+    for (int32_t i = 0; i < count; ++i) {
+      if (jobs.data[i].result != kResultSuccess) {
+        result = jobs.data[i].result;
+        break;
+      }
+    }
+  } else {
+    ResultCode kept = SetBandScratchCount(1);
+    if (kept != kResultSuccess) return kept;
+    result = RenderRows(scratch_.data[0], canvas, &displayNav, first, last, whole, opaquePaper, selection, sample,
+                        upTo);
+  }
+  if (result != kResultSuccess) return result;
+
+  if (relief != 0 && glowRect.right > glowRect.left && glowRect.bottom > glowRect.top &&
+      canvas->glowBlurImage != nullptr) {
+    CImNav source(canvas->glowImage, &glowRect);
+    CImNav blurred(canvas->glowBlurImage, &glowRect);
+    if (BlurGlowImage(&blurred, &source, 1) == 1 && BlurGlowImage(&blurred, &blurred, 0) == 1) {
+      blurred.Detach();
+      source.Detach();
+      if (BandingAvailable() && last - first >= bands && bands > 1) {
+        const int32_t perBand = BandLines(rows, bands, kMinGlowBandRows);
+        vCArray<GlowJob> jobs;
+        if (jobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
+        int32_t count = 0;
+        for (int32_t start = first; start <= last && count < bands; start += perBand) {
+          jobs.data[count] = GlowJob{canvas, &displayNav, whole, start, std::min(start + perBand - 1, last),
+                                     kResultSuccess};
+          ++count;
+        }
+        WorkJob group(0xFFFFFFFFu);
+        for (int32_t i = 0; i < count; ++i) {
+          if (group.Queue(&AddGlowJob, &jobs.data[i], nullptr) != kResultSuccess) {
+            jobs.data[i].result = AddGlowJob(&jobs.data[i], nullptr);
+          }
+        }
+        group.Wait();
+        group.Close();
+        for (int32_t i = 0; i < count; ++i) {
+          if (jobs.data[i].result != kResultSuccess) return jobs.data[i].result;
+        }
+      } else {
+        const ResultCode added = AddGlowRows(canvas, &displayNav, first, last, whole);
+        if (added != kResultSuccess) return added;
+      }
+    }
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNav* display, int32_t firstRow,
+                                    int32_t lastRow, int32_t whole, const void* opaquePaper, LayerSelection selection,
+                                    CPaintCell* sample, const void* upTo) {
+  CLayerManager& manager = canvas->layerManager;
+  const vCArray<CLayerBase*>& layers = manager.GetLayers();
+  const int32_t count = layers.count;
+  BandSetup s;
+  s.canvas = canvas;
+  s.width = std::min(canvas->width, display->GetWidth());
+  s.height = std::min(canvas->height, display->GetHeight());
+  s.whole = whole;
+  s.relief = canvas->reliefSwitch != 0 ? 1 : 0;
+  s.selection = selection;
+  s.opaque = opaquePaper != nullptr ? 1 : 0;
+  if (s.width < 1 || s.height < 1) return kResultSuccess;
+  const ResultCode grown = scratch->Ensure(s.width, count);
+  if (grown != kResultSuccess) return grown;
+  const int32_t band = scratch->bandIndex;
+
+  s.lastLayer = count - 1;
+  if (selection >= 0 && selection < count) {
+    s.solo = selection;
+    s.firstLayer = upTo != nullptr ? 0 : selection;
+    s.lastLayer = selection;
+  }
+  s.drawBackground = selection < 0 || s.opaque != 0 ? 1 : 0;
+  s.drawPaperRelief = selection < 1 || s.solo >= 0 || s.opaque != 0 ? 1 : 0;
+
+  // Navigators.
+  CImNav glowNav(s.relief != 0 ? canvas->glowImage : nullptr);
+  if (s.relief != 0 && canvas->glowImage != nullptr && glowNav.IsValid() == 0) return kResultOutOfMemory;
+  CImNav8 environment(s.relief != 0 ? environment_ : nullptr);
+  const CImNav8* envNav = environment.IsValid() != 0 && environment.GetWidth() >= 2 && environment.GetHeight() >= 2
+                              ? &environment
+                              : nullptr;
+
+  SetUpPaper(&s, manager);
+
+  // Paper grain.
+  if (s.relief != 0 && s.drawPaperRelief != 0 && manager.paperGrain != nullptr && s.au > 0 &&
+      manager.paperGrain->GetWidth() > 0 && manager.paperGrain->GetHeight() > 0) {
+    s.grain = manager.paperGrain;
+    const float factor = QuadraticScaleCurve(manager.paperScale);
+    s.grainStep = factor > 0.0f ? static_cast<int32_t>(std::lround(65536.0 / factor)) : 65536;
+    if (s.grainStep < 1) s.grainStep = 1;
+    s.grainOx = static_cast<int32_t>(
+        std::lround((s.grain->GetWidth() - s.width) / 2.0 - static_cast<double>(manager.grainOffset.x)));
+    s.grainOy = static_cast<int32_t>(
+        std::lround((s.grain->GetHeight() - s.height) / 2.0 - static_cast<double>(manager.grainOffset.y)));
+    s.depth = static_cast<int32_t>(std::lround(manager.paperDepth * 512.0f));
+  }
+
+  // Curvature, so that the reflection varies across the canvas.
+  if (envNav != nullptr) {
+    const int32_t halfW = std::max(s.width / 2, 1);
+    const int32_t halfH = std::max(s.height / 2, 1);
+    s.kx = -240000.0 / halfW / 87.0;
+    s.ky = -240000.0 / halfH / 87.0;
+  }
+
+  // Height columns: every coloured column with its neighbours.
+  if (whole != 0) {
+    s.hc0 = 0;
+    s.hc1 = s.width - 1;
+  } else {
+    int32_t lo = canvas->dirtyColMin;
+    int32_t hi = canvas->dirtyColMax;
+    for (int32_t y = firstRow; y <= lastRow; ++y) {
+      if (canvas->spanMin.data[y] > canvas->spanMax.data[y]) continue;
+      lo = std::min(lo, canvas->spanMin.data[y]);
+      hi = std::max(hi, canvas->spanMax.data[y]);
+    }
+    s.hc0 = std::max(lo - 1, 0);
+    s.hc1 = std::min(hi + 1, s.width - 1);
+  }
+
+  // The stroke's pending paint.
+  if (host_ != nullptr) {
+    s.currentColour = host_->GetCurrentColour();
+    const uint32_t m = static_cast<uint32_t>(std::clamp<long>(std::lround(host_->GetCurrentMetal() * 254.0f), 0, 254));
+    s.transitMetal = m;
+    s.transitGloss = static_cast<uint32_t>(((m * 105) >> 8) - 106) & 0xFEu;
+  }
+
+  // Layers that take part come into memory once for the band.
+  for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {
+    CLayerBase* layer = layers.data[i];
+    if (layer == nullptr) continue;
+    if (!((layer->effectiveVisible != 0 && layer->effectiveOpacity != 0.0f) || i == s.solo)) continue;
+    const ResultCode in = layer->PageIn();
+    if (in != kResultSuccess) return in;
+  }
+
+  const LayerBlendFunction base = GetDefaultBlendFunction(2);
+  int32_t* paintRing = scratch->paintHeights.data;
+  int32_t* paperRing = scratch->paperHeights.data;
+  ShineWord* shine = scratch->shine.data;
+  float* groupFactors = scratch->groupFactors.data;
+  const int32_t w = s.width;
+  int32_t prev = 0;
+  int32_t mid = 1;
+  int32_t next = 2;
+
+  for (int32_t y = std::max(firstRow - 2, -1); y <= lastRow; ++y) {
+    const bool output = y >= firstRow;
+    int32_t x0 = 0;
+    int32_t x1 = -1;
+    if (output) RowSpan(canvas, whole, y, &x0, &x1);
+    x1 = std::min(x1, w - 1);
+    const bool colour = output && x0 <= x1;
+    CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
+    CPixel* out = displayRow;
+    if (colour) {
+      std::fill(out + x0, out + x1 + 1, 0u);
+      std::fill(shine + x0, shine + x1 + 1, 0u);
+    }
+    const bool heights = s.relief != 0 && y + 1 < s.height;
+    if (s.relief != 0) {
+      const int32_t old = prev;
+      prev = mid;
+      mid = next;
+      next = old;
+      if (heights && s.hc0 <= s.hc1) {
+        std::fill(paintRing + next * w + s.hc0, paintRing + next * w + s.hc1 + 1, 0);
+        std::fill(paperRing + next * w + s.hc0, paperRing + next * w + s.hc1 + 1, 0);
+      }
+    }
+
+    if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, shine);
+    if (heights && s.grain != nullptr && s.hc0 <= s.hc1) PaperReliefRow(s, y + 1, paperRing + next * w);
+
+    float factor = 1.0f;
+    for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {
+      CLayerBase* layer = layers.data[i];
+      if (layer == nullptr) continue;
+      if (!((layer->effectiveVisible != 0 && layer->effectiveOpacity != 0.0f) || i == s.solo)) continue;
+      BaseCompositeFunction = base;
+      const LayerType type = layer->layerType;
+      if (type == kLayerTypeGroupEnd) {
+        const int32_t g = layer->groupIndex;
+        if (g < 0 || g >= count || layers.data[g] == nullptr || !IsGroupOpening(layers.data[g]->layerType)) continue;
+        CLayerBase* opening = layers.data[g];
+        if (opening->blendMode == kLayerBlendPassThrough) {
+          groupFactors[g] = factor;
+          factor *= opening->opacity;
+        } else if (colour) {
+          if (opening->GetRowBufferPixels() < w) continue;
+          const ResultCode saved = opening->SetSavedRow(out, band);
+          if (saved != kResultSuccess) return saved;
+          CPixel* buffer = opening->GetRowBuffer(band);
+          if (buffer == nullptr) return kResultOutOfMemory;
+          out = buffer;
+          std::fill(out + x0, out + x1 + 1, 0u);
+        }
+      } else if (IsGroupOpening(type)) {
+        if (layer->blendMode == kLayerBlendPassThrough) {
+          factor = groupFactors[i];
+        } else if (colour) {
+          CPixel* saved = layer->GetSavedRow(band);
+          CPixel* buffer = layer->GetRowBuffer(band);
+          if (saved == nullptr || buffer == nullptr || buffer != out) continue;
+          out = saved;
+          // The buffer is not looked at again before the closing marker's next
+          // row: forget the saved row so that an unmatched opening marker finds none.
+          layer->SetSavedRow(nullptr, band);
+          const uint32_t k = OpacityLevel(layer->opacity, factor);
+          if (k == 0) continue;
+          const LayerBlendFunction function = GetBlendFunction(layer->blendMode, 2);
+          const bool dissolve = layer->blendMode == kLayerBlendDissolve;
+          const uint32_t seedBase = static_cast<uint32_t>(layer->GetWidth()) * static_cast<uint32_t>(y) -
+                                    static_cast<uint32_t>(i) * kSeedStep;
+          for (int32_t x = x0; x <= x1; ++x) {
+            const CPixel p = ScaleAlphaByLevel(buffer[x], k);
+            if ((p >> 24) == 0) continue;
+            if (i == s.solo) {
+              out[x] = p;
+            } else {
+              if (dissolve) MixSeed = seedBase + static_cast<uint32_t>(x);
+              out[x] = function(out[x], p, &ProgramGammaTable);
+            }
+          }
+        }
+      } else if (IsPaintBearing(type)) {
+        CLayer* paint = static_cast<CLayer*>(layer);
+        const Rect bounds = paint->cells.GetBounds();
+        if (bounds.right < s.width || bounds.bottom < s.height) continue;
+        const uint32_t level = OpacityLevel(layer->opacity, factor);
+        if (heights && s.hc0 <= s.hc1) HeightPass(s, paint, level, y + 1, paintRing + next * w);
+        if (colour && (s.solo < 0 || i == s.solo)) ColourPass(s, paint, i, level, y, x0, x1, out, shine);
+      }
+    }
+    out = displayRow;
+
+    if (colour && selection == kSelectionWithCheckerboard) CheckerRow(s, y, x0, x1, out);
+
+    if (colour && s.relief != 0) {
+      const int32_t* paintMid = paintRing + mid * w;
+      const int32_t* paperMid = paperRing + mid * w;
+      const int32_t* paintUp = y == 0 ? paintMid : paintRing + prev * w;
+      const int32_t* paperUp = y == 0 ? paperMid : paperRing + prev * w;
+      const int32_t* paintDown = y + 1 < s.height ? paintRing + next * w : paintMid;
+      const int32_t* paperDown = y + 1 < s.height ? paperRing + next * w : paperMid;
+      CPixel* glowRow = glowNav.IsValid() != 0 && (y >> 1) < glowNav.GetHeight() ? glowNav.GetRow(y >> 1) : nullptr;
+      const double dyBend = (y - s.height / 2) * s.ky;
+      for (int32_t x = x0; x <= x1; ++x) {
+        const int32_t xl = x > 0 ? x - 1 : x;
+        const int32_t xr = x + 1 < w ? x + 1 : x;
+        const double dx = static_cast<double>((paintMid[xl] + paperMid[xl]) - (paintMid[xr] + paperMid[xr])) -
+                          (x - s.width / 2) * s.kx;
+        const double dy = static_cast<double>((paintUp[x] + paperUp[x]) - (paintDown[x] + paperDown[x])) - dyBend;
+        const LightVector normal = ReliefNormal(dx, dy);
+        const ShineWord word = shine[x];
+        out[x] = ShadePixel(normal, out[x], envNav, (word >> 16) & 0xFFu, (word & 0xFFu) + 1,
+                            glowRow != nullptr ? &glowRow[x >> 1] : nullptr);
+      }
+    } else if (colour && sample != nullptr) {
+      sample->colour = out[x0];
+      sample->SetSecondWord(0);
+      sample->metal = static_cast<uint8_t>(shine[x0] & 0xFFu);
+    }
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3Renderer::CompositeCellRow(int32_t row, CCanvas* canvas, CPaintCell* out, int32_t first, int32_t last,
+                                          int32_t background, int32_t leaveOut, CPixel* colourRow, int32_t* heightRow,
+                                          ShineWord* shineRow) {
+  if (canvas == nullptr || out == nullptr || colourRow == nullptr || heightRow == nullptr || shineRow == nullptr) {
+    return kResultBadParameter;
+  }
+  first = std::max(first, 0);
+  last = std::min(last, canvas->width - 1);
+  if (row < 0 || row >= canvas->height || first > last) return kResultSuccess;
+  CLayerManager& manager = canvas->layerManager;
+  const vCArray<CLayerBase*>& layers = manager.GetLayers();
+  const int32_t count = layers.count;
+
+  std::fill(colourRow + first, colourRow + last + 1, 0u);
+  std::fill(heightRow + first, heightRow + last + 1, 0);
+  std::fill(shineRow + first, shineRow + last + 1, 0u);
+  if (background != 0) {
+    BandSetup s;
+    s.canvas = canvas;
+    s.width = canvas->width;
+    s.height = canvas->height;
+    SetUpPaper(&s, manager);
+    BackgroundRow(s, row, first, last, colourRow, shineRow);
+    for (int32_t x = first; x <= last; ++x) shineRow[x] &= ~0x10000u;
+  }
+
+  // Saved opacity factors of pass-through groups, by opening marker.
+  CMemBlockT<float> factors;
+  if (!factors.SetSize(std::max(count, 1), 1)) return kResultOutOfMemory;
+  const LayerBlendFunction base = GetDefaultBlendFunction(2);
+  CPixel* target = colourRow;
+  float factor = 1.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    CLayerBase* layer = layers.data[i];
+    if (layer == nullptr || i == leaveOut) continue;
+    if (layer->effectiveVisible == 0 || layer->effectiveOpacity == 0.0f) continue;
+    const ResultCode in = layer->PageIn();
+    if (in != kResultSuccess) return in;
+    BaseCompositeFunction = base;
+    const LayerType type = layer->layerType;
+    if (type == kLayerTypeGroupEnd) {
+      const int32_t g = layer->groupIndex;
+      if (g < 0 || g >= count || layers.data[g] == nullptr || !IsGroupOpening(layers.data[g]->layerType)) continue;
+      CLayerBase* opening = layers.data[g];
+      if (opening->blendMode == kLayerBlendPassThrough) {
+        factors.data[g] = factor;
+        factor *= opening->opacity;
+        continue;
+      }
+      if (opening->GetRowBufferPixels() <= last) continue;
+      const ResultCode saved = opening->SetSavedRow(target, 0);
+      if (saved != kResultSuccess) return saved;
+      CPixel* buffer = opening->GetRowBuffer(0);
+      if (buffer == nullptr) return kResultOutOfMemory;
+      target = buffer;
+      std::fill(target + first, target + last + 1, 0u);
+    } else if (IsGroupOpening(type)) {
+      if (layer->blendMode == kLayerBlendPassThrough) {
+        factor = factors.data[i];
+        continue;
+      }
+      CPixel* saved = layer->GetSavedRow(0);
+      CPixel* buffer = layer->GetRowBuffer(0);
+      if (saved == nullptr || buffer == nullptr || buffer != target) continue;
+      layer->SetSavedRow(nullptr, 0);
+      target = saved;
+      const uint32_t k = OpacityLevel(layer->opacity, factor);
+      if (k == 0) continue;
+      const LayerBlendFunction function = GetBlendFunction(layer->blendMode, 2);
+      const uint32_t seedBase =
+          static_cast<uint32_t>(layer->GetWidth()) * static_cast<uint32_t>(row) - static_cast<uint32_t>(i) * kSeedStep;
+      for (int32_t x = first; x <= last; ++x) {
+        const CPixel p = ScaleAlphaByLevel(buffer[x], k);
+        if ((p >> 24) == 0) continue;
+        if (layer->blendMode == kLayerBlendDissolve) MixSeed = seedBase + static_cast<uint32_t>(x);
+        target[x] = function(target[x], p, &ProgramGammaTable);
+      }
+    } else if (IsPaintBearing(type)) {
+      CLayer* paint = static_cast<CLayer*>(layer);
+      CPaintCellMap* map = &paint->cells;
+      const Rect bounds = map->GetBounds();
+      if (bounds.right < canvas->width || bounds.bottom < canvas->height) continue;
+      const uint32_t level = OpacityLevel(layer->opacity, factor);
+      const LayerBlendFunction function = GetBlendFunction(layer->blendMode, 2);
+      const bool dissolve = layer->blendMode == kLayerBlendDissolve;
+      const uint32_t seedBase =
+          static_cast<uint32_t>(layer->GetWidth()) * static_cast<uint32_t>(row) - static_cast<uint32_t>(i) * kSeedStep;
+      const int32_t columns = map->GetTileColumns();
+      LayerEffectCompositor compositor;
+      compositor.Begin(&paint->effects, Rect{first, row, last + 1, row + 1}, 0, 0, layer->blendMode, 2);
+      const bool effects = compositor.anyEffect != 0;
+      for (int32_t x = first; x <= last;) {
+        const int32_t end = std::min(last, x | kTileMask);
+        const CPaintCell* cells = TileRowCells(map, columns, x, row);
+        if (cells == nullptr && !effects) {
+          x = end + 1;
+          continue;
+        }
+        for (; x <= end; ++x) {
+          const CPaintCell& cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
+          const uint32_t alpha = cell.colour >> 24;
+          const uint32_t cov = (alpha * level) >> 8;
+          const int32_t value = static_cast<int32_t>(cov) * cell.height;
+          int32_t& h = heightRow[x];
+          switch (paint->bumpBlendMode) {
+            case 1: h = BumpWeighted(h, value, cov > 255 ? 255 : cov); break;
+            case 2: h = static_cast<int32_t>(static_cast<uint32_t>(h) + static_cast<uint32_t>(value)); break;
+            default: h = h > value ? h : value; break;
+          }
+          const uint32_t a = alpha * 257 + alpha / 2;
+          const uint32_t weight = (a * level) >> 16;
+          if (weight > 0) {
+            ShineWord word = shineRow[x];
+            const uint32_t reflect = CellStepTruncated(word & 0xFFu, cell.metal, weight);
+            const uint32_t gloss = CellStepTruncated((word >> 16) & 0xFEu, cell.gloss & 0xFEu, weight);
+            uint32_t flag = (word >> 16) & 1u;
+            if (((a * level) >> 8) >= 32513u) flag = cell.gloss & 1u;
+            shineRow[x] = ((gloss | flag) << 16) | reflect;
+          }
+          const uint32_t seed = seedBase + static_cast<uint32_t>(x);
+          if (effects) {
+            compositor.CompositeCell(&target[x], cell.colour, level, seed, 0, 1);
+            continue;
+          }
+          const CPixel scaled = ScaleAlphaByLevel(cell.colour, level);
+          if ((scaled >> 24) == 0) continue;
+          if (dissolve) MixSeed = seed;
+          target[x] = function(target[x], scaled, &ProgramGammaTable);
+        }
+      }
+      compositor.End();
+    }
+  }
+  for (int32_t x = first; x <= last; ++x) {
+    CPaintCell& cell = out[x];
+    cell.colour = colourRow[x];
+    cell.height = static_cast<uint16_t>(std::clamp(heightRow[x] >> 8, 0, 0xFFFF));
+    cell.gloss = static_cast<uint8_t>((shineRow[x] >> 16) & 0xFFu);
+    cell.metal = static_cast<uint8_t>(shineRow[x] & 0xFFu);
+  }
+  return kResultSuccess;
+}

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/layer_blend_modes.h"
+#include "app/canvas/over_pixels.h"
+#include "app/canvas/paint_cell_test_support.h"
+#include "app/canvas/paint_layer.h"
+#include "app/canvas/renderer.h"
+#include "framework/core/job_group.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+using cell_test::Cell;
+using cell_test::Paint;
+
+// Restores the program's worker settings after a test changes them.
+struct WorkerSettings {
+  WorkerSettings() : workers(WorkerCount), multithreading(MultithreadingEnabled) {}
+  ~WorkerSettings() {
+    WorkerCount = workers;
+    MultithreadingEnabled = multithreading;
+  }
+  int32_t workers;
+  int32_t multithreading;
+};
+
+class RegionRendering : public ::testing::Test {
+ protected:
+  void SetUpCanvas(int32_t w, int32_t h) {
+    CProjectInfo project;
+    project.width = w;
+    project.height = h;
+    ASSERT_EQ(kResultSuccess, canvas.SetUp(project));
+    ASSERT_EQ(kResultSuccess, renderer.SetUpLights());
+    renderer.SetEnvironmentMap(nullptr, 1);
+  }
+
+  CLayer* Layer(int32_t index) { return AsPaintLayer(canvas.layerManager.GetLayer(index)); }
+
+  // Appends a layer of the type on top.
+  void AddLayer(LayerType type) {
+    ASSERT_EQ(kResultSuccess, canvas.layerManager.CreateLayer(canvas.layerManager.GetLayerCount(), type));
+  }
+
+  // A pattern with varying colour, alpha, height, gloss and metal.
+  void PaintPattern(CLayer* layer, uint32_t seed) {
+    for (int32_t y = 0; y < canvas.height; ++y) {
+      for (int32_t x = 0; x < canvas.width; ++x) {
+        const uint32_t v = (static_cast<uint32_t>(x) * 73u + static_cast<uint32_t>(y) * 151u + seed) * 2654435761u;
+        if ((v >> 28) == 0) continue;
+        const uint32_t alpha = 64u + ((v >> 8) & 0xBFu);
+        Paint(layer->cells, x, y,
+              Cell((alpha << 24) | (v & 0x00FFFFFFu), static_cast<uint16_t>((v >> 12) & 0x3FF),
+                   static_cast<uint8_t>(v >> 20), static_cast<uint8_t>(v >> 4)));
+      }
+    }
+  }
+
+  std::vector<CPixel> Render(int32_t whole, LayerSelection selection) {
+    EXPECT_EQ(kResultSuccess,
+              renderer.RenderRegion(canvas.displayImage, &canvas, whole, nullptr, selection, nullptr, nullptr));
+    return Pixels();
+  }
+
+  std::vector<CPixel> Pixels() {
+    std::vector<CPixel> out;
+    CImNav nav(canvas.displayImage);
+    for (int32_t y = 0; y < nav.GetHeight(); ++y) out.insert(out.end(), nav.GetRow(y), nav.GetRow(y) + nav.GetWidth());
+    return out;
+  }
+
+  CPixel At(int32_t x, int32_t y) { return CImNav(canvas.displayImage).GetRow(y)[x]; }
+
+  CCanvas canvas;
+  CTN3Renderer renderer;
+  WorkerSettings settings;
+};
+
+TEST_F(RegionRendering, BandCountDoesNotChangeThePixels) {
+  SetUpCanvas(150, 70);
+  auto* grain = new CImage8(13, 9);
+  for (int32_t y = 0; y < 9; ++y) {
+    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
+  }
+  canvas.layerManager.paperGrain = grain;
+  canvas.layerManager.grainOffset = Vec2{-7.5f, 3.0f};
+  PaintPattern(Layer(0), 1);
+  AddLayer(kLayerTypeGroupEnd);
+  AddLayer(kLayerTypePaint);
+  AddLayer(kLayerTypeGroupExpanded);
+  AddLayer(kLayerTypePaint);
+  canvas.layerManager.UpdateLayerGroups();
+  PaintPattern(Layer(2), 7);
+  Layer(2)->blendMode = kLayerBlendDissolve;
+  Layer(2)->bumpBlendMode = 2;
+  canvas.layerManager.GetLayer(3)->blendMode = 7;  // the group multiplies
+  canvas.layerManager.GetLayer(3)->opacity = 0.6f;
+  PaintPattern(Layer(4), 13);
+  Layer(4)->opacity = 0.7f;
+  Layer(4)->bumpBlendMode = 1;
+
+  for (const int32_t whole : {1, 0}) {
+    std::vector<std::vector<CPixel>> results;
+    for (int32_t workers = 1; workers <= 8; ++workers) {
+      WorkerCount = workers;
+      MultithreadingEnabled = 1;
+      CImNav(canvas.displayImage).Fill(0x12345678u);
+      if (whole == 0) {
+        canvas.AddDirtyRect(Rect{3, 5, 120, 66});
+        canvas.AddDirtyRect(Rect{100, 1, 149, 20});
+      }
+      results.push_back(Render(whole, kSelectionWithCheckerboard));
+      if (workers == 1) {
+        EXPECT_EQ(1, renderer.GetBandScratchCount());
+      } else {
+        EXPECT_GE(renderer.GetBandScratchCount(), std::min(2 * workers + 1, 16));
+      }
+    }
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_TRUE(results[i] == results[0]) << "workers " << i + 1;
+    canvas.ResetDirtySpans();
+  }
+}
+
+
+TEST_F(RegionRendering, CheckerboardShowsWhereNothingIsPainted) {
+  SetUpCanvas(40, 24);
+  canvas.reliefSwitch = 0;
+  canvas.layerManager.paperOpacity = 0.0f;
+  Paint(Layer(0)->cells, 5, 5, Cell(0xFF102030u));
+  Paint(Layer(0)->cells, 6, 5, Cell(0x80FFFFFFu));
+  Render(1, kSelectionWithCheckerboard);
+  // Squares of 8 cells, counted from the middle of the canvas.
+  for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {3, 0}, {4, 0}, {0, 4}, {12, 9}}) {
+    const bool light = (((x + 20) ^ (y + 12)) & 8) != 0;
+    EXPECT_EQ(light ? 0xFFF0F0F0u : 0xFFE0E0E0u, At(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(0xFF102030u, At(5, 5));
+  // Half-transparent white over the square: between the square and white, opaque.
+  const CPixel half = At(6, 5);
+  EXPECT_EQ(0xFFu, half >> 24);
+  EXPECT_GT(PixelRed(half), 0xE0u);
+  EXPECT_LT(PixelRed(half), 0xFFu);
+
+  // Without the checkerboard the transparency stays.
+  Render(1, kSelectionAllLayers);
+  EXPECT_EQ(0u, At(0, 0) >> 24);
+  EXPECT_EQ(0x80u, At(6, 5) >> 24);
+}
+
+TEST_F(RegionRendering, HiddenLayersContributeNothingButASoloLayerShows) {
+  SetUpCanvas(16, 16);
+  canvas.reliefSwitch = 0;
+  AddLayer(kLayerTypePaint);
+  canvas.layerManager.UpdateLayerGroups();
+  Paint(Layer(0)->cells, 2, 2, Cell(0xFF0000FFu));
+  Paint(Layer(1)->cells, 2, 2, Cell(0xFFFF0000u));
+  Layer(1)->visible = 0;
+  canvas.layerManager.UpdateLayerGroups();
+  Render(1, kSelectionAllLayers);
+  EXPECT_EQ(0xFF0000FFu, At(2, 2));
+  Layer(1)->visible = 1;
+  Layer(1)->opacity = 0.0f;
+  canvas.layerManager.UpdateLayerGroups();
+  Render(1, kSelectionAllLayers);
+  EXPECT_EQ(0xFF0000FFu, At(2, 2));
+  Layer(1)->opacity = 1.0f;
+  Layer(1)->visible = 0;
+  canvas.layerManager.UpdateLayerGroups();
+  // The solo layer alone, copied, without background.
+  Render(1, 1);
+  EXPECT_EQ(0xFFFF0000u, At(2, 2));
+  EXPECT_EQ(0u, At(3, 3));
+}
+
+TEST_F(RegionRendering, PassThroughGroupMultipliesOpacityAndOtherGroupsBlendTheirComposite) {
+  SetUpCanvas(8, 8);
+  canvas.reliefSwitch = 0;
+  AddLayer(kLayerTypeGroupEnd);
+  AddLayer(kLayerTypePaint);
+  AddLayer(kLayerTypePaint);
+  AddLayer(kLayerTypeGroupExpanded);
+  canvas.layerManager.UpdateLayerGroups();
+  CLayerBase* group = canvas.layerManager.GetLayer(4);
+  ASSERT_EQ(kLayerBlendPassThrough, group->blendMode);
+  Paint(Layer(0)->cells, 1, 1, Cell(0xFF0000FFu));
+  Paint(Layer(2)->cells, 1, 1, Cell(0xFFFF0000u));
+  Paint(Layer(3)->cells, 1, 1, Cell(0xFF00FF00u));
+  Layer(3)->blendMode = 7;  // multiply: green over red gives black
+  group->opacity = 0.5f;
+  canvas.layerManager.UpdateLayerGroups();
+
+  // Passed through: the children reach the row at half opacity each, the
+  // multiplying child against what lies below the group as well.
+  Render(1, kSelectionAllLayers);
+  const CPixel through = At(1, 1);
+
+  // The same children with their opacity halved and no group give the same pixel.
+  CCanvas flat;
+  CProjectInfo project;
+  project.width = 8;
+  project.height = 8;
+  ASSERT_EQ(kResultSuccess, flat.SetUp(project));
+  ASSERT_EQ(kResultSuccess, flat.layerManager.CreateLayer(1, kLayerTypePaint));
+  ASSERT_EQ(kResultSuccess, flat.layerManager.CreateLayer(2, kLayerTypePaint));
+  flat.layerManager.UpdateLayerGroups();
+  flat.reliefSwitch = 0;
+  Paint(AsPaintLayer(flat.layerManager.GetLayer(0))->cells, 1, 1, Cell(0xFF0000FFu));
+  Paint(AsPaintLayer(flat.layerManager.GetLayer(1))->cells, 1, 1, Cell(0xFFFF0000u));
+  Paint(AsPaintLayer(flat.layerManager.GetLayer(2))->cells, 1, 1, Cell(0xFF00FF00u));
+  flat.layerManager.GetLayer(1)->opacity = 0.5f;
+  flat.layerManager.GetLayer(2)->opacity = 0.5f;
+  flat.layerManager.GetLayer(2)->blendMode = 7;
+  ASSERT_EQ(kResultSuccess,
+            renderer.RenderRegion(flat.displayImage, &flat, 1, nullptr, kSelectionAllLayers, nullptr, nullptr));
+  EXPECT_EQ(CImNav(flat.displayImage).GetRow(1)[1], through);
+
+  // A normal group composites red and green apart (black), then lays the
+  // result at half opacity over the blue.
+  group->blendMode = kLayerBlendNormal;
+  Render(1, kSelectionAllLayers);
+  const CPixel expected =
+      GetDefaultBlendFunction(2)(0xFF0000FFu, ScaleAlphaByLevel(0xFF000000u, 128), &ProgramGammaTable);
+  EXPECT_EQ(expected, At(1, 1));
+  EXPECT_NE(expected, through);
+}
+
+TEST_F(RegionRendering, TransitPreviewShowsWhatTheCommitLays) {
+  SetUpCanvas(140, 12);
+  canvas.reliefSwitch = 0;
+  CPaintCellMap& map = Layer(0)->cells;
+  for (int32_t x = 0; x < 140; ++x) Paint(map, x, 3, Cell(0xFF204080u, 100, 40, 10));
+  struct Host : CRendererHost {
+    CPixel GetCurrentColour() override { return 0xFFE0A010u; }
+    float GetCurrentMetal() override { return 0.5f; }
+  } host;
+  renderer.SetHost(&host);
+  for (const int32_t format : {0, 1}) {
+    map.SetTransitFormat(format);
+    for (int32_t x = 0; x < 140; ++x) {
+      CTransitTile* tile = map.GetTransitTileLocked(TileIndexOf(x, 3, map.GetTileColumns()), 0);
+      ASSERT_NE(nullptr, tile);
+      const int32_t at = 3 * kTileSize + (x & kTileMask);
+      if (format == 0) {
+        reinterpret_cast<uint16_t*>(tile->GetPixels())[at] = static_cast<uint16_t>(x * 468);
+      } else {
+        reinterpret_cast<uint32_t*>(tile->GetPixels())[at] = (static_cast<uint32_t>(x) << 24) | 0x00C03060u;
+      }
+    }
+    const std::vector<CPixel> preview = Render(1, kSelectionAllLayers);
+    const uint32_t m = 127;  // rint(0.5 x 254)
+    ASSERT_EQ(kResultSuccess, map.CommitTransitTiles(0xFFE0A010u, 150 + (m * 105) / 256, m, 0));
+    EXPECT_EQ(0, map.IsTransitPresent());
+    EXPECT_TRUE(Render(1, kSelectionAllLayers) == preview) << "format " << format;
+  }
+}
+
+TEST_F(RegionRendering, NormalRowsCompositeWithTheVariantsFunction) {
+  SetUpCanvas(64, 4);
+  canvas.reliefSwitch = 0;
+  canvas.layerManager.paperColour = 0xFF7A3C11u;
+  PaintPattern(Layer(0), 11);
+  Layer(0)->opacity = 0.8f;
+  Render(1, kSelectionAllLayers);
+  const LayerBlendFunction over = GetDefaultBlendFunction(2);
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      const CPaintCell cell = cell_test::Read(Layer(0)->cells, x, y);
+      const CPixel expected = over(0xFF7A3C11u, ScaleAlphaByLevel(cell.colour, 205), &ProgramGammaTable);
+      ASSERT_EQ(expected, At(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// A paint layer whose paint cannot be brought back into memory.
+class UnreadableLayer : public CLayer {
+ public:
+  ResultCode PageIn() override { return kResultFileReadWriteError; }
+};
+
+TEST_F(RegionRendering, AFailedBandIsAnsweredWhateverTheBandCount) {
+  SetUpCanvas(32, 40);
+  auto* broken = new UnreadableLayer();
+  ASSERT_EQ(kResultSuccess, broken->SetSize(32, 40));
+  broken->layerType = kLayerTypePaint;
+  auto& layers = const_cast<vCArray<CLayerBase*>&>(canvas.layerManager.GetLayers());
+  ASSERT_EQ(kResultSuccess, layers.Add(broken));
+  for (const int32_t workers : {1, 4}) {
+    WorkerCount = workers;
+    MultithreadingEnabled = 1;
+    EXPECT_EQ(kResultFileReadWriteError, renderer.RenderRegion(canvas.displayImage, &canvas, 1, nullptr,
+                                                               kSelectionAllLayers, nullptr, nullptr))
+        << workers;
+  }
+}
+
+TEST_F(RegionRendering, OnlyDirtySpansChangeAndTheWholeFlagResizesTheDisplay) {
+  SetUpCanvas(20, 10);
+  PaintPattern(Layer(0), 3);
+  CImNav(canvas.displayImage).Fill(0x11111111u);
+  canvas.AddDirtyRows(2, 3);
+  canvas.AddDirtyColumns(4, 9);
+  canvas.AddDirtySpan(2, 4, 6);
+  canvas.AddDirtySpan(3, 8, 9);
+  Render(0, kSelectionAllLayers);
+  EXPECT_EQ(0x11111111u, At(3, 2));
+  EXPECT_EQ(0x11111111u, At(7, 2));
+  EXPECT_NE(0x11111111u, At(5, 2));
+  EXPECT_NE(0x11111111u, At(9, 3));
+  EXPECT_EQ(0x11111111u, At(5, 1));
+
+  CImage small(3, 3);
+  ASSERT_EQ(kResultSuccess,
+            renderer.RenderRegion(&small, &canvas, 1, nullptr, kSelectionAllLayers, nullptr, nullptr));
+  EXPECT_EQ(20, small.GetWidth());
+  EXPECT_EQ(10, small.GetHeight());
+}
+
+TEST_F(RegionRendering, SamplingLeavesTheDisplayAsItWas) {
+  SetUpCanvas(24, 24);
+  PaintPattern(Layer(0), 5);
+  Render(1, kSelectionAllLayers);
+  CImNav(canvas.displayImage).GetRow(10)[10] = 0x01020304u;
+  const std::vector<CPixel> before = Pixels();
+  const CPaintCell lit = renderer.SampleDisplayedCell(canvas.displayImage, &canvas, 10.2f, 9.8f, 0, 1);
+  EXPECT_NE(0u, lit.colour);
+  EXPECT_TRUE(Pixels() == before);
+  const CPaintCell flat = renderer.SampleDisplayedCell(canvas.displayImage, &canvas, 10.0f, 10.0f, 0, 0);
+  EXPECT_TRUE(Pixels() == before);
+  EXPECT_EQ(1, canvas.reliefSwitch);
+  // Unlit, the composite over the paper.
+  EXPECT_EQ(0xFFu, flat.colour >> 24);
+
+  canvas.layerManager.paperOpacity = 0.0f;
+  Layer(0)->cells.Clear();
+  const CPaintCell none = renderer.SampleDisplayedArea(canvas.displayImage, &canvas, 10.0f, 10.0f, 0, 0, 3);
+  EXPECT_TRUE(cell_test::Same(Cell(0), none));
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The renderer object, its lights and the lighting of one pixel, the relief
+// normal and the glow passes.
+#include "app/canvas/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/canvas/canvas.h"
+#include "framework/imaging/image_resources.h"
+
+namespace {
+
+CTN3Renderer* programRenderer = nullptr;
+
+// The environment texture among the image resources.
+constexpr int32_t kEnvironmentResource = 10;
+
+LightVector Normalise(double x, double y, double z) {
+  const double length = std::sqrt(x * x + y * y + z * z);
+  if (length == 0.0) return {};
+  return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
+}
+
+inline uint32_t Ch(CPixel p, int shift) { return (p >> shift) & 0xFFu; }
+
+// The environment term's sample: the texel under the normal x 256, bilinear
+// in 16.16 fixed point.
+uint32_t EnvironmentTexel(const CImNav8& map, const LightVector& normal) {
+  const int32_t width = map.GetWidth();
+  const int32_t height = map.GetHeight();
+  const int64_t u = std::llround((static_cast<double>(normal.x) + 1.0) * 32768.0 * (width - 1));
+  const int64_t v = std::llround((static_cast<double>(normal.y) + 1.0) * 32768.0 * (height - 1));
+  const int32_t column = static_cast<int32_t>(std::clamp<int64_t>(u >> 16, 0, width - 2));
+  const int32_t row = static_cast<int32_t>(std::clamp<int64_t>(v >> 16, 0, height - 2));
+  const int32_t fx = static_cast<int32_t>(u & 0xFFFF);
+  const int32_t fy = static_cast<int32_t>(v & 0xFFFF);
+  const uint8_t* r0 = map.GetRow(row);
+  const uint8_t* r1 = map.GetRow(row + 1);
+  const int32_t upper = ((r0[column] << 16) + (r0[column + 1] - r0[column]) * fx) & 0xFFFFFF;
+  const int32_t lower = ((r1[column] << 16) + (r1[column + 1] - r1[column]) * fx) & 0xFFFFFF;
+  return static_cast<uint32_t>(((((lower - upper) >> 12) * fy) + (upper << 4)) >> 12) & 0xFFFFu;
+}
+
+// The reflected share of a channel over the environment sample D.
+inline int64_t EnvironmentChannel(uint32_t d, int64_t c, int64_t b) {
+  if (d > 32768) {
+    const int64_t e = d - 32768;
+    return (c + (((260 - c) * e) >> 15)) * c * b;
+  }
+  const int64_t e = (static_cast<int64_t>(d) * b) >> 7;
+  return (e * c * c) >> 8;
+}
+
+// Moves the glow pixel toward the sparkle colour by weight 1..255 (255 replaces).
+void WriteSparkle(CPixel* glow, CPixel sparkle, int32_t weight) {
+  if (weight >= 255) {
+    *glow = sparkle;
+    return;
+  }
+  const CPixel g = *glow;
+  if (((g ^ sparkle) & 0x00FFFFFFu) == 0) return;
+  const uint32_t w = (static_cast<uint32_t>(weight) * 4227199u) >> 22;
+  CPixel out = g & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) out |= CellStep(Ch(g, shift), Ch(sparkle, shift), w) << shift;
+  *glow = out;
+}
+
+CPixel SparkleColour(uint32_t r, uint32_t g, uint32_t b) {
+  const uint32_t q = (2 * (r + g + b)) / 3;
+  if (q < 256) {
+    const uint32_t k = (256 - q) / 6;
+    return MakePixel(255, std::min(r + k, 255u), std::min(g + k, 255u), std::min(b + k, 255u));
+  }
+  const uint32_t k = 768 - q;
+  return MakePixel(255, (k * r) >> 9, (k * g) >> 9, (k * b) >> 9);
+}
+
+// Shininess n of the Schlick curve: s / (n - n s + s).
+inline double Schlick(double s, double n) { return s / (n - n * s + s); }
+
+inline double Highlight(const LightRecord& light, const LightVector& n) {
+  const double s = static_cast<double>(light.halfway.x) * n.x - static_cast<double>(light.halfway.y) * n.y -
+                   static_cast<double>(light.halfway.z) * n.z;
+  if (s <= 0.0) return 0.0;
+  return Schlick(s, light.shininess) * light.specularStrength;
+}
+
+inline double Diffuse(const LightRecord& light, const LightVector& n) {
+  const double d = (static_cast<double>(light.direction.x) * n.x - static_cast<double>(light.direction.y) * n.y -
+                    static_cast<double>(light.direction.z) * n.z) *
+                   static_cast<double>(light.colour >> 24);
+  return d < 0.0 ? 0.0 : d;
+}
+
+}  // namespace
+
+void SpillOverflow(int64_t* red, int64_t* green, int64_t* blue, int64_t cap) {
+  if (*red > cap) {
+    const int64_t half = (*red - cap) >> 1;
+    *green += half;
+    *blue += half;
+    *red = cap;
+  }
+  if (*green > cap) {
+    int64_t share = (*green - cap) >> 1;
+    *red += share;
+    if (*red > cap) {
+      share += *red - cap;
+      *red = cap;
+    }
+    *blue += share;
+    *green = cap;
+  }
+  if (*blue > cap) {
+    int64_t share = (*blue - cap) >> 1;
+    *red += share;
+    if (*red > cap) {
+      share += *red - cap;
+      *red = cap;
+    }
+    *green += share;
+    *blue = cap;
+    if (*green > cap) {
+      *red = std::min(cap, *red + (*green - cap));
+      *green = cap;
+    }
+  }
+}
+
+LightRecord MakeLightRecord(float dx, float dy, float dz, int32_t shininess, int32_t specularLevel, CPixel colour) {
+  LightRecord light;
+  light.direction = Normalise(dx, dy, dz);
+  light.halfway = Normalise(light.direction.x, light.direction.y, static_cast<double>(light.direction.z) + 1.0);
+  light.shininessLevel = shininess;
+  light.shininess = static_cast<float>(shininess);
+  light.specularLevel = specularLevel;
+  light.specularStrength = static_cast<float>(specularLevel) / 4.0f;
+  light.colour = colour;
+  return light;
+}
+
+LightRecord DefaultLightRecord() { return MakeLightRecord(-50.0f, 50.0f, 50.0f, 32, 128, 0x80FFFFFFu); }
+
+CTN3Renderer* GetProgramRenderer() { return programRenderer; }
+void SetProgramRenderer(CTN3Renderer* renderer) { programRenderer = renderer; }
+
+CTN3Renderer::CTN3Renderer() = default;
+
+CTN3Renderer::~CTN3Renderer() {
+  SetEnvironmentMap(nullptr, 1);
+  for (int32_t i = 0; i < scratch_.count; ++i) delete scratch_.data[i];
+  scratch_.Free();
+  lights_.Free();
+  if (programRenderer == this) programRenderer = nullptr;
+}
+
+void CTN3Renderer::SetEnvironmentMap(CImage8* map, int32_t owned) {
+  if (environment_ != nullptr && ownsEnvironment_ != 0 && environment_ != map) environment_->destroy(1);
+  environment_ = map;
+  ownsEnvironment_ = owned;
+}
+
+ResultCode CTN3Renderer::AddLight(const LightRecord& record) { return lights_.Add(record); }
+
+ResultCode CTN3Renderer::SetUpLights() {
+  lights_.SetCount(0);
+  if (AddLight(MakeLightRecord(-50.0f, 50.0f, 65.0f, 208, 144, 0xFFFFFFFFu)) != kResultSuccess) {
+    return kResultOutOfMemory;
+  }
+  if (AddLight(MakeLightRecord(40.0f, 0.0f, 20.0f, 255, 88, 0xB0FFFFFFu)) != kResultSuccess) {
+    return kResultOutOfMemory;
+  }
+  colourWord_ = 0x00FFFFFFu;
+  SetEnvironmentMap(nullptr, 1);
+  // The pool keeps the image; a missing texture only leaves the reflection out.
+  CImage8* map = LoadImage8Resource(kEnvironmentResource, nullptr, nullptr);
+  if (map != nullptr && map->GetWidth() >= 2 && map->GetHeight() >= 2) SetEnvironmentMap(map, 0);
+  return kResultSuccess;
+}
+
+LightVector CTN3Renderer::ReliefNormal(double dx, double dy) {
+  if (dx == 0.0 && dy == 0.0) return {0.0f, 0.0f, -1.0f};
+  return Normalise(dx, dy, -112680.0);
+}
+
+CPixel CTN3Renderer::ShadePixel(const LightVector& normal, CPixel colour, const CImNav8* environment,
+                                uint32_t gloss, uint32_t reflectivityPlusOne, CPixel* glow) const {
+  if ((colour >> 24) == 0) return 0;
+  const int64_t r = Ch(colour, 16);
+  const int64_t g = Ch(colour, 8);
+  const int64_t b = Ch(colour, 0);
+  const int64_t a = gloss;
+  const int64_t reflect = reflectivityPlusOne;
+
+  int64_t envR = 0;
+  int64_t envG = 0;
+  int64_t envB = 0;
+  if (environment != nullptr && environment->IsValid() != 0 && environment->GetWidth() >= 2 &&
+      environment->GetHeight() >= 2 && reflect > 1) {
+    const uint32_t d = EnvironmentTexel(*environment, normal);
+    envR = EnvironmentChannel(d, r, reflect);
+    envG = EnvironmentChannel(d, g, reflect);
+    envB = EnvironmentChannel(d, b, reflect);
+  }
+  const bool full = a >= 254 && reflect == 256;
+
+  int64_t specular = 0;
+  int64_t diffuse = 0;
+  CPixel sparkle = 0;
+  bool sparkleMade = false;
+  for (int32_t i = 0; i < lights_.count; ++i) {
+    const LightRecord& light = lights_.data[i];
+    if (a > 0 && light.specularLevel != 0) {
+      const int64_t highlight = std::llround(static_cast<double>(a + 1) * Highlight(light, normal));
+      if (highlight > 0) {
+        specular += highlight;
+        if (full && glow != nullptr) {
+          const int64_t h = ((highlight * highlight * 3) >> 16) - 256;
+          if (h > 0) {
+            if (!sparkleMade) {
+              sparkle = SparkleColour(static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b));
+              sparkleMade = true;
+            }
+            WriteSparkle(glow, sparkle, static_cast<int32_t>(std::min<int64_t>(h, 255)));
+          }
+        }
+      }
+    }
+    diffuse += std::llround(Diffuse(light, normal) * static_cast<double>(256 - reflect));
+  }
+
+  int64_t accR = envR + diffuse * r + specular * (r + 768);
+  int64_t accG = envG + diffuse * g + specular * (g + 768);
+  int64_t accB = envB + diffuse * b + specular * (b + 768);
+  SpillOverflow(&accR, &accG, &accB, 0xFFFFFF);
+  return (colour & 0xFF000000u) | static_cast<CPixel>(((accR >> 16) << 16) | ((accG >> 16) << 8) | (accB >> 16));
+}
+
+CPixel CTN3Renderer::ShadeStickerPixel(const LightVector& normal, CPixel colour, const CImNav8* environment,
+                                       uint32_t gloss, uint32_t reflectivityPlusOne, CPixel* glow) const {
+  const int64_t alpha = colour >> 24;
+  const int64_t r = alpha == 0 ? 0 : Ch(colour, 16);
+  const int64_t g = alpha == 0 ? 0 : Ch(colour, 8);
+  const int64_t b = alpha == 0 ? 0 : Ch(colour, 0);
+  const int64_t a = gloss;
+  const int64_t reflect = reflectivityPlusOne;
+
+  int64_t envR = 0;
+  int64_t envG = 0;
+  int64_t envB = 0;
+  if (environment != nullptr && environment->IsValid() != 0 && environment->GetWidth() >= 2 &&
+      environment->GetHeight() >= 2 && reflect > 1) {
+    const uint32_t d = EnvironmentTexel(*environment, normal);
+    envR = EnvironmentChannel(d, r, reflect) >> 8;
+    envG = EnvironmentChannel(d, g, reflect) >> 8;
+    envB = EnvironmentChannel(d, b, reflect) >> 8;
+  }
+  const bool full = a >= 254 && reflect == 256;
+
+  int64_t specular = 0;
+  int64_t diffuse = 0;
+  for (int32_t i = 0; i < lights_.count; ++i) {
+    const LightRecord& light = lights_.data[i];
+    if (a > 0 && light.specularLevel != 0) {
+      const int64_t highlight = std::llround(static_cast<double>(a + 1) * Highlight(light, normal));
+      if (highlight > 0) {
+        specular += highlight;
+        if (full && glow != nullptr) {
+          const int64_t h = ((highlight * highlight * 3) >> 16) - 256;
+          if (h > 0) {
+            WriteSparkle(glow, SparkleColour(static_cast<uint32_t>(r), static_cast<uint32_t>(g),
+                                             static_cast<uint32_t>(b)),
+                         static_cast<int32_t>(std::min<int64_t>(h, 255)));
+          }
+        }
+      }
+    }
+    diffuse += std::llround(Diffuse(light, normal) * static_cast<double>(256 - reflect));
+  }
+
+  // 16-bit sums: the 24-bit products of the pixel form, shifted down.
+  int64_t accR = (envR + diffuse * r + specular * (r + 768)) >> 8;
+  int64_t accG = (envG + diffuse * g + specular * (g + 768)) >> 8;
+  int64_t accB = (envB + diffuse * b + specular * (b + 768)) >> 8;
+  SpillOverflow(&accR, &accG, &accB, 0xFFFF);
+  if (specular <= 31) {
+    return (colour & 0xFF000000u) | static_cast<CPixel>(((accR >> 8) << 16) | ((accG >> 8) << 8) | (accB >> 8));
+  }
+  // A strong highlight lifts the colour toward white and shows through
+  // transparent parts of the sticker.
+  int64_t channels[3] = {accR, accG, accB};
+  for (int64_t& c : channels) {
+    const int64_t covered = (c * alpha) >> 8;
+    const int64_t lifted = covered + ((0xFFFF - covered) * (256 - alpha)) / 256 + 0x30000;
+    c = std::min<int64_t>(0xFFFF, c + (lifted >> 2));
+  }
+  const CPixel rgb =
+      static_cast<CPixel>(((channels[0] >> 8) << 16) | ((channels[1] >> 8) << 8) | (channels[2] >> 8));
+  if (specular > 8159) return 0xFF000000u | rgb;
+  const uint32_t highlightAlpha = static_cast<uint32_t>(std::min<int64_t>(specular / 32, 255));
+  const uint32_t out = highlightAlpha + ((255 - highlightAlpha) * static_cast<uint32_t>(alpha) + 127) / 255;
+  return (std::min(out, 255u) << 24) | rgb;
+}
+
+// ---- the glow passes ----
+
+namespace {
+
+inline uint32_t ChannelSum(CPixel p) { return Ch(p, 16) + Ch(p, 8) + Ch(p, 0); }
+
+inline CPixel Blur121(CPixel l, CPixel c, CPixel r) {
+  CPixel out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) out |= ((Ch(l, shift) + 2 * Ch(c, shift) + Ch(r, shift)) / 4) << shift;
+  return out;
+}
+
+}  // namespace
+
+int32_t CTN3Renderer::BlurGlowImage(CImNav* destination, CImNav* source, int32_t threshold) {
+  if (destination == nullptr || source == nullptr || destination->IsValid() == 0 || source->IsValid() == 0) return 0;
+  const int32_t width = std::min(destination->GetWidth(), source->GetWidth());
+  const int32_t height = std::min(destination->GetHeight(), source->GetHeight());
+  if (width <= 0 || height <= 0) return 0;
+  bool any = false;
+  for (int32_t y = 0; y < height; ++y) {
+    const CPixel* in = source->GetRow(y);
+    CPixel* out = destination->GetRow(y);
+    // The pass may run in place: the left neighbour is kept before it is overwritten.
+    CPixel left = in[0];
+    for (int32_t x = 0; x < width; ++x) {
+      const CPixel centre = in[x];
+      const CPixel right = x + 1 < width ? in[x + 1] : centre;
+      if (threshold != 0 && ChannelSum(left) < 192 && ChannelSum(right) < 192) {
+        out[x] = 0xFF000000u;
+      } else {
+        out[x] = Blur121(left, centre, right);
+        any = true;
+      }
+      left = centre;
+    }
+  }
+  if (threshold != 0 && !any) return 0;
+  CMemBlockT<CPixel> above;
+  if (!above.SetSize(width, 0)) return 0;
+  std::memcpy(above.data, destination->GetRow(0), static_cast<size_t>(width) * sizeof(CPixel));
+  for (int32_t y = 0; y < height; ++y) {
+    CPixel* row = destination->GetRow(y);
+    const CPixel* below = y + 1 < height ? destination->GetRow(y + 1) : row;
+    for (int32_t x = 0; x < width; ++x) {
+      const CPixel up = above.data[x];
+      const CPixel centre = row[x];
+      above.data[x] = centre;
+      if (threshold != 0 && ChannelSum(up) < 192 && ChannelSum(below[x]) < 192) {
+        row[x] = 0xFF000000u;
+      } else {
+        row[x] = Blur121(up, centre, below[x]);
+      }
+    }
+  }
+  return 1;
+}
+
+ResultCode CTN3Renderer::AddGlowRows(CCanvas* canvas, CImNav* display, int32_t firstRow, int32_t lastRow,
+                                     int32_t whole) {
+  CImNav glow(canvas->glowBlurImage);
+  if (glow.IsValid() == 0) return kResultOutOfMemory;
+  const int32_t width = std::min(display->GetWidth(), canvas->width);
+  const int32_t glowWidth = glow.GetWidth();
+  const int32_t glowHeight = glow.GetHeight();
+  for (int32_t y = firstRow; y <= lastRow; ++y) {
+    int32_t x0 = 0;
+    int32_t x1 = width - 1;
+    if (whole == 0) {
+      x0 = std::max(0, canvas->spanMin.data[y]);
+      x1 = std::min(width - 1, canvas->spanMax.data[y]);
+    }
+    const int32_t gy = y >> 1;
+    if (gy >= glowHeight) continue;
+    const CPixel* g0 = glow.GetRow(gy);
+    const CPixel* g1 = (y & 1) != 0 && gy + 1 < glowHeight ? glow.GetRow(gy + 1) : g0;
+    CPixel* row = display->GetRow(y);
+    for (int32_t x = x0; x <= x1; ++x) {
+      const CPixel p = row[x];
+      if ((p & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
+      const int32_t gx = std::min(x >> 1, glowWidth - 1);
+      const int32_t gx1 = (x & 1) != 0 && gx + 1 < glowWidth ? gx + 1 : gx;
+      int64_t channel[3];
+      for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        const uint32_t sum = Ch(g0[gx], shift) + Ch(g0[gx1], shift) + Ch(g1[gx], shift) + Ch(g1[gx1], shift);
+        const uint32_t value = sum / 4;
+        uint32_t add = std::min<uint32_t>((value * 2200) >> 8, 270);
+        add -= std::min<uint32_t>(add, 15);
+        channel[c] = static_cast<int64_t>(Ch(p, shift)) + add;
+      }
+      SpillOverflow(&channel[0], &channel[1], &channel[2], 255);
+      row[x] = (p & 0xFF000000u) | static_cast<CPixel>((channel[0] << 16) | (channel[1] << 8) | channel[2]);
+    }
+  }
+  return kResultSuccess;
+}
