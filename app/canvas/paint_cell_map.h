@@ -42,6 +42,7 @@
 
 class vCFRef;
 class vCStream;
+class CCloneBrushSource;
 class CImage16;
 struct CanvasResizeRecord;
 struct TransformRecord;
@@ -160,6 +161,11 @@ class CPaintCellMap : public vCBaseObject {
   // their targets, then frees the transit tiles. With keepTransparency the
   // cells keep their alpha. A failure (the page-in's) leaves the transit tiles.
   ResultCode CommitTransitTiles(uint32_t paint, uint32_t glossTarget, uint32_t metalTarget, int32_t keepTransparency);
+  // The clone brush's form: each covered cell takes the source cell at the
+  // clone offset by the coverage. 6 for 32-bit transit; 5 when the row
+  // buffers cannot be had; the page-in's and the source composite's errors
+  // are answered and leave the transit tiles.
+  ResultCode CommitCloneTransit(CCloneBrushSource* tool, int32_t keepTransparency);
 
   // Moves every tile (or file position, with the page file) into the same
   // position of the target and leaves this map empty. The target is cleared
