@@ -41,11 +41,15 @@ inline CPixel OverLinearInline(CPixel dest, CPixel src) {
   CPixel out;
   if (destA == 0xFFFFu) {
     out = 0xFF000000u;
+    // Branch-free: random colours would mispredict a branch on the sign.
     for (int shift = 0; shift <= 16; shift += 8) {
-      const uint32_t ls = toLinear[(src >> shift) & 0xFFu];
-      const uint32_t ld = toLinear[(dest >> shift) & 0xFFu];
-      const uint32_t l = ls >= ld ? ld + (((ls - ld) * srcA + 0x7FFFu) >> 16) : ld - (((ld - ls) * srcA + 0x7FFFu) >> 16);
-      out |= static_cast<uint32_t>(fromLinear[l]) << shift;
+      const int32_t ls = toLinear[(src >> shift) & 0xFFu];
+      const int32_t ld = toLinear[(dest >> shift) & 0xFFu];
+      const int32_t d = ls - ld;
+      const int32_t sign = d >> 31;
+      const uint32_t magnitude = static_cast<uint32_t>((d ^ sign) - sign);
+      const int32_t step = static_cast<int32_t>((magnitude * srcA + 0x7FFFu) >> 16);
+      out |= static_cast<uint32_t>(fromLinear[ld + ((step ^ sign) - sign)]) << shift;
     }
     return out;
   }
@@ -106,6 +110,16 @@ inline const uint8_t* TransitRow(CPaintCellMap* map, int32_t columns, int32_t x,
 
 constexpr CPaintCell kEmptyCell{0, 0, 0, 0};
 
+// The next tile's row lies far from this one (a tile apart): its cache lines
+// are asked for while this tile's cells are worked, so that the walk does not
+// stall at every tile edge.
+inline void PrefetchNextTileRow(CPaintCellMap* map, int32_t columns, int32_t end, int32_t last, int32_t y) {
+  if (end >= last) return;
+  const CPaintCell* ahead = TileRowCells(map, columns, end + 1, y);
+  if (ahead == nullptr) return;
+  for (int32_t cell = 0; cell < kTileSize; cell += 8) __builtin_prefetch(ahead + cell);
+}
+
 // What every row of a band shares.
 struct BandSetup {
   CCanvas* canvas = nullptr;
@@ -142,6 +156,8 @@ struct BandSetup {
   // Height columns.
   int32_t hc0 = 0;
   int32_t hc1 = -1;
+  // Shine words are kept only for the lighting and the sample.
+  int32_t keepShine = 1;
   // Transit preview paint.
   CPixel currentColour = 0xFF000000u;
   uint32_t transitGloss = 150;
@@ -164,6 +180,7 @@ void HeightPass(const BandSetup& s, CLayer* layer, uint32_t level, int32_t yy, i
       x = end + 1;
       continue;
     }
+    PrefetchNextTileRow(map, columns, end, s.hc1, yy);
     for (; x <= end; ++x) {
       const CPaintCell& cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
       uint32_t cov = (level * (cell.colour >> 24)) >> 8;
@@ -270,21 +287,23 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     }
     if (cells != nullptr && transitCells == nullptr && !effects && inlineOver) {
       // The common row: plain cells of a normal layer.
+      PrefetchNextTileRow(map, columns, end, x1, y);
       for (; x <= end; ++x) {
         const CPaintCell& cell = cells[x & kTileMask];
         const uint32_t alpha = (((cell.colour >> 8) * level) >> 24) & 0xFFu;
         if (alpha == 0) continue;
-        MoveShine(&shine[x], cell, level);
+        if (s.keepShine != 0) MoveShine(&shine[x], cell, level);
         out[x] = OverLinearInline(out[x], (cell.colour & 0x00FFFFFFu) | (alpha << 24));
       }
       continue;
     }
+    PrefetchNextTileRow(map, columns, end, x1, y);
     for (; x <= end; ++x) {
       CPaintCell cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
       if (transitCells != nullptr) {
         PreviewTransit(s, &cell, map, transitCells, transitBytes, x, layer->preserveTransparency, mixer);
       }
-      MoveShine(&shine[x], cell, level);
+      if (s.keepShine != 0) MoveShine(&shine[x], cell, level);
       const uint32_t seed = seedBase + static_cast<uint32_t>(x);
       if (effects) {
         compositor.CompositeCell(&out[x], cell.colour, level, seed, 0, 1);
@@ -630,6 +649,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   s.relief = canvas->reliefSwitch != 0 ? 1 : 0;
   s.selection = selection;
   s.opaque = opaquePaper != nullptr ? 1 : 0;
+  s.keepShine = s.relief != 0 || sample != nullptr ? 1 : 0;
   if (s.width < 1 || s.height < 1) return kResultSuccess;
   const ResultCode grown = scratch->Ensure(s.width, count);
   if (grown != kResultSuccess) return grown;
