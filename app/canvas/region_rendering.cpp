@@ -156,6 +156,10 @@ struct BandSetup {
   // Height columns.
   int32_t hc0 = 0;
   int32_t hc1 = -1;
+  // The selection's soft edge on the current layer shows the composite cache.
+  const CImNav16* selectionMask = nullptr;
+  CPaintCellMap* cache = nullptr;
+  int32_t currentIndex = -1;
   // Shine words are kept only for the lighting and the sample.
   int32_t keepShine = 1;
   // Transit preview paint.
@@ -164,10 +168,30 @@ struct BandSetup {
   uint32_t transitMetal = 0;
 };
 
+// The selection weight of a cell: 0 selected, 255 not; the two bytes of the
+// mask value combined.
+inline uint32_t SelectionWeight(const CImNav16& mask, int32_t x, int32_t y) {
+  const uint32_t value = mask.GetRow(y)[x];
+  const uint32_t hi = value >> 8;
+  const uint32_t lo = value & 0xFFu;
+  return 255 - ((255 - hi) * (255 - lo)) / 255;
+}
+
+// The cache's cell at (x, y); empty in a missing tile.
+inline CPaintCell CacheCell(CPaintCellMap* cache, int32_t x, int32_t y) {
+  const CPaintCell* row = TileRowCells(cache, cache->GetTileColumns(), x, y);
+  return row != nullptr ? row[x & kTileMask] : kEmptyCell;
+}
+
+inline bool MixesWithCache(const BandSetup& s, int32_t index) {
+  return index == s.currentIndex && s.selectionMask != nullptr && s.cache != nullptr;
+}
+
 // Per row: the paint layer's height for row yy over the height columns.
-void HeightPass(const BandSetup& s, CLayer* layer, uint32_t level, int32_t yy, int32_t* heights) {
+void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t yy, int32_t* heights) {
   CPaintCellMap* map = &layer->cells;
   const int32_t columns = map->GetTileColumns();
+  const bool cacheMix = MixesWithCache(s, index);
   const int32_t bump = layer->bumpBlendMode;
   const bool transit = bump == 1 && map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
   const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
@@ -176,15 +200,25 @@ void HeightPass(const BandSetup& s, CLayer* layer, uint32_t level, int32_t yy, i
     const int32_t end = std::min(s.hc1, x | kTileMask);
     const CPaintCell* cells = TileRowCells(map, columns, x, yy);
     const uint8_t* transitCells = transit ? TransitRow(map, columns, x, yy, transitBytes) : nullptr;
-    if (cells == nullptr && transitCells == nullptr) {
+    if (cells == nullptr && transitCells == nullptr && !cacheMix) {
       x = end + 1;
       continue;
     }
     PrefetchNextTileRow(map, columns, end, s.hc1, yy);
     for (; x <= end; ++x) {
-      const CPaintCell& cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
-      uint32_t cov = (level * (cell.colour >> 24)) >> 8;
-      const int32_t t = cell.height;
+      const CPaintCell& stored = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
+      uint32_t alpha = stored.colour >> 24;
+      int32_t t = stored.height;
+      if (cacheMix) {
+        const uint32_t v = SelectionWeight(*s.selectionMask, x, yy);
+        if (v > 0 && v < 255) {
+          const CPaintCell other = CacheCell(s.cache, x, yy);
+          const uint32_t w = (v * 257) >> 8;
+          alpha = CellStep(alpha, other.colour >> 24, w);
+          t = MoveToward(t, other.height, w);
+        }
+      }
+      uint32_t cov = (level * alpha) >> 8;
       if (transitCells != nullptr) {
         uint32_t f;
         if (transitBytes == 4) {
@@ -258,10 +292,30 @@ inline void MoveShine(ShineWord* shine, const CPaintCell& cell, uint32_t level) 
 }
 
 // Per row: the paint layer's colour and shine for row y over x0..x1.
+// The cell moved toward the composite cache's by the selection weight v.
+void MixCacheCell(CPaintCell* cell, const CPaintCell& other, uint32_t v) {
+  const uint32_t w = (v * 257) >> 8;
+  const uint32_t alpha = cell->colour >> 24;
+  const uint32_t otherAlpha = other.colour >> 24;
+  if (otherAlpha == 0) {
+    cell->colour = (cell->colour & 0x00FFFFFFu) | (((alpha * (256 - w)) >> 8) << 24);
+  } else if (alpha == 0) {
+    cell->colour = (other.colour & 0x00FFFFFFu) | (((otherAlpha * w) >> 8) << 24);
+  } else {
+    CPixel c = 0;
+    for (int shift = 0; shift < 32; shift += 8) c |= CellStep(Ch(cell->colour, shift), Ch(other.colour, shift), w) << shift;
+    cell->colour = c;
+  }
+  cell->gloss = static_cast<uint8_t>((CellStep(cell->gloss & 0xFEu, other.gloss & 0xFEu, v + 1) & 0xFEu) |
+                                     (cell->gloss & 1u));
+  cell->metal = static_cast<uint8_t>(CellStep(cell->metal, other.metal, v + 1));
+}
+
 void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t y, int32_t x0, int32_t x1,
                 CPixel* out, ShineWord* shine) {
   CPaintCellMap* map = &layer->cells;
   const int32_t columns = map->GetTileColumns();
+  const bool cacheMix = MixesWithCache(s, index);
   const bool transit = map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
   const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
   const CellColourMixer mixer = map->GetColourMixer() != nullptr ? map->GetColourMixer() : &GammaMixPixel;
@@ -281,11 +335,11 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     const int32_t end = std::min(x1, x | kTileMask);
     const CPaintCell* cells = TileRowCells(map, columns, x, y);
     const uint8_t* transitCells = transit ? TransitRow(map, columns, x, y, transitBytes) : nullptr;
-    if (cells == nullptr && transitCells == nullptr && !effects) {
+    if (cells == nullptr && transitCells == nullptr && !effects && !cacheMix) {
       x = end + 1;
       continue;
     }
-    if (cells != nullptr && transitCells == nullptr && !effects && inlineOver) {
+    if (cells != nullptr && transitCells == nullptr && !effects && inlineOver && !cacheMix) {
       // The common row: plain cells of a normal layer.
       PrefetchNextTileRow(map, columns, end, x1, y);
       for (; x <= end; ++x) {
@@ -302,6 +356,10 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       CPaintCell cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
       if (transitCells != nullptr) {
         PreviewTransit(s, &cell, map, transitCells, transitBytes, x, layer->preserveTransparency, mixer);
+      }
+      if (cacheMix) {
+        const uint32_t v = SelectionWeight(*s.selectionMask, x, y);
+        if (v > 0 && v < 255) MixCacheCell(&cell, CacheCell(s.cache, x, y), v);
       }
       if (s.keepShine != 0) MoveShine(&shine[x], cell, level);
       const uint32_t seed = seedBase + static_cast<uint32_t>(x);
@@ -674,6 +732,18 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
 
   SetUpPaper(&s, manager);
 
+  CImNav16 selectionNav(canvas->hasSelection != 0 ? canvas->selectionMask : nullptr);
+  if (canvas->hasSelection != 0 && canvas->selectionMask != nullptr) {
+    if (selectionNav.IsValid() == 0) return kResultOutOfMemory;
+    CLayer* cache = manager.GetCompositeCache();
+    if (selectionNav.GetWidth() >= s.width && selectionNav.GetHeight() >= s.height && cache != nullptr &&
+        cache->cells.GetBounds().right >= s.width && cache->cells.GetBounds().bottom >= s.height) {
+      s.selectionMask = &selectionNav;
+      s.cache = &cache->cells;
+      s.currentIndex = canvas->GetCurrentLayerIndex();
+    }
+  }
+
   // Paper grain.
   if (s.relief != 0 && s.drawPaperRelief != 0 && manager.paperGrain != nullptr && s.au > 0 &&
       manager.paperGrain->GetWidth() > 0 && manager.paperGrain->GetHeight() > 0) {
@@ -823,7 +893,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         const Rect bounds = paint->cells.GetBounds();
         if (bounds.right < s.width || bounds.bottom < s.height) continue;
         const uint32_t level = OpacityLevel(layer->opacity, factor);
-        if (heights && s.hc0 <= s.hc1) HeightPass(s, paint, level, y + 1, paintRing + next * w);
+        if (heights && s.hc0 <= s.hc1) HeightPass(s, paint, i, level, y + 1, paintRing + next * w);
         if (colour && (s.solo < 0 || i == s.solo)) ColourPass(s, paint, i, level, y, x0, x1, out, shine);
       }
     }

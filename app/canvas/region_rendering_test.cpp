@@ -278,6 +278,29 @@ TEST_F(RegionRendering, NormalRowsCompositeWithTheVariantsFunction) {
   }
 }
 
+TEST_F(RegionRendering, SoftSelectionEdgeShowsTheCompositeCache) {
+  SetUpCanvas(8, 8);
+  canvas.reliefSwitch = 0;
+  CLayer* cache = canvas.layerManager.GetCompositeCache();
+  ASSERT_NE(nullptr, cache);
+  for (int32_t x = 1; x <= 3; ++x) {
+    Paint(Layer(0)->cells, x, 2, Cell(0xFFFF0000u));
+    Paint(cache->cells, x, 2, Cell(0xFF0000FFu));
+  }
+  CImNav16 mask(canvas.selectionMask);
+  mask.Fill(0);
+  mask.GetRow(2)[2] = 0x8000;  // half selected
+  mask.GetRow(2)[3] = 0xFF00;  // not selected: the layer's own paint
+  canvas.hasSelection = 1;
+  Render(1, kSelectionAllLayers);
+  EXPECT_EQ(0xFFFF0000u, At(1, 2));
+  EXPECT_EQ(0xFF80007Fu, At(2, 2));
+  EXPECT_EQ(0xFFFF0000u, At(3, 2));
+  canvas.hasSelection = 0;
+  Render(1, kSelectionAllLayers);
+  EXPECT_EQ(0xFFFF0000u, At(2, 2));
+}
+
 // A paint layer whose paint cannot be brought back into memory.
 class UnreadableLayer : public CLayer {
  public:
