@@ -21,6 +21,7 @@
 #include "framework/imaging/image_depths.h"
 
 class CDocument;
+class CCloneBrushSource;
 
 // Messages of the canvas.
 enum : uint32_t {
@@ -112,8 +113,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   int32_t paintBlocked = 0;
   CLayerManager layerManager;
   int32_t reliefSwitch = 1;
-  // The tool id of the current tool; 0 without one.
-  int32_t currentToolId = 0;
+  // The current tool as a clone source while it is the clone brush; null
+  // otherwise. The renderer previews the brush's pending stroke from it.
+  CCloneBrushSource* cloneBrush = nullptr;
 
  private:
   void DeleteImages();

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/clone_source.h"
 #include "app/canvas/layer_effect_compositor.h"
 #include "app/canvas/over_pixels.h"
 #include "app/canvas/paint_layer.h"
@@ -160,6 +161,18 @@ struct BandSetup {
   const CImNav16* selectionMask = nullptr;
   CPaintCellMap* cache = nullptr;
   int32_t currentIndex = -1;
+  // The clone brush's source, previewed under its pending stroke.
+  int32_t clone = 0;
+  CImage* cloneImage = nullptr;
+  CPaintCellMap* cloneCells = nullptr;
+  CCanvas* cloneComposite = nullptr;
+  int32_t cloneLeaveOut = -1;
+  Point cloneOffset;
+  int32_t cloneWidth = 0;
+  int32_t cloneHeight = 0;
+  // Clone-source cells of rows y and y + 1, by target column.
+  const CPaintCell* cloneRow = nullptr;
+  const CPaintCell* cloneNextRow = nullptr;
   // Shine words are kept only for the lighting and the sample.
   int32_t keepShine = 1;
   // Transit preview paint.
@@ -193,7 +206,11 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
   const int32_t columns = map->GetTileColumns();
   const bool cacheMix = MixesWithCache(s, index);
   const int32_t bump = layer->bumpBlendMode;
-  const bool transit = bump == 1 && map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
+  const bool pending = map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
+  // Mode 1 raises the coverage under the stroke; with the clone preview the
+  // other modes take the source's relief instead.
+  const bool cloneMix = bump != 1 && pending && s.clone != 0 && s.cloneNextRow != nullptr;
+  const bool transit = (bump == 1 && pending) || cloneMix;
   const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
   const float strength = map->GetTransitStrength();
   for (int32_t x = s.hc0; x <= s.hc1;) {
@@ -218,8 +235,20 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
           t = MoveToward(t, other.height, w);
         }
       }
+      if (cloneMix && transitCells != nullptr) {
+        const CPaintCell& source = s.cloneNextRow[x];
+        const double value = transitBytes == 4
+                                 ? static_cast<double>(reinterpret_cast<const uint32_t*>(transitCells)[x & kTileMask] >> 24) / 254.0039
+                                 : static_cast<double>(reinterpret_cast<const uint16_t*>(transitCells)[x & kTileMask]) / 65535.9;
+        const long fl = std::lround(value * strength * static_cast<double>(source.colour >> 24));
+        if (fl > 0) {
+          const uint32_t w = static_cast<uint32_t>(std::min<long>(fl, 256));
+          alpha = CellStep(alpha, source.colour >> 24, w);
+          t = MoveToward(t, source.height, w);
+        }
+      }
       uint32_t cov = (level * alpha) >> 8;
-      if (transitCells != nullptr) {
+      if (transitCells != nullptr && !cloneMix) {
         uint32_t f;
         if (transitBytes == 4) {
           f = (reinterpret_cast<const uint32_t*>(transitCells)[x & kTileMask] >> 24) * 257u;
@@ -246,7 +275,8 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
 // The transit preview of one cell: the stroke's pending paint laid on as the
 // commit at the stroke's end will lay it.
 inline void PreviewTransit(const BandSetup& s, CPaintCell* cell, CPaintCellMap* map, const uint8_t* transitCells,
-                           int32_t transitBytes, int32_t x, int32_t keep, CellColourMixer mixer) {
+                           int32_t transitBytes, int32_t x, int32_t keep, CellColourMixer mixer,
+                           const CPaintCell* cloneCell) {
   const float strength = map->GetTransitStrength();
   uint32_t k = 0;
   CPixel paint = 0;
@@ -256,6 +286,10 @@ inline void PreviewTransit(const BandSetup& s, CPaintCell* cell, CPaintCellMap* 
     const uint64_t scale = static_cast<uint64_t>(std::max(0.0f, std::nearbyint(strength * 256.0f)));
     k = static_cast<uint32_t>(std::min<uint64_t>(255, (scale * (t >> 8)) >> 24));
     paint = (t & 0x00FFFFFFu) | (k << 24);
+    if (cloneCell != nullptr) {
+      const uint32_t alpha = ((cloneCell->colour >> 24) * k) >> 8;
+      paint = (cloneCell->colour & 0x00FFFFFFu) | (alpha << 24);
+    }
   } else {
     const uint32_t value = reinterpret_cast<const uint16_t*>(transitCells)[x & kTileMask];
     if (value == 0) return;
@@ -268,10 +302,21 @@ inline void PreviewTransit(const BandSetup& s, CPaintCell* cell, CPaintCellMap* 
       k = static_cast<uint32_t>(std::max(0.0f, std::nearbyint(static_cast<float>(value) * strength / 255.9961f)));
     }
     if (k == 0) return;
-    const uint32_t alpha = static_cast<uint32_t>((static_cast<uint64_t>((s.currentColour >> 8) & 0xFFFF0000u) * k) >> 24) & 0xFFu;
-    paint = (s.currentColour & 0x00FFFFFFu) | (alpha << 24);
+    const CPixel colour = cloneCell != nullptr ? cloneCell->colour : s.currentColour;
+    const uint32_t alpha = static_cast<uint32_t>((static_cast<uint64_t>((colour >> 8) & 0xFFFF0000u) * k) >> 24) & 0xFFu;
+    paint = (colour & 0x00FFFFFFu) | (alpha << 24);
   }
   if (k == 0) return;
+  if (cloneCell != nullptr) {
+    // The source's paint, by its own alpha.
+    const uint32_t w = std::min(256u, ((cloneCell->colour >> 24) * k) / 255);
+    CPixel mixed = 0;
+    mixer(&mixed, cell->colour, paint, &ProgramGammaTable);
+    cell->colour = keep != 0 ? (cell->colour & 0xFF000000u) | (mixed & 0x00FFFFFFu) : mixed;
+    cell->metal = static_cast<uint8_t>(CellStep(cell->metal, cloneCell->metal, w));
+    cell->gloss = static_cast<uint8_t>(CellStep(cell->gloss & 0xFEu, cloneCell->gloss & 0xFEu, w) & 0xFEu);
+    return;
+  }
   CPixel mixed = 0;
   mixer(&mixed, cell->colour, paint, &ProgramGammaTable);
   cell->colour = keep != 0 ? (cell->colour & 0xFF000000u) | (mixed & 0x00FFFFFFu) : mixed;
@@ -355,7 +400,8 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     for (; x <= end; ++x) {
       CPaintCell cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
       if (transitCells != nullptr) {
-        PreviewTransit(s, &cell, map, transitCells, transitBytes, x, layer->preserveTransparency, mixer);
+        PreviewTransit(s, &cell, map, transitCells, transitBytes, x, layer->preserveTransparency, mixer,
+                       s.clone != 0 && s.cloneRow != nullptr ? &s.cloneRow[x] : nullptr);
       }
       if (cacheMix) {
         const uint32_t v = SelectionWeight(*s.selectionMask, x, y);
@@ -492,6 +538,38 @@ void SetUpPaper(BandSetup* setup, CLayerManager& manager) {
     }
   }
 
+}
+
+// The clone source's cells for target row yy over the height columns.
+ResultCode CloneSourceRow(CTN3Renderer* renderer, const BandSetup& s, BandScratch* scratch, int32_t yy,
+                          CPaintCell* row) {
+  std::fill(row + s.hc0, row + s.hc1 + 1, kEmptyCell);
+  const int32_t sy = yy - s.cloneOffset.y;
+  if (sy < 0 || sy >= s.cloneHeight) return kResultSuccess;
+  const int32_t x0 = std::max(s.hc0, s.cloneOffset.x);
+  const int32_t x1 = std::min(s.hc1, s.cloneWidth - 1 + s.cloneOffset.x);
+  if (x0 > x1) return kResultSuccess;
+  if (s.cloneImage != nullptr) {
+    CImNav nav(s.cloneImage);
+    if (nav.IsValid() == 0) return kResultSuccess;
+    const CPixel* pixels = nav.GetRow(sy);
+    for (int32_t x = x0; x <= x1; ++x) row[x] = CPaintCell{pixels[x - s.cloneOffset.x], 0, 0, 0};
+  } else if (s.cloneCells != nullptr) {
+    const int32_t columns = s.cloneCells->GetTileColumns();
+    for (int32_t x = x0; x <= x1; ++x) {
+      const CPaintCell* cells = TileRowCells(s.cloneCells, columns, x - s.cloneOffset.x, sy);
+      if (cells != nullptr) row[x] = cells[(x - s.cloneOffset.x) & kTileMask];
+    }
+  } else {
+    const int32_t sw = std::max(s.cloneWidth, 1);
+    uint32_t* work = scratch->compositeRows.data;
+    const ResultCode composed = renderer->CompositeCellRowInBand(
+        sy, s.cloneComposite, scratch->cloneSource.data, x0 - s.cloneOffset.x, x1 - s.cloneOffset.x, 0,
+        s.cloneLeaveOut, work, reinterpret_cast<int32_t*>(work + sw), work + 2 * sw, scratch->bandIndex);
+    if (composed != kResultSuccess) return composed;
+    for (int32_t x = x0; x <= x1; ++x) row[x] = scratch->cloneSource.data[x - s.cloneOffset.x];
+  }
+  return kResultSuccess;
 }
 
 struct BandJob {
@@ -790,6 +868,39 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     s.transitGloss = static_cast<uint32_t>(((m * 105) >> 8) - 106) & 0xFEu;
   }
 
+  // The clone brush's source.
+  CCloneBrushSource* brush = canvas->cloneBrush;
+  if (brush != nullptr && brush->GetToolId() == kToolIdCloneBrush) {
+    s.cloneOffset = brush->GetCloneOffset();
+    if (CImage* image = brush->GetSourceImage(); image != nullptr) {
+      s.cloneImage = image;
+      s.cloneWidth = image->GetWidth();
+      s.cloneHeight = image->GetHeight();
+    } else if (CCanvas* source = brush->GetSourceCanvas(); source != nullptr) {
+      s.cloneWidth = source->width;
+      s.cloneHeight = source->height;
+      if (brush->SamplesCurrentLayerOnly() != 0) {
+        if (CLayer* layer = AsPaintLayer(source->GetCurrentLayer()); layer != nullptr) {
+          const ResultCode in = layer->PageIn();
+          if (in != kResultSuccess) return in;
+          s.cloneCells = &layer->cells;
+        }
+      } else {
+        s.cloneComposite = source;
+        if (source == canvas && brush->IncludesCurrentLayer() == 0) s.cloneLeaveOut = canvas->GetCurrentLayerIndex();
+      }
+    }
+    s.clone = s.cloneImage != nullptr || s.cloneCells != nullptr || s.cloneComposite != nullptr ? 1 : 0;
+    if (s.clone != 0) {
+      const int32_t sourceWidth = std::max(s.cloneWidth, 1);
+      if ((scratch->cloneRows.size < 2 * s.width && !scratch->cloneRows.SetSize(2 * s.width, 1)) ||
+          (scratch->cloneSource.size < sourceWidth && !scratch->cloneSource.SetSize(sourceWidth, 1)) ||
+          (scratch->compositeRows.size < 3 * sourceWidth && !scratch->compositeRows.SetSize(3 * sourceWidth, 1))) {
+        return kResultOutOfMemory;
+      }
+    }
+  }
+
   // Layers that take part come into memory once for the band.
   for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {
     CLayerBase* layer = layers.data[i];
@@ -834,6 +945,17 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       }
     }
 
+    if (s.clone != 0) {
+      CPaintCell* current = scratch->cloneRows.data + ((y + 1) & 1) * w;
+      s.cloneRow = scratch->cloneRows.data + (y & 1 ? 1 : 0) * w;
+      s.cloneNextRow = nullptr;
+      if (y + 1 < s.height && s.hc0 <= s.hc1) {
+        const ResultCode read = CloneSourceRow(this, s, scratch, y + 1, current);
+        if (read != kResultSuccess) return read;
+        s.cloneNextRow = current;
+      }
+      if (y < 0) s.cloneRow = nullptr;
+    }
     if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, shine);
     if (heights && s.grain != nullptr && s.hc0 <= s.hc1) PaperReliefRow(s, y + 1, paperRing + next * w);
 
@@ -933,6 +1055,12 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
 ResultCode CTN3Renderer::CompositeCellRow(int32_t row, CCanvas* canvas, CPaintCell* out, int32_t first, int32_t last,
                                           int32_t background, int32_t leaveOut, CPixel* colourRow, int32_t* heightRow,
                                           ShineWord* shineRow) {
+  return CompositeCellRowInBand(row, canvas, out, first, last, background, leaveOut, colourRow, heightRow, shineRow, 0);
+}
+
+ResultCode CTN3Renderer::CompositeCellRowInBand(int32_t row, CCanvas* canvas, CPaintCell* out, int32_t first,
+                                                int32_t last, int32_t background, int32_t leaveOut, CPixel* colourRow,
+                                                int32_t* heightRow, ShineWord* shineRow, int32_t band) {
   if (canvas == nullptr || out == nullptr || colourRow == nullptr || heightRow == nullptr || shineRow == nullptr) {
     return kResultBadParameter;
   }
@@ -980,9 +1108,9 @@ ResultCode CTN3Renderer::CompositeCellRow(int32_t row, CCanvas* canvas, CPaintCe
         continue;
       }
       if (opening->GetRowBufferPixels() <= last) continue;
-      const ResultCode saved = opening->SetSavedRow(target, 0);
+      const ResultCode saved = opening->SetSavedRow(target, band);
       if (saved != kResultSuccess) return saved;
-      CPixel* buffer = opening->GetRowBuffer(0);
+      CPixel* buffer = opening->GetRowBuffer(band);
       if (buffer == nullptr) return kResultOutOfMemory;
       target = buffer;
       std::fill(target + first, target + last + 1, 0u);
@@ -991,10 +1119,10 @@ ResultCode CTN3Renderer::CompositeCellRow(int32_t row, CCanvas* canvas, CPaintCe
         factor = factors.data[i];
         continue;
       }
-      CPixel* saved = layer->GetSavedRow(0);
-      CPixel* buffer = layer->GetRowBuffer(0);
+      CPixel* saved = layer->GetSavedRow(band);
+      CPixel* buffer = layer->GetRowBuffer(band);
       if (saved == nullptr || buffer == nullptr || buffer != target) continue;
-      layer->SetSavedRow(nullptr, 0);
+      layer->SetSavedRow(nullptr, band);
       target = saved;
       const uint32_t k = OpacityLevel(layer->opacity, factor);
       if (k == 0) continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/clone_source.h"
 #include "app/canvas/layer_blend_modes.h"
 #include "app/canvas/over_pixels.h"
 #include "app/canvas/paint_cell_test_support.h"
@@ -299,6 +300,58 @@ TEST_F(RegionRendering, SoftSelectionEdgeShowsTheCompositeCache) {
   canvas.hasSelection = 0;
   Render(1, kSelectionAllLayers);
   EXPECT_EQ(0xFFFF0000u, At(2, 2));
+}
+
+struct PreviewCloneBrush : CCloneBrushSource {
+  int32_t GetToolId() override { return kToolIdCloneBrush; }
+  CImage* GetSourceImage() override { return nullptr; }
+  CCanvas* GetSourceCanvas() override { return canvas; }
+  CCanvas* GetOwnCanvas() override { return canvas; }
+  int32_t SamplesCurrentLayerOnly() override { return currentOnly; }
+  int32_t IncludesCurrentLayer() override { return 1; }
+  Point GetCloneOffset() override { return {3, 1}; }
+  CCanvas* canvas = nullptr;
+  int32_t currentOnly = 1;
+};
+
+TEST_F(RegionRendering, ClonePreviewShowsWhatTheCloneCommitLays) {
+  for (const int32_t currentOnly : {1, 0}) {
+    SetUpCanvas(40, 30);
+    canvas.reliefSwitch = 0;
+    CPaintCellMap& map = Layer(0)->cells;
+    map.Clear();
+    for (int32_t y = 0; y < 30; ++y) {
+      for (int32_t x = 0; x < 20; ++x) {
+        Paint(map, x, y, Cell(0xFF000000u | static_cast<uint32_t>(x * 0x0B0000 + y * 0x000703), 50, 20, 30));
+      }
+    }
+    PreviewCloneBrush brush;
+    brush.canvas = &canvas;
+    brush.currentOnly = currentOnly;
+    const std::vector<CPixel> before = Render(1, kSelectionAllLayers);
+    canvas.cloneBrush = &brush;
+    map.SetTransitFormat(0);
+    for (int32_t y = 10; y < 20; ++y) {
+      for (int32_t x = 15; x < 25; ++x) {
+        CTransitTile* tile = map.GetTransitTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+        reinterpret_cast<uint16_t*>(tile->GetPixels())[y * kTileSize + x] = 65535;
+      }
+    }
+    WorkerCount = 1;
+    const std::vector<CPixel> preview = Render(1, kSelectionAllLayers);
+    WorkerCount = 8;
+    MultithreadingEnabled = 1;
+    EXPECT_TRUE(Render(1, kSelectionAllLayers) == preview) << "banded preview " << currentOnly;
+    WorkerCount = 1;
+    ASSERT_EQ(kResultSuccess, map.CommitCloneTransit(&brush, 0));
+    canvas.cloneBrush = nullptr;
+    const std::vector<CPixel> committed = Render(1, kSelectionAllLayers);
+    EXPECT_TRUE(committed == preview) << currentOnly;
+    EXPECT_FALSE(committed == before) << currentOnly;
+    // Targets whose source lies beyond the paint stay bare.
+    EXPECT_EQ(canvas.layerManager.paperColour, At(24, 15));
+    EXPECT_NE(canvas.layerManager.paperColour, At(21, 15));
+  }
 }
 
 // A paint layer whose paint cannot be brought back into memory.

@@ -87,8 +87,10 @@ struct BandScratch {
   CMemBlockT<int32_t> paintHeights;  // 3 rows of the canvas width
   CMemBlockT<int32_t> paperHeights;  // 3 rows of the canvas width
   CMemBlockT<ShineWord> shine;       // 1 row
-  CMemBlockT<uint32_t> compositeRows;  // 3 rows
+  CMemBlockT<uint32_t> compositeRows;  // 3 rows, for the clone source's composite
   CMemBlockT<float> groupFactors;    // one per layer of the list
+  CMemBlockT<CPaintCell> cloneRows;  // 2 rows of clone-source cells, by target column
+  CMemBlockT<CPaintCell> cloneSource;  // 1 row, by source column
   int32_t ringIndex = 0;
 
   ResultCode Ensure(int32_t width, int32_t layers);
@@ -175,6 +177,11 @@ class CTN3Renderer : public vCCmdTarget {
                                  int32_t relief, int32_t size);
 
   int32_t GetBandScratchCount() const { return scratch_.count; }
+
+  // CompositeCellRow with the group row buffers of a band.
+  ResultCode CompositeCellRowInBand(int32_t row, CCanvas* canvas, CPaintCell* out, int32_t first, int32_t last,
+                                    int32_t background, int32_t leaveOut, CPixel* colourRow, int32_t* heightRow,
+                                    ShineWord* shineRow, int32_t band);
 
  private:
   // Grows (or, for one band, shrinks) the band scratch records to count.
