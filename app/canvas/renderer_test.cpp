@@ -97,6 +97,20 @@ TEST(ShadePixel, StrongSparkleReplacesTheGlowPixel) {
   EXPECT_EQ(MakePixel(255, (k * 192) >> 9, (k * 192) >> 9, (k * 192) >> 9), glow);
 }
 
+TEST(ShadeStickerPixel, HighlightsShowThroughTransparentStickerParts) {
+  // Matte, a transparent part stays transparent black.
+  EXPECT_EQ(0u, StandardRenderer().ShadeStickerPixel(kFlat, 0x00FF8040u, nullptr, 0, 1, nullptr));
+  // A strong highlight lifts it toward white and gives it alpha.
+  const CPixel lit = StandardRenderer().ShadeStickerPixel(FacingFirstLight(), 0x00FF8040u, nullptr, 255, 1, nullptr);
+  EXPECT_GT(lit >> 24, 0u);
+  EXPECT_GT(PixelBlue(lit), 0x80u);
+  // An opaque matte pixel lights as ShadePixel does, to within the coarser sums.
+  const CPixel sticker = StandardRenderer().ShadeStickerPixel(kFlat, 0xFFC86432u, nullptr, 0, 1, nullptr);
+  const CPixel pixel = StandardRenderer().ShadePixel(kFlat, 0xFFC86432u, nullptr, 0, 1, nullptr);
+  EXPECT_NEAR(static_cast<int>(PixelRed(pixel)), static_cast<int>(PixelRed(sticker)), 1);
+  EXPECT_EQ(0xFFu, sticker >> 24);
+}
+
 TEST(ReliefNormal, FlatIsExactAndSlopesAreUnit) {
   const LightVector flat = CTN3Renderer::ReliefNormal(0.0, 0.0);
   EXPECT_EQ(0.0f, flat.x);
