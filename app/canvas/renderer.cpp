@@ -24,13 +24,18 @@ LightVector Normalise(double x, double y, double z) {
 
 inline uint32_t Ch(CPixel p, int shift) { return (p >> shift) & 0xFFu; }
 
+// Rounded to nearest, halves away from zero, for the non-negative light
+// terms; inline, because the library call costs more than the lighting.
+inline int64_t RoundUp(double value) { return static_cast<int64_t>(value + 0.5); }
+
+
 // The environment term's sample: the texel under the normal x 256, bilinear
 // in 16.16 fixed point.
 uint32_t EnvironmentTexel(const CImNav8& map, const LightVector& normal) {
   const int32_t width = map.GetWidth();
   const int32_t height = map.GetHeight();
-  const int64_t u = std::llround((static_cast<double>(normal.x) + 1.0) * 32768.0 * (width - 1));
-  const int64_t v = std::llround((static_cast<double>(normal.y) + 1.0) * 32768.0 * (height - 1));
+  const int64_t u = RoundUp((static_cast<double>(normal.x) + 1.0) * 32768.0 * (width - 1));
+  const int64_t v = RoundUp((static_cast<double>(normal.y) + 1.0) * 32768.0 * (height - 1));
   const int32_t column = static_cast<int32_t>(std::clamp<int64_t>(u >> 16, 0, width - 2));
   const int32_t row = static_cast<int32_t>(std::clamp<int64_t>(v >> 16, 0, height - 2));
   const int32_t fx = static_cast<int32_t>(u & 0xFFFF);
@@ -179,11 +184,6 @@ ResultCode CTN3Renderer::SetUpLights() {
   return kResultSuccess;
 }
 
-LightVector CTN3Renderer::ReliefNormal(double dx, double dy) {
-  if (dx == 0.0 && dy == 0.0) return {0.0f, 0.0f, -1.0f};
-  return Normalise(dx, dy, -112680.0);
-}
-
 CPixel CTN3Renderer::ShadePixel(const LightVector& normal, CPixel colour, const CImNav8* environment,
                                 uint32_t gloss, uint32_t reflectivityPlusOne, CPixel* glow) const {
   if ((colour >> 24) == 0) return 0;
@@ -212,7 +212,7 @@ CPixel CTN3Renderer::ShadePixel(const LightVector& normal, CPixel colour, const 
   for (int32_t i = 0; i < lights_.count; ++i) {
     const LightRecord& light = lights_.data[i];
     if (a > 0 && light.specularLevel != 0) {
-      const int64_t highlight = std::llround(static_cast<double>(a + 1) * Highlight(light, normal));
+      const int64_t highlight = RoundUp(static_cast<double>(a + 1) * Highlight(light, normal));
       if (highlight > 0) {
         specular += highlight;
         if (full && glow != nullptr) {
@@ -227,7 +227,7 @@ CPixel CTN3Renderer::ShadePixel(const LightVector& normal, CPixel colour, const 
         }
       }
     }
-    diffuse += std::llround(Diffuse(light, normal) * static_cast<double>(256 - reflect));
+    diffuse += RoundUp(Diffuse(light, normal) * static_cast<double>(256 - reflect));
   }
 
   int64_t accR = envR + diffuse * r + specular * (r + 768);
@@ -263,7 +263,7 @@ CPixel CTN3Renderer::ShadeStickerPixel(const LightVector& normal, CPixel colour,
   for (int32_t i = 0; i < lights_.count; ++i) {
     const LightRecord& light = lights_.data[i];
     if (a > 0 && light.specularLevel != 0) {
-      const int64_t highlight = std::llround(static_cast<double>(a + 1) * Highlight(light, normal));
+      const int64_t highlight = RoundUp(static_cast<double>(a + 1) * Highlight(light, normal));
       if (highlight > 0) {
         specular += highlight;
         if (full && glow != nullptr) {
@@ -276,7 +276,7 @@ CPixel CTN3Renderer::ShadeStickerPixel(const LightVector& normal, CPixel colour,
         }
       }
     }
-    diffuse += std::llround(Diffuse(light, normal) * static_cast<double>(256 - reflect));
+    diffuse += RoundUp(Diffuse(light, normal) * static_cast<double>(256 - reflect));
   }
 
   // 16-bit sums: the 24-bit products of the pixel form, shifted down.

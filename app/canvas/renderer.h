@@ -133,7 +133,11 @@ class CTN3Renderer : public vCCmdTarget {
                            uint32_t reflectivityPlusOne, CPixel* glow) const;
 
   // normalise(dx, dy, -112680); exactly (0, 0, -1) for a flat surface.
-  static LightVector ReliefNormal(double dx, double dy);
+  static LightVector ReliefNormal(double dx, double dy) {
+    if (dx == 0.0 && dy == 0.0) return {0.0f, 0.0f, -1.0f};
+    const double inverse = 1.0 / __builtin_sqrt(dx * dx + dy * dy + 112680.0 * 112680.0);
+    return {static_cast<float>(dx * inverse), static_cast<float>(dy * inverse), static_cast<float>(-112680.0 * inverse)};
+  }
 
   // A [1 2 1] / 4 blur, rows then columns, of the source area into the
   // destination area of the same size (the same area may be both). With the
