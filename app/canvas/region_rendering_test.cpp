@@ -92,6 +92,11 @@ TEST_F(RegionRendering, BandCountDoesNotChangeThePixels) {
   }
   canvas.layerManager.paperGrain = grain;
   canvas.layerManager.grainOffset = Vec2{-7.5f, 3.0f};
+  auto* environment = new CImage8(16, 16);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) CImNav8(environment).GetRow(y)[x] = static_cast<uint8_t>(x * 16 + y * 3);
+  }
+  renderer.SetEnvironmentMap(environment, 1);
   PaintPattern(Layer(0), 1);
   AddLayer(kLayerTypeGroupEnd);
   AddLayer(kLayerTypePaint);
