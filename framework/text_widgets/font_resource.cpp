@@ -1,7 +1,6 @@
 #include "framework/text_widgets/font_resource.h"
 
 #include <cmath>
-#include <string>
 
 #include "framework/core/error_report.h"
 #include "framework/core/memory_hooks.h"
@@ -26,18 +25,23 @@ int32_t CompareKerning(const void* key, vCFont::CKerning* const* element, uintpt
 FT_Long RoundTo26Dot6(double value) { return static_cast<FT_Long>(std::nearbyint(value * 64.0)); }
 
 // Opens the file as face `index` into a new cell; null when it does not open.
-FT_Face* OpenFaceFile(const std::u16string& path, int32_t index) {
-  const int32_t needed = plat::ToNativePath(path.c_str(), -1, nullptr, 0);
+FT_Face* OpenFaceFile(const char16_t* path, int32_t index) {
+  const int32_t needed = plat::ToNativePath(path, -1, nullptr, 0);
   if (needed <= 0) return nullptr;
-  std::string native(static_cast<size_t>(needed), '\0');
-  if (plat::ToNativePath(path.c_str(), -1, native.data(), needed) != needed) return nullptr;
-  FT_Face* cell = static_cast<FT_Face*>(MemAlloc(sizeof(FT_Face)));
-  if (cell == nullptr) return nullptr;
-  *cell = nullptr;
-  if (FT_New_Face(*g_library_cell, native.c_str(), index, cell) != 0) {
-    MemFree(cell);
-    return nullptr;
+  char* native = static_cast<char*>(MemAlloc(static_cast<uint32_t>(needed)));
+  if (native == nullptr) return nullptr;
+  FT_Face* cell = nullptr;
+  if (plat::ToNativePath(path, -1, native, needed) == needed) {
+    cell = static_cast<FT_Face*>(MemAlloc(sizeof(FT_Face)));
+    if (cell != nullptr) {
+      *cell = nullptr;
+      if (FT_New_Face(*g_library_cell, native, index, cell) != 0) {
+        MemFree(cell);
+        cell = nullptr;
+      }
+    }
   }
+  MemFree(native);
   return cell;
 }
 
@@ -259,7 +263,7 @@ ResultCode LoadSystemFont(const vCString& name, int32_t id) {
   }
   plat::InstalledFontFile file;
   if (!plat::FindInstalledFont(family.c_str(), style, file)) return kResultResourceNotFound;
-  FT_Face* cell = OpenFaceFile(file.path, file.face_index);
+  FT_Face* cell = OpenFaceFile(file.path.c_str(), file.face_index);
   if (cell == nullptr) return kResultCreateFailed;
   vCFont* font = new vCFont;
   if (font == nullptr) {

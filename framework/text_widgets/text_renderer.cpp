@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 #include FT_GLYPH_H
 
@@ -46,20 +45,22 @@ int32_t Length(const char16_t* text) {
   return n;
 }
 
+// The length of the text, but no more than count when count is above 0.
+int32_t LengthUpTo(const char16_t* text, int32_t count) {
+  int32_t n = 0;
+  while (text[n] != 0 && (count <= 0 || n < count)) ++n;
+  return n;
+}
+
 // Halves to the even neighbour, as every float-to-integer step here.
 int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 int64_t Snap(int64_t v) { return (v + 32) & ~int64_t{63}; }
 
-struct Piece {
-  const char16_t* start;
-  int32_t length;
-};
-
-// The pieces of text[0, length) between separator characters, each stripped
-// of tabs, blanks and line ends at both ends.
-template <typename IsSeparator>
-std::basic_string<Piece> SplitStripped(const char16_t* text, int32_t length, IsSeparator separator) {
-  std::basic_string<Piece> pieces;
+// Calls visit(start, length) for each piece of text[0, length) between
+// separator characters, stripped of tabs, blanks and line ends at both ends,
+// until visit answers false.
+template <typename IsSeparator, typename Visit>
+void ForEachStrippedPiece(const char16_t* text, int32_t length, IsSeparator separator, Visit visit) {
   int32_t from = 0;
   for (int32_t i = 0; i <= length; ++i) {
     if (i < length && !separator(text[i])) continue;
@@ -67,11 +68,13 @@ std::basic_string<Piece> SplitStripped(const char16_t* text, int32_t length, IsS
     int32_t last = i;
     while (first < last && IsStripped(text[first])) ++first;
     while (last > first && IsStripped(text[last - 1])) --last;
-    pieces.push_back(Piece{text + first, last - first});
+    if (!visit(text + first, last - first)) return;
     from = i + 1;
   }
-  return pieces;
 }
+
+bool IsCarriageReturn(char16_t c) { return c == u'\r'; }
+bool IsLineFeed(char16_t c) { return c == u'\n'; }
 
 // One pixel's worth of coverage v (0 to 255) into an image.
 struct PixelWriter {
@@ -300,16 +303,16 @@ int64_t CTextRenderer::LineAdvance(FT_Face* cell, GlyphCache*& cache, const char
 
 int32_t CTextRenderer::MeasureWidthWithFace(FT_Face* cell, const char16_t* text, int32_t count) {
   if (cell == nullptr || *cell == nullptr || text == nullptr || text[0] == 0) return 0;
-  int32_t length = Length(text);
-  if (count > 0 && count < length) length = count;
+  const int32_t length = LengthUpTo(text, count);
   GlyphCache* cache = CacheUsable(*cell) ? GetOrCreateGlyphCache(*cell) : nullptr;
   const bool kerning = KerningOn(*cell);
   int32_t widest = 0;
-  for (const Piece& line : SplitStripped(text, length, [](char16_t c) { return c == u'\r'; })) {
-    const int64_t sum = LineAdvance(cell, cache, line.start, line.length, kerning);
+  ForEachStrippedPiece(text, length, IsCarriageReturn, [&](const char16_t* line, int32_t line_length) {
+    const int64_t sum = LineAdvance(cell, cache, line, line_length, kerning);
     const int64_t width = (Round(advance_scale * static_cast<double>(sum)) + 96) >> 6;
     widest = std::max(widest, static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)));
-  }
+    return true;
+  });
   return widest;
 }
 
@@ -459,7 +462,7 @@ ResultCode CTextRenderer::DrawGlyphRun(FT_Face* cell, const char16_t* text, CIma
   const int32_t depth = image->GetBitsPerPixel();
   if (depth != 8 && depth != 32) return kResultSuccess;
 
-  const int32_t length = count > 0 ? std::min(count, Length(text)) : Length(text);
+  const int32_t length = LengthUpTo(text, count);
   GlyphCache* cache = CacheUsable(face) ? GetOrCreateGlyphCache(face) : nullptr;
   const bool justify = alignment == kAlignJustify && justify_width > 0.0f;
   double extra = 0.0;
@@ -643,18 +646,18 @@ ResultCode CTextRenderer::DrawLines(FT_Face* face, const char16_t* text, CImageB
       const int32_t w = MeasureWidthWithFace(face, text, 0);
       return DrawGlyphRun(face, text, image, PlaceLine(w, W, true), y_offset, 0, 0, 0.0f);
     }
-    for (const Piece& line : SplitStripped(text, Length(text), [](char16_t c) { return c == u'\n'; })) {
-      if (line.length > 0 && y + step >= 0.0f) {
-        const std::u16string run(line.start, static_cast<size_t>(line.length));
-        const int32_t w = MeasureWidthWithFace(face, run.c_str(), 0);
+    ResultCode result = kResultSuccess;
+    ForEachStrippedPiece(text, Length(text), IsLineFeed, [&](const char16_t* line, int32_t line_length) {
+      if (line_length > 0 && y + step >= 0.0f) {
+        const int32_t w = MeasureWidthWithFace(face, line, line_length);
         const float justify = alignment == kAlignJustify ? static_cast<float>(W) : 0.0f;
-        const ResultCode drawn =
-            DrawGlyphRun(face, run.c_str(), image, PlaceLine(w, W, false), y, line.length, 0, justify);
-        if (drawn != kResultSuccess) return drawn;
+        result = DrawGlyphRun(face, line, image, PlaceLine(w, W, false), y, line_length, 0, justify);
+        if (result != kResultSuccess) return false;
       }
       y += step;
-      if (y > H) break;
-    }
+      return y <= H;
+    });
+    return result;
     return kResultSuccess;
   }
   int32_t i = 0;
@@ -694,15 +697,17 @@ ResultCode CTextRenderer::RenderText(const vCString& text, CImageBase* image, in
         image->Resize(image->GetWidth(), MeasureHeightWithFace(face, text.c_str(), image->GetWidth()));
     if (resized != kResultSuccess) return resized;
   } else {
-    const std::basic_string<Piece> lines =
-        SplitStripped(text.c_str(), text.GetLength(), [](char16_t c) { return c == u'\n'; });
     int32_t widest = 0;
-    size_t kept = lines.size();
-    for (const Piece& line : lines) {
-      const std::u16string run(line.start, static_cast<size_t>(line.length));
-      widest = std::max(widest, MeasureWidthWithFace(face, run.c_str(), 0));
-    }
-    while (kept > 0 && lines[kept - 1].length == 0) --kept;
+    int32_t kept = 0;  // lines up to the last one that is not empty
+    int32_t seen = 0;
+    ForEachStrippedPiece(text.c_str(), text.GetLength(), IsLineFeed, [&](const char16_t* line, int32_t line_length) {
+      ++seen;
+      if (line_length > 0) {
+        widest = std::max(widest, MeasureWidthWithFace(face, line, line_length));
+        kept = seen;
+      }
+      return true;
+    });
     const int32_t height =
         static_cast<int32_t>(Round((static_cast<double>(line_height) + 1.5) * static_cast<double>(kept)));
     const ResultCode resized = image->Resize(widest, height);
