@@ -6,6 +6,7 @@
 
 #include "framework/text_widgets/font_test_support.h"
 #include "framework/text_widgets/glyph_cache.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -175,6 +176,45 @@ TEST_F(FontResource, KerningPairsComeFromTheDictionaryOnly) {
   EXPECT_EQ(font->LookupKerning(cell, 'A', 'V', &value), 0);
   EXPECT_EQ(value, -128);
   EXPECT_EQ(font->LookupKerning(cell, 'V', 'A', &value), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// On this machine's fontconfig (the build installs fonts-liberation2 and
+// fonts-crosextra-carlito): the faces rich text asks for by default.
+class InstalledFontResource : public font_test::FontTest {
+ protected:
+  void SetUp() override {
+    FontTest::SetUp();
+    plat::SelectBackend(plat::Backend::kX11);
+  }
+  void TearDown() override {
+    plat::SelectBackend(plat::Backend::kHeadless);
+    FontTest::TearDown();
+  }
+};
+
+TEST_F(InstalledFontResource, DefaultFacesResolveToMetricCompatibleFonts) {
+  struct Case {
+    const char16_t* name;
+    const char* family;
+    const char* style;
+  } cases[] = {
+      {u"Arial", "Liberation Sans", "Regular"},
+      {u"Arial Bold", "Liberation Sans", "Bold"},
+      {u"Calibri", "Carlito", "Regular"},
+      {u"Unheard Of Italic", "Liberation Sans", "Italic"},
+  };
+  for (const Case& c : cases) {
+    vCFont* font = nullptr;
+    ASSERT_EQ(vCFont::FindOrLoad(&font, c.name), kResultSuccess);
+    EXPECT_EQ(font->GetName(), c.name);
+    ASSERT_NE(font->GetFace(), nullptr);
+    EXPECT_STREQ(font->GetFace()->family_name, c.family);
+    EXPECT_STREQ(font->GetFace()->style_name, c.style);
+  }
 }
 
 }  // namespace
