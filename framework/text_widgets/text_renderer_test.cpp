@@ -260,6 +260,20 @@ TEST_F(TextRenderer, AlignmentPlacesLines) {
   EXPECT_LE(std::abs(ink.left - (120 - ink.right)), 3);
 }
 
+TEST_F(TextRenderer, ALeadingBlankOfAJustifiedRunGetsNoExtraRoom) {
+  renderer_.alignment = CTextRenderer::kAlignJustify;
+  FT_Face* face = nullptr;
+  ASSERT_EQ(renderer_.SelectFace(&face), kResultSuccess);
+  CImage8 image(120, 24);
+  ASSERT_EQ(renderer_.DrawGlyphRun(face, u" Hi there", &image, 0.0f, 0.0f, 0, 0, 120.0f), kResultSuccess);
+  const Rect ink = InkBounds(&image);
+  EXPECT_LE(ink.left, 6);       // "Hi" right after the leading blank
+  // Both blanks share out the room, but only the inner one takes its part:
+  // the run ends half of the 120 - 57 spare pixels short.
+  EXPECT_EQ(renderer_.MeasureWidth(u" Hi there"), 57);
+  EXPECT_NEAR(ink.right, 4 + 57 + 63 / 2, 2);
+}
+
 TEST_F(TextRenderer, DrawingTwiceWritesWhatDrawingOnceDoes) {
   for (int32_t depth : {8, 32}) {
     CImage8 image8(60, 24);
