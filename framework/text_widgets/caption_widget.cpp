@@ -7,6 +7,7 @@
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_list.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/widget_resource.h"
 
@@ -85,8 +86,16 @@ void CTxWidget::SetColour(uint32_t colour, int32_t refresh) {
 }
 
 ResultCode CTxWidget::SetImageIndex(int32_t, int32_t, int32_t) { return kResultSuccess; }
-ResultCode CTxWidget::SetImage(CImage8*, int32_t, int32_t) { return kResultSuccess; }
-ResultCode CTxWidget::SetImageList(vCImageList8*) { return kResultSuccess; }
+// A mask or list handed over is the widget's to release, as for every mask
+// widget, even though a caption does not show it.
+ResultCode CTxWidget::SetImage(CImage8* mask, int32_t, int32_t) {
+  if (mask != nullptr && mask != mask_ && mask->IsPooled() == 0) mask->destroy(1);
+  return kResultSuccess;
+}
+ResultCode CTxWidget::SetImageList(vCImageList8* list) {
+  if (list != nullptr && list != mask_list_ && list->IsPooled() == 0) list->destroy(1);
+  return kResultSuccess;
+}
 ResultCode CTxWidget::NextImage(int32_t, int32_t) { return kResultSuccess; }
 
 // ---- the text ----

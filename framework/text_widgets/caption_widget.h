@@ -38,7 +38,8 @@ class CTxWidget : public CMaskWidget {
   // The mask's own resize, then the text rendered again into it.
   ResultCode OnSized() override;
   void SetColour(uint32_t colour, int32_t refresh) override;
-  // The mask comes from the text only: these do nothing.
+  // The mask comes from the text only: these show nothing (a mask or list
+  // handed over is released unless pooled).
   ResultCode SetImageIndex(int32_t index, int32_t size_to_image, int32_t refresh) override;
   ResultCode SetImage(CImage8* mask, int32_t size_to_image, int32_t refresh) override;
   ResultCode SetImageList(vCImageList8* list) override;
