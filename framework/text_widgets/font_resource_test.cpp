@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "framework/text_widgets/font_test_support.h"
@@ -215,6 +217,45 @@ TEST_F(InstalledFontResource, DefaultFacesResolveToMetricCompatibleFonts) {
     EXPECT_STREQ(font->GetFace()->family_name, c.family);
     EXPECT_STREQ(font->GetFace()->style_name, c.style);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's resource file ships the faces the interface names.
+TEST_F(FontResource, TheProgramsResourceFileHoldsTheHelveticaFaces) {
+  std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/system.vrf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  main_.Reset();
+  main_.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+  main_.Rewind();
+  ResourceFileIndex index;
+  ASSERT_EQ(index.Read(&main_), kResultSuccess);
+  SetAppResourceFiles({&main_, &index, nullptr, nullptr});
+  plat::HeadlessFonts::Reset();  // nothing installed: the resources must serve
+  struct Case {
+    const char16_t* name;
+    const char* style;
+  } cases[] = {{u"Helvetica", "Regular"},
+               {u"Helvetica Bold", "Bold"},
+               {u"Helvetica Italic", "Italic"},
+               {u"Helvetica Bold Italic", "Bold Italic"}};
+  for (const Case& c : cases) {
+    vCFont* font = nullptr;
+    ASSERT_EQ(vCFont::FindOrLoad(&font, c.name), kResultSuccess);
+    EXPECT_GT(font->GetFontBytes().size, 100000);
+    EXPECT_EQ(FamilyOf(font), u"Liberation Sans");
+    EXPECT_STREQ(font->GetFace()->style_name, c.style);
+  }
+  // The renderer's default font and its styles come from there.
+  CTextRenderer renderer;
+  renderer.pixel_size = 16;
+  renderer.bold = 1;
+  EXPECT_GT(renderer.MeasureWidth(u"Hello"), 39);
+  EXPECT_EQ(renderer.font->GetName(), u"Helvetica Bold");
+  SetAppResourceFiles({});
 }
 
 }  // namespace
