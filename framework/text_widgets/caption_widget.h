@@ -54,6 +54,7 @@ class CTxWidget : public CMaskWidget {
   virtual void SetSizeToText(int32_t flag);
   virtual int32_t GetSizeToText() const;
   virtual CTextRenderer& GetTextRenderer();
+  const CTextRenderer& GetTextRenderer() const { return renderer_; }
   // 6 for null; no rendering.
   virtual ResultCode SetTextList(CTextList* list);
   // 6 without a list of two or more; round to the first.
