@@ -39,6 +39,8 @@ class CLayerEffectManager {
   // {-1, -1, -1, -1}: no effect reaches outside the paint.
   Rect GetEffectBounds() const { return Rect{-1, -1, -1, -1}; }
   void DropEffectMaps() {}
+  void SuspendEffects() {}
+  ResultCode ResumeEffects() { return kResultSuccess; }
 
  private:
   CLayerManagerCanvas* canvas_ = nullptr;

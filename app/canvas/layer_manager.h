@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "app/canvas/layer_base.h"
+#include "app/canvas/layer_services.h"
 #include "app/canvas/paint_layer.h"
 #include "app/canvas/paper_settings.h"
 #include "app/canvas/transform_records.h"
@@ -130,6 +131,29 @@ class CLayerManager : public vCCmdTarget {
   const vCArray<CLayerBase*>& GetLayers() const { return layers_; }
   CLayer* GetCompositeCache() const { return compositeCache_; }
 
+  // ---- reordering, merging and deletion ----
+  // The primitives (no checks, no undo): an opening marker takes its group
+  // with it; a group without its closing marker loses only the marker.
+  void DeleteLayer(int32_t index);
+  void DeleteGroup(int32_t opening);
+  // 1 when the entry may go: it is not locked and a paint layer stays.
+  int32_t CanDeleteLayer(int32_t index) const;
+  // The command: 6 when the entry may not go; records what it deletes.
+  ResultCode DeleteLayerCommand(int32_t index);
+  // The pair's indices are clamped and written back before undo records
+  // them; the current index is not changed by a move.
+  void MoveLayer(LayerPairRecord* pair, int32_t recordUndo);
+  void DuplicateLayer(LayerPairRecord* pair, int32_t recordUndo);
+  // Merges the upper of the two layers into the lower. Nothing is recorded
+  // for undo unless the merge happens.
+  void MergeDown(LayerPairRecord* pair, int32_t recordUndo);
+  void FlattenAll(int32_t recordUndo);
+  void MergeGroup(int32_t opening, int32_t recordUndo);
+  ResultCode ClearLayer(int32_t index);
+  // Turns a text or sticker layer into a plain paint layer in its entry.
+  ResultCode RasteriseLayer(int32_t index);
+  ResultCode RasteriseFrom(int32_t index);
+
   // ---- groups ----
   void UpdateLayerGroups();
   void CountLayers(LayerCountRequest* request) const;
@@ -166,6 +190,12 @@ class CLayerManager : public vCCmdTarget {
   // Destroys every layer, removing each entry as it goes.
   void DestroyAllLayers();
   CLayerBase* NewLayerOfType(LayerType type);
+  // The closing marker of the group opened at the index, searched from the
+  // bottom up; -1 when there is none.
+  int32_t FindClosingMarker(int32_t opening) const;
+  // A new empty layer of the source's class (sticker layers sized to the
+  // canvas), attached to the canvas; null when it cannot be made.
+  CLayerBase* NewLayerLike(CLayerBase* source);
   // CreateLayer, also answering the layer made (null on failure).
   ResultCode CreateLayerAt(int32_t index, LayerType type, CLayerBase** made);
 

@@ -421,6 +421,11 @@ class RecordingUndo : public CLayerUndoRecorder {
   }
   ResultCode RecordLayersData(int32_t, const vCArray<CLayerBase*>&) override { return kResultSuccess; }
   ResultCode RecordLayerWithTransform(int32_t, const TransformRecord&, vCProgress*) override { return kResultSuccess; }
+  void PopRecord() override {}
+  ResultCode RecordMergeDown(const LayerPairRecord&, CLayerBase*, CLayerBase*) override { return kResultSuccess; }
+  ResultCode RecordFlatten(const vCArray<CLayerBase*>&) override { return kResultSuccess; }
+  ResultCode RecordMergeGroup(const LayerPairRecord&, const vCArray<CLayerBase*>&) override { return kResultSuccess; }
+  ResultCode RecordGroupDeletion(int32_t, int32_t, const vCArray<CLayerBase*>&) override { return kResultSuccess; }
 
   struct Triple {
     int32_t a, b, c;

@@ -11,6 +11,7 @@
 #include "app/canvas/layer_base.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 
 class vCStream;
@@ -20,6 +21,15 @@ class CImNav16;
 class CLayer;
 class CLayerManager;
 struct TransformRecord;
+
+// The 12-byte record of the layer list's commands and of their undo records:
+// {from, -, to} for moves and copies, {upper, -, lower} for merges,
+// {opening marker, -, closing marker} for groups. Written field by field.
+struct LayerPairRecord {
+  int32_t first = 0;
+  int32_t reserved = 0;
+  int32_t second = 0;
+};
 
 // The canvas as its layers and their manager see it.
 class CLayerManagerCanvas {
@@ -32,6 +42,12 @@ class CLayerManagerCanvas {
   // The 16-bit selection mask while a selection is active, else null.
   virtual CImage16* GetActiveSelectionMask() = 0;
   virtual CLayerManager* GetLayerManager() = 0;
+  // A snapshot of the current layer's cells for undo (record type 0, or 30
+  // for a sticker layer), filled over rectangles and committed. A canvas
+  // without undo slots keeps nothing.
+  virtual ResultCode BeginLayerSnapshot(int32_t /*type*/) { return kResultSuccess; }
+  virtual ResultCode SnapshotRegion(const Rect& /*rect*/) { return kResultSuccess; }
+  virtual ResultCode CommitLayerSnapshot() { return kResultSuccess; }
 
  protected:
   ~CLayerManagerCanvas() = default;
@@ -53,6 +69,16 @@ class CLayerUndoRecorder {
   virtual ResultCode RecordLayersData(int32_t index, const vCArray<CLayerBase*>& layers) = 0;
   virtual ResultCode RecordLayerWithTransform(int32_t index, const TransformRecord& transform,
                                               vCProgress* progress) = 0;
+  // Drops the last record.
+  virtual void PopRecord() = 0;
+  // Type 6: the pair, then the lower and the upper layer.
+  virtual ResultCode RecordMergeDown(const LayerPairRecord& pair, CLayerBase* lower, CLayerBase* upper) = 0;
+  // Type 11: every layer of the list, bottom up.
+  virtual ResultCode RecordFlatten(const vCArray<CLayerBase*>& layers) = 0;
+  // Type 13: the group's entries from its closing marker up.
+  virtual ResultCode RecordMergeGroup(const LayerPairRecord& pair, const vCArray<CLayerBase*>& layers) = 0;
+  // Type 18: the entries from the opening marker down to the closing one.
+  virtual ResultCode RecordGroupDeletion(int32_t opening, int32_t closing, const vCArray<CLayerBase*>& layers) = 0;
 
  protected:
   ~CLayerUndoRecorder() = default;

@@ -113,6 +113,14 @@ class CLayer : public CLayerBase {
   // Fills the record from the layer (apply 0) or applies it (apply non-zero).
   virtual ResultCode PaperSettingsForLayer(PaperSettings* settings, int32_t apply);
 
+  // ---- flattening ----
+  // Replaces this layer's cells by the composite of layers a..b of the list
+  // (this layer may be one of them): 0, 1 when the groups above b do not
+  // hold together, 5 out of memory, or the locked notice's answer.
+  ResultCode FlattenRange(const vCArray<CLayerBase*>& layers, int32_t a, int32_t b, vCProgress* progress);
+  // Lays row `row` of this layer onto the pixels (the backdrop of a merge).
+  void CompositeRowInto(int32_t layerIndex, int32_t rowWidth, int32_t row, CPixel* pixels, float factor);
+
   // ---- the grain ----
   // Takes a copy of the image (null removes the grain). Refused for a layer
   // with lockAll set. A failed copy leaves no grain.
