@@ -239,4 +239,5 @@ enum : uint32_t {
   kMessageSetCurrentLayer = 0xFF001004,   // to the backbone: make the layer at *(int32_t*)param current
   kMessageBeforeLayerChange = 0xFF00000D, // to the backbone, before the list changes
   kMessageLayerRemoved = 0xFF001012,      // to the UI manager: an entry was dropped (its index)
+  kMessageLayerCellsChanged = 0xFF000011, // to the backbone: one layer's cells changed (its index)
 };

@@ -154,6 +154,12 @@ class CLayerManager : public vCCmdTarget {
   ResultCode RasteriseLayer(int32_t index);
   ResultCode RasteriseFrom(int32_t index);
 
+  // ---- layer effects ----
+  // The effect messages: to the effect manager of the layer the parameter
+  // names, and the canvas's global angle, which recomputes every layer's
+  // effects that use it. 6 for a null parameter.
+  ResultCode HandleLayerEffectMessage(uint32_t message, int32_t low, int32_t high, int32_t set);
+
   // ---- groups ----
   void UpdateLayerGroups();
   void CountLayers(LayerCountRequest* request) const;

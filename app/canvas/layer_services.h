@@ -16,6 +16,7 @@
 
 class vCStream;
 class vCProgress;
+class CImage;
 class CImage16;
 class CImNav16;
 class CLayer;
@@ -48,6 +49,24 @@ class CLayerManagerCanvas {
   virtual ResultCode BeginLayerSnapshot(int32_t /*type*/) { return kResultSuccess; }
   virtual ResultCode SnapshotRegion(const Rect& /*rect*/) { return kResultSuccess; }
   virtual ResultCode CommitLayerSnapshot() { return kResultSuccess; }
+
+  // ---- what the layer effects ask of their canvas ----
+  // The angle, in turns, shared by every effect that uses the global angle.
+  virtual float GetGlobalAngle() { return 0.375f; }
+  virtual void SetGlobalAngle(float /*turns*/) {}
+  // 1 while effect computation is held off (the canvas's effects word).
+  virtual int32_t AreEffectsSuspended() { return 0; }
+  // The canvas's effect scratch image grown for a work area (see
+  // GrowEffectScratchImage); null when it cannot be had.
+  virtual CImage* EnsureEffectScratchImage(int32_t /*width*/, int32_t /*height*/) { return nullptr; }
+  // Dirty rows, row spans and columns, ends included.
+  virtual void AddDirtyRows(int32_t /*r0*/, int32_t /*r1*/) {}
+  virtual void AddDirtySpan(int32_t /*row*/, int32_t /*c0*/, int32_t /*c1*/) {}
+  virtual void AddDirtyColumns(int32_t /*c0*/, int32_t /*c1*/) {}
+  // Repaints the canvas's view widget.
+  virtual void RefreshView() {}
+  // Renders a canvas rectangle into the display.
+  virtual ResultCode RenderRect(const Rect& /*rect*/, int32_t /*flag*/) { return kResultSuccess; }
 
  protected:
   ~CLayerManagerCanvas() = default;

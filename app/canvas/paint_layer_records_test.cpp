@@ -162,7 +162,8 @@ TEST_F(PaintLayerRecordTest, RecordHoldsItsChunksInOrder) {
   const std::vector<uint8_t> written = WriteLayer(layer);
   const std::vector<uint32_t> expected = {
       kTagPaintLayerRecord, kTagPaintPropertyRecord, kTagDocumentGrain, kTagPlaneCount, kTagPlane, kTagPlane,
-      kTagPlane, kTagPlane, kTagPlane, kTagLayerOffset, kTagNegativeDepth, kTagPaintProperties, kTagLayerName,
+      kTagPlane, kTagPlane, kTagPlane, kTagLayerOffset, kTagNegativeDepth, kTagLayerEffects, kTagPaintProperties,
+      kTagLayerName,
       kTagBlendMode, kTagBumpBlendMode, kTagVisible, kTagOpacity, kTagLayerType, kTagPreserveTransparency,
       kTagExtraFlag, kTagPreservePixels, kTagPreservePosition, kTagLockAll};
   EXPECT_EQ(expected, TagsOf(written));
