@@ -17,12 +17,31 @@
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/core/string_table.h"
+#include "framework/imaging/image.h"
 
 namespace layer_test {
 
 class FakeCanvas : public CLayerManagerCanvas {
  public:
   FakeCanvas(int32_t w, int32_t h) : width(w), height(h) {}
+  ~FakeCanvas() {
+    if (scratch != nullptr) scratch->destroy(1);
+  }
+  FakeCanvas(const FakeCanvas&) = delete;
+  FakeCanvas& operator=(const FakeCanvas&) = delete;
+  float GetGlobalAngle() override { return globalAngle; }
+  void SetGlobalAngle(float turns) override { globalAngle = turns; }
+  int32_t AreEffectsSuspended() override { return effectsSuspended; }
+  // With a fixed side the scratch image never grows past it.
+  CImage* EnsureEffectScratchImage(int32_t w, int32_t h) override {
+    if (fixedScratchSide > 0) {
+      if (scratch == nullptr) scratch = new CImage(fixedScratchSide, fixedScratchSide);
+      return scratch;
+    }
+    return GrowEffectScratchImage(&scratch, w, h, width, height) == kResultSuccess ? scratch : nullptr;
+  }
+  void AddDirtySpan(int32_t, int32_t, int32_t) override { ++dirtySpans; }
+  void RefreshView() override { ++refreshes; }
   int32_t GetCanvasWidth() override { return width; }
   int32_t GetCanvasHeight() override { return height; }
   int32_t GetCanvasFlag() override { return flag; }
@@ -35,6 +54,12 @@ class FakeCanvas : public CLayerManagerCanvas {
   int32_t flag = 0;
   CImage16* mask = nullptr;
   CLayerManager* manager = nullptr;
+  float globalAngle = 0.375f;
+  int32_t effectsSuspended = 0;
+  int32_t fixedScratchSide = 0;
+  CImage* scratch = nullptr;
+  int32_t dirtySpans = 0;
+  int32_t refreshes = 0;
 };
 
 // Answers as the application's backbone does for the layer model: the front
