@@ -446,3 +446,20 @@ TEST_F(EffectTest, ScratchImageGrowsButNeverShrinks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectTest, CopiedLayerCarriesItsEffects) {
+  PaintSquare(layer_, 20, 14, 16);
+  fx().SetSize(kEffectOuterGlow, 9);
+  ASSERT_EQ(kResultSuccess, fx().SetEnabled(kEffectOuterGlow, 1));
+  CLayer copy;
+  Attach(copy, 64, 48);
+  ASSERT_EQ(kResultSuccess, copy.CopyFrom(&layer_));
+  EXPECT_EQ(9, copy.effects.GetEntry(kEffectOuterGlow).size);
+  EXPECT_EQ(1, copy.effects.IsEntryActive(kEffectOuterGlow));
+  EXPECT_EQ(AllValues(fx().GetEntry(kEffectOuterGlow).map, 64, 48),
+            AllValues(copy.effects.GetEntry(kEffectOuterGlow).map, 64, 48));
+}
+
+}  // namespace

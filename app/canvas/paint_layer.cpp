@@ -8,6 +8,7 @@
 #include "app/canvas/layer_services.h"
 #include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/transform_records.h"
+#include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image_copy.h"
 #include "framework/imaging/image_depths.h"
@@ -131,6 +132,16 @@ ResultCode CLayer::CopyFrom(CLayerBase* other) {
   }
   code = cells.CopyFrom(&source->cells);
   if (code != kResultSuccess) return code;
+  if (source->effects.HasActiveEffects() != 0) {
+    vCMemFile records;
+    code = source->effects.WriteEffects(&records);
+    if (code != kResultSuccess) return code;
+    records.Rewind();
+    code = effects.ReadEffects(&records, -1);
+    if (code != kResultSuccess) return code;
+    code = effects.UpdateEffectRegion(Rect{-1, -1, -1, -1});
+    if (code != kResultSuccess) return code;
+  }
   previewDirty = cells.GetBounds();
   Point extent;
   return RenderPreview(*GetExtent(&extent));
@@ -221,7 +232,7 @@ void CLayer::GetContentBounds(Rect* out, CImage16* mask16) { cells.GetPaintedBou
 ResultCode CLayer::Clear() {
   if (IsPaintLocked()) return SendLockedNotice();
   cells.Clear();
-  effects.DropEffectMaps();
+  effects.ClearEffectMaps();
   Point extent;
   return RenderPreview(*GetExtent(&extent));
 }
