@@ -23,6 +23,10 @@ namespace {
 
 constexpr int32_t kMinBlock = 256;
 constexpr int32_t kEdgeThreshold = 0x7FFF;
+// Sides of a work area with memory of its own: the 32-bit one stays within
+// what the distance passes work on.
+constexpr int32_t kOwnSide = 6144;
+constexpr int32_t kOwnSideWide = kDistanceFieldMaxSide;
 
 struct EffectSizes {
   float g = 0.0f;      // blur radius
@@ -78,6 +82,25 @@ void CoverageRow(CLayer* layer, int32_t y, int32_t x0, int32_t x1, uint8_t* out)
     const uint32_t alpha = out[x - x0];
     const uint32_t added = ((((e * 8454401u) >> 23) * (255 - alpha)) + 127) >> 8;
     out[x - x0] = static_cast<uint8_t>(std::min<uint32_t>(alpha + added, 255));
+  }
+}
+
+// Zeroes the rectangle's values in the tiles that exist; none is made.
+void ClearMapRect(CLayerEffectMap* map, const Rect& r) {
+  if (r.IsEmpty()) return;
+  const int32_t columns = map->GetTileColumns();
+  for (int32_t ty = r.top >> kTileShift; ty <= (r.bottom - 1) >> kTileShift; ++ty) {
+    for (int32_t tx = r.left >> kTileShift; tx <= (r.right - 1) >> kTileShift; ++tx) {
+      CLayerEffectMap::CMapTile* tile = map->GetTileLocked(TileIndexOf(tx * kTileSize, ty * kTileSize, columns), 1);
+      if (tile == nullptr) continue;
+      const int32_t x0 = std::max(r.left, tx * kTileSize) & kTileMask;
+      const int32_t x1 = std::min(r.right, (tx + 1) * kTileSize) - tx * kTileSize;
+      const int32_t y0 = std::max(r.top, ty * kTileSize) & kTileMask;
+      const int32_t y1 = std::min(r.bottom, (ty + 1) * kTileSize) - ty * kTileSize;
+      for (int32_t y = y0; y < y1; ++y) {
+        std::memset(tile->GetValues() + y * kTileSize + x0, 0, sizeof(uint16_t) * static_cast<size_t>(x1 - x0));
+      }
+    }
   }
 }
 
@@ -272,14 +295,7 @@ ResultCode CLayerEffectManager::ComputeEffect(int32_t index, Rect* rect, int32_t
   const int32_t w = layer_->GetWidth();
   const int32_t h = layer_->GetHeight();
   if (entry.map != nullptr && entry.map->GetSize() == Point{w, h}) {
-    if (toolId == 0) {
-      // Only existing tiles are cleared: none is made for a zero.
-      const Rect clear = ClipRectToRect(*rect, entry.map->GetBounds());
-      int32_t ignoreMin = INT32_MAX, ignoreMax = -1;
-      for (int32_t y = clear.top; y < clear.bottom; ++y) {
-        for (int32_t x = clear.left; x < clear.right; ++x) StoreValue(entry.map, x, y, 0, &ignoreMin, &ignoreMax);
-      }
-    }
+    if (toolId == 0) ClearMapRect(entry.map, ClipRectToRect(*rect, entry.map->GetBounds()));
   } else if (entry.map != nullptr) {
     const ResultCode sized = entry.map->SetSize(w, h);
     if (sized != kResultSuccess) return sized;
@@ -307,8 +323,14 @@ ResultCode CLayerEffectManager::ComputeEffect(int32_t index, Rect* rect, int32_t
     viewW = std::min(static_cast<int32_t>(1.414 * imageW), w + 2 * m);
     viewH = std::min(static_cast<int32_t>(1.414 * imageH), h + 2 * m);
   }
-  const int32_t blockW = std::max(viewW - 2 * m, kMinBlock);
-  const int32_t blockH = std::max(viewH - 2 * m, kMinBlock);
+  int32_t blockW = std::max(viewW - 2 * m, kMinBlock);
+  int32_t blockH = std::max(viewH - 2 * m, kMinBlock);
+  // Margins too wide for the scratch image: the blocks get memory of their
+  // own, and then as few of them as that memory allows, since each one
+  // reads and blurs its whole margin again.
+  const int32_t ownSide = s.wide != 0 ? kOwnSideWide : kOwnSide;
+  if (blockW + 2 * m > viewW) blockW = std::max(kMinBlock, std::min(rect->Width(), ownSide - 2 * m));
+  if (blockH + 2 * m > viewH) blockH = std::max(kMinBlock, std::min(rect->Height(), ownSide - 2 * m));
   const int32_t bytesPerPixel = s.wide != 0 ? 4 : 2;
   const int64_t scratchBytes = static_cast<int64_t>(imageW) * imageH * 4;
   // A block with its margins that does not fit the scratch image gets a
