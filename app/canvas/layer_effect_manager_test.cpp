@@ -8,8 +8,10 @@
 #include "app/canvas/layer_test_support.h"
 #include "app/canvas/paint_cell_test_support.h"
 #include "app/canvas/paint_layer.h"
+#include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ void PaintSquare(CLayer& layer, int32_t x0, int32_t y0, int32_t side, uint32_t c
 class EffectTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(kResultSuccess, BuildCodecTypeLists());
     backbone_.canvas = &canvas_;
     SetGlobalBackbone(&backbone_);
     Attach(layer_, 64, 48);
@@ -460,6 +463,25 @@ TEST_F(EffectTest, CopiedLayerCarriesItsEffects) {
   EXPECT_EQ(1, copy.effects.IsEntryActive(kEffectOuterGlow));
   EXPECT_EQ(AllValues(fx().GetEntry(kEffectOuterGlow).map, 64, 48),
             AllValues(copy.effects.GetEntry(kEffectOuterGlow).map, 64, 48));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectTest, RevertBringsBackTheTextureOfTheEditsStart) {
+  auto* texture = new CImage8(6, 5);
+  ASSERT_TRUE(texture->HasPixels());
+  texture->ClearPixels();
+  texture->GetPixels()[2] = 200;
+  ASSERT_EQ(kResultSuccess, fx().SetTexture(texture));
+  ASSERT_EQ(kResultSuccess, fx().BeginEdit());
+  ASSERT_EQ(kResultSuccess, fx().SetTexture(nullptr));
+  ASSERT_EQ(kResultSuccess, fx().EndEdit(0));
+  ASSERT_NE(nullptr, fx().texture);
+  EXPECT_EQ(6, fx().texture->GetWidth());
+  EXPECT_EQ(5, fx().texture->GetHeight());
+  EXPECT_EQ(200, fx().texture->GetPixels()[2]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/canvas/layer_effect_manager.h"
 #include "app/canvas/layer_services.h"
+#include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
@@ -156,9 +157,16 @@ ResultCode CLayerEffectManager::ReadChunk(vCStream* stream, int32_t signedTag, i
       return code;
     case kTagBevelTexture: {
       DeleteTexture();
+      // The decoder sees the chunk's bytes only, never what follows them.
+      if (payloadSize <= 0 || payloadSize > INT32_MAX) return kResultFileReadWriteError;
+      vCMemFile bytes;
+      code = bytes.CopyFrom(*stream, stream->GetPosition(), payloadSize);
+      if (code != kResultSuccess) return code;
+      if (bytes.GetLength() != payloadSize) return kResultFileReadWriteError;
+      bytes.Rewind();
       auto* image = new CImage8();
       if (image == nullptr) return kResultCreateFailed;
-      code = LoadImageFromStream(stream, image, nullptr);
+      code = LoadImageFromStream(&bytes, image, nullptr);
       if (code != kResultSuccess || image->HasPixels() == 0) {
         image->destroy(1);
         return code;
