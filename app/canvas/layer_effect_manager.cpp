@@ -570,6 +570,10 @@ ResultCode CLayerEffectManager::HandleMessage(uint32_t message, vCCmdTarget*, in
   }
 }
 
+const LayerEffectEntries* GetEffectEntries(const CLayerEffectManager* manager) {
+  return manager != nullptr ? &manager->GetEntries() : nullptr;
+}
+
 // ---- the scratch image and labels ----
 
 ResultCode GrowEffectScratchImage(CImage** image, int32_t width, int32_t height, int32_t canvasWidth,

@@ -284,6 +284,9 @@ class CLayerEffectManager : public vCCmdTarget, public vCPersistencyUtils {
 ResultCode GrowEffectScratchImage(CImage** image, int32_t width, int32_t height, int32_t canvasWidth,
                                   int32_t canvasHeight);
 
+// The entries a layer's compositing reads; null for a null manager.
+const LayerEffectEntries* GetEffectEntries(const CLayerEffectManager* manager);
+
 // Labels of the effects pane.
 vCString GetLayerEffectTypeLabel(LayerEffectKind kind);
 vCString GetBevelStyleLabel(BevelStyle style);
