@@ -4,10 +4,6 @@
 #include "app/canvas/over_pixels.h"
 #include "framework/imaging/gamma_tables.h"
 
-// The effect manager keeps no entries until the effects are computed; every
-// layer then composites as a layer without effects.
-const LayerEffectEntries* GetEffectEntries(const CLayerEffectManager*) { return nullptr; }
-
 void LayerEffectCompositor::Begin(const LayerEffectEntries* effects, const Rect& rect, int32_t dx, int32_t dy,
                                   LayerBlendModeId mode, BlendVariant variant) {
   End();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/canvas/layer_blend_modes.h"
+#include "app/canvas/layer_effect_entries.h"
 #include "app/canvas/tile_map.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
@@ -31,50 +32,10 @@ class CImNav16;
 class CLayer;
 class CLayerManagerCanvas;
 
-using LayerEffectKind = int32_t;
-enum : LayerEffectKind {
-  kEffectDropShadow = 0,
-  kEffectInnerShadow = 1,
-  kEffectOuterGlow = 2,
-  kEffectInnerGlow = 3,
-  kEffectBevel = 4,
-  kEffectKindCount = 5,
-};
-
-// The bevel side bit of a bevel value: set on the shadow side.
-inline constexpr uint16_t kBevelShadowSide = 0x1000;
-
 using BevelStyle = int32_t;
 enum : BevelStyle { kBevelInner = 0, kBevelOuter = 1, kBevelEmboss = 2, kBevelPillow = 3 };
 using BevelTechnique = int32_t;
 enum : BevelTechnique { kBevelFromBlur = 0, kBevelFromDistance = 1 };
-
-// One effect's levels over the layer: 128 x 128 tiles made on first write.
-using CLayerEffectMap = CTileMapBase<uint16_t>;
-
-struct LayerEffectEntry {
-  CLayerEffectMap* map = nullptr;  // owned by the effect manager
-  int32_t enabled = 0;
-  float opacity = 0.75f;
-  int32_t size = 5;
-  int32_t distance = 5;
-  float angle = 0.375f;
-  CPixel colour = 0xFF000000u;
-  LayerBlendModeId blendMode = 7;
-  int32_t useGlobalAngle = 1;
-};
-
-// An entry takes part when it has a map, is enabled and has some opacity.
-inline bool IsEntryActive(const LayerEffectEntry& entry) {
-  return entry.map != nullptr && entry.enabled != 0 && entry.opacity > 0.0f;
-}
-
-// What compositing reads of a layer's effects.
-struct LayerEffectEntries {
-  LayerEffectEntry entries[kEffectKindCount];
-  CPixel highlightColour = 0xFFFFFFFFu;
-  LayerBlendModeId highlightMode = 8;
-};
 
 // The value of an effect message: which layer, and the value set or got.
 struct LayerEffectMessageParam {
@@ -139,9 +100,6 @@ enum : uint32_t {
   kTagTextureDepth = 0xFF004A4A,
   kTagGlobalAngle = 0xFF004AF0,
 };
-
-// The tool id of the clone brush, whose pending stroke the effects follow.
-inline constexpr int32_t kToolIdCloneBrush = 4923;
 
 // {-1, -1, -1, -1}: the whole content of the layer.
 inline constexpr Rect kEffectWholeLayer{-1, -1, -1, -1};
@@ -283,9 +241,6 @@ class CLayerEffectManager : public vCCmdTarget, public vCPersistencyUtils {
 // smaller than it was. 5 when it cannot be made.
 ResultCode GrowEffectScratchImage(CImage** image, int32_t width, int32_t height, int32_t canvasWidth,
                                   int32_t canvasHeight);
-
-// The entries a layer's compositing reads; null for a null manager.
-const LayerEffectEntries* GetEffectEntries(const CLayerEffectManager* manager);
 
 // Labels of the effects pane.
 vCString GetLayerEffectTypeLabel(LayerEffectKind kind);
