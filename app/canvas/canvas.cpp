@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/canvas/layer_effect_manager.h"
 #include "app/canvas/renderer.h"
 
 namespace {
@@ -22,8 +23,14 @@ CCanvas::CCanvas() { layerManager.SetCanvas(this); }
 
 CCanvas::~CCanvas() {
   DeleteImages();
+  if (effectScratch != nullptr) effectScratch->destroy(1);
+  effectScratch = nullptr;
   spanMin.SetSize(0, 0);
   spanMax.SetSize(0, 0);
+}
+
+CImage* CCanvas::EnsureEffectScratchImage(int32_t w, int32_t h) {
+  return GrowEffectScratchImage(&effectScratch, w, h, width, height) == kResultSuccess ? effectScratch : nullptr;
 }
 
 void CCanvas::DeleteImages() {

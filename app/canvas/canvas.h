@@ -59,6 +59,11 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void SetCanvasFlag(int32_t flag) override { canvasFlag_ = flag; }
   CImage16* GetActiveSelectionMask() override { return hasSelection != 0 ? selectionMask : nullptr; }
   CLayerManager* GetLayerManager() override { return &layerManager; }
+  float GetGlobalAngle() override { return globalAngle; }
+  void SetGlobalAngle(float turns) override { globalAngle = turns; }
+  int32_t AreEffectsSuspended() override { return effectsSuspended; }
+  // Grown as GrowEffectScratchImage says; shared by every layer's effects.
+  CImage* EnsureEffectScratchImage(int32_t w, int32_t h) override;
 
   // The layer at the current index clamped into the list; null without layers.
   CLayerBase* GetCurrentLayer() const;
@@ -116,6 +121,11 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // The current tool as a clone source while it is the clone brush; null
   // otherwise. The renderer previews the brush's pending stroke from it.
   CCloneBrushSource* cloneBrush = nullptr;
+  // The angle, in turns, of every layer effect that uses the global angle.
+  float globalAngle = 0.375f;
+  // 1 while layer effects are not computed.
+  int32_t effectsSuspended = 0;
+  CImage* effectScratch = nullptr;
 
  private:
   void DeleteImages();

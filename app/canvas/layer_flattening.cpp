@@ -1,11 +1,12 @@
 // Turning a range of layers into the plain paint of one layer: row by row,
-// every layer of the range is composited with its blend mode, opacity and
-// groups into reused row buffers, and the result written into the
-// destination's cells.
+// every layer of the range is composited with its blend mode, opacity,
+// groups and effects into reused row buffers, and the result written into
+// the destination's cells.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "app/canvas/layer_effect_compositor.h"
 #include "app/canvas/layer_manager.h"
 #include "app/canvas/over_pixels.h"
 #include "app/canvas/paint_cell_nav.h"
@@ -81,8 +82,15 @@ void CLayer::CompositeRowInto(int32_t layerIndex, int32_t rowWidth, int32_t row,
   nav.BeginRow(0);
   const uint32_t base = static_cast<uint32_t>(row) * static_cast<uint32_t>(GetWidth()) -
                         static_cast<uint32_t>(layerIndex) * kLayerSeedStep;
+  LayerEffectCompositor compositor;
+  if (effects.HasActiveEffects() != 0) compositor.Begin(&effects, cells.GetBounds(), 0, row, blendMode, 2);
   for (int32_t x = 0; x < w; ++x) {
     const CPaintCell* cell = nav.Next();
+    if (compositor.anyEffect != 0) {
+      compositor.CompositeCell(&pixels[x], cell != nullptr ? cell->colour : 0, o, base + static_cast<uint32_t>(x), 0,
+                               1);
+      continue;
+    }
     if (cell == nullptr) continue;
     const uint32_t weight = o * (cell->colour >> 8);
     if (weight < 0x1000000u) continue;
@@ -194,8 +202,22 @@ ResultCode CLayer::FlattenRange(const vCArray<CLayerBase*>& layers, int32_t a, i
         CPaintCellNav nav(&paint->cells, &line);
         if (nav.IsValid() == 0 || nav.GetWidth() <= 0) continue;
         nav.BeginRow(0);
+        // A layer with effects is laid down through the effect compositor,
+        // which also shows its outer effects where it has no paint.
+        LayerEffectCompositor compositor;
+        if (paint->effects.HasActiveEffects() != 0) {
+          compositor.Begin(&paint->effects, paint->cells.GetBounds(), 0, y, layer->blendMode, 0);
+        }
         for (int32_t x = 0; x < lw; ++x) {
           const CPaintCell* cell = nav.Next();
+          if (compositor.anyEffect != 0) {
+            CPixel seen = OverLinear(result[x], backdrop[x]);
+            compositor.CompositeCell(&seen, cell != nullptr ? cell->colour : 0, o, seed + static_cast<uint32_t>(x), 0,
+                                     1);
+            if ((seen >> 24) != 0) result[x] = OverLinear(seen, result[x]);
+            if (cell != nullptr) MergeCellData(&cellRow.data[x], *cell, o, bump);
+            continue;
+          }
           if (cell == nullptr) continue;
           const uint32_t weight = o * (cell->colour >> 8);
           if (weight >= 0x1000000u) {

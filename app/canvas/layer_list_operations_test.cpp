@@ -136,6 +136,7 @@ class LayerListTest : public ::testing::Test {
 constexpr LayerType P = kLayerTypePaint;
 constexpr LayerType O = kLayerTypeGroupExpanded;
 constexpr LayerType E = kLayerTypeGroupEnd;
+constexpr LayerBlendModeId kMultiply = 7;
 
 // ---- moving ----
 
@@ -401,6 +402,69 @@ TEST_F(LayerListTest, RasterisingPlainLayersChangesNothing) {
   EXPECT_EQ(kResultSuccess, manager_.RasteriseFrom(2));
   EXPECT_EQ(paint, At(0));
   EXPECT_EQ(1, UiCount(0xFF001031));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerListTest, MergedLayerKeepsTheShadowOfTheLayerAbove) {
+  Build({P, P});
+  for (int32_t y = 1; y < 3; ++y) {
+    for (int32_t x = 2; x < 4; ++x) Paint(PaintAt(1)->cells, x, y, Cell(0xFFFFFFFF));
+  }
+  CLayerEffectManager& effects = PaintAt(1)->effects;
+  effects.SetSize(kEffectDropShadow, 2);
+  effects.SetDistance(kEffectDropShadow, 1);
+  effects.SetOpacity(kEffectDropShadow, 1.0f);
+  ASSERT_EQ(kResultSuccess, effects.SetEnabled(kEffectDropShadow, 1));
+  ASSERT_EQ(1, effects.HasActiveEffects());
+  LayerPairRecord pair{1, 0, 0};
+  manager_.MergeDown(&pair, 0);
+  ASSERT_EQ(1, manager_.GetLayerCount());
+  // Beside the paint, down and right, the shadow became paint of its own.
+  const CPaintCell shadow = Read(PaintAt(0)->cells, 4, 3);
+  EXPECT_GT(shadow.colour >> 24, 0u);
+  EXPECT_LT(shadow.colour & 0xFF, 0x80u);
+  EXPECT_EQ(0xFFFFFFFFu, Read(PaintAt(0)->cells, 2, 1).colour);
+}
+
+TEST_F(LayerListTest, FlattenedRangeTakesItsModeAndName) {
+  struct Case {
+    std::vector<LayerType> types;
+    std::vector<LayerBlendModeId> modes;
+    int32_t a, b;
+    LayerBlendModeId mode;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{P, P}, {kMultiply, kMultiply}, 0, 1, kMultiply, "0"},
+      {{P, P}, {kLayerBlendNormal, kMultiply}, 0, 1, kLayerBlendNormal, "0"},
+      // A whole group: its own mode and name.
+      {{P, E, P, O}, {0, 0, 0, kMultiply}, 1, 3, kMultiply, "3"},
+      {{P, E, P, O}, {0, 0, 0, kLayerBlendPassThrough}, 1, 3, kLayerBlendNormal, "3"},
+  };
+  for (const Case& c : cases) {
+    Rebuild(c.types);
+    for (size_t i = 0; i < c.modes.size(); ++i) At(static_cast<int32_t>(i))->blendMode = c.modes[i];
+    CLayer target;
+    ASSERT_EQ(kResultSuccess, target.SetSize(8, 6));
+    target.name = u"target";
+    ASSERT_EQ(kResultSuccess, target.FlattenRange(manager_.GetLayers(), c.a, c.b, nullptr));
+    EXPECT_EQ(c.mode, target.blendMode) << c.a << ".." << c.b;
+    EXPECT_EQ(c.name, Text(target.name)) << c.a << ".." << c.b;
+  }
+  // A single layer changes nothing; a top layer whose group chain points
+  // below it is refused.
+  Rebuild({P, P, P});
+  CLayer target;
+  ASSERT_EQ(kResultSuccess, target.SetSize(8, 6));
+  target.blendMode = 5;
+  EXPECT_EQ(kResultSuccess, target.FlattenRange(manager_.GetLayers(), 1, 1, nullptr));
+  EXPECT_EQ(5, target.blendMode);
+  At(2)->groupIndex = 1;
+  EXPECT_EQ(kResultGenericFailure, target.FlattenRange(manager_.GetLayers(), 0, 2, nullptr));
+  EXPECT_EQ(5, target.blendMode);
 }
 
 }  // namespace
