@@ -71,8 +71,23 @@ void CoverageRow(CLayer* layer, int32_t y, int32_t x0, int32_t x1, uint8_t* out)
     out[x - x0] = cell != nullptr ? static_cast<uint8_t>(cell->colour >> 24) : 0;
   }
   if (layer->cells.IsTransitPresent() == 0 || layer->preserveTransparency != 0) return;
-  if (nav.GetTransitFormat() == 0) return;
   nav.BeginTransitRow(0);
+  if (nav.GetTransitFormat() == 0) {
+    // 16-bit coverage: the level the commit will lay, up to full.
+    const CPaintCellMap& map = layer->cells;
+    const float strength = map.GetTransitStrength();
+    for (int32_t x = from; x < to; ++x) {
+      const void* value = nav.NextTransit();
+      if (value == nullptr) continue;
+      uint16_t coverage;
+      std::memcpy(&coverage, value, sizeof coverage);
+      const uint32_t level =
+          std::min<uint32_t>(TransitCoverageWeight(coverage, strength, map.IsTransitCurveOn(), map.GetTransitCurve()), 256);
+      const uint32_t alpha = out[x - x0];
+      out[x - x0] = static_cast<uint8_t>(std::min<uint32_t>(alpha + (((255 - alpha) * level + 127) >> 8), 255));
+    }
+    return;
+  }
   for (int32_t x = from; x < to; ++x) {
     const void* value = nav.NextTransit();
     if (value == nullptr) continue;

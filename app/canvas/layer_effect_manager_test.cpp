@@ -485,3 +485,42 @@ TEST_F(EffectTest, RevertBringsBackTheTextureOfTheEditsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pending stroke's coverage counts as paint: the effects follow it before
+// it is committed, unless the layer keeps its transparency.
+TEST_F(EffectTest, EffectsFollowAPendingStroke) {
+  for (const int32_t format : {0, 1}) {
+    CLayer layer;
+    Attach(layer, 64, 48);
+    layer.cells.SetTransitFormat(format);
+    layer.cells.SetTransitStrength(1.0f);
+    for (int32_t y = 14; y < 30; ++y) {
+      for (int32_t x = 20; x < 36; ++x) {
+        CTransitTile* tile = layer.cells.GetTransitTileLocked(TileIndexOf(x, y, layer.cells.GetTileColumns()), 0);
+        ASSERT_NE(nullptr, tile);
+        const int32_t at = (y & kTileMask) * kTileSize + (x & kTileMask);
+        if (format == 0) {
+          reinterpret_cast<uint16_t*>(tile->GetPixels())[at] = 0xFFFF;
+        } else {
+          reinterpret_cast<uint32_t*>(tile->GetPixels())[at] = 0xFF00FF00u;
+        }
+      }
+    }
+    // One painted cell gives the layer its content bounds.
+    Paint(layer.cells, 28, 22, Cell(0x01000000));
+    ASSERT_EQ(kResultSuccess, layer.effects.SetEnabled(kEffectDropShadow, 1));
+    const CLayerEffectMap* map = layer.effects.GetEntry(kEffectDropShadow).map;
+    Rect around{14, 8, 42, 36};
+    ASSERT_EQ(kResultSuccess, layer.effects.UpdateEffects(&around, 0));
+    EXPECT_GT(ValueAt(map, 37, 32), 0) << format;
+    EXPECT_EQ(0, ValueAt(map, 25, 20)) << format;
+    layer.preserveTransparency = 1;
+    around = Rect{14, 8, 42, 36};
+    ASSERT_EQ(kResultSuccess, layer.effects.UpdateEffects(&around, 0));
+    EXPECT_EQ(0, ValueAt(map, 37, 32)) << format;
+  }
+}
+
+}  // namespace

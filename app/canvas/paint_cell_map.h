@@ -72,6 +72,11 @@ struct TransitCurve {
   float floorLevel = 0.0f;
 };
 
+// The weight (0 for none; 256 x strength at full coverage) with which the
+// commit lays a cell's 16-bit transit coverage, through the curve when it
+// is on. The layer effects read pending strokes by the same weight.
+uint32_t TransitCoverageWeight(uint32_t coverage, float strength, int32_t curveOn, const TransitCurve& curve);
+
 class CPaintCellMap : public vCBaseObject {
  public:
   // 128 x 128 cells, 64 bits a pixel, allocated at construction.

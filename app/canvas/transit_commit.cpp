@@ -43,6 +43,16 @@ void CommitCell(CPaintCell& cell, uint32_t paint, uint32_t w, uint32_t glossTarg
 
 }  // namespace
 
+uint32_t TransitCoverageWeight(uint32_t coverage, float strength, int32_t curveOn, const TransitCurve& curve) {
+  if (coverage == 0) return 0;
+  if (curveOn != 0) {
+    const float f = static_cast<float>(coverage) / 65535.0f;
+    if (f <= curve.threshold) return 0;
+    return Rint(CurveFactor(curve, f) * 256.0f * strength);
+  }
+  return Rint(static_cast<float>(coverage) * strength / 255.99609375f);
+}
+
 ResultCode CPaintCellMap::CommitTransitTiles(uint32_t paint, uint32_t glossTarget, uint32_t metalTarget,
                                              int32_t keepTransparency) {
   const float strength = transitStrength_;
@@ -75,14 +85,7 @@ ResultCode CPaintCellMap::CommitTransitTiles(uint32_t paint, uint32_t glossTarge
       for (int32_t i = 0; i < count; ++i) {
         const uint32_t cov = coverage[i];
         if (cov == 0) continue;
-        uint32_t w = 0;
-        if (curveOn) {
-          const float f = static_cast<float>(cov) / 65535.0f;
-          if (f <= curve.threshold) continue;
-          w = Rint(CurveFactor(curve, f) * 256.0f * strength);
-        } else {
-          w = Rint(static_cast<float>(cov) * strength / 255.99609375f);
-        }
+        const uint32_t w = TransitCoverageWeight(cov, strength, curveOn ? 1 : 0, curve);
         if (w == 0) continue;
         const uint32_t alpha = ((paintAlpha * w) >> 8) & 0xFFu;
         CommitCell(cells[i], (paint & 0x00FFFFFFu) | (alpha << 24), w, glossTarget, metalTarget, keepTransparency,
