@@ -420,10 +420,11 @@ ResultCode CLayerEffectManager::EndEdit(int32_t commit) {
     code = ReadEffects(&editStream_, -1);
     const ResultCode updated = UpdateEffectRegion(old);
     if (code == kResultSuccess) code = updated;
-  } else if (CLayerUndoRecorder* undo = GetFrontUndoRecorder()) {
+  } else {
     CLayerManager* manager = canvas_ != nullptr ? canvas_->GetLayerManager() : nullptr;
     const int32_t index = manager != nullptr ? manager->IndexOfLayer(layer_) : -1;
-    vCStream* record = undo->BeginRecord(kUndoRecordEffects, index, 0);
+    CLayerUndoRecorder* undo = GetFrontUndoRecorder();
+    vCStream* record = undo != nullptr ? undo->BeginRecord(kUndoRecordEffects, index, 0) : nullptr;
     if (record != nullptr) {
       const CMemBlock* block = editStream_.GetBlock();
       const int64_t length = editStream_.GetLength();
@@ -432,6 +433,11 @@ ResultCode CLayerEffectManager::EndEdit(int32_t commit) {
       }
       const ResultCode committed = undo->CommitRecord();
       if (code == kResultSuccess) code = committed;
+    }
+    if (CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices()) {
+      const int32_t angleChanged = GlobalAngle() != savedGlobalAngle_ ? 1 : 0;
+      const ResultCode recorded = services->RecordLayerEffectsScript(this, index, angleChanged);
+      if (code == kResultSuccess) code = recorded;
     }
   }
   for (int32_t& flag : changed) flag = 0;

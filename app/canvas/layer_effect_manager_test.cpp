@@ -394,6 +394,10 @@ TEST_F(EffectTest, CommittedEditRecordsTheSettingsBeforeIt) {
   undo.record.Rewind();
   ASSERT_EQ(kResultSuccess, other.effects.ReadEffects(&undo.record, -1));
   EXPECT_EQ(5, other.effects.GetEntry(kEffectDropShadow).size);
+  // The script recorder hears of the commit.
+  ASSERT_EQ(1u, backbone_.scriptedEffects.size());
+  EXPECT_EQ(&fx(), backbone_.scriptedEffects[0].effects);
+  EXPECT_EQ(0, backbone_.scriptedEffects[0].globalAngleChanged);
   backbone_.undo = nullptr;
 }
 

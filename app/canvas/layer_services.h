@@ -20,6 +20,7 @@ class CImage;
 class CImage16;
 class CImNav16;
 class CLayer;
+class CLayerEffectManager;
 class CLayerManager;
 struct TransformRecord;
 
@@ -115,6 +116,13 @@ class CFrontDocumentLayerServices {
   virtual int32_t FillPerspectivePlane(CLayer* layer, CImNav16* mask, PerspectiveBlock* block) = 0;
   // A layer is going: the transform overlay lets go of it when it is its client.
   virtual void ReleaseTransformOverlayFor(CLayer* layer) = 0;
+  // A committed edit of a layer's effects, for the front document's script
+  // recorder: while it records, one event of the entries whose changed flag
+  // is set (nothing when none is). Without a recorder nothing happens.
+  virtual ResultCode RecordLayerEffectsScript(CLayerEffectManager* /*effects*/, int32_t /*layerIndex*/,
+                                              int32_t /*globalAngleChanged*/) {
+    return kResultSuccess;
+  }
 
  protected:
   ~CFrontDocumentLayerServices() = default;

@@ -103,6 +103,17 @@ class FakeBackbone : public vCCmdTarget, public CFrontDocumentLayerServices {
     return 1;
   }
   void ReleaseTransformOverlayFor(CLayer*) override {}
+  ResultCode RecordLayerEffectsScript(CLayerEffectManager* effects, int32_t layerIndex,
+                                      int32_t globalAngleChanged) override {
+    scriptedEffects.push_back({effects, layerIndex, globalAngleChanged});
+    return kResultSuccess;
+  }
+  struct ScriptedEffects {
+    CLayerEffectManager* effects;
+    int32_t layerIndex;
+    int32_t globalAngleChanged;
+  };
+  std::vector<ScriptedEffects> scriptedEffects;
 
   FakeCanvas* canvas = nullptr;
   CLayerUndoRecorder* undo = nullptr;
