@@ -283,7 +283,9 @@ void CLayerManager::DuplicateLayer(LayerPairRecord* pair, int32_t recordUndo) {
   } else if (IsGroupOpening(source->layerType)) {
     int32_t m = from;
     const int32_t closing = FindClosingMarker(m);
-    const int32_t n = closing >= 0 ? m - closing + 1 : m + 1;
+    // Without its closing marker the marker is copied alone, as it is deleted
+    // alone: the entries below it are not the group's.
+    const int32_t n = closing >= 0 ? m - closing + 1 : 1;
     const int32_t to = std::clamp(pair->second, 0, layers_.count + n - 1);
     const int32_t u = to < m ? std::max(0, std::min(m - n + 1, to)) : std::max(m + 1, to - n + 1);
     pair->second = std::clamp(u + n - 1, 0, layers_.count + n - 1);

@@ -227,6 +227,15 @@ TEST_F(LayerListTest, DuplicatedGroupLandsDirectlyAboveOrBelowIt) {
   }
 }
 
+TEST_F(LayerListTest, GroupWithoutItsClosingMarkerIsCopiedAsTheMarkerAlone) {
+  Build({P, P, O});
+  LayerPairRecord pair{2, 0, 3};
+  manager_.DuplicateLayer(&pair, 0);
+  ASSERT_EQ(4, manager_.GetLayerCount());
+  EXPECT_TRUE(IsGroupOpening(At(3)->layerType));
+  EXPECT_EQ(3, pair.second);
+}
+
 // ---- merging ----
 
 TEST_F(LayerListTest, MergeDownCompositesAndRecordsOnce) {
