@@ -1,0 +1,408 @@
+#include "framework/ui/transform_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/core/cmd_target.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/gesture_record.h"
+#include "framework/ui/widget_test_support.h"
+
+namespace {
+
+using tintora_test::Place;
+using tintora_test::ScreenBackdrop;
+
+// A UI manager that records the announcements and answers as told.
+class Announcements : public vCCmdTarget {
+ public:
+  Announcements() { SetGlobalUIManager(this); }
+  ~Announcements() override { SetGlobalUIManager(nullptr); }
+
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) override {
+    float* value = PointerFromParam<float>(low, high);
+    messages.push_back(message);
+    values.push_back(*value);
+    flags.push_back(set);
+    if (message == replace_message) *value = replacement;
+    return message == cancel_message ? cancel_answer : 0;
+  }
+
+  std::vector<uint32_t> messages;
+  std::vector<float> values;
+  std::vector<int32_t> flags;
+  uint32_t replace_message = 0;
+  float replacement = 0.0f;
+  uint32_t cancel_message = 0;
+  ResultCode cancel_answer = 0;
+};
+
+// Content pixels that say where they are.
+CPixel Pattern(int32_t x, int32_t y) { return 0xFF000000u | (static_cast<uint32_t>(x) << 8) | static_cast<uint32_t>(y); }
+
+ResultCode DrawPattern(void*, CWidget*, const Rect& rect, CImage* image, int32_t) {
+  CImNav nav(image, &rect);
+  if (!nav.IsValid()) return kResultOutOfMemory;
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) nav.GetRow(y)[x] = Pattern(rect.left + x, rect.top + y);
+  }
+  return kResultSuccess;
+}
+
+// A content child that covers the content with the pattern.
+CWidget* AddPatternChild(CXFormWidget* view, int32_t width, int32_t height) {
+  CCoWidget* child = new CCoWidget;
+  Place(child, {0, 0, width, height});
+  child->SetDrawHandler(DrawPattern, nullptr);
+  view->AddChild(child, 0);
+  return child;
+}
+
+struct Click {
+  int32_t calls = 0;
+  Point at;
+};
+
+int32_t RecordClick(void* context, CWidget*, CWidget**, Point point) {
+  Click* click = static_cast<Click*>(context);
+  ++click->calls;
+  click->at = point;
+  return 1;
+}
+
+TEST(XFormWidget, StartsAsAnUnturnedViewOfNothing) {
+  CXFormWidget view;
+  EXPECT_EQ(view.GetTypeTag(), MakeTypeTag("xfwg"));
+  EXPECT_EQ(view.GetScale(), 1.0f);
+  EXPECT_EQ(view.GetRotation(), 0.0f);
+  EXPECT_EQ(view.GetEventMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(view.GetResizeAnchor(), (Vec2{0.5f, 0.0f}));
+  EXPECT_EQ(view.GetNeedsRender(), 1);
+  CXFormWidget::CXFWContainer* container = view.GetContainer();
+  EXPECT_EQ(container->IsVisible(), 1);
+  EXPECT_EQ(container->IsFocusOnClick(), 0);
+  uint32_t colour = 0;
+  container->GetColour(&colour);
+  EXPECT_EQ(colour, 0x00FFFFFFu);
+}
+
+TEST(XFormWidget, ScaleAndRotationSettersKeepTheirLimits) {
+  struct Case {
+    int32_t content_w, content_h;
+    float asked;
+    float stored;
+  };
+  const Case scales[] = {
+      {400, 200, 0.001f, 0.05f},  // 20 / the longer side
+      {0, 0, 0.0001f, 0.001f},    // empty content
+      {400, 200, 7.5f, 7.5f},     // no upper limit
+      {100, 400, NAN, 0.05f},     // NaN becomes the limit
+  };
+  for (const Case& c : scales) {
+    CXFormWidget view;
+    if (c.content_w > 0) view.GetContainer()->SetSize(c.content_w, c.content_h, 0);
+    EXPECT_EQ(view.SetScale(c.asked, 0, 0, 0), kResultSuccess);
+    EXPECT_FLOAT_EQ(view.GetScale(), c.stored) << c.asked;
+  }
+  const float rotations[][2] = {{-0.25f, 0.75f}, {1.0f, 0.0f}, {1.25f, 0.25f}, {0.5f, 0.5f}, {-3.0f, 0.0f}};
+  for (const auto& r : rotations) {
+    CXFormWidget view;
+    view.SetRotation(0.1f, 0, 0, 0);
+    EXPECT_EQ(view.SetRotation(r[0], 0, 0, 0), kResultSuccess);
+    EXPECT_FLOAT_EQ(view.GetRotation(), r[1]) << r[0];
+  }
+}
+
+TEST(XFormWidget, ChangesAreAnnouncedBeforeTheyAreStored) {
+  Announcements ui;
+  CXFormWidget view;
+  view.GetContainer()->SetSize(100, 100, 0);
+
+  EXPECT_EQ(view.SetScale(1.0f, 0, 0, 0), kResultSuccess);
+  EXPECT_TRUE(ui.messages.empty()) << "an unchanged scale is not announced";
+
+  ui.replace_message = CXFormWidget::kMessageScaleChange;
+  ui.replacement = 3.0f;
+  EXPECT_EQ(view.SetScale(2.0f, 0, 0, 0), kResultSuccess);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.values[0], 2.0f);
+  EXPECT_EQ(ui.flags[0], 1) << "the flagged send";
+  EXPECT_EQ(view.GetScale(), 3.0f) << "the receiver's value is stored";
+
+  ui.cancel_message = CXFormWidget::kMessageScaleChange;
+  ui.cancel_answer = 44;
+  EXPECT_EQ(view.SetScale(0.5f, 0, 0, 0), 44);
+  EXPECT_EQ(view.GetScale(), 3.0f) << "cancelled";
+
+  ui.cancel_message = CXFormWidget::kMessageRotationChange;
+  view.SetPivotOffset({10.0f, 0.0f});
+  EXPECT_EQ(view.SetRotation(0.25f, 1, 0, 0), 44);
+  EXPECT_EQ(view.GetRotation(), 0.0f);
+  EXPECT_NEAR(view.GetOrigin().x, 10.0f, 1e-4f) << "the pivot turn of a cancelled rotation stays";
+  EXPECT_NEAR(view.GetOrigin().y, -10.0f, 1e-4f);
+
+  // A new content size announces its scale and a rotation from the sentinel.
+  ui.cancel_message = 0;
+  ui.replace_message = 0;
+  ui.messages.clear();
+  ui.values.clear();
+  CXFormWidget fresh;
+  Place(&fresh, {10, 20, 210, 120});
+  EXPECT_EQ(fresh.SetContentSize(400, 100, 0), kResultSuccess);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0], CXFormWidget::kMessageScaleChange);
+  EXPECT_EQ(ui.values[0], 0.5f) << "the widget width over the content width";
+  EXPECT_EQ(ui.messages[1], CXFormWidget::kMessageRotationChange);
+  EXPECT_EQ(ui.values[1], 0.0f);
+  EXPECT_EQ(fresh.GetOrigin(), (Vec2{110.0f, 70.0f})) << "centred on the widget's old frame";
+}
+
+TEST(XFormWidget, ScalingAboutThePivotKeepsItAndAWholeOrigin) {
+  CXFormWidget view;
+  view.GetContainer()->SetSize(100, 100, 0);
+  view.SetOrigin({50.0f, 50.0f}, 0, 0);
+  view.SetPivotOffset({10.0f, 5.0f});
+  view.SetScale(1.5f, 1, 0, 0);
+  const Vec2 o = view.GetOrigin();
+  const Vec2 p = view.GetPivotOffset();
+  EXPECT_EQ(o.x, std::round(o.x));
+  EXPECT_EQ(o.y, std::round(o.y));
+  EXPECT_FLOAT_EQ(o.x + p.x, 60.0f);
+  EXPECT_FLOAT_EQ(o.y + p.y, 55.0f);
+}
+
+TEST(XFormWidget, TransformRoundTripsAndMapsCorners) {
+  CXFormWidget view;
+  view.GetContainer()->SetSize(200, 100, 0);
+  view.SetOrigin({300.0f, 200.0f}, 0, 0);
+  view.SetScale(2.0f, 0, 0, 0);
+  view.SetRotation(0.25f, 0, 0, 0);
+  const Vec2 corner = view.ContentToView({0.0f, 0.0f});
+  // (-100, -50) scaled by 2 and turned a quarter: (100, -200).
+  EXPECT_NEAR(corner.x, 400.0f, 1e-3f);
+  EXPECT_NEAR(corner.y, 0.0f, 1e-3f);
+  const Vec2 back = view.ViewToContent(corner);
+  EXPECT_NEAR(back.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(back.y, 0.0f, 1e-3f);
+  const RRect bounds = view.ContentRectToViewBounds({0.0f, 0.0f, 200.0f, 100.0f});
+  EXPECT_NEAR(bounds.left, 200.0f, 1e-3f);
+  EXPECT_NEAR(bounds.right, 400.0f, 1e-3f);
+  EXPECT_NEAR(bounds.top, 0.0f, 1e-3f);
+  EXPECT_NEAR(bounds.bottom, 400.0f, 1e-3f);
+}
+
+TEST(XFormWidget, ResizingKeepsTheAnchorInPlace) {
+  CXFormWidget view;
+  view.GetContainer()->SetSize(200, 100, 0);
+  view.SetOrigin({100.0f, 100.0f}, 0, 0);
+  EXPECT_EQ(view.ResizeContent(300, 150, 0), kResultSuccess);
+  EXPECT_NEAR(view.GetOrigin().x, 100.0f, 1e-4f);
+  EXPECT_NEAR(view.GetOrigin().y, 125.0f, 1e-4f) << "the top edge keeps its place";
+  EXPECT_EQ(view.GetContainer()->GetWidth(), 300);
+}
+
+TEST(XFormWidget, APinchZoomsAtMostAFifthPerStepAndNeverPastThree) {
+  CXFormWidget view;
+  view.GetContainer()->SetSize(100, 100, 0);
+  view.SetGestureSwitches(0, 1, 0);
+  GestureRecord g;
+  CWidget* out = nullptr;
+  view.OnGesture(&out, {0, 0}, &g, 0);
+  EXPECT_EQ(out, &view) << "the widget names itself";
+  g.scale = 5.0f;
+  view.OnGesture(&out, {0, 0}, &g, 1);
+  EXPECT_FLOAT_EQ(view.GetScale(), 1.2f);
+  view.OnGesture(&out, {0, 0}, &g, 1);
+  EXPECT_FLOAT_EQ(view.GetScale(), 1.44f);
+  for (int i = 0; i < 10; ++i) view.OnGesture(&out, {0, 0}, &g, 1);
+  EXPECT_FLOAT_EQ(view.GetScale(), 3.0f);
+}
+
+TEST(XFormWidget, GesturesPanAndTurnFromWhereTheyBegan) {
+  CXFormWidget view;
+  view.GetContainer()->SetSize(100, 100, 0);
+  view.SetOrigin({50.0f, 50.0f}, 0, 0);
+  view.SetGestureSwitches(1, 0, 1);
+  GestureRecord g;
+  g.dx = 5.0f;
+  CWidget* out = nullptr;
+  view.OnGesture(&out, {0, 0}, &g, 0);
+  g.dx = 15.0f;
+  g.dy = -4.0f;
+  g.rotation = 0.1f;
+  view.OnGesture(&out, {0, 0}, &g, 1);
+  EXPECT_FLOAT_EQ(view.GetOrigin().x, 60.0f);
+  EXPECT_FLOAT_EQ(view.GetOrigin().y, 46.0f);
+  EXPECT_FLOAT_EQ(view.GetRotation(), 0.9f) << "the start less the gesture's turn";
+  g.rotation = 0.2f;
+  view.OnGesture(&out, {0, 0}, &g, 1);
+  EXPECT_FLOAT_EQ(view.GetRotation(), 0.8f);
+}
+
+TEST(XFormWidget, PressesReachTheContentMappedOrTheWidgetItself) {
+  ScreenBackdrop root(400, 300);
+  CXFormWidget* view = new CXFormWidget;
+  Place(view, {0, 0, 10, 10});
+  root.AddChild(view, 0);
+  view->SetContentSize(100, 100, 0);
+  view->SetScale(2.0f, 0, 0, 0);
+  view->SetOrigin({200.0f, 150.0f}, 1, 0);
+  CCoWidget* child = new CCoWidget;
+  Place(child, {0, 0, 20, 20});
+  view->AddChild(child, 0);
+  EXPECT_EQ(view->GetChildCount(), 1);
+  EXPECT_EQ(child->GetParent(), view->GetContainer());
+
+  Click on_child;
+  Click on_view;
+  child->SetLeftDownHandler(RecordClick, &on_child);
+  view->SetLeftDownHandler(RecordClick, &on_view);
+  view->SetHitOpacity(0);
+
+  // Content (5, 5) lies at (200 - 100 + 10, 150 - 100 + 10) in the backdrop.
+  CWidget* out = nullptr;
+  EXPECT_EQ(view->DispatchLeftDown(&out, {110, 60}), 1);
+  EXPECT_EQ(on_child.calls, 1);
+  EXPECT_EQ(on_child.at, (Point{5, 5}));
+  EXPECT_EQ(on_view.calls, 0);
+
+  out = nullptr;
+  const Point empty{250, 200};
+  EXPECT_EQ(view->DispatchLeftDown(&out, empty), 1);
+  EXPECT_EQ(on_view.calls, 1) << "an empty part of the content is the widget's own";
+  EXPECT_EQ(on_view.at, (Point{empty.x - view->GetFrame().left, empty.y - view->GetFrame().top}));
+
+  Point to_root{5, 5};
+  child->LocalToRoot(&to_root);
+  EXPECT_EQ(to_root, (Point{110, 60})) << "the content converts through the view";
+  EXPECT_EQ(child->GetRootBackdrop(), &root);
+  EXPECT_EQ(child->IsDescendantOf(view), 1);
+}
+
+TEST(XFormWidget, PyramidLevelsAndWeights) {
+  struct Case {
+    float m;
+    int32_t levels;
+    int32_t first, second;
+  };
+  const Case cases[] = {
+      {1.0f, 5, -2, -2}, {0.75f, 5, -1, 0}, {0.5f, 5, 0, 1}, {0.3f, 5, 0, 1},
+      {0.2f, 5, 1, 2},   {0.01f, 5, 4, 4},  {0.01f, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    int32_t first = 0;
+    int32_t second = 0;
+    CXFormWidget::LevelsForMagnification(c.m, c.levels, &first, &second);
+    EXPECT_EQ(first, c.first) << c.m;
+    EXPECT_EQ(second, c.second) << c.m;
+  }
+  // round(frac(log2(1 / 0.75)) x 255) = 106, spread to 0..256.
+  EXPECT_EQ(CXFormWidget::LevelWeight(1.0f / 0.75f), (106 * 8454401) >> 23);
+  EXPECT_EQ(CXFormWidget::LevelWeight(2.0f), 0);
+  EXPECT_EQ(CXFormWidget::LevelWeight(1.9999f), 256) << "held at full weight";
+}
+
+TEST(XFormWidget, AnUnscaledViewCopiesOddContentPixelForPixel) {
+  ScreenBackdrop root(200, 200);
+  CXFormWidget* view = new CXFormWidget;
+  root.AddChild(view, 0);
+  view->SetVisible(1, 0);
+  view->SetContentSize(31, 21, 0);
+  AddPatternChild(view, 31, 21);
+  view->SetOrigin({80.5f, 60.0f}, 1, 0);
+  view->Refresh();
+  CImage* image = view->GetImage();
+  ASSERT_NE(image, nullptr);
+  CImNav nav(image);
+  ASSERT_TRUE(nav.IsValid());
+  // Find content (0, 0) and compare everything from there.
+  int32_t ox = -1;
+  int32_t oy = -1;
+  for (int32_t y = 0; y < nav.GetHeight() && ox < 0; ++y) {
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      if (nav.GetRow(y)[x] == Pattern(0, 0)) {
+        ox = x;
+        oy = y;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(ox, 0);
+  ASSERT_LE(ox + 31, nav.GetWidth());
+  ASSERT_LE(oy + 21, nav.GetHeight());
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 21; ++y) {
+    for (int32_t x = 0; x < 31; ++x) wrong += nav.GetRow(oy + y)[ox + x] != Pattern(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_NEAR(static_cast<float>(view->GetFrame().left + ox), 80.5f - 15.5f, 1.0f);
+}
+
+TEST(XFormWidget, AContentChangeInsideTheBoundsOnlyRedrawsTheView) {
+  ScreenBackdrop root(300, 300);
+  CXFormWidget* view = new CXFormWidget;
+  root.AddChild(view, 0);
+  view->SetVisible(1, 0);
+  view->SetContentSize(64, 64, 0);
+  CCoWidget* panel = new CCoWidget;
+  Place(panel, {0, 0, 64, 64});
+  panel->SetColour(0xFF0000FF, 0);
+  view->AddChild(panel, 0);
+  view->SetScale(0.75f, 0, 0, 0);
+  view->SetRotation(0.1f, 0, 1, 0);
+  view->Refresh();
+  const Rect frame = view->GetFrame();
+  ASSERT_GT(view->GetPyramid().GetLevelCount(), 0);
+
+  panel->SetColour(0xFF00FF00, 0);
+  EXPECT_FALSE(view->GetContentDirtyRegion().IsEmpty()) << "the content's change waits in the view";
+  view->Refresh();
+  EXPECT_TRUE(view->GetContentDirtyRegion().IsEmpty());
+  EXPECT_EQ(view->GetFrame(), frame) << "neither moved nor resized";
+  // The centre of the view shows the new colour, mixed of two levels of one colour.
+  const Vec2 centre = view->ContentToView({32.0f, 32.0f});
+  CImNav nav(view->GetImage());
+  EXPECT_EQ(nav.GetRow(static_cast<int32_t>(centre.y))[static_cast<int32_t>(centre.x)], 0xFF00FF00u);
+  // And the window shows it too.
+  CImNav screen(&root.screen);
+  EXPECT_EQ(screen.GetRow(frame.top + static_cast<int32_t>(centre.y))[frame.left + static_cast<int32_t>(centre.x)],
+            0xFF00FF00u);
+}
+
+TEST(XFormWidget, TheWidgetJustCoversTheTurnedContent) {
+  ScreenBackdrop root(400, 400);
+  CXFormWidget* view = new CXFormWidget;
+  root.AddChild(view, 0);
+  view->SetVisible(1, 0);
+  view->SetContentSize(100, 50, 0);
+  view->SetOrigin({200.0f, 200.0f}, 0, 0);
+  view->SetScale(2.0f, 0, 0, 0);
+  view->SetRotation(0.25f, 0, 1, 0);
+  // 102 x 52 turned a quarter and doubled: 104 x 204 around (200, 200).
+  const Rect frame = view->GetFrame();
+  EXPECT_NEAR(frame.left, 200 - 52 - 1, 1);
+  EXPECT_NEAR(frame.right, 200 + 52 + 2, 1);
+  EXPECT_NEAR(frame.top, 200 - 102 - 1, 1);
+  EXPECT_NEAR(frame.bottom, 200 + 102 + 2, 1);
+  EXPECT_EQ(view->GetImage()->GetWidth(), frame.Width());
+  EXPECT_EQ(view->GetNeedsRender(), 0);
+}
+
+TEST(XFormWidget, QuadRowSpanTakesCornersAndCrossings) {
+  ViewQuad diamond{{{10.0f, 0.0f}, {20.0f, 10.0f}, {10.0f, 20.0f}, {0.0f, 10.0f}}};
+  float lo = 0.0f;
+  float hi = 0.0f;
+  CXFormWidget::QuadRowSpan(diamond, &lo, &hi, 9.0f, 11.0f);
+  EXPECT_FLOAT_EQ(lo, 0.0f);
+  EXPECT_FLOAT_EQ(hi, 20.0f);
+  CXFormWidget::QuadRowSpan(diamond, &lo, &hi, 2.0f, 3.0f);
+  EXPECT_FLOAT_EQ(lo, 7.0f);
+  EXPECT_FLOAT_EQ(hi, 13.0f);
+  CXFormWidget::QuadRowSpan(diamond, &lo, &hi, 30.0f, 31.0f);
+  EXPECT_GT(lo, hi) << "nothing in the band";
+}
+
+}  // namespace
