@@ -391,6 +391,80 @@ TEST(XFormWidget, TheWidgetJustCoversTheTurnedContent) {
   EXPECT_EQ(view->GetNeedsRender(), 0);
 }
 
+ResultCode DrawRamp(void*, CWidget*, const Rect& rect, CImage* image, int32_t) {
+  CImNav nav(image, &rect);
+  if (!nav.IsValid()) return kResultOutOfMemory;
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      nav.GetRow(y)[x] = 0xFF000000u | (static_cast<uint32_t>(rect.left + x) << 16) |
+                         (static_cast<uint32_t>(rect.top + y) << 8);
+    }
+  }
+  return kResultSuccess;
+}
+
+TEST(XFormWidget, ATurnedViewSamplesWhereTheInverseTransformPoints) {
+  struct Case {
+    float scale, rotation;
+  };
+  // One source, the content and the first level mixed, two levels mixed.
+  const Case cases[] = {{1.0f, 0.1f}, {1.3f, 0.6f}, {0.75f, 0.85f}, {0.4f, 0.3f}};
+  for (const Case& c : cases) {
+    ScreenBackdrop root(600, 600);
+    CXFormWidget* view = new CXFormWidget;
+    root.AddChild(view, 0);
+    view->SetVisible(1, 0);
+    view->SetContentSize(200, 160, 0);
+    CCoWidget* ramp = new CCoWidget;
+    Place(ramp, {0, 0, 200, 160});
+    ramp->SetDrawHandler(DrawRamp, nullptr);
+    view->AddChild(ramp, 0);
+    view->SetOrigin({300.0f, 300.0f}, 0, 0);
+    view->SetScale(c.scale, 0, 0, 0);
+    view->SetRotation(c.rotation, 0, 1, 0);
+    view->Refresh();
+    CImNav nav(view->GetImage());
+    ASSERT_TRUE(nav.IsValid());
+    int32_t checked = 0;
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < nav.GetHeight(); y += 3) {
+      for (int32_t x = 0; x < nav.GetWidth(); x += 3) {
+        const Vec2 p = view->ViewToContent({static_cast<float>(x), static_cast<float>(y)});
+        // Well inside, where blurring and the edges play no part.
+        const float margin = 4.0f / c.scale;
+        if (p.x < margin || p.y < margin || p.x > 200.0f - margin || p.y > 160.0f - margin) continue;
+        const CPixel pixel = nav.GetRow(y)[x];
+        ++checked;
+        const float red = static_cast<float>((pixel >> 16) & 0xFF);
+        const float green = static_cast<float>((pixel >> 8) & 0xFF);
+        const float tolerance = c.scale >= 1.0f ? 1.0f : 2.5f / c.scale;
+        if ((pixel >> 24) != 0xFF || std::fabs(red - p.x) > tolerance || std::fabs(green - p.y) > tolerance) ++wrong;
+      }
+    }
+    EXPECT_GT(checked, 100) << c.scale;
+    EXPECT_EQ(wrong, 0) << "scale " << c.scale << " rotation " << c.rotation;
+  }
+}
+
+TEST(XFormWidget, KeysReachTheFocusedContentOnce) {
+  CXFormWidget view;
+  view.SetVisible(1, 0);
+  CCoWidget* child = new CCoWidget;
+  Place(child, {0, 0, 10, 10});
+  view.AddChild(child, 0);
+  child->SetFocus(0);
+  EXPECT_EQ(view.GetFocusedChild(), child);
+  static int32_t keys = 0;
+  keys = 0;
+  child->SetKeyDownHandler([](void*, CWidget*, CWidget**, int32_t) -> int32_t {
+    ++keys;
+    return 0;
+  }, nullptr);
+  CWidget* out = nullptr;
+  EXPECT_EQ(view.DispatchKeyDown(&out, 'a'), 0);
+  EXPECT_EQ(keys, 1);
+}
+
 TEST(XFormWidget, QuadRowSpanTakesCornersAndCrossings) {
   ViewQuad diamond{{{10.0f, 0.0f}, {20.0f, 10.0f}, {10.0f, 20.0f}, {0.0f, 10.0f}}};
   float lo = 0.0f;
