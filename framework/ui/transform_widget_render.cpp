@@ -336,6 +336,14 @@ ResultCode CXFormWidget::UpdateView(int32_t refresh) {
   const ViewQuad quad = ContentRectToViewQuad(
       {0.0f, 0.0f, static_cast<float>(container_.GetWidth()), static_cast<float>(container_.GetHeight())});
   if (result == kResultSuccess && needs_render_) {
+    // A turn can keep the bounds' size while the content moves inside them:
+    // the old view must not show around the new one.
+    if (!resized) {
+      if (CImage* view = GetImage()) {
+        CImNav nav(view);
+        if (nav.IsValid()) nav.Fill(0);
+      }
+    }
     result = RenderContentRect({0, 0, container_.GetWidth(), container_.GetHeight()}, 0);
   }
   if (effects_detached) {

@@ -465,6 +465,35 @@ TEST(XFormWidget, KeysReachTheFocusedContentOnce) {
   EXPECT_EQ(keys, 1);
 }
 
+TEST(XFormWidget, ATurnThatKeepsTheBoundsLeavesNothingOfTheOldView) {
+  ScreenBackdrop root(400, 400);
+  CXFormWidget* view = new CXFormWidget;
+  root.AddChild(view, 0);
+  view->SetVisible(1, 0);
+  view->SetContentSize(120, 40, 0);
+  CCoWidget* panel = new CCoWidget;
+  Place(panel, {0, 0, 120, 40});
+  panel->SetColour(0xFFFF0000, 0);
+  view->AddChild(panel, 0);
+  view->SetOrigin({200.0f, 200.0f}, 0, 0);
+  view->SetScale(1.0f, 0, 0, 0);
+  view->SetRotation(0.1f, 0, 1, 0);
+  view->Refresh();
+  const Rect frame = view->GetFrame();
+  view->SetRotation(0.4f, 0, 1, 0);  // the mirror turn: the same bounds
+  ASSERT_EQ(view->GetFrame(), frame);
+  CImNav nav(view->GetImage());
+  int32_t stale = 0;
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      const Vec2 p = view->ViewToContent({static_cast<float>(x), static_cast<float>(y)});
+      const bool outside = p.x < -2.0f || p.y < -2.0f || p.x > 122.0f || p.y > 42.0f;
+      if (outside && (nav.GetRow(y)[x] >> 24) != 0) ++stale;
+    }
+  }
+  EXPECT_EQ(stale, 0);
+}
+
 TEST(XFormWidget, QuadRowSpanTakesCornersAndCrossings) {
   ViewQuad diamond{{{10.0f, 0.0f}, {20.0f, 10.0f}, {10.0f, 20.0f}, {0.0f, 10.0f}}};
   float lo = 0.0f;
