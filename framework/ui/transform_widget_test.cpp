@@ -494,6 +494,30 @@ TEST(XFormWidget, ATurnThatKeepsTheBoundsLeavesNothingOfTheOldView) {
   EXPECT_EQ(stale, 0);
 }
 
+TEST(XFormWidget, AQuadIsInvalidatedAlongItsOutline) {
+  ScreenBackdrop root(600, 600);
+  CXFormWidget* view = new CXFormWidget;
+  root.AddChild(view, 0);
+  root.ClearDirtyRegion();
+  const ViewQuad diamond{{{300.0f, 50.0f}, {550.0f, 300.0f}, {300.0f, 550.0f}, {50.0f, 300.0f}}};
+  view->InvalidateQuad(diamond);
+  const CRegion& dirty = root.GetDirtyRegion();
+  auto covered = [&dirty](int32_t x, int32_t y) {
+    for (int32_t i = 0; i < dirty.GetCount(); ++i) {
+      const Rect& r = dirty.GetRect(i);
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(covered(300, 300));
+  EXPECT_TRUE(covered(300, 50));
+  EXPECT_TRUE(covered(549, 300));
+  EXPECT_TRUE(covered(300, 549));
+  EXPECT_FALSE(covered(60, 60)) << "the bounding box's corners stay clean";
+  EXPECT_FALSE(covered(540, 540));
+  EXPECT_EQ(dirty.GetCount(), 6) << "rows 49 to 551 in bands of 100";
+}
+
 TEST(XFormWidget, QuadRowSpanTakesCornersAndCrossings) {
   ViewQuad diamond{{{10.0f, 0.0f}, {20.0f, 10.0f}, {10.0f, 20.0f}, {0.0f, 10.0f}}};
   float lo = 0.0f;

@@ -101,6 +101,18 @@ TEST_F(TransitionTest, TheEndsShowEachPictureAndTheMiddleMixes) {
   EXPECT_EQ(widget->GetProgress(), 0.5f);
 }
 
+TEST_F(TransitionTest, AStepInvalidatesWhatItAndTheStepBeforePainted) {
+  ASSERT_EQ(widget->CaptureWidget(to, 1), kResultSuccess);
+  ASSERT_EQ(widget->SetProgress(0.2f, 0), kResultSuccess);
+  root->ClearDirtyRegion();
+  // The next step paints the pair: the union of both placed pictures.
+  ASSERT_EQ(widget->CaptureWidget(from, 0), kResultSuccess);
+  root->ClearDirtyRegion();
+  ASSERT_EQ(widget->SetProgress(0.4f, 0), kResultSuccess);
+  EXPECT_EQ(root->GetDirtyRegion().GetBounds(), (Rect{10, 10, 40, 30})) << "in the backdrop's coordinates";
+  EXPECT_EQ(widget->GetLastDrawnRect(), (Rect{5, 5, 35, 25}));
+}
+
 TEST_F(TransitionTest, ALonePictureFadesByTheProgress) {
   ASSERT_EQ(widget->CaptureWidget(to, 1), kResultSuccess);
   ASSERT_EQ(widget->SetProgress(0.5f, 0), kResultSuccess);
