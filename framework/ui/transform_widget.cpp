@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "framework/ui/gesture_record.h"
 
@@ -26,7 +27,18 @@ float WrapTurns(float r) {
   return r;
 }
 
-Point RoundPoint(Vec2 v) { return {RoundToEven(v.x), RoundToEven(v.y)}; }
+// Rounded half to even; values far past any image are held at +-2^29 and NaN
+// gives 0, so that a degenerate scale maps to far-away points.
+constexpr int32_t kHeldLimit = 1 << 29;
+int32_t RoundHeld(float v) {
+  const double r = std::nearbyint(static_cast<double>(v));
+  if (!(r == r)) return 0;
+  if (r <= -kHeldLimit) return -kHeldLimit;
+  if (r >= kHeldLimit) return kHeldLimit;
+  return static_cast<int32_t>(r);
+}
+
+Point RoundPoint(Vec2 v) { return {RoundHeld(v.x), RoundHeld(v.y)}; }
 
 // The gesture values kept between calls, shared by every transform widget.
 struct GestureMemory {
@@ -66,7 +78,7 @@ void CXFormWidget::CXFWContainer::RectToParent(Rect* rect) const {
   const RRect bounds = owner_->ContentRectToViewBounds(
       {static_cast<float>(rect->left), static_cast<float>(rect->top), static_cast<float>(rect->right),
        static_cast<float>(rect->bottom)});
-  *rect = {RoundToEven(bounds.left), RoundToEven(bounds.top), RoundToEven(bounds.right), RoundToEven(bounds.bottom)};
+  *rect = {RoundHeld(bounds.left), RoundHeld(bounds.top), RoundHeld(bounds.right), RoundHeld(bounds.bottom)};
 }
 
 void CXFormWidget::CXFWContainer::ViewPointToContent(Point* point) const {
@@ -235,7 +247,7 @@ ResultCode CXFormWidget::SetScale(float scale, int32_t keep_pivot, int32_t updat
       pivot_offset_ = {pivot_offset_.x * (scale / scale_), pivot_offset_.y * (scale / scale_)};
       origin_ = {pivot.x - pivot_offset_.x, pivot.y - pivot_offset_.y};
       // A whole-pixel origin keeps unscaled views sharp; the pivot takes the fraction.
-      const Vec2 whole{static_cast<float>(RoundToEven(origin_.x)), static_cast<float>(RoundToEven(origin_.y))};
+      const Vec2 whole{std::nearbyint(origin_.x), std::nearbyint(origin_.y)};
       pivot_offset_ = {pivot_offset_.x + (origin_.x - whole.x), pivot_offset_.y + (origin_.y - whole.y)};
       origin_ = whole;
     }

@@ -1,6 +1,7 @@
 // Drawing of the transformed view and fitting of the widget to it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -12,9 +13,19 @@ namespace {
 
 constexpr float kTurn = 6.2831855f;
 
-int32_t Trunc(float v) { return static_cast<int32_t>(v); }
-int32_t Round(float v) { return RoundToEven(static_cast<double>(v)); }
-int32_t Fixed(float v) { return RoundToEven(static_cast<double>(v) * 65536.0); }
+// Conversions that hold values far past any image (a huge scale, or one that
+// a receiver of the announcement set to 0) at +-2^29, so that sums and sizes
+// of rectangles stay within 32 bits; NaN gives 0.
+constexpr int32_t kHeldLimit = 1 << 29;
+int32_t Saturate(double v) {
+  if (!(v == v)) return 0;
+  if (v <= -kHeldLimit) return -kHeldLimit;
+  if (v >= kHeldLimit) return kHeldLimit;
+  return static_cast<int32_t>(v);
+}
+int32_t Trunc(float v) { return Saturate(static_cast<double>(v)); }
+int32_t Round(float v) { return Saturate(std::nearbyint(static_cast<double>(v))); }
+int32_t Fixed(float v) { return Saturate(std::nearbyint(static_cast<double>(v) * 65536.0)); }
 
 // The mix of two samples, b weighed by w out of 256.
 CPixel MixSamples(CPixel a, CPixel b, uint32_t w) {

@@ -518,6 +518,25 @@ TEST(XFormWidget, AQuadIsInvalidatedAlongItsOutline) {
   EXPECT_EQ(dirty.GetCount(), 6) << "rows 49 to 551 in bands of 100";
 }
 
+TEST(XFormWidget, DegenerateScalesFailCleanly) {
+  ScreenBackdrop root(200, 200);
+  CXFormWidget* view = new CXFormWidget;
+  root.AddChild(view, 0);
+  view->SetVisible(1, 0);
+  view->SetContentSize(50, 50, 0);
+  view->SetOrigin({100.0f, 100.0f}, 1, 0);
+  // Far too big a view: its image cannot be made, which is answered.
+  EXPECT_NE(view->SetScale(1.0e12f, 0, 1, 0), kResultSuccess);
+  // A receiver that sets the scale to 0: a view of nothing, without faults.
+  Announcements ui;
+  ui.replace_message = CXFormWidget::kMessageScaleChange;
+  ui.replacement = 0.0f;
+  view->SetScale(2.0f, 0, 1, 1);
+  CWidget* out = nullptr;
+  view->DispatchLeftDown(&out, {100, 100});
+  SUCCEED();
+}
+
 TEST(XFormWidget, QuadRowSpanTakesCornersAndCrossings) {
   ViewQuad diamond{{{10.0f, 0.0f}, {20.0f, 10.0f}, {10.0f, 20.0f}, {0.0f, 10.0f}}};
   float lo = 0.0f;

@@ -9,6 +9,13 @@
 
 namespace {
 
+// round(f x 255) for f held to 0..1 (NaN counts as 0).
+uint32_t Weight255(float f) {
+  if (!(f > 0.0f)) return 0;
+  if (f >= 1.0f) return 255;
+  return static_cast<uint32_t>(RoundToEven(f * 255.0f));
+}
+
 // The pixel with its alpha scaled by factor / 256 (factor 1..256).
 CPixel Fade(CPixel p, uint32_t factor) { return (p & 0xFFFFFFu) | ((((p >> 8) * factor) >> 24) << 24); }
 
@@ -106,7 +113,7 @@ ResultCode CTransitionWidget::CrossFade(int32_t, CTransitionWidget* widget, floa
     if (picture == nullptr) return kResultSuccess;
     const Point offset = to != nullptr ? widget->to_offset_ : widget->from_offset_;
     const float f = to != nullptr ? t : 1.0f - t;
-    const uint32_t factor = static_cast<uint32_t>(std::clamp(RoundToEven(f * 255.0f), 0, 255)) + 1;
+    const uint32_t factor = Weight255(f) + 1;
     painted = ClipRectToRect(Placed(picture, offset), bounds);
     if (!painted.IsEmpty()) {
       CImNav source(picture);
@@ -121,7 +128,7 @@ ResultCode CTransitionWidget::CrossFade(int32_t, CTransitionWidget* widget, floa
     const Rect from_rect = Placed(from, widget->from_offset_);
     const Rect to_rect = Placed(to, widget->to_offset_);
     painted = ClipRectToRect(UnionOf(from_rect, to_rect), bounds);
-    const uint32_t k = static_cast<uint32_t>(std::clamp(RoundToEven((1.0f - t) * 255.0f), 0, 255));
+    const uint32_t k = Weight255(1.0f - t);
     if (!painted.IsEmpty()) {
       CImNav from_nav(from);
       CImNav to_nav(to);
