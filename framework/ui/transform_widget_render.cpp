@@ -73,9 +73,8 @@ int32_t CXFormWidget::LevelWeight(float step) {
   const float l = std::log2(step);
   int32_t w = Round((l - std::floor(l)) * 255.0f);
   w = std::clamp(w, 0, 255);
-  // Spread to 0..256; the product reaches 257 at the top, which would push
-  // the mix past the second sample, so it is held at 256.
-  return std::min(static_cast<int32_t>((static_cast<int64_t>(w) * 8454401) >> 23), 256);
+  // Spread to 0..256 (x 256 / 255, in one multiply and shift).
+  return static_cast<int32_t>((static_cast<int64_t>(w) * 8454401) >> 23);
 }
 
 // ---- dirty content ----

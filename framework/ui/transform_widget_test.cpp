@@ -302,7 +302,7 @@ TEST(XFormWidget, PyramidLevelsAndWeights) {
   // round(frac(log2(1 / 0.75)) x 255) = 106, spread to 0..256.
   EXPECT_EQ(CXFormWidget::LevelWeight(1.0f / 0.75f), (106 * 8454401) >> 23);
   EXPECT_EQ(CXFormWidget::LevelWeight(2.0f), 0);
-  EXPECT_EQ(CXFormWidget::LevelWeight(1.9999f), 256) << "held at full weight";
+  EXPECT_EQ(CXFormWidget::LevelWeight(1.9999f), 256) << "full weight at the top";
 }
 
 TEST(XFormWidget, AnUnscaledViewCopiesOddContentPixelForPixel) {
