@@ -25,6 +25,8 @@
 #include "framework/core/job_group.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/resource_pool.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
 #include "framework/core/string_table.h"
 #include "framework/core/timer.h"
 #include "framework/core/wide_string.h"
@@ -230,6 +232,18 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   int32_t IsBusy() const override { return busy_; }
   void SetBusy() override { busy_ = 1; }
   void ClearBusy() override { busy_ = 0; }
+
+  // ---- input state and clipboard text ----
+  // Shift and Ctrl as the key messages taken from the queue left them. The
+  // window layer answers the rest from the system; until it does, no button
+  // is down, the cursor is at (0, 0), nothing can be copied (24) and the
+  // clipboard holds no text (2).
+  virtual int32_t IsShiftDown() { return plat::GetKeyState(plat::kVirtualKeyShift) < 0 ? 1 : 0; }
+  virtual int32_t IsControlDown() { return plat::GetKeyState(plat::kVirtualKeyControl) < 0 ? 1 : 0; }
+  virtual int32_t IsPrimaryButtonDown() { return 0; }
+  virtual Point GetCursorPosition() { return {}; }
+  virtual ResultCode CopyTextToClipboard(vCString) { return kResultCreateFailed; }
+  virtual ResultCode PasteTextFromClipboard(vCString&) { return kResultHandled; }
 
   // ---- windows ----
   plat::WindowHandle GetMainWindowHandle() override;

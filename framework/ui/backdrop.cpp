@@ -166,6 +166,9 @@ void CBackdrop::ForgetWidget(CWidget* widget) {
   if (focus_widget_ != nullptr && (focus_widget_ == widget || focus_widget_->IsDescendantOf(widget))) {
     focus_widget_ = nullptr;
   }
+  if (hover_widget_ != nullptr && (hover_widget_ == widget || hover_widget_->IsDescendantOf(widget))) {
+    hover_widget_ = nullptr;
+  }
 }
 
 void CBackdrop::PushModal(CWidget* widget) {

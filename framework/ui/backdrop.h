@@ -75,6 +75,9 @@ class CBackdrop : public CWidget {
   CImage* GetWindowImage() const { return window_image_; }
   const CRegion& GetDirtyRegion() const { return dirty_region_; }
   CWidget* GetFocusWidget() const { return focus_widget_; }
+  // The deepest widget under the cursor, as the window's hover tracking last
+  // found it; null until the window layer tracks the hover.
+  CWidget* GetHoverWidget() const { return hover_widget_; }
   const vCArray<ScrollEntry>& GetScrollList() const { return scroll_list_; }
 
  protected:
@@ -84,6 +87,7 @@ class CBackdrop : public CWidget {
   CImage* window_image_ = nullptr;
   CRegion dirty_region_;
   CWidget* focus_widget_ = nullptr;
+  CWidget* hover_widget_ = nullptr;
   int32_t ready_ = 0;
   int32_t refresh_count_ = 0;
   vCArray<ScrollEntry> scroll_list_;
