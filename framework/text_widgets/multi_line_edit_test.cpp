@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,8 +113,15 @@ TEST_F(MultiLineEdit, RewrapAfterEditsMatchesAFreshWrap) {
       Key(alphabet[random() % alphabet.size()]);
     } else if (choice < 8) {
       Key(8);
-    } else {
+    } else if (choice < 9) {
       edit_->SetCaretIndex(static_cast<int32_t>(random() % (Text().size() + 1)), 0);
+    } else {
+      // A selection with the caret at its end, typed over at the next step.
+      const int32_t a = static_cast<int32_t>(random() % (Text().size() + 1));
+      const int32_t b = static_cast<int32_t>(random() % (Text().size() + 1));
+      edit_->SetCaretIndex(std::min(a, b), 0);
+      edit_->SetCaretIndex(std::max(a, b), 1);
+      Key(alphabet[random() % alphabet.size()]);
     }
     const std::vector<int32_t> after_edit = LineStarts();
     const std::u16string text = Text();
