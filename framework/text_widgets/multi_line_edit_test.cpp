@@ -386,3 +386,33 @@ TEST_F(MultiLineEdit, SelectedTextTakesTheSelectedColour) {
 }
 
 }  // namespace
+
+namespace {
+
+class MultiLineEditJustified : public table_test::WidgetFixture {};
+
+TEST_F(MultiLineEditJustified, TheLastLineOfAParagraphIsLeftAligned) {
+  CMLTxEdWidget* edit = Adopt(new CMLTxEdWidget, {0, 0, 120, 80});
+  UseTestFont(edit->TextStyle(), 12);
+  edit->TextStyle().alignment = CTextRenderer::kAlignJustify;
+  edit->SetText(u"aa bb cc dd ee ff gg hh ii jj kk", 0);
+  ASSERT_GE(edit->GetLineCount(), 2);
+  CImNav content(&edit->GetContentImage());
+  const auto ink = [&](int32_t line, bool rightmost) {
+    int32_t found = -1;
+    for (int32_t y = line * 16; y < line * 16 + 16; ++y) {
+      for (int32_t x = 0; x < 120; ++x) {
+        if ((content.GetRow(y)[x] >> 24) == 0) continue;
+        if (found < 0 || (rightmost ? x > found : x < found)) found = x;
+      }
+    }
+    return found;
+  };
+  const int32_t last = edit->GetLineCount() - 1;
+  // A stretched line reaches across the cell; the last one starts at the padding and stops short.
+  EXPECT_GT(ink(0, true), 100);
+  EXPECT_GE(ink(last, false), 8);
+  EXPECT_LT(ink(last, true), 100);
+}
+
+}  // namespace
