@@ -142,6 +142,36 @@ int32_t CWidget::CallPointerHandler(int32_t kind, CWidget** out, Point point, in
   }
 }
 
+namespace {
+
+// Children take pointer events through their own dispatch of each kind, so a
+// widget that maps points for its content (a transform view) sees them too.
+int32_t DispatchPointerToChild(CWidget* child, int32_t kind, CWidget** out, Point point, int32_t horizontal,
+                               int32_t vertical) {
+  switch (kind) {
+    case kEventMouseMove:
+      return child->DispatchMouseMove(out, point);
+    case kEventLeftDown:
+      return child->DispatchLeftDown(out, point);
+    case kEventLeftUp:
+      return child->DispatchLeftUp(out, point);
+    case kEventMiddleDown:
+      return child->DispatchMiddleDown(out, point);
+    case kEventMiddleUp:
+      return child->DispatchMiddleUp(out, point);
+    case kEventRightDown:
+      return child->DispatchRightDown(out, point);
+    case kEventRightUp:
+      return child->DispatchRightUp(out, point);
+    case kEventWheel:
+      return child->DispatchWheel(out, horizontal, vertical, point);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 int32_t CWidget::DispatchPointer(int32_t kind, uint32_t bit, CWidget** out, Point point, int32_t horizontal,
                                  int32_t vertical) {
   if (!visible_ || !active_ || (event_mask_ & bit) == 0) return 0;
@@ -151,7 +181,7 @@ int32_t CWidget::DispatchPointer(int32_t kind, uint32_t bit, CWidget** out, Poin
   Point local = point;
   PointFromParent(&local);
   for (int32_t i = 0; i < children_.count; ++i) {
-    const int32_t handled = children_.data[i]->DispatchPointer(kind, bit, out, local, horizontal, vertical);
+    const int32_t handled = DispatchPointerToChild(children_.data[i], kind, out, local, horizontal, vertical);
     if (handled != 0) return handled;
     if (*out != nullptr) return 0;
   }

@@ -131,6 +131,40 @@ TEST(WidgetEvents, PressesGoFrontFirstAndStopAtTheOutWidget) {
   EXPECT_EQ(t.root.DispatchLeftDown(&out, {300, 10}), 0) << "outside the frame";
 }
 
+// A widget that maps points for content of its own, as a transform view does:
+// its parent must reach it through its own dispatch of each kind.
+class MappingWidget : public CCoWidget {
+ public:
+  int32_t DispatchLeftDown(CWidget** out, Point p) override { return Note("down", out, p); }
+  int32_t DispatchLeftUp(CWidget** out, Point p) override { return Note("up", out, p); }
+  int32_t DispatchMouseMove(CWidget** out, Point p) override { return Note("move", out, p); }
+  int32_t DispatchWheel(CWidget** out, int32_t, int32_t v, Point p) override {
+    return Note("wheel" + std::to_string(v), out, p);
+  }
+  std::vector<std::string> seen;
+
+ private:
+  int32_t Note(const std::string& what, CWidget**, Point p) {
+    seen.push_back(what + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+    return 0;
+  }
+};
+
+TEST(WidgetEvents, ChildrenTakePointerEventsThroughTheirOwnDispatch) {
+  CWidget root;
+  Place(&root, {0, 0, 200, 200});
+  root.AddEventMask(kMaskLeft | kMaskMouseMove | kMaskWheel, 0);
+  MappingWidget* view = Place(new MappingWidget, {20, 30, 120, 130});
+  root.AddChild(view, 0);
+  CWidget* out = nullptr;
+  root.DispatchLeftDown(&out, {25, 35});
+  root.DispatchMouseMove(&out, {26, 36});
+  root.DispatchLeftUp(&out, {27, 37});
+  root.DispatchWheel(&out, 0, -1, {28, 38});
+  // The points reach the child in its parent's coordinates: mapping them is its own work.
+  EXPECT_EQ(view->seen, (std::vector<std::string>{"down 25,35", "move 26,36", "up 27,37", "wheel-1 28,38"}));
+}
+
 TEST(WidgetEvents, APressFocusesAndNamesTheWidget) {
   CBackdrop root;
   ASSERT_EQ(root.SetSize(200, 200, 0), kResultSuccess);
