@@ -309,6 +309,40 @@ ResultCode BuildChildren(CWidget& widget, CWidgetDataHolder& holder, vCStream* s
 
 // ---- the factory ----
 
+namespace {
+
+struct RegisteredClass {
+  uint32_t tag;
+  WidgetClassConstructor constructor;
+  const char16_t* failure;
+};
+
+vCArray<RegisteredClass>& RegisteredClasses() {
+  static vCArray<RegisteredClass> classes;
+  return classes;
+}
+
+const RegisteredClass* FindRegisteredClass(uint32_t tag) {
+  const vCArray<RegisteredClass>& classes = RegisteredClasses();
+  for (int32_t i = 0; i < classes.count; ++i)
+    if (classes.data[i].tag == tag) return &classes.data[i];
+  return nullptr;
+}
+
+}  // namespace
+
+ResultCode RegisterWidgetClass(uint32_t type_tag, WidgetClassConstructor constructor, const char16_t* failure) {
+  if (constructor == nullptr) return kResultBadParameter;
+  vCArray<RegisteredClass>& classes = RegisteredClasses();
+  for (int32_t i = 0; i < classes.count; ++i) {
+    if (classes.data[i].tag == type_tag) {
+      classes.data[i] = {type_tag, constructor, failure};
+      return kResultSuccess;
+    }
+  }
+  return classes.Add({type_tag, constructor, failure});
+}
+
 CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* parent, vCStream* stream) {
   if (name.IsEmpty()) {
     ReportError(kResultBadParameter, vCString(u"No res name in widget constructor."));
@@ -329,9 +363,16 @@ CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* pa
       widget = NewWidgetByName(name, stream, nullptr);
       failure = u"Widget Constructor widget create failed.";
       break;
-    default:
-      ReportError(kResultCreateFailed, vCString(u"Unrecognised type in widget constructor."));
-      return nullptr;
+    default: {
+      const RegisteredClass* registered = FindRegisteredClass(type_tag);
+      if (registered == nullptr) {
+        ReportError(kResultCreateFailed, vCString(u"Unrecognised type in widget constructor."));
+        return nullptr;
+      }
+      widget = registered->constructor(name, stream);
+      failure = registered->failure;
+      break;
+    }
   }
   if (widget == nullptr) {
     ReportError(kResultCreateFailed, vCString(failure));

@@ -56,6 +56,13 @@ CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* pa
 // no entry has the name.
 CWidget* CreateWidgetByName(const vCString& name, vCStream* stream);
 
+// Widget classes of the libraries above this one (the text widgets) join the
+// factory here when the program starts: a constructor from an entry name, and
+// the text the factory reports when it answers null. A tag registered again
+// takes the new constructor; 5 when the table cannot grow.
+using WidgetClassConstructor = CWidget* (*)(const vCString& name, vCStream* stream);
+ResultCode RegisterWidgetClass(uint32_t type_tag, WidgetClassConstructor constructor, const char16_t* failure);
+
 // Creation helpers of the plain and the composite widget: a new widget made
 // from its entry, or null (the half-made widget deleted).
 CWidget* NewWidget(int32_t id, vCStream* stream, ResourceFileIndex* index);

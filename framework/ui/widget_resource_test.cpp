@@ -181,6 +181,40 @@ TEST_F(WidgetResourceTest, TheFactory) {
   EXPECT_EQ(parent.GetChild(0), child);
 }
 
+// Classes of the libraries above join the factory, so hierarchies can name them.
+class GuestWidget : public CWidget {
+ public:
+  uint32_t GetTypeTag() const override { return Chunks::TagOf("tstw"); }
+};
+CWidget* NewRegisteredPlain(const vCString& name, vCStream* stream) {
+  GuestWidget* widget = new GuestWidget;
+  if (CreateFromResourceName(*widget, name, stream, nullptr) != kResultSuccess) {
+    delete widget;
+    return nullptr;
+  }
+  return widget;
+}
+CWidget* NewNothing(const vCString&, vCStream*) { return nullptr; }
+
+TEST_F(WidgetResourceTest, RegisteredClassesJoinTheFactory) {
+  const uint32_t tag = Chunks::TagOf("tstw");
+  Add("tstw", 1, u"Guest", Chunks().Int("opac", 42));
+  Add("wdgt", 2, u"Host", Chunks().Children({{"tstw", u"Guest"}}));
+  Open();
+  EXPECT_EQ(CreateWidgetByType(vCString(u"Guest"), tag, nullptr, &stream_), nullptr);
+  ASSERT_EQ(RegisterWidgetClass(tag, NewNothing, u"Widget Constructor guest create failed."), kResultSuccess);
+  EXPECT_EQ(CreateWidgetByType(vCString(u"Guest"), tag, nullptr, &stream_), nullptr);
+  EXPECT_EQ(ReportDetails(), (std::vector<std::u16string>{u"Unrecognised type in widget constructor.",
+                                                          u"Widget Constructor guest create failed."}));
+  // Registering again replaces the constructor.
+  ASSERT_EQ(RegisterWidgetClass(tag, NewRegisteredPlain, u"Widget Constructor guest create failed."), kResultSuccess);
+  CWidget host;
+  ASSERT_EQ(CreateFromResourceName(host, vCString(u"Host"), &stream_, &index_), kResultSuccess);
+  ASSERT_EQ(host.GetChildCount(), 1);
+  EXPECT_EQ(host.GetChild(0)->GetOpacity(), 42u);
+  EXPECT_EQ(RegisterWidgetClass(tag, nullptr, u""), kResultBadParameter);
+}
+
 TEST_F(WidgetResourceTest, TheMainFileIsReadWithItsIndex) {
   Add("imwg", 7, u"Seven", Chunks().Int("vsbl", 0));
   Add("wdgt", 7, u"AlsoSeven", Chunks().Int("opac", 99));
