@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/text/font_list.h"
+
 vCString GetPlainText(const CRichTextFont& font) { return font.name; }
 
 namespace {
@@ -545,6 +547,38 @@ ResultCode CRichText::RenumberFonts() {
   }
   for (int32_t i = 0; i < fonts.count; ++i) fonts.data[i].id = i;
   return kResultSuccess;
+}
+
+void CRichText::ResolveFonts(const CRichTextFontList* list) {
+  if (list == nullptr || fonts.count == 0 || runs.count == 0) return;
+  bool restyled = false;
+  for (int32_t i = 0; i < fonts.count; ++i) {
+    CFontProp& entry = fonts.data[i];
+    int32_t bold = 0;
+    int32_t italic = 0;
+    const CRichTextFont* family = list->GetFont(list->FindFont(entry.faceName, bold, italic));
+    if (family == nullptr) {
+      entry.faceName = defaultFontName;
+      continue;
+    }
+    entry.faceName = family->name;
+    if (bold == 0 && italic == 0) continue;
+    for (int32_t r = 0; r < runs.count; ++r) {
+      CCharProp& run = runs.data[r];
+      if (run.font != entry.id) continue;
+      if (bold != 0 && run.bold == 0) {
+        run.bold = 1;
+        restyled = true;
+      }
+      if (italic != 0 && run.italic == 0) {
+        run.italic = 1;
+        restyled = true;
+      }
+    }
+  }
+  // A run that gained the style its neighbour of the same font already had
+  // would otherwise stand as a second run of the same look.
+  if (restyled) Normalise();
 }
 
 ResultCode CRichText::Normalise() {

@@ -41,6 +41,8 @@ struct CRichTextFont {
 // A new string holding the record's name (empty when it has none).
 vCString GetPlainText(const CRichTextFont& font);
 
+class CRichTextFontList;
+
 // Made with new (the base's operator new answers null when memory runs out) or
 // held by value; released with delete.
 class CRichText : public vCBaseObject {
@@ -176,6 +178,12 @@ class CRichText : public vCBaseObject {
   // (0 for an id no entry has) and makes every entry's id its index. An empty
   // table first gets the default font entry.
   ResultCode RenumberFonts();
+  // Gives every font entry the name of the installed family its face name means
+  // (CRichTextFontList::FindFont), or the default font name when there is none;
+  // style words the face name carried turn bold or italic on in the runs whose
+  // font is that entry's id. Nothing for a null list, an empty font table or an
+  // empty run table. Runs that come to look alike are merged.
+  void ResolveFonts(const CRichTextFontList* list);
   // Merges neighbouring records that look alike (the earlier start survives) and
   // drops a record whose start the next one shares (the later one wins). Answers 0.
   ResultCode Normalise();
