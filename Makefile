@@ -8,8 +8,13 @@ BUILD_DIR ?= build
 TEST_DIR  := $(BUILD_DIR)/test
 REL_DIR   := $(BUILD_DIR)/release
 BENCH_DIR := $(BUILD_DIR)/bench
+FUZZ_DIR  := $(BUILD_DIR)/fuzz
+# make fuzz: seconds per target, the targets (all when empty), how many run at once.
+FUZZ_SECONDS  ?= 180
+FUZZ_TARGETS  ?=
+FUZZ_PARALLEL ?= 1
 
-.PHONY: all deps test test-build run release bench clean
+.PHONY: all deps test test-build run release bench fuzz fuzz-build clean
 
 all: test-build
 
@@ -41,6 +46,17 @@ $(BENCH_DIR)/build.ninja: | deps
 
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+# The fuzz targets of fuzz/, everything built with clang and its sanitizers.
+$(FUZZ_DIR)/build.ninja: | deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTINTORA_TESTS=OFF -DTINTORA_FUZZ=ON
+
+fuzz-build: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
+	fuzz/run_campaign.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Rebuilds the seed corpora of fuzz/corpus/ from the committed test fixtures
+# and from what the program's own writers make (fuzz_seed_writer, built by the
+# test build). Inputs added to a corpus by hand (those that once made a reader
+# fail) are named crash-*, leak-*, timeout-* or oom-* and are kept.
+#
+#   fuzz/make_seeds.sh [SEED_WRITER]   (default build/test/fuzz/fuzz_seed_writer)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+writer=${1:-$root/build/test/fuzz/fuzz_seed_writer}
+corpus=$here/corpus
+imaging=$root/framework/imaging/testdata
+core=$root/framework/core/testdata
+
+for dir in "$corpus"/*/; do
+  [ -d "$dir" ] && find "$dir" -type f ! -name 'crash-*' ! -name 'leak-*' ! -name 'timeout-*' ! -name 'oom-*' -delete
+done
+
+copy() {  # copy TARGET FILE...
+  local target=$1
+  shift
+  mkdir -p "$corpus/$target"
+  for f in "$@"; do cp "$f" "$corpus/$target/$(basename "$(dirname "$f")")_$(basename "$f")"; done
+}
+
+pictures=()
+for f in "$imaging"/codecs/*; do
+  case $f in *.png | *.jpg | *.gif | *.tif | *.jp2 | *.bmp) pictures+=("$f") ;; esac
+done
+copy codecs "${pictures[@]}"
+copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
+copy string_table "$core"/string_files/*.vsf
+
+# The layer section of every committed PSD file, behind one byte for its
+# colour mode, and the seeds of the other readers.
+"$writer" "$corpus" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd

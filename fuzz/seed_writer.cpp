@@ -1,0 +1,490 @@
+// Writes the seed inputs of the fuzz targets that no committed fixture
+// provides, with the program's own writers wherever it has one, and cuts the
+// layer section out of the PSD files named on the command line.
+//
+//   fuzz_seed_writer CORPUS_DIR [PSD_FILE...]
+//
+// Each seed goes to CORPUS_DIR/<target>/<name>. make_seeds.sh runs it.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/canvas/cell_resampling.h"
+#include "app/canvas/paint_cell_map.h"
+#include "app/canvas/tile_image.h"
+#include "framework/core/file_types.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/tagged_chunks.h"
+#include "framework/core/text_list.h"
+#include "framework/imaging/gradient.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/light_source.h"
+#include "framework/imaging/painting_preview.h"
+#include "framework/imaging/procedural_noise.h"
+#include "framework/imaging/psd_io.h"
+#include "platform/backend.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::filesystem::path corpus_dir;
+int failures = 0;
+
+void Save(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const std::filesystem::path dir = corpus_dir / target;
+  std::filesystem::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "seed_writer: cannot write %s/%s\n", target.c_str(), name.c_str());
+    ++failures;
+  }
+}
+
+Bytes Contents(vCMemFile& stream) {
+  const uint8_t* data = stream.OwnedBlockData();
+  return data == nullptr ? Bytes() : Bytes(data, data + stream.GetLength());
+}
+
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+  Bytes out{first};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+void Check(ResultCode code, const char* what) {
+  if (code != kResultSuccess) {
+    std::fprintf(stderr, "seed_writer: %s failed with %d\n", what, static_cast<int>(code));
+    ++failures;
+  }
+}
+
+// Little-endian and big-endian byte builders.
+class Le {
+ public:
+  Le& U8(uint8_t v) {
+    bytes.push_back(v);
+    return *this;
+  }
+  Le& U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  Le& F32(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return U32(bits);
+  }
+  // UTF-16LE units, then the extra unit when there is one, then a zero unit.
+  Le& Utf16(const std::u16string& text, char16_t extra = 0, bool zero = true) {
+    for (char16_t u : text) Unit(u);
+    if (extra != 0) Unit(extra);
+    if (zero) Unit(0);
+    return *this;
+  }
+  Le& Unit(char16_t u) { return U8(static_cast<uint8_t>(u)).U8(static_cast<uint8_t>(u >> 8)); }
+  Le& Append(const Bytes& other) {
+    bytes.insert(bytes.end(), other.begin(), other.end());
+    return *this;
+  }
+  Bytes bytes;
+};
+
+class Be {
+ public:
+  Be& U8(uint8_t v) {
+    bytes.push_back(v);
+    return *this;
+  }
+  Be& U16(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
+  Be& U32(uint32_t v) { return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v)); }
+  Be& F64(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return U32(static_cast<uint32_t>(bits >> 32)).U32(static_cast<uint32_t>(bits));
+  }
+  Be& Key(const char* code) {
+    bytes.insert(bytes.end(), code, code + 4);
+    return *this;
+  }
+  Be& Unicode(const std::u16string& s) {
+    U32(static_cast<uint32_t>(s.size()));
+    for (char16_t c : s) U16(c);
+    return *this;
+  }
+  Be& Id(const char* code) { return U32(0).Key(code); }
+  Be& Append(const Bytes& other) {
+    bytes.insert(bytes.end(), other.begin(), other.end());
+    return *this;
+  }
+  Bytes bytes;
+};
+
+uint32_t Be32(const Bytes& b, size_t at) {
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// ---- pictures ----
+
+// A small picture with a different colour in most pixels and some
+// transparency, so every writer has something to keep.
+void Paint(CImage& image, int32_t width, int32_t height) {
+  Check(image.Resize(width, height), "resize");
+  auto* pixels = reinterpret_cast<CPixel*>(image.GetPixels());
+  for (int32_t i = 0; i < width * height; ++i)
+    pixels[i] = ((i % 5 == 0 ? 0x80u : 0xFFu) << 24) | (static_cast<uint32_t>(i * 0x10305) & 0xFFFFFFu);
+}
+
+Bytes Encoded(CImageBase& image, const char16_t* format) {
+  vCMemFile stream;
+  Check(SaveImageToStream(&stream, &image, vCString(format), nullptr), "picture encoding");
+  return Contents(stream);
+}
+
+// A painting file: banner, generator, version, then the chunks.
+Bytes PaintingFile(const char* generator, const Bytes& chunks) {
+  Bytes out;
+  const std::string head = std::string("Vantrel Design Project file. \r\n") + generator + "\r\n";
+  out.insert(out.end(), head.begin(), head.end());
+  Le version;
+  version.U32(7);
+  out.insert(out.end(), version.bytes.begin(), version.bytes.end());
+  out.insert(out.end(), chunks.begin(), chunks.end());
+  return out;
+}
+
+void WritePaintingSeeds() {
+  CImage picture;
+  Paint(picture, 6, 4);
+  const Bytes png = Encoded(picture, u"PNG");
+  const Bytes bmp = Encoded(picture, u"BMP");
+
+  struct Painting {
+    const char* name;
+    const char* generator;
+    bool background;
+    std::vector<std::pair<uint32_t, Bytes>> previews;
+  };
+  const std::vector<Painting> paintings = {
+      {"current_png_then_large", "Tintora 2", true,
+       {{kPaintingPreviewTag, png}, {kPaintingLargePreviewTag, png}}},
+      {"current_lone_large", "Tintora 2", true, {{kPaintingLargePreviewTag, bmp}}},
+      {"older_preview", "Tintora", true, {{kPaintingOldPreviewTag, bmp}}},
+      {"oldest_preview", "Lumivard", false, {{kPaintingOldPreviewTag, png}}},
+  };
+  for (const Painting& p : paintings) {
+    vCMemFile chunks;
+    Check(WriteChunkInt32(&chunks, 0xFF003001u, 3), "chunk");  // a chunk the reader passes over
+    if (p.background) Check(WriteChunkUInt32(&chunks, kPaintingBackgroundTag, 0xFF808040u), "chunk");
+    for (const auto& [tag, data] : p.previews)
+      Check(WriteChunkBytes(&chunks, tag, data.data(), static_cast<int32_t>(data.size())), "chunk");
+    const Bytes file = PaintingFile(p.generator, Contents(chunks));
+    Save("painting_preview", std::string(p.name) + ".ptg", file);
+    Save("image_dispatch", std::string("painting_") + p.name + ".ptg", file);
+  }
+
+  // Pictures from the program's own encoders, 32-bit and 8-bit.
+  CImage8 grey;
+  Check(grey.Resize(5, 3), "resize");
+  for (int32_t i = 0; i < 15; ++i) grey.GetPixels()[i] = static_cast<uint8_t>(i * 17);
+  const std::pair<const char*, const char16_t*> formats[] = {
+      {"bmp", u"BMP"}, {"png", u"PNG"}, {"gif", u"GIF"}, {"tif", u"TIFF"}, {"jpg", u"JPEG"}, {"psd", u"PSD"}};
+  for (const auto& [extension, format] : formats) {
+    for (const bool eight : {false, true}) {
+      CImageBase& image = eight ? static_cast<CImageBase&>(grey) : static_cast<CImageBase&>(picture);
+      const Bytes data = Encoded(image, format);
+      const std::string name = std::string("ours_") + (eight ? "grey8." : "rgba.") + extension;
+      Save("image_dispatch", name, data);
+      if (std::strcmp(extension, "psd") != 0) Save("codecs", name, data);
+    }
+  }
+}
+
+// ---- PSD layer sections and text layers ----
+
+// The layer section of a PSD file from its layer count to the end of the layer
+// information, behind a byte for the colour mode (0 grey, 1 RGB).
+void WritePsdLayerSeed(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = 26;
+  if (file.size() < at + 4 || std::memcmp(file.data(), "8BPS", 4) != 0) {
+    std::fprintf(stderr, "seed_writer: not a PSD file: %s\n", path.c_str());
+    ++failures;
+    return;
+  }
+  const uint32_t mode = (uint32_t{file[24]} << 8) | file[25];
+  for (int section = 0; section < 2 && at + 4 <= file.size(); ++section) at += 4 + Be32(file, at);
+  if (at + 8 > file.size() || Be32(file, at) == 0) return;  // no layers
+  const uint32_t info = Be32(file, at + 4);
+  at += 8;
+  if (at + info > file.size()) return;
+  const Bytes section(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + info));
+  Save("psd_layers", path.parent_path().filename().string() + "_" + path.stem().string(),
+       Prefixed(mode == 3 ? 1 : 0, section));
+}
+
+Bytes EngineData(const std::u16string& text) {
+  std::string head =
+      "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text (\xFE\xFF";
+  Bytes d(head.begin(), head.end());
+  for (char16_t c : text) {
+    d.push_back(static_cast<uint8_t>(c >> 8));
+    d.push_back(static_cast<uint8_t>(c));
+  }
+  const std::string tail =
+      ")\n\t\t>>\n\t\t/ParagraphRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n\t\t\t\t<<\n"
+      "\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Justification 2\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n"
+      "\t\t\t]\n\t\t\t/RunLengthArray [ 6 ]\n\t\t>>\n\t\t/StyleRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n"
+      "\t\t\t\t/StyleSheet\n\t\t\t\t<<\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Font 0\n"
+      "\t\t\t\t\t\t/FontSize 24.0\n\t\t\t\t\t\t/FauxBold true\n\t\t\t\t\t\t/FauxItalic false\n"
+      "\t\t\t\t\t\t/Underline true\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t/Type 1\n"
+      "\t\t\t\t\t\t\t/Values [ 1.0 0.5 0.25 0.0 ]\n\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n"
+      "\t\t\t]\n\t\t\t/RunLengthArray [ 6 ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n\t\t/FontSet [\n\t\t<<\n"
+      "\t\t\t/Name (\xFE\xFF\x00M\x00y\x00r\x00i\x00""a\x00""d)\n\t\t\t/Script 0\n\t\t\t/FontType 1\n"
+      "\t\t>>\n\t\t]\n\t>>\n>>\n";
+  d.insert(d.end(), tail.begin(), tail.end());
+  return d;
+}
+
+// A "TySh" payload: version, transform, the text descriptor with items of
+// the kinds the walk reads past, the engine data, and a warp descriptor.
+Bytes TyShPayload() {
+  const Bytes engine = EngineData(u"Hello\r");
+  Be items;
+  items.Id("Txt ").Key("TEXT").Unicode(u"Hello\r");
+  items.Id("textGridding").Key("enum").Id("textGridding").Id("None");
+  items.Id("TextIndex").Key("long").U32(0);
+  items.Id("Opct").Key("UntF").Key("#Prc").F64(100);
+  items.Id("Scl ").Key("doub").F64(1.5);
+  items.Id("Vsbl").Key("bool").U8(1);
+  items.Id("bounds").Key("Objc").Unicode(u"").Id("bounds").U32(2);
+  items.Id("Left").Key("UntF").Key("#Pnt").F64(-3.5);
+  items.Id("Top ").Key("UntF").Key("#Pnt").F64(2);
+  items.Id("EngineData").Key("tdta").U32(static_cast<uint32_t>(engine.size())).Append(engine);
+  items.Id("Wrpt").Key("long").U32(1);
+  Be b;
+  b.U16(1).F64(1).F64(0).F64(0).F64(1).F64(40).F64(60);
+  b.U16(50).U32(16).Unicode(u"").Id("TxLr").U32(10).Append(items.bytes);
+  b.U16(1).U32(16).Unicode(u"").Id("warp").U32(2);
+  b.Id("warpStyle").Key("enum").Id("warpStyle").Id("warpNone");
+  b.Id("warpValue").Key("doub").F64(0);
+  return b.bytes;
+}
+
+void WriteTextLayerSeeds() {
+  Save("psd_text_layer", "TySh", Prefixed(0, TyShPayload()));
+  Save("psd_engine_data", "styled", EngineData(u"Hello\r"));
+  Save("psd_engine_data", "plain", EngineData(u"x"));
+
+  vCPsdIO::CLayerRecord record;
+  record.text = new vCPsdIO::CTextLayerData();
+  Check(record.text->richText.InsertPlainText(u"Two\rlines", 0), "text");
+  CRichText::CCharProp bold;
+  bold.bold = 1;
+  Check(record.text->richText.ApplyCharProps(bold, false), "text");
+  record.text->x = 12;
+  record.text->y = 30;
+  vCMemFile block;
+  Check(vCPsdIO::WriteTextLayerBlock(block, record), "text layer block");
+  Bytes bytes = Contents(block);
+  // The block header ("8BIM", key, length) goes; the target reads the payload.
+  if (bytes.size() > 12) Save("psd_text_layer", "tySh", Prefixed(1, Bytes(bytes.begin() + 12, bytes.end())));
+}
+
+// ---- tagged chunks, light, noise, gradients ----
+
+void WriteChunkSeeds() {
+  vCMemFile s;
+  int64_t outer = 0;
+  int64_t nested = 0;
+  int64_t framed = 0;
+  int64_t inner = 0;
+  Check(BeginChunk(&s, 0x4C495354u, &outer), "chunk");
+  Check(WriteChunkInt32(&s, 0x494E5420u, -5), "chunk");
+  Check(WriteChunkFloat4(&s, 0x464C5434u, 1, 2, 3, 4), "chunk");
+  Check(WriteChunkString(&s, 0x53545220u, vCString(u"chunk text")), "chunk");
+  Check(BeginChunk(&s, 0x4E455331u, &nested), "chunk");  // low bit: a nested list
+  Check(WriteChunkUInt64(&s, 0x55363420u, 0x0102030405060708ull), "chunk");
+  Check(WriteChunkUInt32Pair(&s, 0x50414952u, 9, 10), "chunk");
+  Check(EndChunk(&s, nested), "chunk");
+  Check(BeginChunk(&s, 0x46524D33u, &framed), "chunk");  // bits 0 and 1: a framed nested list
+  Check(BeginChunk(&s, 0x494E4E52u, &inner), "chunk");
+  Check(WriteChunkFloat3(&s, 0x46334620u, 0.5f, 0.25f, 0.125f), "chunk");
+  Check(EndChunk(&s, inner), "chunk");
+  Check(EndChunk(&s, framed), "chunk");
+  Check(EndChunk(&s, outer), "chunk");
+  Save("tagged_chunks", "nested", Contents(s));
+
+  CLight light;
+  vCMemFile a;
+  Check(light.Write(&a), "light");
+  Save("light", "default", Contents(a));
+  light.SetDirection(1, -2, 3);
+  light.SetColour(0x80FF2010u);
+  light.SetSpecularSize(0.1f);
+  light.SetActive(0);
+  vCMemFile b;
+  Check(light.Write(&b), "light");
+  Save("light", "changed", Contents(b));
+
+  CNoise noise;
+  vCMemFile c;
+  Check(noise.Write(&c), "noise");
+  Save("noise", "default", Contents(c));
+  noise.SetType(17);
+  noise.SetBlendMode(11);
+  noise.SetScaleX(3);
+  noise.SetPan(10, -4);
+  noise.SetSeed(12345);
+  noise.GetRamp().AddPoint(0xFF00FF00u, 0.5f);
+  noise.GetRamp().SetInterpolation(CGradient::kInterpolationSpline);
+  vCMemFile d;
+  Check(noise.Write(&d), "noise");
+  Save("noise", "changed", Contents(d));
+
+  CGradient ramp(0xFF102030u, 0x80FFFFFFu);
+  vCMemFile e;
+  Check(ramp.Write(&e), "gradient");
+  Save("gradient", "record_linear", Contents(e));
+  ramp.AddPoint(0xFFFF0000u, 0.25f);
+  ramp.AddPoint(0xFF0000FFu, 0.75f);
+  ramp.SetGreyMode(1);
+  ramp.SetInterpolation(CGradient::kInterpolationSmooth);
+  vCMemFile f;
+  Check(ramp.Write(&f), "gradient");
+  Save("gradient", "record_smooth_grey", Contents(f));
+  // Resource data: the count, then colour and position of each point.
+  Le points;
+  points.U32(3).U32(0xFF000000u).F32(0).U32(0xFF00FF00u).F32(0.5f).U32(0xFFFFFFFFu).F32(1);
+  Save("gradient", "resource_points", points.bytes);
+}
+
+// ---- string files, resource files and text lists ----
+
+Le StringRecord(uint32_t id, const std::u16string& name, const std::u16string& text, const std::u16string& end) {
+  Le r;
+  r.U32(id).U32(0).Utf16(name + end, 0, false).Utf16(text + end, 0, false);
+  return r;
+}
+
+void WriteStringFileSeeds() {
+  Le file;
+  file.Append(StringRecord(1, u"first", u"One|Two|Three", u"\r\n").bytes);
+  file.Append(StringRecord(2, u"second", u"", u"\n").bytes);
+  file.Append(StringRecord(3, u"third", u"Lone CR", u"\r").bytes);
+  file.Append(StringRecord(2, u"first", u"Same id, same name", u"\n\r").bytes);
+  file.Append(StringRecord(4, u"last", u"no line end", u"").bytes);
+  Save("string_table", "generated.vsf", file.bytes);
+}
+
+// One resource entry: tag, body length, id, name with its trailing unit, data.
+Le ResourceEntry(uint32_t tag, int32_t id, const std::u16string& name, const Bytes& data) {
+  Le body;
+  body.U32(static_cast<uint32_t>(id)).Utf16(name, u'\n').Append(data);
+  Le entry;
+  entry.U32(tag).U32(static_cast<uint32_t>(body.bytes.size())).Append(body.bytes);
+  return entry;
+}
+
+Le VersionEntry(int32_t version) {
+  Le v;
+  v.U32(kResourceVersionTag).U32(4).U32(static_cast<uint32_t>(version));
+  return v;
+}
+
+// A text list of three entries in the form of the version.
+Bytes TextListData(int32_t version) {
+  Le d;
+  d.U32(1).U32(3);
+  for (int32_t i = 0; i < 3; ++i) {
+    if (version >= 3) {
+      d.U32(static_cast<uint32_t>(i + 1)).U32(static_cast<uint32_t>(i % 2));
+    } else {
+      d.Utf16(u"entry " + std::u16string(1, static_cast<char16_t>(u'A' + i)), u'\n');
+      if (version == 2) d.U32(static_cast<uint32_t>(10 * i));
+    }
+  }
+  return d.bytes;
+}
+
+void WriteResourceSeeds() {
+  Le text;
+  text.Utf16(u"A text resource");
+  Le grad;
+  grad.U32(2).U32(0xFF000000u).F32(0).U32(0xFFFFFFFFu).F32(1);
+  for (const int32_t version : {0, 1, 2, 3}) {
+    Le file;
+    if (version != 0) file.Append(VersionEntry(version).bytes);
+    file.Append(ResourceEntry(CText::kTypeTag, 1, u"greeting", text.bytes).bytes);
+    file.Append(ResourceEntry(CTextList::kTypeTag, 2, u"choices", TextListData(version)).bytes);
+    file.Append(ResourceEntry(CGradient::kTypeTag, 3, u"ramp", grad.bytes).bytes);
+    file.Append(ResourceEntry(CText::kTypeTag, 2, u"", Le().Utf16(u"").bytes).bytes);
+    const std::string name = version == 0 ? "unversioned.vrf" : "version" + std::to_string(version) + ".vrf";
+    Save("resource_file", name, file.bytes);
+    Save("text_list", name, file.bytes);
+  }
+}
+
+// ---- cell planes ----
+
+void WritePlaneSeeds() {
+  const int32_t width = 40;
+  const int32_t height = 12;
+  CPaintCellMap map(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      // Long runs broken by a few odd cells, so both forms are worth writing.
+      const bool odd = (x * 7 + y * 3) % 23 == 0;
+      const CPaintCell cell{odd ? 0xFF000000u | static_cast<uint32_t>(x * 0x10101) : 0xC0806040u,
+                            static_cast<uint16_t>(odd ? 900 + x : 300), static_cast<uint8_t>(odd ? 0x45 : 0x10),
+                            static_cast<uint8_t>(odd ? 200 : 0)};
+      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+      if (tile == nullptr) {
+        Check(kResultOutOfMemory, "cell tile");
+        return;
+      }
+      tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
+    }
+  }
+  for (int32_t kind = kCellFieldColour; kind <= kCellFieldMetal; ++kind) {
+    for (const int32_t raw : {0, 1}) {
+      vCMemFile s;
+      Check(map.WritePlane(&s, nullptr, kind, raw), "plane");
+      // Two planes of the kind, as a layer stores one after another.
+      Bytes one = Contents(s);
+      Bytes two = one;
+      two.insert(two.end(), one.begin(), one.end());
+      Save("cell_planes", "kind" + std::to_string(kind) + (raw != 0 ? "_raw" : "_runs"),
+           Prefixed(static_cast<uint8_t>(kind), two));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fuzz_seed_writer CORPUS_DIR [PSD_FILE...]\n");
+    return 2;
+  }
+  plat::SelectBackend(plat::Backend::kHeadless);
+  Check(BuildCodecTypeLists(), "codec type lists");
+  corpus_dir = argv[1];
+  for (int i = 2; i < argc; ++i) WritePsdLayerSeed(argv[i]);
+  WritePaintingSeeds();
+  WriteTextLayerSeeds();
+  WriteChunkSeeds();
+  WriteStringFileSeeds();
+  WriteResourceSeeds();
+  WritePlaneSeeds();
+  return failures == 0 ? 0 : 1;
+}
