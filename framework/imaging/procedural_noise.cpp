@@ -218,7 +218,7 @@ uint32_t JuliaTiles(float x, float y, bool scaled) {
   Offset cells[5];
   int32_t n = 0;
   cells[n++] = {0, 0};
-  if (((cx + cy) & 1) == 0) {
+  if ((WrapAdd(cx, cy) & 1) == 0) {
     cells[n++] = {1, 0};
     cells[n++] = {-1, 0};
     cells[n++] = {0, 1};

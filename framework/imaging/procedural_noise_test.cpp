@@ -149,8 +149,11 @@ using NoisePatternsTest = NoiseTest;
 
 TEST_F(NoisePatternsTest, EveryTypeHasA16BitPattern) {
   const float far = 3.0e9f;
+  // Beyond every pattern's cell range, where cell indexes are clamped.
+  const float farthest = 2.0e12f;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float coordinates[] = {-far, -4321.5f, -250.0f, -0.5f, 0.0f, 1.0f, 99.9f, 333.3f, 2048.0f, 70000.0f, far, nan};
+  const float coordinates[] = {-farthest, -far, -4321.5f, -250.0f, -0.5f, 0.0f,     1.0f,
+                               99.9f,     333.3f, 2048.0f, 70000.0f, far,   farthest, nan};
   for (uint32_t seed : {0u, 777u}) {
     NoiseSeed().Seed(seed, 0);
     for (int32_t type = 0; type < kNoisePatternCount; ++type) {
