@@ -9,7 +9,8 @@
 # only) and a working corpus of its own in BUILD_DIR/campaign/<target>/corpus,
 # which keeps what earlier runs found. Crashes, leaks, timeouts and inputs
 # that run out of memory go to BUILD_DIR/campaign/<target>/findings/; the log
-# of the last run is BUILD_DIR/campaign/<target>/log. PARALLEL targets run at
+# of the last run is BUILD_DIR/campaign/<target>/log, every run's line is in
+# BUILD_DIR/campaign/<target>/history. PARALLEL targets run at
 # once, each on one core. Extra libFuzzer flags may be given in FUZZ_FLAGS.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,8 +41,18 @@ run_one() {
   last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
   local found=$(ls "$work/findings" | wc -l)
-  printf '%-18s rc=%d execs=%s %s findings=%s\n' "$t" "$rc" "${execs:-?}" \
-    "$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' )" "$found"
+  # A run that stopped at a finding prints no "Done" line: its time comes
+  # from the executions and their rate.
+  local secs rate
+  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$work/log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
+  if [ -z "$secs" ] && [ -n "$execs" ] && [ "${rate:-0}" -gt 0 ]; then secs=$((execs / rate)); fi
+  local line
+  line=$(printf '%-18s rc=%d time=%ss execs=%s %s findings=%s' "$t" "$rc" "${secs:-?}" "${execs:-?}" \
+    "$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+')" "$found")
+  echo "$line"
+  # Every run's line stays in the history; the log is the last run's only.
+  echo "$(date -u +%FT%TZ) $line" >>"$work/history"
 }
 
 status=0
