@@ -25,6 +25,7 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/image_list.h"
 #include "framework/imaging/light_source.h"
 #include "framework/imaging/painting_preview.h"
 #include "framework/imaging/procedural_noise.h"
@@ -434,6 +435,29 @@ void WriteResourceSeeds() {
   }
 }
 
+// Image resources: the byte count and an image file; the lists: exclusivity,
+// count and the names of the images.
+void WriteImageResourceSeeds() {
+  CImage picture;
+  Paint(picture, 4, 3);
+  CImage8 grey;
+  Check(grey.Resize(3, 2), "resize");
+  const Bytes png = Encoded(picture, u"PNG");
+  const Bytes bmp = Encoded(grey, u"BMP");
+  Le first;
+  first.U32(static_cast<uint32_t>(png.size())).Append(png);
+  Le second;
+  second.U32(static_cast<uint32_t>(bmp.size())).Append(bmp);
+  Le names;
+  names.U32(1).U32(2).Utf16(u"colour", u'\n').Utf16(u"grey", u'\n');
+  Le file;
+  file.Append(ResourceEntry(CImageBase::kResourceType, 1, u"colour", first.bytes).bytes);
+  file.Append(ResourceEntry(CImageBase::kResourceType, 2, u"grey", second.bytes).bytes);
+  file.Append(ResourceEntry(vCImageList::kTypeTag, 3, u"both", names.bytes).bytes);
+  file.Append(ResourceEntry(vCImageList8::kTypeTag, 4, u"both8", names.bytes).bytes);
+  Save("image_resources", "images.vimf", file.bytes);
+}
+
 // ---- cell planes ----
 
 void WritePlaneSeeds() {
@@ -485,6 +509,7 @@ int main(int argc, char** argv) {
   WriteChunkSeeds();
   WriteStringFileSeeds();
   WriteResourceSeeds();
+  WriteImageResourceSeeds();
   WritePlaneSeeds();
   return failures == 0 ? 0 : 1;
 }
