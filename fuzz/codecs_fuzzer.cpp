@@ -1,8 +1,9 @@
 // The platform's image codecs straight, under the imaging code's stream
 // adapter: recognition, the header, then the whole picture locked in 32-bit
-// ARGB and in 16-bit grey.
+// ARGB and in 16-bit grey; pictures above the fuzz limit are only sized.
 #include "framework/imaging/codec_streamer.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_limit.h"
 #include "platform/codecs.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -11,11 +12,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 namespace {
-
-// Pictures larger than this are recognised and sized but not decoded here:
-// memory for them is legitimate, and the fuzzer's time is better spent on
-// many small ones.
-constexpr int64_t kMaxDecodedPixels = int64_t{1} << 22;
 
 void LockWhole(plat::CodecBitmap* bitmap, int32_t width, int32_t height, plat::PixelFormat format) {
   plat::LockedBits bits;
@@ -39,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::GetCodecImageFormat(bitmap, &format);
     plat::GetCodecImageResolution(bitmap, &horizontal, &vertical);
     if (plat::GetCodecImageSize(bitmap, &width, &height) == plat::CodecStatus::kOk && width > 0 && height > 0 &&
-        static_cast<int64_t>(width) * height <= kMaxDecodedPixels) {
+        static_cast<int64_t>(width) * height <= fuzz::kMaxFuzzPixels) {
       LockWhole(bitmap, width, height, plat::kPixelFormat32bppARGB);
       LockWhole(bitmap, width, height, plat::kPixelFormat16bppGrayScale);
     }

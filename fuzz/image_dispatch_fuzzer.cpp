@@ -7,6 +7,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_limit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputStream input(data, size);
   DetectImageFormat(&input.stream());
+  if (fuzz::HoldsHugePicture(input.stream())) return 0;
   {
     CImage image;
     ImageResolution resolution{0, 0};

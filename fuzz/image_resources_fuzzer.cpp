@@ -9,6 +9,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_list.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_limit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vCMemFile& stream = input.stream();
   ResourceFileIndex index;
   index.Read(&stream);
+  if (fuzz::IndexHoldsHugePicture(stream, index)) return 0;
   const int32_t entries = std::min(index.GetCount(), 6);
   for (int32_t i = 0; i < entries; ++i) {
     const ResourceIndexEntry& entry = index.GetEntry(i);

@@ -4,6 +4,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/painting_preview.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_limit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
@@ -12,6 +13,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    fuzz::InputStream input(data, size);
+    if (fuzz::HoldsHugePicture(input.stream())) return 0;
+  }
   {
     fuzz::InputStream input(data, size);
     CImage image;
