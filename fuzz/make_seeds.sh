@@ -31,6 +31,7 @@ done
 copy codecs "${pictures[@]}"
 copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
 copy string_table "$core"/string_files/*.vsf
+copy rtf "$root"/framework/text/testdata/*.rtf
 
 # The layer section of every committed PSD file, behind one byte for its
 # colour mode, and the seeds of the other readers.

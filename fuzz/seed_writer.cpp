@@ -30,6 +30,7 @@
 #include "framework/imaging/painting_preview.h"
 #include "framework/imaging/procedural_noise.h"
 #include "framework/imaging/psd_io.h"
+#include "framework/text/rtf_parser.h"
 #include "platform/backend.h"
 
 namespace {
@@ -301,6 +302,22 @@ void WriteTextLayerSeeds() {
   if (bytes.size() > 12) Save("psd_text_layer", "tySh", Prefixed(1, Bytes(bytes.begin() + 12, bytes.end())));
 }
 
+// RTF from the program's writer, as bytes and as 16-bit units.
+void WriteRtfSeeds() {
+  CRichText text;
+  Check(text.InsertPlainText(u"Plain, bold \u00E9t\u00E9\rand \u4E2D\tparagraph", 0), "text");
+  CRichText::CCharProp bold;
+  bold.bold = 1;
+  Check(text.ApplyCharProps(bold, false), "text");
+  for (const int32_t wide : {0, 1}) {
+    vCMemFile s;
+    CRTFParser writer;
+    writer.SetWideOutput(wide);
+    Check(writer.Write(s, text, 0, text.GetText().GetLength()), "rtf");
+    Save("rtf", wide != 0 ? "ours_wide.rtf" : "ours.rtf", Contents(s));
+  }
+}
+
 // ---- tagged chunks, light, noise, gradients ----
 
 void WriteChunkSeeds() {
@@ -506,6 +523,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) WritePsdLayerSeed(argv[i]);
   WritePaintingSeeds();
   WriteTextLayerSeeds();
+  WriteRtfSeeds();
   WriteChunkSeeds();
   WriteStringFileSeeds();
   WriteResourceSeeds();
