@@ -331,6 +331,12 @@ ResultCode CRTFParser::Parse(vCStream& stream, CRichText& text, int64_t byte_lim
         continue;
       }
     }
+    // An escape's two digits may not be interrupted by a control word or a
+    // group: the group would hand the half-read escape back to its end.
+    if (input_state_ == kInputHex && (c == '\\' || c == '{' || c == '}')) {
+      failure = kResultInvalidFile;
+      continue;
+    }
     switch (c) {
       case '\n':
       case '\r':

@@ -61,6 +61,8 @@ TEST(RtfReader, EdgeTable) {
       {"a closing brace with no group", "}", kResultInvalidFile, u""},
       {"input ends inside a control word", "{\\rtf1 a\\", kResultInvalidFile, u"a"},
       {"a bad hexadecimal digit", "{\\rtf1 a\\'zz}", kResultInvalidFile, u"a"},
+      {"an escape cut by a group", "{\\rtf1 a\\'{\\'e9}4444444444}", kResultInvalidFile, u"a"},
+      {"an escape cut by a control word", "{\\rtf1 a\\'\\b e9}", kResultInvalidFile, u"a"},
   };
   for (const TextCase& c : cases) {
     CRichText model;
