@@ -152,7 +152,7 @@ TEST_F(AppObjectTest, SettingsValuesGoThroughTheStoreAndFailWithEleven) {
 TEST_F(AppObjectTest, TheTabletStartSetsTheWorkerCountOnce) {
   CApp app;
   WorkerCount = 0;
-  EXPECT_EQ(app.CreateTabletManager(), kResultHandled);  // no tablet interface yet
+  EXPECT_EQ(app.CreateTabletManager(), kResultSuccess);  // no tablet interface is no failure
   EXPECT_EQ(WorkerCount, std::max(1, app.GetProcessorCount()));
   TabletManager* manager = app.GetTabletManager();
   ASSERT_NE(manager, nullptr);

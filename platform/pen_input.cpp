@@ -1,0 +1,154 @@
+#include "platform/pen_input.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+
+namespace plat {
+namespace {
+
+struct PenQueue {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  PenEvent ring[kPenQueueCapacity];
+  int32_t head = 0;
+  int32_t count = 0;
+  bool has_device = false;
+  PenDeviceCaps caps;
+
+  PenEvent& At(int32_t i) { return ring[(head + i) % kPenQueueCapacity]; }
+  void RemoveAt(int32_t i) {
+    for (int32_t j = i; j + 1 < count; ++j) At(j) = At(j + 1);
+    --count;
+  }
+};
+
+PenQueue& Queue() {
+  static PenQueue queue;
+  return queue;
+}
+
+bool IsDue(const PenEvent& event, uint32_t now) { return static_cast<int32_t>(now - event.time) >= 0; }
+
+// Events are queued in order of their due times, so the first is the next due.
+int32_t FirstDue(PenQueue& q, uint32_t now) { return q.count > 0 && IsDue(q.At(0), now) ? 0 : -1; }
+
+}  // namespace
+
+bool GetPenDevice(PenDeviceCaps& out) {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  if (!q.has_device) return false;
+  out = q.caps;
+  return true;
+}
+
+bool WaitForPenEvent(uint32_t timeout_ms) {
+  PenQueue& q = Queue();
+  std::unique_lock<std::mutex> guard(q.mutex);
+  uint32_t now = MillisecondClock();
+  if (FirstDue(q, now) >= 0) return true;
+  if (CurrentBackend() == Backend::kHeadless) {
+    uint32_t step = timeout_ms;
+    bool found = false;
+    if (q.count > 0) {
+      uint32_t wait = q.At(0).time - now;
+      if (wait <= timeout_ms) {
+        step = wait;
+        found = true;
+      }
+    }
+    guard.unlock();
+    ManualClock::Advance(step);
+    return found;
+  }
+  q.arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                     [&q] { return FirstDue(q, MillisecondClock()) >= 0; });
+  return FirstDue(q, MillisecondClock()) >= 0;
+}
+
+bool TakePenEvent(PenEvent& out) {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  if (FirstDue(q, MillisecondClock()) < 0) return false;
+  out = q.At(0);
+  q.head = (q.head + 1) % kPenQueueCapacity;
+  --q.count;
+  return true;
+}
+
+int32_t CountPenPackets() {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  uint32_t now = MillisecondClock();
+  int32_t n = 0;
+  for (int32_t i = 0; i < q.count && IsDue(q.At(i), now); ++i) {
+    if (q.At(i).kind == PenEventKind::kPacket) ++n;
+  }
+  return n;
+}
+
+int32_t DiscardPenPackets(int32_t max) {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  uint32_t now = MillisecondClock();
+  int32_t removed = 0;
+  int32_t i = 0;
+  while (i < q.count && removed < max && IsDue(q.At(i), now)) {
+    if (q.At(i).kind == PenEventKind::kPacket) {
+      q.RemoveAt(i);
+      ++removed;
+    } else {
+      ++i;
+    }
+  }
+  return removed;
+}
+
+void QueuePenEvent(const PenEvent& event) {
+  PenQueue& q = Queue();
+  {
+    std::lock_guard<std::mutex> guard(q.mutex);
+    if (q.count == kPenQueueCapacity) {
+      // Full: the oldest packet gives way; proximity changes are kept.
+      int32_t oldest = -1;
+      for (int32_t i = 0; i < q.count; ++i) {
+        if (q.At(i).kind == PenEventKind::kPacket) {
+          oldest = i;
+          break;
+        }
+      }
+      if (oldest < 0) return;
+      q.RemoveAt(oldest);
+    }
+    // Keep the queue in due order (an event due earlier than the last one
+    // queued goes before it).
+    int32_t at = q.count;
+    while (at > 0 && static_cast<int32_t>(event.time - q.At(at - 1).time) < 0) --at;
+    for (int32_t j = q.count; j > at; --j) q.At(j) = q.At(j - 1);
+    ++q.count;
+    q.At(at) = event;
+  }
+  q.arrived.notify_one();
+}
+
+void SetPenDeviceForTesting(const PenDeviceCaps* caps) {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  q.has_device = caps != nullptr;
+  q.caps = caps != nullptr ? *caps : PenDeviceCaps{};
+}
+
+void ResetPenInput() {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  q.head = 0;
+  q.count = 0;
+  q.has_device = false;
+  q.caps = PenDeviceCaps{};
+}
+
+}  // namespace plat

@@ -1,0 +1,75 @@
+#pragma once
+// Pen tablets: the device's capabilities and a queue of its events (packets,
+// proximity, tool changes), kept apart from the main message queue so that
+// taking pen packets never takes a button message with them.
+//
+// Events are queued by the backend (on the headless backend by the tests, each
+// due at a time of the manual clock) and taken by the main thread. Queueing
+// takes a lock but allocates nothing: the queue is a fixed ring, and when it is
+// full the oldest packet gives way.
+#include <cstdint>
+
+namespace plat {
+
+// The device as the program sees it. Raw values are in the device's own units.
+struct PenDeviceCaps {
+  int32_t device_id = 0;
+  float pressure_min = 0.0f;
+  float pressure_max = 0.0f;
+  // Raw pressure above which the tip counts as pressed.
+  float press_threshold = 0.0f;
+  // Button number of the tip; 32 or more when the device names none (then the
+  // threshold decides).
+  uint8_t tip_button = 255;
+  bool has_tilt = false;
+  bool has_twist = false;
+  bool has_tangential = false;
+  float tangential_min = 0.0f;
+  float tangential_max = 0.0f;
+};
+
+enum class PenEventKind : int32_t { kPacket = 0, kProximityIn = 1, kProximityOut = 2 };
+
+struct PenEvent {
+  PenEventKind kind = PenEventKind::kPacket;
+  float x = 0.0f;  // screen pixels
+  float y = 0.0f;
+  float pressure = 0.0f;    // raw normal pressure
+  uint32_t buttons = 0;     // bit n: button n is down
+  int32_t inverted = 0;     // the eraser end
+  float altitude = 1.0f;    // quarter turns, 1 upright
+  float azimuth = 0.0f;     // turns
+  float twist = 0.0f;       // turns
+  float tangential = 0.0f;  // raw tangential pressure (airbrush wheel)
+  int32_t device_id = 0;
+  // Tool type and serial of the pen (proximity-in); 0 when not known.
+  int32_t tool_type = 0;
+  int32_t tool_serial = 0;
+  uint32_t time = 0;  // MillisecondClock when it is due
+};
+
+inline constexpr int32_t kPenQueueCapacity = 256;
+
+// True with the capabilities when a pen device is attached.
+bool GetPenDevice(PenDeviceCaps& out);
+
+// True once an event can be taken; waits up to timeout_ms for one. On the
+// headless backend the manual clock moves on to the next due event, or by the
+// whole timeout when none falls due within it.
+bool WaitForPenEvent(uint32_t timeout_ms);
+// The oldest due event, taken off the queue. False when none is due.
+bool TakePenEvent(PenEvent& out);
+// Packets due now, not counting other events.
+int32_t CountPenPackets();
+// Removes up to max due packets and leaves the other events; answers how many.
+int32_t DiscardPenPackets(int32_t max);
+
+// Queues an event; any thread. The backend's translation calls this; tests
+// call it directly (with a due time on the manual clock).
+void QueuePenEvent(const PenEvent& event);
+
+// Tests: the attached device (null: none) and an empty queue.
+void SetPenDeviceForTesting(const PenDeviceCaps* caps);
+void ResetPenInput();
+
+}  // namespace plat
