@@ -29,11 +29,6 @@ float ClampUnit(float v) {
 
 }  // namespace
 
-// The view of one pen packet the handler reads.
-struct PenPacketView {
-  const plat::PenEvent& event;
-};
-
 void SetPressureCurveInput(float a) { PressureCurveInput = ClampUnit(a); }
 void SetPressureCurveBias(float b) { PressureCurveBias = ClampUnit(b); }
 
@@ -123,12 +118,12 @@ void TabletManager::PumpPenEvents() {
       continue;
     }
     if (pending) {
-      HandlePenPacket(PenPacketView{newest});
+      HandlePenPacket(newest);
       pending = false;
     }
     UpdatePenIdentity(event.kind == plat::PenEventKind::kProximityIn, event.tool_type, event.tool_serial);
   }
-  if (pending) HandlePenPacket(PenPacketView{newest});
+  if (pending) HandlePenPacket(newest);
 }
 
 void TabletManager::ReadCursorCapabilities() {
@@ -146,8 +141,7 @@ void TabletManager::ReadCursorCapabilities() {
   hasTangential_ = caps.has_tangential;
 }
 
-void TabletManager::HandlePenPacket(const PenPacketView& packet) {
-  const plat::PenEvent& e = packet.event;
+void TabletManager::HandlePenPacket(const plat::PenEvent& e) {
   PenInverted = e.inverted != 0 ? 1 : 0;
   if (WintabUsesCursorPos != 0) {
     Point p = CursorPosition();

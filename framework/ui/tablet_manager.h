@@ -10,6 +10,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
+#include "platform/pen_input.h"
 
 class StylusAdapter;
 
@@ -114,7 +115,7 @@ class TabletManager : public vCCmdTarget {
   StylusAdapter* Stylus() const { return stylus_; }
 
  private:
-  void HandlePenPacket(const struct PenPacketView& packet);
+  void HandlePenPacket(const plat::PenEvent& packet);
   void UpdatePenIdentity(bool entering, int32_t type, int32_t serial);
   void ReadCursorCapabilities();
   Point CursorPosition();
