@@ -1,0 +1,143 @@
+// Pen and touch input:
+//   BM_PacketToPenState        one tablet packet queued and read back through
+//                              GetPenState on the headless clock (time per
+//                              packet: the handler's own cost).
+//   BM_PacketWakesStrokeWait   a packet queued on another thread while the main
+//                              thread waits in GetPenState at pen down, on the
+//                              real clock (manual time: queue to return).
+//   BM_ContactRecordsThroughLock  taps made on an input thread while the main
+//                              thread takes records (items_per_second: records
+//                              taken through the queue's lock).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "framework/ui/stylus_plugin.h"
+#include "framework/ui/tablet_manager.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/pen_input.h"
+
+namespace {
+
+class BenchHost : public TabletHost {
+ public:
+  bool HasMainWindow() override { return true; }
+  Point SystemCursorPosition() override { return {}; }
+  Point ScreenToRoot(Point p) override { return p; }
+  Point RootToScreen(Point p) override { return p; }
+  int32_t IsPrimaryButtonDown() override { return 0; }
+  StylusAdapter* MainStylusAdapter() override { return nullptr; }
+  void RemoveOneLeftButtonDown() override {}
+};
+
+class NullWindow : public StylusWindow {
+ public:
+  Point ClientOrigin() override { return {}; }
+  bool MouseEndWaiting() override { return false; }
+  void PenDownEvent() override {}
+  void Gesture(const GestureRecord&, float, float, Point, int32_t) override {}
+};
+
+plat::PenDeviceCaps Caps() {
+  plat::PenDeviceCaps caps;
+  caps.pressure_max = 1024;
+  caps.press_threshold = 10;
+  caps.tip_button = 0;
+  caps.has_tilt = true;
+  return caps;
+}
+
+void BM_PacketToPenState(benchmark::State& state) {
+  plat::SelectBackend(plat::Backend::kHeadless);
+  plat::ResetPenInput();
+  plat::PenDeviceCaps caps = Caps();
+  plat::SetPenDeviceForTesting(&caps);
+  BenchHost host;
+  TabletManager manager;
+  manager.SetHost(&host);
+  manager.StartTabletInput();
+  manager.BeginStroke();
+  plat::PenEvent e;
+  e.buttons = 1;
+  PenState s;
+  float sum = 0;
+  for (auto _ : state) {
+    e.pressure = static_cast<float>(state.iterations() % 1000);
+    e.time = plat::MillisecondClock();
+    plat::QueuePenEvent(e);
+    manager.GetPenState(s);
+    sum += s.pressure;
+  }
+  benchmark::DoNotOptimize(sum);
+  plat::ResetPenInput();
+}
+BENCHMARK(BM_PacketToPenState);
+
+void BM_PacketWakesStrokeWait(benchmark::State& state) {
+  plat::SelectBackend(plat::Backend::kX11);  // the real clock; no display is opened
+  plat::ResetPenInput();
+  plat::PenDeviceCaps caps = Caps();
+  plat::SetPenDeviceForTesting(&caps);
+  BenchHost host;
+  TabletManager manager;
+  manager.SetHost(&host);
+  manager.StartTabletInput();
+  using Clock = std::chrono::steady_clock;
+  std::atomic<int64_t> queued_at{0};
+  for (auto _ : state) {
+    manager.BeginStroke();
+    std::thread input([&queued_at] {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      plat::PenEvent e;
+      e.buttons = 1;
+      e.pressure = 500;
+      e.time = plat::MillisecondClock();
+      queued_at = Clock::now().time_since_epoch().count();
+      plat::QueuePenEvent(e);
+    });
+    PenState s;
+    manager.GetPenState(s);
+    int64_t done = Clock::now().time_since_epoch().count();
+    input.join();
+    state.SetIterationTime(static_cast<double>(done - queued_at.load()) * 1e-9);
+  }
+  plat::ResetPenInput();
+  plat::SelectBackend(plat::Backend::kHeadless);
+}
+BENCHMARK(BM_PacketWakesStrokeWait)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ContactRecordsThroughLock(benchmark::State& state) {
+  plat::SelectBackend(plat::Backend::kHeadless);
+  NullWindow window;
+  CSyncEventHandlerRTS plugin(&window);
+  plugin.SetAttached(1);
+  std::atomic<bool> stop{false};
+  std::thread input([&] {
+    StylusSample s;
+    s.id = 1;
+    while (!stop.load(std::memory_order_relaxed)) {
+      if (plugin.QueuedRecords() > CSyncEventHandlerRTS::kQueueCapacity - 4) {
+        std::this_thread::yield();
+        continue;
+      }
+      plugin.StylusDown(s);
+      plugin.StylusUp(s.id);
+    }
+  });
+  int64_t taken = 0;
+  for (auto _ : state) {
+    if (plugin.QueuedRecords() > 0) {
+      plugin.TakeRecord();
+      ++taken;
+    }
+  }
+  stop = true;
+  input.join();
+  state.SetItemsProcessed(taken);
+}
+BENCHMARK(BM_ContactRecordsThroughLock);
+
+}  // namespace
