@@ -86,10 +86,12 @@ void BM_PacketWakesStrokeWait(benchmark::State& state) {
   manager.SetHost(&host);
   manager.StartTabletInput();
   using Clock = std::chrono::steady_clock;
-  std::atomic<int64_t> queued_at{0};
   for (auto _ : state) {
-    manager.BeginStroke();
-    std::thread input([&queued_at] {
+    std::atomic<bool> running{false};
+    std::atomic<bool> queued{false};
+    std::atomic<int64_t> queued_at{0};
+    std::thread input([&] {
+      running = true;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       plat::PenEvent e;
       e.buttons = 1;
@@ -97,9 +99,16 @@ void BM_PacketWakesStrokeWait(benchmark::State& state) {
       e.time = plat::MillisecondClock();
       queued_at = Clock::now().time_since_epoch().count();
       plat::QueuePenEvent(e);
+      queued = true;
     });
+    while (!running) std::this_thread::yield();
     PenState s;
-    manager.GetPenState(s);
+    // A loaded machine may start the thread late: wait again until the
+    // packet has been taken, so that the time runs from queue to return.
+    do {
+      manager.BeginStroke();
+      manager.GetPenState(s);
+    } while (!queued || plat::CountPenPackets() != 0);
     int64_t done = Clock::now().time_since_epoch().count();
     input.join();
     state.SetIterationTime(static_cast<double>(done - queued_at.load()) * 1e-9);

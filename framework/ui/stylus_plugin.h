@@ -7,8 +7,9 @@
 // second finger can still make the contact a gesture.
 //
 // The touch points, the gesture and the record queue change only under the
-// lock; the single pen values and the flags are plain 32-bit stores read
+// lock; the single pen values and the flags are 32-bit atomic values read
 // without it (a sample may mix two packets, which the painting loops accept).
+#include <atomic>
 #include <cstdint>
 
 #include "framework/core/geometry.h"
@@ -107,38 +108,38 @@ class CSyncEventHandlerRTS {
   Point PivotFromCentre();
 
   StylusWindow* window_;
-  float x_ = 0.0f;
-  float y_ = 0.0f;
-  float pressure_ = 1.0f;
-  float tilt_ = 1.0f;
-  float azimuth_ = 0.0f;
-  float twist_ = 0.0f;
-  float wheel_ = 1.0f;
-  int32_t inverted_ = 0;
-  int32_t attached_ = 0;
-  int32_t busy_ = 0;
-  int32_t contacts_ = 0;
-  int32_t buttonDown_ = 0;
+  std::atomic<float> x_{0.0f};
+  std::atomic<float> y_{0.0f};
+  std::atomic<float> pressure_{1.0f};
+  std::atomic<float> tilt_{1.0f};
+  std::atomic<float> azimuth_{0.0f};
+  std::atomic<float> twist_{0.0f};
+  std::atomic<float> wheel_{1.0f};
+  std::atomic<int32_t> inverted_{0};
+  std::atomic<int32_t> attached_{0};
+  std::atomic<int32_t> busy_{0};
+  std::atomic<int32_t> contacts_{0};
+  std::atomic<int32_t> buttonDown_{0};
   plat::SrwLock lock_;
   ManipPoint touchPoints_[kMaxTouchPoints];
   int32_t touchCount_ = 0;
   ManipPoint previousPoints_[kMaxTouchPoints];
   int32_t previousCount_ = 0;
-  float downX_ = 0.0f;
-  float downY_ = 0.0f;
+  std::atomic<float> downX_{0.0f};
+  std::atomic<float> downY_{0.0f};
   StylusRecord gesture_;
   StylusRecord lastGesture_;
   float gestureCentreX_ = 0.0f;
   float gestureCentreY_ = 0.0f;
-  int32_t tapPending_ = 0;
-  int32_t gestureActive_ = 0;
-  uint32_t tapStart_ = 0;
+  std::atomic<int32_t> tapPending_{0};
+  std::atomic<int32_t> gestureActive_{0};
+  std::atomic<uint32_t> tapStart_{0};
   StylusRecord queue_[kQueueCapacity];
   int32_t queueCount_ = 0;
   int32_t gestureInProgress_ = 0;
   Point pivot_;
-  int32_t trackedContact_ = 0;
-  int32_t contactLost_ = 0;
+  std::atomic<int32_t> trackedContact_{0};
+  std::atomic<int32_t> contactLost_{0};
 };
 
 // The window's pair: the contact source and the plug-in. Owned by the window.
