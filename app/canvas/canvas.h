@@ -85,6 +85,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void CanvasToView(Vec2* point) const;
   void ViewToCanvas(Vec2* point) const;
   void SetZoom(float z);
+  float GetViewZoom() override { return zoom; }
+  Rect GetViewArea() override { return viewRect; }
+  void ViewToCanvasPoint(Vec2* point) override { ViewToCanvas(point); }
+  Rect ZoomedCanvasRectToView(const RRect& rect) override;
   // Kept in [0, 1).
   void SetRotation(float r);
 

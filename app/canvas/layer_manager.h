@@ -29,6 +29,8 @@ class vCProgress;
 class CImage;
 class CImage8;
 class CLayerManagerCanvas;
+class CRegion;
+class CTN3Renderer;
 
 // Tags of the manager's chunk in the painting file.
 enum : uint32_t {
@@ -128,6 +130,12 @@ class CLayerManager : public vCCmdTarget {
   int32_t GetCurrentIndex() const;
   int32_t IndexOfLayer(const CLayerBase* layer) const;
   int32_t GetLayerCount() const { return layers_.count; }
+
+  // Adds to the region the view rectangles that the renderer's pending
+  // transform of the layer (a group opening marker: its group; -1: every
+  // layer) touches, cut along a 256-pixel grid of the view. 8 for a group
+  // without its closing marker.
+  ResultCode AddLayerViewRegion(CRegion* region, int32_t index, CTN3Renderer* renderer);
   const vCArray<CLayerBase*>& GetLayers() const { return layers_; }
   CLayer* GetCompositeCache() const { return compositeCache_; }
 

@@ -69,6 +69,15 @@ class CLayerManagerCanvas {
   // Renders a canvas rectangle into the display.
   virtual ResultCode RenderRect(const Rect& /*rect*/, int32_t /*flag*/) { return kResultSuccess; }
 
+  // ---- the view that shows the canvas; a canvas without one shows nothing ----
+  virtual float GetViewZoom() { return 1.0f; }
+  // The view's rectangle, in the coordinates ViewToCanvasPoint takes.
+  virtual Rect GetViewArea() { return Rect{}; }
+  virtual void ViewToCanvasPoint(Vec2* /*point*/) {}
+  // A rectangle of the zoomed canvas (relative to its top-left) as the view
+  // pixels that show it; empty when none do.
+  virtual Rect ZoomedCanvasRectToView(const RRect& /*rect*/) { return Rect{}; }
+
  protected:
   ~CLayerManagerCanvas() = default;
 };

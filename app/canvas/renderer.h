@@ -15,6 +15,7 @@
 // writes only the glow pixel it is given.
 #include <cstdint>
 
+#include "app/canvas/dynamic_renderer.h"
 #include "app/canvas/paint_cell.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
@@ -121,6 +122,9 @@ class CTN3Renderer : public vCCmdTarget {
 
   // While non-zero RenderRegion does nothing and answers 0.
   int32_t suspend = 0;
+
+  // The live preview of a pending layer transform.
+  CDynamicRenderer dynamicRenderer;
 
   // The lit colour of one pixel. reflectivityPlusOne is 1..256; glow may be
   // null (no sparkle is written then).
