@@ -123,6 +123,37 @@ TEST_F(DynamicRendering, WhichLayersFollowTheTransform) {
   EXPECT_EQ(kPaper, At(9, 5));
 }
 
+TEST_F(DynamicRendering, UnderASelectionOnlyTheSelectedPaintMoves) {
+  SetUpCanvas(16, 16);
+  AddLayer(kLayerTypePaint);
+  Paint(Layer(1)->cells, 5, 5, Cell(kRed));
+  Paint(Layer(1)->cells, 2, 2, Cell(kBlue));
+  ASSERT_NE(nullptr, canvas.selectionMask);
+  {
+    // 0xFFFF keeps a cell out of the selection; only (5, 5) is selected.
+    CImNav16 mask(canvas.selectionMask);
+    mask.Fill(0xFFFF);
+    mask.GetRow(5)[5] = 0;
+  }
+  canvas.hasSelection = 1;
+  renderer.record.offsetX = 3.0f;
+  renderer.record.offsetY = 3.0f;
+  ASSERT_EQ(kResultSuccess, Render(1));
+  EXPECT_EQ(kRed, At(8, 8));
+  EXPECT_EQ(kPaper, At(5, 5));
+  EXPECT_EQ(kBlue, At(2, 2));
+
+  // Centred on the layer the selection plays no part: everything moves.
+  renderer.Reset();
+  renderer.record.offsetX = 3.0f;
+  renderer.record.offsetY = 3.0f;
+  CRegion region;
+  ASSERT_EQ(kResultSuccess, region.AddRect(Rect{0, 0, 16, 16}));
+  ASSERT_EQ(kResultSuccess, renderer.Render(&target, &canvas, region, 1, 1, 0, 1000));
+  EXPECT_EQ(kRed, At(8, 8));
+  EXPECT_EQ(kBlue, At(5, 5));
+}
+
 TEST_F(DynamicRendering, ATransformedGroupMovesItsMembersOnly) {
   SetUpCanvas(16, 16);
   AddLayer(kLayerTypeGroupEnd);
