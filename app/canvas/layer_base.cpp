@@ -332,7 +332,7 @@ ResultCode CLayerBase::CompositeGroupRow(const vCArray<CLayerBase*>& layers, int
     CLayerBase* opening = layers.data[groupIndex];
     if (opening == nullptr || !IsGroupOpening(opening->layerType)) return kResultSuccess;
     if (opening->blendMode == kLayerBlendPassThrough) {
-      opening->savedOpacityFactor = *opacityFactor;
+      opening->savedOpacityFactor.store(*opacityFactor, std::memory_order_relaxed);
       *opacityFactor *= opening->opacity;
       return kResultSuccess;
     }
@@ -352,7 +352,7 @@ ResultCode CLayerBase::CompositeGroupRow(const vCArray<CLayerBase*>& layers, int
   BaseCompositeFunction = GetDefaultBlendFunction(2);
   const LayerBlendFunction function = GetBlendFunction(blendMode, 2);
   if (blendMode == kLayerBlendPassThrough) {
-    *opacityFactor = savedOpacityFactor;
+    *opacityFactor = savedOpacityFactor.load(std::memory_order_relaxed);
     return kResultSuccess;
   }
   if (rowWidth > GetRowBufferPixels()) return kResultBadParameter;
@@ -380,7 +380,7 @@ ResultCode CLayerBase::CompositeGroupPixel(int32_t slot, const vCArray<CLayerBas
     CLayerBase* opening = layers.data[groupIndex];
     if (opening == nullptr || !IsGroupOpening(opening->layerType)) return kResultSuccess;
     if (opening->blendMode == kLayerBlendPassThrough) {
-      opening->savedOpacityFactor = *opacityFactor;
+      opening->savedOpacityFactor.store(*opacityFactor, std::memory_order_relaxed);
       *opacityFactor *= opening->opacity;
       return kResultSuccess;
     }
@@ -394,7 +394,7 @@ ResultCode CLayerBase::CompositeGroupPixel(int32_t slot, const vCArray<CLayerBas
   }
   if (!IsGroupOpening(layerType)) return kResultSuccess;
   if (blendMode == kLayerBlendPassThrough) {
-    *opacityFactor = savedOpacityFactor;
+    *opacityFactor = savedOpacityFactor.load(std::memory_order_relaxed);
     return kResultSuccess;
   }
   CPixel* saved = GetSavedRow(slot);

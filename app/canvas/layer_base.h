@@ -10,6 +10,7 @@
 // derives from the entry's place in that run, the property record of the
 // painting file, and the work rows through which a group composites its
 // members during a merge.
+#include <atomic>
 #include <cstdint>
 
 #include "app/canvas/layer_blend_modes.h"
@@ -208,7 +209,10 @@ class CLayerBase : public vCCmdTarget, public CLayerResidency {
   int32_t autoAdded = 0;
   int32_t height = 0;
   int32_t width = 0;
-  float savedOpacityFactor = 1.0f;
+  // A pass-through group's opacity factor between its two markers' steps. Bands
+  // of one pass reach it at once; they all store the same value (it depends
+  // only on the enclosing groups), so a relaxed atomic word is all it needs.
+  std::atomic<float> savedOpacityFactor{1.0f};
   int32_t uniqueId = 0;
   PerspectiveBlock storedBlock;
   int32_t storedBlockPresent = 0;

@@ -233,7 +233,7 @@ ResultCode CLayer::FlattenRange(const vCArray<CLayerBase*>& layers, int32_t a, i
         CLayerBase* group = g >= 0 && g < count ? layers.data[g] : nullptr;
         if (group == nullptr || !IsGroupOpening(group->layerType)) continue;
         if (group->blendMode == kLayerBlendPassThrough) {
-          group->savedOpacityFactor = factor;
+          group->savedOpacityFactor.store(factor, std::memory_order_relaxed);
           factor = group->visible != 0 ? factor * group->opacity : 0.0f;
         } else {
           CPixel* buffer = group->GetRowBuffer(0);
@@ -243,7 +243,7 @@ ResultCode CLayer::FlattenRange(const vCArray<CLayerBase*>& layers, int32_t a, i
         }
       } else if (IsGroupOpening(layer->layerType)) {
         if (layer->blendMode == kLayerBlendPassThrough) {
-          factor = layer->savedOpacityFactor;
+          factor = layer->savedOpacityFactor.load(std::memory_order_relaxed);
           continue;
         }
         CPixel* saved = layer->GetSavedRow(0);
