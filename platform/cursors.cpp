@@ -7,6 +7,7 @@ namespace {
 // (an invisible cursor while it is below 0) to the windows it owns.
 int32_t g_display_count = 0;
 StandardCursor g_cursor = StandardCursor::kArrow;
+CursorPoint g_position;
 
 }  // namespace
 
@@ -17,12 +18,16 @@ int32_t ShowCursor(bool show) {
 
 void SetStandardCursor(StandardCursor cursor) { g_cursor = cursor; }
 
+CursorPoint GetCursorPos() { return g_position; }
+void SetCursorPos(int32_t x, int32_t y) { g_position = {x, y}; }
+
 int32_t CursorDisplayCount() { return g_display_count; }
 StandardCursor CurrentStandardCursor() { return g_cursor; }
 
 void ResetCursorState() {
   g_display_count = 0;
   g_cursor = StandardCursor::kArrow;
+  g_position = {};
 }
 
 }  // namespace plat

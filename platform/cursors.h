@@ -17,10 +17,18 @@ enum class StandardCursor : int32_t { kArrow = 0, kHand, kWait, kCross, kNo, kTe
 // The shape the system cursor takes over the program's windows.
 void SetStandardCursor(StandardCursor cursor);
 
+// Where the pointer is, in screen pixels, and moving it there.
+struct CursorPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+CursorPoint GetCursorPos();
+void SetCursorPos(int32_t x, int32_t y);
+
 // What the cursor state is now, without changing it (tests and the window layer).
 int32_t CursorDisplayCount();
 StandardCursor CurrentStandardCursor();
-// Back to the start: count 0, arrow.
+// Back to the start: count 0, arrow, pointer at (0, 0).
 void ResetCursorState();
 
 }  // namespace plat

@@ -35,6 +35,58 @@ bool KillTimer(WindowHandle window, uint32_t id);
 // The ids of the window's running timers, ascending (empty for no window).
 std::vector<uint32_t> ActiveTimers(WindowHandle window);
 
+// ---- where the window is and what it shows ----
+
+struct WindowPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+// Right and bottom exclusive.
+struct WindowRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+// 32-bit ARGB pixels in rows of stride pixels, as the program draws them.
+struct WindowImage {
+  const uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+};
+
+// The screen position of the window's client area; (0, 0) for no window.
+WindowPoint ClientOrigin(WindowHandle window);
+// Moves the client area to the screen rectangle. False for no window.
+bool SetClientRect(WindowHandle window, const WindowRect& rect);
+// The client area in screen coordinates; empty for no window.
+WindowRect ClientRect(WindowHandle window);
+// Shows or hides the window. False for no window.
+bool ShowNativeWindow(WindowHandle window, bool show);
+bool IsNativeWindowShown(WindowHandle window);
+
+// Copies the rectangles (client coordinates, clipped to the image) of the
+// image to the window. False for no window or an image without pixels.
+bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);
+// Hands the whole premultiplied image to a layered window, seen through the
+// constant alpha (0..255) on top of its own.
+bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha);
+
+// Headless: what the window shows now, built up from what was presented.
+struct ShownPixels {
+  int32_t presents = 0;         // calls of PresentImage
+  int32_t layered_presents = 0;  // calls of PresentLayeredImage
+  uint8_t constant_alpha = 255;  // of the last layered present
+  std::vector<WindowRect> last_rects;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // width x height
+};
+ShownPixels ShownPixelsForTesting(WindowHandle window);
+// Headless: where the client area is (for tests of the screen conversions).
+void SetClientOriginForTesting(WindowHandle window, WindowPoint origin);
+
 // Ends the mouse capture that a window of the program holds, so that pointer
 // events go to the window under the pointer again; nothing when none is held.
 // The headless backend counts the calls instead.

@@ -1,9 +1,12 @@
 #include "framework/ui/app_win.h"
 
 #include "framework/core/error_report.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_list.h"
 #include "platform/clock.h"
+#include "platform/cursors.h"
+#include "platform/input_state.h"
 #include "platform/settings_store.h"
 #include "platform/system_info.h"
 #include "platform/user_info.h"
@@ -305,4 +308,88 @@ int32_t LanguageIndexFromId(uint16_t language_id) {
     default:
       return -1;
   }
+}
+
+// ---- input state ----
+
+int32_t CAppWin::IsKeyDown(uint32_t virtual_key) { return plat::IsAsyncKeyDown(virtual_key) ? 1 : 0; }
+int32_t CAppWin::IsShiftDown() { return IsKeyDown(plat::kVirtualKeyShift); }
+int32_t CAppWin::IsControlDown() { return IsKeyDown(plat::kVirtualKeyControl); }
+int32_t CAppWin::IsAltDown() { return IsKeyDown(plat::kVirtualKeyMenu); }
+int32_t CAppWin::IsMenuKeyDown() { return IsKeyDown(plat::kVirtualKeyApps); }
+
+int32_t CAppWin::IsPrimaryButtonDown() {
+  return IsKeyDown(plat::AreMouseButtonsSwapped() ? plat::kVirtualKeyRightButton : plat::kVirtualKeyLeftButton);
+}
+int32_t CAppWin::IsSecondaryButtonDown() {
+  return IsKeyDown(plat::AreMouseButtonsSwapped() ? plat::kVirtualKeyLeftButton : plat::kVirtualKeyRightButton);
+}
+int32_t CAppWin::IsMiddleButtonDown() { return IsKeyDown(plat::kVirtualKeyMiddleButton); }
+
+int32_t CAppWin::HasPendingButtonMessage() {
+  CWindowBase* const main = GetMainWindow();
+  plat::Message message;
+  return plat::PeekMessage(message, main != nullptr ? main->GetWindowHandle() : nullptr, plat::kLeftDownMessage,
+                           0x209, false)
+             ? 1
+             : 0;
+}
+
+// The pen's own buttons count as the primary button once the tablet manager
+// reports them; until then only the mouse does.
+int32_t CAppWin::IsPrimaryButtonHeld() { return IsPrimaryButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
+int32_t CAppWin::IsSecondaryButtonHeld() { return IsSecondaryButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
+int32_t CAppWin::IsMiddleButtonHeld() { return IsMiddleButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
+int32_t CAppWin::IsAnyButtonDown() {
+  return IsPrimaryButtonDown() || IsSecondaryButtonDown() || IsMiddleButtonDown() ? 1 : 0;
+}
+int32_t CAppWin::IsAnyButtonHeld() { return IsAnyButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
+
+Point CAppWin::GetCursorPosition() {
+  const plat::CursorPoint point = plat::GetCursorPos();
+  return {point.x, point.y};
+}
+
+ResultCode CAppWin::SetCursorPosition(int32_t x, int32_t y) {
+  plat::SetCursorPos(x, y);
+  return kResultSuccess;
+}
+
+uint32_t CAppWin::GetScreenColour(int32_t x, int32_t y) { return 0xFF000000u | plat::ScreenColourAt(x, y); }
+
+void CAppWin::GetScreenColourAtCursor(uint32_t* colour) {
+  const Point point = GetCursorPosition();
+  *colour = GetScreenColour(point.x, point.y);
+}
+
+// ---- custom cursor ----
+
+namespace {
+
+CBackdrop* MainBackdrop() {
+  CWindowBase* const main = GetMainWindow();
+  return main != nullptr ? main->GetBackdrop() : nullptr;
+}
+
+}  // namespace
+
+void CAppWin::HideCustomCursor() {
+  if (CBackdrop* backdrop = MainBackdrop()) backdrop->HideCursor();
+}
+
+void CAppWin::ShowCustomCursor() {
+  CBackdrop* const backdrop = MainBackdrop();
+  if (backdrop == nullptr) return;
+  if (IsSystemCursorVisible()) HideSystemCursor();
+  backdrop->ShowCursor();
+}
+
+int32_t CAppWin::IsCustomCursorShown() {
+  CBackdrop* const backdrop = MainBackdrop();
+  return backdrop != nullptr && backdrop->IsCursorShown() && !IsSystemCursorVisible() ? 1 : 0;
+}
+
+void CAppWin::UpdateCursor() {
+  if (IsCursorTracking() == 0) return;
+  if (CBackdrop* backdrop = MainBackdrop()) backdrop->UpdateCursorPosition();
 }

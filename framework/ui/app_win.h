@@ -76,6 +76,43 @@ class CAppWin : public CAppBase {
   ResultCode WriteUserString(const vCString& key, const vCString& name, const vCString& value) override;
   ResultCode WriteUserNumber(const vCString& key, const vCString& name, uint32_t value) override;
 
+  // ---- input state ----
+  // 1 while the virtual key or mouse button is down, now.
+  virtual int32_t IsKeyDown(uint32_t virtual_key);
+  virtual int32_t IsShiftDown();
+  virtual int32_t IsControlDown();
+  virtual int32_t IsAltDown();
+  virtual int32_t IsMenuKeyDown();
+  // Primary and secondary follow the user's choice of swapped buttons.
+  virtual int32_t IsPrimaryButtonDown();
+  virtual int32_t IsSecondaryButtonDown();
+  virtual int32_t IsMiddleButtonDown();
+  // A press or release is waiting for the main window (any window without one).
+  virtual int32_t HasPendingButtonMessage();
+  // "Held": down, and no button message is waiting that could still change it.
+  virtual int32_t IsPrimaryButtonHeld();
+  virtual int32_t IsSecondaryButtonHeld();
+  virtual int32_t IsMiddleButtonHeld();
+  virtual int32_t IsAnyButtonDown();
+  virtual int32_t IsAnyButtonHeld();
+  // Screen pixels.
+  virtual Point GetCursorPosition();
+  virtual ResultCode SetCursorPosition(int32_t x, int32_t y);
+  // 0xFF000000 | red << 16 | green << 8 | blue.
+  virtual uint32_t GetScreenColour(int32_t x, int32_t y);
+  virtual void GetScreenColourAtCursor(uint32_t* colour);
+
+  // ---- the custom cursor of the main window's backdrop ----
+  void HideCustomCursor() override;
+  void ShowCustomCursor() override;
+  int32_t IsCustomCursorShown() override;
+  // The application's cursor position update runs the backdrop's.
+  void UpdateCursor() override;
+
+  // Set while one of the program's windows is the active one.
+  int32_t IsAppActive() const { return app_active_; }
+  void SetAppActive(int32_t flag) { app_active_ = flag; }
+
   // The tick thread's body (started by Run).
   void RunTickThread();
 
@@ -104,6 +141,7 @@ class CAppWin : public CAppBase {
   plat::SingleInstanceLock* single_instance_lock_ = nullptr;
   int32_t single_instance_exists_ = 0;
   int32_t locale_api_ = 0;
+  int32_t app_active_ = 0;
   std::atomic<int32_t> running_{0};
   std::atomic<int32_t> tick_thread_alive_{0};
   std::atomic<int32_t> tick_pending_{1};

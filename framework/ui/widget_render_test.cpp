@@ -101,7 +101,7 @@ TEST(WidgetRender, ChildrenStayInsideTheParentFrameAndEffectsReachTheExtent) {
   root.InvalidateRect({0, 0, 100, 100}, 1);
   CImage* image = root.GetWindowImage();
   EXPECT_EQ(PixelAt(image, 25, 25), 0xFF00FF00u) << "the child inside the parent";
-  EXPECT_EQ(PixelAt(image, 40, 40), 0u) << "the child cut at the parent's frame";
+  EXPECT_EQ(PixelAt(image, 40, 40), CBackdropBackground::kDefaultColour) << "the child cut at the parent's frame";
   EXPECT_EQ(PixelAt(image, 7, 7), 0xFFFF0000u) << "the effect outside the frame, inside the extent";
   EXPECT_EQ(PixelAt(image, 12, 12), 0xFF0000FFu) << "list 0 lies under the content";
 

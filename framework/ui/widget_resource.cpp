@@ -3,6 +3,8 @@
 #include "framework/core/error_report.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/stream.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/backdrop_description.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/widget.h"
@@ -140,6 +142,7 @@ ResultCode CreateFromResourceName(CWidget& widget, const vCString& name, vCStrea
 }
 
 ResultCode LoadDataBlock(CWidget& widget, vCStream& stream) {
+  if (auto* backdrop = dynamic_cast<CBackdrop*>(&widget)) return LoadBackdropDataBlock(*backdrop, *backdrop, stream);
   if (auto* image_widget = dynamic_cast<CImWidget*>(&widget)) {
     CImWidget::CImWidgetDataHolder holder;
     ImWidgetChunks parser(*image_widget);
@@ -358,6 +361,10 @@ CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* pa
     case WidgetTypeTag::kImWidget:
       widget = CImWidget::NewByName(name, stream, nullptr);
       failure = u"Widget Constructor imwidget create failed.";
+      break;
+    case WidgetTypeTag::kBackdrop:
+      widget = CBackdrop::NewByName(name, stream, nullptr);
+      failure = u"Widget Constructor backdrop create failed.";
       break;
     case WidgetTypeTag::kWidget:
       widget = NewWidgetByName(name, stream, nullptr);

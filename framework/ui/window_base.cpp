@@ -52,6 +52,8 @@ int32_t CWindowBase::CreateEx(int32_t, int32_t, int32_t, int32_t, int32_t, vCStr
 }
 
 void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {
+  if (backdrop_ != nullptr && backdrop_ != backdrop) backdrop_->SetWindow(nullptr);
+  if (backdrop != nullptr) backdrop->SetWindow(this);
   if (backdrop_ != nullptr && keep_size != 0 && backdrop_ != backdrop) {
     const int32_t width = backdrop_->GetWidth();
     const int32_t height = backdrop_->GetHeight();
@@ -68,6 +70,16 @@ void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {
 ResultCode CWindowBase::Show(int32_t flag) {
   if (window_handle_ == nullptr) return kResultSuccess;
   shown_ = flag != 0 ? 1 : 0;
+  plat::ShowNativeWindow(window_handle_, shown_ != 0);
+  return kResultSuccess;
+}
+
+void CWindowBase::SetOpacity(float opacity) { opacity_ = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity; }
+
+ResultCode CWindowBase::SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint) {
+  if (window_handle_ == nullptr) return kResultSuccess;
+  plat::SetClientRect(window_handle_, {x, y, x + width, y + height});
+  if (repaint != 0) plat::InvalidateNativeWindow(window_handle_);
   return kResultSuccess;
 }
 
@@ -82,22 +94,36 @@ void CWindowBase::DetachBackdrop() {
     CBackdrop* backdrop = backdrop_;
     backdrop_ = nullptr;
     if (GetGlobalUIManager() == backdrop) SetGlobalUIManager(nullptr);
+    backdrop->OnWindowDestroyed();
+    backdrop->SetWindow(nullptr);
     backdrop->destroy(1);
   }
   if (GetMainWindow() == this) SetMainWindow(nullptr);
 }
 
-// The backdrop's heartbeat, which honours its modal stack, comes with the
-// window layer; until then the window has no per-tick animation to run.
-ResultCode CWindowBase::SendHeartbeat() { return kResultSuccess; }
-
-ResultCode CWindowBase::UpdateHover() { return kResultSuccess; }
-
-// The copy of the window image to the screen comes with the window layer; the
-// paint is taken as done, so the same paint is not asked for again.
-ResultCode CWindowBase::Paint() {
-  if (window_handle_ != nullptr) plat::ValidateNativeWindow(window_handle_);
+ResultCode CWindowBase::SendHeartbeat() {
+  if (backdrop_ != nullptr) backdrop_->SendHeartbeat();
   return kResultSuccess;
+}
+
+ResultCode CWindowBase::UpdateHover() {
+  if (backdrop_ != nullptr) backdrop_->UpdateHover();
+  return kResultSuccess;
+}
+
+// The whole window image goes to the screen again: what the system lost of
+// the window comes back from the image, not from a redraw of the tree.
+ResultCode CWindowBase::Paint() {
+  if (window_handle_ == nullptr) return kResultSuccess;
+  plat::ValidateNativeWindow(window_handle_);
+  if (backdrop_ == nullptr || backdrop_->GetWindowImage() == nullptr) return kResultSuccess;
+  vCArray<Rect> whole;
+  if (whole.Add({0, 0, backdrop_->GetWidth(), backdrop_->GetHeight()}) != kResultSuccess) return kResultOutOfMemory;
+  if (backdrop_->IsLayered()) {
+    backdrop_->InvalidateFrame(0);
+    return backdrop_->Refresh();
+  }
+  return backdrop_->PresentImage(whole);
 }
 
 ResultCode CWindowBase::HandleWindowMessage(const plat::Message&) { return kResultSuccess; }

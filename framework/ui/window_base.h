@@ -67,6 +67,13 @@ class CWindowBase : public vCBaseObject {
   // was handled or nothing needed doing.
   virtual ResultCode HandleWindowMessage(const plat::Message& message);
 
+  // The whole window seen through this (0.0 clear .. 1.0 solid); layered
+  // windows only.
+  float GetOpacity() const { return opacity_; }
+  virtual void SetOpacity(float opacity);
+  // Moves and sizes the window's client area to the screen rectangle.
+  virtual ResultCode SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint);
+
   int32_t IsCreated() const { return created_; }
   void SetWholeMonitor(int32_t flag) { whole_monitor_ = flag; }
   int32_t IsWholeMonitor() const { return whole_monitor_; }
@@ -78,6 +85,7 @@ class CWindowBase : public vCBaseObject {
   int32_t whole_monitor_ = 0;
   int32_t shown_ = 0;
   int32_t owns_handle_ = 0;  // the handle was made by Create, not handed in
+  float opacity_ = 1.0f;
 };
 
 // The class of the application's main window.

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_windows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -9,6 +10,9 @@ namespace plat {
 
 struct NativeWindow {
   std::map<uint32_t, uint32_t> timers;  // id -> interval in milliseconds
+  WindowRect client;
+  bool shown = false;
+  ShownPixels shown_pixels;
 };
 
 namespace headless {
@@ -73,6 +77,103 @@ std::vector<uint32_t> ActiveTimers(WindowHandle window) {
     for (const auto& timer : live->timers) ids.push_back(timer.first);
   }
   return ids;
+}
+
+WindowPoint ClientOrigin(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return {};
+  return {live->client.left, live->client.top};
+}
+
+bool SetClientRect(WindowHandle window, const WindowRect& rect) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->client = rect;
+  return true;
+}
+
+WindowRect ClientRect(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->client : WindowRect{};
+}
+
+bool ShowWindow(WindowHandle window, bool show) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->shown = show;
+  return true;
+}
+
+bool IsWindowShown(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr && live->shown;
+}
+
+namespace {
+
+// The window's surface takes the image's size; what was shown before stays
+// where it still fits.
+void FitSurface(ShownPixels& shown, const WindowImage& image) {
+  if (shown.width == image.width && shown.height == image.height) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
+  for (int32_t y = 0; y < std::min(shown.height, image.height); ++y) {
+    for (int32_t x = 0; x < std::min(shown.width, image.width); ++x) {
+      pixels[static_cast<size_t>(y) * image.width + x] = shown.pixels[static_cast<size_t>(y) * shown.width + x];
+    }
+  }
+  shown.pixels.swap(pixels);
+  shown.width = image.width;
+  shown.height = image.height;
+}
+
+void CopyRect(ShownPixels& shown, const WindowImage& image, WindowRect r) {
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, image.width);
+  r.bottom = std::min(r.bottom, image.height);
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    for (int32_t x = r.left; x < r.right; ++x) {
+      shown.pixels[static_cast<size_t>(y) * shown.width + x] =
+          image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.stride) + x];
+    }
+  }
+}
+
+}  // namespace
+
+bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr || image.pixels == nullptr) return false;
+  ShownPixels& shown = live->shown_pixels;
+  FitSurface(shown, image);
+  ++shown.presents;
+  shown.last_rects.assign(rects, rects + std::max(count, 0));
+  for (int32_t i = 0; i < count; ++i) CopyRect(shown, image, rects[i]);
+  return true;
+}
+
+bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr || image.pixels == nullptr) return false;
+  ShownPixels& shown = live->shown_pixels;
+  FitSurface(shown, image);
+  ++shown.layered_presents;
+  shown.constant_alpha = constant_alpha;
+  CopyRect(shown, image, {0, 0, image.width, image.height});
+  return true;
+}
+
+ShownPixels Shown(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->shown_pixels : ShownPixels{};
 }
 
 void RecordCaptureRelease() { g_capture_releases.fetch_add(1, std::memory_order_relaxed); }

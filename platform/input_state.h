@@ -1,0 +1,30 @@
+#pragma once
+// The keyboard and mouse as they are now, not as the message queue last saw
+// them, and the colour the screen shows at a point. Main thread only.
+//
+// The headless backend keeps what tests set.
+#include <cstdint>
+
+namespace plat {
+
+// Virtual-key codes of the mouse buttons and the keys the program asks about.
+inline constexpr uint32_t kVirtualKeyLeftButton = 0x01;
+inline constexpr uint32_t kVirtualKeyRightButton = 0x02;
+inline constexpr uint32_t kVirtualKeyMiddleButton = 0x04;
+inline constexpr uint32_t kVirtualKeyApps = 0x5D;
+
+// True while the key or button is down.
+bool IsAsyncKeyDown(uint32_t virtual_key);
+// True when the user swapped the primary and secondary mouse buttons.
+bool AreMouseButtonsSwapped();
+// 0x00RRGGBB at the screen point; 0 where nothing can be read.
+uint32_t ScreenColourAt(int32_t x, int32_t y);
+
+// Headless: what the above answer.
+void SetAsyncKeyDownForTesting(uint32_t virtual_key, bool down);
+void SetMouseButtonsSwappedForTesting(bool swapped);
+void SetScreenColourForTesting(int32_t x, int32_t y, uint32_t rgb);
+// Every key up, buttons not swapped, the screen black.
+void ResetInputStateForTesting();
+
+}  // namespace plat
