@@ -70,6 +70,8 @@ class CShortcutManagerBase : public vCCmdTarget {
   virtual ResultCode HandleShortcut(int32_t key_code, int32_t shift, int32_t control, int32_t alt);
 
   int32_t WasConsumed() const { return consumed_; }
+  // The character or release that follows a consumed key has been swallowed.
+  void ClearConsumed() { consumed_ = 0; }
   int32_t IsAlwaysActive() const { return always_active_; }
   void SetAlwaysActive(int32_t flag) { always_active_ = flag; }
 

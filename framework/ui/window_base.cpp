@@ -1,8 +1,13 @@
 #include "framework/ui/window_base.h"
 
-#include "framework/ui/app_base.h"
+#include <cmath>
+
+#include "framework/core/error_report.h"
+#include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/message_hub.h"
 #include "framework/ui/window_list.h"
+#include "platform/clock.h"
 
 CWindowBase::CWindowBase() {
   // A window that cannot go on the list (no memory) is only missed by the
@@ -126,4 +131,305 @@ ResultCode CWindowBase::Paint() {
   return backdrop_->PresentImage(whole);
 }
 
-ResultCode CWindowBase::HandleWindowMessage(const plat::Message&) { return kResultSuccess; }
+// ---- entry points ----
+
+namespace {
+
+constexpr uint32_t kKeyPageUp = 0x21;
+constexpr uint32_t kKeyPageDown = 0x22;
+constexpr uint32_t kKeyEnd = 0x23;
+constexpr uint32_t kKeyHome = 0x24;
+constexpr uint32_t kKeyLeft = 0x25;
+constexpr uint32_t kKeyUp = 0x26;
+constexpr uint32_t kKeyRight = 0x27;
+constexpr uint32_t kKeyDown = 0x28;
+constexpr uint32_t kKeyDelete = 0x2E;
+constexpr uint32_t kKeyTab = 0x09;
+constexpr uint32_t kKeyF1 = 0x70;
+constexpr uint32_t kKeyF4 = 0x73;
+constexpr uint32_t kKeyF20 = 0x83;
+constexpr uint32_t kKeyNumpadFirst = 0x60;
+constexpr uint32_t kKeyNumpadLast = 0x6B;
+constexpr uint32_t kKeyAdd = 0x6B;
+constexpr uint32_t kKeyOemPlus = 0xBB;
+constexpr uint32_t kKeyOemMinus = 0xBD;
+constexpr uint32_t kKeyOem3 = 0xC0;
+constexpr uint32_t kSysKeyF4 = kKeyF4;
+
+constexpr uint32_t kSizeMinimised = 1;
+constexpr uint32_t kActivateMessage = 0x86;
+constexpr uint32_t kHScrollMessage = 0x114;
+constexpr uint32_t kVScrollMessage = 0x115;
+constexpr uint32_t kDestroyMessage = 0x2;
+constexpr uint32_t kSizeMessage = 0x5;
+
+CAppWin* App() { return dynamic_cast<CAppWin*>(GetApp()); }
+
+int32_t Down(int32_t (CAppWin::*query)()) {
+  CAppWin* const app = App();
+  return app != nullptr ? (app->*query)() : 0;
+}
+
+Point PointOf(int64_t lparam) {
+  return {static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+}
+
+// Halves go to the even neighbour.
+int32_t RoundScaled(int32_t value, float scale) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<float>(value) * scale));
+}
+
+}  // namespace
+
+void CWindowBase::OnKeyDown(uint32_t key) {
+  int32_t code = 0;
+  switch (key) {
+    case kKeyPageUp: code = -250; break;
+    case kKeyPageDown: code = -249; break;
+    case kKeyEnd: code = -251; break;
+    case kKeyHome: code = -252; break;
+    case kKeyLeft: code = -256; break;
+    case kKeyUp: code = -254; break;
+    case kKeyRight: code = -255; break;
+    case kKeyDown: code = -253; break;
+    case kKeyDelete: code = 127; break;
+    default: break;
+  }
+  if (key >= kKeyF1 && key <= kKeyF20) {
+    code = -248 + static_cast<int32_t>(key - kKeyF1);
+    // Alt+F4 closes the modal pop-up rather than the window.
+    if (key == kKeyF4 && backdrop_ != nullptr && TopModalWidget() != nullptr && Down(&CAppWin::IsAltDown)) code = 27;
+  }
+  if (code != 0) {
+    OnChar(code);
+    return;
+  }
+  if (key != plat::kVirtualKeyControl && Down(&CAppWin::IsControlDown)) {
+    if (key == kKeyAdd) {
+      code = '+';
+    } else if (key == kKeyOemPlus) {
+      code = Down(&CAppWin::IsShiftDown) ? '+' : '=';
+    } else if (key == kKeyOemMinus) {
+      code = '-';
+    } else if (key == kKeyOem3) {
+      code = '`';
+    } else if ((key >= '0' && key <= '9') || key == kKeyTab) {
+      code = static_cast<int32_t>(key);
+    }
+  } else if (key != plat::kVirtualKeyMenu && Down(&CAppWin::IsAltDown) &&
+             !(key >= kKeyNumpadFirst && key <= kKeyNumpadLast)) {
+    code = static_cast<int32_t>(key);
+  }
+  if (code != 0) OnChar(code);
+}
+
+void CWindowBase::OnChar(int32_t key_code) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchKeyDown(&out, key_code);
+}
+
+void CWindowBase::OnKeyUp(uint32_t key) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchKeyUp(&out, static_cast<int32_t>(key));
+}
+
+void CWindowBase::OnMouseMove(Point point) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchMouseMove(&out, point);
+}
+
+void CWindowBase::OnLeftDown(Point point) {
+  if (backdrop_ == nullptr) return;
+  backdrop_->UpdateHover();
+  // A click that activates the program, or closes a pop-up menu, is not
+  // meant for the content under it.
+  CWidget* const hover = backdrop_->GetHoverWidget();
+  const vCArray<CWidget*>& content = backdrop_->GetContentWidgets();
+  bool on_content = false;
+  for (int32_t i = 0; i < content.count && !on_content; ++i) on_content = content.data[i] == hover;
+  if (hover != nullptr && on_content) {
+    if (CAppBase* app = GetApp()) {
+      const uint32_t since = plat::MillisecondClock() - app->GetAppTimer().GetStartMilliseconds();
+      if (since < 100) return;
+    }
+  }
+  CWidget* out = nullptr;
+  backdrop_->DispatchLeftDown(&out, point);
+}
+
+void CWindowBase::OnLeftUp(Point point) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchLeftUp(&out, point);
+}
+
+void CWindowBase::OnMiddleDown(Point point) {
+  if (backdrop_ == nullptr) return;
+  backdrop_->UpdateHover();
+  CWidget* out = nullptr;
+  backdrop_->DispatchMiddleDown(&out, point);
+  if (CAppBase* app = GetApp()) app->FlushTabletInput();
+}
+
+void CWindowBase::OnMiddleUp(Point point) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchMiddleUp(&out, point);
+  if (CAppBase* app = GetApp()) app->FlushTabletInput();
+}
+
+void CWindowBase::OnRightDown(Point point) {
+  if (backdrop_ == nullptr) return;
+  backdrop_->UpdateHover();
+  CWidget* out = nullptr;
+  backdrop_->DispatchRightDown(&out, point);
+  if (CAppBase* app = GetApp()) app->FlushTabletInput();
+}
+
+void CWindowBase::OnRightUp(Point point) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchRightUp(&out, point);
+  if (CAppBase* app = GetApp()) app->FlushTabletInput();
+}
+
+void CWindowBase::OnWheel(Point delta, Point point, int32_t* handled) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchWheel(&out, delta.x, delta.y, point);
+  if (out != nullptr) *handled = 1;
+}
+
+void CWindowBase::Resize(int32_t width, int32_t height) {
+  if (backdrop_ == nullptr) return;
+  CAppBase* const app = GetApp();
+  const float scale = app != nullptr ? app->GetUIScale() : 1.0f;
+  const int32_t w = RoundScaled(width, scale);
+  const int32_t h = RoundScaled(height, scale);
+  if (w <= 7) return;
+  if (w == backdrop_->GetWidth() && h == backdrop_->GetHeight() && backdrop_->GetWindowImage() != nullptr) return;
+  if (backdrop_->SetSize(w, h, 1) != kResultSuccess) {
+    ReportError(kResultOutOfMemory, vCString(u"Window SetSize failed. Offscreen buffer error."));
+    if (app != nullptr) app->Quit();
+  }
+}
+
+// ---- the messages of the window ----
+
+ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
+  CAppBase* const app = GetApp();
+  CShortcutManagerBase* const shortcuts = app != nullptr ? app->GetShortcutManager() : nullptr;
+  switch (message.message) {
+    case kDestroyMessage:
+      if (GetMainWindow() == this) {
+        if (CAppWin* win = App()) win->ClearRunning();
+        plat::PostQuitMessage(0);
+      }
+      return kResultSuccess;
+    case kSizeMessage:
+      if (message.wparam == kSizeMinimised) {
+        if (CAppWin* win = App()) win->SetAppActive(0);
+      }
+      Resize(static_cast<int32_t>(message.lparam & 0xFFFF), static_cast<int32_t>((message.lparam >> 16) & 0xFFFF));
+      return kResultSuccess;
+    case plat::kPaintMessage:
+      return Paint();
+    case plat::kCloseMessage:
+      // The window goes only when the application agrees; the main window
+      // takes the run with it.
+      if (app != nullptr && app->OnCloseRequest() == kResultHandled) {
+        if (GetMainWindow() == this) {
+          if (CAppWin* win = App()) win->ClearRunning();
+          plat::PostQuitMessage(0);
+        }
+        Destroy();
+      }
+      return kResultSuccess;
+    case kActivateMessage:
+      if (CAppWin* win = App()) win->SetAppActive(message.wparam != 0 ? 1 : 0);
+      return kResultSuccess;
+    case plat::kKeyDownMessage:
+      if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam)) == 2) {
+        return kResultSuccess;
+      }
+      OnKeyDown(static_cast<uint32_t>(message.wparam));
+      return kResultSuccess;
+    case plat::kSysKeyDownMessage:
+      if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam)) == 2) {
+        return kResultSuccess;
+      }
+      if (system_keys_ != 0) {
+        OnKeyDown(static_cast<uint32_t>(message.wparam));
+      } else if (backdrop_ != nullptr && TopModalWidget() != nullptr && message.wparam == kSysKeyF4) {
+        OnChar(27);
+      }
+      return kResultSuccess;
+    case plat::kCharMessage:
+      if (shortcuts != nullptr && shortcuts->WasConsumed()) {
+        shortcuts->ClearConsumed();
+        return kResultSuccess;
+      }
+      OnChar(static_cast<int32_t>(message.wparam & 0xFFFF));
+      return kResultSuccess;
+    case plat::kKeyUpMessage:
+      if (shortcuts != nullptr && shortcuts->WasConsumed()) {
+        shortcuts->ClearConsumed();
+        return kResultSuccess;
+      }
+      OnKeyUp(static_cast<uint32_t>(message.wparam));
+      return kResultSuccess;
+    case kHScrollMessage:
+      OnChar(message.wparam == 0 ? -231 : -232);
+      return kResultSuccess;
+    case kVScrollMessage:
+      OnChar(message.wparam == 0 ? -229 : -230);
+      return kResultSuccess;
+    case plat::kMouseMoveMessage:
+      OnMouseMove(PointOf(message.lparam));
+      return kResultSuccess;
+    case plat::kLeftDownMessage: {
+      OnLeftDown(PointOf(message.lparam));
+      plat::Message pen;
+      plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
+      return kResultSuccess;
+    }
+    case plat::kLeftUpMessage: {
+      OnLeftUp(PointOf(message.lparam));
+      plat::Message pen;
+      plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
+      return kResultSuccess;
+    }
+    case plat::kRightDownMessage: OnRightDown(PointOf(message.lparam)); return kResultSuccess;
+    case plat::kRightUpMessage: OnRightUp(PointOf(message.lparam)); return kResultSuccess;
+    case plat::kMiddleDownMessage: OnMiddleDown(PointOf(message.lparam)); return kResultSuccess;
+    case plat::kMiddleUpMessage: OnMiddleUp(PointOf(message.lparam)); return kResultSuccess;
+    case plat::kMouseWheelMessage: HandleWheel(message); return kResultSuccess;
+    default: return kResultSuccess;
+  }
+}
+
+void CWindowBase::HandleWheel(const plat::Message& message) {
+  CWindowBase* const main = GetMainWindow();
+  if (main == nullptr) return;
+  const int32_t delta = static_cast<int16_t>((message.wparam >> 16) & 0xFFFF);
+  // Notches that piled up while the program was busy are dropped, not added:
+  // one turn moves the view once.
+  plat::Message later;
+  while (plat::PeekMessage(later, window_handle_, plat::kMouseWheelMessage, plat::kMouseWheelMessage, true)) {
+  }
+  const Point screen = PointOf(message.lparam);
+  int32_t handled = 0;
+  const vCArray<CWindowBase*>& windows = GetWindowList();
+  for (int32_t i = 0; i < windows.count && handled == 0; ++i) {
+    CWindowBase* const window = windows.data[i];
+    if (window == main) continue;
+    const plat::WindowRect rect = plat::ClientRect(window->GetWindowHandle());
+    window->OnWheel({0, -delta}, {screen.x - rect.left, screen.y - rect.top}, &handled);
+  }
+  if (handled != 0) return;
+  const plat::WindowPoint origin = plat::ClientOrigin(main->GetWindowHandle());
+  main->OnWheel({0, -delta}, {screen.x - origin.x, screen.y - origin.y}, &handled);
+}

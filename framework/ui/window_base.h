@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 #include "platform/events.h"
@@ -67,6 +68,26 @@ class CWindowBase : public vCBaseObject {
   // was handled or nothing needed doing.
   virtual ResultCode HandleWindowMessage(const plat::Message& message);
 
+  // ---- entry points: input turned into dispatches on the backdrop ----
+  // A virtual key turned into a framework key code for OnChar; keys that
+  // type characters arrive as characters instead and are dropped here.
+  virtual void OnKeyDown(uint32_t virtual_key);
+  virtual void OnChar(int32_t key_code);
+  virtual void OnKeyUp(uint32_t virtual_key);
+  virtual void OnMouseMove(Point point);
+  virtual void OnLeftDown(Point point);
+  virtual void OnLeftUp(Point point);
+  virtual void OnMiddleDown(Point point);
+  virtual void OnMiddleUp(Point point);
+  virtual void OnRightDown(Point point);
+  virtual void OnRightUp(Point point);
+  // Sets handled when a widget took the wheel.
+  virtual void OnWheel(Point delta, Point point, int32_t* handled);
+  // The client size, scaled by the UI scale, becomes the backdrop's size.
+  virtual void Resize(int32_t width, int32_t height);
+  // 1: Alt-key presses reach OnKeyDown as well.
+  void SetSystemKeys(int32_t flag) { system_keys_ = flag; }
+
   // The whole window seen through this (0.0 clear .. 1.0 solid); layered
   // windows only.
   float GetOpacity() const { return opacity_; }
@@ -85,7 +106,11 @@ class CWindowBase : public vCBaseObject {
   int32_t whole_monitor_ = 0;
   int32_t shown_ = 0;
   int32_t owns_handle_ = 0;  // the handle was made by Create, not handed in
+  // One wheel turn for the windows under the pointer, palettes first.
+  void HandleWheel(const plat::Message& message);
+
   float opacity_ = 1.0f;
+  int32_t system_keys_ = 0;
 };
 
 // The class of the application's main window.

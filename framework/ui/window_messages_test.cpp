@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/ui/app_win.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/message_hub.h"
+#include "framework/ui/widget_test_support.h"
+#include "framework/ui/window_base.h"
+#include "platform/events.h"
+#include "platform/input_state.h"
+#include "platform/windows.h"
+
+namespace {
+
+// A window that keeps the key codes and wheels it is given.
+class RecordingWindow : public CAppWindow {
+ public:
+  RecordingWindow() {
+    SetWindowHandle(plat::CreateNativeWindow());
+    owns_handle_ = 1;
+  }
+  void OnChar(int32_t code) override {
+    chars.push_back(code);
+    CAppWindow::OnChar(code);
+  }
+  void OnKeyUp(uint32_t key) override { key_ups.push_back(key); }
+  void OnWheel(Point delta, Point point, int32_t* handled) override {
+    wheels.push_back(delta);
+    points.push_back(point);
+    if (takes_wheel) *handled = 1;
+  }
+  std::vector<int32_t> chars;
+  std::vector<uint32_t> key_ups;
+  std::vector<Point> wheels;
+  std::vector<Point> points;
+  bool takes_wheel = false;
+};
+
+class ClosingApp : public CApp {
+ public:
+  ResultCode OnCloseRequest() override { return close_answer; }
+  ResultCode close_answer = kResultSuccess;
+};
+
+class WindowMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ResetMessageQueue();
+    plat::ResetInputStateForTesting();
+  }
+  void TearDown() override {
+    if (main_ != nullptr) delete main_;
+    SetMainWindow(nullptr);
+    plat::ResetMessageQueue();
+    plat::ResetInputStateForTesting();
+  }
+  RecordingWindow* MakeMain() {
+    main_ = new RecordingWindow;
+    SetMainWindow(main_);
+    return main_;
+  }
+  static plat::Message Key(uint32_t message, uint32_t key) { return {nullptr, message, key, 0, 0}; }
+
+  ClosingApp app;
+  RecordingWindow* main_ = nullptr;
+};
+
+TEST_F(WindowMessages, VirtualKeysBecomeFrameworkCodes) {
+  RecordingWindow& w = *MakeMain();
+  struct Case {
+    uint32_t key;
+    bool control, shift, alt;
+    int32_t code;  // 0: nothing reaches OnChar
+  };
+  const Case cases[] = {
+      {0x21, false, false, false, -250}, {0x22, false, false, false, -249}, {0x23, false, false, false, -251},
+      {0x24, false, false, false, -252}, {0x25, false, false, false, -256}, {0x26, false, false, false, -254},
+      {0x27, false, false, false, -255}, {0x28, false, false, false, -253}, {0x2E, false, false, false, 127},
+      {0x70, false, false, false, -248}, {0x7B, false, false, false, -237}, {0x83, false, false, false, -229},
+      {0x73, false, false, true, -245},  {'A', false, false, false, 0},      {'A', true, false, false, 0},
+      {'5', true, false, false, '5'},    {0x09, true, false, false, 9},     {0x6B, true, false, false, '+'},
+      {0xBB, true, false, false, '='},   {0xBB, true, true, false, '+'},    {0xBD, true, false, false, '-'},
+      {0xC0, true, false, false, '`'},   {'A', false, false, true, 'A'},    {0x61, false, false, true, 0},
+      {0x12, false, false, true, 0},     {0x11, true, false, true, 0x11},
+  };
+  for (const Case& c : cases) {
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyControl, c.control);
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyShift, c.shift);
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, c.alt);
+    w.chars.clear();
+    w.OnKeyDown(c.key);
+    if (c.code == 0) {
+      EXPECT_TRUE(w.chars.empty()) << "key " << c.key;
+    } else {
+      EXPECT_EQ(w.chars, (std::vector<int32_t>{c.code})) << "key " << c.key;
+    }
+  }
+}
+
+TEST_F(WindowMessages, AltF4ClosesTheModalWidgetInstead) {
+  RecordingWindow& w = *MakeMain();
+  CBackdrop* backdrop = new CBackdrop;
+  w.SetBackdrop(backdrop, 0);
+  backdrop->SetSize(50, 50, 0);
+  CWidget* popup = tintora_test::NewPanel(backdrop, {0, 0, 10, 10}, 0xFF000000);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, true);
+  backdrop->PushModal(popup);
+  w.OnKeyDown(0x73);
+  w.HandleWindowMessage(Key(plat::kSysKeyDownMessage, 0x73));
+  backdrop->PopModal();
+  w.HandleWindowMessage(Key(plat::kSysKeyDownMessage, 0x73));
+  EXPECT_EQ(w.chars, (std::vector<int32_t>{27, 27})) << "without a modal widget Alt+F4 is the system's";
+}
+
+// A manager whose one shortcut is F2.
+class F2Shortcut : public CShortcutManagerBase {
+ public:
+  ResultCode HandleShortcut(int32_t key_code, int32_t, int32_t, int32_t) override {
+    return key_code == -247 ? kResultHandled : kResultSuccess;
+  }
+};
+
+TEST_F(WindowMessages, TheKeyOfAShortcutSwallowsWhatFollowsIt) {
+  RecordingWindow& w = *MakeMain();
+  F2Shortcut shortcuts;
+  app.SetShortcutManager(&shortcuts);
+  w.HandleWindowMessage(Key(plat::kKeyDownMessage, 0x71));
+  EXPECT_TRUE(w.chars.empty()) << "the shortcut took the key";
+  w.HandleWindowMessage(Key(plat::kCharMessage, 'q'));
+  w.HandleWindowMessage(Key(plat::kKeyUpMessage, 0x71));
+  EXPECT_TRUE(w.chars.empty()) << "the character is swallowed";
+  EXPECT_EQ(w.key_ups, (std::vector<uint32_t>{0x71})) << "the flag was cleared by the character";
+
+  w.HandleWindowMessage(Key(plat::kKeyDownMessage, 0x71));
+  w.HandleWindowMessage(Key(plat::kKeyUpMessage, 0x71));
+  w.HandleWindowMessage(Key(plat::kCharMessage, 'q'));
+  EXPECT_EQ(w.key_ups.size(), 1u) << "with no character between, the release is swallowed";
+  EXPECT_EQ(w.chars, (std::vector<int32_t>{'q'}));
+  app.SetShortcutManager(nullptr);
+}
+
+plat::Message Wheel(plat::WindowHandle window, int16_t delta, int16_t x, int16_t y) {
+  return {window, plat::kMouseWheelMessage, static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16,
+          static_cast<int64_t>(static_cast<uint16_t>(x)) | (static_cast<int64_t>(static_cast<uint16_t>(y)) << 16), 0};
+}
+
+TEST_F(WindowMessages, WheelNotchesWaitingAreDroppedAndPalettesComeFirst) {
+  RecordingWindow& main = *MakeMain();
+  plat::SetClientRect(main.GetWindowHandle(), {100, 100, 600, 500});
+  RecordingWindow palette;
+  plat::SetClientRect(palette.GetWindowHandle(), {300, 200, 400, 300});
+
+  ASSERT_TRUE(plat::PostMessage(main.GetWindowHandle(), plat::kMouseWheelMessage, 240u << 16, 0));
+  ASSERT_TRUE(plat::PostMessage(main.GetWindowHandle(), plat::kMouseWheelMessage, 360u << 16, 0));
+  main.HandleWindowMessage(Wheel(main.GetWindowHandle(), 120, 310, 220));
+  EXPECT_EQ(plat::CountQueuedMessages(plat::kMouseWheelMessage, plat::kMouseWheelMessage), 0);
+  ASSERT_EQ(palette.wheels.size(), 1u);
+  EXPECT_EQ(palette.wheels[0], (Point{0, -120})) << "the first notch's delta";
+  EXPECT_EQ(palette.points[0], (Point{10, 20}));
+  ASSERT_EQ(main.wheels.size(), 1u) << "no palette took it";
+  EXPECT_EQ(main.points[0], (Point{210, 120}));
+
+  palette.takes_wheel = true;
+  main.HandleWindowMessage(Wheel(main.GetWindowHandle(), -120, 310, 220));
+  EXPECT_EQ(palette.wheels.size(), 2u);
+  EXPECT_EQ(main.wheels.size(), 1u) << "the palette took it";
+}
+
+TEST_F(WindowMessages, ACloseRequestIsRefusedThenAccepted) {
+  RecordingWindow& main = *MakeMain();
+  const plat::WindowHandle handle = main.GetWindowHandle();
+  main.HandleWindowMessage({handle, plat::kCloseMessage, 0, 0, 0});
+  EXPECT_EQ(GetMainWindow(), &main);
+  EXPECT_TRUE(plat::IsNativeWindow(handle));
+  app.close_answer = kResultHandled;
+  main_ = nullptr;  // the window deletes itself
+  main.HandleWindowMessage({handle, plat::kCloseMessage, 0, 0, 0});
+  EXPECT_EQ(GetMainWindow(), nullptr);
+  EXPECT_FALSE(plat::IsNativeWindow(handle));
+  plat::Message quit;
+  EXPECT_FALSE(plat::GetMessage(quit)) << "the run ends";
+}
+
+TEST_F(WindowMessages, ResizeScalesAndRoundsHalvesToEven) {
+  RecordingWindow& w = *MakeMain();
+  CBackdrop* backdrop = new CBackdrop;
+  w.SetBackdrop(backdrop, 0);
+  w.Resize(7, 20);
+  EXPECT_EQ(backdrop->GetWindowImage(), nullptr) << "7 or less does nothing";
+  w.HandleWindowMessage({w.GetWindowHandle(), 0x5, 0, 8 | (30 << 16), 0});
+  ASSERT_NE(backdrop->GetWindowImage(), nullptr);
+  EXPECT_EQ(backdrop->GetWidth(), 8);
+  EXPECT_EQ(backdrop->GetHeight(), 30);
+  app.SetUIScale(1.5f);
+  w.Resize(11, 11);
+  EXPECT_EQ(backdrop->GetWidth(), 16) << "16.5 goes to the even neighbour";
+  EXPECT_EQ(backdrop->GetHeight(), 16);
+  app.SetUIScale(1.0f);
+}
+
+}  // namespace
