@@ -34,6 +34,8 @@ bool SetClientRect(WindowHandle window, const WindowRect& rect) { return headles
 WindowRect ClientRect(WindowHandle window) { return headless::ClientRect(window); }
 bool ShowNativeWindow(WindowHandle window, bool show) { return headless::ShowWindow(window, show); }
 bool IsNativeWindowShown(WindowHandle window) { return headless::IsWindowShown(window); }
+bool SetWindowStyle(WindowHandle window, const WindowStyle& style) { return headless::SetStyle(window, style); }
+WindowStyle GetWindowStyle(WindowHandle window) { return headless::GetStyle(window); }
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count) {
   return headless::PresentImage(window, image, rects, count);
 }

@@ -66,6 +66,16 @@ WindowRect ClientRect(WindowHandle window);
 bool ShowNativeWindow(WindowHandle window, bool show);
 bool IsNativeWindowShown(WindowHandle window);
 
+// How the window manager decorates the window: a title bar (with its
+// buttons), a frame the user can resize by, and whether it fills its monitor.
+struct WindowStyle {
+  bool caption = true;
+  bool resizable = false;
+  bool maximised = false;
+};
+bool SetWindowStyle(WindowHandle window, const WindowStyle& style);
+WindowStyle GetWindowStyle(WindowHandle window);
+
 // Copies the rectangles (client coordinates, clipped to the image) of the
 // image to the window. False for no window or an image without pixels.
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);

@@ -81,12 +81,7 @@ ResultCode CWindowBase::Show(int32_t flag) {
 
 void CWindowBase::SetOpacity(float opacity) { opacity_ = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity; }
 
-ResultCode CWindowBase::SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint) {
-  if (window_handle_ == nullptr) return kResultSuccess;
-  plat::SetClientRect(window_handle_, {x, y, x + width, y + height});
-  if (repaint != 0) plat::InvalidateNativeWindow(window_handle_);
-  return kResultSuccess;
-}
+
 
 ResultCode CWindowBase::Destroy() {
   delete this;

@@ -19,6 +19,20 @@
 
 class CBackdrop;
 
+// Placement flags.
+inline constexpr int32_t kPlaceFill = 0x01;
+inline constexpr int32_t kPlaceCentreX = 0x02;
+inline constexpr int32_t kPlaceCentreY = 0x04;
+inline constexpr int32_t kPlacePointFraction = 0x08;
+inline constexpr int32_t kPlaceSizeFraction = 0x10;
+inline constexpr int32_t kPlaceResizable = 0x20;
+
+// A screen point, or fractions of an area.
+struct PlacementPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
 class CWindowBase : public vCBaseObject {
  public:
   CWindowBase();
@@ -92,10 +106,37 @@ class CWindowBase : public vCBaseObject {
   // windows only.
   float GetOpacity() const { return opacity_; }
   virtual void SetOpacity(float opacity);
-  // Moves and sizes the window's client area to the screen rectangle.
+  // ---- placement: the rectangle family, in the main window's area ----
+  // 1 for a size not above 0, 6 when the system refuses the move. A size
+  // that covers the area fills it, without a title bar.
   virtual ResultCode SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint);
+  virtual ResultCode CentreWithSize(int32_t width, int32_t height, int32_t repaint);
+  virtual ResultCode CentreWithFraction(float fraction_x, float fraction_y, int32_t repaint);
+  virtual ResultCode Centre(int32_t repaint);
+  virtual ResultCode MoveTo(int32_t x, int32_t y, int32_t repaint);
+  // 6 for a negative fraction or both above 1.
+  virtual ResultCode MoveToFraction(float fraction_x, float fraction_y, int32_t repaint);
+
+  // ---- placement: the flag family, on a monitor ----
+  // The rectangle the flags give (see kPlace*); sets only the maximised flag.
+  virtual Rect ComputePlacement(int32_t flags, float a, float b, const PlacementPoint* point);
+  virtual ResultCode ApplyPlacement(int32_t flags, float a, float b, const PlacementPoint* point, int32_t repaint);
+  // A change re-fills a maximised window on its monitor's whole rectangle or
+  // its work area.
+  virtual void SetWholeMonitor(int32_t flag, int32_t repaint);
+  // What a derived window does when the whole-monitor flag changes.
+  virtual void OnWholeMonitorChanged(int32_t flag, int32_t repaint);
+  int32_t IsMaximised() const { return maximised_; }
+  int32_t GetPlacedWidth() const { return width_; }
+  int32_t GetPlacedHeight() const { return height_; }
+  void SetPlacedSize(int32_t width, int32_t height) {
+    width_ = width;
+    height_ = height;
+  }
+  void SetResizableFrame(int32_t flag) { resizable_ = flag; }
 
   int32_t IsCreated() const { return created_; }
+  // Before the window exists: the flag only.
   void SetWholeMonitor(int32_t flag) { whole_monitor_ = flag; }
   int32_t IsWholeMonitor() const { return whole_monitor_; }
 
@@ -109,7 +150,15 @@ class CWindowBase : public vCBaseObject {
   // One wheel turn for the windows under the pointer, palettes first.
   void HandleWheel(const plat::Message& message);
 
+  // The main window's area for the rectangle family.
+  Rect PlacementArea() const;
+  ResultCode MoveWindowTo(int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint);
+
   float opacity_ = 1.0f;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t maximised_ = 0;
+  int32_t resizable_ = 0;
   int32_t system_keys_ = 0;
 };
 

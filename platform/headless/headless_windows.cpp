@@ -12,6 +12,7 @@ struct NativeWindow {
   std::map<uint32_t, uint32_t> timers;  // id -> interval in milliseconds
   WindowRect client;
   bool shown = false;
+  WindowStyle style;
   ShownPixels shown_pixels;
 };
 
@@ -106,6 +107,20 @@ bool ShowWindow(WindowHandle window, bool show) {
   if (live == nullptr) return false;
   live->shown = show;
   return true;
+}
+
+bool SetStyle(WindowHandle window, const WindowStyle& style) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->style = style;
+  return true;
+}
+
+WindowStyle GetStyle(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->style : WindowStyle{};
 }
 
 bool IsWindowShown(WindowHandle window) {

@@ -17,6 +17,8 @@ WindowPoint ClientOrigin(WindowHandle window);
 bool SetClientRect(WindowHandle window, const WindowRect& rect);
 WindowRect ClientRect(WindowHandle window);
 bool ShowWindow(WindowHandle window, bool show);
+bool SetStyle(WindowHandle window, const WindowStyle& style);
+WindowStyle GetStyle(WindowHandle window);
 bool IsWindowShown(WindowHandle window);
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);
 bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha);

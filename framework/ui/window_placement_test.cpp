@@ -1,0 +1,173 @@
+#include "framework/ui/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/ui/app_win.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/window_base.h"
+#include "platform/monitors.h"
+#include "platform/windows.h"
+
+namespace {
+
+class HookedWindow : public CAppWindow {
+ public:
+  HookedWindow() {
+    SetWindowHandle(plat::CreateNativeWindow());
+    owns_handle_ = 1;
+    backdrop = new CBackdrop;
+    SetBackdrop(backdrop, 0);
+  }
+  void OnWholeMonitorChanged(int32_t, int32_t) override { ++hooks; }
+  void PlaceClient(Rect r) { plat::SetClientRect(GetWindowHandle(), {r.left, r.top, r.right, r.bottom}); }
+  Rect Client() const {
+    const plat::WindowRect r = plat::ClientRect(GetWindowHandle());
+    return {r.left, r.top, r.right, r.bottom};
+  }
+  CBackdrop* backdrop;
+  int32_t hooks = 0;
+};
+
+// Two monitors side by side: A with a panel at the bottom, B with one at the top.
+class Placement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetMonitorsForTesting({{{0, 0, 1000, 800}, {0, 0, 1000, 760}}, {{1000, 0, 2000, 600}, {1000, 30, 2000, 600}}});
+    main_ = new HookedWindow;
+    SetMainWindow(main_);
+    main_->PlaceClient({100, 100, 500, 400});
+  }
+  void TearDown() override {
+    delete main_;
+    SetMainWindow(nullptr);
+    plat::ResetMonitorsForTesting();
+  }
+  CApp app;
+  HookedWindow* main_ = nullptr;
+};
+
+TEST_F(Placement, MonitorQueriesAndTheirFallbacks) {
+  Rect r;
+  GetMonitorWorkAreaAt(&r, 1500, 10, 0);
+  EXPECT_EQ(r, (Rect{1000, 30, 2000, 600}));
+  GetMonitorWorkAreaAt(&r, 1500, 10, 1);
+  EXPECT_EQ(r, (Rect{1000, 0, 2000, 600}));
+  GetMonitorWorkAreaAt(&r, 1500, 700, 0);
+  EXPECT_EQ(r, (Rect{})) << "below B lies no monitor";
+  GetVirtualScreenRect(&r);
+  EXPECT_EQ(r, (Rect{0, 0, 2000, 800}));
+
+  HookedWindow far;
+  far.PlaceClient({2100, 100, 2200, 200});
+  GetMonitorWorkArea(&r, &far);
+  EXPECT_EQ(r, (Rect{1000, 30, 2000, 600})) << "the nearest monitor";
+  GetMonitorRect(&r, nullptr);
+  EXPECT_EQ(r, (Rect{0, 0, 1000, 800})) << "the main window's";
+
+  CWindowBase no_handle;
+  GetMonitorWorkArea(&r, &no_handle);
+  EXPECT_EQ(r, (Rect{0, 0, 1000, 760})) << "the desktop's work area";
+  GetMonitorRect(&r, &no_handle);
+  EXPECT_EQ(r, (Rect{0, 0, 1000, 800})) << "the primary screen";
+}
+
+TEST_F(Placement, SetPlacementClampsAndFillsTheArea) {
+  EXPECT_EQ(main_->SetPlacement(10, 10, 0, 50, 1), 1);
+  ASSERT_EQ(main_->SetPlacement(10, 20, 300, 200, 0), kResultSuccess);
+  EXPECT_EQ(main_->Client(), (Rect{10, 20, 310, 220}));
+  EXPECT_TRUE(plat::GetWindowStyle(main_->GetWindowHandle()).caption);
+
+  ASSERT_EQ(main_->SetPlacement(10, 20, 5000, 5000, 0), kResultSuccess);
+  EXPECT_EQ(main_->Client(), (Rect{0, 0, 1000, 760})) << "clamped to the work area, at (0, 0)";
+  EXPECT_FALSE(plat::GetWindowStyle(main_->GetWindowHandle()).caption);
+
+  main_->backdrop->SetFullMonitor(1);
+  ASSERT_EQ(main_->SetPlacement(0, 0, 5000, 700, 0), kResultSuccess);
+  EXPECT_EQ(main_->GetPlacedWidth(), 1000);
+  EXPECT_EQ(main_->GetPlacedHeight(), 700) << "the whole monitor's height is not reached";
+  EXPECT_TRUE(plat::GetWindowStyle(main_->GetWindowHandle()).caption);
+}
+
+TEST_F(Placement, CentringAndMovingByFractions) {
+  ASSERT_EQ(main_->CentreWithSize(301, 200, 0), kResultSuccess);
+  EXPECT_EQ(main_->Client(), (Rect{350, 280, 651, 480}));
+  ASSERT_EQ(main_->CentreWithFraction(0.5f, 0.5f, 0), kResultSuccess);
+  EXPECT_EQ(main_->Client(), (Rect{250, 190, 750, 570}));
+  EXPECT_EQ(main_->MoveToFraction(1.5f, 0.5f, 0), kResultSuccess) << "only both above 1 is refused";
+  EXPECT_EQ(main_->Client().left, 1500);
+  EXPECT_EQ(main_->MoveToFraction(1.5f, 1.5f, 0), kResultBadParameter);
+  EXPECT_EQ(main_->MoveToFraction(-0.1f, 0.5f, 0), kResultBadParameter);
+  ASSERT_EQ(main_->Centre(0), kResultSuccess);
+  EXPECT_EQ(main_->Client(), (Rect{250, 95, 750, 475})) << "in the work area of B, where the window went";
+}
+
+TEST_F(Placement, ComputePlacementCases) {
+  HookedWindow w;
+  w.PlaceClient({1200, 100, 1300, 200});
+  w.SetPlacedSize(5000, 150);
+  const PlacementPoint on_a{10.0f, 10.0f};
+  const PlacementPoint nowhere{5000.0f, 5000.0f};
+  const PlacementPoint fractions{0.5f, 0.25f};
+  struct Case {
+    int32_t flags;
+    float a, b;
+    const PlacementPoint* point;
+    Rect expected;
+    int32_t maximised;
+  };
+  const Case cases[] = {
+      // Centred in the work area of the window's own monitor (B), the point ignored.
+      {kPlaceCentreX | kPlaceCentreY, 200, 100, &on_a, {1400, 265, 1600, 365}, 0},
+      // No point, no size: the stored size clamped, where the backdrop is.
+      {0, -1, -1, nullptr, {1200, 100, 2200, 250}, 0},
+      // A point on no monitor: the main window's work area, the point kept.
+      {0, 300, 2000, &nowhere, {5000, 5000, 5300, 5760}, 0},
+      // Fractions of the area at the point's monitor (A); size fractions clamp to 1.
+      {kPlaceSizeFraction | kPlacePointFraction, 0.25f, 2.0f, &fractions, {500, 190, 750, 950}, 0},
+      {kPlaceSizeFraction | kPlacePointFraction, 0.25f, 0.5f, &fractions, {500, 190, 750, 570}, 0},
+      // Covering the area in both directions fills it.
+      {0, 5000, 5000, &on_a, {0, 0, 1000, 760}, 1},
+      {kPlaceFill, 10, 10, nullptr, {1000, 30, 2000, 600}, 1},
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(w.ComputePlacement(c.flags, c.a, c.b, c.point), c.expected) << "case " << i;
+    EXPECT_EQ(w.IsMaximised(), c.maximised) << "case " << i;
+  }
+
+  CWindowBase unmade;
+  EXPECT_EQ(unmade.ComputePlacement(kPlaceCentreX | kPlaceCentreY, 200, 100, &on_a), (Rect{400, 330, 600, 430}))
+      << "no handle yet: the desktop's work area";
+}
+
+TEST_F(Placement, ApplyPlacementFramesAndSizesTheWindow) {
+  HookedWindow w;
+  w.PlaceClient({10, 10, 20, 20});
+  ASSERT_EQ(w.ApplyPlacement(kPlaceCentreX | kPlaceCentreY, 5000, 5000, nullptr, 0), kResultSuccess);
+  EXPECT_TRUE(plat::GetWindowStyle(w.GetWindowHandle()).maximised);
+  EXPECT_FALSE(plat::GetWindowStyle(w.GetWindowHandle()).caption) << "the frame goes";
+  EXPECT_EQ(w.backdrop->GetWidth(), 1000) << "the tree takes the new size";
+  EXPECT_EQ(w.backdrop->GetHeight(), 760);
+
+  w.SetResizableFrame(1);
+  ASSERT_EQ(w.ApplyPlacement(0, 300, 200, nullptr, 0), kResultSuccess);
+  const plat::WindowStyle style = plat::GetWindowStyle(w.GetWindowHandle());
+  EXPECT_TRUE(style.caption);
+  EXPECT_TRUE(style.resizable);
+  EXPECT_FALSE(style.maximised);
+  EXPECT_EQ(w.backdrop->GetWidth(), 300);
+}
+
+TEST_F(Placement, WholeMonitorRefillsOnlyOnAChange) {
+  HookedWindow w;
+  w.PlaceClient({10, 10, 20, 20});
+  ASSERT_EQ(w.ApplyPlacement(kPlaceFill, -1, -1, nullptr, 0), kResultSuccess);
+  EXPECT_EQ(w.Client(), (Rect{0, 0, 1000, 760}));
+  w.SetWholeMonitor(0, 1);
+  EXPECT_EQ(w.hooks, 0) << "the stored value: not even the hook";
+  w.SetWholeMonitor(1, 1);
+  EXPECT_EQ(w.hooks, 1);
+  EXPECT_EQ(w.Client(), (Rect{0, 0, 1000, 800}));
+}
+
+}  // namespace
