@@ -29,6 +29,7 @@
 
 namespace plat {
 
+inline constexpr uint32_t kSizeMessage = 0x05;
 inline constexpr uint32_t kPaintMessage = 0x0F;
 inline constexpr uint32_t kCloseMessage = 0x10;
 inline constexpr uint32_t kQuitMessage = 0x12;

@@ -5,20 +5,40 @@
 #include "platform/backend.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_windows.h"
 
-// Until the X11 window layer exists, both backends keep windows as memory records.
+// Every window is a memory record (its timers, style and placement); on the
+// real backend with a display open, an X window stands beside it and the
+// record's placement, visibility and pictures go to it as well.
 namespace plat {
 
 namespace {
 std::atomic<bool> g_creation_fails{false};
+
+unsigned long XWindow(WindowHandle window) {
+  if (CurrentBackend() != Backend::kX11 || x11::GetConnection() == nullptr) return 0;
+  return headless::XWindowOf(window);
 }
+}  // namespace
 
 WindowHandle CreateNativeWindow() {
   if (g_creation_fails.load()) return nullptr;
-  return headless::CreateWindowRecord();
+  WindowHandle window = headless::CreateWindowRecord();
+  if (window == nullptr) return nullptr;
+  if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) {
+    const unsigned long x_window = x11::CreateXWindow(window);
+    if (x_window == 0) {
+      headless::DestroyWindowRecord(window);
+      return nullptr;
+    }
+    headless::SetXWindow(window, x_window);
+  }
+  return window;
 }
 void SetWindowCreationFailsForTesting(bool fails) { g_creation_fails.store(fails); }
 void DestroyNativeWindow(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) x11::DestroyXWindow(x_window);
   detail::ForgetWindowMessages(window);
   headless::DestroyWindowRecord(window);
 }
@@ -29,17 +49,38 @@ bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms) {
 bool KillTimer(WindowHandle window, uint32_t id) { return headless::KillTimer(window, id); }
 std::vector<uint32_t> ActiveTimers(WindowHandle window) { return headless::ActiveTimers(window); }
 
-WindowPoint ClientOrigin(WindowHandle window) { return headless::ClientOrigin(window); }
-bool SetClientRect(WindowHandle window, const WindowRect& rect) { return headless::SetClientRect(window, rect); }
-WindowRect ClientRect(WindowHandle window) { return headless::ClientRect(window); }
-bool ShowNativeWindow(WindowHandle window, bool show) { return headless::ShowWindow(window, show); }
+WindowPoint ClientOrigin(WindowHandle window) {
+  const WindowRect rect = ClientRect(window);
+  return {rect.left, rect.top};
+}
+bool SetClientRect(WindowHandle window, const WindowRect& rect) {
+  if (!headless::SetClientRect(window, rect)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::MoveResizeXWindow(x_window, rect);
+  return true;
+}
+WindowRect ClientRect(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) return x11::XWindowClientRect(x_window);
+  return headless::ClientRect(window);
+}
+bool ShowNativeWindow(WindowHandle window, bool show) {
+  if (!headless::ShowWindow(window, show)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::ShowXWindow(x_window, show);
+  return true;
+}
 bool IsNativeWindowShown(WindowHandle window) { return headless::IsWindowShown(window); }
 bool SetWindowStyle(WindowHandle window, const WindowStyle& style) { return headless::SetStyle(window, style); }
 WindowStyle GetWindowStyle(WindowHandle window) { return headless::GetStyle(window); }
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count) {
+  if (const unsigned long x_window = XWindow(window)) return x11::PresentToXWindow(x_window, image, rects, count);
   return headless::PresentImage(window, image, rects, count);
 }
+// Without a compositing visual the layered window is shown opaque: its
+// premultiplied pixels over black, which is what they already are.
 bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha) {
+  if (const unsigned long x_window = XWindow(window)) {
+    const WindowRect whole{0, 0, image.width, image.height};
+    return x11::PresentToXWindow(x_window, image, &whole, 1);
+  }
   return headless::PresentLayeredImage(window, image, constant_alpha);
 }
 ShownPixels ShownPixelsForTesting(WindowHandle window) { return headless::Shown(window); }

@@ -15,8 +15,10 @@ fifo_dir=$(mktemp -d)
 fifo="$fifo_dir/display"
 mkfifo "$fifo"
 # -displayfd lets the server pick a free display and write its number once it
-# accepts connections, so parallel runs never race for one.
-"$xvfb" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$fifo" 2>"$fifo_dir/xvfb.log" &
+# accepts connections, so parallel runs never race for one. -noreset: tests
+# close and reopen their connection, and a server resetting after its last
+# client left would refuse the next one.
+"$xvfb" -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$fifo" 2>"$fifo_dir/xvfb.log" &
 server=$!
 display=""
 if read -r -t 15 display <"$fifo"; then :; fi

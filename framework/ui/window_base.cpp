@@ -156,7 +156,6 @@ constexpr uint32_t kActivateMessage = 0x86;
 constexpr uint32_t kHScrollMessage = 0x114;
 constexpr uint32_t kVScrollMessage = 0x115;
 constexpr uint32_t kDestroyMessage = 0x2;
-constexpr uint32_t kSizeMessage = 0x5;
 
 CAppWin* App() { return dynamic_cast<CAppWin*>(GetApp()); }
 
@@ -324,7 +323,7 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
         plat::PostQuitMessage(0);
       }
       return kResultSuccess;
-    case kSizeMessage:
+    case plat::kSizeMessage:
       if (message.wparam == kSizeMinimised) {
         if (CAppWin* win = App()) win->SetAppActive(0);
       }

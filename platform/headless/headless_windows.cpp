@@ -14,6 +14,7 @@ struct NativeWindow {
   bool shown = false;
   WindowStyle style;
   ShownPixels shown_pixels;
+  unsigned long x_window = 0;
 };
 
 namespace headless {
@@ -107,6 +108,17 @@ bool ShowWindow(WindowHandle window, bool show) {
   if (live == nullptr) return false;
   live->shown = show;
   return true;
+}
+
+void SetXWindow(WindowHandle window, unsigned long x_window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (NativeWindow* live = Find(window)) live->x_window = x_window;
+}
+
+unsigned long XWindowOf(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->x_window : 0;
 }
 
 bool SetStyle(WindowHandle window, const WindowStyle& style) {

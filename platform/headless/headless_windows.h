@@ -17,6 +17,9 @@ WindowPoint ClientOrigin(WindowHandle window);
 bool SetClientRect(WindowHandle window, const WindowRect& rect);
 WindowRect ClientRect(WindowHandle window);
 bool ShowWindow(WindowHandle window, bool show);
+// The X window that stands for the record on the real backend (0: none).
+void SetXWindow(WindowHandle window, unsigned long x_window);
+unsigned long XWindowOf(WindowHandle window);
 bool SetStyle(WindowHandle window, const WindowStyle& style);
 WindowStyle GetStyle(WindowHandle window);
 bool IsWindowShown(WindowHandle window);

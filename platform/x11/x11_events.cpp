@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_keys.h"
+#include "platform/x11/x11_windows.h"
 
 namespace plat::x11 {
 namespace {
@@ -143,6 +144,14 @@ void Translate(Display* display, XEvent& event) {
         Queue(window, kMouseMoveMessage, MouseFlags(event.xmotion.state),
               PointParam(event.xmotion.x, event.xmotion.y));
       break;
+    case ConfigureNotify:
+      // The client size, as a size message carries it (restored: 0).
+      if (const WindowHandle window = FindWindow(event.xconfigure.window)) {
+        Queue(window, kSizeMessage, 0,
+              static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.width)) |
+                  (static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.height)) << 16));
+      }
+      break;
     case Expose:
       if (event.xexpose.count == 0) InvalidateNativeWindow(FindWindow(event.xexpose.window));
       break;
@@ -173,6 +182,7 @@ bool OpenConnection() {
 
 void CloseConnection() {
   if (g_display == nullptr) return;
+  ReleaseSharedImage();
   Windows().clear();
   XCloseDisplay(g_display);
   g_display = nullptr;

@@ -1,0 +1,28 @@
+#pragma once
+// The program's windows as X windows on the one connection: made, placed,
+// shown and ended, and the window image presented into them. Main thread only.
+#include <cstdint>
+
+#include "platform/windows.h"
+
+namespace plat::x11 {
+
+// A top-level X window for the handle, registered for its events; 0 when the
+// connection is closed or the server refuses.
+unsigned long CreateXWindow(WindowHandle handle);
+void DestroyXWindow(unsigned long window);
+void MoveResizeXWindow(unsigned long window, const WindowRect& rect);
+// The client area on the screen, as the server has it.
+WindowRect XWindowClientRect(unsigned long window);
+void ShowXWindow(unsigned long window, bool show);
+// Copies the rectangles of the image into the window (through shared memory
+// when the server offers it) and sends them off.
+bool PresentToXWindow(unsigned long window, const WindowImage& image, const WindowRect* rects, int32_t count);
+// Whether presents go through shared memory (MIT-SHM).
+bool UsesSharedMemory();
+// Switches shared memory off (or back on where offered), for measuring both.
+void SetSharedMemoryAllowed(bool allowed);
+// Gives the shared picture back before the connection closes.
+void ReleaseSharedImage();
+
+}  // namespace plat::x11

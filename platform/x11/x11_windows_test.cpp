@@ -1,0 +1,141 @@
+// The program's windows as real X windows, under the private Xvfb display of
+// tools/with_xvfb.sh; without a display every test skips.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/backend.h"
+#include "platform/events.h"
+#include "platform/headless/headless_windows.h"
+#include "platform/windows.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_windows.h"
+
+namespace {
+
+class X11WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::StartRealBackend()) {
+      plat::SelectBackend(plat::Backend::kHeadless);
+      GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+    }
+    plat::ResetMessageQueue();
+    display_ = plat::x11::GetConnection();
+    handle_ = plat::CreateNativeWindow();
+    ASSERT_NE(handle_, nullptr);
+    window_ = plat::headless::XWindowOf(handle_);
+    ASSERT_NE(window_, 0u);
+  }
+  void TearDown() override {
+    if (display_ != nullptr) {
+      plat::DestroyNativeWindow(handle_);
+      plat::x11::SetSharedMemoryAllowed(true);
+      plat::StopRealBackend();
+    }
+    plat::ResetMessageQueue();
+    plat::SelectBackend(plat::Backend::kHeadless);
+  }
+
+  // Takes messages until one of the number arrives; false when none does.
+  bool TakeUntil(uint32_t number, plat::Message* out) {
+    for (int i = 0; i < 50; ++i) {
+      XSync(display_, False);
+      while (plat::PeekMessage(*out, nullptr, 0, 0, true)) {
+        if (out->message == number) return true;
+      }
+      if (plat::CountQueuedMessages(0, 0) == 0) {
+        plat::Message wait;
+        // Let the server's events in.
+        if (plat::PeekMessage(wait, nullptr, number, number, true)) {
+          *out = wait;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Shows the window at the rectangle and waits until it is on the screen.
+  void ShowAt(const plat::WindowRect& rect) {
+    plat::SetClientRect(handle_, rect);
+    plat::ShowNativeWindow(handle_, true);
+    XEvent event;
+    do {
+      XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    } while (event.type != MapNotify);
+  }
+
+  Display* display_ = nullptr;
+  plat::WindowHandle handle_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+// A window image of two colours split at the middle, in stride 80.
+std::vector<uint32_t> TwoColourImage(int32_t width, int32_t height, int32_t stride) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(stride) * height, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * stride + x] = x < width / 2 ? 0xFFFF0000 : 0xFF2040C0;
+  }
+  return pixels;
+}
+
+TEST_F(X11WindowTest, APresentReachesTheScreenWithAndWithoutSharedMemory) {
+  ShowAt({20, 30, 84, 78});
+  const plat::WindowRect where = plat::ClientRect(handle_);
+  EXPECT_EQ(where.left, 20);
+  EXPECT_EQ(where.right - where.left, 64);
+  EXPECT_EQ(where.bottom - where.top, 48);
+
+  for (bool shared : {true, false}) {
+    plat::x11::SetSharedMemoryAllowed(shared);
+    std::vector<uint32_t> pixels = TwoColourImage(64, 48, 80);
+    if (!shared) {
+      for (uint32_t& p : pixels) p ^= 0x00FFFFFF;
+    }
+    const plat::WindowImage image{pixels.data(), 64, 48, 80};
+    const plat::WindowRect rects[] = {{0, 0, 64, 20}, {0, 20, 64, 48}};
+    ASSERT_TRUE(plat::PresentImage(handle_, image, rects, 2));
+    XSync(display_, False);
+    XImage* shown = XGetImage(display_, window_, 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 48; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        const uint32_t expected = pixels[static_cast<size_t>(y) * 80 + x] & 0xFFFFFF;
+        if ((XGetPixel(shown, x, y) & 0xFFFFFF) != expected) ++wrong;
+      }
+    }
+    XDestroyImage(shown);
+    EXPECT_EQ(wrong, 0) << (shared ? "through shared memory" : "plain");
+  }
+}
+
+TEST_F(X11WindowTest, CloseRequestsAndResizesBecomeMessagesOfTheWindow) {
+  ShowAt({0, 0, 50, 40});
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window_;
+  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  XSendEvent(display_, window_, False, NoEventMask, &close);
+  ASSERT_TRUE(TakeUntil(plat::kCloseMessage, &message));
+  EXPECT_EQ(message.window, handle_);
+  EXPECT_TRUE(plat::IsNativeWindow(handle_)) << "asking is not closing";
+
+  XResizeWindow(display_, window_, 120, 90);
+  ASSERT_TRUE(TakeUntil(plat::kSizeMessage, &message));
+  EXPECT_EQ(message.window, handle_);
+  EXPECT_EQ(message.lparam & 0xFFFF, 120);
+  EXPECT_EQ((message.lparam >> 16) & 0xFFFF, 90);
+}
+
+}  // namespace
