@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/backend.h"
+#include "platform/events.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/x11/x11_connection.h"
@@ -84,6 +85,25 @@ bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t 
   return headless::PresentLayeredImage(window, image, constant_alpha);
 }
 ShownPixels ShownPixelsForTesting(WindowHandle window) { return headless::Shown(window); }
+std::vector<uint32_t> ReadBackWindowForTesting(WindowHandle window, int32_t width, int32_t height) {
+  if (const unsigned long x_window = XWindow(window)) return x11::ReadBackXWindow(x_window, width, height);
+  std::vector<uint32_t> pixels;
+  const ShownPixels shown = headless::Shown(window);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const bool inside = x < shown.width && y < shown.height;
+      pixels.push_back(inside ? shown.pixels[static_cast<size_t>(y) * shown.width + x] & 0xFFFFFF : 0);
+    }
+  }
+  return pixels;
+}
+void SendCloseRequestForTesting(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) {
+    x11::SendCloseRequest(x_window);
+  } else if (IsNativeWindow(window)) {
+    (void)PostMessage(window, kCloseMessage, 0, 0);
+  }
+}
 void SetClientOriginForTesting(WindowHandle window, WindowPoint origin) {
   WindowRect rect = headless::ClientRect(window);
   const int32_t width = rect.right - rect.left;

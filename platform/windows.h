@@ -94,6 +94,12 @@ struct ShownPixels {
   std::vector<uint32_t> pixels;  // width x height
 };
 ShownPixels ShownPixelsForTesting(WindowHandle window);
+// What the window shows in its client area now, width x height pixels
+// (0x00RRGGBB on the real backend), for tests that read the screen back.
+std::vector<uint32_t> ReadBackWindowForTesting(WindowHandle window, int32_t width, int32_t height);
+// Asks the window to close as the window manager's close button does.
+void SendCloseRequestForTesting(WindowHandle window);
+
 // Headless: where the client area is (for tests of the screen conversions).
 void SetClientOriginForTesting(WindowHandle window, WindowPoint origin);
 

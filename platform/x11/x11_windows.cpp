@@ -200,6 +200,38 @@ bool PresentToXWindow(unsigned long window, const WindowImage& image, const Wind
   return true;
 }
 
+std::vector<uint32_t> ReadBackXWindow(unsigned long window, int32_t width, int32_t height) {
+  Display* display = GetConnection();
+  std::vector<uint32_t> pixels;
+  if (display == nullptr || window == 0 || width <= 0 || height <= 0) return pixels;
+  XSync(display, False);
+  XImage* shown = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (shown == nullptr) return pixels;
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x] =
+          static_cast<uint32_t>(XGetPixel(shown, x, y) & 0xFFFFFF);
+    }
+  }
+  XDestroyImage(shown);
+  return pixels;
+}
+
+void SendCloseRequest(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XSync(display, False);
+}
+
 bool UsesSharedMemory() {
   Display* display = GetConnection();
   return display != nullptr && ShmOffered(display);

@@ -2,6 +2,7 @@
 // The program's windows as X windows on the one connection: made, placed,
 // shown and ended, and the window image presented into them. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "platform/windows.h"
 
@@ -18,6 +19,8 @@ void ShowXWindow(unsigned long window, bool show);
 // Copies the rectangles of the image into the window (through shared memory
 // when the server offers it) and sends them off.
 bool PresentToXWindow(unsigned long window, const WindowImage& image, const WindowRect* rects, int32_t count);
+std::vector<uint32_t> ReadBackXWindow(unsigned long window, int32_t width, int32_t height);
+void SendCloseRequest(unsigned long window);
 // Whether presents go through shared memory (MIT-SHM).
 bool UsesSharedMemory();
 // Switches shared memory off (or back on where offered), for measuring both.
