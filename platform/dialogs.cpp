@@ -9,10 +9,8 @@ namespace plat {
 int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                    MessageBoxButtons buttons) {
   if (CurrentBackend() == Backend::kHeadless) return headless::MessageBox(owner, text, caption, buttons);
-  // The drawn X11 box comes with the X11 window layer; until then the box is not
-  // shown and answers as a user who presses OK at once would, or No to a
-  // question, so that nothing is done that nobody agreed to.
-  return buttons == MessageBoxButtons::kYesNo ? kMessageBoxAnswerNo : kMessageBoxAnswerOk;
+  return posix::RunToolMessageBox(posix::FindDialogTool(), text != nullptr ? text : u"",
+                                  caption != nullptr ? caption : u"", buttons);
 }
 
 namespace {

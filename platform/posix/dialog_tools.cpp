@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,34 @@ FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogReques
   answer.outcome = FolderDialogOutcome::kChosen;
   answer.path = std::move(path);
   return answer;
+}
+
+}  // namespace plat::posix
+
+namespace plat::posix {
+
+int32_t RunToolMessageBox(DialogTool tool, const std::u16string& text, const std::u16string& caption,
+                          MessageBoxButtons buttons) {
+  const bool question = buttons == MessageBoxButtons::kYesNo;
+  const int32_t refused = question ? kMessageBoxAnswerNo : kMessageBoxAnswerOk;
+  const std::string message = Utf8(text);
+  const std::string title = Utf8(caption);
+  std::vector<std::string> arguments;
+  if (tool == DialogTool::kZenity) {
+    // The text is shown as it is, never read as markup.
+    arguments = {"zenity", question ? "--question" : "--info", "--no-markup", "--title=" + title, "--text=" + message};
+  } else if (tool == DialogTool::kKdialog) {
+    arguments = {"kdialog", "--title", title, question ? "--yesno" : "--msgbox", message};
+  }
+  if (!arguments.empty()) {
+    const ToolRun run = Run(arguments);
+    if (run.spawn_error == 0 && run.status >= 0) {
+      if (!question) return kMessageBoxAnswerOk;
+      return run.status == 0 ? kMessageBoxAnswerYes : kMessageBoxAnswerNo;
+    }
+  }
+  std::fprintf(stderr, "%s: %s [%s]\n", title.c_str(), message.c_str(), refused == kMessageBoxAnswerNo ? "No" : "OK");
+  return refused;
 }
 
 }  // namespace plat::posix

@@ -17,4 +17,11 @@ DialogTool FindDialogTool();
 FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& request);
 FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogRequest& request);
 
+// Shows the OK or Yes/No box through the tool and answers the button. A box
+// the tool cannot show (none installed, or it fails to start) is written to
+// standard error with its text instead, and answers OK, or No to a question,
+// so that nothing is done that nobody agreed to.
+int32_t RunToolMessageBox(DialogTool tool, const std::u16string& text, const std::u16string& caption,
+                          MessageBoxButtons buttons);
+
 }  // namespace plat::posix

@@ -206,6 +206,32 @@ TEST_F(HelperProgramsTest, ToolExitsBecomeCancelsAndFailures) {
             plat::FileDialogOutcome::kCancelled);
 }
 
+TEST_F(HelperProgramsTest, MessageBoxesOfBothToolsAndWithoutOne) {
+  InstallFake("zenity");
+  InstallFake("kdialog");
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Save <b>changes</b>?", u"Tintora",
+                                           plat::MessageBoxButtons::kYesNo),
+            plat::kMessageBoxAnswerYes);
+  EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"--question", "--no-markup", "--title=Tintora",
+                                                           "--text=Save <b>changes</b>?"}));
+  setenv("FAKE_STATUS", "1", 1);
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kKdialog, u"Gone -- really?", u"Tintora",
+                                           plat::MessageBoxButtons::kYesNo),
+            plat::kMessageBoxAnswerNo);
+  EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"--title", "Tintora", "--yesno", "Gone -- really?"}));
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Done.", u"T", plat::MessageBoxButtons::kOk),
+            plat::kMessageBoxAnswerOk)
+      << "closing an OK box is OK";
+  EXPECT_EQ(RecordedArguments()[0], "--info");
+
+  // Without a tool the box is written out and answers as nobody agreeing.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kNone, u"Delete it?", u"Tintora",
+                                           plat::MessageBoxButtons::kYesNo),
+            plat::kMessageBoxAnswerNo);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tintora: Delete it? [No]\n");
+}
+
 TEST_F(HelperProgramsTest, FolderDialogsOfBothTools) {
   InstallFake("zenity");
   InstallFake("kdialog");
