@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/events.h"
+
 namespace plat {
 namespace {
 
@@ -15,7 +17,11 @@ std::map<std::pair<int32_t, int32_t>, uint32_t>& ScreenColours() {
 
 }  // namespace
 
-bool IsAsyncKeyDown(uint32_t virtual_key) { return virtual_key < 256 && g_keys[virtual_key]; }
+// Headless, the keyboard is what tests press plus what the queue's key
+// messages left down.
+bool IsAsyncKeyDown(uint32_t virtual_key) {
+  return virtual_key < 256 && (g_keys[virtual_key] || GetKeyState(virtual_key) < 0);
+}
 bool AreMouseButtonsSwapped() { return g_swapped; }
 uint32_t ScreenColourAt(int32_t x, int32_t y) {
   const auto found = ScreenColours().find({x, y});

@@ -79,12 +79,12 @@ class CAppWin : public CAppBase {
   // ---- input state ----
   // 1 while the virtual key or mouse button is down, now.
   virtual int32_t IsKeyDown(uint32_t virtual_key);
-  virtual int32_t IsShiftDown();
-  virtual int32_t IsControlDown();
+  int32_t IsShiftDown() override;
+  int32_t IsControlDown() override;
   virtual int32_t IsAltDown();
   virtual int32_t IsMenuKeyDown();
   // Primary and secondary follow the user's choice of swapped buttons.
-  virtual int32_t IsPrimaryButtonDown();
+  int32_t IsPrimaryButtonDown() override;
   virtual int32_t IsSecondaryButtonDown();
   virtual int32_t IsMiddleButtonDown();
   // A press or release is waiting for the main window (any window without one).
@@ -96,7 +96,7 @@ class CAppWin : public CAppBase {
   virtual int32_t IsAnyButtonDown();
   virtual int32_t IsAnyButtonHeld();
   // Screen pixels.
-  virtual Point GetCursorPosition();
+  Point GetCursorPosition() override;
   virtual ResultCode SetCursorPosition(int32_t x, int32_t y);
   // 0xFF000000 | red << 16 | green << 8 | blue.
   virtual uint32_t GetScreenColour(int32_t x, int32_t y);

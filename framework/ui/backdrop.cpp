@@ -346,6 +346,10 @@ void CBackdrop::ForgetWidget(CWidget* widget) {
   if (hover_widget_ != nullptr && (hover_widget_ == widget || hover_widget_->IsDescendantOf(widget))) {
     hover_widget_ = nullptr;
   }
+  if (foreign_hover_widget_ != nullptr &&
+      (foreign_hover_widget_ == widget || foreign_hover_widget_->IsDescendantOf(widget))) {
+    foreign_hover_widget_ = nullptr;
+  }
 }
 
 void CBackdrop::PushModal(CWidget* widget) {

@@ -189,9 +189,6 @@ class CBackdrop : public CWidget, public CBackdropDescriptionTarget {
   CImage* GetWindowImage() const { return window_image_; }
   const CRegion& GetDirtyRegion() const { return dirty_region_; }
   CWidget* GetFocusWidget() const { return focus_widget_; }
-  // The deepest widget under the cursor, as the window's hover tracking last
-  // found it; null until the window layer tracks the hover.
-  CWidget* GetHoverWidget() const { return hover_widget_; }
   const vCArray<ScrollEntry>& GetScrollList() const { return scroll_list_; }
 
  protected:
@@ -209,7 +206,6 @@ class CBackdrop : public CWidget, public CBackdropDescriptionTarget {
   CImage* window_image_ = nullptr;
   CRegion dirty_region_;
   CWidget* focus_widget_ = nullptr;
-  CWidget* hover_widget_ = nullptr;
   int32_t ready_ = 0;
   int32_t hold_count_ = 0;
   int32_t suppress_count_ = 0;
