@@ -295,11 +295,6 @@ ResultCode ParseCoWidgetChunk(CCoWidget& widget, uint32_t tag, vCStream& block, 
   return kResultSuccess;
 }
 
-CWidgetEffectBase* ParseWidgetEffect(uint32_t, CWidget*, vCStream*) {
-  ReportError(kResultCreateFailed, vCString(u"Unrecognised type in widget constructor."));
-  return nullptr;
-}
-
 ResultCode BuildChildren(CWidget& widget, CWidgetDataHolder& holder, vCStream* stream) {
   for (int32_t i = 0; i < holder.GetChildCount(); ++i) {
     if (CreateWidgetByType(holder.GetChildName(i), holder.GetChildType(i), &widget, stream) == nullptr) {

@@ -40,10 +40,10 @@ ResultCode ParseCoWidgetChunk(CCoWidget& widget, uint32_t tag, vCStream& block, 
 // child that cannot be made is reported (24, its name) and answers 23.
 ResultCode BuildChildren(CWidget& widget, CWidgetDataHolder& holder, vCStream* stream);
 
-// Reads an effect description ('shad', 'glow', 'ctot', 'grdf', 'brde') and
-// attaches the effect to the owner; null when it cannot. The effects of the
-// widget classes come with their own code; until then every description
-// fails, reported as an unknown type.
+// Reads an effect description ('shad', 'glow', 'ctot', 'grdf', 'brde'; 'txtr'
+// has no fields) and attaches the effect to the owner; without an owner the
+// effect is handed back unattached. Null, reported, when it cannot
+// (effect_descriptions.cpp).
 CWidgetEffectBase* ParseWidgetEffect(uint32_t tag, CWidget* owner, vCStream* stream);
 
 // The factory: a widget of the class of the type tag, created from its entry

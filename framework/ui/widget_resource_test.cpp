@@ -129,8 +129,7 @@ TEST_F(WidgetResourceTest, FailuresTravelUpAndAreReported) {
        Chunks().Children({{"imwg", u"Good"}}),
        {u"Widget Constructor imwidget create failed.", u"Good", u"Error constructing widget hierarchy."}},
       {"effect description", Chunks().Raw(Chunks::TagBytes("shad") + test_resources::U32(0)),
-       {u"Unrecognised type in widget constructor.", u"Widget shadow effect failed.",
-        u"Error parsing widget data chunk type."}},
+       {u"Shadow colour.", u"Widget shadow effect failed.", u"Error parsing widget data chunk type."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
