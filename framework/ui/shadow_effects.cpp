@@ -494,11 +494,10 @@ ResultCode CWidgetEffectCutout::Rebuild() {
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t s = source_->ReadPixel();
       const int32_t bx = x - offset_x_ + m;
-      if (bx < 0 || by < 0 || bx >= nav.GetWidth() || by >= nav.GetHeight()) {
-        row[x] = 255;
-        continue;
-      }
-      const uint32_t covered = nav.GetRow(by)[bx] & 0xFFFF;
+      // Where the move uncovers the shape nothing lights it: fully shaded,
+      // but only as far as the shape itself reaches.
+      const int32_t inside = bx >= 0 && by >= 0 && bx < nav.GetWidth() && by < nav.GetHeight();
+      const uint32_t covered = inside ? nav.GetRow(by)[bx] & 0xFFFF : 0;
       row[x] = static_cast<uint8_t>(((65535 - covered) * (s + 1)) >> 16);
     }
   }
