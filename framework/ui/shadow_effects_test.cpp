@@ -244,4 +244,29 @@ TEST(ShadowEffect, EffectsWithoutAWidgetOrWithAnEmptyOneKeepTheirBounds) {
   EXPECT_EQ(shadow->GetRect(), before);
 }
 
+TEST(ShadowEffect, DrawnBehindTheWidgetByItsEffectPass) {
+  CCoWidget panel;
+  panel.SetColour(0xFFFF0000, 0);
+  Place(&panel, {3, 3, 5, 5});
+  auto* shadow = new CWidgetEffectShadow;
+  shadow->SetRadius(0.0f, 0);
+  shadow->SetOffset(1, 1, 0);
+  shadow->SetOpacity(255, 0);
+  ASSERT_EQ(panel.SetEffect0(shadow, 0, 0), kResultSuccess);
+  EXPECT_EQ(panel.GetExtent(), (Rect{3, 3, 6, 6}));
+  CImage image(8, 8);
+  FillImage(&image, kWhite);
+  ASSERT_EQ(panel.Render({0, 0, 8, 8}, &image, 255), kResultSuccess);
+  const std::vector<CPixel> pixels = tintora_test::PixelsOf(&image);
+  std::string rows;
+  for (int32_t y = 2; y < 7; ++y) {
+    for (int32_t x = 2; x < 7; ++x) {
+      const CPixel p = pixels[static_cast<size_t>(y * 8 + x)];
+      rows += p == kBlack ? '#' : (p == kWhite ? '.' : (p == 0xFFFF0000 ? 'r' : '?'));
+    }
+    rows += '|';
+  }
+  EXPECT_EQ(rows, ".....|.rr..|.rr#.|..##.|.....|");
+}
+
 }  // namespace
