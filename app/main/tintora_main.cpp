@@ -1,24 +1,27 @@
-// The program's start: the real backend, the application object, then the
-// framework's entry routine, whose result is the exit code.
+// The program's start: the real backend, the application object with its link
+// to the UI manager, then the framework's entry routine, whose result is the
+// exit code.
 #include <cstdio>
 
-#include "framework/ui/app_win.h"
+#include "app/core/kdw_app.h"
+#include "app/main/ui_manager_bridge.h"
 #include "framework/ui/entry_routine.h"
 #include "platform/backend.h"
 #include "platform/command_line.h"
 
 namespace {
 
-// The application object of this program. The painting screen comes with the
-// application core; until then the start-up has no main window to open, says
-// so and quits, and the run ends normally.
-class CTintoraApp : public CApp {
+// The windows of this system are still records in memory that the desktop
+// does not show: a program left running could never be closed. Until the
+// desktop shows them, the program starts up whole, says so and ends.
+class CTintoraApp : public CKDWApp {
  public:
-  ResultCode StartUp(vCString) override {
-    std::fputs(
-        "Tintora started, but it has no main window to show yet: the painting screen comes with the "
-        "application core.\n",
-        stdout);
+  ResultCode StartUp(vCString command_line) override {
+    const ResultCode r = CKDWApp::StartUp(command_line);
+    if (r != kResultSuccess) return r;
+    std::fputs("Tintora started: resources, language, UI manager and main window are ready, but the desktop "
+               "cannot show windows yet, so it ends here.\n",
+               stdout);
     std::fflush(stdout);
     Quit();
     return kResultSuccess;
@@ -32,7 +35,9 @@ int main(int argc, char** argv) {
   (void)plat::StartRealBackend();
   int32_t result = 0;
   {
+    CTintoraUIManagerBridge bridge;
     CTintoraApp app;
+    app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);
   }
   plat::StopRealBackend();

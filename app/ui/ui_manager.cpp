@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "app/core/kdw_app.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
@@ -52,8 +53,8 @@ void DeleteMember(T*& member) {
 }  // namespace
 
 ResultCode GetLanguageFolder(vCFolderRef* folder) {
-  (void)folder;
-  return kResultBadParameter;
+  const CKDWApp* app = GetKDWApp();
+  return app != nullptr ? app->GetLanguageFolder(folder) : kResultBadParameter;
 }
 
 CTN3UIManager::CTN3UIManager() {}

@@ -39,9 +39,8 @@ inline constexpr uint32_t kLayoutTray = 0x74726179u;  // 'tray'
 // 1010000 + code for the framework's codes 1 to 31, else the result itself.
 uint32_t CommandResultStringId(ResultCode result);
 
-// The folder of the chosen language. The language is chosen by the
-// application's resource loading; until that exists there is none, and the
-// answer is 6.
+// The folder of the chosen language, which the application's resource loading
+// chose; 6 without an application object.
 ResultCode GetLanguageFolder(vCFolderRef* folder);
 
 class CTN3UIManager : public vCCmdTarget {

@@ -1,0 +1,30 @@
+#pragma once
+// CKDWBackbone: the application's hub for documents, tools and the
+// application-wide managers. This is its least form, enough for the program
+// to start: it answers no message (0), initialises and ticks without work.
+// Documents, tools and their messages fill it in later.
+#include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
+
+class CKDWBackbone : public vCCmdTarget {
+ public:
+  CKDWBackbone() = default;
+  ~CKDWBackbone() override = default;
+
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                           int32_t set) override;
+  virtual ResultCode Initialise();
+  // The per-tick work once start-up has finished.
+  virtual ResultCode Tick();
+  // The airbrush wheel value of the pen, applied to the current tool.
+  virtual void SetAirbrushWheel(float value);
+  // Applies the stored wheel value again (after mouse messages were dropped).
+  virtual void ReapplyAirbrushWheel();
+  // The pen with this key became the current stylus.
+  virtual void SelectStylus(int32_t key_a, int32_t key_b);
+
+  float GetAirbrushWheel() const { return airbrush_wheel_; }
+
+ private:
+  float airbrush_wheel_ = 0.0f;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The application object's road to the UI manager. The UI manager lives in a
+// library above this one, so the application reaches it only through this
+// interface, which the program fills in with the real UI manager before it
+// runs. Without a link the UI manager cannot be made and start-up stops there.
+#include <cstdint>
+
+#include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class CKDWUIManagerLink {
+ public:
+  virtual ~CKDWUIManagerLink() = default;
+
+  // A new UI manager, already published as the program-wide one; null when it
+  // cannot be made.
+  virtual vCCmdTarget* CreateUIManager() = 0;
+  // Deletes it; the program-wide pointer no longer names it afterwards.
+  virtual void DestroyUIManager(vCCmdTarget* ui) = 0;
+  virtual void SetDelegate(vCCmdTarget* ui, vCCmdTarget* backdrop) = 0;
+  virtual ResultCode Initialise(vCCmdTarget* ui) = 0;
+  virtual ResultCode CreateStartupPanes(vCCmdTarget* ui) = 0;
+  virtual ResultCode Shutdown(vCCmdTarget* ui) = 0;
+
+  // A persisted record copied into destination (size bytes): 0, or non-zero
+  // with the destination unchanged when the record is absent or there is no
+  // persistency manager.
+  virtual ResultCode ReadRecord(vCCmdTarget* ui, uint32_t record_id, void* destination, int32_t size) = 0;
+  // Gets the settings path and writes the settings file; the first failure.
+  virtual ResultCode WriteSettings(vCCmdTarget* ui, int32_t user_flag) = 0;
+  // Opens the save prompt through the command's own handler, so that a prompt
+  // that cannot open is reported as the failure it is.
+  virtual ResultCode ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) = 0;
+  // Runs a command through the command dispatch.
+  virtual ResultCode RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param, vCCmdTarget* sender) = 0;
+  // Opens the files as files dropped on the main window.
+  virtual ResultCode HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) = 0;
+  // Hands a WM_MENUCOMMAND-like message to the menu manager.
+  virtual void HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) = 0;
+  // Sets the system cursor for the current cursor kind.
+  virtual void ApplyCursor(vCCmdTarget* ui) = 0;
+
+  // The automatic update check's last time (seconds, 0 for never).
+  virtual uint32_t GetLastUpdateCheck(vCCmdTarget* ui) = 0;
+  virtual void SetLastUpdateCheck(vCCmdTarget* ui, uint32_t seconds) = 0;
+  virtual void SetRestoreSize(vCCmdTarget* ui, int32_t width, int32_t height) = 0;
+  virtual uint32_t GetLayoutMode(vCCmdTarget* ui) = 0;
+  virtual uint32_t GetCurrentToolId(vCCmdTarget* ui) = 0;
+  // The number of docked panels on the left (side 1) and on the right.
+  virtual void CountDockedPanels(vCCmdTarget* ui, int32_t* left, int32_t* right) = 0;
+};

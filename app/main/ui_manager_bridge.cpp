@@ -1,0 +1,98 @@
+#include "app/main/ui_manager_bridge.h"
+
+#include "app/ui/ui_base_object.h"
+#include "app/ui/ui_manager.h"
+
+namespace {
+
+CTN3UIManager* AsUIManager(vCCmdTarget* ui) { return dynamic_cast<CTN3UIManager*>(ui); }
+
+}  // namespace
+
+vCCmdTarget* CTintoraUIManagerBridge::CreateUIManager() {
+  auto* manager = new CTN3UIManager();
+  if (manager == nullptr) return nullptr;
+  SetAppUIManager(manager);
+  return manager;
+}
+
+void CTintoraUIManagerBridge::DestroyUIManager(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr) return;
+  if (GetAppUIManager() == manager) SetAppUIManager(nullptr);
+  manager->destroy(1);
+}
+
+void CTintoraUIManagerBridge::SetDelegate(vCCmdTarget* ui, vCCmdTarget* backdrop) {
+  if (CTN3UIManager* manager = AsUIManager(ui)) manager->SetDelegate(backdrop);
+}
+
+ResultCode CTintoraUIManagerBridge::Initialise(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->Initialise() : kResultBadParameter;
+}
+
+ResultCode CTintoraUIManagerBridge::CreateStartupPanes(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->CreateStartupPanes() : kResultBadParameter;
+}
+
+ResultCode CTintoraUIManagerBridge::Shutdown(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->Shutdown() : kResultSuccess;
+}
+
+ResultCode CTintoraUIManagerBridge::ReadRecord(vCCmdTarget* ui, uint32_t record_id, void* destination, int32_t size) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr || manager->GetPersistencyManager() == nullptr) return kResultBadParameter;
+  return manager->GetPersistencyManager()->ReadRecord(record_id, destination, size);
+}
+
+// The settings writer comes with the settings file; nothing is written yet.
+ResultCode CTintoraUIManagerBridge::WriteSettings(vCCmdTarget*, int32_t) { return kResultSuccess; }
+
+ResultCode CTintoraUIManagerBridge::ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->RunMainCommand(0xB2DFA1C5u, sender) : kResultBadParameter;
+}
+
+ResultCode CTintoraUIManagerBridge::RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param,
+                                               vCCmdTarget* sender) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr) return kResultBadParameter;
+  return manager->ExecuteCommand(command_id, ParamLow(param), ParamHigh(param), sender, 0);
+}
+
+// The drop manager opens no documents yet.
+ResultCode CTintoraUIManagerBridge::HandleDroppedFiles(vCCmdTarget*, vCArray<vCString>&, int32_t) {
+  return kResultSuccess;
+}
+
+void CTintoraUIManagerBridge::HandleMenuCommand(vCCmdTarget*, int64_t, int64_t) {}
+
+void CTintoraUIManagerBridge::ApplyCursor(vCCmdTarget*) {}
+
+uint32_t CTintoraUIManagerBridge::GetLastUpdateCheck(vCCmdTarget*) { return last_update_check_; }
+
+void CTintoraUIManagerBridge::SetLastUpdateCheck(vCCmdTarget*, uint32_t seconds) { last_update_check_ = seconds; }
+
+void CTintoraUIManagerBridge::SetRestoreSize(vCCmdTarget*, int32_t width, int32_t height) {
+  restore_width_ = width;
+  restore_height_ = height;
+}
+
+uint32_t CTintoraUIManagerBridge::GetLayoutMode(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->GetLayoutMode() : 0;
+}
+
+uint32_t CTintoraUIManagerBridge::GetCurrentToolId(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->GetCurrentToolId() : 0;
+}
+
+// No panel is docked while the panes do not exist.
+void CTintoraUIManagerBridge::CountDockedPanels(vCCmdTarget*, int32_t* left, int32_t* right) {
+  if (left != nullptr) *left = 0;
+  if (right != nullptr) *right = 0;
+}
