@@ -97,7 +97,7 @@ class CoreFolderTest : public tintora_test::TempFolderTest {
     Make("program/Resources/images_x1.vimf", "");
     for (const std::string& code : codes) {
       MakeStrings("Languages/" + code + "/system.vsf",
-                  {{1010024, "Caption24", u"Creation failed"}, {0xB2D0FF00, "TN3_StringFileLanguage",
+                  {{1010024, "Caption24", u"Creation failed"}, {1010006, "Caption6", u"Missing"}, {0xB2D0FF00, "TN3_StringFileLanguage",
                                                                  std::u16string(code.begin(), code.end())}});
     }
   }
@@ -112,6 +112,11 @@ class CoreFolderTest : public tintora_test::TempFolderTest {
 class TestApp : public CKDWApp {
  public:
   int32_t GetLanguageIndex() override { return language_index; }
+  // Takes a UI manager from the link as start-up would.
+  void UseLink(CKDWUIManagerLink& link) {
+    SetUIManagerLink(&link);
+    ui_manager_ = link.CreateUIManager();
+  }
   int32_t language_index = -1;
 };
 

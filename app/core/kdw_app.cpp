@@ -5,6 +5,7 @@
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
 #include "app/core/user_folders.h"
+#include "app/document/project_info.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
 #include "framework/core/job_group.h"
@@ -24,15 +25,6 @@ CKDWApp* g_kdw_app = nullptr;
 constexpr int32_t kStoppedTimerCount = 32;
 const char16_t* const kRestartFileName = u"TNRestart.ptg";
 const char16_t* const kTempAlphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-
-// The project description the save and new-painting messages carry, in the
-// part this start-up fills: its file, its name and its painting size.
-struct StartupProjectInfo {
-  vCFRef file;
-  vCString name;
-  int32_t width = 0;
-  int32_t height = 0;
-};
 
 }  // namespace
 
@@ -338,7 +330,7 @@ ResultCode CKDWApp::WriteRestartState(int32_t flag) {
   if ((static_cast<uint32_t>(flag) & kdw::kEndSessionCloseApp) != 0) unsaved = 1;
   vCFolderRef user;
   if (unsaved != 0 && GetUserDataFolder(&user) == kResultSuccess) {
-    StartupProjectInfo info;
+    CProjectInfo info;
     info.file.SetPath(user.GetPath() + vCString(kRestartFileName));
     info.name = info.file.ExtractName();
     const int64_t info_param = ParamFromPointer(&info);

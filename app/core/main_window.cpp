@@ -6,6 +6,7 @@
 
 #include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
+#include "app/document/project_info.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/relative_path.h"
 #include "framework/ui/widget_resource.h"
@@ -40,13 +41,6 @@ Point CentreOf(const Rect& rect) {
   return Point{static_cast<int32_t>(std::floor((static_cast<int64_t>(rect.left) + rect.right) / 2.0)),
                static_cast<int32_t>(std::floor((static_cast<int64_t>(rect.top) + rect.bottom) / 2.0))};
 }
-
-// The project description of the first painting, in the part start-up fills.
-struct FirstPaintingInfo {
-  vCString name;
-  int32_t width = 0;
-  int32_t height = 0;
-};
 
 }  // namespace
 
@@ -214,7 +208,7 @@ ResultCode CKDWApp::CreateMainWindow(CKDWBackdrop* backdrop) {
   }
 
   const Rect& rect = placement_.rect;
-  FirstPaintingInfo first;
+  CProjectInfo first;
   if (placement_.maximised == 0) {
     first.width = std::max(rect.right - rect.left, 100);
     first.height = std::max(rect.bottom - rect.top, 100) - 30;

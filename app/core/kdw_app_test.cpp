@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/core/app_core_test_support.h"
+#include "app/core/backbone.h"
+#include "app/core/main_backdrop.h"
+#include "app/document/project_info.h"
+#include "framework/ui/window_base.h"
+#include "platform/clock.h"
+
+namespace {
+
+using core_test::Answer32;
+using core_test::CoreFolderTest;
+using core_test::FakeLink;
+using core_test::RecordingBackbone;
+using core_test::TestApp;
+
+std::vector<std::u16string> Split(const char16_t* line) {
+  vCArray<vCString> parts;
+  SplitCommandLine(CleanCommandLine(vCString(line)), parts);
+  std::vector<std::u16string> out;
+  for (int32_t i = 0; i < parts.count; ++i) out.emplace_back(parts.data[i].c_str());
+  return out;
+}
+
+TEST(CommandLine, QuotesAndBlanksAreStrippedAndPathsSplit) {
+  EXPECT_TRUE(CleanCommandLine(vCString(u" \"-rm\"\r\n")) == u"-rm");
+  EXPECT_TRUE(CleanCommandLine(vCString(u"\"-RM\"")) == u"-RM");  // handed on as a path
+  EXPECT_EQ(Split(u"\"/a b/one.ptg\" \"/two.ptg\" \"/three.psd\""),
+            (std::vector<std::u16string>{u"/a b/one.ptg", u"/two.ptg", u"/three.psd"}));
+  EXPECT_EQ(Split(u"\"/one.ptg\" \"   \" \"/two.ptg\""), (std::vector<std::u16string>{u"/one.ptg", u"/two.ptg"}));
+  EXPECT_EQ(Split(u"/plain path.ptg"), (std::vector<std::u16string>{u"/plain path.ptg"}));
+  EXPECT_TRUE(Split(u"  ").empty());
+}
+
+TEST(UpdateCheck, DaysRoundToNearestWithTiesToEven) {
+  constexpr uint32_t kDay = 86400;
+  constexpr uint32_t kHour = 3600;
+  EXPECT_EQ(RoundedDaysBetween(1000, 1000 + 6 * kDay + 11 * kHour), 6);
+  EXPECT_EQ(RoundedDaysBetween(1000, 1000 + 6 * kDay + 12 * kHour), 6);
+  EXPECT_EQ(RoundedDaysBetween(1000, 1000 + 6 * kDay + 12 * kHour + 1), 7);
+  EXPECT_EQ(RoundedDaysBetween(1000, 1000 + 7 * kDay + 12 * kHour), 8);
+}
+
+class AppTest : public CoreFolderTest {
+ protected:
+  void SetUp() override {
+    CoreFolderTest::SetUp();
+    MakeLanguages({"EN"});
+  }
+};
+
+TEST_F(AppTest, TheUpdatePromptWaitsAWeekAndARestartPaintingComesFirst) {
+  const uint32_t now = static_cast<uint32_t>(plat::CalendarSeconds());
+  struct Case {
+    int32_t restart;
+    uint32_t last_check;
+    bool prompted;
+  };
+  const Case cases[] = {
+      {0, 0, true},                               // never checked
+      {0, now - (6 * 86400 + 12 * 3600), false},  // 6.5 days round to 6
+      {0, now - (6 * 86400 + 13 * 3600), true},   // 6.54 days round to 7
+      {0, now + 100, true},                       // a last check in the future
+      {1, 0, false},                              // the restart painting is offered instead
+  };
+  for (const Case& c : cases) {
+    RecordingBackbone backbone;
+    backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+      if (message == kdw::kRestartPaintingExists) Answer32(param, c.restart);
+      if (message == kdw::kAutoUpdateCheckOn) Answer32(param, 1);
+      return kResultSuccess;
+    };
+    FakeLink link;
+    link.last_check = c.last_check;
+    link.SetRecord(kdw::kRecordAdvancedPreference, 0.5f);
+    TestApp app;
+    app.UseLink(link);
+    EXPECT_EQ(app.ApplyStartupSettings(), kResultSuccess);
+    const bool prompted = std::count(link.commands.begin(), link.commands.end(), kdw::kCommandPromptForAutoUpdate) == 1;
+    EXPECT_EQ(prompted, c.prompted) << c.last_check;
+    if (prompted) {
+      EXPECT_EQ(link.last_check, now);
+    }
+    EXPECT_EQ(std::count(link.commands.begin(), link.commands.end(), kdw::kCommandShowYesNoDialog), c.restart);
+    EXPECT_EQ(app.GetAdvancedPreference(), 0.5f);
+  }
+}
+
+TEST_F(AppTest, ASessionEndWritesTheRestartPaintingWhenAskedOrUnsaved) {
+  struct Case {
+    int32_t flag;
+    int32_t unsaved;
+    int32_t written;
+  };
+  const Case cases[] = {{1, 0, 1}, {0, 0, 0}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    RecordingBackbone backbone;
+    std::u16string saved_path;
+    backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+      if (message == kdw::kHasUnsavedChanges) Answer32(param, c.unsaved);
+      if (message == kdw::kSavePainting) {
+        const auto* info = reinterpret_cast<const CProjectInfo*>(static_cast<intptr_t>(param));
+        saved_path = info->file.GetPath().c_str();
+        EXPECT_TRUE(info->name == u"TNRestart");
+      }
+      return kResultSuccess;
+    };
+    TestApp app;
+    ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
+    EXPECT_EQ(app.WriteRestartState(c.flag), kResultSuccess);
+    EXPECT_EQ(backbone.Count(kdw::kSavePainting), c.written);
+    if (c.written != 0) {
+      EXPECT_EQ(saved_path, Path("data/Vantrel Design/TintoraTest/TNRestart.ptg"));
+    }
+    EXPECT_NE(app.IsQuitting(), 0);
+  }
+}
+
+TEST_F(AppTest, TheErrorDisplayNeedsItsCaptionAndLeavesTheTimersStopped) {
+  TestApp app;
+  ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
+  auto* window = new CAppWindow();
+  ASSERT_EQ(window->Create(10, 10, vCString(u"main"), 0), 1);
+  SetMainWindow(window);
+  for (uint32_t id = 0; id < 34; ++id) plat::SetTimer(window->GetWindowHandle(), id, 100);
+  app.SetTicksOn();
+  int32_t ticks_during_box = -1;
+  plat::HeadlessDialogs::SetMessageBoxOpenCallback(
+      [&](const plat::MessageBoxRecord&) { ticks_during_box = app.AreTicksOn(); });
+
+  EXPECT_EQ(app.ShowErrorMessage(7, vCString(u"no caption for this")), kResultSuccess);
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  EXPECT_EQ(plat::ActiveTimers(window->GetWindowHandle()).size(), 34u);
+
+  EXPECT_EQ(app.ShowErrorMessage(24, vCString(u"the detail")), kResultSuccess);
+  const auto boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"the detail");
+  EXPECT_EQ(boxes[0].caption, u"Creation failed");
+  EXPECT_EQ(boxes[0].owner, window->GetWindowHandle());
+  EXPECT_EQ(ticks_during_box, 0);
+  EXPECT_EQ(app.AreTicksOn(), 1);
+  EXPECT_EQ(plat::ActiveTimers(window->GetWindowHandle()), (std::vector<uint32_t>{32, 33}));
+  plat::HeadlessDialogs::SetMessageBoxOpenCallback(nullptr);
+  window->Destroy();
+}
+
+TEST_F(AppTest, ClosingWithUnsavedWorkAsksAndAFailedPromptStillCloses) {
+  struct Case {
+    int32_t unsaved;
+    ResultCode prompt;
+    ResultCode answer;
+    bool shut_down;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {0, kResultSuccess, kResultHandled, true, 0},
+      {1, kResultSuccess, kResultSuccess, false, 0},
+      {1, kResultCreateFailed, kResultHandled, true, 1},
+  };
+  for (const Case& c : cases) {
+    plat::HeadlessDialogs::Reset();
+    RecordingBackbone backbone;
+    backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+      if (message == kdw::kAnyUnsavedChanges) Answer32(param, c.unsaved);
+      return kResultSuccess;
+    };
+    FakeLink link;
+    link.save_prompt_result = c.prompt;
+    TestApp app;
+    ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
+    app.UseLink(link);
+    EXPECT_EQ(app.OnCloseRequest(), c.answer);
+    EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "shutdown"), c.shut_down ? 1 : 0);
+    EXPECT_EQ(link.calls.front(), "create");
+    EXPECT_EQ(link.calls[1], "settings");
+    EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), c.boxes);
+  }
+}
+
+TEST_F(AppTest, TemporaryNamesAreNewFilesInTheTemporaryFolder) {
+  std::filesystem::create_directories(root_ / "tmp");
+  const char* old = getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TMPDIR", (root_ / "tmp").string().c_str(), 1);
+  TestApp app;
+  vCFRef first;
+  ASSERT_EQ(app.MakeTempFileName(&first, vCString(u"TNTx")), kResultSuccess);
+  const std::u16string text = first.GetPath().c_str();
+  const std::u16string folder = Path("tmp/");
+  ASSERT_EQ(text.compare(0, folder.size(), folder), 0);
+  const std::string name(text.begin() + static_cast<std::ptrdiff_t>(folder.size()), text.end());
+  EXPECT_TRUE(std::regex_match(name, std::regex("TNTx_[A-HJ-NP-Z2-9]{6}\\.tmp"))) << name;
+  EXPECT_FALSE(first.Exists());
+  Make("tmp/" + name, "taken");
+  vCFRef second;
+  ASSERT_EQ(app.MakeTempFileName(&second, vCString(u"TNTx")), kResultSuccess);
+  EXPECT_FALSE(second.GetPath() == first.GetPath());
+  EXPECT_FALSE(second.Exists());
+  if (old != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+// ---- the whole start-up over the build's own resources ----
+
+class StartUpTest : public CoreFolderTest {
+ protected:
+  void SetUp() override {
+    CoreFolderTest::SetUp();
+    plat::SetProgramFolderForTesting(tintora_test::ProgramPath(std::string(TINTORA_PROGRAM_DIR) + "/").c_str());
+  }
+};
+
+// The main window goes before the application, which it needs to be found.
+void DestroyMainWindow() {
+  if (CWindowBase* window = GetMainWindow()) window->Destroy();
+}
+
+TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
+  FakeLink link;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  EXPECT_TRUE(app.GetLanguageName() == u"EN");
+  ASSERT_EQ(app.StartUp(vCString(u"")), kResultSuccess);
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"create", "delegate", "initialise", "panes"}));
+  CWindowBase* window = GetMainWindow();
+  ASSERT_NE(window, nullptr);
+  auto* backdrop = dynamic_cast<CKDWBackdrop*>(window->GetBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_TRUE(backdrop->GetTitle() == u"Tintora");
+  EXPECT_EQ(app.GetBackdrop(), nullptr);  // the window owns it
+  EXPECT_EQ(GetGlobalBackbone(), static_cast<vCCmdTarget*>(app.GetBackbone()));
+  EXPECT_EQ(GetGlobalUIManager(), app.GetUIManager());
+  EXPECT_EQ(app.GetSplashWindow(), nullptr);
+  EXPECT_NE(app.AreTicksOn(), 0);
+  const MainWindowPlacement& placement = app.GetMainWindowPlacement();
+  EXPECT_EQ(placement.rect.right - placement.rect.left, 1280);
+  EXPECT_EQ(placement.rect.bottom - placement.rect.top, 1024);
+  EXPECT_EQ(placement.option_word, 0x26u);
+  EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  DestroyMainWindow();
+}
+
+TEST_F(StartUpTest, CommandLineDocumentsGoToTheDropManagerAndRestartNamesTheUserFile) {
+  FakeLink link;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  ASSERT_EQ(app.StartUp(vCString(u"\"-rm\"")), kResultSuccess);
+  ASSERT_EQ(link.dropped.size(), 1u);
+  EXPECT_EQ(link.dropped[0], Path("data/Vantrel Design/Tintora/TNRestart.ptg"));
+  EXPECT_EQ(link.dropped_at_startup, 1);
+  DestroyMainWindow();
+}
+
+TEST_F(StartUpTest, AFailedMainWindowDeletesTheUIManagerOnce) {
+  FakeLink link;
+  {
+    TestApp app;
+    app.SetUIManagerLink(&link);
+    ASSERT_EQ(app.Initialise(), kResultSuccess);
+    plat::SetWindowCreationFailsForTesting(true);
+    EXPECT_EQ(app.StartUp(vCString(u"")), kResultGenericFailure);
+    EXPECT_EQ(app.GetUIManager(), nullptr);
+    EXPECT_EQ(GetGlobalUIManager(), nullptr);
+    EXPECT_EQ(link.destroyed, 1);
+    const auto boxes = plat::HeadlessDialogs::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Error creating a new Tintora window.");
+  }
+  EXPECT_EQ(link.destroyed, 1);
+}
+
+TEST_F(StartUpTest, WithoutAUIManagerStartUpStops) {
+  FakeLink link;
+  link.fail_create = true;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  EXPECT_EQ(app.StartUp(vCString(u"")), kResultCreateFailed);
+  EXPECT_EQ(app.OnRunEnd(), kResultCreateFailed);
+  EXPECT_EQ(GetMainWindow(), nullptr);
+}
+
+}  // namespace
