@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "app/core/app_core_test_support.h"
+#include "app/core/main_backdrop.h"
+#include "framework/ui/window_base.h"
+#include "app/document/project_info.h"
+
+namespace {
+
+// Monitors given as work areas; a point on none gives the empty area.
+struct Monitors : MonitorLayout {
+  std::vector<Rect> areas;
+  Rect WorkAreaAt(Point point) const override {
+    for (const Rect& area : areas) {
+      if (point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom) return area;
+    }
+    return Rect{};
+  }
+  Rect PrimaryWorkArea() const override { return areas.front(); }
+  int32_t CaptionButtonHeight() const override { return 18; }
+};
+
+TEST(MainWindowFit, SavedGeometryIsCheckedAndFittedToItsMonitor) {
+  struct Case {
+    const char* what;
+    Rect area;
+    int32_t width, height, left, top, read, maximised;
+    Rect expected;
+    uint32_t option;
+  };
+  const Case cases[] = {
+      {"first start, large work area", {0, 0, 1600, 1200}, -1, -1, -1, -1, 0, 0, {0, 18, 1280, 1042}, 0x26},
+      {"first start, small work area", {0, 0, 1280, 1024}, -1, -1, -1, -1, 0, 0, {0, 18, 1152, 940}, 0x26},
+      {"a saved size too narrow", {0, 0, 1600, 1200}, 50, 2000, 10, 10, 1, 0, {10, 10, 1290, 1034}, 0x20},
+      {"a saved size too large", {0, 0, 1600, 1200}, 20000, 200, -4200, 0, 1, 0, {0, 0, 1600, 300}, 0x20},
+      {"a monitor no longer there", {0, 0, 1600, 1200}, 800, 600, 5000, 5000, 1, 0, {0, 0, 1024, 768}, 0x26},
+      {"above the work area", {0, 40, 1600, 1200}, 800, 600, 100, 0, 1, 0, {100, 58, 900, 658}, 0x20},
+      {"maximised", {0, 0, 1600, 1200}, 800, 600, 100, 100, 1, 1, {100, 100, 900, 700}, 0x21},
+  };
+  for (const Case& c : cases) {
+    Monitors monitors;
+    monitors.areas = {c.area};
+    const MainWindowPlacement p =
+        ComputeMainWindowPlacement(monitors, c.width, c.height, c.left, c.top, c.read, c.maximised);
+    EXPECT_EQ(p.rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(p.rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(p.rect.right, c.expected.right) << c.what;
+    EXPECT_EQ(p.rect.bottom, c.expected.bottom) << c.what;
+    EXPECT_EQ(p.option_word, c.option) << c.what;
+  }
+}
+
+class FirstPaintingTest : public core_test::CoreFolderTest {
+ protected:
+  void SetUp() override {
+    CoreFolderTest::SetUp();
+    plat::SetProgramFolderForTesting(tintora_test::ProgramPath(std::string(TINTORA_PROGRAM_DIR) + "/").c_str());
+  }
+};
+
+TEST_F(FirstPaintingTest, ThePaintingTakesTheWindowLessTheDockedTrays) {
+  Monitors monitors;
+  monitors.areas = {{0, 0, 1600, 1200}};
+  core_test::RecordingBackbone backbone;
+  int32_t width = 0;
+  int32_t height = 0;
+  backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+    if (message == kdw::kCreateFirstDocument) {
+      const auto* info = reinterpret_cast<const CProjectInfo*>(static_cast<intptr_t>(param));
+      width = info->width;
+      height = info->height;
+    }
+    return kResultSuccess;
+  };
+  core_test::FakeLink link;
+  link.layout_mode = 0x74726179u;  // 'tray'
+  link.docked_left = 1;
+  link.docked_right = 2;
+  core_test::TestApp app;
+  app.SetMonitorLayout(&monitors);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  app.UseLink(link);
+  auto* backdrop = new CKDWBackdrop();
+  ASSERT_EQ(app.CreateMainWindow(backdrop), kResultSuccess);
+  EXPECT_EQ(width, 810);
+  EXPECT_EQ(height, 994);
+  EXPECT_EQ(link.restore_width, 1280);
+  EXPECT_EQ(link.restore_height, 1024);
+  if (CWindowBase* window = GetMainWindow()) window->Destroy();
+}
+
+}  // namespace
