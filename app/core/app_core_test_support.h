@@ -181,6 +181,12 @@ class FakeLink : public CKDWUIManagerLink {
     return kResultSuccess;
   }
   void HandleMenuCommand(vCCmdTarget*, int64_t, int64_t) override { calls.push_back("menu"); }
+  vCString LoadUIString(vCCmdTarget*, uint32_t id) override {
+    for (const auto& [key, text] : ui_strings) {
+      if (key == id) return vCString(text.c_str());
+    }
+    return vCString(u"%%String Table Error");
+  }
   void ApplyCursor(vCCmdTarget*) override {}
   uint32_t GetLastUpdateCheck(vCCmdTarget*) override { return last_check; }
   void SetLastUpdateCheck(vCCmdTarget*, uint32_t seconds) override { last_check = seconds; }
@@ -219,6 +225,7 @@ class FakeLink : public CKDWUIManagerLink {
   int32_t docked_left = 0;
   int32_t docked_right = 0;
   std::vector<std::pair<uint32_t, std::string>> records;
+  std::vector<std::pair<uint32_t, std::u16string>> ui_strings;
 };
 
 struct Sent {

@@ -99,13 +99,15 @@ TEST_F(LanguageChoiceTest, SwitchingStoresTheChoiceAndShowsTheNotice) {
 
 TEST_F(LanguageChoiceTest, TheMenuListsNamedLanguagesAfterTheAutomaticEntry) {
   MakeLanguages({"EN", "FR"});
-  MakeStrings("Languages/EN/system.vsf", {{kdw::kCommandAutoDetectLanguage, "Auto", u"Automatic"},
-                                          {kdw::kCommandMenuSeparator, "Sep", u"-"},
-                                          {0xB2D0FF00, "TN3_StringFileLanguage", u"English"}});
   MakeStrings("Languages/ZZ/system.vsf", {{7, "Other", u"x"}});  // names no language
+  core_test::FakeLink link;  // outlives the application
   TestApp app;
   ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
   CTextList list;
+  ASSERT_EQ(app.BuildLanguageMenu(&list), kResultSuccess);  // no UI manager: no automatic entry
+  EXPECT_EQ(list.GetCount(), 2);
+  link.ui_strings = {{kdw::kCommandAutoDetectLanguage, u"Automatic"}, {kdw::kCommandMenuSeparator, u"-"}};
+  app.UseLink(link);
   ASSERT_EQ(app.BuildLanguageMenu(&list), kResultSuccess);
   ASSERT_EQ(list.GetCount(), 4);
   std::vector<int32_t> values;

@@ -203,10 +203,12 @@ ResultCode CKDWApp::OpenCommandLineDocuments(const vCString& command_line) {
   CKDWBackdrop* held = nullptr;
   if (CWindowBase* window = GetMainWindow()) held = dynamic_cast<CKDWBackdrop*>(window->GetBackdrop());
   if (held != nullptr) held->Hold();
-  // The front document's identifier, which the start-up painting carries.
-  uint64_t front = 0;
-  const int64_t front_param = ParamFromPointer(&front);
+  // The front document is the start-up painting; its serial names it below.
+  // Documents carry no serial yet, so it stays 0 until they do.
+  void* front_document = nullptr;
+  const int64_t front_param = ParamFromPointer(&front_document);
   SendToBackbone(kdw::kFrontDocument, this, ParamLow(front_param), ParamHigh(front_param));
+  const uint64_t front = 0;
 
   if (ui_link_ != nullptr && ui_manager_ != nullptr) {
     (void)ui_link_->HandleDroppedFiles(ui_manager_, command_line_documents_, 1);
@@ -393,8 +395,12 @@ void CKDWApp::OnPenIdentityChanged(int32_t id_a, int32_t id_b) {
   if (backbone_ != nullptr) backbone_->SelectStylus(id_a, id_b);
 }
 
-void CKDWApp::UpdateCursor() {
-  CApp::UpdateCursor();
+void CKDWApp::OnPenWheelChanged(int32_t value) {
+  if (backbone_ != nullptr) backbone_->SetAirbrushWheel(static_cast<float>(value));
+}
+
+void CKDWApp::ApplyCursor() {
+  if (ui_link_ != nullptr && ui_manager_ != nullptr) ui_link_->ApplyCursor(ui_manager_);
 }
 
 // ---- settings snapshot ----

@@ -176,8 +176,8 @@ class CKDWApp : public CApp {
   ResultCode OnRunEnd() override;
   void OnMenuClosed() override;
   void DiscardMouseMessages() override;
-  void OnPenIdentityChanged(int32_t id_a, int32_t id_b) override;
-  void UpdateCursor() override;
+  void OnPenIdentityChanged(int32_t id_a, int32_t id_b) override;  // SelectStylus
+  void OnPenWheelChanged(int32_t value) override;                    // SetAirbrushWheel
 
   // ---- core resources and languages ----
   ResultCode LoadCoreResources();
@@ -208,6 +208,9 @@ class CKDWApp : public CApp {
   ResultCode SaveSettingsAndQuit();
 
   // ---- other services ----
+  // Has the cursor manager set the system cursor for the current cursor kind
+  // (the window asks when the pointer needs one).
+  void ApplyCursor();
   ResultCode SaveSettingsSnapshot();
   ResultCode RestoreSettingsSnapshot();
   // A temporary file name of which no file exists: prefix, '_', six letters,

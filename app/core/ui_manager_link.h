@@ -39,6 +39,9 @@ class CKDWUIManagerLink {
   virtual ResultCode HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) = 0;
   // Hands a WM_MENUCOMMAND-like message to the menu manager.
   virtual void HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) = 0;
+  // The text of an id in the UI manager's own string table; the missing-entry
+  // text when it has none.
+  virtual vCString LoadUIString(vCCmdTarget* ui, uint32_t id) = 0;
   // Sets the system cursor for the current cursor kind.
   virtual void ApplyCursor(vCCmdTarget* ui) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
+#include "framework/core/string_table.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ ResultCode CTintoraUIManagerBridge::HandleDroppedFiles(vCCmdTarget*, vCArray<vCS
 }
 
 void CTintoraUIManagerBridge::HandleMenuCommand(vCCmdTarget*, int64_t, int64_t) {}
+
+vCString CTintoraUIManagerBridge::LoadUIString(vCCmdTarget* ui, uint32_t id) {
+  vCString text(u"%%String Table Error");
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager != nullptr && manager->GetStringTable() != nullptr) manager->GetStringTable()->GetString(text, id, 0);
+  return text;
+}
 
 void CTintoraUIManagerBridge::ApplyCursor(vCCmdTarget*) {}
 

@@ -16,6 +16,7 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   ResultCode RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param, vCCmdTarget* sender) override;
   ResultCode HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) override;
   void HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) override;
+  vCString LoadUIString(vCCmdTarget* ui, uint32_t id) override;
   void ApplyCursor(vCCmdTarget* ui) override;
   uint32_t GetLastUpdateCheck(vCCmdTarget* ui) override;
   void SetLastUpdateCheck(vCCmdTarget* ui, uint32_t seconds) override;
