@@ -5,7 +5,11 @@
 
 #include "app/core/kdw_app.h"
 #include "app/main/ui_manager_bridge.h"
+#include "framework/text_widgets/font_resource.h"
+#include "framework/text_widgets/text_renderer.h"
+#include "framework/text_widgets/text_widget_classes.h"
 #include "framework/ui/entry_routine.h"
+#include "framework/ui/panel_widget_classes.h"
 #include "platform/backend.h"
 #include "platform/command_line.h"
 
@@ -33,6 +37,13 @@ class CTintoraApp : public CKDWApp {
 int main(int argc, char** argv) {
   plat::SetCommandLineArguments(argc, argv);
   (void)plat::StartRealBackend();
+  // The libraries above the framework's factory and fonts join them before
+  // anything is built from the resource files.
+  if (RegisterTextWidgetClasses() != kResultSuccess || RegisterPanelWidgetClasses() != kResultSuccess) {
+    std::fputs("Tintora could not start: out of memory.\n", stderr);
+    return 5;
+  }
+  if (StartFreeType() == kResultSuccess) BuildCoverageTables(1.0f);
   int32_t result = 0;
   {
     CTintoraUIManagerBridge bridge;
@@ -40,6 +51,7 @@ int main(int argc, char** argv) {
     app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);
   }
+  StopFreeType();
   plat::StopRealBackend();
   return result;
 }
