@@ -14,6 +14,7 @@
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/run_length.h"
+#include "framework/ui/picture_data_block.h"
 #include "framework/ui/widget_effect.h"
 #include "framework/ui/widget_resource.h"
 
@@ -362,52 +363,6 @@ ResultCode CMaskWidget::LoadMaskDataBlock(vCStream& stream) {
 }
 
 ResultCode CMaskWidget::ApplyDataBlock(CMaskWidgetDataHolder& holder, vCStream& stream) {
-  if (!holder.image_name.IsEmpty()) {
-    CImage8* mask = nullptr;
-    if (holder.pooled != 0) {
-      mask = FindPooledByName<CImage8>(kResourcePoolImages, holder.image_name);
-      if (mask == nullptr) {
-        mask = NewImage8FromResourceName(holder.image_name, &stream, nullptr);
-        if (mask != nullptr && AddToResourcePool(kResourcePoolImages, mask) != kResultSuccess) {
-          mask->destroy(1);
-          mask = nullptr;
-        }
-        if (mask == nullptr) {
-          ReportError(kResultResourceNotFound, vCString(u"MaskWidget image load."));
-          return kResultResourceReadError;
-        }
-      }
-    } else if ((mask = NewImage8FromResourceName(holder.image_name, &stream, nullptr)) == nullptr) {
-      ReportError(kResultCreateFailed, vCString(u"MaskWidget image load failed!"));
-      return kResultResourceReadError;
-    }
-    ResultCode code = SetImage(mask, 0, 0);
-    if (code != kResultSuccess) {
-      ReportError(kResultCreateFailed, vCString(u"MaskWidget assign image failed."));
-      if (mask != mask_) Release(mask);
-      return code;
-    }
-    if (holder.compress != 0 && (code = CompressImage()) != kResultSuccess) return code;
-    if (holder.size_to_image != 0) return SizeToImage(0);
-    return kResultSuccess;
-  }
-  if (!holder.image_list_name.IsEmpty()) {
-    vCImageList8* list = vCImageList8::NewByName(holder.image_list_name, &stream, nullptr);
-    if (list == nullptr) {
-      ReportError(kResultCreateFailed, vCString(u"MaskWidget image list load failed!"));
-      return kResultResourceReadError;
-    }
-    ResultCode code = SetImageList(list);
-    if (code != kResultSuccess) {
-      ReportError(kResultCreateFailed, vCString(u"MaskWidget assign image list failed."));
-      list->destroy(1);
-      return code;
-    }
-    if ((code = SetImageIndex(static_cast<int32_t>(holder.image_list_index), 0, 0)) != kResultSuccess) {
-      ReportError(kResultCreateFailed, vCString(u"MaskWidget change image idx failed."));
-      return code;
-    }
-    if (holder.size_to_image != 0) return SizeToImage(0);
-  }
-  return kResultSuccess;
+  return ApplyPictureDataBlock<CMaskWidget, CImage8, vCImageList8>(*this, holder, stream, u"MaskWidget",
+                                                                   &NewImage8FromResourceName);
 }

@@ -13,6 +13,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/run_length.h"
 #include "framework/ui/cross_fade_pixel.h"
+#include "framework/ui/picture_data_block.h"
 #include "framework/ui/widget_effect.h"
 #include "framework/ui/widget_resource.h"
 
@@ -375,52 +376,6 @@ ResultCode CImWidget::ParseChunk(uint32_t tag, vCStream& block, CImWidgetDataHol
 }
 
 ResultCode CImWidget::ApplyDataBlock(CImWidgetDataHolder& holder, vCStream& stream) {
-  if (!holder.image_name.IsEmpty()) {
-    CImage* image = nullptr;
-    if (holder.pooled != 0) {
-      image = FindPooledByName<CImage>(kResourcePoolImages, holder.image_name);
-      if (image == nullptr) {
-        image = NewImageFromResourceName(holder.image_name, &stream, nullptr);
-        if (image != nullptr && AddToResourcePool(kResourcePoolImages, image) != kResultSuccess) {
-          image->destroy(1);
-          image = nullptr;
-        }
-        if (image == nullptr) {
-          ReportError(kResultResourceNotFound, vCString(u"ImWidget image load."));
-          return kResultResourceReadError;
-        }
-      }
-    } else if ((image = NewImageFromResourceName(holder.image_name, &stream, nullptr)) == nullptr) {
-      ReportError(kResultCreateFailed, vCString(u"ImWidget image load failed!"));
-      return kResultResourceReadError;
-    }
-    ResultCode code = SetImage(image, 0, 0);
-    if (code != kResultSuccess) {
-      ReportError(kResultCreateFailed, vCString(u"ImWidget assign image failed."));
-      if (image != image_) Release(image);
-      return code;
-    }
-    if (holder.compress != 0 && (code = CompressImage()) != kResultSuccess) return code;
-    if (holder.size_to_image != 0) return SizeToImage(0);
-    return kResultSuccess;
-  }
-  if (!holder.image_list_name.IsEmpty()) {
-    vCImageList* list = vCImageList::NewByName(holder.image_list_name, &stream, nullptr);
-    if (list == nullptr) {
-      ReportError(kResultCreateFailed, vCString(u"ImWidget image list load failed!"));
-      return kResultResourceReadError;
-    }
-    ResultCode code = SetImageList(list);
-    if (code != kResultSuccess) {
-      ReportError(kResultCreateFailed, vCString(u"ImWidget assign image list failed."));
-      list->destroy(1);
-      return code;
-    }
-    if ((code = SetImageIndex(static_cast<int32_t>(holder.image_list_index), 0, 0)) != kResultSuccess) {
-      ReportError(kResultCreateFailed, vCString(u"ImWidget change image idx failed."));
-      return code;
-    }
-    if (holder.size_to_image != 0) return SizeToImage(0);
-  }
-  return kResultSuccess;
+  return ApplyPictureDataBlock<CImWidget, CImage, vCImageList>(*this, holder, stream, u"ImWidget",
+                                                               &NewImageFromResourceName);
 }
