@@ -10,14 +10,10 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
+#include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
 namespace {
-
-constexpr uint32_t Tag(const char (&letters)[5]) {
-  return (static_cast<uint32_t>(letters[0]) << 24) | (static_cast<uint32_t>(letters[1]) << 16) |
-         (static_cast<uint32_t>(letters[2]) << 8) | static_cast<uint32_t>(letters[3]);
-}
 
 class TxImChunks : public CDataBlockChunkParser {
  public:
@@ -141,16 +137,16 @@ ResultCode CTxImWidget::ParseChunk(uint32_t tag, vCStream& block, CTxImWidgetDat
   float number = 0.0f;
   ResultCode code = kResultSuccess;
   switch (tag) {
-    case Tag("font"):
+    case MakeTypeTag("font"):
       if ((code = ReadChunkName(block, text, u"TxWidget font.")) != kResultSuccess) return code;
       return ChunkSetter(SetFontName(text, 0, 0), u"TxWidget font.");
-    case Tag("fsiz"):
+    case MakeTypeTag("fsiz"):
       if ((code = block.ReadFloat(number)) != kResultSuccess) return code;
       return ChunkSetter(SetPixelSize(static_cast<int32_t>(std::nearbyint(number)), 0, 0), u"TxWidget fsiz.");
-    case Tag("fpsz"):
+    case MakeTypeTag("fpsz"):
       if ((code = block.ReadFloat(number)) != kResultSuccess) return code;
       return ChunkSetter(SetPointSize(number, 0, 0), u"TxWidget fpsz.");
-    case Tag("fjst"): {
+    case MakeTypeTag("fjst"): {
       if ((code = ReadChunkName(block, text, u"TxWidget fjst.")) != kResultSuccess) return code;
       WidgetLayoutSpec& layout = caption_.GetLayoutSpec();
       if (text == u"centre") {
@@ -161,32 +157,32 @@ ResultCode CTxImWidget::ParseChunk(uint32_t tag, vCStream& block, CTxImWidgetDat
       }
       return kResultSuccess;
     }
-    case Tag("fbld"):
+    case MakeTypeTag("fbld"):
       if ((code = ReadChunkFlag(block, on, u"TxWidget fbld.")) != kResultSuccess) return code;
       return ChunkSetter(SetBold(on, 0, 0), u"TxWidget fbld.");
-    case Tag("fita"):
+    case MakeTypeTag("fita"):
       if ((code = ReadChunkFlag(block, on, u"TxWidget fita.")) != kResultSuccess) return code;
       return ChunkSetter(SetItalic(on, 0, 0), u"TxWidget fita.");
-    case Tag("fudl"):
+    case MakeTypeTag("fudl"):
       if ((code = ReadChunkFlag(block, on, u"TxWidget fudl.")) != kResultSuccess) return code;
       return ChunkSetter(SetUnderline(on, 0, 0), u"TxWidget fudl.");
-    case Tag("txsz"):
+    case MakeTypeTag("txsz"):
       if ((code = ReadChunkFlag(block, on, u"TxWidget txsz.")) != kResultSuccess) return code;
       SetSizeToText(on);
       return kResultSuccess;
-    case Tag("text"):
+    case MakeTypeTag("text"):
       if ((code = ReadChunkName(block, text, u"TxWidget text.")) != kResultSuccess) return code;
       return ChunkSetter(SetText(text, 0, 0), u"TxWidget text.");
-    case Tag("tex+"): {
+    case MakeTypeTag("tex+"): {
       uint32_t id = 0, part = 0;
       if ((code = ReadChunkU32(block, id, u"TxWidget tex+ - ID.")) != kResultSuccess) return code;
       if ((code = ReadChunkU32(block, part, u"TxWidget tex+ - Entry.")) != kResultSuccess) return code;
       GetResourceString(text, id, static_cast<int32_t>(part));
       return ChunkSetter(SetText(text, 0, 0), u"TxWidget tex+ - Failed to set text.");
     }
-    case Tag("txls"):
+    case MakeTypeTag("txls"):
       return ReadChunkName(block, holder.text_list_name, u"TxWidget txls.");
-    case Tag("txlx"):
+    case MakeTypeTag("txlx"):
       return ReadChunkU32(block, holder.text_list_index, u"TxWidget txlx.");
     default:
       return CImWidget::ParseChunk(tag, block, holder);

@@ -16,14 +16,10 @@
 #include "framework/imaging/run_length.h"
 #include "framework/ui/picture_data_block.h"
 #include "framework/ui/widget_effect.h"
+#include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
 namespace {
-
-constexpr uint32_t Tag(const char (&letters)[5]) {
-  return (static_cast<uint32_t>(letters[0]) << 24) | (static_cast<uint32_t>(letters[1]) << 16) |
-         (static_cast<uint32_t>(letters[2]) << 8) | static_cast<uint32_t>(letters[3]);
-}
 
 void Release(CImage8* mask) {
   if (mask != nullptr && mask->IsPooled() == 0) mask->destroy(1);
@@ -333,17 +329,17 @@ ResultCode CMaskWidget::UpdateAndInvalidate(int32_t refresh) {
 
 ResultCode CMaskWidget::ParseChunk(uint32_t tag, vCStream& block, CMaskWidgetDataHolder& holder) {
   switch (tag) {
-    case Tag("imag"):
+    case MakeTypeTag("imag"):
       return ReadChunkName(block, holder.image_name, u"MaskWidget imag.");
-    case Tag("imls"):
+    case MakeTypeTag("imls"):
       return ReadChunkName(block, holder.image_list_name, u"MaskWidget imls.");
-    case Tag("imlx"):
+    case MakeTypeTag("imlx"):
       return ReadChunkU32(block, holder.image_list_index, u"MaskWidget imlx.");
-    case Tag("imsh"):
+    case MakeTypeTag("imsh"):
       return ReadChunkFlag(block, holder.pooled, u"MaskWidget imsh.");
-    case Tag("stim"):
+    case MakeTypeTag("stim"):
       return ReadChunkFlag(block, holder.size_to_image, u"MaskWidget stim.");
-    case Tag("imcm"):
+    case MakeTypeTag("imcm"):
       return ReadChunkFlag(block, holder.compress, u"ImWidget imcm.");
     default:
       return ParseCoWidgetChunk(*this, tag, block, holder);

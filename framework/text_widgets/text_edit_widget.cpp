@@ -11,17 +11,13 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/time_track.h"
+#include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 #include "platform/c_locale.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 
 namespace {
-
-constexpr uint32_t Tag(const char (&letters)[5]) {
-  return (static_cast<uint32_t>(letters[0]) << 24) | (static_cast<uint32_t>(letters[1]) << 16) |
-         (static_cast<uint32_t>(letters[2]) << 8) | static_cast<uint32_t>(letters[3]);
-}
 
 constexpr int32_t kKeyLeft = -256, kKeyRight = -255, kKeyUp = -254, kKeyDown = -253;
 constexpr int32_t kKeyHome = -252, kKeyEnd = -251, kKeyPageUp = -250, kKeyPageDown = -249;
@@ -611,7 +607,7 @@ int32_t CTxEdWidget::OnKeyDown(CWidget** out, int32_t key) {
 // ---- the data block ----
 
 ResultCode CTxEdWidget::ParseChunk(uint32_t tag, vCStream& block, CTxEdWidgetDataHolder& holder) {
-  if (tag == Tag("txcl")) return ReadChunkU32(block, holder.text_colour, u"TxEdWidget txcl.");
+  if (tag == MakeTypeTag("txcl")) return ReadChunkU32(block, holder.text_colour, u"TxEdWidget txcl.");
   return CTxImWidget::ParseChunk(tag, block, holder);
 }
 

@@ -15,14 +15,10 @@
 #include "framework/ui/cross_fade_pixel.h"
 #include "framework/ui/picture_data_block.h"
 #include "framework/ui/widget_effect.h"
+#include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
 namespace {
-
-constexpr uint32_t Tag(const char (&letters)[5]) {
-  return (static_cast<uint32_t>(letters[0]) << 24) | (static_cast<uint32_t>(letters[1]) << 16) |
-         (static_cast<uint32_t>(letters[2]) << 8) | static_cast<uint32_t>(letters[3]);
-}
 
 bool HasUsablePixels(const CImage* image) { return image != nullptr && image->HasPixels() != 0; }
 
@@ -358,17 +354,17 @@ ResultCode CImWidget::UpdateAndInvalidate(int32_t refresh) {
 
 ResultCode CImWidget::ParseChunk(uint32_t tag, vCStream& block, CImWidgetDataHolder& holder) {
   switch (tag) {
-    case Tag("imag"):
+    case MakeTypeTag("imag"):
       return ReadChunkName(block, holder.image_name, u"ImWidget imag.");
-    case Tag("imls"):
+    case MakeTypeTag("imls"):
       return ReadChunkName(block, holder.image_list_name, u"ImWidget imls.");
-    case Tag("imlx"):
+    case MakeTypeTag("imlx"):
       return ReadChunkU32(block, holder.image_list_index, u"ImWidget imlx.");
-    case Tag("imsh"):
+    case MakeTypeTag("imsh"):
       return ReadChunkFlag(block, holder.pooled, u"ImWidget imsh.");
-    case Tag("stim"):
+    case MakeTypeTag("stim"):
       return ReadChunkFlag(block, holder.size_to_image, u"ImWidget stim.");
-    case Tag("imcm"):
+    case MakeTypeTag("imcm"):
       return ReadChunkFlag(block, holder.compress, u"ImWidget imcm.");
     default:
       return ParseCoWidgetChunk(*this, tag, block, holder);

@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint32_t Tag(const char (&letters)[5]) {
-  return (static_cast<uint32_t>(letters[0]) << 24) | (static_cast<uint32_t>(letters[1]) << 16) |
-         (static_cast<uint32_t>(letters[2]) << 8) | static_cast<uint32_t>(letters[3]);
-}
-
 // The chunk parser of a load, by the widget's class.
 class WidgetChunks : public CDataBlockChunkParser {
  public:
@@ -65,25 +60,25 @@ ResultCode ReadBlockAndChildren(CWidget& widget, vCStream& stream, CDataBlockChu
 // The mask bit of a handler chunk, or 0.
 uint32_t MaskBitOf(uint32_t tag) {
   switch (tag) {
-    case Tag("kydn"):
-    case Tag("kyup"):
+    case MakeTypeTag("kydn"):
+    case MakeTypeTag("kyup"):
       return kMaskKeys;
-    case Tag("timr"):
+    case MakeTypeTag("timr"):
       return kMaskTimer;
-    case Tag("hrtb"):
+    case MakeTypeTag("hrtb"):
       return kMaskHeartbeat;
-    case Tag("msmv"):
+    case MakeTypeTag("msmv"):
       return kMaskMouseMove;
-    case Tag("lbdn"):
-    case Tag("lbup"):
+    case MakeTypeTag("lbdn"):
+    case MakeTypeTag("lbup"):
       return kMaskLeft;
-    case Tag("mbdn"):
-    case Tag("mbup"):
+    case MakeTypeTag("mbdn"):
+    case MakeTypeTag("mbup"):
       return kMaskMiddle;
-    case Tag("rbdn"):
-    case Tag("rbup"):
+    case MakeTypeTag("rbdn"):
+    case MakeTypeTag("rbup"):
       return kMaskRight;
-    case Tag("mswh"):
+    case MakeTypeTag("mswh"):
       return kMaskWheel;
     default:
       return 0;
@@ -180,67 +175,67 @@ ResultCode ParseWidgetChunk(CWidget& widget, uint32_t tag, vCStream& block, CWid
   ResultCode code = kResultSuccess;
   const vCString message = TagMessage(tag);
   switch (tag) {
-    case Tag("xpos"):
+    case MakeTypeTag("xpos"):
       return ReadFloat(block, layout.x_value, u"Widget xpsp.");
-    case Tag("ypos"):
+    case MakeTypeTag("ypos"):
       return ReadFloat(block, layout.y_value, u"Widget ypsp.");
-    case Tag("xsiz"):
+    case MakeTypeTag("xsiz"):
       return ReadFloat(block, layout.width_value, u"Widget xszp.");
-    case Tag("ysiz"):
+    case MakeTypeTag("ysiz"):
       return ReadFloat(block, layout.height_value, u"Widget yszp.");
-    case Tag("xpsr"):
+    case MakeTypeTag("xpsr"):
       return ReadChunkFlag(block, layout.x_relative, message.c_str());
-    case Tag("ypsr"):
+    case MakeTypeTag("ypsr"):
       return ReadChunkFlag(block, layout.y_relative, message.c_str());
-    case Tag("xpsd"):
+    case MakeTypeTag("xpsd"):
       return ReadChunkFlag(block, layout.x_from_right, message.c_str());
-    case Tag("ypsd"):
+    case MakeTypeTag("ypsd"):
       return ReadChunkFlag(block, layout.y_from_bottom, message.c_str());
-    case Tag("xszr"):
+    case MakeTypeTag("xszr"):
       if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) {
         ApplySizeRule(value, layout.width_relative, layout.width_inset);
       }
       return code;
-    case Tag("yszr"):
+    case MakeTypeTag("yszr"):
       if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) {
         ApplySizeRule(value, layout.height_relative, layout.height_inset);
       }
       return code;
-    case Tag("xgrd"):
+    case MakeTypeTag("xgrd"):
       return ReadChunkFlag(block, layout.x_anchors_right, message.c_str());
-    case Tag("ygrd"):
+    case MakeTypeTag("ygrd"):
       return ReadChunkFlag(block, layout.y_anchors_bottom, message.c_str());
-    case Tag("xcnt"):
+    case MakeTypeTag("xcnt"):
       return ReadChunkFlag(block, layout.x_centred, message.c_str());
-    case Tag("ycnt"):
+    case MakeTypeTag("ycnt"):
       return ReadChunkFlag(block, layout.y_centred, message.c_str());
-    case Tag("vsbl"):
+    case MakeTypeTag("vsbl"):
       if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetVisible(flag, 0);
       return code;
-    case Tag("actv"):
+    case MakeTypeTag("actv"):
       if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetActive(flag);
       return code;
-    case Tag("focs"):
+    case MakeTypeTag("focs"):
       if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetFocusOnClick(flag);
       return code;
-    case Tag("sipr"):
+    case MakeTypeTag("sipr"):
       if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetStayInParent(flag);
       return code;
-    case Tag("oblt"):
+    case MakeTypeTag("oblt"):
       if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetOpaque(flag);
       return code;
-    case Tag("prop"):
+    case MakeTypeTag("prop"):
       if ((code = ReadChunkFlag(block, flag, message.c_str())) == kResultSuccess) widget.SetPropagateOpacity(flag, 0);
       return code;
-    case Tag("opac"):
+    case MakeTypeTag("opac"):
       if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) widget.SetOpacity(value, 0);
       return code;
-    case Tag("opct"):
+    case MakeTypeTag("opct"):
       if ((code = ReadChunkU32(block, value, message.c_str())) == kResultSuccess) widget.SetHitOpacity(value);
       return code;
-    case Tag("hier"):
+    case MakeTypeTag("hier"):
       return ReadHierarchyChunk(block, holder);
-    case Tag("usrd"): {
+    case MakeTypeTag("usrd"): {
       vCString text;
       if ((code = ReadChunkName(block, text, u"Widget usrd.")) != kResultSuccess) return code;
       int32_t index = 0;
@@ -249,10 +244,10 @@ ResultCode ParseWidgetChunk(CWidget& widget, uint32_t tag, vCStream& block, CWid
       widget.SetUserData(index, static_cast<int32_t>(data), 0);
       return kResultSuccess;
     }
-    case Tag("tpft"):
-    case Tag("autt"):
-    case Tag("ttrt"):
-    case Tag("ttrg"):
+    case MakeTypeTag("tpft"):
+    case MakeTypeTag("autt"):
+    case MakeTypeTag("ttrt"):
+    case MakeTypeTag("ttrg"):
       // Kept by files for tools of their own; nothing here reads them.
       block.ReadUInt32(value);
       return kResultSuccess;
@@ -264,25 +259,25 @@ ResultCode ParseWidgetChunk(CWidget& widget, uint32_t tag, vCStream& block, CWid
 ResultCode ParseCoWidgetChunk(CCoWidget& widget, uint32_t tag, vCStream& block, CWidgetDataHolder& holder) {
   const char16_t* failure = nullptr;
   switch (tag) {
-    case Tag("colr"): {
+    case MakeTypeTag("colr"): {
       uint32_t colour = 0;
       const ResultCode code = ReadChunkU32(block, colour, u"CoWidget colr.");
       if (code == kResultSuccess) widget.SetColour(colour, 0);
       return code;
     }
-    case Tag("shad"):
+    case MakeTypeTag("shad"):
       failure = u"Widget shadow effect failed.";
       break;
-    case Tag("glow"):
+    case MakeTypeTag("glow"):
       failure = u"Widget glow effect failed.";
       break;
-    case Tag("ctot"):
+    case MakeTypeTag("ctot"):
       failure = u"Widget cutout effect failed.";
       break;
-    case Tag("grdf"):
+    case MakeTypeTag("grdf"):
       failure = u"Widget gradient effect failed.";
       break;
-    case Tag("brde"):
+    case MakeTypeTag("brde"):
       failure = u"Widget border effect failed.";
       break;
     default:
