@@ -53,16 +53,7 @@ ResultCode PaintRegion(const CRegion& region, const Rect& rect, CImage* image, C
 CFrameWidget::~CFrameWidget() = default;
 
 CFrameWidget* CFrameWidget::NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index) {
-  CFrameWidget* widget = new CFrameWidget;
-  if (widget == nullptr) return nullptr;
-  const ResourceSource source = ChooseResourceSource(stream, index);
-  ResultCode code = LocateResourceByName(*widget, widget->GetTypeTag(), name, source);
-  if (code == kResultSuccess) code = widget->LoadDataBlock(*source.stream);
-  if (code != kResultSuccess) {
-    delete widget;
-    return nullptr;
-  }
-  return widget;
+  return NewWidgetFromEntryByName<CFrameWidget>(name, stream, index);
 }
 
 uint32_t CFrameWidget::GetTypeTag() const { return WidgetTypeTag::kFrameWidget; }

@@ -67,16 +67,7 @@ CRoRectWidget* CRoRectWidget::New(int32_t id, vCStream* stream, ResourceFileInde
 }
 
 CRoRectWidget* CRoRectWidget::NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index) {
-  CRoRectWidget* widget = new CRoRectWidget;
-  if (widget == nullptr) return nullptr;
-  const ResourceSource source = ChooseResourceSource(stream, index);
-  ResultCode code = LocateResourceByName(*widget, widget->GetTypeTag(), name, source);
-  if (code == kResultSuccess) code = widget->LoadDataBlock(*source.stream);
-  if (code != kResultSuccess) {
-    delete widget;
-    return nullptr;
-  }
-  return widget;
+  return NewWidgetFromEntryByName<CRoRectWidget>(name, stream, index);
 }
 
 uint32_t CRoRectWidget::GetTypeTag() const { return WidgetTypeTag::kRoRectWidget; }

@@ -74,16 +74,7 @@ CShadWidget::CShadWidget() { colour_ = 0xFF000000; }
 CShadWidget::~CShadWidget() = default;
 
 CShadWidget* CShadWidget::NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index) {
-  CShadWidget* widget = new CShadWidget;
-  if (widget == nullptr) return nullptr;
-  const ResourceSource source = ChooseResourceSource(stream, index);
-  ResultCode code = LocateResourceByName(*widget, widget->GetTypeTag(), name, source);
-  if (code == kResultSuccess) code = widget->LoadDataBlock(*source.stream);
-  if (code != kResultSuccess) {
-    delete widget;
-    return nullptr;
-  }
-  return widget;
+  return NewWidgetFromEntryByName<CShadWidget>(name, stream, index);
 }
 
 uint32_t CShadWidget::GetTypeTag() const { return WidgetTypeTag::kShadWidget; }

@@ -6,6 +6,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "framework/core/resource_file.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 #include "framework/ui/widget_data_block.h"
@@ -62,6 +63,22 @@ CWidget* CreateWidgetByName(const vCString& name, vCStream* stream);
 // takes the new constructor; 5 when the table cannot grow.
 using WidgetClassConstructor = CWidget* (*)(const vCString& name, vCStream* stream);
 ResultCode RegisterWidgetClass(uint32_t type_tag, WidgetClassConstructor constructor, const char16_t* failure);
+
+// A new widget of class W made from its entry of that name (the class's own
+// type, W's LoadDataBlock); null, the half-made widget deleted, on failure.
+template <typename W>
+W* NewWidgetFromEntryByName(const vCString& name, vCStream* stream, ResourceFileIndex* index) {
+  W* widget = new W;
+  if (widget == nullptr) return nullptr;
+  const ResourceSource source = ChooseResourceSource(stream, index);
+  ResultCode code = LocateResourceByName(*widget, widget->GetTypeTag(), name, source);
+  if (code == kResultSuccess) code = widget->LoadDataBlock(*source.stream);
+  if (code != kResultSuccess) {
+    delete widget;
+    return nullptr;
+  }
+  return widget;
+}
 
 // Creation helpers of the plain and the composite widget: a new widget made
 // from its entry, or null (the half-made widget deleted).
