@@ -255,16 +255,7 @@ ResultCode CMaskWidget::SetImage(CImage8* mask, int32_t size_to_image, int32_t r
       Release(mask);
       return kResultOutOfMemory;
     }
-    ResultCode code = kResultSuccess;
-    {
-      CImNav8 target(mask_);
-      if (mask->IsCompressed() != 0) {
-        code = ScaledCopyFromCompressed(&target, mask, 0);
-      } else {
-        CImNav8 source(mask);
-        code = ScaledCopy(&target, &source, 0);
-      }
-    }
+    const ResultCode code = CopyPictureScaled<CImNav8>(mask_, mask);
     Release(mask);
     if (code != kResultSuccess) return code;
   }

@@ -251,16 +251,7 @@ ResultCode CImWidget::SetImage(CImage* image, int32_t size_to_image, int32_t ref
       Release(image);
       return kResultOutOfMemory;
     }
-    ResultCode code = kResultSuccess;
-    {
-      CImNav target(image_);
-      if (image->IsCompressed() != 0) {
-        code = ScaledCopyFromCompressed(&target, image, 0);
-      } else {
-        CImNav source(image);
-        code = ScaledCopy(&target, &source, 0);
-      }
-    }
+    const ResultCode code = CopyPictureScaled<CImNav>(image_, image);
     Release(image);
     if (code != kResultSuccess) return code;
   }

@@ -12,6 +12,18 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/stream.h"
 #include "framework/core/wide_string.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/imaging/pixel_navigator.h"
+
+// The picture scaled onto the whole of the target, from its run-length form
+// when it is compressed; Nav is the navigator of the picture's depth.
+template <typename Nav, typename Picture>
+ResultCode CopyPictureScaled(Picture* target, Picture* source) {
+  Nav to(target);
+  if (source->IsCompressed() != 0) return ScaledCopyFromCompressed(&to, source, 0);
+  Nav from(source);
+  return ScaledCopy(&to, &from, 0);
+}
 
 template <typename Widget, typename Picture, typename List, typename Holder>
 ResultCode ApplyPictureDataBlock(Widget& widget, Holder& holder, vCStream& stream, const char16_t* class_word,
