@@ -1,0 +1,165 @@
+#include "framework/ui/shiny_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+CImage* SolidImage(int32_t w, int32_t h, CPixel colour) {
+  auto* image = new CImage(w, h);
+  CImNav nav(image);
+  nav.Fill(colour);
+  return image;
+}
+
+CPixel PixelAt(CImage* image, int32_t x, int32_t y) {
+  CImNav nav(image);
+  return nav.GetRow(y)[x];
+}
+
+// Counts height-map builds to show the map is made only when the source changes.
+class CountingShinyWidget : public CShinyWidget {
+ public:
+  ResultCode BuildHeightMap() override {
+    ++builds;
+    return CShinyWidget::BuildHeightMap();
+  }
+  int32_t builds = 0;
+};
+
+TEST(ShinyWidget, UnturnedFaceLandsPixelForPixelWithItsLastColumnClear) {
+  CShinyWidget widget;
+  ASSERT_EQ(widget.SetSize(6, 5, 0), kResultSuccess);
+  CImage* source = SolidImage(6, 5, 0xFF808080u);
+  {
+    CImNav nav(source);
+    nav.GetRow(2)[2] = 0x00808080u;  // a hole in the shape
+  }
+  ASSERT_EQ(widget.SetSourceImage(source, 0), kResultSuccess);
+  ASSERT_EQ(widget.PaintImage(), kResultSuccess);
+  CImage* image = widget.GetImage();
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 6; ++x) {
+      const uint32_t expected = (x == 5 || (x == 2 && y == 2)) ? 0u : 255u;
+      EXPECT_EQ(PixelAlpha(PixelAt(image, x, y)), expected) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(widget.height_dirty, 0);
+  EXPECT_EQ(widget.shine_dirty, 0);
+}
+
+TEST(ShinyWidget, FlatAreaShadesEveryPixelAlike) {
+  CShinyWidget widget;
+  widget.blur_factor = 0.0f;  // the heights stay exactly flat
+  ASSERT_EQ(widget.SetSize(8, 8, 0), kResultSuccess);
+  ASSERT_EQ(widget.SetSourceImage(SolidImage(8, 8, 0xFF4070A0u), 0), kResultSuccess);
+  ASSERT_EQ(widget.PaintImage(), kResultSuccess);
+  ShinyShadeInputs inputs;
+  inputs.lights = &ShinyDefaultLights();
+  const ShinyNormal up{0, 0, 16384};
+  const uint32_t expected = ShinyShadePixel(0xFF4070A0u, up, up, inputs);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(PixelAt(widget.GetImage(), x, y), expected) << x << "," << y;
+}
+
+TEST(ShinyWidget, NormalsKeepUnitLength) {
+  EXPECT_EQ(ShinyNormalFromGradient(0, 0, 1.0f).z, 16384);
+  EXPECT_EQ(ShinyNormalFromHeight(0, 0, 65535, 1.0f).z, 16384);
+  EXPECT_EQ(ShinyNormalFromHeight(0, 0, 32767, 1.0f).z, 0);
+  struct Case {
+    int32_t a, b, h;
+    float f;
+    bool dome;
+  };
+  const Case cases[] = {{3000, 4000, 0, 1.0f, false}, {-120, 7, 0, 2.5f, false}, {1, 0, 0, 1.0f, false},
+                        {3000, 4000, 50000, 1.0f, true}, {-5, 9, 10000, 1.0f, true}, {0, 1, 32767, 0.5f, true}};
+  for (const Case& c : cases) {
+    const ShinyNormal n = c.dome ? ShinyNormalFromHeight(c.a, c.b, c.h, c.f) : ShinyNormalFromGradient(c.a, c.b, c.f);
+    const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+    EXPECT_NEAR(length, 16383.0, 2.0) << c.a << "," << c.b << "," << c.h;
+    EXPECT_EQ(n.x > 0, c.a > 0);  // the normal leans the way the slope falls
+  }
+  // Without slopes to lean on, the height alone is kept.
+  EXPECT_EQ(ShinyNormalFromHeight(5, 5, 49151, 0.0f).z, 8192);  // 8191.5 to even
+}
+
+TEST(ShinyWidget, SaturatedSumsGiveWhiteAndOneHotChannelSpills) {
+  vCArray<CLight> lights;
+  ASSERT_EQ(lights.SetCount(1), kResultSuccess);
+  lights.ElementAt(0).SetDirection(0.0f, 0.0f, 1.0f);
+  lights.ElementAt(0).SetDiffuseStrength(8.0f);
+  ShinyShadeInputs inputs;
+  inputs.lights = &lights;
+  const ShinyNormal up{0, 0, 16384};
+  EXPECT_EQ(ShinyShadePixel(0x80FFFFFFu, up, up, inputs), 0x80FFFFFFu);
+
+  // Pure red lit hard: red saturates and its excess reaches green and blue alike.
+  lights.ElementAt(0).SetDiffuseStrength(1.5f);
+  const uint32_t hot = ShinyShadePixel(0xFFFF0000u, up, up, inputs);
+  EXPECT_EQ(PixelRed(hot), 255u);
+  EXPECT_GT(PixelGreen(hot), 0u);
+  EXPECT_EQ(PixelGreen(hot), PixelBlue(hot));
+  EXPECT_EQ(PixelAlpha(hot), 255u);
+}
+
+TEST(ShinyWidget, EnvironmentTintsTheReflection) {
+  CImage blue(16, 16);
+  CImNav env(&blue);
+  env.Fill(0xFF0000FFu);
+  ShinyShadeInputs inputs;
+  const ShinyNormal up{0, 0, 16384};
+  const uint32_t plain = ShinyShadePixel(0xFFC0C0C0u, up, up, inputs);
+  inputs.environment = &env;
+  inputs.environment_strength = 200;
+  const uint32_t tinted = ShinyShadePixel(0xFFC0C0C0u, up, up, inputs);
+  EXPECT_EQ(PixelRed(tinted), PixelRed(plain));
+  EXPECT_GT(PixelBlue(tinted), PixelBlue(plain) + 100u);
+}
+
+TEST(ShinyWidget, QuarterTurnStandsTheFaceUpright) {
+  CShinyWidget widget;
+  ASSERT_EQ(widget.SetSize(12, 12, 0), kResultSuccess);
+  ASSERT_EQ(widget.SetSourceImage(SolidImage(10, 4, 0xFFFFFFFFu), 0), kResultSuccess);
+  widget.angle = static_cast<float>(std::numbers::pi / 2);
+  // The widget is wider than the source: the face is scaled by 12 / 10.
+  widget.scale = 10.0f / 12.0f;
+  ASSERT_EQ(widget.PaintImage(), kResultSuccess);
+  int32_t min_x = 99, max_x = -1, min_y = 99, max_y = -1;
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 12; ++x)
+      if (PixelAlpha(PixelAt(widget.GetImage(), x, y)) != 0) {
+        min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+      }
+  EXPECT_LE(max_x - min_x + 1, 5);
+  EXPECT_GE(max_y - min_y + 1, 9);
+}
+
+TEST(ShinyWidget, HeightsRebuildOnlyWhenTheSourceChanges) {
+  CountingShinyWidget widget;
+  EXPECT_EQ(widget.SetSourceImage(nullptr, 0), kResultBadParameter);
+  ASSERT_EQ(widget.SetSize(6, 6, 0), kResultSuccess);
+  ASSERT_EQ(widget.SetSourceImage(SolidImage(6, 6, 0xFF202020u), 0), kResultSuccess);
+  CImage target(6, 6);
+  const Rect all{0, 0, 6, 6};
+  ASSERT_EQ(widget.Draw(all, &target, 255), kResultSuccess);
+  ASSERT_EQ(widget.Draw(all, &target, 255), kResultSuccess);
+  EXPECT_EQ(widget.builds, 1);
+  EXPECT_EQ(widget.HandleAppMessage(CShinyWidget::kMessageShineChanged, nullptr, 0, 0), 0);
+  EXPECT_EQ(widget.shine_dirty, 1);
+  ASSERT_EQ(widget.Draw(all, &target, 255), kResultSuccess);
+  EXPECT_EQ(widget.builds, 1);
+  EXPECT_EQ(widget.shine_dirty, 0);
+  ASSERT_EQ(widget.SetSourceImage(SolidImage(6, 6, 0xFF404040u), 0), kResultSuccess);
+  ASSERT_EQ(widget.Draw(all, &target, 255), kResultSuccess);
+  EXPECT_EQ(widget.builds, 2);
+  EXPECT_EQ(widget.GetTypeTag(), WidgetTypeTag::kShinyWidget);
+}
+
+}  // namespace
