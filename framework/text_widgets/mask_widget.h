@@ -31,6 +31,7 @@ class CMaskWidget : public CCoWidget {
   static CMaskWidget* NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index);
 
   uint32_t GetTypeTag() const override;
+  ResultCode LoadDataBlock(vCStream& stream) override { return LoadMaskDataBlock(stream); }
   // A widget without a parent resizes its mask at once (with a parent,
   // layout does).
   ResultCode SetSize(int32_t width, int32_t height, int32_t refresh) override;

@@ -8,6 +8,8 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/widget_data_block.h"
+#include "framework/ui/widget_resource.h"
 
 namespace {
 
@@ -47,6 +49,35 @@ CTableWidget::~CTableWidget() {
 }
 
 uint32_t CTableWidget::GetTypeTag() const { return WidgetTypeTag::kTableWidget; }
+
+namespace {
+
+class TableChunks : public CDataBlockChunkParser {
+ public:
+  explicit TableChunks(CTableWidget& widget) : widget_(widget) {}
+  ResultCode ParseChunk(uint32_t tag, vCStream& block, CWidgetDataHolder& holder) override {
+    switch (tag) {
+      case MakeTypeTag("colr"):
+      case MakeTypeTag("ctot"):
+      case MakeTypeTag("grdf"):
+      case MakeTypeTag("shad"):
+        return ParseCoWidgetChunk(widget_, tag, block, holder);
+      default:
+        return ParseWidgetChunk(widget_, tag, block, holder);
+    }
+  }
+
+ private:
+  CTableWidget& widget_;
+};
+
+}  // namespace
+
+ResultCode CTableWidget::LoadDataBlock(vCStream& stream) {
+  CWidgetDataHolder holder;
+  TableChunks parser(*this);
+  return ReadBlockAndChildren(*this, stream, parser, holder);
+}
 
 // ---- helpers ----
 

@@ -81,6 +81,9 @@ class CTableWidget : public CCoWidget {
   int32_t OnLeftDown(CWidget** out, Point point) override;
   int32_t OnWheel(CWidget** out, int32_t horizontal, int32_t vertical, Point point) override;
   uint32_t GetTypeTag() const override;
+  // Of the composite widget's chunks only the colour, cut-out, gradient and
+  // shadow: every other tag goes to the plain widget's chunks.
+  ResultCode LoadDataBlock(vCStream& stream) override;
   ResultCode Draw(const Rect& rect, CImage* image, int32_t alpha) override;
   ResultCode OnSized() override;
 

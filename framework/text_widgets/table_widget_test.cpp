@@ -4,9 +4,13 @@
 
 #include <vector>
 
+#include "framework/core/mem_file.h"
 #include "framework/core/memory_hooks.h"
+#include "framework/core/resource_test_support.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/table_test_support.h"
+#include "framework/ui/widget_resource_test_support.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -426,6 +430,48 @@ TEST_F(TableWidget, ImageCellsKeepTheirAspect) {
   }
   EXPECT_EQ(inked, 36);
   EXPECT_EQ(content.GetRow(5)[47], 0xFF00FF00u);
+}
+
+}  // namespace
+
+namespace {
+
+using test_resources::I32;
+using test_resources::U32;
+using tintora_test::Chunks;
+
+ResultCode LoadBlock(CTableWidget& table, const Chunks& chunks) {
+  const std::string block = chunks.Block();
+  vCMemFile stream;
+  stream.WriteRaw(block.data(), static_cast<int32_t>(block.size()));
+  stream.Rewind();
+  return table.LoadDataBlock(stream);
+}
+
+TEST(TableWidgetDataBlock, TakesColourAndItsFourEffectsOnly) {
+  plat::HeadlessDialogs::Reset();
+  CTableWidget table;
+  Chunks chunks;
+  chunks.Int("colr", 0xFF102030u)
+      .Raw(Chunks::TagBytes("ctot") + U32(0) + U32(0xFF0000FFu) + U32(0) + I32(2) + I32(3) + U32(128) + U32(0))
+      .Int("opac", 200);
+  ASSERT_EQ(LoadBlock(table, chunks), kResultSuccess);
+  uint32_t colour = 0;
+  table.GetColour(&colour);
+  EXPECT_EQ(colour, 0xFF102030u);
+  EXPECT_NE(table.GetEffect0(0), nullptr);
+
+  // The glow and the border belong to other composite widgets: a table's
+  // block naming them is refused as an unknown chunk.
+  for (const char* tag : {"glow", "brde"}) {
+    plat::HeadlessDialogs::Reset();
+    CTableWidget other;
+    EXPECT_EQ(LoadBlock(other, Chunks().Raw(Chunks::TagBytes(tag) + U32(0))), kResultBadParameter) << tag;
+    const std::vector<std::u16string> details = tintora_test::ReportDetails();
+    ASSERT_FALSE(details.empty());
+    EXPECT_EQ(details.front(), u"Unrecognised chunk in widget: " + std::u16string(tag, tag + 4));
+  }
+  plat::HeadlessDialogs::Reset();
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ class CBackdrop : public CWidget, public CBackdropDescriptionTarget {
   ~CBackdrop() override;
 
   uint32_t GetTypeTag() const override;
+  // The description chunks (background, cursors) with the widget chunks.
+  ResultCode LoadDataBlock(vCStream& stream) override;
   int32_t DispatchMessage(uint32_t message, CWidget* source, int32_t low, int32_t high) override;
   // Shows or hides the window with the backdrop when it has one.
   void SetVisible(int32_t visible, int32_t refresh) override;

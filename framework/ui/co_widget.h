@@ -14,6 +14,8 @@ class CCoWidget : public CWidget {
   ~CCoWidget() override;
 
   uint32_t GetTypeTag() const override;
+  // The colour and effect chunks, then those of every widget.
+  ResultCode LoadDataBlock(vCStream& stream) override;
   // Fills the rectangle with the colour at the alpha (scaled by the colour's
   // own alpha); an opaque widget fills at full alpha.
   ResultCode Draw(const Rect& rect, CImage* image, int32_t alpha) override;

@@ -26,7 +26,7 @@ class CFrameWidget : public CCoWidget {
   // The fill becomes the new rectangle, less the frame rectangles when they
   // are kept; otherwise the frame is dropped.
   ResultCode OnSized() override;
-  virtual ResultCode LoadDataBlock(vCStream& stream);
+  ResultCode LoadDataBlock(vCStream& stream) override;
 
   virtual void SetFrameColour(uint32_t colour, int32_t refresh);
   virtual void GetFrameColour(uint32_t* colour) const;

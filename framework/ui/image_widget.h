@@ -43,6 +43,8 @@ class CImWidget : public CCoWidget {
   static CImWidget* NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index);
 
   uint32_t GetTypeTag() const override;
+  // The picture chunks; the picture is loaded once the children are built.
+  ResultCode LoadDataBlock(vCStream& stream) override;
   // The plain size setter; a widget without a parent also resizes its image
   // at once (with a parent, layout does).
   ResultCode SetSize(int32_t width, int32_t height, int32_t refresh) override;

@@ -19,7 +19,7 @@ class CRoRectWidget : public CImWidget {
   static CRoRectWidget* NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index);
 
   uint32_t GetTypeTag() const override;
-  virtual ResultCode LoadDataBlock(vCStream& stream);
+  ResultCode LoadDataBlock(vCStream& stream) override;
   // The picture is always the widget's own: these take none and answer 0.
   ResultCode SetImageIndex(int32_t index, int32_t size_to_image, int32_t refresh) override;
   ResultCode SetImage(CImage* image, int32_t size_to_image, int32_t refresh) override;

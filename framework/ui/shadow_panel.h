@@ -29,7 +29,7 @@ class CShadWidget : public CCoWidget {
   ResultCode Draw(const Rect& rect, CImage* image, int32_t alpha) override;
   ResultCode OnSized() override;
   // The data block at the stream's position, then the children it names.
-  virtual ResultCode LoadDataBlock(vCStream& stream);
+  ResultCode LoadDataBlock(vCStream& stream) override;
 
   virtual uint32_t GetSides() const;
   virtual void SetSides(uint32_t sides, int32_t refresh);

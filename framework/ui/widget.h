@@ -26,6 +26,7 @@ class CImage;
 class CImageBase;
 class CWidget;
 class CWidgetEffectBase;
+class vCStream;
 // The two-finger gesture of the pen and touch input; the dispatch only passes it on.
 struct GestureRecord;
 
@@ -314,6 +315,11 @@ class CWidget : public vCResourceObject {
   virtual void RootToLocal(Point* point) const;
   virtual void LocalRectToRoot(Rect* rect) const;
   virtual void LocalToRoot(Point* point) const;
+
+  // ---- resources ----
+  // Reads this widget's data block at the stream's position with its class's
+  // chunks, then builds the children the block names (widget_resource.cpp).
+  virtual ResultCode LoadDataBlock(vCStream& stream);
 
   // ---- drawing and invalidation ----
   virtual ResultCode Draw(const Rect& rect, CImage* image, int32_t alpha);

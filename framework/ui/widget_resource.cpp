@@ -46,17 +46,6 @@ class ImWidgetChunks : public CDataBlockChunkParser {
   CImWidget& widget_;
 };
 
-// The block, then the children it names.
-ResultCode ReadBlockAndChildren(CWidget& widget, vCStream& stream, CDataBlockChunkParser& parser,
-                                CWidgetDataHolder& holder) {
-  ResultCode code = ReadDataBlock(stream, kWidgetBlockTexts, parser, holder);
-  if (code != kResultSuccess) return code;
-  if ((code = BuildChildren(widget, holder, &stream)) != kResultSuccess) {
-    ReportError(kResultCreateFailed, vCString(u"Error constructing widget hierarchy."));
-  }
-  return code;
-}
-
 // The mask bit of a handler chunk, or 0.
 uint32_t MaskBitOf(uint32_t tag) {
   switch (tag) {
@@ -120,6 +109,16 @@ T* MadeFrom(T* widget, ResultCode created) {
 
 }  // namespace
 
+ResultCode ReadBlockAndChildren(CWidget& widget, vCStream& stream, CDataBlockChunkParser& parser,
+                                CWidgetDataHolder& holder) {
+  ResultCode code = ReadDataBlock(stream, kWidgetBlockTexts, parser, holder);
+  if (code != kResultSuccess) return code;
+  if ((code = BuildChildren(widget, holder, &stream)) != kResultSuccess) {
+    ReportError(kResultCreateFailed, vCString(u"Error constructing widget hierarchy."));
+  }
+  return code;
+}
+
 // ---- creation ----
 
 ResultCode CreateFromResource(CWidget& widget, int32_t id, vCStream* stream, ResourceFileIndex* index) {
@@ -136,23 +135,29 @@ ResultCode CreateFromResourceName(CWidget& widget, const vCString& name, vCStrea
   return LoadDataBlock(widget, *source.stream);
 }
 
-ResultCode LoadDataBlock(CWidget& widget, vCStream& stream) {
-  if (auto* backdrop = dynamic_cast<CBackdrop*>(&widget)) return LoadBackdropDataBlock(*backdrop, *backdrop, stream);
-  if (auto* image_widget = dynamic_cast<CImWidget*>(&widget)) {
-    CImWidget::CImWidgetDataHolder holder;
-    ImWidgetChunks parser(*image_widget);
-    const ResultCode code = ReadBlockAndChildren(widget, stream, parser, holder);
-    if (code != kResultSuccess) return code;
-    return image_widget->ApplyDataBlock(holder, stream);
-  }
+ResultCode LoadDataBlock(CWidget& widget, vCStream& stream) { return widget.LoadDataBlock(stream); }
+
+ResultCode CWidget::LoadDataBlock(vCStream& stream) {
   CWidgetDataHolder holder;
-  if (auto* co_widget = dynamic_cast<CCoWidget*>(&widget)) {
-    CoWidgetChunks parser(*co_widget);
-    return ReadBlockAndChildren(widget, stream, parser, holder);
-  }
-  WidgetChunks parser(widget);
-  return ReadBlockAndChildren(widget, stream, parser, holder);
+  WidgetChunks parser(*this);
+  return ReadBlockAndChildren(*this, stream, parser, holder);
 }
+
+ResultCode CCoWidget::LoadDataBlock(vCStream& stream) {
+  CWidgetDataHolder holder;
+  CoWidgetChunks parser(*this);
+  return ReadBlockAndChildren(*this, stream, parser, holder);
+}
+
+ResultCode CImWidget::LoadDataBlock(vCStream& stream) {
+  CImWidgetDataHolder holder;
+  ImWidgetChunks parser(*this);
+  const ResultCode code = ReadBlockAndChildren(*this, stream, parser, holder);
+  if (code != kResultSuccess) return code;
+  return ApplyDataBlock(holder, stream);
+}
+
+ResultCode CBackdrop::LoadDataBlock(vCStream& stream) { return LoadBackdropDataBlock(*this, *this, stream); }
 
 // ---- chunks ----
 

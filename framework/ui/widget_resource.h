@@ -28,6 +28,11 @@ ResultCode CreateFromResourceName(CWidget& widget, const vCString& name, vCStrea
 // widget's class, then builds its children from the same stream. A failure is
 // reported and answered; children built before it stay attached.
 ResultCode LoadDataBlock(CWidget& widget, vCStream& stream);
+// The steps every class's LoadDataBlock shares: the block through the class's
+// chunk parser, then the children it names ("Error constructing widget
+// hierarchy." reported when one fails).
+ResultCode ReadBlockAndChildren(CWidget& widget, vCStream& stream, CDataBlockChunkParser& parser,
+                                CWidgetDataHolder& holder);
 
 // The chunks every widget knows. A failed payload read is reported (23 and
 // the chunk's message) and answered; an unknown tag is reported and answers 6.
