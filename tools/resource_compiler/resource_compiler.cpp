@@ -361,7 +361,7 @@ class Compiler {
     if (chunk == nullptr) {
       return Fail(s, "unknown chunk '" + Word(s, 0) + "' in a widget of class " + TagLetters(widget_class.tag));
     }
-    const std::string form = "expected: " + Word(s, 0) + " <value>";
+    const std::string form = Word(s, 0) + " <value>";
     switch (chunk->payload) {
       case Payload::kReal: {
         float value = 0;
@@ -375,6 +375,16 @@ class Compiler {
         if (!Need(s, 2, form.c_str()) || !Int(s, 1, value, "the value")) return false;
         PutU32(out, tag);
         PutU32(out, value);
+        return true;
+      }
+      case Payload::kIntPair: {
+        uint32_t first = 0, second = 0;
+        const std::string pair_form = Word(s, 0) + " <id> <entry>";
+        if (!Need(s, 3, pair_form.c_str()) || !Int(s, 1, first, "the id") || !Int(s, 2, second, "the entry"))
+          return false;
+        PutU32(out, tag);
+        PutU32(out, first);
+        PutU32(out, second);
         return true;
       }
       case Payload::kName:

@@ -291,7 +291,14 @@ class Dumper {
       case Payload::kInt: {
         uint32_t value = 0;
         if (!r.U32(value)) return false;
-        text = name + " " + (tag == Tag("colr") ? FormatHex(value) : Id(value)) + "\n";
+        const bool colour = tag == Tag("colr") || tag == Tag("rbcl") || tag == Tag("frcl") || tag == Tag("txcl");
+        text = name + " " + (colour ? FormatHex(value) : Id(value)) + "\n";
+        return true;
+      }
+      case Payload::kIntPair: {
+        uint32_t first = 0, second = 0;
+        if (!r.U32(first) || !r.U32(second)) return false;
+        text = name + " " + Id(first) + " " + Id(second) + "\n";
         return true;
       }
       case Payload::kName:

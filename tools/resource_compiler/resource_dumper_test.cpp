@@ -65,6 +65,9 @@ const char kCanonical[] =
     "  gran 0.125\n"
     "  fscr 1\n"
     "end\n"
+    "widget txwg 17 \"Caption\"\n"
+    "  text \"Hi\"\n"
+    "end\n"
     "raw abcd\n"
     "  bytes 01 02 03\n"
     "end\n";

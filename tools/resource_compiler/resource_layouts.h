@@ -30,6 +30,7 @@ inline constexpr uint32_t kTagFont = Tag("font");
 enum class Payload {
   kReal,   // 32-bit float
   kInt,    // 32-bit integer (flags too: on exactly when 1)
+  kIntPair,  // two 32-bit integers (a string id and its entry)
   kName,   // string stored with one trailing unit the reader drops
   kText,   // string taken whole
   kHier,   // count, then (name, type tag) pairs: the children
