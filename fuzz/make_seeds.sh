@@ -32,7 +32,9 @@ copy codecs "${pictures[@]}"
 copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
 copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
+copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
 
 # The layer section of every committed PSD file, behind one byte for its
 # colour mode, and the seeds of the other readers.
-"$writer" "$corpus" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
+"$writer" "$corpus" --font="$root"/framework/text_widgets/testdata/liberation_sans_regular.ttf \
+  "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd

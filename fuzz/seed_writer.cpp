@@ -2,7 +2,7 @@
 // provides, with the program's own writers wherever it has one, and cuts the
 // layer section out of the PSD files named on the command line.
 //
-//   fuzz_seed_writer CORPUS_DIR [PSD_FILE...]
+//   fuzz_seed_writer CORPUS_DIR [--font=TTF_FILE] [PSD_FILE...]
 //
 // Each seed goes to CORPUS_DIR/<target>/<name>. make_seeds.sh runs it.
 #include <cstdint>
@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "app/canvas/cell_resampling.h"
+#include "app/canvas/layer_manager.h"
+#include "app/canvas/layer_services.h"
+#include "app/canvas/paint_layer.h"
 #include "app/canvas/paint_cell_map.h"
 #include "app/canvas/tile_image.h"
 #include "framework/core/file_types.h"
+#include "framework/core/resource_file.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 #include "framework/core/text_list.h"
@@ -32,6 +36,7 @@
 #include "framework/imaging/psd_io.h"
 #include "framework/text/rtf_parser.h"
 #include "platform/backend.h"
+#include "tools/resource_compiler/resource_compiler.h"
 
 namespace {
 
@@ -510,6 +515,152 @@ void WritePlaneSeeds() {
   }
 }
 
+
+// The layer manager's chunks (paper, grain, surface) behind 0, and a painted
+// layer's record with a drop shadow behind 1.
+class SeedCanvas : public CLayerManagerCanvas {
+ public:
+  int32_t GetCanvasWidth() override { return 256; }
+  int32_t GetCanvasHeight() override { return 192; }
+  int32_t GetCanvasFlag() override { return 0; }
+  void SetCanvasFlag(int32_t) override {}
+  CImage16* GetActiveSelectionMask() override { return nullptr; }
+  CLayerManager* GetLayerManager() override { return manager; }
+  CLayerManager* manager = nullptr;
+};
+
+void WriteLayerRecordSeeds() {
+  SeedCanvas canvas;
+  CLayerManager manager;
+  canvas.manager = &manager;
+  manager.SetCanvas(&canvas);
+  CImage8 grain(32, 32);
+  grain.ClearPixels();
+  for (int32_t i = 0; i < 32 * 32; i += 7) grain.GetPixels()[i] = static_cast<uint8_t>(i);
+  Check(manager.SetDefaultPaperImage(&grain), "paper grain");
+  manager.paperColour = 0xFFF0E8D8u;
+  manager.paperName = u"C:\\Papers\\linen.png";
+  CImage surface(12, 10);
+  Paint(surface, 12, 10);
+  SurfaceSettings settings;
+  settings.image = &surface;
+  settings.scale = 0.75f;
+  Check(manager.SurfaceSettingsIO(&settings, 1, 1), "surface settings");
+  settings.image = nullptr;
+  vCMemFile chunks;
+  Check(manager.WriteChunks(&chunks, 0), "layer manager chunks");
+  Save("layer_records", "manager_chunks", Prefixed(0, Contents(chunks)));
+
+  CLayer layer;
+  Check(layer.SetSize(90, 70), "layer size");
+  for (int32_t y = 5; y < 60; ++y) {
+    for (int32_t x = 10; x < 80; x += 1 + (x + y) % 3) {
+      CPaintCellMap::CPaintCellTile* tile = layer.cells.GetTileLocked(TileIndexOf(x, y, layer.cells.GetTileColumns()), 0);
+      if (tile == nullptr) continue;
+      tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] =
+          CPaintCell{0xFF000000u | static_cast<uint32_t>(x * 0x30107 + y), static_cast<uint16_t>(200 + x),
+                     static_cast<uint8_t>(y), static_cast<uint8_t>(x % 200)};
+    }
+  }
+  Check(layer.SetGrainImage(&grain), "layer grain");
+  layer.name = u"Painted";
+  layer.opacity = 0.7f;
+  layer.effects.SetEnabled(0, 1);
+  layer.effects.SetSize(0, 6);
+  vCMemFile record;
+  Check(layer.Write(&record, 0, 0, nullptr, 0, nullptr), "paint layer record");
+  Bytes bytes = Contents(record);
+  // The reader starts inside the record, after its header.
+  if (bytes.size() > 12) bytes.erase(bytes.begin(), bytes.begin() + 12);
+  {
+    // A seed the reader refuses at once would teach the fuzzer little.
+    vCMemFile back;
+    back.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+    back.Rewind();
+    CLayer copy;
+    Check(copy.ReadProperties(&back, back.GetLength(), nullptr), "paint layer record read back");
+  }
+  Save("layer_records", "paint_layer", Prefixed(1, bytes));
+}
+
+// Compiles a resource source; the only file it may name is the font.
+Bytes CompileSeed(const std::string& source, const Bytes& font) {
+  rc::CompiledFile out;
+  std::string error;
+  const rc::FileLoader load = [&font](const std::string&, std::vector<uint8_t>& bytes) {
+    bytes = font;
+    return !font.empty();
+  };
+  if (!rc::CompileResources(source, "seed.vrc", load, out, error)) {
+    std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+    ++failures;
+  }
+  return out.bytes;
+}
+
+void WriteFontSeeds(const std::string& font_path) {
+  std::ifstream in(font_path, std::ios::binary);
+  const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (font.empty()) {
+    std::fprintf(stderr, "seed_writer: cannot read the font %s\n", font_path.c_str());
+    ++failures;
+    return;
+  }
+  Save("font_resource", "one_face.vrf", CompileSeed("font 1 \"Face\" file \"face.ttf\"\n", font));
+  Save("font_resource", "cut_face.vrf",
+       CompileSeed("font 1 \"Face\"\n  bytes 00 01 00 00 00 04 00 80 00 03\nend\nfont 2 \"Empty\"\n  bytes\nend\n", {}));
+}
+
+// Widget blocks behind their class byte (the order of the target's classes),
+// followed by the entries their children come from.
+const char kWidgetSource[] =
+    "widget cowg 1 \"Panel\"\n"
+    "  xsiz 20.0\n  ysiz 10.0\n  colr 0x80112233\n  usrd \"1|int|5\"\n"
+    "  shad index 1 colour 0x40102030 radius 2.5 xoff -2 yoff 3 opacity 128 clip 2 list 1\n"
+    "  grdf index 2 angle 0.125 blend 7 type 2 centrex 0.25 centrey 0.75 opacity 99 list 5\n"
+    "    point 0xFFFF0000 0.0\n    point 0xFF00FF00 0.5\n  end\n"
+    "  hier\n    imwg \"Knob\"\n    rrwg \"Round\"\n  end\n"
+    "end\n"
+    "widget imwg 2 \"Knob\"\n  xpos 2.0\n  imsh 0\n  stim 1\nend\n"
+    "widget rrwg 3 \"Round\"\n  rrad 4.0\n  rbwd 1.0\n  rbcl 0xFF000000\n  rctl 1\n  rcbr 1\nend\n"
+    "widget fmwg 4 \"Frame\"\n  xsiz 30.0\n  frcl 0xFF808080\n"
+    "  brde index 0 top 0xFF000001 left 0xFF000002 right 0xFF000003 bottom 0xFF000004 topactive 1 "
+    "leftactive 0 rightactive 1 bottomactive 0 style 1 width 1.5 opacity 255 list 1\nend\n"
+    "widget shwg 5 \"Shadow\"\n  swrd 8.0\n  swst 1\n  swsl 1\nend\n"
+    "widget mkwg 6 \"Mask\"\n  colr 0xFF00FF00\n  imcm 1\nend\n"
+    "widget bkdp 7 \"Root\"\n  curs \"arrow|1,2\"\n  grad \"Ramp\"\n  gran 0.125\n  fscr 1\n"
+    "  hier\n    cowg \"Panel\"\n  end\nend\n";
+
+void WriteWidgetBlockSeeds() {
+  const Bytes file = CompileSeed(kWidgetSource, {});
+  if (file.empty()) return;
+  struct Seed {
+    uint8_t kind;
+    uint32_t tag;
+    const char16_t* name;
+  };
+  const Seed seeds[] = {{1, ResourceTag('c', 'o', 'w', 'g'), u"Panel"}, {2, ResourceTag('i', 'm', 'w', 'g'), u"Knob"},
+                        {3, ResourceTag('r', 'r', 'w', 'g'), u"Round"}, {4, ResourceTag('f', 'm', 'w', 'g'), u"Frame"},
+                        {5, ResourceTag('s', 'h', 'w', 'g'), u"Shadow"}, {6, ResourceTag('m', 'k', 'w', 'g'), u"Mask"},
+                        {7, ResourceTag('c', 'o', 'w', 'g'), u"Panel"}, {8, ResourceTag('b', 'k', 'd', 'p'), u"Root"}};
+  for (const Seed& seed : seeds) {
+    vCMemFile stream;
+    stream.WriteRaw(file.data(), static_cast<int32_t>(file.size()));
+    stream.Rewind();
+    vCResourceObject located;
+    const ResourceSource source{&stream, nullptr};
+    if (LocateResourceByName(located, seed.tag, vCString(seed.name), source) != kResultSuccess) {
+      std::fprintf(stderr, "seed_writer: no widget entry for seed %d\n", seed.kind);
+      ++failures;
+      continue;
+    }
+    const size_t at = static_cast<size_t>(stream.GetPosition());
+    Save("widget_blocks", "class" + std::to_string(seed.kind), Prefixed(seed.kind, Bytes(file.begin() + static_cast<std::ptrdiff_t>(at), file.end())));
+  }
+  Save("resource_tools", "widgets.vrf", Prefixed(0, file));
+  Save("resource_tools", "widgets.vrc", Prefixed(1, Bytes(kWidgetSource, kWidgetSource + sizeof(kWidgetSource) - 1)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -520,7 +671,14 @@ int main(int argc, char** argv) {
   plat::SelectBackend(plat::Backend::kHeadless);
   Check(BuildCodecTypeLists(), "codec type lists");
   corpus_dir = argv[1];
-  for (int i = 2; i < argc; ++i) WritePsdLayerSeed(argv[i]);
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--font=", 0) == 0) {
+      WriteFontSeeds(arg.substr(7));
+    } else {
+      WritePsdLayerSeed(arg);
+    }
+  }
   WritePaintingSeeds();
   WriteTextLayerSeeds();
   WriteRtfSeeds();
@@ -529,5 +687,7 @@ int main(int argc, char** argv) {
   WriteResourceSeeds();
   WriteImageResourceSeeds();
   WritePlaneSeeds();
+  WriteLayerRecordSeeds();
+  WriteWidgetBlockSeeds();
   return failures == 0 ? 0 : 1;
 }
