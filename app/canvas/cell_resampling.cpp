@@ -28,14 +28,13 @@ void CPaintCellNav::WriteMapCell(int32_t x, int32_t y, const CPaintCell& cell) {
   tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
 }
 
-void CPaintCellNav::WriteCellField(uint32_t value, CellFieldKind kind) {
+CPaintCell* CPaintCellNav::NextWritable(bool create) {
   if (remaining_ < 0) {
     ++tileIndex_;
     remaining_ = kTileMask;
     Take(0);
   }
-  const bool hasValue = kind == kCellFieldColour ? (value >> 24) != 0 : value != 0;
-  if (cursor_ == nullptr && hasValue && valid_ != 0) {
+  if (cursor_ == nullptr && create && valid_ != 0) {
     CPaintCellMap::CPaintCellTile* tile = map_->GetTileLocked(tileIndex_, 0);
     void* pixels = nullptr;
     if (tile != nullptr && tile->LockPixels(&pixels, nullptr) == kResultSuccess && pixels != nullptr) {
@@ -44,8 +43,14 @@ void CPaintCellNav::WriteCellField(uint32_t value, CellFieldKind kind) {
     }
   }
   --remaining_;
-  if (cursor_ == nullptr) return;
-  CPaintCell& cell = *cursor_++;
+  return cursor_ != nullptr ? cursor_++ : nullptr;
+}
+
+void CPaintCellNav::WriteCellField(uint32_t value, CellFieldKind kind) {
+  const bool hasValue = kind == kCellFieldColour ? (value >> 24) != 0 : value != 0;
+  CPaintCell* target = NextWritable(hasValue);
+  if (target == nullptr) return;
+  CPaintCell& cell = *target;
   switch (kind) {
     case kCellFieldColour: cell.colour = value; break;
     case kCellFieldHeight: cell.height = static_cast<uint16_t>(value); break;

@@ -46,6 +46,7 @@ class CCloneBrushSource;
 class CImage16;
 struct CanvasResizeRecord;
 struct TransformRecord;
+struct PlaneBufferRequest;
 
 // A transit tile: 16-bit coverage, or 32-bit ARGB colour (alpha the coverage)
 // when made with a non-zero format.
@@ -275,6 +276,12 @@ class CPaintCellMap : public vCBaseObject {
   // equal the estimate.
   ResultCode WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw);
   ResultCode ReadPlane(vCStream* stream, int32_t expectedKind);
+  // A filter plug-in's plane buffer filled from the request's area of cells
+  // (toCells 0), or its samples written back into the cells' colours. A
+  // buffer of another size than the area is a scaled view: it can only be
+  // read (writing answers 6). The area is clipped to the map and the
+  // buffer's window moved with it.
+  ResultCode ExchangePlaneBuffer(const PlaneBufferRequest& request, int32_t toCells);
 
   // ---- transform: the paint carried through a transform record ----
 

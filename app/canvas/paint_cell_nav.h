@@ -118,6 +118,9 @@ class CPaintCellNav : public vCBaseObject {
   // Writes one field of the cell under the walk and steps on (the caller
   // placed the walk with BeginRow).
   void WriteCellField(uint32_t value, CellFieldKind kind);
+  // The cell under the walk for writing, then one step on. In a missing tile
+  // the tile is made when `create` is set; null when it is not (or cannot be).
+  CPaintCell* NextWritable(bool create);
   // Every cell a copy of the given one, or empty when null.
   void FillCells(const CPaintCell* cell = nullptr);
   // Alpha 255 everywhere; missing tiles are made and turn opaque black.

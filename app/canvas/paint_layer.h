@@ -21,6 +21,7 @@ class CImage16;
 class CImNav16;
 class CRegion;
 struct TransformRecord;
+struct PlaneBufferRequest;
 
 // Tags of the paint layer record.
 enum : uint32_t {
@@ -81,6 +82,10 @@ class CLayer : public CLayerBase {
   ResultCode PageIn() override;
   int32_t IsResident() override;
   ResultCode UpdateEffects(const Rect& rect, CLayerManagerCanvas* canvas) override;
+  // A filter plug-in's plane buffer exchanged with the layer's cells.
+  ResultCode ExchangePlaneBuffer(const PlaneBufferRequest& request, int32_t toCells) {
+    return cells.ExchangePlaneBuffer(request, toCells);
+  }
   void SetCanvas(CLayerManagerCanvas* canvas) override;
   ResultCode ReadChunk(vCStream* stream, uint32_t tag, int64_t* size, vCProgress* progress) override;
 

@@ -222,4 +222,117 @@ TEST(PlaneBufferStretch, RefusesBuffersItCannotFillSafely) {
   }
 }
 
+
+// ---- the same-size exchange ----
+
+void PaintCell(CPaintCellMap& map, int32_t x, int32_t y, const CPaintCell& cell) {
+  CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+  ASSERT_NE(nullptr, tile);
+  tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
+}
+
+CPaintCell CellAt(CPaintCellMap& map, int32_t x, int32_t y) {
+  CPaintCellMap::CPaintCellTile* tile = map.GetTile(TileIndexOf(x, y, map.GetTileColumns()), 1);
+  if (tile == nullptr) return CPaintCell{0, 0, 0, 0};
+  return tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)];
+}
+
+ResultCode Exchange(CPaintCellMap& map, Buffer& buffer, Rect rect, int32_t first, int32_t last, int32_t toCells) {
+  PlaneBufferRequest request;
+  request.buffer = &buffer.info;
+  request.rect = rect;
+  request.firstPlane = first;
+  request.lastPlane = last;
+  return map.ExchangePlaneBuffer(request, toCells);
+}
+
+TEST(PlaneBufferExchange, AreaLeftOfTheMapFillsTheBufferFromItsOwnColumn) {
+  CPaintCellMap map(40, 12);
+  for (int32_t x = 0; x < 30; ++x) Paint(map, x, 3, 0xFF000000u | static_cast<uint32_t>(x + 1) << 16);
+  Buffer buffer(kPlaneBufferRGB8, 4, 40, 12, Rect{0, 0, 40, 12});
+  ASSERT_EQ(kResultSuccess, Exchange(map, buffer, Rect{-10, 0, 30, 12}, 0, 3, 0));
+  EXPECT_EQ((Rect{10, 0, 40, 12}), buffer.info.rect);
+  EXPECT_EQ(kUntouched, buffer.At(9, 3, 0));
+  for (int32_t x = 10; x < 40; ++x) {
+    EXPECT_EQ(static_cast<uint32_t>(x - 9), buffer.At(x, 3, 0)) << x;
+    EXPECT_EQ(255u, buffer.At(x, 3, 3)) << x;
+  }
+  EXPECT_EQ(0u, buffer.At(10, 0, 3));  // missing cells read as empty
+}
+
+TEST(PlaneBufferExchange, TransparentCellsReadAsZeroAndGreyAveragesTheChannels) {
+  CPaintCellMap map(4, 1);
+  Paint(map, 0, 0, 0x00FFFFFFu);
+  Paint(map, 1, 0, 0x80102030u);
+  Buffer colour(kPlaneBufferRGB8, 3, 4, 1, Rect{0, 0, 4, 1});
+  ASSERT_EQ(kResultSuccess, Exchange(map, colour, Rect{0, 0, 4, 1}, 0, 2, 0));
+  const std::vector<uint32_t> row = colour.FirstRow(3);
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0x10, 0x20, 0x30}), std::vector<uint32_t>(row.begin(), row.begin() + 6));
+  Buffer grey(kPlaneBufferGray16, 2, 4, 1, Rect{0, 0, 4, 1});
+  ASSERT_EQ(kResultSuccess, Exchange(map, grey, Rect{0, 0, 4, 1}, 0, 0, 0));
+  // (16 + 32 + 48) / 3 = 32, and the alpha 128, in the plug-in range.
+  EXPECT_EQ(32u * 32768u / 255u, grey.At(1, 0, 0));
+  EXPECT_EQ(128u * 32768u / 255u, grey.At(1, 0, 1));
+  EXPECT_EQ(0u, grey.At(2, 0, 1));
+}
+
+TEST(PlaneBufferExchange, GreyAndTransparencyReplaceThePaintWhileOnePlaneKeepsTheRelief) {
+  CPaintCellMap map(3, 1);
+  for (int32_t x = 0; x < 3; ++x) PaintCell(map, x, 0, CPaintCell{0xFF204060u, 900, 0x45, 7});
+  Buffer both(kPlaneBufferGray8, 2, 1, 1, Rect{0, 0, 1, 1});
+  both.bytes[0] = 100;
+  both.bytes[1] = 200;
+  ASSERT_EQ(kResultSuccess, Exchange(map, both, Rect{0, 0, 1, 1}, 0, 0, 1));
+  const CPaintCell replaced = CellAt(map, 0, 0);
+  EXPECT_EQ(0xC8646464u, replaced.colour);
+  EXPECT_EQ(0u, replaced.GetSecondWord());
+
+  Buffer grey(kPlaneBufferGray8, 1, 1, 1, Rect{0, 0, 1, 1});
+  grey.bytes[0] = 50;
+  ASSERT_EQ(kResultSuccess, Exchange(map, grey, Rect{1, 0, 2, 1}, 0, 0, 1));
+  const CPaintCell kept = CellAt(map, 1, 0);
+  EXPECT_EQ(0xFF323232u, kept.colour);
+  EXPECT_EQ(900, kept.height);
+  EXPECT_EQ(0x45, kept.gloss);
+  EXPECT_EQ(7, kept.metal);
+
+  Buffer alpha(kPlaneBufferGray8, 1, 1, 1, Rect{0, 0, 1, 1});
+  alpha.bytes[0] = 10;
+  ASSERT_EQ(kResultSuccess, Exchange(map, alpha, Rect{2, 0, 3, 1}, 1, 1, 1));
+  EXPECT_EQ(0x0A204060u, CellAt(map, 2, 0).colour);
+}
+
+TEST(PlaneBufferExchange, ColourPlanesWriteOnlyTheirChannelsAndSaturate) {
+  CPaintCellMap map(300, 2);
+  Paint(map, 0, 0, 0xFF112233u);
+  Buffer planes(kPlaneBufferRGB16, 2, 1, 1, Rect{0, 0, 1, 1});
+  const uint16_t green = 32768, blue = 65535;  // the second is past the plug-in range
+  std::memcpy(planes.bytes.data(), &green, 2);
+  std::memcpy(planes.bytes.data() + 2, &blue, 2);
+  ASSERT_EQ(kResultSuccess, Exchange(map, planes, Rect{0, 0, 1, 1}, 1, 2, 1));
+  EXPECT_EQ(0xFF11FFFFu, CellAt(map, 0, 0).colour);
+  // A missing tile is made for the plug-in's result.
+  ASSERT_EQ(kResultSuccess, Exchange(map, planes, Rect{200, 1, 201, 2}, 1, 2, 1));
+  EXPECT_EQ(0x0000FFFFu, CellAt(map, 200, 1).colour);
+}
+
+TEST(PlaneBufferExchange, ScaledBuffersAreReadOnlyAndBadBuffersAreRefused) {
+  CPaintCellMap map(8, 8);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) Paint(map, x, y, 0xFF804020u);
+  Buffer half(kPlaneBufferRGB8, 3, 4, 4, Rect{0, 0, 4, 4});
+  EXPECT_EQ(kResultBadParameter, Exchange(map, half, Rect{0, 0, 8, 8}, 0, 2, 1));
+  ASSERT_EQ(kResultSuccess, Exchange(map, half, Rect{0, 0, 8, 8}, 0, 2, 0));
+  EXPECT_EQ(0x80u, half.At(3, 3, 0));
+
+  Buffer narrow(kPlaneBufferRGB8, 3, 8, 8, Rect{0, 0, 8, 8});
+  narrow.info.rowBytes = 8;  // shorter than a row of samples
+  EXPECT_EQ(kResultBadParameter, Exchange(map, narrow, Rect{0, 0, 8, 8}, 0, 2, 0));
+  for (uint8_t byte : narrow.bytes) ASSERT_EQ(kUntouched, byte);
+  // Wholly outside the map: nothing to do.
+  Buffer outside(kPlaneBufferRGB8, 3, 4, 4, Rect{0, 0, 4, 4});
+  EXPECT_EQ(kResultSuccess, Exchange(map, outside, Rect{20, 20, 24, 24}, 0, 2, 0));
+  for (uint8_t byte : outside.bytes) ASSERT_EQ(kUntouched, byte);
+}
+
 }  // namespace
