@@ -5,6 +5,8 @@
 
 #include "app/canvas/layer_effect_manager.h"
 #include "app/canvas/renderer.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/path.h"
 
 namespace {
 
@@ -43,23 +45,29 @@ void CCanvas::DeleteImages() {
   }
 }
 
-ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
-  if (message == kMessageCanvasRedraw) {
-    CTN3Renderer* renderer = GetProgramRenderer();
-    if (renderer == nullptr || displayImage == nullptr) return kResultSuccess;
-    return renderer->RenderRegion(displayImage, this, 1, nullptr, kSelectionWithCheckerboard, nullptr, nullptr);
-  }
-  return vCCmdTarget::HandleMessage(message, sender, low, high, set);
-}
-
 ResultCode CCanvas::AttachToDocument(CDocument* owner) {
   document = owner;
   layerManager.SetCanvas(this);
+  tracingManager.canvas = this;
   return neutralGrain.Resize(4, 4);
 }
 
-ResultCode CCanvas::SetUp(const CProjectInfo& project) {
+ResultCode CCanvas::SetUp(CProjectInfo& project) {
+  CCanvasViewHost* host = GetCanvasViewHost();
+  host->EndTransformOverlaySession();
+  if (viewUpdater != nullptr) viewUpdater->InvalidateView(0);
   viewRect = Rect{0, 0, project.width, project.height};
+  Point centre;
+  if (host->GetViewAreaCentre(&centre) != 0) {
+    viewRect.left = centre.x - (viewRect.Width() >> 1);
+    viewRect.top = centre.y - (viewRect.Height() >> 1);
+    viewRect.right = viewRect.left + project.width;
+    viewRect.bottom = viewRect.top + project.height;
+  }
+  if (viewUpdater != nullptr) {
+    viewUpdater->MarkEdgeTablesDirty();
+    viewUpdater->InvalidateView(0);
+  }
   zoom = 1.0f;
   rotation = 0.0f;
   // A painting needs at least one cell in each direction.
@@ -97,11 +105,29 @@ ResultCode CCanvas::SetUp(const CProjectInfo& project) {
   dirtyColMin = INT_MAX;
   dirtyColMax = -1;
 
-  if (skipProjectImage == 0 && project.imagePath.IsEmpty()) {
-    code = SendToBackboneFlagged(kMessageNoProjectImage, this, 0, 0);
+  if (skipProjectImage == 0) {
+    code = HandOverProjectImage(project);
     if (code != kResultSuccess) return code;
   }
   return HandleMessage(kMessageCanvasRedraw, this, 0, 0, 1);
+}
+
+ResultCode CCanvas::HandOverProjectImage(CProjectInfo& project) {
+  tracingManager.definition.fresh = 1;
+  if (project.imagePath.IsEmpty()) return SendToBackboneFlagged(kMessageNoProjectImage, this, 0, 0);
+  vCFRef path(project.imagePath);
+  if (!FileExists(path)) return kResultSuccess;
+  vCFile file;
+  if (file.Open(&path, kFileAccessRead) != kResultSuccess) {
+    project.imagePath = vCString();
+    return kResultSuccess;
+  }
+  ResultCode code = SendToBackboneFlagged(kMessageProjectImageFile, this, ParamLow(ParamFromPointer(&file)),
+                                          ParamHigh(ParamFromPointer(&file)));
+  if (code != kResultSuccess) return code;
+  code = SendToBackboneFlagged(kMessageProjectImageLoaded, this, 1, 0);
+  file.Close();
+  return code;
 }
 
 CLayerBase* CCanvas::GetCurrentLayer() const {
@@ -209,19 +235,6 @@ void CCanvas::ViewToCanvas(Vec2* point) const {
   point->y = static_cast<float>(y);
 }
 
-void CCanvas::SetZoom(float z) {
-  // Without a view widget only the scale is kept; placing the view rectangle
-  // belongs to the view.
-  zoom = z;
-}
-
-void CCanvas::SetRotation(float r) {
-  float turns = std::fmod(r, 1.0f);
-  if (turns < 0.0f) turns += 1.0f;
-  if (turns >= 1.0f) turns = 0.0f;
-  rotation = turns;
-}
-
 // ---- busy guard ----
 
 CanvasBusyGuard::CanvasBusyGuard(CCanvas* canvas) : canvas_(canvas) {
@@ -238,3 +251,5 @@ CanvasBusyGuard::~CanvasBusyGuard() {
 }
 
 int32_t GetCanvasBusyCount() { return busyCount; }
+
+void ResetCanvasBusyCount() { busyCount = 0; }

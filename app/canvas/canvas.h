@@ -11,8 +11,10 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/canvas/canvas_view_services.h"
 #include "app/canvas/layer_manager.h"
 #include "app/canvas/layer_services.h"
+#include "app/canvas/tracing_manager.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
 #include "framework/core/mem_block.h"
@@ -30,6 +32,13 @@ enum : uint32_t {
   kMessageNoProjectImage = 0xFF000031,      // to the backbone: a new painting without image file
   kMessageProjectImageFile = 0xFF00002C,    // to the backbone: the open project image file
   kMessageProjectImageLoaded = 0xFF00002E,  // to the backbone: the project image was handed over
+  kMessageCanvasOrigin = 0xFF003023,        // the view rectangle's top-left (two int32)
+  kMessageCanvasZoom = 0xFF00106B,          // the view's zoom (float)
+  kMessageViewChanged = 0xFF00112E,         // to the backbone: the view moved, turned or zoomed
+  kMessageViewChangeBracket = 0xFF0010A0,   // 0 before and 1 after a view change
+  kMessageGuidesViewChanged = 0xFF0011CE,   // to the perspective manager: the view changed
+  kMessageSampledColour = 0xFF001189,       // to the backbone: a picked colour (three floats 0..1)
+  kMessageSampledMetal = 0xFF00107F,        // to the backbone: a picked metal value (float 0..1)
 };
 
 class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
@@ -49,8 +58,43 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // Rebuilds the canvas for a painting of the description's size: 6 when
   // the width or the height is below 1, 24 when an image cannot be made, 5
   // when the span arrays cannot grow; the layer manager's, the project
-  // image's and the final redraw's failures are answered.
-  virtual ResultCode SetUp(const CProjectInfo& project);
+  // image's and the final redraw's failures are answered. A project image
+  // that cannot be opened has its path cleared.
+  virtual ResultCode SetUp(CProjectInfo& project);
+  // For a description the caller keeps as it is.
+  ResultCode SetUp(const CProjectInfo& project) {
+    CProjectInfo copy = project;
+    return SetUp(copy);
+  }
+
+  // ---- the view ----
+  // The first call takes the widget (or, for null, the main backdrop's view
+  // area: 6 without one), binds the handlers, shows it and renders the whole
+  // canvas; later calls fit the canvas into the view's container again.
+  virtual ResultCode InitView(CCanvasViewWidget* widget);
+  virtual void BindViewCallbacks(CCanvasViewWidget* widget);
+  // Pulls the view rectangle back so the canvas never leaves the view.
+  void ClampViewRect();
+  // The painting's colour under a point of the root widget; 0 off the canvas.
+  CPixel SampleColourAtWindowPoint(Point windowPoint, int32_t flag);
+  // The colour sampler's pick: posts the colour (and, without relief, the
+  // metal value) of the displayed cell under a canvas point.
+  ResultCode PickColourAt(Point canvasPoint, float, float);
+  // The displayed colour under a canvas point, or the screen's colour where
+  // the view does not show the canvas.
+  CPixel GetColourAtCanvasPoint(Point canvasPoint, int32_t, int32_t);
+  // The view settled: guides and perspective follow it.
+  ResultCode NotifyChanged();
+  // The view starts to move: guides and the perspective overlay go away.
+  void SuspendView();
+  // Float corners through CanvasToView; not re-sorted.
+  void CanvasRectToView(RRect* rect) const;
+
+  CCanvasViewWidget* viewWidget = nullptr;
+  // The dirty-rectangle updater the view draws through; null while the
+  // canvas has none.
+  CCanvasViewUpdater* viewUpdater = nullptr;
+  CTracingManager tracingManager;
 
   // ---- the layer manager's view of the canvas ----
   int32_t GetCanvasWidth() override { return width; }
@@ -133,6 +177,7 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
 
  private:
   void DeleteImages();
+  ResultCode HandOverProjectImage(CProjectInfo& project);
   int32_t canvasFlag_ = 1;
 };
 
@@ -148,3 +193,5 @@ class CanvasBusyGuard {
   CCanvas* canvas_;
 };
 int32_t GetCanvasBusyCount();
+// Clears the program-wide count when a view is first shown.
+void ResetCanvasBusyCount();

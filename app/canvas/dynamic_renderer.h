@@ -84,6 +84,9 @@ class CDynamicRenderer : public vCCmdTarget {
   // How many times the cache has been rendered since construction.
   int32_t GetCacheBuilds() const { return cacheBuilds_; }
   bool HasSecondPerspective() const { return second_ != nullptr; }
+  // Drops a distortion object kept from the last frame; every region render
+  // lets go of it, so a stale mapping never outlives its record.
+  void ReleaseDistortion() { DropDistortion(); }
 
  private:
   ResultCode RenderRegionRects(CImage* target, CCanvas* canvas, const CRegion& region, int32_t startLayer,

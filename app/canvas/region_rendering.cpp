@@ -653,6 +653,7 @@ ResultCode CTN3Renderer::SetBandScratchCount(int32_t count) {
 ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t whole, const void* opaquePaper,
                                       LayerSelection selection, CPaintCell* sample, const void* upTo) {
   if (suspend != 0) return kResultSuccess;
+  dynamicRenderer.ReleaseDistortion();
   if (display == nullptr || canvas == nullptr) return kResultBadParameter;
   const int32_t width = canvas->width;
   const int32_t height = canvas->height;

@@ -1,0 +1,383 @@
+// How the rest of the program talks to a canvas: view commands (zoom,
+// rotation, mirroring, origin, fit), redraw requests, selection commands, the
+// set-up of a new painting and a few program-wide switches. After its own
+// case a message goes on to the tracing manager, the layer manager and the
+// updater; the first that answers non-zero decides the result.
+#include <algorithm>
+#include <cmath>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/paint_layer.h"
+#include "app/canvas/renderer.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+enum : uint32_t {
+  kMessageNewPainting = 0xFF000002,
+  kMessageRedrawRect = 0xFF00100C,
+  kMessageCopyIntoDisplay = 0xFF001059,
+  kMessageCanvasRotation = 0xFF00106C,
+  kMessageCanvasOffset = 0xFF00106D,
+  kMessageViewToCanvas = 0xFF00106E,
+  kMessageCanvasToView = 0xFF00106F,
+  kMessageFlipX = 0xFF001070,
+  kMessageFlipY = 0xFF001071,
+  kMessageHalfTurn = 0xFF001072,
+  kMessageFitInWindow = 0xFF001073,
+  kMessageColourAtPoint = 0xFF001080,
+  kMessageReliefSwitch = 0xFF0010CA,
+  kMessageSelectAll = 0xFF001125,
+  kMessageDeselectAll = 0xFF001126,
+  kMessageInvertSelection = 0xFF001127,
+  kMessageSelectLayerContents = 0xFF001128,
+  kMessageSelectionOverlayColour = 0xFF001129,
+  kMessageSelectionOverlayOpacity = 0xFF00112A,
+  kMessageTransformSelection = 0xFF00112B,
+  kMessageHasSelection = 0xFF00112C,
+  kMessageBackgroundColour = 0xFF001133,
+  kMessageWhichCanvas = 0xFF001144,
+  kMessageWheelMode = 0xFF00116E,
+  kMessageTransformTarget = 0xFF000005,
+  kMessageTransformSelectionTo = 0xFF001081,
+};
+
+// The text the error report of a failed new painting carries.
+constexpr uint32_t kStringNewPaintingFailed = 0xB2D05EF7;
+
+template <typename T>
+T* Param(int32_t low, int32_t high) {
+  return PointerFromParam<T>(low, high);
+}
+
+bool HasParam(int32_t low, int32_t high) { return JoinParam(low, high) != 0; }
+
+void SendViewChangeNotice(CCanvas& canvas) { canvas.SendToBackboneFlagged(kMessageViewChanged, nullptr, 0, 0); }
+
+void SendViewChangeBracket(CCanvas& canvas, int32_t end) {
+  canvas.SendToBackboneFlagged(kMessageViewChangeBracket, &canvas, end, 0);
+}
+
+void UpdateOverlay(CCanvas& canvas) {
+  if (canvas.viewUpdater != nullptr) canvas.viewUpdater->InvalidateView(0);
+  if (canvas.viewWidget != nullptr) GetCanvasViewHost()->UpdateTransformOverlay(0);
+}
+
+void RedrawWholeView(CCanvas& canvas) {
+  CCanvasViewHost* host = GetCanvasViewHost();
+  Point root;
+  if (canvas.viewUpdater == nullptr || canvas.viewUpdater->GetCanvas() != &canvas || host->GetRootSize(&root) == 0) {
+    return;
+  }
+  canvas.viewUpdater->BuildEdgeFalloff();
+  if (canvas.viewWidget != nullptr && !canvas.viewRect.IsEmpty()) canvas.viewUpdater->InvalidateRegion(canvas.viewRect);
+  host->RefreshRoot();
+}
+
+void RefreshViewWithOverlay(CCanvas& canvas) {
+  if (canvas.viewWidget == nullptr) return;
+  UpdateOverlay(canvas);
+  canvas.viewWidget->Refresh();
+}
+
+// The bounding box of the cells whose masking byte is below 0xFF; empty when
+// none is selected.
+Rect SelectedCellBounds(CImage16* mask) {
+  Rect bounds{0, 0, 0, 0};
+  if (mask == nullptr) return bounds;
+  CImNav16 nav(mask, nullptr);
+  if (!nav.IsValid()) return bounds;
+  int32_t left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    const uint16_t* row = nav.GetRow(y);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      if ((row[x] >> 8) < 0xFF) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+    }
+  }
+  if (right < 0) return bounds;
+  return Rect{left, top, right + 1, bottom + 1};
+}
+
+// Value messages: set stores *param, get writes the value through it.
+template <typename T>
+void ExchangeValue(T* value, int32_t low, int32_t high, int32_t set) {
+  T* param = Param<T>(low, high);
+  if (set != 0) {
+    *value = *param;
+  } else {
+    *param = *value;
+  }
+}
+
+}  // namespace
+
+ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  CCanvasViewHost* host = GetCanvasViewHost();
+  ResultCode code = kResultSuccess;
+  switch (message) {
+    case kMessageNewPainting: {
+      auto* project = Param<CProjectInfo>(low, high);
+      SendViewChangeNotice(*this);
+      code = SetUp(*project);
+      if (code != kResultSuccess) {
+        host->ShowErrorMessage(code, kStringNewPaintingFailed);
+        // A painting too large for the memory left is offered once at a size
+        // that fits nearly anywhere.
+        if ((code == kResultOutOfMemory || code == kResultCreateFailed) &&
+            (project->width > 800 || project->height > 600)) {
+          project->width = 800;
+          project->height = 600;
+          return SendToBackboneFlagged(kMessageNewPainting, this, low, high);
+        }
+        return code;
+      }
+      NotifyChanged();
+      code = InitView(nullptr);
+      if (code != kResultSuccess) return code;
+      break;
+    }
+    case kMessageCanvasRedraw: {
+      CTN3Renderer* renderer = GetProgramRenderer();
+      if (displayImage != nullptr && viewWidget != nullptr && renderer != nullptr) {
+        code = renderer->RenderRegion(displayImage, this, 1, nullptr, kSelectionWithCheckerboard, nullptr, nullptr);
+        if (code != kResultSuccess) return code;
+        RedrawWholeView(*this);
+      }
+      break;
+    }
+    case kMessageRedrawRect: {
+      if (displayImage == nullptr || viewWidget == nullptr || !HasParam(low, high)) break;
+      ResetDirtySpans();
+      const Rect rect = ClipRectToRect(*Param<Rect>(low, high), Rect{0, 0, displayImage->GetWidth(),
+                                                                      displayImage->GetHeight()});
+      if (rect.IsEmpty()) break;
+      AddDirtyRect(rect);
+      code = RenderRect(rect, 0);
+      if (code != kResultSuccess) return code;
+      if (auto* layer = dynamic_cast<CLayer*>(sender); layer != nullptr && IsPaintBearing(layer->layerType)) {
+        layer->AddPreviewDirty(rect);
+        SendToBackboneFlagged(kMessageLayerCellsChanged, this, layerManager.IndexOfLayer(layer), 0);
+      }
+      break;
+    }
+    case kMessageCopyIntoDisplay: {
+      auto* image = Param<CImage>(low, high);
+      if (image != nullptr && image->HasPixels() != 0 && displayImage != nullptr) {
+        code = CopyImageInto(displayImage, image, 1);
+        if (code != kResultSuccess) return code;
+      }
+      break;
+    }
+    case kMessageCanvasZoom:
+    case kMessageCanvasRotation: {
+      if (set == 0) {
+        *Param<float>(low, high) = message == kMessageCanvasZoom ? zoom : rotation;
+        break;
+      }
+      UpdateOverlay(*this);
+      SendViewChangeNotice(*this);
+      if (message == kMessageCanvasZoom) {
+        SetZoom(*Param<float>(low, high));
+      } else {
+        SetRotation(*Param<float>(low, high));
+      }
+      RefreshViewWithOverlay(*this);
+      break;
+    }
+    case kMessageCanvasOffset: {
+      if (set == 0 || !HasParam(low, high)) break;
+      const Point offset = *Param<Point>(low, high);
+      SendViewChangeNotice(*this);
+      if (viewUpdater != nullptr) viewUpdater->MoveCanvasTo(viewRect.left + offset.x, viewRect.top + offset.y);
+      break;
+    }
+    case kMessageViewToCanvas:
+      ViewToCanvas(Param<Vec2>(low, high));
+      break;
+    case kMessageCanvasToView:
+      CanvasToView(Param<Vec2>(low, high));
+      break;
+    case kMessageFlipX:
+    case kMessageFlipY: {
+      int32_t& flip = message == kMessageFlipX ? flipX : flipY;
+      if (set == 0) {
+        *Param<int32_t>(low, high) = flip;
+        break;
+      }
+      if (viewWidget != nullptr) host->UpdateTransformOverlay(0);
+      if (message == kMessageFlipX) flip = *Param<int32_t>(low, high);
+      SendViewChangeNotice(*this);
+      if (message == kMessageFlipY) flip = *Param<int32_t>(low, high);
+      NotifyChanged();
+      RedrawWholeView(*this);
+      RefreshViewWithOverlay(*this);
+      break;
+    }
+    case kMessageHalfTurn: {
+      if (set == 0) break;
+      float turns = rotation + 0.5f;
+      if (turns >= 1.0f) turns -= 1.0f;
+      SendViewChangeBracket(*this, 0);
+      UpdateOverlay(*this);
+      SendViewChangeNotice(*this);
+      SetRotation(turns);
+      NotifyChanged();
+      RefreshViewWithOverlay(*this);
+      SendViewChangeBracket(*this, 1);
+      break;
+    }
+    case kMessageFitInWindow: {
+      Point container;
+      Point root;
+      if (set == 0 || viewWidget == nullptr || viewWidget->GetContainerSize(&container) == 0 ||
+          host->GetRootSize(&root) == 0 || width < 1 || height < 1) {
+        break;
+      }
+      host->HoldBackdrop(1);
+      SendViewChangeBracket(*this, 0);
+      UpdateOverlay(*this);
+      if (viewUpdater != nullptr) viewUpdater->InvalidateView(0);
+      const Rect r = host->GetUIViewRect();
+      float fit = std::min(static_cast<float>(r.Width()) / static_cast<float>(width),
+                           static_cast<float>(r.Height()) / static_cast<float>(height));
+      if (fit >= 1.0f) fit = 1.0f;
+      SetRotation(0.0f);
+      Point origin{((r.left + r.right) >> 1) - static_cast<int32_t>(std::lround(width * fit * 0.5f)),
+                   ((r.top + r.bottom) >> 1) - static_cast<int32_t>(std::lround(height * fit * 0.5f))};
+      SendViewChangeNotice(*this);
+      SendToBackboneFlagged(kMessageCanvasZoom, this, ParamLow(ParamFromPointer(&fit)),
+                            ParamHigh(ParamFromPointer(&fit)));
+      SendToBackboneFlagged(kMessageCanvasOrigin, this, ParamLow(ParamFromPointer(&origin)),
+                            ParamHigh(ParamFromPointer(&origin)));
+      flipX = 0;
+      flipY = 0;
+      SendViewChangeBracket(*this, 1);
+      NotifyChanged();
+      RefreshViewWithOverlay(*this);
+      host->HoldBackdrop(0);
+      break;
+    }
+    case kMessageColourAtPoint:
+      if (HasParam(low, high) && sender != nullptr) {
+        // The sender's address carries the canvas point.
+        const Point point = *reinterpret_cast<const Point*>(sender);
+        *Param<CPixel>(low, high) = GetColourAtCanvasPoint(point, 0, 0);
+      }
+      break;
+    case kMessageViewChangeBracket: {
+      host->SetSelectionOutlineFlag((low == 1 && high == 0 && hasSelection != 0) ? 1 : 0);
+      if (hasSelection == 0 || viewWidget == nullptr) break;
+      const Rect outline = host->GetSelectionOutlineRect();
+      if (low == 0 && !outline.IsEmpty()) {
+        viewWidget->InvalidateRect(outline, 0);
+      } else if (host->GetSelectionOutlineFlag() != 0) {
+        host->RenderSelectionMaskToView();
+      }
+      break;
+    }
+    case kMessageReliefSwitch:
+      if (set == 0) {
+        *Param<int32_t>(low, high) = reliefSwitch;
+        break;
+      }
+      reliefSwitch = *Param<int32_t>(low, high);
+      SendToBackboneFlagged(kMessageBeforeLayerChange, this, 0, 0);
+      code = SendToBackboneFlagged(kMessageCanvasRedraw, this, 0, 0);
+      if (code != kResultSuccess) return code;
+      break;
+    case kMessageSelectAll: {
+      CLayerBase* layer = GetCurrentLayer();
+      if (layer != nullptr && IsPaintBearing(layer->layerType)) {
+        host->RunSelectionCommand(this, kSelectionCommandSelectAll);
+      }
+      break;
+    }
+    case kMessageDeselectAll:
+      host->RunSelectionCommand(this, kSelectionCommandDeselect);
+      break;
+    case kMessageInvertSelection:
+      host->RunSelectionCommand(this, kSelectionCommandInvert);
+      break;
+    case kMessageSelectLayerContents: {
+      CLayerBase* layer = GetCurrentLayer();
+      if (layer == nullptr || !IsPaintBearing(layer->layerType)) break;
+      if (layer->layerType == kLayerTypeText) {
+        if (auto* editing = dynamic_cast<CTextLayerEditing*>(layer); editing != nullptr) editing->SetEditing(0);
+      }
+      host->RunSelectionCommand(this, kSelectionCommandFromLayer);
+      break;
+    }
+    case kMessageSelectionOverlayColour:
+    case kMessageSelectionOverlayOpacity: {
+      if (!HasParam(low, high)) break;
+      CanvasViewSettings& settings = GetCanvasViewSettings();
+      if (message == kMessageSelectionOverlayColour) {
+        ExchangeValue(&settings.selectionOverlayColour, low, high, set);
+      } else {
+        ExchangeValue(&settings.selectionOverlayOpacity, low, high, set);
+      }
+      if (set != 0 && viewWidget != nullptr && host->IsSelectionTintShown() != 0) viewWidget->InvalidateFrame(0);
+      break;
+    }
+    case kMessageTransformSelection: {
+      const Rect bounds = hasSelection != 0 ? SelectedCellBounds(selectionMask) : Rect{};
+      if (bounds.Width() <= 4 || bounds.Height() <= 4) return kResultSuccess;
+      int64_t target = 0;
+      code = SendToBackbone(kMessageTransformTarget, this, ParamLow(ParamFromPointer(&target)),
+                            ParamHigh(ParamFromPointer(&target)));
+      if (code != kResultSuccess || target == 0) return code;
+      int32_t record[7] = {bounds.Width(), bounds.Height(), -bounds.left, -bounds.top, 0, ParamLow(target),
+                           ParamHigh(target)};
+      return SendToBackboneFlagged(kMessageTransformSelectionTo, this, ParamLow(ParamFromPointer(record)),
+                                   ParamHigh(ParamFromPointer(record)));
+    }
+    case kMessageHasSelection:
+      if (set == 0) *Param<int32_t>(low, high) = hasSelection;
+      break;
+    case kMessageBackgroundColour:
+      if (set == 0) {
+        *Param<uint32_t>(low, high) = host->GetBackgroundColour();
+        break;
+      }
+      host->SetBackgroundColour(*Param<uint32_t>(low, high));
+      host->InvalidateRoot(1);
+      if (viewWidget != nullptr) viewWidget->InvalidateFrame(1);
+      break;
+    case kMessageWhichCanvas:
+      if (set == 0) *Param<CCanvas*>(low, high) = this;
+      return kResultSuccess;
+    case kMessageWheelMode:
+      if (HasParam(low, high)) ExchangeValue(&GetCanvasViewSettings().wheelMode, low, high, set);
+      break;
+    case kMessageCanvasOrigin: {
+      if (set == 0) {
+        *Param<Point>(low, high) = Point{viewRect.left, viewRect.top};
+        break;
+      }
+      const Point origin = *Param<Point>(low, high);
+      UpdateOverlay(*this);
+      SendViewChangeNotice(*this);
+      viewRect = Rect{origin.x, origin.y, origin.x + viewRect.Width(), origin.y + viewRect.Height()};
+      ClampViewRect();
+      if (viewWidget != nullptr) host->UpdateTransformOverlay(0);
+      NotifyChanged();
+      host->RenderSelectionMaskToView();
+      break;
+    }
+    default:
+      break;
+  }
+
+  code = tracingManager.HandleMessage(message, sender, low, high, set);
+  if (code != kResultSuccess) return code;
+  code = layerManager.HandleMessage(message, sender, low, high, set);
+  if (code != kResultSuccess) return code;
+  if (viewUpdater != nullptr) return viewUpdater->HandleMessage(message, sender, low, high, set);
+  return kResultSuccess;
+}
