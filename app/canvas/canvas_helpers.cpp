@@ -32,6 +32,36 @@ void SetBiasCurveInput(float t) {
 
 float GetBiasCurveInput() { return g_bias_curve_input; }
 
+namespace {
+
+float g_pressure_bias = 0.5f;
+
+float CatmullRom(float p0, float p1, float p2, float p3, float t) {
+  return 0.5f * (2.0f * p1 + t * ((p2 - p0) + t * ((2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) +
+                                                   t * (3.0f * p1 - p0 - 3.0f * p2 + p3))));
+}
+
+}  // namespace
+
+void SetPressureBias(float bias) { g_pressure_bias = bias < 0.0f ? 0.0f : (bias > 1.0f ? 1.0f : bias); }
+
+float GetPressureBias() { return g_pressure_bias; }
+
+float BiasCurve() {
+  const float t = g_bias_curve_input;
+  const float b = g_pressure_bias;
+  // The curve's limits at the ends of the bias: all 0 (but t = 1) as the bias
+  // falls to 0, all 1 (but t = 0) as it rises to 1.
+  if (b <= 0.0f) return t >= 1.0f ? 1.0f : 0.0f;
+  const float denominator = (1.0f / b - 2.0f) * (1.0f - t) + 1.0f;
+  if (denominator <= 0.0f) return 1.0f;
+  return t / denominator;
+}
+
+Vec2 CatmullRomPoint(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
+  return Vec2{CatmullRom(p0.x, p1.x, p2.x, p3.x, t), CatmullRom(p0.y, p1.y, p2.y, p3.y, t)};
+}
+
 ResultCode LayerCellsGuard::Acquire(CLayerResidency* held) {
   Release();
   layer = held;

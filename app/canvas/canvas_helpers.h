@@ -33,6 +33,19 @@ void BilinearPoint(Vec2* out, Vec2 p00, Vec2 p10, Vec2 p01, Vec2 p11, float a, f
 // 0.5, the tools' default.
 void SetBiasCurveInput(float t);
 float GetBiasCurveInput();
+// The program-wide pressure bias preference, stored clamped to [0, 1]; 0.5
+// at start.
+void SetPressureBias(float bias);
+float GetPressureBias();
+// t / ((1/b - 2)(1 - t) + 1) of the input t and the bias b: 0.5 gives t back,
+// a lower bias bends the curve down, a higher one up. Its ends are taken in
+// the limit, so a bias of 0 or 1 answers 0 or 1 and never divides by zero.
+float BiasCurve();
+
+// The Catmull-Rom spline through p1 (t = 0) and p2 (t = 1), with p0 and p3
+// shaping the tangents: 0.5 (2 p1 + (p2 - p0) t + (2 p0 - 5 p1 + 4 p2 - p3) t^2
+// + (3 p1 - p0 - 3 p2 + p3) t^3), per coordinate.
+Vec2 CatmullRomPoint(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t);
 
 // ---- holding a layer's paint in memory ----
 

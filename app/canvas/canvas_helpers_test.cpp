@@ -72,6 +72,52 @@ TEST(BiasCurveInput, StoredClamped) {
   SetBiasCurveInput(saved);
 }
 
+TEST(BiasCurve, BendsTheInputByThePressureBias) {
+  const float savedInput = GetBiasCurveInput();
+  const float savedBias = GetPressureBias();
+  struct Case {
+    float t, b, expected;
+  };
+  const Case cases[] = {
+      {0.3f, 0.5f, 0.3f},                        // the middle bias gives the input back
+      {0.5f, 0.25f, 0.5f / (2.0f * 0.5f + 1.0f)},  // (1/b - 2) = 2
+      {0.5f, 0.75f, 0.5f / ((4.0f / 3.0f - 2.0f) * 0.5f + 1.0f)},
+      {1.0f, 0.1f, 1.0f},  // the ends stay where they are
+      {0.0f, 0.9f, 0.0f},
+      {0.4f, 0.0f, 0.0f},  // the limits of the bias, without a division by zero
+      {1.0f, 0.0f, 1.0f},
+      {0.0f, 1.0f, 1.0f},
+      {0.6f, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SetBiasCurveInput(c.t);
+    SetPressureBias(c.b);
+    EXPECT_NEAR(c.expected, BiasCurve(), 1e-6f) << c.t << " " << c.b;
+  }
+  SetPressureBias(7.0f);
+  EXPECT_EQ(1.0f, GetPressureBias());
+  SetPressureBias(-1.0f);
+  EXPECT_EQ(0.0f, GetPressureBias());
+  SetBiasCurveInput(savedInput);
+  SetPressureBias(savedBias);
+}
+
+TEST(CatmullRomPoint, PassesThroughTheInnerPointsAndFollowsALine) {
+  const Vec2 p0{0.0f, 0.0f}, p1{1.0f, 2.0f}, p2{3.0f, 3.0f}, p3{4.0f, 7.0f};
+  EXPECT_EQ(p1, CatmullRomPoint(p0, p1, p2, p3, 0.0f));
+  const Vec2 end = CatmullRomPoint(p0, p1, p2, p3, 1.0f);
+  EXPECT_NEAR(p2.x, end.x, 1e-6f);
+  EXPECT_NEAR(p2.y, end.y, 1e-6f);
+  // Evenly spaced points on a line give the line back, evenly.
+  const Vec2 mid = CatmullRomPoint({0, 0}, {1, 1}, {2, 2}, {3, 3}, 0.25f);
+  EXPECT_NEAR(1.25f, mid.x, 1e-6f);
+  EXPECT_NEAR(1.25f, mid.y, 1e-6f);
+  // Halfway: (-p0 + 9 p1 + 9 p2 - p3) / 16.
+  const Vec2 half = CatmullRomPoint(p0, p1, p2, p3, 0.5f);
+  EXPECT_NEAR((9.0f * 1.0f + 9.0f * 3.0f - 4.0f) / 16.0f, half.x, 1e-6f);
+  EXPECT_NEAR((9.0f * 2.0f + 9.0f * 3.0f - 7.0f) / 16.0f, half.y, 1e-6f);
+}
+
 TEST(MemBlockRecord, InitSetsTheValuesAndEmptiesTheBlock) {
   MemBlockRecord record;
   record.int0 = 9;

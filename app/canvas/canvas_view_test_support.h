@@ -127,6 +127,10 @@ class FakeHost final : public CCanvasViewHost {
   CCanvasGuides* GetGuides(CDocument*) override { return guides; }
   vCCmdTarget* GetPerspectiveManager(CDocument*) override { return perspective; }
   void RunSelectionCommand(CCanvas*, CanvasSelectionCommand command) override { selectionCommands.push_back(command); }
+  Rect GetSelectionOutlineRect() override { return outlineRect; }
+  void SetSelectionOutlineFlag(int32_t flag) override { outlineFlag = flag; }
+  int32_t GetSelectionOutlineFlag() override { return outlineFlag; }
+  void RenderSelectionMaskToView() override { ++maskRenders; }
 
   FakeViewWidget* mainView = nullptr;
   Point root{1280, 1024};
@@ -149,6 +153,9 @@ class FakeHost final : public CCanvasViewHost {
   FakeGuides* guides = nullptr;
   vCCmdTarget* perspective = nullptr;
   std::vector<CanvasSelectionCommand> selectionCommands;
+  Rect outlineRect;
+  int32_t outlineFlag = 0;
+  int32_t maskRenders = 0;
 };
 
 // Installs a host and a recording backbone for one test and removes both.

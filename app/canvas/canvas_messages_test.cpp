@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/canvas_view_test_support.h"
+#include "app/canvas/paint_layer.h"
+#include "app/canvas/renderer.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+using view_test::FakeUpdater;
+using view_test::FakeViewWidget;
+using view_test::ViewFixture;
+
+constexpr uint32_t kNewPainting = 0xFF000002;
+
+CProjectInfo Project(int32_t w, int32_t h) {
+  CProjectInfo project;
+  project.width = w;
+  project.height = h;
+  return project;
+}
+
+template <typename T>
+ResultCode Send(CCanvas& canvas, uint32_t message, T* value, int32_t set, vCCmdTarget* sender = nullptr) {
+  const int64_t param = ParamFromPointer(value);
+  return canvas.HandleMessage(message, sender, ParamLow(param), ParamHigh(param), set);
+}
+
+struct MessageCanvas : ViewFixture {
+  explicit MessageCanvas(int32_t w = 300, int32_t h = 200) {
+    canvas.viewUpdater = &updater;
+    host.mainView = &widget;
+    EXPECT_EQ(kResultSuccess, canvas.SetUp(Project(w, h)));
+    EXPECT_EQ(kResultSuccess, canvas.InitView(&widget));
+    backbone.received.clear();
+    updater.messages.clear();
+  }
+  FakeViewWidget widget;
+  FakeUpdater updater;
+  CCanvas canvas;
+};
+
+TEST(CanvasMessages, ValuesAreSetAndReadBack) {
+  struct Case {
+    uint32_t message;
+    float value;  // sent as a float or as an int32 by the flag below
+    int32_t asFloat;
+  };
+  const Case cases[] = {
+      {kMessageCanvasZoom, 2.0f, 1},  {0xFF00106C, 0.25f, 1}, {0xFF001070, 1, 0}, {0xFF001071, 1, 0},
+      {0xFF0010CA, 0, 0},             {0xFF00116E, 3, 0},     {0xFF001129, 0x00FF00, 0},
+      {0xFF00112A, 0.75f, 1},         {0xFF001133, 0x203040, 0},
+  };
+  for (const Case& c : cases) {
+    MessageCanvas shown;
+    if (c.asFloat != 0) {
+      float in = c.value;
+      float out = -1.0f;
+      ASSERT_EQ(kResultSuccess, Send(shown.canvas, c.message, &in, 1));
+      ASSERT_EQ(kResultSuccess, Send(shown.canvas, c.message, &out, 0));
+      EXPECT_FLOAT_EQ(c.value, out) << std::hex << c.message;
+    } else {
+      int32_t in = static_cast<int32_t>(c.value);
+      int32_t out = -1;
+      ASSERT_EQ(kResultSuccess, Send(shown.canvas, c.message, &in, 1));
+      ASSERT_EQ(kResultSuccess, Send(shown.canvas, c.message, &out, 0));
+      EXPECT_EQ(in, out) << std::hex << c.message;
+    }
+  }
+  GetCanvasViewSettings() = CanvasViewSettings{};
+}
+
+TEST(CanvasMessages, AZoomResizesTheViewAndRefreshesIt) {
+  MessageCanvas shown;
+  float zoom = 2.0f;
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, kMessageCanvasZoom, &zoom, 1));
+  EXPECT_EQ(600, shown.canvas.viewRect.Width());
+  EXPECT_EQ(1, shown.widget.refreshes);
+  EXPECT_GE(shown.host.overlayUpdates, 1);
+  EXPECT_EQ(std::vector<uint32_t>{kMessageViewChanged}, shown.BackboneMessages());
+}
+
+TEST(CanvasMessages, TwoHalfTurnsFromThreeQuarters) {
+  MessageCanvas shown;
+  shown.canvas.SetRotation(0.75f);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF001072, nullptr, 0, 0, 1));
+  EXPECT_FLOAT_EQ(0.25f, shown.canvas.rotation);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF001072, nullptr, 0, 0, 1));
+  EXPECT_FLOAT_EQ(0.75f, shown.canvas.rotation);
+  // Each turn is bracketed, the notice inside the bracket.
+  const std::vector<uint32_t> one{kMessageViewChangeBracket, kMessageViewChanged, kMessageViewChangeBracket};
+  std::vector<uint32_t> two = one;
+  two.insert(two.end(), one.begin(), one.end());
+  EXPECT_EQ(two, shown.BackboneMessages());
+  EXPECT_EQ(0, shown.backbone.received[0].low);
+  EXPECT_EQ(1, shown.backbone.received[2].low);
+}
+
+TEST(CanvasMessages, AnOffsetMovesTheCanvasOnlyWhenSet) {
+  MessageCanvas shown;
+  shown.canvas.viewRect = Rect{10, 20, 310, 220};
+  Point offset{5, -7};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00106D, &offset, 0));
+  EXPECT_TRUE(shown.updater.moves.empty());
+  EXPECT_TRUE(shown.backbone.received.empty());
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00106D, &offset, 1));
+  ASSERT_EQ(1u, shown.updater.moves.size());
+  EXPECT_EQ((Point{15, 13}), shown.updater.moves[0]);
+}
+
+TEST(CanvasMessages, PointsAreMappedInPlace) {
+  MessageCanvas shown;
+  shown.canvas.viewRect = Rect{100, 50, 400, 250};
+  Vec2 p{10.0f, 20.0f};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00106F, &p, 0));
+  EXPECT_EQ((Vec2{110.0f, 70.0f}), p);
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00106E, &p, 0));
+  EXPECT_EQ((Vec2{10.0f, 20.0f}), p);
+}
+
+TEST(CanvasMessages, TheOriginMovesTheViewAndIsClamped) {
+  MessageCanvas shown;
+  Point origin{40, 60};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, kMessageCanvasOrigin, &origin, 1));
+  EXPECT_EQ((Rect{40, 60, 340, 260}), shown.canvas.viewRect);
+  origin = Point{5000, 60};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, kMessageCanvasOrigin, &origin, 1));
+  EXPECT_EQ(500, shown.canvas.viewRect.left);
+  Point out;
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, kMessageCanvasOrigin, &out, 0));
+  EXPECT_EQ((Point{500, 60}), out);
+}
+
+// A backbone that hands canvas messages to the canvas, as the real one does
+// through the front document.
+class ForwardingBackbone : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    seen.push_back(message);
+    if (message == kNewPainting) ++newPaintings;
+    if (canvas != nullptr && (message == kMessageCanvasZoom || message == kMessageCanvasOrigin ||
+                              message == kNewPainting || message == kMessageCanvasRedraw)) {
+      return canvas->HandleMessage(message, sender, low, high, set);
+    }
+    return kResultSuccess;
+  }
+  CCanvas* canvas = nullptr;
+  std::vector<uint32_t> seen;
+  int32_t newPaintings = 0;
+};
+
+TEST(CanvasMessages, FitInWindowScalesAndCentresTheCanvas) {
+  MessageCanvas shown(1600, 600);
+  ForwardingBackbone backbone;
+  backbone.canvas = &shown.canvas;
+  SetGlobalBackbone(&backbone);
+  shown.canvas.flipY = 1;
+  shown.canvas.rotation = 0.5f;
+  shown.host.uiViewRect = Rect{0, 0, 800, 600};
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF001073, nullptr, 0, 0, 1));
+  SetGlobalBackbone(&shown.backbone);
+  EXPECT_FLOAT_EQ(0.5f, shown.canvas.zoom);
+  EXPECT_EQ(0.0f, shown.canvas.rotation);
+  EXPECT_EQ(0, shown.canvas.flipY);
+  EXPECT_EQ((Rect{0, 150, 800, 450}), shown.canvas.viewRect);
+  EXPECT_EQ((std::vector<int32_t>{1, 0}), shown.host.holds);
+}
+
+TEST(CanvasMessages, ANewPaintingTooLargeForMemoryIsOfferedOnceAtEightHundredBySixHundred) {
+  MessageCanvas shown;
+  ForwardingBackbone backbone;
+  backbone.canvas = &shown.canvas;
+  SetGlobalBackbone(&backbone);
+  CProjectInfo project = Project(40000, 30000);  // more than one image can hold
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, kNewPainting, &project, 1));
+  SetGlobalBackbone(&shown.backbone);
+  EXPECT_EQ(1, backbone.newPaintings);
+  EXPECT_EQ(std::vector<ResultCode>{kResultCreateFailed}, shown.host.errors);
+  EXPECT_EQ(0xB2D05EF7u, shown.host.errorString);
+  EXPECT_EQ(800, shown.canvas.width);
+  EXPECT_EQ(600, shown.canvas.height);
+}
+
+TEST(CanvasMessages, ANewPaintingThatFailsForAnotherReasonIsNotRetried) {
+  MessageCanvas shown;
+  CProjectInfo project = Project(0, 900);
+  EXPECT_EQ(kResultBadParameter, Send(shown.canvas, kNewPainting, &project, 1));
+  EXPECT_EQ(std::vector<ResultCode>{kResultBadParameter}, shown.host.errors);
+  EXPECT_EQ(std::vector<uint32_t>{kMessageViewChanged}, shown.BackboneMessages());
+}
+
+TEST(CanvasMessages, TheFirstCanvasAskedAnswersAndTheChainIsNotRun) {
+  MessageCanvas shown;
+  CCanvas* answer = nullptr;
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF001144, &answer, 0));
+  EXPECT_EQ(&shown.canvas, answer);
+  EXPECT_TRUE(shown.updater.messages.empty());
+}
+
+TEST(CanvasMessages, OtherMessagesGoOnToTheUpdaterWhoseAnswerCounts) {
+  MessageCanvas shown;
+  shown.updater.answer = kResultHandled;
+  EXPECT_EQ(kResultHandled, shown.canvas.HandleMessage(0xFF00BEEF, nullptr, 0, 0, 1));
+  EXPECT_EQ(std::vector<uint32_t>{0xFF00BEEF}, shown.updater.messages);
+}
+
+TEST(CanvasMessages, ARectangleRedrawMarksTheClippedRectangle) {
+  MessageCanvas shown(20, 10);
+  CLayer* layer = AsPaintLayer(shown.canvas.layerManager.GetLayer(0));
+  shown.canvas.AddDirtyRows(0, 9);
+  Rect rect{-5, 2, 8, 40};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00100C, &rect, 1, layer));
+  EXPECT_EQ(2, shown.canvas.dirtyRowMin);
+  EXPECT_EQ(9, shown.canvas.dirtyRowMax);
+  EXPECT_EQ(0, shown.canvas.dirtyColMin);
+  EXPECT_EQ(7, shown.canvas.dirtyColMax);
+  EXPECT_EQ(7, shown.canvas.spanMax.data[5]);
+  EXPECT_EQ(-1, shown.canvas.spanMax.data[1]);
+  // The layer that changed is announced with its index.
+  ASSERT_EQ(1u, shown.backbone.received.size());
+  EXPECT_EQ(kMessageLayerCellsChanged, shown.backbone.received[0].message);
+  EXPECT_EQ(0, shown.backbone.received[0].low);
+}
+
+TEST(CanvasMessages, SelectionCommandsGoToTheSelectionCode) {
+  MessageCanvas shown;
+  for (const uint32_t message : {0xFF001125u, 0xFF001126u, 0xFF001127u, 0xFF001128u}) {
+    ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(message, nullptr, 0, 0, 1));
+  }
+  EXPECT_EQ((std::vector<CanvasSelectionCommand>{kSelectionCommandSelectAll, kSelectionCommandDeselect,
+                                                 kSelectionCommandInvert, kSelectionCommandFromLayer}),
+            shown.host.selectionCommands);
+}
+
+// Answers the transform target and keeps the selection record it is sent.
+class TransformBackbone : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t) override {
+    if (message == 0xFF000005) *PointerFromParam<int64_t>(low, high) = target;
+    if (message == 0xFF001081) {
+      const int32_t* words = PointerFromParam<int32_t>(low, high);
+      record.assign(words, words + 7);
+    }
+    return kResultSuccess;
+  }
+  int64_t target = 0x1234;
+  std::vector<int32_t> record;
+};
+
+TEST(CanvasMessages, TransformingTheSelectionSendsItsBounds) {
+  MessageCanvas shown(20, 20);
+  {
+    CImNav16 mask(shown.canvas.selectionMask, nullptr);
+    for (int32_t y = 0; y < 20; ++y) std::fill(mask.GetRow(y), mask.GetRow(y) + 20, 0xFF00);
+    for (int32_t y = 3; y < 9; ++y) std::fill(mask.GetRow(y) + 2, mask.GetRow(y) + 8, 0x8000);
+  }
+  shown.canvas.hasSelection = 1;
+  TransformBackbone backbone;
+  SetGlobalBackbone(&backbone);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF00112B, nullptr, 0, 0, 1));
+  EXPECT_EQ((std::vector<int32_t>{6, 6, -2, -3, 0, 0x1234, 0}), backbone.record);
+
+  // Four cells across are too few to transform.
+  backbone.record.clear();
+  {
+    CImNav16 mask(shown.canvas.selectionMask, nullptr);
+    for (int32_t y = 3; y < 9; ++y) std::fill(mask.GetRow(y) + 6, mask.GetRow(y) + 8, 0xFF00);
+  }
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF00112B, nullptr, 0, 0, 1));
+  EXPECT_TRUE(backbone.record.empty());
+  SetGlobalBackbone(&shown.backbone);
+}
+
+TEST(CanvasMessages, TheReliefSwitchRedrawsThroughTheBackbone) {
+  MessageCanvas shown;
+  int32_t off = 0;
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF0010CA, &off, 1));
+  EXPECT_EQ(0, shown.canvas.reliefSwitch);
+  EXPECT_EQ((std::vector<uint32_t>{kMessageBeforeLayerChange, kMessageCanvasRedraw}), shown.BackboneMessages());
+}
+
+TEST(CanvasMessages, AFullRedrawRefreshesTheWholeView) {
+  MessageCanvas shown;
+  CTN3Renderer renderer;
+  SetProgramRenderer(&renderer);
+  shown.canvas.viewRect = Rect{5, 5, 305, 205};
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageCanvasRedraw, nullptr, 0, 0, 1));
+  SetProgramRenderer(nullptr);
+  EXPECT_EQ(1, shown.updater.falloffs);
+  EXPECT_EQ(std::vector<Rect>{shown.canvas.viewRect}, shown.updater.regions);
+  EXPECT_EQ(1, shown.host.rootRefreshes);
+}
+
+TEST(CanvasMessages, AViewChangeHidesTheSelectionOutlineAndDrawsItAgain) {
+  MessageCanvas shown;
+  shown.canvas.hasSelection = 1;
+  shown.host.outlineRect = Rect{10, 10, 50, 40};
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 0, 0, 1));
+  EXPECT_EQ(std::vector<Rect>{shown.host.outlineRect}, shown.widget.rects);
+  EXPECT_EQ(0, shown.host.outlineFlag);
+  EXPECT_EQ(0, shown.host.maskRenders);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 1, 0, 1));
+  EXPECT_EQ(1, shown.host.outlineFlag);
+  EXPECT_EQ(1, shown.host.maskRenders);
+
+  // Without a selection the flag is cleared and nothing is drawn.
+  shown.canvas.hasSelection = 0;
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 1, 0, 1));
+  EXPECT_EQ(0, shown.host.outlineFlag);
+  EXPECT_EQ(1, shown.host.maskRenders);
+}
+
+}  // namespace
