@@ -89,6 +89,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void SuspendView();
   // Float corners through CanvasToView; not re-sorted.
   void CanvasRectToView(RRect* rect) const;
+  // Repaints the view widget at once; nothing without one.
+  void RefreshView() override {
+    if (viewWidget != nullptr) viewWidget->Refresh();
+  }
 
   CCanvasViewWidget* viewWidget = nullptr;
   // The dirty-rectangle updater the view draws through; null while the

@@ -57,6 +57,16 @@ TEST(CanvasInitView, FirstCallTakesTheMainViewAreaAndShowsIt) {
   EXPECT_EQ(0, GetCanvasBusyCount());
 }
 
+TEST(CanvasInitView, TheLayerModelsRefreshReachesTheViewWidget) {
+  ViewFixture fixture;
+  CCanvas canvas;
+  canvas.RefreshView();  // no view yet: nothing to repaint
+  FakeViewWidget widget;
+  ASSERT_EQ(kResultSuccess, canvas.InitView(&widget));
+  static_cast<CLayerManagerCanvas&>(canvas).RefreshView();
+  EXPECT_EQ(1, widget.refreshes);
+}
+
 TEST(CanvasInitView, FirstCallRendersTheWholeCanvas) {
   ViewFixture fixture;
   CTN3Renderer renderer;
