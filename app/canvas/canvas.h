@@ -36,7 +36,7 @@ enum : uint32_t {
   kMessageCanvasZoom = 0xFF00106B,          // the view's zoom (float)
   kMessageViewChanged = 0xFF00112E,         // to the backbone: the view moved, turned or zoomed
   kMessageViewChangeBracket = 0xFF0010A0,   // 0 before and 1 after a view change
-  kMessageGuidesViewChanged = 0xFF0011CE,   // to the perspective manager: the view changed
+  kMessagePerspectiveViewChanged = 0xFF0011CE,  // to the perspective manager: the view changed
   kMessageSampledColour = 0xFF001189,       // to the backbone: a picked colour (three floats 0..1)
   kMessageSampledMetal = 0xFF00107F,        // to the backbone: a picked metal value (float 0..1)
 };

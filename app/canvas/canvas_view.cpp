@@ -287,7 +287,7 @@ ResultCode CCanvas::NotifyChanged() {
   CCanvasViewHost* host = GetCanvasViewHost();
   ResultCode code = kResultSuccess;
   if (vCCmdTarget* perspective = host->GetPerspectiveManager(document); perspective != nullptr) {
-    code = perspective->HandleMessage(kMessageGuidesViewChanged, this, 0, 0, 1);
+    code = perspective->HandleMessage(kMessagePerspectiveViewChanged, this, 0, 0, 1);
   }
   CCanvasGuides* guides = host->GetGuides(document);
   if (guides == nullptr || guides->BelongsTo(this) == 0) return code;

@@ -315,7 +315,7 @@ TEST(CanvasViewMotion, SuspendHidesTheGuidesAndNotifyBringsThemBack) {
   EXPECT_EQ(1, guides.shown);
   EXPECT_EQ("redraw0 replace redraw1 ", guides.calls);
   ASSERT_EQ(1u, perspective.received.size());
-  EXPECT_EQ(kMessageGuidesViewChanged, perspective.received[0].message);
+  EXPECT_EQ(kMessagePerspectiveViewChanged, perspective.received[0].message);
   EXPECT_EQ(1, perspective.received[0].set);
 
   // Nothing parked any more: the guides stay as they are.
