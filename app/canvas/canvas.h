@@ -24,6 +24,7 @@
 
 class CDocument;
 class CCloneBrushSource;
+class CToolBase;
 
 // Messages of the canvas.
 enum : uint32_t {
@@ -94,6 +95,8 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
     if (viewWidget != nullptr) viewWidget->Refresh();
   }
 
+  // The application's current tool, as the tool-changed message gives it.
+  CToolBase* currentTool = nullptr;
   CCanvasViewWidget* viewWidget = nullptr;
   // The dirty-rectangle updater the view draws through; null while the
   // canvas has none.

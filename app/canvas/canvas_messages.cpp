@@ -39,8 +39,11 @@ enum : uint32_t {
   kMessageBackgroundColour = 0xFF001133,
   kMessageWhichCanvas = 0xFF001144,
   kMessageWheelMode = 0xFF00116E,
+  kMessageToolChanged = 0xFF000039,
+  kMessageToolReleased = 0xFF00003A,
   kMessageTransformTarget = 0xFF000005,
   kMessageTransformSelectionTo = 0xFF001081,
+  kMessageBeforeLayerOperation = 0xFF0010B3,
 };
 
 // The text the error report of a failed new painting carries.
@@ -142,6 +145,25 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       if (code != kResultSuccess) return code;
       break;
     }
+    case kMessageToolChanged: {
+      CToolBase* tool = host->GetCurrentTool();
+      const int32_t oldMode = host->GetSelectionMode(currentTool);
+      if ((oldMode == 2 || oldMode == 3) && viewWidget != nullptr) host->ClearPointTrail();
+      currentTool = tool;
+      cloneBrush = host->GetCloneSource(tool);
+      if (viewWidget != nullptr) {
+        if (host->GetSelectionMode(tool) == kSelectionModeTinted) {
+          SendToUIManagerFlagged(kMessageBeforeLayerOperation, this, 0, 0);
+          viewWidget->InvalidateFrame(0);
+        }
+        if (host->GetToolId(tool) == kToolIdPerspective) host->InstallPerspectiveViewHooks(document);
+      }
+      break;
+    }
+    case kMessageToolReleased:
+      currentTool = nullptr;
+      cloneBrush = nullptr;
+      break;
     case kMessageCanvasRedraw: {
       CTN3Renderer* renderer = GetProgramRenderer();
       if (displayImage != nullptr && viewWidget != nullptr && renderer != nullptr) {
@@ -322,7 +344,9 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       } else {
         ExchangeValue(&settings.selectionOverlayOpacity, low, high, set);
       }
-      if (set != 0 && viewWidget != nullptr && host->IsSelectionTintShown() != 0) viewWidget->InvalidateFrame(0);
+      if (set != 0 && viewWidget != nullptr && host->GetSelectionMode(currentTool) == kSelectionModeTinted) {
+        viewWidget->InvalidateFrame(0);
+      }
       break;
     }
     case kMessageTransformSelection: {

@@ -12,6 +12,7 @@ namespace {
 
 using view_test::FakeUpdater;
 using view_test::FakeViewWidget;
+using view_test::RecordingTarget;
 using view_test::ViewFixture;
 
 constexpr uint32_t kNewPainting = 0xFF000002;
@@ -37,6 +38,7 @@ struct MessageCanvas : ViewFixture {
     EXPECT_EQ(kResultSuccess, canvas.InitView(&widget));
     backbone.received.clear();
     updater.messages.clear();
+    widget.frames.clear();
   }
   FakeViewWidget widget;
   FakeUpdater updater;
@@ -233,6 +235,47 @@ TEST(CanvasMessages, SelectionCommandsGoToTheSelectionCode) {
   EXPECT_EQ((std::vector<CanvasSelectionCommand>{kSelectionCommandSelectAll, kSelectionCommandDeselect,
                                                  kSelectionCommandInvert, kSelectionCommandFromLayer}),
             shown.host.selectionCommands);
+}
+
+TEST(CanvasMessages, AToolChangeTakesTheBackbonesCurrentTool) {
+  MessageCanvas shown;
+  RecordingTarget uiManager;
+  SetGlobalUIManager(&uiManager);
+  char tools[3] = {};
+  auto* selection = reinterpret_cast<CToolBase*>(&tools[0]);
+  auto* perspective = reinterpret_cast<CToolBase*>(&tools[1]);
+  auto* clone = reinterpret_cast<CToolBase*>(&tools[2]);
+  shown.host.selectionTool = selection;
+
+  // The selection tool in its tinted mode announces itself and repaints.
+  shown.host.tool = selection;
+  shown.host.selectionMode = kSelectionModeTinted;
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF000039, nullptr, 0, 0, 1));
+  EXPECT_EQ(selection, shown.canvas.currentTool);
+  ASSERT_EQ(1u, uiManager.received.size());
+  EXPECT_EQ(0xFF0010B3u, uiManager.received[0].message);
+  EXPECT_EQ(std::vector<int32_t>{0}, shown.widget.frames);
+
+  // Leaving the selection tool in a drawing mode clears its trail; the
+  // perspective tool hooks the document's perspective into the view.
+  shown.host.selectionMode = 2;
+  shown.host.tool = perspective;
+  shown.host.toolId = kToolIdPerspective;
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF000039, nullptr, 0, 0, 1));
+  EXPECT_EQ(1, shown.host.trailsCleared);
+  EXPECT_EQ(1, shown.host.perspectiveHooks);
+  EXPECT_EQ(nullptr, shown.canvas.cloneBrush);
+
+  // The clone brush is the renderer's clone source until the tool goes.
+  shown.host.tool = clone;
+  shown.host.toolId = 4923;
+  shown.host.cloneSource = reinterpret_cast<CCloneBrushSource*>(&tools[2]);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF000039, nullptr, 0, 0, 1));
+  EXPECT_EQ(shown.host.cloneSource, shown.canvas.cloneBrush);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF00003A, nullptr, 0, 0, 1));
+  EXPECT_EQ(nullptr, shown.canvas.currentTool);
+  EXPECT_EQ(nullptr, shown.canvas.cloneBrush);
+  SetGlobalUIManager(nullptr);
 }
 
 // Answers the transform target and keeps the selection record it is sent.

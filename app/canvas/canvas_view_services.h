@@ -17,8 +17,10 @@
 #include "framework/imaging/pixel.h"
 
 class CCanvas;
-class CDocument;
 class CCanvasViewUpdater;
+class CCloneBrushSource;
+class CDocument;
+class CToolBase;
 
 // The widget that shows a canvas: the main backdrop's view area. View
 // coordinates are those of the widget's container.
@@ -80,6 +82,13 @@ class CCanvasGuides {
   ~CCanvasGuides() = default;
 };
 
+// Tool ids the canvas tells apart.
+inline constexpr int32_t kToolIdMove = 4910;
+inline constexpr int32_t kToolIdSelection = 4922;
+inline constexpr int32_t kToolIdPerspective = 4924;
+// The selection tool's mode whose display tints the view by the mask.
+inline constexpr int32_t kSelectionModeTinted = 5;
+
 // The selection code's commands on a canvas's selection mask.
 enum CanvasSelectionCommand : int32_t {
   kSelectionCommandSelectAll = 0,
@@ -128,6 +137,21 @@ class CCanvasViewHost {
   // Hides the program's perspective overlay widget when it exists and the
   // document's perspective is shown.
   virtual void HidePerspectiveOverlay(CDocument* /*document*/) {}
+  // Whether the sender is the backbone's transform overlay manager.
+  virtual int32_t IsTransformOverlayManager(vCCmdTarget* /*sender*/) { return 0; }
+
+  // ---- the tools ----
+  virtual CToolBase* GetCurrentTool() { return nullptr; }
+  // A tool's id; 0 for none.
+  virtual int32_t GetToolId(CToolBase* /*tool*/) { return 0; }
+  // The selection tool's mode word; -1 for any other tool.
+  virtual int32_t GetSelectionMode(CToolBase* /*tool*/) { return -1; }
+  // The tool as a clone source while it is the clone brush; null otherwise.
+  virtual CCloneBrushSource* GetCloneSource(CToolBase* /*tool*/) { return nullptr; }
+  // Clears the cursor manager's point trail.
+  virtual void ClearPointTrail() {}
+  // Lets the document's perspective hook itself into the view.
+  virtual void InstallPerspectiveViewHooks(CDocument* /*document*/) {}
 
   // ---- the document's canvas aids; null without them ----
   virtual CCanvasGuides* GetGuides(CDocument* /*document*/) { return nullptr; }
@@ -137,9 +161,6 @@ class CCanvasViewHost {
   virtual void RunSelectionCommand(CCanvas* /*canvas*/, CanvasSelectionCommand /*command*/) {}
   // Resamples the selection mask into the view image of the root backdrop.
   virtual void RenderSelectionMaskToView() {}
-  // Whether the selection display tints the view (the selection tool in mode 5
-  // is current).
-  virtual int32_t IsSelectionTintShown() { return 0; }
 
  protected:
   ~CCanvasViewHost() = default;

@@ -127,6 +127,14 @@ class FakeHost final : public CCanvasViewHost {
   CCanvasGuides* GetGuides(CDocument*) override { return guides; }
   vCCmdTarget* GetPerspectiveManager(CDocument*) override { return perspective; }
   void RunSelectionCommand(CCanvas*, CanvasSelectionCommand command) override { selectionCommands.push_back(command); }
+  CToolBase* GetCurrentTool() override { return tool; }
+  int32_t GetToolId(CToolBase* t) override { return t == tool ? toolId : 0; }
+  int32_t GetSelectionMode(CToolBase* t) override {
+    return t != nullptr && t == selectionTool ? selectionMode : -1;
+  }
+  CCloneBrushSource* GetCloneSource(CToolBase* t) override { return t == tool ? cloneSource : nullptr; }
+  void ClearPointTrail() override { ++trailsCleared; }
+  void InstallPerspectiveViewHooks(CDocument*) override { ++perspectiveHooks; }
   Rect GetSelectionOutlineRect() override { return outlineRect; }
   void SetSelectionOutlineFlag(int32_t flag) override { outlineFlag = flag; }
   int32_t GetSelectionOutlineFlag() override { return outlineFlag; }
@@ -153,6 +161,14 @@ class FakeHost final : public CCanvasViewHost {
   FakeGuides* guides = nullptr;
   vCCmdTarget* perspective = nullptr;
   std::vector<CanvasSelectionCommand> selectionCommands;
+  // Tools are only compared, never called: any distinct addresses do.
+  CToolBase* tool = nullptr;
+  int32_t toolId = 0;
+  CToolBase* selectionTool = nullptr;
+  int32_t selectionMode = -1;
+  CCloneBrushSource* cloneSource = nullptr;
+  int32_t trailsCleared = 0;
+  int32_t perspectiveHooks = 0;
   Rect outlineRect;
   int32_t outlineFlag = 0;
   int32_t maskRenders = 0;
