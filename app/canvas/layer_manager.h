@@ -11,6 +11,7 @@
 //
 // Main thread only: workers read layers and the paper while they render, but
 // the list, the paper and the surface change only between renders.
+#include <bit>
 #include <cstdint>
 
 #include "app/canvas/layer_base.h"
@@ -31,6 +32,97 @@ class CImage8;
 class CLayerManagerCanvas;
 class CRegion;
 class CTN3Renderer;
+struct TransformState;
+
+// The record most layer property messages point at: the layer's index
+// (clamped on use), a second word (a layer id or a second value, by message)
+// and the value, a 32-bit word read as a float (flags: 0.0 off, anything else
+// on; read back as exactly 0.0 or 1.0) or as an integer, by message. Values
+// that are objects (a name, a layer, a transform record) travel in object.
+struct LayerPropertyParam {
+  int32_t index = 0;
+  int32_t second = 0;
+  uint32_t value = 0;
+  void* object = nullptr;
+  float Float() const { return std::bit_cast<float>(value); }
+  void SetFloat(float f) { value = std::bit_cast<uint32_t>(f); }
+  int32_t Integer() const { return static_cast<int32_t>(value); }
+  void SetInteger(int32_t i) { value = static_cast<uint32_t>(i); }
+};
+
+// What message 0xFF0010E7 fills: the name and the type of the layer.
+struct LayerNameTypeParam {
+  int32_t index = 0;
+  vCString name;
+  int32_t type = 0;
+};
+
+// The layer messages the manager answers.
+enum : uint32_t {
+  kMessageLayerCount = 0xFF001002,
+  kMessageLayerCountAlias = 0xFF0010E6,
+  kMessageCountLayers = 0xFF001003,
+  kMessageCurrentLayerIndex = 0xFF001004,
+  kMessageClearCellFlags = 0xFF001008,
+  kMessageFlagPaintedCells = 0xFF001009,
+  kMessageLayerGrainImage = 0xFF00100A,
+  kMessageHierarchyInfo = 0xFF00100B,
+  kMessageLayerOpacity = 0xFF00100E,
+  kMessageLayerVisibility = 0xFF00100F,
+  kMessageEffectiveVisibility = 0xFF001010,
+  kMessageAddLayer = 0xFF001011,
+  kMessageDeleteLayer = 0xFF001012,
+  kMessageClearLayer = 0xFF001013,
+  kMessageMergeDown = 0xFF001014,
+  kMessageMoveLayer = 0xFF001015,
+  kMessageDuplicateLayer = 0xFF001016,
+  kMessageFlattenAll = 0xFF001017,
+  kMessageMergeGroup = 0xFF001018,
+  kMessageBlendMode = 0xFF00101C,
+  kMessageBumpBlendMode = 0xFF00101D,
+  kMessageLayerName = 0xFF00101E,
+  kMessageBeginTransform = 0xFF001021,
+  kMessageFinishTransform = 0xFF001022,
+  kMessageGroupType = 0xFF001023,
+  kMessageCanDeleteLayer = 0xFF001025,
+  kMessageRevealLayer = 0xFF001026,
+  kMessageAddToResourcePool = 0xFF001027,
+  kMessagePreserveTransparency = 0xFF001029,
+  kMessagePreservePosition = 0xFF00102B,
+  kMessagePreservePixels = 0xFF00102C,
+  kMessageLockAll = 0xFF00102D,
+  kMessageAnyLock = 0xFF00102E,
+  kMessageDeleteSelectionContent = 0xFF001030,
+  kMessageRasteriseLayer = 0xFF001031,
+  kMessageTextEditing = 0xFF001032,
+  kMessageLayerIsEmpty = 0xFF001033,
+  kMessageLayerHasContent = 0xFF001034,
+  kMessageAddSprayLayer = 0xFF001035,
+  kMessageLayerById = 0xFF001036,
+  kMessageIndexOfLayerById = 0xFF001037,
+  kMessageLayerUniqueId = 0xFF001038,
+  kMessageSelectLayer = 0xFF001039,
+  kMessageApplyTransformRecord = 0xFF00103A,
+  kMessageThumbnailSize = 0xFF001055,
+  kMessageDrawThumbnail = 0xFF001056,
+  kMessageThumbnailImage = 0xFF001057,
+  kMessageTextEditingStarts = 0xFF00108E,
+  kMessageLayerNameAndType = 0xFF0010E7,
+  kMessageRenderStickers = 0xFF001108,
+  kMessageTransformQuestion = 0xFF00114A,
+  kMessageTransformAnswer = 0xFF00114B,
+  kMessageCanvasColour = 0xFF00115D,
+  kMessageClearPaperName = 0xFF00115E,
+  kMessageSurfaceSettings = 0xFF00119B,
+  kMessageSurfaceImage = 0xFF00119C,
+  kMessageSurfaceScale = 0xFF00119D,
+  kMessageSurfaceOffset = 0xFF00119E,
+  kMessageSurfaceOpacity = 0xFF00119F,
+  kMessageApplySurfaceSettings = 0xFF0011A0,
+  kMessageMoveToolTransformMode = 0xFF0011A1,
+  kMessageCurrentLayerChanged = 0xFF001005,
+  kMessageBeforeLayerOperation = 0xFF0010B3,
+};
 
 // Tags of the manager's chunk in the painting file.
 enum : uint32_t {
@@ -175,6 +267,31 @@ class CLayerManager : public vCCmdTarget {
   // pages in. Every layer is visited; the last failure is answered.
   ResultCode PageLayers(int32_t out);
 
+  // ---- messages ----
+  // The layer messages of panes, pods, commands, scripts and tools; unlisted
+  // ids answer 0. See layer_manager_messages.cpp.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+
+  // ---- transforms ----
+  // The overlay session of a group (its opening marker's index) or of every
+  // layer (-1); a single layer is handed to the layer itself.
+  ResultCode BeginLayerTransform(int32_t index);
+  // The overlay's client callback of BeginLayerTransform.
+  static ResultCode LayerTransformCallback(void* manager, int32_t index, int32_t ignored, TransformState* state,
+                                           int32_t phase);
+  // Writes the renderer's pending transform into the layers' paint.
+  ResultCode ApplyPendingTransform();
+  // Writes the record into a layer (-1: every layer), with undo. 6 for a
+  // null record, an index past the end or a type that cannot move.
+  ResultCode ApplyTransformRecord(int32_t index, const TransformRecord* record);
+  // Non-zero when finishing a non-uniform transform reaches a text or
+  // sticker layer, so that the user must be asked first.
+  int32_t CheckTransformTargets(int32_t index);
+  // The user's answer: 0 keep the layers, 1 rasterise them, 2 finish as is.
+  ResultCode AnswerTransformQuestion(int32_t answer);
+  CLayerBase* FindLayerById(int32_t id) const;
+  int32_t IndexOfLayerById(int32_t id) const;
+
   // ---- fields kept for the canvas and the messages ----
   int32_t autoNames = 1;
   uint32_t canvasColour = 0xFFFFFFFA;
@@ -220,7 +337,21 @@ class CLayerManager : public vCCmdTarget {
   SurfaceSettings surface_;
   CImage* reducedSurface_ = nullptr;
   CResourcePool pool_;
+
+  // ---- message rows with more than a line or two ----
+  ResultCode VisibilityMessage(LayerPropertyParam* param, int32_t set);
+  ResultCode AddLayerMessage(int32_t low, int32_t high, int32_t spray);
+  ResultCode PaperSettingsMessage(PaperSettings* record, int32_t low, int32_t high, int32_t set);
+  ResultCode FinishTransformMessage(int32_t low, int32_t high);
+  ResultCode BeginTransformMessage(int32_t index, bool all);
+  ResultCode SurfaceMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  ResultCode ThumbnailMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  // The clamped index, or -1 without layers.
+  int32_t Clamped(int32_t index) const;
 };
+
+// Sets the visible flag; a shown layer is paged in, a hidden one out.
+void SetLayerVisible(CLayerBase* layer, int32_t on);
 
 // Copies every field of a transform record.
 void CopyTransformRecord(TransformRecord* target, const TransformRecord& source);

@@ -23,6 +23,11 @@ class CLayer;
 class CLayerEffectManager;
 class CLayerManager;
 struct TransformRecord;
+struct SurfaceSettings;
+struct PaperSettings;
+class CXFormOverlayServices;
+class CLayerScriptRecorder;
+class CImageBase;
 
 // The 12-byte record of the layer list's commands and of their undo records:
 // {from, -, to} for moves and copies, {upper, -, lower} for merges,
@@ -78,6 +83,12 @@ class CLayerManagerCanvas {
   // pixels that show it; empty when none do.
   virtual Rect ZoomedCanvasRectToView(const RRect& /*rect*/) { return Rect{}; }
 
+  // ---- what the layer messages and transforms ask of the canvas ----
+  // Redraws the tiles of a paint-bearing layer in the display.
+  virtual void RedrawLayerTiles(CLayerBase* /*layer*/) {}
+  // Invalidates a rectangle of the view widget (view coordinates).
+  virtual void InvalidateViewRect(const Rect& /*rect*/) {}
+
  protected:
   ~CLayerManagerCanvas() = default;
 };
@@ -108,6 +119,19 @@ class CLayerUndoRecorder {
   virtual ResultCode RecordMergeGroup(const LayerPairRecord& pair, const vCArray<CLayerBase*>& layers) = 0;
   // Type 18: the entries from the opening marker down to the closing one.
   virtual ResultCode RecordGroupDeletion(int32_t opening, int32_t closing, const vCArray<CLayerBase*>& layers) = 0;
+  // A pending record of one layer's (or, with -1, every layer's) properties
+  // before a visibility change; a repeat for the same index cancels it.
+  virtual void RecordLayerVisibility(int32_t /*index*/, const vCArray<CLayerBase*>& /*layers*/) {}
+  // The layer before it is rasterised.
+  virtual ResultCode RecordRasterise(int32_t /*index*/) { return kResultSuccess; }
+  // Type 14: the group opened at the index before a transform.
+  virtual ResultCode RecordLayerGroup(int32_t /*opening*/, const vCArray<CLayerBase*>& /*layers*/) {
+    return kResultSuccess;
+  }
+  // Type 37: the surface settings, with their image when withImage is 1.
+  virtual ResultCode RecordSurfaceSettings(const SurfaceSettings& /*settings*/, int32_t /*withImage*/) {
+    return kResultSuccess;
+  }
 
  protected:
   ~CLayerUndoRecorder() = default;
@@ -132,6 +156,12 @@ class CFrontDocumentLayerServices {
                                               int32_t /*globalAngleChanged*/) {
     return kResultSuccess;
   }
+  // The backbone's transform overlay; null without one (no session can start).
+  virtual CXFormOverlayServices* GetTransformOverlay() { return nullptr; }
+  // The front document's script recorder; null without a document.
+  virtual CLayerScriptRecorder* GetFrontScriptRecorder() { return nullptr; }
+  // Whether the application's list of shared images holds the image.
+  virtual int32_t IsSharedImage(const CImageBase* /*image*/) { return 0; }
 
  protected:
   ~CFrontDocumentLayerServices() = default;
@@ -169,6 +199,8 @@ class CTextLayerEditing {
   virtual ResultCode CollapseSelection(int32_t refreshNow) = 0;
   // Enters (1) or leaves (0) text editing; answers the new state.
   virtual int32_t SetEditing(int32_t on) = 0;
+  // 1 while the text is being edited.
+  virtual int32_t IsEditing() { return 0; }
 
  protected:
   ~CTextLayerEditing() = default;

@@ -424,12 +424,8 @@ void CLayer::AddPreviewDirty(const Rect& rect) {
 }
 
 ResultCode CLayer::RenderPreview(Point size) {
-  return RenderPreviewRect(Rect{0, 0, preview.GetWidth(), preview.GetHeight()}, size, nullptr, 0);
+  return RenderPreviewRect(Rect{0, 0, preview.GetWidth(), preview.GetHeight()}, size, nullptr, nullptr);
 }
-
-// The thumbnail renderer is not built yet: the preview keeps what it shows
-// and stays marked for the next render.
-ResultCode CLayer::RenderPreviewRect(const Rect&, Point, CImage16*, int32_t) { return kResultSuccess; }
 
 ResultCode CLayer::WriteExtraChunks(vCStream*, CImNav16*) { return kResultSuccess; }
 

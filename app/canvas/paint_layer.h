@@ -22,6 +22,8 @@ class CImNav16;
 class CRegion;
 struct TransformRecord;
 struct PlaneBufferRequest;
+struct TransformState;
+struct PreviewDrawRequest;
 
 // Tags of the paint layer record.
 enum : uint32_t {
@@ -73,6 +75,14 @@ class CLayer : public CLayerBase {
   // 0 when the cell under the point holds paint, else 2.
   ResultCode HitTest(Vec2 point) override;
   void AdjustForCanvasResize(const CanvasResizeRecord& record, Point oldSize) override;
+  // Hands the layer's content to the transform overlay as its client.
+  ResultCode BeginTransform() override;
+  // While perspective mode is on: the layer's plane on the front document's
+  // perspective, for the dynamic renderer's second quadrilateral.
+  void CapturePerspectivePlane() override;
+  // The overlay's client callback of BeginTransform.
+  static ResultCode TransformSessionCallback(void* layer, int32_t index, int32_t ignored, TransformState* state,
+                                             int32_t phase);
   ResultCode Write(vCStream* stream, int32_t ignored, int32_t withDocumentPaper, CImage16* mask16,
                    int32_t skipLockFlags, vCProgress* progress) override;
   ResultCode WriteVariant(vCStream* stream) override;
@@ -114,7 +124,14 @@ class CLayer : public CLayerBase {
   // Subclasses write their own chunks into the layer record.
   virtual ResultCode WriteExtraChunks(vCStream* stream, CImNav16* maskNav);
   virtual ResultCode ApplyPaperSettings(const PaperSettings& settings);
-  virtual ResultCode RenderPreviewRect(const Rect& rect, Point size, CImage16* mask16, int32_t other);
+  // The thumbnail pixels of rect (preview coordinates) from the cells, over
+  // the checkerboard; with a mask of the layer's size, other's cells show
+  // through by the mask's weight. 5 when the preview has no pixels.
+  virtual ResultCode RenderPreviewRect(const Rect& rect, Point size, CImage16* mask16, CLayer* other);
+  // Renders what is stale and copies the thumbnail into the widget's image.
+  virtual ResultCode DrawPreview(PreviewDrawRequest* request, Point size);
+  // The whole thumbnail again, the layer fitted into it by a scaled copy.
+  ResultCode RenderPreviewFull();
   // Fills the record from the layer (apply 0) or applies it (apply non-zero).
   virtual ResultCode PaperSettingsForLayer(PaperSettings* settings, int32_t apply);
 

@@ -446,5 +446,5 @@ ResultCode CLayer::ReadPlanes(vCStream* stream, int64_t* size, vCProgress* progr
   width = GetWidth();
   height = GetHeight();
   Point extent;
-  return RenderPreviewRect(cells.GetBounds(), *GetExtent(&extent), nullptr, 0);
+  return RenderPreviewRect(cells.GetBounds(), *GetExtent(&extent), nullptr, nullptr);
 }

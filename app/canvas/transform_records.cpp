@@ -8,6 +8,22 @@ bool UsesSecondPerspective(const TransformRecord& record) {
   return record.secondRect.left < record.secondRect.right && record.secondRect.top < record.secondRect.bottom;
 }
 
+int32_t TransformRecord::CornersDiffer(const TransformRecord& record, const Vec2* points) {
+  for (int32_t i = 0; i < 4; ++i) {
+    if (record.corners[i].x != points[i].x || record.corners[i].y != points[i].y) return 1;
+  }
+  return 0;
+}
+
+void TransformRecord::SetCorners(TransformRecord* record, const Vec2* points, const RRect& rect) {
+  for (int32_t i = 0; i < 4; ++i) record->corners[i] = points[i];
+  record->sourceRect = rect;
+}
+
+RRect OffsetRectF(const RRect& rect, Vec2 vector) {
+  return RRect{rect.left + vector.x, rect.top + vector.y, rect.right + vector.x, rect.bottom + vector.y};
+}
+
 void InitSurfaceSettings(SurfaceSettings* record) { *record = SurfaceSettings{}; }
 
 float QuadraticScaleCurve(float t) {

@@ -45,6 +45,11 @@ struct TransformRecord {
   // Non-zero when finishing the transform turns the text and sticker layers it
   // reaches into paint layers.
   int32_t rasterise = 0;
+
+  // 1 when any of the record's four corners differs from the points.
+  static int32_t CornersDiffer(const TransformRecord& record, const Vec2* points);
+  // Copies four corners and the source rectangle in.
+  static void SetCorners(TransformRecord* record, const Vec2* points, const RRect& rect);
 };
 
 static_assert(std::is_standard_layout_v<TransformRecord> && std::is_trivially_copyable_v<TransformRecord>);
@@ -62,6 +67,10 @@ void FreeTransformRecord(TransformRecord* record);
 
 // The second rectangle has left < right and top < bottom.
 bool UsesSecondPerspective(const TransformRecord& record);
+
+// The rectangle with left and right moved by the vector's x, top and bottom
+// by its y.
+RRect OffsetRectF(const RRect& rect, Vec2 vector);
 
 // The surface settings that the layer manager keeps for the canvas.
 struct SurfaceSettings {

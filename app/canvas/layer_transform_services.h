@@ -1,0 +1,140 @@
+#pragma once
+// What the interactive layer transforms, the layer thumbnails and the layer
+// messages ask of the subsystems above the canvas: the backbone's on-canvas
+// transform overlay, the front document's script recorder, the widgets that
+// show thumbnails, and the sticker layers. Each answers the small interface
+// declared here; without one the layer model does what the program does
+// without it (no overlay: no session starts; no recorder: nothing is written).
+#include <cstdint>
+
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class vCProgress;
+class CImage;
+class CImage16;
+class CLayer;
+struct PaperSettings;
+struct TransformRecord;
+
+// The record the transform overlay edits while the user drags its handles.
+struct TransformState {
+  int32_t flags = 7;
+  RRect content;  // the content rectangle, canvas coordinates
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  float rotation = 0.0f;  // in turns
+  Vec2 translation;
+  float uniformFactor = 1.0f;
+  Vec2 corners[4];  // top-left, top-right, bottom-right, bottom-left
+  int32_t mirrorX = 0;
+  int32_t mirrorY = 0;
+  RRect secondRect;
+};
+// Flags 7 and the identity.
+void InitTransformState(TransformState* state);
+// Pairs with InitTransformState; the corners live in the record.
+void DestroyTransformState(TransformState* state);
+
+// Flags of a TransformState.
+enum : int32_t {
+  kTransformStateUniform = 0x08,      // the uniform factor applies
+  kTransformStateAllLayers = 0x80,
+  kTransformStateCornerMode = 0x40,   // the overlay edits the four corners
+};
+
+// The phases of a session the overlay reports to its client.
+enum : int32_t {
+  kTransformPhaseStart = 0,
+  kTransformPhaseEndQuietly = 1,  // ended without a redraw
+  kTransformPhaseRefresh = 7,
+  kTransformPhaseApply = 10,
+  kTransformPhaseEnd = 11,
+};
+
+// Called by the overlay at every change: (client, client's value, a word the
+// clients ignore, state, phase).
+using TransformClientCallback = ResultCode (*)(void* client, int32_t clientValue, int32_t ignored,
+                                              TransformState* state, int32_t phase);
+
+// The backbone's on-canvas transform overlay.
+class CXFormOverlayServices {
+ public:
+  // Starts the overlay on the current canvas for the client; the state is
+  // copied. 0 or an error.
+  virtual ResultCode BeginSession(const TransformState& state, TransformClientCallback callback, void* client,
+                                  int32_t clientValue) = 0;
+  virtual void EndSession(void* client, int32_t flag) = 0;
+  // The index of the layer copy the session works on (0: none), and whether
+  // the session made that copy fresh.
+  virtual int32_t GetCopyIndex() = 0;
+  virtual int32_t MadeFreshCopy() = 0;
+  // Ends the session of the overlay's dynamic renderer.
+  virtual void EndRendererSession() = 0;
+
+ protected:
+  ~CXFormOverlayServices() = default;
+};
+
+// The front document's script recorder; each write does nothing unless a
+// script is being recorded.
+class CLayerScriptRecorder {
+ public:
+  virtual int32_t IsRecording() = 0;
+  virtual int32_t IsPlaying() = 0;
+  virtual ResultCode ScriptLayerName(int32_t index, const vCString& text) = 0;
+  // index -1: the paper of the whole painting.
+  virtual ResultCode ScriptPaperChange(int32_t index, const PaperSettings& settings, int32_t withImage) = 0;
+  virtual ResultCode RecordLayerTransform(int32_t index, const TransformRecord& record) = 0;
+  // Drops the entry of a transform that was abandoned.
+  virtual void DropPendingEntry() = 0;
+
+ protected:
+  ~CLayerScriptRecorder() = default;
+};
+
+// A widget that shows a layer thumbnail.
+class CPreviewWidget {
+ public:
+  // The widget's own image; null when it has none.
+  virtual CImage* GetOwnImage() = 0;
+  virtual void InvalidateArea(const Rect& rect, int32_t flag) = 0;
+
+ protected:
+  ~CPreviewWidget() = default;
+};
+
+// What DrawPreview is asked; layerIndex is the layer message's (-1: the
+// current layer) and not read by the layer.
+struct PreviewDrawRequest {
+  CPreviewWidget* widget = nullptr;
+  int32_t layerIndex = -1;
+  int32_t force = 0;
+  int32_t repaintWhenClean = 0;
+  CLayer* other = nullptr;
+  CImage16* mask16 = nullptr;
+};
+
+// What a sticker layer adds to the paint layer for the layer list.
+class CStickerLayerOperations {
+ public:
+  virtual int32_t GetStickerCount() = 0;
+  // Starts the transform of a single sticker (called with 0).
+  virtual ResultCode BeginStickerTransform(int32_t flag) = 0;
+  virtual ResultCode RenderStickersAgain(vCProgress* progress) = 0;
+
+ protected:
+  ~CStickerLayerOperations() = default;
+};
+
+// On while perspective transforms are active: layer transforms then take the
+// overlay's uniform factor into their scale. Set by the canvas aids.
+// Main thread only.
+extern int32_t PerspectiveModeFlag;
+
+// The dynamic renderer's record of the state: rotation, the effective scales
+// sx and sy, mirrors, and the translation that turns and scales the content
+// about its own centre before the overlay's translation moves it.
+void SetRecordFromTransformState(TransformRecord* record, const TransformState& state, float sx, float sy,
+                                 Vec2 canvasSize);
