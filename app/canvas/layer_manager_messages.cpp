@@ -597,7 +597,8 @@ ResultCode CLayerManager::FinishTransformMessage(int32_t low, int32_t high) {
     return kResultSuccess;
   }
 
-  if (renderer == nullptr) {
+  // Nothing is pending without a renderer or a transformed layer.
+  if (renderer == nullptr || renderer->dynamicRenderer.layerIndex == -2) {
     transformIndex = -1;
     return kResultSuccess;
   }
