@@ -116,6 +116,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // Grown as GrowEffectScratchImage says; shared by every layer's effects.
   CImage* EnsureEffectScratchImage(int32_t w, int32_t h) override;
 
+  // ---- what the layer messages ask of the canvas ----
+  int32_t IsPaintBlocked() override { return paintBlocked; }
+
   // The layer at the current index clamped into the list; null without layers.
   CLayerBase* GetCurrentLayer() const;
   int32_t GetCurrentLayerIndex() const;

@@ -28,6 +28,7 @@ CLayerManager::~CLayerManager() {
   layers_.Free();
   if (compositeCache_ != nullptr) compositeCache_->destroy(1);
   compositeCache_ = nullptr;
+  DropPlugInImages();
   DropPaperGrain();
   DropSurfaceImage();
   pool_.Clear();

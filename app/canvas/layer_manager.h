@@ -29,6 +29,8 @@ class vCStream;
 class vCProgress;
 class CImage;
 class CImage8;
+class CImageBase;
+class CMemBlock;
 class CLayerManagerCanvas;
 class CRegion;
 class CTN3Renderer;
@@ -55,6 +57,25 @@ struct LayerNameTypeParam {
   int32_t index = 0;
   vCString name;
   int32_t type = 0;
+};
+
+// The filter plug-in host's exchange record of message 0xFF0010E3: the host
+// gives the first four words, the manager fills in the rest.
+struct PlugInExchangeRecord {
+  int32_t layerIndex = 0;
+  int32_t use24Bit = 0;
+  int32_t matteMode = 0;
+  int32_t copyFlag = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bitsPerPixel = 0;
+  int32_t bitsPerChannel = 0;
+  int32_t hasSelection = 0;
+  uint32_t foreground = 0;   // 0xAARRGGBB
+  uint32_t background = 0;
+  uint32_t paperColour = 0;
+  CMemBlock* block = nullptr;     // the working image's pixels
+  CImageBase* image = nullptr;    // the working image
 };
 
 // The layer messages the manager answers.
@@ -122,6 +143,10 @@ enum : uint32_t {
   kMessageMoveToolTransformMode = 0xFF0011A1,
   kMessageCurrentLayerChanged = 0xFF001005,
   kMessageBeforeLayerOperation = 0xFF0010B3,
+  kMessageBeginPlugIn = 0xFF0010E3,
+  kMessageLayerNotVisible = 0xFF0010D1,
+  kMessagePaintingBlocked = 0xFF0010D2,
+  kMessageBackgroundColour = 0xFF00118C,
 };
 
 // Tags of the manager's chunk in the painting file.
@@ -292,6 +317,18 @@ class CLayerManager : public vCCmdTarget {
   CLayerBase* FindLayerById(int32_t id) const;
   int32_t IndexOfLayerById(int32_t id) const;
 
+  // ---- the filter plug-in exchange ----
+  // Makes the two images a filter works on from a plain paint layer: the
+  // unfiltered colours and the working image (colour bytes in the order red,
+  // green, blue, alpha), with the matte mode applied to the working image
+  // and, with use24Bit, its pixels packed to 3 bytes. A locked layer or
+  // another type takes no part (0); 5 when the block cannot be made.
+  ResultCode BeginPlugInExchange(int32_t index, int32_t matteMode, int32_t copyFlag, int32_t use24Bit);
+  CImage* GetPlugInUnfiltered() const { return plugInObject_; }
+  CImageBase* GetPlugInImage() const { return plugInImage_; }
+  CMemBlock* GetPlugInBlock() const { return plugInBlock_; }
+  int32_t plugInLayerIndex = -1;
+
   // ---- fields kept for the canvas and the messages ----
   int32_t autoNames = 1;
   uint32_t canvasColour = 0xFFFFFFFA;
@@ -337,6 +374,11 @@ class CLayerManager : public vCCmdTarget {
   SurfaceSettings surface_;
   CImage* reducedSurface_ = nullptr;
   CResourcePool pool_;
+  CImage* plugInObject_ = nullptr;
+  CMemBlock* plugInBlock_ = nullptr;
+  CImageBase* plugInImage_ = nullptr;
+  void DropPlugInImages();
+  ResultCode BeginPlugInMessage(PlugInExchangeRecord* record);
 
   // ---- message rows with more than a line or two ----
   ResultCode VisibilityMessage(LayerPropertyParam* param, int32_t set);

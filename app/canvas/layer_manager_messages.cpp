@@ -382,6 +382,8 @@ ResultCode CLayerManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
       return ThumbnailMessage(message, sender, low, high, set);
     case kMessageTextEditingStarts:
       return RecordLayersDataUndo(plain, layers_);
+    case kMessageBeginPlugIn:
+      return BeginPlugInMessage(PointerFromParam<PlugInExchangeRecord>(low, high));
     case kMessageLayerNameAndType: {
       auto* out = PointerFromParam<LayerNameTypeParam>(low, high);
       if (out == nullptr || layers_.count <= 0) return kResultSuccess;

@@ -88,6 +88,14 @@ class CLayerManagerCanvas {
   virtual void RedrawLayerTiles(CLayerBase* /*layer*/) {}
   // Invalidates a rectangle of the view widget (view coordinates).
   virtual void InvalidateViewRect(const Rect& /*rect*/) {}
+  // The canvas's paintBlocked word: painting is refused while it is set.
+  virtual int32_t IsPaintBlocked() { return 0; }
+  // Renders one layer (index 0 or above) or the whole stack into the display;
+  // with (-2, no rectangle, 1) the canvas holds its live rendering while a
+  // filter plug-in runs.
+  virtual ResultCode RenderLayerRect(int32_t /*index*/, const Rect* /*rect*/, int32_t /*opaquePaper*/) {
+    return kResultSuccess;
+  }
 
  protected:
   ~CLayerManagerCanvas() = default;
@@ -162,6 +170,8 @@ class CFrontDocumentLayerServices {
   virtual CLayerScriptRecorder* GetFrontScriptRecorder() { return nullptr; }
   // Whether the application's list of shared images holds the image.
   virtual int32_t IsSharedImage(const CImageBase* /*image*/) { return 0; }
+  // The current paint colour as 0xAARRGGBB; opaque black without a backbone.
+  virtual uint32_t GetForegroundColour() { return 0xFF000000u; }
 
  protected:
   ~CFrontDocumentLayerServices() = default;
