@@ -97,6 +97,11 @@ ResultCode CLayerManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
     if (current != nullptr && current->layerType == kLayerTypeText) {
       return current->HandleMessage(message, sender, low, high, set);
     }
+    if (set != 0 && message >= kMessageTextFirst && message <= kMessageTextLast) {
+      if (CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices()) {
+        return services->SetTextToolDefault(message, low, high);
+      }
+    }
     return kResultSuccess;
   }
 

@@ -338,6 +338,37 @@ TEST_F(LayerMessages, ThumbnailSizeResizesEveryPreviewAndKeepsTheAutoAddedFlag) 
   EXPECT_EQ(&Layer(1)->preview, image);
 }
 
+class ThumbnailWidget : public CPreviewWidget {
+ public:
+  CImage* GetOwnImage() override { return &image; }
+  void InvalidateArea(const Rect&, int32_t) override { ++invalidations; }
+  CImage image{4, 3};
+  int32_t invalidations = 0;
+};
+
+TEST_F(LayerMessages, TheCurrentLayersThumbnailShowsTheSelectionOverTheComposite) {
+  Point size{4, 3};
+  ASSERT_EQ(kResultSuccess, Send(kMessageThumbnailSize, &size, 1));
+  SetLayerThumbnailSize(Point{});
+  Layer(0)->autoAdded = 1;
+  ThumbnailWidget widget;
+  PreviewDrawRequest request;
+  request.widget = &widget;
+  request.layerIndex = -1;
+  request.repaintWhenClean = 1;
+  ASSERT_EQ(kResultSuccess, Send(kMessageDrawThumbnail, &request, 1));
+  EXPECT_EQ(nullptr, request.mask16);
+  EXPECT_EQ(1, widget.invalidations);
+  EXPECT_EQ(1, Layer(0)->autoAdded);
+
+  canvas.hasSelection = 1;
+  request.layerIndex = -1;
+  ASSERT_EQ(kResultSuccess, Send(kMessageDrawThumbnail, &request, 1));
+  EXPECT_EQ(canvas.selectionMask, request.mask16);
+  EXPECT_EQ(manager().GetCompositeCache(), request.other);
+  EXPECT_EQ(2, widget.invalidations);
+}
+
 TEST_F(LayerMessages, ListOperationsAnnounceFirst) {
   Add(kLayerTypePaint);
   Paint(Layer(1)->cells, 1, 1, Cell(0xFF00FF00u));

@@ -170,6 +170,11 @@ class CFrontDocumentLayerServices {
   virtual CLayerScriptRecorder* GetFrontScriptRecorder() { return nullptr; }
   // Whether the application's list of shared images holds the image.
   virtual int32_t IsSharedImage(const CImageBase* /*image*/) { return 0; }
+  // A text property message (0xFF0010E8 to 0xFF0010F2) for the text tool's
+  // defaults, while no text layer is current. Without a text tool: 0.
+  virtual ResultCode SetTextToolDefault(uint32_t /*message*/, int32_t /*low*/, int32_t /*high*/) {
+    return kResultSuccess;
+  }
   // The current paint colour as 0xAARRGGBB; opaque black without a backbone.
   virtual uint32_t GetForegroundColour() { return 0xFF000000u; }
 

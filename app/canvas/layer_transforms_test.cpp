@@ -116,6 +116,23 @@ TEST_F(LayerTransforms, ACancelledTransformLeavesTheLayerAsItWas) {
   EXPECT_TRUE(undo.calls.empty());
 }
 
+TEST_F(LayerTransforms, CancellingDropsTheSessionsCopyAndItsUndoRecord) {
+  Add(kLayerTypePaint);  // the copy the session made
+  Paint(Layer(0)->cells, 2, 2, Cell(kRed));
+  recorder.recording = 1;
+  overlay.copyIndex = 1;
+  manager().transformIndex = 0;
+  manager().SetCurrentLayer(1);
+  ASSERT_EQ(kResultSuccess, manager().HandleMessage(kMessageFinishTransform, nullptr, 0, 0, 1));
+  EXPECT_EQ(1, manager().GetLayerCount());
+  EXPECT_EQ(kRed, Read(Layer(0)->cells, 2, 2).colour);
+  EXPECT_EQ((std::vector<std::string>{"pop"}), undo.calls);
+  EXPECT_EQ((std::vector<std::string>{"drop"}), recorder.calls);
+  EXPECT_EQ(0, manager().GetCurrentIndex());
+  EXPECT_EQ(1, ui.Count(kMessageCurrentLayerChanged));
+  EXPECT_EQ(-1, manager().transformIndex);
+}
+
 TEST_F(LayerTransforms, AGroupSessionIsCutToTheSelectionAndSkipsLockedMembers) {
   // paint 0, closing 1, paint 2, paint 3, opening 4
   Add(kLayerTypeGroupEnd);
