@@ -132,15 +132,12 @@ ResultCode CLayerManager::BeginPlugInExchange(int32_t index, int32_t matteMode, 
 
   CImNav unfiltered(plugInObject_);
   if (unfiltered.IsValid() == 0) return fail(kResultOutOfMemory);
-  auto take = [&](auto colourAt) {
-    for (int32_t y = 0; y < h; ++y) {
-      CPixel* row = unfiltered.GetRow(y);
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t swapped = SwapRedBlue(colourAt(x, y));
-        row[x] = swapped;
-        pixels[static_cast<int64_t>(y) * w + x] = copyFlag != 0 ? swapped : 0u;
-      }
-    }
+  // Both images hold the colours with red and blue exchanged; the working
+  // image only with the copy flag.
+  auto put = [&](int32_t x, int32_t y, uint32_t colour) {
+    const uint32_t swapped = SwapRedBlue(colour);
+    unfiltered.GetRow(y)[x] = swapped;
+    pixels[static_cast<int64_t>(y) * w + x] = copyFlag != 0 ? swapped : 0u;
   };
   auto* canvas = dynamic_cast<CCanvas*>(canvas_);
   CTN3Renderer* renderer = GetProgramRenderer();
@@ -149,13 +146,10 @@ ResultCode CLayerManager::BeginPlugInExchange(int32_t index, int32_t matteMode, 
     CPaintCellNav cells(&layer->cells);
     if (cells.IsValid() == 0) return fail(kResultOutOfMemory);
     for (int32_t y = 0; y < h; ++y) {
-      CPixel* row = unfiltered.GetRow(y);
       cells.BeginRow(y);
       for (int32_t x = 0; x < w; ++x) {
         const CPaintCell* cell = cells.Next();
-        const uint32_t swapped = SwapRedBlue(cell != nullptr ? cell->colour : 0u);
-        row[x] = swapped;
-        pixels[static_cast<int64_t>(y) * w + x] = copyFlag != 0 ? swapped : 0u;
+        put(x, y, cell != nullptr ? cell->colour : 0u);
       }
     }
   } else {
@@ -173,7 +167,9 @@ ResultCode CLayerManager::BeginPlugInExchange(int32_t index, int32_t matteMode, 
     if (rendered != kResultSuccess) return fail(rendered);
     CImNav display(canvas->displayImage);
     if (display.IsValid() == 0) return fail(kResultOutOfMemory);
-    take([&](int32_t x, int32_t y) { return display.GetRow(y)[x]; });
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) put(x, y, display.GetRow(y)[x]);
+    }
   }
 
   switch (matteMode) {

@@ -78,6 +78,24 @@ TEST_F(PlugInBegin, TwentyFourBitPixelsArePackedInPlace) {
   EXPECT_EQ((std::vector<uint8_t>{7, 8, 9}), std::vector<uint8_t>(bytes + 8, bytes + 11));
 }
 
+TEST_F(PlugInBegin, PaintWithReliefIsTakenFromTheLayerRenderedAlone) {
+  SetUpCanvas(4, 4);
+  ASSERT_EQ(kResultSuccess, renderer.SetUpLights());
+  Add(kLayerTypePaint);
+  Paint(Layer(0)->cells, 1, 1, Cell(0xFF0000FFu));
+  Paint(Layer(1)->cells, 2, 2, Cell(0xFFFF0000u, 4000));
+  Layer(1)->opacity = 0.5f;
+  Layer(1)->visible = 0;
+  manager().UpdateLayerGroups();
+  ASSERT_EQ(kResultSuccess, manager().BeginPlugInExchange(1, 0, 1, 0));
+  const CPixel shown = CImNav(manager().GetPlugInUnfiltered()).GetRow(2)[2];
+  EXPECT_EQ(0xFFu, shown >> 24);
+  EXPECT_GT(shown & 0xFF, 0x80u) << std::hex << shown;  // red, in the low byte
+  EXPECT_EQ(0u, CImNav(manager().GetPlugInUnfiltered()).GetRow(1)[1] >> 24);  // the layer below is left out
+  EXPECT_EQ(0.5f, Layer(1)->opacity);
+  EXPECT_EQ(0, Layer(1)->visible);
+}
+
 TEST_F(PlugInBegin, TheMessageChecksTheLayerThenFillsTheRecord) {
   SetUpCanvas(6, 4);
   Paint(Layer(0)->cells, 1, 1, Cell(0xFF00FF00u));
