@@ -36,14 +36,13 @@ enum : uint32_t {
   kMessageSelectionOverlayOpacity = 0xFF00112A,
   kMessageTransformSelection = 0xFF00112B,
   kMessageHasSelection = 0xFF00112C,
-  kMessageBackgroundColour = 0xFF001133,
+  kMessageSurroundColour = 0xFF001133,
   kMessageWhichCanvas = 0xFF001144,
   kMessageWheelMode = 0xFF00116E,
   kMessageToolChanged = 0xFF000039,
   kMessageToolReleased = 0xFF00003A,
   kMessageTransformTarget = 0xFF000005,
   kMessageTransformSelectionTo = 0xFF001081,
-  kMessageBeforeLayerOperation = 0xFF0010B3,
 };
 
 // The text the error report of a failed new painting carries.
@@ -364,7 +363,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
     case kMessageHasSelection:
       if (set == 0) *Param<int32_t>(low, high) = hasSelection;
       break;
-    case kMessageBackgroundColour:
+    case kMessageSurroundColour:
       if (set == 0) {
         *Param<uint32_t>(low, high) = host->GetBackgroundColour();
         break;
