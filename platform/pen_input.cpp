@@ -1,5 +1,6 @@
 #include "platform/pen_input.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -133,6 +134,18 @@ void QueuePenEvent(const PenEvent& event) {
     q.At(at) = event;
   }
   q.arrived.notify_one();
+}
+
+void SetAttachedPenDevice(const PenDeviceCaps* caps) { SetPenDeviceForTesting(caps); }
+
+namespace {
+std::atomic<TouchListener*> g_touch_listener{nullptr};
+}  // namespace
+
+void SetTouchListener(TouchListener* listener) { g_touch_listener.store(listener); }
+
+void DeliverTouchEvent(const TouchEvent& event) {
+  if (TouchListener* listener = g_touch_listener.load()) listener->OnTouch(event);
 }
 
 void SetPenDeviceForTesting(const PenDeviceCaps* caps) {

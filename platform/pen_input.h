@@ -9,6 +9,8 @@
 // full the oldest packet gives way.
 #include <cstdint>
 
+#include "platform/windows.h"
+
 namespace plat {
 
 // The device as the program sees it. Raw values are in the device's own units.
@@ -68,8 +70,40 @@ int32_t DiscardPenPackets(int32_t max);
 // call it directly (with a due time on the manual clock).
 void QueuePenEvent(const PenEvent& event);
 
+// The backend names the attached device (null: none) when it finds one.
+void SetAttachedPenDevice(const PenDeviceCaps* caps);
+
 // Tests: the attached device (null: none) and an empty queue.
 void SetPenDeviceForTesting(const PenDeviceCaps* caps);
 void ResetPenInput();
+
+// ---- touch contacts ----
+// Each finger's down, moves and up on a window of the program, in client
+// pixels of that window. They are not queued: the one listener gets them at
+// once, on the thread that reads input (the main thread on the desktop), as
+// the contact recogniser expects of an input thread.
+enum class TouchPhase : int32_t { kDown = 0, kMove = 1, kUp = 2 };
+
+struct TouchEvent {
+  TouchPhase phase = TouchPhase::kDown;
+  WindowHandle window = nullptr;
+  int32_t id = 0;  // the same for one finger from down to up
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+class TouchListener {
+ public:
+  virtual void OnTouch(const TouchEvent& event) = 0;
+
+ protected:
+  ~TouchListener() = default;
+};
+
+// Null stops the delivery. The listener must outlive its registration.
+void SetTouchListener(TouchListener* listener);
+// Hands the contact to the listener, if there is one. The backend calls it;
+// headless tests call it with the manual clock where they want it.
+void DeliverTouchEvent(const TouchEvent& event);
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_keys.h"
+#include "platform/x11/x11_pen_input.h"
 #include "platform/x11/x11_windows.h"
 
 namespace plat::x11 {
@@ -159,6 +160,9 @@ void Translate(Display* display, XEvent& event) {
       if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == g_delete_window) {
         if (const WindowHandle window = FindWindow(event.xclient.window)) Queue(window, kCloseMessage, 0, 0);
       }
+      break;
+    case GenericEvent:
+      (void)TranslateInputEvent(display, event);  // pen and touch
       break;
     default:
       break;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_pen_input.h"
 
 namespace plat::x11 {
 namespace {
@@ -102,6 +103,7 @@ unsigned long CreateXWindow(WindowHandle handle) {
   Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &delete_window, 1);
   RegisterWindow(window, handle);
+  SelectInputEvents(display, window);  // pen and touch
   XFlush(display);
   return window;
 }
