@@ -7,6 +7,7 @@
 #include "framework/core/file_utils.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/relative_path.h"
+#include "framework/ui/app_tablet_host.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/window_base.h"
@@ -44,6 +45,8 @@ CAppBase::CAppBase()
   SetGlobalStringTable(&string_table_);
   SetAppResourcePools(&resource_pools_);
   SetSoundPlayer(&sound_player_);
+  // Touch contacts reach the windows while the application lives.
+  plat::SetTouchListener(GetAppTabletHost());
 }
 
 CAppBase::~CAppBase() {
@@ -62,6 +65,7 @@ CAppBase::~CAppBase() {
     tablet_manager_->destroy(1);
     tablet_manager_ = nullptr;
   }
+  if (g_app == this) plat::SetTouchListener(nullptr);
   ClearCodecTypeLists();
   if (g_app == this) g_app = nullptr;
   if (GetAppServices() == this) SetAppServices(nullptr);
@@ -250,6 +254,7 @@ ResultCode CAppBase::CreateTabletManager() {
   if (tablet_manager_ != nullptr) return kResultSuccess;
   tablet_manager_ = new TabletManager();
   if (tablet_manager_ == nullptr) return kResultOutOfMemory;
+  tablet_manager_->SetHost(GetAppTabletHost());
   return tablet_manager_->StartTabletInput();
 }
 

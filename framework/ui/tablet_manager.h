@@ -113,6 +113,10 @@ class TabletManager : public vCCmdTarget {
   float RawPressure() const { return rawPressure_; }
   int32_t StrokeActive() const { return strokeActive_; }
   StylusAdapter* Stylus() const { return stylus_; }
+  // The window that lent its adapter goes.
+  void ForgetStylus(const StylusAdapter* adapter) {
+    if (stylus_ == adapter) stylus_ = nullptr;
+  }
 
  private:
   void HandlePenPacket(const plat::PenEvent& packet);

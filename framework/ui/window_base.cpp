@@ -6,6 +6,8 @@
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/message_hub.h"
+#include "framework/ui/tablet_manager.h"
+#include "framework/ui/window_stylus.h"
 #include "framework/ui/window_list.h"
 #include "platform/clock.h"
 
@@ -17,6 +19,12 @@ CWindowBase::CWindowBase() {
 
 CWindowBase::~CWindowBase() {
   UnregisterWindow(this);
+  // The tablet manager only borrows the adapter; it must not outlive it.
+  if (CAppBase* app = GetApp()) {
+    if (stylus_ != nullptr && app->GetTabletManager() != nullptr) app->GetTabletManager()->ForgetStylus(&stylus_->Adapter());
+  }
+  delete stylus_;
+  stylus_ = nullptr;
   DetachBackdrop();
   if (window_handle_ != nullptr && owns_handle_ != 0) plat::DestroyNativeWindow(window_handle_);
   window_handle_ = nullptr;
@@ -47,7 +55,17 @@ int32_t CWindowBase::Create(int32_t, int32_t, vCString, int32_t) {
     SetBackdrop(bare, 0);
   }
   created_ = 1;
+  // Without memory for it the window simply takes no touch input.
+  if (stylus_ == nullptr) stylus_ = CWindowStylus::Start(this);
   return 1;
+}
+
+void CWindowBase::TakeStylusRecord() {
+  if (stylus_ == nullptr || stylus_->Adapter().Plugin() == nullptr) return;
+  CAppBase* const app = GetApp();
+  if (app != nullptr && app->GetTabletManager() != nullptr && app->GetTabletManager()->Stylus() == &stylus_->Adapter())
+    return;
+  stylus_->Adapter().Plugin()->TakeRecord();
 }
 
 int32_t CWindowBase::CreateEx(int32_t, int32_t, int32_t, int32_t, int32_t, vCString class_name, int32_t icon_id) {

@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 
 class CBackdrop;
+class CWindowStylus;
 
 // Placement flags.
 inline constexpr int32_t kPlaceFill = 0x01;
@@ -74,9 +75,11 @@ class CWindowBase : public vCBaseObject {
   virtual ResultCode UpdateHover();
   // Copies the window image to the screen when a paint is pending.
   virtual ResultCode Paint();
-  // The window's own stylus step: nothing while no window has a stylus
-  // adapter.
-  void TakeStylusRecord() {}
+  // The window's own stylus step: one record of its contact queue, unless
+  // the tablet manager takes them (the main window's, while it uses it).
+  void TakeStylusRecord();
+  // Its stylus side (touch contacts); null when it could not be made.
+  CWindowStylus* GetStylus() const { return stylus_; }
 
   // A message of the queue for this window, after the pump took it; 0 when it
   // was handled or nothing needed doing.
@@ -147,6 +150,7 @@ class CWindowBase : public vCBaseObject {
   int32_t whole_monitor_ = 0;
   int32_t shown_ = 0;
   int32_t owns_handle_ = 0;  // the handle was made by Create, not handed in
+  CWindowStylus* stylus_ = nullptr;
   // One wheel turn for the windows under the pointer, palettes first.
   void HandleWheel(const plat::Message& message);
 
