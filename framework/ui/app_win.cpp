@@ -2,6 +2,7 @@
 
 #include "framework/core/error_report.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_list.h"
 #include "platform/clock.h"
@@ -346,6 +347,8 @@ int32_t CAppWin::IsAnyButtonDown() {
 int32_t CAppWin::IsAnyButtonHeld() { return IsAnyButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
 
 Point CAppWin::GetCursorPosition() {
+  // A touch or pen contact stands where the cursor may not.
+  if (tablet_manager_ != nullptr) return tablet_manager_->GetPenScreenPosition();
   const plat::CursorPoint point = plat::GetCursorPos();
   return {point.x, point.y};
 }

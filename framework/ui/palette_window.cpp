@@ -39,6 +39,7 @@ int32_t CPaletteWindow::CreateToolWindow(Rect& rect, int32_t bring_to_front) {
   plat::SetClientRect(window_handle_, {rect.left, rect.top, rect.right, rect.bottom});
   CWindowBase* main = GetMainWindow();
   plat::SetWindowOwner(window_handle_, main != nullptr ? main->GetWindowHandle() : nullptr);
+  SetPenFlicksProperty(window_handle_, 0);
   if (stylus_ == nullptr) stylus_ = CWindowStylus::Start(this);
   if (GestureSwitch != 0) SetUpTouch();
 

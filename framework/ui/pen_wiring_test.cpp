@@ -104,6 +104,8 @@ TEST_F(PenWiring, WithoutATabletATouchOfTheMainWindowBecomesAPenDownOnTheNextTic
   EXPECT_FLOAT_EQ(state.x, 30.0f);
   EXPECT_FLOAT_EQ(state.y, 40.0f);
   EXPECT_EQ(tablet->GetPenButtons(), 1);
+  // The cursor stands where the finger is.
+  EXPECT_EQ(app.GetCursorPosition(), (Point{230, 140}));
 
   touch.phase = plat::TouchPhase::kUp;
   plat::DeliverTouchEvent(touch);

@@ -57,6 +57,9 @@ float ApplyPressureCurve(float g, float p) {
   return v;
 }
 
+void SetPenServiceProperty(plat::WindowHandle, int32_t) {}
+void SetPenFlicksProperty(plat::WindowHandle, int32_t) {}
+
 TabletManager::~TabletManager() = default;
 
 Point TabletManager::CursorPosition() { return host_ != nullptr ? host_->SystemCursorPosition() : Point{}; }

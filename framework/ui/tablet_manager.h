@@ -11,6 +11,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 #include "platform/pen_input.h"
+#include "platform/windows.h"
 
 class StylusAdapter;
 
@@ -44,6 +45,11 @@ void SetPressureCurveBias(float b);
 float PressureCurveMidpoint(float a, float b);
 // A device pressure p (0..1) through the curve with midpoint g; NaN gives 0.
 float ApplyPressureCurve(float g, float p);
+
+// Press-and-hold and flicks of the pen service on a window. The desktop here
+// has neither, so both do nothing.
+void SetPenServiceProperty(plat::WindowHandle window, int32_t enable);
+void SetPenFlicksProperty(plat::WindowHandle window, int32_t enable);
 
 // What the tablet manager needs of the windows and the application; the
 // application fills it in. Without one there is no main window and the
