@@ -246,7 +246,7 @@ InputState& State() {
   return state;
 }
 
-// The integer values of a device property; the caller frees the data.
+// Up to capacity integer values of a device property; how many were read.
 int32_t ReadIntProperty(Display* display, int32_t device, Atom property, int32_t* out, int32_t capacity) {
   if (property == None) return 0;
   Atom type = None;
@@ -260,8 +260,9 @@ int32_t ReadIntProperty(Display* display, int32_t device, Atom property, int32_t
   }
   int32_t n = 0;
   if (data != nullptr && format == 32 && type == XA_INTEGER) {
-    const long* longs = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
-    for (; n < capacity && static_cast<unsigned long>(n) < items; ++n) out[n] = static_cast<int32_t>(longs[n]);
+    // Device properties come packed, 32 bits an item (window properties
+    // would come as longs).
+    for (; n < capacity && static_cast<unsigned long>(n) < items; ++n) std::memcpy(&out[n], data + 4 * n, 4);
   }
   if (data != nullptr) XFree(data);
   return n;
@@ -282,7 +283,9 @@ void ReadAtomPropertyName(Display* display, int32_t device, Atom property, char*
     return;
   }
   if (data != nullptr && type == XA_ATOM && format == 32 && items >= 1) {
-    const Atom value = static_cast<Atom>(reinterpret_cast<const long*>(data)[0]);
+    uint32_t packed = 0;
+    std::memcpy(&packed, data, 4);
+    const Atom value = static_cast<Atom>(packed);
     if (char* name = XGetAtomName(display, value)) {
       std::snprintf(out, capacity, "%s", name);
       XFree(name);
