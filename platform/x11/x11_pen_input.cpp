@@ -215,6 +215,22 @@ bool DecodeSerialIds(const int32_t* values, int32_t count, PenSerialIds& out) {
   return true;
 }
 
+int32_t SerialFromDeviceName(const char* device_name) {
+  if (device_name == nullptr) return 0;
+  const char* open = std::strrchr(device_name, '(');
+  if (open == nullptr || open[1] != '0' || (open[2] != 'x' && open[2] != 'X')) return 0;
+  uint32_t serial = 0;
+  int32_t digits = 0;
+  const char* p = open + 3;
+  for (; *p != 0 && *p != ')'; ++p) {
+    int32_t d = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10
+              : *p >= 'A' && *p <= 'F' ? *p - 'A' + 10 : -1;
+    if (d < 0 || ++digits > 8) return 0;
+    serial = serial * 16 + static_cast<uint32_t>(d);
+  }
+  return *p == ')' ? static_cast<int32_t>(serial) : 0;
+}
+
 // ---- the server side ----
 
 namespace {
@@ -226,7 +242,8 @@ struct PenDevice {
   PenValuatorState state;
   uint32_t buttons = 0;
   bool has_serials = false;
-  int32_t serial = 0;  // of the tool near it now
+  int32_t serial = 0;       // of the tool near it now
+  int32_t name_serial = 0;  // of the one tool the device stands for
 };
 
 struct InputState {
@@ -347,6 +364,7 @@ void ScanDevices(Display* display) {
       PenSerialIds serials;
       pen.has_serials = DecodeSerialIds(ids, ReadIntProperty(display, device.deviceid, s.serial_ids, ids, 5), serials);
       pen.serial = pen.has_serials ? serials.serial : 0;
+      pen.name_serial = SerialFromDeviceName(device.name);
       if (pen.map.Has(kPenAxisPressure)) s.pens.push_back(pen);
     }
     for (int32_t a = 0; a < axis_count; ++a) {
@@ -449,7 +467,7 @@ void TranslatePen(const XIDeviceEvent& e) {
   if (s.last_pen != pen->id) {
     // Another tool (or the other end of the pen) took over. A driver that
     // reports serials announces it with the property; the others here.
-    if (!pen->has_serials) QueueProximity(*pen, true, DefaultTool(*pen), 0);
+    if (!pen->has_serials) QueueProximity(*pen, true, DefaultTool(*pen), pen->name_serial);
     s.last_pen = pen->id;
     const PenDeviceCaps caps = CapsOfAxes(pen->map, pen->id);
     SetAttachedPenDevice(&caps);

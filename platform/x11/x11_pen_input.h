@@ -89,6 +89,10 @@ struct PenSerialIds {
 };
 bool DecodeSerialIds(const int32_t* values, int32_t count, PenSerialIds& out);
 
+// Drivers that make one device per tool put the tool's serial in the
+// device's name, as "(0x...)" at its end; 0 when the name has none.
+int32_t SerialFromDeviceName(const char* device_name);
+
 // ---- the server side ----
 
 // Selects the pen and touch events of the devices on a new window of ours;

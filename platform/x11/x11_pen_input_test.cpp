@@ -201,4 +201,21 @@ TEST(X11PenPackets, SerialIdsNeedFiveValues) {
   EXPECT_FALSE(plat::x11::DecodeSerialIds(nullptr, 5, ids));
 }
 
+TEST(X11PenAxes, SerialsFromDeviceNames) {
+  struct Case {
+    const char* name;
+    int32_t serial;
+  } cases[] = {
+      {"Wacom Intuos S Pen (0x1a2b3c4d)", 0x1A2B3C4D},
+      {"Wacom Intuos S Eraser (0xCAFE)", 0xCAFE},
+      {"Wacom Intuos S Pen", 0},
+      {"Pen (0x)", 0},
+      {"Pen (0x123456789)", 0},  // more than 32 bits
+      {"Pen (0x12g4)", 0},
+      {"Pen (0x1234", 0},
+      {nullptr, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::x11::SerialFromDeviceName(c.name), c.serial) << (c.name ? c.name : "null");
+}
+
 }  // namespace
