@@ -64,6 +64,10 @@ class CManipulationEventSink {
 
   // The owner window keeps the number of contacts from its touch input.
   void SetContacts(int32_t contacts) { contacts_ = contacts; }
+  // A manipulation is under way (begun and not yet ended or cleared); the
+  // window then leaves the emulated button presses alone.
+  int32_t InProgress() const { return updating_; }
+  void ClearInProgress() { updating_ = 0; }
 
   void ManipulationStarted(float x, float y);
   void ManipulationDelta(float x, float y, const ManipulationValues& cumulative);

@@ -40,8 +40,12 @@ int32_t CPaletteWindow::CreateToolWindow(Rect& rect, int32_t bring_to_front) {
   CWindowBase* main = GetMainWindow();
   plat::SetWindowOwner(window_handle_, main != nullptr ? main->GetWindowHandle() : nullptr);
   SetPenFlicksProperty(window_handle_, 0);
-  if (stylus_ == nullptr) stylus_ = CWindowStylus::Start(this);
-  if (GestureSwitch != 0) SetUpTouch();
+  // Its contacts go to the manipulation processor alone: a palette has no
+  // recogniser of its own.
+  if (GestureSwitch != 0) {
+    if (stylus_ == nullptr) stylus_ = CWindowStylus::Start(this, false);
+    SetUpTouch();
+  }
 
   CBackdrop* backdrop = new CBackdrop();  // the allocation hooks answer null
   if (backdrop == nullptr) {

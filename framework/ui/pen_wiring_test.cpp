@@ -16,8 +16,18 @@
 
 namespace {
 
+// A main window that counts the left presses it acts on.
+class PressCountingWindow : public CAppWindow {
+ public:
+  void OnLeftDown(Point) override { ++presses; }
+  void OnLeftUp(Point) override { ++releases; }
+  int32_t presses = 0;
+  int32_t releases = 0;
+};
+
 class PenApp : public CApp {
  public:
+  CAppWindow* CreateWindowObject() override { return new PressCountingWindow(); }
   ResultCode PreTranslateMessage(const plat::Message& m) override {
     if (m.message == kPenDownMessage && m.wparam == 1) ++pen_downs;
     return kResultSuccess;
@@ -91,11 +101,10 @@ TEST_F(PenWiring, WithoutATabletATouchOfTheMainWindowBecomesAPenDownOnTheNextTic
   plat::DeliverTouchEvent(touch);
   EXPECT_EQ(tablet->Stylus()->Plugin()->Contacts(), 1);
   plat::ManualClock::Advance(81);
-  // The tick that finds the finger held long enough queues its pen down; the
-  // window's own step does not take the tablet manager's records as well, so
-  // the pen down comes with the next tick.
+  // The tablet manager's step finds the finger held long enough and queues
+  // its pen down; the window's own step of the same tick takes it.
   EXPECT_EQ(app.TickOnce(), kResultSuccess);
-  EXPECT_EQ(app.pen_downs, 0);
+  EXPECT_EQ(app.pen_downs, 1);
   EXPECT_EQ(app.TickOnce(), kResultSuccess);
   EXPECT_EQ(app.pen_downs, 1);
 
@@ -126,6 +135,27 @@ TEST_F(PenWiring, TheTabletManagerForgetsTheAdapterOfAMainWindowThatWent) {
   EXPECT_EQ(app.GetTabletManager()->Stylus(), nullptr);
   PenState state;
   EXPECT_EQ(app.GetTabletManager()->GetPenState(state), 1);  // the mouse now
+}
+
+TEST_F(PenWiring, LeftPressesThatComeWithATouchAreLeftAlone) {
+  MakeMainWindow();
+  ASSERT_EQ(app.CreateTabletManager(), kResultSuccess);
+  auto* main = static_cast<PressCountingWindow*>(GetMainWindow());
+  const plat::Message down{main->GetWindowHandle(), plat::kLeftDownMessage, 1, 0, 0};
+  const plat::Message up{main->GetWindowHandle(), plat::kLeftUpMessage, 0, 0, 0};
+  plat::TouchEvent touch;
+  touch.window = main->GetWindowHandle();
+  plat::DeliverTouchEvent(touch);
+  main->HandleWindowMessage(down);
+  main->HandleWindowMessage(up);
+  EXPECT_EQ(main->presses, 0);
+  EXPECT_EQ(main->releases, 0);
+  touch.phase = plat::TouchPhase::kUp;
+  plat::DeliverTouchEvent(touch);
+  main->HandleWindowMessage(down);
+  main->HandleWindowMessage(up);
+  EXPECT_EQ(main->presses, 1);
+  EXPECT_EQ(main->releases, 1);
 }
 
 }  // namespace

@@ -55,16 +55,18 @@ int32_t CWindowBase::Create(int32_t, int32_t, vCString, int32_t) {
     SetBackdrop(bare, 0);
   }
   created_ = 1;
-  // Without memory for it the window simply takes no touch input.
-  if (stylus_ == nullptr) stylus_ = CWindowStylus::Start(this);
+  // Touch and pen contacts; without memory for them the window simply takes
+  // none. Windows made before the main window have none.
+  if (stylus_ == nullptr && (GestureSwitch != 0 || UseStylusInput != 0) && GetMainWindow() != nullptr)
+    stylus_ = CWindowStylus::Start(this, true);
   return 1;
 }
 
 void CWindowBase::TakeStylusRecord() {
   if (stylus_ == nullptr || stylus_->Adapter().Plugin() == nullptr) return;
   CAppBase* const app = GetApp();
-  if (app != nullptr && app->GetTabletManager() != nullptr && app->GetTabletManager()->Stylus() == &stylus_->Adapter())
-    return;
+  // Only while the tablet manager uses contacts rather than a tablet.
+  if (app == nullptr || app->GetTabletManager() == nullptr || app->GetTabletManager()->Stylus() == nullptr) return;
   stylus_->Adapter().Plugin()->TakeRecord();
 }
 
@@ -403,15 +405,19 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
       OnMouseMove(PointOf(message.lparam));
       return kResultSuccess;
     case plat::kLeftDownMessage: {
+      if (stylus_ != nullptr && stylus_->ContactInProgress()) return kResultSuccess;
       OnLeftDown(PointOf(message.lparam));
       plat::Message pen;
       plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
       return kResultSuccess;
     }
     case plat::kLeftUpMessage: {
-      OnLeftUp(PointOf(message.lparam));
-      plat::Message pen;
-      plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
+      if (stylus_ == nullptr || !stylus_->ContactInProgress()) {
+        OnLeftUp(PointOf(message.lparam));
+        plat::Message pen;
+        plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
+      }
+      if (stylus_ != nullptr) stylus_->AfterLeftUp();
       return kResultSuccess;
     }
     case plat::kRightDownMessage: OnRightDown(PointOf(message.lparam)); return kResultSuccess;

@@ -14,10 +14,10 @@ constexpr uint32_t kFirstButtonEndMessage = 0x202;
 constexpr uint32_t kLastMouseEndMessage = 0x20E;
 }  // namespace
 
-CWindowStylus* CWindowStylus::Start(CWindowBase* window) {
+CWindowStylus* CWindowStylus::Start(CWindowBase* window, bool with_recogniser) {
   auto* stylus = new (std::nothrow) CWindowStylus(window);
   if (stylus == nullptr) return nullptr;
-  if (stylus->adapter_.StartRealTimeStylus(stylus) != kResultSuccess) {
+  if (with_recogniser && stylus->adapter_.StartRealTimeStylus(stylus) != kResultSuccess) {
     delete stylus;
     return nullptr;
   }
@@ -51,6 +51,17 @@ void CWindowStylus::OnTouch(const plat::TouchEvent& event) {
       if (processor_ != nullptr) processor_->ProcessUp(event.id);
       break;
   }
+}
+
+bool CWindowStylus::ContactInProgress() const {
+  if (GestureSwitch == 0) return false;
+  if (sink_ != nullptr && sink_->InProgress() != 0) return true;
+  return adapter_.Plugin() != nullptr && adapter_.Plugin()->Contacts() > 0;
+}
+
+void CWindowStylus::AfterLeftUp() {
+  if (CSyncEventHandlerRTS* plugin = adapter_.Plugin()) plugin->EndGesture();
+  if (sink_ != nullptr) sink_->ClearInProgress();
 }
 
 Point CWindowStylus::ClientOrigin() {

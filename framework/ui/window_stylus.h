@@ -18,9 +18,17 @@ class CWindowStylus : public StylusWindow {
   CWindowStylus& operator=(const CWindowStylus&) = delete;
   virtual ~CWindowStylus() = default;
 
-  // Made when the window is: the adapter with its recogniser started. Null
-  // when memory runs out (the window then has no touch input).
-  static CWindowStylus* Start(CWindowBase* window);
+  // Made when the window is, with the adapter's recogniser started when
+  // asked (palettes take their contacts to the manipulation processor
+  // only). Null when memory runs out: the window then has no touch input.
+  static CWindowStylus* Start(CWindowBase* window, bool with_recogniser);
+
+  // A left press or release that belongs to a touch or pen contact in
+  // progress, which the window leaves alone.
+  bool ContactInProgress() const;
+  // After every left release: an open gesture ends, and the manipulation
+  // is no longer under way.
+  void AfterLeftUp();
 
   StylusAdapter& Adapter() { return adapter_; }
   CWindowBase* Window() const { return window_; }
