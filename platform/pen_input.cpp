@@ -7,6 +7,8 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_pen_input.h"
 
 namespace plat {
 namespace {
@@ -65,6 +67,14 @@ bool WaitForPenEvent(uint32_t timeout_ms) {
     guard.unlock();
     ManualClock::Advance(step);
     return found;
+  }
+  if (x11::GetConnection() != nullptr) {
+    guard.unlock();
+    return x11::WaitForPenInput(x11::GetConnection(), timeout_ms, [] {
+      PenQueue& pq = Queue();
+      std::lock_guard<std::mutex> g(pq.mutex);
+      return FirstDue(pq, MillisecondClock()) >= 0;
+    });
   }
   q.arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms),
                      [&q] { return FirstDue(q, MillisecondClock()) >= 0; });

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_events.h"
 
 namespace plat::x11 {
 namespace {
@@ -558,5 +560,17 @@ bool TranslateInputEvent(Display* display, XEvent& event) {
 }
 
 bool InputExtensionAvailable() { return State().available; }
+
+bool WaitForPenInput(Display* display, uint32_t timeout_ms, bool (*due)()) {
+  const uint32_t start = MillisecondClock();
+  for (;;) {
+    TranslatePendingEvents();
+    if (due()) return true;
+    const uint32_t elapsed = MillisecondClock() - start;
+    if (display == nullptr || elapsed >= timeout_ms) return false;
+    pollfd watched{ConnectionNumber(display), POLLIN, 0};
+    (void)poll(&watched, 1, static_cast<int>(timeout_ms - elapsed));
+  }
+}
 
 }  // namespace plat::x11

@@ -99,6 +99,11 @@ int32_t SerialFromDeviceName(const char* device_name);
 // finds the devices the first time (XInput2 2.2 or later; without it the
 // program has no pen and no touch).
 void SelectInputEvents(Display* display, Window window);
+// Waits up to timeout_ms for due() to hold, turning whatever the connection
+// delivers meanwhile into messages and pen events (pen packets arrive
+// through the connection, so a wait that did not read it would always run
+// out). True when due() held.
+bool WaitForPenInput(Display* display, uint32_t timeout_ms, bool (*due)());
 // An XInput2 event of the connection; false when it is none.
 bool TranslateInputEvent(Display* display, XEvent& event);
 // Whether the server offered XInput2 to this connection (tests).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/pen_input.h"
 #include "platform/windows.h"
@@ -30,6 +31,13 @@ TEST(X11PenServer, AServerWithoutATabletHasNoPenDevice) {
   }
   plat::PenEvent e;
   EXPECT_FALSE(plat::TakePenEvent(e));
+  // The wait reads the connection and runs out without a pen; an event that
+  // is due ends it at once.
+  EXPECT_FALSE(plat::WaitForPenEvent(5));
+  e.time = plat::MillisecondClock();
+  plat::QueuePenEvent(e);
+  EXPECT_TRUE(plat::WaitForPenEvent(20));
+  EXPECT_TRUE(plat::TakePenEvent(e));
   XEvent other = {};
   other.type = KeyPress;
   EXPECT_FALSE(plat::x11::TranslateInputEvent(plat::x11::GetConnection(), other));
