@@ -75,8 +75,8 @@ class CWindowBase : public vCBaseObject {
   virtual ResultCode UpdateHover();
   // Copies the window image to the screen when a paint is pending.
   virtual ResultCode Paint();
-  // The window's own stylus step: one record of its contact queue, unless
-  // the tablet manager takes them (the main window's, while it uses it).
+  // The window's own stylus step: one record of its contact queue, while
+  // the tablet manager uses contacts rather than a tablet.
   void TakeStylusRecord();
   // Its stylus side (touch contacts); null when it could not be made.
   CWindowStylus* GetStylus() const { return stylus_; }
