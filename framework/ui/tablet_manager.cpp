@@ -21,6 +21,8 @@ namespace {
 constexpr float kLowestTilt = 0.237f;
 constexpr uint32_t kPacketWaitMs = 20;
 constexpr int32_t kPacketsDiscardedAtStrokeEnd = 120;
+constexpr int32_t kAirbrushMask = 0xF06;
+constexpr int32_t kAirbrushType = 0x902;
 
 float ClampUnit(float v) {
   if (!(v >= 0.0f)) return 0.0f;  // NaN too
@@ -185,7 +187,9 @@ void TabletManager::HandlePenPacket(const plat::PenEvent& e) {
     twist_ = 0.0f;
   }
 
-  if (hasTangential_) {
+  // Only an airbrush has a finger wheel; other pens of the same tablet may
+  // carry the axis without ever moving it.
+  if (hasTangential_ && (cursorType_ & kAirbrushMask) == kAirbrushType) {
     float v = wheelSpan_ > 0.0f ? ClampUnit((e.tangential - wheelMin_) / wheelSpan_) : 1.0f;
     // A wheel that reads exactly 0 keeps the last value, once there is one.
     if (v == 0.0f && LastWheelValue >= 0.0f) v = LastWheelValue;

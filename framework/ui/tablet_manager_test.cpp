@@ -276,6 +276,17 @@ TEST_F(TabletManagerTest, PenIdentityAndWheelAreAnnouncedOnlyWhenTheyChange) {
   plat::PenEvent e;
   e.buttons = 1;
   e.pressure = 500;
+  // A stylus's wheel axis is no wheel: only an airbrush has one.
+  e.tangential = 30;
+  e.time = plat::MillisecondClock();
+  plat::QueuePenEvent(e);
+  PenState stylus;
+  manager.GetPenState(stylus);
+  EXPECT_EQ(stylus.wheel, 1.0f);
+  EXPECT_TRUE(host.wheels.empty());
+  Proximity(plat::PenEventKind::kProximityIn, 0x902, 78);
+  manager.QueryStylusState();
+
   float wheels[] = {0.0f, 40.0f, 40.0f, 0.0f, 70.0f};
   PenState s;
   std::vector<float> seen;

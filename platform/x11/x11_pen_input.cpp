@@ -22,6 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 // general stylus or eraser; without a serial the program gets no identity.
 constexpr int32_t kGeneralStylusTool = 0x802;
 constexpr int32_t kGeneralEraserTool = 0x80A;
+constexpr int32_t kGeneralAirbrushTool = 0x902;
 constexpr int32_t kTipButton = 1;
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
@@ -439,8 +440,10 @@ PenDevice* FindPen(int32_t id) {
   return nullptr;
 }
 
+// Drivers that make one device per tool give only the airbrush a wheel.
 int32_t DefaultTool(const PenDevice& pen) {
-  return pen.kind == PenToolKind::kEraser ? kGeneralEraserTool : kGeneralStylusTool;
+  if (pen.kind == PenToolKind::kEraser) return kGeneralEraserTool;
+  return pen.map.Has(kPenAxisWheel) ? kGeneralAirbrushTool : kGeneralStylusTool;
 }
 
 void QueueProximity(const PenDevice& pen, bool entering, int32_t tool, int32_t serial) {
