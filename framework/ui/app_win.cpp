@@ -336,9 +336,11 @@ int32_t CAppWin::HasPendingButtonMessage() {
              : 0;
 }
 
-// The pen's own buttons count as the primary button once the tablet manager
-// reports them; until then only the mouse does.
-int32_t CAppWin::IsPrimaryButtonHeld() { return IsPrimaryButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
+// The pen's own buttons count as the primary button.
+int32_t CAppWin::IsPrimaryButtonHeld() {
+  if (IsPrimaryButtonDown() && !HasPendingButtonMessage()) return 1;
+  return tablet_manager_ != nullptr && tablet_manager_->GetPenButtons() != 0 ? 1 : 0;
+}
 int32_t CAppWin::IsSecondaryButtonHeld() { return IsSecondaryButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
 int32_t CAppWin::IsMiddleButtonHeld() { return IsMiddleButtonDown() && !HasPendingButtonMessage() ? 1 : 0; }
 int32_t CAppWin::IsAnyButtonDown() {

@@ -113,6 +113,7 @@ TEST_F(PenWiring, WithoutATabletATouchOfTheMainWindowBecomesAPenDownOnTheNextTic
   EXPECT_FLOAT_EQ(state.x, 30.0f);
   EXPECT_FLOAT_EQ(state.y, 40.0f);
   EXPECT_EQ(tablet->GetPenButtons(), 1);
+  EXPECT_EQ(app.IsPrimaryButtonHeld(), 1);  // no mouse button is down
   // The cursor stands where the finger is.
   EXPECT_EQ(app.GetCursorPosition(), (Point{230, 140}));
 
