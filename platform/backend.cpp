@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_connection.h"
 
 namespace plat {
@@ -23,6 +24,9 @@ bool StartRealBackend() {
   return DisplayAvailable() && x11::OpenConnection();
 }
 
-void StopRealBackend() { x11::CloseConnection(); }
+void StopRealBackend() {
+  x11::StopClipboard();
+  x11::CloseConnection();
+}
 
 }  // namespace plat

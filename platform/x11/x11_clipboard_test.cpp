@@ -1,0 +1,195 @@
+// The clipboard against another program: xclip on the private Xvfb display
+// that tools/with_xvfb.sh starts. Without a display or xclip every test skips.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clipboard.h"
+#include "platform/x11/x11_clipboard.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes UnicodeText(const std::u16string& text) {
+  Bytes bytes;
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<uint8_t>(unit));
+    bytes.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  bytes.push_back(0);
+  bytes.push_back(0);
+  return bytes;
+}
+
+// What xclip prints for a target of the clipboard.
+Bytes XclipOut(const std::string& target) {
+  const std::string command = "xclip -o -selection clipboard -t '" + target + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  Bytes out;
+  if (pipe == nullptr) return out;
+  unsigned char buffer[65536];
+  size_t count = 0;
+  while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.insert(out.end(), buffer, buffer + count);
+  pclose(pipe);
+  return out;
+}
+
+class X11ClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no X display (is Xvfb installed?)";
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+    plat::SelectBackend(plat::Backend::kX11);
+    rich_text_ = plat::RegisterClipboardFormat(u"Rich Text Format");
+    ASSERT_TRUE(plat::ClearClipboard());
+  }
+  void TearDown() override {
+    if (plat::CurrentBackend() != plat::Backend::kX11) return;
+    // Taking the selection back ends any xclip still serving it.
+    (void)plat::ClearClipboard();
+    plat::x11::StopClipboard();
+    plat::SelectBackend(plat::Backend::kHeadless);
+  }
+
+  // xclip takes the selection with the file's bytes as the target; then we
+  // wait until the clipboard offers the format (xclip forks before it owns).
+  void XclipIn(const Bytes& data, const std::string& target, plat::ClipboardFormat format) {
+    // Until the selection is xclip's our own content would answer.
+    ASSERT_TRUE(plat::ClearClipboard());
+    char path[] = "/tmp/tintora_clipXXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    FILE* file = fdopen(descriptor, "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(data.data(), 1, data.size(), file), data.size());
+    fclose(file);
+    const std::string command =
+        "xclip -i -selection clipboard -t '" + target + "' " + path + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    bool offered = false;
+    for (int i = 0; i < 100 && !offered; ++i) {
+      offered = plat::IsClipboardFormatAvailable(format);
+      if (!offered) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::remove(path);
+    ASSERT_TRUE(offered) << target;
+  }
+
+  plat::ClipboardFormat rich_text_ = 0;
+};
+
+TEST_F(X11ClipboardTest, TextGoesOutAsUtf8AndLatin1AndTargetsListIt) {
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardUnicodeText, UnicodeText(u"Gr\u00fc\u00dfe \u20ac \u65e5")}}));
+  const Bytes utf8 = XclipOut("UTF8_STRING");
+  EXPECT_EQ(std::string(utf8.begin(), utf8.end()), "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xe6\x97\xa5");
+  const Bytes mime = XclipOut("text/plain;charset=utf-8");
+  EXPECT_EQ(mime, utf8);
+  const Bytes latin1 = XclipOut("STRING");
+  EXPECT_EQ(std::string(latin1.begin(), latin1.end()), "Gr\xfc\xdf" "e ? ?");
+  const Bytes targets = XclipOut("TARGETS");
+  const std::string listed(targets.begin(), targets.end());
+  EXPECT_NE(listed.find("UTF8_STRING"), std::string::npos);
+  EXPECT_NE(listed.find("TARGETS"), std::string::npos);
+  EXPECT_EQ(listed.find("image/png"), std::string::npos);
+}
+
+TEST_F(X11ClipboardTest, TextComesInFromAnotherProgram) {
+  const std::string text = "caf\xc3\xa9 \xe2\x82\xac";
+  XclipIn(Bytes(text.begin(), text.end()), "UTF8_STRING", plat::kClipboardUnicodeText);
+  Bytes out;
+  ASSERT_EQ(plat::GetClipboardData(plat::kClipboardUnicodeText, out), plat::ClipboardRead::kOk);
+  EXPECT_EQ(out, UnicodeText(u"caf\u00e9 \u20ac"));
+  EXPECT_FALSE(plat::IsClipboardFormatAvailable(plat::kClipboardDibV5));
+  EXPECT_EQ(plat::GetClipboardData(rich_text_, out), plat::ClipboardRead::kAbsent);
+}
+
+TEST_F(X11ClipboardTest, RichTextTravelsAsTextRtfBothWays) {
+  const std::string rtf = "{\\rtf1\\ansi {\\b bold} text}";
+  Bytes ours(rtf.begin(), rtf.end());
+  ours.push_back(0);
+  ASSERT_TRUE(plat::SetClipboard({{rich_text_, ours}, {plat::kClipboardUnicodeText, UnicodeText(u"bold text")}}));
+  const Bytes out = XclipOut("text/rtf");
+  EXPECT_EQ(std::string(out.begin(), out.end()), rtf);  // without our terminator
+  const Bytes named = XclipOut("Rich Text Format");
+  EXPECT_EQ(named, ours);
+
+  XclipIn(Bytes(rtf.begin(), rtf.end()), "text/rtf", rich_text_);
+  Bytes in;
+  ASSERT_EQ(plat::GetClipboardData(rich_text_, in), plat::ClipboardRead::kOk);
+  EXPECT_EQ(in, ours);  // a terminator is added for the reader
+}
+
+// A 2 x 1 bitmap in the layout the program copies: bit fields, bottom-up rows.
+Bytes TinyDib() {
+  Bytes dib(124 + 8, 0);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) dib[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(0, 124);
+  put(4, 2);
+  put(8, 1);
+  dib[12] = 1;
+  dib[14] = 32;
+  put(16, 3);
+  put(20, 8);
+  put(40, 0x00FF0000);
+  put(44, 0x0000FF00);
+  put(48, 0x000000FF);
+  put(52, 0xFF000000);
+  put(124, 0xFFFF0000);
+  put(128, 0x800000FF);
+  return dib;
+}
+
+TEST_F(X11ClipboardTest, PicturesGoOutAsPngAndBmpAndComeInAsPng) {
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardDibV5, TinyDib()}}));
+  const Bytes png = XclipOut("image/png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png[1], 'P');
+  EXPECT_EQ(png[20 + 3], 1);  // height 1 in the PNG header
+  const Bytes bmp = XclipOut("image/bmp");
+  ASSERT_EQ(bmp.size(), 14 + TinyDib().size());
+  EXPECT_EQ(bmp[0], 'B');
+
+  XclipIn(png, "image/png", plat::kClipboardDibV5);
+  Bytes dib;
+  ASSERT_EQ(plat::GetClipboardData(plat::kClipboardDibV5, dib), plat::ClipboardRead::kOk);
+  ASSERT_EQ(dib.size(), 136 + png.size());
+  EXPECT_EQ(dib[16], 5);  // compression: PNG
+  EXPECT_EQ(dib[4], 2);
+  EXPECT_TRUE(std::equal(png.begin(), png.end(), dib.begin() + 136));
+}
+
+TEST_F(X11ClipboardTest, LargeTextTravelsInPiecesBothWays) {
+  std::u16string text;
+  for (int i = 0; i < 600000; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+  text += u"\u20ac end";
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardUnicodeText, UnicodeText(text)}}));
+  const Bytes out = XclipOut("UTF8_STRING");
+  ASSERT_EQ(out.size(), 600000u + 7u);
+  EXPECT_EQ(std::string(out.end() - 7, out.end()), "\xe2\x82\xac end");
+
+  Bytes big(3 * 1024 * 1024, 'x');
+  big.back() = 'y';
+  XclipIn(big, "UTF8_STRING", plat::kClipboardUnicodeText);
+  Bytes in;
+  ASSERT_EQ(plat::GetClipboardData(plat::kClipboardUnicodeText, in), plat::ClipboardRead::kOk);
+  ASSERT_EQ(in.size(), (big.size() + 1) * 2);
+  EXPECT_EQ(in[in.size() - 4], 'y');
+}
+
+TEST_F(X11ClipboardTest, ClearingLeavesNothingOffered) {
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardUnicodeText, UnicodeText(u"gone")}}));
+  ASSERT_TRUE(plat::ClearClipboard());
+  EXPECT_FALSE(plat::IsClipboardFormatAvailable(plat::kClipboardUnicodeText));
+  EXPECT_TRUE(XclipOut("UTF8_STRING").empty());
+}
+
+}  // namespace
