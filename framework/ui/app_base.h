@@ -37,6 +37,7 @@
 class CWindowBase;
 class CAppWindow;
 class CBackdrop;
+class CImage;
 class CShortcutManagerBase;
 class TabletManager;
 
@@ -233,17 +234,27 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   void SetBusy() override { busy_ = 1; }
   void ClearBusy() override { busy_ = 0; }
 
-  // ---- input state and clipboard text ----
+  // ---- input state ----
   // Shift and Ctrl as the key messages taken from the queue left them. The
   // window layer answers the rest from the system; until it does, no button
-  // is down, the cursor is at (0, 0), nothing can be copied (24) and the
-  // clipboard holds no text (2).
+  // is down and the cursor is at (0, 0).
   virtual int32_t IsShiftDown() { return plat::GetKeyState(plat::kVirtualKeyShift) < 0 ? 1 : 0; }
   virtual int32_t IsControlDown() { return plat::GetKeyState(plat::kVirtualKeyControl) < 0 ? 1 : 0; }
   virtual int32_t IsPrimaryButtonDown() { return 0; }
   virtual Point GetCursorPosition() { return {}; }
-  virtual ResultCode CopyTextToClipboard(vCString) { return kResultCreateFailed; }
-  virtual ResultCode PasteTextFromClipboard(vCString&) { return kResultHandled; }
+
+  // ---- clipboard (app_clipboard.cpp) ----
+  // Plain text as UTF-16 and pictures as 32-bit version-5 bitmaps. 0 done,
+  // 2 nothing suitable (a null or empty picture, nothing of the kind on the
+  // clipboard), 24 the clipboard failed; 24 at once without a main window.
+  virtual ResultCode ClearClipboard();
+  virtual ResultCode CopyTextToClipboard(vCString text);
+  // The UTF-16 text, else the 8-bit text converted; out is untouched unless 0.
+  virtual ResultCode PasteTextFromClipboard(vCString& out);
+  // 2 for a null image, one without pixels or one held compressed.
+  virtual ResultCode CopyImageToClipboard(CImage* image);
+  // A TIFF file, else the bitmap: the image takes its size and pixels.
+  virtual ResultCode PasteImageFromClipboard(CImage* image);
 
   // ---- windows ----
   plat::WindowHandle GetMainWindowHandle() override;
