@@ -192,6 +192,17 @@ class CRichText : public vCBaseObject {
   // Everything but the two defaults.
   ResultCode CopyContentFrom(const CRichText& other);
 
+  // ---- clipboard (rich_text_clipboard.cpp) ----
+  // The code units first..last (clamped to the text) as RTF and as plain
+  // UTF-16 text at once. 0, also for an empty text; 24 when the clipboard
+  // cannot be taken; the writer's result when it fails.
+  ResultCode CopyToClipboard(int32_t first, int32_t last) const;
+  // Inserts what the clipboard holds at the position: RTF when it has some,
+  // else plain text with its line ends made single carriage returns and blanks
+  // and line ends trimmed from both ends. 2 when there is nothing of either,
+  // 24 when the clipboard fails, the RTF reader's result when it does.
+  ResultCode PasteFromClipboard(int32_t position);
+
  private:
   CCharProp DefaultCharProp() const;
   CFontProp DefaultFontProp() const;
@@ -202,3 +213,8 @@ class CRichText : public vCBaseObject {
 
 // Makes target a full copy of source, the defaults included.
 ResultCode CopyRichText(CRichText& target, const CRichText& source);
+
+// The clipboard format "Rich Text Format", registered when the program starts.
+uint32_t RichTextClipboardFormat();
+// Whether the clipboard holds rich text, UTF-16 text or 8-bit text.
+bool CanPasteText();
