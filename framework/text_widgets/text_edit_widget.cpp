@@ -9,7 +9,9 @@
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/time_track.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
@@ -230,6 +232,17 @@ void CTxEdWidget::SetFocusForward(int32_t notify) {
   SelectAll(1);
 }
 
+namespace {
+
+// The system's input scope for pen and touch keyboards: 1 numbers, 0 the default.
+void SetInputScope(int32_t numeric) {
+  CAppBase* app = GetApp();
+  TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
+  if (tablet != nullptr) tablet->SetTextInputScope(numeric);
+}
+
+}  // namespace
+
 int32_t CTxEdWidget::DispatchMessage(uint32_t message, CWidget* source, int32_t low, int32_t high) {
   if (message == kMessageFocusLost && source == this) {
     if (only_while_focused != 0) {
@@ -238,8 +251,64 @@ int32_t CTxEdWidget::DispatchMessage(uint32_t message, CWidget* source, int32_t 
     }
     last_blink_ = 1;
     InvalidateFrame(1);
+    if (numeric_only_ != 0) SetInputScope(0);
+  } else if (message == kMessageFocusLost && numeric_only_ != 0) {
+    CBackdrop* backdrop = dynamic_cast<CBackdrop*>(GetRootBackdrop());
+    if (backdrop != nullptr && backdrop->GetFocusWidget() == this) SetInputScope(1);
   }
   return CTxImWidget::DispatchMessage(message, source, low, high);
+}
+
+// ---- clipboard ----
+
+ResultCode CTxEdWidget::HandleMessage(uint32_t message, vCCmdTarget*, int32_t, int32_t, int32_t) {
+  switch (message) {
+    case kMessageCut:
+      return Cut();
+    case kMessageCopy:
+      return Copy();
+    case kMessagePaste:
+      return Paste();
+    default:
+      return kResultSuccess;
+  }
+}
+
+ResultCode CTxEdWidget::Copy() {
+  vCString selected;
+  GetSelectedText(selected, 0);
+  if (selected.IsEmpty()) return kResultSuccess;
+  const ResultCode result = GetApp() != nullptr ? GetApp()->CopyTextToClipboard(selected) : kResultCreateFailed;
+  if (result != kResultSuccess) ReportError(result, vCString(u"Failed to copy the requested text."));
+  return result;
+}
+
+ResultCode CTxEdWidget::Cut() {
+  vCString selected;
+  GetSelectedText(selected, 0);
+  if (selected.IsEmpty()) return kResultSuccess;
+  const ResultCode result = GetApp() != nullptr ? GetApp()->CopyTextToClipboard(selected) : kResultCreateFailed;
+  if (result != kResultSuccess) {
+    ReportError(result, vCString(u"Failed to cut the requested text."));
+    return result;
+  }
+  DeleteSelection(1);
+  return kResultSuccess;
+}
+
+ResultCode CTxEdWidget::Paste() {
+  vCString text;
+  const ResultCode result = GetApp() != nullptr ? GetApp()->PasteTextFromClipboard(text) : kResultHandled;
+  if (result == kResultHandled) return kResultSuccess;
+  if (result != kResultSuccess) {
+    ReportError(result, vCString(u"Failed to paste clipboard text."));
+    return result;
+  }
+  if (numeric_only_ != 0 && !PassesNumericFilter(text)) return kResultSuccess;
+  if (max_length >= 0 && text.GetLength() + TextLength() - (SelectionEnd() - SelectionStart()) > max_length)
+    return kResultSuccess;
+  InsertText(text, 1);
+  return kResultSuccess;
 }
 
 // ---- selection ----
@@ -527,6 +596,21 @@ int32_t CTxEdWidget::OnLeftDown(CWidget** out, Point point) {
   const int32_t m = text.GetLength();
   if (click_count_ == 0) {
     ScrollToCaret(caret_);
+    // While the button is held the caret follows the cursor; the anchor stays.
+    CAppBase* app = GetApp();
+    Point last = app != nullptr ? app->GetCursorPosition() : Point{};
+    while (app != nullptr && app->IsPrimaryButtonDown()) {
+      if (app->YieldToMessages(1) != kResultSuccess) break;
+      const Point now = app->GetCursorPosition();
+      if (now == last) continue;
+      Point local = now;
+      ScreenToLocal(&local);
+      if ((code = InvalidateCaretAndSelection(0)) != kResultSuccess) return code;
+      caret_ = HitPosition(local.x - caption_.GetFrame().left);
+      ScrollToCaret(caret_);
+      if ((code = InvalidateCaretAndSelection(1)) != kResultSuccess) return code;
+      last = now;
+    }
   } else if (click_count_ == 1) {
     int32_t start = caret_;
     while (start > 0 && text[start - 1] != u' ') --start;
@@ -552,9 +636,13 @@ int32_t CTxEdWidget::OnKeyDown(CWidget** out, int32_t key) {
       if ((code = MoveCaret(key)) != kResultSuccess) return code;
     } else if (key == 1 || key == 33) {
       SelectAll(1);
+    } else if (key == 3 || key == 35) {
+      Copy();
+    } else if (key == 22 || key == 54) {
+      Paste();
+    } else if (key == 24 || key == 56) {
+      Cut();
     } else {
-      // Copy, paste and cut (3 and 35, 22 and 54, 24 and 56) wait for the
-      // program's clipboard; other keys are not this field's.
       return 0;
     }
     if (out != nullptr) *out = this;

@@ -4,7 +4,9 @@
 // caret and a selection, a blinking caret, typing, Backspace and Delete,
 // caret movement with Shift and Ctrl, clicks, double and triple clicks, an
 // optional numeric filter and maximum length, and sideways scrolling that
-// keeps the caret in view. Enter and Escape are told to the listener.
+// keeps the caret in view. Enter and Escape are told to the listener. A
+// numeric field asks the tablet manager for the number input scope while it
+// has the focus.
 //
 // Main thread only.
 #include <cstdint>
@@ -25,6 +27,9 @@ class CTxEdWidget : public CTxImWidget {
   static constexpr uint32_t kMessageEnter = 0xF0000003u;
   static constexpr uint32_t kMessageEscape = 0xF0000004u;
   static constexpr uint32_t kMessageFocusLost = 0xF0000001u;
+  static constexpr uint32_t kMessageCut = 0xF000000Au;
+  static constexpr uint32_t kMessageCopy = 0xF000000Bu;
+  static constexpr uint32_t kMessagePaste = 0xF000000Cu;
 
   CTxEdWidget();
   ~CTxEdWidget() override;
@@ -34,6 +39,8 @@ class CTxEdWidget : public CTxImWidget {
   static CTxEdWidget* NewByName(const vCString& name, CWidget* parent, vCStream* stream);
 
   uint32_t GetTypeTag() const override;
+  // Cut, copy and paste; 0 for any other message.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
   int32_t OnKeyDown(CWidget** out, int32_t key) override;
   int32_t OnHeartbeat() override;
   int32_t OnLeftDown(CWidget** out, Point point) override;
@@ -55,6 +62,12 @@ class CTxEdWidget : public CTxImWidget {
   virtual int32_t GetBlinkPeriod() const;
   virtual ResultCode SelectAll(int32_t refresh);
   virtual ResultCode CollapseSelection(int32_t refresh);
+  // Through the application's clipboard text; failures are reported to the
+  // user and answered. An empty selection copies nothing; a paste the filter
+  // or the maximum length refuses changes nothing.
+  virtual ResultCode Cut();
+  virtual ResultCode Copy();
+  virtual ResultCode Paste();
   // 2 for an index past the positions.
   virtual ResultCode SetCaret(int32_t index, int32_t extend, int32_t refresh);
   virtual void SetNumeric(int32_t numeric_only, int32_t decimals_allowed);

@@ -8,7 +8,12 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"
 #include "framework/text_widgets/font_test_support.h"
+#include "framework/text_widgets/table_test_support.h"
+#include "framework/ui/tablet_manager.h"
+#include "framework/ui/window_base.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 
 namespace {
@@ -257,6 +262,149 @@ TEST_F(TextEdit, TheCaretBlinksAndTheSelectionIsInverted) {
   other->SetVisible(1, 0);
   other->SetFocus(0);
   EXPECT_TRUE(drawn().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The application's own clipboard over the headless one, with a main window.
+class TextEditClipboard : public TextEdit {
+ protected:
+  void SetUp() override {
+    TextEdit::SetUp();
+    plat::headless::ResetClipboard();
+    plat::HeadlessDialogs::Reset();
+    app_ = new CAppBase;
+    SetMainWindow(&window_);
+  }
+  void TearDown() override {
+    HoldKey(plat::kVirtualKeyControl, false);
+    SetMainWindow(nullptr);
+    delete app_;
+    plat::headless::ResetClipboard();
+    plat::HeadlessDialogs::Reset();
+    TextEdit::TearDown();
+  }
+  std::u16string Clipboard() {
+    vCString text;
+    return app_->PasteTextFromClipboard(text) == kResultSuccess ? std::u16string(text.c_str()) : u"<none>";
+  }
+  void Select(int32_t anchor, int32_t caret) {
+    ASSERT_EQ(edit_->SetCaret(anchor, 0, 0), kResultSuccess);
+    ASSERT_EQ(edit_->SetCaret(caret, 1, 0), kResultSuccess);
+  }
+
+  CAppBase* app_ = nullptr;
+  CWindowBase window_;
+};
+
+TEST_F(TextEditClipboard, CtrlKeysAndMessagesCopyCutAndPaste) {
+  edit_->SetText(u"hello world", 1, 0);
+  Select(6, 11);
+  HoldKey(plat::kVirtualKeyControl, true);
+  Key(3);  // Ctrl+C
+  EXPECT_EQ(Clipboard(), u"world");
+  EXPECT_EQ(Text(), u"hello world");
+  Select(0, 5);
+  Key(24);  // Ctrl+X
+  EXPECT_EQ(Clipboard(), u"hello");
+  EXPECT_EQ(Text(), u" world");
+  EXPECT_EQ(edit_->GetCaret(), 0);
+  Select(6, 6);
+  Key(22);  // Ctrl+V at the end
+  EXPECT_EQ(Text(), u" worldhello");
+  EXPECT_EQ(edit_->GetCaret(), 11);
+  HoldKey(plat::kVirtualKeyControl, false);
+
+  Select(0, 1);
+  EXPECT_EQ(edit_->HandleMessage(CTxEdWidget::kMessagePaste, nullptr, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(Text(), u"helloworldhello");  // the blank replaced
+  Select(10, 15);
+  EXPECT_EQ(edit_->HandleMessage(CTxEdWidget::kMessageCut, nullptr, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(Text(), u"helloworld");
+  // An empty selection copies nothing.
+  Select(3, 3);
+  EXPECT_EQ(edit_->HandleMessage(CTxEdWidget::kMessageCopy, nullptr, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(Clipboard(), u"hello");
+}
+
+TEST_F(TextEditClipboard, PasteHonoursTheFilterAndTheMaximumLength) {
+  edit_->SetNumeric(1, 0);
+  edit_->SetText(u"123", 1, 0);
+  ASSERT_EQ(app_->CopyTextToClipboard(vCString(u"-4")), kResultSuccess);
+  Select(1, 1);
+  EXPECT_EQ(edit_->Paste(), kResultSuccess);
+  EXPECT_EQ(Text(), u"1-423");  // only the pasted text is tested
+  ASSERT_EQ(app_->CopyTextToClipboard(vCString(u"4.5")), kResultSuccess);
+  EXPECT_EQ(edit_->Paste(), kResultSuccess);
+  EXPECT_EQ(Text(), u"1-423");
+
+  edit_->SetNumeric(0, 1);
+  edit_->max_length = 6;
+  edit_->SetText(u"abcd", 1, 0);
+  ASSERT_EQ(app_->CopyTextToClipboard(vCString(u"xyz")), kResultSuccess);
+  Select(4, 4);
+  EXPECT_EQ(edit_->Paste(), kResultSuccess);
+  EXPECT_EQ(Text(), u"abcd");  // 4 + 3 > 6
+  Select(0, 1);
+  EXPECT_EQ(edit_->Paste(), kResultSuccess);
+  EXPECT_EQ(Text(), u"xyzbcd");  // 4 + 3 - 1 = 6
+
+  ASSERT_EQ(app_->ClearClipboard(), kResultSuccess);
+  EXPECT_EQ(edit_->Paste(), kResultSuccess);  // nothing there is no failure
+  EXPECT_EQ(Text(), u"xyzbcd");
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+}
+
+TEST_F(TextEditClipboard, ClipboardFailuresAreReportedAndChangeNothing) {
+  edit_->SetText(u"keep", 1, 0);
+  Select(0, 4);
+  plat::headless::SetClipboardRefusing(true);
+  EXPECT_EQ(edit_->Cut(), kResultCreateFailed);
+  EXPECT_EQ(Text(), u"keep");
+  EXPECT_EQ(edit_->Copy(), kResultCreateFailed);
+  const auto boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].text.find(u"Failed to cut the requested text."), std::u16string::npos);
+  EXPECT_NE(boxes[1].text.find(u"Failed to copy the requested text."), std::u16string::npos);
+}
+
+TEST_F(TextEdit, DraggingExtendsTheSelectionFromThePress) {
+  table_test::FakeApp app;
+  edit_->SetText(u"abcdef", 1, 0);
+  const int32_t cx = edit_->GetCaption().GetFrame().left;
+  const vCArray<int32_t>& p = edit_->GetPositions();
+  // Screen and root coordinates agree here; the field sits at (10, 10).
+  const Point press = {cx + p.data[1] + 1, 15};
+  app.cursor = {press.x + 10, 25};
+  app.button_states = {1, 1, 1, 0};
+  app.cursor_path = {{press.x + 10, 25}, {cx + p.data[4] + 11, 25}, {cx + p.data[4] + 11, 25}, {cx + p.data[4] + 11, 25}};
+  plat::ManualClock::Advance(1000);
+  CWidget* out = nullptr;
+  edit_->OnLeftDown(&out, press);
+  EXPECT_EQ(edit_->GetAnchor(), 1);
+  EXPECT_EQ(edit_->GetCaret(), 4);
+  EXPECT_EQ(app.yields, 3);
+}
+
+TEST_F(TextEdit, ANumericFieldAsksForTheNumberInputScopeWhileFocused) {
+  table_test::FakeApp app;
+  ASSERT_EQ(app.CreateTabletManager(), kResultSuccess);
+  TabletManager* tablet = app.GetTabletManager();
+  ASSERT_NE(tablet, nullptr);
+  edit_->SetNumeric(1, 1);
+  CTxEdWidget* other = new CTxEdWidget;
+  ASSERT_EQ(root_.AddChild(other, 0), kResultSuccess);
+  other->SetVisible(1, 0);
+  // The focus moving from the other field to this one.
+  other->SetFocus(0);
+  edit_->SetFocus(0);
+  edit_->DispatchMessage(CTxEdWidget::kMessageFocusLost, other, 0, 0);
+  EXPECT_EQ(tablet->GetTextInputScope(), 1);
+  other->SetFocus(0);
+  edit_->DispatchMessage(CTxEdWidget::kMessageFocusLost, edit_, 0, 0);
+  EXPECT_EQ(tablet->GetTextInputScope(), 0);
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ class TabletManager : public vCCmdTarget {
   // At the end of a stroke.
   void FlushPenMessages();
   void SetTextInputScope(int32_t numeric) { inputScope_ = numeric; }
+  int32_t GetTextInputScope() const { return inputScope_; }
 
   // The stroke loops set these at pen down.
   void BeginStroke() {
