@@ -1,7 +1,7 @@
 // The CLIPBOARD selection. One thread owns a connection and an unmapped window
 // of its own: it takes and answers the selection and fetches other programs'
-// data. The main thread hands it requests and waits; what the program owns it
-// reads without asking the server.
+// data. The main thread hands it requests and waits; while the program owns
+// the selection the thread answers from what it holds.
 #include "platform/x11/x11_clipboard.h"
 
 #include <X11/Xatom.h>
@@ -47,8 +47,10 @@ bool IsRichTextFormat(ClipboardFormat format) { return ClipboardFormatName(forma
 struct Request {
   enum class Kind { kOwn, kFind, kFetch } kind = Kind::kOwn;
   std::shared_ptr<const Content> content;  // kOwn
+  ClipboardFormat format = 0;              // kFind, kFetch
   std::vector<std::string> candidates;     // kFind, kFetch: targets in order of preference
   bool done = false;
+  bool local = false;  // answered from what the program owns: found or not, data as held
   bool ok = false;
   std::string chosen;  // the candidate offered (and fetched); empty when none is
   std::vector<uint8_t> data;
@@ -77,12 +79,6 @@ class Server {
     (void)!write(wake_[1], &byte, 1);
     done_.wait(lock, [&] { return request.done; });
     return true;
-  }
-
-  // What the program owns now, or null when another program (or nobody) does.
-  std::shared_ptr<const Content> Owned() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return owning_ ? content_ : nullptr;
   }
 
   void Stop() {
@@ -509,8 +505,27 @@ class Server {
   void Fetch(Request& request) {
     request.ok = false;
     request.chosen.clear();
-    if (XGetSelectionOwner(display_, clipboard_) == None) {
-      request.ok = true;  // an empty clipboard
+    // Asked of the server each time: another program may have taken the
+    // selection a moment ago, before its clear event has reached us.
+    const Window owner = XGetSelectionOwner(display_, clipboard_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (owner != window_) {
+        owning_ = false;
+        content_.reset();
+      } else if (owning_ && content_ != nullptr) {
+        request.ok = true;
+        request.local = true;
+        const auto it = content_->find(request.format);
+        if (it != content_->end()) {
+          request.chosen = "local";
+          if (request.kind == Request::Kind::kFetch) request.data = it->second;
+        }
+        return;
+      }
+    }
+    if (owner == None || request.candidates.empty()) {
+      request.ok = true;  // an empty clipboard, or a format no other program offers
       return;
     }
     std::vector<uint8_t> ignored;
@@ -607,27 +622,24 @@ bool SetClipboard(const std::vector<ClipboardItem>& items) {
 }
 
 bool IsClipboardFormatAvailable(ClipboardFormat format) {
-  if (const auto owned = TheServer().Owned()) return owned->count(format) != 0;
   Request request;
   request.kind = Request::Kind::kFind;
+  request.format = format;
   request.candidates = CandidatesOf(format);
-  if (request.candidates.empty()) return false;
   return TheServer().Run(request) && request.ok && !request.chosen.empty();
 }
 
 ClipboardRead GetClipboardData(ClipboardFormat format, std::vector<uint8_t>& out) {
-  if (const auto owned = TheServer().Owned()) {
-    const auto it = owned->find(format);
-    if (it == owned->end()) return ClipboardRead::kAbsent;
-    out = it->second;
-    return ClipboardRead::kOk;
-  }
   Request request;
   request.kind = Request::Kind::kFetch;
+  request.format = format;
   request.candidates = CandidatesOf(format);
-  if (request.candidates.empty()) return ClipboardRead::kAbsent;
   if (!TheServer().Run(request) || !request.ok) return ClipboardRead::kFailed;
   if (request.chosen.empty()) return ClipboardRead::kAbsent;
+  if (request.local) {
+    out = std::move(request.data);
+    return ClipboardRead::kOk;
+  }
   std::vector<uint8_t> converted = FormatFromTarget(format, request.chosen, std::move(request.data));
   if (converted.empty()) return ClipboardRead::kFailed;
   out = std::move(converted);

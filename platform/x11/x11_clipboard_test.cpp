@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "platform/backend.h"
 #include "platform/clipboard.h"
 #include "platform/x11/x11_clipboard.h"
@@ -190,6 +192,28 @@ TEST_F(X11ClipboardTest, ClearingLeavesNothingOffered) {
   ASSERT_TRUE(plat::ClearClipboard());
   EXPECT_FALSE(plat::IsClipboardFormatAvailable(plat::kClipboardUnicodeText));
   EXPECT_TRUE(XclipOut("UTF8_STRING").empty());
+}
+
+TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersFailsThePasteInAboutASecond) {
+  Display* silent = XOpenDisplay(nullptr);
+  ASSERT_NE(silent, nullptr);
+  const Window window = XCreateSimpleWindow(silent, DefaultRootWindow(silent), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(silent, "CLIPBOARD", False);
+  XSetSelectionOwner(silent, clipboard, window, CurrentTime);
+  XSync(silent, False);
+  ASSERT_EQ(XGetSelectionOwner(silent, clipboard), window);
+  // The owner reads none of its requests.
+  const auto start = std::chrono::steady_clock::now();
+  Bytes out = {7};
+  EXPECT_EQ(plat::GetClipboardData(plat::kClipboardUnicodeText, out), plat::ClipboardRead::kFailed);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(out, Bytes{7});
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::milliseconds(5000));
+  // Taking the clipboard back works as ever.
+  EXPECT_TRUE(plat::SetClipboard({{plat::kClipboardUnicodeText, UnicodeText(u"back")}}));
+  XDestroyWindow(silent, window);
+  XCloseDisplay(silent);
 }
 
 }  // namespace
