@@ -32,7 +32,9 @@ inline constexpr ClipboardFormat kClipboardTiff = 6;
 // UTF-16 text (little-endian code units), ending with a 0 unit.
 inline constexpr ClipboardFormat kClipboardUnicodeText = 13;
 // A device-independent bitmap: a 124-byte version-5 header, then the pixels
-// (or, with compression 5, PNG data 136 bytes after the header's start).
+// (or, with compression 5, PNG data 136 bytes after the header's start). From
+// another program it may also come with an older header (40 bytes and up),
+// its colour table and its pixels.
 inline constexpr ClipboardFormat kClipboardDibV5 = 17;
 // Registered names are numbered from here.
 inline constexpr ClipboardFormat kFirstRegisteredClipboardFormat = 0xC000;

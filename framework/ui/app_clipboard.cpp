@@ -140,6 +140,12 @@ ResultCode PasteOtherBitmap(const std::vector<uint8_t>& block, CImage* image) {
 }
 
 ResultCode PasteBitmap(const std::vector<uint8_t>& block, CImage* image) {
+  // Another program's older header has its pixels elsewhere: the BMP reader
+  // knows where.
+  if (block.size() >= 41 && Read32(block.data()) != kDibHeaderSize) {
+    if (Read32(block.data()) < 40 || Read32(block.data()) >= block.size()) return kResultHandled;
+    return PasteOtherBitmap(block, image);
+  }
   // Smaller than the header and one byte: nothing to paste.
   if (block.size() < kDibHeaderSize + 1) return kResultHandled;
   const uint8_t* header = block.data();

@@ -163,6 +163,22 @@ TEST_F(AppClipboardTest, PastedBitmapsFollowTheirRowOrderAndAlphaRules) {
   ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardDibV5, rgb}}));
   ASSERT_EQ(app_.PasteImageFromClipboard(&image), kResultSuccess);
   EXPECT_EQ(PixelAt(image, 0, 0), 0xFF332211u);
+  // An older 40-byte header from another program: 1 bit a pixel, two palette
+  // entries, then one padded row.
+  Bytes old(40 + 8 + 4, 0);
+  Put(old, 0, 40);
+  Put(old, 4, 2);
+  Put(old, 8, 1);
+  old[12] = 1;
+  old[14] = 1;
+  Put(old, 40, 0x00102030u);
+  Put(old, 44, 0x00A0B0C0u);
+  old[48] = 0x40;  // pixels 0 and 1: palette entries 0 and 1
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardDibV5, old}}));
+  ASSERT_EQ(app_.PasteImageFromClipboard(&image), kResultSuccess);
+  ASSERT_EQ(image.GetWidth(), 2);
+  EXPECT_EQ(PixelAt(image, 0, 0), 0xFF102030u);
+  EXPECT_EQ(PixelAt(image, 1, 0), 0xFFA0B0C0u);
   // PNG data inside a bitmap, as pictures of other programs arrive.
   const Bytes png = plat::x11::clipboard_forms::PngOfDibV5(Dib(1, 1, 32, 3, {0x80AABBCCu}));
   ASSERT_FALSE(png.empty());

@@ -602,7 +602,7 @@ std::vector<uint8_t> FormatFromTarget(ClipboardFormat format, const std::string&
     return target == "STRING" ? clipboard_forms::UnicodeTextOfLatin1(data) : clipboard_forms::UnicodeTextOfUtf8(data);
   }
   if (format == kClipboardDibV5) {
-    return target == "image/png" ? clipboard_forms::DibV5OfPng(data) : clipboard_forms::DibV5OfBmpFile(data);
+    return target == "image/png" ? clipboard_forms::DibV5OfPng(data) : clipboard_forms::DibOfBmpFile(data);
   }
   if (IsRichTextFormat(format) && (data.empty() || data.back() != 0)) data.push_back(0);
   return data;

@@ -31,9 +31,10 @@ std::vector<uint8_t> UnicodeTextOfLatin1(const std::vector<uint8_t>& latin1);
 std::string Latin1OfUnicodeText(const std::vector<uint8_t>& unicode_text);
 // A BMP file of a version-5 bitmap: the 14-byte file header and the block.
 std::vector<uint8_t> BmpFileOfDibV5(const std::vector<uint8_t>& dib);
-// The bitmap block of a BMP file whose header is a version-5 one; empty for
+// The bitmap block of a BMP file (any header from the 40-byte one to the
+// version-5 one) whose pixels follow its header and colour table; empty for
 // any other file.
-std::vector<uint8_t> DibV5OfBmpFile(const std::vector<uint8_t>& bmp);
+std::vector<uint8_t> DibOfBmpFile(const std::vector<uint8_t>& bmp);
 // PNG data wrapped as a version-5 bitmap with compression 5; empty when the
 // data is not PNG.
 std::vector<uint8_t> DibV5OfPng(const std::vector<uint8_t>& png);

@@ -197,11 +197,26 @@ std::vector<uint8_t> BmpFileOfDibV5(const std::vector<uint8_t>& dib) {
   return file;
 }
 
-std::vector<uint8_t> DibV5OfBmpFile(const std::vector<uint8_t>& bmp) {
-  if (bmp.size() < kBmpFileHeaderSize + kDibHeaderSize || bmp[0] != 'B' || bmp[1] != 'M') return {};
-  if (Read32(bmp.data() + kBmpFileHeaderSize) != kDibHeaderSize) return {};
-  // The pixels must follow the header, where the bitmap block has them.
-  if (Read32(bmp.data() + 10) != kBmpFileHeaderSize + kDibHeaderSize) return {};
+std::vector<uint8_t> DibOfBmpFile(const std::vector<uint8_t>& bmp) {
+  constexpr size_t kOldestHeader = 40;
+  if (bmp.size() < kBmpFileHeaderSize + kOldestHeader + 1 || bmp[0] != 'B' || bmp[1] != 'M') return {};
+  const uint8_t* header = bmp.data() + kBmpFileHeaderSize;
+  const uint32_t header_size = Read32(header);
+  if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
+      header_size != kDibHeaderSize)
+    return {};
+  if (bmp.size() < kBmpFileHeaderSize + header_size + 1) return {};
+  const uint32_t bits = Read16(header + 14);
+  const uint32_t compression = Read32(header + 16);
+  uint64_t palette = 0;
+  if (bits <= 8) {
+    const uint32_t used = Read32(header + 32);
+    palette = 4ull * (used != 0 ? used : (1ull << bits));
+  }
+  if (compression == kCompressionBitFields && header_size == 40) palette = 12;
+  // A bitmap block has its pixels right after the header and colour table;
+  // a file with a gap before them would be read wrong.
+  if (Read32(bmp.data() + 10) != kBmpFileHeaderSize + header_size + palette) return {};
   return std::vector<uint8_t>(bmp.begin() + kBmpFileHeaderSize, bmp.end());
 }
 

@@ -65,12 +65,25 @@ TEST(ClipboardFormsTest, BmpFilesWrapAndUnwrapTheBitmap) {
   ASSERT_EQ(bmp.size(), 14 + dib.size());
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[10], 14 + 124);
-  EXPECT_EQ(forms::DibV5OfBmpFile(bmp), dib);
-  // Another header size or pixels elsewhere is not a bitmap block of ours.
-  Bytes old_header = bmp;
-  Put(old_header, 14, 40);
-  EXPECT_TRUE(forms::DibV5OfBmpFile(old_header).empty());
-  EXPECT_TRUE(forms::DibV5OfBmpFile(Bytes(20, 'B')).empty());
+  EXPECT_EQ(forms::DibOfBmpFile(bmp), dib);
+  // An older header with its colour table: the block starts at the header.
+  Bytes paletted(14 + 40 + 8 + 4, 0);
+  paletted[0] = 'B';
+  paletted[1] = 'M';
+  Put(paletted, 10, 14 + 40 + 8);
+  Put(paletted, 14, 40);
+  Put(paletted, 18, 1);
+  Put(paletted, 22, 1);
+  paletted[28] = 1;  // one bit a pixel: two palette entries
+  EXPECT_EQ(forms::DibOfBmpFile(paletted), Bytes(paletted.begin() + 14, paletted.end()));
+  // Pixels away from the table, or an unknown header, are refused.
+  Bytes gap = paletted;
+  Put(gap, 10, 14 + 40 + 8 + 2);
+  EXPECT_TRUE(forms::DibOfBmpFile(gap).empty());
+  Bytes odd = bmp;
+  Put(odd, 14, 64);
+  EXPECT_TRUE(forms::DibOfBmpFile(odd).empty());
+  EXPECT_TRUE(forms::DibOfBmpFile(Bytes(20, 'B')).empty());
   EXPECT_TRUE(forms::BmpFileOfDibV5(Bytes(50, 0)).empty());
 }
 
