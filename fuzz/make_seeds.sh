@@ -33,6 +33,17 @@ copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written
 copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
 copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
+# Clipboard pictures: one byte for the form they arrive in (0 a bitmap block,
+# 1 a BMP file, 2 PNG, 3 TIFF), then the picture.
+mkdir -p "$corpus/clipboard_picture"
+for f in "$imaging"/codecs/*.bmp; do
+  { printf '\001'; cat "$f"; } >"$corpus/clipboard_picture/bmp_$(basename "$f")"
+  { printf '\000'; tail -c +15 "$f"; } >"$corpus/clipboard_picture/block_$(basename "$f")"
+done
+for f in "$imaging"/codecs/rgba.png "$imaging"/codecs/palette.png; do
+  { printf '\002'; cat "$f"; } >"$corpus/clipboard_picture/png_$(basename "$f")"
+done
+{ printf '\003'; cat "$imaging"/codecs/tiled.tif; } >"$corpus/clipboard_picture/tiff_tiled.tif"
 
 # The layer section of every committed PSD file, behind one byte for its
 # colour mode, and the seeds of the other readers.
