@@ -42,6 +42,10 @@ std::string Utf8Name(const std::u16string& name) {
   return clipboard_forms::Utf8OfUnicodeText(units);
 }
 
+// A requestor window that has gone before its answer is no reason to end the
+// program, which is what Xlib's own error handler does.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 bool IsRichTextFormat(ClipboardFormat format) { return ClipboardFormatName(format) == kRichTextFormatName; }
 
 struct Request {
@@ -107,6 +111,7 @@ class Server {
   bool StartLocked() {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return false;
+    XSetErrorHandler(IgnoreError);
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
       XCloseDisplay(display_);
       display_ = nullptr;
