@@ -395,8 +395,8 @@ void CKDWApp::OnPenIdentityChanged(int32_t id_a, int32_t id_b) {
   if (backbone_ != nullptr) backbone_->SelectStylus(id_a, id_b);
 }
 
-void CKDWApp::OnPenWheelChanged(int32_t value) {
-  if (backbone_ != nullptr) backbone_->SetAirbrushWheel(static_cast<float>(value));
+void CKDWApp::OnPenWheelChanged(float value) {
+  if (backbone_ != nullptr) backbone_->SetAirbrushWheel(value);
 }
 
 void CKDWApp::ApplyCursor() {

@@ -177,7 +177,7 @@ class CKDWApp : public CApp {
   void OnMenuClosed() override;
   void DiscardMouseMessages() override;
   void OnPenIdentityChanged(int32_t id_a, int32_t id_b) override;  // SelectStylus
-  void OnPenWheelChanged(int32_t value) override;                    // SetAirbrushWheel
+  void OnPenWheelChanged(float value) override;                      // SetAirbrushWheel
 
   // ---- core resources and languages ----
   ResultCode LoadCoreResources();

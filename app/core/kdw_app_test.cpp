@@ -246,6 +246,9 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_EQ(placement.option_word, 0x26u);
   EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  // The airbrush wheel reaches the backbone whole: it lies between 0 and 1.
+  app.OnPenWheelChanged(0.375f);
+  EXPECT_EQ(app.GetBackbone()->GetAirbrushWheel(), 0.375f);
   DestroyMainWindow();
 }
 

@@ -340,7 +340,7 @@ ResultCode CAppBase::ShowErrorMessage(ResultCode, vCString) { return kResultSucc
 
 void CAppBase::OnPenIdentityChanged(int32_t, int32_t) {}
 
-void CAppBase::OnPenWheelChanged(int32_t) {}
+void CAppBase::OnPenWheelChanged(float) {}
 
 int32_t CAppBase::GetProcessorCount() { return 1; }
 

@@ -168,7 +168,7 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // The application's own error box; the base shows none. 0.
   virtual ResultCode ShowErrorMessage(ResultCode code, vCString detail);
   virtual void OnPenIdentityChanged(int32_t id_a, int32_t id_b);
-  virtual void OnPenWheelChanged(int32_t value);
+  virtual void OnPenWheelChanged(float value);
   // Processors the program may use, at least 1.
   virtual int32_t GetProcessorCount();
 

@@ -58,7 +58,7 @@ void CAppTabletHost::RemoveOneLeftButtonDown() {
 // The application takes the wheel as a whole number; it gets the value
 // rounded.
 void CAppTabletHost::OnPenWheelChanged(float value) {
-  if (CAppBase* app = GetApp()) app->OnPenWheelChanged(static_cast<int32_t>(std::lround(value)));
+  if (CAppBase* app = GetApp()) app->OnPenWheelChanged(value);
 }
 
 void CAppTabletHost::OnPenIdentityChanged(int32_t type, int32_t id) {
