@@ -80,7 +80,7 @@ ResultCode ReadWavHeader(vCStream& stream, WavHeader& header) {
 
   if (bits == 0 && block_align == 1) bits = 8;
   if (block_align == 0) return kResultInvalidFile;
-  if (block_align != bits * channels / 8) return kResultInvalidFile;
+  if (block_align != int64_t{bits} * channels / 8) return kResultInvalidFile;
   if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2)) return kResultInvalidFile;
 
   if (Read32(stream, tag) != kResultSuccess) return kResultInvalidFile;

@@ -6,8 +6,15 @@
 
 namespace {
 
-// Rounding of the 32-bit float to the nearest integer, halves to even.
-int32_t Nearest(float value) { return RoundToEven(static_cast<double>(value)); }
+// Rounding of the 32-bit float to the nearest integer, halves to even. Layout
+// values come from resource files: far-off ones are held where sums of a
+// position and a size still fit in 32 bits.
+int32_t Nearest(float value) {
+  constexpr double kLimit = 1 << 28;
+  const double v = static_cast<double>(value);
+  if (!(v > -kLimit)) return v != v ? 0 : -static_cast<int32_t>(kLimit);
+  return v < kLimit ? RoundToEven(v) : static_cast<int32_t>(kLimit);
+}
 
 int32_t AnyPlacementFlag(const WidgetLayoutSpec& s) {
   return s.x_relative | s.y_relative | s.x_from_right | s.y_from_bottom | s.width_relative | s.height_relative |

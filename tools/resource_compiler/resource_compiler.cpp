@@ -494,8 +494,28 @@ class Compiler {
     if (!TagAt(s, 1, tag)) return false;
     std::vector<uint8_t> body;
     if (!BytesBlock(s, body)) return false;
+    // A raw entry still has the name its header holds: children may name it
+    // (a damaged widget block is dumped raw, its parent's list unchanged).
+    std::u16string name;
+    if (NameInBody(body, name)) widgets_.insert({tag, name});
     Emit(tag, body);
     return true;
+  }
+
+  // The name after the id, read as the dumper reads names: units up to a 0
+  // unit inside the body, the last of them the stored line feed.
+  static bool NameInBody(const std::vector<uint8_t>& body, std::u16string& name) {
+    name.clear();
+    for (size_t at = 4; at + 1 < body.size(); at += 2) {
+      const char16_t unit = static_cast<char16_t>(body[at] | (body[at + 1] << 8));
+      if (unit == 0) {
+        if (name.empty() || name.back() != u'\n') return false;
+        name.pop_back();
+        return true;
+      }
+      name.push_back(unit);
+    }
+    return false;
   }
 
   bool Trailing(const Statement& s) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "tools/resource_compiler/resource_layouts.h"
 #include "tools/resource_compiler/source_text.h"
@@ -85,6 +86,7 @@ class Dumper {
 
   bool Run(std::string& out, std::string& error) {
     version_ = FindVersion();
+    FindNames();
     size_t pos = 0;
     while (file_.size() - pos >= 8) {
       Reader header(file_.data() + pos, 8);
@@ -127,6 +129,23 @@ class Dumper {
       pos += 8 + static_cast<size_t>(length);
     }
     return version;
+  }
+
+  // Every entry's type and name as the compiler will know them: a child list
+  // naming an entry that is not there cannot be compiled, so it is kept as bytes.
+  void FindNames() {
+    size_t pos = 0;
+    while (file_.size() - pos >= 8) {
+      Reader r(file_.data() + pos, file_.size() - pos);
+      uint32_t tag = 0, length = 0, id = 0;
+      r.U32(tag);
+      r.U32(length);
+      if (length > file_.size() - pos - 8) break;
+      Reader body(file_.data() + pos + 8, length);
+      std::u16string name;
+      if (body.U32(id) && body.Name(name)) names_.insert({tag, name});
+      pos += 8 + static_cast<size_t>(length);
+    }
   }
 
   // Sets ok when the entry was printed in its own form; false only when
@@ -316,6 +335,7 @@ class Dumper {
           std::u16string child;
           uint32_t child_tag = 0;
           if (!r.Name(child) || !r.U32(child_tag)) return false;
+          if (FindWidgetClass(child_tag) != nullptr && names_.count({child_tag, child}) == 0) return false;
           text += "    " + FormatTag(child_tag) + " " + QuoteUtf16(child) + "\n";
         }
         text += "  end\n";
@@ -368,6 +388,7 @@ class Dumper {
   const FileSaver* save_;
   int32_t version_ = 1;
   std::set<std::string> used_names_;
+  std::set<std::pair<uint32_t, std::u16string>> names_;
 };
 
 }  // namespace
