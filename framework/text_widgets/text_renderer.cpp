@@ -209,6 +209,8 @@ void BuildCoverageTables(float gamma) {
   }
 }
 
+const uint8_t* GetCoverageTable(int32_t light) { return light != 0 ? g_light_coverage : g_dark_coverage; }
+
 void CTextRenderer::Assign(const CTextRenderer& other) {
   font_name = other.font_name;
   font = other.font;

@@ -32,6 +32,9 @@ class GlyphCache;
 // Builds the two program-wide coverage tables (dark and light colours) for
 // the gamma; called once at start-up. Until then both are the identity.
 void BuildCoverageTables(float gamma);
+// The table for dark (light 0) or light colours; glyph images in the shared
+// glyph cache hold coverage through the dark one.
+const uint8_t* GetCoverageTable(int32_t light);
 
 class CTextRenderer : public vCBaseObject {
  public:
