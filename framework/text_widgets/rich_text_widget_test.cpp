@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/imaging/blur.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/rich_text_face.h"
@@ -392,6 +393,27 @@ TEST_F(RichTextWidget, ShadowsAreTheTextAlphaOffsetAndBlurred) {
     EXPECT_GT(shadow.GetRow(ink_y + 1)[ink_x + 1], 0);
     // Far from the glyph (beyond the blur's reach) there is none.
     EXPECT_EQ(shadow.GetRow(ink_y)[std::min(ink_x + 40, shadow.GetWidth() - 1)], 0);
+  }
+  {
+    // Exactly: the alpha moved by (1, 1) into a margin of round(3 x 2.2) = 7,
+    // blurred with radius 3, the high bytes inside the mask.
+    CImNav text(line->text_image);
+    CImNav8 shadow(line->shadow);
+    const int32_t w = shadow.GetWidth(), h = shadow.GetHeight();
+    CImage16 expected(w + 14, h + 14);
+    CImNav16 lanes(&expected);
+    lanes.Fill(0);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < text.GetWidth() && x + 8 < lanes.GetWidth(); ++x) {
+        if (y + 8 < lanes.GetHeight()) lanes.GetRow(y + 8)[x + 8] = static_cast<uint16_t>((text.GetRow(y)[x] >> 24) * 257);
+      }
+    }
+    ASSERT_EQ(BlurNav16(&lanes, 3.0f), 1);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) differing += shadow.GetRow(y)[x] != (lanes.GetRow(y + 7)[x + 7] >> 8);
+    }
+    EXPECT_EQ(differing, 0);
   }
   widget_->SetShadowEnabled(0, 0);
   widget_->RebuildShadows();
