@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -440,6 +442,95 @@ TEST_F(RichTextWidget, ClipboardCarriesPlainText) {
   EXPECT_EQ(widget_->Copy(), kResultCreateFailed);
   EXPECT_EQ(widget_->Cut(), kResultCreateFailed);
   EXPECT_EQ(Text(), u"helloone\rtwo");
+}
+
+TEST_F(RichTextWidget, AlignedLinesAreDrawnWhereTheirCaretPlacesAre) {
+  Make(u"ab\rlonger line");
+  widget_->SetShadowEnabled(0, 0);
+  for (int32_t alignment : {0, 1, 2}) {
+    widget_->SetAlignmentAll(alignment, 0);
+    for (int32_t line = 0; line < 2; ++line) {
+      widget_->SetCaretPosition(line == 0 ? 0 : 3, 0);
+      const int32_t first = widget_->GetCaretLinePositions().data[0];
+      const int32_t last = widget_->GetCaretLinePositions().data[widget_->GetCaretLinePositions().count - 1];
+      CImNav text(widget_->GetLine(line)->text_image);
+      int32_t ink_left = INT32_MAX, ink_right = -1;
+      for (int32_t y = 0; y < text.GetHeight(); ++y) {
+        for (int32_t x = 0; x < text.GetWidth(); ++x) {
+          if ((text.GetRow(y)[x] >> 24) > 64) {
+            ink_left = std::min(ink_left, x);
+            ink_right = std::max(ink_right, x);
+          }
+        }
+      }
+      EXPECT_NEAR(ink_left, first + 1, 2) << alignment << " " << line;
+      EXPECT_NEAR(ink_right, last - 1, 2) << alignment << " " << line;
+    }
+  }
+}
+
+TEST_F(RichTextWidget, AutoSizeFitsTheWidgetToItsText) {
+  widget_ = Adopt(new CRichTextWidget, {10, 10, 20, 20});
+  widget_->SetAutoSize(1);
+  widget_->SetPlainText(u"sized", 0);
+  const Point content = widget_->MeasureContent(1000000);
+  EXPECT_EQ(widget_->GetWidth(), content.x);
+  EXPECT_EQ(widget_->GetHeight(), LineHeight() + 8);
+  EXPECT_EQ(widget_->GetLineCount(), 1);
+  EXPECT_EQ(widget_->GetPosition(), (Point{10, 10}));
+  widget_->SetPlainText(u"", 0);
+  EXPECT_EQ(widget_->GetWidth(), std::max((LineHeight() + 8) / 10, 4));
+}
+
+TEST_F(RichTextWidget, TheSecondPlaneCarriesTheCustomWords) {
+  Make(u"W");
+  widget_->SetSelection(1, 0, 0);
+  widget_->SetCustomByte(1, 0xAB, 0);
+  uint8_t byte = 0;
+  EXPECT_EQ(widget_->GetSelectionCustomByte(1, &byte), kResultSuccess);
+  EXPECT_EQ(byte, 0xAB);
+  EXPECT_EQ(widget_->GetLine(0)->plane_image, nullptr);
+  widget_->SetSecondPlane(1, 0);
+  ASSERT_NE(widget_->GetLine(0)->plane_image, nullptr);
+  CImNav text(widget_->GetLine(0)->text_image);
+  CImNav plane(widget_->GetLine(0)->plane_image);
+  int32_t full = 0;
+  for (int32_t y = 0; y < text.GetHeight(); ++y) {
+    for (int32_t x = 0; x < text.GetWidth(); ++x) {
+      if ((text.GetRow(y)[x] >> 24) == 255) {
+        ++full;
+        EXPECT_EQ(plane.GetRow(y)[x], 0x0000AB00u);
+      } else if ((text.GetRow(y)[x] >> 24) == 0) {
+        EXPECT_EQ(plane.GetRow(y)[x], 0u);
+      }
+    }
+  }
+  EXPECT_GT(full, 0);
+}
+
+TEST_F(RichTextWidget, RebuildAndResizingKeepTheSelection) {
+  Make(u"one two three four five six");
+  widget_->SetSelection(13, 4, 0);
+  widget_->SetSize(70, 100, 0);
+  EXPECT_GT(widget_->GetLineCount(), 1);
+  EXPECT_EQ(Selected(), u"two three");
+  widget_->Rebuild();
+  EXPECT_EQ(Caret(), 13);
+  EXPECT_EQ(Anchor(), 4);
+}
+
+TEST_F(RichTextWidget, DeletingKeepsNoEmptySpaceBelowTheContent) {
+  std::u16string many;
+  for (int i = 0; i < 30; ++i) many += u"line\r";
+  Make(many.c_str());
+  Key(kEnd, 1);
+  ASSERT_GT(widget_->GetScroll(), 0);
+  // Remove the last ten lines: the view follows the shorter content.
+  const int32_t end = widget_->GetCaretPosition();
+  widget_->SetSelection(end - 50, end, 0);
+  Key(8);
+  EXPECT_EQ(widget_->GetScroll(), widget_->GetContentHeight() - 100);
+  EXPECT_EQ(widget_->IsLineVisible(widget_->GetCaretLineColumn().line), 1);
 }
 
 }  // namespace
