@@ -71,6 +71,15 @@ void BlitMax(const CImNav8& to, CImage8* glyph, int32_t left, int32_t top) {
   }
 }
 
+// Whole sizes are set as pixel sizes, as CTextRenderer sets them, so that both
+// keep one glyph cache on a shared face instead of emptying each other's.
+ResultCode SizeFont(vCFont* font, float size) {
+  if (size >= 1.0f && size <= 65535.0f && size == std::trunc(size)) {
+    return font->SetPixelSize(static_cast<int32_t>(size), 1.0f);
+  }
+  return font->SetCharSize(size, 1.0f);
+}
+
 }  // namespace
 
 int32_t RichTextUnitsToPixels(double units) {
@@ -90,7 +99,7 @@ ResultCode CRichTextFace::Open(const vCString& face_name, float size, int32_t bo
   ResultCode code = vCFont::FindOrLoad(&found, styled);
   if (code != kResultSuccess && (bold != 0 || italic != 0)) code = vCFont::FindOrLoad(&found, face_name);
   if (code != kResultSuccess) return code;
-  if (found->SetCharSize(size, 1.0f) != kResultSuccess) return kResultCreateFailed;
+  if (SizeFont(found, size) != kResultSuccess) return kResultCreateFailed;
   const FT_Face face = found->GetFace();
   if (face->charmap == nullptr && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
   font_ = found;
@@ -99,7 +108,7 @@ ResultCode CRichTextFace::Open(const vCString& face_name, float size, int32_t bo
 
 FT_Face CRichTextFace::Ready() {
   if (font_ == nullptr || font_->GetFace() == nullptr) return nullptr;
-  if (font_->SetCharSize(size_, 1.0f) != kResultSuccess) return nullptr;
+  if (SizeFont(font_, size_) != kResultSuccess) return nullptr;
   return font_->GetFace();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/font_test_support.h"
+#include "framework/text_widgets/glyph_cache.h"
 #include "framework/text_widgets/rich_text_face.h"
 
 namespace {
@@ -103,6 +104,23 @@ TEST_F(RichTextRenderer, CaretPlacesFollowTheAdvancesWithKerning) {
   if (FT_HAS_KERNING(*cell)) {
     EXPECT_LT(pair, a_width + v_width);
   }
+}
+
+TEST_F(RichTextRenderer, AWholeSizeSharesTheGlyphCacheWithCTextRenderer) {
+  CTextRenderer captions;
+  UseTestFont(captions, 20);
+  EXPECT_GT(captions.MeasureWidth(u"shared"), 0);
+  FT_Face* cell = nullptr;
+  ASSERT_EQ(captions.SelectFace(&cell), kResultSuccess);
+  GlyphCache* cache = GetGlyphCache(*cell);
+  ASSERT_NE(cache, nullptr);
+  CRichTextFace face;
+  ASSERT_EQ(face.Open(u"Liberation Sans", 20.0f, 0, 0, 0), kResultSuccess);
+  int32_t carets[6] = {};
+  face.PlaceCarets(u"shared", 6, carets);
+  EXPECT_EQ(GetGlyphCache(*cell), cache);
+  EXPECT_GT(captions.MeasureWidth(u"shared"), 0);
+  EXPECT_EQ(GetGlyphCache(*cell), cache);
 }
 
 TEST_F(RichTextRenderer, SegmentsEndAtRunsParagraphsAndLineBreaks) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,16 @@ TEST_F(RichTextWidget, StyleQueriesSeeMixedSelections) {
   EXPECT_EQ(widget_->IsBold(), 0);
   widget_->SetCaretPosition(1, 0);
   EXPECT_EQ(widget_->IsBold(), 1);
+  // Fonts by face name.
+  CRichTextFont serif;
+  serif.name = u"Liberation Serif";
+  widget_->SetSelection(4, 2, 0);
+  widget_->SetFont(serif, 0);
+  CRichTextFont font;
+  EXPECT_EQ(widget_->GetSelectionFont(&font), kResultSuccess);
+  EXPECT_EQ(font.name, vCString(u"Liberation Serif"));
+  widget_->SetSelection(4, 0, 0);
+  EXPECT_EQ(widget_->GetSelectionFont(&font), kResultHandled);
 }
 
 TEST_F(RichTextWidget, ScrollingIsClampedToTheContent) {
@@ -531,6 +542,48 @@ TEST_F(RichTextWidget, DeletingKeepsNoEmptySpaceBelowTheContent) {
   Key(8);
   EXPECT_EQ(widget_->GetScroll(), widget_->GetContentHeight() - 100);
   EXPECT_EQ(widget_->IsLineVisible(widget_->GetCaretLineColumn().line), 1);
+}
+
+TEST_F(RichTextWidget, RandomEditingKeepsLinesRunsAndCaretConsistent) {
+  Make(u"The quick brown fox\rjumps over the lazy dog.");
+  widget_->SetSize(90, 60, 0);
+  std::mt19937 random(7);
+  const int32_t keys[] = {u'a', u' ', u'-', 13, 8, 127, kLeft, kRight, kUp, kDown, kHome, kEnd, kPageDown};
+  for (int step = 0; step < 400; ++step) {
+    const uint32_t choice = random() % 20;
+    if (choice < 12) {
+      Key(keys[random() % (sizeof(keys) / sizeof(keys[0]))], random() % 4 == 0, random() % 3 == 0);
+    } else if (choice < 14) {
+      const int32_t length = static_cast<int32_t>(Text().size());
+      widget_->SetSelection(static_cast<int32_t>(random() % (length + 1)), static_cast<int32_t>(random() % (length + 1)), 0);
+    } else if (choice == 14) {
+      widget_->SetBold(static_cast<int32_t>(random() % 2), 0);
+    } else if (choice == 15) {
+      widget_->SetSize(static_cast<float>(8 + random() % 30), 0);
+    } else if (choice == 16) {
+      widget_->SetAlignment(static_cast<int32_t>(random() % 3), 0);
+    } else if (choice == 17) {
+      Click({static_cast<int32_t>(random() % 90), static_cast<int32_t>(random() % 60)});
+      plat::ManualClock::Advance(random() % 400);
+    } else if (choice == 18) {
+      widget_->InsertText(u"pasted text", 0);
+    } else {
+      widget_->SetScroll(static_cast<int32_t>(random() % 200), 0);
+    }
+    const int32_t length = static_cast<int32_t>(Text().size());
+    ASSERT_GE(Caret(), 0);
+    ASSERT_LE(Caret(), length);
+    ASSERT_LE(Anchor(), length);
+    ASSERT_GE(widget_->GetLineCount(), 1);
+    for (int32_t i = 1; i < widget_->GetLineCount(); ++i) {
+      ASSERT_GT(widget_->GetLine(i)->start, widget_->GetLine(i - 1)->start) << step;
+      ASSERT_EQ(widget_->GetLine(i)->top, widget_->GetLine(i - 1)->top + widget_->GetLine(i - 1)->height);
+    }
+    const CRichText& text = widget_->GetRichText();
+    for (int32_t i = 1; i < text.runs.count; ++i) ASSERT_GT(text.runs.data[i].start, text.runs.data[i - 1].start);
+    ASSERT_LT(widget_->GetCaretLineColumn().column, widget_->GetCaretLinePositions().count);
+  }
+  DrawOver(widget_, 0xFFFFFFFFu);
 }
 
 }  // namespace
