@@ -1,8 +1,8 @@
 // The rich-text widget under load: laying out a 10 KB text (paragraphs of
 // words, 14-pixel runs) in a 600-pixel widget in each of three fonts, which
 // measures, breaks and pre-renders every line, and the relayout after one
-// character typed into the middle of it (from the line before the caret to the
-// end of the text, as every edit lays out).
+// character typed into the middle of it (from the line before the caret until
+// a line starts where an unchanged one did; the lines after it are kept).
 //
 // Fonts come from this machine's fontconfig: Liberation Sans, Serif and Mono.
 #include <benchmark/benchmark.h>

@@ -194,6 +194,9 @@ ResultCode CRichTextWidget::Layout() {
     lines_.data[0].top = 0;
   }
   const int32_t length = text_.text.GetLength();
+  // A deletion at the end can leave the first line to redo past the text; the
+  // line that now ends the text is laid out again (it takes the bottom margin).
+  while (s > 0 && lines_.data[s].start >= length) --s;
   const int32_t band_top = lines_.data[s].top - scroll_;
   if (length == 0) {
     for (int32_t i = 1; i < lines_.count; ++i) FreeLine(lines_.data[i]);
@@ -205,6 +208,9 @@ ResultCode CRichTextWidget::Layout() {
     line.height = GetEmptyLineHeight(1);
     const ResultCode sized = SizeLineImages(line, width, line.height);
     if (sized != kResultSuccess) return sized;
+    laid_out_length_ = 0;
+    laid_out_width_ = width;
+    reuse_after_ = -1;
     Notify(kRichTextLinesChanged, 0, 0);
     InvalidateFrame(0);
     return BuildLineShadow(0);
@@ -222,8 +228,26 @@ ResultCode CRichTextWidget::Layout() {
   int32_t pi = lines_.data[s].paragraph_index;
   int32_t i = s;
   ResultCode result = kResultSuccess;
+  // After an edit, the lines past it whose text did not change are kept (moved
+  // by the edit's growth) once a new line starts where one of them did.
+  const int32_t reuse_after = reuse_after_;
+  reuse_after_ = -1;
+  const bool may_reuse = reuse_after >= 0 && width == laid_out_width_;
+  const int32_t growth = length - laid_out_length_;
+  int32_t reused_from = -1;
   // The empty line after a final line break starts at the text's length.
   while (p < length || (p == length && ends_with_break)) {
+    if (may_reuse && i >= 1 && i < lines_.count) {
+      const int32_t old_start = p - growth;
+      int32_t j = i;
+      while (j < lines_.count && lines_.data[j].start < old_start) ++j;
+      if (j < lines_.count && lines_.data[j].start == old_start && old_start >= reuse_after) {
+        for (int32_t k = i; k < j; ++k) FreeLine(lines_.data[k]);
+        lines_.RemoveAt(i, j - i);
+        reused_from = i;
+        break;
+      }
+    }
     if (i >= lines_.count) {
       if (lines_.SetCount(i + 1) != kResultSuccess) {
         result = kResultOutOfMemory;
@@ -272,13 +296,29 @@ ResultCode CRichTextWidget::Layout() {
     if (final_empty) break;
     p = std::max(line_end, p) + 1;
   }
-  for (int32_t k = i; k < lines_.count; ++k) FreeLine(lines_.data[k]);
-  if (result == kResultSuccess) lines_.SetCount(std::max(i, 1));
+  int32_t shadows_to = lines_.count - 1;
+  if (reused_from >= 0) {
+    for (int32_t k = reused_from; k < lines_.count; ++k) {
+      RichTextLine& line = lines_.data[k];
+      line.start += growth;
+      line.top = lines_.data[k - 1].top + lines_.data[k - 1].height;
+      line.run_index = std::max(text_.FindCharPropIndex(line.start), 0);
+      line.paragraph_index = std::max(text_.FindParagraphIndex(line.start), 0);
+    }
+    shadows_to = reused_from;
+  } else {
+    for (int32_t k = i; k < lines_.count; ++k) FreeLine(lines_.data[k]);
+    if (result == kResultSuccess) lines_.SetCount(std::max(i, 1));
+  }
+  if (result == kResultSuccess) {
+    laid_out_length_ = length;
+    laid_out_width_ = width;
+  }
   Notify(kRichTextLinesChanged, 0, 0);
   const int32_t new_bottom = GetContentHeight() - scroll_;
   const Rect band = ClipRectToRect({0, band_top, width, std::max(old_bottom, new_bottom)}, {0, 0, width, GetHeight()});
   if (!band.IsEmpty()) InvalidateRect(band, 0);
-  for (int32_t k = std::max(s - 1, 0); k < lines_.count; ++k) {
+  for (int32_t k = std::max(s - 1, 0); k <= std::min(shadows_to, lines_.count - 1); ++k) {
     const ResultCode shadow = BuildLineShadow(k);
     if (result == kResultSuccess) result = shadow;
   }

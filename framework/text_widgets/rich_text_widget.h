@@ -10,6 +10,10 @@
 // place after them. Typed line breaks are carriage returns (13), which do not
 // start paragraphs; the model's paragraphs end at line feeds.
 //
+// An edit lays out from the line before it; once a new line starts where a
+// line past the edit started (moved by the edit's growth), that line and all
+// after it are kept with their images.
+//
 // rich_text_widget.cpp holds the data, layout and caret geometry,
 // rich_text_widget_edit.cpp editing, styling, keys, mouse and clipboard, and
 // rich_text_widget_draw.cpp shadows, scrolling, the caret blink and drawing.
@@ -283,4 +287,9 @@ class CRichTextWidget : public CCoWidget {
   int32_t collapse_on_focus_loss_ = 0;
   int32_t max_length_ = -1;
   float first_line_ascent_ = 0.0f;
+  // The position (before the edit) from which an edit left the text as it
+  // was, for the next layout; -1 when every line is to be laid out again.
+  int32_t reuse_after_ = -1;
+  int32_t laid_out_length_ = 0;
+  int32_t laid_out_width_ = -1;
 };

@@ -181,6 +181,7 @@ ResultCode CRichTextWidget::ApplyTypingStyle(int32_t b, int32_t n) {
 ResultCode CRichTextWidget::InsertText(const char16_t* string, int32_t refresh) {
   if (string == nullptr) return DeleteSelection(0, refresh);
   int32_t b = GetCaretPosition();
+  const int32_t unchanged_from = std::max(b, PositionFromLineColumn(anchor_column_, anchor_line_));
   if (HasSelection()) {
     const int32_t anchor = PositionFromLineColumn(anchor_column_, anchor_line_);
     const ResultCode deleted = text_.DeleteRange(std::min(b, anchor), std::max(b, anchor) - 1);
@@ -195,11 +196,13 @@ ResultCode CRichTextWidget::InsertText(const char16_t* string, int32_t refresh) 
     result = ApplyTypingStyle(b, n);
     if (result != kResultSuccess) return result;
   }
+  reuse_after_ = unchanged_from;
   return FinishEdit(b + n, refresh, 1);
 }
 
 ResultCode CRichTextWidget::InsertChar(char16_t unit) {
   int32_t b = GetCaretPosition();
+  const int32_t unchanged_from = std::max(b, PositionFromLineColumn(anchor_column_, anchor_line_));
   if (HasSelection()) {
     const int32_t anchor = PositionFromLineColumn(anchor_column_, anchor_line_);
     const ResultCode deleted = text_.DeleteRange(std::min(b, anchor), std::max(b, anchor) - 1);
@@ -212,6 +215,7 @@ ResultCode CRichTextWidget::InsertChar(char16_t unit) {
     result = ApplyTypingStyle(b, 1);
     if (result != kResultSuccess) return result;
   }
+  reuse_after_ = unchanged_from;
   return FinishEdit(b + 1, 1, 1);
 }
 
@@ -230,18 +234,21 @@ ResultCode CRichTextWidget::DeleteSelection(int32_t all_when_empty, int32_t refr
   typing_font_.valueA = typing_font_.valueB = 0;
   typing_paragraph_ = text_.paragraphs.count > 0 ? text_.paragraphs.data[0] : CRichText::CParaProp{};
   int32_t position = 0;
+  int32_t unchanged_from = -1;
   ResultCode result = kResultSuccess;
   if (HasSelection()) {
     const int32_t caret = GetCaretPosition();
     const int32_t anchor = PositionFromLineColumn(anchor_column_, anchor_line_);
     position = std::min(caret, anchor);
     result = text_.DeleteRange(position, std::max(caret, anchor) - 1);
+    unchanged_from = std::max(caret, anchor);
   } else {
     text_.Clear();
     caret_column_ = caret_line_ = anchor_column_ = anchor_line_ = 0;
   }
   if (result != kResultSuccess) return result;
   if (text_.text.IsEmpty()) typing_pending_ = empty_text_typing_ = 1;
+  reuse_after_ = unchanged_from;
   return FinishEdit(position, refresh, 1);
 }
 
@@ -256,8 +263,10 @@ ResultCode CRichTextWidget::DeleteChar(int32_t backspace) {
   }
   int32_t position = GetCaretPosition();
   ResultCode result = kResultSuccess;
+  int32_t unchanged_from = position;
   if (HasSelection()) {
     const int32_t anchor = PositionFromLineColumn(anchor_column_, anchor_line_);
+    unchanged_from = std::max(position, anchor);
     result = text_.DeleteRange(std::min(position, anchor), std::max(position, anchor) - 1);
     position = std::min(position, anchor);
   } else if (backspace != 0) {
@@ -267,9 +276,11 @@ ResultCode CRichTextWidget::DeleteChar(int32_t backspace) {
     }
   } else if (position < text_.text.GetLength()) {
     result = text_.DeleteRange(position, position);
+    unchanged_from = position + 1;
   }
   if (result != kResultSuccess) return result;
   if (text_.text.IsEmpty()) typing_pending_ = empty_text_typing_ = 1;
+  reuse_after_ = unchanged_from;
   return FinishEdit(position, 1, 1);
 }
 
@@ -313,6 +324,7 @@ ResultCode CRichTextWidget::StyleSelection(int32_t kind, int32_t on, float size,
         break;
     }
     if (result != kResultSuccess) return result;
+    reuse_after_ = last + 1;
     const ResultCode laid_out = Layout();
     UpdateCaretPositions();
     EnsureLineVisible(caret_line_, 0);
@@ -615,6 +627,7 @@ int32_t CRichTextWidget::CanPaste() {
 ResultCode CRichTextWidget::Paste() {
   if (lines_.count == 0) return kResultSuccess;
   int32_t position = GetCaretPosition();
+  const int32_t unchanged_from = std::max(position, PositionFromLineColumn(anchor_column_, anchor_line_));
   if (HasSelection()) {
     const int32_t anchor = PositionFromLineColumn(anchor_column_, anchor_line_);
     const ResultCode deleted = text_.DeleteRange(std::min(position, anchor), std::max(position, anchor) - 1);
@@ -633,6 +646,7 @@ ResultCode CRichTextWidget::Paste() {
     pasted.TrimSet(vCString(u"\t \n\r"));
     text_.InsertPlainText(pasted.c_str(), position);
   }
+  reuse_after_ = unchanged_from;
   return FinishEdit(position + text_.text.GetLength() - before, 1, 1);
 }
 

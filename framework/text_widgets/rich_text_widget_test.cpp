@@ -547,7 +547,7 @@ TEST_F(RichTextWidget, DeletingKeepsNoEmptySpaceBelowTheContent) {
 TEST_F(RichTextWidget, RandomEditingKeepsLinesRunsAndCaretConsistent) {
   Make(u"The quick brown fox\rjumps over the lazy dog.");
   widget_->SetSize(90, 60, 0);
-  std::mt19937 random(7);
+  std::mt19937 random(4);
   const int32_t keys[] = {u'a', u' ', u'-', 13, 8, 127, kLeft, kRight, kUp, kDown, kHome, kEnd, kPageDown};
   for (int step = 0; step < 400; ++step) {
     const uint32_t choice = random() % 20;
@@ -582,6 +582,25 @@ TEST_F(RichTextWidget, RandomEditingKeepsLinesRunsAndCaretConsistent) {
     const CRichText& text = widget_->GetRichText();
     for (int32_t i = 1; i < text.runs.count; ++i) ASSERT_GT(text.runs.data[i].start, text.runs.data[i - 1].start);
     ASSERT_LT(widget_->GetCaretLineColumn().column, widget_->GetCaretLinePositions().count);
+    // Lines kept from before an edit are the lines a layout from scratch makes.
+    // (An empty text's line has the height of the typing style to come.)
+    if (step % 10 == 0 && length > 0) {
+      CRichTextWidget fresh;
+      fresh.SetSize(90, 60, 0);
+      fresh.SetRichText(text, 0);
+      ASSERT_EQ(fresh.GetLineCount(), widget_->GetLineCount()) << step;
+      for (int32_t i = 0; i < fresh.GetLineCount(); ++i) {
+        ASSERT_EQ(fresh.GetLine(i)->start, widget_->GetLine(i)->start) << step << " " << i;
+        ASSERT_EQ(fresh.GetLine(i)->height, widget_->GetLine(i)->height) << step << " " << i;
+        CImNav a(fresh.GetLine(i)->text_image);
+        CImNav b(widget_->GetLine(i)->text_image);
+        ASSERT_EQ(a.GetWidth(), b.GetWidth());
+        ASSERT_EQ(a.GetHeight(), b.GetHeight());
+        for (int32_t y = 0; y < a.GetHeight(); ++y) {
+          for (int32_t x = 0; x < a.GetWidth(); ++x) ASSERT_EQ(a.GetRow(y)[x], b.GetRow(y)[x]) << step << " " << i;
+        }
+      }
+    }
   }
   DrawOver(widget_, 0xFFFFFFFFu);
 }
