@@ -18,8 +18,8 @@
 // rich_text_widget_edit.cpp editing, styling, keys, mouse and clipboard, and
 // rich_text_widget_draw.cpp shadows, scrolling, the caret blink and drawing.
 //
-// The clipboard carries plain text only for now (the application's text
-// clipboard); rich text as RTF waits for the clipboard service.
+// Copy and cut put the selection on the clipboard as RTF with plain text
+// beside it; paste takes RTF when there is some, else plain text.
 //
 // Main thread only.
 #include <cstdint>

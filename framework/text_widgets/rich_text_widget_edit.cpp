@@ -602,12 +602,13 @@ ResultCode CRichTextWidget::GetAlignmentAll(int32_t* out) {
   return kResultSuccess;
 }
 
-// ---- clipboard: plain text through the application until rich text can go there too ----
+// ---- clipboard: RTF with plain text beside it ----
 
 ResultCode CRichTextWidget::Copy() {
   if (!HasSelection()) return kResultSuccess;
-  CAppBase* app = GetApp();
-  return app != nullptr ? app->CopyTextToClipboard(GetSelectedText(0)) : kResultCreateFailed;
+  const int32_t caret = GetCaretPosition();
+  const int32_t anchor = PositionFromLineColumn(anchor_column_, anchor_line_);
+  return text_.CopyToClipboard(std::min(caret, anchor), std::max(caret, anchor) - 1);
 }
 
 ResultCode CRichTextWidget::Cut() {
@@ -617,15 +618,15 @@ ResultCode CRichTextWidget::Cut() {
   return DeleteSelection(0, 1);
 }
 
-int32_t CRichTextWidget::CanPaste() {
-  CAppBase* app = GetApp();
-  if (app == nullptr) return 0;
-  vCString text;
-  return app->PasteTextFromClipboard(text) == kResultSuccess && !text.IsEmpty() ? 1 : 0;
-}
+int32_t CRichTextWidget::CanPaste() { return CanPasteText() ? 1 : 0; }
 
 ResultCode CRichTextWidget::Paste() {
   if (lines_.count == 0) return kResultSuccess;
+  // Read first: the selection goes only when something replaces it.
+  CRichText pasted;
+  pasted.defaultColour = text_.defaultColour;
+  pasted.defaultFontName = text_.defaultFontName;
+  if (pasted.PasteFromClipboard(0) != kResultSuccess || pasted.text.IsEmpty()) return kResultSuccess;
   int32_t position = GetCaretPosition();
   const int32_t unchanged_from = std::max(position, PositionFromLineColumn(anchor_column_, anchor_line_));
   if (HasSelection()) {
@@ -638,14 +639,7 @@ ResultCode CRichTextWidget::Paste() {
     caret_line_ = anchor_line_ = place.line;
   }
   const int32_t before = text_.text.GetLength();
-  CAppBase* app = GetApp();
-  vCString pasted;
-  if (app != nullptr && app->PasteTextFromClipboard(pasted) == kResultSuccess) {
-    pasted.Replace(vCString(u"\r\n"), vCString(u"\r"));
-    pasted.Replace(vCString(u"\n\r"), vCString(u"\r"));
-    pasted.TrimSet(vCString(u"\t \n\r"));
-    text_.InsertPlainText(pasted.c_str(), position);
-  }
+  text_.InsertRichText(pasted, position);
   reuse_after_ = unchanged_from;
   return FinishEdit(position + text_.text.GetLength() - before, 1, 1);
 }

@@ -14,6 +14,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/rich_text_face.h"
 #include "framework/text_widgets/table_test_support.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 
 namespace {
@@ -433,26 +434,47 @@ TEST_F(RichTextWidget, ShadowsAreTheTextAlphaOffsetAndBlurred) {
   EXPECT_EQ(widget_->GetLine(0)->shadow, nullptr);
 }
 
-TEST_F(RichTextWidget, ClipboardCarriesPlainText) {
+TEST_F(RichTextWidget, ClipboardCarriesRichTextWithPlainTextBeside) {
+  plat::headless::ResetClipboard();
   Make(u"hello world");
   widget_->SetSelection(5, 0, 0);
+  widget_->SetBold(1, 0);
   EXPECT_EQ(widget_->Copy(), kResultSuccess);
-  EXPECT_EQ(app_->clipboard, u"hello");
+  std::vector<uint8_t> plain;
+  ASSERT_EQ(plat::GetClipboardData(plat::kClipboardUnicodeText, plain), plat::ClipboardRead::kOk);
+  EXPECT_EQ(plain, (std::vector<uint8_t>{'h', 0, 'e', 0, 'l', 0, 'l', 0, 'o', 0, 0, 0}));
+  EXPECT_EQ(widget_->CanPaste(), 1);
+  // Pasted at the end: bold again, the caret after it.
+  widget_->SetCaretPosition(11, 0);
+  EXPECT_EQ(widget_->Paste(), kResultSuccess);
+  EXPECT_EQ(Text(), u"hello worldhello");
+  EXPECT_EQ(Caret(), 16);
+  widget_->SetSelection(16, 11, 0);
+  EXPECT_EQ(widget_->IsBold(), 1);
+  // Cut takes the selection away.
   widget_->SetSelection(11, 5, 0);
   EXPECT_EQ(widget_->Cut(), kResultSuccess);
-  EXPECT_EQ(app_->clipboard, u" world");
-  EXPECT_EQ(Text(), u"hello");
-  app_->clipboard = u"\r\n one\r\ntwo\n\r ";
-  EXPECT_EQ(widget_->CanPaste(), 1);
-  widget_->SetCaretPosition(5, 0);
+  EXPECT_EQ(Text(), u"hellohello");
+  // Plain text from elsewhere: single carriage returns, trimmed.
+  const std::u16string other = u"\r\n one\r\ntwo\n\r ";
+  std::vector<uint8_t> bytes;
+  for (char16_t u : other) bytes.insert(bytes.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)});
+  bytes.insert(bytes.end(), {0, 0});
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardUnicodeText, bytes}}));
+  widget_->SetCaretPosition(0, 0);
   widget_->Paste();
-  EXPECT_EQ(Text(), u"helloone\rtwo");
-  EXPECT_EQ(Caret(), 12);
-  app_->copy_result = kResultCreateFailed;
-  widget_->SetSelection(2, 0, 0);
+  EXPECT_EQ(Text(), u"one\rtwohellohello");
+  EXPECT_EQ(Caret(), 7);
+  // A clipboard that refuses: the copy fails, the cut deletes nothing, a paste changes nothing.
+  plat::headless::SetClipboardRefusing(true);
+  widget_->SetSelection(3, 0, 0);
   EXPECT_EQ(widget_->Copy(), kResultCreateFailed);
   EXPECT_EQ(widget_->Cut(), kResultCreateFailed);
-  EXPECT_EQ(Text(), u"helloone\rtwo");
+  widget_->Paste();
+  EXPECT_EQ(Text(), u"one\rtwohellohello");
+  EXPECT_EQ(Selected(), u"one");
+  plat::headless::ResetClipboard();
+  EXPECT_EQ(widget_->CanPaste(), 0);
 }
 
 TEST_F(RichTextWidget, AlignedLinesAreDrawnWhereTheirCaretPlacesAre) {
