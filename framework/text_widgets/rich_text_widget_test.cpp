@@ -329,6 +329,16 @@ TEST_F(RichTextWidget, ScrollingIsClampedToTheContent) {
   CWidget* out = nullptr;
   widget_->OnWheel(&out, 0, -1, {10, 10});
   EXPECT_EQ(widget_->GetScroll(), 96);
+  widget_->OnWheel(&out, 0, 1, {10, 10});
+  EXPECT_EQ(widget_->GetScroll(), 0);
+  // Not while the pointer is over another widget that takes the focus on a click.
+  CWidget* other = Adopt(new CCoWidget, {0, 150, 10, 160});
+  backdrop_->SetHover(other);
+  out = nullptr;
+  EXPECT_EQ(widget_->OnWheel(&out, 0, -1, {10, 10}), 0);
+  EXPECT_EQ(widget_->GetScroll(), 0);
+  backdrop_->SetHover(nullptr);
+  widget_->SetFocus(0);
   // Content that fits does not scroll.
   widget_->SetPlainText(u"short", 0);
   widget_->SetScroll(50, 0);
