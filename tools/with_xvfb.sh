@@ -2,8 +2,10 @@
 # Runs a command with DISPLAY set to a private Xvfb server, started on a free
 # display for this command alone and stopped when it ends. When Xvfb is missing
 # or does not come up, the command runs without a display (DISPLAY unset) and
-# its X11 tests skip, saying so.
+# its X11 tests skip, saying so. XVFB_SCREEN sets the screen (WIDTHxHEIGHTxDEPTH,
+# 1024x768x24 when unset).
 set -u
+screen=${XVFB_SCREEN:-1024x768x24}
 xvfb=$(command -v Xvfb || true)
 if [ -z "$xvfb" ]; then
   echo "with_xvfb: Xvfb is not installed; running without a display" >&2
@@ -18,7 +20,7 @@ mkfifo "$fifo"
 # accepts connections, so parallel runs never race for one. -noreset: tests
 # close and reopen their connection, and a server resetting after its last
 # client left would refuse the next one.
-"$xvfb" -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$fifo" 2>"$fifo_dir/xvfb.log" &
+"$xvfb" -displayfd 3 -noreset -nolisten tcp -screen 0 "$screen" 3>"$fifo" 2>"$fifo_dir/xvfb.log" &
 server=$!
 display=""
 if read -r -t 15 display <"$fifo"; then :; fi

@@ -158,7 +158,8 @@ class CKDWApp : public CApp {
   vCCmdTarget* GetUIManager() const { return ui_manager_; }
   CKDWBackbone* GetBackbone() const { return backbone_; }
   CKDWBackdrop* GetBackdrop() const { return backdrop_; }
-  // The monitors of this desktop; the default answers one screen.
+  // The monitors the main window is fitted to; by default the desktop's, as
+  // the window layer reports them.
   void SetMonitorLayout(const MonitorLayout* monitors) { monitors_ = monitors; }
 
   // ---- the framework's run ----

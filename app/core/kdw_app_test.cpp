@@ -244,11 +244,43 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_EQ(placement.rect.right - placement.rect.left, 1280);
   EXPECT_EQ(placement.rect.bottom - placement.rect.top, 1024);
   EXPECT_EQ(placement.option_word, 0x26u);
+  // Without a usable position the window stands in the middle of the work
+  // area (the headless 1920 by 1040), shown, its backdrop at its size.
+  const plat::WindowRect client = plat::ClientRect(window->GetWindowHandle());
+  EXPECT_EQ(client.left, 320);
+  EXPECT_EQ(client.top, 8);
+  EXPECT_EQ(client.right - client.left, 1280);
+  EXPECT_EQ(client.bottom - client.top, 1024);
+  EXPECT_TRUE(plat::IsNativeWindowShown(window->GetWindowHandle()));
+  EXPECT_EQ(backdrop->GetWidth(), 1280);
+  EXPECT_EQ(backdrop->GetHeight(), 1024);
   EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
   // The airbrush wheel reaches the backbone whole: it lies between 0 and 1.
   app.OnPenWheelChanged(0.375f);
   EXPECT_EQ(app.GetBackbone()->GetAirbrushWheel(), 0.375f);
+  DestroyMainWindow();
+}
+
+TEST_F(StartUpTest, ASavedSizeAndPositionPlaceTheMainWindowThere) {
+  FakeLink link;
+  const int32_t size[2] = {900, 700};
+  const int32_t position[2] = {150, 60};
+  link.SetRecord(kdw::kRecordWindowSize, size);
+  link.SetRecord(kdw::kRecordWindowPosition, position);
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  ASSERT_EQ(app.StartUp(vCString(u"")), kResultSuccess);
+  EXPECT_EQ(app.GetMainWindowPlacement().option_word, 0x20u);
+  CWindowBase* window = GetMainWindow();
+  ASSERT_NE(window, nullptr);
+  const plat::WindowRect client = plat::ClientRect(window->GetWindowHandle());
+  EXPECT_EQ(client.left, 150);
+  EXPECT_EQ(client.top, 60);
+  EXPECT_EQ(client.right, 1050);
+  EXPECT_EQ(client.bottom, 760);
+  EXPECT_TRUE(plat::GetWindowStyle(window->GetWindowHandle()).resizable) << "option 0x20: a resizable frame";
   DestroyMainWindow();
 }
 

@@ -11,6 +11,7 @@
 #include "framework/core/relative_path.h"
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
+#include "framework/ui/window_placement.h"
 
 namespace {
 
@@ -23,19 +24,26 @@ constexpr int32_t kCaptionAllowance = 30;
 constexpr int32_t kShowNormal = 5;
 constexpr ResultCode kWindowCancelled = 4;
 
-// Until the window layer reports the monitors, the program sees one screen
-// of a common desktop size whose work area is the whole screen.
-struct SingleScreen : MonitorLayout {
+// The desktop's monitors as the window layer reports them. The primary work
+// area is the main window's monitor's, which before the main window exists
+// is the primary one.
+struct DesktopMonitors : MonitorLayout {
   Rect WorkAreaAt(Point point) const override {
-    const Rect area = PrimaryWorkArea();
-    if (point.x < area.left || point.x >= area.right || point.y < area.top || point.y >= area.bottom) return Rect{};
+    Rect area;
+    GetMonitorWorkAreaAt(&area, point.x, point.y, 0);
     return area;
   }
-  Rect PrimaryWorkArea() const override { return Rect{0, 0, 1920, 1080}; }
+  Rect PrimaryWorkArea() const override {
+    Rect area;
+    GetMonitorWorkArea(&area, nullptr);
+    return area;
+  }
+  // The system reports no caption metrics; this is a common title-bar
+  // button's height.
   int32_t CaptionButtonHeight() const override { return 22; }
 };
 
-const SingleScreen kSingleScreen;
+const DesktopMonitors kDesktopMonitors;
 
 Point CentreOf(const Rect& rect) {
   return Point{static_cast<int32_t>(std::floor((static_cast<int64_t>(rect.left) + rect.right) / 2.0)),
@@ -129,8 +137,11 @@ ResultCode CKDWApp::ShowSplash() {
     return kResultSuccess;
   }
   CBackdrop* root = window->GetBackdrop();
+  // The splash stands in the middle of the work area, without a frame.
+  if (root != nullptr) root->SetStandardFrame(0);
   if (root == nullptr || root->SetSize(splash->GetWidth(), splash->GetHeight(), 0) != kResultSuccess ||
-      root->AddChild(splash, 0) != kResultSuccess) {
+      root->AddChild(splash, 0) != kResultSuccess ||
+      window->CentreWithSize(splash->GetWidth(), splash->GetHeight(), 0) != kResultSuccess) {
     splash->destroy(1);
     window->Destroy();
     return kResultSuccess;
@@ -200,7 +211,7 @@ ResultCode CKDWApp::CreateMainWindow(CKDWBackdrop* backdrop) {
       SendToBackboneFlagged(kdw::kSetGenerationCount, this, count, 0);
     }
   }
-  const MonitorLayout& monitors = monitors_ != nullptr ? *monitors_ : kSingleScreen;
+  const MonitorLayout& monitors = monitors_ != nullptr ? *monitors_ : kDesktopMonitors;
   placement_ =
       ComputeMainWindowPlacement(monitors, size[0], size[1], position[0], position[1], position_read, maximised);
   if (ui_link_ != nullptr && ui_manager_ != nullptr) {

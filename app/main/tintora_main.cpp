@@ -1,6 +1,6 @@
 // The program's start: the real backend, the application object with its link
 // to the UI manager, then the framework's entry routine, whose result is the
-// exit code.
+// exit code: the main window stays on the desktop until the user closes it.
 #include <cstdio>
 
 #include "app/core/kdw_app.h"
@@ -15,28 +15,30 @@
 
 namespace {
 
-// The windows of this system are still records in memory that the desktop
-// does not show: a program left running could never be closed. Until the
-// desktop shows them, the program starts up whole, says so and ends.
+// Without a desktop nothing could ever close the main window: the program
+// starts up whole, says so and ends, which is also how scripts and tests
+// without a display run it.
 class CTintoraApp : public CKDWApp {
  public:
+  explicit CTintoraApp(bool desktop) : desktop_(desktop) {}
   ResultCode StartUp(vCString command_line) override {
     const ResultCode r = CKDWApp::StartUp(command_line);
-    if (r != kResultSuccess) return r;
-    std::fputs("Tintora started: resources, language, UI manager and main window are ready, but the desktop "
-               "cannot show windows yet, so it ends here.\n",
-               stdout);
+    if (r != kResultSuccess || desktop_) return r;
+    std::fputs("Tintora started, but no display could be opened (is DISPLAY set?), so it ends here.\n", stdout);
     std::fflush(stdout);
     Quit();
     return kResultSuccess;
   }
+
+ private:
+  bool desktop_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::SetCommandLineArguments(argc, argv);
-  (void)plat::StartRealBackend();
+  const bool desktop = plat::StartRealBackend();
   // The libraries above the framework's factory and fonts join them before
   // anything is built from the resource files.
   if (RegisterTextWidgetClasses() != kResultSuccess || RegisterPanelWidgetClasses() != kResultSuccess) {
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   int32_t result = 0;
   {
     CTintoraUIManagerBridge bridge;
-    CTintoraApp app;
+    CTintoraApp app(desktop);
     app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);
   }

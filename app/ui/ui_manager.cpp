@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/core/kdw_app.h"
+#include "app/ui/progress_panes.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
@@ -24,8 +25,6 @@ constexpr uint32_t kStylusStatesFlagRecord = 0xFF004503u;
 constexpr uint32_t kLayoutModeRecord = 0xFF003F95u;
 constexpr uint32_t kLightingModeRecord = 0xFF003F96u;
 
-constexpr int32_t kProgressPane = 106500;
-constexpr int32_t kBusyPane = 106000;
 
 constexpr CommandId kCanvasResetAll = 0xB2DFA09Bu;
 constexpr CommandId kFirstToolCommand = 0xB2DFA072u;
@@ -323,8 +322,9 @@ ResultCode CTN3UIManager::CreateStartupPanes() {
   vCCmdTarget* sticker_manager = nullptr;
   const int64_t answer = ParamFromPointer(&sticker_manager);
   SendToBackbone(ui_msg::kStickerManagerQuery, this, ParamLow(answer), ParamHigh(answer));
-  for (int32_t pane_id : {kProgressPane, kBusyPane}) {
-    if (GetPane(pane_id) == nullptr) ReportResourceFailure(kStartupPaneFailureText);
+  // Made hidden, so that progress reports find them.
+  for (int32_t pane_id : {kProgressPaneId, kBusyPaneId}) {
+    if (CreatePane(pane_id, nullptr, nullptr) == nullptr) ReportResourceFailure(kStartupPaneFailureText);
   }
   return kResultSuccess;
 }
@@ -605,12 +605,36 @@ void CTN3UIManager::SetUILightingMode(int32_t mode) {
   SendToUIManagerFlagged(ui_msg::kUILightingMode, this, mode, mode < 0 ? -1 : 0);
 }
 
+// ---- the pane factory ----
+
+CTN5Pane* CTN3UIManager::GetPane(int32_t pane_id, vCCmdTarget* target, int32_t create, CWidget* parent) {
+  for (int32_t i = 0; i < panes_.count; ++i) {
+    CTN5Pane* pane = panes_.data[i];
+    if (pane != nullptr && pane->GetPaneId() == pane_id) return pane;
+  }
+  return create != 0 ? CreatePane(pane_id, target, parent) : nullptr;
+}
+
+CTN5Pane* CTN3UIManager::CreatePane(int32_t pane_id, vCCmdTarget* target, CWidget* parent) {
+  if (CTN5Pane* open = GetPane(pane_id)) return open;
+  // The other panes join the table as they are built.
+  CTN5Pane* pane = nullptr;
+  switch (pane_id) {
+    case kBusyPaneId: pane = new CTN2Busy(); break;
+    case kProgressPaneId: pane = new CTN2Progress(); break;
+    default: return nullptr;
+  }
+  if (pane == nullptr) return nullptr;
+  if (target != nullptr && target != this && parent != nullptr) pane->SetHostTarget(target);
+  if (pane->Create(target, parent, 0, nullptr) != kResultSuccess || panes_.Add(pane) != kResultSuccess) {
+    pane->destroy(1);
+    return nullptr;
+  }
+  return pane;
+}
+
 // ---- services of panes and prompts, until they exist ----
 
-CTN5Pane* CTN3UIManager::GetPane(int32_t pane_id) {
-  (void)pane_id;
-  return nullptr;
-}
 ResultCode CTN3UIManager::RestoreOpenPanes() { return kResultSuccess; }
 void CTN3UIManager::HideUnderPoint(int32_t, int32_t) {}
 void CTN3UIManager::RestoreHiddenPanes() {}

@@ -133,9 +133,15 @@ class CTN3UIManager : public vCCmdTarget {
   const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
 
   // ---- services of the panes and prompts ----
-  // Each does nothing and answers 0 while panes, prompts and sticker sheets do
-  // not exist.
-  CTN5Pane* GetPane(int32_t pane_id);
+  // Each of the rest does nothing and answers 0 while panes, prompts and
+  // sticker sheets do not exist.
+  // The open pane with the id; when none is open and create is set, the
+  // factory's (CreatePane); else null.
+  CTN5Pane* GetPane(int32_t pane_id, vCCmdTarget* target = nullptr, int32_t create = 0, CWidget* parent = nullptr);
+  // The pane factory: the open pane with the id, or a new one built for the
+  // target under the parent and added to the open panes; null for an id the
+  // factory does not make or a pane that cannot be made.
+  virtual CTN5Pane* CreatePane(int32_t pane_id, vCCmdTarget* target, CWidget* parent);
   ResultCode RestoreOpenPanes();
   void HideUnderPoint(int32_t x, int32_t y);
   void RestoreHiddenPanes();

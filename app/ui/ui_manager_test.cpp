@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/ui/progress_panes.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"
@@ -433,23 +434,57 @@ TEST_F(UIManagerTest, ShutdownTellsEveryObjectOnceAndDestructionTakesTheManagers
   SetAppUIManager(&manager_);
 }
 
-TEST_F(UIManagerTest, StartupPanesAnnounceTheToolAndReportPanesThatCannotBeMade) {
+TEST_F(UIManagerTest, StartupPanesAnnounceTheToolAndMakeTheProgressPanesHidden) {
   ui_test::AppStrings strings({{0xB2D05ED9u, u"A panel could not be made."}});
   EXPECT_EQ(manager_.CreateStartupPanes(), kResultSuccess);
   const std::vector<ui_test::SentMessage> tool = backbone_.Of(ui_msg::kCurrentToolChanged);
   ASSERT_EQ(tool.size(), 1u);
   EXPECT_EQ(tool[0].param, 4900);
   EXPECT_EQ(tool[0].set, 1);
-  // The progress and busy panes come with the pane factory; until then each is
-  // reported and start-up goes on.
-  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_TRUE(ui_test::EndsWith(boxes[1], u"A panel could not be made."));
+  EXPECT_TRUE(ui_test::BoxTexts().empty()) << "a normal start reports nothing";
+  // Progress first, then busy; both are UI objects on the register.
+  const vCArray<CTN5Pane*>& panes = manager_.GetPaneList();
+  ASSERT_EQ(panes.count, 2);
+  EXPECT_NE(dynamic_cast<CTN2Progress*>(panes.data[0]), nullptr);
+  EXPECT_NE(dynamic_cast<CTN2Busy*>(panes.data[1]), nullptr);
+  EXPECT_EQ(panes.data[0]->GetPaneId(), kProgressPaneId);
+  EXPECT_EQ(static_cast<CTN2Progress*>(panes.data[0])->GetShownFraction(), -1.0f);
+  EXPECT_EQ(manager_.GetRegister().count, 2);
+  EXPECT_EQ(manager_.GetPane(kBusyPaneId), panes.data[1]);
+  // The factory hands out the open pane rather than a second one, and makes
+  // nothing for an id it does not know.
+  EXPECT_EQ(manager_.CreatePane(kProgressPaneId, nullptr, nullptr), panes.data[0]);
+  EXPECT_EQ(manager_.CreatePane(999999, nullptr, nullptr), nullptr);
+  EXPECT_EQ(manager_.GetPane(999999, nullptr, 1), nullptr);
+  EXPECT_EQ(panes.count, 2);
   // A backbone that refuses the tool ends it there.
-  plat::HeadlessDialogs::Reset();
   backbone_.result = 17;
   EXPECT_EQ(manager_.CreateStartupPanes(), 17);
   EXPECT_TRUE(ui_test::BoxTexts().empty());
+}
+
+// A factory that cannot make the progress pane.
+class NoProgressPaneManager : public CTN3UIManager {
+ public:
+  CTN5Pane* CreatePane(int32_t pane_id, vCCmdTarget* target, CWidget* parent) override {
+    return pane_id == kProgressPaneId ? nullptr : CTN3UIManager::CreatePane(pane_id, target, parent);
+  }
+};
+
+TEST(StartupPanes, APaneThatCannotBeMadeIsReportedAndStartUpGoesOn) {
+  plat::HeadlessDialogs::Reset();
+  FakeBackbone backbone;
+  NoProgressPaneManager manager;
+  SetAppUIManager(&manager);
+  ui_test::AppStrings strings({{0xB2D05ED9u, u"A panel could not be made."}});
+  EXPECT_EQ(manager.CreateStartupPanes(), kResultSuccess);
+  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"A panel could not be made."));
+  ASSERT_EQ(manager.GetPaneList().count, 1);
+  EXPECT_EQ(manager.GetPaneList().data[0]->GetPaneId(), kBusyPaneId);
+  SetAppUIManager(nullptr);
+  plat::HeadlessDialogs::Reset();
 }
 
 }  // namespace

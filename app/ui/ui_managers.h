@@ -127,11 +127,29 @@ class CTN5BrushBitmapManager : public CTN3UIBaseObject {
 // The sticker import dialog, made on its first message.
 class CStickerImportDlg : public CTN3UIBaseObject {};
 
-// The pane base in the part the UI manager uses: shutdown takes every pane's
-// widgets down while the pane objects stay.
+// The pane base in the part the UI manager uses: the factory makes a pane
+// and has it build itself, and shutdown takes every pane's widgets down while
+// the pane objects stay. Until the pane base builds frames and widgets, a
+// pane's building succeeds with nothing to show.
 class CTN5Pane : public CTN3UIBaseObject {
  public:
+  // Builds the pane's frame and widgets for the target under the parent
+  // widget; 0, or 24 when the widgets cannot be made.
+  virtual ResultCode Create(vCCmdTarget* target, CWidget* parent, int64_t setup_value, void* setup_record) {
+    (void)target;
+    (void)parent;
+    (void)setup_value;
+    (void)setup_record;
+    return kResultSuccess;
+  }
   virtual void DestroyWidgets() {}
+  int32_t GetPaneId() const { return pane_id_; }
+  vCCmdTarget* GetHostTarget() const { return host_target_; }
+  void SetHostTarget(vCCmdTarget* target) { host_target_ = target; }
+
+ protected:
+  int32_t pane_id_ = 0;
+  vCCmdTarget* host_target_ = nullptr;
 };
 
 // An area that hides a pane while the pen works under it.

@@ -70,10 +70,15 @@ void CWindowBase::TakeStylusRecord() {
   stylus_->Adapter().Plugin()->TakeRecord();
 }
 
-int32_t CWindowBase::CreateEx(int32_t, int32_t, int32_t, int32_t, int32_t, vCString class_name, int32_t icon_id) {
-  // Placement comes with the window layer; until then the window is made at
-  // the backdrop's own size.
-  return Create(0, 0, class_name, icon_id);
+int32_t CWindowBase::CreateEx(int32_t flags, int32_t a, int32_t b, int32_t x, int32_t y, vCString class_name,
+                              int32_t icon_id) {
+  if (Create(0, 0, class_name, icon_id) == 0) return 0;  // the object has gone
+  resizable_ = (flags & kPlaceResizable) != 0 ? 1 : 0;
+  // The placement decides the window's size and its backdrop's; a move the
+  // system refuses leaves the window where it was made, still usable.
+  const PlacementPoint point{static_cast<float>(x), static_cast<float>(y)};
+  (void)ApplyPlacement(flags, static_cast<float>(a), static_cast<float>(b), &point, 0);
+  return 1;
 }
 
 void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {

@@ -1,0 +1,134 @@
+// The program as it is built, started as a user starts it: on a display its
+// main window appears at the size start-up computes and stays until a close
+// request ends the program with 0; without a display it starts up, says so
+// and ends with 0. A normal start reports no error (the report would be on
+// standard error, no dialog program being reachable).
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The program, started with a fresh data home, an empty search path (so no
+// dialog program can hold it up) and its output in files.
+class StartedProgram {
+ public:
+  StartedProgram(const std::filesystem::path& root, bool with_display) : root_(root) {
+    std::filesystem::create_directories(root / "data");
+    std::filesystem::create_directories(root / "bin");
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(), "PATH=" + (root / "bin").string(),
+                                    "HOME=" + root.string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
+          (with_display && entry.rfind("DISPLAY=", 0) == 0)) {
+        env.push_back(entry);
+      }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = TINTORA_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~StartedProgram() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  // The exit code, -1 when it did not end by itself within the time.
+  int WaitForExit(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  bool HasEnded() {
+    int status = 0;
+    if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+  std::string Output() const { return tintora_test::ContentBelow(root_, "stdout.txt"); }
+  std::string Errors() const { return tintora_test::ContentBelow(root_, "stderr.txt"); }
+
+ private:
+  std::filesystem::path root_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+TEST(ProgramStart, WithoutADisplayItStartsUpAndEndsWithZero) {
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), false);
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_NE(program.Output().find("no display"), std::string::npos) << program.Output();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
+  if (!plat::StartRealBackend()) {
+    plat::SelectBackend(plat::Backend::kHeadless);
+    GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+  }
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+
+  // The splash comes and goes first; the main window is the one at the size
+  // of a first start on a large screen.
+  plat::OtherClientWindow main_window;
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (main_window.id == 0 && Clock::now() < end && !program.HasEnded()) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.rect.right - w.rect.left == 1280 && w.rect.bottom - w.rect.top == 1024) main_window = w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+
+  // It stays: the program waits for the user.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(program.HasEnded());
+  EXPECT_EQ(plat::OtherClientWindowsForTesting().size(), 1u) << "the splash has gone";
+
+  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+  plat::StopRealBackend();
+  plat::SelectBackend(plat::Backend::kHeadless);
+}
+
+}  // namespace

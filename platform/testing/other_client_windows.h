@@ -1,0 +1,24 @@
+#pragma once
+// Test support: the top-level windows that other programs show on the display
+// the real backend is connected to, and the window manager's close request
+// sent to one of them, so that a test can watch the program it started and
+// close it as a user would. Only tests include this. Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace plat {
+
+struct OtherClientWindow {
+  unsigned long id = 0;
+  WindowRect rect;  // the client area on the screen
+};
+
+// The mapped top-level windows that are not the program's own, in stacking
+// order; empty without a display connection.
+std::vector<OtherClientWindow> OtherClientWindowsForTesting();
+// Asks the window to close (WM_DELETE_WINDOW); nothing without a connection.
+void SendCloseRequestToOtherClientForTesting(unsigned long id);
+
+}  // namespace plat

@@ -1,0 +1,32 @@
+#include <X11/Xlib.h>
+
+#include "platform/testing/other_client_windows.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_windows.h"
+
+namespace plat {
+
+std::vector<OtherClientWindow> OtherClientWindowsForTesting() {
+  std::vector<OtherClientWindow> out;
+  Display* display = x11::GetConnection();
+  if (display == nullptr) return out;
+  XSync(display, False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return out;
+  for (unsigned i = 0; i < count; ++i) {
+    if (x11::FindWindow(children[i]) != nullptr) continue;
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+    if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) continue;
+    out.push_back({children[i], x11::XWindowClientRect(children[i])});
+  }
+  if (children != nullptr) XFree(children);
+  return out;
+}
+
+void SendCloseRequestToOtherClientForTesting(unsigned long id) { x11::SendCloseRequest(id); }
+
+}  // namespace plat
