@@ -119,8 +119,11 @@ TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   }
   ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
 
-  // It stays: the program waits for the user.
+  // It stays, showing its backdrop: the program waits for the user.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<uint32_t> shown = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+  ASSERT_EQ(shown.size(), 1280u * 1024u);
+  EXPECT_EQ(shown[512 * 1280 + 640], 0x3C3C46u) << "the main backdrop's colour";
   EXPECT_FALSE(program.HasEnded());
   EXPECT_EQ(plat::OtherClientWindowsForTesting().size(), 1u) << "the splash has gone";
 

@@ -18,6 +18,9 @@ struct OtherClientWindow {
 // The mapped top-level windows that are not the program's own, in stacking
 // order; empty without a display connection.
 std::vector<OtherClientWindow> OtherClientWindowsForTesting();
+// What the window shows in its client area, width x height pixels as
+// 0x00RRGGBB; empty without a connection.
+std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height);
 // Asks the window to close (WM_DELETE_WINDOW); nothing without a connection.
 void SendCloseRequestToOtherClientForTesting(unsigned long id);
 

@@ -27,6 +27,10 @@ std::vector<OtherClientWindow> OtherClientWindowsForTesting() {
   return out;
 }
 
+std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height) {
+  return x11::ReadBackXWindow(id, width, height);
+}
+
 void SendCloseRequestToOtherClientForTesting(unsigned long id) { x11::SendCloseRequest(id); }
 
 }  // namespace plat
