@@ -10,12 +10,15 @@
 #include "framework/core/file_utils.h"
 #include "framework/core/relative_path.h"
 #include "framework/core/string_table.h"
+#include "framework/text_widgets/font_resource.h"
 
 namespace {
 
 const char16_t* const kImmutableStringsPath = u"Resources:Languages:ImmutableStrings.vsf";
 const char16_t* const kVersionStringsPath = u"Resources:version.vsf";
 const char16_t* const kLanguagesPath = u"Resources:Languages";
+// The name the text layer finds the base font by in the font pool.
+const char16_t* const kBaseFontName = u"TN3_BaseFont";
 
 vCString Upper(const vCString& text) {
   vCString out = text;
@@ -72,16 +75,26 @@ ResultCode CKDWApp::LoadCoreResources() {
   const ResultCode framework = CAppBase::Initialise();
   if (framework != kResultSuccess) return framework;
 
-  // The base font waits for the font pool of the text layer; a missing file is
-  // no failure, and until fonts can be registered the file is only looked for.
+  // The base font: a language may bring its own, else the resources may; a
+  // missing file is no failure, a file that is not a font is.
   const vCString font_name = AppString(kdw::kBaseFontFileText);
   if (!IsMissingString(font_name) && !font_name.IsEmpty()) {
     vCFolderRef language;
     vCFRef* in_language = GetLanguageFolder(&language) == kResultSuccess ? language.NewFileRef(font_name) : nullptr;
-    const bool found = (in_language != nullptr && in_language->Exists()) ||
-                       vCFRelative(vCString(u"Resources:") + font_name, 0).Exists();
+    const vCFRelative in_resources(vCString(u"Resources:") + font_name, 0);
+    ResultCode r = kResultSuccess;
+    vCFile file;
+    bool opened = false;
+    if (in_language != nullptr && in_language->Exists()) {
+      r = file.Open(in_language, kFileAccessRead);
+      opened = true;
+    } else if (in_resources.Exists()) {
+      r = file.OpenPath(&in_resources, kFileAccessRead);
+      opened = true;
+    }
+    if (opened && r == kResultSuccess) r = RegisterFontFromFile(vCString(kBaseFontName), &file);
     delete in_language;
-    (void)found;
+    if (r != kResultSuccess) return r;
   }
 
   if (GetStringTable().LoadFile(vCString(kVersionStringsPath), 1) != kResultSuccess) {

@@ -2,7 +2,9 @@
 
 #include "app/core/app_core_test_support.h"
 #include "framework/core/string_table.h"
+#include "framework/core/resource_pool.h"
 #include "framework/core/text_list.h"
+#include "framework/text_widgets/font_resource.h"
 
 namespace {
 
@@ -133,6 +135,67 @@ TEST_F(LanguageChoiceTest, ProviderOverridesReplaceTextsUnlessEitherIsMissing) {
   EXPECT_TRUE(IsMissingString(GetResourceString(text, kdw::kSupportSiteText, 0)));  // no text to replace
   EXPECT_TRUE(GetResourceString(text, kdw::kPlaceholderText, 0) == u"See here and here");
   EXPECT_TRUE(app.GetStartupFailureText() == u"Call us");
+}
+
+
+class BaseFontTest : public CoreFolderTest {
+ protected:
+  void SetUp() override {
+    CoreFolderTest::SetUp();
+    ASSERT_EQ(StartFreeType(), kResultSuccess);
+    MakeLanguages({"EN"});
+    std::vector<core_test::StringEntry> strings = core_test::ImmutableStrings();
+    strings.emplace_back(202, "BaseFont", u"base.ttf");
+    MakeStrings("Languages/ImmutableStrings.vsf", strings);
+  }
+  void TearDown() override {
+    StopFreeType();
+    CoreFolderTest::TearDown();
+  }
+  static std::string FontBytes() {
+    return tintora_test::ContentBelow(std::filesystem::path(TINTORA_FONTS_DIR),
+                                      "liberation_sans_regular.ttf");
+  }
+};
+
+TEST_F(BaseFontTest, TheLanguagesFontComesFirstThenTheResources) {
+  const std::string font = FontBytes();
+  ASSERT_GT(font.size(), 1000u);
+  const char* const places[] = {"program/Resources/Languages/EN/base.ttf", "program/Resources/base.ttf"};
+  for (const char* place : places) {
+    Make(place, font);
+    {
+      TestApp app;
+      ASSERT_EQ(app.LoadCoreResources(), kResultSuccess) << place;
+      vCFont* base = FindPooledByName<vCFont>(kResourcePoolFonts, vCString(u"TN3_BaseFont"));
+      ASSERT_NE(base, nullptr) << place;
+      EXPECT_NE(base->GetFace(), nullptr);
+    }
+    std::filesystem::remove(root_ / place);
+  }
+  // The language's own file wins over a broken one in the resources.
+  Make("program/Resources/Languages/EN/base.ttf", font);
+  Make("program/Resources/base.ttf", "not a font");
+  {
+    TestApp app;
+    EXPECT_EQ(app.LoadCoreResources(), kResultSuccess);
+  }
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+}
+
+TEST_F(BaseFontTest, AMissingFileIsNoFailureAFileThatIsNoFontIs) {
+  {
+    TestApp app;
+    EXPECT_EQ(app.LoadCoreResources(), kResultSuccess);
+    EXPECT_EQ(FindPooledByName<vCFont>(kResourcePoolFonts, vCString(u"TN3_BaseFont")), nullptr);
+  }
+  Make("program/Resources/base.ttf", "not a font");
+  {
+    TestApp app;
+    EXPECT_EQ(app.LoadCoreResources(), kResultCreateFailed);
+    EXPECT_EQ(FindPooledByName<vCFont>(kResourcePoolFonts, vCString(u"TN3_BaseFont")), nullptr);
+  }
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty()) << "the caller reports, not the font";
 }
 
 }  // namespace

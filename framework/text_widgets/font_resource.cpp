@@ -142,15 +142,27 @@ ResultCode vCFont::ReadAndOpen(vCStream* stream) {
     ReportError(kResultResourceReadError, u"Font failed to load from resources.");
     return kResultResourceReadError;
   }
+  return OpenBytes(stream, count, 1);
+}
+
+ResultCode vCFont::LoadFromFile(vCStream* stream) {
+  ReleaseFace();
+  if (stream == nullptr) return kResultInvalidFile;
+  const int64_t remaining = stream->GetLength() - stream->GetPosition();
+  if (remaining <= 0 || remaining > INT32_MAX) return kResultResourceReadError;
+  return OpenBytes(stream, static_cast<uint32_t>(remaining), 0);
+}
+
+ResultCode vCFont::OpenBytes(vCStream* stream, uint32_t count, int32_t report) {
   if (count > static_cast<uint32_t>(INT32_MAX) || !font_bytes_.SetSize(static_cast<int32_t>(count), 0)) {
-    ReportError(kResultOutOfMemory, u"Not enough memory to load font");
+    if (report != 0) ReportError(kResultOutOfMemory, u"Not enough memory to load font");
     return kResultOutOfMemory;
   }
   if (count > 0) {
     const ResultCode read = stream->ReadRaw(font_bytes_.data, static_cast<int32_t>(count));
     if (read != kResultSuccess) {
       font_bytes_.SetSize(0, 0);
-      ReportError(kResultResourceReadError, u"Font failed to load from resources.");
+      if (report != 0) ReportError(kResultResourceReadError, u"Font failed to load from resources.");
       return read;
     }
   }
@@ -165,7 +177,7 @@ ResultCode vCFont::ReadAndOpen(vCStream* stream) {
       FT_New_Memory_Face(library, font_bytes_.data, static_cast<FT_Long>(count), 0, cell) != 0) {
     MemFree(cell);
     font_bytes_.SetSize(0, 0);
-    ReportError(kResultCreateFailed, u"Font failed to create from loaded resources.");
+    if (report != 0) ReportError(kResultCreateFailed, u"Font failed to create from loaded resources.");
     return kResultCreateFailed;
   }
   face_cell_ = cell;
@@ -244,6 +256,18 @@ ResultCode LoadFontIntoPool(const vCString& name, vCStream* file, ResourceFileIn
   if (font == nullptr) return kResultOutOfMemory;
   ResultCode code = font->LoadByName(name, file, index);
   if (code == kResultSuccess) code = AddToResourcePool(kResourcePoolFonts, font);
+  if (code != kResultSuccess) delete font;
+  return code;
+}
+
+ResultCode RegisterFontFromFile(const vCString& name, vCStream* file) {
+  vCFont* font = new vCFont;
+  if (font == nullptr) return kResultOutOfMemory;
+  ResultCode code = font->LoadFromFile(file);
+  if (code == kResultSuccess) {
+    font->SetName(name);
+    code = AddToResourcePool(kResourcePoolFonts, font);
+  }
   if (code != kResultSuccess) delete font;
   return code;
 }

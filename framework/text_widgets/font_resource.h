@@ -71,6 +71,10 @@ class vCFont : public vCResourceObject {
   // when FreeType rejects the bytes.
   virtual ResultCode LoadByName(const vCString& name, vCStream* file, ResourceFileIndex* index);
   virtual ResultCode LoadById(int32_t id, vCStream* file, ResourceFileIndex* index);
+  // Opens a font file itself (TrueType, OpenType, Type 1 ...), from the
+  // stream's position to its end; the same failures, told to the caller
+  // alone.
+  ResultCode LoadFromFile(vCStream* stream);
 
   // Closes the face (and its glyph cache), frees the font bytes and the
   // kerning pairs; the size becomes unset.
@@ -107,6 +111,9 @@ class vCFont : public vCResourceObject {
  private:
   // Reads the byte count and the bytes at the stream's position and opens them.
   ResultCode ReadAndOpen(vCStream* stream);
+  // Reads count bytes at the stream's position and opens them; failures are
+  // reported to the user when report is set.
+  ResultCode OpenBytes(vCStream* stream, uint32_t count, int32_t report);
   void FreeKerningPairs();
 
   FT_Face* face_cell_ = nullptr;
@@ -122,6 +129,11 @@ class vCFont : public vCResourceObject {
 // file) into a new font and adds it to the font pool; on failure the new font
 // is deleted and the error returned.
 ResultCode LoadFontIntoPool(const vCString& name, vCStream* file, ResourceFileIndex* index);
+
+// Opens a font file (from the stream's position to its end) into a new font
+// and adds it to the font pool under the name: 5 without memory, else the
+// font load's or the pool's failure (the new font is then deleted).
+ResultCode RegisterFontFromFile(const vCString& name, vCStream* file);
 
 // Opens an installed font and adds it to the font pool under the name and id
 // asked for. A name ending in " Bold", " Italic" or " Bold Italic" asks for the
