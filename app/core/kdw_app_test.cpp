@@ -6,8 +6,12 @@
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
 #include "app/document/project_info.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/text_widgets/font_resource.h"
+#include "framework/text_widgets/text_widget_classes.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 namespace {
 
@@ -209,11 +213,25 @@ TEST_F(AppTest, TemporaryNamesAreNewFilesInTheTemporaryFolder) {
 
 // ---- the whole start-up over the build's own resources ----
 
+constexpr uint32_t kPrivateMessage = 0x8400;
+
+// The program's widget classes and fonts, as its main() provides them. The
+// splash runs one pump step to paint at once; nothing ticks here, so a
+// message waits for that step.
 class StartUpTest : public CoreFolderTest {
  protected:
   void SetUp() override {
     CoreFolderTest::SetUp();
     plat::SetProgramFolderForTesting(tintora_test::ProgramPath(std::string(TINTORA_PROGRAM_DIR) + "/").c_str());
+    ASSERT_EQ(RegisterTextWidgetClasses(), kResultSuccess);
+    ASSERT_EQ(StartFreeType(), kResultSuccess);
+    plat::ResetMessageQueue();
+    plat::PostThreadMessage(kPrivateMessage, 0, 0);
+  }
+  void TearDown() override {
+    plat::ResetMessageQueue();
+    StopFreeType();
+    CoreFolderTest::TearDown();
   }
 };
 
@@ -260,6 +278,52 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   app.OnPenWheelChanged(0.375f);
   EXPECT_EQ(app.GetBackbone()->GetAirbrushWheel(), 0.375f);
   DestroyMainWindow();
+}
+
+TEST_F(StartUpTest, TheSplashShowsTheTitleAndTheStatusLine) {
+  {
+    TestApp app;
+    ASSERT_EQ(app.Initialise(), kResultSuccess);
+    ASSERT_EQ(app.ShowSplash(), kResultSuccess);
+    CWindowBase* splash = app.GetSplashWindow();
+    ASSERT_NE(splash, nullptr);
+    // In the middle of the work area (the headless 1920 by 1040).
+    const plat::WindowRect client = plat::ClientRect(splash->GetWindowHandle());
+    EXPECT_EQ(client.left, 720);
+    EXPECT_EQ(client.top, 420);
+    EXPECT_EQ(client.right - client.left, 480);
+    EXPECT_EQ(client.bottom - client.top, 200);
+    EXPECT_TRUE(plat::IsNativeWindowShown(splash->GetWindowHandle()));
+    auto line = [&](int32_t id) {
+      vCString text;
+      if (auto* caption = dynamic_cast<CTxWidget*>(splash->GetBackdrop()->FindById(id))) caption->GetText(text);
+      return std::u16string(text.c_str());
+    };
+    EXPECT_EQ(line(kdw::kSplashTitleLine), u" Tintora - version 2.0");
+    struct Case {
+      int32_t id;
+      std::u16string shown;
+    };
+    const Case cases[] = {{static_cast<int32_t>(kdw::kMainWindowStatusText), u"Opening the main window..."},
+                          {-1, u""},
+                          {0x7FFFFFF0, u""}};  // a missing entry shows nothing
+    for (const Case& c : cases) {
+      EXPECT_EQ(app.ShowStringIdMessage(c.id), kResultSuccess);
+      EXPECT_EQ(line(kdw::kSplashStatusLine), c.shown) << c.id;
+    }
+    EXPECT_EQ(app.CloseSplash(), kResultSuccess);
+    EXPECT_EQ(app.GetSplashWindow(), nullptr);
+    EXPECT_EQ(app.ShowStringIdMessage(static_cast<int32_t>(kdw::kMainWindowStatusText)), kResultSuccess);
+
+    // A product name of one character gives no title.
+    app.ApplyStringOverride(kdw::kProductNameText, vCString(), vCString(u"T"));
+    plat::PostThreadMessage(kPrivateMessage, 0, 0);
+    ASSERT_EQ(app.ShowSplash(), kResultSuccess);
+    ASSERT_NE(app.GetSplashWindow(), nullptr);
+    EXPECT_TRUE(app.GetSplashTitle().IsEmpty());
+    EXPECT_EQ(app.CloseSplash(), kResultSuccess);
+  }
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
 }
 
 TEST_F(StartUpTest, ASavedSizeAndPositionPlaceTheMainWindowThere) {

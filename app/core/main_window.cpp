@@ -9,6 +9,7 @@
 #include "app/document/project_info.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/relative_path.h"
+#include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_placement.h"
@@ -147,6 +148,9 @@ ResultCode CKDWApp::ShowSplash() {
     return kResultSuccess;
   }
   splash_window_ = window;
+  if (auto* title = dynamic_cast<CTxWidget*>(splash->FindById(kdw::kSplashTitleLine))) {
+    (void)title->SetText(splash_title_, 1, 0);
+  }
   splash_status_widget_ = splash->FindById(kdw::kSplashStatusLine);
   // The provider's logo, when the provider ships one.
   const vCFRelative provider(vCString(u"Resources:provider.vrf"), 0);
@@ -170,8 +174,11 @@ ResultCode CKDWApp::ShowStringIdMessage(int32_t id) {
   vCString text;
   if (id != -1) text = AppString(static_cast<uint32_t>(id));
   if (IsMissingString(text)) text = vCString();
-  // The text widgets that draw it come with the text layer; the line keeps it.
   splash_status_ = text;
+  if (auto* status = dynamic_cast<CTxWidget*>(splash_status_widget_)) {
+    (void)status->SetText(text, 1, 1);
+    if (CBackdrop* root = splash_window_->GetBackdrop()) (void)root->Refresh();
+  }
   return kResultSuccess;
 }
 
