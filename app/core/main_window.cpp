@@ -10,6 +10,7 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/relative_path.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/palette_window.h"
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_placement.h"
@@ -128,21 +129,29 @@ ResultCode CKDWApp::ShowSplash() {
     const vCString subtitle = AppString(kdw::kSplashSubtitleText);
     if (!subtitle.IsEmpty() && !IsMissingString(subtitle)) splash_title_ += vCString(u" - ") + subtitle;
   }
-  auto* window = new CWindowBase();
+  // A palette window the splash's own size, in the middle of the work area.
+  if (splash->Layout(0) != kResultSuccess || splash->GetWidth() <= 0 || splash->GetHeight() <= 0) {
+    splash->destroy(1);
+    return kResultSuccess;
+  }
+  auto* window = new CPaletteWindow();
   if (window == nullptr) {
     splash->destroy(1);
     return kResultSuccess;
   }
-  if (window->Create(splash->GetWidth(), splash->GetHeight(), vCString(u"Tintora"), 0) == 0) {
+  Rect area;
+  GetMonitorWorkArea(&area, nullptr);
+  const int32_t width = splash->GetWidth();
+  const int32_t height = splash->GetHeight();
+  Rect rect{area.left + (area.Width() - width) / 2, area.top + (area.Height() - height) / 2, 0, 0};
+  rect.right = rect.left + width;
+  rect.bottom = rect.top + height;
+  if (window->CreateToolWindow(rect, 1) == 0) {
     splash->destroy(1);  // the window object has gone with its failure
     return kResultSuccess;
   }
   CBackdrop* root = window->GetBackdrop();
-  // The splash stands in the middle of the work area, without a frame.
-  if (root != nullptr) root->SetStandardFrame(0);
-  if (root == nullptr || root->SetSize(splash->GetWidth(), splash->GetHeight(), 0) != kResultSuccess ||
-      root->AddChild(splash, 0) != kResultSuccess ||
-      window->CentreWithSize(splash->GetWidth(), splash->GetHeight(), 0) != kResultSuccess) {
+  if (root == nullptr || root->AddChild(splash, 0) != kResultSuccess) {
     splash->destroy(1);
     window->Destroy();
     return kResultSuccess;
