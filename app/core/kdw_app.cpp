@@ -266,11 +266,12 @@ ResultCode CKDWApp::CreateTabletManager() { return AfterStartUp(); }
 
 ResultCode CKDWApp::AfterStartUp() {
   const ResultCode r = CAppBase::CreateTabletManager();
-  // The tablet adapters of this system report neither interface yet.
-  const int32_t real_time_stylus = 0;
-  const int32_t wintab = 0;
-  SendToBackboneFlagged(kdw::kRealTimeStylusInUse, this, tablet_manager_ != nullptr ? real_time_stylus : 0, 0);
-  SendToBackboneFlagged(kdw::kWintabInUse, this, tablet_manager_ != nullptr ? wintab : 0, 0);
+  // The stylus interface here is the main window's contact adapter, the
+  // tablet interface the pen device's packets.
+  const int32_t real_time_stylus = tablet_manager_ != nullptr && tablet_manager_->Stylus() != nullptr ? 1 : 0;
+  const int32_t wintab = tablet_manager_ != nullptr && tablet_manager_->PenDeviceOpen() ? 1 : 0;
+  SendToBackboneFlagged(kdw::kRealTimeStylusInUse, this, real_time_stylus, 0);
+  SendToBackboneFlagged(kdw::kWintabInUse, this, wintab, 0);
   return r;
 }
 

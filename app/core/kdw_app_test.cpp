@@ -9,9 +9,11 @@
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/text_widget_classes.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/pen_input.h"
 
 namespace {
 
@@ -324,6 +326,40 @@ TEST_F(StartUpTest, TheSplashShowsTheTitleAndTheStatusLine) {
     EXPECT_EQ(app.CloseSplash(), kResultSuccess);
   }
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+}
+
+TEST_F(StartUpTest, AfterStartUpTellsWhichPenInterfacesAreInUse) {
+  FakeLink link;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  ASSERT_EQ(app.StartUp(vCString(u"")), kResultSuccess);
+  core_test::RecordingBackbone backbone;
+  auto announced = [&](uint32_t message) {
+    int64_t value = -1;
+    for (const auto& s : backbone.sent) {
+      if (s.message == message) value = s.param;
+    }
+    return value;
+  };
+  // No pen device: the tablet's packets are not in use.
+  plat::SetPenDeviceForTesting(nullptr);
+  ASSERT_EQ(app.AfterStartUp(), kResultSuccess);
+  ASSERT_NE(app.GetTabletManager(), nullptr);
+  EXPECT_EQ(announced(kdw::kWintabInUse), 0);
+  EXPECT_EQ(announced(kdw::kRealTimeStylusInUse), app.GetTabletManager()->Stylus() != nullptr ? 1 : 0);
+  // A pen device: its packets are, and the stylus interface is not started.
+  plat::PenDeviceCaps caps;
+  caps.device_id = 7;
+  caps.pressure_max = 1.0f;
+  plat::SetPenDeviceForTesting(&caps);
+  ASSERT_EQ(app.GetTabletManager()->StartTabletInput(), kResultSuccess);
+  backbone.sent.clear();
+  ASSERT_EQ(app.AfterStartUp(), kResultSuccess);
+  EXPECT_EQ(announced(kdw::kWintabInUse), 1);
+  EXPECT_EQ(announced(kdw::kRealTimeStylusInUse), 0);
+  plat::ResetPenInput();
+  DestroyMainWindow();
 }
 
 TEST_F(StartUpTest, ASavedSizeAndPositionPlaceTheMainWindowThere) {
