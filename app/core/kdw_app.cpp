@@ -14,6 +14,7 @@
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/windows.h"
@@ -178,9 +179,7 @@ ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
 
   if (ui_link_->CreateStartupPanes(ui_manager_) != kResultSuccess) return kResultCreateFailed;
 
-  // The clipboard service of this system has no named formats yet; the id
-  // stays 0 until it does.
-  layer_clipboard_format_ = 0;
+  layer_clipboard_format_ = plat::RegisterClipboardFormat(u"TN25LayerClipboardFormat");
 
   r = CloseSplash();
   if (r != kResultSuccess) return r;

@@ -11,6 +11,7 @@
 #include "framework/text_widgets/text_widget_classes.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/window_base.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/pen_input.h"
@@ -260,6 +261,8 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_EQ(GetGlobalUIManager(), app.GetUIManager());
   EXPECT_EQ(app.GetSplashWindow(), nullptr);
   EXPECT_NE(app.AreTicksOn(), 0);
+  EXPECT_GE(app.GetLayerClipboardFormat(), plat::kFirstRegisteredClipboardFormat);
+  EXPECT_EQ(plat::ClipboardFormatName(app.GetLayerClipboardFormat()), u"TN25LayerClipboardFormat");
   const MainWindowPlacement& placement = app.GetMainWindowPlacement();
   EXPECT_EQ(placement.rect.right - placement.rect.left, 1280);
   EXPECT_EQ(placement.rect.bottom - placement.rect.top, 1024);
