@@ -25,7 +25,6 @@ constexpr uint32_t kStylusStatesFlagRecord = 0xFF004503u;
 constexpr uint32_t kLayoutModeRecord = 0xFF003F95u;
 constexpr uint32_t kLightingModeRecord = 0xFF003F96u;
 
-
 constexpr CommandId kCanvasResetAll = 0xB2DFA09Bu;
 constexpr CommandId kFirstToolCommand = 0xB2DFA072u;
 
