@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/canvas/canvas_updater.h"
 #include "app/canvas/canvas_view_services.h"
 #include "app/canvas/layer_manager.h"
 #include "app/canvas/layer_services.h"
@@ -25,6 +27,7 @@
 class CDocument;
 class CCloneBrushSource;
 class CToolBase;
+class vCFPath;
 
 // Messages of the canvas.
 enum : uint32_t {
@@ -98,9 +101,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // The application's current tool, as the tool-changed message gives it.
   CToolBase* currentTool = nullptr;
   CCanvasViewWidget* viewWidget = nullptr;
-  // The dirty-rectangle updater the view draws through; null while the
-  // canvas has none.
-  CCanvasViewUpdater* viewUpdater = nullptr;
+  // The dirty-rectangle updater the view draws through: the canvas's own
+  // (below) unless a caller puts another in its place; null for none.
+  CCanvasViewUpdater* viewUpdater = &updater;
   CTracingManager tracingManager;
 
   // ---- the layer manager's view of the canvas ----
@@ -145,6 +148,73 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   Rect ZoomedCanvasRectToView(const RRect& rect) override;
   // Kept in [0, 1).
   void SetRotation(float r);
+
+  // ---- the view's drawing, the render and undo slots and pen input
+  // (canvas_updater.cpp, canvas_slots.cpp, canvas_stroke_loop.cpp,
+  // canvas_press_gestures.cpp) ----
+  // The canvas's own updater; viewUpdater points at it unless a caller puts
+  // another in its place.
+  CCanvasDirtyRectUpdater updater;
+  // Used instead of currentTool while the pen's eraser end is in use.
+  CToolBase* invertedPenTool = nullptr;
+  // The tool of the stroke in progress; null outside a stroke.
+  CToolBase* strokeTool = nullptr;
+  virtual void SetInvertedPenTool(CToolBase* tool) { invertedPenTool = tool; }
+
+  // The rectangle is in cells with right and bottom included: renders the
+  // dirty rows and spans and invalidates what shows the rectangle; flag
+  // repaints at once.
+  ResultCode RenderRect(const Rect& rect, int32_t flag) override;
+  // One layer (index 0 up) or the whole stack (below 0) into the display.
+  virtual ResultCode RenderLayerRect(int32_t index, const Rect* rect, const void* opaquePaper);
+  // Renders the squares of the layer's tiles and announces the change.
+  ResultCode RedrawLayerTiles(CLayer* layer);
+  // One layer alone into the target over the rectangle (right, bottom
+  // exclusive), its opacity and visibility held at full for the call.
+  ResultCode RenderLayerAlone(int32_t layerIndex, CImage* target, Rect rect);
+  // While a layer transform is previewed: the dynamic renderer's picture of
+  // the whole view; flag repaints at once.
+  void RedrawTransformPreview(int32_t flag);
+  // The painting as shown into an image file of the named format; formats
+  // that store no alpha get the picture on opaque paper. The display is
+  // rendered as it was afterwards.
+  ResultCode ExportDisplayImage(const vCFPath* file, const vCString& format);
+
+  // ---- undo slots: the front document's undo manager (RestoreBlocks: the
+  // canvas's own document's); nothing without a document ----
+  ResultCode SnapshotRegion(const Rect& rect) override;
+  // The same from work items, under the program-wide snapshot lock.
+  virtual ResultCode SnapshotRegionLocked(const Rect& rect);
+  ResultCode BeginLayerSnapshot(int32_t type) override;
+  ResultCode CommitLayerSnapshot() override;
+  virtual void RecordLayersData(int32_t index);
+  // Record types 29, 30 and 31: appended to an open snapshot, else a record
+  // of its own.
+  virtual void RecordStickerElement(int32_t recordType, CLayerBase* layer, int32_t kind, const void* placement);
+  // Record type 32: kind, the 72-byte placement and the value.
+  virtual void RecordStickerChange(CLayerBase* layer, int32_t kind, int32_t value, const void* placement);
+  virtual ResultCode RestoreBlocks(void* record);
+  // Record type 9 without payload; answers the commit.
+  ResultCode RecordLayerAddedUndo(int32_t layerIndex, int32_t layerType);
+
+  // ---- pen input on the view widget; points are in the view widget's
+  // coordinates, and *handled is set to 1 when the event counts as handled ----
+  ResultCode OnLeftButtonDown(Point point, int32_t* handled);
+  ResultCode OnPointerMove(Point point, int32_t* handled);
+  ResultCode OnLeftButtonUp(Point point, int32_t* handled);
+  // 2: the press was consumed.
+  ResultCode PrepareLayerForTool(CCanvasTool* tool, Point point);
+  ResultCode DrawStraightLine(CCanvasTool* tool, Point point);
+  ResultCode DragToolSize(Point point);
+  ResultCode SampleColourLoop(Point point);
+  // A sample from the tablet manager in the view widget's coordinates, with
+  // mapToCanvas mapped to the canvas (and snapped with snap); answers 1 when
+  // it came from the mouse.
+  int32_t TakeSample(StrokeSample* sample, int32_t mapToCanvas, int32_t snap);
+  // ViewToCanvas and, with snap, the document's snapping.
+  void MapSampleToCanvas(StrokeSample* sample, int32_t snap);
+  // The painting stroke (after the press's checks); 0 from the refusals.
+  ResultCode PaintStroke(CCanvasTool* tool, CToolBase* token, Point point);
 
   // ---- fields ----
   CDocument* document = nullptr;

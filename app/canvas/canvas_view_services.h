@@ -18,6 +18,8 @@
 
 class CCanvas;
 class CCanvasViewUpdater;
+class CImage;
+class CRegion;
 class CCloneBrushSource;
 class CDocument;
 class CToolBase;
@@ -39,6 +41,27 @@ class CCanvasViewWidget {
   // on the widget's event slots (context: the canvas) and the updater's draw
   // handler (context: the updater).
   virtual void BindCanvasHandlers(CCanvas* canvas, CCanvasViewUpdater* updater) = 0;
+
+  // ---- what the updater and the pen loops use; each body is what a widget
+  // without the ability does ----
+  // The widget's own size; without one of its own, the container's.
+  virtual int32_t GetViewSize(Point* size) { return GetContainerSize(size); }
+  // Moves the pixels of the region by the offset where nothing covers them
+  // and invalidates the rest; a widget that cannot scroll redraws itself.
+  virtual ResultCode ScrollArea(const CRegion& /*region*/, Point /*offset*/) {
+    InvalidateFrame(0);
+    return kResultSuccess;
+  }
+  // Points between the widget's coordinates and the root widget's or the
+  // screen's.
+  virtual void RootToView(Point* /*point*/) {}
+  virtual void ScreenToView(Point* /*point*/) {}
+  virtual void ViewToRoot(Point* /*point*/) {}
+  virtual void ViewToScreen(Point* /*point*/) {}
+  // Pointer events go to the widget (pushed on its root's modal stack) until
+  // it is popped.
+  virtual void PushModal() {}
+  virtual void PopModal() {}
 
  protected:
   ~CCanvasViewWidget() = default;
@@ -62,6 +85,9 @@ class CCanvasViewUpdater {
   // Its part of the canvas's message chain.
   virtual ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
                                    int32_t set) = 0;
+  // The view widget's draw handler: the rectangle of the view image (in the
+  // widget's coordinates) from the canvas's display image.
+  virtual ResultCode Draw(const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
 
  protected:
   ~CCanvasViewUpdater() = default;

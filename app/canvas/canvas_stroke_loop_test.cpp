@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "app/canvas/canvas_stroke_test_support.h"
+
+namespace {
+
+using canvas_stroke_test::Log;
+using canvas_stroke_test::LoggingTool;
+using canvas_stroke_test::StrokeFixture;
+
+using CanvasStrokeLoop = StrokeFixture;
+
+TEST_F(CanvasStrokeLoop, AMouseStrokeSendsStartSamplesAndEndAroundTheToolAndTheSnapshot) {
+  // The cursor moves 5 pixels right every 10 ms; the button is up after 35 ms.
+  const uint32_t t0 = plat::MillisecondClock();
+  host.cursor = [t0](uint32_t t) { return Point{10 + static_cast<int32_t>((t - t0) / 10) * 5, 20}; };
+  ASSERT_EQ(kResultSuccess, Press(35));
+  const Log expected = {"ui FF000010", "snapshot 0 0",     "down", "ui FF00000F", "move", "ui FF00000F",
+                        "move",        "ui FF00000F",      "move", "ui FF00000F", "move", "end",
+                        "commit",      "bb FF000011 -1 -1"};
+  EXPECT_EQ(expected, log);
+  EXPECT_EQ(1, handled);
+  ASSERT_EQ(6u, tool.calls.size());
+  EXPECT_FLOAT_EQ(10.0f, tool.calls[0].sample.x);
+  EXPECT_FLOAT_EQ(0.75f, tool.calls[0].sample.pressure) << "oil paint with the mouse at g = 0.5";
+  for (int32_t i = 1; i <= 4; ++i) {
+    EXPECT_FLOAT_EQ(10.0f + 5.0f * (i - 1), tool.calls[i].sample.x) << "one sample per pump step";
+    EXPECT_EQ(1, tool.calls[i].flag);
+  }
+  EXPECT_FLOAT_EQ(30.0f, tool.calls[5].sample.x) << "the release sample";
+  EXPECT_EQ(4, app.pumps);
+  EXPECT_EQ(0, canvas.strokeActive);
+  EXPECT_EQ(nullptr, canvas.strokeTool);
+  EXPECT_EQ(1, canvas.pressAllowed);
+  EXPECT_EQ(0, GetPenServiceHoldCount());
+  EXPECT_EQ(0, IsCanvasPressInProgress());
+  ASSERT_EQ(4u, ui.samples.size());
+  EXPECT_FLOAT_EQ(0.75f, ui.samples[0].pressure);
+}
+
+TEST_F(CanvasStrokeLoop, SamplesAreMappedThroughTheViewAndSnapped) {
+  canvas.zoom = 2.0f;
+  canvas.viewRect = Rect{0, 0, 128, 128};
+  services.snapToGrid = 1;
+  host.cursor = [](uint32_t) { return Point{46, 86}; };
+  ASSERT_EQ(kResultSuccess, Press(5));
+  ASSERT_GE(tool.calls.size(), 2u);
+  EXPECT_FLOAT_EQ(20.0f, tool.calls[0].sample.x) << "46 / 2 = 23, snapped to 20";
+  EXPECT_FLOAT_EQ(40.0f, tool.calls[0].sample.y);
+  EXPECT_FLOAT_EQ(46.0f, ui.samples[0].x) << "the sample message carries the sample as taken";
+}
+
+TEST_F(CanvasStrokeLoop, AFailingToolStillEndsTheStrokeAndClosesTheBlock) {
+  tool.failAtMove = 2;
+  EXPECT_EQ(kResultOutOfMemory, Press(100));
+  const Log expected = {"ui FF000010", "snapshot 0 0", "down", "ui FF00000F", "move",
+                        "ui FF00000F", "move",         "end",  "commit",      "bb FF000011 -1 -1"};
+  EXPECT_EQ(expected, log);
+  EXPECT_EQ(0, GetPenServiceHoldCount());
+  EXPECT_EQ(0, canvas.strokeActive);
+
+  log.clear();
+  tool.calls.clear();
+  tool.downResult = kResultInvalidObject;
+  plat::ManualClock::Advance(200);
+  EXPECT_EQ(kResultInvalidObject, Press(100));
+  const Log atDown = {"ui FF000010", "snapshot 0 0", "down", "end", "commit", "bb FF000011 -1 -1"};
+  EXPECT_EQ(atDown, log);
+}
+
+TEST_F(CanvasStrokeLoop, ARefusedStartEndsTheStrokeBeforeAnySnapshot) {
+  ui.refuse[kMessageStrokeBegin] = kResultBadParameter;
+  EXPECT_EQ(kResultBadParameter, Press(50));
+  EXPECT_EQ((Log{"ui FF000010"}), log);
+  EXPECT_TRUE(tool.calls.empty());
+}
+
+TEST_F(CanvasStrokeLoop, APressSoonAfterAControlCommandIsIgnoredAndReportedAsHandled) {
+  SetLastControlCommandTime(plat::MillisecondClock() - 50);
+  EXPECT_EQ(kResultSuccess, Press(50));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(1, handled);
+  SetLastControlCommandTime(plat::MillisecondClock() - 100);
+  EXPECT_EQ(kResultSuccess, Press(5));
+  EXPECT_FALSE(log.empty()) << "100 ms later the press paints";
+}
+
+TEST_F(CanvasStrokeLoop, RefusalsAreToldAsNoticesWithoutAnUndoRecord) {
+  struct Case {
+    const char* what;
+    std::function<void(CCanvas&)> arrange;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"hidden", [](CCanvas& c) { c.GetCurrentLayer()->effectiveVisible = 0; }, "ui FF0010D1"},
+      {"blocked", [](CCanvas& c) { c.paintBlocked = 1; }, "ui FF0010D2"},
+      {"locked", [](CCanvas& c) { c.GetCurrentLayer()->preservePixels = 1; }, "ui FF0010D8"},
+  };
+  for (const Case& c : cases) {
+    CToolBase* saved = canvas.currentTool;
+    log.clear();
+    CLayerBase* layer = canvas.GetCurrentLayer();
+    layer->effectiveVisible = 1;
+    layer->preservePixels = 0;
+    canvas.paintBlocked = 0;
+    c.arrange(canvas);
+    plat::ManualClock::Advance(200);
+    EXPECT_EQ(kResultSuccess, Press(50)) << c.what;
+    EXPECT_EQ((Log{c.notice}), log) << c.what;
+    canvas.currentTool = saved;
+  }
+}
+
+TEST_F(CanvasStrokeLoop, MousePressureFollowsTheToolClassTable) {
+  struct Case {
+    int32_t tool;
+    float g;
+    int32_t down;
+    float pressure;
+  };
+  const Case cases[] = {
+      {kToolOilPaint, 0.25f, 1, 0.4f}, {kToolOilPaint, 1.0f, 0, 1.0f},    {kToolPencil, 1.0f, 1, 1.224f},
+      {kToolPencil, 0.25f, 0, 0.525f}, {kToolAirbrush, 0.75f, 0, 0.825f}, {kToolCloneBrush, 0.25f, 1, 0.35f},
+      {kToolEraser, 0.25f, 1, 0.525f}, {kToolEraser, 0.25f, 0, 0.51f},    {kToolEraser, 0.75f, 0, 1.224f},
+      {5000, 0.5f, 1, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SetBiasCurveInput(c.g);
+    EXPECT_NEAR(c.pressure, MapMousePressure(c.tool, c.down), 1e-5) << c.tool << " at " << c.g;
+  }
+}
+
+TEST_F(CanvasStrokeLoop, TheInvertedPenPaintsWithItsOwnToolAndRebuildsTheCopies) {
+  LoggingTool eraser(&log, kToolEraser);
+  canvas.SetInvertedPenTool(canvas_stroke_test::LoggingServices::TokenOf(&eraser));
+  PenInverted = 1;
+  ASSERT_EQ(kResultSuccess, Press(15));
+  EXPECT_TRUE(tool.calls.empty());
+  ASSERT_FALSE(eraser.calls.empty());
+  EXPECT_EQ("copies 1", log.front());
+  EXPECT_EQ("copies 0", log.back()) << "rebuilt for the current tool when the press ends";
+}
+
+TEST_F(CanvasStrokeLoop, APressDuringTheStrokesPumpIsIgnored) {
+  int32_t nested = 0;
+  app.hook = [&] {
+    if (nested++ == 0) {
+      int32_t nestedHandled = 0;
+      EXPECT_EQ(kResultSuccess, canvas.OnLeftButtonDown(Point{5, 5}, &nestedHandled));
+    }
+  };
+  ASSERT_EQ(kResultSuccess, Press(25));
+  int32_t downs = 0;
+  for (const auto& call : tool.calls) downs += call.what == "down" ? 1 : 0;
+  EXPECT_EQ(1, downs);
+}
+
+TEST_F(CanvasStrokeLoop, PenPacketsCarryTheirPressureIntoTheTool) {
+  plat::PenDeviceCaps caps;
+  caps.pressure_min = 0.0f;
+  caps.pressure_max = 1000.0f;
+  caps.press_threshold = 0.0f;
+  caps.tip_button = 0;
+  plat::SetPenDeviceForTesting(&caps);
+  const int32_t savedCursorPos = WintabUsesCursorPos;
+  WintabUsesCursorPos = 0;
+  ASSERT_EQ(kResultSuccess, tablet.StartTabletInput());
+  ASSERT_TRUE(tablet.PenDeviceOpen());
+  const uint32_t t0 = plat::MillisecondClock();
+  const float pressures[] = {0.0f, 200.0f, 400.0f, 600.0f, 800.0f};
+  for (int32_t i = 0; i < 5; ++i) {
+    plat::PenEvent packet;
+    packet.x = 11.0f + i;
+    packet.y = 21.0f;
+    packet.pressure = pressures[i];
+    packet.buttons = 1;
+    packet.time = t0 + 10 * i;
+    plat::QueuePenEvent(packet);
+  }
+  const ResultCode result = Press(45);
+  WintabUsesCursorPos = savedCursorPos;
+  ASSERT_EQ(kResultSuccess, result);
+  ASSERT_GE(tool.calls.size(), 5u);
+  // The pressure curve at its middle passes the device pressure on.
+  EXPECT_NEAR(0.2f, tool.calls[2].sample.pressure, 1e-5);
+  EXPECT_NEAR(0.6f, tool.calls[4].sample.pressure, 1e-5);
+  EXPECT_FLOAT_EQ(11.0f, tool.calls[2].sample.x) << "the packet at 12, less the offset of the root";
+}
+
+TEST_F(CanvasStrokeLoop, AnAutoAddedLayerIsRecordedAndKeptForAPaintingTool) {
+  CLayerBase* layer = canvas.GetCurrentLayer();
+  layer->autoAdded = 1;
+  ASSERT_EQ(kResultSuccess, Press(5));
+  EXPECT_EQ("record 9 0 0", log[0]);
+  EXPECT_EQ("record commit", log[1]);
+  EXPECT_EQ(0, layer->autoAdded);
+}
+
+TEST_F(CanvasStrokeLoop, HoverSamplesReachTheToolOutsideStrokesOnly) {
+  host.cursor = [](uint32_t) { return Point{7, 9}; };
+  int32_t moved = 0;
+  EXPECT_EQ(kResultSuccess, canvas.OnPointerMove(Point{7, 9}, &moved));
+  ASSERT_EQ(1u, tool.calls.size());
+  EXPECT_EQ("hover", tool.calls[0].what);
+  EXPECT_FLOAT_EQ(0.0f, tool.calls[0].sample.pressure) << "a mouse hovers without pressure";
+  canvas.strokeActive = 1;
+  EXPECT_EQ(kResultSuccess, canvas.OnPointerMove(Point{7, 9}, &moved));
+  EXPECT_EQ(1u, tool.calls.size());
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#pragma once
+// What the canvas's view drawing, its render and undo slots and its pen loops
+// ask of the objects around it: the current tool, the front document (its
+// undo manager, snapping, script manager, symmetry, guides and grid), the
+// canvas's tracing image, the cursor manager and the overlays drawn on the
+// view. Those live in subsystems above the canvas; they answer the small
+// interfaces declared here and register them when they start. Where one is
+// missing the canvas does what the program does without it: no document
+// records nothing and snaps nothing, no symmetry manager hands pen down, move
+// and the stroke end to the tool alone, no overlays draw nothing.
+#include <cstdint>
+
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+#include "framework/imaging/pixel.h"
+
+class CCanvas;
+class CImage;
+class CImage8;
+class CImNav;
+class CImNav8;
+class CImNav16;
+class CLayer;
+class CLayerBase;
+class CPaintCellNav;
+class CToolBase;
+struct ColourRecord;
+
+// One pen sample as the tools take it: eight 32-bit words.
+struct StrokeSample {
+  float x = 0.0f;
+  float y = 0.0f;
+  float pressure = 0.0f;
+  float tilt = 1.0f;
+  float direction = 0.0f;  // turns
+  int32_t flag = 0;
+  int32_t kept = 0;  // the tool's own word
+  float factor = 1.0f;
+};
+
+// The paint context handed to the tool with every pen call.
+struct CanvasOpRecord {
+  CLayer* layer = nullptr;
+  CPaintCellNav* cells = nullptr;
+  // Only while the canvas has a selection.
+  CPaintCellNav* composite = nullptr;
+  CImNav8* grain = nullptr;
+  CImNav16* selection = nullptr;
+  int32_t grainDepth = 0;  // round(depth x 512); 0 for the neutral grain
+  int32_t grainScale = 65536;
+  int32_t grainOffsetX = 0;
+  int32_t grainOffsetY = 0;
+};
+
+// Tool ids the canvas tells apart.
+enum : int32_t {
+  kToolOilPaint = 4900,
+  kToolPencil = 4901,
+  kToolPaletteKnife = 4905,
+  kToolEraser = 4906,
+  kToolColourSampler = 4909,
+  kToolMove = 4910,
+  kToolRotate = 4911,
+  kToolZoom = 4912,
+  kToolAirbrush = 4914,
+  kToolText = 4919,
+  kToolStickerGun = 4920,
+  kToolFill = 4921,
+  kToolSelection = 4922,
+  kToolCloneBrush = 4923,
+  kToolWarp = 4926,
+};
+
+// Properties the canvas reads of the colour sampler.
+enum : uint32_t {
+  kPropertySampleAllLayers = 0xB2D05E44,
+  kPropertySampleRelief = 0xB2D05E45,
+  kPropertyToolSize = 0xB2D05E64,
+};
+
+// The painting tool as the canvas drives it through a stroke.
+class CCanvasTool {
+ public:
+  virtual int32_t GetToolId() = 0;
+  // The stroke gain input; 0.5 by default.
+  virtual float GetSecondParameter() { return 0.5f; }
+  virtual void SetStrokeStateWord(int32_t /*word*/) {}
+  // The tool's mode word: the selection tool's mode, the sticker gun's
+  // sticker mode (0 sticker mode), the fill tool's mode.
+  virtual int32_t GetModeWord() { return 0; }
+  virtual void SetModeWord(int32_t /*word*/) {}
+  virtual float GetProperty(uint32_t /*id*/) { return 0.0f; }
+  // The colour sampler's four switches.
+  virtual int32_t SamplesHue() { return 1; }
+  virtual int32_t SamplesSaturation() { return 1; }
+  virtual int32_t SamplesValue() { return 1; }
+  virtual int32_t SamplesWetness() { return 1; }
+  virtual float GetSize() { return 0.0f; }
+  virtual ResultCode PenDown(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
+  virtual ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample, int32_t flag) = 0;
+  // Ends the stroke (commits pending transit paint and what follows it).
+  virtual ResultCode StrokeEnd(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
+  // A hover sample.
+  virtual ResultCode ProcessSample(CCanvas* /*canvas*/, StrokeSample* /*sample*/) { return kResultSuccess; }
+  // The selection tool's and other tools' own press handling; 2 consumed.
+  virtual ResultCode OwnPress(CCanvas* /*canvas*/, Point /*point*/) { return kResultSuccess; }
+
+ protected:
+  ~CCanvasTool() = default;
+};
+
+// The front document's undo manager as the canvas's undo slots write into it.
+class CCanvasUndoSnapshots {
+ public:
+  virtual int32_t IsRecordFileOpen() = 0;
+  virtual int32_t IsRecordOpen() = 0;
+  virtual ResultCode BeginLayerSnapshot(int32_t type, int32_t layerIndex, int32_t parameter) = 0;
+  // Every not yet saved 16 x 16 block of the current layer in the rectangle.
+  virtual ResultCode SnapshotRegion(CCanvas* canvas, const Rect& rect) = 0;
+  virtual ResultCode CommitLayerSnapshot() = 0;
+  virtual ResultCode RestoreBlocks(void* record) = 0;
+  // A 4-byte kind and the 72-byte placement into the open record.
+  virtual ResultCode RecordSticker(int32_t kind, const void* placement) = 0;
+  virtual ResultCode WriteInt32(int32_t value) = 0;
+  virtual ResultCode BeginRecord(int32_t type, int32_t first, int32_t second) = 0;
+  virtual ResultCode CommitRecord() = 0;
+  // The program-wide lock that guards block snapshots and temporary-file
+  // naming, for snapshots taken from work items.
+  virtual void LockSnapshots() = 0;
+  virtual void UnlockSnapshots() = 0;
+
+ protected:
+  ~CCanvasUndoSnapshots() = default;
+};
+
+// The documents around canvases: snapping, the script manager, symmetry,
+// guides, the grid, the tracing image and the cursor manager. One object of
+// the application answers for every canvas.
+class CCanvasDocumentServices {
+ public:
+  // The front document's undo manager; null without a document.
+  virtual CCanvasUndoSnapshots* GetFrontUndo() = 0;
+  // The undo manager of the canvas's own document; null without one.
+  virtual CCanvasUndoSnapshots* GetDocumentUndo(CCanvas* canvas) = 0;
+
+  virtual void ResetSnapState(CCanvas* /*canvas*/) {}
+  // Replaces a canvas point by its snapped position when snapping is on.
+  virtual void SnapPoint(CCanvas* /*canvas*/, Vec2* /*point*/) {}
+
+  // The script manager's state (1 recording, 3 playing, 7 waiting for a
+  // pointer press, 8 waiting for pointer events); 0 without one.
+  virtual int32_t GetScriptState(CCanvas* /*canvas*/) { return 0; }
+  virtual void CapturePointerPress(CCanvas* /*canvas*/, const StrokeSample& /*sample*/) {}
+  virtual void CapturePointerEvent(CCanvas* /*canvas*/, const StrokeSample& /*sample*/, int32_t /*phase*/) {}
+
+  // The symmetry manager's copies of the stroke tool.
+  virtual ResultCode StrokeBegin(CCanvas* /*canvas*/, CCanvasTool* /*tool*/, CanvasOpRecord* /*record*/,
+                                 StrokeSample* /*sample*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode StrokeMove(CCanvas* /*canvas*/, CCanvasTool* /*tool*/, CanvasOpRecord* /*record*/,
+                                StrokeSample* /*sample*/) {
+    return kResultSuccess;
+  }
+  // Ends the stroke on the tool and on its copies.
+  virtual ResultCode StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) {
+    return tool->StrokeEnd(canvas, record, sample);
+  }
+  virtual void ForwardHover(CCanvas* /*canvas*/, StrokeSample* /*sample*/) {}
+  virtual void RebuildCopies(CCanvas* /*canvas*/, int32_t /*flag*/) {}
+  virtual int32_t IsSymmetryOn(CCanvas* /*canvas*/) { return 0; }
+  virtual void ShowSymmetryControl(CCanvas* /*canvas*/) {}
+
+  // A guide within 4.0 of the view point: 1 with the drag's result in
+  // *result, else 0.
+  virtual int32_t DragGuideAt(CCanvas* /*canvas*/, Vec2 /*viewPoint*/, ResultCode* /*result*/) { return 0; }
+
+  // A press on a text layer (given) or, with the text tool, on whatever text
+  // layer lies under the view point (null): 2 when the text layer took the
+  // press, an error, or 0 to go on.
+  virtual ResultCode PressTextLayer(CCanvas* /*canvas*/, CLayerBase* /*layer*/, Point /*viewPoint*/) {
+    return kResultSuccess;
+  }
+
+  // When the selection outline is marked stale, redraws it on the root
+  // backdrop and answers 1; else 0.
+  virtual int32_t RedrawStaleSelectionOutline(CCanvas* /*canvas*/) { return 0; }
+
+  // Posts the tracing image's colour under a canvas point.
+  virtual ResultCode PostTracingColour(CCanvas* /*canvas*/, Vec2 /*point*/) { return kResultSuccess; }
+
+  // ---- the overlays drawn on the view, each over a rectangle of the view
+  // image; offset turns view coordinates into those of the canvas's view
+  // rectangle ----
+  virtual ResultCode DrawTracing(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
+  virtual ResultCode DrawGrid(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
+  virtual ResultCode DrawGuides(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
+  virtual ResultCode DrawTextDecorations(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode DrawSelectionOutline(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) {
+    return kResultSuccess;
+  }
+  // The brush cursor, and with selection the selection tool's cursor.
+  virtual ResultCode DrawCursor(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/, int32_t /*selection*/) {
+    return kResultSuccess;
+  }
+  // The cursor manager's point trail of the straight line.
+  virtual void BeginPointTrail(Vec2 /*viewPoint*/) {}
+  virtual void ExtendPointTrail(Vec2 /*viewPoint*/) {}
+  virtual void EndPointTrail() {}
+  virtual void UpdateCursor() {}
+
+  // Multi-document views draw the shadow for the first document's canvas
+  // only and the background for the last one's; 1 and 1 otherwise.
+  virtual void GetDrawFlags(CCanvas* /*canvas*/, int32_t* shadow, int32_t* background) {
+    *shadow = 1;
+    *background = 1;
+  }
+  // The main backdrop's background pattern; null without one.
+  virtual CImage* GetBackgroundPattern() { return nullptr; }
+  // Shows or hides the backbone's floating canvas widget, which is hidden
+  // while the view scrolls; 0 when there is none.
+  virtual int32_t SetFloatingCanvasWidgetVisible(int32_t /*visible*/) { return 0; }
+  // The tool behind the application's tool token as the pen loops drive it;
+  // null for none.
+  virtual CCanvasTool* GetCanvasTool(CToolBase* /*tool*/) { return nullptr; }
+  // Invalidates the area of a highlight shown on the canvas.
+  virtual void InvalidateHighlight(CCanvas* /*canvas*/) {}
+  // The quality preference (0..1) and the front document's resolution in
+  // pixels per inch, for exported pictures.
+  virtual float GetExportQuality() { return 0.85f; }
+  virtual int32_t GetFrontDocumentResolution() { return 72; }
+  // The reference panes that show the canvas.
+  virtual void RefreshReferences(CCanvas* /*canvas*/, const Rect& /*rect*/, int32_t /*flag*/) {}
+
+ protected:
+  ~CCanvasDocumentServices() = default;
+};
+
+// The application's answer, or null before it registers one.
+CCanvasDocumentServices* GetCanvasDocumentServices();
+void SetCanvasDocumentServices(CCanvasDocumentServices* services);
+
+// The time (MillisecondClock) of the last command a control ran; presses
+// within 100 ms of it are ignored. The controls set it.
+uint32_t GetLastControlCommandTime();
+void SetLastControlCommandTime(uint32_t time);
+
+// A counted hold that keeps the system's press-and-hold gesture off while a
+// stroke runs. The desktop has no such gesture, so only the count is kept; a
+// release without a hold does nothing.
+void AcquirePenServiceHold();
+void ReleasePenServiceHold();
+int32_t GetPenServiceHoldCount();

@@ -1,0 +1,806 @@
+#include "app/canvas/canvas_updater.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/renderer.h"
+#include "framework/core/job_group.h"
+#include "framework/imaging/bilinear_mix.h"
+#include "framework/imaging/image_copy.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/raster.h"
+#include "framework/imaging/region.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/tablet_manager.h"
+#include "framework/ui/widget.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.2831855;
+constexpr float kBoxZoomLimit = 0.5001f;
+
+Rect IntersectRects(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+Rect UnionRects(const Rect& a, const Rect& b) {
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy) {
+  return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+inline uint32_t Alpha(CPixel p) { return p >> 24; }
+inline uint32_t Channel(CPixel p, int shift) { return (p >> shift) & 0xFFu; }
+
+// a moved toward b by w on 256, rounded.
+inline uint32_t MoveToward(uint32_t a, uint32_t b, uint32_t w) {
+  if (b >= a) return a + (((b - a) * w + 127) >> 8);
+  return a - (((a - b) * w + 127) >> 8);
+}
+
+inline uint32_t MovePixelToward(CPixel a, CPixel b, uint32_t w) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) out |= MoveToward(Channel(a, shift), Channel(b, shift), w) << shift;
+  return out;
+}
+
+// The smoothstep weight of a 16-bit fraction, 0..255.
+inline uint32_t Smoothstep(uint32_t f) {
+  const uint64_t f2 = (static_cast<uint64_t>(f) * f) >> 16;
+  return static_cast<uint32_t>(((f2 * (0x18000u - f)) * 2) >> 24);
+}
+
+// Straight-alpha top over bottom in 16-bit alpha arithmetic.
+CPixel Over16(CPixel top, CPixel bottom) {
+  const uint32_t at = Alpha(top) * 257;
+  const uint32_t ab = Alpha(bottom) * 257;
+  if (at == 0) return bottom;
+  if (at == 0xFFFF || ab == 0) return top;
+  const uint32_t a = 0xFFFF - static_cast<uint32_t>((static_cast<uint64_t>(0xFFFF - at) * (0xFFFF - ab)) >> 16);
+  const uint32_t bottomShare = static_cast<uint32_t>((static_cast<uint64_t>(0xFFFF - at) * ab) >> 16);
+  const uint64_t n = 16843009ull / a;
+  CPixel out = (a >> 8) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint64_t c = (static_cast<uint64_t>(Channel(top, shift)) * at +
+                        static_cast<uint64_t>(Channel(bottom, shift)) * bottomShare) *
+                       n;
+    out |= static_cast<CPixel>(std::min<uint64_t>(c >> 24, 255)) << shift;
+  }
+  return out;
+}
+
+// The computed pixel goes under whatever the view already holds.
+inline CPixel UnderExisting(CPixel existing, CPixel computed) {
+  const uint32_t a = Alpha(existing);
+  if (a == 255) return existing;
+  if (a == 0) return computed;
+  return Over16(existing, computed);
+}
+
+// The background colour tinted by one pattern pixel.
+inline CPixel TintByPattern(CPixel background, CPixel pattern) {
+  const uint32_t pa = Alpha(pattern);
+  if (pa == 0) return background;
+  CPixel tinted = background & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8)
+    tinted |= ((Channel(background, shift) * (Channel(pattern, shift) + 1)) >> 8) << shift;
+  if (pa == 255) return tinted;
+  const uint32_t w = 256 - ((pa * 4227199u) >> 22);
+  return MovePixelToward(tinted, background, w);
+}
+
+// The background with a view pixel composited over it, keeping the
+// background's alpha.
+inline CPixel OverBackground(CPixel view, CPixel background) {
+  const uint32_t w = Alpha(view) * 256 / 255;
+  CPixel out = background & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= MoveToward(Channel(background, shift), Channel(view, shift), w) << shift;
+  return out;
+}
+
+CPixel PatternPixel(CImNav* pattern, int32_t x, int32_t y) {
+  const int32_t w = pattern->GetWidth();
+  const int32_t h = pattern->GetHeight();
+  int32_t px = x % w;
+  int32_t py = y % h;
+  if (px < 0) px += w;
+  if (py < 0) py += h;
+  return pattern->GetRow(py)[px];
+}
+
+bool DynamicRendererActive() {
+  CTN3Renderer* renderer = GetProgramRenderer();
+  return renderer != nullptr && renderer->dynamicRenderer.layerIndex != -2;
+}
+
+CCanvasDocumentServices* Services() { return GetCanvasDocumentServices(); }
+
+}  // namespace
+
+CCanvasDirtyRectUpdater::~CCanvasDirtyRectUpdater() {
+  columnWeights.SetSize(0, 0);
+  rowWeights.SetSize(0, 0);
+}
+
+// ---- the shadow ----
+
+void CCanvasDirtyRectUpdater::BuildEdgeFalloff() {
+  if (tablesDirty == 0) return;
+  const int32_t w = ShadowRect.Width();
+  const int32_t h = ShadowRect.Height();
+  if (w < 1 || h < 1) return;
+  if (!columnWeights.SetSize(w, 0) || !rowWeights.SetSize(h, 0)) {
+    // No shadow shows outside the canvas until the tables can be had.
+    if (canvas != nullptr) ShadowRect = canvas->viewRect;
+    return;
+  }
+  const double softness = shadowSoftness;
+  const double spread = 3.5 * softness;
+  const double s = 3.5 / std::max(spread, 0.5);
+  const int32_t reach = static_cast<int32_t>(std::lround(spread));
+  const uint32_t a = shadowColour >> 24;
+
+  const int32_t n = std::min((w + 1) / 2, reach);
+  std::fill(columnWeights.data, columnWeights.data + w, 65536u);
+  for (int32_t i = 0; i < n; ++i) {
+    const double g = std::exp(-(i * s) * (i * s) / 2.0);
+    const uint32_t v = static_cast<uint32_t>(std::lround(g * 65536.0));
+    columnWeights.data[n - 1 - i] = v;
+    columnWeights.data[w - n + i] = v;
+  }
+  const int32_t m = std::min((h + 1) / 2, reach);
+  std::fill(rowWeights.data, rowWeights.data + h, a * 257);
+  for (int32_t i = 0; i < m; ++i) {
+    const double g = std::exp(-(i * s) * (i * s) / 2.0);
+    const uint32_t v = static_cast<uint32_t>(std::lround(g * a * 257.0));
+    rowWeights.data[m - 1 - i] = v;
+    rowWeights.data[h - m + i] = v;
+  }
+  tablesDirty = 0;
+}
+
+Rect CCanvasDirtyRectUpdater::UpdateShadowRect() {
+  if (canvas == nullptr) return CoverRect;
+  const double angle = -static_cast<double>(canvas->rotation) * kTwoPi;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const int32_t dx = static_cast<int32_t>(std::lround(shadowOffset.x * c - shadowOffset.y * s));
+  const int32_t dy = static_cast<int32_t>(std::lround(shadowOffset.y * c + shadowOffset.x * s));
+  const int32_t grow = static_cast<int32_t>(shadowSoftness * 2.4f);
+  const Rect& v = canvas->viewRect;
+  const Rect moved = OffsetRect(v, dx, dy);
+  const Rect shadow{moved.left - grow, moved.top - grow, moved.right + grow, moved.bottom + grow};
+  if (shadow.Width() != ShadowRect.Width() || shadow.Height() != ShadowRect.Height()) tablesDirty = 1;
+  ShadowRect = shadow;
+  CoverRect = UnionRects(v, ShadowRect);
+  return CoverRect;
+}
+
+uint32_t CCanvasDirtyRectUpdater::ShadowAlphaAt(int32_t x, int32_t y) const {
+  const int32_t cx = x - ShadowRect.left;
+  const int32_t cy = y - ShadowRect.top;
+  if (cx < 0 || cy < 0 || cx >= columnWeights.size || cy >= rowWeights.size) return 0;
+  if (cx >= ShadowRect.Width() || cy >= ShadowRect.Height()) return 0;
+  const uint64_t k = (static_cast<uint64_t>(columnWeights.data[cx]) * rowWeights.data[cy]) >> 24;
+  return static_cast<uint32_t>(((static_cast<uint64_t>(shadowColour >> 8)) * k) >> 24) & 0xFFu;
+}
+
+uint32_t CCanvasDirtyRectUpdater::ShadowAlphaAtF(double x, double y) const {
+  const double fx = x - ShadowRect.left;
+  const double fy = y - ShadowRect.top;
+  const int32_t w = std::min(ShadowRect.Width(), columnWeights.size);
+  const int32_t h = std::min(ShadowRect.Height(), rowWeights.size);
+  if (w < 1 || h < 1 || fx < -1.0 || fy < -1.0 || fx >= w || fy >= h) return 0;
+  auto read = [](const uint32_t* table, int32_t count, double f) -> double {
+    const int32_t i0 = static_cast<int32_t>(std::floor(f));
+    const double t = f - i0;
+    const double a = (i0 >= 0 && i0 < count) ? table[i0] : 0.0;
+    const double b = (i0 + 1 >= 0 && i0 + 1 < count) ? table[i0 + 1] : 0.0;
+    return a + (b - a) * t;
+  };
+  const double c = read(columnWeights.data, w, fx);
+  const double r = read(rowWeights.data, h, fy);
+  const uint64_t k = static_cast<uint64_t>(c * r) >> 24;
+  return static_cast<uint32_t>(((static_cast<uint64_t>(shadowColour >> 8)) * k) >> 24) & 0xFFu;
+}
+
+CPixel CCanvasDirtyRectUpdater::BackgroundColour() const {
+  return GetCanvasViewHost()->GetBackgroundColour() | 0xFF000000u;
+}
+
+// ---- drawing ----
+
+ResultCode CCanvasDirtyRectUpdater::Draw(const Rect& rect, CImage* view) {
+  if (canvas == nullptr) return kResultCreateFailed;
+  RebuildTablesWhenMarked();
+  int32_t shadow = 1;
+  int32_t background = 1;
+  if (CCanvasDocumentServices* services = Services()) services->GetDrawFlags(canvas, &shadow, &background);
+  if (DynamicRendererActive() && canvas->displayImage != nullptr && view != nullptr &&
+      (view->GetWidth() != canvas->displayImage->GetWidth() || view->GetHeight() != canvas->displayImage->GetHeight()))
+    return kResultInvalidObject;
+
+  ResultCode result = kResultSuccess;
+  const int32_t w = rect.Width();
+  const int32_t h = rect.Height();
+  if (MultithreadingEnabled != 0 && WorkerCount >= 2 && w >= 80 && h >= 80) {
+    const int32_t count = std::min(2 * WorkerCount + 1, 16);
+    const int32_t rowsPerBand = std::max(h / (count - 1) + 1, 20);
+    if (bands.count < count && bands.SetCount(count) != kResultSuccess) return kResultOutOfMemory;
+    int32_t used = 0;
+    int32_t top = rect.top;
+    for (int32_t i = 0; i < count && top < rect.bottom; ++i) {
+      DrawBandRecord& band = bands.data[i];
+      band.view = view;
+      band.rect = Rect{rect.left, top, rect.right, std::min(top + rowsPerBand, rect.bottom)};
+      band.shadow = shadow;
+      band.background = background;
+      band.result = kResultSuccess;
+      top = band.rect.bottom;
+      ++used;
+    }
+    WorkJob job(0xFFFFFFFFu);
+    for (int32_t i = 0; i < used; ++i) {
+      const ResultCode queued = job.Queue(&CCanvasDirtyRectUpdater::DrawBandJob, this, &bands.data[i]);
+      if (queued != kResultSuccess) bands.data[i].result = queued;
+    }
+    job.Wait();
+    job.Close();
+    // The first band that failed is the answer.
+    for (int32_t i = 0; i < used && result == kResultSuccess; ++i) result = bands.data[i].result;
+  } else {
+    result = DrawBand(rect, view, shadow, background);
+  }
+  if (canvas->skipProjectImage != 0) return result;
+
+  CCanvasDocumentServices* services = Services();
+  if (services != nullptr) {
+    CLayerBase* layer = canvas->GetCurrentLayer();
+    if (layer != nullptr && layer->layerType == kLayerTypeText) services->DrawTextDecorations(canvas, rect, view);
+    services->DrawSelectionOutline(canvas, rect, view);
+    int32_t selectionCursor = 0;
+    CCanvasViewHost* host = GetCanvasViewHost();
+    if (canvas->currentTool != nullptr && host->GetToolId(canvas->currentTool) == kToolSelection &&
+        host->GetSelectionMode(canvas->currentTool) == 2) {
+      CAppBase* app = GetApp();
+      TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
+      if (tablet != nullptr && tablet->GetPenButtons() == 0) selectionCursor = 1;
+    }
+    services->DrawCursor(canvas, rect, view, selectionCursor);
+  }
+  return result;
+}
+
+ResultCode CCanvasDirtyRectUpdater::DrawBandJob(void* updater, void* band) {
+  DrawBandRecord* record = static_cast<DrawBandRecord*>(band);
+  record->result = static_cast<CCanvasDirtyRectUpdater*>(updater)->DrawBand(record->rect, record->view, record->shadow,
+                                                                            record->background);
+  return kResultSuccess;
+}
+
+ResultCode CCanvasDirtyRectUpdater::DrawBand(const Rect& rect, CImage* view, int32_t shadow, int32_t background) {
+  if (canvas == nullptr) return kResultCreateFailed;
+  displayImage = canvas->displayImage;
+  if (shadow != 0) {
+    CImNav nav(view, &rect);
+    if (nav.IsValid() == 0) return kResultOutOfMemory;
+    nav.Fill(0);
+  }
+  if (canvas->rotation != 0.0f) return DrawRotated(rect, view, shadow, background);
+  return DrawUnrotated(rect, view, shadow, background);
+}
+
+void CCanvasDirtyRectUpdater::DrawOverlays(const Rect& rect, CImage* view, int32_t inside) {
+  CCanvasDocumentServices* services = Services();
+  if (services == nullptr) return;
+  if (inside != 0) {
+    const Rect& v = canvas->viewRect;
+    const Rect relative = OffsetRect(rect, -v.left, -v.top);
+    services->DrawTracing(canvas, relative, view);
+    services->DrawGrid(canvas, relative, view);
+  }
+  services->DrawGuides(canvas, rect, view);
+}
+
+ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, int32_t shadow, int32_t background) {
+  CImNav nav(view, &r);
+  if (nav.IsValid() == 0) return kResultOutOfMemory;
+  // The band as the navigator clipped it, in the widget's coordinates.
+  const Point origin = view->GetOrigin();
+  const Rect band = OffsetRect(nav.GetRect(), -origin.x, -origin.y);
+  if (band.IsEmpty()) return kResultSuccess;
+  auto pixel = [&](int32_t x, int32_t y) -> CPixel& { return nav.GetRow(y - band.top)[x - band.left]; };
+
+  const Rect& v = canvas->viewRect;
+  const CPixel b = BackgroundColour();
+  CCanvasDocumentServices* services = Services();
+  CImage* patternImage = services != nullptr ? services->GetBackgroundPattern() : nullptr;
+  CImNav pattern(patternImage);
+  const bool usePattern =
+      patternImage != nullptr && pattern.IsValid() != 0 && pattern.GetWidth() > 0 && pattern.GetHeight() > 0;
+
+  Rect outside[4];
+  const int32_t pieces = SubtractRect(band, v, outside);
+  for (int32_t k = 0; k < pieces; ++k) {
+    const Rect& piece = outside[k];
+    if (shadow != 0) {
+      const Rect s = IntersectRects(piece, ShadowRect);
+      for (int32_t y = s.top; y < s.bottom; ++y)
+        for (int32_t x = s.left; x < s.right; ++x)
+          pixel(x, y) = (shadowColour & 0x00FFFFFFu) | (ShadowAlphaAt(x, y) << 24);
+    }
+    if (background != 0) {
+      for (int32_t y = piece.top; y < piece.bottom; ++y) {
+        for (int32_t x = piece.left; x < piece.right; ++x) {
+          CPixel& p = pixel(x, y);
+          if (Alpha(p) == 255) continue;
+          const CPixel under = usePattern ? TintByPattern(b, PatternPixel(&pattern, x, y)) : b;
+          p = OverBackground(p, under);
+        }
+      }
+    }
+  }
+
+  const Rect s = IntersectRects(band, v);
+  if (s.IsEmpty() || displayImage == nullptr) {
+    if (shadow != 0) DrawOverlays(band, view, 0);
+    return kResultSuccess;
+  }
+  CImNav display(displayImage);
+  if (display.IsValid() == 0) return kResultOutOfMemory;
+  const int32_t W = display.GetWidth();
+  const int32_t H = display.GetHeight();
+  const float z = canvas->zoom;
+  const int32_t fx = canvas->flipX;
+  const int32_t fy = canvas->flipY;
+
+  if (DynamicRendererActive()) {
+    // The display holds the preview in view space.
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      for (int32_t x = s.left; x < s.right; ++x) {
+        const CPixel d = (x >= 0 && y >= 0 && x < W && y < H) ? display.GetRow(y)[x] : 0;
+        pixel(x, y) = UnderExisting(pixel(x, y), Alpha(d) == 255 ? d : b);
+      }
+    }
+  } else if (z == 1.0f) {
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      int32_t row = y - v.top;
+      if (fy != 0) row = H - 1 - row;
+      if (row < 0 || row >= H) continue;
+      const CPixel* source = display.GetRow(row);
+      for (int32_t x = s.left; x < s.right; ++x) {
+        int32_t column = x - v.left;
+        if (fx != 0) column = W - 1 - column;
+        if (column < 0 || column >= W) continue;
+        pixel(x, y) = UnderExisting(pixel(x, y), source[column]);
+      }
+    }
+  } else if (z <= kBoxZoomLimit) {
+    const int64_t step = std::lround(65536.0 / z);
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      const int64_t j = y - v.top;
+      int32_t r0 = static_cast<int32_t>((j * step) >> 16);
+      int32_t r1 = std::min(static_cast<int32_t>(((j + 1) * step) >> 16), H);
+      if (fy != 0) {
+        const int32_t a = H - r1;
+        r1 = H - r0;
+        r0 = a;
+      }
+      r0 = std::max(r0, 0);
+      r1 = std::min(r1, H);
+      for (int32_t x = s.left; x < s.right; ++x) {
+        const int64_t i = x - v.left;
+        int32_t c0 = static_cast<int32_t>((i * step) >> 16);
+        int32_t c1 = std::min(static_cast<int32_t>(((i + 1) * step) >> 16), W);
+        if (fx != 0) {
+          const int32_t a = W - c1;
+          c1 = W - c0;
+          c0 = a;
+        }
+        c0 = std::max(c0, 0);
+        c1 = std::min(c1, W);
+        if (c1 <= c0 || r1 <= r0) continue;
+        uint64_t sums[3] = {0, 0, 0};
+        for (int32_t yy = r0; yy < r1; ++yy) {
+          const CPixel* row = display.GetRow(yy);
+          for (int32_t xx = c0; xx < c1; ++xx) {
+            sums[0] += Channel(row[xx], 16);
+            sums[1] += Channel(row[xx], 8);
+            sums[2] += Channel(row[xx], 0);
+          }
+        }
+        const uint64_t area = static_cast<uint64_t>(c1 - c0) * (r1 - r0);
+        const CPixel mean = 0xFF000000u | static_cast<CPixel>((sums[0] / area) << 16) |
+                            static_cast<CPixel>((sums[1] / area) << 8) | static_cast<CPixel>(sums[2] / area);
+        pixel(x, y) = UnderExisting(pixel(x, y), mean);
+      }
+    }
+  } else {
+    const double left = s.left - v.left;
+    const double top = s.top - v.top;
+    const int64_t step = std::lround(65536.0 / z);
+    const int64_t xStart = fx != 0 ? std::llround((W - 1 - left / z) * 65536.0) : std::llround((left / z) * 65536.0);
+    const int64_t xStep = fx != 0 ? -step : step;
+    // A position before the first pixel reads it whole; one at or past the
+    // last pair reads the last pixel whole.
+    auto place = [](int64_t position, int32_t size, int32_t* index, uint32_t* fraction) {
+      const int64_t i = position >> 16;
+      if (position < 0 || size < 2) {
+        *index = 0;
+        *fraction = 0;
+      } else if (i >= size - 1) {
+        *index = size - 2;
+        *fraction = 0xFFFF;
+      } else {
+        *index = static_cast<int32_t>(i);
+        *fraction = static_cast<uint32_t>(position & 0xFFFF);
+      }
+    };
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      const double j = y - s.top;
+      int64_t sy = static_cast<int64_t>((j / z + top / z) * 65536.0);
+      if (fy != 0) sy = static_cast<int64_t>(H) * 65536 - sy - 65536;
+      int32_t ry;
+      uint32_t fry;
+      place(sy, H, &ry, &fry);
+      const uint32_t wy = Smoothstep(fry);
+      const CPixel* row0 = display.GetRow(ry);
+      const CPixel* row1 = display.GetRow(H > 1 ? ry + 1 : ry);
+      int64_t sx = xStart;
+      for (int32_t x = s.left; x < s.right; ++x, sx += xStep) {
+        int32_t cx;
+        uint32_t fcx;
+        place(sx, W, &cx, &fcx);
+        const uint32_t wx = Smoothstep(fcx);
+        const int32_t cx1 = W > 1 ? cx + 1 : cx;
+        const CPixel top0 = MovePixelToward(row0[cx], row0[cx1], wx);
+        const CPixel bottom0 = MovePixelToward(row1[cx], row1[cx1], wx);
+        pixel(x, y) = UnderExisting(pixel(x, y), MovePixelToward(top0, bottom0, wy));
+      }
+    }
+  }
+
+  if (shadow != 0) {
+    CCanvasDocumentServices* overlays = Services();
+    if (overlays != nullptr) {
+      const Rect relative = OffsetRect(s, -v.left, -v.top);
+      overlays->DrawTracing(canvas, relative, view);
+      overlays->DrawGrid(canvas, relative, view);
+    }
+    DrawOverlays(band, view, 0);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int32_t shadow, int32_t background) {
+  CImNav nav(view, &r);
+  if (nav.IsValid() == 0) return kResultOutOfMemory;
+  const Point origin = view->GetOrigin();
+  const Rect band = OffsetRect(nav.GetRect(), -origin.x, -origin.y);
+  if (band.IsEmpty()) return kResultSuccess;
+  CImNav display(displayImage);
+  const bool haveDisplay = displayImage != nullptr && display.IsValid() != 0;
+  const int32_t W = haveDisplay ? display.GetWidth() : 0;
+  const int32_t H = haveDisplay ? display.GetHeight() : 0;
+
+  const Rect& v = canvas->viewRect;
+  const double a = -static_cast<double>(canvas->rotation) * kTwoPi;
+  const double ca = std::cos(a);
+  const double sa = std::sin(a);
+  // The centre pixel of the view rectangle faces the canvas's centre cell, so
+  // that a turn close to 0 leaves every pixel where it was.
+  const double mx = (v.left + v.right - 1) * 0.5;
+  const double my = (v.top + v.bottom - 1) * 0.5;
+  const double iz = 1.0 / canvas->zoom;
+  const bool mirrorX = canvas->flipX != 0;
+  const bool mirrorY = canvas->flipY != 0;
+  const bool dynamic = DynamicRendererActive();
+  const bool box = canvas->zoom <= kBoxZoomLimit;
+  const bool linear = canvas->busy != 0;
+  const int64_t boxStep = std::max<int64_t>(std::llround(iz * 65536.0), 65536);
+
+  const CPixel b = BackgroundColour();
+  CCanvasDocumentServices* services = Services();
+  CImage* patternImage = services != nullptr ? services->GetBackgroundPattern() : nullptr;
+  CImNav pattern(patternImage);
+  const bool usePattern =
+      patternImage != nullptr && pattern.IsValid() != 0 && pattern.GetWidth() > 0 && pattern.GetHeight() > 0;
+
+  // Steps of the source position per view column, in 16.16.
+  const int64_t dxCol = std::llround(ca * iz * 65536.0 * (mirrorX ? -1.0 : 1.0));
+  const int64_t dyCol = std::llround(sa * iz * 65536.0 * (mirrorY ? -1.0 : 1.0));
+  auto sourceAt = [&](double x, double y, int64_t* sx, int64_t* sy) {
+    double fxs = W / 2.0 - 0.5 - ((mx - x) * ca - (my - y) * sa) * iz;
+    double fys = H / 2.0 - 0.5 - ((my - y) * ca + (mx - x) * sa) * iz;
+    if (mirrorX) fxs = W - 1 - fxs;
+    if (mirrorY) fys = H - 1 - fys;
+    *sx = std::llround(fxs * 65536.0);
+    *sy = std::llround(fys * 65536.0);
+  };
+  auto read = [&](int32_t x, int32_t y) -> CPixel {
+    if (x < 0 || y < 0 || x >= W || y >= H) return 0;
+    return display.GetRow(y)[x];
+  };
+
+  for (int32_t y = band.top; y < band.bottom; ++y) {
+    CPixel* out = nav.GetRow(y - band.top);
+    // Each row starts afresh, so that a band's pixels do not depend on where
+    // the band begins.
+    int64_t sx = 0;
+    int64_t sy = 0;
+    sourceAt(band.left, y, &sx, &sy);
+    for (int32_t x = band.left; x < band.right; ++x, sx += dxCol, sy += dyCol) {
+      CPixel& target = out[x - band.left];
+      if (Alpha(target) == 255) continue;
+      CPixel p = 0;
+      if (haveDisplay) {
+        const int32_t ix = static_cast<int32_t>(sx >> 16);
+        const int32_t iy = static_cast<int32_t>(sy >> 16);
+        if (dynamic) {
+          p = (sx >= 0 && sy >= 0 && ix < W && iy < H) ? read(x, y) : 0x00FFFFFFu;
+        } else if (box) {
+          p = 0x00FFFFFFu;
+          const int32_t x0 = ix;
+          const int32_t y0 = iy;
+          const int32_t x1 = static_cast<int32_t>((sx + boxStep) >> 16);
+          const int32_t y1 = static_cast<int32_t>((sy + boxStep) >> 16);
+          const int32_t cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
+          const int32_t cx1 = std::min(x1, W), cy1 = std::min(y1, H);
+          if (cx1 > cx0 && cy1 > cy0) {
+            uint64_t sums[3] = {0, 0, 0};
+            uint64_t alphaSum = 0;
+            for (int32_t yy = cy0; yy < cy1; ++yy) {
+              const CPixel* row = display.GetRow(yy);
+              for (int32_t xx = cx0; xx < cx1; ++xx) {
+                const uint32_t al = Alpha(row[xx]);
+                alphaSum += al;
+                sums[0] += static_cast<uint64_t>(Channel(row[xx], 16)) * al;
+                sums[1] += static_cast<uint64_t>(Channel(row[xx], 8)) * al;
+                sums[2] += static_cast<uint64_t>(Channel(row[xx], 0)) * al;
+              }
+            }
+            const uint64_t area = static_cast<uint64_t>(std::max(x1 - x0, 1)) * std::max(y1 - y0, 1);
+            if (alphaSum > 0) {
+              p = static_cast<CPixel>(std::min<uint64_t>(alphaSum / area, 255) << 24) |
+                  static_cast<CPixel>((sums[0] / alphaSum) << 16) | static_cast<CPixel>((sums[1] / alphaSum) << 8) |
+                  static_cast<CPixel>(sums[2] / alphaSum);
+            }
+          }
+        } else if (ix >= -1 && iy >= -1 && ix < W && iy < H) {
+          // Up to one pixel outside the image the edge pixels mix with
+          // transparency, which antialiases the canvas border.
+          const uint32_t fxw = static_cast<uint32_t>(sx & 0xFFFF);
+          const uint32_t fyw = static_cast<uint32_t>(sy & 0xFFFF);
+          const uint32_t wx = linear ? (fxw >> 8) : Smoothstep(fxw);
+          const uint32_t wy = linear ? (fyw >> 8) : Smoothstep(fyw);
+          p = BilinearARGB(read(ix, iy), read(ix + 1, iy), read(ix, iy + 1), read(ix + 1, iy + 1), wx, wy);
+        }
+      }
+      if (Alpha(p) == 255) {
+        target = UnderExisting(target, p);
+        continue;
+      }
+      CPixel under = 0;
+      if (background != 0)
+        under = usePattern ? TintByPattern(b, PatternPixel(&pattern, x - band.left, y - band.top)) : b;
+      if (shadow != 0) {
+        // The point in the unrotated view space.
+        const double ux = (x - mx) * ca - (y - my) * sa + mx;
+        const double uy = (x - mx) * sa + (y - my) * ca + my;
+        const uint32_t alpha = ShadowAlphaAtF(ux, uy);
+        if (alpha != 0) under = Over16((shadowColour & 0x00FFFFFFu) | (alpha << 24), under);
+      }
+      const CPixel result = Over16(target, Over16(p, under));
+      if (Alpha(result) > 0) target = result;
+    }
+  }
+  if (shadow != 0) {
+    CCanvasDocumentServices* overlays = Services();
+    if (overlays != nullptr) {
+      const Rect relative = OffsetRect(band, -v.left, -v.top);
+      overlays->DrawTracing(canvas, relative, view);
+      overlays->DrawGrid(canvas, relative, view);
+      overlays->DrawGuides(canvas, band, view);
+    }
+  }
+  return kResultSuccess;
+}
+
+// ---- moving and invalidating ----
+
+void CCanvasDirtyRectUpdater::RepaintRoot() { GetCanvasViewHost()->RefreshRoot(); }
+
+void CCanvasDirtyRectUpdater::MoveCanvasTo(int32_t x, int32_t y) {
+  if (canvas == nullptr || canvas->viewWidget == nullptr) return;
+  RebuildTablesWhenMarked();
+  UpdateShadowRect();
+  Rect& v = canvas->viewRect;
+  if (DynamicRendererActive() && canvas->displayImage != nullptr) {
+    CImNav nav(canvas->displayImage);
+    if (nav.IsValid() != 0) ScrollNavigatorWrapped(&nav, Point{x - v.left, y - v.top});
+  }
+  CRegion cover;
+  CRegion inside;
+  const bool regionsMade =
+      ViewRectToRegion(CoverRect, &cover, 1) == kResultSuccess && ViewRectToRegion(v, &inside, 0) == kResultSuccess;
+  if (regionsMade) {
+    const Point old{v.left, v.top};
+    const int32_t w = v.Width();
+    const int32_t h = v.Height();
+    v = Rect{x, y, x + w, y + h};
+    // Kept in reach: half the container (or the canvas, when smaller) stays
+    // covered.
+    Point container{};
+    if (canvas->viewWidget->GetContainerSize(&container) == 0) canvas->viewWidget->GetViewSize(&container);
+    const Rect turned = RotatedRectBounds(v, static_cast<float>(canvas->rotation * kTwoPi));
+    auto clampAxis = [](int32_t* lo, int32_t* hi, int32_t bounds, int32_t size, int32_t containerSize) {
+      const int32_t extra = bounds - size;
+      const int32_t maxLow = std::max(containerSize - bounds, containerSize / 2) + extra / 2;
+      const int32_t minHigh = std::min(bounds, containerSize / 2) - extra / 2;
+      if (*lo > maxLow) {
+        *hi += maxLow - *lo;
+        *lo = maxLow;
+      } else if (*hi < minHigh) {
+        *lo += minHigh - *hi;
+        *hi = minHigh;
+      }
+    };
+    clampAxis(&v.left, &v.right, turned.Width(), w, container.x);
+    clampAxis(&v.top, &v.bottom, turned.Height(), h, container.y);
+    const int32_t dx = v.left - old.x;
+    const int32_t dy = v.top - old.y;
+    ShadowRect = OffsetRect(ShadowRect, dx, dy);
+    CoverRect = OffsetRect(CoverRect, dx, dy);
+
+    // The floating canvas widget would be scrolled with the pixels under it.
+    CCanvasDocumentServices* services = Services();
+    CCanvasViewHost* host = GetCanvasViewHost();
+    host->HoldBackdrop(1);
+    const int32_t floating = services != nullptr ? services->SetFloatingCanvasWidgetVisible(0) : 0;
+    host->HoldBackdrop(0);
+    canvas->viewWidget->ScrollArea(inside, Point{dx, dy});
+    if (cover.SubtractRegion(inside) == kResultSuccess) {
+      for (int32_t i = 0; i < cover.GetCount(); ++i) {
+        const Rect& ring = cover.GetRect(i);
+        canvas->viewWidget->InvalidateRect(ring, 0);
+        canvas->viewWidget->InvalidateRect(OffsetRect(ring, dx, dy), 0);
+      }
+    }
+    if (floating != 0) services->SetFloatingCanvasWidgetVisible(1);
+  }
+  RepaintRoot();
+}
+
+void CCanvasDirtyRectUpdater::InvalidateView(int32_t repaint) {
+  if (canvas == nullptr) return;
+  CCanvasDocumentServices* services = Services();
+  if (services != nullptr) services->InvalidateHighlight(canvas);
+  if (canvas->viewRect.IsEmpty()) return;
+  if (services != nullptr && services->IsSymmetryOn(canvas) != 0) services->ShowSymmetryControl(canvas);
+  UpdateShadowRect();
+  BuildEdgeFalloff();
+  InvalidateRegion(CoverRect);
+  if (repaint != 0) RepaintRoot();
+}
+
+void CCanvasDirtyRectUpdater::InvalidateCanvasArea(int32_t repaint) {
+  if (canvas == nullptr) return;
+  RebuildTablesWhenMarked();
+  if (canvas->viewWidget != nullptr && !canvas->viewRect.IsEmpty()) InvalidateRegion(canvas->viewRect);
+  if (repaint != 0) RepaintRoot();
+}
+
+void CCanvasDirtyRectUpdater::InvalidateCanvasRect(const Rect& rect, int32_t repaint) {
+  if (canvas == nullptr || canvas->viewWidget == nullptr || canvas->viewRect.IsEmpty()) return;
+  RebuildTablesWhenMarked();
+  const Rect v = CanvasRectToView(rect);
+  if (!v.IsEmpty()) canvas->viewWidget->InvalidateRect(v, 0);
+  if (repaint != 0) RepaintRoot();
+}
+
+Rect CCanvasDirtyRectUpdater::CanvasRectToView(const Rect& rect) {
+  if (canvas == nullptr) return Rect{};
+  const Rect& v = canvas->viewRect;
+  Rect r = rect;
+  if (canvas->flipX != 0) r = Rect{v.Width() - rect.right, r.top, v.Width() - rect.left, r.bottom};
+  if (canvas->flipY != 0) r = Rect{r.left, v.Height() - rect.bottom, r.right, v.Height() - rect.top};
+  r = IntersectRects(OffsetRect(r, v.left, v.top), v);
+  if (r.IsEmpty()) return Rect{};
+  if (canvas->rotation == 0.0f) return r;
+  Vec2 corners[4];
+  const Vec2 centre{static_cast<float>((v.left + v.right) >> 1), static_cast<float>((v.top + v.bottom) >> 1)};
+  RotateRectCorners(r, static_cast<float>(canvas->rotation * kTwoPi), centre, corners);
+  float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+  for (const Vec2& c : corners) {
+    minX = std::min(minX, c.x);
+    maxX = std::max(maxX, c.x);
+    minY = std::min(minY, c.y);
+    maxY = std::max(maxY, c.y);
+  }
+  Point size{};
+  if (canvas->viewWidget != nullptr) canvas->viewWidget->GetViewSize(&size);
+  const float w = static_cast<float>(std::max(size.x - 1, 0));
+  const float h = static_cast<float>(std::max(size.y - 1, 0));
+  return Rect{static_cast<int32_t>(std::lround(std::clamp(minX - 0.5f, 0.0f, w))),
+              static_cast<int32_t>(std::lround(std::clamp(minY - 0.5f, 0.0f, h))),
+              static_cast<int32_t>(std::lround(std::clamp(maxX + 1.0f, 0.0f, w))),
+              static_cast<int32_t>(std::lround(std::clamp(maxY + 1.0f, 0.0f, h)))};
+}
+
+void CCanvasDirtyRectUpdater::InvalidateRegion(const Rect& rect) {
+  if (canvas == nullptr || canvas->viewWidget == nullptr) return;
+  CRegion region;
+  if (ViewRectToRegion(rect, &region, 1) != kResultSuccess) return;
+  for (int32_t i = 0; i < region.GetCount(); ++i) canvas->viewWidget->InvalidateRect(region.GetRect(i), 0);
+}
+
+ResultCode CCanvasDirtyRectUpdater::ViewRectToRegion(const Rect& rect, CRegion* region, int32_t outer) {
+  region->Clear();
+  if (canvas == nullptr || canvas->viewWidget == nullptr) return kResultSuccess;
+  if (canvas->rotation == 0.0f) return region->AddRect(rect);
+  const Rect& v = canvas->viewRect;
+  const Vec2 centre{static_cast<float>((v.left + v.right) >> 1), static_cast<float>((v.top + v.bottom) >> 1)};
+  Vec2 c[4];
+  RotateRectCorners(rect, static_cast<float>(canvas->rotation * kTwoPi), centre, c);
+  float minY = c[0].y, maxY = c[0].y;
+  for (const Vec2& p : c) {
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  Point size{};
+  canvas->viewWidget->GetViewSize(&size);
+  const int32_t height = size.y;
+  const int32_t top = static_cast<int32_t>(std::clamp(minY - 0.5f, 0.0f, static_cast<float>(std::max(height - 1, 0))));
+  const int32_t bottom = static_cast<int32_t>(std::clamp(maxY + 1.0f, 0.0f, static_cast<float>(height)));
+  const int32_t span = bottom - top;
+  for (int32_t k = 0; k < 10; ++k) {
+    const int32_t y0 = top + k * span / 10;
+    const int32_t y1 = top + (k + 1) * span / 10;
+    Rect strip;
+    if (outer != 0) {
+      double xmin = 1e20, xmax = -1e20;
+      for (const Vec2& p : c) {
+        if (p.y >= y0 && p.y <= y1) {
+          xmin = std::min<double>(xmin, p.x);
+          xmax = std::max<double>(xmax, p.x);
+        }
+      }
+      for (int32_t e = 0; e < 4; ++e) {
+        for (const int32_t line : {y0, y1}) {
+          const float x = EdgeCrossingX(c[e], c[(e + 1) & 3], static_cast<float>(line));
+          if (x == kNoIntersection) continue;
+          xmin = std::min<double>(xmin, x);
+          xmax = std::max<double>(xmax, x);
+        }
+      }
+      if (xmin > xmax) continue;
+      strip = Rect{static_cast<int32_t>(xmin - 1), y0, static_cast<int32_t>(xmax + 1), y1};
+    } else {
+      double minima[2] = {1e20, 1e20};
+      double maxima[2] = {-1e20, -1e20};
+      const int32_t lines[2] = {y0, y1};
+      for (int32_t l = 0; l < 2; ++l) {
+        for (int32_t e = 0; e < 4; ++e) {
+          const float x = EdgeCrossingX(c[e], c[(e + 1) & 3], static_cast<float>(lines[l]));
+          if (x == kNoIntersection) continue;
+          minima[l] = std::min<double>(minima[l], x);
+          maxima[l] = std::max<double>(maxima[l], x);
+        }
+      }
+      if (minima[0] > maxima[0] || minima[1] > maxima[1]) continue;
+      strip = Rect{static_cast<int32_t>(std::max(minima[0], minima[1]) + 1), y0,
+                   static_cast<int32_t>(std::min(maxima[0], maxima[1]) + 1), y1};
+    }
+    if (strip.IsEmpty()) continue;
+    const ResultCode result = region->AppendRect(strip);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
