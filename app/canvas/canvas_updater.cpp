@@ -12,9 +12,7 @@
 #include "framework/imaging/raster.h"
 #include "framework/imaging/region.h"
 #include "framework/ui/app_base.h"
-#include "framework/ui/backdrop.h"
 #include "framework/ui/tablet_manager.h"
-#include "framework/ui/widget.h"
 
 namespace {
 
