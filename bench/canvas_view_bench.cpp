@@ -34,9 +34,29 @@ void SetWorkers(bool all) {
   WorkerCount = all ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())) : 1;
 }
 
+// The view widget's interface over a widget of the framework.
+class WidgetView final : public CCanvasViewWidget {
+ public:
+  explicit WidgetView(CWidget* widget) : widget_(widget) {}
+  void SetVisible(int32_t visible, int32_t refresh) override { widget_->SetVisible(visible, refresh); }
+  void InvalidateFrame(int32_t refresh) override { widget_->InvalidateFrame(refresh); }
+  void InvalidateRect(const Rect& rect, int32_t refresh) override { widget_->InvalidateRect(rect, refresh); }
+  ResultCode Refresh() override { return widget_->Refresh(); }
+  int32_t GetContainerSize(Point* size) override { return GetViewSize(size); }
+  void BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) override {}
+  int32_t GetViewSize(Point* size) override {
+    *size = Point{widget_->GetWidth(), widget_->GetHeight()};
+    return 1;
+  }
+
+ private:
+  CWidget* widget_;
+};
+
 struct ViewedCanvas {
   CBackdrop root;
   CWidget* view = nullptr;
+  std::unique_ptr<WidgetView> shown;
   CCanvas canvas;
   CTN3Renderer renderer;
 
@@ -51,7 +71,8 @@ struct ViewedCanvas {
     project.width = width;
     project.height = height;
     canvas.SetUp(project);
-    canvas.viewWidget = view;
+    shown = std::make_unique<WidgetView>(view);
+    canvas.viewWidget = shown.get();
     canvas.updater.canvas = &canvas;
     renderer.SetUpLights();
   }
@@ -79,7 +100,7 @@ void BM_UpdaterDraw(benchmark::State& state) {
   CImage view(1600, 1000);
   const Rect all{0, 0, 1600, 1000};
   for (auto _ : state) {
-    if (canvas.updater.Draw(held->view, all, &view) != kResultSuccess) state.SkipWithError("draw failed");
+    if (canvas.updater.Draw(all, &view) != kResultSuccess) state.SkipWithError("draw failed");
   }
   state.counters["Mpx/s"] =
       benchmark::Counter(1.6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -131,7 +152,7 @@ void BM_PenSampleToWindowPixels(benchmark::State& state) {
     canvas.RenderRect(Rect{dab.left, dab.top, dab.right - 1, dab.bottom - 1}, 0);
     canvas.ResetDirtySpans();
     const Rect shown = canvas.updater.CanvasRectToView(dab);
-    if (canvas.updater.Draw(held->view, shown, &window) != kResultSuccess) state.SkipWithError("draw failed");
+    if (canvas.updater.Draw(shown, &window) != kResultSuccess) state.SkipWithError("draw failed");
   }
   SetProgramRenderer(nullptr);
 }

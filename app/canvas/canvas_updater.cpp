@@ -578,7 +578,18 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
           const uint32_t fyw = static_cast<uint32_t>(sy & 0xFFFF);
           const uint32_t wx = linear ? (fxw >> 8) : Smoothstep(fxw);
           const uint32_t wy = linear ? (fyw >> 8) : Smoothstep(fyw);
-          p = BilinearARGB(read(ix, iy), read(ix + 1, iy), read(ix, iy + 1), read(ix + 1, iy + 1), wx, wy);
+          if (ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H) {
+            const CPixel* r0 = display.GetRow(iy) + ix;
+            const CPixel* r1 = display.GetRow(iy + 1) + ix;
+            // Inside opaque paint, the common case, the mix needs no alpha
+            // weighting.
+            if ((r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u)
+              p = MovePixelToward(MovePixelToward(r0[0], r0[1], wx), MovePixelToward(r1[0], r1[1], wx), wy);
+            else
+              p = BilinearARGB(r0[0], r0[1], r1[0], r1[1], wx, wy);
+          } else {
+            p = BilinearARGB(read(ix, iy), read(ix + 1, iy), read(ix, iy + 1), read(ix + 1, iy + 1), wx, wy);
+          }
         }
       }
       if (Alpha(p) == 255) {
