@@ -20,8 +20,6 @@ enum : uint32_t {
   kMessageStrokeEnd = 0xFF000011,        // to the backbone, with -1, -1
   kMessageToolNotUsable = 0xFF0010D6,    // to the UI manager: the tool cannot paint this layer's type
   kMessageNeedLayerType = 0xFF001035,    // to the backbone: make a layer of the type current
-  kMessageLayerNotVisible = 0xFF0010D1,  // to the UI manager
-  kMessagePaintingBlocked = 0xFF0010D2,  // to the UI manager
   kMessageToolSize = 0xFF00002A,         // to the backbone: the current tool's size, into a float
   kMessageToolProperty = 0xFF001076,     // to the backbone: a property pair {id, value}
   kMessageToolSettingsChanged = 0xFF00105A,
@@ -29,7 +27,6 @@ enum : uint32_t {
   kMessageToolCollection = 0xFF001074,        // to the backbone: the tool collection
   kMessageSampledHsv = 0xFF00118A,            // to the backbone: hue, saturation, value
   kMessageCurrentColourRecord = 0xFF001188,   // to the backbone: fill a ColourRecord with the current colour
-  kMessageBeforeLayerOperation = 0xFF0010B3,  // to the UI manager
   kMessageFillToolProperty = 0xFF001077,      // to the backbone: a property pair for the fill tool
 };
 
