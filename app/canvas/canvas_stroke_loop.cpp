@@ -18,6 +18,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/tablet_manager.h"
+#include "framework/ui/window_base.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
@@ -45,9 +46,22 @@ void SetLastControlCommandTime(uint32_t time) {
   g_lastControlCommandSet = 1;
 }
 
-void AcquirePenServiceHold() { ++g_penServiceHolds; }
+namespace {
+
+// The system's press-and-hold gesture on the main window: off while held.
+void SetMainWindowPressAndHold(int32_t enable) {
+  CWindowBase* window = GetMainWindow();
+  if (window != nullptr) SetPenServiceProperty(window->GetWindowHandle(), enable);
+}
+
+}  // namespace
+
+void AcquirePenServiceHold() {
+  if (g_penServiceHolds++ == 0) SetMainWindowPressAndHold(0);
+}
 void ReleasePenServiceHold() {
-  if (g_penServiceHolds > 0) --g_penServiceHolds;
+  if (g_penServiceHolds <= 0) return;
+  if (--g_penServiceHolds == 0) SetMainWindowPressAndHold(1);
 }
 int32_t GetPenServiceHoldCount() { return g_penServiceHolds; }
 

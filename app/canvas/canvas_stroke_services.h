@@ -247,9 +247,9 @@ void SetCanvasDocumentServices(CCanvasDocumentServices* services);
 uint32_t GetLastControlCommandTime();
 void SetLastControlCommandTime(uint32_t time);
 
-// A counted hold that keeps the system's press-and-hold gesture off while a
-// stroke runs. The desktop has no such gesture, so only the count is kept; a
-// release without a hold does nothing.
+// A counted hold that keeps the system's press-and-hold gesture on the main
+// window off while a stroke runs: the first hold switches it off, the last
+// release on again; a release without a hold does nothing.
 void AcquirePenServiceHold();
 void ReleasePenServiceHold();
 int32_t GetPenServiceHoldCount();
