@@ -40,19 +40,6 @@ void PutText(std::vector<uint8_t>& out, std::u16string_view text) {
 
 namespace {
 
-// Every widget class tag the program knows, whether or not the tools know its
-// chunks: a child of another tag is a typing mistake.
-constexpr uint32_t kWidgetTags[] = {Tag("wdgt"), Tag("cowg"), Tag("bkdp"), Tag("imwg"), Tag("mkwg"), Tag("txwg"),
-                                    Tag("rrwg"), Tag("fmwg"), Tag("shwg"), Tag("sywg"), Tag("xnwg"), Tag("xfwg"),
-                                    Tag("tiwg"), Tag("tewg"), Tag("riwg"), Tag("tbwg"), Tag("mxwg")};
-
-bool IsWidgetTag(uint32_t tag) {
-  for (uint32_t t : kWidgetTags) {
-    if (t == tag) return true;
-  }
-  return false;
-}
-
 struct TextListItem {
   int line = 0;
   std::vector<Token> tokens;  // after the keyword

@@ -335,6 +335,7 @@ class Dumper {
           std::u16string child;
           uint32_t child_tag = 0;
           if (!r.Name(child) || !r.U32(child_tag)) return false;
+          if (!IsWidgetTag(child_tag)) return false;
           if (FindWidgetClass(child_tag) != nullptr && names_.count({child_tag, child}) == 0) return false;
           text += "    " + FormatTag(child_tag) + " " + QuoteUtf16(child) + "\n";
         }

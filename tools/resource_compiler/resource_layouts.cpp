@@ -161,6 +161,17 @@ const std::vector<EffectLayout>& Effects() {
 
 }  // namespace
 
+bool IsWidgetTag(uint32_t tag) {
+  static constexpr uint32_t kWidgetTags[] = {Tag("wdgt"), Tag("cowg"), Tag("bkdp"), Tag("imwg"), Tag("mkwg"),
+                                             Tag("txwg"), Tag("rrwg"), Tag("fmwg"), Tag("shwg"), Tag("sywg"),
+                                             Tag("xnwg"), Tag("xfwg"), Tag("tiwg"), Tag("tewg"), Tag("riwg"),
+                                             Tag("tbwg"), Tag("mxwg")};
+  for (uint32_t t : kWidgetTags) {
+    if (t == tag) return true;
+  }
+  return false;
+}
+
 const WidgetClass* FindWidgetClass(uint32_t tag) {
   for (const WidgetClass& c : Classes()) {
     if (c.tag == tag) return &c;

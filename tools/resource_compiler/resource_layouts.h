@@ -50,6 +50,9 @@ struct WidgetClass {
 
 // The class of a widget tag, or null when the tools know no such class.
 const WidgetClass* FindWidgetClass(uint32_t tag);
+// Every widget class tag the program knows, whether or not the tools know its
+// chunks: a child of another tag is a typing mistake.
+bool IsWidgetTag(uint32_t tag);
 // The chunk of the class or of one of its bases (own chunks first), or null.
 const ChunkLayout* FindChunk(const WidgetClass& widget_class, uint32_t tag);
 
