@@ -35,6 +35,7 @@ class CLayerManagerCanvas;
 class CRegion;
 class CTN3Renderer;
 struct TransformState;
+struct PlaneBufferRequest;
 
 // The record most layer property messages point at: the layer's index
 // (clamped on use), a second word (a layer id or a second value, by message)
@@ -76,6 +77,10 @@ struct PlugInExchangeRecord {
   uint32_t paperColour = 0;
   CMemBlock* block = nullptr;     // the working image's pixels
   CImageBase* image = nullptr;    // the working image
+  // Given by the host for the end of the run (0xFF0010E5).
+  int32_t endMatteMode = 0;
+  int32_t useSelection = 0;  // blend the result through the selection mask
+  int32_t planar = 0;        // the block holds the result plane after plane
 };
 
 // The layer messages the manager answers.
@@ -144,6 +149,8 @@ enum : uint32_t {
   kMessageCurrentLayerChanged = 0xFF001005,
   kMessageBeforeLayerOperation = 0xFF0010B3,
   kMessageBeginPlugIn = 0xFF0010E3,
+  kMessagePlugInPlanes = 0xFF0010E4,
+  kMessageEndPlugIn = 0xFF0010E5,
   kMessageLayerNotVisible = 0xFF0010D1,
   kMessagePaintingBlocked = 0xFF0010D2,
   kMessageBackgroundColour = 0xFF00118C,
@@ -324,6 +331,20 @@ class CLayerManager : public vCCmdTarget {
   // and, with use24Bit, its pixels packed to 3 bytes. A locked layer or
   // another type takes no part (0); 5 when the block cannot be made.
   ResultCode BeginPlugInExchange(int32_t index, int32_t matteMode, int32_t copyFlag, int32_t use24Bit);
+  // One plane request of the running plug-in: its own layer is served from
+  // the plug-in images, another paint layer from its cells (done becomes 1),
+  // an index outside the list from the composite, the mask flag from the
+  // selection mask. 6 for a write outside the list, a null entry or a group
+  // marker; a request that finds nothing to read leaves the buffer as it was.
+  ResultCode ExchangePlugInPlanes(PlaneBufferRequest* request, int32_t write);
+  // The image side: source 0 the selection mask, 1 the composite, 2 the
+  // plug-in images (read from the unfiltered one, written into the working
+  // one). Only source 2 is written; answers 0.
+  ResultCode ExchangeImagePlanes(PlaneBufferRequest* request, int32_t source, int32_t write);
+  // Writes the working image into the layer with undo, through the matte
+  // and, with the flag, the selection mask. 5 when a 24-bit result cannot
+  // be widened (the images then stay), else the first failed PageIn.
+  ResultCode EndPlugInExchange(int32_t index, int32_t matteMode, int32_t selectionFlag, int32_t planarFlag);
   CImage* GetPlugInUnfiltered() const { return plugInObject_; }
   CImageBase* GetPlugInImage() const { return plugInImage_; }
   CMemBlock* GetPlugInBlock() const { return plugInBlock_; }
@@ -379,6 +400,7 @@ class CLayerManager : public vCCmdTarget {
   CImageBase* plugInImage_ = nullptr;
   void DropPlugInImages();
   ResultCode BeginPlugInMessage(PlugInExchangeRecord* record);
+  ResultCode EndPlugInMessage(PlugInExchangeRecord* record);
 
   // ---- message rows with more than a line or two ----
   ResultCode VisibilityMessage(LayerPropertyParam* param, int32_t set);

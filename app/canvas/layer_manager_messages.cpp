@@ -389,6 +389,10 @@ ResultCode CLayerManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
       return RecordLayersDataUndo(plain, layers_);
     case kMessageBeginPlugIn:
       return BeginPlugInMessage(PointerFromParam<PlugInExchangeRecord>(low, high));
+    case kMessagePlugInPlanes:
+      return ExchangePlugInPlanes(PointerFromParam<PlaneBufferRequest>(low, high), set);
+    case kMessageEndPlugIn:
+      return EndPlugInMessage(PointerFromParam<PlugInExchangeRecord>(low, high));
     case kMessageLayerNameAndType: {
       auto* out = PointerFromParam<LayerNameTypeParam>(low, high);
       if (out == nullptr || layers_.count <= 0) return kResultSuccess;
