@@ -1,0 +1,105 @@
+#pragma once
+// A small canvas that belongs to no document: the paper shown in the canvas
+// controls pane and the new-painting dialog, and the sample strokes of tool
+// and colour previews. It has one layer, keeps no undo, and shows itself
+// through its widget's own image, whose alpha is the shape the canvas shows
+// through.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "app/canvas/canvas.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class CImage;
+class CProxyViewWidget;
+
+// The proxy's draw callback, as its widget calls it for a rectangle of the
+// target image.
+using ProxyDrawHandler = ResultCode (*)(void* context, CProxyViewWidget* widget, const Rect& rect, CImage* target,
+                                        int32_t flag);
+
+// The widget a proxy canvas shows itself in. The widget toolkit lives above
+// the canvas model; its preview widget answers this.
+class CProxyViewWidget : public CCanvasViewWidget {
+ public:
+  // The widget's own width and height.
+  virtual Point GetWidgetSize() = 0;
+  virtual void SetDrawHandler(ProxyDrawHandler handler, void* context) = 0;
+  // The whole widget; refresh 1 repaints at once.
+  virtual void InvalidateAll(int32_t refresh) = 0;
+  // The widget's drawing without the canvas.
+  virtual ResultCode DrawOwn(const Rect& rect, CImage* target, int32_t flag) = 0;
+  // The widget's own image, whose alpha shapes the canvas; null without one.
+  virtual CImage* GetOwnImage() = 0;
+
+ protected:
+  ~CProxyViewWidget() = default;
+};
+
+// What the proxy asks of the application: the tools' properties and the
+// error report. Without a registered host a tool has no properties and
+// errors go unreported.
+class CProxyCanvasHost {
+ public:
+  // 1 and the value when the tool has the property, else 0.
+  virtual int32_t GetToolProperty(CToolBase* /*tool*/, uint32_t /*property*/, float* /*value*/) { return 0; }
+  // The application's error report of a code with a detail text.
+  virtual void ReportError(ResultCode /*code*/, const vCString& /*detail*/) {}
+
+ protected:
+  ~CProxyCanvasHost() = default;
+};
+CProxyCanvasHost* GetProxyCanvasHost();
+void SetProxyCanvasHost(CProxyCanvasHost* host);
+
+inline constexpr int32_t kToolIdPencil = 4901;
+inline constexpr int32_t kToolIdPaletteKnife = 4905;
+inline constexpr int32_t kToolIdEraser = 4906;
+inline constexpr int32_t kToolIdInkPen = 4917;
+inline constexpr int32_t kToolIdText = 4919;
+// The palette knife's blade width property.
+inline constexpr uint32_t kPropertyKnifeWidth = 0xB2D05E60;
+
+class CProxyCanvas : public CCanvas {
+ public:
+  CProxyCanvas();
+  ~CProxyCanvas() override;
+
+  // Set-up (0xFF000002), the tool messages while no project image is
+  // used, and the painting-changed redraw; every other id answers 0.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // Sets the canvas up at the widget's size and draws through it. 6 without
+  // a widget, or for one that is not a proxy's widget.
+  ResultCode InitView(CCanvasViewWidget* widget) override;
+  // No undo.
+  ResultCode SnapshotRegion(const Rect& /*rect*/) override { return kResultSuccess; }
+
+  // Attaches the canvas to itself in place of a document.
+  virtual ResultCode AttachStandalone();
+  // Clears the layer and lays down what the current tool's preview needs:
+  // paint to erase for the eraser, a strip or a ridge for the palette knife.
+  virtual ResultCode PrepareToolPreviewLayer();
+  // Renders the dirty part of the canvas and invalidates the rectangle
+  // (grown by one to the right and bottom) on the widget.
+  virtual ResultCode RefreshRect(const Rect& rect);
+
+  // The draw callback: the canvas shows where the widget's own image has
+  // alpha. 5 when an image has no pixels.
+  static ResultCode DrawThroughWidget(void* context, CProxyViewWidget* widget, const Rect& rect, CImage* target,
+                                      int32_t flag);
+
+  uint32_t previewColour = 0xFF6070A0u;
+
+ private:
+  CProxyViewWidget* ProxyWidget() const;
+  // The whole canvas rendered (with the checkerboard) when there is what to
+  // render with; the renderer's failure.
+  ResultCode RenderWhole();
+};
+
+// The pen pressure curve of preview strokes, over the program-wide bias
+// curve (its input and the pressure bias preference, canvas_helpers.h).
+float PressureCurve(float pressure);

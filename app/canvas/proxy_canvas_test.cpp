@@ -1,0 +1,238 @@
+#include "app/canvas/proxy_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/canvas/canvas_helpers.h"
+#include "app/canvas/canvas_view_test_support.h"
+#include "app/canvas/paint_cell_test_support.h"
+#include "app/canvas/renderer.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+using cell_test::Read;
+
+class FakeProxyWidget final : public CProxyViewWidget {
+ public:
+  FakeProxyWidget(int32_t w, int32_t h) : size{w, h}, own(w, h) {}
+  void SetVisible(int32_t, int32_t) override {}
+  void InvalidateFrame(int32_t) override {}
+  void InvalidateRect(const Rect& rect, int32_t) override { invalidated.push_back(rect); }
+  ResultCode Refresh() override { return kResultSuccess; }
+  int32_t GetContainerSize(Point*) override { return 0; }
+  void BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) override { ++bound; }
+  Point GetWidgetSize() override { return size; }
+  void SetDrawHandler(ProxyDrawHandler h, void* c) override {
+    handler = h;
+    context = c;
+  }
+  void InvalidateAll(int32_t refresh) override { invalidations.push_back(refresh); }
+  ResultCode DrawOwn(const Rect&, CImage*, int32_t) override {
+    ++ownDraws;
+    return kResultSuccess;
+  }
+  CImage* GetOwnImage() override { return &own; }
+  ResultCode Draw(const Rect& rect, CImage* target) { return handler(context, this, rect, target, 0); }
+
+  Point size;
+  CImage own;
+  ProxyDrawHandler handler = nullptr;
+  void* context = nullptr;
+  std::vector<int32_t> invalidations;
+  std::vector<Rect> invalidated;
+  int32_t ownDraws = 0;
+  int32_t bound = 0;
+};
+
+class RecordingProxyHost final : public CProxyCanvasHost {
+ public:
+  int32_t GetToolProperty(CToolBase* tool, uint32_t property, float* value) override {
+    if (tool == nullptr || property != kPropertyKnifeWidth) return 0;
+    *value = knifeWidth;
+    return 1;
+  }
+  void ReportError(ResultCode code, const vCString& detail) override {
+    codes.push_back(code);
+    details.push_back(detail);
+  }
+  float knifeWidth = 1.0f;
+  std::vector<ResultCode> codes;
+  std::vector<vCString> details;
+};
+
+class ProxyCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCanvasViewHost(&host);
+    SetProxyCanvasHost(&proxyHost);
+    ASSERT_EQ(kResultSuccess, renderer.SetUpLights());
+    SetProgramRenderer(&renderer);
+    ASSERT_EQ(kResultSuccess, proxy.AttachStandalone());
+  }
+  void TearDown() override {
+    SetProgramRenderer(nullptr);
+    SetProxyCanvasHost(nullptr);
+    SetCanvasViewHost(nullptr);
+  }
+  void Show(int32_t w, int32_t h) {
+    widget = std::make_unique<FakeProxyWidget>(w, h);
+    ASSERT_EQ(kResultSuccess, proxy.InitView(widget.get()));
+  }
+  void UseTool(int32_t id) {
+    host.tool = reinterpret_cast<CToolBase*>(&toolStandIn);
+    host.toolId = id;
+    ASSERT_EQ(kResultSuccess, proxy.HandleMessage(0xFF000039, nullptr, 0, 0, 1));
+  }
+  CLayer* Layer() { return AsPaintLayer(proxy.layerManager.GetLayer(0)); }
+
+  view_test::FakeHost host;
+  RecordingProxyHost proxyHost;
+  CTN3Renderer renderer;
+  CProxyCanvas proxy;
+  std::unique_ptr<FakeProxyWidget> widget;
+  int toolStandIn = 0;
+};
+
+TEST_F(ProxyCanvasTest, AFreshProxyHasNoLayerAndPreparesNothing) {
+  EXPECT_EQ(1, proxy.skipProjectImage);
+  EXPECT_EQ(0xFF6070A0u, proxy.previewColour);
+  EXPECT_EQ(&proxy, proxy.layerManager.GetCanvas());
+  EXPECT_EQ(4, proxy.neutralGrain.GetWidth());
+  EXPECT_EQ(nullptr, proxy.document);
+  EXPECT_EQ(kResultSuccess, proxy.PrepareToolPreviewLayer());
+  EXPECT_EQ(0, proxy.layerManager.GetLayerCount());
+}
+
+TEST_F(ProxyCanvasTest, InitViewSetsTheCanvasUpAtTheWidgetsSizeAndDrawsThroughIt) {
+  EXPECT_EQ(kResultBadParameter, proxy.InitView(nullptr));
+  view_test::FakeViewWidget plain;
+  EXPECT_EQ(kResultBadParameter, proxy.InitView(&plain));
+  Show(40, 30);
+  EXPECT_EQ(40, proxy.width);
+  EXPECT_EQ(30, proxy.height);
+  EXPECT_EQ(widget.get(), proxy.viewWidget);
+  EXPECT_EQ(&proxy, widget->context);
+  ASSERT_FALSE(widget->invalidations.empty());
+  EXPECT_EQ(0, widget->invalidations.back());
+  EXPECT_EQ(0, widget->bound);  // no pen handlers: a preview is not painted on
+}
+
+TEST_F(ProxyCanvasTest, ToolMessagesFollowTheBackboneOnlyWithoutAProjectImage) {
+  UseTool(4902);
+  EXPECT_EQ(host.tool, proxy.currentTool);
+  ASSERT_EQ(kResultSuccess, proxy.HandleMessage(0xFF00003A, nullptr, 0, 0, 1));
+  EXPECT_EQ(nullptr, proxy.currentTool);
+  proxy.skipProjectImage = 2;  // the canvas controls pane keeps its own
+  UseTool(4902);
+  EXPECT_EQ(nullptr, proxy.currentTool);
+}
+
+TEST_F(ProxyCanvasTest, AFailedSetUpIsReportedOnceAndAnswered) {
+  CProjectInfo project;  // 0 x 0
+  const int64_t p = ParamFromPointer(&project);
+  EXPECT_EQ(kResultBadParameter, proxy.HandleMessage(0xFF000002, nullptr, ParamLow(p), ParamHigh(p), 1));
+  ASSERT_EQ(1u, proxyHost.codes.size());
+  EXPECT_EQ(kResultBadParameter, proxyHost.codes[0]);
+  EXPECT_TRUE(proxyHost.details[0] == vCString(u"CProxyCanvas Failed to set up a new project."));
+  project.width = 8;
+  project.height = 8;
+  EXPECT_EQ(kResultSuccess, proxy.HandleMessage(0xFF000002, nullptr, ParamLow(p), ParamHigh(p), 1));
+  EXPECT_EQ(1u, proxyHost.codes.size());
+  EXPECT_EQ(1, proxy.layerManager.GetLayerCount());
+}
+
+TEST_F(ProxyCanvasTest, ThePreviewLayerHoldsWhatTheToolNeeds) {
+  Show(8, 50);
+  Layer()->cells.Clear();
+  // Some other tool: the layer is cleared and stays empty.
+  cell_test::Paint(Layer()->cells, 1, 1, cell_test::Cell(0xFF112233u));
+  UseTool(4902);
+  ASSERT_EQ(kResultSuccess, proxy.PrepareToolPreviewLayer());
+  EXPECT_EQ(0u, Read(Layer()->cells, 1, 1).colour);
+
+  UseTool(kToolIdEraser);
+  ASSERT_EQ(kResultSuccess, proxy.PrepareToolPreviewLayer());
+  // 0x60 - ((0x60 x 161 + 127) >> 8) and so on, at alpha 0x6E.
+  EXPECT_EQ(0x6E242A3Bu, Read(Layer()->cells, 7, 49).colour);
+
+  UseTool(kToolIdPaletteKnife);
+  proxyHost.knifeWidth = 2.0f;
+  ASSERT_EQ(kResultSuccess, proxy.PrepareToolPreviewLayer());
+  EXPECT_EQ(0u, Read(Layer()->cells, 0, 19).colour);
+  EXPECT_EQ(0x806070A0u, Read(Layer()->cells, 0, 20).colour);
+  EXPECT_EQ(0xFF6070A0u, Read(Layer()->cells, 3, 30).colour);
+  EXPECT_EQ(0x806070A0u, Read(Layer()->cells, 7, 39).colour);
+  EXPECT_EQ(0u, Read(Layer()->cells, 0, 40).colour);
+
+  proxyHost.knifeWidth = 1.0f;
+  ASSERT_EQ(kResultSuccess, proxy.PrepareToolPreviewLayer());
+  const CPaintCell top = Read(Layer()->cells, 2, 0);
+  const CPaintCell middle = Read(Layer()->cells, 2, 15);
+  EXPECT_EQ(0xFF6070A0u, top.colour);
+  EXPECT_EQ(0, top.height);
+  EXPECT_EQ(16, middle.height);
+  EXPECT_EQ(255, middle.gloss);
+  EXPECT_EQ(0u, Read(Layer()->cells, 2, 30).colour);
+}
+
+TEST_F(ProxyCanvasTest, APaintedProxyIsReadBackThroughTheWidgetsShape) {
+  Show(4, 2);
+  UseTool(kToolIdEraser);
+  ASSERT_EQ(kResultSuccess, proxy.PrepareToolPreviewLayer());
+  const CPixel painted = CImNav(proxy.displayImage).GetRow(1)[3];
+  CImage target(4, 2);
+  CImNav(&target).Fill(0xFF000000u);
+  {
+    CImNav shape(&widget->own);
+    shape.Fill(0);
+    shape.GetRow(0)[0] = 0xFF000000u;  // shows the canvas
+    shape.GetRow(1)[3] = 0xFF000000u;
+    shape.GetRow(0)[1] = 0x80000000u;  // half
+  }
+  // A widget image without alpha leaves the target untouched.
+  ASSERT_EQ(kResultSuccess, widget->Draw(Rect{2, 0, 3, 2}, &target));
+  EXPECT_EQ(0xFF000000u, CImNav(&target).GetRow(0)[2]);
+
+  ASSERT_EQ(kResultSuccess, widget->Draw(Rect{0, 0, 4, 2}, &target));
+  CImNav out(&target);
+  EXPECT_EQ(painted | 0xFF000000u, out.GetRow(1)[3]);
+  EXPECT_EQ(0xFF000000u, out.GetRow(1)[0]);
+  const CPixel half = out.GetRow(0)[1];
+  const CPixel full = CImNav(proxy.displayImage).GetRow(0)[1];
+  EXPECT_EQ(0xFFu, half >> 24);
+  EXPECT_NEAR(static_cast<int>((full >> 16) & 0xFF) * 129 / 256, static_cast<int>((half >> 16) & 0xFF), 1);
+
+  // Repainting after a change shows the new paint and invalidates the area.
+  Layer()->cells.Clear();
+  proxy.AddDirtyRect(Rect{0, 0, 4, 2});
+  ASSERT_EQ(kResultSuccess, proxy.RefreshRect(Rect{0, 0, 3, 1}));
+  EXPECT_NE(painted, CImNav(proxy.displayImage).GetRow(1)[3]);
+  ASSERT_FALSE(widget->invalidated.empty());
+  EXPECT_EQ((Rect{0, 0, 4, 2}), widget->invalidated.back());
+
+  // Without a display image the widget draws itself.
+  CProxyCanvas bare;
+  FakeProxyWidget other(2, 2);
+  EXPECT_EQ(kResultSuccess, CProxyCanvas::DrawThroughWidget(&bare, &other, Rect{0, 0, 2, 2}, &target, 0));
+  EXPECT_EQ(1, other.ownDraws);
+}
+
+TEST(PressureCurve, LightPressureIsRaisedAndHeavyPressureCappedAtOne) {
+  const float savedInput = GetBiasCurveInput();
+  const float savedBias = GetPressureBias();
+  SetPressureBias(0.5f);
+  SetBiasCurveInput(0.25f);
+  EXPECT_FLOAT_EQ((0.25f * 1.2f + 0.05f) * 0.8f, PressureCurve(0.8f));
+  SetBiasCurveInput(0.75f);
+  EXPECT_FLOAT_EQ((0.5f * 0.35f + 0.65f) * 0.5f, PressureCurve(0.5f));
+  SetBiasCurveInput(1.0f);
+  EXPECT_FLOAT_EQ(1.0f, PressureCurve(1.2f));
+  SetBiasCurveInput(savedInput);
+  SetPressureBias(savedBias);
+}
+
+}  // namespace
