@@ -9,11 +9,15 @@
 #include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/clock.h"
 
 namespace {
 
 enum : uint32_t {
+  kMessageToolColour = 0xFF000013,
+  kMessagePreviewTimedOut = 0xFF0010D3,
   kMessageSetUp = 0xFF000002,
   kMessageToolSelected = 0xFF000039,
   kMessageToolDropped = 0xFF00003A,
@@ -203,4 +207,155 @@ ResultCode CProxyCanvas::DrawThroughWidget(void* context, CProxyViewWidget* widg
     }
   }
   return kResultSuccess;
+}
+
+namespace {
+
+// One preview stroke's samples along a straight path, pressed through the
+// pressure curve; the tool's first error ends it.
+class PreviewStroke {
+ public:
+  PreviewStroke(CProxyCanvasHost* host, CToolBase* tool, CCanvas* canvas, Vec2 start, Vec2 step)
+      : host_(host), tool_(tool), canvas_(canvas), start_(start), step_(step) {}
+
+  Vec2 At(float t) const { return Vec2{start_.x + t * step_.x, start_.y + t * step_.y}; }
+  void Down(float pressure) {
+    Keep(host_->ToolPenDown(tool_, canvas_, At(0.0f), PressureCurve(pressure)));
+    if (result == kResultSuccess) Keep(host_->ToolPenMove(tool_, canvas_, At(0.0f), PressureCurve(pressure)));
+    started_ = plat::MillisecondClock();
+  }
+  // False once the stroke should stop: a tool error or, when timed, the limit.
+  bool Move(float t, float pressure, bool timed) {
+    if (result != kResultSuccess) return false;
+    if (timed && plat::MillisecondClock() - started_ > kPreviewStrokeLimitMs) {
+      timedOut = 1;
+      return false;
+    }
+    Keep(host_->ToolPenMove(tool_, canvas_, At(t), PressureCurve(pressure)));
+    return result == kResultSuccess;
+  }
+  bool WithinLimit() const { return timedOut == 0 && plat::MillisecondClock() - started_ <= kPreviewStrokeLimitMs; }
+  void Up(float t, float pressure) {
+    if (result == kResultSuccess) Keep(host_->ToolStrokeEnd(tool_, canvas_, At(t), PressureCurve(pressure)));
+  }
+
+  ResultCode result = kResultSuccess;
+  int32_t timedOut = 0;
+
+ private:
+  void Keep(ResultCode code) {
+    if (result == kResultSuccess) result = code;
+  }
+  CProxyCanvasHost* host_;
+  CToolBase* tool_;
+  CCanvas* canvas_;
+  Vec2 start_;
+  Vec2 step_;
+  uint32_t started_ = 0;
+};
+
+struct Sample {
+  float t;
+  float weight;
+};
+constexpr Sample kStrokeSamples[] = {{3, 1.0f},   {7, 1.0f},   {15, 1.0f},  {20, 1.0f},   {50, 0.8f},
+                                     {77, 0.6f},  {94, 0.4f},  {98, 0.25f}, {100, 0.1f}};
+
+}  // namespace
+
+ResultCode CProxyCanvas::DrawToolPreview(int32_t refresh) {
+  pressure = 0.0f;
+  if (layerManager.GetLayer(0) == nullptr) return kResultSuccess;
+  PrepareToolPreviewLayer();
+  CProxyCanvasHost* host = GetProxyCanvasHost();
+  CToolBase* tool = currentTool;
+  if (tool == nullptr || host->ToolHasProperty(tool, kPropertyPreviewStroke) == 0) return kResultSuccess;
+  const int32_t id = GetCanvasViewHost()->GetToolId(tool);
+  const float second = host->GetToolSecondParameter(tool);
+  const float p = std::min(second * 1.5f, 1.0f) + 0.2f;
+
+  CCanvasViewHost* view = GetCanvasViewHost();
+  view->HoldBackdrop(1);
+  host->SetPreviewFlag(1);
+  SetBiasCurveInput(second);
+  host->SaveToolState(tool);
+  const uint32_t savedColour = host->GetCurrentColour();
+  const uint32_t colour = id == kToolIdPencil ? 0xFF000000u : previewColour;
+  host->SetCurrentColour(colour | 0xFF000000u);
+  ResultCode code = kResultSuccess;
+  if (id != kToolIdText) code = host->SendToolMessage(tool, kMessageToolColour, this, colour);
+
+  const bool knife = id == kToolIdPaletteKnife;
+  const Vec2 start{width * (knife ? 0.667f : 0.78f), knife ? 0.0f : 30.0f};
+  const float length = id == kToolIdInkPen ? 120.0f : (knife ? 180.0f : 240.0f);
+  const Vec2 end{start.x - length + (knife ? 0.3f * width : 0.0f), start.y + length};
+  PreviewStroke stroke(host, tool, this, start, Vec2{(end.x - start.x) / 100.0f, (end.y - start.y) / 100.0f});
+  if (code == kResultSuccess) {
+    stroke.Down(p);
+    for (const Sample& sample : kStrokeSamples) {
+      if (!stroke.Move(sample.t, p * sample.weight, true)) break;
+    }
+    const float size = host->GetToolSize(tool);
+    float last = 102.0f;
+    if (size > 1.0f) {
+      const float base = (size - 1.0f) * 800.0f;
+      if (stroke.WithinLimit() && stroke.Move(base + 102.0f, p * 0.1f, true)) stroke.Move(base + 103.0f, p * 0.1f, true);
+      last = base + 104.0f;
+    }
+    stroke.Up(last, p * 0.1f);
+    code = stroke.result;
+  }
+
+  host->RestoreToolState(tool);
+  host->SetCurrentColour(savedColour);
+  if (id != kToolIdText) host->SendToolMessage(tool, kMessageToolColour, this, 0);
+  host->SetPreviewFlag(0);
+  view->HoldBackdrop(0);
+  if (code != kResultSuccess) return code;
+  if (CTN3Renderer* renderer = GetProgramRenderer(); renderer != nullptr && displayImage != nullptr) {
+    renderer->RenderRegion(displayImage, this, 0, nullptr, kSelectionWithCheckerboard, nullptr, nullptr);
+  }
+  if (CProxyViewWidget* widget = ProxyWidget()) widget->InvalidateAll(refresh);
+  SendToUIManagerFlagged(kMessagePreviewTimedOut, this, stroke.timedOut, 0);
+  return kResultSuccess;
+}
+
+ResultCode CProxyCanvas::DrawColourSample(Vec2 start, uint32_t colour) {
+  pressure = 0.0f;
+  if (layerManager.GetLayer(0) == nullptr) return kResultSuccess;
+  PrepareToolPreviewLayer();
+  CProxyCanvasHost* host = GetProxyCanvasHost();
+  CToolBase* crayon = host->NewCrayon();
+  if (crayon == nullptr) return kResultSuccess;
+  host->SetToolSecondParameter(crayon, 0.5f);
+  host->ResetTool(crayon);
+  const float second = host->GetToolSecondParameter(crayon);
+  const float p = std::min(second * 1.5f, 1.0f);
+
+  CCanvasViewHost* view = GetCanvasViewHost();
+  view->HoldBackdrop(1);
+  SetBiasCurveInput(second);
+  const uint32_t savedColour = host->GetCurrentColour();
+  host->SetCurrentColour(colour | 0xFF000000u);
+  ResultCode code = host->SendToolMessage(crayon, kMessageToolColour, this, colour);
+  if (code == kResultSuccess) {
+    PreviewStroke stroke(host, crayon, this, start, Vec2{-0.58f, (height + 50 - start.y) / 100.0f});
+    stroke.Down(p);
+    for (const Sample& sample : kStrokeSamples) {
+      if (!stroke.Move(sample.t, p * sample.weight, false)) break;
+    }
+    stroke.Up(102.0f, p * 0.1f);
+    code = stroke.result;
+  }
+  if (code == kResultSuccess) code = RenderWhole();
+  host->SetCurrentColour(savedColour);
+  view->HoldBackdrop(0);
+  host->DeleteTool(crayon);
+  return code;
+}
+
+ResultCode CProxyCanvas::DrawColourSampleWithImage(Vec2 start, CImage* image, uint32_t colour) {
+  const ResultCode code = DrawColourSample(start, colour);
+  if (code != kResultSuccess || image == nullptr || displayImage == nullptr) return code;
+  return CopyImageInto(displayImage, image, 0);
 }

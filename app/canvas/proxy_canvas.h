@@ -49,6 +49,42 @@ class CProxyCanvasHost {
   // The application's error report of a code with a detail text.
   virtual void ReportError(ResultCode /*code*/, const vCString& /*detail*/) {}
 
+  // ---- the tools as a preview stroke drives them; without a tool library
+  // a tool has no properties and its pen calls paint nothing ----
+  virtual int32_t ToolHasProperty(CToolBase* /*tool*/, uint32_t /*property*/) { return 0; }
+  virtual float GetToolSecondParameter(CToolBase* /*tool*/) { return 0.5f; }
+  virtual void SetToolSecondParameter(CToolBase* /*tool*/, float /*value*/) {}
+  virtual float GetToolSize(CToolBase* /*tool*/) { return 1.0f; }
+  // Saves and puts back the tool's stroke state and auxiliary words.
+  virtual void SaveToolState(CToolBase* /*tool*/) {}
+  virtual void RestoreToolState(CToolBase* /*tool*/) {}
+  virtual void ResetTool(CToolBase* /*tool*/) {}
+  // A message to the tool (the colour-changed message carries the colour).
+  virtual ResultCode SendToolMessage(CToolBase* /*tool*/, uint32_t /*message*/, vCCmdTarget* /*sender*/,
+                                     uint32_t /*value*/) {
+    return kResultSuccess;
+  }
+  // The stroke on the canvas's first layer, at canvas points; the tool
+  // library builds the stroke's paint context over that layer.
+  virtual ResultCode ToolPenDown(CToolBase* /*tool*/, CCanvas* /*canvas*/, Vec2 /*point*/, float /*pressure*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode ToolPenMove(CToolBase* /*tool*/, CCanvas* /*canvas*/, Vec2 /*point*/, float /*pressure*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode ToolStrokeEnd(CToolBase* /*tool*/, CCanvas* /*canvas*/, Vec2 /*point*/, float /*pressure*/) {
+    return kResultSuccess;
+  }
+  // A crayon made for a colour sample and destroyed after it; null without
+  // a tool library.
+  virtual CToolBase* NewCrayon() { return nullptr; }
+  virtual void DeleteTool(CToolBase* /*tool*/) {}
+  // The backbone's current paint colour, 0xAARRGGBB.
+  virtual uint32_t GetCurrentColour() { return 0xFF000000u; }
+  virtual void SetCurrentColour(uint32_t /*colour*/) {}
+  // The program-wide flag that tells the tools they paint a preview.
+  virtual void SetPreviewFlag(int32_t /*on*/) {}
+
  protected:
   ~CProxyCanvasHost() = default;
 };
@@ -62,6 +98,10 @@ inline constexpr int32_t kToolIdInkPen = 4917;
 inline constexpr int32_t kToolIdText = 4919;
 // The palette knife's blade width property.
 inline constexpr uint32_t kPropertyKnifeWidth = 0xB2D05E60;
+// A tool that has this property shows a sample stroke.
+inline constexpr uint32_t kPropertyPreviewStroke = 0xB2D05E64;
+// A preview stroke gives up after this long.
+inline constexpr uint32_t kPreviewStrokeLimitMs = 1000;
 
 class CProxyCanvas : public CCanvas {
  public:
@@ -85,6 +125,15 @@ class CProxyCanvas : public CCanvas {
   // Renders the dirty part of the canvas and invalidates the rectangle
   // (grown by one to the right and bottom) on the widget.
   virtual ResultCode RefreshRect(const Rect& rect);
+  // Paints a sample stroke with the current tool on the prepared layer and
+  // shows it; a stroke still running after a second stops at the next
+  // sample and is reported with 0xFF0010D3. A tool's error ends the stroke
+  // and is answered.
+  virtual ResultCode DrawToolPreview(int32_t refresh);
+  // A short crayon stroke in the colour from the start point downwards.
+  virtual ResultCode DrawColourSample(Vec2 start, uint32_t colour);
+  // The same, then the image scaled over the whole display.
+  virtual ResultCode DrawColourSampleWithImage(Vec2 start, CImage* image, uint32_t colour);
 
   // The draw callback: the canvas shows where the widget's own image has
   // alpha. 5 when an image has no pixels.

@@ -10,7 +10,9 @@
 #include "app/canvas/canvas_view_test_support.h"
 #include "app/canvas/paint_cell_test_support.h"
 #include "app/canvas/renderer.h"
+#include "app/canvas/layer_transform_test_support.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -59,9 +61,63 @@ class RecordingProxyHost final : public CProxyCanvasHost {
     codes.push_back(code);
     details.push_back(detail);
   }
+  int32_t ToolHasProperty(CToolBase*, uint32_t property) override {
+    return property == kPropertyPreviewStroke ? previews : 0;
+  }
+  float GetToolSecondParameter(CToolBase*) override { return second; }
+  void SetToolSecondParameter(CToolBase*, float value) override { second = value; }
+  float GetToolSize(CToolBase*) override { return size; }
+  void SaveToolState(CToolBase*) override { log.push_back("save"); }
+  void RestoreToolState(CToolBase*) override { log.push_back("restore"); }
+  ResultCode SendToolMessage(CToolBase*, uint32_t message, vCCmdTarget*, uint32_t value) override {
+    if (message == 0xFF000013) toolColours.push_back(value);
+    return kResultSuccess;
+  }
+  ResultCode ToolPenDown(CToolBase*, CCanvas*, Vec2 point, float pressure) override {
+    return Pen('d', point, pressure);
+  }
+  ResultCode ToolPenMove(CToolBase*, CCanvas*, Vec2 point, float pressure) override {
+    return Pen('m', point, pressure);
+  }
+  ResultCode ToolStrokeEnd(CToolBase*, CCanvas*, Vec2 point, float pressure) override {
+    return Pen('u', point, pressure);
+  }
+  CToolBase* NewCrayon() override {
+    ++crayons;
+    return reinterpret_cast<CToolBase*>(&crayonStandIn);
+  }
+  void DeleteTool(CToolBase*) override { --crayons; }
+  uint32_t GetCurrentColour() override { return colour; }
+  void SetCurrentColour(uint32_t c) override { colour = c; }
+  void SetPreviewFlag(int32_t on) override { previewFlag = on; }
+
+  struct PenCall {
+    char kind;
+    Vec2 point;
+    float pressure;
+    uint32_t colour;
+  };
+  ResultCode Pen(char kind, Vec2 point, float pressure) {
+    pen.push_back(PenCall{kind, point, pressure, colour});
+    plat::ManualClock::Advance(msPerCall);
+    return pen.size() == failAt ? kResultBadParameter : kResultSuccess;
+  }
+
   float knifeWidth = 1.0f;
   std::vector<ResultCode> codes;
   std::vector<vCString> details;
+  int32_t previews = 1;
+  float second = 0.4f;
+  float size = 1.0f;
+  std::vector<std::string> log;
+  std::vector<uint32_t> toolColours;
+  std::vector<PenCall> pen;
+  uint32_t msPerCall = 0;
+  size_t failAt = 0;
+  int32_t crayons = 0;
+  int crayonStandIn = 0;
+  uint32_t colour = 0xFF123456u;
+  int32_t previewFlag = 0;
 };
 
 class ProxyCanvasTest : public ::testing::Test {
@@ -72,8 +128,11 @@ class ProxyCanvasTest : public ::testing::Test {
     ASSERT_EQ(kResultSuccess, renderer.SetUpLights());
     SetProgramRenderer(&renderer);
     ASSERT_EQ(kResultSuccess, proxy.AttachStandalone());
+    SetGlobalUIManager(&ui);
+    plat::ManualClock::Reset();
   }
   void TearDown() override {
+    SetGlobalUIManager(nullptr);
     SetProgramRenderer(nullptr);
     SetProxyCanvasHost(nullptr);
     SetCanvasViewHost(nullptr);
@@ -94,6 +153,7 @@ class ProxyCanvasTest : public ::testing::Test {
   CTN3Renderer renderer;
   CProxyCanvas proxy;
   std::unique_ptr<FakeProxyWidget> widget;
+  transform_test::RecordingUI ui;
   int toolStandIn = 0;
 };
 
@@ -219,6 +279,87 @@ TEST_F(ProxyCanvasTest, APaintedProxyIsReadBackThroughTheWidgetsShape) {
   FakeProxyWidget other(2, 2);
   EXPECT_EQ(kResultSuccess, CProxyCanvas::DrawThroughWidget(&bare, &other, Rect{0, 0, 2, 2}, &target, 0));
   EXPECT_EQ(1, other.ownDraws);
+}
+
+TEST_F(ProxyCanvasTest, WithoutALayerNoPreviewIsPainted) {
+  UseTool(4902);
+  EXPECT_EQ(kResultSuccess, proxy.DrawToolPreview(0));
+  EXPECT_EQ(kResultSuccess, proxy.DrawColourSample(Vec2{5, 5}, 0xFF00FF00u));
+  EXPECT_TRUE(proxyHost.pen.empty());
+  EXPECT_EQ(0, proxyHost.crayons);
+}
+
+TEST_F(ProxyCanvasTest, AToolPreviewStrokesAcrossTheCanvasAndPutsTheToolBack) {
+  Show(300, 200);
+  UseTool(4902);
+  proxyHost.previews = 0;
+  ASSERT_EQ(kResultSuccess, proxy.DrawToolPreview(0));
+  EXPECT_TRUE(proxyHost.pen.empty());  // a tool without a preview stroke
+
+  proxyHost.previews = 1;
+  ASSERT_EQ(kResultSuccess, proxy.DrawToolPreview(1));
+  // Down and a first move at the start, nine moves, the end at t = 102.
+  ASSERT_EQ(12u, proxyHost.pen.size());
+  EXPECT_EQ('d', proxyHost.pen[0].kind);
+  EXPECT_EQ('u', proxyHost.pen.back().kind);
+  EXPECT_FLOAT_EQ(300 * 0.78f, proxyHost.pen[0].point.x);
+  EXPECT_FLOAT_EQ(30.0f, proxyHost.pen[0].point.y);
+  EXPECT_FLOAT_EQ(30.0f + 240.0f * 1.02f, proxyHost.pen.back().point.y);
+  EXPECT_GT(proxyHost.pen[0].pressure, proxyHost.pen.back().pressure);
+  EXPECT_EQ(0xFF6070A0u, proxyHost.pen[0].colour);
+  EXPECT_EQ((std::vector<uint32_t>{0xFF6070A0u, 0u}), proxyHost.toolColours);
+  EXPECT_EQ((std::vector<std::string>{"save", "restore"}), proxyHost.log);
+  EXPECT_EQ(0xFF123456u, proxyHost.colour);
+  EXPECT_EQ((std::vector<int32_t>{1, 0}), host.holds);
+  EXPECT_EQ(0, proxyHost.previewFlag);
+  EXPECT_EQ(1, widget->invalidations.back());
+  ASSERT_EQ(1, ui.Count(0xFF0010D3));
+  EXPECT_EQ(0, ui.messages.back().second);
+
+  // The pencil paints black whatever the preview colour.
+  proxyHost.pen.clear();
+  UseTool(kToolIdPencil);
+  ASSERT_EQ(kResultSuccess, proxy.DrawToolPreview(0));
+  EXPECT_EQ(0xFF000000u, proxyHost.pen[0].colour);
+}
+
+TEST_F(ProxyCanvasTest, ASlowPreviewStopsAfterASecondAndSaysSo) {
+  Show(300, 200);
+  UseTool(4902);
+  proxyHost.size = 3.0f;
+  proxyHost.msPerCall = 300;
+  ASSERT_EQ(kResultSuccess, proxy.DrawToolPreview(0));
+  // The timer starts after the first move: moves at 0, 300, 600 and 900 ms
+  // go, the one at 1200 does not; the stroke still ends.
+  ASSERT_EQ(7u, proxyHost.pen.size());
+  EXPECT_EQ('u', proxyHost.pen.back().kind);
+  EXPECT_FLOAT_EQ(30.0f + 2.4f * (2 * 800 + 104), proxyHost.pen.back().point.y);
+  EXPECT_EQ(1, ui.messages.back().second);
+
+  // A tool error ends the stroke and is answered after the clean-up.
+  proxyHost.pen.clear();
+  proxyHost.msPerCall = 0;
+  proxyHost.failAt = 4;
+  EXPECT_EQ(kResultBadParameter, proxy.DrawToolPreview(0));
+  EXPECT_EQ(4u, proxyHost.pen.size());
+  EXPECT_EQ(0xFF123456u, proxyHost.colour);
+  EXPECT_EQ(0, host.holds.back());
+}
+
+TEST_F(ProxyCanvasTest, AColourSampleIsACrayonStrokeDownTheCanvas) {
+  Show(60, 50);
+  CImage picture(2, 2);
+  CImNav(&picture).Fill(0xFF00FF00u);
+  ASSERT_EQ(kResultSuccess, proxy.DrawColourSampleWithImage(Vec2{40, 10}, &picture, 0x00AA0000u));
+  ASSERT_EQ(12u, proxyHost.pen.size());
+  EXPECT_EQ(0xFFAA0000u, proxyHost.pen[0].colour);
+  EXPECT_FLOAT_EQ(40.0f - 0.58f * 102.0f, proxyHost.pen.back().point.x);
+  EXPECT_FLOAT_EQ(10.0f + 90.0f * 1.02f, proxyHost.pen.back().point.y);
+  // Pressure: the crayon's 0.5 x 1.5 through the curve at input 0.5.
+  EXPECT_FLOAT_EQ(PressureCurve(0.75f), proxyHost.pen[0].pressure);
+  EXPECT_EQ(0, proxyHost.crayons);
+  EXPECT_EQ(0xFF123456u, proxyHost.colour);
+  EXPECT_EQ(0xFF00FF00u, CImNav(proxy.displayImage).GetRow(25)[30]);
 }
 
 TEST(PressureCurve, LightPressureIsRaisedAndHeavyPressureCappedAtOne) {
