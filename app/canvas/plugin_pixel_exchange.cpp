@@ -295,6 +295,12 @@ ResultCode CLayerManager::ExchangeImagePlanes(PlaneBufferRequest* request, int32
       bb = buffer.height - (b - ih) * sy;
       b = ih;
     }
+    // A far-off rectangle scales its edges past the buffer: keep them inside
+    // before they become integers.
+    bl = std::clamp(bl, 0.0, static_cast<double>(buffer.width));
+    bt = std::clamp(bt, 0.0, static_cast<double>(buffer.height));
+    br = std::clamp(br, 0.0, static_cast<double>(buffer.width));
+    bb = std::clamp(bb, 0.0, static_cast<double>(buffer.height));
     const Rect window{static_cast<int32_t>(std::lround(bl)), static_cast<int32_t>(std::lround(bt)),
                       static_cast<int32_t>(std::lround(br)), static_cast<int32_t>(std::lround(bb))};
     const Rect area{static_cast<int32_t>(std::lround(l)), static_cast<int32_t>(std::lround(t)),

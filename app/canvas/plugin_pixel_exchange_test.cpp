@@ -254,6 +254,19 @@ TEST_F(PlugInExchange, ScaledReadsAverageBlocksUnlessTheMixIsForced) {
   ASSERT_EQ(kResultSuccess, manager().ExchangePlugInPlanes(&mixed, 0));
   EXPECT_NE(half.At(0, 0, 3), forced.At(0, 0, 3));
 
+  // A scaled area half off the left edge fills the buffer's right half only.
+  Buffer shifted(4, 1, kPlaneBufferRGB8, 4);
+  PlaneBufferRequest offLeft = Request(shifted, 0, Rect{-4, 0, 4, 2}, 0, 3);
+  ASSERT_EQ(kResultSuccess, manager().ExchangePlugInPlanes(&offLeft, 0));
+  EXPECT_EQ((Rect{2, 0, 4, 1}), shifted.buffer.rect);
+  EXPECT_EQ(0xEE, shifted.At(1, 0, 0));
+  EXPECT_EQ(150, shifted.At(2, 0, 2));
+  // A far-off area touches nothing.
+  Buffer far(4, 1, kPlaneBufferRGB8, 4);
+  PlaneBufferRequest farOff = Request(far, 0, Rect{-2000000000, 0, -1999999990, 2}, 0, 3);
+  ASSERT_EQ(kResultSuccess, manager().ExchangePlugInPlanes(&farOff, 0));
+  EXPECT_EQ(std::vector<uint8_t>(far.data.size(), 0xEE), far.data);
+
   // Scaled writes are not taken.
   const uint32_t before = Working()[0];
   ASSERT_EQ(kResultSuccess, manager().ExchangePlugInPlanes(&request, 1));
