@@ -33,6 +33,26 @@ void CTimeStep::Restart(float target) {
   running_ = 1;
 }
 
+void CTimeStep::Start(float start_value, float target, float duration, float interval) {
+  start_value_ = start_value;
+  current_ = start_value;
+  target_ = target;
+  interval_ = interval;
+  const float range = FabsF(target - start_value);
+  // A movement without time arrives with its first reading.
+  step_ = duration > 0.0f && interval > 0.0f ? range * interval / duration : range;
+  timer_.Reset();
+  running_ = 1;
+}
+
+void CTimeStep::Hold(float value) {
+  start_value_ = value;
+  current_ = value;
+  target_ = value;
+  timer_.Reset();
+  running_ = 0;
+}
+
 float CTimeStep::GetValue() {
   if (current_ == target_) {
     running_ = 0;

@@ -34,6 +34,12 @@ class CTimeStep : public vCResourceObject {
 
   // A new movement from wherever the value stands now.
   void Restart(float target);
+  // A new movement from start_value to target that takes duration ms, one
+  // step every interval ms, starting now. The mode stays.
+  void Start(float start_value, float target, float duration, float interval);
+  // Stands still at the value: start, current and target all become it and
+  // the start stamp is now.
+  void Hold(float value);
   // The value for now; clears running once the target is reached.
   float GetValue();
 

@@ -159,6 +159,33 @@ TEST_F(TimeStepTest, ElapsedTimeSurvivesTheMillisecondWrap) {
   EXPECT_FLOAT_EQ(step.GetValue(), 0.1f);
 }
 
+TEST_F(TimeStepTest, StartRunsARangeInAGivenTimeAndHoldStandsStill) {
+  CTimeStep step(0.0f, 1.0f, 40.0f, 0.1f, 1);
+  step.SetMode(CTimeStep::kModeLinear);
+  At(100);
+  step.Start(0.2f, 0.0f, 500.0f, 20.0f);
+  EXPECT_EQ(step.IsRunning(), 1);
+  EXPECT_FLOAT_EQ(step.GetStep(), 0.008f);
+  At(120);
+  EXPECT_FLOAT_EQ(step.GetValue(), 0.192f);
+  At(350);  // 12 whole steps
+  EXPECT_FLOAT_EQ(step.GetValue(), 0.104f);
+  At(620);
+  EXPECT_EQ(step.GetValue(), 0.0f);
+  EXPECT_EQ(step.IsRunning(), 0);
+
+  step.Hold(0.4f);
+  EXPECT_EQ(step.IsRunning(), 0);
+  EXPECT_EQ(step.GetStartValue(), 0.4f);
+  EXPECT_EQ(step.GetTarget(), 0.4f);
+  At(2000);
+  EXPECT_EQ(step.GetValue(), 0.4f);
+
+  step.Start(0.5f, 0.5f, 0.0f, 20.0f);
+  EXPECT_EQ(step.GetValue(), 0.5f);
+  EXPECT_EQ(step.IsRunning(), 0);
+}
+
 }  // namespace
 
 TEST(EaseWithOvershoot, PassesThePeakAndTheDip) {
