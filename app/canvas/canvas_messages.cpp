@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/layer_export.h"
 #include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
 #include "framework/imaging/image_scaling.h"
@@ -43,6 +44,7 @@ enum : uint32_t {
   kMessageToolReleased = 0xFF00003A,
   kMessageTransformTarget = 0xFF000005,
   kMessageTransformSelectionTo = 0xFF001081,
+  kMessageExportLayer = 0xFF00101A,
 };
 
 // The text the error report of a failed new painting carries.
@@ -187,6 +189,10 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       }
       break;
     }
+    case kMessageExportLayer:
+      code = layerManager.ExportLayerToImages(Param<LayerExportRequest>(low, high));
+      if (code != kResultSuccess) return code;
+      break;
     case kMessageCopyIntoDisplay: {
       auto* image = Param<CImage>(low, high);
       if (image != nullptr && image->HasPixels() != 0 && displayImage != nullptr) {

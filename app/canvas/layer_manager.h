@@ -36,6 +36,7 @@ class CRegion;
 class CTN3Renderer;
 struct TransformState;
 struct PlaneBufferRequest;
+struct LayerExportRequest;
 
 // The record most layer property messages point at: the layer's index
 // (clamped on use), a second word (a layer id or a second value, by message)
@@ -219,6 +220,9 @@ class CLayerManager : public vCCmdTarget {
   // Replaces the paper grain by an 8-bit copy of the image; 0, or 5 when the
   // copy cannot be made (the grain is then none).
   ResultCode SetDefaultPaperImage(CImageBase* image);
+  // Writes a paint-bearing layer as its colours and its relief, shine and
+  // reflect channels into the request's images (see layer_export.h).
+  ResultCode ExportLayerToImages(LayerExportRequest* request);
   const SurfaceSettings& GetSurfaceSettings() const { return surface_; }
   CImage* GetReducedSurfaceImage() const { return reducedSurface_; }
   // Whether the address is one of the images the manager's resource pool
