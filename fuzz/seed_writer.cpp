@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/canvas_grid.h"
 #include "app/canvas/cell_resampling.h"
 #include "app/canvas/layer_manager.h"
 #include "app/canvas/layer_services.h"
@@ -583,6 +584,21 @@ void WriteLayerRecordSeeds() {
   Save("layer_records", "paint_layer", Prefixed(1, bytes));
 }
 
+void WriteGridRecordSeeds() {
+  CCanvasGridManager grid;
+  grid.name = u"Thirds";
+  grid.visible = 1;
+  grid.spacing = 24;
+  grid.snap = 1;
+  grid.centred = 1;
+  grid.type = 1;
+  grid.divisionsX = 3;
+  grid.divisionsY = 3;
+  vCMemFile record;
+  Check(grid.Write(&record), "grid record");
+  Save("grid_record", "grid", Contents(record));
+}
+
 // Compiles a resource source; the only file it may name is the font.
 Bytes CompileSeed(const std::string& source, const Bytes& font) {
   rc::CompiledFile out;
@@ -688,6 +704,7 @@ int main(int argc, char** argv) {
   WriteImageResourceSeeds();
   WritePlaneSeeds();
   WriteLayerRecordSeeds();
+  WriteGridRecordSeeds();
   WriteWidgetBlockSeeds();
   return failures == 0 ? 0 : 1;
 }
