@@ -155,6 +155,8 @@ enum : uint32_t {
   kMessageLayerNotVisible = 0xFF0010D1,
   kMessagePaintingBlocked = 0xFF0010D2,
   kMessageBackgroundColour = 0xFF00118C,
+  // Pictures and the clipboard.
+  kMessagePlaceImage = 0xFF00003C,
 };
 
 // Tags of the manager's chunk in the painting file.
@@ -188,6 +190,15 @@ struct LayerCountRequest {
   int32_t paintOnly = 0;     // count only types 0, 4 and 5
   int32_t directOnly = 0;    // leave out entries of nested groups
   int32_t count = 0;         // out
+};
+
+// How a picture is fitted to a layer.
+enum ImagePlacementMode : int32_t {
+  kPlacementStretch = 0,  // scaled to the layer's width and height independently
+  kPlacementFit = 1,      // whole picture visible, centred
+  kPlacementCover = 2,    // the layer filled, the overflow cut off, centred
+  kPlacementCentre = 3,   // at 100 % (or the zoom), centred
+  kPlacementTile = 4,     // repeated over the layer
 };
 
 // The painting description a new painting starts from.
@@ -354,6 +365,19 @@ class CLayerManager : public vCCmdTarget {
   CMemBlock* GetPlugInBlock() const { return plugInBlock_; }
   int32_t plugInLayerIndex = -1;
 
+  // ---- pictures into the current plain paint layer (image_placement.cpp) ----
+  // Both answer 0 with nothing done past the list's end, without an image or
+  // on an unsized layer; 6 for another type; the locked notice's result for
+  // a locked layer; 5 for an image without pixels.
+  // Replaces the content by the image fitted by the mode (sizes equal: one
+  // to one), then with applySurfaceHeight the surface-height step. Nothing
+  // is recorded for undo: the callers record.
+  ResultCode PlaceImageInCurrentLayer(CImage* image, ImagePlacementMode mode, int32_t applySurfaceHeight);
+  // Lays the image over the paint with bilinear sampling and a fading
+  // one-pixel fringe, at the zoom (0.1 to 10) and offset (layer cells) for
+  // modes 3 and 4; the whole layer is recorded for undo first.
+  ResultCode DrawImageIntoCurrentLayer(float zoom, CImage* image, ImagePlacementMode mode, Point offset);
+
   // ---- fields kept for the canvas and the messages ----
   int32_t autoNames = 1;
   uint32_t canvasColour = 0xFFFFFFFA;
@@ -416,6 +440,11 @@ class CLayerManager : public vCCmdTarget {
   ResultCode ThumbnailMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
   // The clamped index, or -1 without layers.
   int32_t Clamped(int32_t index) const;
+
+  // The shared checks of the two placements: *layer is set only when the
+  // placement goes ahead; otherwise the answer is the result.
+  ResultCode PreparePlacement(CImage* image, CLayer** layer);
+  ResultCode FinishPlacement(CLayer* layer);
 };
 
 // Sets the visible flag; a shown layer is paged in, a hidden one out.

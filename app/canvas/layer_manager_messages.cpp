@@ -448,6 +448,10 @@ ResultCode CLayerManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
     case kMessageSurfaceOpacity:
     case kMessageApplySurfaceSettings:
       return SurfaceMessage(message, sender, low, high, set);
+    // ---- pictures and the clipboard ----
+    case kMessagePlaceImage:
+      announce();
+      return PlaceImageInCurrentLayer(PointerFromParam<CImage>(low, high), kPlacementStretch, 1);
     default: return kResultSuccess;
   }
 }
