@@ -157,6 +157,33 @@ enum : uint32_t {
   kMessageBackgroundColour = 0xFF00118C,
   // Pictures and the clipboard.
   kMessagePlaceImage = 0xFF00003C,
+  kMessageCopyLayer = 0xFF00101F,
+  kMessagePaste = 0xFF001020,
+  kMessageCanPaste = 0xFF001024,
+  kMessageCutLayer = 0xFF00102F,
+  kMessageRenderLayerImage = 0xFF001019,  // to the backbone: a LayerRenderRequest
+  kMessageAddImageLayer = 0xFF00101B,     // to the backbone: a new layer from the image
+  kMessageNothingToCopy = 0xFF0010D4,     // notice to the UI manager
+};
+
+// "Transform Layer", run on a pasted layer.
+inline constexpr uint32_t kCommandTransformLayer = 0xB2DFA05B;
+
+// The name the layer record is registered under on the clipboard.
+inline constexpr char16_t kLayerClipboardFormatName[] = u"TN25LayerClipboardFormat";
+// Its number; the same for the whole run, 0 when it cannot be registered.
+uint32_t LayerClipboardFormat();
+// Where a pasted layer is put: its stored offset, with half a cell where its
+// centre falls between cells, and pulled to the middle (halves kept) when its
+// centre would leave the canvas.
+Vec2 PastedLayerOffset(Vec2 stored, Point canvas, Point layer);
+
+// The picture of one layer the canvas renders for message 0xFF001019; the
+// requester owns the image afterwards. Flag 1 for the bitmap, 0 for the TIFF.
+struct LayerRenderRequest {
+  int32_t layerIndex = 0;
+  CImage* image = nullptr;
+  int32_t renderFlag = 0;
 };
 
 // Tags of the manager's chunk in the painting file.
@@ -378,6 +405,30 @@ class CLayerManager : public vCCmdTarget {
   // modes 3 and 4; the whole layer is recorded for undo first.
   ResultCode DrawImageIntoCurrentLayer(float zoom, CImage* image, ImagePlacementMode mode, Point offset);
 
+  // ---- the clipboard (layer_clipboard.cpp) ----
+  // 1 when the clipboard holds text, the layer record, a TIFF or a bitmap.
+  int32_t CanPaste();
+  // The layer (clamped index; paint, text and sticker layers) as a bitmap, a
+  // TIFF and its own record, limited to the selection when there is one.
+  // Nothing painted: the notice 0xFF0010D4 and 0. 24 when the clipboard
+  // cannot be taken.
+  ResultCode CopyLayerToClipboard(int32_t index);
+  // The layer record when offered, else a picture, as a new layer above the
+  // current one.
+  ResultCode PasteFromClipboard();
+  // A new layer from the record's bytes (read in place): 0, 2 when it held
+  // no paint (no layer stays), else the read's error with the list as it was.
+  ResultCode PasteLayerRecord(const uint8_t* data, int64_t size, int32_t flags);
+  // Empties the selected cells of a paint layer (the whole layer without a
+  // selection).
+  ResultCode ClearLayerContent(int32_t index);
+  // A new paint layer above the current one holding the image, which the
+  // call takes (pooled images stay their pool's). 6 for no image, 2 when
+  // the picture left the layer empty.
+  ResultCode AddImageAsLayer(CImage* image);
+  // The index a paste or a new picture layer was made above.
+  int32_t pendingIndex = -1;
+
   // ---- fields kept for the canvas and the messages ----
   int32_t autoNames = 1;
   uint32_t canvasColour = 0xFFFFFFFA;
@@ -438,6 +489,7 @@ class CLayerManager : public vCCmdTarget {
   ResultCode BeginTransformMessage(int32_t index, bool all);
   ResultCode SurfaceMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
   ResultCode ThumbnailMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  ResultCode ClipboardMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
   // The clamped index, or -1 without layers.
   int32_t Clamped(int32_t index) const;
 

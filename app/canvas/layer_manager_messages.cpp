@@ -452,6 +452,12 @@ ResultCode CLayerManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
     case kMessagePlaceImage:
       announce();
       return PlaceImageInCurrentLayer(PointerFromParam<CImage>(low, high), kPlacementStretch, 1);
+    case kMessageCopyLayer:
+    case kMessageCutLayer:
+    case kMessageDeleteSelectionContent:
+    case kMessagePaste:
+    case kMessageCanPaste:
+      return ClipboardMessage(message, sender, low, high, set);
     default: return kResultSuccess;
   }
 }
@@ -795,4 +801,41 @@ ResultCode CLayerManager::ThumbnailMessage(uint32_t message, vCCmdTarget* sender
     }
     default: return kResultSuccess;
   }
+}
+
+ResultCode CLayerManager::ClipboardMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                           int32_t set) {
+  if (message == kMessageCanPaste) {
+    if (auto* out = PointerFromParam<int32_t>(low, high)) *out = CanPaste();
+    return kResultSuccess;
+  }
+  if (message == kMessagePaste) {
+    // A text layer being edited takes text itself.
+    CLayerBase* current = GetCurrentLayer();
+    CTextLayerEditing* text = TextEditingOf(current);
+    if (text != nullptr && text->IsEditing() != 0) {
+      if (PaintLocked(current)) return SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
+      return current->HandleMessage(message, sender, low, high, set);
+    }
+    return CanPaste() != 0 ? PasteFromClipboard() : kResultSuccess;
+  }
+  const int32_t index = Clamped(low);
+  CLayerBase* layer = index >= 0 ? layers_.data[index] : nullptr;
+  if (layer == nullptr) return kResultSuccess;
+  CTextLayerEditing* text = TextEditingOf(layer);
+  const bool editing = text != nullptr && text->IsEditing() != 0;
+  if (message == kMessageCopyLayer) {
+    return editing ? layer->HandleMessage(message, sender, low, high, set) : CopyLayerToClipboard(low);
+  }
+  if (PaintLocked(layer)) return SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
+  if (message == kMessageCutLayer) {
+    if (editing) return layer->HandleMessage(message, sender, low, high, set);
+    const ResultCode copied = CopyLayerToClipboard(low);
+    return copied != kResultSuccess ? copied : ClearLayerContent(low);
+  }
+  // Deleting the selection's content.
+  if (layer->layerType == kLayerTypeText || canvas_ == nullptr || canvas_->GetActiveSelectionMask() == nullptr) {
+    return kResultSuccess;
+  }
+  return ClearLayerContent(low);
 }

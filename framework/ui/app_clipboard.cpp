@@ -5,6 +5,7 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/ui/app_base.h"
+#include "framework/ui/clipboard_bitmap.h"
 #include "platform/clipboard.h"
 
 namespace {
@@ -212,16 +213,14 @@ ResultCode CAppBase::PasteTextFromClipboard(vCString& out) {
   return kResultSuccess;
 }
 
-ResultCode CAppBase::CopyImageToClipboard(CImage* image) {
-  if (GetMainWindow() == nullptr) return kResultCreateFailed;
+ResultCode BuildDibV5Block(CImage* image, std::vector<uint8_t>& block) {
   if (image == nullptr || image->HasPixels() == 0 || image->IsCompressed() != 0 || image->GetPixels() == nullptr)
     return kResultHandled;
   const uint32_t width = static_cast<uint32_t>(image->GetWidth());
   const uint32_t height = static_cast<uint32_t>(image->GetHeight());
   const uint64_t pixel_bytes = static_cast<uint64_t>(width) * height * 4u;
   if (pixel_bytes > 0xFFFFFFFFu - kDibHeaderSize) return kResultCreateFailed;
-  std::vector<uint8_t> block;
-  block.resize(kDibHeaderSize + pixel_bytes, 0);
+  block.assign(kDibHeaderSize + pixel_bytes, 0);
   uint8_t* header = block.data();
   Write32(header, kDibHeaderSize);
   Write32(header + 4, width);
@@ -246,6 +245,14 @@ ResultCode CAppBase::CopyImageToClipboard(CImage* image) {
       Write32(target + 4 * x, pixel);
     }
   }
+  return kResultSuccess;
+}
+
+ResultCode CAppBase::CopyImageToClipboard(CImage* image) {
+  if (GetMainWindow() == nullptr) return kResultCreateFailed;
+  std::vector<uint8_t> block;
+  const ResultCode built = BuildDibV5Block(image, block);
+  if (built != kResultSuccess) return built;
   return plat::SetClipboard({{plat::kClipboardDibV5, std::move(block)}}) ? kResultSuccess : kResultCreateFailed;
 }
 
