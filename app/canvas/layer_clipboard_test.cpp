@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/canvas/layer_manager.h"
+#include "app/canvas/layer_clipboard_test_support.h"
 #include "app/canvas/layer_test_support.h"
 #include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/paint_cell_test_support.h"
@@ -36,32 +37,6 @@ uint32_t Word(const Bytes& b, size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
          static_cast<uint32_t>(b[at + 3]) << 24;
 }
-
-// The canvas's side of the clipboard: a layer's colours as a picture, and a
-// pasted picture made a new layer.
-class ClipboardBackbone : public layer_test::FakeBackbone {
- public:
-  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
-    if (message == kMessageRenderLayerImage) {
-      messages.push_back(message);
-      auto* request = PointerFromParam<LayerRenderRequest>(low, high);
-      renderFlags.push_back(request->renderFlag);
-      CLayer* layer = AsPaintLayer(canvas->manager->GetLayer(request->layerIndex));
-      auto* image = new CImage(layer->GetWidth(), layer->GetHeight());
-      CImNav pixels(image);
-      CPaintCellNav cells(&layer->cells);
-      cells.CopyToImage(&pixels);
-      request->image = image;
-      return kResultSuccess;
-    }
-    if (message == kMessageAddImageLayer) {
-      messages.push_back(message);
-      return canvas->manager->AddImageAsLayer(PointerFromParam<CImage>(low, high));
-    }
-    return FakeBackbone::HandleMessage(message, sender, low, high, set);
-  }
-  std::vector<int32_t> renderFlags;
-};
 
 class LayerClipboardTest : public ::testing::Test {
  protected:
@@ -112,7 +87,7 @@ class LayerClipboardTest : public ::testing::Test {
   CWindowBase window_;
   FakeCanvas canvas_{6, 4};
   CLayerManager manager_;
-  ClipboardBackbone backbone_;
+  layer_clipboard_test::ClipboardBackbone backbone_;
   RecordingUIManager ui_;
   CTN3Renderer renderer_;
   CImage16* mask_ = nullptr;
