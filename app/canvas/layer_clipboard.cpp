@@ -19,6 +19,7 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/text/rich_text.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/clipboard_bitmap.h"
 #include "platform/clipboard.h"
@@ -66,11 +67,7 @@ Vec2 PastedLayerOffset(Vec2 stored, Point canvas, Point layer) {
 }
 
 int32_t CLayerManager::CanPaste() {
-  CLayerBase* current = GetCurrentLayer();
-  (void)current;  // text layers in text editing answer for themselves once they exist
-  if (plat::IsClipboardFormatAvailable(plat::kClipboardUnicodeText) ||
-      plat::IsClipboardFormatAvailable(plat::kClipboardText))
-    return 1;
+  if (CanPasteText()) return 1;
   const plat::ClipboardFormat own = LayerClipboardFormat();
   if (own != 0 && plat::IsClipboardFormatAvailable(own)) return 1;
   return plat::IsClipboardFormatAvailable(plat::kClipboardTiff) || plat::IsClipboardFormatAvailable(plat::kClipboardDibV5)
@@ -270,12 +267,15 @@ ResultCode CLayerManager::PasteFromClipboard() {
 }
 
 ResultCode CLayerManager::AddImageAsLayer(CImage* image) {
-  if (image == nullptr || image->HasPixels() == 0 || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
-    return kResultBadParameter;
-  }
+  if (image == nullptr) return kResultBadParameter;
+  // The image is the call's on every path, a refused one too.
   auto release = [&] {
     if (image->IsPooled() == 0) image->destroy(1);
   };
+  if (image->HasPixels() == 0 || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
+    release();
+    return kResultBadParameter;
+  }
   SendToUIManagerFlagged(kMessageBeforeLayerOperation, this, 0, 0);
   const int32_t current = layers_.count > 0 ? Clamped(currentIndex_) : -1;
   pendingIndex = current;

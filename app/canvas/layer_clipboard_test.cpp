@@ -204,6 +204,21 @@ TEST_F(LayerClipboardTest, AShortRecordFallsBackToTheBitmap) {
   EXPECT_EQ(1u, std::count(backbone_.messages.begin(), backbone_.messages.end(), kMessageAddImageLayer));
 }
 
+TEST_F(LayerClipboardTest, ARefusedPictureIsStillTaken) {
+  // Under the leak checker: the call owns the image whatever it answers.
+  EXPECT_EQ(kResultBadParameter, manager_.AddImageAsLayer(new CImage()));
+  EXPECT_EQ(kResultBadParameter, manager_.AddImageAsLayer(nullptr));
+  // A fully transparent picture leaves no layer behind.
+  auto* clear = new CImage(2, 2);
+  std::memset(clear->GetPixels(), 0, static_cast<size_t>(clear->GetRowBytes()) * 2);
+  EXPECT_EQ(kResultHandled, manager_.AddImageAsLayer(clear));
+  EXPECT_EQ(1, manager_.GetLayerCount());
+  EXPECT_EQ(0, manager_.GetCurrentIndex());
+  // Text on the clipboard can be pasted.
+  ASSERT_TRUE(plat::SetClipboard({{plat::kClipboardText, {'t', 0}}}));
+  EXPECT_EQ(1, manager_.CanPaste());
+}
+
 TEST_F(LayerClipboardTest, ARecordWithoutPaintLeavesTheListAsItWas) {
   vCMemFile empty;
   ASSERT_EQ(kResultSuccess, AsPaintLayer(manager_.GetLayer(0))->Write(&empty, 0, 0, nullptr, 0, nullptr));
