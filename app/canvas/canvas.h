@@ -43,7 +43,22 @@ enum : uint32_t {
   kMessagePerspectiveViewChanged = 0xFF0011CE,  // to the perspective manager: the view changed
   kMessageSampledColour = 0xFF001189,       // to the backbone: a picked colour (three floats 0..1)
   kMessageSampledMetal = 0xFF00107F,        // to the backbone: a picked metal value (float 0..1)
+  kMessageCanvasResized = 0xFF0010A6,       // to the UI manager: the resize request
+  kMessageCanvasTurned = 0xFF001199,        // to the UI manager: a quarter turn (1 - direction)
+  kMessageCanvasMirrored = 0xFF00119A,      // to the UI manager: the canvas was mirrored
 };
+
+// Undo record types of the whole-canvas operations.
+enum : int32_t {
+  kUndoCanvasResize = 12,
+  kUndoCanvasRotate = 35,
+  kUndoCanvasFlip = 36,
+};
+
+// A length in the resize dialog's unit (0 pixels, 1 inches, 2 millimetres,
+// 3 centimetres) as whole cells at the resolution in dots per inch; 0 for an
+// unknown unit.
+int32_t UnitsToPixels(int32_t unit, double value, double resolution);
 
 class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
  public:
@@ -70,6 +85,20 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
     CProjectInfo copy = project;
     return SetUp(copy);
   }
+
+  // ---- whole-canvas operations; with no layers nothing happens (0) ----
+  // The layers are cropped, extended or scaled to the request. A failure
+  // leaves canvas and layers at the old size; the view-change bracket is
+  // closed either way.
+  ResultCode ResizeCanvas(const CanvasResizeRecord& request, int32_t recordUndo);
+  // A quarter turn (direction as the layers' Rotate90 takes it), then the
+  // view is fitted to the turned canvas.
+  ResultCode RotateCanvas90(int32_t direction, int32_t recordUndo);
+  ResultCode FlipCanvas(int32_t recordUndo);
+  // Fresh, empty display, glow and selection images and dirty spans for a
+  // new size: 6 when a side is below 1, 24 when an image cannot be made, 5
+  // when the spans cannot grow.
+  ResultCode ResizeCanvasImages(int32_t newWidth, int32_t newHeight);
 
   // ---- the view ----
   // The first call takes the widget (or, for null, the main backdrop's view

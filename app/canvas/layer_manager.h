@@ -305,6 +305,25 @@ class CLayerManager : public vCCmdTarget {
   const vCArray<CLayerBase*>& GetLayers() const { return layers_; }
   CLayer* GetCompositeCache() const { return compositeCache_; }
 
+  // ---- whole-list passes and picking ----
+  // Every layer to the record's size (bottom to top), the paper grain and
+  // the surface following the content; oldSize is the canvas's size before.
+  // When a layer fails, those already changed go back to the old size and
+  // the failure is answered.
+  ResultCode ResizeAllLayers(const CanvasResizeRecord& record, Point oldSize);
+  // On a failure the layers already turned or mirrored are turned back.
+  ResultCode RotateAllLayers(int32_t direction);
+  ResultCode FlipAllLayers();
+  // The topmost layer that may move and shows paint under the canvas point:
+  // 0 with its index, 2 (index -1) when none does.
+  ResultCode FindLayerAt(Vec2 point, int32_t* index);
+  // Starts the move tool's transform of the layer under the point (or of the
+  // current layer, with allLayers 0 or a selection).
+  ResultCode TransformLayerAt(Vec2 point, int32_t allLayers);
+  // The alpha of a paint-bearing layer over its painted bounds grown by 30
+  // cells, with its origin; the caller owns it. Null for anything else.
+  CImage8* GetLayerAlphaMask(int32_t index, Point* origin);
+
   // ---- reordering, merging and deletion ----
   // The primitives (no checks, no undo): an opening marker takes its group
   // with it; a group without its closing marker loses only the marker.

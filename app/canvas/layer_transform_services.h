@@ -123,6 +123,8 @@ class CStickerLayerOperations {
   // Starts the transform of a single sticker (called with 0).
   virtual ResultCode BeginStickerTransform(int32_t flag) = 0;
   virtual ResultCode RenderStickersAgain(vCProgress* progress) = 0;
+  // 1 while the layer moves single stickers rather than the whole layer.
+  virtual int32_t GetStickerMode() { return 0; }
 
  protected:
   ~CStickerLayerOperations() = default;
