@@ -28,6 +28,7 @@ class CDocument;
 class CCloneBrushSource;
 class CToolBase;
 class vCFPath;
+struct TouchGestureRecord;
 
 // Messages of the canvas.
 enum : uint32_t {
@@ -99,6 +100,41 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // new size: 6 when a side is below 1, 24 when an image cannot be made, 5
   // when the spans cannot grow.
   ResultCode ResizeCanvasImages(int32_t newWidth, int32_t newHeight);
+
+  // ---- view gestures and the transform tools' presses; each brackets its
+  // change with 0xFF0010A0 and pumps messages itself while a button is held ----
+  // Right drag (also Space + left): pan, with Alt turn, with Ctrl or Shift
+  // zoom; a click without movement opens the canvas's context menu.
+  ResultCode OnRightButtonDown();
+  // Fits the canvas into the window.
+  ResultCode OnMiddleButtonDown();
+  // Zooms (Ctrl, or while the wheel word is 0) or scrolls by a third of the
+  // delta.
+  ResultCode OnWheel(CCanvasViewWidget* widget, int32_t* handled, Point point, int32_t deltaX, int32_t deltaY);
+  // Phases 0 start, 1 change, 2 end; the record holds the change since the start.
+  ResultCode OnTouchGesture(const TouchGestureRecord& gesture, int32_t phase);
+  // The next rung of the zoom ladder up (in 1) or down (in 0); nothing past
+  // either end.
+  ResultCode ZoomStep(int32_t in);
+  // 0 when something moved, 2 for a click.
+  ResultCode PressMoveTool(CToolBase* tool);
+  ResultCode PressRotateTool(CToolBase* tool);
+  ResultCode PressZoomTool(CToolBase* tool);
+  // The renderer's pending transform of a layer (-1: every layer) changed
+  // and its preview drawn again; a locked layer answers the refusal notice.
+  ResultCode MoveTransformPreview(int32_t layerIndex, Vec2 baseOffset, Vec2 viewDelta);
+  ResultCode ScaleTransformPreview(Vec2 viewDelta, float baseScaleX, float baseScaleY, int32_t layerIndex);
+  ResultCode RotateTransformPreview(float angle, int32_t layerIndex);
+  // The view a script replays: rotation in turns, zoom (0.1 to 10), origin.
+  ResultCode SetViewTransform(float turns, float scale, Vec2 origin);
+  // The text caret blinks; the selection outline is redrawn while idle.
+  ResultCode OnHeartbeat();
+  // The pointer's last position during a gesture, in root-widget coordinates.
+  Point viewLastPoint;
+  // A touch gesture's values at its start and its last translation.
+  float touchStartZoom = 1.0f;
+  float touchStartRotation = 0.0f;
+  Vec2 touchLastTranslation;
 
   // ---- the view ----
   // The first call takes the widget (or, for null, the main backdrop's view

@@ -45,6 +45,8 @@ enum : uint32_t {
   kMessageTransformTarget = 0xFF000005,
   kMessageTransformSelectionTo = 0xFF001081,
   kMessageExportLayer = 0xFF00101A,
+  kMessageZoomOut = 0xFF000026,
+  kMessageZoomIn = 0xFF000027,
 };
 
 // The text the error report of a failed new painting carries.
@@ -399,6 +401,11 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       host->RenderSelectionMaskToView();
       break;
     }
+    case kMessageZoomOut:
+    case kMessageZoomIn:
+      SendViewChangeNotice(*this);
+      ZoomStep(message == kMessageZoomIn ? 1 : 0);
+      break;
     default:
       break;
   }
