@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_gesture_services.h"
+#include "app/canvas/layer_transform_services.h"
 #include "app/canvas/renderer.h"
 #include "framework/imaging/region.h"
 
@@ -21,6 +23,7 @@ constexpr float kMaxZoom = 8.0f;
 constexpr float kDragZoomRate = 0.004f;
 constexpr uint32_t kMessageCanvasRotation = 0xFF00106C;
 constexpr uint32_t kMessageFitInWindow = 0xFF001073;
+constexpr uint32_t kMessagePlaceSticker = 0xFF001101;
 constexpr int32_t kToolIdRotate = 4911;
 constexpr int32_t kToolIdZoom = 4912;
 constexpr int32_t kTargetView = -2;
@@ -165,7 +168,54 @@ int32_t ToolTarget(CToolBase* tool, int32_t toolId) {
   return GetCanvasGestureHost()->GetTransformTarget(toolId);
 }
 
+uint32_t FloatWord(float f) {
+  uint32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+
+// A right press on a sticker of the current sticker layer hands the sticker
+// to the sticker gun's placement; answers whether it did, with the result.
+bool PressOnSticker(CCanvas& canvas, Point point, ResultCode* answer) {
+  CLayerBase* layer = canvas.GetCurrentLayer();
+  if (layer == nullptr || layer->layerType != kLayerTypeSticker) return false;
+  if (layer->lockAll != 0 || layer->preservePixels != 0 || layer->preservePosition != 0) {
+    *answer = layer->SendToUIManagerFlagged(kMessageLayerLocked, layer, 0, 0);
+    return true;
+  }
+  auto* stickers = dynamic_cast<CStickerLayerOperations*>(layer);
+  if (stickers == nullptr) return false;
+  Vec2 at{static_cast<float>(point.x), static_cast<float>(point.y)};
+  canvas.ViewToCanvas(&at);
+  const int32_t found = stickers->FindStickerAt(at);
+  if (found < 0) return false;
+  StickerPlacementRecord record;
+  InitPlacementRecord(&record);
+  record.words[0] = static_cast<uint32_t>(canvas.GetCurrentLayerIndex());
+  record.words[1] = static_cast<uint32_t>(found);
+  stickers->FillStickerPlacement(found, &record);
+  *answer = canvas.SendToBackboneFlagged(kMessagePlaceSticker, &canvas, ParamLow(ParamFromPointer(&record)),
+                                         ParamHigh(ParamFromPointer(&record)));
+  return true;
+}
+
 }  // namespace
+
+void InitPlacementRecord(StickerPlacementRecord* record) {
+  uint32_t* w = record->words;
+  const uint32_t kept = w[15];
+  for (uint32_t& word : record->words) word = 0;
+  w[0] = static_cast<uint32_t>(-1);
+  w[1] = static_cast<uint32_t>(-1);
+  w[4] = FloatWord(1.0f);
+  w[6] = FloatWord(1.0f);
+  w[10] = FloatWord(1.0f);
+  w[11] = FloatWord(-0.0f);
+  w[12] = FloatWord(4.0f);
+  w[13] = 2;
+  w[14] = 2;
+  w[15] = kept;
+}
 
 CCanvasGestureHost* GetCanvasGestureHost() {
   return registeredGestureHost != nullptr ? registeredGestureHost : &absentGestureHost;
@@ -185,6 +235,8 @@ ResultCode CCanvas::OnRightButtonDown() {
     host->ClearPointTrail();
     return kResultSuccess;
   }
+  ResultCode stickerAnswer = kResultSuccess;
+  if (PressOnSticker(*this, start, &stickerAnswer)) return stickerAnswer;
 
   bool dragged = false;
   ResultCode code = kResultSuccess;

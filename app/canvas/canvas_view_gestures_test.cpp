@@ -5,6 +5,8 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_gesture_services.h"
+#include "app/canvas/layer_transform_services.h"
+#include "app/canvas/paint_layer.h"
 #include "app/canvas/canvas_view_test_support.h"
 #include "app/canvas/renderer.h"
 
@@ -324,6 +326,85 @@ TEST_F(GestureTest, ReplayedViewTransformIsNormalised) {
   ASSERT_EQ(kResultSuccess, canvas_.SetViewTransform(2.5f, 0.01f, Vec2{0.0f, 0.0f}));
   EXPECT_FLOAT_EQ(0.5f, canvas_.rotation);
   EXPECT_FLOAT_EQ(0.1f, canvas_.zoom);
+}
+
+TEST_F(GestureTest, RotateToolTurnsTheViewOrALayerInFifteenDegreeSteps) {
+  const Point c{(canvas_.viewRect.left + canvas_.viewRect.right) / 2,
+                (canvas_.viewRect.top + canvas_.viewRect.bottom) / 2};
+  Script({{{c.x + 100, c.y}, 0, 1}, {{c.x, c.y + 100}, 0, 1}, {{c.x, c.y + 100}}});
+  EXPECT_EQ(kResultSuccess, canvas_.PressRotateTool(nullptr));
+  EXPECT_NEAR(0.25f, canvas_.rotation, 1e-4);
+
+  canvas_.SetRotation(0.0f);
+  CTN3Renderer renderer;
+  SetProgramRenderer(&renderer);
+  host_.tool = reinterpret_cast<CToolBase*>(&renderer);
+  host_.toolId = 4911;
+  input_.target = -1;
+  // A little over a twelfth of a turn against the record's angle, with Shift.
+  Script({{{c.x + 100, c.y}, 0, 1, 0, 1}, {{c.x + 100, c.y + 60}, 0, 1, 0, 1}, {{c.x + 100, c.y + 60}}});
+  EXPECT_EQ(kResultSuccess, canvas_.PressRotateTool(host_.tool));
+  EXPECT_FLOAT_EQ(-2.0f / 24.0f, renderer.dynamicRenderer.record.rotation);
+  EXPECT_EQ(0.0f, canvas_.rotation);
+  SetProgramRenderer(nullptr);
+}
+
+TEST(StickerPlacement, InitPlacementRecordGivesTheDefaults) {
+  StickerPlacementRecord record;
+  for (uint32_t& w : record.words) w = 0xABCDEF01u;
+  InitPlacementRecord(&record);
+  const uint32_t expected[22] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0x3F800000u, 0, 0x3F800000u, 0, 0, 0,
+                                 0x3F800000u, 0x80000000u, 0x40800000u, 2, 2, 0xABCDEF01u, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 22; ++i) EXPECT_EQ(expected[i], record.words[i]) << "word " << i + 1;
+}
+
+class StickerLayer : public CLayer, public CStickerLayerOperations {
+ public:
+  StickerLayer() { layerType = kLayerTypeSticker; }
+  int32_t GetStickerCount() override { return 1; }
+  ResultCode BeginStickerTransform(int32_t) override { return kResultSuccess; }
+  ResultCode RenderStickersAgain(vCProgress*) override { return kResultSuccess; }
+  int32_t FindStickerAt(Vec2 point) override { return point.x >= 0.0f ? 3 : -1; }
+  void FillStickerPlacement(int32_t, StickerPlacementRecord* record) override { record->words[2] = 77; }
+};
+
+class StickerFactory : public CLayerKindFactory {
+ public:
+  CLayer* NewTextLayer() override { return new CLayer(); }
+  CLayer* NewStickerLayer() override { return new StickerLayer(); }
+};
+
+// Keeps the placement record the backbone is sent.
+class PlacementBackbone : public Backbone {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    if (message == 0xFF001101) placed = *PointerFromParam<StickerPlacementRecord>(low, high);
+    return Backbone::HandleMessage(message, sender, low, high, set);
+  }
+  StickerPlacementRecord placed;
+};
+
+TEST_F(GestureTest, RightPressOnAStickerHandsItToThePlacement) {
+  StickerFactory factory;
+  SetLayerKindFactory(&factory);
+  PlacementBackbone backbone;
+  SetGlobalBackbone(&backbone);
+  ASSERT_EQ(kResultSuccess, canvas_.layerManager.CreateLayer(1, kLayerTypeSticker));
+  canvas_.layerManager.SetCurrentLayer(1);
+  Script({{{canvas_.viewRect.left + 5, canvas_.viewRect.top + 5}, 1}});
+  ASSERT_EQ(kResultSuccess, canvas_.OnRightButtonDown());
+  EXPECT_EQ(1u, backbone.placed.words[0]);
+  EXPECT_EQ(3u, backbone.placed.words[1]);
+  EXPECT_EQ(77u, backbone.placed.words[2]);
+  EXPECT_EQ("", input_.calls);  // no drag loop
+
+  canvas_.layerManager.GetLayer(1)->lockAll = 1;
+  ui_.received.clear();
+  ASSERT_EQ(kResultSuccess, canvas_.OnRightButtonDown());
+  ASSERT_EQ(1u, ui_.received.size());
+  EXPECT_EQ(kMessageLayerLocked, ui_.received[0].message);
+  SetGlobalBackbone(&backbone_);
+  SetLayerKindFactory(nullptr);
 }
 
 }  // namespace

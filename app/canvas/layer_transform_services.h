@@ -116,6 +116,16 @@ struct PreviewDrawRequest {
   CImage16* mask16 = nullptr;
 };
 
+// The placement of one sticker that message 0xFF001101 carries: 22 32-bit
+// words (floats or integers by word; see InitPlacementRecord).
+struct StickerPlacementRecord {
+  uint32_t words[22] = {};
+};
+// The defaults the sticker's own values are filled over: layer and sticker
+// index -1, the scale words 1.0, the angle -0.0, the spread 4.0 and the two
+// counts 2; the sixteenth word keeps what it held.
+void InitPlacementRecord(StickerPlacementRecord* record);
+
 // What a sticker layer adds to the paint layer for the layer list.
 class CStickerLayerOperations {
  public:
@@ -125,6 +135,10 @@ class CStickerLayerOperations {
   virtual ResultCode RenderStickersAgain(vCProgress* progress) = 0;
   // 1 while the layer moves single stickers rather than the whole layer.
   virtual int32_t GetStickerMode() { return 0; }
+  // The sticker under a canvas point; -1 for none.
+  virtual int32_t FindStickerAt(Vec2 /*point*/) { return -1; }
+  // Writes the sticker's own placement values into the record.
+  virtual void FillStickerPlacement(int32_t /*sticker*/, StickerPlacementRecord* /*record*/) {}
 
  protected:
   ~CStickerLayerOperations() = default;
