@@ -12,9 +12,6 @@
 
 namespace {
 
-// The UI command that opens the transform of the current layer.
-constexpr uint32_t kCommandTransformLayer = 0xB2DFA05B;
-
 // A layer the move tool may not pick: locked in place, invisible or clear.
 bool SkippedForPicking(const CLayerBase* layer) {
   return layer == nullptr || layer->lockAll != 0 || layer->preservePosition != 0 || layer->effectiveOpacity <= 0.0f ||
