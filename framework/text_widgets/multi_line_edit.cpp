@@ -489,16 +489,7 @@ ResultCode CMLTxEdWidget::Paste() {
 }
 
 ResultCode CMLTxEdWidget::HandleMessage(uint32_t message, vCCmdTarget*, int32_t, int32_t, int32_t) {
-  switch (message) {
-    case kMessageCut:
-      return Cut();
-    case kMessageCopy:
-      return Copy();
-    case kMessagePaste:
-      return Paste();
-    default:
-      return kResultSuccess;
-  }
+  return HandleEditClipboardMessage(*this, message);
 }
 
 // ---- events ----

@@ -18,6 +18,7 @@
 
 #include "framework/core/array.h"
 #include "framework/core/wide_string.h"
+#include "framework/text_widgets/edit_clipboard_messages.h"
 #include "framework/text_widgets/table_widget.h"
 
 class CTimeTrack;
@@ -27,9 +28,6 @@ enum : uint32_t {
   kMessageFocusLost = 0xF0000001,
   kMessageCtrlEnter = 0xF0000003,
   kMessageEscape = 0xF0000004,
-  kMessageCut = 0xF000000A,
-  kMessageCopy = 0xF000000B,
-  kMessagePaste = 0xF000000C,
 };
 
 struct TextPosition {

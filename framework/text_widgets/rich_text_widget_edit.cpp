@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/text_widgets/edit_clipboard_messages.h"
 #include "framework/text_widgets/multi_line_edit.h"
 #include "framework/text_widgets/rich_text_widget.h"
 #include "framework/ui/app_base.h"
@@ -645,16 +646,7 @@ ResultCode CRichTextWidget::Paste() {
 }
 
 ResultCode CRichTextWidget::HandleMessage(uint32_t message, vCCmdTarget*, int32_t, int32_t, int32_t) {
-  switch (message) {
-    case kMessageCut:
-      return Cut();
-    case kMessageCopy:
-      return Copy();
-    case kMessagePaste:
-      return Paste();
-    default:
-      return kResultSuccess;
-  }
+  return HandleEditClipboardMessage(*this, message);
 }
 
 // ---- navigation ----

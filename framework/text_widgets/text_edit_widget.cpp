@@ -262,16 +262,7 @@ int32_t CTxEdWidget::DispatchMessage(uint32_t message, CWidget* source, int32_t 
 // ---- clipboard ----
 
 ResultCode CTxEdWidget::HandleMessage(uint32_t message, vCCmdTarget*, int32_t, int32_t, int32_t) {
-  switch (message) {
-    case kMessageCut:
-      return Cut();
-    case kMessageCopy:
-      return Copy();
-    case kMessagePaste:
-      return Paste();
-    default:
-      return kResultSuccess;
-  }
+  return HandleEditClipboardMessage(*this, message);
 }
 
 ResultCode CTxEdWidget::Copy() {

@@ -14,6 +14,7 @@
 #include "framework/core/array.h"
 #include "framework/core/timer.h"
 #include "framework/text_widgets/captioned_image_widget.h"
+#include "framework/text_widgets/edit_clipboard_messages.h"
 
 class CTimeTrack;
 
@@ -27,9 +28,9 @@ class CTxEdWidget : public CTxImWidget {
   static constexpr uint32_t kMessageEnter = 0xF0000003u;
   static constexpr uint32_t kMessageEscape = 0xF0000004u;
   static constexpr uint32_t kMessageFocusLost = 0xF0000001u;
-  static constexpr uint32_t kMessageCut = 0xF000000Au;
-  static constexpr uint32_t kMessageCopy = 0xF000000Bu;
-  static constexpr uint32_t kMessagePaste = 0xF000000Cu;
+  static constexpr uint32_t kMessageCut = ::kMessageCut;
+  static constexpr uint32_t kMessageCopy = ::kMessageCopy;
+  static constexpr uint32_t kMessagePaste = ::kMessagePaste;
 
   CTxEdWidget();
   ~CTxEdWidget() override;

@@ -5,6 +5,19 @@ namespace {
 
 using P = Payload;
 
+// The text chunks the caption and the captioned image share, in their order,
+// with the caption's own two after the text's style.
+std::vector<ChunkLayout> CaptionChunks(const std::vector<ChunkLayout>& after_style) {
+  std::vector<ChunkLayout> chunks = {{Tag("font"), P::kName}, {Tag("fsiz"), P::kReal}, {Tag("fpsz"), P::kReal},
+                                     {Tag("fjst"), P::kName}, {Tag("fbld"), P::kInt},  {Tag("fita"), P::kInt},
+                                     {Tag("fudl"), P::kInt},  {Tag("txsz"), P::kInt}};
+  chunks.insert(chunks.end(), after_style.begin(), after_style.end());
+  const std::vector<ChunkLayout> text = {
+      {Tag("text"), P::kName}, {Tag("tex+"), P::kIntPair}, {Tag("txls"), P::kName}, {Tag("txlx"), P::kInt}};
+  chunks.insert(chunks.end(), text.begin(), text.end());
+  return chunks;
+}
+
 const std::vector<WidgetClass>& Classes() {
   static const std::vector<WidgetClass> classes = {
       {Tag("wdgt"),
@@ -62,36 +75,8 @@ const std::vector<WidgetClass>& Classes() {
         {Tag("imsh"), P::kInt},
         {Tag("stim"), P::kInt},
         {Tag("imcm"), P::kInt}}},
-      {Tag("txwg"),
-       Tag("mkwg"),
-       {{Tag("font"), P::kName},
-        {Tag("fsiz"), P::kReal},
-        {Tag("fpsz"), P::kReal},
-        {Tag("fjst"), P::kName},
-        {Tag("fbld"), P::kInt},
-        {Tag("fita"), P::kInt},
-        {Tag("fudl"), P::kInt},
-        {Tag("txsz"), P::kInt},
-        {Tag("txwr"), P::kInt},
-        {Tag("vctr"), P::kInt},
-        {Tag("text"), P::kName},
-        {Tag("tex+"), P::kIntPair},
-        {Tag("txls"), P::kName},
-        {Tag("txlx"), P::kInt}}},
-      {Tag("tiwg"),
-       Tag("imwg"),
-       {{Tag("font"), P::kName},
-        {Tag("fsiz"), P::kReal},
-        {Tag("fpsz"), P::kReal},
-        {Tag("fjst"), P::kName},
-        {Tag("fbld"), P::kInt},
-        {Tag("fita"), P::kInt},
-        {Tag("fudl"), P::kInt},
-        {Tag("txsz"), P::kInt},
-        {Tag("text"), P::kName},
-        {Tag("tex+"), P::kIntPair},
-        {Tag("txls"), P::kName},
-        {Tag("txlx"), P::kInt}}},
+      {Tag("txwg"), Tag("mkwg"), CaptionChunks({{Tag("txwr"), P::kInt}, {Tag("vctr"), P::kInt}})},
+      {Tag("tiwg"), Tag("imwg"), CaptionChunks({})},
       {Tag("tewg"), Tag("tiwg"), {{Tag("txcl"), P::kInt}}},
       // The backdrop's own strings are read whole, unlike the names above.
       {Tag("bkdp"),

@@ -1,0 +1,27 @@
+#pragma once
+// The clipboard messages every editable text widget answers, each acting on
+// the widget's own selection. Other messages are not these widgets' concern
+// and answer 0.
+#include <cstdint>
+
+#include "framework/core/result_codes.h"
+
+enum : uint32_t {
+  kMessageCut = 0xF000000A,
+  kMessageCopy = 0xF000000B,
+  kMessagePaste = 0xF000000C,
+};
+
+template <typename Widget>
+ResultCode HandleEditClipboardMessage(Widget& widget, uint32_t message) {
+  switch (message) {
+    case kMessageCut:
+      return widget.Cut();
+    case kMessageCopy:
+      return widget.Copy();
+    case kMessagePaste:
+      return widget.Paste();
+    default:
+      return kResultSuccess;
+  }
+}
