@@ -1,25 +1,46 @@
 #include "platform/cursors.h"
 
+#include "platform/backend.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
+
 namespace plat {
 namespace {
 
-// Both backends keep the count here; the X11 window layer applies the result
-// (an invisible cursor while it is below 0) to the windows it owns.
+// Both backends keep the count here; on the desktop the result (an empty
+// cursor while it is below 0) goes to every window of the program.
 int32_t g_display_count = 0;
 StandardCursor g_cursor = StandardCursor::kArrow;
 CursorPoint g_position;
+
+bool OnDesktop() { return CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr; }
+
+void Apply() {
+  if (OnDesktop()) x11::ApplyCursor(g_cursor, g_display_count < 0);
+}
 
 }  // namespace
 
 int32_t ShowCursor(bool show) {
   g_display_count += show ? 1 : -1;
+  Apply();
   return g_display_count;
 }
 
-void SetStandardCursor(StandardCursor cursor) { g_cursor = cursor; }
+void SetStandardCursor(StandardCursor cursor) {
+  g_cursor = cursor;
+  Apply();
+}
 
-CursorPoint GetCursorPos() { return g_position; }
-void SetCursorPos(int32_t x, int32_t y) { g_position = {x, y}; }
+CursorPoint GetCursorPos() {
+  x11::PointerState pointer;
+  if (OnDesktop() && x11::QueryPointer(&pointer)) return {pointer.x, pointer.y};
+  return g_position;
+}
+void SetCursorPos(int32_t x, int32_t y) {
+  g_position = {x, y};
+  if (OnDesktop()) x11::WarpPointer(x, y);
+}
 
 int32_t CursorDisplayCount() { return g_display_count; }
 StandardCursor CurrentStandardCursor() { return g_cursor; }
@@ -28,6 +49,7 @@ void ResetCursorState() {
   g_display_count = 0;
   g_cursor = StandardCursor::kArrow;
   g_position = {};
+  Apply();
 }
 
 }  // namespace plat

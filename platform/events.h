@@ -33,6 +33,8 @@ inline constexpr uint32_t kSizeMessage = 0x05;
 inline constexpr uint32_t kPaintMessage = 0x0F;
 inline constexpr uint32_t kCloseMessage = 0x10;
 inline constexpr uint32_t kQuitMessage = 0x12;
+// The window became active (wparam 1) or stopped being active (wparam 0).
+inline constexpr uint32_t kNcActivateMessage = 0x86;
 inline constexpr uint32_t kKeyDownMessage = 0x100;
 inline constexpr uint32_t kKeyUpMessage = 0x101;
 inline constexpr uint32_t kCharMessage = 0x102;

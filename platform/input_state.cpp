@@ -3,7 +3,10 @@
 #include <map>
 #include <utility>
 
+#include "platform/backend.h"
 #include "platform/events.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
 
 namespace plat {
 namespace {
@@ -15,15 +18,19 @@ std::map<std::pair<int32_t, int32_t>, uint32_t>& ScreenColours() {
   return colours;
 }
 
+bool OnDesktop() { return CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr; }
+
 }  // namespace
 
 // Headless, the keyboard is what tests press plus what the queue's key
-// messages left down.
+// messages left down; on the desktop it is what the server has held now.
 bool IsAsyncKeyDown(uint32_t virtual_key) {
+  if (OnDesktop()) return x11::IsVirtualKeyDown(virtual_key);
   return virtual_key < 256 && (g_keys[virtual_key] || GetKeyState(virtual_key) < 0);
 }
-bool AreMouseButtonsSwapped() { return g_swapped; }
+bool AreMouseButtonsSwapped() { return OnDesktop() ? x11::PointerButtonsSwapped() : g_swapped; }
 uint32_t ScreenColourAt(int32_t x, int32_t y) {
+  if (OnDesktop()) return x11::RootPixel(x, y);
   const auto found = ScreenColours().find({x, y});
   return found != ScreenColours().end() ? found->second & 0xFFFFFFu : 0;
 }

@@ -2,14 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/backend.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
+
 namespace plat {
 namespace {
 
 std::vector<MonitorInfo> DefaultMonitors() { return {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}}; }
 
-std::vector<MonitorInfo>& List() {
+std::vector<MonitorInfo>& Configured() {
   static std::vector<MonitorInfo> monitors = DefaultMonitors();
   return monitors;
+}
+// A list a test set wins on the desktop as well.
+bool g_set_for_testing = false;
+
+// On the desktop the server is asked each time, so a monitor plugged in or a
+// panel moved counts at once.
+std::vector<MonitorInfo> List() {
+  if (!g_set_for_testing && CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr)
+    return x11::QueryMonitors();
+  return Configured();
 }
 
 bool Inside(const WindowRect& r, int32_t x, int32_t y) {
@@ -34,7 +48,7 @@ int64_t Distance(const WindowRect& a, const WindowRect& b) {
 std::vector<MonitorInfo> Monitors() { return List(); }
 
 int32_t MonitorAtPoint(int32_t x, int32_t y) {
-  const std::vector<MonitorInfo>& list = List();
+  const std::vector<MonitorInfo> list = List();
   for (size_t i = 0; i < list.size(); ++i) {
     if (Inside(list[i].whole, x, y)) return static_cast<int32_t>(i);
   }
@@ -43,7 +57,7 @@ int32_t MonitorAtPoint(int32_t x, int32_t y) {
 
 int32_t MonitorOfWindow(WindowHandle window) {
   if (!IsNativeWindow(window)) return -1;
-  const std::vector<MonitorInfo>& list = List();
+  const std::vector<MonitorInfo> list = List();
   if (list.empty()) return -1;
   const WindowRect rect = ClientRect(window);
   int32_t best = 0;
@@ -61,11 +75,17 @@ int32_t MonitorOfWindow(WindowHandle window) {
   return best;
 }
 
-WindowRect SystemWorkArea() { return List().empty() ? WindowRect{} : List()[0].work; }
-WindowRect PrimaryScreenRect() { return List().empty() ? WindowRect{} : List()[0].whole; }
+WindowRect SystemWorkArea() {
+  const std::vector<MonitorInfo> list = List();
+  return list.empty() ? WindowRect{} : list[0].work;
+}
+WindowRect PrimaryScreenRect() {
+  const std::vector<MonitorInfo> list = List();
+  return list.empty() ? WindowRect{} : list[0].whole;
+}
 
 WindowRect VirtualScreenRect() {
-  const std::vector<MonitorInfo>& list = List();
+  const std::vector<MonitorInfo> list = List();
   if (list.empty()) return {};
   WindowRect r = list[0].whole;
   for (const MonitorInfo& m : list) {
@@ -77,7 +97,13 @@ WindowRect VirtualScreenRect() {
   return r;
 }
 
-void SetMonitorsForTesting(const std::vector<MonitorInfo>& monitors) { List() = monitors; }
-void ResetMonitorsForTesting() { List() = DefaultMonitors(); }
+void SetMonitorsForTesting(const std::vector<MonitorInfo>& monitors) {
+  Configured() = monitors;
+  g_set_for_testing = true;
+}
+void ResetMonitorsForTesting() {
+  Configured() = DefaultMonitors();
+  g_set_for_testing = false;
+}
 
 }  // namespace plat

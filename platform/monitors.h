@@ -3,8 +3,10 @@
 // (the whole less panels and docks), in screen pixels, right and bottom
 // exclusive. The first monitor is the primary one. Main thread only.
 //
-// The headless backend has one 1920x1080 monitor with a 40-pixel panel at the
-// bottom until a test sets another list.
+// On the desktop the server is asked at each call (XRandR's monitors, the
+// window manager's work area). The headless backend has one 1920x1080
+// monitor with a 40-pixel panel at the bottom until a test sets another list;
+// a list a test sets holds on the desktop too.
 #include <cstdint>
 #include <vector>
 

@@ -7,6 +7,8 @@
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_window_hints.h"
 #include "platform/x11/x11_windows.h"
 
 // Every window is a memory record (its timers, style and placement); on the
@@ -16,6 +18,7 @@ namespace plat {
 
 namespace {
 std::atomic<bool> g_creation_fails{false};
+WindowHandle g_capture = nullptr;
 
 unsigned long XWindow(WindowHandle window) {
   if (CurrentBackend() != Backend::kX11 || x11::GetConnection() == nullptr) return 0;
@@ -34,11 +37,14 @@ WindowHandle CreateNativeWindow() {
       return nullptr;
     }
     headless::SetXWindow(window, x_window);
+    x11::ApplyCursorTo(x_window);
   }
   return window;
 }
 void SetWindowCreationFailsForTesting(bool fails) { g_creation_fails.store(fails); }
 void DestroyNativeWindow(WindowHandle window) {
+  // The server ends a grab of a window that goes by itself.
+  if (window != nullptr && window == g_capture) g_capture = nullptr;
   if (const unsigned long x_window = XWindow(window)) x11::DestroyXWindow(x_window);
   detail::ForgetWindowMessages(window);
   headless::DestroyWindowRecord(window);
@@ -56,7 +62,13 @@ WindowPoint ClientOrigin(WindowHandle window) {
 }
 bool SetClientRect(WindowHandle window, const WindowRect& rect) {
   if (!headless::SetClientRect(window, rect)) return false;
-  if (const unsigned long x_window = XWindow(window)) x11::MoveResizeXWindow(x_window, rect);
+  if (const unsigned long x_window = XWindow(window)) {
+    // A frame the user cannot resize by holds the size the program gives.
+    const WindowStyle style = headless::GetStyle(window);
+    if (!style.resizable)
+      x11::SetXWindowDecorations(x_window, style, rect.right - rect.left, rect.bottom - rect.top);
+    x11::MoveResizeXWindow(x_window, rect);
+  }
   return true;
 }
 WindowRect ClientRect(WindowHandle window) {
@@ -69,8 +81,69 @@ bool ShowNativeWindow(WindowHandle window, bool show) {
   return true;
 }
 bool IsNativeWindowShown(WindowHandle window) { return headless::IsWindowShown(window); }
-bool SetWindowStyle(WindowHandle window, const WindowStyle& style) { return headless::SetStyle(window, style); }
+bool SetWindowStyle(WindowHandle window, const WindowStyle& style) {
+  if (!headless::SetStyle(window, style)) return false;
+  if (const unsigned long x_window = XWindow(window)) {
+    const WindowRect rect = headless::ClientRect(window);
+    x11::SetXWindowDecorations(x_window, style, rect.right - rect.left, rect.bottom - rect.top);
+  }
+  return true;
+}
 WindowStyle GetWindowStyle(WindowHandle window) { return headless::GetStyle(window); }
+WindowFrame FrameExtents(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) return x11::XWindowFrameExtents(x_window);
+  return {};
+}
+WindowRect OuterRect(WindowHandle window) {
+  if (!IsNativeWindow(window)) return {};
+  const WindowRect client = ClientRect(window);
+  const WindowFrame frame = FrameExtents(window);
+  return {client.left - frame.left, client.top - frame.top, client.right + frame.right, client.bottom + frame.bottom};
+}
+
+bool SetNativeWindowTitle(WindowHandle window, const std::u16string& title) {
+  if (!headless::SetTitle(window, title)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowTitle(x_window, title);
+  return true;
+}
+std::u16string NativeWindowTitle(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) return x11::XWindowTitle(x_window);
+  return headless::Title(window);
+}
+bool FlashNativeWindow(WindowHandle window) {
+  if (!headless::SetFlashing(window, true)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowUrgency(x_window, true);
+  return true;
+}
+bool IsNativeWindowFlashing(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) return x11::XWindowUrgency(x_window);
+  return headless::IsFlashing(window);
+}
+bool SetNativeWindowOpacity(WindowHandle window, float opacity) {
+  if (!headless::SetOpacity(window, opacity)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowOpacity(x_window, headless::Opacity(window));
+  return true;
+}
+float NativeWindowOpacity(WindowHandle window) { return headless::Opacity(window); }
+bool SetToolWindow(WindowHandle window, WindowHandle owner) {
+  if (!headless::SetOwner(window, owner)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowToolRole(x_window, XWindow(owner));
+  return true;
+}
+WindowHandle ToolWindowOwner(WindowHandle window) { return headless::Owner(window); }
+bool RaiseNativeWindow(WindowHandle window, bool focus) {
+  if (!headless::Raise(window)) return false;
+  if (const unsigned long x_window = XWindow(window)) {
+    x11::RaiseXWindow(x_window);
+    if (focus) x11::FocusXWindow(x_window);
+  }
+  return true;
+}
+WindowHandle NativeWindowAtPoint(int32_t x, int32_t y) {
+  if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) return x11::WindowAtRootPoint(x, y);
+  return headless::WindowAtPoint(x, y);
+}
+
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count) {
   if (const unsigned long x_window = XWindow(window)) return x11::PresentToXWindow(x_window, image, rects, count);
   return headless::PresentImage(window, image, rects, count);
@@ -111,10 +184,23 @@ void SetClientOriginForTesting(WindowHandle window, WindowPoint origin) {
   headless::SetClientRect(window, {origin.x, origin.y, origin.x + width, origin.y + height});
 }
 
+bool SetCapture(WindowHandle window) {
+  if (!IsNativeWindow(window)) return false;
+  if (const unsigned long x_window = XWindow(window)) {
+    if (!x11::GrabPointer(x_window)) return false;
+  }
+  g_capture = window;
+  return true;
+}
+WindowHandle CaptureWindow() { return IsNativeWindow(g_capture) ? g_capture : nullptr; }
+
 void ReleaseCapture() {
-  // The X11 window layer will ungrab the pointer here; until it exists no
-  // window of the program can hold a grab, so there is nothing to end.
-  if (CurrentBackend() == Backend::kHeadless) headless::RecordCaptureRelease();
+  g_capture = nullptr;
+  if (CurrentBackend() == Backend::kHeadless) {
+    headless::RecordCaptureRelease();
+  } else {
+    x11::UngrabPointer();
+  }
 }
 int32_t CaptureReleaseCount() { return headless::CaptureReleaseCount(); }
 void ResetCaptureReleaseCount() { headless::ResetCaptureReleaseCount(); }

@@ -8,6 +8,7 @@
 // The headless backend's windows are records in memory; their timers are
 // recorded (so tests can see which run) and fire only when a test drives them.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -76,6 +77,43 @@ struct WindowStyle {
 bool SetWindowStyle(WindowHandle window, const WindowStyle& style);
 WindowStyle GetWindowStyle(WindowHandle window);
 
+// The frame the window manager draws around the client area, in pixels on
+// each side; zero for a frameless window, where no manager runs or it does
+// not say (the headless backend: none).
+struct WindowFrame {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+WindowFrame FrameExtents(WindowHandle window);
+// The client rectangle widened by the frame; empty for no window.
+WindowRect OuterRect(WindowHandle window);
+
+// The title the desktop shows for the window (at most 1024 characters come
+// back). False for no window.
+bool SetNativeWindowTitle(WindowHandle window, const std::u16string& title);
+std::u16string NativeWindowTitle(WindowHandle window);
+// Asks for the user's attention (the taskbar entry flashes) until the window
+// is next activated. False for no window.
+bool FlashNativeWindow(WindowHandle window);
+bool IsNativeWindowFlashing(WindowHandle window);
+// The whole window seen through this (0.0 clear .. 1.0 solid) where a
+// compositing manager runs. False for no window.
+bool SetNativeWindowOpacity(WindowHandle window, float opacity);
+float NativeWindowOpacity(WindowHandle window);
+// Makes the window a floating tool window of the owner: no taskbar entry,
+// kept above the owner. Before the window is first shown. False for no window.
+bool SetToolWindow(WindowHandle window, WindowHandle owner);
+// The owner of a tool window; null for other windows.
+WindowHandle ToolWindowOwner(WindowHandle window);
+// To the top of the stacking order; with focus also the keyboard focus (a
+// window that is not shown cannot take it). False for no window.
+bool RaiseNativeWindow(WindowHandle window, bool focus);
+// The shown window of the program uppermost at the screen point; null where
+// none is.
+WindowHandle NativeWindowAtPoint(int32_t x, int32_t y);
+
 // Copies the rectangles (client coordinates, clipped to the image) of the
 // image to the window. False for no window or an image without pixels.
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);
@@ -102,6 +140,12 @@ void SendCloseRequestForTesting(WindowHandle window);
 
 // Headless: where the client area is (for tests of the screen conversions).
 void SetClientOriginForTesting(WindowHandle window, WindowPoint origin);
+
+// Sends every pointer event to the window until ReleaseCapture, wherever the
+// pointer is. False for no window or when the system refuses.
+bool SetCapture(WindowHandle window);
+// The window holding the capture; null when none does.
+WindowHandle CaptureWindow();
 
 // Ends the mouse capture that a window of the program holds, so that pointer
 // events go to the window under the pointer again; nothing when none is held.

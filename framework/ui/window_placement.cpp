@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
@@ -26,31 +27,41 @@ int32_t MonitorOf(const CWindowBase* window) {
   return plat::MonitorOfWindow(window->GetWindowHandle());
 }
 
+// The list is asked afresh on the desktop, so a monitor unplugged between
+// the two questions is no monitor.
+bool MonitorInfoAt(int32_t index, plat::MonitorInfo* out) {
+  if (index < 0) return false;
+  const std::vector<plat::MonitorInfo> monitors = plat::Monitors();
+  if (static_cast<size_t>(index) >= monitors.size()) return false;
+  *out = monitors[static_cast<size_t>(index)];
+  return true;
+}
+
 }  // namespace
 
 void GetMonitorWorkArea(Rect* out, const CWindowBase* window) {
-  const int32_t monitor = MonitorOf(window);
-  *out = Normalised(monitor >= 0 ? plat::Monitors()[static_cast<size_t>(monitor)].work : plat::SystemWorkArea());
+  plat::MonitorInfo info;
+  *out = Normalised(MonitorInfoAt(MonitorOf(window), &info) ? info.work : plat::SystemWorkArea());
 }
 
 void GetMonitorRect(Rect* out, const CWindowBase* window) {
   const int32_t monitor = MonitorOf(window);
+  plat::MonitorInfo info;
   if (monitor == -2) {
     *out = Normalised(plat::PrimaryScreenRect());
-  } else if (monitor < 0) {
+  } else if (!MonitorInfoAt(monitor, &info)) {
     *out = Normalised(plat::SystemWorkArea());
   } else {
-    *out = Normalised(plat::Monitors()[static_cast<size_t>(monitor)].whole);
+    *out = Normalised(info.whole);
   }
 }
 
 void GetMonitorWorkAreaAt(Rect* out, int32_t x, int32_t y, int32_t whole) {
-  const int32_t monitor = plat::MonitorAtPoint(x, y);
-  if (monitor < 0) {
+  plat::MonitorInfo info;
+  if (!MonitorInfoAt(plat::MonitorAtPoint(x, y), &info)) {
     *out = {};
     return;
   }
-  const plat::MonitorInfo info = plat::Monitors()[static_cast<size_t>(monitor)];
   *out = Normalised(whole != 0 ? info.whole : info.work);
 }
 

@@ -15,6 +15,11 @@ struct NativeWindow {
   WindowStyle style;
   ShownPixels shown_pixels;
   unsigned long x_window = 0;
+  std::u16string title;
+  bool flashing = false;
+  float opacity = 1.0f;
+  NativeWindow* owner = nullptr;
+  uint64_t stacking = 0;  // higher is nearer the top
 };
 
 namespace headless {
@@ -29,6 +34,7 @@ std::set<NativeWindow*>& LiveWindows() {
 }
 
 std::atomic<int32_t> g_capture_releases{0};
+uint64_t g_stacking = 0;
 
 NativeWindow* Find(WindowHandle window) {
   if (window == nullptr) return nullptr;
@@ -107,6 +113,7 @@ bool ShowWindow(WindowHandle window, bool show) {
   NativeWindow* live = Find(window);
   if (live == nullptr) return false;
   live->shown = show;
+  if (show) live->stacking = ++g_stacking;
   return true;
 }
 
@@ -201,6 +208,82 @@ ShownPixels Shown(WindowHandle window) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   return live != nullptr ? live->shown_pixels : ShownPixels{};
+}
+
+bool SetTitle(WindowHandle window, const std::u16string& title) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->title = title.substr(0, 1024);
+  return true;
+}
+
+std::u16string Title(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->title : std::u16string();
+}
+
+bool SetFlashing(WindowHandle window, bool flashing) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->flashing = flashing;
+  return true;
+}
+
+bool IsFlashing(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr && live->flashing;
+}
+
+bool SetOpacity(WindowHandle window, float opacity) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->opacity = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity;
+  return true;
+}
+
+float Opacity(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->opacity : 1.0f;
+}
+
+bool SetOwner(WindowHandle window, WindowHandle owner) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->owner = Find(owner);
+  return true;
+}
+
+WindowHandle Owner(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  // An owner that has gone meanwhile is no owner.
+  return live != nullptr ? Find(live->owner) : nullptr;
+}
+
+bool Raise(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->stacking = ++g_stacking;
+  return true;
+}
+
+WindowHandle WindowAtPoint(int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* best = nullptr;
+  for (NativeWindow* window : LiveWindows()) {
+    const WindowRect& r = window->client;
+    if (!window->shown || x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+    if (best == nullptr || window->stacking > best->stacking) best = window;
+  }
+  return best;
 }
 
 void RecordCaptureRelease() { g_capture_releases.fetch_add(1, std::memory_order_relaxed); }

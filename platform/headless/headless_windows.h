@@ -1,6 +1,7 @@
 #pragma once
 // Windows as memory records, behind platform/windows.h.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/windows.h"
@@ -26,6 +27,18 @@ bool IsWindowShown(WindowHandle window);
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);
 bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha);
 ShownPixels Shown(WindowHandle window);
+bool SetTitle(WindowHandle window, const std::u16string& title);
+std::u16string Title(WindowHandle window);
+bool SetFlashing(WindowHandle window, bool flashing);
+bool IsFlashing(WindowHandle window);
+bool SetOpacity(WindowHandle window, float opacity);
+float Opacity(WindowHandle window);
+bool SetOwner(WindowHandle window, WindowHandle owner);
+WindowHandle Owner(WindowHandle window);
+// Puts the window above every other record (showing it does too).
+bool Raise(WindowHandle window);
+// The shown record uppermost at the point; null for none.
+WindowHandle WindowAtPoint(int32_t x, int32_t y);
 void RecordCaptureRelease();
 int32_t CaptureReleaseCount();
 void ResetCaptureReleaseCount();

@@ -5,6 +5,8 @@
 // only.
 #include <X11/Xlib.h>
 
+#include <vector>
+
 #include "platform/windows.h"
 
 namespace plat::x11 {
@@ -21,5 +23,7 @@ Display* GetConnection();
 void RegisterWindow(Window window, WindowHandle handle);
 void UnregisterWindow(Window window);
 WindowHandle FindWindow(Window window);
+// The registered X windows, in no particular order.
+std::vector<Window> RegisteredWindows();
 
 }  // namespace plat::x11

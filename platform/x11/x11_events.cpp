@@ -1,16 +1,20 @@
 #include "platform/x11/x11_events.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 
 #include <cerrno>
 #include <map>
+#include <vector>
 
 #include "platform/events.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/x11_pen_input.h"
+#include "platform/x11/x11_window_hints.h"
 #include "platform/x11/x11_windows.h"
 
 namespace plat::x11 {
@@ -153,6 +157,20 @@ void Translate(Display* display, XEvent& event) {
                   (static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.height)) << 16));
       }
       break;
+    case FocusIn:
+    case FocusOut:
+      // Focus moving inside the window or passing through a grab is no change
+      // of the window's activation.
+      if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) {
+        if (event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer) {
+          if (const WindowHandle window = FindWindow(event.xfocus.window)) {
+            const bool active = event.type == FocusIn;
+            if (active) SetXWindowUrgency(event.xfocus.window, false);
+            Queue(window, kNcActivateMessage, active ? 1 : 0, 0);
+          }
+        }
+      }
+      break;
     case Expose:
       if (event.xexpose.count == 0) InvalidateNativeWindow(FindWindow(event.xexpose.window));
       break;
@@ -181,12 +199,16 @@ bool OpenConnection() {
   if (g_display == nullptr) return false;
   g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   XSetErrorHandler(IgnoreError);
+  // A held key then repeats as presses alone, without a release between them.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(g_display, True, &detectable);
   return true;
 }
 
 void CloseConnection() {
   if (g_display == nullptr) return;
   ReleaseSharedImage();
+  ReleaseCursors();
   Windows().clear();
   XCloseDisplay(g_display);
   g_display = nullptr;
@@ -198,6 +220,12 @@ Display* GetConnection() { return g_display; }
 void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = handle; }
 
 void UnregisterWindow(Window window) { Windows().erase(window); }
+
+std::vector<Window> RegisteredWindows() {
+  std::vector<Window> windows;
+  for (const auto& entry : Windows()) windows.push_back(entry.first);
+  return windows;
+}
 
 WindowHandle FindWindow(Window window) {
   const auto it = Windows().find(window);

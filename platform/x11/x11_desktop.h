@@ -1,0 +1,63 @@
+#pragma once
+// What the X server knows about the desktop as a whole: the monitors (XRandR)
+// and the work area the window manager leaves free (_NET_WORKAREA), the
+// pointer and the keyboard as they are now, the colour of a screen pixel, the
+// cursor shape over the program's windows, and the explicit pointer grab.
+// Every call answers its "nothing" value without a connection. Main thread
+// only.
+#include <cstdint>
+#include <vector>
+
+#include "platform/cursors.h"
+#include "platform/monitors.h"
+#include "platform/windows.h"
+
+namespace plat::x11 {
+
+// The active monitors, the primary one first (else in the server's order),
+// each with its work area: the window manager's work area on the current
+// desktop cut to the monitor (the whole monitor where the manager gives none
+// or the cut is empty). Without RandR monitors the default screen is the one
+// monitor. Empty without a connection.
+std::vector<MonitorInfo> QueryMonitors();
+
+// The pointer in root coordinates and the button and modifier state.
+struct PointerState {
+  int32_t x = 0;
+  int32_t y = 0;
+  unsigned int mask = 0;
+};
+bool QueryPointer(PointerState* out);
+void WarpPointer(int32_t x, int32_t y);
+
+// True while the virtual key (or mouse button) is held on the server's
+// keyboard and pointer. Buttons are the physical ones, as the virtual keys
+// of the mouse buttons are: with the buttons swapped, the left one is the
+// secondary button.
+bool IsVirtualKeyDown(uint32_t virtual_key);
+
+// The pointer mapping sends the first physical button to the third
+// logical one (a left-handed mouse).
+bool PointerButtonsSwapped();
+
+// 0x00RRGGBB of the root window's pixel; 0 outside the screen.
+uint32_t RootPixel(int32_t x, int32_t y);
+
+// The window of the program whose area is uppermost at the root point; null
+// where none is.
+WindowHandle WindowAtRootPoint(int32_t x, int32_t y);
+
+// The shape (or, while hidden, an empty cursor) that every window of the
+// program shows, and the one window that has just been made.
+void ApplyCursor(StandardCursor shape, bool hidden);
+void ApplyCursorTo(unsigned long window);
+// Frees the cursors made for this connection before it closes.
+void ReleaseCursors();
+
+// Pointer events go to the window until the grab is released, wherever the
+// pointer is. False when the server refuses (another client holds a grab, the
+// window is not viewable).
+bool GrabPointer(unsigned long window);
+void UngrabPointer();
+
+}  // namespace plat::x11

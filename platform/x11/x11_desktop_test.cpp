@@ -1,0 +1,356 @@
+// The desktop as the program sees it on a real X server (the private Xvfb of
+// tools/with_xvfb.sh, 1024x768, no window manager): monitors and work areas,
+// what the program tells the manager about its windows and what the manager
+// tells back, the pointer, keys, screen colours, cursors and the pointer grab.
+// Where a window manager would write a property, the test writes it itself.
+// Without a display every test skips.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+
+#include "platform/backend.h"
+#include "platform/cursors.h"
+#include "platform/events.h"
+#include "platform/headless/headless_windows.h"
+#include "platform/input_state.h"
+#include "platform/monitors.h"
+#include "platform/windows.h"
+#include "platform/x11/x11_connection.h"
+
+namespace {
+
+class X11DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::StartRealBackend()) {
+      plat::SelectBackend(plat::Backend::kHeadless);
+      GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+    }
+    plat::ResetMessageQueue();
+    plat::ResetCursorState();
+    display_ = plat::x11::GetConnection();
+    handle_ = plat::CreateNativeWindow();
+    ASSERT_NE(handle_, nullptr);
+    window_ = plat::headless::XWindowOf(handle_);
+    ASSERT_NE(window_, 0u);
+  }
+  void TearDown() override {
+    if (display_ != nullptr) {
+      const Window root = DefaultRootWindow(display_);
+      XDeleteProperty(display_, root, XInternAtom(display_, "_NET_WORKAREA", False));
+      XDeleteProperty(display_, root, XInternAtom(display_, "_NET_CURRENT_DESKTOP", False));
+      plat::ReleaseCapture();
+      plat::ResetCursorState();
+      plat::DestroyNativeWindow(handle_);
+      plat::StopRealBackend();
+    }
+    plat::ResetMessageQueue();
+    plat::SelectBackend(plat::Backend::kHeadless);
+  }
+
+  void ShowAt(const plat::WindowRect& rect) {
+    plat::SetClientRect(handle_, rect);
+    plat::ShowNativeWindow(handle_, true);
+    XEvent event;
+    do {
+      XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    } while (event.type != MapNotify);
+  }
+
+  void SetCardinals(Window window, const char* name, const std::vector<long>& values) {
+    XChangeProperty(display_, window, XInternAtom(display_, name, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+    XSync(display_, False);
+  }
+
+  // The 32-bit items of the window's property; empty when it is missing.
+  std::vector<long> Property32(Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    XSync(display_, False);
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 64, False, AnyPropertyType,
+                           &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      const long* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + items);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+  }
+
+  std::string Property8(Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string bytes;
+    XSync(display_, False);
+    if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr && format == 8) {
+      bytes.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    return bytes;
+  }
+
+  Display* display_ = nullptr;
+  plat::WindowHandle handle_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+bool SameRect(const plat::WindowRect& a, const plat::WindowRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(X11DesktopTest, MonitorsComeFromTheServerAndWorkAreasFromTheManager) {
+  const std::vector<plat::MonitorInfo> plain = plat::Monitors();
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_TRUE(SameRect(plain[0].whole, {0, 0, 1024, 768}));
+  EXPECT_TRUE(SameRect(plain[0].work, plain[0].whole)) << "no manager: the work area is the whole monitor";
+
+  // A manager with a panel of 30 pixels at the top, on the second desktop.
+  const Window root = DefaultRootWindow(display_);
+  SetCardinals(root, "_NET_WORKAREA", {0, 0, 1024, 768, 0, 30, 1024, 738});
+  SetCardinals(root, "_NET_CURRENT_DESKTOP", {1});
+  EXPECT_TRUE(SameRect(plat::Monitors()[0].work, {0, 30, 1024, 768}));
+  EXPECT_TRUE(SameRect(plat::SystemWorkArea(), {0, 30, 1024, 768}));
+  EXPECT_TRUE(SameRect(plat::PrimaryScreenRect(), {0, 0, 1024, 768}));
+  EXPECT_EQ(plat::MonitorAtPoint(10, 10), 0);
+  EXPECT_EQ(plat::MonitorAtPoint(2000, 10), -1);
+
+  // A work area of no size is no work area.
+  SetCardinals(root, "_NET_WORKAREA", {0, 0, 0, 0});
+  SetCardinals(root, "_NET_CURRENT_DESKTOP", {0});
+  EXPECT_TRUE(SameRect(plat::Monitors()[0].work, {0, 0, 1024, 768}));
+
+  // A list a test sets wins over the server's.
+  plat::SetMonitorsForTesting({{{0, 0, 640, 480}, {0, 0, 640, 440}}});
+  EXPECT_TRUE(SameRect(plat::SystemWorkArea(), {0, 0, 640, 440}));
+  plat::ResetMonitorsForTesting();
+  EXPECT_TRUE(SameRect(plat::PrimaryScreenRect(), {0, 0, 1024, 768}));
+}
+
+TEST_F(X11DesktopTest, FrameExtentsWidenTheClientRectangle) {
+  ShowAt({100, 80, 300, 230});
+  const plat::WindowFrame none = plat::FrameExtents(handle_);
+  EXPECT_EQ(none.left + none.top + none.right + none.bottom, 0) << "without a manager there is no frame";
+  EXPECT_TRUE(SameRect(plat::OuterRect(handle_), {100, 80, 300, 230}));
+
+  // As a manager publishes it: left, right, top, bottom.
+  SetCardinals(window_, "_NET_FRAME_EXTENTS", {4, 5, 24, 6});
+  const plat::WindowFrame frame = plat::FrameExtents(handle_);
+  EXPECT_EQ(frame.left, 4);
+  EXPECT_EQ(frame.right, 5);
+  EXPECT_EQ(frame.top, 24);
+  EXPECT_EQ(frame.bottom, 6);
+  EXPECT_TRUE(SameRect(plat::OuterRect(handle_), {96, 56, 305, 236}));
+
+  SetCardinals(window_, "_NET_FRAME_EXTENTS", {4, 5});
+  EXPECT_EQ(plat::FrameExtents(handle_).top, 0) << "a short property is no frame";
+}
+
+TEST_F(X11DesktopTest, TitleIsUtf8ForTheManagerAndLatin1ForOldOnes) {
+  const std::u16string title = u"Tintora \u2013 \u00d6lbild \u30a2";
+  ASSERT_TRUE(plat::SetNativeWindowTitle(handle_, title));
+  EXPECT_EQ(plat::NativeWindowTitle(handle_), title);
+  EXPECT_EQ(Property8(window_, XInternAtom(display_, "_NET_WM_NAME", False)),
+            "Tintora \xe2\x80\x93 \xc3\x96lbild \xe3\x82\xa2");
+  EXPECT_EQ(Property8(window_, XA_WM_NAME), "Tintora ? \xd6lbild ?");
+  ASSERT_TRUE(plat::SetNativeWindowTitle(handle_, u""));
+  EXPECT_EQ(plat::NativeWindowTitle(handle_), u"");
+}
+
+TEST_F(X11DesktopTest, HintsForTheManager) {
+  plat::WindowHandle owner = plat::CreateNativeWindow();
+  ASSERT_NE(owner, nullptr);
+  const unsigned long owner_window = plat::headless::XWindowOf(owner);
+
+  ASSERT_TRUE(plat::SetToolWindow(handle_, owner));
+  EXPECT_EQ(plat::ToolWindowOwner(handle_), owner);
+  const Atom utility = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+  EXPECT_EQ(Property32(window_, "_NET_WM_WINDOW_TYPE"), std::vector<long>{static_cast<long>(utility)});
+  const std::vector<long> state = Property32(window_, "_NET_WM_STATE");
+  EXPECT_EQ(state.size(), 2u);
+  EXPECT_EQ(state[0], static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_SKIP_TASKBAR", False)));
+  Window transient = 0;
+  ASSERT_NE(XGetTransientForHint(display_, window_, &transient), 0);
+  EXPECT_EQ(transient, owner_window);
+
+  // Opacity as a fraction of 0xFFFFFFFF; solid removes the property.
+  ASSERT_TRUE(plat::SetNativeWindowOpacity(handle_, 0.5f));
+  const std::vector<long> opacity = Property32(window_, "_NET_WM_WINDOW_OPACITY");
+  ASSERT_EQ(opacity.size(), 1u);
+  EXPECT_EQ(static_cast<unsigned long>(opacity[0]) & 0xFFFFFFFFul, 0x80000000ul);
+  ASSERT_TRUE(plat::SetNativeWindowOpacity(handle_, 1.0f));
+  EXPECT_TRUE(Property32(window_, "_NET_WM_WINDOW_OPACITY").empty());
+
+  // Frameless and fixed in size.
+  plat::SetClientRect(handle_, {10, 10, 210, 110});
+  ASSERT_TRUE(plat::SetWindowStyle(handle_, {false, false, false}));
+  const std::vector<long> motif = Property32(window_, "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5u);
+  EXPECT_EQ(motif[0], 2);
+  EXPECT_EQ(motif[2], 0) << "no decorations";
+  XSizeHints hints = {};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(display_, window_, &hints, &supplied), 0);
+  EXPECT_NE(hints.flags & PMaxSize, 0);
+  EXPECT_EQ(hints.min_width, 200);
+  EXPECT_EQ(hints.max_height, 100);
+  ASSERT_TRUE(plat::SetWindowStyle(handle_, {true, true, false}));
+  EXPECT_EQ(Property32(window_, "_MOTIF_WM_HINTS")[2], 1);
+  ASSERT_NE(XGetWMNormalHints(display_, window_, &hints, &supplied), 0);
+  EXPECT_EQ(hints.flags & PMaxSize, 0) << "a resizable frame has no fixed size";
+
+  plat::DestroyNativeWindow(owner);
+  EXPECT_EQ(plat::ToolWindowOwner(handle_), nullptr);
+}
+
+TEST_F(X11DesktopTest, FlashingLastsUntilTheWindowIsActivated) {
+  ShowAt({0, 0, 80, 60});
+  ASSERT_TRUE(plat::FlashNativeWindow(handle_));
+  EXPECT_TRUE(plat::IsNativeWindowFlashing(handle_));
+  XWMHints* hints = XGetWMHints(display_, window_);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_NE(hints->flags & XUrgencyHint, 0);
+  XFree(hints);
+
+  ASSERT_TRUE(plat::RaiseNativeWindow(handle_, true));
+  plat::Message message;
+  bool activated = false;
+  for (int i = 0; i < 50 && !activated; ++i) {
+    XSync(display_, False);
+    while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+      if (message.message == plat::kNcActivateMessage && message.window == handle_ && message.wparam == 1)
+        activated = true;
+    }
+  }
+  EXPECT_TRUE(activated) << "taking the focus activates the window";
+  EXPECT_FALSE(plat::IsNativeWindowFlashing(handle_));
+}
+
+TEST_F(X11DesktopTest, PointerKeysAndScreenColours) {
+  ShowAt({200, 150, 264, 198});
+  std::vector<uint32_t> pixels(64 * 48, 0xFFFF0000);
+  for (size_t i = 0; i < 32; ++i) pixels[i] = 0xFF10E020;
+  const plat::WindowImage image{pixels.data(), 64, 48, 64};
+  const plat::WindowRect whole{0, 0, 64, 48};
+  ASSERT_TRUE(plat::PresentImage(handle_, image, &whole, 1));
+  XSync(display_, False);
+  EXPECT_EQ(plat::ScreenColourAt(230, 170), 0xFF0000u);
+  EXPECT_EQ(plat::ScreenColourAt(205, 150), 0x10E020u);
+  EXPECT_EQ(plat::ScreenColourAt(-1, 5), 0u);
+  EXPECT_EQ(plat::ScreenColourAt(5000, 5), 0u);
+
+  plat::SetCursorPos(220, 160);
+  const plat::CursorPoint where = plat::GetCursorPos();
+  EXPECT_EQ(where.x, 220);
+  EXPECT_EQ(where.y, 160);
+  EXPECT_EQ(plat::NativeWindowAtPoint(220, 160), handle_);
+  EXPECT_EQ(plat::NativeWindowAtPoint(10, 10), nullptr);
+
+  // Keys and buttons as the server has them, pressed by a fake input device.
+  EXPECT_FALSE(plat::IsAsyncKeyDown(plat::kVirtualKeyShift));
+  const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_R);
+  ASSERT_NE(shift, 0);
+  XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  EXPECT_TRUE(plat::IsAsyncKeyDown(plat::kVirtualKeyShift));
+  EXPECT_FALSE(plat::IsAsyncKeyDown(plat::kVirtualKeyControl));
+  EXPECT_TRUE(plat::IsAsyncKeyDown(plat::kVirtualKeyLeftButton));
+  EXPECT_FALSE(plat::IsAsyncKeyDown(plat::kVirtualKeyRightButton));
+  EXPECT_FALSE(plat::AreMouseButtonsSwapped());
+  XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+  EXPECT_FALSE(plat::IsAsyncKeyDown(plat::kVirtualKeyShift));
+  EXPECT_FALSE(plat::IsAsyncKeyDown(plat::kVirtualKeyLeftButton));
+}
+
+// Whether the cursor over the window shows any pixel at all.
+bool CursorVisible(Display* display) {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+  if (cursor == nullptr) return false;
+  bool any = false;
+  for (int i = 0; i < cursor->width * cursor->height && !any; ++i) any = (cursor->pixels[i] & 0xFF000000ul) != 0;
+  XFree(cursor);
+  return any;
+}
+
+TEST_F(X11DesktopTest, TheCursorHidesBelowZeroAndTakesItsShape) {
+  int event_base = 0;
+  int error_base = 0;
+  if (!XFixesQueryExtension(display_, &event_base, &error_base)) GTEST_SKIP() << "the server has no XFixes";
+  ShowAt({300, 300, 400, 380});
+  plat::SetCursorPos(350, 340);
+  XSync(display_, False);
+  EXPECT_TRUE(CursorVisible(display_));
+
+  EXPECT_EQ(plat::ShowCursor(false), -1);
+  XSync(display_, False);
+  EXPECT_FALSE(CursorVisible(display_));
+  EXPECT_EQ(plat::ShowCursor(false), -2);
+  EXPECT_EQ(plat::ShowCursor(true), -1);
+  XSync(display_, False);
+  EXPECT_FALSE(CursorVisible(display_)) << "shown only from 0 up";
+  EXPECT_EQ(plat::ShowCursor(true), 0);
+  XSync(display_, False);
+  EXPECT_TRUE(CursorVisible(display_));
+
+  // Each shape is a cursor of its own: the I-beam is not the arrow.
+  XFixesCursorImage* arrow = XFixesGetCursorImage(display_);
+  ASSERT_NE(arrow, nullptr);
+  const unsigned long arrow_serial = arrow->cursor_serial;
+  XFree(arrow);
+  plat::SetStandardCursor(plat::StandardCursor::kTextBeam);
+  XSync(display_, False);
+  XFixesCursorImage* beam = XFixesGetCursorImage(display_);
+  ASSERT_NE(beam, nullptr);
+  EXPECT_NE(beam->cursor_serial, arrow_serial);
+  XFree(beam);
+}
+
+TEST_F(X11DesktopTest, CaptureIsAPointerGrabUntilReleased) {
+  ShowAt({0, 0, 60, 60});
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const Window other_root = DefaultRootWindow(other);
+  auto other_grabs = [&]() {
+    const int result = XGrabPointer(other, other_root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    return result == GrabSuccess;
+  };
+
+  ASSERT_TRUE(plat::SetCapture(handle_));
+  XSync(display_, False);
+  EXPECT_EQ(plat::CaptureWindow(), handle_);
+  EXPECT_FALSE(other_grabs()) << "the program holds the pointer";
+  plat::ReleaseCapture();
+  EXPECT_EQ(plat::CaptureWindow(), nullptr);
+  EXPECT_TRUE(other_grabs());
+
+  plat::WindowHandle hidden = plat::CreateNativeWindow();
+  EXPECT_FALSE(plat::SetCapture(hidden)) << "a window that is not shown cannot hold the pointer";
+  EXPECT_EQ(plat::CaptureWindow(), nullptr);
+  plat::DestroyNativeWindow(hidden);
+  XCloseDisplay(other);
+}
+
+}  // namespace

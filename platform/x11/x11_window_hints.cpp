@@ -1,0 +1,216 @@
+#include "platform/x11/x11_window_hints.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/x11/x11_connection.h"
+
+namespace plat::x11 {
+namespace {
+
+Atom Intern(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+std::string Utf8(const std::u16string& text) {
+  if (text.empty()) return {};
+  const int32_t count = static_cast<int32_t>(text.size());
+  const int32_t needed = WideToUtf8(text.data(), count, nullptr, 0);
+  if (needed <= 0) return {};
+  std::string bytes(static_cast<size_t>(needed), '\0');
+  if (WideToUtf8(text.data(), count, bytes.data(), needed) != needed) return {};
+  return bytes;
+}
+
+std::u16string Utf16(const char* bytes, int32_t count) {
+  if (bytes == nullptr || count <= 0) return {};
+  const int32_t needed = Utf8ToWide(bytes, count, nullptr, 0);
+  if (needed <= 0) return {};
+  std::u16string text(static_cast<size_t>(needed), u'\0');
+  if (Utf8ToWide(bytes, count, text.data(), needed) != needed) return {};
+  return text;
+}
+
+// Property values the manager reads before the window is mapped as well as
+// after, so each is written whole each time.
+void ReplaceAtoms(Display* display, Window window, const char* property, const std::vector<Atom>& atoms) {
+  XChangeProperty(display, window, Intern(display, property), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+}
+
+}  // namespace
+
+void SetXWindowTitle(unsigned long window, const std::u16string& title) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  const std::string utf8 = Utf8(title);
+  XChangeProperty(display, window, Intern(display, "_NET_WM_NAME"), Intern(display, "UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  // WM_NAME as Latin-1, which is what its STRING type holds; characters
+  // beyond it become '?'.
+  std::string latin1;
+  for (const char16_t c : title) latin1.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+  XFlush(display);
+}
+
+std::u16string XWindowTitle(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  // At most 1024 characters come back, as with the other desktop system; 4
+  // bytes each at most.
+  if (XGetWindowProperty(display, window, Intern(display, "_NET_WM_NAME"), 0, 1024, False,
+                         Intern(display, "UTF8_STRING"), &type, &format, &items, &after, &data) != Success) {
+    return {};
+  }
+  std::u16string title;
+  if (data != nullptr && format == 8) title = Utf16(reinterpret_cast<const char*>(data), static_cast<int32_t>(items));
+  if (data != nullptr) XFree(data);
+  if (title.size() > 1024) title.resize(1024);
+  return title;
+}
+
+void SetXWindowUrgency(unsigned long window, bool urgent) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  XWMHints* hints = XGetWMHints(display, window);
+  XWMHints fresh = {};
+  XWMHints* use = hints != nullptr ? hints : &fresh;
+  const bool was = (use->flags & XUrgencyHint) != 0;
+  if (was == urgent) {
+    if (hints != nullptr) XFree(hints);
+    return;
+  }
+  if (urgent) {
+    use->flags |= XUrgencyHint;
+  } else {
+    use->flags &= ~XUrgencyHint;
+  }
+  XSetWMHints(display, window, use);
+  if (hints != nullptr) XFree(hints);
+  XFlush(display);
+}
+
+bool XWindowUrgency(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return false;
+  XWMHints* hints = XGetWMHints(display, window);
+  if (hints == nullptr) return false;
+  const bool urgent = (hints->flags & XUrgencyHint) != 0;
+  XFree(hints);
+  return urgent;
+}
+
+void SetXWindowOpacity(unsigned long window, float opacity) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  const Atom property = Intern(display, "_NET_WM_WINDOW_OPACITY");
+  if (!(opacity < 1.0f)) {
+    XDeleteProperty(display, window, property);
+  } else {
+    const double clamped = opacity > 0.0f ? static_cast<double>(opacity) : 0.0;
+    const long value = static_cast<long>(std::lround(clamped * 4294967295.0));
+    XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+  XFlush(display);
+}
+
+void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32_t width, int32_t height) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  // The Motif hints every manager still reads: flags (bit 1: decorations
+  // given), functions, decorations, input mode, status.
+  const long motif[5] = {2, 0, style.caption ? 1 : 0, 0, 0};
+  const Atom motif_atom = Intern(display, "_MOTIF_WM_HINTS");
+  XChangeProperty(display, window, motif_atom, motif_atom, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints != nullptr) {
+    // The program places its windows itself.
+    hints->flags = PPosition | USPosition;
+    if (!style.resizable && width > 0 && height > 0) {
+      hints->flags |= PMinSize | PMaxSize;
+      hints->min_width = hints->max_width = width;
+      hints->min_height = hints->max_height = height;
+    }
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+  }
+  XFlush(display);
+}
+
+void SetXWindowToolRole(unsigned long window, unsigned long owner) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  ReplaceAtoms(display, window, "_NET_WM_WINDOW_TYPE", {Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY")});
+  ReplaceAtoms(display, window, "_NET_WM_STATE",
+               {Intern(display, "_NET_WM_STATE_SKIP_TASKBAR"), Intern(display, "_NET_WM_STATE_SKIP_PAGER")});
+  if (owner != 0) XSetTransientForHint(display, window, owner);
+  XFlush(display);
+}
+
+WindowFrame XWindowFrameExtents(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return {};
+  const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
+  if (property == None) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  WindowFrame frame;
+  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) == Success &&
+      data != nullptr && type == XA_CARDINAL && format == 32 && items == 4) {
+    const long* values = reinterpret_cast<const long*>(data);
+    // Left, right, top, bottom; a manager's nonsense is no frame.
+    if (values[0] >= 0 && values[1] >= 0 && values[2] >= 0 && values[3] >= 0 && values[0] < 10000 &&
+        values[1] < 10000 && values[2] < 10000 && values[3] < 10000) {
+      frame = {static_cast<int32_t>(values[0]), static_cast<int32_t>(values[2]), static_cast<int32_t>(values[1]),
+               static_cast<int32_t>(values[3])};
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return frame;
+}
+
+void RaiseXWindow(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  XRaiseWindow(display, window);
+  XFlush(display);
+}
+
+void FocusXWindow(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  XWindowAttributes attributes = {};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return;
+  // A manager activates the window when asked (source 1: an application);
+  // without one the focus is set directly.
+  XEvent activate = {};
+  activate.xclient.type = ClientMessage;
+  activate.xclient.window = window;
+  activate.xclient.message_type = Intern(display, "_NET_ACTIVE_WINDOW");
+  activate.xclient.format = 32;
+  activate.xclient.data.l[0] = 1;
+  activate.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &activate);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XFlush(display);
+}
+
+}  // namespace plat::x11

@@ -1,0 +1,42 @@
+#pragma once
+// What the program tells the window manager about its X windows (title,
+// urgency, opacity, decorations, tool-window role) and what the manager tells
+// it back (the frame it drew around the window). Each does nothing without a
+// connection or for window 0. Main thread only.
+#include <cstdint>
+#include <string>
+
+#include "platform/windows.h"
+
+namespace plat::x11 {
+
+// _NET_WM_NAME in UTF-8, and WM_NAME for managers that read only that.
+void SetXWindowTitle(unsigned long window, const std::u16string& title);
+std::u16string XWindowTitle(unsigned long window);
+
+// The urgency hint of WM_HINTS: the taskbar entry asks for attention.
+void SetXWindowUrgency(unsigned long window, bool urgent);
+bool XWindowUrgency(unsigned long window);
+
+// _NET_WM_WINDOW_OPACITY for a compositing manager (0.0 .. 1.0); fully
+// opaque removes the property.
+void SetXWindowOpacity(unsigned long window, float opacity);
+
+// A title bar or none (_MOTIF_WM_HINTS), and a frame the user cannot resize
+// by (equal minimum and maximum size in WM_NORMAL_HINTS) unless resizable.
+void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32_t width, int32_t height);
+
+// A floating tool window of the owner: a utility window without a taskbar or
+// pager entry, kept above its owner.
+void SetXWindowToolRole(unsigned long window, unsigned long owner);
+
+// The frame the manager draws (_NET_FRAME_EXTENTS); zero where it draws none
+// or does not say.
+WindowFrame XWindowFrameExtents(unsigned long window);
+
+// Up in the stacking order, and the keyboard focus (through the manager when
+// one runs).
+void RaiseXWindow(unsigned long window);
+void FocusXWindow(unsigned long window);
+
+}  // namespace plat::x11
