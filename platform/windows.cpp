@@ -38,6 +38,7 @@ WindowHandle CreateNativeWindow() {
     }
     headless::SetXWindow(window, x_window);
     x11::ApplyCursorTo(x_window);
+    x11::SetXWindowDecorations(x_window, WindowStyle{}, 0, 0);
   }
   return window;
 }
@@ -92,7 +93,14 @@ bool SetWindowStyle(WindowHandle window, const WindowStyle& style) {
 WindowStyle GetWindowStyle(WindowHandle window) { return headless::GetStyle(window); }
 WindowFrame FrameExtents(WindowHandle window) {
   if (const unsigned long x_window = XWindow(window)) return x11::XWindowFrameExtents(x_window);
-  return {};
+  return headless::Frame(window);
+}
+void SetFrameExtentsForTesting(WindowHandle window, const WindowFrame& frame) {
+  if (const unsigned long x_window = XWindow(window)) {
+    x11::SetXWindowFrameExtentsForTesting(x_window, frame);
+  } else {
+    headless::SetFrame(window, frame);
+  }
 }
 WindowRect OuterRect(WindowHandle window) {
   if (!IsNativeWindow(window)) return {};

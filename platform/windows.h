@@ -87,6 +87,9 @@ struct WindowFrame {
   int32_t bottom = 0;
 };
 WindowFrame FrameExtents(WindowHandle window);
+// Gives the window a frame as a window manager would (on the desktop: the
+// property a manager writes), for tests.
+void SetFrameExtentsForTesting(WindowHandle window, const WindowFrame& frame);
 // The client rectangle widened by the frame; empty for no window.
 WindowRect OuterRect(WindowHandle window);
 

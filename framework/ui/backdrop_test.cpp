@@ -146,7 +146,7 @@ TEST(Backdrop, ALayeredWindowGetsItsWholeImagePremultiplied) {
   w.window.SetOpacity(0.5f);
   b.InvalidateRect({0, 0, 4, 1}, 1);
   const plat::ShownPixels shown = w.Shown();
-  EXPECT_EQ(shown.layered_presents, 1);
+  EXPECT_EQ(shown.layered_presents, 2) << "the opacity's own refresh, then the invalidation's";
   EXPECT_EQ(shown.presents, 0);
   EXPECT_EQ(shown.constant_alpha, 128) << "0.5 of 255, rounded";
   ASSERT_EQ(shown.pixels.size(), 4u);
@@ -359,7 +359,10 @@ TEST_F(BackdropCursor, TheApplicationsCustomCursorIsTheMainBackdrops) {
   EXPECT_EQ(app.IsCustomCursorShown(), 1);
   EXPECT_EQ(plat::CursorDisplayCount(), -1);
 
-  plat::SetCursorPos(7, 9);
+  // Create centred the window in the work area.
+  const Point origin = main->GetScreenOrigin();
+  EXPECT_EQ(origin.x, 1920 / 2 - 50);
+  plat::SetCursorPos(origin.x + 7, origin.y + 9);
   app.UpdateCursor();
   EXPECT_EQ(cursor->GetPosition(), (Point{7, 9}));
   main->Destroy();

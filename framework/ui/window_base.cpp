@@ -1,6 +1,8 @@
 #include "framework/ui/window_base.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "framework/core/error_report.h"
 #include "framework/ui/app_win.h"
@@ -10,6 +12,8 @@
 #include "framework/ui/window_stylus.h"
 #include "framework/ui/window_list.h"
 #include "platform/clock.h"
+#include "platform/cursors.h"
+#include "platform/monitors.h"
 
 CWindowBase::CWindowBase() {
   // A window that cannot go on the list (no memory) is only missed by the
@@ -31,35 +35,69 @@ CWindowBase::~CWindowBase() {
   if (GetMainWindow() == this) SetMainWindow(nullptr);
 }
 
-int32_t CWindowBase::Create(int32_t, int32_t, vCString, int32_t) {
+namespace {
+
+// The desktop's size bounds a window's size (the primary screen).
+void ClampToDesktop(int32_t* width, int32_t* height) {
+  const plat::WindowRect screen = plat::PrimaryScreenRect();
+  *width = std::min(*width, screen.right - screen.left);
+  *height = std::min(*height, screen.bottom - screen.top);
+}
+
+}  // namespace
+
+int32_t CWindowBase::MakeSystemWindow(const plat::WindowStyle& style, const vCString& title) {
   // Per-tick work waits until whoever makes the window switches ticks on again.
   if (CAppBase* app = GetApp()) app->SetTicksOff();
   window_handle_ = plat::CreateNativeWindow();
   if (window_handle_ == nullptr) {
-    // The backdrop goes back to whoever handed it over, before the object goes.
-    SetBackdrop(nullptr, 0);
-    if (GetMainWindow() == this) SetMainWindow(nullptr);
-    delete this;
+    FailCreation();
     return 0;
   }
   owns_handle_ = 1;
+  plat::SetWindowStyle(window_handle_, style);
+  plat::SetNativeWindowTitle(window_handle_, std::u16string(title.c_str()));
   if (backdrop_ == nullptr) {
     CBackdrop* bare = new CBackdrop();
     if (bare == nullptr) {
-      plat::DestroyNativeWindow(window_handle_);
-      window_handle_ = nullptr;
-      if (GetMainWindow() == this) SetMainWindow(nullptr);
-      delete this;
+      FailCreation();
       return 0;
     }
     SetBackdrop(bare, 0);
+    bare_backdrop_ = 1;
   }
+  return 1;
+}
+
+void CWindowBase::FailCreation() {
+  if (window_handle_ != nullptr) plat::DestroyNativeWindow(window_handle_);
+  window_handle_ = nullptr;
+  // The backdrop goes back to whoever handed it over, before the object goes;
+  // a bare one made here goes with the window.
+  if (bare_backdrop_ == 0) SetBackdrop(nullptr, 0);
+  if (GetMainWindow() == this) SetMainWindow(nullptr);
+  delete this;
+}
+
+int32_t CWindowBase::Create(int32_t width, int32_t height, vCString class_name, int32_t) {
+  ClampToDesktop(&width, &height);
+  const bool framed = backdrop_ != nullptr && backdrop_->GetStandardFrame() != 0;
+  if (MakeSystemWindow({framed, false, false}, class_name) == 0) return 0;
+  if (CentreWithSize(width, height, 1) != kResultSuccess) {
+    FailCreation();
+    return 0;
+  }
+  Resize(width_, height_);
   created_ = 1;
+  StartStylus();
+  return 1;
+}
+
+void CWindowBase::StartStylus() {
   // Touch and pen contacts; without memory for them the window simply takes
   // none. Windows made before the main window have none.
   if (stylus_ == nullptr && (GestureSwitch != 0 || UseStylusInput != 0) && GetMainWindow() != nullptr)
     stylus_ = CWindowStylus::Start(this, true);
-  return 1;
 }
 
 void CWindowBase::TakeStylusRecord() {
@@ -71,13 +109,16 @@ void CWindowBase::TakeStylusRecord() {
 }
 
 int32_t CWindowBase::CreateEx(int32_t flags, int32_t a, int32_t b, int32_t x, int32_t y, vCString class_name,
-                              int32_t icon_id) {
-  if (Create(0, 0, class_name, icon_id) == 0) return 0;  // the object has gone
+                              int32_t) {
   resizable_ = (flags & kPlaceResizable) != 0 ? 1 : 0;
-  // The placement decides the window's size and its backdrop's; a move the
-  // system refuses leaves the window where it was made, still usable.
   const PlacementPoint point{static_cast<float>(x), static_cast<float>(y)};
+  const bool framed = backdrop_ != nullptr && backdrop_->GetStandardFrame() != 0;
+  if (MakeSystemWindow({framed, framed && resizable_ != 0, false}, class_name) == 0) return 0;
+  // A placement the system refuses leaves the window where it was made.
   (void)ApplyPlacement(flags, static_cast<float>(a), static_cast<float>(b), &point, 0);
+  Resize(width_, height_);
+  created_ = 1;
+  StartStylus();
   return 1;
 }
 
@@ -104,7 +145,48 @@ ResultCode CWindowBase::Show(int32_t flag) {
   return kResultSuccess;
 }
 
-void CWindowBase::SetOpacity(float opacity) { opacity_ = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity; }
+// Only a layered window is seen through its opacity; its next refresh
+// shows the new one.
+void CWindowBase::SetOpacity(float opacity) {
+  if (backdrop_ == nullptr || backdrop_->IsLayered() == 0) return;
+  opacity_ = opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity;
+  backdrop_->InvalidateFrame(0);
+  (void)backdrop_->Refresh();
+}
+
+ResultCode CWindowBase::SetIcon(int32_t) { return kResultSuccess; }
+
+int32_t CWindowBase::IsVisible() const { return plat::IsNativeWindowShown(window_handle_) ? 1 : 0; }
+
+ResultCode CWindowBase::SetTitle(vCString title) {
+  plat::SetNativeWindowTitle(window_handle_, std::u16string(title.c_str()));
+  return kResultSuccess;
+}
+
+vCString CWindowBase::GetTitle() const {
+  const std::u16string title = plat::NativeWindowTitle(window_handle_);
+  return vCString(title.c_str());
+}
+
+Point CWindowBase::GetScreenOrigin() const {
+  const plat::WindowPoint origin = plat::ClientOrigin(window_handle_);
+  return {origin.x, origin.y};
+}
+
+Rect CWindowBase::GetClientScreenRect() const {
+  const plat::WindowRect r = plat::ClientRect(window_handle_);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+void CWindowBase::BringToTop() { plat::RaiseNativeWindow(window_handle_, false); }
+
+int32_t CWindowBase::Flash() { return plat::FlashNativeWindow(window_handle_) ? 1 : 0; }
+
+int32_t CWindowBase::IsUnderCursor() const {
+  if (window_handle_ == nullptr) return 0;
+  const plat::CursorPoint cursor = plat::GetCursorPos();
+  return plat::NativeWindowAtPoint(cursor.x, cursor.y) == window_handle_ ? 1 : 0;
+}
 
 
 

@@ -45,13 +45,16 @@ class CWindowBase : public vCBaseObject {
   plat::WindowHandle GetWindowHandle() const { return window_handle_; }
   void SetWindowHandle(plat::WindowHandle handle) { window_handle_ = handle; }
 
-  // Makes the system window (the title is the class name). 1 on success. On
-  // failure the object deletes itself and answers 0; the backdrop it was handed
-  // is given back first, so it stays its caller's, who must not use the window
-  // object any more. A window made without a backdrop gets a bare one.
+  // Makes the system window (the title is the class name), centred in the
+  // placement area at the size (clamped to the desktop), and sizes the
+  // backdrop to it. 1 on success. On failure the object deletes itself and
+  // answers 0; the backdrop it was handed is given back first, so it stays its
+  // caller's, who must not use the window object any more. A window made
+  // without a backdrop gets a bare one.
   virtual int32_t Create(int32_t width, int32_t height, vCString class_name, int32_t icon_id);
-  // The same, placed by the placement flags and values (the backdrop must be
-  // set first).
+  // The same, placed by the placement flags, a, b and the point (x, y) (see
+  // ComputePlacement); kPlaceResizable gives a framed window a frame the
+  // user can resize by.
   virtual int32_t CreateEx(int32_t flags, int32_t a, int32_t b, int32_t x, int32_t y, vCString class_name,
                            int32_t icon_id);
   // Stores the backdrop. With keep_size set an old backdrop is deleted and the
@@ -67,6 +70,24 @@ class CWindowBase : public vCBaseObject {
   // Clears the created flag and deletes the backdrop; the main-window pointer
   // is cleared when this is the main window.
   virtual void DetachBackdrop();
+
+  // The window is shown on the desktop.
+  int32_t IsVisible() const;
+  // The title the desktop shows (the class name until changed); 0.
+  virtual ResultCode SetTitle(vCString title);
+  virtual vCString GetTitle() const;
+  // The desktop has no icon of a window the program could name by id; 0.
+  virtual ResultCode SetIcon(int32_t icon_id);
+  // The client area's top-left and the client area, in screen pixels.
+  Point GetScreenOrigin() const;
+  Rect GetClientScreenRect() const;
+  // Up in the stacking order, without taking the focus.
+  virtual void BringToTop();
+  // Asks for the user's attention until the window is next activated; 1
+  // when the system took the request.
+  virtual int32_t Flash();
+  // 1 when this window is the one of the program uppermost under the cursor.
+  virtual int32_t IsUnderCursor() const;
 
   // The per-tick steps of the idle handler.
   // The backdrop's animation step.
@@ -106,7 +127,7 @@ class CWindowBase : public vCBaseObject {
   void SetSystemKeys(int32_t flag) { system_keys_ = flag; }
 
   // The whole window seen through this (0.0 clear .. 1.0 solid); layered
-  // windows only.
+  // windows only: for others nothing changes.
   float GetOpacity() const { return opacity_; }
   virtual void SetOpacity(float opacity);
   // ---- placement: the rectangle family, in the main window's area ----
@@ -151,6 +172,15 @@ class CWindowBase : public vCBaseObject {
   int32_t shown_ = 0;
   int32_t owns_handle_ = 0;  // the handle was made by Create, not handed in
   CWindowStylus* stylus_ = nullptr;
+  int32_t bare_backdrop_ = 0;  // the backdrop was made by Create for want of one
+  // The system window with its style and title, and a bare backdrop when none
+  // was set; 0 after FailCreation.
+  int32_t MakeSystemWindow(const plat::WindowStyle& style, const vCString& title);
+  // Ends a creation that failed: the system window goes, the handed-in
+  // backdrop goes back to its caller, and the object deletes itself.
+  void FailCreation();
+  // The window's touch and pen contacts, once it exists.
+  void StartStylus();
   // One wheel turn for the windows under the pointer, palettes first.
   void HandleWheel(const plat::Message& message);
 

@@ -116,11 +116,14 @@ ResultCode CWindowBase::CentreWithFraction(float fraction_x, float fraction_y, i
 
 ResultCode CWindowBase::Centre(int32_t repaint) {
   const Rect area = PlacementArea();
-  return MoveWindowTo((area.Width() - width_) / 2, (area.Height() - height_) / 2, width_, height_, repaint);
+  return MoveTo((area.Width() - width_) / 2, (area.Height() - height_) / 2, repaint);
 }
 
+// The position is the outer rectangle's: the client area lies inside the
+// window manager's frame.
 ResultCode CWindowBase::MoveTo(int32_t x, int32_t y, int32_t repaint) {
-  return MoveWindowTo(x, y, width_, height_, repaint);
+  const plat::WindowFrame frame = plat::FrameExtents(window_handle_);
+  return MoveWindowTo(x + frame.left, y + frame.top, width_, height_, repaint);
 }
 
 ResultCode CWindowBase::MoveToFraction(float fraction_x, float fraction_y, int32_t repaint) {

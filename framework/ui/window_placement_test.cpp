@@ -5,6 +5,7 @@
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/window_base.h"
+#include "platform/cursors.h"
 #include "platform/monitors.h"
 #include "platform/windows.h"
 
@@ -168,6 +169,105 @@ TEST_F(Placement, WholeMonitorRefillsOnlyOnAChange) {
   w.SetWholeMonitor(1, 1);
   EXPECT_EQ(w.hooks, 1);
   EXPECT_EQ(w.Client(), (Rect{0, 0, 1000, 800}));
+}
+
+// Create: centred in the main window's work area at its size, clamped to
+// the desktop; the title is the class name.
+TEST_F(Placement, CreateCentresTheWindowInTheMainWindowsArea) {
+  auto* window = new CAppWindow;
+  ASSERT_EQ(window->Create(400, 300, vCString(u"Palette"), 0), 1);
+  EXPECT_EQ(window->IsCreated(), 1);
+  EXPECT_EQ(window->GetClientScreenRect(), (Rect{300, 230, 700, 530}));
+  EXPECT_EQ(window->GetBackdrop()->GetWidth(), 400) << "the tree takes the window's size";
+  EXPECT_EQ(window->GetBackdrop()->GetHeight(), 300);
+  EXPECT_EQ(window->GetTitle(), vCString(u"Palette"));
+  EXPECT_TRUE(plat::GetWindowStyle(window->GetWindowHandle()).caption) << "a bare backdrop has the standard frame";
+  window->Destroy();
+
+  window = new CAppWindow;
+  ASSERT_EQ(window->Create(5000, 300, vCString(u"Wide"), 0), 1);
+  EXPECT_EQ(window->GetPlacedWidth(), 1000) << "no wider than the primary screen";
+  window->Destroy();
+
+  // A size the placement refuses ends the creation; the backdrop handed in
+  // stays the caller's.
+  auto* backdrop = new CBackdrop;
+  window = new CAppWindow;
+  window->SetBackdrop(backdrop, 0);
+  EXPECT_EQ(window->Create(0, 300, vCString(u"None"), 0), 0);
+  EXPECT_EQ(backdrop->GetWindow(), nullptr);
+  backdrop->destroy(1);
+}
+
+TEST_F(Placement, CreateExPlacesByTheFlagsOnTheMonitorOfThePoint) {
+  struct Case {
+    int32_t flags;
+    int32_t a, b, x, y;
+    Rect client;
+    bool caption, resizable, maximised;
+  };
+  const Case cases[] = {
+      // Centred: the point is ignored; without a window yet, the system work area.
+      {kPlaceCentreX | kPlaceCentreY | kPlaceResizable, 400, 300, 1500, 50, {300, 230, 700, 530}, true, true, false},
+      {0, 200, 100, 1200, 50, {1200, 50, 1400, 150}, true, false, false},
+      {kPlaceFill, -1, -1, 1500, 100, {1000, 30, 2000, 600}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    auto* window = new CAppWindow;
+    window->SetBackdrop(new CBackdrop, 0);
+    ASSERT_EQ(window->CreateEx(c.flags, c.a, c.b, c.x, c.y, vCString(u"Tool"), 0), 1);
+    EXPECT_EQ(window->GetClientScreenRect(), c.client) << c.flags;
+    const plat::WindowStyle style = plat::GetWindowStyle(window->GetWindowHandle());
+    EXPECT_EQ(style.caption, c.caption) << c.flags;
+    EXPECT_EQ(style.resizable, c.resizable) << c.flags;
+    EXPECT_EQ(style.maximised, c.maximised) << c.flags;
+    EXPECT_EQ(window->GetBackdrop()->GetWidth(), c.client.Width()) << c.flags;
+    window->Destroy();
+  }
+}
+
+TEST_F(Placement, TitleAttentionOpacityAndTheWindowUnderTheCursor) {
+  ASSERT_EQ(main_->SetTitle(vCString(u"Painting 1")), kResultSuccess);
+  EXPECT_EQ(main_->GetTitle(), vCString(u"Painting 1"));
+  EXPECT_EQ(main_->Flash(), 1);
+  EXPECT_TRUE(plat::IsNativeWindowFlashing(main_->GetWindowHandle()));
+  EXPECT_EQ(main_->GetScreenOrigin(), (Point{100, 100}));
+
+  main_->SetOpacity(0.25f);
+  EXPECT_EQ(main_->GetOpacity(), 1.0f) << "a window that is not layered stays solid";
+  main_->backdrop->SetLayered(1);
+  main_->SetOpacity(2.0f);
+  EXPECT_EQ(main_->GetOpacity(), 1.0f);
+  main_->SetOpacity(0.25f);
+  EXPECT_EQ(main_->GetOpacity(), 0.25f);
+
+  plat::SetCursorPos(150, 150);
+  EXPECT_EQ(main_->IsUnderCursor(), 0) << "a hidden window is under nothing";
+  main_->Show(1);
+  EXPECT_EQ(main_->IsVisible(), 1);
+  EXPECT_EQ(main_->IsUnderCursor(), 1);
+  HookedWindow above;
+  above.PlaceClient({120, 120, 200, 200});
+  above.Show(1);
+  EXPECT_EQ(main_->IsUnderCursor(), 0) << "the window shown later lies above";
+  EXPECT_EQ(above.IsUnderCursor(), 1);
+  main_->BringToTop();
+  EXPECT_EQ(main_->IsUnderCursor(), 1);
+  plat::SetCursorPos(600, 150);
+  EXPECT_EQ(main_->IsUnderCursor(), 0);
+  plat::ResetCursorState();
+}
+
+TEST_F(Placement, MoveToPlacesTheOuterRectangle) {
+  main_->SetPlacedSize(400, 300);
+  plat::SetFrameExtentsForTesting(main_->GetWindowHandle(), {4, 24, 5, 6});
+  ASSERT_EQ(main_->MoveTo(50, 40, 0), kResultSuccess);
+  EXPECT_EQ(main_->Client(), (Rect{54, 64, 454, 364})) << "the client area lies inside the frame";
+  const plat::WindowRect outer = plat::OuterRect(main_->GetWindowHandle());
+  EXPECT_EQ(outer.left, 50);
+  EXPECT_EQ(outer.top, 40);
+  EXPECT_EQ(outer.right, 459);
+  EXPECT_EQ(outer.bottom, 370);
 }
 
 }  // namespace

@@ -125,4 +125,13 @@ TEST_F(FrameworkWindowOnX11, AResizeReachesTheTree) {
   EXPECT_EQ(backdrop_->GetWindowImage()->GetWidth(), 120);
 }
 
+TEST_F(FrameworkWindowOnX11, MoveToPlacesTheFrameWhereAsked) {
+  plat::SetFrameExtentsForTesting(window_->GetWindowHandle(), {4, 24, 5, 6});
+  ASSERT_EQ(window_->MoveTo(50, 40, 0), kResultSuccess);
+  const Rect client = window_->GetClientScreenRect();
+  EXPECT_EQ(client.left, 54);
+  EXPECT_EQ(client.top, 64);
+  EXPECT_EQ(client.Width(), 80);
+}
+
 }  // namespace

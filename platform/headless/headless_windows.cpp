@@ -15,6 +15,7 @@ struct NativeWindow {
   WindowStyle style;
   ShownPixels shown_pixels;
   unsigned long x_window = 0;
+  WindowFrame frame;
   std::u16string title;
   bool flashing = false;
   float opacity = 1.0f;
@@ -208,6 +209,20 @@ ShownPixels Shown(WindowHandle window) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   return live != nullptr ? live->shown_pixels : ShownPixels{};
+}
+
+bool SetFrame(WindowHandle window, const WindowFrame& frame) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->frame = frame;
+  return true;
+}
+
+WindowFrame Frame(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->frame : WindowFrame{};
 }
 
 bool SetTitle(WindowHandle window, const std::u16string& title) {

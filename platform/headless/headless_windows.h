@@ -27,6 +27,8 @@ bool IsWindowShown(WindowHandle window);
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);
 bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha);
 ShownPixels Shown(WindowHandle window);
+bool SetFrame(WindowHandle window, const WindowFrame& frame);
+WindowFrame Frame(WindowHandle window);
 bool SetTitle(WindowHandle window, const std::u16string& title);
 std::u16string Title(WindowHandle window);
 bool SetFlashing(WindowHandle window, bool flashing);

@@ -211,6 +211,7 @@ TEST_F(X11DesktopTest, HintsForTheManager) {
   EXPECT_NE(hints.flags & PMaxSize, 0);
   EXPECT_EQ(hints.min_width, 200);
   EXPECT_EQ(hints.max_height, 100);
+  EXPECT_EQ(hints.win_gravity, StaticGravity) << "positions are the client area's";
   ASSERT_TRUE(plat::SetWindowStyle(handle_, {true, true, false}));
   EXPECT_EQ(Property32(window_, "_MOTIF_WM_HINTS")[2], 1);
   ASSERT_NE(XGetWMNormalHints(display_, window_, &hints, &supplied), 0);

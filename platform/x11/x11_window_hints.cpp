@@ -137,8 +137,10 @@ void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32
                   reinterpret_cast<const unsigned char*>(motif), 5);
   XSizeHints* hints = XAllocSizeHints();
   if (hints != nullptr) {
-    // The program places its windows itself.
-    hints->flags = PPosition | USPosition;
+    // The program places its windows itself, by their client areas: the
+    // manager's frame goes around the position asked for, not at it.
+    hints->flags = PPosition | USPosition | PWinGravity;
+    hints->win_gravity = StaticGravity;
     if (!style.resizable && width > 0 && height > 0) {
       hints->flags |= PMinSize | PMaxSize;
       hints->min_width = hints->max_width = width;
@@ -184,6 +186,15 @@ WindowFrame XWindowFrameExtents(unsigned long window) {
   }
   if (data != nullptr) XFree(data);
   return frame;
+}
+
+void SetXWindowFrameExtentsForTesting(unsigned long window, const WindowFrame& frame) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  const long values[4] = {frame.left, frame.right, frame.top, frame.bottom};
+  XChangeProperty(display, window, Intern(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values), 4);
+  XSync(display, False);
 }
 
 void RaiseXWindow(unsigned long window) {

@@ -33,6 +33,8 @@ void SetXWindowToolRole(unsigned long window, unsigned long owner);
 // The frame the manager draws (_NET_FRAME_EXTENTS); zero where it draws none
 // or does not say.
 WindowFrame XWindowFrameExtents(unsigned long window);
+// Writes the property as a manager would.
+void SetXWindowFrameExtentsForTesting(unsigned long window, const WindowFrame& frame);
 
 // Up in the stacking order, and the keyboard focus (through the manager when
 // one runs).
