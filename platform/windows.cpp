@@ -8,6 +8,7 @@
 #include "platform/headless/headless_windows.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_drops.h"
 #include "platform/x11/x11_window_hints.h"
 #include "platform/x11/x11_windows.h"
 
@@ -39,6 +40,7 @@ WindowHandle CreateNativeWindow() {
     headless::SetXWindow(window, x_window);
     x11::ApplyCursorTo(x_window);
     x11::SetXWindowDecorations(x_window, WindowStyle{}, 0, 0);
+    x11::AcceptDrops(x_window);
   }
   return window;
 }

@@ -32,6 +32,14 @@ class vCArray : public vCBaseObject {
   // The storage belongs to exactly one array.
   vCArray(const vCArray&) = delete;
   vCArray& operator=(const vCArray&) = delete;
+  // Handing the storage over leaves the other array empty (how an array is
+  // given to a callee that owns it from then on).
+  vCArray(vCArray&& other) noexcept
+      : data(other.data), count(other.count), capacity(other.capacity), growBy(other.growBy) {
+    other.data = nullptr;
+    other.count = 0;
+    other.capacity = 0;
+  }
 
   // Makes the count n. Storage never shrinks except for n = 0, which releases it.
   ResultCode SetCount(int32_t n) {

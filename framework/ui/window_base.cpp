@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/core/error_report.h"
 #include "framework/ui/app_win.h"
@@ -13,6 +15,7 @@
 #include "framework/ui/window_list.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
+#include "platform/drops.h"
 #include "platform/monitors.h"
 
 CWindowBase::CWindowBase() {
@@ -512,8 +515,19 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
     case plat::kMiddleDownMessage: OnMiddleDown(PointOf(message.lparam)); return kResultSuccess;
     case plat::kMiddleUpMessage: OnMiddleUp(PointOf(message.lparam)); return kResultSuccess;
     case plat::kMouseWheelMessage: HandleWheel(message); return kResultSuccess;
+    case plat::kDropFilesMessage: HandleDroppedFiles(message.wparam); return kResultSuccess;
     default: return kResultSuccess;
   }
+}
+
+// The dropped paths go to the application, which opens them; a path that
+// finds no memory is left out.
+void CWindowBase::HandleDroppedFiles(uint64_t drop_id) {
+  const std::vector<std::u16string> dropped = plat::TakeDroppedFiles(drop_id);
+  vCArray<vCString> paths;
+  for (const std::u16string& path : dropped) (void)paths.Add(vCString(path.c_str()));
+  if (paths.count == 0) return;
+  if (CAppBase* app = GetApp()) (void)app->OpenFiles(std::move(paths));
 }
 
 void CWindowBase::HandleWheel(const plat::Message& message) {

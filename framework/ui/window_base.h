@@ -181,6 +181,8 @@ class CWindowBase : public vCBaseObject {
   void FailCreation();
   // The window's touch and pen contacts, once it exists.
   void StartStylus();
+  // The files of a drop, handed to the application's OpenFiles.
+  void HandleDroppedFiles(uint64_t drop_id);
   // One wheel turn for the windows under the pointer, palettes first.
   void HandleWheel(const plat::Message& message);
 

@@ -7,6 +7,7 @@
 #include "framework/ui/message_hub.h"
 #include "framework/ui/widget_test_support.h"
 #include "framework/ui/window_base.h"
+#include "platform/drops.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
 #include "platform/windows.h"
@@ -40,7 +41,14 @@ class RecordingWindow : public CAppWindow {
 class ClosingApp : public CApp {
  public:
   ResultCode OnCloseRequest() override { return close_answer; }
+  ResultCode OpenFiles(vCArray<vCString> paths) override {
+    ++open_calls;
+    for (int32_t i = 0; i < paths.count; ++i) opened.push_back(paths.data[i]);
+    return kResultSuccess;
+  }
   ResultCode close_answer = kResultSuccess;
+  int32_t open_calls = 0;
+  std::vector<vCString> opened;
 };
 
 class WindowMessages : public ::testing::Test {
@@ -197,6 +205,23 @@ TEST_F(WindowMessages, ResizeScalesAndRoundsHalvesToEven) {
   EXPECT_EQ(backdrop->GetWidth(), 16) << "16.5 goes to the even neighbour";
   EXPECT_EQ(backdrop->GetHeight(), 16);
   app.SetUIScale(1.0f);
+}
+
+TEST_F(WindowMessages, DroppedFilesGoToTheApplicationOnce) {
+  ClosingApp app;
+  RecordingWindow* main = MakeMain();
+  const plat::WindowHandle handle = main->GetWindowHandle();
+  ASSERT_TRUE(plat::PostDroppedFiles(handle, {u"\\home\\ann\\Sketch.ptg", u"\\tmp\\a b.png"}));
+  EXPECT_FALSE(plat::PostDroppedFiles(handle, {})) << "a drop of nothing is no drop";
+  plat::Message drop;
+  ASSERT_TRUE(plat::PeekMessage(drop, handle, plat::kDropFilesMessage, plat::kDropFilesMessage, true));
+  main->HandleWindowMessage(drop);
+  ASSERT_EQ(app.open_calls, 1);
+  ASSERT_EQ(app.opened.size(), 2u);
+  EXPECT_EQ(app.opened[0], vCString(u"\\home\\ann\\Sketch.ptg"));
+  EXPECT_EQ(app.opened[1], vCString(u"\\tmp\\a b.png"));
+  main->HandleWindowMessage(drop);
+  EXPECT_EQ(app.open_calls, 1) << "a drop is handed over once";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/cursors.h"
+#include "platform/drops.h"
 #include "platform/events.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/input_state.h"
@@ -352,6 +353,120 @@ TEST_F(X11DesktopTest, CaptureIsAPointerGrabUntilReleased) {
   EXPECT_EQ(plat::CaptureWindow(), nullptr);
   plat::DestroyNativeWindow(hidden);
   XCloseDisplay(other);
+}
+
+// A drag source on a connection of its own, speaking XDND to the window.
+class DragSource {
+ public:
+  DragSource() : display(XOpenDisplay(nullptr)) {
+    if (display == nullptr) return;
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, Atom("XdndSelection"), window, CurrentTime);
+    XSync(display, False);
+  }
+  ~DragSource() {
+    if (display == nullptr) return;
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+  ::Atom Atom(const char* name) { return XInternAtom(display, name, False); }
+  void Send(Window target, const char* type, long l1, long l2, long l3, long l4) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = Atom(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(window);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XSync(display, False);
+  }
+  // Answers requests for the list and keeps the replies; true once a reply
+  // of the type has come.
+  bool Serve(const char* reply_type, XClientMessageEvent* reply) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == SelectionRequest) {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        XEvent notify = {};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.requestor = request.requestor;
+        notify.xselection.selection = request.selection;
+        notify.xselection.target = request.target;
+        notify.xselection.time = request.time;
+        notify.xselection.property = None;
+        if (request.target == Atom("text/uri-list")) {
+          XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+          notify.xselection.property = request.property;
+        }
+        XSendEvent(display, request.requestor, False, NoEventMask, &notify);
+        XSync(display, False);
+      } else if (event.type == ClientMessage && event.xclient.message_type == Atom(reply_type)) {
+        *reply = event.xclient;
+        return true;
+      }
+    }
+    return false;
+  }
+  Display* display;
+  Window window = 0;
+  std::string list;
+};
+
+TEST_F(X11DesktopTest, AnXdndDropOfFilesBecomesTheWindowsDropMessage) {
+  DragSource source;
+  ASSERT_NE(source.display, nullptr);
+  source.list = "file:///home/ann/Sketch.ptg\r\nhttp://example.org/x.png\r\nfile:///tmp/a%20b.png\r\n";
+  EXPECT_EQ(Property32(window_, "XdndAware"), std::vector<long>{5}) << "the window takes drops, version 5";
+
+  // Pumps both sides until the source has the reply or the window the drop.
+  plat::Message drop;
+  auto pump = [&](const char* reply_type, XClientMessageEvent* reply, bool want_drop) {
+    for (int i = 0; i < 200; ++i) {
+      XSync(display_, False);
+      plat::Message message;
+      while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+        if (message.message == plat::kDropFilesMessage) drop = message;
+      }
+      const bool replied = reply_type != nullptr && source.Serve(reply_type, reply);
+      if (replied && (!want_drop || drop.message == plat::kDropFilesMessage)) return true;
+      if (reply_type == nullptr && drop.message == plat::kDropFilesMessage) return true;
+    }
+    return false;
+  };
+
+  const long uri_list = static_cast<long>(source.Atom("text/uri-list"));
+  source.Send(window_, "XdndEnter", 5L << 24, static_cast<long>(source.Atom("text/plain")), uri_list, 0);
+  source.Send(window_, "XdndPosition", 0, (20L << 16) | 20, CurrentTime,
+              static_cast<long>(source.Atom("XdndActionMove")));
+  XClientMessageEvent status = {};
+  ASSERT_TRUE(pump("XdndStatus", &status, false));
+  EXPECT_EQ(static_cast<Window>(status.data.l[0]), window_);
+  EXPECT_EQ(status.data.l[1] & 1, 1) << "files are accepted";
+  EXPECT_EQ(static_cast<::Atom>(status.data.l[4]), source.Atom("XdndActionCopy")) << "as a copy";
+
+  source.Send(window_, "XdndDrop", 0, CurrentTime, 0, 0);
+  XClientMessageEvent finished = {};
+  ASSERT_TRUE(pump("XdndFinished", &finished, true));
+  EXPECT_EQ(finished.data.l[1] & 1, 1);
+  ASSERT_EQ(drop.window, handle_);
+  EXPECT_EQ(plat::TakeDroppedFiles(drop.wparam),
+            (std::vector<std::u16string>{u"\\home\\ann\\Sketch.ptg", u"\\tmp\\a b.png"}));
+
+  // A drag of text alone is refused at once.
+  source.Send(window_, "XdndEnter", 5L << 24, static_cast<long>(source.Atom("text/plain")), 0, 0);
+  source.Send(window_, "XdndPosition", 0, (20L << 16) | 20, CurrentTime,
+              static_cast<long>(source.Atom("XdndActionCopy")));
+  ASSERT_TRUE(pump("XdndStatus", &status, false));
+  EXPECT_EQ(status.data.l[1] & 1, 0);
+  source.Send(window_, "XdndDrop", 0, CurrentTime, 0, 0);
+  ASSERT_TRUE(pump("XdndFinished", &finished, false));
+  EXPECT_EQ(finished.data.l[1] & 1, 0) << "nothing was taken";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_drops.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/x11_pen_input.h"
 #include "platform/x11/x11_window_hints.h"
@@ -171,10 +172,14 @@ void Translate(Display* display, XEvent& event) {
         }
       }
       break;
+    case SelectionNotify:
+      (void)HandleDndSelectionNotify(event.xselection);
+      break;
     case Expose:
       if (event.xexpose.count == 0) InvalidateNativeWindow(FindWindow(event.xexpose.window));
       break;
     case ClientMessage:
+      if (HandleDndClientMessage(event.xclient)) break;
       if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == g_delete_window) {
         if (const WindowHandle window = FindWindow(event.xclient.window)) Queue(window, kCloseMessage, 0, 0);
       }
@@ -209,6 +214,7 @@ void CloseConnection() {
   if (g_display == nullptr) return;
   ReleaseSharedImage();
   ReleaseCursors();
+  ResetDnd();
   Windows().clear();
   XCloseDisplay(g_display);
   g_display = nullptr;
