@@ -9,6 +9,7 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_drops.h"
+#include "platform/x11/x11_translucent.h"
 #include "platform/x11/x11_window_hints.h"
 #include "platform/x11/x11_windows.h"
 
@@ -27,12 +28,12 @@ unsigned long XWindow(WindowHandle window) {
 }
 }  // namespace
 
-WindowHandle CreateNativeWindow() {
+static WindowHandle CreateWindowOfKind(bool layered) {
   if (g_creation_fails.load()) return nullptr;
   WindowHandle window = headless::CreateWindowRecord();
   if (window == nullptr) return nullptr;
   if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) {
-    const unsigned long x_window = x11::CreateXWindow(window);
+    const unsigned long x_window = layered ? x11::CreateLayeredXWindow(window) : x11::CreateXWindow(window);
     if (x_window == 0) {
       headless::DestroyWindowRecord(window);
       return nullptr;
@@ -44,11 +45,20 @@ WindowHandle CreateNativeWindow() {
   }
   return window;
 }
+WindowHandle CreateNativeWindow() { return CreateWindowOfKind(false); }
+WindowHandle CreateLayeredNativeWindow() { return CreateWindowOfKind(true); }
+bool IsNativeWindowTranslucent(WindowHandle window) {
+  const unsigned long x_window = XWindow(window);
+  return x_window != 0 && x11::IsTranslucentXWindow(x_window);
+}
 void SetWindowCreationFailsForTesting(bool fails) { g_creation_fails.store(fails); }
 void DestroyNativeWindow(WindowHandle window) {
   // The server ends a grab of a window that goes by itself.
   if (window != nullptr && window == g_capture) g_capture = nullptr;
-  if (const unsigned long x_window = XWindow(window)) x11::DestroyXWindow(x_window);
+  if (const unsigned long x_window = XWindow(window)) {
+    x11::ForgetTranslucentXWindow(x_window);
+    x11::DestroyXWindow(x_window);
+  }
   detail::ForgetWindowMessages(window);
   headless::DestroyWindowRecord(window);
 }
@@ -131,7 +141,7 @@ bool IsNativeWindowFlashing(WindowHandle window) {
 }
 bool SetNativeWindowOpacity(WindowHandle window, float opacity) {
   if (!headless::SetOpacity(window, opacity)) return false;
-  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowOpacity(x_window, headless::Opacity(window));
+  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowOpacity(x_window, static_cast<double>(headless::Opacity(window)));
   return true;
 }
 float NativeWindowOpacity(WindowHandle window) { return headless::Opacity(window); }
@@ -159,9 +169,16 @@ bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRec
   return headless::PresentImage(window, image, rects, count);
 }
 // Without a compositing visual the layered window is shown opaque: its
-// premultiplied pixels over black, which is what they already are.
+// premultiplied pixels over black, which is what they already are. The
+// constant alpha becomes the window's opacity for the compositor.
 bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha) {
   if (const unsigned long x_window = XWindow(window)) {
+    const float opacity = static_cast<float>(constant_alpha) / 255.0f;
+    if (headless::Opacity(window) != opacity) {
+      headless::SetOpacity(window, opacity);
+      x11::SetXWindowOpacity(x_window, static_cast<double>(constant_alpha) / 255.0);
+    }
+    if (x11::IsTranslucentXWindow(x_window)) return x11::PresentToTranslucentXWindow(x_window, image);
     const WindowRect whole{0, 0, image.width, image.height};
     return x11::PresentToXWindow(x_window, image, &whole, 1);
   }

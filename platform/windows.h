@@ -21,6 +21,12 @@ inline constexpr uint32_t kTimerMessage = 0x113;
 
 // A new window, not shown; null when it cannot be made.
 WindowHandle CreateNativeWindow();
+// The same for a window whose pictures come whole with per-pixel alpha
+// (PresentLayeredImage): translucent where a compositing manager runs, shown
+// opaque over black where none does.
+WindowHandle CreateLayeredNativeWindow();
+// The window shows its pictures' alpha (the desktop composites it).
+bool IsNativeWindowTranslucent(WindowHandle window);
 // Headless: while set, CreateNativeWindow fails (for tests of the failure paths).
 void SetWindowCreationFailsForTesting(bool fails);
 // Ends the window and every timer it has. A null or ended handle does nothing.

@@ -52,7 +52,9 @@ void ClampToDesktop(int32_t* width, int32_t* height) {
 int32_t CWindowBase::MakeSystemWindow(const plat::WindowStyle& style, const vCString& title) {
   // Per-tick work waits until whoever makes the window switches ticks on again.
   if (CAppBase* app = GetApp()) app->SetTicksOff();
-  window_handle_ = plat::CreateNativeWindow();
+  // A layered backdrop's window shows its alpha where the desktop can.
+  window_handle_ = backdrop_ != nullptr && backdrop_->IsLayered() != 0 ? plat::CreateLayeredNativeWindow()
+                                                                       : plat::CreateNativeWindow();
   if (window_handle_ == nullptr) {
     FailCreation();
     return 0;

@@ -469,4 +469,53 @@ TEST_F(X11DesktopTest, AnXdndDropOfFilesBecomesTheWindowsDropMessage) {
   EXPECT_EQ(finished.data.l[1] & 1, 0) << "nothing was taken";
 }
 
+TEST_F(X11DesktopTest, LayeredWindowsShowTheirAlphaOnlyUnderACompositor) {
+  plat::WindowHandle opaque = plat::CreateLayeredNativeWindow();
+  ASSERT_NE(opaque, nullptr);
+  EXPECT_FALSE(plat::IsNativeWindowTranslucent(opaque)) << "no compositor: an ordinary window";
+
+  // A compositing manager, as far as the program can tell: the owner of the
+  // screen's compositing selection.
+  Display* compositor = XOpenDisplay(nullptr);
+  ASSERT_NE(compositor, nullptr);
+  const Window owner = XCreateSimpleWindow(compositor, DefaultRootWindow(compositor), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(compositor, XInternAtom(compositor, "_NET_WM_CM_S0", False), owner, CurrentTime);
+  XSync(compositor, False);
+
+  plat::WindowHandle layered = plat::CreateLayeredNativeWindow();
+  ASSERT_NE(layered, nullptr);
+  const unsigned long window = plat::headless::XWindowOf(layered);
+  XWindowAttributes attributes = {};
+  ASSERT_NE(XGetWindowAttributes(display_, window, &attributes), 0);
+  if (attributes.depth != 32) {
+    XCloseDisplay(compositor);
+    plat::DestroyNativeWindow(layered);
+    plat::DestroyNativeWindow(opaque);
+    GTEST_SKIP() << "the server has no 32-bit visual";
+  }
+  EXPECT_TRUE(plat::IsNativeWindowTranslucent(layered));
+
+  plat::SetClientRect(layered, {40, 40, 44, 42});
+  plat::ShowNativeWindow(layered, true);
+  XSync(display_, False);
+  const uint32_t pixels[8] = {0x80402010u, 0x00000000u, 0xFFFF0000u, 0x40404040u,
+                              0x80402010u, 0x00000000u, 0xFFFF0000u, 0x40404040u};
+  const plat::WindowImage image{pixels, 4, 2, 4};
+  ASSERT_TRUE(plat::PresentLayeredImage(layered, image, 128));
+  XSync(display_, False);
+  XImage* shown = XGetImage(display_, window, 0, 0, 4, 2, AllPlanes, ZPixmap);
+  ASSERT_NE(shown, nullptr);
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(static_cast<uint32_t>(XGetPixel(shown, x, 1)), pixels[4 + x]) << "premultiplied ARGB as it is, " << x;
+  }
+  XDestroyImage(shown);
+  const std::vector<long> opacity = Property32(window, "_NET_WM_WINDOW_OPACITY");
+  ASSERT_EQ(opacity.size(), 1u) << "the constant alpha is the window's opacity";
+  EXPECT_EQ(static_cast<unsigned long>(opacity[0]) & 0xFFFFFFFFul, 0x80808080ul);
+
+  plat::DestroyNativeWindow(layered);
+  plat::DestroyNativeWindow(opaque);
+  XCloseDisplay(compositor);
+}
+
 }  // namespace

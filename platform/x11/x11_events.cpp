@@ -13,6 +13,7 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_drops.h"
+#include "platform/x11/x11_translucent.h"
 #include "platform/x11/x11_keys.h"
 #include "platform/x11/x11_pen_input.h"
 #include "platform/x11/x11_window_hints.h"
@@ -215,6 +216,7 @@ void CloseConnection() {
   ReleaseSharedImage();
   ReleaseCursors();
   ResetDnd();
+  ForgetTranslucentXWindows();
   Windows().clear();
   XCloseDisplay(g_display);
   g_display = nullptr;

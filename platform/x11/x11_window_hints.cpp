@@ -111,14 +111,14 @@ bool XWindowUrgency(unsigned long window) {
   return urgent;
 }
 
-void SetXWindowOpacity(unsigned long window, float opacity) {
+void SetXWindowOpacity(unsigned long window, double opacity) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;
   const Atom property = Intern(display, "_NET_WM_WINDOW_OPACITY");
-  if (!(opacity < 1.0f)) {
+  if (!(opacity < 1.0)) {
     XDeleteProperty(display, window, property);
   } else {
-    const double clamped = opacity > 0.0f ? static_cast<double>(opacity) : 0.0;
+    const double clamped = opacity > 0.0 ? opacity : 0.0;
     const long value = static_cast<long>(std::lround(clamped * 4294967295.0));
     XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);

@@ -20,7 +20,7 @@ bool XWindowUrgency(unsigned long window);
 
 // _NET_WM_WINDOW_OPACITY for a compositing manager (0.0 .. 1.0); fully
 // opaque removes the property.
-void SetXWindowOpacity(unsigned long window, float opacity);
+void SetXWindowOpacity(unsigned long window, double opacity);
 
 // A title bar or none (_MOTIF_WM_HINTS), and a frame the user cannot resize
 // by (equal minimum and maximum size in WM_NORMAL_HINTS) unless resizable.
