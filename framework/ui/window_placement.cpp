@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/ui/app_base.h"
+#include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/window_base.h"
 #include "platform/monitors.h"
@@ -66,6 +67,47 @@ void GetMonitorWorkAreaAt(Rect* out, int32_t x, int32_t y, int32_t whole) {
 }
 
 void GetVirtualScreenRect(Rect* out) { *out = Normalised(plat::VirtualScreenRect()); }
+
+namespace {
+
+int32_t SendDrag(CAppBase* app, uint32_t message, CBackdrop* backdrop, Rect* rect) {
+  const int64_t address = static_cast<int64_t>(reinterpret_cast<intptr_t>(rect));
+  return app->SendToUIManager(message, backdrop, ParamLow(address), ParamHigh(address));
+}
+
+}  // namespace
+
+int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point) {
+  CAppWin* const app = dynamic_cast<CAppWin*>(GetApp());
+  if (app == nullptr || widget == nullptr) return 0;
+  const Point start = app->GetCursorPosition();
+  CBackdrop* const backdrop = dynamic_cast<CBackdrop*>(widget->GetRootBackdrop());
+  CWindowBase* const window = backdrop != nullptr ? backdrop->GetWindow() : nullptr;
+  if (window == nullptr) return 0;
+  const Rect begun = window->GetClientScreenRect();
+  Rect r = begun;
+  if (const int32_t answer = SendDrag(app, kWindowDragBegins, backdrop, &r)) return answer;
+  Point last = start;
+  while (app->IsAnyButtonHeld() != 0) {
+    const Point now = app->GetCursorPosition();
+    if (now != last) {
+      const int32_t dx = now.x - start.x;
+      const int32_t dy = now.y - start.y;
+      r = {begun.left + dx, begun.top + dy, begun.right + dx, begun.bottom + dy};
+      // MoveTo places the outer rectangle; the client area is what follows
+      // the cursor, so a framed window does not jump by its frame.
+      const plat::WindowFrame frame = plat::FrameExtents(window->GetWindowHandle());
+      (void)window->MoveTo(r.left - frame.left, r.top - frame.top, 1);
+      if (const int32_t answer = SendDrag(app, kWindowDragMoved, backdrop, &r)) return answer;
+      last = now;
+    }
+    (void)app->YieldToMessages(1);
+  }
+  r = window->GetClientScreenRect();
+  if (const int32_t answer = SendDrag(app, kWindowDragEnded, backdrop, &r)) return answer;
+  if (out != nullptr) *out = widget;
+  return 0;
+}
 
 // ---- the rectangle family ----
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/widget_test_support.h"
 #include "framework/ui/window_base.h"
 #include "platform/cursors.h"
+#include "platform/input_state.h"
 #include "platform/monitors.h"
 #include "platform/windows.h"
 
@@ -268,6 +272,75 @@ TEST_F(Placement, MoveToPlacesTheOuterRectangle) {
   EXPECT_EQ(outer.top, 40);
   EXPECT_EQ(outer.right, 459);
   EXPECT_EQ(outer.bottom, 370);
+}
+
+// The user drags: the cursor moves twice, then the button comes up.
+class DraggingApp : public CApp {
+ public:
+  ResultCode YieldToMessages(int32_t) override {
+    ++steps;
+    const plat::CursorPoint at = plat::GetCursorPos();
+    if (steps == 1) plat::SetCursorPos(at.x + 30, at.y + 20);
+    if (steps == 3) plat::SetCursorPos(at.x - 10, at.y + 5);
+    if (steps == 4) plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
+    return kResultSuccess;
+  }
+  int32_t steps = 0;
+};
+
+class DragRecorder : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t) override {
+    const int64_t address = (static_cast<int64_t>(high) << 32) | static_cast<uint32_t>(low);
+    const Rect* r = reinterpret_cast<const Rect*>(static_cast<intptr_t>(address));
+    messages.push_back(message);
+    rects.push_back(*r);
+    senders.push_back(sender);
+    return message == refuse ? 5 : 0;
+  }
+  std::vector<uint32_t> messages;
+  std::vector<Rect> rects;
+  std::vector<vCCmdTarget*> senders;
+  uint32_t refuse = 0;
+};
+
+TEST(WindowDrag, TheWindowFollowsTheCursorWhileTheButtonIsHeld) {
+  DraggingApp app;
+  DragRecorder recorder;
+  SetGlobalUIManager(&recorder);
+  HookedWindow window;
+  window.SetPlacedSize(100, 80);
+  window.PlaceClient({200, 100, 300, 180});
+  // A frame around the client area moves with it, without a jump.
+  plat::SetFrameExtentsForTesting(window.GetWindowHandle(), {2, 20, 2, 2});
+  CWidget* handle = tintora_test::Place(new CWidget, {0, 0, 10, 10});
+  ASSERT_EQ(window.backdrop->AddChild(handle, 0), kResultSuccess);
+  plat::SetCursorPos(205, 105);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+
+  CWidget* out = nullptr;
+  EXPECT_EQ(DragWindowWithMouse(nullptr, handle, &out, {5, 5}), 0);
+  EXPECT_EQ(out, handle);
+  const std::vector<uint32_t> expected{kWindowDragBegins, kWindowDragMoved, kWindowDragMoved, kWindowDragEnded};
+  EXPECT_EQ(recorder.messages, expected);
+  ASSERT_EQ(recorder.rects.size(), 4u);
+  EXPECT_EQ(recorder.rects[0], (Rect{200, 100, 300, 180}));
+  EXPECT_EQ(recorder.rects[1], (Rect{230, 120, 330, 200}));
+  EXPECT_EQ(recorder.rects[2], (Rect{220, 125, 320, 205})) << "moved by the offset from the start";
+  EXPECT_EQ(recorder.rects[3], (Rect{220, 125, 320, 205}));
+  EXPECT_EQ(recorder.senders[0], window.backdrop);
+
+  // A refusal from the UI manager ends the drag with its answer.
+  recorder.messages.clear();
+  recorder.refuse = kWindowDragBegins;
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+  EXPECT_EQ(DragWindowWithMouse(nullptr, handle, &out, {5, 5}), 5);
+  EXPECT_EQ(recorder.messages.size(), 1u);
+  EXPECT_EQ(DragWindowWithMouse(nullptr, nullptr, &out, {5, 5}), 0) << "no widget, no drag";
+
+  SetGlobalUIManager(nullptr);
+  plat::ResetInputStateForTesting();
+  plat::ResetCursorState();
 }
 
 }  // namespace
