@@ -33,6 +33,10 @@ inline constexpr uint32_t kSizeMessage = 0x05;
 inline constexpr uint32_t kPaintMessage = 0x0F;
 inline constexpr uint32_t kCloseMessage = 0x10;
 inline constexpr uint32_t kQuitMessage = 0x12;
+// The window is about to take a new size (before its size message).
+inline constexpr uint32_t kGetMinMaxInfoMessage = 0x24;
+// The monitors changed: their number, arrangement or sizes.
+inline constexpr uint32_t kDisplayChangeMessage = 0x7E;
 // The window became active (wparam 1) or stopped being active (wparam 0).
 inline constexpr uint32_t kNcActivateMessage = 0x86;
 inline constexpr uint32_t kKeyDownMessage = 0x100;

@@ -436,6 +436,7 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
       }
       return kResultSuccess;
     case plat::kSizeMessage:
+      minimised_ = message.wparam == kSizeMinimised ? 1 : 0;
       if (message.wparam == kSizeMinimised) {
         if (CAppWin* win = App()) win->SetAppActive(0);
       }
@@ -453,6 +454,16 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
         }
         Destroy();
       }
+      return kResultSuccess;
+    case plat::kGetMinMaxInfoMessage:
+      if (min_max_one_shot_ != 0) {
+        min_max_one_shot_ = 0;
+        if (backdrop_ != nullptr) backdrop_->OnMinMaxQuery();
+      }
+      return kResultSuccess;
+    case plat::kDisplayChangeMessage:
+      // The monitors changed: the window is placed again on what is there now.
+      if (minimised_ == 0) (void)ApplyPlacement(maximised_ != 0 ? kPlaceFill : 0, -1.0f, -1.0f, nullptr, 1);
       return kResultSuccess;
     case kActivateMessage:
       if (CAppWin* win = App()) win->SetAppActive(message.wparam != 0 ? 1 : 0);

@@ -123,6 +123,10 @@ class CWindowBase : public vCBaseObject {
   virtual void OnWheel(Point delta, Point point, int32_t* handled);
   // The client size, scaled by the UI scale, becomes the backdrop's size.
   virtual void Resize(int32_t width, int32_t height);
+  // When set, the next size query of the system clears it and asks the
+  // backdrop's OnMinMaxQuery.
+  void SetMinMaxOneShot(int32_t flag) { min_max_one_shot_ = flag; }
+  int32_t GetMinMaxOneShot() const { return min_max_one_shot_; }
   // 1: Alt-key presses reach OnKeyDown as well.
   void SetSystemKeys(int32_t flag) { system_keys_ = flag; }
 
@@ -196,6 +200,8 @@ class CWindowBase : public vCBaseObject {
   int32_t maximised_ = 0;
   int32_t resizable_ = 0;
   int32_t system_keys_ = 0;
+  int32_t min_max_one_shot_ = 0;
+  int32_t minimised_ = 0;  // the last size message said minimised
 };
 
 // The class of the application's main window.

@@ -343,4 +343,36 @@ TEST(WindowDrag, TheWindowFollowsTheCursorWhileTheButtonIsHeld) {
   plat::ResetCursorState();
 }
 
+class CountingBackdrop : public CBackdrop {
+ public:
+  void OnMinMaxQuery() override { ++queries; }
+  int32_t queries = 0;
+};
+
+TEST_F(Placement, DisplayChangesPlaceAgainAndTheMinMaxQueryIsOneShot) {
+  HookedWindow w;
+  w.PlaceClient({10, 10, 20, 20});
+  ASSERT_EQ(w.ApplyPlacement(kPlaceFill, -1, -1, nullptr, 0), kResultSuccess);
+  const plat::WindowHandle handle = w.GetWindowHandle();
+  plat::SetMonitorsForTesting({{{0, 0, 1280, 1024}, {0, 0, 1280, 990}}});
+  w.HandleWindowMessage({handle, plat::kDisplayChangeMessage, 0, 0, 0});
+  EXPECT_EQ(w.Client(), (Rect{0, 0, 1280, 990})) << "a filling window fills the new area";
+
+  w.HandleWindowMessage({handle, plat::kSizeMessage, 1, 0, 0});  // minimised
+  plat::SetMonitorsForTesting({{{0, 0, 800, 600}, {0, 0, 800, 560}}});
+  w.HandleWindowMessage({handle, plat::kDisplayChangeMessage, 0, 0, 0});
+  EXPECT_EQ(w.Client(), (Rect{0, 0, 1280, 990})) << "a minimised window stays";
+
+  auto* counting = new CountingBackdrop;
+  w.SetBackdrop(counting, 1);
+  w.HandleWindowMessage({handle, plat::kGetMinMaxInfoMessage, 0, 0, 0});
+  EXPECT_EQ(counting->queries, 0);
+  w.SetMinMaxOneShot(1);
+  w.HandleWindowMessage({handle, plat::kGetMinMaxInfoMessage, 0, 0, 0});
+  w.HandleWindowMessage({handle, plat::kGetMinMaxInfoMessage, 0, 0, 0});
+  EXPECT_EQ(counting->queries, 1);
+  EXPECT_EQ(w.GetMinMaxOneShot(), 0);
+  w.backdrop = counting;
+}
+
 }  // namespace

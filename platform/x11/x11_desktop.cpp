@@ -144,7 +144,29 @@ bool ButtonDown(unsigned int mask, uint32_t virtual_key) {
   }
 }
 
+int g_randr_event_base = -1;
+Display* g_watched = nullptr;
+
 }  // namespace
+
+void WatchDisplayChanges() {
+  Display* display = GetConnection();
+  if (display == nullptr) return;
+  int event_base = 0;
+  int error_base = 0;
+  g_randr_event_base = -1;
+  g_watched = display;
+  if (XRRQueryExtension(display, &event_base, &error_base) != True) return;
+  g_randr_event_base = event_base;
+  XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+}
+
+bool IsDisplayChangeEvent(XEvent& event) {
+  if (g_randr_event_base < 0 || g_watched != GetConnection()) return false;
+  if (event.type != g_randr_event_base + RRScreenChangeNotify) return false;
+  XRRUpdateConfiguration(&event);
+  return true;
+}
 
 std::vector<MonitorInfo> QueryMonitors() {
   std::vector<MonitorInfo> monitors;

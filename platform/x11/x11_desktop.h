@@ -5,6 +5,8 @@
 // cursor shape over the program's windows, and the explicit pointer grab.
 // Every call answers its "nothing" value without a connection. Main thread
 // only.
+#include <X11/Xlib.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,12 @@ namespace plat::x11 {
 // or the cut is empty). Without RandR monitors the default screen is the one
 // monitor. Empty without a connection.
 std::vector<MonitorInfo> QueryMonitors();
+
+// Asks the server for the root window's screen-change events (XRandR).
+void WatchDisplayChanges();
+// The event tells of a change of the monitors; Xlib's idea of the screen is
+// brought up to date.
+bool IsDisplayChangeEvent(XEvent& event);
 
 // The pointer in root coordinates and the button and modifier state.
 struct PointerState {

@@ -154,6 +154,7 @@ void Translate(Display* display, XEvent& event) {
     case ConfigureNotify:
       // The client size, as a size message carries it (restored: 0).
       if (const WindowHandle window = FindWindow(event.xconfigure.window)) {
+        Queue(window, kGetMinMaxInfoMessage, 0, 0);
         Queue(window, kSizeMessage, 0,
               static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.width)) |
                   (static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.height)) << 16));
@@ -189,6 +190,9 @@ void Translate(Display* display, XEvent& event) {
       (void)TranslateInputEvent(display, event);  // pen and touch
       break;
     default:
+      if (IsDisplayChangeEvent(event)) {
+        for (const auto& entry : Windows()) Queue(entry.second, kDisplayChangeMessage, 0, 0);
+      }
       break;
   }
 }
@@ -208,6 +212,7 @@ bool OpenConnection() {
   // A held key then repeats as presses alone, without a release between them.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(g_display, True, &detectable);
+  WatchDisplayChanges();
   return true;
 }
 
