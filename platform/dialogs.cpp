@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/posix/dialog_tools.h"
+#include "platform/windows.h"
 
 namespace plat {
 
@@ -10,7 +11,7 @@ int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* cap
                    MessageBoxButtons buttons) {
   if (CurrentBackend() == Backend::kHeadless) return headless::MessageBox(owner, text, caption, buttons);
   return posix::RunToolMessageBox(posix::FindDialogTool(), text != nullptr ? text : u"",
-                                  caption != nullptr ? caption : u"", buttons);
+                                  caption != nullptr ? caption : u"", buttons, NativeWindowSystemId(owner));
 }
 
 namespace {
@@ -27,7 +28,8 @@ bool LacksExtension(const std::u16string& path) {
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
   FileDialogAnswer answer = CurrentBackend() == Backend::kHeadless
                                 ? headless::RunFileDialog(request)
-                                : posix::RunToolFileDialog(posix::FindDialogTool(), request);
+                                : posix::RunToolFileDialog(posix::FindDialogTool(), request,
+                                                           NativeWindowSystemId(request.owner));
   if (answer.outcome != FileDialogOutcome::kChosen) return answer;
   if (answer.filterIndex < 1) answer.filterIndex = request.filterIndex >= 1 ? request.filterIndex : 1;
   // A dialog completes a saved name given without an extension; one that ends
@@ -40,7 +42,7 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
 
 FolderDialogAnswer RunFolderDialog(const FolderDialogRequest& request) {
   if (CurrentBackend() == Backend::kHeadless) return headless::RunFolderDialog(request);
-  return posix::RunToolFolderDialog(posix::FindDialogTool(), request);
+  return posix::RunToolFolderDialog(posix::FindDialogTool(), request, NativeWindowSystemId(request.owner));
 }
 
 }  // namespace plat

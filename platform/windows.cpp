@@ -63,6 +63,7 @@ void DestroyNativeWindow(WindowHandle window) {
   headless::DestroyWindowRecord(window);
 }
 bool IsNativeWindow(WindowHandle window) { return headless::IsWindowRecord(window); }
+unsigned long NativeWindowSystemId(WindowHandle window) { return XWindow(window); }
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms) {
   return headless::SetTimer(window, id, interval_ms);
 }

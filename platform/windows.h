@@ -33,6 +33,9 @@ void SetWindowCreationFailsForTesting(bool fails);
 void DestroyNativeWindow(WindowHandle window);
 // True while the handle names a window that has not been destroyed.
 bool IsNativeWindow(WindowHandle window);
+// The desktop's own id of the window (the X window), which helper programs
+// attach their dialogs to; 0 headless or for no window.
+unsigned long NativeWindowSystemId(WindowHandle window);
 
 // False when the handle names no window.
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms);

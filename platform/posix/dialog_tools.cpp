@@ -126,6 +126,18 @@ bool Chosen(const ToolRun& run, int& error) {
   return true;
 }
 
+// Keeps the tool's window above the program's window and modal to it.
+void Attach(DialogTool tool, unsigned long window, std::vector<std::string>& arguments) {
+  if (window == 0) return;
+  if (tool == DialogTool::kZenity) {
+    arguments.push_back("--modal");
+    arguments.push_back("--attach=" + std::to_string(window));
+  } else if (tool == DialogTool::kKdialog) {
+    arguments.push_back("--attach");
+    arguments.push_back(std::to_string(window));
+  }
+}
+
 }  // namespace
 
 DialogTool FindDialogTool() {
@@ -134,7 +146,7 @@ DialogTool FindDialogTool() {
   return DialogTool::kNone;
 }
 
-FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& request) {
+FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& request, unsigned long attach_to) {
   FileDialogAnswer answer;
   if (tool == DialogTool::kNone) return answer;
   const bool save = request.kind == FileDialogKind::kSave;
@@ -175,6 +187,7 @@ FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& req
     }
     if (!filter.empty()) arguments.push_back(filter);
   }
+  Attach(tool, attach_to, arguments);
 
   const ToolRun run = Run(arguments);
   int error = kFileDialogErrorNone;
@@ -208,7 +221,8 @@ FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& req
   return answer;
 }
 
-FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogRequest& request) {
+FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogRequest& request,
+                                       unsigned long attach_to) {
   FolderDialogAnswer answer;
   if (tool == DialogTool::kNone) return answer;
   std::string start = Native(request.initialFolder);
@@ -226,6 +240,7 @@ FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogReques
       arguments.push_back(title);
     }
   }
+  Attach(tool, attach_to, arguments);
   const ToolRun run = Run(arguments);
   int error = kFileDialogErrorNone;
   if (!Chosen(run, error)) return answer;
@@ -251,7 +266,7 @@ FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogReques
 namespace plat::posix {
 
 int32_t RunToolMessageBox(DialogTool tool, const std::u16string& text, const std::u16string& caption,
-                          MessageBoxButtons buttons) {
+                          MessageBoxButtons buttons, unsigned long attach_to) {
   const bool question = buttons == MessageBoxButtons::kYesNo;
   const int32_t refused = question ? kMessageBoxAnswerNo : kMessageBoxAnswerOk;
   const std::string message = Utf8(text);
@@ -263,6 +278,7 @@ int32_t RunToolMessageBox(DialogTool tool, const std::u16string& text, const std
   } else if (tool == DialogTool::kKdialog) {
     arguments = {"kdialog", "--title", title, question ? "--yesno" : "--msgbox", message};
   }
+  Attach(tool, attach_to, arguments);
   if (!arguments.empty()) {
     const ToolRun run = Run(arguments);
     if (run.spawn_error == 0 && run.status >= 0) {

@@ -224,6 +224,18 @@ TEST_F(HelperProgramsTest, MessageBoxesOfBothToolsAndWithoutOne) {
       << "closing an OK box is OK";
   EXPECT_EQ(RecordedArguments()[0], "--info");
 
+  // Modal to the owner's window.
+  unsetenv("FAKE_STATUS");
+  const unsigned long owner = 0x2a00007;
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Saved.", u"T", plat::MessageBoxButtons::kOk, owner),
+            plat::kMessageBoxAnswerOk);
+  EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"--info", "--no-markup", "--title=T", "--text=Saved.",
+                                                           "--modal", "--attach=44040199"}));
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kKdialog, u"Saved.", u"T", plat::MessageBoxButtons::kOk, owner),
+            plat::kMessageBoxAnswerOk);
+  EXPECT_EQ(RecordedArguments(),
+            (std::vector<std::string>{"--title", "T", "--msgbox", "Saved.", "--attach", "44040199"}));
+
   // Without a tool the box is written out and answers as nobody agreeing.
   testing::internal::CaptureStderr();
   EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kNone, u"Delete it?", u"Tintora",
