@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/ui/backdrop.h"
 #include "framework/ui/gesture_record.h"
+#include "framework/ui/window_base.h"
+#include "framework/ui/window_placement.h"
 
 namespace {
 
@@ -340,9 +343,23 @@ int32_t CXFormWidget::OnGesture(CWidget** out, Point, const GestureRecord* gestu
   GestureMemory& memory = gesture_memory;
   if (pan_) {
     const Vec2 t{gesture->dx, gesture->dy};
-    // Moving the view's own window belongs to the window layer; until it can
-    // be moved, a windowed view pans its content like any other.
+    CBackdrop* const windowed = WindowBackdrop();
     if (phase == 0) {
+      memory.last_translation = t;
+    } else if (windowed != nullptr && !(t == memory.last_translation)) {
+      // A windowed view's pan moves its window, kept inside its monitor's
+      // work area at its own size.
+      CWindowBase* const window = windowed->GetWindow();
+      Rect r = window->GetClientScreenRect();
+      const int32_t dx = RoundHeld(t.x - memory.last_translation.x);
+      const int32_t dy = RoundHeld(t.y - memory.last_translation.y);
+      r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+      Rect area;
+      GetMonitorWorkArea(&area, window);
+      const int32_t shift_x = r.right > area.right ? area.right - r.right : r.left < area.left ? area.left - r.left : 0;
+      const int32_t shift_y = r.bottom > area.bottom ? area.bottom - r.bottom : r.top < area.top ? area.top - r.top : 0;
+      r = {r.left + shift_x, r.top + shift_y, r.right + shift_x, r.bottom + shift_y};
+      PlaceWindow(windowed, r);
       memory.last_translation = t;
     } else if (!(t == memory.last_translation)) {
       origin_ = {origin_.x + (t.x - memory.last_translation.x), origin_.y + (t.y - memory.last_translation.y)};
@@ -523,6 +540,10 @@ ResultCode CXFormWidget::DetachChild(CWidget* child, int32_t refresh) { return c
 int32_t CXFormWidget::CountWidgets() const { return container_.CountWidgets(); }
 
 void CXFormWidget::SetVisible(int32_t visible, int32_t refresh) {
-  // Showing and hiding the view's own window belongs to the window layer.
+  const int32_t before = visible_;
   CWidget::SetVisible(visible, refresh);
+  // A windowed view is its window's content: the window shows with it.
+  if (window_mode_ == 0 || visible_ == before) return;
+  CBackdrop* const root = dynamic_cast<CBackdrop*>(GetRootBackdrop());
+  if (root != nullptr && root->GetWindow() != nullptr) (void)root->GetWindow()->Show(visible_);
 }

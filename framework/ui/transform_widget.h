@@ -37,6 +37,8 @@ struct ViewQuad {
   Vec2 corner[4];
 };
 
+class CBackdrop;
+
 class CXFormWidget : public CImWidget {
  public:
   static constexpr uint32_t kMessageScaleChange = 0xF0000200u;
@@ -221,6 +223,11 @@ class CXFormWidget : public CImWidget {
   int32_t needs_render_ = 1;
   int32_t window_mode_ = 0;
   Rect pending_window_rect_;
+  // In window mode with a backdrop as parent: that backdrop, whose window
+  // the view moves and sizes; null otherwise.
+  CBackdrop* WindowBackdrop() const;
+  // Puts the backdrop's window at the screen rectangle.
+  static void PlaceWindow(CBackdrop* backdrop, const Rect& rect);
   CGaussianPyramid pyramid_;
   ViewQuad previous_quad_;
   int32_t pan_ = 1;

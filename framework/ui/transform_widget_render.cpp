@@ -7,6 +7,10 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
 #include "framework/ui/transform_widget.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/window_base.h"
+#include "platform/events.h"
+#include "platform/windows.h"
 #include "framework/ui/widget_effect.h"
 
 namespace {
@@ -291,10 +295,37 @@ void CXFormWidget::InvalidateQuad(const ViewQuad& quad) {
 
 // ---- fitting ----
 
+CBackdrop* CXFormWidget::WindowBackdrop() const {
+  if (window_mode_ == 0) return nullptr;
+  CBackdrop* const backdrop = dynamic_cast<CBackdrop*>(parent_);
+  if (backdrop == nullptr || backdrop->GetWindow() == nullptr) return nullptr;
+  return backdrop;
+}
+
+void CXFormWidget::PlaceWindow(CBackdrop* backdrop, const Rect& rect) {
+  CWindowBase* const window = backdrop->GetWindow();
+  window->SetPlacedSize(rect.Width(), rect.Height());
+  (void)plat::SetClientRect(window->GetWindowHandle(), {rect.left, rect.top, rect.right, rect.bottom});
+}
+
 ResultCode CXFormWidget::UpdateView(int32_t refresh) {
-  // Windowed views are placed by the window layer; their content is fitted
-  // here as any other view's.
-  const Vec2 working = origin_;
+  // A windowed view works in screen coordinates: it stays at the top-left of
+  // its backdrop and its window is moved and sized around the content.
+  CBackdrop* const windowed = WindowBackdrop();
+  Vec2 working = origin_;
+  Rect window_rect;
+  if (windowed != nullptr) {
+    window_rect = windowed->GetWindow()->GetClientScreenRect();
+    if (frame_.left != 0 || frame_.top != 0) {
+      origin_ = {origin_.x + static_cast<float>(frame_.left), origin_.y + static_cast<float>(frame_.top)};
+      const int32_t was_visible = visible_;
+      visible_ = 0;
+      (void)SetPosition(0, 0, 0);
+      visible_ = was_visible;
+      needs_render_ = 1;
+    }
+    working = {origin_.x + static_cast<float>(window_rect.left), origin_.y + static_cast<float>(window_rect.top)};
+  }
   const float s = scale_;
   const float half_w = static_cast<float>(container_.GetWidth()) / 2.0f + 1.0f;
   const float half_h = static_cast<float>(container_.GetHeight()) / 2.0f + 1.0f;
@@ -314,6 +345,9 @@ ResultCode CXFormWidget::UpdateView(int32_t refresh) {
     max_y = std::max(max_y, y);
   }
   const Rect bounds{Trunc(min_x) - 1, Trunc(min_y) - 1, Trunc(max_x) + 2, Trunc(max_y) + 2};
+  if (windowed != nullptr) {
+    origin_ = {working.x - static_cast<float>(bounds.left), working.y - static_cast<float>(bounds.top)};
+  }
 
   const Point old_position = GetPosition();
   const int32_t old_width = GetWidth();
@@ -375,6 +409,7 @@ ResultCode CXFormWidget::UpdateView(int32_t refresh) {
     InvalidateQuad(previous_quad_);
     InvalidateQuad(shown);
   }
+  if (windowed != nullptr && !(bounds == window_rect)) pending_window_rect_ = bounds;
   if (refresh) result = Refresh();
   previous_quad_ = shown;
   needs_render_ = 0;
@@ -386,7 +421,29 @@ ResultCode CXFormWidget::RedrawAll(int32_t refresh) {
     CImNav nav(view);
     if (nav.IsValid()) nav.Fill(0);
   }
+  CBackdrop* const windowed = WindowBackdrop();
+  const Rect pending = pending_window_rect_;
   pending_window_rect_ = {};
+  if (windowed != nullptr && !pending.IsEmpty() && !(pending == windowed->GetWindow()->GetClientScreenRect())) {
+    // The window takes its new size and place at once, drawn before it shows.
+    if (pending.Width() != windowed->GetWidth() || pending.Height() != windowed->GetHeight()) {
+      const ResultCode sized = windowed->SetSize(pending.Width(), pending.Height(), 0);
+      if (sized != kResultSuccess) return sized;
+      (void)windowed->RenderDirtyRegion();
+      windowed->ClearDirtyRegion();
+    }
+    container_.InvalidateFrameRect({0, 0, container_.GetWidth(), container_.GetHeight()}, 0);
+    RenderDirtyContent();
+    const ResultCode updated = UpdateAndInvalidate(1);
+    {
+      HoldBackdrop hold(windowed);
+      PlaceWindow(windowed, pending);
+      plat::InvalidateNativeWindow(windowed->GetWindow()->GetWindowHandle());
+    }
+    if (updated != kResultSuccess) return updated;
+    if (refresh && parent_ != nullptr) return parent_->Refresh();
+    return kResultSuccess;
+  }
   container_.InvalidateFrameRect({0, 0, container_.GetWidth(), container_.GetHeight()}, 0);
   RenderDirtyContent();
   const ResultCode updated = UpdateAndInvalidate(0);
@@ -399,6 +456,11 @@ ResultCode CXFormWidget::Refresh() {
   RenderDirtyContent();
   ResultCode result = kResultSuccess;
   if (parent_ != nullptr) result = parent_->Refresh();
+  CBackdrop* const windowed = WindowBackdrop();
+  if (windowed != nullptr && !pending_window_rect_.IsEmpty() &&
+      !(pending_window_rect_ == windowed->GetWindow()->GetClientScreenRect())) {
+    PlaceWindow(windowed, pending_window_rect_);
+  }
   pending_window_rect_ = {};
   return result;
 }

@@ -8,7 +8,10 @@
 #include "framework/core/cmd_target.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/gesture_record.h"
+#include "framework/ui/window_base.h"
+#include "platform/windows.h"
 #include "framework/ui/widget_test_support.h"
 
 namespace {
@@ -549,6 +552,89 @@ TEST(XFormWidget, QuadRowSpanTakesCornersAndCrossings) {
   EXPECT_FLOAT_EQ(hi, 13.0f);
   CXFormWidget::QuadRowSpan(diamond, &lo, &hi, 30.0f, 31.0f);
   EXPECT_GT(lo, hi) << "nothing in the band";
+}
+
+// A window of its own at (100, 100) whose backdrop holds a windowed view of a
+// 50 x 40 content at scale 1.
+class WindowedView : public ::testing::Test {
+ protected:
+  class Window : public CAppWindow {
+   public:
+    Window() {
+      SetWindowHandle(plat::CreateNativeWindow());
+      owns_handle_ = 1;
+    }
+  };
+  void SetUp() override {
+    backdrop_ = new CBackdrop;
+    window_.SetBackdrop(backdrop_, 0);
+    backdrop_->SetSize(300, 300, 0);
+    plat::SetClientRect(window_.GetWindowHandle(), {100, 100, 400, 400});
+    view_ = new CXFormWidget;
+    backdrop_->AddChild(view_, 0);
+    Place(view_, {0, 0, 50, 40});
+    view_->SetVisible(1, 0);
+    view_->SetContentSize(50, 40, 0);
+    AddPatternChild(view_, 50, 40);
+  }
+  Rect Client() const { return window_.GetClientScreenRect(); }
+  Window window_;
+  CBackdrop* backdrop_ = nullptr;
+  CXFormWidget* view_ = nullptr;
+};
+
+TEST_F(WindowedView, TheWindowIsSizedAndPlacedAroundTheContent) {
+  ASSERT_EQ(view_->SetWindowMode(1, 1), kResultSuccess);
+  // The view was fitted at (-2, -2) in its backdrop before: the content
+  // (grown by 1) spans 97..149 x 97..139 on the screen.
+  EXPECT_EQ(Client(), (Rect{96, 96, 151, 141}));
+  EXPECT_EQ(view_->GetPosition(), (Point{0, 0}));
+  EXPECT_EQ(view_->GetWidth(), 55);
+  EXPECT_EQ(view_->GetOrigin().x, 27.0f) << "the origin is the view's own";
+  ASSERT_EQ(view_->UpdateView(1), kResultSuccess);
+  EXPECT_EQ(Client(), (Rect{96, 96, 151, 141})) << "a fitted view stays where it is";
+
+  // A view moved inside its backdrop goes back to the corner; the content
+  // keeps its place on the screen.
+  view_->SetPosition(10, 5, 0);
+  ASSERT_EQ(view_->UpdateView(1), kResultSuccess);
+  EXPECT_EQ(view_->GetPosition(), (Point{0, 0}));
+  EXPECT_EQ(Client(), (Rect{106, 101, 161, 146}));
+
+  // A change waits for the refresh; RedrawAll applies it at once, the
+  // backdrop taking the new size first.
+  ASSERT_EQ(view_->SetScale(2.0f, 0, 1, 0), kResultSuccess);
+  EXPECT_EQ(Client(), (Rect{106, 101, 161, 146}));
+  ASSERT_EQ(view_->RedrawAll(0), kResultSuccess);
+  EXPECT_EQ(Client().Width(), view_->GetWidth());
+  EXPECT_EQ(backdrop_->GetWidth(), view_->GetWidth());
+  EXPECT_EQ(backdrop_->GetHeight(), view_->GetHeight());
+}
+
+TEST_F(WindowedView, APanMovesTheWindowInsideItsWorkArea) {
+  ASSERT_EQ(view_->SetWindowMode(1, 1), kResultSuccess);
+  GestureRecord pan;
+  CWidget* out = nullptr;
+  view_->OnGesture(&out, {0, 0}, &pan, 0);
+  pan.dx = 10.4f;
+  pan.dy = -5.0f;
+  view_->OnGesture(&out, {0, 0}, &pan, 1);
+  EXPECT_EQ(Client(), (Rect{106, 91, 161, 136}));
+  const Vec2 origin = view_->GetOrigin();
+  pan.dx = 3000.0f;
+  view_->OnGesture(&out, {0, 0}, &pan, 1);
+  EXPECT_EQ(Client(), (Rect{1920 - 55, 91, 1920, 136})) << "pushed back by the overshoot, its size kept";
+  EXPECT_EQ(view_->GetOrigin().x, origin.x) << "the content does not move in its window";
+  EXPECT_EQ(out, view_);
+}
+
+TEST_F(WindowedView, TheWindowShowsWithTheView) {
+  ASSERT_EQ(view_->SetWindowMode(1, 1), kResultSuccess);
+  window_.Show(1);
+  view_->SetVisible(0, 0);
+  EXPECT_FALSE(plat::IsNativeWindowShown(window_.GetWindowHandle()));
+  view_->SetVisible(1, 0);
+  EXPECT_TRUE(plat::IsNativeWindowShown(window_.GetWindowHandle()));
 }
 
 }  // namespace
