@@ -54,6 +54,12 @@ bool SetWindowOwner(WindowHandle window, WindowHandle owner) {
     Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     Atom utility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
     XChangeProperty(display, w, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&utility), 1);
+    // Managers that show utility windows in the taskbar all the same are told
+    // plainly.
+    Atom state[2] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                     XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state), 2);
     XFlush(display);
   }
   return true;
@@ -67,6 +73,7 @@ bool RaiseNativeWindow(WindowHandle window) {
     s.stacking.erase(std::remove(s.stacking.begin(), s.stacking.end(), window), s.stacking.end());
     s.stacking.push_back(window);
   }
+  (void)headless::Raise(window);  // what NativeWindowAtPoint finds uppermost
   if (const unsigned long w = XWindowOf(window)) {
     XRaiseWindow(x11::GetConnection(), w);
     XFlush(x11::GetConnection());

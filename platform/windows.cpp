@@ -146,17 +146,11 @@ bool SetNativeWindowOpacity(WindowHandle window, float opacity) {
   return true;
 }
 float NativeWindowOpacity(WindowHandle window) { return headless::Opacity(window); }
-bool SetToolWindow(WindowHandle window, WindowHandle owner) {
-  if (!headless::SetOwner(window, owner)) return false;
-  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowToolRole(x_window, XWindow(owner));
-  return true;
-}
-WindowHandle ToolWindowOwner(WindowHandle window) { return headless::Owner(window); }
-bool RaiseNativeWindow(WindowHandle window, bool focus) {
+bool FocusNativeWindow(WindowHandle window) {
   if (!headless::Raise(window)) return false;
   if (const unsigned long x_window = XWindow(window)) {
     x11::RaiseXWindow(x_window);
-    if (focus) x11::FocusXWindow(x_window);
+    x11::FocusXWindow(x_window);
   }
   return true;
 }

@@ -114,14 +114,10 @@ bool IsNativeWindowFlashing(WindowHandle window);
 // compositing manager runs. False for no window.
 bool SetNativeWindowOpacity(WindowHandle window, float opacity);
 float NativeWindowOpacity(WindowHandle window);
-// Makes the window a floating tool window of the owner: no taskbar entry,
-// kept above the owner. Before the window is first shown. False for no window.
-bool SetToolWindow(WindowHandle window, WindowHandle owner);
-// The owner of a tool window; null for other windows.
-WindowHandle ToolWindowOwner(WindowHandle window);
-// To the top of the stacking order; with focus also the keyboard focus (a
-// window that is not shown cannot take it). False for no window.
-bool RaiseNativeWindow(WindowHandle window, bool focus);
+// To the top of the stacking order with the keyboard focus (a window that is
+// not shown cannot take it). False for no window. (Raising alone, and the
+// owner of a tool window: platform/tool_windows.h.)
+bool FocusNativeWindow(WindowHandle window);
 // The shown window of the program uppermost at the screen point; null where
 // none is.
 WindowHandle NativeWindowAtPoint(int32_t x, int32_t y);

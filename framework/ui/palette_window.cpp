@@ -27,7 +27,8 @@ int32_t CPaletteWindow::CreateToolWindow(Rect& rect, int32_t bring_to_front) {
   if (CAppBase* app = GetApp()) app->SetTicksOff();
   bring_to_front_ = bring_to_front;
   // A frameless window's rectangle is its client rectangle: nothing to adjust.
-  window_handle_ = plat::CreateNativeWindow();
+  // It shows its picture's alpha where the desktop composites.
+  window_handle_ = plat::CreateLayeredNativeWindow();
   if (window_handle_ == nullptr) {
     delete this;
     return 0;

@@ -17,6 +17,7 @@
 #include "platform/cursors.h"
 #include "platform/drops.h"
 #include "platform/monitors.h"
+#include "platform/tool_windows.h"
 
 CWindowBase::CWindowBase() {
   // A window that cannot go on the list (no memory) is only missed by the
@@ -183,7 +184,7 @@ Rect CWindowBase::GetClientScreenRect() const {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void CWindowBase::BringToTop() { plat::RaiseNativeWindow(window_handle_, false); }
+void CWindowBase::BringToTop() { plat::RaiseNativeWindow(window_handle_); }
 
 int32_t CWindowBase::Flash() { return plat::FlashNativeWindow(window_handle_) ? 1 : 0; }
 

@@ -19,7 +19,6 @@ struct NativeWindow {
   std::u16string title;
   bool flashing = false;
   float opacity = 1.0f;
-  NativeWindow* owner = nullptr;
   uint64_t stacking = 0;  // higher is nearer the top
 };
 
@@ -265,21 +264,6 @@ float Opacity(WindowHandle window) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   return live != nullptr ? live->opacity : 1.0f;
-}
-
-bool SetOwner(WindowHandle window, WindowHandle owner) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  NativeWindow* live = Find(window);
-  if (live == nullptr) return false;
-  live->owner = Find(owner);
-  return true;
-}
-
-WindowHandle Owner(WindowHandle window) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  NativeWindow* live = Find(window);
-  // An owner that has gone meanwhile is no owner.
-  return live != nullptr ? Find(live->owner) : nullptr;
 }
 
 bool Raise(WindowHandle window) {

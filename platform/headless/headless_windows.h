@@ -35,8 +35,6 @@ bool SetFlashing(WindowHandle window, bool flashing);
 bool IsFlashing(WindowHandle window);
 bool SetOpacity(WindowHandle window, float opacity);
 float Opacity(WindowHandle window);
-bool SetOwner(WindowHandle window, WindowHandle owner);
-WindowHandle Owner(WindowHandle window);
 // Puts the window above every other record (showing it does too).
 bool Raise(WindowHandle window);
 // The shown record uppermost at the point; null for none.

@@ -23,6 +23,7 @@
 #include "platform/headless/headless_windows.h"
 #include "platform/input_state.h"
 #include "platform/monitors.h"
+#include "platform/tool_windows.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
 
@@ -180,8 +181,7 @@ TEST_F(X11DesktopTest, HintsForTheManager) {
   ASSERT_NE(owner, nullptr);
   const unsigned long owner_window = plat::headless::XWindowOf(owner);
 
-  ASSERT_TRUE(plat::SetToolWindow(handle_, owner));
-  EXPECT_EQ(plat::ToolWindowOwner(handle_), owner);
+  ASSERT_TRUE(plat::SetWindowOwner(handle_, owner));
   const Atom utility = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_UTILITY", False);
   EXPECT_EQ(Property32(window_, "_NET_WM_WINDOW_TYPE"), std::vector<long>{static_cast<long>(utility)});
   const std::vector<long> state = Property32(window_, "_NET_WM_STATE");
@@ -218,8 +218,8 @@ TEST_F(X11DesktopTest, HintsForTheManager) {
   ASSERT_NE(XGetWMNormalHints(display_, window_, &hints, &supplied), 0);
   EXPECT_EQ(hints.flags & PMaxSize, 0) << "a resizable frame has no fixed size";
 
+  plat::ForgetToolWindow(handle_);
   plat::DestroyNativeWindow(owner);
-  EXPECT_EQ(plat::ToolWindowOwner(handle_), nullptr);
 }
 
 TEST_F(X11DesktopTest, FlashingLastsUntilTheWindowIsActivated) {
@@ -231,7 +231,7 @@ TEST_F(X11DesktopTest, FlashingLastsUntilTheWindowIsActivated) {
   EXPECT_NE(hints->flags & XUrgencyHint, 0);
   XFree(hints);
 
-  ASSERT_TRUE(plat::RaiseNativeWindow(handle_, true));
+  ASSERT_TRUE(plat::FocusNativeWindow(handle_));
   plat::Message message;
   bool activated = false;
   for (int i = 0; i < 50 && !activated; ++i) {

@@ -35,13 +35,6 @@ std::u16string Utf16(const char* bytes, int32_t count) {
   return text;
 }
 
-// Property values the manager reads before the window is mapped as well as
-// after, so each is written whole each time.
-void ReplaceAtoms(Display* display, Window window, const char* property, const std::vector<Atom>& atoms) {
-  XChangeProperty(display, window, Intern(display, property), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-}
-
 }  // namespace
 
 void SetXWindowTitle(unsigned long window, const std::u16string& title) {
@@ -149,16 +142,6 @@ void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32
     XSetWMNormalHints(display, window, hints);
     XFree(hints);
   }
-  XFlush(display);
-}
-
-void SetXWindowToolRole(unsigned long window, unsigned long owner) {
-  Display* display = GetConnection();
-  if (display == nullptr || window == 0) return;
-  ReplaceAtoms(display, window, "_NET_WM_WINDOW_TYPE", {Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY")});
-  ReplaceAtoms(display, window, "_NET_WM_STATE",
-               {Intern(display, "_NET_WM_STATE_SKIP_TASKBAR"), Intern(display, "_NET_WM_STATE_SKIP_PAGER")});
-  if (owner != 0) XSetTransientForHint(display, window, owner);
   XFlush(display);
 }
 

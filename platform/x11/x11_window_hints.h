@@ -26,10 +26,6 @@ void SetXWindowOpacity(unsigned long window, double opacity);
 // by (equal minimum and maximum size in WM_NORMAL_HINTS) unless resizable.
 void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32_t width, int32_t height);
 
-// A floating tool window of the owner: a utility window without a taskbar or
-// pager entry, kept above its owner.
-void SetXWindowToolRole(unsigned long window, unsigned long owner);
-
 // The frame the manager draws (_NET_FRAME_EXTENTS); zero where it draws none
 // or does not say.
 WindowFrame XWindowFrameExtents(unsigned long window);
