@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -34,10 +35,21 @@ MessageQueue& Queue() {
   return queue;
 }
 
+// A signal handler may neither take the queue's lock nor make the
+// descriptor, so it reaches both through these words.
+std::atomic<int64_t> g_session_end_reason{0};
+std::atomic<int> g_wake_descriptor{-1};
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "signal handlers need lock-free words");
+
 // The real backend's waits sleep in poll(); a post from another thread wakes
 // them through this descriptor. Made once, kept for the run.
 int WakeDescriptor() {
-  static const int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  static const int descriptor = [] {
+    const int made = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    g_wake_descriptor.store(made);
+    return made;
+  }();
   return descriptor;
 }
 
@@ -123,10 +135,21 @@ bool TakeLocked(MessageQueue& queue, Message& out, WindowHandle window, uint32_t
 }
 
 // The X11 backend turns what the X connection has delivered into queue
-// messages before every look at the queue.
+// messages before every look at the queue; a noted session end becomes its
+// message here, on the main thread.
 void FillFromSystem() {
   if (CurrentBackend() == Backend::kX11) x11::TranslatePendingEvents();
+  const int64_t reason = g_session_end_reason.exchange(0);
+  if (reason != 0) (void)PostThreadMessageOnce(kEndSessionMessage, 1, reason);
 }
+
+void OnSessionEndSignal(int) {
+  const int saved_errno = errno;
+  detail::NoteSessionEnd(kEndSessionLogoff);
+  errno = saved_errno;
+}
+
+constexpr int kSessionEndSignals[] = {SIGTERM, SIGHUP};
 
 }  // namespace
 
@@ -145,6 +168,15 @@ bool EnqueueMessage(const Message& message) {
   }
   WakeWaiter();
   return true;
+}
+
+void NoteSessionEnd(int64_t reason) {
+  g_session_end_reason.fetch_or(reason);
+  const int descriptor = g_wake_descriptor.load();
+  if (descriptor < 0) return;
+  const uint64_t one = 1;
+  // A full counter still wakes the waiter; nothing here may block.
+  (void)!write(descriptor, &one, sizeof(one));
 }
 
 void ForgetWindowMessages(WindowHandle window) {
@@ -233,6 +265,29 @@ void PostQuitMessage(int32_t exit_code) {
   WakeWaiter();
 }
 
+bool WatchSessionEndSignals() {
+  (void)WakeDescriptor();  // the handler cannot make it
+  struct sigaction action = {};
+  action.sa_handler = OnSessionEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kSessionEndSignals) sigaddset(&action.sa_mask, signal_number);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : kSessionEndSignals) {
+    if (sigaction(signal_number, &action, nullptr) != 0) {
+      StopWatchingSessionEndSignals();
+      return false;
+    }
+  }
+  return true;
+}
+
+void StopWatchingSessionEndSignals() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kSessionEndSignals) (void)sigaction(signal_number, &action, nullptr);
+}
+
 void InvalidateNativeWindow(WindowHandle window) {
   if (window == nullptr) return;
   MessageQueue& queue = Queue();
@@ -288,6 +343,7 @@ void ResetMessageQueue() {
   queue.quit_code = 0;
   queue.paints.clear();
   for (uint8_t& key : queue.keys_down) key = 0;
+  g_session_end_reason.store(0);
 }
 
 uint32_t CurrentThreadId() {

@@ -39,6 +39,8 @@ inline constexpr uint32_t kGetMinMaxInfoMessage = 0x24;
 inline constexpr uint32_t kDisplayChangeMessage = 0x7E;
 // The window became active (wparam 1) or stopped being active (wparam 0).
 inline constexpr uint32_t kNcActivateMessage = 0x86;
+// The session ends: a thread message with wparam 1 and, in lparam, why.
+inline constexpr uint32_t kEndSessionMessage = 0x16;
 inline constexpr uint32_t kKeyDownMessage = 0x100;
 inline constexpr uint32_t kKeyUpMessage = 0x101;
 inline constexpr uint32_t kCharMessage = 0x102;
@@ -73,6 +75,13 @@ inline constexpr uint32_t kVirtualKeyShift = 0x10;
 inline constexpr uint32_t kVirtualKeyControl = 0x11;
 inline constexpr uint32_t kVirtualKeyMenu = 0x12;  // Alt
 
+// Why the session ends. The desktop has no end-of-session message: a session
+// manager or the service manager asks a program to finish with SIGTERM (or
+// SIGHUP when its terminal goes), and a display that goes away takes the
+// session with it.
+inline constexpr int64_t kEndSessionLogoff = 0x80000000;    // asked to finish
+inline constexpr int64_t kEndSessionCritical = 0x40000000;  // the display has gone
+
 struct Message {
   WindowHandle window = nullptr;  // null for a thread message
   uint32_t message = 0;
@@ -99,6 +108,15 @@ bool PostThreadMessage(uint32_t message, uint64_t wparam, int64_t lparam);
 bool PostThreadMessageOnce(uint32_t message, uint64_t wparam, int64_t lparam);
 // Marks the quit request; the get that takes it answers false. Any thread.
 void PostQuitMessage(int32_t exit_code);
+
+// From now on SIGTERM and SIGHUP end the session: the handler only notes the
+// signal and wakes the main thread, whose next look at the queue finds one
+// session-end message (several signals before it make still one). False when
+// the handlers cannot be installed. Main thread, at start. (A blocked get of
+// the headless backend does not wake for it; the next look sees it.)
+bool WatchSessionEndSignals();
+// Gives both signals their default action back.
+void StopWatchingSessionEndSignals();
 
 // Marks the window as needing a paint: one paint message (0x0F) comes once
 // nothing else is queued. Any thread.

@@ -8,6 +8,11 @@ namespace plat::detail {
 // False when memory runs out. Any thread.
 bool EnqueueMessage(const Message& message);
 
+// Notes that the session ends for the reason (kEndSession... bits): the next
+// look at the queue finds a session-end message. Async-signal-safe: it only
+// sets a word and writes the wake descriptor, so signal handlers call it.
+void NoteSessionEnd(int64_t reason);
+
 // Drops the queued messages and the pending paint of a window that is going,
 // so that no handler meets its handle afterwards.
 void ForgetWindowMessages(WindowHandle window);

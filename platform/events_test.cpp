@@ -1,8 +1,11 @@
 #include "platform/events.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <thread>
+
+#include "platform/events_internal.h"
 
 namespace {
 
@@ -124,3 +127,34 @@ TEST_F(EventQueueTest, ADestroyedWindowLeavesNoMessagesBehind) {
 }
 
 }  // namespace
+
+// The handler runs in the signal's context; the message comes from the next
+// look at the queue, after what was posted before it, and several signals
+// before that look make one message.
+TEST_F(EventQueueTest, SessionEndSignalsBecomeOneQueuedMessage) {
+  ASSERT_TRUE(plat::WatchSessionEndSignals());
+  ASSERT_TRUE(plat::PostThreadMessage(0x8001, 0, 0));
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_EQ(raise(SIGHUP), 0);
+  plat::Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, 0x8001u);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kEndSessionMessage);
+  EXPECT_EQ(message.window, nullptr);
+  EXPECT_EQ(message.wparam, 1u);
+  EXPECT_EQ(message.lparam, plat::kEndSessionLogoff);
+  EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, true));
+
+  // Reasons noted apart before one look are joined.
+  plat::detail::NoteSessionEnd(plat::kEndSessionCritical);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, 0, 0, true));
+  EXPECT_EQ(message.lparam, plat::kEndSessionLogoff | plat::kEndSessionCritical);
+  EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, true));
+
+  plat::StopWatchingSessionEndSignals();
+  struct sigaction current = {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
+}

@@ -126,6 +126,24 @@ TEST_F(AppTest, ASessionEndWritesTheRestartPaintingWhenAskedOrUnsaved) {
   }
 }
 
+// A signal on the desktop arrives as a queued session end without the
+// close-for-restart bit: an unsaved painting is kept for the next start.
+TEST_F(AppTest, AQueuedSessionEndKeepsAnUnsavedPaintingAndQuits) {
+  plat::ResetMessageQueue();
+  RecordingBackbone backbone;
+  backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+    if (message == kdw::kHasUnsavedChanges) Answer32(param, 1);
+    return kResultSuccess;
+  };
+  TestApp app;
+  ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
+  ASSERT_TRUE(plat::PostThreadMessage(plat::kEndSessionMessage, 1, plat::kEndSessionLogoff));
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  EXPECT_EQ(backbone.Count(kdw::kSavePainting), 1);
+  EXPECT_NE(app.IsQuitting(), 0);
+  plat::ResetMessageQueue();
+}
+
 TEST_F(AppTest, TheErrorDisplayNeedsItsCaptionAndLeavesTheTimersStopped) {
   TestApp app;
   ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);

@@ -12,6 +12,7 @@
 #include "framework/ui/panel_widget_classes.h"
 #include "platform/backend.h"
 #include "platform/command_line.h"
+#include "platform/events.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ class CTintoraApp : public CKDWApp {
 int main(int argc, char** argv) {
   plat::SetCommandLineArguments(argc, argv);
   const bool desktop = plat::StartRealBackend();
+  // A session manager ends the program with a signal; it then finishes as
+  // at the end of a session, keeping an unsaved painting for the next start.
+  (void)plat::WatchSessionEndSignals();
   // The libraries above the framework's factory and fonts join them before
   // anything is built from the resource files.
   if (RegisterTextWidgetClasses() != kResultSuccess || RegisterPanelWidgetClasses() != kResultSuccess) {
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);
   }
+  plat::StopWatchingSessionEndSignals();
   StopFreeType();
   plat::StopRealBackend();
   return result;

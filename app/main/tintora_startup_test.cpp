@@ -9,9 +9,11 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -75,6 +77,7 @@ class StartedProgram {
     }
     return -1;
   }
+  bool Signal(int signal_number) const { return pid_ > 0 && !ended_ && kill(pid_, signal_number) == 0; }
   bool HasEnded() {
     int status = 0;
     if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
@@ -98,6 +101,20 @@ TEST(ProgramStart, WithoutADisplayItStartsUpAndEndsWithZero) {
   EXPECT_EQ(program.Errors(), "");
 }
 
+// The splash comes and goes first; the main window is the one at the size of
+// a first start on a large screen. Its id is 0 when it did not appear.
+plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
+  plat::OtherClientWindow main_window;
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (main_window.id == 0 && Clock::now() < end && !program.HasEnded()) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.rect.right - w.rect.left == 1280 && w.rect.bottom - w.rect.top == 1024) main_window = w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return main_window;
+}
+
 TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   if (!plat::StartRealBackend()) {
     plat::SelectBackend(plat::Backend::kHeadless);
@@ -107,16 +124,7 @@ TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   StartedProgram program(folder.root(), true);
   ASSERT_TRUE(program.Started());
 
-  // The splash comes and goes first; the main window is the one at the size
-  // of a first start on a large screen.
-  plat::OtherClientWindow main_window;
-  const auto end = Clock::now() + std::chrono::seconds(60);
-  while (main_window.id == 0 && Clock::now() < end && !program.HasEnded()) {
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-      if (w.rect.right - w.rect.left == 1280 && w.rect.bottom - w.rect.top == 1024) main_window = w;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
 
   // It stays, showing its backdrop: the program waits for the user.
@@ -132,6 +140,103 @@ TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   EXPECT_EQ(program.Errors(), "");
   plat::StopRealBackend();
   plat::SelectBackend(plat::Backend::kHeadless);
+}
+
+// A session manager ending the session sends SIGTERM (SIGHUP when the
+// terminal goes): the program finishes in order, as at a close, rather than
+// being killed by the signal.
+TEST(ProgramStart, ASessionEndSignalEndsTheProgramWithZero) {
+  if (!plat::StartRealBackend()) {
+    plat::SelectBackend(plat::Backend::kHeadless);
+    GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+  }
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    tintora_test::TempFolder folder("startup");
+    StartedProgram program(folder.root(), true);
+    ASSERT_TRUE(program.Started());
+    ASSERT_NE(WaitForMainWindow(program).id, 0u) << program.Output() << program.Errors();
+    ASSERT_TRUE(program.Signal(signal_number));
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << signal_number << program.Errors();
+    EXPECT_EQ(program.Errors(), "");
+  }
+  plat::StopRealBackend();
+  plat::SelectBackend(plat::Backend::kHeadless);
+}
+
+// An X server of the test's own, which the test can take away under the
+// program. Its display (":N") is empty when it did not come up.
+class PrivateServer {
+ public:
+  PrivateServer() {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = "Xvfb";
+    std::string displayfd = "-displayfd", three = "3", noreset = "-noreset", nolisten = "-nolisten", tcp = "tcp",
+                screen = "-screen", zero = "0", size = "1600x1200x24";
+    char* argv[] = {program.data(), displayfd.data(), three.data(), noreset.data(), nolisten.data(), tcp.data(),
+                    screen.data(), zero.data(), size.data(), nullptr};
+    if (posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (pid_ > 0 && Clock::now() < end) {
+      pollfd watched{pipe_ends[0], POLLIN, 0};
+      if (poll(&watched, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(pipe_ends[0], &c, 1) != 1) break;
+      if (c == '\n') {
+        display_ = ":" + number;
+        break;
+      }
+      number += c;
+    }
+    close(pipe_ends[0]);
+  }
+  ~PrivateServer() { Stop(); }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The X server going away (the desktop ending, the server crashing) ends the
+// session too: the program finishes in order instead of being ended by Xlib.
+TEST(ProgramStart, ALostDisplayEndsTheProgramWithZero) {
+  PrivateServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no private Xvfb could be started";
+  const char* outer = std::getenv("DISPLAY");
+  const std::string outer_display = outer != nullptr ? outer : "";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  ASSERT_TRUE(plat::StartRealBackend());
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const bool appeared = WaitForMainWindow(program).id != 0;
+  plat::StopRealBackend();
+  plat::SelectBackend(plat::Backend::kHeadless);
+  if (outer_display.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", outer_display.c_str(), 1);
+  }
+  ASSERT_TRUE(appeared) << program.Output() << program.Errors();
+  server.Stop();
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST_F(AppRunTest, AFailingLoopIsReportedAndTheMainWindowDestroyed) {
   EXPECT_EQ(reports[0], u"An object couldn't be accessed because it was busy or in use already.");
 }
 
+// The base application saves nothing and does not quit by itself: the session
+// end ends the run all the same, once, with the reason as the flag.
+TEST_F(AppRunTest, ASessionEndHandsItsReasonToTheRestartStateAndEndsTheRun) {
+  RecordingApp app;
+  app.quit_in_start_up = false;
+  CBackdrop* backdrop = new CBackdrop();
+  ASSERT_EQ(app.CreateMainWindowSized(backdrop, 0, 100, 80, "Tintora", 1), kResultSuccess);
+  ASSERT_TRUE(plat::PostThreadMessage(plat::kEndSessionMessage, 1, plat::kEndSessionLogoff | 1));
+  EXPECT_EQ(app.Run(nullptr, nullptr, vCString(), 1), kResultSuccess);
+  EXPECT_EQ(app.restart_flags, std::vector<int32_t>{static_cast<int32_t>(0x80000001u)});
+  EXPECT_NE(app.IsQuitting(), 0);
+  EXPECT_EQ(GetMainWindow(), nullptr);
+  EXPECT_TRUE(GetWindowList().count == 0);
+  EXPECT_TRUE(ReportedTexts().empty());
+}
+
 TEST_F(AppRunTest, ASecondCopyEndsAtOnceWhenTheProgramUsesTheSingleInstanceLock) {
   const vCString name(u"run-test-single-instance");
   RecordingApp first;

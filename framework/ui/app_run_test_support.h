@@ -23,6 +23,7 @@ class RecordingApp : public CApp {
   int32_t running_at_start_up = 0;
   bool quit_in_start_up = true;
   int32_t app_ticks = 0;
+  std::vector<int32_t> restart_flags;
 
   ResultCode Initialise() override {
     calls.push_back("Initialise");
@@ -47,6 +48,10 @@ class RecordingApp : public CApp {
   ResultCode OnRunEnd() override {
     calls.push_back("OnRunEnd");
     return CApp::OnRunEnd();
+  }
+  ResultCode WriteRestartState(int32_t flag) override {
+    restart_flags.push_back(flag);
+    return CApp::WriteRestartState(flag);
   }
   ResultCode OnAppTick() override {
     ++app_ticks;

@@ -158,6 +158,12 @@ ResultCode CAppWin::DispatchQueuedMessage(const plat::Message& message) {
   // The X11 backend queues the character of a key press itself, so there is
   // nothing to translate; the message goes to its window object.
   DispatchToWindowObject(message);
+  if (message.message == plat::kEndSessionMessage && message.window == nullptr) {
+    // The session ends: the application keeps what a restart reopens, and
+    // the program ends whatever it answers, as nobody is left to close it.
+    (void)WriteRestartState(static_cast<int32_t>(message.lparam));
+    if (IsQuitting() == 0) Quit();
+  }
   if (message.message == kResolverMessage && g_resolver_handler != nullptr) {
     const ResultCode r = g_resolver_handler(message);
     if (r != kResultSuccess) return r;

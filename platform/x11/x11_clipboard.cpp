@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,8 @@
 #include <thread>
 
 #include "platform/code_page.h"
+#include "platform/events.h"
+#include "platform/events_internal.h"
 
 namespace plat::x11 {
 namespace {
@@ -103,6 +106,7 @@ class Server {
     owning_ = false;
     content_.reset();
     stop_ = false;
+    lost_.store(false);
     pending_.clear();
     transfers_.clear();
   }
@@ -112,6 +116,7 @@ class Server {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return false;
     XSetErrorHandler(IgnoreError);
+    XSetIOErrorExitHandler(display_, OnConnectionLost, this);
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
       XCloseDisplay(display_);
       display_ = nullptr;
@@ -143,6 +148,14 @@ class Server {
 
   Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
 
+  // The server has gone: the session ends, as when the main connection
+  // loses it (whichever of the two notices first), instead of Xlib ending
+  // the process from this thread.
+  static void OnConnectionLost(Display*, void* self) {
+    static_cast<Server*>(self)->lost_.store(true);
+    plat::detail::NoteSessionEnd(plat::kEndSessionCritical);
+  }
+
   // ---- the thread ----
 
   void Loop() {
@@ -170,6 +183,7 @@ class Server {
   bool DispatchUntil(Matches matches, XEvent* hit, int milliseconds, bool stop_on_wake) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
+      if (lost_.load()) return WaitForWakeOnly(deadline, stop_on_wake);
       while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -191,6 +205,19 @@ class Server {
         return false;
       }
     }
+  }
+
+  // Nothing comes from a server that has gone: only a request (or the time)
+  // ends the wait, and an awaited event never matches.
+  bool WaitForWakeOnly(Clock::time_point deadline, bool stop_on_wake) {
+    if (!stop_on_wake) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd watched{wake_[0], POLLIN, 0};
+    if (left > 0) (void)poll(&watched, 1, static_cast<int>(left));
+    char bytes[64];
+    while (read(wake_[0], bytes, sizeof(bytes)) > 0) {
+    }
+    return false;
   }
 
   void Handle(XEvent& event) {
@@ -566,6 +593,7 @@ class Server {
 
   // The thread's own, once started.
   Display* display_ = nullptr;
+  std::atomic<bool> lost_{false};
   Window window_ = None;
   int wake_[2] = {-1, -1};
   size_t piece_ = kLargestPiece;

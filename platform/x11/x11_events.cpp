@@ -5,11 +5,13 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/events_internal.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_drops.h"
@@ -24,6 +26,10 @@ namespace {
 
 Display* g_display = nullptr;
 Atom g_delete_window = None;
+// Set when the server has gone: Xlib then answers every call without
+// touching the connection, and the waits no longer watch it. Xlib reports the
+// loss on whichever thread met it.
+std::atomic<bool> g_connection_lost{false};
 
 std::map<Window, WindowHandle>& Windows() {
   static std::map<Window, WindowHandle> windows;
@@ -201,18 +207,29 @@ void Translate(Display* display, XEvent& event) {
 // program, which is what Xlib's own handler does with every error.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// Xlib's own handlers print and end the process; a display that goes is the
+// end of the session instead, which the program finishes in order.
+int QuietIOError(Display*) { return 0; }
+void OnConnectionLost(Display*, void*) {
+  if (g_connection_lost.exchange(true)) return;
+  detail::NoteSessionEnd(kEndSessionCritical);
+}
+
 }  // namespace
 
 bool OpenConnection() {
   if (g_display != nullptr) return true;
   g_display = XOpenDisplay(nullptr);
   if (g_display == nullptr) return false;
+  g_connection_lost.store(false);
   g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   XSetErrorHandler(IgnoreError);
   // A held key then repeats as presses alone, without a release between them.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(g_display, True, &detectable);
   WatchDisplayChanges();
+  XSetIOErrorHandler(QuietIOError);
+  XSetIOErrorExitHandler(g_display, OnConnectionLost, nullptr);
   return true;
 }
 
@@ -247,7 +264,7 @@ WindowHandle FindWindow(Window window) {
 
 void TranslatePendingEvents() {
   Display* display = g_display;
-  if (display == nullptr) return;
+  if (display == nullptr || g_connection_lost) return;
   // XPending sends what is buffered and reads what has arrived without waiting.
   while (XPending(display) > 0) {
     XEvent event;
@@ -265,7 +282,7 @@ void WaitForInput(int wake_descriptor) {
     watched[count].revents = 0;
     ++count;
   }
-  if (g_display != nullptr) {
+  if (g_display != nullptr && !g_connection_lost) {
     // Events Xlib has read already would never make the socket readable.
     if (XEventsQueued(g_display, QueuedAlready) > 0) return;
     XFlush(g_display);
