@@ -5,6 +5,7 @@
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
 #include "app/core/user_folders.h"
+#include "app/canvas/paint_mixing.h"
 #include "app/document/project_info.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
@@ -26,6 +27,12 @@ CKDWApp* g_kdw_app = nullptr;
 constexpr int32_t kStoppedTimerCount = 32;
 const char16_t* const kRestartFileName = u"TNRestart.ptg";
 const char16_t* const kTempAlphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+
+// The paint-mixing model's colours and hue records are made when the program
+// starts, before any stroke or setting can switch the pigment form on. Its
+// tables need no construction of their own, so the order among the files'
+// start-up does not matter.
+[[maybe_unused]] const bool g_paint_mixing_ready = (InitPaintMixing(), true);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "app/canvas/paint_mixing.h"
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
@@ -447,3 +448,30 @@ TEST_F(StartUpTest, WithoutAUIManagerStartUpStops) {
 }
 
 }  // namespace
+
+// The model is set up as the program starts; no test here calls the set-up,
+// so this sees the state every run of the program begins with.
+TEST(ProgramStart, ThePaintMixingModelIsSetUpBeforeAnythingRuns) {
+  const CPixel palette[9] = {0xFF807010u, 0xFF00F0A0u, 0xFFB010A0u, 0xFF2020C0u, 0xFFC02020u,
+                             0xFF00F000u, 0xFF606060u, 0xFF608050u, 0xFF00F020u};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(PigmentColours[i], palette[i]) << i;
+  EXPECT_EQ(PigmentMixing, 0);
+  // Red mixes through the first, seventh and third colours; blue through the
+  // third, ninth and second.
+  const struct {
+    int32_t record;
+    int32_t mix2, mix3, mix4;
+    CPixel pure;
+  } rows[] = {{0, 0, 6, 2, 0xFFFF0000u}, {4, 2, 8, 1, 0xFF0000FFu}};
+  for (const auto& row : rows) {
+    const PigmentRecord& record = PigmentRecords[row.record];
+    const Vec3 expected[4] = {ColourToVec3(palette[row.mix2]), ColourToVec3(palette[row.mix3]),
+                              ColourToVec3(palette[row.mix4]), ColourToVec3(row.pure)};
+    const Vec3 got[4] = {record.mix2, record.mix3, record.mix4, record.pure};
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(got[k].x, expected[k].x) << row.record << "," << k;
+      EXPECT_EQ(got[k].y, expected[k].y) << row.record << "," << k;
+      EXPECT_EQ(got[k].z, expected[k].z) << row.record << "," << k;
+    }
+  }
+}

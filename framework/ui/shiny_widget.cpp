@@ -103,17 +103,27 @@ ShinyNormal ShinyNormalFromHeight(int32_t a, int32_t b, int32_t h, float f) {
   return {Rnd(16383.0 * g * af), Rnd(16383.0 * g * bf), Rnd(16383.0 * d)};
 }
 
-const vCArray<CLight>& ShinyDefaultLights() {
-  static vCArray<CLight>* lights = [] {
-    auto* list = new vCArray<CLight>;
-    if (list->SetCount(2) == kResultSuccess) {
-      list->ElementAt(1).SetDirection(100.0f, -100.0f, 10.0f);
-      list->ElementAt(1).SetColour(0x80D0D0FFu);
-    }
-    return list;
-  }();
-  return *lights;
+vCArray<CLight> LightList;
+
+namespace {
+
+// The default light, then a bluish one from the lower right: a copy of each
+// in that order. Nothing more is added once memory runs out.
+ResultCode AddDefaultLights() {
+  CLight light;
+  const ResultCode r = LightList.Add(light);
+  if (r != kResultSuccess) return r;
+  light.SetDirection(100.0f, -100.0f, 10.0f);
+  light.SetColour(0x80D0D0FFu);
+  return LightList.Add(light);
 }
+
+// Built when the program starts, before any widget shines. The list itself
+// needs no construction, so a widget of another file's start-up would find
+// it empty rather than unmade.
+[[maybe_unused]] const ResultCode g_default_lights_added = AddDefaultLights();
+
+}  // namespace
 
 uint32_t ShinyShadePixel(uint32_t source, const ShinyNormal& lighting, const ShinyNormal& reflection,
                          const ShinyShadeInputs& inputs) {
@@ -254,7 +264,7 @@ ResultCode CShinyWidget::Shade() {
 
   // The lights turn against the shape so that the light stays where it was
   // while the face rotates.
-  const vCArray<CLight>& chosen = lights.count > 0 ? lights : ShinyDefaultLights();
+  const vCArray<CLight>& chosen = lights.count > 0 ? lights : LightList;
   ResultCode code = working_lights.SetCount(chosen.count);
   if (code != kResultSuccess) return code;
   const double s = std::sin(-static_cast<double>(angle));

@@ -80,9 +80,10 @@ ShinyNormal ShinyNormalFromGradient(int32_t a, int32_t b, float f);
 // The height h (0..65535) sets the normal's height component.
 ShinyNormal ShinyNormalFromHeight(int32_t a, int32_t b, int32_t h, float f);
 
-// The two lights used by every shiny widget without its own: the default
-// light, and a bluish one from (100, -100, 10) coloured 0x80D0D0FF.
-const vCArray<CLight>& ShinyDefaultLights();
+// The program-wide lights of every shiny widget without its own, two from the
+// program's start: the default light, and a bluish one from (100, -100, 10)
+// coloured 0x80D0D0FF.
+extern vCArray<CLight> LightList;
 
 // What the shading of one pixel needs besides its normals.
 struct ShinyShadeInputs {

@@ -61,11 +61,34 @@ TEST(ShinyWidget, FlatAreaShadesEveryPixelAlike) {
   ASSERT_EQ(widget.SetSourceImage(SolidImage(8, 8, 0xFF4070A0u), 0), kResultSuccess);
   ASSERT_EQ(widget.PaintImage(), kResultSuccess);
   ShinyShadeInputs inputs;
-  inputs.lights = &ShinyDefaultLights();
+  inputs.lights = &LightList;
   const ShinyNormal up{0, 0, 16384};
   const uint32_t expected = ShinyShadePixel(0xFF4070A0u, up, up, inputs);
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(PixelAt(widget.GetImage(), x, y), expected) << x << "," << y;
+}
+
+TEST(ShinyWidget, TheProgramStartsWithTheTwoDefaultLights) {
+  ASSERT_EQ(LightList.count, 2);
+  const CLight defaults;
+  const struct {
+    float x, y, z;
+    uint32_t colour;
+  } expected[2] = {{-50.0f, 50.0f, 40.0f, 0xFFFFFFFFu}, {100.0f, -100.0f, 10.0f, 0x80D0D0FFu}};
+  for (int32_t i = 0; i < 2; ++i) {
+    const CLight& light = LightList.data[i];
+    const float length = std::sqrt(expected[i].x * expected[i].x + expected[i].y * expected[i].y +
+                                   expected[i].z * expected[i].z);
+    float x = 0, y = 0, z = 0;
+    light.GetDirection(x, y, z);
+    EXPECT_NEAR(x, expected[i].x / length, 1e-6f) << i;
+    EXPECT_NEAR(y, expected[i].y / length, 1e-6f) << i;
+    EXPECT_NEAR(z, expected[i].z / length, 1e-6f) << i;
+    EXPECT_EQ(light.GetColour(), expected[i].colour) << i;
+    EXPECT_EQ(light.GetDiffuseStrength(), defaults.GetDiffuseStrength()) << i;
+    EXPECT_EQ(light.GetSpecularExponent(), defaults.GetSpecularExponent()) << i;
+    EXPECT_EQ(light.GetActive(), defaults.GetActive()) << i;
+  }
 }
 
 TEST(ShinyWidget, NormalsKeepUnitLength) {
