@@ -125,6 +125,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   ResultCode MoveTransformPreview(int32_t layerIndex, Vec2 baseOffset, Vec2 viewDelta);
   ResultCode ScaleTransformPreview(Vec2 viewDelta, float baseScaleX, float baseScaleY, int32_t layerIndex);
   ResultCode RotateTransformPreview(float angle, int32_t layerIndex);
+  // A pasted picture becomes a new layer above the current one, previewed
+  // and handed to the layer transform; nothing to add answers 0. The image
+  // is the call's on every path.
+  ResultCode PasteLayerAndTransform(CImage* image);
   // The view a script replays: rotation in turns, zoom (0.1 to 10), origin.
   ResultCode SetViewTransform(float turns, float scale, Vec2 origin);
   // The text caret blinks; the selection outline is redrawn while idle.

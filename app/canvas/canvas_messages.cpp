@@ -7,11 +7,14 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/canvas/layer_export.h"
 #include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/region.h"
+#include "framework/ui/tablet_manager.h"
 
 namespace {
 
@@ -47,7 +50,12 @@ enum : uint32_t {
   kMessageExportLayer = 0xFF00101A,
   kMessageZoomOut = 0xFF000026,
   kMessageZoomIn = 0xFF000027,
+  kMessageInjectedPress = 0xFF000017,
+  kMessageInjectedPointerMove = 0xFF001155,
 };
+
+constexpr int32_t kToolIdRotate = 4911;
+constexpr int32_t kToolIdZoom = 4912;
 
 // The text the error report of a failed new painting carries.
 constexpr uint32_t kStringNewPaintingFailed = 0xB2D05EF7;
@@ -110,6 +118,64 @@ Rect SelectedCellBounds(CImage16* mask) {
   return Rect{left, top, right + 1, bottom + 1};
 }
 
+// One layer as a picture of its own: the whole canvas, or with a selection
+// the selected cells' bounds with each pixel's alpha scaled by the mask. The
+// request's image is the caller's on success; on failure none is left.
+ResultCode RenderLayerPicture(CCanvas& canvas, LayerRenderRequest* request) {
+  request->image = nullptr;
+  Rect rect{0, 0, canvas.width, canvas.height};
+  const bool selected = canvas.hasSelection != 0 && canvas.selectionMask != nullptr;
+  if (selected) {
+    {
+      CImNav16 readable(canvas.selectionMask, nullptr);
+      if (!readable.IsValid()) return kResultOutOfMemory;
+    }
+    const Rect bounds = SelectedCellBounds(canvas.selectionMask);
+    if (!bounds.IsEmpty()) rect = bounds;
+  }
+  auto* image = new CImage(rect.Width(), rect.Height());
+  if (image == nullptr) return kResultOutOfMemory;
+  if (image->HasPixels() == 0 || (selected && canvas.displayImage == nullptr)) {
+    image->destroy(1);
+    return kResultCreateFailed;
+  }
+  CImage* target = selected ? canvas.displayImage : image;
+  ResultCode code = canvas.RenderLayerAlone(request->layerIndex, target, rect);
+  if (code == kResultSuccess) {
+    canvas.AddDirtyRect(rect);
+    if (selected) {
+      CImNav from(canvas.displayImage, &rect);
+      CImNav16 mask(canvas.selectionMask, &rect);
+      CImNav to(image, nullptr);
+      if (!from.IsValid() || !mask.IsValid() || !to.IsValid()) {
+        code = kResultOutOfMemory;
+      } else {
+        for (int32_t y = 0; y < rect.Height(); ++y) {
+          const CPixel* src = from.GetRow(y);
+          const uint16_t* weight = mask.GetRow(y);
+          CPixel* dst = to.GetRow(y);
+          for (int32_t x = 0; x < rect.Width(); ++x) {
+            const uint32_t keep = 256u - (weight[x] >> 8);
+            const uint32_t alpha = ((src[x] >> 8) * keep) >> 24;
+            dst[x] = (src[x] & 0x00FFFFFFu) | (alpha << 24);
+          }
+        }
+      }
+      if (code == kResultSuccess) {
+        // The display shows the whole stack again.
+        code = canvas.RenderRect(Rect{rect.left, rect.top, rect.right - 1, rect.bottom - 1}, 1);
+        canvas.ResetDirtySpans();
+      }
+    }
+  }
+  if (code != kResultSuccess) {
+    image->destroy(1);
+    return code;
+  }
+  request->image = image;
+  return kResultSuccess;
+}
+
 // Value messages: set stores *param, get writes the value through it.
 template <typename T>
 void ExchangeValue(T* value, int32_t low, int32_t high, int32_t set) {
@@ -150,6 +216,14 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
     }
     case kMessageToolChanged: {
       CToolBase* tool = host->GetCurrentTool();
+      // A pending layer transform is written into the layers once a tool that
+      // cannot go on with it takes over.
+      const int32_t toolId = host->GetToolId(tool);
+      if (host->IsTransformOverlayManager(sender) == 0 && toolId != kToolIdMove && toolId != kToolIdRotate &&
+          toolId != kToolIdZoom) {
+        code = layerManager.ApplyPendingTransform();
+        if (code != kResultSuccess) return code;
+      }
       const int32_t oldMode = host->GetSelectionMode(currentTool);
       if ((oldMode == 2 || oldMode == 3) && viewWidget != nullptr) host->ClearPointTrail();
       currentTool = tool;
@@ -159,7 +233,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
           SendToUIManagerFlagged(kMessageBeforeLayerOperation, this, 0, 0);
           viewWidget->InvalidateFrame(0);
         }
-        if (host->GetToolId(tool) == kToolIdPerspective) host->InstallPerspectiveViewHooks(document);
+        if (toolId == kToolIdPerspective) host->InstallPerspectiveViewHooks(document);
       }
       break;
     }
@@ -191,6 +265,46 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       }
       break;
     }
+    case kMessageInjectedPress: {
+      TabletManager* tablet = CanvasTabletManager();
+      Point container;
+      if (viewWidget == nullptr || viewWidget->GetContainerSize(&container) == 0 || tablet == nullptr) break;
+      PenState state;
+      const int32_t mouse = tablet->GetPenState(state);
+      Point at{static_cast<int32_t>(std::lround(state.x)), static_cast<int32_t>(std::lround(state.y))};
+      // Pen states come in root-widget pixels, the mouse's in the screen's.
+      if (mouse != 0) {
+        viewWidget->ScreenToView(&at);
+      } else {
+        viewWidget->RootToView(&at);
+      }
+      Point root = at;
+      viewWidget->ViewToRoot(&root);
+      if (host->IsViewWidgetAt(viewWidget, root) == 0) break;
+      int32_t handled = 0;
+      code = OnLeftButtonDown(at, &handled);
+      return code == kResultSuccess ? kResultHandled : code;
+    }
+    case kMessageInjectedPointerMove: {
+      if (low != 1 || high != 0) return kResultSuccess;
+      TabletManager* tablet = CanvasTabletManager();
+      if (viewWidget == nullptr || tablet == nullptr) break;
+      Point at = tablet->GetPenScreenPosition();
+      viewWidget->ScreenToView(&at);
+      int32_t handled = 0;
+      code = OnPointerMove(at, &handled);
+      if (code != kResultSuccess) return code;
+      break;
+    }
+    case kMessageRenderLayerImage:
+      code = RenderLayerPicture(*this, Param<LayerRenderRequest>(low, high));
+      if (code != kResultSuccess) return code;
+      break;
+    case kMessageAddImageLayer:
+      SendToBackboneFlagged(kMessageBeforeLayerChange, this, 0, 0);
+      code = PasteLayerAndTransform(Param<CImage>(low, high));
+      if (code != kResultSuccess) return code;
+      break;
     case kMessageExportLayer:
       code = layerManager.ExportLayerToImages(Param<LayerExportRequest>(low, high));
       if (code != kResultSuccess) return code;
@@ -216,6 +330,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       } else {
         SetRotation(*Param<float>(low, high));
       }
+      RedrawTransformPreview(0);
       RefreshViewWithOverlay(*this);
       break;
     }
@@ -224,6 +339,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       const Point offset = *Param<Point>(low, high);
       SendViewChangeNotice(*this);
       if (viewUpdater != nullptr) viewUpdater->MoveCanvasTo(viewRect.left + offset.x, viewRect.top + offset.y);
+      RedrawTransformPreview(1);
       break;
     }
     case kMessageViewToCanvas:
@@ -244,6 +360,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       SendViewChangeNotice(*this);
       if (message == kMessageFlipY) flip = *Param<int32_t>(low, high);
       NotifyChanged();
+      RedrawTransformPreview(0);
       RedrawWholeView(*this);
       RefreshViewWithOverlay(*this);
       break;
@@ -256,6 +373,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       UpdateOverlay(*this);
       SendViewChangeNotice(*this);
       SetRotation(turns);
+      RedrawTransformPreview(0);
       NotifyChanged();
       RefreshViewWithOverlay(*this);
       SendViewChangeBracket(*this, 1);
@@ -286,6 +404,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
                             ParamHigh(ParamFromPointer(&origin)));
       flipX = 0;
       flipY = 0;
+      RedrawTransformPreview(0);
       SendViewChangeBracket(*this, 1);
       NotifyChanged();
       RefreshViewWithOverlay(*this);
@@ -397,6 +516,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       viewRect = Rect{origin.x, origin.y, origin.x + viewRect.Width(), origin.y + viewRect.Height()};
       ClampViewRect();
       if (viewWidget != nullptr) host->UpdateTransformOverlay(0);
+      RedrawTransformPreview(0);
       NotifyChanged();
       host->RenderSelectionMaskToView();
       break;
@@ -415,5 +535,42 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
   code = layerManager.HandleMessage(message, sender, low, high, set);
   if (code != kResultSuccess) return code;
   if (viewUpdater != nullptr) return viewUpdater->HandleMessage(message, sender, low, high, set);
+  return kResultSuccess;
+}
+
+ResultCode CCanvas::PasteLayerAndTransform(CImage* image) {
+  // The new layer takes the image; its size is read before it goes.
+  const int32_t imageWidth = image != nullptr ? image->GetWidth() : 0;
+  const int32_t imageHeight = image != nullptr ? image->GetHeight() : 0;
+  ResultCode code = layerManager.AddImageAsLayer(image);
+  if (code == kResultHandled) return kResultSuccess;
+  if (code != kResultSuccess) return code;
+
+  if (CTN3Renderer* renderer = GetProgramRenderer(); renderer != nullptr) {
+    CDynamicRenderer& dynamic = renderer->dynamicRenderer;
+    // A picture centred on a canvas of the other parity sits half a cell off
+    // the cell grid; the preview starts where the layer really is.
+    dynamic.record.offsetX = ((width ^ imageWidth) & 1) != 0 ? 0.5f : 0.0f;
+    dynamic.record.offsetY = ((height ^ imageHeight) & 1) != 0 ? 0.5f : 0.0f;
+    dynamic.ReleaseDistortion();
+    Point size{};
+    if (viewWidget != nullptr && displayImage != nullptr && viewWidget->GetViewSize(&size) != 0) {
+      CRegion region;
+      code = region.AddRect(Rect{0, 0, size.x, size.y});
+      if (code != kResultSuccess) return code;
+      code = dynamic.Render(displayImage, this, region, GetCurrentLayerIndex(), 1, 0,
+                            layerManager.GetLayerCount() - 1);
+      if (code != kResultSuccess) return code;
+    }
+  }
+  RedrawWholeView(*this);
+
+  // The transform session may move the selection; the pasted layer stays the
+  // one the user works on.
+  const int32_t pasted = GetCurrentLayerIndex();
+  if (auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager()); dispatch != nullptr) {
+    dispatch->ExecuteCommand(kCommandTransformLayer, 0, 0, this);
+  }
+  layerManager.SetCurrentLayer(pasted);
   return kResultSuccess;
 }

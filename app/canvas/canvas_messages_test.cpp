@@ -4,6 +4,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_test_support.h"
+#include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -354,6 +355,123 @@ TEST(CanvasMessages, AViewChangeHidesTheSelectionOutlineAndDrawsItAgain) {
   ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 1, 0, 1));
   EXPECT_EQ(0, shown.host.outlineFlag);
   EXPECT_EQ(1, shown.host.maskRenders);
+}
+
+CPixel PixelOf(CImage* image, int32_t x, int32_t y) {
+  CImNav nav(image, nullptr);
+  return nav.GetRow(y)[x];
+}
+
+// The program's renderer for one test.
+struct RendererScope {
+  RendererScope() { SetProgramRenderer(&renderer); }
+  ~RendererScope() { SetProgramRenderer(nullptr); }
+  CTN3Renderer renderer;
+};
+
+TEST(CanvasMessages, ALayerPictureIsTheCanvasOrTheSelectedCellsWithTheirAlphaScaled) {
+  MessageCanvas shown(20, 10);
+  RendererScope scope;
+  {
+    const Rect one{3, 4, 4, 5};
+    CPaintCellNav nav(AsPaintLayer(shown.canvas.layerManager.GetLayer(0))->GetCells(), &one);
+    CPaintCell cell{};
+    cell.colour = 0xFF336699;
+    nav.FillCells(&cell);
+  }
+  // Another layer is current: the current layer's paint is mixed toward the
+  // composite cache under a selection, which is not what is asked here.
+  ASSERT_EQ(kResultSuccess, shown.canvas.layerManager.AddLayer(1, 0, kLayerTypePaint, 1, 0));
+  LayerRenderRequest request{0, nullptr, 1};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF001019, &request, 0));
+  ASSERT_NE(nullptr, request.image);
+  EXPECT_EQ(20, request.image->GetWidth());
+  EXPECT_EQ(10, request.image->GetHeight());
+  const CPixel whole = PixelOf(request.image, 3, 4);
+  EXPECT_NE(0u, whole >> 24);
+  request.image->destroy(1);
+
+  {
+    CImNav16 mask(shown.canvas.selectionMask, nullptr);
+    for (int32_t y = 0; y < 10; ++y) std::fill(mask.GetRow(y), mask.GetRow(y) + 20, 0xFF00);
+    mask.GetRow(4)[3] = 0x8000;
+  }
+  shown.canvas.hasSelection = 1;
+  request = LayerRenderRequest{0, nullptr, 1};
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF001019, &request, 0));
+  ASSERT_NE(nullptr, request.image);
+  EXPECT_EQ(1, request.image->GetWidth());
+  EXPECT_EQ(1, request.image->GetHeight());
+  const CPixel half = (whole & 0x00FFFFFFu) | ((((whole >> 8) * 128u) >> 24) << 24);
+  EXPECT_EQ(half, PixelOf(request.image, 0, 0));
+  request.image->destroy(1);
+}
+
+TEST(CanvasMessages, APastedPictureBecomesTheCurrentLayerAndANewOneTakesTheImage) {
+  MessageCanvas shown(20, 10);
+  RendererScope scope;
+  auto* image = new CImage(5, 4);
+  {
+    CImNav nav(image, nullptr);
+    for (int32_t y = 0; y < 4; ++y) std::fill(nav.GetRow(y), nav.GetRow(y) + 5, 0xFF00FF00u);
+  }
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00101B, image, 1));
+  EXPECT_EQ(2, shown.canvas.layerManager.GetLayerCount());
+  EXPECT_EQ(1, shown.canvas.GetCurrentLayerIndex());
+  ASSERT_FALSE(shown.backbone.received.empty());
+  EXPECT_EQ(0xFF00000Du, shown.backbone.received[0].message);
+  // An odd width on an even canvas sits half a cell off; the heights agree.
+  EXPECT_FLOAT_EQ(0.5f, scope.renderer.dynamicRenderer.record.offsetX);
+  EXPECT_FLOAT_EQ(0.0f, scope.renderer.dynamicRenderer.record.offsetY);
+  EXPECT_EQ(1, scope.renderer.dynamicRenderer.layerIndex);
+
+  // A clear picture adds nothing and is still released.
+  ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00101B, new CImage(5, 4), 1));
+  EXPECT_EQ(2, shown.canvas.layerManager.GetLayerCount());
+  scope.renderer.dynamicRenderer.Reset();
+}
+
+TEST(CanvasMessages, AToolChangeAppliesAPendingLayerTransformUnlessATransformToolTakesOver) {
+  MessageCanvas shown(20, 10);
+  RendererScope scope;
+  char tools[1] = {};
+  shown.host.tool = reinterpret_cast<CToolBase*>(&tools[0]);
+  vCCmdTarget overlay;
+  shown.host.overlayManager = &overlay;
+  struct Case {
+    int32_t toolId;
+    vCCmdTarget* sender;
+    int32_t pending;
+  };
+  for (const Case& c : {Case{4910, nullptr, 1}, Case{4911, nullptr, 1}, Case{4912, nullptr, 1},
+                        Case{4902, &overlay, 1}, Case{4902, nullptr, 0}}) {
+    scope.renderer.dynamicRenderer.layerIndex = 0;
+    shown.host.toolId = c.toolId;
+    ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF000039, c.sender, 0, 0, 1));
+    EXPECT_EQ(c.pending != 0 ? 0 : -2, scope.renderer.dynamicRenderer.layerIndex) << c.toolId;
+  }
+}
+
+TEST(CanvasMessages, ViewChangesDrawAPendingTransformsPreviewAgain) {
+  float zoom = 2.0f;
+  float turn = 0.25f;
+  int32_t flip = 1;
+  Point point{4, 6};
+  struct Case {
+    uint32_t message;
+    void* value;
+  };
+  for (const Case& c : {Case{kMessageCanvasZoom, &zoom}, Case{0xFF00106C, &turn}, Case{0xFF001070, &flip},
+                        Case{0xFF001071, &flip}, Case{0xFF001072, nullptr}, Case{0xFF00106D, &point},
+                        Case{kMessageCanvasOrigin, &point}}) {
+    for (const int32_t pending : {0, 1}) {
+      MessageCanvas shown(20, 10);
+      RendererScope scope;
+      scope.renderer.dynamicRenderer.layerIndex = pending != 0 ? 0 : -2;
+      ASSERT_EQ(kResultSuccess, Send(shown.canvas, c.message, c.value, 1)) << std::hex << c.message;
+      EXPECT_EQ(pending, scope.renderer.dynamicRenderer.GetCacheBuilds()) << std::hex << c.message;
+    }
+  }
 }
 
 }  // namespace

@@ -208,4 +208,24 @@ TEST_F(CanvasStrokeLoop, HoverSamplesReachTheToolOutsideStrokesOnly) {
   EXPECT_EQ(1u, tool.calls.size());
 }
 
+TEST_F(CanvasStrokeLoop, InjectedPressesAndMovesRunThroughTheViewsHandlers) {
+  host.cursor = [](uint32_t) { return Point{12, 20}; };
+  host.releaseAt = plat::MillisecondClock() + 15;
+  // The press is answered as handled once the stroke is over.
+  EXPECT_EQ(kResultHandled, canvas.HandleMessage(0xFF000017, nullptr, 0, 0, 1));
+  ASSERT_FALSE(tool.calls.empty());
+  EXPECT_EQ("down", tool.calls.front().what);
+  EXPECT_FLOAT_EQ(12.0f, tool.calls.front().sample.x);
+  EXPECT_EQ("end", tool.calls.back().what);
+  EXPECT_EQ("bb FF000011 -1 -1", log.back());
+
+  // A move is only injected with the parameter 1.
+  tool.calls.clear();
+  EXPECT_EQ(kResultSuccess, canvas.HandleMessage(0xFF001155, nullptr, 2, 0, 1));
+  EXPECT_TRUE(tool.calls.empty());
+  EXPECT_EQ(kResultSuccess, canvas.HandleMessage(0xFF001155, nullptr, 1, 0, 1));
+  ASSERT_EQ(1u, tool.calls.size());
+  EXPECT_EQ("hover", tool.calls[0].what);
+}
+
 }  // namespace

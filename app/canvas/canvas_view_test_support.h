@@ -118,6 +118,9 @@ class FakeHost final : public CCanvasViewHost {
   }
   void EndTransformOverlaySession() override { ++sessionsEnded; }
   void UpdateTransformOverlay(int32_t) override { ++overlayUpdates; }
+  int32_t IsTransformOverlayManager(vCCmdTarget* sender) override {
+    return sender != nullptr && sender == overlayManager ? 1 : 0;
+  }
   int32_t GetSamplerSettings(int32_t* allLayers, int32_t* relief) override {
     *allLayers = samplerAllLayers;
     *relief = samplerRelief;
@@ -154,6 +157,7 @@ class FakeHost final : public CCanvasViewHost {
   uint32_t errorString = 0;
   int32_t sessionsEnded = 0;
   int32_t overlayUpdates = 0;
+  vCCmdTarget* overlayManager = nullptr;
   int32_t samplerAllLayers = 0;
   int32_t samplerRelief = 0;
   int32_t hasSampler = 0;
