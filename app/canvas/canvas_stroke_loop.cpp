@@ -316,9 +316,8 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
   if (handled != nullptr) *handled = 1;
   pressAllowed = 0;
 
-  // Space drags the view; that press belongs to the view's right-button
-  // handling, which is not bound here.
-  if (IsCanvasKeyDown(0x20) != 0) return kResultSuccess;
+  // Space drags the view as the right button does.
+  if (IsCanvasKeyDown(0x20) != 0) return OnRightButtonDown();
 
   if (IsCanvasKeyDown(plat::kVirtualKeyMenu) != 0 && toolId != kToolSelection && toolId != kToolCloneBrush) {
     if (IsCanvasKeyDown(plat::kVirtualKeyControl) == 0) return SampleColourLoop(point);
@@ -341,8 +340,11 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
       CLayerBase* layer = GetCurrentLayer();
       if (toolId == kToolMove && layer != nullptr && (layer->lockAll != 0 || layer->preservePosition != 0))
         return layer->SendToUIManagerFlagged(kMessageLayerLocked, layer, 0, 0);
-      // The view-changing and transform presses are the view's own.
-      return kResultSuccess;
+      const ResultCode pressed = toolId == kToolMove     ? PressMoveTool(token)
+                                 : toolId == kToolRotate ? PressRotateTool(token)
+                                                         : PressZoomTool(token);
+      // A click without movement is still a handled press.
+      return pressed == kResultHandled ? kResultSuccess : pressed;
     }
     case kToolSelection:
       if (tool->GetModeWord() != 5) return tool->OwnPress(this, point);
@@ -539,9 +541,27 @@ ResultCode CCanvas::PrepareLayerForTool(CCanvasTool* tool, Point point) {
     layer = GetCurrentLayer();
     if (layer == nullptr) return kResultHandled;
   }
-  if (toolId == kToolMove && (layer->lockAll != 0 || layer->preservePosition != 0)) {
-    SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
-    return kResultHandled;
+  if (toolId == kToolMove) {
+    if (layer->lockAll != 0 || layer->preservePosition != 0) {
+      SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
+      return kResultHandled;
+    }
+    // A press on paint transforms the layer it hit; a press beside all paint
+    // drags the view, and a click there transforms by the tool's mode.
+    Vec2 at{static_cast<float>(point.x), static_cast<float>(point.y)};
+    ViewToCanvas(&at);
+    int32_t hit = -1;
+    const ResultCode picked = layerManager.FindLayerAt(at, &hit);
+    if (picked == kResultSuccess) {
+      const ResultCode begun = layerManager.TransformLayerAt(at, tool->GetModeWord());
+      if (begun != kResultHandled) return begun;
+    } else if (picked == kResultHandled) {
+      const ResultCode pressed = PressMoveTool(currentTool);
+      if (pressed == kResultHandled) return layerManager.TransformLayerAt(at, tool->GetModeWord());
+      if (pressed != kResultSuccess) return pressed;
+    } else {
+      return picked;
+    }
   }
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
   if (layer->layerType == kLayerTypeText) {

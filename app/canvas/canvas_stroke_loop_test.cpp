@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_stroke_test_support.h"
+#include "app/canvas/paint_cell_nav.h"
+#include "app/canvas/paint_layer.h"
 
 namespace {
 
@@ -226,6 +229,48 @@ TEST_F(CanvasStrokeLoop, InjectedPressesAndMovesRunThroughTheViewsHandlers) {
   EXPECT_EQ(kResultSuccess, canvas.HandleMessage(0xFF001155, nullptr, 1, 0, 1));
   ASSERT_EQ(1u, tool.calls.size());
   EXPECT_EQ("hover", tool.calls[0].what);
+}
+
+// The transform tools' presses poll the gesture host: a pen whose button is
+// already up again.
+class ClickGestures final : public CCanvasGestureHost {
+ public:
+  int32_t BeginPenPress() override { return 1; }
+};
+
+TEST_F(CanvasStrokeLoop, TheMoveToolTransformsThePaintedLayerUnderItAndElseDragsTheView) {
+  ClickGestures gestures;
+  SetCanvasGestureHost(&gestures);
+  LoggingTool move{&log, kToolMove};
+  move.mode = 1;  // every layer: the one hit becomes current
+  canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&move);
+  ASSERT_EQ(kResultSuccess, canvas.layerManager.AddLayer(1, 0, kLayerTypePaint, 1, 0));
+  {
+    const Rect spot{20, 20, 21, 21};
+    CPaintCellNav nav(AsPaintLayer(canvas.layerManager.GetLayer(0))->GetCells(), &spot);
+    CPaintCell cell{};
+    cell.colour = 0xFF102030;
+    nav.FillCells(&cell);
+  }
+  auto count = [&](const std::string& entry) { return std::count(log.begin(), log.end(), entry); };
+
+  struct Case {
+    Point at;
+    int32_t picked;   // 0xFF001004 sent for the layer hit
+    int32_t presses;  // transform-tool presses, each bracketed
+  };
+  // On paint: the layer is picked, then the press drags its preview. Beside
+  // all paint: the press drags the view, and its click finds no layer, which
+  // ends the press.
+  for (const Case& c : {Case{Point{20, 20}, 1, 1}, Case{Point{60, 30}, 0, 1}}) {
+    log.clear();
+    host.cursor = [&c](uint32_t) { return c.at; };
+    ASSERT_EQ(kResultSuccess, Press(0));
+    EXPECT_EQ(c.picked, count("bb FF001004")) << c.at.x;
+    EXPECT_EQ(2 * c.presses, count("bb FF0010A0")) << c.at.x;
+    EXPECT_TRUE(move.calls.empty()) << "the move tool never paints";
+  }
+  SetCanvasGestureHost(nullptr);
 }
 
 }  // namespace
