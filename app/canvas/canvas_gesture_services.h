@@ -61,9 +61,6 @@ class CCanvasGestureHost {
   virtual void SetSymmetryControlShown(int32_t /*shown*/) {}
   // The transform overlay's hover highlighting stops (0) and resumes (1).
   virtual void SetOverlayHover(int32_t /*on*/) {}
-  // The dynamic renderer's preview of a pending layer transform is drawn
-  // again over the moved view.
-  virtual void RedrawTransformPreview(int32_t /*flag*/) {}
   // The backbone's switches that let touch zoom, rotate and pan.
   virtual void GetTouchSwitches(int32_t* zoom, int32_t* rotate, int32_t* pan) {
     *zoom = 1;

@@ -231,6 +231,19 @@ TEST_F(CanvasStrokeLoop, InjectedPressesAndMovesRunThroughTheViewsHandlers) {
   EXPECT_EQ("hover", tool.calls[0].what);
 }
 
+TEST_F(CanvasStrokeLoop, AWheelZoomFeedsTheToolAHoverSampleAtThePointer) {
+  host.cursor = [](uint32_t) { return Point{7, 9}; };
+  int32_t handled = 0;
+  ASSERT_EQ(kResultSuccess, canvas.OnWheel(nullptr, &handled, Point{7, 9}, 0, 120));
+  ASSERT_EQ(1u, tool.calls.size());
+  EXPECT_EQ("hover", tool.calls[0].what);
+  // Scrolling moves nothing under the pointer's tool.
+  GetCanvasViewSettings().wheelMode = 1;
+  ASSERT_EQ(kResultSuccess, canvas.OnWheel(nullptr, &handled, Point{7, 9}, 0, 120));
+  GetCanvasViewSettings().wheelMode = 0;
+  EXPECT_EQ(1u, tool.calls.size());
+}
+
 // The transform tools' presses poll the gesture host: a pen whose button is
 // already up again.
 class ClickGestures final : public CCanvasGestureHost {

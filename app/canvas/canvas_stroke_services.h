@@ -15,6 +15,8 @@
 #include "framework/imaging/pixel.h"
 
 class CCanvas;
+class CCanvasGridManager;
+class CCanvasHighlightOverlayManager;
 class CImage;
 class CImage8;
 class CImNav;
@@ -193,7 +195,8 @@ class CCanvasDocumentServices {
   // image; offset turns view coordinates into those of the canvas's view
   // rectangle ----
   virtual ResultCode DrawTracing(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
-  virtual ResultCode DrawGrid(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
+  // The document's grid over the view image (canvas_updater.cpp).
+  virtual ResultCode DrawGrid(CCanvas* canvas, const Rect& rect, CImage* view);
   virtual ResultCode DrawGuides(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
   virtual ResultCode DrawTextDecorations(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) {
     return kResultSuccess;
@@ -225,8 +228,13 @@ class CCanvasDocumentServices {
   // The tool behind the application's tool token as the pen loops drive it;
   // null for none.
   virtual CCanvasTool* GetCanvasTool(CToolBase* /*tool*/) { return nullptr; }
-  // Invalidates the area of a highlight shown on the canvas.
-  virtual void InvalidateHighlight(CCanvas* /*canvas*/) {}
+  // Invalidates the area of a highlight shown on the canvas
+  // (canvas_updater.cpp).
+  virtual void InvalidateHighlight(CCanvas* canvas);
+  // The canvas's document's grid and the backbone's highlight overlay; null
+  // without them.
+  virtual CCanvasGridManager* GetGridManager(CCanvas* /*canvas*/) { return nullptr; }
+  virtual CCanvasHighlightOverlayManager* GetHighlightManager() { return nullptr; }
   // The quality preference (0..1) and the front document's resolution in
   // pixels per inch, for exported pictures.
   virtual float GetExportQuality() { return 0.85f; }

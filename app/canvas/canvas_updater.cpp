@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_grid.h"
+#include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/bilinear_mix.h"
@@ -685,6 +687,23 @@ void CCanvasDirtyRectUpdater::MoveCanvasTo(int32_t x, int32_t y) {
     if (floating != 0) services->SetFloatingCanvasWidgetVisible(1);
   }
   RepaintRoot();
+}
+
+ResultCode CCanvasDocumentServices::DrawGrid(CCanvas* canvas, const Rect& rect, CImage* view) {
+  CCanvasGridManager* grid = GetGridManager(canvas);
+  if (grid == nullptr || canvas == nullptr || view == nullptr) return kResultSuccess;
+  // The grid takes the area relative to the view rectangle and a navigator
+  // over the same pixels of the view image.
+  const Rect& v = canvas->viewRect;
+  const Rect area = ClipRectToRect(OffsetRect(rect, v.left, v.top), Rect{0, 0, view->GetWidth(), view->GetHeight()});
+  if (area.IsEmpty()) return kResultSuccess;
+  CImNav nav(view, &area);
+  return grid->DrawGrid(OffsetRect(area, -v.left, -v.top), &nav);
+}
+
+void CCanvasDocumentServices::InvalidateHighlight(CCanvas*) {
+  CCanvasHighlightOverlayManager* highlight = GetHighlightManager();
+  if (highlight != nullptr && highlight->IsActive() != 0) highlight->RedrawArea(0);
 }
 
 void CCanvasDirtyRectUpdater::InvalidateView(int32_t repaint) {

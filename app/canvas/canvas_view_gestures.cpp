@@ -10,6 +10,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_gesture_services.h"
+#include "app/canvas/highlight_overlays.h"
 #include "app/canvas/layer_transform_services.h"
 #include "app/canvas/renderer.h"
 #include "framework/imaging/region.h"
@@ -95,7 +96,7 @@ void AfterViewChange(CCanvas& canvas) {
   } else {
     OverlayUpdate(canvas);
   }
-  gestures->RedrawTransformPreview(0);
+  canvas.RedrawTransformPreview(0);
 }
 
 // A layer locked in place keeps its preview; the refusal notice goes out.
@@ -271,7 +272,13 @@ ResultCode CCanvas::OnRightButtonDown() {
         } else if (gestures->IsControlDown() == 0 && gestures->IsShiftDown() == 0) {
           gestures->SetOverlayHover(0);
           gestures->SetSymmetryControlShown(0);
+          // A shown spotlight is wiped where it was and drawn where it lands.
+          CCanvasDocumentServices* services = GetCanvasDocumentServices();
+          CCanvasHighlightOverlayManager* highlight = services != nullptr ? services->GetHighlightManager() : nullptr;
+          const bool lit = highlight != nullptr && highlight->IsActive() != 0;
+          if (lit) highlight->RedrawArea(0);
           MoveCanvasTo(*this, viewRect.left + p.x - viewLastPoint.x, viewRect.top + p.y - viewLastPoint.y);
+          if (lit) highlight->RedrawArea(0);
         } else {
           InvalidateView(*this, 0);
           const float z = ClampZoom(zoom + static_cast<float>(p.x - viewLastPoint.x) * zoom * kDragZoomRate);
@@ -318,7 +325,7 @@ ResultCode CCanvas::OnMiddleButtonDown() {
   return kResultSuccess;
 }
 
-ResultCode CCanvas::OnWheel(CCanvasViewWidget*, int32_t* handled, Point, int32_t deltaX, int32_t deltaY) {
+ResultCode CCanvas::OnWheel(CCanvasViewWidget*, int32_t* handled, Point point, int32_t deltaX, int32_t deltaY) {
   CCanvasGestureHost* gestures = GetCanvasGestureHost();
   CCanvasViewHost* host = GetCanvasViewHost();
   if (gestures->IsScriptPlaying() != 0) return kResultSuccess;
@@ -335,6 +342,9 @@ ResultCode CCanvas::OnWheel(CCanvasViewWidget*, int32_t* handled, Point, int32_t
       NotifyChanged();
       AfterViewChange(*this);
       host->HoldBackdrop(0);
+      // The tool's hover follows the zoomed canvas under the pointer.
+      int32_t hovered = 0;
+      OnPointerMove(point, &hovered);
       host->RefreshRoot();
     }
   } else {
@@ -349,7 +359,7 @@ ResultCode CCanvas::OnWheel(CCanvasViewWidget*, int32_t* handled, Point, int32_t
     ClampViewRect();
     Bracket(*this, 1);
     NotifyChanged();
-    gestures->RedrawTransformPreview(0);
+    RedrawTransformPreview(0);
     host->HoldBackdrop(0);
     if (viewWidget != nullptr) viewWidget->InvalidateFrame(1);
   }
@@ -608,6 +618,6 @@ ResultCode CCanvas::SetViewTransform(float turns, float scale, Vec2 origin) {
   SendValue(*this, kMessageCanvasZoom, zoom, true);
   SendValue(*this, kMessageCanvasRotation, rotation, true);
   if (viewWidget != nullptr) viewWidget->InvalidateFrame(0);
-  gestures->RedrawTransformPreview(0);
+  RedrawTransformPreview(0);
   return kResultSuccess;
 }

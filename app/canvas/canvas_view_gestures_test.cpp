@@ -8,6 +8,7 @@
 #include "app/canvas/layer_transform_services.h"
 #include "app/canvas/paint_layer.h"
 #include "app/canvas/canvas_view_test_support.h"
+#include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"
 
 namespace {
@@ -205,6 +206,42 @@ TEST_F(GestureTest, WheelZoomsByTwelvePercentANotchOrScrollsAThird) {
   EXPECT_NEAR(0.7744f, canvas_.zoom, 1e-6);
   EXPECT_EQ(before.top + 40, canvas_.viewRect.top);
   EXPECT_EQ(before.left, canvas_.viewRect.left);
+}
+
+// The backbone's highlight overlay, the only service these gestures ask for.
+class HighlightServices final : public CCanvasDocumentServices {
+ public:
+  CCanvasUndoSnapshots* GetFrontUndo() override { return nullptr; }
+  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas*) override { return nullptr; }
+  CCanvasHighlightOverlayManager* GetHighlightManager() override { return highlight; }
+  CCanvasHighlightOverlayManager* highlight = nullptr;
+};
+
+TEST_F(GestureTest, APanWipesAShownSpotlightAndDrawsItWhereItLands) {
+  CCanvasHighlightOverlayManager highlight;
+  highlight.canvas = &canvas_;
+  HighlightServices services;
+  services.highlight = &highlight;
+  SetCanvasDocumentServices(&services);
+  for (const int32_t shown : {0, 1}) {
+    if (shown != 0) {
+      ASSERT_EQ(kResultSuccess, highlight.StartHighlight(30.0f, 0xFFFF0000u, 0, 100.0f, 80.0f));
+      ASSERT_EQ(kResultSuccess, highlight.TickFade());
+      ASSERT_NE(0, highlight.IsActive());
+    }
+    widget_.rects.clear();
+    Script({{{100, 100}, 1}, {{120, 100}, 1}, {{120, 100}}});
+    ASSERT_EQ(kResultSuccess, canvas_.OnRightButtonDown());
+    ASSERT_EQ(static_cast<size_t>(1 + shown), updater_.moves.size());
+    if (shown == 0) {
+      EXPECT_TRUE(widget_.rects.empty());
+    } else {
+      // The same ring before and after the step: an even number of areas.
+      EXPECT_FALSE(widget_.rects.empty());
+      EXPECT_EQ(0u, widget_.rects.size() % 2);
+    }
+  }
+  SetCanvasDocumentServices(nullptr);
 }
 
 TEST_F(GestureTest, ZoomStepClimbsTheLadder) {
