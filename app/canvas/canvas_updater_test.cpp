@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/canvas/canvas_grid.h"
 #include "app/canvas/canvas_updater_test_support.h"
+#include "app/canvas/highlight_overlays.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/raster.h"
 #include "framework/imaging/region.h"
@@ -227,6 +229,69 @@ TEST(CanvasUpdater, InvalidateCanvasRectMarksWhatShowsTheRectangle) {
   f.root.ClearDirtyRegion();
   f.canvas.updater.InvalidateCanvasRect(Rect{0, 0, 5, 5}, 0);
   EXPECT_EQ((Rect{10, 10, 15, 15}), f.root.GetDirtyRegion().GetBounds());
+}
+
+// The document's grid and the backbone's highlight overlay.
+class OverlayServices final : public CCanvasDocumentServices {
+ public:
+  CCanvasUndoSnapshots* GetFrontUndo() override { return nullptr; }
+  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas*) override { return nullptr; }
+  CCanvasGridManager* GetGridManager(CCanvas*) override { return grid; }
+  CCanvasHighlightOverlayManager* GetHighlightManager() override { return highlight; }
+  CCanvasGridManager* grid = nullptr;
+  CCanvasHighlightOverlayManager* highlight = nullptr;
+};
+
+TEST(CanvasUpdater, TheDocumentsGridIsDrawnOverTheCanvasOnly) {
+  ViewFixture f(40, 30);
+  f.FillDisplay([](int32_t, int32_t) { return 0xFFFFFFFFu; });
+  f.canvas.viewRect = Rect{10, 20, 50, 50};
+  ViewImage plain;
+  ASSERT_EQ(kResultSuccess, f.canvas.updater.Draw(Rect{0, 0, 400, 300}, &plain.image));
+
+  CCanvasGridManager grid;
+  grid.SetCanvas(&f.canvas);
+  grid.visible = 1;
+  OverlayServices services;
+  services.grid = &grid;
+  SetCanvasDocumentServices(&services);
+  ViewImage gridded;
+  ASSERT_EQ(kResultSuccess, f.canvas.updater.Draw(Rect{0, 0, 400, 300}, &gridded.image));
+  SetCanvasDocumentServices(nullptr);
+
+  // What the grid draws by itself over the canvas's part of the plain view.
+  const Rect shown{10, 20, 50, 50};
+  {
+    CImNav nav(&plain.image, &shown);
+    ASSERT_EQ(kResultSuccess, grid.DrawGrid(Rect{0, 0, 40, 30}, &nav));
+  }
+  int32_t lined = 0;
+  for (int32_t y = 0; y < 300; ++y) {
+    for (int32_t x = 0; x < 400; ++x) {
+      ASSERT_EQ(PixelAt(&plain.image, x, y), PixelAt(&gridded.image, x, y)) << x << "," << y;
+      if (x >= 10 && x < 50 && y >= 20 && y < 50 && PixelAt(&gridded.image, x, y) != 0xFFFFFFFFu) ++lined;
+    }
+  }
+  EXPECT_GT(lined, 0);
+}
+
+TEST(CanvasUpdater, InvalidatingTheViewTakesAShownSpotlightsArea) {
+  ViewFixture f(40, 30);
+  f.canvas.viewRect = Rect{0, 0, 40, 30};
+  CCanvasHighlightOverlayManager highlight;
+  highlight.canvas = &f.canvas;
+  ASSERT_EQ(kResultSuccess, highlight.StartHighlight(10.0f, 0xFFFF0000u, 0, 20.0f, 15.0f));
+  ASSERT_EQ(kResultSuccess, highlight.TickFade());
+  OverlayServices services;
+  services.highlight = &highlight;
+  SetCanvasDocumentServices(&services);
+  f.root.ClearDirtyRegion();
+  services.InvalidateHighlight(&f.canvas);
+  SetCanvasDocumentServices(nullptr);
+  // The ring reaches its fade width beyond the canvas's own rectangle.
+  const Rect dirty = f.root.GetDirtyRegion().GetBounds();
+  EXPECT_LE(dirty.left, 0);
+  EXPECT_GT(dirty.right, 40);
 }
 
 }  // namespace
