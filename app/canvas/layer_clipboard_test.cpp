@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/canvas.h"
 #include "app/canvas/layer_manager.h"
 #include "app/canvas/layer_clipboard_test_support.h"
 #include "app/canvas/layer_test_support.h"
@@ -290,6 +291,76 @@ TEST_F(LayerClipboardTest, TheMessagesCopyCutDeleteAndAskAboutPasting) {
   plat::headless::ResetClipboard();
   ASSERT_EQ(kResultSuccess, send(kMessageCopyLayer, 1));
   EXPECT_TRUE(plat::IsClipboardFormatAvailable(LayerClipboardFormat()));
+}
+
+// Hands the clipboard's canvas messages to a canvas, as the application's
+// backbone does through the front document.
+class CanvasBackbone : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    if (canvas != nullptr && (message == kMessageRenderLayerImage || message == kMessageAddImageLayer)) {
+      return canvas->HandleMessage(message, sender, low, high, set);
+    }
+    return kResultSuccess;
+  }
+  CCanvas* canvas = nullptr;
+};
+
+TEST(LayerClipboardThroughTheCanvas, ACopyTakesTheCanvassPictureAndAPastedBitmapBecomesALayer) {
+  plat::headless::ResetClipboard();
+  LayerStrings strings;
+  CAppBase app;
+  CWindowBase window;
+  SetMainWindow(&window);
+  ASSERT_EQ(kResultSuccess, BuildCodecTypeLists());
+  CTN3Renderer renderer;
+  SetProgramRenderer(&renderer);
+  RecordingUIManager ui;
+  SetGlobalUIManager(&ui);
+  CanvasBackbone backbone;
+  SetGlobalBackbone(&backbone);
+  {
+    CCanvas canvas;
+    CProjectInfo project;
+    project.width = 6;
+    project.height = 4;
+    ASSERT_EQ(kResultSuccess, canvas.SetUp(project));
+    backbone.canvas = &canvas;
+    Paint(AsPaintLayer(canvas.layerManager.GetLayer(0))->cells, 1, 1, Cell(0xFF102030));
+
+    ASSERT_EQ(kResultSuccess, canvas.layerManager.CopyLayerToClipboard(0));
+    Bytes dib;
+    ASSERT_EQ(plat::ClipboardRead::kOk, plat::GetClipboardData(plat::kClipboardDibV5, dib));
+    ASSERT_EQ(124u + 6 * 4 * 4, dib.size());
+    // Rows bottom-up: cell (1, 1) is in the third stored row.
+    EXPECT_NE(0u, Word(dib, 124 + 2 * 24 + 1 * 4) >> 24);
+    EXPECT_EQ(0u, Word(dib, 124 + 2 * 24 + 3 * 4) >> 24) << "no paint, no paper";
+    Bytes tiff;
+    EXPECT_EQ(plat::ClipboardRead::kOk, plat::GetClipboardData(plat::kClipboardTiff, tiff));
+
+    // Another program's bitmap: the canvas makes it a layer, the layer takes
+    // the image (the leak checker watches).
+    CImage picture(3, 2);
+    for (int32_t y = 0; y < 2; ++y) {
+      auto* row = reinterpret_cast<CPixel*>(picture.GetPixels() + static_cast<size_t>(y) * picture.GetRowBytes());
+      for (int32_t x = 0; x < 3; ++x) row[x] = MakePixel(0xFF, 40 * x, 30 * y, 7);
+    }
+    plat::ClipboardItem item{plat::kClipboardDibV5, {}};
+    ASSERT_EQ(kResultSuccess, BuildDibV5Block(&picture, item.bytes));
+    ASSERT_TRUE(plat::SetClipboard({item}));
+    ASSERT_EQ(kResultSuccess, canvas.layerManager.PasteFromClipboard());
+    ASSERT_EQ(2, canvas.layerManager.GetLayerCount());
+    EXPECT_EQ(1, canvas.GetCurrentLayerIndex());
+    CLayer* pasted = AsPaintLayer(canvas.layerManager.GetLayer(1));
+    ASSERT_NE(nullptr, pasted);
+    EXPECT_EQ(MakePixel(0xFF, 80, 30, 7), Read(pasted->cells, 2, 1).colour);
+    renderer.dynamicRenderer.Reset();
+  }
+  SetGlobalBackbone(nullptr);
+  SetGlobalUIManager(nullptr);
+  SetProgramRenderer(nullptr);
+  SetMainWindow(nullptr);
+  plat::headless::ResetClipboard();
 }
 
 }  // namespace
