@@ -236,6 +236,8 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   ResultCode RenderRect(const Rect& rect, int32_t flag) override;
   // One layer (index 0 up) or the whole stack (below 0) into the display.
   virtual ResultCode RenderLayerRect(int32_t index, const Rect* rect, const void* opaquePaper);
+  // The image replaces the current layer's paint, fitted by the mode.
+  virtual ResultCode DrawImageIntoLayer(CImage* image, ImagePlacementMode mode);
   // Renders the squares of the layer's tiles and announces the change.
   ResultCode RedrawLayerTiles(CLayer* layer);
   // One layer alone into the target over the rectangle (right, bottom

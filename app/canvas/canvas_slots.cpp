@@ -147,6 +147,10 @@ ResultCode CCanvas::RedrawLayerTiles(CLayer* layer) {
   return kResultSuccess;
 }
 
+ResultCode CCanvas::DrawImageIntoLayer(CImage* image, ImagePlacementMode mode) {
+  return layerManager.PlaceImageInCurrentLayer(image, mode, 0);
+}
+
 ResultCode CCanvas::RenderLayerAlone(int32_t layerIndex, CImage* target, Rect rect) {
   rect.left = std::max(rect.left, 0);
   rect.top = std::max(rect.top, 0);

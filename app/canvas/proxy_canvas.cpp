@@ -359,3 +359,10 @@ ResultCode CProxyCanvas::DrawColourSampleWithImage(Vec2 start, CImage* image, ui
   if (code != kResultSuccess || image == nullptr || displayImage == nullptr) return code;
   return CopyImageInto(displayImage, image, 0);
 }
+
+ResultCode CProxyCanvas::DrawImageIntoLayer(CImage* image, ImagePlacementMode mode) {
+  const int32_t relief = reliefSwitch;
+  const ResultCode code = CCanvas::DrawImageIntoLayer(image, mode);
+  reliefSwitch = relief;
+  return code;
+}

@@ -116,6 +116,9 @@ class CProxyCanvas : public CCanvas {
   ResultCode InitView(CCanvasViewWidget* widget) override;
   // No undo.
   ResultCode SnapshotRegion(const Rect& /*rect*/) override { return kResultSuccess; }
+  // As the canvas's, with the relief switch kept as it was: a preview never
+  // changes how the program lights paint.
+  ResultCode DrawImageIntoLayer(CImage* image, ImagePlacementMode mode) override;
 
   // Attaches the canvas to itself in place of a document.
   virtual ResultCode AttachStandalone();

@@ -362,6 +362,42 @@ TEST_F(ProxyCanvasTest, AColourSampleIsACrayonStrokeDownTheCanvas) {
   EXPECT_EQ(0xFF00FF00u, CImNav(proxy.displayImage).GetRow(25)[30]);
 }
 
+// Turns the relief off while a layer operation runs, as the program's
+// relief switch may be moved by whatever answers that message.
+class ReliefTogglingUI final : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t, int32_t, int32_t) override {
+    if (message == 0xFF0010B3 && canvas != nullptr) canvas->reliefSwitch = 0;
+    return kResultSuccess;
+  }
+  CCanvas* canvas = nullptr;
+};
+
+TEST_F(ProxyCanvasTest, AnImageDrawnIntoTheLayerLeavesTheReliefSwitchAsItWas) {
+  Show(4, 4);
+  CImage image(2, 2);
+  {
+    CImNav nav(&image, nullptr);
+    nav.Fill(0xFF2040C0u);
+  }
+  ReliefTogglingUI toggling;
+  toggling.canvas = &proxy;
+  SetGlobalUIManager(&toggling);
+  proxy.reliefSwitch = 1;
+  ASSERT_EQ(kResultSuccess, proxy.DrawImageIntoLayer(&image, kPlacementStretch));
+  SetGlobalUIManager(&ui);
+  EXPECT_EQ(1, proxy.reliefSwitch);
+  EXPECT_EQ(0xFF2040C0u, Read(Layer()->cells, 3, 3).colour) << "stretched over the layer";
+
+  // A plain canvas passes the switch's change on.
+  CCanvas& plain = proxy;
+  toggling.canvas = &proxy;
+  SetGlobalUIManager(&toggling);
+  EXPECT_EQ(kResultSuccess, plain.CCanvas::DrawImageIntoLayer(&image, kPlacementStretch));
+  SetGlobalUIManager(&ui);
+  EXPECT_EQ(0, proxy.reliefSwitch);
+}
+
 TEST(PressureCurve, LightPressureIsRaisedAndHeavyPressureCappedAtOne) {
   const float savedInput = GetBiasCurveInput();
   const float savedBias = GetPressureBias();
