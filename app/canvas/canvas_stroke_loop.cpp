@@ -314,10 +314,10 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
   if (result != kResultSuccess) return result;
 
   if (handled != nullptr) *handled = 1;
-  pressAllowed = 0;
-
-  // Space drags the view as the right button does.
+  // Space drags the view as the right button does. That handler refuses
+  // while a left press holds the canvas, so it runs before the hold.
   if (IsCanvasKeyDown(0x20) != 0) return OnRightButtonDown();
+  pressAllowed = 0;
 
   if (IsCanvasKeyDown(plat::kVirtualKeyMenu) != 0 && toolId != kToolSelection && toolId != kToolCloneBrush) {
     if (IsCanvasKeyDown(plat::kVirtualKeyControl) == 0) return SampleColourLoop(point);

@@ -251,6 +251,24 @@ class ClickGestures final : public CCanvasGestureHost {
   int32_t BeginPenPress() override { return 1; }
 };
 
+class MenuGestures final : public CCanvasGestureHost {
+ public:
+  void ShowCanvasContextMenu() override { ++menus; }
+  int32_t menus = 0;
+};
+
+TEST_F(CanvasStrokeLoop, SpaceWithTheLeftButtonIsTheRightButtonsViewGesture) {
+  MenuGestures gestures;
+  SetCanvasGestureHost(&gestures);
+  plat::SetAsyncKeyDownForTesting(0x20, true);
+  ASSERT_EQ(kResultSuccess, Press(20));
+  plat::SetAsyncKeyDownForTesting(0x20, false);
+  SetCanvasGestureHost(nullptr);
+  EXPECT_EQ(1, gestures.menus) << "a click without movement opens the canvas's menu";
+  EXPECT_TRUE(tool.calls.empty()) << "nothing is painted";
+  EXPECT_EQ(1, canvas.pressAllowed);
+}
+
 TEST_F(CanvasStrokeLoop, TheMoveToolTransformsThePaintedLayerUnderItAndElseDragsTheView) {
   ClickGestures gestures;
   SetCanvasGestureHost(&gestures);
