@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ class PressScope {
     if (rebuiltCopies_ != 0)
       if (CCanvasDocumentServices* services = GetCanvasDocumentServices()) services->RebuildCopies(canvas_, 0);
     if (heldTool_ != nullptr) heldTool_->SetModeWord(heldMode_);
+    if (captured_ != 0) plat::ReleaseCapture();
     g_pressInProgress = 0;
   }
   PressScope(const PressScope&) = delete;
@@ -145,9 +147,16 @@ class PressScope {
     tool->SetModeWord(during);
   }
   void RebuiltCopies() { rebuiltCopies_ = 1; }
+  // The rest of the press sees every pointer event, even off the window.
+  void CapturePointer() {
+    CWindowBase* window = GetMainWindow();
+    if (window != nullptr && window->GetWindowHandle() != nullptr)
+      captured_ = plat::SetCapture(window->GetWindowHandle()) ? 1 : 0;
+  }
 
  private:
   CCanvas* canvas_;
+  int32_t captured_ = 0;
   CCanvasTool* heldTool_ = nullptr;
   int32_t heldMode_ = 0;
   int32_t rebuiltCopies_ = 0;
@@ -317,6 +326,7 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
   // Space drags the view as the right button does. That handler refuses
   // while a left press holds the canvas, so it runs before the hold.
   if (IsCanvasKeyDown(0x20) != 0) return OnRightButtonDown();
+  press.CapturePointer();
   pressAllowed = 0;
 
   if (IsCanvasKeyDown(plat::kVirtualKeyMenu) != 0 && toolId != kToolSelection && toolId != kToolCloneBrush) {

@@ -4,6 +4,8 @@
 #include "app/canvas/canvas_stroke_test_support.h"
 #include "app/canvas/paint_cell_nav.h"
 #include "app/canvas/paint_layer.h"
+#include "framework/ui/window_base.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -302,6 +304,26 @@ TEST_F(CanvasStrokeLoop, TheMoveToolTransformsThePaintedLayerUnderItAndElseDrags
     EXPECT_TRUE(move.calls.empty()) << "the move tool never paints";
   }
   SetCanvasGestureHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CanvasStrokeLoop, APressHoldsThePointerOnTheMainWindowUntilItEnds) {
+  auto* main = new CAppWindow;
+  SetMainWindow(main);
+  ASSERT_EQ(main->Create(100, 100, vCString(u"Main"), 0), 1);
+  plat::ResetCaptureReleaseCount();
+  plat::WindowHandle held = nullptr;
+  app.hook = [&held] {
+    if (held == nullptr) held = plat::CaptureWindow();
+  };
+  ASSERT_EQ(kResultSuccess, Press(25));
+  EXPECT_EQ(main->GetWindowHandle(), held);
+  EXPECT_EQ(1, plat::CaptureReleaseCount());
+  main->Destroy();
+  SetMainWindow(nullptr);
 }
 
 }  // namespace
