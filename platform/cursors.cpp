@@ -32,6 +32,17 @@ void SetStandardCursor(StandardCursor cursor) {
   Apply();
 }
 
+bool SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t hot_x,
+                    int32_t hot_y) {
+  const bool usable = pixels != nullptr && width > 0 && height > 0 && width <= 256 && height <= 256 &&
+                      stride >= width && hot_x >= 0 && hot_x < width && hot_y >= 0 && hot_y < height;
+  bool made = usable;
+  if (usable && OnDesktop()) made = x11::MakeImageCursor(pixels, width, height, stride, hot_x, hot_y);
+  g_cursor = made ? StandardCursor::kOwnImage : StandardCursor::kArrow;
+  Apply();
+  return made;
+}
+
 CursorPoint GetCursorPos() {
   x11::PointerState pointer;
   if (OnDesktop() && x11::QueryPointer(&pointer)) return {pointer.x, pointer.y};

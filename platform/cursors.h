@@ -12,10 +12,20 @@ namespace plat {
 // show true adds one to the display count, false takes one away; answers the new count.
 int32_t ShowCursor(bool show);
 
-enum class StandardCursor : int32_t { kArrow = 0, kHand, kWait, kCross, kNo, kTextBeam };
+// kOwnImage is the program's own picture (SetImageCursor); every other value
+// is a shape of the desktop's cursor theme.
+enum class StandardCursor : int32_t { kArrow = 0, kHand, kWait, kCross, kNo, kTextBeam, kOwnImage };
 
 // The shape the system cursor takes over the program's windows.
 void SetStandardCursor(StandardCursor cursor);
+
+// The program's own cursor, from straight (not premultiplied) ARGB pixels in
+// rows of stride pixels, with the hot spot inside the image. True when the
+// cursor is now that picture (kOwnImage); where it cannot be made (no pixels,
+// larger than 256 a side, a hot spot outside, a server without image
+// cursors) the cursor becomes the arrow and the answer is false.
+bool SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t hot_x,
+                    int32_t hot_y);
 
 // Where the pointer is, in screen pixels, and moving it there.
 struct CursorPoint {

@@ -146,6 +146,26 @@ bool SetNativeWindowOpacity(WindowHandle window, float opacity) {
   return true;
 }
 float NativeWindowOpacity(WindowHandle window) { return headless::Opacity(window); }
+bool SetNativeWindowIcon(WindowHandle window, const WindowImage& image) {
+  if (image.width > 1024 || image.height > 1024) return false;
+  WindowIcon icon;
+  if (image.pixels != nullptr && image.width > 0 && image.height > 0 && image.stride >= image.width) {
+    icon.width = image.width;
+    icon.height = image.height;
+    icon.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int32_t y = 0; y < image.height; ++y) {
+      const uint32_t* row = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(image.stride);
+      icon.pixels.insert(icon.pixels.end(), row, row + image.width);
+    }
+  }
+  if (!headless::SetIcon(window, icon)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::SetXWindowIcon(x_window, icon);
+  return true;
+}
+WindowIcon NativeWindowIcon(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) return x11::XWindowIcon(x_window);
+  return headless::Icon(window);
+}
 bool FocusNativeWindow(WindowHandle window) {
   if (!headless::Raise(window)) return false;
   if (const unsigned long x_window = XWindow(window)) {

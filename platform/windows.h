@@ -114,6 +114,17 @@ bool IsNativeWindowFlashing(WindowHandle window);
 // compositing manager runs. False for no window.
 bool SetNativeWindowOpacity(WindowHandle window, float opacity);
 float NativeWindowOpacity(WindowHandle window);
+// The picture the desktop shows for the window (taskbar, switcher, title
+// bar): straight, not premultiplied, ARGB. An image without pixels takes the
+// icon away. False for no window or an image larger than 1024 pixels a side.
+bool SetNativeWindowIcon(WindowHandle window, const WindowImage& image);
+// What the window's icon is now (on the desktop: read back from the server).
+struct WindowIcon {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // width x height, rows without gaps
+};
+WindowIcon NativeWindowIcon(WindowHandle window);
 // To the top of the stacking order with the keyboard focus (a window that is
 // not shown cannot take it). False for no window. (Raising alone, and the
 // owner of a tool window: platform/tool_windows.h.)

@@ -24,6 +24,27 @@ TEST(Cursors, EveryShowOrHideMovesTheCountByOne) {
   EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kArrow);
 }
 
+TEST(Cursors, AnImageCursorThatCannotBeMadeIsTheArrow) {
+  plat::ResetCursorState();
+  const uint32_t pixels[6] = {0xFF000000, 0xFFFFFFFF, 0, 0x80FF0000, 0, 0};
+  struct Case {
+    const uint32_t* pixels;
+    int32_t width, height, stride, hot_x, hot_y;
+    bool made;
+  };
+  const Case cases[] = {
+      {pixels, 2, 2, 3, 1, 1, true},   {nullptr, 2, 2, 2, 0, 0, false}, {pixels, 0, 2, 2, 0, 0, false},
+      {pixels, 2, 2, 1, 0, 0, false},  {pixels, 2, 2, 2, 2, 0, false},  {pixels, 2, 2, 2, 0, -1, false},
+      {pixels, 257, 1, 257, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    plat::SetStandardCursor(plat::StandardCursor::kWait);
+    EXPECT_EQ(plat::SetImageCursor(c.pixels, c.width, c.height, c.stride, c.hot_x, c.hot_y), c.made) << c.width;
+    EXPECT_EQ(plat::CurrentStandardCursor(), c.made ? plat::StandardCursor::kOwnImage : plat::StandardCursor::kArrow);
+  }
+  plat::ResetCursorState();
+}
+
 TEST(WindowTimers, SetKillAndEndWithTheWindow) {
   plat::WindowHandle window = plat::CreateNativeWindow();
   plat::WindowHandle other = plat::CreateNativeWindow();

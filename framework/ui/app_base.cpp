@@ -397,8 +397,12 @@ void CAppBase::SetSystemCursorType(int32_t type) {
   system_cursor_type_ = type;
   if (type >= kCursorArrow && type <= kCursorTextBeam) {
     plat::SetStandardCursor(static_cast<plat::StandardCursor>(type));
+  } else if (type == kCursorCustom) {
+    SetCustomSystemCursor();
   }
 }
+
+void CAppBase::SetCustomSystemCursor() {}
 
 int32_t CAppBase::SendAppMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high) {
   int32_t answer = HandleAppMessage(message, sender, low, high);

@@ -209,8 +209,13 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   void ShowCustomCursor() override;
   int32_t IsCustomCursorShown() override;
   int32_t GetSystemCursorType() override;
-  // Remembers the type; 0 to 5 also set the system cursor's shape.
+  // Remembers the type; 0 to 5 also set the system cursor's shape, 6 has
+  // SetCustomSystemCursor put up the application's own cursor.
   void SetSystemCursorType(int32_t type) override;
+  // The application's own cursor picture (plat::SetImageCursor, which shows
+  // the arrow when the picture cannot be made); the base has none and
+  // leaves the cursor as it is.
+  virtual void SetCustomSystemCursor();
 
   // ---- application messages ----
   // The first non-zero answer of the application's own HandleAppMessage and of

@@ -74,6 +74,30 @@ TEST_F(AppBaseTest, CursorTypeSetsTheShapeOnlyForStandardTypes) {
   EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kArrow);
 }
 
+// An application with its own cursor picture, as the program's has.
+class OwnCursorApp : public CAppBase {
+ public:
+  void SetCustomSystemCursor() override {
+    ++calls;
+    const uint32_t pixels[4] = {0xFF000000, 0xFFFFFFFF, 0x80FF0000, 0x00000000};
+    made = plat::SetImageCursor(pixels, 2, 2, 2, 1, 1);
+  }
+  int32_t calls = 0;
+  bool made = false;
+};
+
+TEST_F(AppBaseTest, TheOwnCursorTypeAsksTheApplicationForItsPicture) {
+  OwnCursorApp app;
+  app.SetSystemCursorType(kCursorCustom);
+  EXPECT_EQ(app.calls, 1);
+  EXPECT_TRUE(app.made);
+  EXPECT_EQ(app.GetSystemCursorType(), kCursorCustom);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kOwnImage);
+  app.SetSystemCursorType(kCursorHand);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kHand);
+  EXPECT_EQ(app.calls, 1);
+}
+
 TEST_F(AppBaseTest, SavedCursorStateDoesNotNest) {
   CAppBase app;
   app.HideSystemCursor();

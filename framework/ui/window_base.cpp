@@ -85,10 +85,11 @@ void CWindowBase::FailCreation() {
   delete this;
 }
 
-int32_t CWindowBase::Create(int32_t width, int32_t height, vCString class_name, int32_t) {
+int32_t CWindowBase::Create(int32_t width, int32_t height, vCString class_name, int32_t icon_id) {
   ClampToDesktop(&width, &height);
   const bool framed = backdrop_ != nullptr && backdrop_->GetStandardFrame() != 0;
   if (MakeSystemWindow({framed, false, false}, class_name) == 0) return 0;
+  (void)SetIcon(icon_id);
   if (CentreWithSize(width, height, 1) != kResultSuccess) {
     FailCreation();
     return 0;
@@ -115,11 +116,12 @@ void CWindowBase::TakeStylusRecord() {
 }
 
 int32_t CWindowBase::CreateEx(int32_t flags, int32_t a, int32_t b, int32_t x, int32_t y, vCString class_name,
-                              int32_t) {
+                              int32_t icon_id) {
   resizable_ = (flags & kPlaceResizable) != 0 ? 1 : 0;
   const PlacementPoint point{static_cast<float>(x), static_cast<float>(y)};
   const bool framed = backdrop_ != nullptr && backdrop_->GetStandardFrame() != 0;
   if (MakeSystemWindow({framed, framed && resizable_ != 0, false}, class_name) == 0) return 0;
+  (void)SetIcon(icon_id);
   // A placement the system refuses leaves the window where it was made.
   (void)ApplyPlacement(flags, static_cast<float>(a), static_cast<float>(b), &point, 0);
   Resize(width_, height_);
@@ -160,7 +162,57 @@ void CWindowBase::SetOpacity(float opacity) {
   (void)backdrop_->Refresh();
 }
 
-ResultCode CWindowBase::SetIcon(int32_t) { return kResultSuccess; }
+namespace {
+
+struct IconImage {
+  int32_t id = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+std::vector<IconImage>& IconImages() {
+  static std::vector<IconImage> images;
+  return images;
+}
+
+}  // namespace
+
+ResultCode CWindowBase::SetIconImage(int32_t icon_id, const uint32_t* pixels, int32_t width, int32_t height,
+                                     int32_t stride) {
+  std::vector<IconImage>& images = IconImages();
+  images.erase(std::remove_if(images.begin(), images.end(), [icon_id](const IconImage& i) { return i.id == icon_id; }),
+               images.end());
+  if (pixels == nullptr || width <= 0 || height <= 0 || stride < width) return kResultSuccess;
+  IconImage image;
+  image.id = icon_id;
+  image.width = width;
+  image.height = height;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  image.pixels.reserve(count);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    image.pixels.insert(image.pixels.end(), row, row + width);
+  }
+  images.push_back(std::move(image));
+  return kResultSuccess;
+}
+
+ResultCode CWindowBase::SetIcon(int32_t icon_id) {
+  if (window_handle_ == nullptr) return kResultSuccess;
+  for (const IconImage& image : IconImages()) {
+    if (image.id != icon_id) continue;
+    plat::WindowImage picture;
+    picture.pixels = image.pixels.data();
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.stride = image.width;
+    // An icon the desktop refuses (too large) leaves the one it had.
+    (void)plat::SetNativeWindowIcon(window_handle_, picture);
+    break;
+  }
+  return kResultSuccess;
+}
 
 int32_t CWindowBase::IsVisible() const { return plat::IsNativeWindowShown(window_handle_) ? 1 : 0; }
 

@@ -76,8 +76,14 @@ class CWindowBase : public vCBaseObject {
   // The title the desktop shows (the class name until changed); 0.
   virtual ResultCode SetTitle(vCString title);
   virtual vCString GetTitle() const;
-  // The desktop has no icon of a window the program could name by id; 0.
+  // The desktop shows the icon image given for the id (SetIconImage); an id
+  // without one leaves the icon as it is. 0.
   virtual ResultCode SetIcon(int32_t icon_id);
+  // The program's icons by id, straight ARGB, as the application reads them
+  // from its resources; windows made or set with the id afterwards show it.
+  // An image without pixels forgets the id. 0.
+  static ResultCode SetIconImage(int32_t icon_id, const uint32_t* pixels, int32_t width, int32_t height,
+                                 int32_t stride);
   // The client area's top-left and the client area, in screen pixels.
   Point GetScreenOrigin() const;
   Rect GetClientScreenRect() const;

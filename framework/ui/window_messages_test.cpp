@@ -225,3 +225,33 @@ TEST_F(WindowMessages, DroppedFilesGoToTheApplicationOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowMessages, TheIconOfAnIdIsShownAndAnUnknownIdLeavesIt) {
+  RecordingWindow& w = *MakeMain();
+  // Stride 3: the gap at each row's end is no part of the icon.
+  const uint32_t pixels[] = {0xFF000001, 0xFF000002, 0xDEADBEEF, 0x80000003, 0x80000004, 0xDEADBEEF};
+  ASSERT_EQ(CWindowBase::SetIconImage(7, pixels, 2, 2, 3), kResultSuccess);
+  EXPECT_EQ(w.SetIcon(7), kResultSuccess);
+  plat::WindowIcon icon = plat::NativeWindowIcon(w.GetWindowHandle());
+  EXPECT_EQ(icon.width, 2);
+  EXPECT_EQ(icon.height, 2);
+  EXPECT_EQ(icon.pixels, (std::vector<uint32_t>{0xFF000001, 0xFF000002, 0x80000003, 0x80000004}));
+
+  EXPECT_EQ(w.SetIcon(8), kResultSuccess);
+  EXPECT_EQ(plat::NativeWindowIcon(w.GetWindowHandle()).width, 2) << "an id without an image changes nothing";
+
+  ASSERT_EQ(CWindowBase::SetIconImage(7, nullptr, 0, 0, 0), kResultSuccess);
+  EXPECT_EQ(w.SetIcon(7), kResultSuccess);
+  EXPECT_EQ(plat::NativeWindowIcon(w.GetWindowHandle()).width, 2) << "a forgotten id is unknown";
+
+  // Larger than the desktop takes: refused, the old icon stays.
+  std::vector<uint32_t> big(1025u * 1u, 0xFFFFFFFF);
+  ASSERT_EQ(CWindowBase::SetIconImage(9, big.data(), 1025, 1, 1025), kResultSuccess);
+  EXPECT_EQ(w.SetIcon(9), kResultSuccess);
+  EXPECT_EQ(plat::NativeWindowIcon(w.GetWindowHandle()).width, 2);
+  (void)CWindowBase::SetIconImage(9, nullptr, 0, 0, 0);
+}
+
+}  // namespace

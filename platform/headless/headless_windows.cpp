@@ -19,6 +19,7 @@ struct NativeWindow {
   std::u16string title;
   bool flashing = false;
   float opacity = 1.0f;
+  WindowIcon icon;
   uint64_t stacking = 0;  // higher is nearer the top
 };
 
@@ -264,6 +265,20 @@ float Opacity(WindowHandle window) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   return live != nullptr ? live->opacity : 1.0f;
+}
+
+bool SetIcon(WindowHandle window, const WindowIcon& icon) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->icon = icon;
+  return true;
+}
+
+WindowIcon Icon(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr ? live->icon : WindowIcon();
 }
 
 bool Raise(WindowHandle window) {

@@ -35,6 +35,8 @@ bool SetFlashing(WindowHandle window, bool flashing);
 bool IsFlashing(WindowHandle window);
 bool SetOpacity(WindowHandle window, float opacity);
 float Opacity(WindowHandle window);
+bool SetIcon(WindowHandle window, const WindowIcon& icon);
+WindowIcon Icon(WindowHandle window);
 // Puts the window above every other record (showing it does too).
 bool Raise(WindowHandle window);
 // The shown record uppermost at the point; null for none.

@@ -80,6 +80,7 @@ struct CursorSet {
   Display* display = nullptr;
   Cursor shapes[6] = {};
   Cursor empty = None;
+  Cursor image = None;  // the program's own picture
   StandardCursor shape = StandardCursor::kArrow;
   bool hidden = false;
 };
@@ -108,7 +109,9 @@ void ForgetCursorsOfOtherConnections(Display* display) {
 }
 
 Cursor ShapeCursor(Display* display, StandardCursor shape) {
-  const int index = std::clamp(static_cast<int>(shape), 0, 5);
+  if (shape == StandardCursor::kOwnImage && g_cursors.image != None) return g_cursors.image;
+  // Without its picture the own cursor is the arrow.
+  const int index = shape == StandardCursor::kOwnImage ? 0 : std::clamp(static_cast<int>(shape), 0, 5);
   Cursor& cursor = g_cursors.shapes[index];
   if (cursor != None) return cursor;
   cursor = XcursorLibraryLoadCursor(display, kShapes[index].theme_name);
@@ -308,6 +311,43 @@ void ApplyCursor(StandardCursor shape, bool hidden) {
   XFlush(display);
 }
 
+bool MakeImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t hot_x,
+                     int32_t hot_y) {
+  Display* display = GetConnection();
+  if (display == nullptr) return false;
+  ForgetCursorsOfOtherConnections(display);
+  Cursor made = None;
+  if (XcursorSupportsARGB(display)) {
+    XcursorImage* image = XcursorImageCreate(width, height);
+    if (image != nullptr) {
+      image->xhot = static_cast<XcursorDim>(hot_x);
+      image->yhot = static_cast<XcursorDim>(hot_y);
+      // The server composites cursor pictures premultiplied.
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)];
+          const uint32_t a = p >> 24;
+          auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+          image->pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+              (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) | scale(p & 0xFF);
+        }
+      }
+      made = XcursorImageLoadCursor(display, image);
+      XcursorImageDestroy(image);
+    }
+  }
+  const Cursor old = g_cursors.image;
+  g_cursors.image = made;
+  // Windows showing the old picture take the new one (or the arrow) now.
+  if (g_cursors.shape == StandardCursor::kOwnImage && !g_cursors.hidden) {
+    const Cursor cursor = CurrentCursor(display);
+    for (const Window window : RegisteredWindows()) XDefineCursor(display, window, cursor);
+  }
+  if (old != None) XFreeCursor(display, old);
+  XFlush(display);
+  return made != None;
+}
+
 void ApplyCursorTo(unsigned long window) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;
@@ -323,6 +363,8 @@ void ReleaseCursors() {
   }
   if (g_cursors.empty != None) XFreeCursor(display, g_cursors.empty);
   g_cursors.empty = None;
+  if (g_cursors.image != None) XFreeCursor(display, g_cursors.image);
+  g_cursors.image = None;
   g_cursors.display = nullptr;
 }
 

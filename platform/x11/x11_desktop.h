@@ -59,6 +59,11 @@ WindowHandle WindowAtRootPoint(int32_t x, int32_t y);
 // program shows, and the one window that has just been made.
 void ApplyCursor(StandardCursor shape, bool hidden);
 void ApplyCursorTo(unsigned long window);
+// Makes the cursor that kOwnImage stands for from straight ARGB pixels and
+// shows it where kOwnImage is the shape; false when the server cannot (the
+// shape kOwnImage then shows the arrow).
+bool MakeImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t hot_x,
+                     int32_t hot_y);
 // Frees the cursors made for this connection before it closes.
 void ReleaseCursors();
 

@@ -327,6 +327,44 @@ TEST_F(X11DesktopTest, TheCursorHidesBelowZeroAndTakesItsShape) {
   XFree(beam);
 }
 
+TEST_F(X11DesktopTest, TheOwnCursorIsItsPicturePremultipliedElseTheArrow) {
+  int event_base = 0;
+  int error_base = 0;
+  if (!XFixesQueryExtension(display_, &event_base, &error_base)) GTEST_SKIP() << "the server has no XFixes";
+  ShowAt({300, 300, 400, 380});
+  plat::SetCursorPos(350, 340);
+  XSync(display_, False);
+  XFixesCursorImage* arrow = XFixesGetCursorImage(display_);
+  ASSERT_NE(arrow, nullptr);
+  const unsigned long arrow_serial = arrow->cursor_serial;
+  XFree(arrow);
+
+  // 3 x 2 in rows of 4; half-transparent red comes back premultiplied.
+  const uint32_t pixels[8] = {0xFF00FF00, 0x80FF0000, 0x00FFFFFF, 0xDEADBEEF,
+                              0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xDEADBEEF};
+  ASSERT_TRUE(plat::SetImageCursor(pixels, 3, 2, 4, 2, 1));
+  XSync(display_, False);
+  XFixesCursorImage* own = XFixesGetCursorImage(display_);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->width, 3);
+  EXPECT_EQ(own->height, 2);
+  EXPECT_EQ(own->xhot, 2);
+  EXPECT_EQ(own->yhot, 1);
+  const uint32_t expected[6] = {0xFF00FF00, 0x80800000, 0x00000000, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000};
+  if (own->width == 3 && own->height == 2) {
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<uint32_t>(own->pixels[i]), expected[i]) << i;
+  }
+  XFree(own);
+
+  // A picture that cannot be made: the arrow again.
+  EXPECT_FALSE(plat::SetImageCursor(pixels, 3, 2, 4, 3, 0));
+  XSync(display_, False);
+  XFixesCursorImage* back = XFixesGetCursorImage(display_);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->cursor_serial, arrow_serial);
+  XFree(back);
+}
+
 TEST_F(X11DesktopTest, CaptureIsAPointerGrabUntilReleased) {
   ShowAt({0, 0, 60, 60});
   Display* other = XOpenDisplay(nullptr);

@@ -119,6 +119,59 @@ void SetXWindowOpacity(unsigned long window, double opacity) {
   XFlush(display);
 }
 
+void SetXWindowIcon(unsigned long window, const WindowIcon& icon) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  const Atom property = Intern(display, "_NET_WM_ICON");
+  const size_t count = static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height);
+  if (icon.width <= 0 || icon.height <= 0 || icon.pixels.size() < count) {
+    XDeleteProperty(display, window, property);
+    XFlush(display);
+    return;
+  }
+  // Format-32 property data is handed to Xlib as an array of long, whatever
+  // the width of long; only the low 32 bits of each go to the server.
+  std::vector<long> values;
+  values.reserve(count + 2);
+  values.push_back(icon.width);
+  values.push_back(icon.height);
+  for (size_t i = 0; i < count; ++i) values.push_back(static_cast<long>(icon.pixels[i]));
+  XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+  XFlush(display);
+}
+
+WindowIcon XWindowIcon(unsigned long window) {
+  WindowIcon icon;
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return icon;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  // Enough for the largest icon the program sets (1024 x 1024 and its size).
+  if (XGetWindowProperty(display, window, Intern(display, "_NET_WM_ICON"), 0, 1024 * 1024 + 2, False, XA_CARDINAL,
+                         &type, &format, &items, &after, &data) != Success) {
+    return icon;
+  }
+  if (data != nullptr && format == 32 && items >= 2) {
+    const long* values = reinterpret_cast<const long*>(data);
+    const uint32_t width = static_cast<uint32_t>(values[0]);
+    const uint32_t height = static_cast<uint32_t>(values[1]);
+    const uint64_t count = static_cast<uint64_t>(width) * height;
+    // Another client may have written the first icon of several, or a bad one.
+    if (width > 0 && height > 0 && count <= items - 2) {
+      icon.width = static_cast<int32_t>(width);
+      icon.height = static_cast<int32_t>(height);
+      icon.pixels.resize(static_cast<size_t>(count));
+      for (uint64_t i = 0; i < count; ++i) icon.pixels[i] = static_cast<uint32_t>(values[i + 2]);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return icon;
+}
+
 void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32_t width, int32_t height) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;

@@ -22,6 +22,11 @@ bool XWindowUrgency(unsigned long window);
 // opaque removes the property.
 void SetXWindowOpacity(unsigned long window, double opacity);
 
+// _NET_WM_ICON: width, height, then the rows of straight ARGB pixels; an
+// icon without pixels removes the property.
+void SetXWindowIcon(unsigned long window, const WindowIcon& icon);
+WindowIcon XWindowIcon(unsigned long window);
+
 // A title bar or none (_MOTIF_WM_HINTS), and a frame the user cannot resize
 // by (equal minimum and maximum size in WM_NORMAL_HINTS) unless resizable.
 void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32_t width, int32_t height);

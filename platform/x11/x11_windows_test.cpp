@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -136,6 +137,41 @@ TEST_F(X11WindowTest, CloseRequestsAndResizesBecomeMessagesOfTheWindow) {
   EXPECT_EQ(message.window, handle_);
   EXPECT_EQ(message.lparam & 0xFFFF, 120);
   EXPECT_EQ((message.lparam >> 16) & 0xFFFF, 90);
+}
+
+TEST_F(X11WindowTest, TheIconIsWrittenAsThirtyTwoBitCardinalsAndReadBack) {
+  // Alpha in the top bit shows a sign or width mistake in the long values.
+  const std::vector<uint32_t> pixels = {0xFF102030, 0x80FFFFFF, 0x00000001, 0xFEDCBA98, 0x7F00FF00, 0xFFFFFFFF};
+  const plat::WindowImage image{pixels.data(), 2, 3, 2};
+  ASSERT_TRUE(plat::SetNativeWindowIcon(handle_, image));
+  XSync(display_, False);
+
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display_, window_, XInternAtom(display_, "_NET_WM_ICON", False), 0, 100, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(type, XA_CARDINAL);
+  EXPECT_EQ(format, 32);
+  ASSERT_EQ(items, 8u);
+  const long* values = reinterpret_cast<const long*>(data);
+  EXPECT_EQ(values[0], 2);
+  EXPECT_EQ(values[1], 3);
+  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(static_cast<uint32_t>(values[i + 2]), pixels[i]) << i;
+  XFree(data);
+
+  const plat::WindowIcon back = plat::NativeWindowIcon(handle_);
+  EXPECT_EQ(back.width, 2);
+  EXPECT_EQ(back.height, 3);
+  EXPECT_EQ(back.pixels, pixels);
+
+  // No pixels: the icon goes.
+  ASSERT_TRUE(plat::SetNativeWindowIcon(handle_, plat::WindowImage{}));
+  EXPECT_EQ(plat::NativeWindowIcon(handle_).width, 0);
 }
 
 }  // namespace
