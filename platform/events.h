@@ -35,6 +35,9 @@ inline constexpr uint32_t kCloseMessage = 0x10;
 inline constexpr uint32_t kQuitMessage = 0x12;
 // The window is about to take a new size (before its size message).
 inline constexpr uint32_t kGetMinMaxInfoMessage = 0x24;
+// The program as a whole became active (wparam 1: one of its windows took
+// the focus from none of them) or inactive (wparam 0); every window gets it.
+inline constexpr uint32_t kActivateAppMessage = 0x1C;
 // The monitors changed: their number, arrangement or sizes.
 inline constexpr uint32_t kDisplayChangeMessage = 0x7E;
 // The window became active (wparam 1) or stopped being active (wparam 0).

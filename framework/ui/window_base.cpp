@@ -521,6 +521,10 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
     case kActivateMessage:
       if (CAppWin* win = App()) win->SetAppActive(message.wparam != 0 ? 1 : 0);
       return kResultSuccess;
+    case plat::kActivateAppMessage:
+      // A press that comes with the program's activation is measured from here.
+      if (app != nullptr) app->GetAppTimer().Reset();
+      return kResultSuccess;
     case plat::kKeyDownMessage:
       if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam)) == 2) {
         return kResultSuccess;

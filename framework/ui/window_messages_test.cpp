@@ -7,6 +7,7 @@
 #include "framework/ui/message_hub.h"
 #include "framework/ui/widget_test_support.h"
 #include "framework/ui/window_base.h"
+#include "platform/clock.h"
 #include "platform/drops.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
@@ -252,6 +253,18 @@ TEST_F(WindowMessages, TheIconOfAnIdIsShownAndAnUnknownIdLeavesIt) {
   EXPECT_EQ(w.SetIcon(9), kResultSuccess);
   EXPECT_EQ(plat::NativeWindowIcon(w.GetWindowHandle()).width, 2);
   (void)CWindowBase::SetIconImage(9, nullptr, 0, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowMessages, TheProgramsActivationRestartsTheApplicationTimer) {
+  RecordingWindow& w = *MakeMain();
+  plat::ManualClock::Advance(250);
+  ASSERT_NE(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
+  EXPECT_EQ(w.HandleWindowMessage({w.GetWindowHandle(), plat::kActivateAppMessage, 1, 0, 0}), kResultSuccess);
+  EXPECT_EQ(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
 }
 
 }  // namespace

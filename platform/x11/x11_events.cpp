@@ -30,6 +30,8 @@ Atom g_delete_window = None;
 // touching the connection, and the waits no longer watch it. Xlib reports the
 // loss on whichever thread met it.
 std::atomic<bool> g_connection_lost{false};
+// One of the program's windows holds the focus.
+bool g_program_active = false;
 
 std::map<Window, WindowHandle>& Windows() {
   static std::map<Window, WindowHandle> windows;
@@ -138,6 +140,23 @@ void TranslateButton(const XButtonEvent& button, bool press) {
   Queue(window, number, flags, PointParam(button.x, button.y));
 }
 
+// The program becomes active when the focus comes to one of its windows
+// from none of them, and inactive when it leaves them all; focus passing
+// between its own windows changes nothing.
+void UpdateProgramActivation(Display* display, bool focus_in) {
+  bool active = focus_in;
+  if (!focus_in) {
+    // The focus has moved on by now; where to decides.
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    active = focus != None && focus != PointerRoot && FindWindow(focus) != nullptr;
+  }
+  if (active == g_program_active) return;
+  g_program_active = active;
+  for (const auto& entry : Windows()) Queue(entry.second, kActivateAppMessage, active ? 1 : 0, 0);
+}
+
 void Translate(Display* display, XEvent& event) {
   switch (event.type) {
     case KeyPress:
@@ -176,6 +195,7 @@ void Translate(Display* display, XEvent& event) {
             const bool active = event.type == FocusIn;
             if (active) SetXWindowUrgency(event.xfocus.window, false);
             Queue(window, kNcActivateMessage, active ? 1 : 0, 0);
+            UpdateProgramActivation(display, active);
           }
         }
       }
@@ -243,6 +263,7 @@ void CloseConnection() {
   XCloseDisplay(g_display);
   g_display = nullptr;
   g_delete_window = None;
+  g_program_active = false;
 }
 
 Display* GetConnection() { return g_display; }

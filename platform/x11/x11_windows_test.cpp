@@ -2,6 +2,8 @@
 // tools/with_xvfb.sh; without a display every test skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -172,6 +174,52 @@ TEST_F(X11WindowTest, TheIconIsWrittenAsThirtyTwoBitCardinalsAndReadBack) {
   // No pixels: the icon goes.
   ASSERT_TRUE(plat::SetNativeWindowIcon(handle_, plat::WindowImage{}));
   EXPECT_EQ(plat::NativeWindowIcon(handle_).width, 0);
+}
+
+TEST_F(X11WindowTest, TheProgramIsActivatedWhenTheFocusComesFromNoneOfItsWindowsAndBack) {
+  ShowAt({0, 0, 40, 40});
+  plat::WindowHandle other = plat::CreateNativeWindow();
+  ASSERT_NE(other, nullptr);
+  const unsigned long other_window = plat::headless::XWindowOf(other);
+  plat::SetClientRect(other, {60, 0, 100, 40});
+  plat::ShowNativeWindow(other, true);
+  XEvent mapped;
+  do {
+    XWindowEvent(display_, other_window, StructureNotifyMask, &mapped);
+  } while (mapped.type != MapNotify);
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+
+  // What the program's windows were told, as (window, wparam) pairs.
+  auto activations = [&]() {
+    std::vector<std::pair<plat::WindowHandle, uint64_t>> seen;
+    for (int i = 0; i < 20; ++i) {
+      XSync(display_, False);
+      plat::Message m;
+      while (plat::PeekMessage(m, nullptr, 0, 0, true)) {
+        if (m.message == plat::kActivateAppMessage) seen.push_back({m.window, m.wparam});
+      }
+    }
+    return seen;
+  };
+  using Seen = std::vector<std::pair<plat::WindowHandle, uint64_t>>;
+  auto sorted = [](Seen seen) {
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+
+  XSetInputFocus(display_, window_, RevertToNone, CurrentTime);
+  EXPECT_EQ(sorted(activations()), sorted(Seen{{handle_, 1}, {other, 1}})) << "every window hears of it";
+  XSetInputFocus(display_, other_window, RevertToNone, CurrentTime);
+  EXPECT_TRUE(activations().empty()) << "from one of its windows to another is no change";
+  XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+  EXPECT_EQ(sorted(activations()), sorted(Seen{{handle_, 0}, {other, 0}}));
+  XSetInputFocus(display_, window_, RevertToNone, CurrentTime);
+  EXPECT_EQ(sorted(activations()), sorted(Seen{{handle_, 1}, {other, 1}})) << "and again";
+  XSetInputFocus(display_, PointerRoot, RevertToNone, CurrentTime);
+  XSync(display_, False);
+  plat::DestroyNativeWindow(other);
 }
 
 }  // namespace
