@@ -158,6 +158,12 @@ class CBackdrop : public CWidget, public CBackdropDescriptionTarget {
   // Finds the deepest widget under the pointer (in the modal widget while
   // one is up); another window's find is told to the main backdrop.
   virtual void UpdateHover();
+  // Forgets both hover widgets (the window is neither active nor under the
+  // pointer).
+  void ClearHover() {
+    hover_widget_ = nullptr;
+    foreign_hover_widget_ = nullptr;
+  }
 
   // The window image's pixel at the point; 0 outside it.
   void GetImagePixel(uint32_t* pixel, Point point) const;

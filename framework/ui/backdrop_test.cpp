@@ -443,4 +443,40 @@ TEST(Backdrop, HoverFindsTheDeepestWidgetUnderThePointer) {
   plat::ResetCursorState();
 }
 
+TEST(Backdrop, TheWindowKeepsHoverOnlyWhileShownAndActiveOrUnderThePointer) {
+  CApp app;
+  plat::ResetCursorState();
+  WindowedBackdrop w(100, 100, {10, 10});
+  CWidget* panel = NewPanel(w.backdrop, {20, 20, 40, 40}, 0xFF000000);
+  w.backdrop->SetHoverTracking(1);
+  // A window of the program over the point: the pointer is over the panel,
+  // but not over its window.
+  plat::WindowHandle cover = plat::CreateNativeWindow();
+  plat::SetClientRect(cover, {40, 40, 50, 50});
+  plat::SetCursorPos(45, 45);
+  struct Case {
+    bool shown;
+    bool active;
+    bool covered;
+    bool hover;
+  };
+  const Case cases[] = {
+      {true, false, false, true}, {true, false, true, false}, {true, true, true, true},
+      {false, true, false, false}, {false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    plat::ShowNativeWindow(w.window.GetWindowHandle(), c.shown);
+    plat::ShowNativeWindow(cover, c.covered);
+    app.SetAppActive(c.active ? 1 : 0);
+    w.backdrop->UpdateHover();
+    ASSERT_EQ(w.backdrop->GetHoverWidget(), panel);
+    EXPECT_EQ(w.window.UpdateHover(), kResultSuccess);
+    EXPECT_EQ(w.backdrop->GetHoverWidget(), c.hover ? panel : nullptr)
+        << c.shown << c.active << c.covered;
+  }
+  app.SetAppActive(0);
+  plat::DestroyNativeWindow(cover);
+  plat::ResetCursorState();
+}
+
 }  // namespace

@@ -271,8 +271,17 @@ ResultCode CWindowBase::SendHeartbeat() {
   return kResultSuccess;
 }
 
+// A window of an inactive program still shows what is under the pointer
+// while the pointer is over it; a hidden one shows nothing.
 ResultCode CWindowBase::UpdateHover() {
-  if (backdrop_ != nullptr) backdrop_->UpdateHover();
+  if (backdrop_ == nullptr) return kResultSuccess;
+  CAppWin* const win = dynamic_cast<CAppWin*>(GetApp());
+  const bool visible = IsVisible() != 0;
+  if (visible && ((win != nullptr && win->IsAppActive() != 0) || IsUnderCursor() != 0)) {
+    backdrop_->UpdateHover();
+  } else {
+    backdrop_->ClearHover();
+  }
   return kResultSuccess;
 }
 
