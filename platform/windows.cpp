@@ -174,6 +174,18 @@ bool FocusNativeWindow(WindowHandle window) {
   }
   return true;
 }
+bool ActivateNativeWindow(WindowHandle window) {
+  if (!headless::SetActive(window)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::FocusXWindow(x_window);
+  return true;
+}
+WindowHandle ActiveNativeWindow() {
+  if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) {
+    const unsigned long focus = x11::FocusedXWindow();
+    return focus != 0 ? x11::FindWindow(focus) : nullptr;
+  }
+  return headless::Active();
+}
 WindowHandle NativeWindowAtPoint(int32_t x, int32_t y) {
   if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) return x11::WindowAtRootPoint(x, y);
   return headless::WindowAtPoint(x, y);

@@ -129,6 +129,12 @@ WindowIcon NativeWindowIcon(WindowHandle window);
 // not shown cannot take it). False for no window. (Raising alone, and the
 // owner of a tool window: platform/tool_windows.h.)
 bool FocusNativeWindow(WindowHandle window);
+// Makes the window the active one (it takes the keyboard focus) without
+// raising it above the program's other windows. False for no window.
+bool ActivateNativeWindow(WindowHandle window);
+// The program's window that is active now (on the desktop: that holds the
+// focus); null when none is.
+WindowHandle ActiveNativeWindow();
 // The shown window of the program uppermost at the screen point; null where
 // none is.
 WindowHandle NativeWindowAtPoint(int32_t x, int32_t y);

@@ -587,6 +587,11 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
         plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
       }
       if (stylus_ != nullptr) stylus_->AfterLeftUp();
+      // A click on a palette leaves the keyboard with the main window.
+      if (CWindowBase* main = GetMainWindow(); main != nullptr && main->GetWindowHandle() != nullptr &&
+                                               main->GetWindowHandle() != window_handle_) {
+        plat::ActivateNativeWindow(main->GetWindowHandle());
+      }
       return kResultSuccess;
     }
     case plat::kRightDownMessage: OnRightDown(PointOf(message.lparam)); return kResultSuccess;

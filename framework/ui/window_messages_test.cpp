@@ -5,6 +5,7 @@
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/message_hub.h"
+#include "framework/ui/palette_window.h"
 #include "framework/ui/widget_test_support.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
@@ -265,6 +266,34 @@ TEST_F(WindowMessages, TheProgramsActivationRestartsTheApplicationTimer) {
   ASSERT_NE(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
   EXPECT_EQ(w.HandleWindowMessage({w.GetWindowHandle(), plat::kActivateAppMessage, 1, 0, 0}), kResultSuccess);
   EXPECT_EQ(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowMessages, APaletteHandsTheKeyboardBackAfterALeftReleaseAndTakesDrops) {
+  RecordingWindow* main = MakeMain();
+  auto* palette = new CPaletteWindow;
+  Rect rect{100, 50, 140, 80};
+  ASSERT_EQ(palette->CreateToolWindow(rect, 0), 1);
+  const plat::WindowHandle handle = palette->GetWindowHandle();
+
+  ASSERT_TRUE(plat::ActivateNativeWindow(handle));
+  main->HandleWindowMessage({main->GetWindowHandle(), plat::kLeftUpMessage, 0, 0, 0});
+  EXPECT_EQ(plat::ActiveNativeWindow(), handle) << "the main window's own release changes nothing";
+  palette->HandleWindowMessage({handle, plat::kLeftDownMessage, 1, 0, 0});
+  EXPECT_EQ(plat::ActiveNativeWindow(), handle);
+  palette->HandleWindowMessage({handle, plat::kLeftUpMessage, 0, 0, 0});
+  EXPECT_EQ(plat::ActiveNativeWindow(), main->GetWindowHandle());
+
+  ASSERT_TRUE(plat::PostDroppedFiles(handle, {u"\\home\\ann\\On palette.ptg"}));
+  plat::Message drop;
+  ASSERT_TRUE(plat::PeekMessage(drop, handle, plat::kDropFilesMessage, plat::kDropFilesMessage, true));
+  palette->HandleWindowMessage(drop);
+  ASSERT_EQ(app.open_calls, 1);
+  EXPECT_EQ(app.opened[0], vCString(u"\\home\\ann\\On palette.ptg"));
+  palette->Destroy();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ std::set<NativeWindow*>& LiveWindows() {
 
 std::atomic<int32_t> g_capture_releases{0};
 uint64_t g_stacking = 0;
+WindowHandle g_active = nullptr;
 
 NativeWindow* Find(WindowHandle window) {
   if (window == nullptr) return nullptr;
@@ -265,6 +266,19 @@ float Opacity(WindowHandle window) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   return live != nullptr ? live->opacity : 1.0f;
+}
+
+bool SetActive(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (Find(window) == nullptr) return false;
+  g_active = window;
+  return true;
+}
+
+WindowHandle Active() {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  // A window that has gone since is active no more.
+  return Find(g_active);
 }
 
 bool SetIcon(WindowHandle window, const WindowIcon& icon) {

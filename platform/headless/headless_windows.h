@@ -36,6 +36,8 @@ bool IsFlashing(WindowHandle window);
 bool SetOpacity(WindowHandle window, float opacity);
 float Opacity(WindowHandle window);
 bool SetIcon(WindowHandle window, const WindowIcon& icon);
+bool SetActive(WindowHandle window);
+WindowHandle Active();
 WindowIcon Icon(WindowHandle window);
 // Puts the window above every other record (showing it does too).
 bool Raise(WindowHandle window);

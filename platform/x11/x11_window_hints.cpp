@@ -260,4 +260,13 @@ void FocusXWindow(unsigned long window) {
   XFlush(display);
 }
 
+unsigned long FocusedXWindow() {
+  Display* display = GetConnection();
+  if (display == nullptr) return 0;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
 }  // namespace plat::x11

@@ -41,5 +41,7 @@ void SetXWindowFrameExtentsForTesting(unsigned long window, const WindowFrame& f
 // one runs).
 void RaiseXWindow(unsigned long window);
 void FocusXWindow(unsigned long window);
+// The window holding the keyboard focus; 0 for none (or the pointer's).
+unsigned long FocusedXWindow();
 
 }  // namespace plat::x11
