@@ -344,7 +344,7 @@ ResultCode CXFormWidget::UpdateView(int32_t refresh) {
     max_x = std::max(max_x, x);
     max_y = std::max(max_y, y);
   }
-  const Rect bounds{Trunc(min_x) - 1, Trunc(min_y) - 1, Trunc(max_x) + 2, Trunc(max_y) + 2};
+  Rect bounds{Trunc(min_x) - 1, Trunc(min_y) - 1, Trunc(max_x) + 2, Trunc(max_y) + 2};
   if (windowed != nullptr) {
     origin_ = {working.x - static_cast<float>(bounds.left), working.y - static_cast<float>(bounds.top)};
   }
@@ -399,6 +399,19 @@ ResultCode CXFormWidget::UpdateView(int32_t refresh) {
   if (needs_render_) {
     result = UpdateAndInvalidate(0);
     if (result != kResultSuccess) return result;
+    // A shadow or glow reaching left of or above the view would fall outside
+    // its window: the view moves in by that much and the window grows by it.
+    if (windowed != nullptr) {
+      const int32_t over_x = std::max(0, frame_.left - extent_.left);
+      const int32_t over_y = std::max(0, frame_.top - extent_.top);
+      if (over_x > 0 || over_y > 0) {
+        result = SetPosition(frame_.left + over_x, frame_.top + over_y, 0);
+        if (result != kResultSuccess) return result;
+        ComputeExtent();
+        bounds.left -= over_x;
+        bounds.top -= over_y;
+      }
+    }
   }
   ViewQuad shown = quad;
   for (Vec2& p : shown.corner) {

@@ -9,6 +9,7 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/widget_effect.h"
 #include "framework/ui/gesture_record.h"
 #include "framework/ui/window_base.h"
 #include "platform/windows.h"
@@ -609,6 +610,36 @@ TEST_F(WindowedView, TheWindowIsSizedAndPlacedAroundTheContent) {
   EXPECT_EQ(Client().Width(), view_->GetWidth());
   EXPECT_EQ(backdrop_->GetWidth(), view_->GetWidth());
   EXPECT_EQ(backdrop_->GetHeight(), view_->GetHeight());
+}
+
+// An effect that reaches a fixed rectangle of the widget, as a shadow does.
+class ReachEffect : public CWidgetEffectBase {
+ public:
+  explicit ReachEffect(const Rect& reach) : reach_(reach) {}
+  ResultCode Render(const Rect&, CImage*, int32_t) override { return kResultSuccess; }
+  ResultCode UpdateFromContent(CImage*) override { return UpdateShape(); }
+  ResultCode UpdateShape() override {
+    SetRect(reach_);
+    return kResultSuccess;
+  }
+
+ private:
+  Rect reach_;
+};
+
+TEST_F(WindowedView, EffectsReachingLeftOrAboveTheViewMoveItInAndGrowTheWindow) {
+  // 6 to the left and 4 above; what reaches right or below changes nothing.
+  ASSERT_EQ(view_->SetEffect0(new ReachEffect({-6, -4, 70, 50}), 0, 0), kResultSuccess);
+  ASSERT_EQ(view_->SetWindowMode(1, 1), kResultSuccess);
+  EXPECT_EQ(view_->GetPosition(), (Point{6, 4}));
+  EXPECT_EQ(view_->GetWidth(), 55) << "the view keeps the size of its content";
+  // The content stays where it was on the screen (97..149 x 97..139).
+  EXPECT_EQ(Client(), (Rect{90, 92, 151, 141}));
+  EXPECT_EQ(view_->GetExtent().left, 0);
+  EXPECT_EQ(view_->GetExtent().top, 0);
+  ASSERT_EQ(view_->UpdateView(1), kResultSuccess);
+  EXPECT_EQ(Client(), (Rect{90, 92, 151, 141})) << "a fitted view stays where it is";
+  EXPECT_EQ(view_->GetPosition(), (Point{6, 4}));
 }
 
 TEST_F(WindowedView, APanMovesTheWindowInsideItsWorkArea) {
