@@ -507,6 +507,39 @@ TEST_F(X11DesktopTest, AnXdndDropOfFilesBecomesTheWindowsDropMessage) {
   EXPECT_EQ(finished.data.l[1] & 1, 0) << "nothing was taken";
 }
 
+TEST_F(X11DesktopTest, APaletteTakesDropsAsTheMainWindowDoes) {
+  const plat::WindowHandle palette = plat::CreateLayeredNativeWindow();
+  ASSERT_NE(palette, nullptr);
+  const Window target = plat::headless::XWindowOf(palette);
+  EXPECT_EQ(Property32(target, "XdndAware"), std::vector<long>{5});
+  DragSource source;
+  ASSERT_NE(source.display, nullptr);
+  source.list = "file:///home/ann/On%20palette.ptg\r\n";
+  plat::Message drop;
+  auto pump = [&](const char* reply_type, XClientMessageEvent* reply, bool want_drop) {
+    for (int i = 0; i < 200; ++i) {
+      XSync(display_, False);
+      plat::Message message;
+      while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+        if (message.message == plat::kDropFilesMessage) drop = message;
+      }
+      if (source.Serve(reply_type, reply) && (!want_drop || drop.message == plat::kDropFilesMessage)) return true;
+    }
+    return false;
+  };
+  const long uri_list = static_cast<long>(source.Atom("text/uri-list"));
+  source.Send(target, "XdndEnter", 5L << 24, uri_list, 0, 0);
+  source.Send(target, "XdndPosition", 0, (5L << 16) | 5, CurrentTime, static_cast<long>(source.Atom("XdndActionCopy")));
+  XClientMessageEvent reply = {};
+  ASSERT_TRUE(pump("XdndStatus", &reply, false));
+  EXPECT_EQ(reply.data.l[1] & 1, 1);
+  source.Send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+  ASSERT_TRUE(pump("XdndFinished", &reply, true));
+  EXPECT_EQ(drop.window, palette);
+  EXPECT_EQ(plat::TakeDroppedFiles(drop.wparam), (std::vector<std::u16string>{u"\\home\\ann\\On palette.ptg"}));
+  plat::DestroyNativeWindow(palette);
+}
+
 TEST_F(X11DesktopTest, LayeredWindowsShowTheirAlphaOnlyUnderACompositor) {
   plat::WindowHandle opaque = plat::CreateLayeredNativeWindow();
   ASSERT_NE(opaque, nullptr);
