@@ -483,6 +483,11 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
   pressure = sample.pressure;
   result = finish(kResultSuccess);
   if (result != kResultSuccess) return result;
+  // A stroke begun over a palette leaves the keys with the painting.
+  if (CWindowBase* window = GetMainWindow()) {
+    const plat::WindowHandle handle = window->GetWindowHandle();
+    if (handle != nullptr && plat::ActiveNativeWindow() != handle) plat::ActivateNativeWindow(handle);
+  }
   if (services != nullptr) services->ResetSnapState(this);
   return kResultSuccess;
 }

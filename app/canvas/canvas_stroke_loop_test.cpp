@@ -310,10 +310,13 @@ TEST_F(CanvasStrokeLoop, TheMoveToolTransformsThePaintedLayerUnderItAndElseDrags
 
 namespace {
 
-TEST_F(CanvasStrokeLoop, APressHoldsThePointerOnTheMainWindowUntilItEnds) {
+TEST_F(CanvasStrokeLoop, APressHoldsThePointerOnTheMainWindowAndLeavesItActive) {
   auto* main = new CAppWindow;
   SetMainWindow(main);
   ASSERT_EQ(main->Create(100, 100, vCString(u"Main"), 0), 1);
+  auto* palette = new CAppWindow;
+  ASSERT_EQ(palette->Create(40, 40, vCString(u"Palette"), 0), 1);
+  plat::ActivateNativeWindow(palette->GetWindowHandle());
   plat::ResetCaptureReleaseCount();
   plat::WindowHandle held = nullptr;
   app.hook = [&held] {
@@ -322,6 +325,8 @@ TEST_F(CanvasStrokeLoop, APressHoldsThePointerOnTheMainWindowUntilItEnds) {
   ASSERT_EQ(kResultSuccess, Press(25));
   EXPECT_EQ(main->GetWindowHandle(), held);
   EXPECT_EQ(1, plat::CaptureReleaseCount());
+  EXPECT_EQ(main->GetWindowHandle(), plat::ActiveNativeWindow());
+  palette->Destroy();
   main->Destroy();
   SetMainWindow(nullptr);
 }
