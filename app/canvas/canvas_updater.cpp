@@ -384,28 +384,25 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
     }
   } else if (z <= kBoxZoomLimit) {
     const int64_t step = std::lround(65536.0 / z);
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      const int64_t j = y - v.top;
-      int32_t r0 = static_cast<int32_t>((j * step) >> 16);
-      int32_t r1 = std::min(static_cast<int32_t>(((j + 1) * step) >> 16), H);
-      if (fy != 0) {
-        const int32_t a = H - r1;
-        r1 = H - r0;
-        r0 = a;
+    // The display cells [first, end) that view pixel `index` averages along
+    // one axis of `extent` cells, mirrored when `flip` is set.
+    const auto block = [step](int64_t index, int32_t extent, int32_t flip, int32_t& first, int32_t& end) {
+      first = static_cast<int32_t>((index * step) >> 16);
+      end = std::min(static_cast<int32_t>(((index + 1) * step) >> 16), extent);
+      if (flip != 0) {
+        const int32_t mirrored = extent - end;
+        end = extent - first;
+        first = mirrored;
       }
-      r0 = std::max(r0, 0);
-      r1 = std::min(r1, H);
+      first = std::max(first, 0);
+      end = std::min(end, extent);
+    };
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      int32_t r0 = 0, r1 = 0;
+      block(y - v.top, H, fy, r0, r1);
       for (int32_t x = s.left; x < s.right; ++x) {
-        const int64_t i = x - v.left;
-        int32_t c0 = static_cast<int32_t>((i * step) >> 16);
-        int32_t c1 = std::min(static_cast<int32_t>(((i + 1) * step) >> 16), W);
-        if (fx != 0) {
-          const int32_t a = W - c1;
-          c1 = W - c0;
-          c0 = a;
-        }
-        c0 = std::max(c0, 0);
-        c1 = std::min(c1, W);
+        int32_t c0 = 0, c1 = 0;
+        block(x - v.left, W, fx, c0, c1);
         if (c1 <= c0 || r1 <= r0) continue;
         uint64_t sums[3] = {0, 0, 0};
         for (int32_t yy = r0; yy < r1; ++yy) {

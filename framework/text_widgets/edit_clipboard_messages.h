@@ -6,6 +6,8 @@
 
 #include "framework/core/result_codes.h"
 
+class vCString;
+
 enum : uint32_t {
   kMessageCut = 0xF000000A,
   kMessageCopy = 0xF000000B,
@@ -25,3 +27,9 @@ ResultCode HandleEditClipboardMessage(Widget& widget, uint32_t message) {
       return kResultSuccess;
   }
 }
+
+// The copy step of Copy and Cut: a selection's text onto the clipboard. An
+// empty selection puts nothing there and answers 0; a failure is reported
+// with the operation's message ("Failed to copy the requested text." or the
+// cut's) and answered.
+ResultCode CopyEditTextToClipboard(const vCString& text, bool cut);

@@ -451,21 +451,15 @@ ResultCode CMLTxEdWidget::DeleteChar(int32_t backward) {
 ResultCode CMLTxEdWidget::Copy() {
   vCString selected;
   GetSelectedText(&selected, 0);
-  if (selected.IsEmpty()) return kResultSuccess;
-  const ResultCode result = GetApp() != nullptr ? GetApp()->CopyTextToClipboard(selected) : kResultCreateFailed;
-  if (result != kResultSuccess) ReportError(result, vCString(u"Failed to copy the requested text."));
-  return result;
+  return CopyEditTextToClipboard(selected, false);
 }
 
 ResultCode CMLTxEdWidget::Cut() {
   vCString selected;
   GetSelectedText(&selected, 0);
   if (selected.IsEmpty()) return kResultSuccess;
-  const ResultCode result = GetApp() != nullptr ? GetApp()->CopyTextToClipboard(selected) : kResultCreateFailed;
-  if (result != kResultSuccess) {
-    ReportError(result, vCString(u"Failed to cut the requested text."));
-    return result;
-  }
+  const ResultCode result = CopyEditTextToClipboard(selected, true);
+  if (result != kResultSuccess) return result;
   return DeleteSelection(0, 1);
 }
 

@@ -268,21 +268,15 @@ ResultCode CTxEdWidget::HandleMessage(uint32_t message, vCCmdTarget*, int32_t, i
 ResultCode CTxEdWidget::Copy() {
   vCString selected;
   GetSelectedText(selected, 0);
-  if (selected.IsEmpty()) return kResultSuccess;
-  const ResultCode result = GetApp() != nullptr ? GetApp()->CopyTextToClipboard(selected) : kResultCreateFailed;
-  if (result != kResultSuccess) ReportError(result, vCString(u"Failed to copy the requested text."));
-  return result;
+  return CopyEditTextToClipboard(selected, false);
 }
 
 ResultCode CTxEdWidget::Cut() {
   vCString selected;
   GetSelectedText(selected, 0);
   if (selected.IsEmpty()) return kResultSuccess;
-  const ResultCode result = GetApp() != nullptr ? GetApp()->CopyTextToClipboard(selected) : kResultCreateFailed;
-  if (result != kResultSuccess) {
-    ReportError(result, vCString(u"Failed to cut the requested text."));
-    return result;
-  }
+  const ResultCode result = CopyEditTextToClipboard(selected, true);
+  if (result != kResultSuccess) return result;
   DeleteSelection(1);
   return kResultSuccess;
 }
