@@ -26,11 +26,20 @@ class RoRectChunks : public CDataBlockChunkParser {
 };
 
 uint32_t Weight(double fraction) {
+  if (!(fraction > 0.0)) return 0;
+  if (fraction >= 1.0) return 255;
   const int32_t w = RoundToEven(fraction * 255.0);
   return static_cast<uint32_t>(w < 0 ? 0 : (w > 255 ? 255 : w));
 }
 
-int32_t Floor(double v) { return static_cast<int32_t>(std::floor(v)); }
+// Radii and widths come from resource files: far-off values are held where a
+// few pixels more or less still fit in 32 bits (no image is that large).
+int32_t Floor(double v) {
+  constexpr double kLimit = 1 << 30;
+  if (!(v > -kLimit)) return v != v ? 0 : -(1 << 30);
+  if (v >= kLimit) return 1 << 30;
+  return static_cast<int32_t>(std::floor(v));
+}
 
 // Pixel access clipped to the image.
 struct Canvas {
@@ -106,7 +115,7 @@ ResultCode CRoRectWidget::PaintImage() {
   if (bw > 0) {
     const double b = std::fmax(e, h - bw);
     const int32_t i = Floor(b) + 1;
-    for (int32_t y = i; y < h; ++y) c.Row(y, border);
+    for (int32_t y = std::max(i, 0); y < h; ++y) c.Row(y, border);
     c.Row(i - 1, CrossFadePixel(fill, border, Weight(i - b)));
     const int32_t n = w - 2 < Floor(bw) ? w - 2 : Floor(bw);
     const bool fractional_side = bw < (w - 1) - bw;
