@@ -9,6 +9,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/text_widgets/text_chunks.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
@@ -24,12 +25,6 @@ class CaptionChunks : public CDataBlockChunkParser {
  private:
   CTxWidget& widget_;
 };
-
-// Reports a failed setter of a chunk (23 with the chunk's message).
-ResultCode ChunkSetter(ResultCode code, const char16_t* detail) {
-  if (code != kResultSuccess) ReportError(kResultResourceReadError, vCString(detail));
-  return code;
-}
 
 }  // namespace
 
@@ -301,41 +296,17 @@ ResultCode CTxWidget::RenderText(int32_t relayout, int32_t refresh) {
 // ---- the data block ----
 
 ResultCode CTxWidget::ParseChunk(uint32_t tag, vCStream& block, CTxWidgetDataHolder& holder) {
-  vCString text;
-  int32_t on = 0;
-  uint32_t value = 0;
-  float number = 0.0f;
   ResultCode code = kResultSuccess;
+  if (text_chunks::ParseSharedTextChunk(*this, tag, block, holder, u"TxWidget txsz.", &code)) return code;
+  vCString text;
+  uint32_t value = 0;
   switch (tag) {
-    case MakeTypeTag("font"):
-      if ((code = ReadChunkName(block, text, u"TxWidget font.")) != kResultSuccess) return code;
-      return ChunkSetter(SetFontName(text, 0, 0), u"TxWidget font.");
-    case MakeTypeTag("fsiz"):
-      // A size that cannot be read sets nothing; the block ends there.
-      if ((code = block.ReadFloat(number)) != kResultSuccess) return code;
-      return ChunkSetter(SetPixelSize(static_cast<int32_t>(std::nearbyint(number)), 0, 0), u"TxWidget fsiz.");
-    case MakeTypeTag("fpsz"):
-      if ((code = block.ReadFloat(number)) != kResultSuccess) return code;
-      return ChunkSetter(SetPointSize(number, 0, 0), u"TxWidget fpsz.");
     case MakeTypeTag("fjst"):
       if ((code = ReadChunkName(block, text, u"TxWidget fjst.")) != kResultSuccess) return code;
       return SetAlignment(text == u"right"                         ? CTextRenderer::kAlignRight
                           : (text == u"centre" || text == u"center") ? CTextRenderer::kAlignCentre
                                                                        : CTextRenderer::kAlignLeft,
                           0, 0);
-    case MakeTypeTag("fbld"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget fbld.")) != kResultSuccess) return code;
-      return ChunkSetter(SetBold(on, 0, 0), u"TxWidget fbld.");
-    case MakeTypeTag("fita"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget fita.")) != kResultSuccess) return code;
-      return ChunkSetter(SetItalic(on, 0, 0), u"TxWidget fita.");
-    case MakeTypeTag("fudl"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget fudl.")) != kResultSuccess) return code;
-      return ChunkSetter(SetUnderline(on, 0, 0), u"TxWidget fudl.");
-    case MakeTypeTag("txsz"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget txsz.")) != kResultSuccess) return code;
-      SetSizeToText(on);
-      return kResultSuccess;
     case MakeTypeTag("txwr"):
       if ((code = ReadChunkU32(block, value, u"TxWidget txsz.")) != kResultSuccess) return code;
       SetWordWrap(value != 0 ? 1 : 0, 1, 1);
@@ -344,20 +315,6 @@ ResultCode CTxWidget::ParseChunk(uint32_t tag, vCStream& block, CTxWidgetDataHol
       if ((code = ReadChunkU32(block, value, u"TxWidget vctr.")) != kResultSuccess) return code;
       SetCentreOnCapitals(value != 0 ? 1 : 0, 0, 0);
       return kResultSuccess;
-    case MakeTypeTag("text"):
-      if ((code = ReadChunkName(block, text, u"TxWidget text.")) != kResultSuccess) return code;
-      return ChunkSetter(SetText(text, 0, 0), u"TxWidget text.");
-    case MakeTypeTag("tex+"): {
-      uint32_t id = 0, part = 0;
-      if ((code = ReadChunkU32(block, id, u"TxWidget tex+ - ID.")) != kResultSuccess) return code;
-      if ((code = ReadChunkU32(block, part, u"TxWidget tex+ - Entry.")) != kResultSuccess) return code;
-      GetResourceString(text, id, static_cast<int32_t>(part));
-      return ChunkSetter(SetText(text, 0, 0), u"TxWidget tex+ - Failed to set text.");
-    }
-    case MakeTypeTag("txls"):
-      return ReadChunkName(block, holder.text_list_name, u"TxWidget txls.");
-    case MakeTypeTag("txlx"):
-      return ReadChunkU32(block, holder.text_list_index, u"TxWidget txsz.");
     default:
       return CMaskWidget::ParseChunk(tag, block, holder);
   }

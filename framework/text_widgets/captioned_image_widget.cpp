@@ -10,6 +10,7 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
+#include "framework/text_widgets/text_chunks.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
@@ -25,11 +26,6 @@ class TxImChunks : public CDataBlockChunkParser {
  private:
   CTxImWidget& widget_;
 };
-
-ResultCode ChunkSetter(ResultCode code, const char16_t* detail) {
-  if (code != kResultSuccess) ReportError(kResultResourceReadError, vCString(detail));
-  return code;
-}
 
 }  // namespace
 
@@ -132,61 +128,19 @@ ResultCode CTxImWidget::SetWidthFactor(float factor, int32_t relayout, int32_t r
 // ---- the data block ----
 
 ResultCode CTxImWidget::ParseChunk(uint32_t tag, vCStream& block, CTxImWidgetDataHolder& holder) {
-  vCString text;
-  int32_t on = 0;
-  float number = 0.0f;
   ResultCode code = kResultSuccess;
-  switch (tag) {
-    case MakeTypeTag("font"):
-      if ((code = ReadChunkName(block, text, u"TxWidget font.")) != kResultSuccess) return code;
-      return ChunkSetter(SetFontName(text, 0, 0), u"TxWidget font.");
-    case MakeTypeTag("fsiz"):
-      if ((code = block.ReadFloat(number)) != kResultSuccess) return code;
-      return ChunkSetter(SetPixelSize(static_cast<int32_t>(std::nearbyint(number)), 0, 0), u"TxWidget fsiz.");
-    case MakeTypeTag("fpsz"):
-      if ((code = block.ReadFloat(number)) != kResultSuccess) return code;
-      return ChunkSetter(SetPointSize(number, 0, 0), u"TxWidget fpsz.");
-    case MakeTypeTag("fjst"): {
-      if ((code = ReadChunkName(block, text, u"TxWidget fjst.")) != kResultSuccess) return code;
-      WidgetLayoutSpec& layout = caption_.GetLayoutSpec();
-      if (text == u"centre") {
-        layout.x_centred = 1;
-      } else {
-        layout.x_centred = 0;
-        layout.x_value = 0.0f;
-      }
-      return kResultSuccess;
-    }
-    case MakeTypeTag("fbld"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget fbld.")) != kResultSuccess) return code;
-      return ChunkSetter(SetBold(on, 0, 0), u"TxWidget fbld.");
-    case MakeTypeTag("fita"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget fita.")) != kResultSuccess) return code;
-      return ChunkSetter(SetItalic(on, 0, 0), u"TxWidget fita.");
-    case MakeTypeTag("fudl"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget fudl.")) != kResultSuccess) return code;
-      return ChunkSetter(SetUnderline(on, 0, 0), u"TxWidget fudl.");
-    case MakeTypeTag("txsz"):
-      if ((code = ReadChunkFlag(block, on, u"TxWidget txsz.")) != kResultSuccess) return code;
-      SetSizeToText(on);
-      return kResultSuccess;
-    case MakeTypeTag("text"):
-      if ((code = ReadChunkName(block, text, u"TxWidget text.")) != kResultSuccess) return code;
-      return ChunkSetter(SetText(text, 0, 0), u"TxWidget text.");
-    case MakeTypeTag("tex+"): {
-      uint32_t id = 0, part = 0;
-      if ((code = ReadChunkU32(block, id, u"TxWidget tex+ - ID.")) != kResultSuccess) return code;
-      if ((code = ReadChunkU32(block, part, u"TxWidget tex+ - Entry.")) != kResultSuccess) return code;
-      GetResourceString(text, id, static_cast<int32_t>(part));
-      return ChunkSetter(SetText(text, 0, 0), u"TxWidget tex+ - Failed to set text.");
-    }
-    case MakeTypeTag("txls"):
-      return ReadChunkName(block, holder.text_list_name, u"TxWidget txls.");
-    case MakeTypeTag("txlx"):
-      return ReadChunkU32(block, holder.text_list_index, u"TxWidget txlx.");
-    default:
-      return CImWidget::ParseChunk(tag, block, holder);
+  if (text_chunks::ParseSharedTextChunk(*this, tag, block, holder, u"TxWidget txlx.", &code)) return code;
+  if (tag != MakeTypeTag("fjst")) return CImWidget::ParseChunk(tag, block, holder);
+  vCString text;
+  if ((code = ReadChunkName(block, text, u"TxWidget fjst.")) != kResultSuccess) return code;
+  WidgetLayoutSpec& layout = caption_.GetLayoutSpec();
+  if (text == u"centre") {
+    layout.x_centred = 1;
+  } else {
+    layout.x_centred = 0;
+    layout.x_value = 0.0f;
   }
+  return kResultSuccess;
 }
 
 ResultCode CTxImWidget::LoadTxImDataBlock(vCStream& stream) {
