@@ -436,16 +436,7 @@ ResultCode CWidgetEffectCutout::UpdateFromContent(CImage* content) {
       }
     }
   }
-  CRLE8* source = new CRLE8;
-  if (source == nullptr) return kResultOutOfMemory;
-  const ResultCode code = source->Encode8(out);
-  if (code != kResultSuccess) {
-    delete source;
-    return code;
-  }
-  delete source_;
-  source_ = source;
-  return Rebuild();
+  return AdoptShape(out);
 }
 
 ResultCode CWidgetEffectCutout::UpdateShape() {
@@ -456,9 +447,13 @@ ResultCode CWidgetEffectCutout::UpdateShape() {
   CImNav8 out(&shape);
   if (!out.IsValid()) return kResultOutOfMemory;
   out.Fill(255);
+  return AdoptShape(out);
+}
+
+ResultCode CWidgetEffectCutout::AdoptShape(CImNav8& shape) {
   CRLE8* source = new CRLE8;
   if (source == nullptr) return kResultOutOfMemory;
-  const ResultCode code = source->Encode8(out);
+  const ResultCode code = source->Encode8(shape);
   if (code != kResultSuccess) {
     delete source;
     return code;

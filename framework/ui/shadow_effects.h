@@ -128,6 +128,8 @@ class CWidgetEffectCutout : public CWidgetEffectBase {
 
  private:
   ResultCode Rebuild();
+  // The shape's run-length form replaces the held one, then the mask is rebuilt.
+  ResultCode AdoptShape(CImNav8& shape);
 
   CRLE8* mask_ = nullptr;
   CRLE8* source_ = nullptr;
