@@ -33,6 +33,12 @@ CWidget* NewWidgetOfKind(uint8_t kind) {
 
 }  // namespace
 
+// A resource file may lay a widget out tens of thousands of pixels wide, and
+// its image is then made and painted: correct, but gigabytes and minutes
+// under the sanitizers. Here such images fail to allocate, which the widgets
+// answer as out of memory, so the run keeps to the reading.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=32"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
   RegisterPanelWidgetClasses();

@@ -22,6 +22,22 @@ namespace {
 
 Rect OwnRect(const CWidget* widget) { return {0, 0, widget->GetWidth(), widget->GetHeight()}; }
 
+// Radii and offsets come from resource files. A blur of a few hundred pixels
+// already spreads a shadow past seeing; holding both keeps the margin, the
+// grown rectangle and its move within 32 bits, as widget positions are.
+constexpr float kMaxRadius = 256.0f;
+constexpr int32_t kMaxOffset = 1 << 28;
+
+float HeldRadius(float radius) {
+  if (!(radius > 0.0f)) return 0.0f;  // NaN too
+  return radius < kMaxRadius ? radius : kMaxRadius;
+}
+
+int32_t HeldOffset(int32_t offset) {
+  if (offset < -kMaxOffset) return -kMaxOffset;
+  return offset > kMaxOffset ? kMaxOffset : offset;
+}
+
 // A 32-bit image of the grown size holding the shape's alpha x 257 in the low
 // half of each word, `margin` pixels in; null when it cannot be had.
 CImage* NewShapeImage(int32_t width, int32_t height, int32_t margin, CImage* content) {
@@ -345,13 +361,13 @@ void CWidgetEffectShadow::SetColour(uint32_t colour, int32_t refresh) {
 }
 
 ResultCode CWidgetEffectShadow::SetRadius(float radius, int32_t refresh) {
-  radius_ = radius;
+  radius_ = HeldRadius(radius);
   return widget_ != nullptr ? widget_->EffectChanged(this, refresh) : kResultSuccess;
 }
 
 ResultCode CWidgetEffectShadow::SetOffset(int32_t x, int32_t y, int32_t refresh) {
-  offset_x_ = x;
-  offset_y_ = y;
+  offset_x_ = HeldOffset(x);
+  offset_y_ = HeldOffset(y);
   return widget_ != nullptr ? widget_->EffectChanged(this, refresh) : kResultSuccess;
 }
 
@@ -527,13 +543,13 @@ void CWidgetEffectCutout::SetColour(uint32_t colour, int32_t refresh) {
 }
 
 ResultCode CWidgetEffectCutout::SetRadius(float radius, int32_t refresh) {
-  radius_ = radius;
+  radius_ = HeldRadius(radius);
   return widget_ != nullptr ? widget_->EffectChanged(this, refresh) : kResultSuccess;
 }
 
 ResultCode CWidgetEffectCutout::SetOffset(int32_t x, int32_t y, int32_t refresh) {
-  offset_x_ = x;
-  offset_y_ = y;
+  offset_x_ = HeldOffset(x);
+  offset_y_ = HeldOffset(y);
   const ResultCode code = Rebuild();
   if (widget_ != nullptr) widget_->InvalidateExtent(refresh);
   return code;

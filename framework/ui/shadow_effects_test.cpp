@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,53 @@ TEST(ShadowEffect, DrawnBehindTheWidgetByItsEffectPass) {
     rows += '|';
   }
   EXPECT_EQ(rows, ".....|.rr..|.rr#.|..##.|.....|");
+}
+
+// Radii and offsets come from resource files: far-off ones are held so the
+// margins and moved rectangles stay within 32 bits (found by fuzzing).
+TEST(ShadowEffect, FarOffRadiiAndOffsetsAreHeld) {
+  struct Case {
+    float radius;
+    int32_t offset;
+    float held_radius;
+    int32_t held_offset;
+  };
+  const Case cases[] = {
+      {std::nanf(""), 0, 0.0f, 0},
+      {-INFINITY, -5, 0.0f, -5},
+      {-3.0f, 1 << 30, 0.0f, 1 << 28},
+      {1.0e30f, INT32_MIN, 256.0f, -(1 << 28)},
+      {INFINITY, INT32_MAX, 256.0f, 1 << 28},
+  };
+  for (const Case& c : cases) {
+    CWidgetEffectShadow shadow;
+    shadow.SetRadius(c.radius, 0);
+    shadow.SetOffset(c.offset, c.offset, 0);
+    EXPECT_EQ(shadow.GetRadius(), c.held_radius) << c.radius;
+    EXPECT_EQ(shadow.GetOffsetX(), c.held_offset) << c.offset;
+    CWidgetEffectCutout cutout;
+    cutout.SetRadius(c.radius, 0);
+    cutout.SetOffset(c.offset, c.offset, 0);
+    EXPECT_EQ(cutout.GetRadius(), c.held_radius) << c.radius;
+    EXPECT_EQ(cutout.GetOffsetY(), c.held_offset) << c.offset;
+  }
+  // The largest shadow and cut-out still build and place their shapes.
+  CCoWidget widget;
+  Place(&widget, {0, 0, 4, 4});
+  auto* shadow = new CWidgetEffectShadow;
+  ASSERT_EQ(widget.SetEffect0(shadow, 0, 0), kResultSuccess);
+  ASSERT_EQ(shadow->SetOffset(INT32_MIN, INT32_MAX, 0), kResultSuccess);
+  ASSERT_EQ(shadow->SetRadius(1.0e30f, 0), kResultSuccess);
+  const int32_t m = shadow->GetMargin();
+  EXPECT_EQ(m, static_cast<int32_t>(256.0f * 2.2f));
+  EXPECT_EQ(shadow->GetRect(), (Rect{-(1 << 28) - m, (1 << 28) - m, -(1 << 28) + 4 + m, (1 << 28) + 4 + m}));
+  CImage content = Content(4, 4, 2);
+  EXPECT_EQ(shadow->UpdateFromContent(&content), kResultSuccess);
+  auto* cutout = new CWidgetEffectCutout;
+  ASSERT_EQ(widget.SetEffect1(cutout, 0, 0), kResultSuccess);
+  ASSERT_EQ(cutout->SetRadius(INFINITY, 0), kResultSuccess);
+  EXPECT_EQ(cutout->SetOffset(INT32_MAX, INT32_MIN, 0), kResultSuccess);
+  EXPECT_EQ(cutout->UpdateFromContent(&content), kResultSuccess);
 }
 
 }  // namespace
