@@ -47,6 +47,9 @@ run_one() {
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$work/log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
   if [ -z "$secs" ] && [ -n "$execs" ] && [ "${rate:-0}" -gt 0 ]; then secs=$((execs / rate)); fi
+  # With -fork=N the status lines carry the executions and seconds of all jobs.
+  if [ -z "$execs" ]; then execs=$(echo "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p'); fi
+  if [ -z "$secs" ]; then secs=$(echo "$last" | sed -n 's/.* time: \([0-9]*\)s.*/\1/p'); fi
   local line
   line=$(printf '%-18s rc=%d time=%ss execs=%s %s findings=%s' "$t" "$rc" "${secs:-?}" "${execs:-?}" \
     "$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+')" "$found")
