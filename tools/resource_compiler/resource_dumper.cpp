@@ -277,7 +277,9 @@ class Dumper {
 
   bool Widget(const WidgetClass& widget_class, Reader& r, const std::string& head, std::string& text) {
     uint32_t size = 0;
-    if (!r.U32(size) || size != r.Left()) return false;
+    // A widget without chunks is refused by the compiler, as by the program:
+    // such an entry is kept as bytes.
+    if (!r.U32(size) || size != r.Left() || size == 0) return false;
     text = "widget " + FormatTag(widget_class.tag) + " " + head + "\n";
     while (r.Left() > 0) {
       const size_t start = r.Position();

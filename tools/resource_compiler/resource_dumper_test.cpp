@@ -76,15 +76,18 @@ TEST(Dumper, ReproducesTheSource) { EXPECT_EQ(Dump(Compile(kCanonical)), kCanoni
 
 TEST(Dumper, DamagedAndUnknownDataSurvivesARoundTrip) {
   // A widget chunk the tools do not know, a name without its trailing unit, a
-  // body running past the end: each comes back as bytes, the file unchanged.
+  // widget without chunks, a body running past the end: each comes back as
+  // bytes, the file unchanged.
   std::vector<uint8_t> bytes = Compile(
       "widget imwg 1 \"W\"\n  xpos 2.0\n  bytes 7a 7a 7a 7a 01 00 00 00\nend\n"
       "raw text\n  bytes 05 00 00 00 41 00 00 00 42 00 00 00\nend\n"
+      "raw imwg\n  bytes 03 00 00 00 45 00 0a 00 00 00 00 00 00 00\nend\n"
       "text 2 \"ok\" \"fine\"\n");
   bytes.insert(bytes.end(), {'x', 'x', 'x', 'x', 0xFF, 0, 0, 0, 1});
   const std::string dumped = Dump(bytes);
   EXPECT_NE(dumped.find("  xpos 2.0\n  bytes 7a 7a 7a 7a 01 00 00 00\n"), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("raw text\n"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("raw imwg\n"), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("trailing\n"), std::string::npos) << dumped;
   EXPECT_EQ(Compile(dumped), bytes);
 }
