@@ -29,7 +29,7 @@ bool Huge(const std::vector<uint8_t>& block) {
   if ((w < 0 ? -w : w) * (h < 0 ? -h : h) > fuzz::kMaxFuzzPixels) return true;
   if (block.size() > 136) {
     fuzz::InputStream compressed(block.data() + 136, block.size() - 136);
-    if (fuzz::HugeCodecPicture(compressed.stream())) return true;
+    if (fuzz::HugePicture(compressed.stream())) return true;
   }
   return false;
 }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     default: {
       fuzz::InputStream tiff(rest.data(), rest.size());
-      if (fuzz::HugeCodecPicture(tiff.stream())) return 0;
+      if (fuzz::HugePicture(tiff.stream())) return 0;
       item = {plat::kClipboardTiff, rest};
       break;
     }

@@ -16,9 +16,30 @@ namespace fuzz {
 
 inline constexpr int64_t kMaxFuzzPixels = int64_t{1} << 22;
 
-// Whether a codec recognises a picture at the stream's position whose header
-// declares more than kMaxFuzzPixels. The position is put back.
-inline bool HugeCodecPicture(vCStream& stream) {
+// Whether the stream's position holds a PSD header declaring more than
+// kMaxFuzzPixels. A PSD whose merged image is compressed in a way the reader
+// skips still gets an image of the declared size, so a few bytes can ask for
+// gigabytes. The position is put back.
+inline bool HugePsdPicture(vCStream& stream) {
+  const int64_t position = stream.GetPosition();
+  uint8_t header[22] = {};
+  bool huge = false;
+  if (stream.ReadRaw(header, sizeof header) == kResultSuccess && header[0] == '8' && header[1] == 'B' &&
+      header[2] == 'P' && header[3] == 'S') {
+    const auto be32 = [&](int at) {
+      return (static_cast<int64_t>(header[at]) << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    huge = be32(14) * be32(18) > kMaxFuzzPixels;
+  }
+  stream.Seek(position);
+  return huge;
+}
+
+// Whether a codec, or the PSD reader, recognises a picture at the stream's
+// position whose header declares more than kMaxFuzzPixels. The position is
+// put back.
+inline bool HugePicture(vCStream& stream) {
+  if (HugePsdPicture(stream)) return true;
   const int64_t position = stream.GetPosition();
   bool huge = false;
   {
@@ -50,12 +71,12 @@ inline bool HoldsHugePicture(vCStream& stream) {
       if (stream.Seek(at) != kResultSuccess || stream.ReadUInt32(tag) != kResultSuccess ||
           stream.ReadInt64(size) != kResultSuccess || size <= 0 || size > length - at - 12)
         break;
-      huge = HugeCodecPicture(stream);
+      huge = HugePicture(stream);
       at += 12 + size;
     }
   } else {
     stream.Seek(start);
-    huge = HugeCodecPicture(stream);
+    huge = HugePicture(stream);
   }
   stream.Seek(start);
   return huge;
