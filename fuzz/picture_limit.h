@@ -29,7 +29,9 @@ inline bool HugePsdPicture(vCStream& stream) {
     const auto be32 = [&](int at) {
       return (static_cast<int64_t>(header[at]) << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
     };
-    huge = be32(14) * be32(18) > kMaxFuzzPixels;
+    const int64_t height = be32(14);
+    const int64_t width = be32(18);
+    huge = height > kMaxFuzzPixels || width > kMaxFuzzPixels || height * width > kMaxFuzzPixels;
   }
   stream.Seek(position);
   return huge;
