@@ -10,6 +10,7 @@
 #include "framework/core/resource_file.h"
 #include "framework/imaging/codec_streamer.h"
 #include "framework/imaging/painting_preview.h"
+#include "framework/imaging/psd_io.h"
 #include "platform/codecs.h"
 
 namespace fuzz {
@@ -21,18 +22,15 @@ inline constexpr int64_t kMaxFuzzPixels = int64_t{1} << 22;
 // skips still gets an image of the declared size, so a few bytes can ask for
 // gigabytes. The position is put back.
 inline bool HugePsdPicture(vCStream& stream) {
+  if (vCPsdIO::IsPsdStream(stream) == 0) return false;
+  // Signature, version and reserved bytes, the channel count, then the sides.
   const int64_t position = stream.GetPosition();
-  uint8_t header[22] = {};
-  bool huge = false;
-  if (stream.ReadRaw(header, sizeof header) == kResultSuccess && header[0] == '8' && header[1] == 'B' &&
-      header[2] == 'P' && header[3] == 'S') {
-    const auto be32 = [&](int at) {
-      return (static_cast<int64_t>(header[at]) << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
-    };
-    const int64_t height = be32(14);
-    const int64_t width = be32(18);
-    huge = height > kMaxFuzzPixels || width > kMaxFuzzPixels || height * width > kMaxFuzzPixels;
-  }
+  uint32_t height = 0;
+  uint32_t width = 0;
+  const bool huge = stream.Seek(position + 14) == kResultSuccess && stream.ReadUInt32BE(height) == kResultSuccess &&
+                    stream.ReadUInt32BE(width) == kResultSuccess &&
+                    (height > kMaxFuzzPixels || width > kMaxFuzzPixels ||
+                     int64_t{height} * width > kMaxFuzzPixels);
   stream.Seek(position);
   return huge;
 }
