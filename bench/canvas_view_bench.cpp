@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"

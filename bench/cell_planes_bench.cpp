@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <random>
 
-#include "app/canvas/paint_cell_map.h"
+#include "app/cells/paint_cell_map.h"
 #include "framework/core/mem_file.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/dynamic_renderer.h"
-#include "app/canvas/paint_layer.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/region.h"

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "app/canvas/layer_effect_manager.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_services.h"
-#include "app/canvas/paint_layer.h"
+#include "app/layers/layer_effect_manager.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/image.h"
 
 namespace {

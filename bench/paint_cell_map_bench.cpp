@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/canvas/paint_cell_map.h"
-#include "app/canvas/paint_cell_nav.h"
+#include "app/cells/paint_cell_map.h"
+#include "app/cells/paint_cell_nav.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 #include "bench/painted_cell_map.h"

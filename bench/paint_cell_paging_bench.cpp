@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/canvas/paint_cell_map.h"
+#include "app/cells/paint_cell_map.h"
 
 namespace {
 

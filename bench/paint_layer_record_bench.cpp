@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_services.h"
-#include "app/canvas/paint_layer.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/paint_layer.h"
 #include "bench/painted_cell_map.h"
 #include "framework/core/mem_file.h"
 

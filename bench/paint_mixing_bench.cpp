@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/canvas/paint_mixing.h"
+#include "app/cells/paint_mixing.h"
 
 namespace {
 

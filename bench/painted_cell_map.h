@@ -4,8 +4,8 @@
 // real work; optionally a transparent stripe every 64 rows.
 #include <cstdint>
 
-#include "app/canvas/paint_cell.h"
-#include "app/canvas/paint_cell_map.h"
+#include "app/cells/paint_cell.h"
+#include "app/cells/paint_cell_map.h"
 
 namespace bench_maps {
 

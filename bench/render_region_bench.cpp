@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/bands.h"
 #include "framework/imaging/pixel_navigator.h"

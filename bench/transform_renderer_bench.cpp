@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "app/canvas/paint_cell_map.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/transform_records.h"
+#include "app/cells/paint_cell_map.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/cells/transform_records.h"
 #include "framework/core/cmd_target.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/canvas/paint_cell_map.h"
+#include "app/cells/paint_cell_map.h"
 #include "bench/painted_cell_map.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Cell planes of a paint layer: the first byte chooses the plane kind, then
 // planes of that kind are read one after another into one map, as a layer's
 // planes accumulate.
-#include "app/canvas/cell_resampling.h"
-#include "app/canvas/paint_cell_map.h"
+#include "app/cells/cell_resampling.h"
+#include "app/cells/paint_cell_map.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

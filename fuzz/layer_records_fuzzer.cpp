@@ -1,9 +1,9 @@
 // The layer records of a painting file. The first byte chooses the reader:
 // even, the layer manager's chunks (paper, grain, surface settings); odd, one
 // paint layer's record with its planes, grain and effects.
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_services.h"
-#include "app/canvas/paint_layer.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/file_types.h"
 #include "fuzz/fuzz_support.h"
 

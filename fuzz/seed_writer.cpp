@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/canvas/canvas_grid.h"
-#include "app/canvas/cell_resampling.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_services.h"
-#include "app/canvas/paint_layer.h"
-#include "app/canvas/paint_cell_map.h"
-#include "app/canvas/tile_image.h"
+#include "app/cells/cell_resampling.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/paint_layer.h"
+#include "app/cells/paint_cell_map.h"
+#include "app/cells/tile_image.h"
 #include "framework/core/file_types.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/mem_file.h"

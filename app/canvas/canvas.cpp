@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/canvas/layer_effect_manager.h"
 #include "app/canvas/renderer.h"
+#include "app/layers/layer_effect_manager.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
 

@@ -14,9 +14,9 @@
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/canvas/canvas_updater.h"
 #include "app/canvas/canvas_view_services.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_services.h"
 #include "app/canvas/tracing_manager.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
 #include "framework/core/mem_block.h"
@@ -190,6 +190,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
 
   // ---- what the layer messages ask of the canvas ----
   int32_t IsPaintBlocked() override { return paintBlocked; }
+  // ---- what the filter plug-in exchange reads of the canvas ----
+  CImage* GetDisplayImage() override { return displayImage; }
+  CImage16* GetSelectionMaskImage() override { return selectionMask; }
+  int32_t IsSelectionInUse() override { return selectionState != 0 || hasSelection != 0 ? 1 : 0; }
 
   // The layer at the current index clamped into the list; null without layers.
   CLayerBase* GetCurrentLayer() const;

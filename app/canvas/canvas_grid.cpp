@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/paint_cell.h"
+#include "app/cells/paint_cell.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/raster.h"
 

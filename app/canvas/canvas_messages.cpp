@@ -8,9 +8,9 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_stroke_loop.h"
-#include "app/canvas/layer_export.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/layers/layer_export.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/region.h"

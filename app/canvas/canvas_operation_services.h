@@ -9,7 +9,7 @@
 // Main thread only.
 #include <cstdint>
 
-#include "app/canvas/paint_cell_nav.h"
+#include "app/cells/paint_cell_nav.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"

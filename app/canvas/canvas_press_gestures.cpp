@@ -7,10 +7,10 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_stroke_loop.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
-#include "app/canvas/transform_records.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/cells/transform_records.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/progress.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/tablet_manager.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/canvas/canvas_stroke_test_support.h"
-#include "app/canvas/layer_services.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/colour_record.h"
 #include "platform/events.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_operation_services.h"
-#include "app/canvas/layer_services.h"
+#include "app/layers/layer_services.h"
 #include "framework/core/progress.h"
 
 namespace {

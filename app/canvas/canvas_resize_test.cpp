@@ -7,8 +7,8 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_operation_services.h"
 #include "app/canvas/canvas_view_test_support.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/mem_file.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_helpers.h"
-#include "app/canvas/layer_effect_manager.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/layer_effect_manager.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/progress.h"
 #include "framework/imaging/image_codec.h"
 #include "framework/imaging/image_format_dispatch.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/canvas/canvas_stroke_test_support.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/file_types.h"
 #include "framework/core/path.h"
 #include "framework/imaging/image_format_dispatch.h"

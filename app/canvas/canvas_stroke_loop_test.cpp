@@ -2,8 +2,8 @@
 
 #include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_stroke_test_support.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/paint_layer.h"
 #include "framework/ui/window_base.h"
 #include "platform/windows.h"
 

@@ -11,8 +11,8 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/highlight_overlays.h"
-#include "app/canvas/layer_transform_services.h"
 #include "app/canvas/renderer.h"
+#include "app/layers/layer_transform_services.h"
 #include "framework/imaging/region.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_gesture_services.h"
-#include "app/canvas/layer_transform_services.h"
-#include "app/canvas/paint_layer.h"
+#include "app/layers/layer_transform_services.h"
+#include "app/layers/paint_layer.h"
 #include "app/canvas/canvas_view_test_support.h"
 #include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"

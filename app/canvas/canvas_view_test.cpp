@@ -4,9 +4,9 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_test_support.h"
-#include "app/canvas/paint_cell_test_support.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_test_support.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/testing/temp_folder.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/clone_source.h"
-#include "app/canvas/paint_cell_map.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_map.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/gamma_tables.h"
 #include "framework/imaging/pixel_navigator.h"

@@ -2,8 +2,8 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/clone_source.h"
-#include "app/canvas/paint_cell_test_support.h"
-#include "app/canvas/paint_layer.h"
+#include "app/cells/paint_cell_test_support.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/gamma_tables.h"
 #include "framework/imaging/pixel_navigator.h"

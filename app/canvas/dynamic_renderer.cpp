@@ -6,12 +6,12 @@
 #include <new>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/layer_base.h"
-#include "app/canvas/layer_blend_modes.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/over_pixels.h"
-#include "app/canvas/paint_cell.h"
-#include "app/canvas/paint_layer.h"
+#include "app/cells/over_pixels.h"
+#include "app/cells/paint_cell.h"
+#include "app/layers/layer_base.h"
+#include "app/layers/layer_blend_modes.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/bands.h"
 #include "framework/imaging/image.h"

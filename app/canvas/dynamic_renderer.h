@@ -14,7 +14,8 @@
 // which nobody changes while Render waits.
 #include <cstdint>
 
-#include "app/canvas/transform_records.h"
+#include "app/cells/transform_records.h"
+#include "app/layers/layer_render_services.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
@@ -44,7 +45,9 @@ struct DynamicBandJob {
 // The work item of one band: renders the record's rectangle. Always 0.
 ResultCode RenderDynamicBandJob(void* renderer, void* band);
 
-class CDynamicRenderer : public vCCmdTarget {
+// It holds the layers' pending transform (record, layerIndex, layerCentred)
+// that the layer transforms edit while the overlay is dragged.
+class CDynamicRenderer : public vCCmdTarget, public CPendingLayerTransform {
  public:
   CDynamicRenderer();
   ~CDynamicRenderer() override;
@@ -53,11 +56,11 @@ class CDynamicRenderer : public vCCmdTarget {
 
   // Back to the identity transform and layer index -2; drops the second
   // perspective and the cache. The quadrilaterals keep their values.
-  void Reset();
+  void Reset() override;
 
   // A perspective applied after the record's own distortion (its rectangle
   // points onto the corners). Without memory for it there is none.
-  void SetSecondQuad(const Vec2* corners, const RRect& rect);
+  void SetSecondQuad(const Vec2* corners, const RRect& rect) override;
 
   // Draws the preview of the region into the target, sized to the canvas's
   // view. layerIndex -1 transforms every layer; layerCentred centres the
@@ -72,10 +75,6 @@ class CDynamicRenderer : public vCCmdTarget {
   // a negative start or no cache, over the background from layer 0).
   void RenderBand(CImage* target, CCanvas* canvas, const Rect& rect, int32_t bandNumber, int32_t startLayer,
                   int32_t lastLayer);
-
-  TransformRecord record;
-  int32_t layerIndex = -2;
-  int32_t layerCentred = 0;
 
   // The cache and the index of the first layer it does not hold (-1 while it
   // is being built); for tests and callers that show it.

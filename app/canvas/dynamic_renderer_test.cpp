@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/paint_cell_test_support.h"
-#include "app/canvas/paint_layer.h"
+#include "app/cells/paint_cell_test_support.h"
+#include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"

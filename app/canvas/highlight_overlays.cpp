@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/over_pixels.h"
-#include "app/canvas/paint_cell.h"
+#include "app/cells/over_pixels.h"
+#include "app/cells/paint_cell.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
 

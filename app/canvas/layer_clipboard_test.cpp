@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_clipboard_test_support.h"
-#include "app/canvas/layer_test_support.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_cell_test_support.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_clipboard_test_support.h"
+#include "app/layers/layer_test_support.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/cells/paint_cell_test_support.h"
 #include "app/canvas/renderer.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"

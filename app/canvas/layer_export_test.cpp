@@ -1,14 +1,14 @@
-#include "app/canvas/layer_export.h"
+#include "app/layers/layer_export.h"
 
 #include <gtest/gtest.h>
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_test_support.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_test_support.h"
-#include "app/canvas/over_pixels.h"
-#include "app/canvas/paint_cell_test_support.h"
-#include "app/canvas/paint_layer.h"
+#include "app/cells/over_pixels.h"
+#include "app/cells/paint_cell_test_support.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_test_support.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"

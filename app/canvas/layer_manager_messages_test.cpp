@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/canvas/layer_transform_test_support.h"
-#include "app/canvas/paint_cell_test_support.h"
+#include "app/cells/paint_cell_test_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/layer_manager.h"
-#include "app/canvas/layer_services.h"
-#include "app/canvas/layer_transform_services.h"
 #include "app/canvas/renderer.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/mem_file.h"
 

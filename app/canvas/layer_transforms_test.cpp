@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/canvas/layer_transform_test_support.h"
-#include "app/canvas/paint_cell_test_support.h"
+#include "app/cells/paint_cell_test_support.h"
 #include "framework/imaging/pixel_navigator.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/paint_cell_test_support.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_test_support.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/region.h"
 
 namespace {

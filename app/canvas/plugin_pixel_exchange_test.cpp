@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/canvas/layer_transform_test_support.h"
-#include "app/canvas/paint_cell_test_support.h"
-#include "app/canvas/plane_buffer.h"
+#include "app/cells/paint_cell_test_support.h"
+#include "app/cells/plane_buffer.h"
 #include "framework/core/mem_block.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "app/canvas/canvas_helpers.h"
-#include "app/canvas/paint_cell.h"
-#include "app/canvas/paint_cell_nav.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/clock.h"

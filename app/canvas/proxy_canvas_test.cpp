@@ -8,7 +8,7 @@
 
 #include "app/canvas/canvas_helpers.h"
 #include "app/canvas/canvas_view_test_support.h"
-#include "app/canvas/paint_cell_test_support.h"
+#include "app/cells/paint_cell_test_support.h"
 #include "app/canvas/renderer.h"
 #include "app/canvas/layer_transform_test_support.h"
 #include "framework/imaging/pixel_navigator.h"

@@ -13,10 +13,10 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/clone_source.h"
-#include "app/canvas/layer_effect_compositor.h"
-#include "app/canvas/over_pixels.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/over_pixels.h"
+#include "app/layers/layer_effect_compositor.h"
+#include "app/layers/paint_layer.h"
 #include "framework/imaging/bands.h"
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/gamma_tables.h"

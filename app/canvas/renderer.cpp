@@ -148,7 +148,10 @@ LightRecord MakeLightRecord(float dx, float dy, float dz, int32_t shininess, int
 LightRecord DefaultLightRecord() { return MakeLightRecord(-50.0f, 50.0f, 50.0f, 32, 128, 0x80FFFFFFu); }
 
 CTN3Renderer* GetProgramRenderer() { return programRenderer; }
-void SetProgramRenderer(CTN3Renderer* renderer) { programRenderer = renderer; }
+void SetProgramRenderer(CTN3Renderer* renderer) {
+  programRenderer = renderer;
+  SetLayerRenderServices(renderer);
+}
 
 CTN3Renderer::CTN3Renderer() = default;
 
@@ -157,7 +160,20 @@ CTN3Renderer::~CTN3Renderer() {
   for (int32_t i = 0; i < scratch_.count; ++i) delete scratch_.data[i];
   scratch_.Free();
   lights_.Free();
-  if (programRenderer == this) programRenderer = nullptr;
+  if (programRenderer == this) SetProgramRenderer(nullptr);
+}
+
+ResultCode CTN3Renderer::RenderTransformPreview(CLayerManagerCanvas* canvas, const CRegion& region, int32_t layerIndex,
+                                                int32_t layerCentred, int32_t lastLayer) {
+  auto* shown = dynamic_cast<CCanvas*>(canvas);
+  if (shown == nullptr) return kResultSuccess;
+  return dynamicRenderer.Render(shown->displayImage, shown, region, layerIndex, layerCentred, 0, lastLayer);
+}
+
+ResultCode CTN3Renderer::RenderLayerIntoDisplay(CLayerManagerCanvas* canvas, int32_t layerIndex) {
+  auto* shown = dynamic_cast<CCanvas*>(canvas);
+  if (shown == nullptr) return kResultSuccess;
+  return RenderRegion(shown->displayImage, shown, 1, nullptr, layerIndex, nullptr, nullptr);
 }
 
 void CTN3Renderer::SetEnvironmentMap(CImage8* map, int32_t owned) {

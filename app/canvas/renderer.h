@@ -16,7 +16,8 @@
 #include <cstdint>
 
 #include "app/canvas/dynamic_renderer.h"
-#include "app/canvas/paint_cell.h"
+#include "app/cells/paint_cell.h"
+#include "app/layers/layer_render_services.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
@@ -97,7 +98,10 @@ struct BandScratch {
   ResultCode Ensure(int32_t width, int32_t layers);
 };
 
-class CTN3Renderer : public vCCmdTarget {
+// What the layer model asks of the program's renderer it answers through
+// CLayerRenderServices (app/layers/layer_render_services.h), filled in by
+// SetProgramRenderer.
+class CTN3Renderer : public vCCmdTarget, public CLayerRenderServices {
  public:
   // No lights, no environment map.
   CTN3Renderer();
@@ -125,6 +129,14 @@ class CTN3Renderer : public vCCmdTarget {
 
   // The live preview of a pending layer transform.
   CDynamicRenderer dynamicRenderer;
+
+  // ---- the layer model's view of the renderer ----
+  CPendingLayerTransform* GetPendingTransform() override { return &dynamicRenderer; }
+  // The dynamic renderer's Render into the display of a CCanvas.
+  ResultCode RenderTransformPreview(CLayerManagerCanvas* canvas, const CRegion& region, int32_t layerIndex,
+                                    int32_t layerCentred, int32_t lastLayer) override;
+  // RenderRegion of the whole display of a CCanvas with the layer alone.
+  ResultCode RenderLayerIntoDisplay(CLayerManagerCanvas* canvas, int32_t layerIndex) override;
 
   // The lit colour of one pixel. reflectivityPlusOne is 1..256; glow may be
   // null (no sparkle is written then).
@@ -204,7 +216,8 @@ class CTN3Renderer : public vCCmdTarget {
 };
 
 // The renderer the program made at start-up, or null before (and when its
-// set-up failed). The application core installs it.
+// set-up failed). The application core installs it; installing it also
+// registers it as the layer model's renderer (SetLayerRenderServices).
 CTN3Renderer* GetProgramRenderer();
 void SetProgramRenderer(CTN3Renderer* renderer);
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
-#include "app/canvas/paint_layer.h"
 #include "app/canvas/renderer.h"
+#include "app/layers/paint_layer.h"
 
 namespace {
 

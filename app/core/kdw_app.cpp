@@ -5,7 +5,7 @@
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
 #include "app/core/user_folders.h"
-#include "app/canvas/paint_mixing.h"
+#include "app/cells/paint_mixing.h"
 #include "app/document/project_info.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"

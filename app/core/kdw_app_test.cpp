@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "app/canvas/paint_mixing.h"
+#include "app/cells/paint_mixing.h"
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"

@@ -1,0 +1,551 @@
+// One cell field of a paint-cell map as a stored plane: a 16-byte header
+// (width, height, field kind, run-length flag; little-endian 32-bit words),
+// then the rows top to bottom, raw or run-length encoded.
+//
+// A run-length row is a sequence of runs covering exactly the row's width,
+// each starting with a 32-bit header: a header with the top bit clear repeats
+// the one value after it that many times, one with the top bit set is
+// followed by (header & 0x7FFFFFFF) literal values.
+//
+// The estimator and the encoder split rows by the same code (SplitRow), so
+// the size the layer writer reserves for a plane is the size written. The
+// decoder reads through a window of a few rows: a row is first checked
+// (every run inside the row, the whole row inside the window) and only then
+// written into the cells, so a row never lands half decoded.
+#include <algorithm>
+#include <cstring>
+
+#include "app/cells/cell_resampling.h"
+#include "app/cells/paint_cell_map.h"
+#include "app/cells/paint_cell_nav.h"
+#include "framework/core/memory_hooks.h"
+#include "framework/core/stream.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+constexpr int32_t kPlaneHeaderBytes = 16;
+constexpr uint32_t kLiteralRun = 0x80000000u;
+// No painting is larger; a plane that says otherwise is damaged, and its
+// size must not reach the allocations.
+constexpr uint32_t kMaxPlaneSide = 32000;
+// What a set flag is stored as in each form; readers only look at bit 0.
+constexpr uint32_t kRawFlagSet = 4095;
+constexpr uint32_t kRunFlagSet = 65535;
+// Bytes a window or band reserves per cell of a row: a run-length row of
+// our own encoder needs at most 6 bytes a cell (literal pairs of 4-byte
+// colours) and 8 for a lone last cell, so any window holds one whole row.
+constexpr int64_t kWindowBytesPerCell = 6;
+constexpr int32_t kWindowRows[] = {8, 4, 2};
+constexpr int64_t kMinWindowBytes = 256;
+constexpr int64_t kMaxWindowBytes = int64_t{1} << 24;
+
+bool IsPlaneKind(int32_t kind) { return kind >= kCellFieldColour && kind <= kCellFieldMetal; }
+
+int32_t ValueSize(int32_t kind) {
+  switch (kind) {
+    case kCellFieldHeight:
+    case kCellFieldFlag: return 2;
+    case kCellFieldGloss:
+    case kCellFieldMetal: return 1;
+    default: return 4;
+  }
+}
+
+void Store32(uint8_t* out, uint32_t value) {
+  out[0] = static_cast<uint8_t>(value);
+  out[1] = static_cast<uint8_t>(value >> 8);
+  out[2] = static_cast<uint8_t>(value >> 16);
+  out[3] = static_cast<uint8_t>(value >> 24);
+}
+
+uint32_t Load32(const uint8_t* in) {
+  return uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) | (uint32_t{in[3]} << 24);
+}
+
+// A value of `size` bytes, little-endian.
+void StoreValue(uint8_t* out, uint32_t value, int32_t size) {
+  out[0] = static_cast<uint8_t>(value);
+  if (size >= 2) out[1] = static_cast<uint8_t>(value >> 8);
+  if (size == 4) {
+    out[2] = static_cast<uint8_t>(value >> 16);
+    out[3] = static_cast<uint8_t>(value >> 24);
+  }
+}
+
+uint32_t LoadValue(const uint8_t* in, int32_t size) {
+  switch (size) {
+    case 1: return in[0];
+    case 2: return uint32_t{in[0]} | (uint32_t{in[1]} << 8);
+    default: return Load32(in);
+  }
+}
+
+// Reads up to count bytes; *got says how many came. Running into the end of
+// the stream is not an error here (the callers decide what a short read
+// means); a failure of the stream itself is answered.
+ResultCode ReadSome(vCStream* stream, uint8_t* buffer, int64_t count, int64_t* got) {
+  *got = 0;
+  if (count <= 0 || stream->IsAtEnd() != 0) return kResultSuccess;
+  const int64_t before = stream->GetPosition();
+  const ResultCode code = stream->ReadRaw(buffer, static_cast<int32_t>(count));
+  if (code != kResultSuccess) return code;
+  *got = std::clamp<int64_t>(stream->GetPosition() - before, 0, count);
+  return kResultSuccess;
+}
+
+// Exactly count bytes, or 16 for a stream that ends before them.
+ResultCode ReadExact(vCStream* stream, uint8_t* buffer, int64_t count) {
+  int64_t got = 0;
+  const ResultCode code = ReadSome(stream, buffer, count, &got);
+  if (code != kResultSuccess) return code;
+  return got == count ? kResultSuccess : kResultFileReadWriteError;
+}
+
+// A block from the allocation hooks, freed with its owner.
+class ScratchBytes {
+ public:
+  ScratchBytes() = default;
+  ~ScratchBytes() { MemFree(data_); }
+  ScratchBytes(const ScratchBytes&) = delete;
+  ScratchBytes& operator=(const ScratchBytes&) = delete;
+
+  bool Allocate(int64_t bytes) {
+    MemFree(data_);
+    data_ = bytes > 0 && bytes <= UINT32_MAX ? static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(bytes))) : nullptr;
+    size_ = data_ != nullptr ? bytes : 0;
+    return data_ != nullptr;
+  }
+  uint8_t* data() const { return data_; }
+  int64_t size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  int64_t size_ = 0;
+};
+
+// The window of a given number of rows, falling back to fewer rows when
+// memory is short; the rows it was made for, or 0 when even the smallest
+// window cannot be had.
+int32_t AllocateWindow(ScratchBytes* window, int32_t width) {
+  for (const int32_t rows : kWindowRows) {
+    const int64_t bytes =
+        std::clamp<int64_t>(int64_t{width} * kWindowBytesPerCell * rows, kMinWindowBytes, kMaxWindowBytes);
+    if (window->Allocate(bytes)) return rows;
+  }
+  return 0;
+}
+
+// The rectangle a plane covers: the map's bounds, or the mask navigator's
+// area clipped to them, with the mask's own offset to that rectangle.
+struct PlaneArea {
+  Rect rect;
+  CImNav16* mask = nullptr;
+  int32_t maskX = 0;
+  int32_t maskY = 0;
+  int32_t Width() const { return std::max(0, rect.Width()); }
+  int32_t Height() const { return std::max(0, rect.Height()); }
+};
+
+// False for a mask navigator that is not valid: its area means nothing.
+bool ResolveArea(const CPaintCellMap& map, CImNav16* mask, PlaneArea* area) {
+  const Rect bounds = map.GetBounds();
+  if (mask == nullptr) {
+    area->rect = bounds;
+    return true;
+  }
+  if (mask->IsValid() == 0) return false;
+  const Rect& own = mask->GetRect();
+  area->rect = ClipRectToRect(own, bounds);
+  area->rect.right = std::max(area->rect.right, area->rect.left);
+  area->rect.bottom = std::max(area->rect.bottom, area->rect.top);
+  area->mask = mask;
+  area->maskX = area->rect.left - own.left;
+  area->maskY = area->rect.top - own.top;
+  return true;
+}
+
+// One row of a plane: the values as stored, and the keys the run splitting
+// compares (the values themselves, except that every transparent colour has
+// the one key 0, since two transparent colours count as equal).
+class PlaneRow {
+ public:
+  bool Allocate(int32_t width) {
+    const int64_t bytes = int64_t{std::max(width, 1)} * 4;
+    return values_.Allocate(bytes) && keys_.Allocate(bytes);
+  }
+  const uint32_t* values() const { return reinterpret_cast<const uint32_t*>(values_.data()); }
+  const uint32_t* keys() const { return reinterpret_cast<const uint32_t*>(keys_.data()); }
+
+  // Row `row` of the area; `flagSet` is what a set flag is stored as.
+  void Gather(CPaintCellNav& nav, const PlaneArea& area, int32_t row, int32_t kind, uint32_t flagSet) {
+    uint32_t* values = reinterpret_cast<uint32_t*>(values_.data());
+    uint32_t* keys = reinterpret_cast<uint32_t*>(keys_.data());
+    const int32_t width = area.Width();
+    nav.BeginRow(row);
+    switch (kind) {
+      case kCellFieldColour: {
+        const uint16_t* mask = area.mask != nullptr ? area.mask->GetRow(row + area.maskY) + area.maskX : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+          const CPaintCell* cell = nav.Next();
+          uint32_t colour = cell != nullptr ? cell->colour : 0;
+          if (mask != nullptr) {
+            // The alpha becomes the top byte of (colour >> 8) x (256 - m):
+            // a selection level m of 0 keeps it, 255 clears it.
+            const uint32_t level = mask[x] >> 8;
+            colour = (colour & 0x00FFFFFFu) | (((colour >> 8) * (256u - level)) & 0xFF000000u);
+          }
+          values[x] = colour;
+          keys[x] = colour > 0x00FFFFFFu ? colour : 0;
+        }
+        return;
+      }
+      case kCellFieldHeight:
+        for (int32_t x = 0; x < width; ++x) {
+          const CPaintCell* cell = nav.Next();
+          values[x] = keys[x] = cell != nullptr ? cell->height : 0;
+        }
+        return;
+      case kCellFieldFlag:
+        for (int32_t x = 0; x < width; ++x) {
+          const CPaintCell* cell = nav.Next();
+          values[x] = keys[x] = cell != nullptr && cell->GetFlag() != 0 ? flagSet : 0;
+        }
+        return;
+      case kCellFieldGloss:
+        for (int32_t x = 0; x < width; ++x) {
+          const CPaintCell* cell = nav.Next();
+          values[x] = keys[x] = cell != nullptr ? cell->GetGlossValue() : 0;
+        }
+        return;
+      default:
+        for (int32_t x = 0; x < width; ++x) {
+          const CPaintCell* cell = nav.Next();
+          values[x] = keys[x] = cell != nullptr ? cell->metal : 0;
+        }
+        return;
+    }
+  }
+
+ private:
+  ScratchBytes values_;
+  ScratchBytes keys_;
+};
+
+// Cells from `start` on whose keys equal the first one's (at least 1).
+int32_t CountRepeatRun(const uint32_t* keys, int32_t start, int32_t width) {
+  int32_t end = start + 1;
+  while (end < width && keys[end] == keys[start]) ++end;
+  return end - start;
+}
+
+// The literal run from `start`: up to and including the first cell that
+// equals its successor (so it also takes the first cell of a following
+// repeat), or to the row's end.
+int32_t CountLiteralRun(const uint32_t* keys, int32_t start, int32_t width) {
+  for (int32_t i = start; i + 1 < width; ++i) {
+    if (keys[i] == keys[i + 1]) return i - start + 1;
+  }
+  return width - start;
+}
+
+// Splits one row into runs: emit(repeat, first cell, cells) for each, in
+// order; stops when emit answers false (and answers false then).
+template <typename Emit>
+bool SplitRow(const uint32_t* keys, int32_t width, Emit emit) {
+  int32_t i = 0;
+  while (i < width) {
+    const int32_t repeat = i + 1 < width ? CountRepeatRun(keys, i, width) : 1;
+    if (repeat >= 2) {
+      if (!emit(true, i, repeat)) return false;
+      i += repeat;
+    } else {
+      const int32_t literal = CountLiteralRun(keys, i, width);
+      if (!emit(false, i, literal)) return false;
+      i += literal;
+    }
+  }
+  return true;
+}
+
+// Collects encoded bytes and passes them to the stream a window at a time.
+class PlaneSink {
+ public:
+  PlaneSink(vCStream* stream, ScratchBytes* buffer) : stream_(stream), buffer_(buffer) {}
+
+  // Room for `bytes` more (at most 8), writing out what is held when needed.
+  bool Reserve(int32_t bytes) {
+    if (used_ + bytes <= buffer_->size()) return true;
+    return Flush() == kResultSuccess;
+  }
+  void Put32(uint32_t value) {
+    Store32(buffer_->data() + used_, value);
+    used_ += 4;
+  }
+  void PutValue(uint32_t value, int32_t size) {
+    StoreValue(buffer_->data() + used_, value, size);
+    used_ += size;
+  }
+  ResultCode Flush() {
+    if (error_ != kResultSuccess) return error_;
+    if (used_ > 0) error_ = stream_->WriteRaw(buffer_->data(), static_cast<int32_t>(used_));
+    used_ = 0;
+    return error_;
+  }
+  ResultCode error() const { return error_; }
+
+ private:
+  vCStream* stream_;
+  ScratchBytes* buffer_;
+  int64_t used_ = 0;
+  ResultCode error_ = kResultSuccess;
+};
+
+// Encodes rows [first, first + count) of the area into the sink, raw or as runs.
+ResultCode EncodePlaneRows(PlaneSink& sink, CPaintCellNav& nav, const PlaneArea& area, PlaneRow& row, int32_t kind,
+                           int32_t first, int32_t count, int32_t raw) {
+  const int32_t width = area.Width();
+  const int32_t size = ValueSize(kind);
+  for (int32_t r = first; r < first + count; ++r) {
+    row.Gather(nav, area, r, kind, raw != 0 ? kRawFlagSet : kRunFlagSet);
+    const uint32_t* values = row.values();
+    if (raw != 0) {
+      for (int32_t x = 0; x < width; ++x) {
+        if (!sink.Reserve(size)) return sink.error();
+        sink.PutValue(values[x], size);
+      }
+      continue;
+    }
+    const bool whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t start, int32_t cells) {
+      if (repeat) {
+        if (!sink.Reserve(4 + size)) return false;
+        sink.Put32(static_cast<uint32_t>(cells));
+        sink.PutValue(values[start], size);
+        return true;
+      }
+      if (!sink.Reserve(4)) return false;
+      sink.Put32(static_cast<uint32_t>(cells) | kLiteralRun);
+      for (int32_t x = start; x < start + cells; ++x) {
+        if (!sink.Reserve(size)) return false;
+        sink.PutValue(values[x], size);
+      }
+      return true;
+    });
+    if (!whole) return sink.error();
+  }
+  return kResultSuccess;
+}
+
+// Raw rows [first, first + count): exactly their bytes from the stream into
+// the window, then into the cells.
+ResultCode DecodeRawPlaneRows(vCStream* stream, CPaintCellNav& nav, ScratchBytes& window, int32_t kind,
+                              int32_t width, int32_t first, int32_t count) {
+  const int32_t size = ValueSize(kind);
+  const ResultCode code = ReadExact(stream, window.data(), int64_t{width} * count * size);
+  if (code != kResultSuccess) return code;
+  const CellFieldKind field = static_cast<CellFieldKind>(kind);
+  const uint8_t* in = window.data();
+  for (int32_t r = first; r < first + count; ++r) {
+    nav.BeginRow(r);
+    for (int32_t x = 0; x < width; ++x, in += size) nav.WriteCellField(LoadValue(in, size), field);
+  }
+  return kResultSuccess;
+}
+
+enum class RowCheck { kWhole, kCut, kMalformed };
+
+// Whether the bytes [0, available) start with one whole run-length row of
+// `width` cells; *bytes is its length then. A run past the row's end is
+// malformed even when the window holds it only in part.
+RowCheck CheckRunRow(const uint8_t* data, int64_t available, int32_t width, int32_t size, int64_t* bytes) {
+  int64_t at = 0;
+  int64_t cells = 0;
+  while (cells < width) {
+    if (available - at < 4) return RowCheck::kCut;
+    const uint32_t header = Load32(data + at);
+    const int64_t run = (header & kLiteralRun) != 0 ? header & ~kLiteralRun : header;
+    if (run > width - cells) return RowCheck::kMalformed;
+    const int64_t values = (header & kLiteralRun) != 0 ? run : 1;
+    if (available - at - 4 < values * size) return RowCheck::kCut;
+    at += 4 + values * size;
+    cells += run;
+  }
+  *bytes = at;
+  return RowCheck::kWhole;
+}
+
+// Decodes the whole rows the window holds, from plane row `first` on and at
+// most `limit` of them. *rows and *used say how many rows and bytes; 16 for
+// a run that leaves its row (and so also the plane).
+ResultCode DecodeRlePlaneRows(const uint8_t* data, int64_t available, CPaintCellNav& nav, int32_t kind,
+                              int32_t width, int32_t first, int32_t limit, int32_t* rows, int64_t* used) {
+  const int32_t size = ValueSize(kind);
+  const CellFieldKind field = static_cast<CellFieldKind>(kind);
+  *rows = 0;
+  *used = 0;
+  while (*rows < limit) {
+    int64_t bytes = 0;
+    const RowCheck check = CheckRunRow(data + *used, available - *used, width, size, &bytes);
+    if (check == RowCheck::kMalformed) return kResultFileReadWriteError;
+    if (check == RowCheck::kCut) return kResultSuccess;
+    const uint8_t* in = data + *used;
+    const uint8_t* end = in + bytes;
+    nav.BeginRow(first + *rows);
+    while (in < end) {
+      const uint32_t header = Load32(in);
+      in += 4;
+      if ((header & kLiteralRun) != 0) {
+        for (uint32_t n = header & ~kLiteralRun; n > 0; --n, in += size) nav.WriteCellField(LoadValue(in, size), field);
+      } else {
+        const uint32_t value = LoadValue(in, size);
+        in += size;
+        for (uint32_t n = header; n > 0; --n) nav.WriteCellField(value, field);
+      }
+    }
+    *used += bytes;
+    ++*rows;
+  }
+  return kResultSuccess;
+}
+
+// Run-length rows: the window is filled from the stream, its whole rows are
+// decoded, the cut row at its end moves to its start and the rest is read
+// after it. The stream is left right behind the plane's last row.
+ResultCode DecodeRlePlane(vCStream* stream, CPaintCellNav& nav, ScratchBytes& window, int32_t kind, int32_t width,
+                          int32_t height) {
+  int64_t windowStart = stream->GetPosition();  // stream position of window byte 0
+  int64_t held = 0;
+  bool ended = false;
+  int32_t row = 0;
+  while (row < height) {
+    if (!ended) {
+      int64_t got = 0;
+      const ResultCode code = ReadSome(stream, window.data() + held, window.size() - held, &got);
+      if (code != kResultSuccess) return code;
+      ended = got < window.size() - held;
+      held += got;
+    }
+    int32_t rows = 0;
+    int64_t used = 0;
+    const ResultCode code =
+        DecodeRlePlaneRows(window.data(), held, nav, kind, width, row, height - row, &rows, &used);
+    if (code != kResultSuccess) return code;
+    row += rows;
+    if (row == height) {
+      const int64_t end = windowStart + used;
+      return stream->GetPosition() != end ? stream->Seek(end) : kResultSuccess;
+    }
+    // No whole row: the stream ended inside it (a truncated plane), or the
+    // row does not fit the window at all.
+    if (rows == 0) return kResultFileReadWriteError;
+    std::memmove(window.data(), window.data() + used, static_cast<size_t>(held - used));
+    held -= used;
+    windowStart += used;
+  }
+  return kResultSuccess;
+}
+
+// Header and rows of a plane over the area of a map in memory.
+ResultCode WritePlaneRows(CPaintCellMap* map, vCStream* stream, const PlaneArea& area, int32_t kind, int32_t raw) {
+  CPaintCellNav nav(map, &area.rect);
+  if (nav.IsValid() == 0) return kResultFileReadWriteError;
+  const int32_t width = area.Width();
+  const int32_t height = area.Height();
+  ScratchBytes buffer;
+  PlaneRow row;
+  const int32_t bandRows = AllocateWindow(&buffer, width);
+  if (bandRows == 0 || !row.Allocate(width)) return kResultOutOfMemory;
+  PlaneSink sink(stream, &buffer);
+  sink.Reserve(kPlaneHeaderBytes);
+  sink.Put32(static_cast<uint32_t>(width));
+  sink.Put32(static_cast<uint32_t>(height));
+  sink.Put32(static_cast<uint32_t>(kind));
+  sink.Put32(raw == 0 ? 1u : 0u);
+  for (int32_t first = 0; first < height; first += bandRows) {
+    const ResultCode code = EncodePlaneRows(sink, nav, area, row, kind, first, std::min(bandRows, height - first), raw);
+    if (code != kResultSuccess) return code;
+  }
+  return sink.Flush();
+}
+
+// The rows of a plane whose header has been read, into the whole of a map
+// in memory that already has the plane's size.
+ResultCode ReadPlaneRows(CPaintCellMap* map, vCStream* stream, int32_t kind, bool runLength) {
+  CPaintCellNav nav(map);
+  if (nav.IsValid() == 0) return kResultFileReadWriteError;
+  const int32_t width = nav.GetWidth();
+  const int32_t height = nav.GetHeight();
+  ScratchBytes window;
+  const int32_t windowRows = AllocateWindow(&window, width);
+  if (windowRows == 0) return kResultOutOfMemory;
+  if (runLength) return DecodeRlePlane(stream, nav, window, kind, width, height);
+  for (int32_t first = 0; first < height; first += windowRows) {
+    const ResultCode code = DecodeRawPlaneRows(stream, nav, window, kind, width, first, std::min(windowRows, height - first));
+    if (code != kResultSuccess) return code;
+  }
+  return kResultSuccess;
+}
+
+}  // namespace
+
+uint64_t CPaintCellMap::EstimatePlaneSize(CImNav16* mask, int32_t kind, int32_t* runLength) {
+  if (runLength != nullptr) *runLength = 0;
+  // Nothing is written for these: WritePlane refuses them.
+  PlaneArea area;
+  if (!IsPlaneKind(kind) || !ResolveArea(*this, mask, &area)) return 0;
+  const int32_t width = area.Width();
+  const int32_t height = area.Height();
+  const int64_t size = ValueSize(kind);
+  const int64_t raw = size * width * height;
+  const uint64_t rawPlane = static_cast<uint64_t>(raw + kPlaneHeaderBytes);
+  if (width <= 8 || height <= 8) return rawPlane;
+
+  CPaintCellNav nav(this, &area.rect);
+  PlaneRow row;
+  if (nav.IsValid() == 0 || !row.Allocate(width)) return rawPlane;
+  // Run-length form is taken only when it saves more than 10 bytes; the
+  // total only grows, so the simulation ends as soon as it cannot.
+  const int64_t limit = raw - 10;
+  int64_t total = kPlaneHeaderBytes;
+  for (int32_t r = 0; r < height; ++r) {
+    if (total >= limit) return rawPlane;
+    row.Gather(nav, area, r, kind, kRunFlagSet);
+    const bool whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t, int32_t cells) {
+      total += 4 + (repeat ? size : cells * size);
+      return total < limit;
+    });
+    if (!whole) return rawPlane;
+  }
+  if (total >= limit) return rawPlane;
+  if (runLength != nullptr) *runLength = 1;
+  return static_cast<uint64_t>(total);
+}
+
+ResultCode CPaintCellMap::WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw) {
+  PlaneArea area;
+  if (stream == nullptr || !IsPlaneKind(kind) || !ResolveArea(*this, mask, &area)) return kResultBadParameter;
+  // A paged-out map is brought in for the encoding and sent out again, and
+  // a failure to send it out is the plane's failure too.
+  return WithTilesResident([&] { return WritePlaneRows(this, stream, area, kind, raw); });
+}
+
+ResultCode CPaintCellMap::ReadPlane(vCStream* stream, int32_t expectedKind) {
+  if (stream == nullptr || !IsPlaneKind(expectedKind)) return kResultBadParameter;
+  // The whole header is checked before the map is resized, so a plane that
+  // is refused leaves the planes read so far in place.
+  uint8_t header[kPlaneHeaderBytes];
+  ResultCode code = ReadExact(stream, header, kPlaneHeaderBytes);
+  if (code != kResultSuccess) return code;
+  const uint32_t width = Load32(header);
+  const uint32_t height = Load32(header + 4);
+  const uint32_t kind = Load32(header + 8);
+  const bool runLength = Load32(header + 12) != 0;
+  if (width == 0 || height == 0 || width > kMaxPlaneSide || height > kMaxPlaneSide) return kResultFileReadWriteError;
+  if (kind != static_cast<uint32_t>(expectedKind)) return kResultFileReadWriteError;
+
+  // The same size keeps the cells, so the planes of one layer accumulate,
+  // also into a map that is paged out meanwhile.
+  code = Resize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  if (code != kResultSuccess) return code;
+  return WithTilesResident([&] { return ReadPlaneRows(this, stream, expectedKind, runLength); });
+}
