@@ -99,6 +99,62 @@ void ApplySizeRule(uint32_t mode, int32_t& relative, int32_t& inset) {
   }
 }
 
+// The entries whose widgets the factory is building, outermost first. A child
+// that names one of them would be built inside itself until the stack runs
+// out; a chain deeper than any layout, or children named over and over at
+// every level, is a damaged file too, which would take the stack or the time.
+constexpr int32_t kMaxHierarchyDepth = 32;
+constexpr int32_t kMaxHierarchyWidgets = 1 << 14;
+
+struct EntryInBuild {
+  const vCStream* stream;
+  uint32_t tag;
+  const vCString* name;
+};
+
+struct HierarchyBuild {
+  EntryInBuild chain[kMaxHierarchyDepth];
+  int32_t depth = 0;
+  // Calls of BuildChildren and of the factory under way: the outermost one
+  // starts the widget count.
+  int32_t nesting = 0;
+  int32_t widgets = 0;
+};
+
+HierarchyBuild g_build;
+
+// Keeps the build's nesting for the length of one call.
+class BuildScope {
+ public:
+  BuildScope() {
+    if (g_build.nesting++ == 0) g_build.widgets = 0;
+  }
+  ~BuildScope() { --g_build.nesting; }
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
+};
+
+// The entry joins the chain unless it is in it already or the build has gone
+// too deep or too wide; a refusal is reported as a damaged block.
+bool EnterEntry(const vCStream* stream, uint32_t tag, const vCString& name) {
+  const char16_t* refusal = nullptr;
+  for (int32_t i = 0; i < g_build.depth && refusal == nullptr; ++i) {
+    const EntryInBuild& entry = g_build.chain[i];
+    if (entry.stream == stream && entry.tag == tag && *entry.name == name) refusal = u"Widget hierarchy names itself.";
+  }
+  if (refusal == nullptr && g_build.depth >= kMaxHierarchyDepth) refusal = u"Widget hierarchy too deep.";
+  if (refusal == nullptr && g_build.widgets >= kMaxHierarchyWidgets) refusal = u"Widget hierarchy too large.";
+  if (refusal != nullptr) {
+    ReportError(kResultResourceReadError, vCString(refusal));
+    return false;
+  }
+  g_build.chain[g_build.depth++] = {stream, tag, &name};
+  ++g_build.widgets;
+  return true;
+}
+
+void LeaveEntry() { --g_build.depth; }
+
 template <typename T>
 T* MadeFrom(T* widget, ResultCode created) {
   if (widget == nullptr) return nullptr;
@@ -296,6 +352,7 @@ ResultCode ParseCoWidgetChunk(CCoWidget& widget, uint32_t tag, vCStream& block, 
 }
 
 ResultCode BuildChildren(CWidget& widget, CWidgetDataHolder& holder, vCStream* stream) {
+  const BuildScope scope;
   for (int32_t i = 0; i < holder.GetChildCount(); ++i) {
     if (CreateWidgetByType(holder.GetChildName(i), holder.GetChildType(i), &widget, stream) == nullptr) {
       ReportError(kResultCreateFailed, holder.GetChildName(i));
@@ -327,25 +384,9 @@ const RegisteredClass* FindRegisteredClass(uint32_t tag) {
   return nullptr;
 }
 
-}  // namespace
-
-ResultCode RegisterWidgetClass(uint32_t type_tag, WidgetClassConstructor constructor, const char16_t* failure) {
-  if (constructor == nullptr) return kResultBadParameter;
-  vCArray<RegisteredClass>& classes = RegisteredClasses();
-  for (int32_t i = 0; i < classes.count; ++i) {
-    if (classes.data[i].tag == type_tag) {
-      classes.data[i] = {type_tag, constructor, failure};
-      return kResultSuccess;
-    }
-  }
-  return classes.Add({type_tag, constructor, failure});
-}
-
-CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* parent, vCStream* stream) {
-  if (name.IsEmpty()) {
-    ReportError(kResultBadParameter, vCString(u"No res name in widget constructor."));
-    return nullptr;
-  }
+// A widget of the class of the tag made from its entry; null, reported, when
+// the tag is no class of the factory's or the creation fails.
+CWidget* NewWidgetOfType(const vCString& name, uint32_t type_tag, vCStream* stream) {
   CWidget* widget = nullptr;
   const char16_t* failure = nullptr;
   switch (type_tag) {
@@ -380,6 +421,34 @@ CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* pa
     ReportError(kResultCreateFailed, vCString(failure));
     return nullptr;
   }
+  return widget;
+}
+
+}  // namespace
+
+ResultCode RegisterWidgetClass(uint32_t type_tag, WidgetClassConstructor constructor, const char16_t* failure) {
+  if (constructor == nullptr) return kResultBadParameter;
+  vCArray<RegisteredClass>& classes = RegisteredClasses();
+  for (int32_t i = 0; i < classes.count; ++i) {
+    if (classes.data[i].tag == type_tag) {
+      classes.data[i] = {type_tag, constructor, failure};
+      return kResultSuccess;
+    }
+  }
+  return classes.Add({type_tag, constructor, failure});
+}
+
+CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* parent, vCStream* stream) {
+  if (name.IsEmpty()) {
+    ReportError(kResultBadParameter, vCString(u"No res name in widget constructor."));
+    return nullptr;
+  }
+  const BuildScope scope;
+  // A null stream is the main resource file: the same entry either way.
+  if (!EnterEntry(ChooseResourceSource(stream, nullptr).stream, type_tag, name)) return nullptr;
+  CWidget* widget = NewWidgetOfType(name, type_tag, stream);
+  LeaveEntry();
+  if (widget == nullptr) return nullptr;
   if (parent != nullptr) {
     const ResultCode code = parent->AddChild(widget, 0);
     if (code != kResultSuccess) {

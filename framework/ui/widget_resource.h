@@ -56,6 +56,10 @@ CWidgetEffectBase* ParseWidgetEffect(uint32_t tag, CWidget* owner, vCStream* str
 // of that name in the stream (null: the main resource file), and added to the
 // parent when there is one. Null, reported, when the name is empty, the tag is
 // no class of the factory's, the creation fails or the parent refuses it.
+// A hierarchy that would never end is refused as a damaged block (23
+// reported): an entry already being built further up (a widget naming itself
+// or a cycle of widgets), a chain of more than 32 entries, or more than 16384
+// widgets in one build.
 CWidget* CreateWidgetByType(const vCString& name, uint32_t type_tag, CWidget* parent, vCStream* stream);
 // The type tag of the first entry with that name, then CreateWidgetByType
 // without a parent, from the main resource file. Null without a message when

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,85 @@ TEST_F(WidgetResourceTest, FailuresTravelUpAndAreReported) {
       EXPECT_TRUE(widget.GetChild(0)->GetName() == u"Good");
     }
   }
+}
+
+// A user may replace the resource files: hierarchies that would never end are
+// refused as damaged blocks, and the half-built widgets are freed.
+TEST_F(WidgetResourceTest, EndlessHierarchiesAreRefused) {
+  // WA names WB, which names WC, and so on.
+  const auto name_of = [](int32_t i) { return u"W" + std::u16string(1, static_cast<char16_t>(u'A' + i)); };
+  const auto chain = [&](int32_t length) {
+    file_ = ResourceFileBuilder();
+    for (int32_t i = 0; i < length; ++i) {
+      Chunks chunks;
+      if (i + 1 < length) {
+        chunks.Children({{"wdgt", name_of(i + 1)}});
+      } else {
+        chunks.Int("vsbl", 1);
+      }
+      Add("wdgt", i + 1, name_of(i), chunks);
+    }
+    Open();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char16_t* refusal;
+  };
+  const Case cases[] = {
+      {"a widget naming itself",
+       [this] {
+         Add("cowg", 1, u"WA", Chunks().Int("colr", 1).Children({{"cowg", u"WA"}}));
+         Open();
+       },
+       u"Widget hierarchy names itself."},
+      {"two widgets naming each other",
+       [this] {
+         Add("cowg", 1, u"WA", Chunks().Children({{"imwg", u"WB"}}));
+         Add("imwg", 2, u"WB", Chunks().Children({{"wdgt", u"Leaf"}, {"cowg", u"WA"}}));
+         Add("wdgt", 3, u"Leaf", Chunks().Int("vsbl", 1));
+         Open();
+       },
+       u"Widget hierarchy names itself."},
+      {"a chain deeper than a layout", [&] { chain(33); }, u"Widget hierarchy too deep."},
+      {"children named over and over",
+       [this] {
+         const std::vector<std::pair<const char*, std::u16string>> middles(128, {"wdgt", u"Middle"});
+         const std::vector<std::pair<const char*, std::u16string>> leaves(128, {"wdgt", u"Leaf"});
+         Add("wdgt", 1, u"WA", Chunks().Children(middles));
+         Add("wdgt", 2, u"Middle", Chunks().Children(leaves));
+         Add("wdgt", 3, u"Leaf", Chunks().Int("vsbl", 1));
+         Open();
+       },
+       u"Widget hierarchy too large."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::HeadlessDialogs::Reset();
+    file_ = ResourceFileBuilder();
+    c.make();
+    EXPECT_EQ(CreateWidgetByName(vCString(u"WA"), &stream_), nullptr);
+    const std::vector<std::u16string> reports = ReportDetails();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), c.refusal);
+  }
+
+  // The deepest chain allowed is built, and an entry may be named by more
+  // than one parent.
+  plat::HeadlessDialogs::Reset();
+  chain(32);
+  CWidget* top = CreateWidgetByName(vCString(u"WA"), &stream_);
+  ASSERT_NE(top, nullptr);
+  EXPECT_NE(top->FindByName(vCString(name_of(31).c_str())), nullptr);
+  delete top;
+  file_ = ResourceFileBuilder();
+  Add("wdgt", 1, u"Twice", Chunks().Children({{"wdgt", u"Leaf"}, {"wdgt", u"Leaf"}}));
+  Add("wdgt", 2, u"Leaf", Chunks().Int("vsbl", 1));
+  Open();
+  CWidget twice;
+  ASSERT_EQ(CreateFromResourceName(twice, vCString(u"Twice"), &stream_, &index_), kResultSuccess);
+  EXPECT_EQ(twice.GetChildCount(), 2);
+  EXPECT_TRUE(ReportDetails().empty());
 }
 
 TEST_F(WidgetResourceTest, TheFactory) {
