@@ -397,11 +397,8 @@ int32_t CTextRenderer::MeasureHeightWithFace(FT_Face* cell, const char16_t* text
   int32_t i = 0;
   for (;;) {
     if (!IsLineEnd(text[i])) {
-      int32_t fits = FindLineBreak(text + i, width);
-      if (fits < 1) {
-        if (i == 0) break;  // not even the first character fits
-        fits = 1;           // past the start: one character a line, so the count ends
-      }
+      const int32_t fits = WrappedLineLength(text, i, width);
+      if (fits == 0) break;
       i += fits;
     }
     if (text[i] == 0) break;
@@ -409,7 +406,22 @@ int32_t CTextRenderer::MeasureHeightWithFace(FT_Face* cell, const char16_t* text
     if (IsLineEnd(text[i])) ++i;
     if (text[i] == 0) break;
   }
-  return static_cast<int32_t>(Round(static_cast<double>(line_height) * line_spacing * lines + 1.5));
+  return static_cast<int32_t>(Round(static_cast<double>(WrappedLineStep()) * lines + 1.5));
+}
+
+int32_t CTextRenderer::WrappedLineLength(const char16_t* text, int32_t i, int32_t width) {
+  const int32_t fits = FindLineBreak(text + i, width);
+  if (fits >= 1) return fits;
+  // Nothing fits at the very start: the text has no room at all. Past the
+  // start a line takes one character, so that every line moves on.
+  return i == 0 ? 0 : 1;
+}
+
+float CTextRenderer::WrappedLineStep() const {
+  // A face whose metrics come out as 0 (or a spacing of 0) would put every
+  // line on the first one, and the drawing would never get past the image.
+  const float step = line_height * line_spacing;
+  return step >= 1.0f ? step : 1.0f;
 }
 
 void CTextRenderer::MeasureCapitals(FT_Face face) {
@@ -662,12 +674,13 @@ ResultCode CTextRenderer::DrawLines(FT_Face* face, const char16_t* text, CImageB
     return result;
     return kResultSuccess;
   }
+  const float wrapped_step = WrappedLineStep();
   int32_t i = 0;
   for (;;) {
     if (!IsLineEnd(text[i]) && text[i] != 0) {
-      int32_t n = FindLineBreak(text + i, W);
-      if (n < 1 && i > 0) n = 1;  // as the height count: the line takes one character
-      if (n > 0 && y + step >= 0.0f) {
+      const int32_t n = WrappedLineLength(text, i, W);
+      if (n == 0) break;  // as the height count: a text without room draws nothing
+      if (y + wrapped_step >= 0.0f) {
         const int32_t w = MeasureWidthWithFace(face, text + i, n);
         const float justify = (!whole_run && alignment == kAlignJustify) ? static_cast<float>(W) : 0.0f;
         const ResultCode drawn = DrawGlyphRun(face, text + i, image, PlaceLine(w, W, whole_run), y, n, 0, justify);
@@ -675,7 +688,7 @@ ResultCode CTextRenderer::DrawLines(FT_Face* face, const char16_t* text, CImageB
       }
       i += n;
     }
-    y += step;
+    y += wrapped_step;
     if (y > H) break;
     if (IsLineEnd(text[i])) ++i;
     if (text[i] == 0) break;

@@ -120,6 +120,11 @@ class CTextRenderer : public vCBaseObject {
   // Sum of advances (26.6, before the advance scale) of one line.
   int64_t LineAdvance(FT_Face* cell, GlyphCache*& cache, const char16_t* text, int32_t length, bool kerning);
   void MeasureCapitals(FT_Face face);
+  // The characters of the wrapped line that starts at i: at least one, or 0
+  // when nothing fits at the very start of the text.
+  int32_t WrappedLineLength(const char16_t* text, int32_t i, int32_t width);
+  // The height of a wrapped line: at least 1 pixel, so that lines move on.
+  float WrappedLineStep() const;
   // The x of a line of width w placed by the alignment in an image of width W.
   float PlaceLine(int32_t w, int32_t image_width, bool justify_centres) const;
   ResultCode DrawLines(FT_Face* face, const char16_t* text, CImageBase* image, bool whole_run);

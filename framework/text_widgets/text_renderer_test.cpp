@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,46 @@ TEST_F(TextRenderer, WrappedTextTakesOneCharacterALineWhenNothingElseFits) {
   ASSERT_EQ(renderer_.RenderText(u"iWW", &image, 1), kResultSuccess);
   EXPECT_EQ(image.GetHeight(), 62);
   EXPECT_GT(InkBounds(&image).bottom, 45);  // the third line is drawn too
+}
+
+// A face whose line height comes out as 0 (flat_font.ttf: no vertical
+// metrics at all; make_flat_font.py), or a line spacing of 0, still moves each
+// wrapped line down by a pixel, in drawing and in measuring alike; and a text
+// without room at its start draws nothing rather than never ending.
+TEST_F(TextRenderer, WrappedLinesMoveOnWithoutALineHeight) {
+  std::ifstream in(std::string(TINTORA_TESTDATA_DIR) + "/flat_font.ttf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  vCMemFile file;
+  ASSERT_EQ(file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size())), kResultSuccess);
+  file.Rewind();
+  ASSERT_EQ(RegisterFontFromFile(vCString(u"Flat"), &file), kResultSuccess);
+
+  CTextRenderer flat;
+  flat.font_name = u"Flat";
+  flat.pixel_size = 16;  // "A" is 16 pixels wide, 17 with the margin
+  flat.word_wrap = 1;
+  flat.y_offset = 15;    // the glyphs stand above the top of their line
+  EXPECT_EQ(flat.MeasureHeight(u"AAA", 20), 4);  // a line each: round(3 x 1 + 1.5)
+  EXPECT_EQ(flat.MeasureHeight(u"AAA", 10), 2);  // nothing fits: one line
+  EXPECT_EQ(flat.line_height, 0.0f);
+  CImage8 narrow(10, 30);
+  EXPECT_EQ(flat.RenderText(u"AAA", &narrow, 0), kResultSuccess);
+  EXPECT_EQ(flat.DrawText(u"AAA", &narrow), kResultSuccess);
+  EXPECT_EQ(InkBounds(&narrow).Width(), 0);
+  CImage8 one(20, 30);
+  CImage8 three(20, 30);
+  ASSERT_EQ(flat.RenderText(u"A", &one, 0), kResultSuccess);
+  ASSERT_EQ(flat.RenderText(u"AAA", &three, 0), kResultSuccess);
+  ASSERT_GT(InkBounds(&one).Height(), 0);
+  EXPECT_EQ(InkBounds(&three).bottom, InkBounds(&one).bottom + 2);
+
+  renderer_.word_wrap = 1;
+  renderer_.line_spacing = 0.0f;
+  EXPECT_EQ(renderer_.MeasureHeight(u"iWW", 12), 4);
+  CImage8 image(10, 30);
+  EXPECT_EQ(renderer_.RenderText(u"Hello World", &image, 0), kResultSuccess);
+  EXPECT_EQ(renderer_.DrawText(u"Hello World", &image), kResultSuccess);
 }
 
 TEST_F(TextRenderer, AlignmentPlacesLines) {
