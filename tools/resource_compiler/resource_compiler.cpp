@@ -327,6 +327,9 @@ class Compiler {
     if (!TagAt(s, 1, tag) || !IdName(s, 2, id, name)) return false;
     const WidgetClass* widget_class = FindWidgetClass(tag);
     if (widget_class == nullptr) return Fail(s, "no widget class '" + TagLetters(tag) + "' is known to the compiler");
+    if (widget_class->base_only) {
+      return Fail(s, "the program reads no widget of class " + TagLetters(tag) + ": it is only the base of others");
+    }
     widgets_.insert({tag, name});
     std::vector<uint8_t> chunks;
     const bool ok = Block(s, [&](const Statement& c) { return Chunk(*widget_class, c, chunks); });
@@ -404,6 +407,7 @@ class Compiler {
       if (c.tokens.size() != 2) return Fail(c, "expected: <class tag> \"<name>\"");
       if (!TagAt(c, 0, child_tag) || !String(c, 1, name, "the child's name")) return false;
       if (!IsWidgetTag(child_tag)) return Fail(c, "'" + Word(c, 0) + "' is no widget class");
+      if (!IsFactoryTag(child_tag)) return Fail(c, "the program builds no child of class " + TagLetters(child_tag));
       children_.push_back({c.line, child_tag, name});
       PutName(entries, name);
       PutU32(entries, child_tag);
@@ -557,10 +561,9 @@ class Compiler {
   }
 
   void Finish() {
-    // Children are built from entries of the same file (those of classes
-    // whose chunks the tools do not know yet stand in the file as raw entries).
+    // Children are built from entries of the same file (a raw entry counts).
     for (const ChildRef& child : children_) {
-      if (FindWidgetClass(child.tag) != nullptr && widgets_.count({child.tag, child.name}) == 0) {
+      if (widgets_.count({child.tag, child.name}) == 0) {
         Fail(child.line, "no widget " + TagLetters(child.tag) + " \"" + Utf16ToUtf8(child.name) + "\" in this file");
         return;
       }

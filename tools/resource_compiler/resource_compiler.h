@@ -24,8 +24,8 @@
 //     imag "panel"                       table of the class
 //     shad index 0 colour 0xFF000000 radius 3.0 xoff 2 yoff 2 opacity 128 clip 0 list 0
 //     hier                               children, each its own entry
-//       imwg "Knob"
-//     end
+//       imwg "Knob"                        in this file, of a class the
+//     end                                  program's widget factory builds
 //   end
 //   raw abcd                           any entry: tag, then the body as bytes
 //     bytes 01 00 00 00
@@ -34,7 +34,9 @@
 //     bytes 00
 //   end
 //
-// Names carry the one trailing unit the readers drop; texts do not.
+// Names carry the one trailing unit the readers drop; texts do not. What the
+// program's readers refuse is refused here too: a chunk outside its class's
+// table, and a widget of a class that is only the base of others.
 #include <cstdint>
 #include <functional>
 #include <string>

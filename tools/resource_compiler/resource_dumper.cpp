@@ -174,7 +174,8 @@ class Dumper {
     } else if (tag == kTagImage || tag == kTagSound || tag == kTagFont) {
       return Embedded(tag, r, id, name, head, text, ok, error);
     } else if (const WidgetClass* widget_class = FindWidgetClass(tag)) {
-      ok = Widget(*widget_class, r, head, text);
+      // The compiler writes no entry the program does not read: such one is kept as bytes.
+      ok = !widget_class->base_only && Widget(*widget_class, r, head, text);
     }
     return true;
   }
@@ -337,8 +338,7 @@ class Dumper {
           std::u16string child;
           uint32_t child_tag = 0;
           if (!r.Name(child) || !r.U32(child_tag)) return false;
-          if (!IsWidgetTag(child_tag)) return false;
-          if (FindWidgetClass(child_tag) != nullptr && names_.count({child_tag, child}) == 0) return false;
+          if (!IsFactoryTag(child_tag) || names_.count({child_tag, child}) == 0) return false;
           text += "    " + FormatTag(child_tag) + " " + QuoteUtf16(child) + "\n";
         }
         text += "  end\n";

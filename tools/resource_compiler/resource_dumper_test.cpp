@@ -76,12 +76,17 @@ TEST(Dumper, ReproducesTheSource) { EXPECT_EQ(Dump(Compile(kCanonical)), kCanoni
 
 TEST(Dumper, DamagedAndUnknownDataSurvivesARoundTrip) {
   // A widget chunk the tools do not know, a name without its trailing unit, a
-  // widget without chunks, a body running past the end: each comes back as
-  // bytes, the file unchanged.
+  // widget without chunks, a body running past the end, and what the program
+  // refuses (a picture of a rounded rectangle, an entry of a class that is
+  // only a base, a child of a class the factory does not build): each comes
+  // back as bytes, the file unchanged.
   std::vector<uint8_t> bytes = Compile(
       "widget imwg 1 \"W\"\n  xpos 2.0\n  bytes 7a 7a 7a 7a 01 00 00 00\nend\n"
       "raw text\n  bytes 05 00 00 00 41 00 00 00 42 00 00 00\nend\n"
       "raw imwg\n  bytes 03 00 00 00 45 00 0a 00 00 00 00 00 00 00\nend\n"
+      "widget rrwg 4 \"R\"\n  rrad 1.0\n  bytes 67 61 6d 69 70 00 0a 00 00 00\nend\n"
+      "raw tiwg\n  bytes 05 00 00 00 54 00 0a 00 00 00 08 00 00 00 6c 62 73 76 01 00 00 00\nend\n"
+      "widget wdgt 6 \"H\"\n  bytes 72 65 69 68 01 00 00 00 54 00 0a 00 00 00 67 77 69 74\nend\n"
       "text 2 \"ok\" \"fine\"\n");
   bytes.insert(bytes.end(), {'x', 'x', 'x', 'x', 0xFF, 0, 0, 0, 1});
   const std::string dumped = Dump(bytes);
@@ -89,6 +94,9 @@ TEST(Dumper, DamagedAndUnknownDataSurvivesARoundTrip) {
   EXPECT_NE(dumped.find("raw text\n"), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("raw imwg\n"), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("trailing\n"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("  rrad 1.0\n  bytes 67 61 6d 69"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("raw tiwg\n"), std::string::npos) << dumped;
+  EXPECT_NE(dumped.find("widget wdgt 6 \"H\"\n  bytes 72 65 69 68"), std::string::npos) << dumped;
   EXPECT_EQ(Compile(dumped), bytes);
 }
 

@@ -48,8 +48,9 @@ const std::vector<WidgetClass>& Classes() {
         {Tag("imsh"), P::kInt},
         {Tag("stim"), P::kInt},
         {Tag("imcm"), P::kInt}}},
+      // Its picture is always its own painting: the image chunks are not its.
       {Tag("rrwg"),
-       Tag("imwg"),
+       Tag("cowg"),
        {{Tag("rrad"), P::kReal},
         {Tag("rbwd"), P::kReal},
         {Tag("rtbh"), P::kReal},
@@ -76,7 +77,7 @@ const std::vector<WidgetClass>& Classes() {
         {Tag("stim"), P::kInt},
         {Tag("imcm"), P::kInt}}},
       {Tag("txwg"), Tag("mkwg"), CaptionChunks({{Tag("txwr"), P::kInt}, {Tag("vctr"), P::kInt}})},
-      {Tag("tiwg"), Tag("imwg"), CaptionChunks({})},
+      {Tag("tiwg"), Tag("imwg"), CaptionChunks({}), true},
       {Tag("tewg"), Tag("tiwg"), {{Tag("txcl"), P::kInt}}},
       // The backdrop's own strings are read whole, unlike the names above.
       {Tag("bkdp"),
@@ -152,6 +153,15 @@ bool IsWidgetTag(uint32_t tag) {
                                              Tag("xnwg"), Tag("xfwg"), Tag("tiwg"), Tag("tewg"), Tag("riwg"),
                                              Tag("tbwg"), Tag("mxwg")};
   for (uint32_t t : kWidgetTags) {
+    if (t == tag) return true;
+  }
+  return false;
+}
+
+bool IsFactoryTag(uint32_t tag) {
+  static constexpr uint32_t kFactoryTags[] = {Tag("bkdp"), Tag("cowg"), Tag("fmwg"), Tag("imwg"), Tag("mkwg"),
+                                              Tag("rrwg"), Tag("shwg"), Tag("tewg"), Tag("txwg"), Tag("wdgt")};
+  for (uint32_t t : kFactoryTags) {
     if (t == tag) return true;
   }
   return false;

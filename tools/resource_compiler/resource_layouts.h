@@ -46,6 +46,8 @@ struct WidgetClass {
   uint32_t tag;
   uint32_t parent;  // 0 for the base class
   std::vector<ChunkLayout> chunks;
+  // Only the base of other classes: the program reads no entry of this tag.
+  bool base_only = false;
 };
 
 // The class of a widget tag, or null when the tools know no such class.
@@ -53,6 +55,9 @@ const WidgetClass* FindWidgetClass(uint32_t tag);
 // Every widget class tag the program knows, whether or not the tools know its
 // chunks: a child of another tag is a typing mistake.
 bool IsWidgetTag(uint32_t tag);
+// The classes the program's widget factory builds children of; a child of
+// any other class fails its parent's load.
+bool IsFactoryTag(uint32_t tag);
 // The chunk of the class or of one of its bases (own chunks first), or null.
 const ChunkLayout* FindChunk(const WidgetClass& widget_class, uint32_t tag);
 
