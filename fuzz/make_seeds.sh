@@ -48,4 +48,5 @@ done
 # The layer section of every committed PSD file, behind one byte for its
 # colour mode, and the seeds of the other readers.
 "$writer" "$corpus" --font="$root"/framework/text_widgets/testdata/liberation_sans_regular.ttf \
+  --flat-font="$root"/framework/text_widgets/testdata/flat_font.ttf \
   "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd

@@ -2,7 +2,7 @@
 // provides, with the program's own writers wherever it has one, and cuts the
 // layer section out of the PSD files named on the command line.
 //
-//   fuzz_seed_writer CORPUS_DIR [--font=TTF_FILE] [PSD_FILE...]
+//   fuzz_seed_writer CORPUS_DIR [--font=TTF_FILE] [--flat-font=TTF_FILE] [PSD_FILE...]
 //
 // Each seed goes to CORPUS_DIR/<target>/<name>. make_seeds.sh runs it.
 #include <cstdint>
@@ -614,17 +614,29 @@ Bytes CompileSeed(const std::string& source, const Bytes& font) {
   return out.bytes;
 }
 
-void WriteFontSeeds(const std::string& font_path) {
+Bytes ReadFont(const std::string& font_path) {
   std::ifstream in(font_path, std::ios::binary);
   const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (font.empty()) {
     std::fprintf(stderr, "seed_writer: cannot read the font %s\n", font_path.c_str());
     ++failures;
-    return;
   }
+  return font;
+}
+
+void WriteFontSeeds(const std::string& font_path) {
+  const Bytes font = ReadFont(font_path);
+  if (font.empty()) return;
   Save("font_resource", "one_face.vrf", CompileSeed("font 1 \"Face\" file \"face.ttf\"\n", font));
   Save("font_resource", "cut_face.vrf",
        CompileSeed("font 1 \"Face\"\n  bytes 00 01 00 00 00 04 00 80 00 03\nend\nfont 2 \"Empty\"\n  bytes\nend\n", {}));
+}
+
+// A face whose line height comes out as 0.
+void WriteFlatFontSeed(const std::string& font_path) {
+  const Bytes font = ReadFont(font_path);
+  if (font.empty()) return;
+  Save("font_resource", "flat_face.vrf", CompileSeed("font 1 \"Flat\" file \"flat.ttf\"\n", font));
 }
 
 // Widget blocks behind their class byte (the order of the target's classes),
@@ -677,6 +689,35 @@ void WriteWidgetBlockSeeds() {
   Save("resource_tools", "widgets.vrc", Prefixed(1, Bytes(kWidgetSource, kWidgetSource + sizeof(kWidgetSource) - 1)));
 }
 
+// Whole resource files whose hierarchies would never end, built from their
+// first entry as the program builds its windows.
+void WriteHierarchySeeds() {
+  const auto save = [](const char* name, const std::string& source) {
+    const Bytes file = CompileSeed(source, {});
+    if (!file.empty()) Save("widget_blocks", name, Prefixed(0, file));
+  };
+  save("hierarchy_self", "widget cowg 1 \"Loop\"\n  colr 0xFF000000\n  hier\n    cowg \"Loop\"\n  end\nend\n");
+  save("hierarchy_cycle",
+       "widget imwg 1 \"A\"\n  hier\n    wdgt \"B\"\n  end\nend\n"
+       "widget wdgt 2 \"B\"\n  hier\n    imwg \"A\"\n  end\nend\n");
+  std::string chain;
+  for (int i = 0; i < 40; ++i) {
+    chain += "widget wdgt " + std::to_string(i + 1) + " \"W" + std::to_string(i) + "\"\n";
+    chain += i + 1 < 40 ? "  hier\n    wdgt \"W" + std::to_string(i + 1) + "\"\n  end\n" : "  vsbl 1\n";
+    chain += "end\n";
+  }
+  save("hierarchy_deep", chain);
+  // Sixty-four children of one entry at each of four levels: millions of widgets.
+  std::string fan;
+  for (int level = 0; level < 4; ++level) {
+    fan += "widget wdgt " + std::to_string(level + 1) + " \"L" + std::to_string(level) + "\"\n  hier\n";
+    for (int i = 0; i < 64; ++i) fan += "    wdgt \"L" + std::to_string(level + 1) + "\"\n";
+    fan += "  end\nend\n";
+  }
+  fan += "widget wdgt 5 \"L4\"\n  vsbl 1\nend\n";
+  save("hierarchy_wide", fan);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -691,6 +732,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--font=", 0) == 0) {
       WriteFontSeeds(arg.substr(7));
+    } else if (arg.rfind("--flat-font=", 0) == 0) {
+      WriteFlatFontSeed(arg.substr(12));
     } else {
       WritePsdLayerSeed(arg);
     }
@@ -706,5 +749,6 @@ int main(int argc, char** argv) {
   WriteLayerRecordSeeds();
   WriteGridRecordSeeds();
   WriteWidgetBlockSeeds();
+  WriteHierarchySeeds();
   return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,13 @@
 // Widget data blocks of a resource file. The first byte chooses the class
 // whose chunks read the block; the rest is the block, and the children it
-// names are looked up in the same bytes as in a resource file.
+// names are looked up in the same bytes as in a resource file. The same rest
+// is then taken as a whole resource file, published as the program's main one
+// with its index, and the widget of its first entry is built from it as the
+// program builds its windows: every child found through the index, so a
+// widget naming itself is met again and again.
 #include <memory>
 
+#include "framework/core/resource_file.h"
 #include "framework/text_widgets/mask_widget.h"
 #include "framework/text_widgets/table_widget.h"
 #include "framework/ui/backdrop.h"
@@ -13,6 +18,7 @@
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/shadow_panel.h"
 #include "framework/ui/widget.h"
+#include "framework/ui/widget_resource.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -29,6 +35,25 @@ CWidget* NewWidgetOfKind(uint8_t kind) {
     case 7: return new CTableWidget;
     default: return new CBackdrop;
   }
+}
+
+void BuildFromMainFile(vCStream& stream) {
+  ResourceFileIndex index;
+  if (index.Read(&stream) != kResultSuccess || stream.Rewind() != kResultSuccess) return;
+  uint32_t tag = 0, length = 0;
+  int32_t id = 0;
+  vCString name;
+  if (stream.ReadUInt32(tag) != kResultSuccess || stream.ReadUInt32(length) != kResultSuccess ||
+      stream.ReadInt32(id) != kResultSuccess || ReadResourceString(stream, name, true) != kResultSuccess) {
+    return;
+  }
+  AppResourceFiles files;
+  files.main_file = &stream;
+  files.main_index = &index;
+  SetAppResourceFiles(files);
+  std::unique_ptr<CWidget> widget(CreateWidgetByName(name, nullptr));
+  widget.reset();
+  SetAppResourceFiles({});
 }
 
 }  // namespace
@@ -51,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<CWidget> widget(NewWidgetOfKind(data[0]));
   widget->LoadDataBlock(input.stream());
   widget.reset();
+  BuildFromMainFile(input.stream());
   fuzz::ForgetReports();
   return 0;
 }
