@@ -144,7 +144,7 @@ ResultCode CCanvas::DrawStraightLine(CCanvasTool* tool, Point point) {
       progress = new vCProgress(100, vCString(), vCProgress::kModeProgress);
     StrokeSample last = end;
     const ResultCode ended =
-        services != nullptr ? services->StrokeStep(this, tool, &record, &last) : tool->StrokeEnd(this, &record, &last);
+        services != nullptr ? services->StrokeStep(this, tool, &record, &last) : tool->PenUp(this, &record, &last);
     CanvasPumpStep();
     CommitLayerSnapshot();
     if (progress != nullptr) progress->destroy(1);
@@ -282,8 +282,8 @@ ResultCode CCanvas::SampleColourLoop(Point point) {
       record.y = static_cast<float>(pixel.y);
       record.pressure = 1.0f;
       record.tilt = 1.0f;
-      record.direction = 0.0f;
-      record.factor = 1.0f;
+      record.azimuth = 0.0f;
+      record.wheel = 1.0f;
       const int64_t param = ParamFromPointer(&record);
       SendToUIManagerFlagged(kMessageStrokeSample, this, ParamLow(param), ParamHigh(param));
       Vec2 c{static_cast<float>(pixel.x), static_cast<float>(pixel.y)};

@@ -249,10 +249,10 @@ int32_t CCanvas::TakeSample(StrokeSample* sample, int32_t mapToCanvas, int32_t s
   sample->y = state.y;
   sample->pressure = state.pressure;
   sample->tilt = state.tilt;
-  sample->direction = state.azimuth - rotation;
-  sample->flag = state.fromPen;
-  sample->kept = 0;
-  sample->factor = state.wheel;
+  sample->azimuth = state.azimuth - rotation;
+  sample->penData = state.fromPen;
+  sample->rotation = 0.0f;
+  sample->wheel = state.wheel;
   // Pen samples come in the root widget's coordinates, mouse samples in the
   // screen's; the view mapping wants the view widget's.
   if (viewWidget != nullptr) {
@@ -432,7 +432,7 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
   if (TakeSample(&sample, 0, 0) != 0) sample.pressure = MapMousePressure(toolId, 1);
   MapSampleToCanvas(&sample, 1);
 
-  if (toolId == kToolPencil) tool->SetStrokeStateWord(0);
+  if (toolId == kToolPencil) tool->SetStrokeCount(0);
   result = SendToUIManagerFlagged(kMessageStrokeBegin, this, 0, 0);
   if (result != kResultSuccess) return result;
 
@@ -450,7 +450,7 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
   // left for the next stroke and no recorded script keeps an open block.
   auto finish = [&](ResultCode failure) -> ResultCode {
     const ResultCode ended = services != nullptr ? services->StrokeStep(this, tool, record, &sample)
-                                                 : tool->StrokeEnd(this, record, &sample);
+                                                 : tool->PenUp(this, record, &sample);
     CommitLayerSnapshot();
     SendToBackboneFlagged(kMessageStrokeEnd, this, -1, -1);
     return failure != kResultSuccess ? failure : ended;

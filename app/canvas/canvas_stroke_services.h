@@ -28,16 +28,17 @@ class CPaintCellNav;
 class CToolBase;
 struct ColourRecord;
 
-// One pen sample as the tools take it: eight 32-bit words.
+// One pen sample as the tools take it: eight 32-bit words, the layout of the
+// tablet's pen state with the position in canvas units.
 struct StrokeSample {
   float x = 0.0f;
   float y = 0.0f;
-  float pressure = 0.0f;
-  float tilt = 1.0f;
-  float direction = 0.0f;  // turns
-  int32_t flag = 0;
-  int32_t kept = 0;  // the tool's own word
-  float factor = 1.0f;
+  float pressure = 1.0f;  // after the pressure curve, 0..1
+  float tilt = 1.0f;      // 1 for an upright pen and without a pen
+  float azimuth = 0.0f;   // turns: where the pen leans
+  int32_t penData = 0;    // 1 when the sample carries tablet data
+  float rotation = 0.0f;  // barrel rotation; 0 when the device reports none
+  float wheel = 1.0f;     // airbrush wheel; 1 when the device reports none
 };
 
 // The paint context handed to the tool with every pen call.
@@ -86,7 +87,8 @@ class CCanvasTool {
   virtual int32_t GetToolId() = 0;
   // The stroke gain input; 0.5 by default.
   virtual float GetSecondParameter() { return 0.5f; }
-  virtual void SetStrokeStateWord(int32_t /*word*/) {}
+  // The stroke count, which also seeds the tool's random generator.
+  virtual ResultCode SetStrokeCount(int32_t /*count*/) { return kResultSuccess; }
   // The tool's mode word: the selection tool's mode, the sticker gun's
   // sticker mode (0 sticker mode), the fill tool's mode.
   virtual int32_t GetModeWord() { return 0; }
@@ -101,7 +103,7 @@ class CCanvasTool {
   virtual ResultCode PenDown(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
   virtual ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample, int32_t flag) = 0;
   // Ends the stroke (commits pending transit paint and what follows it).
-  virtual ResultCode StrokeEnd(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
+  virtual ResultCode PenUp(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
   // A hover sample.
   virtual ResultCode ProcessSample(CCanvas* /*canvas*/, StrokeSample* /*sample*/) { return kResultSuccess; }
   // The selection tool's and other tools' own press handling; 2 consumed.
@@ -166,7 +168,7 @@ class CCanvasDocumentServices {
   }
   // Ends the stroke on the tool and on its copies.
   virtual ResultCode StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) {
-    return tool->StrokeEnd(canvas, record, sample);
+    return tool->PenUp(canvas, record, sample);
   }
   virtual void ForwardHover(CCanvas* /*canvas*/, StrokeSample* /*sample*/) {}
   virtual void RebuildCopies(CCanvas* /*canvas*/, int32_t /*flag*/) {}

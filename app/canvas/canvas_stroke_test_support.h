@@ -92,7 +92,7 @@ class LoggingTool : public CCanvasTool {
     ++moves;
     return moves == failAtMove ? kResultOutOfMemory : kResultSuccess;
   }
-  ResultCode StrokeEnd(CCanvas*, CanvasOpRecord*, StrokeSample* sample) override {
+  ResultCode PenUp(CCanvas*, CanvasOpRecord*, StrokeSample* sample) override {
     log_->push_back("end");
     calls.push_back({"end", *sample, 0});
     return kResultSuccess;
