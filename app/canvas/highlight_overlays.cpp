@@ -4,24 +4,13 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/soft_falloff_table.h"
 #include "app/cells/over_pixels.h"
 #include "app/cells/paint_cell.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
 
-float GaussianFalloffTable[kGaussianFalloffEntries];
-
-void BuildGaussianFalloffTable() {
-  const double g = std::exp(-0.5 * 3.5 * 3.5);
-  for (int32_t i = 0; i < kGaussianFalloffEntries; ++i) {
-    const double x = 0.035 * std::sqrt(static_cast<double>(i));
-    GaussianFalloffTable[i] = static_cast<float>((std::exp(-0.5 * x * x) - g) / (1.0 - g));
-  }
-}
-
 namespace {
-
-const bool falloffBuilt = (BuildGaussianFalloffTable(), true);
 
 struct NoHighlightHost final : CCanvasHighlightHost {};
 NoHighlightHost defaultHost;
@@ -38,9 +27,7 @@ CCanvasHighlightHost* GetCanvasHighlightHost() {
 
 void SetCanvasHighlightHost(CCanvasHighlightHost* host) { registeredHost = host; }
 
-CCanvasHighlightOverlayManager::CCanvasHighlightOverlayManager() : fade(0.0f, 1.0f, 40.0f, 0.1f, 1) {
-  (void)falloffBuilt;
-}
+CCanvasHighlightOverlayManager::CCanvasHighlightOverlayManager() : fade(0.0f, 1.0f, 40.0f, 0.1f, 1) {}
 
 int32_t CCanvasHighlightOverlayManager::IsActive() const {
   return enabled != 0 && strength > 0.0f && radius > 0.0f && fade.GetCurrent() != 0.0f ? 1 : 0;
@@ -142,7 +129,7 @@ ResultCode CCanvasHighlightOverlayManager::DrawHighlight(const Rect& rect, CImag
       } else {
         const double t = (std::sqrt(d2) - r) * 100.0 / w;
         const double k = std::round(t * t);
-        level = k <= kGaussianFalloffEntries - 1 ? std::round(GaussianFalloffTable[static_cast<int32_t>(k)] * s) : 0.0;
+        level = k <= kSoftFalloffEntries - 1 ? std::round(SoftFalloffTable[static_cast<int32_t>(k)] * s) : 0.0;
       }
       if (level < 0.0) level = 0.0;
       const CPixel overlay = ScaleAlphaByLevel(colour, static_cast<uint32_t>(level));

@@ -22,13 +22,6 @@
 class CCanvas;
 class CCanvasViewWidget;
 
-// The program-wide Gaussian falloff: G[i] = (exp(-0.5 (0.035 sqrt(i))^2) - g)
-// / (1 - g), g = exp(-0.5 x 3.5^2), so G[0] = 1 and the values fall to 0
-// toward 10,000. Filled during static start-up.
-inline constexpr int32_t kGaussianFalloffEntries = 10000;
-extern float GaussianFalloffTable[kGaussianFalloffEntries];
-void BuildGaussianFalloffTable();
-
 // What the highlight asks of the application and the document's script
 // manager. With nothing registered: no button is down, the cursor stays at
 // the root's origin, no modifier is held, yielding does nothing and no

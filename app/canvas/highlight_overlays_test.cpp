@@ -41,13 +41,6 @@ struct Highlight : ::testing::Test {
   CCanvasHighlightOverlayManager highlight;
 };
 
-TEST(GaussianFalloff, FallsFromOneToZero) {
-  EXPECT_EQ(1.0f, GaussianFalloffTable[0]);
-  EXPECT_NEAR(0.21459f, GaussianFalloffTable[2500], 1e-4f);
-  EXPECT_NEAR(0.0f, GaussianFalloffTable[kGaussianFalloffEntries - 1], 1e-4f);
-  for (int32_t i = 1; i < kGaussianFalloffEntries; ++i) ASSERT_LT(GaussianFalloffTable[i], GaussianFalloffTable[i - 1]);
-}
-
 TEST_F(Highlight, RingLevelsFromTheEdgeOutward) {
   ASSERT_EQ(kResultSuccess, highlight.StartHighlight(20.0f, 0xFF000000u, 0, 100.0f, 100.0f));
   ASSERT_EQ(kResultSuccess, highlight.TickFade());
