@@ -1,0 +1,303 @@
+#pragma once
+// CToolBase: the base of every tool. It keeps the stroke's points and
+// cross-sections, answers the messages and property calls about the tool's
+// settings, ties pen inputs to properties through five modulation rows, and
+// writes and reads the tool's settings record. The canvas's pen loops drive it
+// through CCanvasTool, which it fills.
+//
+// Deriving a tool
+// - Derive from CToolBase (the move, rotate and zoom tools from
+//   CTransToolBase, the clone brush from the airbrush...). The constructor
+//   runs the base's, then sets toolId and the tool's own fields (and
+//   paintsOnCanvas 0 for a tool that paints nothing).
+// - Every tool supplies RebuildBrush, GetMinSize, GetMaxSize, GetDabSpacing
+//   and PaintDab.
+// - A tool with settings overrides ResetDefaults (resets its own fields, then
+//   calls CToolBase::ResetDefaults), ListProperties, SetProperty and
+//   GetProperty, InitModulationRows (its default rows, with
+//   AssignModulationRow) and ApplyPressureModulation (rows 0, 2, 3 and 4 on
+//   its own parameters before each segment), and WriteToolSettings and
+//   ReadToolSettings for its own block of the settings record (read field
+//   group by field group while the stream is still inside the block, so an
+//   older, shorter block leaves the later fields as they are).
+// - A path tool (oil brush, roller, tube, pen, crayon, palette knife) keeps
+//   the base's segment walk (StrokeBegin, StrokeContinue, StrokeEnd) and
+//   supplies PathHook (answering 1 to run the brush-head step), PathDab and
+//   PaintDab, with the cap and medium factors it needs.
+// - A direct tool (airbrush, eraser, fill and others) overrides StrokeBegin,
+//   StrokeContinue and StrokeEnd and paints each dab or band itself; it keeps
+//   InterpolateStroke and ClipToCanvas.
+// - Messages of the tool's own go to OnMessage; HandleMessage is the base's.
+//
+// The render side (InterpolateStroke, the segment operations, RenderSegment,
+// the brush-head step) and the pen events' input filter are stroke-pipeline
+// code of their own; the base's pen events here keep the stroke's
+// bookkeeping: the canvas and the in-stroke mark, the stroke's points, the
+// stroke count and the generator's seed.
+//
+// Everything runs on the main thread except the render side's work items,
+// which read the stroke fields and merge their results under `lock`.
+#include <cstdint>
+
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/cells/paint_cell.h"
+#include "app/tools/base/stroke_records.h"
+#include "app/tools/base/tool_properties.h"
+#include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+#include "framework/core/random_gen.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/timer.h"
+#include "platform/locks.h"
+
+class CCanvas;
+class vCStream;
+
+// The render target of every stroke operation is the canvas's CanvasOpRecord.
+
+// One band of the paper-grain range pass of a segment.
+struct GrainRangeJob {
+  CanvasOpRecord* target = nullptr;
+  Rect rect;
+  float diameter = 0.0f;
+  int32_t firstRow = 0;  // from the rectangle's top
+  int32_t rowCount = 0;
+  int32_t shift = 1;
+};
+
+// One band of rows of a segment's quad.
+struct SegmentBandJob {
+  CanvasOpRecord* target = nullptr;
+  int32_t kind = -1;  // -1 plain, 5 or 6 folded at foldPoint
+  Vec2 foldPoint;
+  int32_t firstRow = 0;
+  int32_t endRow = 0;  // exclusive
+};
+
+// The tool's settings record: the chunk of the modulation rows that may follow
+// the tool's own block.
+inline constexpr uint32_t kModulationChunkTag = 0xFF004500;
+
+class CToolBase : public vCCmdTarget, public CCanvasTool {
+ public:
+  CToolBase();
+  ~CToolBase() override;
+  CToolBase(const CToolBase&) = delete;
+  CToolBase& operator=(const CToolBase&) = delete;
+
+  // ---- the virtual operations, in slot order after those of vCCmdTarget ----
+
+  // The property, size, reset, paint-mixing, script-state and modulation
+  // messages; any other id goes to OnMessage.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                           int32_t set) override;
+  // secondParameter 0.5, the blend mode 0 at opacity 1 without parameters, the
+  // default modulation rows and RebuildBrush; the size is kept. Every
+  // override resets its own fields and calls this.
+  virtual void ResetDefaults();
+  virtual void ClearStrokeCount();
+  // InitModulationRows, then MarkChanged.
+  virtual ResultCode Touch();
+  // Marks the settings changed and answers RebuildBrush.
+  virtual ResultCode MarkChanged();
+  // The backbone calls Deactivate on the tool it leaves, then Activate on the
+  // new one.
+  virtual ResultCode Activate();
+  virtual ResultCode Deactivate();
+  virtual ResultCode InitModulationRows();
+  virtual void ApplyPressureModulation();
+  // fixedAngle in turns; a mirrored symmetry copy (odd symmetryIndex) answers
+  // 1 - fixedAngle unless the symmetry is a rotation.
+  virtual float GetFixedAngle();
+  int32_t GetToolId() override;
+  // Clamped to 0.01..10, then MarkChanged.
+  virtual ResultCode SetSize(float size);
+  // clamp(a, 0.01, 10) x clamp(b, 0.01, 20), without MarkChanged.
+  virtual void SetSizeFromFactors(float a, float b);
+  float GetSize() override;
+  // GetMinSize + size x (GetMaxSize - GetMinSize); the base ignores the
+  // sample, tools may size by its pressure.
+  virtual float GetSizeInPixels(const StrokeSample* sample);
+  virtual float GetSizeInPixelsA(const StrokeSample* sample);
+  // Every bristle of the current head to the current colour, value 5.
+  virtual void ResetBrushHead();
+  float GetSecondParameter() override;
+  virtual void SetSecondParameter(float value);
+  virtual int32_t IsWetTool();
+  virtual int32_t IsEnabled();
+  // A non-zero value also marks the settings changed; the tool itself tells
+  // the UI manager, a symmetry copy answers the value it was given.
+  virtual ResultCode SetEnabled(int32_t value);
+  virtual float GetMediumFactor();
+  virtual int32_t HasProperty(uint32_t id);
+  virtual int32_t PaintsOnCanvas();
+  virtual int32_t MeasuresInRender();
+  ResultCode SetStrokeCount(int32_t count) override;
+  virtual int32_t GetStrokeCount();
+  virtual int32_t GetSegmentCount();
+  virtual int32_t GetBristleOrder();
+  virtual void SetBristleOrder(int32_t order);
+  // The tool's own messages; the base answers 0.
+  virtual ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  // The whole settings record at the stream's position.
+  virtual ResultCode WriteSettings(vCStream* stream);
+  // The tool's own block; the base writes nothing.
+  virtual ResultCode WriteToolSettings(vCStream* stream);
+  // A record at the stream's position: 16 for another tool's record (nothing
+  // changed, the stream just past the id) and for a bad modulation chunk.
+  // applySize 0 reads the stored size and drops it.
+  virtual ResultCode ReadSettings(vCStream* stream, int32_t applySize);
+  // The tool's own block of length bytes; the base reads nothing.
+  virtual ResultCode ReadToolSettings(vCStream* stream, int64_t length);
+  virtual int32_t AuxQuery(int32_t first, int32_t second, int32_t third);
+  // A pen move for a given sample without polling; filter 0 takes every
+  // sample as a point.
+  virtual ResultCode StrokeHelper(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t filter);
+  virtual float GetSizeInPixelsB(const StrokeSample* sample);
+  // The direction of the current normal in radians, corrected by the view
+  // rotation, in [0, 2 pi).
+  virtual float GetStylusDirection(float unused);
+  virtual float GetSampleTilt(const StrokeSample* sample);
+  // The backbone's tick on the current tool.
+  virtual ResultCode OnTick();
+  virtual ResultCode RebuildBrush() = 0;
+  // The size range in pixels.
+  virtual float GetMinSize() = 0;
+  virtual float GetMaxSize() = 0;
+  // The dab spacing in cells for a dab of that size.
+  virtual float GetDabSpacing(float sizeInPixels) = 0;
+  virtual int32_t IsBuildUp();
+  virtual int32_t IsBuildUpOff();
+  virtual float GetCornerCapFactor();
+  virtual float GetEndCapFactor();
+  virtual float GetStartCapFactor();
+  virtual float GetDotSizeInPixels(const StrokeSample* sample);
+  // The orientation of a single dab in radians: (1.5 - a) x 2 pi with a the
+  // sample's azimuth, or, for an upright pen (tilt above 0.95), a taken from
+  // the current direction.
+  virtual float GetBrushAngle(const StrokeSample* sample);
+  // The backbone's current colour as 0xAARRGGBB into *out; answers out.
+  virtual uint32_t* GetCurrentColourARGB(uint32_t* out);
+  virtual float GetPaintParameter();
+  virtual int32_t PathHook();
+  virtual ResultCode StrokeStep(CanvasOpRecord* target);
+  // Updates a bristle from the sampled cell (null outside the canvas or where
+  // protected).
+  virtual void PathDab(const CPaintCell* sampled, BrushHeadEntry* entry, int32_t index);
+  // Turn the current position into segments; rect receives what changed.
+  virtual ResultCode StrokeBegin(CanvasOpRecord* target, Rect* rect);
+  virtual ResultCode StrokeContinue(CanvasOpRecord* target, Rect* rect);
+  virtual ResultCode StrokeEnd(CanvasOpRecord* target, Rect* rect);
+  // One covered cell: grain value, {along, across} in 0..1, the width of the
+  // cross-section there and the coverage 0..256.
+  virtual void PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates, float width, int32_t coverage) = 0;
+  // Clamps the rectangle into the canvas and widens the canvas's dirty spans
+  // over it.
+  virtual void ClipToCanvas(Rect* rect);
+  virtual void PrepareStep(CanvasOpRecord* target);
+  // PrepareStep; then, when PathHook answers non-zero, StrokeStep and
+  // DiffuseBrushHead. Answers PathHook's 0, else DiffuseBrushHead's answer.
+  virtual ResultCode RunPipelineStep(CanvasOpRecord* target);
+  virtual ResultCode DiffuseBrushHead();
+  virtual ResultCode RenderSegment(CanvasOpRecord* target, Rect* rect);
+  virtual ResultCode RenderSegmentLocked(CanvasOpRecord* target, int32_t kind, Vec2 foldPoint);
+  // 1 when a new position was emitted into lookAheadPoints, 0 when the walk
+  // needs more points.
+  virtual int32_t InterpolateStroke(CCanvas* canvas);
+  virtual float GetDirectionInertia();
+  // Appends a new descriptor per property to the caller's list; the base
+  // lists none.
+  virtual ResultCode ListProperties(ToolPropertyList* list);
+  // Ids the tool does not have are ignored.
+  virtual ResultCode SetProperty(uint32_t id, float value);
+  float GetProperty(uint32_t id) override;
+  ResultCode PenDown(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample) override;
+  ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t poll) override;
+  // ProcessStroke, then NewStroke.
+  ResultCode PenUp(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample) override;
+  virtual ResultCode ProcessStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
+  // Closes the stroke: counts it, reseeds the generator, clears the canvas
+  // and the in-stroke mark.
+  virtual ResultCode NewStroke(CCanvas* canvas, CanvasOpRecord* target);
+  ResultCode ProcessSample(CCanvas* canvas, StrokeSample* sample) override;
+  virtual ResultCode AddPathPoint(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
+  virtual ResultCode FinishStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
+  virtual void SetNoisePhase(uint32_t phase);
+  virtual uint32_t GetNoisePhase();
+
+  // ---- modulation rows ----
+  // Row `row` holds exactly the count entries; 0 frees it. 5 when memory runs
+  // out (the row keeps its entries), 6 for a row outside 0..4.
+  ResultCode AssignModulationRow(int32_t row, const ModulationEntry* entries, int32_t count);
+  // The amount of the row's first entry for the property, else kNoModulation
+  // (also for a row outside 0..4).
+  float LookupModulation(int32_t row, uint32_t propertyId);
+  // Changes the amount of the row's first entry for the property; a recording
+  // script notes the change (not for a symmetry copy). No entry, or the same
+  // amount, changes nothing.
+  void EditModulationEntry(int32_t row, uint32_t propertyId, float amount);
+  // Row 1 applied to the wheel position value (0..1): through the backbone for
+  // the tool itself, directly on a symmetry copy. Answers 0.
+  ResultCode ApplyWheelModulation(float value);
+  // v x a for a > 0, 1 + v x a for a < 0.
+  static float ModulatedValue(float input, float amount);
+
+  // Counts a finished stroke and reseeds the generator from the count, so that
+  // a replayed stroke draws the same numbers.
+  void CountFinishedStroke();
+  // 1 while symmetry copies exist and this tool is one of them: copies leave
+  // the notices to the tool itself.
+  int32_t IsSymmetryCopy() const;
+  // The notice that a setting is about to change, unless this is a copy.
+  void SendSettingChangingNotice();
+
+  // ---- fields ----
+  int32_t toolId = 0;
+  float size = 0.5f;  // 0.01..10
+  int32_t bristleOrder = 0;  // the head is walked in reverse while 1
+  float secondParameter = 0.5f;
+  int32_t enabled = 1;
+  int32_t fixedAngleOn = 0;
+  float fixedAngle = 0.0f;  // turns
+  Vec2 bristleOffsets[kBrushHeadBristles];  // the tools fill them
+  int32_t blendMode = 0;
+  float blendOpacity = 1.0f;
+  int32_t blendParameters[6] = {};
+  int32_t segmentCount = 0;
+  int32_t strokeCount = 0;
+  int32_t historyPrimed = 0;
+  int32_t changed = 0;
+  float maxPressure = -10000.0f;
+  int32_t guided = 0;
+  CCanvas* canvas = nullptr;  // of the current pen event; not owned
+  int32_t syntheticInput = 0;
+  int32_t inStroke = 0;
+  int32_t modulationApplied = 0;
+  ToolStrokeState previousState;
+  ToolStrokeState currentState;
+  StrokePoint lastPoint;
+  StrokePoint pointBeforeLast;
+  int32_t moveCount = 0;
+  float dabCount = 0.0f;
+  float dabDistance = 0.0f;
+  float strokeLength = 0.0f;
+  CTimer strokeTimer;
+  CTimer interpolationTimer;
+  int32_t SegmentKind = 0;
+  StrokePath strokePath;
+  StrokePoint lookAheadPoints[3];
+  int32_t rendering = 0;
+  RandomGen random;
+  // Only grows, and wraps: everything computed from it is unsigned 32-bit.
+  uint32_t noisePhase = 0;
+  float segmentLength = 0.0f;
+  Vec2 previousMidpoint;
+  Vec2 currentMidpoint;
+  int32_t paintsOnCanvas = 1;
+  plat::SrwLock lock;
+  vCArray<GrainRangeJob> grainJobs;
+  vCArray<SegmentBandJob> bandJobs;
+  int32_t symmetryIndex = 0;  // 0 the tool itself, k its k-th symmetry copy
+  ModulationRow modulationRows[kModulationRowCount];
+};

@@ -1,0 +1,59 @@
+#pragma once
+// What the tools ask of the subsystems above them (the documents with their
+// script managers and symmetry, the application core), and the program-wide
+// values those subsystems set for the tools.
+//
+// The application registers one CToolDocumentServices when it starts. With
+// none registered the tools run as in a program without documents: no script
+// records or plays, so sizes are taken as given and modulation edits write no
+// events.
+#include <cstdint>
+
+#include "app/tools/base/stroke_records.h"
+#include "framework/core/result_codes.h"
+
+class CCanvas;
+
+class CToolDocumentServices {
+ public:
+  // The state word of the script manager of the canvas's document, or of the
+  // active document for a null canvas (1 recording, 3 playing); 0 without one.
+  virtual int32_t GetScriptState(CCanvas* /*canvas*/) { return 0; }
+  // GetPlaybackAdjustedScale of the playing script's transform: the mean of
+  // its two scale factors times the mean of the playback scale factors,
+  // within 0.001..1000.
+  virtual float GetPlaybackAdjustedScale(CCanvas* /*canvas*/) { return 1.0f; }
+  // Has the recording script manager write a modulation event.
+  virtual ResultCode WriteModulationEvent(CCanvas* /*canvas*/, int32_t /*row*/, int32_t /*toolId*/,
+                                          uint32_t /*propertyId*/, float /*amount*/) {
+    return kResultSuccess;
+  }
+
+ protected:
+  ~CToolDocumentServices() = default;
+};
+
+// Never null: the answers of a program without documents until the
+// application registers its own (and after it unregisters with null).
+CToolDocumentServices* GetToolDocumentServices();
+void SetToolDocumentServices(CToolDocumentServices* services);
+
+// The number of tool objects a stroke runs on: the tool and its symmetry
+// copies, 1 when there are none. The symmetry manager sets it.
+extern int32_t SymmetryCopyCount;
+
+// Raised by a document while it passes a layer request on to the backbone;
+// the transform tools read it when a transform ends.
+extern int32_t LayerRequestMark;
+
+// One program-wide copy of a tool's stroke state, kept while a script's
+// playback is paused so that the interrupted stroke goes on where it stood.
+struct ToolStrokeStash {
+  StrokePoint lookAheadPoints[3];
+  StrokePoint lastPoint;
+  StrokePoint pointBeforeLast;
+  ToolStrokeState previousState;
+  ToolStrokeState currentState;
+  int32_t filled = 0;
+};
+extern ToolStrokeStash StrokeStateStash;
