@@ -85,7 +85,7 @@ ResultCode FlushPenMessagesIfHeld(const TabletManagerHolder* holder) {
 void ReleaseSymmetryGuard(SymmetryHold* record) {
   if (record == nullptr) return;
   if (CSymmetryHoldTool* tool = record->tool) {
-    tool->SetStrokeStateWord(record->savedWord);
+    tool->SetStrokeCount(record->savedWord);
     CSymmetryStrokeEnd* symmetry = tool->GetSymmetryManager();
     if (symmetry != nullptr && symmetry->IsActive() != 0) symmetry->StrokeStep(1, 0);
   }

@@ -128,7 +128,8 @@ class CSymmetryStrokeEnd {
 // The tool a symmetry hold keeps.
 class CSymmetryHoldTool {
  public:
-  virtual void SetStrokeStateWord(int32_t word) = 0;
+  // The tool base's stroke count.
+  virtual ResultCode SetStrokeCount(int32_t count) = 0;
   // The symmetry manager of the document of the tool's canvas; null when the
   // tool has no canvas or the canvas no document.
   virtual CSymmetryStrokeEnd* GetSymmetryManager() = 0;

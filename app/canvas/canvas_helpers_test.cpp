@@ -236,7 +236,10 @@ struct FakeSymmetry : CSymmetryStrokeEnd {
 struct FakeTool : CSymmetryHoldTool {
   int32_t word = 77;
   CSymmetryStrokeEnd* symmetry = nullptr;
-  void SetStrokeStateWord(int32_t value) override { word = value; }
+  ResultCode SetStrokeCount(int32_t value) override {
+    word = value;
+    return kResultSuccess;
+  }
   CSymmetryStrokeEnd* GetSymmetryManager() override { return symmetry; }
 };
 
