@@ -21,6 +21,7 @@
 #include "app/layers/paint_layer.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/tile_image.h"
+#include "app/tools/transform/transform_tools.h"
 #include "framework/core/file_types.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/mem_file.h"
@@ -36,6 +37,7 @@
 #include "framework/imaging/procedural_noise.h"
 #include "framework/imaging/psd_io.h"
 #include "framework/text/rtf_parser.h"
+#include "fuzz/fuzz_tools.h"
 #include "platform/backend.h"
 #include "tools/resource_compiler/resource_compiler.h"
 
@@ -599,6 +601,30 @@ void WriteGridRecordSeeds() {
   Save("grid_record", "grid", Contents(record));
 }
 
+void WriteToolSettingsSeeds() {
+  CMoveTool move;
+  move.transformMode = 2;
+  move.SetStrokeCount(12);
+  vCMemFile moveRecord;
+  Check(move.WriteSettings(&moveRecord), "move tool settings");
+  Save("tool_settings", "move_tool", Contents(moveRecord));
+
+  fuzz::RowsTool rows;
+  rows.InitModulationRows();
+  rows.EditModulationEntry(kModulationWheel, kPropertyToolSize, 0.75f);
+  rows.SetSize(3.0f);
+  vCMemFile rowsRecord;
+  Check(rows.WriteSettings(&rowsRecord), "tool settings with rows");
+  Save("tool_settings", "modulation_rows", Contents(rowsRecord));
+
+  // Two records, then a chunk that belongs to whatever reads on.
+  vCMemFile sequence;
+  Check(rows.WriteSettings(&sequence), "tool settings");
+  Check(move.WriteSettings(&sequence), "tool settings");
+  Check(WriteChunkInt32(&sequence, 0xFF003082u, 7), "chunk");
+  Save("tool_settings", "records_and_chunk", Contents(sequence));
+}
+
 // Compiles a resource source; the only file it may name is the font.
 Bytes CompileSeed(const std::string& source, const Bytes& font) {
   rc::CompiledFile out;
@@ -748,6 +774,7 @@ int main(int argc, char** argv) {
   WritePlaneSeeds();
   WriteLayerRecordSeeds();
   WriteGridRecordSeeds();
+  WriteToolSettingsSeeds();
   WriteWidgetBlockSeeds();
   WriteHierarchySeeds();
   return failures == 0 ? 0 : 1;
