@@ -17,7 +17,9 @@
 // timed); the transform includes making the new map's tiles and dropping the
 // old ones. BM_Render/<case> runs the same records through RenderTransformed
 // alone, into a target map whose tiles exist already, which shows the walk's
-// own cost. items_per_second is target cells per second.
+// own cost. BM_MemcpyOfTheCells copies the map's 96 MB of cells between two
+// buffers, the floor of a move by whole cells. items_per_second is target
+// cells per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -138,6 +140,19 @@ void Render(benchmark::State& state, const Case& c) {
   for (auto _ : state) benchmark::DoNotOptimize(to.RenderTransformed(&from, c.record, mask));
   state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
 }
+
+void BM_MemcpyOfTheCells(benchmark::State& state) {
+  const size_t bytes = size_t{kWidth} * kHeight * sizeof(CPaintCell);
+  std::vector<unsigned char> from(bytes, 0x5A);
+  std::vector<unsigned char> to(bytes, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_MemcpyOfTheCells)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool registered = [] {
   for (const Case& c : Cases()) {

@@ -18,6 +18,8 @@
 // the record's offset.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -28,6 +30,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/quad_distortion.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -201,6 +204,77 @@ class CellSampler {
   TileReader upper_;
   TileReader lower_;
 };
+
+// A whole-cell move carries a cell unchanged, except that a cell without
+// alpha keeps no colour bits: what the shift path's four-cell mix gives at
+// zero fractions. Cells are moved as 64-bit words, the colour in the low half.
+TINTORA_ROW_FORMS(CarryWholeCells, (const CPaintCell* from, CPaintCell* to, int32_t count), (from, to, count), {
+  static_assert(sizeof(CPaintCell) == 8 && offsetof(CPaintCell, colour) == 0);
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  for (int32_t i = 0; i < count; ++i) {
+    uint64_t word;
+    std::memcpy(&word, in + 8 * i, 8);
+    const uint64_t keep = (word & 0xFF000000u) != 0 ? ~uint64_t{0} : 0xFFFFFFFF00000000ull;
+    word &= keep;
+    std::memcpy(out + 8 * i, &word, 8);
+  }
+})
+
+// Whether a whole-cell move writes anything but empty cells from these.
+bool CarriesPaint(const CPaintCell* from, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if ((from[i].colour >> 24) != 0 || from[i].GetSecondWord() != 0) return true;
+  return false;
+}
+
+// The shift path at zero fractions without a mask, tile row by tile row: each
+// target cell takes the source cell at (u, v) = (x + du, y + dv) of the
+// source rectangle, carried as CarryWholeCells does, or the empty cell where
+// the source has none. A missing target tile is made only for paint.
+void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceView& view, int32_t du, int32_t dv) {
+  const int32_t columns = target->GetTileColumns();
+  const int32_t sourceColumns = view.map->GetTileColumns();
+  const int32_t width = targetRect.Width();
+  for (int32_t y = targetRect.top; y < targetRect.bottom; ++y) {
+    const int32_t v = y - targetRect.top + dv;
+    const bool sourceRow = v >= 0 && v < view.height;
+    const int32_t sy = view.rect.top + v;
+    for (int32_t j = 0; j < width;) {
+      const int32_t x = targetRect.left + j;
+      const int32_t u = du + j;
+      // The segment ends at a target tile's edge, a source tile's edge or an
+      // edge of the source rectangle.
+      int32_t end = std::min(width, j + (kTileSize - (x & kTileMask)));
+      const CPaintCell* from = nullptr;
+      if (u < 0) {
+        end = std::min(end, j - u);
+      } else if (u < view.width) {
+        const int32_t sx = view.rect.left + u;
+        end = std::min({end, j + (kTileSize - (sx & kTileMask)), j + (view.width - u)});
+        if (sourceRow) {
+          const CPaintCellMap::CPaintCellTile* tile = view.map->GetTile(TileIndexOf(sx, sy, sourceColumns), 1);
+          if (tile != nullptr && tile->GetCells() != nullptr)
+            from = tile->GetCells() + (sy & kTileMask) * kTileSize + (sx & kTileMask);
+        }
+      }
+      const int32_t count = end - j;
+      const int32_t index = TileIndexOf(x, y, columns);
+      CPaintCellMap::CPaintCellTile* tile = target->GetTileLocked(index, 1);
+      if ((tile == nullptr || tile->GetCells() == nullptr) && from != nullptr && CarriesPaint(from, count))
+        tile = target->GetTileLocked(index, 0);
+      if (tile != nullptr && tile->GetCells() != nullptr) {
+        CPaintCell* to = tile->GetCells() + (y & kTileMask) * kTileSize + (x & kTileMask);
+        if (from != nullptr) {
+          CarryWholeCells(from, to, count);
+        } else {
+          std::fill_n(to, count, kEmptyCell);
+        }
+      }
+      j = end;
+    }
+  }
+}
 
 // Sums of the box averages in integers (affine path).
 struct IntegerSums {
@@ -581,6 +655,13 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
   const uint32_t fy = static_cast<uint32_t>(y0 & 255);
   const int32_t c0 = x0 >> 8;
   const int32_t r0 = y0 >> 8;
+  // Whole cells move tile row by tile row; the cell-by-cell walk below stays
+  // as the form they are checked against. A map moved within itself keeps
+  // the walk, whose order its reads depend on.
+  if (fx == 0 && fy == 0 && levels == nullptr && view.map != map_ && CurrentRowTarget() != kRowReference) {
+    MoveWholeCells(map_, Rect{left, top, left + width_, top + height_}, view, c0, r0);
+    return kResultSuccess;
+  }
   // Each row reads its two source rows once, left to right: the right-hand
   // pair of one cell is the left-hand pair of the next.
   TileReader upper(view.map);

@@ -13,6 +13,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -635,6 +636,62 @@ TEST(TransformRendererTest, EveryPathGivesItsPinnedResultOnABusyMap) {
     CPaintCellNav out(&target, &into);
     ASSERT_EQ(kResultSuccess, out.RenderTransformed(&in, c.record, c.masked ? &mask : nullptr));
     EXPECT_EQ(c.expected, Fingerprint(target));
+  }
+}
+
+// Whole-cell moves run tile row by tile row in every row form; the
+// cell-by-cell walk is the reference. Parts of maps, moves off every side,
+// new sizes and targets that already hold paint (where empty cells are
+// written too) all give the reference's cells and tiles.
+TEST(TransformRendererTest, WholeCellMovesInEveryRowFormMatchTheCellByCellWalk) {
+  constexpr int32_t kW = 300;
+  constexpr int32_t kH = 260;
+  struct Move {
+    float x, y;
+    int32_t width, height;
+  };
+  const Move moves[] = {{3, -2, kW, kH},      {-128, 128, kW, kH}, {131, 77, kW, kH},   {-299, 0, kW, kH},
+                        {0, 400, kW, kH},      {-40, 9, 420, 150},  {17, -130, 140, 390}};
+  const Rect from{20, 30, 270, 230};
+  const Rect into{5, 7, 290, 250};
+  FakeBackbone backbone(1);
+  auto run = [&](RowTarget target, const Move& m, int32_t part) {
+    EXPECT_TRUE(SetRowTarget(target));
+    TransformRecord record = Identity();
+    record.offsetX = m.x;
+    record.offsetY = m.y;
+    CPaintCellMap source(kW, kH);
+    PaintBusyMap(source);
+    uint64_t print = 0;
+    if (part == 0) {
+      EXPECT_EQ(kResultSuccess, source.Transform(record, m.width, m.height, nullptr));
+      print = Fingerprint(source);
+    } else {
+      // The target holds paint already in every tile but one.
+      CPaintCellMap target(kW, kH);
+      for (int32_t t = 1; t < target.GetTileCount(); ++t) {
+        const int32_t x = (t % target.GetTileColumns()) * kTileSize;
+        const int32_t y = (t / target.GetTileColumns()) * kTileSize;
+        Paint(target, x + 9, y + 9, PatternCell(static_cast<uint32_t>(t)));
+      }
+      CPaintCellNav in(&source, &from);
+      CPaintCellNav out(&target, part == 1 ? &into : nullptr);
+      EXPECT_EQ(kResultSuccess, out.RenderTransformed(&in, record, nullptr));
+      out.ReleaseLocks();
+      print = Fingerprint(target);
+    }
+    SetRowTarget(BestRowTarget());
+    return print;
+  };
+  for (const Move& m : moves) {
+    for (int32_t part = 0; part < 3; ++part) {
+      SCOPED_TRACE(::testing::Message() << m.x << ", " << m.y << " part " << part);
+      const uint64_t expected = run(kRowReference, m, part);
+      for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (target > BestRowTarget()) continue;
+        EXPECT_EQ(expected, run(target, m, part)) << "row form " << target;
+      }
+    }
   }
 }
 

@@ -24,7 +24,7 @@ RowTarget BestRowTarget() {
 RowTarget CurrentRowTarget() { return static_cast<RowTarget>(current.load(std::memory_order_relaxed)); }
 
 bool SetRowTarget(RowTarget target) {
-  if (target < kRowPlain || target > BestRowTarget()) return false;
+  if (target < kRowReference || target > BestRowTarget()) return false;
   current.store(target, std::memory_order_relaxed);
   return true;
 }

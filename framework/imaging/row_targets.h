@@ -2,10 +2,13 @@
 // The compositing row loops are built three times, for plain x86-64, AVX2 and
 // AVX-512, and run the best form the processor has. Every form gives the same
 // words; tests switch between them to check each against the pixel functions.
-// Internal to the imaging library.
+// The canvas's view, its rendering and the cell moves choose their rows the
+// same way; kRowReference makes them take the pixel-by-pixel forms that their
+// fast rows are checked against (the compositing loops run plainly then).
 #include <cstdint>
 
 enum RowTarget : int32_t {
+  kRowReference = -1,
   kRowPlain = 0,
   kRowAvx2 = 1,
   kRowAvx512 = 2,
