@@ -5,6 +5,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_grid.h"
+#include "app/canvas/canvas_view_rows.h"
 #include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"
 #include "framework/core/job_group.h"
@@ -13,6 +14,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
 #include "framework/imaging/region.h"
+#include "framework/imaging/row_targets.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/tablet_manager.h"
 
@@ -35,26 +37,13 @@ Rect OffsetRect(const Rect& r, int32_t dx, int32_t dy) {
   return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+using view_rows::Channel;
+using view_rows::MovePixelToward;
+using view_rows::MoveToward;
+using view_rows::Smoothstep;
+using view_rows::Weights4;
+
 inline uint32_t Alpha(CPixel p) { return p >> 24; }
-inline uint32_t Channel(CPixel p, int shift) { return (p >> shift) & 0xFFu; }
-
-// a moved toward b by w on 256, rounded.
-inline uint32_t MoveToward(uint32_t a, uint32_t b, uint32_t w) {
-  if (b >= a) return a + (((b - a) * w + 127) >> 8);
-  return a - (((a - b) * w + 127) >> 8);
-}
-
-inline uint32_t MovePixelToward(CPixel a, CPixel b, uint32_t w) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) out |= MoveToward(Channel(a, shift), Channel(b, shift), w) << shift;
-  return out;
-}
-
-// The smoothstep weight of a 16-bit fraction, 0..255.
-inline uint32_t Smoothstep(uint32_t f) {
-  const uint64_t f2 = (static_cast<uint64_t>(f) * f) >> 16;
-  return static_cast<uint32_t>(((f2 * (0x18000u - f)) * 2) >> 24);
-}
 
 // Straight-alpha top over bottom in 16-bit alpha arithmetic.
 CPixel Over16(CPixel top, CPixel bottom) {
@@ -288,7 +277,9 @@ ResultCode CCanvasDirtyRectUpdater::DrawBandJob(void* updater, void* band) {
 ResultCode CCanvasDirtyRectUpdater::DrawBand(const Rect& rect, CImage* view, int32_t shadow, int32_t background) {
   if (canvas == nullptr) return kResultCreateFailed;
   displayImage = canvas->displayImage;
-  if (shadow != 0) {
+  // The pixel-by-pixel forms draw under what the view holds once the band is
+  // cleared; the row forms write every pixel they draw and clear only the rest.
+  if (shadow != 0 && CurrentRowTarget() == kRowReference) {
     CImNav nav(view, &rect);
     if (nav.IsValid() == 0) return kResultOutOfMemory;
     nav.Fill(0);
@@ -326,10 +317,18 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
   const bool usePattern =
       patternImage != nullptr && pattern.IsValid() != 0 && pattern.GetWidth() > 0 && pattern.GetHeight() > 0;
 
+  const bool rows = CurrentRowTarget() != kRowReference;
+  // Clears a rectangle of the band where the row forms draw under nothing.
+  auto clear = [&](const Rect& area) {
+    if (!rows || shadow == 0) return;
+    for (int32_t y = area.top; y < area.bottom; ++y) std::fill_n(&pixel(area.left, y), area.Width(), 0u);
+  };
+
   Rect outside[4];
   const int32_t pieces = SubtractRect(band, v, outside);
   for (int32_t k = 0; k < pieces; ++k) {
     const Rect& piece = outside[k];
+    clear(piece);
     if (shadow != 0) {
       const Rect s = IntersectRects(piece, ShadowRect);
       for (int32_t y = s.top; y < s.bottom; ++y)
@@ -350,6 +349,7 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
 
   const Rect s = IntersectRects(band, v);
   if (s.IsEmpty() || displayImage == nullptr) {
+    clear(s);
     if (shadow != 0) DrawOverlays(band, view, 0);
     return kResultSuccess;
   }
@@ -360,8 +360,193 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
   const float z = canvas->zoom;
   const int32_t fx = canvas->flipX;
   const int32_t fy = canvas->flipY;
+  const bool dynamic = DynamicRendererActive();
+  const int64_t boxStep = z <= kBoxZoomLimit ? std::lround(65536.0 / z) : 0;
+  // The display cells [first, end) that view pixel `index` averages along
+  // one axis of `extent` cells, mirrored when `flip` is set.
+  const auto block = [boxStep](int64_t index, int32_t extent, int32_t flip, int32_t& first, int32_t& end) {
+    first = static_cast<int32_t>((index * boxStep) >> 16);
+    end = std::min(static_cast<int32_t>(((index + 1) * boxStep) >> 16), extent);
+    if (flip != 0) {
+      const int32_t mirrored = extent - end;
+      end = extent - first;
+      first = mirrored;
+    }
+    first = std::max(first, 0);
+    end = std::min(end, extent);
+  };
+  // The opaque mean of display cells [c0, c1) x [r0, r1); false for none.
+  const auto boxMean = [&display](int32_t c0, int32_t c1, int32_t r0, int32_t r1, CPixel* mean) {
+    if (c1 <= c0 || r1 <= r0) return false;
+    uint64_t sums[3] = {0, 0, 0};
+    for (int32_t yy = r0; yy < r1; ++yy) {
+      const CPixel* row = display.GetRow(yy);
+      for (int32_t xx = c0; xx < c1; ++xx) {
+        sums[0] += Channel(row[xx], 16);
+        sums[1] += Channel(row[xx], 8);
+        sums[2] += Channel(row[xx], 0);
+      }
+    }
+    const uint64_t area = static_cast<uint64_t>(c1 - c0) * (r1 - r0);
+    *mean = 0xFF000000u | static_cast<CPixel>((sums[0] / area) << 16) | static_cast<CPixel>((sums[1] / area) << 8) |
+            static_cast<CPixel>(sums[2] / area);
+    return true;
+  };
+  // The bilinear zoom: a position before the first pixel reads it whole;
+  // one at or past the last pair reads the last pixel whole.
+  auto place = [](int64_t position, int32_t size, int32_t* index, uint32_t* fraction) {
+    const int64_t i = position >> 16;
+    if (position < 0 || size < 2) {
+      *index = 0;
+      *fraction = 0;
+    } else if (i >= size - 1) {
+      *index = size - 2;
+      *fraction = 0xFFFF;
+    } else {
+      *index = static_cast<int32_t>(i);
+      *fraction = static_cast<uint32_t>(position & 0xFFFF);
+    }
+  };
+  const double left = s.left - v.left;
+  const double top = s.top - v.top;
+  const int64_t mixStep = std::lround(65536.0 / z);
+  const int64_t xStart = fx != 0 ? std::llround((W - 1 - left / z) * 65536.0) : std::llround((left / z) * 65536.0);
+  const int64_t xStep = fx != 0 ? -mixStep : mixStep;
+  auto mixRow = [&](int32_t y, int32_t* ry, uint32_t* wy) {
+    const double j = y - s.top;
+    int64_t sy = static_cast<int64_t>((j / z + top / z) * 65536.0);
+    if (fy != 0) sy = static_cast<int64_t>(H) * 65536 - sy - 65536;
+    uint32_t fry;
+    place(sy, H, ry, &fry);
+    *wy = Smoothstep(fry);
+  };
 
-  if (DynamicRendererActive()) {
+  // The row forms of the three zooms; any other answer than success leaves
+  // the band to the pixel-by-pixel forms.
+  auto drawByRows = [&]() -> ResultCode {
+    const bool cleared = shadow != 0;
+    const int32_t n = s.Width();
+    // Scratch: the gathered pairs, two mixed rows, the computed row, the
+    // column table and its weights.
+    CMemBlockT<CPixel> scratch;
+    if (!scratch.SetSize(n * 9, 0)) return kResultOutOfMemory;
+    CPixel* const gatheredA = scratch.data;
+    CPixel* const gatheredB = gatheredA + n;
+    CPixel* const mixed[2] = {gatheredB + n, gatheredB + 2 * n};
+    CPixel* const computed = gatheredB + 3 * n;
+    auto* const columns = reinterpret_cast<int32_t*>(computed + n);
+    auto* const columnsNext = columns + n;
+    auto* const weights = reinterpret_cast<Weights4*>(columnsNext + n);
+    // Puts computed pixels [0, count) at x of row y; with cleared the band
+    // holds nothing to draw under.
+    auto put = [&](int32_t x, int32_t y, const CPixel* from, int32_t count) {
+      CPixel* out = &pixel(x, y);
+      if (cleared) {
+        std::copy_n(from, count, out);
+      } else {
+        for (int32_t i = 0; i < count; ++i) out[i] = UnderExisting(out[i], from[i]);
+      }
+    };
+    auto blank = [&](int32_t x0, int32_t x1, int32_t y) {
+      if (cleared && x1 > x0) std::fill_n(&pixel(x0, y), x1 - x0, 0u);
+    };
+
+    if (z == 1.0f) {
+      const int32_t lo = std::clamp(v.left, s.left, s.right);
+      const int32_t hi = std::clamp(v.left + W, lo, s.right);
+      for (int32_t y = s.top; y < s.bottom; ++y) {
+        int32_t row = y - v.top;
+        if (fy != 0) row = H - 1 - row;
+        if (row < 0 || row >= H) {
+          blank(s.left, s.right, y);
+          continue;
+        }
+        const CPixel* source = display.GetRow(row);
+        blank(s.left, lo, y);
+        blank(hi, s.right, y);
+        if (fx == 0) {
+          put(lo, y, source + (lo - v.left), hi - lo);
+        } else {
+          for (int32_t x = lo; x < hi; ++x) computed[x - lo] = source[W - 1 - (x - v.left)];
+          put(lo, y, computed, hi - lo);
+        }
+      }
+      return kResultSuccess;
+    }
+
+    if (z <= kBoxZoomLimit) {
+      // Two by two blocks side by side, the half zoom, go by rows; the edges,
+      // mirrors and other zooms pixel by pixel.
+      const bool halves = boxStep == 2 * 65536 && fx == 0 && fy == 0;
+      const int32_t halvesEnd = std::clamp(v.left + W / 2, s.left, s.right);
+      for (int32_t y = s.top; y < s.bottom; ++y) {
+        int32_t r0 = 0, r1 = 0;
+        block(y - v.top, H, fy, r0, r1);
+        int32_t x = s.left;
+        if (halves && r1 - r0 == 2 && halvesEnd > x) {
+          view_rows::HalveRow(display.GetRow(r0) + 2 * (x - v.left), display.GetRow(r0 + 1) + 2 * (x - v.left),
+                              computed, halvesEnd - x);
+          put(x, y, computed, halvesEnd - x);
+          x = halvesEnd;
+        }
+        for (; x < s.right; ++x) {
+          int32_t c0 = 0, c1 = 0;
+          block(x - v.left, W, fx, c0, c1);
+          CPixel mean = 0;
+          if (boxMean(c0, c1, r0, r1, &mean)) {
+            put(x, y, &mean, 1);
+          } else {
+            blank(x, x + 1, y);
+          }
+        }
+      }
+      return kResultSuccess;
+    }
+
+    // The mix of each column's pair is the same on every row, so each
+    // display row is mixed across once and kept while the rows below use it.
+    int64_t sx = xStart;
+    for (int32_t i = 0; i < n; ++i, sx += xStep) {
+      uint32_t fraction;
+      place(sx, W, &columns[i], &fraction);
+      columnsNext[i] = W > 1 ? columns[i] + 1 : columns[i];
+      weights[i] = view_rows::MakeWeights4(Smoothstep(fraction));
+    }
+    int32_t held[2] = {-1, -1};
+    auto mixedRow = [&](int32_t row, int32_t keep) -> const CPixel* {
+      for (int32_t k = 0; k < 2; ++k)
+        if (held[k] == row) return mixed[k];
+      const int32_t k = held[0] == keep ? 1 : 0;
+      const CPixel* source = display.GetRow(row);
+      for (int32_t i = 0; i < n; ++i) {
+        gatheredA[i] = source[columns[i]];
+        gatheredB[i] = source[columnsNext[i]];
+      }
+      view_rows::MoveRowToward(gatheredA, gatheredB, weights, mixed[k], n);
+      held[k] = row;
+      return mixed[k];
+    };
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      int32_t ry;
+      uint32_t wy;
+      mixRow(y, &ry, &wy);
+      const int32_t below = H > 1 ? ry + 1 : ry;
+      const CPixel* upper = mixedRow(ry, below);
+      const CPixel* lower = mixedRow(below, ry);
+      if (cleared) {
+        view_rows::MoveRowTowardBy(upper, lower, wy, &pixel(s.left, y), n);
+      } else {
+        view_rows::MoveRowTowardBy(upper, lower, wy, computed, n);
+        put(s.left, y, computed, n);
+      }
+    }
+    return kResultSuccess;
+  };
+
+  if (rows && !dynamic && drawByRows() == kResultSuccess) {
+    // Drawn.
+  } else if (dynamic) {
+    clear(s);
     // The display holds the preview in view space.
     for (int32_t y = s.top; y < s.bottom; ++y) {
       for (int32_t x = s.left; x < s.right; ++x) {
@@ -370,6 +555,7 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
       }
     }
   } else if (z == 1.0f) {
+    clear(s);
     for (int32_t y = s.top; y < s.bottom; ++y) {
       int32_t row = y - v.top;
       if (fy != 0) row = H - 1 - row;
@@ -383,71 +569,23 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
       }
     }
   } else if (z <= kBoxZoomLimit) {
-    const int64_t step = std::lround(65536.0 / z);
-    // The display cells [first, end) that view pixel `index` averages along
-    // one axis of `extent` cells, mirrored when `flip` is set.
-    const auto block = [step](int64_t index, int32_t extent, int32_t flip, int32_t& first, int32_t& end) {
-      first = static_cast<int32_t>((index * step) >> 16);
-      end = std::min(static_cast<int32_t>(((index + 1) * step) >> 16), extent);
-      if (flip != 0) {
-        const int32_t mirrored = extent - end;
-        end = extent - first;
-        first = mirrored;
-      }
-      first = std::max(first, 0);
-      end = std::min(end, extent);
-    };
+    clear(s);
     for (int32_t y = s.top; y < s.bottom; ++y) {
       int32_t r0 = 0, r1 = 0;
       block(y - v.top, H, fy, r0, r1);
       for (int32_t x = s.left; x < s.right; ++x) {
         int32_t c0 = 0, c1 = 0;
         block(x - v.left, W, fx, c0, c1);
-        if (c1 <= c0 || r1 <= r0) continue;
-        uint64_t sums[3] = {0, 0, 0};
-        for (int32_t yy = r0; yy < r1; ++yy) {
-          const CPixel* row = display.GetRow(yy);
-          for (int32_t xx = c0; xx < c1; ++xx) {
-            sums[0] += Channel(row[xx], 16);
-            sums[1] += Channel(row[xx], 8);
-            sums[2] += Channel(row[xx], 0);
-          }
-        }
-        const uint64_t area = static_cast<uint64_t>(c1 - c0) * (r1 - r0);
-        const CPixel mean = 0xFF000000u | static_cast<CPixel>((sums[0] / area) << 16) |
-                            static_cast<CPixel>((sums[1] / area) << 8) | static_cast<CPixel>(sums[2] / area);
-        pixel(x, y) = UnderExisting(pixel(x, y), mean);
+        CPixel mean = 0;
+        if (boxMean(c0, c1, r0, r1, &mean)) pixel(x, y) = UnderExisting(pixel(x, y), mean);
       }
     }
   } else {
-    const double left = s.left - v.left;
-    const double top = s.top - v.top;
-    const int64_t step = std::lround(65536.0 / z);
-    const int64_t xStart = fx != 0 ? std::llround((W - 1 - left / z) * 65536.0) : std::llround((left / z) * 65536.0);
-    const int64_t xStep = fx != 0 ? -step : step;
-    // A position before the first pixel reads it whole; one at or past the
-    // last pair reads the last pixel whole.
-    auto place = [](int64_t position, int32_t size, int32_t* index, uint32_t* fraction) {
-      const int64_t i = position >> 16;
-      if (position < 0 || size < 2) {
-        *index = 0;
-        *fraction = 0;
-      } else if (i >= size - 1) {
-        *index = size - 2;
-        *fraction = 0xFFFF;
-      } else {
-        *index = static_cast<int32_t>(i);
-        *fraction = static_cast<uint32_t>(position & 0xFFFF);
-      }
-    };
+    clear(s);
     for (int32_t y = s.top; y < s.bottom; ++y) {
-      const double j = y - s.top;
-      int64_t sy = static_cast<int64_t>((j / z + top / z) * 65536.0);
-      if (fy != 0) sy = static_cast<int64_t>(H) * 65536 - sy - 65536;
       int32_t ry;
-      uint32_t fry;
-      place(sy, H, &ry, &fry);
-      const uint32_t wy = Smoothstep(fry);
+      uint32_t wy;
+      mixRow(y, &ry, &wy);
       const CPixel* row0 = display.GetRow(ry);
       const CPixel* row1 = display.GetRow(H > 1 ? ry + 1 : ry);
       int64_t sx = xStart;
@@ -463,7 +601,6 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
       }
     }
   }
-
   if (shadow != 0) {
     CCanvasDocumentServices* overlays = Services();
     if (overlays != nullptr) {
@@ -526,6 +663,100 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
     return display.GetRow(y)[x];
   };
 
+  // The pixel at view (x, y) reading the display at (sx, sy) in 16.16, drawn
+  // under what the view holds there.
+  auto shade = [&](int32_t x, int32_t y, int64_t sx, int64_t sy, CPixel target) -> CPixel {
+    if (Alpha(target) == 255) return target;
+    CPixel p = 0;
+    if (haveDisplay) {
+      const int32_t ix = static_cast<int32_t>(sx >> 16);
+      const int32_t iy = static_cast<int32_t>(sy >> 16);
+      if (dynamic) {
+        p = (sx >= 0 && sy >= 0 && ix < W && iy < H) ? read(x, y) : 0x00FFFFFFu;
+      } else if (box) {
+        p = 0x00FFFFFFu;
+        const int32_t x0 = ix;
+        const int32_t y0 = iy;
+        const int32_t x1 = static_cast<int32_t>((sx + boxStep) >> 16);
+        const int32_t y1 = static_cast<int32_t>((sy + boxStep) >> 16);
+        const int32_t cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
+        const int32_t cx1 = std::min(x1, W), cy1 = std::min(y1, H);
+        if (cx1 > cx0 && cy1 > cy0) {
+          uint64_t sums[3] = {0, 0, 0};
+          uint64_t alphaSum = 0;
+          for (int32_t yy = cy0; yy < cy1; ++yy) {
+            const CPixel* row = display.GetRow(yy);
+            for (int32_t xx = cx0; xx < cx1; ++xx) {
+              const uint32_t al = Alpha(row[xx]);
+              alphaSum += al;
+              sums[0] += static_cast<uint64_t>(Channel(row[xx], 16)) * al;
+              sums[1] += static_cast<uint64_t>(Channel(row[xx], 8)) * al;
+              sums[2] += static_cast<uint64_t>(Channel(row[xx], 0)) * al;
+            }
+          }
+          const uint64_t area = static_cast<uint64_t>(std::max(x1 - x0, 1)) * std::max(y1 - y0, 1);
+          if (alphaSum > 0) {
+            p = static_cast<CPixel>(std::min<uint64_t>(alphaSum / area, 255) << 24) |
+                static_cast<CPixel>((sums[0] / alphaSum) << 16) | static_cast<CPixel>((sums[1] / alphaSum) << 8) |
+                static_cast<CPixel>(sums[2] / alphaSum);
+          }
+        }
+      } else if (ix >= -1 && iy >= -1 && ix < W && iy < H) {
+        // Up to one pixel outside the image the edge pixels mix with
+        // transparency, which antialiases the canvas border.
+        const uint32_t fxw = static_cast<uint32_t>(sx & 0xFFFF);
+        const uint32_t fyw = static_cast<uint32_t>(sy & 0xFFFF);
+        const uint32_t wx = linear ? (fxw >> 8) : Smoothstep(fxw);
+        const uint32_t wy = linear ? (fyw >> 8) : Smoothstep(fyw);
+        if (ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H) {
+          const CPixel* r0 = display.GetRow(iy) + ix;
+          const CPixel* r1 = display.GetRow(iy + 1) + ix;
+          // Inside opaque paint, the common case, the mix needs no alpha
+          // weighting.
+          if ((r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u)
+            p = MovePixelToward(MovePixelToward(r0[0], r0[1], wx), MovePixelToward(r1[0], r1[1], wx), wy);
+          else
+            p = BilinearARGB(r0[0], r0[1], r1[0], r1[1], wx, wy);
+        } else {
+          p = BilinearARGB(read(ix, iy), read(ix + 1, iy), read(ix, iy + 1), read(ix + 1, iy + 1), wx, wy);
+        }
+      }
+    }
+    if (Alpha(p) == 255) return UnderExisting(target, p);
+    CPixel under = 0;
+    if (background != 0)
+      under = usePattern ? TintByPattern(b, PatternPixel(&pattern, x - band.left, y - band.top)) : b;
+    if (shadow != 0) {
+      // The point in the unrotated view space.
+      const double ux = (x - mx) * ca - (y - my) * sa + mx;
+      const double uy = (x - mx) * sa + (y - my) * ca + my;
+      const uint32_t alpha = ShadowAlphaAtF(ux, uy);
+      if (alpha != 0) under = Over16((shadowColour & 0x00FFFFFFu) | (alpha << 24), under);
+    }
+    const CPixel result = Over16(target, Over16(p, under));
+    return Alpha(result) > 0 ? result : target;
+  };
+
+  // The row form: pixels whose four display pixels lie inside and are
+  // opaque, most of a turned canvas, are gathered and mixed (or, at half
+  // zoom, averaged) a row at a time; every other pixel is shaded alone. The
+  // band is drawn under nothing when the shadow is drawn, else under what it
+  // holds.
+  const int32_t n = band.Width();
+  CMemBlockT<CPixel> scratch;
+  const bool halves = box && boxStep == 2 * 65536;
+  const bool rows = CurrentRowTarget() != kRowReference && haveDisplay && !dynamic && (halves || !box) &&
+                    scratch.SetSize(n * 11, 0);
+  CPixel* const quad[4] = {scratch.data, scratch.data + n, scratch.data + 2 * n, scratch.data + 3 * n};
+  CPixel* const computed = scratch.data + 4 * n;
+  auto* const weightsX = reinterpret_cast<Weights4*>(scratch.data + 5 * n);
+  auto* const weightsY = weightsX + n;
+  auto* const alone = reinterpret_cast<int32_t*>(weightsY + n);
+  CPixel* const held = reinterpret_cast<CPixel*>(alone + n);
+  const bool cleared = shadow != 0;
+  // Only the pixel-by-pixel form has the band cleared before it draws.
+  const bool unclearedBand = cleared && CurrentRowTarget() != kRowReference;
+
   for (int32_t y = band.top; y < band.bottom; ++y) {
     CPixel* out = nav.GetRow(y - band.top);
     // Each row starts afresh, so that a band's pixels do not depend on where
@@ -533,80 +764,60 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
     int64_t sx = 0;
     int64_t sy = 0;
     sourceAt(band.left, y, &sx, &sy);
-    for (int32_t x = band.left; x < band.right; ++x, sx += dxCol, sy += dyCol) {
-      CPixel& target = out[x - band.left];
-      if (Alpha(target) == 255) continue;
-      CPixel p = 0;
-      if (haveDisplay) {
-        const int32_t ix = static_cast<int32_t>(sx >> 16);
-        const int32_t iy = static_cast<int32_t>(sy >> 16);
-        if (dynamic) {
-          p = (sx >= 0 && sy >= 0 && ix < W && iy < H) ? read(x, y) : 0x00FFFFFFu;
-        } else if (box) {
-          p = 0x00FFFFFFu;
-          const int32_t x0 = ix;
-          const int32_t y0 = iy;
-          const int32_t x1 = static_cast<int32_t>((sx + boxStep) >> 16);
-          const int32_t y1 = static_cast<int32_t>((sy + boxStep) >> 16);
-          const int32_t cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
-          const int32_t cx1 = std::min(x1, W), cy1 = std::min(y1, H);
-          if (cx1 > cx0 && cy1 > cy0) {
-            uint64_t sums[3] = {0, 0, 0};
-            uint64_t alphaSum = 0;
-            for (int32_t yy = cy0; yy < cy1; ++yy) {
-              const CPixel* row = display.GetRow(yy);
-              for (int32_t xx = cx0; xx < cx1; ++xx) {
-                const uint32_t al = Alpha(row[xx]);
-                alphaSum += al;
-                sums[0] += static_cast<uint64_t>(Channel(row[xx], 16)) * al;
-                sums[1] += static_cast<uint64_t>(Channel(row[xx], 8)) * al;
-                sums[2] += static_cast<uint64_t>(Channel(row[xx], 0)) * al;
-              }
-            }
-            const uint64_t area = static_cast<uint64_t>(std::max(x1 - x0, 1)) * std::max(y1 - y0, 1);
-            if (alphaSum > 0) {
-              p = static_cast<CPixel>(std::min<uint64_t>(alphaSum / area, 255) << 24) |
-                  static_cast<CPixel>((sums[0] / alphaSum) << 16) | static_cast<CPixel>((sums[1] / alphaSum) << 8) |
-                  static_cast<CPixel>(sums[2] / alphaSum);
-            }
-          }
-        } else if (ix >= -1 && iy >= -1 && ix < W && iy < H) {
-          // Up to one pixel outside the image the edge pixels mix with
-          // transparency, which antialiases the canvas border.
+    if (!rows) {
+      for (int32_t x = band.left; x < band.right; ++x, sx += dxCol, sy += dyCol) {
+        CPixel& target = out[x - band.left];
+        target = shade(x, y, sx, sy, unclearedBand ? 0u : target);
+      }
+      continue;
+    }
+    int32_t lone = 0;
+    for (int32_t i = 0; i < n; ++i, sx += dxCol, sy += dyCol) {
+      const int32_t ix = static_cast<int32_t>(sx >> 16);
+      const int32_t iy = static_cast<int32_t>(sy >> 16);
+      // Both the mix and the half zoom's block read cells ix, ix + 1 of
+      // rows iy, iy + 1.
+      bool gathered = ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H;
+      if (gathered) {
+        const CPixel* r0 = display.GetRow(iy) + ix;
+        const CPixel* r1 = display.GetRow(iy + 1) + ix;
+        quad[0][i] = r0[0];
+        quad[1][i] = r0[1];
+        quad[2][i] = r1[0];
+        quad[3][i] = r1[1];
+        gathered = (r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u;
+        if (!box) {
           const uint32_t fxw = static_cast<uint32_t>(sx & 0xFFFF);
           const uint32_t fyw = static_cast<uint32_t>(sy & 0xFFFF);
-          const uint32_t wx = linear ? (fxw >> 8) : Smoothstep(fxw);
-          const uint32_t wy = linear ? (fyw >> 8) : Smoothstep(fyw);
-          if (ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H) {
-            const CPixel* r0 = display.GetRow(iy) + ix;
-            const CPixel* r1 = display.GetRow(iy + 1) + ix;
-            // Inside opaque paint, the common case, the mix needs no alpha
-            // weighting.
-            if ((r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u)
-              p = MovePixelToward(MovePixelToward(r0[0], r0[1], wx), MovePixelToward(r1[0], r1[1], wx), wy);
-            else
-              p = BilinearARGB(r0[0], r0[1], r1[0], r1[1], wx, wy);
-          } else {
-            p = BilinearARGB(read(ix, iy), read(ix + 1, iy), read(ix, iy + 1), read(ix + 1, iy + 1), wx, wy);
-          }
+          weightsX[i] = view_rows::MakeWeights4(linear ? (fxw >> 8) : Smoothstep(fxw));
+          weightsY[i] = view_rows::MakeWeights4(linear ? (fyw >> 8) : Smoothstep(fyw));
         }
+      } else {
+        quad[0][i] = quad[1][i] = quad[2][i] = quad[3][i] = 0;
+        weightsX[i] = weightsY[i] = view_rows::MakeWeights4(0);
       }
-      if (Alpha(p) == 255) {
-        target = UnderExisting(target, p);
-        continue;
+      if (!gathered) {
+        held[lone] = out[i];
+        alone[lone++] = i;
       }
-      CPixel under = 0;
-      if (background != 0)
-        under = usePattern ? TintByPattern(b, PatternPixel(&pattern, x - band.left, y - band.top)) : b;
-      if (shadow != 0) {
-        // The point in the unrotated view space.
-        const double ux = (x - mx) * ca - (y - my) * sa + mx;
-        const double uy = (x - mx) * sa + (y - my) * ca + my;
-        const uint32_t alpha = ShadowAlphaAtF(ux, uy);
-        if (alpha != 0) under = Over16((shadowColour & 0x00FFFFFFu) | (alpha << 24), under);
-      }
-      const CPixel result = Over16(target, Over16(p, under));
-      if (Alpha(result) > 0) target = result;
+    }
+    if (box) {
+      view_rows::MeanOfFourRow(quad[0], quad[1], quad[2], quad[3], computed, n);
+    } else {
+      view_rows::BilinearRow(quad[0], quad[1], quad[2], quad[3], weightsX, weightsY, computed, n);
+    }
+    if (cleared) {
+      std::copy_n(computed, n, out);
+    } else {
+      for (int32_t i = 0; i < n; ++i) out[i] = UnderExisting(out[i], computed[i]);
+    }
+    // The rest, at the positions the walk along the row gives them.
+    int64_t sx0 = 0;
+    int64_t sy0 = 0;
+    sourceAt(band.left, y, &sx0, &sy0);
+    for (int32_t k = 0; k < lone; ++k) {
+      const int32_t i = alone[k];
+      out[i] = shade(band.left + i, y, sx0 + i * dxCol, sy0 + i * dyCol, cleared ? 0u : held[k]);
     }
   }
   if (shadow != 0) {

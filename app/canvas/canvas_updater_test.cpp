@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/canvas/canvas_grid.h"
 #include "app/canvas/canvas_updater_test_support.h"
 #include "app/canvas/highlight_overlays.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/raster.h"
 #include "framework/imaging/region.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -292,6 +295,121 @@ TEST(CanvasUpdater, InvalidatingTheViewTakesAShownSpotlightsArea) {
   const Rect dirty = f.root.GetDirtyRegion().GetBounds();
   EXPECT_LE(dirty.left, 0);
   EXPECT_GT(dirty.right, 40);
+}
+
+// The view's row forms against its pixel-by-pixel form.
+
+// Draw flags and a background pattern as a multi-document view gives them.
+class DrawFlagServices final : public CCanvasDocumentServices {
+ public:
+  CCanvasUndoSnapshots* GetFrontUndo() override { return nullptr; }
+  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas*) override { return nullptr; }
+  void GetDrawFlags(CCanvas*, int32_t* shadowOn, int32_t* backgroundOn) override {
+    *shadowOn = shadow;
+    *backgroundOn = background;
+  }
+  CImage* GetBackgroundPattern() override { return pattern; }
+  int32_t shadow = 1;
+  int32_t background = 1;
+  CImage* pattern = nullptr;
+};
+
+TEST(CanvasUpdater, EveryRowFormDrawsThePixelsOfThePixelByPixelForm) {
+  constexpr int32_t kViewW = 230;
+  constexpr int32_t kViewH = 170;
+  ViewFixture f(150, 110, kViewW, kViewH);
+  // Opaque noise with a translucent band, a transparent corner and an
+  // opaque block of one colour.
+  uint32_t seed = 7;
+  f.FillDisplay([&](int32_t x, int32_t y) {
+    seed = seed * 1664525u + 1013904223u;
+    if (x > 120 && y < 20) return 0u;
+    if (y >= 60 && y < 75) return (seed & 0x00FFFFFFu) | (((seed >> 24) & 0x7Fu) + 1) << 24;
+    if (x < 30 && y > 80) return 0xFF4080C0u;
+    return 0xFF000000u | (seed >> 8);
+  });
+  CImage pattern(7, 5);
+  {
+    CImNav nav(&pattern);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 7; ++x) nav.GetRow(y)[x] = static_cast<CPixel>((x * 37 + y * 71) * 0x01030507u);
+  }
+  DrawFlagServices services;
+  SetCanvasDocumentServices(&services);
+  struct Case {
+    float zoom;
+    float turn;
+    int32_t flipX, flipY, busy;
+    int32_t shadow, background, pattern;
+    Rect viewRect;
+  };
+  const Rect centred{40, 30, 190, 140};
+  const Case cases[] = {
+      {1.0f, 0.0f, 0, 0, 0, 1, 1, 0, centred},
+      {1.0f, 0.0f, 1, 1, 0, 0, 1, 1, Rect{-20, -9, 130, 101}},
+      {1.0f, 0.0f, 0, 1, 0, 1, 0, 0, Rect{100, 90, 250, 200}},
+      {0.5f, 0.0f, 0, 0, 0, 1, 1, 0, Rect{40, 30, 115, 85}},
+      {0.5f, 0.0f, 1, 0, 0, 0, 1, 1, Rect{-3, 5, 72, 60}},
+      {0.5f, 0.0f, 0, 0, 0, 1, 1, 1, Rect{190, 150, 265, 205}},
+      {0.3f, 0.0f, 0, 1, 0, 1, 1, 0, Rect{30, 30, 75, 63}},
+      {2.0f, 0.0f, 0, 0, 0, 1, 1, 0, Rect{-60, -40, 240, 180}},
+      {2.0f, 0.0f, 1, 1, 0, 0, 0, 0, Rect{-60, -40, 240, 180}},
+      {1.37f, 0.0f, 0, 1, 0, 1, 1, 1, Rect{10, 20, 215, 171}},
+      {0.7f, 0.0f, 1, 0, 0, 1, 1, 0, Rect{20, 20, 125, 97}},
+      {1.0f, 0.1f, 0, 0, 0, 1, 1, 0, centred},
+      {1.0f, 0.37f, 1, 0, 1, 0, 1, 1, centred},
+      {0.5f, 0.1f, 0, 0, 0, 1, 1, 0, Rect{40, 30, 115, 85}},
+      {0.5f, 0.9f, 0, 1, 0, 0, 1, 0, Rect{40, 30, 115, 85}},
+      {0.4f, 0.2f, 0, 0, 0, 1, 1, 0, Rect{40, 30, 100, 74}},
+      {2.0f, 0.1f, 0, 0, 0, 1, 1, 0, Rect{-60, -40, 240, 180}},
+      {2.0f, 0.63f, 1, 1, 1, 1, 0, 1, Rect{-60, -40, 240, 180}},
+      {1.6f, 0.05f, 0, 0, 0, 0, 0, 0, Rect{0, 0, 240, 176}},
+  };
+  auto draw = [&](RowTarget target, const Rect& area) {
+    EXPECT_TRUE(SetRowTarget(target));
+    CImage view(kViewW, kViewH);
+    CImNav nav(&view);
+    // What the view held before, which the draws without the shadow keep under the canvas.
+    for (int32_t y = 0; y < kViewH; ++y)
+      for (int32_t x = 0; x < kViewW; ++x) nav.GetRow(y)[x] = static_cast<CPixel>((x * 13 + y * 29) * 0x02040801u);
+    EXPECT_EQ(kResultSuccess, f.canvas.updater.Draw(area, &view));
+    std::vector<CPixel> pixels;
+    for (int32_t y = 0; y < kViewH; ++y) pixels.insert(pixels.end(), nav.GetRow(y), nav.GetRow(y) + kViewW);
+    SetRowTarget(BestRowTarget());
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    f.canvas.zoom = c.zoom;
+    f.canvas.rotation = c.turn;
+    f.canvas.flipX = c.flipX;
+    f.canvas.flipY = c.flipY;
+    f.canvas.busy = c.busy;
+    f.canvas.viewRect = c.viewRect;
+    services.shadow = c.shadow;
+    services.background = c.background;
+    services.pattern = c.pattern != 0 ? &pattern : nullptr;
+    f.canvas.updater.UpdateShadowRect();
+    f.canvas.updater.BuildEdgeFalloff();
+    for (const Rect& area : {Rect{0, 0, kViewW, kViewH}, Rect{37, 21, 141, 95}}) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " turn " << c.turn << " flips " << c.flipX
+                                        << c.flipY << " busy " << c.busy << " shadow " << c.shadow << " background "
+                                        << c.background << " pattern " << c.pattern << " area " << area.left);
+      const std::vector<CPixel> expected = draw(kRowReference, area);
+      for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (target > BestRowTarget()) continue;
+        const std::vector<CPixel> got = draw(target, area);
+        int32_t wrong = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+          if (got[i] == expected[i]) continue;
+          if (wrong++ < 3)
+            ADD_FAILURE() << "row form " << target << " at " << i % kViewW << "," << i / kViewW << std::hex
+                          << ": " << got[i] << " instead of " << expected[i];
+        }
+        EXPECT_EQ(0, wrong) << "row form " << target;
+      }
+    }
+  }
+  SetCanvasDocumentServices(nullptr);
 }
 
 }  // namespace
