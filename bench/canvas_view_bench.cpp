@@ -1,9 +1,15 @@
-// The canvas's view drawing and the painter's latency.
+// The canvas's view drawing and the painter's latency, each beside a peer
+// doing the same work on the same pixels in the same run.
 //
 //   BM_UpdaterDraw/<zoom x 1000>/<turned>/<all workers>
 //       the updater drawing a 1600 x 1000 view of a 2000 x 1500 display image,
-//       at zoom 1, 0.5 and 2, unturned or turned by 0.1; Mpx/s counts view
-//       pixels drawn per second.
+//       at zoom 1, 0.5 and 2, unturned or turned by 0.1 (36 degrees); Mpx/s
+//       counts view pixels drawn per second.
+//   BM_PeerDraw/<zoom x 1000>/<turned>
+//       the same view made by the peers on one thread, centre on centre:
+//       unturned, pixman's SRC blit at zoom 1, cairo's GOOD downscale at 0.5
+//       and pixman's bilinear filter at 2; turned, pixman's bilinear
+//       transform at every zoom.
 //   BM_PenSampleToWindowPixels/<all workers>
 //       from a sample taken from the tablet manager to its pixels in the window
 //       image, on a 4000 x 3000 canvas: the sample is mapped to the canvas, a
@@ -11,9 +17,20 @@
 //       rendered and the updater draws what they invalidated. The time per
 //       iteration is what a painter feels between moving the pen and seeing
 //       the paint.
+//   BM_PeerDab
+//       libmypaint on a 4000 x 3000 fixed tiled surface: one dab of radius 32
+//       and the conversion of the tiles it touched to 8-bit pixels of the
+//       window, as a painting program built on it shows a dab.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pixman.h>
+
+extern "C" {
+#include <mypaint-fixed-tiled-surface.h>
+}
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -78,7 +95,8 @@ struct ViewedCanvas {
   }
 };
 
-void BM_UpdaterDraw(benchmark::State& state) {
+// The view's canvas, its display image painted.
+ViewedCanvas& ViewCanvas() {
   static std::unique_ptr<ViewedCanvas> held;
   if (held == nullptr) {
     held = std::make_unique<ViewedCanvas>(2000, 1500, 1600, 1000);
@@ -87,7 +105,11 @@ void BM_UpdaterDraw(benchmark::State& state) {
       for (int32_t x = 0; x < display.GetWidth(); ++x)
         display.GetRow(y)[x] = 0xFF000000u | static_cast<uint32_t>(x * 7 + y * 13) * 2654435761u >> 8;
   }
-  CCanvas& canvas = held->canvas;
+  return *held;
+}
+
+void BM_UpdaterDraw(benchmark::State& state) {
+  CCanvas& canvas = ViewCanvas().canvas;
   const float zoom = static_cast<float>(state.range(0)) / 1000.0f;
   canvas.zoom = zoom;
   canvas.rotation = state.range(1) != 0 ? 0.1f : 0.0f;
@@ -106,6 +128,72 @@ void BM_UpdaterDraw(benchmark::State& state) {
       benchmark::Counter(1.6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UpdaterDraw)->ArgsProduct({{1000, 500, 2000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_PeerDraw(benchmark::State& state) {
+  CImNav display(ViewCanvas().canvas.displayImage);
+  const double zoom = static_cast<double>(state.range(0)) / 1000.0;
+  const bool turned = state.range(1) != 0;
+  pixman_image_t* source =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, display.GetWidth(), display.GetHeight(),
+                               reinterpret_cast<uint32_t*>(display.GetRow(0)), display.GetStride() * 4);
+  CImage view(1600, 1000);
+  CImNav out(&view);
+  pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1600, 1000,
+                                                    reinterpret_cast<uint32_t*>(out.GetRow(0)), out.GetStride() * 4);
+  cairo_surface_t* cairoSource = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(display.GetRow(0)), CAIRO_FORMAT_ARGB32, display.GetWidth(),
+      display.GetHeight(), display.GetStride() * 4);
+  cairo_surface_t* cairoTarget = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(out.GetRow(0)), CAIRO_FORMAT_ARGB32, 1600, 1000, out.GetStride() * 4);
+  // View pixel (x, y) reads the display at centre + turn(view - centre) / zoom.
+  const double angle = turned ? 0.1 * 6.283185307179586 : 0.0;
+  const double c = std::cos(angle) / zoom;
+  const double s = std::sin(angle) / zoom;
+  pixman_f_transform f;
+  f.m[0][0] = c;
+  f.m[0][1] = -s;
+  f.m[0][2] = 1000.0 - (c * 800.0 - s * 500.0);
+  f.m[1][0] = s;
+  f.m[1][1] = c;
+  f.m[1][2] = 750.0 - (s * 800.0 + c * 500.0);
+  f.m[2][0] = 0.0;
+  f.m[2][1] = 0.0;
+  f.m[2][2] = 1.0;
+  pixman_transform_t transform;
+  pixman_transform_from_pixman_f_transform(&transform, &f);
+  const bool blit = !turned && zoom == 1.0;
+  const bool downscale = !turned && zoom == 0.5;
+  if (!blit && !downscale) {
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  }
+  for (auto _ : state) {
+    if (blit) {
+      pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 200, 250, 0, 0, 0, 0, 1600, 1000);
+    } else if (downscale) {
+      cairo_t* cr = cairo_create(cairoTarget);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_translate(cr, 800.0, 500.0);
+      cairo_scale(cr, zoom, zoom);
+      cairo_translate(cr, -1000.0, -750.0);
+      cairo_set_source_surface(cr, cairoSource, 0.0, 0.0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(cairoTarget);
+    } else {
+      pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, 1600, 1000);
+    }
+    benchmark::DoNotOptimize(out.GetRow(500)[800]);
+  }
+  cairo_surface_destroy(cairoTarget);
+  cairo_surface_destroy(cairoSource);
+  pixman_image_unref(target);
+  pixman_image_unref(source);
+  state.counters["Mpx/s"] =
+      benchmark::Counter(1.6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PeerDraw)->ArgsProduct({{1000, 500, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A tablet host whose cursor walks across the canvas.
 class WalkingHost : public TabletHost {
@@ -157,5 +245,60 @@ void BM_PenSampleToWindowPixels(benchmark::State& state) {
   SetProgramRenderer(nullptr);
 }
 BENCHMARK(BM_PenSampleToWindowPixels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 15-bit premultiplied to 8-bit straight ARGB, rounded.
+inline uint32_t To8(uint32_t value, uint32_t alpha) {
+  const uint32_t straight = std::min<uint32_t>(((value << 15) + alpha / 2) / alpha, 1u << 15);
+  return (straight * 255 + (1u << 14)) >> 15;
+}
+
+void BM_PeerDab(benchmark::State& state) {
+  MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(4000, 3000);
+  if (fixed == nullptr) {
+    state.SkipWithError("no surface");
+    return;
+  }
+  MyPaintSurface* surface = reinterpret_cast<MyPaintSurface*>(fixed);
+  MyPaintTiledSurface* tiled = reinterpret_cast<MyPaintTiledSurface*>(fixed);
+  CImage window(1600, 1000);
+  CImNav out(&window);
+  int32_t step = 0;
+  for (auto _ : state) {
+    step = (step + 7) % 1000;
+    const float x = static_cast<float>(300 + step);
+    const float y = static_cast<float>(200 + step / 2);
+    mypaint_surface_begin_atomic(surface);
+    mypaint_surface_draw_dab(surface, x, y, 32.0f, 0.5f, 0.19f, 0.13f, 0.75f, 0.8f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    MyPaintRectangle roi{0, 0, 0, 0};
+    mypaint_surface_end_atomic(surface, &roi);
+    // The tiles the dab touched, as 8-bit pixels of the window.
+    constexpr int32_t kSide = MYPAINT_TILE_SIZE;
+    for (int32_t ty = roi.y / kSide; ty <= (roi.y + roi.height - 1) / kSide; ++ty) {
+      for (int32_t tx = roi.x / kSide; tx <= (roi.x + roi.width - 1) / kSide; ++tx) {
+        MyPaintTileRequest request;
+        mypaint_tile_request_init(&request, 0, tx, ty, TRUE);
+        mypaint_tiled_surface_tile_request_start(tiled, &request);
+        if (request.buffer != nullptr) {
+          for (int32_t row = 0; row < kSide; ++row) {
+            const int32_t wy = std::min(ty * kSide + row, 999);
+            CPixel* line = out.GetRow(wy);
+            const uint16_t* cells = request.buffer + row * kSide * 4;
+            for (int32_t col = 0; col < kSide; ++col) {
+              const uint32_t a = cells[4 * col + 3];
+              const int32_t wx = std::min(tx * kSide + col, 1599);
+              line[wx] = a == 0 ? 0u
+                                : (((a * 255 + (1u << 14)) >> 15) << 24 | To8(cells[4 * col], a) << 16 |
+                                   To8(cells[4 * col + 1], a) << 8 | To8(cells[4 * col + 2], a));
+            }
+          }
+        }
+        mypaint_tiled_surface_tile_request_end(tiled, &request);
+      }
+    }
+    benchmark::DoNotOptimize(out.GetRow(300)[400]);
+  }
+  mypaint_surface_unref(surface);
+}
+BENCHMARK(BM_PeerDab)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -326,7 +326,29 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
 
   Rect outside[4];
   const int32_t pieces = SubtractRect(band, v, outside);
-  for (int32_t k = 0; k < pieces; ++k) {
+  // Cleared pieces hold only the shadow's colour at some alpha, which the
+  // plain background turns into one of 256 pixels.
+  CPixel overBackground[256];
+  const bool byAlpha = rows && shadow != 0 && background != 0 && !usePattern;
+  if (byAlpha) {
+    for (uint32_t a = 0; a < 256; ++a) {
+      const CPixel p = (shadowColour & 0x00FFFFFFu) | (a << 24);
+      overBackground[a] = a == 255 ? p : OverBackground(p, b);
+    }
+  }
+  for (int32_t k = 0; k < pieces && byAlpha; ++k) {
+    const Rect& piece = outside[k];
+    const Rect s = IntersectRects(piece, ShadowRect);
+    for (int32_t y = piece.top; y < piece.bottom; ++y) {
+      CPixel* row = &pixel(piece.left, y);
+      const bool shaded = y >= s.top && y < s.bottom;
+      for (int32_t x = piece.left; x < piece.right; ++x) {
+        const uint32_t alpha = shaded && x >= s.left && x < s.right ? ShadowAlphaAt(x, y) : 0;
+        row[x - piece.left] = overBackground[alpha];
+      }
+    }
+  }
+  for (int32_t k = 0; k < pieces && !byAlpha; ++k) {
     const Rect& piece = outside[k];
     clear(piece);
     if (shadow != 0) {
