@@ -555,7 +555,10 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
       const int32_t below = H > 1 ? ry + 1 : ry;
       const CPixel* upper = mixedRow(ry, below);
       const CPixel* lower = mixedRow(below, ry);
-      if (cleared) {
+      if (cleared && wy == 0) {
+        // A weight of 0 keeps the upper row: every other row at zoom 2.
+        std::copy_n(upper, n, &pixel(s.left, y));
+      } else if (cleared) {
         view_rows::MoveRowTowardBy(upper, lower, wy, &pixel(s.left, y), n);
       } else {
         view_rows::MoveRowTowardBy(upper, lower, wy, computed, n);
