@@ -1,8 +1,25 @@
 // RTF from the clipboard and from stored text layers: read as bytes (8-bit
-// text mode) into a fresh model, and as 16-bit units inserted into a model
-// that already holds text.
+// text mode) and as 16-bit units into a fresh model, and as 16-bit units
+// inserted into a model that already holds text. What a read gives must write
+// and read back to the same model: a broken round trip stops the run like a
+// crash.
+#include <cstdio>
+#include <cstdlib>
+
 #include "framework/text/rtf_parser.h"
+#include "framework/text/rtf_test_support.h"
 #include "fuzz/fuzz_support.h"
+
+namespace {
+
+void MustWriteAndReadBack(const CRichText& text) {
+  const std::string difference = rtf_test::RoundTripDifference(text);
+  if (difference.empty()) return;
+  std::fprintf(stderr, "RTF round trip: the second read differs in its %s\n", difference.c_str());
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
@@ -10,11 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  {
+  for (int32_t eight_bit = 0; eight_bit <= 1; ++eight_bit) {
     fuzz::InputStream input(data, size);
-    input.stream().SetTextMode(1);
+    input.stream().SetTextMode(eight_bit);
     CRichText text;
-    CRTFParser().Parse(input.stream(), text, 0);
+    if (CRTFParser().Parse(input.stream(), text, 0) == kResultSuccess) MustWriteAndReadBack(text);
   }
   {
     fuzz::InputStream input(data, size);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "framework/text/rtf_test_support.h"
 
@@ -105,6 +106,149 @@ TEST(RtfFixtures, LibreOfficeFromHtml) {
   EXPECT_EQ(LookOf(model, u"blue").colour, 0xFF0000FFu);
   EXPECT_EQ(LookOf(model, u" and ", u"red").colour, 0xFF000000u);
   EXPECT_EQ(std::u16string(model.fonts.data[3].faceName.c_str()), u"Liberation Serif");
+}
+
+// The plain text LibreOffice reads from a file, as the test compares it: the
+// byte-order mark dropped, lines from UTF-8, blank lines left out (LibreOffice
+// keeps a cell's empty last paragraph, the model has none).
+std::vector<std::u16string> LinesOfReading(const std::string& utf8) {
+  std::u16string text;
+  for (size_t i = utf8.rfind("\xef\xbb\xbf", 0) == 0 ? 3 : 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const int extra = byte < 0x80 ? 0 : byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    i += 1 + extra;
+    if (c >= 0x10000) {
+      text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(c);
+    }
+  }
+  std::vector<std::u16string> lines;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(u'\n', from);
+    if (end == std::u16string::npos) end = text.size();
+    if (end > from) lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The model's text as the same lines: its line breaks (carriage returns) and
+// its table cells (tabs; the fixtures hold no other tab) are lines there.
+std::vector<std::u16string> LinesOfModel(const CRichText& model) {
+  std::u16string text = TextOf(model);
+  for (char16_t& c : text)
+    if (c == u'\r' || c == u'\t') c = u'\n';
+  std::string utf8;
+  for (char16_t c : text) {
+    // Only to reuse the splitting: every unit as its own UTF-8 sequence.
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return LinesOfReading(utf8);
+}
+
+std::u16string FaceOf(const CRichText& model, const CRichText::CCharProp& run) {
+  if (run.font < 0 || run.font >= model.fonts.count) return u"?";
+  return std::u16string(model.fonts.data[run.font].faceName.c_str());
+}
+
+// One document as LibreOffice, pandoc and AbiWord write it. What each must read
+// as is what LibreOffice reads from it: the text (committed beside it) and the
+// looks (LibreOffice shows them so); the writers' own readers do worse (pandoc
+// 2.17 and AbiWord 3.0 lose characters and looks).
+TEST(RtfFixtures, WordProcessorFeatures) {
+  struct Look {
+    const char16_t* word;
+    int bold, italic, underline;
+    uint32_t colour;
+    float size;
+    const char16_t* face;
+  };
+  const struct {
+    const char* file;
+    const char* reading;
+    int32_t right_aligned;  // the paragraph of other scripts
+    std::vector<Look> looks;
+  } programs[] = {
+      {"libreoffice_features.rtf", "libreoffice_features.libreoffice.txt", 2,
+       {{u"Fixture Title", 1, 0, 0, 0xFF000000, 18.0f, u"Liberation Sans"},
+        {u"Plain", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"bold", 1, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"italic", 0, 1, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"underlined", 0, 0, 1, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, u"Liberation Serif"},
+        {u"big", 0, 0, 0, 0xFF000000, 20.0f, u"Liberation Serif"},
+        {u"mono", 0, 0, 0, 0xFF000000, 10.0f, u"Liberation Mono"},
+        {u"link text", 0, 0, 1, 0xFF000080, 12.0f, u"Liberation Serif"},
+        {u"Apple", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"}}},
+      {"abiword_features.rtf", "abiword_features.libreoffice.txt", 2,
+       {{u"Fixture Title", 1, 0, 0, 0xFF000000, 18.0f, u"Liberation Sans"},
+        {u"Plain", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"bold", 1, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"italic", 0, 1, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"underlined", 0, 0, 1, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, u"Liberation Serif"},
+        {u"big", 0, 0, 0, 0xFF000000, 20.0f, u"Liberation Serif"},
+        {u"mono", 0, 0, 0, 0xFF000000, 10.0f, u"Liberation Mono"},
+        {u"link text", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
+        {u"Apple", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"}}},
+      // pandoc gives body text no size: RTF's 12 points.
+      {"pandoc_features.rtf", "pandoc_features.libreoffice.txt", 0,
+       {{u"Fixture Title", 1, 0, 0, 0xFF000000, 18.0f, u"Helvetica"},
+        {u"Plain", 0, 0, 0, 0xFF000000, 12.0f, u"Helvetica"},
+        {u"bold", 1, 0, 0, 0xFF000000, 12.0f, u"Helvetica"},
+        {u"italic", 0, 1, 0, 0xFF000000, 12.0f, u"Helvetica"},
+        {u"underlined", 0, 0, 1, 0xFF000000, 12.0f, u"Helvetica"},
+        {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, u"Helvetica"},
+        {u"big", 0, 0, 0, 0xFF000000, 20.0f, u"Helvetica"},
+        {u"mono", 0, 0, 0, 0xFF000000, 12.0f, u"Courier"},
+        {u"link text", 0, 0, 1, 0xFF000000, 12.0f, u"Helvetica"},
+        {u"Apple", 0, 0, 0, 0xFF000000, 12.0f, u"Helvetica"}}},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.file);
+    const std::string bytes = Fixture(program.file);
+    ASSERT_FALSE(bytes.empty());
+    CRichText model;
+    ASSERT_EQ(ReadBytes(bytes, model), 0);
+    EXPECT_EQ(LinesOfModel(model), LinesOfReading(Fixture(program.reading)));
+    const std::u16string text = TextOf(model);
+    // The forms the lines take in the model.
+    EXPECT_NE(text.find(u"Line one\rLine two\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u"Name\tQty\tPrice\nApple\t3\t1.20\nPear\t5\t0.80\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u"\u2018Single\u2019 and \u201cdouble\u201d quotes, a non\u2011breaking hyphen, "
+                        u"a soft hy\u00adphen here.\nA note1 and a link text here.\n"),
+              std::u16string::npos);
+    for (const Look& look : program.looks) {
+      SCOPED_TRACE(std::string(look.word, look.word + std::char_traits<char16_t>::length(look.word)));
+      const CRichText::CCharProp run = LookOf(model, look.word);
+      EXPECT_EQ(run.bold, look.bold);
+      EXPECT_EQ(run.italic, look.italic);
+      EXPECT_EQ(run.underline, look.underline);
+      EXPECT_EQ(run.colour, look.colour);
+      EXPECT_EQ(run.size, look.size);
+      EXPECT_EQ(FaceOf(model, run), look.face);
+    }
+    EXPECT_EQ(AlignmentAt(model, u"Fixture Title"), 1);
+    EXPECT_EQ(AlignmentAt(model, u"Plain"), 0);
+    EXPECT_EQ(AlignmentAt(model, u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439"), program.right_aligned);
+    EXPECT_EQ(AlignmentAt(model, u"Line two"), 0);
+    // What was read writes and reads back to itself.
+    EXPECT_EQ(rtf_test::RoundTripDifference(model), "");
+  }
 }
 
 // A model with what the writer can carry.

@@ -1,7 +1,9 @@
 #include "framework/text/rtf_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -11,6 +13,8 @@ enum Destination : int32_t {
   kDestFontEntry = 2,
   kDestColourTable = 3,
   kDestSkip = 4,
+  // The text of the generator group, which tells our own output from others'.
+  kDestGenerator = 5,
 };
 
 enum InputState : int32_t {
@@ -30,6 +34,10 @@ enum Special : int32_t {
   kSpecialBinary,
   kSpecialHex,
   kSpecialSkipUnknown,
+  kSpecialCell,
+  kSpecialRow,
+  kSpecialRowStart,
+  kSpecialFootnoteMark,
 };
 
 // What a property keyword changes.
@@ -47,6 +55,7 @@ enum Property : int32_t {
   kPropCharset,
   kPropFamily,
   kPropPlain,
+  kPropDefaultFont,
   kPropColour,
   kPropUnicodeSkip,
   kPropUnicode,
@@ -106,6 +115,7 @@ constexpr Keyword kKeywords[] = {
     {"fscript", 4, true, kKindProperty, kPropFamily},
     {"fdecor", 5, true, kKindProperty, kPropFamily},
     {"plain", 0, false, kKindProperty, kPropPlain},
+    {"deff", 0, false, kKindProperty, kPropDefaultFont},
     {"cf", 0, false, kKindProperty, kPropColour},
     {"uc", 1, false, kKindProperty, kPropUnicodeSkip},
     {"u", 63, false, kKindProperty, kPropUnicode},
@@ -147,15 +157,27 @@ constexpr Keyword kKeywords[] = {
     {"\n", 10, false, kKindChar, 10},
     {"\r", 10, false, kKindChar, 10},
     {"tab", 9, false, kKindChar, 9},
-    {"ldblquote", 34, false, kKindChar, 34},
-    {"rdblquote", 34, false, kKindChar, 34},
-    // The typographic characters the system's rich edit control writes as words.
-    {"lquote", 39, false, kKindChar, 39},
-    {"rquote", 39, false, kKindChar, 39},
+    // A line break inside the paragraph: the carriage return the model keeps
+    // for one.
+    {"line", 13, false, kKindChar, 13},
+    // The model has no pages; a page break ends the paragraph.
+    {"page", 10, false, kKindChar, 10},
+    // The typographic characters word processors write as words and symbols.
+    {"ldblquote", 0x201C, false, kKindChar, 0x201C},
+    {"rdblquote", 0x201D, false, kKindChar, 0x201D},
+    {"lquote", 0x2018, false, kKindChar, 0x2018},
+    {"rquote", 0x2019, false, kKindChar, 0x2019},
     {"endash", 0x2013, false, kKindChar, 0x2013},
     {"emdash", 0x2014, false, kKindChar, 0x2014},
     {"bullet", 0x2022, false, kKindChar, 0x2022},
     {"~", 0xA0, false, kKindChar, 0xA0},
+    {"_", 0x2011, false, kKindChar, 0x2011},
+    {"-", 0xAD, false, kKindChar, 0xAD},
+    // Tables: a tab between the cells of a row, a line feed after the row.
+    {"cell", 0, false, kKindSpecial, kSpecialCell},
+    {"row", 0, false, kKindSpecial, kSpecialRow},
+    {"trowd", 0, false, kKindSpecial, kSpecialRowStart},
+    {"chftn", 0, false, kKindSpecial, kSpecialFootnoteMark},
     {"{", 123, false, kKindChar, 123},
     {"}", 125, false, kKindChar, 125},
     {"\\", 92, false, kKindChar, 92},
@@ -164,6 +186,10 @@ constexpr Keyword kKeywords[] = {
     {"*", 0, false, kKindSpecial, kSpecialSkipUnknown},
     {"fonttbl", 0, false, kKindDestination, kDestFontTable},
     {"colortbl", 0, false, kKindDestination, kDestColourTable},
+    // A field's result is its text (a hyperlink's words), also when the group
+    // is marked as one an older reader may skip.
+    {"fldrslt", 0, false, kKindDestination, kDestText},
+    {"generator", 0, false, kKindDestination, kDestGenerator},
     // Destinations whose groups are passed over whole.
     {"author", 0, false, kKindDestination, kDestSkip},
     {"buptim", 0, false, kKindDestination, kDestSkip},
@@ -203,6 +229,17 @@ constexpr int32_t kMaxParameterDigits = 19;
 constexpr int32_t kBufferSize = 1024;
 // Groups still open at the end of the input are closed up to this many times.
 constexpr int32_t kMaxClosingPops = 999;
+// No word processor nests groups this deep; a deeper one is taken for damage
+// instead of holding a saved state per brace of a crafted file.
+constexpr int32_t kMaxGroupDepth = 1000;
+// Text without \fs is RTF's 12 points; our own writer leaves out the model's
+// 16 (its default text style), and its generator group says so.
+constexpr float kRtfDefaultSize = 12.0f;
+constexpr float kOwnDefaultSize = 16.0f;
+constexpr char16_t kOwnGenerator[] = u"VTLVellox";
+// Sizes beyond the model's own largest are held to it.
+constexpr float kMaxSize = 2000.0f;
+constexpr int32_t kMaxGeneratorUnits = 32;
 
 bool IsLetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
@@ -290,7 +327,16 @@ ResultCode CRTFParser::Parse(vCStream& stream, CRichText& text, int64_t byte_lim
   destination_ = kDestText;
   input_state_ = kInputNormal;
   fallback_left_ = 0;
-  chars_ = RtfCharState();
+  default_font_ = 0;
+  default_size_ = kRtfDefaultSize;
+  para_has_text_ = 0;
+  last_break_ = -1;
+  start_before_break_ = 0;
+  cell_start_ = 0;
+  last_cell_tab_ = -1;
+  footnotes_ = 0;
+  generator_ = u"";
+  chars_ = PlainCharState();
   para_ = RtfParaState();
   section_ = RtfSectionState();
   document_ = RtfDocState();
@@ -363,6 +409,9 @@ ResultCode CRTFParser::Parse(vCStream& stream, CRichText& text, int64_t byte_lim
             input_state_ = kInputNormal;
             failure = PutByte(static_cast<uint8_t>(hex_value_));
           }
+        } else if (eight_bit_ && c >= 0x80) {
+          // 8-bit text is in the code page in force, as escaped bytes are.
+          failure = PutByte(static_cast<uint8_t>(c));
         } else {
           failure = ParseChar(c, false);
         }
@@ -437,17 +486,20 @@ ResultCode CRTFParser::ParseKeyword() {
     c = GetChar();
   }
   bool has_parameter = false;
-  uint64_t value = 0;
+  int64_t value = 0;
   int32_t digits = 0;
   while (IsDigit(c)) {
-    if (digits < kMaxParameterDigits) value = value * 10 + static_cast<uint64_t>(c - '0');
+    // A number past 32 bits is held at the nearest end of the range, not
+    // wrapped into a small one.
+    if (digits < kMaxParameterDigits && value <= INT32_MAX) value = value * 10 + (c - '0');
     ++digits;
     has_parameter = true;
     c = GetChar();
   }
-  if (negative) value = ~value + 1;
-  // The low 32 bits, as two's complement.
-  const auto parameter = static_cast<int32_t>(static_cast<uint32_t>(value));
+  if (negative) value = -value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  if (value < INT32_MIN) value = INT32_MIN;
+  const auto parameter = static_cast<int32_t>(value);
   if (has_parameter) last_parameter_ = parameter;
   if (c >= 0 && c != ' ') UngetChar(c);
   return TranslateKeyword(name, parameter, has_parameter);
@@ -466,8 +518,20 @@ ResultCode CRTFParser::TranslateKeyword(const char* name, int32_t parameter, boo
         ChangeDestination(row.index);
         return kResultSuccess;
       case kKindSpecial:
-        ParseSpecialKeyword(row.index);
-        return kResultSuccess;
+        switch (row.index) {
+          case kSpecialCell:
+            return destination_ == kDestText ? EndCell() : kResultSuccess;
+          case kSpecialRow:
+            return destination_ == kDestText ? EndRow() : kResultSuccess;
+          case kSpecialRowStart:
+            if (destination_ == kDestText) cell_start_ = model_->text.GetLength();
+            return kResultSuccess;
+          case kSpecialFootnoteMark:
+            return destination_ == kDestText ? PutFootnoteMark() : kResultSuccess;
+          default:
+            ParseSpecialKeyword(row.index, parameter, has_parameter);
+            return kResultSuccess;
+        }
     }
   }
   if (skip_unknown_) destination_ = kDestSkip;
@@ -488,14 +552,15 @@ ResultCode CRTFParser::ApplyProperty(int32_t property, int32_t value) {
   }
   CRichText::CCharProp& run = chars_.props;
   switch (property) {
+    // A flag's parameter is on or off, whatever its number.
     case kPropBold:
-      run.bold = static_cast<uint8_t>(value);
+      run.bold = value != 0 ? 1 : 0;
       break;
     case kPropUnderline:
-      run.underline = static_cast<uint8_t>(value);
+      run.underline = value != 0 ? 1 : 0;
       break;
     case kPropItalic:
-      run.italic = static_cast<uint8_t>(value);
+      run.italic = value != 0 ? 1 : 0;
       break;
     case kPropCustomA:
     case kPropCustomB:
@@ -513,7 +578,8 @@ ResultCode CRTFParser::ApplyProperty(int32_t property, int32_t value) {
       }
       break;
     case kPropFontSize:
-      run.size = static_cast<float>(value) * 0.5f;
+      // No size at all or below it is refused, like a colour the table lacks.
+      if (value > 0) run.size = std::min(static_cast<float>(value) * 0.5f, kMaxSize);
       break;
     case kPropCharset:
       font_.charset = value;
@@ -522,11 +588,18 @@ ResultCode CRTFParser::ApplyProperty(int32_t property, int32_t value) {
       font_.family = value;
       break;
     case kPropPlain: {
+      // \uc is not a look: it outlives \plain.
       const int32_t start = run.start;
-      chars_ = RtfCharState();
+      const uint8_t skip = chars_.unicodeSkip;
+      chars_ = PlainCharState();
       chars_.props.start = start;
+      chars_.unicodeSkip = skip;
       break;
     }
+    case kPropDefaultFont:
+      if (run.font == default_font_) run.font = value;
+      default_font_ = value;
+      break;
     case kPropColour:
       if (value >= 0 && value < colours_.count) run.colour = colours_.data[value];
       break;
@@ -534,6 +607,9 @@ ResultCode CRTFParser::ApplyProperty(int32_t property, int32_t value) {
       chars_.unicodeSkip = static_cast<uint8_t>(value);
       break;
     case kPropUnicode: {
+      // A value no 16-bit unit (nor its signed form) holds is refused; its
+      // fallback is then the text, as for a reader that knows no \u.
+      if (value < -32768 || value > 65535) break;
       const ResultCode result = ParseChar(static_cast<uint16_t>(value), true);
       fallback_left_ = chars_.unicodeSkip;
       return result;
@@ -627,20 +703,27 @@ void CRTFParser::ChangeDestination(int32_t destination) {
       red_ = green_ = blue_ = 0;
       destination_ = destination;
       break;
+    case kDestText:
+      break;
+    case kDestGenerator:
+      generator_ = u"";
+      destination_ = destination;
+      break;
     default:
       destination_ = kDestSkip;
       break;
   }
 }
 
-void CRTFParser::ParseSpecialKeyword(int32_t kind) {
+void CRTFParser::ParseSpecialKeyword(int32_t kind, int32_t parameter, bool has_parameter) {
   if (destination_ == kDestSkip && kind != kSpecialBinary) return;
   switch (kind) {
     case kSpecialBinary:
-      // \bin0 holds no data: there is nothing to read in the binary state.
-      if (last_parameter_ > 0) {
+      // The count is the word's own: \bin alone or \bin0 holds no data, and
+      // the parameter of an earlier word is no count.
+      if (has_parameter && parameter > 0) {
         input_state_ = kInputBinary;
-        binary_count_ = last_parameter_;
+        binary_count_ = parameter;
       }
       break;
     case kSpecialHex:
@@ -658,9 +741,14 @@ void CRTFParser::ParseSpecialKeyword(int32_t kind) {
 
 ResultCode CRTFParser::ParseChar(int32_t c, bool escaped) {
   if (input_state_ == kInputBinary && --binary_count_ <= 0) input_state_ = kInputNormal;
+  // A NUL is no character of a text or a name.
+  if (c == 0) return kResultSuccess;
   switch (destination_) {
     case kDestText:
       return PutChar(c);
+    case kDestGenerator:
+      if (generator_.GetLength() >= kMaxGeneratorUnits) return kResultSuccess;
+      return generator_.InsertChar(static_cast<char16_t>(c), generator_.GetLength());
     case kDestFontEntry:
       if (c == ';' && !escaped) {
         CRichText::CFontProp entry = font_;
@@ -715,7 +803,6 @@ ResultCode CRTFParser::PutChar(int32_t c) {
   section_.pending = 0;
   document_.pending = 0;
   const int32_t length = text.GetLength();
-  if (c == 10) paragraph_start_ = length;
   if (c == 0) return kResultSuccess;
   // Room grows by half again, so a long text is not copied once per 16 units.
   if (length + 1 >= text.GetCapacity()) {
@@ -723,8 +810,93 @@ ResultCode CRTFParser::PutChar(int32_t c) {
     if (room > INT32_MAX - 32) room = static_cast<int64_t>(length) + 1;
     if (text.Reserve(static_cast<int32_t>(room)) != kResultSuccess) return kResultSuccess;  // dropped
   }
-  text.InsertChar(static_cast<char16_t>(c), length);
+  if (text.InsertChar(static_cast<char16_t>(c), length) != kResultSuccess) return kResultSuccess;
+  if (c == 10) {
+    StartParagraphAt(length);
+  } else {
+    para_has_text_ = 1;
+  }
   return kResultSuccess;
+}
+
+CRichText::CParaProp CRTFParser::LastParagraphLook() const {
+  const vCArray<CRichText::CParaProp>& records = model_->paragraphs;
+  return records.count > 0 ? records.data[records.count - 1] : CRichText::CParaProp();
+}
+
+void CRTFParser::StartParagraphAt(int32_t index) {
+  last_break_ = index;
+  start_before_break_ = paragraph_start_;
+  paragraph_start_ = index;
+  para_has_text_ = 0;
+  // The new paragraph has the look now in force. When a group that closed in
+  // the middle of the last paragraph left that one its own look, the record in
+  // effect is not this one's.
+  if (!para_.pending && !para_.props.IsSameStyle(LastParagraphLook())) para_.pending = 1;
+}
+
+ResultCode CRTFParser::EndCell() {
+  vCString& text = model_->text;
+  const int32_t length = text.GetLength();
+  if (length > cell_start_ && last_break_ == length - 1 && text[length - 1] == 10) {
+    // The cell's last paragraph ends where the cell does (\par\cell): the one
+    // break is the cell's, and the paragraph goes on.
+    text[length - 1] = 9;
+    vCArray<CRichText::CParaProp>& records = model_->paragraphs;
+    if (records.count > 0 && records.data[records.count - 1].start == length - 1) records.SetCount(records.count - 1);
+    paragraph_start_ = start_before_break_;
+    last_break_ = -1;
+    para_has_text_ = 1;
+    last_cell_tab_ = length - 1;
+  } else {
+    const ResultCode result = PutChar(9);
+    if (result != kResultSuccess) return result;
+    last_cell_tab_ = text.GetLength() > length ? length : -1;
+  }
+  cell_start_ = text.GetLength();
+  return kResultSuccess;
+}
+
+ResultCode CRTFParser::EndRow() {
+  vCString& text = model_->text;
+  const int32_t length = text.GetLength();
+  last_cell_tab_ = last_cell_tab_ == length - 1 ? last_cell_tab_ : -1;
+  if (last_cell_tab_ >= 0) {
+    // The tab after the row's last cell becomes the row's line feed.
+    if (para_.pending) {
+      const ResultCode result = EmitParagraph();
+      if (result != kResultSuccess) return result;
+    }
+    text[last_cell_tab_] = 10;
+    StartParagraphAt(last_cell_tab_);
+  } else {
+    const ResultCode result = PutChar(10);
+    if (result != kResultSuccess) return result;
+  }
+  last_cell_tab_ = -1;
+  cell_start_ = text.GetLength();
+  return kResultSuccess;
+}
+
+// The automatic number of a footnote's mark: the notes are counted in the
+// order their marks stand in the text (the notes' own copies are skipped).
+ResultCode CRTFParser::PutFootnoteMark() {
+  ++footnotes_;
+  char digits[12];
+  int32_t n = 0;
+  for (int32_t value = footnotes_; value > 0 && n < 11; value /= 10) digits[n++] = static_cast<char>('0' + value % 10);
+  while (n > 0) {
+    const ResultCode result = PutChar(digits[--n]);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+RtfCharState CRTFParser::PlainCharState() const {
+  RtfCharState state;
+  state.props.font = default_font_;
+  state.props.size = default_size_;
+  return state;
 }
 
 int32_t CRTFParser::CurrentCodePage() const {
@@ -761,6 +933,7 @@ ResultCode CRTFParser::PutByte(uint8_t b) {
 }
 
 ResultCode CRTFParser::PushState() {
+  if (group_depth_ >= kMaxGroupDepth) return kResultInvalidFile;
   auto* saved = new RtfGroupState;
   if (saved == nullptr) return kResultOutOfMemory;
   saved->chars = chars_;
@@ -784,6 +957,8 @@ ResultCode CRTFParser::PopState() {
     if (result != kResultSuccess) return result;
   }
   RtfGroupState* saved = groups_;
+  const bool own_writer = destination_ == kDestGenerator && saved->destination != kDestGenerator &&
+                          std::u16string_view(generator_.c_str()).starts_with(kOwnGenerator);
   chars_ = saved->chars;
   para_ = saved->para;
   section_ = saved->section;
@@ -792,6 +967,14 @@ ResultCode CRTFParser::PopState() {
   destination_ = saved->destination;
   input_state_ = saved->inputState;
   para_.pending = 0;
+  // A paragraph that has not begun yet takes the look the group gives back;
+  // one under way keeps the group's (its record is in) until it ends. The
+  // outermost group ends the text, and gives nothing back to a paragraph.
+  if (group_depth_ > 1 && !para_has_text_ && !para_.props.IsSameStyle(LastParagraphLook())) para_.pending = 1;
+  if (own_writer) {
+    default_size_ = kOwnDefaultSize;
+    if (chars_.props.size == kRtfDefaultSize) chars_.props.size = kOwnDefaultSize;
+  }
   // The text after the group goes back to the look from before it, whether or
   // not a run was emitted inside; a run like the last one is merged away.
   chars_.pending = 1;
@@ -877,7 +1060,8 @@ int32_t InEffect(const vCArray<Record>& table, int32_t current, int32_t position
 
 // Face names are text inside the font table, where a raw ';' ends the entry and
 // braces and backslashes are syntax: those are escaped, and so is everything
-// outside printable ASCII (Unicode escapes with one '?' fallback).
+// outside printable ASCII, as Unicode escapes with one '?' fallback (an escaped
+// byte would be read in the code page of the entry's own character set).
 ResultCode CRTFParser::PutFontName(const vCString& name) {
   for (int32_t i = 0; i < name.GetLength(); ++i) {
     const char16_t c = name[i];
@@ -885,10 +1069,7 @@ ResultCode CRTFParser::PutFontName(const vCString& name) {
     if (c == '\\' || c == '{' || c == '}') {
       const char escaped[3] = {'\\', static_cast<char>(c), 0};
       result = PutOutput(escaped);
-    } else if (c == ';' || c < 0x20) {
-      const char escaped[5] = {'\\', '\'', kHexDigits[c >> 4], kHexDigits[c & 15], 0};
-      result = PutOutput(escaped);
-    } else if (c < 0x80) {
+    } else if (c >= 0x20 && c < 0x80 && c != ';') {
       result = PutOutputByte(static_cast<uint8_t>(c));
     } else {
       result = PutOutput("\\u");
@@ -927,7 +1108,9 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
       RTF_TRY(PutNumber(i));
       // A family outside the six RTF knows is written as the unspecified one.
       RTF_TRY(PutOutput(kFamilyWords[font.family >= 0 && font.family <= 5 ? font.family : 0]));
-      RTF_TRY(PutOutput("\\fcharset0 "));
+      RTF_TRY(PutOutput("\\fcharset"));
+      RTF_TRY(PutNumber(font.charset));
+      RTF_TRY(PutOutputByte(' '));
       RTF_TRY(PutFontName(font.faceName));
       RTF_TRY(PutOutput(";}"));
       if (i % 8 == 7 && i != text.fonts.count - 1) RTF_TRY(PutOutput("\r\n"));
@@ -976,9 +1159,13 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
   bool need_separator = true;
   const char16_t* chars = text.text.GetBuffer();
 
+  // Whether the text of the run in effect may use escaped bytes: only where the
+  // reader decodes them as Windows-1252, the header's code page; a font with a
+  // character set of its own has its bytes read in that set's code page.
+  bool bytes_are_1252 = true;
   for (int32_t p = first; p <= last; ++p) {
     const char16_t c = chars[p];
-    const bool line_end = c == 10 || c == 13;
+    const bool line_end = c == 10;
 
     // A paragraph's keywords stand at its start: after the \par of the line
     // feed its record starts at, where a reader gives them to the paragraph that
@@ -1052,6 +1239,9 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
         need_separator = true;
         written_run = run;
       }
+      int32_t page = 0;
+      if (run.font >= 0 && run.font < text.fonts.count) page = plat::CodePageOfCharset(text.fonts.data[run.font].charset);
+      bytes_are_1252 = page == 0 || page == 1252 || !plat::IsKnownCodePage(page);
     }
 
     if (line_end) {
@@ -1062,12 +1252,16 @@ ResultCode CRTFParser::Write(vCStream& stream, const CRichText& text, int32_t fi
       const char escaped[3] = {'\\', static_cast<char>(c), 0};
       RTF_TRY(PutOutput(escaped));
       need_separator = false;
+    } else if (c == 13) {
+      // A line break inside the paragraph.
+      RTF_TRY(PutOutput("\\line"));
+      need_separator = true;
     } else if (c < 0x80) {
       if (c == 0) continue;
       if (need_separator) RTF_TRY(PutOutputByte(' '));
       need_separator = false;
       RTF_TRY(PutOutputByte(static_cast<uint8_t>(c)));
-    } else if (c >= 0xA0 && c <= 0xFF) {
+    } else if (c >= 0xA0 && c <= 0xFF && bytes_are_1252) {
       // Windows-1252 agrees with Unicode here.
       const char escaped[5] = {'\\', '\'', kHexDigits[c >> 4], kHexDigits[c & 15], 0};
       RTF_TRY(PutOutput(escaped));

@@ -4,22 +4,28 @@
 //
 // The reader is a control-word state machine over a small vocabulary: bold,
 // italic, underline, the four custom bytes (chcusta..chcustd), size, colour,
-// font, alignment and indents, paragraph breaks, tabs, Unicode escapes and
-// escaped bytes of a code page. Everything else is read and passed over, and the
-// groups of header, footer, picture, information and other such destinations
+// font, alignment and indents, paragraph, line and page breaks (a line break is
+// a carriage return of the model, a page break a paragraph's end), tabs, table
+// cells (a tab between the cells of a row, a line feed after it), field
+// results, numbered footnote marks, typographic characters, Unicode escapes and
+// bytes of a code page. Everything else is read and passed over, and the groups
+// of header, footer, footnote, picture, information and other such destinations
 // are skipped whole. A change of character or paragraph state is pending until
 // the next character, which turns it into a run or a paragraph record of the
-// model. Escaped bytes are decoded in the code page of the current font's
-// character set, or else in the one the header names (\ansicpgN).
+// model. Bytes past ASCII, escaped or raw, are decoded in the code page of the
+// current font's character set, or else in the one the header names
+// (\ansicpgN). Text without \fs is 12 points, RTF's default, except in our own
+// writer's output (its generator group says so), where it is the model's 16.
+// Groups nest at most 1,000 deep; deeper input is malformed.
 //
 // Input units are bytes when the stream is in 8-bit text mode, else
-// little-endian 16-bit values. Raw units that are not escapes are taken as
-// character codes of their own value (a raw byte 0xE9 is U+00E9).
+// little-endian 16-bit values, taken as the characters they are.
 //
 // The writer emits only what the model holds, as ASCII: Windows-1252 header,
-// font and colour tables, then the text with \'xx for U+00A0..U+00FF and
-// \uN? for every other character past ASCII. Its output reads back through the
-// reader to the same model.
+// font table with each font's character set, colour table, then the text with
+// \'xx for U+00A0..U+00FF in fonts read as Windows-1252, \line for a carriage
+// return and \uN? for every other character past ASCII. What the reader gives
+// writes and reads back to the same model.
 #include <cstdint>
 
 #include "framework/core/array.h"
@@ -95,8 +101,9 @@ class CRTFParser : public vCBaseObject {
   // byte_limit bytes (0 or less: to the end). Reading stops at the brace that
   // closes the outermost group. 0; 13 when the input ends inside groups (the
   // model keeps what was read); 17 for malformed input (a bad hexadecimal digit,
-  // a brace closing no group, input ending inside a control word); 5 when
-  // memory runs out. A failed read leaves what was read so far.
+  // a brace closing no group, groups nested too deep, input ending inside a
+  // control word); 5 when memory runs out. A failed read leaves what was read
+  // so far.
   ResultCode Parse(vCStream& stream, CRichText& text, int64_t byte_limit);
 
   // ---- writing ----
@@ -120,7 +127,7 @@ class CRTFParser : public vCBaseObject {
   ResultCode TranslateKeyword(const char* name, int32_t parameter, bool has_parameter);
   ResultCode ApplyProperty(int32_t property, int32_t value);
   void ChangeDestination(int32_t destination);
-  void ParseSpecialKeyword(int32_t kind);
+  void ParseSpecialKeyword(int32_t kind, int32_t parameter, bool has_parameter);
   // escaped: the character came from an escape (\'xx, \uN, \{ ...), so it is
   // text even where a raw ';' would end a font or colour entry.
   ResultCode ParseChar(int32_t c, bool escaped);
@@ -129,6 +136,15 @@ class CRTFParser : public vCBaseObject {
   ResultCode PushState();
   ResultCode PopState();
   ResultCode EmitParagraph();
+  // The line feed at the index starts a paragraph (appended or turned into one).
+  void StartParagraphAt(int32_t index);
+  // The look of the model's last paragraph record (all zero without one).
+  CRichText::CParaProp LastParagraphLook() const;
+  ResultCode EndCell();
+  ResultCode EndRow();
+  ResultCode PutFootnoteMark();
+  // The character state \plain returns to: the default font and size.
+  RtfCharState PlainCharState() const;
   // Consumes the fallback token after \uN that starts with the unit: a raw
   // character, a control word with its parameter, a control symbol or an
   // escaped byte.
@@ -152,6 +168,18 @@ class CRTFParser : public vCBaseObject {
   int32_t hex_value_ = 0;
   int32_t hex_digits_ = 0;
   int32_t fallback_left_ = 0;  // \uN fallback tokens still to pass over
+  int32_t default_font_ = 0;   // \deffN
+  float default_size_ = 12.0f;
+  // Whether the paragraph under way holds any character yet.
+  int32_t para_has_text_ = 0;
+  // The index of the last line feed, and the paragraph start before it.
+  int32_t last_break_ = -1;
+  int32_t start_before_break_ = 0;
+  // Where the table cell under way starts, and the tab of the last cell.
+  int32_t cell_start_ = 0;
+  int32_t last_cell_tab_ = -1;
+  int32_t footnotes_ = 0;
+  vCString generator_;
   RtfCharState chars_;
   RtfParaState para_;
   RtfSectionState section_;

@@ -27,9 +27,18 @@ TEST(RtfReader, EdgeTable) {
       {"a control symbol eats none", "{\\rtf1 \\{ x}", 0, u"{ x"},
       {"escaped syntax characters", "{\\rtf1 \\\\\\{\\}}", 0, u"\\{}"},
       {"paragraphs, tabs, quotes", "{\\rtf1 a\\par b\\tab c\\ldblquote d\\rdblquote\\\n e}", 0,
-       u"a\nb\tc\"d\"\n e"},
+       u"a\nb\tc\u201cd\u201d\n e"},
       {"typographic words", "{\\rtf1 don\\rquote t\\lquote\\endash\\emdash\\bullet\\~x}", 0,
-       u"don't'\u2013\u2014\u2022\u00a0x"},
+       u"don\u2019t\u2018\u2013\u2014\u2022\u00a0x"},
+      {"hyphens", "{\\rtf1 non\\_breaking soft\\-ly}", 0, u"non\u2011breaking soft\u00adly"},
+      {"line and page breaks", "{\\rtf1 Line one\\line Line two\\page Next}", 0, u"Line one\rLine two\nNext"},
+      {"footnote marks are numbered, the notes skipped",
+       "{\\rtf1 a{\\super\\chftn}{\\*\\footnote\\chftn x} b{\\super\\chftn}{\\footnote\\chftn y}.}", 0, u"a1 b2."},
+      {"a field's result is text, also marked skippable",
+       "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt one}} {\\field{\\*\\fldinst X}{\\*\\fldrslt two}}}", 0,
+       u"one two"},
+      {"Unicode out of 16 bits: refused, the fallback read",
+       "{\\rtf1 \\u65536?\\u-32769?\\u99999999999?\\u65535?x}", 0, u"???\uffffx"},
       {"negative Unicode value, one fallback unit skipped", "{\\rtf1 \\u-3913?x}", 0, u"\uf0b7x"},
       {"unsigned Unicode value", "{\\rtf1 \\u61623?x}", 0, u"\uf0b7x"},
       {"the fallback is a whole escape", "{\\rtf1\\uc1 \\u8364\\'80x}", 0, u"\u20acx"},
@@ -41,7 +50,9 @@ TEST(RtfReader, EdgeTable) {
       {"the fallback count is part of the group", "{\\rtf1{\\uc2 \\u8364??}\\u8364?x}", 0, u"\u20ac\u20acx"},
       {"a surrogate pair", "{\\rtf1 \\u55357?\\u56832?}", 0, u"\U0001F600"},
       {"Windows-1252 escapes", "{\\rtf1 caf\\'e9 \\'80}", 0, u"caf\u00e9 \u20ac"},
-      {"raw high bytes stand for themselves", "{\\rtf1 \xe9\x80}", 0, u"\u00e9\u0080"},
+      {"raw high bytes are in the code page", "{\\rtf1 \xe9\x80}", 0, u"\u00e9\u20ac"},
+      {"raw Cyrillic", "{\\rtf1\\ansi\\ansicpg1251 \xc0\xc1}", 0, u"\u0410\u0411"},
+      {"raw double-byte text", "{\\rtf1\\ansi\\ansicpg932 \x82\xa0}", 0, u"\u3042"},
       {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'41}", 0, u"\u3042A"},
       {"a lead byte waits across raw text", "{\\rtf1\\ansicpg936 \\'d6x\\'d0}", 0, u"x\u4e2d"},
       {"an unknown code page reads as Windows-1252", "{\\rtf1\\ansicpg12345 \\'e9}", 0, u"\u00e9"},
@@ -51,6 +62,7 @@ TEST(RtfReader, EdgeTable) {
       {"stylesheet skipped", "{\\rtf1{\\stylesheet{\\s1 Normal;}}x}", 0, u"x"},
       {"binary data may hold braces", "{\\rtf1 {\\pict\\bin3 }{\\}ok}", 0, u"ok"},
       {"bin0 holds nothing", "{\\rtf1 a\\bin0 b}", 0, u"ab"},
+      {"bin alone holds nothing, whatever came before", "{\\rtf1 \\fs20 a\\bin b}", 0, u"ab"},
       {"font and colour tables give no text",
        "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}x}", 0, u"x"},
       {"an over-long control word is ignored",
@@ -106,10 +118,36 @@ TEST(RtfReader, CharacterFormatting) {
                                              {2, 0, 1, 0, 12.0f, kBlack, 0, 0},
                                              {3, 0, 1, 1, 12.0f, kBlack, 0, 0},
                                              {4, 0, 1, 0, 12.0f, kBlack, 0, 0},
-                                             {5, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+                                             {5, 0, 0, 0, 12.0f, kBlack, 0, 0}}));
 
   ASSERT_EQ(ReadBytes("{\\rtf1\\fs21\\chcusta1\\chcustb258\\chcustd-1 x}", model), 0);
   EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 10.5f, kBlack, 0, 0xFF000201}}));
+
+  // A flag's number is on or off; a size of nothing or less is refused, one
+  // past the model's largest held to it.
+  ASSERT_EQ(ReadBytes("{\\rtf1\\b256 a\\b0\\i9 b\\i0\\fs30\\fs-20 c\\fs0 d\\fs99999999 e\\fs4294967320 f}", model), 0);
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 1, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {1, 0, 1, 0, 12.0f, kBlack, 0, 0},
+                                             {2, 0, 0, 0, 15.0f, kBlack, 0, 0},
+                                             {4, 0, 0, 0, 2000.0f, kBlack, 0, 0}}));
+}
+
+TEST(RtfReader, DefaultsOfTheDocument) {
+  CRichText model;
+  // \deff names the font of text without \f, also after \plain, which keeps
+  // the \uc count.
+  ASSERT_EQ(ReadBytes("{\\rtf1\\deff1{\\fonttbl{\\f0 Zero;}{\\f1 One;}}\\uc2 a\\f0 b\\plain\\u8364??c}", model), 0);
+  EXPECT_EQ(TextOf(model), u"ab\u20acc");
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 12.0f, kBlack, 1, 0},
+                                             {1, 0, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {2, 0, 0, 0, 12.0f, kBlack, 1, 0}}));
+  // Our own writer leaves out its 16-point default; its generator group says so.
+  ASSERT_EQ(ReadBytes("{\\rtf1{\\*\\generator VTLVellox 1.0.0.0000;}a\\fs20 b\\plain c}", model), 0);
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {1, 0, 0, 0, 10.0f, kBlack, 0, 0},
+                                             {2, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+  ASSERT_EQ(ReadBytes("{\\rtf1{\\*\\generator Other 1.0;}a}", model), 0);
+  EXPECT_EQ(model.runs.data[0].size, 12.0f);
 }
 
 TEST(RtfReader, ColourTable) {
@@ -119,10 +157,10 @@ TEST(RtfReader, ColourTable) {
                       model),
             0);
   EXPECT_EQ(TextOf(model), u"arstuv");
-  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
-                                             {1, 0, 0, 0, 16.0f, 0xFFFF0000, 0, 0},
-                                             {4, 0, 0, 0, 16.0f, 0xFF0000FF, 0, 0},
-                                             {5, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {1, 0, 0, 0, 12.0f, 0xFFFF0000, 0, 0},
+                                             {4, 0, 0, 0, 12.0f, 0xFF0000FF, 0, 0},
+                                             {5, 0, 0, 0, 12.0f, kBlack, 0, 0}}));
 }
 
 TEST(RtfReader, FontTable) {
@@ -185,17 +223,62 @@ TEST(RtfReader, ParagraphRecords) {
   EXPECT_EQ(model.paragraphs.data[0].alignment, 0);
 }
 
+TEST(RtfReader, Tables) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::u16string text;
+  } cases[] = {
+      {"cells end with \\cell, rows with \\row",
+       "{\\rtf1 Before\\par\\trowd\\cellx1\\cellx2\\intbl Name\\cell Qty\\cell\\row"
+       "\\trowd\\cellx1\\cellx2\\intbl Apple\\cell 3\\cell\\row\\pard After}",
+       u"Before\nName\tQty\nApple\t3\nAfter"},
+      {"a cell's last paragraph break is the cell's",
+       "{\\rtf1 {\\trowd\\cellx1\\cellx2{{\\pard\\intbl Name\\par}\\cell}{{\\pard\\intbl Two\\par lines\\par}\\cell}"
+       "\\intbl\\row}{\\pard After\\par}}",
+       u"Name\tTwo\nlines\nAfter\n"},
+      {"empty cells", "{\\rtf1 x\\par\\trowd\\cellx1\\cellx2\\cell\\cell\\row y}", u"x\n\t\ny"},
+  };
+  for (const auto& c : cases) {
+    CRichText model;
+    ASSERT_EQ(ReadBytes(c.input, model), 0) << c.name;
+    EXPECT_EQ(TextOf(model), c.text) << c.name;
+    // Every paragraph record starts at 0 or at a line feed.
+    for (int32_t i = 0; i < model.paragraphs.count; ++i) {
+      const int32_t start = model.paragraphs.data[i].start;
+      EXPECT_TRUE(start == 0 || model.text[start] == u'\n') << c.name << " record at " << start;
+    }
+  }
+}
+
+TEST(RtfReader, GroupsRestoreTheParagraphLook) {
+  CRichText model;
+  // A paragraph begun inside a group keeps the group's look to its end; one
+  // that begins after the group has the look from before it.
+  ASSERT_EQ(ReadBytes("{\\rtf1 {\\qc Title}\\par Body\\par{\\pard\\qr Right\\par}After\\par{\\qj}x}", model), 0);
+  EXPECT_EQ(TextOf(model), u"Title\nBody\nRight\nAfter\nx");
+  auto alignment = [&model](int32_t at) {
+    const int32_t i = model.FindParagraphIndex(at);
+    return i < 0 ? 0 : model.paragraphs.data[i].alignment;
+  };
+  EXPECT_EQ(alignment(0), 1);
+  EXPECT_EQ(alignment(7), 0);
+  EXPECT_EQ(alignment(12), 2);
+  EXPECT_EQ(alignment(19), 0);
+  EXPECT_EQ(alignment(25), 0);
+}
+
 TEST(RtfReader, GroupsRestoreTheLook) {
   CRichText model;
   ASSERT_EQ(ReadBytes("{\\rtf1 a{\\b b}c{\\i}d{\\b\\i e{\\ul f}g}h}", model), 0);
   EXPECT_EQ(TextOf(model), u"abcdefgh");
-  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
-                                             {1, 1, 0, 0, 16.0f, kBlack, 0, 0},
-                                             {2, 0, 0, 0, 16.0f, kBlack, 0, 0},
-                                             {4, 1, 1, 0, 16.0f, kBlack, 0, 0},
-                                             {5, 1, 1, 1, 16.0f, kBlack, 0, 0},
-                                             {6, 1, 1, 0, 16.0f, kBlack, 0, 0},
-                                             {7, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
+  EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {1, 1, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {2, 0, 0, 0, 12.0f, kBlack, 0, 0},
+                                             {4, 1, 1, 0, 12.0f, kBlack, 0, 0},
+                                             {5, 1, 1, 1, 12.0f, kBlack, 0, 0},
+                                             {6, 1, 1, 0, 12.0f, kBlack, 0, 0},
+                                             {7, 0, 0, 0, 12.0f, kBlack, 0, 0}}));
   // A look set after the last character adds no empty run.
   ASSERT_EQ(ReadBytes("{\\rtf1 a\\b}", model), 0);
   EXPECT_EQ(model.runs.count, 1);
@@ -211,8 +294,9 @@ TEST(RtfReader, InsertsAtAPosition) {
   model.FindCharPropIndex(0);
   ASSERT_EQ(ReadBytes("{\\rtf1 \\b B}", model, 0, 1), 0);
   EXPECT_EQ(TextOf(model), u"xBy");
+  // The pasted text has RTF's size; the model's own runs keep theirs.
   EXPECT_EQ(Looks(model), (std::vector<Look>{{0, 0, 0, 0, 16.0f, kBlack, 0, 0},
-                                             {1, 1, 0, 0, 16.0f, kBlack, 0, 0},
+                                             {1, 1, 0, 0, 12.0f, kBlack, 0, 0},
                                              {2, 0, 0, 0, 16.0f, kBlack, 0, 0}}));
   // A failed read leaves the model alone.
   EXPECT_EQ(ReadBytes("{\\rtf1 \\'zz}", model, 0, 1), kResultInvalidFile);
@@ -262,13 +346,20 @@ TEST(RtfReader, LongInputCrossesBufferRefills) {
   EXPECT_EQ(model.runs.count, 1400);
 }
 
-TEST(RtfReader, DeepNestingFailsCleanly) {
-  std::string input = "{\\rtf1 ";
-  input.append(5000, '{');
-  input += "x";
+TEST(RtfReader, NestingIsBounded) {
+  // A thousand groups deep, the outermost included, read; one more is damage.
+  for (const int depth : {1000, 1001}) {
+    std::string input = "{\\rtf1 ";
+    input.append(depth - 1, '{');
+    input += "x";
+    input.append(depth, '}');
+    CRichText model;
+    EXPECT_EQ(ReadBytes(input, model), depth <= 1000 ? 0 : kResultInvalidFile) << depth;
+    EXPECT_EQ(TextOf(model), depth <= 1000 ? u"x" : u"") << depth;
+  }
+  // Millions of open groups end at the bound, not in gigabytes of saved states.
   CRichText model;
-  EXPECT_EQ(ReadBytes(input, model), kResultBufferOverrun);
-  EXPECT_EQ(TextOf(model), u"x");
+  EXPECT_EQ(ReadBytes(std::string(1 << 22, '{'), model), kResultInvalidFile);
 }
 
 }  // namespace

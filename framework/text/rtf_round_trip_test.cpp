@@ -165,3 +165,32 @@ TEST(RtfRoundTrip, AfterEditSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the reader makes of RTF, written and read again, is what it made the
+// first time.
+TEST(RtfRoundTrip, ReadWriteRead) {
+  const char* const inputs[] = {
+      "{\\rtf1 a\\'0db}",                                   // an escaped carriage return stays one
+      "{\\rtf1 Line one\\line two\\page three}",
+      "{\\rtf1 \\b256 on\\b9 on\\b0 off\\i5 on}",           // a flag's number is on or off
+      "{\\rtf1 a\\b\\u0 }",                                 // a look at the end
+      "{\\rtf1 x\\fs-20 y\\fs0 z}",                         // sizes refused
+      "{\\rtf1 x\\fs99999 y}",
+      "{\\rtf1{\\fonttbl{\\f0\\fcharset204 Cyr;}{\\f1\\fcharset2 Sym;}{\\f2\\fcharset128 A;B\\'3b;}}"
+      "\\f0 \\'c6\\'e9 caf\\u233?\\f1 \\'b7\\u233?\\f2 \\'82\\'a0\\u233?}",
+      "{\\rtf1\\deff1{\\fonttbl{\\f0 Zero;}{\\f1 One;}} a\\f0 b\\plain c}",
+      "{\\rtf1 \\trowd Name\\cell Qty\\cell\\row\\pard After}",
+      "{\\rtf1 {\\qc Title}\\par Body\\par{\\pard\\qr Right\\par}After}",
+      "{\\rtf1 \\qj\\li-5\\ri7\\fi-360 a\\par\\pard b}",
+      "{\\rtf1 {\\colortbl;\\red1\\green2\\blue3;}\\cf1 x\\chcusta300 y\\ul z}",
+  };
+  for (const char* input : inputs) {
+    CRichText model;
+    ASSERT_EQ(ReadBytes(input, model), 0) << input;
+    EXPECT_EQ(rtf_test::RoundTripDifference(model), "") << input << "\n" << WriteBytes(model);
+  }
+}
+
+}  // namespace

@@ -34,4 +34,43 @@ inline std::string WriteBytes(const CRichText& model, int32_t first = 0, int32_t
 
 inline std::u16string TextOf(const CRichText& model) { return std::u16string(model.text.c_str()); }
 
+// What differs between two models as a reader shows them: the text, the look
+// of the text at every position and after the last (what typing there gets),
+// the paragraph look at every position, and the font table. Empty when they
+// are the same; the records themselves may be cut differently.
+inline std::string RichTextDifference(const CRichText& a, const CRichText& b) {
+  if (TextOf(a) != TextOf(b)) return "text";
+  auto run_at = [](const CRichText& m, int32_t p) {
+    CRichText::CCharProp look;
+    for (int32_t i = 0; i < m.runs.count && m.runs.data[i].start <= p; ++i) look = m.runs.data[i];
+    return look;
+  };
+  auto paragraph_at = [](const CRichText& m, int32_t p) {
+    CRichText::CParaProp look;
+    for (int32_t i = 0; i < m.paragraphs.count && m.paragraphs.data[i].start <= p; ++i) look = m.paragraphs.data[i];
+    return look;
+  };
+  const int32_t length = a.text.GetLength();
+  for (int32_t p = 0; p <= length; ++p) {
+    if (!run_at(a, p).IsSameStyle(run_at(b, p))) return "character look at " + std::to_string(p);
+    if (p < length && !paragraph_at(a, p).IsSameStyle(paragraph_at(b, p)))
+      return "paragraph look at " + std::to_string(p);
+  }
+  if (a.fonts.count != b.fonts.count) return "font count";
+  for (int32_t i = 0; i < a.fonts.count; ++i) {
+    if (!a.fonts.data[i].IsSameFont(b.fonts.data[i])) return "font " + std::to_string(i);
+  }
+  return "";
+}
+
+// The model a read gave, written and read again: what differs (empty when
+// nothing does, and for an empty text, which the writer leaves unwritten).
+inline std::string RoundTripDifference(const CRichText& read) {
+  if (read.text.GetLength() == 0) return "";
+  CRichText again;
+  const ResultCode result = ReadBytes(WriteBytes(read), again);
+  if (result != kResultSuccess) return "the writer's output reads with " + std::to_string(result);
+  return RichTextDifference(read, again);
+}
+
 }  // namespace rtf_test

@@ -40,7 +40,7 @@ TEST(RtfWriter, CharactersExactly) {
       {u"caf\u00e9 \u00ff\u00a0", " caf\\'e9 \\'ff\\'a0"},
       {u"\u00fc\u20ac\u0085\u009f\uffff", "\\'fc\\u8364?\\u133?\\u159?\\u65535?"},
       {u"\U0001F600", "\\u55357?\\u56832?"},
-      {u"a\nb\rc", " a\\par\r\nb\\par\r\nc"},
+      {u"a\nb\rc", " a\\par\r\nb\\line c"},  // a carriage return is a line break, not a paragraph
       {u"a\tb", " a\tb"},
   };
   CRichText model;
@@ -98,7 +98,7 @@ TEST(RtfWriter, FontTableEscapesNames) {
   model.fonts.data[4].family = 9;  // no RTF family: written as unspecified
   const std::string bytes = WriteBytes(model);
   const std::string table =
-      "{\\fonttbl{\\f0\\fnil\\fcharset0 F0;}{\\f1\\fnil\\fcharset0 A\\'3bB\\{C\\}\\\\D;}"
+      "{\\fonttbl{\\f0\\fnil\\fcharset0 F0;}{\\f1\\fnil\\fcharset0 A\\u59?B\\{C\\}\\\\D;}"
       "{\\f2\\fnil\\fcharset0 \\u24494?\\u36719?\\u38597?\\u40657?;}{\\f3\\fmodern\\fcharset0 F3;}"
       "{\\f4\\fnil\\fcharset0 F4;}{\\f5\\fnil\\fcharset0 F5;}{\\f6\\fnil\\fcharset0 F6;}"
       "{\\f7\\fnil\\fcharset0 F7;}\r\n{\\f8\\fnil\\fcharset0 F8;}{\\f9\\fnil\\fcharset0 F9;}}";
@@ -110,6 +110,33 @@ TEST(RtfWriter, FontTableEscapesNames) {
   EXPECT_EQ(back.fonts.data[3].family, 3);
   EXPECT_EQ(TextOf(back), u"abcdefghij");
   for (int i = 0; i < 10; ++i) EXPECT_EQ(back.runs.data[i].font, i);
+}
+
+TEST(RtfWriter, EachFontKeepsItsCharacterSet) {
+  CRichText model;
+  Plain(model, u"\u00e9\u00e9\u00e9");
+  const char16_t* names[] = {u"Latin", u"Cyrillic", u"Symbol"};
+  for (int i = 0; i < 3; ++i) {
+    CRichTextFont font;
+    font.name = names[i];
+    ASSERT_EQ(model.SetFont(font, i, i), 0);
+  }
+  model.fonts.data[1].charset = 204;
+  model.fonts.data[2].charset = 2;
+  const std::string bytes = WriteBytes(model);
+  EXPECT_NE(bytes.find("{\\f0\\fnil\\fcharset0 Latin;}{\\f1\\fnil\\fcharset204 Cyrillic;}"
+                       "{\\f2\\fnil\\fcharset2 Symbol;}"),
+            std::string::npos)
+      << bytes;
+  // An escaped byte would be read in the font's own code page: only the
+  // Windows-1252 font's text has any.
+  EXPECT_NE(bytes.find("\\'e9\\f1\\u233?\\f2\\u233?"), std::string::npos) << bytes;
+  CRichText back;
+  ASSERT_EQ(ReadBytes(bytes, back), 0);
+  EXPECT_EQ(TextOf(back), u"\u00e9\u00e9\u00e9");
+  ASSERT_EQ(back.fonts.count, 3);
+  EXPECT_EQ(back.fonts.data[1].charset, 204);
+  EXPECT_EQ(back.fonts.data[2].charset, 2);
 }
 
 TEST(RtfWriter, ParagraphKeywordsOpenTheirParagraph) {
