@@ -77,6 +77,8 @@ ResultCode DecodeWithGdiplus(vCStream* stream, CImageBase* image, ImageResolutio
   if (plat::LoadCodecImage(&streamer, &bitmap.bitmap) != plat::CodecStatus::kOk ||
       plat::GetCodecImageSize(bitmap.bitmap, &width, &height) != plat::CodecStatus::kOk)
     return kResultInvalidFile;
+  // Refused before anything is allocated: no painting holds it.
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return kResultInvalidFile;
 
   if (resolution != nullptr) {
     float horizontal = 0;

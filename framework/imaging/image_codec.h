@@ -44,10 +44,15 @@ int32_t DetectGdiplusFormat(vCStream* stream);
 // bits the grey levels, 8 bits the average of red, green and blue. When a
 // resolution is asked for it is filled, a value outside 1..10,000 as 72.
 // 6 for a null image or one of another depth; 17 when no codec takes the data
-// or its header is broken; the resize's code; 5 when the pixels cannot be
+// or its header is broken, or a side is longer than kMaxPictureSide (before
+// anything is allocated); the resize's code; 5 when the pixels cannot be
 // reached; 16 when the pixel data is broken or ends early (the rows decoded
 // so far are kept, the others left cleared).
 ResultCode DecodeWithGdiplus(vCStream* stream, CImageBase* image, ImageResolution* resolution);
+// The longest side of a picture read: a painting's. Every picture read here
+// becomes a painting, a layer or a part of one, or a smaller picture of the
+// program's own.
+inline constexpr int32_t kMaxPictureSide = 32000;
 
 // Writes the image at the stream's position with the encoder of a writable
 // codec type, with the quality (JPEG and JPEG 2000 only) and the resolution

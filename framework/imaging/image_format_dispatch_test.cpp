@@ -348,3 +348,33 @@ TEST_F(ImageFormatDispatch, ImageChunkSizeIsTheEncodedBytes) {
   EXPECT_EQ(std::memcmp(header.data() + 4, "\0\0\0\0\0\0\0\0", 8), 0);
   EXPECT_EQ(WriteChunkImage(nullptr, 7, &picture, u"PNG"), kResultBadParameter);
 }
+
+namespace {
+
+// Small damaged files whose headers declare huge pictures are refused before
+// anything of that size is allocated; the allocation hooks would otherwise see
+// hundreds of megabytes to gigabytes. A picture with a side longer than a
+// painting's is refused also when its data would hold it.
+TEST_F(ImageFormatDispatch, DeclaredSizesBeyondTheDataOrAPaintingAreRefusedFirst) {
+  const struct {
+    const char* file;
+    ResultCode code;
+  } cases[] = {
+      {"damaged/rle_bmp.bmp", kResultBadParameter},  // no codec takes the header for its data
+      {"damaged/wide_jpeg.jpg", kResultInvalidFile},
+      {"damaged/preview.ptg", kResultBadParameter},  // its preview is such a BMP
+      {"damaged/merged_psd.psd", kResultInvalidFile},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes = ReadFixture(c.file);
+    vCOSMemBlock block(bytes.data(), static_cast<int32_t>(bytes.size()));
+    CImage image;
+    EXPECT_EQ(LoadImageFromMemory(&block, &image, nullptr), c.code) << c.file;
+    EXPECT_EQ(image.HasPixels(), 0) << c.file;
+    CImage8 grey;
+    EXPECT_EQ(LoadImageFromMemory(&block, &grey, nullptr), c.code) << c.file;
+    EXPECT_EQ(grey.HasPixels(), 0) << c.file;
+  }
+}
+
+}  // namespace

@@ -135,9 +135,10 @@ class vCPsdIO : public vCBaseObject {
   // 0xAARRGGBB pixels; any other gets one byte a pixel, the grey value or the
   // running mean of red, green and blue. 6 for a null target; 17 for a file
   // that is not a PSD file or breaks its limits, 10 for one of another colour
-  // mode or depth or an empty size, 16 for one that ends early. The target is
-  // sized only once the file is known to hold the merged rows its header
-  // promises; after a failure it holds whatever had been stored.
+  // mode or depth or an empty size or a merged image compressed with ZIP, 16
+  // for one that ends early. The target is sized only once the file is known
+  // to hold the merged rows its header promises in a compression the reader
+  // unpacks; after a failure it holds whatever had been stored.
   virtual ResultCode Read(vCStream& stream, CImageBase* target);
 
   // One image as a file (8 bits a channel): a 4-byte-a-pixel image as RGB, a
@@ -205,7 +206,8 @@ class vCPsdIO : public vCBaseObject {
   // target's whole area. colour_mode is 1 (grey) or 3 (RGB); the planes read
   // are the colour planes and, with merged_alpha, one of transparency; 17 when
   // the file has fewer channels than that. A compression other than raw (0) or
-  // PackBits (1) reads nothing and answers 0. 5 for a target without pixels.
+  // PackBits (1) reads nothing and answers 10 (ZIP, 2 and 3) or 17. 5 for a
+  // target without pixels.
   static ResultCode ReadMergedImage(vCStream& stream, CImageBase* target, int32_t colour_mode,
                                     int32_t bytes_per_channel, int32_t file_channels, int32_t merged_alpha);
 

@@ -106,22 +106,28 @@ ResultCode SkipSectionBefore(vCStream& stream, int64_t end) {
   return after <= end ? stream.Seek(after) : kResultInvalidFile;
 }
 
+// A merged image in a compression the reader has no unpacking for: ZIP (2 and
+// 3) is a PSD form it does not read, anything else no PSD form at all. Read as
+// a blank picture it would be a failure passed off as one.
+ResultCode UnreadableCompression(int16_t compression) {
+  return compression == 2 || compression == 3 ? kResultNotImplemented : kResultInvalidFile;
+}
+
 // Whether the merged image, whose compression field the stream is at, can hold
 // the planes the header promises; the position does not move. Raw rows must
 // all be there; packed rows need their table of counts and at least one byte
-// each. Other compressions read nothing and need nothing.
+// each; a compression the reader cannot unpack is refused.
 ResultCode CheckMergedImage(vCStream& stream, const Header& header, int32_t planes) {
   const int64_t start = stream.GetPosition();
   int16_t compression = 0;
   ResultCode code = ReadI16(stream, compression);
   if (code != kResultSuccess) return code;
-  if (compression == 0 || compression == 1) {
-    if (planes > header.channels) return kResultInvalidFile;
-    const int64_t rows = static_cast<int64_t>(planes) * header.height;
-    const int64_t needed = compression == 0 ? rows * header.width * (header.depth / 8)
-                                            : static_cast<int64_t>(header.channels) * header.height * 2 + rows;
-    if (Remaining(stream) < needed) return kResultFileReadWriteError;
-  }
+  if (compression != 0 && compression != 1) return UnreadableCompression(compression);
+  if (planes > header.channels) return kResultInvalidFile;
+  const int64_t rows = static_cast<int64_t>(planes) * header.height;
+  const int64_t needed = compression == 0 ? rows * header.width * (header.depth / 8)
+                                          : static_cast<int64_t>(header.channels) * header.height * 2 + rows;
+  if (Remaining(stream) < needed) return kResultFileReadWriteError;
   return stream.Seek(start);
 }
 
@@ -469,7 +475,7 @@ ResultCode vCPsdIO::ReadMergedImage(vCStream& stream, CImageBase* target, int32_
   const int32_t planes = colour_mode + (merged_alpha != 0 ? 1 : 0);
   CImNavBase nav(target);
   if (!nav.IsValid()) return kResultOutOfMemory;
-  if (compression != 0 && compression != 1) return kResultSuccess;
+  if (compression != 0 && compression != 1) return UnreadableCompression(compression);
   // Planes the file does not have would be read from whatever follows.
   if (planes > file_channels) return kResultInvalidFile;
 

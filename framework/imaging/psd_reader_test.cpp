@@ -301,14 +301,24 @@ TEST(PsdReader, PackedColourRowsAndARowThatProducesNothing) {
             (std::vector<CPixel>{0xFFAA0110, 0xFFAA0210, 0xFFAA0310, 0xFFAA4420, 0xFFAA4420, 0xFFAA4420}));
 }
 
-TEST(PsdReader, OtherCompressionsGiveOpaqueBlack) {
-  for (uint16_t compression : {2, 3}) {
+TEST(PsdReader, OtherCompressionsAreRefusedBeforeTheTargetIsSized) {
+  // ZIP is a form of the format the reader does not unpack; 32 is none.
+  for (const auto& [compression, code] :
+       {std::pair<uint16_t, ResultCode>{2, kResultNotImplemented}, {3, kResultNotImplemented}, {32, kResultInvalidFile}}) {
     PsdFile f;
+    f.width = 30000;
+    f.height = 30000;
     f.merged.U16(compression).U32(0xDEADBEEF);
     CImage image;
-    ASSERT_EQ(ReadInto(Build(f), &image), kResultSuccess);
-    EXPECT_EQ(PixelsOf(image), std::vector<CPixel>(4, 0xFF000000));
+    EXPECT_EQ(ReadInto(Build(f), &image), code) << compression;
+    EXPECT_EQ(image.GetWidth(), 0) << compression;
   }
+  // Called directly on a sized target, the same answer.
+  CImage image(2, 2);
+  vCMemFile merged;
+  merged.WriteRaw("\0\3", 2);
+  merged.Rewind();
+  EXPECT_EQ(vCPsdIO::ReadMergedImage(merged, &image, 3, 1, 3, 0), kResultNotImplemented);
 }
 
 TEST(PsdReader, MergedImageRefusesMissingPlanesAndShortData) {

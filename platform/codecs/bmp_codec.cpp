@@ -18,6 +18,10 @@ constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
 
+// Run-length pictures of up to this many pixels are decoded whatever their
+// data holds.
+constexpr uint64_t kRleAlwaysReadPixels = uint64_t{1} << 20;
+
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kV4HeaderBytes = 108;
@@ -158,6 +162,15 @@ class BmpDecoder : public BufferedDecoder {
     stride_ = ((static_cast<uint64_t>(width) * bits_ + 31) / 32) * 4;
     if (compression_ == kBiRle8 || compression_ == kBiRle4) {
       if (pixel_offset_ >= length_) return false;
+      // Two bytes of run-length data fill at most a run of 255 pixels or the
+      // rest of a row. A picture larger than its data can fill so is refused
+      // before its pixels are allocated: a few moves and an early end of
+      // bitmap would otherwise stand for all of a huge declared picture.
+      // Small pictures are read whatever their data.
+      const uint64_t pairs = (length_ - pixel_offset_ + 1) / 2;
+      const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+      if (pixels > kRleAlwaysReadPixels && pixels > pairs * std::max<uint64_t>(255, static_cast<uint64_t>(width)))
+        return false;
     } else {
       // The last row may go without its padding.
       const uint64_t last_row = (static_cast<uint64_t>(width) * bits_ + 7) / 8;

@@ -319,4 +319,23 @@ TEST(ImageCodecRegistry, BmpVariants) {
     const int32_t height = static_cast<int32_t>(file[22]);
     EXPECT_EQ(DecodeAll(file, static_cast<int32_t>(file[18]), height, pixels), wanted[i]) << i;
   }
+
+  // Two bytes of run-length data fill at most 255 pixels or the rest of a row:
+  // a picture its data cannot fill so is refused at its header. Moves and an
+  // end of bitmap stand for no more; a picture of up to a million pixels is
+  // read whatever its data.
+  Bytes moves;
+  for (int i = 0; i < 100; ++i) moves.insert(moves.end(), {0, 2, 255, 255});
+  moves.insert(moves.end(), {0, 1});
+  MemoryStream huge(Bmp(4000, 30000, 8, 1, {red}, moves));
+  Disposer refused;
+  EXPECT_EQ(plat::LoadCodecImage(&huge, &refused.bitmap), plat::CodecStatus::kUnknownImageFormat);
+  Bytes rows;
+  for (int i = 0; i < 3000; ++i) rows.insert(rows.end(), {0, 0});  // an end of line per row
+  rows.insert(rows.end(), {0, 1});
+  MemoryStream blank_rows(Bmp(4000, 3000, 8, 1, {red}, rows));
+  Disposer read;
+  EXPECT_EQ(plat::LoadCodecImage(&blank_rows, &read.bitmap), plat::CodecStatus::kOk);
+  std::vector<uint32_t> pixels;
+  EXPECT_EQ(DecodeAll(Bmp(1000, 1000, 8, 1, {red}, {0, 1}), 1000, 1000, pixels), plat::CodecStatus::kOk);
 }
