@@ -1,6 +1,7 @@
 #pragma once
 // Float wrappers of the run-time library's maths, computed in double precision.
 #include <cmath>
+#include <cstdint>
 
 inline float Atan2F(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
 inline float CosF(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
@@ -11,3 +12,14 @@ inline float SqrtF(float v) { return static_cast<float>(std::sqrt(static_cast<do
 inline float FabsF(float v) { return static_cast<float>(std::fabs(static_cast<double>(v))); }
 // The remainder keeps the sign of x; callers use it to bring angles into one turn.
 inline float FmodF(float x, float y) { return static_cast<float>(std::fmod(static_cast<double>(x), static_cast<double>(y))); }
+
+// The nearest integer (halves to even), held within 32 bits and 0 for NaN: a
+// float read from a file may be anything, and converting one out of range is
+// undefined.
+inline int32_t RoundToInt32(float v) {
+  const double rounded = std::nearbyint(static_cast<double>(v));
+  if (std::isnan(rounded)) return 0;
+  if (rounded >= 2147483647.0) return INT32_MAX;
+  if (rounded <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(rounded);
+}

@@ -108,11 +108,16 @@ ResultCode vCStringTable::LoadFromStream(vCStream* stream, int32_t replace) {
     DropLastCharacter(name);
     DropLastCharacter(text);
 
-    int32_t existing = FindId(id);
-    if (existing < 0 && keep_names_ != 0) existing = FindName(name);
-    if (existing >= 0) {
+    const int32_t same_id = FindId(id);
+    const int32_t same_name = keep_names_ != 0 ? FindName(name) : -1;
+    if (same_id >= 0 || same_name >= 0) {
       if (replace == 0) continue;
-      RemoveEntry(existing);
+      // The record takes the place of every entry it shares its id or its name
+      // with: were one of two left, the id and the name would answer with
+      // different entries.
+      if (same_id >= 0) RemoveEntry(same_id);
+      const int32_t named = keep_names_ != 0 ? FindName(name) : -1;
+      if (named >= 0) RemoveEntry(named);
     }
     code = AppendEntry(id, text, name);
     if (code != kResultSuccess) return code;

@@ -51,8 +51,9 @@ class vCStringTable final : public vCBaseObject {
   ResultCode Clear();
   // Adds the records of a string file read from the stream's start. A record
   // whose id (or, keeping names, whose name) is already in the table is skipped
-  // when replace is 0; with replace set it takes the old entry's place at the end
-  // of the table. 6 for a null stream or one without storage, the stream's code
+  // when replace is 0; with replace set it takes the place of the old entry (of
+  // both, when its id is one entry's and its name another's) at the end of the
+  // table. 6 for a null stream or one without storage, the stream's code
   // when a read fails, 5 when memory runs out; the records taken before a
   // failure stay.
   ResultCode LoadFromStream(vCStream* stream, int32_t replace);

@@ -177,6 +177,18 @@ TEST(StringTableTest, TablesThatKeepNamesMatchRecordsByName) {
   EXPECT_TRUE(IsError(table->GetString(out, 1, 0)));
   EXPECT_EQ(Narrow(table->GetStringByName(out, vCString(), 0)), "nameless");  // an empty name matches an empty one
 
+  // A record whose id is one entry's and whose name another's replaces both:
+  // its id and its name answer with it.
+  vCMemFile crossing;
+  PutRecord(crossing, 3, u"Greeting", u"Both");
+  ASSERT_EQ(table->LoadFromStream(&crossing, 0), kResultSuccess);
+  EXPECT_EQ(Ids(*table), (std::vector<uint32_t>{2, 3, 40}));
+  ASSERT_EQ(table->LoadFromStream(&crossing, 1), kResultSuccess);
+  EXPECT_EQ(Ids(*table), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(Narrow(table->GetString(out, 3, 0)), "Both");
+  EXPECT_EQ(Narrow(table->GetStringByName(out, vCString(u"Greeting"), 0)), "Both");
+  EXPECT_TRUE(IsError(table->GetStringByName(out, vCString(u"Farewell"), 0)));
+
   // Reloading keeps the three arrays in step.
   ASSERT_EQ(table->Reload(&overrides), kResultSuccess);
   EXPECT_EQ(Ids(*table), (std::vector<uint32_t>{40}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,26 @@ TEST_F(CaptionWidget, LoadsFromItsDataBlockAndRendersOnceAfterwards) {
   plat::HeadlessDialogs::Reset();
   EXPECT_EQ(CTxWidget::NewByName(u"Broken", &stream, nullptr), nullptr);
   EXPECT_FALSE(plat::HeadlessDialogs::MessageBoxes().empty());
+}
+
+TEST_F(CaptionWidget, APixelSizeFromADamagedBlockIsHeldToWholeNumbers) {
+  // Sizes no integer holds come in as the nearest one that does (no font
+  // takes them, so the block is refused); a size that is no number is 0.
+  const struct {
+    float size;
+    int32_t pixels;
+  } cases[] = {{1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {std::nanf(""), 0}, {2.5f, 2}, {3.5f, 4}};
+  for (const auto& c : cases) {
+    CTxWidget widget;
+    const std::string chunks = Chunk("font", Name16(u"Liberation Sans")) + Chunk("fsiz", Float(c.size));
+    const std::string data = U32(static_cast<uint32_t>(chunks.size())) + chunks;
+    vCMemFile block;
+    block.WriteRaw(data.data(), static_cast<int32_t>(data.size()));
+    block.Rewind();
+    widget.LoadDataBlock(block);
+    EXPECT_EQ(widget.GetPixelSize(), c.pixels) << c.size;
+  }
+  plat::HeadlessDialogs::Reset();
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // image read alike: the font and its style, sizing to the text, the text
 // itself or a string by id, and the text list. Each class keeps its own
 // alignment chunk and its own list-index message.
-#include <cmath>
 #include <cstdint>
 
 #include "framework/core/error_report.h"
+#include "framework/core/float_math.h"
 #include "framework/core/stream.h"
 #include "framework/core/string_table.h"
 #include "framework/core/wide_string.h"
@@ -37,7 +37,7 @@ bool ParseSharedTextChunk(Widget& widget, uint32_t tag, vCStream& block, Holder&
     case MakeTypeTag("fsiz"):
       // A size that cannot be read sets nothing; the block ends there.
       if ((code = block.ReadFloat(number)) == kResultSuccess)
-        code = ChunkSetter(widget.SetPixelSize(static_cast<int32_t>(std::nearbyint(number)), 0, 0), u"TxWidget fsiz.");
+        code = ChunkSetter(widget.SetPixelSize(RoundToInt32(number), 0, 0), u"TxWidget fsiz.");
       return true;
     case MakeTypeTag("fpsz"):
       if ((code = block.ReadFloat(number)) == kResultSuccess)

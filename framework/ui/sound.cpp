@@ -191,6 +191,12 @@ uint32_t CSoundVoice::FillHalf(int32_t half) {
       frames = RoundHalfEven((end - start) / static_cast<double>(pitch));
       position = end / last;
       if (position > 1.0) position = 1.0;
+    } else {
+      // A sound of two frames or fewer is played whole, from its start, once
+      // a play: the stream goes on past its data with whatever else the file
+      // holds, which is no sound.
+      if (frames > total) frames = total;
+      position = 1.0;
     }
     if (position >= 1.0) {
       if (playCount == -1) {
@@ -208,14 +214,9 @@ uint32_t CSoundVoice::FillHalf(int32_t half) {
       written = 0;
       break;
     }
-    if (total > 2) {
-      if (stream->Seek(sound->GetDataStart() + static_cast<int64_t>(frame) * RoundHalfEven(start)) !=
-          kResultSuccess) {
-        written = 0;
-        break;
-      }
-    } else if (stream->IsAtEnd() != 0) {
-      finished.store(1);
+    if (stream->Seek(sound->GetDataStart() + static_cast<int64_t>(frame) * RoundHalfEven(start)) != kResultSuccess) {
+      written = 0;
+      break;
     }
     const int64_t bytes = frames * frame;
     if (bytes < 0 || bytes > static_cast<int64_t>(kHalfBytes - written) ||

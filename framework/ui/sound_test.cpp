@@ -400,6 +400,35 @@ TEST_F(SoundTest, ALoopingVoiceStartsOverAndCountedPlaysCountDown) {
   EXPECT_EQ(looping.playCount, -1);
 }
 
+TEST_F(SoundTest, AStreamedSoundEndsWhereItsDataEnds) {
+  // Two frames and then 64 KB of another chunk: the voice plays the two frames
+  // of each play and nothing of what follows them.
+  std::vector<uint8_t> bytes = MakeWav(StreamedSound::Spec(2));
+  PutTag(bytes, "LIST");
+  Put32(bytes, 65536);
+  bytes.resize(bytes.size() + 65536, 0x55);
+  MemoryStream file(bytes);
+  CSound sound;
+  ASSERT_EQ(OpenStreamedSound(file.stream, sound), kResultSuccess);
+  for (const int32_t plays : {1, 2}) {
+    CSoundVoice voice;
+    voice.sound = &sound;
+    voice.playCount = plays;
+    for (int32_t play = 0; play < plays; ++play) {
+      ASSERT_EQ(voice.FillHalf(play & 1), 8u) << plays;
+      EXPECT_EQ(voice.buffer[(play & 1) * CSoundVoice::kHalfBytes + 7], 7) << plays;  // the data counts up
+    }
+    EXPECT_EQ(voice.FillHalf(0), 0u) << plays;
+  }
+  // Without any data a voice delivers nothing.
+  MemoryStream empty(MakeWav(StreamedSound::Spec(0)));
+  CSound silent;
+  ASSERT_EQ(OpenStreamedSound(empty.stream, silent), kResultSuccess);
+  CSoundVoice voice;
+  voice.sound = &silent;
+  EXPECT_EQ(voice.FillHalf(0), 0u);
+}
+
 TEST_F(SoundTest, SetFormatSizesTheBuffer) {
   CSound sound;
   EXPECT_EQ(sound.SetFormat(16, 1, 44100, 100), kResultSuccess);
