@@ -1,7 +1,10 @@
 // Pictures from other programs' clipboards: the first byte says what the rest
 // arrives as (0 a bitmap block, 1 a BMP file, 2 PNG data, 3 a TIFF file); it
 // is turned into the clipboard's form as the desktop clipboard does and pasted
-// through the application, as the paste command does.
+// through the application, as the paste command does. What was pasted is
+// copied and pasted again, and must come back with the same pixels: a broken
+// round trip stops the run like a crash.
+#include <cstring>
 #include <vector>
 
 #include "framework/core/file_types.h"
@@ -10,6 +13,7 @@
 #include "framework/ui/window_base.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/picture_limit.h"
+#include "fuzz/round_trip.h"
 #include "platform/clipboard.h"
 #include "platform/x11/x11_clipboard.h"
 
@@ -32,6 +36,26 @@ bool Huge(const std::vector<uint8_t>& block) {
     if (fuzz::HugePicture(compressed.stream())) return true;
   }
   return false;
+}
+
+bool SamePixels(CImage& a, CImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+  if (a.GetPixels() == nullptr || b.GetPixels() == nullptr) return a.GetPixels() == b.GetPixels();
+  const size_t row = static_cast<size_t>(a.GetWidth()) * 4u;
+  for (int32_t y = 0; y < a.GetHeight(); ++y) {
+    if (std::memcmp(a.GetPixels() + static_cast<size_t>(y) * a.GetRowBytes(),
+                    b.GetPixels() + static_cast<size_t>(y) * b.GetRowBytes(), row) != 0)
+      return false;
+  }
+  return true;
+}
+
+void MustCopyAndPasteBack(CAppBase& app, CImage& pasted) {
+  if (pasted.HasPixels() == 0 || pasted.GetPixels() == nullptr) return;
+  if (app.CopyImageToClipboard(&pasted) != kResultSuccess) fuzz::RoundTripBroken("Clipboard picture", "its copy");
+  CImage again;
+  if (app.PasteImageFromClipboard(&again) != kResultSuccess) fuzz::RoundTripBroken("Clipboard picture", "its result");
+  if (!SamePixels(pasted, again)) fuzz::RoundTripBroken("Clipboard picture", "its pixels");
 }
 
 }  // namespace
@@ -77,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWindowBase window;
     SetMainWindow(&window);
     CImage image;
-    (void)app.PasteImageFromClipboard(&image);
+    if (app.PasteImageFromClipboard(&image) == kResultSuccess) MustCopyAndPasteBack(app, image);
     SetMainWindow(nullptr);
   }
   plat::headless::ResetClipboard();

@@ -1,7 +1,30 @@
 // Gradients: the stored record and the points of a resource, each turned
-// into the colour table drawing code indexes.
+// into the colour table drawing code indexes. A record read writes and reads
+// back to the same ramp.
+#include "framework/core/mem_file.h"
 #include "framework/imaging/gradient.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/round_trip.h"
+
+namespace {
+
+void MustWriteAndReadBack(CGradient& ramp) {
+  vCMemFile written;
+  if (ramp.Write(&written) != kResultSuccess) fuzz::RoundTripBroken("Gradient", "its writing");
+  written.Rewind();
+  CGradient again(0, 0);
+  if (again.Read(&written) != kResultSuccess) fuzz::RoundTripBroken("Gradient", "its result");
+  if (again.GetGreyMode() != ramp.GetGreyMode() || again.GetInterpolation() != ramp.GetInterpolation())
+    fuzz::RoundTripBroken("Gradient", "its modes");
+  if (again.GetPointCount() != ramp.GetPointCount()) fuzz::RoundTripBroken("Gradient", "its point count");
+  for (int32_t i = 0; i < ramp.GetPointCount(); ++i) {
+    const GradientPoint a = ramp.GetPoint(i);
+    const GradientPoint b = again.GetPoint(i);
+    if (a.colour != b.colour || !fuzz::SameBits(a.position, b.position)) fuzz::RoundTripBroken("Gradient", "a point");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
@@ -12,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     fuzz::InputStream input(data, size);
     CGradient ramp(0xFF000000u, 0xFFFFFFFFu);
-    ramp.Read(&input.stream());
+    if (ramp.Read(&input.stream()) == kResultSuccess) MustWriteAndReadBack(ramp);
     ramp.GetTable();
     uint32_t colour = 0;
     ramp.LookupInterpolated(colour, 2048 * 256 + 128);

@@ -1,5 +1,6 @@
 #include "framework/imaging/light_source.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "framework/core/stream.h"
@@ -67,11 +68,15 @@ CLight::CLight() {
 CLight::~CLight() = default;
 
 void CLight::SetDirection(float x, float y, float z) {
-  const float length = std::sqrt(x * x + y * y + z * z);
-  if (length > 0.0f) {
-    x /= length;
-    y /= length;
-    z /= length;
+  // In double precision, so that tiny and huge vectors neither underflow nor
+  // overflow on the way. A vector of length 1 as far as floats can tell is kept
+  // as it is: divided again its last bits would move, and a stored light would
+  // not read back as it was written.
+  const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z);
+  if (length > 0.0 && std::fabs(length - 1.0) > 4.0 * FLT_EPSILON) {
+    x = static_cast<float>(x / length);
+    y = static_cast<float>(y / length);
+    z = static_cast<float>(z / length);
   }
   direction_[0] = x;
   direction_[1] = y;

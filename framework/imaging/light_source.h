@@ -41,7 +41,8 @@ class CLight : public vCBaseObject, public vCPersistencyUtils {
 
   ResultCode ReadChunk(vCStream* stream, int32_t tag, int64_t payload_size) override;
 
-  // Normalised when its length is above 0, else kept as given; a half vector
+  // Normalised when its length is above 0 and not 1 within float precision, else
+  // kept as given (a stored direction reads back to the same bits); a half vector
   // of zero length is kept unnormalised.
   void SetDirection(float x, float y, float z);
   void GetDirection(float& x, float& y, float& z) const;

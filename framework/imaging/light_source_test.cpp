@@ -203,6 +203,27 @@ TEST_F(LightTest, RoundTripRestoresEveryPersistedSetting) {
   ExpectTriple(GetBackgroundLightChannels(), static_cast<int32_t>(std::lrint(255.0f * (129.0f * 0.4f))), 0, 0);
 }
 
+TEST_F(LightTest, ADirectionReadBackKeepsItsBits) {
+  // Directions of every size, tiny ones too (their squares are no floats),
+  // come out of a second read as they came out of the first.
+  const float directions[][3] = {{3.775e-21f, 3.9e-21f, 1.4e-36f}, {1e30f, -2e30f, 3e30f},
+                                 {0.3f, 0.3f, 0.3f},            {1.0f, -2.0f, 2.0f}};
+  for (const auto& d : directions) {
+    CLight first;
+    first.SetDirection(d[0], d[1], d[2]);
+    vCMemFile file;
+    ASSERT_EQ(first.Write(&file), kResultSuccess);
+    file.Rewind();
+    CLight second;
+    ASSERT_EQ(second.Read(&file), kResultSuccess);
+    float a[3], b[3];
+    first.GetDirection(a[0], a[1], a[2]);
+    second.GetDirection(b[0], b[1], b[2]);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << d[0];
+    EXPECT_NEAR(std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), 1.0f, 1e-6f) << d[0];
+  }
+}
+
 TEST_F(LightTest, ForeignRecordsAndUnknownOrDamagedSubRecords) {
   CLight light;
   {

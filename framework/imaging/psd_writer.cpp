@@ -110,8 +110,10 @@ struct ChannelAt {
   uint8_t operator()(int32_t i) const { return static_cast<uint8_t>(pixels[i] >> shift); }
 };
 
-// The worst PackBits size of a row of n bytes: a literal header per 127 bytes.
-int32_t PackCapacity(int32_t n) { return n + (n + 126) / 127 + 2; }
+// The most the packer makes of a row of n bytes. A literal ends with the first
+// byte that equals its successor, so A B B takes a literal of two and one of
+// one, five bytes for three: at worst a header for every two bytes.
+int32_t PackCapacity(int32_t n) { return n + (n + 1) / 2 + 2; }
 
 // A buffer of the allocation hooks, released at the end of its scope.
 class Buffer {

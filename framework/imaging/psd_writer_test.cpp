@@ -88,6 +88,10 @@ TEST_F(PsdWriter, ColourImagesReadBackWithTheSamePixels) {
                         260, 5, 4);
   ExpectColourRoundTrip([](int32_t x, int32_t y) -> CPixel { return (x == 1 && y == 1) ? 0xFE010203u : 0xFF000000u | (x * 40 + y); },
                         3, 3, 4);
+  // A B B A B B A B packs into 12 bytes, half as many again as it holds, in
+  // a file flat enough elsewhere to be packed: each row's bytes all go out.
+  ExpectColourRoundTrip([](int32_t x, int32_t y) -> CPixel { return y == 2 && x % 3 != 0 ? 0xFF111111u : 0xFF000000u; },
+                        8, 6, 3);
 }
 
 TEST_F(PsdWriter, GreyImagesReadBackWithTheSameValues) {

@@ -56,9 +56,18 @@ inline std::string RichTextDifference(const CRichText& a, const CRichText& b) {
     if (p < length && !paragraph_at(a, p).IsSameStyle(paragraph_at(b, p)))
       return "paragraph look at " + std::to_string(p);
   }
-  if (a.fonts.count != b.fonts.count) return "font count";
-  for (int32_t i = 0; i < a.fonts.count; ++i) {
-    if (!a.fonts.data[i].IsSameFont(b.fonts.data[i])) return "font " + std::to_string(i);
+  // An empty font table stands for the default font entry, which the first
+  // look-up adds.
+  auto font_at = [](const CRichText& m, int32_t i) {
+    if (m.fonts.count > 0) return m.fonts.data[i];
+    CRichText::CFontProp entry;
+    entry.faceName = m.defaultFontName;
+    return entry;
+  };
+  const int32_t fonts = a.fonts.count > 0 ? a.fonts.count : 1;
+  if ((b.fonts.count > 0 ? b.fonts.count : 1) != fonts) return "font count";
+  for (int32_t i = 0; i < fonts; ++i) {
+    if (!font_at(a, i).IsSameFont(font_at(b, i))) return "font " + std::to_string(i);
   }
   return "";
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Shared by the fuzz targets whose readers have writers: a value read, written
+// and read again must come back the same; a broken round trip stops the run
+// like a crash, naming what differed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzz {
+
+[[noreturn]] inline void RoundTripBroken(const char* reader, const char* what) {
+  std::fprintf(stderr, "%s round trip: the second read differs in %s\n", reader, what);
+  std::abort();
+}
+
+// The same bits: a float read from a file may be a NaN, equal to nothing.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace fuzz
