@@ -1,7 +1,6 @@
 // Gradients: the stored record and the points of a resource, each turned
 // into the colour table drawing code indexes. A record read writes and reads
 // back to the same ramp.
-#include "framework/core/mem_file.h"
 #include "framework/imaging/gradient.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/round_trip.h"
@@ -9,11 +8,8 @@
 namespace {
 
 void MustWriteAndReadBack(CGradient& ramp) {
-  vCMemFile written;
-  if (ramp.Write(&written) != kResultSuccess) fuzz::RoundTripBroken("Gradient", "its writing");
-  written.Rewind();
   CGradient again(0, 0);
-  if (again.Read(&written) != kResultSuccess) fuzz::RoundTripBroken("Gradient", "its result");
+  fuzz::WriteAndReadAgain(ramp, again, "Gradient");
   if (again.GetGreyMode() != ramp.GetGreyMode() || again.GetInterpolation() != ramp.GetInterpolation())
     fuzz::RoundTripBroken("Gradient", "its modes");
   if (again.GetPointCount() != ramp.GetPointCount()) fuzz::RoundTripBroken("Gradient", "its point count");

@@ -1,6 +1,5 @@
 // The light record of the lit shine ('lght' and its sub-records). A record
 // read writes and reads back to the same light.
-#include "framework/core/mem_file.h"
 #include "framework/imaging/light_source.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/round_trip.h"
@@ -8,11 +7,8 @@
 namespace {
 
 void MustWriteAndReadBack(CLight& light) {
-  vCMemFile written;
-  if (light.Write(&written) != kResultSuccess) fuzz::RoundTripBroken("Light", "its writing");
-  written.Rewind();
   CLight again;
-  if (again.Read(&written) != kResultSuccess) fuzz::RoundTripBroken("Light", "its result");
+  fuzz::WriteAndReadAgain(light, again, "Light");
   float a[3], b[3];
   light.GetDirection(a[0], a[1], a[2]);
   again.GetDirection(b[0], b[1], b[2]);

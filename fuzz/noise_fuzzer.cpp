@@ -1,7 +1,6 @@
 // The noise texture record ('nois', its sub-records and its gradient), then
 // one sample of the pattern it chose. A record read writes and reads back to
 // the same description.
-#include "framework/core/mem_file.h"
 #include "framework/imaging/procedural_noise.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/round_trip.h"
@@ -9,11 +8,8 @@
 namespace {
 
 void MustWriteAndReadBack(CNoise& noise) {
-  vCMemFile written;
-  if (noise.Write(&written) != kResultSuccess) fuzz::RoundTripBroken("Noise", "its writing");
-  written.Rewind();
   CNoise again;
-  if (again.Read(&written) != kResultSuccess) fuzz::RoundTripBroken("Noise", "its result");
+  fuzz::WriteAndReadAgain(noise, again, "Noise");
   if (!fuzz::SameBits(noise.GetScaleX(), again.GetScaleX()) || !fuzz::SameBits(noise.GetScaleY(), again.GetScaleY()))
     fuzz::RoundTripBroken("Noise", "its scale");
   if (!fuzz::SameBits(noise.GetAngle(), again.GetAngle()) || !fuzz::SameBits(noise.GetPanX(), again.GetPanX()) ||

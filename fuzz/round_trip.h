@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/core/mem_file.h"
+#include "framework/core/result_codes.h"
+
 namespace fuzz {
 
 [[noreturn]] inline void RoundTripBroken(const char* reader, const char* what) {
@@ -17,6 +20,16 @@ namespace fuzz {
 template <typename T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The record of the first value written into memory and read into the second
+// (a fresh one), both steps bound to succeed.
+template <typename Record>
+void WriteAndReadAgain(Record& first, Record& second, const char* reader) {
+  vCMemFile written;
+  if (first.Write(&written) != kResultSuccess) RoundTripBroken(reader, "its writing");
+  written.Rewind();
+  if (second.Read(&written) != kResultSuccess) RoundTripBroken(reader, "its result");
 }
 
 }  // namespace fuzz

@@ -108,9 +108,21 @@ TEST(RtfFixtures, LibreOfficeFromHtml) {
   EXPECT_EQ(std::u16string(model.fonts.data[3].faceName.c_str()), u"Liberation Serif");
 }
 
-// The plain text LibreOffice reads from a file, as the test compares it: the
-// byte-order mark dropped, lines from UTF-8, blank lines left out (LibreOffice
-// keeps a cell's empty last paragraph, the model has none).
+// The lines of a text with a character on them (LibreOffice keeps a cell's
+// empty last paragraph, the model has none).
+std::vector<std::u16string> NonEmptyLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(u'\n', from);
+    if (end == std::u16string::npos) end = text.size();
+    if (end > from) lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The plain text LibreOffice reads from a file: UTF-8 after a byte-order mark.
 std::vector<std::u16string> LinesOfReading(const std::string& utf8) {
   std::u16string text;
   for (size_t i = utf8.rfind("\xef\xbb\xbf", 0) == 0 ? 3 : 0; i < utf8.size();) {
@@ -126,15 +138,7 @@ std::vector<std::u16string> LinesOfReading(const std::string& utf8) {
       text += static_cast<char16_t>(c);
     }
   }
-  std::vector<std::u16string> lines;
-  size_t from = 0;
-  while (from <= text.size()) {
-    size_t end = text.find(u'\n', from);
-    if (end == std::u16string::npos) end = text.size();
-    if (end > from) lines.push_back(text.substr(from, end - from));
-    from = end + 1;
-  }
-  return lines;
+  return NonEmptyLines(text);
 }
 
 // The model's text as the same lines: its line breaks (carriage returns) and
@@ -143,21 +147,7 @@ std::vector<std::u16string> LinesOfModel(const CRichText& model) {
   std::u16string text = TextOf(model);
   for (char16_t& c : text)
     if (c == u'\r' || c == u'\t') c = u'\n';
-  std::string utf8;
-  for (char16_t c : text) {
-    // Only to reuse the splitting: every unit as its own UTF-8 sequence.
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return LinesOfReading(utf8);
+  return NonEmptyLines(text);
 }
 
 std::u16string FaceOf(const CRichText& model, const CRichText::CCharProp& run) {
@@ -165,18 +155,32 @@ std::u16string FaceOf(const CRichText& model, const CRichText::CCharProp& run) {
   return std::u16string(model.fonts.data[run.font].faceName.c_str());
 }
 
+struct Look {
+  const char16_t* word;
+  int bold, italic, underline;
+  uint32_t colour;
+  float size;
+  const char16_t* face;
+};
+
+// The looks of the features document's words, with its faces (of the title,
+// the body and the code), the size of the code and the look of the link.
+std::vector<Look> FeatureLooks(const char16_t* title_face, const char16_t* body, const char16_t* mono,
+                               float mono_size, int link_underline, uint32_t link_colour) {
+  constexpr uint32_t kBlack = 0xFF000000;
+  return {{u"Fixture Title", 1, 0, 0, kBlack, 18.0f, title_face}, {u"Plain", 0, 0, 0, kBlack, 12.0f, body},
+          {u"bold", 1, 0, 0, kBlack, 12.0f, body},                {u"italic", 0, 1, 0, kBlack, 12.0f, body},
+          {u"underlined", 0, 0, 1, kBlack, 12.0f, body},          {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, body},
+          {u"big", 0, 0, 0, kBlack, 20.0f, body},                 {u"mono", 0, 0, 0, kBlack, mono_size, mono},
+          {u"link text", 0, 0, link_underline, link_colour, 12.0f, body},
+          {u"Apple", 0, 0, 0, kBlack, 12.0f, body}};
+}
+
 // One document as LibreOffice, pandoc and AbiWord write it. What each must read
 // as is what LibreOffice reads from it: the text (committed beside it) and the
 // looks (LibreOffice shows them so); the writers' own readers do worse (pandoc
 // 2.17 and AbiWord 3.0 lose characters and looks).
 TEST(RtfFixtures, WordProcessorFeatures) {
-  struct Look {
-    const char16_t* word;
-    int bold, italic, underline;
-    uint32_t colour;
-    float size;
-    const char16_t* face;
-  };
   const struct {
     const char* file;
     const char* reading;
@@ -184,39 +188,12 @@ TEST(RtfFixtures, WordProcessorFeatures) {
     std::vector<Look> looks;
   } programs[] = {
       {"libreoffice_features.rtf", "libreoffice_features.libreoffice.txt", 2,
-       {{u"Fixture Title", 1, 0, 0, 0xFF000000, 18.0f, u"Liberation Sans"},
-        {u"Plain", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"bold", 1, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"italic", 0, 1, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"underlined", 0, 0, 1, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, u"Liberation Serif"},
-        {u"big", 0, 0, 0, 0xFF000000, 20.0f, u"Liberation Serif"},
-        {u"mono", 0, 0, 0, 0xFF000000, 10.0f, u"Liberation Mono"},
-        {u"link text", 0, 0, 1, 0xFF000080, 12.0f, u"Liberation Serif"},
-        {u"Apple", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"}}},
+       FeatureLooks(u"Liberation Sans", u"Liberation Serif", u"Liberation Mono", 10.0f, 1, 0xFF000080)},
       {"abiword_features.rtf", "abiword_features.libreoffice.txt", 2,
-       {{u"Fixture Title", 1, 0, 0, 0xFF000000, 18.0f, u"Liberation Sans"},
-        {u"Plain", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"bold", 1, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"italic", 0, 1, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"underlined", 0, 0, 1, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, u"Liberation Serif"},
-        {u"big", 0, 0, 0, 0xFF000000, 20.0f, u"Liberation Serif"},
-        {u"mono", 0, 0, 0, 0xFF000000, 10.0f, u"Liberation Mono"},
-        {u"link text", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"},
-        {u"Apple", 0, 0, 0, 0xFF000000, 12.0f, u"Liberation Serif"}}},
+       FeatureLooks(u"Liberation Sans", u"Liberation Serif", u"Liberation Mono", 10.0f, 0, 0xFF000000)},
       // pandoc gives body text no size: RTF's 12 points.
       {"pandoc_features.rtf", "pandoc_features.libreoffice.txt", 0,
-       {{u"Fixture Title", 1, 0, 0, 0xFF000000, 18.0f, u"Helvetica"},
-        {u"Plain", 0, 0, 0, 0xFF000000, 12.0f, u"Helvetica"},
-        {u"bold", 1, 0, 0, 0xFF000000, 12.0f, u"Helvetica"},
-        {u"italic", 0, 1, 0, 0xFF000000, 12.0f, u"Helvetica"},
-        {u"underlined", 0, 0, 1, 0xFF000000, 12.0f, u"Helvetica"},
-        {u"red", 0, 0, 0, 0xFFFF0000, 12.0f, u"Helvetica"},
-        {u"big", 0, 0, 0, 0xFF000000, 20.0f, u"Helvetica"},
-        {u"mono", 0, 0, 0, 0xFF000000, 12.0f, u"Courier"},
-        {u"link text", 0, 0, 1, 0xFF000000, 12.0f, u"Helvetica"},
-        {u"Apple", 0, 0, 0, 0xFF000000, 12.0f, u"Helvetica"}}},
+       FeatureLooks(u"Helvetica", u"Helvetica", u"Courier", 12.0f, 1, 0xFF000000)},
   };
   for (const auto& program : programs) {
     SCOPED_TRACE(program.file);
