@@ -29,7 +29,7 @@ for f in "$imaging"/codecs/*; do
   case $f in *.png | *.jpg | *.gif | *.tif | *.jp2 | *.bmp) pictures+=("$f") ;; esac
 done
 copy codecs "${pictures[@]}"
-copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
+copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd "$imaging"/damaged/*.{bmp,jpg,ptg,psd}
 copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
 copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
