@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/events_internal.h"
+#include "platform/headless/headless_windows.h"
 #include "platform/x11/x11_events.h"
 
 namespace plat {
@@ -131,6 +132,19 @@ bool TakeLocked(MessageQueue& queue, Message& out, WindowHandle window, uint32_t
       return true;
     }
   }
+  if (InRange(kTimerMessage, first, last)) {
+    const uint32_t now = MillisecondClock();
+    WindowHandle owner = nullptr;
+    uint32_t id = 0;
+    if (headless::TakeDueTimer(window, now, remove, &owner, &id)) {
+      out = Message();
+      out.window = owner;
+      out.message = kTimerMessage;
+      out.wparam = id;
+      out.time = now;
+      return true;
+    }
+  }
   return false;
 }
 
@@ -207,7 +221,8 @@ bool GetMessage(Message& out, WindowHandle window, uint32_t first, uint32_t last
         continue;
       }
     }
-    x11::WaitForInput(WakeDescriptor());
+    // The wait ends when the next timer falls due at the latest.
+    x11::WaitForInput(WakeDescriptor(), headless::MillisecondsToNextTimer(MillisecondClock()));
     ClearWake();
   }
 }

@@ -9,10 +9,12 @@
 // key-down, then its character, then its key-up.
 //
 // Taking a message looks first at the posted and input messages in arrival
-// order, then at the quit request, then at pending paints, so a paint never
-// overtakes the input that caused it and a quit never overtakes what was posted
-// before it. The quit request and the paints are marks, not entries: a second
-// quit or a second paint of a window while one is pending changes nothing.
+// order, then at the quit request, then at pending paints, then at the window
+// timers that are due (platform/windows.h), so a paint never overtakes the
+// input that caused it and a quit never overtakes what was posted before it.
+// The quit request, the paints and the timers are marks, not entries: a second
+// quit or a second paint of a window while one is pending changes nothing, and
+// a blocked get of the real backend wakes when the next timer falls due.
 //
 // Filters: a null window matches every message (thread messages included), a
 // window only its own; a range of 0..0 matches every number, any other range
@@ -21,8 +23,9 @@
 //
 // Get, peek and the key state belong to the main thread; posts and the quit
 // request may come from any thread. On the headless backend a blocked get waits
-// for a post from another thread; on the X11 backend it waits on the X
-// connection and on the posts together.
+// for a post from another thread (a timer that the manual clock reaches
+// meanwhile is seen at the next look); on the X11 backend it waits on the X
+// connection, the posts and the next timer together.
 #include <cstdint>
 
 #include "platform/windows.h"
@@ -133,7 +136,8 @@ void ValidateNativeWindow(WindowHandle window);
 // the top bit (the value is negative) while the key is down.
 int16_t GetKeyState(uint32_t virtual_key);
 
-// Queued messages in the range (0..0: all), quit and paint marks not counted.
+// Queued messages in the range (0..0: all); the quit, paint and timer marks are
+// not counted.
 int32_t CountQueuedMessages(uint32_t first, uint32_t last);
 
 // Empties the queue and its marks and forgets every key state. For tests, and

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
@@ -65,7 +66,7 @@ void DestroyNativeWindow(WindowHandle window) {
 bool IsNativeWindow(WindowHandle window) { return headless::IsWindowRecord(window); }
 unsigned long NativeWindowSystemId(WindowHandle window) { return XWindow(window); }
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms) {
-  return headless::SetTimer(window, id, interval_ms);
+  return headless::SetTimer(window, id, interval_ms, MillisecondClock());
 }
 bool KillTimer(WindowHandle window, uint32_t id) { return headless::KillTimer(window, id); }
 std::vector<uint32_t> ActiveTimers(WindowHandle window) { return headless::ActiveTimers(window); }

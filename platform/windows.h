@@ -2,11 +2,14 @@
 // Top-level windows as handles, and the timers that belong to a window.
 //
 // A timer is named by the window and a 32-bit id; it sends the window the timer
-// message (0x113) with its id every interval until it is killed or the window
-// goes. Setting an id that already runs restarts it with the new interval.
+// message (0x113) with its id in wparam every interval (10 ms at the least)
+// until it is killed or the window goes. Setting an id that already runs
+// restarts it with the new interval. Timer messages come out of the main
+// thread's queue (platform/events.h) after everything else that waits, one per
+// timer however many periods passed while nobody took it.
 //
-// The headless backend's windows are records in memory; their timers are
-// recorded (so tests can see which run) and fire only when a test drives them.
+// The headless backend's windows are records in memory; their timers run on
+// the manual clock, so they fall due as the tests move it.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/windows.h"
 
 namespace {
@@ -72,6 +74,58 @@ TEST(WindowTimers, SetKillAndEndWithTheWindow) {
   EXPECT_FALSE(plat::SetTimer(nullptr, 1, 10));
   plat::DestroyNativeWindow(window);  // twice does nothing
   plat::DestroyNativeWindow(other);
+}
+
+// The ids of the timer messages that can be taken now, in order.
+std::vector<uint64_t> TakeTimerMessages(plat::WindowHandle window) {
+  std::vector<uint64_t> ids;
+  plat::Message message;
+  while (plat::PeekMessage(message, window, plat::kTimerMessage, plat::kTimerMessage, true)) {
+    EXPECT_EQ(message.window, window);
+    ids.push_back(message.wparam);
+  }
+  return ids;
+}
+
+TEST(WindowTimers, TheyComeOutOfTheQueueAtTheirPeriod) {
+  plat::ResetMessageQueue();
+  plat::ManualClock::SetMilliseconds(0xFFFFFFF0u);  // the periods run across the clock's wrap
+  plat::WindowHandle window = plat::CreateNativeWindow();
+  plat::WindowHandle other = plat::CreateNativeWindow();
+  ASSERT_TRUE(plat::SetTimer(window, 7, 50));
+  ASSERT_TRUE(plat::SetTimer(window, 8, 0));  // the least interval, 10 ms
+  ASSERT_TRUE(plat::SetTimer(other, 9, 30));
+
+  plat::ManualClock::Advance(9);
+  EXPECT_TRUE(TakeTimerMessages(nullptr).empty());
+  plat::ManualClock::Advance(1);
+  EXPECT_EQ(TakeTimerMessages(window), (std::vector<uint64_t>{8}));
+  // Four periods of 10 pass unseen: one message, and the next period starts
+  // now; the timer due longest comes first.
+  plat::ManualClock::Advance(40);
+  EXPECT_EQ(TakeTimerMessages(window), (std::vector<uint64_t>{8, 7}));
+  EXPECT_EQ(TakeTimerMessages(other), (std::vector<uint64_t>{9}));
+  plat::ManualClock::Advance(9);
+  EXPECT_TRUE(TakeTimerMessages(nullptr).empty());
+
+  // Whatever else waits comes first; a killed timer sends nothing more.
+  plat::ManualClock::Advance(1);
+  plat::PostMessage(window, 0x8300, 0, 0);
+  plat::Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, 0x8300u);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kTimerMessage);
+  EXPECT_EQ(message.wparam, 8u);
+  EXPECT_TRUE(plat::KillTimer(window, 8));
+  plat::ManualClock::Advance(100);
+  EXPECT_EQ(TakeTimerMessages(window), (std::vector<uint64_t>{7}));
+  plat::DestroyNativeWindow(window);
+  plat::DestroyNativeWindow(other);
+  plat::ManualClock::Advance(100);
+  EXPECT_TRUE(TakeTimerMessages(nullptr).empty());
+  plat::ResetMessageQueue();
+  plat::ManualClock::Reset();
 }
 
 TEST(MessageBoxes, HeadlessBoxesAreRecordedAndAnswerFromTheScript) {

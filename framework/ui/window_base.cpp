@@ -403,6 +403,12 @@ void CWindowBase::OnKeyUp(uint32_t key) {
   backdrop_->DispatchKeyUp(&out, static_cast<int32_t>(key));
 }
 
+void CWindowBase::OnTimer(uint32_t id) {
+  if (backdrop_ == nullptr) return;
+  CWidget* out = nullptr;
+  backdrop_->DispatchTimer(&out, static_cast<int32_t>(id));
+}
+
 void CWindowBase::OnMouseMove(Point point) {
   if (backdrop_ == nullptr) return;
   CWidget* out = nullptr;
@@ -563,6 +569,9 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
         return kResultSuccess;
       }
       OnKeyUp(static_cast<uint32_t>(message.wparam));
+      return kResultSuccess;
+    case plat::kTimerMessage:
+      OnTimer(static_cast<uint32_t>(message.wparam));
       return kResultSuccess;
     case kHScrollMessage:
       OnChar(message.wparam == 0 ? -231 : -232);

@@ -118,6 +118,8 @@ class CWindowBase : public vCBaseObject {
   virtual void OnKeyDown(uint32_t virtual_key);
   virtual void OnChar(int32_t key_code);
   virtual void OnKeyUp(uint32_t virtual_key);
+  // A timer of the window (plat::SetTimer) fell due: its id goes to the tree.
+  virtual void OnTimer(uint32_t id);
   virtual void OnMouseMove(Point point);
   virtual void OnLeftDown(Point point);
   virtual void OnLeftUp(Point point);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -123,6 +125,53 @@ TEST_F(FrameworkWindowOnX11, AResizeReachesTheTree) {
   EXPECT_EQ(backdrop_->GetWidth(), 120);
   EXPECT_EQ(backdrop_->GetHeight(), 90);
   EXPECT_EQ(backdrop_->GetWindowImage()->GetWidth(), 120);
+}
+
+// A blocked get wakes for the window's timer, and its id reaches the tree no
+// sooner than its period allows.
+TEST_F(FrameworkWindowOnX11, ATimerReachesTheTreeAtItsPeriod) {
+  CWidget* panel = new CWidget;
+  panel->SetSize(10, 10, 0);
+  panel->SetVisible(1, 0);
+  struct Seen {
+    std::vector<int32_t> ids;
+  } seen;
+  panel->SetTimerHandler(
+      [](void* context, CWidget*, CWidget**, int32_t value) {
+        static_cast<Seen*>(context)->ids.push_back(value);
+        return 1;
+      },
+      &seen);
+  panel->AddEventMask(kMaskTimer, 1);
+  backdrop_->AddChild(panel, 0);
+  // Nothing else comes, so only the timer can end a wait; a stuck wait is
+  // ended by the post after a few seconds.
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread unstick([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; }))
+      plat::PostThreadMessage(0x8301, 0, 0);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(plat::SetTimer(window_->GetWindowHandle(), 21, 40));
+  while (seen.ids.size() < 3) {
+    plat::Message message;
+    ASSERT_TRUE(plat::GetMessage(message));
+    if (message.message == 0x8301) break;
+    if (message.window == window_->GetWindowHandle()) window_->HandleWindowMessage(message);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  plat::KillTimer(window_->GetWindowHandle(), 21);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  finished.notify_all();
+  unstick.join();
+  EXPECT_EQ(seen.ids, (std::vector<int32_t>{21, 21, 21}));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(120));
 }
 
 TEST_F(FrameworkWindowOnX11, MoveToPlacesTheFrameWhereAsked) {

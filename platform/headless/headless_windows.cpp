@@ -8,8 +8,13 @@
 
 namespace plat {
 
+struct NativeTimer {
+  uint32_t interval = 0;  // milliseconds
+  uint32_t due = 0;       // the millisecond clock's reading when it fires next
+};
+
 struct NativeWindow {
-  std::map<uint32_t, uint32_t> timers;  // id -> interval in milliseconds
+  std::map<uint32_t, NativeTimer> timers;  // by id
   WindowRect client;
   bool shown = false;
   WindowStyle style;
@@ -66,11 +71,14 @@ bool IsWindowRecord(WindowHandle window) {
   return Find(window) != nullptr;
 }
 
-bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms) {
+bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms, uint32_t now) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   if (live == nullptr) return false;
-  live->timers[id] = interval_ms;
+  // As on the other desktop system: shorter intervals are the minimum, so a
+  // timer of 0 cannot keep the queue from ever running dry.
+  const uint32_t interval = std::clamp<uint32_t>(interval_ms, kMinimumTimerInterval, 0x7FFFFFFFu);
+  live->timers[id] = {interval, now + interval};
   return true;
 }
 
@@ -78,6 +86,50 @@ bool KillTimer(WindowHandle window, uint32_t id) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
   return live != nullptr && live->timers.erase(id) != 0;
+}
+
+namespace {
+
+// Milliseconds from now until the timer is due; 0 or less when it is. The
+// clock wraps, so the difference is taken as a signed one.
+int32_t UntilDue(const NativeTimer& timer, uint32_t now) { return static_cast<int32_t>(timer.due - now); }
+
+}  // namespace
+
+bool TakeDueTimer(WindowHandle filter, uint32_t now, bool remove, WindowHandle* window, uint32_t* id) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* best_window = nullptr;
+  NativeTimer* best = nullptr;
+  uint32_t best_id = 0;
+  for (NativeWindow* live : LiveWindows()) {
+    if (filter != nullptr && live != filter) continue;
+    for (auto& [timer_id, timer] : live->timers) {
+      if (UntilDue(timer, now) > 0) continue;
+      if (best == nullptr || UntilDue(timer, now) < UntilDue(*best, now)) {
+        best_window = live;
+        best = &timer;
+        best_id = timer_id;
+      }
+    }
+  }
+  if (best == nullptr) return false;
+  // Periods that passed while nobody looked give one message, not a burst.
+  if (remove) best->due = now + best->interval;
+  *window = best_window;
+  *id = best_id;
+  return true;
+}
+
+int32_t MillisecondsToNextTimer(uint32_t now) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  int32_t soonest = -1;
+  for (NativeWindow* live : LiveWindows()) {
+    for (const auto& entry : live->timers) {
+      const int32_t left = std::max(UntilDue(entry.second, now), 0);
+      if (soonest < 0 || left < soonest) soonest = left;
+    }
+  }
+  return soonest;
 }
 
 std::vector<uint32_t> ActiveTimers(WindowHandle window) {

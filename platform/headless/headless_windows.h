@@ -11,9 +11,19 @@ namespace plat::headless {
 WindowHandle CreateWindowRecord();
 void DestroyWindowRecord(WindowHandle window);
 bool IsWindowRecord(WindowHandle window);
-bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms);
+// Intervals below this are taken as this.
+inline constexpr uint32_t kMinimumTimerInterval = 10;
+// now is the millisecond clock's reading; the timer is first due an interval
+// after it.
+bool SetTimer(WindowHandle window, uint32_t id, uint32_t interval_ms, uint32_t now);
 bool KillTimer(WindowHandle window, uint32_t id);
 std::vector<uint32_t> ActiveTimers(WindowHandle window);
+// The timer that has been due longest, of the window (null: of any window).
+// With remove its next period starts now. False when none is due.
+bool TakeDueTimer(WindowHandle filter, uint32_t now, bool remove, WindowHandle* window, uint32_t* id);
+// Milliseconds until the next timer of any window is due (0: one is due);
+// -1 when no window has a timer.
+int32_t MillisecondsToNextTimer(uint32_t now);
 WindowPoint ClientOrigin(WindowHandle window);
 bool SetClientRect(WindowHandle window, const WindowRect& rect);
 WindowRect ClientRect(WindowHandle window);

@@ -294,7 +294,7 @@ void TranslatePendingEvents() {
   }
 }
 
-void WaitForInput(int wake_descriptor) {
+void WaitForInput(int wake_descriptor, int32_t timeout_ms) {
   pollfd watched[2];
   int count = 0;
   if (wake_descriptor >= 0) {
@@ -312,9 +312,9 @@ void WaitForInput(int wake_descriptor) {
     watched[count].revents = 0;
     ++count;
   }
-  if (count == 0) return;
+  if (count == 0 && timeout_ms < 0) return;
   // A signal only ends this wait early; the caller looks at the queue again.
-  (void)poll(watched, static_cast<nfds_t>(count), -1);
+  (void)poll(watched, static_cast<nfds_t>(count), timeout_ms < 0 ? -1 : timeout_ms);
 }
 
 }  // namespace plat::x11

@@ -12,9 +12,10 @@ namespace plat::x11 {
 // order; nothing without a connection.
 void TranslatePendingEvents();
 
-// Sleeps until the X connection has something to read or the wake descriptor
-// becomes readable (a post from another thread). Without a connection only the
-// wake descriptor is watched.
-void WaitForInput(int wake_descriptor);
+// Sleeps until the X connection has something to read, the wake descriptor
+// becomes readable (a post from another thread) or, unless it is -1,
+// timeout_ms has passed. Without a connection only the wake descriptor is
+// watched.
+void WaitForInput(int wake_descriptor, int32_t timeout_ms);
 
 }  // namespace plat::x11
