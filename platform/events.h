@@ -33,6 +33,12 @@
 namespace plat {
 
 inline constexpr uint32_t kSizeMessage = 0x05;
+// The size message's wparam when the window was minimised (lparam 0); 0 when
+// it has a size, which lparam then holds (width in bits 0-15, height above).
+inline constexpr uint64_t kSizeMinimised = 1;
+inline int64_t SizeParam(int32_t width, int32_t height) {
+  return static_cast<int64_t>(static_cast<uint16_t>(width)) | (static_cast<int64_t>(static_cast<uint16_t>(height)) << 16);
+}
 inline constexpr uint32_t kPaintMessage = 0x0F;
 inline constexpr uint32_t kCloseMessage = 0x10;
 inline constexpr uint32_t kQuitMessage = 0x12;

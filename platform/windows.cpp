@@ -96,6 +96,36 @@ bool ShowNativeWindow(WindowHandle window, bool show) {
   return true;
 }
 bool IsNativeWindowShown(WindowHandle window) { return headless::IsWindowShown(window); }
+bool MinimiseNativeWindow(WindowHandle window) {
+  if (!headless::SetMinimised(window, true)) return false;
+  if (const unsigned long x_window = XWindow(window)) {
+    // The manager's unmapping tells the window (x11_events.cpp).
+    x11::IconifyXWindow(x_window);
+    return true;
+  }
+  headless::ClearActive(window);
+  (void)PostMessage(window, kSizeMessage, kSizeMinimised, 0);
+  return true;
+}
+bool RestoreNativeWindow(WindowHandle window) {
+  const bool was_minimised = headless::IsMinimised(window);
+  if (!headless::SetMinimised(window, false)) return false;
+  headless::ShowWindow(window, true);
+  if (const unsigned long x_window = XWindow(window)) {
+    x11::DeiconifyXWindow(x_window);
+    return true;
+  }
+  headless::SetActive(window);
+  if (was_minimised) {
+    const WindowRect rect = headless::ClientRect(window);
+    (void)PostMessage(window, kSizeMessage, 0, SizeParam(rect.right - rect.left, rect.bottom - rect.top));
+  }
+  return true;
+}
+bool IsNativeWindowMinimised(WindowHandle window) {
+  if (const unsigned long x_window = XWindow(window)) return x11::XWindowIconic(x_window);
+  return headless::IsMinimised(window);
+}
 bool SetWindowStyle(WindowHandle window, const WindowStyle& style) {
   if (!headless::SetStyle(window, style)) return false;
   if (const unsigned long x_window = XWindow(window)) {

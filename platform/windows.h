@@ -78,6 +78,15 @@ WindowRect ClientRect(WindowHandle window);
 // Shows or hides the window. False for no window.
 bool ShowNativeWindow(WindowHandle window, bool show);
 bool IsNativeWindowShown(WindowHandle window);
+// Minimises the window: on the desktop the window manager iconifies it
+// (nothing happens where none runs); the window is told with a size message
+// of kSizeMinimised (platform/events.h) once it is. False for no window.
+bool MinimiseNativeWindow(WindowHandle window);
+// Shows the window again, from minimised or hidden, and makes it the active
+// one; a window that was minimised is told its size again. False for no window.
+bool RestoreNativeWindow(WindowHandle window);
+// The window is minimised (on the desktop: the window manager has it iconified).
+bool IsNativeWindowMinimised(WindowHandle window);
 
 // How the window manager decorates the window: a title bar (with its
 // buttons), a frame the user can resize by, and whether it fills its monitor.

@@ -241,8 +241,15 @@ void CAppWin::Quit() {
   }
 }
 
-ResultCode CAppWin::Minimise() { return kResultSuccess; }
-ResultCode CAppWin::Restore() { return kResultSuccess; }
+ResultCode CAppWin::Minimise() {
+  if (CWindowBase* main_window = GetMainWindow()) (void)plat::MinimiseNativeWindow(main_window->GetWindowHandle());
+  return kResultSuccess;
+}
+
+ResultCode CAppWin::Restore() {
+  if (CWindowBase* main_window = GetMainWindow()) (void)plat::RestoreNativeWindow(main_window->GetWindowHandle());
+  return kResultSuccess;
+}
 
 int32_t CAppWin::GetProcessorCount() { return plat::ProcessorCount(); }
 

@@ -60,6 +60,7 @@ class CAppWin : public CAppBase {
   // Sets the quit flag and asks the main window to close, or, without one,
   // posts the quit request.
   void Quit() override;
+  // The main window to the taskbar, and back (shown and active); 0.
   ResultCode Minimise() override;
   ResultCode Restore() override;
   ResultCode PumpMessage() override;

@@ -325,7 +325,6 @@ constexpr uint32_t kKeyOemMinus = 0xBD;
 constexpr uint32_t kKeyOem3 = 0xC0;
 constexpr uint32_t kSysKeyF4 = kKeyF4;
 
-constexpr uint32_t kSizeMinimised = 1;
 constexpr uint32_t kActivateMessage = 0x86;
 constexpr uint32_t kHScrollMessage = 0x114;
 constexpr uint32_t kVScrollMessage = 0x115;
@@ -504,8 +503,8 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
       }
       return kResultSuccess;
     case plat::kSizeMessage:
-      minimised_ = message.wparam == kSizeMinimised ? 1 : 0;
-      if (message.wparam == kSizeMinimised) {
+      minimised_ = message.wparam == plat::kSizeMinimised ? 1 : 0;
+      if (message.wparam == plat::kSizeMinimised) {
         if (CAppWin* win = App()) win->SetAppActive(0);
       }
       Resize(static_cast<int32_t>(message.lparam & 0xFFFF), static_cast<int32_t>((message.lparam >> 16) & 0xFFFF));

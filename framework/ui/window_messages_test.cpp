@@ -260,6 +260,31 @@ TEST_F(WindowMessages, TheIconOfAnIdIsShownAndAnUnknownIdLeavesIt) {
 
 namespace {
 
+// The application minimises its main window and restores it; the window hears
+// of both through its size messages, and a minimised program is not active.
+TEST_F(WindowMessages, TheMainWindowIsMinimisedAndRestored) {
+  RecordingWindow& w = *MakeMain();
+  plat::SetClientRect(w.GetWindowHandle(), {0, 0, 300, 200});
+  app.SetAppActive(1);
+  auto handle_all = [&] {
+    plat::Message message;
+    while (plat::PeekMessage(message, w.GetWindowHandle(), 0, 0, true)) w.HandleWindowMessage(message);
+  };
+  EXPECT_EQ(app.Minimise(), kResultSuccess);
+  EXPECT_TRUE(plat::IsNativeWindowMinimised(w.GetWindowHandle()));
+  handle_all();
+  EXPECT_EQ(app.IsAppActive(), 0);
+
+  EXPECT_EQ(app.Restore(), kResultSuccess);
+  EXPECT_FALSE(plat::IsNativeWindowMinimised(w.GetWindowHandle()));
+  EXPECT_TRUE(plat::IsNativeWindowShown(w.GetWindowHandle()));
+  EXPECT_EQ(plat::ActiveNativeWindow(), w.GetWindowHandle());
+  plat::Message size;
+  ASSERT_TRUE(plat::PeekMessage(size, w.GetWindowHandle(), plat::kSizeMessage, plat::kSizeMessage, true));
+  EXPECT_EQ(size.wparam, 0u);
+  EXPECT_EQ(size.lparam, plat::SizeParam(300, 200));
+}
+
 TEST_F(WindowMessages, TheProgramsActivationRestartsTheApplicationTimer) {
   RecordingWindow& w = *MakeMain();
   plat::ManualClock::Advance(250);

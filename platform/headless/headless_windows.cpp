@@ -26,6 +26,7 @@ struct NativeWindow {
   float opacity = 1.0f;
   WindowIcon icon;
   uint64_t stacking = 0;  // higher is nearer the top
+  bool minimised = false;
 };
 
 namespace headless {
@@ -196,6 +197,20 @@ WindowStyle GetStyle(WindowHandle window) {
   return live != nullptr ? live->style : WindowStyle{};
 }
 
+bool SetMinimised(WindowHandle window, bool minimised) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  if (live == nullptr) return false;
+  live->minimised = minimised;
+  return true;
+}
+
+bool IsMinimised(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  NativeWindow* live = Find(window);
+  return live != nullptr && live->minimised;
+}
+
 bool IsWindowShown(WindowHandle window) {
   std::lock_guard<std::mutex> guard(g_mutex);
   NativeWindow* live = Find(window);
@@ -325,6 +340,11 @@ bool SetActive(WindowHandle window) {
   if (Find(window) == nullptr) return false;
   g_active = window;
   return true;
+}
+
+void ClearActive(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  if (g_active == window) g_active = nullptr;
 }
 
 WindowHandle Active() {

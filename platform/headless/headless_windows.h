@@ -34,6 +34,8 @@ unsigned long XWindowOf(WindowHandle window);
 bool SetStyle(WindowHandle window, const WindowStyle& style);
 WindowStyle GetStyle(WindowHandle window);
 bool IsWindowShown(WindowHandle window);
+bool SetMinimised(WindowHandle window, bool minimised);
+bool IsMinimised(WindowHandle window);
 bool PresentImage(WindowHandle window, const WindowImage& image, const WindowRect* rects, int32_t count);
 bool PresentLayeredImage(WindowHandle window, const WindowImage& image, uint8_t constant_alpha);
 ShownPixels Shown(WindowHandle window);
@@ -47,6 +49,8 @@ bool SetOpacity(WindowHandle window, float opacity);
 float Opacity(WindowHandle window);
 bool SetIcon(WindowHandle window, const WindowIcon& icon);
 bool SetActive(WindowHandle window);
+// No window is active any more when this one was.
+void ClearActive(WindowHandle window);
 WindowHandle Active();
 WindowIcon Icon(WindowHandle window);
 // Puts the window above every other record (showing it does too).

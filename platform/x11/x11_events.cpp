@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/events.h"
@@ -32,6 +33,8 @@ Atom g_delete_window = None;
 std::atomic<bool> g_connection_lost{false};
 // One of the program's windows holds the focus.
 bool g_program_active = false;
+// The windows the manager has iconified, as their unmapping told.
+std::set<Window> g_iconic;
 
 std::map<Window, WindowHandle>& Windows() {
   static std::map<Window, WindowHandle> windows;
@@ -180,9 +183,23 @@ void Translate(Display* display, XEvent& event) {
       // The client size, as a size message carries it (restored: 0).
       if (const WindowHandle window = FindWindow(event.xconfigure.window)) {
         Queue(window, kGetMinMaxInfoMessage, 0, 0);
-        Queue(window, kSizeMessage, 0,
-              static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.width)) |
-                  (static_cast<int64_t>(static_cast<uint16_t>(event.xconfigure.height)) << 16));
+        Queue(window, kSizeMessage, 0, SizeParam(event.xconfigure.width, event.xconfigure.height));
+      }
+      break;
+    case UnmapNotify:
+      // A manager iconifies a window by unmapping it (ICCCM); the window is
+      // told as of a minimise.
+      if (const WindowHandle window = FindWindow(event.xunmap.window)) {
+        if (XWindowIconic(event.xunmap.window) && g_iconic.insert(event.xunmap.window).second)
+          Queue(window, kSizeMessage, kSizeMinimised, 0);
+      }
+      break;
+    case MapNotify:
+      if (const WindowHandle window = FindWindow(event.xmap.window)) {
+        if (g_iconic.erase(event.xmap.window) != 0) {
+          const WindowRect rect = XWindowClientRect(event.xmap.window);
+          Queue(window, kSizeMessage, 0, SizeParam(rect.right - rect.left, rect.bottom - rect.top));
+        }
       }
       break;
     case FocusIn:
@@ -260,6 +277,7 @@ void CloseConnection() {
   ResetDnd();
   ForgetTranslucentXWindows();
   Windows().clear();
+  g_iconic.clear();
   XCloseDisplay(g_display);
   g_display = nullptr;
   g_delete_window = None;
@@ -270,7 +288,10 @@ Display* GetConnection() { return g_display; }
 
 void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = handle; }
 
-void UnregisterWindow(Window window) { Windows().erase(window); }
+void UnregisterWindow(Window window) {
+  Windows().erase(window);
+  g_iconic.erase(window);
+}
 
 std::vector<Window> RegisteredWindows() {
   std::vector<Window> windows;

@@ -26,6 +26,19 @@ std::string Utf8(const std::u16string& text) {
   return bytes;
 }
 
+// A manager activates the window when asked (source 1: an application).
+void AskToActivate(Display* display, unsigned long window) {
+  XEvent activate = {};
+  activate.xclient.type = ClientMessage;
+  activate.xclient.window = window;
+  activate.xclient.message_type = Intern(display, "_NET_ACTIVE_WINDOW");
+  activate.xclient.format = 32;
+  activate.xclient.data.l[0] = 1;
+  activate.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &activate);
+}
+
 std::u16string Utf16(const char* bytes, int32_t count) {
   if (bytes == nullptr || count <= 0) return {};
   const int32_t needed = Utf8ToWide(bytes, count, nullptr, 0);
@@ -245,17 +258,8 @@ void FocusXWindow(unsigned long window) {
   if (display == nullptr || window == 0) return;
   XWindowAttributes attributes = {};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return;
-  // A manager activates the window when asked (source 1: an application);
-  // without one the focus is set directly.
-  XEvent activate = {};
-  activate.xclient.type = ClientMessage;
-  activate.xclient.window = window;
-  activate.xclient.message_type = Intern(display, "_NET_ACTIVE_WINDOW");
-  activate.xclient.format = 32;
-  activate.xclient.data.l[0] = 1;
-  activate.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &activate);
+  // Without a manager the focus is set directly.
+  AskToActivate(display, window);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
 }
@@ -267,6 +271,41 @@ unsigned long FocusedXWindow() {
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
   return focus == PointerRoot ? 0 : focus;
+}
+
+void IconifyXWindow(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  XIconifyWindow(display, window, DefaultScreen(display));
+  XFlush(display);
+}
+
+void DeiconifyXWindow(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  XMapRaised(display, window);
+  // The window is not viewable yet: only the manager can be asked.
+  AskToActivate(display, window);
+  XFlush(display);
+}
+
+bool XWindowIconic(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return false;
+  const Atom property = Intern(display, "WM_STATE");
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &items, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32 && items >= 1) {
+    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  return iconic;
 }
 
 }  // namespace plat::x11

@@ -44,4 +44,13 @@ void FocusXWindow(unsigned long window);
 // The window holding the keyboard focus; 0 for none (or the pointer's).
 unsigned long FocusedXWindow();
 
+// Asks the manager to iconify the window (ICCCM WM_CHANGE_STATE); without a
+// manager nothing changes.
+void IconifyXWindow(unsigned long window);
+// Maps the window again (an iconified one comes back, ICCCM) at the top and
+// asks for it to be activated.
+void DeiconifyXWindow(unsigned long window);
+// The manager has the window iconified: WM_STATE says IconicState.
+bool XWindowIconic(unsigned long window);
+
 }  // namespace plat::x11

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -220,6 +222,83 @@ TEST_F(X11WindowTest, TheProgramIsActivatedWhenTheFocusComesFromNoneOfItsWindows
   XSetInputFocus(display_, PointerRoot, RevertToNone, CurrentTime);
   XSync(display_, False);
   plat::DestroyNativeWindow(other);
+}
+
+// A window manager of the test's own on a second connection: it takes the
+// requests that managers take (SubstructureRedirect on the root).
+class TestWindowManager {
+ public:
+  TestWindowManager() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~TestWindowManager() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  Display* display() const { return display_; }
+  // The next event of the type for the window, within two seconds.
+  bool WaitFor(int type, unsigned long window, XEvent* out) {
+    for (int i = 0; i < 400; ++i) {
+      while (XPending(display_) > 0) {
+        XNextEvent(display_, out);
+        const unsigned long about = type == MapRequest ? out->xmaprequest.window : out->xany.window;
+        if (out->type == type && about == window) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool WaitForMessage(const char* name, unsigned long window, XEvent* out) {
+    const Atom type = XInternAtom(display_, name, False);
+    for (int i = 0; i < 10; ++i) {
+      if (!WaitFor(ClientMessage, window, out)) return false;
+      if (out->xclient.message_type == type) return true;
+    }
+    return false;
+  }
+  void SetState(unsigned long window, long state) {
+    const Atom wm_state = XInternAtom(display_, "WM_STATE", False);
+    const long values[2] = {state, None};
+    XChangeProperty(display_, window, wm_state, wm_state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), 2);
+  }
+
+ private:
+  Display* display_;
+};
+
+TEST_F(X11WindowTest, AMinimisedWindowIsIconifiedByTheManagerAndRestored) {
+  ShowAt({0, 0, 40, 40});
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+  TestWindowManager manager;
+  ASSERT_NE(manager.display(), nullptr);
+  EXPECT_FALSE(plat::IsNativeWindowMinimised(handle_));
+
+  ASSERT_TRUE(plat::MinimiseNativeWindow(handle_));
+  XEvent event;
+  ASSERT_TRUE(manager.WaitForMessage("WM_CHANGE_STATE", window_, &event));
+  EXPECT_EQ(event.xclient.data.l[0], IconicState);
+  manager.SetState(window_, IconicState);
+  XUnmapWindow(manager.display(), window_);
+  XSync(manager.display(), False);
+  ASSERT_TRUE(TakeUntil(plat::kSizeMessage, &message));
+  EXPECT_EQ(message.window, handle_);
+  EXPECT_EQ(message.wparam, plat::kSizeMinimised);
+  EXPECT_TRUE(plat::IsNativeWindowMinimised(handle_));
+
+  ASSERT_TRUE(plat::RestoreNativeWindow(handle_));
+  ASSERT_TRUE(manager.WaitFor(MapRequest, window_, &event)) << "an iconified window comes back by being mapped";
+  manager.SetState(window_, NormalState);
+  XMapWindow(manager.display(), window_);
+  XSync(manager.display(), False);
+  EXPECT_TRUE(manager.WaitForMessage("_NET_ACTIVE_WINDOW", window_, &event));
+  ASSERT_TRUE(TakeUntil(plat::kSizeMessage, &message));
+  EXPECT_EQ(message.wparam, 0u);
+  EXPECT_EQ(message.lparam, plat::SizeParam(40, 40));
+  EXPECT_FALSE(plat::IsNativeWindowMinimised(handle_));
 }
 
 }  // namespace
