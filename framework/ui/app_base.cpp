@@ -278,9 +278,13 @@ ResultCode CAppBase::CreateMainWindowWith(CBackdrop* backdrop, const char* title
   window->SetBackdrop(backdrop, 1);
   // A failed creation has deleted the window and handed the backdrop back.
   if (make_window(window, title_text) == 0) return kResultGenericFailure;
-  // The backdrop's own step on being attached comes with the window layer.
+  ResultCode r = backdrop->OnAttachedToWindow();
+  if (r != kResultSuccess) {
+    window->SetBackdrop(nullptr, 0);
+    return r;
+  }
   backdrop->SetReady();
-  const ResultCode r = window->Show(1);
+  r = window->Show(1);
   if (r != kResultSuccess) {
     window->SetBackdrop(nullptr, 0);
     return r;

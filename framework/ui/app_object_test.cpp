@@ -213,6 +213,43 @@ TEST_F(AppObjectTest, OnEveryFailedMainWindowCreationTheBackdropIsTheCallersAgai
   delete backdrop;  // still ours: deleting it here is the only delete
 }
 
+// The backdrop's own step on being attached runs once the system window
+// exists, before the window shows; its failure fails the creation.
+class AttachingBackdrop : public CBackdrop {
+ public:
+  ResultCode OnAttachedToWindow() override {
+    ++attached;
+    shown_when_attached = GetWindow() != nullptr && GetWindow()->IsShown() != 0;
+    return answer;
+  }
+  ResultCode answer = kResultSuccess;
+  int32_t attached = 0;
+  bool shown_when_attached = true;
+};
+
+TEST_F(AppObjectTest, TheBackdropHearsOfItsWindowBeforeTheWindowShows) {
+  CApp app;
+  auto* refusing = new AttachingBackdrop();
+  refusing->answer = 22;
+  EXPECT_EQ(app.CreateMainWindowSized(refusing, 0, 10, 10, "Tintora", 1), 22);
+  EXPECT_EQ(refusing->attached, 1);
+  EXPECT_EQ(refusing->IsReady(), 0);
+  ASSERT_NE(GetMainWindow(), nullptr);
+  EXPECT_EQ(GetMainWindow()->GetBackdrop(), nullptr) << "detached: the caller's again";
+  EXPECT_EQ(GetMainWindow()->IsShown(), 0);
+  GetMainWindow()->Destroy();
+  delete refusing;
+
+  auto* backdrop = new AttachingBackdrop();
+  ASSERT_EQ(app.CreateMainWindowPlaced(backdrop, 0, kPlaceCentreX | kPlaceCentreY, 40, 30, 0, 0, "Tintora", 1),
+            kResultSuccess);
+  EXPECT_EQ(backdrop->attached, 1);
+  EXPECT_FALSE(backdrop->shown_when_attached);
+  EXPECT_EQ(backdrop->IsReady(), 1);
+  EXPECT_EQ(GetMainWindow()->IsShown(), 1);
+  GetMainWindow()->Destroy();
+}
+
 }  // namespace
 
 namespace {
