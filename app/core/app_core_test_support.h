@@ -163,6 +163,15 @@ class FakeLink : public CKDWUIManagerLink {
     }
     return kResultGenericFailure;
   }
+  ResultCode ReadTextRecord(vCCmdTarget*, uint32_t id, vCString& out) override {
+    for (const auto& [record, text] : text_records) {
+      if (record == id) {
+        out = vCString(text.c_str());
+        return kResultSuccess;
+      }
+    }
+    return kResultGenericFailure;
+  }
   ResultCode WriteSettings(vCCmdTarget*, int32_t) override {
     calls.push_back("settings");
     return write_settings_result;
@@ -187,7 +196,7 @@ class FakeLink : public CKDWUIManagerLink {
     }
     return vCString(u"%%String Table Error");
   }
-  void ApplyCursor(vCCmdTarget*) override {}
+  void ApplyCursor(vCCmdTarget*) override { calls.push_back("cursor"); }
   uint32_t GetLastUpdateCheck(vCCmdTarget*) override { return last_check; }
   void SetLastUpdateCheck(vCCmdTarget*, uint32_t seconds) override { last_check = seconds; }
   void SetRestoreSize(vCCmdTarget*, int32_t width, int32_t height) override {
@@ -225,6 +234,7 @@ class FakeLink : public CKDWUIManagerLink {
   int32_t docked_left = 0;
   int32_t docked_right = 0;
   std::vector<std::pair<uint32_t, std::string>> records;
+  std::vector<std::pair<uint32_t, std::u16string>> text_records;
   std::vector<std::pair<uint32_t, std::u16string>> ui_strings;
 };
 

@@ -406,8 +406,12 @@ void CKDWApp::OnPenWheelChanged(float value) {
   if (backbone_ != nullptr) backbone_->SetAirbrushWheel(value);
 }
 
-void CKDWApp::ApplyCursor() {
-  if (ui_link_ != nullptr && ui_manager_ != nullptr) ui_link_->ApplyCursor(ui_manager_);
+void CKDWApp::SetCustomSystemCursor() {
+  if (ui_link_ != nullptr && ui_manager_ != nullptr) {
+    ui_link_->ApplyCursor(ui_manager_);
+  } else {
+    CApp::SetCustomSystemCursor();
+  }
 }
 
 // ---- settings snapshot ----

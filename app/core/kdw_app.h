@@ -179,6 +179,9 @@ class CKDWApp : public CApp {
   void DiscardMouseMessages() override;
   void OnPenIdentityChanged(int32_t id_a, int32_t id_b) override;  // SelectStylus
   void OnPenWheelChanged(float value) override;                      // SetAirbrushWheel
+  // The cursor type of the program's own cursors: the cursor manager sets the
+  // cursor of its current choice.
+  void SetCustomSystemCursor() override;  // ApplyCursor
 
   // ---- core resources and languages ----
   ResultCode LoadCoreResources();
@@ -209,9 +212,7 @@ class CKDWApp : public CApp {
   ResultCode SaveSettingsAndQuit();
 
   // ---- other services ----
-  // Has the cursor manager set the system cursor for the current cursor kind
-  // (the window asks when the pointer needs one).
-  void ApplyCursor();
+
   ResultCode SaveSettingsSnapshot();
   ResultCode RestoreSettingsSnapshot();
   // A temporary file name of which no file exists: prefix, '_', six letters,

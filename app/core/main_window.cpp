@@ -8,6 +8,7 @@
 #include "app/core/main_backdrop.h"
 #include "app/document/project_info.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/folder_ref.h"
 #include "framework/core/relative_path.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/palette_window.h"
@@ -23,6 +24,7 @@ constexpr int32_t kMinimumWidth = 400;
 constexpr int32_t kMinimumHeight = 300;
 constexpr int32_t kDockedPanelWidth = 235;
 constexpr int32_t kCaptionAllowance = 30;
+// The main window is shown and activated (the other desktop system's SW_SHOW).
 constexpr int32_t kShowNormal = 5;
 constexpr ResultCode kWindowCancelled = 4;
 
@@ -219,6 +221,15 @@ ResultCode CKDWApp::CreateMainWindow(CKDWBackdrop* backdrop) {
         ui_link_->ReadRecord(ui_manager_, kdw::kRecordWindowPosition, position, sizeof(position)) == kResultSuccess
             ? 1
             : 0;
+    // The folder the backbone keeps (the working folder of its temporary
+    // files), as the last run left it.
+    vCString folder_text;
+    if (ui_link_->ReadTextRecord(ui_manager_, kdw::kRecordWorkingFolder, folder_text) == kResultSuccess &&
+        !folder_text.IsEmpty()) {
+      vCFolderRef folder(folder_text);
+      const int64_t param = ParamFromPointer(&folder);
+      SendToBackboneFlagged(kdw::kSetWorkingFolder, this, ParamLow(param), ParamHigh(param));
+    }
     int32_t generation = -1;
     if (ui_link_->ReadRecord(ui_manager_, kdw::kRecordGenerationCount, &generation, sizeof(generation)) ==
             kResultSuccess &&
@@ -256,7 +267,7 @@ ResultCode CKDWApp::CreateMainWindow(CKDWBackdrop* backdrop) {
   const int64_t info = ParamFromPointer(&first);
   SendToBackboneFlagged(kdw::kCreateFirstDocument, this, ParamLow(info), ParamHigh(info));
 
-  (void)kShowNormal;
+  SetShowState(kShowNormal);
   const ResultCode r =
       CreateMainWindowPlaced(backdrop, 0, static_cast<int32_t>(placement_.option_word), rect.right - rect.left,
                              rect.bottom - rect.top, rect.left, rect.top, nullptr, 1);
@@ -274,7 +285,12 @@ ResultCode CKDWApp::CreateMainWindow(CKDWBackdrop* backdrop) {
   }
   if (ui_link_ != nullptr && ui_manager_ != nullptr) {
     (void)ui_link_->RunCommand(ui_manager_, kdw::kCommandCanvasResetAll, 0, this);
-    if (placement_.maximised == 0) ui_link_->SetRestoreSize(ui_manager_, rect.right - rect.left, rect.bottom - rect.top);
+  }
+  // Alt with a key reaches the window's key handling too, where the
+  // shortcuts and the backdrop's own keys (Alt+F4 among them) take it.
+  if (CWindowBase* window = GetMainWindow()) window->SetSystemKeys(1);
+  if (ui_link_ != nullptr && ui_manager_ != nullptr && placement_.maximised == 0) {
+    ui_link_->SetRestoreSize(ui_manager_, rect.right - rect.left, rect.bottom - rect.top);
   }
   (void)ShowStringIdMessage(-1);
   return kResultSuccess;

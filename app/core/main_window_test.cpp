@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/core/app_core_test_support.h"
 #include "app/core/main_backdrop.h"
 #include "framework/ui/window_base.h"
 #include "app/document/project_info.h"
+#include "framework/core/folder_ref.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -87,6 +93,47 @@ TEST_F(FirstPaintingTest, ThePaintingTakesTheWindowLessTheDockedTrays) {
   EXPECT_EQ(link.restore_width, 1280);
   EXPECT_EQ(link.restore_height, 1024);
   if (CWindowBase* window = GetMainWindow()) window->Destroy();
+}
+
+// What the last run left for the backbone goes to it, and the window comes up
+// shown and active, with Alt+key presses reaching its key handling.
+TEST_F(FirstPaintingTest, TheMainWindowComesUpActiveWithTheSystemKeysAndTheBackboneGetsItsFolder) {
+  Monitors monitors;
+  monitors.areas = {{0, 0, 1600, 1200}};
+  core_test::RecordingBackbone backbone;
+  std::vector<std::u16string> folders;
+  backbone.answer = [&](uint32_t message, int64_t param, int32_t set) {
+    if (message == kdw::kSetWorkingFolder && set == 1) {
+      folders.emplace_back(reinterpret_cast<const vCFolderRef*>(static_cast<intptr_t>(param))->GetPath().c_str());
+    }
+    return kResultSuccess;
+  };
+  for (const std::u16string& kept : {std::u16string(u"\\home\\ann\\Scratch\\"), std::u16string()}) {
+    folders.clear();
+    core_test::FakeLink link;
+    link.text_records = {{kdw::kRecordWorkingFolder, kept}};
+    core_test::TestApp app;
+    app.SetMonitorLayout(&monitors);
+    ASSERT_EQ(app.Initialise(), kResultSuccess);
+    app.UseLink(link);
+    ASSERT_EQ(app.CreateMainWindow(new CKDWBackdrop()), kResultSuccess);
+    if (kept.empty()) {
+      EXPECT_TRUE(folders.empty()) << "an empty record names no folder";
+    } else {
+      EXPECT_EQ(folders, std::vector<std::u16string>{kept});
+    }
+    CWindowBase* window = GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetSystemKeys(), 1);
+    EXPECT_EQ(app.GetShowState(), 5);
+    EXPECT_TRUE(plat::IsNativeWindowShown(window->GetWindowHandle()));
+    EXPECT_EQ(plat::ActiveNativeWindow(), window->GetWindowHandle());
+
+    // The program's own cursor type is the cursor manager's to set.
+    app.SetSystemCursorType(kCursorCustom);
+    EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "cursor"), 1);
+    window->Destroy();
+  }
 }
 
 }  // namespace

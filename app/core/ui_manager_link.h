@@ -28,6 +28,8 @@ class CKDWUIManagerLink {
   // with the destination unchanged when the record is absent or there is no
   // persistency manager.
   virtual ResultCode ReadRecord(vCCmdTarget* ui, uint32_t record_id, void* destination, int32_t size) = 0;
+  // The same for a record that holds a text; out is unchanged unless 0.
+  virtual ResultCode ReadTextRecord(vCCmdTarget* ui, uint32_t record_id, vCString& out) = 0;
   // Gets the settings path and writes the settings file; the first failure.
   virtual ResultCode WriteSettings(vCCmdTarget* ui, int32_t user_flag) = 0;
   // Opens the save prompt through the command's own handler, so that a prompt

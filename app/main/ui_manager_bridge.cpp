@@ -49,6 +49,12 @@ ResultCode CTintoraUIManagerBridge::ReadRecord(vCCmdTarget* ui, uint32_t record_
   return manager->GetPersistencyManager()->ReadRecord(record_id, destination, size);
 }
 
+ResultCode CTintoraUIManagerBridge::ReadTextRecord(vCCmdTarget* ui, uint32_t record_id, vCString& out) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr || manager->GetPersistencyManager() == nullptr) return kResultBadParameter;
+  return manager->GetPersistencyManager()->ReadTextRecord(record_id, out);
+}
+
 // The settings writer comes with the settings file; nothing is written yet.
 ResultCode CTintoraUIManagerBridge::WriteSettings(vCCmdTarget*, int32_t) { return kResultSuccess; }
 
@@ -78,7 +84,10 @@ vCString CTintoraUIManagerBridge::LoadUIString(vCCmdTarget* ui, uint32_t id) {
   return text;
 }
 
-void CTintoraUIManagerBridge::ApplyCursor(vCCmdTarget*) {}
+void CTintoraUIManagerBridge::ApplyCursor(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager != nullptr && manager->GetCursorManager() != nullptr) manager->GetCursorManager()->ApplySystemCursorChoice();
+}
 
 uint32_t CTintoraUIManagerBridge::GetLastUpdateCheck(vCCmdTarget*) { return last_update_check_; }
 

@@ -11,6 +11,7 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   ResultCode CreateStartupPanes(vCCmdTarget* ui) override;
   ResultCode Shutdown(vCCmdTarget* ui) override;
   ResultCode ReadRecord(vCCmdTarget* ui, uint32_t record_id, void* destination, int32_t size) override;
+  ResultCode ReadTextRecord(vCCmdTarget* ui, uint32_t record_id, vCString& out) override;
   ResultCode WriteSettings(vCCmdTarget* ui, int32_t user_flag) override;
   ResultCode ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) override;
   ResultCode RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param, vCCmdTarget* sender) override;

@@ -130,6 +130,7 @@ class CTN3UIManager : public vCCmdTarget {
   CTN3CanvasPresetManager* GetCanvasPresetManager() const { return canvas_preset_manager_; }
   CTN3PresetManager* GetPresetManager() const { return preset_manager_; }
   CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
+  CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
   const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
 
   // ---- services of the panes and prompts ----

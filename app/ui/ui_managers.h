@@ -7,6 +7,7 @@
 
 #include "app/ui/ui_base_object.h"
 #include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
 
 class CCanvas;
 class CTN5Pane;
@@ -22,6 +23,8 @@ class CTN3PersistencyManager : public CTN3UIBaseObject {
   // Copies the payload of the record into the destination (size bytes) and
   // answers 0; non-zero, the destination unchanged, when the record is absent.
   ResultCode ReadRecord(uint32_t record_id, void* destination, int32_t size) const;
+  // The text a record holds, the same way.
+  ResultCode ReadTextRecord(uint32_t record_id, vCString& out) const;
 };
 
 class CTN4Toolbox : public CTN3UIBaseObject {
@@ -45,6 +48,11 @@ class CTN2CursorManager : public CTN3UIBaseObject {
   void SetCanvas(CCanvas* canvas) { canvas_ = canvas; }
   CCanvas* GetCanvas() const { return canvas_; }
   ResultCode Initialise() { return kResultSuccess; }
+  // The system cursor of the choice the last cursor query made, for the
+  // application's own cursor type; a choice without a cursor of its own sets
+  // the arrow through the application. No cursor query makes a choice yet,
+  // so every choice is the arrow's.
+  void ApplySystemCursorChoice();
 
  private:
   CCanvas* canvas_ = nullptr;

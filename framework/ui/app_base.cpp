@@ -406,7 +406,9 @@ void CAppBase::SetSystemCursorType(int32_t type) {
   }
 }
 
-void CAppBase::SetCustomSystemCursor() {}
+// An application without a picture of its own still shows a cursor for the
+// type, rather than whatever shape was up before.
+void CAppBase::SetCustomSystemCursor() { plat::SetStandardCursor(plat::StandardCursor::kArrow); }
 
 int32_t CAppBase::SendAppMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high) {
   int32_t answer = HandleAppMessage(message, sender, low, high);

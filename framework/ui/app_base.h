@@ -213,8 +213,8 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // SetCustomSystemCursor put up the application's own cursor.
   void SetSystemCursorType(int32_t type) override;
   // The application's own cursor picture (plat::SetImageCursor, which shows
-  // the arrow when the picture cannot be made); the base has none and
-  // leaves the cursor as it is.
+  // the arrow when the picture cannot be made); the base has none and shows
+  // the arrow.
   virtual void SetCustomSystemCursor();
 
   // ---- application messages ----

@@ -98,6 +98,14 @@ TEST_F(AppBaseTest, TheOwnCursorTypeAsksTheApplicationForItsPicture) {
   EXPECT_EQ(app.calls, 1);
 }
 
+TEST_F(AppBaseTest, TheOwnCursorTypeOfAnApplicationWithoutAPictureIsTheArrow) {
+  CAppBase app;
+  app.SetSystemCursorType(kCursorWait);
+  app.SetSystemCursorType(kCursorCustom);
+  EXPECT_EQ(app.GetSystemCursorType(), kCursorCustom);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kArrow);
+}
+
 TEST_F(AppBaseTest, SavedCursorStateDoesNotNest) {
   CAppBase app;
   app.HideSystemCursor();

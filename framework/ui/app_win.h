@@ -122,7 +122,11 @@ class CAppWin : public CAppBase {
   int32_t IsTickPending() const { return tick_pending_.load(std::memory_order_relaxed); }
   int32_t IsTickThreadAlive() const { return tick_thread_alive_.load(std::memory_order_relaxed); }
   uint32_t GetMainThreadId() const { return main_thread_id_; }
+  // The show command of the run's windows (the other desktop system's
+  // numbers: 1 and 5 show and activate, 2, 6, 7 and 11 minimise, 4 and 8 show
+  // without activating); Run stores the one it is given.
   int32_t GetShowState() const { return show_state_; }
+  void SetShowState(int32_t command) { show_state_ = command; }
   void* GetInstance() const { return instance_; }
 
  protected:

@@ -146,10 +146,41 @@ void CWindowBase::SetBackdrop(CBackdrop* backdrop, int32_t keep_size) {
   }
 }
 
+namespace {
+
+// The show commands of the run (CAppWin's show state) that do more or less
+// than show and activate.
+constexpr int32_t kShowMinimized = 2;
+constexpr int32_t kShowNoActivate = 4;
+constexpr int32_t kShowMinimize = 6;
+constexpr int32_t kShowMinNoActive = 7;
+constexpr int32_t kShowNA = 8;
+constexpr int32_t kShowForceMinimize = 11;
+
+}  // namespace
+
+// Shown as the run's show command says; a command of 0 (hide), which no run
+// that shows a window means, shows it as the normal command does.
 ResultCode CWindowBase::Show(int32_t flag) {
   if (window_handle_ == nullptr) return kResultSuccess;
   shown_ = flag != 0 ? 1 : 0;
   plat::ShowNativeWindow(window_handle_, shown_ != 0);
+  if (shown_ == 0) return kResultSuccess;
+  const CAppWin* const win = dynamic_cast<const CAppWin*>(GetApp());
+  switch (win != nullptr ? win->GetShowState() : 0) {
+    case kShowMinimized:
+    case kShowMinimize:
+    case kShowMinNoActive:
+    case kShowForceMinimize:
+      (void)plat::MinimiseNativeWindow(window_handle_);
+      break;
+    case kShowNoActivate:
+    case kShowNA:
+      break;
+    default:
+      (void)plat::ActivateNativeWindow(window_handle_);
+      break;
+  }
   return kResultSuccess;
 }
 

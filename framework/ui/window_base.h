@@ -62,7 +62,9 @@ class CWindowBase : public vCBaseObject {
   // caller takes back a backdrop it still owns).
   virtual void SetBackdrop(CBackdrop* backdrop, int32_t keep_size);
   CBackdrop* GetBackdrop() const { return backdrop_; }
-  // Shows (flag set) or hides the system window; 0.
+  // Shows (flag set) or hides the system window; 0. A window is shown as the
+  // run's show command says: minimised, without taking the keyboard, or (any
+  // other command) shown and active.
   virtual ResultCode Show(int32_t flag);
   int32_t IsShown() const { return shown_; }
   // Ends the system window and deletes the object.
@@ -137,6 +139,7 @@ class CWindowBase : public vCBaseObject {
   int32_t GetMinMaxOneShot() const { return min_max_one_shot_; }
   // 1: Alt-key presses reach OnKeyDown as well.
   void SetSystemKeys(int32_t flag) { system_keys_ = flag; }
+  int32_t GetSystemKeys() const { return system_keys_; }
 
   // The whole window seen through this (0.0 clear .. 1.0 solid); layered
   // windows only: for others nothing changes.

@@ -17,6 +17,7 @@
 #include "framework/ui/window_base.h"
 #include "platform/backend.h"
 #include "platform/events.h"
+#include "platform/testing/fake_input.h"
 #include "platform/windows.h"
 
 namespace {
@@ -31,6 +32,16 @@ class ClosingApp : public CApp {
   int32_t requests = 0;
 };
 
+// The main window, keeping the key codes its tree is given.
+class KeyWindow : public CAppWindow {
+ public:
+  void OnChar(int32_t code) override {
+    chars.push_back(code);
+    CAppWindow::OnChar(code);
+  }
+  std::vector<int32_t> chars;
+};
+
 class FrameworkWindowOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,7 +51,7 @@ class FrameworkWindowOnX11 : public ::testing::Test {
     }
     plat::ResetMessageQueue();
     started_ = true;
-    window_ = new CAppWindow;
+    window_ = new KeyWindow;
     SetMainWindow(window_);
     ASSERT_EQ(window_->Create(80, 60, vCString(u"Tintora"), 0), 1);
     backdrop_ = window_->GetBackdrop();
@@ -75,7 +86,7 @@ class FrameworkWindowOnX11 : public ::testing::Test {
 
   ClosingApp app_;
   bool started_ = false;
-  CAppWindow* window_ = nullptr;
+  KeyWindow* window_ = nullptr;
   CBackdrop* backdrop_ = nullptr;
 };
 
@@ -172,6 +183,24 @@ TEST_F(FrameworkWindowOnX11, ATimerReachesTheTreeAtItsPeriod) {
   unstick.join();
   EXPECT_EQ(seen.ids, (std::vector<int32_t>{21, 21, 21}));
   EXPECT_GE(elapsed, std::chrono::milliseconds(120));
+}
+
+// Alt held with a key comes as a system key-down, which reaches the window's
+// key handling only once its system keys are on.
+TEST_F(FrameworkWindowOnX11, AltWithAKeyReachesTheTreeOnceTheSystemKeysAreOn) {
+  ASSERT_EQ(plat::ActiveNativeWindow(), window_->GetWindowHandle()) << "shown windows take the keyboard";
+  for (const int32_t on : {0, 1}) {
+    window_->chars.clear();
+    window_->SetSystemKeys(on);
+    ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
+    ASSERT_TRUE(plat::SetKeyForTesting("a", true));
+    ASSERT_TRUE(HandleUntil(plat::kSysKeyDownMessage));  // Alt's own
+    ASSERT_TRUE(HandleUntil(plat::kSysKeyDownMessage));
+    ASSERT_TRUE(plat::SetKeyForTesting("a", false));
+    ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
+    ASSERT_TRUE(HandleUntil(plat::kSysKeyUpMessage));
+    EXPECT_EQ(window_->chars, on != 0 ? std::vector<int32_t>{'A'} : std::vector<int32_t>{}) << on;
+  }
 }
 
 TEST_F(FrameworkWindowOnX11, MoveToPlacesTheFrameWhereAsked) {
