@@ -10,6 +10,7 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_drops.h"
+#include "platform/x11/x11_events.h"
 #include "platform/x11/x11_translucent.h"
 #include "platform/x11/x11_window_hints.h"
 #include "platform/x11/x11_windows.h"
@@ -96,6 +97,11 @@ bool ShowNativeWindow(WindowHandle window, bool show) {
   return true;
 }
 bool IsNativeWindowShown(WindowHandle window) { return headless::IsWindowShown(window); }
+bool WaitForNativeWindowShown(WindowHandle window, int32_t timeout_ms) {
+  if (!headless::IsWindowShown(window)) return false;
+  if (const unsigned long x_window = XWindow(window)) return x11::WaitForXWindowMapped(x_window, timeout_ms);
+  return true;
+}
 bool MinimiseNativeWindow(WindowHandle window) {
   if (!headless::SetMinimised(window, true)) return false;
   if (const unsigned long x_window = XWindow(window)) {

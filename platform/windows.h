@@ -78,6 +78,12 @@ WindowRect ClientRect(WindowHandle window);
 // Shows or hides the window. False for no window.
 bool ShowNativeWindow(WindowHandle window, bool show);
 bool IsNativeWindowShown(WindowHandle window);
+// Waits, at most timeout_ms, until a window just shown is on the screen: the
+// desktop shows a window in its own time (a window manager may frame it
+// first), and what is presented before is lost. The messages that come
+// meanwhile stay queued. True when it is on the screen; headless a shown
+// window is at once.
+bool WaitForNativeWindowShown(WindowHandle window, int32_t timeout_ms);
 // Minimises the window: on the desktop the window manager iconifies it
 // (nothing happens where none runs); the window is told with a size message
 // of kSizeMinimised (platform/events.h) once it is. False for no window.

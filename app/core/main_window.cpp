@@ -15,6 +15,7 @@
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_placement.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int32_t kCaptionAllowance = 30;
 // The main window is shown and activated (the other desktop system's SW_SHOW).
 constexpr int32_t kShowNormal = 5;
 constexpr ResultCode kWindowCancelled = 4;
+// How long the splash waits for the desktop to show it, in milliseconds.
+constexpr int32_t kSplashShowWait = 2000;
 
 // The desktop's monitors as the window layer reports them. The primary work
 // area is the main window's monitor's, which before the main window exists
@@ -174,8 +177,14 @@ ResultCode CKDWApp::ShowSplash() {
       }
     }
   }
-  (void)root->Refresh();
+  // The backdrop draws nothing until it is ready. Start-up goes on without
+  // pumping, so the splash must have its picture once the desktop shows it:
+  // what is presented before is lost.
+  root->SetReady();
   (void)window->Show(1);
+  (void)plat::WaitForNativeWindowShown(window->GetWindowHandle(), kSplashShowWait);
+  root->InvalidateFrame(0);
+  (void)root->Refresh();
   (void)YieldToMessages(1);
   return kResultSuccess;
 }

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -35,6 +36,8 @@ std::atomic<bool> g_connection_lost{false};
 bool g_program_active = false;
 // The windows the manager has iconified, as their unmapping told.
 std::set<Window> g_iconic;
+// The windows the server has mapped, as their MapNotify told.
+std::set<Window> g_mapped;
 
 std::map<Window, WindowHandle>& Windows() {
   static std::map<Window, WindowHandle> windows;
@@ -189,6 +192,7 @@ void Translate(Display* display, XEvent& event) {
     case UnmapNotify:
       // A manager iconifies a window by unmapping it (ICCCM); the window is
       // told as of a minimise.
+      g_mapped.erase(event.xunmap.window);
       if (const WindowHandle window = FindWindow(event.xunmap.window)) {
         if (XWindowIconic(event.xunmap.window) && g_iconic.insert(event.xunmap.window).second)
           Queue(window, kSizeMessage, kSizeMinimised, 0);
@@ -196,6 +200,7 @@ void Translate(Display* display, XEvent& event) {
       break;
     case MapNotify:
       if (const WindowHandle window = FindWindow(event.xmap.window)) {
+        g_mapped.insert(event.xmap.window);
         if (g_iconic.erase(event.xmap.window) != 0) {
           const WindowRect rect = XWindowClientRect(event.xmap.window);
           Queue(window, kSizeMessage, 0, SizeParam(rect.right - rect.left, rect.bottom - rect.top));
@@ -278,6 +283,7 @@ void CloseConnection() {
   ForgetTranslucentXWindows();
   Windows().clear();
   g_iconic.clear();
+  g_mapped.clear();
   XCloseDisplay(g_display);
   g_display = nullptr;
   g_delete_window = None;
@@ -291,6 +297,7 @@ void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = ha
 void UnregisterWindow(Window window) {
   Windows().erase(window);
   g_iconic.erase(window);
+  g_mapped.erase(window);
 }
 
 std::vector<Window> RegisteredWindows() {
@@ -336,6 +343,22 @@ void WaitForInput(int wake_descriptor, int32_t timeout_ms) {
   if (count == 0 && timeout_ms < 0) return;
   // A signal only ends this wait early; the caller looks at the queue again.
   (void)poll(watched, static_cast<nfds_t>(count), timeout_ms < 0 ? -1 : timeout_ms);
+}
+
+bool WaitForXWindowMapped(unsigned long window, int32_t timeout_ms) {
+  Display* display = g_display;
+  if (display == nullptr || g_connection_lost || window == 0) return false;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    TranslatePendingEvents();
+    if (g_mapped.count(window) != 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0 || g_connection_lost) return false;
+    XFlush(display);
+    pollfd watched{ConnectionNumber(display), POLLIN, 0};
+    (void)poll(&watched, 1, static_cast<int>(left));
+  }
 }
 
 }  // namespace plat::x11

@@ -18,4 +18,9 @@ void TranslatePendingEvents();
 // watched.
 void WaitForInput(int wake_descriptor, int32_t timeout_ms);
 
+// Translates events as they come until the server has mapped the window (its
+// MapNotify), at most timeout_ms; true when it is mapped. What else comes is
+// queued as usual.
+bool WaitForXWindowMapped(unsigned long window, int32_t timeout_ms);
+
 }  // namespace plat::x11
