@@ -2,8 +2,10 @@
 // Whether a window takes input. A disabled window receives no mouse or key
 // input; modal dialogs disable the program's other windows while they are open.
 //
-// Until the X11 window layer exists, both backends keep the state in memory
-// beside the window records. Main thread only.
+// Both backends keep the state beside the window records; on the desktop the
+// input the server sends a disabled window is dropped, also what arrived
+// while the program was waiting on the dialog and is read only afterwards.
+// Main thread only.
 #include "platform/windows.h"
 
 namespace plat {

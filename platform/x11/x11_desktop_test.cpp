@@ -24,6 +24,7 @@
 #include "platform/input_state.h"
 #include "platform/monitors.h"
 #include "platform/tool_windows.h"
+#include "platform/window_enable.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
 
@@ -243,6 +244,35 @@ TEST_F(X11DesktopTest, FlashingLastsUntilTheWindowIsActivated) {
   }
   EXPECT_TRUE(activated) << "taking the focus activates the window";
   EXPECT_FALSE(plat::IsNativeWindowFlashing(handle_));
+}
+
+// While a modal dialog is up the program waits on it and reads nothing; the
+// clicks on its disabled windows are dropped, not delivered afterwards.
+TEST_F(X11DesktopTest, ADisabledWindowTakesNoInputAndGetsNoneLater) {
+  ShowAt({100, 100, 160, 140});
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+  auto clicks = [&]() {
+    int32_t count = 0;
+    for (int i = 0; i < 20; ++i) {
+      XSync(display_, False);
+      while (plat::PeekMessage(message, handle_, plat::kLeftDownMessage, plat::kLeftUpMessage, true)) ++count;
+    }
+    return count;
+  };
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), 120, 120, CurrentTime);
+  ASSERT_TRUE(plat::EnableNativeWindow(handle_, false));
+  // The program is away: the clicks wait, unread, in the connection.
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XFlush(display_);
+  ASSERT_TRUE(plat::EnableNativeWindow(handle_, true));
+  EXPECT_EQ(clicks(), 0);
+
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  EXPECT_EQ(clicks(), 2) << "enabled again, it takes the next click";
 }
 
 TEST_F(X11DesktopTest, PointerKeysAndScreenColours) {

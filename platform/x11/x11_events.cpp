@@ -14,6 +14,7 @@
 
 #include "platform/events.h"
 #include "platform/events_internal.h"
+#include "platform/window_enable.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_drops.h"
@@ -46,6 +47,12 @@ std::map<Window, WindowHandle>& Windows() {
 
 void Queue(WindowHandle window, uint32_t number, uint64_t wparam, int64_t lparam) {
   (void)PostMessage(window, number, wparam, lparam);
+}
+
+// The program's window of the X window, when it takes input now.
+WindowHandle InputWindow(Window x_window) {
+  const WindowHandle window = FindWindow(x_window);
+  return window != nullptr && IsNativeWindowEnabled(window) ? window : nullptr;
 }
 
 int64_t PointParam(int x, int y) {
@@ -82,7 +89,7 @@ bool IsAutoRepeatRelease(Display* display, const XKeyEvent& release) {
 }
 
 void TranslateKey(Display* display, XKeyEvent& key, bool press) {
-  const WindowHandle window = FindWindow(key.window);
+  const WindowHandle window = InputWindow(key.window);
   if (window == nullptr) return;
   const uint32_t virtual_key = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
   const bool alt = (key.state & Mod1Mask) != 0 || virtual_key == kVirtualKeyMenu;
@@ -107,7 +114,7 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
 }
 
 void TranslateButton(const XButtonEvent& button, bool press) {
-  const WindowHandle window = FindWindow(button.window);
+  const WindowHandle window = InputWindow(button.window);
   if (window == nullptr) return;
   uint64_t flags = MouseFlags(button.state);
   uint32_t number = 0;
@@ -178,7 +185,7 @@ void Translate(Display* display, XEvent& event) {
       TranslateButton(event.xbutton, false);
       break;
     case MotionNotify:
-      if (const WindowHandle window = FindWindow(event.xmotion.window))
+      if (const WindowHandle window = InputWindow(event.xmotion.window))
         Queue(window, kMouseMoveMessage, MouseFlags(event.xmotion.state),
               PointParam(event.xmotion.x, event.xmotion.y));
       break;
@@ -320,6 +327,12 @@ void TranslatePendingEvents() {
     XNextEvent(display, &event);
     Translate(display, event);
   }
+}
+
+void TranslateEverythingSentSoFar() {
+  if (g_display == nullptr || g_connection_lost) return;
+  XSync(g_display, False);
+  TranslatePendingEvents();
 }
 
 void WaitForInput(int wake_descriptor, int32_t timeout_ms) {

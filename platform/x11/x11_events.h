@@ -9,8 +9,12 @@
 namespace plat::x11 {
 
 // Turns every event the X connection has received into queue messages, in
-// order; nothing without a connection.
+// order; nothing without a connection. Input of a disabled window
+// (platform/window_enable.h) is dropped.
 void TranslatePendingEvents();
+// The same after a round trip, so that everything the server sent before now
+// has been read.
+void TranslateEverythingSentSoFar();
 
 // Sleeps until the X connection has something to read, the wake descriptor
 // becomes readable (a post from another thread) or, unless it is -1,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/window_enable.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_events.h"
 
@@ -508,6 +509,8 @@ void TranslateTouch(const XIDeviceEvent& e) {
   t.window = FindWindow(e.event);
   if (t.window == nullptr) return;
   t.phase = e.evtype == XI_TouchBegin ? TouchPhase::kDown : e.evtype == XI_TouchEnd ? TouchPhase::kUp : TouchPhase::kMove;
+  // A disabled window takes no contact; one that began before still ends.
+  if (t.phase != TouchPhase::kUp && !IsNativeWindowEnabled(t.window)) return;
   t.id = e.detail;
   t.x = static_cast<float>(e.event_x);
   t.y = static_cast<float>(e.event_y);

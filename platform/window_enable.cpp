@@ -3,6 +3,10 @@
 #include <mutex>
 #include <set>
 
+#include "platform/backend.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_events.h"
+
 namespace plat {
 namespace {
 
@@ -15,6 +19,10 @@ std::set<WindowHandle>& DisabledWindows() {
 }  // namespace
 
 bool EnableNativeWindow(WindowHandle window, bool enable) {
+  // What the server sent while the window took no input is dropped before it
+  // takes input again; the translation asks for the state, so no lock yet.
+  if (enable && CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr && !IsNativeWindowEnabled(window))
+    x11::TranslateEverythingSentSoFar();
   std::lock_guard<std::mutex> guard(g_mutex);
   std::set<WindowHandle>& disabled = DisabledWindows();
   if (!IsNativeWindow(window)) {
