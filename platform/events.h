@@ -32,6 +32,8 @@
 
 namespace plat {
 
+// The window's system window has gone (another program may end it).
+inline constexpr uint32_t kDestroyMessage = 0x02;
 inline constexpr uint32_t kSizeMessage = 0x05;
 // The size message's wparam when the window was minimised (lparam 0); 0 when
 // it has a size, which lparam then holds (width in bits 0-15, height above).

@@ -41,6 +41,7 @@ static WindowHandle CreateWindowOfKind(bool layered) {
       return nullptr;
     }
     headless::SetXWindow(window, x_window);
+    x11::SetXWindowIdentity(x_window);
     x11::ApplyCursorTo(x_window);
     x11::SetXWindowDecorations(x_window, WindowStyle{}, 0, 0);
     x11::AcceptDrops(x_window);

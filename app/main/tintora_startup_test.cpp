@@ -64,6 +64,7 @@ class StartedProgram {
     }
   }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // The exit code, -1 when it did not end by itself within the time.
   int WaitForExit(std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
@@ -134,8 +135,29 @@ TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   EXPECT_EQ(shown[512 * 1280 + 640], 0x3C3C46u) << "the main backdrop's colour";
   EXPECT_FALSE(program.HasEnded());
   EXPECT_EQ(plat::OtherClientWindowsForTesting().size(), 1u) << "the splash has gone";
+  EXPECT_EQ(plat::OtherClientWindowPidForTesting(main_window.id), program.Pid()) << "as xdotool getwindowpid reads it";
 
   plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+  plat::StopRealBackend();
+  plat::SelectBackend(plat::Backend::kHeadless);
+}
+
+// Another program may end the main window outright (a window manager killing
+// it, xdotool windowkill): the program finishes as after a close, instead of
+// running on without a window.
+TEST(ProgramStart, ADestroyedMainWindowEndsTheProgramWithZero) {
+  if (!plat::StartRealBackend()) {
+    plat::SelectBackend(plat::Backend::kHeadless);
+    GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+  }
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  plat::DestroyOtherClientWindowForTesting(main_window.id);
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
   plat::StopRealBackend();

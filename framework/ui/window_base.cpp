@@ -359,7 +359,6 @@ constexpr uint32_t kSysKeyF4 = kKeyF4;
 constexpr uint32_t kActivateMessage = 0x86;
 constexpr uint32_t kHScrollMessage = 0x114;
 constexpr uint32_t kVScrollMessage = 0x115;
-constexpr uint32_t kDestroyMessage = 0x2;
 
 CAppWin* App() { return dynamic_cast<CAppWin*>(GetApp()); }
 
@@ -527,7 +526,7 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
   CAppBase* const app = GetApp();
   CShortcutManagerBase* const shortcuts = app != nullptr ? app->GetShortcutManager() : nullptr;
   switch (message.message) {
-    case kDestroyMessage:
+    case plat::kDestroyMessage:
       if (GetMainWindow() == this) {
         if (CAppWin* win = App()) win->ClearRunning();
         plat::PostQuitMessage(0);

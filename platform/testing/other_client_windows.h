@@ -23,5 +23,9 @@ std::vector<OtherClientWindow> OtherClientWindowsForTesting();
 std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height);
 // Asks the window to close (WM_DELETE_WINDOW); nothing without a connection.
 void SendCloseRequestToOtherClientForTesting(unsigned long id);
+// Ends the window outright, as any client may; nothing without a connection.
+void DestroyOtherClientWindowForTesting(unsigned long id);
+// The process the window says it belongs to (_NET_WM_PID); -1 when it says none.
+int64_t OtherClientWindowPidForTesting(unsigned long id);
 
 }  // namespace plat

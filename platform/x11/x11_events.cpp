@@ -14,6 +14,7 @@
 
 #include "platform/events.h"
 #include "platform/events_internal.h"
+#include "platform/headless/headless_windows.h"
 #include "platform/window_enable.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
@@ -194,6 +195,17 @@ void Translate(Display* display, XEvent& event) {
       if (const WindowHandle window = FindWindow(event.xconfigure.window)) {
         Queue(window, kGetMinMaxInfoMessage, 0, 0);
         Queue(window, kSizeMessage, 0, SizeParam(event.xconfigure.width, event.xconfigure.height));
+      }
+      break;
+    case DestroyNotify:
+      // The program forgets its own windows before it ends them, so this one
+      // was ended by another client: the window object hears that its system
+      // window is gone, and nothing is asked of that window any more.
+      if (const WindowHandle window = FindWindow(event.xdestroywindow.window)) {
+        UnregisterWindow(event.xdestroywindow.window);
+        ForgetTranslucentXWindow(event.xdestroywindow.window);
+        headless::SetXWindow(window, 0);
+        Queue(window, kDestroyMessage, 0, 0);
       }
       break;
     case UnmapNotify:

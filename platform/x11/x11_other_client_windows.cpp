@@ -1,3 +1,4 @@
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "platform/testing/other_client_windows.h"
@@ -32,5 +33,30 @@ std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int3
 }
 
 void SendCloseRequestToOtherClientForTesting(unsigned long id) { x11::SendCloseRequest(id); }
+
+void DestroyOtherClientWindowForTesting(unsigned long id) {
+  Display* display = x11::GetConnection();
+  if (display == nullptr) return;
+  XDestroyWindow(display, id);
+  XSync(display, False);
+}
+
+int64_t OtherClientWindowPidForTesting(unsigned long id) {
+  Display* display = x11::GetConnection();
+  if (display == nullptr) return -1;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  int64_t pid = -1;
+  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &items, &after, &data) == Success &&
+      data != nullptr && format == 32 && items == 1) {
+    pid = *reinterpret_cast<const long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return pid;
+}
 
 }  // namespace plat

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -49,6 +51,36 @@ std::u16string Utf16(const char* bytes, int32_t count) {
 }
 
 }  // namespace
+
+void SetXWindowIdentity(unsigned long window) {
+  Display* display = GetConnection();
+  if (display == nullptr || window == 0) return;
+  char name[] = "tintora";
+  char program_class[] = "Tintora";
+  XClassHint class_hint{name, program_class};
+  XSetClassHint(display, window, &class_hint);
+
+  XWMHints hints = {};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  XSetWMHints(display, window, &hints);
+
+  // The process number means something only with the machine it runs on.
+  char host[256] = {};
+  if (gethostname(host, sizeof(host) - 1) == 0 && host[0] != '\0') {
+    char* hosts[] = {host};
+    XTextProperty machine = {};
+    if (XStringListToTextProperty(hosts, 1, &machine) != 0) {
+      XSetWMClientMachine(display, window, &machine);
+      XFree(machine.value);
+      const long pid = static_cast<long>(getpid());
+      XChangeProperty(display, window, Intern(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
+  }
+  XFlush(display);
+}
 
 void SetXWindowTitle(unsigned long window, const std::u16string& title) {
   Display* display = GetConnection();

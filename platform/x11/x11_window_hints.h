@@ -10,6 +10,12 @@
 
 namespace plat::x11 {
 
+// What desktops know a program's top-level windows by: WM_CLASS ("tintora",
+// "Tintora") for task bars and window rules, _NET_WM_PID with
+// WM_CLIENT_MACHINE for the process behind the window, and WM_HINTS (the
+// window takes the keyboard, shown normally). Once, when the window is made.
+void SetXWindowIdentity(unsigned long window);
+
 // _NET_WM_NAME in UTF-8, and WM_NAME for managers that read only that.
 void SetXWindowTitle(unsigned long window, const std::u16string& title);
 std::u16string XWindowTitle(unsigned long window);

@@ -2,8 +2,11 @@
 // tools/with_xvfb.sh; without a display every test skips.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -222,6 +225,69 @@ TEST_F(X11WindowTest, TheProgramIsActivatedWhenTheFocusComesFromNoneOfItsWindows
   XSetInputFocus(display_, PointerRoot, RevertToNone, CurrentTime);
   XSync(display_, False);
   plat::DestroyNativeWindow(other);
+}
+
+// Task bars, window rules and "xdotool getwindowpid" know every top-level
+// window of the program by these, plain and layered alike.
+TEST_F(X11WindowTest, EveryWindowSaysWhoseItIs) {
+  plat::WindowHandle layered = plat::CreateLayeredNativeWindow();
+  ASSERT_NE(layered, nullptr);
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+  for (const unsigned long window : {window_, plat::headless::XWindowOf(layered)}) {
+    XClassHint class_hint = {};
+    ASSERT_NE(XGetClassHint(display_, window, &class_hint), 0);
+    EXPECT_STREQ(class_hint.res_name, "tintora");
+    EXPECT_STREQ(class_hint.res_class, "Tintora");
+    XFree(class_hint.res_name);
+    XFree(class_hint.res_class);
+
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1, False,
+                                 XA_CARDINAL, &type, &format, &items, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(items, 1u);
+    EXPECT_EQ(*reinterpret_cast<const long*>(data), static_cast<long>(getpid()));
+    XFree(data);
+
+    XTextProperty machine = {};
+    ASSERT_NE(XGetWMClientMachine(display_, window, &machine), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), std::string(host));
+    XFree(machine.value);
+
+    XWMHints* hints = XGetWMHints(display_, window);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_NE(hints->flags & InputHint, 0);
+    EXPECT_EQ(hints->input, True);
+    EXPECT_NE(hints->flags & StateHint, 0);
+    EXPECT_EQ(hints->initial_state, NormalState);
+    XFree(hints);
+  }
+  plat::DestroyNativeWindow(layered);
+}
+
+// Another client may end a window of the program: the window hears of it
+// once, and the program asks nothing more of the window that has gone.
+TEST_F(X11WindowTest, AWindowEndedByAnotherClientIsToldSo) {
+  ShowAt({0, 0, 40, 40});
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XDestroyWindow(other, window_);
+  XSync(other, False);
+  XCloseDisplay(other);
+  ASSERT_TRUE(TakeUntil(plat::kDestroyMessage, &message));
+  EXPECT_EQ(message.window, handle_);
+  EXPECT_EQ(plat::NativeWindowSystemId(handle_), 0u);
+  EXPECT_TRUE(plat::IsNativeWindow(handle_)) << "the program's record stays until the program ends it";
+  EXPECT_FALSE(TakeUntil(plat::kDestroyMessage, &message));
 }
 
 // A window manager of the test's own on a second connection: it takes the
