@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_events.h"
 
 namespace plat {
 namespace {
@@ -43,14 +44,22 @@ bool SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32
   return made;
 }
 
+// While the pointer is over the program's windows their events say where it
+// is; only elsewhere does the server have to be asked.
 CursorPoint GetCursorPos() {
+  if (!OnDesktop()) return g_position;
+  CursorPoint seen;
+  if (x11::PointerFromEvents(&seen.x, &seen.y)) return seen;
   x11::PointerState pointer;
-  if (OnDesktop() && x11::QueryPointer(&pointer)) return {pointer.x, pointer.y};
+  if (x11::QueryPointer(&pointer)) return {pointer.x, pointer.y};
   return g_position;
 }
 void SetCursorPos(int32_t x, int32_t y) {
   g_position = {x, y};
-  if (OnDesktop()) x11::WarpPointer(x, y);
+  if (OnDesktop()) {
+    x11::WarpPointer(x, y);
+    x11::ForgetPointerFromEvents();
+  }
 }
 
 int32_t CursorDisplayCount() { return g_display_count; }

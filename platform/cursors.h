@@ -27,7 +27,9 @@ void SetStandardCursor(StandardCursor cursor);
 bool SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t hot_x,
                     int32_t hot_y);
 
-// Where the pointer is, in screen pixels, and moving it there.
+// Where the pointer is, in screen pixels, and moving it there. On the desktop
+// the events of the program's windows tell the position while the pointer is
+// over them; the server is asked only otherwise.
 struct CursorPoint {
   int32_t x = 0;
   int32_t y = 0;

@@ -7,6 +7,7 @@
 #include "framework/ui/window_list.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
+#include "platform/drops.h"
 #include "platform/input_state.h"
 #include "platform/settings_store.h"
 #include "platform/system_info.h"
@@ -18,6 +19,30 @@ ResolverCompletionHandler g_resolver_handler = nullptr;
 
 bool IsTickMessage(const plat::Message& message) {
   return message.window == nullptr && message.message == plat::kTimerMessage && message.wparam == kTickTimerId;
+}
+
+// How long the heartbeat goes on after the last input or drawing: long enough
+// for a tool tip to come up over a pointer at rest, and for an animation or a
+// caret to show its next step.
+constexpr uint32_t kHeartbeatLinger = 2000;
+
+// What the user does: keys, the mouse, the pen, drops and the program's
+// activation.
+bool IsInputMessage(uint32_t number) {
+  return (number >= plat::kFirstKeyMessage && number <= plat::kLastKeyMessage) ||
+         (number >= plat::kFirstMouseMessage && number <= plat::kLastMouseMessage) || number == kPenDownMessage ||
+         number == plat::kDropFilesMessage || number == plat::kNcActivateMessage ||
+         number == plat::kActivateAppMessage;
+}
+
+// The refreshes of every window so far; a change means something was drawn.
+int64_t DrawnCount() {
+  int64_t count = 0;
+  const vCArray<CWindowBase*>& windows = GetWindowList();
+  for (int32_t i = 0; i < windows.count; ++i) {
+    if (const CBackdrop* backdrop = windows.data[i]->GetBackdrop()) count += backdrop->GetRefreshCount();
+  }
+  return count;
 }
 
 // The main window is ended after a failed start and after the loop, when its
@@ -81,7 +106,11 @@ bool CAppWin::StartTickThread() {
 }
 
 void CAppWin::StopTickThread() {
-  running_.store(0, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+    running_.store(0, std::memory_order_relaxed);
+  }
+  heartbeat_condition_.notify_all();
   // One sleep of the tick thread is 3 ms; after 4 it has seen the flag. The
   // join makes sure the thread is gone before the object can go.
   plat::Sleep(4);
@@ -132,6 +161,12 @@ ResultCode CAppWin::Run(void* instance, void*, vCString command_line, int32_t sh
 void CAppWin::RunTickThread() {
   tick_thread_alive_.store(1, std::memory_order_relaxed);
   while (running_.load(std::memory_order_relaxed) != 0) {
+    {
+      std::unique_lock<std::mutex> lock(heartbeat_mutex_);
+      heartbeat_condition_.wait(
+          lock, [this] { return heartbeat_wanted_ || running_.load(std::memory_order_relaxed) == 0; });
+    }
+    if (running_.load(std::memory_order_relaxed) == 0) break;
     plat::Sleep(3);
     bool stop = false;
     while (tick_pending_.load(std::memory_order_relaxed) != 0) {
@@ -152,9 +187,46 @@ void CAppWin::RunTickThread() {
   tick_thread_alive_.store(0, std::memory_order_relaxed);
 }
 
+// ---- the heartbeat ----
+
+void CAppWin::SetHeartbeatWanted(bool wanted) {
+  {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+    if (heartbeat_wanted_ == wanted) return;
+    heartbeat_wanted_ = wanted;
+  }
+  if (wanted) heartbeat_condition_.notify_all();
+}
+
+int32_t CAppWin::IsHeartbeatWanted() const {
+  std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+  return heartbeat_wanted_ ? 1 : 0;
+}
+
+int32_t CAppWin::NeedsHeartbeat() {
+  if (AreTicksOn() == 0) return 1;
+  if (plat::MillisecondClock() - last_activity_ < kHeartbeatLinger) return 1;
+  // Finished sounds are freed on the heartbeat.
+  if (sound_player_.GetVoices().count > 0) return 1;
+  return 0;
+}
+
+void CAppWin::UpdateHeartbeat() {
+  const int64_t drawn = DrawnCount();
+  if (drawn != drawn_count_) {
+    drawn_count_ = drawn;
+    last_activity_ = plat::MillisecondClock();
+  }
+  SetHeartbeatWanted(NeedsHeartbeat() != 0);
+}
+
 // ---- the pump ----
 
 ResultCode CAppWin::DispatchQueuedMessage(const plat::Message& message) {
+  if (IsInputMessage(message.message)) {
+    last_activity_ = plat::MillisecondClock();
+    SetHeartbeatWanted(true);
+  }
   // The X11 backend queues the character of a key press itself, so there is
   // nothing to translate; the message goes to its window object.
   DispatchToWindowObject(message);
@@ -172,6 +244,12 @@ ResultCode CAppWin::DispatchQueuedMessage(const plat::Message& message) {
 }
 
 ResultCode CAppWin::PumpMessage() {
+  const ResultCode r = PumpOneStep();
+  UpdateHeartbeat();
+  return r;
+}
+
+ResultCode CAppWin::PumpOneStep() {
   tick_pending_.store(0, std::memory_order_relaxed);
   plat::Message message;
   if (!plat::GetMessage(message)) {

@@ -10,10 +10,20 @@
 // may run nested (inside a command that a pump step started); only the first
 // message of a step can start the idle handler.
 //
+// The heartbeat keeps that period while something needs it and the tick
+// thread sleeps otherwise, so an idle program does not wake: ticks run while
+// ticks are off (start-up and the error boxes), for a while after input (the
+// hover and tool-tip checks, a stroke), for a while after something was drawn
+// (an animation, a blinking caret), while sounds are held, and while the
+// application says it needs them (NeedsHeartbeat). Window timers need no
+// heartbeat: the queue gives them at their time.
+//
 // Everything runs on the main thread except the tick thread, which shares
 // only the running, tick-pending and thread-alive flags with it.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "framework/ui/app_base.h"
@@ -116,6 +126,11 @@ class CAppWin : public CAppBase {
 
   // The tick thread's body (started by Run).
   void RunTickThread();
+  // Whether the next tick is needed, asked after every pump step; the
+  // application adds its own reasons to the framework's.
+  virtual int32_t NeedsHeartbeat();
+  // The tick thread is posting ticks (1) or sleeps until something needs them.
+  int32_t IsHeartbeatWanted() const;
 
   int32_t IsRunning() const { return running_.load(std::memory_order_relaxed); }
   void ClearRunning() { running_.store(0, std::memory_order_relaxed); }
@@ -138,6 +153,13 @@ class CAppWin : public CAppBase {
   // The dispatch of one message: to its window object, the look-up
   // completions to the network layer, then the application's filter.
   ResultCode DispatchQueuedMessage(const plat::Message& message);
+  // PumpMessage without the heartbeat's look afterwards.
+  ResultCode PumpOneStep();
+  // Wakes the tick thread, or lets it sleep after its current tick.
+  void SetHeartbeatWanted(bool wanted);
+  // After a pump step: whether anything was drawn since the last look, and
+  // what NeedsHeartbeat says, decide the next tick.
+  void UpdateHeartbeat();
 
   void* instance_ = nullptr;
   int32_t show_state_ = 0;
@@ -151,6 +173,14 @@ class CAppWin : public CAppBase {
   std::atomic<int32_t> tick_thread_alive_{0};
   std::atomic<int32_t> tick_pending_{1};
   std::thread tick_thread_;
+  // The heartbeat's demand: the tick thread waits on the condition while
+  // nothing wants ticks.
+  mutable std::mutex heartbeat_mutex_;
+  std::condition_variable heartbeat_condition_;
+  bool heartbeat_wanted_ = true;
+  uint32_t last_activity_ = 0;   // millisecond clock of the last input or drawing
+  int64_t drawn_count_ = -1;     // the windows' refreshes at the last look
+
 };
 
 class CApp : public CAppWin {

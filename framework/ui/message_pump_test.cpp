@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -7,7 +9,9 @@
 #include "framework/ui/backdrop.h"
 #include "framework/ui/sound.h"
 #include "framework/ui/window_base.h"
+#include "framework/ui/widget_test_support.h"
 #include "framework/ui/window_list.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -236,6 +240,105 @@ TEST_F(AppRunTest, TheTickThreadNeverQueuesASecondTickBeforeTheFirstIsTaken) {
   app.StopTicks();
   EXPECT_EQ(app.IsTickThreadAlive(), 0);
   EXPECT_EQ(app.IsRunning(), 0);
+}
+
+// The heartbeat is wanted while ticks are off, for a while after input and
+// for a while after something was drawn; otherwise not.
+TEST_F(AppRunTest, TheHeartbeatIsWantedAfterInputAndDrawingForAWhile) {
+  PumpApp app;
+  CBackdrop* backdrop = new CBackdrop();
+  ASSERT_EQ(app.CreateMainWindowSized(backdrop, 0, 100, 80, "Tintora", 1), kResultSuccess);
+  // A widget that draws on every heartbeat while it is told to.
+  bool drawing = false;
+  CWidget* animated = tintora_test::NewPanel(backdrop, {0, 0, 10, 10}, 0xFF204060);
+  animated->SetHeartbeatHandler(
+      [](void* context, CWidget* widget) {
+        if (*static_cast<bool*>(context)) widget->InvalidateFrame(1);
+        return 0;
+      },
+      &drawing);
+  animated->AddEventMask(kMaskHeartbeat, 1);
+  const plat::WindowHandle window = GetMainWindow()->GetWindowHandle();
+  // One tick after the clock moved on; whether the next one is wanted.
+  auto tick_after = [&](uint32_t milliseconds) {
+    plat::ManualClock::Advance(milliseconds);
+    PostTick();
+    EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+    return app.IsHeartbeatWanted();
+  };
+  EXPECT_EQ(tick_after(60000), 1) << "ticks off: the steady beat of start-up";
+  app.SetTicksOn();
+  EXPECT_EQ(tick_after(10), 1) << "the window was drawn a moment ago";
+  EXPECT_EQ(tick_after(2000), 0);
+  EXPECT_EQ(tick_after(60000), 0);
+
+  plat::PostMessage(window, plat::kMouseMoveMessage, 0, 0);
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  EXPECT_EQ(app.IsHeartbeatWanted(), 1) << "input";
+  EXPECT_EQ(tick_after(1990), 1);
+  EXPECT_EQ(tick_after(20), 0);
+
+  drawing = true;
+  plat::PostMessage(window, plat::kKeyDownMessage, 'A', 0);
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(tick_after(1500), 1) << "an animation draws on every tick";
+  drawing = false;
+  EXPECT_EQ(tick_after(1500), 1);
+  EXPECT_EQ(tick_after(1500), 0);
+  GetMainWindow()->Destroy();
+}
+
+// An application that says itself whether it needs the heartbeat.
+class DemandApp : public PumpApp {
+ public:
+  std::atomic<int32_t> need{1};
+  int32_t NeedsHeartbeat() override { return need.load(); }
+};
+
+// While nothing needs the heartbeat the tick thread posts no tick; it wakes
+// when something does, and a sleeping thread still ends with the run.
+TEST_F(AppRunTest, TheTickThreadSleepsWhileNothingNeedsTheHeartbeat) {
+  DemandApp app;
+  app.SetTicksOn();
+  app.SetRunning();
+  app.SetTickPending(0);
+  ASSERT_TRUE(app.StartTicks());
+  // Whether a tick is posted within the time, with the main thread waiting
+  // as at the start of a pump step (a sleep of the tick thread passes at once
+  // on the manual clock).
+  auto tick_comes = [&](std::chrono::milliseconds within) {
+    app.SetTickPending(0);
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < end) {
+      if (plat::CountQueuedMessages(plat::kTimerMessage, plat::kTimerMessage) != 0) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  };
+  ASSERT_TRUE(tick_comes(std::chrono::seconds(5)));
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+
+  app.need = 0;
+  ASSERT_TRUE(tick_comes(std::chrono::seconds(5)));
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  EXPECT_EQ(app.IsHeartbeatWanted(), 0);
+  // The ticks already on their way when the heartbeat went to sleep are the
+  // last ones.
+  for (int32_t i = 0; i < 3 && tick_comes(std::chrono::milliseconds(50)); ++i) {
+    EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  }
+  EXPECT_FALSE(tick_comes(std::chrono::milliseconds(100))) << "asleep: no tick";
+
+  app.need = 1;
+  plat::PostThreadMessage(0x8300, 0, 0);
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  EXPECT_EQ(app.IsHeartbeatWanted(), 1);
+  EXPECT_TRUE(tick_comes(std::chrono::seconds(5))) << "woken";
+
+  app.need = 0;
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  app.StopTicks();
+  EXPECT_EQ(app.IsTickThreadAlive(), 0);
 }
 
 }  // namespace

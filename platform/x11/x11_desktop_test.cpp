@@ -275,6 +275,33 @@ TEST_F(X11DesktopTest, ADisabledWindowTakesNoInputAndGetsNoneLater) {
   EXPECT_EQ(clicks(), 2) << "enabled again, it takes the next click";
 }
 
+// Over the program's windows the pointer is where their events put it, which
+// costs no request of the server; elsewhere the server is asked.
+TEST_F(X11DesktopTest, ThePointerOverTheWindowsIsTakenFromTheirEvents) {
+  ShowAt({100, 100, 160, 140});
+  auto settle = [&] {
+    XSync(display_, False);
+    plat::Message message;
+    while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+    }
+  };
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), 130, 125, CurrentTime);
+  settle();
+  unsigned long before = XNextRequest(display_);
+  plat::CursorPoint where = plat::GetCursorPos();
+  EXPECT_EQ(XNextRequest(display_), before) << "nothing asked of the server";
+  EXPECT_EQ(where.x, 130);
+  EXPECT_EQ(where.y, 125);
+
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), 400, 300, CurrentTime);
+  settle();
+  before = XNextRequest(display_);
+  where = plat::GetCursorPos();
+  EXPECT_GT(XNextRequest(display_), before) << "out of the windows only the server knows";
+  EXPECT_EQ(where.x, 400);
+  EXPECT_EQ(where.y, 300);
+}
+
 TEST_F(X11DesktopTest, PointerKeysAndScreenColours) {
   ShowAt({200, 150, 264, 198});
   std::vector<uint32_t> pixels(64 * 48, 0xFFFF0000);

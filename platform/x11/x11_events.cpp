@@ -41,6 +41,21 @@ std::set<Window> g_iconic;
 // The windows the server has mapped, as their MapNotify told.
 std::set<Window> g_mapped;
 
+// The pointer as the last event of a window of the program placed it. An
+// event of a window comes only while the pointer is over it or the window
+// holds the pointer; once the pointer leaves, only the server knows.
+struct PointerSeen {
+  bool known = false;
+  int x = 0;
+  int y = 0;
+};
+PointerSeen g_pointer;
+
+void SeePointer(Window window, int root_x, int root_y) {
+  if (FindWindow(window) == nullptr) return;
+  g_pointer = {true, root_x, root_y};
+}
+
 std::map<Window, WindowHandle>& Windows() {
   static std::map<Window, WindowHandle> windows;
   return windows;
@@ -90,6 +105,7 @@ bool IsAutoRepeatRelease(Display* display, const XKeyEvent& release) {
 }
 
 void TranslateKey(Display* display, XKeyEvent& key, bool press) {
+  if (key.same_screen) SeePointer(key.window, key.x_root, key.y_root);
   const WindowHandle window = InputWindow(key.window);
   if (window == nullptr) return;
   const uint32_t virtual_key = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
@@ -115,6 +131,7 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
 }
 
 void TranslateButton(const XButtonEvent& button, bool press) {
+  if (button.same_screen) SeePointer(button.window, button.x_root, button.y_root);
   const WindowHandle window = InputWindow(button.window);
   if (window == nullptr) return;
   uint64_t flags = MouseFlags(button.state);
@@ -186,16 +203,32 @@ void Translate(Display* display, XEvent& event) {
       TranslateButton(event.xbutton, false);
       break;
     case MotionNotify:
+      if (event.xmotion.same_screen) SeePointer(event.xmotion.window, event.xmotion.x_root, event.xmotion.y_root);
       if (const WindowHandle window = InputWindow(event.xmotion.window))
         Queue(window, kMouseMoveMessage, MouseFlags(event.xmotion.state),
               PointParam(event.xmotion.x, event.xmotion.y));
       break;
     case ConfigureNotify:
-      // The client size, as a size message carries it (restored: 0).
+      // Moved or sized (a manager tells a move of its frame with a synthetic
+      // one); the client size, as a size message carries it (restored: 0).
+      ForgetXWindowClientRect(event.xconfigure.window);
       if (const WindowHandle window = FindWindow(event.xconfigure.window)) {
         Queue(window, kGetMinMaxInfoMessage, 0, 0);
         Queue(window, kSizeMessage, 0, SizeParam(event.xconfigure.width, event.xconfigure.height));
       }
+      break;
+    case ReparentNotify:
+    case GravityNotify:
+      ForgetXWindowClientRect(event.xany.window);
+      break;
+    case EnterNotify:
+      if (event.xcrossing.same_screen)
+        SeePointer(event.xcrossing.window, event.xcrossing.x_root, event.xcrossing.y_root);
+      break;
+    case LeaveNotify:
+      // Out of the window, or taken by a grab: its events no longer follow
+      // the pointer.
+      if (FindWindow(event.xcrossing.window) != nullptr) g_pointer.known = false;
       break;
     case DestroyNotify:
       // The program forgets its own windows before it ends them, so this one
@@ -212,12 +245,14 @@ void Translate(Display* display, XEvent& event) {
       // A manager iconifies a window by unmapping it (ICCCM); the window is
       // told as of a minimise.
       g_mapped.erase(event.xunmap.window);
+      ForgetXWindowClientRect(event.xunmap.window);
       if (const WindowHandle window = FindWindow(event.xunmap.window)) {
         if (XWindowIconic(event.xunmap.window) && g_iconic.insert(event.xunmap.window).second)
           Queue(window, kSizeMessage, kSizeMinimised, 0);
       }
       break;
     case MapNotify:
+      ForgetXWindowClientRect(event.xmap.window);
       if (const WindowHandle window = FindWindow(event.xmap.window)) {
         g_mapped.insert(event.xmap.window);
         if (g_iconic.erase(event.xmap.window) != 0) {
@@ -301,8 +336,10 @@ void CloseConnection() {
   ResetDnd();
   ForgetTranslucentXWindows();
   Windows().clear();
+  ForgetXWindowClientRects();
   g_iconic.clear();
   g_mapped.clear();
+  g_pointer = PointerSeen{};
   XCloseDisplay(g_display);
   g_display = nullptr;
   g_delete_window = None;
@@ -315,6 +352,7 @@ void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = ha
 
 void UnregisterWindow(Window window) {
   Windows().erase(window);
+  ForgetXWindowClientRect(window);
   g_iconic.erase(window);
   g_mapped.erase(window);
 }
@@ -340,6 +378,15 @@ void TranslatePendingEvents() {
     Translate(display, event);
   }
 }
+
+bool PointerFromEvents(int32_t* x, int32_t* y) {
+  if (!g_pointer.known || g_display == nullptr || g_connection_lost) return false;
+  *x = g_pointer.x;
+  *y = g_pointer.y;
+  return true;
+}
+
+void ForgetPointerFromEvents() { g_pointer.known = false; }
 
 void TranslateEverythingSentSoFar() {
   if (g_display == nullptr || g_connection_lost) return;

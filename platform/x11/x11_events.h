@@ -16,6 +16,14 @@ void TranslatePendingEvents();
 // has been read.
 void TranslateEverythingSentSoFar();
 
+// Where the pointer is as the events of the program's windows have told it:
+// known while the pointer is over one of them (or they hold it), so that the
+// program need not ask the server. False when the events cannot tell (the
+// pointer left them, another client grabbed it, it was just warped).
+bool PointerFromEvents(int32_t* x, int32_t* y);
+// The program moved the pointer: until events tell again, it is not known.
+void ForgetPointerFromEvents();
+
 // Sleeps until the X connection has something to read, the wake descriptor
 // becomes readable (a post from another thread) or, unless it is -1,
 // timeout_ms has passed. Without a connection only the wake descriptor is

@@ -74,7 +74,7 @@ unsigned long CreateLayeredXWindow(WindowHandle handle) {
   attributes.border_pixel = 0;
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          ExposureMask | StructureNotifyMask | FocusChangeMask;
+                          EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
   const Window window =
       XCreateWindow(display, root, 0, 0, 1, 1, 0, 32, InputOutput, visual,
                     CWColormap | CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);

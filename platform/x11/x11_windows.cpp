@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_pen_input.h"
@@ -17,6 +18,13 @@ namespace plat::x11 {
 namespace {
 
 bool g_shm_allowed = true;
+
+// The client rectangles the server last gave, until the window's events say
+// they changed.
+std::map<unsigned long, WindowRect>& ClientRects() {
+  static std::map<unsigned long, WindowRect> rects;
+  return rects;
+}
 
 // One shared-memory picture, grown as the largest present needs; reused so a
 // present costs no system calls beyond the copy and the request.
@@ -95,7 +103,7 @@ unsigned long CreateXWindow(WindowHandle handle) {
   // The window image is the only picture of the window; the server keeps none.
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          ExposureMask | StructureNotifyMask | FocusChangeMask;
+                          EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
   const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, 1, 1, 0, CopyFromParent,
                                       InputOutput, CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask,
                                       &attributes);
@@ -109,6 +117,7 @@ unsigned long CreateXWindow(WindowHandle handle) {
 }
 
 void DestroyXWindow(unsigned long window) {
+  ForgetXWindowClientRect(window);
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;
   UnregisterWindow(window);
@@ -117,6 +126,7 @@ void DestroyXWindow(unsigned long window) {
 }
 
 void MoveResizeXWindow(unsigned long window, const WindowRect& rect) {
+  ForgetXWindowClientRect(window);
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;
   const unsigned width = static_cast<unsigned>(std::max(rect.right - rect.left, 1));
@@ -125,9 +135,14 @@ void MoveResizeXWindow(unsigned long window, const WindowRect& rect) {
   XFlush(display);
 }
 
+void ForgetXWindowClientRect(unsigned long window) { ClientRects().erase(window); }
+void ForgetXWindowClientRects() { ClientRects().clear(); }
+
 WindowRect XWindowClientRect(unsigned long window) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return {};
+  const auto kept = ClientRects().find(window);
+  if (kept != ClientRects().end()) return kept->second;
   Window root = 0;
   int x = 0;
   int y = 0;
@@ -139,11 +154,16 @@ WindowRect XWindowClientRect(unsigned long window) {
   Window child = 0;
   int screen_x = 0;
   int screen_y = 0;
-  XTranslateCoordinates(display, window, root, 0, 0, &screen_x, &screen_y, &child);
-  return {screen_x, screen_y, screen_x + static_cast<int32_t>(width), screen_y + static_cast<int32_t>(height)};
+  if (XTranslateCoordinates(display, window, root, 0, 0, &screen_x, &screen_y, &child) == False) return {};
+  const WindowRect rect{screen_x, screen_y, screen_x + static_cast<int32_t>(width),
+                        screen_y + static_cast<int32_t>(height)};
+  // Only the program's own windows send the events that end the keeping.
+  if (FindWindow(window) != nullptr) ClientRects()[window] = rect;
+  return rect;
 }
 
 void ShowXWindow(unsigned long window, bool show) {
+  ForgetXWindowClientRect(window);
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;
   if (show) {

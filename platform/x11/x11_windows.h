@@ -13,8 +13,15 @@ namespace plat::x11 {
 unsigned long CreateXWindow(WindowHandle handle);
 void DestroyXWindow(unsigned long window);
 void MoveResizeXWindow(unsigned long window, const WindowRect& rect);
-// The client area on the screen, as the server has it.
+// The client area on the screen, as the server has it. The answer is kept
+// until the window's events say it changed (ForgetXWindowClientRect), so the
+// per-tick conversions of pointer positions cost no round trip.
 WindowRect XWindowClientRect(unsigned long window);
+// The window moved, changed size or was framed anew: the next
+// XWindowClientRect asks the server.
+void ForgetXWindowClientRect(unsigned long window);
+// Every one of them, before the connection closes.
+void ForgetXWindowClientRects();
 void ShowXWindow(unsigned long window, bool show);
 // Copies the rectangles of the image into the window (through shared memory
 // when the server offers it) and sends them off.
