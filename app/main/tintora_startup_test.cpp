@@ -102,6 +102,21 @@ TEST(ProgramStart, WithoutADisplayItStartsUpAndEndsWithZero) {
   EXPECT_EQ(program.Errors(), "");
 }
 
+// The program on the display the test also watches it through.
+class ProgramOnDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::StartRealBackend()) {
+      plat::SelectBackend(plat::Backend::kHeadless);
+      GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+    }
+  }
+  void TearDown() override {
+    plat::StopRealBackend();
+    plat::SelectBackend(plat::Backend::kHeadless);
+  }
+};
+
 // The splash comes and goes first; the main window is the one at the size of
 // a first start on a large screen. Its id is 0 when it did not appear.
 plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
@@ -116,11 +131,7 @@ plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
   return main_window;
 }
 
-TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
-  if (!plat::StartRealBackend()) {
-    plat::SelectBackend(plat::Backend::kHeadless);
-    GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
-  }
+TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   tintora_test::TempFolder folder("startup");
   StartedProgram program(folder.root(), true);
   ASSERT_TRUE(program.Started());
@@ -140,18 +151,12 @@ TEST(ProgramStart, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   plat::SendCloseRequestToOtherClientForTesting(main_window.id);
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
-  plat::StopRealBackend();
-  plat::SelectBackend(plat::Backend::kHeadless);
 }
 
 // Another program may end the main window outright (a window manager killing
 // it, xdotool windowkill): the program finishes as after a close, instead of
 // running on without a window.
-TEST(ProgramStart, ADestroyedMainWindowEndsTheProgramWithZero) {
-  if (!plat::StartRealBackend()) {
-    plat::SelectBackend(plat::Backend::kHeadless);
-    GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
-  }
+TEST_F(ProgramOnDesktop, ADestroyedMainWindowEndsTheProgramWithZero) {
   tintora_test::TempFolder folder("startup");
   StartedProgram program(folder.root(), true);
   ASSERT_TRUE(program.Started());
@@ -160,18 +165,12 @@ TEST(ProgramStart, ADestroyedMainWindowEndsTheProgramWithZero) {
   plat::DestroyOtherClientWindowForTesting(main_window.id);
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
-  plat::StopRealBackend();
-  plat::SelectBackend(plat::Backend::kHeadless);
 }
 
 // A session manager ending the session sends SIGTERM (SIGHUP when the
 // terminal goes): the program finishes in order, as at a close, rather than
 // being killed by the signal.
-TEST(ProgramStart, ASessionEndSignalEndsTheProgramWithZero) {
-  if (!plat::StartRealBackend()) {
-    plat::SelectBackend(plat::Backend::kHeadless);
-    GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
-  }
+TEST_F(ProgramOnDesktop, ASessionEndSignalEndsTheProgramWithZero) {
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     tintora_test::TempFolder folder("startup");
     StartedProgram program(folder.root(), true);
@@ -181,8 +180,6 @@ TEST(ProgramStart, ASessionEndSignalEndsTheProgramWithZero) {
     EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << signal_number << program.Errors();
     EXPECT_EQ(program.Errors(), "");
   }
-  plat::StopRealBackend();
-  plat::SelectBackend(plat::Backend::kHeadless);
 }
 
 // An X server of the test's own, which the test can take away under the

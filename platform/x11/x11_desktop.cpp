@@ -18,31 +18,6 @@
 namespace plat::x11 {
 namespace {
 
-// count cardinals of a 32-bit property of the window from the offset (in
-// items); false when it is missing or shorter than wanted.
-bool ReadCardinals(Display* display, Window window, const char* name, long offset, long count,
-                   std::vector<long>* out) {
-  const Atom property = XInternAtom(display, name, True);
-  if (property == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, offset, count, False, XA_CARDINAL, &type, &format, &items,
-                         &after, &data) != Success) {
-    return false;
-  }
-  const bool ok = data != nullptr && type == XA_CARDINAL && format == 32 && items == static_cast<unsigned long>(count);
-  if (ok) {
-    // Format-32 items come as longs whatever the size of a long.
-    const long* values = reinterpret_cast<const long*>(data);
-    out->assign(values, values + count);
-  }
-  if (data != nullptr) XFree(data);
-  return ok;
-}
-
 // The work area of the current desktop in root coordinates; false when the
 // window manager publishes none.
 bool WorkArea(Display* display, WindowRect* out) {
@@ -169,6 +144,34 @@ bool IsDisplayChangeEvent(XEvent& event) {
   if (event.type != g_randr_event_base + RRScreenChangeNotify) return false;
   XRRUpdateConfiguration(&event);
   return true;
+}
+
+bool ReadProperty32(Display* display, Window window, const char* name, Atom type, long offset, long count,
+                    std::vector<long>* out) {
+  const Atom property = XInternAtom(display, name, True);
+  if (property == None) return false;
+  Atom actual = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, offset, count, False, type, &actual, &format, &items, &after,
+                         &data) != Success) {
+    return false;
+  }
+  const bool ok = data != nullptr && actual == type && format == 32 && items == static_cast<unsigned long>(count);
+  if (ok) {
+    // Format-32 items come as longs whatever the size of a long.
+    const long* values = reinterpret_cast<const long*>(data);
+    out->assign(values, values + count);
+  }
+  if (data != nullptr) XFree(data);
+  return ok;
+}
+
+bool ReadCardinals(Display* display, Window window, const char* name, long offset, long count,
+                   std::vector<long>* out) {
+  return ReadProperty32(display, window, name, XA_CARDINAL, offset, count, out);
 }
 
 std::vector<MonitorInfo> QueryMonitors() {

@@ -16,6 +16,14 @@
 
 namespace plat::x11 {
 
+// count 32-bit items of the window's property of the type from the offset
+// (in items); false when it is missing, of another type or shorter.
+bool ReadProperty32(Display* display, Window window, const char* name, Atom type, long offset, long count,
+                    std::vector<long>* out);
+// The same for a CARDINAL property.
+bool ReadCardinals(Display* display, Window window, const char* name, long offset, long count,
+                   std::vector<long>* out);
+
 // The active monitors, the primary one first (else in the server's order),
 // each with its work area: the window manager's work area on the current
 // desktop cut to the monitor (the whole monitor where the manager gives none

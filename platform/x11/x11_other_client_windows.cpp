@@ -1,8 +1,8 @@
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "platform/testing/other_client_windows.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_windows.h"
 
 namespace plat {
@@ -43,20 +43,9 @@ void DestroyOtherClientWindowForTesting(unsigned long id) {
 
 int64_t OtherClientWindowPidForTesting(unsigned long id) {
   Display* display = x11::GetConnection();
-  if (display == nullptr) return -1;
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  int64_t pid = -1;
-  if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                         &format, &items, &after, &data) == Success &&
-      data != nullptr && format == 32 && items == 1) {
-    pid = *reinterpret_cast<const long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return pid;
+  std::vector<long> pid;
+  if (display == nullptr || !x11::ReadCardinals(display, id, "_NET_WM_PID", 0, 1, &pid)) return -1;
+  return pid[0];
 }
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
 
 namespace plat::x11 {
 namespace {
@@ -246,27 +247,14 @@ void SetXWindowDecorations(unsigned long window, const WindowStyle& style, int32
 WindowFrame XWindowFrameExtents(unsigned long window) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return {};
-  const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
-  if (property == None) return {};
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  WindowFrame frame;
-  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after,
-                         &data) == Success &&
-      data != nullptr && type == XA_CARDINAL && format == 32 && items == 4) {
-    const long* values = reinterpret_cast<const long*>(data);
-    // Left, right, top, bottom; a manager's nonsense is no frame.
-    if (values[0] >= 0 && values[1] >= 0 && values[2] >= 0 && values[3] >= 0 && values[0] < 10000 &&
-        values[1] < 10000 && values[2] < 10000 && values[3] < 10000) {
-      frame = {static_cast<int32_t>(values[0]), static_cast<int32_t>(values[2]), static_cast<int32_t>(values[1]),
-               static_cast<int32_t>(values[3])};
-    }
+  std::vector<long> values;
+  if (!ReadCardinals(display, window, "_NET_FRAME_EXTENTS", 0, 4, &values)) return {};
+  // Left, right, top, bottom; a manager's nonsense is no frame.
+  for (const long value : values) {
+    if (value < 0 || value >= 10000) return {};
   }
-  if (data != nullptr) XFree(data);
-  return frame;
+  return {static_cast<int32_t>(values[0]), static_cast<int32_t>(values[2]), static_cast<int32_t>(values[1]),
+          static_cast<int32_t>(values[3])};
 }
 
 void SetXWindowFrameExtentsForTesting(unsigned long window, const WindowFrame& frame) {
@@ -324,20 +312,9 @@ void DeiconifyXWindow(unsigned long window) {
 bool XWindowIconic(unsigned long window) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return false;
-  const Atom property = Intern(display, "WM_STATE");
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  bool iconic = false;
-  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &items, &after, &data) ==
-          Success &&
-      data != nullptr && format == 32 && items >= 1) {
-    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-  }
-  if (data != nullptr) XFree(data);
-  return iconic;
+  std::vector<long> state;
+  return ReadProperty32(display, window, "WM_STATE", Intern(display, "WM_STATE"), 0, 1, &state) &&
+         state[0] == IconicState;
 }
 
 }  // namespace plat::x11

@@ -20,6 +20,7 @@
 #include "platform/headless/headless_windows.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_windows.h"
 
 namespace {
@@ -242,18 +243,9 @@ TEST_F(X11WindowTest, EveryWindowSaysWhoseItIs) {
     XFree(class_hint.res_name);
     XFree(class_hint.res_class);
 
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1, False,
-                                 XA_CARDINAL, &type, &format, &items, &after, &data),
-              Success);
-    ASSERT_NE(data, nullptr);
-    ASSERT_EQ(items, 1u);
-    EXPECT_EQ(*reinterpret_cast<const long*>(data), static_cast<long>(getpid()));
-    XFree(data);
+    std::vector<long> pid;
+    ASSERT_TRUE(plat::x11::ReadCardinals(display_, window, "_NET_WM_PID", 0, 1, &pid));
+    EXPECT_EQ(pid[0], static_cast<long>(getpid()));
 
     XTextProperty machine = {};
     ASSERT_NE(XGetWMClientMachine(display_, window, &machine), 0);
