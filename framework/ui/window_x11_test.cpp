@@ -182,7 +182,9 @@ TEST_F(FrameworkWindowOnX11, ATimerReachesTheTreeAtItsPeriod) {
   finished.notify_all();
   unstick.join();
   EXPECT_EQ(seen.ids, (std::vector<int32_t>{21, 21, 21}));
-  EXPECT_GE(elapsed, std::chrono::milliseconds(120));
+  // Three periods of 40 ms, as the millisecond clock counts them (whole
+  // milliseconds: each may end up to one early).
+  EXPECT_GE(elapsed, std::chrono::milliseconds(117));
 }
 
 // Alt held with a key comes as a system key-down, which reaches the window's
