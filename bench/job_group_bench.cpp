@@ -1,6 +1,7 @@
 // Queues many small job groups the way banded pixel work does: a group per
 // pass, a handful of short bands each, waited for at once. items_per_second
-// in the report is groups per second. A second family measures the cost of
+// in the report is groups per second; the round trip of 16 empty items is
+// the overhead a segment's bands pay. A last family measures the cost of
 // Queue + Wait per item over one group of 10^5 items that do nothing.
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,33 @@ void BM_QueueSmallGroupsInline(benchmark::State& state) { QueueSmallGroups(state
 // {bands per group, pool threads}
 BENCHMARK(BM_QueueSmallGroups)->Args({4, 2})->Args({16, 2})->Args({16, 8})->UseRealTime();
 BENCHMARK(BM_QueueSmallGroupsInline)->Args({16, 2})->UseRealTime();
+
+ResultCode EmptyItem(void*, void*) { return 0; }
+
+// The round trip a banded pass pays on top of its work: a group, 16 items
+// that do nothing, the wait and the close. Thousands of these run a second
+// while a stroke paints (one or two a segment).
+void GroupRoundTrip(benchmark::State& state, int32_t multithreading) {
+  const auto workers = static_cast<int>(state.range(0));
+  plat::SetWorkPoolThreadCount(workers);
+  MultithreadingEnabled = multithreading;
+  for (auto _ : state) {
+    WorkJob job(0xFFFFFFFFu);
+    for (int i = 0; i < 16; ++i) job.Queue(EmptyItem, nullptr, nullptr);
+    job.Wait();
+    job.Close();
+  }
+  state.SetItemsProcessed(state.iterations());
+  MultithreadingEnabled = 1;
+  plat::SetWorkPoolThreadCount(0);
+}
+
+void BM_GroupRoundTrip16Empty(benchmark::State& state) { GroupRoundTrip(state, 1); }
+void BM_GroupRoundTrip16EmptyInline(benchmark::State& state) { GroupRoundTrip(state, 0); }
+
+// {pool threads}
+BENCHMARK(BM_GroupRoundTrip16Empty)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_GroupRoundTrip16EmptyInline)->Arg(2)->UseRealTime();
 
 constexpr int32_t kTrivialItems = 100000;
 

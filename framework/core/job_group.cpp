@@ -18,6 +18,11 @@ void SubmitRecord(WorkItemRecord* record) {
   if (!plat::SubmitWork(RunWorkItem, record, record->job)) RunWorkItem(record);
 }
 
+// An item queued from a pool thread is part of an item already running in
+// parallel: splitting it further would only queue it behind the other
+// workers' items while this worker waits for it.
+bool RunsInline() { return MultithreadingEnabled == 0 || plat::IsWorkPoolThread(); }
+
 }  // namespace
 
 uint32_t RunWorkItem(void* context) {
@@ -36,7 +41,7 @@ uint32_t RunWorkItem(void* context) {
 WorkJob::WorkJob(uint32_t limit) : limit_(limit == 0 ? 1 : limit), semaphore_(0, kSemaphoreMaximum) {}
 
 ResultCode WorkJob::Queue(WorkItemFunction function, void* first, void* second) {
-  if (MultithreadingEnabled == 0) {
+  if (RunsInline()) {
     function(first, second);
     return kResultSuccess;
   }
@@ -54,7 +59,7 @@ ResultCode WorkJob::Queue(WorkItemFunction function, void* first, void* second) 
 }
 
 ResultCode WorkJob::QueueCall(WorkCallFunction function, void* argument) {
-  if (MultithreadingEnabled == 0) {
+  if (RunsInline()) {
     function(argument);
     return kResultSuccess;
   }

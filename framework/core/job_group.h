@@ -2,8 +2,13 @@
 // Pixel work is split into items that run on the work pool: bands and tiles
 // of a stroke, passes of a blur. A WorkJob queues each item of one batch,
 // counts the items in flight and lets its creator wait until all of them have
-// ended. With multithreading switched off the same calls run each item at
-// once on the calling thread, so callers keep one code path.
+// ended. With multithreading switched off, and on a thread of the pool (an
+// item that splits its own work), the same calls run each item at once on the
+// calling thread, so callers keep one code path.
+//
+// Groups are independent: a group's Wait covers only the items queued on it,
+// and several groups (of one thread or of several) may have items in flight
+// at once.
 //
 // Usage: construct with -1 on the caller's stack, queue the items, Wait,
 // Close. What an item points to must stay alive until Wait returns.
@@ -56,15 +61,15 @@ class WorkJob {
   WorkJob& operator=(const WorkJob&) = delete;
 
   // function(first, second) on the pool, or at once when multithreading is
-  // off. 5 when the item record cannot be allocated (the item is then not
-  // run); else 0.
+  // off or the caller is a pool thread. 5 when the item record cannot be
+  // allocated (the item is then not run); else 0.
   ResultCode Queue(WorkItemFunction function, void* first, void* second);
   // The same for a one-argument function.
   ResultCode QueueCall(WorkCallFunction function, void* argument);
 
-  // Returns when every item queued so far has ended. Items of this group that
-  // no worker has taken yet are run on the calling thread meanwhile, so a
-  // wait inside a work item cannot starve the pool.
+  // Returns when every item queued on this group so far has ended. Items of
+  // this group that no worker has taken yet are run on the calling thread
+  // meanwhile; other groups' items are left to the workers.
   void Wait();
 
   // The last call on a job group.

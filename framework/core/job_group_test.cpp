@@ -142,6 +142,73 @@ TEST_P(JobGroupTest, GroupWaitedOnInsideAPoolItemCompletes) {
   EXPECT_EQ(nest.inner_done.load(), 16 * nest.outer_count);
 }
 
+struct Inline {
+  std::thread::id outer;
+  std::thread::id inner;
+  std::atomic<int> innerRanBeforeQueueReturned{0};
+  std::atomic<int> innerRuns{0};
+  std::atomic<int> outerRuns{0};
+};
+
+ResultCode InlineInner(void* first, void*) {
+  auto* run = static_cast<Inline*>(first);
+  run->inner = std::this_thread::get_id();
+  run->innerRuns.fetch_add(1);
+  return 0;
+}
+
+ResultCode InlineOuter(void* first, void*) {
+  auto* run = static_cast<Inline*>(first);
+  run->outer = std::this_thread::get_id();
+  WorkJob inner(kNoLimit);
+  inner.Queue(InlineInner, run, nullptr);
+  if (run->innerRuns.load() == 1 && inner.InFlight() == 0) run->innerRanBeforeQueueReturned.fetch_add(1);
+  inner.Wait();
+  inner.Close();
+  run->outerRuns.fetch_add(1);
+  return 0;
+}
+
+TEST_P(JobGroupTest, AnItemQueuedFromAPoolThreadRunsAtOnceOnThatThread) {
+  Inline run;
+  WorkJob job(kNoLimit);
+  ASSERT_EQ(job.Queue(InlineOuter, &run, nullptr), kResultSuccess);
+  // The outer item must reach a worker, not the waiting thread.
+  while (run.outerRuns.load() == 0) std::this_thread::yield();
+  job.Wait();
+  job.Close();
+  EXPECT_NE(run.outer, std::this_thread::get_id());
+  EXPECT_EQ(run.inner, run.outer);
+  EXPECT_EQ(run.innerRanBeforeQueueReturned.load(), 1);
+}
+
+TEST_P(JobGroupTest, AGroupsWaitCoversOnlyItsOwnItemsWhileAnotherGroupIsInFlight) {
+  const int workers = GetParam();
+  Counters held;
+  std::vector<int> heldSlots(static_cast<size_t>(workers), 0);
+  WorkJob first(kNoLimit);
+  // Every worker holds an item of the first group.
+  for (int& slot : heldSlots) ASSERT_EQ(first.Queue(GatedItem, &held, &slot), kResultSuccess);
+  SpinUntil(held.started, workers);
+
+  Counters open;
+  open.gate.Open();
+  std::vector<int> slots(16, 0);
+  WorkJob second(kNoLimit);
+  for (int& slot : slots) ASSERT_EQ(second.Queue(GatedItem, &open, &slot), kResultSuccess);
+  second.Wait();  // run here: no worker is free
+  second.Close();
+  EXPECT_EQ(open.finished.load(), 16);
+  EXPECT_EQ(held.finished.load(), 0) << "the first group's items are still held";
+  EXPECT_EQ(first.InFlight(), static_cast<uint32_t>(workers));
+
+  held.gate.Open();
+  first.Wait();
+  first.Close();
+  EXPECT_EQ(held.finished.load(), workers);
+  for (int slot : heldSlots) EXPECT_EQ(slot, 1);
+}
+
 struct Nested {
   std::atomic<int> leaves{0};
   int depth = 0;
