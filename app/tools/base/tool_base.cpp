@@ -243,22 +243,6 @@ float CToolBase::GetPaintParameter() {
 int32_t CToolBase::PathHook() { return 0; }
 void CToolBase::PathDab(const CPaintCell* /*sampled*/, BrushHeadEntry* /*entry*/, int32_t /*index*/) {}
 
-// The segment operations and the brush-head step below are the render side's;
-// until a tool or the stroke pipeline supplies them they render nothing.
-ResultCode CToolBase::StrokeStep(CanvasOpRecord* /*target*/) { return kResultSuccess; }
-
-ResultCode CToolBase::StrokeBegin(CanvasOpRecord* /*target*/, Rect* rect) {
-  if (rect != nullptr) *rect = Rect{};
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::StrokeContinue(CanvasOpRecord* /*target*/, Rect* /*rect*/) { return kResultSuccess; }
-
-ResultCode CToolBase::StrokeEnd(CanvasOpRecord* /*target*/, Rect* rect) {
-  if (rect != nullptr) *rect = Rect{};
-  return kResultSuccess;
-}
-
 void CToolBase::ClipToCanvas(Rect* rect) {
   if (rect == nullptr || canvas == nullptr || canvas->width <= 0 || canvas->height <= 0) return;
   rect->left = std::clamp(rect->left, 0, canvas->width - 1);
@@ -280,14 +264,6 @@ ResultCode CToolBase::RunPipelineStep(CanvasOpRecord* target) {
   return DiffuseBrushHead();
 }
 
-ResultCode CToolBase::DiffuseBrushHead() { return kResultSuccess; }
-ResultCode CToolBase::RenderSegment(CanvasOpRecord* /*target*/, Rect* /*rect*/) { return kResultSuccess; }
-
-ResultCode CToolBase::RenderSegmentLocked(CanvasOpRecord* /*target*/, int32_t /*kind*/, Vec2 /*foldPoint*/) {
-  return kResultSuccess;
-}
-
-int32_t CToolBase::InterpolateStroke(CCanvas* /*canvas*/) { return 0; }
 float CToolBase::GetDirectionInertia() { return 3.0f; }
 ResultCode CToolBase::ListProperties(ToolPropertyList* /*list*/) { return kResultSuccess; }
 ResultCode CToolBase::SetProperty(uint32_t /*id*/, float /*value*/) { return kResultSuccess; }

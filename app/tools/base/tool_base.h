@@ -29,11 +29,39 @@
 //   InterpolateStroke and ClipToCanvas.
 // - Messages of the tool's own go to OnMessage; HandleMessage is the base's.
 //
-// The render side (InterpolateStroke, the segment operations, RenderSegment,
-// the brush-head step) and the pen events' input filter are stroke-pipeline
-// code of their own; the base's pen events here keep the stroke's
-// bookkeeping: the canvas and the in-stroke mark, the stroke's points, the
-// stroke count and the generator's seed.
+// The render side (segment_rendering.cpp, dab_rendering.h, brush_head.h)
+// turns the stroke's points into paint, all on the main thread inside one pen
+// call:
+// - InterpolateStroke walks a Catmull-Rom spline through strokePath and emits
+//   the next position into lookAheadPoints each time the travelled distance
+//   reaches GetDabSpacing (chord mode), or along the arc in steps of 1/40 of
+//   a screen pixel with dwell dabs while the pen rests (IsBuildUp).
+// - StrokeBegin, StrokeContinue and StrokeEnd turn each position into a
+//   cross-section (currentState's left and right edge, half the dab size on
+//   either side across the normal); the quad from the previous cross-section
+//   is one segment. Sharp turns become fans of pieces, a reversal (the
+//   point's corner flag) a corner break with caps and a flip of
+//   bristleOrder; a tap becomes one square dab. SegmentKind tells PaintDab
+//   which piece it paints.
+// - RenderSegment measures the grain under the dab, has the canvas snapshot
+//   the touched blocks for undo and rasterises the quad (RenderSegmentLocked)
+//   in row bands, one job-group item per band when MultithreadingEnabled is
+//   on, WorkerCount is at least 2 and the quad spans more than 11 rows;
+//   otherwise inline. Every covered cell goes through PaintDab
+//   (dab_rendering.h says what it is handed), and the changed rows and spans
+//   are marked on the canvas. The result does not depend on the band count.
+// - Path tools: RunPipelineStep runs StrokeStep (each of the 120 bristles
+//   picks paint up through PathDab) and DiffuseBrushHead before each piece;
+//   PaintDab reads the head through the samplers of brush_head.h.
+// The render target of every stroke operation is the canvas's
+// CanvasOpRecord, filled at pen down: the layer, its cells' navigator, with a
+// selection the backup cells and the protection mask, the grain image with
+// its depth, step and offset.
+//
+// The pen events' input filter is stroke-pipeline code of its own; the
+// base's pen events here keep the stroke's bookkeeping: the canvas and the
+// in-stroke mark, the stroke's points, the stroke count and the generator's
+// seed.
 //
 // Everything runs on the main thread except the render side's work items,
 // which read the stroke fields and merge their results under `lock`.
@@ -54,7 +82,15 @@
 class CCanvas;
 class vCStream;
 
-// The render target of every stroke operation is the canvas's CanvasOpRecord.
+// Which piece of the stroke PaintDab paints (SegmentKind).
+enum : int32_t {
+  kSegmentMiddle = -1,
+  kSegmentFirst = 0,        // from behind the first point (the start cap) to it
+  kSegmentEndCap = 1,       // beyond the last point
+  kSegmentCornerClose = 2,  // the cap that ends the part before a corner break
+  kSegmentCornerOpen = 3,   // the cap that starts the part after it
+  kSegmentSingleDab = 4,    // the square dab of a tap
+};
 
 // One band of the paper-grain range pass of a segment.
 struct GrainRangeJob {
@@ -190,7 +226,8 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   virtual ResultCode StrokeContinue(CanvasOpRecord* target, Rect* rect);
   virtual ResultCode StrokeEnd(CanvasOpRecord* target, Rect* rect);
   // One covered cell: grain value, {along, across} in 0..1, the width of the
-  // cross-section there and the coverage 0..256.
+  // cross-section there and the coverage 0..256 (dab_rendering.h). Runs on
+  // the band workers: it changes the cell and nothing else of the tool.
   virtual void PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates, float width, int32_t coverage) = 0;
   // Clamps the rectangle into the canvas and widens the canvas's dirty spans
   // over it.
@@ -225,6 +262,20 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   virtual ResultCode FinishStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
   virtual void SetNoisePhase(uint32_t phase);
   virtual uint32_t GetNoisePhase();
+
+  // ---- helpers of the segment operations, for tools that build their own ----
+  // RunPipelineStep, then RenderSegment; the piece's rectangle is merged into
+  // *rect (right and bottom exclusive). Answers RenderSegment's code.
+  ResultCode RenderPiece(CanvasOpRecord* target, Rect* rect);
+  // currentState's edges at at -/+ halfSize x normal.
+  void SetCurrentEdges(Vec2 at, float halfSize, Vec2 normal);
+  // The walk of InterpolateStroke over the piece at the cursor: 1 when it
+  // emitted a position, 0 when it went past the piece, -1 when the dwell dab
+  // is another symmetry copy's turn.
+  int32_t WalkStrokePiece(float zoom);
+  // Shifts the position into lookAheadPoints (chord: chord mode; dwell: a
+  // dwell dab) and sets the directions and normals from it.
+  void EmitStrokePosition(const StrokePoint& point, int32_t chord, int32_t dwell);
 
   // ---- modulation rows ----
   // Row `row` holds exactly the count entries; 0 frees it. 5 when memory runs
@@ -299,5 +350,8 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   vCArray<GrainRangeJob> grainJobs;
   vCArray<SegmentBandJob> bandJobs;
   int32_t symmetryIndex = 0;  // 0 the tool itself, k its k-th symmetry copy
+  // The oil brush's blunt-ends option, which its settings set; while it is 0
+  // the oil brush's stroke ends in a point.
+  int32_t bluntEnds = 0;
   ModulationRow modulationRows[kModulationRowCount];
 };

@@ -42,6 +42,10 @@ void SetToolDocumentServices(CToolDocumentServices* services);
 // copies, 1 when there are none. The symmetry manager sets it.
 extern int32_t SymmetryCopyCount;
 
+// Which of the tool objects of a stroke (symmetryIndex) may place the next
+// dwell dab of a resting pen; the copies take turns.
+extern int32_t DwellCounter;
+
 // Raised by a document while it passes a layer request on to the backbone;
 // the transform tools read it when a transform ends.
 extern int32_t LayerRequestMark;

@@ -1,0 +1,111 @@
+#pragma once
+// The workers of segment rendering: the scan conversion of a segment's quad
+// over a band of rows into the current layer's paint cells, and the paper
+// grain's range under the dab. Both run as items of a job group (one item per
+// band) or inline on the main thread; RenderSegment and RenderSegmentLocked
+// (tool_base.h) split the rows and queue them.
+//
+// What a tool's PaintDab is handed for each covered cell:
+// - cell: the paint cell to change in place (the layer's own, in its tile).
+// - grain: the paper-grain value under the cell, (depth x height) >> 8 of the
+//   grain image's bilinear height 0..255 at the cell's grain position (for a
+//   negative depth, (depth x (height - 255)) >> 8, so that deep grain is
+//   high); 0 when the target's grain depth is 0. Compare it with the grain
+//   range of the current ToolStrokeState (grainMinimum, grainMaximum), which
+//   SampleGrainRange measured under the round dab at the current point.
+// - coordinates: {along, across}, each 0..1: along 0 on the previous
+//   cross-section and 1 on the current one, across 0 on the left edge (the
+//   stroke's left, point - r x normal) and 1 on the right edge.
+// - width: the cross-section's length at this along position, in cells.
+// - coverage: 0..256, how much of the cell the quad covers across its edges.
+//
+// Threads: bands cover disjoint rows, so each cell is written by one worker
+// only; PaintDab may read the tool's fields and the brush head but must write
+// nothing else of the tool. Missing tiles are created under the map's lock;
+// backup copies, the canvas's dirty spans and the tool's grain range are
+// written under the tool's `lock`.
+//
+// With the layer's paint lock (preserve transparency) on, a cell keeps its
+// alpha whatever PaintDab does: its height moves by the old alpha's share
+// only, and paint that lowered the alpha shows the canvas's paper colour in
+// what it lost.
+#include <cstdint>
+
+#include "app/canvas/canvas_stroke_services.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+
+class CToolBase;
+struct GrainRangeJob;
+struct SegmentBandJob;
+
+// Quad kinds of a band: the plain quad, or the triangle left by a segment
+// whose two cross-sections cross at the fold point.
+enum : int32_t {
+  kQuadPlain = -1,
+  kQuadFoldedRight = 5,  // between the fold point and the right edge points
+  kQuadFoldedLeft = 6,   // between the left edge points and the fold point
+};
+
+// The band's RasteriseSegmentRows; a job group's item function.
+ResultCode RunSegmentBandJob(CToolBase* tool, SegmentBandJob* job);
+
+// Rows [firstRow, endRow) of the quad between the tool's previous and current
+// cross-sections (left and right edge points of previousState and
+// currentState), each covered cell through the tool's PaintDab. 5 without a
+// paint or grain navigator in the target, else 0.
+ResultCode RasteriseSegmentRows(CToolBase* tool, const CanvasOpRecord* target, int32_t kind, Vec2 foldPoint,
+                                int32_t firstRow, int32_t endRow);
+
+// One end of a row's span as the scan conversion finds it.
+struct SpanEnd {
+  float x = 0.0f;
+  Vec2 coordinates;     // {along, across}
+  float factor = 1.0f;  // coverage slope of the edge the end lies on
+  float limit = 0.0f;   // from here inward the cell is fully covered
+  int32_t onSide = 0;   // 1 on the left or right side, 0 on a cross-section
+};
+
+// The part of one row inside the quad.
+struct RowSpan {
+  SpanEnd left;
+  SpanEnd right;
+  int32_t crossings = 0;  // 0..2
+};
+
+// Adds the crossing of a side (from its previous to its current edge point)
+// with row y to the span: the first crossing sets both ends, a second the
+// left end when it lies at or left of it, else the right end. Nothing with 2
+// crossings already, when not enabled, or when the side misses the row.
+// slope is the left side's |dx / dy|, from which the end's full-coverage
+// limit is taken.
+void AddEdgeCrossing(RowSpan* span, float y, int32_t enabled, Vec2 from, Vec2 to, Vec2 coordinates, float factor,
+                     float slope);
+
+// Copies into the target's backup map every tile of the rectangle (rows and
+// columns of the layer) that the backup does not hold yet and in which the
+// protection mask holds a partial protection (neither 0 nor full) within the
+// rectangle. RenderSegmentLocked runs it on the main thread before the bands,
+// so that no band copies a tile while another paints in it; the rasteriser's
+// own copy then finds the tile there. Nothing without a backup map and a
+// protection mask.
+void BackUpProtectedTiles(const CanvasOpRecord* target, const Rect& rect);
+
+// The band's SampleGrainRange; a job group's item function.
+ResultCode RunGrainRangeJob(CToolBase* tool, GrainRangeJob* job);
+
+// The range of grain values under the round dab of the diameter at the
+// current point, over rowCount rows from rect.top + firstRow and every column
+// of the rectangle, each cell weighted toward the dab's centre through the
+// soft falloff; merged under the tool's lock into the grain range of the
+// tool's currentState (the maximum only grows, the minimum only falls).
+// Nothing when the grain depth is 0. With shift 0 the values are not shifted
+// down by 8 bits.
+void SampleGrainRange(CToolBase* tool, float diameter, const CanvasOpRecord* target, const Rect& rect,
+                      int32_t firstRow, int32_t rowCount, int32_t shift);
+
+// The grain value at canvas cell (x, y) of a target, as PaintDab is handed
+// it (shift 1) or unshifted (shift 0); 0 when the grain depth is 0 or the
+// target has no grain. canvasWidth and canvasHeight centre the grain image.
+int32_t GrainValueAt(const CanvasOpRecord* target, int32_t canvasWidth, int32_t canvasHeight, int32_t x, int32_t y,
+                     int32_t shift);
