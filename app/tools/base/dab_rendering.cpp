@@ -222,27 +222,53 @@ bool NearMiddleRow(const QuadGeometry& g, int32_t y) {
 }
 
 // The canvas's dirty spans and ranges, merged by the workers under the
-// tool's lock.
+// tool's lock. The changed columns of a band's rows are gathered here and
+// handed over a batch of rows at a time, so that bands do not queue on the
+// lock row after row.
 class DirtyMarks {
  public:
-  explicit DirtyMarks(CCanvas* canvas) : canvas_(canvas) {
+  DirtyMarks(CCanvas* canvas, plat::SrwLock& lock) : canvas_(canvas), lock_(lock) {
     usable_ = canvas != nullptr && canvas->height > 0 && canvas->width > 0 && canvas->spanMin.size >= canvas->height &&
               canvas->spanMax.size >= canvas->height;
   }
-  bool Usable() const { return usable_; }
-  int32_t Height() const { return canvas_->height; }
 
   void MarkRow(int32_t y, int32_t first, int32_t last) {
-    if (!usable_ || y < 0 || y >= canvas_->height) return;
-    canvas_->AddDirtySpan(y, first, last);
-    canvas_->AddDirtyColumns(first, last);
+    if (!usable_) return;
+    if (count_ == kBatch) {
+      plat::SrwLockGuard guard(lock_);
+      Flush();
+    }
+    rows_[count_++] = Row{y, first, last};
   }
 
-  // Every changed row takes the spans of its neighbours among the changed
-  // rows, and the rows just outside take those of the first and the last,
-  // so that the redraw reaches one cell beyond every changed cell.
-  void Spread(int32_t first, int32_t last) {
+  // Hands over what is gathered, then every changed row takes the spans of
+  // its neighbours among the changed rows, and the rows just outside take
+  // those of the first and the last, so that the redraw reaches one cell
+  // beyond every changed cell.
+  void Finish(int32_t first, int32_t last) {
     if (!usable_) return;
+    plat::SrwLockGuard guard(lock_);
+    Flush();
+    Spread(first, last);
+  }
+
+ private:
+  static constexpr int32_t kBatch = 64;
+  struct Row {
+    int32_t y, first, last;
+  };
+
+  void Flush() {
+    for (int32_t i = 0; i < count_; ++i) {
+      const Row& row = rows_[i];
+      if (row.y < 0 || row.y >= canvas_->height) continue;
+      canvas_->AddDirtySpan(row.y, row.first, row.last);
+      canvas_->AddDirtyColumns(row.first, row.last);
+    }
+    count_ = 0;
+  }
+
+  void Spread(int32_t first, int32_t last) {
     first = std::max(first, 0);
     last = std::min(last, canvas_->height - 1);
     if (first > last) return;
@@ -269,9 +295,11 @@ class DirtyMarks {
     canvas_->AddDirtyRows(first - 1, last + 1);
   }
 
- private:
   CCanvas* canvas_;
+  plat::SrwLock& lock_;
   bool usable_ = false;
+  Row rows_[kBatch];
+  int32_t count_ = 0;
 };
 
 // The weight 0..255 of a protection value: 255 protects the cell fully.
@@ -356,7 +384,7 @@ ResultCode RasteriseSegmentRows(CToolBase* tool, const CanvasOpRecord* target, i
   const CPixel paper = canvas != nullptr ? canvas->layerManager.paperColour : 0xFFFFFFFFu;
   const GrainField grain(target, canvas != nullptr ? canvas->width : width,
                          canvas != nullptr ? canvas->height : height);
-  DirtyMarks dirty(canvas);
+  DirtyMarks dirty(canvas, tool->lock);
   const int32_t tileColumns = TileColumns(width);
 
   int64_t grainRow = grain.IsOn() != 0 ? grain.PositionY(firstRow) : 0;
@@ -514,17 +542,11 @@ ResultCode RasteriseSegmentRows(CToolBase* tool, const CanvasOpRecord* target, i
     if (rowLast >= 0) {
       changedFirst = std::min(changedFirst, y);
       changedLast = std::max(changedLast, y);
-      const int32_t first = std::max(rowFirst - 1, 0);
-      const int32_t last = std::min(rowLast + 1, width - 1);
-      plat::SrwLockGuard guard(tool->lock);
-      dirty.MarkRow(y, first, last);
+      dirty.MarkRow(y, std::max(rowFirst - 1, 0), std::min(rowLast + 1, width - 1));
     }
   }
 
-  if (changedLast >= changedFirst) {
-    plat::SrwLockGuard guard(tool->lock);
-    dirty.Spread(changedFirst, changedLast);
-  }
+  if (changedLast >= changedFirst) dirty.Finish(changedFirst, changedLast);
   return kResultSuccess;
 }
 

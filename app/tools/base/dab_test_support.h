@@ -36,8 +36,8 @@ class QuadTool : public CToolBase {
   void PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates, float width, int32_t coverage) override {
     const float edge = std::fabs(2.0f * coordinates->y - 1.0f);
     const float falloff = edge <= hardness ? 1.0f : std::max(0.0f, (1.0f - edge) / (1.0f - hardness));
-    const auto alpha = static_cast<uint32_t>(std::lround(falloff * static_cast<float>(coverage) * (255.0f / 256.0f)));
-    const auto metal = static_cast<uint8_t>(std::lround(coordinates->x * 254.0f));
+    const auto alpha = static_cast<uint32_t>(falloff * static_cast<float>(coverage) * (255.0f / 256.0f) + 0.5f);
+    const auto metal = static_cast<uint8_t>(coordinates->x * 254.0f + 0.5f);
     const auto gloss = static_cast<uint8_t>(std::clamp(grain, 0, 255));
     cell->ApplyPaint((std::min(alpha, 255u) << 24) | (colour & 0x00FFFFFFu), gloss, metal);
     if (width > 0.0f && cell->height < 0xFFFF) ++cell->height;
