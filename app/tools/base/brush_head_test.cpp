@@ -190,13 +190,7 @@ class PickUpTool : public QuadTool {
 
 TEST_F(BrushHead, ThePickUpOffersEachBristleTheCanvasUnderIt) {
   Surface surface(100, 100);
-  {
-    const Rect left{0, 0, 50, 100};
-    CPaintCellNav nav(surface.Map(), &left);
-    CPaintCell green{};
-    green.colour = 0xFF00FF00u;
-    nav.FillCells(&green);
-  }
+  surface.Fill(Rect{0, 0, 50, 100}, 0xFF00FF00u);
   CImage16 mask(100, 100);
   {
     CImNav16 nav(&mask);

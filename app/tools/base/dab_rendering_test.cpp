@@ -122,14 +122,7 @@ TEST_F(DabRendering, ThePaintLockKeepsEveryCellsAlpha) {
   Surface surface(64, 64);
   surface.layer->preserveTransparency = 1;
   surface.canvas.layerManager.paperColour = 0xFFFFFFFFu;
-  {
-    const Rect painted{0, 0, 64, 32};
-    CPaintCellNav nav(surface.Map(), &painted);
-    CPaintCell red{};
-    red.colour = 0xC8FF0000u;  // alpha 200
-    red.height = 500;
-    nav.FillCells(&red);
-  }
+  surface.Fill(Rect{0, 0, 64, 32}, 0xC8FF0000u, 500);  // red at alpha 200
   AlphaTool tool;
   tool.canvas = &surface.canvas;
   PlaceQuad(tool, 4, 4.5f, 60, 59.5f);
@@ -161,13 +154,7 @@ TEST_F(DabRendering, ProtectedCellsAreSkippedAndPartlyProtectedTilesBackedUpFirs
   // Tiles (0, 0) and (1, 0) painted blue beforehand; the left half of tile 0
   // fully protected, a strip of tile 1 partly; tile (0, 1) free.
   Surface surface(256, 256);
-  {
-    const Rect painted{0, 0, 256, 128};
-    CPaintCellNav nav(surface.Map(), &painted);
-    CPaintCell blue{};
-    blue.colour = 0xFF0000FFu;
-    nav.FillCells(&blue);
-  }
+  surface.Fill(Rect{0, 0, 256, 128}, 0xFF0000FFu);
   CImage16 mask(256, 256);
   {
     CImNav16 nav(&mask);

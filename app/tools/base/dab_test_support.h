@@ -85,6 +85,15 @@ struct Surface {
 
   CPaintCellMap* Map() { return layer->GetCells(); }
 
+  // Paint of one colour and height over a rectangle of the layer.
+  void Fill(const Rect& rect, uint32_t colour, uint16_t height = 0) {
+    CPaintCellNav nav(Map(), &rect);
+    CPaintCell cell{};
+    cell.colour = colour;
+    cell.height = height;
+    nav.FillCells(&cell);
+  }
+
   // Every cell's eight bytes, row by row (missing tiles as zeros).
   std::vector<uint64_t> Cells() {
     std::vector<uint64_t> out;

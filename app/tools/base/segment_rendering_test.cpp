@@ -13,6 +13,7 @@
 #include "app/tools/base/tool_services.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/job_group.h"
+#include "platform/clock.h"
 #include "platform/work_pool.h"
 
 namespace {
@@ -562,6 +563,60 @@ TEST_F(RenderSide, TheChordWalkEmitsPositionsOneSpacingApart) {
     EXPECT_GT(compared, 10);
     EXPECT_EQ(3, tool.strokePath.count) << "the walk stops with three points left";
   }
+}
+
+// Builds paint up: walks the arc and lays dwell dabs while the pen rests.
+class BuildUpTool : public QuadTool {
+ public:
+  int32_t IsBuildUp() override { return 1; }
+  int32_t IsBuildUpOff() override { return dwellOff; }
+  int32_t dwellOff = 0;
+};
+
+TEST_F(RenderSide, TheArcWalkKeepsTheSpacingAlongTheCurveAndDwellsWhileThePenRests) {
+  Surface surface(200, 200);
+  surface.canvas.zoom = 2.0f;
+  BuildUpTool tool;
+  tool.SetPixelSize(8);  // a spacing of 2 cells, whatever the zoom
+  for (int32_t i = 0; i <= 20; ++i) tool.strokePath.Add(StrokePoint(At(10.0f + 3.0f * i, 40)));
+  tool.moveCount = 20;
+  std::vector<float> xs;
+  while (tool.InterpolateStroke(&surface.canvas) != 0) xs.push_back(tool.lookAheadPoints[2].x);
+  ASSERT_GT(xs.size(), 20u);
+  for (size_t i = 1; i < xs.size(); ++i) {
+    if (xs[i - 1] < 13.0f) continue;
+    EXPECT_NEAR(2.0f, xs[i] - xs[i - 1], 1.0f / 40.0f) << xs[i];
+  }
+
+  // The pen rests: the path repeats one point. Within 3 ms of the last
+  // position nothing comes; then the resting point itself, once per copy in
+  // turn.
+  const StrokeSample rest = At(100, 100, 0.5f);
+  const auto resting = [&tool, &rest]() {
+    tool.strokePath.Free();
+    for (int32_t i = 0; i < 5; ++i) tool.strokePath.Add(StrokePoint(rest));
+    tool.dabCount = 0;
+  };
+  resting();
+  tool.interpolationTimer.Reset();
+  EXPECT_EQ(0, tool.InterpolateStroke(&surface.canvas));
+  SymmetryCopyCount = 2;
+  DwellCounter = 0;
+  tool.symmetryIndex = 1;
+  resting();
+  plat::ManualClock::Advance(4);
+  EXPECT_EQ(0, tool.InterpolateStroke(&surface.canvas)) << "the first copy's turn";
+  tool.symmetryIndex = 0;
+  resting();
+  ASSERT_EQ(1, tool.InterpolateStroke(&surface.canvas));
+  EXPECT_EQ(100.0f, tool.lookAheadPoints[2].x);
+  EXPECT_EQ(0.5f, tool.lookAheadPoints[2].pressure);
+  EXPECT_EQ(1, DwellCounter);
+  tool.dwellOff = 1;
+  resting();
+  plat::ManualClock::Advance(4);
+  EXPECT_EQ(0, tool.InterpolateStroke(&surface.canvas)) << "no dwell dabs for this tool";
+  DwellCounter = 0;
 }
 
 TEST_F(RenderSide, TheGrainRangeIsMeasuredUnderTheDabAlike) {
