@@ -5,6 +5,16 @@
 // band) or inline on the main thread; RenderSegment and RenderSegmentLocked
 // (tool_base.h) split the rows and queue them.
 //
+// What the workers read of the render target (the canvas's CanvasOpRecord):
+// cells, the layer's paint-cell navigator (its map's bounds are the paintable
+// area); composite, the backup map that keeps a copy of each tile before a
+// protected stroke first changes it (with a selection only); selection, the
+// protection mask (two 8-bit values a cell, w = 255 - (255 - lo)(255 - hi) /
+// 255: 255 never painted, 0 < w < 255 painted after the tile's backup,
+// used only with a backup map); grain with grainDepth, grainScale (the 16.16
+// step through the grain image per cell) and grainOffsetX/Y; layer, whose
+// preserveTransparency is the paint lock.
+//
 // What a tool's PaintDab is handed for each covered cell:
 // - cell: the paint cell to change in place (the layer's own, in its tile).
 // - grain: the paper-grain value under the cell, (depth x height) >> 8 of the

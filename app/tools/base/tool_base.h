@@ -217,11 +217,23 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   virtual uint32_t* GetCurrentColourARGB(uint32_t* out);
   virtual float GetPaintParameter();
   virtual int32_t PathHook();
+  // Copies the current head into the previous head, then offers each bristle
+  // along the current cross-section to PathDab (nothing for a cross-section
+  // shorter than 1.001 cells).
   virtual ResultCode StrokeStep(CanvasOpRecord* target);
-  // Updates a bristle from the sampled cell (null outside the canvas or where
-  // protected).
+  // Updates a bristle of the current head in place from the canvas cell
+  // under it (interpolated; null off the canvas or under full protection);
+  // index is the entry's, 119 - k for position k while bristleOrder is set.
+  // StrokeStep calls it on the main thread for all 120 bristles.
   virtual void PathDab(const CPaintCell* sampled, BrushHeadEntry* entry, int32_t index);
-  // Turn the current position into segments; rect receives what changed.
+  // Turn the current position (currentState.point, its direction and
+  // normal) into segments; rect receives the union of what they changed.
+  // StrokeBegin: the first segment, from a start cap behind the point.
+  // StrokeContinue: the segment from the last cross-section, as a fan at a
+  // turn above 20 degrees and as a corner break (caps both sides, flips
+  // bristleOrder) at a point with its corner flag. StrokeEnd: the end cap,
+  // or the single square dab of a stroke without segments. The first failing
+  // RenderSegment's code is answered.
   virtual ResultCode StrokeBegin(CanvasOpRecord* target, Rect* rect);
   virtual ResultCode StrokeContinue(CanvasOpRecord* target, Rect* rect);
   virtual ResultCode StrokeEnd(CanvasOpRecord* target, Rect* rect);
@@ -236,8 +248,16 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // PrepareStep; then, when PathHook answers non-zero, StrokeStep and
   // DiffuseBrushHead. Answers PathHook's 0, else DiffuseBrushHead's answer.
   virtual ResultCode RunPipelineStep(CanvasOpRecord* target);
+  // Spreads paint between neighbouring bristles of the current head, keeping
+  // its total alpha.
   virtual ResultCode DiffuseBrushHead();
+  // The grain range under the dab, the undo snapshot and the quad between
+  // the previous and the current cross-section; *rect the segment's
+  // rectangle (also when it lies off the canvas). Afterwards the current
+  // edges are also the previous ones. 5 without paint or grain navigator.
   virtual ResultCode RenderSegment(CanvasOpRecord* target, Rect* rect);
+  // The quad's rows (kind and foldPoint as dab_rendering.h says), in bands
+  // on a job group or inline.
   virtual ResultCode RenderSegmentLocked(CanvasOpRecord* target, int32_t kind, Vec2 foldPoint);
   // 1 when a new position was emitted into lookAheadPoints, 0 when the walk
   // needs more points.
