@@ -14,53 +14,11 @@
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/psd_io.h"
+#include "framework/imaging/psd_writes.h"
 
 namespace {
 
-uint32_t Reverse32(uint32_t v) {
-  return ((v & 0xFFu) << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
-}
-
-uint16_t Reverse16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
-
-// Big-endian numbers through the stream's machine-order writes; the first
-// failure sticks and later writes do nothing.
-class BeWriter {
- public:
-  explicit BeWriter(vCStream& stream) : stream_(stream) {}
-  void U8(uint8_t v) {
-    if (code_ == kResultSuccess) code_ = stream_.WriteUInt8(v);
-  }
-  void U16(uint16_t v) {
-    if (code_ == kResultSuccess) code_ = stream_.WriteUInt16(Reverse16(v));
-  }
-  void U32(uint32_t v) {
-    if (code_ == kResultSuccess) code_ = stream_.WriteUInt32(Reverse32(v));
-  }
-  void Raw(const void* data, int32_t count) {
-    if (code_ == kResultSuccess && count > 0) code_ = stream_.WriteRaw(data, count);
-  }
-  void Seek(int64_t position) {
-    if (code_ == kResultSuccess) code_ = stream_.Seek(position);
-  }
-  int64_t Position() { return stream_.GetPosition(); }
-  // Writes the length of what follows a 4-byte field at field: end - field - 4.
-  void PatchLength(int64_t field) {
-    if (code_ != kResultSuccess) return;
-    const int64_t end = stream_.GetPosition();
-    Seek(field);
-    U32(static_cast<uint32_t>(end - field - 4));
-    Seek(end);
-  }
-  ResultCode Code() const { return code_; }
-  void Fail(ResultCode code) {
-    if (code_ == kResultSuccess) code_ = code;
-  }
-
- private:
-  vCStream& stream_;
-  ResultCode code_ = kResultSuccess;
-};
+using psd_writes::BeWriter;
 
 // PackBits over a row whose byte i is at(i). With a null output only the size
 // is counted; otherwise packing stops before a piece that would not fit.

@@ -1,0 +1,349 @@
+#include "app/document/psd_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/document/psd_document_test_support.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/path.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/psd_io.h"
+#include "framework/imaging/psd_test_support.h"
+#include "platform/code_page.h"
+#include "platform/native_path.h"
+
+namespace {
+
+using psd_document_test::PsdDocumentTest;
+using psd_test::Be;
+
+std::string Fixture(const std::string& name) { return std::string(TINTORA_TESTDATA_DIR) + "/psd/" + name; }
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A native path in the program's own form.
+vCString ProgramPath(const std::string& native) {
+  std::u16string text(native.size() + 1, u'\0');
+  const int32_t n = plat::FromNativePath(native.c_str(), -1, text.data(), static_cast<int32_t>(text.size()));
+  text.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return vCString(text.c_str());
+}
+
+vCString FromUtf8(const std::string& text) {
+  std::u16string wide(text.size() + 1, u'\0');
+  const int32_t n = plat::Utf8ToWide(text.data(), static_cast<int32_t>(text.size()), wide.data(),
+                                     static_cast<int32_t>(wide.size()));
+  wide.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return vCString(wide.c_str());
+}
+
+// One record of layers.txt, as psd-tools read it.
+struct ExpectedLayer {
+  std::string name;
+  std::string key;
+  int32_t opacity = 255;
+  int32_t hidden = 0;
+  int32_t section = 0;
+  std::string picture;
+};
+
+struct ExpectedFile {
+  std::string name;
+  std::vector<ExpectedLayer> layers;
+};
+
+std::vector<ExpectedFile> ReadExpectations() {
+  std::ifstream in(Fixture("layers.txt"));
+  std::vector<ExpectedFile> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    std::string field;
+    while (std::getline(split, field, '\t')) fields.push_back(field);
+    if (fields.size() >= 2 && fields[0] == "file") files.push_back(ExpectedFile{fields[1], {}});
+    if (fields.size() == 9 && fields[0] == "layer" && !files.empty()) {
+      files.back().layers.push_back(
+          ExpectedLayer{fields[2], fields[3], std::stoi(fields[4]), std::stoi(fields[5]), std::stoi(fields[6]), fields[8]});
+    }
+  }
+  return files;
+}
+
+uint32_t KeyOf(const std::string& text) {
+  char code[5] = {' ', ' ', ' ', ' ', 0};
+  for (size_t i = 0; i < 4 && i < text.size(); ++i) code[i] = text[i];
+  return PsdKey(code);
+}
+
+class PsdImportTest : public PsdDocumentTest {
+ protected:
+  ResultCode Import(const std::vector<uint8_t>& bytes) {
+    NewPainting(50, 50);
+    vCMemFile file;
+    Fill(file, bytes);
+    project = CProjectInfo{};
+    return ImportPsdIntoCanvas(file, &canvas, &project);
+  }
+  CProjectInfo project;
+};
+
+// Every layer of the files GIMP, ImageMagick and Krita wrote arrives as
+// psd-tools reads it: its kind, name, blend mode, opacity, visibility and
+// every pixel.
+TEST_F(PsdImportTest, FilesOfOtherProgramsArriveLayerByLayer) {
+  const std::vector<ExpectedFile> files = ReadExpectations();
+  ASSERT_EQ(5u, files.size());
+  for (const ExpectedFile& expected : files) {
+    SCOPED_TRACE(expected.name);
+    ASSERT_EQ(kResultSuccess, Import(ReadBytes(Fixture(expected.name))));
+    EXPECT_EQ(64, project.width);
+    EXPECT_EQ(50, project.height);
+    ASSERT_EQ(static_cast<int32_t>(expected.layers.size()), Layers().GetLayerCount());
+    EXPECT_EQ(Layers().GetLayerCount() - 1, Layers().GetCurrentIndex());
+    for (int32_t i = 0; i < Layers().GetLayerCount(); ++i) {
+      const ExpectedLayer& e = expected.layers[static_cast<size_t>(i)];
+      SCOPED_TRACE(e.name);
+      CLayerBase* layer = Layers().GetLayer(i);
+      EXPECT_EQ(e.section, layer->layerType);
+      EXPECT_TRUE(layer->name == FromUtf8(e.name).Trimmed(vCString(u" ")));
+      EXPECT_EQ(vCPsdIO::LayerBlendModeFromKey(KeyOf(e.key)), layer->blendMode);
+      EXPECT_FLOAT_EQ(e.section == 3 ? 1.0f : static_cast<float>(e.opacity) / 255.0f, layer->opacity);
+      EXPECT_EQ(e.hidden != 0 && e.section != 3 ? 0 : 1, layer->visible);
+      if (e.picture == "-") continue;
+      CImage picture;
+      const vCFRef path{ProgramPath(Fixture(e.picture))};
+      ASSERT_EQ(kResultSuccess, LoadImageFromFile(&path, &picture, nullptr));
+      CImNav pixels(&picture);
+      CImage cells;
+      LayerColours(i, &cells);
+      CImNav colours(&cells);
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < 50; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+          const CPixel want = pixels.GetRow(y)[x];
+          const CPixel got = colours.GetRow(y)[x];
+          if ((want >> 24) != (got >> 24) || ((want >> 24) != 0 && want != got)) {
+            if (wrong == 0) ADD_FAILURE() << x << "," << y << " " << std::hex << want << " " << got;
+            ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(0, wrong);
+    }
+  }
+}
+
+TEST_F(PsdImportTest, TheNamesOfTheBlendKeysOfTheFixturesAreTheModesOfTheLayers) {
+  ASSERT_EQ(kResultSuccess, Import(ReadBytes(Fixture("gimp_rgb8_groups.psd"))));
+  EXPECT_EQ(25, Layers().GetLayer(1)->blendMode);  // "mul "
+  EXPECT_EQ(23, Layers().GetLayer(3)->blendMode);  // "scrn"
+  EXPECT_EQ(10, Layers().GetLayer(4)->blendMode);  // "over"
+  EXPECT_EQ(0, Layers().GetLayer(0)->blendMode);   // "norm"
+  // The group holds together: its members are in it and show.
+  EXPECT_EQ(5, Layers().GetLayer(3)->groupIndex);
+  EXPECT_EQ(1, Layers().GetLayer(3)->effectiveVisible);
+  EXPECT_EQ(0, Layers().GetLayer(4)->effectiveVisible);
+}
+
+// ---- files built by hand ----
+
+struct HeaderFields {
+  const char* signature = "8BPS";
+  uint16_t version = 1;
+  uint16_t channels = 3;
+  int32_t height = 50;
+  int32_t width = 60;
+  uint16_t depth = 8;
+  uint16_t mode = 3;
+};
+
+Be Header(const HeaderFields& h) {
+  Be b;
+  b.Key(h.signature).U16(h.version).U32(0).U16(0).U16(h.channels).U32(static_cast<uint32_t>(h.height));
+  b.U32(static_cast<uint32_t>(h.width)).U16(h.depth).U16(h.mode);
+  b.U32(0);  // colour mode data
+  return b;
+}
+
+// A raw merged image of constant planes.
+Be RawMerged(int32_t w, int32_t h, const std::vector<uint8_t>& planes) {
+  Be b;
+  b.U16(0);
+  for (uint8_t v : planes) b.Raw(std::vector<uint8_t>(static_cast<size_t>(w * h), v).data(), static_cast<size_t>(w * h));
+  return b;
+}
+
+// A layer record of bounds with the channels and a padded name.
+Be Record(int32_t left, int32_t top, int32_t right, int32_t bottom, const std::vector<std::pair<uint16_t, uint32_t>>& channels,
+          const char* name) {
+  Be r;
+  r.U32(static_cast<uint32_t>(top)).U32(static_cast<uint32_t>(left)).U32(static_cast<uint32_t>(bottom));
+  r.U32(static_cast<uint32_t>(right));
+  r.U16(static_cast<uint16_t>(channels.size()));
+  for (const auto& [id, length] : channels) r.U16(id).U32(length);
+  r.Key("8BIM").Key("norm").U8(255).U8(0).U8(0).U8(0);
+  Be extra;
+  extra.U32(0).U32(0);
+  const std::string text(name);
+  extra.U8(static_cast<uint8_t>(text.size())).Raw(text.data(), text.size());
+  while ((extra.bytes.size() - 8) % 4 != 0) extra.U8(0);
+  return r.Section(extra);
+}
+
+// Header, no resources, the layer section of the records and channel data,
+// and a grey merged image.
+std::vector<uint8_t> LayeredFile(int16_t count, const Be& records, const Be& channels) {
+  Be info;
+  info.U16(static_cast<uint16_t>(count)).Append(records).Append(channels);
+  Be section;
+  section.Section(info).U32(0);
+  Be file = Header(HeaderFields{});
+  file.U32(0).Section(section).Append(RawMerged(60, 50, {90, 90, 90}));
+  return file.bytes;
+}
+
+TEST_F(PsdImportTest, HeadersOutsideWhatTheProgramOpensAreRefused) {
+  struct Row {
+    HeaderFields header;
+    ResultCode expected;
+  };
+  const Row rows[] = {
+      {{.width = 49}, kResultBadParameter},
+      {{.height = 49}, kResultBadParameter},
+      {{.width = 30001}, kResultInvalidFile},
+      {{.height = 30001}, kResultInvalidFile},
+      {{.mode = 4}, kResultNotImplemented},  // CMYK
+      {{.depth = 32}, kResultNotImplemented},
+      {{.signature = "8BPX"}, kResultInvalidFile},
+      {{.version = 2}, kResultInvalidFile},
+      {{.channels = 25}, kResultInvalidFile},
+  };
+  for (const Row& row : rows) {
+    Be file = Header(row.header);
+    file.U32(0).U32(0).Append(RawMerged(row.header.width, row.header.height, {1, 2, 3}));
+    EXPECT_EQ(row.expected, Import(file.bytes)) << row.header.width << " " << row.header.mode;
+    EXPECT_EQ(0, backbone.setUps);
+  }
+}
+
+TEST_F(PsdImportTest, ResourcesWithOddNamesAreSkippedAndTheResolutionReachesTheBackbone) {
+  Be resources;
+  // A three-letter name takes 4 bytes with its length byte; an odd payload is padded.
+  resources.Key("8BIM").U16(1037).U8(3).Raw("abc", 3).U32(3).Raw("xyz", 3).U8(0);
+  resources.Key("8BIM").U16(1005).U8(0).U8(0).U32(16);
+  resources.U32(300u << 16).U16(1).U16(5).U32(300u << 16).U16(1).U16(5);
+  Be file = Header(HeaderFields{});
+  file.Section(resources).U32(0).Append(RawMerged(60, 50, {10, 20, 30}));
+  ASSERT_EQ(kResultSuccess, Import(file.bytes));
+  EXPECT_FLOAT_EQ(300.0f, backbone.resolution);
+  EXPECT_EQ(0xFF0A141Eu, CellAt(0, 59, 49).colour);
+
+  Be bad;
+  bad.Key("MeSa").U16(1005).U8(0).U8(0).U32(0);
+  Be refused = Header(HeaderFields{});
+  refused.Section(bad).U32(0).Append(RawMerged(60, 50, {10, 20, 30}));
+  EXPECT_EQ(kResultInvalidFile, Import(refused.bytes));
+}
+
+TEST_F(PsdImportTest, WithoutUsableLayerRecordsTheMergedImageFillsTheFirstLayer) {
+  // Ten records are promised; the section holds one.
+  const Be records = Record(0, 0, 60, 50, {{0, 2}, {1, 2}, {2, 2}}, "Lone");
+  ASSERT_EQ(kResultSuccess, Import(LayeredFile(10, records, Be())));
+  ASSERT_EQ(1, Layers().GetLayerCount());
+  EXPECT_EQ(0xFF5A5A5Au, CellAt(0, 0, 0).colour);
+  EXPECT_EQ(0xFF5A5A5Au, CellAt(0, 59, 49).colour);
+
+  // Channels that would reach past the layer information: the records do not count.
+  const Be reaching = Record(0, 0, 60, 50, {{0, 4000}, {1, 2}, {2, 2}}, "Far");
+  Be channels;
+  channels.U16(0).U16(0).U16(0);
+  ASSERT_EQ(kResultSuccess, Import(LayeredFile(1, reaching, channels)));
+  EXPECT_EQ(0xFF5A5A5Au, CellAt(0, 30, 30).colour);
+}
+
+TEST_F(PsdImportTest, AFlatFileOfOurWriterComesFromItsMergedImage) {
+  CImage flat(64, 50);
+  CImNav nav(&flat);
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 64; ++x) nav.GetRow(y)[x] = 0xFF000000u | static_cast<uint32_t>(x * 3 << 16 | y * 5);
+  vCMemFile written;
+  vCPsdIO io;
+  ASSERT_EQ(kResultSuccess, io.Write(written, &flat, PsdResolutionRecord{}));
+  const std::vector<uint8_t> bytes(written.OwnedBlockData(), written.OwnedBlockData() + written.GetLength());
+  ASSERT_EQ(kResultSuccess, Import(bytes));
+  ASSERT_EQ(1, Layers().GetLayerCount());
+  EXPECT_EQ(0xFF000000u | (63u * 3 << 16) | 49u * 5, CellAt(0, 63, 49).colour);
+  EXPECT_EQ(0xFF000000u, CellAt(0, 0, 0).colour);
+}
+
+TEST_F(PsdImportTest, ADamagedChannelShiftsNoOtherLayer) {
+  // Layer 0: its red channel claims 40 bytes but its PackBits rows are
+  // nonsense that would run past their rows; layer 1 follows it.
+  const Be records = Record(0, 0, 60, 50, {{0, 40}, {1, 2}, {2, 2}}, "Broken")
+                         .Append(Record(10, 10, 14, 12, {{0, 2 + 8}, {1, 2 + 8}, {2, 2 + 8}}, "Whole"));
+  Be channels;
+  channels.U16(1);
+  for (int32_t i = 0; i < 19; ++i) channels.U16(0x7F7F);  // row counts far past the channel
+  channels.U16(0).U16(0);                                 // green, blue: raw, no rows
+  for (uint8_t v : {200, 100, 50}) {
+    channels.U16(0);
+    for (int32_t i = 0; i < 8; ++i) channels.U8(v);
+  }
+  ASSERT_EQ(kResultSuccess, Import(LayeredFile(2, records, channels)));
+  ASSERT_EQ(2, Layers().GetLayerCount());
+  EXPECT_EQ(0xFFC86432u, CellAt(1, 10, 10).colour);
+  EXPECT_EQ(0xFFC86432u, CellAt(1, 13, 11).colour);
+  EXPECT_EQ(0u, CellAt(1, 14, 11).colour);
+}
+
+TEST_F(PsdImportTest, PackBitsRowsThatOverflowKeepToTheirRow) {
+  // A 4-sample row whose run would make 128 bytes, then a good row.
+  const Be records = Record(0, 0, 4, 2, {{0, 2 + 4 + 2 + 2}, {1, 2}, {2, 2}}, "Runs");
+  Be channels;
+  channels.U16(1).U16(2).U16(2);
+  channels.U8(0x81).U8(0xEE);  // 128 repeats
+  channels.U8(0xFD).U8(0x40);  // 4 repeats
+  channels.U16(0).U16(0);
+  ASSERT_EQ(kResultSuccess, Import(LayeredFile(1, records, channels)));
+  EXPECT_EQ(0xFF400000u, CellAt(0, 3, 1).colour);
+  EXPECT_EQ(0xFF000000u, CellAt(0, 0, 0).colour);
+  EXPECT_EQ(0u, CellAt(0, 4, 0).colour);
+}
+
+TEST_F(PsdImportTest, LayerBoundsPastTheFormatsLimitsAreRefused) {
+  const Be records = Record(-20000, 0, 20000, 50, {{0, 2}}, "Wide");
+  Be channels;
+  channels.U16(1);
+  EXPECT_EQ(kResultInvalidFile, Import(LayeredFile(1, records, channels)));
+  // Bounds far outside the painting but within the limits cost nothing.
+  const Be away = Record(100000, 100000, 100004, 100002, {{0, 10}, {0xFFFF, 10}}, "Away");
+  Be data;
+  for (int32_t c = 0; c < 2; ++c) {
+    data.U16(0);
+    for (int32_t i = 0; i < 8; ++i) data.U8(0xFF);
+  }
+  ASSERT_EQ(kResultSuccess, Import(LayeredFile(1, away, data)));
+  EXPECT_EQ(1, Paint(0)->GetCells()->IsEmpty());
+}
+
+TEST_F(PsdImportTest, AFileThatEndsInsideAChannelFails) {
+  const Be records = Record(0, 0, 60, 50, {{0, 3002}}, "Cut");
+  Be channels;
+  channels.U16(0).U16(0);
+  std::vector<uint8_t> bytes = LayeredFile(1, records, channels);
+  EXPECT_NE(kResultSuccess, Import(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200)));
+}
+
+}  // namespace
