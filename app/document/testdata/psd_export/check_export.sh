@@ -1,0 +1,11 @@
+#!/bin/sh
+# The test PsdExportReadByPsdTools: the sample painting written by our PSD
+# export (the program given), read back by psd-tools (python3-psd-tools).
+set -eu
+writer=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$writer" "$work/sample.psd"
+# Debian's python, where python3-psd-tools installs.
+exec /usr/bin/python3 "$here/check_export.py" "$work/sample.psd"
