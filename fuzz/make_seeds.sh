@@ -30,6 +30,9 @@ for f in "$imaging"/codecs/*; do
 done
 copy codecs "${pictures[@]}"
 copy image_dispatch "${pictures[@]}" "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd "$imaging"/damaged/*.{bmp,jpg,ptg,psd}
+copy psd_import "$root"/app/document/testdata/psd/*.psd
+# Our own layered export, from the sample painting of its psd-tools test.
+"$(dirname "$(dirname "$writer")")"/app/document/psd_export_sample "$corpus/psd_import/ours_sample.psd"
 copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
 copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
