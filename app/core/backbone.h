@@ -1,8 +1,11 @@
 #pragma once
 // CKDWBackbone: the application's hub for documents, tools and the
 // application-wide managers. This is its least form, enough for the program
-// to start: it answers no message (0), initialises and ticks without work.
+// to start: it passes every message to the texture-fill manager (which
+// answers only its own), initialises and ticks without work.
 // Documents, tools and their messages fill it in later.
+#include "app/core/print_manager.h"
+#include "app/core/texture_fill.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 
@@ -25,6 +28,13 @@ class CKDWBackbone : public vCCmdTarget {
 
   float GetAirbrushWheel() const { return airbrush_wheel_; }
 
+  CKDWPrintManager& GetPrintManager() { return print_manager_; }
+  CTextureFillManager& GetTextureFillManager() { return texture_fill_manager_; }
+  // The filter plug-in manager; none yet.
+  virtual vCCmdTarget* GetFilterPluginManager() { return nullptr; }
+
  private:
   float airbrush_wheel_ = 0.0f;
+  CKDWPrintManager print_manager_;
+  CTextureFillManager texture_fill_manager_;
 };
