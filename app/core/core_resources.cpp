@@ -248,17 +248,18 @@ ResultCode CKDWApp::SwitchLanguage(uint32_t value) {
   return kResultSuccess;
 }
 
+vCString CKDWApp::UIString(uint32_t id) const {
+  // The menu texts are the UI manager's; without one they are missing.
+  if (ui_link_ == nullptr || ui_manager_ == nullptr) return vCString(u"%%String Table Error");
+  return ui_link_->LoadUIString(ui_manager_, id);
+}
+
 ResultCode CKDWApp::BuildLanguageMenu(CTextList* list) {
   if (list == nullptr) return kResultBadParameter;
   list->Clear();
   const vCString file_name = AppString(kdw::kLanguageStringFileText);
   if (IsMissingString(file_name)) return kResultBadParameter;
-  // The menu texts are the UI manager's; without one they are missing.
-  auto ui_text = [this](uint32_t id) {
-    if (ui_link_ == nullptr || ui_manager_ == nullptr) return vCString(u"%%String Table Error");
-    return ui_link_->LoadUIString(ui_manager_, id);
-  };
-  const vCString automatic = ui_text(kdw::kCommandAutoDetectLanguage);
+  const vCString automatic = UIString(kdw::kCommandAutoDetectLanguage);
   if (!IsMissingString(automatic)) list->AddEntry(automatic, static_cast<int32_t>(kdw::kCommandAutoDetectLanguage));
   int32_t languages = 0;
   for (int32_t i = 0; i < language_folders_.count; ++i) {
@@ -267,7 +268,7 @@ ResultCode CKDWApp::BuildLanguageMenu(CTextList* list) {
     delete path;
     if (IsMissingString(own_name)) continue;
     if (languages == 0 && list->GetCount() > 0) {
-      list->AddEntry(ui_text(kdw::kCommandMenuSeparator), static_cast<int32_t>(kdw::kCommandMenuSeparator));
+      list->AddEntry(UIString(kdw::kCommandMenuSeparator), static_cast<int32_t>(kdw::kCommandMenuSeparator));
     }
     list->AddEntry(own_name, i);
     ++languages;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/backbone.h"
+#include "app/core/default_resources.h"
 #include "app/core/main_backdrop.h"
 #include "app/core/user_folders.h"
 #include "app/cells/paint_mixing.h"
@@ -125,8 +126,8 @@ ResultCode CKDWApp::OnRunEnd() {
 
 ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
   if (ShowSplash() != kResultSuccess) return kResultCreateFailed;
-  // The first-run installation of the default resources comes with the
-  // resource packages; its result would not be used here either.
+  // A failed installation is tried again at the next start; it stops nothing.
+  (void)InstallDefaultResources(*this);
 
   if (ui_link_ == nullptr) return kResultCreateFailed;
   ui_manager_ = ui_link_->CreateUIManager();

@@ -191,6 +191,14 @@ class CKDWApp : public CApp {
   ResultCode WriteLanguageChoice();
   ResultCode SwitchLanguage(uint32_t value);
   ResultCode BuildLanguageMenu(CTextList* list);
+  // The recent files (answers their number) and the filter plug-ins (answers
+  // the number of categories; 0 without a filter plug-in manager), as the
+  // menu manager builds those menus (menu_lists.cpp).
+  int32_t BuildRecentFilesMenu(CTextList* list);
+  int32_t BuildFilterMenu(CTextList* list);
+  // The text of an id in the UI manager's string table; the missing-entry
+  // text without a UI manager.
+  vCString UIString(uint32_t id) const;
   ResultCode LoadProviderOverrides();
   void ApplyStringOverride(uint32_t id, const vCString& pattern, const vCString& value);
   const vCString& GetLanguageName() const { return language_name_; }
