@@ -93,7 +93,8 @@ class PsdImportTest : public PsdDocumentTest {
     NewPainting(50, 50);
     vCMemFile file;
     Fill(file, bytes);
-    project = CProjectInfo{};
+    project.width = 0;
+    project.height = 0;
     return ImportPsdIntoCanvas(file, &canvas, &project);
   }
   CProjectInfo project;

@@ -19,6 +19,7 @@
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
 #include "app/layers/paper_settings.h"
+#include "app/layers/project_info.h"
 #include "app/layers/surface_settings.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
@@ -227,14 +228,6 @@ enum ImagePlacementMode : int32_t {
   kPlacementCover = 2,    // the layer filled, the overflow cut off, centred
   kPlacementCentre = 3,   // at 100 % (or the zoom), centred
   kPlacementTile = 4,     // repeated over the layer
-};
-
-// The painting description a new painting starts from.
-struct CProjectInfo {
-  int32_t width = 0;
-  int32_t height = 0;
-  vCString imagePath;
-  PaperSettings* paper = nullptr;  // null: the program-wide default record
 };
 
 class CLayerManager : public vCCmdTarget {

@@ -14,6 +14,14 @@
 
 namespace {
 
+CProjectInfo Description(int32_t width, int32_t height, PaperSettings* paper) {
+  CProjectInfo project;
+  project.width = width;
+  project.height = height;
+  project.paper = paper;
+  return project;
+}
+
 using cell_test::Cell;
 using cell_test::Paint;
 using layer_test::FakeBackbone;
@@ -85,7 +93,7 @@ TEST_F(LayerManagerTest, UniqueNamesFollowTheNumberingRules) {
 }
 
 TEST_F(LayerManagerTest, NewLayersAreNamedFromTwoAndPlacedWithinTheList) {
-  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(CProjectInfo{40, 30, vCString(), nullptr}));
+  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(Description(40, 30, nullptr)));
   EXPECT_EQ("Layer 1", NameOf(0));
   At(0)->name = u"Background";
   ASSERT_EQ(kResultSuccess, manager_.AddLayer(1, 0, kLayerTypePaint, -5, 0));
@@ -291,7 +299,7 @@ TEST_F(LayerManagerTest, NewPaintingStartsWithOneBlankLayerOnTheGivenPaper) {
   paper.shine = 0.1f;
   paper.name = u"C:\\Papers\\rough.png";
   paper.grainImage = &grain;
-  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(CProjectInfo{64, 48, vCString(), &paper}));
+  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(Description(64, 48, &paper)));
   ASSERT_EQ(1, manager_.GetLayerCount());
   CLayer* layer = AsPaintLayer(At(0));
   ASSERT_NE(nullptr, layer);
@@ -311,11 +319,11 @@ TEST_F(LayerManagerTest, NewPaintingStartsWithOneBlankLayerOnTheGivenPaper) {
 
 TEST_F(LayerManagerTest, NewPaintingThatCannotBeMadeLeavesNoEntryBehind) {
   Build({kLayerTypePaint, kLayerTypePaint});
-  EXPECT_EQ(kResultBadParameter, manager_.ResetForNewPainting(CProjectInfo{-4, 10, vCString(), nullptr}));
+  EXPECT_EQ(kResultBadParameter, manager_.ResetForNewPainting(Description(-4, 10, nullptr)));
   EXPECT_EQ(0, manager_.GetLayerCount());
   EXPECT_EQ(nullptr, manager_.GetCurrentLayer());
   // The list is usable again afterwards.
-  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(CProjectInfo{8, 8, vCString(), nullptr}));
+  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(Description(8, 8, nullptr)));
   EXPECT_EQ(1, manager_.GetLayerCount());
 }
 
@@ -546,7 +554,7 @@ TEST_F(LayerManagerTest, PooledGrainIsThePoolsAndOnlyPooledImagesCountAsLive) {
   grain.ClearPixels();
   PaperSettings paper;
   paper.grainImage = &grain;
-  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(CProjectInfo{8, 8, vCString(), &paper}));
+  ASSERT_EQ(kResultSuccess, manager_.ResetForNewPainting(Description(8, 8, &paper)));
   EXPECT_EQ(0, manager_.GetResourcePool().GetCount());
   ASSERT_NE(nullptr, manager_.paperGrain);
   EXPECT_EQ(3, manager_.paperGrain->GetWidth());
