@@ -10,6 +10,7 @@
 #include "app/document/psd_text_layers.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/paint_layer.h"
+#include "framework/core/mem_block.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/progress.h"
@@ -179,6 +180,69 @@ ResultCode RenderRecord(CCanvas* canvas, int32_t index, CImage* target) {
   return canvas->RenderLayerAlone(index, target, Rect{0, 0, canvas->width, canvas->height});
 }
 
+// One channel of a rendered record, packed once: every row's PackBits into
+// one block beside the rows' sizes, written packed when that is smaller than
+// the raw rows, else raw.
+class ChannelPacker {
+ public:
+  ResultCode Pack(CImNav& nav, int32_t channel) {
+    nav_ = &nav;
+    shift_ = kChannelShifts[channel];
+    const int32_t w = nav.GetWidth();
+    const int32_t h = nav.GetHeight();
+    const int64_t capacity = static_cast<int64_t>(w) + (w + 126) / 127 + 2;
+    if (capacity * h > INT32_MAX) return kResultOutOfMemory;
+    if ((packed_.size < capacity * h && !packed_.SetSize(static_cast<int32_t>(capacity * h), 0)) ||
+        (counts_.size < 2 * h && !counts_.SetSize(2 * h, 0)) || (row_.size < w && !row_.SetSize(w, 0))) {
+      return kResultOutOfMemory;
+    }
+    used_ = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const int32_t n = vCPsdIO::PackChannelRow(nav.GetRow(y), w, shift_, packed_.data + used_,
+                                                static_cast<int32_t>(capacity));
+      counts_.data[2 * y] = static_cast<uint8_t>(n >> 8);
+      counts_.data[2 * y + 1] = static_cast<uint8_t>(n);
+      used_ += n;
+    }
+    return kResultSuccess;
+  }
+  // The compression word and the data, the length patched into the entry's field.
+  ResultCode Write(vCStream& stream, vCPsdIO::CChannelEntry& entry) {
+    const int32_t w = nav_->GetWidth();
+    const int32_t h = nav_->GetHeight();
+    const int64_t raw = static_cast<int64_t>(w) * h;
+    const int64_t size = used_ + 2 * static_cast<int64_t>(h);
+    const bool packed = size < raw;
+    entry.dataLength = static_cast<uint32_t>((packed ? size : raw) + 2);
+    BeWriter out(stream);
+    const int64_t here = out.Position();
+    out.Seek(entry.position);
+    out.U32(entry.dataLength);
+    out.Seek(here);
+    out.U16(packed ? 1 : 0);
+    if (packed) {
+      out.Raw(counts_.data, 2 * h);
+      out.Raw(packed_.data, static_cast<int32_t>(used_));
+      return out.Code();
+    }
+    for (int32_t y = 0; y < h && out.Code() == kResultSuccess; ++y) {
+      const CPixel* pixels = nav_->GetRow(y);
+      for (int32_t x = 0; x < w; ++x) row_.data[x] = static_cast<uint8_t>(pixels[x] >> shift_);
+      out.Raw(row_.data, w);
+    }
+    return out.Code();
+  }
+
+ private:
+  static constexpr int32_t kChannelShifts[4] = {24, 16, 8, 0};  // transparency, red, green, blue
+  CImNav* nav_ = nullptr;
+  int32_t shift_ = 0;
+  int64_t used_ = 0;
+  CMemBlockT<uint8_t> packed_;
+  CMemBlockT<uint8_t> counts_;
+  CMemBlockT<uint8_t> row_;
+};
+
 }  // namespace
 
 int32_t PsdPascalName(const vCString& name, uint8_t out[256]) {
@@ -252,21 +316,13 @@ ResultCode WritePsdLayerChannels(vCStream& stream, int32_t index, CCanvas* canva
   if (code != kResultSuccess) return code;
   CImNav nav(scratch);
   if (nav.IsValid() == 0) return kResultOutOfMemory;
-  const int64_t raw = static_cast<int64_t>(nav.GetWidth()) * nav.GetHeight();
-  BeWriter out(stream);
-  for (int32_t k = 0; k < 4 && out.Code() == kResultSuccess; ++k) {
-    const int64_t size = vCPsdIO::PackedChannelSize(nav, k);
-    const int32_t packed = size < raw ? 1 : 0;
-    const uint32_t length = static_cast<uint32_t>((packed != 0 ? size : raw) + 2);
-    record.channels.data[k].dataLength = length;
-    const int64_t here = out.Position();
-    out.Seek(record.channels.data[k].position);
-    out.U32(length);
-    out.Seek(here);
-    out.U16(static_cast<uint16_t>(packed));
-    if (out.Code() == kResultSuccess) out.Fail(vCPsdIO::WriteChannelRows(stream, nav, k, packed));
+  ChannelPacker packer;
+  for (int32_t k = 0; k < 4; ++k) {
+    code = packer.Pack(nav, k);
+    if (code == kResultSuccess) code = packer.Write(stream, record.channels.data[k]);
+    if (code != kResultSuccess) return code;
   }
-  return out.Code();
+  return kResultSuccess;
 }
 
 namespace {
