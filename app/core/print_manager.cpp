@@ -28,10 +28,15 @@ void ShowProblem(ResultCode code, uint32_t id, int32_t part) {
 
 PrintPlacement ComputePrintPlacement(int32_t width, int32_t height, float resolution, const plat::PrintPage& page) {
   PrintPlacement placement;
-  // The painting keeps its size on paper: a 600 dpi painting on a 300 dpi
-  // printer takes half as many of the printer's pixels.
-  placement.scaleX = static_cast<float>(page.dpiX) / resolution;
-  placement.scaleY = static_cast<float>(page.dpiY) / resolution;
+  // Each factor is the larger resolution over the smaller, so a painting is
+  // never drawn with fewer printer dots than it has pixels; the fit below
+  // keeps a large one on the page.
+  const auto factor = [resolution](int32_t dpi) {
+    const float d = static_cast<float>(dpi);
+    return resolution > d ? resolution / d : d / resolution;
+  };
+  placement.scaleX = factor(page.dpiX);
+  placement.scaleY = factor(page.dpiY);
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   const float pw = static_cast<float>(page.width);

@@ -40,8 +40,8 @@ TEST(PrintPlacement, TheDpiRatioScalesAndNinetyPercentOfThePageFitsCentred) {
   const Row rows[] = {
       // A 300 dpi painting on a 600 dpi printer: twice its pixels.
       {300, 200, 300.0f, Page(600, 4800, 6600), 2.0f, 2100, 3100, 600, 400},
-      // A 600 dpi painting on a 300 dpi printer keeps its size on paper: half.
-      {300, 200, 600.0f, Page(300, 2400, 3300), 0.5f, 1125, 1600, 150, 100},
+      // A 600 dpi painting on a 300 dpi printer: also twice, before the fit.
+      {300, 200, 600.0f, Page(300, 2400, 3300), 2.0f, 900, 1450, 600, 400},
       // Wider than 90% of the page at its factor: 90% of the width, its shape kept.
       {1000, 100, 100.0f, Page(300, 2000, 3000), 1.8f, 100, 1410, 1800, 180},
       // Then taller than 90% of the height as well.
