@@ -192,7 +192,7 @@ TEST_F(ProxyCanvasTest, ToolMessagesFollowTheBackboneOnlyWithoutAProjectImage) {
 }
 
 TEST_F(ProxyCanvasTest, AFailedSetUpIsReportedOnceAndAnswered) {
-  CProjectInfo project;  // 0 x 0
+  CProjectInfo project(0, 0, vCString(), vCString(), nullptr);
   const int64_t p = ParamFromPointer(&project);
   EXPECT_EQ(kResultBadParameter, proxy.HandleMessage(0xFF000002, nullptr, ParamLow(p), ParamHigh(p), 1));
   ASSERT_EQ(1u, proxyHost.codes.size());

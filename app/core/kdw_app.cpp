@@ -6,8 +6,9 @@
 #include "app/core/default_resources.h"
 #include "app/core/main_backdrop.h"
 #include "app/core/user_folders.h"
+#include "app/document/document.h"
 #include "app/cells/paint_mixing.h"
-#include "app/document/project_info.h"
+#include "app/layers/project_info.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
 #include "framework/core/job_group.h"
@@ -211,11 +212,10 @@ ResultCode CKDWApp::OpenCommandLineDocuments(const vCString& command_line) {
   if (CWindowBase* window = GetMainWindow()) held = dynamic_cast<CKDWBackdrop*>(window->GetBackdrop());
   if (held != nullptr) held->Hold();
   // The front document is the start-up painting; its serial names it below.
-  // Documents carry no serial yet, so it stays 0 until they do.
-  void* front_document = nullptr;
+  CDocument* front_document = nullptr;
   const int64_t front_param = ParamFromPointer(&front_document);
   SendToBackbone(kdw::kFrontDocument, this, ParamLow(front_param), ParamHigh(front_param));
-  const uint64_t front = 0;
+  const uint64_t front = front_document != nullptr ? front_document->serial : 0;
 
   if (ui_link_ != nullptr && ui_manager_ != nullptr) {
     (void)ui_link_->HandleDroppedFiles(ui_manager_, command_line_documents_, 1);
@@ -277,8 +277,12 @@ ResultCode CKDWApp::AfterStartUp() {
   // tablet interface the pen device's packets.
   const int32_t real_time_stylus = tablet_manager_ != nullptr && tablet_manager_->Stylus() != nullptr ? 1 : 0;
   const int32_t wintab = tablet_manager_ != nullptr && tablet_manager_->PenDeviceOpen() ? 1 : 0;
-  SendToBackboneFlagged(kdw::kRealTimeStylusInUse, this, real_time_stylus, 0);
-  SendToBackboneFlagged(kdw::kWintabInUse, this, wintab, 0);
+  // The flags go by address, as every other sender of these notices passes
+  // them and as their receivers read them.
+  const int64_t stylus_param = ParamFromPointer(&real_time_stylus);
+  const int64_t wintab_param = ParamFromPointer(&wintab);
+  SendToBackboneFlagged(kdw::kRealTimeStylusInUse, this, ParamLow(stylus_param), ParamHigh(stylus_param));
+  SendToBackboneFlagged(kdw::kWintabInUse, this, ParamLow(wintab_param), ParamHigh(wintab_param));
   return r;
 }
 
@@ -396,15 +400,16 @@ void CKDWApp::OnMenuClosed() { SendToBackboneFlagged(kdw::kMenuClosed, this, 0, 
 
 void CKDWApp::DiscardMouseMessages() {
   CApp::DiscardMouseMessages();
-  if (backbone_ != nullptr) backbone_->ReapplyAirbrushWheel();
+  if (backbone_ != nullptr) (void)backbone_->ApplyWheelValue(backbone_->GetAirbrushWheel());
 }
 
 void CKDWApp::OnPenIdentityChanged(int32_t id_a, int32_t id_b) {
-  if (backbone_ != nullptr) backbone_->SelectStylus(id_a, id_b);
+  // The stylus key: the cursor type in the low word, the physical id in the high.
+  if (backbone_ != nullptr) (void)backbone_->StylusChanged(JoinParam(id_a, id_b));
 }
 
 void CKDWApp::OnPenWheelChanged(float value) {
-  if (backbone_ != nullptr) backbone_->SetAirbrushWheel(value);
+  if (backbone_ != nullptr) (void)backbone_->ApplyWheelValue(value);
 }
 
 void CKDWApp::SetCustomSystemCursor() {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "app/cells/paint_mixing.h"
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
-#include "app/document/project_info.h"
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/layers/project_info.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/text_widget_classes.h"
@@ -298,6 +301,22 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_EQ(backdrop->GetHeight(), 1024);
   EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  // The first painting: a blank canvas of the window's size less the caption
+  // allowance, shown in the backdrop's painting area.
+  CDocumentManager& documents = app.GetBackbone()->GetDocumentManager();
+  ASSERT_EQ(documents.GetDocumentCount(), 1);
+  CDocument* front = documents.GetFrontDocument();
+  ASSERT_NE(front->canvas, nullptr);
+  EXPECT_EQ(front->canvas->width, 1280);
+  EXPECT_EQ(front->canvas->height, 994);
+  EXPECT_EQ(front->projectInfo.width, 1280);
+  EXPECT_EQ(front->projectInfo.height, 994);
+  EXPECT_EQ(front->canvas->viewRect, (Rect{0, 15, 1280, 1009}));
+  CWidget* area = backdrop->FindById(5);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(front->canvas->viewWidget, GetCanvasViewHost()->GetMainViewWidget());
+  EXPECT_EQ(area->GetWidth(), 1280);
+  EXPECT_EQ(area->GetHeight(), 1024);
   // The airbrush wheel reaches the backbone whole: it lies between 0 and 1.
   app.OnPenWheelChanged(0.375f);
   EXPECT_EQ(app.GetBackbone()->GetAirbrushWheel(), 0.375f);
@@ -357,13 +376,13 @@ TEST_F(StartUpTest, AfterStartUpTellsWhichPenInterfacesAreInUse) {
   ASSERT_EQ(app.Initialise(), kResultSuccess);
   ASSERT_EQ(app.StartUp(vCString(u"")), kResultSuccess);
   core_test::RecordingBackbone backbone;
-  auto announced = [&](uint32_t message) {
-    int64_t value = -1;
-    for (const auto& s : backbone.sent) {
-      if (s.message == message) value = s.param;
-    }
-    return value;
+  // The flags come by address, read while the notice is handled.
+  std::map<uint32_t, int32_t> flags;
+  backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+    if (param != 0) flags[message] = *reinterpret_cast<const int32_t*>(static_cast<intptr_t>(param));
+    return kResultSuccess;
   };
+  auto announced = [&](uint32_t message) { return flags.count(message) != 0 ? flags[message] : -1; };
   // No pen device: the tablet's packets are not in use.
   plat::SetPenDeviceForTesting(nullptr);
   ASSERT_EQ(app.AfterStartUp(), kResultSuccess);
@@ -376,7 +395,7 @@ TEST_F(StartUpTest, AfterStartUpTellsWhichPenInterfacesAreInUse) {
   caps.pressure_max = 1.0f;
   plat::SetPenDeviceForTesting(&caps);
   ASSERT_EQ(app.GetTabletManager()->StartTabletInput(), kResultSuccess);
-  backbone.sent.clear();
+  flags.clear();
   ASSERT_EQ(app.AfterStartUp(), kResultSuccess);
   EXPECT_EQ(announced(kdw::kWintabInUse), 1);
   EXPECT_EQ(announced(kdw::kRealTimeStylusInUse), 0);

@@ -6,7 +6,7 @@
 
 #include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
-#include "app/document/project_info.h"
+#include "app/layers/project_info.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/folder_ref.h"
 #include "framework/core/relative_path.h"

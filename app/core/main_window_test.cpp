@@ -7,7 +7,7 @@
 #include "app/core/app_core_test_support.h"
 #include "app/core/main_backdrop.h"
 #include "framework/ui/window_base.h"
-#include "app/document/project_info.h"
+#include "app/layers/project_info.h"
 #include "framework/core/folder_ref.h"
 #include "platform/windows.h"
 

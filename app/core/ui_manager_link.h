@@ -55,4 +55,7 @@ class CKDWUIManagerLink {
   virtual uint32_t GetCurrentToolId(vCCmdTarget* ui) = 0;
   // The number of docked panels on the left (side 1) and on the right.
   virtual void CountDockedPanels(vCCmdTarget* ui, int32_t* left, int32_t* right) = 0;
+  // The name of the chosen preset of the tool's preset collection; empty
+  // while the UI manager has no preset manager.
+  virtual vCString GetToolPresetLabel(vCCmdTarget* /*ui*/, int32_t /*tool_id*/) { return vCString(); }
 };

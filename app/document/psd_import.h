@@ -27,7 +27,7 @@
 class vCStream;
 class vCProgress;
 class CCanvas;
-struct CProjectInfo;
+class CProjectInfo;
 
 // Messages of the import.
 enum : uint32_t {

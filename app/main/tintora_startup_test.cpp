@@ -1,6 +1,7 @@
 // The program as it is built, started as a user starts it: on a display its
-// main window appears at the size start-up computes and stays until a close
-// request ends the program with 0; without a display it starts up, says so
+// main window appears at the size start-up computes, showing the first
+// painting's blank canvas, and stays until a close request ends the program
+// with 0; without a display it starts up, says so
 // and ends with 0. A normal start reports no error (the report would be on
 // standard error, no dialog program being reachable).
 #include <gtest/gtest.h>
@@ -139,11 +140,27 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
 
-  // It stays, showing its backdrop: the program waits for the user.
+  // It stays, showing the first painting: a blank canvas of the window's
+  // width and 30 pixels less than its height, in the middle of the painting
+  // area, the area's background above and below it. The program waits for
+  // the user.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::vector<uint32_t> shown = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
   ASSERT_EQ(shown.size(), 1280u * 1024u);
-  EXPECT_EQ(shown[512 * 1280 + 640], 0x3C3C46u) << "the main backdrop's colour";
+  const uint32_t paper = shown[512 * 1280 + 640];
+  for (const int shift : {0, 8, 16}) EXPECT_GE((paper >> shift) & 0xFFu, 0xE0u) << std::hex << paper;
+  int off_paper = 0;
+  for (int y = 15; y < 1009; ++y) {
+    for (int x = 0; x < 1280; ++x) off_paper += shown[static_cast<size_t>(y) * 1280 + x] != paper ? 1 : 0;
+  }
+  EXPECT_EQ(off_paper, 0) << "every pixel of a blank canvas looks alike";
+  for (const int y : {0, 14, 1009, 1023}) {
+    for (const int x : {0, 640, 1279}) {
+      const uint32_t around = shown[static_cast<size_t>(y) * 1280 + x];
+      EXPECT_NE(around, paper) << x << "," << y;
+      EXPECT_NE(around, 0x3C3C46u) << "the painting area covers the backdrop";
+    }
+  }
   EXPECT_FALSE(program.HasEnded());
   EXPECT_EQ(plat::OtherClientWindowsForTesting().size(), 1u) << "the splash has gone";
   EXPECT_EQ(plat::OtherClientWindowPidForTesting(main_window.id), program.Pid()) << "as xdotool getwindowpid reads it";

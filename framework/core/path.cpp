@@ -287,3 +287,12 @@ vCFRef::vCFRef(const vCFRef& other) : vCFRef(static_cast<const vCBasePath&>(othe
 bool vCFRef::Exists() const { return FileExists(*this); }
 
 ResultCode vCFRef::ReplacePath(const vCString& text) { return vCFPath::SetPath(text); }
+
+bool vCFRef::IsSameFile(const vCFRef& other) const {
+  if (GetKind() != other.GetKind()) return false;
+  vCString mine = GetPath();
+  vCString theirs = other.GetPath();
+  mine.MakeUpper();
+  theirs.MakeUpper();
+  return mine == theirs;
+}

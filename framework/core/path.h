@@ -187,6 +187,9 @@ class vCFRef : public vCFPath {
   bool Exists() const override;
   // As SetPath.
   ResultCode ReplacePath(const vCString& text) override;
+  // The same kind, and full texts equal once both are upper-cased (two empty
+  // texts are the same file).
+  bool IsSameFile(const vCFRef& other) const;
 };
 
 // Splits a path text into its parts; each output may be null, a given one is

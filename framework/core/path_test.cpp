@@ -250,6 +250,27 @@ TEST(PathObjects, KindsAndCopiesFollowTheSource) {
   delete heap;
 }
 
+TEST(PathObjects, IsSameFileComparesKindAndTextIgnoringCase) {
+  const vCFolderRef folder(u"C:\\Work\\");
+  const struct {
+    vCFRef a;
+    vCFRef b;
+    bool same;
+  } cases[] = {
+      {vCFRef(u"C:\\Work\\a.ptg"), vCFRef(u"c:\\work\\A.PTG"), true},
+      {vCFRef(u"C:\\Work\\a.ptg"), vCFRef(u"C:\\Work\\b.ptg"), false},
+      {vCFRef(), vCFRef(), true},
+      {vCFRef(u"C:\\Work\\a.ptg"), vCFRef(), false},
+      {vCFRef(u"C:\\Work\\"), vCFRef(folder), false},  // another kind
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a.IsSameFile(c.b), c.same) << "row " << row;
+    EXPECT_EQ(c.b.IsSameFile(c.a), c.same) << "row " << row;
+    ++row;
+  }
+}
+
 TEST(PathObjects, BaseOperations) {
   vCBasePath base(u"C:\\x", kPathKindBase);
   EXPECT_FALSE(base.Exists());

@@ -1,0 +1,133 @@
+// The tool factory's table and the backbone's tool look-ups. tool_factory.h
+// says how a tool registers here: two lines in its own block below.
+#include "app/core/tool_factory.h"
+
+#include <array>
+#include <utility>
+
+#include "app/core/backbone.h"
+#include "app/tools/base/tool_base.h"
+
+namespace tool_slots {
+
+// An index without a registered tool.
+template <int32_t Index>
+CToolBase* Make() {
+  return nullptr;
+}
+
+}  // namespace tool_slots
+
+#define TINTORA_TOOL_SLOT(index, ToolClass)              \
+  namespace tool_slots {                                  \
+  template <>                                             \
+  CToolBase* Make<index>() {                              \
+    return new ToolClass();                               \
+  }                                                       \
+  }
+
+// ---- 0: COilPaintNew (4900) ----
+
+// ---- 1: CPencilNew (4901) ----
+
+// ---- 2: CCrayonNew (4902) ----
+
+// ---- 3: no tool (4903) ----
+
+// ---- 4: CPenNew (4904) ----
+
+// ---- 5: CPaletteKnifeNew (4905) ----
+
+// ---- 6: CEraserNew (4906) ----
+
+// ---- 7: no tool (4907) ----
+
+// ---- 8: CTubeNew (4908) ----
+
+// ---- 9: CSampleTool (4909) ----
+
+// ---- 10: CMoveTool (4910) ----
+#include "app/tools/transform/transform_tools.h"
+TINTORA_TOOL_SLOT(10, CMoveTool)
+
+// ---- 11: CRotateTool (4911) ----
+TINTORA_TOOL_SLOT(11, CRotateTool)
+
+// ---- 12: CZoomTool (4912) ----
+TINTORA_TOOL_SLOT(12, CZoomTool)
+
+// ---- 13: CGlitterGun (4913) ----
+
+// ---- 14: CAirBrushNew (4914) ----
+
+// ---- 15: CPaintRoller (4915) ----
+
+// ---- 16: CWaterColour (4916) ----
+
+// ---- 17: CInkPen (4917) ----
+
+// ---- 18: CGloopPen (4918) ----
+
+// ---- 19: CTextTool (4919) ----
+
+// ---- 20: CStickerGun (4920) ----
+
+// ---- 21: CFillTool (4921) ----
+
+// ---- 22: CSelectionTool (4922) ----
+
+// ---- 23: CCloneBrush (4923) ----
+
+// ---- 24: CPerspectiveTool (4924) ----
+
+// ---- 25: CBitmapBrush (4925) ----
+
+// ---- 26: CWarpTool (4926) ----
+
+// ---- end of the blocks ----
+
+namespace {
+
+using ToolMaker = CToolBase* (*)();
+
+template <std::size_t... I>
+constexpr std::array<ToolMaker, sizeof...(I)> MakerTable(std::index_sequence<I...>) {
+  return {&tool_slots::Make<static_cast<int32_t>(I)>...};
+}
+
+constexpr std::array<ToolMaker, kToolFactorySize> kToolMakers =
+    MakerTable(std::make_index_sequence<kToolFactorySize>{});
+
+}  // namespace
+
+CToolBase* NewToolOfFactoryIndex(int32_t index) {
+  if (index < 0 || index >= kToolFactorySize) return nullptr;
+  return kToolMakers[static_cast<std::size_t>(index)]();
+}
+
+// ---- the backbone's look-ups ----
+
+CToolBase* CKDWBackbone::ToolFactory(int32_t index) {
+  CToolBase* tool = NewToolOfFactoryIndex(index);
+  if (tool != nullptr) (void)tool->Touch();
+  return tool;
+}
+
+CToolBase* CKDWBackbone::CreateToolById(int32_t id) {
+  if (id < kFirstToolId || id >= kFirstToolId + kToolFactorySize) return nullptr;
+  CToolBase* tool = ToolFactory(id - kFirstToolId);
+  if (tool == nullptr) return nullptr;
+  if (tools_.Add(tool) != kResultSuccess) {
+    tool->destroy(1);
+    return nullptr;
+  }
+  return tool;
+}
+
+CToolBase* CKDWBackbone::FindTool(int32_t id, int32_t create) {
+  for (int32_t i = 0; i < tools_.count; ++i) {
+    CToolBase* tool = tools_.data[i];
+    if (tool != nullptr && tool->GetToolId() == id) return tool;
+  }
+  return create != 0 ? CreateToolById(id) : nullptr;
+}

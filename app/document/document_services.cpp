@@ -1,0 +1,46 @@
+#include "app/document/document_services.h"
+
+#include <cmath>
+
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/document/document_manager.h"
+
+CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(documents) {
+  SetCanvasDocumentServices(this);
+  SetToolDocumentServices(this);
+}
+
+CDocumentServices::~CDocumentServices() {
+  if (GetCanvasDocumentServices() == this) SetCanvasDocumentServices(nullptr);
+  if (GetToolDocumentServices() == this) SetToolDocumentServices(nullptr);
+}
+
+CDocument* CDocumentServices::DocumentOf(CCanvas* canvas) const {
+  if (canvas != nullptr) return canvas->document;
+  return documents_ != nullptr ? documents_->GetFrontDocument() : nullptr;
+}
+
+void CDocumentServices::ResetSnapState(CCanvas* canvas) {
+  if (CDocument* document = DocumentOf(canvas)) document->ResetSnapState();
+}
+
+void CDocumentServices::SnapPoint(CCanvas* canvas, Vec2* point) {
+  if (CDocument* document = DocumentOf(canvas)) document->SnapPoint(point);
+}
+
+int32_t CDocumentServices::GetScriptState(CCanvas* canvas) {
+  CDocument* document = DocumentOf(canvas);
+  return document != nullptr && document->scriptManager != nullptr ? document->scriptManager->GetState() : 0;
+}
+
+CCanvasGridManager* CDocumentServices::GetGridManager(CCanvas* canvas) {
+  CDocument* document = DocumentOf(canvas);
+  return document != nullptr ? &document->grid : nullptr;
+}
+
+int32_t CDocumentServices::GetFrontDocumentResolution() {
+  CDocument* document = DocumentOf(nullptr);
+  if (document == nullptr) return 72;
+  return static_cast<int32_t>(std::lround(document->projectInfo.resolution));
+}

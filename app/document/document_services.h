@@ -1,0 +1,38 @@
+#pragma once
+// The documents' answers to what the canvas's pen loops and view drawing and
+// the tools ask of them: snapping to the aids of the canvas's document, the
+// state of its script manager, its grid. The backbone makes one over its
+// document manager; it is registered while it lives.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/tools/base/tool_services.h"
+
+class CDocument;
+class CDocumentManager;
+
+class CDocumentServices final : public CCanvasDocumentServices, public CToolDocumentServices {
+ public:
+  explicit CDocumentServices(CDocumentManager* documents);
+  ~CDocumentServices();
+  CDocumentServices(const CDocumentServices&) = delete;
+  CDocumentServices& operator=(const CDocumentServices&) = delete;
+
+  // No undo is recorded yet.
+  CCanvasUndoSnapshots* GetFrontUndo() override { return nullptr; }
+  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas* /*canvas*/) override { return nullptr; }
+  void ResetSnapState(CCanvas* canvas) override;
+  void SnapPoint(CCanvas* canvas, Vec2* point) override;
+  // The canvas's document's script manager, the front document's for none.
+  int32_t GetScriptState(CCanvas* canvas) override;
+  CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
+  int32_t GetFrontDocumentResolution() override;
+
+ private:
+  // The canvas's document; the front document for a null canvas.
+  CDocument* DocumentOf(CCanvas* canvas) const;
+
+  CDocumentManager* documents_;
+};

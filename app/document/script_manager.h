@@ -1,0 +1,43 @@
+#pragma once
+// CScriptManager: the recorder and player of scripts of one document. This is
+// its least form: it stays idle, so nothing is recorded or played, its tick
+// does nothing and it answers no message. Recording and playback come with
+// the script subsystem.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
+
+class CToolBase;
+
+// The script state word.
+enum ScriptState : int32_t {
+  kScriptIdle = 0,
+  kScriptRecording = 1,
+  kScriptRecordingPaused = 2,
+  kScriptPlaying = 3,
+  kScriptPlayingPaused = 4,
+  kScriptStopped = 5,
+  kScriptWaitingForPane = 6,
+  kScriptWaitingForClick = 7,
+  kScriptWaitingForSample = 8,
+};
+
+class CScriptManager : public vCCmdTarget {
+ public:
+  CScriptManager() = default;
+  ~CScriptManager() override = default;
+  CScriptManager(const CScriptManager&) = delete;
+  CScriptManager& operator=(const CScriptManager&) = delete;
+
+  ScriptState GetState() const { return state_; }
+  // One playback step, run by the backbone's tick for the front document.
+  ResultCode Tick() { return kResultSuccess; }
+  // While recording: an event with the tool's settings.
+  ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
+
+ private:
+  ScriptState state_ = kScriptIdle;
+};
