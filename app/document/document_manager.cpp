@@ -140,7 +140,11 @@ int32_t CDocumentManager::FindByFile(const CProjectInfo& description) {
 
 vCString CDocumentManager::MakeUniqueName(const vCString& proposed) const {
   vCString base = proposed;
-  if (base.IsEmpty()) GetResourceString(base, kDefaultPaintingNameText, 0);
+  if (base.IsEmpty()) {
+    GetResourceString(base, kDefaultPaintingNameText, 0);
+    // A missing string is no name.
+    if (base.GetLength() >= 2 && base[0] == u'%' && base[1] == u'%') base = vCString();
+  }
   const vCString prefix = base + vCString(u"-");
   const vCString upperBase = Upper(base);
   const vCString upperPrefix = Upper(prefix);
