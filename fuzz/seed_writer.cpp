@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/canvas/canvas_grid.h"
+#include "app/core/backbone.h"
+#include "app/document/document.h"
 #include "app/cells/cell_resampling.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
@@ -34,6 +36,7 @@
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/light_source.h"
 #include "framework/imaging/painting_preview.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/procedural_noise.h"
 #include "framework/imaging/psd_io.h"
 #include "framework/text/rtf_parser.h"
@@ -625,6 +628,48 @@ void WriteToolSettingsSeeds() {
   Save("tool_settings", "records_and_chunk", Contents(sequence));
 }
 
+void WriteAidSeeds() {
+  CDocument document;
+  document.grid.visible = 1;
+  document.grid.spacing = 16;
+  document.guides.name = u"Margins";
+  for (const int32_t x : {20, 40, 400}) document.guides.AddGuide(kGuideVertical, x, 0);
+  document.guides.AddGuide(kGuideHorizontal, 30, 0);
+  document.perspective.mode = 2;
+  document.perspective.visible = 1;
+  auto* grid = new CCanvasGridManager();
+  grid->name = u"Coarse";
+  grid->spacing = 64;
+  document.gridSets.Add(grid);
+  auto* guides = new CGuideManager();
+  guides->AddGuide(kGuideHorizontal, 12, 0);
+  document.guideSets.Add(guides);
+  document.perspectiveSets.Add(new CPerspectiveManager());
+  vCMemFile aids;
+  Check(document.WriteAids(&aids), "aid records");
+  Save("aid_records", "aids", Contents(aids));
+}
+
+void WriteStylusStateSeeds() {
+  CKDWBackbone backbone;
+  Check(backbone.StylusChanged((int64_t{41} << 32) | 0x802), "a stylus");
+  Check(backbone.StylusChanged((int64_t{42} << 32) | 0x902), "a second stylus");
+  CKDWBackbone::CStylusState* pen = backbone.GetStylusStates().data[0];
+  pen->toolId = 4910;
+  pen->name = u"Pen";
+  pen->presetName = u"Fine";
+  pen->toolSettings.WriteInt32(4910);
+  pen->colours.metallic = 0.5f;
+  pen->picture = new CImage(4, 3);
+  CImNav(pen->picture).Fill(0xFF336699u);
+  vCMemFile chunk;
+  Check(backbone.WriteStylusStates(&chunk), "stylus states");
+  Bytes bytes = Contents(chunk);
+  // The reader takes the states inside the chunk.
+  if (bytes.size() > 12) bytes.erase(bytes.begin(), bytes.begin() + 12);
+  Save("stylus_states", "two_states", bytes);
+}
+
 // Compiles a resource source; the only file it may name is the font.
 Bytes CompileSeed(const std::string& source, const Bytes& font) {
   rc::CompiledFile out;
@@ -775,6 +820,8 @@ int main(int argc, char** argv) {
   WriteLayerRecordSeeds();
   WriteGridRecordSeeds();
   WriteToolSettingsSeeds();
+  WriteAidSeeds();
+  WriteStylusStateSeeds();
   WriteWidgetBlockSeeds();
   WriteHierarchySeeds();
   return failures == 0 ? 0 : 1;
