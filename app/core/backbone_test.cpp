@@ -8,6 +8,7 @@
 #include "app/core/backbone.h"
 #include "app/core/tool_factory.h"
 #include "app/document/document.h"
+#include "app/document/document_test_support.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
@@ -19,31 +20,8 @@
 
 namespace {
 
-struct Seen {
-  uint32_t message = 0;
-  vCCmdTarget* sender = nullptr;
-  int64_t param = 0;
-  int32_t set = 0;
-};
-
-class Recorder : public vCCmdTarget {
- public:
-  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
-    log.push_back({message, sender, JoinParam(low, high), set});
-    if (order != nullptr) order->push_back(index);
-    return answer ? answer(message) : kResultSuccess;
-  }
-  std::vector<Seen> Of(uint32_t message) const {
-    std::vector<Seen> out;
-    for (const Seen& s : log)
-      if (s.message == message) out.push_back(s);
-    return out;
-  }
-  std::vector<Seen> log;
-  std::vector<int32_t>* order = nullptr;
-  int32_t index = -1;
-  std::function<ResultCode(uint32_t)> answer;
-};
+using Recorder = document_test::Receiver;
+using Seen = document_test::Received;
 
 class BackboneTest : public ::testing::Test {
  protected:
@@ -91,13 +69,13 @@ TEST_F(BackboneTest, EveryMessagePassesTheMembersInTheirOrderAndCommandsGoOnToTh
   // The first member that answers ends the message; missing members are passed over.
   backbone.order.clear();
   backbone.present[1] = false;
-  backbone.members[3].answer = [](uint32_t) { return kResultHandled; };
+  backbone.members[3].answer = [](uint32_t, vCCmdTarget*, int64_t, int32_t) { return kResultHandled; };
   EXPECT_EQ(kResultHandled, backbone.HandleMessage(0xFF00ABCF, nullptr, 0, 0, 1));
   EXPECT_EQ(backbone.order, (std::vector<int32_t>{0, 2, 3}));
   EXPECT_TRUE(ui.Of(0xFF00ABCF).empty());
   // The UI manager's answer is the backbone's.
   backbone.members[3].answer = nullptr;
-  ui.answer = [](uint32_t) { return kResultFileReadWriteError; };
+  ui.answer = [](uint32_t, vCCmdTarget*, int64_t, int32_t) { return kResultFileReadWriteError; };
   EXPECT_EQ(kResultFileReadWriteError, backbone.HandleMessage(0xFF00ABD0, nullptr, 0, 0, 1));
   ui.answer = nullptr;
 }

@@ -30,6 +30,15 @@ vCString Upper(const vCString& text) {
   return out;
 }
 
+// A pointer event to one of the canvas's view handlers: its error, else
+// whether it took the event.
+int32_t ForwardPoint(CCanvas* canvas, ResultCode (CCanvas::*handler)(Point, int32_t*), Point point) {
+  if (canvas == nullptr) return 0;
+  int32_t handled = 0;
+  const ResultCode code = (canvas->*handler)(point, &handled);
+  return code != kResultSuccess ? code : handled;
+}
+
 CCanvas* FrontCanvasOf(void* context) {
   auto* manager = static_cast<CDocumentManager*>(context);
   CWidget* area = manager->GetCanvasArea();
@@ -341,19 +350,11 @@ void CDocumentManager::InstallForwardingHandlers() {
 }
 
 int32_t CDocumentManager::ForwardLeftDown(void* context, CWidget*, CWidget**, Point point) {
-  CCanvas* canvas = FrontCanvasOf(context);
-  if (canvas == nullptr) return 0;
-  int32_t handled = 0;
-  const ResultCode code = canvas->OnLeftButtonDown(point, &handled);
-  return code != kResultSuccess ? code : handled;
+  return ForwardPoint(FrontCanvasOf(context), &CCanvas::OnLeftButtonDown, point);
 }
 
 int32_t CDocumentManager::ForwardMouseMove(void* context, CWidget*, CWidget**, Point point) {
-  CCanvas* canvas = FrontCanvasOf(context);
-  if (canvas == nullptr) return 0;
-  int32_t handled = 0;
-  const ResultCode code = canvas->OnPointerMove(point, &handled);
-  return code != kResultSuccess ? code : handled;
+  return ForwardPoint(FrontCanvasOf(context), &CCanvas::OnPointerMove, point);
 }
 
 int32_t CDocumentManager::ForwardRightDown(void* context, CWidget*, CWidget**, Point) {

@@ -20,10 +20,13 @@ struct Received {
   int32_t set = 0;
 };
 
+// Logs what reaches it; with order set it also notes its index there, so that
+// several receivers show the order they were reached in.
 class Receiver : public vCCmdTarget {
  public:
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
     log.push_back({message, sender, JoinParam(low, high), set});
+    if (order != nullptr) order->push_back(index);
     return answer ? answer(message, sender, JoinParam(low, high), set) : kResultSuccess;
   }
   std::vector<Received> Of(uint32_t message) const {
@@ -34,6 +37,8 @@ class Receiver : public vCCmdTarget {
   }
   std::vector<Received> log;
   std::function<ResultCode(uint32_t, vCCmdTarget*, int64_t, int32_t)> answer;
+  std::vector<int32_t>* order = nullptr;
+  int32_t index = -1;
 };
 
 struct ReceiverFixture : ::testing::Test {
