@@ -249,11 +249,11 @@ int32_t CKDWBackbone::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32
       }
       return 0;
     case kStylusTracking:
-      if (record == nullptr) return 0;
+      // A setting carries the switch itself, a query the address of its answer.
       if (set == 0) {
-        *static_cast<int32_t*>(record) = stylusTracking_;
+        if (record != nullptr) *static_cast<int32_t*>(record) = stylusTracking_;
       } else {
-        stylusTracking_ = *static_cast<int32_t*>(record);
+        stylusTracking_ = low;
         if (stylusTracking_ == 0) stylusKey_ = 0;
       }
       return 0;

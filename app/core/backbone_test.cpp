@@ -309,9 +309,7 @@ TEST_F(StylusTest, TheMoveToolAndALockedStateLeaveTheStoredStateAsItWas) {
   EXPECT_EQ(State(1)->toolId, 0);
 
   // Tracking off: reports change nothing.
-  int32_t off = 0;
-  const int64_t param = ParamFromPointer(&off);
-  backbone.HandleMessage(0xFF0011B0, nullptr, ParamLow(param), ParamHigh(param), 1);
+  backbone.HandleMessage(0xFF0011B0, nullptr, 0, 0, 1);
   EXPECT_EQ(backbone.GetCurrentStylusKey(), 0);
   ASSERT_EQ(kResultSuccess, backbone.StylusChanged(kEraser));
   EXPECT_EQ(backbone.GetCurrentStylusKey(), 0);

@@ -243,8 +243,10 @@ ResultCode CKDWApp::CreateMainWindow(CKDWBackdrop* backdrop) {
     if (ui_link_->ReadRecord(ui_manager_, kdw::kRecordGenerationCount, &generation, sizeof(generation)) ==
             kResultSuccess &&
         generation >= 0) {
+      // By address: the backbone reads the limit through its parameter.
       const int32_t count = std::min(generation, 26);
-      SendToBackboneFlagged(kdw::kSetGenerationCount, this, count, 0);
+      const int64_t count_param = ParamFromPointer(&count);
+      SendToBackboneFlagged(kdw::kSetGenerationCount, this, ParamLow(count_param), ParamHigh(count_param));
     }
   }
   const MonitorLayout& monitors = monitors_ != nullptr ? *monitors_ : kDesktopMonitors;
