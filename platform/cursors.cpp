@@ -49,6 +49,9 @@ bool SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32
 CursorPoint GetCursorPos() {
   if (!OnDesktop()) return g_position;
   CursorPoint seen;
+  // The motion that waits unread counts too: a long render asks between its
+  // steps without pumping messages.
+  x11::TakePendingPenInput();
   if (x11::PointerFromEvents(&seen.x, &seen.y)) return seen;
   x11::PointerState pointer;
   if (x11::QueryPointer(&pointer)) return {pointer.x, pointer.y};

@@ -29,7 +29,8 @@ bool SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32
 
 // Where the pointer is, in screen pixels, and moving it there. On the desktop
 // the events of the program's windows tell the position while the pointer is
-// over them; the server is asked only otherwise.
+// over them, those not yet taken from the queue included (they stay queued);
+// the server is asked only otherwise.
 struct CursorPoint {
   int32_t x = 0;
   int32_t y = 0;

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_events.h"
 #include "platform/x11/x11_pen_input.h"
 
 namespace plat {
@@ -38,6 +39,13 @@ bool IsDue(const PenEvent& event, uint32_t now) { return static_cast<int32_t>(no
 
 // Events are queued in order of their due times, so the first is the next due.
 int32_t FirstDue(PenQueue& q, uint32_t now) { return q.count > 0 && IsDue(q.At(0), now) ? 0 : -1; }
+
+// What the desktop has sent of the pens but nobody has read yet: a long
+// operation polls the pen without pumping messages, and must see it all the
+// same. Everything else it has sent stays queued.
+void TakeFromDesktop() {
+  if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) x11::TakePendingPenInput();
+}
 
 }  // namespace
 
@@ -83,8 +91,13 @@ bool WaitForPenEvent(uint32_t timeout_ms) {
 
 bool TakePenEvent(PenEvent& out) {
   PenQueue& q = Queue();
-  std::lock_guard<std::mutex> guard(q.mutex);
-  if (FirstDue(q, MillisecondClock()) < 0) return false;
+  std::unique_lock<std::mutex> guard(q.mutex);
+  if (FirstDue(q, MillisecondClock()) < 0) {
+    guard.unlock();
+    TakeFromDesktop();
+    guard.lock();
+    if (FirstDue(q, MillisecondClock()) < 0) return false;
+  }
   out = q.At(0);
   q.head = (q.head + 1) % kPenQueueCapacity;
   --q.count;
@@ -92,6 +105,7 @@ bool TakePenEvent(PenEvent& out) {
 }
 
 int32_t CountPenPackets() {
+  TakeFromDesktop();
   PenQueue& q = Queue();
   std::lock_guard<std::mutex> guard(q.mutex);
   uint32_t now = MillisecondClock();
@@ -103,6 +117,7 @@ int32_t CountPenPackets() {
 }
 
 int32_t DiscardPenPackets(int32_t max) {
+  TakeFromDesktop();
   PenQueue& q = Queue();
   std::lock_guard<std::mutex> guard(q.mutex);
   uint32_t now = MillisecondClock();

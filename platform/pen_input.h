@@ -60,6 +60,10 @@ bool GetPenDevice(PenDeviceCaps& out);
 // whole timeout when none falls due within it.
 bool WaitForPenEvent(uint32_t timeout_ms);
 // The oldest due event, taken off the queue. False when none is due.
+// These three first take in what the desktop has sent of the pens and
+// nobody has read yet, and leave everything else it sent queued for the
+// message queue: a long render that polls the pen between its steps, without
+// pumping messages, sees the pen as it is.
 bool TakePenEvent(PenEvent& out);
 // Packets due now, not counting other events.
 int32_t CountPenPackets();

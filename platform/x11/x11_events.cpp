@@ -51,9 +51,36 @@ struct PointerSeen {
 };
 PointerSeen g_pointer;
 
-void SeePointer(Window window, int root_x, int root_y) {
-  if (FindWindow(window) == nullptr) return;
-  g_pointer = {true, root_x, root_y};
+// What the event tells of the pointer, applied to seen. Only the events of
+// the program's windows tell anything. No Xlib call: it also runs inside an
+// event predicate.
+void NotePointer(PointerSeen& seen, const XEvent& event) {
+  auto see = [&seen](Window window, Bool same_screen, int root_x, int root_y) {
+    if (same_screen && FindWindow(window) != nullptr) seen = {true, root_x, root_y};
+  };
+  switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+      see(event.xkey.window, event.xkey.same_screen, event.xkey.x_root, event.xkey.y_root);
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      see(event.xbutton.window, event.xbutton.same_screen, event.xbutton.x_root, event.xbutton.y_root);
+      break;
+    case MotionNotify:
+      see(event.xmotion.window, event.xmotion.same_screen, event.xmotion.x_root, event.xmotion.y_root);
+      break;
+    case EnterNotify:
+      see(event.xcrossing.window, event.xcrossing.same_screen, event.xcrossing.x_root, event.xcrossing.y_root);
+      break;
+    case LeaveNotify:
+      // Out of the window, or taken by a grab: its events no longer follow
+      // the pointer.
+      if (FindWindow(event.xcrossing.window) != nullptr) seen.known = false;
+      break;
+    default:
+      break;
+  }
 }
 
 std::map<Window, WindowHandle>& Windows() {
@@ -105,7 +132,6 @@ bool IsAutoRepeatRelease(Display* display, const XKeyEvent& release) {
 }
 
 void TranslateKey(Display* display, XKeyEvent& key, bool press) {
-  if (key.same_screen) SeePointer(key.window, key.x_root, key.y_root);
   const WindowHandle window = InputWindow(key.window);
   if (window == nullptr) return;
   const uint32_t virtual_key = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
@@ -131,7 +157,6 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
 }
 
 void TranslateButton(const XButtonEvent& button, bool press) {
-  if (button.same_screen) SeePointer(button.window, button.x_root, button.y_root);
   const WindowHandle window = InputWindow(button.window);
   if (window == nullptr) return;
   uint64_t flags = MouseFlags(button.state);
@@ -189,6 +214,7 @@ void UpdateProgramActivation(Display* display, bool focus_in) {
 }
 
 void Translate(Display* display, XEvent& event) {
+  NotePointer(g_pointer, event);
   switch (event.type) {
     case KeyPress:
       TranslateKey(display, event.xkey, true);
@@ -203,7 +229,6 @@ void Translate(Display* display, XEvent& event) {
       TranslateButton(event.xbutton, false);
       break;
     case MotionNotify:
-      if (event.xmotion.same_screen) SeePointer(event.xmotion.window, event.xmotion.x_root, event.xmotion.y_root);
       if (const WindowHandle window = InputWindow(event.xmotion.window))
         Queue(window, kMouseMoveMessage, MouseFlags(event.xmotion.state),
               PointParam(event.xmotion.x, event.xmotion.y));
@@ -220,15 +245,6 @@ void Translate(Display* display, XEvent& event) {
     case ReparentNotify:
     case GravityNotify:
       ForgetXWindowClientRect(event.xany.window);
-      break;
-    case EnterNotify:
-      if (event.xcrossing.same_screen)
-        SeePointer(event.xcrossing.window, event.xcrossing.x_root, event.xcrossing.y_root);
-      break;
-    case LeaveNotify:
-      // Out of the window, or taken by a grab: its events no longer follow
-      // the pointer.
-      if (FindWindow(event.xcrossing.window) != nullptr) g_pointer.known = false;
       break;
     case DestroyNotify:
       // The program forgets its own windows before it ends them, so this one
@@ -376,6 +392,36 @@ void TranslatePendingEvents() {
     XEvent event;
     XNextEvent(display, &event);
     Translate(display, event);
+  }
+}
+
+namespace {
+
+// Takes the pens' events, and on the way notes where the pointer is at the
+// end of what waits.
+Bool IsPenEventNotingPointer(Display*, XEvent* event, XPointer arg) {
+  if (IsPenInputEvent(*event)) return True;
+  NotePointer(*reinterpret_cast<PointerSeen*>(arg), *event);
+  return False;
+}
+
+}  // namespace
+
+void TakePendingPenInput() {
+  Display* display = g_display;
+  if (display == nullptr || g_connection_lost) return;
+  for (;;) {
+    // Each look starts again at the head of the queue, from what the
+    // translated events have told.
+    PointerSeen ahead = g_pointer;
+    XEvent event;
+    if (!XCheckIfEvent(display, &event, IsPenEventNotingPointer, reinterpret_cast<XPointer>(&ahead))) {
+      // The events that told it are still to be translated; they tell the
+      // same again, in order, ending where this is.
+      g_pointer = ahead;
+      return;
+    }
+    (void)TranslateInputEvent(display, event);
   }
 }
 

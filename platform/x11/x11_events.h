@@ -16,6 +16,13 @@ void TranslatePendingEvents();
 // has been read.
 void TranslateEverythingSentSoFar();
 
+// Takes the pens' events (motion, buttons, proximity) that the connection has
+// received into the pen queue, and the pointer's position from the motion that
+// waits, while every other event stays queued, in order, for the next
+// translation: a long operation polls the pen this way without handling
+// anything else. Nothing without a connection.
+void TakePendingPenInput();
+
 // Where the pointer is as the events of the program's windows have told it:
 // known while the pointer is over one of them (or they hold it), so that the
 // program need not ask the server. False when the events cannot tell (the

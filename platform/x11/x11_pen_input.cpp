@@ -565,12 +565,51 @@ bool TranslateInputEvent(Display* display, XEvent& event) {
   return true;
 }
 
+bool IsPenInputEvent(const XEvent& event) {
+  const InputState& s = State();
+  if (event.type != GenericEvent || !s.available || event.xcookie.extension != s.opcode) return false;
+  switch (event.xcookie.evtype) {
+    case XI_Motion:
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+    case XI_PropertyEvent:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TreatDeviceAsPenForTesting(Display* display, const char* name_part) {
+  InputState& s = State();
+  if (display == nullptr || s.display != display || !s.available) return false;
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+  PenDevice pen;
+  for (int i = 0; devices != nullptr && i < count; ++i) {
+    if (devices[i].use == XISlavePointer && ContainsIgnoringCase(devices[i].name, name_part)) {
+      pen.id = devices[i].deviceid;
+      break;
+    }
+  }
+  if (devices != nullptr) XIFreeDeviceInfo(devices);
+  if (pen.id == 0) return false;
+  pen.kind = PenToolKind::kStylus;
+  pen.map.number[kPenAxisX] = 0;
+  pen.map.number[kPenAxisY] = 1;
+  s.pens.push_back(pen);
+  for (Window w : s.windows) SelectOnWindow(display, w);
+  XSync(display, False);
+  return true;
+}
+
 bool InputExtensionAvailable() { return State().available; }
 
 bool WaitForPenInput(Display* display, uint32_t timeout_ms, bool (*due)()) {
   const uint32_t start = MillisecondClock();
   for (;;) {
-    TranslatePendingEvents();
+    // Reading the connection leaves what is not a pen's in Xlib's queue,
+    // where the socket no longer shows it: the wait below is for new data.
+    TakePendingPenInput();
     if (due()) return true;
     const uint32_t elapsed = MillisecondClock() - start;
     if (display == nullptr || elapsed >= timeout_ms) return false;

@@ -99,13 +99,21 @@ int32_t SerialFromDeviceName(const char* device_name);
 // finds the devices the first time (XInput2 2.2 or later; without it the
 // program has no pen and no touch).
 void SelectInputEvents(Display* display, Window window);
-// Waits up to timeout_ms for due() to hold, turning whatever the connection
-// delivers meanwhile into messages and pen events (pen packets arrive
-// through the connection, so a wait that did not read it would always run
-// out). True when due() held.
+// Waits up to timeout_ms for due() to hold, taking the pen events that the
+// connection delivers meanwhile (pen packets arrive through the connection,
+// so a wait that did not read it would always run out) and leaving every
+// other event queued. True when due() held.
 bool WaitForPenInput(Display* display, uint32_t timeout_ms, bool (*due)());
 // An XInput2 event of the connection; false when it is none.
 bool TranslateInputEvent(Display* display, XEvent& event);
+// An event of a pen (its motion, buttons or proximity), from its fields
+// alone: no Xlib call, so that it can run inside an event predicate.
+bool IsPenInputEvent(const XEvent& event);
+// Tests: the device (by a part of its name, in lower case) is taken for a pen without
+// pressure, and its events are selected on the program's windows; the test
+// server's XTest pointer then moves as a pen. False when no device has such
+// a name.
+bool TreatDeviceAsPenForTesting(Display* display, const char* name_part);
 // Whether the server offered XInput2 to this connection (tests).
 bool InputExtensionAvailable();
 
