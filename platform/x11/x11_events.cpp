@@ -407,6 +407,8 @@ Bool IsPenEventNotingPointer(Display*, XEvent* event, XPointer arg) {
 
 }  // namespace
 
+bool ConnectionLost() { return g_connection_lost; }
+
 void TakePendingPenInput() {
   Display* display = g_display;
   if (display == nullptr || g_connection_lost) return;

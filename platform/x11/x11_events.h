@@ -16,6 +16,9 @@ void TranslatePendingEvents();
 // has been read.
 void TranslateEverythingSentSoFar();
 
+// The server has gone: the connection is not to be waited on any more.
+bool ConnectionLost();
+
 // Takes the pens' events (motion, buttons, proximity) that the connection has
 // received into the pen queue, and the pointer's position from the motion that
 // waits, while every other event stays queued, in order, for the next
