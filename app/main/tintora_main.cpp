@@ -6,6 +6,7 @@
 #include "app/core/kdw_app.h"
 #include "app/main/ui_manager_bridge.h"
 #include "framework/text_widgets/font_resource.h"
+#include "framework/text_widgets/menu_text_painter.h"
 #include "framework/text_widgets/text_renderer.h"
 #include "framework/text_widgets/text_widget_classes.h"
 #include "framework/ui/entry_routine.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     return 5;
   }
   if (StartFreeType() == kResultSuccess) BuildCoverageTables(1.0f);
+  // The desktop's pop-up menus draw their texts with the program's renderer.
+  InstallMenuTextPainter();
   int32_t result = 0;
   {
     CTintoraUIManagerBridge bridge;
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     result = WinMain(nullptr, nullptr, nullptr, 1);
   }
   plat::StopWatchingSessionEndSignals();
+  RemoveMenuTextPainter();
   StopFreeType();
   plat::StopRealBackend();
   return result;

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/drops.h"
+#include "platform/menus.h"
 #include "platform/monitors.h"
 #include "platform/tool_windows.h"
 
@@ -568,6 +569,13 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
     case plat::kActivateAppMessage:
       // A press that comes with the program's activation is measured from here.
       if (app != nullptr) app->GetAppTimer().Reset();
+      return kResultSuccess;
+    case plat::kUninitMenuPopupMessage:
+      // So is one that comes as a pop-up menu closes.
+      if (app != nullptr) {
+        app->OnMenuClosed();
+        app->GetAppTimer().Reset();
+      }
       return kResultSuccess;
     case plat::kKeyDownMessage:
       if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam)) == 2) {

@@ -12,6 +12,7 @@
 #include "platform/drops.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
+#include "platform/menus.h"
 #include "platform/windows.h"
 
 namespace {
@@ -48,8 +49,10 @@ class ClosingApp : public CApp {
     for (int32_t i = 0; i < paths.count; ++i) opened.push_back(paths.data[i]);
     return kResultSuccess;
   }
+  void OnMenuClosed() override { ++menus_closed; }
   ResultCode close_answer = kResultSuccess;
   int32_t open_calls = 0;
+  int32_t menus_closed = 0;
   std::vector<vCString> opened;
 };
 
@@ -285,12 +288,15 @@ TEST_F(WindowMessages, TheMainWindowIsMinimisedAndRestored) {
   EXPECT_EQ(size.lparam, plat::SizeParam(300, 200));
 }
 
-TEST_F(WindowMessages, TheProgramsActivationRestartsTheApplicationTimer) {
+TEST_F(WindowMessages, TheProgramsActivationAndAClosingMenuRestartTheApplicationTimer) {
   RecordingWindow& w = *MakeMain();
-  plat::ManualClock::Advance(250);
-  ASSERT_NE(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
-  EXPECT_EQ(w.HandleWindowMessage({w.GetWindowHandle(), plat::kActivateAppMessage, 1, 0, 0}), kResultSuccess);
-  EXPECT_EQ(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
+  for (uint32_t message : {plat::kActivateAppMessage, plat::kUninitMenuPopupMessage}) {
+    plat::ManualClock::Advance(250);
+    ASSERT_NE(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
+    EXPECT_EQ(w.HandleWindowMessage({w.GetWindowHandle(), message, 1, 0, 0}), kResultSuccess);
+    EXPECT_EQ(app.GetAppTimer().GetStartMilliseconds(), plat::MillisecondClock());
+  }
+  EXPECT_EQ(app.menus_closed, 1) << "the application hears of the menu";
 }
 
 }  // namespace
