@@ -4,6 +4,7 @@
 #include "platform/headless/headless_dialogs.h"
 #include "platform/posix/dialog_tools.h"
 #include "platform/windows.h"
+#include "platform/x11/x11_file_portal.h"
 
 namespace plat {
 
@@ -26,10 +27,15 @@ bool LacksExtension(const std::u16string& path) {
 }  // namespace
 
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
-  FileDialogAnswer answer = CurrentBackend() == Backend::kHeadless
-                                ? headless::RunFileDialog(request)
-                                : posix::RunToolFileDialog(posix::FindDialogTool(), request,
-                                                           NativeWindowSystemId(request.owner));
+  FileDialogAnswer answer;
+  if (CurrentBackend() == Backend::kHeadless) {
+    answer = headless::RunFileDialog(request);
+  } else {
+    // The desktop's own file chooser first, where it answers.
+    const unsigned long owner = NativeWindowSystemId(request.owner);
+    if (x11::RunPortalFileDialog(request, owner, answer) == x11::PortalOutcome::kUnavailable)
+      answer = posix::RunToolFileDialog(posix::FindDialogTool(), request, owner);
+  }
   if (answer.outcome != FileDialogOutcome::kChosen) return answer;
   if (answer.filterIndex < 1) answer.filterIndex = request.filterIndex >= 1 ? request.filterIndex : 1;
   // A dialog completes a saved name given without an extension; one that ends
@@ -42,7 +48,10 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
 
 FolderDialogAnswer RunFolderDialog(const FolderDialogRequest& request) {
   if (CurrentBackend() == Backend::kHeadless) return headless::RunFolderDialog(request);
-  return posix::RunToolFolderDialog(posix::FindDialogTool(), request, NativeWindowSystemId(request.owner));
+  const unsigned long owner = NativeWindowSystemId(request.owner);
+  FolderDialogAnswer answer;
+  if (x11::RunPortalFolderDialog(request, owner, answer) == x11::PortalOutcome::kAnswered) return answer;
+  return posix::RunToolFolderDialog(posix::FindDialogTool(), request, owner);
 }
 
 }  // namespace plat

@@ -7,9 +7,11 @@
 // what happens when something arrives during a modal box. File and folder
 // dialogs are scripted the same way; without a queued answer they are cancelled.
 //
-// On the real backend the file and folder dialogs are those of zenity or
-// kdialog, when one of them is installed (started with an argument list, never
-// through a shell); without either they answer as cancelled.
+// On the real backend the file and folder dialogs are the desktop portal's
+// file chooser where one answers on the session bus (folders from its version
+// 3 on), else those of zenity or kdialog, when one of them is installed
+// (started with an argument list, never through a shell); without any they
+// answer as cancelled.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -154,11 +157,20 @@ TEST(MessageBoxes, HeadlessBoxesAreRecordedAndAnswerFromTheScript) {
   EXPECT_EQ(boxes[1].caption, u"");
   EXPECT_EQ(boxes[2].text, u"");
 
-  // Without the headless backend nothing is recorded and the box answers OK.
+  // Without the headless backend nothing is recorded and the box answers OK
+  // (with no dialog program to be found, so that none holds the test up).
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path != nullptr ? path : "";
+  setenv("PATH", "", 1);
   plat::SelectBackend(plat::Backend::kX11);
   plat::HeadlessDialogs::QueueMessageBoxAnswer(7);
   const int32_t answer = plat::MessageBox(owner, u"real", u"Error.", plat::MessageBoxButtons::kOk);
   plat::SelectBackend(plat::Backend::kHeadless);
+  if (path != nullptr) {
+    setenv("PATH", saved_path.c_str(), 1);
+  } else {
+    unsetenv("PATH");
+  }
   EXPECT_EQ(answer, plat::kMessageBoxAnswerOk);
   EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 3u);
 

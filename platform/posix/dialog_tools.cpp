@@ -17,38 +17,6 @@
 namespace plat::posix {
 namespace {
 
-std::string Utf8(const std::u16string& text) {
-  if (text.empty()) return std::string();
-  const int32_t size = WideToUtf8(text.c_str(), -1, nullptr, 0);
-  if (size <= 0) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  if (WideToUtf8(text.c_str(), -1, out.data(), size) != size) return std::string();
-  out.resize(static_cast<size_t>(size - 1));
-  return out;
-}
-
-std::string Native(const std::u16string& path) {
-  if (path.empty()) return std::string();
-  char native[PATH_MAX];
-  if (!NativeNewPath(path.c_str(), native)) return std::string();
-  return native;
-}
-
-std::vector<std::string> Patterns(const std::u16string& patterns) {
-  std::vector<std::string> out;
-  const std::string text = Utf8(patterns);
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find(';', start);
-    std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
-    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-    if (!piece.empty()) out.push_back(piece);
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
-
 bool Matches(const std::vector<std::string>& patterns, const std::string& name) {
   for (const std::string& pattern : patterns) {
     // "*.*" takes every file, also one without a dot.
@@ -69,7 +37,7 @@ std::vector<size_t> FilterOrder(const FileDialogRequest& request, size_t first) 
 }
 
 std::string Label(const std::u16string& label, const char* forbidden) {
-  std::string out = Utf8(label);
+  std::string out = DialogUtf8(label);
   for (char& c : out)
     for (const char* f = forbidden; *f != 0; ++f)
       if (c == *f) c = ' ';
@@ -140,6 +108,50 @@ void Attach(DialogTool tool, unsigned long window, std::vector<std::string>& arg
 
 }  // namespace
 
+std::string DialogUtf8(const std::u16string& text) {
+  if (text.empty()) return std::string();
+  const int32_t size = WideToUtf8(text.c_str(), -1, nullptr, 0);
+  if (size <= 0) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  if (WideToUtf8(text.c_str(), -1, out.data(), size) != size) return std::string();
+  out.resize(static_cast<size_t>(size - 1));
+  return out;
+}
+
+std::string DialogNativePath(const std::u16string& path) {
+  if (path.empty()) return std::string();
+  char native[PATH_MAX];
+  if (!NativeNewPath(path.c_str(), native)) return std::string();
+  return native;
+}
+
+std::vector<std::string> FilterPatterns(const std::u16string& patterns) {
+  std::vector<std::string> out;
+  const std::string text = DialogUtf8(patterns);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(';', start);
+    std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    if (!piece.empty()) out.push_back(piece);
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
+int32_t FilterIndexOfName(const FileDialogRequest& request, const std::string& name) {
+  const size_t count = request.filters.size();
+  if (count == 0) return 1;
+  size_t first = request.filterIndex >= 1 ? static_cast<size_t>(request.filterIndex - 1) : 0;
+  if (first >= count) first = 0;
+  if (Matches(FilterPatterns(request.filters[first].patterns), name)) return static_cast<int32_t>(first + 1);
+  for (size_t i = 0; i < count; ++i) {
+    if (Matches(FilterPatterns(request.filters[i].patterns), name)) return static_cast<int32_t>(i + 1);
+  }
+  return static_cast<int32_t>(first + 1);
+}
+
 DialogTool FindDialogTool() {
   if (!FindInPath("zenity").empty()) return DialogTool::kZenity;
   if (!FindInPath("kdialog").empty()) return DialogTool::kKdialog;
@@ -155,9 +167,9 @@ FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& req
   if (first >= filter_count) first = 0;
   const std::vector<size_t> order = FilterOrder(request, first);
 
-  std::string start = Native(request.fileName);
+  std::string start = DialogNativePath(request.fileName);
   if (start.empty()) {
-    start = Native(request.initialFolder);
+    start = DialogNativePath(request.initialFolder);
     if (!start.empty() && start.back() != '/') start += '/';
   }
 
@@ -169,7 +181,7 @@ FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& req
     if (!start.empty()) arguments.push_back("--filename=" + start);
     for (size_t index : order) {
       std::string patterns;
-      for (const std::string& pattern : Patterns(request.filters[index].patterns))
+      for (const std::string& pattern : FilterPatterns(request.filters[index].patterns))
         patterns += (patterns.empty() ? "" : " ") + pattern;
       if (patterns.empty()) continue;
       arguments.push_back("--file-filter=" + Label(request.filters[index].label, "|") + " | " + patterns);
@@ -179,7 +191,7 @@ FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& req
     std::string filter;
     for (size_t index : order) {
       std::string patterns;
-      for (const std::string& pattern : Patterns(request.filters[index].patterns))
+      for (const std::string& pattern : FilterPatterns(request.filters[index].patterns))
         patterns += (patterns.empty() ? "" : " ") + pattern;
       if (patterns.empty()) continue;
       if (!filter.empty()) filter += "\n";
@@ -207,17 +219,9 @@ FileDialogAnswer RunToolFileDialog(DialogTool tool, const FileDialogRequest& req
   answer.outcome = FileDialogOutcome::kChosen;
   answer.path = std::move(path);
 
-  answer.filterIndex = filter_count == 0 ? 1 : static_cast<int32_t>(first + 1);
   const size_t slash = run.output.find_last_of('/');
-  const std::string name = slash == std::string::npos ? run.output : run.output.substr(slash + 1);
-  if (filter_count != 0 && !Matches(Patterns(request.filters[first].patterns), name)) {
-    for (size_t i = 0; i < filter_count; ++i) {
-      if (Matches(Patterns(request.filters[i].patterns), name)) {
-        answer.filterIndex = static_cast<int32_t>(i + 1);
-        break;
-      }
-    }
-  }
+  answer.filterIndex =
+      FilterIndexOfName(request, slash == std::string::npos ? run.output : run.output.substr(slash + 1));
   return answer;
 }
 
@@ -225,9 +229,9 @@ FolderDialogAnswer RunToolFolderDialog(DialogTool tool, const FolderDialogReques
                                        unsigned long attach_to) {
   FolderDialogAnswer answer;
   if (tool == DialogTool::kNone) return answer;
-  std::string start = Native(request.initialFolder);
+  std::string start = DialogNativePath(request.initialFolder);
   if (!start.empty() && start.back() != '/') start += '/';
-  const std::string title = Utf8(request.title);
+  const std::string title = DialogUtf8(request.title);
   std::vector<std::string> arguments;
   if (tool == DialogTool::kZenity) {
     arguments = {"zenity", "--file-selection", "--directory"};
@@ -269,8 +273,8 @@ int32_t RunToolMessageBox(DialogTool tool, const std::u16string& text, const std
                           MessageBoxButtons buttons, unsigned long attach_to) {
   const bool question = buttons == MessageBoxButtons::kYesNo;
   const int32_t refused = question ? kMessageBoxAnswerNo : kMessageBoxAnswerOk;
-  const std::string message = Utf8(text);
-  const std::string title = Utf8(caption);
+  const std::string message = DialogUtf8(text);
+  const std::string title = DialogUtf8(caption);
   std::vector<std::string> arguments;
   if (tool == DialogTool::kZenity) {
     // The text is shown as it is, never read as markup.

@@ -1,11 +1,27 @@
 #pragma once
-// The real file and folder dialogs until the layer draws its own: those of
-// zenity or kdialog, started with an argument list (never through a shell).
+// The file and folder dialogs and the message boxes of zenity or kdialog,
+// started with an argument list (never through a shell), where no desktop
+// portal answers (platform/x11/x11_file_portal.h).
+#include <string>
+#include <vector>
+
 #include "platform/dialogs.h"
 
 namespace plat::posix {
 
 enum class DialogTool : int32_t { kNone = 0, kZenity = 1, kKdialog = 2 };
+
+// What the desktop's dialogs (these and the portal's) share.
+// UTF-8 of the text; empty when it cannot be converted.
+std::string DialogUtf8(const std::u16string& text);
+// The native form of a path in the program's form; empty when it has none.
+std::string DialogNativePath(const std::u16string& path);
+// A filter's patterns ("*.png;*.jpg"), one by one, without spaces around.
+std::vector<std::string> FilterPatterns(const std::u16string& patterns);
+// The filter (counted from 1) that a chosen name was taken with, where the
+// dialog does not tell: the one it started with when its patterns match the
+// name, else the first whose patterns do, else the one it started with.
+int32_t FilterIndexOfName(const FileDialogRequest& request, const std::string& name);
 
 // zenity when it is in $PATH, else kdialog, else none.
 DialogTool FindDialogTool();
