@@ -187,7 +187,9 @@ void PaintMenu(const MenuLayout& layout, const std::vector<MenuItem>& items, int
     }
     if (item.submenu != nullptr) {
       const int32_t x0 = layout.width - kFrame - 13;
-      for (int32_t dy = -3; dy <= 3; ++dy) canvas.Fill(x0, centre_y + dy, x0 + 4 - std::abs(dy), centre_y + dy + 1, colour);
+      for (int32_t dy = -3; dy <= 3; ++dy) {
+        canvas.Fill(x0, centre_y + dy, x0 + 4 - std::abs(dy), centre_y + dy + 1, colour);
+      }
     }
     if (painter == nullptr) continue;
     std::u16string label;

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/menu_items.h"
+
 namespace {
 
 using plat::MenuItem;
+using tintora_test::SeparatorItem;
+using tintora_test::TextItem;
 
 // Ten pixels a character, lines 14 high; each text becomes a solid bar in its
 // colour, and every call is kept.
@@ -33,24 +37,12 @@ class BarPainter : public plat::MenuTextPainter {
   std::vector<Call> calls;
 };
 
-MenuItem Item(const char16_t* text, uint32_t state = 0) {
-  MenuItem item;
-  item.text = text;
-  item.state = state;
-  return item;
-}
-
-MenuItem Separator() {
-  MenuItem item;
-  item.type = plat::kMenuItemSeparator;
-  return item;
-}
-
 std::vector<MenuItem> Items() {
-  MenuItem sub = Item(u"More");
+  MenuItem sub = TextItem(u"More");
   sub.submenu = plat::MenuFromParam(77);  // only its presence counts here
-  return {Item(u"Open\tCtrl+O"), Separator(), Item(u"Close", plat::kMenuStateDisabled | plat::kMenuStateGrayed),
-          Item(u"Grid", plat::kMenuStateChecked), sub};
+  return {TextItem(u"Open\tCtrl+O"), SeparatorItem(),
+          TextItem(u"Close", 0, plat::kMenuStateDisabled | plat::kMenuStateGrayed),
+          TextItem(u"Grid", 0, plat::kMenuStateChecked), sub};
 }
 
 uint32_t At(const std::vector<uint32_t>& pixels, const plat::MenuLayout& layout, int32_t x, int32_t y) {
@@ -94,7 +86,7 @@ TEST(MenuDrawing, TheKeysPassOverSeparatorsAndGoRoundTheEnds) {
   EXPECT_EQ(plat::NextMenuItem(items, 4, 1), 0);
   EXPECT_EQ(plat::NextMenuItem(items, 0, -1), 4);
   EXPECT_EQ(plat::NextMenuItem(items, -1, -1), 4);
-  EXPECT_EQ(plat::NextMenuItem({Separator(), Separator()}, -1, 1), -1);
+  EXPECT_EQ(plat::NextMenuItem({SeparatorItem(), SeparatorItem()}, -1, 1), -1);
   EXPECT_EQ(plat::NextMenuItem({}, -1, 1), -1);
 }
 

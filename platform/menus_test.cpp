@@ -7,27 +7,15 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/testing/menu_items.h"
 #include "platform/windows.h"
 
 namespace {
 
 using plat::MenuHandle;
 using plat::MenuItem;
-
-MenuItem Text(const char16_t* text, uint32_t id, uint64_t data = 0, uint32_t state = 0) {
-  MenuItem item;
-  item.text = text;
-  item.id = id;
-  item.data = data;
-  item.state = state;
-  return item;
-}
-
-MenuItem Separator() {
-  MenuItem item;
-  item.type = plat::kMenuItemSeparator;
-  return item;
-}
+using tintora_test::SeparatorItem;
+using tintora_test::TextItem;
 
 class MenusTest : public ::testing::Test {
  protected:
@@ -50,14 +38,14 @@ class MenusTest : public ::testing::Test {
     const plat::MenuInfo by_position{plat::kMenuStyleNotifyByPosition, 41};
     EXPECT_TRUE(plat::SetMenuInfo(top, by_position));
     EXPECT_TRUE(plat::SetMenuInfo(sub_, {plat::kMenuStyleNotifyByPosition, 42}));
-    EXPECT_TRUE(plat::InsertMenuItem(sub_, 1, Text(u"first.ptg", 295, 7)));
-    EXPECT_TRUE(plat::InsertMenuItem(sub_, 2, Text(u"second.ptg", 296, 8, plat::kMenuStateDisabled)));
-    EXPECT_TRUE(plat::InsertMenuItem(top, 1, Text(u"Open\tCtrl+O", 1, 100)));
-    EXPECT_TRUE(plat::InsertMenuItem(top, 2, Separator()));
-    MenuItem recent = Text(u"Recent", 3);
+    EXPECT_TRUE(plat::InsertMenuItem(sub_, 1, TextItem(u"first.ptg", 295, 0, 7)));
+    EXPECT_TRUE(plat::InsertMenuItem(sub_, 2, TextItem(u"second.ptg", 296, plat::kMenuStateDisabled, 8)));
+    EXPECT_TRUE(plat::InsertMenuItem(top, 1, TextItem(u"Open\tCtrl+O", 1, 0, 100)));
+    EXPECT_TRUE(plat::InsertMenuItem(top, 2, SeparatorItem()));
+    MenuItem recent = TextItem(u"Recent", 3);
     recent.submenu = sub_;
     EXPECT_TRUE(plat::InsertMenuItem(top, 3, recent));
-    MenuItem radio = Text(u"Pods", 4, 104, plat::kMenuStateChecked);
+    MenuItem radio = TextItem(u"Pods", 4, plat::kMenuStateChecked, 104);
     radio.type = plat::kMenuItemRadioCheck;
     EXPECT_TRUE(plat::InsertMenuItem(top, 4, radio));
     return top;
@@ -78,9 +66,9 @@ class MenusTest : public ::testing::Test {
 TEST_F(MenusTest, ItemsGoWhereTheyAreInsertedAndSubMenusBelongToOneItem) {
   MenuHandle menu = plat::CreatePopupMenu();
   ASSERT_TRUE(plat::IsMenu(menu));
-  EXPECT_TRUE(plat::InsertMenuItem(menu, 5, Text(u"b", 2)));   // past the end: appended
-  EXPECT_TRUE(plat::InsertMenuItem(menu, 0, Text(u"a", 1)));   // before the first
-  EXPECT_TRUE(plat::InsertMenuItem(menu, -1, Text(u"c", 3)));  // appended
+  EXPECT_TRUE(plat::InsertMenuItem(menu, 5, TextItem(u"b", 2)));   // past the end: appended
+  EXPECT_TRUE(plat::InsertMenuItem(menu, 0, TextItem(u"a", 1)));   // before the first
+  EXPECT_TRUE(plat::InsertMenuItem(menu, -1, TextItem(u"c", 3)));  // appended
   ASSERT_EQ(plat::GetMenuItemCount(menu), 3);
   MenuItem item;
   for (int32_t i = 0; i < 3; ++i) {
@@ -94,11 +82,11 @@ TEST_F(MenusTest, ItemsGoWhereTheyAreInsertedAndSubMenusBelongToOneItem) {
   EXPECT_FALSE(plat::SetMenuItemState(menu, 9, 0));
 
   MenuHandle sub = plat::CreateMenu();
-  MenuItem opens = Text(u"more", 4);
+  MenuItem opens = TextItem(u"more", 4);
   opens.submenu = sub;
   EXPECT_TRUE(plat::InsertMenuItem(menu, 9, opens));
   EXPECT_FALSE(plat::InsertMenuItem(menu, 9, opens)) << "a sub-menu hangs under one item";
-  MenuItem loop = Text(u"loop", 5);
+  MenuItem loop = TextItem(u"loop", 5);
   loop.submenu = menu;
   EXPECT_FALSE(plat::InsertMenuItem(sub, 0, loop)) << "a menu cannot hold itself";
   loop.submenu = plat::MenuFromParam(12345678);
@@ -107,7 +95,7 @@ TEST_F(MenusTest, ItemsGoWhereTheyAreInsertedAndSubMenusBelongToOneItem) {
   // Destroying a sub-menu empties its item; destroying the menu takes its
   // sub-menus along, and no handle comes back for a new menu.
   MenuHandle inner = plat::CreateMenu();
-  MenuItem deeper = Text(u"deeper", 6);
+  MenuItem deeper = TextItem(u"deeper", 6);
   deeper.submenu = inner;
   EXPECT_TRUE(plat::InsertMenuItem(sub, 0, deeper));
   EXPECT_TRUE(plat::DestroyMenu(inner));
@@ -189,7 +177,7 @@ TEST_F(MenusTest, WhatAUserCouldNotChooseDismissesTheMenu) {
 
 TEST_F(MenusTest, AMenuWithoutNotificationByPositionPostsTheItemsId) {
   MenuHandle menu = plat::CreatePopupMenu();
-  ASSERT_TRUE(plat::InsertMenuItem(menu, 0, Text(u"Undo", 0xB2DFA04F)));
+  ASSERT_TRUE(plat::InsertMenuItem(menu, 0, TextItem(u"Undo", 0xB2DFA04F)));
   plat::HeadlessMenus::QueueChoice({0});
   ASSERT_TRUE(plat::TrackPopupMenu(menu, 0, 0, 0, owner_));
   const std::vector<plat::Message> posted = Posted();

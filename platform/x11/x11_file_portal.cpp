@@ -468,7 +468,8 @@ PortalOutcome RunPortalFileDialog(const FileDialogRequest& request, unsigned lon
   if (answer.response != 0) return PortalOutcome::kAnswered;  // cancelled
   std::string native;
   std::u16string path;
-  if (answer.uris.empty() || !PathOfFileUri(answer.uris[0], native) || !posix::ProgramPathFromNative(native.c_str(), path)) {
+  if (answer.uris.empty() || !PathOfFileUri(answer.uris[0], native) ||
+      !posix::ProgramPathFromNative(native.c_str(), path)) {
     out.outcome = FileDialogOutcome::kFailed;
     out.error = kFileDialogErrorDialogFailure;
     return PortalOutcome::kAnswered;

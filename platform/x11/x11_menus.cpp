@@ -111,7 +111,8 @@ class MenuLoop {
       if (GetMenuItem(menu, i, item)) level.items.push_back(item);
     }
     level.layout = LayOutMenu(level.items, painter_);
-    const WindowRect area = parent != nullptr ? ScreenAreaAt(display_, parent->rect.left, y) : ScreenAreaAt(display_, x, y);
+    const WindowRect area =
+        parent != nullptr ? ScreenAreaAt(display_, parent->rect.left, y) : ScreenAreaAt(display_, x, y);
     if (parent != nullptr) {
       level.rect = PlaceSubmenu(parent->rect, y, level.layout.width, level.layout.height, area);
     } else {
@@ -128,8 +129,8 @@ class MenuLoop {
     level.window = XCreateWindow(display_, RootWindow(display_, screen), level.rect.left, level.rect.top,
                                  static_cast<unsigned>(level.layout.width),
                                  static_cast<unsigned>(level.layout.height), 0, CopyFromParent, InputOutput,
-                                 CopyFromParent, CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWCursor | CWEventMask,
-                                 &attributes);
+                                 CopyFromParent,
+                                 CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWCursor | CWEventMask, &attributes);
     if (level.window == 0) return false;
     // What it is, for a compositing manager's effects.
     const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);

@@ -16,6 +16,7 @@
 #include "platform/events.h"
 #include "platform/menu_drawing.h"
 #include "platform/menus.h"
+#include "platform/testing/menu_items.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
 
@@ -23,14 +24,7 @@ namespace {
 
 using plat::MenuHandle;
 using plat::MenuItem;
-
-MenuItem Text(const char16_t* text, uint32_t id, uint32_t state = 0) {
-  MenuItem item;
-  item.text = text;
-  item.id = id;
-  item.state = state;
-  return item;
-}
+using tintora_test::TextItem;
 
 class X11MenusTest : public ::testing::Test {
  protected:
@@ -53,18 +47,16 @@ class X11MenusTest : public ::testing::Test {
     sub_ = plat::CreateMenu();
     plat::SetMenuInfo(top_, {plat::kMenuStyleNotifyByPosition, 0});
     plat::SetMenuInfo(sub_, {plat::kMenuStyleNotifyByPosition, 0});
-    plat::InsertMenuItem(sub_, 9, Text(u"first", 10));
-    plat::InsertMenuItem(sub_, 9, Text(u"second", 11));
-    plat::InsertMenuItem(top_, 9, Text(u"Open\tCtrl+O", 1));
-    MenuItem separator;
-    separator.type = plat::kMenuItemSeparator;
-    plat::InsertMenuItem(top_, 9, separator);
-    plat::InsertMenuItem(top_, 9, Text(u"Close", 2, plat::kMenuStateDisabled | plat::kMenuStateGrayed));
-    plat::InsertMenuItem(top_, 9, Text(u"Grid", 3, plat::kMenuStateChecked));
-    MenuItem recent = Text(u"Recent", 4);
+    plat::InsertMenuItem(sub_, 9, TextItem(u"first", 10));
+    plat::InsertMenuItem(sub_, 9, TextItem(u"second", 11));
+    plat::InsertMenuItem(top_, 9, TextItem(u"Open\tCtrl+O", 1));
+    plat::InsertMenuItem(top_, 9, tintora_test::SeparatorItem());
+    plat::InsertMenuItem(top_, 9, TextItem(u"Close", 2, plat::kMenuStateDisabled | plat::kMenuStateGrayed));
+    plat::InsertMenuItem(top_, 9, TextItem(u"Grid", 3, plat::kMenuStateChecked));
+    MenuItem recent = TextItem(u"Recent", 4);
     recent.submenu = sub_;
     plat::InsertMenuItem(top_, 9, recent);
-    plat::InsertMenuItem(top_, 9, Text(u"Quit", 5));
+    plat::InsertMenuItem(top_, 9, TextItem(u"Quit", 5));
   }
   void TearDown() override {
     plat::SetMenuShownCallbackForTesting({});
