@@ -201,6 +201,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
 
   // Sends 0xFF00112D with the new value when it changes.
   void SetSelectionFlag(int32_t value);
+  // 0 on a document's own canvas; a proxy canvas answers 1. Strokes on a
+  // canvas whose word is not 0 record nothing.
+  virtual int32_t GetModeWord() { return 0; }
 
   // ---- dirty bookkeeping; rows and columns are clamped into the canvas ----
   void AddDirtyRows(int32_t r0, int32_t r1);
@@ -318,6 +321,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   CImage8 neutralGrain;
   int32_t selectionState = 0;
   int32_t hasSelection = 0;
+  // Set by the outline's last build when no cell seen through the view was
+  // selected at all.
+  int32_t selectionOutOfView = 0;
   int32_t paintBlocked = 0;
   CLayerManager layerManager;
   int32_t reliefSwitch = 1;

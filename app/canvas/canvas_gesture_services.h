@@ -79,8 +79,6 @@ class CCanvasGestureHost {
   // ---- the heartbeat ----
   // The current layer's text widget, when it is a text layer, blinks its caret.
   virtual ResultCode PassHeartbeatToTextLayer(CCanvas* /*canvas*/) { return kResultSuccess; }
-  // The root backdrop's selection outline, throttled.
-  virtual void DrawSelectionOutline() {}
 
  protected:
   ~CCanvasGestureHost() = default;

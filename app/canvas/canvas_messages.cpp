@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_selection.h"
 #include "app/canvas/canvas_stroke_loop.h"
 #include "app/canvas/renderer.h"
 #include "app/layers/layer_export.h"
@@ -95,29 +96,6 @@ void RefreshViewWithOverlay(CCanvas& canvas) {
   canvas.viewWidget->Refresh();
 }
 
-// The bounding box of the cells whose masking byte is below 0xFF; empty when
-// none is selected.
-Rect SelectedCellBounds(CImage16* mask) {
-  Rect bounds{0, 0, 0, 0};
-  if (mask == nullptr) return bounds;
-  CImNav16 nav(mask, nullptr);
-  if (!nav.IsValid()) return bounds;
-  int32_t left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
-    const uint16_t* row = nav.GetRow(y);
-    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
-      if ((row[x] >> 8) < 0xFF) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = y;
-      }
-    }
-  }
-  if (right < 0) return bounds;
-  return Rect{left, top, right + 1, bottom + 1};
-}
-
 // One layer as a picture of its own: the whole canvas, or with a selection
 // the selected cells' bounds with each pixel's alpha scaled by the mask. The
 // request's image is the caller's on success; on failure none is left.
@@ -130,7 +108,7 @@ ResultCode RenderLayerPicture(CCanvas& canvas, LayerRenderRequest* request) {
       CImNav16 readable(canvas.selectionMask, nullptr);
       if (!readable.IsValid()) return kResultOutOfMemory;
     }
-    const Rect bounds = SelectedCellBounds(canvas.selectionMask);
+    const Rect bounds = GetSelectionMaskBounds(&canvas, 0);
     if (!bounds.IsEmpty()) rect = bounds;
   }
   auto* image = new CImage(rect.Width(), rect.Height());
@@ -419,13 +397,15 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       }
       break;
     case kMessageViewChangeBracket: {
-      host->SetSelectionOutlineFlag((low == 1 && high == 0 && hasSelection != 0) ? 1 : 0);
+      CSelectionBackdrop* backdrop = host->GetSelectionBackdrop();
+      if (backdrop == nullptr) break;
+      backdrop->outlineValid = (low == 1 && high == 0 && hasSelection != 0) ? 1 : 0;
       if (hasSelection == 0 || viewWidget == nullptr) break;
-      const Rect outline = host->GetSelectionOutlineRect();
-      if (low == 0 && !outline.IsEmpty()) {
-        viewWidget->InvalidateRect(outline, 0);
-      } else if (host->GetSelectionOutlineFlag() != 0) {
-        host->RenderSelectionMaskToView();
+      if (low == 0 && !backdrop->outlineRect.IsEmpty()) {
+        viewWidget->InvalidateRect(backdrop->outlineRect, 0);
+      } else if (backdrop->outlineValid != 0) {
+        code = GetCanvasSelectionServices()->RenderSelectionMaskToView(this, backdrop);
+        if (code != kResultSuccess) return code;
       }
       break;
     }
@@ -442,15 +422,18 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
     case kMessageSelectAll: {
       CLayerBase* layer = GetCurrentLayer();
       if (layer != nullptr && IsPaintBearing(layer->layerType)) {
-        host->RunSelectionCommand(this, kSelectionCommandSelectAll);
+        code = GetCanvasSelectionServices()->SelectAllMask(this);
+        if (code != kResultSuccess) return code;
       }
       break;
     }
     case kMessageDeselectAll:
-      host->RunSelectionCommand(this, kSelectionCommandDeselect);
+      code = GetCanvasSelectionServices()->ClearSelectionMask(this);
+      if (code != kResultSuccess) return code;
       break;
     case kMessageInvertSelection:
-      host->RunSelectionCommand(this, kSelectionCommandInvert);
+      code = GetCanvasSelectionServices()->InvertSelectionMask(this);
+      if (code != kResultSuccess) return code;
       break;
     case kMessageSelectLayerContents: {
       CLayerBase* layer = GetCurrentLayer();
@@ -458,7 +441,8 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       if (layer->layerType == kLayerTypeText) {
         if (auto* editing = dynamic_cast<CTextLayerEditing*>(layer); editing != nullptr) editing->SetEditing(0);
       }
-      host->RunSelectionCommand(this, kSelectionCommandFromLayer);
+      code = GetCanvasSelectionServices()->SelectLayerContents(this, layer);
+      if (code != kResultSuccess) return code;
       break;
     }
     case kMessageSelectionOverlayColour:
@@ -476,7 +460,7 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       break;
     }
     case kMessageTransformSelection: {
-      const Rect bounds = hasSelection != 0 ? SelectedCellBounds(selectionMask) : Rect{};
+      const Rect bounds = GetSelectionMaskBounds(this, 0);
       if (bounds.Width() <= 4 || bounds.Height() <= 4) return kResultSuccess;
       int64_t target = 0;
       code = SendToBackbone(kMessageTransformTarget, this, ParamLow(ParamFromPointer(&target)),
@@ -518,7 +502,8 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       if (viewWidget != nullptr) host->UpdateTransformOverlay(0);
       RedrawTransformPreview(0);
       NotifyChanged();
-      host->RenderSelectionMaskToView();
+      code = GetCanvasSelectionServices()->RenderSelectionMaskToView(this, host->GetSelectionBackdrop());
+      if (code != kResultSuccess) return code;
       break;
     }
     case kMessageZoomOut:

@@ -13,6 +13,7 @@ namespace {
 
 using view_test::FakeUpdater;
 using view_test::FakeViewWidget;
+using view_test::RecordingSelection;
 using view_test::RecordingTarget;
 using view_test::ViewFixture;
 
@@ -230,12 +231,11 @@ TEST(CanvasMessages, ARectangleRedrawMarksTheClippedRectangle) {
 
 TEST(CanvasMessages, SelectionCommandsGoToTheSelectionCode) {
   MessageCanvas shown;
+  RecordingSelection selection;
   for (const uint32_t message : {0xFF001125u, 0xFF001126u, 0xFF001127u, 0xFF001128u}) {
     ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(message, nullptr, 0, 0, 1));
   }
-  EXPECT_EQ((std::vector<CanvasSelectionCommand>{kSelectionCommandSelectAll, kSelectionCommandDeselect,
-                                                 kSelectionCommandInvert, kSelectionCommandFromLayer}),
-            shown.host.selectionCommands);
+  EXPECT_EQ((std::vector<std::string>{"select all", "deselect", "invert", "select layer"}), selection.calls);
 }
 
 TEST(CanvasMessages, AToolChangeTakesTheBackbonesCurrentTool) {
@@ -340,21 +340,24 @@ TEST(CanvasMessages, AFullRedrawRefreshesTheWholeView) {
 
 TEST(CanvasMessages, AViewChangeHidesTheSelectionOutlineAndDrawsItAgain) {
   MessageCanvas shown;
+  RecordingSelection selection;
+  CSelectionBackdrop& backdrop = shown.host.backdrop;
   shown.canvas.hasSelection = 1;
-  shown.host.outlineRect = Rect{10, 10, 50, 40};
+  backdrop.outlineRect = Rect{10, 10, 50, 40};
+  backdrop.outlineValid = 1;
   ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 0, 0, 1));
-  EXPECT_EQ(std::vector<Rect>{shown.host.outlineRect}, shown.widget.rects);
-  EXPECT_EQ(0, shown.host.outlineFlag);
-  EXPECT_EQ(0, shown.host.maskRenders);
+  EXPECT_EQ(std::vector<Rect>{backdrop.outlineRect}, shown.widget.rects);
+  EXPECT_EQ(0, backdrop.outlineValid);
+  EXPECT_TRUE(selection.calls.empty());
   ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 1, 0, 1));
-  EXPECT_EQ(1, shown.host.outlineFlag);
-  EXPECT_EQ(1, shown.host.maskRenders);
+  EXPECT_EQ(1, backdrop.outlineValid);
+  EXPECT_EQ(std::vector<std::string>{"outline build"}, selection.calls);
 
   // Without a selection the flag is cleared and nothing is drawn.
   shown.canvas.hasSelection = 0;
   ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(kMessageViewChangeBracket, nullptr, 1, 0, 1));
-  EXPECT_EQ(0, shown.host.outlineFlag);
-  EXPECT_EQ(1, shown.host.maskRenders);
+  EXPECT_EQ(0, backdrop.outlineValid);
+  EXPECT_EQ(1u, selection.calls.size());
 }
 
 CPixel PixelOf(CImage* image, int32_t x, int32_t y) {

@@ -1,10 +1,10 @@
 #pragma once
 // What the whole-canvas operations (resize, quarter turn, mirror) ask of the
 // objects of later subsystems: the front document's undo manager for the
-// resize record, the document's symmetry, guides and perspective, the
-// reference images that show the canvas, and the root backdrop's selection
-// outline. Each operation's body here is what the program does without the
-// object it stands for, so a canvas without an application still resizes.
+// resize record, the document's symmetry, guides and perspective and the
+// reference images that show the canvas. Each operation's body here is what
+// the program does without the object it stands for, so a canvas without an
+// application still resizes.
 //
 // Main thread only.
 #include <cstdint>
@@ -41,8 +41,6 @@ class CCanvasOperationHost {
                                         Point /*oldSize*/) {}
   // The reference images that show this canvas draw it again.
   virtual void UpdateReferencesForCanvas(CCanvas* /*canvas*/) {}
-  // Empties the root backdrop's selection outline rectangle.
-  virtual void ClearSelectionOutlineRect() {}
 
  protected:
   ~CCanvasOperationHost() = default;

@@ -9,6 +9,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_operation_services.h"
+#include "app/canvas/canvas_selection.h"
 #include "app/layers/layer_services.h"
 #include "framework/core/progress.h"
 
@@ -113,8 +114,10 @@ ResultCode CCanvas::ResizeCanvasImages(int32_t newWidth, int32_t newHeight) {
   hasSelection = 0;
   if (hadSelection != 0) SendToBackboneFlagged(kMessageSelectionChanged, this, 0, 0);
   if (viewWidget != nullptr) {
-    GetCanvasOperationHost()->ClearSelectionOutlineRect();
-    GetCanvasViewHost()->SetSelectionOutlineFlag(0);
+    if (CSelectionBackdrop* backdrop = GetCanvasViewHost()->GetSelectionBackdrop()) {
+      backdrop->outlineRect = Rect{};
+      backdrop->outlineValid = 0;
+    }
   }
 
   if (!spanMin.SetSize(height, 0) || !spanMax.SetSize(height, 0)) return kResultOutOfMemory;

@@ -10,6 +10,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_helpers.h"
+#include "app/canvas/canvas_selection.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/transform_records.h"
 #include "app/layers/layer_services.h"
@@ -134,17 +135,17 @@ class PressScope {
     if (TabletManager* tablet = CanvasTabletManager()) tablet->FlushPenMessages();
     if (rebuiltCopies_ != 0)
       if (CCanvasDocumentServices* services = GetCanvasDocumentServices()) services->RebuildCopies(canvas_, 0);
-    if (heldTool_ != nullptr) heldTool_->SetModeWord(heldMode_);
+    if (invertedTool_ != nullptr) invertedTool_->SetPenInverted(0);
     if (captured_ != 0) plat::ReleaseCapture();
     g_pressInProgress = 0;
   }
   PressScope(const PressScope&) = delete;
   PressScope& operator=(const PressScope&) = delete;
 
-  void HoldMode(CCanvasTool* tool, int32_t during) {
-    heldTool_ = tool;
-    heldMode_ = tool->GetModeWord();
-    tool->SetModeWord(during);
+  // The tool strokes with the pen's eraser end until the press ends.
+  void HoldPenInverted(CCanvasTool* tool) {
+    invertedTool_ = tool;
+    tool->SetPenInverted(1);
   }
   void RebuiltCopies() { rebuiltCopies_ = 1; }
   // The rest of the press sees every pointer event, even off the window.
@@ -157,8 +158,7 @@ class PressScope {
  private:
   CCanvas* canvas_;
   int32_t captured_ = 0;
-  CCanvasTool* heldTool_ = nullptr;
-  int32_t heldMode_ = 0;
+  CCanvasTool* invertedTool_ = nullptr;
   int32_t rebuiltCopies_ = 0;
 };
 
@@ -310,8 +310,15 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
   CToolBase* token = currentTool;
   CCanvasTool* tool = services != nullptr ? services->GetCanvasTool(token) : nullptr;
   const int32_t toolId = tool != nullptr ? tool->GetToolId() : 0;
-  if (services != nullptr && toolId != kToolSelection && services->RedrawStaleSelectionOutline(this) != 0)
+  // The selection brush's overlay gives way to the outline once another tool
+  // is used.
+  CCanvasSelectionServices* selection = GetCanvasSelectionServices();
+  if (toolId != kToolSelection && selection->IsSelectionOverlayDrawn() != 0) {
+    const ResultCode drawn =
+        selection->DrawSelectionOutline(this, GetCanvasViewHost()->GetSelectionBackdrop(), 0, 1);
+    if (drawn != kResultSuccess) return drawn;
     SendToUIManagerFlagged(kMessageBeforeLayerOperation, this, 0, 0);
+  }
   if (toolId == kToolMove && services != nullptr) {
     ResultCode dragged = kResultSuccess;
     if (services->DragGuideAt(this, Vec2{static_cast<float>(point.x), static_cast<float>(point.y)}, &dragged) != 0)
@@ -358,7 +365,7 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
     }
     case kToolSelection:
       if (tool->GetModeWord() != 5) return tool->OwnPress(this, point);
-      if (PenInverted != 0) press.HoldMode(tool, 2);
+      if (PenInverted != 0) press.HoldPenInverted(tool);
       break;
     case kToolWarp:
       break;

@@ -108,6 +108,9 @@ class CCanvasTool {
   virtual ResultCode ProcessSample(CCanvas* /*canvas*/, StrokeSample* /*sample*/) { return kResultSuccess; }
   // The selection tool's and other tools' own press handling; 2 consumed.
   virtual ResultCode OwnPress(CCanvas* /*canvas*/, Point /*point*/) { return kResultSuccess; }
+  // A stroke of the selection brush with the pen's eraser end: 1 before the
+  // stroke, 0 when its press ends.
+  virtual void SetPenInverted(int32_t /*inverted*/) {}
 
  protected:
   ~CCanvasTool() = default;
@@ -132,6 +135,8 @@ class CCanvasUndoSnapshots {
   // naming, for snapshots taken from work items.
   virtual void LockSnapshots() = 0;
   virtual void UnlockSnapshots() = 0;
+  // The type of the record begun last; 0 before any.
+  virtual int32_t GetLastRecordType() { return 0; }
 
  protected:
   ~CCanvasUndoSnapshots() = default;
@@ -186,10 +191,6 @@ class CCanvasDocumentServices {
     return kResultSuccess;
   }
 
-  // When the selection outline is marked stale, redraws it on the root
-  // backdrop and answers 1; else 0.
-  virtual int32_t RedrawStaleSelectionOutline(CCanvas* /*canvas*/) { return 0; }
-
   // Posts the tracing image's colour under a canvas point.
   virtual ResultCode PostTracingColour(CCanvas* /*canvas*/, Vec2 /*point*/) { return kResultSuccess; }
 
@@ -201,9 +202,6 @@ class CCanvasDocumentServices {
   virtual ResultCode DrawGrid(CCanvas* canvas, const Rect& rect, CImage* view);
   virtual ResultCode DrawGuides(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
   virtual ResultCode DrawTextDecorations(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) {
-    return kResultSuccess;
-  }
-  virtual ResultCode DrawSelectionOutline(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) {
     return kResultSuccess;
   }
   // The brush cursor, and with selection the selection tool's cursor.

@@ -5,6 +5,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_grid.h"
+#include "app/canvas/canvas_selection.h"
 #include "app/canvas/canvas_view_rows.h"
 #include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"
@@ -250,12 +251,15 @@ ResultCode CCanvasDirtyRectUpdater::Draw(const Rect& rect, CImage* view) {
   if (canvas->skipProjectImage != 0) return result;
 
   CCanvasDocumentServices* services = Services();
+  CCanvasViewHost* host = GetCanvasViewHost();
   if (services != nullptr) {
     CLayerBase* layer = canvas->GetCurrentLayer();
     if (layer != nullptr && layer->layerType == kLayerTypeText) services->DrawTextDecorations(canvas, rect, view);
-    services->DrawSelectionOutline(canvas, rect, view);
+  }
+  GetCanvasSelectionServices()->RenderSelectionOverlay(SelectionOverlayBand{view, rect}, canvas,
+                                                       host->GetSelectionBackdrop());
+  if (services != nullptr) {
     int32_t selectionCursor = 0;
-    CCanvasViewHost* host = GetCanvasViewHost();
     if (canvas->currentTool != nullptr && host->GetToolId(canvas->currentTool) == kToolSelection &&
         host->GetSelectionMode(canvas->currentTool) == 2) {
       CAppBase* app = GetApp();

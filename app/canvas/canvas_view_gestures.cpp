@@ -10,6 +10,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_gesture_services.h"
+#include "app/canvas/canvas_selection.h"
 #include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"
 #include "app/layers/layer_transform_services.h"
@@ -424,8 +425,9 @@ ResultCode CCanvas::OnHeartbeat() {
   CCanvasGestureHost* gestures = GetCanvasGestureHost();
   const ResultCode code = gestures->PassHeartbeatToTextLayer(this);
   if (code != kResultSuccess) return code;
-  if (busy == 0 && strokeActive == 0) gestures->DrawSelectionOutline();
-  return kResultSuccess;
+  // The marching ants move on while nothing else holds the canvas.
+  if (busy != 0 || strokeActive != 0) return kResultSuccess;
+  return GetCanvasSelectionServices()->DrawSelectionOutline(this, GetCanvasViewHost()->GetSelectionBackdrop(), 1, 1);
 }
 
 ResultCode CCanvas::ZoomStep(int32_t in) {

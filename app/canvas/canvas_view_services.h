@@ -1,7 +1,7 @@
 #pragma once
 // What the canvas's view asks of the objects around it: the widget that shows
 // the canvas, the dirty-rectangle updater that draws into it, and the
-// application's main window, backbone, selection code and the document's
+// application's main window, backbone and the document's
 // guides and perspective. The widgets, the backbone and the document live in
 // libraries above this one; they answer the small interfaces declared here.
 // Every operation of the host has the body the program follows when the
@@ -21,6 +21,7 @@ class CCanvasViewUpdater;
 class CImage;
 class CRegion;
 class CCloneBrushSource;
+class CSelectionBackdrop;
 class CDocument;
 class CToolBase;
 
@@ -115,14 +116,6 @@ inline constexpr int32_t kToolIdPerspective = 4924;
 // The selection tool's mode whose display tints the view by the mask.
 inline constexpr int32_t kSelectionModeTinted = 5;
 
-// The selection code's commands on a canvas's selection mask.
-enum CanvasSelectionCommand : int32_t {
-  kSelectionCommandSelectAll = 0,
-  kSelectionCommandDeselect = 1,
-  kSelectionCommandInvert = 2,
-  kSelectionCommandFromLayer = 3,
-};
-
 class CCanvasViewHost {
  public:
   // ---- the main window and its root backdrop ----
@@ -141,10 +134,8 @@ class CCanvasViewHost {
   // The background colour drawn around the canvas.
   virtual uint32_t GetBackgroundColour() { return backgroundColour_; }
   virtual void SetBackgroundColour(uint32_t colour) { backgroundColour_ = colour; }
-  // The backdrop's selection outline: its rectangle and its flag.
-  virtual Rect GetSelectionOutlineRect() { return Rect{}; }
-  virtual void SetSelectionOutlineFlag(int32_t /*flag*/) {}
-  virtual int32_t GetSelectionOutlineFlag() { return 0; }
+  // The main backdrop as the selection display draws on it; null without one.
+  virtual CSelectionBackdrop* GetSelectionBackdrop() { return nullptr; }
   // Raises (1) or lowers (0) the hold that keeps the backdrop from repainting.
   virtual void HoldBackdrop(int32_t /*on*/) {}
   // The UI manager's view rectangle, less the workbench's bars and panels.
@@ -182,11 +173,6 @@ class CCanvasViewHost {
   // ---- the document's canvas aids; null without them ----
   virtual CCanvasGuides* GetGuides(CDocument* /*document*/) { return nullptr; }
   virtual vCCmdTarget* GetPerspectiveManager(CDocument* /*document*/) { return nullptr; }
-
-  // ---- the selection code ----
-  virtual void RunSelectionCommand(CCanvas* /*canvas*/, CanvasSelectionCommand /*command*/) {}
-  // Resamples the selection mask into the view image of the root backdrop.
-  virtual void RenderSelectionMaskToView() {}
 
  protected:
   ~CCanvasViewHost() = default;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_selection.h"
 #include "framework/core/cmd_target.h"
 
 namespace view_test {
@@ -77,6 +78,42 @@ class FakeGuides final : public CCanvasGuides {
   std::string calls;
 };
 
+// The main backdrop of the selection display, without a picture of its own.
+class FakeSelectionBackdrop final : public CSelectionBackdrop {
+ public:
+  int32_t GetSelectionBackdropSize(Point* size) override {
+    *size = Point{1280, 1024};
+    return 1;
+  }
+  ResultCode RefreshSelectionBackdrop() override { return kResultSuccess; }
+};
+
+// Records which selection operations the canvas runs, by name.
+class RecordingSelection final : public CCanvasSelectionServices {
+ public:
+  RecordingSelection() { SetCanvasSelectionServices(this); }
+  ~RecordingSelection() { SetCanvasSelectionServices(nullptr); }
+  RecordingSelection(const RecordingSelection&) = delete;
+  RecordingSelection& operator=(const RecordingSelection&) = delete;
+  ResultCode SelectAllMask(CCanvas*) override { return Note("select all"); }
+  ResultCode ClearSelectionMask(CCanvas*) override { return Note("deselect"); }
+  ResultCode InvertSelectionMask(CCanvas*) override { return Note("invert"); }
+  ResultCode SelectLayerContents(CCanvas*, CLayerBase*) override { return Note("select layer"); }
+  ResultCode RenderSelectionMaskToView(CCanvas*, CSelectionBackdrop*) override { return Note("outline build"); }
+  ResultCode DrawSelectionOutline(CCanvas*, CSelectionBackdrop*, int32_t throttle, int32_t refresh) override {
+    return Note("outline draw " + std::to_string(throttle) + " " + std::to_string(refresh));
+  }
+  int32_t IsSelectionOverlayDrawn() override { return overlayDrawn; }
+  std::vector<std::string> calls;
+  int32_t overlayDrawn = 0;
+
+ private:
+  ResultCode Note(const std::string& call) {
+    calls.push_back(call);
+    return kResultSuccess;
+  }
+};
+
 // Records the messages it receives; answers nothing.
 class RecordingTarget : public vCCmdTarget {
  public:
@@ -129,7 +166,6 @@ class FakeHost final : public CCanvasViewHost {
   void HidePerspectiveOverlay(CDocument*) override { ++perspectiveHidden; }
   CCanvasGuides* GetGuides(CDocument*) override { return guides; }
   vCCmdTarget* GetPerspectiveManager(CDocument*) override { return perspective; }
-  void RunSelectionCommand(CCanvas*, CanvasSelectionCommand command) override { selectionCommands.push_back(command); }
   CToolBase* GetCurrentTool() override { return tool; }
   int32_t GetToolId(CToolBase* t) override { return t == tool ? toolId : 0; }
   int32_t GetSelectionMode(CToolBase* t) override {
@@ -138,10 +174,7 @@ class FakeHost final : public CCanvasViewHost {
   CCloneBrushSource* GetCloneSource(CToolBase* t) override { return t == tool ? cloneSource : nullptr; }
   void ClearPointTrail() override { ++trailsCleared; }
   void InstallPerspectiveViewHooks(CDocument*) override { ++perspectiveHooks; }
-  Rect GetSelectionOutlineRect() override { return outlineRect; }
-  void SetSelectionOutlineFlag(int32_t flag) override { outlineFlag = flag; }
-  int32_t GetSelectionOutlineFlag() override { return outlineFlag; }
-  void RenderSelectionMaskToView() override { ++maskRenders; }
+  CSelectionBackdrop* GetSelectionBackdrop() override { return &backdrop; }
 
   FakeViewWidget* mainView = nullptr;
   Point root{1280, 1024};
@@ -164,7 +197,6 @@ class FakeHost final : public CCanvasViewHost {
   int32_t perspectiveHidden = 0;
   FakeGuides* guides = nullptr;
   vCCmdTarget* perspective = nullptr;
-  std::vector<CanvasSelectionCommand> selectionCommands;
   // Tools are only compared, never called: any distinct addresses do.
   CToolBase* tool = nullptr;
   int32_t toolId = 0;
@@ -173,9 +205,7 @@ class FakeHost final : public CCanvasViewHost {
   CCloneBrushSource* cloneSource = nullptr;
   int32_t trailsCleared = 0;
   int32_t perspectiveHooks = 0;
-  Rect outlineRect;
-  int32_t outlineFlag = 0;
-  int32_t maskRenders = 0;
+  FakeSelectionBackdrop backdrop;
 };
 
 // Installs a host and a recording backbone for one test and removes both.

@@ -116,6 +116,7 @@ class CProxyCanvas : public CCanvas {
   ResultCode InitView(CCanvasViewWidget* widget) override;
   // No undo.
   ResultCode SnapshotRegion(const Rect& /*rect*/) override { return kResultSuccess; }
+  int32_t GetModeWord() override { return 1; }
   // As the canvas's, with the relief switch kept as it was: a preview never
   // changes how the program lights paint.
   ResultCode DrawImageIntoLayer(CImage* image, ImagePlacementMode mode) override;

@@ -65,6 +65,11 @@ void FreeTransformRecord(TransformRecord* record);
 // The second rectangle has left < right and top < bottom.
 bool UsesSecondPerspective(const TransformRecord& record);
 
+// Whether plain moves (of paint and of the selection) keep to whole cells:
+// the transform overlay manager's setting as the backbone answers it; 1
+// without a backbone or an answer.
+int32_t AskWholeCellMove();
+
 // The rectangle with left and right moved by the vector's x, top and bottom
 // by its y.
 RRect OffsetRectF(const RRect& rect, Vec2 vector);

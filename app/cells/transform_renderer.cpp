@@ -32,18 +32,12 @@
 #include "framework/imaging/quad_distortion.h"
 #include "framework/imaging/row_targets.h"
 
-namespace {
-
 // Sent to the backbone with the address of a 32-bit word, which the transform
-// overlay manager overwrites with its whole-cell move setting (0 or 1).
-constexpr uint32_t kMessageWholeCellMoveSetting = 0xFF00114E;
-
-constexpr CPaintCell kEmptyCell{0, 0, 0, 0};
-
-// Whether a plain move or mirror is to round the mapping's offset to whole
-// cells. On unless the overlay manager says otherwise; with no backbone the
-// start value holds.
+// overlay manager overwrites with its whole-cell move setting (0 or 1). On
+// unless the overlay manager says otherwise; with no backbone the start value
+// holds.
 int32_t AskWholeCellMove() {
+  constexpr uint32_t kMessageWholeCellMoveSetting = 0xFF00114E;
   int32_t setting = 1;
   vCCmdTarget* backbone = GetGlobalBackbone();
   if (backbone != nullptr) {
@@ -52,6 +46,10 @@ int32_t AskWholeCellMove() {
   }
   return setting != 0 ? 1 : 0;
 }
+
+namespace {
+
+constexpr CPaintCell kEmptyCell{0, 0, 0, 0};
 
 // A truncated float index limited to 0..limit; NaN and everything below 0
 // give 0, so no out-of-range float ever reaches the integer conversion.
