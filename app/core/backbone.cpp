@@ -9,6 +9,7 @@
 #include "app/document/document.h"
 #include "app/layers/project_info.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/selection/selection_mask.h"
 #include "framework/core/timer.h"
 #include "framework/imaging/image.h"
 #include "platform/clock.h"
@@ -58,6 +59,8 @@ CKDWBackbone::CStylusState::~CStylusState() {
 CKDWBackbone::CKDWBackbone() : viewHost_(this), documentServices_(&documentManager_) {
   SetColourFromARGB(colourState_.primary, kStartingPrimaryColour);
   BuildSoftFalloffTable();
+  // The canvases' selection messages and view drawing run the selection code.
+  InstallSelectionOperations();
 }
 
 CKDWBackbone::~CKDWBackbone() {

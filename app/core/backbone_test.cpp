@@ -111,7 +111,7 @@ TEST_F(BackboneTest, InitialiseMakesTheFirstDocumentTheRendererAndEveryToolThatE
   EXPECT_EQ(backbone.GetCurrentTool(), nullptr);
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < backbone.GetTools().count; ++i) ids.push_back(backbone.GetTools().data[i]->GetToolId());
-  EXPECT_EQ(ids, (std::vector<int32_t>{4910, 4911, 4912}));
+  EXPECT_EQ(ids, (std::vector<int32_t>{4910, 4911, 4912, 4922}));
   for (int32_t i = 0; i < backbone.GetTools().count; ++i) EXPECT_EQ(backbone.GetTools().data[i]->changed, 1);
   // Without an eraser tool the canvas has none for the pen's other end.
   EXPECT_EQ(backbone.GetDocumentManager().GetActiveCanvas()->invertedPenTool, nullptr);
@@ -123,7 +123,7 @@ TEST_F(BackboneTest, WithoutAFirstDocumentTheToolsAreStillMade) {
   SetGlobalBackbone(&backbone);
   ASSERT_EQ(kResultSuccess, backbone.Initialise());
   EXPECT_EQ(backbone.GetDocumentManager().GetDocumentCount(), 0);
-  EXPECT_EQ(backbone.GetTools().count, 3);
+  EXPECT_EQ(backbone.GetTools().count, 4);
   CProjectInfo settings;
   const int64_t param = ParamFromPointer(&settings);
   EXPECT_EQ(kResultInvalidObject, backbone.HandleMessage(0xFF000002, nullptr, ParamLow(param), ParamHigh(param), 1));

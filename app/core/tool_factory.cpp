@@ -75,6 +75,8 @@ TINTORA_TOOL_SLOT(12, CZoomTool)
 // ---- 21: CFillTool (4921) ----
 
 // ---- 22: CSelectionTool (4922) ----
+#include "app/tools/selection/selection_tool.h"
+TINTORA_TOOL_SLOT(22, CSelectionTool)
 
 // ---- 23: CCloneBrush (4923) ----
 
