@@ -17,6 +17,10 @@ class CCanvas;
 class CCanvasViewWidget;
 class CDocument;
 
+// What the transform tools act on, besides a layer index.
+inline constexpr int32_t kTransformTargetView = -2;
+inline constexpr int32_t kTransformTargetAllLayers = -1;
+
 class CCanvasGestureHost {
  public:
   // ---- the pointer and the keys, as the gesture loops poll them ----
@@ -68,7 +72,7 @@ class CCanvasGestureHost {
     *pan = 1;
   }
   // The transform tools' target: -2 the view, -1 every layer, n layer n.
-  virtual int32_t GetTransformTarget(int32_t /*toolId*/) { return -2; }
+  virtual int32_t GetTransformTarget(int32_t /*toolId*/) { return kTransformTargetView; }
   // A replayed view change hides an active transform overlay session and
   // shows it again afterwards, its client told each time.
   virtual void SuspendTransformOverlaySession() {}

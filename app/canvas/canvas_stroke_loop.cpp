@@ -9,11 +9,13 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_helpers.h"
 #include "app/canvas/canvas_selection.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/transform_records.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
 #include "app/layers/paint_layer.h"
 #include "framework/core/colour_record.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -290,6 +292,12 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
   pressure = 0.75f;
   TabletManager* tablet = CanvasTabletManager();
   if (tablet == nullptr) return kResultSuccess;
+  // A press on a picture that is not up to date would aim at what is no
+  // longer there: the picture catches up and the press goes.
+  if (GetCanvasViewHost()->FlushPendingRedraw() != 0) {
+    if (handled != nullptr) *handled = 1;
+    return kResultSuccess;
+  }
 
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
   if (services != nullptr) {
@@ -357,6 +365,15 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
       CLayerBase* layer = GetCurrentLayer();
       if (toolId == kToolMove && layer != nullptr && (layer->lockAll != 0 || layer->preservePosition != 0))
         return layer->SendToUIManagerFlagged(kMessageLayerLocked, layer, 0, 0);
+      // While the tools act on the view, a sticker under the pen is moved,
+      // turned or scaled by itself.
+      auto* stickers = layer != nullptr && layer->layerType == kLayerTypeSticker
+                           ? dynamic_cast<CStickerLayerOperations*>(layer)
+                           : nullptr;
+      if (stickers != nullptr && GetCanvasGestureHost()->GetTransformTarget(toolId) == kTransformTargetView) {
+        const ResultCode dragged = stickers->DragWithTool(toolId);
+        if (dragged != kResultSuccess) return dragged == kResultHandled ? kResultSuccess : dragged;
+      }
       const ResultCode pressed = toolId == kToolMove     ? PressMoveTool(token)
                                  : toolId == kToolRotate ? PressRotateTool(token)
                                                          : PressZoomTool(token);
@@ -499,11 +516,15 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
   return kResultSuccess;
 }
 
-ResultCode CCanvas::OnPointerMove(Point /*point*/, int32_t* /*handled*/) {
+ResultCode CCanvas::OnPointerMove(Point point, int32_t* /*handled*/) {
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
   if (services != nullptr && services->GetScriptState(this) == 3) return kResultSuccess;
   CCanvasTool* tool = services != nullptr ? services->GetCanvasTool(currentTool) : nullptr;
   if (strokeActive != 0 || tool == nullptr) return kResultSuccess;
+  if (tool->GetToolId() == kToolSelection) {
+    const ResultCode hooked = tool->OwnPointerMove(this, point);
+    if (hooked != kResultSuccess) return hooked == kResultHandled ? kResultSuccess : hooked;
+  }
   TabletManager* tablet = CanvasTabletManager();
   if (tablet == nullptr) return kResultSuccess;
   StrokeSample sample;
@@ -591,7 +612,12 @@ ResultCode CCanvas::PrepareLayerForTool(CCanvasTool* tool, Point point) {
       SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
       return kResultHandled;
     }
-    if (services != nullptr) {
+    // The transform tools set on every layer take the text layer with the
+    // others instead of editing it.
+    const bool transformsAll =
+        (toolId == kToolMove || toolId == kToolRotate || toolId == kToolZoom) &&
+        GetCanvasGestureHost()->GetTransformTarget(toolId) == kTransformTargetAllLayers;
+    if (services != nullptr && !transformsAll) {
       const ResultCode pressed = services->PressTextLayer(this, layer, point);
       if (pressed != kResultSuccess) return pressed;
     }

@@ -2,6 +2,7 @@
 
 #include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_stroke_test_support.h"
+#include "app/layers/layer_transform_services.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
 #include "framework/ui/window_base.h"
@@ -269,6 +270,181 @@ TEST_F(CanvasStrokeLoop, SpaceWithTheLeftButtonIsTheRightButtonsViewGesture) {
   EXPECT_EQ(1, gestures.menus) << "a click without movement opens the canvas's menu";
   EXPECT_TRUE(tool.calls.empty()) << "nothing is painted";
   EXPECT_EQ(1, canvas.pressAllowed);
+}
+
+// The text and sticker layers of their own subsystem, as far as the canvas's
+// presses reach them: the sticker layer logs what its tool press is asked and
+// answers dragResult.
+class StandInSticker : public CLayer, public CStickerLayerOperations {
+ public:
+  explicit StandInSticker(Log* log) : log_(log) { layerType = kLayerTypeSticker; }
+  int32_t GetStickerCount() override { return 0; }
+  ResultCode BeginStickerTransform(int32_t) override { return kResultSuccess; }
+  ResultCode RenderStickersAgain(vCProgress*) override { return kResultSuccess; }
+  ResultCode DragWithTool(int32_t toolId) override {
+    log_->push_back("sticker drag " + std::to_string(toolId));
+    return dragResult;
+  }
+  ResultCode dragResult = kResultSuccess;
+
+ private:
+  Log* log_;
+};
+
+class StandInText : public CLayer {
+ public:
+  StandInText() { layerType = kLayerTypeText; }
+};
+
+class StandInLayers final : public CLayerKindFactory {
+ public:
+  explicit StandInLayers(Log* log) : log_(log) {}
+  CLayer* NewTextLayer() override { return new StandInText(); }
+  CLayer* NewStickerLayer() override { return sticker = new StandInSticker(log_); }
+  StandInSticker* sticker = nullptr;
+
+ private:
+  Log* log_;
+};
+
+// A click of a transform tool whose target the test chooses.
+class TargetGestures final : public CCanvasGestureHost {
+ public:
+  int32_t BeginPenPress() override { return 1; }
+  int32_t GetTransformTarget(int32_t) override { return target; }
+  int32_t target = kTransformTargetView;
+};
+
+// Makes a layer of the type above the first one and current.
+void AddCurrentLayer(CCanvas& canvas, LayerType type) {
+  ASSERT_EQ(kResultSuccess, canvas.layerManager.CreateLayer(1, type));
+  canvas.layerManager.SetCurrentLayer(1);
+  canvas.GetCurrentLayer()->autoAdded = 0;
+}
+
+TEST_F(CanvasStrokeLoop, TransformToolsOnTheViewHandTheirPressToAStickerLayerFirst) {
+  StandInLayers factory(&log);
+  SetLayerKindFactory(&factory);
+  TargetGestures gestures;
+  SetCanvasGestureHost(&gestures);
+  AddCurrentLayer(canvas, kLayerTypeSticker);
+  auto count = [&](const std::string& entry) { return std::count(log.begin(), log.end(), entry); };
+  struct Case {
+    int32_t tool;
+    int32_t target;
+    ResultCode dragged;
+    int32_t asked;         // the sticker layer was asked
+    ResultCode result;
+    int32_t viewPresses;   // the tool's own press, bracketed
+  };
+  const Case cases[] = {
+      {kToolRotate, kTransformTargetView, kResultHandled, 1, kResultSuccess, 0},
+      {kToolZoom, kTransformTargetView, kResultHandled, 1, kResultSuccess, 0},
+      {kToolRotate, kTransformTargetView, kResultSuccess, 1, kResultSuccess, 1},
+      {kToolZoom, kTransformTargetView, kResultOutOfMemory, 1, kResultOutOfMemory, 0},
+      {kToolRotate, kTransformTargetAllLayers, kResultHandled, 0, kResultSuccess, 1},
+      {kToolZoom, 0, kResultHandled, 0, kResultSuccess, 1},
+  };
+  for (const Case& c : cases) {
+    LoggingTool transform{&log, c.tool};
+    canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&transform);
+    gestures.target = c.target;
+    factory.sticker->dragResult = c.dragged;
+    log.clear();
+    plat::ManualClock::Advance(200);
+    EXPECT_EQ(c.result, Press(0)) << c.tool << " at " << c.target;
+    EXPECT_EQ(c.asked, count("sticker drag " + std::to_string(c.tool))) << c.tool << " at " << c.target;
+    EXPECT_EQ(2 * c.viewPresses, count("bb FF0010A0")) << c.tool << " at " << c.target;
+    EXPECT_TRUE(transform.calls.empty());
+  }
+  canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&tool);
+  SetCanvasGestureHost(nullptr);
+  SetLayerKindFactory(nullptr);
+}
+
+TEST_F(CanvasStrokeLoop, TransformToolsOnEveryLayerLeaveATextLayersOwnPressOut) {
+  StandInLayers factory(&log);
+  SetLayerKindFactory(&factory);
+  TargetGestures gestures;
+  SetCanvasGestureHost(&gestures);
+  AddCurrentLayer(canvas, kLayerTypeText);
+  struct Case {
+    int32_t tool;
+    int32_t target;
+    int32_t pressed;  // the text layer's own press ran
+  };
+  const Case cases[] = {
+      {kToolRotate, kTransformTargetAllLayers, 0}, {kToolZoom, kTransformTargetAllLayers, 0},
+      {kToolRotate, kTransformTargetView, 1},      {kToolZoom, 0, 1},
+      {kToolOilPaint, kTransformTargetAllLayers, 1},
+  };
+  for (const Case& c : cases) {
+    LoggingTool pressing{&log, c.tool};
+    canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&pressing);
+    gestures.target = c.target;
+    log.clear();
+    plat::ManualClock::Advance(200);
+    Press(0);
+    EXPECT_EQ(c.pressed, std::count(log.begin(), log.end(), "text press")) << c.tool << " at " << c.target;
+  }
+  canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&tool);
+  SetCanvasGestureHost(nullptr);
+  SetLayerKindFactory(nullptr);
+}
+
+TEST_F(CanvasStrokeLoop, TheSelectionToolsHoverHookRunsBeforeItsHoverSample) {
+  LoggingTool selection{&log, kToolSelection};
+  selection.mode = 2;
+  canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&selection);
+  struct Case {
+    ResultCode hooked;
+    ResultCode result;
+    size_t hovers;
+  };
+  for (const Case& c : {Case{kResultSuccess, kResultSuccess, 1}, Case{kResultHandled, kResultSuccess, 0},
+                        Case{kResultBadParameter, kResultBadParameter, 0}}) {
+    selection.hoverHookResult = c.hooked;
+    selection.calls.clear();
+    log.clear();
+    int32_t moved = 0;
+    EXPECT_EQ(c.result, canvas.OnPointerMove(Point{7, 9}, &moved)) << c.hooked;
+    EXPECT_EQ((Log{"hover hook"}), log) << c.hooked;
+    EXPECT_EQ(c.hovers, selection.calls.size()) << c.hooked;
+  }
+  // Only the selection tool has the hook.
+  canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&tool);
+  log.clear();
+  int32_t moved = 0;
+  EXPECT_EQ(kResultSuccess, canvas.OnPointerMove(Point{7, 9}, &moved));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(1u, tool.calls.size());
+}
+
+// The root backdrop with redraws waiting until its first flush.
+class PendingRedrawHost final : public CCanvasViewHost {
+ public:
+  int32_t FlushPendingRedraw() override {
+    ++flushes;
+    const int32_t had = pending;
+    pending = 0;
+    return had;
+  }
+  int32_t pending = 1;
+  int32_t flushes = 0;
+};
+
+TEST_F(CanvasStrokeLoop, APressOnAPictureWithRedrawsPendingOnlyFlushesThem) {
+  PendingRedrawHost root;
+  SetCanvasViewHost(&root);
+  EXPECT_EQ(kResultSuccess, Press(30));
+  EXPECT_EQ(1, root.flushes);
+  EXPECT_EQ(1, handled);
+  EXPECT_TRUE(log.empty()) << "nothing painted, nothing recorded";
+  EXPECT_EQ(0, IsCanvasPressInProgress());
+  plat::ManualClock::Advance(200);
+  EXPECT_EQ(kResultSuccess, Press(30));
+  EXPECT_FALSE(tool.calls.empty()) << "the next press paints";
+  SetCanvasViewHost(&view.host);
 }
 
 TEST_F(CanvasStrokeLoop, TheMoveToolTransformsThePaintedLayerUnderItAndElseDragsTheView) {

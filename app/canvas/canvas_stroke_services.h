@@ -111,6 +111,9 @@ class CCanvasTool {
   // A stroke of the selection brush with the pen's eraser end: 1 before the
   // stroke, 0 when its press ends.
   virtual void SetPenInverted(int32_t /*inverted*/) {}
+  // The selection tool's pointer-move hook, before the hover sample; 2
+  // consumed.
+  virtual ResultCode OwnPointerMove(CCanvas* /*canvas*/, Point /*point*/) { return kResultSuccess; }
 
  protected:
   ~CCanvasTool() = default;

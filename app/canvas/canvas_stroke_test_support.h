@@ -101,9 +101,14 @@ class LoggingTool : public CCanvasTool {
     calls.push_back({"hover", *sample, 0});
     return kResultSuccess;
   }
+  ResultCode OwnPointerMove(CCanvas*, Point) override {
+    log_->push_back("hover hook");
+    return hoverHookResult;
+  }
   std::vector<ToolCall> calls;
   CanvasOpRecord lastRecord;
   ResultCode downResult = kResultSuccess;
+  ResultCode hoverHookResult = kResultSuccess;
   int32_t failAtMove = -1;
   int32_t moves = 0;
   int32_t mode = 0;
@@ -170,6 +175,10 @@ class LoggingServices : public CCanvasDocumentServices {
     }
   }
   CCanvasTool* GetCanvasTool(CToolBase* token) override { return ToolOf(token); }
+  ResultCode PressTextLayer(CCanvas*, CLayerBase* layer, Point) override {
+    log_->push_back(layer != nullptr ? "text press" : "text press under the pen");
+    return kResultSuccess;
+  }
   // The tests hand the canvas their tools' addresses as the application's
   // tool tokens.
   static CToolBase* TokenOf(CCanvasTool* tool) { return reinterpret_cast<CToolBase*>(tool); }

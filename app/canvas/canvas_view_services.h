@@ -131,6 +131,9 @@ class CCanvasViewHost {
   virtual CPixel GetScreenColourAt(Point /*rootPoint*/) { return 0; }
   virtual ResultCode RefreshRoot() { return kResultSuccess; }
   virtual void InvalidateRoot(int32_t /*refresh*/) {}
+  // When the root backdrop has redraws pending, invalidates the whole of it
+  // and answers 1; else 0.
+  virtual int32_t FlushPendingRedraw() { return 0; }
   // The background colour drawn around the canvas.
   virtual uint32_t GetBackgroundColour() { return backgroundColour_; }
   virtual void SetBackgroundColour(uint32_t colour) { backgroundColour_ = colour; }

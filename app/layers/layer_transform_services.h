@@ -139,6 +139,11 @@ class CStickerLayerOperations {
   virtual int32_t FindStickerAt(Vec2 /*point*/) { return -1; }
   // Writes the sticker's own placement values into the record.
   virtual void FillStickerPlacement(int32_t /*sticker*/, StickerPlacementRecord* /*record*/) {}
+  // The move, rotate or zoom tool pressed on the layer: 2 when a sticker
+  // under the pen took the press, 0 when none did, or an error.
+  virtual ResultCode DragWithTool(int32_t /*toolId*/) { return kResultSuccess; }
+  // The sticker's 72-byte placement as undo keeps it; null outside the list.
+  virtual const void* GetStickerPlacement(int32_t /*sticker*/) { return nullptr; }
 
  protected:
   ~CStickerLayerOperations() = default;
