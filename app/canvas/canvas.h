@@ -268,7 +268,7 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   virtual void RecordLayersData(int32_t index);
   // Record types 29, 30 and 31: appended to an open snapshot, else a record
   // of its own.
-  virtual void RecordStickerElement(int32_t recordType, CLayerBase* layer, int32_t kind, const void* placement);
+  void RecordStickerElement(int32_t recordType, CLayerBase* layer, int32_t kind, const void* placement) override;
   // Record type 32: kind, the 72-byte placement and the value.
   virtual void RecordStickerChange(CLayerBase* layer, int32_t kind, int32_t value, const void* placement);
   virtual ResultCode RestoreBlocks(void* record);

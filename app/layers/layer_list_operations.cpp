@@ -5,6 +5,7 @@
 
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
 #include "framework/core/progress.h"
 #include "framework/core/stream.h"
 #include "framework/core/string_table.h"
@@ -545,6 +546,15 @@ ResultCode CLayerManager::ClearLayer(int32_t index) {
       currentIndex_ = index;
       if (canvas_ != nullptr) {
         canvas_->BeginLayerSnapshot(kSnapshotSticker);
+        // Undo puts the stickers back one by one from these.
+        if (auto* stickers = dynamic_cast<CStickerLayerOperations*>(layer)) {
+          const int32_t count = stickers->GetStickerCount();
+          for (int32_t i = 0; i < count; ++i) {
+            if (const void* placement = stickers->GetStickerPlacement(i)) {
+              canvas_->RecordStickerElement(kSnapshotSticker, layer, i, placement);
+            }
+          }
+        }
         canvas_->CommitLayerSnapshot();
       }
     }

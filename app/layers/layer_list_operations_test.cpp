@@ -6,6 +6,7 @@
 #include "app/cells/paint_cell_test_support.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_test_support.h"
+#include "app/layers/layer_transform_services.h"
 
 namespace {
 
@@ -403,6 +404,42 @@ TEST_F(LayerListTest, ClearingEmptiesAPaintLayer) {
   EXPECT_EQ(0, PaintAt(0)->IsEmpty());
   EXPECT_TRUE(undo_.calls.empty());
   EXPECT_EQ(1, UiCount(kMessageLayerLocked));
+}
+
+// Stickers whose 72-byte placements start with 10, 11, 12...
+class StickerLayer : public CLayer, public CStickerLayerOperations {
+ public:
+  StickerLayer() {
+    layerType = kLayerTypeSticker;
+    for (int32_t i = 0; i < 2; ++i) placements[i][0] = static_cast<uint8_t>(10 + i);
+  }
+  int32_t GetStickerCount() override { return 2; }
+  ResultCode BeginStickerTransform(int32_t) override { return kResultSuccess; }
+  ResultCode RenderStickersAgain(vCProgress*) override { return kResultSuccess; }
+  const void* GetStickerPlacement(int32_t sticker) override {
+    return sticker >= 0 && sticker < 2 ? placements[sticker] : nullptr;
+  }
+  uint8_t placements[2][72] = {};
+};
+
+class StickerFactory : public CLayerKindFactory {
+ public:
+  CLayer* NewTextLayer() override { return nullptr; }
+  CLayer* NewStickerLayer() override { return new StickerLayer(); }
+};
+
+TEST_F(LayerListTest, ClearingAStickerLayerKeepsItsStickersForUndo) {
+  StickerFactory factory;
+  SetLayerKindFactory(&factory);
+  Build({P, kLayerTypeSticker});
+  manager_.SetCurrentLayer(0);
+  EXPECT_EQ(kResultSuccess, manager_.ClearLayer(1));
+  EXPECT_EQ((std::vector<std::string>{"snapshot 30 of 1", "sticker 30 0 10", "sticker 30 1 11", "commit"}),
+            canvas_.snapshots);
+  EXPECT_EQ(P, At(1)->layerType) << "a plain paint layer in its place";
+  EXPECT_EQ(1, At(1)->autoAdded);
+  EXPECT_EQ(0, manager_.GetCurrentIndex());
+  SetLayerKindFactory(nullptr);
 }
 
 TEST_F(LayerListTest, RasterisingPlainLayersChangesNothing) {

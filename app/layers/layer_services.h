@@ -55,6 +55,11 @@ class CLayerManagerCanvas {
   virtual ResultCode BeginLayerSnapshot(int32_t /*type*/) { return kResultSuccess; }
   virtual ResultCode SnapshotRegion(const Rect& /*rect*/) { return kResultSuccess; }
   virtual ResultCode CommitLayerSnapshot() { return kResultSuccess; }
+  // One sticker of the layer (its index and 72-byte placement) for undo:
+  // into the open snapshot, else as a record of its own of the type (29, 30
+  // or 31).
+  virtual void RecordStickerElement(int32_t /*recordType*/, CLayerBase* /*layer*/, int32_t /*kind*/,
+                                    const void* /*placement*/) {}
 
   // ---- what the layer effects ask of their canvas ----
   // The angle, in turns, shared by every effect that uses the global angle.

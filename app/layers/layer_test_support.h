@@ -41,6 +41,21 @@ class FakeCanvas : public CLayerManagerCanvas {
     return GrowEffectScratchImage(&scratch, w, h, width, height) == kResultSuccess ? scratch : nullptr;
   }
   void AddDirtySpan(int32_t, int32_t, int32_t) override { ++dirtySpans; }
+  // The layer snapshots, one line a call: the type and the current index,
+  // each sticker element's record type, index and first placement byte.
+  ResultCode BeginLayerSnapshot(int32_t type) override {
+    snapshots.push_back("snapshot " + std::to_string(type) + " of " +
+                        std::to_string(manager != nullptr ? manager->GetCurrentIndex() : -1));
+    return kResultSuccess;
+  }
+  ResultCode CommitLayerSnapshot() override {
+    snapshots.push_back("commit");
+    return kResultSuccess;
+  }
+  void RecordStickerElement(int32_t type, CLayerBase*, int32_t kind, const void* placement) override {
+    snapshots.push_back("sticker " + std::to_string(type) + " " + std::to_string(kind) + " " +
+                        std::to_string(*static_cast<const uint8_t*>(placement)));
+  }
   void RefreshView() override { ++refreshes; }
   int32_t GetCanvasWidth() override { return width; }
   int32_t GetCanvasHeight() override { return height; }
@@ -60,6 +75,7 @@ class FakeCanvas : public CLayerManagerCanvas {
   CImage* scratch = nullptr;
   int32_t dirtySpans = 0;
   int32_t refreshes = 0;
+  std::vector<std::string> snapshots;
 };
 
 // Answers as the application's backbone does for the layer model: the front
