@@ -273,7 +273,7 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   virtual void RecordStickerChange(CLayerBase* layer, int32_t kind, int32_t value, const void* placement);
   virtual ResultCode RestoreBlocks(void* record);
   // Record type 9 without payload; answers the commit.
-  ResultCode RecordLayerAddedUndo(int32_t layerIndex, int32_t layerType);
+  ResultCode RecordLayerAddedUndo(int32_t layerIndex, int32_t layerType) override;
 
   // ---- pen input on the view widget; points are in the view widget's
   // coordinates, and *handled is set to 1 when the event counts as handled ----

@@ -293,6 +293,93 @@ TEST_F(LayerClipboardTest, TheMessagesCopyCutDeleteAndAskAboutPasting) {
   EXPECT_TRUE(plat::IsClipboardFormatAvailable(LayerClipboardFormat()));
 }
 
+// A text layer of its own subsystem, as far as pasting reaches it.
+class PastingTextLayer : public CLayer, public CTextLayerEditing {
+ public:
+  PastingTextLayer() { layerType = kLayerTypeText; }
+  void RedrawTextFrame(int32_t) override {}
+  ResultCode CollapseSelection(int32_t) override { return kResultSuccess; }
+  int32_t SetEditing(int32_t on) override {
+    calls.push_back(on != 0 ? "edit" : "stop editing");
+    editing = on;
+    return on;
+  }
+  int32_t IsEditing() override { return editing; }
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    if (message == kMessagePaste) calls.push_back("paste");
+    return CLayer::HandleMessage(message, sender, low, high, set);
+  }
+  std::vector<std::string> calls;
+  int32_t editing = 0;
+};
+
+class PastingTextLayers : public CLayerKindFactory {
+ public:
+  CLayer* NewTextLayer() override { return new PastingTextLayer(); }
+  CLayer* NewStickerLayer() override { return nullptr; }
+};
+
+// The tool the backbone is asked to choose.
+class ToolChoosingBackbone : public layer_clipboard_test::ClipboardBackbone {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    if (message == 0xFF000039) chosenTools.push_back(low);
+    return ClipboardBackbone::HandleMessage(message, sender, low, high, set);
+  }
+  std::vector<int32_t> chosenTools;
+};
+
+TEST_F(LayerClipboardTest, PastedTextBecomesANewTextLayerUnlessOneIsBeingEdited) {
+  PastingTextLayers kinds;
+  SetLayerKindFactory(&kinds);
+  ToolChoosingBackbone backbone;
+  backbone.canvas = &canvas_;
+  SetGlobalBackbone(&backbone);
+  const std::u16string words = u"words";
+  plat::ClipboardItem item{plat::kClipboardUnicodeText, {}};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(words.c_str());
+  item.bytes.assign(bytes, bytes + (words.size() + 1) * sizeof(char16_t));
+  ASSERT_TRUE(plat::SetClipboard({item}));
+  auto paste = [&] { return manager_.HandleMessage(kMessagePaste, nullptr, 0, 0, 1); };
+  auto textAt = [&](int32_t i) { return dynamic_cast<PastingTextLayer*>(manager_.GetLayer(i)); };
+
+  // Above a paint layer, made current, edited and given the text; the text
+  // tool is chosen.
+  ASSERT_EQ(kResultSuccess, paste());
+  ASSERT_EQ(2, manager_.GetLayerCount());
+  ASSERT_NE(nullptr, textAt(1));
+  EXPECT_EQ(1, manager_.GetCurrentIndex());
+  EXPECT_EQ((std::vector<std::string>{"edit", "paste"}), textAt(1)->calls);
+  EXPECT_EQ(0, textAt(1)->autoAdded);
+  EXPECT_EQ(1, std::count(ui_.messages.begin(), ui_.messages.end(), std::make_pair(static_cast<uint32_t>(kMessageLayersChanged), 1)));
+  EXPECT_EQ(std::vector<int32_t>{4919}, backbone.chosenTools);
+  EXPECT_EQ(0, UiCount(kMessageNothingToCopy));
+
+  // The text layer being edited takes the next paste itself.
+  textAt(1)->calls.clear();
+  ASSERT_EQ(kResultSuccess, paste());
+  EXPECT_EQ(2, manager_.GetLayerCount());
+  EXPECT_EQ(std::vector<std::string>{"paste"}, textAt(1)->calls);
+
+  // An automatically added layer makes way for the text layer, for undo too.
+  textAt(1)->editing = 0;
+  manager_.SetCurrentLayer(0);
+  manager_.GetLayer(0)->autoAdded = 1;
+  ASSERT_EQ(kResultSuccess, paste());
+  ASSERT_EQ(2, manager_.GetLayerCount());
+  ASSERT_NE(nullptr, textAt(0));
+  EXPECT_EQ(0, manager_.GetCurrentIndex());
+  EXPECT_EQ(std::vector<std::string>{"layer added 0 4"}, canvas_.undoLog);
+
+  // A locked layer takes nothing.
+  manager_.GetLayer(0)->lockAll = 1;
+  ASSERT_EQ(kResultSuccess, paste());
+  EXPECT_EQ(2, manager_.GetLayerCount());
+  EXPECT_EQ(1, UiCount(kMessageLayerLocked));
+  SetGlobalBackbone(&backbone_);
+  SetLayerKindFactory(nullptr);
+}
+
 // Hands the clipboard's canvas messages to a canvas, as the application's
 // backbone does through the front document.
 class CanvasBackbone : public vCCmdTarget {

@@ -435,7 +435,7 @@ TEST_F(LayerListTest, ClearingAStickerLayerKeepsItsStickersForUndo) {
   manager_.SetCurrentLayer(0);
   EXPECT_EQ(kResultSuccess, manager_.ClearLayer(1));
   EXPECT_EQ((std::vector<std::string>{"snapshot 30 of 1", "sticker 30 0 10", "sticker 30 1 11", "commit"}),
-            canvas_.snapshots);
+            canvas_.undoLog);
   EXPECT_EQ(P, At(1)->layerType) << "a plain paint layer in its place";
   EXPECT_EQ(1, At(1)->autoAdded);
   EXPECT_EQ(0, manager_.GetCurrentIndex());

@@ -503,6 +503,10 @@ class CLayerManager : public vCCmdTarget {
   ResultCode SurfaceMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
   ResultCode ThumbnailMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
   ResultCode ClipboardMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  // The clipboard's text as a new text layer, made current and edited, in
+  // place of an automatically added current layer, else above the current
+  // one; the text tool is chosen.
+  ResultCode PasteTextAsLayer(vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
   // The clamped index, or -1 without layers.
   int32_t Clamped(int32_t index) const;
 

@@ -12,6 +12,7 @@
 #include "app/layers/paint_layer.h"
 #include "framework/core/progress.h"
 #include "framework/imaging/image.h"
+#include "framework/text/rich_text.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr uint32_t kMessageTextFirst = 0xFF0010E8;
 constexpr uint32_t kMessageTextLast = 0xFF0010F2;
 constexpr uint32_t kMessageEffectFirst = 0xFF001213;
 constexpr uint32_t kMessageEffectLast = 0xFF001249;
+// To the backbone: choose the tool of the id.
+constexpr uint32_t kMessageSelectTool = 0xFF000039;
+constexpr int32_t kTextToolId = 4919;
 
 bool IsAll(int32_t low, int32_t high) { return low == -1 && high == -1; }
 bool IsNone(int32_t low, int32_t high) { return low == 0 && high == 0; }
@@ -810,12 +814,14 @@ ResultCode CLayerManager::ClipboardMessage(uint32_t message, vCCmdTarget* sender
     return kResultSuccess;
   }
   if (message == kMessagePaste) {
-    // A text layer being edited takes text itself.
-    CLayerBase* current = GetCurrentLayer();
-    CTextLayerEditing* text = TextEditingOf(current);
-    if (text != nullptr && text->IsEditing() != 0) {
-      if (PaintLocked(current)) return SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
-      return current->HandleMessage(message, sender, low, high, set);
+    if (CanPasteText()) {
+      // A text layer being edited takes text itself; any other layer gets a
+      // new text layer with it.
+      CLayerBase* current = GetCurrentLayer();
+      if (current != nullptr && PaintLocked(current)) return SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
+      CTextLayerEditing* text = TextEditingOf(current);
+      if (text != nullptr && text->IsEditing() != 0) return current->HandleMessage(message, sender, low, high, set);
+      return PasteTextAsLayer(sender, low, high, set);
     }
     return CanPaste() != 0 ? PasteFromClipboard() : kResultSuccess;
   }
@@ -838,4 +844,27 @@ ResultCode CLayerManager::ClipboardMessage(uint32_t message, vCCmdTarget* sender
     return kResultSuccess;
   }
   return ClearLayerContent(low);
+}
+
+ResultCode CLayerManager::PasteTextAsLayer(vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  CLayerBase* current = GetCurrentLayer();
+  int32_t index = Clamped(currentIndex_) + 1;
+  if (current != nullptr && current->autoAdded != 0) {
+    index = Clamped(currentIndex_);
+    if (canvas_ != nullptr) {
+      const ResultCode recorded = canvas_->RecordLayerAddedUndo(index, kLayerTypeText);
+      if (recorded != kResultSuccess) return recorded;
+    }
+    DeleteLayer(index);
+  }
+  ResultCode code = AddLayer(1, 0, kLayerTypeText, index, 0);
+  if (code != kResultSuccess) return code;
+  CLayerBase* made = GetCurrentLayer();
+  if (made == nullptr || made->layerType != kLayerTypeText) return kResultOutOfMemory;
+  made->autoAdded = 0;
+  if (CTextLayerEditing* text = TextEditingOf(made)) text->SetEditing(1);
+  code = made->HandleMessage(kMessagePaste, sender, low, high, set);
+  if (code != kResultSuccess) return code;
+  SendToUIManagerFlagged(kMessageLayersChanged, this, 1, 0);
+  return SendToBackboneFlagged(kMessageSelectTool, this, kTextToolId, 0);
 }

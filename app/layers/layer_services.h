@@ -55,6 +55,9 @@ class CLayerManagerCanvas {
   virtual ResultCode BeginLayerSnapshot(int32_t /*type*/) { return kResultSuccess; }
   virtual ResultCode SnapshotRegion(const Rect& /*rect*/) { return kResultSuccess; }
   virtual ResultCode CommitLayerSnapshot() { return kResultSuccess; }
+  // The record that a layer of the type took the place of the automatically
+  // added layer at the index.
+  virtual ResultCode RecordLayerAddedUndo(int32_t /*layerIndex*/, int32_t /*layerType*/) { return kResultSuccess; }
   // One sticker of the layer (its index and 72-byte placement) for undo:
   // into the open snapshot, else as a record of its own of the type (29, 30
   // or 31).

@@ -41,20 +41,25 @@ class FakeCanvas : public CLayerManagerCanvas {
     return GrowEffectScratchImage(&scratch, w, h, width, height) == kResultSuccess ? scratch : nullptr;
   }
   void AddDirtySpan(int32_t, int32_t, int32_t) override { ++dirtySpans; }
-  // The layer snapshots, one line a call: the type and the current index,
-  // each sticker element's record type, index and first placement byte.
+  // What the canvas is asked to keep for undo, one line a call: a layer
+  // snapshot's type and the current index, each sticker element's record
+  // type, index and first placement byte, a replaced added layer.
   ResultCode BeginLayerSnapshot(int32_t type) override {
-    snapshots.push_back("snapshot " + std::to_string(type) + " of " +
-                        std::to_string(manager != nullptr ? manager->GetCurrentIndex() : -1));
+    undoLog.push_back("snapshot " + std::to_string(type) + " of " +
+                      std::to_string(manager != nullptr ? manager->GetCurrentIndex() : -1));
     return kResultSuccess;
   }
   ResultCode CommitLayerSnapshot() override {
-    snapshots.push_back("commit");
+    undoLog.push_back("commit");
     return kResultSuccess;
   }
   void RecordStickerElement(int32_t type, CLayerBase*, int32_t kind, const void* placement) override {
-    snapshots.push_back("sticker " + std::to_string(type) + " " + std::to_string(kind) + " " +
-                        std::to_string(*static_cast<const uint8_t*>(placement)));
+    undoLog.push_back("sticker " + std::to_string(type) + " " + std::to_string(kind) + " " +
+                      std::to_string(*static_cast<const uint8_t*>(placement)));
+  }
+  ResultCode RecordLayerAddedUndo(int32_t index, int32_t type) override {
+    undoLog.push_back("layer added " + std::to_string(index) + " " + std::to_string(type));
+    return kResultSuccess;
   }
   void RefreshView() override { ++refreshes; }
   int32_t GetCanvasWidth() override { return width; }
@@ -75,7 +80,7 @@ class FakeCanvas : public CLayerManagerCanvas {
   CImage* scratch = nullptr;
   int32_t dirtySpans = 0;
   int32_t refreshes = 0;
-  std::vector<std::string> snapshots;
+  std::vector<std::string> undoLog;
 };
 
 // Answers as the application's backbone does for the layer model: the front
