@@ -280,21 +280,30 @@ TEST(CanvasUpdater, TheDocumentsGridIsDrawnOverTheCanvasOnly) {
 
 TEST(CanvasUpdater, InvalidatingTheViewTakesAShownSpotlightsArea) {
   ViewFixture f(40, 30);
-  f.canvas.viewRect = Rect{0, 0, 40, 30};
+  f.canvas.viewRect = Rect{100, 100, 140, 130};
   CCanvasHighlightOverlayManager highlight;
   highlight.canvas = &f.canvas;
-  ASSERT_EQ(kResultSuccess, highlight.StartHighlight(10.0f, 0xFFFF0000u, 0, 20.0f, 15.0f));
+  // Left of the canvas, so far that nothing else the view invalidates
+  // reaches its ring: at view (40, 120), radius 10.
+  ASSERT_EQ(kResultSuccess, highlight.StartHighlight(10.0f, 0xFFFF0000u, 0, -60.0f, 20.0f));
   ASSERT_EQ(kResultSuccess, highlight.TickFade());
   OverlayServices services;
-  services.highlight = &highlight;
   SetCanvasDocumentServices(&services);
-  f.root.ClearDirtyRegion();
-  services.InvalidateHighlight(&f.canvas);
+  auto ringInvalidated = [&] {
+    f.root.ClearDirtyRegion();
+    f.canvas.updater.InvalidateView(0);
+    const Point onRing{30, 120};
+    const CRegion& dirty = f.root.GetDirtyRegion();
+    for (int32_t i = 0; i < dirty.GetCount(); ++i) {
+      const Rect& r = dirty.GetRect(i);
+      if (onRing.x >= r.left && onRing.x < r.right && onRing.y >= r.top && onRing.y < r.bottom) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(ringInvalidated()) << "without a spotlight";
+  services.highlight = &highlight;
+  EXPECT_TRUE(ringInvalidated());
   SetCanvasDocumentServices(nullptr);
-  // The ring reaches its fade width beyond the canvas's own rectangle.
-  const Rect dirty = f.root.GetDirtyRegion().GetBounds();
-  EXPECT_LE(dirty.left, 0);
-  EXPECT_GT(dirty.right, 40);
 }
 
 // The view's row forms against its pixel-by-pixel form.
