@@ -5,6 +5,10 @@
 //
 //   BM_ComputeEffect/<kind>/<size>   one entry over the whole layer (2000 x 1500,
 //                                    a disc of paint), sizes 5, 50 and 500
+//   BM_WriteBackEffect/<kind>/<size> a pasted 256 x 192 layer (a 60 x 40 patch of
+//                                    paint) recomputing one entry over the
+//                                    effects' whole extent, as a transform
+//                                    writing the layer back does
 //   BM_FlattenRange/<layers>         that many painted 1000 x 1000 layers into one
 #include <benchmark/benchmark.h>
 
@@ -91,6 +95,45 @@ void BM_ComputeEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeEffect)
     ->ArgsProduct({{kEffectDropShadow, kEffectInnerGlow, kEffectBevel}, {5, 50, 500}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WriteBackEffect(benchmark::State& state) {
+  constexpr int32_t kW = 256;
+  constexpr int32_t kH = 192;
+  BenchCanvas canvas(kW, kH);
+  CLayer layer;
+  if (layer.SetSize(kW, kH) != kResultSuccess) {
+    state.SkipWithError("layer not sized");
+    return;
+  }
+  layer.SetCanvas(&canvas);
+  CPaintCellMap& map = layer.cells;
+  for (int32_t y = 70; y < 110; ++y) {
+    for (int32_t x = 90; x < 150; ++x) {
+      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+      if (tile != nullptr) tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = CPaintCell{0xFF3366CCu, 40, 40, 0};
+    }
+  }
+  const auto kind = static_cast<int32_t>(state.range(0));
+  CLayerEffectManager& effects = layer.effects;
+  effects.SetSize(kind, static_cast<int32_t>(state.range(1)));
+  if (effects.SetEnabled(kind, 1) != kResultSuccess) {
+    state.SkipWithError("effect not computed");
+    return;
+  }
+  const Rect extent = effects.GetEffectBounds();
+  for (auto _ : state) {
+    Rect area = extent;
+    if (effects.UpdateEffects(&area, 0) != kResultSuccess) {
+      state.SkipWithError("effect not computed");
+      break;
+    }
+    benchmark::DoNotOptimize(area);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kW} * kH);
+}
+BENCHMARK(BM_WriteBackEffect)
+    ->ArgsProduct({{kEffectDropShadow, kEffectInnerGlow, kEffectBevel}, {50, 500}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_FlattenRange(benchmark::State& state) {

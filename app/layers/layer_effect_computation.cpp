@@ -151,17 +151,45 @@ ResultCode CLayerEffectManager::ReadLayerAlpha(const Rect& source, const Rect& a
   return kResultSuccess;
 }
 
+Point CLayerEffectManager::WriterOffset(int32_t index) {
+  return index <= kEffectInnerShadow ? GetEffectOffset(index, GlobalAngle()) : Point{0, 0};
+}
+
+Rect CLayerEffectManager::WriterTarget(int32_t index, const Rect& block) {
+  const LayerEffectEntry& entry = effects_.entries[index];
+  int32_t r = 0;
+  Point o{0, 0};
+  if (index == kEffectBevel) {
+    const EffectSizes s = SizesFor(kEffectBevel, entry.size, bevelStyle, bevelTechnique);
+    r = static_cast<int32_t>(std::lround((s.wide != 0 ? 1.0f : 3.5f) * s.g));
+  } else {
+    r = static_cast<int32_t>(std::lround(3.5f * (static_cast<float>(entry.size) / 1.8f)));
+    o = WriterOffset(index);
+  }
+  const Rect grown{block.left + o.x - r, block.top + o.y - r, block.right + o.x + r, block.bottom + o.y + r};
+  return ClipRectToRect(grown, Rect{0, 0, layer_->GetWidth(), layer_->GetHeight()});
+}
+
+Rect CLayerEffectManager::BlurredLevelsRead(int32_t index, const Rect& block, const Rect& area) {
+  const Rect target = WriterTarget(index, block);
+  if (target.IsEmpty()) return Rect{};
+  // The bevel's slopes take each cell's neighbours; a shadow's level comes
+  // from the cell its offset moved it from.
+  if (index == kEffectBevel) {
+    return ClipRectToRect(Rect{target.left - 1, target.top - 1, target.right + 1, target.bottom + 1}, area);
+  }
+  const Point o = WriterOffset(index);
+  return ClipRectToRect(Rect{target.left - o.x, target.top - o.y, target.right - o.x, target.bottom - o.y}, area);
+}
+
 ResultCode CLayerEffectManager::WriteShadowOrGlowMap(int32_t index, const uint16_t* blurred, int32_t stride,
                                                      const Rect& area, Rect* block) {
   const LayerEffectEntry& entry = effects_.entries[index];
   CLayerEffectMap* map = entry.map;
-  const float g = static_cast<float>(entry.size) / 1.8f;
-  const int32_t r = static_cast<int32_t>(std::lround(3.5f * g));
   const uint32_t p = static_cast<uint32_t>(std::lround(entry.opacity * 256.0f));
-  const Point o = index <= kEffectInnerShadow ? GetEffectOffset(index, GlobalAngle()) : Point{0, 0};
+  const Point o = WriterOffset(index);
   const bool outer = index == kEffectDropShadow || index == kEffectOuterGlow;
-  Rect target{block->left + o.x - r, block->top + o.y - r, block->right + o.x + r, block->bottom + o.y + r};
-  target = ClipRectToRect(target, Rect{0, 0, layer_->GetWidth(), layer_->GetHeight()});
+  const Rect target = WriterTarget(index, *block);
   if (target.IsEmpty()) return kResultSuccess;
   CMemBlockT<uint8_t> coverage;
   if (!coverage.SetSize(target.Width(), 0)) return kResultOutOfMemory;
@@ -202,15 +230,13 @@ ResultCode CLayerEffectManager::WriteBevelMap(const void* heights, int32_t strid
   const LayerEffectEntry& entry = effects_.entries[kEffectBevel];
   CLayerEffectMap* map = entry.map;
   const EffectSizes s = SizesFor(kEffectBevel, entry.size, bevelStyle, bevelTechnique);
-  const int32_t r = static_cast<int32_t>(std::lround((s.wide != 0 ? 1.0f : 3.5f) * s.g));
   const int32_t p = static_cast<int32_t>(std::lround(entry.opacity * 256.0f));
   const double a = (entry.useGlobalAngle != 0 ? GlobalAngle() : entry.angle) * 6.283185307179586;
   const double sa = std::sin(a);
   const double ca = std::cos(a);
   const double gain = bevelDepth * (s.wide != 0 ? 1024.0 : s.g);
   const int32_t t = static_cast<int32_t>(std::lround(textureDepth * 256.0f));
-  Rect target = ClipRectToRect(Rect{block->left - r, block->top - r, block->right + r, block->bottom + r},
-                               Rect{0, 0, layer_->GetWidth(), layer_->GetHeight()});
+  const Rect target = WriterTarget(kEffectBevel, *block);
   if (target.IsEmpty()) return kResultSuccess;
 
   // The texture level and its step in 16.16.
@@ -358,10 +384,27 @@ ResultCode CLayerEffectManager::ComputeEffect(int32_t index, Rect* rect, int32_t
     for (int32_t x = rect->left; x < rect->right; x += blockW) {
       Rect block{x, y, std::min(x + blockW, rect->right), std::min(y + blockH, rect->bottom)};
       const Rect area{block.left - m, block.top - m, block.right + m, block.bottom + m};
-      const Rect source = ClipRectToRect(area, layerBounds);
-      if (source.IsEmpty()) continue;
-      const int32_t areaW = area.Width();
-      const int32_t areaH = area.Height();
+      if (ClipRectToRect(area, layerBounds).IsEmpty()) continue;
+      // A blurred level depends on the coverage within the blur's reach of
+      // it, and on the area's edge only within that reach, so the blur runs
+      // over what the writer reads grown by the reach; the levels it reads
+      // are those of the whole area. The distance passes see the whole area.
+      Rect work = area;
+      Rect read;
+      if (s.wide == 0) {
+        // Without a radius nothing is blurred and nothing written.
+        if (!(s.g >= 1e-6f)) continue;
+        read = BlurredLevelsRead(index, block, area);
+        if (read.IsEmpty()) {
+          result = Join(result, block);
+          continue;
+        }
+        const int32_t reach = BlurReach(s.g);
+        work = ClipRectToRect(Rect{read.left - reach, read.top - reach, read.right + reach, read.bottom + reach}, area);
+      }
+      const Rect source = ClipRectToRect(work, layerBounds);
+      const int32_t areaW = work.Width();
+      const int32_t areaH = work.Height();
       const int64_t bytes = static_cast<int64_t>(areaW) * areaH * bytesPerPixel;
       void* memory = nullptr;
       if (bytes <= scratchBytes) {
@@ -373,17 +416,24 @@ ResultCode CLayerEffectManager::ComputeEffect(int32_t index, Rect* rect, int32_t
         memory = own.data;
       }
       std::memset(memory, 0, static_cast<size_t>(bytes));
-      ResultCode code = ReadLayerAlpha(source, area, memory, areaW, s.wide);
+      ResultCode code = source.IsEmpty() ? kResultSuccess : ReadLayerAlpha(source, work, memory, areaW, s.wide);
       if (code != kResultSuccess) return code;
       if (s.wide == 0) {
         CIm16Wrapper view(areaW, areaH, memory);
-        CImNav16 nav(&view);
-        // Without a radius nothing is blurred and nothing written.
-        if (!(s.g >= 1e-6f) || BlurNav16(&nav, s.g) != 1) continue;
+        // Rows outside the layer hold nothing and keep nothing; the columns
+        // the writer does not read need no second pass.
+        if (!source.IsEmpty()) {
+          const Rect painted{0, source.top - work.top, areaW, source.bottom - work.top};
+          CImNav16 rows(&view, &painted);
+          if (BlurNav16Rows(&rows, s.g) != 1) continue;
+        }
+        const Rect columns{read.left - work.left, 0, read.right - work.left, areaH};
+        CImNav16 across(&view, &columns);
+        if (BlurNav16Columns(&across, s.g) != 1) continue;
         if (index == kEffectBevel) {
-          code = WriteBevelMap(memory, areaW, 0, area, &block);
+          code = WriteBevelMap(memory, areaW, 0, work, &block);
         } else {
-          code = WriteShadowOrGlowMap(index, static_cast<const uint16_t*>(memory), areaW, area, &block);
+          code = WriteShadowOrGlowMap(index, static_cast<const uint16_t*>(memory), areaW, work, &block);
         }
       } else {
         CImWrapper view(areaW, areaH, memory);

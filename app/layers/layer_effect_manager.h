@@ -221,6 +221,12 @@ class CLayerEffectManager : public vCCmdTarget, public vCPersistencyUtils {
   ResultCode WriteShadowOrGlowMap(int32_t index, const uint16_t* blurred, int32_t stride, const Rect& area,
                                   Rect* block);
   ResultCode WriteBevelMap(const void* heights, int32_t stride, int32_t wide, const Rect& area, Rect* block);
+  // The cells the writer of the entry sets for a block: the block moved by
+  // the shadow's offset and grown by the effect's reach, within the layer.
+  Rect WriterTarget(int32_t index, const Rect& block);
+  Point WriterOffset(int32_t index);
+  // The part of a block's work area whose blurred levels its writer reads.
+  Rect BlurredLevelsRead(int32_t index, const Rect& block, const Rect& area);
   // Stores a value into the entry's map; a tile is made only for non-zero.
   void StoreValue(CLayerEffectMap* map, int32_t x, int32_t y, uint16_t value, int32_t* minX, int32_t* maxX);
 

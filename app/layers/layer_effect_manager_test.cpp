@@ -527,4 +527,73 @@ TEST_F(EffectTest, EffectsFollowAPendingStroke) {
   }
 }
 
+// FNV-1a over every value of the map, row by row across the layer.
+uint64_t MapHash(const CLayerEffectMap* map, int32_t w, int32_t h) {
+  uint64_t hash = 1469598103934665603ull;
+  for (uint16_t value : AllValues(map, w, h)) hash = (hash ^ value) * 1099511628211ull;
+  return hash;
+}
+
+// A pasted layer record whose drop shadow blurs at the largest size the
+// record keeps, written back over the effects' whole extent, far beyond the
+// layer, as a transform of the pasted layer does. Each block blurs only the
+// part of its work area that its writer reads, grown by the blur's reach;
+// the maps are still those of a blur of the whole work area, value for
+// value (the hashes were taken from that form).
+TEST(EffectComputation, APastedRecordWithTheWidestBlursGivesTheWholeAreasMaps) {
+  ASSERT_EQ(kResultSuccess, BuildCodecTypeLists());
+  constexpr int32_t kW = 120;
+  constexpr int32_t kH = 80;
+  FakeCanvas canvas(kW, kH);
+  CLayerManager manager;
+  canvas.manager = &manager;
+  manager.SetCanvas(&canvas);
+  FakeBackbone backbone;
+  backbone.canvas = &canvas;
+  SetGlobalBackbone(&backbone);
+  ASSERT_EQ(kResultSuccess, manager.CreateLayer(0, kLayerTypePaint));
+
+  // The record as the clipboard carries it: paint up to the layer's edge,
+  // settings only (the copied layer has no canvas and computes nothing).
+  vCMemFile record;
+  {
+    CLayer copied;
+    ASSERT_EQ(kResultSuccess, copied.SetSize(kW, kH));
+    for (int32_t y = 10; y < 60; ++y) {
+      for (int32_t x = 0; x < 80; ++x) Paint(copied.cells, x, y, Cell(0xFF3366CC));
+    }
+    PaintSquare(copied, 90, 5, 20, 0x80102030);
+    CLayerEffectManager& m = copied.effects;
+    const int32_t sizes[kEffectKindCount] = {500, 150, 120, 60, 100};
+    for (int32_t k = 0; k < kEffectKindCount; ++k) {
+      m.SetEnabled(k, 1);
+      m.SetSize(k, sizes[k]);
+    }
+    m.SetDistance(kEffectDropShadow, 40);
+    m.SetUseGlobalAngle(kEffectDropShadow, 0);
+    m.SetAngle(kEffectDropShadow, 0.3f);
+    m.SetDistance(kEffectInnerShadow, 500);
+    m.SetBevelStyle(kBevelEmboss);
+    ASSERT_EQ(kResultSuccess, copied.Write(&record, 0, 0, nullptr, 0, nullptr));
+  }
+  const CMemBlock* block = record.GetBlock();
+  ASSERT_EQ(kResultSuccess, manager.PasteLayerRecord(block->data, record.GetLength(), 0));
+  CLayer* pasted = AsPaintLayer(manager.GetLayer(1));
+  ASSERT_NE(nullptr, pasted);
+  ASSERT_EQ(500, pasted->effects.GetEntry(kEffectDropShadow).size);
+
+  // Written back over the effects' whole extent, far beyond the layer: the
+  // blocks there still write into it.
+  Rect extent = pasted->effects.GetEffectBounds();
+  ASSERT_LT(extent.left, -1000);
+  ASSERT_EQ(kResultSuccess, pasted->effects.UpdateEffects(&extent, 0));
+  const uint64_t wholeArea[kEffectKindCount] = {0x5ac031bcb232bb03ull, 0xd13b4562faa3a8e3ull, 0xc9697398f75b0cf1ull,
+                                                0x22a53aa7d217f8e6ull, 0x4f4051d28324f581ull};
+  for (int32_t k = 0; k < kEffectKindCount; ++k) {
+    EXPECT_EQ(wholeArea[k], MapHash(pasted->effects.GetEntry(k).map, kW, kH)) << "entry " << k;
+  }
+  EXPECT_GT(ValueAt(pasted->effects.GetEntry(kEffectDropShadow).map, 115, 75), 0) << "a shadow far from its paint";
+  SetGlobalBackbone(nullptr);
+}
+
 }  // namespace

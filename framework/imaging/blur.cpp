@@ -17,6 +17,10 @@ constexpr int32_t kMinBandLines = 4;
 // Areas smaller than this in either direction are not worth splitting.
 constexpr int32_t kMinThreadedSide = 8;
 constexpr uint32_t kFullWeight = 0x10000;
+// Which of the two passes a blur runs.
+constexpr int32_t kRowPass = 1;
+constexpr int32_t kColumnPass = 2;
+constexpr int32_t kBothPasses = kRowPass | kColumnPass;
 
 // The widest spacing of the filter and the weight (0 to 65536) of the stage
 // at that spacing.
@@ -237,7 +241,7 @@ void RunBandedPass(CImNavBase* navigator, float level, int32_t lines, int32_t di
 }
 
 template <class Layout>
-int32_t BlurArea(CImNavBase* navigator, float radius) {
+int32_t BlurArea(CImNavBase* navigator, float radius, int32_t passes = kBothPasses) {
   const float level = LevelOfRadius(radius);
   const int32_t width = navigator->GetWidth();
   const int32_t height = navigator->GetHeight();
@@ -246,16 +250,16 @@ int32_t BlurArea(CImNavBase* navigator, float radius) {
                         height >= kMinThreadedSide && width >= 2 * workers && height >= 2 * workers;
   if (!threaded) {
     const Spacing spacing = SpacingOfLevel(level);
-    BlurRows<Layout>(*navigator, 0, height, spacing);
-    BlurColumns<Layout>(*navigator, 0, width, spacing);
+    if ((passes & kRowPass) != 0) BlurRows<Layout>(*navigator, 0, height, spacing);
+    if ((passes & kColumnPass) != 0) BlurColumns<Layout>(*navigator, 0, width, spacing);
     return 1;
   }
   const auto bands = static_cast<int32_t>(std::min(2 * workers + 1, kMaxBands));
   const auto divisor = static_cast<int32_t>(std::min<int64_t>(2 * workers, kMaxBands - 1));
   if (g_blurJobRecords.count != bands && g_blurJobRecords.SetCount(bands) != kResultSuccess) return 0;
   // Every row item ends before the first column item starts.
-  RunBandedPass<Layout>(navigator, level, height, 1, bands, divisor);
-  RunBandedPass<Layout>(navigator, level, width, 0, bands, divisor);
+  if ((passes & kRowPass) != 0) RunBandedPass<Layout>(navigator, level, height, 1, bands, divisor);
+  if ((passes & kColumnPass) != 0) RunBandedPass<Layout>(navigator, level, width, 0, bands, divisor);
   return 1;
 }
 
@@ -269,6 +273,26 @@ int32_t BlurNav16(CImNav16* navigator, float radius) {
   if (!Usable(navigator, 2)) return 0;
   if (!(radius >= kMinimumRadius)) return 1;
   return BlurArea<Samples16>(navigator, radius);
+}
+
+int32_t BlurNav16Rows(CImNav16* navigator, float radius) {
+  if (!Usable(navigator, 2)) return 0;
+  if (!(radius >= kMinimumRadius)) return 1;
+  return BlurArea<Samples16>(navigator, radius, kRowPass);
+}
+
+int32_t BlurNav16Columns(CImNav16* navigator, float radius) {
+  if (!Usable(navigator, 2)) return 0;
+  if (!(radius >= kMinimumRadius)) return 1;
+  return BlurArea<Samples16>(navigator, radius, kColumnPass);
+}
+
+int32_t BlurReach(float radius) {
+  if (!(radius >= kMinimumRadius)) return 0;
+  // The stages' spacings: the widest, then every halving of it down to 1.
+  const int64_t top = SpacingOfLevel(LevelOfRadius(radius)).top;
+  const int64_t reach = 2 * top - 1;
+  return reach < INT32_MAX ? static_cast<int32_t>(reach) : INT32_MAX;
 }
 
 int32_t BlurNav32(CImNav* navigator, float radius, int32_t high) {

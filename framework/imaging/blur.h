@@ -47,6 +47,19 @@ extern vCArray<BlurJobRecord> g_blurJobRecords;
 // cannot be sized; else 1.
 int32_t BlurNav16(CImNav16* navigator, float radius);
 
+// BlurNav16's two passes on their own: along every row of the area, and
+// along every column. BlurNav16 is the first followed by the second, so a
+// caller that needs the rows over one part of an area and the columns over
+// another can run them on two navigators. Answers as BlurNav16's.
+int32_t BlurNav16Rows(CImNav16* navigator, float radius);
+int32_t BlurNav16Columns(CImNav16* navigator, float radius);
+
+// How far along a line a sample travels in one pass at the radius: a
+// pixel's result depends on no sample further than this from it, and on
+// the line's ends only when one of them is within this distance. 0 for a
+// radius that blurs nothing.
+int32_t BlurReach(float radius);
+
 // One half of every 32-bit pixel: the low half for high == 0, else the high
 // half; the other half stays exactly as it was. 1 with nothing changed for a
 // radius below 1e-6 (tested first); 0 for a null or invalid navigator or one

@@ -370,6 +370,59 @@ TEST_F(BlurTest, WhenTheWorkIsSplit) {
   }
 }
 
+// The rows and the columns on their own make the whole blur, and a pixel
+// further than the reach from a line's ends gets the same value from any
+// stretch of the line that holds its reach on both sides.
+TEST_F(BlurTest, ThePassesOnTheirOwnAndTheReachOfAPixel) {
+  CImage16 whole(61, 47);
+  FillRandom(whole, 11);
+  CImage16 split(61, 47);
+  std::copy_n(whole.GetPixels(), 61 * 47 * 2, split.GetPixels());
+  ASSERT_EQ(BlurImage16(&whole, 7.0f), 1);
+  CImNav16 nav(&split);
+  ASSERT_EQ(BlurNav16Rows(&nav, 7.0f), 1);
+  ASSERT_EQ(BlurNav16Columns(&nav, 7.0f), 1);
+  EXPECT_EQ(Lane16(split), Lane16(whole));
+
+  EXPECT_EQ(BlurReach(0.0f), 0);
+  EXPECT_EQ(BlurReach(1.0f), 3);  // spacings 2 and 1
+  EXPECT_EQ(BlurReach(7.0f), 15);
+  constexpr int32_t kLength = 400;
+  for (float radius : {0.4f, 2.5f, 7.0f, 40.0f}) {
+    SCOPED_TRACE(testing::Message() << "radius " << radius);
+    const int32_t reach = BlurReach(radius);
+    CImage16 line(kLength, 1);
+    FillRandom(line, 5);
+    const Samples before = Lane16(line);
+    ASSERT_EQ(BlurImage16(&line, radius), 1);
+    const Samples blurred = Lane16(line);
+    // Stretches around pixels in the middle and at both ends.
+    for (int32_t first : {kLength / 2, 3, kLength - 9}) {
+      const int32_t from = std::max(first - reach, 0);
+      const int32_t to = std::min(first + 6 + reach, kLength);
+      CImage16 stretch(to - from, 1);
+      std::copy(before.begin() + from, before.begin() + to, reinterpret_cast<uint16_t*>(stretch.GetPixels()));
+      CImNav16 rows(&stretch);
+      ASSERT_EQ(BlurNav16Rows(&rows, radius), 1);
+      const Samples part = Lane16(stretch);
+      for (int32_t x = first; x < std::min(first + 6, kLength); ++x) {
+        EXPECT_EQ(part[x - from], blurred[x]) << "pixel " << x;
+      }
+    }
+    // An impulse goes no further than the reach.
+    CImage16 impulse(kLength, 1);
+    impulse.ClearPixels();
+    reinterpret_cast<uint16_t*>(impulse.GetPixels())[kLength / 2] = 0xFFFF;
+    ASSERT_EQ(BlurImage16(&impulse, radius), 1);
+    const Samples spread = Lane16(impulse);
+    for (int32_t x = 0; x < kLength; ++x) {
+      if (std::abs(x - kLength / 2) > reach) {
+        EXPECT_EQ(spread[x], 0u) << "pixel " << x;
+      }
+    }
+  }
+}
+
 // Radii that do nothing, empty areas, and navigators the blur cannot use.
 TEST_F(BlurTest, NothingToDoAndFailures) {
   CImage16 grey(9, 9);
