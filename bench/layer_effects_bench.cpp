@@ -64,25 +64,35 @@ void PaintDisc(CLayer& layer, uint32_t colour) {
   }
 }
 
+// Sizes the layer on the canvas, paints it, and switches on the entry of the
+// benchmark's first argument at the size of its second, which computes it
+// once; false, with the error told to the state, when any of that fails.
+template <class Painter>
+bool PrepareEffect(benchmark::State& state, BenchCanvas& canvas, CLayer& layer, Point size, Painter paint) {
+  if (layer.SetSize(size.x, size.y) != kResultSuccess) {
+    state.SkipWithError("layer not sized");
+    return false;
+  }
+  layer.SetCanvas(&canvas);
+  paint(layer);
+  const auto kind = static_cast<int32_t>(state.range(0));
+  layer.effects.SetSize(kind, static_cast<int32_t>(state.range(1)));
+  if (layer.effects.SetEnabled(kind, 1) != kResultSuccess) {
+    state.SkipWithError("effect not computed");
+    return false;
+  }
+  return true;
+}
+
 void BM_ComputeEffect(benchmark::State& state) {
   constexpr int32_t kW = 2000;
   constexpr int32_t kH = 1500;
   BenchCanvas canvas(kW, kH);
   CLayer layer;
-  if (layer.SetSize(kW, kH) != kResultSuccess) {
-    state.SkipWithError("layer not sized");
-    return;
-  }
-  layer.SetCanvas(&canvas);
-  PaintDisc(layer, 0x3366CC);
+  if (!PrepareEffect(state, canvas, layer, Point{kW, kH}, [](CLayer& l) { PaintDisc(l, 0x3366CC); })) return;
   const auto kind = static_cast<int32_t>(state.range(0));
   CLayerEffectManager& effects = layer.effects;
-  effects.SetSize(kind, static_cast<int32_t>(state.range(1)));
-  // Switching on computes once; the loop recomputes.
-  if (effects.SetEnabled(kind, 1) != kResultSuccess) {
-    state.SkipWithError("effect not computed");
-    return;
-  }
+  // The loop recomputes.
   for (auto _ : state) {
     Rect whole = kEffectWholeLayer;
     if (effects.ComputeEffect(kind, &whole, 0) != kResultSuccess) {
@@ -102,25 +112,19 @@ void BM_WriteBackEffect(benchmark::State& state) {
   constexpr int32_t kH = 192;
   BenchCanvas canvas(kW, kH);
   CLayer layer;
-  if (layer.SetSize(kW, kH) != kResultSuccess) {
-    state.SkipWithError("layer not sized");
-    return;
-  }
-  layer.SetCanvas(&canvas);
-  CPaintCellMap& map = layer.cells;
-  for (int32_t y = 70; y < 110; ++y) {
-    for (int32_t x = 90; x < 150; ++x) {
-      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
-      if (tile != nullptr) tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = CPaintCell{0xFF3366CCu, 40, 40, 0};
+  auto patch = [](CLayer& l) {
+    CPaintCellMap& map = l.cells;
+    for (int32_t y = 70; y < 110; ++y) {
+      for (int32_t x = 90; x < 150; ++x) {
+        CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+        if (tile != nullptr) {
+          tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = CPaintCell{0xFF3366CCu, 40, 40, 0};
+        }
+      }
     }
-  }
-  const auto kind = static_cast<int32_t>(state.range(0));
+  };
+  if (!PrepareEffect(state, canvas, layer, Point{kW, kH}, patch)) return;
   CLayerEffectManager& effects = layer.effects;
-  effects.SetSize(kind, static_cast<int32_t>(state.range(1)));
-  if (effects.SetEnabled(kind, 1) != kResultSuccess) {
-    state.SkipWithError("effect not computed");
-    return;
-  }
   const Rect extent = effects.GetEffectBounds();
   for (auto _ : state) {
     Rect area = extent;
