@@ -97,6 +97,39 @@ FixedViewToCells ToFixed(const ViewToCells& m) {
                           fixed(m.rightY),  fixed(m.downX),   fixed(m.downY)};
 }
 
+// The pixels [*first, *end) of row y that may show a cell of the canvas: a
+// pixel more than the exact bounds each side, so that the per-pixel test
+// decides at the edges.
+void CanvasSpanOfRow(const FixedViewToCells& map, int32_t y, int64_t cellsWide, int64_t cellsHigh, int32_t* first,
+                     int32_t* end) {
+  double lo = -1e18;
+  double hi = 1e18;
+  // Each coordinate c(x) = base + x * step must stay within [0, limit).
+  auto keep = [&](int64_t base, int64_t step, int64_t limit) {
+    if (step == 0) {
+      if (base < 0 || base >= limit) {
+        lo = 1.0;
+        hi = 0.0;
+      }
+      return;
+    }
+    double a = -static_cast<double>(base) / static_cast<double>(step);
+    double b = static_cast<double>(limit - base) / static_cast<double>(step);
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+  };
+  keep(map.originX + y * map.downX, map.rightX, cellsWide << 16);
+  keep(map.originY + y * map.downY, map.rightY, cellsHigh << 16);
+  if (!(lo <= hi)) {
+    *first = 0;
+    *end = 0;
+    return;
+  }
+  *first = static_cast<int32_t>(std::clamp(std::floor(lo) - 1.0, -1.0, 1e9));
+  *end = static_cast<int32_t>(std::clamp(std::ceil(hi) + 2.0, -1.0, 1e9));
+}
+
 // The bits of an outline row, bit (x % 32) of word x / 32 for pixel x.
 inline uint32_t* BitRow(const CImNav& bits, int32_t y) { return reinterpret_cast<uint32_t*>(bits.GetRow(y)); }
 
@@ -389,28 +422,69 @@ ResultCode RenderSelectionMaskToView(CCanvas* canvas, CSelectionBackdrop* backdr
   const int64_t cellsWide = mask.GetWidth();
   const int64_t cellsHigh = mask.GetHeight();
   int32_t left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (int32_t y = 0; y < size.y; ++y) {
-    uint32_t* row = BitRow(bits, y);
-    std::fill(row, row + words, 0u);
-    int64_t cx = map.originX + y * map.downX;
-    int64_t cy = map.originY + y * map.downY;
-    int32_t first = -1;
-    int32_t last = -1;
-    for (int32_t x = 0; x < size.x; ++x, cx += map.rightX, cy += map.rightY) {
-      const int64_t column = cx >> 16;
-      const int64_t line = cy >> 16;
-      if (column < 0 || line < 0 || column >= cellsWide || line >= cellsHigh) continue;
-      const uint32_t masked = mask.GetRow(static_cast<int32_t>(line))[column] >> 8;
-      if (masked == 255) continue;
-      if (masked < 128) row[x >> 5] |= 1u << (x & 31);
-      if (first < 0) first = x;
-      last = x;
+  // The view is walked in tiles, so that a turned view's walk through the
+  // mask stays within what the caches hold; each row only over the pixels
+  // that can show the canvas.
+  constexpr int32_t kTileRows = 32;
+  constexpr int32_t kTileColumns = 128;
+  int32_t spanFirst[kTileRows];
+  int32_t spanEnd[kTileRows];
+  for (int32_t bandTop = 0; bandTop < size.y; bandTop += kTileRows) {
+    const int32_t bandRows = std::min(kTileRows, size.y - bandTop);
+    int32_t bandFirst = size.x;
+    int32_t bandEnd = 0;
+    for (int32_t r = 0; r < bandRows; ++r) {
+      const int32_t y = bandTop + r;
+      std::fill(BitRow(bits, y), BitRow(bits, y) + words, 0u);
+      int32_t first = 0;
+      int32_t end = size.x;
+      CanvasSpanOfRow(map, y, cellsWide, cellsHigh, &first, &end);
+      spanFirst[r] = std::max(first, 0);
+      spanEnd[r] = std::min(end, size.x);
+      bandFirst = std::min(bandFirst, spanFirst[r]);
+      bandEnd = std::max(bandEnd, spanEnd[r]);
     }
-    if (first < 0) continue;
-    left = std::min(left, first);
-    right = std::max(right, last);
-    top = std::min(top, y);
-    bottom = y;
+    for (int32_t tileLeft = bandFirst; tileLeft < bandEnd; tileLeft += kTileColumns) {
+      for (int32_t r = 0; r < bandRows; ++r) {
+        const int32_t y = bandTop + r;
+        const int32_t from = std::max(tileLeft, spanFirst[r]);
+        const int32_t to = std::min(tileLeft + kTileColumns, spanEnd[r]);
+        if (from >= to) continue;
+        uint32_t* row = BitRow(bits, y);
+        int64_t cx = map.originX + y * map.downX + from * map.rightX;
+        int64_t cy = map.originY + y * map.downY + from * map.rightY;
+        int32_t first = -1;
+        int32_t last = -1;
+        auto take = [&](int32_t x, uint32_t masked) {
+          if (masked == 255) return;
+          if (masked < 128) row[x >> 5] |= 1u << (x & 31);
+          if (first < 0) first = x;
+          last = x;
+        };
+        if (map.rightY == 0) {
+          // An unturned row reads one row of the mask.
+          const int64_t line = cy >> 16;
+          if (line < 0 || line >= cellsHigh) continue;
+          const uint16_t* cells = mask.GetRow(static_cast<int32_t>(line));
+          for (int32_t x = from; x < to; ++x, cx += map.rightX) {
+            const int64_t column = cx >> 16;
+            if (column >= 0 && column < cellsWide) take(x, cells[column] >> 8);
+          }
+        } else {
+          for (int32_t x = from; x < to; ++x, cx += map.rightX, cy += map.rightY) {
+            const int64_t column = cx >> 16;
+            const int64_t line = cy >> 16;
+            if (column < 0 || line < 0 || column >= cellsWide || line >= cellsHigh) continue;
+            take(x, mask.GetRow(static_cast<int32_t>(line))[column] >> 8);
+          }
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
   }
   canvas->selectionOutOfView = right < 0 ? 1 : 0;
   if (canvas->selectionOutOfView != 0) canvas->SendToUIManagerFlagged(kMessageSelectionOutOfView, canvas, 0, 0);

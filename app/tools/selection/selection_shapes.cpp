@@ -391,10 +391,12 @@ ResultCode RunPolygonBand(void* tool, void* record) {
   return kResultSuccess;
 }
 
-// The buffers of one band: a sub-scanline's crossings, the subsample counts
-// of a row (with a spare slot for the run ends) and the snapshot flags.
-ResultCode PrepareBand(PolygonBandJob* band, int32_t pointCount, int32_t width) {
-  if (band->crossings.SetCount(std::max(pointCount, 1)) != kResultSuccess) return kResultOutOfMemory;
+// The buffers of one band: a sub-scanline's crossings, the edges that reach
+// it, the subsample counts of a row (with a spare slot for the run ends) and
+// the snapshot flags.
+ResultCode PrepareBand(PolygonBandJob* band, int32_t edgeCount, int32_t width) {
+  if (band->crossings.SetCount(std::max(edgeCount, 1)) != kResultSuccess) return kResultOutOfMemory;
+  if (band->active.SetCount(std::max(edgeCount, 1)) != kResultSuccess) return kResultOutOfMemory;
   if (band->counts.SetCount(2 * (width + 1)) != kResultSuccess) return kResultOutOfMemory;
   if (band->snapshotted.SetCount((width >> 4) + 1) != kResultSuccess) return kResultOutOfMemory;
   return kResultSuccess;
@@ -416,12 +418,16 @@ int32_t NeighbourWithOtherY(const vCArray<Vec2>& points, int32_t k, int32_t step
 
 int32_t CSelectionTool::RasterisePolygonRows(PolygonBandJob* band) {
   const vCArray<Vec2>& points = *band->points;
+  const PolygonEdge* edges = band->edges->data;
+  const int32_t edgeCount = band->edges->count;
   CImNav16* shape = band->shape;
   const int32_t width = shape->GetWidth();
-  const int32_t n = points.count;
   int32_t masked = 0;
   CellSnapshots snapshots(canvas, 1, &band->snapshotted, width);
   float* crossings = band->crossings.data;
+  int32_t* active = band->active.data;
+  int32_t activeCount = 0;
+  int32_t nextEdge = 0;
   // counts[x]: subsamples of cell x inside; runs of whole cells are added as
   // differences at their ends and summed once per row.
   int32_t* counts = band->counts.data;
@@ -429,16 +435,25 @@ int32_t CSelectionTool::RasterisePolygonRows(PolygonBandJob* band) {
   auto* coverage = reinterpret_cast<uint32_t*>(counts);
   const int64_t subsamples = static_cast<int64_t>(width) * 16;
 
+  // Only the cells a row's spans reach are summed and cleared again.
+  std::fill(counts, counts + 2 * (width + 1), 0);
   for (int32_t y = band->firstRow; y < band->endRow; ++y) {
-    std::fill(counts, counts + 2 * (width + 1), 0);
+    int32_t rowFirst = width;
+    int32_t rowLast = -1;
     for (int32_t s = 0; s < 16; ++s) {
       const float ys = static_cast<float>(y) + static_cast<float>(s) * 0.0625f;
+      // The edges that reach the sub-scanline, ends included.
+      while (nextEdge < edgeCount && edges[nextEdge].top <= ys) active[activeCount++] = nextEdge++;
+      int32_t kept = 0;
+      for (int32_t i = 0; i < activeCount; ++i)
+        if (edges[active[i]].bottom >= ys) active[kept++] = active[i];
+      activeCount = kept;
+
       int32_t found = 0;
-      for (int32_t k = 0; k + 1 < n; ++k) {
+      for (int32_t i = 0; i < activeCount; ++i) {
+        const int32_t k = edges[active[i]].index;
         const Vec2 a = points.data[k];
-        const Vec2 b = points.data[k + 1];
-        if ((a.y < ys && b.y < ys) || (a.y > ys && b.y > ys)) continue;
-        const float x = EdgeCrossingX(a, b, ys);
+        const float x = EdgeCrossingX(a, points.data[k + 1], ys);
         if (x == kNoIntersection) continue;
         if (a.y == ys) {
           // Where the outline passes through a vertex the segment before it
@@ -463,6 +478,8 @@ int32_t CSelectionTool::RasterisePolygonRows(PolygonBandJob* band) {
         if (k1 <= k0) continue;
         const int32_t c0 = static_cast<int32_t>(k0 >> 4);
         const int32_t c1 = static_cast<int32_t>((k1 - 1) >> 4);
+        rowFirst = std::min(rowFirst, c0);
+        rowLast = std::max(rowLast, c1);
         if (c0 == c1) {
           counts[c0] += static_cast<int32_t>(k1 - k0);
           continue;
@@ -473,13 +490,18 @@ int32_t CSelectionTool::RasterisePolygonRows(PolygonBandJob* band) {
         runs[c1] -= 16;
       }
     }
+    // (inside x 65535 / 256) rounded; inside is 0..256.
     int32_t run = 0;
-    for (int32_t x = 0; x < width; ++x) {
+    for (int32_t x = rowFirst; x <= rowLast; ++x) {
       run += runs[x];
-      const int32_t inside = counts[x] + run;
-      coverage[x] = static_cast<uint32_t>(ToCoverage(inside * 65535.0 / 256.0));
+      const uint32_t inside = static_cast<uint32_t>(std::min(counts[x] + run, 256));
+      coverage[x] = (inside * 65535u + 128u) >> 8;
     }
     WriteCoverageRow(*this, shape, band->direct, y, coverage, &snapshots, &masked);
+    if (rowLast >= rowFirst) {
+      std::fill(counts + rowFirst, counts + rowLast + 1, 0);
+      std::fill(runs + rowFirst, runs + rowLast + 2, 0);
+    }
   }
   return masked;
 }
@@ -496,6 +518,20 @@ ResultCode CSelectionTool::RasterisePolygon(const vCArray<Vec2>& points, CImNav1
     *masked = -1;
     return kResultSuccess;
   }
+  // Horizontal segments never cross a sub-scanline; the others are walked in
+  // the order of their tops.
+  if (polygonEdges.SetCount(points.count) != kResultSuccess) return kResultOutOfMemory;
+  int32_t edgeCount = 0;
+  for (int32_t k = 0; k + 1 < points.count; ++k) {
+    const float a = points.data[k].y;
+    const float b = points.data[k + 1].y;
+    if (a == b || std::isnan(a) || std::isnan(b)) continue;
+    polygonEdges.data[edgeCount++] = PolygonEdge{std::min(a, b), std::max(a, b), k};
+  }
+  polygonEdges.SetCount(edgeCount);
+  std::sort(polygonEdges.data, polygonEdges.data + polygonEdges.count,
+            [](const PolygonEdge& l, const PolygonEdge& r) { return l.top < r.top; });
+
   const int32_t height = shape->GetHeight();
   const int32_t width = shape->GetWidth();
   const bool banded = MultithreadingEnabled != 0 && WorkerCount >= 2 && height >= kMinimumBandRows;
@@ -511,9 +547,10 @@ ResultCode CSelectionTool::RasterisePolygon(const vCArray<Vec2>& points, CImNav1
     band.firstRow = start;
     band.endRow = std::min(start + rowsPerBand, height);
     band.points = &points;
+    band.edges = &polygonEdges;
     band.shape = shape;
     band.direct = direct;
-    if (PrepareBand(&band, points.count, width) != kResultSuccess) return kResultOutOfMemory;
+    if (PrepareBand(&band, polygonEdges.count, width) != kResultSuccess) return kResultOutOfMemory;
   }
   if (used == 0) {
     *masked = 0;

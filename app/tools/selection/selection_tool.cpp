@@ -41,23 +41,6 @@ float Modulated(float value, float pressure, float amount) {
 
 }  // namespace
 
-int32_t CombineSelectionValues(int32_t combine, int32_t v, int32_t e) {
-  switch (combine) {
-    case kCombineReplace:
-      return v;
-    case kCombineAdd:
-      return e + (255 - e) * v / 255;
-    case kCombineSubtract:
-      return v < e ? e - v : 0;
-    case kCombineDifference:
-      return e < v ? v - e : e - v;
-    case kCombineIntersect:
-      return v * e / 255;
-    default:
-      return 0;
-  }
-}
-
 int32_t CSelectionTool::CombineMaskValue(int32_t v, int32_t e) const { return CombineSelectionValues(combine, v, e); }
 
 CSelectionTool* CurrentSelectionTool() {

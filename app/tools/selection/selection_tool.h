@@ -97,6 +97,14 @@ struct WandSeed {
   int32_t softEdge = 1;
 };
 
+// A segment of the polygon (from point `index` to the next) with its
+// vertical extent; the rasteriser keeps them ordered by their top.
+struct PolygonEdge {
+  float top = 0.0f;
+  float bottom = 0.0f;
+  int32_t index = 0;
+};
+
 // One row band of the polygon rasteriser, with the buffers it works in,
 // allocated before any band starts.
 struct PolygonBandJob {
@@ -104,9 +112,11 @@ struct PolygonBandJob {
   int32_t firstRow = 0;
   int32_t endRow = 0;  // exclusive
   const vCArray<Vec2>* points = nullptr;
+  const vCArray<PolygonEdge>* edges = nullptr;
   CImNav16* shape = nullptr;
   int32_t direct = 0;
   vCArray<float> crossings;
+  vCArray<int32_t> active;  // the edges that reach the current sub-scanline
   vCArray<int32_t> counts;
   vCArray<uint8_t> snapshotted;
 };
@@ -226,6 +236,7 @@ class CSelectionTool : public CToolBase {
   CTimer clickTimer;
   WandSeed wandSeed;
   vCArray<PolygonBandJob> polygonBands;
+  vCArray<PolygonEdge> polygonEdges;
 
  private:
   // The shape step of the gesture and of the Replay entry points: a shape
@@ -241,7 +252,22 @@ class CSelectionTool : public CToolBase {
 
 // The combine rules on 8-bit values (truncating integer arithmetic); any
 // other combine answers 0.
-int32_t CombineSelectionValues(int32_t combine, int32_t v, int32_t e);
+inline int32_t CombineSelectionValues(int32_t combine, int32_t v, int32_t e) {
+  switch (combine) {
+    case kCombineReplace:
+      return v;
+    case kCombineAdd:
+      return e + (255 - e) * v / 255;
+    case kCombineSubtract:
+      return v < e ? e - v : 0;
+    case kCombineDifference:
+      return e < v ? v - e : e - v;
+    case kCombineIntersect:
+      return v * e / 255;
+    default:
+      return 0;
+  }
+}
 
 // The current tool as the backbone answers it, when it is the selection tool;
 // else null.
