@@ -225,6 +225,17 @@ TEST_F(SelectionGesture, ASecondClickSoonAfterTheLastClosesThePolygon) {
   EXPECT_EQ(255, Masked(10, 20));
 }
 
+TEST_F(SelectionGesture, TheCanvasViewsHoverMovesTheRubberBandFirst) {
+  tool.mode = kSelectionPolygon;
+  ASSERT_EQ(kResultSuccess, Click(Point{5, 5}));
+  pen.cursor = [](uint32_t) { return Point{17, 9}; };
+  int32_t handled = 0;
+  ASSERT_EQ(kResultSuccess, canvas.OnPointerMove(Point{17, 9}, &handled));
+  ASSERT_EQ(2, services.GetTrailPointCount());
+  EXPECT_FLOAT_EQ(17.0f, services.GetTrailPoint(1).x);
+  EXPECT_FLOAT_EQ(9.0f, services.GetTrailPoint(1).y);
+}
+
 TEST_F(SelectionGesture, TheSecondaryButtonAbandonsAHoveringPolygon) {
   tool.mode = kSelectionPolygon;
   ASSERT_EQ(kResultSuccess, Click(Point{5, 5}));

@@ -178,6 +178,8 @@ class CSelectionTool : public CToolBase {
   int32_t GetModeWord() override { return mode; }
   // The gesture of modes 0 to 4.
   ResultCode OwnPress(CCanvas* canvas, Point point) override;
+  // The polygon's rubber band follows the hovering pointer (2: consumed).
+  ResultCode OwnPointerMove(CCanvas* canvas, Point /*point*/) override { return TrackPolygonHover(canvas); }
   void SetPenInverted(int32_t inverted) override;
 
   // ---- the gestures ----
