@@ -1,6 +1,7 @@
 #include "framework/imaging/blend_rows.h"
 
 #include "framework/imaging/composite_kernels.h"
+#include "framework/imaging/over_rows_simd.h"
 #include "framework/imaging/row_targets.h"
 
 namespace {
@@ -33,9 +34,9 @@ __attribute__((always_inline)) inline CPixel OverOf(CPixel source, CPixel destin
   return composite_kernels::Over(top, bottom);
 }
 
-// A run of pixels computes only the rule its pixels take when they all take
-// the same: on mixed pixels most runs need no opaque rule, onto an opaque
-// picture every run needs nothing else.
+// The plain x86-64 form. A run of pixels computes only the rule its pixels
+// take when they all take the same: on mixed pixels most runs need no opaque
+// rule, onto an opaque picture every run needs nothing else.
 template <typename M>
 __attribute__((always_inline)) inline void Chunks(CPixel* out, const CPixel* source, const CPixel* destination,
                                                   int32_t count) {
@@ -70,32 +71,41 @@ __attribute__((always_inline)) inline void Chunks(CPixel* out, const CPixel* sou
   for (; i < count; ++i) out[i] = OverOf<M>(source[i], destination[i]);
 }
 
-// Writing onto one of the inputs is the common case; the chunks read a run
-// before they write it, so that overlap is safe, and any other overlap takes
-// the plain pixel-by-pixel order.
-template <typename M>
-__attribute__((always_inline)) inline void Rows(CPixel* out, const CPixel* source, const CPixel* destination,
-                                                int32_t count) {
+// Writing onto one of the inputs is the common case; the vector forms read a
+// run before they write it, so that overlap is safe, and any other overlap
+// takes the plain pixel-by-pixel order.
+bool OverlapAllowsRuns(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
   const CPixel* end = out + count;
   const bool apart = (end <= source || source + count <= out) && (end <= destination || destination + count <= out);
-  if (out == destination || out == source || apart) {
-    Chunks<M>(out, source, destination, count);
-  } else {
+  return out == destination || out == source || apart;
+}
+
+template <typename M>
+void Rows(OverTop top, CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  if (!OverlapAllowsRuns(out, source, destination, count)) {
     for (int32_t i = 0; i < count; ++i) out[i] = OverOf<M>(source[i], destination[i]);
+    return;
+  }
+  switch (CurrentRowTarget()) {
+    case kRowAvx512: OverRowAvx512(top, out, source, destination, count); return;
+    case kRowAvx2: OverRowAvx2(top, out, source, destination, count); return;
+    default: Chunks<M>(out, source, destination, count); return;
   }
 }
 
 }  // namespace
 
-TINTORA_ROW_FORMS(BlendRowNormal, (CPixel * out, const CPixel* source, const CPixel* destination, int32_t count),
-                  (out, source, destination, count), { Rows<Normal>(out, source, destination, count); })
+void BlendRowNormal(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  Rows<Normal>(OverTop::kSource, out, source, destination, count);
+}
 
-TINTORA_ROW_FORMS(BlendRowBehind, (CPixel * out, const CPixel* source, const CPixel* destination, int32_t count),
-                  (out, source, destination, count), { Rows<Behind>(out, source, destination, count); })
+void BlendRowBehind(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  Rows<Behind>(OverTop::kDestination, out, source, destination, count);
+}
 
-TINTORA_ROW_FORMS(BlendRowNormalInside,
-                  (CPixel * out, const CPixel* source, const CPixel* destination, int32_t count),
-                  (out, source, destination, count), { Rows<NormalInside>(out, source, destination, count); })
+void BlendRowNormalInside(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  Rows<NormalInside>(OverTop::kSourceInside, out, source, destination, count);
+}
 
 // A plain forward copy, so that overlapping rows come out as pixel by pixel.
 TINTORA_ROW_FORMS(BlendRowReplace, (CPixel * out, const CPixel* source, const CPixel* destination, int32_t count),

@@ -1,8 +1,8 @@
 #pragma once
 // Branch-free forms of the two pixel compositing rules the drawn interface
 // leans on, written so that a loop over them vectorises: every case is
-// computed and the right one selected, and the one division goes through
-// doubles. They give exactly the results of the branching per-pixel
+// computed and the right one selected, and the one division is a
+// single-precision one. They give exactly the results of the branching per-pixel
 // functions (composite_pixels.h, blend_modes.h); the row loops of both files
 // are built from them. Internal to the imaging library.
 #include <cstdint>
@@ -26,17 +26,13 @@ inline uint32_t MixChannel(uint32_t d, uint32_t f, uint32_t weight) {
   return Select(below, d - delta, d + delta);
 }
 
-// floor(0x01010101 / h) for h from 1 to 65535. The float quotient is within
-// one of it wherever the over rule uses it (h of 514 and more, quotients below
-// 32770), and one step of integer correction makes it exact; lanes with a
-// smaller h are never selected, and unsigned arithmetic keeps them harmless.
+// floor(0x01010101 / h) for h from 2 to 65535 (the over rule uses h of 258
+// and more): the single-precision quotient of 0x01010100 (the float nearest
+// the numerator) and h, truncated, is exact over that whole range, as the
+// tests check for every h.
 inline uint32_t Reciprocal(uint32_t h) {
-  constexpr uint32_t kNumerator = 16843009u;
-  uint32_t q = static_cast<uint32_t>(
-      static_cast<int32_t>(static_cast<float>(kNumerator) / static_cast<float>(static_cast<int32_t>(h))));
-  const int32_t rest = static_cast<int32_t>(kNumerator - q * h);
-  q = Select(MaskIf(rest < 0), q - 1, Select(MaskIf(rest >= static_cast<int32_t>(h)), q + 1, q));
-  return q;
+  return static_cast<uint32_t>(
+      static_cast<int32_t>(16843008.0f / static_cast<float>(static_cast<int32_t>(h))));
 }
 
 // Source over an opaque destination, keeping the destination's alpha; a source
@@ -54,8 +50,10 @@ inline CPixel Opaque(CPixel dst, CPixel src) {
 }
 
 // Top over bottom with straight alpha in 16-bit precision, for pairs that do
-// not take the opaque rule (see NeedsOpaqueRule): a transparent bottom or an
-// opaque top gives the top, otherwise both alphas lie between 1 and 254.
+// not take the opaque rule (see NeedsOpaqueRule). The rule's own cases need no
+// selecting: for an opaque top or a transparent bottom k is 0 and the formula
+// gives the top, and for equal colours it gives the bottom's colour, for
+// every alpha pair (the tests check each).
 inline CPixel OverTranslucent(CPixel top, CPixel bottom) {
   const uint32_t tA = top >> 24;
   const uint32_t bA = bottom >> 24;
@@ -75,9 +73,7 @@ inline CPixel OverTranslucent(CPixel top, CPixel bottom) {
   const uint32_t cr = (((bottom >> 16) & 0xFF) * lk + ((top >> 16) & 0xFF) * lg) >> 24;
   const uint32_t cg = (((bottom >> 8) & 0xFF) * lk + ((top >> 8) & 0xFF) * lg) >> 24;
   const uint32_t cb = ((bottom & 0xFF) * lk + (top & 0xFF) * lg) >> 24;
-  const uint32_t same = MaskIf(((top ^ bottom) & 0xFFFFFFu) == 0);
-  const CPixel blended = (alpha << 24) | Select(same, bottom & 0xFFFFFFu, (cr << 16) | (cg << 8) | cb);
-  return Select(MaskIf((tA == 255) | (bA == 0)), top, blended);
+  return (alpha << 24) | (cr << 16) | (cg << 8) | cb;
 }
 
 // An opaque bottom (or a transparent top) takes the opaque rule.

@@ -1,6 +1,7 @@
 #include "framework/imaging/composite_pixels.h"
 
 #include "framework/imaging/composite_kernels.h"
+#include "framework/imaging/over_rows_simd.h"
 #include "framework/imaging/row_targets.h"
 
 namespace {
@@ -93,11 +94,28 @@ TINTORA_ROW_FORMS(BlendRowOpaque, (CPixel * destination, const CPixel* source, i
                       destination[i] = composite_kernels::Opaque(destination[i], source[i]);
                   })
 
-TINTORA_ROW_FORMS(BlendRowOver, (CPixel * destination, const CPixel* source, int32_t count),
+namespace {
+
+TINTORA_ROW_FORMS(RowOverInPixelOrder, (CPixel * destination, const CPixel* source, int32_t count),
                   (destination, source, count), {
                     for (int32_t i = 0; i < count; ++i)
                       destination[i] = composite_kernels::Over(source[i], destination[i]);
                   })
+
+}  // namespace
+
+// The vector forms read a run before writing it: onto the source itself or
+// apart from it they may run; any other overlap keeps the pixel order.
+void BlendRowOver(CPixel* destination, const CPixel* source, int32_t count) {
+  const bool runs = destination == source || destination + count <= source || source + count <= destination;
+  if (runs && CurrentRowTarget() == kRowAvx512) {
+    OverRowAvx512(OverTop::kSource, destination, source, destination, count);
+  } else if (runs && CurrentRowTarget() == kRowAvx2) {
+    OverRowAvx2(OverTop::kSource, destination, source, destination, count);
+  } else {
+    RowOverInPixelOrder(destination, source, count);
+  }
+}
 
 TINTORA_ROW_FORMS(BlendRowOpaqueAlpha,
                   (CPixel * destination, const uint8_t* alpha, CPixel colour, int32_t count),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/imaging/blend_modes.h"
+#include "framework/imaging/composite_kernels.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/row_targets.h"
@@ -67,6 +68,37 @@ TEST(CompositePixels, OverIsTheNormalBlendMode) {
       CPixel expected;
       normal(&expected, src, dst);
       ASSERT_EQ(Over(dst, src), expected) << std::hex << src << " over " << dst;
+    }
+  }
+}
+
+// The over rule's one division: the truncated single-precision quotient the
+// loops take (the vector forms divide the same way, correctly rounded in
+// every lane) is the integer quotient for every h.
+TEST(CompositePixels, TheOverRulesQuotientIsExactForEveryDivisor) {
+  for (uint32_t h = 2; h <= 65535; ++h) ASSERT_EQ(composite_kernels::Reciprocal(h), 0x01010101u / h) << h;
+}
+
+// The vector forms compute the translucent rule without its special cases;
+// for every pair that does not take the opaque rule the bare formula must
+// give what the cases give: the top for an opaque top or a transparent
+// bottom, the bottom's colour for equal colours (255 is the colour value
+// nearest to failing, as the channel grows with it).
+TEST(CompositePixels, TheTranslucentFormulaCoversItsCases) {
+  for (uint32_t ta = 1; ta < 256; ++ta) {
+    for (uint32_t ba = 0; ba < 255; ++ba) {
+      for (CPixel colour : {0x000000u, 0x010203u, 0x7F8081u, 0xFFFFFFu}) {
+        const CPixel top = colour | (ta << 24), bottom = colour | (ba << 24);
+        CPixel expected = bottom;
+        BlendPixelOver(&expected, top);
+        ASSERT_EQ(composite_kernels::OverTranslucent(top, bottom), expected) << std::hex << top << " " << bottom;
+      }
+      if (ta != 255 && ba != 0) continue;
+      for (uint32_t c = 0; c < 256; ++c) {
+        const CPixel top = (ta << 24) | (c << 16) | ((255 - c) << 8) | (c ^ 0x5A);
+        const CPixel bottom = (ba << 24) | ((c * 7) & 0xFFFFFFu);
+        ASSERT_EQ(composite_kernels::OverTranslucent(top, bottom), top) << std::hex << top << " " << bottom;
+      }
     }
   }
 }
@@ -145,44 +177,62 @@ TEST(CompositePixels, RowAndSpanFormsMatchThePixelForms) {
 }
 
 // BlendImages runs its four row-loop modes over images shaped like the
-// exhaustive sets above; the result must be the mode's pixel function's.
+// exhaustive sets above; the result must be the mode's pixel function's. Rows
+// of the lower half mix in runs that the vector forms treat on their own: an
+// opaque destination, a transparent source, and a destination with one opaque
+// pixel in every sixteen, so that every vector needs mending.
 TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
   constexpr int32_t kWidth = 259;  // not a multiple of any vector width
-  constexpr int32_t kHeight = 260;
-  const std::vector<CPixel> src = MixedPixels(3, kWidth * kHeight, true);
-  const std::vector<CPixel> dst = MixedPixels(5, kWidth * kHeight, false);
+  constexpr int32_t kHeight = 300;
+  std::vector<CPixel> src = MixedPixels(3, kWidth * kHeight, true);
+  std::vector<CPixel> dst = MixedPixels(5, kWidth * kHeight, false);
+  for (int32_t y = 260; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      CPixel& s = src[y * kWidth + x];
+      CPixel& d = dst[y * kWidth + x];
+      switch ((y + x / 40) % 4) {
+        case 0: d |= 0xFF000000u; break;
+        case 1: s &= 0x00FFFFFFu; break;
+        case 2: if (x % 16 == 5) d |= 0xFF000000u; break;
+        default: if (x % 3 == 0) s |= 0xFF000000u; break;
+      }
+    }
+  }
   ForEachRowTarget([&] {
   for (int32_t mode : {kBlendNormal, kBlendBehind, kBlendNormalInside, kBlendReplace}) {
     SCOPED_TRACE(mode);
     CImage source(kWidth, kHeight), destination(kWidth, kHeight), out(kWidth, kHeight);
     CImNav s(&source), d(&destination), o(&out);
     ASSERT_TRUE(s.IsValid() && d.IsValid() && o.IsValid());
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        s.GetRow(y)[x] = src[y * kWidth + x];
-        d.GetRow(y)[x] = dst[y * kWidth + x];
+    const auto fill = [&] {
+      for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+          s.GetRow(y)[x] = src[y * kWidth + x];
+          d.GetRow(y)[x] = dst[y * kWidth + x];
+        }
       }
-    }
-    ASSERT_EQ(BlendImages(o, s, d, mode), kResultSuccess);
+    };
+    fill();
     const PixelBlendFunction blend = GetPixelBlendFunction(mode);
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        CPixel expected;
-        blend(&expected, src[y * kWidth + x], dst[y * kWidth + x]);
-        ASSERT_EQ(o.GetRow(y)[x], expected) << x << "," << y;
+    const auto expect = [&](CImNav& got, const Rect& area) {
+      for (int32_t y = area.top; y < area.bottom; ++y) {
+        for (int32_t x = area.left; x < area.right; ++x) {
+          CPixel expected;
+          blend(&expected, src[y * kWidth + x], dst[y * kWidth + x]);
+          ASSERT_EQ(got.GetRow(y)[x], expected) << x << "," << y;
+        }
       }
-    }
-    // In place onto the destination, over a sub-rectangle.
-    const Rect part{3, 5, 200, 101};
+    };
+    ASSERT_EQ(BlendImages(o, s, d, mode), kResultSuccess);
+    expect(o, Rect{0, 0, kWidth, kHeight});
+    // In place onto the destination, and onto the source, over a sub-rectangle.
+    const Rect part{3, 5, 200, 290};
     CImNav dp(&destination, &part), sp(&source, &part);
     ASSERT_EQ(BlendImages(dp, sp, dp, mode), kResultSuccess);
-    for (int32_t y = part.top; y < part.bottom; ++y) {
-      for (int32_t x = part.left; x < part.right; ++x) {
-        CPixel expected;
-        blend(&expected, src[y * kWidth + x], dst[y * kWidth + x]);
-        ASSERT_EQ(d.GetRow(y)[x], expected) << x << "," << y;
-      }
-    }
+    expect(d, part);
+    fill();
+    ASSERT_EQ(BlendImages(sp, sp, dp, mode), kResultSuccess);
+    expect(s, part);
   }
   });
 }

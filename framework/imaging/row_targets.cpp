@@ -6,7 +6,12 @@ namespace {
 
 RowTarget DetectBest() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return kRowAvx512;
+  // The AVX-512 over rows also take its byte permutes and word dot products
+  // (every AVX-512 processor since Ice Lake and Zen 4 has them).
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vnni"))
+    return kRowAvx512;
   if (__builtin_cpu_supports("avx2")) return kRowAvx2;
   return kRowPlain;
 }
