@@ -7,7 +7,8 @@ namespace plat {
 // memory, whichever is smaller).
 uint64_t AvailableVirtualMemory();
 
-// Number of processors the process may run on, at least 1.
+// Number of processors the process may run on, at least 1: those of its
+// affinity mask, fewer when its control group's CPU quota allows fewer.
 int ProcessorCount();
 
 }  // namespace plat

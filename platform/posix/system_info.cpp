@@ -1,10 +1,13 @@
 #include "platform/system_info.h"
 
+#include <errno.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "platform/posix/cpu_quota.h"
 
 namespace plat {
 
@@ -19,14 +22,35 @@ uint64_t AvailableVirtualMemory() {
   return available;
 }
 
-int ProcessorCount() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    int count = CPU_COUNT(&set);
-    if (count > 0) return count;
+namespace {
+
+// The processors of the calling thread's affinity mask (the process's, when
+// asked at start-up), on machines of any size; 0 when it cannot be read.
+int AffinityProcessors() {
+  for (int cpus = CPU_SETSIZE; cpus <= 1 << 20; cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) return 0;
+    const size_t size = CPU_ALLOC_SIZE(cpus);
+    const int got = sched_getaffinity(0, size, set);
+    const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got == 0) return count;
+    if (errno != EINVAL) return 0;  // EINVAL: the kernel's mask is larger
   }
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
+  return 0;
+}
+
+}  // namespace
+
+int ProcessorCount() {
+  int count = AffinityProcessors();
+  if (count <= 0) {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    count = online > 0 ? static_cast<int>(online) : 1;
+  }
+  const int quota = CpuQuotaProcessors("");
+  if (quota > 0 && quota < count) count = quota;
+  return count;
 }
 
 }  // namespace plat
