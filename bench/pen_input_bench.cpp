@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "framework/ui/stylus_plugin.h"
@@ -86,37 +87,45 @@ void BM_PacketWakesStrokeWait(benchmark::State& state) {
   manager.SetHost(&host);
   manager.StartTabletInput();
   using Clock = std::chrono::steady_clock;
+  // Each packet presses differently from the one before, so that the state
+  // read back shows whether it has been taken: a flag set after queueing
+  // would leave the waiting thread, woken before the flag, to wait out its
+  // timeout.
+  float pressure = 0.0f;
+  float last_seen = std::numeric_limits<float>::quiet_NaN();
   for (auto _ : state) {
+    pressure = pressure == 500.0f ? 600.0f : 500.0f;
     std::atomic<bool> running{false};
-    std::atomic<bool> queued{false};
     std::atomic<int64_t> queued_at{0};
     std::thread input([&] {
       running = true;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       plat::PenEvent e;
       e.buttons = 1;
-      e.pressure = 500;
+      e.pressure = pressure;
       e.time = plat::MillisecondClock();
       queued_at = Clock::now().time_since_epoch().count();
       plat::QueuePenEvent(e);
-      queued = true;
     });
     while (!running) std::this_thread::yield();
     PenState s;
-    // A loaded machine may start the thread late: wait again until the
-    // packet has been taken, so that the time runs from queue to return.
+    // A loaded machine may start the thread late, and a wait may end before
+    // its packet: wait again until the packet has been taken, so that the
+    // time runs from queue to return.
     do {
       manager.BeginStroke();
-      manager.GetPenState(s);
-    } while (!queued || plat::CountPenPackets() != 0);
-    int64_t done = Clock::now().time_since_epoch().count();
+    } while (manager.GetPenState(s) != 0 || s.pressure == last_seen);
+    last_seen = s.pressure;
+    const int64_t done = Clock::now().time_since_epoch().count();
     input.join();
     state.SetIterationTime(static_cast<double>(done - queued_at.load()) * 1e-9);
   }
   plat::ResetPenInput();
   plat::SelectBackend(plat::Backend::kHeadless);
 }
-BENCHMARK(BM_PacketWakesStrokeWait)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each iteration spends some 250 us of real time for a few microseconds of
+// measured time: a fixed count keeps the run short.
+BENCHMARK(BM_PacketWakesStrokeWait)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_ContactRecordsThroughLock(benchmark::State& state) {
   plat::SelectBackend(plat::Backend::kHeadless);
