@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "framework/core/job_group.h"
+#include "framework/imaging/blur_simd.h"
+#include "framework/imaging/row_targets.h"
 
 vCArray<BlurJobRecord> g_blurJobRecords;
 
@@ -50,6 +52,7 @@ Spacing SpacingOfLevel(float level) {
 // and how the filtered values go back into the pixel.
 struct Samples16 {
   using Pixel = uint16_t;
+  static constexpr BlurLanes kSet = BlurLanes::kSamples16;
   static constexpr int kLanes = 1;
   static void Split(Pixel pixel, uint32_t* lanes) { lanes[0] = pixel; }
   static Pixel Join(Pixel, const uint32_t* lanes) { return static_cast<Pixel>(lanes[0]); }
@@ -57,6 +60,7 @@ struct Samples16 {
 
 struct LowHalf32 {
   using Pixel = uint32_t;
+  static constexpr BlurLanes kSet = BlurLanes::kLowHalf32;
   static constexpr int kLanes = 1;
   static void Split(Pixel pixel, uint32_t* lanes) { lanes[0] = pixel & 0xFFFFu; }
   static Pixel Join(Pixel old, const uint32_t* lanes) { return (old & 0xFFFF0000u) | lanes[0]; }
@@ -64,6 +68,7 @@ struct LowHalf32 {
 
 struct HighHalf32 {
   using Pixel = uint32_t;
+  static constexpr BlurLanes kSet = BlurLanes::kHighHalf32;
   static constexpr int kLanes = 1;
   static void Split(Pixel pixel, uint32_t* lanes) { lanes[0] = pixel >> 16; }
   static Pixel Join(Pixel old, const uint32_t* lanes) { return (old & 0xFFFFu) | (lanes[0] << 16); }
@@ -71,6 +76,7 @@ struct HighHalf32 {
 
 struct BothHalves32 {
   using Pixel = uint32_t;
+  static constexpr BlurLanes kSet = BlurLanes::kBothHalves32;
   static constexpr int kLanes = 2;
   static void Split(Pixel pixel, uint32_t* lanes) {
     lanes[0] = pixel & 0xFFFFu;
@@ -183,24 +189,42 @@ typename Layout::Pixel* AreaOrigin(const CImNavBase& navigator) {
   return static_cast<typename Layout::Pixel*>(navigator.GetRowPointer());
 }
 
-// Rows from first up to end of the area.
+// Rows from first up to end of the area. The vector forms give the same
+// samples as the plain one; without their scratch rows the plain one runs.
 template <class Layout>
 void BlurRows(const CImNavBase& navigator, int32_t first, int32_t end, Spacing spacing) {
   typename Layout::Pixel* origin = AreaOrigin<Layout>(navigator);
   const intptr_t stride = navigator.GetStride();
   const int32_t width = navigator.GetWidth();
+  const BlurSpacing vector_spacing{spacing.top, spacing.weight};
+  switch (CurrentRowTarget()) {
+    case kRowAvx512:
+      if (BlurRowsAvx512(Layout::kSet, origin, stride, width, first, end, vector_spacing)) return;
+      break;
+    case kRowAvx2:
+      if (BlurRowsAvx2(Layout::kSet, origin, stride, width, first, end, vector_spacing)) return;
+      break;
+    default: break;
+  }
   for (int32_t y = first; y < end; ++y) {
     BlurLine(LineGroup<Layout, 1>(origin + y * stride, 1), width, spacing, 2);
   }
 }
 
-// Columns from first up to end, four at a time while four fit.
+// Columns from first up to end: a vector of columns at a time in the vector
+// forms, then four at a time while four fit.
 template <class Layout>
 void BlurColumns(const CImNavBase& navigator, int32_t first, int32_t end, Spacing spacing) {
   typename Layout::Pixel* origin = AreaOrigin<Layout>(navigator);
   const intptr_t stride = navigator.GetStride();
   const int32_t height = navigator.GetHeight();
   int32_t x = first;
+  const BlurSpacing vector_spacing{spacing.top, spacing.weight};
+  switch (CurrentRowTarget()) {
+    case kRowAvx512: x = BlurColumnsAvx512(Layout::kSet, origin, stride, height, first, end, vector_spacing); break;
+    case kRowAvx2: x = BlurColumnsAvx2(Layout::kSet, origin, stride, height, first, end, vector_spacing); break;
+    default: break;
+  }
   for (; end - x >= 4; x += 4) BlurLine(LineGroup<Layout, 4>(origin + x, stride), height, spacing, 0);
   for (; x < end; ++x) BlurLine(LineGroup<Layout, 1>(origin + x, stride), height, spacing, 0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/job_group.h"
+#include "framework/imaging/row_targets_test_support.h"
 #include "platform/work_pool.h"
 
 namespace {
@@ -139,6 +140,7 @@ TEST_F(BlurTest, HandWorkedLines) {
       {"one sample", false, 50.0f, {4321}, {4321}},
       {"one sample, tiny radius", true, 0.25f, {65535}, {65535}},
   };
+  ForEachRowTarget([&] {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto n = static_cast<int32_t>(c.in.size());
@@ -148,6 +150,7 @@ TEST_F(BlurTest, HandWorkedLines) {
     ASSERT_EQ(BlurImage16(&image, c.radius), 1);
     EXPECT_EQ(Lane16(image), c.out);
   }
+  });
 }
 
 // The whole filter against the plain rule on random samples, for the tabled
@@ -165,19 +168,26 @@ TEST_F(BlurTest, MatchesTheRuleAtEveryRadius) {
     cases.push_back({r, ReferenceSpacing(r)});
   cases.push_back({std::numeric_limits<float>::infinity(), {uint64_t{1} << 63, 65536}});
 
+  // Widths and heights past one vector of every form, with columns left over.
+  ForEachRowTarget([&] {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius);
-    for (const auto& [width, height] : {std::pair{37, 29}, std::pair{3, 70}, std::pair{70, 2}}) {
+    for (const auto& [width, height] : {std::pair{37, 29}, std::pair{3, 70}, std::pair{70, 2}, std::pair{101, 40}}) {
       CImage16 image(width, height);
       FillRandom(image, 17);
+      // Some rows of one value, which the vector forms pass over.
+      auto* samples = reinterpret_cast<uint16_t*>(image.GetPixels());
+      for (int y = 1; y < height; y += 3) std::fill_n(samples + y * width, width, uint16_t{0x1234});
       const Samples expected = ReferenceArea(Lane16(image), width, height, c.spacing.top, c.spacing.weight);
       ASSERT_EQ(BlurImage16(&image, c.radius), 1);
       EXPECT_EQ(Lane16(image), expected) << width << " x " << height;
     }
   }
+  });
 }
 
 TEST_F(BlurTest, ConstantAreasStayConstant) {
+  ForEachRowTarget([] {
   for (float radius : {0.3f, 1.0f, 6.5f, 300.0f}) {
     SCOPED_TRACE(testing::Message() << "radius " << radius);
     CImage16 grey(23, 19);
@@ -191,12 +201,13 @@ TEST_F(BlurTest, ConstantAreasStayConstant) {
     ASSERT_EQ(BlurNav32Both(&nav, radius), 1);
     EXPECT_EQ(Words(pairs), std::vector<uint32_t>(23 * 19, 0xFFFF1234u));
   }
+  });
 }
 
 // Each half of a 32-bit pixel is a lane of its own; the half not blurred
 // keeps every bit.
 TEST_F(BlurTest, HalvesOfThirtyTwoBitPixels) {
-  const int width = 31;
+  const int width = 45;  // 45 pixels: vectors of 8 and 16 pixels with some left over
   const int height = 22;
   CImage original(width, height);
   FillRandom(original, 5);
@@ -223,6 +234,7 @@ TEST_F(BlurTest, HalvesOfThirtyTwoBitPixels) {
        },
        lowBlurred, highBlurred},
   };
+  ForEachRowTarget([&] {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CImage image(width, height);
@@ -231,33 +243,37 @@ TEST_F(BlurTest, HalvesOfThirtyTwoBitPixels) {
     EXPECT_EQ(Lane32(image, 0), c.low);
     EXPECT_EQ(Lane32(image, 16), c.high);
   }
+  });
 }
 
 // The edges of a line are those of the navigated area, and nothing outside it
 // is read or written.
 TEST_F(BlurTest, OnlyTheNavigatedAreaIsBlurred) {
-  CImage16 image(40, 30);
-  FillRandom(image, 99);
-  const Samples before = Lane16(image);
-  const Rect area{5, 7, 26, 22};
-  const int w = area.Width();
-  const int h = area.Height();
-  Samples inside;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) inside.push_back(before[y * 40 + x]);
-  const Spacing spacing = ReferenceSpacing(9.0f);
-  const Samples blurred = ReferenceArea(inside, w, h, spacing.top, spacing.weight);
+  ForEachRowTarget([] {
+  for (const Rect& area : {Rect{5, 7, 26, 22}, Rect{3, 2, 77, 29}}) {
+    CImage16 image(80, 30);
+    FillRandom(image, 99);
+    const Samples before = Lane16(image);
+    const int w = area.Width();
+    const int h = area.Height();
+    Samples inside;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) inside.push_back(before[y * 80 + x]);
+    const Spacing spacing = ReferenceSpacing(9.0f);
+    const Samples blurred = ReferenceArea(inside, w, h, spacing.top, spacing.weight);
 
-  CImNav16 nav(&image, &area);
-  ASSERT_EQ(BlurNav16(&nav, 9.0f), 1);
-  const Samples after = Lane16(image);
-  for (int y = 0; y < 30; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-      const uint32_t expected = in ? blurred[(y - area.top) * w + (x - area.left)] : before[y * 40 + x];
-      ASSERT_EQ(after[y * 40 + x], expected) << x << ", " << y;
+    CImNav16 nav(&image, &area);
+    ASSERT_EQ(BlurNav16(&nav, 9.0f), 1);
+    const Samples after = Lane16(image);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        const uint32_t expected = in ? blurred[(y - area.top) * w + (x - area.left)] : before[y * 80 + x];
+        ASSERT_EQ(after[y * 80 + x], expected) << x << ", " << y;
+      }
     }
   }
+  });
 }
 
 // Banded passes on any number of workers give the pixels of the calling

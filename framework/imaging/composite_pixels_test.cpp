@@ -9,7 +9,7 @@
 #include "framework/imaging/composite_kernels.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
-#include "framework/imaging/row_targets.h"
+#include "framework/imaging/row_targets_test_support.h"
 
 namespace {
 
@@ -101,17 +101,6 @@ TEST(CompositePixels, TheTranslucentFormulaCoversItsCases) {
       }
     }
   }
-}
-
-// Runs the check once for every form of the row loops the processor has.
-template <typename F>
-void ForEachRowTarget(F check) {
-  for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
-    if (!SetRowTarget(target)) continue;
-    SCOPED_TRACE(::testing::Message() << "row form " << target);
-    check();
-  }
-  SetRowTarget(BestRowTarget());
 }
 
 // Every alpha pair with random colours, equal colours mixed in, then random
