@@ -1,5 +1,7 @@
 #include "framework/text_widgets/glyph_cache.h"
 
+#include "framework/core/memory_hooks.h"
+
 namespace {
 
 void EmptyEntries(GlyphCacheEntry* entries, int32_t from, int32_t to) {
@@ -31,6 +33,36 @@ void GlyphCache::Clear() {
     data[i].image = nullptr;
   }
   Free();
+  MemFree(kerning_);
+  kerning_ = nullptr;
+}
+
+GlyphCache::~GlyphCache() { MemFree(kerning_); }
+
+namespace {
+
+uint32_t KerningSlotOf(uint32_t pair) { return (pair * 2654435761u) >> 20; }  // 12 bits: 4096 slots
+
+}  // namespace
+
+bool GlyphCache::FindKerning(uint32_t left, uint32_t right, FT_Pos* value) const {
+  if (kerning_ == nullptr || left > 0xFFFFu || right > 0xFFFFu) return false;
+  const uint32_t pair = (left << 16) | right;
+  const KerningSlot& slot = kerning_[KerningSlotOf(pair)];
+  if (slot.pair != pair) return false;
+  *value = slot.value;
+  return true;
+}
+
+void GlyphCache::StoreKerning(uint32_t left, uint32_t right, FT_Pos value) {
+  if (left > 0xFFFFu || right > 0xFFFFu) return;
+  if (kerning_ == nullptr) {
+    kerning_ = static_cast<KerningSlot*>(MemAlloc(kKerningSlots * sizeof(KerningSlot)));
+    if (kerning_ == nullptr) return;
+    for (uint32_t i = 0; i < kKerningSlots; ++i) kerning_[i] = KerningSlot{};
+  }
+  const uint32_t pair = (left << 16) | right;
+  kerning_[KerningSlotOf(pair)] = {pair, value};
 }
 
 GlyphCache* GetGlyphCache(FT_Face face) {

@@ -113,9 +113,14 @@ FT_Face CRichTextFace::Ready() {
 }
 
 FT_Pos CRichTextFace::Advance(FT_Face face, char16_t code, FT_UInt* glyph) {
-  *glyph = FT_Get_Char_Index(face, code);
   GlyphCache* cache = CacheUsable(face) ? GetOrCreateGlyphCache(face) : nullptr;
   GlyphCacheEntry* entry = cache != nullptr ? cache->EntryFor(code) : nullptr;
+  if (entry != nullptr && entry->glyph >= 0) {
+    *glyph = static_cast<FT_UInt>(entry->glyph);
+  } else {
+    *glyph = FT_Get_Char_Index(face, code);
+    if (entry != nullptr) entry->glyph = *glyph;
+  }
   if (entry != nullptr && entry->advance != -1) return entry->advance;
   if (FT_Load_Glyph(face, *glyph, FT_LOAD_DEFAULT) != 0) return 0;
   const FT_Pos advance = face->glyph->advance.x;
@@ -126,6 +131,17 @@ FT_Pos CRichTextFace::Advance(FT_Face face, char16_t code, FT_UInt* glyph) {
 FT_Pos CRichTextFace::Kerning(FT_Face face, char16_t left, FT_UInt left_glyph, char16_t right,
                               FT_UInt right_glyph) {
   if (left_glyph == 0 || right_glyph == 0) return 0;
+  // Pairs recur all through a text: each is asked of the font once a size.
+  GlyphCache* cache = CacheUsable(face) ? GetGlyphCache(face) : nullptr;
+  FT_Pos value = 0;
+  if (cache != nullptr && cache->FindKerning(left, right, &value)) return value;
+  value = KerningOfFont(face, left, left_glyph, right, right_glyph);
+  if (cache != nullptr) cache->StoreKerning(left, right, value);
+  return value;
+}
+
+FT_Pos CRichTextFace::KerningOfFont(FT_Face face, char16_t left, FT_UInt left_glyph, char16_t right,
+                                    FT_UInt right_glyph) {
   FT_Pos value = 0;
   FT_Face cell_face = face;
   if (font_->LookupKerning(&cell_face, left, right, &value) == 0) return value;

@@ -62,7 +62,10 @@ class CRichTextFace {
   FT_Face Ready();
   // The hinted advance of the code unit in 26.6 (its glyph index in *glyph).
   FT_Pos Advance(FT_Face face, char16_t code, FT_UInt* glyph);
+  // The pair's kerning in 26.6, kept in the face's glyph cache once asked.
   FT_Pos Kerning(FT_Face face, char16_t left, FT_UInt left_glyph, char16_t right, FT_UInt right_glyph);
+  // The same as the font gives it: its own kerning table, else FreeType's.
+  FT_Pos KerningOfFont(FT_Face face, char16_t left, FT_UInt left_glyph, char16_t right, FT_UInt right_glyph);
 
   vCFont* font_ = nullptr;  // pooled, not owned
   float size_ = 0.0f;

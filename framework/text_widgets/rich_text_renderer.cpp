@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#include <emmintrin.h>
 
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
@@ -383,6 +386,32 @@ ResultCode CRichTextRenderer::RenderText(CRichText& text, CImage* image, CImage*
   return kResultSuccess;
 }
 
+namespace {
+
+// One pixel of the target under coverage v (1 to 255) of an opaque colour.
+uint32_t CoveredPixel(uint32_t d, uint32_t v, uint32_t colour) {
+  if (v == 255) return colour;
+  if (d <= 0xFFFFFFu) return (colour & 0xFFFFFFu) | (v << 24);
+  if ((d >> 24) != 0xFF) {
+    const uint64_t as = v * 257u;
+    const uint64_t ad = (d >> 24) * 257u;
+    const uint64_t a = 0xFFFFu - ((0xFFFFu - as) * (0xFFFFu - ad)) / 65536u;
+    if (((d ^ colour) & 0xFFFFFFu) == 0) return (d & 0xFFFFFFu) | (static_cast<uint32_t>(a >> 8) << 24);
+    const uint64_t wd = ((0xFFFFu - as) * ad) >> 16;
+    const uint64_t scale = a != 0 ? 16843009u / a : 0;
+    uint32_t result = static_cast<uint32_t>(a >> 8) << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint64_t c = ((Channel<uint64_t>(colour, shift) * as + Channel<uint64_t>(d, shift) * wd) * scale) >> 24;
+      result |= static_cast<uint32_t>(std::min<uint64_t>(c, 255)) << shift;
+    }
+    return result;
+  }
+  const uint32_t t = (v * 4227199u) >> 22;
+  return (MoveBytes(d, colour, t, 0, true) & 0xFFFFFFu) | 0xFF000000u;
+}
+
+}  // namespace
+
 void CRichTextRenderer::CompositeCoverage(const Rect& rect, CImage8* scratch, CImage* target, CImage* plane,
                                           uint32_t colour, uint32_t custom) {
   if (scratch == nullptr || target == nullptr) return;
@@ -396,50 +425,72 @@ void CRichTextRenderer::CompositeCoverage(const Rect& rect, CImage8* scratch, CI
   }
   CImNav second(plane);
   const bool with_plane = plane != nullptr && second.IsValid();
+  // Only the columns the coverage has; runs of uncovered pixels, most of a
+  // line, are passed over sixteen at a time.
+  const int32_t left = rect.left;
+  const int32_t x_begin = std::max(area.left, left);
+  const int32_t x_end = std::min(area.right, left + coverage.GetWidth());
+  if (x_begin >= x_end) return;
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const int32_t sy = y - rect.top;
     if (sy < 0 || sy >= coverage.GetHeight()) continue;
-    const uint8_t* source = coverage.GetRow(sy);
-    CPixel* row = out.GetRow(y);
-    CPixel* plane_row = with_plane ? second.GetRow(y) : nullptr;
-    for (int32_t x = area.left; x < area.right; ++x) {
-      const int32_t sx = x - rect.left;
-      if (sx < 0 || sx >= coverage.GetWidth()) continue;
-      const uint32_t v = source[sx];
-      if (v == 0) continue;
-      uint32_t d = row[x];
-      if (v == 255) {
-        d = colour;
-      } else if (d <= 0xFFFFFFu) {
-        d = (colour & 0xFFFFFFu) | (v << 24);
-      } else if ((d >> 24) != 0xFF) {
-        const uint64_t as = v * 257u;
-        const uint64_t ad = (d >> 24) * 257u;
-        const uint64_t a = 0xFFFFu - ((0xFFFFu - as) * (0xFFFFu - ad)) / 65536u;
-        if (((d ^ colour) & 0xFFFFFFu) == 0) {
-          d = (d & 0xFFFFFFu) | (static_cast<uint32_t>(a >> 8) << 24);
-        } else {
-          const uint64_t wd = ((0xFFFFu - as) * ad) >> 16;
-          const uint64_t scale = a != 0 ? 16843009u / a : 0;
-          uint32_t result = static_cast<uint32_t>(a >> 8) << 24;
-          for (int shift = 0; shift <= 16; shift += 8) {
-            const uint64_t c = ((Channel<uint64_t>(colour, shift) * as + Channel<uint64_t>(d, shift) * wd) * scale) >> 24;
-            result |= static_cast<uint32_t>(std::min<uint64_t>(c, 255)) << shift;
+    const uint8_t* source = coverage.GetRow(sy) + (x_begin - left);
+    CPixel* row = out.GetRow(y) + x_begin;
+    CPixel* plane_row = with_plane ? second.GetRow(y) + x_begin : nullptr;
+    const int32_t n = x_end - x_begin;
+    int32_t i = 0;
+    // Four pixels at a time while each is uncovered, fully covered or over
+    // a transparent pixel (all of a fresh line's picture); any other four, and
+    // the last few, go pixel by pixel.
+    if (plane_row == nullptr) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i full = _mm_set1_epi32(255);
+      const __m128i colour4 = _mm_set1_epi32(static_cast<int32_t>(colour));
+      const __m128i hue4 = _mm_set1_epi32(static_cast<int32_t>(colour & 0xFFFFFFu));
+      const __m128i alpha_mask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+      for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, source + i, sizeof four);
+        if (four == 0) continue;
+        const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(four)), zero), zero);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i uncovered = _mm_cmpeq_epi32(v, zero);
+        const __m128i covered = _mm_cmpeq_epi32(v, full);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(d, alpha_mask), zero);
+        const __m128i simple = _mm_or_si128(_mm_or_si128(uncovered, covered), clear);
+        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 0xF) {
+          for (int32_t k = i; k < i + 4; ++k) {
+            if (source[k] != 0) row[k] = CoveredPixel(row[k], source[k], colour);
           }
-          d = result;
+          continue;
         }
-      } else {
-        const uint32_t t = (v * 4227199u) >> 22;
-        d = (MoveBytes(d, colour, t, 0, true) & 0xFFFFFFu) | 0xFF000000u;
+        // Over a clear pixel: the colour with the coverage as alpha (255 gives
+        // the colour itself, as the opaque case does).
+        const __m128i over_clear = _mm_or_si128(hue4, _mm_slli_epi32(v, 24));
+        __m128i result = _mm_or_si128(_mm_and_si128(covered, colour4), _mm_andnot_si128(covered, over_clear));
+        result = _mm_or_si128(_mm_and_si128(uncovered, d), _mm_andnot_si128(uncovered, result));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), result);
       }
-      row[x] = d;
+    }
+    for (; i < n; ++i) {
+      if (i + 16 <= n) {
+        uint64_t sixteen[2];
+        std::memcpy(sixteen, source + i, sizeof sixteen);
+        if ((sixteen[0] | sixteen[1]) == 0) {
+          i += 15;
+          continue;
+        }
+      }
+      const uint32_t v = source[i];
+      if (v == 0) continue;
+      row[i] = CoveredPixel(row[i], v, colour);
       if (plane_row != nullptr) {
         const uint32_t u = (v * 8454401u) >> 23;
-        const uint32_t p = plane_row[x];
+        const uint32_t p = plane_row[i];
         if (((p ^ custom) & 0xFFFFFFu) == 0) {
-          plane_row[x] = MoveBytes(p, custom, u, 24, true);
+          plane_row[i] = MoveBytes(p, custom, u, 24, true);
         } else {
-          plane_row[x] = MoveBytes(p, custom, u, 0, false);
+          plane_row[i] = MoveBytes(p, custom, u, 0, false);
         }
       }
     }

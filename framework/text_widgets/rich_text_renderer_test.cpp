@@ -277,4 +277,66 @@ TEST_F(RichTextRenderer, CoverageBlendsByTheTargetsAlpha) {
   EXPECT_EQ(CImNav(&plane).GetRow(0)[0], 0x11223344u);
 }
 
+// Rows of coverage over every kind of target pixel go four at a time where
+// they can; each pixel must come out as the one-pixel rule has it.
+TEST_F(RichTextRenderer, CoverageRowsMatchThePixelRule) {
+  constexpr int32_t kWidth = 67, kHeight = 5;
+  CImage8 scratch(kWidth, kHeight);
+  CImage target(kWidth + 10, kHeight), expected(kWidth + 10, kHeight);
+  CImNav8 coverage(&scratch);
+  CImNav out(&target), want(&expected);
+  uint32_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t r = next();
+      // Runs of nothing, full coverage and edges, as glyphs give.
+      coverage.GetRow(y)[x] = static_cast<uint8_t>((x / 9 + y) % 3 == 0 ? 0 : (r >> 8) % 4 == 0 ? 255 : r >> 24);
+    }
+    for (int32_t x = 0; x < kWidth + 10; ++x) {
+      const uint32_t r = next();
+      // Mostly clear, as a fresh line is, with translucent and opaque pixels.
+      const uint32_t alpha = (x / 13) % 3 == 0 ? (r & 0xFF) : (x / 13) % 3 == 1 ? 0 : 255;
+      out.GetRow(y)[x] = want.GetRow(y)[x] = (r >> 8) | (alpha << 24);
+    }
+  }
+  const int32_t left = 3;
+  CRichTextRenderer::CompositeCoverage({left, 0, left + kWidth, kHeight}, &scratch, &target, nullptr, 0xFF2080C0u, 0);
+  CImage8 one(1, 1);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      CImNav8(&one).Fill(coverage.GetRow(y)[x]);
+      CImage pixel(1, 1);
+      CImNav(&pixel).Fill(want.GetRow(y)[x + left]);
+      CRichTextRenderer::CompositeCoverage({0, 0, 1, 1}, &one, &pixel, nullptr, 0xFF2080C0u, 0);
+      want.GetRow(y)[x + left] = CImNav(&pixel).GetRow(0)[0];
+    }
+  }
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth + 10; ++x) ASSERT_EQ(out.GetRow(y)[x], want.GetRow(y)[x]) << x << "," << y;
+}
+
+// The pairs the face has kerned are kept with its glyphs, the last pair of a
+// slot winning; clearing the cache forgets them.
+TEST(GlyphCacheKerning, PairsAreKeptUntilTheCacheIsCleared) {
+  GlyphCache cache;
+  ASSERT_TRUE(cache.Initialise());
+  FT_Pos value = 0;
+  EXPECT_FALSE(cache.FindKerning(u'A', u'V', &value));
+  cache.StoreKerning(u'A', u'V', -128);
+  cache.StoreKerning(u'T', u'o', -64);
+  cache.StoreKerning(u'A', u'W', 0);
+  ASSERT_TRUE(cache.FindKerning(u'A', u'V', &value));
+  EXPECT_EQ(value, -128);
+  ASSERT_TRUE(cache.FindKerning(u'A', u'W', &value));
+  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(cache.FindKerning(u'V', u'A', &value));
+  EXPECT_FALSE(cache.FindKerning(0x10000u, u'A', &value)) << "not a UTF-16 unit";
+  cache.StoreKerning(u'A', u'V', -96);
+  ASSERT_TRUE(cache.FindKerning(u'A', u'V', &value));
+  EXPECT_EQ(value, -96);
+  cache.Clear();
+  EXPECT_FALSE(cache.FindKerning(u'A', u'V', &value));
+}
+
 }  // namespace

@@ -68,14 +68,14 @@ ResultCode CRichTextWidget::BuildLineShadow(int32_t index) {
     if (!text.IsValid()) continue;
     const int32_t dy = source_line.top - line.top + shadow_offset_.y + r;
     const int32_t dx = shadow_offset_.x + r;
-    for (int32_t y = 0; y < text.GetHeight(); ++y) {
-      const int32_t ty = y + dy;
-      if (ty < 0 || ty >= lanes.GetHeight()) continue;
+    const int32_t x_begin = std::max(0, -dx);
+    const int32_t x_end = std::min(text.GetWidth(), lanes.GetWidth() - dx);
+    const int32_t y_begin = std::max(0, -dy);
+    const int32_t y_end = std::min(text.GetHeight(), lanes.GetHeight() - dy);
+    for (int32_t y = y_begin; y < y_end; ++y) {
       const CPixel* row = text.GetRow(y);
-      uint16_t* out = lanes.GetRow(ty);
-      for (int32_t x = std::max(0, -dx); x < text.GetWidth() && x + dx < lanes.GetWidth(); ++x) {
-        out[x + dx] = static_cast<uint16_t>((row[x] >> 24) * 257u);
-      }
+      uint16_t* out = lanes.GetRow(y + dy) + dx;
+      for (int32_t x = x_begin; x < x_end; ++x) out[x] = static_cast<uint16_t>((row[x] >> 24) * 257u);
     }
   }
   BlurNav16(&lanes, shadow_blur_);
