@@ -3,10 +3,10 @@
 // AVX-512 (with the byte-permute, word and dot-product extensions of Ice Lake
 // and Zen 4), and run the best form the processor has. Every form gives the
 // same words; tests switch between them to check each against the pixel
-// functions. The canvas's view, its rendering and the cell moves choose their
-// rows the same way; kRowReference makes them take the pixel-by-pixel forms
-// that their fast rows are checked against (the compositing loops run plainly
-// then).
+// functions. The shiny widget, the canvas's view, its rendering and the cell
+// moves choose their rows the same way; kRowReference makes them take the
+// pixel-by-pixel forms that their fast rows are checked against (the
+// compositing loops run plainly then).
 #include <cstdint>
 
 enum RowTarget : int32_t {

@@ -10,6 +10,8 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
+#include "framework/ui/shiny_shading_simd.h"
 
 namespace {
 
@@ -164,7 +166,10 @@ uint32_t ShinyShadePixel(uint32_t source, const ShinyNormal& lighting, const Shi
         int64_t w = 0;
         if (v > 0) {
           const int64_t k = light.GetSpecularExponent();
-          w = v * t / (v + (65536 - v) * k);
+          // A record's size can make the exponent so large that the
+          // denominator comes to 0: no highlight then, rather than a fault.
+          const int64_t denominator = v + (65536 - v) * k;
+          w = denominator != 0 ? v * t / denominator : 0;
           if (negative) w = -w;
         }
         for (int32_t c = 0; c < 3; ++c) sum[c] += w * (light.GetMetallic() != 0 ? factor[c] : lc[c]);
@@ -307,26 +312,46 @@ ResultCode CShinyWidget::Shade() {
     ey = Rnd(environment->GetHeight() / static_cast<double>(environment_divisor));
   }
   const auto height_at = [&](int32_t x, int32_t y) { return static_cast<int32_t>(heights.GetRow(y)[x] & 0xFFFF); };
+  const auto shade_one = [&](int32_t x, int32_t y, int32_t up_y, int32_t down_y, CPixel p) {
+    const int32_t left = height_at(x > 0 ? x - 1 : x, y);
+    const int32_t right = height_at(x + 1, y);
+    const int32_t gx = left - right;
+    const int32_t gy = height_at(x, down_y) - height_at(x, up_y);
+    const int32_t cx = x - W / 2;
+    const int32_t cy = y - H / 2;
+    const ShinyNormal lighting = dome_normals != 0
+                                     ? ShinyNormalFromHeight(gx + cx * k, gy - cy * k, right, slope_factor)
+                                     : ShinyNormalFromGradient(gx + cx * k, gy - cy * k, slope_factor);
+    const ShinyNormal reflection =
+        dome_normals != 0 ? lighting : ShinyNormalFromGradient(gx + cx * ex, gy - cy * ey, slope_factor);
+    return ShinyShadePixel(p, lighting, reflection, inputs);
+  };
+  // The vector form shades four pixels at a time exactly as shade_one does,
+  // where the processor has it and the settings stay within its bounds.
+  ShinyVectorSetup vector;
+  const bool vectors =
+      CurrentRowTarget() >= kRowAvx2 &&
+      ShinyVectorSetupFor(working_lights, GetBackgroundLightChannels(),
+                          environment != nullptr ? environment->GetRow(0) : nullptr,
+                          environment != nullptr ? environment->GetStride() : 0,
+                          environment != nullptr ? environment->GetWidth() : 0,
+                          environment != nullptr ? environment->GetHeight() : 0, environment_strength, inputs.s16,
+                          inputs.c16, slope_factor, k, ex, ey, dome_normals, vector);
   for (int32_t y = 0; y < H; ++y) {
     const CPixel* in = source.GetRow(y);
     CPixel* row = out.GetRow(y);
     const int32_t up_y = y > 0 ? y - 1 : y;
     const int32_t down_y = y + 1 < H ? y + 1 : y;
-    const int32_t cy = y - H / 2;
-    for (int32_t x = 0; x + 1 < W; ++x) {
+    int32_t x = 0;
+    if (vectors && W > 2) {
+      if (PixelAlpha(in[0]) != 0) row[0] = shade_one(0, y, up_y, down_y, in[0]);
+      x = ShinyShadeRowAvx2(vector, in, heights.GetRow(up_y), heights.GetRow(y), heights.GetRow(down_y), y, W, H, 1,
+                            W - 1, row);
+    }
+    for (; x + 1 < W; ++x) {
       const CPixel p = in[x];
       if (PixelAlpha(p) == 0) continue;
-      const int32_t left = height_at(x > 0 ? x - 1 : x, y);
-      const int32_t right = height_at(x + 1, y);
-      const int32_t gx = left - right;
-      const int32_t gy = height_at(x, down_y) - height_at(x, up_y);
-      const int32_t cx = x - W / 2;
-      const ShinyNormal lighting = dome_normals != 0
-                                       ? ShinyNormalFromHeight(gx + cx * k, gy - cy * k, right, slope_factor)
-                                       : ShinyNormalFromGradient(gx + cx * k, gy - cy * k, slope_factor);
-      const ShinyNormal reflection =
-          dome_normals != 0 ? lighting : ShinyNormalFromGradient(gx + cx * ex, gy - cy * ey, slope_factor);
-      row[x] = ShinyShadePixel(p, lighting, reflection, inputs);
+      row[x] = shade_one(x, y, up_y, down_y, p);
     }
   }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets_test_support.h"
+#include "framework/ui/shiny_shading_simd.h"
 
 namespace {
 
@@ -183,6 +187,94 @@ TEST(ShinyWidget, HeightsRebuildOnlyWhenTheSourceChanges) {
   ASSERT_EQ(widget.Draw(all, &target, 255), kResultSuccess);
   EXPECT_EQ(widget.builds, 2);
   EXPECT_EQ(widget.GetTypeTag(), WidgetTypeTag::kShinyWidget);
+}
+
+// The vector form of the shading against the pixel form, pixel for pixel:
+// a shape of mixed colours with soft edges and holes, under settings that
+// reach every step (the bulge, a reflection, dark and non-metallic lights,
+// light hard enough to spill and to whiten, an inactive light).
+TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
+  constexpr int32_t kWidth = 61, kHeight = 37;
+  const auto make_source = [] {
+    auto* image = new CImage(kWidth, kHeight);
+    CImNav nav(image);
+    uint32_t seed = 99;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int32_t edge = std::min({x, y, kWidth - 1 - x, kHeight - 1 - y});
+        uint32_t alpha = edge >= 6 ? 255u : static_cast<uint32_t>(edge * 42);
+        if ((x / 7 + y / 5) % 9 == 4) alpha = 0;  // holes
+        nav.GetRow(y)[x] = (alpha << 24) | (seed >> 8);
+      }
+    }
+    return image;
+  };
+  const auto make_environment = [] {
+    auto* image = new CImage(37, 23);
+    CImNav nav(image);
+    for (int32_t y = 0; y < 23; ++y)
+      for (int32_t x = 0; x < 37; ++x) nav.GetRow(y)[x] = 0xFF000000u | (x * 7u << 16) | (y * 11u << 8) | ((x * y) & 255u);
+    return image;
+  };
+  struct Setting {
+    const char* what;
+    bool environment;
+    float angle, curvature, slope;
+    int lights;  // 0: the defaults; 1: a set of unusual lights
+  };
+  const Setting settings[] = {
+      {"default lights, bulge, slight turn", false, 0.05f, 0.2f, 1.0f, 0},
+      {"reflection, steep slopes", true, 0.7f, 0.0f, 2.5f, 0},
+      {"unusual lights, inward bulge", true, -0.3f, -0.4f, 1.0f, 1},
+      {"flat slopes", false, 0.0f, 0.0f, 0.0f, 1},
+  };
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.what);
+    std::vector<CPixel> plain;
+    ForEachRowTarget([&] {
+      CShinyWidget widget;
+      ASSERT_EQ(widget.SetSize(70, 50, 0), kResultSuccess);
+      ASSERT_EQ(widget.SetSourceImage(make_source(), 0), kResultSuccess);
+      if (setting.environment) widget.environment_image = make_environment();
+      widget.angle = setting.angle;
+      widget.curvature = setting.curvature;
+      widget.slope_factor = setting.slope;
+      if (setting.lights == 1) {
+        ASSERT_EQ(widget.lights.SetCount(4), kResultSuccess);
+        CLight& dark = widget.lights.ElementAt(0);
+        dark.SetDirection(30.0f, 10.0f, 20.0f);
+        dark.SetFurtherFlag(1);
+        dark.SetColour(0xC0FF8040u);
+        CLight& plastic = widget.lights.ElementAt(1);
+        plastic.SetMetallic(0);
+        plastic.SetSpecularStrength(2.5f);
+        plastic.SetSpecularSize(0.1f);
+        plastic.SetColour(0xFF40C0FFu);
+        CLight& hard = widget.lights.ElementAt(2);
+        hard.SetDirection(-10.0f, -20.0f, 50.0f);
+        hard.SetDiffuseStrength(3.0f);
+        CLight& off = widget.lights.ElementAt(3);
+        off.SetActive(0);
+      }
+      ASSERT_EQ(widget.PaintImage(), kResultSuccess);
+      // The settings are ones the vector form takes on.
+      ShinyVectorSetup setup;
+      EXPECT_TRUE(ShinyVectorSetupFor(widget.working_lights, GetBackgroundLightChannels(), nullptr, 0, 0, 0, 0, 0,
+                                      65536, widget.slope_factor, 2, 0, 0, 0, setup));
+      EXPECT_EQ(setup.light_count, setting.lights == 1 ? 3 : 2);
+      CImNav result(widget.GetImage());
+      std::vector<CPixel> pixels;
+      for (int32_t y = 0; y < result.GetHeight(); ++y)
+        for (int32_t x = 0; x < result.GetWidth(); ++x) pixels.push_back(result.GetRow(y)[x]);
+      if (plain.empty()) {
+        plain = pixels;
+        return;
+      }
+      ASSERT_EQ(pixels.size(), plain.size());
+      for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], plain[i]) << std::hex << "pixel " << std::dec << i;
+    });
+  }
 }
 
 }  // namespace

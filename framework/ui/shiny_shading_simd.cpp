@@ -1,0 +1,362 @@
+#include "framework/ui/shiny_shading_simd.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+
+#define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace {
+
+// Bounds that keep every sum, product and quotient of the shading below 2^53,
+// so that doubles hold the 64-bit integers of the pixel form exactly.
+constexpr double kMaxBase = 1 << 20;
+constexpr double kMaxStrength = 1 << 20;
+constexpr double kMaxSpecular = 1 << 24;
+constexpr double kMaxExponent = 4096;
+constexpr double kMaxVector = 1 << 24;
+
+bool Within(double v, double limit) { return std::fabs(v) <= limit; }
+
+}  // namespace
+
+bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, const CPixel* environment,
+                         int32_t environment_stride, int32_t environment_width, int32_t environment_height,
+                         int32_t environment_strength, int32_t s16, int32_t c16, float slope_factor, int32_t curvature,
+                         int32_t reflection_x, int32_t reflection_y, int32_t dome_normals, ShinyVectorSetup& setup) {
+  if (dome_normals != 0 || !std::isfinite(slope_factor) || !Within(slope_factor, 1e6)) return false;
+  // The slopes and their bulge stay far inside 32 bits.
+  if (!Within(curvature, 1 << 15) || !Within(reflection_x, 1 << 15) || !Within(reflection_y, 1 << 15)) return false;
+  setup = ShinyVectorSetup{};
+  for (int c = 0; c < 3; ++c) {
+    if (!Within(base[c], kMaxBase)) return false;
+    setup.base[c] = base[c];
+  }
+  if (environment != nullptr) {
+    if (environment_width <= 0 || environment_height <= 0 || environment_stride < environment_width ||
+        static_cast<int64_t>(environment_stride) * environment_height > (int64_t{1} << 28) ||
+        !Within(environment_strength, kMaxStrength))
+      return false;
+    setup.environment = environment;
+    setup.environment_stride = environment_stride;
+    setup.environment_width = environment_width;
+    setup.environment_height = environment_height;
+    setup.environment_strength = environment_strength;
+  }
+  setup.s16 = s16;
+  setup.c16 = c16;
+  setup.slope_factor = slope_factor;
+  setup.curvature = curvature;
+  setup.reflection_x = reflection_x;
+  setup.reflection_y = reflection_y;
+  for (int32_t i = 0; i < lights.count; ++i) {
+    const CLight& light = lights.data[i];
+    if (light.GetActive() == 0) continue;
+    if (setup.light_count == ShinyVectorSetup::kMaxLights) return false;
+    ShinyVectorSetup::Light& l = setup.lights[setup.light_count++];
+    const int32_t* lc = light.GetColourChannels();
+    const int32_t* half = light.GetHalfVector();
+    const int32_t* scaled = light.GetScaledDirection();
+    for (int c = 0; c < 3; ++c) {
+      if (!Within(half[c], kMaxVector) || !Within(scaled[c], kMaxVector) || lc[c] < 0 || lc[c] > 255) return false;
+      l.channels[c] = lc[c];
+      l.half[c] = half[c];
+      l.scaled[c] = scaled[c];
+    }
+    l.specular = light.GetSpecularFixed();
+    l.exponent = light.GetSpecularExponent();
+    if (!Within(l.specular, kMaxSpecular)) return false;
+    if (l.specular != 0 && (l.exponent < 1 || l.exponent > kMaxExponent)) return false;
+    l.negative = light.GetFurtherFlag() != 0;
+    l.metallic = light.GetMetallic() != 0;
+  }
+  return true;
+}
+
+namespace {
+
+using D = __m256d;
+using I = __m128i;
+
+TINTORA_AVX2_INLINE D Set(double v) { return _mm256_set1_pd(v); }
+TINTORA_AVX2_INLINE D Floor(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+TINTORA_AVX2_INLINE D Trunc(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+// Nearest, halves to even: the rounding of nearbyint in the default mode.
+TINTORA_AVX2_INLINE D Nearest(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+// x >> n of a 64-bit integer: the floor of x / 2^n.
+TINTORA_AVX2_INLINE D Shr(D v, double scale) { return Floor(_mm256_mul_pd(v, Set(scale))); }
+TINTORA_AVX2_INLINE D Select(D mask, D if_set, D if_clear) { return _mm256_blendv_pd(if_clear, if_set, mask); }
+TINTORA_AVX2_INLINE D Gt(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+TINTORA_AVX2_INLINE D Eq(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+TINTORA_AVX2_INLINE D FromInt(I v) { return _mm256_cvtepi32_pd(v); }
+// Exact for the integral values the shading holds.
+TINTORA_AVX2_INLINE I ToInt(D v) { return _mm256_cvtpd_epi32(v); }
+
+struct Normal {
+  D x, y, z;
+};
+
+// ShinyNormalFromGradient, operation for operation in double precision.
+TINTORA_AVX2_INLINE Normal FromGradient(I a, I b, D f) {
+  const D af = _mm256_mul_pd(FromInt(a), f);
+  const D bf = _mm256_mul_pd(FromInt(b), f);
+  const D length = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(af, af), _mm256_mul_pd(bf, bf)),
+                                                Set(25000000.0)));
+  const D e = _mm256_div_pd(Set(16383.0), length);
+  Normal n{Nearest(_mm256_mul_pd(e, af)), Nearest(_mm256_mul_pd(e, bf)), Nearest(_mm256_mul_pd(e, Set(5000.0)))};
+  // Flat: straight up, as the pixel form has it.
+  const I flat32 = _mm_cmpeq_epi32(_mm_or_si128(a, b), _mm_setzero_si128());
+  const D flat = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(flat32));
+  n.x = Select(flat, _mm256_setzero_pd(), n.x);
+  n.y = Select(flat, _mm256_setzero_pd(), n.y);
+  n.z = Select(flat, Set(16384.0), n.z);
+  return n;
+}
+
+// (n . v) >> 14.
+TINTORA_AVX2_INLINE D Dot14(const Normal& n, const double* v) {
+  const D dot = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n.x, Set(v[0])), _mm256_mul_pd(n.y, Set(v[1]))),
+                              _mm256_mul_pd(n.z, Set(v[2])));
+  return Shr(dot, 1.0 / 16384.0);
+}
+
+// The low 32 bits of the integer a double holds: exact for integers below
+// 2^51 in size, negative ones as two's complement.
+TINTORA_AVX2_INLINE __m256i LowBits(D v) {
+  return _mm256_castpd_si256(_mm256_add_pd(v, Set(6755399441055744.0)));  // 1.5 x 2^52
+}
+// The low 32 bits of four such doubles, as four 32-bit lanes.
+TINTORA_AVX2_INLINE I Low32(D v) {
+  return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(LowBits(v), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
+TINTORA_AVX2_INLINE __m256i Mix16(__m256i a, __m256i b, __m256i f) {
+  const __m256i weighted =
+      _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), f)), _mm256_mullo_epi16(b, f));
+  return _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_set1_epi16(127)), 8);
+}
+
+// The environment's colour at (u, v) in 1/256 pixel, its edges repeated
+// outward, as four words a pixel (blue, green, red, alpha). Each step of the
+// mix, a + (((b - a) x f + 127) >> 8), is (a x (256 - f) + b x f + 127) >> 8,
+// which stays within 16 bits.
+TINTORA_AVX2_INLINE __m256i Environment(const ShinyVectorSetup& s, I u, I v) {
+  const I w1 = _mm_set1_epi32(s.environment_width - 1), h1 = _mm_set1_epi32(s.environment_height - 1);
+  const I zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+  const I ux = _mm_srai_epi32(u, 8), vy = _mm_srai_epi32(v, 8);
+  const I x0 = _mm_min_epi32(_mm_max_epi32(ux, zero), w1);
+  const I x1 = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(ux, one), zero), w1);
+  const I y0 = _mm_min_epi32(_mm_max_epi32(vy, zero), h1);
+  const I y1 = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(vy, one), zero), h1);
+  const I stride = _mm_set1_epi32(s.environment_stride);
+  const I r0 = _mm_mullo_epi32(y0, stride), r1 = _mm_mullo_epi32(y1, stride);
+  const auto* base = reinterpret_cast<const int*>(s.environment);
+  const __m256i tl = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, x0), 4));
+  const __m256i tr = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4));
+  const __m256i bl = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4));
+  const __m256i br = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4));
+  // Each pixel's fraction in its four words.
+  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                          8, 9, 8, 9, 8, 9);
+  const __m256i fx = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_mm_and_si128(u, _mm_set1_epi32(255))), spread);
+  const __m256i fy = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_mm_and_si128(v, _mm_set1_epi32(255))), spread);
+  const __m256i top = Mix16(tl, tr, fx);
+  const __m256i bottom = Mix16(bl, br, fx);
+  return Mix16(top, bottom, fy);
+}
+
+TINTORA_AVX2_INLINE I ChannelOf(I p, int shift) { return _mm_and_si128(_mm_srli_epi32(p, shift), _mm_set1_epi32(255)); }
+
+// ShinyShadePixel for a run of quads, in steps that each walk the run: a
+// pixel's chain of dependent operations is long (two square roots and up to
+// three divisions), and taken quad by quad it would leave the processor
+// waiting; step by step the quads of a run overlap.
+constexpr int32_t kRun = 16;  // quads
+
+struct Run {
+  int32_t count = 0;
+  I source[kRun];
+  Normal lighting[kRun];
+  Normal reflection[kRun];
+  D sum[3][kRun];
+  D factor[3][kRun];
+};
+
+TINTORA_AVX2_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) {
+  for (int32_t q = 0; q < run.count; ++q) {
+    for (int c = 0; c < 3; ++c) {
+      const D channel = FromInt(ChannelOf(run.source[q], 16 - 8 * c));
+      run.sum[c][q] = _mm256_mul_pd(channel, Set(s.base[c]));
+      run.factor[c][q] = channel;
+    }
+  }
+  if (s.environment == nullptr) return;
+  const double ew = s.environment_width - 1, eh = s.environment_height - 1;
+  for (int32_t q = 0; q < run.count; ++q) {
+    const Normal& reflection = run.reflection[q];
+    const D rx = Shr(_mm256_sub_pd(_mm256_mul_pd(reflection.x, Set(s.c16)), _mm256_mul_pd(reflection.y, Set(s.s16))),
+                     1.0 / 65536.0);
+    const D ry = Shr(_mm256_sub_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(reflection.x, Set(s.s16)),
+                                                                     _mm256_mul_pd(reflection.y, Set(s.c16)))),
+                     1.0 / 65536.0);
+    D u = Shr(_mm256_add_pd(Set(ew * 8192), _mm256_mul_pd(rx, Set(std::floor(ew / 2)))), 1.0 / 64.0);
+    D v = Shr(_mm256_add_pd(Set(eh * 8192), _mm256_mul_pd(ry, Set(std::floor(eh / 2)))), 1.0 / 64.0);
+    // Far-off reflection points only ever read the edge.
+    u = _mm256_min_pd(_mm256_max_pd(u, Set(-256)), Set((ew + 1) * 256));
+    v = _mm256_min_pd(_mm256_max_pd(v, Set(-256)), Set((eh + 1) * 256));
+    // The colour times the source's channels, each below 2^16, in words.
+    const __m256i products =
+        _mm256_mullo_epi16(Environment(s, ToInt(u), ToInt(v)), _mm256_cvtepu8_epi16(run.source[q]));
+    for (int c = 0; c < 3; ++c) {
+      // Word 2 - c of each pixel (red is word 2) as a 32-bit lane.
+      const int w = 2 - c;
+      const __m256i pick = _mm256_setr_epi8(2 * w, 2 * w + 1, -1, -1, 8 + 2 * w, 9 + 2 * w, -1, -1, -1, -1, -1, -1, -1,
+                                            -1, -1, -1, 2 * w, 2 * w + 1, -1, -1, 8 + 2 * w, 9 + 2 * w, -1, -1, -1, -1,
+                                            -1, -1, -1, -1, -1, -1);
+      const __m256i picked = _mm256_shuffle_epi8(products, pick);
+      const I lanes = _mm256_castsi256_si128(_mm256_permute4x64_epi64(picked, 0x08));
+      const D product = FromInt(lanes);
+      run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_mul_pd(product, Set(s.environment_strength)));
+    }
+  }
+}
+
+TINTORA_AVX2_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
+  for (int32_t q = 0; q < run.count; ++q) {
+    const Normal& lighting = run.lighting[q];
+    D factor[3];
+    for (int c = 0; c < 3; ++c) {
+      factor[c] = _mm256_add_pd(Shr(_mm256_mul_pd(run.factor[c][q], Set(light.channels[c])), 1.0 / 256.0), Set(1.0));
+      run.factor[c][q] = factor[c];
+    }
+    if (light.specular != 0) {
+      const D v = Dot14(lighting, light.half);
+      // v x t / (v + (65536 - v) x k), truncated; only where v is above 0
+      // (and the denominator is not 0).
+      const D denominator = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(Set(65536.0), v), Set(light.exponent)));
+      const D positive = _mm256_and_pd(Gt(v, _mm256_setzero_pd()),
+                                       _mm256_cmp_pd(denominator, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+      D w = Trunc(_mm256_div_pd(_mm256_mul_pd(v, Set(light.specular)), Select(positive, denominator, Set(1.0))));
+      w = Select(positive, w, _mm256_setzero_pd());
+      if (light.negative) w = _mm256_sub_pd(_mm256_setzero_pd(), w);
+      for (int c = 0; c < 3; ++c)
+        run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_mul_pd(w, light.metallic ? factor[c] : Set(light.channels[c])));
+    }
+    D d = _mm256_max_pd(Dot14(lighting, light.scaled), _mm256_setzero_pd());
+    if (light.negative) d = _mm256_sub_pd(_mm256_setzero_pd(), d);
+    const D lit = _mm256_cmp_pd(d, Set(-1.0), _CMP_NEQ_OQ);
+    const D d1 = _mm256_add_pd(d, Set(1.0));
+    for (int c = 0; c < 3; ++c) {
+      const D term = _mm256_mul_pd(factor[c], Shr(_mm256_mul_pd(d1, Set(light.channels[c])), 1.0 / 256.0));
+      run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_and_pd(lit, term));
+    }
+  }
+}
+
+// The sums into a pixel: bit 28, white, the overflow spread, bits 16 to 23.
+TINTORA_AVX2_INLINE I Finish(I source, D r, D g, D b) {
+  D sum[3] = {r, g, b};
+  // A sum with bit 28 set counts as 0.
+  for (D& v : sum) {
+    const __m256i bit = _mm256_and_si256(LowBits(v), _mm256_set1_epi64x(1 << 28));
+    v = Select(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256())), v, _mm256_setzero_pd());
+  }
+  r = sum[0];
+  g = sum[1];
+  b = sum[2];
+  const D white = _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(r, g), b), Set(3.0 * 16777216.0), _CMP_GE_OQ);
+  // The overflow spread of the pixel form, each step where it applies.
+  const D full = Set(16777215.0);
+  {
+    const D over = Gt(r, full);
+    const D half = Shr(_mm256_sub_pd(r, full), 0.5);
+    g = Select(over, _mm256_add_pd(g, half), g);
+    b = Select(over, _mm256_add_pd(b, half), b);
+    r = Select(over, full, r);
+  }
+  {
+    const D over = Gt(b, full);
+    const D half = Shr(_mm256_sub_pd(b, full), 0.5);
+    r = Select(over, _mm256_add_pd(r, half), r);
+    g = Select(over, _mm256_add_pd(g, half), g);
+    b = Select(over, full, b);
+    const D red_over = _mm256_and_pd(over, Gt(r, full));
+    g = Select(red_over, _mm256_add_pd(g, _mm256_sub_pd(r, full)), g);
+    r = Select(red_over, full, r);
+  }
+  {
+    const D over = Gt(g, full);
+    const D half = Shr(_mm256_sub_pd(g, full), 0.5);
+    r = Select(over, _mm256_add_pd(r, half), r);
+    b = Select(over, _mm256_add_pd(b, half), b);
+    g = Select(over, full, g);
+    const D red_over = _mm256_and_pd(over, Gt(r, full));
+    const D blue_over = _mm256_andnot_pd(red_over, _mm256_and_pd(over, Gt(b, full)));
+    b = Select(red_over, _mm256_add_pd(b, _mm256_sub_pd(r, full)), b);
+    r = Select(red_over, full, r);
+    r = Select(blue_over, _mm256_add_pd(r, _mm256_sub_pd(b, full)), r);
+    b = Select(blue_over, full, b);
+  }
+  // Bits 16 to 23 of each sum.
+  const I byte = _mm_set1_epi32(255);
+  const I bytes[3] = {_mm_and_si128(_mm_srli_epi32(Low32(r), 16), byte), _mm_and_si128(_mm_srli_epi32(Low32(g), 16), byte),
+                      _mm_and_si128(_mm_srli_epi32(Low32(b), 16), byte)};
+  const I alpha = _mm_and_si128(source, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+  const I colour = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytes[0], 16), _mm_slli_epi32(bytes[1], 8)), bytes[2]);
+  const I white32 = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(white), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+  return _mm_or_si128(alpha, _mm_blendv_epi8(colour, _mm_set1_epi32(0xFFFFFF), white32));
+}
+
+TINTORA_AVX2_INLINE I Heights(const CPixel* p) {
+  return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const I*>(p)), _mm_set1_epi32(0xFFFF));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source,
+                                                           const CPixel* up, const CPixel* here, const CPixel* down,
+                                                           int32_t y, int32_t width, int32_t height, int32_t first,
+                                                           int32_t end, CPixel* out) {
+  const D f = Set(setup.slope_factor);
+  const I k = _mm_set1_epi32(setup.curvature);
+  const I ex = _mm_set1_epi32(setup.reflection_x);
+  const I ey = _mm_set1_epi32(setup.reflection_y);
+  const I cy = _mm_set1_epi32(y - height / 2);
+  const I lanes = _mm_setr_epi32(0, 1, 2, 3);
+  Run run;
+  int32_t at[kRun];
+  int32_t x = first < 1 ? 1 : first;
+  while (x + 4 <= end) {
+    // Gather a run of quads that hold a pixel of the shape, with their normals.
+    run.count = 0;
+    for (; x + 4 <= end && run.count < kRun; x += 4) {
+      const I p = _mm_loadu_si128(reinterpret_cast<const I*>(source + x));
+      const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
+      if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF) continue;
+      const I gx = _mm_sub_epi32(Heights(here + x - 1), Heights(here + x + 1));
+      const I gy = _mm_sub_epi32(Heights(down + x), Heights(up + x));
+      const I cx = _mm_add_epi32(_mm_set1_epi32(x - width / 2), lanes);
+      const int32_t q = run.count++;
+      at[q] = x;
+      run.source[q] = p;
+      run.lighting[q] = FromGradient(_mm_add_epi32(gx, _mm_mullo_epi32(cx, k)),
+                                     _mm_sub_epi32(gy, _mm_mullo_epi32(cy, k)), f);
+      if (setup.environment != nullptr) {
+        run.reflection[q] =
+            FromGradient(_mm_add_epi32(gx, _mm_mullo_epi32(cx, ex)), _mm_sub_epi32(gy, _mm_mullo_epi32(cy, ey)), f);
+      }
+    }
+    BaseAndEnvironment(setup, run);
+    for (int32_t i = 0; i < setup.light_count; ++i) Light(setup.lights[i], run);
+    for (int32_t q = 0; q < run.count; ++q) {
+      const I shaded = Finish(run.source[q], run.sum[0][q], run.sum[1][q], run.sum[2][q]);
+      // Pixels with a clear source keep what the row holds.
+      CPixel* target = out + at[q];
+      const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(run.source[q], 24), _mm_setzero_si128());
+      const I kept = _mm_loadu_si128(reinterpret_cast<const I*>(target));
+      _mm_storeu_si128(reinterpret_cast<I*>(target), _mm_blendv_epi8(shaded, kept, clear));
+    }
+  }
+  return x;
+}
