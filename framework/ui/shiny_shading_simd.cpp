@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "framework/imaging/bilinear_mix.h"
+
 #define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace {
@@ -192,15 +194,15 @@ TINTORA_AVX2_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run)
   }
   if (s.environment == nullptr) return;
   const double ew = s.environment_width - 1, eh = s.environment_height - 1;
+  const double c16 = s.c16 / 65536, s16 = s.s16 / 65536;
   for (int32_t q = 0; q < run.count; ++q) {
     const Normal& reflection = run.reflection[q];
-    const D rx = Shr(_mm256_sub_pd(_mm256_mul_pd(reflection.x, Set(s.c16)), _mm256_mul_pd(reflection.y, Set(s.s16))),
-                     1.0 / 65536.0);
-    const D ry = Shr(_mm256_sub_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(reflection.x, Set(s.s16)),
-                                                                     _mm256_mul_pd(reflection.y, Set(s.c16)))),
-                     1.0 / 65536.0);
-    D u = Shr(_mm256_add_pd(Set(ew * 8192), _mm256_mul_pd(rx, Set(std::floor(ew / 2)))), 1.0 / 64.0);
-    D v = Shr(_mm256_add_pd(Set(eh * 8192), _mm256_mul_pd(ry, Set(std::floor(eh / 2)))), 1.0 / 64.0);
+    // The shifts by 16 and by 6 taken into the factors beforehand (exact).
+    const D rx = Floor(_mm256_sub_pd(_mm256_mul_pd(reflection.x, Set(c16)), _mm256_mul_pd(reflection.y, Set(s16))));
+    const D ry = Floor(_mm256_sub_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(reflection.x, Set(s16)),
+                                                                       _mm256_mul_pd(reflection.y, Set(c16)))));
+    D u = Floor(_mm256_add_pd(Set(ew * 128), _mm256_mul_pd(rx, Set(std::floor(ew / 2) / 64))));
+    D v = Floor(_mm256_add_pd(Set(eh * 128), _mm256_mul_pd(ry, Set(std::floor(eh / 2) / 64))));
     // Far-off reflection points only ever read the edge.
     u = _mm256_min_pd(_mm256_max_pd(u, Set(-256)), Set((ew + 1) * 256));
     v = _mm256_min_pd(_mm256_max_pd(v, Set(-256)), Set((eh + 1) * 256));
@@ -221,33 +223,43 @@ TINTORA_AVX2_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run)
   }
 }
 
+// Scaling by a power of two is exact, so x >> 8 of a product is the floor of
+// the product with the other factor taken / 256 beforehand, and (n . v) >> 14
+// the floor of the dot product with v / 16384.
+TINTORA_AVX2_INLINE D Dot(const Normal& n, const double* v) {
+  return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n.x, Set(v[0])), _mm256_mul_pd(n.y, Set(v[1]))),
+                       _mm256_mul_pd(n.z, Set(v[2])));
+}
+
 TINTORA_AVX2_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
+  const double half[3] = {light.half[0] / 16384, light.half[1] / 16384, light.half[2] / 16384};
+  const double scaled[3] = {light.scaled[0] / 16384, light.scaled[1] / 16384, light.scaled[2] / 16384};
+  const double share[3] = {light.channels[0] / 256, light.channels[1] / 256, light.channels[2] / 256};
   for (int32_t q = 0; q < run.count; ++q) {
     const Normal& lighting = run.lighting[q];
     D factor[3];
     for (int c = 0; c < 3; ++c) {
-      factor[c] = _mm256_add_pd(Shr(_mm256_mul_pd(run.factor[c][q], Set(light.channels[c])), 1.0 / 256.0), Set(1.0));
+      factor[c] = _mm256_add_pd(Floor(_mm256_mul_pd(run.factor[c][q], Set(share[c]))), Set(1.0));
       run.factor[c][q] = factor[c];
     }
     if (light.specular != 0) {
-      const D v = Dot14(lighting, light.half);
+      const D v = Floor(Dot(lighting, half));
       // v x t / (v + (65536 - v) x k), truncated; only where v is above 0
-      // (and the denominator is not 0).
+      // and the denominator is not 0 (elsewhere the quotient is cleared).
       const D denominator = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(Set(65536.0), v), Set(light.exponent)));
       const D positive = _mm256_and_pd(Gt(v, _mm256_setzero_pd()),
                                        _mm256_cmp_pd(denominator, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-      D w = Trunc(_mm256_div_pd(_mm256_mul_pd(v, Set(light.specular)), Select(positive, denominator, Set(1.0))));
-      w = Select(positive, w, _mm256_setzero_pd());
+      D w = _mm256_and_pd(positive, Trunc(_mm256_div_pd(_mm256_mul_pd(v, Set(light.specular)), denominator)));
       if (light.negative) w = _mm256_sub_pd(_mm256_setzero_pd(), w);
       for (int c = 0; c < 3; ++c)
         run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_mul_pd(w, light.metallic ? factor[c] : Set(light.channels[c])));
     }
-    D d = _mm256_max_pd(Dot14(lighting, light.scaled), _mm256_setzero_pd());
+    D d = _mm256_max_pd(Floor(Dot(lighting, scaled)), _mm256_setzero_pd());
     if (light.negative) d = _mm256_sub_pd(_mm256_setzero_pd(), d);
     const D lit = _mm256_cmp_pd(d, Set(-1.0), _CMP_NEQ_OQ);
     const D d1 = _mm256_add_pd(d, Set(1.0));
     for (int c = 0; c < 3; ++c) {
-      const D term = _mm256_mul_pd(factor[c], Shr(_mm256_mul_pd(d1, Set(light.channels[c])), 1.0 / 256.0));
+      const D term = _mm256_mul_pd(factor[c], Floor(_mm256_mul_pd(d1, Set(share[c]))));
       run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_and_pd(lit, term));
     }
   }
@@ -259,42 +271,44 @@ TINTORA_AVX2_INLINE I Finish(I source, D r, D g, D b) {
   // A sum with bit 28 set counts as 0.
   for (D& v : sum) {
     const __m256i bit = _mm256_and_si256(LowBits(v), _mm256_set1_epi64x(1 << 28));
-    v = Select(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256())), v, _mm256_setzero_pd());
+    v = _mm256_and_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256())), v);
   }
   r = sum[0];
   g = sum[1];
   b = sum[2];
   const D white = _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(r, g), b), Set(3.0 * 16777216.0), _CMP_GE_OQ);
-  // The overflow spread of the pixel form, each step where it applies.
+  // The overflow spread of the pixel form, each step where it applies. A
+  // channel stays at or below full once spread, so that clamping it is the
+  // step's own "becomes full".
   const D full = Set(16777215.0);
   {
     const D over = Gt(r, full);
-    const D half = Shr(_mm256_sub_pd(r, full), 0.5);
-    g = Select(over, _mm256_add_pd(g, half), g);
-    b = Select(over, _mm256_add_pd(b, half), b);
-    r = Select(over, full, r);
+    const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(r, full), 0.5));
+    g = _mm256_add_pd(g, half);
+    b = _mm256_add_pd(b, half);
+    r = _mm256_min_pd(r, full);
   }
   {
     const D over = Gt(b, full);
-    const D half = Shr(_mm256_sub_pd(b, full), 0.5);
-    r = Select(over, _mm256_add_pd(r, half), r);
-    g = Select(over, _mm256_add_pd(g, half), g);
-    b = Select(over, full, b);
-    const D red_over = _mm256_and_pd(over, Gt(r, full));
-    g = Select(red_over, _mm256_add_pd(g, _mm256_sub_pd(r, full)), g);
-    r = Select(red_over, full, r);
+    const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(b, full), 0.5));
+    r = _mm256_add_pd(r, half);
+    g = _mm256_add_pd(g, half);
+    b = _mm256_min_pd(b, full);
+    // Red passes full only where blue spilled.
+    g = _mm256_add_pd(g, _mm256_and_pd(Gt(r, full), _mm256_sub_pd(r, full)));
+    r = _mm256_min_pd(r, full);
   }
   {
     const D over = Gt(g, full);
-    const D half = Shr(_mm256_sub_pd(g, full), 0.5);
-    r = Select(over, _mm256_add_pd(r, half), r);
-    b = Select(over, _mm256_add_pd(b, half), b);
-    g = Select(over, full, g);
-    const D red_over = _mm256_and_pd(over, Gt(r, full));
+    const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(g, full), 0.5));
+    r = _mm256_add_pd(r, half);
+    b = _mm256_add_pd(b, half);
+    g = _mm256_min_pd(g, full);
+    const D red_over = Gt(r, full);  // only where green spilled
     const D blue_over = _mm256_andnot_pd(red_over, _mm256_and_pd(over, Gt(b, full)));
-    b = Select(red_over, _mm256_add_pd(b, _mm256_sub_pd(r, full)), b);
-    r = Select(red_over, full, r);
-    r = Select(blue_over, _mm256_add_pd(r, _mm256_sub_pd(b, full)), r);
+    b = _mm256_add_pd(b, _mm256_and_pd(red_over, _mm256_sub_pd(r, full)));
+    r = _mm256_min_pd(r, full);
+    r = _mm256_add_pd(r, _mm256_and_pd(blue_over, _mm256_sub_pd(b, full)));
     b = Select(blue_over, full, b);
   }
   // Bits 16 to 23 of each sum.
@@ -333,7 +347,10 @@ __attribute__((target("avx2"))) int32_t ShinyShadeRowAvx2(const ShinyVectorSetup
     for (; x + 4 <= end && run.count < kRun; x += 4) {
       const I p = _mm_loadu_si128(reinterpret_cast<const I*>(source + x));
       const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
-      if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF) continue;
+      if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF) {
+        _mm_storeu_si128(reinterpret_cast<I*>(out + x), _mm_setzero_si128());
+        continue;
+      }
       const I gx = _mm_sub_epi32(Heights(here + x - 1), Heights(here + x + 1));
       const I gy = _mm_sub_epi32(Heights(down + x), Heights(up + x));
       const I cx = _mm_add_epi32(_mm_set1_epi32(x - width / 2), lanes);
@@ -351,12 +368,126 @@ __attribute__((target("avx2"))) int32_t ShinyShadeRowAvx2(const ShinyVectorSetup
     for (int32_t i = 0; i < setup.light_count; ++i) Light(setup.lights[i], run);
     for (int32_t q = 0; q < run.count; ++q) {
       const I shaded = Finish(run.source[q], run.sum[0][q], run.sum[1][q], run.sum[2][q]);
-      // Pixels with a clear source keep what the row holds.
-      CPixel* target = out + at[q];
+      // Pixels with a clear source stay clear.
       const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(run.source[q], 24), _mm_setzero_si128());
-      const I kept = _mm_loadu_si128(reinterpret_cast<const I*>(target));
-      _mm_storeu_si128(reinterpret_cast<I*>(target), _mm_blendv_epi8(shaded, kept, clear));
+      _mm_storeu_si128(reinterpret_cast<I*>(out + at[q]), _mm_andnot_si128(clear, shaded));
     }
   }
   return x;
+}
+
+namespace {
+
+// One 8-bit channel moved from a toward b by w / 256, rounded to nearest
+// either way (the bilinear mix's step), in words: a -+ ((|b - a| w + 127) >> 8).
+TINTORA_AVX2_INLINE __m256i Toward16(__m256i a, __m256i b, __m256i w) {
+  const __m256i diff = _mm256_sub_epi16(b, a);
+  const __m256i delta = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_abs_epi16(diff), w), _mm256_set1_epi16(127)), 8);
+  return _mm256_add_epi16(a, _mm256_sign_epi16(delta, diff));
+}
+
+// Each of four 32-bit lanes spread into the four words of its pixel.
+TINTORA_AVX2_INLINE __m256i Spread(I lanes) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                          8, 9, 8, 9, 8, 9);
+  return _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(lanes), spread);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double dy, int32_t left,
+                                                           int32_t right, CPixel* dest) {
+  const D centre = Set(setup.centre_x);
+  const D c = Set(setup.c), s = Set(setup.s), inv = Set(setup.inverse_scale);
+  const D ox = Set(setup.origin_x), oy = Set(setup.origin_y);
+  const D dys = _mm256_mul_pd(Set(dy), s), dyc = _mm256_mul_pd(Set(dy), c);
+  const D low = Set(-1.0), high_x = Set(setup.width - 1), high_y = Set(setup.height - 1);
+  const I lanes = _mm_setr_epi32(0, 1, 2, 3);
+  const I width = _mm_set1_epi32(setup.width), height = _mm_set1_epi32(setup.height);
+  const I stride = _mm_set1_epi32(setup.stride);
+  const I zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+  const auto* base = reinterpret_cast<const int*>(setup.shaded);
+  int32_t x = left;
+  for (; x + 4 <= right; x += 4) {
+    const D dx = _mm256_sub_pd(_mm256_add_pd(FromInt(_mm_add_epi32(_mm_set1_epi32(x), lanes)), Set(0.5)), centre);
+    const D sx = _mm256_add_pd(ox, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(dx, c), dys), inv));
+    const D sy = _mm256_add_pd(oy, _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(dx, s), dyc), inv));
+    const D inside = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(sx, low, _CMP_GE_OQ), _mm256_cmp_pd(sy, low, _CMP_GE_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(sx, high_x, _CMP_LE_OQ), _mm256_cmp_pd(sy, high_y, _CMP_LE_OQ)));
+    const int inside_lanes = _mm256_movemask_pd(inside);
+    if (inside_lanes == 0) {
+      _mm_storeu_si128(reinterpret_cast<I*>(dest + x), _mm_setzero_si128());
+      continue;
+    }
+    const I in = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    // Lanes outside take 0, as their fraction and corners are not used.
+    const I fx16 = _mm_and_si128(in, _mm256_cvttpd_epi32(Floor(_mm256_mul_pd(sx, Set(65536.0)))));
+    const I fy16 = _mm_and_si128(in, _mm256_cvttpd_epi32(Floor(_mm256_mul_pd(sy, Set(65536.0)))));
+    const I ix = _mm_srai_epi32(fx16, 16), iy = _mm_srai_epi32(fy16, 16);
+    const I ix1 = _mm_add_epi32(ix, one), iy1 = _mm_add_epi32(iy, one);
+    // A corner outside the shaded picture counts as clear.
+    const auto within = [](I v, I limit) __attribute__((always_inline)) {
+      return _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), v), _mm_cmpgt_epi32(limit, v));
+    };
+    const I x0_in = within(ix, width), x1_in = within(ix1, width);
+    const I y0_in = _mm_and_si128(in, within(iy, height)), y1_in = _mm_and_si128(in, within(iy1, height));
+    const I r0 = _mm_mullo_epi32(iy, stride), r1 = _mm_mullo_epi32(iy1, stride);
+    const I tl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix), _mm_and_si128(y0_in, x0_in), 4);
+    const I tr = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix1), _mm_and_si128(y0_in, x1_in), 4);
+    const I bl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix), _mm_and_si128(y1_in, x0_in), 4);
+    const I br = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix1), _mm_and_si128(y1_in, x1_in), 4);
+    const I a0 = _mm_srli_epi32(tl, 24), a1 = _mm_srli_epi32(tr, 24), a2 = _mm_srli_epi32(bl, 24), a3 = _mm_srli_epi32(br, 24);
+    const I drawn = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)), zero), in);
+    const int drawn_lanes = _mm_movemask_ps(_mm_castsi128_ps(drawn));
+    if (drawn_lanes == 0) {
+      _mm_storeu_si128(reinterpret_cast<I*>(dest + x), _mm_setzero_si128());
+      continue;
+    }
+    const I equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a0, a1), _mm_cmpeq_epi32(a0, a2)), _mm_cmpeq_epi32(a0, a3));
+    const I wx = _mm_and_si128(_mm_srai_epi32(fx16, 8), byte), wy = _mm_and_si128(_mm_srai_epi32(fy16, 8), byte);
+    // Equal alphas mix in integers, four pixels at once.
+    const __m256i fx = Spread(wx), fy = Spread(wy);
+    const __m256i top = Toward16(_mm256_cvtepu8_epi16(tl), _mm256_cvtepu8_epi16(tr), fx);
+    const __m256i bottom = Toward16(_mm256_cvtepu8_epi16(bl), _mm256_cvtepu8_epi16(br), fx);
+    const __m256i mixed16 = Toward16(top, bottom, fy);
+    const I mixed = _mm_packus_epi16(_mm256_castsi256_si128(mixed16), _mm256_extracti128_si256(mixed16, 1));
+    _mm_storeu_si128(reinterpret_cast<I*>(dest + x), _mm_and_si128(mixed, _mm_and_si128(drawn, equal)));
+    // Unequal alphas take the pixel form's weighted mix.
+    const int weighted = drawn_lanes & ~_mm_movemask_ps(_mm_castsi128_ps(equal));
+    if (weighted != 0) {
+      alignas(16) uint32_t corners[4][4], fractions[2][4];
+      _mm_store_si128(reinterpret_cast<I*>(corners[0]), tl);
+      _mm_store_si128(reinterpret_cast<I*>(corners[1]), tr);
+      _mm_store_si128(reinterpret_cast<I*>(corners[2]), bl);
+      _mm_store_si128(reinterpret_cast<I*>(corners[3]), br);
+      _mm_store_si128(reinterpret_cast<I*>(fractions[0]), wx);
+      _mm_store_si128(reinterpret_cast<I*>(fractions[1]), wy);
+      for (int lane = 0; lane < 4; ++lane) {
+        if ((weighted >> lane & 1) == 0) continue;
+        dest[x + lane] = BilinearARGB(corners[0][lane], corners[1][lane], corners[2][lane], corners[3][lane],
+                                      fractions[0][lane], fractions[1][lane]);
+      }
+    }
+  }
+  // The last few as the pixel form does them.
+  for (; x < right; ++x) {
+    const double dx = x + 0.5 - setup.centre_x;
+    const double sx = setup.origin_x + (dx * setup.c - dy * setup.s) * setup.inverse_scale;
+    const double sy = setup.origin_y + (dx * setup.s + dy * setup.c) * setup.inverse_scale;
+    dest[x] = 0;
+    if (sx < -1.0 || sy < -1.0 || sx > setup.width - 1 || sy > setup.height - 1) continue;
+    const int32_t fx16 = static_cast<int32_t>(std::floor(sx * 65536.0));
+    const int32_t fy16 = static_cast<int32_t>(std::floor(sy * 65536.0));
+    const int32_t px = fx16 >> 16, py = fy16 >> 16;
+    const auto at = [&](int32_t ax, int32_t ay) -> CPixel {
+      return (ax >= 0 && ay >= 0 && ax < setup.width && ay < setup.height) ? setup.shaded[ay * setup.stride + ax] : 0;
+    };
+    const CPixel tl = at(px, py), tr = at(px + 1, py), bl = at(px, py + 1), br = at(px + 1, py + 1);
+    if (((tl | tr | bl | br) & 0xFF000000u) == 0) continue;
+    dest[x] = BilinearARGB(tl, tr, bl, br, static_cast<uint32_t>((fx16 >> 8) & 255),
+                           static_cast<uint32_t>((fy16 >> 8) & 255));
+  }
 }

@@ -52,9 +52,29 @@ bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, con
 
 // Shades columns from `first` (at least 1) of row y, four at a time, while
 // four fit before `end` (at most width - 1, the last column being unshaded),
-// into out; pixels with a clear source are left as they are. up, here and down
+// into out; pixels with a clear source become clear (0). up, here and down
 // are the height rows above, of and below the row (the row itself at the
 // edges). Answers the first column not shaded, for the pixel form to finish.
 int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up, const CPixel* here,
                           const CPixel* down, int32_t y, int32_t width, int32_t height, int32_t first, int32_t end,
                           CPixel* out);
+
+// The turned and scaled face drawn into a row of the widget image, columns
+// left up to right, as the pixel form does it: each visited pixel's centre
+// mapped into the shaded picture (sx = ox + ((x + 0.5 - centre_x) c - dy s)
+// inv, sy likewise with s and c), skipped outside it or over four clear
+// pixels (written clear), else mixed bilinearly from its four neighbours
+// (BilinearARGB): every pixel from left to right is written.
+// The shaded picture is at most 16384 pixels a side.
+struct ShinyResampleSetup {
+  const CPixel* shaded = nullptr;
+  int32_t stride = 0;  // in pixels
+  int32_t width = 0;
+  int32_t height = 0;
+  double origin_x = 0;  // width x 0.5 - 0.5
+  double origin_y = 0;
+  double centre_x = 0;
+  double c = 1, s = 0;
+  double inverse_scale = 1;
+};
+void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double dy, int32_t left, int32_t right, CPixel* dest);

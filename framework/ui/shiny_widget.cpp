@@ -265,13 +265,18 @@ ResultCode CShinyWidget::Shade() {
   CImage* image = GetImage();
   CImNav target(image);
   if (!target.IsValid()) return kResultOutOfMemory;
-  target.Fill(0);
+  // The widget image is cleared wherever the drawing below does not write;
+  // every way out before the drawing clears it whole.
+  const auto cleared = [&target](ResultCode code) {
+    target.Fill(0);
+    return code;
+  };
 
   // The lights turn against the shape so that the light stays where it was
   // while the face rotates.
   const vCArray<CLight>& chosen = lights.count > 0 ? lights : LightList;
   ResultCode code = working_lights.SetCount(chosen.count);
-  if (code != kResultSuccess) return code;
+  if (code != kResultSuccess) return cleared(code);
   const double s = std::sin(-static_cast<double>(angle));
   const double c = std::cos(-static_cast<double>(angle));
   for (int32_t i = 0; i < chosen.count; ++i) {
@@ -294,8 +299,7 @@ ResultCode CShinyWidget::Shade() {
   CImNav out(&shaded);
   CImNav heights(height_map);
   CImNav source(source_image);
-  if (!out.IsValid() || !heights.IsValid() || !source.IsValid()) return kResultOutOfMemory;
-  out.Fill(0);
+  if (!out.IsValid() || !heights.IsValid() || !source.IsValid()) return cleared(kResultOutOfMemory);
   CImNav* environment = nullptr;
   CImNav env_nav(environment_image);
   if (environment_image != nullptr && environment_image->HasPixels() != 0 && environment_strength != 0 &&
@@ -305,6 +309,8 @@ ResultCode CShinyWidget::Shade() {
 
   const int32_t W = std::min(out.GetWidth(), source.GetWidth());
   const int32_t H = std::min(out.GetHeight(), source.GetHeight());
+  // The rows below write every pixel of the shaded picture they cover.
+  if (W != out.GetWidth() || H != out.GetHeight()) out.Fill(0);
   const int32_t k = Rnd(8.0 * curvature);
   int32_t ex = 0, ey = 0;
   if (environment != nullptr && environment_divisor != 0.0f) {
@@ -344,20 +350,20 @@ ResultCode CShinyWidget::Shade() {
     const int32_t down_y = y + 1 < H ? y + 1 : y;
     int32_t x = 0;
     if (vectors && W > 2) {
-      if (PixelAlpha(in[0]) != 0) row[0] = shade_one(0, y, up_y, down_y, in[0]);
+      row[0] = PixelAlpha(in[0]) != 0 ? shade_one(0, y, up_y, down_y, in[0]) : 0;
       x = ShinyShadeRowAvx2(vector, in, heights.GetRow(up_y), heights.GetRow(y), heights.GetRow(down_y), y, W, H, 1,
                             W - 1, row);
     }
     for (; x + 1 < W; ++x) {
       const CPixel p = in[x];
-      if (PixelAlpha(p) == 0) continue;
-      row[x] = shade_one(x, y, up_y, down_y, p);
+      row[x] = PixelAlpha(p) != 0 ? shade_one(x, y, up_y, down_y, p) : 0;
     }
+    if (W > 0) row[W - 1] = 0;  // the last column is not shaded
   }
 
   // Turn and scale the shaded face about both centres, visiting only the
   // bounding box of the turned source.
-  if (!(source_scale > 0.0) || !std::isfinite(source_scale)) return kResultSuccess;
+  if (!(source_scale > 0.0) || !std::isfinite(source_scale)) return cleared(kResultSuccess);
   const int32_t Wi = target.GetWidth(), Hi = target.GetHeight();
   const double hx = source_image->GetWidth() * 0.5 * source_scale;
   const double hy = source_image->GetHeight() * 0.5 * source_scale;
@@ -372,22 +378,49 @@ ResultCode CShinyWidget::Shade() {
   const int32_t top = clamp_coord(std::floor(centre_y - by) - 2.0, Hi);
   const int32_t right = clamp_coord(std::ceil(centre_x + bx) + 2.0, Wi);
   const int32_t bottom = clamp_coord(std::ceil(centre_y + by) + 2.0, Hi);
-  if (left >= right || top >= bottom) return kResultSuccess;
+  if (left >= right || top >= bottom) return cleared(kResultSuccess);
+  // Outside the visited box the image is clear; inside it every pixel is written.
+  for (int32_t Y = 0; Y < Hi; ++Y) {
+    CPixel* dest = target.GetRow(Y);
+    if (Y < top || Y >= bottom) {
+      std::fill(dest, dest + Wi, 0u);
+    } else {
+      std::fill(dest, dest + left, 0u);
+      std::fill(dest + right, dest + Wi, 0u);
+    }
+  }
 
   const int32_t Ws = out.GetWidth(), Hs = out.GetHeight();
   const auto at = [&](int32_t px, int32_t py) -> CPixel {
     return (px >= 0 && py >= 0 && px < Ws && py < Hs) ? out.GetRow(py)[px] : 0;
   };
   const double inv = 1.0 / source_scale;
+  ShinyResampleSetup resample;
+  resample.shaded = out.GetRow(0);
+  resample.stride = out.GetStride();
+  resample.width = Ws;
+  resample.height = Hs;
+  resample.origin_x = Ws * 0.5 - 0.5;
+  resample.origin_y = Hs * 0.5 - 0.5;
+  resample.centre_x = centre_x;
+  resample.c = c;
+  resample.s = s;
+  resample.inverse_scale = inv;
+  const bool resample_vectors = CurrentRowTarget() >= kRowAvx2 && Ws <= 16384 && Hs <= 16384;
   for (int32_t Y = top; Y < bottom; ++Y) {
     CPixel* dest = target.GetRow(Y);
     // The visited pixel's centre, so that an unturned, unscaled face lands
     // pixel for pixel instead of half a pixel blurred.
     const double dy = Y + 0.5 - centre_y;
+    if (resample_vectors) {
+      ShinyResampleRowAvx2(resample, dy, left, right, dest);
+      continue;
+    }
     for (int32_t X = left; X < right; ++X) {
       const double dx = X + 0.5 - centre_x;
       const double sx = Ws * 0.5 - 0.5 + (dx * c - dy * s) * inv;
       const double sy = Hs * 0.5 - 0.5 + (dx * s + dy * c) * inv;
+      dest[X] = 0;
       if (sx < -1.0 || sy < -1.0 || sx > Ws - 1 || sy > Hs - 1) continue;
       const int32_t fx16 = static_cast<int32_t>(std::floor(sx * 65536.0));
       const int32_t fy16 = static_cast<int32_t>(std::floor(sy * 65536.0));
