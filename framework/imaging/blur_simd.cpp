@@ -1,24 +1,9 @@
 #include "framework/imaging/blur_simd.h"
 
-// GCC 12 takes the deliberately undefined first operands inside its AVX-512
-// intrinsics for uninitialised values (fixed in GCC 13); the warning points
-// into its own header, so it is silenced for that header only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "framework/imaging/simd_intrinsics.h"
 
 #include "framework/core/memory_hooks.h"
 
-#define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-#define TINTORA_AVX2 __attribute__((target("avx2")))
-#define TINTORA_AVX512_TARGET "avx512f,avx512bw,avx512vl"
-#define TINTORA_AVX512_INLINE __attribute__((target(TINTORA_AVX512_TARGET), always_inline)) inline
-#define TINTORA_AVX512 __attribute__((target(TINTORA_AVX512_TARGET)))
 
 namespace {
 

@@ -1,16 +1,6 @@
 #include "framework/imaging/over_rows_simd.h"
 
-// GCC 12 takes the deliberately undefined first operands inside its AVX-512
-// intrinsics for uninitialised values (fixed in GCC 13); the warning points
-// into its own header, so it is silenced for that header only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "framework/imaging/simd_intrinsics.h"
 
 #include "framework/imaging/composite_kernels.h"
 
@@ -31,11 +21,6 @@
 // two words: (p, q) = ((255 - bA)(255 - tA), bA(255 - tA)) in one multiply,
 // then (h, k) in one more.
 
-#define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-#define TINTORA_AVX2 __attribute__((target("avx2")))
-#define TINTORA_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"
-#define TINTORA_AVX512_INLINE __attribute__((target(TINTORA_AVX512_TARGET), always_inline)) inline
-#define TINTORA_AVX512 __attribute__((target(TINTORA_AVX512_TARGET)))
 
 namespace {
 

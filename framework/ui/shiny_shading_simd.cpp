@@ -1,12 +1,9 @@
 #include "framework/ui/shiny_shading_simd.h"
 
-#include <immintrin.h>
-
 #include <cmath>
 
 #include "framework/imaging/bilinear_mix.h"
-
-#define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#include "framework/imaging/simd_intrinsics.h"
 
 namespace {
 
@@ -328,7 +325,7 @@ TINTORA_AVX2_INLINE I Heights(const CPixel* p) {
 
 }  // namespace
 
-__attribute__((target("avx2"))) int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source,
+TINTORA_AVX2 int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source,
                                                            const CPixel* up, const CPixel* here, const CPixel* down,
                                                            int32_t y, int32_t width, int32_t height, int32_t first,
                                                            int32_t end, CPixel* out) {
@@ -396,7 +393,7 @@ TINTORA_AVX2_INLINE __m256i Spread(I lanes) {
 
 }  // namespace
 
-__attribute__((target("avx2"))) void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double dy, int32_t left,
+TINTORA_AVX2 void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double dy, int32_t left,
                                                            int32_t right, CPixel* dest) {
   const D centre = Set(setup.centre_x);
   const D c = Set(setup.c), s = Set(setup.s), inv = Set(setup.inverse_scale);
