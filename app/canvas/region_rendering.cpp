@@ -13,6 +13,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/clone_source.h"
+#include "app/canvas/region_rows.h"
 #include "app/canvas/renderer.h"
 #include "app/cells/over_pixels.h"
 #include "app/layers/layer_effect_compositor.h"
@@ -20,6 +21,7 @@
 #include "framework/imaging/bands.h"
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/gamma_tables.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -175,6 +177,8 @@ struct BandSetup {
   const CPaintCell* cloneNextRow = nullptr;
   // Shine words are kept only for the lighting and the sample.
   int32_t keepShine = 1;
+  // The rows of region_rows.h rather than the pixel-by-pixel forms.
+  int32_t rows = 0;
   // Transit preview paint.
   CPixel currentColour = 0xFF000000u;
   uint32_t transitGloss = 150;
@@ -222,6 +226,11 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       continue;
     }
     PrefetchNextTileRow(map, columns, end, s.hc1, yy);
+    if (s.rows != 0 && cells != nullptr && transitCells == nullptr && !cacheMix) {
+      region_rows::HeightCellsRow(cells + (x & kTileMask), heights + x, end - x + 1, level, bump);
+      x = end + 1;
+      continue;
+    }
     for (; x <= end; ++x) {
       const CPaintCell& stored = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
       uint32_t alpha = stored.colour >> 24;
@@ -387,6 +396,12 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     if (cells != nullptr && transitCells == nullptr && !effects && inlineOver && !cacheMix) {
       // The common row: plain cells of a normal layer.
       PrefetchNextTileRow(map, columns, end, x1, y);
+      if (s.rows != 0) {
+        region_rows::OverCellsRow(cells + (x & kTileMask), out + x, s.keepShine != 0 ? shine + x : nullptr,
+                                  end - x + 1, level);
+        x = end + 1;
+        continue;
+      }
       for (; x <= end; ++x) {
         const CPaintCell& cell = cells[x & kTileMask];
         const uint32_t alpha = (((cell.colour >> 8) * level) >> 24) & 0xFFu;
@@ -787,6 +802,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   s.selection = selection;
   s.opaque = opaquePaper != nullptr ? 1 : 0;
   s.keepShine = s.relief != 0 || sample != nullptr ? 1 : 0;
+  s.rows = CurrentRowTarget() != kRowReference ? 1 : 0;
   if (s.width < 1 || s.height < 1) return kResultSuccess;
   const ResultCode grown = scratch->Ensure(s.width, count);
   if (grown != kResultSuccess) return grown;
@@ -911,6 +927,12 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     if (in != kResultSuccess) return in;
   }
 
+  // The lighting runs a row at a time unless the reference form is asked
+  // for or the lights' sums could leave the rows' 32 bits.
+  region_rows::ReliefLights rowLights;
+  if (s.relief != 0) rowLights = region_rows::PrepareReliefLights(lights_.data, lights_.count);
+  const bool lightRows = rowLights.rowsUsable != 0 && s.rows != 0;
+
   const LayerBlendFunction base = GetDefaultBlendFunction(2);
   int32_t* paintRing = scratch->paintHeights.data;
   int32_t* paperRing = scratch->paperHeights.data;
@@ -1033,16 +1055,37 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       const int32_t* paperDown = y + 1 < s.height ? paperRing + next * w : paperMid;
       CPixel* glowRow = glowNav.IsValid() != 0 && (y >> 1) < glowNav.GetHeight() ? glowNav.GetRow(y >> 1) : nullptr;
       const double dyBend = (y - s.height / 2) * s.ky;
-      for (int32_t x = x0; x <= x1; ++x) {
-        const int32_t xl = x > 0 ? x - 1 : x;
-        const int32_t xr = x + 1 < w ? x + 1 : x;
-        const double dx = static_cast<double>((paintMid[xl] + paperMid[xl]) - (paintMid[xr] + paperMid[xr])) -
-                          (x - s.width / 2) * s.kx;
-        const double dy = static_cast<double>((paintUp[x] + paperUp[x]) - (paintDown[x] + paperDown[x])) - dyBend;
-        const LightVector normal = ReliefNormal(dx, dy);
-        const ShineWord word = shine[x];
-        out[x] = ShadePixel(normal, out[x], envNav, (word >> 16) & 0xFFu, (word & 0xFFu) + 1,
-                            glowRow != nullptr ? &glowRow[x >> 1] : nullptr);
+      if (lightRows) {
+        region_rows::ReliefRow lit;
+        lit.paintUp = paintUp;
+        lit.paintMid = paintMid;
+        lit.paintDown = paintDown;
+        lit.paperUp = paperUp;
+        lit.paperMid = paperMid;
+        lit.paperDown = paperDown;
+        lit.shine = shine;
+        lit.pixels = out;
+        lit.first = x0;
+        lit.last = x1;
+        lit.width = w;
+        lit.halfWidth = s.width / 2;
+        lit.kx = s.kx;
+        lit.dyBend = dyBend;
+        lit.environment = envNav;
+        lit.glowRow = glowRow;
+        region_rows::ShadeReliefRow(lit, rowLights);
+      } else {
+        for (int32_t x = x0; x <= x1; ++x) {
+          const int32_t xl = x > 0 ? x - 1 : x;
+          const int32_t xr = x + 1 < w ? x + 1 : x;
+          const double dx = static_cast<double>((paintMid[xl] + paperMid[xl]) - (paintMid[xr] + paperMid[xr])) -
+                            (x - s.width / 2) * s.kx;
+          const double dy = static_cast<double>((paintUp[x] + paperUp[x]) - (paintDown[x] + paperDown[x])) - dyBend;
+          const LightVector normal = ReliefNormal(dx, dy);
+          const ShineWord word = shine[x];
+          out[x] = ShadePixel(normal, out[x], envNav, (word >> 16) & 0xFFu, (word & 0xFFu) + 1,
+                              glowRow != nullptr ? &glowRow[x >> 1] : nullptr);
+        }
       }
     } else if (colour && sample != nullptr) {
       sample->colour = out[x0];

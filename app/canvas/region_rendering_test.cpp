@@ -15,6 +15,7 @@
 #include "framework/core/job_group.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -422,6 +423,91 @@ TEST_F(RegionRendering, SamplingLeavesTheDisplayAsItWas) {
   Layer(0)->cells.Clear();
   const CPaintCell none = renderer.SampleDisplayedArea(canvas.displayImage, &canvas, 10.0f, 10.0f, 0, 0, 3);
   EXPECT_TRUE(cell_test::Same(Cell(0), none));
+}
+
+// Makes the loops use the target, and the best one again afterwards.
+struct RowTargetSetting {
+  ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
+};
+
+TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
+  RowTargetSetting restore;
+  WorkerCount = 1;
+  SetUpCanvas(300, 41);
+  auto* grain = new CImage8(13, 9);
+  for (int32_t y = 0; y < 9; ++y) {
+    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
+  }
+  canvas.layerManager.paperGrain = grain;
+  canvas.layerManager.paperShine = 0.6f;
+  canvas.layerManager.paperReflect = 0.3f;
+  auto* environment = new CImage8(16, 16);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) CImNav8(environment).GetRow(y)[x] = static_cast<uint8_t>(x * 16 + y * 3);
+  }
+  PaintPattern(Layer(0), 1);
+  // Opaque shiny metal, which sparkles into the glow, and opaque white, whose
+  // highlights spill.
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    for (int32_t x = 0; x < canvas.width; x += 3 + (y % 5)) {
+      Paint(Layer(0)->cells, x, y, Cell(0xFF000000u | (x * 0x010307u), static_cast<uint16_t>(x * 40 % 900), 0xFF, 0xFF));
+    }
+    Paint(Layer(0)->cells, (y * 7) % canvas.width, y, Cell(0xFFFFFFFFu, 0, 0xFE, 0));
+  }
+  AddLayer(kLayerTypePaint);
+  AddLayer(kLayerTypePaint);
+  canvas.layerManager.UpdateLayerGroups();
+  // Layer 1 covers the first tile only: the others are missing tiles.
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    for (int32_t x = 0; x < 128; ++x) {
+      const uint32_t v = (static_cast<uint32_t>(x) * 97u + static_cast<uint32_t>(y) * 13u) * 2654435761u;
+      Paint(Layer(1)->cells, x, y, Cell(v, static_cast<uint16_t>(v >> 20), static_cast<uint8_t>(v >> 8), 0));
+    }
+  }
+  Layer(1)->opacity = 0.7f;
+  Layer(1)->bumpBlendMode = 1;
+  PaintPattern(Layer(2), 9);
+  Layer(2)->opacity = 0.45f;
+  Layer(2)->bumpBlendMode = 2;
+
+  struct Case {
+    int32_t relief;
+    int32_t environment;
+    float paperOpacity;
+    LayerSelection selection;
+    int32_t whole;
+    int32_t strongLight;
+  };
+  const Case cases[] = {
+      {1, 1, 1.0f, kSelectionAllLayers, 1, 0},        {1, 0, 1.0f, kSelectionAllLayers, 1, 0},
+      {1, 1, 0.5f, kSelectionWithCheckerboard, 1, 0}, {1, 0, 0.0f, kSelectionWithCheckerboard, 0, 0},
+      {1, 1, 1.0f, 2, 1, 0},                          {1, 1, 1.0f, kSelectionAllLayers, 0, 1},
+      {0, 0, 0.3f, kSelectionAllLayers, 1, 0},        {0, 0, 1.0f, kSelectionWithCheckerboard, 0, 0},
+  };
+  for (const Case& c : cases) {
+    canvas.reliefSwitch = c.relief;
+    canvas.layerManager.paperOpacity = c.paperOpacity;
+    renderer.SetEnvironmentMap(c.environment != 0 ? environment : nullptr, 0);
+    if (c.strongLight != 0) renderer.AddLight(MakeLightRecord(10.0f, -20.0f, 60.0f, 3, 1000, 0xFFFFFFFFu));
+    std::vector<std::vector<CPixel>> results;
+    for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+      if (!SetRowTarget(target)) continue;
+      CImNav(canvas.displayImage).Fill(0x12345678u);
+      if (c.whole == 0) {
+        canvas.AddDirtyRect(Rect{3, 5, 250, 36});
+        canvas.AddDirtyRect(Rect{200, 0, 300, 12});
+      }
+      results.push_back(Render(c.whole, c.selection));
+      canvas.ResetDirtySpans();
+    }
+    ASSERT_GE(results.size(), 2u);
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " relief " << c.relief << " paper "
+                                            << c.paperOpacity << " selection " << c.selection;
+    }
+  }
+  renderer.SetEnvironmentMap(nullptr, 1);
+  delete environment;
 }
 
 }  // namespace

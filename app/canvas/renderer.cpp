@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/region_rows.h"
 #include "framework/imaging/image_resources.h"
 
 namespace {
@@ -22,64 +23,12 @@ LightVector Normalise(double x, double y, double z) {
   return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
 }
 
-inline uint32_t Ch(CPixel p, int shift) { return (p >> shift) & 0xFFu; }
-
-// Rounded to nearest, halves away from zero, for the non-negative light
-// terms; inline, because the library call costs more than the lighting.
-inline int64_t RoundUp(double value) { return static_cast<int64_t>(value + 0.5); }
-
-
-// The environment term's sample: the texel under the normal x 256, bilinear
-// in 16.16 fixed point.
-uint32_t EnvironmentTexel(const CImNav8& map, const LightVector& normal) {
-  const int32_t width = map.GetWidth();
-  const int32_t height = map.GetHeight();
-  const int64_t u = RoundUp((static_cast<double>(normal.x) + 1.0) * 32768.0 * (width - 1));
-  const int64_t v = RoundUp((static_cast<double>(normal.y) + 1.0) * 32768.0 * (height - 1));
-  const int32_t column = static_cast<int32_t>(std::clamp<int64_t>(u >> 16, 0, width - 2));
-  const int32_t row = static_cast<int32_t>(std::clamp<int64_t>(v >> 16, 0, height - 2));
-  const int32_t fx = static_cast<int32_t>(u & 0xFFFF);
-  const int32_t fy = static_cast<int32_t>(v & 0xFFFF);
-  const uint8_t* r0 = map.GetRow(row);
-  const uint8_t* r1 = map.GetRow(row + 1);
-  const int32_t upper = ((r0[column] << 16) + (r0[column + 1] - r0[column]) * fx) & 0xFFFFFF;
-  const int32_t lower = ((r1[column] << 16) + (r1[column + 1] - r1[column]) * fx) & 0xFFFFFF;
-  return static_cast<uint32_t>(((((lower - upper) >> 12) * fy) + (upper << 4)) >> 12) & 0xFFFFu;
-}
-
-// The reflected share of a channel over the environment sample D.
-inline int64_t EnvironmentChannel(uint32_t d, int64_t c, int64_t b) {
-  if (d > 32768) {
-    const int64_t e = d - 32768;
-    return (c + (((260 - c) * e) >> 15)) * c * b;
-  }
-  const int64_t e = (static_cast<int64_t>(d) * b) >> 7;
-  return (e * c * c) >> 8;
-}
-
-// Moves the glow pixel toward the sparkle colour by weight 1..255 (255 replaces).
-void WriteSparkle(CPixel* glow, CPixel sparkle, int32_t weight) {
-  if (weight >= 255) {
-    *glow = sparkle;
-    return;
-  }
-  const CPixel g = *glow;
-  if (((g ^ sparkle) & 0x00FFFFFFu) == 0) return;
-  const uint32_t w = (static_cast<uint32_t>(weight) * 4227199u) >> 22;
-  CPixel out = g & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) out |= CellStep(Ch(g, shift), Ch(sparkle, shift), w) << shift;
-  *glow = out;
-}
-
-CPixel SparkleColour(uint32_t r, uint32_t g, uint32_t b) {
-  const uint32_t q = (2 * (r + g + b)) / 3;
-  if (q < 256) {
-    const uint32_t k = (256 - q) / 6;
-    return MakePixel(255, std::min(r + k, 255u), std::min(g + k, 255u), std::min(b + k, 255u));
-  }
-  const uint32_t k = 768 - q;
-  return MakePixel(255, (k * r) >> 9, (k * g) >> 9, (k * b) >> 9);
-}
+using relief_lighting::Ch;
+using relief_lighting::EnvironmentChannel;
+using relief_lighting::EnvironmentTexel;
+using relief_lighting::RoundUp;
+using relief_lighting::SparkleColour;
+using relief_lighting::WriteSparkle;
 
 // Shininess n of the Schlick curve: s / (n - n s + s).
 inline double Schlick(double s, double n) { return s / (n - n * s + s); }

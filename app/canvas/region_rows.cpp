@@ -1,0 +1,364 @@
+#include "app/canvas/region_rows.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/imaging/gamma_tables.h"
+#include "framework/imaging/row_targets.h"
+
+// This file is compiled with -ffp-contract=off (the AVX-512 form would fuse
+// the lighting's multiplies and adds, which the pixel form rounds apart) and
+// -fno-math-errno and -fno-trapping-math (so that the square roots and the
+// selects between computed values run as vector instructions).
+
+namespace region_rows {
+
+namespace {
+
+using relief_lighting::Ch;
+
+constexpr int32_t kChunk = 64;
+
+// What any term of one channel's sum can reach, with room for the rounding
+// of float normals: a highlight at most (gloss + 1) x 1.001 x strength, a
+// diffuse term at most 255 x 255, the environment's share below 2^25.
+constexpr double kSumLimit = 536870912.0;  // 2^29: the spills of three such sums stay in 31 bits
+
+// The program's gamma tables widened to 32-bit entries, which vector loads
+// gather (from arrays of static storage, whose range the compiler knows).
+int32_t wideToLinear[256];
+int32_t wideToChannel[4096];
+
+void WidenGamma() {
+  static const bool widened = [] {
+    for (int32_t i = 0; i < 256; ++i) wideToLinear[i] = Gamma8To12[i];
+    for (int32_t i = 0; i < 4096; ++i) wideToChannel[i] = Gamma12To8[i];
+    return true;
+  }();
+  (void)widened;
+}
+
+}  // namespace
+
+ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count) {
+  ReliefLights terms;
+  terms.count = count;
+  if (count < 0 || count > kMaxRowLights) return terms;
+  double reach = 33554432.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const LightRecord& light = lights[i];
+    const double shininess = light.shininess;
+    const double strength = light.specularStrength;
+    if (!(shininess >= 0.0 && shininess <= 1000.0 && strength >= 0.0 && strength <= 1024.0)) return terms;
+    const LightVector* vectors[2] = {&light.halfway, &light.direction};
+    for (const LightVector* v : vectors) {
+      if (!(std::fabs(v->x) <= 1.0f && std::fabs(v->y) <= 1.0f && std::fabs(v->z) <= 1.0f)) return terms;
+    }
+    terms.halfwayX[i] = light.halfway.x;
+    terms.halfwayY[i] = light.halfway.y;
+    terms.halfwayZ[i] = light.halfway.z;
+    terms.directionX[i] = light.direction.x;
+    terms.directionY[i] = light.direction.y;
+    terms.directionZ[i] = light.direction.z;
+    terms.shininess[i] = shininess;
+    terms.strength[i] = strength;
+    terms.diffuse[i] = static_cast<double>(light.colour >> 24);
+    terms.specular[i] = light.specularLevel != 0 ? 1 : 0;
+    reach += 256.0 * 256.0 * 1.01 * 255.0;
+    if (terms.specular[i] != 0) reach += (257.0 * 1.01 * strength + 1.0) * 1023.0;
+  }
+  terms.rowsUsable = reach <= kSumLimit ? 1 : 0;
+  return terms;
+}
+
+TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lights), (row, lights), {
+  alignas(64) int32_t across[kChunk + 2];
+  alignas(64) int32_t down[kChunk];
+  alignas(64) uint32_t colour[kChunk];
+  alignas(64) int32_t gloss[kChunk];
+  alignas(64) int32_t reflect[kChunk];
+  alignas(64) double nx[kChunk];
+  alignas(64) double ny[kChunk];
+  alignas(64) double nz[kChunk];
+  alignas(64) int32_t specular[kChunk];
+  alignas(64) int32_t diffuse[kChunk];
+  alignas(64) int32_t environment[3][kChunk];
+  alignas(64) int32_t highlights[kMaxRowLights][kChunk];
+  const int32_t width = row.width;
+  const bool reflections = row.environment != nullptr;
+  const bool sparkles = row.glowRow != nullptr;
+  for (int32_t start = row.first; start <= row.last; start += kChunk) {
+    const int32_t n = std::min(kChunk, row.last - start + 1);
+    // The heights across (x - 1 to x + n) and down, paint and paper added in
+    // the wrapping arithmetic of the pixel form's sums.
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t x = start + i;
+      across[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(row.paintMid[x]) +
+                                           static_cast<uint32_t>(row.paperMid[x]));
+    }
+    for (const int32_t i : {-1, n}) {
+      const int32_t x = std::clamp(start + i, 0, width - 1);
+      across[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(row.paintMid[x]) +
+                                           static_cast<uint32_t>(row.paperMid[x]));
+    }
+    for (int32_t i = n + 2; i < kChunk + 2; ++i) across[i] = 0;
+    int32_t special = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t x = start + i;
+      const uint32_t up = static_cast<uint32_t>(row.paintUp[x]) + static_cast<uint32_t>(row.paperUp[x]);
+      const uint32_t below = static_cast<uint32_t>(row.paintDown[x]) + static_cast<uint32_t>(row.paperDown[x]);
+      down[i] = static_cast<int32_t>(up - below);
+      colour[i] = row.pixels[x];
+      gloss[i] = static_cast<int32_t>((row.shine[x] >> 16) & 0xFFu);
+      reflect[i] = static_cast<int32_t>(row.shine[x] & 0xFFu) + 1;
+      special |= (reflections & (reflect[i] > 1)) | (sparkles & (gloss[i] >= 254) & (reflect[i] == 256));
+    }
+    for (int32_t i = n; i < kChunk; ++i) {
+      down[i] = 0;
+      colour[i] = 0;
+      gloss[i] = 0;
+      reflect[i] = 1;
+    }
+
+    // The normal, as ReliefNormal gives it.
+    for (int32_t i = 0; i < kChunk; ++i) {
+      const int32_t across_ = static_cast<int32_t>(static_cast<uint32_t>(across[i]) - static_cast<uint32_t>(across[i + 2]));
+      const double dx = static_cast<double>(across_) - static_cast<double>(start + i - row.halfWidth) * row.kx;
+      const double dy = static_cast<double>(down[i]) - row.dyBend;
+      const double inverse = 1.0 / __builtin_sqrt(dx * dx + dy * dy + 112680.0 * 112680.0);
+      const double x = static_cast<double>(static_cast<float>(dx * inverse));
+      const double y = static_cast<double>(static_cast<float>(dy * inverse));
+      const double z = static_cast<double>(static_cast<float>(-112680.0 * inverse));
+      const bool flat = (dx == 0.0) & (dy == 0.0);
+      nx[i] = flat ? 0.0 : x;
+      ny[i] = flat ? 0.0 : y;
+      nz[i] = flat ? -1.0 : z;
+    }
+
+    for (int32_t i = 0; i < kChunk; ++i) {
+      specular[i] = 0;
+      diffuse[i] = 0;
+    }
+    for (int32_t l = 0; l < lights.count; ++l) {
+      const double hx = lights.halfwayX[l];
+      const double hy = lights.halfwayY[l];
+      const double hz = lights.halfwayZ[l];
+      const double shininess = lights.shininess[l];
+      const double strength = lights.strength[l];
+      int32_t* highlight = highlights[l];
+      if (lights.specular[l] != 0) {
+        for (int32_t i = 0; i < kChunk; ++i) {
+          const double s = hx * nx[i] - hy * ny[i] - hz * nz[i];
+          const double schlick = s / (shininess - shininess * s + s);
+          const double value = static_cast<double>(gloss[i] + 1) * (schlick * strength) + 0.5;
+          const double kept = (gloss[i] > 0) & (s > 0.0) ? value : 0.0;
+          highlight[i] = static_cast<int32_t>(kept);
+          specular[i] += highlight[i];
+        }
+      } else {
+        for (int32_t i = 0; i < kChunk; ++i) highlight[i] = 0;
+      }
+      const double lx = lights.directionX[l];
+      const double ly = lights.directionY[l];
+      const double lz = lights.directionZ[l];
+      const double strengthOfDiffuse = lights.diffuse[l];
+      for (int32_t i = 0; i < kChunk; ++i) {
+        const double d = (lx * nx[i] - ly * ny[i] - lz * nz[i]) * strengthOfDiffuse;
+        const double kept = d < 0.0 ? 0.0 : d;
+        diffuse[i] += static_cast<int32_t>(kept * static_cast<double>(256 - reflect[i]) + 0.5);
+      }
+    }
+
+    // The reflection and the sparkles, pixel by pixel where they apply.
+    if (reflections) {
+      for (int32_t i = 0; i < kChunk; ++i) {
+        environment[0][i] = 0;
+        environment[1][i] = 0;
+        environment[2][i] = 0;
+      }
+    }
+    if (special != 0) {
+      for (int32_t i = 0; i < n; ++i) {
+        const CPixel c = colour[i];
+        if ((c >> 24) == 0) continue;
+        if (reflections && reflect[i] > 1) {
+          const LightVector normal{static_cast<float>(nx[i]), static_cast<float>(ny[i]), static_cast<float>(nz[i])};
+          const uint32_t d = relief_lighting::EnvironmentTexel(*row.environment, normal);
+          for (int32_t k = 0; k < 3; ++k) {
+            environment[k][i] = static_cast<int32_t>(
+                relief_lighting::EnvironmentChannel(d, Ch(c, 16 - 8 * k), reflect[i]));
+          }
+        }
+        if (sparkles && gloss[i] >= 254 && reflect[i] == 256) {
+          CPixel sparkle = 0;
+          bool made = false;
+          for (int32_t l = 0; l < lights.count; ++l) {
+            const int64_t weight = relief_lighting::SparkleWeight(highlights[l][i]);
+            if (weight == 0) continue;
+            if (!made) {
+              sparkle = relief_lighting::SparkleColour(Ch(c, 16), Ch(c, 8), Ch(c, 0));
+              made = true;
+            }
+            relief_lighting::WriteSparkle(&row.glowRow[(start + i) >> 1], sparkle, static_cast<int32_t>(weight));
+          }
+        }
+      }
+    }
+
+    // The sums, their spill and the lit pixel.
+    constexpr int32_t kCap = 0xFFFFFF;
+    for (int32_t i = 0; i < kChunk; ++i) {
+      const uint32_t c = colour[i];
+      const int32_t r = static_cast<int32_t>(Ch(c, 16));
+      const int32_t g = static_cast<int32_t>(Ch(c, 8));
+      const int32_t b = static_cast<int32_t>(Ch(c, 0));
+      int32_t red = diffuse[i] * r + specular[i] * (r + 768);
+      int32_t green = diffuse[i] * g + specular[i] * (g + 768);
+      int32_t blue = diffuse[i] * b + specular[i] * (b + 768);
+      if (reflections) {
+        red += environment[0][i];
+        green += environment[1][i];
+        blue += environment[2][i];
+      }
+      // SpillOverflow without its branches.
+      int32_t half = red > kCap ? (red - kCap) >> 1 : 0;
+      green += half;
+      blue += half;
+      red = std::min(red, kCap);
+      int32_t share = green > kCap ? (green - kCap) >> 1 : 0;
+      red += share;
+      share += red > kCap ? red - kCap : 0;
+      red = std::min(red, kCap);
+      blue += share;
+      green = std::min(green, kCap);
+      share = blue > kCap ? (blue - kCap) >> 1 : 0;
+      red += share;
+      share += red > kCap ? red - kCap : 0;
+      red = std::min(red, kCap);
+      green += share;
+      blue = std::min(blue, kCap);
+      red = std::min(kCap, red + (green > kCap ? green - kCap : 0));
+      green = std::min(green, kCap);
+      const uint32_t lit = (c & 0xFF000000u) | (static_cast<uint32_t>(red >> 16) << 16) |
+                           (static_cast<uint32_t>(green >> 16) << 8) | static_cast<uint32_t>(blue >> 16);
+      colour[i] = (c >> 24) == 0 ? 0u : lit;
+    }
+    for (int32_t i = 0; i < n; ++i) row.pixels[start + i] = colour[i];
+  }
+})
+
+// Chunks of pixels compute the rule of partly covered pixels over partly
+// covered ones, with its division, only when one of their pixels takes it.
+TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level),
+                  (cells, out, shine, count, level), {
+  WidenGamma();
+  const auto& toLinear = wideToLinear;
+  const auto& toChannel = wideToChannel;
+  alignas(64) uint32_t colour[kChunk];
+  alignas(64) uint32_t second[kChunk];
+  alignas(64) uint32_t lit[kChunk];
+  for (int32_t start = 0; start < count; start += kChunk) {
+    const int32_t n = std::min(kChunk, count - start);
+    uint32_t mixed = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      uint64_t cell;
+      std::memcpy(&cell, &cells[start + i], sizeof cell);
+      colour[i] = static_cast<uint32_t>(cell);
+      second[i] = static_cast<uint32_t>(cell >> 32);
+      const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+      const uint32_t destA = out[start + i] >> 24;
+      mixed |= (alpha != 0u) & (alpha != 255u) & (destA != 0u) & (destA != 255u);
+    }
+    if (shine != nullptr) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        const uint32_t a = colour[i] >> 24;
+        const int32_t h = static_cast<int32_t>(((a * 257 + a / 2) * level) >> 16);
+        const uint32_t word = shine[start + i];
+        const int32_t gloss = static_cast<int32_t>((word >> 16) & 0xFFu);
+        const int32_t reflect = static_cast<int32_t>(word & 0xFFu);
+        const int32_t cellGloss = static_cast<int32_t>((second[i] >> 16) & 0xFEu);
+        const int32_t cellMetal = static_cast<int32_t>(second[i] >> 24);
+        const int32_t g = gloss + (((cellGloss - gloss) * h) >> 8);
+        const int32_t r = reflect + (((cellMetal - reflect) * h) >> 8);
+        const uint32_t moved = (static_cast<uint32_t>(g & 0xFF) << 16) | static_cast<uint32_t>(r & 0xFF);
+        shine[start + i] = (alpha != 0u) & (h != 0) ? moved : word;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t dest = out[start + i];
+      const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+      const uint32_t source = (colour[i] & 0x00FFFFFFu) | (alpha << 24);
+      const uint32_t srcA = alpha * 257u;
+      uint32_t result = 0xFF000000u;
+      for (int32_t shift = 0; shift <= 16; shift += 8) {
+        const int32_t ls = toLinear[static_cast<int32_t>((source >> shift) & 0xFFu)];
+        const int32_t ld = toLinear[static_cast<int32_t>((dest >> shift) & 0xFFu)];
+        const int32_t d = ls - ld;
+        const int32_t sign = d >> 31;
+        const uint32_t magnitude = static_cast<uint32_t>((d ^ sign) - sign);
+        const int32_t step = static_cast<int32_t>((magnitude * srcA + 0x7FFFu) >> 16);
+        result |= static_cast<uint32_t>(toChannel[ld + ((step ^ sign) - sign)]) << shift;
+      }
+      const uint32_t destA = dest >> 24;
+      const uint32_t over = (alpha == 255u) | (destA == 0u) ? source : result;
+      lit[i] = alpha == 0u ? dest : over;
+    }
+    if (mixed != 0) {
+      // Partly covered over partly covered: the division of OverLinear, exact
+      // in doubles (the quotient stays far from the next integer).
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t dest = out[start + i];
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        const uint32_t srcA = alpha * 257u;
+        const uint32_t destA = (dest >> 24) * 257u;
+        const uint32_t outA = 0xFFFFu - (((0xFFFFu - destA) * (0xFFFFu - srcA)) >> 16);
+        const uint32_t destWeight = ((0x10000u - srcA) * destA) >> 16;
+        const double divisor = static_cast<double>(outA | (outA == 0u));
+        uint32_t result = (outA >> 8) << 24;
+        for (int32_t shift = 0; shift <= 16; shift += 8) {
+          const uint32_t ls = static_cast<uint32_t>(toLinear[static_cast<int32_t>((colour[i] >> shift) & 0xFFu)]);
+          const uint32_t ld = static_cast<uint32_t>(toLinear[static_cast<int32_t>((dest >> shift) & 0xFFu)]);
+          const uint32_t index =
+              static_cast<uint32_t>(static_cast<double>(ls * srcA + ld * destWeight) / divisor);
+          result |= static_cast<uint32_t>(toChannel[static_cast<int32_t>(std::min(index, 4095u))]) << shift;
+        }
+        const bool take = (alpha != 0u) & (alpha != 255u) & (destA != 0u) & (destA != 0xFFFFu);
+        lit[i] = take ? result : lit[i];
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) out[start + i] = lit[i];
+  }
+})
+
+TINTORA_ROW_FORMS(HeightCellsRow, (const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump),
+                  (cells, heights, count, level, bump), {
+  // One loop per mode, so that each runs without a branch.
+  auto each = [&](auto merge) {
+    for (int32_t i = 0; i < count; ++i) {
+      uint64_t cell;
+      std::memcpy(&cell, &cells[i], sizeof cell);
+      const uint32_t cov = (level * static_cast<uint32_t>((cell >> 24) & 0xFFu)) >> 8;
+      const uint32_t value = cov * static_cast<uint32_t>((cell >> 32) & 0xFFFFu);
+      heights[i] = merge(heights[i], value, cov);
+    }
+  };
+  if (bump == 1) {
+    each([](int32_t h, uint32_t value, uint32_t cov) {
+      const uint32_t w = (std::min(cov, 255u) * 4227199u) >> 22;
+      const uint32_t a = static_cast<uint32_t>(h);
+      const uint32_t down = a - (((a - value) * w + 127u) >> 8);
+      const uint32_t up = a + (((value - a) * w + 127u) >> 8);
+      return static_cast<int32_t>(h > static_cast<int32_t>(value) ? down : up);
+    });
+  } else if (bump == 2) {
+    each([](int32_t h, uint32_t value, uint32_t) { return static_cast<int32_t>(static_cast<uint32_t>(h) + value); });
+  } else {
+    each([](int32_t h, uint32_t value, uint32_t cov) {
+      const int32_t v = static_cast<int32_t>(value);
+      return cov == 0u ? h : std::max(h, v);
+    });
+  }
+})
+
+}  // namespace region_rows
