@@ -952,7 +952,8 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     const bool colour = output && x0 <= x1;
     CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
     CPixel* out = displayRow;
-    if (colour) {
+    // The background, when drawn, covers the span itself.
+    if (colour && s.drawBackground == 0) {
       std::fill(out + x0, out + x1 + 1, 0u);
       std::fill(shine + x0, shine + x1 + 1, 0u);
     }

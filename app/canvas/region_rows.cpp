@@ -259,15 +259,24 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
   alignas(64) uint32_t lit[kChunk];
   for (int32_t start = 0; start < count; start += kChunk) {
     const int32_t n = std::min(kChunk, count - start);
+    // Which rules the chunk needs, and whether it lies on one colour (as the
+    // first layer does on plain paper), whose linear values are looked up once.
     uint32_t mixed = 0;
+    uint32_t onOpaque = 0;
+    uint32_t varied = 0;
+    const uint32_t first = out[start];
     for (int32_t i = 0; i < n; ++i) {
       uint64_t cell;
       std::memcpy(&cell, &cells[start + i], sizeof cell);
       colour[i] = static_cast<uint32_t>(cell);
       second[i] = static_cast<uint32_t>(cell >> 32);
       const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
-      const uint32_t destA = out[start + i] >> 24;
-      mixed |= (alpha != 0u) & (alpha != 255u) & (destA != 0u) & (destA != 255u);
+      const uint32_t dest = out[start + i];
+      const uint32_t destA = dest >> 24;
+      const uint32_t partly = (alpha != 0u) & (alpha != 255u);
+      mixed |= partly & (destA != 0u) & (destA != 255u);
+      onOpaque |= partly & (destA == 255u);
+      varied |= dest ^ first;
     }
     if (shine != nullptr) {
       for (int32_t i = 0; i < n; ++i) {
@@ -285,24 +294,41 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         shine[start + i] = (alpha != 0u) & (h != 0) ? moved : word;
       }
     }
-    for (int32_t i = 0; i < n; ++i) {
-      const uint32_t dest = out[start + i];
-      const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
-      const uint32_t source = (colour[i] & 0x00FFFFFFu) | (alpha << 24);
-      const uint32_t srcA = alpha * 257u;
-      uint32_t result = 0xFF000000u;
-      for (int32_t shift = 0; shift <= 16; shift += 8) {
-        const int32_t ls = toLinear[static_cast<int32_t>((source >> shift) & 0xFFu)];
-        const int32_t ld = toLinear[static_cast<int32_t>((dest >> shift) & 0xFFu)];
-        const int32_t d = ls - ld;
-        const int32_t sign = d >> 31;
-        const uint32_t magnitude = static_cast<uint32_t>((d ^ sign) - sign);
-        const int32_t step = static_cast<int32_t>((magnitude * srcA + 0x7FFFu) >> 16);
-        result |= static_cast<uint32_t>(toChannel[ld + ((step ^ sign) - sign)]) << shift;
+    // Partly covered over opaque: the move in linear light of OverLinear.
+    auto overOpaque = [&](auto linearOfDest) __attribute__((always_inline)) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t dest = out[start + i];
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        const uint32_t source = (colour[i] & 0x00FFFFFFu) | (alpha << 24);
+        const uint32_t srcA = alpha * 257u;
+        uint32_t result = 0xFF000000u;
+        for (int32_t channel = 0; channel < 3; ++channel) {
+          const int32_t shift = 8 * channel;
+          const int32_t ls = toLinear[static_cast<int32_t>((source >> shift) & 0xFFu)];
+          const int32_t ld = linearOfDest(dest, channel);
+          const int32_t d = ls - ld;
+          const int32_t sign = d >> 31;
+          const uint32_t magnitude = static_cast<uint32_t>((d ^ sign) - sign);
+          const int32_t step = static_cast<int32_t>((magnitude * srcA + 0x7FFFu) >> 16);
+          result |= static_cast<uint32_t>(toChannel[ld + ((step ^ sign) - sign)]) << shift;
+        }
+        const uint32_t destA = dest >> 24;
+        const uint32_t over = (alpha == 255u) | (destA == 0u) ? source : result;
+        lit[i] = alpha == 0u ? dest : over;
       }
-      const uint32_t destA = dest >> 24;
-      const uint32_t over = (alpha == 255u) | (destA == 0u) ? source : result;
-      lit[i] = alpha == 0u ? dest : over;
+    };
+    if (onOpaque == 0) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        lit[i] = alpha == 0u ? out[start + i] : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
+      }
+    } else if (varied == 0) {
+      const int32_t linear[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
+      overOpaque([&](uint32_t, int32_t channel) __attribute__((always_inline)) { return linear[channel]; });
+    } else {
+      overOpaque([&](uint32_t dest, int32_t channel) __attribute__((always_inline)) {
+        return toLinear[static_cast<int32_t>((dest >> (8 * channel)) & 0xFFu)];
+      });
     }
     if (mixed != 0) {
       // Partly covered over partly covered: the division of OverLinear, exact
