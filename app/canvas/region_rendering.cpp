@@ -704,8 +704,15 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   CImNav displayNav(display);
   if (displayNav.IsValid() == 0) return kResultOutOfMemory;
 
-  const int32_t bands = BandJobCount();
   const int32_t rows = last - first + 1;
+  // A band of fewer pixels costs more to hand to a worker than to render: the
+  // few rows of a dab render on the calling thread.
+  int32_t columns = width;
+  if (whole == 0 && canvas->dirtyColMin <= canvas->dirtyColMax) {
+    columns = std::min(canvas->dirtyColMax, width - 1) - std::max(canvas->dirtyColMin, 0) + 1;
+  }
+  const int64_t pixels = static_cast<int64_t>(rows) * std::max(columns, 1);
+  const int32_t bands = static_cast<int32_t>(std::min<int64_t>(BandJobCount(), pixels / kMinBandPixels));
   ResultCode result = kResultSuccess;
   // Sampling writes one record from every row: it runs as one band.
   if (BandingAvailable() && last - first >= kMinBandRows && bands > 1 && sample == nullptr) {

@@ -86,7 +86,7 @@ class RegionRendering : public ::testing::Test {
 };
 
 TEST_F(RegionRendering, BandCountDoesNotChangeThePixels) {
-  SetUpCanvas(150, 70);
+  SetUpCanvas(256, 96);
   auto* grain = new CImage8(13, 9);
   for (int32_t y = 0; y < 9; ++y) {
     for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
@@ -120,14 +120,17 @@ TEST_F(RegionRendering, BandCountDoesNotChangeThePixels) {
       MultithreadingEnabled = 1;
       CImNav(canvas.displayImage).Fill(0x12345678u);
       if (whole == 0) {
-        canvas.AddDirtyRect(Rect{3, 5, 120, 66});
-        canvas.AddDirtyRect(Rect{100, 1, 149, 20});
+        canvas.AddDirtyRect(Rect{3, 5, 220, 86});
+        canvas.AddDirtyRect(Rect{100, 1, 255, 20});
       }
       results.push_back(Render(whole, kSelectionWithCheckerboard));
+      // Every band has its share of pixels: of 252 columns by 85 rows when dirty.
+      const int64_t pixels = whole != 0 ? 256 * 96 : 252 * 85;
       if (workers == 1) {
         EXPECT_EQ(1, renderer.GetBandScratchCount());
       } else {
-        EXPECT_GE(renderer.GetBandScratchCount(), std::min(2 * workers + 1, 16));
+        EXPECT_GE(renderer.GetBandScratchCount(),
+                  std::min<int64_t>(std::min(2 * workers + 1, 16), pixels / kMinBandPixels));
       }
     }
     for (size_t i = 1; i < results.size(); ++i) EXPECT_TRUE(results[i] == results[0]) << "workers " << i + 1;
@@ -367,9 +370,9 @@ class UnreadableLayer : public CLayer {
 };
 
 TEST_F(RegionRendering, AFailedBandIsAnsweredWhateverTheBandCount) {
-  SetUpCanvas(32, 40);
+  SetUpCanvas(128, 80);
   auto* broken = new UnreadableLayer();
-  ASSERT_EQ(kResultSuccess, broken->SetSize(32, 40));
+  ASSERT_EQ(kResultSuccess, broken->SetSize(128, 80));
   broken->layerType = kLayerTypePaint;
   auto& layers = const_cast<vCArray<CLayerBase*>&>(canvas.layerManager.GetLayers());
   ASSERT_EQ(kResultSuccess, layers.Add(broken));

@@ -68,6 +68,9 @@ using LayerSelection = int32_t;
 inline constexpr LayerSelection kSelectionWithCheckerboard = -1;
 inline constexpr LayerSelection kSelectionAllLayers = -2;
 
+// Region rendering gives each band at least this many pixels.
+inline constexpr int64_t kMinBandPixels = 4096;
+
 // The application objects the renderer reads: the current paint colour and
 // its metal setting for the live preview of transit paint. Without a host the
 // preview paints opaque black without metal.
