@@ -5,10 +5,18 @@
 //
 //   BM_WriteLayerRecord       the record into a memory stream
 //   BM_ReadLayerRecord        that record back into a fresh layer
+//   BM_SplitPlanes            the floor of the write: every cell's fields
+//                             split once into the five planes' stored values,
+//                             in fresh memory as the stream's is
+//   BM_MergePlanes            the floor of the read: those values merged once
+//                             into the cells of a fresh layer
 //   BM_UpdateLayerGroups/<n>  the group pass over n layers in nested groups
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
@@ -73,6 +81,101 @@ void BM_ReadLayerRecord(benchmark::State& state) {
   state.counters["record_bytes"] = static_cast<double>(file.GetLength());
 }
 BENCHMARK(BM_ReadLayerRecord)->Unit(benchmark::kMillisecond);
+
+// The five planes' stored values of every cell, row by row: colour (4
+// bytes), height (2), flag (2: 0 or 4095), gloss and metal (1 each).
+struct Planes {
+  std::unique_ptr<uint8_t[]> colour, height, flag, gloss, metal;
+  void Allocate() {
+    const int64_t cells = int64_t{bench_maps::kWidth} * bench_maps::kHeight;
+    colour.reset(new uint8_t[cells * 4]);
+    height.reset(new uint8_t[cells * 2]);
+    flag.reset(new uint8_t[cells * 2]);
+    gloss.reset(new uint8_t[cells]);
+    metal.reset(new uint8_t[cells]);
+  }
+};
+
+// Each tile row of the cells in turn; every tile is present.
+template <typename Row>
+void EachTileRow(CPaintCellMap& map, Row row) {
+  const int32_t columns = map.GetTileColumns();
+  for (int32_t y = 0; y < bench_maps::kHeight; ++y) {
+    for (int32_t x = 0; x < bench_maps::kWidth; x += kTileSize) {
+      CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, columns), 0);
+      const int32_t count = std::min(kTileSize, bench_maps::kWidth - x);
+      row(tile->GetCells() + (y & kTileMask) * kTileSize, int64_t{y} * bench_maps::kWidth + x, count);
+    }
+  }
+}
+
+void BM_SplitPlanes(benchmark::State& state) {
+  CLayer& layer = PaintedLayer();
+  for (auto _ : state) {
+    Planes planes;
+    planes.Allocate();
+    EachTileRow(layer.cells, [&](const CPaintCell* cells, int64_t at, int32_t count) {
+      uint8_t* colour = planes.colour.get() + at * 4;
+      uint8_t* height = planes.height.get() + at * 2;
+      uint8_t* flag = planes.flag.get() + at * 2;
+      uint8_t* gloss = planes.gloss.get() + at;
+      uint8_t* metal = planes.metal.get() + at;
+      for (int32_t i = 0; i < count; ++i) {
+        const CPaintCell& cell = cells[i];
+        std::memcpy(colour + 4 * i, &cell.colour, 4);
+        std::memcpy(height + 2 * i, &cell.height, 2);
+        const uint16_t set = (cell.gloss & 1u) != 0 ? 4095 : 0;
+        std::memcpy(flag + 2 * i, &set, 2);
+        gloss[i] = cell.gloss & 0xFE;
+        metal[i] = cell.metal;
+      }
+    });
+    benchmark::DoNotOptimize(planes.metal[12345]);
+  }
+  state.SetBytesProcessed(state.iterations() * kCellBytes);
+}
+BENCHMARK(BM_SplitPlanes)->Unit(benchmark::kMillisecond);
+
+void BM_MergePlanes(benchmark::State& state) {
+  CLayer& painted = PaintedLayer();
+  Planes planes;
+  planes.Allocate();
+  EachTileRow(painted.cells, [&](const CPaintCell* cells, int64_t at, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      std::memcpy(planes.colour.get() + (at + i) * 4, &cells[i].colour, 4);
+      std::memcpy(planes.height.get() + (at + i) * 2, &cells[i].height, 2);
+      const uint16_t set = (cells[i].gloss & 1u) != 0 ? 4095 : 0;
+      std::memcpy(planes.flag.get() + (at + i) * 2, &set, 2);
+      planes.gloss[at + i] = cells[i].gloss & 0xFE;
+      planes.metal[at + i] = cells[i].metal;
+    }
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* layer = new CLayer();
+    layer->SetSize(bench_maps::kWidth, bench_maps::kHeight);
+    state.ResumeTiming();
+    EachTileRow(layer->cells, [&](CPaintCell* cells, int64_t at, int32_t count) {
+      const uint8_t* colour = planes.colour.get() + at * 4;
+      const uint8_t* height = planes.height.get() + at * 2;
+      const uint8_t* flag = planes.flag.get() + at * 2;
+      for (int32_t i = 0; i < count; ++i) {
+        CPaintCell& cell = cells[i];
+        std::memcpy(&cell.colour, colour + 4 * i, 4);
+        std::memcpy(&cell.height, height + 2 * i, 2);
+        uint16_t set = 0;
+        std::memcpy(&set, flag + 2 * i, 2);
+        cell.gloss = static_cast<uint8_t>((planes.gloss[at + i] & 0xFE) | (set & 1u));
+        cell.metal = planes.metal[at + i];
+      }
+    });
+    state.PauseTiming();
+    layer->destroy(1);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * kCellBytes);
+}
+BENCHMARK(BM_MergePlanes)->Unit(benchmark::kMillisecond);
 
 // Runs of ten entries: a paint layer, then a group holding a paint layer and
 // a collapsed group of three paint layers, then another paint layer. The

@@ -12,6 +12,10 @@
 // decoder reads through a window of a few rows: a row is first checked
 // (every run inside the row, the whole row inside the window) and only then
 // written into the cells, so a row never lands half decoded.
+//
+// Rows go between the cells and the planes a tile's run at a time; the
+// cell-by-cell walk they replace stays as the reference form (kRowReference),
+// which the tests hold them to byte for byte.
 #include <algorithm>
 #include <cstring>
 
@@ -21,6 +25,7 @@
 #include "framework/core/memory_hooks.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -78,6 +83,146 @@ uint32_t LoadValue(const uint8_t* in, int32_t size) {
     case 1: return in[0];
     case 2: return uint32_t{in[0]} | (uint32_t{in[1]} << 8);
     default: return Load32(in);
+  }
+}
+
+// Values of `size` bytes, little-endian, a row at a time.
+void StoreValues(uint8_t* out, const uint32_t* values, int32_t count, int32_t size) {
+  switch (size) {
+    case 1:
+      for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(values[i]);
+      return;
+    case 2:
+      for (int32_t i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<uint8_t>(values[i]);
+        out[2 * i + 1] = static_cast<uint8_t>(values[i] >> 8);
+      }
+      return;
+    default:
+      for (int32_t i = 0; i < count; ++i) Store32(out + 4 * i, values[i]);
+      return;
+  }
+}
+
+void LoadValues(const uint8_t* in, uint32_t* values, int32_t count, int32_t size) {
+  switch (size) {
+    case 1:
+      for (int32_t i = 0; i < count; ++i) values[i] = in[i];
+      return;
+    case 2:
+      for (int32_t i = 0; i < count; ++i) values[i] = uint32_t{in[2 * i]} | (uint32_t{in[2 * i + 1]} << 8);
+      return;
+    default:
+      for (int32_t i = 0; i < count; ++i) values[i] = Load32(in + 4 * i);
+      return;
+  }
+}
+
+// One field of a run of cells as the plane stores it; `flagSet` is what a
+// set flag is stored as.
+void FieldValues(const CPaintCell* cells, int32_t count, int32_t kind, uint32_t flagSet, uint32_t* values) {
+  switch (kind) {
+    case kCellFieldColour:
+      for (int32_t i = 0; i < count; ++i) values[i] = cells[i].colour;
+      return;
+    case kCellFieldHeight:
+      for (int32_t i = 0; i < count; ++i) values[i] = cells[i].height;
+      return;
+    case kCellFieldFlag:
+      for (int32_t i = 0; i < count; ++i) values[i] = (cells[i].gloss & 1u) != 0 ? flagSet : 0;
+      return;
+    case kCellFieldGloss:
+      for (int32_t i = 0; i < count; ++i) values[i] = cells[i].gloss & 0xFEu;
+      return;
+    default:
+      for (int32_t i = 0; i < count; ++i) values[i] = cells[i].metal;
+      return;
+  }
+}
+
+// One field of a run of cells as a raw plane stores it (a set flag as
+// 4095); a selection mask scales the colours' alpha as the gathered rows do.
+void FieldBytes(const CPaintCell* cells, int32_t count, int32_t kind, const uint16_t* mask, uint8_t* out) {
+  switch (kind) {
+    case kCellFieldColour:
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t colour = cells[i].colour;
+        if (mask != nullptr) {
+          const uint32_t level = mask[i] >> 8;
+          colour = (colour & 0x00FFFFFFu) | (((colour >> 8) * (256u - level)) & 0xFF000000u);
+        }
+        Store32(out + 4 * i, colour);
+      }
+      return;
+    case kCellFieldHeight:
+      for (int32_t i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<uint8_t>(cells[i].height);
+        out[2 * i + 1] = static_cast<uint8_t>(cells[i].height >> 8);
+      }
+      return;
+    case kCellFieldFlag:
+      for (int32_t i = 0; i < count; ++i) {
+        const uint32_t value = (cells[i].gloss & 1u) != 0 ? kRawFlagSet : 0;
+        out[2 * i] = static_cast<uint8_t>(value);
+        out[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+      }
+      return;
+    case kCellFieldGloss:
+      for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(cells[i].gloss & 0xFEu);
+      return;
+    default:
+      for (int32_t i = 0; i < count; ++i) out[i] = cells[i].metal;
+      return;
+  }
+}
+
+// A plane's values into one field of a run of cells, as WriteCellField
+// writes them one at a time.
+void SetFieldValues(CPaintCell* cells, const uint32_t* values, int32_t count, int32_t kind) {
+  switch (kind) {
+    case kCellFieldColour:
+      for (int32_t i = 0; i < count; ++i) cells[i].colour = values[i];
+      return;
+    case kCellFieldHeight:
+      for (int32_t i = 0; i < count; ++i) cells[i].height = static_cast<uint16_t>(values[i]);
+      return;
+    case kCellFieldFlag:
+      for (int32_t i = 0; i < count; ++i) {
+        cells[i].gloss = static_cast<uint8_t>((cells[i].gloss & 0xFEu) | (values[i] & 1u));
+      }
+      return;
+    case kCellFieldGloss:
+      for (int32_t i = 0; i < count; ++i) {
+        cells[i].gloss = static_cast<uint8_t>((cells[i].gloss & 1u) | (values[i] & 0xFEu));
+      }
+      return;
+    default:
+      for (int32_t i = 0; i < count; ++i) cells[i].metal = static_cast<uint8_t>(values[i]);
+      return;
+  }
+}
+
+// Row `row` of the walk from the plane's values: a missing tile is made at
+// the first value that is not empty, and the values before it are dropped.
+void WriteFieldRow(CPaintCellNav& nav, int32_t row, const uint32_t* values, int32_t width, int32_t kind) {
+  const uint32_t emptyBelow = kind == kCellFieldColour ? 0x01000000u : 1u;
+  nav.BeginRow(row);
+  for (int32_t x = 0; x < width;) {
+    int32_t count = nav.RunLength(width - x);
+    CPaintCell* cells = nullptr;
+    if (nav.RunPresent()) {
+      cells = nav.NextRun(count);
+    } else {
+      int32_t first = 0;
+      while (first < count && values[x + first] < emptyBelow) ++first;
+      nav.NextRun(first);
+      x += first;
+      count -= first;
+      if (count == 0) continue;
+      cells = nav.NextWritableRun(count);
+    }
+    if (cells != nullptr) SetFieldValues(cells, values + x, count, kind);
+    x += count;
   }
 }
 
@@ -175,10 +320,58 @@ class PlaneRow {
     return values_.Allocate(bytes) && keys_.Allocate(bytes);
   }
   const uint32_t* values() const { return reinterpret_cast<const uint32_t*>(values_.data()); }
-  const uint32_t* keys() const { return reinterpret_cast<const uint32_t*>(keys_.data()); }
+  const uint32_t* keys() const {
+    return reinterpret_cast<const uint32_t*>(keysAreValues_ ? values_.data() : keys_.data());
+  }
 
   // Row `row` of the area; `flagSet` is what a set flag is stored as.
   void Gather(CPaintCellNav& nav, const PlaneArea& area, int32_t row, int32_t kind, uint32_t flagSet) {
+    if (CurrentRowTarget() == kRowReference) {
+      GatherCellByCell(nav, area, row, kind, flagSet);
+      return;
+    }
+    uint32_t* values = reinterpret_cast<uint32_t*>(values_.data());
+    const int32_t width = area.Width();
+    nav.BeginRow(row);
+    for (int32_t x = 0; x < width;) {
+      const int32_t count = nav.RunLength(width - x);
+      const CPaintCell* cells = nav.NextRun(count);
+      if (cells != nullptr) {
+        FieldValues(cells, count, kind, flagSet, values + x);
+      } else {
+        std::fill(values + x, values + x + count, 0u);
+      }
+      x += count;
+    }
+    Keys(area, row, kind);
+  }
+
+  // The keys of values gathered from a row of cells.
+  void Keys(const PlaneArea& area, int32_t row, int32_t kind) {
+    uint32_t* values = reinterpret_cast<uint32_t*>(values_.data());
+    uint32_t* keys = reinterpret_cast<uint32_t*>(keys_.data());
+    const int32_t width = area.Width();
+    keysAreValues_ = kind != kCellFieldColour;
+    if (keysAreValues_) return;
+    if (area.mask != nullptr) {
+      const uint16_t* mask = area.mask->GetRow(row + area.maskY) + area.maskX;
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t level = mask[x] >> 8;
+        values[x] = (values[x] & 0x00FFFFFFu) | (((values[x] >> 8) * (256u - level)) & 0xFF000000u);
+      }
+    }
+    for (int32_t x = 0; x < width; ++x) keys[x] = values[x] > 0x00FFFFFFu ? values[x] : 0;
+  }
+
+  // The values of a row of cells (missing ones empty) gathered elsewhere.
+  void FromCells(const CPaintCell* cells, const PlaneArea& area, int32_t row, int32_t kind, uint32_t flagSet) {
+    FieldValues(cells, area.Width(), kind, flagSet, reinterpret_cast<uint32_t*>(values_.data()));
+    Keys(area, row, kind);
+  }
+
+ private:
+  void GatherCellByCell(CPaintCellNav& nav, const PlaneArea& area, int32_t row, int32_t kind, uint32_t flagSet) {
+    keysAreValues_ = false;
     uint32_t* values = reinterpret_cast<uint32_t*>(values_.data());
     uint32_t* keys = reinterpret_cast<uint32_t*>(keys_.data());
     const int32_t width = area.Width();
@@ -227,15 +420,25 @@ class PlaneRow {
     }
   }
 
- private:
   ScratchBytes values_;
   ScratchBytes keys_;
+  bool keysAreValues_ = false;
 };
+
+// Blocks of keys are looked through whole before the cell-by-cell search, so
+// that long runs take vector compares.
+constexpr int32_t kKeyBlock = 16;
 
 // Cells from `start` on whose keys equal the first one's (at least 1).
 int32_t CountRepeatRun(const uint32_t* keys, int32_t start, int32_t width) {
+  const uint32_t key = keys[start];
   int32_t end = start + 1;
-  while (end < width && keys[end] == keys[start]) ++end;
+  for (; end + kKeyBlock <= width; end += kKeyBlock) {
+    uint32_t differ = 0;
+    for (int32_t i = 0; i < kKeyBlock; ++i) differ |= keys[end + i] ^ key;
+    if (differ != 0) break;
+  }
+  while (end < width && keys[end] == key) ++end;
   return end - start;
 }
 
@@ -243,7 +446,13 @@ int32_t CountRepeatRun(const uint32_t* keys, int32_t start, int32_t width) {
 // equals its successor (so it also takes the first cell of a following
 // repeat), or to the row's end.
 int32_t CountLiteralRun(const uint32_t* keys, int32_t start, int32_t width) {
-  for (int32_t i = start; i + 1 < width; ++i) {
+  int32_t i = start;
+  for (; i + kKeyBlock < width; i += kKeyBlock) {
+    uint32_t equal = 0;
+    for (int32_t j = 0; j < kKeyBlock; ++j) equal |= static_cast<uint32_t>(keys[i + j] == keys[i + j + 1]);
+    if (equal != 0) break;
+  }
+  for (; i + 1 < width; ++i) {
     if (keys[i] == keys[i + 1]) return i - start + 1;
   }
   return width - start;
@@ -286,6 +495,14 @@ class PlaneSink {
     StoreValue(buffer_->data() + used_, value, size);
     used_ += size;
   }
+  // Room for `bytes` more (never more than the buffer holds), taken at once;
+  // null when writing out what is held failed.
+  uint8_t* Take(int64_t bytes) {
+    if (used_ + bytes > buffer_->size() && Flush() != kResultSuccess) return nullptr;
+    uint8_t* at = buffer_->data() + used_;
+    used_ += bytes;
+    return at;
+  }
   ResultCode Flush() {
     if (error_ != kResultSuccess) return error_;
     if (used_ > 0) error_ = stream_->WriteRaw(buffer_->data(), static_cast<int32_t>(used_));
@@ -306,9 +523,40 @@ ResultCode EncodePlaneRows(PlaneSink& sink, CPaintCellNav& nav, const PlaneArea&
                            int32_t first, int32_t count, int32_t raw) {
   const int32_t width = area.Width();
   const int32_t size = ValueSize(kind);
+  const bool rows = CurrentRowTarget() != kRowReference;
   for (int32_t r = first; r < first + count; ++r) {
+    if (rows && raw != 0) {
+      // Straight from the cells into the stored bytes.
+      uint8_t* out = sink.Take(int64_t{width} * size);
+      if (out == nullptr) return sink.error();
+      const uint16_t* mask =
+          kind == kCellFieldColour && area.mask != nullptr ? area.mask->GetRow(r + area.maskY) + area.maskX : nullptr;
+      nav.BeginRow(r);
+      for (int32_t x = 0; x < width;) {
+        const int32_t n = nav.RunLength(width - x);
+        const CPaintCell* cells = nav.NextRun(n);
+        if (cells == nullptr) {
+          std::memset(out + int64_t{x} * size, 0, static_cast<size_t>(n) * size);
+        } else {
+          FieldBytes(cells, n, kind, mask != nullptr ? mask + x : nullptr, out + int64_t{x} * size);
+        }
+        x += n;
+      }
+      continue;
+    }
     row.Gather(nav, area, r, kind, raw != 0 ? kRawFlagSet : kRunFlagSet);
     const uint32_t* values = row.values();
+    if (rows) {
+      const bool whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t start, int32_t cells) {
+        uint8_t* out = sink.Take(4 + int64_t{repeat ? 1 : cells} * size);
+        if (out == nullptr) return false;
+        Store32(out, static_cast<uint32_t>(cells) | (repeat ? 0u : kLiteralRun));
+        StoreValues(out + 4, values + start, repeat ? 1 : cells, size);
+        return true;
+      });
+      if (!whole) return sink.error();
+      continue;
+    }
     if (raw != 0) {
       for (int32_t x = 0; x < width; ++x) {
         if (!sink.Reserve(size)) return sink.error();
@@ -338,13 +586,21 @@ ResultCode EncodePlaneRows(PlaneSink& sink, CPaintCellNav& nav, const PlaneArea&
 
 // Raw rows [first, first + count): exactly their bytes from the stream into
 // the window, then into the cells.
+// With values (a row of them) the rows go into the cells a run at a time.
 ResultCode DecodeRawPlaneRows(vCStream* stream, CPaintCellNav& nav, ScratchBytes& window, int32_t kind,
-                              int32_t width, int32_t first, int32_t count) {
+                              int32_t width, int32_t first, int32_t count, uint32_t* values) {
   const int32_t size = ValueSize(kind);
   const ResultCode code = ReadExact(stream, window.data(), int64_t{width} * count * size);
   if (code != kResultSuccess) return code;
   const CellFieldKind field = static_cast<CellFieldKind>(kind);
   const uint8_t* in = window.data();
+  if (values != nullptr) {
+    for (int32_t r = first; r < first + count; ++r, in += int64_t{width} * size) {
+      LoadValues(in, values, width, size);
+      WriteFieldRow(nav, r, values, width, kind);
+    }
+    return kResultSuccess;
+  }
   for (int32_t r = first; r < first + count; ++r) {
     nav.BeginRow(r);
     for (int32_t x = 0; x < width; ++x, in += size) nav.WriteCellField(LoadValue(in, size), field);
@@ -377,8 +633,11 @@ RowCheck CheckRunRow(const uint8_t* data, int64_t available, int32_t width, int3
 // Decodes the whole rows the window holds, from plane row `first` on and at
 // most `limit` of them. *rows and *used say how many rows and bytes; 16 for
 // a run that leaves its row (and so also the plane).
+// With values (a row of them) each row is expanded there first and goes
+// into the cells a run at a time.
 ResultCode DecodeRlePlaneRows(const uint8_t* data, int64_t available, CPaintCellNav& nav, int32_t kind,
-                              int32_t width, int32_t first, int32_t limit, int32_t* rows, int64_t* used) {
+                              int32_t width, int32_t first, int32_t limit, int32_t* rows, int64_t* used,
+                              uint32_t* values) {
   const int32_t size = ValueSize(kind);
   const CellFieldKind field = static_cast<CellFieldKind>(kind);
   *rows = 0;
@@ -390,6 +649,27 @@ ResultCode DecodeRlePlaneRows(const uint8_t* data, int64_t available, CPaintCell
     if (check == RowCheck::kCut) return kResultSuccess;
     const uint8_t* in = data + *used;
     const uint8_t* end = in + bytes;
+    if (values != nullptr) {
+      // The row was checked: its runs cover exactly its width.
+      uint32_t* out = values;
+      while (in < end) {
+        const uint32_t header = Load32(in);
+        in += 4;
+        if ((header & kLiteralRun) != 0) {
+          const int32_t n = static_cast<int32_t>(header & ~kLiteralRun);
+          LoadValues(in, out, n, size);
+          in += int64_t{n} * size;
+          out += n;
+        } else {
+          out = std::fill_n(out, header, LoadValue(in, size));
+          in += size;
+        }
+      }
+      WriteFieldRow(nav, first + *rows, values, width, kind);
+      *used += bytes;
+      ++*rows;
+      continue;
+    }
     nav.BeginRow(first + *rows);
     while (in < end) {
       const uint32_t header = Load32(in);
@@ -412,7 +692,7 @@ ResultCode DecodeRlePlaneRows(const uint8_t* data, int64_t available, CPaintCell
 // decoded, the cut row at its end moves to its start and the rest is read
 // after it. The stream is left right behind the plane's last row.
 ResultCode DecodeRlePlane(vCStream* stream, CPaintCellNav& nav, ScratchBytes& window, int32_t kind, int32_t width,
-                          int32_t height) {
+                          int32_t height, uint32_t* values) {
   int64_t windowStart = stream->GetPosition();  // stream position of window byte 0
   int64_t held = 0;
   bool ended = false;
@@ -428,7 +708,7 @@ ResultCode DecodeRlePlane(vCStream* stream, CPaintCellNav& nav, ScratchBytes& wi
     int32_t rows = 0;
     int64_t used = 0;
     const ResultCode code =
-        DecodeRlePlaneRows(window.data(), held, nav, kind, width, row, height - row, &rows, &used);
+        DecodeRlePlaneRows(window.data(), held, nav, kind, width, row, height - row, &rows, &used, values);
     if (code != kResultSuccess) return code;
     row += rows;
     if (row == height) {
@@ -478,9 +758,16 @@ ResultCode ReadPlaneRows(CPaintCellMap* map, vCStream* stream, int32_t kind, boo
   ScratchBytes window;
   const int32_t windowRows = AllocateWindow(&window, width);
   if (windowRows == 0) return kResultOutOfMemory;
-  if (runLength) return DecodeRlePlane(stream, nav, window, kind, width, height);
+  ScratchBytes row;
+  uint32_t* values = nullptr;
+  if (CurrentRowTarget() != kRowReference) {
+    if (!row.Allocate(int64_t{width} * 4)) return kResultOutOfMemory;
+    values = reinterpret_cast<uint32_t*>(row.data());
+  }
+  if (runLength) return DecodeRlePlane(stream, nav, window, kind, width, height, values);
   for (int32_t first = 0; first < height; first += windowRows) {
-    const ResultCode code = DecodeRawPlaneRows(stream, nav, window, kind, width, first, std::min(windowRows, height - first));
+    const ResultCode code =
+        DecodeRawPlaneRows(stream, nav, window, kind, width, first, std::min(windowRows, height - first), values);
     if (code != kResultSuccess) return code;
   }
   return kResultSuccess;
@@ -519,6 +806,82 @@ uint64_t CPaintCellMap::EstimatePlaneSize(CImNav16* mask, int32_t kind, int32_t*
   if (total >= limit) return rawPlane;
   if (runLength != nullptr) *runLength = 1;
   return static_cast<uint64_t>(total);
+}
+
+void CPaintCellMap::EstimatePlaneSizes(CImNav16* mask, int32_t count, uint64_t* sizes, int32_t* runLength) {
+  count = std::clamp(count, 0, kCellFieldMetal + 1);
+  PlaneArea area;
+  const bool resolved = ResolveArea(*this, mask, &area);
+  const int32_t width = area.Width();
+  const int32_t height = area.Height();
+  if (CurrentRowTarget() == kRowReference || !resolved || width <= 8 || height <= 8) {
+    for (int32_t kind = 0; kind < count; ++kind) sizes[kind] = EstimatePlaneSize(mask, kind, &runLength[kind]);
+    return;
+  }
+  // Each kind's estimate as EstimatePlaneSize makes it, from one row of
+  // cells gathered for all of them: it ends (raw) as soon as the run-length
+  // form cannot save more than 10 bytes.
+  struct Estimate {
+    int64_t raw = 0;
+    int64_t limit = 0;
+    int64_t total = kPlaneHeaderBytes;
+    bool done = false;
+  };
+  Estimate estimates[kCellFieldMetal + 1];
+  for (int32_t kind = 0; kind < count; ++kind) {
+    estimates[kind].raw = int64_t{ValueSize(kind)} * width * height;
+    estimates[kind].limit = estimates[kind].raw - 10;
+  }
+  auto finish = [&](bool failed) {
+    for (int32_t kind = 0; kind < count; ++kind) {
+      Estimate& e = estimates[kind];
+      const bool raw = failed || e.done || e.total >= e.limit;
+      sizes[kind] = static_cast<uint64_t>(raw ? e.raw + kPlaneHeaderBytes : e.total);
+      runLength[kind] = raw ? 0 : 1;
+    }
+  };
+  CPaintCellNav nav(this, &area.rect);
+  PlaneRow row;
+  ScratchBytes cellRow;
+  if (nav.IsValid() == 0 || !row.Allocate(width) || !cellRow.Allocate(int64_t{width} * sizeof(CPaintCell))) {
+    finish(true);
+    return;
+  }
+  CPaintCell* cells = reinterpret_cast<CPaintCell*>(cellRow.data());
+  int32_t open = count;
+  for (int32_t r = 0; r < height && open > 0; ++r) {
+    nav.BeginRow(r);
+    for (int32_t x = 0; x < width;) {
+      const int32_t n = nav.RunLength(width - x);
+      const CPaintCell* run = nav.NextRun(n);
+      if (run != nullptr) {
+        std::memcpy(cells + x, run, static_cast<size_t>(n) * sizeof(CPaintCell));
+      } else {
+        std::memset(static_cast<void*>(cells + x), 0, static_cast<size_t>(n) * sizeof(CPaintCell));
+      }
+      x += n;
+    }
+    for (int32_t kind = 0; kind < count; ++kind) {
+      Estimate& e = estimates[kind];
+      if (e.done) continue;
+      if (e.total >= e.limit) {
+        e.done = true;
+        --open;
+        continue;
+      }
+      row.FromCells(cells, area, r, kind, kRunFlagSet);
+      const int64_t size = ValueSize(kind);
+      const bool whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t, int32_t run) {
+        e.total += 4 + (repeat ? size : run * size);
+        return e.total < e.limit;
+      });
+      if (!whole) {
+        e.done = true;
+        --open;
+      }
+    }
+  }
+  finish(false);
 }
 
 ResultCode CPaintCellMap::WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw) {

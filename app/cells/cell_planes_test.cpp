@@ -17,6 +17,7 @@
 #include "framework/core/path.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 #include "platform/native_path.h"
 #include "app/cells/paint_cell_test_support.h"
 
@@ -182,6 +183,81 @@ TEST(CellPlanesTest, EstimateEqualsBytesWrittenAndPlanesReadBackIntoOneMap) {
         if (colour > 0x00FFFFFF || got.colour > 0x00FFFFFF) {
           ASSERT_EQ(colour, got.colour) << x << ", " << y;
         }
+      }
+    }
+  }
+}
+
+// Every cell of the map and which of its tiles are present.
+std::vector<uint8_t> Snapshot(CPaintCellMap& map) {
+  std::vector<uint8_t> out;
+  for (int32_t i = 0; i < map.GetTileCount(); ++i) {
+    CPaintCellMap::CPaintCellTile* tile = map.GetTile(i, 1);
+    out.push_back(tile != nullptr ? 1 : 0);
+    if (tile == nullptr) continue;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(tile->GetCells());
+    out.insert(out.end(), bytes, bytes + kTileArea * sizeof(CPaintCell));
+  }
+  return out;
+}
+
+TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
+  struct RowTargetReset {
+    ~RowTargetReset() { SetRowTarget(BestRowTarget()); }
+  } reset;
+  std::mt19937 random(11);
+  for (const int32_t noise : {2, 30}) {
+    CPaintCellMap source(270, 150);
+    PaintRandom(source, random, noise);
+    CImage16 maskImage(270, 150);
+    CImNav16 levels(&maskImage);
+    for (int32_t y = 0; y < 150; ++y) {
+      for (int32_t x = 0; x < 270; ++x) levels.GetRow(y)[x] = static_cast<uint16_t>(x % 5 == 0 ? random() : 0);
+    }
+    const Rect area{17, 9, 262, 141};
+    CImNav16 maskNav(&maskImage, &area);
+    for (CImNav16* mask : {static_cast<CImNav16*>(nullptr), &maskNav}) {
+      uint64_t sizes[2][5];
+      int32_t runLength[2][5];
+      std::vector<uint8_t> planes[2][5][2];
+      for (int32_t form = 0; form < 2; ++form) {
+        ASSERT_TRUE(SetRowTarget(form == 0 ? kRowReference : BestRowTarget()));
+        source.EstimatePlaneSizes(mask, 5, sizes[form], runLength[form]);
+        for (const int32_t kind : kKinds) {
+          int32_t chosen = -1;
+          EXPECT_EQ(sizes[form][kind], source.EstimatePlaneSize(mask, kind, &chosen));
+          EXPECT_EQ(runLength[form][kind], chosen);
+          planes[form][kind][0] = WriteAsEstimated(source, mask, kind, &chosen);
+          vCMemFile raw;
+          ASSERT_EQ(kResultSuccess, source.WritePlane(&raw, mask, kind, 1));
+          planes[form][kind][1] = Bytes(raw);
+        }
+      }
+      for (const int32_t kind : kKinds) {
+        SCOPED_TRACE(testing::Message() << "noise " << noise << " mask " << (mask != nullptr) << " kind " << kind);
+        EXPECT_EQ(sizes[0][kind], sizes[1][kind]);
+        EXPECT_EQ(runLength[0][kind], runLength[1][kind]);
+        EXPECT_TRUE(planes[0][kind][0] == planes[1][kind][0]);
+        EXPECT_TRUE(planes[0][kind][1] == planes[1][kind][1]);
+      }
+      // Read into a map that already holds other paint, with tiles missing:
+      // the fields of other kinds stay, missing tiles come only for values.
+      for (const int32_t encoded : {0, 1}) {
+        std::vector<uint8_t> results[2];
+        for (int32_t form = 0; form < 2; ++form) {
+          ASSERT_TRUE(SetRowTarget(form == 0 ? kRowReference : BestRowTarget()));
+          CPaintCellMap into(area.Width(), area.Height());
+          std::mt19937 same(5);
+          PaintRandom(into, same, 20);
+          for (const int32_t kind : kKinds) {
+            vCMemFile in;
+            Load(in, planes[0][kind][encoded]);
+            ASSERT_EQ(kResultSuccess, into.ReadPlane(&in, kind));
+          }
+          results[form] = Snapshot(into);
+        }
+        EXPECT_TRUE(results[0] == results[1]) << "noise " << noise << " mask " << (mask != nullptr) << " raw "
+                                               << encoded;
       }
     }
   }

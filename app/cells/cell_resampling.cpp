@@ -46,6 +46,18 @@ CPaintCell* CPaintCellNav::NextWritable(bool create) {
   return cursor_ != nullptr ? cursor_++ : nullptr;
 }
 
+CPaintCell* CPaintCellNav::NextWritableRun(int32_t count) {
+  if (cursor_ == nullptr && valid_ != 0) {
+    CPaintCellMap::CPaintCellTile* tile = map_->GetTileLocked(tileIndex_, 0);
+    void* pixels = nullptr;
+    if (tile != nullptr && tile->LockPixels(&pixels, nullptr) == kResultSuccess && pixels != nullptr) {
+      tile_ = tile;
+      cursor_ = static_cast<CPaintCell*>(pixels) + rowOffset_ + (kTileMask - remaining_);
+    }
+  }
+  return NextRun(count);
+}
+
 void CPaintCellNav::WriteCellField(uint32_t value, CellFieldKind kind) {
   const bool hasValue = kind == kCellFieldColour ? (value >> 24) != 0 : value != 0;
   CPaintCell* target = NextWritable(hasValue);

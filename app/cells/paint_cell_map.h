@@ -272,6 +272,9 @@ class CPaintCellMap : public vCBaseObject {
   // The plane's size in bytes, header included, and whether the run-length
   // form is chosen (*runLength 1) or the raw one (0).
   uint64_t EstimatePlaneSize(CImNav16* mask, int32_t kind, int32_t* runLength);
+  // The estimates of kinds 0 to count - 1 (at most the five) in one walk over
+  // the cells, each equal to EstimatePlaneSize's.
+  void EstimatePlaneSizes(CImNav16* mask, int32_t count, uint64_t* sizes, int32_t* runLength);
   // raw is 1 exactly when the estimate chose the raw form; the bytes written
   // equal the estimate.
   ResultCode WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw);

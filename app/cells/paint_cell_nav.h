@@ -85,6 +85,28 @@ class CPaintCellNav : public vCBaseObject {
     return cell;
   }
 
+  // The walk a run at a time: RunLength crosses into the next tile when this
+  // one's row is used up and says how many cells of the tile's row are left
+  // under the walk (at most limit); RunPresent whether that tile is present.
+  // NextRun hands out that many cells (null in a missing tile) and steps
+  // past them; NextWritableRun does the same, making a missing tile first.
+  int32_t RunLength(int32_t limit) {
+    if (remaining_ < 0) {
+      ++tileIndex_;
+      remaining_ = kTileMask;
+      Take(0);
+    }
+    return limit < remaining_ + 1 ? limit : remaining_ + 1;
+  }
+  bool RunPresent() const { return cursor_ != nullptr; }
+  CPaintCell* NextRun(int32_t count) {
+    remaining_ -= count;
+    CPaintCell* cells = cursor_;
+    if (cursor_ != nullptr) cursor_ += count;
+    return cells;
+  }
+  CPaintCell* NextWritableRun(int32_t count);
+
   // The same walk over the transit table: values of 2 bytes (16-bit
   // coverage) or 4 bytes (32-bit colour) as the transit format says.
   void BeginTransitRow(int32_t row, int32_t column = 0) {

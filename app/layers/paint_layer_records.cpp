@@ -229,12 +229,13 @@ ResultCode CLayer::WriteRecord(vCStream* stream, int32_t withDocumentPaper, CIma
   const bool planes = rasterCopy != 0 || (layerType == kLayerTypePaint && cells.ReleaseEmptyTiles() == 0);
   if (planes) {
     code = WriteChunkInt32(stream, kTagPlaneCount, kPlaneCount);
+    uint64_t sizes[kPlaneCount] = {};
+    int32_t runLength[kPlaneCount] = {};
+    if (code == kResultSuccess) cells.EstimatePlaneSizes(maskNav, kPlaneCount, sizes, runLength);
     for (int32_t kind = 0; kind < kPlaneCount && code == kResultSuccess; ++kind) {
-      int32_t runLength = 0;
-      const uint64_t size = cells.EstimatePlaneSize(maskNav, kind, &runLength);
       code = stream->WriteUInt32(kTagPlane);
-      if (code == kResultSuccess) code = stream->WriteUInt64(size);
-      if (code == kResultSuccess) code = cells.WritePlane(stream, maskNav, kind, runLength == 0 ? 1 : 0);
+      if (code == kResultSuccess) code = stream->WriteUInt64(sizes[kind]);
+      if (code == kResultSuccess) code = cells.WritePlane(stream, maskNav, kind, runLength[kind] == 0 ? 1 : 0);
       if (code == kResultSuccess && progress != nullptr) progress->Advance(kPlaneWeights[kind]);
     }
     if (code != kResultSuccess) return code;
