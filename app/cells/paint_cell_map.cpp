@@ -213,6 +213,19 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(int32_t index, int32_t noC
   return tile;
 }
 
+CPaintCellMap::CPaintCellTile* CPaintCellMap::TakeTile(int32_t index) {
+  if (IsPagedOut() != 0 || static_cast<uint32_t>(index) >= static_cast<uint32_t>(tiles_.size)) return nullptr;
+  return tiles_.data[index].exchange(nullptr, std::memory_order_acq_rel);
+}
+
+bool CPaintCellMap::PlaceTile(int32_t index, CPaintCellTile* tile) {
+  if (tile == nullptr || IsPagedOut() != 0 || static_cast<uint32_t>(index) >= static_cast<uint32_t>(tiles_.size)) {
+    return false;
+  }
+  CPaintCellTile* empty = nullptr;
+  return tiles_.data[index].compare_exchange_strong(empty, tile, std::memory_order_acq_rel);
+}
+
 CTransitTile* CPaintCellMap::GetTransitTileLocked(int32_t index, int32_t noCreate) {
   CTransitTile* tile = LoadEntry(transitTiles_.data, transitTiles_.size, index);
   if (tile != nullptr || noCreate != 0 ||

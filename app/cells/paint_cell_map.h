@@ -157,6 +157,12 @@ class CPaintCellMap : public vCBaseObject {
   // The same without the lock, for code that creates tiles where no other
   // thread creates tiles in this map at the same time.
   CPaintCellTile* GetTile(int32_t index, int32_t noCreate);
+  // The tile of a position taken out of the table, now the caller's (null
+  // when there is none, or while the map is paged out); and an owned tile put
+  // at a position that holds none (false, the tile still the caller's,
+  // otherwise). For code that alone changes this map's tiles.
+  CPaintCellTile* TakeTile(int32_t index);
+  bool PlaceTile(int32_t index, CPaintCellTile* tile);
   // As GetTileLocked on the transit table; a new tile takes the map's transit
   // format, and creating one marks transit paint present.
   CTransitTile* GetTransitTileLocked(int32_t index, int32_t noCreate);

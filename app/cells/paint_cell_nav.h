@@ -173,7 +173,11 @@ class CPaintCellNav : public vCBaseObject {
   // Every cell of this rectangle filled with the source's paint carried
   // through the record; a 16-bit mask in cell coordinates says how much paint
   // goes (0) or stays (255, high byte). 24 when a distortion cannot be made.
-  ResultCode RenderTransformed(CPaintCellNav* source, const TransformRecord& record, CImage16* mask);
+  // With takeSourceTiles the source map is not needed afterwards: a move by
+  // whole cells over the whole map takes the source's tiles for its new ones
+  // as soon as it has read them for the last time.
+  ResultCode RenderTransformed(CPaintCellNav* source, const TransformRecord& record, CImage16* mask,
+                               int32_t takeSourceTiles = 0);
 
  private:
   // Releases the current tile and locks the one at tileIndex_, cursor at

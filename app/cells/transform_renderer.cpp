@@ -26,6 +26,7 @@
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/transform_records.h"
+#include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -226,11 +227,68 @@ bool CarriesPaint(const CPaintCell* from, int32_t count) {
   return false;
 }
 
+// The tiles of a source map that is dropped after a move, taken out of it a
+// row of tiles at a time once the move has read them for the last time and
+// handed out for the target's new tiles: the move then neither makes nor
+// drops memory it can reuse.
+class SourceTilePool {
+ public:
+  explicit SourceTilePool(CPaintCellMap* source) : source_(source) {}
+  ~SourceTilePool() {
+    for (int32_t i = 0; i < free_.count; ++i) free_.data[i]->destroy(1);
+    free_.Free();
+  }
+  SourceTilePool(const SourceTilePool&) = delete;
+  SourceTilePool& operator=(const SourceTilePool&) = delete;
+
+  // Every source tile row above `row` has been read for the last time.
+  void ReleaseRowsAbove(int32_t row) {
+    const int32_t columns = source_->GetTileColumns();
+    for (row = std::min(row, source_->GetTileRows()); released_ < row; ++released_) {
+      for (int32_t c = 0; c < columns; ++c) {
+        CPaintCellMap::CPaintCellTile* tile = source_->TakeTile(released_ * columns + c);
+        if (tile == nullptr) continue;
+        if (tile->GetCells() == nullptr || free_.Add(tile) != kResultSuccess) tile->destroy(1);
+      }
+    }
+  }
+  // A released tile, its cells as the source left them; null when none is left.
+  CPaintCellMap::CPaintCellTile* Take() {
+    if (free_.count == 0) return nullptr;
+    CPaintCellMap::CPaintCellTile* tile = free_.data[free_.count - 1];
+    free_.SetCount(free_.count - 1);
+    return tile;
+  }
+
+ private:
+  CPaintCellMap* source_;
+  vCArray<CPaintCellMap::CPaintCellTile*> free_;
+  int32_t released_ = 0;
+};
+
+// A reused tile that the move starts to fill at cell (x, y) of the map, rows
+// going down: what it will not write is cleared, as in a new tile - the rows
+// above, the cells of this row before x, and everything outside the bounds.
+void ClearUnwritten(CPaintCell* cells, int32_t x, int32_t y, const Rect& bounds) {
+  const int32_t left = x & ~kTileMask;
+  const int32_t top = y & ~kTileMask;
+  const int32_t firstRow = y - top;
+  std::fill_n(cells, firstRow * kTileSize + (x - left), kEmptyCell);
+  const int32_t columns = std::clamp(bounds.right - left, 0, kTileSize);
+  const int32_t rows = std::clamp(bounds.bottom - top, 0, kTileSize);
+  for (int32_t r = firstRow; r < rows && columns < kTileSize; ++r) {
+    std::fill_n(cells + r * kTileSize + columns, kTileSize - columns, kEmptyCell);
+  }
+  if (rows < kTileSize) std::fill_n(cells + rows * kTileSize, (kTileSize - rows) * kTileSize, kEmptyCell);
+}
+
 // The shift path at zero fractions without a mask, tile row by tile row: each
 // target cell takes the source cell at (u, v) = (x + du, y + dv) of the
 // source rectangle, carried as CarryWholeCells does, or the empty cell where
-// the source has none. A missing target tile is made only for paint.
-void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceView& view, int32_t du, int32_t dv) {
+// the source has none. A missing target tile is made only for paint. With a
+// pool (the target rectangle the target's bounds) new tiles are the source's.
+void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceView& view, int32_t du, int32_t dv,
+                    SourceTilePool* pool) {
   const int32_t columns = target->GetTileColumns();
   const int32_t sourceColumns = view.map->GetTileColumns();
   const int32_t width = targetRect.Width();
@@ -238,6 +296,9 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
     const int32_t v = y - targetRect.top + dv;
     const bool sourceRow = v >= 0 && v < view.height;
     const int32_t sy = view.rect.top + v;
+    // Rows go down in the source as in the target: the tile rows above this
+    // one's are done with.
+    if (pool != nullptr && sy >= 0) pool->ReleaseRowsAbove(sy >> kTileShift);
     for (int32_t j = 0; j < width;) {
       const int32_t x = targetRect.left + j;
       const int32_t u = du + j;
@@ -259,8 +320,16 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
       const int32_t count = end - j;
       const int32_t index = TileIndexOf(x, y, columns);
       CPaintCellMap::CPaintCellTile* tile = target->GetTileLocked(index, 1);
-      if ((tile == nullptr || tile->GetCells() == nullptr) && from != nullptr && CarriesPaint(from, count))
-        tile = target->GetTileLocked(index, 0);
+      if ((tile == nullptr || tile->GetCells() == nullptr) && from != nullptr && CarriesPaint(from, count)) {
+        CPaintCellMap::CPaintCellTile* reused = pool != nullptr && tile == nullptr ? pool->Take() : nullptr;
+        if (reused != nullptr && target->PlaceTile(index, reused)) {
+          ClearUnwritten(reused->GetCells(), x, y, targetRect);
+          tile = reused;
+        } else {
+          if (reused != nullptr) reused->destroy(1);
+          tile = target->GetTileLocked(index, 0);
+        }
+      }
       if (tile != nullptr && tile->GetCells() != nullptr) {
         CPaintCell* to = tile->GetCells() + (y & kTileMask) * kTileSize + (x & kTileMask);
         if (from != nullptr) {
@@ -337,7 +406,8 @@ struct WeightedSums {
 
 }  // namespace
 
-ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const TransformRecord& record, CImage16* mask) {
+ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const TransformRecord& record, CImage16* mask,
+                                            int32_t takeSourceTiles) {
   if (source == nullptr || source->map_ == map_) return kResultBadParameter;
   // A walk over a map that could not be made resident reads nothing real;
   // rendering from it would replace the paint by emptiness.
@@ -657,7 +727,12 @@ ResultCode CPaintCellNav::RenderTransformed(CPaintCellNav* source, const Transfo
   // as the form they are checked against. A map moved within itself keeps
   // the walk, whose order its reads depend on.
   if (fx == 0 && fy == 0 && levels == nullptr && view.map != map_ && CurrentRowTarget() != kRowReference) {
-    MoveWholeCells(map_, Rect{left, top, left + width_, top + height_}, view, c0, r0);
+    const Rect targetRect{left, top, left + width_, top + height_};
+    std::optional<SourceTilePool> pool;
+    if (takeSourceTiles != 0 && targetRect == map_->GetBounds() && source->rect_ == view.map->GetBounds()) {
+      pool.emplace(view.map);
+    }
+    MoveWholeCells(map_, targetRect, view, c0, r0, pool ? &*pool : nullptr);
     return kResultSuccess;
   }
   // Each row reads its two source rows once, left to right: the right-hand
@@ -707,7 +782,8 @@ ResultCode CPaintCellMap::Transform(const TransformRecord& record, int32_t width
     CPaintCellNav from(this);
     if (from.IsValid() == 0) return kResultFileReadWriteError;
     CPaintCellNav to(&scratch);
-    result = to.RenderTransformed(&from, record, mask);
+    // The old paint goes once the new is made: its tiles may become the new ones.
+    result = to.RenderTransformed(&from, record, mask, 1);
     if (result != kResultSuccess) return result;
     to.ReleaseLocks();
     from.ReleaseLocks();

@@ -651,7 +651,8 @@ TEST(TransformRendererTest, WholeCellMovesInEveryRowFormMatchTheCellByCellWalk) 
     int32_t width, height;
   };
   const Move moves[] = {{3, -2, kW, kH},      {-128, 128, kW, kH}, {131, 77, kW, kH},   {-299, 0, kW, kH},
-                        {0, 400, kW, kH},      {-40, 9, 420, 150},  {17, -130, 140, 390}};
+                        {0, 400, kW, kH},      {-40, 9, 420, 150},  {17, -130, 140, 390}, {-5, 140, kW, kH},
+                        {60, -250, kW, kH}};
   const Rect from{20, 30, 270, 230};
   const Rect into{5, 7, 290, 250};
   FakeBackbone backbone(1);
@@ -666,6 +667,19 @@ TEST(TransformRendererTest, WholeCellMovesInEveryRowFormMatchTheCellByCellWalk) 
     if (part == 0) {
       EXPECT_EQ(kResultSuccess, source.Transform(record, m.width, m.height, nullptr));
       print = Fingerprint(source);
+      // Reused tiles hold nothing outside the bounds, as new ones.
+      int32_t stray = 0;
+      for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+        const CPaintCellMap::CPaintCellTile* tile = source.GetTile(i, 1);
+        if (tile == nullptr) continue;
+        const CPaintCell* cells = tile->GetCells();
+        for (int32_t c = 0; c < kTileArea; ++c) {
+          const int32_t x = (i % source.GetTileColumns()) * kTileSize + (c & kTileMask);
+          const int32_t y = (i / source.GetTileColumns()) * kTileSize + (c >> kTileShift);
+          if ((x >= m.width || y >= m.height) && !Same(Cell(0), cells[c])) ++stray;
+        }
+      }
+      EXPECT_EQ(0, stray);
     } else {
       // The target holds paint already in every tile but one.
       CPaintCellMap target(kW, kH);
