@@ -387,4 +387,25 @@ TINTORA_ROW_FORMS(HeightCellsRow, (const CPaintCell* cells, int32_t* heights, in
   }
 })
 
+TINTORA_ROW_FORMS(GlowBlurRow,
+                  (const CPixel* a, const CPixel* b, const CPixel* c, CPixel* out, int32_t count, int32_t threshold,
+                   int32_t* blurredOut),
+                  (a, b, c, out, count, threshold, blurredOut), {
+  int32_t blurred = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t l = a[i];
+    const uint32_t m = b[i];
+    const uint32_t r = c[i];
+    uint32_t mix = 0xFF000000u;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+      mix |= ((Ch(l, shift) + 2 * Ch(m, shift) + Ch(r, shift)) >> 2) << shift;
+    }
+    const bool dark = (Ch(l, 16) + Ch(l, 8) + Ch(l, 0) < 192) & (Ch(r, 16) + Ch(r, 8) + Ch(r, 0) < 192);
+    const bool black = (threshold != 0) & dark;
+    out[i] = black ? 0xFF000000u : mix;
+    blurred += black ? 0 : 1;
+  }
+  *blurredOut = blurred;
+})
+
 }  // namespace region_rows

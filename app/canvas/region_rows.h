@@ -148,4 +148,11 @@ void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_
 // no coverage leaves alone).
 void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump);
 
+// The glow's [1 2 1] / 4 blur of three rows (or of a row's neighbours):
+// out[i] takes a[i], b[i] twice and c[i], each channel's sum shifted down by
+// 2, alpha 255; with threshold, opaque black where a[i] and c[i] both have
+// R + G + B below 192. *blurred is the number of pixels blurred.
+void GlowBlurRow(const CPixel* a, const CPixel* b, const CPixel* c, CPixel* out, int32_t count, int32_t threshold,
+                 int32_t* blurred);
+
 }  // namespace region_rows

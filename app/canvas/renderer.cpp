@@ -9,6 +9,7 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/region_rows.h"
 #include "framework/imaging/image_resources.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -287,6 +288,37 @@ int32_t CTN3Renderer::BlurGlowImage(CImNav* destination, CImNav* source, int32_t
   const int32_t width = std::min(destination->GetWidth(), source->GetWidth());
   const int32_t height = std::min(destination->GetHeight(), source->GetHeight());
   if (width <= 0 || height <= 0) return 0;
+  if (CurrentRowTarget() != kRowReference) {
+    // A row at a time through copies, so that either pass may run in place:
+    // a row padded with its end pixels for the first, the rows above and at
+    // the current one, as they were before it, for the second.
+    CMemBlockT<CPixel> rows;
+    if (!rows.SetSize(3 * width + 2, 0)) return 0;
+    CPixel* padded = rows.data;
+    CPixel* above = rows.data + width + 2;
+    CPixel* current = above + width;
+    int32_t any = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      const CPixel* in = source->GetRow(y);
+      std::memcpy(padded + 1, in, static_cast<size_t>(width) * sizeof(CPixel));
+      padded[0] = in[0];
+      padded[width + 1] = in[width - 1];
+      int32_t blurred = 0;
+      region_rows::GlowBlurRow(padded, padded + 1, padded + 2, destination->GetRow(y), width, threshold, &blurred);
+      any |= blurred;
+    }
+    if (threshold != 0 && any == 0) return 0;
+    std::memcpy(above, destination->GetRow(0), static_cast<size_t>(width) * sizeof(CPixel));
+    for (int32_t y = 0; y < height; ++y) {
+      CPixel* row = destination->GetRow(y);
+      std::memcpy(current, row, static_cast<size_t>(width) * sizeof(CPixel));
+      const CPixel* below = y + 1 < height ? destination->GetRow(y + 1) : current;
+      int32_t blurred = 0;
+      region_rows::GlowBlurRow(above, current, below, row, width, threshold, &blurred);
+      std::swap(above, current);
+    }
+    return 1;
+  }
   bool any = false;
   for (int32_t y = 0; y < height; ++y) {
     const CPixel* in = source->GetRow(y);

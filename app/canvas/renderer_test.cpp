@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/canvas/canvas.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -178,6 +180,45 @@ TEST(BlurGlowImage, BrightPointSpreadsOneTwoOne) {
   EXPECT_EQ(0xFF1F1F1Fu, d.GetRow(2)[1]);
   EXPECT_EQ(0xFF0F0F0Fu, d.GetRow(1)[1]);
   EXPECT_EQ(0xFF000000u, d.GetRow(0)[0]);
+}
+
+TEST(BlurGlowImage, EveryRowFormBlursAsThePixelByPixelForm) {
+  struct RowTargetReset {
+    ~RowTargetReset() { SetRowTarget(BestRowTarget()); }
+  } reset;
+  // Dark and bright noise, so that the threshold keeps some pixels and not others.
+  CImage source(37, 23);
+  CImNav s(&source);
+  uint32_t seed = 3;
+  for (int32_t y = 0; y < 23; ++y) {
+    for (int32_t x = 0; x < 37; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      s.GetRow(y)[x] = (seed & 0x100u) != 0 ? 0xFF000000u | (seed >> 8) : 0xFF000000u | ((seed >> 8) & 0x1F1F1Fu);
+    }
+  }
+  for (const int32_t threshold : {1, 0}) {
+    for (const bool inPlace : {false, true}) {
+      std::vector<CPixel> results[4];
+      int32_t answers[4] = {};
+      int32_t forms = 0;
+      for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        CImage copy(37, 23);
+        CImage blurred(37, 23);
+        CImNav in(&copy);
+        for (int32_t y = 0; y < 23; ++y) std::memcpy(in.GetRow(y), s.GetRow(y), 37 * sizeof(CPixel));
+        CImNav out(inPlace ? &copy : &blurred);
+        answers[forms] = CTN3Renderer::BlurGlowImage(&out, &in, threshold);
+        for (int32_t y = 0; y < 23; ++y) results[forms].insert(results[forms].end(), out.GetRow(y), out.GetRow(y) + 37);
+        ++forms;
+      }
+      for (int32_t i = 1; i < forms; ++i) {
+        EXPECT_EQ(answers[0], answers[i]) << "form " << i - 1 << " threshold " << threshold << " in place " << inPlace;
+        EXPECT_TRUE(results[0] == results[i]) << "form " << i - 1 << " threshold " << threshold << " in place "
+                                              << inPlace;
+      }
+    }
+  }
 }
 
 TEST(AddGlowRows, LeavesPureWhiteAloneAndBrightensTheRest) {
