@@ -124,6 +124,12 @@ bool CTN3UIManager::ReadPersisted(uint32_t record_id, void* value, int32_t size)
   return persistency_manager_ != nullptr && persistency_manager_->ReadRecord(record_id, value, size) == kResultSuccess;
 }
 
+void CTN3UIManager::SetPersistencyManager(CTN3PersistencyManager* manager) {
+  if (manager == persistency_manager_) return;
+  DeleteMember(persistency_manager_);
+  persistency_manager_ = manager;
+}
+
 ResultCode CTN3UIManager::CreateSound() {
   CKDWSound* sound = new CKDWSound();
   if (sound == nullptr) return kResultCreateFailed;
@@ -282,7 +288,7 @@ ResultCode CTN3UIManager::CreateManagers() {
   if (!make(drop_manager_)) return kResultCreateFailed;
   if (file_location_manager_ == nullptr) {
     if (!make(file_location_manager_) ||
-        !check(file_location_manager_, file_location_manager_->InitialiseFolders()))
+        !check(file_location_manager_, file_location_manager_->Initialise()))
       return kResultCreateFailed;
   }
   if (!make(reference_manager_)) return kResultCreateFailed;

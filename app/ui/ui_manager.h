@@ -126,6 +126,9 @@ class CTN3UIManager : public vCCmdTarget {
   vCCmdTarget* GetDelegate() const { return delegate_; }
   CKDWSound* GetSound() const { return sound_; }
   CTN3PersistencyManager* GetPersistencyManager() const { return persistency_manager_; }
+  // Takes the manager in place of the one Initialise would make.
+  void SetPersistencyManager(CTN3PersistencyManager* manager);
+  CTN3FileLocationManager* GetFileLocationManager() const { return file_location_manager_; }
   CTN4Toolbox* GetToolbox() const { return toolbox_; }
   CTN3CanvasPresetManager* GetCanvasPresetManager() const { return canvas_preset_manager_; }
   CTN3PresetManager* GetPresetManager() const { return preset_manager_; }

@@ -15,6 +15,12 @@ ResultCode CTN3PersistencyManager::ReadTextRecord(uint32_t record_id, vCString& 
   return kResultKeyNotFound;
 }
 
+ResultCode CTN3PersistencyManager::ReadRecord(uint32_t record_id, vCMemFile* payload) const {
+  (void)record_id;
+  (void)payload;
+  return kResultKeyNotFound;
+}
+
 void CTN2CursorManager::ApplySystemCursorChoice() {
   if (vCAppServices* app = GetAppServices()) app->SetSystemCursorType(kCursorArrow);
 }

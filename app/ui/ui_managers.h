@@ -5,12 +5,14 @@
 // with the application's UI manager while it is built.
 #include <cstdint>
 
+#include "app/ui/file_location_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
 class CCanvas;
 class CTN5Pane;
+class vCMemFile;
 struct StreamRecord;
 
 // The settings file's persisted records.
@@ -25,6 +27,10 @@ class CTN3PersistencyManager : public CTN3UIBaseObject {
   ResultCode ReadRecord(uint32_t record_id, void* destination, int32_t size) const;
   // The text a record holds, the same way.
   ResultCode ReadTextRecord(uint32_t record_id, vCString& out) const;
+  // The payload of a nested record, written into the memory stream and the
+  // stream put back at its start: 0; non-zero, the stream untouched, when the
+  // record is absent.
+  virtual ResultCode ReadRecord(uint32_t record_id, vCMemFile* payload) const;
 };
 
 class CTN4Toolbox : public CTN3UIBaseObject {
@@ -72,11 +78,6 @@ class CTN3FrisketManager : public CTN3UIBaseObject {
 class CTN3PanelStateManager : public CTN3UIBaseObject {
  public:
   ResultCode LoadPanelStates() { return kResultSuccess; }
-};
-
-class CTN3FileLocationManager : public CTN3UIBaseObject {
- public:
-  ResultCode InitialiseFolders() { return kResultSuccess; }
 };
 
 class CTN3ReferenceManager : public CTN3UIBaseObject {

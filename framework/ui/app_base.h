@@ -239,6 +239,15 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   void SetBusy() override { busy_ = 1; }
   void ClearBusy() override { busy_ = 0; }
 
+  // ---- modal counter ----
+  // Above 0 while a modal pane or a system file dialog is open; the cursor is
+  // left alone meanwhile. Lowering stops at 0.
+  void RaiseModalCount() { ++modal_count_; }
+  void LowerModalCount() {
+    if (modal_count_ > 0) --modal_count_;
+  }
+  int32_t GetModalCount() const { return modal_count_; }
+
   // ---- input state ----
   // Shift and Ctrl as the key messages taken from the queue left them. The
   // window layer answers the rest from the system; until it does, no button
@@ -305,6 +314,7 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   int32_t system_cursor_type_ = kCursorArrow;
 
   int32_t busy_ = 0;
+  int32_t modal_count_ = 0;
   CMessageHub message_hub_;
   vCString program_folder_;
   vCString support_folder_;

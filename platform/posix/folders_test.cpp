@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -21,34 +21,7 @@ namespace fs = std::filesystem;
 using plat::SpecialFolder;
 
 using tintora_test::ProgramPath;
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-  void Set(const std::string& name, const char* value) {
-    if (saved_.count(name) == 0) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value != nullptr) {
-      setenv(name.c_str(), value, 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using tintora_test::ScopedEnvironment;
 
 class FoldersTest : public tintora_test::TempFolderTest {
  protected:
