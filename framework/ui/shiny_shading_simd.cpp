@@ -265,10 +265,16 @@ TINTORA_AVX2_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
 // The sums into a pixel: bit 28, white, the overflow spread, bits 16 to 23.
 TINTORA_AVX2_INLINE I Finish(I source, D r, D g, D b) {
   D sum[3] = {r, g, b};
-  // A sum with bit 28 set counts as 0.
-  for (D& v : sum) {
-    const __m256i bit = _mm256_and_si256(LowBits(v), _mm256_set1_epi64x(1 << 28));
-    v = _mm256_and_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256())), v);
+  // A sum with bit 28 set counts as 0; sums from 0 to 2^28 - 1, nearly all,
+  // have it clear.
+  const D low = Set(0.0), high = Set(268435455.0);
+  D outside = _mm256_setzero_pd();
+  for (const D& v : sum) outside = _mm256_or_pd(outside, _mm256_or_pd(Gt(low, v), Gt(v, high)));
+  if (_mm256_movemask_pd(outside) != 0) {
+    for (D& v : sum) {
+      const __m256i bit = _mm256_and_si256(LowBits(v), _mm256_set1_epi64x(1 << 28));
+      v = _mm256_and_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256())), v);
+    }
   }
   r = sum[0];
   g = sum[1];
@@ -278,35 +284,39 @@ TINTORA_AVX2_INLINE I Finish(I source, D r, D g, D b) {
   // channel stays at or below full once spread, so that clamping it is the
   // step's own "becomes full".
   const D full = Set(16777215.0);
-  {
-    const D over = Gt(r, full);
-    const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(r, full), 0.5));
-    g = _mm256_add_pd(g, half);
-    b = _mm256_add_pd(b, half);
-    r = _mm256_min_pd(r, full);
-  }
-  {
-    const D over = Gt(b, full);
-    const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(b, full), 0.5));
-    r = _mm256_add_pd(r, half);
-    g = _mm256_add_pd(g, half);
-    b = _mm256_min_pd(b, full);
-    // Red passes full only where blue spilled.
-    g = _mm256_add_pd(g, _mm256_and_pd(Gt(r, full), _mm256_sub_pd(r, full)));
-    r = _mm256_min_pd(r, full);
-  }
-  {
-    const D over = Gt(g, full);
-    const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(g, full), 0.5));
-    r = _mm256_add_pd(r, half);
-    b = _mm256_add_pd(b, half);
-    g = _mm256_min_pd(g, full);
-    const D red_over = Gt(r, full);  // only where green spilled
-    const D blue_over = _mm256_andnot_pd(red_over, _mm256_and_pd(over, Gt(b, full)));
-    b = _mm256_add_pd(b, _mm256_and_pd(red_over, _mm256_sub_pd(r, full)));
-    r = _mm256_min_pd(r, full);
-    r = _mm256_add_pd(r, _mm256_and_pd(blue_over, _mm256_sub_pd(b, full)));
-    b = Select(blue_over, full, b);
+  // Most pixels have no channel past full: nothing spreads.
+  const D any_over = _mm256_or_pd(_mm256_or_pd(Gt(r, full), Gt(g, full)), Gt(b, full));
+  if (_mm256_movemask_pd(any_over) != 0) {
+    {
+      const D over = Gt(r, full);
+      const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(r, full), 0.5));
+      g = _mm256_add_pd(g, half);
+      b = _mm256_add_pd(b, half);
+      r = _mm256_min_pd(r, full);
+    }
+    {
+      const D over = Gt(b, full);
+      const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(b, full), 0.5));
+      r = _mm256_add_pd(r, half);
+      g = _mm256_add_pd(g, half);
+      b = _mm256_min_pd(b, full);
+      // Red passes full only where blue spilled.
+      g = _mm256_add_pd(g, _mm256_and_pd(Gt(r, full), _mm256_sub_pd(r, full)));
+      r = _mm256_min_pd(r, full);
+    }
+    {
+      const D over = Gt(g, full);
+      const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(g, full), 0.5));
+      r = _mm256_add_pd(r, half);
+      b = _mm256_add_pd(b, half);
+      g = _mm256_min_pd(g, full);
+      const D red_over = Gt(r, full);  // only where green spilled
+      const D blue_over = _mm256_andnot_pd(red_over, _mm256_and_pd(over, Gt(b, full)));
+      b = _mm256_add_pd(b, _mm256_and_pd(red_over, _mm256_sub_pd(r, full)));
+      r = _mm256_min_pd(r, full);
+      r = _mm256_add_pd(r, _mm256_and_pd(blue_over, _mm256_sub_pd(b, full)));
+      b = Select(blue_over, full, b);
+    }
   }
   // Bits 16 to 23 of each sum.
   const I byte = _mm_set1_epi32(255);

@@ -192,7 +192,8 @@ TEST(ShinyWidget, HeightsRebuildOnlyWhenTheSourceChanges) {
 // The vector form of the shading against the pixel form, pixel for pixel:
 // a shape of mixed colours with soft edges and holes, under settings that
 // reach every step (the bulge, a reflection, dark and non-metallic lights,
-// light hard enough to spill and to whiten, an inactive light).
+// light hard enough to spill and to whiten, sums past 2^28 and below 0, an
+// inactive light).
 TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
   constexpr int32_t kWidth = 61, kHeight = 37;
   const auto make_source = [] {
@@ -228,6 +229,7 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
       {"reflection, steep slopes", true, 0.7f, 0.0f, 2.5f, 0},
       {"unusual lights, inward bulge", true, -0.3f, -0.4f, 1.0f, 1},
       {"flat slopes", false, 0.0f, 0.0f, 0.0f, 1},
+      {"light far past full, sums beyond 2^28", true, 0.2f, 0.1f, 1.0f, 2},
   };
   for (const Setting& setting : settings) {
     SCOPED_TRACE(setting.what);
@@ -256,6 +258,13 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
         hard.SetDiffuseStrength(3.0f);
         CLight& off = widget.lights.ElementAt(3);
         off.SetActive(0);
+      }
+      if (setting.lights == 2) {
+        // Sums of the strong light pass 2^28 and those of the dark one fall below 0.
+        ASSERT_EQ(widget.lights.SetCount(2), kResultSuccess);
+        widget.lights.ElementAt(0).SetDiffuseStrength(90.0f);
+        widget.lights.ElementAt(1).SetFurtherFlag(1);
+        widget.lights.ElementAt(1).SetDiffuseStrength(60.0f);
       }
       ASSERT_EQ(widget.PaintImage(), kResultSuccess);
       // The settings are ones the vector form takes on.
