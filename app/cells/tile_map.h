@@ -12,6 +12,13 @@
 // GetTileLocked (a second look under the lock, publication with release,
 // entries read with acquire); everything else runs where no worker uses the map.
 //
+// Write and Read keep a map in a stream, all integers little-endian:
+//   width, height        int32 each
+//   128, 128             int32 each: the tile size
+//   n                    int32: the tile count, ((height >> 7) + 1) x ((width >> 7) + 1)
+//   n bytes              255 for a tile that exists, 0 for one that does not
+//   the existing tiles   in index order, each its 128 x 128 values row by row
+//
 // CTileMapNavBase walks a rectangle of a map row by row, one tile look-up per
 // 128 values:
 //
@@ -24,6 +31,7 @@
 //     }
 //   }
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -33,12 +41,16 @@
 #include "framework/core/mem_block.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/result_codes.h"
+#include "framework/core/stream.h"
 #include "platform/locks.h"
 
 template <typename T>
 class CTileMapBase : public vCCmdTarget {
   static_assert(std::is_trivially_copyable_v<T>, "tile-map values are copied as plain memory");
   static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 8, "tile-map values are 1, 2 or 8 bytes");
+  // The stored tiles are the values' own bytes, which are the file's
+  // little-endian form only on a little-endian machine.
+  static_assert(std::endian::native == std::endian::little, "stored tiles are little-endian");
 
  public:
   // 128 x 128 values, 8 x sizeof(T) bits a pixel, allocated at construction.
@@ -100,6 +112,108 @@ class CTileMapBase : public vCCmdTarget {
   int32_t GetTileCount() const { return tiles_.size; }
   int32_t GetTileColumns() const { return TileColumns(bounds_.right); }
 
+  // The union of the 128 x 128 squares of the tiles that exist, clipped to
+  // the bounds; {0, 0, 0, 0} (clipped the same way) without a tile.
+  Rect GetUsedBounds() const {
+    const int32_t columns = GetTileColumns();
+    Rect used;
+    bool any = false;
+    for (int32_t i = 0; i < tiles_.size; ++i) {
+      if (tiles_.data[i].load(std::memory_order_acquire) == nullptr) continue;
+      const int32_t left = (i % columns) * kTileSize;
+      const int32_t top = (i / columns) * kTileSize;
+      if (!any) {
+        used = Rect{left, top, left + kTileSize, top + kTileSize};
+        any = true;
+        continue;
+      }
+      used.left = left < used.left ? left : used.left;
+      used.top = top < used.top ? top : used.top;
+      used.right = left + kTileSize > used.right ? left + kTileSize : used.right;
+      used.bottom = top + kTileSize > used.bottom ? top + kTileSize : used.bottom;
+    }
+    used.left = used.left > bounds_.left ? used.left : bounds_.left;
+    used.top = used.top > bounds_.top ? used.top : bounds_.top;
+    used.right = used.right < bounds_.right ? used.right : bounds_.right;
+    used.bottom = used.bottom < bounds_.bottom ? used.bottom : bounds_.bottom;
+    return used;
+  }
+
+  // The stored form (above); the first failing write's code.
+  ResultCode Write(vCStream* stream) const {
+    if (stream == nullptr) return kResultBadParameter;
+    const Point size = GetSize();
+    ResultCode code = stream->WriteInt32(size.x);
+    if (code == kResultSuccess) code = stream->WriteInt32(size.y);
+    if (code == kResultSuccess) code = stream->WriteInt32(kTileSize);
+    if (code == kResultSuccess) code = stream->WriteInt32(kTileSize);
+    if (code == kResultSuccess) code = stream->WriteInt32(tiles_.size);
+    for (int32_t i = 0; i < tiles_.size && code == kResultSuccess; ++i)
+      code = stream->WriteUInt8(tiles_.data[i].load(std::memory_order_acquire) != nullptr ? 255 : 0);
+    for (int32_t i = 0; i < tiles_.size && code == kResultSuccess; ++i) {
+      CMapTile* tile = tiles_.data[i].load(std::memory_order_acquire);
+      if (tile == nullptr) continue;
+      void* pixels = nullptr;
+      if (tile->LockPixels(&pixels, nullptr) != kResultSuccess || pixels == nullptr) {
+        // A tile that cannot be read is stored as the zeros it reads as.
+        static const T zeros[kTileSize] = {};
+        for (int32_t row = 0; row < kTileSize && code == kResultSuccess; ++row)
+          code = stream->WriteRaw(zeros, static_cast<int32_t>(sizeof zeros));
+        continue;
+      }
+      code = stream->WriteRaw(pixels, static_cast<int32_t>(kTileBytes));
+      tile->UnlockPixels(nullptr);
+    }
+    return code;
+  }
+
+  // A map in the stored form from the stream's position. 6, with the map as
+  // it was, for sizes outside 8..100000, a tile size other than 128 x 128, a
+  // count that does not fit the size or less data left than the tiles
+  // marked present need; 5 when the marks or a tile's values cannot be
+  // held, 24 when a tile cannot be made; a failing read's code. The map is
+  // emptied and sized once the checks have passed.
+  ResultCode Read(vCStream* stream) {
+    if (stream == nullptr) return kResultBadParameter;
+    int32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0, count = 0;
+    ResultCode code = stream->ReadInt32(width);
+    if (code == kResultSuccess) code = stream->ReadInt32(height);
+    if (code == kResultSuccess) code = stream->ReadInt32(tileWidth);
+    if (code == kResultSuccess) code = stream->ReadInt32(tileHeight);
+    if (code == kResultSuccess) code = stream->ReadInt32(count);
+    if (code != kResultSuccess) return code;
+    if (width < 8 || width > 100000 || height < 8 || height > 100000 || tileWidth != kTileSize ||
+        tileHeight != kTileSize || count != TileTableCount(width, height))
+      return kResultBadParameter;
+    CMemBlockT<uint8_t> present;
+    if (!present.SetSize(count, 0)) return kResultOutOfMemory;
+    code = stream->ReadRaw(present.data, count);
+    if (code != kResultSuccess) return code;
+    int64_t stored = 0;
+    for (int32_t i = 0; i < count; ++i) stored += present.data[i] != 0 ? 1 : 0;
+    // Up to about 611,000 tiles of up to 131,072 bytes: 64-bit throughout.
+    if (stored * static_cast<int64_t>(kTileBytes) > stream->GetLength() - stream->GetPosition())
+      return kResultBadParameter;
+    code = SetSize(width, height);
+    if (code != kResultSuccess) return code;
+    if (tiles_.size != count) return kResultBadParameter;
+    for (int32_t i = 0; i < count; ++i) {
+      if (present.data[i] == 0) continue;
+      auto* tile = new CMapTile();
+      if (tile == nullptr) return kResultCreateFailed;
+      void* pixels = nullptr;
+      if (tile->HasPixels() == 0 || tile->LockPixels(&pixels, nullptr) != kResultSuccess || pixels == nullptr) {
+        tile->destroy(1);
+        return kResultOutOfMemory;
+      }
+      code = stream->ReadRaw(pixels, static_cast<int32_t>(kTileBytes));
+      tile->UnlockPixels(nullptr);
+      tiles_.data[i].store(tile, std::memory_order_release);
+      if (code != kResultSuccess) return code;
+    }
+    return kResultSuccess;
+  }
+
   // The tile at a position, created when missing unless noCreate is set
   // (null when it cannot be made, or for a position outside the table).
   CMapTile* GetTileLocked(int32_t index, int32_t noCreate) {
@@ -122,6 +236,8 @@ class CTileMapBase : public vCCmdTarget {
   }
 
  protected:
+  static constexpr int32_t kTileBytes = kTileArea * static_cast<int32_t>(sizeof(T));
+
   CMemBlockT<TileEntry> tiles_;
   Rect bounds_;
   plat::SrwLock lock_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/geometry.h"
+#include "framework/core/mem_file.h"
 
 namespace {
 
@@ -144,6 +145,111 @@ TEST(TileMapTest, ConcurrentFirstWritesShareOneTile) {
     for (auto* tile : got) EXPECT_EQ(got[0], tile);
     EXPECT_EQ(got[0], map.GetTileLocked(index, 1));
   }
+}
+
+TEST(TileMapTest, UsedBoundsAreTheExistingTilesClippedToTheMap) {
+  CTileMapBase<uint8_t> map(300, 200);
+  EXPECT_EQ((Rect{0, 0, 0, 0}), map.GetUsedBounds());
+  ASSERT_NE(nullptr, map.GetTileLocked(0, 0));
+  EXPECT_EQ((Rect{0, 0, 128, 128}), map.GetUsedBounds());
+  map.Clear();
+  ASSERT_NE(nullptr, map.GetTileLocked(2, 0));
+  EXPECT_EQ((Rect{256, 0, 300, 128}), map.GetUsedBounds());
+  ASSERT_NE(nullptr, map.GetTileLocked(3, 0));  // column 0, row 1
+  EXPECT_EQ((Rect{0, 0, 300, 200}), map.GetUsedBounds());
+}
+
+// The stored form of the header, for the reader's refusals.
+void WriteHeader(vCMemFile& stream, int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight,
+                 int32_t count) {
+  for (int32_t value : {width, height, tileWidth, tileHeight, count}) ASSERT_EQ(kResultSuccess, stream.WriteInt32(value));
+}
+
+TEST(TileMapTest, WrittenMapsReadBackTileForTile) {
+  CTileMapBase<Vec2> map(300, 140);
+  auto put = [&](int32_t x, int32_t y, Vec2 v) {
+    auto* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+    ASSERT_NE(nullptr, tile);
+    tile->GetValues()[(y & kTileMask) * kTileSize + (x & kTileMask)] = v;
+  };
+  put(3, 4, Vec2{1.5f, -2.25f});
+  put(299, 139, Vec2{7.0f, 8.0f});
+  vCMemFile stream;
+  ASSERT_EQ(kResultSuccess, map.Write(&stream));
+  // Header, six presence bytes, two tiles of 128 x 128 x 8 bytes.
+  EXPECT_EQ(20 + 6 + 2 * 131072, stream.GetLength());
+  ASSERT_EQ(kResultSuccess, stream.Seek(16));
+  int32_t count = 0;
+  ASSERT_EQ(kResultSuccess, stream.ReadInt32(count));
+  EXPECT_EQ(6, count);
+  uint8_t marks[6] = {};
+  ASSERT_EQ(kResultSuccess, stream.ReadRaw(marks, 6));
+  EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 0, 0, 255}), std::vector<uint8_t>(marks, marks + 6));
+
+  CTileMapBase<Vec2> back(10, 10);
+  ASSERT_EQ(kResultSuccess, stream.Seek(0));
+  ASSERT_EQ(kResultSuccess, back.Read(&stream));
+  EXPECT_EQ((Point{300, 140}), back.GetSize());
+  EXPECT_EQ(stream.GetLength(), stream.GetPosition());
+  EXPECT_EQ(nullptr, back.GetTileLocked(1, 1));
+  ASSERT_NE(nullptr, back.GetTileLocked(0, 1));
+  EXPECT_EQ(1.5f, back.GetTileLocked(0, 1)->GetValues()[4 * kTileSize + 3].x);
+  EXPECT_EQ(-2.25f, back.GetTileLocked(0, 1)->GetValues()[4 * kTileSize + 3].y);
+  EXPECT_EQ(8.0f, back.GetTileLocked(5, 1)->GetValues()[11 * kTileSize + 43].y);
+}
+
+TEST(TileMapTest, ReadRefusesBadSizesAndKeepsTheMap) {
+  struct Case {
+    int32_t width, height, tileWidth, tileHeight, count;
+  };
+  const Case cases[] = {
+      {64, 64, 64, 64, 1},          // another tile size
+      {7, 64, 128, 128, 1},         // too narrow
+      {64, 100001, 128, 128, 782},  // too tall
+      {300, 140, 128, 128, 5},      // a count that does not fit the size
+  };
+  for (const Case& c : cases) {
+    CTileMapBase<uint8_t> map(20, 20);
+    ASSERT_NE(nullptr, map.GetTileLocked(0, 0));
+    vCMemFile stream;
+    WriteHeader(stream, c.width, c.height, c.tileWidth, c.tileHeight, c.count);
+    for (int32_t i = 0; i < c.count; ++i) ASSERT_EQ(kResultSuccess, stream.WriteUInt8(0));
+    ASSERT_EQ(kResultSuccess, stream.Seek(0));
+    EXPECT_EQ(kResultBadParameter, map.Read(&stream)) << c.width << " " << c.tileWidth << " " << c.count;
+    EXPECT_EQ((Point{20, 20}), map.GetSize());
+    EXPECT_NE(nullptr, map.GetTileLocked(0, 1));
+  }
+}
+
+TEST(TileMapTest, ReadRefusesTilesTheStreamCannotHold) {
+  // The largest map marks all of its 611,524 tiles present with no data
+  // behind them: far more than 32 bits of bytes are claimed.
+  CTileMapBase<Vec2> map(20, 20);
+  vCMemFile stream;
+  const int32_t count = TileTableCount(100000, 100000);
+  ASSERT_EQ(611524, count);
+  WriteHeader(stream, 100000, 100000, 128, 128, count);
+  std::vector<uint8_t> marks(static_cast<size_t>(count), 255);
+  ASSERT_EQ(kResultSuccess, stream.WriteRaw(marks.data(), count));
+  ASSERT_EQ(kResultSuccess, stream.Seek(0));
+  EXPECT_EQ(kResultBadParameter, map.Read(&stream));
+  EXPECT_EQ((Point{20, 20}), map.GetSize());
+
+  // One byte short of one tile's data.
+  CTileMapBase<uint8_t> bytes(20, 20);
+  vCMemFile shortStream;
+  WriteHeader(shortStream, 8, 8, 128, 128, 1);
+  ASSERT_EQ(kResultSuccess, shortStream.WriteUInt8(1));
+  std::vector<uint8_t> data(kTileArea - 1, 3);
+  ASSERT_EQ(kResultSuccess, shortStream.WriteRaw(data.data(), static_cast<int32_t>(data.size())));
+  ASSERT_EQ(kResultSuccess, shortStream.Seek(0));
+  EXPECT_EQ(kResultBadParameter, bytes.Read(&shortStream));
+  ASSERT_EQ(kResultSuccess, shortStream.Seek(shortStream.GetLength()));
+  ASSERT_EQ(kResultSuccess, shortStream.WriteUInt8(4));
+  ASSERT_EQ(kResultSuccess, shortStream.Seek(0));
+  ASSERT_EQ(kResultSuccess, bytes.Read(&shortStream));
+  EXPECT_EQ((Point{8, 8}), bytes.GetSize());
+  EXPECT_EQ(4, bytes.GetTileLocked(0, 1)->GetValues()[kTileArea - 1]);
 }
 
 }  // namespace
