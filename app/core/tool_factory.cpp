@@ -73,6 +73,8 @@ TINTORA_TOOL_SLOT(12, CZoomTool)
 // ---- 20: CStickerGun (4920) ----
 
 // ---- 21: CFillTool (4921) ----
+#include "app/tools/painting/fill/fill_tool.h"
+TINTORA_TOOL_SLOT(21, CFillTool)
 
 // ---- 22: CSelectionTool (4922) ----
 #include "app/tools/selection/selection_tool.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_selection.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/layer_blend_modes.h"
 #include "app/layers/paint_layer.h"
@@ -80,26 +81,6 @@ int32_t RoundCell(float v) {
 int32_t FillBandCount(int32_t rows) {
   if (!BandingAvailable() || rows < kLeastBandedRows) return 0;
   return BandJobCount();
-}
-
-// The selected cells' box, right and bottom exclusive; empty without a
-// selection.
-Rect SelectionBox(CCanvas* canvas) {
-  if (canvas == nullptr || canvas->hasSelection == 0 || canvas->selectionMask == nullptr) return Rect{};
-  CImNav16 mask(canvas->selectionMask);
-  if (mask.IsValid() == 0) return Rect{};
-  Rect box{INT32_MAX, INT32_MAX, -1, -1};
-  for (int32_t y = 0; y < mask.GetHeight(); ++y) {
-    const uint16_t* row = mask.GetRow(y);
-    for (int32_t x = 0; x < mask.GetWidth(); ++x) {
-      if ((row[x] & 0xFF00u) >= 0xFF00u) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x + 1);
-      box.top = std::min(box.top, y);
-      box.bottom = y + 1;
-    }
-  }
-  return box.right < 0 ? Rect{} : box;
 }
 
 struct PaintTargets {
@@ -295,7 +276,7 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
   }
   if (target == nullptr || target->cells == nullptr || canvas == nullptr) return kResultSuccess;
 
-  Rect r = SelectionBox(canvas);
+  Rect r = GetSelectionMaskBounds(canvas, 0);
   if (r.right - r.left <= 0 || r.bottom - r.top <= 0) r = Rect{0, 0, canvas->width, canvas->height};
   Vec2 s{static_cast<float>(RoundCell(start.x)), static_cast<float>(RoundCell(start.y))};
   Vec2 e{static_cast<float>(RoundCell(end.x)), static_cast<float>(RoundCell(end.y))};

@@ -1,0 +1,284 @@
+// The fill tool on a 4000 x 3000 painting, beside ImageMagick's flood fill
+// of the same picture in the same run.
+//
+// The picture: opaque white, with 400 black rings (hard-edged, 4 cells
+// thick) and a grid of black lines every 500 cells, each line broken by gaps
+// of 2 to 6 cells. The seed lies in the white at (250, 250), inside the
+// grid's top-left square and clear of every ring.
+//
+// BM_FloodFill: one flood colour fill from the seed (tolerance 0.5, soft
+// edge on, gap level 0: the plain search, then the colour application), on
+// the painting with 1 layer and with 5 (the four upper ones empty, so each
+// fill first merges all five), inline and on every processor.
+// BM_MagickFloodFill: MagickFloodfillPaintImage, which `-draw "color x,y
+// floodfill"` runs, on the same picture from the same seed with a fuzz of
+// half the colour range. On this two-colour picture both tolerances take
+// exactly the same cells; the cells counter shows it.
+// BM_GapClosingFill: the same fill at gap levels 2 and 30: the gap levels
+// of the whole painting, then the search confined by them.
+// BM_GradientFill: the whole canvas with a black-to-white gradient along a
+// pen line of 2000 cells, linear, radial and angular.
+// BM_TextureFill: the whole canvas with a 256 x 256 texture at scale 1 and
+// at 0.25 (sampled from the texture's Gaussian pyramid).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/cells/paint_cell_nav.h"
+#include "app/layers/paint_layer.h"
+#include "app/tools/base/dab_test_support.h"
+#include "app/tools/painting/fill/fill_services.h"
+#include "app/tools/painting/fill/fill_tool.h"
+#include "bench/magick_flood_fill.h"
+#include "bench/magick_psd_reader.h"
+#include "framework/core/colour_record.h"
+#include "framework/core/job_group.h"
+#include "framework/imaging/gaussian_pyramid.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "platform/work_pool.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000;
+constexpr int32_t kHeight = 3000;
+constexpr float kTolerance = 0.5f;
+constexpr int32_t kSeed = 250;
+
+int32_t Processors() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
+
+void UseWorkers(int32_t workers) {
+  MultithreadingEnabled = workers > 1 ? 1 : 0;
+  WorkerCount = std::max(workers, 1);
+  plat::SetWorkPoolThreadCount(std::max(workers, 1));
+}
+
+// The picture as 32-bit pixels.
+CImage* MakePicture() {
+  auto* picture = new CImage(kWidth, kHeight);
+  CImNav nav(picture);
+  nav.Fill(0xFFFFFFFFu);
+  uint32_t random = 12345;
+  const auto next = [&random](uint32_t range) {
+    random = random * 1103515245u + 12345u;
+    return (random >> 8) % range;
+  };
+  for (int32_t ring = 0; ring < 400; ++ring) {
+    const auto cx = static_cast<int32_t>(next(kWidth));
+    const auto cy = static_cast<int32_t>(next(kHeight));
+    const auto r = static_cast<int32_t>(15 + next(105));
+    for (int32_t y = std::max(0, cy - r - 4); y <= std::min(kHeight - 1, cy + r + 4); ++y) {
+      for (int32_t x = std::max(0, cx - r - 4); x <= std::min(kWidth - 1, cx + r + 4); ++x) {
+        const int32_t d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (d2 >= r * r && d2 < (r + 4) * (r + 4)) nav.GetRow(y)[x] = 0xFF000000u;
+      }
+    }
+  }
+  for (int32_t at = 500; at < kWidth; at += 500) {
+    for (int32_t t = 0; t < 3; ++t) {
+      for (int32_t k = 0; k < kWidth; ++k) {
+        const bool gap = k % 97 < static_cast<int32_t>(2 + (k / 97) % 5);
+        if (!gap && at < kHeight) nav.GetRow(at + t)[k] = 0xFF000000u;
+        if (!gap && k < kHeight) nav.GetRow(k)[at + t] = 0xFF000000u;
+      }
+    }
+  }
+  // The seed stays clear of the rings.
+  for (int32_t y = kSeed - 40; y < kSeed + 40; ++y)
+    for (int32_t x = kSeed - 40; x < kSeed + 40; ++x) nav.GetRow(y)[x] = 0xFFFFFFFFu;
+  return picture;
+}
+
+CImage& Picture() {
+  static CImage* picture = MakePicture();
+  return *picture;
+}
+
+// The backbone's current colour, which each fill changes.
+class Backbone : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) override {
+    if (message == kMessageCurrentColourRecord && set == 0) SetColourFromARGB(*PointerFromParam<ColourRecord>(low, high), colour);
+    return kResultSuccess;
+  }
+  uint32_t colour = 0xFFFF0000u;
+};
+
+// A black-to-white gradient and the texture with its pyramid.
+class Services : public CFillToolServices {
+ public:
+  void* GetCurrentGradient() override { return this; }
+  int32_t GradientColourAt(float t, int32_t reverse, ColourRecord* out) override {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (reverse != 0) t = 1.0f - t;
+    out->red = out->green = out->blue = t;
+    out->alpha = 1.0f;
+    return 1;
+  }
+  CImage* GetFillTexture() override { return &texture; }
+  CImageBase* GetFillTextureLevel(double scale) override { return pyramid.GetLevelForScale(scale); }
+
+  Services() : texture(256, 256) {
+    CImNav nav(&texture);
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x)
+        nav.GetRow(y)[x] = 0xFF000000u | static_cast<uint32_t>((x * 7) & 255) << 16 |
+                           static_cast<uint32_t>((y * 5) & 255) << 8 | static_cast<uint32_t>((x ^ y) & 255);
+    pyramid.Build(&texture);
+  }
+  CImage texture;
+  CGaussianPyramid pyramid;
+};
+
+Backbone& TheBackbone() {
+  static auto* backbone = [] {
+    auto* b = new Backbone;
+    SetGlobalBackbone(b);
+    return b;
+  }();
+  return *backbone;
+}
+Services& TheServices() {
+  static auto* services = [] {
+    auto* s = new Services;
+    SetFillToolServices(s);
+    return s;
+  }();
+  return *services;
+}
+
+// The painting with the picture on its first layer and `layers` - 1 empty
+// layers above, the current layer the first.
+std::unique_ptr<dab_test::Surface> MakePainting(int32_t layers) {
+  auto surface = std::make_unique<dab_test::Surface>(kWidth, kHeight);
+  CImNav picture(&Picture());
+  surface->cells->CopyFromImage(&picture);
+  for (int32_t i = 1; i < layers; ++i) surface->canvas.layerManager.CreateLayer(i, kLayerTypePaint);
+  surface->canvas.layerManager.SetCurrentLayer(0);
+  return surface;
+}
+
+struct Fill {
+  explicit Fill(dab_test::Surface& painting) : surface(painting) {
+    TheBackbone();
+    TheServices();
+    tool.canvas = &surface.canvas;
+    tool.tolerance = kTolerance;
+    tool.gapLevel = 0;
+  }
+  // One stroke step at the point; the fill colour changes each time, so
+  // that every fill takes the same cells from a seed of another colour.
+  void At(float x, float y) {
+    TheBackbone().colour = TheBackbone().colour == 0xFFFF0000u ? 0xFF0000FFu : 0xFFFF0000u;
+    tool.currentState.point.x = x;
+    tool.currentState.point.y = y;
+    Rect changed;
+    benchmark::DoNotOptimize(tool.StrokeContinue(&surface.target, &changed));
+    surface.canvas.ResetDirtySpans();
+  }
+  int64_t CellsOfTheColour() {
+    int64_t count = 0;
+    CPaintCellNav cells(surface.Map());
+    for (int32_t y = 0; y < kHeight; ++y) {
+      cells.BeginRow(y);
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const CPaintCell* cell = cells.Next();
+        count += cell != nullptr && cell->colour == TheBackbone().colour ? 1 : 0;
+      }
+    }
+    return count;
+  }
+  dab_test::Surface& surface;
+  CFillTool tool;
+};
+
+// {layers, workers (0 every processor, 1 inline)}
+void BM_FloodFill(benchmark::State& state) {
+  const auto layers = static_cast<int32_t>(state.range(0));
+  UseWorkers(state.range(1) == 0 ? Processors() : 1);
+  auto painting = MakePainting(layers);
+  Fill fill(*painting);
+  for (auto _ : state) fill.At(kSeed, kSeed);
+  state.counters["cells"] = static_cast<double>(fill.CellsOfTheColour());
+  state.counters["cells_per_second"] =
+      benchmark::Counter(state.counters["cells"] * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloodFill)->ArgsProduct({{1, 5}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MagickFloodFill(benchmark::State& state) {
+  StartMagick();
+  // ImageMagick takes BGRA bytes: the program's 0xAARRGGBB in memory order.
+  CImNav nav(&Picture());
+  std::vector<uint8_t> bgra(static_cast<size_t>(kWidth) * kHeight * 4);
+  for (int32_t y = 0; y < kHeight; ++y)
+    std::copy_n(reinterpret_cast<const uint8_t*>(nav.GetRow(y)), kWidth * 4, bgra.data() + static_cast<size_t>(y) * kWidth * 4);
+  MagickPicture* picture = MagickPictureFromBgra(bgra.data(), kWidth, kHeight);
+  if (picture == nullptr) {
+    state.SkipWithError("ImageMagick did not take the picture");
+    StopMagick();
+    return;
+  }
+  bool red = false;
+  for (auto _ : state) {
+    red = !red;
+    if (!MagickFloodFill(picture, kSeed, kSeed, kTolerance, red ? "#FF0000" : "#0000FF")) {
+      state.SkipWithError("ImageMagick refused the fill");
+      break;
+    }
+  }
+  state.counters["cells"] = static_cast<double>(MagickCountColour(picture, red ? 255 : 0, 0, red ? 0 : 255));
+  state.counters["cells_per_second"] =
+      benchmark::Counter(state.counters["cells"] * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  FreeMagickPicture(picture);
+  StopMagick();
+}
+BENCHMARK(BM_MagickFloodFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// {gap level}, on every processor.
+void BM_GapClosingFill(benchmark::State& state) {
+  UseWorkers(Processors());
+  auto painting = MakePainting(1);
+  Fill fill(*painting);
+  fill.tool.gapLevel = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) fill.At(kSeed, kSeed);
+  state.counters["cells"] = static_cast<double>(fill.CellsOfTheColour());
+}
+BENCHMARK(BM_GapClosingFill)->Arg(2)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// {gradient type}, on every processor.
+void BM_GradientFill(benchmark::State& state) {
+  UseWorkers(Processors());
+  auto painting = MakePainting(1);
+  Fill fill(*painting);
+  fill.tool.fillMode = 1;
+  fill.tool.gradientType = static_cast<int32_t>(state.range(0));
+  fill.tool.startSample = dab_test::At(1000.0f, 1500.0f);
+  fill.tool.endSample = dab_test::At(3000.0f, 1500.0f);
+  for (auto _ : state) fill.At(3000.0f, 1500.0f);
+  state.counters["cells_per_second"] = benchmark::Counter(
+      static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GradientFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// {texture scale x 100}, on every processor.
+void BM_TextureFill(benchmark::State& state) {
+  UseWorkers(Processors());
+  auto painting = MakePainting(1);
+  Fill fill(*painting);
+  fill.tool.fillMode = 2;
+  // The slider value s of the scale 0.2 + 3.8 s.
+  fill.tool.textureScale = (static_cast<float>(state.range(0)) / 100.0f - 0.2f) / 3.8f;
+  fill.tool.startSample = dab_test::At(100.0f, 100.0f);
+  fill.tool.endSample = dab_test::At(100.0f, 100.0f);
+  for (auto _ : state) fill.At(100.0f, 100.0f);
+  state.counters["cells_per_second"] = benchmark::Counter(
+      static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TextureFill)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
