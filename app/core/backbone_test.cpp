@@ -95,6 +95,18 @@ TEST_F(BackboneTest, WhileTheApplicationQuitsNoMessageIsPassedOn) {
   EXPECT_EQ(tracking, 1);
 }
 
+// The ids of the tools the factory makes, in index order.
+std::vector<int32_t> FactoryToolIds() {
+  std::vector<int32_t> ids;
+  for (int32_t index = 0; index < kToolFactorySize; ++index) {
+    if (CToolBase* tool = NewToolOfFactoryIndex(index)) {
+      ids.push_back(tool->GetToolId());
+      tool->destroy(1);
+    }
+  }
+  return ids;
+}
+
 TEST_F(BackboneTest, InitialiseMakesTheFirstDocumentTheRendererAndEveryToolThatExists) {
   CKDWBackbone backbone;
   SetGlobalBackbone(&backbone);
@@ -111,7 +123,8 @@ TEST_F(BackboneTest, InitialiseMakesTheFirstDocumentTheRendererAndEveryToolThatE
   EXPECT_EQ(backbone.GetCurrentTool(), nullptr);
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < backbone.GetTools().count; ++i) ids.push_back(backbone.GetTools().data[i]->GetToolId());
-  EXPECT_EQ(ids, (std::vector<int32_t>{4910, 4911, 4912, 4922}));
+  EXPECT_EQ(ids, FactoryToolIds());
+  EXPECT_GE(ids.size(), 4u);
   for (int32_t i = 0; i < backbone.GetTools().count; ++i) EXPECT_EQ(backbone.GetTools().data[i]->changed, 1);
   // Without an eraser tool the canvas has none for the pen's other end.
   EXPECT_EQ(backbone.GetDocumentManager().GetActiveCanvas()->invertedPenTool, nullptr);
@@ -123,7 +136,7 @@ TEST_F(BackboneTest, WithoutAFirstDocumentTheToolsAreStillMade) {
   SetGlobalBackbone(&backbone);
   ASSERT_EQ(kResultSuccess, backbone.Initialise());
   EXPECT_EQ(backbone.GetDocumentManager().GetDocumentCount(), 0);
-  EXPECT_EQ(backbone.GetTools().count, 4);
+  EXPECT_EQ(static_cast<size_t>(backbone.GetTools().count), FactoryToolIds().size());
   CProjectInfo settings;
   const int64_t param = ParamFromPointer(&settings);
   EXPECT_EQ(kResultInvalidObject, backbone.HandleMessage(0xFF000002, nullptr, ParamLow(param), ParamHigh(param), 1));

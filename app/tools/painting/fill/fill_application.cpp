@@ -143,14 +143,23 @@ bool RunInBands(vCArray<FillBandJob>& bands, CanvasOpRecord* target, const Rect&
 
 }  // namespace
 
+void CFillTool::BeginFillPass() {
+  if (fillPass_.ready != 0) return;
+  GetCurrentColourARGB(&fillPass_.colour);
+  fillPass_.paintParameter = GetPaintParameter();
+  fillPass_.ready = 1;
+}
+
 // ---- the colour application ----
 
 void CFillTool::ApplyFillColour(CanvasOpRecord* target, const Rect& rect) {
   if (target == nullptr || target->cells == nullptr || rect.IsEmpty()) return;
+  BeginFillPass();
   vCProgress progress(100, vCString(), vCProgress::kModeProgress);
   bool outOfMemory = false;
   if (!RunInBands(fillBands, target, rect, Vec2{}, Vec2{}, ColourBandItem, this, &outOfMemory))
     ApplyFillColourRows(target, rect);
+  fillPass_ = FillPass{};
 }
 
 void CFillTool::ApplyFillColourRows(CanvasOpRecord* target, const Rect& rect) {
@@ -161,14 +170,17 @@ void CFillTool::ApplyFillColourRows(CanvasOpRecord* target, const Rect& rect) {
   BaseCompositeFunction = GetDefaultBlendFunction(2);
   const LayerBlendFunction blend = GetBlendFunction(blendMode, 2);
 
-  uint32_t f = 0;
-  GetCurrentColourARGB(&f);
+  // Called alone (on the main thread) it takes the backbone's values itself.
+  const bool alone = fillPass_.ready == 0;
+  if (alone) BeginFillPass();
+  uint32_t f = fillPass_.colour;
   const float opacity = blendOpacity;
   const auto k = static_cast<uint32_t>(std::clamp(RoundCell(256.0f * opacity), 0, 256));
   f = (f & 0x00FFFFFFu) | (ScaledAlpha(f, k) << 24);
   const uint32_t fa = f >> 24;
   const bool paintLock = target->layer->preserveTransparency != 0;
-  const PaintTargets targets = TargetsOf(GetPaintParameter());
+  const PaintTargets targets = TargetsOf(fillPass_.paintParameter);
+  if (alone) fillPass_ = FillPass{};
   const float t0 = effectiveTolerance;
   const int32_t columns = map->GetTileColumns();
   TransitAccess transit(map, f);
@@ -306,7 +318,7 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
 
     std::vector<float> colours;
     CImNav* textureNav = nullptr;
-    GradientPass pass;
+    FillPass pass;
     if (fillMode == 2) {
       const float v2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
       const float scale =
@@ -339,7 +351,8 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
     const bool painting = pass.colours != nullptr || pass.texture != nullptr;
     ResultCode result = kResultSuccess;
     if (painting) {
-      gradientPass_ = pass;
+      fillPass_ = pass;
+      BeginFillPass();
       vCProgress progress(100, vCString(), vCProgress::kModeProgress);
       bool outOfMemory = false;
       if (!RunInBands(fillBands, target, r, s, e, GradientBandItem, this, &outOfMemory)) {
@@ -348,7 +361,7 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
         else
           FillGradientRows(target, r, s, e);
       }
-      gradientPass_ = GradientPass{};
+      fillPass_ = FillPass{};
     }
     delete textureNav;
     if (result != kResultSuccess) return result;
@@ -359,7 +372,7 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
 }
 
 void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 s, Vec2 e) {
-  const GradientPass pass = gradientPass_;
+  const FillPass pass = fillPass_;
   if (target == nullptr || target->cells == nullptr || target->layer == nullptr) return;
   if (pass.colours == nullptr && pass.texture == nullptr) return;
   const Vec2 v{e.x - s.x, e.y - s.y};
@@ -374,7 +387,7 @@ void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 
 
   BaseCompositeFunction = GetDefaultBlendFunction(2);
   const LayerBlendFunction blend = GetBlendFunction(blendMode, 2);
-  const PaintTargets targets = TargetsOf(GetPaintParameter());
+  const PaintTargets targets = TargetsOf(pass.paintParameter);
   const float o = std::atan2(v.x, v.y) / kTwoPi + 1.25f;
   const float opacity = blendOpacity;
   const bool paintLock = target->layer->preserveTransparency != 0;

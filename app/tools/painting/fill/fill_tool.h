@@ -263,16 +263,22 @@ class CFillTool : public CToolBase {
   int32_t gapShrink = 1;
 
  private:
-  // What the bands of one gradient or texture pass share, made on the main
-  // thread before the bands run: the gradient's colours sampled along t
-  // (the gradient itself is the main thread's), or the texture's navigator.
-  struct GradientPass {
+  // What the bands of one colour, gradient or texture pass share, taken on
+  // the main thread before the bands run (the backbone and the gradient are
+  // the main thread's): the current colour and paint parameter, and the
+  // gradient's colours sampled along t or the texture's navigator.
+  struct FillPass {
+    int32_t ready = 0;
+    uint32_t colour = 0;             // the backbone's current colour
+    float paintParameter = 0.0f;
     const float* colours = nullptr;  // kGradientSamples + 1 entries of red, green, blue, alpha (0..255)
     CImNav* texture = nullptr;       // the image sampled: the texture or its pyramid level
     int32_t textureWidth = 0;        // of the texture itself
     int32_t textureHeight = 0;
   };
-  GradientPass gradientPass_;
+  FillPass fillPass_;
+  // The backbone's values of the pass; what is already taken stays.
+  void BeginFillPass();
 
   // The search's and the gap closing's match rules with the effective values.
   uint16_t MatchLinear(uint32_t colour) const;
