@@ -343,13 +343,15 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
   for (int32_t k = 0; k < pieces && byAlpha; ++k) {
     const Rect& piece = outside[k];
     const Rect s = IntersectRects(piece, ShadowRect);
+    // Beside the shadow every pixel is the one of alpha 0.
     for (int32_t y = piece.top; y < piece.bottom; ++y) {
       CPixel* row = &pixel(piece.left, y);
-      const bool shaded = y >= s.top && y < s.bottom;
-      for (int32_t x = piece.left; x < piece.right; ++x) {
-        const uint32_t alpha = shaded && x >= s.left && x < s.right ? ShadowAlphaAt(x, y) : 0;
-        row[x - piece.left] = overBackground[alpha];
-      }
+      const bool shaded = y >= s.top && y < s.bottom && s.left < s.right;
+      const int32_t from = shaded ? s.left : piece.right;
+      const int32_t to = shaded ? s.right : piece.right;
+      std::fill(row, row + (from - piece.left), overBackground[0]);
+      for (int32_t x = from; x < to; ++x) row[x - piece.left] = overBackground[ShadowAlphaAt(x, y)];
+      std::fill(row + (to - piece.left), row + (piece.right - piece.left), overBackground[0]);
     }
   }
   for (int32_t k = 0; k < pieces && !byAlpha; ++k) {
@@ -544,11 +546,16 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
         if (held[k] == row) return mixed[k];
       const int32_t k = held[0] == keep ? 1 : 0;
       const CPixel* source = display.GetRow(row);
-      for (int32_t i = 0; i < n; ++i) {
-        gatheredA[i] = source[columns[i]];
-        gatheredB[i] = source[columnsNext[i]];
+      if (W > 1) {
+        // Every pair is a pixel and the next one.
+        view_rows::MixColumnPairsRow(source, columns, weights, mixed[k], n);
+      } else {
+        for (int32_t i = 0; i < n; ++i) {
+          gatheredA[i] = source[columns[i]];
+          gatheredB[i] = source[columnsNext[i]];
+        }
+        view_rows::MoveRowToward(gatheredA, gatheredB, weights, mixed[k], n);
       }
-      view_rows::MoveRowToward(gatheredA, gatheredB, weights, mixed[k], n);
       held[k] = row;
       return mixed[k];
     };

@@ -79,6 +79,36 @@ TINTORA_ROW_FORMS(MoveRowToward, (const CPixel* a, const CPixel* b, const Weight
                     VIEW_ROWS(count, tail, chunk);
                   })
 
+TINTORA_ROW_FORMS(MixColumnPairsRow,
+                  (const CPixel* source, const int32_t* columns, const Weights4* w, CPixel* out, int32_t count),
+                  (source, columns, w, out, count), {
+                    // Each pair is two neighbouring pixels: one 8-byte load.
+                    auto pairs = [&](int32_t i, int32_t left, CPixel* pa, CPixel* pb) __attribute__((always_inline)) {
+                      for (int32_t k = 0; k < left; ++k) {
+                        uint64_t pair;
+                        std::memcpy(&pair, source + columns[i + k], sizeof pair);
+                        pa[k] = static_cast<CPixel>(pair);
+                        pb[k] = static_cast<CPixel>(pair >> 32);
+                      }
+                    };
+                    auto chunk = [&](int32_t i) __attribute__((always_inline)) {
+                      CPixel pa[kChunk], pb[kChunk];
+                      pairs(i, kChunk, pa, pb);
+                      const Lanes4 m = VIEW_MOVE(VIEW_LOAD(pa), VIEW_LOAD(pb), VIEW_WEIGHTS(w + i));
+                      VIEW_STORE(out + i, m);
+                    };
+                    auto tail = [&](int32_t i, int32_t left) __attribute__((always_inline)) {
+                      CPixel pa[kChunk] = {}, pb[kChunk] = {}, po[kChunk];
+                      Weights4 pw[kChunk] = {};
+                      pairs(i, left, pa, pb);
+                      std::memcpy(pw, w + i, sizeof(Weights4) * left);
+                      const Lanes4 m = VIEW_MOVE(VIEW_LOAD(pa), VIEW_LOAD(pb), VIEW_WEIGHTS(pw));
+                      VIEW_STORE(po, m);
+                      std::memcpy(out + i, po, sizeof(CPixel) * left);
+                    };
+                    VIEW_ROWS(count, tail, chunk);
+                  })
+
 TINTORA_ROW_FORMS(MoveRowTowardBy, (const CPixel* a, const CPixel* b, uint32_t w, CPixel* out, int32_t count),
                   (a, b, w, out, count), {
                     const Lanes4 weight = Lanes4{} + static_cast<uint16_t>(w);

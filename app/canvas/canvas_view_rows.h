@@ -42,6 +42,9 @@ inline Weights4 MakeWeights4(uint32_t w) {
 
 // out[i] = MovePixelToward(a[i], b[i], w[i]) (w at most 255).
 void MoveRowToward(const CPixel* a, const CPixel* b, const Weights4* w, CPixel* out, int32_t count);
+// out[i] = MovePixelToward(source[columns[i]], source[columns[i] + 1], w[i])
+// (w at most 255): a row mixed across its column pairs.
+void MixColumnPairsRow(const CPixel* source, const int32_t* columns, const Weights4* w, CPixel* out, int32_t count);
 // out[i] = MovePixelToward(a[i], b[i], w) (w at most 255).
 void MoveRowTowardBy(const CPixel* a, const CPixel* b, uint32_t w, CPixel* out, int32_t count);
 // out[i] = MovePixelToward(MovePixelToward(a[i], b[i], wx[i]),
