@@ -185,6 +185,10 @@ void CFillTool::ApplyFillColourRows(CanvasOpRecord* target, const Rect& rect) {
   const int32_t columns = map->GetTileColumns();
   TransitAccess transit(map, f);
 
+  // Most cells of a fill share their colour and coverage with the cell
+  // before: the last new colour and weight are kept.
+  uint32_t lastQ = 0, lastG = 0, lastN = 0, lastD = 0;
+  bool known = false;
   for (int32_t y = area.top; y < area.bottom; ++y) {
     int32_t tileIndex = -1;
     CPaintCell* cells = nullptr;
@@ -202,6 +206,11 @@ void CFillTool::ApplyFillColourRows(CanvasOpRecord* target, const Rect& rect) {
       if (m < 0.001f) continue;
       CPaintCell& cell = cells[(y & kTileMask) * kTileSize + (x & kTileMask)];
       const uint32_t q = cell.colour;
+      if (known && q == lastQ && g == lastG) {
+        cell.colour = paintLock ? (q & 0xFF000000u) | (lastN & 0xFFFFFFu) : lastN;
+        MoveGlossAndMetal(cell, targets, lastD);
+        continue;
+      }
       const uint32_t a = q >> 24;
 
       uint32_t n = 0;
@@ -267,6 +276,11 @@ void CFillTool::ApplyFillColourRows(CanvasOpRecord* target, const Rect& rect) {
       const auto d = static_cast<uint32_t>(
           std::clamp(RoundCell(static_cast<float>(g) * opacity / 255.9961f), 0, 256));
       MoveGlossAndMetal(cell, targets, d);
+      lastQ = q;
+      lastG = g;
+      lastN = n;
+      lastD = d;
+      known = true;
     }
   }
 }

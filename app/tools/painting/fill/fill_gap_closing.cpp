@@ -134,6 +134,7 @@ GapBandJob CFillTool::RunGapPass(void (*pass)(CFillTool*, GapBandJob*), const Ga
 void CFillTool::MatchRowsForGaps(GapBandJob* job) {
   fill_cells::CellReader cells(job->sampled);
   const Rect bounds = job->sampled->GetBounds();
+  uint32_t lastColour = 0, lastCoverage = MatchColour(0);
   for (int32_t y = job->firstRow; y < job->endRow; ++y) {
     uint32_t* field = job->field->GetRow(y);
     uint16_t* match = job->match->GetRow(y);
@@ -143,7 +144,12 @@ void CFillTool::MatchRowsForGaps(GapBandJob* job) {
       uint32_t w = 0;
       if (ly >= bounds.top && ly < bounds.bottom && lx >= bounds.left && lx < bounds.right &&
           !fill_cells::IsFullyProtected(fill_cells::ProtectionAt(job->protection, lx, ly))) {
-        w = MatchColour(cells.ColourAt(lx, ly));
+        const uint32_t colour = cells.ColourAt(lx, ly);
+        if (colour != lastColour) {
+          lastColour = colour;
+          lastCoverage = MatchColour(colour);
+        }
+        w = lastCoverage;
       }
       field[x] = w << 16;
       match[x] = static_cast<uint16_t>(w);

@@ -48,7 +48,14 @@ class Matcher {
 
   uint16_t Coverage(int32_t x, int32_t y) {
     if (fill_cells::IsFullyProtected(fill_cells::ProtectionAt(protection_, x, y))) return 0;
-    return tool_.MatchColour(cells_.ColourAt(x, y));
+    // Areas of one colour are the common case: the last answer is kept.
+    const uint32_t colour = cells_.ColourAt(x, y);
+    if (colour != lastColour_ || !known_) {
+      lastColour_ = colour;
+      lastCoverage_ = tool_.MatchColour(colour);
+      known_ = true;
+    }
+    return lastCoverage_;
   }
   bool Matches(int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < width_ && y < height_ && Coverage(x, y) != 0;
@@ -60,6 +67,9 @@ class Matcher {
   const CFillTool& tool_;
   CellReader cells_;
   CImNav16* protection_;
+  uint32_t lastColour_ = 0;
+  uint16_t lastCoverage_ = 0;
+  bool known_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;
 };
