@@ -9,6 +9,7 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
 
 class CToolBase;
 
@@ -32,11 +33,28 @@ class CScriptManager : public vCCmdTarget {
   CScriptManager(const CScriptManager&) = delete;
   CScriptManager& operator=(const CScriptManager&) = delete;
 
-  ScriptState GetState() const { return state_; }
+  virtual ScriptState GetState() const { return state_; }
   // One playback step, run by the backbone's tick for the front document.
   ResultCode Tick() { return kResultSuccess; }
   // While recording: an event with the tool's settings.
   ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
+  // While recording: a command event of the command's name, with a parameter
+  // of that type and value text, or without a parameter.
+  virtual ResultCode WriteCommandEvent(const vCString& name, const vCString& type, const vCString& value) {
+    (void)name;
+    (void)type;
+    (void)value;
+    return kResultSuccess;
+  }
+  virtual ResultCode WriteCommandIdEvent(const vCString& name) {
+    (void)name;
+    return kResultSuccess;
+  }
+  // While recording: the removal of the stencil of that index.
+  virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_index) {
+    (void)stencil_index;
+    return kResultSuccess;
+  }
 
  private:
   ScriptState state_ = kScriptIdle;

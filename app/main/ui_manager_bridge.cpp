@@ -1,5 +1,6 @@
 #include "app/main/ui_manager_bridge.h"
 
+#include "app/ui/pane_factory.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/string_table.h"
@@ -60,7 +61,12 @@ ResultCode CTintoraUIManagerBridge::WriteSettings(vCCmdTarget*, int32_t) { retur
 
 ResultCode CTintoraUIManagerBridge::ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) {
   CTN3UIManager* manager = AsUIManager(ui);
-  return manager != nullptr ? manager->RunMainCommand(0xB2DFA1C5u, sender) : kResultBadParameter;
+  if (manager == nullptr) return kResultBadParameter;
+  const ResultCode shown = manager->RunToolCommand(0xB2DFA1C5u, 0, 0, sender);
+  if (!IsSuccess(shown)) return shown;
+  // Opening a pane answers 0 also when the pane could not be made: without a
+  // save prompt the window would stay open with nothing to decide it.
+  return manager->GetPane(kSavePromptPaneId) != nullptr ? kResultSuccess : kResultCreateFailed;
 }
 
 ResultCode CTintoraUIManagerBridge::RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param,

@@ -75,12 +75,6 @@ ResultCode CTN3UIManager::ExecuteCommand(CommandId id, int32_t low, int32_t high
   return kResultSuccess;
 }
 
-// The named commands and the internal ones arrive with their handlers; until
-// then a command does nothing.
-ResultCode CTN3UIManager::RunMainCommand(CommandId, vCCmdTarget*) { return kResultSuccess; }
-
-ResultCode CTN3UIManager::RunToolCommand(CommandId, int32_t, int32_t, vCCmdTarget*) { return kResultSuccess; }
-
 ResultCode CTN3UIManager::RunStreamCommand(CommandId id, int32_t low, int32_t high) {
   const uint32_t row = id - kFirstStreamCommand;
   if (row >= static_cast<uint32_t>(kStreamCommandCount)) return kResultSuccess;

@@ -4,13 +4,17 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
+#include "app/ui/pane.h"
+#include "app/ui/pane_factory.h"
 #include "app/ui/progress_panes.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/relative_path.h"
+#include "framework/ui/app_base.h"
 
 namespace {
 
@@ -610,35 +614,29 @@ void CTN3UIManager::SetUILightingMode(int32_t mode) {
   SendToUIManagerFlagged(ui_msg::kUILightingMode, this, mode, mode < 0 ? -1 : 0);
 }
 
-// ---- the pane factory ----
-
-CTN5Pane* CTN3UIManager::GetPane(int32_t pane_id, vCCmdTarget* target, int32_t create, CWidget* parent) {
-  for (int32_t i = 0; i < panes_.count; ++i) {
-    CTN5Pane* pane = panes_.data[i];
-    if (pane != nullptr && pane->GetPaneId() == pane_id) return pane;
-  }
-  return create != 0 ? CreatePane(pane_id, target, parent) : nullptr;
-}
-
-CTN5Pane* CTN3UIManager::CreatePane(int32_t pane_id, vCCmdTarget* target, CWidget* parent) {
-  if (CTN5Pane* open = GetPane(pane_id)) return open;
-  // The other panes join the table as they are built.
-  CTN5Pane* pane = nullptr;
-  switch (pane_id) {
-    case kBusyPaneId: pane = new CTN2Busy(); break;
-    case kProgressPaneId: pane = new CTN2Progress(); break;
-    default: return nullptr;
-  }
-  if (pane == nullptr) return nullptr;
-  if (target != nullptr && target != this && parent != nullptr) pane->SetHostTarget(target);
-  if (pane->Create(target, parent, 0, nullptr) != kResultSuccess || panes_.Add(pane) != kResultSuccess) {
-    pane->destroy(1);
-    return nullptr;
-  }
-  return pane;
-}
-
 // ---- services of panes and prompts, until they exist ----
+
+CDocument* CTN3UIManager::FrontDocument() const {
+  const CKDWApp* app = GetKDWApp();
+  CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
+  return backbone != nullptr ? backbone->GetDocumentManager().GetFrontDocument() : nullptr;
+}
+
+void CTN3UIManager::ShowErrorText(ResultCode code, uint32_t text_id) {
+  vCString text;
+  GetResourceString(text, text_id, 0);
+  if (CAppBase* app = GetApp()) {
+    app->ShowErrorMessage(code, text);
+    return;
+  }
+  ReportError(code, text);
+}
+
+void CTN3UIManager::ReportErrorText(ResultCode code, uint32_t text_id) {
+  vCString text;
+  GetResourceString(text, text_id, 0);
+  ReportError(code, text);
+}
 
 ResultCode CTN3UIManager::RestoreOpenPanes() { return kResultSuccess; }
 void CTN3UIManager::HideUnderPoint(int32_t, int32_t) {}

@@ -28,7 +28,10 @@
 #include "framework/core/string_table.h"
 #include "framework/core/wide_string.h"
 
+class CDocument;
 class CKDWSound;
+class CScriptManager;
+class CTN5Pane;
 struct StreamRecord;
 
 // Four-character codes of the layout modes.
@@ -136,9 +139,21 @@ class CTN3UIManager : public vCCmdTarget {
   CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
   const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
 
-  // ---- services of the panes and prompts ----
-  // Each of the rest does nothing and answers 0 while panes, prompts and
-  // sticker sheets do not exist.
+  CTN3PanelStateManager* GetPanelStateManager() const { return panel_state_manager_; }
+  CTN3MenuManager* GetMenuManager() const { return menu_manager_; }
+  CTN3FileLocationManager* GetFileLocationManager() const { return file_location_manager_; }
+  CTN3SwatchManager* GetSwatchManager() const { return swatch_manager_; }
+  CTN3FrisketManager* GetFrisketManager() const { return frisket_manager_; }
+  int32_t GetLargeLayerDisplay() const { return large_layer_display_; }
+  int32_t GetColourPickerMode() const { return colour_picker_mode_; }
+  // Panes show and go with a fade or transition while this is on.
+  int32_t GetPaneAnimation() const { return pane_animation_; }
+  void SetPaneAnimation(int32_t on) { pane_animation_ = on != 0 ? 1 : 0; }
+  // A script loaded for the player, owned until the player pane takes it.
+  void SetScriptForPlayer(vCCmdTarget* script);
+  vCCmdTarget* GetScriptForPlayer() const { return pending_script_; }
+
+  // ---- the pane factory and the pane lists (pane_factory.cpp) ----
   // The open pane with the id; when none is open and create is set, the
   // factory's (CreatePane); else null.
   CTN5Pane* GetPane(int32_t pane_id, vCCmdTarget* target = nullptr, int32_t create = 0, CWidget* parent = nullptr);
@@ -146,6 +161,42 @@ class CTN3UIManager : public vCCmdTarget {
   // target under the parent and added to the open panes; null for an id the
   // factory does not make or a pane that cannot be made.
   virtual CTN5Pane* CreatePane(int32_t pane_id, vCCmdTarget* target, CWidget* parent);
+  // Finds or makes the pane and shows it with the set-up words; with toggle a
+  // showing pane is dismissed instead. Any open panel-solo pane is dismissed
+  // first, except for the floating colour picker or when the keep-solo flag
+  // is set; every opening clears that flag. Always 0: a pane that cannot be
+  // made, shown or dismissed is reported to the user.
+  ResultCode OpenPane(int32_t pane_id, int32_t setup_value, int32_t setup_record, vCCmdTarget* target,
+                      int32_t toggle, CWidget* parent);
+  // The new-painting pane 2000, for the UI manager; 0.
+  ResultCode OpenNewFilePane();
+  // "File Close": the save prompt (pending action 6) for a painting with
+  // unsaved changes, else the front painting closes. 0, or the failure of the
+  // changes query.
+  ResultCode CloseOrPromptToSave();
+  // Spares the panel-solo pane at the next opening.
+  void SetKeepSolo() { keep_solo_ = 1; }
+  int32_t GetKeepSolo() const { return keep_solo_; }
+  // The pane leaves the open panes (queued once for deletion when it was
+  // among them) and its hide areas and hidden-pane entries go. 0.
+  ResultCode ClosePane(CTN5Pane* pane);
+  // Queues any UI object for deletion at the next flush; an object already
+  // queued stays queued once. 0, or 5 when the list cannot grow.
+  ResultCode DeferDelete(CTN3UIBaseObject* object);
+  // Deletes every queued object, in the order queued. 0.
+  ResultCode FlushClosedPanes();
+  const vCArray<CTN3UIBaseObject*>& GetClosedList() const { return closed_panes_; }
+  const vCArray<CTN3PanelHideData*>& GetHideAreas() const { return hide_areas_; }
+  const vCArray<CTN5Pane*>& GetHiddenPanes() const { return hidden_panes_; }
+  // A pane being deleted leaves every list that names it.
+  void ForgetPane(CTN5Pane* pane);
+  // Queues a hide area (owned from here on) and hides a pane under the pen.
+  ResultCode AddHideArea(CTN3PanelHideData* area);
+  ResultCode AddHiddenPane(CTN5Pane* pane);
+
+  // ---- services of the panes and prompts ----
+  // Each of the rest does nothing and answers 0 while panes, prompts and
+  // sticker sheets do not exist.
   ResultCode RestoreOpenPanes();
   void HideUnderPoint(int32_t x, int32_t y);
   void RestoreHiddenPanes();
@@ -158,6 +209,47 @@ class CTN3UIManager : public vCCmdTarget {
   void CloseFloatingStickerSheet(int64_t sheet);
   void ShowFloatingStickerSheet(int64_t sheet);
 
+  // ---- the file commands (file_commands.cpp) ----
+  // Saves the front painting, asking for a file for save-as or a painting
+  // without one (a given file is taken as it is). 2 when the user cancelled,
+  // 6 without a front painting; failures are shown and answer 0.
+  virtual ResultCode SaveDocument(int32_t save_as, vCFRef* file);
+  // Opens a painting: the given file, else the pending one, else one the
+  // user chooses. Failures are shown; a painting that failed to open is
+  // discarded. 0 or 2.
+  virtual ResultCode OpenDocument(vCFRef* file);
+  // The flattened painting to a file the user chooses.
+  virtual ResultCode ExportImage();
+  // One layer (channels 1: its four channel images) to a file the user chooses.
+  virtual ResultCode ExportLayer(int32_t layer_index, vCFRef* file, int32_t channels);
+  ResultCode InstallPackageFile(void* data);
+  // The stencil manager makes a ruler at the record's point (-1, -1 without
+  // one); 6 without a stencil manager.
+  ResultCode CreateRulerAtPoint(const void* point_record);
+
+  // ---- script recording (script_recording.cpp) ----
+  // The script manager of the first document, or null.
+  virtual CScriptManager* GetFrontScriptManager();
+  // The same while it records, else null.
+  CScriptManager* GetRecordingScriptManager();
+  // A plain command by its name; the view commands that are never recorded
+  // leave nothing.
+  void RecordCommand(CommandId id);
+  void RecordCommandUInt32(CommandId id, uint32_t value);
+  void RecordCommandInt32(CommandId id, int32_t value);
+  void RecordCommandReal(CommandId id, float value);
+  void RecordCommandPixel(CommandId id, uint32_t colour);
+  void RecordCommandFlag(CommandId id, int32_t flag);
+  void RecordLayerTwoOp(CommandId id, uint32_t a, uint32_t b);
+  void RecordLayerProp(CommandId id, uint32_t index, float value);
+
+  // ---- errors shown to the user ----
+  // The application's error message with the text of the string id; the
+  // framework's report where there is no application object.
+  void ShowErrorText(ResultCode code, uint32_t text_id);
+  // The framework's report with the text of the string id.
+  void ReportErrorText(ResultCode code, uint32_t text_id);
+
  protected:
   // Calls every registered object with the message, last registered first,
   // until one answers 2.
@@ -166,6 +258,8 @@ class CTN3UIManager : public vCCmdTarget {
   void NotifyInOrder(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
 
  private:
+  // The backbone's front document, or null.
+  CDocument* FrontDocument() const;
   // The message table's own cases. Answers 1 when the message ends there, with
   // its result in *result.
   int32_t HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
@@ -216,6 +310,8 @@ class CTN3UIManager : public vCCmdTarget {
 
   vCArray<CTN5Pane*> panes_;
   vCArray<CTN3UIBaseObject*> closed_panes_;
+  // The file an open, import or script load takes without asking; emptied
+  // once taken.
   vCFRef last_used_folder_;
   vCArray<vCString> settings_strings_;
 
@@ -239,4 +335,6 @@ class CTN3UIManager : public vCCmdTarget {
   int32_t panels_hidden_ = 0;
   int32_t ui_lighting_mode_ = 0;
   int32_t keep_solo_ = 0;
+  int32_t colour_picker_mode_ = 0;
+  int32_t pane_animation_ = 1;
 };

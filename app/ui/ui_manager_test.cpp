@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/ui/pane_test_support.h"
 #include "app/ui/progress_panes.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
@@ -436,6 +437,7 @@ TEST_F(UIManagerTest, ShutdownTellsEveryObjectOnceAndDestructionTakesTheManagers
 
 TEST_F(UIManagerTest, StartupPanesAnnounceTheToolAndMakeTheProgressPanesHidden) {
   ui_test::AppStrings strings({{0xB2D05ED9u, u"A panel could not be made."}});
+  ui_test::PaneResources layouts({kBusyPaneId, kProgressPaneId});
   EXPECT_EQ(manager_.CreateStartupPanes(), kResultSuccess);
   const std::vector<ui_test::SentMessage> tool = backbone_.Of(ui_msg::kCurrentToolChanged);
   ASSERT_EQ(tool.size(), 1u);
@@ -449,6 +451,10 @@ TEST_F(UIManagerTest, StartupPanesAnnounceTheToolAndMakeTheProgressPanesHidden) 
   EXPECT_NE(dynamic_cast<CTN2Busy*>(panes.data[1]), nullptr);
   EXPECT_EQ(panes.data[0]->GetPaneId(), kProgressPaneId);
   EXPECT_EQ(static_cast<CTN2Progress*>(panes.data[0])->GetShownFraction(), -1.0f);
+  // Built in windows of their own, not shown.
+  ASSERT_NE(panes.data[0]->GetWindow(), nullptr);
+  EXPECT_FALSE(panes.data[0]->IsShown());
+  EXPECT_NE(panes.data[0]->GetContentWidget(), nullptr);
   EXPECT_EQ(manager_.GetRegister().count, 2);
   EXPECT_EQ(manager_.GetPane(kBusyPaneId), panes.data[1]);
   // The factory hands out the open pane rather than a second one, and makes
@@ -477,6 +483,7 @@ TEST(StartupPanes, APaneThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   NoProgressPaneManager manager;
   SetAppUIManager(&manager);
   ui_test::AppStrings strings({{0xB2D05ED9u, u"A panel could not be made."}});
+  ui_test::PaneResources layouts({kBusyPaneId, kProgressPaneId});
   EXPECT_EQ(manager.CreateStartupPanes(), kResultSuccess);
   const std::vector<std::u16string> boxes = ui_test::BoxTexts();
   ASSERT_EQ(boxes.size(), 1u);

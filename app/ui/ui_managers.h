@@ -7,10 +7,14 @@
 
 #include "app/ui/file_location_manager.h"
 #include "app/ui/ui_base_object.h"
+#include "framework/core/array.h"
+#include "framework/core/geometry.h"
+#include "framework/core/path.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CDocument;
 class CTN5Pane;
 class vCMemFile;
 struct StreamRecord;
@@ -36,12 +40,46 @@ class CTN3PersistencyManager : public CTN3UIBaseObject {
 class CTN4Toolbox : public CTN3UIBaseObject {
  public:
   static constexpr int32_t kDefaultPersistedValue = 183;
+  // Adds an item for the layer of that index; no items are kept yet.
+  ResultCode AddLayerItem(int32_t layer_index) {
+    (void)layer_index;
+    return kResultSuccess;
+  }
   int32_t persisted_value = kDefaultPersistedValue;
 };
 
 class CTN3PodManager : public CTN3UIBaseObject {};
 class CTN4Workbench : public CTN3UIBaseObject {};
-class CTN3MenuManager : public CTN3UIBaseObject {};
+// One entry of the menu manager's command table: a pop-up menu puts there
+// the item it was opened on (its value) under a private id.
+struct CTN3MenuEntry {
+  uint32_t command_id = 0;
+  int32_t value = 0;
+};
+
+class CTN3MenuManager : public CTN3UIBaseObject {
+ public:
+  ~CTN3MenuManager() override { entries_.Free(); }
+  // The entry of the id, or null.
+  CTN3MenuEntry* FindMenuEntry(uint32_t command_id) {
+    for (int32_t i = 0; i < entries_.count; ++i) {
+      if (entries_.data[i].command_id == command_id) return &entries_.data[i];
+    }
+    return nullptr;
+  }
+  // Sets the value of the id's entry, adding the entry when there is none;
+  // 5 when the table cannot grow.
+  ResultCode SetMenuEntryValue(uint32_t command_id, int32_t value) {
+    if (CTN3MenuEntry* entry = FindMenuEntry(command_id)) {
+      entry->value = value;
+      return kResultSuccess;
+    }
+    return entries_.Add({command_id, value});
+  }
+
+ private:
+  vCArray<CTN3MenuEntry> entries_;
+};
 class CTN3DropManager : public CTN3UIBaseObject {};
 
 class CTN3ShortcutManager : public CTN3UIBaseObject {
@@ -52,6 +90,18 @@ class CTN3ShortcutManager : public CTN3UIBaseObject {
 class CTN2CursorManager : public CTN3UIBaseObject {
  public:
   void SetCanvas(CCanvas* canvas) { canvas_ = canvas; }
+  // The settings the cursor commands set.
+  void SetCursorStyle(int32_t style) { cursor_style_ = style; }
+  int32_t GetCursorStyle() const { return cursor_style_; }
+  void SetFadeToolCursor(int32_t on) { fade_tool_cursor_ = on; }
+  int32_t GetFadeToolCursor() const { return fade_tool_cursor_; }
+  void SetMagnifyPreciseCursor(int32_t on) { magnify_precise_cursor_ = on; }
+  int32_t GetMagnifyPreciseCursor() const { return magnify_precise_cursor_; }
+  // Clamped to 0..255; the precise cursor is drawn with it.
+  void SetPreciseCursorOpacity(int32_t opacity) {
+    precise_cursor_opacity_ = opacity < 0 ? 0 : opacity > 255 ? 255 : opacity;
+  }
+  int32_t GetPreciseCursorOpacity() const { return precise_cursor_opacity_; }
   CCanvas* GetCanvas() const { return canvas_; }
   ResultCode Initialise() { return kResultSuccess; }
   // The system cursor of the choice the last cursor query made, for the
@@ -62,6 +112,10 @@ class CTN2CursorManager : public CTN3UIBaseObject {
 
  private:
   CCanvas* canvas_ = nullptr;
+  int32_t cursor_style_ = 0;
+  int32_t fade_tool_cursor_ = 0;
+  int32_t magnify_precise_cursor_ = 0;
+  int32_t precise_cursor_opacity_ = 255;
 };
 
 class CTN3FrisketManager : public CTN3UIBaseObject {
@@ -70,20 +124,78 @@ class CTN3FrisketManager : public CTN3UIBaseObject {
     backdrop_ = backdrop;
     return kResultSuccess;
   }
+  // Shows or hides every stencil; there are none yet.
+  void ShowAllStencils(int32_t visible) { (void)visible; }
+  // The index of a stencil in the stencil list; -1 for one not listed.
+  int32_t IndexOfStencil(const void* stencil) const {
+    (void)stencil;
+    return -1;
+  }
 
  private:
   vCCmdTarget* backdrop_ = nullptr;
 };
 
+// The states of the panels. This least form keeps no states, dims nothing
+// and hides nothing for a solo pane: it keeps the solo requests, newest last,
+// so the pane opened alone is known.
+class CTN3PanelState;
 class CTN3PanelStateManager : public CTN3UIBaseObject {
  public:
+  ~CTN3PanelStateManager() override { solo_panes_.Free(); }
   ResultCode LoadPanelStates() { return kResultSuccess; }
+  CTN3PanelState* FindPanelState(int32_t panel_key, int32_t create) {
+    (void)panel_key;
+    (void)create;
+    return nullptr;
+  }
+  ResultCode PushDialog(CTN5Pane* pane) {
+    (void)pane;
+    return kResultSuccess;
+  }
+  ResultCode PopDialog(CTN5Pane* pane) {
+    (void)pane;
+    return kResultSuccess;
+  }
+  int32_t GetOpenDialogCount() const { return 0; }
+  void RemovePaneToShow(CTN5Pane* pane) { (void)pane; }
+  // Solo requests nest; ending one that is not the newest does nothing.
+  ResultCode BeginSolo(CTN5Pane* pane);
+  ResultCode EndSolo(CTN5Pane* pane, int32_t refresh);
+  // A pane that goes away leaves every solo request.
+  void ForgetPane(CTN5Pane* pane);
+  // The pane of the newest solo request, or null.
+  CTN5Pane* GetSoloPane() const { return solo_panes_.count > 0 ? solo_panes_.data[solo_panes_.count - 1] : nullptr; }
+  ResultCode SetGlobalPanelScale(float scale) {
+    (void)scale;
+    return kResultSuccess;
+  }
+  ResultCode SetGlobalPanelRotation(float angle) {
+    (void)angle;
+    return kResultSuccess;
+  }
+
+ private:
+  vCArray<CTN5Pane*> solo_panes_;
 };
 
+// The reference images. None is kept yet: nothing shows, loads or is added.
 class CTN3ReferenceManager : public CTN3UIBaseObject {
  public:
   // Deletes every reference pane and empties the list.
   void DeleteAllReferences() {}
+  // Shows or hides every reference.
+  void ShowReference(int32_t visible) { (void)visible; }
+  // A scrap reference or a view of the document.
+  void AddScrap(CDocument* document) { (void)document; }
+  void AddView(CDocument* document) { (void)document; }
+  // Loads a reference image from the file (none: the user chooses) for the
+  // sender; 0 or a string id of the failure.
+  ResultCode LoadReferenceImage(vCFRef* file, vCCmdTarget* sender) {
+    (void)file;
+    (void)sender;
+    return kResultSuccess;
+  }
 };
 
 // A collection of resources with its chosen item.
@@ -112,6 +224,12 @@ class CTN3CustomPickerManager : public CTN3UIBaseObject {
 class CTN3CanvasPresetManager : public CTN3UIBaseObject {
  public:
   ResultCode Initialise() { return kResultSuccess; }
+  // Keeps the current canvas settings as a preset in the category (-1: none
+  // given); no presets are kept yet.
+  ResultCode SaveCanvasPreset(int32_t category) {
+    (void)category;
+    return kResultSuccess;
+  }
   ResultCode LoadGrainFromStream(StreamRecord* record) {
     (void)record;
     return kResultSuccess;
@@ -121,6 +239,16 @@ class CTN3CanvasPresetManager : public CTN3UIBaseObject {
 class CTN3SwatchManager : public CTN3UIBaseObject {
  public:
   ResultCode Initialise() { return kResultSuccess; }
+  // Adds a swatch to a set (1 the local one) and answers its id; no swatches
+  // are kept yet, so none is added (6).
+  ResultCode AddSwatch(int32_t set, uint32_t colour, const vCString& name, int32_t announce, int32_t* id) {
+    (void)set;
+    (void)colour;
+    (void)name;
+    (void)announce;
+    (void)id;
+    return kResultBadParameter;
+  }
 };
 
 class CTN4PatternManager : public CTN3UIBaseObject {
@@ -135,31 +263,6 @@ class CTN5BrushBitmapManager : public CTN3UIBaseObject {
 
 // The sticker import dialog, made on its first message.
 class CStickerImportDlg : public CTN3UIBaseObject {};
-
-// The pane base in the part the UI manager uses: the factory makes a pane
-// and has it build itself, and shutdown takes every pane's widgets down while
-// the pane objects stay. Until the pane base builds frames and widgets, a
-// pane's building succeeds with nothing to show.
-class CTN5Pane : public CTN3UIBaseObject {
- public:
-  // Builds the pane's frame and widgets for the target under the parent
-  // widget; 0, or 24 when the widgets cannot be made.
-  virtual ResultCode Create(vCCmdTarget* target, CWidget* parent, int64_t setup_value, void* setup_record) {
-    (void)target;
-    (void)parent;
-    (void)setup_value;
-    (void)setup_record;
-    return kResultSuccess;
-  }
-  virtual void DestroyWidgets() {}
-  int32_t GetPaneId() const { return pane_id_; }
-  vCCmdTarget* GetHostTarget() const { return host_target_; }
-  void SetHostTarget(vCCmdTarget* target) { host_target_ = target; }
-
- protected:
-  int32_t pane_id_ = 0;
-  vCCmdTarget* host_target_ = nullptr;
-};
 
 // An area that hides a pane while the pen works under it.
 struct CTN3PanelHideData : public vCBaseObject {

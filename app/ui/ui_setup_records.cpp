@@ -15,3 +15,86 @@ CTN3ScriptInputPaneData::~CTN3ScriptInputPaneData() {
 CTN4PSGradientImportSetup::CTN4PSGradientImportSetup(const vCBasePath* path, int32_t value_in) : value(value_in) {
   if (path != nullptr) file.SetPathText(path->GetPath());
 }
+
+CTN4DialogCustomData::CTN4DialogCustomData(int32_t key_in, int32_t value_low, int32_t value_high)
+    : key(key_in), value(JoinParam(value_low, value_high)) {}
+
+CTN4DialogCustomData::CTN4DialogCustomData(const vCString& text_in) : key(kCustomDataText), text(text_in) {}
+
+ResultCode AddDialogData(CTN4DialogCustomDataArray& array, const CTN4DialogCustomData& entry) {
+  return array.Add(entry);
+}
+
+ResultCode AddMenuCustomData(CTN3MenuCustomDataArray& array, const CTN3MenuCustomData& entry) {
+  return array.Add(entry);
+}
+
+void FreeDialogDataArray(CTN4DialogCustomDataArray& array) { array.Free(); }
+
+void FreeMenuDataArray(CTN3MenuCustomDataArray& array) { array.Free(); }
+
+const CTN4DialogCustomData* FindCommandParameter(const CTN4DialogCustomDataArray* array, int32_t key) {
+  if (array == nullptr) return nullptr;
+  for (int32_t i = 0; i < array->count; ++i) {
+    if (array->data[i].key == key) return &array->data[i];
+  }
+  return nullptr;
+}
+
+CTN3StringPromptSetup::CTN3StringPromptSetup(int32_t title_string_id_in, Point position_in,
+                                             const vCString& default_text_in, int32_t entry_mode_in,
+                                             const vCString& title_text_in, int32_t maximum_length_in)
+    : title_string_id(title_string_id_in),
+      position(position_in),
+      default_text(default_text_in),
+      entry_mode(entry_mode_in),
+      title_text(title_text_in),
+      maximum_length(maximum_length_in) {}
+
+CTN3StringPromptSetup::~CTN3StringPromptSetup() {
+  FreeDialogDataArray(custom_data);
+  default_text.Free();
+  title_text.Free();
+}
+
+CTN3YesNoDialogSetup::~CTN3YesNoDialogSetup() {
+  FreeDialogDataArray(custom_data);
+  message_text.Free();
+  title_text.Free();
+}
+
+CTN3MenuInfo::~CTN3MenuInfo() { FreeMenuDataArray(custom_data); }
+
+CTN4SliderCreator::CTN4SliderCreator(int32_t label_string_id_in, int32_t label_mode_in, int32_t third_setting_in,
+                                     float minimum_in, float maximum_in)
+    : label_string_id(label_string_id_in),
+      label_mode(label_mode_in),
+      third_setting(third_setting_in),
+      minimum(minimum_in),
+      maximum(maximum_in) {}
+
+CTN4SliderCreator::~CTN4SliderCreator() {
+  caption_text.Free();
+  label_text.Free();
+}
+
+void CTN4SliderCreator::GetRange(float* low, float* high) const {
+  float a = minimum;
+  float b = maximum;
+  if (a == b) {
+    a = 0.0f;
+    b = 1.0f;
+  } else if (a > b) {
+    const float swap = a;
+    a = b;
+    b = swap;
+  }
+  if (low != nullptr) *low = a;
+  if (high != nullptr) *high = b;
+}
+
+CTN5TransformPaneSetup::CTN5TransformPaneSetup(int32_t layer_index_in) : layer_index(layer_index_in) {
+  InitTransformState(&state);
+}
+
+CTN5TransformPaneSetup::~CTN5TransformPaneSetup() { DestroyTransformState(&state); }

@@ -1,13 +1,180 @@
 #pragma once
-// Set-up records that the UI manager's commands hand to the panes they open.
-// The caller builds one, passes it by address and destroys it after the call;
-// the pane copies what it keeps.
+// Set-up records that the UI manager's commands hand to the panes, prompts,
+// pop-up menus and sliders they open. The caller builds one (usually on its
+// stack), passes it by address and destroys it after the call; the pane copies
+// what it keeps. Custom data entries travel with a prompt or a menu and come
+// back with its answer, so the UI manager can tell which command asked and
+// about what.
 #include <cstdint>
 
+#include "app/layers/layer_transform_services.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
 #include "framework/core/path.h"
 #include "framework/core/wide_string.h"
+
+class CTextList;
+class CWidget;
+
+// Keys of the custom data entries.
+inline constexpr int32_t kCustomDataPurpose = static_cast<int32_t>(0xB2DFA225u);  // the asking command id
+inline constexpr int32_t kCustomDataSubject = static_cast<int32_t>(0xB2DFA220u);  // the item asked about
+inline constexpr int32_t kCustomDataText = static_cast<int32_t>(0xB2DFA22Fu);     // a text carried along
+
+// One keyed entry of a prompt's or dialog's custom data. A command id stored
+// as the value is sign-extended: its 32 high bits are all set.
+class CTN4DialogCustomData : public vCBaseObject {
+ public:
+  CTN4DialogCustomData() = default;
+  CTN4DialogCustomData(int32_t key_in, int32_t value_low, int32_t value_high);
+  // An entry of key kCustomDataText carrying a copy of the text.
+  explicit CTN4DialogCustomData(const vCString& text_in);
+  CTN4DialogCustomData(const CTN4DialogCustomData& other) = default;
+  CTN4DialogCustomData& operator=(const CTN4DialogCustomData& other) = default;
+  virtual ~CTN4DialogCustomData() = default;
+
+  int32_t key = 0;
+  int64_t value = 0;
+  vCString text;
+};
+
+// One keyed entry of a pop-up menu's custom data.
+class CTN3MenuCustomData : public vCBaseObject {
+ public:
+  CTN3MenuCustomData() = default;
+  CTN3MenuCustomData(int32_t key_in, int64_t value_in) : key(key_in), value(value_in) {}
+  CTN3MenuCustomData(const CTN3MenuCustomData& other) = default;
+  CTN3MenuCustomData& operator=(const CTN3MenuCustomData& other) = default;
+  virtual ~CTN3MenuCustomData() = default;
+
+  int32_t key = 0;
+  int64_t value = 0;
+};
+
+// The entries are held by value and grow by the arrays' rule: room for one at
+// the first append, then eight more at a time while fewer than 32 are held.
+using CTN4DialogCustomDataArray = vCArray<CTN4DialogCustomData>;
+using CTN3MenuCustomDataArray = vCArray<CTN3MenuCustomData>;
+
+// Appends a copy of the entry (its text copied into the array's own slot): 0,
+// or 5 when memory runs out, the array as it was.
+ResultCode AddDialogData(CTN4DialogCustomDataArray& array, const CTN4DialogCustomData& entry);
+ResultCode AddMenuCustomData(CTN3MenuCustomDataArray& array, const CTN3MenuCustomData& entry);
+// Destroys every entry, frees the storage; count and capacity become 0.
+void FreeDialogDataArray(CTN4DialogCustomDataArray& array);
+void FreeMenuDataArray(CTN3MenuCustomDataArray& array);
+// The first entry with the key, or null (also for a null array).
+const CTN4DialogCustomData* FindCommandParameter(const CTN4DialogCustomDataArray* array, int32_t key);
+
+// The check a string prompt runs on its text when it is closed with anything
+// but a plain cancel: 0 rejects the text, and the prompt then asks with the
+// message string id (0xB2D05EF9 when left at -1) under the title string id and
+// stays open.
+class CTN5Pane;
+using StringPromptCheck = int32_t (*)(CTN5Pane* prompt, const vCString& text, int32_t* message_id,
+                                      int32_t* title_id);
+
+// The set-up of the one-line and multi-line text prompts.
+class CTN3StringPromptSetup : public vCBaseObject {
+ public:
+  CTN3StringPromptSetup() = default;
+  CTN3StringPromptSetup(int32_t title_string_id_in, Point position_in, const vCString& default_text_in,
+                        int32_t entry_mode_in, const vCString& title_text_in, int32_t maximum_length_in);
+  CTN3StringPromptSetup(const CTN3StringPromptSetup&) = delete;
+  CTN3StringPromptSetup& operator=(const CTN3StringPromptSetup&) = delete;
+  virtual ~CTN3StringPromptSetup();
+
+  int32_t title_string_id = -1;  // -1: no title; used while the title text is empty
+  Point position{-1, -1};        // the screen point the prompt was asked for at
+  vCString default_text;
+  int32_t entry_mode = -1;       // -1 any text; another value number entry with that setting
+  vCString title_text;
+  int32_t maximum_length = -1;   // below 1: no limit
+  int32_t live_update = 0;       // not 0: the text goes to the target after every change
+  CTN4DialogCustomDataArray custom_data;
+  StringPromptCheck check = nullptr;
+};
+
+// The set-up of the yes/no dialog and of the assign-shortcut dialog built on it.
+class CTN3YesNoDialogSetup : public vCBaseObject {
+ public:
+  CTN3YesNoDialogSetup() = default;
+  CTN3YesNoDialogSetup(const CTN3YesNoDialogSetup&) = delete;
+  CTN3YesNoDialogSetup& operator=(const CTN3YesNoDialogSetup&) = delete;
+  virtual ~CTN3YesNoDialogSetup();
+
+  int32_t title_string_id = -1;
+  Point position{-1, -1};  // not read by the yes/no dialog
+  vCString message_text;
+  vCString title_text;
+  int32_t first_button_label = -1;   // string ids; -1 keeps the dialog's own label
+  int32_t second_button_label = -1;
+  int32_t third_button_label = -1;   // -1 also hides the third button
+  int32_t hide_second_button = 0;
+  vCCmdTarget* target = nullptr;     // when set, the answer goes here instead
+  CTN4DialogCustomDataArray custom_data;
+};
+
+// The description of a pop-up menu handed to the menu manager. The id arrays,
+// the menu list and the anchor widget stay the caller's.
+class CTN3MenuInfo : public vCBaseObject {
+ public:
+  CTN3MenuInfo() = default;
+  CTN3MenuInfo(const CTN3MenuInfo&) = delete;
+  CTN3MenuInfo& operator=(const CTN3MenuInfo&) = delete;
+  virtual ~CTN3MenuInfo();
+
+  CTextList* menu_list = nullptr;  // null: the menu comes from its resource id
+  int32_t menu_resource_id = -1;
+  vCArray<int32_t>* checked_ids = nullptr;
+  vCArray<int32_t>* disabled_ids = nullptr;
+  CWidget* anchor_widget = nullptr;
+  // 0 top left, 1 top centre, 2 top right, 3 left centre, 4 centre,
+  // 5 right centre, 6 bottom left, 7 bottom centre, 8 bottom right.
+  int32_t anchor_point = 6;
+  Point offset{0, 0};
+  Point position{-1, -1};  // without an anchor; an x of -1 means the pointer's position
+  // 0 left and top edge at the point, 1 right edge, 2 bottom edge, 3 both.
+  int32_t alignment = 0;
+  CTN3MenuCustomDataArray custom_data;
+  int32_t reserved = 0;
+};
+
+// The description from which a slider control is made.
+class CTN4SliderCreator : public vCBaseObject {
+ public:
+  CTN4SliderCreator() = default;
+  CTN4SliderCreator(int32_t label_string_id_in, int32_t label_mode_in, int32_t third_setting_in, float minimum_in,
+                    float maximum_in);
+  CTN4SliderCreator(const CTN4SliderCreator&) = delete;
+  CTN4SliderCreator& operator=(const CTN4SliderCreator&) = delete;
+  virtual ~CTN4SliderCreator();
+
+  // The range a slider made from the description runs over: the two ends in
+  // order, and 0 to 1 when they are equal.
+  void GetRange(float* low, float* high) const;
+
+  int32_t label_string_id = -1;  // the label is piece 2 of this string
+  int32_t label_mode = 1;        // not 0: the label is the string 0xB2D05F10
+  int32_t third_setting = 1;
+  float minimum = 0.0f;
+  float maximum = 1.0f;
+  vCString caption_text;
+  vCString label_text;           // "_" gives an empty label
+  int32_t display_setting = 1;
+  int32_t second_widget = 0;
+};
+
+// The renaming of a named guide, grid or perspective set.
+class GuideSetNameRecord : public vCBaseObject {
+ public:
+  explicit GuideSetNameRecord(const vCString& name_in) : name(name_in) {}
+  virtual ~GuideSetNameRecord() = default;
+
+  int32_t set_index = 0;
+  vCString name;
+};
 
 // The script input pane's text and the items it offers. The items are not
 // owned: the record frees only its own list.
@@ -34,4 +201,24 @@ class CTN4PSGradientImportSetup : public vCBaseObject {
 
   vCFRef file;
   int32_t value;
+};
+
+// The set-up of the numeric transform pane: what is transformed and which
+// parts of the pane show.
+class CTN5TransformPaneSetup : public vCBaseObject {
+ public:
+  // -1: the current layer.
+  explicit CTN5TransformPaneSetup(int32_t layer_index_in);
+  CTN5TransformPaneSetup(const CTN5TransformPaneSetup&) = delete;
+  CTN5TransformPaneSetup& operator=(const CTN5TransformPaneSetup&) = delete;
+  virtual ~CTN5TransformPaneSetup();
+
+  int32_t layer_index;
+  int32_t item_index = -1;  // an item inside the layer; -1 the layer itself
+  int32_t show_mode_tabs = 1;
+  int32_t show_first_buttons = 1;
+  int32_t show_second_buttons = 1;
+  int32_t start_own_session = 0;  // the pane starts an overlay session with the state
+  TransformState state;
+  int32_t session_values[2] = {0, 0};
 };

@@ -1,0 +1,171 @@
+// Saving and opening paintings: the file is chosen here (through the file
+// location manager and the pending file), a CProjectInfo with its name and
+// file is filled, and the backbone, which owns the documents and the painting
+// files, is asked to save or open.
+#include "app/layers/project_info.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/string_table.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/window_base.h"
+
+namespace {
+
+constexpr uint32_t kOpenSaved = 0xFF000003u;             // a CProjectInfo
+constexpr uint32_t kOpenPainting = 0xFF000004u;          // a CProjectInfo
+constexpr uint32_t kFrontProjectInfo = 0xFF000005u;      // 0: the address of a CProjectInfo pointer
+constexpr uint32_t kPaintingOpened = 0xFF001203u;
+constexpr uint32_t kDocumentCount = 0xFF001205u;         // 0: the address of an int32
+constexpr uint32_t kCloseFrontDocument = 0xFF00120Eu;
+constexpr uint32_t kMakeGenerations = 0xFF0011BFu;       // a CProjectInfo
+
+constexpr uint32_t kFileChoiceFailedText = 0xB2D05EEFu;
+constexpr uint32_t kSaveFailedText = 0xB2D05EF3u;
+constexpr uint32_t kNoFileLocationsText = 0xB2D05EF7u;
+constexpr uint32_t kOpenFailedText = 0xB2D05EF2u;
+constexpr uint32_t kNotAPaintingText = 0xB2D05EF1u;
+// The extension that generation files take.
+constexpr uint32_t kGenerationExtensionText = 150170;
+// The type code that lets the extension choose.
+constexpr uint32_t kTypeUnknown = 0x3F3F3F3Fu;
+
+int32_t DocumentCount(CTN3UIManager* manager) {
+  int32_t count = 0;
+  const int64_t answer = ParamFromPointer(&count);
+  manager->SendToBackbone(kDocumentCount, manager, ParamLow(answer), ParamHigh(answer));
+  return count;
+}
+
+bool SameExtension(const vCString& extension, const vCString& text) {
+  vCString a = extension;
+  if (a.GetLength() > 0 && a[0] == u'.') a = a.Right(a.GetLength() - 1);
+  vCString b = text;
+  if (b.GetLength() > 0 && b[0] == u'.') b = b.Right(b.GetLength() - 1);
+  a.MakeLower();
+  b.MakeLower();
+  return a == b;
+}
+
+}  // namespace
+
+ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
+  CProjectInfo* front = nullptr;
+  const int64_t answer = ParamFromPointer(&front);
+  const ResultCode asked = SendToBackbone(kFrontProjectInfo, this, ParamLow(answer), ParamHigh(answer));
+  if (!IsSuccess(asked)) {
+    ReportErrorText(asked, kFileChoiceFailedText);
+    return kResultSuccess;
+  }
+  if (front == nullptr) return kResultBadParameter;
+
+  CProjectInfo info;
+  if (file != nullptr) {
+    info.file.SetPathText(file->GetPath());
+    info.name = file->ExtractName();
+  } else if (save_as == 0 && front->file.HasPath()) {
+    if (front->modified == 0) return kResultSuccess;
+    info.file.SetPathText(front->file.GetPath());
+    vCString generation;
+    GetResourceString(generation, kGenerationExtensionText, 0);
+    if (SameExtension(info.file.GetExtension(), generation)) {
+      info.file.SetExtension(CTN3FileLocationManager::PaintingExtension(), 1, kTypeUnknown);
+    }
+    info.name = front->name;
+  } else {
+    if (file_location_manager_ == nullptr) {
+      ReportErrorText(kResultBadParameter, kNoFileLocationsText);
+      return kResultSuccess;
+    }
+    vCString suggested = front->name;
+    suggested.Append(vCString(u"."));
+    suggested.Append(CTN3FileLocationManager::PaintingExtension());
+    vCFRef chosen;
+    const ResultCode picked =
+        file_location_manager_->ResolveFileLocation(kFileLocationPaintings, 0, &chosen, suggested);
+    if (picked == kResultHandled) return kResultHandled;
+    if (picked != kResultSuccess) {
+      ReportErrorText(picked, kFileChoiceFailedText);
+      return kResultSuccess;
+    }
+    if (chosen.GetExtension().IsEmpty()) {
+      chosen.SetExtension(CTN3FileLocationManager::PaintingExtension(), 1, kTypeUnknown);
+    }
+    info.file.SetPathText(chosen.GetPath());
+    info.name = chosen.ExtractName();
+  }
+
+  const int64_t record = ParamFromPointer(&info);
+  SendToBackboneFlagged(kMakeGenerations, this, ParamLow(record), ParamHigh(record));
+  const ResultCode saved = SendToBackboneFlagged(kOpenSaved, this, ParamLow(record), ParamHigh(record));
+  if (!IsSuccess(saved)) ReportErrorText(saved, kSaveFailedText);
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::OpenDocument(vCFRef* file) {
+  vCFRef chosen;
+  if (file != nullptr) {
+    chosen.SetPathText(file->GetPath());
+  } else if (last_used_folder_.HasPath()) {
+    chosen.SetPathText(last_used_folder_.GetPath());
+    last_used_folder_.Clear();
+  } else {
+    if (file_location_manager_ == nullptr) {
+      ReportErrorText(kResultBadParameter, kNoFileLocationsText);
+      return kResultSuccess;
+    }
+    const ResultCode picked =
+        file_location_manager_->ResolveFileLocation(kFileLocationPaintings, 1, &chosen, vCString());
+    if (picked == kResultHandled) return kResultSuccess;
+    if (picked != kResultSuccess) {
+      ReportErrorText(picked, kFileChoiceFailedText);
+      return kResultSuccess;
+    }
+  }
+
+  CProjectInfo info;
+  info.file.SetPathText(chosen.GetPath());
+  info.name = chosen.ExtractName();
+  const int32_t before = DocumentCount(this);
+  const int64_t record = ParamFromPointer(&info);
+  const ResultCode opened = SendToBackboneFlagged(kOpenPainting, this, ParamLow(record), ParamHigh(record));
+  if (opened == kResultSuccess) {
+    SendToUIManagerFlagged(kPaintingOpened, this, 0, 0);
+    if (CWindowBase* main = GetMainWindow()) {
+      if (CBackdrop* backdrop = main->GetBackdrop()) backdrop->Refresh();
+    }
+    return kResultSuccess;
+  }
+  if (opened == kResultHandled) return kResultSuccess;
+  if (opened == kResultBadParameter) {
+    ShowErrorText(kResultFileReadWriteError, kOpenFailedText);
+  } else if (opened == kResultInvalidFile) {
+    ShowErrorText(kResultInvalidFile, kNotAPaintingText);
+  } else {
+    ShowErrorText(opened, kOpenFailedText);
+  }
+  // A painting that failed half-way is not left open.
+  if (DocumentCount(this) > before) SendToBackboneFlagged(kCloseFrontDocument, this, 0, 0);
+  return kResultSuccess;
+}
+
+// Exporting paintings and layers comes with the image file commands.
+ResultCode CTN3UIManager::ExportImage() { return kResultSuccess; }
+
+ResultCode CTN3UIManager::ExportLayer(int32_t layer_index, vCFRef* file, int32_t channels) {
+  (void)layer_index;
+  (void)file;
+  (void)channels;
+  return kResultSuccess;
+}
+
+// Packages come with the resource packages.
+ResultCode CTN3UIManager::InstallPackageFile(void* data) {
+  (void)data;
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::CreateRulerAtPoint(const void* point_record) {
+  (void)point_record;
+  // The stencil manager keeps no stencils yet, so no ruler is made to announce.
+  return frisket_manager_ != nullptr ? kResultSuccess : kResultBadParameter;
+}

@@ -1,0 +1,375 @@
+#pragma once
+// CTN5Pane: the base of every pane, panel, prompt and dialog the program draws
+// itself. It owns the pane's widget tree (a root widget, either the standard
+// rounded frame 155000 or one the derived pane makes, with the content layout
+// of resource `paneId` inside it), the controls bound to that tree and, for a
+// floating pane, the pane's own tool window. It gives every pane the same
+// life: creation from its layout, show with a fade or transition, dismiss
+// with a result (1000 OK, 1001 cancel), release to the UI manager for
+// deletion at its next flush, and one message handler that turns control
+// messages into calls of the pane's virtual operations.
+//
+// The UI manager's pane factory makes a pane and keeps it in its open panes
+// (pane_factory.cpp); the pane registers with the UI manager while it lives.
+//
+// Set-up words: Create, Show and Setup take the two 32-bit words a command's
+// parameter carries, the set-up value (low) and the set-up record (high). A
+// pane that expects a record joins them back into its address
+// (SetupRecord<T>).
+//
+// Results of the hooks a derived pane answers: 0 lets the base go on; 2 or 3
+// tell it the pane handled the matter and the base skips its own work (each
+// operation below says which answer it takes).
+//
+// The frame's bars and sections, the drop shadow and the shades are the
+// frame's; placement, dragging, docking, solo mode and collapsing are the
+// placement's. Until those exist their operations here keep their least
+// form: no bars, no remembered placement (every pane is placed by the
+// default rule), solo mode only marked, no docking.
+//
+// Main thread only. Show and Dismiss may run nested inside the message pump.
+#include <cstdint>
+
+#include "app/ui/control_base.h"
+#include "app/ui/ui_base_object.h"
+#include "app/ui/ui_setup_records.h"
+#include "framework/core/array.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class CCoWidget;
+class CPaletteWindow;
+class CTimeStep;
+class CTransitionWidget;
+class CTN3PanelState;
+class CTN5MenuBar;
+class CWidget;
+struct CTN5PanePositioner;
+
+// Results a pane ends with.
+inline constexpr int64_t kPaneResultOK = 1000;
+inline constexpr int64_t kPaneResultCancel = 1001;
+
+// The resource of the standard frame and the frame's control ids.
+inline constexpr int32_t kPaneFrameResource = 155000;
+inline constexpr int32_t kPaneDragHandleId = 155011;
+inline constexpr int32_t kPaneCloseButtonId = 155016;
+inline constexpr int32_t kPaneOptionsButtonId = 155017;
+inline constexpr int32_t kPaneCollapseButtonId = 155018;
+inline constexpr int32_t kPanePinButtonId = 155022;
+inline constexpr int32_t kPaneOkButtonId = 155026;
+inline constexpr int32_t kPaneCancelButtonId = 155027;
+inline constexpr int32_t kPaneAltOkButtonId = 155028;
+inline constexpr int32_t kPaneAltCancelButtonId = 155029;
+inline constexpr int32_t kPaneResizeGripId = 155030;
+
+// Messages of the pane protocol.
+namespace pane_msg {
+inline constexpr uint32_t kHostClosed = 0xFF00001Du;         // to the dock host: sender, pane id
+inline constexpr uint32_t kMenuBarClosed = 0xFF00001Fu;      // to the menu bar: {pane id, x, y}
+inline constexpr uint32_t kQueueHideArea = 0xFF000010u;
+inline constexpr uint32_t kControlPressed = 0xFF00103Du;
+inline constexpr uint32_t kControlClicked = 0xFF00103Eu;
+inline constexpr uint32_t kControlRightPressed = 0xFF00103Fu;
+inline constexpr uint32_t kControlRightClicked = 0xFF001040u;
+inline constexpr uint32_t kControlDoubleClicked = 0xFF001043u;
+inline constexpr uint32_t kValueChanged = 0xFF001044u;
+inline constexpr uint32_t kControlNotice = 0xFF001047u;
+inline constexpr uint32_t kValueChangedFinal = 0xFF00104Cu;
+inline constexpr uint32_t kRecapture = 0xFF001054u;
+inline constexpr uint32_t kPaneReleased = 0xFF0010F7u;       // to the target: sender, pane id
+inline constexpr uint32_t kUIState = 0xFF001130u;
+inline constexpr uint32_t kShade = 0xFF001134u;
+inline constexpr uint32_t kMenuChoice = 0xFF001135u;
+inline constexpr uint32_t kShownOrDismissed = 0xFF001155u;   // to the backbone: 0 shown, 1 dismissed
+inline constexpr uint32_t kHidePanesDrag = 0xFF0011E7u;
+}  // namespace pane_msg
+
+// The program's count of open modal panes: while it is above 0 the
+// application keeps the system cursor in charge.
+int32_t GetOpenModalPaneCount();
+
+class CTN5Pane : public CTN3UIBaseObject {
+ public:
+  // The set-up record a pane was given, from its two set-up words.
+  template <typename T>
+  static T* SetupRecord(int32_t setup_value, int32_t setup_record) {
+    return PointerFromParam<T>(setup_value, setup_record);
+  }
+
+  // Registers the pane with the UI manager; the derived constructor sets
+  // `paneId` and the configuration fields afterwards.
+  CTN5Pane();
+  // DestroyWidgets, then the custom data and the arrays; the base part then
+  // unregisters the pane.
+  ~CTN5Pane() override;
+  CTN5Pane(const CTN5Pane&) = delete;
+  CTN5Pane& operator=(const CTN5Pane&) = delete;
+
+  // ---- virtual operations, in their fixed order (the first seven are the
+  // command target's: destroy, the query, the four sends, HandleMessage) ----
+
+  // 2. The query (HandleAppMessage) answers 0; the busy and progress panes
+  // take progress reports (0xF10003xx) there.
+  // 7. OnMessage first; then the pane protocol's messages (pane.cpp). A pane
+  // without root answers 0 to everything.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // 8.
+  CWidget* GetContentWidget() override;
+  // 9. Called by Create once the content is in the tree: derived panes find
+  // their widgets and bind their controls here. Non-zero fails Create.
+  virtual ResultCode Build(int32_t setup_value, int32_t setup_record);
+  // 10. Setup, then placement and the fade or transition in. 2 without root;
+  // 0 at once while showing; Setup's 2 cancels silently.
+  virtual ResultCode Show(int32_t animate, int32_t refresh, int32_t setup_value, int32_t setup_record,
+                          vCCmdTarget* target);
+  // 11. Hides the pane (fading or not) and closes it; 2 without root.
+  virtual ResultCode Dismiss(int32_t animate, int32_t refresh, int64_t result);
+  // 12. The window when the pane has one, else the root; 0.
+  virtual ResultCode SetVisible(int32_t visible, int32_t refresh);
+  // 13. 0.
+  virtual ResultCode SetTitle(vCString title);
+  // 14. Hands the pane's area to the UI manager so panels move out of its way; 0.
+  virtual ResultCode QueueHideArea(CWidget* backdrop);
+  // 15, 16. When the pane opens as a pop-up, and when that ends.
+  virtual ResultCode OnSoloBegin();
+  virtual ResultCode OnSoloEnd();
+  // 17. Before the frame is restyled for pop-up mode; 2 or 3 skip it.
+  virtual ResultCode OnSoloLook(int32_t solo);
+  // 18. Asked first for every message: 2 and 3 make HandleMessage answer 2,
+  // other non-zero results are answered as they are, 0 lets the base go on.
+  virtual ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  // 19. Writes the pane's placement into its panel-state record.
+  virtual ResultCode StorePanelState();
+  // 20. Writes the docked flag and the host's slot.
+  virtual ResultCode StoreDockState(CTN3PanelState* record);
+  // 21, 22. Into a host, and out into its own window again.
+  virtual ResultCode DockInto(vCCmdTarget* host, CWidget* host_widget, int32_t refresh);
+  virtual ResultCode Float(int32_t ignored, int32_t forget_docking);
+  // 23, 24.
+  virtual ResultCode OnDocked(vCCmdTarget* host, CWidget* host_widget);
+  virtual ResultCode OnFloated();
+  // 25. Before the frame is restyled for docked or floating; 2 or 3 skip it.
+  virtual ResultCode OnDockLook(int32_t docked);
+  // 26. The root Create uses instead of the frame when `customRoot` is set.
+  virtual CWidget* CreateRootWidget();
+  // 27. The last step of a successful Create.
+  virtual void OnCreated();
+  // 28. Asked first by UpdateControls; 3 leaves the controls alone.
+  virtual ResultCode OnRefresh();
+  // 29. Asked first by SyncToUIState; 3 leaves the controls alone.
+  virtual ResultCode OnUIState(const void* ui_state);
+  // 30. Asked first by SetShade; 3 leaves the rest of the pane alone.
+  virtual ResultCode OnShadeChanged(int32_t shade);
+  // 31. Asked first by the root's key handler; 2 or 3 mark the key handled
+  // by the root. Otherwise Enter ends a modal, dialog or solo pane with 1000
+  // and Escape with 1001.
+  virtual ResultCode OnKeyDown(CTN5Pane* pane, CWidget* widget, CWidget** handled_by, int32_t key);
+  // 32. Asked first by the root's captured-mouse handler; 3 stops the base.
+  // Otherwise a press outside a solo pop-up closes it at once, keeping where
+  // the click was.
+  virtual ResultCode OnRootEvent(CTN5Pane* pane, CWidget* widget, uint32_t event, CWidget* source, int32_t low,
+                                 int32_t high);
+  // 33, 34. Reserved: nothing calls them.
+  virtual void ReservedA();
+  virtual int32_t ReservedB();
+  // 35. Called by Show before anything shows (and by DockInto with zeros):
+  // derived panes load their state here. 2 cancels the show without an
+  // error; other non-zero results are Show's.
+  virtual ResultCode Setup(int32_t zero, int32_t refresh, int32_t setup_value, int32_t setup_record);
+  // 36. Before the pane hides: 2 keeps it open (Dismiss answers 0), other
+  // non-zero results keep it open and are answered.
+  virtual ResultCode OnDismiss(int32_t animate, int32_t refresh, int64_t result);
+  // 37. Once the pane is hidden or its fade-out began; prompts pass their
+  // result on from here. Non-zero other than 3 is answered by Dismiss.
+  virtual ResultCode OnDismissed(int64_t result);
+  // 38. After the pane was hidden, by the closing steps.
+  virtual ResultCode OnClosed();
+  // 39. The last step of Show and of the appearing transition; Show's answer.
+  virtual ResultCode OnShown();
+  // 40. Reserved.
+  virtual ResultCode ReservedC();
+  // 41. Derived panes rebuild their content.
+  virtual ResultCode Rebuild();
+  // 42. Asked by EndWithResult; 2 or 3 keep the pane open.
+  virtual ResultCode OnEndRequest(int64_t result);
+  // 43. After a fade ended; non-zero is answered at once.
+  virtual ResultCode OnFadeFinished();
+  // 44. Reserved.
+  virtual void ReservedD(int32_t a, int32_t b);
+  // 45. Before the content is resized; 2 or 3 leave its size alone.
+  virtual ResultCode OnContentResizing(int32_t width, int32_t height);
+  // 46. After a content resize.
+  virtual void OnContentResized(int32_t width, int32_t height);
+  // 47. A pane that fills in the positioner itself answers 2.
+  virtual ResultCode GetPlacement(CTN5PanePositioner* positioner);
+  // 48-54. The control messages: pressed, clicked, double click, right
+  // press, right click, notice, value changed.
+  virtual ResultCode OnControlPressed(CTN3Control* control, Point point);
+  virtual ResultCode OnButton(CTN3Control* control, Point point);
+  virtual ResultCode OnControlDoubleClicked(CTN3Control* control, Point point);
+  virtual ResultCode OnControlRightPressed(CTN3Control* control, int64_t parameter);
+  virtual ResultCode OnControlRightClicked(CTN3Control* control, Point point);
+  virtual ResultCode OnControlNotice(CTN3Control* control, int64_t parameter);
+  virtual ResultCode OnValueChanged(CTN3Control* control, float value, int32_t final);
+  // 55. Reserved.
+  virtual ResultCode ReservedE(int32_t a, int32_t b);
+  // 56. The item chosen in a pop-up menu: the id of the text list it belongs
+  // to and the entry's value.
+  virtual ResultCode OnMenuChoice(int32_t text_list_id, int64_t value);
+  // 57. Asked by StartDrag; 3 refuses the drag.
+  virtual ResultCode CanStartDrag(CTN3Control* control, Point point);
+  // 58. Asked by the resize grip; 3 refuses.
+  virtual ResultCode CanResize(CTN3Control* control, Point point);
+  // 59. The title bar's options button.
+  virtual ResultCode OnOptionsButton(CTN3Control* control, int64_t parameter);
+  // 60. The last step of StorePanelState.
+  virtual ResultCode StoreExtraState(CTN3PanelState* record);
+  // 61. When the collapse button folds or unfolds the pane.
+  virtual ResultCode OnCollapse(int32_t collapsed);
+  // 62. 2 lets the flags decide whether the pane may dock; 0 allows it; any
+  // other value forbids it.
+  virtual int32_t GetDockPolicy();
+
+  // ---- operations ----
+  // Builds the widget tree and, without a parent widget, the pane's own
+  // window (hidden). 24 when the root or the window cannot be made;
+  // 0xB2D05ED7 (a message id) when the content cannot be made from resource
+  // `paneId`; Build's and the parent's failures as they are.
+  ResultCode Create(vCCmdTarget* target, CWidget* parent, int32_t setup_value, int32_t setup_record);
+  // OnEndRequest, then Dismiss with `animate` as configured and refresh 1.
+  ResultCode EndWithResult(int64_t result);
+  // Fades the own window towards the opacity; a fade mode 0 (in) or 1 (out)
+  // is finished when the opacity is reached. With jump the opacity is set at
+  // once (and such a fade is never finished by the fade step).
+  ResultCode FadeTo(float opacity, int32_t fade_mode, int32_t jump);
+  ResultCode UpdateControls();
+  ResultCode SyncToUIState(const void* ui_state, int32_t refresh);
+  // The shade (0 light, non-zero dark) for the frame and texts.
+  ResultCode SetShade(int32_t shade, int32_t refresh);
+  // The window's visibility, else the root's, else false.
+  bool IsShown() const;
+  CTN3Control* FindControl(int32_t control_id) const;
+  CTN4DialogCustomData* FindCustomData(int32_t key);
+  // Takes the root and content widgets, the controls and the window down;
+  // the pane object stays.
+  void DestroyWidgets();
+  // Tells the target (0xFF0010F7) and hands the pane to the UI manager, which
+  // deletes it at its next flush. 0.
+  ResultCode Release();
+
+  // ---- placement and solo mode ----
+  // The default rule: centred on the main window (or on the parent when
+  // embedded).
+  ResultCode Place();
+  ResultCode ClampToWorkArea();
+  ResultCode StartDrag(CTN3Control* control, Point point);
+  ResultCode BeginSolo();
+  ResultCode EndSolo();
+  ResultCode PinSolo();
+  ResultCode ToggleCollapsed();
+  // Whether the pane may be docked now.
+  bool CanDock();
+
+  // The UI manager's view: the pane shows, docked in its container or in its
+  // own frame; opening is under way while `showing` is set.
+  bool IsShowingForOpen() const;
+  CWidget* GetRootWidget() const { return rootWidget; }
+  CPaletteWindow* GetWindow() const { return window; }
+  int32_t GetPaneId() const { return paneId; }
+  vCCmdTarget* GetTarget() const { return target; }
+  // The command target the pane reports its placement to (the factory sets it
+  // for panes made under another target's widget).
+  vCCmdTarget* GetHostTarget() const { return hostTarget; }
+  void SetHostTarget(vCCmdTarget* host) { hostTarget = host; }
+
+  // ---- fields; derived panes set the configuration fields in their
+  // constructors, before Create ----
+  int32_t paneId = -1;
+  int32_t titleStringId = -1;  // -1: the pane id is the title's string id
+  int32_t panelStateId = -1;   // -1 and 0: no placement record
+  vCCmdTarget* target = nullptr;
+  int32_t shade = 0;
+  CWidget* rootWidget = nullptr;
+  CWidget* contentWidget = nullptr;
+  CCoWidget* titleBar = nullptr;
+  CCoWidget* buttonBar = nullptr;
+  CCoWidget* resizeGrip = nullptr;
+  CPaletteWindow* window = nullptr;
+  vCArray<CWidget*> titleSections;
+  vCArray<CWidget*> buttonSections;
+  vCArray<int32_t> extraList;
+  int32_t customRoot = 0;
+  int32_t framed = 1;
+  int32_t resizable = 0;
+  int32_t hasTitleBar = 1;
+  int32_t hasOptionsButton = 0;
+  int32_t hasCloseButton = 1;
+  int32_t titleDraggable = 1;
+  int32_t hasButtonBar = 0;
+  int32_t dropShadow = 1;
+  int32_t animate = 1;
+  int32_t minContentHeight = 100;
+  uint32_t buttonBarButtons = 3;  // bit 0 OK, bit 1 cancel
+  int32_t altButtonLabels = 0;
+  int32_t sectionAlignment = 8;   // 8 from the right edge, 4 from the left
+  int32_t placeFreshly = 0;
+  int32_t openAtCursor = 0;
+  int32_t deleteWhenClosed = 1;
+  int32_t modal = 0;
+  int32_t dialog = 0;
+  int32_t solo = 0;
+  int32_t setsSoloMode = 0;
+  vCBaseObject* showCursorGuard = nullptr;   // owned
+  vCBaseObject* hideCursorsGuard = nullptr;  // owned
+  int32_t showing = 0;
+  int32_t fadeMode = -1;  // -1 none, 0 fading in, 1 fading out
+  int32_t dockable = 1;
+  int32_t fixedWhenEmbedded = 1;
+  vCCmdTarget* dockHost = nullptr;
+  int32_t collapsed = 0;
+  vCArray<CTN3Control*> controls;  // owned
+  vCArray<CWidget*> textWidgets;
+  CTN4DialogCustomDataArray customData;
+  int32_t closeClickX = -1;
+  int32_t closeClickY = -1;
+  CTN5MenuBar* menuBar = nullptr;
+
+ protected:
+  // The frame's parts; none until the frame is built.
+  ResultCode BuildTitleBar();
+  ResultCode BuildButtonBar();
+  ResultCode BuildResizeGrip();
+  ResultCode LayoutFrame();
+  ResultCode ApplyDropShadow();
+  ResultCode CreateOwnWindow();
+
+ private:
+  friend struct PaneHandlers;
+
+  // The root's handlers.
+  int32_t OnFadeStep();
+  int32_t HandleRootKey(CWidget* widget, CWidget** handled_by, int32_t key);
+  int32_t HandleRootEvent(CWidget* widget, uint32_t event, CWidget* source, int32_t low, int32_t high);
+  int32_t OnTransitionStep();
+  ResultCode FinishFade();
+  void FinishClose();
+  // Whether the pane counts as animating now.
+  bool AnimationAllowed() const;
+  void PushOnTopStack(int32_t popup_mark);
+  void PopFromTopStack();
+  void BeginModalGuards();
+  void EndModalGuards();
+  CTimeStep* GetFadeStep() const;
+  ResultCode StartTransition(int32_t opening);
+  void EndTransition();
+  ResultCode ShowAtOnce(int32_t refresh);
+  // The control among the pane's own that sent a message, or null.
+  CTN3Control* ControlOf(vCCmdTarget* sender) const;
+
+  vCCmdTarget* hostTarget = nullptr;
+  CTransitionWidget* transition_ = nullptr;
+  int32_t transitionOpening_ = 0;
+  int32_t countedModal_ = 0;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// For the pane tests only: a main resource file in memory with the standard
+// pane frame and a plain visible content layout for each pane id asked for,
+// published while it lives; and a pane class that records what the pane base
+// asks of it.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/ui/pane.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/resource_file.h"
+#include "framework/core/resource_test_support.h"
+#include "framework/ui/widget_resource_test_support.h"
+
+namespace ui_test {
+
+class PaneResources {
+ public:
+  explicit PaneResources(std::initializer_list<int32_t> pane_ids) : previous_(GetAppResourceFiles()) {
+    test_resources::ResourceFileBuilder builder;
+    builder.Version(3);
+    const std::string frame =
+        tintora_test::Chunks().Real("xsiz", 100.0f).Real("ysiz", 60.0f).Real("rrad", 8.0f).Block();
+    builder.Entry(tintora_test::Chunks::TagOf("rrwg"), kPaneFrameResource, u"PaneFrame", frame);
+    for (int32_t id : pane_ids) {
+      const std::string content =
+          tintora_test::Chunks().Real("xsiz", 200.0f).Real("ysiz", 80.0f).Int("vsbl", 1).Block();
+      builder.Entry(tintora_test::Chunks::TagOf("wdgt"), id, u"Content", content);
+    }
+    builder.WriteTo(file_);
+    index_.Read(&file_);
+    AppResourceFiles files = previous_;
+    files.main_file = &file_;
+    files.main_index = &index_;
+    SetAppResourceFiles(files);
+  }
+  ~PaneResources() { SetAppResourceFiles(previous_); }
+  PaneResources(const PaneResources&) = delete;
+  PaneResources& operator=(const PaneResources&) = delete;
+
+ private:
+  AppResourceFiles previous_;
+  vCMemFile file_;
+  ResourceFileIndex index_;
+};
+
+// A pane that logs the hooks the base calls, answering as told.
+class LoggingPane : public CTN5Pane {
+ public:
+  explicit LoggingPane(int32_t id, std::vector<std::string>* log = nullptr) : log_(log) { paneId = id; }
+  ResultCode Setup(int32_t, int32_t refresh, int32_t value, int32_t record) override {
+    Log("Setup");
+    setup_value = value;
+    setup_record = record;
+    (void)refresh;
+    return setup_answer;
+  }
+  ResultCode OnShown() override {
+    Log("OnShown");
+    return kResultSuccess;
+  }
+  ResultCode OnDismiss(int32_t, int32_t, int64_t) override {
+    Log("OnDismiss");
+    return dismiss_answer;
+  }
+  ResultCode OnDismissed(int64_t result) override {
+    Log("OnDismissed");
+    dismissed_with = result;
+    return kResultSuccess;
+  }
+  ResultCode OnClosed() override {
+    Log("OnClosed");
+    return kResultSuccess;
+  }
+  ResultCode OnEndRequest(int64_t) override {
+    Log("OnEndRequest");
+    return end_answer;
+  }
+
+  ResultCode setup_answer = kResultSuccess;
+  ResultCode dismiss_answer = kResultSuccess;
+  ResultCode end_answer = kResultSuccess;
+  int32_t setup_value = 0;
+  int32_t setup_record = 0;
+  int64_t dismissed_with = -1;
+
+ private:
+  void Log(const char* what) {
+    if (log_ != nullptr) log_->push_back(what);
+  }
+  std::vector<std::string>* log_;
+};
+
+}  // namespace ui_test

@@ -1,0 +1,84 @@
+// The command events written while a script records: a plain command by its
+// name, a command with a parameter by its name, the parameter's type word and
+// its value text, so that playback can run the command again. Nothing is
+// written unless the first document's script manager records.
+#include <cstdarg>
+
+#include "app/document/document.h"
+#include "app/document/script_manager.h"
+#include "app/ui/ui_manager.h"
+
+namespace {
+
+// Views that playback sets up itself.
+constexpr CommandId kNeverRecorded[] = {
+    0xB2DFA095u,  // "Canvas Zoom In"
+    0xB2DFA096u,  // "Canvas Zoom Out"
+    0xB2DFA0A3u,  // "Rotate 90 Clockwise"
+    0xB2DFA0A4u,  // "Rotate 90 Anticlockwise"
+    0xB2DFA0A5u,  // "Rotate 180"
+};
+
+vCString Formatted(int32_t size, const char16_t* format, ...) {
+  char16_t buffer[32] = {};
+  va_list args;
+  va_start(args, format);
+  FormatWideV(buffer, size < 32 ? size : 32, format, args);
+  va_end(args);
+  return vCString(buffer);
+}
+
+void Write(CTN3UIManager* manager, CommandId id, const char16_t* type, const vCString& value) {
+  CScriptManager* script = manager->GetRecordingScriptManager();
+  if (script == nullptr) return;
+  script->WriteCommandEvent(GetCommandName(id), vCString(type), value);
+}
+
+}  // namespace
+
+CScriptManager* CTN3UIManager::GetFrontScriptManager() {
+  CDocument* front = FrontDocument();
+  return front != nullptr ? front->scriptManager : nullptr;
+}
+
+CScriptManager* CTN3UIManager::GetRecordingScriptManager() {
+  CScriptManager* script = GetFrontScriptManager();
+  return script != nullptr && script->GetState() == kScriptRecording ? script : nullptr;
+}
+
+void CTN3UIManager::RecordCommand(CommandId id) {
+  CScriptManager* script = GetRecordingScriptManager();
+  if (script == nullptr) return;
+  for (CommandId never : kNeverRecorded) {
+    if (never == id) return;
+  }
+  script->WriteCommandIdEvent(GetCommandName(id));
+}
+
+void CTN3UIManager::RecordCommandUInt32(CommandId id, uint32_t value) {
+  Write(this, id, u"uint32", Formatted(16, u"%u", value));
+}
+
+void CTN3UIManager::RecordCommandInt32(CommandId id, int32_t value) {
+  Write(this, id, u"int32", Formatted(16, u"%d", value));
+}
+
+void CTN3UIManager::RecordCommandReal(CommandId id, float value) {
+  Write(this, id, u"real", Formatted(30, u"%g", static_cast<double>(value)));
+}
+
+void CTN3UIManager::RecordCommandPixel(CommandId id, uint32_t colour) {
+  Write(this, id, u"Pixel", Formatted(16, u"0x%08X", colour));
+}
+
+void CTN3UIManager::RecordCommandFlag(CommandId id, int32_t flag) {
+  Write(this, id, u"flag", vCString(flag != 0 ? u"true" : u"false"));
+}
+
+void CTN3UIManager::RecordLayerTwoOp(CommandId id, uint32_t a, uint32_t b) {
+  Write(this, id, u"LayerTwoOp", Formatted(32, u"%u, %u", a, b));
+}
+
+void CTN3UIManager::RecordLayerProp(CommandId id, uint32_t index, float value) {
+  Write(this, id, u"LayerProp", Formatted(32, u"%u, %g", index, static_cast<double>(value)));
+}
