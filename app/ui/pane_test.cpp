@@ -1,0 +1,268 @@
+#include "app/ui/pane.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ui/pane_factory.h"
+#include "app/ui/pane_test_support.h"
+#include "app/ui/ui_manager.h"
+#include "app/ui/ui_test_support.h"
+#include "framework/ui/palette_window.h"
+#include "framework/ui/rounded_rect_widget.h"
+#include "framework/ui/widget.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+using ui_test::FakeBackbone;
+using ui_test::LoggingPane;
+
+constexpr int32_t kPaneA = 124800;  // ids of the factory's table, so the factory can make them
+constexpr int32_t kPaneB = 124820;
+
+// A target that keeps what it is told.
+class Target : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t) override {
+    got.push_back({message, sender, JoinParam(low, high), 1});
+    return kResultSuccess;
+  }
+  std::vector<ui_test::SentMessage> got;
+};
+
+class TestControl : public CTN3Control {
+ public:
+  explicit TestControl(int32_t id) { control_id_ = id; }
+};
+
+std::vector<std::string>* g_log = nullptr;
+int32_t g_modal = 0;
+CTN5Pane* MakeLogged() {
+  auto* pane = new LoggingPane(kPaneA, g_log);
+  if (pane != nullptr) pane->modal = g_modal;
+  return pane;
+}
+
+class PaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::HeadlessDialogs::Reset();
+    plat::ManualClock::Reset();
+    SetAppUIManager(&manager_);
+    manager_.SetPaneAnimation(0);
+    g_log = &log_;
+    g_modal = 0;
+    RegisterPaneClass(kPaneA, &MakeLogged);
+  }
+  void TearDown() override {
+    RegisterPaneClass(kPaneA, nullptr);
+    g_log = nullptr;
+    manager_.FlushClosedPanes();
+    SetAppUIManager(nullptr);
+    plat::HeadlessDialogs::Reset();
+  }
+  LoggingPane* Make() { return static_cast<LoggingPane*>(manager_.CreatePane(kPaneA, &target_, nullptr)); }
+  static int32_t Key(CTN5Pane* pane, int32_t key) {
+    CWidget* root = pane->GetRootWidget();
+    auto handler = reinterpret_cast<KeyHandler>(root->GetHandlerFunction(kEventKeyDown));
+    CWidget* out = nullptr;
+    return handler(root->GetHandlerContext(kEventKeyDown), root, &out, key);
+  }
+  static void Heartbeat(CTN5Pane* pane) {
+    CWidget* root = pane->GetRootWidget();
+    auto handler = reinterpret_cast<HeartbeatHandler>(root->GetHandlerFunction(kEventHeartbeat));
+    handler(root->GetHandlerContext(kEventHeartbeat), root);
+  }
+
+  FakeBackbone backbone_;
+  CTN3UIManager manager_;
+  ui_test::PaneResources layouts_{kPaneA, kPaneB};
+  Target target_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(PaneTest, CreateBuildsTheFrameAroundTheContentInAHiddenWindowOrUnderAParent) {
+  LoggingPane* floating = Make();
+  ASSERT_NE(floating, nullptr);
+  EXPECT_EQ(floating->GetTarget(), &target_);
+  ASSERT_NE(floating->GetWindow(), nullptr);
+  EXPECT_FALSE(floating->IsShown());
+  CWidget* root = floating->GetRootWidget();
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(dynamic_cast<CRoRectWidget*>(root), nullptr);
+  ASSERT_NE(floating->GetContentWidget(), nullptr);
+  EXPECT_EQ(floating->GetContentWidget()->GetParent(), root);
+  EXPECT_EQ(root->GetWidth(), 200);  // the frame takes the content's size
+  EXPECT_EQ(root->GetHeight(), 80);
+
+  CWidget parent;
+  parent.SetSize(800, 600, 0);
+  LoggingPane embedded(kPaneB);
+  ASSERT_EQ(embedded.Create(&target_, &parent, 0, 0), kResultSuccess);
+  EXPECT_EQ(embedded.GetWindow(), nullptr);
+  EXPECT_EQ(embedded.GetRootWidget()->GetParent(), &parent);
+  EXPECT_FALSE(embedded.IsShown());
+
+  // No layout for the id: the message id of a pane that cannot be made.
+  LoggingPane missing(555);
+  EXPECT_EQ(missing.Create(&target_, nullptr, 0, 0), static_cast<ResultCode>(0xB2D05ED7u));
+  EXPECT_EQ(missing.GetWindow(), nullptr);
+}
+
+TEST_F(PaneTest, ShowHandsTheSetupWordsOnAndDismissReleasesThePaneToTheClosedList) {
+  LoggingPane* pane = Make();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->Show(1, 1, 7, -1, nullptr), kResultSuccess);
+  EXPECT_EQ(log_, (std::vector<std::string>{"Setup", "OnShown"}));
+  EXPECT_EQ(pane->setup_value, 7);
+  EXPECT_EQ(pane->setup_record, -1);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_EQ(pane->showing, 0);
+  ASSERT_EQ(backbone_.Of(pane_msg::kShownOrDismissed).size(), 1u);
+  EXPECT_EQ(backbone_.Of(pane_msg::kShownOrDismissed)[0].param, 0);
+
+  log_.clear();
+  ASSERT_EQ(pane->Dismiss(1, 1, kPaneResultOK), kResultSuccess);
+  EXPECT_EQ(log_, (std::vector<std::string>{"OnDismiss", "OnDismissed", "OnClosed"}));
+  EXPECT_EQ(pane->dismissed_with, kPaneResultOK);
+  EXPECT_EQ(pane->GetRootWidget(), nullptr);  // its widgets are gone, the pane stays until the flush
+  EXPECT_EQ(backbone_.Of(pane_msg::kShownOrDismissed).back().param, 1);
+  ASSERT_EQ(target_.got.size(), 1u);
+  EXPECT_EQ(target_.got[0].message, pane_msg::kPaneReleased);
+  EXPECT_EQ(target_.got[0].param, kPaneA);
+  EXPECT_EQ(manager_.GetPane(kPaneA), nullptr);
+  ASSERT_EQ(manager_.GetClosedList().count, 1);
+  EXPECT_EQ(manager_.GetClosedList().data[0], pane);
+  // Without root a pane shows and dismisses nothing.
+  EXPECT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultHandled);
+  EXPECT_EQ(pane->Dismiss(1, 1, 0), kResultHandled);
+}
+
+TEST_F(PaneTest, ASetupThatAnswers2OrADismissHookThatRefusesKeepThePaneAsItWas) {
+  LoggingPane* pane = Make();
+  pane->setup_answer = kResultHandled;
+  EXPECT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  EXPECT_FALSE(pane->IsShown());
+  pane->setup_answer = 17;
+  EXPECT_EQ(pane->Show(1, 1, 0, 0, nullptr), 17);
+  pane->setup_answer = kResultSuccess;
+  ASSERT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  pane->dismiss_answer = kResultHandled;
+  EXPECT_EQ(pane->Dismiss(1, 1, 0), kResultSuccess);
+  EXPECT_TRUE(pane->IsShown());
+  pane->dismiss_answer = 16;
+  EXPECT_EQ(pane->Dismiss(1, 1, 0), 16);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_EQ(manager_.GetPane(kPaneA), pane);
+}
+
+TEST_F(PaneTest, EnterAndEscapeEndModalPanesOnlyAndTheCloseButtonCancelsThem) {
+  LoggingPane* plain = Make();
+  ASSERT_EQ(plain->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  EXPECT_EQ(Key(plain, 13), 0);  // a plain pane leaves the key
+  EXPECT_TRUE(plain->IsShown());
+  // Its close button dismisses it at once.
+  auto* close = new TestControl(kPaneCloseButtonId);
+  plain->controls.Add(close);
+  EXPECT_EQ(plain->HandleMessage(pane_msg::kControlClicked, close, 0, 0, 1), kResultHandled);
+  EXPECT_EQ(plain->GetRootWidget(), nullptr);
+  manager_.FlushClosedPanes();
+
+  g_modal = 1;
+  LoggingPane* modal = Make();
+  ASSERT_EQ(modal->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  EXPECT_EQ(GetOpenModalPaneCount(), 1);
+  log_.clear();
+  EXPECT_NE(Key(modal, 13), 0);
+  EXPECT_EQ(modal->dismissed_with, kPaneResultOK);
+  EXPECT_EQ(log_.front(), "OnEndRequest");
+  EXPECT_EQ(GetOpenModalPaneCount(), 0);
+  manager_.FlushClosedPanes();
+
+  LoggingPane* cancelled = Make();
+  ASSERT_EQ(cancelled->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  cancelled->end_answer = 3;  // the pane keeps itself open
+  EXPECT_NE(Key(cancelled, 27), 0);
+  EXPECT_TRUE(cancelled->IsShown());
+  cancelled->end_answer = kResultSuccess;
+  auto* button = new TestControl(kPaneCloseButtonId);
+  cancelled->controls.Add(button);
+  cancelled->HandleMessage(pane_msg::kControlClicked, button, 0, 0, 1);
+  EXPECT_EQ(cancelled->dismissed_with, kPaneResultCancel);
+}
+
+TEST_F(PaneTest, ControlMessagesReachTheHooksOnlyFromThePanesOwnControls) {
+  struct Counting : LoggingPane {
+    Counting() : LoggingPane(kPaneB) {}
+    ResultCode OnButton(CTN3Control* control, Point) override {
+      buttons.push_back(control);
+      return answer;
+    }
+    ResultCode OnMessage(uint32_t message, vCCmdTarget*, int32_t, int32_t, int32_t) override {
+      return message == 0xFF00A0A0u ? 3 : kResultSuccess;
+    }
+    std::vector<CTN3Control*> buttons;
+    ResultCode answer = kResultSuccess;
+  } pane;
+  ASSERT_EQ(pane.Create(&target_, nullptr, 0, 0), kResultSuccess);
+  auto* ok = new TestControl(kPaneOkButtonId);
+  pane.controls.Add(ok);
+  TestControl stranger(kPaneOkButtonId);
+  EXPECT_EQ(pane.HandleMessage(pane_msg::kControlClicked, &stranger, 0, 0, 1), kResultSuccess);
+  ASSERT_EQ(pane.buttons.size(), 1u);
+  EXPECT_EQ(pane.buttons[0], nullptr);  // not one of its controls
+  pane.answer = 3;                      // handled: the base does nothing more
+  EXPECT_EQ(pane.HandleMessage(pane_msg::kControlClicked, ok, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(pane.FindControl(kPaneOkButtonId), ok);
+  EXPECT_EQ(pane.FindControl(1), nullptr);
+  EXPECT_EQ(pane.HandleMessage(0xFF00A0A0u, nullptr, 0, 0, 1), kResultHandled);
+  // A value notice carries the float the parameter points at.
+  struct Valued : LoggingPane {
+    Valued() : LoggingPane(kPaneB) {}
+    ResultCode OnValueChanged(CTN3Control*, float v, int32_t final_value) override {
+      value = v;
+      final = final_value;
+      return kResultHandled;
+    }
+    float value = 0.0f;
+    int32_t final = -1;
+  } valued;
+  ASSERT_EQ(valued.Create(&target_, nullptr, 0, 0), kResultSuccess);
+  const float half = 0.5f;
+  const int64_t address = ParamFromPointer(&half);
+  EXPECT_EQ(valued.HandleMessage(pane_msg::kValueChanged, nullptr, ParamLow(address), ParamHigh(address), 1),
+            kResultHandled);
+  EXPECT_EQ(valued.value, 0.5f);
+  EXPECT_EQ(valued.final, 1);
+}
+
+TEST_F(PaneTest, AFloatingPaneFadesInAndOutOnItsHeartbeat) {
+  manager_.SetPaneAnimation(1);
+  LoggingPane* pane = Make();
+  ASSERT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  EXPECT_EQ(pane->showing, 1);  // until the fade has ended
+  EXPECT_EQ(pane->fadeMode, 0);
+  EXPECT_EQ(pane->GetWindow()->GetOpacity(), 0.0f);
+  for (int32_t i = 0; i < 40 && pane->fadeMode != -1; ++i) {
+    plat::ManualClock::Advance(10);
+    Heartbeat(pane);
+  }
+  EXPECT_EQ(pane->fadeMode, -1);
+  EXPECT_EQ(pane->showing, 0);
+  EXPECT_EQ(pane->GetWindow()->GetOpacity(), 1.0f);
+
+  ASSERT_EQ(pane->Dismiss(1, 1, 0), kResultSuccess);
+  EXPECT_EQ(pane->fadeMode, 1);
+  EXPECT_EQ(manager_.GetPane(kPaneA), pane);  // still open while it fades
+  for (int32_t i = 0; i < 40 && pane->fadeMode != -1; ++i) {
+    plat::ManualClock::Advance(10);
+    Heartbeat(pane);
+  }
+  EXPECT_EQ(manager_.GetPane(kPaneA), nullptr);
+  EXPECT_EQ(manager_.GetClosedList().count, 1);
+}
+
+}  // namespace
