@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/layers/project_info.h"
+#include "app/ui/command_test_support.h"
+#include "app/ui/ui_manager.h"
+#include "app/ui/ui_test_support.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+using ui_test::CommandBackbone;
+
+constexpr uint32_t kSave = 0xFF000003u;
+constexpr uint32_t kOpen = 0xFF000004u;
+constexpr uint32_t kFrontInfo = 0xFF000005u;
+constexpr uint32_t kGenerations = 0xFF0011BFu;
+constexpr uint32_t kDocumentCount = 0xFF001205u;
+constexpr uint32_t kCloseFront = 0xFF00120Eu;
+
+std::u16string Text(const vCString& text) { return text.c_str(); }
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::HeadlessDialogs::Reset();
+    SetAppUIManager(&manager_);
+    manager_.SetDelegate(&delegate_);
+    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
+    front_.name = u"sea";
+    backbone_.on_message = [this](uint32_t message, vCCmdTarget*, int32_t low, int32_t high,
+                                  int32_t set) -> ResultCode {
+      void* record = PointerFromParam<void>(low, high);
+      if (message == kFrontInfo) {
+        *static_cast<CProjectInfo**>(record) = has_front ? &front_ : nullptr;
+        return kResultSuccess;
+      }
+      if (message == kDocumentCount) {
+        *static_cast<int32_t*>(record) = documents;
+        return kResultSuccess;
+      }
+      if ((message == kSave || message == kOpen) && set == 1) {
+        const auto* info = static_cast<CProjectInfo*>(record);
+        files.push_back(Text(info->file.GetPath()));
+        names.push_back(Text(info->name));
+        if (message == kOpen && answer != kResultSuccess && answer != kResultHandled) ++documents;  // half-loaded
+        return answer;
+      }
+      return kResultSuccess;
+    };
+  }
+  void TearDown() override {
+    SetAppUIManager(nullptr);
+    plat::HeadlessDialogs::Reset();
+  }
+
+  CommandBackbone backbone_;
+  CTN3UIManager manager_;
+  ui_test::KeepingDelegate delegate_;
+  CProjectInfo front_;
+  bool has_front = true;
+  int32_t documents = 1;
+  ResultCode answer = kResultSuccess;
+  std::vector<std::u16string> files;
+  std::vector<std::u16string> names;
+};
+
+TEST_F(FileCommandsTest, SavingAPaintingWithAFileWritesItOnlyWhenItChanged) {
+  front_.file.SetPathText(vCString(u"C:\\Paintings\\sea.ptg"));
+  front_.modified = 0;
+  EXPECT_EQ(manager_.RunMainCommand(0xB2DFA044u, nullptr), kResultSuccess);  // "File Save"
+  EXPECT_FALSE(backbone_.Got(kSave));
+  EXPECT_FALSE(backbone_.Got(kGenerations));
+  front_.modified = 1;
+  EXPECT_EQ(manager_.RunMainCommand(0xB2DFA044u, nullptr), kResultSuccess);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], u"C:\\Paintings\\sea.ptg");
+  EXPECT_EQ(names[0], u"sea");
+  // The generations are made first, then the save.
+  std::vector<uint32_t> order;
+  for (const ui_test::Message& m : backbone_.sent) {
+    if (m.message == kGenerations || m.message == kSave) order.push_back(m.message);
+  }
+  EXPECT_EQ(order, (std::vector<uint32_t>{kGenerations, kSave}));
+  EXPECT_TRUE(plat::HeadlessDialogs::FileDialogs().empty());
+  // Without a painting there is nothing to save.
+  has_front = false;
+  EXPECT_EQ(manager_.SaveDocument(0, nullptr), kResultBadParameter);
+}
+
+TEST_F(FileCommandsTest, SaveAsAndAPaintingWithoutAFileAskForOne) {
+  plat::FileDialogAnswer chosen;
+  chosen.outcome = plat::FileDialogOutcome::kChosen;
+  chosen.path = u"/tmp/tintora-paintings/harbour";
+  plat::HeadlessDialogs::QueueFileDialogAnswer(chosen);
+  EXPECT_EQ(manager_.SaveDocument(0, nullptr), kResultSuccess);  // no file yet: as save-as
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], u"harbour");
+  EXPECT_TRUE(ui_test::EndsWith(files[0], u"harbour.ptg"));
+  ASSERT_EQ(plat::HeadlessDialogs::FileDialogs().size(), 1u);
+  // Cancelled: handled, nothing written, nothing shown.
+  plat::HeadlessDialogs::QueueFileDialogAnswer(plat::FileDialogAnswer{});
+  EXPECT_EQ(manager_.SaveDocument(1, nullptr), kResultHandled);
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+}
+
+TEST_F(FileCommandsTest, AFailedSaveIsShown) {
+  ui_test::AppStrings strings({{0xB2D05EF3u, u"The painting could not be saved."}});
+  front_.file.SetPathText(vCString(u"C:\\Paintings\\sea.ptg"));
+  front_.modified = 1;
+  answer = kResultFileReadWriteError;
+  EXPECT_EQ(manager_.SaveDocument(0, nullptr), kResultSuccess);
+  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"The painting could not be saved."));
+}
+
+TEST_F(FileCommandsTest, OpeningAFileTellsTheInterfaceOrDiscardsWhatFailedToLoad) {
+  vCFRef file(vCString(u"C:\\Paintings\\boat.ptg"));
+  const int64_t address = ParamFromPointer(&file);
+  EXPECT_EQ(manager_.RunToolCommand(0xB2DFA1C4u, ParamLow(address), ParamHigh(address), nullptr), kResultSuccess);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], u"C:\\Paintings\\boat.ptg");
+  EXPECT_EQ(names[0], u"boat");
+  EXPECT_EQ(delegate_.Of(0xFF001203u).size(), 1u);  // a painting was opened
+
+  ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting."}, {0xB2D05EF2u, u"Could not open."}});
+  answer = kResultInvalidFile;
+  EXPECT_EQ(manager_.OpenDocument(&file), kResultSuccess);
+  ASSERT_EQ(backbone_.Notified(kCloseFront).size(), 1u) << "the half-loaded painting goes";
+  std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Not a painting."));
+  // Already open: brought to the front, nothing shown.
+  answer = kResultHandled;
+  plat::HeadlessDialogs::Reset();
+  EXPECT_EQ(manager_.OpenDocument(&file), kResultSuccess);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+  EXPECT_EQ(delegate_.Of(0xFF001203u).size(), 1u);
+  // "File Open" asks for the file; cancelling it opens nothing.
+  files.clear();
+  EXPECT_EQ(manager_.RunMainCommand(0xB2DFA043u, nullptr), kResultSuccess);
+  EXPECT_EQ(plat::HeadlessDialogs::FileDialogs().size(), 1u);
+  EXPECT_TRUE(files.empty());
+}
+
+}  // namespace
