@@ -1,55 +1,21 @@
 #pragma once
-// For the command tests only: a backbone that records every message and lets
-// a test answer queries and read the records while they are alive, a script
-// manager that records the events written to it, a UI manager whose front
-// script manager is that one, and a delegate that keeps what the UI manager
-// passes on.
+// For the command tests only: a script manager that records the events
+// written to it, a UI manager whose front script manager is that one, a
+// delegate that keeps what the UI manager passes on, and the fixture that
+// joins them with a recording backbone.
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/document/script_manager.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_test_support.h"
 #include "framework/core/cmd_target.h"
+#include "platform/dialogs.h"
 
 namespace ui_test {
-
-struct Message {
-  uint32_t message;
-  vCCmdTarget* sender;
-  int64_t param;
-  int32_t set;
-};
-
-class CommandBackbone : public vCCmdTarget {
- public:
-  CommandBackbone() { SetGlobalBackbone(this); }
-  ~CommandBackbone() override {
-    if (GetGlobalBackbone() == this) SetGlobalBackbone(nullptr);
-  }
-  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
-    sent.push_back({message, sender, JoinParam(low, high), set});
-    return on_message ? on_message(message, sender, low, high, set) : kResultSuccess;
-  }
-  // The notifications (set 1) of the message, in order.
-  std::vector<Message> Notified(uint32_t message) const {
-    std::vector<Message> out;
-    for (const Message& m : sent) {
-      if (m.message == message && m.set == 1) out.push_back(m);
-    }
-    return out;
-  }
-  bool Got(uint32_t message) const {
-    for (const Message& m : sent) {
-      if (m.message == message) return true;
-    }
-    return false;
-  }
-
-  std::vector<Message> sent;
-  std::function<ResultCode(uint32_t, vCCmdTarget*, int32_t, int32_t, int32_t)> on_message;
-};
 
 // The events a recording writes, one text each: "name" for a plain command,
 // "name|type|value" for one with a parameter.
@@ -91,14 +57,39 @@ class KeepingDelegate : public vCCmdTarget {
     got.push_back({message, sender, JoinParam(low, high), set});
     return kResultSuccess;
   }
-  std::vector<Message> Of(uint32_t message) const {
-    std::vector<Message> out;
-    for (const Message& m : got) {
+  std::vector<SentMessage> Of(uint32_t message) const {
+    std::vector<SentMessage> out;
+    for (const SentMessage& m : got) {
       if (m.message == message) out.push_back(m);
     }
     return out;
   }
-  std::vector<Message> got;
+  std::vector<SentMessage> got;
+};
+
+// A UI manager with its managers and a recording script, published with the
+// backbone; panes show and go at once.
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::HeadlessDialogs::Reset();
+    SetAppUIManager(&manager_);
+    manager_.SetDelegate(&delegate_);
+    manager_.SetPaneAnimation(0);
+    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
+    manager_.script = &script_;
+    backbone_.sent.clear();
+  }
+  void TearDown() override {
+    manager_.FlushClosedPanes();
+    SetAppUIManager(nullptr);
+    plat::HeadlessDialogs::Reset();
+  }
+
+  FakeBackbone backbone_;
+  ScriptedUIManager manager_;
+  KeepingDelegate delegate_;
+  RecordingScript script_;
 };
 
 }  // namespace ui_test

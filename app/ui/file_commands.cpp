@@ -4,20 +4,13 @@
 // files, is asked to save or open.
 #include "app/layers/project_info.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "framework/core/string_table.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/window_base.h"
 
 namespace {
-
-constexpr uint32_t kOpenSaved = 0xFF000003u;             // a CProjectInfo
-constexpr uint32_t kOpenPainting = 0xFF000004u;          // a CProjectInfo
-constexpr uint32_t kFrontProjectInfo = 0xFF000005u;      // 0: the address of a CProjectInfo pointer
-constexpr uint32_t kPaintingOpened = 0xFF001203u;
-constexpr uint32_t kDocumentCount = 0xFF001205u;         // 0: the address of an int32
-constexpr uint32_t kCloseFrontDocument = 0xFF00120Eu;
-constexpr uint32_t kMakeGenerations = 0xFF0011BFu;       // a CProjectInfo
 
 constexpr uint32_t kFileChoiceFailedText = 0xB2D05EEFu;
 constexpr uint32_t kSaveFailedText = 0xB2D05EF3u;
@@ -32,7 +25,7 @@ constexpr uint32_t kTypeUnknown = 0x3F3F3F3Fu;
 int32_t DocumentCount(CTN3UIManager* manager) {
   int32_t count = 0;
   const int64_t answer = ParamFromPointer(&count);
-  manager->SendToBackbone(kDocumentCount, manager, ParamLow(answer), ParamHigh(answer));
+  manager->SendToBackbone(ui_msg::kDocumentCount, manager, ParamLow(answer), ParamHigh(answer));
   return count;
 }
 
@@ -51,7 +44,7 @@ bool SameExtension(const vCString& extension, const vCString& text) {
 ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
   CProjectInfo* front = nullptr;
   const int64_t answer = ParamFromPointer(&front);
-  const ResultCode asked = SendToBackbone(kFrontProjectInfo, this, ParamLow(answer), ParamHigh(answer));
+  const ResultCode asked = SendToBackbone(ui_msg::kFrontProjectInfo, this, ParamLow(answer), ParamHigh(answer));
   if (!IsSuccess(asked)) {
     ReportErrorText(asked, kFileChoiceFailedText);
     return kResultSuccess;
@@ -95,8 +88,8 @@ ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
   }
 
   const int64_t record = ParamFromPointer(&info);
-  SendToBackboneFlagged(kMakeGenerations, this, ParamLow(record), ParamHigh(record));
-  const ResultCode saved = SendToBackboneFlagged(kOpenSaved, this, ParamLow(record), ParamHigh(record));
+  SendToBackboneFlagged(ui_msg::kMakeGenerations, this, ParamLow(record), ParamHigh(record));
+  const ResultCode saved = SendToBackboneFlagged(ui_msg::kSavePainting, this, ParamLow(record), ParamHigh(record));
   if (!IsSuccess(saved)) ReportErrorText(saved, kSaveFailedText);
   return kResultSuccess;
 }
@@ -127,9 +120,9 @@ ResultCode CTN3UIManager::OpenDocument(vCFRef* file) {
   info.name = chosen.ExtractName();
   const int32_t before = DocumentCount(this);
   const int64_t record = ParamFromPointer(&info);
-  const ResultCode opened = SendToBackboneFlagged(kOpenPainting, this, ParamLow(record), ParamHigh(record));
+  const ResultCode opened = SendToBackboneFlagged(ui_msg::kOpenPainting, this, ParamLow(record), ParamHigh(record));
   if (opened == kResultSuccess) {
-    SendToUIManagerFlagged(kPaintingOpened, this, 0, 0);
+    SendToUIManagerFlagged(ui_msg::kPaintingOpened, this, 0, 0);
     if (CWindowBase* main = GetMainWindow()) {
       if (CBackdrop* backdrop = main->GetBackdrop()) backdrop->Refresh();
     }
@@ -144,7 +137,7 @@ ResultCode CTN3UIManager::OpenDocument(vCFRef* file) {
     ShowErrorText(opened, kOpenFailedText);
   }
   // A painting that failed half-way is not left open.
-  if (DocumentCount(this) > before) SendToBackboneFlagged(kCloseFrontDocument, this, 0, 0);
+  if (DocumentCount(this) > before) SendToBackboneFlagged(ui_msg::kCloseFrontDocument, this, 0, 0);
   return kResultSuccess;
 }
 

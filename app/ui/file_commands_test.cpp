@@ -6,38 +6,30 @@
 #include "app/layers/project_info.h"
 #include "app/ui/command_test_support.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"
 #include "platform/dialogs.h"
 
 namespace {
 
-using ui_test::CommandBackbone;
-
-constexpr uint32_t kSave = 0xFF000003u;
-constexpr uint32_t kOpen = 0xFF000004u;
-constexpr uint32_t kFrontInfo = 0xFF000005u;
-constexpr uint32_t kGenerations = 0xFF0011BFu;
-constexpr uint32_t kDocumentCount = 0xFF001205u;
-constexpr uint32_t kCloseFront = 0xFF00120Eu;
+constexpr uint32_t kSave = ui_msg::kSavePainting;
+constexpr uint32_t kOpen = ui_msg::kOpenPainting;
+constexpr uint32_t kGenerations = ui_msg::kMakeGenerations;
 
 std::u16string Text(const vCString& text) { return text.c_str(); }
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
-    plat::HeadlessDialogs::Reset();
-    SetAppUIManager(&manager_);
-    manager_.SetDelegate(&delegate_);
-    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
+    CommandTest::SetUp();
     front_.name = u"sea";
-    backbone_.on_message = [this](uint32_t message, vCCmdTarget*, int32_t low, int32_t high,
-                                  int32_t set) -> ResultCode {
-      void* record = PointerFromParam<void>(low, high);
-      if (message == kFrontInfo) {
+    backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+      void* record = PointerFromParam<void>(ParamLow(param), ParamHigh(param));
+      if (message == ui_msg::kFrontProjectInfo) {
         *static_cast<CProjectInfo**>(record) = has_front ? &front_ : nullptr;
         return kResultSuccess;
       }
-      if (message == kDocumentCount) {
+      if (message == ui_msg::kDocumentCount) {
         *static_cast<int32_t*>(record) = documents;
         return kResultSuccess;
       }
@@ -51,14 +43,6 @@ class FileCommandsTest : public ::testing::Test {
       return kResultSuccess;
     };
   }
-  void TearDown() override {
-    SetAppUIManager(nullptr);
-    plat::HeadlessDialogs::Reset();
-  }
-
-  CommandBackbone backbone_;
-  CTN3UIManager manager_;
-  ui_test::KeepingDelegate delegate_;
   CProjectInfo front_;
   bool has_front = true;
   int32_t documents = 1;
@@ -80,7 +64,7 @@ TEST_F(FileCommandsTest, SavingAPaintingWithAFileWritesItOnlyWhenItChanged) {
   EXPECT_EQ(names[0], u"sea");
   // The generations are made first, then the save.
   std::vector<uint32_t> order;
-  for (const ui_test::Message& m : backbone_.sent) {
+  for (const ui_test::SentMessage& m : backbone_.sent) {
     if (m.message == kGenerations || m.message == kSave) order.push_back(m.message);
   }
   EXPECT_EQ(order, (std::vector<uint32_t>{kGenerations, kSave}));
@@ -130,7 +114,7 @@ TEST_F(FileCommandsTest, OpeningAFileTellsTheInterfaceOrDiscardsWhatFailedToLoad
   ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting."}, {0xB2D05EF2u, u"Could not open."}});
   answer = kResultInvalidFile;
   EXPECT_EQ(manager_.OpenDocument(&file), kResultSuccess);
-  ASSERT_EQ(backbone_.Notified(kCloseFront).size(), 1u) << "the half-loaded painting goes";
+  ASSERT_EQ(backbone_.Notified(ui_msg::kCloseFrontDocument).size(), 1u) << "the half-loaded painting goes";
   std::vector<std::u16string> boxes = ui_test::BoxTexts();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Not a painting."));

@@ -7,9 +7,11 @@
 #include <bit>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/layers/layer_base.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_transform_services.h"
+#include "app/tools/base/tool_properties.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -111,34 +113,15 @@ inline constexpr CommandId kSetSpecificToolPressure = 0xB2DFA1BCu;
 inline constexpr CommandId kLoadSpecificFile = 0xB2DFA1C4u;
 }  // namespace cmd
 
+// The messages the layer model, the tools and the canvas answer are theirs
+// (kMessage...); these are the rest.
 namespace msg {
 inline constexpr uint32_t kUndo = 0xFF000007u;
 inline constexpr uint32_t kRedo = 0xFF000008u;
 inline constexpr uint32_t kPrint = 0xFF000009u;
-inline constexpr uint32_t kToolSize = 0xFF00002Au;           // a float
-inline constexpr uint32_t kLayerCount = 0xFF001002u;         // an int32
-inline constexpr uint32_t kCurrentLayer = 0xFF001004u;       // an int32
-inline constexpr uint32_t kLayerVisibility = 0xFF00100Fu;    // a layer record, float answer
-inline constexpr uint32_t kLayerShown = 0xFF001010u;         // a layer record, float answer
-inline constexpr uint32_t kAddLayer = 0xFF001011u;           // -1 a paint layer, 2 a group
-inline constexpr uint32_t kMergeAll = 0xFF001017u;
-inline constexpr uint32_t kCopy = 0xFF00101Fu;               // the layer
-inline constexpr uint32_t kPaste = 0xFF001020u;
-inline constexpr uint32_t kLayerLocked = 0xFF001029u;
-inline constexpr uint32_t kLayerPositionLocked = 0xFF00102Bu;
-inline constexpr uint32_t kLayerPaintLocked = 0xFF00102Cu;
-inline constexpr uint32_t kLayerAllLocked = 0xFF00102Du;
-inline constexpr uint32_t kCut = 0xFF00102Fu;                // the layer
-inline constexpr uint32_t kClear = 0xFF001030u;              // the layer
-inline constexpr uint32_t kLayerBlocked = 0xFF001033u;       // a layer record, answer non-zero when locked
-inline constexpr uint32_t kLayerObject = 0xFF001036u;        // a layer record, the layer in its object
 inline constexpr uint32_t kLargeLayers = 0xFF00103Bu;        // to the UI: the switch's address
-inline constexpr uint32_t kResetTool = 0xFF001079u;
-inline constexpr uint32_t kToolSettingsChanged = 0xFF00105Au;
-inline constexpr uint32_t kToolProperty = 0xFF001076u;       // {property id, float}
 inline constexpr uint32_t kRemoveAllReferences = 0xFF0010BDu;
 inline constexpr uint32_t kClearRecentFiles = 0xFF0010D0u;
-inline constexpr uint32_t kLayerHidden = 0xFF0010D1u;        // to the UI
 inline constexpr uint32_t kLayerLockedNotice = 0xFF0010D9u;  // to the UI
 inline constexpr uint32_t kSelectAll = 0xFF001125u;
 inline constexpr uint32_t kDeselectAll = 0xFF001126u;
@@ -149,16 +132,9 @@ inline constexpr uint32_t kCurrentCanvas = 0xFF001144u;      // the address of a
 inline constexpr uint32_t kCycleDocuments = 0xFF00120Fu;     // 0 next, 1 previous
 }  // namespace msg
 
-constexpr uint32_t kPressureProperty = 0xB2D05E34u;
 constexpr uint32_t kContextLayerEntry = 0xB2DFA220u;
 constexpr int32_t kBitmapBrushDesignerPaneId = 155500;
 constexpr int32_t kDocumentsPaneId = 155600;
-
-// The record of the tool property messages.
-struct ToolPropertyRecord {
-  uint32_t property_id;
-  float value;
-};
 
 int64_t Address(const void* record) { return ParamFromPointer(record); }
 
@@ -177,7 +153,7 @@ static int32_t ContextLayer(CTN3UIManager* manager, bool current_only) {
   }
   int32_t layer = 0;
   const int64_t answer = Address(&layer);
-  manager->SendToBackbone(msg::kCurrentLayer, manager, ParamLow(answer), ParamHigh(answer));
+  manager->SendToBackbone(kMessageCurrentLayerIndex, manager, ParamLow(answer), ParamHigh(answer));
   return layer;
 }
 
@@ -213,16 +189,16 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
   auto change_size = [&](float step) {
     float size = 0.0f;
     const int64_t answer = Address(&size);
-    SendToBackbone(msg::kToolSize, this, ParamLow(answer), ParamHigh(answer));
+    SendToBackbone(kMessageToolSize, this, ParamLow(answer), ParamHigh(answer));
     size += step;
     if (size > 5.0f) size = 5.0f;
     if (size < 0.0f) size = 0.0f;
     return run(cmd::kSetSpecificToolSize, Address(&size), this);
   };
   auto change_pressure = [&](float step) {
-    ToolPropertyRecord record{kPressureProperty, 0.0f};
+    ToolPropertyPair record{kPropertyPressure, 0.0f};
     const int64_t answer = Address(&record);
-    SendToBackbone(msg::kToolProperty, this, ParamLow(answer), ParamHigh(answer));
+    SendToBackbone(kMessageToolProperty, this, ParamLow(answer), ParamHigh(answer));
     float value = record.value + step;
     if (value < 0.0f) value = 0.0f;
     if (value > 1.0f) value = 1.0f;
@@ -274,7 +250,7 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
 
     // ---- layers ----
     case cmd::kAddNewLayer:
-      notify(msg::kAddLayer, -1, this);
+      notify(kMessageAddLayer, -1, this);
       return recorded(0);
     case cmd::kDeleteLayer:
       return run(cmd::kDeleteSpecificLayer, ContextLayer(this, false), sender);
@@ -288,19 +264,20 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
       return run(cmd::kExportSpecificLayerToChannels, ContextLayer(this, false), sender);
     case cmd::kTransformLayer: {
       const int32_t layer = ContextLayer(this, false);
+      // A layer with nothing to transform is refused like a locked one.
       LayerPropertyParam record;
-      ask_layer(msg::kLayerBlocked, layer, &record);
+      ask_layer(kMessageLayerIsEmpty, layer, &record);
       if (record.Integer() != 0) return lock_notice();
       CCanvas* canvas = nullptr;
       const int64_t answer = Address(&canvas);
       SendToBackbone(msg::kCurrentCanvas, this, ParamLow(answer), ParamHigh(answer));
       if (canvas != nullptr && CanvasBlocksTransform(canvas)) return lock_notice();
-      ask_layer(msg::kLayerShown, layer, &record);
+      ask_layer(kMessageEffectiveVisibility, layer, &record);
       if (record.Float() == 0.0f) {
-        SendToUIManagerFlagged(msg::kLayerHidden, nullptr, 0, 0);
+        SendToUIManagerFlagged(kMessageLayerNotVisible, nullptr, 0, 0);
         return kResultSuccess;
       }
-      ask_layer(msg::kLayerObject, layer, &record);
+      ask_layer(kMessageLayerById, layer, &record);
       if (auto* object = static_cast<CLayerBase*>(record.object)) {
         // Text layers and stickers moved one by one start their transform
         // themselves.
@@ -316,10 +293,10 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
     case cmd::kTransformAllLayers: {
       int32_t count = 0;
       const int64_t answer = Address(&count);
-      SendToBackbone(msg::kLayerCount, this, ParamLow(answer), ParamHigh(answer));
+      SendToBackbone(kMessageLayerCount, this, ParamLow(answer), ParamHigh(answer));
       for (int32_t layer = 0; layer < count; ++layer) {
         LayerPropertyParam record;
-        ask_layer(msg::kLayerBlocked, layer, &record);
+        ask_layer(kMessageLayerIsEmpty, layer, &record);
         if (record.Integer() == 0) return run(cmd::kTransformSpecificLayer, 0, sender);
       }
       return lock_notice();
@@ -329,7 +306,7 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
     case cmd::kMergeLayerDown:
       return run(cmd::kMergeSpecificLayerDown, ContextLayer(this, false), sender);
     case cmd::kMergeAllLayers:
-      notify(msg::kMergeAll, 0, this);
+      notify(kMessageFlattenAll, 0, this);
       return recorded(0);
     case cmd::kEditPaperSettings:
       return run(cmd::kLayerPaperSettingsForLayer, ContextLayer(this, false), sender);
@@ -338,7 +315,7 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
     case cmd::kCloseLayerGroup:
       return run(cmd::kCloseSpecificLayerGroup, ContextLayer(this, false), sender);
     case cmd::kAddLayerGroup: {
-      const ResultCode added = notify(msg::kAddLayer, 2, this);
+      const ResultCode added = notify(kMessageAddLayer, 2, this);
       if (added != kResultSuccess) return added;
       return recorded(0);
     }
@@ -353,15 +330,15 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
     case cmd::kSelectPreviousLayer:
       return run(cmd::kSelectSpecificLayer, static_cast<int64_t>(ContextLayer(this, false)) - 1, sender);
     case cmd::kToggleLayerVisibility:
-      return toggle_layer(msg::kLayerVisibility, cmd::kToggleSpecificLayerVisible);
+      return toggle_layer(kMessageLayerVisibility, cmd::kToggleSpecificLayerVisible);
     case cmd::kToggleLayerLock:
-      return toggle_layer(msg::kLayerLocked, cmd::kToggleSpecificLayerLocked);
+      return toggle_layer(kMessagePreserveTransparency, cmd::kToggleSpecificLayerLocked);
     case cmd::kTogglePaintLock:
-      return toggle_layer(msg::kLayerPaintLocked, cmd::kSetSpecificLayerPaintLocked);
+      return toggle_layer(kMessagePreservePixels, cmd::kSetSpecificLayerPaintLocked);
     case cmd::kTogglePositionLock:
-      return toggle_layer(msg::kLayerPositionLocked, cmd::kSetSpecificLayerPosLocked);
+      return toggle_layer(kMessagePreservePosition, cmd::kSetSpecificLayerPosLocked);
     case cmd::kToggleLockAll:
-      return toggle_layer(msg::kLayerAllLocked, cmd::kSetSpecificLayerLockAll);
+      return toggle_layer(kMessageLockAll, cmd::kSetSpecificLayerLockAll);
     case cmd::kEditLayerEffects:
       return run(cmd::kSpecificLayerEditEffects, ContextLayer(this, false), sender);
     case cmd::kLargeLayerToggle: {
@@ -373,8 +350,8 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
 
     // ---- tools ----
     case cmd::kResetCurrentTool:
-      notify(msg::kResetTool, 0, this);
-      notify(msg::kToolSettingsChanged, 0, nullptr);
+      notify(kMessageResetTool, 0, this);
+      notify(kMessageToolSettingsChanged, 0, nullptr);
       return recorded(0);
     case cmd::kToolSizeUp1:
       return change_size(0.01f);
@@ -403,19 +380,19 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
       notify(msg::kRedo, 0, this);
       return recorded(0);
     case cmd::kCut:
-      notify(msg::kCut, ContextLayer(this, true), this);
+      notify(kMessageCutLayer, ContextLayer(this, true), this);
       return recorded(0);
     case cmd::kCopy:
-      notify(msg::kCopy, ContextLayer(this, true), this);
+      notify(kMessageCopyLayer, ContextLayer(this, true), this);
       return recorded(0);
     case cmd::kPaste:
-      notify(msg::kPaste, 0, nullptr);
+      notify(kMessagePaste, 0, nullptr);
       return recorded(0);
     case cmd::kCropToSelection:
       notify(msg::kCropToSelection, 0, nullptr);
       return recorded(0);
     case cmd::kClear:
-      notify(msg::kClear, ContextLayer(this, true), this);
+      notify(kMessageDeleteSelectionContent, ContextLayer(this, true), this);
       return recorded(0);
     case cmd::kDeselectAll:
       notify(msg::kDeselectAll, 0, this);

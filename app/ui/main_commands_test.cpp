@@ -13,12 +13,10 @@
 #include "app/ui/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
-#include "platform/dialogs.h"
 
 namespace {
 
-using ui_test::CommandBackbone;
-using ui_test::Message;
+using ui_test::SentMessage;
 
 constexpr uint32_t kCurrentLayer = 0xFF001004u;
 constexpr int32_t kTransformPane = 156100;
@@ -35,26 +33,18 @@ class TransformPane : public CTN5Pane {
   }
 };
 
-class MainCommandsTest : public ::testing::Test {
+class MainCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
-    plat::HeadlessDialogs::Reset();
-    SetAppUIManager(&manager_);
-    manager_.SetDelegate(&delegate_);
-    manager_.SetPaneAnimation(0);
-    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
-    manager_.script = &script_;
+    CommandTest::SetUp();
     RegisterPaneClass(kTransformPane, [] { return static_cast<CTN5Pane*>(new TransformPane()); });
-    backbone_.on_message = [this](uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) {
-      return Answer(message, low, high, set);
+    backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) {
+      return Answer(message, ParamLow(param), ParamHigh(param), set);
     };
-    backbone_.sent.clear();
   }
   void TearDown() override {
     RegisterPaneClass(kTransformPane, nullptr);
-    manager_.FlushClosedPanes();
-    SetAppUIManager(nullptr);
-    plat::HeadlessDialogs::Reset();
+    CommandTest::TearDown();
   }
 
   // The painting the backbone stands for: a current layer, layer flags by
@@ -116,10 +106,6 @@ class MainCommandsTest : public ::testing::Test {
   }
   ResultCode Run(CommandId id) { return manager_.RunMainCommand(id, &sender_); }
 
-  CommandBackbone backbone_;
-  ui_test::ScriptedUIManager manager_;
-  ui_test::KeepingDelegate delegate_;
-  ui_test::RecordingScript script_;
   ui_test::PaneResources layouts_{kTransformPane};
   vCCmdTarget sender_;
   int32_t current_layer = 3;
@@ -166,7 +152,7 @@ TEST_F(MainCommandsTest, CommandsThatSendOneNotification) {
     backbone_.sent.clear();
     script_.events.clear();
     EXPECT_EQ(Run(row.id), kResultSuccess) << std::hex << row.id;
-    const std::vector<Message> sent = backbone_.Notified(row.message);
+    const std::vector<SentMessage> sent = backbone_.Notified(row.message);
     ASSERT_EQ(sent.size(), 1u) << std::hex << row.id;
     EXPECT_EQ(sent[0].param, row.param) << std::hex << row.id;
     EXPECT_EQ(sent[0].sender, row.from_ui_manager ? static_cast<vCCmdTarget*>(&manager_) : nullptr)

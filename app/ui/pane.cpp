@@ -1,6 +1,8 @@
 #include "app/ui/pane.h"
 
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "framework/core/stepped_value.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
@@ -863,10 +865,10 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
       if (control == nullptr || !has_data) return kResultSuccess;
       HookHandled(OnControlNotice(control, JoinParam(low, high)), &answer);
       return answer;
-    case pane_msg::kUIState:
+    case ui_msg::kInterfaceTint:
       if (IsShown()) SyncToUIState(PointerFromParam<const void>(low, high), 1);
       return kResultSuccess;
-    case pane_msg::kShade:
+    case ui_msg::kUILightingMode:
       if (IsShown()) SetShade(low, 1);
       return kResultSuccess;
     case pane_msg::kMenuChoice: {
@@ -874,12 +876,12 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
       const ResultCode chosen = OnMenuChoice(list_id, JoinParam(low, high));
       return chosen == 3 ? kResultSuccess : chosen;
     }
-    case pane_msg::kHidePanesDrag: {
+    case ui_msg::kHidePanesDrag: {
       const int32_t* record = PointerFromParam<const int32_t>(low, high);
       if (record == nullptr || record[2] != 0) return kResultSuccess;
       return QueueHideArea(MainBackdrop());
     }
-    case pane_msg::kQueueHideArea:
+    case kMessageStrokeBegin:  // panels move out of the pen's way
       return QueueHideArea(MainBackdrop());
     default:
       // The own window's drags (0xF0000280..82) and the solo pop-up's

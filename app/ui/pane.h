@@ -68,7 +68,6 @@ inline constexpr int32_t kPaneResizeGripId = 155030;
 namespace pane_msg {
 inline constexpr uint32_t kHostClosed = 0xFF00001Du;         // to the dock host: sender, pane id
 inline constexpr uint32_t kMenuBarClosed = 0xFF00001Fu;      // to the menu bar: {pane id, x, y}
-inline constexpr uint32_t kQueueHideArea = 0xFF000010u;
 inline constexpr uint32_t kControlPressed = 0xFF00103Du;
 inline constexpr uint32_t kControlClicked = 0xFF00103Eu;
 inline constexpr uint32_t kControlRightPressed = 0xFF00103Fu;
@@ -79,11 +78,8 @@ inline constexpr uint32_t kControlNotice = 0xFF001047u;
 inline constexpr uint32_t kValueChangedFinal = 0xFF00104Cu;
 inline constexpr uint32_t kRecapture = 0xFF001054u;
 inline constexpr uint32_t kPaneReleased = 0xFF0010F7u;       // to the target: sender, pane id
-inline constexpr uint32_t kUIState = 0xFF001130u;
-inline constexpr uint32_t kShade = 0xFF001134u;
 inline constexpr uint32_t kMenuChoice = 0xFF001135u;
 inline constexpr uint32_t kShownOrDismissed = 0xFF001155u;   // to the backbone: 0 shown, 1 dismissed
-inline constexpr uint32_t kHidePanesDrag = 0xFF0011E7u;
 }  // namespace pane_msg
 
 // The program's count of open modal panes: while it is above 0 the

@@ -92,8 +92,6 @@ namespace {
 constexpr uint32_t kPaneNotMadeText = 0xB2D05ED7u;
 constexpr uint32_t kPaneNotShownText = 0xB2D05ED8u;
 constexpr int32_t kCloseDocumentAction = 6;
-constexpr uint32_t kQueryModified = 0xFF00000Eu;
-constexpr uint32_t kCloseFrontDocument = 0xFF00120Eu;
 
 template <typename P>
 CTN5Pane* Make() {
@@ -202,16 +200,16 @@ void CTN3UIManager::SetScriptForPlayer(vCCmdTarget* script) {
 
 // ---- opening ----
 
-void CloseSoloPane(CTN3UIManager* manager) {
-  if (manager == nullptr) return;
+ResultCode CloseSoloPane(CTN3UIManager* manager) {
+  if (manager == nullptr) return kResultSuccess;
   CTN3PanelStateManager* panels = manager->GetPanelStateManager();
   CTN5Pane* solo = panels != nullptr ? panels->GetSoloPane() : nullptr;
-  if (solo == nullptr) return;
+  if (solo == nullptr) return kResultSuccess;
   (void)solo->Dismiss(0, 1, 0);
   // A solo pane that did not end its solo mode as it went must not stay the
   // solo pane: the next opening would dismiss it again.
   panels->EndSolo(solo, 0);
-  manager->FlushClosedPanes();
+  return manager->FlushClosedPanes();
 }
 
 ResultCode CTN3UIManager::OpenPane(int32_t pane_id, int32_t setup_value, int32_t setup_record, vCCmdTarget* target,
@@ -241,10 +239,10 @@ ResultCode CTN3UIManager::OpenNewFilePane() { return OpenPane(kNewFilePaneId, 0,
 ResultCode CTN3UIManager::CloseOrPromptToSave() {
   int32_t modified = 0;
   const int64_t answer = ParamFromPointer(&modified);
-  const ResultCode asked = SendToBackbone(kQueryModified, this, ParamLow(answer), ParamHigh(answer));
+  const ResultCode asked = SendToBackbone(ui_msg::kPaintingModified, this, ParamLow(answer), ParamHigh(answer));
   if (!IsSuccess(asked)) return asked;
   if (modified != 0) return OpenPane(kSavePromptPaneId, kCloseDocumentAction, 0, nullptr, 0, nullptr);
-  SendToBackboneFlagged(kCloseFrontDocument, this, 0, 0);
+  SendToBackboneFlagged(ui_msg::kCloseFrontDocument, this, 0, 0);
   return kResultSuccess;
 }
 

@@ -16,6 +16,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 
+class CTN3UIManager;
 class CTN5Pane;
 
 inline constexpr int32_t kFactoryPaneCount = 75;
@@ -44,3 +45,7 @@ ResultCode RegisterPaneClass(int32_t pane_id, PaneConstructor constructor);
 PaneConstructor GetPaneClass(int32_t pane_id);
 void RegisterScriptPlayerHandover(ScriptPlayerHandover handover);
 ScriptPlayerHandover GetScriptPlayerHandover();
+
+// Dismisses the panel-solo pane, if there is one, and flushes the closed
+// list. 0.
+ResultCode CloseSoloPane(CTN3UIManager* manager);

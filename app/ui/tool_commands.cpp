@@ -7,15 +7,19 @@
 #include <cfenv>
 #include <cmath>
 
+#include "app/canvas/canvas.h"
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/core/kdw_app.h"
 #include "app/document/script_manager.h"
 #include "app/layers/layer_base.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paper_settings.h"
+#include "app/tools/base/tool_properties.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/error_report.h"
 #include "framework/core/string_table.h"
@@ -31,37 +35,14 @@ inline constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
 inline constexpr CommandId kShowYesNoDialog = 0xB2DFA1CAu;
 }  // namespace cmd
 
+// The messages the layer model, the tools and the canvas answer are theirs
+// (kMessage...); these are the rest.
 namespace msg {
-inline constexpr uint32_t kSelectTool = 0xFF000039u;
-inline constexpr uint32_t kToolSize = 0xFF00002Au;
 inline constexpr uint32_t kTraceVisible = 0xFF00002Eu;
 inline constexpr uint32_t kAutoTrace = 0xFF00002Fu;
 inline constexpr uint32_t kTraceScaleMode = 0xFF000032u;
 inline constexpr uint32_t kTraceOpacity = 0xFF000033u;
-inline constexpr uint32_t kCurrentLayer = 0xFF001004u;
-inline constexpr uint32_t kPaperSettings = 0xFF001006u;
-inline constexpr uint32_t kHierarchy = 0xFF00100Bu;
 inline constexpr uint32_t kRevealLayer = 0xFF00100Du;  // to the UI
-inline constexpr uint32_t kLayerOpacity = 0xFF00100Eu;
-inline constexpr uint32_t kDeleteLayer = 0xFF001012u;
-inline constexpr uint32_t kClearLayer = 0xFF001013u;
-inline constexpr uint32_t kMergeDown = 0xFF001014u;
-inline constexpr uint32_t kMoveLayer = 0xFF001015u;
-inline constexpr uint32_t kDuplicateLayer = 0xFF001016u;
-inline constexpr uint32_t kMergeGroup = 0xFF001018u;
-inline constexpr uint32_t kBlendMode = 0xFF00101Cu;
-inline constexpr uint32_t kBumpBlendMode = 0xFF00101Du;
-inline constexpr uint32_t kLayerName = 0xFF00101Eu;
-inline constexpr uint32_t kGroupState = 0xFF001023u;
-inline constexpr uint32_t kLayerVisibility = 0xFF00100Fu;
-inline constexpr uint32_t kLayerLocked = 0xFF001029u;
-inline constexpr uint32_t kLayerPositionLocked = 0xFF00102Bu;
-inline constexpr uint32_t kLayerPaintLocked = 0xFF00102Cu;
-inline constexpr uint32_t kLayerAllLocked = 0xFF00102Du;
-inline constexpr uint32_t kRasteriseLayer = 0xFF001031u;
-inline constexpr uint32_t kToolSettingsChanged = 0xFF00105Au;  // to the UI
-inline constexpr uint32_t kCanvasZoom = 0xFF00106Bu;
-inline constexpr uint32_t kToolProperty = 0xFF001076u;
 inline constexpr uint32_t kPreciseMode = 0xFF00107Cu;
 inline constexpr uint32_t kInkServices = 0xFF00107Du;
 inline constexpr uint32_t kMetallicValue = 0xFF00107Fu;
@@ -70,14 +51,10 @@ inline constexpr uint32_t kStencilFromLayer = 0xFF0010A7u;
 inline constexpr uint32_t kCanvasLighting = 0xFF0010CAu;
 inline constexpr uint32_t kCustomPickerFromImage = 0xFF00111Cu;  // to the UI
 inline constexpr uint32_t kColourPickerMode = 0xFF00111Du;       // to the UI
-inline constexpr uint32_t kSwatchDisplayMode = 0xFF00111Eu;      // to the UI
-inline constexpr uint32_t kInterfaceTint = 0xFF001130u;
-inline constexpr uint32_t kRealBlending = 0xFF001143u;
 inline constexpr uint32_t kTraceChanged = 0xFF001149u;
 inline constexpr uint32_t kSwatchAdded = 0xFF001162u;  // to the UI
 }  // namespace msg
 
-constexpr uint32_t kPressureProperty = 0xB2D05E34u;
 constexpr uint32_t kExportFailedText = 0xB2D05EEEu;
 constexpr uint32_t kEditorFailedText = 0xB2D05ED7u;
 constexpr uint32_t kLayerNameTitleText = 0xB2D05F20u;
@@ -244,7 +221,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       info.callerWord = low;
       info.groupIndex = -1;
       const int64_t answer = Address(&info);
-      SendToBackbone(msg::kHierarchy, this, ParamLow(answer), ParamHigh(answer));
+      SendToBackbone(kMessageHierarchyInfo, this, ParamLow(answer), ParamHigh(answer));
       LayerPropertyParam state;
       if (id == 0xB2DFA19Fu) {
         if (info.groupIndex < 0) return kResultSuccess;
@@ -255,7 +232,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
         state.index = low;
         state.SetInteger(info.layerType == kGroupOpen ? kGroupClosed : kGroupOpen);
       }
-      notify(msg::kGroupState, Address(&state), this);
+      notify(kMessageGroupType, Address(&state), this);
       RecordCommandUInt32(id, as_layer());
       return kResultSuccess;
     }
@@ -267,10 +244,10 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     case 0xB2DFA1A3u:  // "CID_ClearSpecificLayer"
     case 0xB2DFA1A8u:  // "CID_MergeSpecificGroup"
     case 0xB2DFA1B1u:  // "CID_RasteriseSpecificLayer"
-      notify(id == 0xB2DFA1A2u   ? msg::kDeleteLayer
-             : id == 0xB2DFA1A3u ? msg::kClearLayer
-             : id == 0xB2DFA1A8u ? msg::kMergeGroup
-                                 : msg::kRasteriseLayer,
+      notify(id == 0xB2DFA1A2u   ? kMessageDeleteLayer
+             : id == 0xB2DFA1A3u ? kMessageClearLayer
+             : id == 0xB2DFA1A8u ? kMessageMergeGroup
+                                 : kMessageRasteriseLayer,
              param, this);
       RecordCommandUInt32(id, as_layer());
       return kResultSuccess;
@@ -294,14 +271,14 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       LayerPairRecord pair;
       pair.first = low;
       pair.second = merge ? low - 1 : low + 1;
-      notify(merge ? msg::kMergeDown : msg::kDuplicateLayer, Address(&pair), this);
+      notify(merge ? kMessageMergeDown : kMessageDuplicateLayer, Address(&pair), this);
       RecordCommandUInt32(id, as_layer());
       return kResultSuccess;
     }
     case 0xB2DFA1AAu: {  // "CID_DuplicateLayerWithLayerOp"
       const auto* pair = PointerFromParam<const LayerPairRecord>(low, high);
       if (pair == nullptr) return kResultSuccess;
-      notify(msg::kDuplicateLayer, param, this);
+      notify(kMessageDuplicateLayer, param, this);
       RecordLayerTwoOp(id, static_cast<uint32_t>(pair->first), static_cast<uint32_t>(pair->second));
       return kResultSuccess;
     }
@@ -314,7 +291,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return kResultSuccess;
     case 0xB2DFA1ACu: {  // "CID_SelectSpecificLayer"
       int32_t layer = low;
-      notify(msg::kCurrentLayer, Address(&layer), this);
+      notify(kMessageCurrentLayerIndex, Address(&layer), this);
       RecordCommandUInt32(id, as_layer());
       return kResultSuccess;
     }
@@ -327,14 +304,14 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       vCString name;
       if (opacity) {
         const int64_t answer = Address(&query);
-        SendToBackbone(msg::kLayerOpacity, this, ParamLow(answer), ParamHigh(answer));
+        SendToBackbone(kMessageLayerOpacity, this, ParamLow(answer), ParamHigh(answer));
         char16_t buffer[16] = {};
         FormatWide(buffer, 16, u"%d", RoundToEven(query.Float() * 100.0f));
         text = vCString(buffer);
       } else {
         query.object = &name;
         const int64_t answer = Address(&query);
-        SendToBackbone(msg::kLayerName, this, ParamLow(answer), ParamHigh(answer));
+        SendToBackbone(kMessageLayerName, this, ParamLow(answer), ParamHigh(answer));
         if (name.IsEmpty()) {
           GetResourceString(text, kUntitledLayerText, 0);
         } else {
@@ -353,31 +330,31 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return kResultSuccess;
     }
     case 0xB2DFA1AFu: {  // "CID_ToggleSpecificLayerVisible"
-      const ResultCode shown = layer_prop(msg::kLayerVisibility, false);
+      const ResultCode shown = layer_prop(kMessageLayerVisibility, false);
       if (property != nullptr) {
         if (CBackdrop* backdrop = DelegateBackdrop(GetDelegate())) backdrop->Refresh();
       }
       return shown;
     }
     case 0xB2DFA1B0u:  // "CID_ToggleSpecificLayerLocked"
-      return layer_prop(msg::kLayerLocked, false);
+      return layer_prop(kMessagePreserveTransparency, false);
     case 0xB2DFA1B5u:  // "CID_SetSpecificLayerPaintLocked"
-      return layer_prop(msg::kLayerPaintLocked, false);
+      return layer_prop(kMessagePreservePixels, false);
     case 0xB2DFA1B6u:  // "CID_SetSpecificLayerPosLocked"
-      return layer_prop(msg::kLayerPositionLocked, false);
+      return layer_prop(kMessagePreservePosition, false);
     case 0xB2DFA1B7u:  // "CID_SetSpecificLayerLockAll"
-      return layer_prop(msg::kLayerAllLocked, false);
+      return layer_prop(kMessageLockAll, false);
     case 0xB2DFA1B2u:  // "CID_SetSpecificLayerBlend"
-      return layer_prop(msg::kBlendMode, true);
+      return layer_prop(kMessageBlendMode, true);
     case 0xB2DFA1B3u:  // "CID_SetSpecificLayerBumpBlend"
-      return layer_prop(msg::kBumpBlendMode, true);
+      return layer_prop(kMessageBumpBlendMode, true);
     case 0xB2DFA1B4u:  // "CID_MoveSpecificLayer"
-      return layer_prop(msg::kMoveLayer, true);
+      return layer_prop(kMessageMoveLayer, true);
     case 0xB2DFA1B8u: {  // "CID_AddSpecificLayerToToolbox"
       int32_t layer = low;
       if (low == -1 && high == -1) {
         const int64_t answer = Address(&layer);
-        SendToBackbone(msg::kCurrentLayer, this, ParamLow(answer), ParamHigh(answer));
+        SendToBackbone(kMessageCurrentLayerIndex, this, ParamLow(answer), ParamHigh(answer));
       }
       if (toolbox_ != nullptr) toolbox_->AddLayerItem(layer);
       return kResultSuccess;
@@ -387,7 +364,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
 
     // ---- tools ----
     case 0xB2DFA1BAu: {  // "CID_ToolSelect"
-      notify(msg::kSelectTool, param, this);
+      notify(kMessageSelectToolById, param, this);
       if (CScriptManager* script = GetRecordingScriptManager()) {
         vCString value(static_cast<int>(low));
         value.Append(vCString(u" ("));
@@ -401,7 +378,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     }
     case 0xB2DFA1BBu:  // "CID_SetSpecificToolSize"
       if (float_value == nullptr) return kResultSuccess;
-      notify(msg::kToolSize, param, this);
+      notify(kMessageToolSize, param, this);
       RecordCommandReal(id, *float_value);
       return kResultSuccess;
     case 0xB2DFA1BCu: {  // "CID_SetSpecificToolPressure"
@@ -409,12 +386,9 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       float value = *float_value;
       if (value > 1.0f) value = 1.0f;
       if (value < 0.0f) value = 0.0f;
-      struct {
-        uint32_t property_id;
-        float value;
-      } record{kPressureProperty, value};
-      notify(msg::kToolProperty, Address(&record), this);
-      notify_ui(msg::kToolSettingsChanged, 0, this);
+      ToolPropertyPair record{kPropertyPressure, value};
+      notify(kMessageToolProperty, Address(&record), this);
+      notify_ui(kMessageToolSettingsChanged, 0, this);
       RecordCommandReal(id, *float_value);
       return kResultSuccess;
     }
@@ -436,15 +410,15 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     }
     case 0xB2DFA1BFu:  // "CID_CanvasSetZoomLevel"
       if (float_value == nullptr) return kResultSuccess;
-      notify(msg::kCanvasZoom, param, this);
+      notify(kMessageCanvasZoom, param, this);
       RecordCommandReal(id, *float_value);
       return kResultSuccess;
     case 0xB2DFA1C0u: {  // "CID_SetCanvasColour"
       PaperSettings paper;
       auto* record = reinterpret_cast<vCCmdTarget*>(&paper);
-      SendToBackbone(msg::kPaperSettings, record, -1, -1);
+      SendToBackbone(kMessagePaperSettings, record, -1, -1);
       paper.colour = static_cast<uint32_t>(low);
-      SendToBackboneFlagged(msg::kPaperSettings, record, -1, -1);
+      SendToBackboneFlagged(kMessagePaperSettings, record, -1, -1);
       RecordCommandPixel(id, static_cast<uint32_t>(low));
       return kResultSuccess;
     }
@@ -539,13 +513,13 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return kResultSuccess;
     case 0xB2DFA1DDu:  // "CID_SetRealBlendState"
       if (int_value == nullptr) return kResultSuccess;
-      notify(msg::kRealBlending, param, this);
+      notify(kMessagePigmentMixing, param, this);
       RecordCommandFlag(id, *int_value);
       return kResultSuccess;
     case 0xB2DFA1E0u: {  // "CID_SetSwatchDisplayMode"
       if (int_value == nullptr) return kResultSuccess;
       int32_t mode = *int_value;
-      notify_ui(msg::kSwatchDisplayMode, Address(&mode), this);
+      notify_ui(ui_msg::kSwatchDisplayMode, Address(&mode), this);
       swatch_display_mode_ = mode;
       return kResultSuccess;
     }
@@ -563,7 +537,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     case 0xB2DFA1E8u: {  // "CID_StyleSetInterfaceTintWithCol"
       RecordCommandPixel(id, static_cast<uint32_t>(low));
       uint32_t colour = static_cast<uint32_t>(low);
-      return notify(msg::kInterfaceTint, Address(&colour), this);
+      return notify(ui_msg::kInterfaceTint, Address(&colour), this);
     }
     case 0xB2DFA1E9u:  // "CID_SetCursorStyle"
       if (cursor_manager_ != nullptr) cursor_manager_->SetCursorStyle(low);

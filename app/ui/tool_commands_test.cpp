@@ -15,12 +15,8 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
-#include "platform/dialogs.h"
 
 namespace {
-
-using ui_test::CommandBackbone;
-using ui_test::Message;
 
 // The string prompt's stand-in: it keeps what its set-up asked.
 struct PromptSeen {
@@ -51,29 +47,21 @@ class StringPrompt : public CTN5Pane {
   }
 };
 
-class ToolCommandsTest : public ::testing::Test {
+class ToolCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
-    plat::HeadlessDialogs::Reset();
-    SetAppUIManager(&manager_);
-    manager_.SetDelegate(&delegate_);
-    manager_.SetPaneAnimation(0);
-    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
-    manager_.script = &script_;
+    CommandTest::SetUp();
     RegisterPaneClass(kStringPromptPaneId, [] { return static_cast<CTN5Pane*>(new StringPrompt()); });
     RegisterPaneClass(kSavePromptPaneId, [] { return static_cast<CTN5Pane*>(new ui_test::LoggingPane(1000)); });
     g_prompt = PromptSeen{};
-    backbone_.on_message = [this](uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) {
-      return Answer(message, low, high, set);
+    backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) {
+      return Answer(message, ParamLow(param), ParamHigh(param), set);
     };
-    backbone_.sent.clear();
   }
   void TearDown() override {
     RegisterPaneClass(kStringPromptPaneId, nullptr);
     RegisterPaneClass(kSavePromptPaneId, nullptr);
-    manager_.FlushClosedPanes();
-    SetAppUIManager(nullptr);
-    plat::HeadlessDialogs::Reset();
+    CommandTest::TearDown();
   }
   ResultCode Answer(uint32_t message, int32_t low, int32_t high, int32_t set) {
     void* record = PointerFromParam<void>(low, high);
@@ -130,10 +118,6 @@ class ToolCommandsTest : public ::testing::Test {
   }
   ResultCode RunWith(CommandId id, const void* record) { return Run(id, ParamFromPointer(record)); }
 
-  CommandBackbone backbone_;
-  ui_test::ScriptedUIManager manager_;
-  ui_test::KeepingDelegate delegate_;
-  ui_test::RecordingScript script_;
   ui_test::PaneResources layouts_{kStringPromptPaneId, kSavePromptPaneId};
   vCCmdTarget sender_;
   int32_t group_state = 0;

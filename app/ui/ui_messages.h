@@ -47,4 +47,14 @@ inline constexpr uint32_t kStickerManagerQuery = 0xFF001104u;
 inline constexpr uint32_t kNewPaintingSettings = 0xFF001203u;
 inline constexpr uint32_t kHidePanesDrag = 0xFF0011E7u;       // param: {x, y, state}
 
+// Documents and painting files, answered by the backbone.
+inline constexpr uint32_t kSavePainting = 0xFF000003u;        // a CProjectInfo
+inline constexpr uint32_t kOpenPainting = 0xFF000004u;        // a CProjectInfo
+inline constexpr uint32_t kFrontProjectInfo = 0xFF000005u;    // 0: the address of a CProjectInfo pointer
+inline constexpr uint32_t kPaintingModified = 0xFF00000Eu;    // 0: an int32
+inline constexpr uint32_t kMakeGenerations = 0xFF0011BFu;     // a CProjectInfo
+inline constexpr uint32_t kPaintingOpened = 0xFF001203u;      // to the UI manager
+inline constexpr uint32_t kDocumentCount = 0xFF001205u;       // 0: an int32
+inline constexpr uint32_t kCloseFrontDocument = 0xFF00120Eu;
+
 }  // namespace ui_msg

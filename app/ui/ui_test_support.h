@@ -2,6 +2,7 @@
 // For the UI tests only: a backbone that records what it is sent, application
 // string tables built in memory, and the message boxes the error report showed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,15 @@ class FakeBackbone : public vCCmdTarget {
     sent.push_back({message, sender, JoinParam(low, high), set});
     return answer ? answer(message, JoinParam(low, high), set) : result;
   }
+  // The notifications (set 1) of the message, in order.
+  std::vector<SentMessage> Notified(uint32_t message) const {
+    std::vector<SentMessage> out;
+    for (const SentMessage& m : Of(message)) {
+      if (m.set == 1) out.push_back(m);
+    }
+    return out;
+  }
+  bool Got(uint32_t message) const { return !Of(message).empty(); }
   std::vector<SentMessage> Of(uint32_t message) const {
     std::vector<SentMessage> out;
     for (const SentMessage& m : sent) {
@@ -42,7 +52,8 @@ class FakeBackbone : public vCCmdTarget {
 
   std::vector<SentMessage> sent;
   ResultCode result = 0;
-  ResultCode (*answer)(uint32_t message, int64_t param, int32_t set) = nullptr;
+  // Answers every message when set; a query writes through the parameter.
+  std::function<ResultCode(uint32_t message, int64_t param, int32_t set)> answer;
 };
 
 // The application's string table, published while it lives.
