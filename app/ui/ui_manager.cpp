@@ -516,7 +516,7 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
                               : message == ui_msg::kAdjustmentPane2 ? 122122
                               : message == ui_msg::kAdjustmentPane3 ? 122123
                                                                     : 122124;
-      GetPane(pane_id);
+      GetPane(pane_id, nullptr, 1, nullptr);  // made when it is not open
       return 0;
     }
     case ui_msg::kAdjustmentPaneByKind:
