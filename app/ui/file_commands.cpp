@@ -3,6 +3,7 @@
 // file is filled, and the backbone, which owns the documents and the painting
 // files, is asked to save or open.
 #include "app/layers/project_info.h"
+#include "app/ui/file_location_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/string_table.h"
@@ -19,8 +20,6 @@ constexpr uint32_t kOpenFailedText = 0xB2D05EF2u;
 constexpr uint32_t kNotAPaintingText = 0xB2D05EF1u;
 // The extension that generation files take.
 constexpr uint32_t kGenerationExtensionText = 150170;
-// The type code that lets the extension choose.
-constexpr uint32_t kTypeUnknown = 0x3F3F3F3Fu;
 
 int32_t DocumentCount(CTN3UIManager* manager) {
   int32_t count = 0;
@@ -39,6 +38,21 @@ bool SameExtension(const vCString& extension, const vCString& text) {
   return a == b;
 }
 
+// The painting file's extension (its first, without the dot) and type code,
+// as the file location manager's own types give them.
+void PaintingType(const CTN3FileLocationManager* locations, vCString* extension, uint32_t* type_code) {
+  *extension = vCString(u"ptg");
+  *type_code = 0x3F3F3F3Fu;  // let the extension choose
+  const FileTypeEntry* own = locations != nullptr ? locations->GetOwnType(0) : nullptr;
+  if (own == nullptr || own->extensions.IsEmpty()) return;
+  vCString first = own->extensions;
+  const int32_t comma = first.FindOneOf(vCString(u","));
+  if (comma >= 0) first = first.Left(comma);
+  if (first.GetLength() > 0 && first[0] == u'.') first = first.Right(first.GetLength() - 1);
+  if (!first.IsEmpty()) *extension = first;
+  if (own->typeCode != 0) *type_code = own->typeCode;
+}
+
 }  // namespace
 
 ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
@@ -51,6 +65,9 @@ ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
   }
   if (front == nullptr) return kResultBadParameter;
 
+  vCString extension;
+  uint32_t type_code = 0;
+  PaintingType(file_location_manager_, &extension, &type_code);
   CProjectInfo info;
   if (file != nullptr) {
     info.file.SetPathText(file->GetPath());
@@ -61,7 +78,7 @@ ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
     vCString generation;
     GetResourceString(generation, kGenerationExtensionText, 0);
     if (SameExtension(info.file.GetExtension(), generation)) {
-      info.file.SetExtension(CTN3FileLocationManager::PaintingExtension(), 1, kTypeUnknown);
+      info.file.SetExtension(extension, 1, type_code);
     }
     info.name = front->name;
   } else {
@@ -71,18 +88,20 @@ ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
     }
     vCString suggested = front->name;
     suggested.Append(vCString(u"."));
-    suggested.Append(CTN3FileLocationManager::PaintingExtension());
+    suggested.Append(extension);
     vCFRef chosen;
-    const ResultCode picked =
-        file_location_manager_->ResolveFileLocation(kFileLocationPaintings, 0, &chosen, suggested);
+    FileLocationRequest request;
+    request.locationId = file_location::kPaintings;
+    request.mode = file_location::kSave;
+    request.path = &chosen;
+    request.proposedName = suggested;
+    const ResultCode picked = file_location_manager_->ResolveFileLocation(request);
     if (picked == kResultHandled) return kResultHandled;
     if (picked != kResultSuccess) {
       ReportErrorText(picked, kFileChoiceFailedText);
       return kResultSuccess;
     }
-    if (chosen.GetExtension().IsEmpty()) {
-      chosen.SetExtension(CTN3FileLocationManager::PaintingExtension(), 1, kTypeUnknown);
-    }
+    if (chosen.GetExtension().IsEmpty()) chosen.SetExtension(extension, 1, type_code);
     info.file.SetPathText(chosen.GetPath());
     info.name = chosen.ExtractName();
   }
@@ -106,8 +125,11 @@ ResultCode CTN3UIManager::OpenDocument(vCFRef* file) {
       ReportErrorText(kResultBadParameter, kNoFileLocationsText);
       return kResultSuccess;
     }
-    const ResultCode picked =
-        file_location_manager_->ResolveFileLocation(kFileLocationPaintings, 1, &chosen, vCString());
+    FileLocationRequest request;
+    request.locationId = file_location::kPaintings;
+    request.mode = file_location::kOpen;
+    request.path = &chosen;
+    const ResultCode picked = file_location_manager_->ResolveFileLocation(request);
     if (picked == kResultHandled) return kResultSuccess;
     if (picked != kResultSuccess) {
       ReportErrorText(picked, kFileChoiceFailedText);

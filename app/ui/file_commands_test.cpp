@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"
 #include "platform/dialogs.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -22,6 +26,18 @@ class FileCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
+    // The paintings' dialogs start in the documents folder.
+    root_ = tintora_test::MakeTempFolder("file-commands");
+    ASSERT_FALSE(root_.empty());
+    environment_.Set("HOME", (root_ / "home").string().c_str());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR"}) {
+      environment_.Set(name, nullptr);
+    }
+    std::filesystem::create_directories(root_ / "home/Documents");
+    // The painting file type, as the file location manager reads it.
+    strings_ = std::make_unique<ui_test::AppStrings>(
+        std::vector<std::pair<uint32_t, std::u16string>>{{210, u".ptg"}, {0xB2D06011u, u"Tintora Painting"}});
+    manager_.GetFileLocationManager()->Initialise();
     front_.name = u"sea";
     backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) -> ResultCode {
       void* record = PointerFromParam<void>(ParamLow(param), ParamHigh(param));
@@ -43,6 +59,15 @@ class FileCommandsTest : public ui_test::CommandTest {
       return kResultSuccess;
     };
   }
+  void TearDown() override {
+    strings_.reset();
+    CommandTest::TearDown();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  std::filesystem::path root_;
+  tintora_test::ScopedEnvironment environment_;
+  std::unique_ptr<ui_test::AppStrings> strings_;
   CProjectInfo front_;
   bool has_front = true;
   int32_t documents = 1;
@@ -77,7 +102,7 @@ TEST_F(FileCommandsTest, SavingAPaintingWithAFileWritesItOnlyWhenItChanged) {
 TEST_F(FileCommandsTest, SaveAsAndAPaintingWithoutAFileAskForOne) {
   plat::FileDialogAnswer chosen;
   chosen.outcome = plat::FileDialogOutcome::kChosen;
-  chosen.path = u"/tmp/tintora-paintings/harbour";
+  chosen.path = tintora_test::PathBelow(root_, "home/Documents/harbour");
   plat::HeadlessDialogs::QueueFileDialogAnswer(chosen);
   EXPECT_EQ(manager_.SaveDocument(0, nullptr), kResultSuccess);  // no file yet: as save-as
   ASSERT_EQ(names.size(), 1u);

@@ -28,8 +28,6 @@ constexpr int32_t kTransitionMargin = 30;
 // The margin around a floating pane's root that its drop shadow takes.
 constexpr int32_t kWindowMargin = 20;
 
-int32_t g_open_modal_panes = 0;
-
 // Keeps the system cursor shown for as long as it lives.
 class CShowCursorGuard : public vCBaseObject {
  public:
@@ -66,8 +64,6 @@ CBackdrop* MainBackdrop() {
 }
 
 }  // namespace
-
-int32_t GetOpenModalPaneCount() { return g_open_modal_panes; }
 
 // The root's handlers reach the pane through their context.
 struct PaneHandlers {
@@ -345,7 +341,7 @@ void CTN5Pane::BeginModalGuards() {
   if (showCursorGuard == nullptr) showCursorGuard = new CShowCursorGuard();
   if (countedModal_ == 0) {
     countedModal_ = 1;
-    ++g_open_modal_panes;
+    if (CAppBase* app = GetApp()) app->RaiseModalCount();
   }
 }
 
@@ -357,7 +353,7 @@ void CTN5Pane::EndModalGuards() {
   }
   if (countedModal_ != 0) {
     countedModal_ = 0;
-    if (g_open_modal_panes > 0) --g_open_modal_panes;
+    if (CAppBase* app = GetApp()) app->LowerModalCount();
   }
   if (hideCursorsGuard != nullptr) {
     vCBaseObject* guard = hideCursorsGuard;

@@ -82,10 +82,6 @@ inline constexpr uint32_t kMenuChoice = 0xFF001135u;
 inline constexpr uint32_t kShownOrDismissed = 0xFF001155u;   // to the backbone: 0 shown, 1 dismissed
 }  // namespace pane_msg
 
-// The program's count of open modal panes: while it is above 0 the
-// application keeps the system cursor in charge.
-int32_t GetOpenModalPaneCount();
-
 class CTN5Pane : public CTN3UIBaseObject {
  public:
   // The set-up record a pane was given, from its two set-up words.
@@ -367,5 +363,6 @@ class CTN5Pane : public CTN3UIBaseObject {
   vCCmdTarget* hostTarget = nullptr;
   CTransitionWidget* transition_ = nullptr;
   int32_t transitionOpening_ = 0;
+  // The pane counts once among the application's open modal panes.
   int32_t countedModal_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/ui/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/ui/app_base.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
@@ -172,14 +173,15 @@ TEST_F(PaneTest, EnterAndEscapeEndModalPanesOnlyAndTheCloseButtonCancelsThem) {
   manager_.FlushClosedPanes();
 
   g_modal = 1;
+  CAppBase app;  // keeps the count of open modal panes
   LoggingPane* modal = Make();
   ASSERT_EQ(modal->Show(1, 1, 0, 0, nullptr), kResultSuccess);
-  EXPECT_EQ(GetOpenModalPaneCount(), 1);
+  EXPECT_EQ(app.GetModalCount(), 1);
   log_.clear();
   EXPECT_NE(Key(modal, 13), 0);
   EXPECT_EQ(modal->dismissed_with, kPaneResultOK);
   EXPECT_EQ(log_.front(), "OnEndRequest");
-  EXPECT_EQ(GetOpenModalPaneCount(), 0);
+  EXPECT_EQ(app.GetModalCount(), 0);
   manager_.FlushClosedPanes();
 
   LoggingPane* cancelled = Make();

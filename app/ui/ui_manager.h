@@ -141,7 +141,6 @@ class CTN3UIManager : public vCCmdTarget {
 
   CTN3PanelStateManager* GetPanelStateManager() const { return panel_state_manager_; }
   CTN3MenuManager* GetMenuManager() const { return menu_manager_; }
-  CTN3FileLocationManager* GetFileLocationManager() const { return file_location_manager_; }
   CTN3SwatchManager* GetSwatchManager() const { return swatch_manager_; }
   CTN3FrisketManager* GetFrisketManager() const { return frisket_manager_; }
   int32_t GetLargeLayerDisplay() const { return large_layer_display_; }

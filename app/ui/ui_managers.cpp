@@ -1,7 +1,6 @@
 #include "app/ui/ui_managers.h"
 
 #include "framework/core/app_services.h"
-#include "framework/core/file_dialogs.h"
 
 ResultCode CTN3PersistencyManager::ReadRecord(uint32_t record_id, void* destination, int32_t size) const {
   (void)record_id;
@@ -43,23 +42,4 @@ void CTN3PanelStateManager::ForgetPane(CTN5Pane* pane) {
   for (int32_t i = solo_panes_.count - 1; i >= 0; --i) {
     if (solo_panes_.data[i] == pane) solo_panes_.RemoveAt(i);
   }
-}
-
-ResultCode CTN3FileLocationManager::ResolveFileLocation(int32_t location_id, int32_t mode, vCFRef* reference,
-                                                        const vCString& suggested_name) {
-  (void)location_id;
-  if (reference == nullptr) return kResultBadParameter;
-  if (mode == 0) {
-    vCFRef path(suggested_name);
-    vCFileDlg dialog;
-    const ResultCode chosen = dialog.RunSaveDialog(path, nullptr);
-    if (chosen != kResultSuccess) return chosen;
-    reference->SetPathText(path.GetPath());
-    return kResultSuccess;
-  }
-  vCString text;
-  const ResultCode chosen = RunOpenDialog(text, nullptr);
-  if (chosen != kResultSuccess) return chosen;
-  reference->SetPathText(text);
-  return kResultSuccess;
 }
