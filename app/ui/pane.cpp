@@ -163,6 +163,9 @@ ResultCode CTN5Pane::SetShade(int32_t new_shade, int32_t refresh) {
   const ResultCode hook = OnShadeChanged(new_shade);
   shade = new_shade;
   if (hook == 3) return kResultSuccess;
+  for (int32_t i = 0; i < controls.count; ++i) {
+    if (controls.data[i] != nullptr) controls.data[i]->SetShade(new_shade, 0);
+  }
   if (refresh && rootWidget != nullptr) rootWidget->InvalidateFrame(1);
   return kResultSuccess;
 }
@@ -754,8 +757,11 @@ ResultCode CTN5Pane::SyncToUIState(const void* ui_state, int32_t refresh) {
   const ResultCode asked = OnUIState(ui_state);
   if (backdrop != nullptr) backdrop->Hold(0);
   if (asked == 3) return kResultSuccess;
-  for (int32_t i = 0; i < controls.count; ++i) {
-    if (controls.data[i] != nullptr) controls.data[i]->SyncToUIState(ui_state);
+  // The UI state is the UI colour.
+  if (const uint32_t* colour = static_cast<const uint32_t*>(ui_state)) {
+    for (int32_t i = 0; i < controls.count; ++i) {
+      if (controls.data[i] != nullptr) controls.data[i]->SetUIColour(*colour, 0);
+    }
   }
   if (refresh != 0 && rootWidget != nullptr) rootWidget->InvalidateFrame(1);
   return kResultSuccess;
@@ -854,7 +860,7 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
     case pane_msg::kValueChangedFinal: {
       const float* value = PointerFromParam<const float>(low, high);
       int32_t final = 1;
-      if (control != nullptr && control->GetTypeCode() == kControlTypeSlider) final = control->IsDragging() ? 0 : 1;
+      if (control != nullptr && control->GetTypeCode() == kControlSlider) final = control->IsDragging() ? 0 : 1;
       return OnValueChanged(control, value != nullptr ? *value : 0.0f, final);
     }
     case pane_msg::kControlNotice:

@@ -30,7 +30,7 @@
 // Main thread only. Show and Dismiss may run nested inside the message pump.
 #include <cstdint>
 
-#include "app/ui/control_base.h"
+#include "app/ui/controls/control.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/array.h"

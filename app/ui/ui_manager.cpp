@@ -6,6 +6,7 @@
 
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
+#include "app/ui/controls/control.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/progress_panes.h"
@@ -647,6 +648,13 @@ ResultCode CTN3UIManager::CompletePointInput(vCCmdTarget*, int32_t, int32_t) { r
 ResultCode CTN3UIManager::CompleteYesNoDialog(vCCmdTarget*, int64_t) { return kResultSuccess; }
 ResultCode CTN3UIManager::AskYesNo(uint32_t) { return kResultSuccess; }
 vCCmdTarget* CTN3UIManager::FindFloatingStickerSheet(int64_t) { return nullptr; }
+ResultCode CTN3UIManager::ShowToolTip(const vCString&) { return kResultSuccess; }
+ResultCode CTN3UIManager::ShowCommandToolTip(CommandId) { return kResultSuccess; }
+ResultCode CTN3UIManager::HideToolTip(int32_t) {
+  if (CTN2Control::GetShownToolTipControl() != nullptr) CTN2Control::ForgetToolTipControls();
+  return kResultSuccess;
+}
+void CTN3UIManager::DismissPopupPane() {}
 void CTN3UIManager::CloseFloatingStickerSheet(int64_t) {}
 void CTN3UIManager::ShowFloatingStickerSheet(int64_t) {}
 ResultCode CTN3UIManager::ImportFile(vCCmdTarget*, StreamRecord*) { return kResultSuccess; }

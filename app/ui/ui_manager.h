@@ -205,6 +205,18 @@ class CTN3UIManager : public vCCmdTarget {
   ResultCode CompleteYesNoDialog(vCCmdTarget* sender, int64_t answer);
   ResultCode AskYesNo(uint32_t message);
   vCCmdTarget* FindFloatingStickerSheet(int64_t sheet);
+  // The single tool tip. A text beginning with "%%" shows nothing; a command's
+  // tip shows the command's text. Until the tool tip pane exists nothing
+  // shows, and hiding forgets the control whose tip counts as shown, as the
+  // pane does when it closes.
+  virtual ResultCode ShowToolTip(const vCString& text);
+  virtual ResultCode ShowCommandToolTip(CommandId command);
+  virtual ResultCode HideToolTip(int32_t flag);
+  // Milliseconds the pointer rests on a control before its tip shows.
+  int32_t GetToolTipDelay() const { return tool_tip_delay_; }
+  // Dismisses the current pop-up pane when it is shown; there is none until
+  // the pop-up panes exist.
+  virtual void DismissPopupPane();
   void CloseFloatingStickerSheet(int64_t sheet);
   void ShowFloatingStickerSheet(int64_t sheet);
 
@@ -324,6 +336,7 @@ class CTN3UIManager : public vCCmdTarget {
   int32_t swatch_display_mode_ = 0;
   int32_t large_layer_display_ = 0;
   int32_t sound_switch_ = 1;
+  int32_t tool_tip_delay_ = 500;
 
   vCArray<CTN3PanelHideData*> hide_areas_;
   vCArray<CTN5Pane*> hidden_panes_;

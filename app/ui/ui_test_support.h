@@ -56,21 +56,33 @@ class FakeBackbone : public vCCmdTarget {
   std::function<ResultCode(uint32_t message, int64_t param, int32_t set)> answer;
 };
 
+// Fills a string table with the texts.
+inline void LoadStrings(vCStringTable& table, const std::vector<std::pair<uint32_t, std::u16string>>& texts) {
+  vCMemFile file;
+  for (const auto& [id, text] : texts) {
+    file.WriteUInt32(id);
+    file.WriteUInt32(0);
+    const std::u16string name = u"s\r\n";
+    const std::u16string line = text + u"\r\n";
+    file.WriteRaw(name.data(), static_cast<int32_t>(2 * name.size()));
+    file.WriteRaw(line.data(), static_cast<int32_t>(2 * line.size()));
+  }
+  file.Rewind();
+  table.LoadFromStream(&file, 0);
+}
+
+// A new table of the texts, for an owner that takes it (the UI manager's).
+inline vCStringTable* NewStringTable(const std::vector<std::pair<uint32_t, std::u16string>>& texts) {
+  vCStringTable* table = new vCStringTable();
+  if (table != nullptr) LoadStrings(*table, texts);
+  return table;
+}
+
 // The application's string table, published while it lives.
 class AppStrings {
  public:
   explicit AppStrings(const std::vector<std::pair<uint32_t, std::u16string>>& texts) {
-    vCMemFile file;
-    for (const auto& [id, text] : texts) {
-      file.WriteUInt32(id);
-      file.WriteUInt32(0);
-      const std::u16string name = u"s\r\n";
-      const std::u16string line = text + u"\r\n";
-      file.WriteRaw(name.data(), static_cast<int32_t>(2 * name.size()));
-      file.WriteRaw(line.data(), static_cast<int32_t>(2 * line.size()));
-    }
-    file.Rewind();
-    table_.LoadFromStream(&file, 0);
+    LoadStrings(table_, texts);
     SetGlobalStringTable(&table_);
   }
   ~AppStrings() {

@@ -22,17 +22,19 @@ uint32_t CWidget::GetTypeTag() const { return WidgetTypeTag::kWidget; }
 // ---- user objects and data ----
 
 void CWidget::DeleteUserObjects() {
-  for (vCBaseObject*& object : user_objects_) {
-    delete object;
-    object = nullptr;
+  for (vCCmdTarget*& slot : user_objects_) {
+    vCCmdTarget* object = slot;
+    slot = nullptr;
+    if (object != nullptr) object->destroy(1);
   }
 }
 
 ResultCode CWidget::DeleteUserObject(int32_t index) {
   if (index < 0 || index >= kWidgetUserSlots) return kResultBadParameter;
-  if (user_objects_[index] == nullptr) return kResultHandled;
-  delete user_objects_[index];
+  vCCmdTarget* object = user_objects_[index];
+  if (object == nullptr) return kResultHandled;
   user_objects_[index] = nullptr;
+  object->destroy(1);
   return kResultSuccess;
 }
 
@@ -47,12 +49,12 @@ int64_t CWidget::GetUserData(int32_t index) const {
   return user_data_[index];
 }
 
-void CWidget::SetUserObject(int32_t index, vCBaseObject* object) {
+void CWidget::SetUserObject(int32_t index, vCCmdTarget* object) {
   if (index < 0 || index >= kWidgetUserSlots) return;
   user_objects_[index] = object;
 }
 
-vCBaseObject* CWidget::GetUserObject(int32_t index) const {
+vCCmdTarget* CWidget::GetUserObject(int32_t index) const {
   if (index < 0 || index >= kWidgetUserSlots) return nullptr;
   return user_objects_[index];
 }

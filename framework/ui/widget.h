@@ -229,9 +229,10 @@ class CWidget : public vCResourceObject {
   virtual int32_t SetUserData(int32_t index, int32_t low, int32_t high);
   // 0 for a bad index.
   virtual int64_t GetUserData(int32_t index) const;
-  // Does not delete an object already in the slot.
-  virtual void SetUserObject(int32_t index, vCBaseObject* object);
-  virtual vCBaseObject* GetUserObject(int32_t index) const;
+  // Does not delete an object already in the slot. The widget owns the
+  // object and ends it with destroy(1), so that its own class's destructor runs.
+  virtual void SetUserObject(int32_t index, vCCmdTarget* object);
+  virtual vCCmdTarget* GetUserObject(int32_t index) const;
 
   // ---- sizes, flags and appearance ----
   virtual ResultCode SetSizeForward(int32_t width, int32_t height, int32_t refresh);
@@ -455,7 +456,7 @@ class CWidget : public vCResourceObject {
   };
 
   int64_t user_data_[kWidgetUserSlots] = {};
-  vCBaseObject* user_objects_[kWidgetUserSlots] = {};
+  vCCmdTarget* user_objects_[kWidgetUserSlots] = {};
   Point anchor_;
   HandlerEntry handlers_[kWidgetEventCount];
   uint32_t event_mask_ = kMaskMessage;

@@ -82,15 +82,31 @@ TEST(Widget, FindByNameAndIdWalkDepthFirst) {
   EXPECT_EQ(root.IsDescendantOf(inner), 0);
 }
 
+// Counts its destructions, so that a user object is seen to end as itself.
+class EndCounter : public vCCmdTarget {
+ public:
+  explicit EndCounter(int32_t* ends) : ends_(ends) {}
+  ~EndCounter() override { ++*ends_; }
+
+ private:
+  int32_t* ends_;
+};
+
 TEST(Widget, UserObjectsAndData) {
+  int32_t ends = 0;
+  {
+    CWidget widget;
+    EXPECT_EQ(widget.DeleteUserObject(8), kResultBadParameter);
+    EXPECT_EQ(widget.DeleteUserObject(-1), kResultBadParameter);
+    EXPECT_EQ(widget.DeleteUserObject(3), kResultHandled);
+    widget.SetUserObject(3, new EndCounter(&ends));
+    EXPECT_EQ(widget.DeleteUserObject(3), kResultSuccess);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(widget.GetUserObject(3), nullptr);
+    widget.SetUserObject(5, new EndCounter(&ends));  // deleted with the widget
+  }
+  EXPECT_EQ(ends, 2);
   CWidget widget;
-  EXPECT_EQ(widget.DeleteUserObject(8), kResultBadParameter);
-  EXPECT_EQ(widget.DeleteUserObject(-1), kResultBadParameter);
-  EXPECT_EQ(widget.DeleteUserObject(3), kResultHandled);
-  widget.SetUserObject(3, new CWidget);
-  EXPECT_EQ(widget.DeleteUserObject(3), kResultSuccess);
-  EXPECT_EQ(widget.GetUserObject(3), nullptr);
-  widget.SetUserObject(5, new CWidget);  // deleted with the widget
 
   EXPECT_EQ(widget.SetUserData(8, 1, 2), 0);
   EXPECT_EQ(widget.SetUserData(2, -1, 0x12345678), 1);

@@ -1,0 +1,269 @@
+#include "app/ui/controls/control.h"
+
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/ui/ui_manager.h"
+#include "framework/imaging/image_list.h"
+#include "framework/imaging/image_resources.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/text_widgets/mask_widget.h"
+#include "framework/ui/app_win.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/image_widget.h"
+#include "framework/ui/widget.h"
+#include "framework/ui/window_base.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int32_t kOverlayWidgetId = 130048;
+constexpr int32_t kOverlayImageId = 130049;
+
+// The tool tip's program-wide records. The controls are compared, never
+// reached through them.
+CTN2Control* g_shown_tool_tip = nullptr;
+CTN2Control* g_last_hovered = nullptr;
+uint32_t g_hover_start = 0;
+Point g_hover_point;
+
+int32_t AnyMouseButtonDown(CAppBase* app) {
+  if (CAppWin* win = dynamic_cast<CAppWin*>(app)) return win->IsAnyButtonDown();
+  return app->IsPrimaryButtonDown();
+}
+
+Point CursorOnScreen() {
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->GetCursorPosition() : Point{};
+}
+
+}  // namespace
+
+// ---- the pointer ----
+
+CBackdrop* RootBackdropOf(CWidget* widget) {
+  return widget != nullptr ? dynamic_cast<CBackdrop*>(widget->GetRootBackdrop()) : nullptr;
+}
+
+Point PointerInWidget(CWidget* widget) {
+  Point point = CursorOnScreen();
+  if (widget != nullptr) widget->ScreenToLocal(&point);
+  return point;
+}
+
+bool IsHoverOf(CWidget* hover, CWidget* widget) {
+  // A label or picture inside the widget is part of it for the user.
+  return hover != nullptr && widget != nullptr && (hover == widget || hover->IsDescendantOf(widget) != 0);
+}
+
+bool IsPointerOverWidget(CWidget* widget) {
+  CBackdrop* root = RootBackdropOf(widget);
+  if (root == nullptr) return false;
+  Point point = CursorOnScreen();
+  root->ScreenToLocal(&point);
+  CWidget* found = nullptr;
+  root->FindDeepestAt(&found, point);
+  return IsHoverOf(found, widget);
+}
+
+void TrackWhileButtonDown(CWidget* widget) {
+  CAppBase* app = GetApp();
+  CBackdrop* root = RootBackdropOf(widget);
+  if (app == nullptr) return;
+  if (root != nullptr) root->PushModal(widget);
+  while (AnyMouseButtonDown(app) != 0 && app->IsQuitting() == 0) {
+    if (app->YieldToMessages(1) != kResultSuccess) break;
+  }
+  if (root != nullptr) root->PopModal();
+}
+
+void StampControlCommand() { SetLastControlCommandTime(plat::MillisecondClock()); }
+
+// ---- CTN2Control ----
+
+CTN2Control::CTN2Control() = default;
+
+CTN2Control::~CTN2Control() {
+  if (g_shown_tool_tip == this) g_shown_tool_tip = nullptr;
+  if (g_last_hovered == this) g_last_hovered = nullptr;
+}
+
+ResultCode CTN2Control::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                      int32_t set) {
+  const ResultCode answer = HandleNotification(message, sender, low, high, set);
+  return answer == kResultHandled ? kResultSuccess : answer;
+}
+
+ResultCode CTN2Control::Create(int64_t, int64_t) { return kResultSuccess; }
+ResultCode CTN2Control::OnLayout(int32_t) { return kResultSuccess; }
+ResultCode CTN2Control::ResetLook() { return kResultSuccess; }
+ResultCode CTN2Control::Relayout(int32_t) { return kResultSuccess; }
+ResultCode CTN2Control::ForceHighlight(int32_t, int32_t, int32_t) { return kResultSuccess; }
+ResultCode CTN2Control::ReleaseHighlight() { return kResultSuccess; }
+ResultCode CTN2Control::SetActive(int32_t, int32_t, int32_t) { return kResultSuccess; }
+int32_t CTN2Control::IsActive() { return 1; }
+ResultCode CTN2Control::HandleNotification(uint32_t, vCCmdTarget*, int32_t, int32_t, int32_t) {
+  return kResultSuccess;
+}
+ResultCode CTN2Control::SetUIColour(uint32_t, int32_t) { return kResultSuccess; }
+void CTN2Control::OnCommandSet(CommandId, int32_t) {}
+ResultCode CTN2Control::ApplyShade(int32_t) { return kResultSuccess; }
+
+ResultCode CTN2Control::SetShade(int32_t shade, int32_t) {
+  const int32_t previous = shade_;
+  shade_ = shade;
+  return shade != previous ? ApplyShade(shade) : kResultSuccess;
+}
+
+ResultCode CTN2Control::Attach(CWidget* widget, vCCmdTarget* target, int64_t argument1, int64_t argument2,
+                               int32_t control_id) {
+  if (widget == nullptr || target == nullptr) return kResultResourceNotFound;
+  target_ = target;
+  widget_ = widget;
+  control_id_ = control_id == -1 ? widget->GetResourceId() : control_id;
+  shade_ = 0;
+  const ResultCode created = Create(argument1, argument2);
+  if (created != kResultSuccess) return created;
+  CTN3UIManager* ui = GetAppUIManager();
+  SetUIColour(ui != nullptr ? ui->GetInterfaceTint() : kDefaultUIColour, 0);
+  SetShade(ui != nullptr ? ui->GetUILightingMode() : 0, 0);
+  return kResultSuccess;
+}
+
+void CTN2Control::SetCommand(CommandId command, int32_t redraw) {
+  command_id_ = command;
+  tool_tip_id_ = static_cast<int32_t>(command);
+  tool_tip_text_ = vCString();
+  OnCommandSet(command, redraw);
+}
+
+ResultCode CTN2Control::Notify(uint32_t message, int64_t param) {
+  if (target_ == nullptr) return kResultSuccess;
+  return target_->HandleMessage(message, this, ParamLow(param), ParamHigh(param), 1);
+}
+
+// ---- the tool tip ----
+
+CTN2Control* CTN2Control::GetShownToolTipControl() { return g_shown_tool_tip; }
+CTN2Control* CTN2Control::GetLastHoveredControl() { return g_last_hovered; }
+
+void CTN2Control::ForgetToolTipControls() {
+  g_shown_tool_tip = nullptr;
+  g_last_hovered = nullptr;
+}
+
+void CTN2Control::UpdateToolTip() {
+  if (widget_ == nullptr || TopModalWidget() == widget_) return;
+  if (tool_tip_id_ == -1 && tool_tip_text_.IsEmpty()) return;
+  if (g_shown_tool_tip == this) return;
+  CWindowBase* main = GetMainWindow();
+  CBackdrop* root = main != nullptr ? main->GetBackdrop() : nullptr;
+  if (root == nullptr) return;
+  CWidget* hover = root->GetForeignHoverWidget();
+  if (hover == nullptr) hover = root->GetHoverWidget();
+  if (!IsHoverOf(hover, widget_)) return;
+
+  const Point pointer = CursorOnScreen();
+  const uint32_t now = plat::MillisecondClock();
+  if (g_last_hovered != this) {
+    g_last_hovered = this;
+    g_hover_start = now;
+    g_hover_point = pointer;
+    return;
+  }
+  const int32_t dx = pointer.x - g_hover_point.x;
+  const int32_t dy = pointer.y - g_hover_point.y;
+  if (dx > kToolTipRestPixels || dx < -kToolTipRestPixels || dy > kToolTipRestPixels || dy < -kToolTipRestPixels) {
+    g_hover_start = now;
+    g_hover_point = pointer;
+  }
+  CTN3UIManager* ui = GetAppUIManager();
+  const int32_t delay = ui != nullptr ? ui->GetToolTipDelay() : kDefaultToolTipDelay;
+  if (static_cast<int64_t>(now - g_hover_start) <= delay) return;
+  g_shown_tool_tip = this;
+  if (ui == nullptr) return;
+  if (tool_tip_id_ != -1) {
+    ui->ShowCommandToolTip(static_cast<CommandId>(tool_tip_id_));
+  } else {
+    ui->ShowToolTip(tool_tip_text_);
+  }
+}
+
+int32_t CTN2Control::ToolTipHeartbeat(void* control, CWidget*) {
+  if (control != nullptr) static_cast<CTN2Control*>(control)->UpdateToolTip();
+  return 0;
+}
+
+// ---- the plain look ----
+
+ResultCode CTN2Control::ResetWidget() {
+  if (widget_ == nullptr) return kResultSuccess;
+  for (int32_t i = 0; i < widget_->GetChildCount(); ++i) widget_->GetChild(i)->SetActive(0);
+  widget_->SetOpacity(static_cast<uint32_t>(base_opacity_), 0);
+  widget_->SetHitOpacity(0);
+  widget_->SetLeftDownHandler(&CTN2Control::OnPlainClick, this);
+  widget_->SetHeartbeatHandler(nullptr, nullptr);
+  widget_->ClearEventMask(kMaskHeartbeat);
+  ready_ = 0;
+  return kResultSuccess;
+}
+
+int32_t CTN2Control::OnPlainClick(void* control, CWidget* widget, CWidget** out, Point) {
+  if (out != nullptr) *out = widget;
+  TrackWhileButtonDown(widget);
+  if (!IsPointerOverWidget(widget)) return 1;
+  CWindowBase* main = GetMainWindow();
+  CBackdrop* root = main != nullptr ? main->GetBackdrop() : nullptr;
+  if (root != nullptr) root->HandleMessage(control_msg::kPlainClicked, static_cast<CTN2Control*>(control), 0, 0, 1);
+  return 1;
+}
+
+// ---- CTN3Control ----
+
+ResultCode CTN3Control::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                      int32_t set) {
+  const ResultCode answer = HandleNotification(message, sender, low, high, set);
+  if (answer == kResultHandled) return kResultSuccess;
+  if (answer != kResultSuccess) return answer;
+  if (message == control_msg::kUIColourChanged) {
+    if (const uint32_t* colour = PointerFromParam<const uint32_t>(low, high)) SetUIColour(*colour, 0);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3Control::SelectChildItem(int32_t index, int32_t redraw) {
+  CWidget* picture = widget_ != nullptr ? widget_->FindById(kStatePictureChildId) : nullptr;
+  if (CMaskWidget* mask = dynamic_cast<CMaskWidget*>(picture)) {
+    vCImageList8* list = mask->GetImageList();
+    if (list != nullptr && index >= 0 && index < list->GetCount()) mask->SetImageIndex(index, 0, redraw);
+  } else if (CImWidget* image = dynamic_cast<CImWidget*>(picture)) {
+    vCImageList* list = image->GetImageList();
+    if (list != nullptr && index >= 0 && index < list->GetCount()) image->SetImageIndex(index, 0, redraw);
+  }
+  return kResultSuccess;
+}
+
+// ---- the image overlay ----
+
+ResultCode AddImageOverlay(CWidget* widget) {
+  CAppBase* app = GetApp();
+  if (widget == nullptr || app == nullptr) return kResultSuccess;
+  CImWidget* overlay = CImWidget::New(kOverlayWidgetId, &app->GetSystemResourceFile(), &app->GetSystemResourceIndex());
+  if (overlay == nullptr) return kResultSuccess;
+  if (widget->AddChild(overlay, 0) != kResultSuccess) {
+    overlay->destroy(1);
+    return kResultSuccess;
+  }
+  return FillImageOverlay(widget);
+}
+
+ResultCode FillImageOverlay(CWidget* widget) {
+  CImWidget* overlay = widget != nullptr ? dynamic_cast<CImWidget*>(widget->FindById(kOverlayWidgetId)) : nullptr;
+  if (overlay == nullptr) return kResultSuccess;
+  CImage* source = LoadImageResource(kOverlayImageId, nullptr, nullptr);
+  CImage* target = overlay->GetImage();
+  if (source == nullptr || target == nullptr || StretchImageInto(target, source, 0) != kResultSuccess) {
+    return kResultSuccess;
+  }
+  overlay->SetVisible(1, 0);
+  overlay->UpdateAndInvalidate(0);
+  return kResultSuccess;
+}

@@ -1,0 +1,214 @@
+#pragma once
+// CTN2Control and CTN3Control: the base of every control. A control decorates
+// one widget of its owner's resource-built widget tree (it never builds or owns
+// the widget), installs that widget's event handlers, keeps its own state and
+// reports every user action to one target, normally the pane that owns it.
+//
+// Notifications are the target's HandleMessage with the control as the sender,
+// a 64-bit parameter in two halves (a pointer or a small integer) and set flag
+// 1. A target that answers 2 to a pre-press notification has taken the press:
+// the control then does nothing more.
+//
+// One tool tip shows at a time: once the pointer has rested on a control with a
+// tool tip longer than the UI manager's delay without moving more than 4
+// pixels, the UI manager shows it; the same control's tip does not show again
+// until the tool tip closes (ForgetToolTipControls). The records of the shown
+// and the last hovered control are program-wide.
+//
+// Main thread only: handlers, heartbeat ticks, notifications and the nested
+// message pump of a press.
+#include <cstdint>
+
+#include "app/ui/command_table.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class CBackdrop;
+class CWidget;
+
+// The kind of a control, set by its constructor.
+enum ControlTypeCode : int32_t {
+  kControlBorderlessButton = 1,
+  kControlToggle = 4,
+  kControlPushButton = 6,  // and the pods
+  kControlPopupList = 8,
+  kControlScrollBar = 9,
+  kControlTextEdit = 10,
+  kControlSlider = 11,
+  kControlFontSize = 12,
+  kControlStickerSheetList = 13,
+  kControlGradient = 14,
+  kControlXYMeasure = 15,
+  kControlTabControl = 16,
+  kControlPatternPicker = 17,
+  kControlFontButton = 18,
+  kControlGrid = 19,
+  kControlSample = 21,
+  kControlFillBorderSample = 22,
+};
+
+namespace control_msg {
+
+// Sent to the target.
+inline constexpr uint32_t kPressed = 0xFF00103Du;        // param: the press point; 2 cancels the press
+inline constexpr uint32_t kClicked = 0xFF00103Eu;        // param: the release point
+inline constexpr uint32_t kRightPressed = 0xFF00103Fu;   // param: the press point; 2 cancels
+inline constexpr uint32_t kRightClicked = 0xFF001040u;   // param: the release point
+inline constexpr uint32_t kPointerEntered = 0xFF001041u;
+inline constexpr uint32_t kPointerLeft = 0xFF001042u;
+inline constexpr uint32_t kDoubleClicked = 0xFF001043u;  // param: the second press point
+inline constexpr uint32_t kValueChanged = 0xFF001044u;   // param: the new value, a float
+inline constexpr uint32_t kDragStep = 0xFF00104Cu;       // param: the position, a float
+inline constexpr uint32_t kScrolled = 0xFF001145u;       // param: the new content offset itself
+// Sent to the main window's root widget by a plain control that was clicked.
+inline constexpr uint32_t kPlainClicked = 0xFF001099u;
+// Received.
+inline constexpr uint32_t kSetValue = 0xFF001046u;       // flag 1 sets, 0 reads into the float
+inline constexpr uint32_t kUIColourChanged = 0xFF001130u;  // param: the new colour
+inline constexpr uint32_t kShadeChanged = 0xFF001134u;
+
+}  // namespace control_msg
+
+// The child widgets a control kind looks for inside its widget.
+inline constexpr int32_t kLabelChildId = 130305;
+inline constexpr int32_t kStatePictureChildId = 130306;
+inline constexpr int32_t kPictureChildId = 150822;
+inline constexpr int32_t kCaptionChildId = 150823;
+inline constexpr int32_t kPopupListChildId = 130426;
+inline constexpr int32_t kTextEntryChildId = 130502;
+
+// Highlight states of the kinds that light up under the pointer.
+inline constexpr int32_t kHighlightFollowsHover = 0;
+inline constexpr int32_t kHighlightForcedOn = 1;
+inline constexpr int32_t kHighlightForcedOff = 2;
+
+class CTN2Control : public vCResourceObject {
+ public:
+  static constexpr int32_t kDefaultBaseOpacity = 80;
+  static constexpr uint32_t kDefaultUIColour = 0xFFD3FF4Cu;
+  static constexpr int32_t kDefaultToolTipDelay = 500;
+  static constexpr int32_t kToolTipRestPixels = 4;
+
+  CTN2Control();
+  ~CTN2Control() override;
+  CTN2Control(const CTN2Control&) = delete;
+  CTN2Control& operator=(const CTN2Control&) = delete;
+
+  // Hands the message to HandleNotification; its 2 becomes 0.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                           int32_t set) override;
+
+  // ---- the operations a kind replaces ----
+  // Sets the widget up for the kind; the arguments are Attach's. 0 here.
+  virtual ResultCode Create(int64_t argument1, int64_t argument2);
+  virtual ResultCode OnLayout(int32_t flag);
+  // Brings the hover look back to rest.
+  virtual ResultCode ResetLook();
+  virtual ResultCode Relayout(int32_t flag);
+  virtual ResultCode ForceHighlight(int32_t on, int32_t apply, int32_t redraw);
+  virtual ResultCode ReleaseHighlight();
+  virtual ResultCode SetActive(int32_t active, int32_t apply, int32_t redraw);
+  // 1 here; kinds backed by one widget answer its active flag.
+  virtual int32_t IsActive();
+  // A slider answers 1 while its thumb is dragged, so that its owner takes
+  // its values as not yet final.
+  virtual int32_t IsDragging() const { return 0; }
+  // A plain, inert look: the children inactive, the base opacity, a press
+  // that only tells the main window's root widget (kPlainClicked).
+  virtual ResultCode ResetWidget();
+  // The kind's own messages; 0 here.
+  virtual ResultCode HandleNotification(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                        int32_t set);
+  // Stores the shade and, when it changed, answers ApplyShade's result.
+  virtual ResultCode SetShade(int32_t shade, int32_t unused);
+  virtual ResultCode SetUIColour(uint32_t colour, int32_t flag);
+  virtual void OnCommandSet(CommandId command, int32_t redraw);
+  virtual ResultCode ApplyShade(int32_t shade);
+
+  // Decorates the widget for the target: 22 when either is null (nothing
+  // stored); else Create's failure, or 0 once the UI colour and shade are
+  // applied. A control id of -1 takes the widget's resource id.
+  ResultCode Attach(CWidget* widget, vCCmdTarget* target, int64_t argument1, int64_t argument2, int32_t control_id);
+  // The command a click runs; it also becomes the tool tip (the string of
+  // the command id), any tool tip text dropped.
+  void SetCommand(CommandId command, int32_t redraw);
+  void SetToolTipId(int32_t id) { tool_tip_id_ = id; }
+  void SetToolTipText(const vCString& text) { tool_tip_text_ = text; }
+
+  // The per-tick tool tip check.
+  void UpdateToolTip();
+  // A heartbeat handler that only runs the tool tip check.
+  static int32_t ToolTipHeartbeat(void* control, CWidget* widget);
+  // The press handler of a reset widget.
+  static int32_t OnPlainClick(void* control, CWidget* widget, CWidget** out, Point point);
+  // The control whose tip shows now, and the one hovered last; both are
+  // forgotten when the tool tip closes.
+  static CTN2Control* GetShownToolTipControl();
+  static CTN2Control* GetLastHoveredControl();
+  static void ForgetToolTipControls();
+
+  int32_t GetTypeCode() const { return type_code_; }
+  int32_t GetControlId() const { return control_id_; }
+  vCCmdTarget* GetTarget() const { return target_; }
+  CWidget* GetWidget() const { return widget_; }
+  int32_t GetBaseOpacity() const { return base_opacity_; }
+  int32_t IsReady() const { return ready_; }
+  int32_t GetHighlightState() const { return highlight_state_; }
+  int32_t GetToolTipId() const { return tool_tip_id_; }
+  const vCString& GetToolTipText() const { return tool_tip_text_; }
+  CommandId GetCommand() const { return command_id_; }
+  int32_t GetShade() const { return shade_; }
+
+ protected:
+  // Sends a notification to the target: its answer, 0 without a target.
+  ResultCode Notify(uint32_t message, int64_t param);
+  ResultCode NotifyPoint(uint32_t message, const Point* point) { return Notify(message, ParamFromPointer(point)); }
+
+  int32_t type_code_ = 0;
+  int32_t control_id_ = -1;
+  vCCmdTarget* target_ = nullptr;
+  CWidget* widget_ = nullptr;
+  int32_t base_opacity_ = kDefaultBaseOpacity;
+  int32_t ready_ = 1;
+  int32_t highlight_state_ = kHighlightFollowsHover;
+  int32_t tool_tip_id_ = -1;
+  vCString tool_tip_text_;
+  CommandId command_id_ = kNoCommand;
+  int32_t shade_ = 0;
+};
+
+class CTN3Control : public CTN2Control {
+ public:
+  // As CTN2Control's, and a UI colour message the kind leaves alone (0) is
+  // applied with SetUIColour.
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                           int32_t set) override;
+  // Shows the frame of the state picture (its image list), nothing for an
+  // index outside the list. Always 0.
+  ResultCode SelectChildItem(int32_t index, int32_t redraw);
+};
+
+// ---- what the controls share about the pointer ----
+
+// The widget's root backdrop, null when it is not in a window's tree.
+CBackdrop* RootBackdropOf(CWidget* widget);
+// The pointer in the widget's coordinates.
+Point PointerInWidget(CWidget* widget);
+// The pointer is over the widget (or one of its children) in its window.
+bool IsPointerOverWidget(CWidget* widget);
+// The widget or one of its children is the widget that the backdrop has
+// under the pointer.
+bool IsHoverOf(CWidget* hover, CWidget* widget);
+// Keeps the widget captured and the interface alive while a mouse button
+// is held.
+void TrackWhileButtonDown(CWidget* widget);
+// The application's stamp of a command a control ran, by which pen-input
+// surfaces ignore a press right after it.
+void StampControlCommand();
+
+// Adds an image child made from resource 130048 to the widget and stretches
+// image 130049 into it; a failure only leaves the overlay out. Both 0.
+ResultCode AddImageOverlay(CWidget* widget);
+ResultCode FillImageOverlay(CWidget* widget);

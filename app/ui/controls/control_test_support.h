@@ -1,0 +1,209 @@
+#pragma once
+// For the control tests only: an application whose pointer, buttons and
+// message pump the test drives on the manual clock, a main window with a
+// hover-tracking backdrop, a UI manager that records the tool tips and
+// commands it is asked for, and a target that records every notification.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/ui/controls/control.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+#include "framework/ui/app_win.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/window_base.h"
+#include "platform/clock.h"
+#include "platform/windows.h"
+
+namespace control_test {
+
+// The pointer stands where the test puts it (screen = main window
+// coordinates); a mouse button is down until `release_after` more pump
+// steps have run. Each pump step moves the manual clock on 10 ms and runs
+// the hook.
+class PointerApp : public CAppWin {
+ public:
+  Point GetCursorPosition() override { return cursor; }
+  int32_t IsAnyButtonDown() override { return button_down ? 1 : 0; }
+  int32_t IsPrimaryButtonDown() override { return button_down ? 1 : 0; }
+  ResultCode YieldToMessages(int32_t) override {
+    ++pumps;
+    plat::ManualClock::Advance(10);
+    if (hook) hook();
+    if (release_after > 0 && --release_after == 0) button_down = false;
+    return kResultSuccess;
+  }
+  ResultCode TickOnce() override {
+    ++ticks;
+    return kResultSuccess;
+  }
+
+  Point cursor;
+  bool button_down = false;
+  int32_t release_after = 0;
+  int32_t pumps = 0;
+  int32_t ticks = 0;
+  std::function<void()> hook;
+};
+
+struct Note {
+  uint32_t message;
+  vCCmdTarget* sender;
+  int64_t param;
+  Point point;  // what a point parameter pointed to
+};
+
+// Records every notification; answers `answer_to` with 2.
+class RecordingTarget : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t) override {
+    Note note{message, sender, JoinParam(low, high), {}};
+    const bool has_point = message == control_msg::kPressed || message == control_msg::kClicked ||
+                           message == control_msg::kRightPressed || message == control_msg::kRightClicked ||
+                           message == control_msg::kDoubleClicked;
+    if (has_point) {
+      if (const Point* point = PointerFromParam<const Point>(low, high)) note.point = *point;
+    }
+    notes.push_back(note);
+    if (on_message) on_message(message);
+    return message == answer_to ? kResultHandled : kResultSuccess;
+  }
+  std::vector<uint32_t> Messages() const {
+    std::vector<uint32_t> out;
+    for (const Note& note : notes) out.push_back(note.message);
+    return out;
+  }
+  int32_t Count(uint32_t message) const {
+    int32_t n = 0;
+    for (const Note& note : notes) n += note.message == message ? 1 : 0;
+    return n;
+  }
+
+  std::vector<Note> notes;
+  uint32_t answer_to = 0;
+  std::function<void(uint32_t)> on_message;
+};
+
+// Records the tool tips and main commands asked for.
+class RecordingUIManager : public CTN3UIManager {
+ public:
+  ResultCode ShowToolTip(const vCString& text) override {
+    tips.push_back(std::u16string(text.c_str()));
+    return kResultSuccess;
+  }
+  ResultCode ShowCommandToolTip(CommandId command) override {
+    command_tips.push_back(command);
+    return kResultSuccess;
+  }
+  ResultCode RunMainCommand(CommandId id, vCCmdTarget*) override {
+    commands.push_back(id);
+    return kResultSuccess;
+  }
+  void DismissPopupPane() override { ++popups_dismissed; }
+
+  std::vector<std::u16string> tips;
+  std::vector<CommandId> command_tips;
+  std::vector<CommandId> commands;
+  int32_t popups_dismissed = 0;
+};
+
+// The root backdrop of the main window, which records what it is sent.
+class RecordingBackdrop : public CBackdrop {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t, int32_t, int32_t set) override {
+    sent.push_back({message, sender, 0, {}});
+    (void)set;
+    return kResultSuccess;
+  }
+  std::vector<Note> sent;
+};
+
+// The manual clock at 1000 ms, a main window of 400 x 300 at the screen's
+// origin, the UI manager published, no control command stamped.
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ManualClock::Reset();
+    plat::ManualClock::Advance(1000);
+    SetLastControlCommandTime(0);
+    main_ = new CAppWindow();
+    main_->SetWindowHandle(plat::CreateNativeWindow());
+    plat::SetClientRect(main_->GetWindowHandle(), {0, 0, 400, 300});
+    root_ = new RecordingBackdrop();
+    main_->SetBackdrop(root_, 0);
+    root_->SetSize(400, 300, 0);
+    root_->SetReady();
+    root_->SetHoverTracking(1);
+    SetMainWindow(main_);
+    SetAppUIManager(&ui_);
+    CTN2Control::ForgetToolTipControls();
+  }
+  void TearDown() override {
+    CTN2Control::ForgetToolTipControls();
+    while (root_ != nullptr && root_->PopModal() > 0) {
+    }
+    SetAppUIManager(nullptr);
+    plat::DestroyNativeWindow(main_->GetWindowHandle());
+    delete main_;
+    SetMainWindow(nullptr);
+  }
+
+  // A coloured widget in the root at the frame.
+  template <typename W = CCoWidget>
+  W* AddWidget(const Rect& frame, int32_t id, CWidget* parent = nullptr) {
+    W* widget = new W();
+    widget->SetResourceId(id);
+    widget->SetPosition(frame.left, frame.top, 0);
+    widget->SetSize(frame.right - frame.left, frame.bottom - frame.top, 0);
+    widget->SetVisible(1, 0);
+    (parent != nullptr ? parent : root_)->AddChild(widget, 0);
+    return widget;
+  }
+  // Puts the pointer at the point and lets the backdrop find what is under it.
+  void MovePointer(Point point) {
+    app_.cursor = point;
+    root_->UpdateHover();
+  }
+  // A left press at the point (root coordinates) that is released after the
+  // given number of pump steps, the pointer moved to `release_at` while held.
+  int32_t PressAt(Point point, int32_t held_steps = 2, Point release_at = {-1, -1}) {
+    MovePointer(point);
+    app_.button_down = true;
+    app_.release_after = held_steps;
+    if (release_at.x >= 0) app_.hook = [this, release_at] { app_.cursor = release_at; };
+    CWidget* out = nullptr;
+    const int32_t handled = root_->DispatchLeftDown(&out, point);
+    app_.button_down = false;
+    app_.release_after = 0;
+    app_.hook = nullptr;
+    return handled;
+  }
+  int32_t RightPressAt(Point point, int32_t held_steps = 2) {
+    MovePointer(point);
+    app_.button_down = true;
+    app_.release_after = held_steps;
+    CWidget* out = nullptr;
+    const int32_t handled = root_->DispatchRightDown(&out, point);
+    app_.button_down = false;
+    app_.release_after = 0;
+    return handled;
+  }
+  void Tick(uint32_t milliseconds = 0) {
+    if (milliseconds != 0) plat::ManualClock::Advance(milliseconds);
+    root_->DispatchHeartbeat();
+  }
+
+  PointerApp app_;
+  RecordingUIManager ui_;
+  RecordingTarget target_;
+  CAppWindow* main_ = nullptr;
+  RecordingBackdrop* root_ = nullptr;
+};
+
+}  // namespace control_test
