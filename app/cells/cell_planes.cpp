@@ -17,7 +17,9 @@
 // cell-by-cell walk they replace stays as the reference form (kRowReference),
 // which the tests hold them to byte for byte.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "app/cells/cell_resampling.h"
 #include "app/cells/paint_cell_map.h"
@@ -176,6 +178,31 @@ void FieldBytes(const CPaintCell* cells, int32_t count, int32_t kind, const uint
   }
 }
 
+// Bit k set when the plane of kind k has two equal neighbours (as run
+// splitting compares them) somewhere in the row of cells; with a mask the
+// colour plane's bit is always set, its keys being the masked colours.
+uint32_t EqualNeighbours(const CPaintCell* cells, int32_t count, bool masked) {
+  uint32_t colour = masked ? 1u : 0u;
+  uint32_t height = 0;
+  uint32_t flag = 0;
+  uint32_t gloss = 0;
+  uint32_t metal = 0;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    const uint32_t a = cells[i].colour;
+    const uint32_t b = cells[i + 1].colour;
+    colour |= static_cast<uint32_t>((a > 0x00FFFFFFu ? a : 0) == (b > 0x00FFFFFFu ? b : 0));
+    const uint32_t differ = cells[i].GetSecondWord() ^ cells[i + 1].GetSecondWord();
+    height |= static_cast<uint32_t>((differ & 0x0000FFFFu) == 0);
+    flag |= static_cast<uint32_t>((differ & 0x00010000u) == 0);
+    gloss |= static_cast<uint32_t>((differ & 0x00FE0000u) == 0);
+    metal |= static_cast<uint32_t>((differ & 0xFF000000u) == 0);
+  }
+  static_assert(offsetof(CPaintCell, height) == 4 && offsetof(CPaintCell, gloss) == 6 &&
+                offsetof(CPaintCell, metal) == 7);
+  return colour << kCellFieldColour | height << kCellFieldHeight | flag << kCellFieldFlag |
+         gloss << kCellFieldGloss | metal << kCellFieldMetal;
+}
+
 // A plane's values into one field of a run of cells, as WriteCellField
 // writes them one at a time.
 void SetFieldValues(CPaintCell* cells, const uint32_t* values, int32_t count, int32_t kind) {
@@ -320,6 +347,8 @@ class PlaneRow {
     return values_.Allocate(bytes) && keys_.Allocate(bytes);
   }
   const uint32_t* values() const { return reinterpret_cast<const uint32_t*>(values_.data()); }
+  // For values gathered elsewhere, Keys to follow.
+  uint32_t* mutableValues() { return reinterpret_cast<uint32_t*>(values_.data()); }
   const uint32_t* keys() const {
     return reinterpret_cast<const uint32_t*>(keysAreValues_ ? values_.data() : keys_.data());
   }
@@ -361,12 +390,6 @@ class PlaneRow {
       }
     }
     for (int32_t x = 0; x < width; ++x) keys[x] = values[x] > 0x00FFFFFFu ? values[x] : 0;
-  }
-
-  // The values of a row of cells (missing ones empty) gathered elsewhere.
-  void FromCells(const CPaintCell* cells, const PlaneArea& area, int32_t row, int32_t kind, uint32_t flagSet) {
-    FieldValues(cells, area.Width(), kind, flagSet, reinterpret_cast<uint32_t*>(values_.data()));
-    Keys(area, row, kind);
   }
 
  private:
@@ -514,6 +537,36 @@ class PlaneSink {
  private:
   vCStream* stream_;
   ScratchBytes* buffer_;
+  int64_t used_ = 0;
+  ResultCode error_ = kResultSuccess;
+};
+
+// A plane's bytes collected and written at the plane's own place in the
+// stream, which moves on as they go out.
+class PlacedSink {
+ public:
+  PlacedSink(vCStream* stream, ScratchBytes* buffer, int64_t at) : stream_(stream), buffer_(buffer), at_(at) {}
+
+  uint8_t* Take(int64_t bytes) {
+    if (used_ + bytes > buffer_->size() && Flush() != kResultSuccess) return nullptr;
+    uint8_t* out = buffer_->data() + used_;
+    used_ += bytes;
+    return out;
+  }
+  ResultCode Flush() {
+    if (error_ != kResultSuccess || used_ == 0) return error_;
+    error_ = stream_->Seek(at_);
+    if (error_ == kResultSuccess) error_ = stream_->WriteRaw(buffer_->data(), static_cast<int32_t>(used_));
+    at_ += used_;
+    used_ = 0;
+    return error_;
+  }
+  ResultCode error() const { return error_; }
+
+ private:
+  vCStream* stream_;
+  ScratchBytes* buffer_;
+  int64_t at_;
   int64_t used_ = 0;
   ResultCode error_ = kResultSuccess;
 };
@@ -842,25 +895,46 @@ void CPaintCellMap::EstimatePlaneSizes(CImNav16* mask, int32_t count, uint64_t* 
   };
   CPaintCellNav nav(this, &area.rect);
   PlaneRow row;
-  ScratchBytes cellRow;
-  if (nav.IsValid() == 0 || !row.Allocate(width) || !cellRow.Allocate(int64_t{width} * sizeof(CPaintCell))) {
+  // The row's runs of cells, a missing tile's as empty cells.
+  struct Run {
+    const CPaintCell* cells;
+    int32_t count;
+  };
+  static const CPaintCell kEmptyRun[kTileSize] = {};
+  ScratchBytes runBlock;
+  const int32_t maxRuns = width / kTileSize + 2;
+  if (nav.IsValid() == 0 || !row.Allocate(width) || !runBlock.Allocate(int64_t{maxRuns} * sizeof(Run))) {
     finish(true);
     return;
   }
-  CPaintCell* cells = reinterpret_cast<CPaintCell*>(cellRow.data());
+  Run* runs = reinterpret_cast<Run*>(runBlock.data());
   int32_t open = count;
   for (int32_t r = 0; r < height && open > 0; ++r) {
     nav.BeginRow(r);
+    int32_t runCount = 0;
     for (int32_t x = 0; x < width;) {
       const int32_t n = nav.RunLength(width - x);
       const CPaintCell* run = nav.NextRun(n);
-      if (run != nullptr) {
-        std::memcpy(cells + x, run, static_cast<size_t>(n) * sizeof(CPaintCell));
-      } else {
-        std::memset(static_cast<void*>(cells + x), 0, static_cast<size_t>(n) * sizeof(CPaintCell));
-      }
+      runs[runCount++] = Run{run != nullptr ? run : kEmptyRun, n};
       x += n;
     }
+    // A row without two equal neighbours in a plane is one literal run of
+    // that plane; only the planes that have them are split.
+    uint32_t repeats = 0;
+    for (int32_t k = 0; k < runCount; ++k) {
+      repeats |= EqualNeighbours(runs[k].cells, runs[k].count, area.mask != nullptr);
+      if (k > 0) {
+        const CPaintCell pair[2] = {runs[k - 1].cells[runs[k - 1].count - 1], runs[k].cells[0]};
+        repeats |= EqualNeighbours(pair, 2, false);
+      }
+    }
+    auto gather = [&](int32_t kind) {
+      uint32_t* values = row.mutableValues();
+      for (int32_t k = 0, x = 0; k < runCount; x += runs[k].count, ++k) {
+        FieldValues(runs[k].cells, runs[k].count, kind, kRunFlagSet, values + x);
+      }
+      row.Keys(area, r, kind);
+    };
     for (int32_t kind = 0; kind < count; ++kind) {
       Estimate& e = estimates[kind];
       if (e.done) continue;
@@ -869,12 +943,18 @@ void CPaintCellMap::EstimatePlaneSizes(CImNav16* mask, int32_t count, uint64_t* 
         --open;
         continue;
       }
-      row.FromCells(cells, area, r, kind, kRunFlagSet);
       const int64_t size = ValueSize(kind);
-      const bool whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t, int32_t run) {
-        e.total += 4 + (repeat ? size : run * size);
-        return e.total < e.limit;
-      });
+      bool whole = true;
+      if ((repeats & (1u << kind)) == 0) {
+        e.total += 4 + width * size;
+        whole = e.total < e.limit;
+      } else {
+        gather(kind);
+        whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t, int32_t run) {
+          e.total += 4 + (repeat ? size : run * size);
+          return e.total < e.limit;
+        });
+      }
       if (!whole) {
         e.done = true;
         --open;
@@ -882,6 +962,113 @@ void CPaintCellMap::EstimatePlaneSizes(CImNav16* mask, int32_t count, uint64_t* 
     }
   }
   finish(false);
+}
+
+ResultCode CPaintCellMap::WritePlanes(vCStream* stream, CImNav16* mask, int32_t count, const uint64_t* sizes,
+                                      const int32_t* runLength, uint32_t tag) {
+  PlaneArea area;
+  if (stream == nullptr || count < 0 || count > kCellFieldMetal + 1 || !ResolveArea(*this, mask, &area)) {
+    return kResultBadParameter;
+  }
+  if (CurrentRowTarget() == kRowReference) {
+    for (int32_t kind = 0; kind < count; ++kind) {
+      ResultCode code = stream->WriteUInt32(tag);
+      if (code == kResultSuccess) code = stream->WriteUInt64(sizes[kind]);
+      if (code == kResultSuccess) code = WritePlane(stream, mask, kind, runLength[kind] == 0 ? 1 : 0);
+      if (code != kResultSuccess) return code;
+    }
+    return kResultSuccess;
+  }
+  return WithTilesResident([&]() -> ResultCode {
+    CPaintCellNav nav(this, &area.rect);
+    if (nav.IsValid() == 0) return kResultFileReadWriteError;
+    const int32_t width = area.Width();
+    const int32_t height = area.Height();
+    // Where each plane's chunk goes: tag, size, then the plane.
+    int64_t at = stream->GetPosition();
+    int64_t planeAt[kCellFieldMetal + 1] = {};
+    for (int32_t kind = 0; kind < count; ++kind) {
+      ResultCode code = stream->Seek(at);
+      if (code == kResultSuccess) code = stream->WriteUInt32(tag);
+      if (code == kResultSuccess) code = stream->WriteUInt64(sizes[kind]);
+      if (code != kResultSuccess) return code;
+      planeAt[kind] = at + 12;
+      at += 12 + static_cast<int64_t>(sizes[kind]);
+    }
+    const int64_t end = at;
+    ScratchBytes buffers[kCellFieldMetal + 1];
+    std::optional<PlacedSink> sinks[kCellFieldMetal + 1];
+    PlaneRow row;
+    if (!row.Allocate(width)) return kResultOutOfMemory;
+    for (int32_t kind = 0; kind < count; ++kind) {
+      if (AllocateWindow(&buffers[kind], width) == 0) return kResultOutOfMemory;
+      PlacedSink& sink = sinks[kind].emplace(stream, &buffers[kind], planeAt[kind]);
+      uint8_t* header = sink.Take(kPlaneHeaderBytes);
+      if (header == nullptr) return sink.error();
+      Store32(header, static_cast<uint32_t>(width));
+      Store32(header + 4, static_cast<uint32_t>(height));
+      Store32(header + 8, static_cast<uint32_t>(kind));
+      Store32(header + 12, runLength[kind] != 0 ? 1u : 0u);
+    }
+    struct Run {
+      const CPaintCell* cells;
+      int32_t count;
+    };
+    ScratchBytes runBlock;
+    if (!runBlock.Allocate(int64_t{width / kTileSize + 2} * sizeof(Run))) return kResultOutOfMemory;
+    Run* runs = reinterpret_cast<Run*>(runBlock.data());
+    for (int32_t r = 0; r < height; ++r) {
+      // The row's runs once, then every plane's row from them while they are near.
+      nav.BeginRow(r);
+      int32_t runCount = 0;
+      for (int32_t x = 0; x < width;) {
+        const int32_t n = nav.RunLength(width - x);
+        runs[runCount++] = Run{nav.NextRun(n), n};
+        x += n;
+      }
+      for (int32_t kind = 0; kind < count; ++kind) {
+        PlacedSink& sink = *sinks[kind];
+        const int32_t size = ValueSize(kind);
+        if (runLength[kind] == 0) {
+          uint8_t* out = sink.Take(int64_t{width} * size);
+          if (out == nullptr) return sink.error();
+          const uint16_t* mask =
+              kind == kCellFieldColour && area.mask != nullptr ? area.mask->GetRow(r + area.maskY) + area.maskX : nullptr;
+          for (int32_t k = 0, x = 0; k < runCount; x += runs[k].count, ++k) {
+            if (runs[k].cells == nullptr) {
+              std::memset(out + int64_t{x} * size, 0, static_cast<size_t>(runs[k].count) * size);
+            } else {
+              FieldBytes(runs[k].cells, runs[k].count, kind, mask != nullptr ? mask + x : nullptr,
+                         out + int64_t{x} * size);
+            }
+          }
+          continue;
+        }
+        uint32_t* values = row.mutableValues();
+        for (int32_t k = 0, x = 0; k < runCount; x += runs[k].count, ++k) {
+          if (runs[k].cells == nullptr) {
+            std::fill_n(values + x, runs[k].count, 0u);
+          } else {
+            FieldValues(runs[k].cells, runs[k].count, kind, kRunFlagSet, values + x);
+          }
+        }
+        row.Keys(area, r, kind);
+        const bool whole = SplitRow(row.keys(), width, [&](bool repeat, int32_t start, int32_t cells) {
+          uint8_t* out = sink.Take(4 + int64_t{repeat ? 1 : cells} * size);
+          if (out == nullptr) return false;
+          Store32(out, static_cast<uint32_t>(cells) | (repeat ? 0u : kLiteralRun));
+          StoreValues(out + 4, row.values() + start, repeat ? 1 : cells, size);
+          return true;
+        });
+        if (!whole) return sink.error();
+      }
+    }
+    for (int32_t kind = 0; kind < count; ++kind) {
+      const ResultCode code = sinks[kind]->Flush();
+      if (code != kResultSuccess) return code;
+    }
+    return stream->Seek(end);
+  });
 }
 
 ResultCode CPaintCellMap::WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw) {

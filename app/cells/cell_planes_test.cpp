@@ -233,6 +233,23 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
           planes[form][kind][1] = Bytes(raw);
         }
       }
+      // All planes in one walk, each behind a tag and its size, after what
+      // the stream held: the planes one by one in every form.
+      std::vector<uint8_t> expected = {1, 2, 3};
+      for (const int32_t kind : kKinds) {
+        PlaneBytes chunk;
+        chunk.U32(0xFF00308Au).U32(static_cast<uint32_t>(sizes[0][kind])).U32(static_cast<uint32_t>(sizes[0][kind] >> 32));
+        expected.insert(expected.end(), chunk.bytes.begin(), chunk.bytes.end());
+        expected.insert(expected.end(), planes[0][kind][0].begin(), planes[0][kind][0].end());
+      }
+      for (int32_t form = 0; form < 2; ++form) {
+        ASSERT_TRUE(SetRowTarget(form == 0 ? kRowReference : BestRowTarget()));
+        vCMemFile file;
+        ASSERT_EQ(kResultSuccess, file.WriteRaw(expected.data(), 3));
+        ASSERT_EQ(kResultSuccess, source.WritePlanes(&file, mask, 5, sizes[0], runLength[0], 0xFF00308Au));
+        EXPECT_EQ(static_cast<int64_t>(expected.size()), file.GetPosition());
+        EXPECT_TRUE(Bytes(file) == expected) << "form " << form << " mask " << (mask != nullptr);
+      }
       for (const int32_t kind : kKinds) {
         SCOPED_TRACE(testing::Message() << "noise " << noise << " mask " << (mask != nullptr) << " kind " << kind);
         EXPECT_EQ(sizes[0][kind], sizes[1][kind]);
@@ -516,6 +533,32 @@ TEST(CellPlanesTest, PlanesGoThroughADiskFile) {
     ASSERT_EQ(kResultSuccess, out.Close());
     std::ifstream in(native, std::ios::binary);
     plane.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // All five planes in one walk, each written at its own place of the file.
+  {
+    uint64_t sizes[5];
+    int32_t runLength[5];
+    source.EstimatePlaneSizes(nullptr, 5, sizes, runLength);
+    vCFile out;
+    ASSERT_EQ(kResultSuccess, out.Open(&ref, kFileAccessWrite));
+    ASSERT_EQ(kResultSuccess, source.WritePlanes(&out, nullptr, 5, sizes, runLength, 0x12345678u));
+    ASSERT_EQ(kResultSuccess, out.WriteUInt32(0xDEADBEEF));
+    ASSERT_EQ(kResultSuccess, out.Close());
+    std::ifstream in(native, std::ios::binary);
+    const std::vector<uint8_t> all{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> expected;
+    for (const int32_t kind : kKinds) {
+      vCMemFile one;
+      ASSERT_EQ(kResultSuccess, one.WriteUInt32(0x12345678u));
+      ASSERT_EQ(kResultSuccess, one.WriteUInt64(sizes[kind]));
+      ASSERT_EQ(kResultSuccess, source.WritePlane(&one, nullptr, kind, runLength[kind] == 0 ? 1 : 0));
+      const std::vector<uint8_t> bytes = Bytes(one);
+      expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    PlaneBytes trailer;
+    trailer.U32(0xDEADBEEF);
+    expected.insert(expected.end(), trailer.bytes.begin(), trailer.bytes.end());
+    EXPECT_TRUE(all == expected);
   }
   for (const size_t cut : {plane.size(), plane.size() / 2, size_t{40}}) {
     SCOPED_TRACE(cut);

@@ -284,6 +284,13 @@ class CPaintCellMap : public vCBaseObject {
   // raw is 1 exactly when the estimate chose the raw form; the bytes written
   // equal the estimate.
   ResultCode WritePlane(vCStream* stream, CImNav16* mask, int32_t kind, int32_t raw);
+  // The planes of kinds 0 to count - 1, one after another, each behind the
+  // 32-bit tag and its 64-bit size (the estimates, with their forms): the
+  // bytes of each WritePlane behind WriteUInt32(tag) and WriteUInt64(size).
+  // All planes are made in one walk over the cells, each written at its own
+  // place in the stream, which is left behind the last one.
+  ResultCode WritePlanes(vCStream* stream, CImNav16* mask, int32_t count, const uint64_t* sizes,
+                         const int32_t* runLength, uint32_t tag);
   ResultCode ReadPlane(vCStream* stream, int32_t expectedKind);
   // A filter plug-in's plane buffer filled from the request's area of cells
   // (toCells 0), or its samples written back into the cells' colours. A

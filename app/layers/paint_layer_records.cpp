@@ -232,11 +232,9 @@ ResultCode CLayer::WriteRecord(vCStream* stream, int32_t withDocumentPaper, CIma
     uint64_t sizes[kPlaneCount] = {};
     int32_t runLength[kPlaneCount] = {};
     if (code == kResultSuccess) cells.EstimatePlaneSizes(maskNav, kPlaneCount, sizes, runLength);
+    if (code == kResultSuccess) code = cells.WritePlanes(stream, maskNav, kPlaneCount, sizes, runLength, kTagPlane);
     for (int32_t kind = 0; kind < kPlaneCount && code == kResultSuccess; ++kind) {
-      code = stream->WriteUInt32(kTagPlane);
-      if (code == kResultSuccess) code = stream->WriteUInt64(sizes[kind]);
-      if (code == kResultSuccess) code = cells.WritePlane(stream, maskNav, kind, runLength[kind] == 0 ? 1 : 0);
-      if (code == kResultSuccess && progress != nullptr) progress->Advance(kPlaneWeights[kind]);
+      if (progress != nullptr) progress->Advance(kPlaneWeights[kind]);
     }
     if (code != kResultSuccess) return code;
     if (rasterCopy == 0) {
