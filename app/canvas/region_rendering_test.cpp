@@ -7,6 +7,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/clone_source.h"
+#include "app/canvas/region_rows.h"
 #include "app/canvas/renderer.h"
 #include "app/cells/over_pixels.h"
 #include "app/cells/paint_cell_test_support.h"
@@ -426,6 +427,34 @@ TEST_F(RegionRendering, SamplingLeavesTheDisplayAsItWas) {
   Layer(0)->cells.Clear();
   const CPaintCell none = renderer.SampleDisplayedArea(canvas.displayImage, &canvas, 10.0f, 10.0f, 0, 0, 3);
   EXPECT_TRUE(cell_test::Same(Cell(0), none));
+}
+
+// The colour row divides in doubles: every divisor the mix of two partly
+// covered pixels can have, at every quotient an index of the gamma table can
+// be, on both sides of the step to the next quotient.
+TEST(RegionRows, TheMixDividesExactlyForEveryDivisorAndQuotient) {
+  std::vector<bool> seen(65536, false);
+  uint32_t largest = 0;
+  for (uint32_t source = 1; source < 255; ++source) {
+    for (uint32_t dest = 1; dest < 255; ++dest) {
+      const uint32_t srcA = source * 257u;
+      const uint32_t destA = dest * 257u;
+      const uint32_t outA = 0xFFFFu - (((0xFFFFu - destA) * (0xFFFFu - srcA)) >> 16);
+      const uint32_t destWeight = ((0x10000u - srcA) * destA) >> 16;
+      seen[outA] = true;
+      largest = std::max(largest, 4095u * srcA + 4095u * destWeight);
+    }
+  }
+  EXPECT_LT(largest, 1u << 30);
+  int32_t wrong = 0;
+  for (uint32_t d = 1; d < 65536; ++d) {
+    if (!seen[d]) continue;
+    for (uint32_t k = 0; k < 4096 && k * d < (1u << 30); ++k) {
+      wrong += region_rows::DivideMix(k * d, d) != k ? 1 : 0;
+      wrong += region_rows::DivideMix(k * d + d - 1, d) != k ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(0, wrong);
 }
 
 // Makes the loops use the target, and the best one again afterwards.

@@ -331,8 +331,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       });
     }
     if (mixed != 0) {
-      // Partly covered over partly covered: the division of OverLinear, exact
-      // in doubles (the quotient stays far from the next integer).
+      // Partly covered over partly covered: the division of OverLinear.
       for (int32_t i = 0; i < n; ++i) {
         const uint32_t dest = out[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
@@ -340,13 +339,12 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         const uint32_t destA = (dest >> 24) * 257u;
         const uint32_t outA = 0xFFFFu - (((0xFFFFu - destA) * (0xFFFFu - srcA)) >> 16);
         const uint32_t destWeight = ((0x10000u - srcA) * destA) >> 16;
-        const double divisor = static_cast<double>(outA | (outA == 0u));
+        const uint32_t divisor = outA | (outA == 0u);
         uint32_t result = (outA >> 8) << 24;
         for (int32_t shift = 0; shift <= 16; shift += 8) {
           const uint32_t ls = static_cast<uint32_t>(toLinear[static_cast<int32_t>((colour[i] >> shift) & 0xFFu)]);
           const uint32_t ld = static_cast<uint32_t>(toLinear[static_cast<int32_t>((dest >> shift) & 0xFFu)]);
-          const uint32_t index =
-              static_cast<uint32_t>(static_cast<double>(ls * srcA + ld * destWeight) / divisor);
+          const uint32_t index = DivideMix(ls * srcA + ld * destWeight, divisor);
           result |= static_cast<uint32_t>(toChannel[static_cast<int32_t>(std::min(index, 4095u))]) << shift;
         }
         const bool take = (alpha != 0u) & (alpha != 255u) & (destA != 0u) & (destA != 0xFFFFu);

@@ -88,6 +88,14 @@ namespace region_rows {
 
 constexpr int32_t kMaxRowLights = 8;
 
+// n / d for the linear-light mix of partly covered pixels (n below 2^30, d
+// from 1 to 65535), as vector lanes divide: in doubles, where a quotient
+// that is not whole lies at least 1 / d below the next integer, far above the
+// rounding of the division.
+inline uint32_t DivideMix(uint32_t n, uint32_t d) {
+  return static_cast<uint32_t>(static_cast<double>(n) / static_cast<double>(d));
+}
+
 // The lights' terms in the doubles the lighting multiplies by.
 struct ReliefLights {
   int32_t count = 0;
