@@ -500,10 +500,14 @@ bool SplitRow(const uint32_t* keys, int32_t width, Emit emit) {
   return true;
 }
 
-// Collects encoded bytes and passes them to the stream a window at a time.
+// Collects encoded bytes and passes them to the stream a window at a time:
+// where the stream stands, or, placed, at the sink's own place in it, which
+// moves on as they go out.
 class PlaneSink {
  public:
   PlaneSink(vCStream* stream, ScratchBytes* buffer) : stream_(stream), buffer_(buffer) {}
+  PlaneSink(vCStream* stream, ScratchBytes* buffer, int64_t at)
+      : stream_(stream), buffer_(buffer), at_(at), placed_(true) {}
 
   // Room for `bytes` more (at most 8), writing out what is held when needed.
   bool Reserve(int32_t bytes) {
@@ -527,35 +531,8 @@ class PlaneSink {
     return at;
   }
   ResultCode Flush() {
-    if (error_ != kResultSuccess) return error_;
-    if (used_ > 0) error_ = stream_->WriteRaw(buffer_->data(), static_cast<int32_t>(used_));
-    used_ = 0;
-    return error_;
-  }
-  ResultCode error() const { return error_; }
-
- private:
-  vCStream* stream_;
-  ScratchBytes* buffer_;
-  int64_t used_ = 0;
-  ResultCode error_ = kResultSuccess;
-};
-
-// A plane's bytes collected and written at the plane's own place in the
-// stream, which moves on as they go out.
-class PlacedSink {
- public:
-  PlacedSink(vCStream* stream, ScratchBytes* buffer, int64_t at) : stream_(stream), buffer_(buffer), at_(at) {}
-
-  uint8_t* Take(int64_t bytes) {
-    if (used_ + bytes > buffer_->size() && Flush() != kResultSuccess) return nullptr;
-    uint8_t* out = buffer_->data() + used_;
-    used_ += bytes;
-    return out;
-  }
-  ResultCode Flush() {
     if (error_ != kResultSuccess || used_ == 0) return error_;
-    error_ = stream_->Seek(at_);
+    if (placed_) error_ = stream_->Seek(at_);
     if (error_ == kResultSuccess) error_ = stream_->WriteRaw(buffer_->data(), static_cast<int32_t>(used_));
     at_ += used_;
     used_ = 0;
@@ -566,7 +543,8 @@ class PlacedSink {
  private:
   vCStream* stream_;
   ScratchBytes* buffer_;
-  int64_t at_;
+  int64_t at_ = 0;
+  bool placed_ = false;
   int64_t used_ = 0;
   ResultCode error_ = kResultSuccess;
 };
@@ -997,12 +975,12 @@ ResultCode CPaintCellMap::WritePlanes(vCStream* stream, CImNav16* mask, int32_t 
     }
     const int64_t end = at;
     ScratchBytes buffers[kCellFieldMetal + 1];
-    std::optional<PlacedSink> sinks[kCellFieldMetal + 1];
+    std::optional<PlaneSink> sinks[kCellFieldMetal + 1];
     PlaneRow row;
     if (!row.Allocate(width)) return kResultOutOfMemory;
     for (int32_t kind = 0; kind < count; ++kind) {
       if (AllocateWindow(&buffers[kind], width) == 0) return kResultOutOfMemory;
-      PlacedSink& sink = sinks[kind].emplace(stream, &buffers[kind], planeAt[kind]);
+      PlaneSink& sink = sinks[kind].emplace(stream, &buffers[kind], planeAt[kind]);
       uint8_t* header = sink.Take(kPlaneHeaderBytes);
       if (header == nullptr) return sink.error();
       Store32(header, static_cast<uint32_t>(width));
@@ -1027,7 +1005,7 @@ ResultCode CPaintCellMap::WritePlanes(vCStream* stream, CImNav16* mask, int32_t 
         x += n;
       }
       for (int32_t kind = 0; kind < count; ++kind) {
-        PlacedSink& sink = *sinks[kind];
+        PlaneSink& sink = *sinks[kind];
         const int32_t size = ValueSize(kind);
         if (runLength[kind] == 0) {
           uint8_t* out = sink.Take(int64_t{width} * size);
