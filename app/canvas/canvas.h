@@ -202,7 +202,7 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // Sends 0xFF00112D with the new value when it changes.
   void SetSelectionFlag(int32_t value);
   // 0 on a document's own canvas; a proxy canvas answers 1. Strokes on a
-  // canvas whose word is not 0 record nothing.
+  // canvas whose word is not 0 record nothing and have no render budget.
   virtual int32_t GetModeWord() { return 0; }
 
   // ---- dirty bookkeeping; rows and columns are clamped into the canvas ----
@@ -298,6 +298,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   CDocument* document = nullptr;
   int32_t skipProjectImage = 0;
   float pressure = 0.0f;
+  // The last pen sample TakeSample took, as taken (view coordinates): its
+  // penData tells the tools whether a tablet drives the stroke.
+  StrokeSample penState;
   int32_t width = 0;
   int32_t height = 0;
   float zoom = 1.0f;

@@ -268,6 +268,7 @@ int32_t CCanvas::TakeSample(StrokeSample* sample, int32_t mapToCanvas, int32_t s
     sample->x = static_cast<float>(p.x) + fx;
     sample->y = static_cast<float>(p.y) + fy;
   }
+  penState = *sample;
   if (mapToCanvas != 0) MapSampleToCanvas(sample, snap);
   return mouse;
 }

@@ -44,6 +44,9 @@ uint32_t Darkened(uint32_t colour) {
 CProxyCanvasHost* GetProxyCanvasHost() { return g_host != nullptr ? g_host : &g_noHost; }
 void SetProxyCanvasHost(CProxyCanvasHost* host) { g_host = host; }
 
+int32_t PreviewStrokeRunning = 0;
+uint32_t PreviewStrokeStartTime = 0;
+
 float PressureCurve(float pressure) {
   const float q = BiasCurve();
   if (q < 0.5f) return (q * 1.2f + 0.05f) * pressure;
@@ -277,6 +280,8 @@ ResultCode CProxyCanvas::DrawToolPreview(int32_t refresh) {
   CCanvasViewHost* view = GetCanvasViewHost();
   view->HoldBackdrop(1);
   host->SetPreviewFlag(1);
+  PreviewStrokeRunning = 1;
+  PreviewStrokeStartTime = plat::MillisecondClock();
   SetBiasCurveInput(second);
   host->SaveToolState(tool);
   const uint32_t savedColour = host->GetCurrentColour();
@@ -310,6 +315,7 @@ ResultCode CProxyCanvas::DrawToolPreview(int32_t refresh) {
   host->SetCurrentColour(savedColour);
   if (id != kToolIdText) host->SendToolMessage(tool, kMessageToolColour, this, 0);
   host->SetPreviewFlag(0);
+  PreviewStrokeRunning = 0;
   view->HoldBackdrop(0);
   if (code != kResultSuccess) return code;
   if (CTN3Renderer* renderer = GetProgramRenderer(); renderer != nullptr && displayImage != nullptr) {

@@ -102,6 +102,11 @@ inline constexpr uint32_t kPropertyKnifeWidth = 0xB2D05E60;
 inline constexpr uint32_t kPropertyPreviewStroke = 0xB2D05E64;
 // A preview stroke gives up after this long.
 inline constexpr uint32_t kPreviewStrokeLimitMs = 1000;
+// 1 while a preview stroke runs on a proxy canvas, with the time it began
+// (MillisecondClock): a tool's pen move stops rendering such a stroke once it
+// has run for longer than the limit.
+extern int32_t PreviewStrokeRunning;
+extern uint32_t PreviewStrokeStartTime;
 
 class CProxyCanvas : public CCanvas {
  public:

@@ -2,8 +2,8 @@
 // For the tests and benchmarks of the render side: a tool whose PaintDab lays
 // a soft-edged colour into real paint cells (and counts its dabs in the cell's
 // height), a canvas with one paint layer and the render target over it, and
-// a driver that feeds a stroke through the render side the way the pen
-// events do. No test framework here, so the benchmarks can use it too.
+// a driver that feeds a stroke through the tool's pen events. No test
+// framework here, so the benchmarks can use it too.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,11 +48,40 @@ class QuadTool : public CToolBase {
   uint32_t colour = 0xFF3070B0u;
 };
 
+// A canvas that notes what the pen events have it redraw: the union of the
+// rectangles, and every cell its dirty rows and spans marked at each redraw
+// (the renderer's view of what changed, before the marks are reset).
+class RecordingCanvas : public CCanvas {
+ public:
+  ResultCode RenderRect(const Rect& rect, int32_t flag) override {
+    if (redrawn.IsEmpty()) {
+      redrawn = rect;
+    } else {
+      redrawn.left = std::min(redrawn.left, rect.left);
+      redrawn.top = std::min(redrawn.top, rect.top);
+      redrawn.right = std::max(redrawn.right, rect.right);
+      redrawn.bottom = std::max(redrawn.bottom, rect.bottom);
+    }
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (marked.size() != cells) marked.assign(cells, 0);
+    for (int32_t y = std::max(dirtyRowMin, 0); y <= std::min(dirtyRowMax, height - 1); ++y) {
+      const int32_t first = std::max({spanMin.data[y], dirtyColMin, 0});
+      const int32_t last = std::min({spanMax.data[y], dirtyColMax, width - 1});
+      for (int32_t x = first; x <= last; ++x) marked[static_cast<size_t>(y) * width + x] = 1;
+    }
+    ++redraws;
+    return CCanvas::RenderRect(rect, flag);
+  }
+  Rect redrawn;
+  std::vector<uint8_t> marked;
+  int32_t redraws = 0;
+};
+
 // A canvas of the size with its first paint layer, a grain image of its own
 // and the render target over them. The grain is a diagonal ramp at depth 0
 // until a test sets one.
 struct Surface {
-  CCanvas canvas;
+  RecordingCanvas canvas;
   CLayer* layer = nullptr;
   CImage8 grainImage{37, 29};
   CPaintCellNav* cells = nullptr;
@@ -115,84 +144,42 @@ struct Surface {
   }
 };
 
+// A tablet's sample: taken as it comes (a mouse's would be smoothed toward
+// the last point).
 inline StrokeSample At(float x, float y, float pressure = 1.0f) {
   StrokeSample s;
   s.x = x;
   s.y = y;
   s.pressure = pressure;
+  s.penData = 1;
   return s;
 }
 
 // What the stroke driver saw.
 struct StrokeRun {
   ResultCode result = kResultSuccess;
-  Rect changed;
+  Rect changed;  // what the pen events had the canvas redraw
   int32_t segments = 0;
 };
 
-// The render side as the pen events drive it: pen down at the first sample,
-// each further sample a pen move whose points are walked into segments while
-// the walk emits positions, then the stroke's last sample twice more, the
-// position left in the look-ahead and the end cap.
+// A stroke through the tool's own pen events, as a script or the symmetry
+// manager drives them: pen down at the first sample, a pen move (poll 0) for
+// each further one, pen up at the last.
 inline StrokeRun DrawStroke(CToolBase& tool, Surface& surface, const std::vector<StrokeSample>& samples) {
   StrokeRun run;
-  const auto grow = [&run](const Rect& r) {
-    if (r.IsEmpty()) return;
-    if (run.changed.IsEmpty()) {
-      run.changed = r;
-      return;
-    }
-    run.changed.left = std::min(run.changed.left, r.left);
-    run.changed.top = std::min(run.changed.top, r.top);
-    run.changed.right = std::max(run.changed.right, r.right);
-    run.changed.bottom = std::max(run.changed.bottom, r.bottom);
-  };
-  const auto walk = [&]() {
-    while (run.result == kResultSuccess && tool.InterpolateStroke(&surface.canvas) != 0) {
-      tool.previousState.point = tool.currentState.point;
-      tool.currentState.point = tool.lookAheadPoints[0];
-      tool.ApplyPressureModulation();
-      Rect piece;
-      const ResultCode code = tool.segmentCount == 0 ? tool.StrokeBegin(&surface.target, &piece)
-                                                     : tool.StrokeContinue(&surface.target, &piece);
-      if (code != kResultSuccess && code != kResultHandled) run.result = code;
-      ++tool.segmentCount;
-      grow(piece);
-    }
-  };
-  StrokeSample first = samples.front();
-  run.result = tool.PenDown(&surface.canvas, &surface.target, &first);
+  surface.canvas.redrawn = Rect{};
+  StrokeSample s = samples.front();
+  run.result = tool.PenDown(&surface.canvas, &surface.target, &s);
   for (size_t i = 1; i < samples.size() && run.result == kResultSuccess; ++i) {
-    StrokeSample s = samples[i];
-    tool.PenMove(&surface.canvas, &surface.target, &s, 0);
-    tool.AddPathPoint(&surface.canvas, &surface.target, &s);
-    walk();
-  }
-  if (run.result == kResultSuccess && tool.segmentCount > 0) {
-    StrokeSample last = samples.back();
-    tool.AddPathPoint(&surface.canvas, &surface.target, &last);
-    tool.AddPathPoint(&surface.canvas, &surface.target, &last);
-    walk();
-  }
-  if (run.result == kResultSuccess && tool.moveCount > 3 && tool.segmentCount > 1) {
-    // The tail: the position still waiting in the middle of the look-ahead.
-    tool.previousState.point = tool.currentState.point;
-    tool.currentState.point = tool.lookAheadPoints[1];
-    Rect piece;
-    run.result = tool.StrokeContinue(&surface.target, &piece);
-    ++tool.segmentCount;
-    grow(piece);
+    s = samples[i];
+    run.result = tool.PenMove(&surface.canvas, &surface.target, &s, 0);
   }
   if (run.result == kResultSuccess) {
-    tool.previousState.point = tool.currentState.point;
-    if (tool.segmentCount > 0) tool.currentState.point = tool.lookAheadPoints[2];
-    Rect piece;
-    run.result = tool.StrokeEnd(&surface.target, &piece);
-    ++tool.segmentCount;
-    grow(piece);
+    s = samples.back();
+    run.result = tool.PenUp(&surface.canvas, &surface.target, &s);
   }
   run.segments = tool.segmentCount;
-  tool.NewStroke(&surface.canvas, &surface.target);
+  run.changed = surface.canvas.redrawn;
   return run;
 }
 

@@ -154,14 +154,14 @@ void PaintTheStrokes(Surface& surface) {
   }
 }
 
-// Cells painted but not marked for redraw together with their eight
+// Cells painted but not marked for a redraw together with their eight
 // neighbours (within the canvas).
-int32_t UnmarkedNeighbourhoods(const CCanvas& canvas, const std::vector<uint64_t>& cells) {
+int32_t UnmarkedNeighbourhoods(const dab_test::RecordingCanvas& canvas, const std::vector<uint64_t>& cells) {
   int32_t missing = 0;
   const auto marked = [&canvas](int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return true;
-    return y >= canvas.dirtyRowMin && y <= canvas.dirtyRowMax && x >= canvas.dirtyColMin &&
-           x <= canvas.dirtyColMax && x >= canvas.spanMin.data[y] && x <= canvas.spanMax.data[y];
+    const size_t i = static_cast<size_t>(y) * canvas.width + x;
+    return i < canvas.marked.size() && canvas.marked[i] != 0;
   };
   for (int32_t y = 0; y < canvas.height; ++y)
     for (int32_t x = 0; x < canvas.width; ++x) {

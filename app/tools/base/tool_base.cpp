@@ -206,7 +206,7 @@ float CToolBase::GetStylusDirection(float /*unused*/) {
   return angle >= kTwoPi ? 0.0f : angle;
 }
 
-float CToolBase::GetSampleTilt(const StrokeSample* sample) { return sample->tilt; }
+float CToolBase::GetSampleTilt(const StrokeSample* sample) { return DivisibleTilt(sample->tilt); }
 ResultCode CToolBase::OnTick() { return kResultSuccess; }
 int32_t CToolBase::IsBuildUp() { return 0; }
 int32_t CToolBase::IsBuildUpOff() { return 0; }
@@ -268,98 +268,6 @@ float CToolBase::GetDirectionInertia() { return 3.0f; }
 ResultCode CToolBase::ListProperties(ToolPropertyList* /*list*/) { return kResultSuccess; }
 ResultCode CToolBase::SetProperty(uint32_t /*id*/, float /*value*/) { return kResultSuccess; }
 float CToolBase::GetProperty(uint32_t /*id*/) { return 0.0f; }
-
-// ---- the pen events' bookkeeping ----
-
-ResultCode CToolBase::PenDown(CCanvas* c, CanvasOpRecord* /*target*/, StrokeSample* sample) {
-  canvas = c;
-  inStroke = 1;
-  guided = 0;
-  modulationApplied = 0;
-  const ResultCode processed = ProcessSample(c, sample);
-  if (processed != kResultSuccess) return processed;
-
-  segmentCount = 0;
-  moveCount = 0;
-  maxPressure = -10000.0f;
-  strokeLength = 0.0f;
-  dabDistance = 0.0f;
-  previousState.grainMinimum = -1;
-  previousState.grainMaximum = -1;
-  previousMidpoint = Vec2{-2000000000.0f, 0.0f};
-  dabCount = 0.0f;
-  strokeTimer.Reset();
-  strokePath.Free();
-
-  if (strokePath.Add(StrokePoint(*sample)) != kResultSuccess) return kResultOutOfMemory;
-  lastPoint = *sample;
-  pointBeforeLast = lastPoint;
-  for (StrokePoint& point : lookAheadPoints) point = *sample;
-  previousState.leftEdge = Vec2{-10000.0f, -10000.0f};
-  previousState.rightEdge = Vec2{-10000.0f, -10000.0f};
-
-  // A changed tool or the first stroke starts with a clean head; otherwise the
-  // head keeps the paint of the last stroke.
-  if (strokeCount == 0 || changed != 0)
-    std::fill(std::begin(currentState.brushHead), std::end(currentState.brushHead), BrushHeadEntry{});
-  ApplyPressureModulation();
-  ResetBrushHead();
-  changed = 0;
-  rendering = 0;
-  std::copy(std::begin(currentState.brushHead), std::end(currentState.brushHead), previousState.brushHead);
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::PenMove(CCanvas* c, CanvasOpRecord* /*target*/, StrokeSample* sample, int32_t /*poll*/) {
-  canvas = c;
-  ++moveCount;
-  maxPressure = std::max(maxPressure, sample->pressure);
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::PenUp(CCanvas* c, CanvasOpRecord* target, StrokeSample* sample) {
-  const ResultCode processed = ProcessStroke(c, target, sample);
-  const ResultCode closed = NewStroke(c, target);
-  return processed != kResultSuccess ? processed : closed;
-}
-
-ResultCode CToolBase::ProcessStroke(CCanvas* /*canvas*/, CanvasOpRecord* /*target*/, StrokeSample* /*sample*/) {
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::NewStroke(CCanvas* /*canvas*/, CanvasOpRecord* /*target*/) {
-  CountFinishedStroke();
-  strokePath.Free();
-  canvas = nullptr;
-  inStroke = 0;
-  // A wheel change during the stroke was held back until now.
-  if (modulationApplied != 0) {
-    modulationApplied = 0;
-    return SendToBackboneFlagged(kMessageToolSettingsChanged, this, 0, 0);
-  }
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::ProcessSample(CCanvas* /*canvas*/, StrokeSample* sample) {
-  currentState.point = *sample;
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::StrokeHelper(CCanvas* c, CanvasOpRecord* target, StrokeSample* sample, int32_t /*filter*/) {
-  return PenMove(c, target, sample, 0);
-}
-
-ResultCode CToolBase::AddPathPoint(CCanvas* c, CanvasOpRecord* /*target*/, StrokeSample* sample) {
-  canvas = c;
-  if (strokePath.Add(StrokePoint(*sample)) != kResultSuccess) return kResultOutOfMemory;
-  pointBeforeLast = lastPoint;
-  lastPoint = *sample;
-  return kResultSuccess;
-}
-
-ResultCode CToolBase::FinishStroke(CCanvas* c, CanvasOpRecord* target, StrokeSample* /*sample*/) {
-  return NewStroke(c, target);
-}
 
 void CToolBase::SetNoisePhase(uint32_t phase) { noisePhase = phase; }
 uint32_t CToolBase::GetNoisePhase() { return noisePhase; }

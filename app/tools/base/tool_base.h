@@ -58,10 +58,37 @@
 // selection the backup cells and the protection mask, the grain image with
 // its depth, step and offset.
 //
-// The pen events' input filter is stroke-pipeline code of its own; the
-// base's pen events here keep the stroke's bookkeeping: the canvas and the
-// in-stroke mark, the stroke's points, the stroke count and the generator's
-// seed.
+// The pen events (pen_events.cpp) are the input side, and no tool replaces
+// them: the canvas's stroke loop calls PenDown, then PenMove (poll 1) once a
+// pump step while the button is held, then PenUp; the symmetry manager drives
+// its copies the same way (poll 0) and ends a stroke with ProcessStroke and
+// NewStroke on each; a script replays PenDown, StrokeHelper per recorded
+// sample and the pen up; hover samples go to ProcessSample.
+// - PenMove decides which samples become stroke points: mouse samples (and
+//   any sample while the document snaps to its grid) move halfway toward the
+//   last point; a polled sample is taken 18 ms after the last or at once when
+//   a tablet jumps more than 5 units; it becomes a point when it moved more
+//   than 1/zoom (squared), or always while IsBuildUp and not IsBuildUpOff;
+//   at most 40 points wait; a turn sharper than a right angle marks a corner.
+//   Until the first segment every point has the stroke's highest pressure.
+// - Then it renders what the walk emits, segment by segment, for about 30 ms
+//   (60 ms while more than 5 points wait; no budget on a proxy or scrap
+//   canvas), polling the pen every 25 ms and, while lagging, letting the
+//   application pump; Escape stops the move after its current segment.
+// - PenUp (ProcessStroke, NewStroke) renders the rest: the oil brush fades
+//   its last segments to a point (TaperPressure) unless its ends are blunt,
+//   the tail and the end cap follow, a tap is one dab at the stroke's highest
+//   pressure; NewStroke counts the stroke, reseeds the generator and commits
+//   the layer's transit tiles when a tool left coverage there.
+// - A recording script gets the stroke once, from here: RecordStrokeStart at
+//   pen down, RecordStrokeSample for each point, RecordStrokeEnd at pen up
+//   (not for symmetry copies, not on a canvas of another mode).
+// What a tool changes of the input side: IsBuildUp and IsBuildUpOff (points
+// and dwell dabs while the pen rests), GetSizeInPixels, GetDabSpacing and the
+// cap factors (the walk and the caps), ApplyPressureModulation (run before
+// every segment, with currentState.point the position being painted),
+// ResetBrushHead (at pen down), GetSampleTilt. A tool that divides a
+// footprint by the tilt takes it through DivisibleTilt.
 //
 // Everything runs on the main thread except the render side's work items,
 // which read the stroke fields and merge their results under `lock`.
@@ -187,13 +214,15 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // The tool's own block of length bytes; the base reads nothing.
   virtual ResultCode ReadToolSettings(vCStream* stream, int64_t length);
   virtual int32_t AuxQuery(int32_t first, int32_t second, int32_t third);
-  // A pen move for a given sample without polling; filter 0 takes every
-  // sample as a point.
+  // A pen move for a given sample without polling (a replayed or computed
+  // stroke); filter 0 takes every sample as a point. 4 when Escape or the
+  // preview's time stopped it.
   virtual ResultCode StrokeHelper(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t filter);
   virtual float GetSizeInPixelsB(const StrokeSample* sample);
   // The direction of the current normal in radians, corrected by the view
   // rotation, in [0, 2 pi).
   virtual float GetStylusDirection(float unused);
+  // The sample's tilt as DivisibleTilt gives it.
   virtual float GetSampleTilt(const StrokeSample* sample);
   // The backbone's tick on the current tool.
   virtual ResultCode OnTick();
@@ -269,16 +298,29 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // Ids the tool does not have are ignored.
   virtual ResultCode SetProperty(uint32_t id, float value);
   float GetProperty(uint32_t id) override;
+  // Starts a stroke at the sample: 0, the refusal notice's answer for a
+  // locked or hidden layer (nothing else happens), ProcessSample's error, or
+  // 5 when memory runs out.
   ResultCode PenDown(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample) override;
+  // Adds the sample and renders (poll 1 from the canvas's own loop, 0 from
+  // anyone else). The sample may be rewritten with the position used. The
+  // first failure of a segment, of the layer's effects or of the redraw is
+  // answered; a stop by Escape answers 0 and the next move goes on.
   ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t poll) override;
-  // ProcessStroke, then NewStroke.
+  // ProcessStroke, then NewStroke, then the document's change mark; canvas
+  // and inStroke are cleared whatever failed.
   ResultCode PenUp(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample) override;
+  // Renders the rest of the stroke, its tail and its end cap, and redraws.
   virtual ResultCode ProcessStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
-  // Closes the stroke: counts it, reseeds the generator, clears the canvas
-  // and the in-stroke mark.
+  // Closes the stroke: counts it, reseeds the generator, commits transit
+  // coverage and sends the held-back settings notice.
   virtual ResultCode NewStroke(CCanvas* canvas, CanvasOpRecord* target);
+  // Turns currentState's direction and normal after a hover or pen-down
+  // sample; answers 0.
   ResultCode ProcessSample(CCanvas* canvas, StrokeSample* sample) override;
+  // Records the sample as a stroke point without rendering.
   virtual ResultCode AddPathPoint(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
+  // Renders every recorded point at once and closes the stroke.
   virtual ResultCode FinishStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);
   virtual void SetNoisePhase(uint32_t phase);
   virtual uint32_t GetNoisePhase();
@@ -317,6 +359,36 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // Counts a finished stroke and reseeds the generator from the count, so that
   // a replayed stroke draws the same numbers.
   void CountFinishedStroke();
+
+  // ---- the pen events' steps ----
+  // A tilt of 0 or below (a device or a script that reports none) counts as
+  // an upright pen, so no footprint is divided by it.
+  static float DivisibleTilt(float tilt);
+  // 1 when this stroke goes into a recording script.
+  int32_t RecordsStroke(CCanvas* canvas);
+  // Appends the sample to strokePath (with the corner test, and to the script
+  // when record is set) and makes it the last point; a point memory cannot
+  // hold is dropped.
+  void AcceptStrokePoint(CCanvas* canvas, const StrokeSample& sample, int32_t cornerTest, int32_t record);
+  // Both states' normals from their directions, or from fixedAngle.
+  void SetStateNormals();
+  // The oil brush's pressure taper at pen up, unless its ends are blunt.
+  void TaperPressure(float factor);
+  // The layer's effects and the canvas's redraw over a non-empty rectangle
+  // (with a progress report for a large one when asked); empties it.
+  ResultCode RedrawDirty(CanvasOpRecord* target, Rect* dirty, int32_t showProgress);
+  // PenMove (helper 0) and StrokeHelper (helper 1, with its filter).
+  ResultCode MoveStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t poll, int32_t helper,
+                        int32_t filter);
+  // A pen move's render loop; *dirty receives what changed, *stopped 1 when
+  // Escape or the preview's time told it to stop.
+  ResultCode RenderMove(CCanvas* canvas, CanvasOpRecord* target, int32_t poll, int32_t helper,
+                        StrokeSample* cursorSample, Rect* dirty, int32_t* stopped);
+  // ProcessSample of the airbrush, the clone brush and the glitter gun.
+  ResultCode ProcessSprayedSample(float zoom, StrokeSample* sample);
+  // Counts the stroke and commits the transit coverage (also on a symmetry
+  // copy with evenAsCopy).
+  ResultCode CloseStroke(CanvasOpRecord* target, int32_t evenAsCopy);
   // 1 while symmetry copies exist and this tool is one of them: copies leave
   // the notices to the tool itself.
   int32_t IsSymmetryCopy() const;

@@ -6,10 +6,12 @@
 // The application registers one CToolDocumentServices when it starts. With
 // none registered the tools run as in a program without documents: no script
 // records or plays, so sizes are taken as given and modulation edits write no
-// events.
+// events; no stencil guides a stroke; nothing snaps; no cursor is redrawn.
 #include <cstdint>
 
 #include "app/tools/base/stroke_records.h"
+#include "framework/core/array.h"
+#include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 
 class CCanvas;
@@ -28,6 +30,42 @@ class CToolDocumentServices {
                                           uint32_t /*propertyId*/, float /*amount*/) {
     return kResultSuccess;
   }
+
+  // ---- the stroke block of a recording script ----
+  // A stroke is written once, by the tool's own pen events: the start at pen
+  // down, one line for each point that becomes a stroke point, and the pen-up
+  // sample that closes the block. The canvas's stroke messages are not
+  // written a second time. Nothing is written without a script manager.
+  virtual ResultCode RecordStrokeStart(CCanvas* /*canvas*/, const StrokeStartRecord& /*record*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordStrokeSample(CCanvas* /*canvas*/, const StrokePoint& /*point*/, CToolBase* /*tool*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordStrokeEnd(CCanvas* /*canvas*/, const StrokePoint& /*point*/, CToolBase* /*tool*/) {
+    return kResultSuccess;
+  }
+
+  // 1 while the canvas's document snaps to its grid: mouse samples are then
+  // smoothed as pen samples never are.
+  virtual int32_t HasPaintTarget(CCanvas* /*canvas*/) { return 0; }
+  // The change mark of the canvas's document, set after every stroke.
+  virtual void SetChangeMark(CCanvas* /*canvas*/) {}
+
+  // ---- the stencil manager: a stroke that follows a stencil's edge ----
+  // A guided stroke begins at the sample (a tablet's pen down).
+  virtual void BeginStencilGuide(CCanvas* /*canvas*/, const StrokeSample& /*sample*/, int32_t /*symmetryIndex*/) {}
+  // Fills the list with the points the stroke follows toward the sample; 6
+  // for a symmetry index the manager does not know. Without stencils the
+  // stroke goes straight to the sample.
+  virtual ResultCode SnapPointToStencilEdge(CCanvas* /*canvas*/, const StrokeSample& sample, vCArray<Vec2>* points,
+                                            int32_t /*symmetryIndex*/) {
+    return points->Add(Vec2{sample.x, sample.y});
+  }
+
+  // The cursor manager rebuilds the current tool's cursor at the sample on
+  // the canvas's view; flag 1 when the pen move drew nothing.
+  virtual void UpdateCursor(CCanvas* /*canvas*/, const StrokeSample& /*sample*/, int32_t /*flag*/) {}
 
  protected:
   ~CToolDocumentServices() = default;
