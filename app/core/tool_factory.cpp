@@ -27,6 +27,8 @@ CToolBase* Make() {
   }
 
 // ---- 0: COilPaintNew (4900) ----
+#include "app/tools/painting/oil/oil_brush.h"
+TINTORA_TOOL_SLOT(0, COilPaintNew)
 
 // ---- 1: CPencilNew (4901) ----
 
