@@ -72,7 +72,9 @@ class RecordingCanvas : public CCanvas {
     ++redraws;
     return CCanvas::RenderRect(rect, flag);
   }
+  int32_t GetModeWord() override { return modeWord; }
   Rect redrawn;
+  int32_t modeWord = 0;  // 1 to stand for a proxy canvas
   std::vector<uint8_t> marked;
   int32_t redraws = 0;
 };

@@ -383,8 +383,9 @@ ResultCode CToolBase::RenderMove(CCanvas* c, CanvasOpRecord* target, int32_t pol
       currentState = kept;
     }
 
+    // A proxy or scrap canvas's stroke has no budget; a replay always has.
     const uint32_t elapsed = Since(frameStart);
-    if (lagging != 0 ? elapsed > kLaggingBudgetMs : (elapsed > kBudgetMs && (mode == 0 || helper != 0))) break;
+    if ((mode == 0 || helper != 0) && elapsed > (lagging != 0 ? kLaggingBudgetMs : kBudgetMs)) break;
     if (StopTold(c)) *stopped = 1;
     if (InterpolateStroke(c) == 0 || *stopped != 0) break;
   }

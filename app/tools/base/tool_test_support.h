@@ -138,9 +138,69 @@ class ScriptServices : public CToolDocumentServices {
     uint32_t propertyId;
     float amount;
   };
+  // The stroke block as the recorder is handed it: 'S' start, 'P' a point,
+  // 'E' the end.
+  struct Recorded {
+    char what;
+    StrokePoint point;
+    CToolBase* tool;
+  };
+  ResultCode RecordStrokeStart(CCanvas*, const StrokeStartRecord& record) override {
+    recorded.push_back({'S', StrokePoint(record.sample), record.tool});
+    starts.push_back({record.lookAhead.count, record.lastPoint, record.randomFirst, record.randomSecond});
+    return kResultSuccess;
+  }
+  ResultCode RecordStrokeSample(CCanvas*, const StrokePoint& point, CToolBase* tool) override {
+    recorded.push_back({'P', point, tool});
+    return kResultSuccess;
+  }
+  ResultCode RecordStrokeEnd(CCanvas*, const StrokePoint& point, CToolBase* tool) override {
+    recorded.push_back({'E', point, tool});
+    return kResultSuccess;
+  }
+  // What a start record held besides its sample.
+  struct Start {
+    int32_t lookAhead;
+    StrokePoint lastPoint;
+    uint32_t randomFirst;
+    uint32_t randomSecond;
+  };
+  std::string Kinds() const {
+    std::string out;
+    for (const Recorded& r : recorded) out.push_back(r.what);
+    return out;
+  }
+  int32_t HasPaintTarget(CCanvas*) override { return snapsToGrid; }
+  void SetChangeMark(CCanvas*) override { ++changeMarks; }
+  ResultCode SnapPointToStencilEdge(CCanvas*, const StrokeSample& sample, vCArray<Vec2>* points,
+                                    int32_t index) override {
+    stencilIndexes.push_back(index);
+    if (stencil.empty()) return points->Add(Vec2{sample.x, sample.y});
+    for (const Vec2& p : stencil)
+      if (points->Add(p) != kResultSuccess) return kResultOutOfMemory;
+    return stencilAnswer;
+  }
+  void BeginStencilGuide(CCanvas*, const StrokeSample&, int32_t) override { ++guidesBegun; }
+  void UpdateCursor(CCanvas*, const StrokeSample& sample, int32_t flag) override {
+    cursors.push_back({sample, flag});
+  }
+  struct Cursor {
+    StrokeSample sample;
+    int32_t flag;
+  };
+
   int32_t state = 0;
   float scale = 1.0f;
   std::vector<Event> events;
+  std::vector<Recorded> recorded;
+  std::vector<Start> starts;
+  int32_t snapsToGrid = 0;
+  int32_t changeMarks = 0;
+  std::vector<Vec2> stencil;  // the points a stencil leads to; none: straight to the sample
+  ResultCode stencilAnswer = kResultSuccess;
+  std::vector<int32_t> stencilIndexes;
+  int32_t guidesBegun = 0;
+  std::vector<Cursor> cursors;
 };
 
 struct ToolFixture : ::testing::Test {
