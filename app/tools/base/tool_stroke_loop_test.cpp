@@ -1,5 +1,6 @@
 // Tools on the canvas's own pen loop: the loop drives a tool of the tool base
-// as it drives any tool.
+// as it drives any tool, with the samples of the mouse and of a pen; the
+// tool polls the pen again while it renders.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,8 +8,11 @@
 #include "app/canvas/canvas_stroke_test_support.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
+#include "app/tools/base/dab_test_support.h"
 #include "app/tools/base/tool_test_support.h"
+#include "app/tools/painting/oil/oil_brush.h"
 #include "app/tools/transform/transform_tools.h"
+#include "framework/core/job_group.h"
 
 namespace {
 
@@ -40,11 +44,44 @@ class SeeingTool : public tool_test::TestTool {
   std::vector<int32_t> polls;
 };
 
+// A tool whose segments take 6 ms of the manual clock, as a large brush's do.
+class SlowTool : public dab_test::QuadTool {
+ public:
+  explicit SlowTool(int32_t id) { toolId = id; }
+  ResultCode StrokeContinue(CanvasOpRecord* target, Rect* rect) override {
+    plat::ManualClock::Advance(6);
+    return QuadTool::StrokeContinue(target, rect);
+  }
+};
+
 struct ToolsOnTheStrokeLoop : StrokeFixture {
   ToolTokens tokens{&log};
+  tool_test::ScriptServices script;
   void SetUp() override {
     StrokeFixture::SetUp();
     SetCanvasDocumentServices(&tokens);
+    SetToolDocumentServices(&script);
+    MultithreadingEnabled = 0;
+  }
+  void TearDown() override {
+    SetToolDocumentServices(nullptr);
+    MultithreadingEnabled = 1;
+    StrokeFixture::TearDown();
+  }
+  // Cells with paint, and with paint that has body, along row y.
+  std::pair<int32_t, int32_t> PaintedAlong(int32_t y, int32_t x0, int32_t x1) {
+    CLayer* layer = AsPaintLayer(canvas.GetCurrentLayer());
+    int32_t painted = 0;
+    int32_t raised = 0;
+    for (int32_t x = x0; x < x1; ++x) {
+      CPaintCellMap::CPaintCellTile* tile =
+          layer->GetCells()->GetTile(TileIndexOf(x, y, layer->GetCells()->GetTileColumns()), 1);
+      if (tile == nullptr) continue;
+      const CPaintCell cell = tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)];
+      painted += (cell.colour >> 24) != 0 ? 1 : 0;
+      raised += cell.height > 0 ? 1 : 0;
+    }
+    return {painted, raised};
   }
   std::vector<uint32_t> Colours(CLayer* layer) {
     std::vector<uint32_t> colours;
@@ -102,6 +139,93 @@ TEST_F(ToolsOnTheStrokeLoop, AStrokeWithATransformToolChangesNoCell) {
     EXPECT_EQ(1, tool->GetStrokeCount()) << "the pen events ran";
     EXPECT_EQ(before, Colours(layer)) << tool->GetToolId();
   }
+}
+
+TEST_F(ToolsOnTheStrokeLoop, TheRendererPollsThePenAgainAndAMousesPressureIsTheTools) {
+  // The pressure setting 0.5 with the bias 0.5: each tool's mouse pressure.
+  const struct {
+    int32_t id;
+    float pressure;
+  } cases[] = {{4900, 0.75f}, {4901, 0.975f}, {4914, 0.65f}, {4902, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    log.clear();
+    ui.samples.clear();
+    script.recorded.clear();
+    script.state = 1;
+    SlowTool tool(c.id);
+    tool.SetPixelSize(8.0f);
+    canvas.currentTool = &tool;
+    const uint32_t t0 = plat::MillisecondClock();
+    host.cursor = [t0](uint32_t t) { return Point{10 + static_cast<int32_t>((t - t0) / 2), 30}; };
+    ASSERT_EQ(kResultSuccess, Press(300));
+    EXPECT_GT(static_cast<int32_t>(ui.samples.size()), tool.moveCount)
+        << "samples polled while rendering are announced as well";
+    const std::string kinds = script.Kinds();
+    ASSERT_GE(kinds.size(), 3u);
+    EXPECT_EQ('S', kinds.front());
+    EXPECT_EQ('E', kinds.back());
+    EXPECT_EQ(std::string(kinds.size() - 2, 'P'), kinds.substr(1, kinds.size() - 2)) << "one stroke block";
+    for (size_t i = 1; i + 1 < script.recorded.size(); ++i) {
+      EXPECT_FLOAT_EQ(c.pressure, script.recorded[i].point.pressure) << i;
+      EXPECT_EQ(0, script.recorded[i].point.penData);
+    }
+    // Polled points go where the pen was: the stroke reaches far to the right.
+    EXPECT_GT(tool.lastPoint.x, 100.0f);
+  }
+}
+
+TEST_F(ToolsOnTheStrokeLoop, AMouseDragPaintsAnOilStroke) {
+  COilPaintNew oil;
+  oil.Touch();
+  oil.SetSize(0.15f);
+  canvas.currentTool = &oil;
+  const uint32_t t0 = plat::MillisecondClock();
+  host.cursor = [t0](uint32_t t) { return Point{20 + static_cast<int32_t>((t - t0) / 2), 32}; };
+  ASSERT_EQ(kResultSuccess, Press(400));
+  const auto [painted, raised] = PaintedAlong(32, 0, 400);
+  EXPECT_GT(painted, 120);
+  EXPECT_GT(raised, 100) << "oil paint has body";
+  EXPECT_EQ(0, PaintedAlong(32, 260, 400).first) << "nothing past where the pen was lifted";
+  EXPECT_EQ(1, oil.GetStrokeCount());
+  EXPECT_EQ(nullptr, oil.canvas);
+}
+
+TEST_F(ToolsOnTheStrokeLoop, APenDragReachesTheToolWithThePensPressure) {
+  plat::PenDeviceCaps caps;
+  caps.pressure_min = 0.0f;
+  caps.pressure_max = 1000.0f;
+  caps.press_threshold = 0.0f;
+  caps.tip_button = 0;
+  plat::SetPenDeviceForTesting(&caps);
+  const int32_t savedCursorPos = WintabUsesCursorPos;
+  WintabUsesCursorPos = 0;
+  ASSERT_EQ(kResultSuccess, tablet.StartTabletInput());
+  const uint32_t t0 = plat::MillisecondClock();
+  for (int32_t i = 0; i < 20; ++i) {
+    plat::PenEvent packet;
+    packet.x = 20.0f + 8.0f * i;
+    packet.y = 32.0f;
+    packet.pressure = 300.0f + 30.0f * i;
+    packet.buttons = 1;
+    packet.time = t0 + 10 * i;
+    plat::QueuePenEvent(packet);
+  }
+  script.state = 1;
+  COilPaintNew oil;
+  oil.Touch();
+  oil.SetSize(0.15f);
+  canvas.currentTool = &oil;
+  const ResultCode result = Press(200);
+  WintabUsesCursorPos = savedCursorPos;
+  ASSERT_EQ(kResultSuccess, result);
+  ASSERT_GT(script.recorded.size(), 8u);
+  for (const auto& r : script.recorded) EXPECT_EQ(1, r.point.penData);
+  // Pen samples are taken as they come, one a packet 8 cells apart.
+  EXPECT_FLOAT_EQ(8.0f, script.recorded[3].point.x - script.recorded[2].point.x);
+  EXPECT_GT(script.recorded[script.recorded.size() - 2].point.pressure, script.recorded[1].point.pressure)
+      << "once the stroke has begun the pressure follows the pen";
+  EXPECT_GT(PaintedAlong(32, 0, 400).first, 100);
 }
 
 }  // namespace
