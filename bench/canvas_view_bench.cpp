@@ -38,6 +38,7 @@ extern "C" {
 #include "app/canvas/renderer.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
+#include "bench/mypaint_window.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"
@@ -246,12 +247,6 @@ void BM_PenSampleToWindowPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_PenSampleToWindowPixels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// 15-bit premultiplied to 8-bit straight ARGB, rounded.
-inline uint32_t To8(uint32_t value, uint32_t alpha) {
-  const uint32_t straight = std::min<uint32_t>(((value << 15) + alpha / 2) / alpha, 1u << 15);
-  return (straight * 255 + (1u << 14)) >> 15;
-}
-
 void BM_PeerDab(benchmark::State& state) {
   MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(4000, 3000);
   if (fixed == nullptr) {
@@ -272,29 +267,7 @@ void BM_PeerDab(benchmark::State& state) {
     MyPaintRectangle roi{0, 0, 0, 0};
     mypaint_surface_end_atomic(surface, &roi);
     // The tiles the dab touched, as 8-bit pixels of the window.
-    constexpr int32_t kSide = MYPAINT_TILE_SIZE;
-    for (int32_t ty = roi.y / kSide; ty <= (roi.y + roi.height - 1) / kSide; ++ty) {
-      for (int32_t tx = roi.x / kSide; tx <= (roi.x + roi.width - 1) / kSide; ++tx) {
-        MyPaintTileRequest request;
-        mypaint_tile_request_init(&request, 0, tx, ty, TRUE);
-        mypaint_tiled_surface_tile_request_start(tiled, &request);
-        if (request.buffer != nullptr) {
-          for (int32_t row = 0; row < kSide; ++row) {
-            const int32_t wy = std::min(ty * kSide + row, 999);
-            CPixel* line = out.GetRow(wy);
-            const uint16_t* cells = request.buffer + row * kSide * 4;
-            for (int32_t col = 0; col < kSide; ++col) {
-              const uint32_t a = cells[4 * col + 3];
-              const int32_t wx = std::min(tx * kSide + col, 1599);
-              line[wx] = a == 0 ? 0u
-                                : (((a * 255 + (1u << 14)) >> 15) << 24 | To8(cells[4 * col], a) << 16 |
-                                   To8(cells[4 * col + 1], a) << 8 | To8(cells[4 * col + 2], a));
-            }
-          }
-        }
-        mypaint_tiled_surface_tile_request_end(tiled, &request);
-      }
-    }
+    mypaint_window::ShowTiles(tiled, roi, out);
     benchmark::DoNotOptimize(out.GetRow(300)[400]);
   }
   mypaint_surface_unref(surface);

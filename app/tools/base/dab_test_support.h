@@ -49,8 +49,9 @@ class QuadTool : public CToolBase {
 };
 
 // A canvas that notes what the pen events have it redraw: the union of the
-// rectangles, and every cell its dirty rows and spans marked at each redraw
-// (the renderer's view of what changed, before the marks are reset).
+// rectangles, and, while noteMarks is set, every cell its dirty rows and
+// spans marked at each redraw (the renderer's view of what changed, before
+// the marks are reset).
 class RecordingCanvas : public CCanvas {
  public:
   ResultCode RenderRect(const Rect& rect, int32_t flag) override {
@@ -62,19 +63,22 @@ class RecordingCanvas : public CCanvas {
       redrawn.right = std::max(redrawn.right, rect.right);
       redrawn.bottom = std::max(redrawn.bottom, rect.bottom);
     }
-    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (marked.size() != cells) marked.assign(cells, 0);
-    for (int32_t y = std::max(dirtyRowMin, 0); y <= std::min(dirtyRowMax, height - 1); ++y) {
-      const int32_t first = std::max({spanMin.data[y], dirtyColMin, 0});
-      const int32_t last = std::min({spanMax.data[y], dirtyColMax, width - 1});
-      for (int32_t x = first; x <= last; ++x) marked[static_cast<size_t>(y) * width + x] = 1;
+    if (noteMarks != 0) {
+      const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+      if (marked.size() != cells) marked.assign(cells, 0);
+      for (int32_t y = std::max(dirtyRowMin, 0); y <= std::min(dirtyRowMax, height - 1); ++y) {
+        const int32_t first = std::max({spanMin.data[y], dirtyColMin, 0});
+        const int32_t last = std::min({spanMax.data[y], dirtyColMax, width - 1});
+        for (int32_t x = first; x <= last; ++x) marked[static_cast<size_t>(y) * width + x] = 1;
+      }
     }
     ++redraws;
     return CCanvas::RenderRect(rect, flag);
   }
   int32_t GetModeWord() override { return modeWord; }
   Rect redrawn;
-  int32_t modeWord = 0;  // 1 to stand for a proxy canvas
+  int32_t modeWord = 0;   // 1 to stand for a proxy canvas
+  int32_t noteMarks = 0;  // 1 fills marked
   std::vector<uint8_t> marked;
   int32_t redraws = 0;
 };

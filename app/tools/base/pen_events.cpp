@@ -267,6 +267,10 @@ ResultCode CToolBase::MoveStroke(CCanvas* c, CanvasOpRecord* target, StrokeSampl
       StrokeSample step = from + (*sample - from) * static_cast<float>(k) / static_cast<float>(count);
       step.x = points.data[k - 1].x;
       step.y = points.data[k - 1].y;
+      // The sum takes its azimuth and rotation from the last point; the pen's
+      // are the sample's, or a tablet stroke would keep its first ones.
+      step.azimuth = sample->azimuth;
+      step.rotation = sample->rotation;
       if (k < count) {
         code = helper != 0 ? StrokeHelper(c, target, &step, filter) : PenMove(c, target, &step, poll);
         // The helper's stop is only this move's.
@@ -557,7 +561,7 @@ ResultCode CToolBase::ProcessSample(CCanvas* c, StrokeSample* sample) {
     const StrokePoint& third = lookAheadPoints[2];
     if (std::sqrt(DistanceSquared(third, second)) < kClosePoints &&
         std::sqrt(DistanceSquared(second, first)) < kClosePoints) {
-      second = StrokePoint((third + first) / 2.0f);
+      second = MeanPoint(third, first);
       dx = first.x - third.x;
       dy = first.y - third.y;
     }
@@ -601,7 +605,7 @@ ResultCode CToolBase::ProcessSprayedSample(float zoom, StrokeSample* sample) {
       third.corner = 1;
     Vec2 direction{first.x - currentState.point.x, first.y - currentState.point.y};
     if (first.corner == 0 && second.corner == 0 && third.corner == 0) {
-      second = StrokePoint((third + first) / 2.0f);
+      second = MeanPoint(third, first);
       direction.x += kSampleInertia * previousState.direction.x;
       direction.y += kSampleInertia * previousState.direction.y;
     }

@@ -29,6 +29,7 @@ class PenTool : public dab_test::QuadTool {
   struct Segment {
     char kind;  // 'B' begin, 'C' continue, 'E' end
     float pressure;
+    float azimuth;
   };
   int32_t InterpolateStroke(CCanvas* c) override { return hold ? 0 : QuadTool::InterpolateStroke(c); }
   ResultCode StrokeBegin(CanvasOpRecord* target, Rect* rect) override {
@@ -61,7 +62,7 @@ class PenTool : public dab_test::QuadTool {
 
  private:
   void Note(char kind) {
-    segments.push_back({kind, currentState.point.pressure});
+    segments.push_back({kind, currentState.point.pressure, currentState.point.azimuth});
     plat::ManualClock::Advance(msPerSegment);
   }
 };
@@ -177,6 +178,22 @@ TEST_F(PenEvents, UntilTheFirstSegmentEveryPointHasTheHighestPressureSoFar) {
   EXPECT_EQ('B', tool.segments.front().kind);
   EXPECT_FLOAT_EQ(0.8f, tool.segments.front().pressure);
   EXPECT_LT(tool.segments.back().pressure, 0.5f) << "after the first segment the pressure follows the pen";
+}
+
+TEST_F(PenEvents, TheSegmentsTurnWithThePensAzimuth) {
+  // With a tablet the canvas's pen state carries pen data, so the moves also
+  // pass the (empty) stencil guidance.
+  surface.canvas.penState.penData = 1;
+  StrokeSample s = At(10, 60);
+  ASSERT_EQ(kResultSuccess, Down(s));
+  for (int32_t i = 1; i <= 20; ++i) {
+    s = At(10.0f + 8.0f * i, 60);
+    s.azimuth = 0.02f * static_cast<float>(i);
+    ASSERT_EQ(kResultSuccess, Move(s));
+  }
+  ASSERT_GT(tool.segments.size(), 20u);
+  EXPECT_GT(tool.segments.back().azimuth, 0.3f) << "the walk's positions carry the pen's azimuth";
+  EXPECT_LE(tool.segments.back().azimuth, 0.4f);
 }
 
 TEST_F(PenEvents, MouseSamplesAndSnappedOnesMoveHalfwayTowardTheLastPoint) {
@@ -365,12 +382,16 @@ TEST_F(PenEvents, AStencilLeadsAMoveAlongItsEdgeAsMovesOfTheirOwn) {
   ASSERT_EQ(kResultSuccess, tool.PenDown(&canvas, &context.record, &s));
   EXPECT_EQ(1, script.guidesBegun);
   s = At(30, 10, 0.4f);
+  s.azimuth = 0.3f;
+  s.rotation = 0.2f;
   ASSERT_EQ(kResultSuccess, tool.PenMove(&canvas, &context.record, &s, 0));
   EXPECT_EQ((std::vector<int32_t>{0}), script.stencilIndexes) << "the replayed points are not guided again";
   ASSERT_EQ(4, tool.strokePath.count);
   for (int32_t k = 1; k <= 3; ++k) {
     EXPECT_FLOAT_EQ(script.stencil[k - 1].x, tool.strokePath.data[k].x);
     EXPECT_FLOAT_EQ(script.stencil[k - 1].y, tool.strokePath.data[k].y);
+    EXPECT_FLOAT_EQ(0.3f, tool.strokePath.data[k].azimuth) << "the pen's own, not the last point's";
+    EXPECT_FLOAT_EQ(0.2f, tool.strokePath.data[k].rotation);
   }
   EXPECT_EQ("SP", script.Kinds()) << "only the move's own point is recorded";
   EXPECT_FLOAT_EQ(25.0f, script.recorded[1].point.x);

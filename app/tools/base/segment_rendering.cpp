@@ -56,8 +56,6 @@ StrokeSample Clamped(const StrokeSample& sample) {
   return out;
 }
 
-StrokePoint Mean(const StrokePoint& a, const StrokePoint& b) { return StrokePoint((a + b) / 2.0f); }
-
 // Right and bottom exclusive; an empty rectangle adds nothing.
 void Merge(Rect* into, const Rect& add) {
   if (add.IsEmpty()) return;
@@ -110,7 +108,7 @@ void CToolBase::EmitStrokePosition(const StrokePoint& point, int32_t chord, int3
   if (corner) newest.corner = 1;
 
   const bool anyCorner = oldest.corner != 0 || middle.corner != 0 || newest.corner != 0;
-  if (chord != 0 && dwell == 0 && !anyCorner && guided == 0) middle = Mean(oldest, newest);
+  if (chord != 0 && dwell == 0 && !anyCorner && guided == 0) middle = MeanPoint(oldest, newest);
 
   previousState.direction = currentState.direction;
   const Vec2 here = PositionOf(currentState.point);
@@ -123,7 +121,7 @@ void CToolBase::EmitStrokePosition(const StrokePoint& point, int32_t chord, int3
                         ScaleVec2(previousState.direction, GetDirectionInertia()));
   } else {
     oldest = middle;
-    if (chord != 0 && dwell == 0) middle = Mean(oldest, newest);
+    if (chord != 0 && dwell == 0) middle = MeanPoint(oldest, newest);
     direction = SubtractVec2(PositionOf(newest), PositionOf(oldest));
     firstSegment = true;
   }

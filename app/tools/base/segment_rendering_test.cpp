@@ -182,6 +182,7 @@ TEST_F(RenderSide, TheSameStrokesPaintTheSameCellsInlineAndOnAnyNumberOfWorkers)
     SCOPED_TRACE(mode.name);
     UseThreading(mode);
     Surface surface(300, 260);
+    surface.canvas.noteMarks = 1;
     PaintTheStrokes(surface);
     const std::vector<uint64_t> cells = surface.Cells();
     // Bands mark their own rows, so the marks may reach further with more

@@ -31,6 +31,11 @@ struct StrokePoint : StrokeSample {
   StrokePoint(const StrokeSample& sample) : StrokeSample(sample) {}
 };
 
+// The point halfway between an older and a newer one (corner 0), with the
+// newer one's azimuth and rotation: the sum would keep the older one's, and
+// a stroke whose points are smoothed so would never turn with the pen.
+StrokePoint MeanPoint(const StrokePoint& older, const StrokePoint& newer);
+
 // The accepted points of a stroke; growth by a quarter of the count. Add
 // fails with 5 and leaves the path as it was when memory runs out; Free
 // clears it.

@@ -65,6 +65,13 @@ StrokeSample operator/(const StrokeSample& a, float f) {
   return out;
 }
 
+StrokePoint MeanPoint(const StrokePoint& older, const StrokePoint& newer) {
+  StrokePoint mean((older + newer) / 2.0f);
+  mean.azimuth = newer.azimuth;
+  mean.rotation = newer.rotation;
+  return mean;
+}
+
 // ---- construction ----
 
 CToolBase::CToolBase() {
