@@ -317,6 +317,12 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_EQ(front->canvas->viewWidget, GetCanvasViewHost()->GetMainViewWidget());
   EXPECT_EQ(area->GetWidth(), 1280);
   EXPECT_EQ(area->GetHeight(), 1024);
+  // The area hands the canvas the left button's presses: its press begins
+  // (at the mouse's pressure) as on its own view.
+  CWidget* pressed = nullptr;
+  front->canvas->pressure = 0.0f;
+  backdrop->DispatchLeftDown(&pressed, Point{640, 500});
+  EXPECT_FLOAT_EQ(front->canvas->pressure, 0.75f);
   // The airbrush wheel reaches the backbone whole: it lies between 0 and 1.
   app.OnPenWheelChanged(0.375f);
   EXPECT_EQ(app.GetBackbone()->GetAirbrushWheel(), 0.375f);

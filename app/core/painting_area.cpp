@@ -48,16 +48,48 @@ int32_t CKDWPaintingAreaView::GetViewSize(Point* size) {
 }
 
 void CKDWPaintingAreaView::BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) {
-  if (CWidget* area = GetArea()) area->SetDrawHandler(&DrawFrontCanvas, this);
+  CWidget* area = GetArea();
+  if (area == nullptr) return;
+  area->SetDrawHandler(&DrawFrontCanvas, this);
+  // No release handler: the canvas takes every release as handled, and the
+  // backdrop hands each press's release on first (a drag may have lost its
+  // own), which would then take the press too. The stroke loop watches the
+  // button itself.
+  area->SetLeftDownHandler(&PressFrontCanvas, this);
+  area->SetMouseMoveHandler(&HoverFrontCanvas, this);
 }
 
-// The canvas is looked up at every drawing rather than kept, so that a canvas
+// The canvas is looked up at every event rather than kept, so that a canvas
 // that goes leaves nothing behind on the widget.
-ResultCode CKDWPaintingAreaView::DrawFrontCanvas(void* context, CWidget*, const Rect& rect, CImage* image, int32_t) {
+CCanvas* CKDWPaintingAreaView::FrontCanvas(void* context) {
   auto* view = static_cast<CKDWPaintingAreaView*>(context);
   CCanvas* canvas = view->backbone_->GetDocumentManager().GetActiveCanvas();
-  if (canvas == nullptr || canvas->viewWidget != view || canvas->viewUpdater == nullptr) return kResultSuccess;
+  return canvas != nullptr && canvas->viewWidget == view ? canvas : nullptr;
+}
+
+ResultCode CKDWPaintingAreaView::DrawFrontCanvas(void* context, CWidget*, const Rect& rect, CImage* image, int32_t) {
+  CCanvas* canvas = FrontCanvas(context);
+  if (canvas == nullptr || canvas->viewUpdater == nullptr) return kResultSuccess;
   return canvas->viewUpdater->Draw(rect, image);
+}
+
+// A pointer event to the canvas's handler: its error, else whether it took
+// the event.
+int32_t CKDWPaintingAreaView::PointToFrontCanvas(void* context, ResultCode (CCanvas::*handler)(Point, int32_t*),
+                                                 Point point) {
+  CCanvas* canvas = FrontCanvas(context);
+  if (canvas == nullptr) return 0;
+  int32_t handled = 0;
+  const ResultCode code = (canvas->*handler)(point, &handled);
+  return code != kResultSuccess ? code : handled;
+}
+
+int32_t CKDWPaintingAreaView::PressFrontCanvas(void* context, CWidget*, CWidget**, Point point) {
+  return PointToFrontCanvas(context, &CCanvas::OnLeftButtonDown, point);
+}
+
+int32_t CKDWPaintingAreaView::HoverFrontCanvas(void* context, CWidget*, CWidget**, Point point) {
+  return PointToFrontCanvas(context, &CCanvas::OnPointerMove, point);
 }
 
 ResultCode CKDWPaintingAreaView::ScrollArea(const CRegion& region, Point offset) {

@@ -9,7 +9,8 @@
 // nothing here outlives the widgets.
 //
 // This is the least form of the painting area: it draws the front canvas's
-// view; pointer input on it comes with the main backdrop.
+// view and hands it the left button's presses and the pointer's moves (the
+// stroke loop and hover); the other gestures come with the main backdrop.
 //
 // Main thread only.
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "app/canvas/canvas_view_services.h"
 #include "app/document/document_manager.h"
 
+class CCanvas;
 class CKDWBackbone;
 class CKDWBackdrop;
 class CWidget;
@@ -31,7 +33,8 @@ class CKDWPaintingAreaView final : public CCanvasViewWidget {
   ResultCode Refresh() override;
   int32_t GetContainerSize(Point* size) override;
   // The area draws the front document's canvas while that canvas shows
-  // itself here.
+  // itself here, and passes it the left button's presses and the pointer's
+  // moves.
   void BindCanvasHandlers(CCanvas* canvas, CCanvasViewUpdater* updater) override;
   int32_t GetViewSize(Point* size) override;
   ResultCode ScrollArea(const CRegion& region, Point offset) override;
@@ -44,7 +47,12 @@ class CKDWPaintingAreaView final : public CCanvasViewWidget {
   CWidget* GetArea() const;
 
  private:
+  // The front document's canvas while it shows itself in this view.
+  static CCanvas* FrontCanvas(void* context);
   static ResultCode DrawFrontCanvas(void* context, CWidget* widget, const Rect& rect, CImage* image, int32_t alpha);
+  static int32_t PointToFrontCanvas(void* context, ResultCode (CCanvas::*handler)(Point, int32_t*), Point point);
+  static int32_t PressFrontCanvas(void* context, CWidget* widget, CWidget** out, Point point);
+  static int32_t HoverFrontCanvas(void* context, CWidget* widget, CWidget** out, Point point);
 
   CKDWBackbone* backbone_;
 };

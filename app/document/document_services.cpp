@@ -5,6 +5,7 @@
 #include "app/canvas/canvas.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/tools/base/tool_base.h"
 
 CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(documents) {
   SetCanvasDocumentServices(this);
@@ -43,4 +44,16 @@ int32_t CDocumentServices::GetFrontDocumentResolution() {
   CDocument* document = DocumentOf(nullptr);
   if (document == nullptr) return 72;
   return static_cast<int32_t>(std::lround(document->projectInfo.resolution));
+}
+
+CCanvasTool* CDocumentServices::GetCanvasTool(CToolBase* tool) { return tool; }
+
+int32_t CDocumentServices::HasPaintTarget(CCanvas* canvas) {
+  const CDocument* document = DocumentOf(canvas);
+  return document != nullptr && document->grid.snap != 0 && document->grid.visible != 0 ? 1 : 0;
+}
+
+void CDocumentServices::SetChangeMark(CCanvas* canvas) {
+  // The backbone keeps the painting's modified flag, as for the guides.
+  if (CDocument* document = DocumentOf(canvas)) document->SendToBackboneFlagged(kMessagePaintingModified, nullptr, 0, 0);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The documents' answers to what the canvas's pen loops and view drawing and
 // the tools ask of them: snapping to the aids of the canvas's document, the
-// state of its script manager, its grid. The backbone makes one over its
+// state of its script manager, its grid, the tool a stroke paints with and
+// the change mark a stroke sets. The backbone makes one over its
 // document manager; it is registered while it lives.
 //
 // Main thread only.
@@ -29,6 +30,12 @@ class CDocumentServices final : public CCanvasDocumentServices, public CToolDocu
   int32_t GetScriptState(CCanvas* canvas) override;
   CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
   int32_t GetFrontDocumentResolution() override;
+  // The application's tool token is the tool itself.
+  CCanvasTool* GetCanvasTool(CToolBase* tool) override;
+  // While the canvas's document snaps to its grid.
+  int32_t HasPaintTarget(CCanvas* canvas) override;
+  // A stroke marks the canvas's document modified (through the backbone).
+  void SetChangeMark(CCanvas* canvas) override;
 
  private:
   // The canvas's document; the front document for a null canvas.

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "app/cells/paint_cell_nav.h"
+#include "app/document/document_services.h"
 #include "app/document/document_test_support.h"
 #include "app/tools/base/tool_services.h"
+#include "app/tools/base/tool_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 
@@ -422,6 +424,27 @@ TEST_F(DocumentTest, OtherMessagesReachTheCanvasAndAStoppingAnswerEndsThem) {
   EXPECT_EQ(asked, document.canvas);
   // An id nobody answers is 0.
   EXPECT_EQ(kResultSuccess, SendValue(document, 0xFF00ABCD, 1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, TheToolsServicesAnswerForTheCanvasesDocument) {
+  CDocumentManager documents;
+  CDocumentServices services(&documents);
+  document.canvas->document = &document;
+  // The tool a stroke paints with is the application's token itself.
+  tool_test::TestTool tool;
+  EXPECT_EQ(static_cast<CCanvasTool*>(&tool), services.GetCanvasTool(&tool));
+  EXPECT_EQ(0, services.HasPaintTarget(document.canvas));
+  SnapToGrid();
+  EXPECT_EQ(1, services.HasPaintTarget(document.canvas)) << "while the grid snaps";
+  document.grid.visible = 0;
+  EXPECT_EQ(0, services.HasPaintTarget(document.canvas)) << "a hidden grid snaps nothing";
+  const int32_t modified = Modified();
+  services.SetChangeMark(document.canvas);
+  EXPECT_EQ(Modified() - modified, 1);
 }
 
 }  // namespace

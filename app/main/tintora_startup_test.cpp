@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/testing/fake_input.h"
 #include "platform/testing/other_client_windows.h"
 #include "platform/testing/temp_folder.h"
 
@@ -164,6 +165,53 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   EXPECT_FALSE(program.HasEnded());
   EXPECT_EQ(plat::OtherClientWindowsForTesting().size(), 1u) << "the splash has gone";
   EXPECT_EQ(plat::OtherClientWindowPidForTesting(main_window.id), program.Pid()) << "as xdotool getwindowpid reads it";
+
+  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+// The user drags the mouse over the first painting's canvas: the default
+// tool paints a stroke along the drag, in the window's pixels, and nothing
+// beside it. It waits for the program to make a tool current at start (the
+// backbone's tool selection and the stored tool the settings give it); with
+// the oil brush made current it passes.
+TEST_F(ProgramOnDesktop, DISABLED_AMouseDragOverTheCanvasPaintsAStroke) {
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<uint32_t> before = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+  ASSERT_EQ(before.size(), 1280u * 1024u);
+  const uint32_t paper = before[512 * 1280 + 640];
+
+  // Left to right across the middle of the canvas, a step every 10 ms.
+  const int32_t left = main_window.rect.left;
+  const int32_t top = main_window.rect.top;
+  ASSERT_TRUE(plat::MovePointerForTesting(left + 300, top + 500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t i = 1; i <= 60; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(plat::MovePointerForTesting(left + 300 + 10 * i, top + 500));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const std::vector<uint32_t> after = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+  ASSERT_EQ(after.size(), 1280u * 1024u);
+  int painted = 0;
+  for (int x = 320; x < 880; ++x) painted += after[500 * 1280 + x] != paper ? 1 : 0;
+  EXPECT_GT(painted, 500) << "the stroke along the drag";
+  int changedAway = 0;
+  for (const int y : {100, 300, 700, 900}) {
+    for (int x = 0; x < 1280; ++x) changedAway += after[y * 1280 + x] != before[y * 1280 + x] ? 1 : 0;
+  }
+  EXPECT_EQ(changedAway, 0) << "nothing away from the drag";
+  EXPECT_FALSE(program.HasEnded());
 
   plat::SendCloseRequestToOtherClientForTesting(main_window.id);
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();

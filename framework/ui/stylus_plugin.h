@@ -156,6 +156,10 @@ class StylusAdapter {
   CSyncEventHandlerRTS* Plugin() const { return plugin_; }
 
   int32_t GetStylusButtons() { return plugin_ != nullptr ? plugin_->GetStylusButtons() : 0; }
+  // 1 while a contact is down or a pen down is under way.
+  int32_t HasContact() const {
+    return plugin_ != nullptr && (plugin_->Contacts() > 0 || plugin_->ButtonDown() != 0) ? 1 : 0;
+  }
   void GetStylusState(PenState& out) {
     if (plugin_ != nullptr) plugin_->GetStylusState(out);
   }

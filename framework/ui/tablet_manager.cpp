@@ -217,7 +217,9 @@ int32_t TabletManager::GetPenState(PenState& out) {
   float g = PressureCurveMidpoint(PressureCurveInput, PressureCurveBias);
   out.fromPen = 0;
   float p;
-  if (stylus_ != nullptr && UseStylusInput != 0) {
+  // The window's contacts serve while one is down; the desktop hands the
+  // mouse to the window apart from them, so between contacts the mouse does.
+  if (stylus_ != nullptr && UseStylusInput != 0 && stylus_->HasContact() != 0) {
     PenInverted = 0;
     stylus_->GetStylusState(out);
     p = out.pressure;
@@ -280,7 +282,7 @@ int32_t TabletManager::GetPenState(PenState& out) {
 }
 
 int32_t TabletManager::GetPenButtons() {
-  if (UseStylusInput != 0 && stylus_ != nullptr) return stylus_->GetStylusButtons();
+  if (UseStylusInput != 0 && stylus_ != nullptr && stylus_->HasContact() != 0) return stylus_->GetStylusButtons();
   return host_ != nullptr ? host_->IsPrimaryButtonDown() : 0;
 }
 

@@ -96,8 +96,11 @@ class TabletManager : public vCCmdTarget {
   virtual void DiscardPenPackets();
 
   // 0: a pen sample in root-widget pixels; 1: the mouse, or a pen out of
-  // range or only near, in screen pixels.
+  // range or only near, in screen pixels. The main window's touch and
+  // stylus contacts serve only while one is down (the mouse reaches the
+  // window apart from them).
   int32_t GetPenState(PenState& out);
+  // The contact's, while one is down; else the primary mouse button.
   int32_t GetPenButtons();
   Point GetPenScreenPosition();
   // At the end of a stroke.

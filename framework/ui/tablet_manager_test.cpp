@@ -314,8 +314,13 @@ TEST_F(TabletManagerTest, AMainWindowStylusServesWhenNoTabletIsThere) {
   down.y = 20;
   down.pressure = 0.4f;
   down.inverted = 1;
-  adapter.Plugin()->StylusDown(down);
+  // Before the contact the mouse serves, with its own button.
+  host.primary_down = 1;
   PenState s;
+  EXPECT_EQ(manager.GetPenState(s), 1);
+  EXPECT_EQ(s.x, 300);
+  EXPECT_EQ(manager.GetPenButtons(), 1);
+  adapter.Plugin()->StylusDown(down);
   EXPECT_EQ(manager.GetPenState(s), 0);
   EXPECT_FLOAT_EQ(s.pressure, 0.4f);
   EXPECT_EQ(s.x, 40);

@@ -17,5 +17,7 @@ bool MovePointerForTesting(int32_t x, int32_t y);
 // Presses and releases a mouse button (1 left, 2 middle, 3 right) where the
 // pointer is.
 bool ClickForTesting(uint32_t button);
+// Presses (down) or releases a mouse button where the pointer is, for drags.
+bool SetButtonForTesting(uint32_t button, bool down);
 
 }  // namespace plat

@@ -38,11 +38,12 @@ bool MovePointerForTesting(int32_t x, int32_t y) {
   return true;
 }
 
-bool ClickForTesting(uint32_t button) {
+bool ClickForTesting(uint32_t button) { return SetButtonForTesting(button, true) && SetButtonForTesting(button, false); }
+
+bool SetButtonForTesting(uint32_t button, bool down) {
   Display* display = TestDisplay();
   if (display == nullptr) return false;
-  XTestFakeButtonEvent(display, button, True, CurrentTime);
-  XTestFakeButtonEvent(display, button, False, CurrentTime);
+  XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
   XSync(display, False);
   return true;
 }
