@@ -38,6 +38,7 @@ extern "C" {
 #include "app/canvas/renderer.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
+#include "bench/bench_view_widget.h"
 #include "bench/mypaint_window.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -47,29 +48,12 @@ extern "C" {
 
 namespace {
 
+using bench_view::WidgetView;
+
 void SetWorkers(bool all) {
   MultithreadingEnabled = 1;
   WorkerCount = all ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())) : 1;
 }
-
-// The view widget's interface over a widget of the framework.
-class WidgetView final : public CCanvasViewWidget {
- public:
-  explicit WidgetView(CWidget* widget) : widget_(widget) {}
-  void SetVisible(int32_t visible, int32_t refresh) override { widget_->SetVisible(visible, refresh); }
-  void InvalidateFrame(int32_t refresh) override { widget_->InvalidateFrame(refresh); }
-  void InvalidateRect(const Rect& rect, int32_t refresh) override { widget_->InvalidateRect(rect, refresh); }
-  ResultCode Refresh() override { return widget_->Refresh(); }
-  int32_t GetContainerSize(Point* size) override { return GetViewSize(size); }
-  void BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) override {}
-  int32_t GetViewSize(Point* size) override {
-    *size = Point{widget_->GetWidth(), widget_->GetHeight()};
-    return 1;
-  }
-
- private:
-  CWidget* widget_;
-};
 
 struct ViewedCanvas {
   CBackdrop root;

@@ -49,6 +49,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/painting/oil/oil_brush.h"
+#include "bench/bench_view_widget.h"
 #include "bench/mypaint_window.h"
 #include "framework/core/job_group.h"
 #include "framework/ui/app_base.h"
@@ -60,6 +61,8 @@
 #include "platform/pen_input.h"
 
 namespace {
+
+using bench_view::WidgetView;
 
 using Clock = std::chrono::steady_clock;
 
@@ -99,25 +102,6 @@ double Percentile(std::vector<double> v, double p) {
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// The view widget's interface over a widget of the framework.
-class WidgetView final : public CCanvasViewWidget {
- public:
-  explicit WidgetView(CWidget* widget) : widget_(widget) {}
-  void SetVisible(int32_t visible, int32_t refresh) override { widget_->SetVisible(visible, refresh); }
-  void InvalidateFrame(int32_t refresh) override { widget_->InvalidateFrame(refresh); }
-  void InvalidateRect(const Rect& rect, int32_t refresh) override { widget_->InvalidateRect(rect, refresh); }
-  ResultCode Refresh() override { return widget_->Refresh(); }
-  int32_t GetContainerSize(Point* size) override { return GetViewSize(size); }
-  void BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) override {}
-  int32_t GetViewSize(Point* size) override {
-    *size = Point{widget_->GetWidth(), widget_->GetHeight()};
-    return 1;
-  }
-
- private:
-  CWidget* widget_;
-};
 
 // An undo record of the layer's 16 x 16 blocks: the first time a block is
 // touched its cells are copied out, as the undo manager will.

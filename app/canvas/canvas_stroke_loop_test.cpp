@@ -162,30 +162,11 @@ TEST_F(CanvasStrokeLoop, APressDuringTheStrokesPumpIsIgnored) {
 }
 
 TEST_F(CanvasStrokeLoop, PenPacketsCarryTheirPressureIntoTheTool) {
-  plat::PenDeviceCaps caps;
-  caps.pressure_min = 0.0f;
-  caps.pressure_max = 1000.0f;
-  caps.press_threshold = 0.0f;
-  caps.tip_button = 0;
-  plat::SetPenDeviceForTesting(&caps);
-  const int32_t savedCursorPos = WintabUsesCursorPos;
-  WintabUsesCursorPos = 0;
-  ASSERT_EQ(kResultSuccess, tablet.StartTabletInput());
-  ASSERT_TRUE(tablet.PenDeviceOpen());
+  ASSERT_TRUE(OpenPenDevice());
   const uint32_t t0 = plat::MillisecondClock();
   const float pressures[] = {0.0f, 200.0f, 400.0f, 600.0f, 800.0f};
-  for (int32_t i = 0; i < 5; ++i) {
-    plat::PenEvent packet;
-    packet.x = 11.0f + i;
-    packet.y = 21.0f;
-    packet.pressure = pressures[i];
-    packet.buttons = 1;
-    packet.time = t0 + 10 * i;
-    plat::QueuePenEvent(packet);
-  }
-  const ResultCode result = Press(45);
-  WintabUsesCursorPos = savedCursorPos;
-  ASSERT_EQ(kResultSuccess, result);
+  for (int32_t i = 0; i < 5; ++i) QueuePacket(11.0f + i, 21.0f, pressures[i], t0 + 10 * i);
+  ASSERT_EQ(kResultSuccess, Press(45));
   ASSERT_GE(tool.calls.size(), 5u);
   // The pressure curve at its middle passes the device pressure on.
   EXPECT_NEAR(0.2f, tool.calls[2].sample.pressure, 1e-5);

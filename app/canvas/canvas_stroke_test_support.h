@@ -278,6 +278,30 @@ struct StrokeFixture : ::testing::Test {
     plat::ResetPenInput();
     plat::SetPenDeviceForTesting(nullptr);
     PenInverted = 0;
+    WintabUsesCursorPos = savedCursorPos;
+  }
+  // A pen tablet of raw pressure 0..1000 that reports where its packets say
+  // (not the cursor), open in the tablet manager; TearDown puts the switch
+  // back. Answers whether the device is open.
+  bool OpenPenDevice() {
+    plat::PenDeviceCaps caps;
+    caps.pressure_min = 0.0f;
+    caps.pressure_max = 1000.0f;
+    caps.press_threshold = 0.0f;
+    caps.tip_button = 0;
+    plat::SetPenDeviceForTesting(&caps);
+    WintabUsesCursorPos = 0;
+    return tablet.StartTabletInput() == kResultSuccess && tablet.PenDeviceOpen();
+  }
+  // Queues a pen packet, due at the time.
+  static void QueuePacket(float x, float y, float pressure, uint32_t time) {
+    plat::PenEvent packet;
+    packet.x = x;
+    packet.y = y;
+    packet.pressure = pressure;
+    packet.buttons = 1;
+    packet.time = time;
+    plat::QueuePenEvent(packet);
   }
   // Presses at the cursor's start; the button is held for holdMs.
   ResultCode Press(uint32_t holdMs) {
@@ -293,6 +317,7 @@ struct StrokeFixture : ::testing::Test {
     return out;
   }
   int32_t handled = 0;
+  const int32_t savedCursorPos = WintabUsesCursorPos;
 };
 
 }  // namespace canvas_stroke_test

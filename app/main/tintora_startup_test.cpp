@@ -133,6 +133,19 @@ plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
   return main_window;
 }
 
+// What the main window's client area shows now.
+std::vector<uint32_t> MainWindowPixels(const plat::OtherClientWindow& main_window) {
+  return plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+}
+
+// A close request, as the window manager sends it for the user, ends the
+// program with 0 and nothing on standard error.
+void CloseAndExpectCleanEnd(StartedProgram& program, const plat::OtherClientWindow& main_window) {
+  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
 TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   tintora_test::TempFolder folder("startup");
   StartedProgram program(folder.root(), true);
@@ -146,7 +159,7 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   // area, the area's background above and below it. The program waits for
   // the user.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::vector<uint32_t> shown = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+  const std::vector<uint32_t> shown = MainWindowPixels(main_window);
   ASSERT_EQ(shown.size(), 1280u * 1024u);
   const uint32_t paper = shown[512 * 1280 + 640];
   for (const int shift : {0, 8, 16}) EXPECT_GE((paper >> shift) & 0xFFu, 0xE0u) << std::hex << paper;
@@ -166,9 +179,7 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   EXPECT_EQ(plat::OtherClientWindowsForTesting().size(), 1u) << "the splash has gone";
   EXPECT_EQ(plat::OtherClientWindowPidForTesting(main_window.id), program.Pid()) << "as xdotool getwindowpid reads it";
 
-  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
-  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
-  EXPECT_EQ(program.Errors(), "");
+  CloseAndExpectCleanEnd(program, main_window);
 }
 
 // The user drags the mouse over the first painting's canvas: the default
@@ -183,7 +194,7 @@ TEST_F(ProgramOnDesktop, DISABLED_AMouseDragOverTheCanvasPaintsAStroke) {
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::vector<uint32_t> before = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+  const std::vector<uint32_t> before = MainWindowPixels(main_window);
   ASSERT_EQ(before.size(), 1280u * 1024u);
   const uint32_t paper = before[512 * 1280 + 640];
 
@@ -201,7 +212,7 @@ TEST_F(ProgramOnDesktop, DISABLED_AMouseDragOverTheCanvasPaintsAStroke) {
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const std::vector<uint32_t> after = plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+  const std::vector<uint32_t> after = MainWindowPixels(main_window);
   ASSERT_EQ(after.size(), 1280u * 1024u);
   int painted = 0;
   for (int x = 320; x < 880; ++x) painted += after[500 * 1280 + x] != paper ? 1 : 0;
@@ -213,9 +224,7 @@ TEST_F(ProgramOnDesktop, DISABLED_AMouseDragOverTheCanvasPaintsAStroke) {
   EXPECT_EQ(changedAway, 0) << "nothing away from the drag";
   EXPECT_FALSE(program.HasEnded());
 
-  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
-  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
-  EXPECT_EQ(program.Errors(), "");
+  CloseAndExpectCleanEnd(program, main_window);
 }
 
 // Another program may end the main window outright (a window manager killing

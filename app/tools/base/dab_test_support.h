@@ -55,14 +55,7 @@ class QuadTool : public CToolBase {
 class RecordingCanvas : public CCanvas {
  public:
   ResultCode RenderRect(const Rect& rect, int32_t flag) override {
-    if (redrawn.IsEmpty()) {
-      redrawn = rect;
-    } else {
-      redrawn.left = std::min(redrawn.left, rect.left);
-      redrawn.top = std::min(redrawn.top, rect.top);
-      redrawn.right = std::max(redrawn.right, rect.right);
-      redrawn.bottom = std::max(redrawn.bottom, rect.bottom);
-    }
+    MergeRect(&redrawn, rect);
     if (noteMarks != 0) {
       const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
       if (marked.size() != cells) marked.assign(cells, 0);

@@ -52,19 +52,6 @@ float DistanceSquared(const StrokeSample& a, const StrokeSample& b) {
 
 bool Succeeded(ResultCode code) { return code == kResultSuccess || code == kResultHandled; }
 
-// Right and bottom exclusive; an empty rectangle adds nothing.
-void Grow(Rect* into, const Rect& add) {
-  if (add.IsEmpty()) return;
-  if (into->IsEmpty()) {
-    *into = add;
-    return;
-  }
-  into->left = std::min(into->left, add.left);
-  into->top = std::min(into->top, add.top);
-  into->right = std::max(into->right, add.right);
-  into->bottom = std::max(into->bottom, add.bottom);
-}
-
 uint32_t Since(uint32_t start) { return plat::MillisecondClock() - start; }
 
 int32_t ModeWordOf(CCanvas* canvas) { return canvas != nullptr ? canvas->GetModeWord() : 0; }
@@ -132,6 +119,13 @@ void CToolBase::SetStateNormals() {
     previousState.normal = Vec2{-previousState.direction.y, previousState.direction.x};
     currentState.normal = Vec2{-currentState.direction.y, currentState.direction.x};
   }
+}
+
+void CToolBase::PickColourAtPoint(CCanvas* c) {
+  if (c == nullptr) return;
+  c->PickColourAt(Point{static_cast<int32_t>(std::lround(currentState.point.x)),
+                        static_cast<int32_t>(std::lround(currentState.point.y))},
+                  0.0f, 0.0f);
 }
 
 void CToolBase::TaperPressure(float factor) {
@@ -344,11 +338,8 @@ ResultCode CToolBase::RenderMove(CCanvas* c, CanvasOpRecord* target, int32_t pol
         segmentCount == 0 ? StrokeBegin(target, &segment) : StrokeContinue(target, &segment);
     if (!Succeeded(code)) return code;
     ++segmentCount;
-    Grow(dirty, segment);
-    if (helper != 0 && toolId == kToolColourSampler && c != nullptr)
-      c->PickColourAt(Point{static_cast<int32_t>(std::lround(currentState.point.x)),
-                            static_cast<int32_t>(std::lround(currentState.point.y))},
-                      0.0f, 0.0f);
+    MergeRect(dirty, segment);
+    if (helper != 0 && toolId == kToolColourSampler) PickColourAtPoint(c);
 
     if (helper == 0 && syntheticInput == 0 && mode == 0 && guided == 0 && poll == 1 &&
         Since(pollStart) > kPollIntervalMs && tablet != nullptr && tablet->GetPenButtons() != 0 && c != nullptr) {
@@ -424,82 +415,18 @@ ResultCode CToolBase::ProcessStroke(CCanvas* c, CanvasOpRecord* target, StrokeSa
   int32_t stopped = 0;
   if (segmentCount > 0) {
     taper = kTaperStart;
-    // The last sample twice more lets the walk reach it.
-    strokePath.Add(StrokePoint(*sample));
-    strokePath.Add(StrokePoint(*sample));
-    uint32_t frameStart = plat::MillisecondClock();
-    while (InterpolateStroke(c) != 0 && stopped == 0) {
-      previousState.point = currentState.point;
-      currentState.point = lookAheadPoints[0];
-      if (strokePath.count <= 4) {
-        // The oil brush lifts off: its last segments fade to a point.
-        if (toolId == kToolOilPaint && bluntEnds == 0) {
-          currentState.point.pressure *= taper;
-          if (currentState.point.pressure < 0.1f) stopped = 1;
-        }
-        taper = (taper + 0.04995f) * taper;
-      }
-      Rect segment;
-      if (currentState.direction.x != 0.0f || currentState.direction.y != 0.0f) {
-        ApplyPressureModulation();
-        const ResultCode code = StrokeContinue(target, &segment);
-        if (!Succeeded(code)) return code;
-      }
-      ++segmentCount;
-      Grow(&dirty, segment);
-      if (Since(frameStart) > kFinishRedrawMs && !dirty.IsEmpty()) {
-        const ResultCode redrawn = RedrawDirty(target, &dirty, 0);
-        if (redrawn != kResultSuccess) return redrawn;
-        frameStart = plat::MillisecondClock();
-      }
-      if (StopTold(c)) stopped = 1;
-    }
-    const ResultCode redrawn = RedrawDirty(target, &dirty, 0);
-    if (redrawn != kResultSuccess) return redrawn;
+    const ResultCode code = RenderRemainingPoints(c, target, sample, 0, &taper, &dirty, &stopped);
+    if (code != kResultSuccess) return code;
   }
-
   if (moveCount > 3 && segmentCount > 1 && guided == 0 && stopped == 0 && !StopTold(c)) {
-    // The position still waiting in the middle of the look-ahead.
-    previousState.direction = currentState.direction;
-    SetStateNormals();
-    previousState.point = currentState.point;
-    currentState.point = lookAheadPoints[1];
-    TaperPressure(taper);
-    taper = (taper + 0.0499f) * taper;
-    ApplyPressureModulation();
-    Rect segment;
-    const ResultCode code = StrokeContinue(target, &segment);
-    if (!Succeeded(code)) return code;
-    ++segmentCount;
-    Grow(&dirty, segment);
+    const ResultCode code = RenderTail(target, &taper, &dirty);
+    if (code != kResultSuccess) return code;
   }
 
-  if (toolId == kToolColourSampler && GetToolDocumentServices()->GetScriptState(c) == 3 && c != nullptr)
-    c->PickColourAt(Point{static_cast<int32_t>(std::lround(currentState.point.x)),
-                          static_cast<int32_t>(std::lround(currentState.point.y))},
-                    0.0f, 0.0f);
-
-  // The end cap.
-  previousState.direction = currentState.direction;
-  SetStateNormals();
-  previousState.point = currentState.point;
-  currentState.point = lookAheadPoints[2];
-  if (IsBuildUpOff() != 0 && segmentCount == 0) {
-    currentState.point.pressure = maxPressure;
-    previousState.point.pressure = maxPressure;
-  } else {
-    TaperPressure(taper);
-  }
-  ApplyPressureModulation();
+  if (toolId == kToolColourSampler && GetToolDocumentServices()->GetScriptState(c) == 3) PickColourAtPoint(c);
   if (toolId == kToolFill && RecordsStroke(c) != 0) lastPoint = StrokePoint(*sample);
-  Rect segment;
-  const ResultCode ended = StrokeEnd(target, &segment);
-  if (!Succeeded(ended)) return ended;
-  ++segmentCount;
-  Grow(&dirty, segment);
-
-  const ResultCode redrawn = RedrawDirty(target, &dirty, 1);
-  if (redrawn != kResultSuccess) return redrawn;
+  const ResultCode ended = RenderEndCap(target, taper, &dirty);
+  if (ended != kResultSuccess) return ended;
   if (toolId != kToolAirbrush && toolId != kToolCloneBrush && toolId != kToolGlitterGun) strokePath.Free();
   return kResultSuccess;
 }
@@ -651,71 +578,101 @@ ResultCode CToolBase::AddPathPoint(CCanvas* c, CanvasOpRecord* target, StrokeSam
   return kResultSuccess;
 }
 
+// The last sample twice more lets the walk reach it; then the rest of the
+// path is rendered. ProcessStroke's points taper while four or fewer wait;
+// FinishStroke's may begin the stroke.
+ResultCode CToolBase::RenderRemainingPoints(CCanvas* c, CanvasOpRecord* target, const StrokeSample* sample,
+                                            int32_t begins, float* taper, Rect* dirty, int32_t* stopped) {
+  strokePath.Add(StrokePoint(*sample));
+  strokePath.Add(StrokePoint(*sample));
+  const uint32_t redrawMs = begins != 0 ? kFinishStrokeRedrawMs : kFinishRedrawMs;
+  uint32_t frameStart = plat::MillisecondClock();
+  while (InterpolateStroke(c) != 0 && *stopped == 0) {
+    previousState.point = currentState.point;
+    currentState.point = lookAheadPoints[0];
+    if (taper != nullptr && strokePath.count <= 4) {
+      // The oil brush lifts off: its last segments fade to a point.
+      if (toolId == kToolOilPaint && bluntEnds == 0) {
+        currentState.point.pressure *= *taper;
+        if (currentState.point.pressure < 0.1f) *stopped = 1;
+      }
+      *taper = (*taper + 0.04995f) * *taper;
+    }
+    Rect segment;
+    ResultCode code = kResultSuccess;
+    if (begins != 0 && segmentCount == 0) {
+      ApplyPressureModulation();
+      code = StrokeBegin(target, &segment);
+    } else if (currentState.direction.x != 0.0f || currentState.direction.y != 0.0f) {
+      ApplyPressureModulation();
+      code = StrokeContinue(target, &segment);
+    }
+    if (!Succeeded(code)) return code;
+    ++segmentCount;
+    MergeRect(dirty, segment);
+    if (Since(frameStart) > redrawMs && !dirty->IsEmpty()) {
+      const ResultCode redrawn = RedrawDirty(target, dirty, 0);
+      if (redrawn != kResultSuccess) return redrawn;
+      frameStart = plat::MillisecondClock();
+    }
+    if (StopTold(c)) *stopped = 1;
+  }
+  return RedrawDirty(target, dirty, 0);
+}
+
+// The position still waiting in the middle of the look-ahead.
+ResultCode CToolBase::RenderTail(CanvasOpRecord* target, float* taper, Rect* dirty) {
+  previousState.direction = currentState.direction;
+  SetStateNormals();
+  previousState.point = currentState.point;
+  currentState.point = lookAheadPoints[1];
+  TaperPressure(*taper);
+  *taper = (*taper + 0.0499f) * *taper;
+  ApplyPressureModulation();
+  Rect segment;
+  const ResultCode code = StrokeContinue(target, &segment);
+  if (!Succeeded(code)) return code;
+  ++segmentCount;
+  MergeRect(dirty, segment);
+  return kResultSuccess;
+}
+
+// The end cap at the newest look-ahead position (a tap's single dab at the
+// stroke's highest pressure), then the redraw of what the finish changed.
+ResultCode CToolBase::RenderEndCap(CanvasOpRecord* target, float taper, Rect* dirty) {
+  previousState.direction = currentState.direction;
+  SetStateNormals();
+  previousState.point = currentState.point;
+  currentState.point = lookAheadPoints[2];
+  if (IsBuildUpOff() != 0 && segmentCount == 0) {
+    currentState.point.pressure = maxPressure;
+    previousState.point.pressure = maxPressure;
+  } else {
+    TaperPressure(taper);
+  }
+  ApplyPressureModulation();
+  Rect segment;
+  const ResultCode code = StrokeEnd(target, &segment);
+  if (!Succeeded(code)) return code;
+  ++segmentCount;
+  MergeRect(dirty, segment);
+  return RedrawDirty(target, dirty, 1);
+}
+
 ResultCode CToolBase::FinishStroke(CCanvas* c, CanvasOpRecord* target, StrokeSample* sample) {
   canvas = c;
   inStroke = 1;
   const auto finish = [&]() -> ResultCode {
-    strokePath.Add(StrokePoint(*sample));
-    strokePath.Add(StrokePoint(*sample));
     Rect dirty;
-    uint32_t frameStart = plat::MillisecondClock();
     int32_t stopped = 0;
-    while (InterpolateStroke(c) != 0 && stopped == 0) {
-      previousState.point = currentState.point;
-      currentState.point = lookAheadPoints[0];
-      Rect segment;
-      ResultCode code = kResultSuccess;
-      if (segmentCount == 0) {
-        ApplyPressureModulation();
-        code = StrokeBegin(target, &segment);
-      } else if (currentState.direction.x != 0.0f || currentState.direction.y != 0.0f) {
-        ApplyPressureModulation();
-        code = StrokeContinue(target, &segment);
-      }
-      if (!Succeeded(code)) return code;
-      ++segmentCount;
-      Grow(&dirty, segment);
-      if (Since(frameStart) > kFinishStrokeRedrawMs && !dirty.IsEmpty()) {
-        const ResultCode redrawn = RedrawDirty(target, &dirty, 0);
-        if (redrawn != kResultSuccess) return redrawn;
-        frameStart = plat::MillisecondClock();
-      }
-      if (StopTold(c)) stopped = 1;
-    }
-    ResultCode code = RedrawDirty(target, &dirty, 0);
+    ResultCode code = RenderRemainingPoints(c, target, sample, 1, nullptr, &dirty, &stopped);
     if (code != kResultSuccess) return code;
     float taper = kTaperStart;
     if (moveCount > 3 && segmentCount > 1 && IsBuildUpOff() == 0) {
-      previousState.direction = currentState.direction;
-      SetStateNormals();
-      previousState.point = currentState.point;
-      currentState.point = lookAheadPoints[1];
-      TaperPressure(taper);
-      taper = (taper + 0.0499f) * taper;
-      ApplyPressureModulation();
-      Rect segment;
-      code = StrokeContinue(target, &segment);
-      if (!Succeeded(code)) return code;
-      ++segmentCount;
-      Grow(&dirty, segment);
+      code = RenderTail(target, &taper, &dirty);
+      if (code != kResultSuccess) return code;
     }
-    previousState.direction = currentState.direction;
-    SetStateNormals();
-    previousState.point = currentState.point;
-    currentState.point = lookAheadPoints[2];
-    if (IsBuildUpOff() != 0 && segmentCount == 0) {
-      currentState.point.pressure = maxPressure;
-      previousState.point.pressure = maxPressure;
-    } else {
-      TaperPressure(taper);
-    }
-    ApplyPressureModulation();
-    Rect segment;
-    code = StrokeEnd(target, &segment);
-    if (!Succeeded(code)) return code;
-    ++segmentCount;
-    Grow(&dirty, segment);
-    code = RedrawDirty(target, &dirty, 1);
+    code = RenderEndCap(target, taper, &dirty);
     if (code != kResultSuccess) return code;
     strokePath.Free();
     return kResultSuccess;

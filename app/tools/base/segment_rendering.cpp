@@ -56,19 +56,6 @@ StrokeSample Clamped(const StrokeSample& sample) {
   return out;
 }
 
-// Right and bottom exclusive; an empty rectangle adds nothing.
-void Merge(Rect* into, const Rect& add) {
-  if (add.IsEmpty()) return;
-  if (into->IsEmpty()) {
-    *into = add;
-    return;
-  }
-  into->left = std::min(into->left, add.left);
-  into->top = std::min(into->top, add.top);
-  into->right = std::max(into->right, add.right);
-  into->bottom = std::max(into->bottom, add.bottom);
-}
-
 bool Succeeded(ResultCode code) { return code == kResultSuccess || code == kResultHandled; }
 
 // How many bands a pass is split into, or 0 to run it on this thread.
@@ -85,6 +72,18 @@ ResultCode SegmentBandItem(void* tool, void* job) {
 }
 
 }  // namespace
+
+void MergeRect(Rect* into, const Rect& add) {
+  if (add.IsEmpty()) return;
+  if (into->IsEmpty()) {
+    *into = add;
+    return;
+  }
+  into->left = std::min(into->left, add.left);
+  into->top = std::min(into->top, add.top);
+  into->right = std::max(into->right, add.right);
+  into->bottom = std::max(into->bottom, add.bottom);
+}
 
 // ---- the walk along the spline ----
 
@@ -262,7 +261,7 @@ ResultCode CToolBase::RenderPiece(CanvasOpRecord* target, Rect* rect) {
   RunPipelineStep(target);
   Rect piece;
   const ResultCode code = RenderSegment(target, &piece);
-  Merge(rect, piece);
+  MergeRect(rect, piece);
   return code;
 }
 

@@ -138,6 +138,10 @@ struct SegmentBandJob {
   int32_t endRow = 0;  // exclusive
 };
 
+// Grows *into over add (right and bottom exclusive): an empty add changes
+// nothing, an empty *into becomes add.
+void MergeRect(Rect* into, const Rect& add);
+
 // The tool's settings record: the chunk of the modulation rows that may follow
 // the tool's own block.
 inline constexpr uint32_t kModulationChunkTag = 0xFF004500;
@@ -374,6 +378,17 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   void SetStateNormals();
   // The oil brush's pressure taper at pen up, unless its ends are blunt.
   void TaperPressure(float factor);
+  // The colour sampler's pick at the current point.
+  void PickColourAtPoint(CCanvas* canvas);
+  // The finish of a stroke: the path's last points (begins 1: the first
+  // segment may be the stroke's first; taper: the oil brush's while four or
+  // fewer points wait, null for none; *stopped 1 when told to stop), the
+  // position left in the look-ahead (the tail) and the end cap with the
+  // redraw. Each answers the first failure.
+  ResultCode RenderRemainingPoints(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample* sample,
+                                   int32_t begins, float* taper, Rect* dirty, int32_t* stopped);
+  ResultCode RenderTail(CanvasOpRecord* target, float* taper, Rect* dirty);
+  ResultCode RenderEndCap(CanvasOpRecord* target, float taper, Rect* dirty);
   // The layer's effects and the canvas's redraw over a non-empty rectangle
   // (with a progress report for a large one when asked); empties it.
   ResultCode RedrawDirty(CanvasOpRecord* target, Rect* dirty, int32_t showProgress);

@@ -192,33 +192,15 @@ TEST_F(ToolsOnTheStrokeLoop, AMouseDragPaintsAnOilStroke) {
 }
 
 TEST_F(ToolsOnTheStrokeLoop, APenDragReachesTheToolWithThePensPressure) {
-  plat::PenDeviceCaps caps;
-  caps.pressure_min = 0.0f;
-  caps.pressure_max = 1000.0f;
-  caps.press_threshold = 0.0f;
-  caps.tip_button = 0;
-  plat::SetPenDeviceForTesting(&caps);
-  const int32_t savedCursorPos = WintabUsesCursorPos;
-  WintabUsesCursorPos = 0;
-  ASSERT_EQ(kResultSuccess, tablet.StartTabletInput());
+  ASSERT_TRUE(OpenPenDevice());
   const uint32_t t0 = plat::MillisecondClock();
-  for (int32_t i = 0; i < 20; ++i) {
-    plat::PenEvent packet;
-    packet.x = 20.0f + 8.0f * i;
-    packet.y = 32.0f;
-    packet.pressure = 300.0f + 30.0f * i;
-    packet.buttons = 1;
-    packet.time = t0 + 10 * i;
-    plat::QueuePenEvent(packet);
-  }
+  for (int32_t i = 0; i < 20; ++i) QueuePacket(20.0f + 8.0f * i, 32.0f, 300.0f + 30.0f * i, t0 + 10 * i);
   script.state = 1;
   COilPaintNew oil;
   oil.Touch();
   oil.SetSize(0.15f);
   canvas.currentTool = &oil;
-  const ResultCode result = Press(200);
-  WintabUsesCursorPos = savedCursorPos;
-  ASSERT_EQ(kResultSuccess, result);
+  ASSERT_EQ(kResultSuccess, Press(200));
   ASSERT_GT(script.recorded.size(), 8u);
   for (const auto& r : script.recorded) EXPECT_EQ(1, r.point.penData);
   // Pen samples are taken as they come, one a packet 8 cells apart.
