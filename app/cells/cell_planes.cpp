@@ -756,6 +756,90 @@ ResultCode DecodeRlePlane(vCStream* stream, CPaintCellNav& nav, ScratchBytes& wi
   return kResultSuccess;
 }
 
+// A plane read a row at a time from its own place in a stream that other
+// planes are read from meanwhile: each refill seeks to where its bytes go on.
+// A row is checked whole before it is expanded, as DecodeRlePlane does.
+class PlaneRowReader {
+ public:
+  ResultCode Begin(vCStream* stream, int64_t rowsStart, int32_t kind, int32_t width, bool runLength) {
+    stream_ = stream;
+    windowStart_ = rowsStart;
+    kind_ = kind;
+    width_ = width;
+    runLength_ = runLength;
+    return AllocateWindow(&window_, width) == 0 ? kResultOutOfMemory : kResultSuccess;
+  }
+  ResultCode NextRow(uint32_t* values) {
+    const int32_t size = ValueSize(kind_);
+    if (!runLength_) {
+      const int64_t need = int64_t{width_} * size;
+      if (held_ - used_ < need) {
+        const ResultCode code = Fill();
+        if (code != kResultSuccess) return code;
+        if (held_ - used_ < need) return kResultFileReadWriteError;
+      }
+      LoadValues(window_.data() + used_, values, width_, size);
+      used_ += need;
+      return kResultSuccess;
+    }
+    int64_t bytes = 0;
+    RowCheck check = CheckRunRow(window_.data() + used_, held_ - used_, width_, size, &bytes);
+    if (check == RowCheck::kCut && !ended_) {
+      const ResultCode code = Fill();
+      if (code != kResultSuccess) return code;
+      check = CheckRunRow(window_.data() + used_, held_ - used_, width_, size, &bytes);
+    }
+    // Malformed, or cut where the stream ends or the window cannot hold the row.
+    if (check != RowCheck::kWhole) return kResultFileReadWriteError;
+    const uint8_t* in = window_.data() + used_;
+    const uint8_t* end = in + bytes;
+    uint32_t* out = values;
+    while (in < end) {
+      const uint32_t header = Load32(in);
+      in += 4;
+      if ((header & kLiteralRun) != 0) {
+        const int32_t n = static_cast<int32_t>(header & ~kLiteralRun);
+        LoadValues(in, out, n, size);
+        in += int64_t{n} * size;
+        out += n;
+      } else {
+        out = std::fill_n(out, header, LoadValue(in, size));
+        in += size;
+      }
+    }
+    used_ += bytes;
+    return kResultSuccess;
+  }
+  // The stream position right behind the rows read.
+  int64_t End() const { return windowStart_ + used_; }
+
+ private:
+  // The unread bytes to the window's start, and what follows them behind.
+  ResultCode Fill() {
+    std::memmove(window_.data(), window_.data() + used_, static_cast<size_t>(held_ - used_));
+    windowStart_ += used_;
+    held_ -= used_;
+    used_ = 0;
+    ResultCode code = stream_->Seek(windowStart_ + held_);
+    int64_t got = 0;
+    if (code == kResultSuccess) code = ReadSome(stream_, window_.data() + held_, window_.size() - held_, &got);
+    if (code != kResultSuccess) return code;
+    ended_ = got < window_.size() - held_;
+    held_ += got;
+    return kResultSuccess;
+  }
+
+  vCStream* stream_ = nullptr;
+  ScratchBytes window_;
+  int64_t windowStart_ = 0;
+  int64_t held_ = 0;
+  int64_t used_ = 0;
+  bool ended_ = false;
+  int32_t kind_ = 0;
+  int32_t width_ = 0;
+  bool runLength_ = false;
+};
+
 // Header and rows of a plane over the area of a map in memory.
 ResultCode WritePlaneRows(CPaintCellMap* map, vCStream* stream, const PlaneArea& area, int32_t kind, int32_t raw) {
   CPaintCellNav nav(map, &area.rect);
@@ -1055,6 +1139,84 @@ ResultCode CPaintCellMap::WritePlane(vCStream* stream, CImNav16* mask, int32_t k
   // A paged-out map is brought in for the encoding and sent out again, and
   // a failure to send it out is the plane's failure too.
   return WithTilesResident([&] { return WritePlaneRows(this, stream, area, kind, raw); });
+}
+
+ResultCode CPaintCellMap::ReadPlanesTogether(vCStream* stream, int32_t first, int32_t count, const int64_t* starts,
+                                             int64_t* ends, int32_t* together) {
+  *together = 0;
+  if (stream == nullptr || count < 1 || !IsPlaneKind(first) || !IsPlaneKind(first + count - 1)) {
+    return kResultBadParameter;
+  }
+  if (CurrentRowTarget() == kRowReference || sized_ == 0) return kResultSuccess;
+  const int32_t width = bounds_.right;
+  const int32_t height = bounds_.bottom;
+  bool runLength[kCellFieldMetal + 1] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    ResultCode code = stream->Seek(starts[i]);
+    uint8_t header[kPlaneHeaderBytes];
+    if (code == kResultSuccess) code = ReadExact(stream, header, kPlaneHeaderBytes);
+    if (code != kResultSuccess) return code;
+    const uint32_t w = Load32(header);
+    const uint32_t h = Load32(header + 4);
+    if (w == 0 || h == 0 || w > kMaxPlaneSide || h > kMaxPlaneSide) return kResultFileReadWriteError;
+    if (Load32(header + 8) != static_cast<uint32_t>(first + i)) return kResultFileReadWriteError;
+    // A plane of another size resizes the map when read in turn.
+    if (w != static_cast<uint32_t>(width) || h != static_cast<uint32_t>(height)) return kResultSuccess;
+    runLength[i] = Load32(header + 12) != 0;
+  }
+  *together = 1;
+  return WithTilesResident([&]() -> ResultCode {
+    CPaintCellNav nav(this);
+    if (nav.IsValid() == 0) return kResultFileReadWriteError;
+    PlaneRowReader readers[kCellFieldMetal + 1];
+    ScratchBytes rowBlock;
+    if (!rowBlock.Allocate(int64_t{width} * 4 * count)) return kResultOutOfMemory;
+    auto* values = reinterpret_cast<uint32_t*>(rowBlock.data());
+    for (int32_t i = 0; i < count; ++i) {
+      const ResultCode code = readers[i].Begin(stream, starts[i] + kPlaneHeaderBytes, first + i, width, runLength[i]);
+      if (code != kResultSuccess) return code;
+    }
+    for (int32_t r = 0; r < height; ++r) {
+      for (int32_t i = 0; i < count; ++i) {
+        const ResultCode code = readers[i].NextRow(values + int64_t{i} * width);
+        if (code != kResultSuccess) return code;
+      }
+      // Each plane in turn would make a missing tile at its first value that
+      // is not empty; the empty values before it leave a new tile's cells as
+      // they are, so the tile is made at the first of all the planes'.
+      nav.BeginRow(r);
+      for (int32_t x = 0; x < width;) {
+        int32_t n = nav.RunLength(width - x);
+        CPaintCell* cells = nullptr;
+        if (nav.RunPresent()) {
+          cells = nav.NextRun(n);
+        } else {
+          int32_t firstValue = n;
+          for (int32_t i = 0; i < count; ++i) {
+            const uint32_t* row = values + int64_t{i} * width + x;
+            const uint32_t emptyBelow = first + i == kCellFieldColour ? 0x01000000u : 1u;
+            for (int32_t c = 0; c < firstValue; ++c) {
+              if (row[c] >= emptyBelow) {
+                firstValue = c;
+                break;
+              }
+            }
+          }
+          nav.NextRun(firstValue);
+          x += firstValue;
+          n -= firstValue;
+          if (n == 0) continue;
+          cells = nav.NextWritableRun(n);
+        }
+        if (cells != nullptr) {
+          for (int32_t i = 0; i < count; ++i) SetFieldValues(cells, values + int64_t{i} * width + x, n, first + i);
+        }
+        x += n;
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) ends[i] = readers[i].End();
+    return stream->Seek(ends[count - 1]);
+  });
 }
 
 ResultCode CPaintCellMap::ReadPlane(vCStream* stream, int32_t expectedKind) {

@@ -275,6 +275,33 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
         }
         EXPECT_TRUE(results[0] == results[1]) << "noise " << noise << " mask " << (mask != nullptr) << " raw "
                                                << encoded;
+        // The planes after the colours read together, from one stream.
+        CPaintCellMap into(area.Width(), area.Height());
+        std::mt19937 same(5);
+        PaintRandom(into, same, 20);
+        std::vector<uint8_t> all;
+        int64_t starts[4];
+        int64_t expectedEnds[4];
+        for (const int32_t kind : kKinds) {
+          if (kind > 0) starts[kind - 1] = static_cast<int64_t>(all.size());
+          all.insert(all.end(), planes[0][kind][encoded].begin(), planes[0][kind][encoded].end());
+          if (kind > 0) expectedEnds[kind - 1] = static_cast<int64_t>(all.size());
+        }
+        vCMemFile in;
+        Load(in, all);
+        ASSERT_EQ(kResultSuccess, into.ReadPlane(&in, kCellFieldColour));
+        int64_t ends[4] = {};
+        int32_t together = 0;
+        ASSERT_EQ(kResultSuccess, into.ReadPlanesTogether(&in, 1, 4, starts, ends, &together));
+        EXPECT_EQ(1, together);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(expectedEnds[i], ends[i]);
+        EXPECT_TRUE(Snapshot(into) == results[0]) << "together, raw " << encoded;
+        // Planes of another size are left to be read in turn, which resizes.
+        CPaintCellMap other(area.Width() + 1, area.Height());
+        const std::vector<uint8_t> before = Snapshot(other);
+        ASSERT_EQ(kResultSuccess, other.ReadPlanesTogether(&in, 1, 4, starts, ends, &together));
+        EXPECT_EQ(0, together);
+        EXPECT_TRUE(Snapshot(other) == before);
       }
     }
   }

@@ -292,6 +292,13 @@ class CPaintCellMap : public vCBaseObject {
   ResultCode WritePlanes(vCStream* stream, CImNav16* mask, int32_t count, const uint64_t* sizes,
                          const int32_t* runLength, uint32_t tag);
   ResultCode ReadPlane(vCStream* stream, int32_t expectedKind);
+  // Planes of kinds first to first + count - 1, whose headers start at
+  // starts[], read in one walk over the cells: the cells ReadPlane of each in
+  // turn leaves. ends[] receive where each plane's rows end and *together 1;
+  // with *together 0 nothing was read (a plane of another size than the map's,
+  // or the cell-by-cell reference form): the caller reads them in turn.
+  ResultCode ReadPlanesTogether(vCStream* stream, int32_t first, int32_t count, const int64_t* starts, int64_t* ends,
+                                int32_t* together);
   // A filter plug-in's plane buffer filled from the request's area of cells
   // (toCells 0), or its samples written back into the cells' colours. A
   // buffer of another size than the area is a scaled view: it can only be

@@ -420,17 +420,55 @@ ResultCode CLayer::ReadPlanes(vCStream* stream, int64_t* size, vCProgress* progr
   // chunk's size grows by each of them so that the walk goes on after the last.
   int64_t next = stream->GetPosition() + (*size - 4);
   const int64_t length = stream->GetLength();
-  for (int32_t kind = 0; kind < count; ++kind) {
-    code = stream->Seek(next);
-    if (code != kResultSuccess) return code;
-    if (length - next < kChunkHeaderSize) return kResultFileReadWriteError;
+  // The chunk header at `at`: its plane's size, checked against the stream.
+  auto planeChunk = [&](int64_t at, int64_t* planeSize) -> ResultCode {
+    ResultCode read = stream->Seek(at);
+    if (read != kResultSuccess) return read;
+    if (length - at < kChunkHeaderSize) return kResultFileReadWriteError;
     uint32_t tag = 0;
-    int64_t planeSize = 0;
-    code = stream->ReadUInt32(tag);
-    if (code == kResultSuccess) code = stream->ReadInt64(planeSize);
-    if (code != kResultSuccess) return code;
-    if (tag != kTagPlane || planeSize < 0 || planeSize > length - next - kChunkHeaderSize) {
+    read = stream->ReadUInt32(tag);
+    if (read == kResultSuccess) read = stream->ReadInt64(*planeSize);
+    if (read != kResultSuccess) return read;
+    if (tag != kTagPlane || *planeSize < 0 || *planeSize > length - at - kChunkHeaderSize) {
       return kResultFileReadWriteError;
+    }
+    return kResultSuccess;
+  };
+  for (int32_t kind = 0; kind < count; ++kind) {
+    int64_t planeSize = 0;
+    code = planeChunk(next, &planeSize);
+    if (code != kResultSuccess) return code;
+    if (kind == 1) {
+      // The planes after the colours all go into the cells' second words: one
+      // walk over the cells takes them together when they have the map's size.
+      int64_t starts[kPlaneCount] = {};
+      int64_t sizes[kPlaneCount] = {};
+      int64_t ends[kPlaneCount] = {};
+      int64_t at = next;
+      for (int32_t k = kind; k < count; ++k) {
+        if (k > kind) code = planeChunk(at, &sizes[k]);
+        if (code != kResultSuccess) return code;
+        if (k == kind) sizes[k] = planeSize;
+        starts[k] = at + kChunkHeaderSize;
+        at += kChunkHeaderSize + sizes[k];
+      }
+      int32_t together = 0;
+      code = cells.ReadPlanesTogether(stream, kind, count - kind, starts + kind, ends + kind, &together);
+      if (code != kResultSuccess) return code;
+      if (together != 0) {
+        for (int32_t k = kind; k < count; ++k) {
+          // A plane must end where its chunk says.
+          if (ends[k] > starts[k] + sizes[k]) return kResultFileReadWriteError;
+          *size += kChunkHeaderSize + sizes[k];
+        }
+        next = at;
+        if (progress != nullptr && length > 0) {
+          progress->Report(static_cast<float>(static_cast<double>(next) / static_cast<double>(length)));
+        }
+        break;
+      }
+      code = planeChunk(next, &planeSize);
+      if (code != kResultSuccess) return code;
     }
     code = cells.ReadPlane(stream, kind);
     if (code != kResultSuccess) return code;
