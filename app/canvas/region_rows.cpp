@@ -151,7 +151,7 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
           const double s = hx * nx[i] - hy * ny[i] - hz * nz[i];
           const double schlick = s / (shininess - shininess * s + s);
           const double value = static_cast<double>(gloss[i] + 1) * (schlick * strength) + 0.5;
-          const double kept = (gloss[i] > 0) & (s > 0.0) ? value : 0.0;
+          const double kept = ((gloss[i] > 0) & (s > 0.0)) ? value : 0.0;
           highlight[i] = static_cast<int32_t>(kept);
           specular[i] += highlight[i];
         }
@@ -291,7 +291,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         const int32_t g = gloss + (((cellGloss - gloss) * h) >> 8);
         const int32_t r = reflect + (((cellMetal - reflect) * h) >> 8);
         const uint32_t moved = (static_cast<uint32_t>(g & 0xFF) << 16) | static_cast<uint32_t>(r & 0xFF);
-        shine[start + i] = (alpha != 0u) & (h != 0) ? moved : word;
+        shine[start + i] = ((alpha != 0u) & (h != 0)) ? moved : word;
       }
     }
     // Partly covered over opaque: the move in linear light of OverLinear.
@@ -313,7 +313,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
           result |= static_cast<uint32_t>(toChannel[ld + ((step ^ sign) - sign)]) << shift;
         }
         const uint32_t destA = dest >> 24;
-        const uint32_t over = (alpha == 255u) | (destA == 0u) ? source : result;
+        const uint32_t over = ((alpha == 255u) | (destA == 0u)) ? source : result;
         lit[i] = alpha == 0u ? dest : over;
       }
     };
@@ -398,7 +398,9 @@ TINTORA_ROW_FORMS(GlowBlurRow,
     for (int32_t shift = 0; shift < 24; shift += 8) {
       mix |= ((Ch(l, shift) + 2 * Ch(m, shift) + Ch(r, shift)) >> 2) << shift;
     }
-    const bool dark = (Ch(l, 16) + Ch(l, 8) + Ch(l, 0) < 192) & (Ch(r, 16) + Ch(r, 8) + Ch(r, 0) < 192);
+    const uint32_t sumLeft = Ch(l, 16) + Ch(l, 8) + Ch(l, 0);
+    const uint32_t sumRight = Ch(r, 16) + Ch(r, 8) + Ch(r, 0);
+    const bool dark = (sumLeft < 192) & (sumRight < 192);
     const bool black = (threshold != 0) & dark;
     out[i] = black ? 0xFF000000u : mix;
     blurred += black ? 0 : 1;
