@@ -308,3 +308,47 @@ TEST_F(SelectionGesture, OnlyTheToolItselfWorksOnTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press of the canvas view with the pen following the path for holdMs.
+ResultCode PressCanvas(SelectionFixture& f, uint32_t holdMs, const std::function<Point(uint32_t)>& path) {
+  const uint32_t start = plat::MillisecondClock();
+  f.pen.cursor = [start, path](uint32_t now) { return path(now - start); };
+  f.pen.releaseAt = start + holdMs;
+  int32_t handled = 0;
+  return f.canvas.OnLeftButtonDown(path(0), &handled);
+}
+
+Point Across(uint32_t t) { return Point{5 + static_cast<int32_t>(std::min<uint32_t>(t, 200) / 10), 15}; }
+
+}  // namespace
+
+TEST_F(SelectionGesture, TheBrushPaintsThroughThePensStroke) {
+  tool.mode = kSelectionBrush;
+  ASSERT_EQ(kResultSuccess, tool.SetSize(0.1f));
+  FillMask([](int32_t, int32_t) { return 200; });
+  ASSERT_EQ(kResultSuccess, PressCanvas(*this, 300, Across));
+  // Replace: the old selection is gone and the stroke's coverage is masked.
+  EXPECT_GT(Masked(15, 15), 128);
+  EXPECT_EQ(0, Masked(15, 2));
+  EXPECT_EQ(0, Masked(38, 28));
+  EXPECT_EQ(1, canvas.hasSelection);
+  EXPECT_EQ(0, AsPaintLayer(canvas.GetCurrentLayer())->GetCells()->IsTransitPresent());
+  EXPECT_FALSE(Only("undo 27").empty());
+}
+
+TEST_F(SelectionGesture, ThePensEraserEndSubtractsWithTheBrush) {
+  tool.mode = kSelectionBrush;
+  tool.combine = kCombineAdd;
+  ASSERT_EQ(kResultSuccess, tool.SetSize(0.1f));
+  FillMask([](int32_t, int32_t) { return 255; });
+  PenInverted = 1;
+  app.hook = [&] { PenInverted = 1; };
+  ASSERT_EQ(kResultSuccess, PressCanvas(*this, 300, Across));
+  app.hook = nullptr;
+  PenInverted = 0;
+  EXPECT_LT(Masked(15, 15), 128) << "the stroke took masked amount away";
+  EXPECT_EQ(255, Masked(15, 2));
+  EXPECT_EQ(kCombineAdd, tool.combine) << "the tool's combine is back once the press ends";
+}
