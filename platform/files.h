@@ -101,4 +101,17 @@ FileOpResult MoveFile(const char16_t* source, const char16_t* target);
 // Deletes the file (not a folder). False when it cannot.
 bool DeleteFile(const char16_t* path);
 
+// Gives the file a second name (a hard link): both names then lead to the same
+// content, and removing one leaves the other. An existing new name is never
+// replaced (kExists). kAccessDenied or kFailed where the file system keeps no
+// second names (FAT, some network shares); folders are refused (kFailed).
+FileOpResult LinkFile(const char16_t* existing, const char16_t* new_name);
+
+// Moves the source file onto the target's name in one step of the file
+// system: whoever opens the target meanwhile finds its old content or the
+// source's, never neither, even when the process dies halfway. An existing
+// target file is replaced; a folder at either end is refused (kFailed). Both
+// names must lie on one file system (kFailed otherwise, nothing moved).
+FileOpResult ReplaceFile(const char16_t* source, const char16_t* target);
+
 }  // namespace plat

@@ -20,14 +20,6 @@ const char16_t* const kLanguagesPath = u"Resources:Languages";
 // The name the text layer finds the base font by in the font pool.
 const char16_t* const kBaseFontName = u"TN3_BaseFont";
 
-vCString Upper(const vCString& text) {
-  vCString out = text;
-  out.MakeUpper();
-  return out;
-}
-
-bool SameIgnoringCase(const vCString& a, const vCString& b) { return Upper(a) == Upper(b); }
-
 vCString FolderName(const vCFolderRef* folder) { return folder->GetLastComponent(); }
 
 // Reads a whole file as UTF-16 little-endian up to its first NUL unit.
@@ -145,8 +137,8 @@ ResultCode CKDWApp::ChooseLanguage() {
   // last fallback: sort them so every start chooses alike.
   std::sort(language_folders_.data, language_folders_.data + language_folders_.count,
             [](const vCFolderRef* a, const vCFolderRef* b) {
-              const std::u16string ua = Upper(FolderName(a)).c_str();
-              const std::u16string ub = Upper(FolderName(b)).c_str();
+              const std::u16string ua = UpperCased(FolderName(a)).c_str();
+              const std::u16string ub = UpperCased(FolderName(b)).c_str();
               if (ua != ub) return ua < ub;
               return std::u16string(FolderName(a).c_str()) < std::u16string(FolderName(b).c_str());
             });
@@ -177,15 +169,15 @@ ResultCode CKDWApp::ChooseLanguage() {
   const vCFolderRef* matching = nullptr;
   for (int32_t i = 0; i < language_folders_.count; ++i) {
     const vCString name = FolderName(language_folders_.data[i]);
-    if (fallback.IsEmpty() && SameIgnoringCase(name, vCString(u"EN"))) fallback = name;
-    if (matching == nullptr && SameIgnoringCase(name, candidate)) matching = language_folders_.data[i];
+    if (fallback.IsEmpty() && SameTextIgnoringCase(name, vCString(u"EN"))) fallback = name;
+    if (matching == nullptr && SameTextIgnoringCase(name, candidate)) matching = language_folders_.data[i];
   }
-  if (fallback.IsEmpty()) fallback = Upper(FolderName(language_folders_.data[0]));
+  if (fallback.IsEmpty()) fallback = UpperCased(FolderName(language_folders_.data[0]));
   // The folder's own spelling, so that the paths built from it name it on a
   // file system that tells letter cases apart.
   if (matching == nullptr) {
     for (int32_t i = 0; i < language_folders_.count; ++i) {
-      if (SameIgnoringCase(FolderName(language_folders_.data[i]), fallback)) {
+      if (SameTextIgnoringCase(FolderName(language_folders_.data[i]), fallback)) {
         matching = language_folders_.data[i];
         break;
       }

@@ -24,12 +24,6 @@ struct AbsentDocumentHost final : CDocumentHost {};
 AbsentDocumentHost absentHost;
 CDocumentHost* registeredHost = nullptr;
 
-vCString Upper(const vCString& text) {
-  vCString out = text;
-  out.MakeUpper();
-  return out;
-}
-
 // A pointer event to one of the canvas's view handlers: its error, else
 // whether it took the event.
 int32_t ForwardPoint(CCanvas* canvas, ResultCode (CCanvas::*handler)(Point, int32_t*), Point point) {
@@ -138,6 +132,8 @@ int32_t CDocumentManager::FindBySerial(uint64_t serial) const {
 }
 
 int32_t CDocumentManager::FindByFile(const CProjectInfo& description) {
+  // A painting never saved names no file, so no request matches it.
+  if (!description.file.HasPath()) return 0;
   for (int32_t i = 0; i < documents_.count; ++i) {
     if (documents_.data[i] != nullptr && documents_.data[i]->projectInfo.file.IsSameFile(description.file)) {
       (void)ActivateDocument(i, 0);
@@ -155,13 +151,13 @@ vCString CDocumentManager::MakeUniqueName(const vCString& proposed) const {
     if (base.GetLength() >= 2 && base[0] == u'%' && base[1] == u'%') base = vCString();
   }
   const vCString prefix = base + vCString(u"-");
-  const vCString upperBase = Upper(base);
-  const vCString upperPrefix = Upper(prefix);
+  const vCString upperBase = UpperCased(base);
+  const vCString upperPrefix = UpperCased(prefix);
   int64_t highest = 0;
   for (int32_t i = 0; i < documents_.count; ++i) {
     if (documents_.data[i] == nullptr) continue;
     const vCString& name = documents_.data[i]->projectInfo.name;
-    const vCString upperName = Upper(name);
+    const vCString upperName = UpperCased(name);
     if (upperName == upperBase) {
       if (highest < 1) highest = 1;
     } else if (name.GetLength() > prefix.GetLength() && upperName.Left(prefix.GetLength()) == upperPrefix) {

@@ -24,13 +24,13 @@ void SetColourRGB(ColourRecord& record, float red, float green, float blue) {
   record.red = Unit(red);
   record.green = Unit(green);
   record.blue = Unit(blue);
-  if (red != green || green != blue) {
-    RGBToHLS(red, green, blue, &record.hue, &record.lightness, &record.saturation);
+  if (record.red != record.green || record.green != record.blue) {
+    RGBToHLS(record.red, record.green, record.blue, &record.hue, &record.lightness, &record.saturation);
     return;
   }
   // A grey keeps its hue; black and white keep their saturation too.
-  record.lightness = red;
-  if (red > 0.0f && red < 1.0f) record.saturation = 0.0f;
+  record.lightness = record.red;
+  if (record.red > 0.0f && record.red < 1.0f) record.saturation = 0.0f;
 }
 
 void SetColourFromARGB(ColourRecord& record, uint32_t argb) {

@@ -14,6 +14,15 @@ struct ColourRecord {
   float alpha = 1.0f;
 };
 
+// The paint colours: a primary and a secondary colour and the metallic value
+// (0 to 1). The backbone holds the program's, every stylus state its own, and
+// the painting file carries them.
+struct ColourState {
+  ColourRecord primary;
+  ColourRecord secondary;
+  float metallic = 0.0f;
+};
+
 struct ColourHLS {
   float hue;
   float lightness;

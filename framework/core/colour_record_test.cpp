@@ -29,6 +29,15 @@ TEST(ColourRecord, GreyKeepsHueAndBlackKeepsSaturation) {
   EXPECT_EQ(c.hue, hue);
   EXPECT_EQ(c.saturation, saturation);
   EXPECT_EQ(c.lightness, 0.0f);
+
+  // Out-of-range channels are clamped before the HLS form is taken from them.
+  SetColourRGB(c, 1.5f, 1.5f, 1.5f);
+  EXPECT_EQ(c.lightness, 1.0f);
+  SetColourRGB(c, 2.0f, -1.0f, 0.0f);
+  ColourRecord red;
+  SetColourRGB(red, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(c.lightness, red.lightness);
+  EXPECT_EQ(c.saturation, red.saturation);
 }
 
 TEST(ColourRecord, HLSExtremesGiveGreys) {

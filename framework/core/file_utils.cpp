@@ -95,8 +95,10 @@ ResultCode DeleteFileText(const vCString& text) {
 
 ResultCode DeleteFileRef(const vCBasePath& path) { return DeleteFileText(path.GetPath()); }
 
-ResultCode MoveFileText(const vCString& source, const vCString& target) {
-  switch (plat::MoveFile(source.c_str(), target.c_str())) {
+namespace {
+
+ResultCode FromFileOpResult(plat::FileOpResult result) {
+  switch (result) {
     case plat::FileOpResult::kSuccess:
       return kResultSuccess;
     case plat::FileOpResult::kNotFound:
@@ -108,6 +110,20 @@ ResultCode MoveFileText(const vCString& source, const vCString& target) {
     default:
       return kResultFileReadWriteError;
   }
+}
+
+}  // namespace
+
+ResultCode MoveFileText(const vCString& source, const vCString& target) {
+  return FromFileOpResult(plat::MoveFile(source.c_str(), target.c_str()));
+}
+
+ResultCode LinkFileText(const vCString& existing, const vCString& new_name) {
+  return FromFileOpResult(plat::LinkFile(existing.c_str(), new_name.c_str()));
+}
+
+ResultCode ReplaceFileText(const vCString& source, const vCString& target) {
+  return FromFileOpResult(plat::ReplaceFile(source.c_str(), target.c_str()));
 }
 
 ResultCode MoveFileRef(const vCBasePath& source, const vCBasePath& target) {

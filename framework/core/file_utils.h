@@ -47,6 +47,13 @@ ResultCode DeleteFileRef(const vCBasePath& path);
 // Moves or renames a file or folder; an existing target is never replaced (18).
 ResultCode MoveFileText(const vCString& source, const vCString& target);
 ResultCode MoveFileRef(const vCBasePath& source, const vCBasePath& target);
+// A second name for the file (an existing name is never replaced, 18); 16
+// also where the file system keeps no second names.
+ResultCode LinkFileText(const vCString& existing, const vCString& new_name);
+// Moves the file onto the target's name in one step, replacing a file there:
+// the target's name never stands empty meanwhile. 16 for a folder at either
+// end or names on two file systems.
+ResultCode ReplaceFileText(const vCString& source, const vCString& target);
 
 // Copies the whole of the source file into the destination stream from the
 // source's start, in pieces of at most 262,144 bytes, whatever its size. 0, or

@@ -403,6 +403,14 @@ void vCString::MakeLower() {
   for (int32_t i = 0; i < length_; ++i) buffer_[i] = plat::ToLowerChar(buffer_[i]);
 }
 
+vCString UpperCased(const vCString& text) {
+  vCString out = text;
+  out.MakeUpper();
+  return out;
+}
+
+bool SameTextIgnoringCase(const vCString& a, const vCString& b) { return UpperCased(a) == UpperCased(b); }
+
 // ---- splitting ----
 
 int32_t vCString::Split(vCString& head, vCString& tail, const vCString& separators) const {

@@ -184,6 +184,10 @@ char* CToPascalString(char* text);
 // Moves the n bytes behind the length byte down by one and stores a 0 after them.
 char* PascalToCString(char* text);
 
+// A copy in capitals; two texts equal but for letter case.
+vCString UpperCased(const vCString& text);
+bool SameTextIgnoringCase(const vCString& a, const vCString& b);
+
 // printf-style formatting into a UTF-16 buffer of `size` characters, in the C
 // locale whatever the user's locale. Never writes more than size characters, the
 // terminator included. Answers the number of characters written before the

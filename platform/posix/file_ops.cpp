@@ -172,4 +172,33 @@ bool DeleteFile(const char16_t* path) {
   return unlink(native) == 0;
 }
 
+FileOpResult LinkFile(const char16_t* existing, const char16_t* new_name) {
+  char native_existing[PATH_MAX];
+  char native_new[PATH_MAX];
+  if (!posix::NativeExistingPath(existing, native_existing)) return FileOpResult::kNotFound;
+  if (!posix::NativeNewPath(new_name, native_new)) return FileOpResult::kFailed;
+  struct stat info;
+  if (lstat(native_existing, &info) != 0) return FromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return FileOpResult::kFailed;
+  if (link(native_existing, native_new) == 0) return FileOpResult::kSuccess;
+  return FromErrno(errno);
+}
+
+FileOpResult ReplaceFile(const char16_t* source, const char16_t* target) {
+  char native_source[PATH_MAX];
+  char native_target[PATH_MAX];
+  if (!posix::NativeExistingPath(source, native_source)) return FileOpResult::kNotFound;
+  // The target's own letter case when it exists, so that no second file of
+  // another case is made beside it.
+  if (!posix::NativeExistingPath(target, native_target) && !posix::NativeNewPath(target, native_target))
+    return FileOpResult::kFailed;
+  struct stat info;
+  if (lstat(native_source, &info) != 0) return FromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return FileOpResult::kFailed;
+  if (lstat(native_target, &info) == 0 && S_ISDIR(info.st_mode)) return FileOpResult::kFailed;
+  if (rename(native_source, native_target) == 0) return FileOpResult::kSuccess;
+  const int error = errno;
+  return error == EXDEV ? FileOpResult::kFailed : FromErrno(error);
+}
+
 }  // namespace plat

@@ -91,4 +91,36 @@ TEST_F(FileOpsTest, DeleteRemovesFilesOnly) {
   EXPECT_FALSE(plat::DeleteFile(u""));
 }
 
+TEST_F(FileOpsTest, ALinkIsASecondNameThatOutlivesTheFirst) {
+  Make("a.txt", "alpha");
+  Make("b.txt", "bravo");
+  fs::create_directories(root_ / "folder");
+  EXPECT_EQ(plat::LinkFile(Path("a.txt").c_str(), Path("b.txt").c_str()), FileOpResult::kExists);
+  EXPECT_EQ(Content("b.txt"), "bravo");
+  EXPECT_EQ(plat::LinkFile(Path("missing.txt").c_str(), Path("c.txt").c_str()), FileOpResult::kNotFound);
+  EXPECT_EQ(plat::LinkFile(Path("folder").c_str(), Path("c").c_str()), FileOpResult::kFailed);
+  ASSERT_EQ(plat::LinkFile(Path("a.txt").c_str(), Path("c.txt").c_str()), FileOpResult::kSuccess);
+  EXPECT_TRUE(plat::DeleteFile(Path("a.txt").c_str()));
+  EXPECT_EQ(Content("c.txt"), "alpha");
+}
+
+TEST_F(FileOpsTest, ReplaceMovesOntoAnExistingFileButNeverOntoAFolder) {
+  Make("new.txt", "new");
+  Make("old.txt", "old");
+  fs::create_directories(root_ / "folder");
+  // The target keeps the letter case it has.
+  ASSERT_EQ(plat::ReplaceFile(Path("new.txt").c_str(), Path("OLD.txt").c_str()), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("old.txt"), "new");
+  EXPECT_FALSE(fs::exists(root_ / "new.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "OLD.txt"));
+  // Onto a name that is free it is a move.
+  ASSERT_EQ(plat::ReplaceFile(Path("old.txt").c_str(), Path("moved.txt").c_str()), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("moved.txt"), "new");
+  EXPECT_EQ(plat::ReplaceFile(Path("missing.txt").c_str(), Path("moved.txt").c_str()), FileOpResult::kNotFound);
+  EXPECT_EQ(plat::ReplaceFile(Path("moved.txt").c_str(), Path("folder").c_str()), FileOpResult::kFailed);
+  EXPECT_EQ(plat::ReplaceFile(Path("folder").c_str(), Path("moved.txt").c_str()), FileOpResult::kFailed);
+  EXPECT_EQ(Content("moved.txt"), "new");
+  EXPECT_TRUE(fs::is_directory(root_ / "folder"));
+}
+
 }  // namespace
