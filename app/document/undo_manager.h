@@ -40,6 +40,15 @@ class CKDWUndoManager : public vCCmdTarget {
   }
   int32_t CanUndo() const { return 0; }
   int32_t CanRedo() const { return 0; }
+  // One undo (undo 1) or redo step; nothing to apply.
+  ResultCode ApplyRecords(int32_t /*undo*/) { return kResultSuccess; }
+  // Drops the last record without applying it.
+  void PopRecord() {}
+  // The stencil records: one stencil (or every one for none), with their full
+  // data for a removal; a stencil added; a stencil made from a layer.
+  ResultCode RecordStencils(void* /*stencil*/, int32_t /*fullData*/) { return kResultSuccess; }
+  ResultCode RecordStencilAdded(void* /*stencil*/) { return kResultSuccess; }
+  ResultCode RecordStencilFromLayer(void* /*stencil*/, vCCmdTarget* /*sender*/) { return kResultSuccess; }
 
   CCanvas* GetCanvas() const { return canvas_; }
   int32_t GetOpenWidth() const { return width_; }

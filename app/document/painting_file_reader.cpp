@@ -1,0 +1,636 @@
+// The reader of the current painting-file layout: the head, the chunk loop
+// and the handler of every chunk (ReadPaintingRecords), and the painting read
+// into any canvas. What a handler sends goes to the backbone with the backbone
+// as sender, which hands it to whichever part of the program keeps the value.
+//
+// Chunk sizes come from the file: a handler reads only within its chunk, and
+// the loop takes the next chunk at 12 + size from this one's start, whatever
+// the handler did.
+#include <cmath>
+#include <cstring>
+
+#include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/cells/paint_mixing.h"
+#include "app/cells/transform_records.h"
+#include "app/document/document.h"
+#include "app/document/document_manager.h"
+#include "app/document/painting_file.h"
+#include "app/document/painting_file_state.h"
+#include "app/document/painting_generator.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/paint_layer.h"
+#include "app/tools/base/tool_base.h"
+#include "framework/core/app_services.h"
+#include "framework/core/error_report.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/progress.h"
+#include "framework/core/stream.h"
+#include "framework/core/string_table.h"
+#include "framework/core/tagged_chunks.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
+
+using namespace painting_tag;
+
+namespace {
+
+CPaintingFileHost* registeredHost = nullptr;
+PaintingReadState readState;
+
+constexpr int32_t kFirstToolId = 4900;
+constexpr int32_t kLastToolId = 4926;
+
+// Sends a value to the backbone by address.
+template <typename T>
+ResultCode SendValue(uint32_t message, T* value) {
+  vCCmdTarget* backbone = PaintingBackbone();
+  if (backbone == nullptr) return kResultSuccess;
+  const int64_t param = ParamFromPointer(value);
+  return backbone->HandleMessage(message, backbone, ParamLow(param), ParamHigh(param), 1);
+}
+
+ResultCode SendByValue(uint32_t message, int32_t value) {
+  vCCmdTarget* backbone = PaintingBackbone();
+  if (backbone == nullptr) return kResultSuccess;
+  return backbone->HandleMessage(message, backbone, value, value < 0 ? -1 : 0, 1);
+}
+
+// Typed reads that refuse a chunk too short for the field.
+ResultCode ReadInt(vCStream* stream, int64_t size, int32_t* out) {
+  if (size < 4) return kResultFileReadWriteError;
+  return stream->ReadInt32(*out);
+}
+
+ResultCode ReadUnsigned(vCStream* stream, int64_t size, uint32_t* out) {
+  if (size < 4) return kResultFileReadWriteError;
+  return stream->ReadUInt32(*out);
+}
+
+ResultCode ReadFloatValue(vCStream* stream, int64_t size, float* out) {
+  if (size < 4) return kResultFileReadWriteError;
+  return stream->ReadFloat(*out);
+}
+
+ResultCode ReadFloats(vCStream* stream, int64_t size, float* out, int32_t n) {
+  if (size < 4 * n) return kResultFileReadWriteError;
+  for (int32_t i = 0; i < n; ++i) {
+    const ResultCode code = stream->ReadFloat(out[i]);
+    if (code != kResultSuccess) return code;
+  }
+  return kResultSuccess;
+}
+
+// The description chunk: a NUL-ended UTF-16 name, then width and height.
+ResultCode ReadDescriptionChunk(vCStream* stream, int64_t size, int32_t* width, int32_t* height) {
+  int64_t used = 0;
+  for (;;) {
+    if (size - used < 2) return kResultFileReadWriteError;
+    uint16_t unit = 0;
+    const ResultCode code = stream->ReadUInt16(unit);
+    if (code != kResultSuccess) return code;
+    used += 2;
+    if (unit == 0) break;
+  }
+  if (size - used < 8) return kResultFileReadWriteError;
+  ResultCode code = stream->ReadInt32(*width);
+  if (code == kResultSuccess) code = stream->ReadInt32(*height);
+  return code;
+}
+
+bool IsDocumentCanvas(const CCanvas* canvas) { return canvas != nullptr && canvas->document != nullptr; }
+
+// The description read from a file becomes the painting: the canvas of a
+// document is set up through the backbone, any other sets itself up.
+ResultCode ApplyDescription(CProjectInfo* description, CCanvas* canvas) {
+  if (canvas != nullptr && !IsDocumentCanvas(canvas)) {
+    const int64_t param = ParamFromPointer(description);
+    return canvas->HandleMessage(painting_msg::kMessageApplyPaintingSettings, nullptr, ParamLow(param), ParamHigh(param), 1);
+  }
+  vCAppServices* app = GetAppServices();
+  if (app == nullptr || app->AreTicksOn() == 0) {
+    if (vCCmdTarget* backbone = PaintingBackbone()) backbone->SendToUIManagerFlagged(painting_msg::kMessageEarlyOpen, backbone, 0, 0);
+  }
+  return SendValue(painting_msg::kMessageApplyPaintingSettings, description);
+}
+
+ResultCode ReadToolChunk(vCStream* stream, int64_t size) {
+  int32_t id = 0;
+  ResultCode code = ReadInt(stream, size, &id);
+  if (code != kResultSuccess) return code;
+  code = stream->Seek(stream->GetPosition() - 4);
+  if (code != kResultSuccess) return code;
+  CPaintingFileHost* host = GetPaintingFileHost();
+  const vCArray<CToolBase*>* tools = host != nullptr ? host->GetPaintingTools() : nullptr;
+  if (tools == nullptr || id < kFirstToolId || id > kLastToolId) return kResultSuccess;
+  for (int32_t i = 0; i < tools->count; ++i) {
+    CToolBase* tool = tools->data[i];
+    if (tool != nullptr && tool->GetToolId() == id) return tool->ReadSettings(stream, 1);
+  }
+  return kResultSuccess;
+}
+
+// The layer at the cursor of the type, made when there is none or when the
+// one there is of another kind. Null when it cannot be made.
+CLayerBase* LayerForRecord(CCanvas* canvas, LayerType type) {
+  CLayerManager& layers = canvas->layerManager;
+  const int32_t cursor = ReadState().cursor;
+  if (cursor < layers.GetLayerCount()) {
+    CLayerBase* at = layers.GetLayer(cursor);
+    const bool fits = at != nullptr && (IsGroupMarker(type) ? IsGroupMarker(at->layerType) : at->layerType == type);
+    if (fits) return at;
+    CanvasDeleteLayer(canvas, cursor);
+  }
+  const int32_t index = cursor < layers.GetLayerCount() ? cursor : layers.GetLayerCount();
+  if (CanvasAddLayer(canvas, 0, type, index) != kResultSuccess) return nullptr;
+  return layers.GetLayer(index);
+}
+
+// Reads the record that starts at chunkStart into the layer.
+ResultCode ReadLayerRecord(CLayerBase* layer, vCStream* stream, int64_t chunkStart, int64_t size,
+                           vCProgress* progress) {
+  ResultCode code = stream->Seek(chunkStart);
+  if (code != kResultSuccess) return code;
+  SetPaintingReadPosition(PaintingReadPosition{ReadState().cursor, ReadState().fileVersion});
+  return layer->ReadProperties(stream, kChunkHeaderSize + size, progress);
+}
+
+// An older file's paint layer may carry the canvas's paper: the bottom layer
+// hands it to the layer manager, a later one gets a layer of the paper below
+// it. The four paper values are taken in the record's order: shine, depth,
+// reflect, scale; the ground layer's cells keep the first two as gloss and
+// metal, its grain the last two as depth and scale.
+ResultCode ConvertOldPaper(CCanvas* canvas, CLayer* layer) {
+  PaintingReadState& state = ReadState();
+  const StoredPaper paper = layer->storedPaper;
+  if (state.layerManagerRead != 0 || !(paper.opacity > 0.0f) || (paper.colour >> 24) == 0) return kResultSuccess;
+  CLayerManager& layers = canvas->layerManager;
+  if (state.cursor == 0) {
+    layers.paperColour = paper.colour | 0xFF000000u;
+    layers.paperOpacity = paper.opacity;
+    layers.paperShine = paper.shine;
+    layers.paperDepth = paper.depth;
+    layers.paperReflect = paper.reflect;
+    layers.paperScale = paper.scale;
+    if (layer->grainImage != nullptr) (void)layers.SetDefaultPaperImage(layer->grainImage);
+    (void)layer->SetGrainImage(nullptr);
+    return kResultSuccess;
+  }
+  CImage8* grain = layer->grainImage;
+  ResultCode code = CanvasAddLayer(canvas, 0, kLayerTypePaint, state.cursor);
+  if (code != kResultSuccess) return code;
+  CLayer* ground = AsPaintLayer(layers.GetLayer(state.cursor));
+  if (ground == nullptr) return kResultOutOfMemory;
+  ground->opacity = paper.opacity;
+  CPaintCell cell{};
+  cell.colour = paper.colour;
+  cell.height = 0;
+  cell.gloss = static_cast<uint8_t>(static_cast<int32_t>(std::rint(paper.shine * 255.0f)) & 0xFE);
+  cell.metal = static_cast<uint8_t>(std::rint(paper.depth * 255.0f));
+  {
+    CPaintCellNav nav(ground->GetCells());
+    if (nav.IsValid() == 0) return kResultOutOfMemory;
+    nav.FillCells(&cell);
+  }
+  ground->grainDepth = paper.reflect;
+  ground->grainScale = paper.scale;
+  if (grain != nullptr) (void)ground->SetGrainImage(grain);
+  ground->autoAdded = 0;
+  ++state.cursor;
+  return kResultSuccess;
+}
+
+ResultCode ReadPaintLayerChunk(vCStream* stream, int64_t chunkStart, int64_t size, CCanvas* canvas,
+                               vCProgress* progress) {
+  PaintingReadState& state = ReadState();
+  if (state.skipPaintRecord != 0) {
+    state.skipPaintRecord = 0;
+    return kResultSuccess;
+  }
+  state.skipProperties = 0;
+  CLayer* layer = AsPaintLayer(LayerForRecord(canvas, kLayerTypePaint));
+  if (layer == nullptr) {
+    state.skipProperties = 1;
+    return kResultOutOfMemory;
+  }
+  if (state.fileVersion >= kPaintingFileVersion) (void)layer->SetGrainImage(nullptr);
+  ResultCode code = ReadLayerRecord(layer, stream, chunkStart, size, progress);
+  Point extent;
+  layer->GetExtent(&extent);
+  if (code == kResultSuccess && (extent.x < canvas->width || extent.y < canvas->height)) code = kResultHandled;
+  if (code != kResultSuccess) {
+    state.skipProperties = 1;
+    return code;
+  }
+  state.seen = 1;
+  if (state.fileVersion < kPaintingFileVersion) {
+    code = ConvertOldPaper(canvas, layer);
+    if (code != kResultSuccess) return code;
+  }
+  layer->GetCells()->ReleaseEmptyTiles();
+  layer->autoAdded = 0;
+  layer->effects.DropEffectMaps();
+  ++state.cursor;
+  return kResultSuccess;
+}
+
+ResultCode ReadEntryChunk(vCStream* stream, int64_t chunkStart, int64_t size, CCanvas* canvas, LayerType type,
+                          vCProgress* progress) {
+  PaintingReadState& state = ReadState();
+  state.skipProperties = 0;
+  CLayerBase* layer = LayerForRecord(canvas, type);
+  if (layer == nullptr) {
+    state.skipProperties = 1;
+    return kResultOutOfMemory;
+  }
+  const ResultCode code = ReadLayerRecord(layer, stream, chunkStart, size, progress);
+  if (code != kResultSuccess) {
+    state.skipProperties = 1;
+    return code;
+  }
+  state.seen = 1;
+  layer->autoAdded = 0;
+  ++state.cursor;
+  return kResultSuccess;
+}
+
+ResultCode ReadPropertiesChunk(vCStream* stream, int64_t chunkStart, int64_t size, CCanvas* canvas) {
+  PaintingReadState& state = ReadState();
+  if (state.skipProperties != 0) {
+    state.skipProperties = 0;
+    return kResultSuccess;
+  }
+  if (state.cursor <= 0) return kResultSuccess;
+  CLayerBase* layer = canvas->layerManager.GetLayer(state.cursor - 1);
+  if (layer == nullptr) return kResultSuccess;
+  layer->autoAdded = 0;
+  ResultCode code = stream->Seek(chunkStart);
+  if (code != kResultSuccess) return code;
+  SetPaintingReadPosition(PaintingReadPosition{state.cursor - 1, state.fileVersion});
+  code = layer->ReadProperties(stream, kChunkHeaderSize + size, nullptr);
+  state.seen = 1;
+  return code;
+}
+
+// The payload as a memory stream of its own, for the readers that want one.
+ResultCode CopyPayload(vCStream* stream, int64_t size, vCMemFile* out) {
+  if (size < 0 || size > INT32_MAX) return kResultFileReadWriteError;
+  ResultCode code = out->CopyFrom(*stream, stream->GetPosition(), size);
+  if (code == kResultSuccess) code = out->Rewind();
+  return code;
+}
+
+ResultCode ReadSelectionMaskChunk(vCStream* stream, int64_t size, CCanvas* canvas) {
+  vCMemFile png;
+  ResultCode code = CopyPayload(stream, size, &png);
+  if (code != kResultSuccess) return code;
+  CImage8 grey;
+  code = LoadImageFromStream(&png, &grey, nullptr);
+  if (code != kResultSuccess) return code;
+  CImage16* mask = canvas->selectionMask;
+  if (mask == nullptr || grey.GetWidth() != mask->GetWidth() || grey.GetHeight() != mask->GetHeight()) {
+    return kResultInvalidFile;
+  }
+  CImNav8 from(&grey);
+  CImNav16 to(mask);
+  if (from.IsValid() == 0 || to.IsValid() == 0) return kResultOutOfMemory;
+  for (int32_t y = 0; y < to.GetHeight(); ++y) {
+    const uint8_t* source = from.GetRow(y);
+    uint16_t* target = to.GetRow(y);
+    for (int32_t x = 0; x < to.GetWidth(); ++x) target[x] = static_cast<uint16_t>(source[x] * 0x101u);
+  }
+  canvas->SetSelectionFlag(1);
+  return kResultSuccess;
+}
+
+ResultCode ReadTracingImageChunk(vCStream* stream, int64_t size) {
+  vCMemFile png;
+  ResultCode code = CopyPayload(stream, size, &png);
+  if (code != kResultSuccess) return code;
+  auto* image = new CImage();
+  if (image == nullptr) return kResultOutOfMemory;
+  code = LoadImageFromStream(&png, image, nullptr);
+  if (code != kResultSuccess || image->HasPixels() == 0) {
+    image->destroy(1);
+    return code != kResultSuccess ? code : kResultFileReadWriteError;
+  }
+  // The tracing manager of the front canvas takes the image.
+  return SendValue(painting_msg::kMessageTracingImage, image);
+}
+
+}  // namespace
+
+PaintingReadState& ReadState() { return readState; }
+
+CPaintingFileHost* GetPaintingFileHost() { return registeredHost; }
+void SetPaintingFileHost(CPaintingFileHost* host) { registeredHost = host; }
+
+CDocument* FrontPaintingDocument() {
+  CPaintingFileHost* host = GetPaintingFileHost();
+  CDocumentManager* documents = host != nullptr ? host->GetPaintingDocuments() : nullptr;
+  return documents != nullptr ? documents->GetFrontDocument() : nullptr;
+}
+
+CCanvas* FrontPaintingCanvas() {
+  CDocument* document = FrontPaintingDocument();
+  return document != nullptr ? document->canvas : nullptr;
+}
+
+vCCmdTarget* PaintingBackbone() { return GetGlobalBackbone(); }
+
+CProjectInfo* GetFrontProjectInfo() {
+  CDocument* document = FrontPaintingDocument();
+  return document != nullptr ? &document->projectInfo : nullptr;
+}
+
+int32_t IsLoadingPainting() { return readState.loading; }
+
+// ---- layer helpers ----
+
+void CanvasSetCurrentLayer(CCanvas* canvas, int32_t index) {
+  if (canvas != nullptr) canvas->layerManager.SetCurrentLayer(index);
+}
+
+ResultCode CanvasAddLayer(CCanvas* canvas, int32_t makeCurrent, int32_t type, int32_t index) {
+  if (canvas == nullptr) return kResultBadParameter;
+  return canvas->layerManager.AddLayer(makeCurrent, 0, type, index, 0);
+}
+
+void CanvasDeleteLayer(CCanvas* canvas, int32_t index) {
+  if (canvas != nullptr) canvas->layerManager.DeleteLayer(index);
+}
+
+void SetLayerName(CLayerBase* layer, const vCString& name) {
+  if (layer != nullptr) layer->name = name;
+}
+
+// ---- the chunks ----
+
+ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CProjectInfo* description,
+                               CCanvas* canvas, vCProgress* progress) {
+  if (stream == nullptr || description == nullptr) return kResultBadParameter;
+  PaintingReadState& state = ReadState();
+  const int64_t chunkStart = stream->GetPosition() - kChunkHeaderSize;
+  CPaintingFileHost* host = GetPaintingFileHost();
+  ColourState* colours = host != nullptr ? host->GetPaintingColours() : nullptr;
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  int32_t word = 0;
+  uint32_t unsignedWord = 0;
+  float value = 0.0f;
+  float three[3] = {0.0f, 0.0f, 0.0f};
+  ResultCode code = kResultSuccess;
+
+  // Layer records and the chunks that need a canvas.
+  if (canvas != nullptr) {
+    switch (tag) {
+      case kTagPaintLayerRecord:
+        return ReadPaintLayerChunk(stream, chunkStart, size, canvas, progress);
+      case kTagGroupProperties:
+        return ReadEntryChunk(stream, chunkStart, size, canvas, kLayerTypeGroupExpanded, progress);
+      case kTagTextLayerRecord:
+        return ReadEntryChunk(stream, chunkStart, size, canvas, kLayerTypeText, progress);
+      case kTagStickerLayerRecord:
+        return ReadEntryChunk(stream, chunkStart, size, canvas, kLayerTypeSticker, progress);
+      case kTagPaintProperties:
+      case kTagExtraProperties:
+        return ReadPropertiesChunk(stream, chunkStart, size, canvas);
+      case kTagRasterCopyMarker:
+        state.skipPaintRecord = 1;
+        return kResultSuccess;
+      case kTagCurrentLayer:
+        code = ReadInt(stream, size, &word);
+        if (code != kResultSuccess) return code;
+        CanvasSetCurrentLayer(canvas, word);
+        state.seen = 1;
+        return kResultSuccess;
+      case kTagLayerManager:
+        code = stream->Seek(chunkStart);
+        if (code == kResultSuccess) code = canvas->layerManager.ReadChunks(stream);
+        state.seen = 1;
+        state.layerManagerRead = 1;
+        return code;
+      case kTagSelectionMask:
+        return ReadSelectionMaskChunk(stream, size, canvas);
+      case kTagLighting:
+        code = ReadInt(stream, size, &word);
+        if (code == kResultSuccess) canvas->reliefSwitch = word != 0 ? 1 : 0;
+        return code;
+      default:
+        break;
+    }
+  }
+
+  switch (tag) {
+    case kTagPaintingDescription: {
+      SetPaintingLoadScale(1.0f);
+      int32_t width = 0;
+      int32_t height = 0;
+      code = ReadDescriptionChunk(stream, size, &width, &height);
+      if (code != kResultSuccess) return code;
+      if (width < kMinPaintingSide || width > kMaxPaintingSide || height < kMinPaintingSide ||
+          height > kMaxPaintingSide) {
+        return kResultInvalidFile;
+      }
+      description->width = width;
+      description->height = height;
+      code = ApplyDescription(description, canvas);
+      state.seen = 1;
+      return code;
+    }
+    case kTagScriptMarker:
+      return ReadInt(stream, size, &word);
+    case kTagToolSettings:
+      return ReadToolChunk(stream, size);
+    case kTagPrimaryColour:
+      code = ReadUnsigned(stream, size, &unsignedWord);
+      if (code == kResultSuccess && colours != nullptr) SetColourFromARGB(colours->primary, unsignedWord | 0xFF000000u);
+      return code;
+    case kTagMetallic:
+      code = ReadFloatValue(stream, size, &value);
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessageMetallic, &value);
+    case kTagPigmentMixing:
+      code = ReadInt(stream, size, &word);
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessagePigmentMixingSwitch, &word);
+    case kTagPrimaryHLS:
+    case kTagSecondaryHLS:
+      code = ReadFloats(stream, size, three, 3);
+      if (code == kResultSuccess && colours != nullptr) {
+        SetColourHLS(tag == kTagPrimaryHLS ? colours->primary : colours->secondary, three[0], three[1], three[2]);
+      }
+      return code;
+    case kTagCurrentTool:
+      code = ReadInt(stream, size, &word);
+      return code != kResultSuccess ? code : SendByValue(painting_msg::kMessageSelectToolById, word);
+    case kTagViewZoom:
+    case kTagViewRotation:
+      return ReadFloatValue(stream, size, &value);
+    case kTagViewOrigin:
+      return ReadFloats(stream, size, three, 2);
+    case kTagResolution:
+      code = ReadFloatValue(stream, size, &value);
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessageResolutionValue, &value);
+    case kTagUnit:
+      code = ReadInt(stream, size, &word);
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessageUnitValue, &word);
+    case kTagSymmetry:
+      if (document != nullptr) (void)document->symmetry.Read(stream, size);
+      return kResultSuccess;
+    case 0xFF004680:  // the grid
+    case 0xFF004900:  // guides
+    case 0xFF004800:  // perspective
+      if (document == nullptr) return kResultSuccess;
+      code = stream->Seek(chunkStart);
+      return code != kResultSuccess ? code : document->ReadAidChunk(stream, tag);
+    case kTagTracingShown:
+      code = ReadInt(stream, size, &word);
+      return code != kResultSuccess ? code : SendByValue(painting_msg::kMessageTracingShown, word != 0 ? 1 : 0);
+    case kTagTracingAutoTrace:
+      code = ReadInt(stream, size, &word);
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessageTracingAutoTrace, &word);
+    case kTagTracingFitMode:
+      code = ReadInt(stream, size, &word);
+      state.seen = 1;
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessageTracingFitMode, &word);
+    case kTagTracingStrength:
+    case kTagTracingScale:
+    case kTagTracingReserved: {
+      code = ReadFloatValue(stream, size, &value);
+      if (code != kResultSuccess) return code;
+      state.seen = 1;
+      if (tag == kTagTracingScale && state.fileVersion < kPaintingFileVersion) {
+        value = QuadraticScaleCurve(value) * GetPaintingLoadScale();
+      }
+      const uint32_t message = tag == kTagTracingStrength ? painting_msg::kMessageTracingStrength
+                               : tag == kTagTracingScale  ? painting_msg::kMessageTracingScale
+                                                          : painting_msg::kMessageTracingReserved;
+      return SendValue(message, &value);
+    }
+    case kTagTracingOffset: {
+      int32_t pair[2] = {0, 0};
+      if (size < 8) return kResultFileReadWriteError;
+      code = stream->ReadInt32(pair[0]);
+      if (code == kResultSuccess) code = stream->ReadInt32(pair[1]);
+      state.seen = 1;
+      return code != kResultSuccess ? code : SendValue(painting_msg::kMessageTracingOffset, pair);
+    }
+    case kTagTracingImage:
+      return ReadTracingImageChunk(stream, size);
+    case kTagTracingPath: {
+      vCString path;
+      code = stream->ReadLine(path);
+      if (code != kResultSuccess) return code;
+      if (path.GetLength() > size / 2) path = path.Left(static_cast<int32_t>(size / 2));
+      path.TrimRightSet(vCString(u"\r\n"));
+      return SendValue(painting_msg::kMessageTracingPath, &path);
+    }
+    case kTagReference:
+    case kTagScrapReference:
+    case kTagSubCanvasReference:
+    case kTagStencil: {
+      const uint32_t message = tag == kTagReference        ? painting_msg::kMessageLoadReference
+                               : tag == kTagScrapReference ? painting_msg::kMessageLoadScrapReference
+                               : tag == kTagStencil        ? painting_msg::kMessageLoadStencil
+                                                           : painting_msg::kMessageLoadSubCanvasReference;
+      vCCmdTarget* backbone = PaintingBackbone();
+      if (backbone == nullptr) return kResultSuccess;
+      // The reference and stencil readers take the stream as the sender.
+      return backbone->SendToUIManagerFlagged(message, reinterpret_cast<vCCmdTarget*>(stream), ParamLow(size),
+                                              ParamHigh(size));
+    }
+    case kTagScriptRecording:
+      state.scriptRead = 1;
+      return kResultSuccess;
+    case 0xFF004480:  // the texture fill
+      if (host != nullptr) host->ReadTextureFillChunk(stream, size);
+      return kResultSuccess;
+    default:
+      // Stickers, swatches, gradients, the toolbox and tool presets have no
+      // readers the documents can reach yet; everything else is unknown.
+      return kResultSuccess;
+  }
+}
+
+ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t length, CProjectInfo* description,
+                              CCanvas* canvas) {
+  if (stream == nullptr || description == nullptr) return kResultBadParameter;
+  PaintingReadState& state = ReadState();
+  vCString title;
+  GetResourceString(title, kStringLoadingPainting, 0);
+  vCProgress progress(100, title, vCProgress::kModeProgress);
+  state.seen = 0;
+  const int64_t start = stream->GetPosition();
+
+  vCString line;
+  if (stream->ReadLine8(line) != kResultSuccess) return kResultGenericFailure;
+  if (line.GetLength() > 0) line.Delete(line.GetLength() - 1, 1);
+  if (!(line == vCString(kPaintingBanner))) return kResultInvalidFile;
+  if (stream->ReadLine8(line) != kResultSuccess) return kResultGenericFailure;
+  if (line.GetLength() > 0) line.Delete(line.GetLength() - 1, 1);
+  if (!(line == vCString(kPaintingGenerator))) return kResultInvalidFile;
+
+  if (canvas != nullptr) canvas->tracingManager.Clear();
+  description->width = 0;
+  description->height = 0;
+  description->name = name;
+  state.layerManagerRead = 0;
+  state.scriptRead = 0;
+  int32_t version = 0;
+  ResultCode code = stream->ReadInt32(version);
+  if (code != kResultSuccess) return code;
+  state.fileVersion = version;
+  state.cursor = 0;
+  state.skipPaintRecord = 0;
+  state.skipProperties = 0;
+  // The first aid of each kind goes into the document's current one again.
+  if (canvas != nullptr && canvas->document != nullptr) {
+    canvas->document->guidesRead = 0;
+    canvas->document->gridRead = 0;
+    canvas->document->perspectiveRead = 0;
+  }
+
+  const int64_t end = start + length;
+  const int64_t streamLength = stream->GetLength();
+  while (stream->IsAtEnd() == 0 && stream->GetPosition() < end) {
+    const int64_t chunkStart = stream->GetPosition();
+    uint32_t tag = 0;
+    int64_t size = 0;
+    if (stream->ReadUInt32(tag) != kResultSuccess || stream->ReadInt64(size) != kResultSuccess) break;
+    if (size < 0 || size > length) break;
+    if (ReadPaintingRecords(stream, tag, size, description, canvas, &progress) != kResultSuccess) {
+      vCString detail = vCString(u"File = ") + name + vCString(u"     Layer = ") + vCString(state.cursor);
+      ReportError(kResultFileReadWriteError, detail);
+    }
+    // A chunk that claims more than the stream holds ends the painting; a
+    // memory stream would grow to meet the seek.
+    const int64_t next = chunkStart + kChunkHeaderSize + size;
+    if (next > streamLength || stream->Seek(next) != kResultSuccess) break;
+    (void)progress.Report(length > 0 ? static_cast<float>(static_cast<double>(next - start) / length) : 1.0f);
+  }
+  return kResultSuccess;
+}
+
+ResultCode LoadPaintingIntoCanvas(vCStream* stream, CProjectInfo* description, float scale, int64_t length,
+                                  CCanvas* canvas) {
+  if (canvas == nullptr || description == nullptr) return kResultBadParameter;
+  const int32_t wasOperation = IsPaintingLoading();
+  SetPaintingLoading(1);
+  SetPaintingLoadScale(scale);
+  ResultCode code = ReadPaintingStream(stream, vCString(), length, description, canvas);
+  SetPaintingLoadScale(1.0f);
+  SetPaintingLoading(wasOperation);
+  if (code != kResultSuccess) return code;
+  if (description->width == 0) description->width = canvas->width;
+  if (description->height == 0) description->height = canvas->height;
+  if (ReadState().seen != 0) {
+    canvas->layerManager.UpdateLayerGroups();
+    if (!IsDocumentCanvas(canvas)) {
+      (void)canvas->HandleMessage(kMessageCanvasRedraw, nullptr, 1, 0, 1);
+    } else if (vCCmdTarget* backbone = PaintingBackbone()) {
+      (void)backbone->HandleMessage(kMessageCanvasRedraw, backbone, 1, 0, 1);
+    }
+  }
+  return kResultSuccess;
+}
