@@ -25,10 +25,6 @@ constexpr int32_t kFirstTools[] = {0, 1, 2, 4, 5};
 constexpr int32_t kLaterTools[] = {13, 8, 10, 11, 12, 9, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
 constexpr int32_t kEraserToolId = 4906;
 
-constexpr int32_t kMaxPaintingSide = 32000;
-constexpr float kMinResolution = 10.0f;
-constexpr float kMaxResolution = 6000.0f;
-
 // The document-list messages that still reach the document manager while the
 // application quits.
 bool IsDocumentListMessage(uint32_t message) {
@@ -61,9 +57,11 @@ CKDWBackbone::CKDWBackbone() : viewHost_(this), documentServices_(&documentManag
   BuildSoftFalloffTable();
   // The canvases' selection messages and view drawing run the selection code.
   InstallSelectionOperations();
+  SetPaintingFileHost(this);
 }
 
 CKDWBackbone::~CKDWBackbone() {
+  if (GetPaintingFileHost() == this) SetPaintingFileHost(nullptr);
   if (renderer_ != nullptr) {
     if (GetProgramRenderer() == renderer_) SetProgramRenderer(nullptr);
     renderer_->destroy(1);
@@ -212,13 +210,11 @@ int32_t CKDWBackbone::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32
     if (ApplicationQuitting() != 0) (void)documentManager_.HandleMessage(message, sender, low, high, set);
     return 0;
   }
+  int32_t own = HandleDocumentCase(message, sender, low, high, set, result);
+  if (own >= 0) return own;
+  own = HandleSettingsCase(message, sender, low, high, set, result);
+  if (own >= 0) return own;
   switch (message) {
-    case kApplySettings:
-      if (set != 1 || record == nullptr) return 0;
-      *result = ApplySettings(static_cast<CProjectInfo*>(record));
-      // Without a front document, or when the history cannot be reset, the
-      // answer is final.
-      return *result != kResultSuccess ? 1 : 0;
     case kStylusStates:
       if (set == 0 && record != nullptr) *static_cast<vCArray<CStylusState*>**>(record) = &stylusStates_;
       return 0;
@@ -263,41 +259,6 @@ int32_t CKDWBackbone::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32
     default:
       return 0;
   }
-}
-
-ResultCode CKDWBackbone::ApplySettings(CProjectInfo* settings) {
-  using namespace backbone_msg;
-  settings->width = std::min(settings->width, kMaxPaintingSide);
-  settings->height = std::min(settings->height, kMaxPaintingSide);
-  settings->resolution = std::clamp(settings->resolution, kMinResolution, kMaxResolution);
-  CDocument* front = FrontDocument();
-  if (front == nullptr) return kResultInvalidObject;  // no front document
-  CProjectInfo& description = front->projectInfo;
-  description.width = settings->width;
-  description.height = settings->height;
-  description.name = settings->name;
-  description.file.Assign(settings->file);
-  if (front->canvas != nullptr) front->canvas->reliefSwitch = 1;
-  if (description.resolution != settings->resolution) {
-    SendToBackboneFlagged(kResolution, this, ParamLow(ParamFromPointer(&settings->resolution)),
-                          ParamHigh(ParamFromPointer(&settings->resolution)));
-    description.resolution = settings->resolution;
-  }
-  if (description.unit != settings->unit) {
-    SendToBackboneFlagged(kUnit, this, ParamLow(ParamFromPointer(&settings->unit)),
-                          ParamHigh(ParamFromPointer(&settings->unit)));
-    description.unit = settings->unit;
-  }
-  for (int32_t i = 0; i < tools_.count; ++i)
-    if (tools_.data[i] != nullptr) tools_.data[i]->ClearStrokeCount();
-  const ResultCode reset = front->undoManager.Reset(settings->width, settings->height, front->canvas);
-  if (reset != kResultSuccess) return reset;
-  (void)HandleMessage(kToolChanged, this, 0, 0, 1);
-  SendToUIManagerFlagged(kMessageDocumentToFront, front, 0, 0);
-  SendToUIManagerFlagged(kPaintingChanged, nullptr, 0, 0);
-  description.modified = 0;
-  SendToUIManagerFlagged(kPaintingSaved, this, 0, 0);
-  return kResultSuccess;
 }
 
 // ---- the tick and the wheel ----

@@ -15,12 +15,17 @@
 //
 // It also keeps the tools (made by the tool factory, tool_factory.h), the
 // per-stylus tool states (stylus_states.cpp) and the airbrush wheel value,
-// applied to the current tool at most every 20 ms.
+// applied to the current tool at most every 20 ms. Its own messages are
+// those of the documents and files (backbone_documents.cpp: settings, save,
+// open, new, export, print, undo, canvas size, recent files, the restart
+// painting and generations) and of the tools, colours and settings
+// (backbone_settings.cpp); it is the painting file's host.
 //
 // Main thread only.
 #include <cstdint>
 
 #include "app/core/painting_area.h"
+#include "app/core/menu_lists.h"
 #include "app/core/print_manager.h"
 #include "app/core/texture_fill.h"
 #include "app/core/transfer_manager.h"
@@ -28,6 +33,7 @@
 #include "app/document/document_manager.h"
 #include "app/document/document_services.h"
 #include "app/document/gradient_manager.h"
+#include "app/document/painting_file.h"
 #include "app/document/sticker_sheets.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
@@ -43,19 +49,90 @@ class CProjectInfo;
 class CTimer;
 class CTN3Renderer;
 class CToolBase;
+struct CanvasResizeRecord;
 class vCStream;
-
-// The paint colours: held by the backbone and by every stylus state.
-struct ColourState {
-  ColourRecord primary;
-  ColourRecord secondary;
-  float metallic = 0.0f;
-};
 
 // Messages the backbone answers or sends.
 namespace backbone_msg {
+inline constexpr uint32_t kBackdropBuilt = 0xFF000001u;
 inline constexpr uint32_t kApplySettings = 0xFF000002u;        // a CProjectInfo
+inline constexpr uint32_t kSave = 0xFF000003u;                 // a CProjectInfo naming the target
+inline constexpr uint32_t kOpen = 0xFF000004u;                 // a CProjectInfo naming the file
+inline constexpr uint32_t kFrontDescription = 0xFF000005u;     // 0: into a CProjectInfo*
+inline constexpr uint32_t kExportImage = 0xFF000006u;          // a vCFRef or none
+inline constexpr uint32_t kUndo = 0xFF000007u;
+inline constexpr uint32_t kRedo = 0xFF000008u;
+inline constexpr uint32_t kPrint = 0xFF000009u;
 inline constexpr uint32_t kPaintingModified = 0xFF00000Du;
+inline constexpr uint32_t kModifiedWord = 0xFF00000Eu;         // an int32
+inline constexpr uint32_t kStrokeEnded = 0xFF000011u;
+inline constexpr uint32_t kToolEnabled = 0xFF000012u;          // an int32
+inline constexpr uint32_t kPressureBias = 0xFF000028u;         // a float
+inline constexpr uint32_t kToolSecondParameter = 0xFF000029u;  // a float
+inline constexpr uint32_t kTracingImageSet = 0xFF00002Du;
+inline constexpr uint32_t kTracingFitModeSet = 0xFF000032u;
+inline constexpr uint32_t kNoTool = 0xFF00003Au;
+inline constexpr uint32_t kCurrentToolId = 0xFF00003Bu;        // 0: into an int32
+inline constexpr uint32_t kCanvasResize = 0xFF001081u;         // a CanvasResizeRecord
+inline constexpr uint32_t kCanUndo = 0xFF001084u;
+inline constexpr uint32_t kCanRedo = 0xFF001085u;
+inline constexpr uint32_t kPopUndoRecord = 0xFF001089u;
+inline constexpr uint32_t kRecordStencilState = 0xFF00108Au;
+inline constexpr uint32_t kRecordStencilRemoval = 0xFF00108Bu;
+inline constexpr uint32_t kRecordStencilAdded = 0xFF00108Cu;
+inline constexpr uint32_t kRecordStencilFromLayer = 0xFF00108Du;
+inline constexpr uint32_t kToolList = 0xFF001074u;             // 0: into a vCArray<CToolBase*>*
+inline constexpr uint32_t kResetToolProperties = 0xFF001079u;
+inline constexpr uint32_t kIsWetTool = 0xFF00107Bu;
+inline constexpr uint32_t kTabletPositionMode = 0xFF00107Cu;   // an int32
+inline constexpr uint32_t kMetallic = 0xFF00107Fu;             // a float
+inline constexpr uint32_t kTransferUpdate = 0xFF001096u;
+inline constexpr uint32_t kTransferCommand = 0xFF001097u;
+inline constexpr uint32_t kAutoUpdate = 0xFF00109Du;           // an int32
+inline constexpr uint32_t kViewChangeBracket = 0xFF0010A0u;    // to the UI manager
+inline constexpr uint32_t kCanvasGeometryChanged = 0xFF0010B0u;  // to the UI manager
+inline constexpr uint32_t kBeforeCanvasChange = 0xFF0010B3u;   // to the UI manager
+inline constexpr uint32_t kAddRecentFile = 0xFF0010CBu;        // a vCString
+inline constexpr uint32_t kRemoveRecentFile = 0xFF0010CCu;     // a vCString
+inline constexpr uint32_t kRecentFileCount = 0xFF0010CDu;      // 0: into an int32
+inline constexpr uint32_t kRecentFileEntry = 0xFF0010CEu;      // a RecentFileRequest (menu_lists.h)
+inline constexpr uint32_t kRecentFilesLimit = 0xFF0010CFu;     // an int32
+inline constexpr uint32_t kClearRecentFiles = 0xFF0010D0u;
+inline constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;    // 0: into a CToolBase*
+inline constexpr uint32_t kToolPropertyWord = 0xFF00110Fu;     // 0: into an int32
+inline constexpr uint32_t kFindTool = 0xFF001110u;             // 0: a FindToolRequest
+inline constexpr uint32_t kBeforeCanvasResize = 0xFF001146u;   // to the UI manager
+inline constexpr uint32_t kTransformOverlay = 0xFF001152u;     // 0: into a CXFormOverlayManager*
+inline constexpr uint32_t kUpdateQuery = 0xFF001168u;
+inline constexpr uint32_t kCancelTransfer = 0xFF001169u;
+inline constexpr uint32_t kRestartPaintingExists = 0xFF00116Cu;  // 0: into an int32
+inline constexpr uint32_t kRestartPainting = 0xFF00116Du;      // 1 restore, 0 do not
+inline constexpr uint32_t kColourAnnouncement = 0xFF001186u;   // a ColourState
+inline constexpr uint32_t kPrimaryColour = 0xFF001188u;        // a ColourRecord
+inline constexpr uint32_t kPrimaryRGB = 0xFF001189u;           // three floats
+inline constexpr uint32_t kPrimaryHLS = 0xFF00118Au;
+inline constexpr uint32_t kPrimaryAlpha = 0xFF00118Bu;         // a float
+inline constexpr uint32_t kPrimaryARGB = 0xFF00118Cu;          // 0: into an int32
+inline constexpr uint32_t kSecondaryColour = 0xFF00118Du;
+inline constexpr uint32_t kSecondaryRGB = 0xFF00118Eu;
+inline constexpr uint32_t kSecondaryHLS = 0xFF00118Fu;
+inline constexpr uint32_t kSecondaryAlpha = 0xFF001190u;
+inline constexpr uint32_t kSecondaryARGB = 0xFF001191u;
+inline constexpr uint32_t kTextureChanged = 0xFF001195u;
+inline constexpr uint32_t kRotateCanvas = 0xFF001197u;         // 0 one way, else the other
+inline constexpr uint32_t kMirrorCanvas = 0xFF001198u;
+inline constexpr uint32_t kMoveToolMode = 0xFF0011A1u;
+inline constexpr uint32_t kWorkingFolder = 0xFF0011A4u;        // a vCBasePath
+inline constexpr uint32_t kGenerationLimit = 0xFF0011BEu;      // an int32
+inline constexpr uint32_t kRotateGenerations = 0xFF0011BFu;    // a CProjectInfo
+inline constexpr uint32_t kCountGenerations = 0xFF0011C0u;     // a CProjectInfo
+inline constexpr uint32_t kGenerationsQuery = 0xFF0011C1u;
+inline constexpr uint32_t kSnapDistance = 0xFF0011CDu;         // an int32
+inline constexpr uint32_t kNewPainting = 0xFF001204u;          // a CProjectInfo
+inline constexpr uint32_t kScaleGesture = 0xFF00124Du;         // an int32
+inline constexpr uint32_t kRotateGesture = 0xFF00124Eu;
+inline constexpr uint32_t kMoveGesture = 0xFF00124Fu;
+inline constexpr uint32_t kTransferSessionClosed = 0xFF0F0014u;
 inline constexpr uint32_t kToolChanged = 0xFF000013u;          // the primary colour to the current tool
 inline constexpr uint32_t kSelectTool = 0xFF000039u;           // the tool id
 inline constexpr uint32_t kCanvasRedraw = 0xFF001001u;
@@ -77,6 +154,22 @@ inline constexpr uint32_t kStylusStatesImported = 0xFF0011AFu;  // to the UI man
 inline constexpr uint32_t kStylusTracking = 0xFF0011B0u;       // an int32
 }  // namespace backbone_msg
 
+// The strings the backbone's document cases show.
+inline constexpr uint32_t kStringRestartNotRemoved = 0xB2D05EF5u;
+inline constexpr uint32_t kStringCanvasChangeFailed = 0xB2D05EFAu;
+inline constexpr uint32_t kStringRestoredPaintingName = 0xB2D06019u;
+
+// The restart painting in the per-user folder, and its name once offered.
+inline constexpr const char16_t* kRestartPaintingName = u"TNRestart.ptg";
+inline constexpr const char16_t* kRestartPaintingOldName = u"TNRestart_Old.ptg";
+
+// The parameter of kFindTool.
+struct FindToolRequest {
+  int32_t id = -1;
+  int32_t create = 0;
+  CToolBase* tool = nullptr;
+};
+
 // The settings-file chunks of the stylus states.
 inline constexpr uint32_t kTagStylusStates = 0xFF004501u;
 inline constexpr uint32_t kTagStylusState = 0xFF004502u;
@@ -87,7 +180,7 @@ inline constexpr uint32_t kStylusEraserText = 0xB2D0610Fu;
 inline constexpr uint32_t kStylusAirbrushText = 0xB2D06110u;
 inline constexpr uint32_t kStylusOtherText = 0xB2D06111u;
 
-class CKDWBackbone : public vCCmdTarget {
+class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost {
  public:
   // The tool, settings, colours and texts that belong to one physical stylus.
   class CStylusState : public vCBaseObject {
@@ -153,6 +246,9 @@ class CKDWBackbone : public vCCmdTarget {
   CToolBase* CreateToolById(int32_t id);
   // The first listed tool of the id, else with create a new one.
   CToolBase* FindTool(int32_t id, int32_t create);
+  // Appends a made tool to the list, which owns it from then on: 5 (the tool
+  // destroyed) when the list cannot grow.
+  ResultCode AddTool(CToolBase* tool);
   CToolBase* GetCurrentTool() const { return currentTool_; }
   void SetCurrentTool(CToolBase* tool) { currentTool_ = tool; }
   const vCArray<CToolBase*>& GetTools() const { return tools_; }
@@ -175,6 +271,22 @@ class CKDWBackbone : public vCCmdTarget {
   static vCString GetStylusTypeText(int32_t cursorType);
   const vCArray<CStylusState*>& GetStylusStates() const { return stylusStates_; }
   int64_t GetCurrentStylusKey() const { return stylusKey_; }
+
+  // ---- the painting file's host ----
+  CDocumentManager* GetPaintingDocuments() override { return &documentManager_; }
+  const vCArray<CToolBase*>* GetPaintingTools() override { return &tools_; }
+  CToolBase* GetPaintingCurrentTool() override { return currentTool_; }
+  ColourState* GetPaintingColours() override { return &colourState_; }
+  void ReadTextureFillChunk(vCStream* stream, int64_t size) override;
+
+  // ---- documents (backbone_documents.cpp) ----
+  const vCArray<vCString>& GetRecentFiles() const { return recentFiles_; }
+  int32_t GetGenerationLimit() const { return generationLetterLimit_; }
+  // ---- settings (backbone_settings.cpp) ----
+  float GetPressureBias() const;
+  const vCFolderRef& GetWorkingFolder() const { return workingFolder_; }
+  CTNUTransferManager& GetTransferManager() { return transferManager_; }
+  int32_t IsTransferUpdatePending() const { return transferUpdatePending_; }
 
   // ---- what the members and the tests read ----
   CDocumentManager& GetDocumentManager() { return documentManager_; }
@@ -199,7 +311,30 @@ class CKDWBackbone : public vCCmdTarget {
   // *result, 0 when it goes down the chain with *result pending.
   int32_t HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
                         ResultCode* result);
+  // The document and file cases and the tool, colour and settings cases:
+  // each answers -1 for a message that is not its own, else as HandleOwnCase.
+  int32_t HandleDocumentCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
+                             ResultCode* result);
+  int32_t HandleSettingsCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
+                             ResultCode* result);
+  int32_t HandleColourCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
+                           ResultCode* result);
   ResultCode ApplySettings(CProjectInfo* settings);
+  ResultCode SaveCase(CProjectInfo* request);
+  // *loaded 1 once a new document was made and read into.
+  ResultCode OpenCase(CProjectInfo* request, int32_t* loaded);
+  ResultCode NewPaintingCase(int32_t low, int32_t high);
+  ResultCode UndoCase(int32_t undo);
+  // The canvas's size changes; kind 0 resize, 1 rotate, 2 mirror.
+  ResultCode CanvasGeometryCase(int32_t kind, const CanvasResizeRecord* request, int32_t direction);
+  ResultCode RestartCase(int32_t restore);
+  void AddRecentFile(const vCString& path);
+  void RemoveRecentFile(const vCString& path);
+  void SetRecentFilesLimit(int32_t limit);
+  ResultCode SelectTool(int32_t id);
+  ResultCode StartUpdateQuery();
+  void MarkModified();
+  void MarkUnmodified();
   CDocument* FrontDocument() { return documentManager_.GetFrontDocument(); }
   CStylusState* FindStylusState(int64_t key, int32_t fromEnd);
   // The current tool's id, colours, settings and preset into the state.
@@ -235,6 +370,8 @@ class CKDWBackbone : public vCCmdTarget {
   int64_t stylusKey_ = 0;
   int32_t stylusTracking_ = 1;
   int32_t generationLetterLimit_ = 0;
+  // The target a save is to keep generations of, set by kRotateGenerations.
+  vCString generationTarget_;
   // The wheel value last applied and when: one backbone serves the program,
   // so these are the program's.
   float lastAppliedWheel_ = -1000.0f;

@@ -250,6 +250,8 @@ class StylusTest : public BackboneTest {
     BackboneTest::SetUp();
     SetGlobalBackbone(&backbone);
     pencil.Touch();
+    // The pencil is one of the backbone's tools, as every tool a stylus keeps is.
+    ASSERT_EQ(kResultSuccess, backbone.AddTool(&pencil));
     backbone.SetCurrentTool(&pencil);
   }
   void TearDown() override {
@@ -259,7 +261,7 @@ class StylusTest : public BackboneTest {
   CKDWBackbone::CStylusState* State(int32_t index) { return backbone.GetStylusStates().data[index]; }
 
   CKDWBackbone backbone;
-  tool_test::TestTool pencil;  // tool id 4901
+  tool_test::TestTool& pencil = *new tool_test::TestTool();  // tool id 4901, the backbone's
 };
 
 TEST_F(StylusTest, EachStylusKeepsTheToolStateItLeftWithAndGetsItBackWithThatTool) {
@@ -284,14 +286,18 @@ TEST_F(StylusTest, EachStylusKeepsTheToolStateItLeftWithAndGetsItBackWithThatToo
 
   // Back with the pencil current: the pen's settings and colours return.
   pencil.alpha = 0.1f;
+  backbone.GetColourState().metallic = 0.75f;
   ui.log.clear();
   ASSERT_EQ(kResultSuccess, backbone.StylusChanged(kPen));
   EXPECT_FLOAT_EQ(pencil.alpha, 0.9f);
   EXPECT_EQ(ui.Of(0xFF000039).size(), 1u);
   EXPECT_EQ(ui.Of(0xFF000039)[0].param, 4901);
   EXPECT_EQ(ui.Of(0xFF00110D).size(), 1u);
-  ASSERT_EQ(ui.Of(0xFF001187).size(), 1u);
-  EXPECT_EQ(ui.Of(0xFF001187)[0].param, ParamFromPointer(&State(0)->colours));
+  // The colours come back and are announced, the changed metal value too.
+  EXPECT_FLOAT_EQ(backbone.GetColourState().metallic, 0.25f);
+  ASSERT_EQ(ui.Of(0xFF001186).size(), 1u);
+  EXPECT_EQ(ui.Of(0xFF001186)[0].param, ParamFromPointer(&backbone.GetColourState()));
+  EXPECT_EQ(ui.Of(0xFF00107F).size(), 1u);
   EXPECT_EQ(ui.log.back().message, 0xFF0011ADu);
   EXPECT_EQ(ui.log.back().param, kPen);
 
@@ -300,7 +306,7 @@ TEST_F(StylusTest, EachStylusKeepsTheToolStateItLeftWithAndGetsItBackWithThatToo
   eraser->toolId = 4905;
   ui.log.clear();
   ASSERT_EQ(kResultSuccess, backbone.StylusChanged(kEraser));
-  EXPECT_TRUE(ui.Of(0xFF001187).empty());
+  EXPECT_TRUE(ui.Of(0xFF001186).empty());
   EXPECT_EQ(backbone.GetCurrentStylusKey(), kEraser);
 }
 

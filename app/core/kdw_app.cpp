@@ -135,9 +135,15 @@ ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
   if (ui_manager_ == nullptr) return kResultCreateFailed;
 
   vCString line = CleanCommandLine(command_line);
+  // The restart painting comes back once, untitled and unsaved, rather than
+  // as the file in the per-user folder that a save would then overwrite.
+  bool restore_painting = false;
   if (line == u"-rm") {
     vCFolderRef user;
-    if (GetUserDataFolder(&user) == kResultSuccess) line = user.GetPath() + vCString(kRestartFileName);
+    if (GetUserDataFolder(&user) == kResultSuccess) {
+      restore_painting = true;
+      line = vCString();
+    }
   }
 
   backdrop_ = new CKDWBackdrop();
@@ -193,6 +199,8 @@ ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
   r = CloseSplash();
   if (r != kResultSuccess) return r;
   SetTicksOn();
+  // Before the start-up settings, so that the painting is not offered again.
+  if (restore_painting) (void)RestoreRestartPainting();
   r = ApplyStartupSettings();
   if (r != kResultSuccess) return r;
 
@@ -208,6 +216,21 @@ ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
 ResultCode CKDWApp::OpenCommandLineDocuments(const vCString& command_line) {
   SplitCommandLine(command_line, command_line_documents_);
   if (command_line_documents_.count == 0) return kResultSuccess;
+  OpenInPlaceOfStartupPainting([this] {
+    if (ui_link_ != nullptr && ui_manager_ != nullptr) {
+      (void)ui_link_->HandleDroppedFiles(ui_manager_, command_line_documents_, 1);
+    }
+    command_line_documents_.SetCount(0);
+  });
+  return kResultSuccess;
+}
+
+ResultCode CKDWApp::RestoreRestartPainting() {
+  OpenInPlaceOfStartupPainting([this] { SendToBackboneFlagged(kdw::kRestorePainting, this, 1, 0); });
+  return kResultSuccess;
+}
+
+void CKDWApp::OpenInPlaceOfStartupPainting(const std::function<void()>& open) {
   CKDWBackdrop* held = nullptr;
   if (CWindowBase* window = GetMainWindow()) held = dynamic_cast<CKDWBackdrop*>(window->GetBackdrop());
   if (held != nullptr) held->Hold();
@@ -217,10 +240,7 @@ ResultCode CKDWApp::OpenCommandLineDocuments(const vCString& command_line) {
   SendToBackbone(kdw::kFrontDocument, this, ParamLow(front_param), ParamHigh(front_param));
   const uint64_t front = front_document != nullptr ? front_document->serial : 0;
 
-  if (ui_link_ != nullptr && ui_manager_ != nullptr) {
-    (void)ui_link_->HandleDroppedFiles(ui_manager_, command_line_documents_, 1);
-  }
-  command_line_documents_.SetCount(0);
+  open();
 
   int32_t count = 0;
   const int64_t count_param = ParamFromPointer(&count);
@@ -232,7 +252,6 @@ ResultCode CKDWApp::OpenCommandLineDocuments(const vCString& command_line) {
     }
   }
   if (held != nullptr) held->ReleaseHold();
-  return kResultSuccess;
 }
 
 ResultCode CKDWApp::ApplyStartupSettings() {

@@ -7,6 +7,7 @@
 // through the link the program sets), the backbone and, until the main window
 // takes it, the main backdrop. Main thread only.
 #include <cstdint>
+#include <functional>
 
 #include "app/core/ui_manager_link.h"
 #include "framework/core/array.h"
@@ -37,6 +38,7 @@ inline constexpr uint32_t kRealTimeStylusInUse = 0xFF00107Du;
 inline constexpr uint32_t kWintabInUse = 0xFF00107Eu;
 inline constexpr uint32_t kAutoUpdateCheckOn = 0xFF00109Du;
 inline constexpr uint32_t kRestartPaintingExists = 0xFF00116Cu;
+inline constexpr uint32_t kRestorePainting = 0xFF00116Du;
 inline constexpr uint32_t kSetWorkingFolder = 0xFF0011A4u;
 inline constexpr uint32_t kSetGenerationCount = 0xFF0011BEu;
 inline constexpr uint32_t kOpenDocumentCount = 0xFF001205u;
@@ -239,6 +241,11 @@ class CKDWApp : public CApp {
   ResultCode StartUpSteps(const vCString& command_line);
   // Opens the documents named on the command line as dropped files.
   ResultCode OpenCommandLineDocuments(const vCString& command_line);
+  // "-rm": the restart painting, opened once as an unsaved painting.
+  ResultCode RestoreRestartPainting();
+  // Runs the opening with the backdrop held; when it opened a document, the
+  // blank painting of the start goes.
+  void OpenInPlaceOfStartupPainting(const std::function<void()>& open);
   // The framework's quit.
   void QuitNow() { CApp::Quit(); }
   vCString GetSnapshotFileName() const;

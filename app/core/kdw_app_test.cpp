@@ -9,6 +9,8 @@
 #include "app/core/main_backdrop.h"
 #include "app/canvas/canvas.h"
 #include "app/document/document.h"
+#include "app/document/painting_file.h"
+#include "framework/core/file_stream.h"
 #include "app/layers/project_info.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/font_resource.h"
@@ -299,7 +301,8 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_TRUE(plat::IsNativeWindowShown(window->GetWindowHandle()));
   EXPECT_EQ(backdrop->GetWidth(), 1280);
   EXPECT_EQ(backdrop->GetHeight(), 1024);
-  EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
+  // The automatic update check is on by default and has never run.
+  EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll, kdw::kCommandPromptForAutoUpdate}));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
   // The first painting: a blank canvas of the window's size less the caption
   // allowance, shown in the backdrop's painting area.
@@ -431,15 +434,51 @@ TEST_F(StartUpTest, ASavedSizeAndPositionPlaceTheMainWindowThere) {
   DestroyMainWindow();
 }
 
-TEST_F(StartUpTest, CommandLineDocumentsGoToTheDropManagerAndRestartNamesTheUserFile) {
+TEST_F(StartUpTest, CommandLineDocumentsGoToTheDropManager) {
+  FakeLink link;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  ASSERT_EQ(app.StartUp(vCString(u"\"/home/ann/a.ptg\" \"/home/ann/b.png\"")), kResultSuccess);
+  EXPECT_EQ(link.dropped, (std::vector<std::u16string>{u"/home/ann/a.ptg", u"/home/ann/b.png"}));
+  EXPECT_EQ(link.dropped_at_startup, 1);
+  DestroyMainWindow();
+}
+
+// A painting of the size as the painting file, where the restart painting is kept.
+void WriteRestartPainting(const std::filesystem::path& path, int32_t width, int32_t height) {
+  std::filesystem::create_directories(path.parent_path());
+  CCanvas canvas;
+  CProjectInfo project(width, height, vCString(u"Kept"), vCString(), nullptr);
+  ASSERT_EQ(canvas.SetUp(project), kResultSuccess);
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  vCFile file;
+  ASSERT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
+  ASSERT_EQ(WritePainting(&canvas, &project, &file, kSaveScrap), kResultSuccess);
+}
+
+TEST_F(StartUpTest, RestartOpensTheRestartPaintingOnceUntitledAndUnsaved) {
+  const std::filesystem::path user = root_ / "data/Vantrel Design/Tintora";
+  WriteRestartPainting(user / "TNRestart.ptg", 300, 200);
   FakeLink link;
   TestApp app;
   app.SetUIManagerLink(&link);
   ASSERT_EQ(app.Initialise(), kResultSuccess);
   ASSERT_EQ(app.StartUp(vCString(u"\"-rm\"")), kResultSuccess);
-  ASSERT_EQ(link.dropped.size(), 1u);
-  EXPECT_EQ(link.dropped[0], Path("data/Vantrel Design/Tintora/TNRestart.ptg"));
-  EXPECT_EQ(link.dropped_at_startup, 1);
+  // Opened once, not handed on as a file to open, and not offered again.
+  EXPECT_TRUE(link.dropped.empty());
+  EXPECT_EQ(std::count(link.commands.begin(), link.commands.end(), kdw::kCommandShowYesNoDialog), 0);
+  CDocumentManager& documents = app.GetBackbone()->GetDocumentManager();
+  ASSERT_EQ(documents.GetDocumentCount(), 1);
+  const CProjectInfo& restored = documents.GetFrontDocument()->projectInfo;
+  EXPECT_EQ(restored.width, 300);
+  EXPECT_EQ(restored.height, 200);
+  EXPECT_TRUE(restored.name == u"Untitled");
+  // No file: a save asks for a name instead of writing into the hidden folder.
+  EXPECT_TRUE(restored.file.GetPath().IsEmpty());
+  EXPECT_EQ(restored.modified, 1);
+  EXPECT_FALSE(std::filesystem::exists(user / "TNRestart.ptg"));
+  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
   DestroyMainWindow();
 }
 

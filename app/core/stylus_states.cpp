@@ -304,6 +304,12 @@ ResultCode CKDWBackbone::StylusChanged(int64_t key) {
   if (currentTool_ != nullptr && arriving->enabled != 0 && arriving->toolId >= 1 &&
       arriving->toolId == currentTool_->GetToolId() && !KeepsNoState(arriving->toolId)) {
     SendToBackboneFlagged(kSelectTool, this, arriving->toolId, 0);
+    // The select may find no such tool in the list and leave none current.
+    if (currentTool_ == nullptr) {
+      stylusKey_ = key;
+      SendToUIManagerFlagged(kStylusChanged, this, ParamLow(key), ParamHigh(key));
+      return kResultSuccess;
+    }
     currentTool_->ResetDefaults();
     if (arriving->toolSettings.GetLength() > 0 && arriving->toolSettings.Rewind() == kResultSuccess)
       (void)currentTool_->ReadSettings(&arriving->toolSettings, 1);

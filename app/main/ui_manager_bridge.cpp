@@ -77,8 +77,9 @@ ResultCode CTintoraUIManagerBridge::RunCommand(vCCmdTarget* ui, uint32_t command
 }
 
 // The drop manager opens no documents yet.
-ResultCode CTintoraUIManagerBridge::HandleDroppedFiles(vCCmdTarget*, vCArray<vCString>&, int32_t) {
-  return kResultSuccess;
+ResultCode CTintoraUIManagerBridge::HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->HandleDroppedFiles(paths, startup) : kResultSuccess;
 }
 
 void CTintoraUIManagerBridge::HandleMenuCommand(vCCmdTarget*, int64_t, int64_t) {}

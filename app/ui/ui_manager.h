@@ -30,8 +30,10 @@
 
 class CDocument;
 class CKDWSound;
+class CImage;
 class CScriptManager;
 class CTN5Pane;
+class vCProgress;
 struct StreamRecord;
 
 // Four-character codes of the layout modes.
@@ -92,6 +94,16 @@ class CTN3UIManager : public vCCmdTarget {
   virtual ResultCode RunMainCommand(CommandId id, vCCmdTarget* sender);
   virtual ResultCode RunToolCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget* sender);
   virtual ResultCode RunStreamCommand(CommandId id, int32_t low, int32_t high);
+
+  // ---- opening files ----
+  // Files dropped on the main window, or (startup 1) named on the command
+  // line: paintings and PSD files open as documents, pictures become new
+  // paintings; a file that cannot be opened so is reported in the error box
+  // and the others still open. Nothing before start-up has finished. 6 for
+  // no list, else 0.
+  ResultCode HandleDroppedFiles(const vCArray<vCString>& paths, int32_t startup);
+  // A new painting of the picture's size (at least 50 x 50) holding it.
+  ResultCode CreatePaintingFromImage(CImage* image, const vCString& name, vCProgress* progress, float resolution);
 
   // ---- file and resource commands (a stream record, or none to ask the user) ----
   virtual ResultCode ImportFile(vCCmdTarget* sender, StreamRecord* record);
