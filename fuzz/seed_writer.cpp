@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/canvas.h"
 #include "app/canvas/canvas_grid.h"
+#include "app/cells/paint_cell_nav.h"
 #include "app/core/backbone.h"
 #include "app/document/document.h"
+#include "app/document/painting_file.h"
 #include "app/cells/cell_resampling.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
@@ -650,6 +653,64 @@ void WriteAidSeeds() {
   Save("aid_records", "aids", Contents(aids));
 }
 
+// Paintings as the painting-file writer makes them in memory: a full save of
+// a small painting with its aids and a second layer, a scrap canvas's, and a
+// file of the older layout (its 8-bit lines ended as a memory stream ends them).
+void WritePaintingFileSeeds() {
+  CDocument document;
+  Check(document.CreateCanvas(), "a document's canvas");
+  CProjectInfo& description = document.projectInfo;
+  description.width = 64;
+  description.height = 50;
+  description.name = u"Seed";
+  CCanvas* canvas = document.canvas;
+  Check(canvas->SetUp(description), "canvas set-up");
+  Check(canvas->layerManager.AddLayer(1, 0, kLayerTypePaint, 1, 0), "a second layer");
+  {
+    const Rect rect{4, 4, 40, 30};
+    CPaintCellNav nav(AsPaintLayer(canvas->layerManager.GetLayer(1))->GetCells(), &rect);
+    CPaintCell cell{0xC0336699u, 900, 0x40, 3};
+    nav.FillCells(&cell);
+  }
+  document.guides.AddGuide(kGuideVertical, 20, 0);
+  document.symmetry.segments = 6;
+  canvas->tracingManager.definition.path = u"C:\\trace.png";
+  const std::pair<const char*, uint32_t> saves[] = {{"full.ptg", kSaveFull | kSaveDescription}, {"scrap.ptg", kSaveScrap}};
+  for (const auto& [name, flags] : saves) {
+    vCMemFile painting;
+    Check(WritePainting(canvas, &description, &painting, flags), "painting");
+    Save("painting_file", name, Contents(painting));
+  }
+
+  CImage picture;
+  Paint(picture, 64, 50);
+  const Bytes png = Encoded(picture, u"PNG");
+  Le chunks;
+  const auto chunk = [&chunks](uint32_t tag, const Bytes& payload) {
+    chunks.U32(tag);
+    chunks.U32(static_cast<uint32_t>(payload.size()));
+    chunks.U32(0);
+    chunks.bytes.insert(chunks.bytes.end(), payload.begin(), payload.end());
+  };
+  Le descriptionChunk;
+  descriptionChunk.Utf16(u"old");
+  descriptionChunk.U32(64);
+  descriptionChunk.U32(50);
+  chunk(0xFF003002u, descriptionChunk.bytes);
+  Le word;
+  word.U32(0xFF404080u);
+  chunk(0xFF003003u, word.bytes);
+  chunk(0xFF003007u, word.bytes);
+  chunk(0xFF00300Bu, png);
+  const std::string head = std::string("Vantrel Design Project file. \r\n") + '\0' + "Tintora\r\n" + '\0';
+  Bytes old(head.begin(), head.end());
+  Le version;
+  version.U32(0x20000);
+  old.insert(old.end(), version.bytes.begin(), version.bytes.end());
+  old.insert(old.end(), chunks.bytes.begin(), chunks.bytes.end());
+  Save("painting_file", "older_layout.ptg", old);
+}
+
 void WriteStylusStateSeeds() {
   CKDWBackbone backbone;
   Check(backbone.StylusChanged((int64_t{41} << 32) | 0x802), "a stylus");
@@ -821,6 +882,7 @@ int main(int argc, char** argv) {
   WriteGridRecordSeeds();
   WriteToolSettingsSeeds();
   WriteAidSeeds();
+  WritePaintingFileSeeds();
   WriteStylusStateSeeds();
   WriteWidgetBlockSeeds();
   WriteHierarchySeeds();

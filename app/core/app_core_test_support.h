@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "app/core/kdw_app.h"
+#include "framework/text_widgets/font_resource.h"
+#include "framework/text_widgets/text_widget_classes.h"
+#include "framework/ui/window_base.h"
+#include "platform/events.h"
 #include "framework/core/cmd_target.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
@@ -265,6 +269,32 @@ class RecordingBackbone : public vCCmdTarget {
   std::vector<Sent> sent;
   std::function<ResultCode(uint32_t, int64_t, int32_t)> answer;
 };
+
+// The program's widget classes and fonts, as its main() provides them, over
+// the resource tree the build makes. The splash runs one pump step to paint
+// at once; nothing ticks here, so a message waits for that step.
+class StartUpTest : public CoreFolderTest {
+ protected:
+  static constexpr uint32_t kPrivateMessage = 0x8400;
+  void SetUp() override {
+    CoreFolderTest::SetUp();
+    plat::SetProgramFolderForTesting(tintora_test::ProgramPath(std::string(TINTORA_PROGRAM_DIR) + "/").c_str());
+    ASSERT_EQ(RegisterTextWidgetClasses(), kResultSuccess);
+    ASSERT_EQ(StartFreeType(), kResultSuccess);
+    plat::ResetMessageQueue();
+    plat::PostThreadMessage(kPrivateMessage, 0, 0);
+  }
+  void TearDown() override {
+    plat::ResetMessageQueue();
+    StopFreeType();
+    CoreFolderTest::TearDown();
+  }
+};
+
+// The main window goes before the application, which it needs to be found.
+inline void DestroyMainWindow() {
+  if (CWindowBase* window = GetMainWindow()) window->Destroy();
+}
 
 // Writes a 32-bit answer through a query's parameter.
 inline void Answer32(int64_t param, int32_t value) { *reinterpret_cast<int32_t*>(static_cast<intptr_t>(param)) = value; }

@@ -240,32 +240,8 @@ TEST_F(AppTest, TemporaryNamesAreNewFilesInTheTemporaryFolder) {
 
 // ---- the whole start-up over the build's own resources ----
 
-constexpr uint32_t kPrivateMessage = 0x8400;
-
-// The program's widget classes and fonts, as its main() provides them. The
-// splash runs one pump step to paint at once; nothing ticks here, so a
-// message waits for that step.
-class StartUpTest : public CoreFolderTest {
- protected:
-  void SetUp() override {
-    CoreFolderTest::SetUp();
-    plat::SetProgramFolderForTesting(tintora_test::ProgramPath(std::string(TINTORA_PROGRAM_DIR) + "/").c_str());
-    ASSERT_EQ(RegisterTextWidgetClasses(), kResultSuccess);
-    ASSERT_EQ(StartFreeType(), kResultSuccess);
-    plat::ResetMessageQueue();
-    plat::PostThreadMessage(kPrivateMessage, 0, 0);
-  }
-  void TearDown() override {
-    plat::ResetMessageQueue();
-    StopFreeType();
-    CoreFolderTest::TearDown();
-  }
-};
-
-// The main window goes before the application, which it needs to be found.
-void DestroyMainWindow() {
-  if (CWindowBase* window = GetMainWindow()) window->Destroy();
-}
+using core_test::DestroyMainWindow;
+using core_test::StartUpTest;
 
 TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   FakeLink link;

@@ -132,6 +132,12 @@ CWidget* CKDWViewHost::GetMainBackdrop() {
   return CDocumentHost::GetMainBackdrop();
 }
 
+Rect CKDWViewHost::GetUIViewRect() {
+  Point size;
+  if (view_.GetContainerSize(&size) == 0) return Rect{};
+  return Rect{0, 0, size.x, size.y};
+}
+
 CCanvasViewWidget* CKDWViewHost::GetMainViewWidget() { return view_.GetArea() != nullptr ? &view_ : nullptr; }
 
 int32_t CKDWViewHost::GetRootSize(Point* size) {

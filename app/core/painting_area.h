@@ -75,6 +75,9 @@ class CKDWViewHost final : public CCanvasViewHost, public CDocumentHost {
   ResultCode RefreshRoot() override;
   void InvalidateRoot(int32_t refresh) override;
   void HoldBackdrop(int32_t on) override;
+  // The whole painting area, in its own coordinates: the interface lays no
+  // bars over it yet.
+  Rect GetUIViewRect() override;
   void ShowErrorMessage(ResultCode code, uint32_t stringId) override;
   CToolBase* GetCurrentTool() override;
   int32_t GetToolId(CToolBase* tool) override;

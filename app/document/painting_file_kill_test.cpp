@@ -24,14 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 class PaintingKillTest : public painting_test::PaintingFileTest {
  protected:
-  void SetUp() override {
-    PaintingFileTest::SetUp();
-    plat::HeadlessDialogs::Reset();
-  }
-  void TearDown() override {
-    plat::HeadlessDialogs::Reset();
-    PaintingFileTest::TearDown();
-  }
   ResultCode Save(const std::string& name) {
     CProjectInfo request;
     request.file.SetPath(vCString(folder.Path(name).c_str()));

@@ -24,14 +24,6 @@ using namespace painting_tag;
 
 class PaintingLoadTest : public PaintingFileTest {
  protected:
-  void SetUp() override {
-    PaintingFileTest::SetUp();
-    plat::HeadlessDialogs::Reset();
-  }
-  void TearDown() override {
-    plat::HeadlessDialogs::Reset();
-    PaintingFileTest::TearDown();
-  }
   ResultCode Load(const std::string& name) {
     CProjectInfo request;
     request.file.SetPath(vCString(folder.Path(name).c_str()));

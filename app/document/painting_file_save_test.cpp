@@ -22,13 +22,11 @@ class PaintingSaveTest : public PaintingFileTest {
  protected:
   void SetUp() override {
     PaintingFileTest::SetUp();
-    plat::HeadlessDialogs::Reset();
     SetPaintingFileOps(&ops);
     PaintRect(0, Rect{0, 0, 30, 30}, kOld);
   }
   void TearDown() override {
     SetPaintingFileOps(nullptr);
-    plat::HeadlessDialogs::Reset();
     PaintingFileTest::TearDown();
   }
   CProjectInfo Request(const std::string& name) {

@@ -35,14 +35,9 @@ class PaintingFormatTest : public PaintingFileTest {
  protected:
   void SetUp() override {
     PaintingFileTest::SetUp();
-    plat::HeadlessDialogs::Reset();
     tool.Touch();
     ASSERT_EQ(kResultSuccess, host.tools.Add(&tool));
     host.current = &tool;
-  }
-  void TearDown() override {
-    plat::HeadlessDialogs::Reset();
-    PaintingFileTest::TearDown();
   }
   // Reads the bytes into a fresh painting of the front document.
   ResultCode ReadBack(const std::vector<uint8_t>& bytes) {

@@ -1,8 +1,8 @@
 #pragma once
-// For the painting-file tests: a stand-in backbone that sets the front
-// painting up from a description and passes the rest to the documents as the
-// backbone's chain does, the painting file's host over the test's tools and
-// colours, a fixture with a painting in front, and readers of the bytes.
+// For the painting-file tests: a fixture with a painting in front of a
+// document list, served by the stand-in backbone and host of
+// painting_host_test_support.h, streams and file steps that fail on cue, and
+// readers and writers of the bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,69 +19,20 @@
 #include "app/document/document_manager.h"
 #include "app/document/document_test_support.h"
 #include "app/document/painting_file.h"
+#include "app/document/painting_host_test_support.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
+#include "platform/dialogs.h"
 
 namespace painting_test {
-
-struct Seen {
-  uint32_t message = 0;
-  int64_t param = 0;
-  int32_t set = 0;
-};
-
-class StandInBackbone : public vCCmdTarget {
- public:
-  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
-    seen.push_back({message, JoinParam(low, high), set});
-    CDocument* front = documents != nullptr ? documents->GetFrontDocument() : nullptr;
-    void* record = PointerFromParam<void>(low, high);
-    switch (message) {
-      case 0xFF000002:
-        if (front == nullptr || front->canvas == nullptr || record == nullptr) return kResultSuccess;
-        return front->canvas->SetUp(*static_cast<CProjectInfo*>(record));
-      case 0xFF001082:
-        if (front != nullptr && record != nullptr && set != 0) front->projectInfo.resolution = *static_cast<float*>(record);
-        return kResultSuccess;
-      case 0xFF001083:
-        if (front != nullptr && record != nullptr && set != 0) front->projectInfo.unit = *static_cast<int32_t*>(record);
-        return kResultSuccess;
-      case 0xFF00107F:
-        if (colours != nullptr && record != nullptr && set != 0) colours->metallic = *static_cast<float*>(record);
-        return kResultSuccess;
-      default:
-        return documents != nullptr ? documents->HandleMessage(message, sender, low, high, set) : kResultSuccess;
-    }
-  }
-  std::vector<uint32_t> Messages(uint32_t message) const {
-    std::vector<uint32_t> out;
-    for (const Seen& s : seen)
-      if (s.message == message) out.push_back(static_cast<uint32_t>(s.param));
-    return out;
-  }
-  CDocumentManager* documents = nullptr;
-  ColourState* colours = nullptr;
-  std::vector<Seen> seen;
-};
-
-class TestHost : public CPaintingFileHost {
- public:
-  CDocumentManager* GetPaintingDocuments() override { return documents; }
-  const vCArray<CToolBase*>* GetPaintingTools() override { return &tools; }
-  CToolBase* GetPaintingCurrentTool() override { return current; }
-  ColourState* GetPaintingColours() override { return &colours; }
-  CDocumentManager* documents = nullptr;
-  vCArray<CToolBase*> tools;
-  CToolBase* current = nullptr;
-  ColourState colours;
-};
 
 class PaintingFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    plat::HeadlessDialogs::Reset();
     ASSERT_EQ(kResultSuccess, BuildCodecTypeLists());
     SetGlobalUIManager(&ui);
     SetGlobalBackbone(&backbone);
@@ -94,6 +45,7 @@ class PaintingFileTest : public ::testing::Test {
     NewPainting(160, 120);
   }
   void TearDown() override {
+    plat::HeadlessDialogs::Reset();
     SetPaintingFileHost(nullptr);
     SetProgramRenderer(nullptr);
     SetGlobalBackbone(nullptr);

@@ -33,7 +33,6 @@
 #include "app/canvas/renderer.h"
 #include "app/cells/paint_mixing.h"
 #include "app/document/document.h"
-#include "app/document/document_services.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_generator.h"
 #include "app/layers/layer_services.h"

@@ -3,7 +3,9 @@
 // painting's blank canvas, and stays until a close request ends the program
 // with 0; without a display it starts up, says so
 // and ends with 0. A normal start reports no error (the report would be on
-// standard error, no dialog program being reachable).
+// standard error, no dialog program being reachable). Files named on the
+// command line or dropped on the window (through XDND, as a file manager
+// drops them) open as documents the window shows.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,9 +22,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/document/painting_file.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/file_types.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "platform/backend.h"
 #include "platform/testing/fake_input.h"
 #include "platform/testing/other_client_windows.h"
+#include "platform/testing/xdnd_drag_source.h"
 #include "platform/testing/temp_folder.h"
 
 extern char** environ;
@@ -35,7 +46,8 @@ using Clock = std::chrono::steady_clock;
 // dialog program can hold it up) and its output in files.
 class StartedProgram {
  public:
-  StartedProgram(const std::filesystem::path& root, bool with_display) : root_(root) {
+  StartedProgram(const std::filesystem::path& root, bool with_display, std::vector<std::string> arguments = {})
+      : root_(root) {
     std::filesystem::create_directories(root / "data");
     std::filesystem::create_directories(root / "bin");
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(), "PATH=" + (root / "bin").string(),
@@ -51,12 +63,14 @@ class StartedProgram {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = TINTORA_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~StartedProgram() {
@@ -328,6 +342,115 @@ TEST(ProgramStart, ALostDisplayEndsTheProgramWithZero) {
   }
   ASSERT_TRUE(appeared) << program.Output() << program.Errors();
   server.Stop();
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+// ---- files opened as documents ----
+
+// A painting file of one colour, as the program writes them.
+void WritePaintingOfColour(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
+  CCanvas canvas;
+  CProjectInfo project(width, height, vCString(u"Plain"), vCString(), nullptr);
+  ASSERT_EQ(canvas.SetUp(project), kResultSuccess);
+  {
+    CPaintCellNav nav(AsPaintLayer(canvas.layerManager.GetLayer(0))->GetCells());
+    CPaintCell cell{colour, 0, 0, 0};
+    nav.FillCells(&cell);
+  }
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  vCFile file;
+  ASSERT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
+  ASSERT_EQ(WritePainting(&canvas, &project, &file, kSaveScrap), kResultSuccess);
+}
+
+void WritePictureOfColour(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  CImage picture(width, height);
+  CImNav(&picture).Fill(colour);
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  ASSERT_EQ(SaveImageToFile(&ref, &picture, vCString(u"PNG"), nullptr), kResultSuccess);
+  ClearCodecTypeLists();
+}
+
+// The main window's middle shows the colour (the relief lighting aside):
+// within the time, its strongest channel is the colour's.
+bool ShowsColourInTheMiddle(uint64_t window, int channel_shift, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    const std::vector<uint32_t> shown = plat::ReadBackOtherClientWindowForTesting(window, 1280, 1024);
+    if (shown.size() == 1280u * 1024u) {
+      const uint32_t middle = shown[512 * 1280 + 640];
+      const int strong = static_cast<int>((middle >> channel_shift) & 0xFFu);
+      bool dominant = strong > 0x80;
+      for (const int other : {0, 8, 16}) {
+        if (other != channel_shift && static_cast<int>((middle >> other) & 0xFFu) + 0x40 > strong) dominant = false;
+      }
+      if (dominant) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ProgramOnDesktop, FilesNamedOnTheCommandLineOpenAndOneThatCannotBeReadIsReported) {
+  tintora_test::TempFolder folder("startup");
+  WritePaintingOfColour(folder.root() / "blue.ptg", 900, 700, 0xFF1020E0u);
+  folder.Make("broken.ptg", "Vantrel Design Project file. \r\nsomething else\r\n");
+  const std::string psd = std::string(TINTORA_TESTDATA_DIR) + "/im_rgb8_layers.psd";
+  StartedProgram program(folder.root(), true,
+                         {(folder.root() / "broken.ptg").string(), psd, (folder.root() / "blue.ptg").string()});
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  // The last file named is the painting in front.
+  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
+  // The file that is no painting was reported in the error box (standard
+  // error, with no dialog program reachable); the others opened without one.
+  EXPECT_EQ(CountOf(program.Errors(), "Not a valid file"), 1) << program.Errors();
+  EXPECT_FALSE(program.HasEnded());
+  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  // The opened paintings are unchanged: the close needs no save prompt.
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+}
+
+TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessionEndKeeps) {
+  tintora_test::TempFolder folder("startup");
+  WritePictureOfColour(folder.root() / "red picture.png", 1000, 800, 0xFFE01010u);
+  {
+    StartedProgram program(folder.root(), true);
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    plat::testing::XdndDragSource source;
+    ASSERT_NE(source.display, nullptr);
+    std::string uri = "file://" + (folder.root() / "red picture.png").string();
+    uri.replace(uri.find(' '), 1, "%20");
+    ASSERT_TRUE(source.Drop(static_cast<Window>(main_window.id), uri + "\r\n", 640, 512)) << program.Errors();
+    EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
+    EXPECT_EQ(program.Errors(), "");
+    // The picture is a painting not yet saved: the session's end keeps it.
+    ASSERT_TRUE(program.Signal(SIGTERM));
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  }
+  const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
+  ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
+
+  // Restarted with "-rm", the program shows it again, and offers it no more.
+  StartedProgram program(folder.root(), true, {"-rm"});
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
+  EXPECT_FALSE(std::filesystem::exists(user / "TNRestart.ptg"));
+  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
+  ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
 }

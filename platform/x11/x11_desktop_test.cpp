@@ -25,6 +25,7 @@
 #include "platform/monitors.h"
 #include "platform/tool_windows.h"
 #include "platform/window_enable.h"
+#include "platform/testing/xdnd_drag_source.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
 
@@ -450,68 +451,7 @@ TEST_F(X11DesktopTest, CaptureIsAPointerGrabUntilReleased) {
   XCloseDisplay(other);
 }
 
-// A drag source on a connection of its own, speaking XDND to the window.
-class DragSource {
- public:
-  DragSource() : display(XOpenDisplay(nullptr)) {
-    if (display == nullptr) return;
-    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display, Atom("XdndSelection"), window, CurrentTime);
-    XSync(display, False);
-  }
-  ~DragSource() {
-    if (display == nullptr) return;
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
-  }
-  ::Atom Atom(const char* name) { return XInternAtom(display, name, False); }
-  void Send(Window target, const char* type, long l1, long l2, long l3, long l4) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = target;
-    event.xclient.message_type = Atom(type);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(window);
-    event.xclient.data.l[1] = l1;
-    event.xclient.data.l[2] = l2;
-    event.xclient.data.l[3] = l3;
-    event.xclient.data.l[4] = l4;
-    XSendEvent(display, target, False, NoEventMask, &event);
-    XSync(display, False);
-  }
-  // Answers requests for the list and keeps the replies; true once a reply
-  // of the type has come.
-  bool Serve(const char* reply_type, XClientMessageEvent* reply) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == SelectionRequest) {
-        const XSelectionRequestEvent& request = event.xselectionrequest;
-        XEvent notify = {};
-        notify.xselection.type = SelectionNotify;
-        notify.xselection.requestor = request.requestor;
-        notify.xselection.selection = request.selection;
-        notify.xselection.target = request.target;
-        notify.xselection.time = request.time;
-        notify.xselection.property = None;
-        if (request.target == Atom("text/uri-list")) {
-          XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-          notify.xselection.property = request.property;
-        }
-        XSendEvent(display, request.requestor, False, NoEventMask, &notify);
-        XSync(display, False);
-      } else if (event.type == ClientMessage && event.xclient.message_type == Atom(reply_type)) {
-        *reply = event.xclient;
-        return true;
-      }
-    }
-    return false;
-  }
-  Display* display;
-  Window window = 0;
-  std::string list;
-};
+using DragSource = plat::testing::XdndDragSource;
 
 TEST_F(X11DesktopTest, AnXdndDropOfFilesBecomesTheWindowsDropMessage) {
   DragSource source;

@@ -1,0 +1,323 @@
+// The backbone's document and file messages: save and open on the running
+// program's documents, the recent files, generations, the restart painting,
+// undo and the canvas's geometry.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/core/app_core_test_support.h"
+#include "app/core/backbone.h"
+#include "app/core/menu_lists.h"
+#include "app/document/document.h"
+#include "app/document/document_test_support.h"
+#include "app/layers/paint_layer.h"
+#include "framework/core/file_stream.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core_test::DestroyMainWindow;
+using core_test::FakeLink;
+using core_test::StartUpTest;
+using core_test::TestApp;
+
+template <typename T>
+ResultCode Send(vCCmdTarget& target, uint32_t message, T* record, int32_t set) {
+  return document_test::Send(target, message, record, set);
+}
+
+// The running program's backbone, its documents shown in the main window.
+class BackboneDocumentsTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    // Made once the program folder is in place.
+    app = std::make_unique<TestApp>();
+    app->SetUIManagerLink(&link);
+    ASSERT_EQ(app->Initialise(), kResultSuccess);
+    ASSERT_EQ(app->StartUp(vCString(u"")), kResultSuccess);
+    backbone = app->GetBackbone();
+    plat::HeadlessDialogs::Reset();
+  }
+  void TearDown() override {
+    DestroyMainWindow();
+    app.reset();
+    StartUpTest::TearDown();
+  }
+  CDocumentManager& Documents() { return backbone->GetDocumentManager(); }
+  CDocument* Front() { return Documents().GetFrontDocument(); }
+  CLayer* Layer0() { return AsPaintLayer(Front()->canvas->layerManager.GetLayer(0)); }
+  void PaintCorner(uint32_t colour) {
+    const Rect rect{0, 0, 64, 48};
+    CPaintCellNav nav(Layer0()->GetCells(), &rect);
+    CPaintCell cell{colour, 300, 0x20, 0};
+    nav.FillCells(&cell);
+  }
+  uint32_t CornerColour() {
+    CPaintCellNav nav(Layer0()->GetCells());
+    nav.BeginRow(1, 1);
+    const CPaintCell* cell = nav.Next();
+    return cell != nullptr ? cell->colour : 0;
+  }
+  CProjectInfo Request(const std::string& name) {
+    CProjectInfo request;
+    request.file.SetPath(vCString(Path(name).c_str()));
+    request.name = vCString(u"Portrait");
+    return request;
+  }
+
+  FakeLink link;
+  std::unique_ptr<TestApp> app;
+  CKDWBackbone* backbone = nullptr;
+};
+
+TEST_F(BackboneDocumentsTest, APaintingSavedReopensWithItsLayersColoursTracingAndAids) {
+  PaintCorner(0xFF224466u);
+  SetColourFromARGB(backbone->GetColourState().primary, 0xFF996633u);
+  backbone->GetColourState().metallic = 0.5f;
+  Front()->canvas->tracingManager.definition.strength = 0.7f;
+  Front()->guides.AddGuide(0, 120, 0);
+  Front()->projectInfo.modified = 1;
+  CProjectInfo save = Request("portrait.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  EXPECT_EQ(Front()->projectInfo.modified, 0);
+  EXPECT_EQ(Front()->projectInfo.file.GetPath(), save.file.GetPath());
+  ASSERT_EQ(backbone->GetRecentFiles().count, 1);
+  EXPECT_TRUE(backbone->GetRecentFiles().data[0] == save.file.GetPath());
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+
+  // The open file is only brought to the front again.
+  CDocument* saved = Front();
+  CProjectInfo again = Request("portrait.ptg");
+  EXPECT_EQ(kResultHandled, Send(*backbone, backbone_msg::kOpen, &again, 1));
+  EXPECT_EQ(Documents().GetDocumentCount(), 1);
+
+  // A copy opens as a document of its own with everything the save kept.
+  fs::copy_file(root_ / "portrait.ptg", root_ / "copy.ptg");
+  SetColourFromARGB(backbone->GetColourState().primary, 0xFF000000u);
+  backbone->GetColourState().metallic = 0.0f;
+  CProjectInfo open = Request("copy.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  ASSERT_EQ(Documents().GetDocumentCount(), 2);
+  EXPECT_NE(Front(), saved);
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  EXPECT_EQ(Front()->projectInfo.width, saved->projectInfo.width);
+  EXPECT_EQ(Front()->projectInfo.modified, 0);
+  EXPECT_EQ(Front()->projectInfo.file.GetPath(), open.file.GetPath());
+  EXPECT_EQ(CornerColour(), 0xFF224466u);
+  // It is shown: fitted into the painting area.
+  EXPECT_EQ(Front()->canvas->viewRect, saved->canvas->viewRect);
+  EXPECT_FLOAT_EQ(Front()->canvas->zoom, 1.0f);
+  EXPECT_EQ(ColourToARGB(backbone->GetColourState().primary), 0xFF996633u);
+  EXPECT_FLOAT_EQ(backbone->GetColourState().metallic, 0.5f);
+  EXPECT_FLOAT_EQ(Front()->canvas->tracingManager.definition.strength, 0.7f);
+  EXPECT_TRUE(Front()->guides.HasGuides());
+  EXPECT_TRUE(backbone->GetRecentFiles().data[0] == open.file.GetPath());
+}
+
+TEST_F(BackboneDocumentsTest, AFileThatCannotBeReadLeavesNoDocumentToSaveOverIt) {
+  Make("broken.ptg", "Vantrel Design Project file. \r\nTintora 9\r\n");
+  CDocument* before = Front();
+  CProjectInfo open = Request("broken.ptg");
+  EXPECT_EQ(kResultInvalidFile, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  EXPECT_EQ(Documents().GetDocumentCount(), 1);
+  EXPECT_EQ(Front(), before);
+  EXPECT_TRUE(Front()->projectInfo.file.GetPath().IsEmpty());
+  EXPECT_EQ(Content("broken.ptg"), "Vantrel Design Project file. \r\nTintora 9\r\n");
+}
+
+TEST_F(BackboneDocumentsTest, GenerationsAreKeptOnlyForTheSaveThatAskedForThem) {
+  int32_t limit = 30;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kGenerationLimit, &limit, 1));
+  EXPECT_EQ(backbone->GetGenerationLimit(), 26);
+  limit = -1;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kGenerationLimit, &limit, 1));
+  EXPECT_EQ(backbone->GetGenerationLimit(), 26);
+  limit = 2;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kGenerationLimit, &limit, 1));
+
+  CProjectInfo save = Request("g.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  const std::string first = Content("g.ptg");
+  // A plain save keeps none.
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  EXPECT_FALSE(fs::exists(root_ / "g_GenA.ptg"));
+  // The save commands name the target first: the painting that was there
+  // becomes generation A.
+  PaintCorner(0xFF00FF00u);
+  EXPECT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kRotateGenerations, &save, 1));
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  EXPECT_EQ(Content("g_GenA.ptg"), first);
+  EXPECT_NE(Content("g.ptg"), first);
+  CProjectInfo count = Request("g.ptg");
+  EXPECT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kCountGenerations, &count, 0));
+  EXPECT_EQ(count.unit, 1);
+  EXPECT_EQ(10, backbone->HandleMessage(backbone_msg::kGenerationsQuery, nullptr, 0, 0, 0));
+}
+
+TEST_F(BackboneDocumentsTest, TheRestartPaintingDeclinedLeavesTheFrontPaintingAlone) {
+  const fs::path user = root_ / "data/Vantrel Design/Tintora";
+  int32_t exists = -1;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kRestartPaintingExists, &exists, 0));
+  EXPECT_EQ(exists, 0);
+  EXPECT_EQ(kResultInvalidFile, backbone->HandleMessage(backbone_msg::kRestartPainting, nullptr, 0, 0, 1));
+
+  CProjectInfo save = Request("mine.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  CProjectInfo restart;
+  restart.file.SetPath(vCString(tintora_test::ProgramPath((user / "TNRestart.ptg").string()).c_str()));
+  restart.name = u"TNRestart";
+  fs::create_directories(user);
+  fs::copy_file(root_ / "mine.ptg", user / "TNRestart.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kRestartPaintingExists, &exists, 0));
+  EXPECT_EQ(exists, 1);
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kRestartPainting, nullptr, 0, 0, 1));
+  EXPECT_EQ(Documents().GetDocumentCount(), 1);
+  EXPECT_EQ(Front()->projectInfo.file.GetPath(), save.file.GetPath());
+  EXPECT_EQ(Front()->projectInfo.modified, 0);
+  EXPECT_FALSE(fs::exists(user / "TNRestart.ptg"));
+  EXPECT_TRUE(fs::exists(user / "TNRestart_Old.ptg"));
+
+  // Accepted, it opens untitled and unsaved; the earlier copy makes way.
+  fs::copy_file(root_ / "mine.ptg", user / "TNRestart.ptg");
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kRestartPainting, nullptr, 1, 0, 1));
+  EXPECT_EQ(Documents().GetDocumentCount(), 2);
+  EXPECT_TRUE(Front()->projectInfo.file.GetPath().IsEmpty());
+  EXPECT_TRUE(Front()->projectInfo.name == u"Untitled");
+  EXPECT_EQ(Front()->projectInfo.modified, 1);
+  EXPECT_FALSE(fs::exists(user / "TNRestart.ptg"));
+  EXPECT_TRUE(fs::exists(user / "TNRestart_Old.ptg"));
+}
+
+TEST_F(BackboneDocumentsTest, TheCanvasIsResizedTurnedAndMirroredWithItsDescription) {
+  const int32_t w = Front()->projectInfo.width;
+  const int32_t h = Front()->projectInfo.height;
+  CanvasResizeRecord resize;
+  resize.newWidth = 400;
+  resize.newHeight = 300;
+  resize.reserved[0] = std::bit_cast<int32_t>(9000.0f);
+  resize.reserved[1] = 1;
+  Front()->projectInfo.modified = 0;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kCanvasResize, &resize, 1));
+  EXPECT_EQ(Front()->canvas->width, 400);
+  EXPECT_EQ(Front()->projectInfo.width, 400);
+  EXPECT_EQ(Front()->projectInfo.height, 300);
+  EXPECT_FLOAT_EQ(Front()->projectInfo.resolution, 6000.0f);
+  EXPECT_EQ(Front()->projectInfo.unit, 1);
+  EXPECT_EQ(Front()->undoManager.GetOpenWidth(), 400);
+  EXPECT_EQ(Front()->projectInfo.modified, 1);
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kRotateCanvas, nullptr, 0, 0, 1));
+  EXPECT_EQ(Front()->projectInfo.width, 300);
+  EXPECT_EQ(Front()->projectInfo.height, 400);
+  EXPECT_EQ(Front()->canvas->width, 300);
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kMirrorCanvas, nullptr, 0, 0, 1));
+  EXPECT_EQ(Front()->canvas->width, 300);
+  (void)w;
+  (void)h;
+}
+
+// ---- without a running program ----
+
+class BackboneMessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetGlobalUIManager(&ui);
+    SetGlobalBackbone(&backbone);
+  }
+  void TearDown() override {
+    SetGlobalBackbone(nullptr);
+    SetGlobalUIManager(nullptr);
+  }
+  void Add(const char16_t* path) {
+    vCString text(path);
+    ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kAddRecentFile, &text, 1));
+  }
+  std::vector<std::u16string> Recent() const {
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < backbone.GetRecentFiles().count; ++i) out.emplace_back(backbone.GetRecentFiles().data[i].c_str());
+    return out;
+  }
+  document_test::Receiver ui;
+  CKDWBackbone backbone;
+};
+
+TEST_F(BackboneMessagesTest, RecentFilesKeepOneEntryAPathMostRecentFirst) {
+  Add(u"C:\\a.ptg");
+  Add(u"C:\\b.ptg");
+  Add(u"  c:\\A.PTG\t");
+  Add(u"   ");  // nothing to offer
+  EXPECT_EQ(Recent(), (std::vector<std::u16string>{u"c:\\A.PTG", u"C:\\b.ptg"}));
+  for (const char16_t* p : {u"1", u"2", u"3"}) Add(p);
+  int32_t limit = 3;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRecentFilesLimit, &limit, 1));
+  EXPECT_EQ(Recent(), (std::vector<std::u16string>{u"3", u"2", u"1"}));
+  RecentFileRequest entry;
+  entry.index = 7;
+  entry.path = u"x";
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRecentFileEntry, &entry, 0));
+  EXPECT_TRUE(entry.path.IsEmpty());
+  entry.index = 1;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRecentFileEntry, &entry, 0));
+  EXPECT_TRUE(entry.path == u"2");
+  vCString gone(u" 2 ");
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRemoveRecentFile, &gone, 1));
+  EXPECT_EQ(Recent(), (std::vector<std::u16string>{u"3", u"1"}));
+  for (const auto& [asked, kept] : {std::pair{150, 100}, std::pair{-4, 0}}) {
+    limit = asked;
+    ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRecentFilesLimit, &limit, 1));
+    limit = -99;
+    ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRecentFilesLimit, &limit, 0));
+    EXPECT_EQ(limit, kept);
+  }
+  EXPECT_TRUE(Recent().empty());
+  int32_t count = -1;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kRecentFileCount, &count, 0));
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(BackboneMessagesTest, WithoutADocumentTheDocumentCasesDoNothingOrSaySo) {
+  CProjectInfo settings;
+  EXPECT_EQ(kResultInvalidObject, Send(backbone, backbone_msg::kApplySettings, &settings, 1));
+  EXPECT_EQ(kResultOutOfMemory, backbone.HandleMessage(backbone_msg::kExportImage, nullptr, 0, 0, 1));
+  EXPECT_EQ(kResultSuccess, Send(backbone, backbone_msg::kSave, &settings, 1));
+  EXPECT_EQ(kResultSuccess, backbone.HandleMessage(backbone_msg::kUndo, nullptr, 0, 0, 1));
+  CProjectInfo* front = &settings;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kFrontDescription, &front, 0));
+  EXPECT_EQ(front, nullptr);
+}
+
+TEST_F(BackboneMessagesTest, UndoWhileTheCanvasIsBusyAnswersAtOnce) {
+  ASSERT_EQ(kResultSuccess, backbone.Initialise());
+  CDocument* front = backbone.GetDocumentManager().GetFrontDocument();
+  front->projectInfo.modified = 0;
+  front->canvas->busy = 1;
+  ui.log.clear();
+  EXPECT_EQ(kResultSuccess, backbone.HandleMessage(backbone_msg::kUndo, nullptr, 0, 0, 1));
+  EXPECT_EQ(front->projectInfo.modified, 0);
+  EXPECT_TRUE(ui.Of(backbone_msg::kUndo).empty());
+  front->canvas->busy = 0;
+  EXPECT_EQ(kResultSuccess, backbone.HandleMessage(backbone_msg::kRedo, nullptr, 0, 0, 1));
+  EXPECT_EQ(front->projectInfo.modified, 1);
+  EXPECT_EQ(ui.Of(backbone_msg::kRedo).size(), 1u);
+  int32_t can = -1;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kCanUndo, &can, 0));
+  EXPECT_EQ(can, 0);
+  // The resolution and the unit of the front painting.
+  float resolution = 9000.0f;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kResolution, &resolution, 1));
+  resolution = 0.0f;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kResolution, &resolution, 0));
+  EXPECT_FLOAT_EQ(resolution, 6000.0f);
+  int32_t modified = 0;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kModifiedWord, &modified, 1));
+  EXPECT_EQ(front->projectInfo.modified, 0);
+}
+
+}  // namespace
