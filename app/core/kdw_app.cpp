@@ -278,6 +278,8 @@ ResultCode CKDWApp::ApplyStartupSettings() {
   const int64_t update_param = ParamFromPointer(&update_check);
   SendToBackbone(kdw::kAutoUpdateCheckOn, this, ParamLow(update_param), ParamHigh(update_param));
   if (update_check == 0 || ui_link_ == nullptr || ui_manager_ == nullptr) return kResultSuccess;
+  // Without an update service there is nothing to offer the user yet.
+  if (backbone_ != nullptr && backbone_->GetTransferManager().CanCheckForUpdates() == 0) return kResultSuccess;
   const uint32_t now = static_cast<uint32_t>(plat::CalendarSeconds());
   const uint32_t last = ui_link_->GetLastUpdateCheck(ui_manager_);
   if (last != 0 && static_cast<int64_t>(now) - static_cast<int64_t>(last) > 0 && RoundedDaysBetween(last, now) < 7) {

@@ -277,8 +277,9 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_TRUE(plat::IsNativeWindowShown(window->GetWindowHandle()));
   EXPECT_EQ(backdrop->GetWidth(), 1280);
   EXPECT_EQ(backdrop->GetHeight(), 1024);
-  // The automatic update check is on by default and has never run.
-  EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll, kdw::kCommandPromptForAutoUpdate}));
+  // The automatic update check is on by default, but there is no update
+  // service to offer yet.
+  EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
   // The first painting: a blank canvas of the window's size less the caption
   // allowance, shown in the backdrop's painting area.

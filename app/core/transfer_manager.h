@@ -20,6 +20,8 @@ class CTNUTransferManager : public vCCmdTarget {
 
   // 1 while a transfer runs.
   int32_t GetState() const { return state_; }
+  // Whether there is an update service to ask: none before the network comes.
+  int32_t CanCheckForUpdates() const { return 0; }
   // One step of the running transfer, once a tick while the backbone asks.
   ResultCode Update() { return kResultSuccess; }
   // Starts the query: the endpoint, '|' and the request.

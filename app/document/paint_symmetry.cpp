@@ -89,7 +89,8 @@ ResultCode CPaintSymmetryManager::Read(vCStream* stream, int64_t size) {
           if (code != kResultSuccess) break;
           float turns = std::isfinite(value) ? std::fmod(value, 1.0f) : 0.0f;
           if (turns < 0.0f) turns += 1.0f;
-          rotation = turns;
+          // A tiny negative turn comes to 1.0 in single precision: a whole turn is 0.
+          rotation = turns >= 1.0f ? 0.0f : turns;
         }
         break;
       case kTagCentre:
