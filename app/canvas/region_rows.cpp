@@ -77,6 +77,8 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
   alignas(64) uint32_t colour[kChunk];
   alignas(64) int32_t gloss[kChunk];
   alignas(64) int32_t reflect[kChunk];
+  alignas(64) double glossWeight[kChunk];
+  alignas(64) double matteWeight[kChunk];
   alignas(64) double nx[kChunk];
   alignas(64) double ny[kChunk];
   alignas(64) double nz[kChunk];
@@ -138,6 +140,8 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
     for (int32_t i = 0; i < kChunk; ++i) {
       specular[i] = 0;
       diffuse[i] = 0;
+      glossWeight[i] = static_cast<double>(gloss[i] + 1);
+      matteWeight[i] = static_cast<double>(256 - reflect[i]);
     }
     for (int32_t l = 0; l < lights.count; ++l) {
       const double hx = lights.halfwayX[l];
@@ -150,7 +154,7 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
         for (int32_t i = 0; i < kChunk; ++i) {
           const double s = hx * nx[i] - hy * ny[i] - hz * nz[i];
           const double schlick = s / (shininess - shininess * s + s);
-          const double value = static_cast<double>(gloss[i] + 1) * (schlick * strength) + 0.5;
+          const double value = glossWeight[i] * (schlick * strength) + 0.5;
           const double kept = ((gloss[i] > 0) & (s > 0.0)) ? value : 0.0;
           highlight[i] = static_cast<int32_t>(kept);
           specular[i] += highlight[i];
@@ -165,7 +169,7 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
       for (int32_t i = 0; i < kChunk; ++i) {
         const double d = (lx * nx[i] - ly * ny[i] - lz * nz[i]) * strengthOfDiffuse;
         const double kept = d < 0.0 ? 0.0 : d;
-        diffuse[i] += static_cast<int32_t>(kept * static_cast<double>(256 - reflect[i]) + 0.5);
+        diffuse[i] += static_cast<int32_t>(kept * matteWeight[i] + 0.5);
       }
     }
 
