@@ -81,6 +81,21 @@ void BuildSinCosTable() {
   }
 }
 
+SinCosPair SinCosAt(float angle) {
+  float a = FmodF(angle, 6.2831855f);
+  for (int k = 0; k < 2 && a < 0.0f; ++k) a += 6.2831855f;
+  float position = a * 63992.0f / 50.265484f;
+  // Only an angle that is not a number (or infinite) gets here unfit; it
+  // reads as no turn rather than from outside the table.
+  if (!(position >= 0.0f)) position = 0.0f;
+  int32_t i = position < 7999.0f ? static_cast<int32_t>(position) : 7999;
+  float f = position - static_cast<float>(i);
+  if (f > 1.0f) f = 1.0f;
+  const SinCosPair& p = SinCosTable[i];
+  const SinCosPair& q = SinCosTable[i + 1];
+  return {p.sine + (q.sine - p.sine) * f, p.cosine + (q.cosine - p.cosine) * f};
+}
+
 namespace {
 
 // Filled before main, so that rotations asked for during start-up already
@@ -94,18 +109,8 @@ struct Turn {
 };
 
 Turn TableTurn(float angle) {
-  float a = FmodF(angle, 6.2831855f);
-  for (int k = 0; k < 2 && a < 0.0f; ++k) a += 6.2831855f;
-  float position = a * 63992.0f / 50.265484f;
-  // Only an angle that is not a number (or infinite) gets here unfit; it
-  // reads as no turn rather than from outside the table.
-  if (!(position >= 0.0f)) position = 0.0f;
-  int32_t i = position < 7999.0f ? static_cast<int32_t>(position) : 7999;
-  float f = position - static_cast<float>(i);
-  if (f > 1.0f) f = 1.0f;
-  const SinCosPair& p = SinCosTable[i];
-  const SinCosPair& q = SinCosTable[i + 1];
-  return {p.sine + (q.sine - p.sine) * f, p.cosine + (q.cosine - p.cosine) * f};
+  const SinCosPair p = SinCosAt(angle);
+  return {p.sine, p.cosine};
 }
 
 RRect BoundsOfTurnedCorners(float left, float top, float right, float bottom, float angle, Vec2 centre) {

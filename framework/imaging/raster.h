@@ -54,6 +54,12 @@ extern SinCosPair SinCosTable[kSinCosEntries];
 // again writes the same values.
 void BuildSinCosTable();
 
+// The sine and cosine of an angle in radians from the table: the angle
+// brought into [0, 2 pi), then the entries at trunc(t) and trunc(t) + 1 for
+// t = angle x 7999 / (2 pi) mixed linearly. An angle that is not a number
+// reads as 0.
+SinCosPair SinCosAt(float angle);
+
 // The bounding box of the rectangle turned by the angle (radians) about its
 // own centre or about the centre given. The integer forms round every turned
 // corner to the nearest integer.

@@ -26,80 +26,6 @@ int32_t RoundCell(float v) {
   return RoundToEven(static_cast<double>(v));
 }
 
-// The paper grain as the cells see it: a wrapped image stepped in 16.16 per
-// cell, centred on the canvas and moved by the grain offset.
-class GrainField {
- public:
-  GrainField(const CanvasOpRecord* target, int32_t canvasWidth, int32_t canvasHeight) {
-    depth_ = target->grainDepth;
-    const CImNav8* grain = target->grain;
-    if (depth_ == 0 || grain == nullptr || grain->IsValid() == 0 || grain->GetWidth() <= 0 ||
-        grain->GetHeight() <= 0) {
-      depth_ = 0;
-      return;
-    }
-    grain_ = grain;
-    width_ = grain->GetWidth();
-    height_ = grain->GetHeight();
-    spanX_ = int64_t{width_} << 16;
-    spanY_ = int64_t{height_} << 16;
-    step_ = std::llabs(int64_t{target->grainScale});
-    originX_ = RoundToEven((width_ - canvasWidth) / 2.0 - target->grainOffsetX);
-    originY_ = RoundToEven((height_ - canvasHeight) / 2.0 - target->grainOffsetY);
-  }
-
-  int32_t IsOn() const { return depth_ != 0 ? 1 : 0; }
-
-  int64_t PositionX(int32_t x) const { return Wrap((int64_t{x} + originX_) * step_, spanX_); }
-  int64_t PositionY(int32_t y) const { return Wrap((int64_t{y} + originY_) * step_, spanY_); }
-  int64_t StepX(int64_t position) const { return Wrap(position + step_, spanX_); }
-  int64_t StepY(int64_t position) const { return Wrap(position + step_, spanY_); }
-
-  // The rows and the fraction of a grain row position.
-  struct Rows {
-    const uint8_t* upper;
-    const uint8_t* lower;
-    uint32_t fraction;
-  };
-  Rows RowsAt(int64_t positionY) const {
-    const auto row = static_cast<int32_t>(positionY >> 16);
-    const int32_t next = row + 1 == height_ ? 0 : row + 1;
-    return {grain_->GetRow(row), grain_->GetRow(next), static_cast<uint32_t>((positionY >> 8) & 255)};
-  }
-
-  // The bilinear height 0..255, rounding each step half up.
-  uint32_t Height(const Rows& rows, int64_t positionX) const {
-    const auto column = static_cast<int32_t>(positionX >> 16);
-    const int32_t next = column + 1 == width_ ? 0 : column + 1;
-    const auto fraction = static_cast<uint32_t>((positionX >> 8) & 255);
-    const uint32_t upper = CellStep(rows.upper[column], rows.upper[next], fraction);
-    const uint32_t lower = CellStep(rows.lower[column], rows.lower[next], fraction);
-    return CellStep(upper, lower, rows.fraction);
-  }
-
-  int32_t Value(uint32_t height, int32_t shift) const {
-    const int32_t product = depth_ > 0 ? depth_ * static_cast<int32_t>(height)
-                                       : depth_ * (static_cast<int32_t>(height) - 255);
-    return shift != 0 ? product >> 8 : product;
-  }
-
- private:
-  static int64_t Wrap(int64_t value, int64_t span) {
-    const int64_t wrapped = value % span;
-    return wrapped < 0 ? wrapped + span : wrapped;
-  }
-
-  const CImNav8* grain_ = nullptr;
-  int32_t depth_ = 0;
-  int32_t width_ = 0;
-  int32_t height_ = 0;
-  int64_t spanX_ = 1;
-  int64_t spanY_ = 1;
-  int64_t step_ = 0;
-  int32_t originX_ = 0;
-  int32_t originY_ = 0;
-};
-
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // |dx / dy| of a side, |dx| for a horizontal one.
@@ -221,102 +147,74 @@ bool NearMiddleRow(const QuadGeometry& g, int32_t y) {
   return std::abs(y - g.middleRows[0]) <= 1 || std::abs(y - g.middleRows[1]) <= 1;
 }
 
-// The canvas's dirty spans and ranges, merged by the workers under the
-// tool's lock. The changed columns of a band's rows are gathered here and
-// handed over a batch of rows at a time, so that bands do not queue on the
-// lock row after row.
-class DirtyMarks {
- public:
-  DirtyMarks(CCanvas* canvas, plat::SrwLock& lock) : canvas_(canvas), lock_(lock) {
-    usable_ = canvas != nullptr && canvas->height > 0 && canvas->width > 0 && canvas->spanMin.size >= canvas->height &&
-              canvas->spanMax.size >= canvas->height;
-  }
+}  // namespace
 
-  void MarkRow(int32_t y, int32_t first, int32_t last) {
-    if (!usable_) return;
-    if (count_ == kBatch) {
-      plat::SrwLockGuard guard(lock_);
-      Flush();
-    }
-    rows_[count_++] = Row{y, first, last};
-  }
+CellDirtyMarks::CellDirtyMarks(CCanvas* canvas, plat::SrwLock& lock) : canvas_(canvas), lock_(lock) {
+  usable_ = canvas != nullptr && canvas->height > 0 && canvas->width > 0 && canvas->spanMin.size >= canvas->height &&
+            canvas->spanMax.size >= canvas->height;
+}
 
-  // Hands over what is gathered, then every changed row takes the spans of
-  // its neighbours among the changed rows, and the rows just outside take
-  // those of the first and the last, so that the redraw reaches one cell
-  // beyond every changed cell.
-  void Finish(int32_t first, int32_t last) {
-    if (!usable_) return;
+void CellDirtyMarks::MarkRow(int32_t y, int32_t first, int32_t last) {
+  if (!usable_) return;
+  if (count_ == kBatch) {
     plat::SrwLockGuard guard(lock_);
     Flush();
-    Spread(first, last);
   }
+  rows_[count_++] = Row{y, first, last};
+}
 
- private:
-  static constexpr int32_t kBatch = 64;
-  struct Row {
-    int32_t y, first, last;
-  };
+void CellDirtyMarks::Finish(int32_t first, int32_t last) {
+  if (!usable_) return;
+  plat::SrwLockGuard guard(lock_);
+  Flush();
+  Spread(first, last);
+}
 
-  void Flush() {
-    for (int32_t i = 0; i < count_; ++i) {
-      const Row& row = rows_[i];
-      if (row.y < 0 || row.y >= canvas_->height) continue;
-      canvas_->AddDirtySpan(row.y, row.first, row.last);
-      canvas_->AddDirtyColumns(row.first, row.last);
-    }
-    count_ = 0;
+void CellDirtyMarks::Flush() {
+  for (int32_t i = 0; i < count_; ++i) {
+    const Row& row = rows_[i];
+    if (row.y < 0 || row.y >= canvas_->height) continue;
+    canvas_->AddDirtySpan(row.y, row.first, row.last);
+    canvas_->AddDirtyColumns(row.first, row.last);
   }
+  count_ = 0;
+}
 
-  void Spread(int32_t first, int32_t last) {
-    first = std::max(first, 0);
-    last = std::min(last, canvas_->height - 1);
-    if (first > last) return;
-    int32_t* lo = canvas_->spanMin.data;
-    int32_t* hi = canvas_->spanMax.data;
-    int32_t aboveLo = INT_MAX, aboveHi = -1;
-    int32_t hereLo = lo[first], hereHi = hi[first];
-    for (int32_t j = first; j <= last; ++j) {
-      const int32_t belowLo = j < last ? lo[j + 1] : INT_MAX;
-      const int32_t belowHi = j < last ? hi[j + 1] : -1;
-      lo[j] = std::min({hereLo, aboveLo, belowLo});
-      hi[j] = std::max({hereHi, aboveHi, belowHi});
-      aboveLo = hereLo, aboveHi = hereHi;
-      hereLo = belowLo, hereHi = belowHi;
-    }
-    if (first > 0 && hi[first] >= 0) {
-      lo[first - 1] = std::min(lo[first - 1], lo[first]);
-      hi[first - 1] = std::max(hi[first - 1], hi[first]);
-    }
-    if (last + 1 < canvas_->height && hi[last] >= 0) {
-      lo[last + 1] = std::min(lo[last + 1], lo[last]);
-      hi[last + 1] = std::max(hi[last + 1], hi[last]);
-    }
-    canvas_->AddDirtyRows(first - 1, last + 1);
+void CellDirtyMarks::Spread(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, canvas_->height - 1);
+  if (first > last) return;
+  int32_t* lo = canvas_->spanMin.data;
+  int32_t* hi = canvas_->spanMax.data;
+  int32_t aboveLo = INT_MAX, aboveHi = -1;
+  int32_t hereLo = lo[first], hereHi = hi[first];
+  for (int32_t j = first; j <= last; ++j) {
+    const int32_t belowLo = j < last ? lo[j + 1] : INT_MAX;
+    const int32_t belowHi = j < last ? hi[j + 1] : -1;
+    lo[j] = std::min({hereLo, aboveLo, belowLo});
+    hi[j] = std::max({hereHi, aboveHi, belowHi});
+    aboveLo = hereLo, aboveHi = hereHi;
+    hereLo = belowLo, hereHi = belowHi;
   }
+  if (first > 0 && hi[first] >= 0) {
+    lo[first - 1] = std::min(lo[first - 1], lo[first]);
+    hi[first - 1] = std::max(hi[first - 1], hi[first]);
+  }
+  if (last + 1 < canvas_->height && hi[last] >= 0) {
+    lo[last + 1] = std::min(lo[last + 1], lo[last]);
+    hi[last + 1] = std::max(hi[last + 1], hi[last]);
+  }
+  canvas_->AddDirtyRows(first - 1, last + 1);
+}
 
-  CCanvas* canvas_;
-  plat::SrwLock& lock_;
-  bool usable_ = false;
-  Row rows_[kBatch];
-  int32_t count_ = 0;
-};
-
-// The weight 0..255 of a protection value: 255 protects the cell fully.
 uint32_t ProtectionWeight(uint32_t value) {
   const uint32_t lo = value & 0xFF;
   const uint32_t hi = value >> 8;
   return 255u - ((255u - lo) * (255u - hi)) / 255u;
 }
 
-// Under the paint lock a cell keeps its alpha: the height moves only by the
-// old alpha's share, and paint that took alpha away is filled with paper.
-void KeepAlpha(CPaintCell* cell, uint32_t oldColour, uint16_t oldHeight, CPixel paper) {
+void KeepAlphaColour(CPaintCell* cell, uint32_t oldColour, CPixel paper) {
   const uint32_t oldAlpha = oldColour >> 24;
-  const uint32_t share = (oldAlpha * 8454401u) >> 23;
-  const int32_t moved = static_cast<int32_t>(cell->height) - static_cast<int32_t>(oldHeight);
-  cell->height = static_cast<uint16_t>(static_cast<int32_t>(oldHeight) +
-                                       RoundToEven(static_cast<double>(moved) * share / 256.0));
   const uint32_t painted = cell->colour;
   const uint32_t paintedAlpha = painted >> 24;
   uint32_t rgb = painted & 0x00FFFFFFu;
@@ -329,7 +227,22 @@ void KeepAlpha(CPaintCell* cell, uint32_t oldColour, uint16_t oldHeight, CPixel 
   cell->colour = (oldAlpha << 24) | rgb;
 }
 
-}  // namespace
+void KeepAlpha(CPaintCell* cell, uint32_t oldColour, uint16_t oldHeight, CPixel paper) {
+  const uint32_t oldAlpha = oldColour >> 24;
+  const uint32_t share = (oldAlpha * 8454401u) >> 23;
+  const int32_t moved = static_cast<int32_t>(cell->height) - static_cast<int32_t>(oldHeight);
+  cell->height = static_cast<uint16_t>(static_cast<int32_t>(oldHeight) +
+                                       RoundToEven(static_cast<double>(moved) * share / 256.0));
+  KeepAlphaColour(cell, oldColour, paper);
+}
+
+void EnsureBackupTile(plat::SrwLock& lock, CPaintCellMap* backup, int32_t index,
+                      CPaintCellMap::CPaintCellTile* tile) {
+  // Checked under the lock, so a copy another band is still making is never
+  // taken for a finished one.
+  plat::SrwLockGuard guard(lock);
+  if (backup->GetTile(index, 1) == nullptr) backup->StoreTile(index, tile);
+}
 
 void AddEdgeCrossing(RowSpan* span, float y, int32_t enabled, Vec2 from, Vec2 to, Vec2 coordinates, float factor,
                      float slope) {
@@ -382,9 +295,9 @@ ResultCode RasteriseSegmentRows(CToolBase* tool, const CanvasOpRecord* target, i
   const int32_t paintLock = target->layer != nullptr && target->layer->preserveTransparency != 0 ? 1 : 0;
   CCanvas* canvas = tool->canvas;
   const CPixel paper = canvas != nullptr ? canvas->layerManager.paperColour : 0xFFFFFFFFu;
-  const GrainField grain(target, canvas != nullptr ? canvas->width : width,
+  const PaperGrainField grain(target, canvas != nullptr ? canvas->width : width,
                          canvas != nullptr ? canvas->height : height);
-  DirtyMarks dirty(canvas, tool->lock);
+  CellDirtyMarks dirty(canvas, tool->lock);
   const int32_t tileColumns = TileColumns(width);
 
   int64_t grainRow = grain.IsOn() != 0 ? grain.PositionY(firstRow) : 0;
@@ -456,7 +369,7 @@ ResultCode RasteriseSegmentRows(CToolBase* tool, const CanvasOpRecord* target, i
     int32_t rowFirst = INT_MAX;
     int32_t rowLast = -1;
     if (!skipped && start < end) {
-      GrainField::Rows grainRows{};
+      PaperGrainField::Rows grainRows{};
       int64_t grainColumn = 0;
       if (grain.IsOn() != 0) {
         grainRows = grain.RowsAt(grainRow);
@@ -503,10 +416,7 @@ ResultCode RasteriseSegmentRows(CToolBase* tool, const CanvasOpRecord* target, i
           const uint32_t w = ProtectionWeight(protectionRow[x]);
           if (w == 255u) continue;
           if (w != 0 && tileBackedUp == 0) {
-            // Checked under the lock, so a copy another band is still making
-            // is never taken for a finished one.
-            plat::SrwLockGuard guard(tool->lock);
-            if (backup->GetTile(tileIndex, 1) == nullptr) backup->StoreTile(tileIndex, tile);
+            EnsureBackupTile(tool->lock, backup, tileIndex, tile);
             tileBackedUp = 1;
           }
         }
@@ -605,7 +515,7 @@ void SampleGrainRange(CToolBase* tool, float diameter, const CanvasOpRecord* tar
     canvasWidth = target->cells->GetMap()->GetBounds().right;
     canvasHeight = target->cells->GetMap()->GetBounds().bottom;
   }
-  const GrainField grain(target, canvasWidth, canvasHeight);
+  const PaperGrainField grain(target, canvasWidth, canvasHeight);
   int32_t maximum = 0;
   int32_t minimum = 999999999;
   if (grain.IsOn() != 0) {
@@ -613,7 +523,7 @@ void SampleGrainRange(CToolBase* tool, float diameter, const CanvasOpRecord* tar
     const float k = 100.0f / std::max(diameter / 2.0f, 1.0f);
     const int32_t top = rect.top + firstRow;
     for (int32_t y = top; y < top + rowCount; ++y) {
-      const GrainField::Rows rows = grain.RowsAt(grain.PositionY(y));
+      const PaperGrainField::Rows rows = grain.RowsAt(grain.PositionY(y));
       const float dy = (static_cast<float>(y) - centre.y) * k;
       int64_t position = grain.PositionX(rect.left);
       for (int32_t x = rect.left; x < rect.right; ++x, position = grain.StepX(position)) {
@@ -642,7 +552,7 @@ void SampleGrainRange(CToolBase* tool, float diameter, const CanvasOpRecord* tar
 int32_t GrainValueAt(const CanvasOpRecord* target, int32_t canvasWidth, int32_t canvasHeight, int32_t x, int32_t y,
                      int32_t shift) {
   if (target == nullptr) return 0;
-  const GrainField grain(target, canvasWidth, canvasHeight);
+  const PaperGrainField grain(target, canvasWidth, canvasHeight);
   if (grain.IsOn() == 0) return 0;
   return grain.Value(grain.Height(grain.RowsAt(grain.PositionY(y)), grain.PositionX(x)), shift);
 }

@@ -5,6 +5,7 @@
 // a driver that feeds a stroke through the tool's pen events. No test
 // framework here, so the benchmarks can use it too.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/tools/base/tool_base.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/locks.h"
 
 namespace dab_test {
 
@@ -74,6 +76,51 @@ class RecordingCanvas : public CCanvas {
   int32_t noteMarks = 0;  // 1 fills marked
   std::vector<uint8_t> marked;
   int32_t redraws = 0;
+};
+
+// The front document's undo manager, noting the snapshots it is asked for
+// and how many of them came under its lock (work items take it); several
+// threads may snapshot at once.
+class SnapshotLog : public CCanvasUndoSnapshots {
+ public:
+  int32_t IsRecordFileOpen() override { return 1; }
+  int32_t IsRecordOpen() override { return 1; }
+  ResultCode BeginLayerSnapshot(int32_t, int32_t, int32_t) override { return kResultSuccess; }
+  ResultCode SnapshotRegion(CCanvas*, const Rect& rect) override {
+    plat::SrwLockGuard guard(guard_);
+    rects.push_back(rect);
+    if (locked != 0) ++lockedSnapshots;
+    return kResultSuccess;
+  }
+  ResultCode CommitLayerSnapshot() override { return kResultSuccess; }
+  ResultCode RestoreBlocks(void*) override { return kResultSuccess; }
+  ResultCode RecordSticker(int32_t, const void*) override { return kResultSuccess; }
+  ResultCode WriteInt32(int32_t) override { return kResultSuccess; }
+  ResultCode BeginRecord(int32_t, int32_t, int32_t) override { return kResultSuccess; }
+  ResultCode CommitRecord() override { return kResultSuccess; }
+  void LockSnapshots() override {
+    snapshotLock_.AcquireExclusive();
+    locked = 1;
+  }
+  void UnlockSnapshots() override {
+    locked = 0;
+    snapshotLock_.ReleaseExclusive();
+  }
+  std::vector<Rect> rects;
+  int32_t lockedSnapshots = 0;
+  std::atomic<int32_t> locked{0};
+
+ private:
+  plat::SrwLock snapshotLock_;
+  plat::SrwLock guard_;
+};
+
+// The documents around the canvases of a test: the one undo manager.
+class UndoDocuments : public CCanvasDocumentServices {
+ public:
+  CCanvasUndoSnapshots* GetFrontUndo() override { return &undo; }
+  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas*) override { return &undo; }
+  SnapshotLog undo;
 };
 
 // A canvas of the size with its first paint layer, a grain image of its own

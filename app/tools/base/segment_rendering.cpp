@@ -73,6 +73,32 @@ ResultCode SegmentBandItem(void* tool, void* job) {
 
 }  // namespace
 
+ResultCode SampleGrainRangeInBands(CToolBase* tool, CanvasOpRecord* target, const Rect& rect, float diameter,
+                                   int32_t shift, int32_t bands, int32_t least, bool threaded) {
+  const int32_t rows = rect.bottom - rect.top;
+  if (bands <= 1) {
+    SampleGrainRange(tool, diameter, target, rect, 0, rows, shift);
+    return kResultSuccess;
+  }
+  if (tool->grainJobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
+  const int32_t perBand = std::max(rows / (bands - 1) + 1, least);
+  WorkJob job(0xFFFFFFFFu);
+  for (int32_t k = 0; k < bands && k * perBand < rows; ++k) {
+    GrainRangeJob& band = tool->grainJobs.data[k];
+    band = GrainRangeJob{};
+    band.target = target;
+    band.rect = rect;
+    band.diameter = diameter;
+    band.firstRow = k * perBand;
+    band.rowCount = std::min(perBand, rows - k * perBand);
+    band.shift = shift;
+    if (!threaded || job.Queue(GrainBandItem, tool, &band) != kResultSuccess) RunGrainRangeJob(tool, &band);
+  }
+  job.Wait();
+  job.Close();
+  return kResultSuccess;
+}
+
 void MergeRect(Rect* into, const Rect& add) {
   if (add.IsEmpty()) return;
   if (into->IsEmpty()) {
@@ -455,27 +481,9 @@ ResultCode CToolBase::RenderSegment(CanvasOpRecord* target, Rect* rect) {
   currentState.grainMinimum = 999999999;
   if (target != nullptr && target->grainDepth != 0) {
     const int32_t bands = BandCount();
-    if (bands != 0) {
-      if (grainJobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
-      const int32_t rows = dab.bottom - dab.top;
-      const int32_t perBand = std::max(rows / (bands - 1) + 1, kMinimumBandRows);
-      WorkJob job(0xFFFFFFFFu);
-      for (int32_t k = 0; k < bands && k * perBand < rows; ++k) {
-        GrainRangeJob& band = grainJobs.data[k];
-        band = GrainRangeJob{};
-        band.target = target;
-        band.rect = dab;
-        band.diameter = diameter;
-        band.firstRow = k * perBand;
-        band.rowCount = std::min(perBand, rows - k * perBand);
-        band.shift = 1;
-        if (job.Queue(GrainBandItem, this, &band) != kResultSuccess) RunGrainRangeJob(this, &band);
-      }
-      job.Wait();
-      job.Close();
-    } else {
-      SampleGrainRange(this, diameter, target, dab, 0, dab.bottom - dab.top, 1);
-    }
+    const ResultCode sampled =
+        SampleGrainRangeInBands(this, target, dab, diameter, 1, bands != 0 ? bands : 1, kMinimumBandRows, bands != 0);
+    if (sampled != kResultSuccess) return sampled;
   }
   if (currentState.grainMinimum == 999999999) {
     currentState.grainMinimum = 0;

@@ -23,6 +23,7 @@ using dab_test::DrawStroke;
 using dab_test::Line;
 using dab_test::QuadTool;
 using dab_test::Surface;
+using dab_test::UndoDocuments;
 
 // The threading the render side runs under: inline (multithreading off) or
 // the pool with this many workers.
@@ -454,33 +455,6 @@ TEST_F(RenderSide, ATapPaintsOneSquareTurnedByTheBrushAngle) {
     EXPECT_GE(run.changed.right, 100 + 18 + 2);
   }
 }
-
-// The front document's undo manager, noting the snapshots it is asked for.
-class SnapshotLog : public CCanvasUndoSnapshots {
- public:
-  int32_t IsRecordFileOpen() override { return 1; }
-  int32_t IsRecordOpen() override { return 1; }
-  ResultCode BeginLayerSnapshot(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode SnapshotRegion(CCanvas*, const Rect& rect) override {
-    rects.push_back(rect);
-    return kResultSuccess;
-  }
-  ResultCode CommitLayerSnapshot() override { return kResultSuccess; }
-  ResultCode RestoreBlocks(void*) override { return kResultSuccess; }
-  ResultCode RecordSticker(int32_t, const void*) override { return kResultSuccess; }
-  ResultCode WriteInt32(int32_t) override { return kResultSuccess; }
-  ResultCode BeginRecord(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode CommitRecord() override { return kResultSuccess; }
-  void LockSnapshots() override {}
-  void UnlockSnapshots() override {}
-  std::vector<Rect> rects;
-};
-class UndoDocuments : public CCanvasDocumentServices {
- public:
-  CCanvasUndoSnapshots* GetFrontUndo() override { return &undo; }
-  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas*) override { return &undo; }
-  SnapshotLog undo;
-};
 
 TEST_F(RenderSide, ASegmentIsSnapshottedBeforeItIsPaintedButNotOffTheCanvasOrAtSizeZero) {
   UndoDocuments documents;

@@ -24,7 +24,6 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 
-using fill_cells::TransitAccess;
 
 namespace {
 

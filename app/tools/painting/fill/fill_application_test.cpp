@@ -37,7 +37,7 @@ TEST_F(FillApplicationTest, ARimOfSeedAndBlackKeepsItsBlackOverTheNewPaint) {
   s.Fill(Rect{0, 0, 1, 1}, 0xFFAAAAAAu);
   SetColour(0xFFFF0000u);
   tool.PrepareSearch(0xFFFFFFFFu);
-  fill_cells::TransitAccess(s.Map(), 0).Write(0, 0, 32768);
+  TransitAccess(s.Map(), 0).Write(0, 0, 32768);
   tool.ApplyFillColour(&s.target, Rect{0, 0, 1, 1});
   const uint32_t c = ColourAt(0, 0);
   // The black comes back at half the cell's alpha over opaque red: red at
@@ -54,7 +54,7 @@ TEST_F(FillApplicationTest, ThePaintLockKeepsEveryAlpha) {
   s.Fill(Rect{2, 0, 3, 1}, 0x40102030u);
   SetColour(0xFFFF8000u);
   tool.PrepareSearch(0);
-  fill_cells::TransitAccess transit(s.Map(), 0);
+  TransitAccess transit(s.Map(), 0);
   for (int32_t x = 0; x < 4; ++x) transit.Write(x, 0, 65535);
   tool.ApplyFillColour(&s.target, Rect{0, 0, 4, 1});
   EXPECT_EQ(0x00FF8000u, ColourAt(0, 0));

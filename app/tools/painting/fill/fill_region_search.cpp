@@ -23,7 +23,6 @@
 
 using fill_cells::CellReader;
 using fill_cells::GapReader;
-using fill_cells::TransitAccess;
 
 namespace {
 

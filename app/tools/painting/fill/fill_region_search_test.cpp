@@ -79,7 +79,7 @@ TEST_F(FillSearchTest, AnIsolatedSeedTakesOnlyItsCell) {
 TEST_F(FillSearchTest, SpansStopAtTakenCellsIncludingTheLeftOne) {
   dab_test::Surface& s = Canvas(8, 1);
   tool.PrepareSearch(0);
-  fill_cells::TransitAccess transit(s.Map(), 0);
+  TransitAccess transit(s.Map(), 0);
   transit.Write(1, 0, 100);
   transit.Write(6, 0, 100);
   tool.fillBounds = Rect{3, 0, 3, 0};

@@ -182,7 +182,7 @@ struct FillFixture : tool_test::ToolFixture {
 
   uint32_t ColourAt(int32_t x, int32_t y) { return surface->CellAt(x, y).colour; }
   uint32_t CoverageAt(int32_t x, int32_t y) {
-    return fill_cells::TransitAccess(surface->Map(), 0).CoverageAt(x, y);
+    return TransitAccess(surface->Map(), 0).CoverageAt(x, y);
   }
   // Rows of the map's transit coverage as characters: '#' taken, '.' not.
   std::vector<std::string> TakenRows() {
