@@ -65,6 +65,8 @@ TINTORA_TOOL_SLOT(12, CZoomTool)
 // ---- 15: CPaintRoller (4915) ----
 
 // ---- 16: CWaterColour (4916) ----
+#include "app/tools/painting/watercolour/watercolour.h"
+TINTORA_TOOL_SLOT(16, CWaterColour)
 
 // ---- 17: CInkPen (4917) ----
 
