@@ -131,6 +131,14 @@ void SampleGrainRange(CToolBase* tool, float diameter, const CanvasOpRecord* tar
 ResultCode SampleGrainRangeInBands(CToolBase* tool, CanvasOpRecord* target, const Rect& rect, float diameter,
                                    int32_t shift, int32_t bands, int32_t least, bool threaded);
 
+// The grain range of the dab at the current point, handed on along the
+// stroke: the current range is measured afresh (SampleGrainRangeInBands,
+// when the grain depth is not 0; 0..0 when nothing was found), the previous
+// one takes what the current one was, or the new range on the stroke's first
+// dab (previous maximum -1). 5 when the band records cannot be had.
+ResultCode MeasureDabGrainRange(CToolBase* tool, CanvasOpRecord* target, const Rect& rect, float diameter,
+                                int32_t shift, int32_t bands, int32_t least, bool threaded);
+
 // The grain value at canvas cell (x, y) of a target, as PaintDab is handed
 // it (shift 1) or unshifted (shift 0); 0 when the grain depth is 0 or the
 // target has no grain. canvasWidth and canvasHeight centre the grain image.

@@ -28,6 +28,8 @@ constexpr float kUnsetMidpoint = -2000000000.0f;
 constexpr int32_t kMinimumBandRows = 4;
 constexpr int32_t kLargestUnsplitSegment = 11;
 constexpr int32_t kMostBands = 16;
+// The minimum of a grain range that found nothing yet.
+constexpr int32_t kNoGrainFound = 999999999;
 
 Vec2 PositionOf(const StrokeSample& s) { return Vec2{s.x, s.y}; }
 float LengthOf(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
@@ -96,6 +98,32 @@ ResultCode SampleGrainRangeInBands(CToolBase* tool, CanvasOpRecord* target, cons
   }
   job.Wait();
   job.Close();
+  return kResultSuccess;
+}
+
+ResultCode MeasureDabGrainRange(CToolBase* tool, CanvasOpRecord* target, const Rect& rect, float diameter,
+                                int32_t shift, int32_t bands, int32_t least, bool threaded) {
+  ToolStrokeState& current = tool->currentState;
+  ToolStrokeState& previous = tool->previousState;
+  const int32_t lastMinimum = current.grainMinimum;
+  const int32_t lastMaximum = current.grainMaximum;
+  current.grainMaximum = 0;
+  current.grainMinimum = kNoGrainFound;
+  if (target != nullptr && target->grainDepth != 0) {
+    const ResultCode sampled = SampleGrainRangeInBands(tool, target, rect, diameter, shift, bands, least, threaded);
+    if (sampled != kResultSuccess) return sampled;
+  }
+  if (current.grainMinimum == kNoGrainFound) {
+    current.grainMinimum = 0;
+    current.grainMaximum = 0;
+  }
+  if (previous.grainMaximum == -1) {
+    previous.grainMinimum = current.grainMinimum;
+    previous.grainMaximum = current.grainMaximum;
+  } else {
+    previous.grainMinimum = lastMinimum;
+    previous.grainMaximum = lastMaximum;
+  }
   return kResultSuccess;
 }
 
@@ -475,26 +503,11 @@ ResultCode CToolBase::RenderSegment(CanvasOpRecord* target, Rect* rect) {
   dab.right = std::min(width, RoundCell(point.x + extentX + 1.0f));
   dab.bottom = std::min(height, RoundCell(point.y + extentY + 1.0f));
 
-  const int32_t lastMinimum = currentState.grainMinimum;
-  const int32_t lastMaximum = currentState.grainMaximum;
-  currentState.grainMaximum = 0;
-  currentState.grainMinimum = 999999999;
-  if (target != nullptr && target->grainDepth != 0) {
+  {
     const int32_t bands = BandCount();
     const ResultCode sampled =
-        SampleGrainRangeInBands(this, target, dab, diameter, 1, bands != 0 ? bands : 1, kMinimumBandRows, bands != 0);
+        MeasureDabGrainRange(this, target, dab, diameter, 1, bands != 0 ? bands : 1, kMinimumBandRows, bands != 0);
     if (sampled != kResultSuccess) return sampled;
-  }
-  if (currentState.grainMinimum == 999999999) {
-    currentState.grainMinimum = 0;
-    currentState.grainMaximum = 0;
-  }
-  if (previousState.grainMaximum == -1) {
-    previousState.grainMinimum = currentState.grainMinimum;
-    previousState.grainMaximum = currentState.grainMaximum;
-  } else {
-    previousState.grainMinimum = lastMinimum;
-    previousState.grainMaximum = lastMaximum;
   }
 
   const int32_t measuresInRender = MeasuresInRender();

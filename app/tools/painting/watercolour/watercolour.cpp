@@ -21,8 +21,6 @@ namespace {
 constexpr float kUnsetMidpoint = -2000000000.0f;
 // Grain and dab passes are not split below this many rows.
 constexpr int32_t kLeastDabBandRows = 8;
-// The mark of a grain range that found nothing.
-constexpr int32_t kNoGrainMinimum = 999999999;
 
 float Clamp01(float v) {
   if (!(v >= 0.0f)) return 0.0f;  // NaN too
@@ -345,29 +343,11 @@ ResultCode CWaterColour::PaintWetDab(CanvasOpRecord* target, Rect* rect) {
 }
 
 ResultCode CWaterColour::SampleDabGrain(CanvasOpRecord* target) {
-  const int32_t lastMinimum = currentState.grainMinimum;
-  const int32_t lastMaximum = currentState.grainMaximum;
-  currentState.grainMinimum = kNoGrainMinimum;
-  currentState.grainMaximum = 0;
-  const Rect& rect = dab_.rect;
-  if (target->grainDepth != 0) {
-    // The range a band measures depends on where the band starts: the bands
-    // are the same at any worker count (and inline), so are the cells.
-    const ResultCode sampled =
-        SampleGrainRangeInBands(this, target, rect, dab_.size, 0, kMaxBandJobs, kLeastDabBandRows, BandingAvailable());
-    if (sampled != kResultSuccess) return sampled;
-  }
-  if (currentState.grainMinimum == kNoGrainMinimum) {
-    currentState.grainMinimum = 0;
-    currentState.grainMaximum = 0;
-  }
-  if (previousState.grainMaximum == -1) {
-    previousState.grainMinimum = currentState.grainMinimum;
-    previousState.grainMaximum = currentState.grainMaximum;
-  } else {
-    previousState.grainMinimum = lastMinimum;
-    previousState.grainMaximum = lastMaximum;
-  }
+  // The range a band measures depends on where the band starts: the bands
+  // are the same at any worker count (and inline), so are the cells.
+  const ResultCode sampled = MeasureDabGrainRange(this, target, dab_.rect, dab_.size, 0, kMaxBandJobs,
+                                                  kLeastDabBandRows, BandingAvailable());
+  if (sampled != kResultSuccess) return sampled;
   dab_.grainMinimum = currentState.grainMinimum;
   dab_.grainMaximum = currentState.grainMaximum;
   return kResultSuccess;
