@@ -200,6 +200,7 @@ ResultCode CToolBase::PenDown(CCanvas* c, CanvasOpRecord* target, StrokeSample* 
   lastPoint = StrokePoint(*sample);
   pointBeforeLast = lastPoint;
   for (StrokePoint& point : lookAheadPoints) point = StrokePoint(*sample);
+  HandBlendToStrokeBuffer(target);
 
   if (c != nullptr) c->ResetDirtySpans();
   previousState.leftEdge = Vec2{-10000.0f, -10000.0f};

@@ -343,6 +343,13 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // dwell dab) and sets the directions and normals from it.
   void EmitStrokePosition(const StrokePoint& point, int32_t chord, int32_t dwell);
 
+  // ---- helpers of the tools' own settings blocks ----
+  // A float read into *into clamped to [0, 1] (a stored NaN reads as 0), and
+  // a 4-byte word read as a switch (0 or 1); *into is left as it was on a
+  // read failure, which is answered.
+  static ResultCode ReadUnitFloat(vCStream* stream, float* into);
+  static ResultCode ReadSwitchWord(vCStream* stream, int32_t* into);
+
   // ---- modulation rows ----
   // Row `row` holds exactly the count entries; 0 frees it. 5 when memory runs
   // out (the row keeps its entries), 6 for a row outside 0..4.
@@ -404,6 +411,17 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // Counts the stroke and commits the transit coverage (also on a symmetry
   // copy with evenAsCopy).
   ResultCode CloseStroke(CanvasOpRecord* target, int32_t evenAsCopy);
+  // The blend mode by its entry in the blend-mode text list (the value
+  // rounded to an index; an index outside the list, or an entry that names no
+  // mode, changes nothing), and the index of the current mode's entry (0 when
+  // the list has none). Answers 0.
+  ResultCode SetBlendModeFromList(float value);
+  float GetBlendModeListIndex();
+  // Pen down's hand-over to the layer's stroke buffer: the blend mode's colour
+  // mixer (the commit's own for the normal mode), blendOpacity as the transit
+  // strength and the six blendParameters as the transit curve's switch and
+  // its five floats. Nothing without a paint map.
+  void HandBlendToStrokeBuffer(CanvasOpRecord* target);
   // 1 while symmetry copies exist and this tool is one of them: copies leave
   // the notices to the tool itself.
   int32_t IsSymmetryCopy() const;
@@ -421,6 +439,7 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   Vec2 bristleOffsets[kBrushHeadBristles];  // the tools fill them
   int32_t blendMode = 0;
   float blendOpacity = 1.0f;
+  // Word 0 switches the transit curve on; words 1 to 5 hold its floats.
   int32_t blendParameters[6] = {};
   int32_t segmentCount = 0;
   int32_t strokeCount = 0;

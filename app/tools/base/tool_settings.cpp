@@ -168,3 +168,17 @@ ResultCode CToolBase::ReadSettings(vCStream* stream, int32_t applySize) {
   }
   return stream->Seek(payload + chunkSize);
 }
+
+ResultCode CToolBase::ReadUnitFloat(vCStream* stream, float* into) {
+  float value = 0.0f;
+  const ResultCode code = stream->ReadFloat(value);
+  if (code == kResultSuccess) *into = ClampRead(value, 0.0f, 1.0f);
+  return code;
+}
+
+ResultCode CToolBase::ReadSwitchWord(vCStream* stream, int32_t* into) {
+  int32_t value = 0;
+  const ResultCode code = stream->ReadInt32(value);
+  if (code == kResultSuccess) *into = value != 0 ? 1 : 0;
+  return code;
+}

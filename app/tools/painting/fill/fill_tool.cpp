@@ -47,16 +47,6 @@ float ClampRead(float value, float minimum, float maximum) {
 
 float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-vCString BlendModeName(int32_t mode) {
-  vCString name;
-  GetResourceString(name, kLayerBlendModeNameIds[mode], 0);
-  return name;
-}
-
-bool SameText(const vCString& a, const vCString& b) { return (a.IsEmpty() && b.IsEmpty()) || a == b; }
-
-CTextList* BlendModeList() { return LoadTextList(kTextListBlendModes, nullptr, nullptr, nullptr); }
-
 }  // namespace
 
 CFillToolServices* GetFillToolServices() {
@@ -189,20 +179,8 @@ ResultCode CFillTool::SetProperty(uint32_t id, float value) {
     case kPropertyFillCurrentLayerOnly:
       currentLayerOnly = Flag(value);
       break;
-    case kPropertyBlendMode: {
-      CTextList* list = BlendModeList();
-      const int32_t index = RoundValue(value);
-      if (list == nullptr || index < 0 || index >= list->GetCount()) break;
-      vCString entry;
-      list->GetTextCopy(entry, index);
-      for (int32_t m = 0; m < kLayerBlendModeCount; ++m) {
-        if (SameText(entry, BlendModeName(m))) {
-          blendMode = m;
-          break;
-        }
-      }
-      break;
-    }
+    case kPropertyBlendMode:
+      return SetBlendModeFromList(value);
     case kPropertyGradientParameter: {
       GetFillToolServices()->SetGradientParameter(ClampRead(value, 0.0f, 1.0f));
       const int64_t param = ParamFromPointer(GetFillToolServices()->GetCurrentGradient());
@@ -245,17 +223,7 @@ float CFillTool::GetProperty(uint32_t id) {
     case kPropertyFillAnimationRate: return animationRate;
     case kPropertyGapLevel: return static_cast<float>(gapLevel) / 50.0f;
     case kPropertyFillCurrentLayerOnly: return static_cast<float>(currentLayerOnly != 0 ? 1 : 0);
-    case kPropertyBlendMode: {
-      CTextList* list = BlendModeList();
-      if (list == nullptr) return 0.0f;
-      const vCString name = BlendModeName(std::clamp(blendMode, 0, kLayerBlendModeCount - 1));
-      for (int32_t i = 0; i < list->GetCount(); ++i) {
-        vCString entry;
-        list->GetTextCopy(entry, i);
-        if (SameText(entry, name)) return static_cast<float>(i);
-      }
-      return 0.0f;
-    }
+    case kPropertyBlendMode: return GetBlendModeListIndex();
     case kPropertyGradientParameter: return GetFillToolServices()->GetGradientParameter();
     case kPropertyFillTolerance: return tolerance;
     case kPropertySoftEdge: return static_cast<float>(softEdge != 0 ? 1 : 0);

@@ -1,0 +1,125 @@
+#pragma once
+// The steps the spraying tools share: the airbrush, the clone brush (an
+// airbrush), the glitter gun and the gloop pen start their strokes alike,
+// lean their footprint the same way with the pen, split a step's rows into
+// bands alike and mark what changed on the canvas alike.
+#include <cstdint>
+
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/tools/base/tool_base.h"
+#include "framework/core/array.h"
+#include "framework/core/geometry.h"
+
+class CPaintCellMap;
+class CTransitTile;
+
+// One band of one step's rows: the rectangle and the band's rows from its
+// top, and what every row of the step shares.
+struct SprayBandRecord {
+  CanvasOpRecord* target = nullptr;
+  Rect rect;
+  int32_t firstRow = 0;
+  int32_t endRow = 0;  // exclusive
+  float radius = 0.0f;
+  float sine = 0.0f;
+  float cosine = 0.0f;
+  float tilt = 1.0f;
+  float strength = 0.0f;
+};
+using SprayBandRecords = vCArray<SprayBandRecord>;
+
+// A band's work: the rows of the record. A job group's item function.
+using SprayRowsFunction = ResultCode (*)(void* tool, void* record);
+
+// The spraying tools' StrokeBegin: nothing is painted; the changed rectangle
+// is empty and both midpoints stand at the current sample.
+ResultCode BeginSprayStroke(CToolBase* tool, Rect* rect);
+
+// The tilt of the step, as the tilt row (3) and the forced tilt shape it: t
+// taken by the row's amount m for the forced-tilt property (t x m, plus 1 for
+// m <= 0, then 0.7 t + 0.3 for m < 0), capped at 1 - forcedTilt / 1.6, and
+// never 0 or below (an upright pen), so that nothing divides by it.
+float ShapedSprayTilt(CToolBase* tool, float tilt, float forcedTilt);
+
+// The spray's direction in radians, (1.5 - a) x 2 pi: a the current sample's
+// azimuth in turns, or for a nearly upright pen (tilt above 0.95) the
+// direction of the stroke, turned half round while bristleOrder is set.
+float SprayAngle(CToolBase* tool, float tilt);
+
+// The footprint of a tilted spray of radius r: x from -r to r, y from
+// -r / sqrt(t) to r (0.9 t^2 / (1 - 0.7654321 (1 - t^2)) + 0.1), turned by
+// (s, c) and moved to the centre, as the rounded bounding box (unclipped).
+Rect SprayFootprint(Vec2 centre, float r, float s, float c, float t);
+
+// The rectangle clipped into the canvas (0..width, 0..height).
+Rect ClipToCanvasBounds(const CCanvas* canvas, const CanvasOpRecord* target, const Rect& rect);
+
+// Runs the rows of the whole-step record in bands on a job group when
+// multithreading is on, there are at least two workers and the rectangle
+// has more than 11 rows (min(2K + 1, 16) bands of at least 4 rows), else at
+// once. 5 when the band records cannot grow (nothing is painted).
+ResultCode RunSprayBands(CToolBase* tool, SprayBandRecords* records, const SprayBandRecord& whole,
+                         SprayRowsFunction rows);
+
+// The changed spans of a band's rows, gathered as the rows are sprayed and
+// marked on the canvas under the tool's lock when the band ends: each row's
+// span and the changed columns, then the rows that changed.
+class SprayDirtyRows {
+ public:
+  SprayDirtyRows(CToolBase* tool, int32_t firstRow, int32_t rowCount);
+  ~SprayDirtyRows();
+  SprayDirtyRows(const SprayDirtyRows&) = delete;
+  SprayDirtyRows& operator=(const SprayDirtyRows&) = delete;
+
+  // Columns first..last (inclusive) of the canvas row changed.
+  void Mark(int32_t row, int32_t first, int32_t last);
+  // Hands the gathered spans to the canvas.
+  void Flush();
+
+ private:
+  CToolBase* tool_;
+  int32_t firstRow_;
+  vCArray<Point> spans_;  // {first, last} by row from firstRow; first > last for none
+  bool any_ = false;
+};
+
+// The 16-bit coverage of a row's cells in the map's transit tiles, walked
+// left to right: the tile pointer is kept while the row stays in one tile.
+class TransitRowWalk {
+ public:
+  TransitRowWalk(CPaintCellMap* map, int32_t row);
+  // The coverage entry of the column, its tile made when missing and create
+  // is set; null when it is missing and not made.
+  uint16_t* At(int32_t x, bool create);
+
+ private:
+  CPaintCellMap* map_;
+  int32_t columns_;
+  int32_t rowBase_;
+  int32_t rowOffset_;
+  int32_t tileColumn_ = -1;
+  uint16_t* entries_ = nullptr;
+  bool tried_ = false;
+};
+
+// Coverage raised by an amount a (0..65536): c + ((65535 - c) x a >> 16),
+// at most 65535.
+inline uint16_t RaisedCoverage(uint32_t c, uint32_t a) {
+  const uint32_t raised = c + (((65535u - c) * a) >> 16);
+  return static_cast<uint16_t>(raised > 65535u ? 65535u : raised);
+}
+
+// The weight 0..255 of a protection value: 255 keeps the cell untouched.
+inline uint32_t SprayProtectionWeight(uint32_t value) {
+  const uint32_t lo = value & 0xFF;
+  const uint32_t hi = value >> 8;
+  return 255u - ((255u - hi) * (255u - lo)) / 255u;
+}
+
+// The sine and cosine of an angle in radians from the program's table,
+// interpolated between its two entries around the angle.
+void SinCosFromTable(float angle, float* sine, float* cosine);
+
+// Nearest, ties to even; far-off values stay far off instead of overflowing
+// the conversion, and a value that is not a number becomes 0.
+int32_t SprayRound(float v);
