@@ -125,10 +125,11 @@ ResultCode CKDWBackbone::Initialise() {
       if (tools_.Add(tool) != kResultSuccess) tool->destroy(1);
     }
   }
+  // The eraser is made also without a first painting: the paintings opened
+  // later find it for the pen's other end.
   CDocument* front = FrontDocument();
-  if (front != nullptr && front->canvas != nullptr) {
-    if (CToolBase* eraser = CreateToolById(kEraserToolId)) front->canvas->SetInvertedPenTool(eraser);
-  }
+  CToolBase* eraser = CreateToolById(kEraserToolId);
+  if (eraser != nullptr && front != nullptr && front->canvas != nullptr) front->canvas->SetInvertedPenTool(eraser);
   for (const int32_t index : kLaterTools) {
     if (CToolBase* tool = ToolFactory(index)) {
       if (tools_.Add(tool) != kResultSuccess) tool->destroy(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -123,11 +124,14 @@ TEST_F(BackboneTest, InitialiseMakesTheFirstDocumentTheRendererAndEveryToolThatE
   EXPECT_EQ(backbone.GetCurrentTool(), nullptr);
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < backbone.GetTools().count; ++i) ids.push_back(backbone.GetTools().data[i]->GetToolId());
+  std::sort(ids.begin(), ids.end());  // the backbone makes them in an order of its own
   EXPECT_EQ(ids, FactoryToolIds());
   EXPECT_GE(ids.size(), 4u);
   for (int32_t i = 0; i < backbone.GetTools().count; ++i) EXPECT_EQ(backbone.GetTools().data[i]->changed, 1);
-  // Without an eraser tool the canvas has none for the pen's other end.
-  EXPECT_EQ(backbone.GetDocumentManager().GetActiveCanvas()->invertedPenTool, nullptr);
+  // The pen's other end erases.
+  CToolBase* inverted = backbone.GetDocumentManager().GetActiveCanvas()->invertedPenTool;
+  ASSERT_NE(inverted, nullptr);
+  EXPECT_EQ(inverted->GetToolId(), 4906);
 }
 
 TEST_F(BackboneTest, WithoutAFirstDocumentTheToolsAreStillMade) {

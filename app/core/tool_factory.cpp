@@ -41,6 +41,8 @@ TINTORA_TOOL_SLOT(0, COilPaintNew)
 // ---- 5: CPaletteKnifeNew (4905) ----
 
 // ---- 6: CEraserNew (4906) ----
+#include "app/tools/painting/eraser/eraser.h"
+TINTORA_TOOL_SLOT(6, CEraserNew)
 
 // ---- 7: no tool (4907) ----
 
@@ -61,6 +63,8 @@ TINTORA_TOOL_SLOT(12, CZoomTool)
 // ---- 13: CGlitterGun (4913) ----
 
 // ---- 14: CAirBrushNew (4914) ----
+#include "app/tools/painting/airbrush/airbrush.h"
+TINTORA_TOOL_SLOT(14, CAirBrushNew)
 
 // ---- 15: CPaintRoller (4915) ----
 

@@ -144,6 +144,13 @@ class CStickerLayerOperations {
   virtual ResultCode DragWithTool(int32_t /*toolId*/) { return kResultSuccess; }
   // The sticker's 72-byte placement as undo keeps it; null outside the list.
   virtual const void* GetStickerPlacement(int32_t /*sticker*/) { return nullptr; }
+  // The eraser at a canvas point with its pressure and radius: removes the
+  // stickers it hits and answers the union of their boxes in *changed. A
+  // layer without stickers removes none.
+  virtual ResultCode EraseAt(Vec2 /*position*/, float /*pressure*/, float /*radius*/, Rect* changed) {
+    if (changed != nullptr) *changed = Rect{};
+    return kResultSuccess;
+  }
 
  protected:
   ~CStickerLayerOperations() = default;

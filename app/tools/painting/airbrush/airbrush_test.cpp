@@ -114,8 +114,9 @@ TEST_F(Airbrush, TheSpatterProfileAndTheStampsFollowTheHardness) {
       EXPECT_NEAR(i <= reach ? 1.0 : std::exp(-m * m / 2.0), SpatterProfileTable[i], 1e-6) << i;
     }
   }
-  // Eight stamps of 18 x 18 whose fullest pixel is 65535; a harder spray
-  // fills more of each stamp, a fully soft one less.
+  // Eight stamps of 18 x 18 whose fullest pixel is 65535; the hardness
+  // steepens the rim about its middle, so a harder spray has more nearly
+  // full pixels (the half-way level itself stays where it was).
   const auto fullPixels = [](float hardness) {
     PrepareAirbrushSprayTables(hardness, 0.0f, kToolAirbrushId);
     int32_t full = 0;
@@ -127,7 +128,7 @@ TEST_F(Airbrush, TheSpatterProfileAndTheStampsFollowTheHardness) {
       for (int32_t y = 0; y < nav.GetHeight(); ++y)
         for (int32_t x = 0; x < nav.GetWidth(); ++x) {
           largest = std::max(largest, nav.GetRow(y)[x]);
-          if (nav.GetRow(y)[x] >= 32768) ++full;
+          if (nav.GetRow(y)[x] >= 58982) ++full;
         }
       EXPECT_EQ(65535, largest);
     }
