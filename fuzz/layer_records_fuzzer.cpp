@@ -1,11 +1,14 @@
 // The layer records of a painting file. The first byte chooses the reader:
 // even, the layer manager's chunks (paper, grain, surface settings); odd, one
 // paint layer's record with its planes, grain and effects.
+#include <cstring>
+
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
 #include "framework/core/file_types.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/round_trip.h"
 
 namespace {
 
@@ -25,6 +28,38 @@ class FuzzCanvas : public CLayerManagerCanvas {
   int32_t flag_ = 0;
 };
 
+bool SameBytes(vCMemFile& a, vCMemFile& b) {
+  return a.GetLength() == b.GetLength() &&
+         std::memcmp(a.OwnedBlockData(), b.OwnedBlockData(), static_cast<size_t>(a.GetLength())) == 0;
+}
+
+void MustWriteAndReadBack(CLayerManager& manager, FuzzCanvas& canvas) {
+  vCMemFile first;
+  if (manager.WriteChunks(&first, 0) != kResultSuccess) fuzz::RoundTripBroken("Layer manager", "its writing");
+  first.Rewind();
+  CLayerManager again;
+  canvas.manager = &again;
+  again.SetCanvas(&canvas);
+  if (again.ReadChunks(&first) != kResultSuccess) fuzz::RoundTripBroken("Layer manager", "its result");
+  vCMemFile second;
+  if (again.WriteChunks(&second, 0) != kResultSuccess) fuzz::RoundTripBroken("Layer manager", "its second writing");
+  if (!SameBytes(first, second)) fuzz::RoundTripBroken("Layer manager", "its chunks");
+  canvas.manager = &manager;
+}
+
+void MustWriteAndReadBack(CLayer& layer) {
+  vCMemFile first;
+  if (layer.Write(&first, 0, 0, nullptr, 0, nullptr) != kResultSuccess) fuzz::RoundTripBroken("Layer", "its writing");
+  first.Rewind();
+  CLayer again;
+  if (again.ReadProperties(&first, first.GetLength(), nullptr) != kResultSuccess)
+    fuzz::RoundTripBroken("Layer", "its result");
+  vCMemFile second;
+  if (again.Write(&second, 0, 0, nullptr, 0, nullptr) != kResultSuccess)
+    fuzz::RoundTripBroken("Layer", "its second writing");
+  if (!SameBytes(first, second)) fuzz::RoundTripBroken("Layer", "its record");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLayerManager manager;
     canvas.manager = &manager;
     manager.SetCanvas(&canvas);
-    manager.ReadChunks(&input.stream());
+    if (manager.ReadChunks(&input.stream()) == kResultSuccess) MustWriteAndReadBack(manager, canvas);
   } else {
     CLayer layer;
-    layer.ReadProperties(&input.stream(), input.stream().GetLength(), nullptr);
+    if (layer.ReadProperties(&input.stream(), input.stream().GetLength(), nullptr) == kResultSuccess)
+      MustWriteAndReadBack(layer);
   }
   fuzz::ForgetReports();
   return 0;
