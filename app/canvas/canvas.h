@@ -243,6 +243,12 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   ResultCode RenderRect(const Rect& rect, int32_t flag) override;
   // One layer (index 0 up) or the whole stack (below 0) into the display.
   virtual ResultCode RenderLayerRect(int32_t index, const Rect* rect, const void* opaquePaper);
+  // The layers' form, where opaquePaper is a switch (the filter plug-in's
+  // hold of the live rendering, with the paper opaque).
+  ResultCode RenderLayerRect(int32_t index, const Rect* rect, int32_t opaquePaper) override {
+    static const int32_t kOpaque = 1;
+    return RenderLayerRect(index, rect, opaquePaper != 0 ? static_cast<const void*>(&kOpaque) : nullptr);
+  }
   // The image replaces the current layer's paint, fitted by the mode.
   virtual ResultCode DrawImageIntoLayer(CImage* image, ImagePlacementMode mode);
   // Renders the squares of the layer's tiles and announces the change.

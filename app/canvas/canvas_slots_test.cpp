@@ -139,4 +139,18 @@ TEST_F(CanvasExport, AFormatWithoutAlphaGetsOpaquePaperAndTheDisplayStaysAsShown
   EXPECT_EQ(shown, PixelAt(f.canvas.displayImage, 5, 5));
 }
 
+// A filter plug-in holds the live rendering through the layers' interface
+// of the canvas: the whole stack with the paper opaque reaches the display.
+TEST_F(CanvasExport, ThePlugInHoldThroughTheLayersInterfaceRendersWithOpaquePaper) {
+  ViewFixture f(16, 16);
+  f.canvas.layerManager.paperColour = 0xFFFF0000;
+  f.canvas.layerManager.paperOpacity = 0.3f;
+  f.canvas.reliefSwitch = 0;
+  CLayerManagerCanvas& layers = f.canvas;
+  ASSERT_EQ(kResultSuccess, layers.RenderLayerRect(kSelectionAllLayers, nullptr, 1));
+  const CPixel held = PixelAt(f.canvas.displayImage, 5, 5);
+  EXPECT_GT((held >> 16) & 0xFF, 230u) << std::hex << held;
+  EXPECT_LT((held >> 8) & 0xFF, 30u) << "the paper as if fully opaque";
+}
+
 }  // namespace
