@@ -206,10 +206,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   virtual int32_t GetModeWord() { return 0; }
 
   // ---- dirty bookkeeping; rows and columns are clamped into the canvas ----
-  void AddDirtyRows(int32_t r0, int32_t r1);
+  void AddDirtyRows(int32_t r0, int32_t r1) override;
   // The row range is the caller's to add.
-  void AddDirtySpan(int32_t row, int32_t c0, int32_t c1);
-  void AddDirtyColumns(int32_t c0, int32_t c1);
+  void AddDirtySpan(int32_t row, int32_t c0, int32_t c1) override;
+  void AddDirtyColumns(int32_t c0, int32_t c1) override;
   // Rows, spans and columns of a rectangle (right and bottom exclusive).
   void AddDirtyRect(const Rect& rect);
   void ResetDirtySpans();
@@ -253,6 +253,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   virtual ResultCode DrawImageIntoLayer(CImage* image, ImagePlacementMode mode);
   // Renders the squares of the layer's tiles and announces the change.
   ResultCode RedrawLayerTiles(CLayer* layer);
+  // The layers' form: a change of a layer's look (opacity, visibility,
+  // blend mode) redraws its tiles.
+  void RedrawLayerTiles(CLayerBase* layer) override { (void)RedrawLayerTiles(AsPaintLayer(layer)); }
   // One layer alone into the target over the rectangle (right, bottom
   // exclusive), its opacity and visibility held at full for the call.
   ResultCode RenderLayerAlone(int32_t layerIndex, CImage* target, Rect rect);

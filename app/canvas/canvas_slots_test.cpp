@@ -153,4 +153,30 @@ TEST_F(CanvasExport, ThePlugInHoldThroughTheLayersInterfaceRendersWithOpaquePape
   EXPECT_LT((held >> 8) & 0xFF, 30u) << "the paper as if fully opaque";
 }
 
+// The layers ask the canvas to redraw a layer whose look changed: the
+// display shows the new opacity without another render call.
+TEST_F(CanvasExport, ALayersOpacityMessageRedrawsTheDisplay) {
+  ViewFixture f(4, 2);
+  CLayer* layer = AsPaintLayer(f.canvas.layerManager.GetLayer(0));
+  ASSERT_NE(nullptr, layer);
+  f.canvas.layerManager.paperDepth = 0.0f;
+  f.canvas.layerManager.paperOpacity = 0.0f;
+  const Rect first{0, 0, 1, 1};
+  CPaintCellNav nav(layer->GetCells(), &first);
+  CPaintCell cell{};
+  cell.colour = 0xFFFF0000;
+  nav.FillCells(&cell);
+  f.canvas.reliefSwitch = 0;
+  ASSERT_EQ(kResultSuccess, f.canvas.RenderLayerRect(kSelectionWithCheckerboard, nullptr, nullptr));
+  const CPixel before = PixelAt(f.canvas.displayImage, 0, 0);
+
+  LayerPropertyParam half;
+  half.index = 0;
+  half.SetFloat(0.5f);
+  const int64_t p = ParamFromPointer(&half);
+  ASSERT_EQ(kResultSuccess, f.canvas.layerManager.HandleMessage(kMessageLayerOpacity, nullptr, ParamLow(p),
+                                                                  ParamHigh(p), 1));
+  EXPECT_NE(before, PixelAt(f.canvas.displayImage, 0, 0)) << std::hex << before;
+}
+
 }  // namespace
