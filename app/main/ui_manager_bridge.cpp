@@ -82,7 +82,15 @@ ResultCode CTintoraUIManagerBridge::HandleDroppedFiles(vCCmdTarget* ui, vCArray<
   return manager != nullptr ? manager->HandleDroppedFiles(paths, startup) : kResultSuccess;
 }
 
-void CTintoraUIManagerBridge::HandleMenuCommand(vCCmdTarget*, int64_t, int64_t) {}
+void CTintoraUIManagerBridge::HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr || manager->GetMenuManager() == nullptr) return;
+  plat::Message message;
+  message.message = plat::kMenuCommandMessage;
+  message.wparam = static_cast<uint64_t>(wparam);
+  message.lparam = lparam;
+  (void)manager->GetMenuManager()->OnMenuCommand(message);
+}
 
 vCString CTintoraUIManagerBridge::LoadUIString(vCCmdTarget* ui, uint32_t id) {
   vCString text(u"%%String Table Error");

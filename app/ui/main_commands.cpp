@@ -132,7 +132,7 @@ inline constexpr uint32_t kCurrentCanvas = 0xFF001144u;      // the address of a
 inline constexpr uint32_t kCycleDocuments = 0xFF00120Fu;     // 0 next, 1 previous
 }  // namespace msg
 
-constexpr uint32_t kContextLayerEntry = 0xB2DFA220u;
+constexpr int32_t kContextLayerEntry = kCustomDataSubject;
 constexpr int32_t kBitmapBrushDesignerPaneId = 155500;
 constexpr int32_t kDocumentsPaneId = 155600;
 
@@ -147,8 +147,8 @@ bool CanvasBlocksTransform(CCanvas* canvas) { return canvas->IsPaintBlocked() !=
 // else the current layer.
 static int32_t ContextLayer(CTN3UIManager* manager, bool current_only) {
   if (!current_only && manager->GetMenuManager() != nullptr) {
-    if (const CTN3MenuEntry* entry = manager->GetMenuManager()->FindMenuEntry(kContextLayerEntry)) {
-      return entry->value;
+    if (const CTN3MenuCustomData* entry = manager->GetMenuManager()->FindMenuEntry(kContextLayerEntry)) {
+      return static_cast<int32_t>(entry->value);
     }
   }
   int32_t layer = 0;

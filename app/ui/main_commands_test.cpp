@@ -185,7 +185,9 @@ TEST_F(MainCommandsTest, LayerCommandsActOnTheContextLayerThroughTheInternalComm
   EXPECT_EQ(selected, (std::vector<int32_t>{4, 2, -1}));
   // The layer an open context menu was opened on wins over the current one,
   // except for the commands of the current layer.
-  ASSERT_EQ(manager_.GetMenuManager()->SetMenuEntryValue(0xB2DFA220u, 7), kResultSuccess);
+  CTN3MenuCustomDataArray entries;
+  ASSERT_EQ(AddMenuCustomData(entries, CTN3MenuCustomData(kCustomDataSubject, 7)), kResultSuccess);
+  ASSERT_EQ(manager_.GetMenuManager()->SetMenuEntries(entries), kResultSuccess);
   backbone_.sent.clear();
   Run(0xB2DFA057u);  // "Clear Layer"
   ASSERT_EQ(backbone_.Notified(0xFF001013u).size(), 1u);

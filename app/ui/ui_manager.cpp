@@ -15,6 +15,7 @@
 #include "framework/core/error_report.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/relative_path.h"
+#include "framework/core/text_list.h"
 #include "framework/ui/app_base.h"
 
 namespace {
@@ -375,6 +376,8 @@ ResultCode CTN3UIManager::RegisterUIObject(CTN3UIBaseObject* object) {
 
 ResultCode CTN3UIManager::UnregisterUIObject(CTN3UIBaseObject* object) {
   if (object == nullptr) return kResultBadParameter;
+  // A menu it opened must not hand it its choice later.
+  if (menu_manager_ != nullptr && object != menu_manager_) menu_manager_->ForgetTarget(object);
   for (int32_t i = register_.count - 1; i >= 0; --i) {
     if (register_.data[i] != object) continue;
     if (broadcast_depth_ > 0) {
@@ -589,6 +592,14 @@ void CTN3UIManager::SetStringTable(vCStringTable* table) {
   if (string_table_ == table) return;
   if (string_table_ != nullptr) string_table_->destroy(1);
   string_table_ = table;
+}
+
+CTextList* CTN3UIManager::LoadUITextList(int32_t id) {
+  return LoadTextList(id, ui_file_.IsOpen() ? &ui_file_ : nullptr, ui_index_, string_table_);
+}
+
+CTextList* CTN3UIManager::LoadUITextListByName(const vCString& name) {
+  return LoadTextListByName(name, ui_file_.IsOpen() ? &ui_file_ : nullptr, ui_index_, string_table_);
 }
 
 vCString CTN3UIManager::LoadStringById(uint32_t id) const {

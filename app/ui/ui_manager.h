@@ -32,6 +32,7 @@ class CDocument;
 class CKDWSound;
 class CImage;
 class CScriptManager;
+class CTextList;
 class CTN5Pane;
 class vCProgress;
 struct StreamRecord;
@@ -119,6 +120,10 @@ class CTN3UIManager : public vCCmdTarget {
   // Takes a table made by Create (the UI resources load it).
   void SetStringTable(vCStringTable* table);
   vCStringTable* GetStringTable() const { return string_table_; }
+  // The shared text list of the id (or name) from the UI resource file, the
+  // application's pool first; null when there is none.
+  CTextList* LoadUITextList(int32_t id);
+  CTextList* LoadUITextListByName(const vCString& name);
 
   // ---- interface state ----
   // 'pods' or 'tray' (any other value is 'pods'); nothing when unchanged or
@@ -153,6 +158,7 @@ class CTN3UIManager : public vCCmdTarget {
 
   CTN3PanelStateManager* GetPanelStateManager() const { return panel_state_manager_; }
   CTN3MenuManager* GetMenuManager() const { return menu_manager_; }
+  CTN3ShortcutManager* GetShortcutManager() const { return shortcut_manager_; }
   CTN3SwatchManager* GetSwatchManager() const { return swatch_manager_; }
   CTN3FrisketManager* GetFrisketManager() const { return frisket_manager_; }
   int32_t GetLargeLayerDisplay() const { return large_layer_display_; }

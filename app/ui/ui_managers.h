@@ -5,7 +5,9 @@
 // with the application's UI manager while it is built.
 #include <cstdint>
 
+#include "app/ui/command_table.h"
 #include "app/ui/file_location_manager.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
@@ -16,7 +18,9 @@
 class CCanvas;
 class CDocument;
 class CTN5Pane;
+class CWidget;
 class vCMemFile;
+struct StrokeSample;
 struct StreamRecord;
 
 // The settings file's persisted records.
@@ -50,41 +54,36 @@ class CTN4Toolbox : public CTN3UIBaseObject {
 
 class CTN3PodManager : public CTN3UIBaseObject {};
 class CTN4Workbench : public CTN3UIBaseObject {};
-// One entry of the menu manager's command table: a pop-up menu puts there
-// the item it was opened on (its value) under a private id.
-struct CTN3MenuEntry {
-  uint32_t command_id = 0;
-  int32_t value = 0;
-};
-
-class CTN3MenuManager : public CTN3UIBaseObject {
- public:
-  ~CTN3MenuManager() override { entries_.Free(); }
-  // The entry of the id, or null.
-  CTN3MenuEntry* FindMenuEntry(uint32_t command_id) {
-    for (int32_t i = 0; i < entries_.count; ++i) {
-      if (entries_.data[i].command_id == command_id) return &entries_.data[i];
-    }
-    return nullptr;
-  }
-  // Sets the value of the id's entry, adding the entry when there is none;
-  // 5 when the table cannot grow.
-  ResultCode SetMenuEntryValue(uint32_t command_id, int32_t value) {
-    if (CTN3MenuEntry* entry = FindMenuEntry(command_id)) {
-      entry->value = value;
-      return kResultSuccess;
-    }
-    return entries_.Add({command_id, value});
-  }
-
- private:
-  vCArray<CTN3MenuEntry> entries_;
-};
 class CTN3DropManager : public CTN3UIBaseObject {};
 
+// One key binding: the key with its Shift, Ctrl and Alt state and the
+// command it runs.
+class CShortcutKeyData {
+ public:
+  virtual ~CShortcutKeyData() = default;
+  int32_t shift = 0;
+  int32_t ctrl = 0;
+  int32_t alt = 0;
+  CommandId command = kNoCommand;
+  int32_t key = 0;
+  int32_t caseless = 0;
+};
+
+// The text menus show for a binding; none while no binding is kept.
+inline vCString GetShortcutDisplayText(const CShortcutKeyData& binding) {
+  (void)binding;
+  return vCString();
+}
+
+// The keyboard shortcuts. No binding is kept yet.
 class CTN3ShortcutManager : public CTN3UIBaseObject {
  public:
   ResultCode LoadShortcutFile() { return kResultSuccess; }
+  // The first binding of the command, or null.
+  virtual const CShortcutKeyData* FindShortcutForCommand(CommandId command) const {
+    (void)command;
+    return nullptr;
+  }
 };
 
 class CTN2CursorManager : public CTN3UIBaseObject {
@@ -104,6 +103,14 @@ class CTN2CursorManager : public CTN3UIBaseObject {
   int32_t GetPreciseCursorOpacity() const { return precise_cursor_opacity_; }
   CCanvas* GetCanvas() const { return canvas_; }
   ResultCode Initialise() { return kResultSuccess; }
+  // Looks at the cursor again for the widget under the pointer (null: none),
+  // the pen sample (null: the tool's last) and the refresh flag; the cursor
+  // stays as it is until the cursor choices exist.
+  void UpdateCursor(CWidget* widget, const StrokeSample* sample, int32_t refresh) {
+    (void)widget;
+    (void)sample;
+    (void)refresh;
+  }
   // The system cursor of the choice the last cursor query made, for the
   // application's own cursor type; a choice without a cursor of its own sets
   // the arrow through the application. No cursor query makes a choice yet,
