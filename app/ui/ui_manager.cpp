@@ -155,7 +155,7 @@ ResultCode CTN3UIManager::Initialise() {
     persistency_manager_ = new CTN3PersistencyManager();
     if (persistency_manager_ == nullptr) return kResultCreateFailed;
   }
-  if (persistency_manager_->LoadSettings() != kResultSuccess) return kResultCreateFailed;
+  if (persistency_manager_->Initialise() != kResultSuccess) return kResultCreateFailed;
 
   if (toolbox_ == nullptr) {
     toolbox_ = new CTN4Toolbox();

@@ -8,6 +8,7 @@
 #include "app/ui/command_table.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/persistency_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
@@ -22,24 +23,6 @@ class CWidget;
 class vCMemFile;
 struct StrokeSample;
 struct StreamRecord;
-
-// The settings file's persisted records.
-class CTN3PersistencyManager : public CTN3UIBaseObject {
- public:
-  // Locates the settings file whose records are read on request.
-  ResultCode LoadSettings() { return kResultSuccess; }
-  // Non-zero when the manager holds a reference to a settings file.
-  int32_t HasSettingsFile() const { return 0; }
-  // Copies the payload of the record into the destination (size bytes) and
-  // answers 0; non-zero, the destination unchanged, when the record is absent.
-  ResultCode ReadRecord(uint32_t record_id, void* destination, int32_t size) const;
-  // The text a record holds, the same way.
-  ResultCode ReadTextRecord(uint32_t record_id, vCString& out) const;
-  // The payload of a nested record, written into the memory stream and the
-  // stream put back at its start: 0; non-zero, the stream untouched, when the
-  // record is absent.
-  virtual ResultCode ReadRecord(uint32_t record_id, vCMemFile* payload) const;
-};
 
 class CTN4Toolbox : public CTN3UIBaseObject {
  public:
