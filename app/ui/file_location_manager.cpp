@@ -2,6 +2,7 @@
 
 #include "app/core/user_folders.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/shell_open.h"
@@ -14,7 +15,6 @@ namespace {
 
 using namespace file_location;
 
-constexpr uint32_t kSettingsBeingWritten = 0xFF001111u;
 constexpr uint32_t kResourceFoldersText = 150175;
 constexpr uint32_t kSettingsReadFailedText = 0xB2D05EE2u;
 constexpr uint32_t kFolderNotOpenedText = 0xB2D05EE9u;
@@ -450,7 +450,7 @@ ResultCode CTN3FileLocationManager::SetExportType(FileLocationId id, int32_t fil
 
 ResultCode CTN3FileLocationManager::HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high,
                                                   int32_t) {
-  if (message == kSettingsBeingWritten) (void)WriteRecord(PointerFromParam<vCStream>(low, high));
+  if (message == ui_msg::kSettingsBeingWritten) (void)WriteRecord(PointerFromParam<vCStream>(low, high));
   return kResultSuccess;
 }
 

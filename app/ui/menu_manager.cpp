@@ -5,6 +5,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
 #include "framework/core/path.h"
@@ -23,7 +24,6 @@ constexpr uint32_t kMenuFailedText = 0xB2D05EE4u;
 constexpr uint32_t kFileChoiceFailedText = 0xB2D05EEFu;
 constexpr uint32_t kSeparatorText = 0xB2DFA219u;
 constexpr int32_t kSeparatorValue = static_cast<int32_t>(0xB2DFA219u);
-constexpr uint32_t kSettingsBeingWritten = 0xFF001111u;
 constexpr uint32_t kHasSelection = 0xFF00112Cu;
 constexpr uint32_t kForgetRecentFile = 0xFF0010CCu;
 constexpr int32_t kContextLayerKey = static_cast<int32_t>(0xB2DFA220u);
@@ -592,7 +592,7 @@ ResultCode CTN3MenuManager::OnItemChosen(int32_t list_id, int64_t value, vCCmdTa
 }
 
 ResultCode CTN3MenuManager::HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) {
-  if (message == kSettingsBeingWritten && set == 1) {
+  if (message == ui_msg::kSettingsBeingWritten && set == 1) {
     if (vCStream* stream = PointerFromParam<vCStream>(low, high)) {
       return WriteChunkInt32(stream, kSnapshotRecord, snapshot_flag_ != 0 ? 1 : 0);
     }

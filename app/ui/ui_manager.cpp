@@ -164,9 +164,10 @@ ResultCode CTN3UIManager::Initialise() {
   toolbox_->persisted_value = CTN4Toolbox::kDefaultPersistedValue;
   ReadPersisted(kToolboxRecord, &toolbox_->persisted_value, sizeof(int32_t));
 
-  // The settings file and the per-stylus tool states come next; their readers
-  // arrive with the settings code and the backbone, and a persisted-values
-  // manager without a settings file has neither to read.
+  // A settings file that cannot be read whole leaves what it held before the
+  // damage applied and the rest at its defaults.
+  (void)ReadSettings(vCString());
+  (void)ReadStylusStates();
 
   int32_t stylus_flag = 1;
   if (ReadPersisted(kStylusStatesFlagRecord, &stylus_flag, sizeof(stylus_flag))) {
@@ -570,6 +571,15 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
       return CompleteYesNoDialog(sender, param) == kResultHandled ? 1 : 0;
     case ui_msg::kAskYesNo:
       *result = AskYesNo(message);
+      return 1;
+    case ui_msg::kSettingsBeingWritten:
+      // While the settings file is written the UI objects append their
+      // records once, whichever road the request took.
+      if (settings_stream_ == nullptr || PointerFromParam<vCStream>(low, high) != settings_stream_) return 0;
+      if (owners_written_ == 0) {
+        owners_written_ = 1;
+        NotifyInOrder(message, sender, low, high, 1);
+      }
       return 1;
     case ui_msg::kHidePanesDrag: {
       const int32_t* record = PointerFromParam<const int32_t>(low, high);

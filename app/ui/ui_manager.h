@@ -272,6 +272,34 @@ class CTN3UIManager : public vCCmdTarget {
   void RecordLayerTwoOp(CommandId id, uint32_t a, uint32_t b);
   void RecordLayerProp(CommandId id, uint32_t index, float value);
 
+  // ---- the settings file (settings_file.cpp) ----
+  // Writes every settings record to the file (full: the whole set written at
+  // close and quit, once until the mark is cleared; 0: a snapshot). The file
+  // is written whole beside its place and then takes it, so a failed write
+  // leaves the previous file. 6 without a file (an empty reference included:
+  // no per-user folder), 0 when the store is off, else the first failure.
+  virtual ResultCode WriteSettings(vCFRef* file, int32_t full);
+  // Reads the settings file (empty name) or the named file of the per-user
+  // folder and applies the UI manager's records: 0; 2 without a file; 16 for
+  // a record that does not fit (those before it stay applied).
+  virtual ResultCode ReadSettings(const vCString& name);
+  // The per-stylus tool states of the settings file go to the backbone.
+  ResultCode ReadStylusStates();
+  int32_t GetSettingsWritten() const { return settings_written_; }
+  void ClearSettingsWritten() { settings_written_ = 0; }
+  // The tool a painting tool stands in for while a passing tool (move, zoom,
+  // colour sampler) is current; -1 for none.
+  void SetRememberedToolId(int32_t tool_id) { remembered_tool_id_ = tool_id; }
+  int32_t GetRememberedToolId() const { return remembered_tool_id_; }
+  // The main window's size to restore it to.
+  void SetRestoreSize(int32_t width, int32_t height) {
+    main_window_width_ = width;
+    main_window_height_ = height;
+  }
+  uint32_t GetLastUpdateCheck() const { return last_update_check_; }
+  void SetLastUpdateCheck(uint32_t seconds) { last_update_check_ = seconds; }
+  int32_t GetPreciseColourMode() const { return precise_colour_mode_; }
+
   // ---- errors shown to the user ----
   // The application's error message with the text of the string id; the
   // framework's report where there is no application object.
@@ -289,6 +317,9 @@ class CTN3UIManager : public vCCmdTarget {
  private:
   // The backbone's front document, or null.
   CDocument* FrontDocument() const;
+  // One record of the settings file the UI manager applies itself: 0, or
+  // the failure that ends the reading.
+  ResultCode ApplySettingsRecord(uint32_t record_tag, const uint8_t* payload, int64_t size);
   // The message table's own cases. Answers 1 when the message ends there, with
   // its result in *result.
   int32_t HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,
@@ -360,6 +391,24 @@ class CTN3UIManager : public vCCmdTarget {
   vCArray<CTN5Pane*> hidden_panes_;
   vCArray<CTN5Pane*> hide_list_3_;
   vCArray<CTN5Pane*> hide_list_4_;
+
+  // The values the settings file keeps for the interface, and for program-wide
+  // switches whose owners keep none of their own yet.
+  int32_t settings_written_ = 0;
+  int32_t remembered_tool_id_ = -1;
+  int32_t remembered_unit_ = 0;
+  int32_t colour_picker_kind_ = 0;
+  int32_t precise_colour_mode_ = 2;
+  int32_t window_state_word_ = 0;
+  uint32_t last_update_check_ = 0;
+  int32_t kept_value_h_ = 0;
+  int32_t kept_value_l_ = 0;
+  int32_t touch_input_switch_ = 1;
+  int32_t press_and_hold_switch_ = 0;
+  // While the owners write their records: the stream, and whether the UI
+  // objects have written theirs.
+  vCStream* settings_stream_ = nullptr;
+  int32_t owners_written_ = 0;
 
   uint32_t layout_mode_ = 0;
   int32_t panels_hidden_ = 0;

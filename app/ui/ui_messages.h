@@ -22,6 +22,7 @@ inline constexpr uint32_t kCreateReferenceFromStream = 0xFF0010C2u;
 inline constexpr uint32_t kToolGroupChoice = 0xFF0010F5u;     // param: {first command, chosen command}
 inline constexpr uint32_t kInterfaceClosing = 0xFF0010F6u;
 inline constexpr uint32_t kStickerImport = 0xFF0010F8u;
+inline constexpr uint32_t kSettingsBeingWritten = 0xFF001111u;  // param: the settings stream
 inline constexpr uint32_t kStickerSheetChanged = 0xFF00110Au;
 inline constexpr uint32_t kGetCurrentTool = 0xFF00110Cu;
 inline constexpr uint32_t kAdjustmentPane0 = 0xFF001113u;
