@@ -1,6 +1,7 @@
 #include "app/main/ui_manager_bridge.h"
 
 #include "app/ui/pane_factory.h"
+#include "app/ui/persistency_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/string_table.h"
@@ -56,8 +57,18 @@ ResultCode CTintoraUIManagerBridge::ReadTextRecord(vCCmdTarget* ui, uint32_t rec
   return manager->GetPersistencyManager()->ReadTextRecord(record_id, out);
 }
 
-// The settings writer comes with the settings file; nothing is written yet.
-ResultCode CTintoraUIManagerBridge::WriteSettings(vCCmdTarget*, int32_t) { return kResultSuccess; }
+ResultCode CTintoraUIManagerBridge::WriteSettings(vCCmdTarget* ui, int32_t user_flag) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  // The application's snapshots name files of their own, which this road
+  // does not carry: only the settings file is written here.
+  if (manager == nullptr || user_flag == 0) return kResultSuccess;
+  vCFRef file;
+  const ResultCode found = GetSettingsFileRef(&file, 1, 0);
+  if (found != kResultSuccess) return found;
+  // Without a per-user folder there is nowhere to keep them.
+  if (!file.HasPath()) return kResultSuccess;
+  return manager->WriteSettings(&file, 1);
+}
 
 ResultCode CTintoraUIManagerBridge::ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) {
   CTN3UIManager* manager = AsUIManager(ui);
@@ -104,13 +115,17 @@ void CTintoraUIManagerBridge::ApplyCursor(vCCmdTarget* ui) {
   if (manager != nullptr && manager->GetCursorManager() != nullptr) manager->GetCursorManager()->ApplySystemCursorChoice();
 }
 
-uint32_t CTintoraUIManagerBridge::GetLastUpdateCheck(vCCmdTarget*) { return last_update_check_; }
+uint32_t CTintoraUIManagerBridge::GetLastUpdateCheck(vCCmdTarget* ui) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  return manager != nullptr ? manager->GetLastUpdateCheck() : 0;
+}
 
-void CTintoraUIManagerBridge::SetLastUpdateCheck(vCCmdTarget*, uint32_t seconds) { last_update_check_ = seconds; }
+void CTintoraUIManagerBridge::SetLastUpdateCheck(vCCmdTarget* ui, uint32_t seconds) {
+  if (CTN3UIManager* manager = AsUIManager(ui)) manager->SetLastUpdateCheck(seconds);
+}
 
-void CTintoraUIManagerBridge::SetRestoreSize(vCCmdTarget*, int32_t width, int32_t height) {
-  restore_width_ = width;
-  restore_height_ = height;
+void CTintoraUIManagerBridge::SetRestoreSize(vCCmdTarget* ui, int32_t width, int32_t height) {
+  if (CTN3UIManager* manager = AsUIManager(ui)) manager->SetRestoreSize(width, height);
 }
 
 uint32_t CTintoraUIManagerBridge::GetLayoutMode(vCCmdTarget* ui) {

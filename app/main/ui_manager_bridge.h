@@ -25,10 +25,4 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   uint32_t GetLayoutMode(vCCmdTarget* ui) override;
   uint32_t GetCurrentToolId(vCCmdTarget* ui) override;
   void CountDockedPanels(vCCmdTarget* ui, int32_t* left, int32_t* right) override;
-
- private:
-  // Kept here until the UI manager keeps them itself.
-  uint32_t last_update_check_ = 0;
-  int32_t restore_width_ = 0;
-  int32_t restore_height_ = 0;
 };

@@ -126,6 +126,31 @@ ResultCode ReplaceFileText(const vCString& source, const vCString& target) {
   return FromFileOpResult(plat::ReplaceFile(source.c_str(), target.c_str()));
 }
 
+vCFRef FreeSiblingName(const vCFRef& target, const char16_t* suffix) {
+  vCFRef side(target);
+  vCString name = side.ExtractName();
+  do {
+    name += vCString(suffix);
+    if (side.SetName(name) != kResultSuccess) break;
+  } while (side.Exists());
+  return side;
+}
+
+ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content) {
+  const vCFRef destination(target);
+  if (!destination.HasPath()) return kResultBadParameter;
+  const vCFRef written = FreeSiblingName(destination, u"_Tmp");
+  vCFile file;
+  ResultCode code = file.Open(&written, kFileAccessWrite);
+  if (code != kResultSuccess) return code;
+  code = file.CopyFrom(content, 0, content.GetLength());
+  const ResultCode closed = file.Close();
+  if (code == kResultSuccess) code = closed;
+  if (code == kResultSuccess) code = ReplaceFileText(written.GetPath(), destination.GetPath());
+  if (code != kResultSuccess) (void)DeleteFileText(written.GetPath());
+  return code;
+}
+
 ResultCode MoveFileRef(const vCBasePath& source, const vCBasePath& target) {
   return MoveFileText(source.GetPath(), target.GetPath());
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "framework/core/array.h"
+#include "framework/core/path.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
@@ -54,6 +55,17 @@ ResultCode LinkFileText(const vCString& existing, const vCString& new_name);
 // the target's name never stands empty meanwhile. 16 for a folder at either
 // end or names on two file systems.
 ResultCode ReplaceFileText(const vCString& source, const vCString& target);
+
+// The target's path with the suffix appended to its name ("a_Tmp.ptg" for
+// "a.ptg"), again and again while a file of that name exists.
+vCFRef FreeSiblingName(const vCFRef& target, const char16_t* suffix);
+
+// Writes the content (the whole stream) as the file's new content without
+// ever leaving the file half-written: the bytes go to a free sibling name
+// ending in "_Tmp" first, which then takes the file's name in one step. A
+// failure leaves the file as it was and removes the sibling. The settings,
+// toolbox and shortcut files are written so.
+ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content);
 
 // Copies the whole of the source file into the destination stream from the
 // source's start, in pieces of at most 262,144 bytes, whatever its size. 0, or

@@ -140,6 +140,28 @@ TEST_F(FileSystemTest, MovingAndDeletingFiles) {
   EXPECT_EQ(DeleteFileText(vCString()), kResultFileReadWriteError);
 }
 
+TEST_F(FileSystemTest, AFileWrittenWholeReplacesTheOldOneOrLeavesItAsItWas) {
+  vCMemFile content;
+  content.WriteRaw("new settings", 12);
+  EXPECT_EQ(WriteFileReplacing(vCFRef(Path("a.prs")), content), kResultSuccess);
+  EXPECT_EQ(Content("a.prs"), "new settings");
+  // Over an old file, past a stranger's file of the first sibling name.
+  Make("a_Tmp.prs", "not ours");
+  content.Reset();
+  content.WriteRaw("newer", 5);
+  EXPECT_EQ(WriteFileReplacing(vCFRef(Path("a.prs")), content), kResultSuccess);
+  EXPECT_EQ(Content("a.prs"), "newer");
+  EXPECT_EQ(Content("a_Tmp.prs"), "not ours");
+  EXPECT_EQ(Tree(""), (std::vector<std::string>{"a.prs", "a_Tmp.prs"}));
+  // A target that cannot be replaced (a folder) stays, and nothing is left behind.
+  fs::create_directories(root_ / "b.prs");
+  EXPECT_NE(WriteFileReplacing(vCFRef(Path("b.prs")), content), kResultSuccess);
+  EXPECT_TRUE(fs::is_directory(root_ / "b.prs"));
+  EXPECT_EQ(Tree(""), (std::vector<std::string>{"a.prs", "a_Tmp.prs", "b.prs/"}));
+  EXPECT_NE(WriteFileReplacing(vCFRef(Path("nowhere/c.prs")), content), kResultSuccess);
+  EXPECT_EQ(FreeSiblingName(vCFRef(Path("a.prs")), u"_Tmp").GetPath(), Path("a_Tmp_Tmp.prs"));
+}
+
 TEST_F(FileSystemTest, EmptyFoldersAndRemovingThem) {
   fs::create_directories(root_ / "empty");
   Make("full/.hidden", "x");
