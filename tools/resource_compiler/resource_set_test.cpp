@@ -177,6 +177,11 @@ TEST(ResourceTools, DumpAndCompileGiveTheBuiltFilesBack) {
   ASSERT_EQ(std::system((std::string(TINTORA_RDUMP) + " strings " + kDir + "/system.vsf > " + strings).c_str()), 0);
   ASSERT_EQ(std::system((std::string(TINTORA_RC) + " strings " + strings + " " + again).c_str()), 0);
   EXPECT_EQ(rc_test::ReadFile(again), rc_test::ReadFile(kDir + "/system.vsf"));
+  const std::string settings = (folder / "settings.src").string();
+  const std::string settings_again = (folder / "again.prs").string();
+  ASSERT_EQ(std::system((std::string(TINTORA_RDUMP) + " settings " + kDir + "/default.prs > " + settings).c_str()), 0);
+  ASSERT_EQ(std::system((std::string(TINTORA_RC) + " settings " + settings + " " + settings_again).c_str()), 0);
+  EXPECT_EQ(rc_test::ReadFile(settings_again), rc_test::ReadFile(kDir + "/default.prs"));
   std::filesystem::remove_all(folder);
 }
 

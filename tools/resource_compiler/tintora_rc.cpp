@@ -3,6 +3,7 @@
 //
 //   tintora_rc resources <source> <output> [--depfile <file>]
 //   tintora_rc strings <source> <output>
+//   tintora_rc settings <source> <output>
 //
 // Errors name the source file and line; the output is then not written.
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tools/resource_compiler/resource_compiler.h"
+#include "tools/resource_compiler/settings_source.h"
 #include "tools/resource_compiler/string_file.h"
 #include "tools/resource_compiler/tool_files.h"
 
@@ -18,7 +20,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: tintora_rc resources <source> <output> [--depfile <file>]\n"
-               "       tintora_rc strings <source> <output>\n");
+               "       tintora_rc strings <source> <output>\n"
+               "       tintora_rc settings <source> <output>\n");
   return 2;
 }
 
@@ -76,6 +79,11 @@ int main(int argc, char** argv) {
     for (const std::string& input : compiled.inputs) inputs.push_back(rc::JoinPath(folder, input));
   } else if (mode == "strings") {
     if (!rc::CompileStrings(text, source_path, bytes, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  } else if (mode == "settings") {
+    if (!rc::CompileSettings(text, source_path, bytes, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }

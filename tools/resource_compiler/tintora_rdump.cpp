@@ -1,8 +1,9 @@
-// tintora_rdump: prints a resource file or a string file as the source that
+// tintora_rdump: prints a resource, string or settings file as the source that
 // tintora_rc compiles back into the same bytes.
 //
 //   tintora_rdump resources <file> [<folder for the embedded files>]
 //   tintora_rdump strings <file>
+//   tintora_rdump settings <file>
 //
 // Without a folder, embedded images, sounds and fonts are printed as bytes.
 #include <cstdio>
@@ -10,14 +11,16 @@
 #include <vector>
 
 #include "tools/resource_compiler/resource_dumper.h"
+#include "tools/resource_compiler/settings_source.h"
 #include "tools/resource_compiler/string_file.h"
 #include "tools/resource_compiler/tool_files.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4 || (std::string(argv[1]) == "strings" && argc != 3)) {
+  if (argc < 3 || argc > 4 || (std::string(argv[1]) != "resources" && argc != 3)) {
     std::fprintf(stderr,
                  "usage: tintora_rdump resources <file> [<folder for the embedded files>]\n"
-                 "       tintora_rdump strings <file>\n");
+                 "       tintora_rdump strings <file>\n"
+                 "       tintora_rdump settings <file>\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
     ok = rc::DumpResources(file, folder.empty() ? nullptr : &save, text, error);
   } else if (mode == "strings") {
     ok = rc::DumpStrings(file, text, error);
+  } else if (mode == "settings") {
+    ok = rc::DumpSettings(file, text, error);
   } else {
     std::fprintf(stderr, "unknown mode '%s'\n", mode.c_str());
     return 2;
