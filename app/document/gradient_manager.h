@@ -7,6 +7,24 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 
+class vCStream;
+
+// One gradient. Its model and its file come with the colour and gradient
+// subsystem; until then no gradient file can be read.
+class CTNGradient : public vCBaseObject {
+ public:
+  CTNGradient() = default;
+  virtual ~CTNGradient() = default;
+  // Reads a gradient file from the stream: 10 until gradients are kept.
+  virtual ResultCode ReadFile(vCStream* stream) {
+    (void)stream;
+    return kResultNotImplemented;
+  }
+};
+
+// Frees what the gradient holds and the gradient.
+inline void DestroyGradient(CTNGradient* gradient) { delete gradient; }
+
 class CGradientManager : public vCCmdTarget {
  public:
   CGradientManager() = default;

@@ -12,6 +12,7 @@
 #include "framework/core/wide_string.h"
 
 class CToolBase;
+class vCStream;
 
 // The script state word.
 enum ScriptState : int32_t {
@@ -53,6 +54,31 @@ class CScriptManager : public vCCmdTarget {
   // While recording: the removal of the stencil of that index.
   virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_index) {
     (void)stencil_index;
+    return kResultSuccess;
+  }
+  // While recording: a layer (or, for -1, the painting) exported to the file,
+  // its channels when asked; a picture imported as a layer (-1: as a new
+  // painting) with its bytes; a tracing image with its bytes; a stencil
+  // loaded, with its picture's bytes when it has one.
+  virtual ResultCode RecordExportLayer(int32_t layer_index, const vCString& path, int32_t channels) {
+    (void)layer_index;
+    (void)path;
+    (void)channels;
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordImportLayer(int32_t layer_index, vCStream* stream, const vCString& name) {
+    (void)layer_index;
+    (void)stream;
+    (void)name;
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordLoadTraceImage(vCStream* stream) {
+    (void)stream;
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordFrisketLoaded(vCCmdTarget* stencil, vCStream* stream) {
+    (void)stencil;
+    (void)stream;
     return kResultSuccess;
   }
 

@@ -78,21 +78,21 @@ ResultCode CTN3UIManager::ExecuteCommand(CommandId id, int32_t low, int32_t high
 ResultCode CTN3UIManager::RunStreamCommand(CommandId id, int32_t low, int32_t high) {
   const uint32_t row = id - kFirstStreamCommand;
   if (row >= static_cast<uint32_t>(kStreamCommandCount)) return kResultSuccess;
-  StreamRecord* record = PointerFromParam<StreamRecord>(low, high);
+  vCStream* stream = PointerFromParam<vCStream>(low, high);
   switch (row) {
     case 0:
       return SendToBackboneFlagged(ui_msg::kCreateReferenceFromStream, this, low, high);
     case 1:
-      return canvas_preset_manager_ != nullptr ? canvas_preset_manager_->LoadGrainFromStream(record) : kResultSuccess;
+      return canvas_preset_manager_ != nullptr ? canvas_preset_manager_->LoadGrainFromStream(stream) : kResultSuccess;
     case 2:
-      return LoadCustomColourPicker(record);
+      return LoadCustomPicker(stream);
     case 3:
-      return LoadTracingImage(record);
+      return LoadTracingImage(stream);
     case 4:
-      return LoadStencilFile(record);
+      return LoadStencil(PointerFromParam<StencilLoadRequest>(low, high));
     case 5:
-      return ImportImageToLayer(record);
+      return ImportImageToLayer(stream);
     default:
-      return ImportFile(this, record);
+      return ImportFile(this, PointerFromParam<vCFRef>(low, high));
   }
 }

@@ -32,14 +32,14 @@ class RoutingManager : public CTN3UIManager {
   }
 
   // The file commands the stream handler calls, by name.
-  ResultCode ImportFile(vCCmdTarget* sender, StreamRecord* record) override {
+  ResultCode ImportFile(vCCmdTarget* sender, vCFRef* file) override {
     EXPECT_EQ(sender, this);
-    return File("ImportFile", record);
+    return File("ImportFile", file);
   }
-  ResultCode ImportImageToLayer(StreamRecord* record) override { return File("ImportImageToLayer", record); }
-  ResultCode LoadTracingImage(StreamRecord* record) override { return File("LoadTracingImage", record); }
-  ResultCode LoadCustomColourPicker(StreamRecord* record) override { return File("LoadCustomColourPicker", record); }
-  ResultCode LoadStencilFile(StreamRecord* record) override { return File("LoadStencilFile", record); }
+  ResultCode ImportImageToLayer(vCStream* stream) override { return File("ImportImageToLayer", stream); }
+  ResultCode LoadTracingImage(vCStream* stream) override { return File("LoadTracingImage", stream); }
+  ResultCode LoadCustomPicker(vCStream* stream) override { return File("LoadCustomPicker", stream); }
+  ResultCode LoadStencil(StencilLoadRequest* request) override { return File("LoadStencil", request); }
 
   void Record(Handler h, CommandId id, int32_t low, int32_t high, vCCmdTarget* sender) {
     handler = h;
@@ -47,7 +47,7 @@ class RoutingManager : public CTN3UIManager {
     param = JoinParam(low, high);
     routed_sender = sender;
   }
-  ResultCode File(const char* name, StreamRecord* record) {
+  ResultCode File(const char* name, const void* record) {
     file_calls.push_back(name);
     file_record = record;
     return file_result;
@@ -60,7 +60,7 @@ class RoutingManager : public CTN3UIManager {
   int64_t param = 0;
   vCCmdTarget* routed_sender = nullptr;
   std::vector<std::string> file_calls;
-  StreamRecord* file_record = nullptr;
+  const void* file_record = nullptr;
   ResultCode file_result = 0;
 };
 
@@ -222,15 +222,15 @@ TEST_F(CommandDispatchTest, PrepareCommandAnswersTheExemptIndexOrTheNoticeResult
 TEST_F(CommandDispatchTest, StreamCommands) {
   manager_.record_stream = false;
   int record_storage = 0;
-  StreamRecord* record = reinterpret_cast<StreamRecord*>(&record_storage);
+  const void* record = &record_storage;
   const int64_t param = ParamFromPointer(record);
   struct Case {
     CommandId id;
     const char* call;  // null: none of the file commands
   };
   const Case cases[] = {
-      {0xB2DFA213u, "LoadCustomColourPicker"}, {0xB2DFA214u, "LoadTracingImage"},
-      {0xB2DFA215u, "LoadStencilFile"},        {0xB2DFA216u, "ImportImageToLayer"},
+      {0xB2DFA213u, "LoadCustomPicker"}, {0xB2DFA214u, "LoadTracingImage"},
+      {0xB2DFA215u, "LoadStencil"},      {0xB2DFA216u, "ImportImageToLayer"},
       {0xB2DFA217u, "ImportFile"},             {0xB2DFA212u, nullptr},
       {0xB2DFA218u, nullptr},                  {5u, nullptr},
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,13 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"
+#include "app/layers/layer_export.h"
+#include "app/layers/layer_manager.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/file_types.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "platform/dialogs.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
@@ -154,6 +162,157 @@ TEST_F(FileCommandsTest, OpeningAFileTellsTheInterfaceOrDiscardsWhatFailedToLoad
   EXPECT_EQ(manager_.RunMainCommand(0xB2DFA043u, nullptr), kResultSuccess);
   EXPECT_EQ(plat::HeadlessDialogs::FileDialogs().size(), 1u);
   EXPECT_TRUE(files.empty());
+}
+
+TEST_F(FileCommandsTest, AFailedOpenDiscardsOnlyADocumentThatItAdded) {
+  ui_test::AppStrings strings({{0xB2D05EF2u, u"Could not open."}});
+  vCFRef file(vCString(u"C:\\Paintings\\boat.ptg"));
+  // The backbone refused before making a document: nothing is closed.
+  backbone_.answer = [this](uint32_t message, int64_t param, int32_t) -> ResultCode {
+    if (message == ui_msg::kDocumentCount) *PointerFromParam<int32_t>(ParamLow(param), ParamHigh(param)) = documents;
+    return message == kOpen ? kResultFileReadWriteError : kResultSuccess;
+  };
+  EXPECT_EQ(manager_.OpenDocument(&file), kResultSuccess);
+  EXPECT_TRUE(backbone_.Notified(ui_msg::kCloseFrontDocument).empty());
+  EXPECT_EQ(ui_test::BoxTexts().size(), 1u);
+}
+
+TEST_F(FileCommandsTest, TheGenerationsOfASaveAreAskedForItsOwnTargetFirst) {
+  // Save-as to a file given (as a Photoshop export does): the target names
+  // both messages, generations first.
+  vCFRef given(vCString(u"C:\\Paintings\\harbour.psd"));
+  EXPECT_EQ(manager_.SaveDocument(1, &given), kResultSuccess);
+  const std::vector<ui_test::SentMessage> generations = backbone_.Notified(kGenerations);
+  ASSERT_EQ(generations.size(), 1u);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], u"C:\\Paintings\\harbour.psd");
+  EXPECT_EQ(names[0], u"harbour");
+  // A painting kept under a generation's extension is saved as a painting.
+  front_.file.SetPathText(vCString(u"C:\\Paintings\\sea.ptg"));
+  front_.modified = 1;
+  ui_test::AppStrings strings({{150170, u".ptg"}, {210, u".ptg"}, {0xB2D06011u, u"Tintora Painting"}});
+  EXPECT_EQ(manager_.SaveDocument(0, nullptr), kResultSuccess);
+  EXPECT_TRUE(ui_test::EndsWith(files.back(), u"sea.ptg"));
+}
+
+TEST_F(FileCommandsTest, WhatFollowsTheSavePrompt) {
+  manager_.ClearSettingsWritten();
+  // Cancel clears the settings-written mark.
+  EXPECT_EQ(manager_.ContinueAfterSavePrompt(ui_msg::kSavePromptCancelled, 1), kResultSuccess);
+  EXPECT_EQ(manager_.GetSettingsWritten(), 0);
+  // After "don't save" the painting opens next (the dialog asks for it).
+  plat::HeadlessDialogs::QueueFileDialogAnswer(plat::FileDialogAnswer{});
+  EXPECT_EQ(manager_.ContinueAfterSavePrompt(ui_msg::kSavePromptNotSaved, 1), kResultSuccess);
+  EXPECT_EQ(plat::HeadlessDialogs::FileDialogs().size(), 1u);
+  EXPECT_TRUE(backbone_.Notified(ui_msg::kPaintingModified).empty()) << "only quitting clears the flag";
+  // Quitting without saving clears the changed flag first; a failure stops it.
+  backbone_.answer = [](uint32_t message, int64_t, int32_t) -> ResultCode {
+    return message == ui_msg::kPaintingModified ? kResultFileReadWriteError : kResultSuccess;
+  };
+  EXPECT_EQ(manager_.ContinueAfterSavePrompt(ui_msg::kSavePromptNotSaved, 0), kResultFileReadWriteError);
+  ASSERT_EQ(backbone_.Notified(ui_msg::kPaintingModified).size(), 1u);
+  // Action 4 and unknown ones do nothing.
+  backbone_.sent.clear();
+  EXPECT_EQ(manager_.ContinueAfterSavePrompt(ui_msg::kSavePromptSaved, 4), kResultSuccess);
+  EXPECT_EQ(manager_.ContinueAfterSavePrompt(ui_msg::kSavePromptSaved, 9), kResultSuccess);
+  EXPECT_TRUE(backbone_.sent.empty());
+}
+
+// The picture file commands, with the codecs and a painting folder on disk.
+class PictureCommandsTest : public FileCommandsTest {
+ protected:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+    std::filesystem::create_directories(root_ / "home/Pictures");
+  }
+  // A PNG picture of the size on disk.
+  std::u16string Picture(const std::string& name, int32_t width, int32_t height) {
+    CImage image(width, height);
+    vCFRef ref(vCString(tintora_test::PathBelow(root_, "home/Pictures/" + name).c_str()));
+    EXPECT_EQ(SaveImageToFile(&ref, &image, vCString(u"PNG"), nullptr), kResultSuccess);
+    return ref.GetPath().c_str();
+  }
+};
+
+TEST_F(PictureCommandsTest, ImportingAPictureMakesAPaintingOfAtLeast50By50) {
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  backbone_.answer = [&sizes](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+    if (message == 0xFF001204u && set == 1) {
+      const auto* info = PointerFromParam<CProjectInfo>(ParamLow(param), ParamHigh(param));
+      sizes.emplace_back(info->width, info->height);
+    }
+    return kResultSuccess;
+  };
+  vCFRef small(vCString(Picture("small.png", 20, 30).c_str()));
+  EXPECT_EQ(manager_.ImportFile(&manager_, &small), kResultSuccess);
+  vCFRef large(vCString(Picture("large.png", 64, 51).c_str()));
+  EXPECT_EQ(manager_.ImportFile(&manager_, &large), kResultSuccess);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int32_t, int32_t>>{{50, 50}, {64, 51}}));
+  ASSERT_EQ(backbone_.Notified(0xFF00003Cu).size(), 2u) << "the picture goes onto the new canvas";
+}
+
+TEST_F(PictureCommandsTest, APhotoshopFileOpensAsADocumentAndIsMarkedChangedOnlyWhenItOpened) {
+  vCFRef psd(vCString(tintora_test::PathBelow(root_, "home/Pictures/layers.psd").c_str()));
+  EXPECT_EQ(manager_.ImportFile(&manager_, &psd), kResultSuccess);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), 1u);
+  answer = kResultInvalidFile;
+  ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting."}});
+  EXPECT_EQ(manager_.ImportFile(&manager_, &psd), kResultSuccess);
+  EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), 1u) << "the painting in front stays unchanged";
+}
+
+TEST_F(PictureCommandsTest, AChannelExportWritesFourFilesNamedAfterTheFirst) {
+  backbone_.answer = [](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+    if (message == 0xFF00101Au && set == 1) {
+      auto* request = PointerFromParam<LayerExportRequest>(ParamLow(param), ParamHigh(param));
+      EXPECT_EQ(request->layerIndex, 2);
+      EXPECT_EQ(request->paper, 0) << "PNG keeps transparency";
+      request->colourImage->Allocate(8, 6);
+      for (CImage8* channel : {request->reliefImage, request->shineImage, request->reflectImage}) channel->Allocate(8, 6);
+    }
+    if (message == 0xFF001019u && set == 1) {
+      auto* request = PointerFromParam<LayerRenderRequest>(ParamLow(param), ParamHigh(param));
+      request->image = new CImage(5, 5);
+    }
+    return kResultSuccess;
+  };
+  const std::u16string folder = tintora_test::PathBelow(root_, "home/Pictures/");
+  vCFRef target(vCString((folder + u"Layer.png").c_str()));
+  ASSERT_EQ(manager_.ExportLayer(2, &target, 1), kResultSuccess);
+  for (const char* name : {"Layer.png", "Layer_bm.png", "Layer_sh.png", "Layer_rf.png"}) {
+    CImage read;
+    vCFRef written(vCString((folder + std::u16string(name, name + std::strlen(name))).c_str()));
+    ASSERT_EQ(LoadImageFromFile(&written, &read, nullptr), kResultSuccess) << name;
+    EXPECT_EQ(read.GetWidth(), 8) << name;
+  }
+  ASSERT_EQ(script_.events.size(), 0u) << "the recorder's own events, not command events";
+  // A plain export writes the one picture the layer gives.
+  vCFRef plain(vCString((folder + u"Plain.png").c_str()));
+  ASSERT_EQ(manager_.ExportLayer(1, &plain, 0), kResultSuccess);
+  CImage read;
+  ASSERT_EQ(LoadImageFromFile(&plain, &read, nullptr), kResultSuccess);
+  EXPECT_EQ(read.GetWidth(), 5);
+}
+
+TEST_F(PictureCommandsTest, ATracingImageFromAStreamIsShownAndRecorded) {
+  vCFile stream;
+  vCFRef picture(vCString(Picture("trace.png", 10, 10).c_str()));
+  ASSERT_EQ(stream.Open(&picture, kFileAccessRead), kResultSuccess);
+  const int64_t param = ParamFromPointer(static_cast<vCStream*>(&stream));
+  manager_.ExecuteCommand(0xB2DFA214u, ParamLow(param), ParamHigh(param), &manager_, 1);
+  ASSERT_EQ(backbone_.Notified(0xFF00002Cu).size(), 1u);
+  ASSERT_EQ(backbone_.Notified(0xFF00002Eu).size(), 1u);
+  EXPECT_EQ(backbone_.Notified(0xFF00002Eu)[0].param, 1);
+  // The stencil manager makes no stencils yet: nothing is announced.
+  StencilLoadRequest request;
+  request.stream = &stream;
+  (void)stream.Rewind();
+  EXPECT_EQ(manager_.LoadStencil(&request), kResultSuccess);
+  EXPECT_EQ(request.stencil, nullptr);
+  EXPECT_TRUE(backbone_.Notified(0xFF00108Cu).empty());
+  EXPECT_EQ(manager_.LoadStencil(nullptr), kResultBadParameter);
 }
 
 }  // namespace

@@ -452,7 +452,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     case 0xB2DFA1F1u:  // "CID_InstallPackageFileFromData"
       return InstallPackageFile(PointerFromParam<void>(low, high));
     case 0xB2DFA1E7u:  // "CID_CreateRulerAtPoint"
-      (void)CreateRulerAtPoint(PointerFromParam<const void>(low, high));
+      (void)CreateRulerAtPoint(PointerFromParam<StencilLoadRequest>(low, high));
       return kResultSuccess;
 
     // ---- panes that differ from the plain pattern ----

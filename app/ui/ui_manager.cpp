@@ -472,7 +472,7 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
     case ui_msg::kSavePromptSaved:
     case ui_msg::kSavePromptNotSaved:
     case ui_msg::kSavePromptCancelled:
-      *result = HandleSavePromptResult(message, param);
+      *result = ContinueAfterSavePrompt(message, param);
       return 1;
     case ui_msg::kPlaySound:
       *result = sound_ != nullptr ? sound_->HandleMessage(message, sender, low, high, set) : kResultSuccess;
@@ -663,7 +663,6 @@ void CTN3UIManager::ReportErrorText(ResultCode code, uint32_t text_id) {
 ResultCode CTN3UIManager::RestoreOpenPanes() { return kResultSuccess; }
 void CTN3UIManager::HideUnderPoint(int32_t, int32_t) {}
 void CTN3UIManager::RestoreHiddenPanes() {}
-ResultCode CTN3UIManager::HandleSavePromptResult(uint32_t, int64_t) { return kResultSuccess; }
 ResultCode CTN3UIManager::CompleteStringPrompt(vCCmdTarget*, const vCString&) { return kResultSuccess; }
 ResultCode CTN3UIManager::CompletePointInput(vCCmdTarget*, int32_t, int32_t) { return kResultSuccess; }
 ResultCode CTN3UIManager::CompleteYesNoDialog(vCCmdTarget*, int64_t) { return kResultSuccess; }
@@ -678,8 +677,3 @@ ResultCode CTN3UIManager::HideToolTip(int32_t) {
 void CTN3UIManager::DismissPopupPane() {}
 void CTN3UIManager::CloseFloatingStickerSheet(int64_t) {}
 void CTN3UIManager::ShowFloatingStickerSheet(int64_t) {}
-ResultCode CTN3UIManager::ImportFile(vCCmdTarget*, StreamRecord*) { return kResultSuccess; }
-ResultCode CTN3UIManager::ImportImageToLayer(StreamRecord*) { return kResultSuccess; }
-ResultCode CTN3UIManager::LoadTracingImage(StreamRecord*) { return kResultSuccess; }
-ResultCode CTN3UIManager::LoadCustomColourPicker(StreamRecord*) { return kResultSuccess; }
-ResultCode CTN3UIManager::LoadStencilFile(StreamRecord*) { return kResultSuccess; }

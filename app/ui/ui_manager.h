@@ -35,7 +35,16 @@ class CScriptManager;
 class CTextList;
 class CTN5Pane;
 class vCProgress;
-struct StreamRecord;
+
+// What loading a stencil, ruler or guide is given and gives back.
+struct StencilLoadRequest {
+  vCStream* stream = nullptr;  // the open file; null while it is to be chosen
+  int32_t kind = 0;            // 0 stencil, 1 ruler, 2 guide
+  int32_t x = -2;              // the canvas point; -2, -2 for none
+  int32_t y = -2;
+  vCCmdTarget* stencil = nullptr;  // out
+  vCString name;
+};
 
 // Four-character codes of the layout modes.
 inline constexpr uint32_t kLayoutPods = 0x706F6473u;  // 'pods'
@@ -106,12 +115,24 @@ class CTN3UIManager : public vCCmdTarget {
   // A new painting of the picture's size (at least 50 x 50) holding it.
   ResultCode CreatePaintingFromImage(CImage* image, const vCString& name, vCProgress* progress, float resolution);
 
-  // ---- file and resource commands (a stream record, or none to ask the user) ----
-  virtual ResultCode ImportFile(vCCmdTarget* sender, StreamRecord* record);
-  virtual ResultCode ImportImageToLayer(StreamRecord* record);
-  virtual ResultCode LoadTracingImage(StreamRecord* record);
-  virtual ResultCode LoadCustomColourPicker(StreamRecord* record);
-  virtual ResultCode LoadStencilFile(StreamRecord* record);
+  // ---- file and resource commands (file_commands.cpp; an open stream or a
+  // file, or none to ask the user) ----
+  // A picture as a new painting, a Photoshop file as a document.
+  virtual ResultCode ImportFile(vCCmdTarget* sender, vCFRef* file);
+  // A picture as a new layer over the current one.
+  virtual ResultCode ImportImageToLayer(vCStream* stream);
+  virtual ResultCode LoadTracingImage(vCStream* stream);
+  virtual ResultCode LoadCustomPicker(vCStream* stream);
+  // A stencil, ruler or guide; 6 without a request.
+  virtual ResultCode LoadStencil(StencilLoadRequest* request);
+  // The Photoshop brush import pane for a brush file the user chooses.
+  virtual ResultCode ImportBrushFile();
+  // A gradient file the user chooses into the collection: the program's own
+  // read at once, a Photoshop one through its import pane (given the value).
+  virtual ResultCode ImportPhotoshopGradients(vCCmdTarget* collection, int32_t value);
+  // What the save prompt interrupted, after its answer (0xFF000021 saved,
+  // 0xFF000022 not saved, 0xFF000023 cancelled).
+  virtual ResultCode ContinueAfterSavePrompt(uint32_t message, int64_t action);
 
   // ---- texts ----
   // The UI string table's text of the id (part 0); empty without a table or
@@ -217,7 +238,6 @@ class CTN3UIManager : public vCCmdTarget {
   ResultCode RestoreOpenPanes();
   void HideUnderPoint(int32_t x, int32_t y);
   void RestoreHiddenPanes();
-  ResultCode HandleSavePromptResult(uint32_t message, int64_t pending_action);
   ResultCode CompleteStringPrompt(vCCmdTarget* sender, const vCString& text);
   ResultCode CompletePointInput(vCCmdTarget* sender, int32_t x, int32_t y);
   ResultCode CompleteYesNoDialog(vCCmdTarget* sender, int64_t answer);
@@ -252,9 +272,9 @@ class CTN3UIManager : public vCCmdTarget {
   // One layer (channels 1: its four channel images) to a file the user chooses.
   virtual ResultCode ExportLayer(int32_t layer_index, vCFRef* file, int32_t channels);
   ResultCode InstallPackageFile(void* data);
-  // The stencil manager makes a ruler at the record's point (-1, -1 without
-  // one); 6 without a stencil manager.
-  ResultCode CreateRulerAtPoint(const void* point_record);
+  // The stencil manager makes a ruler at the request's point (-1, -1 without
+  // one), kept in the request; 6 without a stencil manager.
+  ResultCode CreateRulerAtPoint(StencilLoadRequest* request);
 
   // ---- script recording (script_recording.cpp) ----
   // The script manager of the first document, or null.
@@ -317,6 +337,9 @@ class CTN3UIManager : public vCCmdTarget {
  private:
   // The backbone's front document, or null.
   CDocument* FrontDocument() const;
+  // OpenDocument, which also tells what the backbone answered the open (2
+  // when nothing was asked of it).
+  ResultCode OpenDocumentAnswering(vCFRef* file, ResultCode* opened);
   // One record of the settings file the UI manager applies itself: 0, or
   // the failure that ends the reading.
   ResultCode ApplySettingsRecord(uint32_t record_tag, const uint8_t* payload, int64_t size);

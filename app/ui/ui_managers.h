@@ -17,12 +17,13 @@
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CImage8;
 class CDocument;
 class CTN5Pane;
 class CWidget;
 class vCMemFile;
 struct StrokeSample;
-struct StreamRecord;
+class vCStream;
 
 class CTN4Toolbox : public CTN3UIBaseObject {
  public:
@@ -120,6 +121,20 @@ class CTN3FrisketManager : public CTN3UIBaseObject {
   int32_t IndexOfStencil(const void* stencil) const {
     (void)stencil;
     return -1;
+  }
+  // A stencil (kind 0), ruler (1) or guide (2) of the picture (taken on
+  // success; may be null) on the canvas at the point; the stencil, or null.
+  // Stencils are not kept yet, so none is made.
+  virtual vCCmdTarget* CreateStencil(CImage8* image, int32_t flag, int32_t kind, const vCString& name,
+                                     CCanvas* canvas, int32_t x, int32_t y) {
+    (void)image;
+    (void)flag;
+    (void)kind;
+    (void)name;
+    (void)canvas;
+    (void)x;
+    (void)y;
+    return nullptr;
   }
 
  private:
@@ -220,8 +235,8 @@ class CTN3CanvasPresetManager : public CTN3UIBaseObject {
     (void)category;
     return kResultSuccess;
   }
-  ResultCode LoadGrainFromStream(StreamRecord* record) {
-    (void)record;
+  ResultCode LoadGrainFromStream(vCStream* stream) {
+    (void)stream;
     return kResultSuccess;
   }
 };
