@@ -42,18 +42,6 @@ constexpr const char16_t* kTemporarySuffix = u"_Tmp";
 constexpr const char16_t* kOldSuffix = u"_Old";
 constexpr const char16_t* kGenerationInfix = u"_Gen";
 
-// The path with the suffix appended to its name until no file of that name
-// exists.
-vCFRef FreeSideName(const vCFRef& target, const char16_t* suffix) {
-  vCFRef side(target);
-  vCString name = side.ExtractName();
-  do {
-    name += vCString(suffix);
-    if (side.SetName(name) != kResultSuccess) break;
-  } while (side.Exists());
-  return side;
-}
-
 vCString GenerationExtension() {
   vCString extension;
   GetResourceString(extension, kStringGenerationExtension, 0);
@@ -190,7 +178,7 @@ ResultCode SavePainting(CProjectInfo* request, int32_t generations) {
 
   vCFRef target(request->file);
   const bool exists = target.HasPath() && target.Exists();
-  vCFRef temporary = exists ? FreeSideName(target, kTemporarySuffix) : vCFRef(target);
+  vCFRef temporary = exists ? FreeSiblingName(target, kTemporarySuffix) : vCFRef(target);
   vCFile file;
   ResultCode code = RunFileDialogIfNeeded(file, temporary, nullptr, kFileAccessWrite);
   if (code != kResultSuccess) return code;
@@ -215,7 +203,7 @@ ResultCode SavePainting(CProjectInfo* request, int32_t generations) {
   if (exists) {
     const bool keep = generations > 0;
     if (keep) (void)RotateGenerationFiles(request, generations);
-    const vCFRef side = keep ? vCFRef(GenerationFilePath(target, 1)) : FreeSideName(target, kOldSuffix);
+    const vCFRef side = keep ? vCFRef(GenerationFilePath(target, 1)) : FreeSiblingName(target, kOldSuffix);
     code = PutInPlace(temporary, target, side, keep);
     if (code != kResultSuccess) return code;
   }
