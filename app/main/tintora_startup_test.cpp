@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -391,6 +393,50 @@ bool ShowsColourInTheMiddle(uint64_t window, int channel_shift, std::chrono::sec
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// The program's window of that client size, once it is there; id 0 when none
+// came within the time.
+plat::OtherClientWindow WaitForWindowOfSize(StartedProgram& program, int32_t width, int32_t height) {
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < end && !program.HasEnded()) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.rect.right - w.rect.left == width && w.rect.bottom - w.rect.top == height) return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {};
+}
+
+TEST_F(ProgramOnDesktop, TheWindowsSizeAndPlaceSurviveARestart) {
+  tintora_test::TempFolder folder("startup");
+  const std::filesystem::path settings =
+      folder.root() / "data" / "Vantrel Design" / "Tintora" / "TintoraTintora.prs";
+  {
+    StartedProgram program(folder.root(), true);
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    EXPECT_TRUE(std::filesystem::exists(settings)) << "made from the default settings at the first start";
+    // The user moves and resizes the window (no window manager runs here: the
+    // request is the move itself).
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XMoveResizeWindow(display, static_cast<Window>(main_window.id), 120, 90, 1000, 760);
+    XSync(display, False);
+    XCloseDisplay(display);
+    const plat::OtherClientWindow moved = WaitForWindowOfSize(program, 1000, 760);
+    ASSERT_NE(moved.id, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program takes the new size
+    CloseAndExpectCleanEnd(program, moved);
+  }
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow again = WaitForWindowOfSize(program, 1000, 760);
+  ASSERT_NE(again.id, 0u) << "the window comes back at the size it was left at\n" << program.Errors();
+  EXPECT_EQ(again.rect.left, 120);
+  EXPECT_EQ(again.rect.top, 90);
+  CloseAndExpectCleanEnd(program, again);
 }
 
 int CountOf(const std::string& text, const std::string& part) {
