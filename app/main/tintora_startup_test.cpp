@@ -198,12 +198,11 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   CloseAndExpectCleanEnd(program, main_window);
 }
 
-// The user drags the mouse over the first painting's canvas: the default
-// tool paints a stroke along the drag, in the window's pixels, and nothing
-// beside it. It waits for the program to make a tool current at start (the
-// backbone's tool selection and the stored tool the settings give it); with
-// the oil brush made current it passes.
-TEST_F(ProgramOnDesktop, DISABLED_AMouseDragOverTheCanvasPaintsAStroke) {
+// The user drags the mouse over the first painting's canvas: the tool the
+// settings start with (the oil brush) paints a stroke along the drag, in the
+// window's pixels, and nothing beside it. The painting now has changes, which
+// the session's end keeps (a close would ask the save prompt, not built yet).
+TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
   tintora_test::TempFolder folder("startup");
   StartedProgram program(folder.root(), true);
   ASSERT_TRUE(program.Started());
@@ -240,7 +239,9 @@ TEST_F(ProgramOnDesktop, DISABLED_AMouseDragOverTheCanvasPaintsAStroke) {
   EXPECT_EQ(changedAway, 0) << "nothing away from the drag";
   EXPECT_FALSE(program.HasEnded());
 
-  CloseAndExpectCleanEnd(program, main_window);
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
 }
 
 // Another program may end the main window outright (a window manager killing
