@@ -18,6 +18,7 @@
 #include "app/layers/layer_export.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
+#include "app/ui/backbone_requests.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -72,17 +73,8 @@ constexpr float kDefaultResolution = 72.0f;
 // The files a channel export writes after the first, which keeps its name.
 constexpr const char16_t* kChannelSuffixes[4] = {u"", u"_bm", u"_sh", u"_rf"};
 
-template <typename T>
-ResultCode Ask(CTN3UIManager* manager, uint32_t message, T* answer) {
-  const int64_t param = ParamFromPointer(answer);
-  return manager->SendToBackbone(message, manager, ParamLow(param), ParamHigh(param));
-}
-
-template <typename T>
-ResultCode Tell(CTN3UIManager* manager, uint32_t message, T* value) {
-  const int64_t param = ParamFromPointer(value);
-  return manager->SendToBackboneFlagged(message, manager, ParamLow(param), ParamHigh(param));
-}
+using ui_backbone::Ask;
+using ui_backbone::Tell;
 
 int32_t DocumentCount(CTN3UIManager* manager) {
   int32_t count = 0;
@@ -201,6 +193,27 @@ ResultCode CTN3UIManager::SaveDocument(int32_t save_as, vCFRef* file) {
   return kResultSuccess;
 }
 
+ResultCode CTN3UIManager::TakeFileToOpen(const vCFRef* file, int32_t location, vCFRef* chosen,
+                                         bool* reported) {
+  *reported = false;
+  if (file != nullptr) {
+    chosen->SetPathText(file->GetPath());
+    return kResultSuccess;
+  }
+  // A file handed over ahead (a drop, a script) is taken once.
+  if (last_used_folder_.HasPath()) {
+    chosen->SetPathText(last_used_folder_.GetPath());
+    last_used_folder_.Clear();
+    return kResultSuccess;
+  }
+  if (file_location_manager_ == nullptr) {
+    ReportErrorText(kResultBadParameter, kNoFileLocationsText);
+    *reported = true;
+    return kResultBadParameter;
+  }
+  return Choose(file_location_manager_, location, file_location::kOpen, chosen);
+}
+
 ResultCode CTN3UIManager::OpenDocument(vCFRef* file) {
   ResultCode opened = kResultSuccess;
   return OpenDocumentAnswering(file, &opened);
@@ -209,22 +222,12 @@ ResultCode CTN3UIManager::OpenDocument(vCFRef* file) {
 ResultCode CTN3UIManager::OpenDocumentAnswering(vCFRef* file, ResultCode* opened) {
   *opened = kResultHandled;
   vCFRef chosen;
-  if (file != nullptr) {
-    chosen.SetPathText(file->GetPath());
-  } else if (last_used_folder_.HasPath()) {
-    chosen.SetPathText(last_used_folder_.GetPath());
-    last_used_folder_.Clear();
-  } else {
-    if (file_location_manager_ == nullptr) {
-      ReportErrorText(kResultBadParameter, kNoFileLocationsText);
-      return kResultSuccess;
-    }
-    const ResultCode picked = Choose(file_location_manager_, file_location::kPaintings, file_location::kOpen, &chosen);
-    if (picked == kResultHandled) return kResultSuccess;
-    if (picked != kResultSuccess) {
-      ReportErrorText(picked, kFileChoiceFailedText);
-      return kResultSuccess;
-    }
+  bool reported = false;
+  const ResultCode picked = TakeFileToOpen(file, file_location::kPaintings, &chosen, &reported);
+  if (reported || picked == kResultHandled) return kResultSuccess;
+  if (picked != kResultSuccess) {
+    ReportErrorText(picked, kFileChoiceFailedText);
+    return kResultSuccess;
   }
 
   CProjectInfo info;
@@ -255,22 +258,13 @@ ResultCode CTN3UIManager::OpenDocumentAnswering(vCFRef* file, ResultCode* opened
 ResultCode CTN3UIManager::ImportFile(vCCmdTarget* sender, vCFRef* file) {
   (void)sender;
   vCFRef chosen;
-  if (file != nullptr) {
-    chosen.SetPathText(file->GetPath());
-  } else if (last_used_folder_.HasPath()) {
-    chosen.SetPathText(last_used_folder_.GetPath());
-    last_used_folder_.Clear();
-  } else {
-    if (file_location_manager_ == nullptr) {
-      ReportErrorText(kResultBadParameter, kNoFileLocationsText);
-      return kResultSuccess;
-    }
-    const ResultCode picked = Choose(file_location_manager_, file_location::kLayerImages, file_location::kOpen, &chosen);
-    if (picked == kResultHandled) return kResultHandled;
-    if (picked != kResultSuccess) {
-      ShowErrorText(kResultFileReadWriteError, kImportChoiceFailedText);
-      return kResultSuccess;
-    }
+  bool reported = false;
+  const ResultCode picked = TakeFileToOpen(file, file_location::kLayerImages, &chosen, &reported);
+  if (reported) return kResultSuccess;
+  if (picked == kResultHandled) return kResultHandled;
+  if (picked != kResultSuccess) {
+    ShowErrorText(kResultFileReadWriteError, kImportChoiceFailedText);
+    return kResultSuccess;
   }
 
   if (chosen.GetReadableTypeId() == kFileTypePsd) {

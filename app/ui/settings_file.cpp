@@ -15,6 +15,7 @@
 #include "app/core/menu_lists.h"
 #include "app/core/user_folders.h"
 #include "app/tools/base/tool_base.h"
+#include "app/ui/backbone_requests.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -98,17 +99,8 @@ constexpr const char16_t* kLineBlanks = u"\t \r\n";
 // and zoom.
 bool IsPassingTool(int32_t id) { return id == 4910 || id == 4924 || id == 4926; }
 
-template <typename T>
-ResultCode Ask(CTN3UIManager* manager, uint32_t message, T* answer) {
-  const int64_t param = ParamFromPointer(answer);
-  return manager->SendToBackbone(message, manager, ParamLow(param), ParamHigh(param));
-}
-
-template <typename T>
-ResultCode Tell(CTN3UIManager* manager, uint32_t message, T* value) {
-  const int64_t param = ParamFromPointer(value);
-  return manager->SendToBackboneFlagged(message, manager, ParamLow(param), ParamHigh(param));
-}
+using ui_backbone::Ask;
+using ui_backbone::Tell;
 
 int32_t ChoiceOfSix(int32_t value) { return value >= 0 && value <= 6 ? value : 2; }
 

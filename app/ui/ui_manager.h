@@ -340,6 +340,11 @@ class CTN3UIManager : public vCCmdTarget {
   // OpenDocument, which also tells what the backbone answered the open (2
   // when nothing was asked of it).
   ResultCode OpenDocumentAnswering(vCFRef* file, ResultCode* opened);
+  // The file an open or import works on: the one given, else the pending
+  // one (then forgotten), else the user's choice at the location. 0 with the
+  // file, 2 when the user cancelled, else the failure; reported is set when
+  // the failure has already been shown.
+  ResultCode TakeFileToOpen(const vCFRef* file, int32_t location, vCFRef* chosen, bool* reported);
   // One record of the settings file the UI manager applies itself: 0, or
   // the failure that ends the reading.
   ResultCode ApplySettingsRecord(uint32_t record_tag, const uint8_t* payload, int64_t size);
