@@ -134,7 +134,7 @@ TEST_F(BackboneDocumentsTest, AFileThatCannotBeReadLeavesNoDocumentToSaveOverIt)
 }
 
 TEST_F(BackboneDocumentsTest, GenerationsAreKeptOnlyForTheSaveThatAskedForThem) {
-  int32_t limit = 30;
+  int32_t limit = 27;
   ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kGenerationLimit, &limit, 1));
   EXPECT_EQ(backbone->GetGenerationLimit(), 26);
   limit = -1;

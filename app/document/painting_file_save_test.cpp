@@ -198,6 +198,22 @@ TEST_F(PaintingSaveTest, GenerationsMoveOnlyOnceTheNewFileIsComplete) {
   EXPECT_EQ(request.unit, 1);
 }
 
+TEST_F(PaintingSaveTest, NGenerationsDropTheOldestAndShiftTheRestOneLetter) {
+  auto letter = [](int32_t k) { return std::string(1, static_cast<char>('A' + k - 1)); };
+  for (const int32_t n : {0, 1, 26}) {
+    PaintRect(0, Rect{0, 0, 30, 30}, kOld);
+    const std::string old = SaveOldThenChange();
+    for (int32_t k = 1; k <= 26; ++k) folder.Make("a_Gen" + letter(k) + ".ptg", letter(k));
+    ASSERT_EQ(kResultSuccess, Save("a.ptg", n)) << n;
+    EXPECT_EQ(ColourInFile("a.ptg"), kNew) << n;
+    for (int32_t k = 1; k <= 26; ++k) {
+      const std::string expected = k > n ? letter(k) : k == 1 ? old : letter(k - 1);
+      EXPECT_EQ(Content("a_Gen" + letter(k) + ".ptg"), expected) << "N " << n << ", letter " << letter(k);
+    }
+    EXPECT_FALSE(Exists("a_Old.ptg")) << n;
+  }
+}
+
 TEST_F(PaintingSaveTest, APsdSaveLeavesTheDescriptionAndAFailedOneTheOldFile) {
   Description().name = u"Kept";
   ASSERT_EQ(kResultHandled, Save("a.psd"));
