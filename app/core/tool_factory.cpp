@@ -31,6 +31,8 @@ CToolBase* Make() {
 TINTORA_TOOL_SLOT(0, COilPaintNew)
 
 // ---- 1: CPencilNew (4901) ----
+#include "app/tools/painting/pencil/pencil_new.h"
+TINTORA_TOOL_SLOT(1, CPencilNew)
 
 // ---- 2: CCrayonNew (4902) ----
 

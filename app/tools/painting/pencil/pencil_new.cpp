@@ -1,0 +1,559 @@
+// The pencil: graphite deposit per cell, the smooth line's soft dab into the
+// transit coverage, and the smoothed re-render at the end of a stroke.
+#include "app/tools/painting/pencil/pencil_new.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/soft_falloff_table.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_services.h"
+#include "app/tools/painting/pencil/transit_coverage.h"
+#include "framework/core/stream.h"
+#include "framework/imaging/procedural_noise.h"
+
+int32_t PencilTransitPresent = 0;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kMinSize = 2.0f;
+constexpr float kMaxSize = 8.0f;
+constexpr float kLeastSoftDab = 3.0f;
+constexpr uint32_t kReplayRefreshMs = 200;
+
+float Clamp01(float v) {
+  if (!(v >= 0.0f)) return 0.0f;
+  return v > 1.0f ? 1.0f : v;
+}
+
+// An 8-bit weight moves a toward b by (|b - a| x w + 127) >> 8.
+int32_t Step8(int32_t a, int32_t b, int32_t w) {
+  if (b >= a) return a + (((b - a) * w + 127) >> 8);
+  return a - (((a - b) * w + 127) >> 8);
+}
+
+float Gauss(float x) { return std::exp(-(3.5f * x) * (3.5f * x) / 2.0f); }
+
+// The rounded ends of a piece: the factor m and the thresholds it is cut at.
+struct EndShape {
+  float m = 1.0f;
+  float lo = 0.0f;
+  float hi = 0.3f;
+};
+EndShape EndShapeOf(int32_t kind, float t, float q) {
+  const float a = Gauss(q - 0.5f);
+  switch (kind) {
+    case kSegmentSingleDab:
+      return {Gauss(t - 0.5f) * a, 0.3f, 0.63f};
+    case kSegmentFirst:
+      return {a * Gauss(std::clamp(1.35f - 1.5f * t, 0.0f, 1.0f)), 0.0f, 0.3f};
+    case kSegmentEndCap:
+      return {a * Gauss(std::max(1.5f * t - 0.35f, 0.0f)), 0.0f, 0.3f};
+    case kSegmentCornerOpen:
+      return {a * Gauss(1.0f - t), 0.0f, 0.3f};
+    default:
+      return {a * Gauss(t), 0.0f, 0.3f};
+  }
+}
+
+float CutByEndShape(const EndShape& shape, float f) {
+  if (shape.m <= shape.lo) return 0.0f;
+  if (shape.m < shape.hi) return (shape.m - shape.lo) / (shape.hi - shape.lo) * f;
+  return f;
+}
+
+float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+float DirectionAngle(Vec2 d) { return kPi - std::atan2(d.x, d.y); }
+
+// The texture's step through the noise for a scale setting.
+float TextureStep(float scale) { return ((1.0f - scale) * (1.0f - scale) * 30.0f + 4.0f) * 5.0f; }
+
+}  // namespace
+
+CPencilNew::CPencilNew() {
+  toolId = kToolPencil;
+  recordedSamples.growBy = -1;
+  FillNoiseTables();
+}
+
+CPencilNew::~CPencilNew() { recordedSamples.Free(); }
+
+void CPencilNew::ResetDefaults() {
+  tiltShading = 0.0f;
+  softness = 0.5f;
+  smoothLineMode = 0;
+  smoothing = 0.3f;
+  rawDiameter = 0.0f;
+  textureAmount = 0.0f;
+  textureScale = 0.5f;
+  effectiveSoftness = softness;
+  effectiveTiltShading = tiltShading;
+  previousTiltShading = tiltShading;
+  tiltShadingActive = 0;
+  CToolBase::ResetDefaults();
+}
+
+ResultCode CPencilNew::InitModulationRows() {
+  const ModulationEntry pressure[] = {{kPropertyToolSize, 0.0f}};
+  const ModulationEntry wheel[] = {{kPropertyToolSize, 0.0f}, {kPropertyPencilSoftness, 1.0f}};
+  const ModulationEntry tilt[] = {{kPropertyPencilTiltShading, 1.0f}};
+  ResultCode code = AssignModulationRow(kModulationPressure, pressure, 1);
+  if (code == kResultSuccess) code = AssignModulationRow(kModulationWheel, wheel, 2);
+  if (code == kResultSuccess) code = AssignModulationRow(kModulationRotation, nullptr, 0);
+  if (code == kResultSuccess) code = AssignModulationRow(kModulationTilt, tilt, 1);
+  if (code == kResultSuccess) code = AssignModulationRow(kModulationAzimuth, nullptr, 0);
+  return code;
+}
+
+void CPencilNew::ApplyPressureModulation() {
+  previousTiltShading = effectiveTiltShading;
+  effectiveSoftness = softness;
+  effectiveTiltShading = tiltShading;
+  const float p = Clamp01((currentState.point.pressure + previousState.point.pressure) / 2.0f);
+  const float a = LookupModulation(kModulationPressure, kPropertyPencilSoftness);
+  if (a > kNoModulation) effectiveSoftness = softness * ModulatedValue(p, a);
+  const float b = LookupModulation(kModulationTilt, kPropertyPencilTiltShading);
+  if (b > kNoModulation) {
+    const float m = std::clamp(currentState.point.tilt + previousState.point.tilt - 1.0f, 0.0f, 1.0f);
+    effectiveTiltShading = std::fabs(b) * (1.0f - m) * (1.0f - tiltShading) + tiltShading;
+  }
+
+  // What the band workers read of the stroke, taken here on the main thread.
+  GetCurrentColourARGB(&dabColour_);
+  dabPaint_ = std::clamp(RoundToEven(GetPaintParameter() * 255.0f), 0, 255);
+  const int32_t proxy = canvas != nullptr && canvas->GetModeWord() != 0 ? 1 : 0;
+  textureOffset_ = proxy != 0 ? 0.0f : static_cast<float>(strokeCount) * 1000.0f;
+  // The turbulence keeps the octave count of the last scale it saw; seeing
+  // this stroke's scale here leaves the workers nothing to write.
+  if (textureAmount > 0.0f) (void)NoiseTurbulence(0.0f, 0.0f, TextureStep(textureScale));
+}
+
+float CPencilNew::GetSizeInPixels(const StrokeSample* sample) {
+  float s = size;
+  const float a = LookupModulation(kModulationPressure, kPropertyToolSize);
+  if (a > kNoModulation) s *= ModulatedValue(sample->pressure, a);
+  if (smoothLineMode != 0) {
+    const float d = kMinSize + (kMaxSize - kMinSize) * s;
+    rawDiameter = d;
+    return std::max(d, kLeastSoftDab);
+  }
+  return (2.0f + 0.3f * sample->pressure + 6.0f * std::max(s, 0.1f)) * 3.0f;
+}
+
+float CPencilNew::GetDabSpacing(float sizeInPixels) {
+  if (smoothLineMode != 0) return 1.0f;
+  return std::max(1.0f, sizeInPixels / 12.0f + 0.333f);
+}
+
+// ---- graphite strokes ----
+
+void CPencilNew::SwitchTiltShading() {
+  if (tiltShadingActive == 0 && effectiveTiltShading > 0.1f && currentState.point.tilt < 0.95f)
+    tiltShadingActive = 1;
+}
+
+template <typename Operation>
+ResultCode CPencilNew::Graphite(Operation operation) {
+  if (tiltShadingActive == 0) return operation();
+  // The lean shades one side of the line; the cross-sections keep the
+  // normals they had, so the shading does not flip at the stroke's turns.
+  const Vec2 currentNormal = currentState.normal;
+  const Vec2 previousNormal = previousState.normal;
+  bristleOrder = 0;
+  currentState.point.corner = 0;
+  const ResultCode code = operation();
+  currentState.normal = currentNormal;
+  previousState.normal = previousNormal;
+  return code;
+}
+
+ResultCode CPencilNew::StrokeBegin(CanvasOpRecord* target, Rect* rect) {
+  previousMidpoint = Vec2{currentState.point.x, currentState.point.y};
+  currentMidpoint = previousMidpoint;
+  replaying = 0;
+  recordedSamples.Free();
+  if (smoothLineMode != 0) {
+    if (rect != nullptr) *rect = Rect{};
+    return kResultSuccess;
+  }
+  tiltShadingActive = 0;
+  SwitchTiltShading();
+  return Graphite([&] { return CToolBase::StrokeBegin(target, rect); });
+}
+
+ResultCode CPencilNew::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
+  if (smoothLineMode != 0) return RenderSoftDab(target, rect, 0, smoothing < kLeastReplaySetting ? 1 : 0);
+  SwitchTiltShading();
+  return Graphite([&] { return CToolBase::StrokeContinue(target, rect); });
+}
+
+ResultCode CPencilNew::StrokeEnd(CanvasOpRecord* target, Rect* rect) {
+  if (smoothLineMode != 0) return RenderSoftDab(target, rect, 0, smoothing < kLeastReplaySetting ? 1 : 0);
+  SwitchTiltShading();
+  return Graphite([&] { return CToolBase::StrokeEnd(target, rect); });
+}
+
+float CPencilNew::LineProfile(float t, float q) const {
+  const float b = previousTiltShading + (effectiveTiltShading - previousTiltShading) * t;
+  float a1 = DirectionAngle(currentState.direction);
+  float a0 = DirectionAngle(previousState.direction);
+  if (a1 - a0 > kPi) a0 += kTwoPi;
+  if (a0 - a1 > kPi) a1 += kTwoPi;
+  const float phi = kTwoPi * currentState.point.azimuth - (a0 + (a1 - a0) * t);
+
+  float r = 1.0f;
+  float o = bristleOrder == 1 ? 1.0f - q : q;
+  if (currentState.point.penData != 0) {
+    const float s = std::sin(phi);
+    r = std::fabs(s);
+    if (s <= 0.0f) o = 1.0f - q;
+  }
+
+  float profile = 0.0f;
+  if (b <= 0.75f) {
+    const float e = (b / 0.75f * r * 0.4f + 0.5f) * 0.5f;
+    if (o <= e || o >= e + 0.5f) return 0.0f;
+    profile = o <= 0.5f ? (o - e) / (0.5f - e) : 1.0f - (o - 0.5f) / e;
+  } else {
+    const float v = 1.0f - r;
+    const float w = (0.9f - 0.4f * v) * 0.5f;
+    const float c = w * r + 0.5f;
+    const float edge = (0.4f * v + 0.1f) * 0.5f + c;
+    if (o <= w || o >= edge) return 0.0f;
+    const float k = (b - 0.75f) * 4.0f;
+    float top = (1.0f - k) * 0.3f + 0.7f;
+    top = (1.0f - top) * v + top;
+    const float side = (1.0f - 0.7f * k) * v + 0.7f * k;
+    if (o <= 0.5f) {
+      profile = (o - w) / (0.5f - w) * top;
+    } else if (o <= c) {
+      profile = top + (1.0f - (c - o) / (c - 0.5f)) * (side - top);
+    } else {
+      profile = (1.0f - (o - c) / (edge - c)) * side;
+    }
+  }
+  return 0.2f + 0.8f * profile;
+}
+
+void CPencilNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates, float width, int32_t coverage) {
+  if (smoothLineMode != 0) return;
+  const float t = coordinates->x;
+  const float q = coordinates->y;
+  const uint32_t colour = dabColour_;
+  const int32_t paint = dabPaint_;
+
+  float f = LineProfile(t, q);
+  const int32_t kind = SegmentKind;
+  if (kind != kSegmentMiddle) {
+    if (kind == kSegmentSingleDab) {
+      const float d = std::hypot(t - 0.5f, q - 0.5f);
+      f = LineProfile(t, 0.4f - d);
+    }
+    f = CutByEndShape(EndShapeOf(kind, t, q), f);
+  }
+
+  const double h = static_cast<double>(colour >> 24) * f * coverage;
+  const int32_t r8 = RoundToEven(h) >> 8;
+
+  if (textureAmount > 0.0f) {
+    const float sigma = TextureStep(textureScale);
+    const float u = (segmentLength * t + strokeLength) * sigma;
+    const float w = (q - 0.5f) * 2.0f * width * sigma + textureOffset_;
+    const float v = std::min(1.2f * NoiseTurbulence(u, w, sigma), 1.0f);
+    f = f + (v / (1.0f - (1.0f - v) * (2.0f / 3.0f)) - 1.0f) * f * (0.5f * textureAmount + 0.3f);
+  }
+
+  const int32_t n = RoundToEven(256.0f * t);
+  const int32_t low = Step8(previousState.grainMinimum, currentState.grainMinimum, n);
+  const int32_t high = Step8(previousState.grainMaximum, currentState.grainMaximum, n);
+  const int32_t g = std::max(std::min(grain, high), low);
+
+  const float pa = previousState.point.pressure;
+  const float ap = pa + (currentState.point.pressure - pa) * t;
+  const float b = std::min(1.0f, ap + 0.5f * effectiveSoftness * ap);
+  const float c = low == high ? 0.0f
+                              : 0.25f * b + 0.75f - static_cast<float>(g - low + 3) / static_cast<float>(high - low);
+
+  // The lead scrapes the surface wherever it passes, even where it leaves
+  // no colour.
+  const int32_t value = cell->height;
+  const int64_t scraped =
+      std::max<int64_t>(0, RoundToEven((value + 280.0) * b * b * f * coverage / 240.0));
+  cell->height = static_cast<uint16_t>(value - std::min<int64_t>(value, scraped));
+
+  const float gf = b * f;
+  float hh = static_cast<float>(r8) * gf * gf;
+  if (c > gf) hh = c * gf * hh;
+  if (size <= 0.1f) hh = (8.0f * size + 0.2f) * hh;
+  const float k = 0.2f * b + 0.2f;
+  const int32_t alpha =
+      std::clamp(RoundToEven(hh + effectiveSoftness * (hh * (k - (c - 0.9f * gf) / k) - hh)), 0, 255);
+  if (alpha == 0) return;
+  cell->ApplyPaint((static_cast<uint32_t>(alpha) << 24) | (colour & 0x00FFFFFFu),
+                   static_cast<uint8_t>(((paint * 105) >> 8) + 150), static_cast<uint8_t>(paint));
+  cell->SetFlag(0);
+}
+
+// ---- the smooth line ----
+
+ResultCode CPencilNew::RenderSoftDab(CanvasOpRecord* target, Rect* rect, int32_t measureOnly, int32_t snapshot) {
+  const Vec2 at{currentState.point.x, currentState.point.y};
+  if (measureOnly == 0) {
+    // A tap has no segment before it: its dab is the stroke's start.
+    if (!(previousMidpoint.x > -1e9f)) previousMidpoint = at;
+    currentMidpoint = at;
+    segmentLength = Distance(currentMidpoint, previousMidpoint);
+    // A sample memory cannot hold is not recorded; the live line goes on.
+    if (replaying == 0) (void)recordedSamples.Add(currentState.point);
+    if (currentState.point.corner != 0) bristleOrder = bristleOrder != 0 ? 0 : 1;
+    PrepareTransitCoverage(target);
+  }
+
+  SegmentKind = kSegmentMiddle;
+  const float meanPressure = (currentState.point.pressure + previousState.point.pressure) / 2.0f;
+  StrokeSample sample = currentState.point;
+  sample.pressure = Clamp01(meanPressure);
+  const float d = GetSizeInPixels(&sample);
+  const float radius = d / 2.0f;
+  float intensity = 65536.0f * meanPressure;
+  if (rawDiameter < kLeastSoftDab) intensity = intensity * rawDiameter / kLeastSoftDab;
+
+  Rect dab;
+  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  if (map != nullptr) {
+    const Rect bounds = map->GetBounds();
+    dab.left = std::clamp(RoundToEven(at.x - radius - 1.0f), 0, bounds.right);
+    dab.right = std::clamp(RoundToEven(at.x + radius + 1.0f), 0, bounds.right);
+    dab.top = std::clamp(RoundToEven(at.y - radius - 1.0f), 0, bounds.bottom);
+    dab.bottom = std::clamp(RoundToEven(at.y + radius + 1.0f), 0, bounds.bottom);
+  }
+  if (rect != nullptr) *rect = dab;
+
+  if (!dab.IsEmpty()) {
+    if (snapshot != 0 && canvas != nullptr) canvas->SnapshotRegion(dab);
+    const float r2 = radius * radius;
+    const auto e = static_cast<int64_t>(RoundToEven(effectiveSoftness * 65535.0f));
+    TransitDabRows rows(this, target, measureOnly);
+    for (int32_t y = dab.top; y < dab.bottom; ++y) {
+      rows.BeginRow(y);
+      const float dy = static_cast<float>(y) - at.y;
+      for (int32_t x = dab.left; x < dab.right; ++x) {
+        const float dx = static_cast<float>(x) - at.x;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 >= r2) continue;
+        const int32_t n = std::clamp(RoundToEven(d2 * 9999.0f / r2), 0, kSoftFalloffEntries - 1);
+        const int64_t u = std::min<int64_t>(RoundToEven(SoftFalloffTable[n] * intensity), 65535);
+        int64_t cov = u * u / 65536;
+        if (u > cov)
+          cov += ((u - cov) * e + 32767) >> 16;
+        else
+          cov -= ((cov - u) * e + 32767) >> 16;
+        if (cov > 0) rows.Cover(x, static_cast<uint32_t>(cov));
+      }
+      rows.EndRow();
+    }
+    rows.Finish();
+  }
+
+  if (measureOnly == 0) {
+    strokeLength += Distance(currentMidpoint, previousMidpoint);
+    previousMidpoint = currentMidpoint;
+  }
+  return kResultHandled;
+}
+
+ResultCode CPencilNew::NewStroke(CCanvas* c, CanvasOpRecord* target) {
+  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  if (map == nullptr) return kResultSuccess;
+  // With symmetry the first copy reads (and later frees) the map's coverage
+  // for all of them: the others run after it.
+  const int32_t reads = SymmetryCopyCount < 2 || symmetryIndex == 1 ? 1 : 0;
+  if (reads != 0) PencilTransitPresent = map->IsTransitPresent();
+
+  ResultCode result = kResultSuccess;
+  if (PencilTransitPresent != 0 && smoothing >= kLeastReplaySetting && recordedSamples.count > 0) {
+    RecordedSampleArray live;
+    if (CopyRecordedSamples(&live, recordedSamples) != kResultSuccess) {
+      // The live line stays as drawn and is committed below.
+      result = kResultOutOfMemory;
+    } else {
+      replaying = 1;
+      SmoothRecordedStroke(&recordedSamples, 20.0f * smoothing);
+      if (reads != 0) map->FreeTransitTiles();
+      const Vec2 at{currentState.point.x, currentState.point.y};
+      segmentCount = 0;
+      moveCount = 0;
+      dabCount = 0.0f;
+      dabDistance = 0.0f;
+      strokeLength = 0.0f;
+      maxPressure = -10000.0f;
+      previousState.grainMinimum = -1;
+      previousState.grainMaximum = -1;
+      previousMidpoint = at;
+      currentMidpoint = at;
+      if (canvas != nullptr) canvas->ResetDirtySpans();
+
+      ReplayRefresh refresh(this, target, kReplayRefreshMs);
+      ResultCode shown = kResultSuccess;
+      const auto install = [&](const RecordedSampleArray& from, int32_t i) {
+        previousState.point = StrokePoint(from.data[std::max(i - 1, 0)]);
+        currentState.point = StrokePoint(from.data[i]);
+        ApplyPressureModulation();
+      };
+      for (int32_t i = 0; i < recordedSamples.count; ++i) {
+        segmentCount = i;
+        Rect measured;
+        Rect drawn;
+        install(live, i);
+        RenderSoftDab(target, &measured, 1, 0);
+        install(recordedSamples, i);
+        RenderSoftDab(target, &drawn, 0, 1);
+        refresh.Add(measured);
+        refresh.Add(drawn);
+        refresh.RefreshIfDue(i + 1 == recordedSamples.count ? 1 : 0, &shown);
+      }
+      replaying = 0;
+      live.Free();
+      result = shown;
+    }
+  }
+  recordedSamples.Free();
+  const ResultCode closed = CToolBase::NewStroke(c, target);
+  return result != kResultSuccess ? result : closed;
+}
+
+// ---- properties ----
+
+ResultCode CPencilNew::ListProperties(ToolPropertyList* list) {
+  struct Entry {
+    uint32_t id;
+    int32_t kind;
+  };
+  static constexpr Entry kHead[] = {
+      {kPropertyPressure, kToolPropertySlider},      {kPropertySeparator, kToolPropertySeparator},
+      {kPropertyPencilSoftness, kToolPropertySlider}, {kPropertySeparator, kToolPropertySeparator},
+      {kPropertyPencilSmoothLine, kToolPropertyToggle},
+  };
+  static constexpr Entry kGraphite[] = {
+      {kPropertyPencilTiltShading, kToolPropertySlider},
+      {kPropertySeparator, kToolPropertySeparator},
+      {kPropertyPencilTexture, kToolPropertySlider},
+      {kPropertyPencilTextureScale, kToolPropertySlider},
+  };
+  static constexpr Entry kSmooth[] = {{kPropertyPencilSmoothing, kToolPropertySlider}};
+  static constexpr Entry kTail[] = {{kPropertyToolSize, kToolPropertySize}};
+  const auto add = [&](const auto& entries) -> ResultCode {
+    for (const Entry& entry : entries) {
+      const ResultCode code = AddToolProperty(list, entry.id, entry.kind);
+      if (code != kResultSuccess) return code;
+    }
+    return kResultSuccess;
+  };
+  ResultCode code = add(kHead);
+  if (code == kResultSuccess) code = smoothLineMode != 0 ? add(kSmooth) : add(kGraphite);
+  if (code == kResultSuccess) code = add(kTail);
+  return code;
+}
+
+ResultCode CPencilNew::SetProperty(uint32_t id, float value) {
+  switch (id) {
+    case kPropertyToolSize:
+      return SetSize(value);
+    case kPropertyPressure:
+      SetSecondParameter(value);
+      break;
+    case kPropertyPencilSoftness:
+      softness = value;
+      break;
+    case kPropertyPencilTiltShading:
+      tiltShading = value;
+      break;
+    case kPropertyPencilSmoothing:
+      smoothing = value;
+      break;
+    case kPropertyPencilTexture:
+      textureAmount = value;
+      break;
+    case kPropertyPencilTextureScale:
+      textureScale = value;
+      break;
+    case kPropertyPencilSmoothLine: {
+      const int32_t on = value >= 0.5f ? 1 : 0;
+      const int32_t switched = on != smoothLineMode ? 1 : 0;
+      smoothLineMode = on;
+      // The settings pane lists other properties in the other mode.
+      if (switched != 0)
+        SendToUIManagerFlagged(kMessageToolPropertiesChanged, this, static_cast<int32_t>(kPropertyPencilSmoothLine),
+                               -1);
+      break;
+    }
+    default:
+      break;
+  }
+  return RebuildBrush();
+}
+
+float CPencilNew::GetProperty(uint32_t id) {
+  switch (id) {
+    case kPropertyToolSize:
+      return GetSize();
+    case kPropertyPressure:
+      return GetSecondParameter();
+    case kPropertyPencilSoftness:
+      return softness;
+    case kPropertyPencilTiltShading:
+      return tiltShading;
+    case kPropertyPencilSmoothing:
+      return smoothing;
+    case kPropertyPencilTexture:
+      return textureAmount;
+    case kPropertyPencilTextureScale:
+      return textureScale;
+    case kPropertyPencilSmoothLine:
+      return smoothLineMode != 0 ? 1.0f : 0.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+// ---- the settings block ----
+
+ResultCode CPencilNew::WriteToolSettings(vCStream* stream) {
+  ResultCode code = stream->WriteFloat(tiltShading);
+  if (code == kResultSuccess) code = stream->WriteFloat(softness);
+  if (code == kResultSuccess) code = stream->WriteInt32(smoothLineMode);
+  if (code == kResultSuccess) code = stream->WriteFloat(smoothing);
+  if (code == kResultSuccess) code = stream->WriteFloat(textureAmount);
+  if (code == kResultSuccess) code = stream->WriteFloat(textureScale);
+  return code;
+}
+
+ResultCode CPencilNew::ReadToolSettings(vCStream* stream, int64_t length) {
+  const int64_t start = stream->GetPosition();
+  const auto more = [&]() { return stream->GetPosition() - start < length; };
+  const auto readClamped = [&](float* into) {
+    float value = 0.0f;
+    const ResultCode code = stream->ReadFloat(value);
+    if (code == kResultSuccess) *into = Clamp01(value);
+    return code;
+  };
+  ResultCode code = stream->ReadFloat(tiltShading);
+  if (code == kResultSuccess) code = stream->ReadFloat(softness);
+  if (code == kResultSuccess && more()) {
+    int32_t on = 0;
+    code = stream->ReadInt32(on);
+    if (code == kResultSuccess) smoothLineMode = on != 0 ? 1 : 0;
+  }
+  if (code == kResultSuccess && more()) code = readClamped(&smoothing);
+  if (code == kResultSuccess && more()) {
+    code = readClamped(&textureAmount);
+    if (code == kResultSuccess) code = readClamped(&textureScale);
+  }
+  if (code != kResultSuccess) return code;
+  return RebuildBrush();
+}
