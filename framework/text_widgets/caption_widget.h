@@ -61,6 +61,8 @@ class CTxWidget : public CMaskWidget {
   virtual ResultCode NextTextListEntry(int32_t relayout, int32_t refresh);
   // -1 without a list.
   virtual int32_t GetTextListIndex() const;
+  // The list the caption holds, or null.
+  CTextList* GetTextList() const { return text_list_; }
   virtual const vCString& GetFontName() const;
   virtual ResultCode SetFontName(const vCString& name, int32_t relayout, int32_t refresh);
   virtual int32_t GetPixelSize() const;

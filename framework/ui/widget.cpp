@@ -279,6 +279,19 @@ ResultCode CWidget::MakeFirstChild(int32_t refresh) {
   return kResultSuccess;
 }
 
+ResultCode CWidget::MakeLastChild(int32_t refresh) {
+  if (parent_ == nullptr) return kResultSuccess;
+  const int32_t index = parent_->IndexOfChild(this);
+  if (index >= 0 && index < parent_->children_.count - 1) {
+    parent_->children_.RemoveAt(index);
+    // The removal left room: the append cannot fail.
+    parent_->children_.Add(this);
+  }
+  parent_->InvalidateChildArea(this);
+  if (refresh) parent_->Refresh();
+  return kResultSuccess;
+}
+
 ResultCode CWidget::MoveChildBefore(CWidget* child, CWidget* sibling, int32_t refresh) {
   const int32_t from = IndexOfChild(child);
   const int32_t to = IndexOfChild(sibling);

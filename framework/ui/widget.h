@@ -412,8 +412,10 @@ class CWidget : public vCResourceObject {
   virtual int32_t DispatchGesture(CWidget** out, Point point, const GestureRecord* gesture, int32_t phase);
   virtual ResultCode DrawViaHandler(const Rect& rect, CImage* image, int32_t alpha);
 
-  // Not virtual: moves this widget to the front of its parent's list.
+  // Not virtual: moves this widget to the front of its parent's list, or to
+  // its back.
   ResultCode MakeFirstChild(int32_t refresh);
+  ResultCode MakeLastChild(int32_t refresh);
   // Puts the child directly in front of the sibling.
   ResultCode MoveChildBefore(CWidget* child, CWidget* sibling, int32_t refresh);
 

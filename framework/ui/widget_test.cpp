@@ -54,6 +54,10 @@ TEST(Widget, ChildrenGoInAtTheFront) {
   // b sits at index 3 now (a e c b d); c goes directly in front of d.
   EXPECT_EQ(parent.MoveChildBefore(c, d, 0), kResultSuccess);
   EXPECT_EQ(parent.IndexOfChild(c) + 1, parent.IndexOfChild(d));
+  EXPECT_EQ(a->MakeLastChild(0), kResultSuccess);
+  EXPECT_EQ(parent.GetChild(5), a);
+  EXPECT_EQ(parent.GetChild(0), e);
+  EXPECT_EQ(parent.CountWidgets(), 6);
 }
 
 TEST(Widget, FindByNameAndIdWalkDepthFirst) {
