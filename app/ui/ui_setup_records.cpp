@@ -65,17 +65,29 @@ CTN3YesNoDialogSetup::~CTN3YesNoDialogSetup() {
 
 CTN3MenuInfo::~CTN3MenuInfo() { FreeMenuDataArray(custom_data); }
 
-CTN4SliderCreator::CTN4SliderCreator(int32_t label_string_id_in, int32_t label_mode_in, int32_t third_setting_in,
+CTN4SliderCreator::CTN4SliderCreator(int32_t suffix_string_id_in, int32_t percent_in, int32_t whole_numbers_in,
                                      float minimum_in, float maximum_in)
-    : label_string_id(label_string_id_in),
-      label_mode(label_mode_in),
-      third_setting(third_setting_in),
+    : suffix_string_id(suffix_string_id_in),
+      percent(percent_in),
+      whole_numbers(whole_numbers_in),
       minimum(minimum_in),
       maximum(maximum_in) {}
 
 CTN4SliderCreator::~CTN4SliderCreator() {
-  caption_text.Free();
-  label_text.Free();
+  label.Free();
+  suffix.Free();
+}
+
+void CTN4SliderCreator::CopyFrom(const CTN4SliderCreator& other) {
+  suffix_string_id = other.suffix_string_id;
+  percent = other.percent;
+  whole_numbers = other.whole_numbers;
+  minimum = other.minimum;
+  maximum = other.maximum;
+  label = other.label;
+  suffix = other.suffix;
+  live = other.live;
+  centred = other.centred;
 }
 
 void CTN4SliderCreator::GetRange(float* low, float* high) const {

@@ -141,29 +141,33 @@ class CTN3MenuInfo : public vCBaseObject {
   int32_t reserved = 0;
 };
 
-// The description from which a slider control is made.
+// The description from which a slider control is made: the range its
+// position 0..1 maps to, how the value box shows the value, the label and
+// the unit suffix, and how it reports a drag.
 class CTN4SliderCreator : public vCBaseObject {
  public:
   CTN4SliderCreator() = default;
-  CTN4SliderCreator(int32_t label_string_id_in, int32_t label_mode_in, int32_t third_setting_in, float minimum_in,
+  CTN4SliderCreator(int32_t suffix_string_id_in, int32_t percent_in, int32_t whole_numbers_in, float minimum_in,
                     float maximum_in);
   CTN4SliderCreator(const CTN4SliderCreator&) = delete;
   CTN4SliderCreator& operator=(const CTN4SliderCreator&) = delete;
   virtual ~CTN4SliderCreator();
 
+  // Every field of the other.
+  void CopyFrom(const CTN4SliderCreator& other);
   // The range a slider made from the description runs over: the two ends in
   // order, and 0 to 1 when they are equal.
   void GetRange(float* low, float* high) const;
 
-  int32_t label_string_id = -1;  // the label is piece 2 of this string
-  int32_t label_mode = 1;        // not 0: the label is the string 0xB2D05F10
-  int32_t third_setting = 1;
-  float minimum = 0.0f;
-  float maximum = 1.0f;
-  vCString caption_text;
-  vCString label_text;           // "_" gives an empty label
-  int32_t display_setting = 1;
-  int32_t second_widget = 0;
+  int32_t suffix_string_id = -1;  // the suffix is part 2 of this string; -1 none
+  int32_t percent = 1;            // the value shows and is typed as value x 100, suffix string 0xB2D05F10
+  int32_t whole_numbers = 1;      // 0: the value box shows one decimal
+  float minimum = 0.0f;           // the value at position 0
+  float maximum = 1.0f;           // the value at position 1
+  vCString label;                 // empty: the string of the slider's control id
+  vCString suffix;                // "_" gives no suffix
+  int32_t live = 1;               // 0: drag steps are kDragStep, one kValueChanged at the release
+  int32_t centred = 0;            // the level fills from the track's middle
 };
 
 // The renaming of a named guide, grid or perspective set.

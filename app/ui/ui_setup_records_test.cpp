@@ -115,8 +115,8 @@ TEST(UISetupRecords, DefaultsOfThePromptDialogMenuAndSliderDescriptions) {
     slider.GetRange(&low, &high);
     EXPECT_EQ(low, r.low) << r.minimum << " to " << r.maximum;
     EXPECT_EQ(high, r.high) << r.minimum << " to " << r.maximum;
-    EXPECT_EQ(slider.display_setting, 1);
-    EXPECT_EQ(slider.second_widget, 0);
+    EXPECT_EQ(slider.live, 1);
+    EXPECT_EQ(slider.centred, 0);
   }
   const GuideSetNameRecord rename(vCString(u"Thirds"));
   EXPECT_EQ(rename.set_index, 0);

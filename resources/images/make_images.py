@@ -98,6 +98,34 @@ def ring(x, y, size=32):
     return (230, 200, 90, min(outer, inner))
 
 
+def mask(level):
+    """A pixel of an 8-bit mask picture: the reader takes the grey level."""
+    v = clamp(level)
+    return (v, v, v, 255)
+
+
+def toggle_knob(on):
+    # Off: a ring; on: a disc. Antialiased over 16 x 16.
+    def pixel(x, y, size=16):
+        c = (size - 1) / 2
+        dist = math.hypot(x - c, y - c)
+        outer = clamp((7.0 - dist) * 255)
+        if on:
+            return mask(outer)
+        inner = clamp((dist - 4.5) * 255)
+        return mask(min(outer, inner))
+    return pixel
+
+
+def arrow(pointing_up):
+    # A small solid triangle, 9 x 6, for the scroll bar's arrows and menu buttons.
+    def pixel(x, y, w=9, h=6):
+        row = (h - 1 - y) if pointing_up else y
+        half = (w - 1) / 2 * (1 - row / h)
+        return mask(255 if abs(x - (w - 1) / 2) <= half + 0.01 else 0)
+    return pixel
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -106,3 +134,7 @@ if __name__ == "__main__":
     write_png("button", 24, 24, button(False))
     write_png("button_hot", 24, 24, button(True))
     write_png("ring", 32, 32, ring)
+    write_png("toggle_knob_off", 16, 16, toggle_knob(False))
+    write_png("toggle_knob_on", 16, 16, toggle_knob(True))
+    write_png("arrow_up", 9, 6, arrow(True))
+    write_png("arrow_down", 9, 6, arrow(False))

@@ -2,13 +2,17 @@
 
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/ui/ui_manager.h"
+#include "framework/core/colour_space.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/text_widgets/mask_widget.h"
 #include "framework/ui/app_win.h"
+#include "framework/text_widgets/text_edit_widget.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/fill_effects.h"
 #include "framework/ui/image_widget.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
@@ -43,6 +47,13 @@ CBackdrop* RootBackdropOf(CWidget* widget) {
   return widget != nullptr ? dynamic_cast<CBackdrop*>(widget->GetRootBackdrop()) : nullptr;
 }
 
+CBackdrop* RootOrMainBackdrop(CWidget* widget) {
+  CBackdrop* root = RootBackdropOf(widget);
+  if (root != nullptr) return root;
+  CWindowBase* main = GetMainWindow();
+  return main != nullptr ? main->GetBackdrop() : nullptr;
+}
+
 Point PointerInWidget(CWidget* widget) {
   Point point = CursorOnScreen();
   if (widget != nullptr) widget->ScreenToLocal(&point);
@@ -73,6 +84,32 @@ void TrackWhileButtonDown(CWidget* widget) {
     if (app->YieldToMessages(1) != kResultSuccess) break;
   }
   if (root != nullptr) root->PopModal();
+}
+
+bool IsMouseOrPenButtonDown() {
+  CAppBase* app = GetApp();
+  if (app == nullptr) return false;
+  if (AnyMouseButtonDown(app) != 0) return true;
+  TabletManager* tablet = app->GetTabletManager();
+  return tablet != nullptr && tablet->GetPenButtons() != 0;
+}
+
+bool PumpWhileButtonDown() {
+  CAppBase* app = GetApp();
+  if (app == nullptr || app->IsQuitting() != 0 || !IsMouseOrPenButtonDown()) return false;
+  return app->YieldToMessages(1) == kResultSuccess;
+}
+
+WidgetCapture::WidgetCapture(CWidget* widget) : root_(RootOrMainBackdrop(widget)) {
+  if (root_ != nullptr && widget != nullptr) {
+    root_->PushModal(widget);
+  } else {
+    root_ = nullptr;
+  }
+}
+
+WidgetCapture::~WidgetCapture() {
+  if (root_ != nullptr) root_->PopModal();
 }
 
 void StampControlCommand() { SetLastControlCommandTime(plat::MillisecondClock()); }
@@ -106,6 +143,26 @@ ResultCode CTN2Control::HandleNotification(uint32_t, vCCmdTarget*, int32_t, int3
 ResultCode CTN2Control::SetUIColour(uint32_t, int32_t) { return kResultSuccess; }
 void CTN2Control::OnCommandSet(CommandId, int32_t) {}
 ResultCode CTN2Control::ApplyShade(int32_t) { return kResultSuccess; }
+
+int32_t CTN2Control::WidgetActiveFlag() const { return widget_ != nullptr && widget_->IsActive() != 0 ? 1 : 0; }
+
+bool CTN2Control::SwitchWidgetActive(int32_t active) {
+  const int32_t wanted = active != 0 ? 1 : 0;
+  if (widget_ == nullptr || WidgetActiveFlag() == wanted) return false;
+  widget_->SetActive(wanted);
+  widget_->SetOpacity(wanted != 0 ? 255 : 128, 0);
+  return true;
+}
+
+bool CTN2Control::SwitchActiveWithHighlight(int32_t active, int32_t apply) {
+  if (!SwitchWidgetActive(active)) return false;
+  if (active != 0) {
+    ReleaseHighlight();
+  } else {
+    ForceHighlight(0, apply, 0);
+  }
+  return true;
+}
 
 ResultCode CTN2Control::SetShade(int32_t shade, int32_t) {
   const int32_t previous = shade_;
@@ -239,6 +296,53 @@ ResultCode CTN3Control::SelectChildItem(int32_t index, int32_t redraw) {
     if (list != nullptr && index >= 0 && index < list->GetCount()) image->SetImageIndex(index, 0, redraw);
   }
   return kResultSuccess;
+}
+
+// ---- looks ----
+
+void ColourLightnessSaturation(uint32_t colour, float* lightness, float* saturation) {
+  float hue = 0.0f;
+  RGBToHLS(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+           static_cast<float>(colour & 0xFF) / 255.0f, &hue, lightness, saturation);
+}
+
+void TintGradientEffect(CWidgetEffectBase* effect, uint32_t colour, int32_t blend_mode) {
+  CWidgetEffectGradient* gradient = dynamic_cast<CWidgetEffectGradient*>(effect);
+  if (gradient == nullptr) return;
+  gradient->GetGradient().SetPointColour(0, colour);
+  gradient->GetGradient().SetPointColour(1, colour);
+  if (blend_mode != -1) gradient->SetBlend(blend_mode, 0);
+  if (CWidget* owner = gradient->GetWidget()) owner->EffectChanged(gradient, 0);
+}
+
+void TintHighlightEffect(CWidgetEffectBase* effect, uint32_t colour) {
+  if (effect == nullptr) return;
+  float lightness = 0.0f, saturation = 0.0f;
+  ColourLightnessSaturation(colour, &lightness, &saturation);
+  const bool grey = saturation < 0.2f || lightness < 0.2f;
+  TintGradientEffect(effect, grey ? kGreyTint : colour, grey ? kGreyTintBlendMode : kColourTintBlendMode);
+}
+
+bool IsTextOrMaskWidget(const CWidget* widget) {
+  if (widget == nullptr) return false;
+  const uint32_t tag = widget->GetTypeTag();
+  return tag == WidgetTypeTag::kTxWidget || tag == WidgetTypeTag::kMaskWidget;
+}
+
+void EndEntryEditing(CWidget* entry) {
+  if (entry != nullptr) entry->DispatchMessage(CTxEdWidget::kMessageFocusLost, entry, 0, 0);
+}
+
+void ClearRootFocus(CWidget* widget) {
+  CBackdrop* root = RootBackdropOf(widget);
+  if (root != nullptr) root->SetFocusChain(nullptr, nullptr, 0);
+}
+
+// ---- menus ----
+
+void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target) {
+  (void)menu;
+  (void)target;
 }
 
 // ---- the image overlay ----

@@ -26,7 +26,9 @@
 #include "framework/core/wide_string.h"
 
 class CBackdrop;
+class CTN3MenuInfo;
 class CWidget;
+class CWidgetEffectBase;
 
 // The kind of a control, set by its constructor.
 enum ControlTypeCode : int32_t {
@@ -66,6 +68,10 @@ inline constexpr uint32_t kScrolled = 0xFF001145u;       // param: the new conte
 inline constexpr uint32_t kPlainClicked = 0xFF001099u;
 // Received.
 inline constexpr uint32_t kSetValue = 0xFF001046u;       // flag 1 sets, 0 reads into the float
+inline constexpr uint32_t kPhasedDrag = 0xFF001047u;     // param: x, y and a phase (0 start, 1 move, 2 end)
+// A pop-up menu's choice: the sender argument carries the menu's text list
+// id, the parameter the chosen entry's value.
+inline constexpr uint32_t kMenuChoice = 0xFF001135u;
 inline constexpr uint32_t kUIColourChanged = 0xFF001130u;  // param: the new colour
 inline constexpr uint32_t kShadeChanged = 0xFF001134u;
 
@@ -162,6 +168,17 @@ class CTN2Control : public vCResourceObject {
   int32_t GetShade() const { return shade_; }
 
  protected:
+  // The widget's active flag: what the kinds backed by one widget answer
+  // for IsActive (0 without a widget).
+  int32_t WidgetActiveFlag() const;
+  // The widget's active flag and its opacity (255 active, 128 inactive),
+  // without a redraw: false, and nothing changed, without a widget or when
+  // the flag already is so.
+  bool SwitchWidgetActive(int32_t active);
+  // SwitchWidgetActive, then the hover drives the highlight again (active) or
+  // it is held off (inactive; applied when asked).
+  bool SwitchActiveWithHighlight(int32_t active, int32_t apply);
+
   // Sends a notification to the target: its answer, 0 without a target.
   ResultCode Notify(uint32_t message, int64_t param);
   ResultCode NotifyPoint(uint32_t message, const Point* point) { return Notify(message, ParamFromPointer(point)); }
@@ -194,6 +211,9 @@ class CTN3Control : public CTN2Control {
 
 // The widget's root backdrop, null when it is not in a window's tree.
 CBackdrop* RootBackdropOf(CWidget* widget);
+// The same, else the main window's root: the stack and the focus the
+// controls use for a widget.
+CBackdrop* RootOrMainBackdrop(CWidget* widget);
 // The pointer in the widget's coordinates.
 Point PointerInWidget(CWidget* widget);
 // The pointer is over the widget (or one of its children) in its window.
@@ -204,9 +224,56 @@ bool IsHoverOf(CWidget* hover, CWidget* widget);
 // Keeps the widget captured and the interface alive while a mouse button
 // is held.
 void TrackWhileButtonDown(CWidget* widget);
+// A mouse button or the pen's button is held.
+bool IsMouseOrPenButtonDown();
+// One step of the interface while a mouse or pen button is held: false, and
+// no step, once none is held, the program quits or the pump fails. The
+// controls' drag loops run `while (PumpWhileButtonDown()) ...`.
+bool PumpWhileButtonDown();
+
+// The widget on its root's capture for the scope's life (on the main
+// window's root when it is in no window's tree).
+class WidgetCapture {
+ public:
+  explicit WidgetCapture(CWidget* widget);
+  ~WidgetCapture();
+  WidgetCapture(const WidgetCapture&) = delete;
+  WidgetCapture& operator=(const WidgetCapture&) = delete;
+
+ private:
+  CBackdrop* root_;
+};
 // The application's stamp of a command a control ran, by which pen-input
 // surfaces ignore a press right after it.
 void StampControlCommand();
+
+// ---- what the controls share about their looks ----
+
+// The lightness and saturation (0..1) of an ARGB colour's red, green and blue.
+void ColourLightnessSaturation(uint32_t colour, float* lightness, float* saturation);
+// Both points of a gradient effect become the colour and, unless the mode is
+// -1, its blend mode the mode; then the effect's widget is told. Nothing for
+// an effect of another kind.
+void TintGradientEffect(CWidgetEffectBase* effect, uint32_t colour, int32_t blend_mode);
+// The highlight's tint: a colour of saturation or lightness below 0.2 lights
+// the grey kGreyTint in blend mode 5 (a dull colour would not show), any
+// other the colour itself in blend mode 27.
+inline constexpr uint32_t kGreyTint = 0xFFD0D0D0u;
+inline constexpr int32_t kGreyTintBlendMode = 5;
+inline constexpr int32_t kColourTintBlendMode = 27;
+void TintHighlightEffect(CWidgetEffectBase* effect, uint32_t colour);
+// A text or mask widget: the children a shade recolours.
+bool IsTextOrMaskWidget(const CWidget* widget);
+// Ends the editing of a one-line text entry: its selection and caret go, as
+// when it loses the focus.
+void EndEntryEditing(CWidget* entry);
+// The keyboard focus of the widget's root goes nowhere.
+void ClearRootFocus(CWidget* widget);
+
+// Opens the pop-up menu of the description through the UI manager's menu
+// manager; the choice comes back to the target as kMenuChoice. Nothing
+// without a UI manager or its menu manager.
+void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target);
 
 // Adds an image child made from resource 130048 to the widget and stretches
 // image 130049 into it; a failure only leaves the overlay out. Both 0.

@@ -6,19 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/file_types.h"
 #include "framework/core/geometry.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/resource_file.h"
+#include "framework/text_widgets/font_resource.h"
+#include "framework/text_widgets/text_widget_classes.h"
+#include "framework/text_widgets/text_renderer.h"
 #include "framework/ui/app_win.h"
+#include "framework/ui/panel_widget_classes.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
 
 namespace control_test {
@@ -30,6 +43,7 @@ namespace control_test {
 class PointerApp : public CAppWin {
  public:
   Point GetCursorPosition() override { return cursor; }
+  int32_t IsShiftDown() override { return shift ? 1 : 0; }
   int32_t IsAnyButtonDown() override { return button_down ? 1 : 0; }
   int32_t IsPrimaryButtonDown() override { return button_down ? 1 : 0; }
   ResultCode YieldToMessages(int32_t) override {
@@ -45,6 +59,7 @@ class PointerApp : public CAppWin {
   }
 
   Point cursor;
+  bool shift = false;
   bool button_down = false;
   int32_t release_after = 0;
   int32_t pumps = 0;
@@ -57,18 +72,22 @@ struct Note {
   vCCmdTarget* sender;
   int64_t param;
   Point point;  // what a point parameter pointed to
+  float value;  // what a value parameter pointed to
 };
 
 // Records every notification; answers `answer_to` with 2.
 class RecordingTarget : public vCCmdTarget {
  public:
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t) override {
-    Note note{message, sender, JoinParam(low, high), {}};
+    Note note{message, sender, JoinParam(low, high), {}, 0.0f};
     const bool has_point = message == control_msg::kPressed || message == control_msg::kClicked ||
                            message == control_msg::kRightPressed || message == control_msg::kRightClicked ||
                            message == control_msg::kDoubleClicked;
     if (has_point) {
       if (const Point* point = PointerFromParam<const Point>(low, high)) note.point = *point;
+    }
+    if (message == control_msg::kValueChanged || message == control_msg::kDragStep) {
+      if (const float* value = PointerFromParam<const float>(low, high)) note.value = *value;
     }
     notes.push_back(note);
     if (on_message) on_message(message);
@@ -77,6 +96,14 @@ class RecordingTarget : public vCCmdTarget {
   std::vector<uint32_t> Messages() const {
     std::vector<uint32_t> out;
     for (const Note& note : notes) out.push_back(note.message);
+    return out;
+  }
+  // The values of the notifications of the message, in order.
+  std::vector<float> Values(uint32_t message) const {
+    std::vector<float> out;
+    for (const Note& note : notes) {
+      if (note.message == message) out.push_back(note.value);
+    }
     return out;
   }
   int32_t Count(uint32_t message) const {
@@ -117,7 +144,7 @@ class RecordingUIManager : public CTN3UIManager {
 class RecordingBackdrop : public CBackdrop {
  public:
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t, int32_t, int32_t set) override {
-    sent.push_back({message, sender, 0, {}});
+    sent.push_back({message, sender, 0, {}, 0.0f});
     (void)set;
     return kResultSuccess;
   }
@@ -198,12 +225,84 @@ class ControlTest : public ::testing::Test {
     if (milliseconds != 0) plat::ManualClock::Advance(milliseconds);
     root_->DispatchHeartbeat();
   }
+  // A key as the window hands it to the tree (characters, 13 Enter, 27
+  // Escape, 9 Tab).
+  int32_t Key(int32_t key) {
+    CWidget* out = nullptr;
+    return root_->DispatchKeyDown(&out, key);
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) Key(c);
+  }
 
   PointerApp app_;
   RecordingUIManager ui_;
   RecordingTarget target_;
   CAppWindow* main_ = nullptr;
   RecordingBackdrop* root_ = nullptr;
+};
+
+// The program's own resource files as the build made them, and FreeType
+// with the faces they ship, so that the controls are built from their real
+// layouts and measure their texts as the program does.
+class ResourceControlTest : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    ASSERT_EQ(StartFreeType(), kResultSuccess);
+    BuildCoverageTables(1.0f);
+    ASSERT_EQ(RegisterTextWidgetClasses(), kResultSuccess);
+    ASSERT_EQ(RegisterPanelWidgetClasses(), kResultSuccess);
+    ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+    ASSERT_TRUE(Open("system.vrf", main_file_, main_index_));
+    ASSERT_TRUE(Open("images_x1.vimf", image_file_, image_index_));
+    SetAppResourceFiles({&main_file_, &main_index_, &image_file_, &image_index_});
+  }
+  void TearDown() override {
+    ControlTest::TearDown();
+    // The lists, images and fonts go before their files and FreeType.
+    app_.GetResourcePools().Clear();
+    SetAppResourceFiles({});
+    ClearCodecTypeLists();
+    StopFreeType();
+  }
+  // The layout of the name, added to the parent (the root) at the point.
+  CWidget* AddLayout(const char16_t* name, Point at, CWidget* parent = nullptr) {
+    plat::HeadlessDialogs::Reset();
+    CWidget* widget = CreateWidgetByName(vCString(name), nullptr);
+    // The build reports what it could not make.
+    for (const plat::MessageBoxRecord& box : plat::HeadlessDialogs::MessageBoxes()) {
+      ADD_FAILURE() << "building " << vCString(name).ToNarrow() << ": " << vCString(box.text.c_str()).ToNarrow();
+    }
+    if (widget == nullptr) return nullptr;
+    widget->SetPosition(at.x, at.y, 0);
+    (parent != nullptr ? parent : root_)->AddChild(widget, 0);
+    return widget;
+  }
+
+ private:
+  // The files are read once for all the tests of the program.
+  static const std::string& FileBytes(const std::string& name) {
+    static std::deque<std::pair<std::string, std::string>> read;
+    for (const auto& [known, bytes] : read) {
+      if (known == name) return bytes;
+    }
+    std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/" + name, std::ios::binary);
+    read.push_back({name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+    return read.back().second;
+  }
+  static bool Open(const char* name, vCMemFile& file, ResourceFileIndex& index) {
+    const std::string& bytes = FileBytes(name);
+    if (bytes.empty()) return false;
+    file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+    file.Rewind();
+    return index.Read(&file) == kResultSuccess;
+  }
+
+  vCMemFile main_file_;
+  ResourceFileIndex main_index_;
+  vCMemFile image_file_;
+  ResourceFileIndex image_index_;
 };
 
 }  // namespace control_test

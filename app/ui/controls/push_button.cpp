@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/kdw_app.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/ui_manager.h"
-#include "framework/core/colour_space.h"
 #include "framework/core/stepped_value.h"
 #include "framework/core/string_table.h"
 #include "framework/core/timer.h"
@@ -16,7 +16,6 @@
 #include "framework/text_widgets/mask_widget.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
-#include "framework/ui/fill_effects.h"
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_effect.h"
@@ -39,8 +38,6 @@ struct ShadeLook {
 };
 constexpr ShadeLook kLightLook = {0xFFFFFFFFu, 0xFF787878u, 128, 0xFF000000u};
 constexpr ShadeLook kDarkLook = {0xFF000000u, 0xFF202020u, 80, 0xFFFFFFFFu};
-
-bool IsMissing(const vCString& text) { return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%'; }
 
 int32_t Rounded(float value) { return static_cast<int32_t>(std::lround(value)); }
 
@@ -87,7 +84,7 @@ ResultCode CTN3PushButton::Create(int64_t argument1, int64_t argument2) {
   if (CTxWidget* label = dynamic_cast<CTxWidget*>(widget_->FindById(kLabelChildId))) {
     vCString text;
     GetResourceString(text, static_cast<uint32_t>(resource), 0);
-    if (!IsMissing(text)) label->SetText(text, 0, 0);
+    if (!IsMissingString(text)) label->SetText(text, 0, 0);
     FitWidgetText(label, 0, kLabelSize, kFitMinimum);
   }
 
@@ -173,36 +170,14 @@ ResultCode CTN3PushButton::ReleaseHighlight() {
 }
 
 ResultCode CTN3PushButton::SetActive(int32_t active, int32_t apply, int32_t redraw) {
-  if (widget_ == nullptr) return kResultSuccess;
-  const int32_t wanted = active != 0 ? 1 : 0;
-  if (IsActive() == wanted) return kResultSuccess;
-  widget_->SetActive(wanted);
-  if (wanted != 0) {
-    widget_->SetOpacity(255, 0);
-    ReleaseHighlight();
-  } else {
-    widget_->SetOpacity(128, 0);
-    ForceHighlight(0, apply, 0);
-  }
-  if (redraw != 0) widget_->InvalidateExtent(1);
+  if (SwitchActiveWithHighlight(active, apply) && redraw != 0) widget_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
-int32_t CTN3PushButton::IsActive() { return widget_ != nullptr && widget_->IsActive() != 0 ? 1 : 0; }
+int32_t CTN3PushButton::IsActive() { return WidgetActiveFlag(); }
 
 ResultCode CTN3PushButton::SetUIColour(uint32_t colour, int32_t) {
-  if (highlight_effect_ == nullptr) return kResultSuccess;
-  float hue = 0.0f, lightness = 0.0f, saturation = 0.0f;
-  RGBToHLS(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-           static_cast<float>(colour & 0xFF) / 255.0f, &hue, &lightness, &saturation);
-  const bool grey = saturation < 0.2f || lightness < 0.2f;
-  if (CWidgetEffectGradient* gradient = dynamic_cast<CWidgetEffectGradient*>(highlight_effect_)) {
-    const uint32_t point = grey ? kGreyHighlight : colour;
-    gradient->GetGradient().SetPointColour(0, point);
-    gradient->GetGradient().SetPointColour(1, point);
-    gradient->SetBlend(grey ? kGreyBlendMode : kTintBlendMode, 0);
-  }
-  if (CWidget* owner = highlight_effect_->GetWidget()) owner->EffectChanged(highlight_effect_, 0);
+  TintHighlightEffect(highlight_effect_, colour);
   return kResultSuccess;
 }
 
@@ -218,10 +193,7 @@ ResultCode CTN3PushButton::ApplyShade(int32_t shade) {
   if (CWidgetEffectBase* second = widget_->GetEffect1(0)) second->SetOpacity(look.second_effect_opacity, 0);
   if (recolour_label_ != 0 && widget_->GetChildCount() > 0) {
     CWidget* first = widget_->GetChild(0);
-    const uint32_t tag = first->GetTypeTag();
-    if (tag == WidgetTypeTag::kTxWidget || tag == WidgetTypeTag::kMaskWidget) {
-      static_cast<CCoWidget*>(first)->SetColour(look.label, 0);
-    }
+    if (IsTextOrMaskWidget(first)) static_cast<CCoWidget*>(first)->SetColour(look.label, 0);
   }
   return kResultSuccess;
 }

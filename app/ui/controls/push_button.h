@@ -31,9 +31,6 @@ class CTN3PushButton : public CTN3Control {
   static constexpr uint32_t kDoubleClickMilliseconds = 500;
   static constexpr float kLabelSize = 14.0f;
   static constexpr float kSmallestLabelSize = 9.0f;
-  static constexpr uint32_t kGreyHighlight = 0xFFD0D0D0u;
-  static constexpr int32_t kGreyBlendMode = 5;
-  static constexpr int32_t kTintBlendMode = 27;
 
   CTN3PushButton();
   ~CTN3PushButton() override;

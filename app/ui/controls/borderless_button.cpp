@@ -1,0 +1,115 @@
+#include "app/ui/controls/borderless_button.h"
+
+#include <cmath>
+
+#include "app/ui/ui_manager.h"
+#include "framework/core/stepped_value.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/widget.h"
+
+CTN5BorderlessButton::CTN5BorderlessButton() { type_code_ = kControlBorderlessButton; }
+
+CTN5BorderlessButton::~CTN5BorderlessButton() {
+  delete fade_;
+  fade_ = nullptr;
+}
+
+ResultCode CTN5BorderlessButton::Create(int64_t, int64_t) {
+  if (widget_ == nullptr) return kResultSuccess;
+  const uint32_t mask = widget_->GetEventMask();
+  if ((mask & kMaskLeft) != 0) widget_->SetLeftDownHandler(&CTN5BorderlessButton::OnPress, this);
+  if ((mask & kMaskRight) != 0) widget_->SetRightDownHandler(&CTN5BorderlessButton::OnRightPress, this);
+  if (widget_->GetOpacity() < 255) {
+    normal_opacity_ = static_cast<float>(widget_->GetOpacity());
+    delete fade_;
+    fade_ = new CTimeStep(normal_opacity_, normal_opacity_, 1.0f, 1.0f, 1);
+  }
+  widget_->SetHeartbeatHandler(&CTN5BorderlessButton::OnHeartbeat, this);
+  return kResultSuccess;
+}
+
+void CTN5BorderlessButton::ApplyFade(int32_t redraw) {
+  if (fade_ == nullptr || widget_ == nullptr) return;
+  const float value = fade_->IsRunning() != 0 ? fade_->GetValue() : fade_->GetCurrent();
+  const uint32_t opacity = static_cast<uint32_t>(std::lround(value));
+  if (opacity != widget_->GetOpacity()) widget_->SetOpacity(opacity, redraw);
+}
+
+ResultCode CTN5BorderlessButton::ResetLook() {
+  if (fade_ == nullptr) return kResultSuccess;
+  highlight_state_ = kHighlightFollowsHover;
+  fade_->Hold(normal_opacity_);
+  if (widget_ != nullptr) widget_->SetOpacity(static_cast<uint32_t>(std::lround(normal_opacity_)), 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN5BorderlessButton::ForceHighlight(int32_t on, int32_t apply, int32_t redraw) {
+  if (fade_ == nullptr) return kResultSuccess;
+  highlight_state_ = on != 0 ? kHighlightForcedOn : kHighlightForcedOff;
+  fade_->Hold(on != 0 ? hover_opacity_ : normal_opacity_);
+  if (apply != 0) ApplyFade(redraw);
+  return kResultSuccess;
+}
+
+ResultCode CTN5BorderlessButton::ReleaseHighlight() {
+  if (fade_ != nullptr) highlight_state_ = kHighlightFollowsHover;
+  return kResultSuccess;
+}
+
+int32_t CTN5BorderlessButton::OnPress(void* button, CWidget* widget, CWidget** out, Point point) {
+  if (out != nullptr) *out = widget;
+  return button != nullptr ? static_cast<CTN5BorderlessButton*>(button)->Press(point) : 1;
+}
+
+int32_t CTN5BorderlessButton::OnRightPress(void* button, CWidget* widget, CWidget** out, Point point) {
+  if (out != nullptr) *out = widget;
+  return button != nullptr ? static_cast<CTN5BorderlessButton*>(button)->RightPress(point) : 1;
+}
+
+int32_t CTN5BorderlessButton::OnHeartbeat(void* button, CWidget*) {
+  if (button != nullptr) static_cast<CTN5BorderlessButton*>(button)->Heartbeat();
+  return 0;
+}
+
+int32_t CTN5BorderlessButton::Press(Point point) {
+  if (widget_ == nullptr || TopModalWidget() == widget_) return 1;
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui != nullptr) ui->HideToolTip(0);
+  if (NotifyPoint(control_msg::kPressed, &point) == kResultHandled) return 1;
+  TrackWhileButtonDown(widget_);
+  if (!IsPointerOverWidget(widget_)) return 1;
+  if (command_id_ != kNoCommand) {
+    if (ui != nullptr) ui->ExecuteCommand(command_id_, 0, 0, nullptr, 0);
+  } else {
+    const Point release = PointerInWidget(widget_);
+    NotifyPoint(control_msg::kClicked, &release);
+  }
+  return 1;
+}
+
+int32_t CTN5BorderlessButton::RightPress(Point point) {
+  if (widget_ == nullptr) return 1;
+  if (NotifyPoint(control_msg::kRightPressed, &point) == kResultHandled) return 1;
+  TrackWhileButtonDown(widget_);
+  if (!IsPointerOverWidget(widget_)) return 1;
+  const Point release = PointerInWidget(widget_);
+  NotifyPoint(control_msg::kRightClicked, &release);
+  return 1;
+}
+
+void CTN5BorderlessButton::Heartbeat() {
+  UpdateToolTip();
+  if (fade_ == nullptr || widget_ == nullptr) return;
+  if (highlight_state_ == kHighlightFollowsHover) {
+    CBackdrop* root = RootBackdropOf(widget_);
+    const bool over = root != nullptr && IsHoverOf(root->GetHoverWidget(), widget_);
+    if (over && fade_->GetTarget() != hover_opacity_) {
+      fade_->Restart(hover_opacity_);
+      Notify(control_msg::kPointerEntered, 0);
+    } else if (!over && fade_->GetTarget() != normal_opacity_) {
+      fade_->Restart(normal_opacity_);
+      Notify(control_msg::kPointerLeft, 0);
+    }
+  }
+  ApplyFade(1);
+}

@@ -1,0 +1,93 @@
+#include "app/ui/controls/borderless_button.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/ui/controls/control_test_support.h"
+#include "framework/core/stepped_value.h"
+
+namespace {
+
+namespace msg = control_msg;
+using control_test::ControlTest;
+
+constexpr CommandId kCloseCommand = 0xB2DFA100u;
+
+class BorderlessButtonTest : public ControlTest {
+ protected:
+  CWidget* MakeWidget(uint32_t mask, uint32_t opacity = 255) {
+    CWidget* widget = AddWidget({50, 50, 80, 70}, 155016);
+    widget->AddEventMask(mask, 1);
+    widget->SetOpacity(opacity, 0);
+    return widget;
+  }
+};
+
+TEST_F(BorderlessButtonTest, APressIsToldAndAReleaseOverTheWidgetIsAClick) {
+  CWidget* widget = MakeWidget(kMaskLeft);
+  CTN5BorderlessButton button;
+  ASSERT_EQ(button.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+  EXPECT_EQ(button.GetTypeCode(), kControlBorderlessButton);
+  EXPECT_EQ(button.GetHoverFade(), nullptr) << "a widget at full opacity does not fade";
+  PressAt({60, 55}, 2, {65, 60});
+  ASSERT_EQ(target_.Messages(), (std::vector<uint32_t>{msg::kPressed, msg::kClicked}));
+  EXPECT_EQ(target_.notes[0].point, (Point{10, 5}));
+  EXPECT_EQ(target_.notes[1].point, (Point{15, 10}));
+
+  target_.notes.clear();
+  PressAt({60, 55}, 2, {300, 200});
+  EXPECT_EQ(target_.Messages(), std::vector<uint32_t>{msg::kPressed}) << "released outside";
+
+  // A target that takes the press ends it there.
+  target_.notes.clear();
+  target_.answer_to = msg::kPressed;
+  app_.pumps = 0;
+  PressAt({60, 55});
+  EXPECT_EQ(target_.Messages(), std::vector<uint32_t>{msg::kPressed});
+  EXPECT_EQ(app_.pumps, 0);
+
+  // A button with a command runs it instead of clicking.
+  target_.answer_to = 0;
+  target_.notes.clear();
+  button.SetCommand(kCloseCommand, 0);
+  PressAt({60, 55});
+  EXPECT_EQ(ui_.commands, std::vector<CommandId>{kCloseCommand});
+  EXPECT_EQ(target_.Messages(), std::vector<uint32_t>{msg::kPressed});
+}
+
+TEST_F(BorderlessButtonTest, TheWidgetsFlagsSayWhichButtonsItTakes) {
+  CWidget* widget = MakeWidget(kMaskRight);
+  CTN5BorderlessButton button;
+  ASSERT_EQ(button.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+  EXPECT_EQ(PressAt({60, 55}), 0) << "no left button";
+  RightPressAt({60, 55});
+  EXPECT_EQ(target_.Messages(), (std::vector<uint32_t>{msg::kRightPressed, msg::kRightClicked}));
+}
+
+TEST_F(BorderlessButtonTest, AWidgetBelowFullOpacityFadesUpUnderThePointer) {
+  CWidget* widget = MakeWidget(kMaskLeft, 160);
+  CTN5BorderlessButton button;
+  ASSERT_EQ(button.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+  ASSERT_NE(button.GetHoverFade(), nullptr);
+  EXPECT_EQ(button.GetNormalOpacity(), 160.0f);
+  MovePointer({60, 55});
+  Tick();
+  for (int32_t i = 0; i < 10; ++i) Tick(20);
+  EXPECT_EQ(widget->GetOpacity(), 240u);
+  MovePointer({300, 200});
+  Tick();
+  for (int32_t i = 0; i < 10; ++i) Tick(20);
+  EXPECT_EQ(widget->GetOpacity(), 160u);
+  EXPECT_EQ(target_.Messages(), (std::vector<uint32_t>{msg::kPointerEntered, msg::kPointerLeft}));
+
+  button.ForceHighlight(1, 1, 0);
+  EXPECT_EQ(widget->GetOpacity(), 240u);
+  Tick(100);
+  EXPECT_EQ(widget->GetOpacity(), 240u) << "held";
+  button.ResetLook();
+  EXPECT_EQ(widget->GetOpacity(), 160u);
+  EXPECT_EQ(button.GetHighlightState(), kHighlightFollowsHover);
+}
+
+}  // namespace
