@@ -4,13 +4,9 @@
 // menu with none. Without a display every test skips.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include "app/ui/menu_manager_test_support.h"
 #include "platform/backend.h"
-#include "platform/x11/x11_connection.h"
+#include "platform/testing/fake_input.h"
 
 namespace {
 
@@ -24,7 +20,6 @@ class MenuManagerOnX11 : public menu_test::MenuTest {
       GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
     }
     started_ = true;
-    display_ = plat::x11::GetConnection();
     MenuTest::SetUp();
     plat::ShowNativeWindow(main_->GetWindowHandle(), true);
     ASSERT_TRUE(plat::WaitForNativeWindowShown(main_->GetWindowHandle(), 2000));
@@ -38,18 +33,13 @@ class MenuManagerOnX11 : public menu_test::MenuTest {
     plat::SelectBackend(plat::Backend::kHeadless);
   }
 
-  void ClickAt(const plat::WindowRect& r) {
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), (r.left + r.right) / 2, (r.top + r.bottom) / 2,
-                         CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
+  static void ClickAt(const plat::WindowRect& r) {
+    ASSERT_TRUE(plat::MovePointerForTesting((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(plat::ClickForTesting(1));
   }
-  void Key(KeySym symbol) {
-    const KeyCode code = XKeysymToKeycode(display_, symbol);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
+  static void Key(const char* keysym_name) {
+    ASSERT_TRUE(plat::SetKeyForTesting(keysym_name, true));
+    ASSERT_TRUE(plat::SetKeyForTesting(keysym_name, false));
   }
   // Opens the list's menu at the screen point for the target, then hands the
   // messages the menu posted to the menu manager as the message filter does.
@@ -65,7 +55,6 @@ class MenuManagerOnX11 : public menu_test::MenuTest {
   }
 
   bool started_ = false;
-  Display* display_ = nullptr;
 };
 
 TEST_F(MenuManagerOnX11, AClickOnAnItemHandsTheTargetItsChoice) {
@@ -89,7 +78,7 @@ TEST_F(MenuManagerOnX11, EscapeClosesTheMenuWithNoChoice) {
   int32_t shown = 0;
   plat::SetMenuShownCallbackForTesting([&](const plat::ShownMenu&) {
     ++shown;
-    Key(XK_Escape);
+    Key("Escape");
   });
   ChoiceTarget target;
   Open(target, 60, 60);
