@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputStream input(data, size);
   CCanvasGridManager grid;
-  if (grid.ReadChunks(&input.stream(), 0) == kResultSuccess) MustWriteAndReadBack(grid);
+  if (grid.ReadChunks(&input.stream(), 0) == kResultSuccess) {
+    // A grid read is attached before it is used or written again, which
+    // settles divisions the record left unset.
+    grid.SetCanvas(nullptr);
+    MustWriteAndReadBack(grid);
+  }
   fuzz::ForgetReports();
   return 0;
 }
