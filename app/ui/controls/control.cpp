@@ -1,14 +1,15 @@
 #include "app/ui/controls/control.h"
 
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/colour_space.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/text_widgets/mask_widget.h"
-#include "framework/ui/app_win.h"
 #include "framework/text_widgets/text_edit_widget.h"
+#include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/fill_effects.h"
 #include "framework/ui/image_widget.h"
@@ -121,6 +122,10 @@ CTN2Control::CTN2Control() = default;
 CTN2Control::~CTN2Control() {
   if (g_shown_tool_tip == this) g_shown_tool_tip = nullptr;
   if (g_last_hovered == this) g_last_hovered = nullptr;
+  // The choice of a menu it opened comes later, posted; it must not reach a
+  // control that is gone.
+  CTN3UIManager* ui = GetAppUIManager();
+  if (CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr) menus->ForgetTarget(this);
 }
 
 ResultCode CTN2Control::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
@@ -341,8 +346,9 @@ void ClearRootFocus(CWidget* widget) {
 // ---- menus ----
 
 void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target) {
-  (void)menu;
-  (void)target;
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  if (menus != nullptr) menus->ShowPopupMenu(&menu, target);
 }
 
 // ---- the image overlay ----

@@ -271,8 +271,8 @@ void EndEntryEditing(CWidget* entry);
 void ClearRootFocus(CWidget* widget);
 
 // Opens the pop-up menu of the description through the UI manager's menu
-// manager; the choice comes back to the target as kMenuChoice. The menu
-// manager opens no pop-up menu yet, so nothing opens.
+// manager; the choice comes back to the target as kMenuChoice, posted, once
+// the menu has closed. Nothing without a UI manager or its menu manager.
 void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target);
 
 // Adds an image child made from resource 130048 to the widget and stretches

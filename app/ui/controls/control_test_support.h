@@ -15,6 +15,7 @@
 
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/ui/controls/control.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/file_types.h"
@@ -32,6 +33,8 @@
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/menus.h"
 #include "platform/windows.h"
 
 namespace control_test {
@@ -175,6 +178,7 @@ class ControlTest : public ::testing::Test {
     CTN2Control::ForgetToolTipControls();
     while (root_ != nullptr && root_->PopModal() > 0) {
     }
+    plat::HeadlessMenus::Reset();
     SetAppUIManager(nullptr);
     plat::DestroyNativeWindow(main_->GetWindowHandle());
     delete main_;
@@ -211,14 +215,16 @@ class ControlTest : public ::testing::Test {
     app_.hook = nullptr;
     return handled;
   }
-  int32_t RightPressAt(Point point, int32_t held_steps = 2) {
+  int32_t RightPressAt(Point point, int32_t held_steps = 2, Point release_at = {-1, -1}) {
     MovePointer(point);
     app_.button_down = true;
     app_.release_after = held_steps;
+    if (release_at.x >= 0) app_.hook = [this, release_at] { app_.cursor = release_at; };
     CWidget* out = nullptr;
     const int32_t handled = root_->DispatchRightDown(&out, point);
     app_.button_down = false;
     app_.release_after = 0;
+    app_.hook = nullptr;
     return handled;
   }
   void Tick(uint32_t milliseconds = 0) {
@@ -233,6 +239,35 @@ class ControlTest : public ::testing::Test {
   }
   void Type(const std::u16string& text) {
     for (char16_t c : text) Key(c);
+  }
+  // The UI manager's managers, so that the controls' menus open (on the
+  // headless platform, which keeps what it tracked).
+  void UseMenus() {
+    plat::HeadlessMenus::Reset();
+    plat::ResetMessageQueue();
+    ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
+  }
+  static std::vector<plat::TrackedMenuRecord> TrackedMenus() { return plat::HeadlessMenus::TrackedMenus(); }
+  // The texts of the menu's items and the positions of those ticked.
+  static std::vector<std::u16string> ItemTexts(const plat::TrackedMenuRecord& menu) {
+    std::vector<std::u16string> out;
+    for (const auto& item : menu.tree.items) out.push_back(item.item.text);
+    return out;
+  }
+  static std::vector<int32_t> TickedItems(const plat::TrackedMenuRecord& menu) {
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < menu.tree.items.size(); ++i) {
+      if ((menu.tree.items[i].item.state & plat::kMenuStateChecked) != 0) out.push_back(static_cast<int32_t>(i));
+    }
+    return out;
+  }
+  // Hands the choices the closed menus posted to the menu manager, as the
+  // message loop does.
+  void DeliverMenuChoices() {
+    plat::Message message;
+    while (plat::PeekMessage(message, nullptr, plat::kMenuCommandMessage, plat::kMenuCommandMessage, true)) {
+      ui_.GetMenuManager()->OnMenuCommand(message);
+    }
   }
 
   PointerApp app_;

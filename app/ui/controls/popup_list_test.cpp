@@ -124,6 +124,36 @@ TEST_F(PopupListTest, AMenuChoiceOfItsOwnListSelectsAndTells) {
   EXPECT_EQ(target_.Count(msg::kValueChanged), 1);
 }
 
+TEST_F(PopupListTest, AClickOpensTheEntriesBesideTheFieldWithTheCurrentOneTicked) {
+  UseMenus();
+  CTN3PopupListControl* popup = MakePopup();
+  Set(1.0f);
+  PressAt({30, 210}, 2, {300, 280});
+  EXPECT_TRUE(TrackedMenus().empty()) << "a release outside opens no menu";
+
+  plat::HeadlessMenus::QueueChoice({2});
+  PressAt({30, 210});
+  const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  // The empty last entry is no item a menu shows.
+  EXPECT_EQ(ItemTexts(menus[0]), (std::vector<std::u16string>{u"Normal", u"Multiply", u"Screen", u"Overlay"}));
+  EXPECT_EQ(TickedItems(menus[0]), std::vector<int32_t>{1});
+  EXPECT_EQ(menus[0].x, 200) << "the field's right edge";
+  EXPECT_EQ(menus[0].y, 199) << "a pixel above its top";
+  EXPECT_TRUE(target_.notes.empty()) << "nothing is chosen before the menu's choice arrives";
+  DeliverMenuChoices();
+  EXPECT_EQ(popup->GetCurrentIndex(), 2);
+  EXPECT_EQ(Shown(), u"Mode: Screen");
+  EXPECT_EQ(target_.Values(msg::kValueChanged), std::vector<float>{2.0f});
+
+  // A field that goes before its menu's choice arrives is not handed it.
+  plat::HeadlessMenus::QueueChoice({0});
+  PressAt({30, 210});
+  popup_.reset();
+  DeliverMenuChoices();
+  EXPECT_EQ(target_.Count(msg::kValueChanged), 1);
+}
+
 TEST_F(PopupListTest, TheFieldLightsUnderThePointerAndDimsWhenInactive) {
   CTN3PopupListControl* popup = MakePopup();
   CWidgetEffectBase* highlight = popup->GetHighlightEffect();

@@ -147,6 +147,26 @@ TEST_F(TabControlTest, AChoiceFromTheMenuOfTheTabsSelectsAndTells) {
   EXPECT_EQ(target_.Count(msg::kValueChanged), 1);
 }
 
+TEST_F(TabControlTest, ARightClickOpensTheTabsAsAMenuAtTheRowsCentre) {
+  UseMenus();
+  CTN4TabControl* tabs = MakeTabs();
+  tabs->SelectTab(2, 0);
+  RightPressAt({30, 160}, 2, {300, 280});
+  EXPECT_TRUE(TrackedMenus().empty()) << "a release outside opens no menu";
+
+  plat::HeadlessMenus::QueueChoice({0});
+  RightPressAt({30, 160});
+  const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(ItemTexts(menus[0]), (std::vector<std::u16string>{u"Brush", u"Paper", u"Light"}));
+  EXPECT_EQ(TickedItems(menus[0]), std::vector<int32_t>{2});
+  EXPECT_EQ(menus[0].x, 70);
+  EXPECT_EQ(menus[0].y, 162);
+  DeliverMenuChoices();
+  EXPECT_EQ(tabs->GetSelectedIndex(), 0);
+  EXPECT_EQ(target_.Values(msg::kValueChanged), std::vector<float>{0.0f});
+}
+
 TEST_F(TabControlTest, ImageTabsShowTheFramesOfTheirList) {
   auto* pictures = new vCImageList8(1);
   pictures->SetResourceId(kTabPictures);

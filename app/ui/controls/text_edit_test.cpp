@@ -174,7 +174,21 @@ TEST_F(TextEditTest, EscapePutsBackTheSizeShownBeforeTheEdit) {
 }
 
 TEST_F(TextEditTest, AChoiceFromTheSizeMenuShowsAndReportsTheSize) {
+  UseMenus();
   CTN3FontSize* size = MakeFontSize();
+  size->SetSize(12.0f, 0);
+  plat::HeadlessMenus::QueueChoice({12});
+  PressAt({124, 70});  // the menu button
+  const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(ItemTexts(menus[0]).size(), 15u);
+  EXPECT_EQ(ItemTexts(menus[0])[12], u"48");
+  EXPECT_EQ(TickedItems(menus[0]), std::vector<int32_t>{6}) << "the size shown, 12";
+  DeliverMenuChoices();
+  EXPECT_EQ(TextOf(Entry()), u"48");
+  EXPECT_EQ(target_.Values(msg::kValueChanged), std::vector<float>{48.0f});
+
+  target_.notes.clear();
   auto* menu_id = reinterpret_cast<vCCmdTarget*>(static_cast<intptr_t>(CTN3FontSize::kSizeMenuList));
   EXPECT_EQ(size->HandleNotification(msg::kMenuChoice, menu_id, 48, 0, 1), kResultHandled);
   EXPECT_EQ(TextOf(Entry()), u"48");
