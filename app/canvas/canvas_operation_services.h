@@ -9,6 +9,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/canvas/canvas_view_services.h"
 #include "app/cells/paint_cell_nav.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
@@ -50,3 +51,12 @@ class CCanvasOperationHost {
 // without application objects.
 CCanvasOperationHost* GetCanvasOperationHost();
 void SetCanvasOperationHost(CCanvasOperationHost* host);
+
+// Keeps the root backdrop from repainting half-changed content while it lives.
+class CanvasBackdropHold {
+ public:
+  CanvasBackdropHold() { GetCanvasViewHost()->HoldBackdrop(1); }
+  ~CanvasBackdropHold() { GetCanvasViewHost()->HoldBackdrop(0); }
+  CanvasBackdropHold(const CanvasBackdropHold&) = delete;
+  CanvasBackdropHold& operator=(const CanvasBackdropHold&) = delete;
+};

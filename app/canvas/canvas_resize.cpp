@@ -23,15 +23,6 @@ void SendBracket(CCanvas& canvas, int32_t end) {
   canvas.SendToBackboneFlagged(kMessageViewChangeBracket, &canvas, end, 0);
 }
 
-// Keeps the root backdrop from repainting half-changed content while it lives.
-class BackdropHold {
- public:
-  BackdropHold() { GetCanvasViewHost()->HoldBackdrop(1); }
-  ~BackdropHold() { GetCanvasViewHost()->HoldBackdrop(0); }
-  BackdropHold(const BackdropHold&) = delete;
-  BackdropHold& operator=(const BackdropHold&) = delete;
-};
-
 // An undo record without payload (the quarter turn and the mirror): undoing
 // replays the opposite operation.
 ResultCode RecordPlainUndo(int32_t type, int32_t first) {
@@ -152,7 +143,7 @@ ResultCode CCanvas::ResizeCanvas(const CanvasResizeRecord& request, int32_t reco
   // keep one size: every failure from here on restores the old size.
   ResultCode code = ResizeCanvasImages(request.newWidth, request.newHeight);
   if (code == kResultSuccess) {
-    BackdropHold hold;
+    CanvasBackdropHold hold;
     code = layerManager.ResizeAllLayers(request, oldSize);
     if (code == kResultSuccess) {
       operations->AdaptGuidesToResize(document, request, oldSize);
@@ -183,7 +174,7 @@ ResultCode CCanvas::ResizeCanvas(const CanvasResizeRecord& request, int32_t reco
 ResultCode CCanvas::RotateCanvas90(int32_t direction, int32_t recordUndo) {
   if (layerManager.GetLayerCount() == 0) return kResultSuccess;
   vCProgress progress(100, vCString(), vCProgress::kModeProgress);
-  BackdropHold hold;
+  CanvasBackdropHold hold;
   if (recordUndo != 0) {
     const ResultCode code = RecordPlainUndo(kUndoCanvasRotate, 1 - direction);
     if (code != kResultSuccess) return code;
@@ -214,7 +205,7 @@ ResultCode CCanvas::RotateCanvas90(int32_t direction, int32_t recordUndo) {
 ResultCode CCanvas::FlipCanvas(int32_t recordUndo) {
   if (layerManager.GetLayerCount() == 0) return kResultSuccess;
   vCProgress progress(100, vCString(), vCProgress::kModeProgress);
-  BackdropHold hold;
+  CanvasBackdropHold hold;
   if (recordUndo != 0) {
     const ResultCode code = RecordPlainUndo(kUndoCanvasFlip, 0);
     if (code != kResultSuccess) return code;

@@ -251,11 +251,7 @@ ResultCode CCanvas::SnapshotRegion(const Rect& rect) {
 
 ResultCode CCanvas::SnapshotRegionLocked(const Rect& rect) {
   CCanvasUndoSnapshots* undo = FrontUndo();
-  if (undo == nullptr) return kResultSuccess;
-  undo->LockSnapshots();
-  const ResultCode result = undo->SnapshotRegion(this, rect);
-  undo->UnlockSnapshots();
-  return result;
+  return undo != nullptr ? undo->SnapshotRegionLocked(this, rect) : kResultSuccess;
 }
 
 ResultCode CCanvas::BeginLayerSnapshot(int32_t type) {

@@ -127,6 +127,14 @@ class CCanvasUndoSnapshots {
   virtual ResultCode BeginLayerSnapshot(int32_t type, int32_t layerIndex, int32_t parameter) = 0;
   // Every not yet saved 16 x 16 block of the current layer in the rectangle.
   virtual ResultCode SnapshotRegion(CCanvas* canvas, const Rect& rect) = 0;
+  // The same from work items: each block is staged under the program-wide
+  // snapshot lock.
+  virtual ResultCode SnapshotRegionLocked(CCanvas* canvas, const Rect& rect) {
+    LockSnapshots();
+    const ResultCode result = SnapshotRegion(canvas, rect);
+    UnlockSnapshots();
+    return result;
+  }
   virtual ResultCode CommitLayerSnapshot() = 0;
   virtual ResultCode RestoreBlocks(void* record) = 0;
   // A 4-byte kind and the 72-byte placement into the open record.

@@ -18,6 +18,10 @@ plat::SrwLock g_naming_lock;
 uint32_t g_name_counter = 0;
 bool g_counter_seeded = false;
 bool g_use_system_folder = false;
+// The scratch folder as the backbone last named it, with its separator. Work
+// items name page files too, and must not ask the backbone from their thread.
+vCString g_cached_folder;
+bool g_folder_cached = false;
 
 // The six characters of a counter value.
 void AppendNameCode(vCString& name, uint32_t counter) {
@@ -67,14 +71,23 @@ vCString MakeUndoTempFileName() {
     g_counter_seeded = true;
   }
 
-  vCString folder;
-  if (!g_use_system_folder) {
-    folder = ScratchFolder();
-    if (folder.IsEmpty()) g_use_system_folder = true;
+  if (!g_folder_cached && !g_use_system_folder) {
+    const vCString scratch = ScratchFolder();
+    if (scratch.IsEmpty()) {
+      g_use_system_folder = true;
+    } else {
+      g_cached_folder = WithSeparator(scratch);
+      g_folder_cached = true;
+    }
   }
-  if (g_use_system_folder) folder = SystemTemporaryFolder();
-  if (folder.IsEmpty()) return vCString();
-  folder = WithSeparator(folder);
+  vCString folder;
+  if (g_use_system_folder) {
+    folder = SystemTemporaryFolder();
+    if (folder.IsEmpty()) return vCString();
+    folder = WithSeparator(folder);
+  } else {
+    folder = g_cached_folder;
+  }
 
   for (int32_t attempt = 0; attempt < kMaxNameTries; ++attempt) {
     vCString name = folder;
@@ -102,9 +115,17 @@ vCString MakeUndoTempFileName() {
   return vCString();
 }
 
+void ForgetUndoTempFolder() {
+  plat::SrwLockGuard guard(g_naming_lock);
+  g_cached_folder = vCString();
+  g_folder_cached = false;
+}
+
 void ResetUndoTempNamingForTesting() {
   plat::SrwLockGuard guard(g_naming_lock);
   g_name_counter = 0;
   g_counter_seeded = false;
   g_use_system_folder = false;
+  g_cached_folder = vCString();
+  g_folder_cached = false;
 }

@@ -15,7 +15,9 @@ inline constexpr uint32_t kMessageGetTempFolder = 0xFF0011A4;
 // by six characters and ".tmp", in the program's scratch folder, or in the
 // system's temporary folder once the scratch folder has proved unusable (no
 // backbone or no path, a missing folder that cannot be made, a folder in which
-// no file can be made); that choice then holds for the rest of the run.
+// no file can be made); that choice then holds for the rest of the run. The
+// backbone is asked for the scratch folder once, and the answer is kept until
+// ForgetUndoTempFolder.
 //
 // The six characters come from the alphabet "ABCDEFGHJKLMNPQRSTUVWXYZ23456789":
 // character k is entry (counter >> 5k) & 31, lowest bits first. The counter is
@@ -28,6 +30,10 @@ inline constexpr uint32_t kMessageGetTempFolder = 0xFF0011A4;
 // when 100 names were taken or no file can be made. Callers delete the file
 // when done. Any thread; the whole operation runs under UndoNamingLock.
 vCString MakeUndoTempFileName();
+
+// The scratch folder is asked of the backbone again with the next name; for
+// the main thread, after the backbone's folder changed.
+void ForgetUndoTempFolder();
 
 // The program-wide naming lock: temporary names, and the undo block snapshots
 // that tool work items take.

@@ -10,11 +10,41 @@
 CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(documents) {
   SetCanvasDocumentServices(this);
   SetToolDocumentServices(this);
+  SetFrontDocumentLayerServices(this);
+  SetCanvasOperationHost(this);
 }
 
 CDocumentServices::~CDocumentServices() {
   if (GetCanvasDocumentServices() == this) SetCanvasDocumentServices(nullptr);
   if (GetToolDocumentServices() == this) SetToolDocumentServices(nullptr);
+  if (GetFrontDocumentLayerServices() == this) SetFrontDocumentLayerServices(nullptr);
+  if (GetCanvasOperationHost() == this) SetCanvasOperationHost(nullptr);
+}
+
+CCanvasUndoSnapshots* CDocumentServices::GetFrontUndo() {
+  CDocument* document = DocumentOf(nullptr);
+  return document != nullptr ? document->undoManager.GetSnapshotSlots() : nullptr;
+}
+
+CCanvasUndoSnapshots* CDocumentServices::GetDocumentUndo(CCanvas* canvas) {
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  return document != nullptr ? document->undoManager.GetSnapshotSlots() : nullptr;
+}
+
+CLayerManagerCanvas* CDocumentServices::GetActiveCanvas() {
+  CDocument* document = DocumentOf(nullptr);
+  return document != nullptr ? document->canvas : nullptr;
+}
+
+CLayerUndoRecorder* CDocumentServices::GetFrontUndoManager() {
+  CDocument* document = DocumentOf(nullptr);
+  return document != nullptr ? &document->undoManager : nullptr;
+}
+
+ResultCode CDocumentServices::RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,
+                                           vCProgress* progress) {
+  CDocument* document = DocumentOf(nullptr);
+  return document != nullptr ? document->undoManager.RecordCanvasResize(layers, request, progress) : kResultSuccess;
 }
 
 CDocument* CDocumentServices::DocumentOf(CCanvas* canvas) const {

@@ -8,22 +8,27 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/canvas/canvas_operation_services.h"
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/layers/layer_services.h"
 #include "app/tools/base/tool_services.h"
 
 class CDocument;
 class CDocumentManager;
 
-class CDocumentServices final : public CCanvasDocumentServices, public CToolDocumentServices {
+class CDocumentServices final : public CCanvasDocumentServices,
+                                public CToolDocumentServices,
+                                public CFrontDocumentLayerServices,
+                                public CCanvasOperationHost {
  public:
   explicit CDocumentServices(CDocumentManager* documents);
   ~CDocumentServices();
   CDocumentServices(const CDocumentServices&) = delete;
   CDocumentServices& operator=(const CDocumentServices&) = delete;
 
-  // No undo is recorded yet.
-  CCanvasUndoSnapshots* GetFrontUndo() override { return nullptr; }
-  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas* /*canvas*/) override { return nullptr; }
+  // The undo managers of the front document and of the canvas's own.
+  CCanvasUndoSnapshots* GetFrontUndo() override;
+  CCanvasUndoSnapshots* GetDocumentUndo(CCanvas* canvas) override;
   void ResetSnapState(CCanvas* canvas) override;
   void SnapPoint(CCanvas* canvas, Vec2* point) override;
   // The canvas's document's script manager, the front document's for none.
@@ -36,6 +41,19 @@ class CDocumentServices final : public CCanvasDocumentServices, public CToolDocu
   int32_t HasPaintTarget(CCanvas* canvas) override;
   // A stroke marks the canvas's document modified (through the backbone).
   void SetChangeMark(CCanvas* canvas) override;
+
+  // ---- the front document for the layer model ----
+  CLayerManagerCanvas* GetActiveCanvas() override;
+  CLayerUndoRecorder* GetFrontUndoManager() override;
+  // No perspective planes are kept on layers yet.
+  int32_t FillPerspectivePlane(CLayer* /*layer*/, CImNav16* /*mask*/, PerspectiveBlock* /*block*/) override {
+    return 0;
+  }
+  void ReleaseTransformOverlayFor(CLayer* /*layer*/) override {}
+
+  // ---- the whole-canvas operations: the resize's undo record ----
+  ResultCode RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,
+                          vCProgress* progress) override;
 
  private:
   // The canvas's document; the front document for a null canvas.

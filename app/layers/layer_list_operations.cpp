@@ -218,8 +218,17 @@ void CLayerManager::MoveLayer(LayerPairRecord* pair, int32_t recordUndo) {
   vCProgress progress(100, vCString(), vCProgress::kModeProgress);
   const int32_t from = ClampIndex(pair->first, layers_.count);
   pair->first = from;
+  // Past the top is the top: a group sent further would land with its
+  // closing marker above its opening marker.
+  pair->second = ClampIndex(pair->second, layers_.count);
   CLayerBase* moving = layers_.data[from];
-  if (recordUndo != 0) RecordPair(kUndoRecordMove, from, moving != nullptr ? moving->layerType : 0, *pair);
+  if (recordUndo != 0) {
+    // The record's second word: the entries a group takes along below its
+    // opening marker, so that undo finds where the marker went.
+    const int32_t closing = moving != nullptr && IsGroupOpening(moving->layerType) ? FindClosingMarker(from) : -1;
+    const LayerPairRecord recorded{from, closing >= 0 ? from - closing : 0, pair->second};
+    RecordPair(kUndoRecordMove, from, moving != nullptr ? moving->layerType : 0, recorded);
+  }
   const int32_t to = pair->second;
 
   if (moving == nullptr || !IsGroupOpening(moving->layerType)) {
@@ -546,12 +555,13 @@ ResultCode CLayerManager::ClearLayer(int32_t index) {
       currentIndex_ = index;
       if (canvas_ != nullptr) {
         canvas_->BeginLayerSnapshot(kSnapshotSticker);
-        // Undo puts the stickers back one by one from these.
+        // Undo puts the stickers back one by one from these, last first, each
+        // at the front of the list: in the order they had.
         if (auto* stickers = dynamic_cast<CStickerLayerOperations*>(layer)) {
           const int32_t count = stickers->GetStickerCount();
           for (int32_t i = 0; i < count; ++i) {
             if (const void* placement = stickers->GetStickerPlacement(i)) {
-              canvas_->RecordStickerElement(kSnapshotSticker, layer, i, placement);
+              canvas_->RecordStickerElement(kSnapshotSticker, layer, 0, placement);
             }
           }
         }

@@ -146,19 +146,22 @@ TEST_F(LayerListTest, MovesPlaceLayersAndGroups) {
     std::vector<LayerType> types;
     int32_t from, to;
     std::string order;
+    // The record's middle word: the entries a group takes along below its
+    // opening marker, which its undo needs to find the marker again.
+    int32_t span;
   };
   const Case cases[] = {
       // A layer moved up: those it passes move down by one.
-      {{P, P, P, P, P}, 1, 3, "0 2 3 1 4"},
-      {{P, P, P, P, P}, 3, 0, "3 0 1 2 4"},
+      {{P, P, P, P, P}, 1, 3, "0 2 3 1 4", 0},
+      {{P, P, P, P, P}, 3, 0, "3 0 1 2 4", 0},
       // A group (closing 1, opening 4) to the top of seven entries.
-      {{P, E, P, P, O, P, P}, 4, 6, "0 5 6 1 2 3 4"},
+      {{P, E, P, P, O, P, P}, 4, 6, "0 5 6 1 2 3 4", 3},
       // A group (closing 2, opening 4) down to 2: it lies at 0..2.
-      {{P, P, E, P, O}, 4, 2, "2 3 4 0 1"},
+      {{P, P, E, P, O}, 4, 2, "2 3 4 0 1", 2},
       // Down to a target inside its own span: it cannot go lower than 0.
-      {{P, P, E, P, O}, 4, 0, "2 3 4 0 1"},
+      {{P, P, E, P, O}, 4, 0, "2 3 4 0 1", 2},
       // An opening marker without its closing marker travels alone.
-      {{P, P, P, O}, 3, 0, "3 0 1 2"},
+      {{P, P, P, O}, 3, 0, "3 0 1 2", 0},
   };
   for (const Case& c : cases) {
     Rebuild(c.types);
@@ -170,7 +173,7 @@ TEST_F(LayerListTest, MovesPlaceLayersAndGroups) {
     EXPECT_EQ(1, manager_.GetCurrentIndex());
     ASSERT_EQ(2u, undo_.calls.size());
     EXPECT_EQ("begin 5 " + std::to_string(c.from) + " " + std::to_string(c.types[c.from]), undo_.calls[0]);
-    EXPECT_EQ((std::vector<int32_t>{c.from, 0, c.to}), undo_.PayloadWords());
+    EXPECT_EQ((std::vector<int32_t>{c.from, c.span, c.to}), undo_.PayloadWords());
   }
 }
 
@@ -434,7 +437,7 @@ TEST_F(LayerListTest, ClearingAStickerLayerKeepsItsStickersForUndo) {
   Build({P, kLayerTypeSticker});
   manager_.SetCurrentLayer(0);
   EXPECT_EQ(kResultSuccess, manager_.ClearLayer(1));
-  EXPECT_EQ((std::vector<std::string>{"snapshot 30 of 1", "sticker 30 0 10", "sticker 30 1 11", "commit"}),
+  EXPECT_EQ((std::vector<std::string>{"snapshot 30 of 1", "sticker 30 0 10", "sticker 30 0 11", "commit"}),
             canvas_.undoLog);
   EXPECT_EQ(P, At(1)->layerType) << "a plain paint layer in its place";
   EXPECT_EQ(1, At(1)->autoAdded);

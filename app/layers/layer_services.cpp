@@ -17,14 +17,18 @@ std::atomic<float> loadScale{1.0f};
 std::atomic<int32_t> loading{0};
 PaintingReadPosition readPosition;
 CLayerKindFactory* kindFactory = nullptr;
+CFrontDocumentLayerServices* registeredFrontServices = nullptr;
 CLayerRenderServices* renderServices = nullptr;
 Point thumbnailSize;
 
 }  // namespace
 
 CFrontDocumentLayerServices* GetFrontDocumentLayerServices() {
+  if (registeredFrontServices != nullptr) return registeredFrontServices;
   return dynamic_cast<CFrontDocumentLayerServices*>(GetGlobalBackbone());
 }
+
+void SetFrontDocumentLayerServices(CFrontDocumentLayerServices* services) { registeredFrontServices = services; }
 
 CLayerManagerCanvas* GetFrontCanvas() {
   CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();

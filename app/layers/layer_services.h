@@ -199,8 +199,10 @@ class CFrontDocumentLayerServices {
   ~CFrontDocumentLayerServices() = default;
 };
 
-// The program-wide backbone's answer, or null when it has none.
+// The registered answer, else the program-wide backbone's when it gives one;
+// null otherwise.
 CFrontDocumentLayerServices* GetFrontDocumentLayerServices();
+void SetFrontDocumentLayerServices(CFrontDocumentLayerServices* services);
 // Shorthands over it; null (or 0) without a backbone or a document.
 CLayerManagerCanvas* GetFrontCanvas();
 CLayerUndoRecorder* GetFrontUndoRecorder();
