@@ -9,12 +9,16 @@ TEST_DIR  := $(BUILD_DIR)/test
 REL_DIR   := $(BUILD_DIR)/release
 BENCH_DIR := $(BUILD_DIR)/bench
 FUZZ_DIR  := $(BUILD_DIR)/fuzz
+TSAN_DIR  := $(BUILD_DIR)/tsan
+# make tsan: the tests of what work items share, under ThreadSanitizer.
+TSAN_TARGETS ?= app_cells_tests app_document_tests
+TSAN_FILTER  ?= *Threads*
 # make fuzz: seconds per target, the targets (all when empty), how many run at once.
 FUZZ_SECONDS  ?= 180
 FUZZ_TARGETS  ?=
 FUZZ_PARALLEL ?= 1
 
-.PHONY: all deps test test-build run release bench fuzz fuzz-build clean
+.PHONY: all deps test test-build run release bench tsan fuzz fuzz-build clean
 
 all: test-build
 
@@ -46,6 +50,16 @@ $(BENCH_DIR)/build.ninja: | deps
 
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
+
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTORA_TSAN=ON -DTINTORA_TESTS=ON
+
+tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
+	@for t in $(TSAN_TARGETS); do \
+	  bin=$$(find $(TSAN_DIR) -name $$t -type f -perm -u+x | head -n 1); \
+	  TSAN_OPTIONS=halt_on_error=1 $$bin --gtest_filter='$(TSAN_FILTER)' || exit 1; \
+	done
 
 # The fuzz targets of fuzz/, everything built with clang and its sanitizers.
 $(FUZZ_DIR)/build.ninja: | deps
