@@ -27,6 +27,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_cell_nav.h"
+#include "app/cells/undo_temp_files.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/document/document_services.h"
