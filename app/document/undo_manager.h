@@ -166,8 +166,9 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   void Close();
   // Starts a record and writes its header; the caller writes the payload into
   // the stream answered and calls CommitRecord in every case. Null (nothing
-  // is recorded) without a chain file, while a snapshot is open, and while
-  // records are applied.
+  // is recorded) without a chain file and while records are applied. A
+  // record begun while a stroke's snapshot is open waits in memory and is
+  // written after the stroke's record.
   vCStream* BeginRecord(int32_t type, int32_t first, int32_t second) override;
   // Ends the record begun last. A record whose payload could not be written
   // in full is dropped, and the next record takes its place.
@@ -322,11 +323,14 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
     CKDWUndoManager* owner_;
   };
 
-  // The chain file as the writers see it: every write goes to the file, and
-  // the first failure is remembered, so that a record cut short is dropped.
+  // The chain file (or a record's memory while it waits) as the writers see
+  // it: every write goes through, and the first failure is remembered, so
+  // that a record cut short is dropped.
   class RecordStream final : public vCStream {
    public:
-    explicit RecordStream(vCFile* file) : vCStream(kStreamDiskFile), file_(file) {}
+    // The kind is that of the stream written to: writers lay out text
+    // chunks differently in memory.
+    RecordStream(vCStream* file, StreamKind kind) : vCStream(kind), file_(file) {}
     ResultCode ReadLine8(vCString& out) override { return file_->ReadLine8(out); }
     ResultCode ReadString(vCString& out) override { return file_->ReadString(out); }
     ResultCode ReadLine(vCString& out) override { return file_->ReadLine(out); }
@@ -356,6 +360,10 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
       return Note(file_->ReplaceRange(position, oldCount, data, newCount));
     }
     void Reset() { failure_ = kResultSuccess; }
+    void Reset(vCStream* file) {
+      file_ = file;
+      failure_ = kResultSuccess;
+    }
     void MarkFailed(ResultCode code) { Note(code); }
     ResultCode GetFailure() const { return failure_; }
 
@@ -364,7 +372,7 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
       if (code != kResultSuccess && failure_ == kResultSuccess) failure_ = code;
       return code;
     }
-    vCFile* file_;
+    vCStream* file_;
     ResultCode failure_ = kResultSuccess;
   };
 
@@ -396,6 +404,9 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   bool StepBackOverExhaustedFiles();
   // The record begun is given up: the next record is written in its place.
   void DropOpenRecord();
+  // The records that waited for the stroke's, into the chain in their order.
+  ResultCode WriteQueuedRecords();
+  void DropQueuedRecords();
   void SendStateChanged();
   bool HasHistory() const { return recordPos_ > 0 || fileIndex_ > 0 || pendingIndex_ != -2; }
   ResultCode PresizeScratch();
@@ -477,7 +488,7 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   int32_t applying_ = 0;
   CMemBlockT<uint8_t> touchedTiles_;
   vCFile chain_;
-  RecordStream record_{&chain_};
+  RecordStream record_{&chain_, kStreamDiskFile};
   vCArray<vCString> chainNames_;
   vCArray<int64_t> segments_;
   CCanvas* canvas_ = nullptr;
@@ -486,6 +497,16 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   int32_t lastType_ = -1;
   int32_t keptLayer_ = 0;
   vCArray<vCString> sideFiles_;
+  // Records begun while a snapshot was open (a command handled while the
+  // stroke pumps messages): the one being written, and those complete.
+  struct QueuedRecord {
+    Header header;
+    vCMemFile* data;
+  };
+  vCMemFile* queueing_ = nullptr;
+  Header queueHeader_;
+  RecordStream queueStream_{nullptr, kStreamMemoryOwned};
+  vCArray<QueuedRecord> queued_;
   CanvasSlots slots_{this};
   int64_t rollOverBytes_ = kUndoRollOverBytes;
   int32_t width_ = 0;

@@ -324,7 +324,7 @@ ResultCode CKDWUndoManager::CommitLayerSnapshot() {
   if (header_.type == kUndoPaintBlocks && header_.size == 0) {
     staged_ = 0;
     ClearBlockMap();
-    return kResultSuccess;
+    return queued_.count > 0 ? WriteQueuedRecords() : kResultSuccess;
   }
   ResultCode code = PrepareWrite();
   if (chain_.IsOpen()) {
@@ -345,6 +345,11 @@ ResultCode CKDWUndoManager::CommitLayerSnapshot() {
   }
   staged_ = 0;
   ClearBlockMap();
+  // The records of commands handled during the stroke come after it.
+  if (queued_.count > 0) {
+    const ResultCode queued = WriteQueuedRecords();
+    return code != kResultSuccess ? code : queued;
+  }
   SendStateChanged();
   return code;
 }

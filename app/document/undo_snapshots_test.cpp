@@ -137,22 +137,33 @@ TEST_F(UndoSnapshotTest, TheBlockMapIsClearedWhenASnapshotBegins) {
   undo().CommitLayerSnapshot();
 }
 
-TEST_F(UndoSnapshotTest, NoRecordIsBegunOrAppliedWhileAStrokesSnapshotIsOpen) {
+// The stroke loop pumps messages: a command handled then writes its record
+// after the stroke's, and no step runs under the stroke.
+TEST_F(UndoSnapshotTest, ARecordBegunDuringAStrokeWaitsForTheStrokesRecord) {
   CLayer* layer = Paint(0);
   const undo_test::PaintingState before = StateOf(*canvas);
   ASSERT_EQ(kResultSuccess, canvas->BeginLayerSnapshot(0));
   canvas->SnapshotRegion(Rect{0, 0, 40, 40});
   PaintRect(layer, Rect{0, 0, 40, 40}, Cell(0xFFABCDEFu));
-  // A shortcut handled while the stroke pumps messages.
-  EXPECT_EQ(undo().BeginRecord(kUndoLayerMoved, 0, 0), nullptr);
-  EXPECT_EQ(kResultSuccess, undo().CommitRecord());
+  vCString name(u"renamed");
+  LayerPropertyParam rename;
+  rename.index = 0;
+  rename.object = &name;
+  ASSERT_EQ(kResultSuccess, Message(kMessageLayerName, &rename));
+  ASSERT_EQ(kResultSuccess, Message(kMessageAddLayer, 0, 0));
   EXPECT_NE(kResultSuccess, undo().BeginLayerSnapshot(kUndoMaskBlocks, 0, 0));
   EXPECT_EQ(undo().ApplyRecords(1), kResultHandled);
-  EXPECT_EQ(undo().GetStagedBytes(), 9 * kUndoPaintElementBytes);
+  // More of the stroke after the commands: its blocks are all still there.
+  canvas->SnapshotRegion(Rect{40, 0, 60, 16});
+  PaintRect(layer, Rect{40, 0, 60, 16}, Cell(0xFFABCDEFu));
+  EXPECT_EQ(undo().GetStagedBytes(), 10 * kUndoPaintElementBytes);
+  EXPECT_EQ(undo().GetRecordPosition(), 0) << "nothing reached the chain before the stroke's record";
   canvas->CommitLayerSnapshot();
-  Undo();
+  const undo_test::PaintingState after = StateOf(*canvas);
+  EXPECT_EQ(UndoAll(), 3);
   EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none");
-  EXPECT_EQ(undo().CanUndo(), 0);
+  EXPECT_EQ(RedoAll(), 3);
+  EXPECT_EQ(undo_test::Difference(StateOf(*canvas), after), "none");
 }
 
 TEST_F(UndoSnapshotTest, StagedBlocksArePutBackWhileTheSnapshotStaysOpen) {

@@ -146,6 +146,9 @@ ResultCode CKDWUndoManager::PresizeScratch() {
 }
 
 void CKDWUndoManager::Close() {
+  delete queueing_;
+  queueing_ = nullptr;
+  DropQueuedRecords();
   recordOpen_ = 0;
   snapshotOpen_ = 0;
   blockMap_.SetSize(0, 0);
@@ -219,10 +222,20 @@ ResultCode CKDWUndoManager::SwitchFile(int32_t index) {
 // ---- writing records ----
 
 vCStream* CKDWUndoManager::BeginRecord(int32_t type, int32_t first, int32_t second) {
-  // A record begun in the middle of a stroke (a shortcut handled while the
-  // stroke pumps messages) would take the stroke's place; a record written
-  // while records are applied would be history that never happened.
-  if (snapshotOpen_ != 0 || applying_ != 0) return nullptr;
+  // A record written while records are applied would be history that never
+  // happened.
+  if (applying_ != 0) return nullptr;
+  if (snapshotOpen_ != 0) {
+    // A command handled while the stroke pumps messages: written into the
+    // chain now, it would take the stroke's place, so it waits for the
+    // stroke's record.
+    delete queueing_;
+    queueing_ = new vCMemFile();
+    if (queueing_ == nullptr) return nullptr;
+    queueHeader_ = Header{type, first, second, 0};
+    queueStream_.Reset(queueing_);
+    return &queueStream_;
+  }
   FlushPendingCapture();
   PrepareWrite();
   if (!chain_.IsOpen()) return nullptr;
@@ -246,8 +259,61 @@ void CKDWUndoManager::DropOpenRecord() {
   if (chain_.IsOpen()) chain_.Seek(recordPos_);
 }
 
+ResultCode CKDWUndoManager::WriteQueuedRecords() {
+  ResultCode result = kResultSuccess;
+  for (int32_t i = 0; i < queued_.count; ++i) {
+    const QueuedRecord& record = queued_.data[i];
+    ResultCode code = PrepareWrite();
+    if (!chain_.IsOpen()) break;
+    code = chain_.Seek(recordPos_);
+    if (code == kResultSuccess) {
+      segments_.data[fileIndex_] = recordPos_;
+      code = WriteHeader(&chain_, record.header);
+    }
+    const CMemBlock* block = record.data->GetBlock();
+    if (code == kResultSuccess && record.header.size > 0) {
+      code = block != nullptr ? chain_.WriteRaw(block->data, record.header.size) : kResultFileReadWriteError;
+    }
+    if (code == kResultSuccess) code = WriteHeader(&chain_, record.header);
+    if (code != kResultSuccess) {
+      // What did not fit stays out: the next record is written in its place.
+      chain_.Seek(recordPos_);
+      result = code;
+      break;
+    }
+    recordPos_ = chain_.GetPosition();
+    segments_.data[fileIndex_] = recordPos_;
+    lastType_ = record.header.type;
+  }
+  DropQueuedRecords();
+  SendStateChanged();
+  return result;
+}
+
+void CKDWUndoManager::DropQueuedRecords() {
+  for (int32_t i = 0; i < queued_.count; ++i) delete queued_.data[i].data;
+  queued_.SetCount(0);
+}
+
 ResultCode CKDWUndoManager::CommitRecord() {
-  // A begin that was refused: an open snapshot keeps what it staged.
+  if (queueing_ != nullptr) {
+    vCMemFile* data = queueing_;
+    queueing_ = nullptr;
+    const ResultCode failed = queueStream_.GetFailure();
+    if (failed != kResultSuccess || data->GetLength() > INT32_MAX) {
+      delete data;
+      return failed != kResultSuccess ? failed : kResultFileReadWriteError;
+    }
+    queueHeader_.size = static_cast<int32_t>(data->GetLength());
+    if (queued_.SetCount(queued_.count + 1) != kResultSuccess) {
+      delete data;
+      return kResultOutOfMemory;
+    }
+    queued_.data[queued_.count - 1] = QueuedRecord{queueHeader_, data};
+    // The stroke ended while the record was written.
+    return snapshotOpen_ == 0 ? WriteQueuedRecords() : kResultSuccess;
+  }
+  // A begin that was refused.
   if (recordOpen_ == 0) return kResultSuccess;
   recordOpen_ = 0;
   if (!chain_.IsOpen()) {
@@ -299,6 +365,12 @@ bool CKDWUndoManager::StepBackOverExhaustedFiles() {
 
 void CKDWUndoManager::PopRecord() {
   lastType_ = -1;
+  if (queued_.count > 0) {
+    // Taken back before the stroke ended: it never reaches the chain.
+    delete queued_.data[queued_.count - 1].data;
+    queued_.SetCount(queued_.count - 1);
+    return;
+  }
   if (pendingIndex_ != -2) {
     // The capture not yet written is the last record.
     DropPendingCapture();

@@ -62,7 +62,7 @@ ResultCode CKDWUndoManager::WriteRecord(int32_t type, int32_t first, int32_t sec
   vCStream* stream = BeginRecord(type, first, second);
   if (stream != nullptr) {
     const ResultCode code = payload(stream);
-    if (code != kResultSuccess) record_.MarkFailed(code);
+    if (code != kResultSuccess) static_cast<RecordStream*>(stream)->MarkFailed(code);
   }
   return CommitRecord();
 }
@@ -82,7 +82,9 @@ ResultCode CKDWUndoManager::WriteLayerRecord(CLayerBase* layer, vCStream* stream
 
 ResultCode CKDWUndoManager::WriteLayerToUndoRecord(CLayerBase* layer, vCStream* record, vCProgress* progress) {
   const ResultCode code = WriteLayerRecord(layer, record, progress);
-  if (code != kResultSuccess && record == &record_) record_.MarkFailed(code);
+  if (code != kResultSuccess && (record == &record_ || record == &queueStream_)) {
+    static_cast<RecordStream*>(record)->MarkFailed(code);
+  }
   return code;
 }
 
@@ -103,6 +105,8 @@ ResultCode CKDWUndoManager::WriteLayerRun(vCStream* stream, const vCArray<CLayer
 ResultCode CKDWUndoManager::RecordLayerCreated(int32_t index, int32_t type) {
   if (type == kLayerTypePaint || type == kLayerTypeText || type == kLayerTypeSticker || type == kLayerTypeNewBlank) {
     if (pendingIndex_ >= index) ++pendingIndex_;
+    // During a stroke the same empty record waits for the stroke's.
+    if (snapshotOpen_ != 0) return WriteRecord(kUndoLayerCreated, index, type, [](vCStream*) { return kResultSuccess; });
     if (BeginLayerSnapshot(kUndoLayerCreated, index, type) != kResultSuccess) return kResultSuccess;
     return CommitLayerSnapshot();
   }
