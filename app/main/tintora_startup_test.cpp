@@ -282,8 +282,10 @@ class PrivateServer {
     if (pipe(pipe_ends) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
+    // The read end is closed first: it is often descriptor 3 itself, and
+    // closing it after the dup would close the server's write end instead.
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string program = "Xvfb";
     std::string displayfd = "-displayfd", three = "3", noreset = "-noreset", nolisten = "-nolisten", tcp = "tcp",
