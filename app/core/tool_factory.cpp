@@ -35,10 +35,14 @@ TINTORA_TOOL_SLOT(0, COilPaintNew)
 TINTORA_TOOL_SLOT(1, CPencilNew)
 
 // ---- 2: CCrayonNew (4902) ----
+#include "app/tools/painting/crayon/crayon_new.h"
+TINTORA_TOOL_SLOT(2, CCrayonNew)
 
 // ---- 3: no tool (4903) ----
 
 // ---- 4: CPenNew (4904) ----
+#include "app/tools/painting/pen/pen_new.h"
+TINTORA_TOOL_SLOT(4, CPenNew)
 
 // ---- 5: CPaletteKnifeNew (4905) ----
 
@@ -75,6 +79,8 @@ TINTORA_TOOL_SLOT(14, CAirBrushNew)
 TINTORA_TOOL_SLOT(16, CWaterColour)
 
 // ---- 17: CInkPen (4917) ----
+#include "app/tools/painting/ink/ink_pen.h"
+TINTORA_TOOL_SLOT(17, CInkPen)
 
 // ---- 18: CGloopPen (4918) ----
 

@@ -8,6 +8,7 @@
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_mixing.h"
 #include "app/tools/base/brush_head.h"
+#include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/seeded_noise.h"
@@ -25,11 +26,6 @@ constexpr float kRampLength = 50.0f;
 float Wrapped(float turns) {
   float t = turns - std::floor(turns);
   return t >= 1.0f ? 0.0f : t;
-}
-
-float Clamp01(float v) {
-  if (!(v >= 0.0f)) return 0.0f;  // NaN too
-  return v > 1.0f ? 1.0f : v;
 }
 
 int32_t Round(double v) { return RoundToEven(v); }
@@ -580,29 +576,16 @@ ResultCode COilPaintNew::WriteToolSettings(vCStream* stream) {
 }
 
 ResultCode COilPaintNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  const int64_t start = stream->GetPosition();
-  const auto more = [&]() { return stream->GetPosition() - start < length; };
-  const auto readFloat = [&](float* into) {
-    float value = 0.0f;
-    const ResultCode code = stream->ReadFloat(value);
-    if (code == kResultSuccess) *into = Clamp01(value);
-    return code;
-  };
-  const auto readSwitch = [&](int32_t* into) {
-    int32_t value = 0;
-    const ResultCode code = stream->ReadInt32(value);
-    if (code == kResultSuccess) *into = value != 0 ? 1 : 0;
-    return code;
-  };
-  ResultCode code = readFloat(&thinners);
-  if (code == kResultSuccess) code = readFloat(&loading);
-  if (code == kResultSuccess && more()) code = readSwitch(&bluntEnds);
-  if (code == kResultSuccess && more()) code = readSwitch(&instantDry);
-  if (code == kResultSuccess && more()) {
-    code = readFloat(&roundness);
-    if (code == kResultSuccess) code = readFloat(&fixedAngle);
+  SettingsBlockReader block(stream, length);
+  ResultCode code = block.Fraction(&thinners);
+  if (code == kResultSuccess) code = block.Fraction(&loading);
+  if (code == kResultSuccess && block.More()) code = block.Switch(&bluntEnds);
+  if (code == kResultSuccess && block.More()) code = block.Switch(&instantDry);
+  if (code == kResultSuccess && block.More()) {
+    code = block.Fraction(&roundness);
+    if (code == kResultSuccess) code = block.Fraction(&fixedAngle);
   }
-  if (code == kResultSuccess && more()) code = readFloat(&streakiness);
+  if (code == kResultSuccess && block.More()) code = block.Fraction(&streakiness);
   if (code != kResultSuccess) return code;
   return RebuildBrush();
 }

@@ -8,6 +8,8 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/soft_falloff_table.h"
 #include "app/cells/paint_cell_nav.h"
+#include "app/tools/base/end_shape.h"
+#include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
 #include "app/tools/base/tool_services.h"
 #include "app/tools/painting/pencil/transit_coverage.h"
@@ -28,42 +30,6 @@ constexpr uint32_t kReplayRefreshMs = 200;
 float Clamp01(float v) {
   if (!(v >= 0.0f)) return 0.0f;
   return v > 1.0f ? 1.0f : v;
-}
-
-// An 8-bit weight moves a toward b by (|b - a| x w + 127) >> 8.
-int32_t Step8(int32_t a, int32_t b, int32_t w) {
-  if (b >= a) return a + (((b - a) * w + 127) >> 8);
-  return a - (((a - b) * w + 127) >> 8);
-}
-
-float Gauss(float x) { return std::exp(-(3.5f * x) * (3.5f * x) / 2.0f); }
-
-// The rounded ends of a piece: the factor m and the thresholds it is cut at.
-struct EndShape {
-  float m = 1.0f;
-  float lo = 0.0f;
-  float hi = 0.3f;
-};
-EndShape EndShapeOf(int32_t kind, float t, float q) {
-  const float a = Gauss(q - 0.5f);
-  switch (kind) {
-    case kSegmentSingleDab:
-      return {Gauss(t - 0.5f) * a, 0.3f, 0.63f};
-    case kSegmentFirst:
-      return {a * Gauss(std::clamp(1.35f - 1.5f * t, 0.0f, 1.0f)), 0.0f, 0.3f};
-    case kSegmentEndCap:
-      return {a * Gauss(std::max(1.5f * t - 0.35f, 0.0f)), 0.0f, 0.3f};
-    case kSegmentCornerOpen:
-      return {a * Gauss(1.0f - t), 0.0f, 0.3f};
-    default:
-      return {a * Gauss(t), 0.0f, 0.3f};
-  }
-}
-
-float CutByEndShape(const EndShape& shape, float f) {
-  if (shape.m <= shape.lo) return 0.0f;
-  if (shape.m < shape.hi) return (shape.m - shape.lo) / (shape.hi - shape.lo) * f;
-  return f;
 }
 
 float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -254,7 +220,7 @@ void CPencilNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinat
       const float d = std::hypot(t - 0.5f, q - 0.5f);
       f = LineProfile(t, 0.4f - d);
     }
-    f = CutByEndShape(EndShapeOf(kind, t, q), f);
+    f = EndShapeOf(kind, t, q).Cut(f);
   }
 
   const double h = static_cast<double>(colour >> 24) * f * coverage;
@@ -269,8 +235,8 @@ void CPencilNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinat
   }
 
   const int32_t n = RoundToEven(256.0f * t);
-  const int32_t low = Step8(previousState.grainMinimum, currentState.grainMinimum, n);
-  const int32_t high = Step8(previousState.grainMaximum, currentState.grainMaximum, n);
+  const int32_t low = StepToward8(previousState.grainMinimum, currentState.grainMinimum, n);
+  const int32_t high = StepToward8(previousState.grainMaximum, currentState.grainMaximum, n);
   const int32_t g = std::max(std::min(grain, high), low);
 
   const float pa = previousState.point.pressure;
@@ -385,18 +351,7 @@ ResultCode CPencilNew::NewStroke(CCanvas* c, CanvasOpRecord* target) {
       replaying = 1;
       SmoothRecordedStroke(&recordedSamples, 20.0f * smoothing);
       if (reads != 0) map->FreeTransitTiles();
-      const Vec2 at{currentState.point.x, currentState.point.y};
-      segmentCount = 0;
-      moveCount = 0;
-      dabCount = 0.0f;
-      dabDistance = 0.0f;
-      strokeLength = 0.0f;
-      maxPressure = -10000.0f;
-      previousState.grainMinimum = -1;
-      previousState.grainMaximum = -1;
-      previousMidpoint = at;
-      currentMidpoint = at;
-      if (canvas != nullptr) canvas->ResetDirtySpans();
+      ResetStrokeForReplay(this);
 
       ReplayRefresh refresh(this, target, kReplayRefreshMs);
       ResultCode shown = kResultSuccess;
@@ -534,25 +489,14 @@ ResultCode CPencilNew::WriteToolSettings(vCStream* stream) {
 }
 
 ResultCode CPencilNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  const int64_t start = stream->GetPosition();
-  const auto more = [&]() { return stream->GetPosition() - start < length; };
-  const auto readClamped = [&](float* into) {
-    float value = 0.0f;
-    const ResultCode code = stream->ReadFloat(value);
-    if (code == kResultSuccess) *into = Clamp01(value);
-    return code;
-  };
-  ResultCode code = stream->ReadFloat(tiltShading);
-  if (code == kResultSuccess) code = stream->ReadFloat(softness);
-  if (code == kResultSuccess && more()) {
-    int32_t on = 0;
-    code = stream->ReadInt32(on);
-    if (code == kResultSuccess) smoothLineMode = on != 0 ? 1 : 0;
-  }
-  if (code == kResultSuccess && more()) code = readClamped(&smoothing);
-  if (code == kResultSuccess && more()) {
-    code = readClamped(&textureAmount);
-    if (code == kResultSuccess) code = readClamped(&textureScale);
+  SettingsBlockReader block(stream, length);
+  ResultCode code = block.Float(&tiltShading);
+  if (code == kResultSuccess) code = block.Float(&softness);
+  if (code == kResultSuccess && block.More()) code = block.Switch(&smoothLineMode);
+  if (code == kResultSuccess && block.More()) code = block.Fraction(&smoothing);
+  if (code == kResultSuccess && block.More()) {
+    code = block.Fraction(&textureAmount);
+    if (code == kResultSuccess) code = block.Fraction(&textureScale);
   }
   if (code != kResultSuccess) return code;
   return RebuildBrush();

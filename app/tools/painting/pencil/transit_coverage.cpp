@@ -90,6 +90,21 @@ void PrepareTransitCoverage(const CanvasOpRecord* target) {
   if (map->IsTransitPresent() == 0) map->SetTransitFormat(0);
 }
 
+void ResetStrokeForReplay(CToolBase* tool) {
+  const Vec2 at{tool->currentState.point.x, tool->currentState.point.y};
+  tool->segmentCount = 0;
+  tool->moveCount = 0;
+  tool->dabCount = 0.0f;
+  tool->dabDistance = 0.0f;
+  tool->strokeLength = 0.0f;
+  tool->maxPressure = -10000.0f;
+  tool->previousState.grainMinimum = -1;
+  tool->previousState.grainMaximum = -1;
+  tool->previousMidpoint = at;
+  tool->currentMidpoint = at;
+  if (tool->canvas != nullptr) tool->canvas->ResetDirtySpans();
+}
+
 ReplayRefresh::ReplayRefresh(CToolBase* tool, CanvasOpRecord* target, uint32_t intervalMs)
     : tool_(tool), target_(target), intervalMs_(intervalMs), last_(plat::MillisecondClock()) {}
 

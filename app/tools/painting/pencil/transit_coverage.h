@@ -70,6 +70,11 @@ class TransitDabRows {
 // never see it change.
 void PrepareTransitCoverage(const CanvasOpRecord* target);
 
+// The stroke's fields as at pen down before a recorded stroke is drawn
+// again: its counts and lengths 0, no pressure seen, no grain range, both
+// midpoints at the current position; the canvas's dirty marks reset.
+void ResetStrokeForReplay(CToolBase* tool);
+
 // The refresh of the screen while a recorded stroke is drawn again: the
 // rectangles of the dabs are gathered and shown through the layer's effects
 // and the canvas every interval and at the end.
