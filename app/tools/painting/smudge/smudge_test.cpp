@@ -434,6 +434,42 @@ TEST_F(Smudge, CellsAreTheSameInlineAndInBands) {
   }
 }
 
+TEST_F(Smudge, ProtectedCellsStayAndPartlyProtectedTilesAreBackedUp) {
+  for (int32_t type : {kSmudgeSmear, kSmudgeBlur, kSmudgeScatter}) {
+    SCOPED_TRACE(type);
+    Surface surface(160, 80);
+    FillCells(surface, Rect{0, 0, 80, 80}, Paint(kRed, 100));
+    FillCells(surface, Rect{80, 0, 160, 80}, Paint(kBlue, 10));
+    // Whole protection right of x = 90, a partial strip just left of it.
+    CImage16 mask(160, 80);
+    CImNav16 protection(&mask);
+    for (int32_t y = 0; y < 80; ++y)
+      for (int32_t x = 0; x < 160; ++x) protection.GetRow(y)[x] = x >= 90 ? 0xFFFF : x >= 70 ? 0x4040 : 0;
+    CPaintCellMap backupMap(160, 80);
+    CPaintCellNav backup(&backupMap);
+    surface.target.selection = &protection;
+    surface.target.composite = &backup;
+    const std::vector<uint64_t> before = surface.Cells();
+    CSmudgeNew tool;
+    Prepare(tool, type, 40.0f);
+    tool.blurStrength = 1.0f;
+    tool.smearStrength = 0.9f;
+    ASSERT_EQ(kResultSuccess, DrawStroke(tool, surface, Line(50, 40, 130, 40, 3.0f)).result);
+    const std::vector<uint64_t> after = surface.Cells();
+    int32_t changed = 0;
+    for (int32_t y = 0; y < 80; ++y)
+      for (int32_t x = 0; x < 160; ++x) {
+        const size_t i = static_cast<size_t>(y) * 160 + x;
+        if (x >= 90) {
+          ASSERT_EQ(before[i], after[i]) << x << ", " << y;
+        }
+        if (before[i] != after[i]) ++changed;
+      }
+    EXPECT_GT(changed, 0);
+    EXPECT_NE(nullptr, backupMap.GetTile(0, 1)) << "the tile was copied before its first change";
+  }
+}
+
 TEST_F(Smudge, UnderThePaintLockNoAlphaChanges) {
   for (int32_t type : {kSmudgeSmear, kSmudgeBlur, kSmudgeScatter}) {
     SCOPED_TRACE(type);
