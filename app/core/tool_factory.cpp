@@ -83,6 +83,8 @@ TINTORA_TOOL_SLOT(16, CWaterColour)
 TINTORA_TOOL_SLOT(17, CInkPen)
 
 // ---- 18: CGloopPen (4918) ----
+#include "app/tools/painting/gloop/gloop_pen.h"
+TINTORA_TOOL_SLOT(18, CGloopPen)
 
 // ---- 19: CTextTool (4919) ----
 

@@ -31,6 +31,7 @@ enum : int32_t {
 enum : uint32_t {
   kPropertyPressure = 0xB2D05E34,  // most tools: the second parameter
   kPropertyBlendMode = 0xB2D05E47,   // a choice of 23 from text list 50144
+  kPropertyBlendOpacity = 0xB2D05E65,
   kPropertyBrushAngle = 0xB2D05E49,
   kPropertyToolValue = 0xB2D05E4A,   // also a message id, as the property messages
   kPropertyOptionSwitch = 0xB2D05E66,  // the move, rotate and zoom tools' switch

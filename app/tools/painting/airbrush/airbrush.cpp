@@ -25,13 +25,6 @@ const float kTableRadius = std::sqrt(39999.0f);
 
 float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// Schlick's bias of v by b: denser toward one side. At a bias of 0 (the
-// limit) nothing is left below full.
-float Biased(float v, float b) {
-  if (!(b > 0.0f)) return v >= 1.0f ? 1.0f : 0.0f;
-  return v / ((1.0f / b - 2.0f) * (1.0f - v) + 1.0f);
-}
-
 // The hardness's bias and gain of a falloff value: harder sprays keep their
 // middle full and drop off steeply at the rim; fully hard, a step at half.
 float Hardened(float y, float h) {
@@ -132,8 +125,7 @@ void CAirBrushNew::PrepareSprayTables() { PrepareAirbrushSprayTables(hardness, s
 // ---- the stroke ----
 
 ResultCode CAirBrushNew::StrokeBegin(CanvasOpRecord* target, Rect* rect) {
-  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
-  if (map != nullptr && map->IsTransitPresent() == 0) map->SetTransitFormat(0);
+  UseTransitCoverage(target);
   return BeginSprayStroke(this, rect);
 }
 
@@ -249,7 +241,7 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
       const float value = SprayFalloffTable[i] - floor;
       const float a = along / (2.0f * kTableRadius);
       const float b = std::clamp((0.5f - a) * t2 + a, 0.0f, 1.0f);
-      const float cover = Hardened(Biased(value, b), h);
+      const float cover = Hardened(SprayBias(value, b), h);
       const int32_t amount = SprayRound(cover * strength);
       if (amount <= 0) continue;
       uint16_t* entry = walk.At(x, true);

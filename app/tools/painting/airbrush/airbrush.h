@@ -26,7 +26,6 @@ enum : uint32_t {
   kPropertyAirbrushFadeLength = 0xB2D05E3A,
   kPropertyAirbrushBuildUp = 0xB2D05E3B,
   kPropertyAirbrushSpatter = 0xB2D05E5D,
-  kPropertyBlendOpacity = 0xB2D05E65,
   kPropertyHardness = 0xB2D05E6F,
 };
 

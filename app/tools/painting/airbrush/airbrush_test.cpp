@@ -12,6 +12,7 @@
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/base/tool_test_support.h"
 #include "app/tools/painting/airbrush/spray_tables.h"
+#include "app/tools/painting/airbrush/spray_test_support.h"
 #include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -22,6 +23,10 @@ using dab_test::At;
 using dab_test::DrawStroke;
 using dab_test::Line;
 using dab_test::Surface;
+using spray_test::AllCoverage;
+using spray_test::Coverage;
+using spray_test::Place;
+using spray_test::SprayOnce;
 
 struct Airbrush : tool_test::ToolFixture {
   void SetUp() override {
@@ -38,38 +43,6 @@ struct Airbrush : tool_test::ToolFixture {
     ToolFixture::TearDown();
   }
 };
-
-// The pen at a point, both samples alike, leaning nowhere.
-void Place(CToolBase& tool, float x, float y, float pressure = 1.0f, float tilt = 1.0f) {
-  StrokeSample s = At(x, y, pressure);
-  s.tilt = tilt;
-  tool.previousState.point = StrokePoint(s);
-  tool.currentState.point = StrokePoint(s);
-  tool.currentState.direction = Vec2{1.0f, 0.0f};
-}
-
-// One spray step at the tool's current point, as the pen events run it.
-ResultCode SprayOnce(CToolBase& tool, Surface& surface, Rect* changed = nullptr) {
-  tool.canvas = &surface.canvas;
-  tool.ApplyPressureModulation();
-  Rect r;
-  tool.StrokeBegin(&surface.target, &r);
-  return tool.StrokeContinue(&surface.target, changed != nullptr ? changed : &r);
-}
-
-uint16_t Coverage(Surface& surface, int32_t x, int32_t y) {
-  CPaintCellMap* map = surface.Map();
-  CTransitTile* tile = map->GetTransitTileLocked(TileIndexOf(x, y, map->GetTileColumns()), 1);
-  if (tile == nullptr) return 0;
-  return reinterpret_cast<const uint16_t*>(tile->GetPixels())[(y & kTileMask) * kTileSize + (x & kTileMask)];
-}
-
-std::vector<uint16_t> AllCoverage(Surface& surface) {
-  std::vector<uint16_t> out;
-  for (int32_t y = 0; y < surface.canvas.height; ++y)
-    for (int32_t x = 0; x < surface.canvas.width; ++x) out.push_back(Coverage(surface, x, y));
-  return out;
-}
 
 // A tool as the backbone makes it, of a diameter in pixels at full pressure.
 void Prepare(CAirBrushNew& tool, float pixels) {

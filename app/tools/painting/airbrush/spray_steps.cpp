@@ -49,6 +49,11 @@ ResultCode BeginSprayStroke(CToolBase* tool, Rect* rect) {
   return kResultSuccess;
 }
 
+void UseTransitCoverage(CanvasOpRecord* target) {
+  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  if (map != nullptr && map->IsTransitPresent() == 0) map->SetTransitFormat(0);
+}
+
 float ShapedSprayTilt(CToolBase* tool, float tilt, float forcedTilt) {
   float t = tilt;
   const float m = tool->LookupModulation(kModulationTilt, kPropertyForcedTilt);

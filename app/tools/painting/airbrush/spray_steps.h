@@ -102,6 +102,18 @@ class TransitRowWalk {
   bool tried_ = false;
 };
 
+// Schlick's bias of v by b: denser toward one side. At a bias of 0 the
+// formula is infinity times 0 where v is full; its limit is taken there
+// (full stays full, anything less vanishes), so no NaN leaves it.
+inline float SprayBias(float v, float b) {
+  if (!(b > 0.0f)) return v >= 1.0f ? 1.0f : 0.0f;
+  return v / ((1.0f / b - 2.0f) * (1.0f - v) + 1.0f);
+}
+
+// A spraying tool's stroke lays 16-bit coverage: the transit tiles are made
+// in that format unless a stroke's tiles are still there.
+void UseTransitCoverage(CanvasOpRecord* target);
+
 // Coverage raised by an amount a (0..65536): c + ((65535 - c) x a >> 16),
 // at most 65535.
 inline uint16_t RaisedCoverage(uint32_t c, uint32_t a) {

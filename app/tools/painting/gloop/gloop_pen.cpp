@@ -1,0 +1,304 @@
+// The gloop pen: its flow and size, the coverage settled into the grain in
+// bands, its blend words, properties and settings block.
+#include "app/tools/painting/gloop/gloop_pen.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/soft_falloff_table.h"
+#include "app/cells/paint_cell_map.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/tools/base/dab_rendering.h"
+#include "app/tools/base/tool_properties.h"
+#include "framework/core/job_group.h"
+#include "framework/core/stream.h"
+#include "framework/imaging/pixel_navigator.h"
+
+namespace {
+
+// The stroke buffer's curve: on, then threshold, rise, plateau, fall, floor.
+constexpr float kDefaultBlendFloats[5] = {0.5f, 0.08f, 0.265f, 0.249f, 0.84f};
+constexpr int32_t kGrainBands = 16;
+constexpr int32_t kGrainBandRows = 4;
+
+float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+float Modulated(float value, float amount, float pressure) {
+  if (!(amount > kNoModulation)) return value;
+  return amount > 0.0f ? value * pressure * amount : value * (1.0f + pressure * amount);
+}
+
+const CImNav16* ProtectionOf(const CanvasOpRecord* target) {
+  if (target->composite == nullptr || target->selection == nullptr || target->selection->IsValid() == 0)
+    return nullptr;
+  return target->selection;
+}
+
+}  // namespace
+
+CGloopPen::CGloopPen() {
+  toolId = kToolGloopPenId;
+  SetBlendDefaults();
+}
+
+CGloopPen::~CGloopPen() { bandRecords.Free(); }
+
+void CGloopPen::SetBlendDefaults() {
+  blendMode = kGloopBlendMode;
+  blendParameters[0] = 1;
+  for (int32_t i = 1; i < 6; ++i) SetBlendFloat(i, kDefaultBlendFloats[i - 1]);
+}
+
+void CGloopPen::ResetDefaults() {
+  CToolBase::ResetDefaults();
+  SetBlendDefaults();
+}
+
+float CGloopPen::GetBlendFloat(int32_t word) const { return std::bit_cast<float>(blendParameters[word]); }
+void CGloopPen::SetBlendFloat(int32_t word, float value) { blendParameters[word] = std::bit_cast<int32_t>(value); }
+
+ResultCode CGloopPen::InitModulationRows() {
+  const ModulationEntry pressure[] = {{kPropertyPressure, 1.0f}, {kPropertyToolSize, 0.0f}};
+  const ModulationEntry wheel[] = {{kPropertyPressure, 0.0f}, {kPropertyToolSize, 1.0f}};
+  ResultCode code = AssignModulationRow(kModulationPressure, pressure, 2);
+  if (code == kResultSuccess) code = AssignModulationRow(kModulationWheel, wheel, 2);
+  return code;
+}
+
+void CGloopPen::ApplyPressureModulation() {
+  const float p = std::clamp((currentState.point.pressure + previousState.point.pressure) / 2.0f, 0.0f, 1.0f);
+  flow = secondParameter;
+  const float a = LookupModulation(kModulationPressure, kPropertyPressure);
+  if (a > kNoModulation) flow = p * a + (a <= 0.0f ? 1.0f : 0.0f);
+  flow = 1.0f - (1.0f - flow) * (1.0f - flow);
+}
+
+float CGloopPen::GetSizeInPixels(const StrokeSample* sample) {
+  const float z = Modulated(size, LookupModulation(kModulationPressure, kPropertyToolSize), sample->pressure);
+  lastDabSize = 1.0f + 149.0f * z;
+  return std::max(lastDabSize, 3.0f);
+}
+
+// ---- the stroke ----
+
+ResultCode CGloopPen::StrokeBegin(CanvasOpRecord* target, Rect* rect) {
+  UseTransitCoverage(target);
+  return BeginSprayStroke(this, rect);
+}
+
+ResultCode CGloopPen::StrokeEnd(CanvasOpRecord* target, Rect* rect) { return StrokeContinue(target, rect); }
+
+ResultCode CGloopPen::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
+  if (rect != nullptr) *rect = Rect{};
+  currentMidpoint = Vec2{currentState.point.x, currentState.point.y};
+  segmentLength = Distance(currentMidpoint, previousMidpoint);
+  SegmentKind = kSegmentMiddle;
+  // An upright pen's tilt of 0 reads as 1, so the footprint never divides
+  // by it and the bias at the centre stays a number.
+  const float t = (DivisibleTilt(currentState.point.tilt) + DivisibleTilt(previousState.point.tilt)) / 2.0f;
+  const float p = std::clamp((currentState.point.pressure + previousState.point.pressure) / 2.0f, 0.0f, 1.0f);
+  StrokeSample sized = currentState.point;
+  sized.pressure = p;
+  const float r = GetSizeInPixels(&sized) / 2.0f;
+  if (currentState.point.corner != 0) bristleOrder = bristleOrder != 0 ? 0 : 1;
+  const float theta = SprayAngle(this, t);
+  const float s = std::sin(theta);
+  const float c = std::cos(theta);
+  float strength = flow * 20000.0f;
+  if (lastDabSize < 3.0f) strength *= std::max(lastDabSize, 0.0f) / 3.0f;
+
+  const Rect area = ClipToCanvasBounds(canvas, target, SprayFootprint(currentMidpoint, r, s, c, t));
+  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  if (map != nullptr && map->GetTransitFormat() == 0 && area.right > area.left && area.bottom > area.top) {
+    // The grain range under the dab, in the same bands at any worker count
+    // so that the range (and with it the gloop) does not depend on them.
+    const ResultCode measured = MeasureDabGrainRange(this, target, area, 2.0f * r, 1, kGrainBands, kGrainBandRows,
+                                                     MultithreadingEnabled != 0 && WorkerCount > 1);
+    if (measured != kResultSuccess) return measured;
+    if (canvas != nullptr) canvas->SnapshotRegion(area);
+    BackUpProtectedTiles(target, area);
+    SprayBandRecord step;
+    step.target = target;
+    step.rect = area;
+    step.radius = r;
+    step.sine = s;
+    step.cosine = c;
+    step.tilt = t;
+    step.strength = strength;
+    const ResultCode code = RunSprayBands(this, &bandRecords, step, &GloopRowsItem);
+    if (code != kResultSuccess) return code;
+    if (rect != nullptr) *rect = area;
+  }
+  strokeLength += segmentLength;
+  previousMidpoint = currentMidpoint;
+  return kResultHandled;
+}
+
+ResultCode CGloopPen::GloopRowsItem(void* tool, void* record) {
+  static_cast<CGloopPen*>(tool)->GloopRows(*static_cast<SprayBandRecord*>(record));
+  return kResultSuccess;
+}
+
+void CGloopPen::GloopRows(const SprayBandRecord& band) {
+  CPaintCellMap* map = band.target->cells->GetMap();
+  const CImNav16* protection = ProtectionOf(band.target);
+  const Rect& rect = band.rect;
+  const float k = 100.0f / std::max(band.radius, 1.0f);
+  const float cx = currentMidpoint.x;
+  const float cy = currentMidpoint.y;
+  const float s = band.sine;
+  const float c = band.cosine;
+  const float t = band.tilt;
+  const float t2 = t * t;
+  const float strength = band.strength;
+  const uint32_t threshold = static_cast<uint32_t>(std::clamp(SprayRound(GetBlendFloat(1) * 65535.0f), 0, 65535));
+  const Rect bounds = ClipToCanvasBounds(canvas, band.target, Rect{0, 0, INT_MAX, INT_MAX});
+  const PaperGrainField grain(band.target, bounds.right, bounds.bottom);
+  const int32_t lo = currentState.grainMinimum;
+  const int32_t hi = currentState.grainMaximum;
+  const float grainCentre = static_cast<float>(lo + (hi - lo) / 2);
+
+  SprayDirtyRows dirty(this, rect.top + band.firstRow, band.endRow - band.firstRow);
+  for (int32_t row = band.firstRow; row < band.endRow; ++row) {
+    const int32_t y = rect.top + row;
+    TransitRowWalk walk(map, y);
+    const uint16_t* protectionRow =
+        protection != nullptr && y < protection->GetHeight() ? protection->GetRow(y) : nullptr;
+    const int32_t protectionWidth = protection != nullptr ? protection->GetWidth() : 0;
+    PaperGrainField::Rows grainRows{};
+    int64_t grainX = 0;
+    if (grain.IsOn() != 0) {
+      grainRows = grain.RowsAt(grain.PositionY(y));
+      grainX = grain.PositionX(rect.left);
+    }
+    int32_t first = INT_MAX;
+    int32_t last = -1;
+    const float v = (cy - static_cast<float>(y)) * k;
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+      const int64_t here = grainX;
+      if (grain.IsOn() != 0) grainX = grain.StepX(grainX);
+      const float u = (cx - static_cast<float>(x)) * k;
+      const float along = u * s + v * c;
+      const float across = u * c - v * s;
+      const float d2 = along * along * t + across * across;
+      if (!(d2 < 9999.5f)) continue;
+      const int32_t i = RoundToEven(static_cast<double>(d2));
+      if (i > kSoftFalloffEntries - 1) continue;
+      if (protectionRow != nullptr && x < protectionWidth && SprayProtectionWeight(protectionRow[x]) == 255u)
+        continue;
+      const float b = std::max(0.0f, (0.5f - along / 200.0f) * t2 + along / 200.0f);
+      float level = SprayBias(SoftFalloffTable[i], b);
+      if (grain.IsOn() != 0) {
+        const auto settled = static_cast<float>(grain.Value(grain.Height(grainRows, here), 0));
+        level = std::clamp(level - (settled - grainCentre) / 150000.0f, 0.0f, 1.0f);
+      }
+      const int32_t amount = SprayRound(level * strength);
+      if (amount <= 0) continue;
+      uint16_t* entry = walk.At(x, true);
+      if (entry == nullptr) continue;
+      const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));
+      if (raised == *entry) continue;
+      *entry = raised;
+      // Coverage under the threshold shows nothing yet.
+      if (raised < threshold) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+    if (last >= first) dirty.Mark(y, first, last);
+  }
+}
+
+// ---- properties ----
+
+namespace {
+
+int32_t BlendWordOf(uint32_t id) {
+  switch (id) {
+    case kPropertyGloopRise: return 2;
+    case kPropertyGloopPlateau: return 3;
+    case kPropertyGloopFall: return 4;
+    case kPropertyGloopFloor: return 5;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ResultCode CGloopPen::ListProperties(ToolPropertyList* list) {
+  struct Entry {
+    uint32_t id;
+    int32_t kind;
+  };
+  static constexpr Entry kEntries[] = {
+      {kPropertyBlendOpacity, kToolPropertySlider}, {kPropertySeparator, kToolPropertySeparator},
+      {kPropertyPressure, kToolPropertySlider},     {kPropertySeparator, kToolPropertySeparator},
+      {kPropertyGloopRise, kToolPropertySlider},    {kPropertyGloopPlateau, kToolPropertySlider},
+      {kPropertyGloopFall, kToolPropertySlider},    {kPropertySeparator, kToolPropertySeparator},
+      {kPropertyGloopFloor, kToolPropertySlider},   {kPropertyToolSize, kToolPropertySize},
+  };
+  ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
+  for (const Entry& entry : kEntries) {
+    if (code != kResultSuccess) return code;
+    code = AddToolProperty(list, entry.id, entry.kind);
+  }
+  return code;
+}
+
+ResultCode CGloopPen::SetProperty(uint32_t id, float value) {
+  if (const int32_t word = BlendWordOf(id); word != 0) {
+    SetBlendFloat(word, value);
+    return kResultSuccess;
+  }
+  switch (id) {
+    case kPropertyBlendMode:
+      return SetBlendModeFromList(value);
+    case kPropertyBlendOpacity:
+      blendOpacity = value;
+      break;
+    case kPropertyPressure:
+      SetSecondParameter(value);
+      break;
+    case kPropertyToolSize:
+      return SetSize(value);
+    default:
+      break;
+  }
+  return kResultSuccess;
+}
+
+float CGloopPen::GetProperty(uint32_t id) {
+  if (const int32_t word = BlendWordOf(id); word != 0) return GetBlendFloat(word);
+  switch (id) {
+    case kPropertyBlendMode: return GetBlendModeListIndex();
+    case kPropertyBlendOpacity: return blendOpacity;
+    case kPropertyPressure: return GetSecondParameter();
+    case kPropertyToolSize: return GetSize();
+    default: return 0.0f;
+  }
+}
+
+// ---- the settings block ----
+
+ResultCode CGloopPen::WriteToolSettings(vCStream* stream) {
+  ResultCode code = stream->WriteUInt32(static_cast<uint32_t>(blendMode));
+  if (code == kResultSuccess) code = stream->WriteFloat(blendOpacity);
+  for (int32_t word = 1; word < 6 && code == kResultSuccess; ++word) code = stream->WriteFloat(GetBlendFloat(word));
+  return code;
+}
+
+ResultCode CGloopPen::ReadToolSettings(vCStream* stream, int64_t /*length*/) {
+  uint32_t mode = 0;
+  ResultCode code = stream->ReadUInt32(mode);
+  if (code != kResultSuccess) return code;
+  blendMode = mode <= 27u ? static_cast<int32_t>(mode) : kGloopBlendMode;
+  code = ReadUnitFloat(stream, &blendOpacity);
+  for (int32_t word = 1; word < 6 && code == kResultSuccess; ++word) {
+    float value = GetBlendFloat(word);
+    code = ReadUnitFloat(stream, &value);
+    if (code == kResultSuccess) SetBlendFloat(word, value);
+  }
+  return code;
+}
