@@ -99,6 +99,8 @@ TINTORA_TOOL_SLOT(21, CFillTool)
 TINTORA_TOOL_SLOT(22, CSelectionTool)
 
 // ---- 23: CCloneBrush (4923) ----
+#include "app/tools/painting/clone/clone_brush.h"
+TINTORA_TOOL_SLOT(23, CCloneBrush)
 
 // ---- 24: CPerspectiveTool (4924) ----
 

@@ -46,6 +46,14 @@ class CToolDocumentServices {
     return kResultSuccess;
   }
 
+  // The clone brush's source changed: the recording script writes the tool,
+  // the source and anchor points, the source (a canvas or a reference's
+  // picture) and whether it is a reference.
+  virtual ResultCode WriteCloneSourceChange(CCanvas* /*canvas*/, CToolBase* /*tool*/, Point /*source*/,
+                                            Point /*anchor*/, void* /*sourceObject*/, int32_t /*isReference*/) {
+    return kResultSuccess;
+  }
+
   // 1 while the canvas's document snaps to its grid: mouse samples are then
   // smoothed as pen samples never are.
   virtual int32_t HasPaintTarget(CCanvas* /*canvas*/) { return 0; }
