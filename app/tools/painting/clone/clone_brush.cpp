@@ -205,7 +205,8 @@ ResultCode CCloneBrush::OnTick() {
     CWidget* parent = window != nullptr && window->GetBackdrop() != nullptr
                           ? window->GetBackdrop()->FindById(kCloneMarkerParentId)
                           : nullptr;
-    if (parent == nullptr) return kResultSuccess;
+    // Without the painting area's overlay there is nowhere to show it.
+    if (parent == nullptr) return kResultCreateFailed;
     CWidget* found = parent->FindById(kCloneMarkerId);
     if (found == nullptr) {
       CImWidget* made = CImWidget::New(kCloneMarkerId, nullptr, nullptr);

@@ -114,11 +114,6 @@ TEST_F(Clone, OnAProxyCanvasItSpraysWithoutASource) {
 TEST_F(Clone, TheMarkerStaysForAboutTwoAndAHalfSecondsAndFadesOverOneMore) {
   CCloneBrush tool;
   tool.RestartMarkerFade();
-  struct Step {
-    uint32_t advance;
-    bool above;  // fully opaque still
-    bool gone;
-  };
   const auto opacity = [&tool] { return std::clamp(SprayRound(tool.markerFade.GetValue()), 0, 255); };
   EXPECT_EQ(255, opacity());
   plat::ManualClock::Advance(2360);
@@ -128,6 +123,10 @@ TEST_F(Clone, TheMarkerStaysForAboutTwoAndAHalfSecondsAndFadesOverOneMore) {
   EXPECT_GT(opacity(), 0);
   plat::ManualClock::Advance(1000);
   EXPECT_EQ(0, opacity());
+  // Without the main window's overlay the marker cannot be made; strokes
+  // spray all the same (see above).
+  EXPECT_EQ(kResultCreateFailed, tool.OnTick());
+  EXPECT_EQ(nullptr, tool.marker);
   // A restart shows it whole again.
   tool.RestartMarkerFade();
   EXPECT_EQ(255, opacity());
