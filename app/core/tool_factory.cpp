@@ -67,6 +67,8 @@ TINTORA_TOOL_SLOT(11, CRotateTool)
 TINTORA_TOOL_SLOT(12, CZoomTool)
 
 // ---- 13: CGlitterGun (4913) ----
+#include "app/tools/painting/glitter/glitter_gun.h"
+TINTORA_TOOL_SLOT(13, CGlitterGun)
 
 // ---- 14: CAirBrushNew (4914) ----
 #include "app/tools/painting/airbrush/airbrush.h"

@@ -105,16 +105,7 @@ float CAirBrushNew::GetDabSpacing(float sizeInPixels) {
   return x + k * (1.0f - x);
 }
 
-float CAirBrushNew::GetStylusDirection(float /*unused*/) {
-  const Vec2 n = currentState.normal;
-  float b = std::atan2(-n.x, n.y) / kTwoPi + 0.75f;
-  if (b > 1.0f) b -= 1.0f;
-  if (currentState.point.tilt > 0.95f) b += bristleOrder != 0 ? 0.75f : 0.25f;
-  const float turns = canvas != nullptr ? canvas->rotation : 0.0f;
-  float d = std::fmod((1.5f - b - turns) * kTwoPi, kTwoPi);
-  if (d < 0.0f) d += kTwoPi;
-  return d;
-}
+float CAirBrushNew::GetStylusDirection(float /*unused*/) { return SprayStylusDirection(this); }
 
 float CAirBrushNew::GetSampleTilt(const StrokeSample* sample) {
   return ShapedSprayTilt(this, DivisibleTilt(sample->tilt), forcedTilt);

@@ -54,6 +54,17 @@ void UseTransitCoverage(CanvasOpRecord* target) {
   if (map != nullptr && map->IsTransitPresent() == 0) map->SetTransitFormat(0);
 }
 
+float SprayStylusDirection(CToolBase* tool) {
+  const Vec2 n = tool->currentState.normal;
+  float b = std::atan2(-n.x, n.y) / kTwoPi + 0.75f;
+  if (b > 1.0f) b -= 1.0f;
+  if (tool->currentState.point.tilt > 0.95f) b += tool->bristleOrder != 0 ? 0.75f : 0.25f;
+  const float turns = tool->canvas != nullptr ? tool->canvas->rotation : 0.0f;
+  float d = std::fmod((1.5f - b - turns) * kTwoPi, kTwoPi);
+  if (d < 0.0f) d += kTwoPi;
+  return d;
+}
+
 float ShapedSprayTilt(CToolBase* tool, float tilt, float forcedTilt) {
   float t = tilt;
   const float m = tool->LookupModulation(kModulationTilt, kPropertyForcedTilt);

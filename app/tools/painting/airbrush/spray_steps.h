@@ -41,6 +41,11 @@ ResultCode BeginSprayStroke(CToolBase* tool, Rect* rect);
 // never 0 or below (an upright pen), so that nothing divides by it.
 float ShapedSprayTilt(CToolBase* tool, float tilt, float forcedTilt);
 
+// The direction a spraying tool's cursor shows, in radians: across the
+// stroke's normal, turned a quarter (three quarters while bristleOrder is
+// set) for a nearly upright pen, less the view's rotation.
+float SprayStylusDirection(CToolBase* tool);
+
 // The spray's direction in radians, (1.5 - a) x 2 pi: a the current sample's
 // azimuth in turns, or for a nearly upright pen (tilt above 0.95) the
 // direction of the stroke, turned half round while bristleOrder is set.
