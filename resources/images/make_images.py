@@ -126,6 +126,20 @@ def arrow(pointing_up):
     return pixel
 
 
+def clone_marker(x, y, size=24):
+    # The clone source's marker: a thin light ring with a dark rim and a
+    # cross at its centre, readable over any paint.
+    c = (size - 1) / 2
+    dist = math.hypot(x - c, y - c)
+    ring = min(clamp((11.0 - dist) * 255), clamp((dist - 8.0) * 255))
+    cross = 255 if (abs(x - c) < 1.0 or abs(y - c) < 1.0) and dist < 6.0 else 0
+    light = ring if ring > 0 else cross
+    if light > 0:
+        return (250, 250, 250, light)
+    rim = min(clamp((12.0 - dist) * 255), clamp((dist - 7.0) * 255))
+    return (20, 20, 20, rim // 2)
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -134,6 +148,7 @@ if __name__ == "__main__":
     write_png("button", 24, 24, button(False))
     write_png("button_hot", 24, 24, button(True))
     write_png("ring", 32, 32, ring)
+    write_png("clone_marker", 24, 24, clone_marker)
     write_png("toggle_knob_off", 16, 16, toggle_knob(False))
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))
