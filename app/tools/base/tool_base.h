@@ -357,6 +357,10 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // The amount of the row's first entry for the property, else kNoModulation
   // (also for a row outside 0..4).
   float LookupModulation(int32_t row, uint32_t propertyId);
+  // The value driven by the pressure through the pressure row's amount a for
+  // the property: x p x a for a > 0, x (1 + p x a) otherwise; unchanged
+  // without an entry.
+  float PressureModulated(uint32_t propertyId, float value, float pressure);
   // Changes the amount of the row's first entry for the property; a recording
   // script notes the change (not for a symmetry copy). No entry, or the same
   // amount, changes nothing.

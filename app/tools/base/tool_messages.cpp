@@ -180,6 +180,12 @@ float CToolBase::LookupModulation(int32_t row, uint32_t propertyId) {
   return kNoModulation;
 }
 
+float CToolBase::PressureModulated(uint32_t propertyId, float value, float pressure) {
+  const float a = LookupModulation(kModulationPressure, propertyId);
+  if (!(a > kNoModulation)) return value;
+  return a > 0.0f ? value * pressure * a : value * (1.0f + pressure * a);
+}
+
 void CToolBase::EditModulationEntry(int32_t row, uint32_t propertyId, float amount) {
   if (!IsValidRow(row)) return;
   ModulationRow& entries = modulationRows[row];

@@ -23,8 +23,6 @@ constexpr float kSpatterCutOff = 0.003921569f;  // 1/255
 // sqrt(39999): the spray's radius in the falloff table's units.
 const float kTableRadius = std::sqrt(39999.0f);
 
-float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // The hardness's bias and gain of a falloff value: harder sprays keep their
 // middle full and drop off steeply at the rim; fully hard, a step at half.
 float Hardened(float y, float h) {
@@ -35,12 +33,6 @@ float Hardened(float y, float h) {
   y = y < 0.5f ? y / (q + 1.0f) : (q - y) / (q - 1.0f);
   if (h == 1.0f) y = y < 0.5f ? 0.0f : 1.0f;
   return y;
-}
-
-const CImNav16* ProtectionOf(const CanvasOpRecord* target) {
-  if (target->composite == nullptr || target->selection == nullptr || target->selection->IsValid() == 0)
-    return nullptr;
-  return target->selection;
 }
 
 }  // namespace
@@ -76,12 +68,8 @@ ResultCode CAirBrushNew::InitModulationRows() {
 
 void CAirBrushNew::ApplyPressureModulation() {
   const float p = currentState.point.pressure;
-  hardness = hardnessSetting;
-  spatter = spatterSetting;
-  const float a = LookupModulation(kModulationPressure, kPropertyHardness);
-  if (a > kNoModulation) hardness *= a > 0.0f ? p * a : 1.0f + p * a;
-  const float b = LookupModulation(kModulationPressure, kPropertyAirbrushSpatter);
-  if (b > kNoModulation) spatter *= b > 0.0f ? p * b : 1.0f + p * b;
+  hardness = PressureModulated(kPropertyHardness, hardnessSetting, p);
+  spatter = PressureModulated(kPropertyAirbrushSpatter, spatterSetting, p);
   if (spatter < kSpatterCutOff) spatter = 0.0f;
 }
 
@@ -92,8 +80,7 @@ float CAirBrushNew::GetSizeInPixels(const StrokeSample* sample) {
     f = 1.0f - c;
     if (f == 0.0f) return 0.0f;
   }
-  const float a = LookupModulation(kModulationPressure, kPropertyToolSize);
-  if (a > kNoModulation) f *= a > 0.0f ? sample->pressure * a : 1.0f + sample->pressure * a;
+  f = PressureModulated(kPropertyToolSize, f, sample->pressure);
   const float pixels = GetMinSize() + (GetMaxSize() - GetMinSize()) * f * size;
   lastSpraySize = pixels;
   return std::max(pixels, 3.0f);
@@ -125,9 +112,7 @@ ResultCode CAirBrushNew::StrokeEnd(CanvasOpRecord* target, Rect* rect) { return 
 ResultCode CAirBrushNew::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   if (rect != nullptr) *rect = Rect{};
   PrepareSprayTables();
-  currentMidpoint = Vec2{currentState.point.x, currentState.point.y};
-  segmentLength = Distance(currentMidpoint, previousMidpoint);
-  SegmentKind = kSegmentMiddle;
+  BeginSprayStep(this);
 
   const float p = std::max((currentState.point.pressure + previousState.point.pressure) / 2.0f, 0.0f);
   const float meanTilt = (DivisibleTilt(currentState.point.tilt) + DivisibleTilt(previousState.point.tilt)) / 2.0f;
@@ -175,8 +160,7 @@ ResultCode CAirBrushNew::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
     if (spatter > 0.0f) SpatterDroplets(step);
     if (rect != nullptr) *rect = area;
   }
-  strokeLength += segmentLength;
-  previousMidpoint = currentMidpoint;
+  EndSprayStep(this);
   return kResultHandled;
 }
 
@@ -188,7 +172,7 @@ ResultCode CAirBrushNew::SprayRowsItem(void* tool, void* record) {
 void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
   if (spatter >= 1.0f || band.radius <= 0.0f) return;
   CPaintCellMap* map = band.target->cells->GetMap();
-  const CImNav16* protection = ProtectionOf(band.target);
+  const CImNav16* protection = SprayProtection(band.target);
   const Rect& rect = band.rect;
   const float k = kTableRadius / band.radius;
   const float cx = currentMidpoint.x;
@@ -256,7 +240,7 @@ void CAirBrushNew::SpatterDroplets(const SprayBandRecord& step) {
   const float r = step.radius;
   if (!(r > 0.0f)) return;
   CPaintCellMap* map = step.target->cells->GetMap();
-  const CImNav16* protection = ProtectionOf(step.target);
+  const CImNav16* protection = SprayProtection(step.target);
   const Rect canvasRect = ClipToCanvasBounds(canvas, step.target, Rect{0, 0, INT_MAX, INT_MAX});
   const Rect& rect = step.rect;
   const float l = std::max(r / 30.0f, 1.0f);

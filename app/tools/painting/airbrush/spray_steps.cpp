@@ -49,6 +49,24 @@ ResultCode BeginSprayStroke(CToolBase* tool, Rect* rect) {
   return kResultSuccess;
 }
 
+void BeginSprayStep(CToolBase* tool) {
+  tool->currentMidpoint = Vec2{tool->currentState.point.x, tool->currentState.point.y};
+  tool->segmentLength = std::hypot(tool->currentMidpoint.x - tool->previousMidpoint.x,
+                                   tool->currentMidpoint.y - tool->previousMidpoint.y);
+  tool->SegmentKind = kSegmentMiddle;
+}
+
+void EndSprayStep(CToolBase* tool) {
+  tool->strokeLength += tool->segmentLength;
+  tool->previousMidpoint = tool->currentMidpoint;
+}
+
+const CImNav16* SprayProtection(const CanvasOpRecord* target) {
+  if (target->composite == nullptr || target->selection == nullptr || target->selection->IsValid() == 0)
+    return nullptr;
+  return target->selection;
+}
+
 void UseTransitCoverage(CanvasOpRecord* target) {
   CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
   if (map != nullptr && map->IsTransitPresent() == 0) map->SetTransitFormat(0);

@@ -35,6 +35,16 @@ using SprayRowsFunction = ResultCode (*)(void* tool, void* record);
 // is empty and both midpoints stand at the current sample.
 ResultCode BeginSprayStroke(CToolBase* tool, Rect* rect);
 
+// A step's start and end: the current midpoint at the current sample, its
+// distance from the previous one and the segment kind of a middle piece;
+// then the stroke's length grown by that distance and the midpoint kept.
+void BeginSprayStep(CToolBase* tool);
+void EndSprayStep(CToolBase* tool);
+
+// The protection mask a spray respects, only while a selection's backup
+// exists (null otherwise).
+const CImNav16* SprayProtection(const CanvasOpRecord* target);
+
 // The tilt of the step, as the tilt row (3) and the forced tilt shape it: t
 // taken by the row's amount m for the forced-tilt property (t x m, plus 1 for
 // m <= 0, then 0.7 t + 0.3 for m < 0), capped at 1 - forcedTilt / 1.6, and

@@ -74,10 +74,7 @@ ResultCode CCloneBrush::InitModulationRows() {
 }
 
 void CCloneBrush::ApplyPressureModulation() {
-  const float p = currentState.point.pressure;
-  hardness = hardnessSetting;
-  const float a = LookupModulation(kModulationPressure, kPropertyHardness);
-  if (a > kNoModulation) hardness *= a > 0.0f ? p * a : 1.0f + p * a;
+  hardness = PressureModulated(kPropertyHardness, hardnessSetting, currentState.point.pressure);
 }
 
 void CCloneBrush::PrepareSprayTables() { PrepareCloneSprayTable(toolId); }

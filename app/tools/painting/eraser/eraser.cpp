@@ -15,11 +15,6 @@ namespace {
 
 float Bias(float t, float k) { return t / ((1.0f / k - 2.0f) * (1.0f - t) + 1.0f); }
 
-float Modulated(float value, float amount, float pressure) {
-  if (!(amount > kNoModulation)) return value;
-  return amount > 0.0f ? value * pressure * amount : value * (1.0f + pressure * amount);
-}
-
 float Gaussian35(float u) {
   const float e = u * 3.5f;
   return std::exp(-e * e / 2.0f);
@@ -63,13 +58,13 @@ void CEraserNew::ApplyPressureModulation() {
   const float p =
       std::clamp((currentState.point.pressure + previousState.point.pressure) / 2.0f, 0.0f, 1.0f);
   const float before = softness;
-  softness = Modulated(softnessSetting, LookupModulation(kModulationPressure, kPropertyEraserSoftness), p);
-  strength = Modulated(secondParameter, LookupModulation(kModulationPressure, kPropertyPressure), p);
+  softness = PressureModulated(kPropertyEraserSoftness, softnessSetting, p);
+  strength = PressureModulated(kPropertyPressure, secondParameter, p);
   if (softness != before) BuildCrossProfile(softness);
 }
 
 float CEraserNew::GetSizeInPixels(const StrokeSample* sample) {
-  const float z = Modulated(size, LookupModulation(kModulationPressure, kPropertyToolSize), sample->pressure);
+  const float z = PressureModulated(kPropertyToolSize, size, sample->pressure);
   return 1.0f + 99.0f * (z + 0.01f);
 }
 

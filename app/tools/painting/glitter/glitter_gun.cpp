@@ -22,13 +22,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853071795864769f;
 
-float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-float Modulated(float value, float amount, float pressure) {
-  if (!(amount > kNoModulation)) return value;
-  return amount > 0.0f ? value * pressure * amount : value * (1.0f + pressure * amount);
-}
-
 // a moved toward b by w/256, rounded.
 int32_t Toward(int32_t a, int32_t b, int32_t w) {
   return b >= a ? a + (((b - a) * w + 127) >> 8) : a - (((a - b) * w + 127) >> 8);
@@ -46,12 +39,6 @@ float EdgeCoverage(float u, float o) {
 // stay defined.
 int32_t NoisePosition(int32_t a, uint32_t b) {
   return static_cast<int32_t>((static_cast<uint32_t>(a) + b) * 200000u);
-}
-
-const CImNav16* ProtectionOf(const CanvasOpRecord* target) {
-  if (target->composite == nullptr || target->selection == nullptr || target->selection->IsValid() == 0)
-    return nullptr;
-  return target->selection;
 }
 
 // The cells of the layer, one tile kept at a time.
@@ -136,15 +123,14 @@ ResultCode CGlitterGun::InitModulationRows() {
 
 void CGlitterGun::ApplyPressureModulation() {
   const float p = std::clamp((currentState.point.pressure + previousState.point.pressure) / 2.0f, 0.0f, 1.0f);
-  flakeSize = Modulated(flakeSizeSetting, LookupModulation(kModulationPressure, kPropertyGlitterFlakeSize), p);
-  density = Modulated(secondParameter, LookupModulation(kModulationPressure, kPropertyPressure), p);
-  colourVariation =
-      Modulated(colourVariationSetting, LookupModulation(kModulationPressure, kPropertyGlitterColourVariation), p);
+  flakeSize = PressureModulated(kPropertyGlitterFlakeSize, flakeSizeSetting, p);
+  density = PressureModulated(kPropertyPressure, secondParameter, p);
+  colourVariation = PressureModulated(kPropertyGlitterColourVariation, colourVariationSetting, p);
 }
 
 float CGlitterGun::GetSizeInPixels(const StrokeSample* sample) {
   const float p = std::clamp(sample->pressure, 0.0f, 1.0f);
-  const float z = Modulated(size, LookupModulation(kModulationPressure, kPropertyToolSize), sample->pressure);
+  const float z = PressureModulated(kPropertyToolSize, size, sample->pressure);
   return 5.0f + 135.0f * z * (30.0f + 20.0f * (1.0f - std::sqrt(1.0f - p * p))) / 50.0f;
 }
 
@@ -166,9 +152,7 @@ ResultCode CGlitterGun::StrokeEnd(CanvasOpRecord* /*target*/, Rect* rect) {
 ResultCode CGlitterGun::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   if (rect != nullptr) *rect = Rect{};
   std::fill(std::begin(flakesLaid), std::end(flakesLaid), 0);
-  currentMidpoint = Vec2{currentState.point.x, currentState.point.y};
-  segmentLength = Distance(currentMidpoint, previousMidpoint);
-  SegmentKind = kSegmentMiddle;
+  BeginSprayStep(this);
   const float meanTilt = (DivisibleTilt(currentState.point.tilt) + DivisibleTilt(previousState.point.tilt)) / 2.0f;
   const float p = std::clamp((currentState.point.pressure + previousState.point.pressure) / 2.0f, 0.0f, 1.0f);
   StrokeSample sized = currentState.point;
@@ -207,7 +191,7 @@ ResultCode CGlitterGun::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   if (map != nullptr && area.right > area.left && area.bottom > area.top) {
     const PaperGrainField grain(target, canvasRect.right, canvasRect.bottom);
     const int32_t grainDepth = target->grainDepth;
-    const CImNav16* protection = ProtectionOf(target);
+    const CImNav16* protection = SprayProtection(target);
     const int32_t paintLock = target->layer != nullptr && target->layer->preserveTransparency != 0 ? 1 : 0;
     uint32_t baseColour = 0;
     GetCurrentColourARGB(&baseColour);
@@ -420,8 +404,7 @@ ResultCode CGlitterGun::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
     }
     if (rect != nullptr) *rect = marked;
   }
-  strokeLength += segmentLength;
-  previousMidpoint = currentMidpoint;
+  EndSprayStep(this);
   return kResultHandled;
 }
 

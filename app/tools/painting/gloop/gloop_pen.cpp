@@ -24,19 +24,6 @@ constexpr float kDefaultBlendFloats[5] = {0.5f, 0.08f, 0.265f, 0.249f, 0.84f};
 constexpr int32_t kGrainBands = 16;
 constexpr int32_t kGrainBandRows = 4;
 
-float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-float Modulated(float value, float amount, float pressure) {
-  if (!(amount > kNoModulation)) return value;
-  return amount > 0.0f ? value * pressure * amount : value * (1.0f + pressure * amount);
-}
-
-const CImNav16* ProtectionOf(const CanvasOpRecord* target) {
-  if (target->composite == nullptr || target->selection == nullptr || target->selection->IsValid() == 0)
-    return nullptr;
-  return target->selection;
-}
-
 }  // namespace
 
 CGloopPen::CGloopPen() {
@@ -77,7 +64,7 @@ void CGloopPen::ApplyPressureModulation() {
 }
 
 float CGloopPen::GetSizeInPixels(const StrokeSample* sample) {
-  const float z = Modulated(size, LookupModulation(kModulationPressure, kPropertyToolSize), sample->pressure);
+  const float z = PressureModulated(kPropertyToolSize, size, sample->pressure);
   lastDabSize = 1.0f + 149.0f * z;
   return std::max(lastDabSize, 3.0f);
 }
@@ -93,9 +80,7 @@ ResultCode CGloopPen::StrokeEnd(CanvasOpRecord* target, Rect* rect) { return Str
 
 ResultCode CGloopPen::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   if (rect != nullptr) *rect = Rect{};
-  currentMidpoint = Vec2{currentState.point.x, currentState.point.y};
-  segmentLength = Distance(currentMidpoint, previousMidpoint);
-  SegmentKind = kSegmentMiddle;
+  BeginSprayStep(this);
   // An upright pen's tilt of 0 reads as 1, so the footprint never divides
   // by it and the bias at the centre stays a number.
   const float t = (DivisibleTilt(currentState.point.tilt) + DivisibleTilt(previousState.point.tilt)) / 2.0f;
@@ -132,8 +117,7 @@ ResultCode CGloopPen::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
     if (code != kResultSuccess) return code;
     if (rect != nullptr) *rect = area;
   }
-  strokeLength += segmentLength;
-  previousMidpoint = currentMidpoint;
+  EndSprayStep(this);
   return kResultHandled;
 }
 
@@ -144,7 +128,7 @@ ResultCode CGloopPen::GloopRowsItem(void* tool, void* record) {
 
 void CGloopPen::GloopRows(const SprayBandRecord& band) {
   CPaintCellMap* map = band.target->cells->GetMap();
-  const CImNav16* protection = ProtectionOf(band.target);
+  const CImNav16* protection = SprayProtection(band.target);
   const Rect& rect = band.rect;
   const float k = 100.0f / std::max(band.radius, 1.0f);
   const float cx = currentMidpoint.x;
