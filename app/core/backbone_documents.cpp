@@ -372,13 +372,19 @@ ResultCode CKDWBackbone::CanvasGeometryCase(int32_t kind, const CanvasResizeReco
                     : kind == 1 ? canvas->RotateCanvas90(direction, 1)
                                 : canvas->FlipCanvas(1);
   const int64_t descriptionParam = ParamFromPointer(&description);
+  // The change's own record takes it back; a change that failed before its
+  // record was written leaves the history as it was, since undoing then
+  // would take back the operation before it.
+  const int32_t recordType = kind == 0 ? kUndoCanvasResized : kind == 1 ? kUndoCanvasRotated : kUndoCanvasFlipped;
   auto rollBack = [&](bool withProgress) {
     ShowCanvasChangeFailure(code);
-    if (withProgress) {
-      vCProgress progress(100, vCString(), vCProgress::kModeBusy);
-      (void)front->undoManager.ApplyRecords(1);
-    } else {
-      (void)front->undoManager.ApplyRecords(1);
+    if (front->undoManager.GetLastRecordType() == recordType) {
+      if (withProgress) {
+        vCProgress progress(100, vCString(), vCProgress::kModeBusy);
+        (void)front->undoManager.ApplyRecords(1);
+      } else {
+        (void)front->undoManager.ApplyRecords(1);
+      }
     }
     SendToUIManagerFlagged(kApplySettings, this, ParamLow(descriptionParam), ParamHigh(descriptionParam));
     SendToUIManagerFlagged(kViewChangeBracket, this, 1, 0);

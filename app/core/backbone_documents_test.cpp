@@ -196,7 +196,7 @@ TEST_F(BackboneDocumentsTest, TheRestartPaintingDeclinedLeavesTheFrontPaintingAl
   EXPECT_TRUE(fs::exists(user / "TNRestart_Old.ptg"));
 }
 
-TEST_F(BackboneDocumentsTest, TheCanvasIsResizedTurnedAndMirroredWithItsDescription) {
+TEST_F(BackboneDocumentsTest, TheCanvasIsResizedTurnedAndMirroredWithItsDescriptionAndUndoneStepByStep) {
   const int32_t w = Front()->projectInfo.width;
   const int32_t h = Front()->projectInfo.height;
   CanvasResizeRecord resize;
@@ -219,8 +219,29 @@ TEST_F(BackboneDocumentsTest, TheCanvasIsResizedTurnedAndMirroredWithItsDescript
   EXPECT_EQ(Front()->canvas->width, 300);
   ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kMirrorCanvas, nullptr, 0, 0, 1));
   EXPECT_EQ(Front()->canvas->width, 300);
-  (void)w;
-  (void)h;
+  // Undo and redo step through the three changes, the description and the
+  // history's own size with them.
+  struct Size {
+    int32_t width, height;
+  };
+  const Size sizes[] = {{w, h}, {400, 300}, {300, 400}, {300, 400}};
+  auto expectSize = [&](const Size& size, const char* step) {
+    EXPECT_EQ(Front()->canvas->width, size.width) << step;
+    EXPECT_EQ(Front()->canvas->height, size.height) << step;
+    EXPECT_EQ(Front()->projectInfo.width, size.width) << step;
+    EXPECT_EQ(Front()->projectInfo.height, size.height) << step;
+    EXPECT_EQ(Front()->undoManager.GetOpenWidth(), size.width) << step;
+  };
+  for (int32_t i = 2; i >= 0; --i) {
+    ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kUndo, nullptr, 0, 0, 1));
+    expectSize(sizes[i], "undo");
+  }
+  EXPECT_EQ(Front()->undoManager.CanUndo(), 0);
+  for (int32_t i = 1; i <= 3; ++i) {
+    ASSERT_EQ(kResultSuccess, backbone->HandleMessage(backbone_msg::kRedo, nullptr, 0, 0, 1));
+    expectSize(sizes[i], "redo");
+  }
+  EXPECT_EQ(Front()->undoManager.CanRedo(), 0);
 }
 
 // ---- without a running program ----

@@ -238,9 +238,12 @@ vCStream* CKDWUndoManager::BeginRecord(int32_t type, int32_t first, int32_t seco
   }
   FlushPendingCapture();
   PrepareWrite();
+  // The last type names a record that is there: the backbone takes back a
+  // failed canvas change by undoing its record, and must not undo the one
+  // before it instead.
+  lastType_ = -1;
   if (!chain_.IsOpen()) return nullptr;
   header_ = Header{type, first, second, 0};
-  lastType_ = type;
   if (chain_.Seek(recordPos_) != kResultSuccess) return nullptr;
   // Whatever followed here is overwritten: it can no longer be redone.
   segments_.data[fileIndex_] = recordPos_;
@@ -250,12 +253,14 @@ vCStream* CKDWUndoManager::BeginRecord(int32_t type, int32_t first, int32_t seco
   }
   staged_ = 0;
   recordOpen_ = 1;
+  lastType_ = type;
   record_.Reset();
   return &record_;
 }
 
 void CKDWUndoManager::DropOpenRecord() {
   recordOpen_ = 0;
+  lastType_ = -1;
   if (chain_.IsOpen()) chain_.Seek(recordPos_);
 }
 

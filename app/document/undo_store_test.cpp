@@ -165,6 +165,7 @@ TEST_F(UndoStoreTest, ARecordWhosePayloadFailedIsDroppedAndTheNextTakesItsPlace)
   ASSERT_EQ(kResultSuccess, stream->WriteInt32(2));
   EXPECT_NE(kResultSuccess, stream->Seek(-4));  // a write step that fails
   EXPECT_NE(kResultSuccess, undo().CommitRecord());
+  EXPECT_EQ(undo().GetLastRecordType(), -1) << "no record of that type is there";
   EXPECT_EQ(undo().GetRecordPosition(), 40);
   EXPECT_EQ(undo().CanRedo(), 0);
   Write(3, 4);
