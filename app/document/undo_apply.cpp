@@ -337,6 +337,7 @@ void CKDWUndoManager::ApplyRecordOfType(int32_t undo, int32_t* gluedRedo) {
     case kUndoStickersErased:
     case kUndoStickersChanged:
     case kUndoStickerMoved: ApplyStickerElements(undo); break;
+    case kUndoSymmetryChanged: ApplySymmetryChange(undo); break;
     case kUndoCanvasRotated: ApplyCanvasTurned(undo, true); break;
     case kUndoCanvasFlipped: ApplyCanvasTurned(undo, false); break;
     case kUndoBackgroundImageChanged: ApplyBackgroundImage(); break;
@@ -344,7 +345,7 @@ void CKDWUndoManager::ApplyRecordOfType(int32_t undo, int32_t* gluedRedo) {
     case kUndoGuideSetChanged: ApplyGuideSet(undo); break;
     case kUndoPerspectiveChanged: ApplyPerspectiveSet(undo); break;
     default:
-      // Types without an owner yet (stencils, symmetry) and types no
+      // Types without an owner yet (stencils) and types no
       // operation writes are stepped over.
       break;
   }
@@ -1207,6 +1208,20 @@ ResultCode CKDWUndoManager::SwapSetState(Set* set, int32_t undo, bool refreshVie
   stored.Rewind();
   if (code == kResultSuccess) code = set->Read(&stored);
   if (refreshView) canvas_->RefreshView();
+  if (code != kResultSuccess) return code;
+  const CMemBlock* block = captured.GetBlock();
+  return ReplacePayload(block != nullptr ? block->data : nullptr, captured.GetLength(), undo);
+}
+
+ResultCode CKDWUndoManager::ApplySymmetryChange(int32_t undo) {
+  CDocument* document = Document();
+  if (document == nullptr || header_.size < 0) return kResultBadParameter;
+  vCMemFile captured;
+  ResultCode code = document->symmetry.Write(&captured, 1);
+  if (code != kResultSuccess) return code;
+  // A state of another length is not one this manager wrote.
+  if (captured.GetLength() != header_.size) return kResultSuccess;
+  code = document->symmetry.Read(&chain_, header_.size);
   if (code != kResultSuccess) return code;
   const CMemBlock* block = captured.GetBlock();
   return ReplacePayload(block != nullptr ? block->data : nullptr, captured.GetLength(), undo);

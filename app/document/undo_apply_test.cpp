@@ -251,6 +251,31 @@ TEST_F(UndoApplyTest, AnEffectEditIsSwappedWithTheSettingsBeforeIt) {
   EXPECT_EQ(settings(), before);
 }
 
+TEST_F(UndoApplyTest, ASymmetryChangeIsSwappedWithTheStateBeforeIt) {
+  CPaintSymmetryManager& symmetry = document->symmetry;
+  auto state = [&] {
+    vCMemFile out;
+    EXPECT_EQ(kResultSuccess, symmetry.Write(&out, 1));
+    const CMemBlock* block = out.GetBlock();
+    return std::vector<uint8_t>(block->data, block->data + out.GetLength());
+  };
+  vCMemFile earlier;
+  ASSERT_EQ(kResultSuccess, symmetry.Write(&earlier, 1));
+  const std::vector<uint8_t> before = state();
+  ASSERT_EQ(kResultSuccess, undo().RecordSymmetryChange(earlier));
+  symmetry.type = 2;
+  symmetry.segments = 7;
+  symmetry.centreX = 0.25f;
+  const std::vector<uint8_t> after = state();
+  Undo();
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(symmetry.segments, 4);
+  Redo();
+  EXPECT_EQ(state(), after);
+  Undo();
+  EXPECT_EQ(state(), before);
+}
+
 TEST_F(UndoApplyTest, ASurfaceChangeIsSwappedThroughItsSideFile) {
   SurfaceSettings settings = layers().GetSurfaceSettings();
   settings.scale = 0.9f;

@@ -454,6 +454,7 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   ResultCode ApplyLayerEffects(int32_t undo);
   ResultCode ApplyGuideSet(int32_t undo);
   ResultCode ApplyPerspectiveSet(int32_t undo);
+  ResultCode ApplySymmetryChange(int32_t undo);
   template <typename Set>
   ResultCode SwapSetState(Set* set, int32_t undo, bool refreshView);
   // Reads the stored layer record at the stream's position into the layer.
