@@ -11,6 +11,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/transform_records.h"
 #include "app/layers/paint_layer.h"
+#include "framework/core/colour_space.h"
 #include "framework/core/progress.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/tablet_manager.h"
@@ -23,28 +24,6 @@ constexpr uint32_t kKeyEscape = 0x1B;
 constexpr double kPi = 3.14159265358979323846;
 
 int32_t StickerModeTool(CCanvasTool* tool) { return tool->GetToolId() == kToolStickerGun && tool->GetModeWord() == 0; }
-
-void RgbToHsv(float r, float g, float b, float* h, float* s, float* v) {
-  const float maxc = std::max({r, g, b});
-  const float minc = std::min({r, g, b});
-  *v = maxc;
-  const float delta = maxc - minc;
-  *s = maxc > 0.0f ? delta / maxc : 0.0f;
-  if (delta <= 0.0f) {
-    *h = 0.0f;
-    return;
-  }
-  float hue;
-  if (maxc == r)
-    hue = (g - b) / delta;
-  else if (maxc == g)
-    hue = 2.0f + (b - r) / delta;
-  else
-    hue = 4.0f + (r - g) / delta;
-  hue /= 6.0f;
-  if (hue < 0.0f) hue += 1.0f;
-  *h = hue;
-}
 
 ResultCode SendFloats(CCanvas* canvas, uint32_t message, const float* values) {
   const int64_t param = ParamFromPointer(values);
@@ -246,18 +225,18 @@ ResultCode CCanvas::SampleColourLoop(Point point) {
   // Alt samples with the colour sampler's settings whatever tool is current.
   CCanvasTool* sampler = FindCanvasTool(this, kToolColourSampler);
   if (sampler == nullptr && currentId == kToolColourSampler) sampler = current;
-  int32_t allLayers = 0;
+  int32_t currentLayerOnly = 0;
   int32_t reliefProperty = 1;
   int32_t area = 1;
-  int32_t hue = 1, saturation = 1, value = 1, wetness = 1;
+  int32_t hue = 1, lightness = 1, saturation = 1, paintParameter = 1;
   if (sampler != nullptr) {
-    allLayers = sampler->GetProperty(kPropertySampleAllLayers) != 0.0f ? 1 : 0;
+    currentLayerOnly = sampler->GetProperty(kPropertySampleCurrentLayerOnly) != 0.0f ? 1 : 0;
     reliefProperty = sampler->GetProperty(kPropertySampleRelief) != 0.0f ? 1 : 0;
     area = static_cast<int32_t>(sampler->GetSize() * 49.0f) | 1;
-    hue = sampler->SamplesHue();
-    saturation = sampler->SamplesSaturation();
-    value = sampler->SamplesValue();
-    wetness = sampler->SamplesWetness();
+    hue = sampler->TakesHue();
+    lightness = sampler->TakesLightness();
+    saturation = sampler->TakesSaturation();
+    paintParameter = sampler->TakesPaintParameter();
   }
   const int32_t relief = reliefProperty != 0 && reliefSwitch != 0 ? 1 : 0;
   CTN3Renderer* renderer = GetProgramRenderer();
@@ -311,30 +290,32 @@ ResultCode CCanvas::SampleColourLoop(Point point) {
         SendFloats(this, kMessageSampledColour, values);
       } else {
         const CPaintCell cell =
-            renderer->SampleDisplayedArea(displayImage, this, c.x, c.y, allLayers == 0 ? 1 : 0, relief, area);
+            renderer->SampleDisplayedArea(displayImage, this, c.x, c.y, currentLayerOnly, relief, area);
         if ((cell.colour >> 24) != 0) {
           const float r = ((cell.colour >> 16) & 0xFF) / 255.0f;
           const float g = ((cell.colour >> 8) & 0xFF) / 255.0f;
           const float b = (cell.colour & 0xFF) / 255.0f;
-          if (hue != 0 && saturation != 0 && value != 0) {
+          if (hue != 0 && lightness != 0 && saturation != 0) {
             const float values[3] = {r, g, b};
             SendFloats(this, kMessageSampledColour, values);
           } else {
-            float h, s, v;
-            RgbToHsv(r, g, b, &h, &s, &v);
+            float h, l, s;
+            RGBToHLS(r, g, b, &h, &l, &s);
+            // The current colour as hue, lightness and saturation.
             float current[3] = {0.0f, 0.0f, 0.0f};
             const int64_t ask = ParamFromPointer(current);
             SendToBackbone(kMessageSampledHsv, this, ParamLow(ask), ParamHigh(ask));
-            if (saturation != 0) {
-              if (s > 0.0f && s < 1.0f && (current[1] == 0.0f || current[1] == 1.0f)) current[0] = current[2] = 0.0f;
-              current[1] = s;
+            if (lightness != 0) {
+              // Black and white carry no hue: a colour leaving them starts from grey.
+              if (l > 0.0f && l < 1.0f && (current[1] == 0.0f || current[1] == 1.0f)) current[0] = current[2] = 0.0f;
+              current[1] = l;
             }
-            const bool grey = s == 0.0f || s == 1.0f;
-            if (hue != 0 && !grey && v != 0.0f) current[0] = h;
-            if (value != 0 && !grey) current[2] = v;
+            const bool blackOrWhite = l == 0.0f || l == 1.0f;
+            if (hue != 0 && !blackOrWhite && s != 0.0f) current[0] = h;
+            if (saturation != 0 && !blackOrWhite) current[2] = s;
             SendFloats(this, kMessageSampledHsv, current);
           }
-          if (relief == 0 && wetness != 0) {
+          if (relief == 0 && paintParameter != 0) {
             const float metal[1] = {cell.metal / 255.0f};
             SendFloats(this, kMessageSampledMetal, metal);
           }

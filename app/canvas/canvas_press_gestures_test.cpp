@@ -203,8 +203,8 @@ TEST_F(CanvasPressGestures, WithoutItsHueSwitchTheSamplerKeepsTheCurrentHue) {
   EXPECT_TRUE(backbone.colours.empty());
   ASSERT_EQ(1u, backbone.hsvSent.size());
   EXPECT_FLOAT_EQ(0.1f, backbone.hsvSent[0][0]) << "the hue stays";
-  EXPECT_NEAR(0.4f / 0.6f, backbone.hsvSent[0][1], 1e-5);
-  EXPECT_NEAR(0.6f, backbone.hsvSent[0][2], 1e-5);
+  EXPECT_NEAR(0.4f, backbone.hsvSent[0][1], 1e-5) << "lightness";
+  EXPECT_NEAR(0.5f, backbone.hsvSent[0][2], 1e-5) << "saturation";
   ASSERT_FALSE(sampler.calls.empty());
   EXPECT_EQ("hover", sampler.calls[0].what) << "the sampler sees the samples";
 }

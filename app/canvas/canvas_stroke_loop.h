@@ -25,7 +25,7 @@ enum : uint32_t {
   kMessageToolSettingsChanged = 0xFF00105A,
   kMessageSelectToolById = 0xFF000039,        // to the backbone, with the tool id
   kMessageToolCollection = 0xFF001074,        // to the backbone: the tool collection
-  kMessageSampledHsv = 0xFF00118A,            // to the backbone: hue, saturation, value
+  kMessageSampledHsv = 0xFF00118A,            // to the backbone: hue, lightness, saturation
   kMessageCurrentColourRecord = 0xFF001188,   // to the backbone: fill a ColourRecord with the current colour
   kMessageFillToolProperty = 0xFF001077,      // to the backbone: a property pair for the fill tool
 };

@@ -76,7 +76,7 @@ enum : int32_t {
 
 // Properties the canvas reads of the colour sampler.
 enum : uint32_t {
-  kPropertySampleAllLayers = 0xB2D05E44,
+  kPropertySampleCurrentLayerOnly = 0xB2D05E44,
   kPropertySampleRelief = 0xB2D05E45,
   kPropertyToolSize = 0xB2D05E64,
 };
@@ -94,11 +94,13 @@ class CCanvasTool {
   virtual int32_t GetModeWord() { return 0; }
   virtual void SetModeWord(int32_t /*word*/) {}
   virtual float GetProperty(uint32_t /*id*/) { return 0.0f; }
-  // The colour sampler's four switches.
-  virtual int32_t SamplesHue() { return 1; }
-  virtual int32_t SamplesSaturation() { return 1; }
-  virtual int32_t SamplesValue() { return 1; }
-  virtual int32_t SamplesWetness() { return 1; }
+  // The colour sampler's four switches: which parts of a sample become the
+  // current colour's hue, lightness and saturation, and whether its paint
+  // parameter is taken.
+  virtual int32_t TakesHue() { return 1; }
+  virtual int32_t TakesLightness() { return 1; }
+  virtual int32_t TakesSaturation() { return 1; }
+  virtual int32_t TakesPaintParameter() { return 1; }
   virtual float GetSize() { return 0.0f; }
   virtual ResultCode PenDown(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
   virtual ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample, int32_t flag) = 0;

@@ -76,7 +76,7 @@ class LoggingTool : public CCanvasTool {
   LoggingTool(Log* log, int32_t id) : log_(log), id_(id) {}
   int32_t GetToolId() override { return id_; }
   int32_t GetModeWord() override { return mode; }
-  int32_t SamplesHue() override { return hue; }
+  int32_t TakesHue() override { return hue; }
   float GetProperty(uint32_t id) override { return id == kPropertySampleRelief ? 0.0f : 0.0f; }
   void SetModeWord(int32_t word) override { mode = word; }
   ResultCode PenDown(CCanvas*, CanvasOpRecord* record, StrokeSample* sample) override {

@@ -55,6 +55,8 @@ TINTORA_TOOL_SLOT(6, CEraserNew)
 // ---- 8: CTubeNew (4908) ----
 
 // ---- 9: CSampleTool (4909) ----
+#include "app/tools/painting/sampler/sample_tool.h"
+TINTORA_TOOL_SLOT(9, CSampleTool)
 
 // ---- 10: CMoveTool (4910) ----
 #include "app/tools/transform/transform_tools.h"
@@ -109,6 +111,8 @@ TINTORA_TOOL_SLOT(23, CCloneBrush)
 // ---- 25: CBitmapBrush (4925) ----
 
 // ---- 26: CWarpTool (4926) ----
+#include "app/tools/warp/warp_tool.h"
+TINTORA_TOOL_SLOT(26, CWarpTool)
 
 // ---- end of the blocks ----
 

@@ -203,6 +203,16 @@ class ScriptServices : public CToolDocumentServices {
   std::vector<Cursor> cursors;
 };
 
+// The ids the tool lists, in order.
+inline std::vector<uint32_t> ListedPropertyIds(CToolBase& tool) {
+  ToolPropertyList list;
+  EXPECT_EQ(kResultSuccess, tool.ListProperties(&list));
+  std::vector<uint32_t> ids;
+  for (int32_t i = 0; i < list.count; ++i) ids.push_back(list.data[i]->id);
+  FreeToolProperties(&list);
+  return ids;
+}
+
 struct ToolFixture : ::testing::Test {
   Receiver ui;
   Receiver backbone;

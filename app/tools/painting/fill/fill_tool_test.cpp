@@ -20,14 +20,7 @@ namespace {
 
 using FillToolTest = fill_test::FillFixture;
 
-std::vector<uint32_t> Ids(CFillTool& tool) {
-  ToolPropertyList list;
-  EXPECT_EQ(kResultSuccess, tool.ListProperties(&list));
-  std::vector<uint32_t> ids;
-  for (int32_t i = 0; i < list.count; ++i) ids.push_back(list.data[i]->id);
-  FreeToolProperties(&list);
-  return ids;
-}
+std::vector<uint32_t> Ids(CFillTool& tool) { return tool_test::ListedPropertyIds(tool); }
 
 TEST_F(FillToolTest, ThePropertiesFollowTheFillMode) {
   const std::vector<uint32_t> head = {kPropertyFillMode, kPropertyBlendMode, kPropertyFillOpacity, kPropertySeparator};
