@@ -52,13 +52,6 @@ int32_t SourceFixed(float offset, int32_t cell, float span) {
   return static_cast<int32_t>(std::lround(at * 65536.0f));
 }
 
-// The weight 0..255 of a protection value: 255 keeps the cell as it is.
-uint32_t ProtectionWeight(uint32_t value) {
-  const uint32_t lo = value & 0xFF;
-  const uint32_t hi = value >> 8;
-  return 255u - ((255u - lo) * (255u - hi)) / 255u;
-}
-
 bool HoldsPaint(const CPaintCell& cell) { return cell.colour > 0x00FFFFFFu || cell.GetSecondWord() != 0; }
 
 // Writes a sampled cell into the layer's map; a missing tile is made only for
@@ -441,6 +434,7 @@ void CWarpTool::WarpRows(WarpBandJob* job) {
                                    ? target->selection
                                    : nullptr;
   const int32_t columns = displacement.GetTileColumns();
+  CellDirtyMarks marks(canvas, warpLock);
   int32_t firstRow = INT32_MAX, lastRow = INT32_MIN;
   for (int32_t y = job->band.top; y < job->band.bottom; ++y) {
     const float dy = static_cast<float>(y) - job->centreY;
@@ -473,8 +467,8 @@ void CWarpTool::WarpRows(WarpBandJob* job) {
         const float qx = px + dx;
         const float qy = py + dy;
         const float theta = f * turn;
-        const float cs = std::cos(theta);
-        const float sn = std::sin(theta);
+        const float cs = theta != 0.0f ? std::cos(theta) : 1.0f;
+        const float sn = theta != 0.0f ? std::sin(theta) : 0.0f;
         d.x = (qx * cs - qy * sn - dx) / w1;
         d.y = (qx * sn + qy * cs - dy) / h1;
       }
@@ -486,17 +480,10 @@ void CWarpTool::WarpRows(WarpBandJob* job) {
     if (first <= last) {
       firstRow = std::min(firstRow, y);
       lastRow = std::max(lastRow, y);
-      if (canvas != nullptr) {
-        plat::SrwLockGuard guard(warpLock);
-        canvas->AddDirtySpan(y, first, last);
-        canvas->AddDirtyColumns(first, last);
-      }
+      marks.MarkRow(y, first, last);
     }
   }
-  if (firstRow <= lastRow && canvas != nullptr) {
-    plat::SrwLockGuard guard(warpLock);
-    canvas->AddDirtyRows(firstRow, lastRow);
-  }
+  if (firstRow <= lastRow) marks.Finish(firstRow, lastRow);
 }
 
 // ---- re-rendering a layer through a map ----
