@@ -19,7 +19,8 @@
 //   its own parameters before each segment), and WriteToolSettings and
 //   ReadToolSettings for its own block of the settings record (read field
 //   group by field group while the stream is still inside the block, so an
-//   older, shorter block leaves the later fields as they are).
+//   older, shorter block leaves the later fields as they are; the
+//   SettingsBlockReader of settings_block.h reads it so).
 // - A path tool (oil brush, roller, tube, pen, crayon, palette knife) keeps
 //   the base's segment walk (StrokeBegin, StrokeContinue, StrokeEnd) and
 //   supplies PathHook (answering 1 to run the brush-head step), PathDab and

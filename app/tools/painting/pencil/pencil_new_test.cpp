@@ -88,6 +88,27 @@ TEST_F(Pencil, ACellWhoseAlphaRoundsToNothingKeepsItsColourButIsStillScraped) {
   EXPECT_NE(0xFF808080u, cell.colour);
 }
 
+TEST_F(Pencil, TheGrainsPeaksTakeTheGraphite) {
+  // The same cell on the centre line at the top and the bottom of the grain
+  // window under the dab.
+  const auto alphaAt = [](int32_t grain) {
+    CPencilNew tool;
+    tool.Touch();
+    tool.ApplyPressureModulation();
+    tool.SegmentKind = kSegmentMiddle;
+    tool.previousState.grainMinimum = tool.currentState.grainMinimum = 0;
+    tool.previousState.grainMaximum = tool.currentState.grainMaximum = 100;
+    tool.currentState.point.pressure = tool.previousState.point.pressure = 0.5f;
+    CPaintCell cell{};
+    const Vec2 at{0.5f, 0.5f};
+    tool.PaintDab(&cell, grain, &at, 16.0f, 256);
+    return cell.colour >> 24;
+  };
+  EXPECT_GT(alphaAt(100), alphaAt(50));
+  EXPECT_GT(alphaAt(50), alphaAt(0));
+  EXPECT_EQ(alphaAt(100), alphaAt(250)) << "held to the window";
+}
+
 TEST_F(Pencil, TheLineProfileLeansWithATiltedPen) {
   CPencilNew tool;
   tool.currentState.direction = Vec2{1, 0};
