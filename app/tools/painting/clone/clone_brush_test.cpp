@@ -13,6 +13,7 @@
 #include "app/tools/painting/airbrush/spray_test_support.h"
 #include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
+#include "framework/imaging/image.h"
 #include "platform/clock.h"
 #include "platform/input_state.h"
 
@@ -206,6 +207,66 @@ TEST_F(Clone, TheSettingsBlock) {
   EXPECT_NE(kResultSuccess, read.ReadToolSettings(&odd, 32)) << "cut short";
   EXPECT_EQ(0, read.blendMode);
   EXPECT_FLOAT_EQ(1.0f, read.blendOpacity);
+}
+
+// A recording script that keeps the clone brush's source changes.
+class SourceRecorder : public tool_test::ScriptServices {
+ public:
+  ResultCode WriteCloneSourceChange(CCanvas*, CToolBase* tool, Point sourcePoint, Point anchor, void* object,
+                                    int32_t isReference) override {
+    changes.push_back({tool, sourcePoint, anchor, object, isReference});
+    return answer;
+  }
+  struct Change {
+    CToolBase* tool;
+    Point source;
+    Point anchor;
+    void* object;
+    int32_t isReference;
+  };
+  std::vector<Change> changes;
+  ResultCode answer = kResultSuccess;
+};
+
+TEST_F(Clone, ARecordingScriptGetsEverySourceChangeAndAFailureStopsThePenDown) {
+  SourceRecorder recorder;
+  recorder.state = 1;
+  SetToolDocumentServices(&recorder);
+  Surface surface(80, 40);
+  CCloneBrush tool;
+  Prepare(tool);
+  tool.source = &surface.canvas;
+  tool.sourcePoint = Point{10, 10};
+  ASSERT_EQ(kResultSuccess, DrawStroke(tool, surface, Line(40, 20, 44, 20)).result);
+  ASSERT_EQ(1u, recorder.changes.size()) << "the anchor taken at pen down";
+  EXPECT_EQ(&tool, recorder.changes[0].tool);
+  EXPECT_EQ((Point{10, 10}), recorder.changes[0].source);
+  EXPECT_EQ((Point{40, 20}), recorder.changes[0].anchor);
+  EXPECT_EQ(&surface.canvas, recorder.changes[0].object);
+  EXPECT_EQ(0, recorder.changes[0].isReference);
+
+  CImage picture(8, 8);
+  ASSERT_EQ(kResultSuccess, tool.SetSourceFromReference(&picture, 3, 4));
+  ASSERT_EQ(2u, recorder.changes.size());
+  EXPECT_EQ(1, recorder.changes[1].isReference);
+  EXPECT_EQ(&picture, tool.GetSourceImage());
+  EXPECT_EQ(nullptr, tool.GetSourceCanvas());
+  EXPECT_EQ(kCloneUnset, tool.anchorPoint.x);
+
+  recorder.answer = kResultFileReadWriteError;
+  StrokeSample s = dab_test::At(50.0f, 20.0f);
+  EXPECT_EQ(kResultFileReadWriteError, tool.PenDown(&surface.canvas, &surface.target, &s));
+  SetToolDocumentServices(&script);
+
+  // Script playback without a picture takes the current canvas; without
+  // one the source goes.
+  ASSERT_EQ(kResultSuccess, tool.SetSource(nullptr, 7.6f, 2.2f, 30, 31));
+  EXPECT_EQ(nullptr, tool.source);
+  EXPECT_EQ(kCloneUnset, tool.sourcePoint.x);
+  ASSERT_EQ(kResultSuccess, tool.SetSource(&picture, 7.6f, 2.2f, 30, 31));
+  EXPECT_EQ((Point{8, 2}), tool.sourcePoint);
+  EXPECT_EQ((Point{30, 31}), tool.anchorPoint);
+  EXPECT_EQ(&picture, tool.GetSourceImage());
 }
 
 }  // namespace
