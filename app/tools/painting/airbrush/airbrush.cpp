@@ -199,13 +199,16 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
     int32_t first = INT_MAX;
     int32_t last = -1;
     const float v = (cy - static_cast<float>(y)) * k;
-    for (int32_t x = rect.left; x < rect.right; ++x) {
+    int32_t from = rect.left;
+    int32_t to = rect.right;
+    SprayRowReach(v, k, cx, s, c, t, 39999.5f, rect.left, rect.right, &from, &to);
+    for (int32_t x = from; x < to; ++x) {
       const float u = (cx - static_cast<float>(x)) * k;
       const float along = u * s + v * c;
       const float across = u * c - v * s;
       const float d2 = along * along * t + across * across;
       if (!(d2 < 39999.5f)) continue;
-      const int32_t i = RoundToEven(static_cast<double>(d2));
+      const int32_t i = RoundSmallToEven(d2);
       if (i > kSprayFalloffEntries - 1) continue;
       if (protectionRow != nullptr && x < protectionWidth && SprayProtectionWeight(protectionRow[x]) == 255u)
         continue;
@@ -217,8 +220,9 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
       const float a = along / (2.0f * kTableRadius);
       const float b = std::clamp((0.5f - a) * t2 + a, 0.0f, 1.0f);
       const float cover = Hardened(SprayBias(value, b), h);
-      const int32_t amount = SprayRound(cover * strength);
-      if (amount <= 0) continue;
+      const float scaled = cover * strength;
+      if (!(scaled > 0.5f)) continue;
+      const int32_t amount = RoundSmallToEven(std::min(scaled, 65536.0f));
       uint16_t* entry = walk.At(x, true);
       if (entry == nullptr) continue;
       const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));

@@ -79,7 +79,7 @@ TEST_F(Airbrush, TheFalloffIsASoftGaussianBiasedOutwardByTheSpatter) {
 TEST_F(Airbrush, TheSpatterProfileAndTheStampsFollowTheHardness) {
   for (float hardness : {0.0f, 0.5f, 1.0f}) {
     SCOPED_TRACE(hardness);
-    PrepareAirbrushSprayTables(hardness, 0.0f, kToolAirbrushId);
+    PrepareAirbrushSprayTables(hardness, 0.5f, kToolAirbrushId);
     const double f = 0.8 * hardness;
     const double reach = f * std::sqrt(39999.0);
     for (int32_t i : {0, 50, 120, 160, 199}) {
@@ -91,7 +91,7 @@ TEST_F(Airbrush, TheSpatterProfileAndTheStampsFollowTheHardness) {
   // steepens the rim about its middle, so a harder spray has more nearly
   // full pixels (the half-way level itself stays where it was).
   const auto fullPixels = [](float hardness) {
-    PrepareAirbrushSprayTables(hardness, 0.0f, kToolAirbrushId);
+    PrepareAirbrushSprayTables(hardness, 0.5f, kToolAirbrushId);
     int32_t full = 0;
     for (CImage16& stamp : DropletStamps) {
       EXPECT_EQ(kDropletStampSide, stamp.GetWidth());
@@ -129,6 +129,14 @@ TEST_F(Airbrush, TablesAreDerivedOnlyWhenTheValuesInForceChange) {
   PrepareAirbrushSprayTables(0.25f, 0.5f, kToolAirbrushId);
   PrepareAirbrushSprayTables(0.25f, 0.25f, kToolAirbrushId);
   EXPECT_FLOAT_EQ(falloff, SprayFalloffTable[100]) << "derived again, by value";
+  // Without spatter no droplet is sprayed: the hardness pressure moves at
+  // every step leaves the stamps and the profile for a step with spatter.
+  SpatterProfileTable[150] = -1.0f;
+  for (float hardness : {0.1f, 0.2f, 0.3f}) PrepareAirbrushSprayTables(hardness, 0.0f, kToolAirbrushId);
+  EXPECT_EQ(-1.0f, SpatterProfileTable[150]);
+  PrepareAirbrushSprayTables(0.3f, 0.1f, kToolAirbrushId);
+  EXPECT_NE(-1.0f, SpatterProfileTable[150]);
+  EXPECT_FLOAT_EQ(0.3f, SprayTablesKey.hardness);
 }
 
 TEST_F(Airbrush, TheSprayFadesAlongTheStrokeAndNeverFallsBelowThreePixels) {
@@ -407,6 +415,37 @@ TEST_F(Airbrush, SettingsBlocksOfThreeFiveAndSevenValues) {
   // A block the stream cuts short fails.
   odd.Seek(16);
   EXPECT_NE(kResultSuccess, read.ReadToolSettings(&odd, 28));
+}
+
+TEST_F(Airbrush, ARowsReachHoldsEveryCellOfTheTiltedFootprint) {
+  // Against the cells' own test, over turns, tilts, radii and rows.
+  int32_t rows = 0;
+  for (float angle : {0.0f, 0.7f, 1.5708f, 2.9f, 4.4f})
+    for (float t : {1.0f, 0.6f, 0.2f, 0.04f})
+      for (float r : {1.5f, 10.0f, 75.0f}) {
+        const float s = std::sin(angle);
+        const float c = std::cos(angle);
+        const float k = std::sqrt(39999.0f) / r;
+        const Vec2 centre{50.3f, 40.7f};
+        const Rect area = SprayFootprint(centre, r, s, c, t);
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+          const float v = (centre.y - static_cast<float>(y)) * k;
+          int32_t from = 0;
+          int32_t to = 0;
+          SprayRowReach(v, k, centre.x, s, c, t, 39999.5f, area.left, area.right, &from, &to);
+          for (int32_t x = area.left; x < area.right; ++x) {
+            const float u = (centre.x - static_cast<float>(x)) * k;
+            const float along = u * s + v * c;
+            const float across = u * c - v * s;
+            if (along * along * t + across * across < 39999.5f) {
+              ASSERT_GE(x, from) << angle << " " << t << " " << r << " row " << y;
+              ASSERT_LT(x, to) << angle << " " << t << " " << r << " row " << y;
+            }
+          }
+          ++rows;
+        }
+      }
+  EXPECT_GT(rows, 1000);
 }
 
 }  // namespace

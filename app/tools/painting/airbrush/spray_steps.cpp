@@ -49,6 +49,28 @@ ResultCode BeginSprayStroke(CToolBase* tool, Rect* rect) {
   return kResultSuccess;
 }
 
+void SprayRowReach(float v, float k, float cx, float s, float c, float t, float limit, int32_t left, int32_t right,
+                   int32_t* from, int32_t* to) {
+  *from = left;
+  *to = left;
+  const double a = static_cast<double>(t) * s * s + static_cast<double>(c) * c;
+  const double b = 2.0 * v * s * c * (static_cast<double>(t) - 1.0);
+  const double slack = static_cast<double>(limit) * 1.01 + 1.0;
+  const double c0 = static_cast<double>(v) * v * (static_cast<double>(t) * c * c + static_cast<double>(s) * s) - slack;
+  const double disc = b * b - 4.0 * a * c0;
+  if (!(disc >= 0.0) || !(a > 0.0) || !(k > 0.0f)) {
+    if (!(a > 0.0) || !(k > 0.0f)) *to = right;  // nothing to solve by: every column
+    return;
+  }
+  const double root = std::sqrt(disc);
+  const double u1 = (-b - root) / (2.0 * a);
+  const double u2 = (-b + root) / (2.0 * a);
+  const double x1 = std::floor(cx - u2 / k) - 1.0;
+  const double x2 = std::ceil(cx - u1 / k) + 2.0;
+  *from = static_cast<int32_t>(std::clamp(x1, static_cast<double>(left), static_cast<double>(right)));
+  *to = static_cast<int32_t>(std::clamp(x2, static_cast<double>(*from), static_cast<double>(right)));
+}
+
 void BeginSprayStep(CToolBase* tool) {
   tool->currentMidpoint = Vec2{tool->currentState.point.x, tool->currentState.point.y};
   tool->segmentLength = std::hypot(tool->currentMidpoint.x - tool->previousMidpoint.x,

@@ -147,6 +147,18 @@ inline uint32_t SprayProtectionWeight(uint32_t value) {
 // interpolated between its two entries around the angle.
 void SinCosFromTable(float angle, float* sine, float* cosine);
 
+// Nearest, ties to even, of a value in 0..2^22 (a falloff index, a coverage
+// amount): the float's own rounding, without a library call per cell.
+inline int32_t RoundSmallToEven(float v) { return static_cast<int32_t>((v + 8388608.0f) - 8388608.0f); }
+
+// The columns [*from, *to) of a row (within left..right) that can lie inside
+// a tilted footprint: every cell whose along^2 t + across^2 falls below the
+// limit, with u = (cx - x) k, v the row's, along = u s + v c and across =
+// u c - v s. A little wider than exact, so the cells' own test still
+// decides; an empty range when none can.
+void SprayRowReach(float v, float k, float cx, float s, float c, float t, float limit, int32_t left, int32_t right,
+                   int32_t* from, int32_t* to);
+
 // Nearest, ties to even; far-off values stay far off instead of overflowing
 // the conversion, and a value that is not a number becomes 0.
 int32_t SprayRound(float v);

@@ -162,13 +162,18 @@ void FreeDropletStamps() {
 
 void PrepareAirbrushSprayTables(float hardness, float spatter, int32_t toolId) {
   SprayTableKey& key = SprayTablesKey;
-  if (hardness == key.hardness && spatter == key.spatter && toolId == key.toolId) return;
+  if (spatter != key.spatter || toolId != key.toolId) DeriveFalloff(spatter);
+  key.spatter = spatter;
+  key.toolId = toolId;
+  // The stamps and the profile serve the droplets alone: without spatter
+  // they wait for a step that sprays droplets, so a hardness that pressure
+  // moves at every step costs nothing then.
+  if (spatter <= 0.0f || hardness == key.hardness) return;
   // A stamp that cannot be had only takes the droplets away: the soft spray
   // still paints.
-  if (hardness != key.hardness) (void)BuildDropletStamps(hardness);
-  if (spatter != key.spatter || toolId != key.toolId) DeriveFalloff(spatter);
-  if (hardness != key.hardness) DeriveSpatterProfile(hardness);
-  key = SprayTableKey{hardness, spatter, toolId};
+  (void)BuildDropletStamps(hardness);
+  DeriveSpatterProfile(hardness);
+  key.hardness = hardness;
 }
 
 void PrepareCloneSprayTable(int32_t toolId) {

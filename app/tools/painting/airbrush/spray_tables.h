@@ -42,12 +42,12 @@ struct SprayTableKey {
 };
 extern SprayTableKey SprayTablesKey;
 
-// The airbrush's tables for a hardness and spatter in force (0..1): nothing
-// when they and the tool match the key; the stamps and the profile for a new
-// hardness; the falloff, a soft Gaussian biased outward by the spatter and
-// lowered by it (nothing at all at spatter 1), for a new spatter or after
-// another tool's falloff. The key takes the values whatever a stamp's sizing
-// answered.
+// The airbrush's tables for a hardness and spatter in force (0..1): the
+// falloff, a soft Gaussian biased outward by the spatter and lowered by it
+// (nothing at all at spatter 1), for a new spatter or after another tool's
+// falloff; the stamps and the profile for a new hardness, only while there
+// is spatter to spray them (the key's hardness is the one they were made
+// for). The key takes the values whatever a stamp's sizing answered.
 void PrepareAirbrushSprayTables(float hardness, float spatter, int32_t toolId);
 // The clone brush's falloff, the plain Gaussian, unless the tables are
 // already its own; the cached hardness and spatter stay.

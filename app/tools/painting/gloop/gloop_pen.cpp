@@ -152,16 +152,19 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
     const uint16_t* protectionRow =
         protection != nullptr && y < protection->GetHeight() ? protection->GetRow(y) : nullptr;
     const int32_t protectionWidth = protection != nullptr ? protection->GetWidth() : 0;
+    const float v = (cy - static_cast<float>(y)) * k;
+    int32_t from = rect.left;
+    int32_t to = rect.right;
+    SprayRowReach(v, k, cx, s, c, t, 9999.5f, rect.left, rect.right, &from, &to);
     PaperGrainField::Rows grainRows{};
     int64_t grainX = 0;
     if (grain.IsOn() != 0) {
       grainRows = grain.RowsAt(grain.PositionY(y));
-      grainX = grain.PositionX(rect.left);
+      grainX = grain.PositionX(from);
     }
     int32_t first = INT_MAX;
     int32_t last = -1;
-    const float v = (cy - static_cast<float>(y)) * k;
-    for (int32_t x = rect.left; x < rect.right; ++x) {
+    for (int32_t x = from; x < to; ++x) {
       const int64_t here = grainX;
       if (grain.IsOn() != 0) grainX = grain.StepX(grainX);
       const float u = (cx - static_cast<float>(x)) * k;
@@ -169,7 +172,7 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
       const float across = u * c - v * s;
       const float d2 = along * along * t + across * across;
       if (!(d2 < 9999.5f)) continue;
-      const int32_t i = RoundToEven(static_cast<double>(d2));
+      const int32_t i = RoundSmallToEven(d2);
       if (i > kSoftFalloffEntries - 1) continue;
       if (protectionRow != nullptr && x < protectionWidth && SprayProtectionWeight(protectionRow[x]) == 255u)
         continue;
@@ -179,8 +182,9 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
         const auto settled = static_cast<float>(grain.Value(grain.Height(grainRows, here), 0));
         level = std::clamp(level - (settled - grainCentre) / 150000.0f, 0.0f, 1.0f);
       }
-      const int32_t amount = SprayRound(level * strength);
-      if (amount <= 0) continue;
+      const float scaled = level * strength;
+      if (!(scaled > 0.5f)) continue;
+      const int32_t amount = RoundSmallToEven(std::min(scaled, 65536.0f));
       uint16_t* entry = walk.At(x, true);
       if (entry == nullptr) continue;
       const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));
