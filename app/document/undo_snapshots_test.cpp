@@ -150,6 +150,10 @@ TEST_F(UndoSnapshotTest, ARecordBegunDuringAStrokeWaitsForTheStrokesRecord) {
   rename.index = 0;
   rename.object = &name;
   ASSERT_EQ(kResultSuccess, Message(kMessageLayerName, &rename));
+  LayerPropertyParam hide;
+  hide.index = 0;
+  hide.SetFloat(0.0f);
+  ASSERT_EQ(kResultSuccess, Message(kMessageLayerVisibility, &hide));
   ASSERT_EQ(kResultSuccess, Message(kMessageAddLayer, 0, 0));
   EXPECT_NE(kResultSuccess, undo().BeginLayerSnapshot(kUndoMaskBlocks, 0, 0));
   EXPECT_EQ(undo().ApplyRecords(1), kResultHandled);
@@ -160,9 +164,9 @@ TEST_F(UndoSnapshotTest, ARecordBegunDuringAStrokeWaitsForTheStrokesRecord) {
   EXPECT_EQ(undo().GetRecordPosition(), 0) << "nothing reached the chain before the stroke's record";
   canvas->CommitLayerSnapshot();
   const undo_test::PaintingState after = StateOf(*canvas);
-  EXPECT_EQ(UndoAll(), 3);
+  EXPECT_EQ(UndoAll(), 4);
   EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none");
-  EXPECT_EQ(RedoAll(), 3);
+  EXPECT_EQ(RedoAll(), 4);
   EXPECT_EQ(undo_test::Difference(StateOf(*canvas), after), "none");
 }
 

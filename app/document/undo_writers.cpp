@@ -297,9 +297,15 @@ void CKDWUndoManager::DropPendingCapture() {
 }
 
 void CKDWUndoManager::CaptureLayersData(int32_t index, const vCArray<CLayerBase*>& layers) {
-  if (applying_ != 0 || snapshotOpen_ != 0 || layers.count <= 0) return;
+  if (applying_ != 0 || layers.count <= 0) return;
   if (index < -1) index = -1;
   if (index >= layers.count) index = layers.count - 1;
+  // During a stroke the change is recorded at once and waits for the
+  // stroke's record: a capture left pending would be written before it.
+  if (snapshotOpen_ != 0) {
+    RecordLayersData(index, layers);
+    return;
+  }
   // The same layers again: the first capture holds the state to go back to.
   // Whether anything is left to undo is known once the change is made: the
   // layers toggled back hold the captured state again, which makes no record
