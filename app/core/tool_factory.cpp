@@ -53,6 +53,8 @@ TINTORA_TOOL_SLOT(6, CEraserNew)
 // ---- 7: no tool (4907) ----
 
 // ---- 8: CTubeNew (4908) ----
+#include "app/tools/painting/tube/paint_tube.h"
+TINTORA_TOOL_SLOT(8, CTubeNew)
 
 // ---- 9: CSampleTool (4909) ----
 #include "app/tools/painting/sampler/sample_tool.h"
@@ -77,6 +79,8 @@ TINTORA_TOOL_SLOT(13, CGlitterGun)
 TINTORA_TOOL_SLOT(14, CAirBrushNew)
 
 // ---- 15: CPaintRoller (4915) ----
+#include "app/tools/painting/roller/paint_roller.h"
+TINTORA_TOOL_SLOT(15, CPaintRoller)
 
 // ---- 16: CWaterColour (4916) ----
 #include "app/tools/painting/watercolour/watercolour.h"
