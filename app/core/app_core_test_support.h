@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "app/core/kdw_app.h"
+#include "app/core/main_backdrop.h"
+#include "framework/core/cmd_target.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/text_widget_classes.h"
+#include "framework/ui/panel_widget_classes.h"
+#include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
-#include "platform/events.h"
-#include "framework/core/cmd_target.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/program_folder.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/windows.h"
@@ -111,6 +114,20 @@ class CoreFolderTest : public tintora_test::TempFolderTest {
   bool had_data_home_ = false;
   std::string old_data_home_;
 };
+
+// The main backdrop as start-up makes it from the application's resource
+// file (which the application's Initialise opens); null when it cannot.
+inline CKDWBackdrop* MainBackdropFromResources(CAppBase& app) {
+  // The program registers these classes before it reads any widget.
+  if (RegisterTextWidgetClasses() != kResultSuccess || RegisterPanelWidgetClasses() != kResultSuccess) return nullptr;
+  auto* backdrop = new CKDWBackdrop();
+  if (CreateFromResourceName(*backdrop, vCString(u"Tintora"), &app.GetSystemResourceFile(),
+                             &app.GetSystemResourceIndex()) != kResultSuccess) {
+    backdrop->destroy(1);
+    return nullptr;
+  }
+  return backdrop;
+}
 
 // The application with the system language of the test's choice.
 class TestApp : public CKDWApp {

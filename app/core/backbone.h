@@ -296,6 +296,13 @@ class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost {
   const CRichTextFontList& GetFontList() const { return fontList_; }
   CKDWPrintManager& GetPrintManager() { return printManager_; }
   CTextureFillManager& GetTextureFillManager() { return textureFillManager_; }
+  CXFormOverlayManager& GetTransformOverlay() { return transformOverlay_; }
+  // Whether touch may zoom, rotate and pan the view.
+  void GetGestureSwitches(int32_t* scale, int32_t* rotate, int32_t* move) const {
+    *scale = scaleGesture_;
+    *rotate = rotateGesture_;
+    *move = moveGesture_;
+  }
   // The filter plug-in manager; none until it is made.
   virtual vCCmdTarget* GetFilterPluginManager() { return filterPluginManager_; }
   void SetFilterPluginManager(vCCmdTarget* manager);

@@ -160,7 +160,6 @@ ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
     backdrop->destroy(1);
     return r;
   }
-  backdrop_->SetTitle(AppString(kdw::kWindowTitleText));
 
   backbone_ = new CKDWBackbone();
   if (backbone_ == nullptr) {
@@ -233,7 +232,7 @@ ResultCode CKDWApp::RestoreRestartPainting() {
 void CKDWApp::OpenInPlaceOfStartupPainting(const std::function<void()>& open) {
   CKDWBackdrop* held = nullptr;
   if (CWindowBase* window = GetMainWindow()) held = dynamic_cast<CKDWBackdrop*>(window->GetBackdrop());
-  if (held != nullptr) held->Hold();
+  if (held != nullptr) held->SetHold(1);
   // The front document is the start-up painting; its serial names it below.
   CDocument* front_document = nullptr;
   const int64_t front_param = ParamFromPointer(&front_document);
@@ -251,7 +250,7 @@ void CKDWApp::OpenInPlaceOfStartupPainting(const std::function<void()>& open) {
       SendToBackboneFlagged(kdw::kDiscardFrontDocument, this, 0, 0);
     }
   }
-  if (held != nullptr) held->ReleaseHold();
+  if (held != nullptr) held->SetHold(0);
 }
 
 ResultCode CKDWApp::ApplyStartupSettings() {

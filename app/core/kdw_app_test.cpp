@@ -255,7 +255,9 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   ASSERT_NE(window, nullptr);
   auto* backdrop = dynamic_cast<CKDWBackdrop*>(window->GetBackdrop());
   ASSERT_NE(backdrop, nullptr);
-  EXPECT_TRUE(backdrop->GetTitle() == u"Tintora");
+  // The title names the first painting.
+  EXPECT_EQ(std::u16string(window->GetTitle().c_str()), u"Tintora - Untitled");
+  EXPECT_TRUE(backdrop->GetTitle() == window->GetTitle());
   EXPECT_EQ(app.GetBackdrop(), nullptr);  // the window owns it
   EXPECT_EQ(GetGlobalBackbone(), static_cast<vCCmdTarget*>(app.GetBackbone()));
   EXPECT_EQ(GetGlobalUIManager(), app.GetUIManager());

@@ -86,7 +86,8 @@ TEST_F(FirstPaintingTest, ThePaintingTakesTheWindowLessTheDockedTrays) {
   app.SetMonitorLayout(&monitors);
   ASSERT_EQ(app.Initialise(), kResultSuccess);
   app.UseLink(link);
-  auto* backdrop = new CKDWBackdrop();
+  CKDWBackdrop* backdrop = core_test::MainBackdropFromResources(app);
+  ASSERT_NE(backdrop, nullptr);
   ASSERT_EQ(app.CreateMainWindow(backdrop), kResultSuccess);
   EXPECT_EQ(width, 810);
   EXPECT_EQ(height, 994);
@@ -116,7 +117,7 @@ TEST_F(FirstPaintingTest, TheMainWindowComesUpActiveWithTheSystemKeysAndTheBackb
     app.SetMonitorLayout(&monitors);
     ASSERT_EQ(app.Initialise(), kResultSuccess);
     app.UseLink(link);
-    ASSERT_EQ(app.CreateMainWindow(new CKDWBackdrop()), kResultSuccess);
+    ASSERT_EQ(app.CreateMainWindow(core_test::MainBackdropFromResources(app)), kResultSuccess);
     if (kept.empty()) {
       EXPECT_TRUE(folders.empty()) << "an empty record names no folder";
     } else {

@@ -4,9 +4,15 @@
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
+#include "app/document/document.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/transform/transform_tools.h"
+#include "framework/ui/app_win.h"
+#include "framework/ui/gesture_record.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
+#include "platform/input_state.h"
 
 // ---- the view over the painting area ----
 
@@ -55,41 +61,93 @@ void CKDWPaintingAreaView::BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) {
   // backdrop hands each press's release on first (a drag may have lost its
   // own), which would then take the press too. The stroke loop watches the
   // button itself.
-  area->SetLeftDownHandler(&PressFrontCanvas, this);
-  area->SetMouseMoveHandler(&HoverFrontCanvas, this);
+  area->SetLeftDownHandler(&OnLeftDown, this);
+  area->SetMouseMoveHandler(&OnPointerMove, this);
+  area->SetRightDownHandler(&OnRightDown, this);
+  area->SetMiddleDownHandler(&OnMiddleDown, this);
+  area->SetWheelHandler(&OnWheel, this);
+  area->SetHeartbeatHandler(&OnHeartbeat, this);
+  area->SetGestureHandler(&OnGesture, this);
 }
 
 // The canvas is looked up at every event rather than kept, so that a canvas
 // that goes leaves nothing behind on the widget.
-CCanvas* CKDWPaintingAreaView::FrontCanvas(void* context) {
-  auto* view = static_cast<CKDWPaintingAreaView*>(context);
-  CCanvas* canvas = view->backbone_->GetDocumentManager().GetActiveCanvas();
-  return canvas != nullptr && canvas->viewWidget == view ? canvas : nullptr;
+CCanvas* CKDWPaintingAreaView::ShownCanvas() const {
+  CCanvas* canvas = backbone_->GetDocumentManager().GetActiveCanvas();
+  return canvas != nullptr && canvas->viewWidget == this ? canvas : nullptr;
 }
 
 ResultCode CKDWPaintingAreaView::DrawFrontCanvas(void* context, CWidget*, const Rect& rect, CImage* image, int32_t) {
-  CCanvas* canvas = FrontCanvas(context);
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
   if (canvas == nullptr || canvas->viewUpdater == nullptr) return kResultSuccess;
   return canvas->viewUpdater->Draw(rect, image);
 }
 
-// A pointer event to the canvas's handler: its error, else whether it took
-// the event.
-int32_t CKDWPaintingAreaView::PointToFrontCanvas(void* context, ResultCode (CCanvas::*handler)(Point, int32_t*),
-                                                 Point point) {
-  CCanvas* canvas = FrontCanvas(context);
+namespace {
+
+// A canvas handler's answer as a widget handler gives it: its error, else
+// whether it took the event.
+int32_t Answer(ResultCode code, int32_t handled) {
+  if (code != kResultSuccess && code != kResultHandled) return code;
+  return handled != 0 || code == kResultHandled ? 1 : 0;
+}
+
+int32_t PointToCanvas(CCanvas* canvas, ResultCode (CCanvas::*handler)(Point, int32_t*), Point point) {
   if (canvas == nullptr) return 0;
   int32_t handled = 0;
   const ResultCode code = (canvas->*handler)(point, &handled);
-  return code != kResultSuccess ? code : handled;
+  return Answer(code, handled);
 }
 
-int32_t CKDWPaintingAreaView::PressFrontCanvas(void* context, CWidget*, CWidget**, Point point) {
-  return PointToFrontCanvas(context, &CCanvas::OnLeftButtonDown, point);
+}  // namespace
+
+int32_t CKDWPaintingAreaView::OnLeftDown(void* context, CWidget*, CWidget**, Point point) {
+  return PointToCanvas(static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas(), &CCanvas::OnLeftButtonDown, point);
 }
 
-int32_t CKDWPaintingAreaView::HoverFrontCanvas(void* context, CWidget*, CWidget**, Point point) {
-  return PointToFrontCanvas(context, &CCanvas::OnPointerMove, point);
+int32_t CKDWPaintingAreaView::OnPointerMove(void* context, CWidget*, CWidget**, Point point) {
+  return PointToCanvas(static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas(), &CCanvas::OnPointerMove, point);
+}
+
+// The view's right and middle button gestures run their own loops, so the
+// press is always taken.
+int32_t CKDWPaintingAreaView::OnRightDown(void* context, CWidget*, CWidget**, Point) {
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
+  return canvas != nullptr ? Answer(canvas->OnRightButtonDown(), 1) : 0;
+}
+
+int32_t CKDWPaintingAreaView::OnMiddleDown(void* context, CWidget*, CWidget**, Point) {
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
+  return canvas != nullptr ? Answer(canvas->OnMiddleButtonDown(), 1) : 0;
+}
+
+int32_t CKDWPaintingAreaView::OnWheel(void* context, CWidget*, CWidget**, Point point, int32_t horizontal,
+                                      int32_t vertical) {
+  auto* view = static_cast<CKDWPaintingAreaView*>(context);
+  CCanvas* canvas = view->ShownCanvas();
+  if (canvas == nullptr) return 0;
+  int32_t handled = 0;
+  const ResultCode code = canvas->OnWheel(view, &handled, point, horizontal, vertical);
+  return Answer(code, handled);
+}
+
+int32_t CKDWPaintingAreaView::OnHeartbeat(void* context, CWidget*) {
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
+  if (canvas == nullptr) return 0;
+  const ResultCode code = canvas->OnHeartbeat();
+  return code != kResultSuccess && code != kResultHandled ? code : 0;
+}
+
+int32_t CKDWPaintingAreaView::OnGesture(void* context, CWidget*, CWidget**, Point, const GestureRecord* gesture,
+                                        int32_t phase) {
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
+  if (canvas == nullptr || gesture == nullptr) return 0;
+  TouchGestureRecord record;
+  record.scale = gesture->scale;
+  record.rotation = gesture->rotation;
+  record.translationX = gesture->dx;
+  record.translationY = gesture->dy;
+  return Answer(canvas->OnTouchGesture(record, phase), 1);
 }
 
 ResultCode CKDWPaintingAreaView::ScrollArea(const CRegion& region, Point offset) {
@@ -113,15 +171,29 @@ void CKDWPaintingAreaView::ViewToScreen(Point* point) {
   if (CWidget* area = GetArea()) area->LocalToScreen(point);
 }
 
+void CKDWPaintingAreaView::PushModal() {
+  CWidget* area = GetArea();
+  auto* root = area != nullptr ? dynamic_cast<CBackdrop*>(area->GetRootBackdrop()) : nullptr;
+  if (root != nullptr) root->PushModal(area);
+}
+
+void CKDWPaintingAreaView::PopModal() {
+  CWidget* area = GetArea();
+  auto* root = area != nullptr ? dynamic_cast<CBackdrop*>(area->GetRootBackdrop()) : nullptr;
+  if (root != nullptr && TopModalWidget() == area) root->PopModal();
+}
+
 // ---- the host ----
 
 CKDWViewHost::CKDWViewHost(CKDWBackbone* backbone) : backbone_(backbone), view_(backbone) {
   SetCanvasViewHost(this);
+  SetCanvasGestureHost(this);
   SetDocumentHost(this);
 }
 
 CKDWViewHost::~CKDWViewHost() {
   if (GetCanvasViewHost() == this) SetCanvasViewHost(nullptr);
+  if (GetCanvasGestureHost() == this) SetCanvasGestureHost(nullptr);
   if (GetDocumentHost() == this) SetDocumentHost(nullptr);
 }
 
@@ -182,14 +254,28 @@ void CKDWViewHost::InvalidateRoot(int32_t refresh) {
 }
 
 void CKDWViewHost::HoldBackdrop(int32_t on) {
+  if (auto* backdrop = dynamic_cast<CKDWBackdrop*>(GetMainBackdrop())) backdrop->SetHold(on);
+}
+
+int32_t CKDWViewHost::FlushPendingRedraw() {
   auto* backdrop = dynamic_cast<CKDWBackdrop*>(GetMainBackdrop());
-  if (backdrop == nullptr) return;
-  if (on != 0) {
-    backdrop->Hold();
+  return backdrop != nullptr ? backdrop->FlushPendingRedraw() : 0;
+}
+
+uint32_t CKDWViewHost::GetBackgroundColour() {
+  auto* backdrop = dynamic_cast<CKDWBackdrop*>(GetMainBackdrop());
+  return backdrop != nullptr ? backdrop->GetBackgroundColour() : CCanvasViewHost::GetBackgroundColour();
+}
+
+void CKDWViewHost::SetBackgroundColour(uint32_t colour) {
+  if (auto* backdrop = dynamic_cast<CKDWBackdrop*>(GetMainBackdrop())) {
+    backdrop->SetBackgroundColour(colour);
   } else {
-    backdrop->ReleaseHold();
+    CCanvasViewHost::SetBackgroundColour(colour);
   }
 }
+
+CSelectionBackdrop* CKDWViewHost::GetSelectionBackdrop() { return dynamic_cast<CKDWBackdrop*>(GetMainBackdrop()); }
 
 void CKDWViewHost::ShowErrorMessage(ResultCode code, uint32_t stringId) {
   if (CAppBase* app = GetApp()) app->ShowErrorMessage(code, AppString(stringId));
@@ -198,3 +284,95 @@ void CKDWViewHost::ShowErrorMessage(ResultCode code, uint32_t stringId) {
 CToolBase* CKDWViewHost::GetCurrentTool() { return backbone_->GetCurrentTool(); }
 
 int32_t CKDWViewHost::GetToolId(CToolBase* tool) { return tool != nullptr ? tool->GetToolId() : 0; }
+
+// ---- the gestures ----
+
+namespace {
+
+CAppWin* AppWin() { return dynamic_cast<CAppWin*>(GetApp()); }
+
+}  // namespace
+
+int32_t CKDWViewHost::GetCursorPosition(Point* rootPoint) {
+  CAppBase* app = GetApp();
+  CWidget* root = GetMainBackdrop();
+  if (app == nullptr || root == nullptr) return 0;
+  Point p = app->GetCursorPosition();
+  root->ScreenToLocal(&p);
+  *rootPoint = p;
+  return 1;
+}
+
+int32_t CKDWViewHost::IsPrimaryButtonDown() {
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->IsPrimaryButtonDown() : 0;
+}
+
+int32_t CKDWViewHost::IsSecondaryButtonDown() {
+  CAppWin* app = AppWin();
+  return app != nullptr ? app->IsSecondaryButtonDown() : 0;
+}
+
+int32_t CKDWViewHost::IsSpaceDown() { return plat::IsAsyncKeyDown(0x20) ? 1 : 0; }
+
+int32_t CKDWViewHost::IsAltDown() {
+  CAppWin* app = AppWin();
+  return app != nullptr ? app->IsAltDown() : 0;
+}
+
+int32_t CKDWViewHost::IsControlDown() {
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->IsControlDown() : 0;
+}
+
+int32_t CKDWViewHost::IsShiftDown() {
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->IsShiftDown() : 0;
+}
+
+int32_t CKDWViewHost::IsPenButtonDown() {
+  CAppBase* app = GetApp();
+  TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
+  if (tablet != nullptr) return tablet->GetPenButtons() != 0 ? 1 : 0;
+  return IsPrimaryButtonDown();
+}
+
+ResultCode CKDWViewHost::PumpStep() {
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->YieldToMessages(1) : kResultSuccess;
+}
+
+int32_t CKDWViewHost::BeginPenPress() {
+  CAppBase* app = GetApp();
+  TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
+  if (tablet == nullptr) return 0;
+  tablet->BeginStroke();
+  return 1;
+}
+
+void CKDWViewHost::PushModal(CCanvasViewWidget* widget) {
+  if (widget != nullptr) widget->PushModal();
+}
+
+void CKDWViewHost::PopModal(CCanvasViewWidget* widget) {
+  if (widget != nullptr) widget->PopModal();
+}
+
+void CKDWViewHost::GetTouchSwitches(int32_t* zoom, int32_t* rotate, int32_t* pan) {
+  backbone_->GetGestureSwitches(zoom, rotate, pan);
+}
+
+int32_t CKDWViewHost::GetTransformTarget(int32_t) { return TransformTargetSetting; }
+
+int32_t CKDWViewHost::IsScriptPlaying() {
+  CDocument* front = backbone_->GetDocumentManager().GetFrontDocument();
+  return front != nullptr && front->scriptManager != nullptr && front->scriptManager->GetState() == kScriptPlaying ? 1
+                                                                                                                    : 0;
+}
+
+void CKDWViewHost::WriteCanvasXForm(CCanvas* canvas) {
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  if (document != nullptr && document->scriptManager != nullptr &&
+      document->scriptManager->GetState() == kScriptRecording)
+    (void)document->scriptManager->WriteCanvasXForm(canvas);
+}

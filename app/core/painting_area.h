@@ -8,19 +8,20 @@
 // backdrop until the main window takes it and in the main window's after, so
 // nothing here outlives the widgets.
 //
-// This is the least form of the painting area: it draws the front canvas's
-// view and hands it the left button's presses and the pointer's moves (the
-// stroke loop and hover); the other gestures come with the main backdrop.
+// The painting area draws the front canvas's view and hands its pointer,
+// button, wheel, heartbeat and touch events to that canvas: a press starts
+// the canvas's stroke loop (or its view gestures) with the current tool.
 //
 // Main thread only.
 #include <cstdint>
 
+#include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_view_services.h"
 #include "app/document/document_manager.h"
 
-class CCanvas;
 class CKDWBackbone;
 class CKDWBackdrop;
+struct GestureRecord;
 class CWidget;
 
 class CKDWPaintingAreaView final : public CCanvasViewWidget {
@@ -33,8 +34,7 @@ class CKDWPaintingAreaView final : public CCanvasViewWidget {
   ResultCode Refresh() override;
   int32_t GetContainerSize(Point* size) override;
   // The area draws the front document's canvas while that canvas shows
-  // itself here, and passes it the left button's presses and the pointer's
-  // moves.
+  // itself here, and its events go to that canvas.
   void BindCanvasHandlers(CCanvas* canvas, CCanvasViewUpdater* updater) override;
   int32_t GetViewSize(Point* size) override;
   ResultCode ScrollArea(const CRegion& region, Point offset) override;
@@ -42,22 +42,33 @@ class CKDWPaintingAreaView final : public CCanvasViewWidget {
   void ScreenToView(Point* point) override;
   void ViewToRoot(Point* point) override;
   void ViewToScreen(Point* point) override;
+  void PushModal() override;
+  void PopModal() override;
 
   // The painting area, or null without one.
   CWidget* GetArea() const;
+  // The front canvas while it shows itself in the area; null otherwise.
+  CCanvas* ShownCanvas() const;
 
  private:
-  // The front document's canvas while it shows itself in this view.
-  static CCanvas* FrontCanvas(void* context);
   static ResultCode DrawFrontCanvas(void* context, CWidget* widget, const Rect& rect, CImage* image, int32_t alpha);
-  static int32_t PointToFrontCanvas(void* context, ResultCode (CCanvas::*handler)(Point, int32_t*), Point point);
-  static int32_t PressFrontCanvas(void* context, CWidget* widget, CWidget** out, Point point);
-  static int32_t HoverFrontCanvas(void* context, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnLeftDown(void* context, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnPointerMove(void* context, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnRightDown(void* context, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnMiddleDown(void* context, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnWheel(void* context, CWidget* widget, CWidget** out, Point point, int32_t horizontal,
+                         int32_t vertical);
+  static int32_t OnHeartbeat(void* context, CWidget* widget);
+  static int32_t OnGesture(void* context, CWidget* widget, CWidget** out, Point point, const GestureRecord* gesture,
+                           int32_t phase);
 
   CKDWBackbone* backbone_;
 };
 
-class CKDWViewHost final : public CCanvasViewHost, public CDocumentHost {
+// What the canvas's view and its gestures ask of the application: the
+// painting area and the main backdrop, the pointer and the keys, the pump, the
+// backbone's tools and overlays.
+class CKDWViewHost final : public CCanvasViewHost, public CCanvasGestureHost, public CDocumentHost {
  public:
   explicit CKDWViewHost(CKDWBackbone* backbone);
   ~CKDWViewHost();
@@ -78,9 +89,32 @@ class CKDWViewHost final : public CCanvasViewHost, public CDocumentHost {
   // The whole painting area, in its own coordinates: the interface lays no
   // bars over it yet.
   Rect GetUIViewRect() override;
+  int32_t FlushPendingRedraw() override;
+  uint32_t GetBackgroundColour() override;
+  void SetBackgroundColour(uint32_t colour) override;
+  CSelectionBackdrop* GetSelectionBackdrop() override;
   void ShowErrorMessage(ResultCode code, uint32_t stringId) override;
   CToolBase* GetCurrentTool() override;
   int32_t GetToolId(CToolBase* tool) override;
+
+  // ---- the gestures ----
+  int32_t GetCursorPosition(Point* rootPoint) override;
+  int32_t IsPrimaryButtonDown() override;
+  int32_t IsSecondaryButtonDown() override;
+  int32_t IsSpaceDown() override;
+  int32_t IsAltDown() override;
+  int32_t IsControlDown() override;
+  int32_t IsShiftDown() override;
+  int32_t IsPenButtonDown() override;
+  ResultCode PumpStep() override;
+  int32_t BeginPenPress() override;
+  void PushModal(CCanvasViewWidget* widget) override;
+  void PopModal(CCanvasViewWidget* widget) override;
+  void GetTouchSwitches(int32_t* zoom, int32_t* rotate, int32_t* pan) override;
+  // The transform tools' own setting.
+  int32_t GetTransformTarget(int32_t toolId) override;
+  int32_t IsScriptPlaying() override;
+  void WriteCanvasXForm(CCanvas* canvas) override;
 
  private:
   CKDWBackbone* backbone_;

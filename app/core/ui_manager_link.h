@@ -58,4 +58,19 @@ class CKDWUIManagerLink {
   // The name of the chosen preset of the tool's preset collection; empty
   // while the UI manager has no preset manager.
   virtual vCString GetToolPresetLabel(vCCmdTarget* /*ui*/, int32_t /*tool_id*/) { return vCString(); }
+
+  // ---- what the main backdrop asks ----
+  // The saved window size; 0 by 0 when none was saved.
+  virtual void GetRestoreSize(vCCmdTarget* /*ui*/, int32_t* width, int32_t* height) {
+    *width = 0;
+    *height = 0;
+  }
+  // The top-most open pane gets the key first: 1 when it took it.
+  virtual int32_t PassKeyToTopPane(vCCmdTarget* /*ui*/, int32_t /*key*/) { return 0; }
+  // The managers that follow the backdrop's size hear of a new one.
+  virtual void NotifyBackdropResized(vCCmdTarget* /*ui*/, int32_t /*old_width*/, int32_t /*old_height*/) {}
+  // The cursor for the widget under the pointer (none: the custom cursor).
+  virtual void UpdateCursor(vCCmdTarget* /*ui*/, vCCmdTarget* /*widget*/) {}
+  // The UI objects queued for deletion go.
+  virtual void FlushClosedPanes(vCCmdTarget* /*ui*/) {}
 };

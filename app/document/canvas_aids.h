@@ -141,6 +141,9 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   void SetShown(int32_t shown) { visible = shown != 0 ? 1 : 0; }
   // The perspective's hooks into the canvas view.
   ResultCode InstallViewHooks(int32_t /*flag*/) { return kResultSuccess; }
+  // Steps through the entries (1 for Page Up, 0 for Page Down); 0 when it
+  // declines, as it does while there are no perspective planes.
+  int32_t StepEntries(int32_t /*up*/) { return 0; }
   // The point snapped to the perspective's lines, with the number of lines
   // used (1 a line, 2 a point); without vanishing points none.
   Vec2 SnapPoint(Vec2 point, int32_t* count) {

@@ -34,6 +34,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // The canvas's document's script manager, the front document's for none.
   int32_t GetScriptState(CCanvas* canvas) override;
   CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
+  // Every tool is a canvas tool.
+  CCanvasTool* GetCanvasTool(CToolBase* tool) override { return tool; }
   int32_t GetFrontDocumentResolution() override;
   // The application's tool token is the tool itself.
   CCanvasTool* GetCanvasTool(CToolBase* tool) override;

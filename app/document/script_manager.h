@@ -11,6 +11,7 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+class CCanvas;
 class CToolBase;
 class vCStream;
 
@@ -37,6 +38,8 @@ class CScriptManager : public vCCmdTarget {
   virtual ScriptState GetState() const { return state_; }
   // One playback step, run by the backbone's tick for the front document.
   ResultCode Tick() { return kResultSuccess; }
+  // While recording: an event with the canvas's view.
+  virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
   // While recording: an event with the tool's settings.
   ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
   // While recording: a command event of the command's name, with a parameter

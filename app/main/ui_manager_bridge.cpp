@@ -1,10 +1,12 @@
 #include "app/main/ui_manager_bridge.h"
 
+#include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/string_table.h"
+#include "framework/ui/widget.h"
 
 namespace {
 
@@ -142,4 +144,35 @@ uint32_t CTintoraUIManagerBridge::GetCurrentToolId(vCCmdTarget* ui) {
 void CTintoraUIManagerBridge::CountDockedPanels(vCCmdTarget*, int32_t* left, int32_t* right) {
   if (left != nullptr) *left = 0;
   if (right != nullptr) *right = 0;
+}
+
+void CTintoraUIManagerBridge::GetRestoreSize(vCCmdTarget* ui, int32_t* width, int32_t* height) {
+  *width = 0;
+  *height = 0;
+  if (CTN3UIManager* manager = AsUIManager(ui)) manager->GetRestoreSize(width, height);
+}
+
+int32_t CTintoraUIManagerBridge::PassKeyToTopPane(vCCmdTarget* ui, int32_t key) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr) return 0;
+  const vCArray<CTN5Pane*>& panes = manager->GetPaneList();
+  for (int32_t i = panes.count - 1; i >= 0; --i) {
+    CTN5Pane* pane = panes.data[i];
+    if (pane == nullptr || !pane->IsShown() || pane->GetRootWidget() == nullptr) continue;
+    CWidget* out = nullptr;
+    return pane->GetRootWidget()->DispatchKeyDown(&out, key) != 0 || out != nullptr ? 1 : 0;
+  }
+  return 0;
+}
+
+void CTintoraUIManagerBridge::NotifyBackdropResized(vCCmdTarget* ui, int32_t old_width, int32_t old_height) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr) return;
+  constexpr uint32_t kBackdropResized = 0xFF00105Fu;
+  if (CTN3FrisketManager* stencils = manager->GetFrisketManager())
+    (void)stencils->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
+}
+
+void CTintoraUIManagerBridge::FlushClosedPanes(vCCmdTarget* ui) {
+  if (CTN3UIManager* manager = AsUIManager(ui)) (void)manager->FlushClosedPanes();
 }

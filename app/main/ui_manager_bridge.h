@@ -25,4 +25,8 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   uint32_t GetLayoutMode(vCCmdTarget* ui) override;
   uint32_t GetCurrentToolId(vCCmdTarget* ui) override;
   void CountDockedPanels(vCCmdTarget* ui, int32_t* left, int32_t* right) override;
+  void GetRestoreSize(vCCmdTarget* ui, int32_t* width, int32_t* height) override;
+  int32_t PassKeyToTopPane(vCCmdTarget* ui, int32_t key) override;
+  void NotifyBackdropResized(vCCmdTarget* ui, int32_t old_width, int32_t old_height) override;
+  void FlushClosedPanes(vCCmdTarget* ui) override;
 };

@@ -316,6 +316,10 @@ class CTN3UIManager : public vCCmdTarget {
     main_window_width_ = width;
     main_window_height_ = height;
   }
+  void GetRestoreSize(int32_t* width, int32_t* height) const {
+    *width = main_window_width_;
+    *height = main_window_height_;
+  }
   uint32_t GetLastUpdateCheck() const { return last_update_check_; }
   void SetLastUpdateCheck(uint32_t seconds) { last_update_check_ = seconds; }
   int32_t GetPreciseColourMode() const { return precise_colour_mode_; }

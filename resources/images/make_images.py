@@ -140,6 +140,60 @@ def clone_marker(x, y, size=24):
     return (20, 20, 20, rim // 2)
 
 
+def handle(w, h):
+    # A white box with a dark rim: the overlay's corner and edge handles.
+    def pixel(x, y):
+        if x == 0 or y == 0 or x == w - 1 or y == h - 1:
+            return (20, 20, 24, 255)
+        return (245, 245, 245, 255)
+    return pixel
+
+
+def notice_icon(kind):
+    # 24 x 24 glyphs on a round plate: an eye struck through (hidden), a bar
+    # (blocked), a brush struck through (tool), a hand (stop), a padlock.
+    def pixel(x, y, size=24):
+        c = (size - 1) / 2
+        dist = math.hypot(x - c, y - c)
+        plate = clamp((11.5 - dist) * 255)
+        if plate == 0:
+            return (0, 0, 0, 0)
+        mark = False
+        if kind == "hidden":
+            mark = abs(math.hypot((x - c) / 1.6, y - c) - 4.5) < 1.2 or abs((x - c) - (y - c)) < 1.2 and dist < 9
+        elif kind == "blocked":
+            mark = abs(y - c) < 2 and abs(x - c) < 7
+        elif kind == "tool":
+            mark = abs((x - c) + (y - c)) < 1.5 and dist < 8 or abs((x - c) - (y - c)) < 1.2 and dist < 9
+        elif kind == "stop":
+            mark = abs(x - c) < 1.5 and -7 < y - c < 3 or abs(x - c) < 1.5 and 4.5 < y - c < 7
+        else:
+            mark = -1 < y - c < 7 and abs(x - c) < 6 or abs(math.hypot(x - c, y - c + 1) - 4) < 1.2 and y - c < -1
+        if mark:
+            return (255, 255, 255, plate)
+        return (190, 60, 50, plate)
+    return pixel
+
+
+def walk_sprite(x, y, w=16, h=24):
+    # A footprint: the sole and four toes.
+    sole = ((x - 8) / 5.0) ** 2 + ((y - 15) / 8.0) ** 2 <= 1.0
+    toes = any(math.hypot(x - tx, y - 4) < 1.8 for tx in (4, 7, 10, 13))
+    return (255, 255, 255, 255 if sole or toes else 0)
+
+
+def walk_colours(hue):
+    # A soft vertical ramp the footprint is tinted through.
+    def pixel(x, y, w=16, h=24):
+        t = y / (h - 1)
+        r = 0.5 + 0.5 * math.cos(2 * math.pi * (hue + 0.0))
+        g = 0.5 + 0.5 * math.cos(2 * math.pi * (hue + 1 / 3))
+        b = 0.5 + 0.5 * math.cos(2 * math.pi * (hue + 2 / 3))
+        return (clamp(255 * r * (1 - 0.3 * t)), clamp(255 * g * (1 - 0.3 * t)), clamp(255 * b * (1 - 0.3 * t)),
+                clamp(96 + 96 * t))
+    return pixel
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -153,3 +207,11 @@ if __name__ == "__main__":
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))
     write_png("arrow_down", 9, 6, arrow(False))
+
+    write_png("transform_corner_handle", 9, 9, handle(9, 9))
+    write_png("transform_edge_handle", 7, 11, handle(7, 11))
+    for kind in ("hidden", "blocked", "tool", "stop", "locked"):
+        write_png("notice_" + kind, 24, 24, notice_icon(kind))
+    write_png("walk_sprite", 16, 24, walk_sprite)
+    for i in range(5):
+        write_png("walk_colours_%d" % i, 16, 24, walk_colours(i / 5.0))
