@@ -211,23 +211,22 @@ ResultCode CKDWBackdrop::HandleMessage(uint32_t message, vCCmdTarget* sender, in
 
 // ---- the title ----
 
+vCString ComposeWindowTitle(const vCString& base, const vCString& product, const vCString* paintingName) {
+  // A missing string shows its mark at the start.
+  const vCString text = IsMissingString(base) || base.GetLength() < 2 ? vCString(u"Tintora 5") : base;
+  if (paintingName == nullptr) return text.Left(text.GetLength() - 1) + product;
+  return text.Left(text.GetLength() - 2) + vCString(u" - ") + *paintingName;
+}
+
 void CKDWBackdrop::UpdateTitle() {
   CWindowBase* window = GetMainWindow();
   if (window == nullptr) return;
   CDocument* front = nullptr;
   const int64_t param = ParamFromPointer(&front);
   SendToBackbone(backdrop_msg::kFrontDocument, this, ParamLow(param), ParamHigh(param));
-  vCString base = AppString(kdw::kWindowTitleText);
-  // A missing string shows its mark at the start.
-  if (IsMissingString(base) || base.GetLength() < 2) base = vCString(u"Tintora 5");
-  vCString title;
-  if (front == nullptr) {
-    title = base.Left(base.GetLength() - 1) + AppString(kdw::kProductNameText);
-  } else {
-    title = base.Left(base.GetLength() - 2) + vCString(u" - ") + front->projectInfo.name;
-  }
-  title_ = title;
-  (void)window->SetTitle(title);
+  title_ = ComposeWindowTitle(AppString(kdw::kWindowTitleText), AppString(kdw::kProductNameText),
+                              front != nullptr ? &front->projectInfo.name : nullptr);
+  (void)window->SetTitle(title_);
 }
 
 // ---- keys ----

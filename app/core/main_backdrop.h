@@ -69,6 +69,11 @@ inline constexpr uint32_t kPrimaryColour = 0xFF00118Cu;
 inline constexpr uint32_t kRecordWorkspaceColour = 0xFF0030A1u;
 inline constexpr uint32_t kDefaultWorkspaceColour = 0xFF535353u;
 
+// The window title: the base (string 200, "Tintora 5" when missing) less its
+// last character and the product name (string 100) without a painting, else
+// less its last two characters, " - " and the painting's name.
+vCString ComposeWindowTitle(const vCString& base, const vCString& product, const vCString* paintingName);
+
 // The backdrop's own widget that the perspective tool draws its overlay into.
 CWidget* GetOverlayMaskWidget();
 

@@ -4,6 +4,7 @@
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
+#include "app/core/ui_manager_link.h"
 #include "app/document/document.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/transform/transform_tools.h"
@@ -189,12 +190,16 @@ CKDWViewHost::CKDWViewHost(CKDWBackbone* backbone) : backbone_(backbone), view_(
   SetCanvasViewHost(this);
   SetCanvasGestureHost(this);
   SetDocumentHost(this);
+  SetSymmetryHost(this);
+  SetSelectionServices(this);
 }
 
 CKDWViewHost::~CKDWViewHost() {
   if (GetCanvasViewHost() == this) SetCanvasViewHost(nullptr);
   if (GetCanvasGestureHost() == this) SetCanvasGestureHost(nullptr);
   if (GetDocumentHost() == this) SetDocumentHost(nullptr);
+  if (GetSymmetryHost() == this) SetSymmetryHost(nullptr);
+  if (GetSelectionServices() == this) SetSelectionServices(nullptr);
 }
 
 CWidget* CKDWViewHost::GetMainBackdrop() {
@@ -375,4 +380,28 @@ void CKDWViewHost::WriteCanvasXForm(CCanvas* canvas) {
   if (document != nullptr && document->scriptManager != nullptr &&
       document->scriptManager->GetState() == kScriptRecording)
     (void)document->scriptManager->WriteCanvasXForm(canvas);
+}
+
+// ---- symmetry and the selection tool ----
+
+CToolBase* CKDWViewHost::NewTool(int32_t factoryIndex) { return backbone_->ToolFactory(factoryIndex); }
+
+ResultCode CKDWViewHost::RunCommand(uint32_t command, int64_t param, vCCmdTarget* sender) {
+  CKDWApp* app = GetKDWApp();
+  vCCmdTarget* ui = app != nullptr ? app->GetUIManager() : nullptr;
+  CKDWUIManagerLink* link = app != nullptr ? app->GetUIManagerLink() : nullptr;
+  return ui != nullptr && link != nullptr ? link->RunCommand(ui, command, param, sender) : kResultSuccess;
+}
+
+Point CKDWViewHost::GetScreenCursor() {
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->GetCursorPosition() : Point{};
+}
+
+int32_t CKDWViewHost::IsSymmetryActive(CCanvas* canvas) {
+  return canvas != nullptr && canvas->document != nullptr ? canvas->document->symmetry.IsActive() : 0;
+}
+
+void CKDWViewHost::SetSymmetryActive(CCanvas* canvas, int32_t active, int32_t refresh) {
+  if (canvas != nullptr && canvas->document != nullptr) canvas->document->symmetry.SetActive(active, refresh);
 }

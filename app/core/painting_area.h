@@ -18,6 +18,8 @@
 #include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_view_services.h"
 #include "app/document/document_manager.h"
+#include "app/document/paint_symmetry.h"
+#include "app/tools/selection/selection_services.h"
 
 class CKDWBackbone;
 class CKDWBackdrop;
@@ -68,7 +70,11 @@ class CKDWPaintingAreaView final : public CCanvasViewWidget {
 // What the canvas's view and its gestures ask of the application: the
 // painting area and the main backdrop, the pointer and the keys, the pump, the
 // backbone's tools and overlays.
-class CKDWViewHost final : public CCanvasViewHost, public CCanvasGestureHost, public CDocumentHost {
+class CKDWViewHost final : public CCanvasViewHost,
+                           public CCanvasGestureHost,
+                           public CDocumentHost,
+                           public CSymmetryHost,
+                           public CSelectionServices {
  public:
   explicit CKDWViewHost(CKDWBackbone* backbone);
   ~CKDWViewHost();
@@ -115,6 +121,15 @@ class CKDWViewHost final : public CCanvasViewHost, public CCanvasGestureHost, pu
   int32_t GetTransformTarget(int32_t toolId) override;
   int32_t IsScriptPlaying() override;
   void WriteCanvasXForm(CCanvas* canvas) override;
+
+  // ---- what symmetry asks ----
+  CToolBase* NewTool(int32_t factoryIndex) override;
+  ResultCode RunCommand(uint32_t command, int64_t param, vCCmdTarget* sender) override;
+  Point GetScreenCursor() override;
+
+  // ---- what the selection tool asks ----
+  int32_t IsSymmetryActive(CCanvas* canvas) override;
+  void SetSymmetryActive(CCanvas* canvas, int32_t active, int32_t refresh) override;
 
  private:
   CKDWBackbone* backbone_;

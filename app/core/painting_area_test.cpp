@@ -42,6 +42,8 @@ class DragTool : public CToolBase {
   }
   ResultCode PenMove(CCanvas*, CanvasOpRecord*, StrokeSample* sample, int32_t) override {
     moves.push_back(*sample);
+    // The loop's pump step after each move waits for a message.
+    plat::PostThreadMessage(0x8400, 0, 0);
     cursor.x += 10;
     plat::SetCursorPos(cursor.x, cursor.y);
     if (moves.size() == 3) plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
@@ -56,14 +58,10 @@ class DragTool : public CToolBase {
   Point cursor;
 };
 
-class PaintingAreaTest : public core_test::CoreFolderTest {
+class PaintingAreaTest : public core_test::StartUpTest {
  protected:
   void SetUp() override {
-    CoreFolderTest::SetUp();
-    plat::SetProgramFolderForTesting(tintora_test::ProgramPath(std::string(TINTORA_PROGRAM_DIR) + "/").c_str());
-    ASSERT_EQ(RegisterTextWidgetClasses(), kResultSuccess);
-    ASSERT_EQ(StartFreeType(), kResultSuccess);
-    plat::ResetMessageQueue();
+    StartUpTest::SetUp();
     plat::ResetInputStateForTesting();
     app_ = std::make_unique<core_test::TestApp>();
     app_->SetUIManagerLink(&link_);
@@ -80,9 +78,7 @@ class PaintingAreaTest : public core_test::CoreFolderTest {
     if (CWindowBase* window = GetMainWindow()) window->Destroy();
     app_.reset();
     plat::ResetInputStateForTesting();
-    plat::ResetMessageQueue();
-    StopFreeType();
-    CoreFolderTest::TearDown();
+    StartUpTest::TearDown();
   }
   // The screen point of a point of the window's client area.
   Point OnScreen(Point client) const {

@@ -87,3 +87,52 @@ void CDocumentServices::SetChangeMark(CCanvas* canvas) {
   // The backbone keeps the painting's modified flag, as for the guides.
   if (CDocument* document = DocumentOf(canvas)) document->SendToBackboneFlagged(kMessagePaintingModified, nullptr, 0, 0);
 }
+
+// ---- symmetry ----
+
+namespace {
+
+CPaintSymmetryManager* SymmetryOf(CDocument* document) { return document != nullptr ? &document->symmetry : nullptr; }
+
+}  // namespace
+
+ResultCode CDocumentServices::StrokeBegin(CCanvas* canvas, CCanvasTool*, CanvasOpRecord* record,
+                                          StrokeSample* sample) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry != nullptr && sample != nullptr) symmetry->StrokeBegin(canvas, record, *sample);
+  return kResultSuccess;
+}
+
+ResultCode CDocumentServices::StrokeMove(CCanvas* canvas, CCanvasTool*, CanvasOpRecord* record, StrokeSample* sample) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry != nullptr && sample != nullptr) symmetry->StrokeMove(canvas, record, *sample);
+  return kResultSuccess;
+}
+
+ResultCode CDocumentServices::StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record,
+                                         StrokeSample* sample) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  auto* own = dynamic_cast<CToolBase*>(tool);
+  if (symmetry == nullptr || own == nullptr || sample == nullptr) return tool->PenUp(canvas, record, sample);
+  return symmetry->StrokeEnd(own, canvas, record, sample);
+}
+
+void CDocumentServices::ForwardHover(CCanvas* canvas, StrokeSample* sample) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry != nullptr && sample != nullptr) symmetry->ProcessSample(canvas, *sample);
+}
+
+void CDocumentServices::RebuildCopies(CCanvas* canvas, int32_t fromCanvasTool) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry != nullptr) (void)symmetry->RebuildCopies(fromCanvasTool);
+}
+
+int32_t CDocumentServices::IsSymmetryOn(CCanvas* canvas) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  return symmetry != nullptr ? symmetry->IsActive() : 0;
+}
+
+void CDocumentServices::ShowSymmetryControl(CCanvas* canvas) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry != nullptr) symmetry->UpdateControl(0);
+}

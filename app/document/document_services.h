@@ -34,8 +34,6 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // The canvas's document's script manager, the front document's for none.
   int32_t GetScriptState(CCanvas* canvas) override;
   CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
-  // Every tool is a canvas tool.
-  CCanvasTool* GetCanvasTool(CToolBase* tool) override { return tool; }
   int32_t GetFrontDocumentResolution() override;
   // The application's tool token is the tool itself.
   CCanvasTool* GetCanvasTool(CToolBase* tool) override;
@@ -56,6 +54,15 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // ---- the whole-canvas operations: the resize's undo record ----
   ResultCode RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,
                           vCProgress* progress) override;
+
+  // The canvas's document's symmetry manager and its tool copies.
+  ResultCode StrokeBegin(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;
+  ResultCode StrokeMove(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;
+  ResultCode StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;
+  void ForwardHover(CCanvas* canvas, StrokeSample* sample) override;
+  void RebuildCopies(CCanvas* canvas, int32_t fromCanvasTool) override;
+  int32_t IsSymmetryOn(CCanvas* canvas) override;
+  void ShowSymmetryControl(CCanvas* canvas) override;
 
  private:
   // The canvas's document; the front document for a null canvas.

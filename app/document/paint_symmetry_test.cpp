@@ -30,22 +30,26 @@ TEST(PaintSymmetryRecord, SevenChunksOf116BytesThatReadBackClampedAndWrapped) {
   EXPECT_FLOAT_EQ(read.centreX, 0.25f);
   EXPECT_EQ(read.axisDragging, 1);
 
-  // Stored values out of range: segments 50 read as 20, a turn and a quarter
-  // as a quarter, a negative quarter as three quarters, the tiniest negative
-  // turn (which comes to 1.0 once wrapped) as none.
+  // Stored values out of range: segments within 2..100 (a file's count must
+  // not build a billion tool copies), a turn and a quarter as a quarter, a
+  // negative quarter as three quarters, the tiniest negative turn (which
+  // comes to 1.0 once wrapped) as none.
   struct Case {
     float stored;
     float read;
+    int32_t segments;
+    int32_t segmentsRead;
   };
-  for (const Case c : {Case{1.25f, 0.25f}, Case{-0.25f, 0.75f}, Case{-1e-9f, 0.0f}, Case{2.0f, 0.0f}}) {
+  for (const Case c : {Case{1.25f, 0.25f, 50, 50}, Case{-0.25f, 0.75f, 1000000000, 100}, Case{-1e-9f, 0.0f, 1, 2},
+                       Case{2.0f, 0.0f, -5, 2}}) {
     written.rotation = c.stored;
-    written.segments = 50;
+    written.segments = c.segments;
     vCMemFile file;
     ASSERT_EQ(kResultSuccess, written.Write(&file, 1));
     file.Rewind();
     ASSERT_EQ(kResultSuccess, read.Read(&file, file.GetLength()));
     EXPECT_FLOAT_EQ(read.rotation, c.read) << c.stored;
-    EXPECT_EQ(read.segments, 20);
+    EXPECT_EQ(read.segments, c.segmentsRead);
   }
 
   // A chunk that claims more than the record holds: 16, and the stream at its end.

@@ -11,6 +11,8 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+#include "framework/core/geometry.h"
+
 class CCanvas;
 class CToolBase;
 class vCStream;
@@ -40,6 +42,18 @@ class CScriptManager : public vCCmdTarget {
   ResultCode Tick() { return kResultSuccess; }
   // While recording: an event with the canvas's view.
   virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
+  // The start of an event line: "Wait: " with the milliseconds since the
+  // last event, then "\tEvType: Command".
+  virtual void MakeEventPrefix(vCString& out);
+  // Writes an event line to the script being recorded.
+  virtual ResultCode WriteEventLine(const vCString& /*line*/) { return kResultSuccess; }
+  // The fields of an event line from the index on: 16 for an index outside
+  // the line or a field that does not read. An expression is a number or
+  // YES/NO (TRUE/FALSE); a point is "(x, y)".
+  ResultCode ReadIntegerField(int32_t* out, const vCString& line, int32_t index) const;
+  ResultCode ReadNumberField(float* out, const vCString& line, int32_t index) const;
+  ResultCode ReadExpressionField(float* out, const vCString& line, int32_t index) const;
+  ResultCode ReadPointField(Vec2* out, const vCString& line, int32_t index) const;
   // While recording: an event with the tool's settings.
   ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
   // While recording: a command event of the command's name, with a parameter
@@ -87,4 +101,5 @@ class CScriptManager : public vCCmdTarget {
 
  private:
   ScriptState state_ = kScriptIdle;
+  uint32_t lastEventTime_ = 0;
 };

@@ -125,6 +125,10 @@ ResultCode DrawAntialiasedLineInRect(float x0, float y0, float x1, float y1, CPi
 // The same line composited source-over, for images with transparency: both
 // pixel hooks are replaced for the call and put back before it returns.
 ResultCode DrawAntialiasedLineOver(float x0, float y0, float x1, float y1, CPixel colour, CImNav* nav);
+// A line that shows on light and dark pictures alike: the dark colour one
+// pixel to either side, the light colour over the middle, composited
+// source-over within the clip (image coordinates).
+ResultCode DrawTwoToneLine(CPixel light, CPixel dark, Vec2 from, Vec2 to, const Rect& clip, CImageBase* image);
 // Into an 8-bit mask at opacity 0 to 1: by union (coverage added to what is
 // there) or by keeping the larger value.
 ResultCode DrawMaskLineUnion(float x0, float y0, float x1, float y1, float opacity, CImNav8* nav);

@@ -424,3 +424,25 @@ void ForEachRectAlongLine(float x0, float y0, float x1, float y1, float thicknes
   }
   emit(q, RoundPinned(static_cast<double>(a1 + h + 0.5f)));
 }
+
+ResultCode DrawTwoToneLine(CPixel light, CPixel dark, Vec2 from, Vec2 to, const Rect& clip, CImageBase* image) {
+  if (image == nullptr) return kResultBadParameter;
+  const Rect area = ClipRectToRect(clip, Rect{0, 0, image->GetWidth(), image->GetHeight()});
+  if (area.IsEmpty()) return kResultSuccess;
+  CImNav nav(image, &area);
+  const float ox = static_cast<float>(area.left);
+  const float oy = static_cast<float>(area.top);
+  // The dark edges lie across the line's main direction.
+  const bool steep = std::fabs(to.y - from.y) > std::fabs(to.x - from.x);
+  const float sx = steep ? 1.0f : 0.0f;
+  const float sy = steep ? 0.0f : 1.0f;
+  ResultCode result = kResultSuccess;
+  for (const float side : {-1.0f, 1.0f}) {
+    const ResultCode code = DrawAntialiasedLineOver(from.x - ox + side * sx, from.y - oy + side * sy,
+                                                    to.x - ox + side * sx, to.y - oy + side * sy, dark, &nav);
+    if (code != kResultSuccess && code != kResultHandled) result = code;
+  }
+  const ResultCode code = DrawAntialiasedLineOver(from.x - ox, from.y - oy, to.x - ox, to.y - oy, light, &nav);
+  if (code != kResultSuccess && code != kResultHandled) result = code;
+  return result;
+}

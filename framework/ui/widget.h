@@ -483,3 +483,8 @@ class CWidget : public vCResourceObject {
   CRegion transparent_region_;
   int32_t compositing_ = 0;
 };
+
+// Invalidates on the widget, in rectangles that follow the line (widget
+// coordinates), the band of a line of that width, clipped to the widget; a
+// long diagonal line so marks little more than the pixels it covers.
+void InvalidateLineArea(Vec2 from, Vec2 to, float width, CWidget* widget, int32_t refresh);
