@@ -280,8 +280,12 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   EXPECT_EQ(backdrop->GetWidth(), 1280);
   EXPECT_EQ(backdrop->GetHeight(), 1024);
   // The automatic update check is on by default, but there is no update
-  // service to offer yet.
-  EXPECT_EQ(link.commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
+  // service to offer yet. (Every new document's symmetry hides its controls
+  // pane.)
+  std::vector<uint32_t> commands;
+  for (const uint32_t command : link.commands)
+    if (command != kCommandSymmetryUIVisibility) commands.push_back(command);
+  EXPECT_EQ(commands, (std::vector<uint32_t>{kdw::kCommandCanvasResetAll}));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
   // The first painting: a blank canvas of the window's size less the caption
   // allowance, shown in the backdrop's painting area.

@@ -876,10 +876,14 @@ ResultCode CPaintSymmetryManager::PlayScriptLine(const vCString& line) {
   UpdateControl(0);
   Reset();
   const std::u16string_view text(line.c_str(), static_cast<size_t>(line.GetLength()));
-  // The index right after the key, -1 when the line lacks it.
+  // The index right after the key, -1 when the line lacks it. A key counts
+  // only at the start of a field: "Type:" also ends the prefix's "EvType:".
   auto after = [&text](std::u16string_view key) -> int32_t {
-    const size_t at = text.find(key);
-    return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at + key.size());
+    for (size_t at = text.find(key); at != std::u16string_view::npos; at = text.find(key, at + 1)) {
+      if (at == 0 || text[at - 1] == u'\t' || text[at - 1] == u' ')
+        return static_cast<int32_t>(at + key.size());
+    }
+    return -1;
   };
   ResultCode code = kResultSuccess;
   int32_t index = -1;
