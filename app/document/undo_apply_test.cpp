@@ -276,6 +276,29 @@ TEST_F(UndoApplyTest, ASymmetryChangeIsSwappedWithTheStateBeforeIt) {
   EXPECT_EQ(state(), before);
 }
 
+// The symmetry messages record the state before each change.
+TEST_F(UndoApplyTest, EachSymmetryMessageIsOneStep) {
+  CPaintSymmetryManager& symmetry = document->symmetry;
+  int32_t segments = 7;
+  const int64_t param = ParamFromPointer(&segments);
+  ASSERT_EQ(kResultSuccess, symmetry.HandleMessage(0xFF001180u, nullptr, ParamLow(param), ParamHigh(param), 1));
+  float centre[2] = {0.25f, 0.75f};
+  const int64_t at = ParamFromPointer(centre);
+  ASSERT_EQ(kResultSuccess, symmetry.HandleMessage(0xFF001182u, nullptr, ParamLow(at), ParamHigh(at), 1));
+  ASSERT_EQ(symmetry.segments, 7);
+  Undo();
+  EXPECT_EQ(symmetry.centreX, 0.5f);
+  EXPECT_EQ(symmetry.segments, 7);
+  Undo();
+  EXPECT_EQ(symmetry.segments, 4);
+  EXPECT_EQ(undo().CanUndo(), 0);
+  Redo();
+  Redo();
+  EXPECT_EQ(symmetry.segments, 7);
+  EXPECT_EQ(symmetry.centreX, 0.25f);
+  EXPECT_EQ(undo().CanRedo(), 0);
+}
+
 TEST_F(UndoApplyTest, ASurfaceChangeIsSwappedThroughItsSideFile) {
   SurfaceSettings settings = layers().GetSurfaceSettings();
   settings.scale = 0.9f;
