@@ -504,9 +504,10 @@ ResultCode CToolBase::RenderSegment(CanvasOpRecord* target, Rect* rect) {
   dab.bottom = std::min(height, RoundCell(point.y + extentY + 1.0f));
 
   {
-    const int32_t bands = BandCount();
+    // The range depends on where the bands start, so they are the same at
+    // any worker count; only whether they run on the pool changes.
     const ResultCode sampled =
-        MeasureDabGrainRange(this, target, dab, diameter, 1, bands != 0 ? bands : 1, kMinimumBandRows, bands != 0);
+        MeasureDabGrainRange(this, target, dab, diameter, 1, kMostBands, kMinimumBandRows, BandCount() != 0);
     if (sampled != kResultSuccess) return sampled;
   }
 

@@ -631,6 +631,31 @@ TEST_F(RenderSide, TheGrainRangeIsMeasuredUnderTheDabAlike) {
   SampleGrainRange(&tool, 20, &surface.target, Rect{100, 100, 110, 110}, 0, 10, 1);
   EXPECT_EQ(5, tool.currentState.grainMinimum);
   EXPECT_EQ(77, tool.currentState.grainMaximum);
+
+  // On varied grain the range is the same at any worker count: the bands
+  // it is measured in do not change with the workers.
+  for (int32_t y = 0; y < grain.GetHeight(); ++y)
+    for (int32_t x = 0; x < grain.GetWidth(); ++x)
+      surface.grainImage.GetPixels()[y * surface.grainImage.GetRowBytes() + x] =
+          static_cast<uint8_t>((x * 37 + y * 91 + x * y * 13) & 0xFF);
+  int32_t firstMinimum = -1;
+  int32_t firstMaximum = -1;
+  const Threading counts[] = {{"inline", 0, 1}, {"2 workers", 1, 2}, {"3 workers", 1, 3}, {"8 workers", 1, 8}};
+  for (const Threading& mode : counts) {
+    SCOPED_TRACE(mode.name);
+    UseThreading(mode);
+    Rect rect;
+    tool.previousState.grainMaximum = -1;
+    ASSERT_EQ(kResultSuccess, tool.RenderSegment(&surface.target, &rect));
+    if (firstMinimum < 0) {
+      firstMinimum = tool.currentState.grainMinimum;
+      firstMaximum = tool.currentState.grainMaximum;
+      EXPECT_LT(firstMinimum, firstMaximum) << "the grain varies under the dab";
+      continue;
+    }
+    EXPECT_EQ(firstMinimum, tool.currentState.grainMinimum);
+    EXPECT_EQ(firstMaximum, tool.currentState.grainMaximum);
+  }
 }
 
 }  // namespace
