@@ -14,6 +14,7 @@
 #include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
+#include "framework/ui/image_widget.h"
 #include "platform/clock.h"
 #include "platform/input_state.h"
 
@@ -267,6 +268,63 @@ TEST_F(Clone, ARecordingScriptGetsEverySourceChangeAndAFailureStopsThePenDown) {
   EXPECT_EQ((Point{8, 2}), tool.sourcePoint);
   EXPECT_EQ((Point{30, 31}), tool.anchorPoint);
   EXPECT_EQ(&picture, tool.GetSourceImage());
+}
+
+// The backbone's answer to the current-canvas question.
+class CanvasAnswer : public tool_test::Receiver {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    if (message == 0xFF001144 && set == 0) *PointerFromParam<CCanvas*>(low, high) = canvas;
+    return Receiver::HandleMessage(message, sender, low, high, set);
+  }
+  CCanvas* canvas = nullptr;
+};
+
+TEST_F(Clone, TheMarkerFollowsThePenAndFadesOnceNothingMoves) {
+  Surface surface(80, 60);
+  CanvasAnswer answer;
+  answer.canvas = &surface.canvas;
+  SetGlobalBackbone(&answer);
+  CImWidget marker;
+  ASSERT_EQ(kResultSuccess, marker.SetSize(24, 24, 0));
+  marker.SetVisible(0, 0);
+  CCloneBrush tool;
+  Prepare(tool);
+  tool.marker = &marker;
+  tool.source = &surface.canvas;
+  tool.sourcePoint = Point{10, 10};
+  tool.anchorPoint = Point{40, 20};
+  spray_test::Place(tool, 45.0f, 27.0f);
+  tool.RestartMarkerFade();
+  ASSERT_EQ(kResultSuccess, tool.OnTick());
+  // Aligned: the source point moved as the pen has moved from the anchor.
+  Vec2 expected{15.0f, 17.0f};
+  surface.canvas.CanvasToView(&expected);
+  const Point at{SprayRound(expected.x - 12.0f), SprayRound(expected.y - 12.0f)};
+  EXPECT_EQ(at.x, marker.GetFrame().left);
+  EXPECT_EQ(at.y, marker.GetFrame().top);
+  EXPECT_EQ(1, marker.IsVisible());
+  EXPECT_EQ(255u, marker.GetOpacity());
+
+  plat::ManualClock::Advance(2500);
+  ASSERT_EQ(kResultSuccess, tool.OnTick());
+  EXPECT_LT(marker.GetOpacity(), 255u) << "fading after about 2.4 s";
+  EXPECT_EQ(1, marker.IsVisible());
+  plat::ManualClock::Advance(1100);
+  ASSERT_EQ(kResultSuccess, tool.OnTick());
+  EXPECT_EQ(0, marker.IsVisible()) << "gone after about 3.5 s";
+
+  // The pen moves: the marker follows and shows whole again.
+  spray_test::Place(tool, 50.0f, 27.0f);
+  ASSERT_EQ(kResultSuccess, tool.OnTick());
+  EXPECT_EQ(at.x + SprayRound(5.0f * surface.canvas.zoom), marker.GetFrame().left);
+  EXPECT_EQ(1, marker.IsVisible());
+  EXPECT_EQ(255u, marker.GetOpacity());
+
+  ASSERT_EQ(kResultSuccess, tool.Deactivate());
+  EXPECT_EQ(0, marker.IsVisible()) << "hidden when another tool is chosen";
+  tool.marker = nullptr;
+  SetGlobalBackbone(&backbone);
 }
 
 }  // namespace
