@@ -45,6 +45,8 @@ TINTORA_TOOL_SLOT(2, CCrayonNew)
 TINTORA_TOOL_SLOT(4, CPenNew)
 
 // ---- 5: CPaletteKnifeNew (4905) ----
+#include "app/tools/painting/knife/palette_knife.h"
+TINTORA_TOOL_SLOT(5, CPaletteKnifeNew)
 
 // ---- 6: CEraserNew (4906) ----
 #include "app/tools/painting/eraser/eraser.h"

@@ -1,0 +1,180 @@
+// The palette knife's blade, the paint roller and the paint tube: cells a
+// second at 60 and 400 px, inline and on 8 workers, beside libmypaint's dabs.
+//
+// Each stroke runs 600 cells across a 1024 x 1024 canvas whose left half
+// holds wet paint and whose right half is bare, through the tools' own pen
+// events. cells_per_second counts the cells the stroke hands PaintDab
+// (counted once, before the timed strokes, by a counting copy of the tool on
+// a canvas of its own; the count is the stroke's geometry, the same every
+// stroke). A size above the tool's largest is painted at the largest: the
+// knife's blade reaches 120 px, the tube 75 px; `pixels` says which.
+//
+// BM_MyPaintDabs: libmypaint's plain dabs along the same line on its fixed
+// tiled surface, one every tenth of the size, its OpenMP threads set to the
+// worker count; its cells are the dabs' areas. libmypaint is linked by this
+// benchmark only.
+#include <benchmark/benchmark.h>
+#include <libmypaint/mypaint-fixed-tiled-surface.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "app/cells/paint_cell_nav.h"
+#include "app/tools/base/dab_test_support.h"
+#include "app/tools/painting/knife/palette_knife.h"
+#include "app/tools/painting/roller/paint_roller.h"
+#include "app/tools/painting/tube/paint_tube.h"
+#include "framework/core/job_group.h"
+#include "platform/work_pool.h"
+
+namespace {
+
+constexpr int32_t kCanvasSide = 1024;
+constexpr float kFrom = 212.0f;
+constexpr float kTo = 812.0f;
+
+void UseWorkers(int32_t workers) {
+  MultithreadingEnabled = workers > 0 ? 1 : 0;
+  WorkerCount = workers > 0 ? workers : 1;
+  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
+}
+
+void Restore() {
+  UseWorkers(1);
+  MultithreadingEnabled = 1;
+  plat::SetWorkPoolThreadCount(0);
+}
+
+void PaintLeftHalf(dab_test::Surface& surface) {
+  const Rect left{0, 0, kCanvasSide / 2, kCanvasSide};
+  CPaintCellNav nav(surface.Map(), &left);
+  CPaintCell cell{};
+  cell.colour = 0xFFC04020u;
+  cell.height = 3000;
+  cell.SetFlag(1);
+  nav.FillCells(&cell);
+}
+
+std::vector<StrokeSample> StrokeSamples() {
+  return dab_test::Line(kFrom, kCanvasSide / 2.0f, kTo, kCanvasSide / 2.0f + 40.0f, 3.0f);
+}
+
+// The tool that counts the cells handed to its PaintDab.
+template <typename Tool>
+class Counting : public Tool {
+ public:
+  void PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates, float width, int32_t coverage) override {
+    cells.fetch_add(1, std::memory_order_relaxed);
+    Tool::PaintDab(cell, grain, coordinates, width, coverage);
+  }
+  std::atomic<int64_t> cells{0};
+};
+
+// A tool of the size in pixels (its largest when the size is above it).
+template <typename Tool>
+float Configure(Tool& tool, float pixels) {
+  tool.Touch();
+  pixels = std::min(pixels, tool.GetMaxSize());
+  tool.size = (pixels - tool.GetMinSize()) / (tool.GetMaxSize() - tool.GetMinSize());
+  tool.RebuildBrush();
+  return pixels;
+}
+
+template <typename Tool, typename Setup>
+void RunTool(benchmark::State& state, Setup setup) {
+  const auto requested = static_cast<float>(state.range(0));
+  const std::vector<StrokeSample> samples = StrokeSamples();
+  UseWorkers(0);
+  int64_t perStroke = 0;
+  {
+    dab_test::Surface surface(kCanvasSide, kCanvasSide);
+    PaintLeftHalf(surface);
+    Counting<Tool> counter;
+    Configure(counter, requested);
+    setup(counter);
+    dab_test::DrawStroke(counter, surface, samples);
+    perStroke = counter.cells.load();
+  }
+  dab_test::Surface surface(kCanvasSide, kCanvasSide);
+  PaintLeftHalf(surface);
+  Tool tool;
+  const float pixels = Configure(tool, requested);
+  setup(tool);
+  UseWorkers(static_cast<int32_t>(state.range(1)));
+  for (auto _ : state) {
+    const dab_test::StrokeRun run = dab_test::DrawStroke(tool, surface, samples);
+    if (run.result != kResultSuccess) state.SkipWithError("the stroke failed");
+    surface.canvas.ResetDirtySpans();
+  }
+  state.counters["cells_per_second"] = benchmark::Counter(
+      static_cast<double>(perStroke) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels"] = pixels;
+  Restore();
+}
+
+// {size in px, workers (0 inline)}
+void BM_KnifeBlade(benchmark::State& state) {
+  RunTool<CPaletteKnifeNew>(state, [](CPaletteKnifeNew& tool) { tool.bladeLoad = 0.5f; });
+}
+
+void BM_KnifeBevel(benchmark::State& state) {
+  RunTool<CPaletteKnifeNew>(state, [](CPaletteKnifeNew& tool) {
+    tool.knifeType = kKnifeBevel;
+    tool.bladeLoad = 0.5f;
+    tool.RebuildBrush();
+  });
+}
+
+void BM_Roller(benchmark::State& state) {
+  RunTool<CPaintRoller>(state, [](CPaintRoller&) {});
+}
+
+void BM_Tube(benchmark::State& state) {
+  RunTool<CTubeNew>(state, [](CTubeNew&) {});
+}
+
+// {size in px, workers (0 inline)}
+void BM_MyPaintDabs(benchmark::State& state) {
+  const auto pixels = static_cast<float>(state.range(0));
+  const auto workers = static_cast<int32_t>(state.range(1));
+  omp_set_num_threads(workers > 0 ? workers : 1);
+  MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kCanvasSide, kCanvasSide);
+  MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+  const float radius = pixels / 2.0f;
+  const float step = pixels / 10.0f;
+  const float length = kTo - kFrom;
+  const auto count = static_cast<int64_t>(length / step) + 1;
+  int64_t dabs = 0;
+  for (auto _ : state) {
+    mypaint_surface_begin_atomic(surface);
+    for (int64_t i = 0; i < count; ++i) {
+      const float t = static_cast<float>(i) * step / length;
+      mypaint_surface_draw_dab(surface, kFrom + (kTo - kFrom) * t, kCanvasSide / 2.0f + 40.0f * t, radius, 0.75f,
+                               0.25f, 0.12f, 0.8f, 0.9f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    }
+    MyPaintRectangle changed;
+    mypaint_surface_end_atomic(surface, &changed);
+    benchmark::DoNotOptimize(changed);
+    dabs += count;
+  }
+  state.counters["cells_per_second"] =
+      benchmark::Counter(static_cast<double>(dabs) * 3.14159265 * radius * radius, benchmark::Counter::kIsRate);
+  state.counters["pixels"] = pixels;
+  mypaint_surface_unref(surface);
+}
+
+void SizesAndWorkers(benchmark::internal::Benchmark* b) {
+  for (int64_t size : {60, 400})
+    for (int64_t workers : {0, 8}) b->Args({size, workers});
+}
+
+BENCHMARK(BM_KnifeBlade)->Apply(SizesAndWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KnifeBevel)->Apply(SizesAndWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Roller)->Apply(SizesAndWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Tube)->Apply(SizesAndWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MyPaintDabs)->Apply(SizesAndWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
