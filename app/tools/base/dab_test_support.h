@@ -16,11 +16,22 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/tool_base.h"
+#include "framework/core/job_group.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/locks.h"
+#include "platform/work_pool.h"
 
 namespace dab_test {
+
+// The multithreading switch and the worker count, with as many pool threads
+// (none while multithreading is off): a test compares bands with inline by
+// painting once each way.
+inline void UseThreading(int32_t multithreading, int32_t workers) {
+  MultithreadingEnabled = multithreading;
+  WorkerCount = workers;
+  plat::SetWorkPoolThreadCount(multithreading != 0 ? workers : 0);
+}
 
 // A tool whose size in pixels is set directly. Each covered cell gets the
 // colour at an opacity of coverage x a falloff across the stroke (full inside

@@ -8,6 +8,7 @@
 
 #include "app/cells/paint_mixing.h"
 #include "app/tools/base/brush_head.h"
+#include "app/tools/base/dab_math.h"
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
@@ -23,17 +24,6 @@ constexpr uint32_t kSymmetrySettingLast = 0xFF001180;
 // The symmetry kind that rotates copies instead of mirroring them.
 constexpr int32_t kSymmetryRotation = 3;
 
-int64_t Round64(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
-
-// A noise coordinate in 16.16, wrapping as the lattice does.
-int32_t NoiseCoordinate(double v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(v))));
-}
-
-uint32_t WithAlpha(uint32_t colour, int64_t alpha) {
-  return (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(std::clamp<int64_t>(alpha, 0, 255)) << 24);
-}
-
 // Turns into 0..1.
 float Wrapped(float turns) {
   const float t = turns - std::floor(turns);
@@ -43,18 +33,6 @@ float Wrapped(float turns) {
 float Clamp01(float v) {
   if (!(v >= 0.0f)) return 0.0f;
   return v > 1.0f ? 1.0f : v;
-}
-
-// v driven by the input d through the amount a (absent at -2).
-float Modulated(float v, float a, float d) {
-  if (!(a > kNoModulation)) return v;
-  return a > 0.0f ? v * (a * d) : v * (1.0f + a * d);
-}
-
-double Cut(double f, double lo, double hi, double l) {
-  if (f <= lo) return 0.0;
-  if (f < hi) return l * (f - lo) / (hi - lo);
-  return l;
 }
 
 }  // namespace
@@ -113,10 +91,6 @@ ResultCode CPaletteKnifeNew::InitModulationRows() {
   return code;
 }
 
-float CPaletteKnifeNew::PressureRowModulated(uint32_t id, float value, float d) {
-  return Modulated(value, LookupModulation(kModulationPressure, id), d);
-}
-
 void CPaletteKnifeNew::BuildBladeProfile() {
   const float z = std::min(sizeCopy, 1.0f);
   const float k = 1.0f / (z * 0.12f + 0.85f) - 2.0f;
@@ -134,7 +108,7 @@ void CPaletteKnifeNew::ApplyPressureModulation() {
   pressureFactor = 1.0f;
   if (rebuildMark != 0) RebuildBrush();
   rebuildMark = 0;
-  pressureFactor = PressureRowModulated(kPropertyPressure, 1.0f, d);
+  pressureFactor = PressureModulated(kPropertyPressure, 1.0f, d);
 
   inputs.smear = smearStrength;
   inputs.blur = blurStrength;
@@ -145,14 +119,14 @@ void CPaletteKnifeNew::ApplyPressureModulation() {
   inputs.moveFraction = scatter[4];
   switch (knifeType) {
     case kSmudgeScatter:
-      inputs.edgeSoftness = PressureRowModulated(kPropertySmudgeEdgeSoftness, scatter[0], d);
-      inputs.moveFraction = PressureRowModulated(kPropertySmudgeMoveFraction, scatter[4], d);
+      inputs.edgeSoftness = PressureModulated(kPropertySmudgeEdgeSoftness, scatter[0], d);
+      inputs.moveFraction = PressureModulated(kPropertySmudgeMoveFraction, scatter[4], d);
       break;
     case kSmudgeBlur:
-      inputs.blur = PressureRowModulated(kPropertySmudgeBlurStrength, blurStrength, d);
+      inputs.blur = PressureModulated(kPropertySmudgeBlurStrength, blurStrength, d);
       break;
     case kSmudgeSmear:
-      inputs.smear = PressureRowModulated(kPropertySmudgeSmearStrength, smearStrength, d);
+      inputs.smear = PressureModulated(kPropertySmudgeSmearStrength, smearStrength, d);
       break;
     case kKnifeBlade:
       if (sizeCopy != profileSize || knifeType != profileType) {
@@ -202,7 +176,7 @@ float CPaletteKnifeNew::GetFixedAngle() {
 
 float CPaletteKnifeNew::GetSizeInPixels(const StrokeSample* sample) {
   if (!IsBlade()) return CSmudgeNew::GetSizeInPixels(sample);
-  const float s = PressureRowModulated(kPropertyToolSize, size, sample->pressure);
+  const float s = PressureModulated(kPropertyToolSize, size, sample->pressure);
   return GetMinSize() + (GetMaxSize() - GetMinSize()) * s;
 }
 
@@ -219,7 +193,7 @@ void CPaletteKnifeNew::ResetBrushHead() {
   const uint32_t a0 = PixelAlpha(colour);
   const auto metal = static_cast<uint8_t>(std::clamp(RoundToEven(GetPaintParameter() * 255.0f), 0, 255));
   const auto amount =
-      static_cast<uint32_t>(std::clamp<int64_t>(Round64(static_cast<double>(bladeLoad) * bladeLoad * 10000.0), 0, 0xFFFF));
+      static_cast<uint32_t>(std::clamp<int64_t>(RoundToEven64(static_cast<double>(bladeLoad) * bladeLoad * 10000.0), 0, 0xFFFF));
   for (BrushHeadEntry& entry : currentState.brushHead) {
     if (bladeLoad <= 0.0f) {
       if (enabled != 0 || changed != 0) entry.colour = 0;
@@ -232,7 +206,7 @@ void CPaletteKnifeNew::ResetBrushHead() {
         entry.colour = mixed;
       }
       if (enabled == 0 && PixelAlpha(entry.colour) < a0)
-        entry.colour = PixelAlpha(entry.colour) == 0 ? colour : WithAlpha(entry.colour, a0);
+        entry.colour = PixelAlpha(entry.colour) == 0 ? colour : WithClampedAlpha(entry.colour, a0);
     }
     entry.value = 0;
     COilPaintNew::SetHeadAmount(&entry, amount);
@@ -280,13 +254,13 @@ void CPaletteKnifeNew::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry,
   const double t = entry->wordB / 255.0 * 0.5;
   const double g = 0.7 + 0.3 * t;
   const double h = g * p + 0.5;
-  const auto given = [&](double amount) { return Round64(std::min(h * std::min(amount * d, cap) * g, cap)); };
+  const auto given = [&](double amount) { return RoundToEven64(std::min(h * std::min(amount * d, cap) * g, cap)); };
 
   if (sampled == nullptr) {
-    const int64_t b = Round64(std::min(h * std::min(cap, static_cast<double>(a) * d) * g, cap));
+    const int64_t b = RoundToEven64(std::min(h * std::min(cap, static_cast<double>(a) * d) * g, cap));
     entry->value = static_cast<uint16_t>(std::clamp<int64_t>(b, 0, 0xFFFF));
     COilPaintNew::SetHeadAmount(entry, static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(a - b, 0) / 20, 0xFFFF)));
-    if (a - b >= 1 && PixelAlpha(entry->colour) != 0) entry->colour = WithAlpha(entry->colour, 255);
+    if (a - b >= 1 && PixelAlpha(entry->colour) != 0) entry->colour = WithClampedAlpha(entry->colour, 255);
     return;
   }
 
@@ -294,14 +268,14 @@ void CPaletteKnifeNew::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry,
   const bool wet = sampled->GetFlag() != 0;
   int64_t r = wet ? int64_t{sampled->height} * 256 / 3 : 0;
   int64_t keep = wet ? 256 : 0;
-  int64_t pick = Round64(ac * d * 0.7);
+  int64_t pick = RoundToEven64(ac * d * 0.7);
   bool dryPickUp = false;
   if (r == 0) {
     if (ac < 252) {
       keep = 256;
     } else {
       // Dry, opaque paint: the blade scrapes a little of it up.
-      r = Round64(bristleOffsets[index].x * ac * p * 0.125);
+      r = RoundToEven64(bristleOffsets[index].x * ac * p * 0.125);
       dryPickUp = true;
       if (r == 0) keep = 256;
     }
@@ -316,7 +290,7 @@ void CPaletteKnifeNew::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry,
   }
   entry->value = static_cast<uint16_t>(std::clamp<int64_t>(b, 0, 0xFFFF));
   COilPaintNew::SetHeadAmount(entry, static_cast<uint32_t>(std::clamp<int64_t>(rest / 20, 0, 0xFFFF)));
-  if (b == 0 && rest / 20 == 0) pick = Round64(ac * 0.5 * p);
+  if (b == 0 && rest / 20 == 0) pick = RoundToEven64(ac * 0.5 * p);
 
   const uint32_t e = entry->colour;
   const uint32_t alpha = PixelAlpha(e);
@@ -325,8 +299,8 @@ void CPaletteKnifeNew::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry,
     double q = r > 0 ? std::min(pick - static_cast<double>(pick) * r / static_cast<double>(a + r) / 2.0, 255.0)
                      : pick / 2.0;
     if (a < r) q = pick - static_cast<double>(pick) * a / static_cast<double>(r) / 2.0;
-    const int64_t qa = std::clamp<int64_t>(Round64(q), 0, 255);
-    MixPaintColours(&mixed, e, WithAlpha(sampled->colour, qa));
+    const int64_t qa = std::clamp<int64_t>(RoundToEven64(q), 0, 255);
+    MixPaintColours(&mixed, e, WithClampedAlpha(sampled->colour, qa));
     if (alpha != 0) {
       const auto w = static_cast<uint32_t>((static_cast<uint64_t>(qa) * 8454401u) >> 23);
       entry->wordB = static_cast<uint8_t>(CellStep(entry->wordB, sampled->metal, w));
@@ -337,9 +311,9 @@ void CPaletteKnifeNew::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry,
     }
   }
   if (b > 0 && PixelAlpha(mixed) != 0)
-    entry->colour = WithAlpha(mixed, 255);
+    entry->colour = WithClampedAlpha(mixed, 255);
   else if (pick < static_cast<int64_t>(alpha))
-    entry->colour = WithAlpha(mixed, std::clamp<int64_t>(Round64(pick * 0.1 + alpha * 0.9), 0, 255) * keep / 256);
+    entry->colour = WithClampedAlpha(mixed, std::clamp<int64_t>(RoundToEven64(pick * 0.1 + alpha * 0.9), 0, 255) * keep / 256);
   else
     entry->colour = mixed;
 }
@@ -365,7 +339,7 @@ void CPaletteKnifeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coo
 
   float x = bristleOrder != 0 ? 1.0f - coordinates->y : coordinates->y;
   if (kind == kSegmentSingleDab) {
-    const int32_t n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(Round64(along * 500000.0))),
+    const int32_t n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(RoundToEven64(along * 500000.0))),
                                    NoiseCoordinate(across * 1000000.0));
     x = std::clamp(x + static_cast<float>(n - 32768) / 524287.0f, 0.0f, 1.0f);
   }
@@ -377,18 +351,19 @@ void CPaletteKnifeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coo
   double shape = l;
   if (kind == kSegmentSingleDab) {
     const double n =
-        ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(Round64((width * 0.8 + 40.0) * along))),
+        ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(RoundToEven64((width * 0.8 + 40.0) * along))),
                      NoiseCoordinate(across * 20000.0 * width)) /
         65535.0;
     const double lo = (1.0 - bladeLoad) * 0.3 + 0.1;
     const double f = std::exp(-std::pow((along - 0.5) * 3.5, 2.0) / 2.0) + lo * n - 0.2;
-    shape = Cut(f, lo, lo + 0.23, l);
+    shape = SegmentEndShape{static_cast<float>(f), static_cast<float>(lo), static_cast<float>(lo + 0.23)}.Cut(load);
   } else if (kind != kSegmentMiddle) {
-    const double n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(Round64(along * 40.0))),
+    const double n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(RoundToEven64(along * 40.0))),
                                   NoiseCoordinate(across * 20000.0 * width)) /
                      65535.0;
     const double y = kind == kSegmentFirst || kind == kSegmentCornerOpen ? 1.0 - along : along;
-    shape = Cut(std::exp(-std::pow(y * 3.5, 2.0) / 2.0) + n * 0.5 * 0.95, 0.5, 0.73, l);
+    const auto f = static_cast<float>(std::exp(-std::pow(y * 3.5, 2.0) / 2.0) + n * 0.5 * 0.95);
+    shape = SegmentEndShape{f, 0.5f, 0.73f}.Cut(load);
   }
   const uint32_t headAlpha = PixelAlpha(e.colour);
   int32_t op = RoundToEven(coverage * static_cast<double>(headAlpha) * shape) >> 8;
@@ -400,7 +375,7 @@ void CPaletteKnifeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coo
   int64_t a = std::clamp(grain, std::min(loG, hiG), std::max(loG, hiG));
 
   const int64_t v = cell->height;
-  const int64_t d = Round64(e.height * 0.99);
+  const int64_t d = RoundToEven64(e.height * 0.99);
   a += ((256 - wet) * v) >> 9;
   int64_t target = std::clamp<int64_t>(d * op / 1900 + loG - a, 0, 65535);
 
@@ -408,7 +383,7 @@ void CPaletteKnifeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coo
   // only glides over.
   const double i = std::min(previousPressureFactor + (pressureFactor - previousPressureFactor) * along, 1.0);
   const int64_t scraped =
-      Round64(static_cast<double>(v + 280) * i * i * shape * op * coverage * static_cast<double>(wet) / 16777216.0);
+      RoundToEven64(static_cast<double>(v + 280) * i * i * shape * op * coverage * static_cast<double>(wet) / 16777216.0);
   int64_t value = v - std::min(scraped, std::max<int64_t>(v - 5, 0));
   target -= (value * wet) >> 8;
   if (target > 0) value += (op * target) >> 8;
@@ -421,13 +396,13 @@ void CPaletteKnifeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coo
     const double full = (256 - op) * u + op;
     op = RoundToEven(((1.0 - u) * (static_cast<double>(a - loG) / q * full) + full * u) * op) >> 8;
     if (cell->height == 0 && d == 0 && PixelAlpha(cell->colour) != 0) {
-      const auto w = static_cast<uint32_t>(std::max<int64_t>(Round64(coverage * shape / 20.0 * i), 0));
-      cell->colour = WithAlpha(cell->colour, CellStep(PixelAlpha(cell->colour), headAlpha, w));
+      const auto w = static_cast<uint32_t>(std::max<int64_t>(RoundToEven64(coverage * shape / 20.0 * i), 0));
+      cell->colour = WithClampedAlpha(cell->colour, CellStep(PixelAlpha(cell->colour), headAlpha, w));
     }
   } else {
     cell->SetFlag(1);
   }
-  if (op > 0) ApplyPaintToCell(cell, WithAlpha(e.colour, op), e.GetGlossValue(), e.metal);
+  if (op > 0) ApplyPaintToCell(cell, WithClampedAlpha(e.colour, op), e.GetGlossValue(), e.metal);
 }
 
 // ---- properties ----

@@ -99,8 +99,6 @@ class CPaletteKnifeNew : public CSmudgeNew {
  private:
   // 1 for a symmetry copy that mirrors the tool (odd index, not a rotation).
   int32_t MirrorsTool();
-  // The row-0 modulation of a value at the mean pressure d.
-  float PressureRowModulated(uint32_t id, float value, float d);
   // The type-0 profile of the second values for the size copy.
   void BuildBladeProfile();
 };

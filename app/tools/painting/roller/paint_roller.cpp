@@ -7,34 +7,13 @@
 
 #include "app/cells/paint_mixing.h"
 #include "app/tools/base/brush_head.h"
+#include "app/tools/base/dab_math.h"
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
 #include "app/tools/painting/oil/oil_brush.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/value_noise.h"
-
-namespace {
-
-int64_t Round64(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
-
-// A noise coordinate in 16.16, wrapping as the lattice does.
-int32_t NoiseCoordinate(double v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(v))));
-}
-
-uint32_t WithAlpha(uint32_t colour, int64_t alpha) {
-  return (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(std::clamp<int64_t>(alpha, 0, 255)) << 24);
-}
-
-// The share of a cap or tap that is painted: nothing up to lo, all from hi.
-double Cut(double m, double lo, double hi, double g) {
-  if (m <= lo) return 0.0;
-  if (m < hi) return g * (m - lo) / (hi - lo);
-  return g;
-}
-
-}  // namespace
 
 CPaintRoller::CPaintRoller() {
   toolId = kToolPaintRoller;
@@ -97,10 +76,10 @@ ResultCode CPaintRoller::RebuildBrush() {
 void CPaintRoller::ResetBrushHead() {
   uint32_t c = 0;
   GetCurrentColourARGB(&c);
-  c = WithAlpha(c, (((c >> 8) * 51u) >> 24) & 0xFF);
+  c = WithClampedAlpha(c, (((c >> 8) * 51u) >> 24) & 0xFF);
   const auto metal = static_cast<uint8_t>(std::clamp(RoundToEven(GetPaintParameter() * 255.0f), 0, 255));
   const auto amount = static_cast<uint32_t>(std::clamp<int64_t>(
-      Round64(static_cast<double>(loading) * loading * (9550.0 - std::min(effectiveSize, 1.0f) * 6685.0)), 0, 0xFFFF));
+      RoundToEven64(static_cast<double>(loading) * loading * (9550.0 - std::min(effectiveSize, 1.0f) * 6685.0)), 0, 0xFFFF));
   for (BrushHeadEntry& entry : currentState.brushHead) {
     CPixel mixed = 0;
     MixPaintColours(&mixed, entry.colour, c);
@@ -122,21 +101,21 @@ void CPaintRoller::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry, int
   const double e = static_cast<double>(a) * l1;
 
   if (sampled == nullptr) {
-    const int64_t d = Round64(std::min(f0, 30.0 * e));
+    const int64_t d = RoundToEven64(std::min(f0, 30.0 * e));
     entry->value = static_cast<uint16_t>(std::clamp<int64_t>(d, 0, 0xFFFF));
     const int64_t rest = std::max<int64_t>(a - d, 0);
     COilPaintNew::SetHeadAmount(entry, static_cast<uint32_t>(std::min<int64_t>(rest / 20, 0xFFFF)));
-    if (rest >= 1 && PixelAlpha(entry->colour) != 0) entry->colour = WithAlpha(entry->colour, 255);
+    if (rest >= 1 && PixelAlpha(entry->colour) != 0) entry->colour = WithClampedAlpha(entry->colour, 255);
     return;
   }
 
   const int64_t w = sampled->GetFlag() != 0 ? int64_t{sampled->height} * 256 / 3 : 0;
-  const int64_t d = Round64(std::min(f0, SegmentKind == kSegmentSingleDab ? 30.0 * e : e));
+  const int64_t d = RoundToEven64(std::min(f0, SegmentKind == kSegmentSingleDab ? 30.0 * e : e));
   entry->value = static_cast<uint16_t>(std::clamp<int64_t>(d, 0, 0xFFFF));
   COilPaintNew::SetHeadAmount(entry,
                               static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(w - d + a, 0) / 20, 0xFFFF)));
   const uint32_t cellAlpha = PixelAlpha(sampled->colour);
-  const int64_t pick = Round64(cellAlpha * l1);
+  const int64_t pick = RoundToEven64(cellAlpha * l1);
 
   const uint32_t a0 = PixelAlpha(entry->colour);
   CPixel mixed = entry->colour;
@@ -145,18 +124,18 @@ void CPaintRoller::PathDab(const CPaintCell* sampled, BrushHeadEntry* entry, int
     if (a < w) {
       q = std::min(static_cast<double>(pick) + static_cast<double>(w * (255 - pick) / (a + w)) / 2.0, 255.0);
       // The roller takes on the wet paint's gloss and metal.
-      const auto keep = static_cast<uint32_t>((static_cast<uint64_t>(Round64(q)) * 8454401u) >> 23);
+      const auto keep = static_cast<uint32_t>((static_cast<uint64_t>(RoundToEven64(q)) * 8454401u) >> 23);
       entry->wordB = static_cast<uint8_t>(CellStep(sampled->metal, entry->wordB, keep));
       entry->wordA = static_cast<uint8_t>(CellStep(sampled->GetGlossValue(), entry->wordA, keep));
     } else {
       q = std::min(static_cast<double>(pick) - static_cast<double>(w * pick / (a + w)) / 2.0, 255.0);
     }
-    MixPaintColours(&mixed, entry->colour, WithAlpha(sampled->colour, Round64(q)));
+    MixPaintColours(&mixed, entry->colour, WithClampedAlpha(sampled->colour, RoundToEven64(q)));
   }
   if (d < 1) {
-    entry->colour = pick < a0 ? WithAlpha(mixed, Round64(pick * 0.1 + a0 * 0.9)) : mixed;
+    entry->colour = pick < a0 ? WithClampedAlpha(mixed, RoundToEven64(pick * 0.1 + a0 * 0.9)) : mixed;
   } else {
-    entry->colour = WithAlpha(mixed, 255);
+    entry->colour = WithClampedAlpha(mixed, 255);
   }
 }
 
@@ -170,7 +149,7 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
 
   float s = bristleOrder != 0 ? 1.0f - coordinates->y : coordinates->y;
   if (kind == kSegmentSingleDab) {
-    const int32_t n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(Round64(along * 500000.0))),
+    const int32_t n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(RoundToEven64(along * 500000.0))),
                                    NoiseCoordinate(across * 100000.0));
     s = std::clamp(s + static_cast<float>(n - 32768) / 524287.0f, 0.0f, 1.0f);
   }
@@ -182,18 +161,19 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
   double h = g;
   if (kind == kSegmentSingleDab) {
     const double n =
-        ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(Round64((width * 0.8 + 40.0) * along))),
+        ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(RoundToEven64((width * 0.8 + 40.0) * along))),
                      NoiseCoordinate(frequency * across * width * 2.0)) /
         65535.0;
     const double lo = (1.0 - loading) * 0.3 + 0.1;
     const double m = lo * n + std::min(std::exp(-std::pow((along - 0.5) * 3.5, 2.0) / 2.0), t * 0.7 + 0.3) - 0.2;
-    h = Cut(m, lo, lo + 0.23, g);
+    h = SegmentEndShape{static_cast<float>(m), static_cast<float>(lo), static_cast<float>(lo + 0.23)}.Cut(load);
   } else if (kind != kSegmentMiddle) {
-    const double n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(Round64(along * 40.0))),
+    const double n = ValueNoise2D(seed, static_cast<int32_t>(noisePhase + static_cast<uint32_t>(RoundToEven64(along * 40.0))),
                                   NoiseCoordinate(frequency * across * width)) /
                      65535.0;
     const double q = kind == kSegmentFirst || kind == kSegmentCornerOpen ? 1.0 - along : along;
-    h = Cut(std::exp(-std::pow(q * 3.5, 2.0) / 2.0) + n * 0.475, 0.5, 0.73, g);
+    const auto m = static_cast<float>(std::exp(-std::pow(q * 3.5, 2.0) / 2.0) + n * 0.475);
+    h = SegmentEndShape{m, 0.5f, 0.73f}.Cut(load);
   }
   int32_t op = RoundToEven(coverage * static_cast<double>(PixelAlpha(e.colour)) * h) >> 8;
 
@@ -206,18 +186,18 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
   const int64_t base = a + (wet ? 0 : value / 2);
 
   const double f = previousState.point.pressure + (currentState.point.pressure - previousState.point.pressure) * along;
-  const int64_t body = Round64((1.0 - t * 0.5) * e.height * std::max(1.0 - f, 0.0));
+  const int64_t body = RoundToEven64((1.0 - t * 0.5) * e.height * std::max(1.0 - f, 0.0));
   const int64_t rise = std::clamp<int64_t>(((body * op) >> 8) + loG - base, 0, 65535);
 
   // Pressure scrapes the paint's height off first; what is left to scrape
   // once it is flat wears the paint itself away.
-  int64_t r = Round64((f * f * h * coverage / 240.0 + 1.0) * op / 255.0 * static_cast<double>(value + (hiG - a) * 2));
+  int64_t r = RoundToEven64((f * f * h * coverage / 240.0 + 1.0) * op / 255.0 * static_cast<double>(value + (hiG - a) * 2));
   if (r < 1) r = 0;
   if (r >= value && r > 0) {
     const int64_t rest = r - value;
     value = 0;
     const int64_t alpha = PixelAlpha(cell->colour);
-    cell->colour = WithAlpha(cell->colour, alpha - std::min(rest, alpha));
+    cell->colour = WithClampedAlpha(cell->colour, alpha - std::min(rest, alpha));
     const int64_t glossValue = cell->GetGlossValue();
     cell->gloss = static_cast<uint8_t>(std::max<int64_t>(glossValue - 2 * rest, 0) & 0xFE);
     cell->metal = static_cast<uint8_t>(cell->metal - std::min<int64_t>(rest, cell->metal));
@@ -225,7 +205,7 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
     value -= r;
   }
 
-  value += (rise * Round64(coverage * h) + 127) >> 8;
+  value += (rise * RoundToEven64(coverage * h) + 127) >> 8;
   cell->height = static_cast<uint16_t>(std::clamp<int64_t>(value, 0, 0xFFFF));
   if (body > 10) cell->SetFlag(1);
 
@@ -238,7 +218,7 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
     const double full = (256 - op) * v + op;
     opacity = RoundToEven(((1.0 - v) * u * full + full * v) * op) >> 8;
   }
-  if (opacity != 0) ApplyPaintToCell(cell, WithAlpha(e.colour, opacity), e.GetGlossValue(), e.metal);
+  if (opacity != 0) ApplyPaintToCell(cell, WithClampedAlpha(e.colour, opacity), e.GetGlossValue(), e.metal);
 }
 
 // ---- properties ----

@@ -22,15 +22,10 @@ using dab_test::At;
 using dab_test::DrawStroke;
 using dab_test::Line;
 using dab_test::Surface;
+using dab_test::UseThreading;
 
 constexpr uint32_t kRed = 0xFFD02010u;
 constexpr uint32_t kBlue = 0xFF1030D0u;
-
-void UseThreading(int32_t multithreading, int32_t workers) {
-  MultithreadingEnabled = multithreading;
-  WorkerCount = workers;
-  plat::SetWorkPoolThreadCount(multithreading != 0 ? workers : 0);
-}
 
 // Paint of one cell over a rectangle of the layer.
 void FillCells(Surface& surface, const Rect& rect, const CPaintCell& cell) {

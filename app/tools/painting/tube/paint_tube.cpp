@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/tools/base/brush_head.h"
+#include "app/tools/base/dab_math.h"
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/tool_properties.h"
 #include "framework/imaging/raster.h"
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A noise coordinate in 16.16: long strokes run past 32 bits, and the
-// lattice simply wraps there.
-int32_t NoiseCoordinate(double v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(v))));
-}
-
-int64_t Round64(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 // The profile bias of the bead's body.
 double Bias(double x) { return x / (1.0 - (1.0 - x) * 0.75); }
@@ -40,7 +33,7 @@ double CapShare(double c0, double toward, double r) {
 // centre (A the distance from it, wobbled).
 int64_t DomeHeight(double a, int64_t g) {
   const double x = a / 0.9;
-  return Round64((1.0 - x / (1.0 - (1.0 - x) * 0.6666666)) * static_cast<double>(g) * 4.0);
+  return RoundToEven64((1.0 - x / (1.0 - (1.0 - x) * 0.6666666)) * static_cast<double>(g) * 4.0);
 }
 
 }  // namespace
@@ -112,14 +105,14 @@ void CTubeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates
   const double p0 = previousState.point.pressure;
   const double p1 = currentState.point.pressure;
   const double e = std::clamp(p0 + (p1 - p0) * along, 0.0, 1.0);
-  int64_t g = Round64(sizeCap * 20000.0);
+  int64_t g = RoundToEven64(sizeCap * 20000.0);
   const double j = std::min(h / ((1.0 - h) * 0.22222233 + 1.0) * coverage / 285.0, 1.0);
 
   // The shape of the piece: the deposit share and the paint wiped off first.
   int64_t value = cell->height;
   double d = 0.0;
   int64_t wiped = 0;
-  const auto wipe = [&](double share) { return Round64(static_cast<double>(value) * share); };
+  const auto wipe = [&](double share) { return RoundToEven64(static_cast<double>(value) * share); };
   const double x = (c0 - 0.5) * 2.0;
   const double y = (along - 0.5) * 2.0;
   const double rho = std::sqrt(x * x + y * y);
@@ -153,7 +146,7 @@ void CTubeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates
         const double xa = a / 0.9;
         int64_t dome = DomeHeight(a, g);
         if (e > 0.5)
-          dome += Round64((1.0 - xa / ((1.0 - xa) * 10.5 + 1.0)) *
+          dome += RoundToEven64((1.0 - xa / ((1.0 - xa) * 10.5 + 1.0)) *
                           (xa / ((1.0 - xa) * 6.333334 + 1.0) * 4.0 * static_cast<double>(g)) * (2.0 * e - 1.0));
         g = dome;
         d = r;
@@ -198,7 +191,7 @@ void CTubeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates
                       65535.0;
     double z = Bias(nE) * 512.0;
     if (e > 0.5) z += static_cast<double>(g) * ridge * 0.25 * (e - 0.5);
-    g = std::max<int64_t>(g + Round64(z), 0);
+    g = std::max<int64_t>(g + RoundToEven64(z), 0);
   }
 
   const int32_t k = RoundToEven(along * 256.0);
@@ -215,7 +208,7 @@ void CTubeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates
     m = h;
   }
   a += ((256 - wet) * value) >> 9;
-  const int64_t target = Round64(op * static_cast<double>(g) * m / 1760.0) + wp + loG - a;
+  const int64_t target = RoundToEven64(op * static_cast<double>(g) * m / 1760.0) + wp + loG - a;
   value += ((std::clamp<int64_t>(target, 0, 65535) - wp) * op) >> 8;
   cell->height = static_cast<uint16_t>(std::clamp<int64_t>(value, 0, 0xFFFF));
   if (coverage * op != 0) cell->SetFlag(1);

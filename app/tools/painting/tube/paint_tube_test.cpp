@@ -19,12 +19,7 @@ using dab_test::At;
 using dab_test::DrawStroke;
 using dab_test::Line;
 using dab_test::Surface;
-
-void UseThreading(int32_t multithreading, int32_t workers) {
-  MultithreadingEnabled = multithreading;
-  WorkerCount = workers;
-  plat::SetWorkPoolThreadCount(multithreading != 0 ? workers : 0);
-}
+using dab_test::UseThreading;
 
 struct PaintTube : tool_test::ToolFixture {
   void SetUp() override {

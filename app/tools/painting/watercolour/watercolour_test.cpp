@@ -25,14 +25,9 @@ using dab_test::At;
 using dab_test::DrawStroke;
 using dab_test::Line;
 using dab_test::Surface;
+using dab_test::UseThreading;
 
 constexpr uint32_t kBlue = 0xFF2050C0u;
-
-void UseThreading(int32_t multithreading, int32_t workers) {
-  MultithreadingEnabled = multithreading;
-  WorkerCount = workers;
-  plat::SetWorkPoolThreadCount(multithreading != 0 ? workers : 0);
-}
 
 // Paint of one colour over a rectangle, wet (the flag set) or dry.
 void FillPaint(Surface& surface, const Rect& rect, uint32_t colour, int32_t wet) {
