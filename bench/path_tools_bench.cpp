@@ -22,45 +22,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/cells/paint_cell_nav.h"
-#include "app/tools/base/dab_test_support.h"
 #include "app/tools/painting/knife/palette_knife.h"
 #include "app/tools/painting/roller/paint_roller.h"
 #include "app/tools/painting/tube/paint_tube.h"
-#include "framework/core/job_group.h"
-#include "platform/work_pool.h"
+#include "bench/wet_canvas_strokes.h"
 
 namespace {
 
-constexpr int32_t kCanvasSide = 1024;
-constexpr float kFrom = 212.0f;
-constexpr float kTo = 812.0f;
+using wet_canvas::kCanvasSide;
+using wet_canvas::kFrom;
+using wet_canvas::kTo;
+using wet_canvas::Restore;
+using wet_canvas::StrokeSamples;
+using wet_canvas::UseWorkers;
 
-void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
-
-void Restore() {
-  UseWorkers(1);
-  MultithreadingEnabled = 1;
-  plat::SetWorkPoolThreadCount(0);
-}
-
-void PaintLeftHalf(dab_test::Surface& surface) {
-  const Rect left{0, 0, kCanvasSide / 2, kCanvasSide};
-  CPaintCellNav nav(surface.Map(), &left);
-  CPaintCell cell{};
-  cell.colour = 0xFFC04020u;
-  cell.height = 3000;
-  cell.SetFlag(1);
-  nav.FillCells(&cell);
-}
-
-std::vector<StrokeSample> StrokeSamples() {
-  return dab_test::Line(kFrom, kCanvasSide / 2.0f, kTo, kCanvasSide / 2.0f + 40.0f, 3.0f);
-}
+// Thick wet paint, for the blade and the roller to scrape.
+void PaintLeftHalf(dab_test::Surface& surface) { wet_canvas::PaintLeftHalf(surface, 3000); }
 
 // The tool that counts the cells handed to its PaintDab.
 template <typename Tool>

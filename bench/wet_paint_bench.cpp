@@ -23,45 +23,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/cells/paint_cell_nav.h"
-#include "app/tools/base/dab_test_support.h"
 #include "app/tools/painting/smudge/smudge.h"
 #include "app/tools/painting/watercolour/watercolour.h"
-#include "framework/core/job_group.h"
-#include "platform/work_pool.h"
+#include "bench/wet_canvas_strokes.h"
 
 namespace {
 
-constexpr int32_t kCanvasSide = 1024;
-constexpr float kFrom = 212.0f;
-constexpr float kTo = 812.0f;
+using wet_canvas::kCanvasSide;
+using wet_canvas::kFrom;
+using wet_canvas::kTo;
+using wet_canvas::Restore;
+using wet_canvas::StrokeSamples;
+using wet_canvas::UseWorkers;
 
-void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
-
-void Restore() {
-  UseWorkers(1);
-  MultithreadingEnabled = 1;
-  plat::SetWorkPoolThreadCount(0);
-}
-
-// Wet paint on the left half, bare paper on the right.
-void PaintLeftHalf(dab_test::Surface& surface) {
-  const Rect left{0, 0, kCanvasSide / 2, kCanvasSide};
-  CPaintCellNav nav(surface.Map(), &left);
-  CPaintCell cell{};
-  cell.colour = 0xFFC04020u;
-  cell.height = 120;
-  cell.SetFlag(1);
-  nav.FillCells(&cell);
-}
-
-std::vector<StrokeSample> StrokeSamples() {
-  return dab_test::Line(kFrom, kCanvasSide / 2.0f, kTo, kCanvasSide / 2.0f + 40.0f, 3.0f);
-}
+void PaintLeftHalf(dab_test::Surface& surface) { wet_canvas::PaintLeftHalf(surface, 120); }
 
 void Report(benchmark::State& state, int64_t dabs) {
   state.counters["dabs_per_second"] = benchmark::Counter(static_cast<double>(dabs), benchmark::Counter::kIsRate);
