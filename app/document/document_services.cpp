@@ -12,6 +12,7 @@ CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(d
   SetToolDocumentServices(this);
   SetFrontDocumentLayerServices(this);
   SetCanvasOperationHost(this);
+  SetWarpToolServices(this);
 }
 
 CDocumentServices::~CDocumentServices() {
@@ -19,6 +20,7 @@ CDocumentServices::~CDocumentServices() {
   if (GetToolDocumentServices() == this) SetToolDocumentServices(nullptr);
   if (GetFrontDocumentLayerServices() == this) SetFrontDocumentLayerServices(nullptr);
   if (GetCanvasOperationHost() == this) SetCanvasOperationHost(nullptr);
+  if (GetWarpToolServices() == this) SetWarpToolServices(nullptr);
 }
 
 CCanvasUndoSnapshots* CDocumentServices::GetFrontUndo() {
@@ -45,6 +47,14 @@ ResultCode CDocumentServices::RecordResize(const vCArray<CLayerBase*>& layers, c
                                            vCProgress* progress) {
   CDocument* document = DocumentOf(nullptr);
   return document != nullptr ? document->undoManager.RecordCanvasResize(layers, request, progress) : kResultSuccess;
+}
+
+ResultCode CDocumentServices::RecordWarp(CCanvas* canvas, CLayer* layer, const WarpVectorRecord& record) {
+  CDocument* document = DocumentOf(canvas);
+  if (document == nullptr || document->canvas == nullptr || layer == nullptr) return kResultSuccess;
+  const int32_t index = document->canvas->layerManager.IndexOfLayer(layer);
+  if (index < 0) return kResultSuccess;
+  return document->undoManager.RecordWarp(index, record);
 }
 
 CDocument* CDocumentServices::DocumentOf(CCanvas* canvas) const {

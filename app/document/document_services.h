@@ -12,6 +12,7 @@
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/layers/layer_services.h"
 #include "app/tools/base/tool_services.h"
+#include "app/tools/warp/warp_tool.h"
 
 class CDocument;
 class CDocumentManager;
@@ -19,7 +20,8 @@ class CDocumentManager;
 class CDocumentServices final : public CCanvasDocumentServices,
                                 public CToolDocumentServices,
                                 public CFrontDocumentLayerServices,
-                                public CCanvasOperationHost {
+                                public CCanvasOperationHost,
+                                public CWarpToolServices {
  public:
   explicit CDocumentServices(CDocumentManager* documents);
   ~CDocumentServices();
@@ -63,6 +65,9 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void RebuildCopies(CCanvas* canvas, int32_t fromCanvasTool) override;
   int32_t IsSymmetryOn(CCanvas* canvas) override;
   void ShowSymmetryControl(CCanvas* canvas) override;
+
+  // ---- the warp tool: a committed warp into the canvas's document's undo ----
+  ResultCode RecordWarp(CCanvas* canvas, CLayer* layer, const WarpVectorRecord& record) override;
 
  private:
   // The canvas's document; the front document for a null canvas.

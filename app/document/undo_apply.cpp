@@ -17,6 +17,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/transform_records.h"
 #include "app/document/document.h"
+#include "app/document/undo_bytes.h"
 #include "app/document/undo_manager.h"
 #include "app/layers/paint_layer.h"
 #include "app/layers/surface_settings.h"
@@ -1116,11 +1117,16 @@ ResultCode CKDWUndoManager::ApplyLayerWarped(int32_t undo) {
     AnnounceListChange(0);
     return code;
   }
-  // The warp tool takes its stored record and vector map again.
-  CMemBlock stored;
-  if (!stored.SetSize(static_cast<int32_t>(recordLength + mapLength), 1)) return kResultOutOfMemory;
-  std::memcpy(stored.data, warp.data, recordLength);
-  if (mapLength > 0) code = chain_.ReadRaw(stored.data + recordLength, static_cast<int32_t>(mapLength));
+  // The warp tool takes its record again, rebuilt from the stored fields and
+  // vector map; it warps the layer without recording.
+  if (recordLength < static_cast<uint32_t>(kUndoWarpRecordBytes) || mapLength > INT32_MAX) return kResultBadParameter;
+  WarpVectorRecord stored;
+  ReadWarpFields(warp.data, &stored);
+  stored.noUndo = 1;
+  if (mapLength > 0) {
+    if (!stored.vectorMap.SetSize(static_cast<int32_t>(mapLength), 0)) return kResultOutOfMemory;
+    code = chain_.ReadRaw(stored.vectorMap.data, static_cast<int32_t>(mapLength));
+  }
   if (code != kResultSuccess) return code;
   vCCmdTarget* before = nullptr;
   {
@@ -1129,7 +1135,7 @@ ResultCode CKDWUndoManager::ApplyLayerWarped(int32_t undo) {
   }
   SendToBackboneFlagged(kMessageSelectTool, this, kWarpToolId, 0);
   if (before != nullptr) SendToBackboneFlagged(kMessageToolReselected, this, 0, 0);
-  const int64_t param = ParamFromPointer(stored.data);
+  const int64_t param = ParamFromPointer(&stored);
   return SendToBackboneFlagged(message == 0 ? kMessageWarpRecord : static_cast<uint32_t>(message), this,
                                ParamLow(param), ParamHigh(param));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/document/undo_test_support.h"
 #include "app/layers/layer_effect_manager.h"
 #include "app/layers/surface_settings.h"
+#include "app/tools/warp/warp_tool.h"
 
 namespace {
 
@@ -249,6 +252,45 @@ TEST_F(UndoApplyTest, AnEffectEditIsSwappedWithTheSettingsBeforeIt) {
   EXPECT_EQ(settings(), after);
   Undo();
   EXPECT_EQ(settings(), before);
+}
+
+// The warp tool's record: undo brings the pre-warp layer back, redo hands
+// the tool its record again, rebuilt, to warp without recording.
+TEST_F(UndoApplyTest, AWarpIsUndoneFromItsLayerAndRedoneByTheWarpTool) {
+  TwoLayers();
+  const PaintingState before = StateOf(*canvas);
+  WarpVectorRecord warp;
+  warp.layerIndex = 1;
+  warp.swirl = 0.25f;
+  warp.mapWidth = 100;
+  warp.mapHeight = 70;
+  ASSERT_TRUE(warp.vectorMap.SetSize(5, 0));
+  std::memcpy(warp.vectorMap.data, "\x01\x02\x03\x04\x05", 5);
+  ASSERT_EQ(kResultSuccess, services.RecordWarp(canvas, Paint(1), warp));
+  PaintRect(Paint(1), Rect{0, 0, 100, 70}, Cell(0xFF0000FFu));  // the warp's result
+  Undo();
+  EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none");
+
+  std::vector<std::pair<uint32_t, int64_t>> sent;
+  bool sameRecord = false;
+  backbone.answer = [&](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) -> ResultCode {
+    if (set != 0) sent.emplace_back(message, param);
+    if (message == 0xFF001118u && set != 0) {
+      const auto* got = PointerFromParam<WarpVectorRecord>(ParamLow(param), ParamHigh(param));
+      sameRecord = got->layerIndex == 1 && got->kind == warp.kind && got->swirl == 0.25f && got->move == warp.move &&
+                   got->mapWidth == 100 && got->mapHeight == 70 && got->noUndo == 1 && got->vectorMap.size == 5 &&
+                   std::memcmp(got->vectorMap.data, warp.vectorMap.data, 5) == 0;
+    }
+    return kResultSuccess;
+  };
+  Redo();
+  backbone.answer = nullptr;
+  EXPECT_TRUE(sameRecord);
+  const auto selected = std::find(sent.begin(), sent.end(), std::make_pair(0xFF000039u, int64_t{4926}));
+  const auto handed = std::find_if(sent.begin(), sent.end(), [](const auto& s) { return s.first == 0xFF001118u; });
+  EXPECT_TRUE(selected != sent.end() && handed != sent.end() && selected < handed) << "the warp tool first";
+  EXPECT_EQ(undo().GetChainFileCount(), 1);
+  EXPECT_EQ(undo().CanRedo(), 0) << "the redo wrote nothing";
 }
 
 TEST_F(UndoApplyTest, ASymmetryChangeIsSwappedWithTheStateBeforeIt) {

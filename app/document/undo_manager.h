@@ -52,6 +52,7 @@ class vCProgress;
 struct CanvasResizeRecord;
 struct SurfaceSettings;
 struct TransformRecord;
+struct WarpVectorRecord;
 
 // The record types.
 enum UndoRecordType : int32_t {
@@ -237,6 +238,9 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   // Type 25: the layer before a warp, with the warp's 40-byte record and its
   // vector map.
   ResultCode RecordWarp(int32_t index, const void* warpRecord, const void* vectorMap, uint32_t mapLength);
+  // The same from the warp tool's record: its fields as 40 bytes (the
+  // vector map's place in memory is not kept) and its vector map.
+  ResultCode RecordWarp(int32_t index, const WarpVectorRecord& warp);
   // Type 26: the text or sticker layer before it is rasterised.
   ResultCode RecordLayerRasterise(int32_t index);
   // Type 37: the surface settings before a change, kept in a side file.

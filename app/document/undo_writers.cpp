@@ -14,6 +14,7 @@
 #include "app/cells/transform_records.h"
 #include "app/cells/undo_temp_files.h"
 #include "app/document/document.h"
+#include "app/document/undo_bytes.h"
 #include "app/document/undo_manager.h"
 #include "app/layers/layer_render_services.h"
 #include "app/layers/paint_layer.h"
@@ -513,10 +514,17 @@ ResultCode CKDWUndoManager::RecordLayerFilter(int32_t index, uint32_t message, c
   });
 }
 
+ResultCode CKDWUndoManager::RecordWarp(int32_t index, const WarpVectorRecord& warp) {
+  uint8_t bytes[kUndoWarpRecordBytes] = {};
+  WriteWarpFields(warp, bytes);
+  if (warp.vectorMap.size < 0) return kResultBadParameter;
+  return RecordWarp(index, bytes, warp.vectorMap.data, static_cast<uint32_t>(warp.vectorMap.size));
+}
+
 ResultCode CKDWUndoManager::RecordWarp(int32_t index, const void* warpRecord, const void* vectorMap,
                                        uint32_t mapLength) {
   constexpr uint32_t kWarpMessage = 0xFF001118;
-  constexpr uint32_t kWarpRecordBytes = 40;
+  constexpr uint32_t kWarpRecordBytes = kUndoWarpRecordBytes;
   CLayerBase* layer = canvas_ != nullptr ? canvas_->layerManager.GetLayer(index) : nullptr;
   if (layer == nullptr || warpRecord == nullptr || (mapLength > 0 && vectorMap == nullptr) || mapLength > INT32_MAX) {
     return kResultBadParameter;
