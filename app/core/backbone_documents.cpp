@@ -13,6 +13,7 @@
 #include "app/document/document.h"
 #include "app/layers/project_info.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/painting/clone/clone_brush.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_utils.h"
@@ -40,6 +41,16 @@ CBackdrop* RootBackdrop() {
 template <typename T>
 T* Record(int32_t low, int32_t high) {
   return PointerFromParam<T>(low, high);
+}
+
+constexpr int32_t kCloneBrushToolId = 4923;
+
+// The clone brush among the tools, or null.
+CCloneBrush* CloneBrushOf(const vCArray<CToolBase*>& tools) {
+  for (int32_t i = 0; i < tools.count; ++i)
+    if (tools.data[i] != nullptr && tools.data[i]->toolId == kCloneBrushToolId)
+      return static_cast<CCloneBrush*>(tools.data[i]);
+  return nullptr;
 }
 
 void ShowCanvasChangeFailure(ResultCode code) {
@@ -70,6 +81,14 @@ int32_t CKDWBackbone::HandleDocumentCase(uint32_t message, vCCmdTarget* sender, 
   CDocument* front = FrontDocument();
   CCanvas* canvas = front != nullptr ? front->canvas : nullptr;
   switch (message) {
+    case kMessageDocumentClosing: {
+      // The clone brush must not copy from a canvas that is going.
+      auto* gone = static_cast<CDocument*>(sender);
+      CCloneBrush* clone = CloneBrushOf(tools_);
+      if (gone != nullptr && clone != nullptr && gone->canvas != nullptr && clone->GetSourceCanvas() == gone->canvas)
+        clone->ClearSource();
+      return 0;
+    }
     case kApplySettings:
       if (set != 1 || record == nullptr) return 0;
       *result = ApplySettings(static_cast<CProjectInfo*>(record));
@@ -288,6 +307,7 @@ ResultCode CKDWBackbone::ApplySettings(CProjectInfo* settings) {
   }
   for (int32_t i = 0; i < tools_.count; ++i)
     if (tools_.data[i] != nullptr) tools_.data[i]->ClearStrokeCount();
+  if (CCloneBrush* clone = CloneBrushOf(tools_)) clone->ClearSource();
   const ResultCode reset = front->undoManager.Reset(settings->width, settings->height, front->canvas);
   if (reset != kResultSuccess) return reset;
   (void)HandleMessage(kToolChanged, this, 0, 0, 1);

@@ -17,6 +17,7 @@
 #include "app/document/document.h"
 #include "app/document/document_test_support.h"
 #include "app/layers/paint_layer.h"
+#include "app/tools/painting/clone/clone_brush.h"
 #include "framework/core/file_stream.h"
 #include "platform/dialogs.h"
 
@@ -131,6 +132,52 @@ TEST_F(BackboneDocumentsTest, AFileThatCannotBeReadLeavesNoDocumentToSaveOverIt)
   EXPECT_EQ(Front(), before);
   EXPECT_TRUE(Front()->projectInfo.file.GetPath().IsEmpty());
   EXPECT_EQ(Content("broken.ptg"), "Vantrel Design Project file. \r\nTintora 9\r\n");
+}
+
+// The clone brush copies from a canvas it does not own: a painting closed or
+// replaced takes the source away, so the next stroke cannot read it.
+TEST_F(BackboneDocumentsTest, TheCloneSourceGoesWithItsPainting) {
+  CCloneBrush* clone = nullptr;
+  for (int32_t i = 0; i < backbone->GetTools().count; ++i)
+    if (backbone->GetTools().data[i] != nullptr && backbone->GetTools().data[i]->toolId == 4923)
+      clone = static_cast<CCloneBrush*>(backbone->GetTools().data[i]);
+  ASSERT_NE(clone, nullptr);
+  const auto takeFrom = [clone](CCanvas* canvas) {
+    clone->source = canvas;
+    clone->sourceIsReference = 0;
+    clone->sourcePoint = Point{10, 10};
+  };
+
+  CProjectInfo save = Request("first.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  fs::copy_file(root_ / "first.ptg", root_ / "second.ptg");
+  CDocument* first = Front();
+  CProjectInfo open = Request("second.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  ASSERT_EQ(Documents().GetDocumentCount(), 2);
+
+  // Another painting closing leaves the source alone.
+  takeFrom(first->canvas);
+  ASSERT_NE(Front(), first);
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(kMessageCloseFrontDocument, nullptr, 0, 0, 1));
+  ASSERT_EQ(Documents().GetDocumentCount(), 1);
+  EXPECT_EQ(clone->GetSourceCanvas(), first->canvas);
+
+  // Its own painting closing takes it.
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  ASSERT_EQ(Documents().GetDocumentCount(), 2);
+  takeFrom(Front()->canvas);
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(kMessageCloseFrontDocument, nullptr, 0, 0, 1));
+  EXPECT_EQ(clone->GetSourceCanvas(), nullptr);
+  EXPECT_EQ(clone->source, nullptr);
+
+  // A new painting in place of the front one takes it too.
+  takeFrom(Front()->canvas);
+  CProjectInfo settings = Front()->projectInfo;
+  settings.width = 320;
+  settings.height = 240;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kApplySettings, &settings, 1));
+  EXPECT_EQ(clone->source, nullptr);
 }
 
 TEST_F(BackboneDocumentsTest, GenerationsAreKeptOnlyForTheSaveThatAskedForThem) {
