@@ -210,3 +210,38 @@ TEST_F(CanvasPressGestures, WithoutItsHueSwitchTheSamplerKeepsTheCurrentHue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasPressGestures, TheSamplerReadsAllLayersUnlessItsSwitchSaysTheCurrentOne) {
+  CTN3Renderer renderer;
+  SetProgramRenderer(&renderer);
+  canvas.reliefSwitch = 0;
+  LoggingTool sampler(&log, kToolColourSampler);
+  backbone.tools[kToolColourSampler] = &sampler;
+  CLayer* below = AsPaintLayer(canvas.GetCurrentLayer());
+  ASSERT_NE(nullptr, below);
+  ASSERT_EQ(kResultSuccess, canvas.layerManager.CreateLayer(1, kLayerTypePaint));
+  CLayer* above = AsPaintLayer(canvas.layerManager.GetLayer(1));
+  ASSERT_NE(nullptr, above);
+  const Rect square{0, 0, 64, 64};
+  CPaintCell cell{};
+  cell.colour = 0xFF336699;
+  CPaintCellNav(below->GetCells(), &square).FillCells(&cell);
+  cell.colour = 0xFFFF0000;
+  CPaintCellNav(above->GetCells(), &square).FillCells(&cell);
+  ASSERT_EQ(below, canvas.GetCurrentLayer());
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, true);
+  host.cursor = [](uint32_t) { return Point{10, 10}; };
+  for (const float currentOnly : {0.0f, 1.0f}) {
+    SCOPED_TRACE(currentOnly);
+    sampler.currentLayerOnly = currentOnly;
+    backbone.colours.clear();
+    plat::ManualClock::Advance(500);
+    ASSERT_EQ(kResultSuccess, Press(20));
+    ASSERT_EQ(1u, backbone.colours.size());
+    EXPECT_FLOAT_EQ(currentOnly != 0.0f ? 0x33 / 255.0f : 1.0f, backbone.colours[0][0]);
+  }
+}
+
+}  // namespace

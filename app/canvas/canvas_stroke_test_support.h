@@ -77,7 +77,7 @@ class LoggingTool : public CCanvasTool {
   int32_t GetToolId() override { return id_; }
   int32_t GetModeWord() override { return mode; }
   int32_t TakesHue() override { return hue; }
-  float GetProperty(uint32_t id) override { return id == kPropertySampleRelief ? 0.0f : 0.0f; }
+  float GetProperty(uint32_t id) override { return id == kPropertySampleCurrentLayerOnly ? currentLayerOnly : 0.0f; }
   void SetModeWord(int32_t word) override { mode = word; }
   ResultCode PenDown(CCanvas*, CanvasOpRecord* record, StrokeSample* sample) override {
     log_->push_back("down");
@@ -106,6 +106,7 @@ class LoggingTool : public CCanvasTool {
     return hoverHookResult;
   }
   std::vector<ToolCall> calls;
+  float currentLayerOnly = 0.0f;  // the sampler's switch
   CanvasOpRecord lastRecord;
   ResultCode downResult = kResultSuccess;
   ResultCode hoverHookResult = kResultSuccess;

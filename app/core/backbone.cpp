@@ -9,6 +9,7 @@
 #include "app/document/document.h"
 #include "app/layers/project_info.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/painting/text/text_tool.h"
 #include "app/tools/selection/selection_mask.h"
 #include "framework/core/timer.h"
 #include "framework/imaging/image.h"
@@ -61,6 +62,7 @@ CKDWBackbone::CKDWBackbone() : viewHost_(this), documentServices_(&documentManag
 }
 
 CKDWBackbone::~CKDWBackbone() {
+  if (GetTextToolFontList() == &fontList_) SetTextToolFontList(nullptr);
   if (GetPaintingFileHost() == this) SetPaintingFileHost(nullptr);
   if (renderer_ != nullptr) {
     if (GetProgramRenderer() == renderer_) SetProgramRenderer(nullptr);
@@ -118,6 +120,7 @@ ResultCode CKDWBackbone::Initialise() {
   if (stickerManager_ == nullptr) return kResultOutOfMemory;
 
   fontList_.Refresh();
+  SetTextToolFontList(&fontList_);
 
   // A tool that cannot be made is missing from the list; the others still are.
   for (const int32_t index : kFirstTools) {

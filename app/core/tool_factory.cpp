@@ -97,6 +97,8 @@ TINTORA_TOOL_SLOT(17, CInkPen)
 TINTORA_TOOL_SLOT(18, CGloopPen)
 
 // ---- 19: CTextTool (4919) ----
+#include "app/tools/painting/text/text_tool.h"
+TINTORA_TOOL_SLOT(19, CTextTool)
 
 // ---- 20: CStickerGun (4920) ----
 

@@ -163,3 +163,13 @@ vCImageList* LoadImageList(int32_t id, vCStream* stream, ResourceFileIndex* inde
 vCImageList8* LoadImageList8(int32_t id, vCStream* stream, ResourceFileIndex* index) {
   return LoadShared<vCImageList8>(id, stream, index);
 }
+
+vCImageList* ReloadImageListResource(int32_t id, vCStream* stream, ResourceFileIndex* index) {
+  CResourcePoolSet* pools = GetAppResourcePools();
+  CResourcePool* pool = pools != nullptr ? pools->GetPool(kResourcePoolLists) : nullptr;
+  for (int32_t i = pool != nullptr ? pool->GetCount() - 1 : -1; i >= 0; --i) {
+    vCResourceObject* object = pool->GetAt(i);
+    if (object->GetResourceId() == id && dynamic_cast<vCImageList*>(object) != nullptr) pool->RemoveAt(i);
+  }
+  return LoadImageList(id, stream, index);
+}

@@ -103,6 +103,9 @@ class vCImageList8 : public CImageListOf<CImage8> {
 // added to pool 0. Null when the load or the add fails.
 vCImageList* LoadImageList(int32_t id, vCStream* stream, ResourceFileIndex* index);
 vCImageList8* LoadImageList8(int32_t id, vCStream* stream, ResourceFileIndex* index);
+// Drops the pooled list of that id and loads it again (a list whose images
+// were rebuilt): the new list, or null when it cannot be loaded.
+vCImageList* ReloadImageListResource(int32_t id, vCStream* stream, ResourceFileIndex* index);
 
 extern template class CImageListOf<CImage>;
 extern template class CImageListOf<CImage8>;

@@ -215,4 +215,24 @@ TEST_F(ImageListTest, ExclusiveListsOwnTheirImages) {
   SetAppResourcePools(&pools_);
 }
 
+TEST_F(ImageListTest, AReloadDropsThePooledListAndReadsItAgain) {
+  PoolImage<CImage>(pools_, 21, u"Face");
+  ResourceFileBuilder file;
+  file.Entry(vCImageList::kTypeTag, 41, u"Faces", ListRecord(0, {u"Face"}));
+  vCMemFile main;
+  file.WriteTo(main);
+  SetAppResourceFiles({&main, nullptr, nullptr, nullptr});
+  vCImageList* first = LoadImageList(41, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  const int32_t pooled = pools_.GetPool(kResourcePoolLists)->GetCount();
+  vCImageList* again = ReloadImageListResource(41, nullptr, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pooled, pools_.GetPool(kResourcePoolLists)->GetCount()) << "the old list is gone, the new one pooled";
+  EXPECT_EQ(1, again->GetCount());
+  // A list the files do not hold is only dropped.
+  SetAppResourceFiles({});
+  EXPECT_EQ(nullptr, ReloadImageListResource(41, nullptr, nullptr));
+  EXPECT_EQ(pooled - 1, pools_.GetPool(kResourcePoolLists)->GetCount());
+}
+
 }  // namespace
