@@ -117,6 +117,8 @@ TINTORA_TOOL_SLOT(23, CCloneBrush)
 // ---- 24: CPerspectiveTool (4924) ----
 
 // ---- 25: CBitmapBrush (4925) ----
+#include "app/tools/painting/bitmap/bitmap_brush.h"
+TINTORA_TOOL_SLOT(25, CBitmapBrush)
 
 // ---- 26: CWarpTool (4926) ----
 #include "app/tools/warp/warp_tool.h"

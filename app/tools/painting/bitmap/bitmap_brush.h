@@ -33,6 +33,7 @@
 
 class vCFPath;
 class vCFRef;
+class CPaintCellMap;
 
 inline constexpr int32_t kToolBitmapBrush = 4925;
 
@@ -153,9 +154,13 @@ class CBitmapBrush : public CToolBase, public vCPersistencyUtils {
   ResultCode StrokeContinue(CanvasOpRecord* target, Rect* rect) override;
   ResultCode StrokeEnd(CanvasOpRecord* target, Rect* rect) override;
   void PaintDab(CPaintCell*, int32_t, const Vec2*, float, int32_t) override {}
+  // The walk along the arc: one point per stamp step, the first as soon as
+  // the stroke has a direction; corners where the path turns back.
   int32_t InterpolateStroke(CCanvas* canvas) override;
-  ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t poll) override;
+  // The rest of the stroke's stamps, or the one stamp of a tap.
   ResultCode ProcessStroke(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample) override;
+  // With smoothing or taper, the stroke drawn again from its stamps; then
+  // the base's close of the stroke.
   ResultCode NewStroke(CCanvas* canvas, CanvasOpRecord* target) override;
   ResultCode ListProperties(ToolPropertyList* list) override;
   ResultCode SetProperty(uint32_t id, float value) override;
@@ -194,6 +199,15 @@ class CBitmapBrush : public CToolBase, public vCPersistencyUtils {
   // band count and rows per band.
   static void SplitBands(int32_t rows, int32_t workers, int32_t threaded, int32_t minRows, int32_t* bands,
                          int32_t* rowsPerBand);
+
+  // The stroke's start: no stamps yet, the positions at the current point.
+  void BeginStamps(Rect* rect);
+  // 1 while smoothing and taper are both off: no re-render follows.
+  int32_t StampsAreFinal() const;
+  // The shape pyramid's level for a mask scale (the mask itself above 0.5).
+  CImageBase* MaskLevel(float scale);
+  // Where a mask level sits in the colour image: centred.
+  Rect ColourImageRect(const CImageBase* level) const;
 
   // ---- the band passes (bitmap_workers.cpp) ----
   void StampMainBand(CanvasOpRecord* target, const Rect& rect, int32_t firstRow, int32_t endRow, float maskScale,
@@ -254,6 +268,8 @@ class CBitmapBrush : public CToolBase, public vCPersistencyUtils {
   RandomGen randoms[5];
   int32_t colourImageDirty = 1;
   CImage colourImage;
+  // The part of the colour image the previous stamp used.
+  Rect colourImageRect;
   plat::SrwLock stampLock;
 
  private:
@@ -262,4 +278,13 @@ class CBitmapBrush : public CToolBase, public vCPersistencyUtils {
   CGaussianPyramid& Pyramid(int32_t shape) { return shape != 0 ? shapePyramid : texturePyramid; }
   // The picture of a mask chunk, scaled over the whole 400 by 400 mask.
   ResultCode ReadMaskChunk(vCStream* stream, int64_t payloadSize, int32_t shape);
+  void SetStampNormals();
+  // One piece of the stroke path walked: 1 when it emitted a point.
+  int32_t WalkStampPiece(float zoom);
+  // A pass (0 main, 1 pick-up, 2 fade) over rows of the model's rectangle,
+  // in bands on a job group or inline.
+  ResultCode RunBands(CanvasOpRecord* target, const StampBandJob& model, int32_t rows, int32_t pass);
+  // The picked-up colour moved along when the stamp's size changes.
+  void RealignColourImage(const Rect& current, int32_t first);
+  ResultCode ReRender(CCanvas* canvas, CanvasOpRecord* target, CPaintCellMap* map);
 };
