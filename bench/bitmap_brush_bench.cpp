@@ -70,7 +70,9 @@ void BM_BitmapStamps(benchmark::State& state) {
   brush.flow = 0.5f;
   brush.colourImageOff = colourImage != 0 ? 0 : 1;
   brush.pickUpStored = 0.5f;
-  brush.fade = 0.95f;
+  // Without the colour image the fade would end the stroke's coverage after
+  // a few thousand pixels; with it, it is the colour image's persistence.
+  brush.fade = colourImage != 0 ? 0.95f : 1.0f;
   brush.canvas = &surface.canvas;
   UseWorkers(workers);
   Rect changed;
