@@ -183,16 +183,38 @@ void CBitmapBrush::StampMainBand(CanvasOpRecord* target, const Rect& rect, int32
     jitter.Prepare(job.colour);
   }
 
+  // Positions step through the mask in 16.16 along each row, from a start
+  // computed afresh per row, so a row's samples do not depend on its band.
+  const int32_t stepX = Fixed(stampCosine * inverse);
+  const int32_t stepY = Fixed(stampSine * inverse);
+  const int32_t textureStepX = Fixed(textureCosine * textureInverse);
+  const int32_t textureStepY = Fixed(textureSine * textureInverse);
+  const int64_t maskRight = int64_t{level->GetWidth()} << 16;
+  const int64_t maskBottom = int64_t{level->GetHeight()} << 16;
   for (int32_t row = firstRow; row < endRow; ++row) {
     const int32_t y = rect.top + row;
     const float dy = static_cast<float>(y) - stampPosition.y;
     PaperGrainField::Rows grainRows{};
     if (range > 0) grainRows = grain.RowsAt(grain.PositionY(y));
+    const float dx0 = static_cast<float>(rect.left) - stampPosition.x;
+    int32_t fx = Fixed((dx0 * stampCosine - dy * stampSine) * inverse + centreX) - stepX;
+    int32_t fy = Fixed((dx0 * stampSine + dy * stampCosine) * inverse + centreY) - stepY;
+    int32_t tfx = 0;
+    int32_t tfy = 0;
+    if (texture != nullptr) {
+      tfx = Fixed((dx0 * textureCosine - dy * textureSine + textureOffset.x) * textureInverse + textureCentreX) -
+            textureStepX;
+      tfy = Fixed((dx0 * textureSine + dy * textureCosine + textureOffset.y) * textureInverse + textureCentreY) -
+            textureStepY;
+    }
     for (int32_t x = rect.left; x < rect.right; ++x) {
-      const float dx = static_cast<float>(x) - stampPosition.x;
-      const float mx = (dx * stampCosine - dy * stampSine) * inverse + centreX;
-      const float my = (dx * stampSine + dy * stampCosine) * inverse + centreY;
-      const uint32_t sample = mask.Sample(Fixed(mx), Fixed(my));
+      fx += stepX;
+      fy += stepY;
+      tfx += textureStepX;
+      tfy += textureStepY;
+      // Nothing is read a pixel or more outside the mask.
+      if (fx <= -65536 || fy <= -65536 || fx >= maskRight || fy >= maskBottom) continue;
+      const uint32_t sample = mask.Sample(fx, fy);
       int64_t m = int64_t{sample} * alpha;
       if (measureOnly != 0) {
         if (sample != 0) pass.MarkChanged(x, y);
@@ -200,9 +222,7 @@ void CBitmapBrush::StampMainBand(CanvasOpRecord* target, const Rect& rect, int32
       }
       if (m == 0) continue;
       if (texture != nullptr) {
-        const float tx = (dx * textureCosine - dy * textureSine + textureOffset.x) * textureInverse + textureCentreX;
-        const float ty = (dx * textureSine + dy * textureCosine + textureOffset.y) * textureInverse + textureCentreY;
-        m = m * textureNav.SampleWrapped(Fixed(tx), Fixed(ty)) / 255;
+        m = m * textureNav.SampleWrapped(tfx, tfy) / 255;
         if (m == 0) continue;
       }
       if (range > 0) {
@@ -234,8 +254,8 @@ void CBitmapBrush::StampMainBand(CanvasOpRecord* target, const Rect& rect, int32
       }
       CPaintCell* cell = pass.Make(x, y);
       if (cell == nullptr) continue;
-      const int32_t cx = std::clamp(Round(mx), 0, colours.GetWidth() - 1);
-      const int32_t cy = std::clamp(Round(my), 0, colours.GetHeight() - 1);
+      const int32_t cx = std::clamp((fx + 0x8000) >> 16, 0, colours.GetWidth() - 1);
+      const int32_t cy = std::clamp((fy + 0x8000) >> 16, 0, colours.GetHeight() - 1);
       uint32_t colour = colours.GetRow(cy)[cx];
       const uint32_t a = ((((static_cast<uint32_t>(m) >> 8) + 1) * (colour >> 8)) >> 24) & 0xFF;
       if (a == 0) continue;
