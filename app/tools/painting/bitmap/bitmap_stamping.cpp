@@ -654,18 +654,16 @@ ResultCode CBitmapBrush::NewStroke(CCanvas* c, CanvasOpRecord* target) {
   if (SymmetryCopyCount <= 1 || symmetryIndex == 1)
     gReRenderRuns = colourImageOff != 0 && map->IsTransitPresent() == 0 ? 0 : 1;
   const int32_t runs = gReRenderRuns != 0 && stampHistory.count > 0 && StampsAreFinal() == 0 ? 1 : 0;
-  if (runs != 0) {
-    const ResultCode code = ReRender(c, target, map);
-    if (code != kResultSuccess) {
-      replaying = 0;
-      return code;
-    }
-  }
+  const ResultCode rendered = runs != 0 ? ReRender(c, target, map) : kResultSuccess;
   replaying = 0;
   stampHistory.Free();
   (void)colourImage.Resize(1, 1);
   colourImageDirty = 1;
-  return CToolBase::NewStroke(c, target);
+  // A re-render that could not be made (or stopped on the way) still leaves
+  // the stroke's coverage in the transit tiles: the stroke is closed and
+  // committed all the same, so that no paint is left pending for the next.
+  const ResultCode closed = CToolBase::NewStroke(c, target);
+  return rendered != kResultSuccess ? rendered : closed;
 }
 
 ResultCode CBitmapBrush::ReRender(CCanvas* c, CanvasOpRecord* target, CPaintCellMap* map) {
