@@ -587,7 +587,8 @@ ResultCode CBitmapBrush::PaintStamp(CanvasOpRecord* target, Rect* rect, int32_t 
         colourImageRect = ColourImageRect(level);
       }
       RealignColourImage(ColourImageRect(level), first);
-      if (pickUpStored < 1.0f) {
+      // A re-render picks nothing up: it would read the stroke it redraws.
+      if (pickUpStored < 1.0f && replaying == 0) {
         code = RunBands(target, model, level->GetHeight(), 1);
         if (code != kResultSuccess) return code;
       }
