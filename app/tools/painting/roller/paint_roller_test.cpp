@@ -187,6 +187,55 @@ TEST_F(PaintRoller, FullPressureScrapesThickWetPaintFlat) {
   EXPECT_LT(hard, light) << "pressing harder flattens more";
 }
 
+TEST_F(PaintRoller, ScrapingPastTheHeightWearsThePaintItselfAway) {
+  CPaintRoller tool;
+  Prepare(tool, 40.0f);
+  tool.currentThinners = 0.5f;
+  // An opaque head that lays no height, pressed fully, over a grain whose
+  // peaks reach 100 above the cell.
+  for (int32_t i = 0; i < kBrushHeadBristles; ++i) {
+    tool.currentState.brushHead[i].colour = 0xFF808080u;
+    tool.currentState.brushHead[i].value = 0;
+    tool.previousState.brushHead[i] = tool.currentState.brushHead[i];
+  }
+  tool.SegmentKind = kSegmentMiddle;
+  tool.previousState.point.pressure = 1.0f;
+  tool.currentState.point.pressure = 1.0f;
+  tool.previousState.grainMaximum = tool.currentState.grainMaximum = 100;
+  tool.previousState.grainMinimum = tool.currentState.grainMinimum = 0;
+  const Vec2 at{0.5f, 0.5f};
+  // The scrape takes coverage x (about 1 to 2) of the height: a cell's edge
+  // loses height only, a fully covered cell everything.
+  const struct {
+    const char* name;
+    uint16_t height;
+    int32_t coverage;
+    bool worn;
+  } cases[] = {{"a cell's edge loses height only", 20000, 64, false},
+               {"a covered cell of thick paint is worn through", 20000, 256, true},
+               {"a covered cell of flat paint is worn through", 0, 256, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPaintCell cell{};
+    cell.colour = 0xFF2040C0u;
+    cell.height = c.height;
+    cell.metal = 200;
+    cell.SetGlossValue(120);
+    cell.SetFlag(1);
+    tool.PaintDab(&cell, 0, &at, 40.0f, c.coverage);
+    if (c.worn) {
+      EXPECT_EQ(0u, PixelAlpha(cell.colour));
+      EXPECT_EQ(0, cell.metal);
+      EXPECT_EQ(0, cell.GetGlossValue());
+      EXPECT_EQ(0, cell.height);
+    } else {
+      EXPECT_LT(cell.height, c.height);
+      EXPECT_EQ(200, cell.metal);
+      EXPECT_NE(0u, PixelAlpha(cell.colour));
+    }
+  }
+}
+
 TEST_F(PaintRoller, BandsPaintTheSameCellsAsInline) {
   const auto paint = [this](int32_t threaded) {
     UseThreading(threaded, threaded != 0 ? 8 : 1);
