@@ -382,6 +382,8 @@ void CKDWViewHost::WriteCanvasXForm(CCanvas* canvas) {
     (void)document->scriptManager->WriteCanvasXForm(canvas);
 }
 
+CXFormOverlayServices* CKDWViewHost::GetTransformOverlay() { return &backbone_->GetTransformOverlay(); }
+
 // ---- symmetry and the selection tool ----
 
 CToolBase* CKDWViewHost::NewTool(int32_t factoryIndex) { return backbone_->ToolFactory(factoryIndex); }

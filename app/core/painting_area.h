@@ -122,6 +122,8 @@ class CKDWViewHost final : public CCanvasViewHost,
   int32_t IsScriptPlaying() override;
   void WriteCanvasXForm(CCanvas* canvas) override;
 
+  CXFormOverlayServices* GetTransformOverlay() override;
+
   // ---- what symmetry asks ----
   CToolBase* NewTool(int32_t factoryIndex) override;
   ResultCode RunCommand(uint32_t command, int64_t param, vCCmdTarget* sender) override;

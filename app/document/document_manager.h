@@ -52,9 +52,13 @@ struct DocumentRequest {
 // What the documents ask of the application core above them: the UI
 // manager's main backdrop, which holds the canvas area. Without a registered
 // host it is the main window's root backdrop.
+class CXFormOverlayServices;
+
 class CDocumentHost {
  public:
   virtual CWidget* GetMainBackdrop();
+  // The backbone's transform overlay; null without one.
+  virtual CXFormOverlayServices* GetTransformOverlay() { return nullptr; }
 
  protected:
   ~CDocumentHost() = default;

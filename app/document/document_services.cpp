@@ -98,6 +98,8 @@ void CDocumentServices::SetChangeMark(CCanvas* canvas) {
   if (CDocument* document = DocumentOf(canvas)) document->SendToBackboneFlagged(kMessagePaintingModified, nullptr, 0, 0);
 }
 
+CXFormOverlayServices* CDocumentServices::GetTransformOverlay() { return GetDocumentHost()->GetTransformOverlay(); }
+
 // ---- symmetry ----
 
 namespace {

@@ -52,6 +52,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
     return 0;
   }
   void ReleaseTransformOverlayFor(CLayer* /*layer*/) override {}
+  // The backbone's, through the document host.
+  CXFormOverlayServices* GetTransformOverlay() override;
 
   // ---- the whole-canvas operations: the resize's undo record ----
   ResultCode RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,

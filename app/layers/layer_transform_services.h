@@ -31,6 +31,10 @@ struct TransformState {
   int32_t mirrorX = 0;
   int32_t mirrorY = 0;
   RRect secondRect;
+  // The pivot relative to the centre of `content`, moved with the object.
+  Vec2 pivotOffset;
+  // Added to the translation once the overlay has rounded it to whole pixels.
+  Vec2 pixelOffset;
 };
 // Flags 7 and the identity.
 void InitTransformState(TransformState* state);

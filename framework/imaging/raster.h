@@ -129,6 +129,9 @@ ResultCode DrawAntialiasedLineOver(float x0, float y0, float x1, float y1, CPixe
 // pixel to either side, the light colour over the middle, composited
 // source-over within the clip (image coordinates).
 ResultCode DrawTwoToneLine(CPixel light, CPixel dark, Vec2 from, Vec2 to, const Rect& clip, CImageBase* image);
+// The source image turned by the angle (radians) about its own centre and
+// drawn centred on the point, composited source-over within the clip.
+ResultCode DrawImageRotated(CImageBase* target, const Rect& clip, CImageBase* source, Vec2 centre, float radians);
 // Into an 8-bit mask at opacity 0 to 1: by union (coverage added to what is
 // there) or by keeping the larger value.
 ResultCode DrawMaskLineUnion(float x0, float y0, float x1, float y1, float opacity, CImNav8* nav);

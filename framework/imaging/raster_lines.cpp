@@ -446,3 +446,47 @@ ResultCode DrawTwoToneLine(CPixel light, CPixel dark, Vec2 from, Vec2 to, const 
   if (code != kResultSuccess && code != kResultHandled) result = code;
   return result;
 }
+
+ResultCode DrawImageRotated(CImageBase* target, const Rect& clip, CImageBase* source, Vec2 centre, float radians) {
+  if (target == nullptr || source == nullptr) return kResultBadParameter;
+  const int32_t sw = source->GetWidth();
+  const int32_t sh = source->GetHeight();
+  if (sw <= 0 || sh <= 0) return kResultSuccess;
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  const float reach = std::ceil(std::hypot(static_cast<float>(sw), static_cast<float>(sh)) / 2.0f) + 1.0f;
+  Rect area{static_cast<int32_t>(std::floor(centre.x - reach)), static_cast<int32_t>(std::floor(centre.y - reach)),
+            static_cast<int32_t>(std::ceil(centre.x + reach)), static_cast<int32_t>(std::ceil(centre.y + reach))};
+  area = ClipRectToRect(ClipRectToRect(area, clip), Rect{0, 0, target->GetWidth(), target->GetHeight()});
+  if (area.IsEmpty()) return kResultSuccess;
+  CImNav out(target, &area);
+  CImNav in(source);
+  if (!out.IsValid() || !in.IsValid()) return kResultOutOfMemory;
+  const float hw = static_cast<float>(sw) / 2.0f;
+  const float hh = static_cast<float>(sh) / 2.0f;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    CPixel* row = out.GetRow(y - area.top);
+    for (int32_t x = area.left; x < area.right; ++x) {
+      // The target pixel's centre turned back into the source.
+      const float dx = static_cast<float>(x) + 0.5f - centre.x;
+      const float dy = static_cast<float>(y) + 0.5f - centre.y;
+      const int32_t sx = static_cast<int32_t>(std::floor(dx * c + dy * s + hw));
+      const int32_t sy = static_cast<int32_t>(std::floor(-dx * s + dy * c + hh));
+      if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
+      const CPixel p = in.GetRow(sy)[sx];
+      const uint32_t a = p >> 24;
+      if (a == 0) continue;
+      CPixel& under = row[x - area.left];
+      uint32_t blended = 0;
+      for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t top = (p >> shift) & 0xFFu;
+        const uint32_t bottom = (under >> shift) & 0xFFu;
+        blended |= ((top * a + bottom * (255 - a) + 127) / 255) << shift;
+      }
+      const uint32_t ua = under >> 24;
+      blended |= (a + (ua * (255 - a) + 127) / 255) << 24;
+      under = blended;
+    }
+  }
+  return kResultSuccess;
+}
