@@ -384,6 +384,11 @@ void CKDWViewHost::WriteCanvasXForm(CCanvas* canvas) {
 
 CXFormOverlayServices* CKDWViewHost::GetTransformOverlay() { return &backbone_->GetTransformOverlay(); }
 
+void CKDWViewHost::SetSymmetryControlShown(int32_t shown) {
+  CDocument* front = backbone_->GetDocumentManager().GetFrontDocument();
+  if (front != nullptr) front->symmetry.SuspendControl(shown, 1);
+}
+
 // ---- symmetry and the selection tool ----
 
 CToolBase* CKDWViewHost::NewTool(int32_t factoryIndex) { return backbone_->ToolFactory(factoryIndex); }

@@ -123,6 +123,8 @@ class CKDWViewHost final : public CCanvasViewHost,
   void WriteCanvasXForm(CCanvas* canvas) override;
 
   CXFormOverlayServices* GetTransformOverlay() override;
+  // The view hides the symmetry axes while its right button is held.
+  void SetSymmetryControlShown(int32_t shown) override;
 
   // ---- what symmetry asks ----
   CToolBase* NewTool(int32_t factoryIndex) override;
