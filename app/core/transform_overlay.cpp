@@ -10,6 +10,7 @@
 #include "app/tools/base/tool_base.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/colour_space.h"
+#include "framework/core/float_math.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/raster.h"
 #include "framework/ui/app_base.h"
@@ -92,12 +93,6 @@ Vec2 CentreOf(const TransformState& s) {
 }
 Vec2 PivotOf(const TransformState& s) { return Add(Add(CentreOf(s), s.pivotOffset), s.translation); }
 Vec2 AnchorOf(const TransformState& s) { return Add(s.pivotOffset, s.translation); }
-
-float WrapTurn(float value) {
-  float r = std::fmod(value, 1.0f);
-  if (r < 0.0f) r += 1.0f;
-  return r >= 1.0f ? 0.0f : r;
-}
 
 float ClampScale(float s) {
   if (!(s >= kMinScale)) return kMinScale;

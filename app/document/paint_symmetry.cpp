@@ -9,6 +9,7 @@
 #include "app/document/document_manager.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/base/tool_services.h"
+#include "framework/core/float_math.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/core/tagged_chunks.h"
@@ -87,14 +88,6 @@ int32_t ClampType(int32_t value) { return value < 0 ? 0 : (value > 4 ? 4 : value
 float ClampUnit(float value) {
   if (!(value >= 0.0f)) return 0.0f;
   return value > 1.0f ? 1.0f : value;
-}
-
-// The remainder of a turn, in [0, 1).
-float WrapTurn(float value) {
-  float turns = std::isfinite(value) ? std::fmod(value, 1.0f) : 0.0f;
-  if (turns < 0.0f) turns += 1.0f;
-  // A tiny negative turn comes to 1.0 in single precision: a whole turn is 0.
-  return turns >= 1.0f ? 0.0f : turns;
 }
 
 float WrapRadians(float value) {

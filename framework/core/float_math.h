@@ -16,6 +16,14 @@ inline float FmodF(float x, float y) { return static_cast<float>(std::fmod(stati
 // The nearest integer (halves to even), held within 32 bits and 0 for NaN: a
 // float read from a file may be anything, and converting one out of range is
 // undefined.
+// The remainder of a turn, in [0, 1); a tiny negative turn that would come
+// to 1.0 in single precision is none, and so is a value that is not finite.
+inline float WrapTurn(float turns) {
+  float r = std::isfinite(turns) ? std::fmod(turns, 1.0f) : 0.0f;
+  if (r < 0.0f) r += 1.0f;
+  return r >= 1.0f ? 0.0f : r;
+}
+
 inline int32_t RoundToInt32(float v) {
   const double rounded = std::nearbyint(static_cast<double>(v));
   if (std::isnan(rounded)) return 0;
