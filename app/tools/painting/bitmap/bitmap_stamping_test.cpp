@@ -135,6 +135,29 @@ TEST_F(BitmapStamps, AStampOfNoFlowOrFadedOutWritesNothing) {
   }
 }
 
+TEST_F(BitmapStamps, TheColourImagePicksUpTheLayersPaint) {
+  // One stamp over red paint with the colour image on: with pick-up the
+  // stamp's blue takes on red, without it the stamp lays its own blue.
+  uint32_t reds[2] = {};
+  for (const int32_t pickUp : {0, 1}) {
+    Surface surface(64, 64);
+    surface.Fill(Rect{0, 0, 64, 64}, 0xFFE01010u);
+    CBitmapBrush brush;
+    Prepare(brush, 31.0f);
+    brush.colourImageOff = 0;
+    brush.flow = 1.0f;
+    brush.pickUpStored = pickUp != 0 ? 0.0f : 1.0f;
+    StrokeSample down = At(32.0f, 32.0f, 1.0f);
+    ASSERT_EQ(kResultSuccess, brush.PenDown(&surface.canvas, &surface.target, &down));
+    ASSERT_EQ(kResultSuccess, brush.ProcessStroke(&surface.canvas, &surface.target, &down));
+    const uint32_t centre = surface.CellAt(32, 32).colour;
+    EXPECT_EQ(0xFFu, centre >> 24);
+    EXPECT_NE(0xFFE01010u, centre) << "the stamp painted";
+    reds[pickUp] = (centre >> 16) & 0xFF;
+  }
+  EXPECT_GT(reds[1], reds[0] + 20);
+}
+
 TEST_F(BitmapStamps, TheColourImageLosesItsAlphaByThePersistence) {
   CBitmapBrush brush;
   ASSERT_EQ(kResultSuccess, brush.colourImage.Resize(400, 400));

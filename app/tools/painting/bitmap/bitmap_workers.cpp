@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
 #include "app/cells/paint_mixing.h"
 #include "app/tools/base/cell_pass.h"
 #include "app/tools/base/dab_rendering.h"
@@ -290,6 +291,9 @@ void CBitmapBrush::StampPickUpBand(CanvasOpRecord* target, int32_t firstRow, int
   const auto centreX = static_cast<float>((level->GetWidth() - 1) / 2);
   const auto centreY = static_cast<float>((level->GetHeight() - 1) / 2);
   const float strength = 1.0f - pickUpStored;
+  // A reader of the band's own: navigators keep a cursor.
+  CPaintCellNav layer(pass.GetMap());
+  if (layer.IsValid() == 0) return;
   for (int32_t row = firstRow; row < endRow && row < mask.GetHeight(); ++row) {
     const uint8_t* maskRow = mask.GetRow(row);
     CPixel* colourRow = colours.GetRow(row);
@@ -298,15 +302,14 @@ void CBitmapBrush::StampPickUpBand(CanvasOpRecord* target, int32_t firstRow, int
       if (w <= 0) continue;
       const float ox = static_cast<float>(column) - centreX;
       const float oy = static_cast<float>(row) - centreY;
-      const int32_t x = Round(stampPosition.x + (ox * stampCosine + oy * stampSine) / inverse);
-      const int32_t y = Round(stampPosition.y + (-ox * stampSine + oy * stampCosine) / inverse);
-      if (pass.HidesFromReading(x, y) != 0) continue;
-      const CPaintCell* cell = pass.Find(x, y);
-      if (cell == nullptr) continue;
-      const uint32_t alpha = ((cell->colour >> 24) * static_cast<uint32_t>(std::min(w, 255) + 1)) >> 8;
+      const float xf = stampPosition.x + (ox * stampCosine + oy * stampSine) / inverse;
+      const float yf = stampPosition.y + (-ox * stampSine + oy * stampCosine) / inverse;
+      if (pass.HidesFromReading(Round(xf), Round(yf)) != 0) continue;
+      const CPixel picked = layer.SampleColour(Fixed(xf), Fixed(yf));
+      const uint32_t alpha = ((picked >> 24) * static_cast<uint32_t>(std::min(w, 255) + 1)) >> 8;
       if (alpha < 1) continue;
       CPixel mixed = 0;
-      MixPaintColours(&mixed, colourRow[column], (cell->colour & 0x00FFFFFFu) | (alpha << 24));
+      MixPaintColours(&mixed, colourRow[column], (picked & 0x00FFFFFFu) | (alpha << 24));
       colourRow[column] = mixed;
     }
   }
