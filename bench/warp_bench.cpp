@@ -2,7 +2,8 @@
 //
 // BM_WarpDab: one dab after another along a long diagonal zig-zag (each dab
 // 20 cells on from the last, so the offsets keep growing), dabs of 120 and
-// of 400 cells across, inline and on every processor; items are dabs.
+// of 400 cells across, inline and on every processor; items are dabs, and
+// the rates are per second of wall-clock time, as a painter waits for them.
 // BM_WarpCommit: the end of a warp edit with OK after 40 dabs of 400 cells
 // spread over the painting: the displacement map written into the record,
 // the two paint exchanges around the (empty) undo record. The edit itself is
@@ -111,7 +112,13 @@ void BM_WarpDab(benchmark::State& state) {
   tool.Commit(0);
   SetGlobalBackbone(nullptr);
 }
-BENCHMARK(BM_WarpDab)->Args({120, 0})->Args({120, 1})->Args({400, 0})->Args({400, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarpDab)
+    ->Args({120, 0})
+    ->Args({120, 1})
+    ->Args({400, 0})
+    ->Args({400, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WarpCommit(benchmark::State& state) {
   UseWorkers(Processors());
@@ -139,6 +146,6 @@ void BM_WarpCommit(benchmark::State& state) {
   }
   SetGlobalBackbone(nullptr);
 }
-BENCHMARK(BM_WarpCommit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WarpCommit)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
