@@ -26,6 +26,7 @@
 #include "app/layers/paint_layer.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/tile_image.h"
+#include "app/tools/painting/bitmap/bitmap_brush.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/file_types.h"
 #include "framework/core/resource_file.h"
@@ -37,6 +38,7 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/image_list.h"
+#include "framework/imaging/image_scaling.h"
 #include "framework/imaging/light_source.h"
 #include "framework/imaging/painting_preview.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -622,6 +624,25 @@ void WriteToolSettingsSeeds() {
   vCMemFile rowsRecord;
   Check(rows.WriteSettings(&rowsRecord), "tool settings with rows");
   Save("tool_settings", "modulation_rows", Contents(rowsRecord));
+
+  // The bitmap brush's block of chunks: its parameters and both masks as
+  // PNG pictures.
+  CBitmapBrush brush;
+  brush.ResetDefaults();
+  brush.smoothing = 0.4f;
+  brush.colourImageOff = 0;
+  Check(brush.InvertMask(1), "bitmap brush mask");
+  {
+    CImage8 texture(8, 8);
+    CImNav8 nav(&texture);
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) nav.GetRow(y)[x] = static_cast<uint8_t>((x ^ y) * 32);
+    Check(brush.textureMask.Resize(kBitmapMaskSide, kBitmapMaskSide), "bitmap brush texture");
+    Check(CopyImageInto(&brush.textureMask, &texture, 0), "bitmap brush texture");
+  }
+  vCMemFile brushRecord;
+  Check(brush.WriteSettings(&brushRecord), "bitmap brush settings");
+  Save("tool_settings", "bitmap_brush", Contents(brushRecord));
 
   // Two records, then a chunk that belongs to whatever reads on.
   vCMemFile sequence;
