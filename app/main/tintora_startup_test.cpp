@@ -181,7 +181,11 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   for (const int shift : {0, 8, 16}) EXPECT_GE((paper >> shift) & 0xFFu, 0xE0u) << std::hex << paper;
   int off_paper = 0;
   for (int y = 15; y < 1009; ++y) {
-    for (int x = 0; x < 1280; ++x) off_paper += shown[static_cast<size_t>(y) * 1280 + x] != paper ? 1 : 0;
+    for (int x = 0; x < 1280; ++x) {
+      // The pods stand in the two bottom corners, over the canvas.
+      if (y >= 1024 - 300 && (x < 170 || x >= 1280 - 170)) continue;
+      off_paper += shown[static_cast<size_t>(y) * 1280 + x] != paper ? 1 : 0;
+    }
   }
   EXPECT_EQ(off_paper, 0) << "every pixel of a blank canvas looks alike";
   for (const int y : {0, 14, 1009, 1023}) {
@@ -202,18 +206,9 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
 // settings start with (the oil brush) paints a stroke along the drag, in the
 // window's pixels, and nothing beside it. The painting now has changes, which
 // the session's end keeps (a close would ask the save prompt, not built yet).
-TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
-  tintora_test::TempFolder folder("startup");
-  StartedProgram program(folder.root(), true);
-  ASSERT_TRUE(program.Started());
-  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
-  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::vector<uint32_t> before = MainWindowPixels(main_window);
-  ASSERT_EQ(before.size(), 1280u * 1024u);
-  const uint32_t paper = before[512 * 1280 + 640];
-
-  // Left to right across the middle of the canvas, a step every 10 ms.
+// A drag from left to right across the middle of the canvas (y 500, x 300
+// to 900), a step every 10 ms, with time for the stroke to show.
+void DragAcrossTheMiddle(const plat::OtherClientWindow& main_window) {
   const int32_t left = main_window.rect.left;
   const int32_t top = main_window.rect.top;
   ASSERT_TRUE(plat::MovePointerForTesting(left + 300, top + 500));
@@ -226,6 +221,20 @@ TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<uint32_t> before = MainWindowPixels(main_window);
+  ASSERT_EQ(before.size(), 1280u * 1024u);
+  const uint32_t paper = before[512 * 1280 + 640];
+
+  DragAcrossTheMiddle(main_window);
 
   const std::vector<uint32_t> after = MainWindowPixels(main_window);
   ASSERT_EQ(after.size(), 1280u * 1024u);
@@ -237,6 +246,68 @@ TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
     for (int x = 0; x < 1280; ++x) changedAway += after[y * 1280 + x] != before[y * 1280 + x] ? 1 : 0;
   }
   EXPECT_EQ(changedAway, 0) << "nothing away from the drag";
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+// A click of the left button at a point of the main window, with time for
+// the program to answer.
+void ClickAt(const plat::OtherClientWindow& main_window, int32_t x, int32_t y) {
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + x, main_window.rect.top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// The painter picks a colour and a tool in the pods; the next stroke paints
+// with them, and the tool pod shows the tool once its picker closes.
+TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<uint32_t> before = MainWindowPixels(main_window);
+  ASSERT_EQ(before.size(), 1280u * 1024u);
+  auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 1280 + x]; };
+  auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); };
+  const uint32_t oil_icon = at(before, 46, 966);
+  EXPECT_GT(channel(oil_icon, 16), channel(oil_icon, 0)) << "the oil brush's warm icon on the tool pod";
+
+  // The tool pod opens the tool picker; its second cell is the watercolour.
+  ClickAt(main_window, 46, 978);
+  ClickAt(main_window, 12 + 1 * 48 + 16, 724 + 92 + 16);
+
+  // The colour pod in the bottom-right corner opens the colour picker there:
+  // its outer ring's top sets full saturation, then the disc's bottom edge
+  // halfway out picks red of lightness one half.
+  ClickAt(main_window, 1234, 978);
+  const std::vector<uint32_t> open = MainWindowPixels(main_window);
+  EXPECT_NE(at(open, 1200, 1000), at(before, 1200, 1000)) << "the colour picker covers the corner";
+  ClickAt(main_window, 1279, 797);
+  ClickAt(main_window, 1279 - 147, 1022);
+
+  DragAcrossTheMiddle(main_window);
+  const std::vector<uint32_t> painted = MainWindowPixels(main_window);
+  int red = 0;
+  for (int x = 320; x < 880; ++x) {
+    const uint32_t p = at(painted, x, 500);
+    red += channel(p, 16) > channel(p, 8) + 40 && channel(p, 16) > channel(p, 0) + 40 ? 1 : 0;
+  }
+  EXPECT_GT(red, 300) << "the stroke is red";
+
+  // The tool picker's title closes it: the tool pod is back with the
+  // airbrush's cool icon.
+  ClickAt(main_window, 40, 724 + 16);
+  const std::vector<uint32_t> closed = MainWindowPixels(main_window);
+  const uint32_t airbrush_icon = at(closed, 46, 966);
+  EXPECT_GT(channel(airbrush_icon, 0), channel(airbrush_icon, 16)) << std::hex << airbrush_icon;
   EXPECT_FALSE(program.HasEnded());
 
   ASSERT_TRUE(program.Signal(SIGTERM));

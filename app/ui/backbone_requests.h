@@ -10,14 +10,15 @@
 
 namespace ui_backbone {
 
-template <typename T>
-ResultCode Ask(CTN3UIManager* manager, uint32_t message, T* answer) {
+// Any command target may ask: the UI manager, its managers, panes and pods.
+template <typename T, typename Sender = CTN3UIManager>
+ResultCode Ask(Sender* manager, uint32_t message, T* answer) {
   const int64_t param = ParamFromPointer(answer);
   return manager->SendToBackbone(message, manager, ParamLow(param), ParamHigh(param));
 }
 
-template <typename T>
-ResultCode Tell(CTN3UIManager* manager, uint32_t message, T* value) {
+template <typename T, typename Sender = CTN3UIManager>
+ResultCode Tell(Sender* manager, uint32_t message, T* value) {
   const int64_t param = ParamFromPointer(value);
   return manager->SendToBackboneFlagged(message, manager, ParamLow(param), ParamHigh(param));
 }

@@ -15,6 +15,7 @@
 #include "app/ui/pane_factory.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
+#include "framework/ui/widget.h"
 
 namespace {
 
@@ -206,6 +207,32 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
   };
 
   switch (id) {
+    // ---- the pods ----
+    case 0xB2DFA0B2u:  // "Retract All Panels"
+      if (pod_manager_ != nullptr && pod_manager_->GetContainer() != nullptr &&
+          pod_manager_->GetContainer()->IsVisible() != 0) {
+        return pod_manager_->RetractAll();
+      }
+      return kResultSuccess;
+    case 0xB2DFA0CFu:  // "Toggle Tool Picker"
+    case 0xB2DFA0D0u:  // "Toggle Colour Picker"
+      return pod_manager_ != nullptr
+                 ? pod_manager_->TogglePicker(id == 0xB2DFA0CFu ? kToolPickerPaneId : kColourPickerPaneId)
+                 : kResultSuccess;
+    case 0xB2DFA151u:
+    case 0xB2DFA152u:
+    case 0xB2DFA153u:
+    case 0xB2DFA154u:
+    case 0xB2DFA155u:
+    case 0xB2DFA156u:
+    case 0xB2DFA157u:
+    case 0xB2DFA158u: {
+      // Stickers, stencils, settings, presets, samples, references, tracing, layers.
+      constexpr int32_t kTogglePods[] = {109021, 109020, 109022, 109023, 109036, 109035, 109032, 109030};
+      return pod_manager_ != nullptr ? pod_manager_->TogglePodHidden(kTogglePods[id - 0xB2DFA151u])
+                                     : kResultSuccess;
+    }
+
     // ---- files ----
     case cmd::kFileNew:
       return OpenNewFilePane();

@@ -5,6 +5,8 @@
 #include "app/ui/pane_factory.h"
 
 #include "app/ui/pane.h"
+#include "app/ui/pods/pod_colour_picker.h"
+#include "app/ui/pods/pod_tool_picker.h"
 #include "app/ui/progress_panes.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -124,6 +126,8 @@ int32_t RowOf(int32_t pane_id) {
 FactoryTable::FactoryTable() {
   constructors[RowOf(kBusyPaneId)] = &Make<CTN2Busy>;
   constructors[RowOf(kProgressPaneId)] = &Make<CTN2Progress>;
+  constructors[RowOf(kToolPickerPaneId)] = &Make<CTN3PodToolPicker>;
+  constructors[RowOf(kColourPickerPaneId)] = &Make<CTN3PodColourPicker>;
 }
 
 FactoryTable& Table() {

@@ -330,6 +330,9 @@ ResultCode CTN3UIManager::CreateStartupPanes() {
   const ResultCode announced = SendToBackboneFlagged(ui_msg::kCurrentToolChanged, this, ParamLow(tool), ParamHigh(tool));
   if (!IsSuccess(announced)) return announced;
   if (RestoreOpenPanes() != kResultSuccess) return kResultCreateFailed;
+  // A main window without the pod container (or a pod that cannot be made)
+  // leaves the pods out; the program works on without them.
+  if (layout_mode_ == kLayoutPods && pod_manager_ != nullptr) (void)pod_manager_->ShowPods(1);
   // The sticker collection prepares itself once the sticker manager exists.
   vCCmdTarget* sticker_manager = nullptr;
   const int64_t answer = ParamFromPointer(&sticker_manager);
@@ -627,6 +630,8 @@ ResultCode CTN3UIManager::SetLayoutMode(uint32_t mode, int32_t refresh) {
   const uint32_t chosen = mode == kLayoutTray ? kLayoutTray : kLayoutPods;
   if (chosen == layout_mode_ || panels_hidden_ != 0) return kResultSuccess;
   layout_mode_ = chosen;
+  // The pods show only once start-up has given them their container.
+  if (pod_manager_ != nullptr && pod_manager_->GetContainer() != nullptr) (void)pod_manager_->ShowPods(chosen == kLayoutPods ? 1 : 0);
   return kResultSuccess;
 }
 
@@ -661,8 +666,12 @@ void CTN3UIManager::ReportErrorText(ResultCode code, uint32_t text_id) {
 }
 
 ResultCode CTN3UIManager::RestoreOpenPanes() { return kResultSuccess; }
-void CTN3UIManager::HideUnderPoint(int32_t, int32_t) {}
-void CTN3UIManager::RestoreHiddenPanes() {}
+void CTN3UIManager::HideUnderPoint(int32_t x, int32_t y) {
+  if (pod_manager_ != nullptr) pod_manager_->HideUnderPoint(x, y);
+}
+void CTN3UIManager::RestoreHiddenPanes() {
+  if (pod_manager_ != nullptr) pod_manager_->ShowHiddenPods();
+}
 ResultCode CTN3UIManager::CompleteStringPrompt(vCCmdTarget*, const vCString&) { return kResultSuccess; }
 ResultCode CTN3UIManager::CompletePointInput(vCCmdTarget*, int32_t, int32_t) { return kResultSuccess; }
 ResultCode CTN3UIManager::CompleteYesNoDialog(vCCmdTarget*, int64_t) { return kResultSuccess; }

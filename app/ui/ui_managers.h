@@ -9,6 +9,7 @@
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/persistency_manager.h"
+#include "app/ui/pods/pod_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
@@ -36,7 +37,6 @@ class CTN4Toolbox : public CTN3UIBaseObject {
   int32_t persisted_value = kDefaultPersistedValue;
 };
 
-class CTN3PodManager : public CTN3UIBaseObject {};
 class CTN4Workbench : public CTN3UIBaseObject {};
 class CTN3DropManager : public CTN3UIBaseObject {};
 
@@ -189,6 +189,8 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
  public:
   // Deletes every reference pane and empties the list.
   void DeleteAllReferences() {}
+  // The reference images of the backbone's first document; none is kept yet.
+  int32_t CountReferences() const { return 0; }
   // Shows or hides every reference.
   void ShowReference(int32_t visible) { (void)visible; }
   // A scrap reference or a view of the document.

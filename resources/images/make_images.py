@@ -194,6 +194,99 @@ def walk_colours(hue):
     return pixel
 
 
+# The tools' icons: a hue of their own, and the shape of what they lay down
+# (a soft blob for brushes and sprays, a thin line for pens and pencils, a
+# square for the fills and the selection).
+TOOL_ICONS = [
+    # name, hue (0..1), shape
+    ("oil", 0.05, "blob"), ("watercolour", 0.58, "blob"), ("knife", 0.0, "square"),
+    ("airbrush", 0.75, "spray"), ("ink_pen", 0.66, "line"), ("pencil", 0.1, "line"),
+    ("roller", 0.3, "square"), ("pen", 0.9, "line"), ("gloop_pen", 0.45, "blob"),
+    ("custom_brush", 0.83, "blob"), ("pastel", 0.95, "spray"), ("sticker_spray", 0.15, "spray"),
+    ("eraser", 0.0, "eraser"), ("tube", 0.5, "blob"), ("glitter", 0.13, "spray"),
+    ("selection", 0.6, "frame"), ("cloner", 0.35, "square"), ("sampler", 0.2, "frame"),
+    ("fill", 0.25, "square"), ("text", 0.7, "line"), ("move", 0.55, "frame"),
+]
+
+
+def hue_rgb(h, s=0.75, l=0.5):
+    q = l * (1 + s) if l < 0.5 else l + s - l * s
+    p = 2 * l - q
+
+    def ch(t):
+        t %= 1.0
+        if t < 1 / 6:
+            return p + (q - p) * 6 * t
+        if t < 1 / 2:
+            return q
+        if t < 2 / 3:
+            return p + (q - p) * (2 / 3 - t) * 6
+        return p
+
+    return ch(h + 1 / 3) * 255, ch(h) * 255, ch(h - 1 / 3) * 255
+
+
+def tool_icon(hue, shape, size=32):
+    r, g, b = hue_rgb(hue)
+    if shape == "eraser":
+        r, g, b = 235, 180, 190
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if shape == "blob":
+            a = 255 * max(0.0, min(1.0, (13 - d) / 2.0))
+        elif shape == "spray":
+            a = 255 * max(0.0, 1.0 - d / 14) * (0.55 + 0.45 * ((x * 7 + y * 13) % 5 < 3))
+        elif shape == "line":
+            along = abs(dx + dy) / math.sqrt(2)
+            across = abs(dx - dy) / math.sqrt(2)
+            a = 255 if along <= 12 and across <= 2.2 else 0
+        elif shape == "frame":
+            edge = max(abs(dx), abs(dy))
+            a = 255 if 9 <= edge <= 12 and ((x + y) % 4 < 2 or shape != "frame") else 0
+        else:  # square and eraser
+            a = 255 if max(abs(dx), abs(dy)) <= 10 else 0
+        return clamp(r), clamp(g), clamp(b), clamp(a)
+
+    return pixel
+
+
+def pod_icon(kind, size=24):
+    # The side panels' pods: a light glyph on nothing.
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        if kind == "settings":
+            d = math.hypot(dx, dy)
+            on = 4 <= d <= 9 or (d <= 11 and (int(math.degrees(math.atan2(dy, dx)) + 360) // 30) % 2 == 0 and d > 8)
+        elif kind == "stencil":
+            on = abs(dy) <= 2 or (abs(dy - 6) <= 1 and abs(dx) <= 9) or (abs(dy + 6) <= 1 and abs(dx) <= 9)
+            on = on and abs(dx) <= 10
+        elif kind == "sticker":
+            on = max(abs(dx), abs(dy)) <= 9 and not (dx > 3 and dy > 3)
+        elif kind == "presets":
+            on = any(abs(dy - k) <= 1 and abs(dx) <= 9 for k in (-6, 0, 6))
+        elif kind == "refs":
+            on = (max(abs(dx + 2), abs(dy + 2)) <= 7 and max(abs(dx + 2), abs(dy + 2)) >= 6) or \
+                 (max(abs(dx - 3), abs(dy - 3)) <= 7 and max(abs(dx - 3), abs(dy - 3)) >= 6)
+        else:  # swatches
+            on = max(abs(dx), abs(dy)) <= 9 and (int(dx + 20) // 7 + int(dy + 20) // 7) % 2 == 0
+        return (240, 240, 240, 255 if on else 0)
+
+    return pixel
+
+
+def no_tracing(x, y, w=44, h=28):
+    # An empty frame: no tracing image is loaded.
+    edge = x in (0, w - 1) or y in (0, h - 1)
+    cross = abs(x * h - y * w) < w or abs((w - 1 - x) * h - y * w) < w
+    v = 150 if edge or cross else 245
+    return (v, v, v, 255)
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -215,3 +308,8 @@ if __name__ == "__main__":
     write_png("walk_sprite", 16, 24, walk_sprite)
     for i in range(5):
         write_png("walk_colours_%d" % i, 16, 24, walk_colours(i / 5.0))
+    for name, hue, shape in TOOL_ICONS:
+        write_png("tool_" + name, 32, 32, tool_icon(hue, shape))
+    for kind in ("settings", "stencil", "sticker", "presets", "refs", "swatches"):
+        write_png("pod_" + kind, 24, 24, pod_icon(kind))
+    write_png("no_tracing", 44, 28, no_tracing)

@@ -1,0 +1,483 @@
+#include "app/ui/pods/pod_colour_picker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/controls/borderless_button.h"
+#include "app/ui/pods/pod.h"
+#include "app/ui/pods/pod_manager.h"
+#include "app/ui/backbone_requests.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/stream.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/imaging/image_codec.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/image_widget.h"
+
+using ui_backbone::Ask;
+using ui_backbone::Tell;
+
+namespace {
+
+constexpr uint32_t kMetallicBase = 0xE0u;
+constexpr int32_t kMetallicOpacity = 77;
+
+
+// The widget's own picture at the widget's size, made (clear) when missing.
+CImage* OwnImage(CWidget* widget) {
+  CImWidget* picture = dynamic_cast<CImWidget*>(widget);
+  if (picture == nullptr || widget->GetWidth() <= 0 || widget->GetHeight() <= 0) return nullptr;
+  CImage* image = picture->GetImage();
+  if (image != nullptr && image->GetWidth() == widget->GetWidth() && image->GetHeight() == widget->GetHeight() &&
+      image->GetPixels() != nullptr) {
+    return image;
+  }
+  CImage* made = new CImage();
+  if (made == nullptr) return nullptr;
+  if (made->Allocate(widget->GetWidth(), widget->GetHeight()) != kResultSuccess) {
+    made->destroy(1);
+    return nullptr;
+  }
+  made->ClearPixels();
+  if (picture->SetImage(made, 0, 0) != kResultSuccess) {
+    made->destroy(1);
+    return nullptr;
+  }
+  return picture->GetImage();
+}
+
+uint32_t* Row(CImage* image, int32_t y) { return reinterpret_cast<uint32_t*>(image->GetPixels() + y * image->GetRowBytes()); }
+
+void Changed(CWidget* widget) {
+  if (CImWidget* picture = dynamic_cast<CImWidget*>(widget)) picture->UpdateAndInvalidate(0);
+  widget->InvalidateExtent(0);
+}
+
+Point Clamped(CWidget* widget, Point point) {
+  return {std::clamp(point.x, 0, std::max(widget->GetWidth() - 1, 0)),
+          std::clamp(point.y, 0, std::max(widget->GetHeight() - 1, 0))};
+}
+
+void MoveCentreTo(CWidget* marker, float x, float y) {
+  marker->SetPosition(static_cast<int32_t>(std::lround(x - marker->GetWidth() / 2.0f)),
+                      static_cast<int32_t>(std::lround(y - marker->GetHeight() / 2.0f)), 0);
+}
+
+}  // namespace
+
+CTN3PodColourPicker::CTN3PodColourPicker() {
+  paneId = kColourPickerPaneId;
+  panelStateId = static_cast<int32_t>(0xFF003E85u);
+  hasCloseButton = 0;
+  dropShadow = 0;
+  animate = 0;
+  deleteWhenClosed = 0;
+}
+
+CTN3PodColourPicker::~CTN3PodColourPicker() = default;
+
+ColourRecord CTN3PodColourPicker::CurrentColour() {
+  ColourState state;
+  Ask(this, colour_picker_msg::kColourState, &state);
+  return state.primary;
+}
+
+ResultCode CTN3PodColourPicker::Build(int32_t, int32_t) {
+  if (rootWidget == nullptr) return kResultSuccess;
+  using namespace colour_picker_id;
+  auto attach = [this](CWidget* widget) {
+    if (widget == nullptr) return;
+    auto* button = new CTN5BorderlessButton();
+    if (button == nullptr) return;
+    // The pane's frame and content pass the widget's events down to it.
+    widget->AddEventMask(widget->GetEventMask(), 1);
+    if (button->Attach(widget, this, 0, 0, -1) != kResultSuccess || controls.Add(button) != kResultSuccess) {
+      button->destroy(1);
+    }
+  };
+  background_ = rootWidget->FindById(kBackground);
+  swatch_ = rootWidget->FindById(kSwatch);
+  metallic_ = rootWidget->FindById(kMetallic);
+  disc_ = rootWidget->FindById(kDisc);
+  ring_ = rootWidget->FindById(kRing);
+  overlay_ = rootWidget->FindById(kOverlay);
+  attach(rootWidget->FindById(kTitle));
+  attach(swatch_);
+  attach(metallic_);
+  attach(disc_);
+  attach(ring_);
+  attach(overlay_);
+  disc_marker_ = rootWidget->FindById(kDiscMarker);
+  ring_marker_ = rootWidget->FindById(kRingMarker);
+  if (disc_marker_ == nullptr || ring_marker_ == nullptr) return kResultOutOfMemory;
+  CTN3UIManager* ui = GetAppUIManager();
+  const int32_t mode = ui != nullptr ? ui->GetColourPickerMode() : pods::kDefaultPickerMode;
+  SetMode(mode >= 0 && mode < pods::kPickerModes ? mode : pods::kDefaultPickerMode, 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::Setup(int32_t, int32_t, int32_t, int32_t) {
+  if (mode_ != pods::kDiamondMode) RedrawRing(1);
+  RedrawDisc();
+  float metallic = 0.0f;
+  Ask(this, colour_picker_msg::kMetallic, &metallic);
+  DrawMetallic(metallic, 0);
+  PlaceMarkers();
+  SetSwatch(0, 0);
+  int32_t auto_trace = 0;
+  Ask(this, colour_picker_msg::kTracingColours, &auto_trace);
+  SetAutoTraceOverlay(auto_trace, 0);
+  return kResultSuccess;
+}
+
+// ---- modes and drawing ----
+
+ResultCode CTN3PodColourPicker::SetMode(int32_t mode, int32_t redraw) {
+  if (mode < 0 || mode >= pods::kPickerModes) return kResultBadParameter;
+  mode_ = mode;
+  picture_ = 0;
+  const int32_t surfaces = mode == pods::kDiamondMode ? 0 : 1;
+  for (CWidget* widget : {disc_, ring_, disc_marker_, ring_marker_}) {
+    if (widget != nullptr) widget->SetVisible(surfaces, 0);
+  }
+  if (mode == pods::kDiamondMode) {
+    // The colour diamond is not among the program's widgets yet: the picker
+    // stays in its mode without a surface, as when the diamond cannot be made.
+    if (CTN3UIManager* ui = GetAppUIManager()) ui->ReportErrorText(kResultCreateFailed, kNotMadeText);
+  }
+  ResultCode result = RedrawDisc();
+  const ResultCode ring = RedrawRing(1);
+  if (result == kResultSuccess) result = ring;
+  int32_t auto_trace = 0;
+  Ask(this, colour_picker_msg::kTracingColours, &auto_trace);
+  SetAutoTraceOverlay(auto_trace, 0);
+  PlaceMarkers();
+  if (redraw != 0 && rootWidget != nullptr) rootWidget->InvalidateExtent(0);
+  return result;
+}
+
+ResultCode CTN3PodColourPicker::RedrawDisc() {
+  if (mode_ == pods::kDiamondMode || picture_ != 0 || disc_ == nullptr) return kResultSuccess;
+  CImage* image = OwnImage(disc_);
+  if (image == nullptr) return kResultOutOfMemory;
+  pods::DrawDiscBand(Row(image, 0), image->GetRowBytes() / 4, image->GetWidth(), image->GetHeight(), mode_,
+                     CurrentColour());
+  Changed(disc_);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::RedrawRing(int32_t) {
+  if (mode_ == pods::kDiamondMode || ring_ == nullptr) return kResultSuccess;
+  CImage* image = OwnImage(ring_);
+  if (image == nullptr) return kResultOutOfMemory;
+  pods::DrawRingBand(Row(image, 0), image->GetRowBytes() / 4, image->GetWidth(), image->GetHeight(), RingMode(),
+                     CurrentColour());
+  Changed(ring_);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::PlaceMarkers() {
+  if (mode_ == pods::kDiamondMode) return kResultSuccess;
+  const ColourRecord current = CurrentColour();
+  const pods::MarkerValues values = pods::MarkerValuesOf(picture_ != 0 ? 1 : mode_, current);
+  if (disc_ != nullptr && disc_marker_ != nullptr) {
+    float x = 0.0f;
+    float y = 0.0f;
+    pods::DiscMarkerCentre(disc_->GetWidth(), values, &x, &y);
+    MoveCentreTo(disc_marker_, x + disc_->GetFrame().left, y + disc_->GetFrame().top);
+    disc_marker_->SetVisible(picture_ == 0 ? 1 : 0, 0);
+  }
+  if (ring_ != nullptr && ring_marker_ != nullptr) {
+    float x = 0.0f;
+    float y = 0.0f;
+    pods::RingMarkerCentre(ring_->GetWidth(), values.ring, &x, &y);
+    MoveCentreTo(ring_marker_, x + ring_->GetFrame().left, y + ring_->GetFrame().top);
+  }
+  if (rootWidget != nullptr) rootWidget->InvalidateExtent(0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::DrawMetallic(float value, int32_t) {
+  if (metallic_ == nullptr) return kResultSuccess;
+  CImage* image = OwnImage(metallic_);
+  if (image == nullptr) return kResultOutOfMemory;
+  const int32_t w = image->GetWidth();
+  const int32_t h = image->GetHeight();
+  const int64_t inner = static_cast<int64_t>(pods::kMetallicInner) * pods::kMetallicInner;
+  const int64_t outer = static_cast<int64_t>(w) * w;
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = Row(image, y);
+    const int64_t dy = h - y - 1;
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t dx = w - x - 1;
+      const int64_t d2 = dx * dx + dy * dy;
+      if (d2 < inner || d2 > outer) {
+        row[x] = 0;
+        continue;
+      }
+      const float d = std::sqrt(static_cast<float>(d2));
+      const uint32_t cover = pods::MetallicCover(pods::PickerAngle(w, h, x, y), d, w, value);
+      // The fill darkens the ring by up to the effect's opacity.
+      const uint32_t grey = kMetallicBase - kMetallicBase * cover * kMetallicOpacity / (255u * 255u);
+      row[x] = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
+    }
+  }
+  Changed(metallic_);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::SetAutoTraceOverlay(int32_t flag, int32_t redraw) {
+  CImage* tracing = nullptr;
+  Ask(this, colour_picker_msg::kTracingImage, &tracing);
+  const bool covered = tracing != nullptr && flag != 0;
+  if (mode_ != pods::kDiamondMode) {
+    for (CWidget* widget : {disc_, ring_, disc_marker_, ring_marker_}) {
+      if (widget != nullptr) widget->SetVisible(covered ? 0 : 1, 0);
+    }
+    if (!covered && picture_ != 0 && disc_marker_ != nullptr) disc_marker_->SetVisible(0, 0);
+  }
+  if (overlay_ != nullptr) overlay_->SetVisible(covered ? 1 : 0, 0);
+  if (rootWidget != nullptr) {
+    if (CWidget* note = rootWidget->FindById(colour_picker_id::kOverlayNote)) note->SetVisible(covered ? 1 : 0, 0);
+    if (redraw != 0) rootWidget->InvalidateExtent(0);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::SetSwatch(uint32_t colour, int32_t redraw) {
+  if (swatch_ == nullptr) return kResultSuccess;
+  if (colour == 0) Ask(this, colour_picker_msg::kPrimaryARGB, &colour);
+  SetWidgetColour(swatch_, colour | 0xFF000000u);
+  if (redraw != 0) swatch_->InvalidateExtent(0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::SetPicture(CImage* image) {
+  if (image == nullptr || image->GetPixels() == nullptr) return kResultCreateFailed;
+  if (disc_ == nullptr) return kResultSuccess;
+  CImage* own = OwnImage(disc_);
+  if (own == nullptr) return kResultCreateFailed;
+  CImage* scaled = new CImage();
+  if (scaled == nullptr || scaled->Allocate(own->GetWidth(), own->GetHeight()) != kResultSuccess ||
+      CopyImageInto(scaled, image, 1) != kResultSuccess) {
+    if (scaled != nullptr) scaled->destroy(1);
+    if (CTN3UIManager* ui = GetAppUIManager()) ui->ShowErrorText(kResultCreateFailed, kPictureNotScaledText);
+    return kResultCreateFailed;
+  }
+  SetMode(2, 0);
+  const int32_t w = own->GetWidth();
+  const int32_t h = own->GetHeight();
+  const int64_t inner = static_cast<int64_t>(pods::kDiscInner) * pods::kDiscInner;
+  const int64_t outer = static_cast<int64_t>(w) * w;
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = Row(own, y);
+    const uint32_t* from = Row(scaled, y);
+    const int64_t dy = h - y - 1;
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t dx = w - x - 1;
+      const int64_t d2 = dx * dx + dy * dy;
+      if (d2 < inner || d2 > outer) continue;
+      // Over white: a clear pixel shows white, a part-clear one leans to it.
+      const uint32_t p = from[x];
+      const uint32_t alpha = p >> 24;
+      uint32_t rgb = 0;
+      for (const int shift : {16, 8, 0}) {
+        const uint32_t c = (p >> shift) & 0xFFu;
+        const uint32_t over = (c * alpha + 255u * (255u - alpha) + 127u) / 255u;
+        rgb |= std::min(over, 255u) << shift;
+      }
+      row[x] = 0xFF000000u | rgb;
+    }
+  }
+  scaled->destroy(1);
+  picture_ = 1;
+  if (disc_marker_ != nullptr) disc_marker_->SetVisible(0, 0);
+  RedrawRing(1);
+  Changed(disc_);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::LoadPicture(vCStream* stream) {
+  if (stream == nullptr) return kResultBadParameter;
+  stream->Rewind();
+  CImage* image = new CImage();
+  if (image == nullptr || DecodeWithGdiplus(stream, image, nullptr) != kResultSuccess) {
+    if (image != nullptr) image->destroy(1);
+    if (CTN3UIManager* ui = GetAppUIManager()) ui->ShowErrorText(kResultCreateFailed, kPictureFailedText);
+    return kResultCreateFailed;
+  }
+  const ResultCode shown = SetPicture(image);
+  image->destroy(1);
+  if (shown != kResultSuccess) {
+    if (CTN3UIManager* ui = GetAppUIManager()) ui->ShowErrorText(kResultCreateFailed, kPictureNotShownText);
+  }
+  return shown;
+}
+
+// ---- picking ----
+
+CTN3PodColourPicker::Surface CTN3PodColourPicker::SurfaceOf(const CTN3Control* control) const {
+  if (control == nullptr || control->GetWidget() == nullptr) return Surface::kNone;
+  CWidget* widget = control->GetWidget();
+  if (widget == disc_) return Surface::kDisc;
+  if (widget == ring_) return Surface::kRing;
+  if (widget == metallic_) return Surface::kMetallic;
+  return Surface::kNone;
+}
+
+ResultCode CTN3PodColourPicker::PickAt(Surface surface, Point point) {
+  switch (surface) {
+    case Surface::kDisc: return PickDiscAt(point);
+    case Surface::kRing: return PickRingAt(point);
+    case Surface::kMetallic: return PickMetallicAt(point);
+    default: return kResultSuccess;
+  }
+}
+
+ResultCode CTN3PodColourPicker::PickDiscAt(Point point) {
+  if (disc_ == nullptr) return kResultSuccess;
+  const Point p = Clamped(disc_, point);
+  if (p.x == last_point_.x && p.y == last_point_.y) return kResultSuccess;
+  last_point_ = p;
+  const int32_t w = disc_->GetWidth();
+  const int32_t h = disc_->GetHeight();
+  if (picture_ != 0) {
+    CImage* image = OwnImage(disc_);
+    if (image == nullptr) return kResultSuccess;
+    const uint32_t pixel = Row(image, p.y)[p.x];
+    if ((pixel >> 24) == 0) return kResultSuccess;
+    float rgb[3] = {static_cast<float>((pixel >> 16) & 0xFFu) / 255.0f, static_cast<float>((pixel >> 8) & 0xFFu) / 255.0f,
+                    static_cast<float>(pixel & 0xFFu) / 255.0f};
+    return Tell(this, colour_picker_msg::kPrimaryRGB, rgb);
+  }
+  const float a = pods::PickerAngle(w, h, p.x, p.y);
+  const float r = pods::DiscPickRadius(pods::PickerDistance(w, h, p.x, p.y), w);
+  pods::PickOnDisc(mode_, a, r, &state_.primary);
+  return Tell(this, colour_picker_msg::kPrimaryColour, &state_.primary);
+}
+
+ResultCode CTN3PodColourPicker::PickRingAt(Point point) {
+  if (ring_ == nullptr) return kResultSuccess;
+  const Point p = Clamped(ring_, point);
+  if (p.x == last_point_.x && p.y == last_point_.y) return kResultSuccess;
+  last_point_ = p;
+  pods::PickOnRing(RingMode(), pods::PickerAngle(ring_->GetWidth(), ring_->GetHeight(), p.x, p.y), &state_.primary);
+  return Tell(this, colour_picker_msg::kPrimaryColour, &state_.primary);
+}
+
+ResultCode CTN3PodColourPicker::PickMetallicAt(Point point) {
+  if (metallic_ == nullptr) return kResultSuccess;
+  const Point p = Clamped(metallic_, point);
+  if (p.x == last_point_.x && p.y == last_point_.y) return kResultSuccess;
+  last_point_ = p;
+  float value = std::clamp(pods::PickerAngle(metallic_->GetWidth(), metallic_->GetHeight(), p.x, p.y), 0.0f, 1.0f);
+  return Tell(this, colour_picker_msg::kMetallic, &value);
+}
+
+ResultCode CTN3PodColourPicker::OnControlPressed(CTN3Control* control, Point) {
+  const Surface surface = SurfaceOf(control);
+  if (surface == Surface::kNone) return kResultSuccess;
+  CWidget* widget = control->GetWidget();
+  state_ = ColourState();
+  Ask(this, colour_picker_msg::kColourState, &state_);
+  last_point_ = {-1, -1};
+  {
+    WidgetCapture capture(widget);
+    ResultCode picked = PickAt(surface, PointerInWidget(widget));
+    if (!IsSuccess(picked)) return picked;
+    while (PumpWhileButtonDown()) {
+      picked = PickAt(surface, PointerInWidget(widget));
+      if (!IsSuccess(picked)) return picked;
+    }
+  }
+  return kResultHandled;
+}
+
+ResultCode CTN3PodColourPicker::OnControlNotice(CTN3Control* control, int64_t parameter) {
+  const Surface surface = SurfaceOf(control);
+  const auto* record = reinterpret_cast<const int32_t*>(static_cast<intptr_t>(parameter));
+  if (surface == Surface::kNone || record == nullptr) return kResultSuccess;
+  const int32_t phase = record[2];
+  if (phase == 0) {
+    state_ = ColourState();
+    Ask(this, colour_picker_msg::kColourState, &state_);
+    last_point_ = {-1, -1};
+    phase_surface_ = surface;
+  } else if (phase != 1) {
+    phase_surface_ = Surface::kNone;
+    return kResultHandled;
+  }
+  if (phase_surface_ != surface) return kResultSuccess;
+  const ResultCode picked = PickAt(surface, Point{record[0], record[1]});
+  return IsSuccess(picked) ? kResultHandled : picked;
+}
+
+ResultCode CTN3PodColourPicker::OnButton(CTN3Control* control, Point) {
+  if (control == nullptr || control->GetWidget() == nullptr) return kResultSuccess;
+  const int32_t id = control->GetWidget()->GetResourceId();
+  if (id == colour_picker_id::kTitle) {
+    if (window == nullptr) Dismiss(1, 1, kPaneResultCancel);
+    return kResultHandled;
+  }
+  if (id == colour_picker_id::kOverlay) {
+    if (CTN3UIManager* ui = GetAppUIManager()) {
+      const CommandId command = FindCommandIdByName(vCString(u"CID_SetAutoTrace"));
+      if (command != kNoCommand) ui->ExecuteCommand(command, 0, 0, this, 0);
+    }
+    return kResultHandled;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::OnClosed() {
+  if (window == nullptr) {
+    if (CTN3PodManager* pods = CTN3PodManager::Find()) pods->Layout(kPodGroupRight);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                          int32_t set) {
+  using namespace colour_picker_msg;
+  switch (message) {
+    case kTracingImageLoaded:
+    case kTracingImageSet: {
+      int32_t auto_trace = 0;
+      Ask(this, kTracingColours, &auto_trace);
+      return SetAutoTraceOverlay(auto_trace, 1);
+    }
+    case kTracingColours:
+      if (set != 0) return SetAutoTraceOverlay(low, 1);
+      return kResultSuccess;
+    case kTracingImageGone:
+      return SetAutoTraceOverlay(0, 1);
+    case kMetallic:
+      if (set != 0 && (sender != nullptr || JoinParam(low, high) != 0)) {
+        if (const float* value = PointerFromParam<float>(low, high)) return DrawMetallic(*value, 1);
+      }
+      return kResultSuccess;
+    case kLoadPicture:
+      return LoadPicture(PointerFromParam<vCStream>(low, high));
+    case kSetPicture:
+      return SetPicture(PointerFromParam<CImage>(low, high));
+    case kMode:
+      if (set != 0) return SetMode(low, 1);
+      if (int32_t* mode = PointerFromParam<int32_t>(low, high)) *mode = mode_;
+      return kResultSuccess;
+    case kColourChanged: {
+      if (picture_ != 0) {
+        RedrawRing(1);
+      } else if (mode_ == 0 || mode_ == 1) {
+        RedrawRing(1);
+      } else if (mode_ == 2 || mode_ == pods::kDiamondMode) {
+        RedrawDisc();
+      }
+      PlaceMarkers();
+      const ColourState* state = PointerFromParam<ColourState>(low, high);
+      return SetSwatch(state != nullptr ? ColourToARGB(state->primary) | 0xFF000000u : 0, 1);
+    }
+    default:
+      return kResultSuccess;
+  }
+}

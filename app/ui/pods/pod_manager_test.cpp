@@ -1,0 +1,414 @@
+#include "app/ui/pods/pod_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/ui/controls/control_test_support.h"
+#include "app/ui/pods/pod_colour_picker.h"
+#include "app/ui/pods/pod_tool_picker.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/tagged_chunks.h"
+#include "framework/imaging/image.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/image_widget.h"
+
+namespace {
+
+std::string Text(const vCString& text) {
+  const char* narrow = text.ToNarrow();
+  return narrow != nullptr ? narrow : "";
+}
+
+constexpr uint32_t kToolSizeMessage = 0xFF00002Au;
+constexpr uint32_t kToolPropertyMessage = 0xFF001076u;
+constexpr CommandId kOilBrush = 0xB2DFA072u;
+
+// The backbone as the pods see it: one tool with a size, the colours, and
+// the notices it passes on to the UI manager as the program's does.
+class FakeBackbone : public vCCmdTarget {
+ public:
+  FakeBackbone() { SetColourHLS(colour.primary, 0.3f, 0.4f, 0.6f); }
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    void* record = PointerFromParam<void>(low, high);
+    switch (message) {
+      case kToolSizeMessage:
+        if (record != nullptr && set == 0) *static_cast<float*>(record) = size;
+        return kResultSuccess;
+      case kToolPropertyMessage:
+        if (record != nullptr && set != 0) {
+          sent_sizes.push_back(static_cast<PodToolProperty*>(record)->value);
+          size = static_cast<PodToolProperty*>(record)->value;
+        }
+        return kResultSuccess;
+      case 0xFF00003Bu:
+        if (record != nullptr) *static_cast<int32_t*>(record) = tool_id;
+        return kResultSuccess;
+      case 0xFF00110Cu:
+        if (record != nullptr) *static_cast<vCCmdTarget**>(record) = this;
+        return kResultSuccess;
+      case 0xFF001187u:
+        if (record != nullptr && set == 0) *static_cast<ColourState*>(record) = colour;
+        return kResultSuccess;
+      case 0xFF001188u:
+        if (record != nullptr && set != 0) {
+          colour.primary = *static_cast<ColourRecord*>(record);
+          picked.push_back(colour.primary);
+        }
+        return kResultSuccess;
+      case 0xFF00118Cu:
+        if (record != nullptr) *static_cast<uint32_t*>(record) = ColourToARGB(colour.primary) | 0xFF000000u;
+        return kResultSuccess;
+      default:
+        if (set != 0 && GetAppUIManager() != nullptr) return GetAppUIManager()->HandleMessage(message, sender, low, high, set);
+        return kResultSuccess;
+    }
+  }
+
+  float size = 0.5f;
+  int32_t tool_id = 4900;
+  ColourState colour;
+  std::vector<float> sent_sizes;
+  std::vector<ColourRecord> picked;
+};
+
+class PodManagerTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    SetGlobalBackbone(&backbone_);
+    container_ = AddLayout(u"PodContainer", {0, 0});
+    ASSERT_NE(container_, nullptr);
+    container_->Layout(0);
+    ASSERT_EQ(container_->GetWidth(), 400);
+    pods_ = new CTN3PodManager();
+    pods_->SetContainer(container_);
+  }
+  void TearDown() override {
+    delete pods_;
+    for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) ui_.ClosePane(ui_.GetPaneList().data[i]);
+    ui_.FlushClosedPanes();
+    SetGlobalBackbone(nullptr);
+    ResourceControlTest::TearDown();
+  }
+  void BuildPods() { ASSERT_EQ(pods_->Build(), kResultSuccess); }
+  CWidget* PodWidget(int32_t id) {
+    CTN3Pod* pod = pods_->FindPod(id);
+    return pod != nullptr ? pod->GetWidget() : nullptr;
+  }
+  Point CentreOf(CWidget* widget) {
+    Rect r{0, 0, widget->GetWidth(), widget->GetHeight()};
+    widget->LocalRectToRoot(&r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+  FakeBackbone backbone_;
+  CWidget* container_ = nullptr;
+  CTN3PodManager* pods_ = nullptr;
+};
+
+TEST_F(PodManagerTest, TheStandardSetIsLaidOutInTheTwoBottomCorners) {
+  BuildPods();
+  EXPECT_EQ(pods_->GetGroup(kPodGroupLeft).count, 6);
+  EXPECT_EQ(pods_->GetGroup(kPodGroupRight).count, 7);
+  const Rect tool = PodWidget(pod_id::kTool)->GetFrame();
+  EXPECT_EQ(tool.left, 10);
+  EXPECT_EQ(tool.bottom, 300 - 10);
+  const Rect settings = PodWidget(pod_id::kSettings)->GetFrame();
+  EXPECT_EQ(settings.left, 10);
+  EXPECT_EQ(settings.bottom, 300 - (10 + tool.Height() + 10));
+  const Rect presets = PodWidget(pod_id::kPresets)->GetFrame();
+  EXPECT_EQ(presets.left, tool.Width() + 20);
+  EXPECT_EQ(presets.bottom, 290);
+  const Rect colour = PodWidget(pod_id::kColour)->GetFrame();
+  EXPECT_EQ(colour.right, 400 - 10);
+  EXPECT_EQ(colour.bottom, 290);
+  EXPECT_EQ(PodWidget(pod_id::kSamples)->GetFrame().right, 400 - (colour.Width() + 20))
+      << "the glass pod is hidden while the tool is not wet, so the samples pod runs first";
+  EXPECT_FALSE(PodWidget(pod_id::kGlass)->IsVisible());
+
+  EXPECT_EQ(Text(CTN3RefsPod::CountLabel(0, u"Reference", u"References")), "References");
+  EXPECT_EQ(Text(CTN3RefsPod::CountLabel(1, u"Reference", u"References")), "1 Reference");
+  EXPECT_EQ(Text(CTN3RefsPod::CountLabel(3, u"Reference", u"References")), "3 References");
+  EXPECT_EQ(pods_->FindPod(109040), nullptr);
+  EXPECT_EQ(CTN3PodManager::PaneToPod(113001), pod_id::kLayer);
+  EXPECT_EQ(CTN3PodManager::PaneToPod(109200), pod_id::kTool);
+  EXPECT_EQ(CTN3PodManager::PaneToPod(4), -1);
+  EXPECT_EQ(CTN3PodManager::PodToPane(pod_id::kGlass), -1);
+}
+
+TEST_F(PodManagerTest, WithoutAContainerNothingIsBuilt) {
+  pods_->SetContainer(nullptr);
+  EXPECT_EQ(pods_->Build(), kResultBadParameter);
+  root_->DeleteChild(container_, 0);
+  EXPECT_EQ(pods_->ShowPods(1), kResultCreateFailed) << "the main window has no pod container";
+  EXPECT_EQ(pods_->AddPod(pod_id::kTool, 3, 0, 0), kResultCreateFailed);
+}
+
+TEST_F(PodManagerTest, LivePodsShowTheToolSizeAndColour) {
+  backbone_.size = 0.35f;
+  BuildPods();
+  auto* tool = dynamic_cast<CTN3ToolPod*>(pods_->FindPod(pod_id::kTool));
+  ASSERT_NE(tool, nullptr);
+  vCString text;
+  dynamic_cast<CTxWidget*>(tool->GetSizeLabel())->GetText(text);
+  EXPECT_EQ(Text(text), "35%");
+  EXPECT_EQ(tool->GetShownIcon(), 150500) << "the oil brush's icon";
+  EXPECT_EQ(tool->SetToolIcon(0xB2DFA08Au), kResultBadParameter) << "the warp brush has no icon";
+  EXPECT_EQ(tool->GetShownIcon(), 150500) << "and leaves the icon shown";
+
+  auto* colour = dynamic_cast<CTN3ColourPod*>(pods_->FindPod(pod_id::kColour));
+  uint32_t swatch = 0;
+  dynamic_cast<CCoWidget*>(colour->GetSwatch())->GetColour(&swatch);
+  EXPECT_EQ(swatch, ColourToARGB(backbone_.colour.primary) | 0xFF000000u);
+  ColourState changed;
+  SetColourRGB(changed.primary, 1.0f, 0.0f, 0.0f);
+  const int64_t p = ParamFromPointer(&changed);
+  pods_->HandleMessage(0xFF001186u, nullptr, ParamLow(p), ParamHigh(p), 1);
+  dynamic_cast<CCoWidget*>(colour->GetSwatch())->GetColour(&swatch);
+  EXPECT_EQ(swatch, 0xFFFF0000u);
+}
+
+TEST_F(PodManagerTest, AShortPressClicksALongOneIsTakenForTheMenu) {
+  BuildPods();
+  const Point settings = CentreOf(PodWidget(pod_id::kSettings));
+  PressAt(settings, 2);
+  ASSERT_EQ(ui_.commands.size(), 1u);
+  EXPECT_EQ(ui_.commands[0], FindCommandIdByName(vCString(u"Toggle Settings Panel")));
+  ui_.commands.clear();
+  PressAt(settings, 40);
+  EXPECT_TRUE(ui_.commands.empty()) << "held 400 ms: the long press takes the click";
+}
+
+TEST_F(PodManagerTest, DraggingTheToolPodChangesTheSizeByAPercentAPixel) {
+  BuildPods();
+  CWidget* tool = PodWidget(pod_id::kTool);
+  const Point start = CentreOf(tool);
+  // Two pixels a step: the drag starts past 5 pixels, then every pixel counts.
+  int32_t step = 0;
+  app_.hook = [&] { app_.cursor = {start.x + 2 * ++step, start.y}; };
+  MovePointer(start);
+  app_.button_down = true;
+  app_.release_after = 10;
+  CWidget* out = nullptr;
+  root_->DispatchLeftDown(&out, start);
+  app_.button_down = false;
+  app_.hook = nullptr;
+  ASSERT_FALSE(backbone_.sent_sizes.empty());
+  // The drag began at +6 and ended at +20.
+  EXPECT_NEAR(backbone_.size, 0.5f + 0.14f, 1e-4f);
+  EXPECT_TRUE(ui_.commands.empty()) << "a drag opens no picker";
+  EXPECT_EQ(ui_.GetPane(kToolPickerPaneId), nullptr);
+  vCString text;
+  dynamic_cast<CTxWidget*>(dynamic_cast<CTN3ToolPod*>(pods_->FindPod(pod_id::kTool))->GetSizeLabel())->GetText(text);
+  EXPECT_EQ(Text(text), "64%");
+}
+
+TEST_F(PodManagerTest, PressPhasesFollowTheSameRules) {
+  BuildPods();
+  CTN3Pod* tool = pods_->FindPod(pod_id::kTool);
+  EXPECT_EQ(pods_->OnPodPressPhase(tool, 100, 0, 0), kResultSuccess);
+  EXPECT_EQ(pods_->OnPodPressPhase(tool, 105, 0, 1), kResultSuccess) << "5 pixels do not drag";
+  EXPECT_EQ(pods_->OnPodPressPhase(tool, 106, 0, 1), kResultHandled);
+  EXPECT_EQ(pods_->OnPodPressPhase(tool, 116, 0, 1), kResultHandled);
+  EXPECT_NEAR(backbone_.size, 0.6f, 1e-5f);
+  EXPECT_EQ(pods_->OnPodPressPhase(tool, 116, 0, 2), kResultHandled);
+
+  CTN3Pod* layer = pods_->FindPod(pod_id::kLayer);
+  pods_->OnPodPressPhase(layer, 0, 0, 0);
+  plat::ManualClock::Advance(250);
+  EXPECT_EQ(pods_->OnPodPressPhase(layer, 0, 0, 2), kResultSuccess) << "250 ms is a click";
+  pods_->OnPodPressPhase(layer, 0, 0, 0);
+  plat::ManualClock::Advance(251);
+  EXPECT_EQ(pods_->OnPodPressPhase(layer, 0, 0, 2), kResultHandled) << "251 ms a long press";
+}
+
+TEST_F(PodManagerTest, HiddenPodsAreListedOnceTakeNoRoomAndAreKeptInTheSettings) {
+  BuildPods();
+  vCMemFile none;
+  EXPECT_EQ(pods_->WriteHiddenPods(&none), kResultSuccess);
+  EXPECT_EQ(none.GetLength(), 0) << "no record without hidden pods";
+
+  pods_->SetPodHidden(pod_id::kSettings, 1);
+  pods_->SetPodHidden(pod_id::kSettings, 1);
+  pods_->TogglePodHidden(pod_id::kLayer);
+  EXPECT_EQ(pods_->GetHiddenPods().count, 2);
+  EXPECT_FALSE(PodWidget(pod_id::kSettings)->IsVisible());
+  EXPECT_EQ(PodWidget(pod_id::kStencils)->GetFrame().bottom, 300 - (10 + 72 + 10)) << "it moved down";
+
+  vCMemFile settings;
+  ASSERT_EQ(pods_->WriteHiddenPods(&settings), kResultSuccess);
+  ASSERT_EQ(settings.GetLength(), 12 + 2 * 16);
+  const uint8_t* bytes = settings.OwnedBlockData();
+  auto u32 = [&](int32_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+  };
+  EXPECT_EQ(u32(0), kHiddenPodsRecord);
+  EXPECT_EQ(u32(4), 32u);
+  EXPECT_EQ(u32(12), 0u);
+  EXPECT_EQ(u32(16), 4u);
+  EXPECT_EQ(u32(24), static_cast<uint32_t>(pod_id::kSettings));
+  EXPECT_EQ(u32(40), static_cast<uint32_t>(pod_id::kLayer));
+
+  // Showing removes every copy; the record read back, skipping other tags
+  // and stopping at a cut chunk, gives the list again.
+  pods_->SetPodHidden(pod_id::kSettings, 0);
+  EXPECT_TRUE(PodWidget(pod_id::kSettings)->IsVisible());
+  EXPECT_EQ(pods_->IsPodHidden(pod_id::kSettings), 0);
+  vCMemFile record;
+  WriteChunkInt32(&record, 7, 12345);
+  WriteChunkInt32(&record, 0, pod_id::kRefs);
+  WriteChunkInt32(&record, 0, pod_id::kRefs);
+  const uint8_t cut[14] = {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0x35, 0xA9};
+  record.WriteRaw(cut, 14);
+  CTN3PodManager other;
+  EXPECT_EQ(other.ReadHiddenPods(&record), kResultSuccess);
+  ASSERT_EQ(other.GetHiddenPods().count, 1);
+  EXPECT_EQ(other.GetHiddenPods().data[0], pod_id::kRefs);
+}
+
+TEST_F(PodManagerTest, PodsUnderThePenHideUntilTheStrokeEnds) {
+  BuildPods();
+  pods_->HandleMessage(pod_manager_msg::kStrokeBegins, nullptr, 0, 0, 1);
+  const int32_t records = pods_->GetHideRecords().count;
+  EXPECT_EQ(records, 10) << "every visible pod of the corners (the glass pod is hidden)";
+  const Rect tool = PodWidget(pod_id::kTool)->GetFrame();
+  pods_->HideUnderPoint(tool.right + 1, tool.top);
+  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+  pods_->HideUnderPoint(tool.right, tool.bottom);
+  EXPECT_FALSE(PodWidget(pod_id::kTool)->IsVisible()) << "the edge counts";
+  pods_->HideUnderPoint(tool.left, tool.top);
+  EXPECT_EQ(pods_->GetHideRecords().count, records - 1);
+  EXPECT_EQ(pods_->GetPenHidden().count, 1);
+  pods_->ShowHiddenPods();
+  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+  EXPECT_EQ(pods_->GetHideRecords().count, 0);
+  EXPECT_EQ(pods_->GetPenHidden().count, 0);
+}
+
+TEST_F(PodManagerTest, TheToolPodOpensTheToolPickerInItsCornerWhoseCellsSelectTools) {
+  BuildPods();
+  PressAt(CentreOf(PodWidget(pod_id::kTool)), 2);
+  auto* picker = dynamic_cast<CTN3PodToolPicker*>(ui_.GetPane(kToolPickerPaneId));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(picker->IsShown());
+  const Rect placed = picker->GetRootWidget()->GetFrame();
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.bottom, 300);
+  EXPECT_FALSE(PodWidget(pod_id::kTool)->IsVisible()) << "the picker stands in for the tool pod";
+  EXPECT_EQ(picker->LitCell(), 0) << "the oil brush";
+
+  CWidget* pencil = picker->GetRootWidget()->FindById(tool_picker_id::kFirstCell + 5);
+  ASSERT_NE(pencil, nullptr);
+  PressAt(CentreOf(pencil), 2);
+  ASSERT_EQ(ui_.commands.size(), 1u);
+  EXPECT_EQ(ui_.commands[0], ToolPickerCellCommand(5));
+  EXPECT_EQ(Text(GetCommandName(ui_.commands[0])), "Pencil");
+
+  const int64_t pencil_id = 4901;
+  picker->HandleMessage(0xFF000039u, nullptr, ParamLow(pencil_id), ParamHigh(pencil_id), 1);
+  EXPECT_EQ(picker->LitCell(), 5);
+  const int64_t chalk = 4903;
+  picker->HandleMessage(0xFF000039u, nullptr, ParamLow(chalk), ParamHigh(chalk), 1);
+  EXPECT_EQ(picker->LitCell(), -1) << "chalk has no cell";
+
+  // Typed sizes, and the title of the docked picker dismisses it.
+  vCString typed(u"750");
+  picker->TypedSize(typed);
+  EXPECT_FLOAT_EQ(backbone_.size, 5.0f);
+  picker->TypedSize(vCString(u"-20"));
+  EXPECT_FLOAT_EQ(backbone_.size, 0.01f);
+  PressAt(CentreOf(picker->GetRootWidget()->FindById(tool_picker_id::kTitle)), 2);
+  EXPECT_FALSE(picker->IsShown());
+  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+}
+
+TEST_F(PodManagerTest, DraggingOnThePreviewChangesTheSize) {
+  BuildPods();
+  container_->SetVisible(0, 0);
+  ASSERT_EQ(pods_->TogglePicker(kToolPickerPaneId), kResultSuccess);
+  EXPECT_EQ(ui_.GetPane(kToolPickerPaneId), nullptr) << "nothing while the pods are off";
+  container_->SetVisible(1, 0);
+  ASSERT_EQ(pods_->TogglePicker(kToolPickerPaneId), kResultSuccess);
+  auto* picker = dynamic_cast<CTN3PodToolPicker*>(ui_.GetPane(kToolPickerPaneId));
+  ASSERT_NE(picker, nullptr);
+  CWidget* preview = picker->GetPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(picker->DragSizePhase(40, 0), kResultSuccess);
+  picker->DragSizePhase(43 + 7, 1);
+  EXPECT_NEAR(backbone_.size, 0.53f, 1e-5f);
+  picker->DragSizePhase(50, 2);
+}
+
+TEST_F(PodManagerTest, TheColourPodOpensTheColourPickerWhosePressesPickColours) {
+  BuildPods();
+  PressAt(CentreOf(PodWidget(pod_id::kColour)), 2);
+  auto* picker = dynamic_cast<CTN3PodColourPicker*>(ui_.GetPane(kColourPickerPaneId));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(picker->IsShown());
+  EXPECT_EQ(picker->GetRootWidget()->GetFrame().right, 400);
+  EXPECT_EQ(picker->GetRootWidget()->GetFrame().bottom, 300);
+  ASSERT_EQ(picker->SetMode(2, 1), kResultSuccess);
+
+  // Mode 2: the angle is the lightness, the radius the saturation, the hue kept.
+  CWidget* disc = picker->GetDisc();
+  ASSERT_NE(disc, nullptr);
+  const float hue = backbone_.colour.primary.hue;
+  Rect r{0, 0, disc->GetWidth(), disc->GetHeight()};
+  disc->LocalRectToRoot(&r);
+  const Point at{r.left + 60, r.bottom - 1 - 10};
+  PressAt(at, 2);
+  ASSERT_FALSE(backbone_.picked.empty());
+  const ColourRecord picked = backbone_.picked.back();
+  const int32_t x = at.x - r.left;
+  const int32_t y = at.y - r.top;
+  EXPECT_NEAR(picked.hue, hue, 1e-5f);
+  EXPECT_NEAR(picked.lightness, pods::PickerAngle(200, 200, x, y), 1e-4f);
+  EXPECT_NEAR(picked.saturation, pods::DiscPickRadius(pods::PickerDistance(200, 200, x, y), 200), 1e-4f);
+
+  // The disc shows the mode's colours; the marker stands on the colour.
+  CImage* image = dynamic_cast<CImWidget*>(disc)->GetImage();
+  ASSERT_NE(image, nullptr);
+  const uint32_t corner = reinterpret_cast<const uint32_t*>(image->GetPixels() + 199 * image->GetRowBytes())[0];
+  EXPECT_EQ(corner >> 24, 0xFFu) << "the band's far end is drawn";
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(image->GetPixels() + 199 * image->GetRowBytes())[199], 0u)
+      << "inside the band's inner edge nothing is drawn";
+}
+
+TEST_F(PodManagerTest, APictureOnTheDiscIsSampledAndItsClearPixelsPickNothing) {
+  BuildPods();
+  container_->SetVisible(1, 0);
+  pods_->TogglePicker(kColourPickerPaneId);
+  auto* picker = dynamic_cast<CTN3PodColourPicker*>(ui_.GetPane(kColourPickerPaneId));
+  ASSERT_NE(picker, nullptr);
+  CImage* picture = new CImage();
+  ASSERT_EQ(picture->Allocate(20, 20), kResultSuccess);
+  auto* pixels = reinterpret_cast<uint32_t*>(picture->GetPixels());
+  for (int32_t i = 0; i < 400; ++i) pixels[i] = 0xFF00FF00u;
+  ASSERT_EQ(picker->SetPicture(picture), kResultSuccess);
+  picture->destroy(1);
+  EXPECT_EQ(picker->HasPicture(), 1);
+  EXPECT_EQ(picker->PickDiscAt({60, 189}), kResultSuccess);
+  ASSERT_EQ(backbone_.picked.size(), 0u) << "an RGB pick, not a record";
+  EXPECT_EQ(picker->SetPicture(nullptr), kResultCreateFailed);
+}
+
+TEST_F(PodManagerTest, TheMetallicRingFollowsTheValue) {
+  BuildPods();
+  container_->SetVisible(1, 0);
+  pods_->TogglePicker(kColourPickerPaneId);
+  auto* picker = dynamic_cast<CTN3PodColourPicker*>(ui_.GetPane(kColourPickerPaneId));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(picker->DrawMetallic(0.5f, 0), kResultSuccess);
+  CImage* image = dynamic_cast<CImWidget*>(picker->GetMetallicRing())->GetImage();
+  ASSERT_NE(image, nullptr);
+  auto grey = [&](int32_t x, int32_t y) {
+    return reinterpret_cast<const uint32_t*>(image->GetPixels() + y * image->GetRowBytes())[x] & 0xFFu;
+  };
+  const int32_t w = image->GetWidth();
+  // Below the diagonal (small angles) the fill darkens; above it the ring is plain.
+  EXPECT_LT(grey(w - 60, w - 10), grey(w - 10, w - 60));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+#include "app/ui/pods/pod_tool_picker.h"
+
+#include "app/ui/controls/borderless_button.h"
+#include "app/ui/controls/push_button.h"
+#include "app/ui/pods/pod.h"
+#include "app/ui/pods/pod_manager.h"
+#include "app/ui/backbone_requests.h"
+#include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
+#include "framework/imaging/image_resources.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/widget_effect.h"
+#include "platform/clock.h"
+
+using ui_backbone::Ask;
+using ui_backbone::Tell;
+
+namespace {
+
+constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
+
+// The cells' tools, by cell.
+constexpr CommandId kCellCommands[tool_picker_id::kCells] = {
+    0xB2DFA072u,  // Oil Brush
+    0xB2DFA081u,  // Watercolor
+    0xB2DFA074u,  // Knife
+    0xB2DFA075u,  // Airbrush
+    0xB2DFA082u,  // Ink Pen
+    0xB2DFA073u,  // Pencil
+    0xB2DFA076u,  // Roller
+    0xB2DFA079u,  // Pen
+    0xB2DFA080u,  // Gloop Pen
+    0xB2DFA089u,  // Custom Brush
+    0xB2DFA078u,  // Pastel
+    0xB2DFA07Eu,  // Sticker Spray
+    0xB2DFA07Cu,  // Eraser
+    0xB2DFA07Au,  // Tube
+    0xB2DFA077u,  // Glitter
+    0xB2DFA086u,  // Selection
+    0xB2DFA088u,  // Cloner
+    0xB2DFA087u,  // Sampler
+    0xB2DFA07Fu,  // Fill
+    0xB2DFA07Du,  // Text
+};
+constexpr int32_t kFirstCellIcon = 109240;
+
+
+}  // namespace
+
+CommandId ToolPickerCellCommand(int32_t cell) {
+  return cell >= 0 && cell < tool_picker_id::kCells ? kCellCommands[cell] : kNoCommand;
+}
+
+int32_t ToolPickerIconOf(CommandId command) {
+  for (int32_t i = 0; i < tool_picker_id::kCells; ++i) {
+    if (kCellCommands[i] == command) return kFirstCellIcon + i;
+  }
+  return 0;
+}
+
+CTN3PodToolPicker::CTN3PodToolPicker() {
+  paneId = kToolPickerPaneId;
+  panelStateId = static_cast<int32_t>(0xFF003E87u);
+  hasCloseButton = 0;
+  dropShadow = 0;
+  animate = 0;
+  deleteWhenClosed = 0;
+}
+
+CTN3PodToolPicker::~CTN3PodToolPicker() = default;
+
+ResultCode CTN3PodToolPicker::Build(int32_t, int32_t) {
+  if (rootWidget == nullptr) return kResultSuccess;
+  CWidget* content = contentWidget != nullptr ? contentWidget : rootWidget;
+  auto attach = [this](CTN3Control* control, CWidget* widget, int32_t control_id) {
+    if (control == nullptr) return;
+    // The pane's frame and content pass the widget's events down to it.
+    widget->AddEventMask(widget->GetEventMask(), 1);
+    if (control->Attach(widget, this, 0, 0, control_id) != kResultSuccess || controls.Add(control) != kResultSuccess) {
+      control->destroy(1);
+    }
+  };
+  preview_ = rootWidget->FindById(tool_picker_id::kPreview);
+  if (preview_ != nullptr) {
+    auto* button = new CTN5BorderlessButton();
+    if (button != nullptr) button->SetToolTipId(static_cast<int32_t>(kSizePromptText));
+    attach(button, preview_, -1);
+  }
+  size_label_ = rootWidget->FindById(tool_picker_id::kSizeLabel);
+  if (CWidget* title = content->FindById(tool_picker_id::kTitle)) attach(new CTN5BorderlessButton(), title, -1);
+
+  CTN3UIManager* ui = GetAppUIManager();
+  for (int32_t i = 0; i < tool_picker_id::kCells; ++i) {
+    CWidget* cell = content->FindById(tool_picker_id::kFirstCell + i);
+    if (cell == nullptr) continue;
+    const CommandId command = ToolPickerCellCommand(i);
+    cell->SetUserData(tool_picker_id::kCommandSlot, static_cast<int32_t>(command), 0);
+    auto* button = new CTN3PushButton();
+    attach(button, cell, tool_picker_id::kCellControl);
+    if (button != nullptr && ui != nullptr && controls.count > 0 && controls.data[controls.count - 1] == button) {
+      button->SetUIColour(ui->GetInterfaceTint(), 0);
+      button->SetShade(ui->GetUILightingMode(), 0);
+    }
+  }
+  SelectCell(-1, 0);
+  UpdateSizeLabel(-1.0f);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::Setup(int32_t, int32_t, int32_t, int32_t) {
+  SelectCell(-1, 0);
+  UpdateSizeLabel(-1.0f);
+  return kResultSuccess;
+}
+
+int32_t CTN3PodToolPicker::LitCell() const {
+  for (int32_t i = 0; i < controls.count; ++i) {
+    CTN3Control* control = controls.data[i];
+    if (control == nullptr || control->GetControlId() != tool_picker_id::kCellControl) continue;
+    if (control->GetHighlightState() == kHighlightForcedOn) {
+      return control->GetWidget()->GetResourceId() - tool_picker_id::kFirstCell;
+    }
+  }
+  return -1;
+}
+
+ResultCode CTN3PodToolPicker::SelectCell(int32_t tool_id, int32_t redraw) {
+  if (tool_id == -1) {
+    tool_id = 0;
+    Ask(this, pod_msg::kCurrentToolId, &tool_id);
+  }
+  const CommandId command = PodToolCommand(tool_id);
+  if (command == kNoCommand) return kResultSuccess;
+  for (int32_t i = 0; i < controls.count; ++i) {
+    CTN3Control* control = controls.data[i];
+    if (control == nullptr || control->GetControlId() != tool_picker_id::kCellControl) continue;
+    const auto stored = static_cast<CommandId>(control->GetWidget()->GetUserData(tool_picker_id::kCommandSlot));
+    if (stored == command) {
+      control->ForceHighlight(1, 1, 1);
+    } else {
+      control->ReleaseHighlight();
+    }
+  }
+  if (redraw != 0 && rootWidget != nullptr) rootWidget->InvalidateExtent(0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::UpdateSizeLabel(float size) {
+  CTxWidget* label = dynamic_cast<CTxWidget*>(size_label_);
+  if (label == nullptr) return kResultSuccess;
+  vCCmdTarget* tool = nullptr;
+  Ask(this, pod_msg::kCurrentTool, &tool);
+  if (tool == nullptr) {
+    label->SetVisible(0, 0);
+    return kResultSuccess;
+  }
+  label->SetVisible(1, 0);
+  if (size == -1.0f) {
+    size = 0.0f;
+    const ResultCode asked = Ask(this, pod_msg::kToolSize, &size);
+    if (!IsSuccess(asked)) return asked;
+  }
+  label->SetText(pods::SizeLabelText(size), 1, 0);
+  label->InvalidateExtent(0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::SendSize(float size) {
+  PodToolProperty property{pod_msg::kToolSizeProperty, size};
+  const ResultCode set = Tell(this, pod_msg::kToolProperty, &property);
+  if (!IsSuccess(set)) return set;
+  float shown = size;
+  if (CTN3PodManager* pods = CTN3PodManager::Find()) {
+    const int64_t p = ParamFromPointer(&shown);
+    pods->HandleMessage(pod_msg::kToolSize, this, ParamLow(p), ParamHigh(p), 1);
+  }
+  UpdateSizeLabel(size);
+  return SendToBackboneFlagged(pod_msg::kToolSizeChanged, this, 0, 0);
+}
+
+ResultCode CTN3PodToolPicker::OpenSizePrompt() {
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr || preview_ == nullptr) return kResultSuccess;
+  float size = 0.0f;
+  Ask(this, pod_msg::kToolSize, &size);
+  Rect rect{0, 0, preview_->GetWidth(), preview_->GetHeight()};
+  preview_->LocalRectToScreen(&rect);
+  const Point centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  CTN3StringPromptSetup setup(static_cast<int32_t>(kSizePromptText), centre,
+                              vCString(static_cast<int>(pods::SizePercent(size))), 1, vCString(), 3);
+  const int64_t p = ParamFromPointer(&setup);
+  return ui->ExecuteCommand(kShowStringPrompt, ParamLow(p), ParamHigh(p), this, 0);
+}
+
+ResultCode CTN3PodToolPicker::DragSize() {
+  if (preview_ == nullptr) return kResultSuccess;
+  vCCmdTarget* tool = nullptr;
+  Ask(this, pod_msg::kCurrentTool, &tool);
+  if (tool == nullptr) return kResultSuccess;
+  float size = 0.0f;
+  const ResultCode asked = Ask(this, pod_msg::kToolSize, &size);
+  if (!IsSuccess(asked)) return asked;
+  drag_.Begin(size, PointerInWidget(preview_).x);
+  {
+    WidgetCapture capture(preview_);
+    while (PumpWhileButtonDown()) {
+      if (!drag_.Move(PointerInWidget(preview_).x)) continue;
+      const ResultCode sent = SendSize(drag_.Size());
+      if (!IsSuccess(sent)) return sent;
+    }
+  }
+  if (drag_.IsClickAt(PointerInWidget(preview_).x)) return OpenSizePrompt();
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::DragSizePhase(int32_t x, int32_t phase) {
+  if (phase == 0) {
+    float size = 0.0f;
+    const ResultCode asked = Ask(this, pod_msg::kToolSize, &size);
+    if (!IsSuccess(asked)) return asked;
+    drag_.Begin(size, x);
+    phase_active_ = 1;
+    return kResultSuccess;
+  }
+  if (phase_active_ == 0) return kResultSuccess;
+  if (phase == 1) return drag_.Move(x) ? SendSize(drag_.Size()) : kResultSuccess;
+  phase_active_ = 0;
+  return drag_.IsClickAt(x) ? OpenSizePrompt() : kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::TypedSize(const vCString& text) {
+  float size = 0.0f;
+  if (!pods::TypedToolSize(text, &size)) return kResultSuccess;
+  return SendSize(size);
+}
+
+ResultCode CTN3PodToolPicker::OnControlPressed(CTN3Control* control, Point) {
+  if (control == nullptr || control->GetWidget() != preview_ || preview_ == nullptr) return kResultSuccess;
+  const ResultCode dragged = DragSize();
+  return IsSuccess(dragged) ? kResultHandled : dragged;
+}
+
+ResultCode CTN3PodToolPicker::OnButton(CTN3Control* control, Point) {
+  if (control == nullptr) return kResultSuccess;
+  if (control->GetControlId() == tool_picker_id::kCellControl) {
+    const auto command = static_cast<CommandId>(control->GetWidget()->GetUserData(tool_picker_id::kCommandSlot));
+    if (command != kNoCommand) {
+      if (CTN3UIManager* ui = GetAppUIManager()) ui->ExecuteCommand(command, 0, 0, this, 0);
+    }
+    return kResultHandled;
+  }
+  if (control->GetWidget() != nullptr && control->GetWidget()->GetResourceId() == tool_picker_id::kTitle) {
+    if (window == nullptr) Dismiss(1, 1, kPaneResultCancel);
+    return kResultHandled;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::OnControlNotice(CTN3Control* control, int64_t parameter) {
+  if (control == nullptr || control->GetWidget() != preview_) return kResultSuccess;
+  const int32_t* record = reinterpret_cast<const int32_t*>(static_cast<intptr_t>(parameter));
+  if (record == nullptr) return kResultSuccess;
+  const ResultCode dragged = DragSizePhase(record[0], record[2]);
+  return IsSuccess(dragged) ? kResultHandled : dragged;
+}
+
+ResultCode CTN3PodToolPicker::OnClosed() {
+  if (window == nullptr) {
+    if (CTN3PodManager* pods = CTN3PodManager::Find()) pods->Layout(kPodGroupLeft);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                        int32_t set) {
+  switch (message) {
+    case 0xFF000028u:
+    case 0xFF000029u:
+    case pod_msg::kToolSizeChanged:
+    case 0xFF0010CAu:
+      if (set != 0 && sender != this) UpdateSizeLabel(-1.0f);
+      return kResultSuccess;
+    case pod_msg::kToolSize:
+      if (set != 0 && sender != this) {
+        if (const float* size = PointerFromParam<float>(low, high)) UpdateSizeLabel(*size);
+      }
+      return kResultSuccess;
+    case ui_msg::kCurrentToolChanged:
+      UpdateSizeLabel(-1.0f);
+      SelectCell(static_cast<int32_t>(JoinParam(low, high)) == 0 ? -1 : static_cast<int32_t>(JoinParam(low, high)), 1);
+      return kResultSuccess;
+    case ui_msg::kStringAnswer:
+      if (const vCString* text = PointerFromParam<vCString>(low, high)) return TypedSize(*text);
+      return kResultSuccess;
+    case ui_msg::kToolSettingChanging:
+      if (set != 0 && sender != nullptr) {
+        vCCmdTarget* tool = nullptr;
+        Ask(this, pod_msg::kCurrentTool, &tool);
+        if (tool != nullptr && ParamFromPointer(tool) == JoinParam(low, high)) UpdateSizeLabel(-1.0f);
+      }
+      return kResultSuccess;
+    default:
+      return kResultSuccess;
+  }
+}
