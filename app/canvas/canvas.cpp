@@ -113,7 +113,7 @@ ResultCode CCanvas::SetUp(CProjectInfo& project) {
 }
 
 ResultCode CCanvas::HandOverProjectImage(CProjectInfo& project) {
-  tracingManager.definition.fresh = 1;
+  tracingManager.fresh = 1;
   if (project.imagePath.IsEmpty()) return SendToBackboneFlagged(kMessageNoProjectImage, this, 0, 0);
   vCFRef path(project.imagePath);
   if (!FileExists(path)) return kResultSuccess;

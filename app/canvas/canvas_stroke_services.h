@@ -204,13 +204,15 @@ class CCanvasDocumentServices {
     return kResultSuccess;
   }
 
-  // Posts the tracing image's colour under a canvas point.
-  virtual ResultCode PostTracingColour(CCanvas* /*canvas*/, Vec2 /*point*/) { return kResultSuccess; }
+  // Posts the tracing image's colour under a canvas point (the canvas's
+  // tracing manager's, canvas_updater.cpp).
+  virtual ResultCode PostTracingColour(CCanvas* canvas, Vec2 point);
 
   // ---- the overlays drawn on the view, each over a rectangle of the view
   // image; offset turns view coordinates into those of the canvas's view
   // rectangle ----
-  virtual ResultCode DrawTracing(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
+  // The canvas's tracing image, rotated or not as the view is (canvas_updater.cpp).
+  virtual ResultCode DrawTracing(CCanvas* canvas, const Rect& rect, CImage* view);
   // The document's grid over the view image (canvas_updater.cpp).
   virtual ResultCode DrawGrid(CCanvas* canvas, const Rect& rect, CImage* view);
   virtual ResultCode DrawGuides(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }

@@ -945,6 +945,16 @@ ResultCode CCanvasDocumentServices::DrawGrid(CCanvas* canvas, const Rect& rect, 
   return grid->DrawGrid(OffsetRect(area, -v.left, -v.top), &nav);
 }
 
+ResultCode CCanvasDocumentServices::DrawTracing(CCanvas* canvas, const Rect& rect, CImage* view) {
+  if (canvas == nullptr) return kResultSuccess;
+  if (canvas->rotation != 0.0f) return canvas->tracingManager.DrawIntoRotatedView(rect, view);
+  return canvas->tracingManager.DrawIntoView(rect, view);
+}
+
+ResultCode CCanvasDocumentServices::PostTracingColour(CCanvas* canvas, Vec2 point) {
+  return canvas != nullptr ? canvas->tracingManager.PostSampledCanvasColour(point) : kResultSuccess;
+}
+
 void CCanvasDocumentServices::InvalidateHighlight(CCanvas*) {
   CCanvasHighlightOverlayManager* highlight = GetHighlightManager();
   if (highlight != nullptr && highlight->IsActive() != 0) highlight->RedrawArea(0);

@@ -357,7 +357,7 @@ class CanvasProjectImage : public tintora_test::TempFolderTest {
     CProjectInfo project = Project(10, 10);
     project.imagePath = path;
     canvas.SetSkipProjectImage(skip);
-    canvas.tracingManager.definition.fresh = 0;
+    canvas.tracingManager.fresh = 0;
     EXPECT_EQ(kResultSuccess, canvas.SetUp(project));
     kept = project.imagePath;
     return fixture.BackboneMessages();
@@ -372,7 +372,7 @@ TEST_F(CanvasProjectImage, AnOpenImageIsHandedToTheBackbone) {
   Make("picture.png", "not really a picture");
   const vCString path(Path("picture.png").c_str());
   EXPECT_EQ((std::vector<uint32_t>{kMessageProjectImageFile, kMessageProjectImageLoaded}), SetUpWith(path, 0));
-  EXPECT_EQ(1, canvas.tracingManager.definition.fresh);
+  EXPECT_EQ(1, canvas.tracingManager.fresh);
   EXPECT_TRUE(kept == path);
 }
 
@@ -383,7 +383,7 @@ TEST_F(CanvasProjectImage, NoImageAndSkippedImages) {
   EXPECT_FALSE(kept.IsEmpty());
   Make("picture.png", "x");
   EXPECT_TRUE(SetUpWith(vCString(Path("picture.png").c_str()), 1).empty());
-  EXPECT_EQ(0, canvas.tracingManager.definition.fresh);
+  EXPECT_EQ(0, canvas.tracingManager.fresh);
 }
 
 TEST_F(CanvasProjectImage, AnImageThatCannotBeOpenedIsForgotten) {

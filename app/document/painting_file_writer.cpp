@@ -163,7 +163,8 @@ ResultCode WriteColours(vCStream* stream, const ColourState& colours) {
   return code;
 }
 
-ResultCode WriteTracing(vCStream* stream, const CTracingImageDef& tracing) {
+ResultCode WriteTracing(vCStream* stream, const CTracingManager& manager) {
+  const CTracingImageDef& tracing = manager.definition;
   ResultCode code = WriteChunkInt32(stream, kTagTracingShown, tracing.shown);
   if (code == kResultSuccess) code = WriteChunkInt32(stream, kTagTracingAutoTrace, tracing.autoTrace);
   if (code == kResultSuccess) code = WriteChunkInt32(stream, kTagTracingFitMode, tracing.fitMode);
@@ -174,8 +175,8 @@ ResultCode WriteTracing(vCStream* stream, const CTracingImageDef& tracing) {
     code = WriteChunkUInt32Pair(stream, kTagTracingOffset, static_cast<uint32_t>(tracing.offset.x),
                                 static_cast<uint32_t>(tracing.offset.y));
   }
-  if (code == kResultSuccess && tracing.image != nullptr && tracing.image->HasPixels() != 0) {
-    code = WritePngChunk(stream, kTagTracingImage, tracing.image, FrontResolution(), false);
+  if (code == kResultSuccess && manager.image != nullptr && manager.image->HasPixels() != 0) {
+    code = WritePngChunk(stream, kTagTracingImage, manager.image, FrontResolution(), false);
   }
   if (code == kResultSuccess) code = WriteChunkString(stream, kTagTracingPath, tracing.path);
   return code;
@@ -223,7 +224,6 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
   CPaintingFileHost* host = GetPaintingFileHost();
   CDocument* document = canvas->document;
   CLayerManager& layers = canvas->layerManager;
-  CTracingImageDef& tracing = canvas->tracingManager.definition;
 
   const int32_t references = AskCount(painting_msg::kMessageReferenceCount, canvas);
   const int32_t stencils = AskCount(painting_msg::kMessageStencilCount, canvas);
@@ -231,7 +231,7 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
   const bool full = flags == kSaveFull;
   int32_t total = 0;
   if ((flags & kSaveLayers) != 0) total += kStepsPerLayer * layers.GetLayerCount();
-  if ((flags & kSaveTracing) != 0 && tracing.image != nullptr) total += 1;
+  if ((flags & kSaveTracing) != 0 && canvas->tracingManager.image != nullptr) total += 1;
   if ((flags & kSaveTools) != 0) total += 2;
   if ((flags & kSaveReferences) != 0) total += references;
   if ((flags & kSaveStencils) != 0) total += stencils;
@@ -313,7 +313,7 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
     if (code != kResultSuccess) return code;
   }
   if ((flags & kSaveTracing) != 0) {
-    code = WriteTracing(stream, tracing);
+    code = WriteTracing(stream, canvas->tracingManager);
     if (code != kResultSuccess) return code;
     progress.Advance(1);
   }

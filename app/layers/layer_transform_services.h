@@ -93,6 +93,8 @@ class CLayerScriptRecorder {
   virtual ResultCode RecordLayerTransform(int32_t index, const TransformRecord& record) = 0;
   // Drops the entry of a transform that was abandoned.
   virtual void DropPendingEntry() = 0;
+  // The tracing image's placement as the transform overlay left it.
+  virtual ResultCode RecordTracingTransform(float /*scale*/, Point /*offset*/) { return kResultSuccess; }
 
  protected:
   ~CLayerScriptRecorder() = default;
