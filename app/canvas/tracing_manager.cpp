@@ -310,86 +310,85 @@ ResultCode CTracingManager::PostSampledColour(Point viewPoint) {
 
 // ---- drawing over the view ----
 
-ResultCode CTracingManager::DrawIntoView(const Rect& rect, CImage* view) {
+template <typename Walk>
+ResultCode CTracingManager::DrawOver(const Rect& rect, CImage* view, Walk walk) {
   if (canvas == nullptr || canvas->viewWidget == nullptr || image == nullptr || definition.shown == 0 ||
       view == nullptr) {
     return kResultSuccess;
   }
-  const Rect& v = canvas->viewRect;
-  const Rect area = ViewImageArea(rect, v, view);
+  const Rect area = ViewImageArea(rect, canvas->viewRect, view);
   if (area.IsEmpty()) return kResultSuccess;
   CImNav target(view, &area);
   CImNav source(image);
   if (target.IsValid() == 0 || source.IsValid() == 0) return kResultOutOfMemory;
   const TracingPlacement p = Placement();
   const int32_t weight = TracingMixWeight(definition.strength);
-  const double z = canvas->zoom > 0.0f ? canvas->zoom : 1.0;
-  // Image units per view pixel; the canvas's mirroring walks backwards.
-  const int64_t stepX = Round(static_cast<double>(p.fx) / z) * (canvas->flipX != 0 ? -1 : 1);
-  const int64_t stepY = Round(static_cast<double>(p.fy) / z) * (canvas->flipY != 0 ? -1 : 1);
-  // Mirrored, a view pixel shows the cell the display mirrors it onto.
-  const auto canvasAt = [](int32_t viewPixel, double zoom, int32_t flip, int32_t extent) {
-    return flip != 0 ? extent - (viewPixel + 1) / zoom : viewPixel / zoom;
+  const auto mix = [&](CPixel* pixel, int64_t ix, int64_t iy) {
+    *pixel = MixTracingColour(*pixel, TracingColour(SampleAt(source, ix, iy, p.tiled)), weight);
   };
-  const int32_t rx0 = area.left - v.left;
-  const int32_t ry0 = area.top - v.top;
-  const int64_t startX = Round(static_cast<double>(p.fx) * canvasAt(rx0, z, canvas->flipX, canvas->width)) + p.ox;
-  int64_t iy = Round(static_cast<double>(p.fy) * canvasAt(ry0, z, canvas->flipY, canvas->height)) + p.oy;
-  for (int32_t y = 0; y < target.GetHeight(); ++y, iy += stepY) {
-    CPixel* row = target.GetRow(y);
-    int64_t ix = startX;
-    for (int32_t x = 0; x < target.GetWidth(); ++x, ix += stepX) {
-      row[x] = MixTracingColour(row[x], TracingColour(SampleAt(source, ix, iy, p.tiled)), weight);
-    }
-  }
+  walk(area, target, p, mix);
   return kResultSuccess;
 }
 
-ResultCode CTracingManager::DrawIntoRotatedView(const Rect& rect, CImage* view) {
-  if (canvas == nullptr || canvas->viewWidget == nullptr || image == nullptr || definition.shown == 0 ||
-      view == nullptr) {
-    return kResultSuccess;
-  }
-  const Rect& v = canvas->viewRect;
-  const Rect area = ViewImageArea(rect, v, view);
-  if (area.IsEmpty()) return kResultSuccess;
-  CImNav target(view, &area);
-  CImNav source(image);
-  if (target.IsValid() == 0 || source.IsValid() == 0) return kResultOutOfMemory;
-  const TracingPlacement p = Placement();
-  const int32_t weight = TracingMixWeight(definition.strength);
-  // The canvas point of a view pixel in 16.16, with the steps one pixel to
-  // the right and one row down give it.
-  const auto canvasPoint = [&](double x, double y) {
-    Vec2 at{static_cast<float>(x), static_cast<float>(y)};
-    canvas->ViewToCanvas(&at);
-    return at;
-  };
-  const Vec2 origin = canvasPoint(area.left, area.top);
-  const Vec2 right = canvasPoint(area.left + 1, area.top);
-  const Vec2 down = canvasPoint(area.left, area.top + 1);
-  const auto fixed = [](double value) { return Round(value * 65536.0); };
-  const int64_t colX = fixed(right.x - origin.x);
-  const int64_t colY = fixed(right.y - origin.y);
-  const int64_t rowX = fixed(down.x - origin.x);
-  const int64_t rowY = fixed(down.y - origin.y);
-  const int64_t W = static_cast<int64_t>(canvas->width) << 16;
-  const int64_t H = static_cast<int64_t>(canvas->height) << 16;
-  int64_t lineX = fixed(origin.x);
-  int64_t lineY = fixed(origin.y);
-  for (int32_t y = 0; y < target.GetHeight(); ++y, lineX += rowX, lineY += rowY) {
-    CPixel* row = target.GetRow(y);
-    int64_t cx = lineX;
-    int64_t cy = lineY;
-    for (int32_t x = 0; x < target.GetWidth(); ++x, cx += colX, cy += colY) {
-      if (cx < 0 || cy < 0 || cx >= W || cy >= H) continue;
-      // Canvas 16.16 to image 16.16: the factors are 16.16 too.
-      const int64_t ix = ((cx * p.fx) >> 16) + p.ox;
-      const int64_t iy = ((cy * p.fy) >> 16) + p.oy;
-      row[x] = MixTracingColour(row[x], TracingColour(SampleAt(source, ix, iy, p.tiled)), weight);
+ResultCode CTracingManager::DrawIntoView(const Rect& rect, CImage* view) {
+  return DrawOver(rect, view, [this](const Rect& area, CImNav& target, const TracingPlacement& p, auto mix) {
+    const Rect& v = canvas->viewRect;
+    const double z = canvas->zoom > 0.0f ? canvas->zoom : 1.0;
+    // Image units per view pixel; the canvas's mirroring walks backwards.
+    const int64_t stepX = Round(static_cast<double>(p.fx) / z) * (canvas->flipX != 0 ? -1 : 1);
+    const int64_t stepY = Round(static_cast<double>(p.fy) / z) * (canvas->flipY != 0 ? -1 : 1);
+    // Mirrored, a view pixel shows the cell the display mirrors it onto.
+    const auto canvasAt = [](int32_t viewPixel, double zoom, int32_t flip, int32_t extent) {
+      return flip != 0 ? extent - (viewPixel + 1) / zoom : viewPixel / zoom;
+    };
+    const int32_t rx0 = area.left - v.left;
+    const int32_t ry0 = area.top - v.top;
+    const int64_t startX = Round(static_cast<double>(p.fx) * canvasAt(rx0, z, canvas->flipX, canvas->width)) + p.ox;
+    int64_t iy = Round(static_cast<double>(p.fy) * canvasAt(ry0, z, canvas->flipY, canvas->height)) + p.oy;
+    for (int32_t y = 0; y < target.GetHeight(); ++y, iy += stepY) {
+      CPixel* row = target.GetRow(y);
+      int64_t ix = startX;
+      for (int32_t x = 0; x < target.GetWidth(); ++x, ix += stepX) {
+        mix(&row[x], ix, iy);
+      }
     }
-  }
-  return kResultSuccess;
+  });
+}
+
+ResultCode CTracingManager::DrawIntoRotatedView(const Rect& rect, CImage* view) {
+  return DrawOver(rect, view, [this](const Rect& area, CImNav& target, const TracingPlacement& p, auto mix) {
+    // The canvas point of a view pixel in 16.16, with the steps one pixel to
+    // the right and one row down give it.
+    const auto canvasPoint = [&](double x, double y) {
+      Vec2 at{static_cast<float>(x), static_cast<float>(y)};
+      canvas->ViewToCanvas(&at);
+      return at;
+    };
+    const Vec2 origin = canvasPoint(area.left, area.top);
+    const Vec2 right = canvasPoint(area.left + 1, area.top);
+    const Vec2 down = canvasPoint(area.left, area.top + 1);
+    const auto fixed = [](double value) { return Round(value * 65536.0); };
+    const int64_t colX = fixed(right.x - origin.x);
+    const int64_t colY = fixed(right.y - origin.y);
+    const int64_t rowX = fixed(down.x - origin.x);
+    const int64_t rowY = fixed(down.y - origin.y);
+    const int64_t W = static_cast<int64_t>(canvas->width) << 16;
+    const int64_t H = static_cast<int64_t>(canvas->height) << 16;
+    int64_t lineX = fixed(origin.x);
+    int64_t lineY = fixed(origin.y);
+    for (int32_t y = 0; y < target.GetHeight(); ++y, lineX += rowX, lineY += rowY) {
+      CPixel* row = target.GetRow(y);
+      int64_t cx = lineX;
+      int64_t cy = lineY;
+      for (int32_t x = 0; x < target.GetWidth(); ++x, cx += colX, cy += colY) {
+        if (cx < 0 || cy < 0 || cx >= W || cy >= H) continue;
+        // Canvas 16.16 to image 16.16: the factors are 16.16 too.
+        const int64_t ix = ((cx * p.fx) >> 16) + p.ox;
+        const int64_t iy = ((cy * p.fy) >> 16) + p.oy;
+        mix(&row[x], ix, iy);
+      }
+    }
+  });
 }
 
 // ---- loading ----

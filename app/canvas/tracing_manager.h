@@ -159,4 +159,8 @@ class CTracingManager : public vCCmdTarget {
   void ReleaseImage();
   void Redraw();
   TracingPlacement Placement() const;
+  // The checks and navigators both drawing forms share; walk visits the
+  // area's pixels with the mixing step.
+  template <typename Walk>
+  ResultCode DrawOver(const Rect& rect, CImage* view, Walk walk);
 };
