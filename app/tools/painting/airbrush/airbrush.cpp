@@ -12,6 +12,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/tools/base/dab_rendering.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/painting/airbrush/spray_tables.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -332,11 +333,7 @@ void CAirBrushNew::SpatterDroplets(const SprayBandRecord& step) {
 // ---- properties ----
 
 ResultCode CAirBrushNew::ListProperties(ToolPropertyList* list) {
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kEntries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyBlendOpacity, kToolPropertySlider},        {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPressure, kToolPropertySlider},            {kPropertySeparator, kToolPropertySeparator},
       {kPropertyAirbrushForcedTilt, kToolPropertySlider},  {kPropertyAirbrushFadeLength, kToolPropertySlider},
@@ -345,10 +342,7 @@ ResultCode CAirBrushNew::ListProperties(ToolPropertyList* list) {
       {kPropertyAirbrushBuildUp, kToolPropertyToggle},     {kPropertyToolSize, kToolPropertySize},
   };
   ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
-  for (const Entry& entry : kEntries) {
-    if (code != kResultSuccess) return code;
-    code = AddToolProperty(list, entry.id, entry.kind);
-  }
+  if (code == kResultSuccess) code = AddToolProperties(list, kEntries);
   return code;
 }
 

@@ -8,6 +8,7 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_stroke_loop.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/base/tool_services.h"
 #include "app/tools/painting/airbrush/spray_steps.h"
 #include "app/tools/painting/airbrush/spray_tables.h"
@@ -269,11 +270,7 @@ ResultCode CCloneBrush::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t
 // ---- properties ----
 
 ResultCode CCloneBrush::ListProperties(ToolPropertyList* list) {
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kEntries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyBlendOpacity, kToolPropertySlider},     {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPressure, kToolPropertySlider},         {kPropertySeparator, kToolPropertySeparator},
       {kPropertyHardness, kToolPropertySlider},         {kPropertySeparator, kToolPropertySeparator},
@@ -282,10 +279,7 @@ ResultCode CCloneBrush::ListProperties(ToolPropertyList* list) {
       {kPropertySeparator, kToolPropertySeparator},
   };
   ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
-  for (const Entry& entry : kEntries) {
-    if (code != kResultSuccess) return code;
-    code = AddToolProperty(list, entry.id, entry.kind);
-  }
+  if (code == kResultSuccess) code = AddToolProperties(list, kEntries);
   // The composite's options mean nothing while one layer is copied.
   if (code == kResultSuccess && currentLayerOnly == 0) {
     code = AddToolProperty(list, kPropertySeparator, kToolPropertySeparator);

@@ -13,6 +13,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/tools/base/dab_rendering.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "framework/core/job_group.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -216,11 +217,7 @@ int32_t BlendWordOf(uint32_t id) {
 }  // namespace
 
 ResultCode CGloopPen::ListProperties(ToolPropertyList* list) {
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kEntries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyBlendOpacity, kToolPropertySlider}, {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPressure, kToolPropertySlider},     {kPropertySeparator, kToolPropertySeparator},
       {kPropertyGloopRise, kToolPropertySlider},    {kPropertyGloopPlateau, kToolPropertySlider},
@@ -228,10 +225,7 @@ ResultCode CGloopPen::ListProperties(ToolPropertyList* list) {
       {kPropertyGloopFloor, kToolPropertySlider},   {kPropertyToolSize, kToolPropertySize},
   };
   ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
-  for (const Entry& entry : kEntries) {
-    if (code != kResultSuccess) return code;
-    code = AddToolProperty(list, entry.id, entry.kind);
-  }
+  if (code == kResultSuccess) code = AddToolProperties(list, kEntries);
   return code;
 }
 

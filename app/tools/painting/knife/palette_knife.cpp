@@ -12,6 +12,7 @@
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/painting/oil/oil_brush.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/value_noise.h"
@@ -409,49 +410,38 @@ void CPaletteKnifeNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coo
 
 ResultCode CPaletteKnifeNew::ListProperties(ToolPropertyList* list) {
   if (list == nullptr) return kResultSuccess;
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  const auto add = [list](const Entry* entries, size_t count) -> ResultCode {
-    for (size_t n = 0; n < count; ++n) {
-      const ResultCode code = AddToolProperty(list, entries[n].id, entries[n].kind);
-      if (code != kResultSuccess) return code;
-    }
-    return kResultSuccess;
-  };
   ResultCode code =
       AddToolProperty(list, kPropertyKnifeType, kToolPropertyListedChoice, 5, kKnifeTypeList, kKnifeTypeListSecond);
-  static constexpr Entry kHead[] = {{kPropertyPressure, kToolPropertySlider},
-                                    {kPropertySeparator, kToolPropertySeparator}};
-  if (code == kResultSuccess) code = add(kHead, 2);
+  static constexpr ToolPropertyRow kHead[] = {{kPropertyPressure, kToolPropertySlider},
+                                              {kPropertySeparator, kToolPropertySeparator}};
+  if (code == kResultSuccess) code = AddToolProperties(list, kHead);
   if (code != kResultSuccess) return code;
   switch (knifeType) {
     case kSmudgeSmear: {
-      static constexpr Entry kSmear[] = {{kPropertySmudgeSmearStrength, kToolPropertySlider}};
-      code = add(kSmear, 1);
+      static constexpr ToolPropertyRow kSmear[] = {{kPropertySmudgeSmearStrength, kToolPropertySlider}};
+      code = AddToolProperties(list, kSmear);
       break;
     }
     case kSmudgeBlur: {
-      static constexpr Entry kBlur[] = {{kPropertySmudgeBlurStrength, kToolPropertySlider}};
-      code = add(kBlur, 1);
+      static constexpr ToolPropertyRow kBlur[] = {{kPropertySmudgeBlurStrength, kToolPropertySlider}};
+      code = AddToolProperties(list, kBlur);
       break;
     }
     case kSmudgeScatter: {
-      static constexpr Entry kScatter[] = {
+      static constexpr ToolPropertyRow kScatter[] = {
           {kPropertySmudgeEdgeSoftness, kToolPropertySlider},   {kPropertySeparator, kToolPropertySeparator},
           {kPropertySmudgeParticleSize, kToolPropertySlider},   {kPropertySmudgeParticleShape, kToolPropertySlider},
           {kPropertySmudgeParticleSoftness, kToolPropertySlider}, {kPropertySeparator, kToolPropertySeparator},
           {kPropertySmudgeMoveFraction, kToolPropertySlider}};
-      code = add(kScatter, 7);
+      code = AddToolProperties(list, kScatter);
       break;
     }
     default: {
-      static constexpr Entry kBlade[] = {{kPropertyKnifeBladeLoad, kToolPropertySlider},
-                                         {kPropertyKnifeEnabled, kToolPropertyToggle},
-                                         {kPropertySeparator, kToolPropertySeparator},
-                                         {kPropertyKnifeFixedAngleOn, kToolPropertyToggle}};
-      code = add(kBlade, 4);
+      static constexpr ToolPropertyRow kBlade[] = {{kPropertyKnifeBladeLoad, kToolPropertySlider},
+                                                   {kPropertyKnifeEnabled, kToolPropertyToggle},
+                                                   {kPropertySeparator, kToolPropertySeparator},
+                                                   {kPropertyKnifeFixedAngleOn, kToolPropertyToggle}};
+      code = AddToolProperties(list, kBlade);
       if (code == kResultSuccess && fixedAngleOn != 0)
         code = AddToolProperty(list, kPropertyBrushAngle, kToolPropertySlider);
       break;

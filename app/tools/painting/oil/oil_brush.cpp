@@ -10,6 +10,7 @@
 #include "app/tools/base/brush_head.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/seeded_noise.h"
 #include "framework/imaging/value_noise.h"
@@ -477,11 +478,7 @@ void COilPaintNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
 // ---- properties ----
 
 ResultCode COilPaintNew::ListProperties(ToolPropertyList* list) {
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kEntries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyPressure, kToolPropertySlider},       {kPropertySeparator, kToolPropertySeparator},
       {kPropertyOilThinners, kToolPropertySlider},    {kPropertyOilLoading, kToolPropertySlider},
       {kPropertySeparator, kToolPropertySeparator},   {kPropertyOilInstantDry, kToolPropertyToggle},
@@ -490,11 +487,7 @@ ResultCode COilPaintNew::ListProperties(ToolPropertyList* list) {
       {kPropertyBrushAngle, kToolPropertySlider},     {kPropertySeparator, kToolPropertySeparator},
       {kPropertyOilStreakiness, kToolPropertySlider}, {kPropertyToolSize, kToolPropertySize},
   };
-  for (const Entry& entry : kEntries) {
-    const ResultCode code = AddToolProperty(list, entry.id, entry.kind);
-    if (code != kResultSuccess) return code;
-  }
-  return kResultSuccess;
+  return AddToolProperties(list, kEntries);
 }
 
 ResultCode COilPaintNew::SetProperty(uint32_t id, float value) {

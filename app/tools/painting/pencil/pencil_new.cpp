@@ -11,6 +11,7 @@
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/base/tool_services.h"
 #include "app/tools/painting/pencil/transit_coverage.h"
 #include "framework/core/stream.h"
@@ -385,33 +386,24 @@ ResultCode CPencilNew::NewStroke(CCanvas* c, CanvasOpRecord* target) {
 // ---- properties ----
 
 ResultCode CPencilNew::ListProperties(ToolPropertyList* list) {
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kHead[] = {
+  static constexpr ToolPropertyRow kHead[] = {
       {kPropertyPressure, kToolPropertySlider},      {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPencilSoftness, kToolPropertySlider}, {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPencilSmoothLine, kToolPropertyToggle},
   };
-  static constexpr Entry kGraphite[] = {
+  static constexpr ToolPropertyRow kGraphite[] = {
       {kPropertyPencilTiltShading, kToolPropertySlider},
       {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPencilTexture, kToolPropertySlider},
       {kPropertyPencilTextureScale, kToolPropertySlider},
   };
-  static constexpr Entry kSmooth[] = {{kPropertyPencilSmoothing, kToolPropertySlider}};
-  static constexpr Entry kTail[] = {{kPropertyToolSize, kToolPropertySize}};
-  const auto add = [&](const auto& entries) -> ResultCode {
-    for (const Entry& entry : entries) {
-      const ResultCode code = AddToolProperty(list, entry.id, entry.kind);
-      if (code != kResultSuccess) return code;
-    }
-    return kResultSuccess;
-  };
-  ResultCode code = add(kHead);
-  if (code == kResultSuccess) code = smoothLineMode != 0 ? add(kSmooth) : add(kGraphite);
-  if (code == kResultSuccess) code = add(kTail);
+  static constexpr ToolPropertyRow kSmooth[] = {{kPropertyPencilSmoothing, kToolPropertySlider}};
+  static constexpr ToolPropertyRow kTail[] = {{kPropertyToolSize, kToolPropertySize}};
+  ResultCode code = AddToolProperties(list, kHead);
+  if (code == kResultSuccess) {
+    code = smoothLineMode != 0 ? AddToolProperties(list, kSmooth) : AddToolProperties(list, kGraphite);
+  }
+  if (code == kResultSuccess) code = AddToolProperties(list, kTail);
   return code;
 }
 

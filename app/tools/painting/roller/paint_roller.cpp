@@ -11,6 +11,7 @@
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/painting/oil/oil_brush.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/value_noise.h"
@@ -224,21 +225,13 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
 // ---- properties ----
 
 ResultCode CPaintRoller::ListProperties(ToolPropertyList* list) {
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kEntries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyPressure, kToolPropertySlider},      {kPropertySeparator, kToolPropertySeparator},
       {kPropertyRollerThinners, kToolPropertySlider}, {kPropertyRollerLoading, kToolPropertySlider},
       {kPropertySeparator, kToolPropertySeparator},  {kPropertyRollerEnabled, kToolPropertyToggle},
       {kPropertyToolSize, kToolPropertySize},
   };
-  for (const Entry& entry : kEntries) {
-    const ResultCode code = AddToolProperty(list, entry.id, entry.kind);
-    if (code != kResultSuccess) return code;
-  }
-  return kResultSuccess;
+  return AddToolProperties(list, kEntries);
 }
 
 ResultCode CPaintRoller::SetProperty(uint32_t id, float value) {

@@ -11,6 +11,7 @@
 #include "app/tools/base/cell_pass.h"
 #include "app/tools/base/dab_rendering.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "framework/core/job_group.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/bands.h"
@@ -130,33 +131,22 @@ void CWaterColour::ResetBrushHead() {
 
 ResultCode CWaterColour::ListProperties(ToolPropertyList* list) {
   if (list == nullptr) return kResultSuccess;
-  struct Entry {
-    uint32_t id;
-    int32_t kind;
-  };
-  static constexpr Entry kHead[] = {
+  static constexpr ToolPropertyRow kHead[] = {
       {kPropertyPressure, kToolPropertySlider},      {kPropertySeparator, kToolPropertySeparator},
       {kPropertyWaterDilution, kToolPropertySlider}, {kPropertyWaterPaintLoad, kToolPropertySlider},
       {kPropertySeparator, kToolPropertySeparator},
   };
-  static constexpr Entry kPickup[] = {{kPropertyWaterPickup, kToolPropertySlider},
-                                      {kPropertySeparator, kToolPropertySeparator}};
-  static constexpr Entry kTail[] = {
+  static constexpr ToolPropertyRow kPickup[] = {{kPropertyWaterPickup, kToolPropertySlider},
+                                                {kPropertySeparator, kToolPropertySeparator}};
+  static constexpr ToolPropertyRow kTail[] = {
       {kPropertyWaterUniformCoverage, kToolPropertyToggle}, {kPropertyWaterTransitDeposit, kToolPropertyToggle},
       {kPropertySeparator, kToolPropertySeparator},        {kPropertyWaterEnabled, kToolPropertyToggle},
       {kPropertyToolSize, kToolPropertySize},
   };
-  const auto add = [&](const Entry* entries, size_t count) -> ResultCode {
-    for (size_t i = 0; i < count; ++i) {
-      const ResultCode code = AddToolProperty(list, entries[i].id, entries[i].kind);
-      if (code != kResultSuccess) return code;
-    }
-    return kResultSuccess;
-  };
-  ResultCode code = add(kHead, std::size(kHead));
+  ResultCode code = AddToolProperties(list, kHead);
   // The pickup means nothing while the paint goes into the transit tiles.
-  if (code == kResultSuccess && transitDeposit == 0) code = add(kPickup, std::size(kPickup));
-  if (code == kResultSuccess) code = add(kTail, std::size(kTail));
+  if (code == kResultSuccess && transitDeposit == 0) code = AddToolProperties(list, kPickup);
+  if (code == kResultSuccess) code = AddToolProperties(list, kTail);
   return code;
 }
 
