@@ -130,6 +130,10 @@ float SprayAngle(CToolBase* tool, float tilt) {
 Rect SprayFootprint(Vec2 centre, float r, float s, float c, float t) {
   const float top = -r / std::sqrt(t);
   const float bottom = r * (0.9f * t * t / (1.0f - 0.7654321f * (1.0f - t * t)) + 0.1f);
+  return TurnedSprayBox(centre, r, top, bottom, s, c);
+}
+
+Rect TurnedSprayBox(Vec2 centre, float r, float top, float bottom, float s, float c) {
   const Vec2 corners[4] = {{-r, top}, {r, top}, {r, bottom}, {-r, bottom}};
   float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
   for (const Vec2& p : corners) {

@@ -65,6 +65,9 @@ float SprayAngle(CToolBase* tool, float tilt);
 // -r / sqrt(t) to r (0.9 t^2 / (1 - 0.7654321 (1 - t^2)) + 0.1), turned by
 // (s, c) and moved to the centre, as the rounded bounding box (unclipped).
 Rect SprayFootprint(Vec2 centre, float r, float s, float c, float t);
+// The box x from -r to r, y from top to bottom, turned by (s, c) and moved to
+// the centre, as the rounded bounding box (unclipped).
+Rect TurnedSprayBox(Vec2 centre, float r, float top, float bottom, float s, float c);
 
 // The rectangle clipped into the canvas (0..width, 0..height).
 Rect ClipToCanvasBounds(const CCanvas* canvas, const CanvasOpRecord* target, const Rect& rect);

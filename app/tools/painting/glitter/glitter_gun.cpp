@@ -170,18 +170,7 @@ ResultCode CGlitterGun::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   // flakes at its rim.
   const float top = -r / std::sqrt(t);
   const float bottom = r * t;
-  const Vec2 corners[4] = {{-r, top}, {r, top}, {r, bottom}, {-r, bottom}};
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-  for (const Vec2& q : corners) {
-    const float x = q.x * c + q.y * s;
-    const float y = q.y * c - q.x * s;
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  const Rect box{SprayRound(minX + currentMidpoint.x), SprayRound(minY + currentMidpoint.y),
-                 SprayRound(maxX + currentMidpoint.x), SprayRound(maxY + currentMidpoint.y)};
+  const Rect box = TurnedSprayBox(currentMidpoint, r, top, bottom, s, c);
   const int32_t margin = SprayRound(1.5f * o + 3.0f);
   const Rect canvasRect = ClipToCanvasBounds(canvas, target, Rect{0, 0, INT_MAX, INT_MAX});
   const Rect area = ClipToCanvasBounds(
