@@ -137,15 +137,7 @@ TEST_F(Clone, TheMarkerStaysForAboutTwoAndAHalfSecondsAndFadesOverOneMore) {
 TEST_F(Clone, CurrentLayerOnlyDropsTheCompositeOptionsAndTellsThePane) {
   CCloneBrush tool;
   tool.Touch();
-  const auto listed = [&tool] {
-    ToolPropertyList list;
-    EXPECT_EQ(kResultSuccess, tool.ListProperties(&list));
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; i < list.count; ++i) ids.push_back(list.data[i]->id);
-    FreeToolProperties(&list);
-    return ids;
-  };
-  const std::vector<uint32_t> all = listed();
+  const std::vector<uint32_t> all = tool_test::ListedPropertyIds(tool);
   ASSERT_EQ(16u, all.size());
   EXPECT_EQ(kPropertySeparator, all[12]) << "one more separator before the composite's options";
   EXPECT_EQ(kPropertyCloneCompositeFlag, all[13]);
@@ -153,7 +145,7 @@ TEST_F(Clone, CurrentLayerOnlyDropsTheCompositeOptionsAndTellsThePane) {
   tool.SetProperty(kPropertyCloneCurrentLayerOnly, 1.0f);
   EXPECT_EQ(1, tool.SamplesCurrentLayerOnly());
   EXPECT_EQ(1u, ui.Of(0xFF00107A).size());
-  const std::vector<uint32_t> fewer = listed();
+  const std::vector<uint32_t> fewer = tool_test::ListedPropertyIds(tool);
   EXPECT_EQ(13u, fewer.size());
   EXPECT_EQ(kPropertyToolSize, fewer.back());
   EXPECT_EQ(0.0f, tool.GetProperty(kPropertyAirbrushSpatter));

@@ -196,13 +196,8 @@ TEST_F(Eraser, OnAStickerLayerEachStepErasesStickersAndTheStrokeGoesOnWhenRefuse
 TEST_F(Eraser, PropertiesAndTheSettingsBlock) {
   CEraserNew tool;
   tool.Touch();
-  ToolPropertyList list;
-  ASSERT_EQ(kResultSuccess, tool.ListProperties(&list));
-  std::vector<uint32_t> ids;
-  for (int32_t i = 0; i < list.count; ++i) ids.push_back(list.data[i]->id);
   EXPECT_EQ((std::vector<uint32_t>{kPropertyPressure, kPropertySeparator, kPropertyEraserSoftness, kPropertyToolSize}),
-            ids);
-  FreeToolProperties(&list);
+            tool_test::ListedPropertyIds(tool));
   tool.SetProperty(kPropertyEraserSoftness, 0.25f);
   EXPECT_FLOAT_EQ(0.25f, tool.GetProperty(kPropertyEraserSoftness));
   EXPECT_FLOAT_EQ(0.0f, tool.GetProperty(0xB2D05E3C));

@@ -212,16 +212,11 @@ TEST_F(Gloop, AStrokeIsTheSameInBandsAsInline) {
 TEST_F(Gloop, PropertiesAndTheSettingsBlock) {
   CGloopPen tool;
   tool.Touch();
-  ToolPropertyList list;
-  ASSERT_EQ(kResultSuccess, tool.ListProperties(&list));
-  std::vector<uint32_t> ids;
-  for (int32_t i = 0; i < list.count; ++i) ids.push_back(list.data[i]->id);
   const std::vector<uint32_t> expected = {
       kPropertyBlendMode, kPropertyBlendOpacity,  kPropertySeparator, kPropertyPressure,
       kPropertySeparator, kPropertyGloopRise,     kPropertyGloopPlateau, kPropertyGloopFall,
       kPropertySeparator, kPropertyGloopFloor,    kPropertyToolSize};
-  EXPECT_EQ(expected, ids);
-  FreeToolProperties(&list);
+  EXPECT_EQ(expected, tool_test::ListedPropertyIds(tool));
   tool.SetProperty(kPropertyGloopFloor, 0.6f);
   EXPECT_FLOAT_EQ(0.6f, tool.GetProperty(kPropertyGloopFloor));
   EXPECT_FLOAT_EQ(0.0f, tool.GetProperty(0xB2D05E4C));
