@@ -23,6 +23,7 @@
 
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/painting/airbrush/airbrush.h"
+#include "bench/bench_workers.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -41,11 +42,7 @@ float XAt(int64_t step) {
   return 120.0f + static_cast<float>(k < span ? k : 2 * span - k);
 }
 
-void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
+using bench_workers::UseWorkers;
 
 dab_test::Surface& SharedSurface() {
   static auto* surface = new dab_test::Surface(kCanvasSide, kCanvasSide);

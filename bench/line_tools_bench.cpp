@@ -28,6 +28,7 @@
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/painting/ink/ink_pen.h"
 #include "app/tools/painting/pencil/pencil_new.h"
+#include "bench/bench_workers.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -52,11 +53,7 @@ const std::vector<StrokeSample>& RecordedStroke() {
   return stroke;
 }
 
-void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
+using bench_workers::UseWorkers;
 
 dab_test::Surface& SharedSurface() {
   static auto* surface = new dab_test::Surface(kWidth, kHeight);

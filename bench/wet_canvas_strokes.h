@@ -7,6 +7,7 @@
 
 #include "app/cells/paint_cell_nav.h"
 #include "app/tools/base/dab_test_support.h"
+#include "bench/bench_workers.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -16,12 +17,7 @@ inline constexpr int32_t kCanvasSide = 1024;
 inline constexpr float kFrom = 212.0f;
 inline constexpr float kTo = 812.0f;
 
-// 0 workers: inline.
-inline void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
+using bench_workers::UseWorkers;
 
 // The program's start-up settings again.
 inline void Restore() {
