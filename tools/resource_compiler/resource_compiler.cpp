@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -260,6 +261,13 @@ class Compiler {
     int32_t id = 0;
     std::u16string name;
     if (!IdName(s, 1, id, name)) return false;
+    // The program finds these by id as well as by name: a second one of an id
+    // would hide the first.
+    const auto [seen, added] = embeddedIds_.insert({{tag, id}, s.line});
+    if (!added) {
+      return Fail(s, "the " + std::string(keyword) + " id " + std::to_string(id) + " is given on line " +
+                         std::to_string(seen->second) + " already");
+    }
     std::vector<uint8_t> data;
     if (s.tokens.size() == 5) {
       if (Word(s, 3) != "file" || !s.tokens[4].quoted) return Fail(s, "expected: " + form);
@@ -583,6 +591,7 @@ class Compiler {
   int32_t version_ = 1;  // the index's default
   std::vector<Piece> pieces_;
   std::set<std::pair<uint32_t, std::u16string>> widgets_;
+  std::map<std::pair<uint32_t, int32_t>, int> embeddedIds_;  // tag and id: the line
   std::vector<ChildRef> children_;
 };
 

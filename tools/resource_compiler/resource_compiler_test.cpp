@@ -258,6 +258,9 @@ TEST(CompilerErrors, NameTheFileLineAndFault) {
   }
   EXPECT_EQ(CompileError("sound 1 \"a\" file \"a.wav\"\n", {{"a.wav", rc_test::Bytes("not a wave file at all")}}),
             "test.vrc:1: the file \"a.wav\" is no RIFF WAVE file");
+  EXPECT_EQ(CompileError("image 7 \"a\" file \"a.png\"\nsound 7 \"s\"\n  bytes 00\nend\nimage 7 \"b\" file \"a.png\"\n",
+                         {{"a.png", rc_test::Bytes("png")}}),
+            "test.vrc:5: the image id 7 is given on line 1 already");
 }
 
 }  // namespace
