@@ -12,6 +12,7 @@
 #include "app/layers/paint_layer.h"
 #include "app/tools/painting/fill/fill_cells.h"
 #include "app/tools/painting/fill/fill_services.h"
+#include "app/tools/base/tool_services.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
@@ -439,6 +440,11 @@ ResultCode CFillTool::ReadSettingsChunk(vCStream* stream, uint32_t tag, int64_t 
 
 ResultCode CFillTool::PenDown(CCanvas* c, CanvasOpRecord* target, StrokeSample* sample) {
   if (symmetryIndex == 0 && sample != nullptr) startSample = *sample;
+  // Coverage left by a fill without soft edge waits in 16-bit transit for the
+  // stroke-end commit, like every other tool's; a map still holding another
+  // stroke's transit keeps its width.
+  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  if (map != nullptr && map->IsTransitPresent() == 0) map->SetTransitFormat(0);
   return CToolBase::PenDown(c, target, sample);
 }
 
@@ -454,7 +460,11 @@ ResultCode CFillTool::StrokeEnd(CanvasOpRecord* target, Rect* rect) {
     if (rect != nullptr) *rect = Rect{};
     return kResultSuccess;
   }
-  return StrokeContinue(target, rect);
+  const ResultCode code = StrokeContinue(target, rect);
+  // The base leaves the fill's stroke block open at pen up so that it closes
+  // after the last fill, at the pen-up point the base kept.
+  if (RecordsStroke(canvas) != 0) GetToolDocumentServices()->RecordStrokeEnd(canvas, lastPoint, this);
+  return code;
 }
 
 void CFillTool::BeginFillStep() {

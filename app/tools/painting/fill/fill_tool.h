@@ -14,7 +14,9 @@
 //   processed one.
 //
 // A direct tool: StrokeBegin forwards to StrokeContinue, which fills once at
-// the stroke's current point; StrokeEnd fills once more. Its PaintDab does
+// the stroke's current point; StrokeEnd fills once more and closes the
+// stroke's script block. Without soft edge the found area waits in 16-bit
+// transit coverage for the base's stroke-end commit. Its PaintDab does
 // nothing. Symmetry copies do nothing: fills, the kept samples, the texture
 // menu and texture loading belong to the tool itself.
 //

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,65 @@ TEST_F(FillToolTest, TheBoundaryColourSetsTheTolerance) {
   tool.boundaryMode = 0;
   tool.PrepareSearch(0xFF000000u);
   EXPECT_EQ(0.2f, tool.effectiveTolerance);
+}
+
+// A pen stroke as the canvas view drives it: the fill of a closed box at the
+// tap, recorded once from pen down to the pen-up point.
+TEST_F(FillToolTest, ATapFillsTheBoxAndRecordsOneStrokeBlock) {
+  const std::vector<std::string> box = {"#######", "#.....#", "#.....#", "#######"};
+  for (const int32_t soft : {1, 0}) {
+    SCOPED_TRACE(soft);
+    script.recorded.clear();
+    script.state = 1;
+    dab_test::Surface& s = Canvas(9, 6);
+    Draw(box);
+    tool.softEdge = soft;
+    // A map left 32-bit by another user takes the fill's 16-bit coverage.
+    s.Map()->SetTransitFormat(1);
+    const dab_test::StrokeRun run =
+        dab_test::DrawStroke(tool, s, {dab_test::At(2.0f, 1.0f), dab_test::At(3.0f, 2.0f)});
+    ASSERT_EQ(kResultSuccess, run.result);
+    EXPECT_EQ(0, s.Map()->IsTransitPresent());
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 9; ++x) {
+        const bool inside = x >= 1 && x <= 5 && y >= 1 && y <= 2;
+        const bool outline = !inside && x <= 6 && y <= 3;
+        EXPECT_EQ(inside ? 0xFFFF0000u : outline ? 0xFF000000u : 0u, ColourAt(x, y))
+            << x << "," << y;
+      }
+    EXPECT_LE(run.changed.left, 1);
+    EXPECT_GE(run.changed.right, 6);
+    const std::string kinds = script.Kinds();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ('S', kinds.front());
+    EXPECT_EQ(1, std::count(kinds.begin(), kinds.end(), 'E'));
+    EXPECT_EQ('E', kinds.back());
+    EXPECT_EQ(3.0f, script.recorded.back().point.x);
+    EXPECT_EQ(2.0f, script.recorded.back().point.y);
+    EXPECT_EQ(&tool, script.recorded.back().tool);
+  }
+  // Nothing is recorded while the script only plays.
+  script.recorded.clear();
+  script.state = 3;
+  dab_test::Surface& s = Canvas(9, 6);
+  ASSERT_EQ(kResultSuccess, dab_test::DrawStroke(tool, s, {dab_test::At(2.0f, 1.0f)}).result);
+  EXPECT_TRUE(script.recorded.empty());
+}
+
+// A drag in gradient mode lays the gradient along the line from pen down to
+// pen up: dark where the pen went down, light where it came up.
+TEST_F(FillToolTest, ADragPlacesTheGradientFromPenDownToPenUp) {
+  dab_test::Surface& s = Canvas(40, 4);
+  ASSERT_EQ(kResultSuccess, tool.SetProperty(kPropertyFillMode, 1.0f));
+  const dab_test::StrokeRun run = dab_test::DrawStroke(tool, s, dab_test::Line(30.0f, 2.0f, 10.0f, 2.0f));
+  ASSERT_EQ(kResultSuccess, run.result);
+  EXPECT_EQ(30.0f, tool.startSample.x);
+  EXPECT_EQ(10.0f, tool.endSample.x);
+  EXPECT_EQ(0xFFFFFFFFu, ColourAt(2, 1));   // before the pen-up end: the gradient's end colour
+  EXPECT_EQ(0xFF000000u, ColourAt(37, 1));  // past the pen-down end: its start colour
+  const uint32_t middle = ColourAt(20, 1) & 0xFFu;
+  EXPECT_GT(middle, 0u);
+  EXPECT_LT(middle, 255u);
 }
 
 }  // namespace
