@@ -1,6 +1,6 @@
 // The warp tool on a 4000 x 3000 painting whose every cell holds paint.
 //
-// BM_WarpDab: one dab after another along a long diagonal zig-zag (each dab
+// BM_WarpDab: one dab after another along a zig-zag of rows across the painting (each dab
 // 20 cells on from the last, so the offsets keep growing), dabs of 120 and
 // of 400 cells across, inline and on every processor; items are dabs, and
 // the rates are per second of wall-clock time, as a painter waits for them.
