@@ -1,6 +1,19 @@
 #include "platform/keyboard_layout.h"
 
+#include "platform/backend.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_keys.h"
+
 namespace plat {
+
+char16_t KeyCharacter(uint32_t virtual_key, uint32_t scan_code) {
+  if (CurrentBackend() == Backend::kX11 && x11::GetConnection() != nullptr) {
+    // The keys without a character keep their own codes whatever the layout.
+    const char16_t unshifted = x11::UnshiftedCharacter(scan_code);
+    if (unshifted != 0) return unshifted;
+  }
+  return VirtualKeyToCharacter(virtual_key);
+}
 
 char16_t VirtualKeyToCharacter(uint32_t virtual_key) {
   if ((virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9'))

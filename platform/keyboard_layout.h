@@ -11,4 +11,11 @@ namespace plat {
 // virtual-key codes are named after (US English).
 char16_t VirtualKeyToCharacter(uint32_t virtual_key);
 
+// The unshifted character of the key a key message reports (its virtual key
+// and the scan code of its parameter's bits 16 to 23): on the desktop the
+// character of the key's first level in the layout the keyboard was in when
+// it was pressed, upper-cased; headless, or for a key the desktop has not
+// reported, VirtualKeyToCharacter's.
+char16_t KeyCharacter(uint32_t virtual_key, uint32_t scan_code);
+
 }  // namespace plat

@@ -315,6 +315,46 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   EXPECT_EQ(program.Errors(), "");
 }
 
+// The keys of the shipped shortcut file run their commands: after a stroke,
+// Ctrl+Z (pressed on the keyboard, as a user presses it) undoes it and Ctrl+Y
+// brings it back. The first start left the shipped file as the user's.
+TEST_F(ProgramOnDesktop, CtrlZUndoesAStrokeAndCtrlYRedoesIt) {
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  EXPECT_TRUE(std::filesystem::exists(folder.root() / "data" / "Vantrel Design" / "Tintora" / "currentshortcuts.sck"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const uint32_t paper = MainWindowPixels(main_window)[512 * 1280 + 640];
+
+  DragAcrossTheMiddle(main_window);
+  const auto painted = [&] {
+    const std::vector<uint32_t> shown = MainWindowPixels(main_window);
+    int count = 0;
+    for (int x = 320; x < 680; ++x) count += shown[500 * 1280 + x] != paper ? 1 : 0;
+    return count;
+  };
+  ASSERT_GT(painted(), 300) << "the stroke";
+
+  const auto press = [](const char* key) {
+    ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+    ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+    ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+    ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  };
+  press("z");
+  EXPECT_EQ(painted(), 0) << "undone";
+  press("y");
+  EXPECT_GT(painted(), 300) << "redone";
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
 // Another program may end the main window outright (a window manager killing
 // it, xdotool windowkill): the program finishes as after a close, instead of
 // running on without a window.

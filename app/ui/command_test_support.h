@@ -76,6 +76,8 @@ class CommandTest : public ::testing::Test {
     SetAppUIManager(&manager_);
     manager_.SetDelegate(&delegate_);
     manager_.SetPaneAnimation(0);
+    // No shortcut files here: a manager that reads none.
+    manager_.SetShortcutManager(new CTN3ShortcutManager());
     ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
     manager_.script = &script_;
     backbone_.sent.clear();

@@ -66,6 +66,8 @@ class MenuTest : public ::testing::Test {
     SetMainWindow(main_);
     SetAppUIManager(&ui_);
     ui_.SetStringTable(ui_test::NewStringTable({{0xB2DFA219u, u"-"}}));
+    // No shortcut files here: a manager that reads none.
+    ui_.SetShortcutManager(new CTN3ShortcutManager());
     ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
     menus_ = ui_.GetMenuManager();
     ASSERT_NE(menus_, nullptr);

@@ -59,6 +59,8 @@ class PaneFactoryTest : public ::testing::Test {
     plat::HeadlessDialogs::Reset();
     SetAppUIManager(&manager_);
     manager_.SetPaneAnimation(0);
+    // No shortcut files here: a manager that reads none.
+    manager_.SetShortcutManager(new CTN3ShortcutManager());
     ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
     g_deleted = 0;
     for (int32_t id : {kPaneA, kPaneB, kFloatingColourPickerPaneId, kSavePromptPaneId, kNewFilePaneId}) {

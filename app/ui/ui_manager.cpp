@@ -136,6 +136,12 @@ void CTN3UIManager::SetPersistencyManager(CTN3PersistencyManager* manager) {
   persistency_manager_ = manager;
 }
 
+void CTN3UIManager::SetShortcutManager(CTN3ShortcutManager* manager) {
+  if (manager == shortcut_manager_) return;
+  DeleteMember(shortcut_manager_);
+  shortcut_manager_ = manager;
+}
+
 ResultCode CTN3UIManager::CreateSound() {
   CKDWSound* sound = new CKDWSound();
   if (sound == nullptr) return kResultCreateFailed;
@@ -272,7 +278,7 @@ ResultCode CTN3UIManager::CreateManagers() {
   if (!make(pod_manager_)) return kResultCreateFailed;
   if (!make(workbench_)) return kResultCreateFailed;
   if (shortcut_manager_ == nullptr) {
-    if (!make(shortcut_manager_) || !check(shortcut_manager_, shortcut_manager_->LoadShortcutFile()))
+    if (!make(shortcut_manager_) || !check(shortcut_manager_, shortcut_manager_->LoadShortcuts()))
       return kResultCreateFailed;
   }
   if (!make(menu_manager_)) return kResultCreateFailed;

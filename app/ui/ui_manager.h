@@ -180,6 +180,8 @@ class CTN3UIManager : public vCCmdTarget {
   CTN3PanelStateManager* GetPanelStateManager() const { return panel_state_manager_; }
   CTN3MenuManager* GetMenuManager() const { return menu_manager_; }
   CTN3ShortcutManager* GetShortcutManager() const { return shortcut_manager_; }
+  // Takes the manager in place of the one CreateManagers would make and load.
+  void SetShortcutManager(CTN3ShortcutManager* manager);
   CTN3SwatchManager* GetSwatchManager() const { return swatch_manager_; }
   CTN3FrisketManager* GetFrisketManager() const { return frisket_manager_; }
   int32_t GetLargeLayerDisplay() const { return large_layer_display_; }

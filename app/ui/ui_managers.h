@@ -10,6 +10,7 @@
 #include "app/ui/menu_manager.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/pods/pod_manager.h"
+#include "app/ui/shortcut_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
@@ -39,36 +40,6 @@ class CTN4Toolbox : public CTN3UIBaseObject {
 
 class CTN4Workbench : public CTN3UIBaseObject {};
 class CTN3DropManager : public CTN3UIBaseObject {};
-
-// One key binding: the key with its Shift, Ctrl and Alt state and the
-// command it runs.
-class CShortcutKeyData {
- public:
-  virtual ~CShortcutKeyData() = default;
-  int32_t shift = 0;
-  int32_t ctrl = 0;
-  int32_t alt = 0;
-  CommandId command = kNoCommand;
-  int32_t key = 0;
-  int32_t caseless = 0;
-};
-
-// The text menus show for a binding; none while no binding is kept.
-inline vCString GetShortcutDisplayText(const CShortcutKeyData& binding) {
-  (void)binding;
-  return vCString();
-}
-
-// The keyboard shortcuts. No binding is kept yet.
-class CTN3ShortcutManager : public CTN3UIBaseObject {
- public:
-  ResultCode LoadShortcutFile() { return kResultSuccess; }
-  // The first binding of the command, or null.
-  virtual const CShortcutKeyData* FindShortcutForCommand(CommandId command) const {
-    (void)command;
-    return nullptr;
-  }
-};
 
 class CTN2CursorManager : public CTN3UIBaseObject {
  public:

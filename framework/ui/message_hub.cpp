@@ -89,10 +89,10 @@ int32_t Held(uint32_t virtual_key) { return plat::GetKeyState(virtual_key) < 0 ?
 
 }  // namespace
 
-int32_t KeyCodeFromVirtualKey(uint32_t virtual_key) {
+int32_t KeyCodeFromVirtualKey(uint32_t virtual_key, uint32_t scan_code) {
   for (const KeyCodePair& pair : kKeyCodes)
     if (pair.virtual_key == virtual_key) return pair.key_code;
-  return static_cast<int32_t>(plat::VirtualKeyToCharacter(virtual_key));
+  return static_cast<int32_t>(plat::KeyCharacter(virtual_key, scan_code));
 }
 
 CShortcutManagerBase::~CShortcutManagerBase() {
@@ -100,9 +100,9 @@ CShortcutManagerBase::~CShortcutManagerBase() {
   if (app != nullptr && app->GetShortcutManager() == this) app->SetShortcutManager(nullptr);
 }
 
-ResultCode CShortcutManagerBase::HandleKeyDown(uint32_t virtual_key) {
+ResultCode CShortcutManagerBase::HandleKeyDown(uint32_t virtual_key, uint32_t scan_code) {
   if (IsModifierKey(virtual_key)) return kResultSuccess;
-  const int32_t key_code = KeyCodeFromVirtualKey(virtual_key);
+  const int32_t key_code = KeyCodeFromVirtualKey(virtual_key, scan_code);
   if (always_active_ == 0 && TopModalWidget() != nullptr) return kResultSuccess;
   const ResultCode r =
       HandleShortcut(key_code, Held(plat::kVirtualKeyShift), Held(plat::kVirtualKeyControl), Held(plat::kVirtualKeyMenu));

@@ -64,7 +64,9 @@ class CShortcutManagerBase : public vCCmdTarget {
   // 2 when a shortcut consumed the key, else the derived manager's answer or 0.
   // Modifier keys alone answer 0 without asking; so does every key while a
   // modal widget is open, unless the manager is always active.
-  ResultCode HandleKeyDown(uint32_t virtual_key);
+  // The scan code (bits 16 to 23 of the key message's parameter) tells which
+  // key of the layout in use was pressed.
+  ResultCode HandleKeyDown(uint32_t virtual_key, uint32_t scan_code = 0);
   // The derived manager runs the command of the key and answers 2; the base
   // has none and answers 0. Each modifier is 0 or 1.
   virtual ResultCode HandleShortcut(int32_t key_code, int32_t shift, int32_t control, int32_t alt);
@@ -82,5 +84,6 @@ class CShortcutManagerBase : public vCCmdTarget {
 
 // The framework key code of a virtual key as a key press reports it: the code
 // of the keys above for the function, arrow, paging, Insert and Delete keys,
-// else the unshifted character of the key (0 for keys without one).
-int32_t KeyCodeFromVirtualKey(uint32_t virtual_key);
+// else the unshifted character of the key in the layout in use (0 for keys
+// without one).
+int32_t KeyCodeFromVirtualKey(uint32_t virtual_key, uint32_t scan_code = 0);

@@ -42,6 +42,9 @@ CWindowBase::~CWindowBase() {
 
 namespace {
 
+// The scan code a key message carries in bits 16 to 23 of its parameter.
+uint32_t KeyScanCode(int64_t lparam) { return static_cast<uint32_t>((lparam >> 16) & 0xFF); }
+
 // The desktop's size bounds a window's size (the primary screen).
 void ClampToDesktop(int32_t* width, int32_t* height) {
   const plat::WindowRect screen = plat::PrimaryScreenRect();
@@ -578,13 +581,13 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
       }
       return kResultSuccess;
     case plat::kKeyDownMessage:
-      if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam)) == 2) {
+      if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam), KeyScanCode(message.lparam)) == 2) {
         return kResultSuccess;
       }
       OnKeyDown(static_cast<uint32_t>(message.wparam));
       return kResultSuccess;
     case plat::kSysKeyDownMessage:
-      if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam)) == 2) {
+      if (shortcuts != nullptr && shortcuts->HandleKeyDown(static_cast<uint32_t>(message.wparam), KeyScanCode(message.lparam)) == 2) {
         return kResultSuccess;
       }
       if (system_keys_ != 0) {

@@ -131,10 +131,21 @@ bool IsAutoRepeatRelease(Display* display, const XKeyEvent& release) {
          next.xkey.window == release.window;
 }
 
+unsigned long UnshiftedKeysym(Display* display, const XKeyEvent& key) {
+  const KeyCode code = static_cast<KeyCode>(key.keycode);
+  const unsigned long in_group = XkbKeycodeToKeysym(display, code, XkbGroupForCoreState(key.state), 0);
+  return in_group != NoSymbol ? in_group : XkbKeycodeToKeysym(display, code, 0, 0);
+}
+
 void TranslateKey(Display* display, XKeyEvent& key, bool press) {
   const WindowHandle window = InputWindow(key.window);
   if (window == nullptr) return;
-  const uint32_t virtual_key = VirtualKeyFromKeysym(XLookupKeysym(&key, 0));
+  // The key's first level in the layout (XKB group) the keyboard is in now,
+  // so that a key is named after what it shows unshifted on that layout.
+  const unsigned long level0 = UnshiftedKeysym(display, key);
+  uint32_t virtual_key = VirtualKeyFromKeysym(level0);
+  if (press) NoteUnshiftedCharacter(key.keycode, CharacterFromKeysym(level0));
+  if (virtual_key == 0 && CharacterFromKeysym(level0) != 0) virtual_key = kVirtualKeyOtherCharacter;
   const bool alt = (key.state & Mod1Mask) != 0 || virtual_key == kVirtualKeyMenu;
   if (!press) {
     if (IsAutoRepeatRelease(display, key)) return;

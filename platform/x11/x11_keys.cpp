@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include "platform/c_locale.h"
+
 namespace plat::x11 {
 namespace {
 
@@ -30,7 +32,15 @@ constexpr KeyPair kKeys[] = {
     {XK_apostrophe, 0xDE},
 };
 
+char16_t g_unshifted[256] = {};
+
 }  // namespace
+
+void NoteUnshiftedCharacter(unsigned int keycode, char16_t character) {
+  if (keycode < 256) g_unshifted[keycode] = ToUpperChar(character);
+}
+
+char16_t UnshiftedCharacter(unsigned int keycode) { return keycode < 256 ? g_unshifted[keycode] : 0; }
 
 uint32_t VirtualKeyFromKeysym(unsigned long keysym) {
   if (keysym >= XK_a && keysym <= XK_z) return static_cast<uint32_t>(keysym - XK_a) + 'A';

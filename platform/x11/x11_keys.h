@@ -14,4 +14,14 @@ uint32_t VirtualKeyFromKeysym(unsigned long keysym);
 // 0 for keysyms without one. Characters beyond the basic plane give 0 too.
 char16_t CharacterFromKeysym(unsigned long keysym);
 
+// The virtual key of a key whose unshifted symbol is a character that no
+// virtual key names (a letter with an accent, a punctuation key of another
+// layout): its character is then the one UnshiftedCharacter gives.
+inline constexpr uint32_t kVirtualKeyOtherCharacter = 0xE1;
+
+// What the key of the X keycode gave unshifted at its last press, upper-cased
+// (0 before any press, or for a key without a character). Main thread only.
+void NoteUnshiftedCharacter(unsigned int keycode, char16_t character);
+char16_t UnshiftedCharacter(unsigned int keycode);
+
 }  // namespace plat::x11

@@ -352,3 +352,43 @@ bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& out) {
 }
 
 }  // namespace rc
+
+namespace rc {
+
+bool CompileUtf16Text(std::string_view source, const std::string& source_name, std::vector<uint8_t>& out,
+                      std::string& error) {
+  out.clear();
+  const auto put = [&out](uint32_t unit) {
+    out.push_back(static_cast<uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<uint8_t>(unit >> 8));
+  };
+  int line = 1;
+  size_t i = 0;
+  while (i < source.size()) {
+    if (source[i] == '\r') {
+      ++i;
+      continue;
+    }
+    if (source[i] == '\n') {
+      put('\r');
+      put('\n');
+      ++line;
+      ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    if (!NextCodePoint(source, i, cp)) {
+      error = source_name + ":" + std::to_string(line) + ": the text is not UTF-8";
+      return false;
+    }
+    if (cp >= 0x10000) {
+      put(0xD800 + ((cp - 0x10000) >> 10));
+      put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  return true;
+}
+
+}  // namespace rc

@@ -54,6 +54,12 @@ std::string FormatTag(uint32_t tag);
 // The four letters, first first, as they read in messages.
 std::string TagLetters(uint32_t tag);
 
+// A UTF-8 text file as the program's UTF-16 text files are stored: little-endian
+// units without a byte-order mark, every line ended by CR LF. False with
+// "<file>:<line>: <message>" for text that is not UTF-8.
+bool CompileUtf16Text(std::string_view source, const std::string& source_name, std::vector<uint8_t>& out,
+                      std::string& error);
+
 // Bytes as pairs of hex digits, and back (blanks between pairs optional).
 std::string HexBytes(const uint8_t* data, size_t count);
 bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& out);

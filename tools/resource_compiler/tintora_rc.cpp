@@ -4,6 +4,7 @@
 //   tintora_rc resources <source> <output> [--depfile <file>]
 //   tintora_rc strings <source> <output>
 //   tintora_rc settings <source> <output>
+//   tintora_rc text16 <source> <output>     UTF-8 text to UTF-16 with CR LF
 //
 // Errors name the source file and line; the output is then not written.
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "tools/resource_compiler/resource_compiler.h"
 #include "tools/resource_compiler/settings_source.h"
+#include "tools/resource_compiler/source_text.h"
 #include "tools/resource_compiler/string_file.h"
 #include "tools/resource_compiler/tool_files.h"
 
@@ -21,7 +23,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tintora_rc resources <source> <output> [--depfile <file>]\n"
                "       tintora_rc strings <source> <output>\n"
-               "       tintora_rc settings <source> <output>\n");
+               "       tintora_rc settings <source> <output>\n"
+               "       tintora_rc text16 <source> <output>\n");
   return 2;
 }
 
@@ -84,6 +87,11 @@ int main(int argc, char** argv) {
     }
   } else if (mode == "settings") {
     if (!rc::CompileSettings(text, source_path, bytes, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  } else if (mode == "text16") {
+    if (!rc::CompileUtf16Text(text, source_path, bytes, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
