@@ -1,5 +1,6 @@
 // The keyboard shortcut files the user keeps, imports and edits by hand: read
 // into a list, written out and read again, which must give the same bindings.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,14 @@ namespace {
 CTN3UIManager* ui = nullptr;
 CTN3ShortcutManager* shortcuts = nullptr;
 vCFRef* written = nullptr;
+char folder[] = "/tmp/shortcut_fuzz_XXXXXX";
+
+// The scratch folder goes with the run.
+void RemoveScratch() {
+  const std::string file = std::string(folder) + "/written.sck";
+  (void)std::remove(file.c_str());
+  (void)std::remove(folder);
+}
 
 void Free(ShortcutList& list) {
   for (int32_t i = 0; i < list.count; ++i) delete list.data[i];
@@ -37,8 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
        {259, u"F12"},    {260, u"NONE"},   {261, u"UP"},     {262, u"DOWN"},   {263, u"LEFT"},   {264, u"RIGHT"},
        {265, u"SPACE"},  {266, u"INSERT"}}));
   shortcuts = new CTN3ShortcutManager();
-  char folder[] = "/tmp/shortcut_fuzz_XXXXXX";
   if (mkdtemp(folder) == nullptr) std::abort();
+  std::atexit(RemoveScratch);
   std::u16string path;
   for (const char* c = folder; *c != 0; ++c) path.push_back(*c == '/' ? u'\\' : static_cast<char16_t>(*c));
   written = new vCFRef(vCString((path + u"\\written.sck").c_str()));

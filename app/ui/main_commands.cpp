@@ -434,6 +434,12 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
       notify(msg::kSelectLayerContents, 0, this);
       return recorded(0);
 
+    // ---- the painting aids' saved sets ----
+    case 0xB2DFA190u:  // "Save Guides"
+    case 0xB2DFA191u:  // "Save Grid"
+    case 0xB2DFA192u:  // "Save Perspective"
+      return PromptSaveSet(id, vCString(), 0, 0);
+
     // ---- documents ----
     case cmd::kDocumentsPanel:
       return OpenPane(kDocumentsPaneId, 0, 0, this, 1, nullptr);

@@ -90,14 +90,10 @@ inline constexpr uint32_t kWheelWordMessage = 0xFF00116Eu;
 inline constexpr uint32_t kWholeCellMovesMessage = 0xFF00114Eu;
 
 constexpr uint32_t kSettingsUnreadableText = 0xB2D05EE2u;
-constexpr int32_t kDefaultTool = 4900;
 constexpr int32_t kMinSnap = 1;
 constexpr int32_t kMaxSnap = 100;
 constexpr const char16_t* kLineBlanks = u"\t \r\n";
 
-// The tools that are passed through rather than kept: move, colour sampler
-// and zoom.
-bool IsPassingTool(int32_t id) { return id == 4910 || id == 4924 || id == 4926; }
 
 using ui_backbone::Ask;
 using ui_backbone::Tell;
@@ -196,8 +192,7 @@ ResultCode CTN3UIManager::WriteSettings(vCFRef* file, int32_t full) {
   int32_t tool = static_cast<int32_t>(current_tool_id_);
   const ResultCode asked_tool = Ask(this, backbone_msg::kCurrentToolId, &tool);
   if (!IsSuccess(asked_tool)) put(asked_tool);
-  if (IsPassingTool(tool)) tool = remembered_tool_id_ != -1 ? remembered_tool_id_ : kDefaultTool;
-  int32(tag::kCurrentTool, tool);
+  int32(tag::kCurrentTool, ToolToStore(tool));
 
   if (code == kResultSuccess) {
     if (const vCArray<CToolBase*>* tools = ToolList(this)) {
@@ -434,7 +429,7 @@ ResultCode CTN3UIManager::ApplySettingsRecord(uint32_t record_tag, const uint8_t
       return kResultSuccess;
     case tag::kCurrentTool:
       if (record.Int32(&value)) {
-        if (IsPassingTool(value)) value = remembered_tool_id_ != -1 ? remembered_tool_id_ : kDefaultTool;
+        value = ToolToStore(value);
         current_tool_id_ = static_cast<uint32_t>(value);
       }
       return kResultSuccess;

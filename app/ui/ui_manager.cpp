@@ -136,6 +136,18 @@ void CTN3UIManager::SetPersistencyManager(CTN3PersistencyManager* manager) {
   persistency_manager_ = manager;
 }
 
+void CTN3UIManager::SetPodManager(CTN3PodManager* manager) {
+  if (manager == pod_manager_) return;
+  DeleteMember(pod_manager_);
+  pod_manager_ = manager;
+}
+
+void CTN3UIManager::SetWorkbench(CTN4Workbench* workbench) {
+  if (workbench == workbench_) return;
+  DeleteMember(workbench_);
+  workbench_ = workbench;
+}
+
 void CTN3UIManager::SetShortcutManager(CTN3ShortcutManager* manager) {
   if (manager == shortcut_manager_) return;
   DeleteMember(shortcut_manager_);
@@ -638,6 +650,10 @@ ResultCode CTN3UIManager::SetLayoutMode(uint32_t mode, int32_t refresh) {
   layout_mode_ = chosen;
   // The pods show only once start-up has given them their container.
   if (pod_manager_ != nullptr && pod_manager_->GetContainer() != nullptr) (void)pod_manager_->ShowPods(chosen == kLayoutPods ? 1 : 0);
+  if (workbench_ != nullptr) {
+    if (chosen == kLayoutTray && workbench_->IsTopBarShown() == 0) (void)workbench_->SetActive(1);
+    if (chosen == kLayoutPods && workbench_->IsTopBarShown() != 0) (void)workbench_->SetActive(0);
+  }
   return kResultSuccess;
 }
 

@@ -22,6 +22,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/folder_ref.h"
+#include "framework/core/geometry.h"
 #include "framework/core/path.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/result_codes.h"
@@ -151,6 +152,36 @@ class CTN3UIManager : public vCCmdTarget {
   // while the panels are hidden. With refresh the backdrop redraws.
   ResultCode SetLayoutMode(uint32_t mode, int32_t refresh);
   uint32_t GetLayoutMode() const { return layout_mode_; }
+  // The pod manager and the workbench, made on first use; null when memory
+  // runs out. The setters take one in place of the one made on first use.
+  CTN3PodManager* GetPodManager();
+  CTN4Workbench* GetWorkbench();
+  void SetPodManager(CTN3PodManager* manager);
+  void SetWorkbench(CTN4Workbench* workbench);
+  // The main backdrop's area less the workbench's bars when they show in the
+  // main window, else less the pod bar when it shows; all 0 without a backdrop.
+  Rect GetViewRect() const;
+  // The painting tool that the move, perspective and warp tools stand for:
+  // those three are never remembered, and stored as the last other tool
+  // remembered (the oil brush when none was). Any other tool is stored as it is.
+  void RememberPaintTool(int32_t tool_id);
+  int32_t ToolToStore(int32_t tool_id) const;
+
+  // ---- prompts (ui_prompts.cpp) ----
+  // A one-button message through the yes/no dialog; 0.
+  ResultCode ShowMessagePrompt(vCString text);
+  // "Save Guides", "Save Grid" and "Save Perspective": without a name, or when
+  // asked again, the name prompt (which answers this command); with the save
+  // flag the set is saved under the name; else a saved set of the same name
+  // (letter case aside) brings up the replace prompt and any other name is
+  // saved. Another command saves nothing. 0 or the prompt's result.
+  ResultCode PromptSaveSet(CommandId command, const vCString& name, int32_t save, int32_t ask_again);
+  // The guide set manager pane; failures are reported; 0.
+  ResultCode ShowGuideSetManager(int64_t parameter);
+  // A stylus-state file the user picks, read into or written from the
+  // backbone's states; failures are reported; 0.
+  ResultCode LoadStylusStates();
+  ResultCode SaveStylusStates();
   // Stores the lighting mode and announces a change with kUILightingMode.
   void SetUILightingMode(int32_t mode);
   int32_t GetUILightingMode() const { return ui_lighting_mode_; }

@@ -11,6 +11,7 @@
 #include "app/ui/persistency_manager.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/shortcut_manager.h"
+#include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
@@ -38,7 +39,6 @@ class CTN4Toolbox : public CTN3UIBaseObject {
   int32_t persisted_value = kDefaultPersistedValue;
 };
 
-class CTN4Workbench : public CTN3UIBaseObject {};
 class CTN3DropManager : public CTN3UIBaseObject {};
 
 class CTN2CursorManager : public CTN3UIBaseObject {

@@ -1,0 +1,413 @@
+#include "app/ui/toolbox/workbench.h"
+
+#include "app/ui/pane.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/stepped_value.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/rounded_rect_widget.h"
+#include "framework/ui/widget.h"
+#include "framework/ui/window_base.h"
+
+namespace {
+
+using namespace workbench;
+
+constexpr uint32_t kPaneLaidOut = 0xFF00001Cu;   // from a docked pane: lay out after it
+constexpr uint32_t kPaneUndocked = 0xFF00001Du;  // the pane id
+constexpr uint32_t kWhereDocked = 0xFF00001Eu;   // 0: into two int32, side and index
+constexpr uint32_t kShadeChanged = 0xFF001134u;
+constexpr uint32_t kPaintingOpened = 0xFF001203u;
+
+constexpr uint32_t kDarkPanel = 0xF0303030u;
+constexpr uint32_t kLightPanel = 0xF0FFFFFFu;
+// The bars slide one unit every 3 ms.
+constexpr float kSlideInterval = 3.0f;
+constexpr float kSlideStep = 1.0f;
+
+struct ToolButton {
+  int32_t widget;
+  uint32_t command;
+};
+
+constexpr ToolButton kToolButtons[] = {
+    {120145, 0xB2DFA072u}, {120146, 0xB2DFA081u}, {120147, 0xB2DFA073u}, {120148, 0xB2DFA078u},
+    {120149, 0xB2DFA079u}, {120150, 0xB2DFA074u}, {120151, 0xB2DFA077u}, {120152, 0xB2DFA082u},
+    {120153, 0xB2DFA07Du}, {120154, 0xB2DFA086u}, {120155, 0xB2DFA080u}, {120156, 0xB2DFA076u},
+    {120157, 0xB2DFA075u}, {120158, 0xB2DFA07Fu}, {120159, 0xB2DFA07Au}, {120160, 0xB2DFA07Cu},
+    {120161, 0xB2DFA087u}, {120162, 0xB2DFA083u}, {120163, 0xB2DFA088u}, {120164, 0xB2DFA07Eu},
+    {120165, 0xB2DFA089u},
+};
+
+// A bar of the resource under the parent; null when it cannot be had.
+CWidget* MakeBar(int32_t id, CWidget* parent) {
+  CWidget* bar = CRoRectWidget::New(id, nullptr, nullptr);
+  if (bar == nullptr) return nullptr;
+  if (parent != nullptr && parent->AddChild(bar, 0) != kResultSuccess) {
+    bar->destroy(1);
+    return nullptr;
+  }
+  return bar;
+}
+
+void Detach(CWidget*& widget) {
+  if (widget == nullptr) return;
+  if (CWidget* parent = widget->GetParent()) {
+    (void)parent->DeleteChild(widget, 0);
+  } else {
+    widget->destroy(1);
+  }
+  widget = nullptr;
+}
+
+int32_t Shown(const CWidget* widget) { return widget != nullptr && widget->IsVisible() != 0 ? 1 : 0; }
+
+}  // namespace
+
+uint32_t ToolButtonToCommand(int32_t widget_id) {
+  for (const ToolButton& button : kToolButtons)
+    if (button.widget == widget_id) return button.command;
+  return 0;
+}
+
+CTN4Workbench::~CTN4Workbench() {
+  left_.Free();
+  right_.Free();
+}
+
+CWidget* CTN4Workbench::Backdrop() const {
+  if (root_ != nullptr && root_->GetParent() != nullptr) return root_->GetParent();
+  CWindowBase* main = GetMainWindow();
+  return main != nullptr ? main->GetBackdrop() : nullptr;
+}
+
+ResultCode CTN4Workbench::CreateBars(CWidget* backdrop) {
+  if (root_ != nullptr) return kResultSuccess;
+  root_ = MakeBar(kRootResource, backdrop);
+  if (root_ == nullptr) return kResultCreateFailed;
+  top_bar_ = MakeBar(kTopBarResource, backdrop);
+  if (top_bar_ == nullptr) return kResultCreateFailed;
+  strip_ = MakeBar(kGuideStripResource, backdrop);
+  if (strip_ == nullptr) return kResultCreateFailed;
+  PlaceGuideStrip();
+  return kResultSuccess;
+}
+
+ResultCode CTN4Workbench::SetActive(int32_t on) {
+  if (on != 0 && top_bar_ == nullptr) {
+    const ResultCode built = CreateBars(Backdrop());
+    if (built != kResultSuccess) return built;
+  }
+  if (top_bar_ != nullptr) top_bar_->SetVisible(on, 0);
+  if (strip_ != nullptr) strip_->SetVisible(on, 0);
+  for (const int32_t side : {kLeft, kRight}) {
+    if (CWidget* panel = PanelOf(side)) panel->SetVisible(0, 0);
+  }
+  if (on != 0) {
+    // The sides that kept panes show them again.
+    for (const int32_t side : {kLeft, kRight}) {
+      if (Panes(side).count == 0) {
+        CloseSide(side);
+      } else if (CWidget* panel = PanelOf(side)) {
+        panel->SetVisible(1, 0);
+        LayoutSide(side, 0, -1);
+      }
+    }
+    Refresh();
+  } else {
+    // Each docked pane floats where it was before it docked.
+    for (const int32_t side : {kLeft, kRight}) {
+      vCArray<CTN5Pane*>& panes = Panes(side);
+      for (int32_t i = panes.count - 1; i >= 0; --i) (void)panes.data[i]->Float(0, 0);
+    }
+  }
+  if (strip_ != nullptr) PlaceGuideStrip();
+  return kResultSuccess;
+}
+
+ResultCode CTN4Workbench::ShowBars(int32_t show) {
+  if (show != 0 && top_bar_ == nullptr) {
+    const ResultCode built = CreateBars(Backdrop());
+    if (built != kResultSuccess) return built;
+  }
+  for (CWidget* bar : {top_bar_, left_panel_, right_panel_, strip_}) {
+    if (bar != nullptr) bar->SetVisible(show, 0);
+  }
+  return kResultSuccess;
+}
+
+int32_t CTN4Workbench::IsTopBarShown() const { return Shown(top_bar_); }
+int32_t CTN4Workbench::GetTopBarHeight() const { return top_bar_ != nullptr ? top_bar_->GetHeight() : 0; }
+int32_t CTN4Workbench::IsSideShown(int32_t side) const { return Shown(PanelOf(side)); }
+int32_t CTN4Workbench::HasSide(int32_t side) const { return PanelOf(side) != nullptr ? 1 : 0; }
+int32_t CTN4Workbench::GetSideWidth(int32_t side) const {
+  const CWidget* panel = PanelOf(side);
+  return panel != nullptr ? panel->GetWidth() : 0;
+}
+
+CWidget* CTN4Workbench::ScrollArea(int32_t side) const {
+  CWidget* panel = PanelOf(side);
+  return panel != nullptr ? panel->FindById(kScrollAreaResource) : nullptr;
+}
+
+CWidget* CTN4Workbench::GetSidePanel(int32_t side, int32_t create) {
+  if (side != kLeft && side != kRight) return nullptr;
+  CWidget*& panel = Panel(side);
+  if (panel != nullptr || create == 0) return panel;
+  panel = MakeBar(kSidePanelResource, Backdrop());
+  if (panel == nullptr) return nullptr;
+  WidgetLayoutSpec& spec = panel->GetLayoutSpec();
+  if (side == kRight) {
+    spec.x_from_right = 1;
+    spec.x_anchors_right = 1;
+    spec.x_value = 0.0f;
+  } else {
+    spec.x_from_right = 0;
+    spec.x_anchors_right = 0;
+    spec.x_value = 0.0f;
+  }
+  (void)panel->Layout(0);
+  if (auto* filled = dynamic_cast<CRoRectWidget*>(panel))
+    (void)filled->SetFillColour(shade_ != 0 ? kDarkPanel : kLightPanel, 0, 0);
+  if (side == kLeft) ReportCanvasInset(0);
+  return panel;
+}
+
+ResultCode CTN4Workbench::DockPane(const DockRecord& record) {
+  if (record.pane == nullptr) return kResultSuccess;
+  if (record.side != kLeft && record.side != kRight) return kResultBadParameter;
+  CWidget* panel = GetSidePanel(record.side, 1);
+  CWidget* area = ScrollArea(record.side);
+  if (panel == nullptr || area == nullptr) return kResultCreateFailed;
+  // Before the first pane whose middle lies below the drop point.
+  Point point{record.x, record.y};
+  for (CWidget* up = area; up != nullptr && up != Backdrop(); up = up->GetParent()) up->PointFromParent(&point);
+  vCArray<CTN5Pane*>& panes = Panes(record.side);
+  int32_t index = panes.count;
+  for (int32_t i = 0; i < panes.count; ++i) {
+    const CWidget* root = panes.data[i]->GetRootWidget();
+    if (root == nullptr) continue;
+    if (root->GetFrame().top + root->GetHeight() / 2 > point.y) {
+      index = i;
+      break;
+    }
+  }
+  if (panes.InsertAt(index, record.pane) != kResultSuccess) return kResultOutOfMemory;
+  if (record.pane->DockInto(this, area, record.refresh) != kResultSuccess) return kResultBadParameter;
+  PlaceGuideStrip();
+  LayoutSide(record.side, record.refresh, -1);
+  return kResultSuccess;
+}
+
+void CTN4Workbench::UndockPane(int32_t pane_id) {
+  const int32_t side = SideOfPaneId(pane_id);
+  if (side == -1) return;
+  vCArray<CTN5Pane*>& panes = Panes(side);
+  for (int32_t i = 0; i < panes.count; ++i) {
+    if (panes.data[i]->GetPaneId() == pane_id) {
+      panes.RemoveAt(i);
+      break;
+    }
+  }
+  if (panes.count == 0) {
+    CloseSide(side);
+  } else {
+    LayoutSide(side, 0, -1);
+  }
+}
+
+void CTN4Workbench::CloseSide(int32_t side) {
+  for (const int32_t each : {kLeft, kRight}) {
+    if (side != -1 && side != each) continue;
+    vCArray<CTN5Pane*>& panes = Panes(each);
+    // Dismissing a pane may undock it: take the list first.
+    vCArray<CTN5Pane*> closing;
+    for (int32_t i = 0; i < panes.count; ++i) (void)closing.Add(panes.data[i]);
+    panes.Free();
+    for (int32_t i = 0; i < closing.count; ++i) (void)closing.data[i]->Dismiss(0, 0, 1001);
+    closing.Free();
+    Detach(Panel(each));
+  }
+  if (strip_ != nullptr) PlaceGuideStrip();
+}
+
+void CTN4Workbench::LayoutSide(int32_t side, int32_t refresh, int32_t from_pane_id) {
+  if (side != kLeft && side != kRight) return;
+  vCArray<CTN5Pane*>& panes = Panes(side);
+  int32_t offset = panes.count > 0 ? 1 : 0;
+  bool placing = from_pane_id == -1;
+  for (int32_t i = 0; i < panes.count; ++i) {
+    CTN5Pane* pane = panes.data[i];
+    CWidget* root = pane->GetRootWidget();
+    if (root == nullptr) continue;
+    if (placing) (void)root->SetY(offset, 0);
+    if (pane->GetPaneId() == from_pane_id) placing = true;
+    (void)pane->StoreDockState(nullptr);
+    offset += root->GetHeight() + 1;
+  }
+  if (CWidget* area = ScrollArea(side)) (void)area->SetHeight(offset, 0);
+  if (refresh != 0) {
+    if (CWidget* panel = PanelOf(side)) panel->InvalidateFrame(1);
+  }
+}
+
+void CTN4Workbench::RestoreSideOrder(int32_t side, const vCArray<SavedDockPlace>& saved) {
+  if (side != kLeft && side != kRight) return;
+  if (top_bar_ == nullptr || root_ == nullptr) return;
+  vCArray<CTN5Pane*>& panes = Panes(side);
+  vCArray<CTN5Pane*> work;
+  for (int32_t i = 0; i < panes.count; ++i) (void)work.Add(panes.data[i]);
+  vCArray<CTN5Pane*> places;
+  for (int32_t i = 0; i < saved.count; ++i) (void)places.Add(nullptr);
+  for (int32_t i = 0; i < saved.count; ++i) {
+    const int32_t index = saved.data[i].index;
+    if (index < 0 || index >= places.count || places.data[index] != nullptr) continue;
+    for (int32_t j = work.count - 1; j >= 0; --j) {
+      if (work.data[j]->GetPaneId() == saved.data[i].pane_id) {
+        places.data[index] = work.data[j];
+        work.RemoveAt(j);
+        break;
+      }
+    }
+  }
+  panes.Free();
+  for (int32_t i = 0; i < places.count; ++i)
+    if (places.data[i] != nullptr) (void)panes.Add(places.data[i]);
+  for (int32_t i = 0; i < work.count; ++i) (void)panes.Add(work.data[i]);
+  places.Free();
+  work.Free();
+  for (int32_t i = 0; i < panes.count; ++i) (void)panes.data[i]->StorePanelState();
+  LayoutSide(side, 0, -1);
+}
+
+int32_t CTN4Workbench::IndexOfPane(int32_t side, const CTN5Pane* pane) const {
+  for (const int32_t each : {kLeft, kRight}) {
+    if (side != -1 && side != each) continue;
+    const vCArray<CTN5Pane*>& panes = GetPanes(each);
+    for (int32_t i = 0; i < panes.count; ++i)
+      if (panes.data[i] == pane) return i;
+  }
+  return -1;
+}
+
+int32_t CTN4Workbench::SideOfPane(const CTN5Pane* pane) const {
+  if (IndexOfPane(kLeft, pane) != -1) return kLeft;
+  return IndexOfPane(kRight, pane) != -1 ? kRight : -1;
+}
+
+int32_t CTN4Workbench::SideOfPaneId(int32_t pane_id) const {
+  for (const int32_t side : {kLeft, kRight}) {
+    const vCArray<CTN5Pane*>& panes = GetPanes(side);
+    for (int32_t i = 0; i < panes.count; ++i)
+      if (panes.data[i]->GetPaneId() == pane_id) return side;
+  }
+  return -1;
+}
+
+void CTN4Workbench::Refresh() {
+  for (const int32_t side : {kLeft, kRight}) {
+    const vCArray<CTN5Pane*>& panes = GetPanes(side);
+    for (int32_t i = 0; i < panes.count; ++i) (void)panes.data[i]->UpdateControls();
+  }
+  ReportCanvasInset(1);
+}
+
+void CTN4Workbench::ReportCanvasInset(int32_t redraw) {
+  if (top_bar_ == nullptr || root_ == nullptr || top_bar_->IsVisible() == 0) return;
+  CanvasInsetRecord inset;
+  const int64_t param = ParamFromPointer(&inset);
+  (void)SendToBackbone(kCanvasInset, this, ParamLow(param), ParamHigh(param));
+  if (Shown(left_panel_) != 0) inset.left = 5 + left_panel_->GetFrame().right;
+  if (top_bar_->GetFrame().top >= 0) inset.top = 5 + top_bar_->GetHeight();
+  (void)SendToBackboneFlagged(kCanvasInset, this, ParamLow(param), ParamHigh(param));
+  if (redraw != 0) {
+    if (CWidget* backdrop = Backdrop()) backdrop->InvalidateFrame(1);
+  }
+}
+
+Point CTN4Workbench::GuideStripOffset() const {
+  return {Shown(left_panel_) != 0 ? left_panel_->GetWidth() : 0, Shown(top_bar_) != 0 ? top_bar_->GetHeight() : 0};
+}
+
+void CTN4Workbench::PlaceGuideStrip() {
+  if (strip_ != nullptr) (void)strip_->SetPositionPoint(GuideStripOffset(), 0);
+}
+
+void CTN4Workbench::PutBars(float top_y, float left_x, float right_x, Point strip) {
+  if (top_bar_ != nullptr) (void)top_bar_->SetY(static_cast<int32_t>(top_y), 0);
+  if (Shown(left_panel_) != 0) (void)left_panel_->SetX(static_cast<int32_t>(left_x), 0);
+  if (Shown(right_panel_) != 0) (void)right_panel_->SetX(static_cast<int32_t>(right_x), 0);
+  if (strip_ != nullptr) (void)strip_->SetPositionPoint(strip, 0);
+  if (top_bar_ != nullptr) (void)top_bar_->Layout(0);
+}
+
+void CTN4Workbench::SlideBars(int32_t hidden, int32_t animate) {
+  if (top_bar_ == nullptr || root_ == nullptr) return;
+  const int32_t wanted = hidden != 0 ? 1 : 0;
+  if (wanted == bars_hidden_) return;
+  const float top_y = wanted != 0 ? static_cast<float>(-top_bar_->GetHeight() - 5) : 0.0f;
+  const float left_x = wanted != 0 && left_panel_ != nullptr ? static_cast<float>(-left_panel_->GetWidth()) : 0.0f;
+  const float right_x = wanted != 0 && right_panel_ != nullptr ? static_cast<float>(-right_panel_->GetWidth()) : 0.0f;
+  // The strip goes to the corner while the bars are out, else beside them.
+  bars_hidden_ = wanted;
+  const Point strip = wanted != 0 ? Point{0, 0} : GuideStripOffset();
+  if (animate != 0) {
+    const auto from_x = [](CWidget* w) { return w != nullptr ? w->GetLayoutSpec().x_value : 0.0f; };
+    CTimeStep top(static_cast<float>(top_bar_->GetFrame().top), top_y, kSlideInterval, kSlideStep, 1);
+    CTimeStep left(from_x(left_panel_), left_x, kSlideInterval, kSlideStep, 1);
+    CTimeStep right(from_x(right_panel_), right_x, kSlideInterval, kSlideStep, 1);
+    CTimeStep strip_x(static_cast<float>(strip_ != nullptr ? strip_->GetFrame().left : 0), static_cast<float>(strip.x),
+                      kSlideInterval, kSlideStep, 1);
+    CTimeStep strip_y(static_cast<float>(strip_ != nullptr ? strip_->GetFrame().top : 0), static_cast<float>(strip.y),
+                      kSlideInterval, kSlideStep, 1);
+    CAppBase* app = GetApp();
+    while (top.IsRunning() != 0) {
+      if (app != nullptr) (void)app->YieldToMessages(1);
+      const float y = top.GetValue();
+      const Point at{static_cast<int32_t>(strip_x.GetValue()), static_cast<int32_t>(strip_y.GetValue())};
+      PutBars(y, left.GetValue(), right.GetValue(), at);
+    }
+  }
+  PutBars(top_y, left_x, right_x, strip);
+  ReportCanvasInset(1);
+}
+
+void CTN4Workbench::SetShade(int32_t shade) {
+  if (shade == shade_) return;
+  shade_ = shade;
+  if (top_bar_ == nullptr || root_ == nullptr) return;
+  for (CWidget* panel : {left_panel_, right_panel_}) {
+    if (auto* filled = dynamic_cast<CRoRectWidget*>(panel))
+      (void)filled->SetFillColour(shade != 0 ? kDarkPanel : kLightPanel, 0, 0);
+  }
+  root_->InvalidateFrame(1);
+}
+
+ResultCode CTN4Workbench::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                                        int32_t set) {
+  switch (message) {
+    case kPaneLaidOut:
+      if (auto* pane = dynamic_cast<CTN5Pane*>(sender)) LayoutSide(SideOfPane(pane), 0, pane->GetPaneId());
+      return kResultSuccess;
+    case kPaneUndocked:
+      UndockPane(low);
+      return kResultSuccess;
+    case kWhereDocked:
+      if (set == 0) {
+        if (int32_t* answer = PointerFromParam<int32_t>(low, high)) {
+          const auto* pane = dynamic_cast<CTN5Pane*>(sender);
+          answer[0] = SideOfPane(pane);
+          answer[1] = IndexOfPane(-1, pane);
+        }
+      }
+      return kResultSuccess;
+    case kShadeChanged:
+      SetShade(low);
+      return kResultSuccess;
+    case kPaintingOpened:
+      ReportCanvasInset(0);
+      return kResultSuccess;
+    default:
+      return kResultSuccess;
+  }
+}

@@ -1,0 +1,132 @@
+#pragma once
+// CTN4Workbench: the docked layout of the main window ('tray'). A top bar
+// runs across the window, panes dock into two side panels (1 left, 2 right;
+// -1 means none or both) that hold them top to bottom, a strip for the guide
+// buttons sits in the canvas area's corner, and all of it slides out of the
+// way and back. The workbench tells the canvas how much of the window the
+// bars cover. Which panes are docked where is the panel states' business;
+// the workbench keeps only the lists of what is docked now.
+//
+// The bars are children of the main window's root backdrop, which owns them.
+// The menu bar that the top bar hosts comes with the panes that build it.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "app/ui/ui_base_object.h"
+#include "framework/core/array.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+
+class CTN5Pane;
+class CWidget;
+
+namespace workbench {
+inline constexpr int32_t kRootResource = 150350;
+inline constexpr int32_t kSidePanelResource = 155400;
+inline constexpr int32_t kScrollAreaResource = 155401;
+inline constexpr int32_t kTopBarResource = 155420;
+inline constexpr int32_t kGuideStripResource = 155460;
+inline constexpr int32_t kLeft = 1;
+inline constexpr int32_t kRight = 2;
+// The canvas view's inset, asked for and handed back with this message.
+inline constexpr uint32_t kCanvasInset = 0xFF0011E8u;
+}  // namespace workbench
+
+// What the canvas view keeps clear of the bars.
+struct CanvasInsetRecord {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+// A pane to dock: at the point (in the root backdrop's coordinates) of the side.
+struct DockRecord {
+  CTN5Pane* pane = nullptr;
+  int32_t side = 0;
+  int32_t refresh = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// One pane's saved place in its side.
+struct SavedDockPlace {
+  int32_t pane_id = -1;
+  int32_t index = 0;
+};
+
+// The select-tool command of a tool picker button; 0 for any other widget.
+uint32_t ToolButtonToCommand(int32_t widget_id);
+
+class CTN4Workbench : public CTN3UIBaseObject {
+ public:
+  CTN4Workbench() = default;
+  ~CTN4Workbench() override;
+
+  // The root, the top bar and the guide strip under the backdrop; 24 when one
+  // cannot be made or added (the workbench goes on without it).
+  ResultCode CreateBars(CWidget* backdrop);
+  // On: the bars (built when missing) show, with the docked panes; off: the
+  // bars hide and the docked panes float where they were. 24 when the bars
+  // cannot be built.
+  virtual ResultCode SetActive(int32_t on);
+  ResultCode ShowBars(int32_t show);
+  virtual int32_t IsTopBarShown() const;
+  virtual int32_t IsDockedInMainWindow() const { return 1; }
+  virtual int32_t GetTopBarHeight() const;
+  virtual int32_t IsSideShown(int32_t side) const;
+  virtual int32_t HasSide(int32_t side) const;
+  virtual int32_t GetSideWidth(int32_t side) const;
+  // Slides the bars out (hidden 1) or back, at once or animated.
+  void SlideBars(int32_t hidden, int32_t animate);
+  int32_t AreBarsHidden() const { return bars_hidden_; }
+
+  // 6 for a bad side or a pane that refuses to dock (it stays listed), 24
+  // when the side panel cannot be made; a null pane does nothing.
+  ResultCode DockPane(const DockRecord& record);
+  void UndockPane(int32_t pane_id);
+  void CloseSide(int32_t side);
+  // Panes 1 unit from the top and 1 apart; from_pane_id -1 places every pane,
+  // another id only those after it.
+  void LayoutSide(int32_t side, int32_t refresh, int32_t from_pane_id);
+  // The saved places first, the panes the list does not place after them in
+  // their order.
+  void RestoreSideOrder(int32_t side, const vCArray<SavedDockPlace>& saved);
+  int32_t SideOfPane(const CTN5Pane* pane) const;
+  int32_t SideOfPaneId(int32_t pane_id) const;
+  int32_t IndexOfPane(int32_t side, const CTN5Pane* pane) const;
+  const vCArray<CTN5Pane*>& GetPanes(int32_t side) const { return side == workbench::kLeft ? left_ : right_; }
+
+  void Refresh();
+  void ReportCanvasInset(int32_t redraw);
+  Point GuideStripOffset() const;
+  void PlaceGuideStrip();
+  void SetShade(int32_t shade);
+
+  // The side panel, made when asked to; null without one.
+  CWidget* GetSidePanel(int32_t side, int32_t create);
+  CWidget* GetTopBar() const { return top_bar_; }
+  CWidget* GetGuideStrip() const { return strip_; }
+  CWidget* GetRoot() const { return root_; }
+
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+
+ private:
+  vCArray<CTN5Pane*>& Panes(int32_t side) { return side == workbench::kLeft ? left_ : right_; }
+  CWidget*& Panel(int32_t side) { return side == workbench::kLeft ? left_panel_ : right_panel_; }
+  CWidget* PanelOf(int32_t side) const { return side == workbench::kLeft ? left_panel_ : right_panel_; }
+  CWidget* ScrollArea(int32_t side) const;
+  CWidget* Backdrop() const;
+  void PutBars(float top_y, float left_x, float right_x, Point strip);
+
+  CWidget* root_ = nullptr;
+  CWidget* top_bar_ = nullptr;
+  CWidget* strip_ = nullptr;
+  CWidget* left_panel_ = nullptr;
+  CWidget* right_panel_ = nullptr;
+  vCArray<CTN5Pane*> left_;
+  vCArray<CTN5Pane*> right_;
+  int32_t bars_hidden_ = 0;
+  int32_t shade_ = 0;
+};
