@@ -5,6 +5,7 @@
 
 #include "app/core/kdw_app.h"
 #include "app/main/ui_manager_bridge.h"
+#include "app/ui/fill_tool_services.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/menu_text_painter.h"
 #include "framework/text_widgets/text_renderer.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   int32_t result = 0;
   {
     CTintoraUIManagerBridge bridge;
+    CTN3FillToolServices fillServices;
     CTintoraApp app(desktop);
     app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);
