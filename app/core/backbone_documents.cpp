@@ -339,7 +339,15 @@ ResultCode CKDWBackbone::OpenCase(CProjectInfo* request, int32_t* loaded) {
   ResultCode code = documentManager_.NewDocument();
   if (code != kResultSuccess) return code;
   CDocument* made = FrontDocument();
-  if (made->canvas != nullptr) made->canvas->SetInvertedPenTool(FindTool(kEraserId, 0));
+  if (made->canvas != nullptr) {
+    made->canvas->SetInvertedPenTool(FindTool(kEraserId, 0));
+    // A new canvas has no tool, and only paintings this program saved name
+    // one: a PSD file, a picture or a painting saved without a tool would
+    // take no strokes. The tool in use goes first, so that one the file names
+    // still takes over.
+    if (currentTool_ != nullptr)
+      (void)made->canvas->HandleMessage(backbone_msg::kSelectTool, this, currentTool_->GetToolId(), 0, 1);
+  }
   *loaded = 1;
   code = LoadPainting(request);
   if (code != kResultSuccess) {

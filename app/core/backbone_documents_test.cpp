@@ -16,6 +16,7 @@
 #include "app/core/menu_lists.h"
 #include "app/document/document.h"
 #include "app/document/document_test_support.h"
+#include "app/document/painting_file.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/painting/clone/clone_brush.h"
 #include "framework/core/file_stream.h"
@@ -121,6 +122,37 @@ TEST_F(BackboneDocumentsTest, APaintingSavedReopensWithItsLayersColoursTracingAn
   EXPECT_FLOAT_EQ(Front()->canvas->tracingManager.definition.strength, 0.7f);
   EXPECT_TRUE(Front()->guides.HasGuides());
   EXPECT_TRUE(backbone->GetRecentFiles().data[0] == open.file.GetPath());
+}
+
+// A painting from elsewhere names no tool: it opens with the tool in use, or
+// it would take no strokes. One that names its own tool opens with that one.
+TEST_F(BackboneDocumentsTest, AnOpenedPaintingPaintsWithTheToolItNamesElseWithTheToolInUse) {
+  auto select = [&](int32_t id) { (void)backbone->HandleMessage(backbone_msg::kSelectTool, nullptr, id, 0, 1); };
+  auto toolId = [](CToolBase* tool) { return tool != nullptr ? tool->GetToolId() : 0; };
+  select(4906);
+  CProjectInfo save = Request("eraser.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  {
+    CCanvas canvas;
+    CProjectInfo project(300, 200, vCString(u"Plain"), vCString(), nullptr);
+    ASSERT_EQ(canvas.SetUp(project), kResultSuccess);
+    vCFRef ref(vCString(Path("plain.ptg").c_str()));
+    vCFile file;
+    ASSERT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
+    ASSERT_EQ(WritePainting(&canvas, &project, &file, kSaveScrap), kResultSuccess);
+  }
+  select(4900);
+
+  CProjectInfo plain = Request("plain.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &plain, 1));
+  ASSERT_EQ(Front()->projectInfo.width, 300);
+  EXPECT_EQ(toolId(Front()->canvas->currentTool), 4900);
+
+  fs::copy_file(root_ / "eraser.ptg", root_ / "eraser copy.ptg");
+  CProjectInfo named = Request("eraser copy.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &named, 1));
+  EXPECT_EQ(toolId(Front()->canvas->currentTool), 4906);
+  EXPECT_EQ(toolId(backbone->GetCurrentTool()), 4906);
 }
 
 TEST_F(BackboneDocumentsTest, AFileThatCannotBeReadLeavesNoDocumentToSaveOverIt) {

@@ -520,7 +520,13 @@ ResultCode CKDWBackdrop::Refresh() {
     ++pendingRedraws_;
     return kResultSuccess;
   }
-  return CBackdrop::Refresh();
+  const ResultCode code = CBackdrop::Refresh();
+  // What was asked for while held lies in the dirty region just painted, so
+  // the picture has caught up. A count left standing would make the next
+  // press look aimed at an old picture and drop it: after an open, which
+  // holds the backdrop while it loads, the painter's first stroke was lost.
+  if (code == kResultSuccess && IsReady() != 0) pendingRedraws_ = 0;
+  return code;
 }
 
 int32_t CKDWBackdrop::FlushPendingRedraw() {

@@ -80,6 +80,15 @@ class PaintingAreaTest : public core_test::StartUpTest {
     plat::ResetInputStateForTesting();
     StartUpTest::TearDown();
   }
+  // The user presses the left button on the client point, and the tool's own
+  // playing of the drag lets it go.
+  void PressWith(DragTool& tool, Point press) {
+    canvas_->currentTool = &tool;
+    tool.cursor = OnScreen(press);
+    plat::SetCursorPos(tool.cursor.x, tool.cursor.y);
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+    window_->OnLeftDown(press);
+  }
   // The screen point of a point of the window's client area.
   Point OnScreen(Point client) const {
     const plat::WindowRect rect = plat::ClientRect(window_->GetWindowHandle());
@@ -94,12 +103,7 @@ class PaintingAreaTest : public core_test::StartUpTest {
 
 TEST_F(PaintingAreaTest, APressOnTheCanvasRunsTheCurrentToolsStrokeUntilTheButtonComesUp) {
   DragTool tool;
-  canvas_->currentTool = &tool;
-  const Point press{640, 500};
-  tool.cursor = OnScreen(press);
-  plat::SetCursorPos(tool.cursor.x, tool.cursor.y);
-  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
-  window_->OnLeftDown(press);
+  PressWith(tool, Point{640, 500});
 
   ASSERT_EQ(tool.downs.size(), 1u);
   ASSERT_EQ(tool.moves.size(), 3u);
@@ -158,6 +162,22 @@ TEST_F(PaintingAreaTest, ARepaintAskedForWhileTheBackdropIsHeldWaitsForTheFlush)
   window_->OnLeftDown(Point{640, 500});
   EXPECT_TRUE(tool.downs.empty());
   EXPECT_EQ(backdrop->GetPendingRedrawCount(), 0);
+}
+
+// Once the hold is gone, a refresh paints what was asked for meanwhile: the
+// picture is up to date and the next press paints.
+TEST_F(PaintingAreaTest, ARefreshAfterTheHoldCatchesUpAndThePressAfterItPaints) {
+  auto* backdrop = dynamic_cast<CKDWBackdrop*>(window_->GetBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  GetCanvasViewHost()->HoldBackdrop(1);
+  (void)backdrop->Refresh();
+  GetCanvasViewHost()->HoldBackdrop(0);
+  ASSERT_EQ(backdrop->Refresh(), kResultSuccess);
+  EXPECT_EQ(backdrop->GetPendingRedrawCount(), 0);
+  DragTool tool;
+  PressWith(tool, Point{640, 500});
+  EXPECT_EQ(tool.downs.size(), 1u);
+  EXPECT_EQ(tool.ups.size(), 1u);
 }
 
 }  // namespace

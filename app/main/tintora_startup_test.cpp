@@ -5,7 +5,7 @@
 // and ends with 0. A normal start reports no error (the report would be on
 // standard error, no dialog program being reachable). Files named on the
 // command line or dropped on the window (through XDND, as a file manager
-// drops them) open as documents the window shows.
+// drops them) open as documents the window shows, and take strokes.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -202,10 +202,6 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   CloseAndExpectCleanEnd(program, main_window);
 }
 
-// The user drags the mouse over the first painting's canvas: the tool the
-// settings start with (the oil brush) paints a stroke along the drag, in the
-// window's pixels, and nothing beside it. The painting now has changes, which
-// the session's end keeps (a close would ask the save prompt, not built yet).
 // A drag from left to right across the middle of the canvas (y 500, x 300
 // to 900), a step every 10 ms, with time for the stroke to show.
 void DragAcrossTheMiddle(const plat::OtherClientWindow& main_window) {
@@ -223,29 +219,40 @@ void DragAcrossTheMiddle(const plat::OtherClientWindow& main_window) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
-  tintora_test::TempFolder folder("startup");
-  StartedProgram program(folder.root(), true);
-  ASSERT_TRUE(program.Started());
-  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
-  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+// Once the picture has settled, the drag across the middle paints a stroke
+// along it, off the colour the painting showed there, and leaves rows away
+// from it as they were.
+void ExpectADragAcrossTheMiddleToPaintAStroke(const plat::OtherClientWindow& main_window) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::vector<uint32_t> before = MainWindowPixels(main_window);
   ASSERT_EQ(before.size(), 1280u * 1024u);
-  const uint32_t paper = before[512 * 1280 + 640];
+  const uint32_t painting = before[500 * 1280 + 320];
 
   DragAcrossTheMiddle(main_window);
 
   const std::vector<uint32_t> after = MainWindowPixels(main_window);
   ASSERT_EQ(after.size(), 1280u * 1024u);
   int painted = 0;
-  for (int x = 320; x < 880; ++x) painted += after[500 * 1280 + x] != paper ? 1 : 0;
+  for (int x = 320; x < 880; ++x) painted += after[500 * 1280 + x] != painting ? 1 : 0;
   EXPECT_GT(painted, 500) << "the stroke along the drag";
   int changedAway = 0;
   for (const int y : {100, 300, 700, 900}) {
     for (int x = 0; x < 1280; ++x) changedAway += after[y * 1280 + x] != before[y * 1280 + x] ? 1 : 0;
   }
   EXPECT_EQ(changedAway, 0) << "nothing away from the drag";
+}
+
+// The user drags the mouse over the first painting's canvas: the tool the
+// settings start with (the oil brush) paints a stroke along the drag, in the
+// window's pixels, and nothing beside it. The painting now has changes, which
+// the session's end keeps (a close would ask the save prompt, not built yet).
+TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
+  tintora_test::TempFolder folder("startup");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+  ExpectADragAcrossTheMiddleToPaintAStroke(main_window);
   EXPECT_FALSE(program.HasEnded());
 
   ASSERT_TRUE(program.Signal(SIGTERM));
@@ -580,6 +587,24 @@ TEST_F(ProgramOnDesktop, FilesNamedOnTheCommandLineOpenAndOneThatCannotBeReadIsR
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
 }
 
+// A painting opened from the command line takes strokes like the first one:
+// the file names no tool of its own (as no painting made elsewhere does), and
+// the tool in use paints on it.
+TEST_F(ProgramOnDesktop, ADragOverAPaintingNamedOnTheCommandLinePaintsAStroke) {
+  tintora_test::TempFolder folder("startup");
+  WritePaintingOfColour(folder.root() / "orange.ptg", 1000, 800, 0xFFE08060u);
+  StartedProgram program(folder.root(), true, {(folder.root() / "orange.ptg").string()});
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  ASSERT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
+  ExpectADragAcrossTheMiddleToPaintAStroke(main_window);
+  EXPECT_FALSE(program.HasEnded());
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
 TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessionEndKeeps) {
   tintora_test::TempFolder folder("startup");
   WritePictureOfColour(folder.root() / "red picture.png", 1000, 800, 0xFFE01010u);
@@ -593,7 +618,9 @@ TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessio
     std::string uri = "file://" + (folder.root() / "red picture.png").string();
     uri.replace(uri.find(' '), 1, "%20");
     ASSERT_TRUE(source.Drop(static_cast<Window>(main_window.id), uri + "\r\n", 640, 512)) << program.Errors();
-    EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
+    ASSERT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
+    // It takes strokes as the first painting does.
+    ExpectADragAcrossTheMiddleToPaintAStroke(main_window);
     EXPECT_EQ(program.Errors(), "");
     // The picture is a painting not yet saved: the session's end keeps it.
     ASSERT_TRUE(program.Signal(SIGTERM));
