@@ -453,6 +453,8 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
     default:
       break;
   }
+  ResultCode handled = kResultSuccess;
+  if (RunViewCommand(id, sender, &handled) != 0 || RunAidCommand(id, sender, &handled) != 0) return handled;
   // The select-tool commands.
   const bool tool_row = (id >= 0xB2DFA072u && id <= 0xB2DFA083u) || (id >= 0xB2DFA086u && id <= 0xB2DFA089u);
   if (tool_row) {

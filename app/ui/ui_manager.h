@@ -59,6 +59,11 @@ uint32_t CommandResultStringId(ResultCode result);
 // chose; 6 without an application object.
 ResultCode GetLanguageFolder(vCFolderRef* folder);
 
+// The number of symmetry axes after "Add Symmetry Axis" (add 1) or "Remove
+// Symmetry Axis" (add 0): rotations step by one, mirrors by two, never below
+// two nor above twelve; other types keep the number.
+int32_t NextSymmetryAxes(int32_t type, int32_t axes, int32_t add);
+
 class CTN3UIManager : public vCCmdTarget {
  public:
   static constexpr uint32_t kFirstToolId = 4900;
@@ -374,6 +379,13 @@ class CTN3UIManager : public vCCmdTarget {
  private:
   // The backbone's front document, or null.
   CDocument* FrontDocument() const;
+  // The view, panel and application commands (view_commands.cpp) and the
+  // colour, resource and drawing-aid ones (aid_commands.cpp): 1 with the
+  // command's result set when the id is one of theirs, else 0.
+  int32_t RunViewCommand(CommandId id, vCCmdTarget* sender, ResultCode* result);
+  int32_t RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCode* result);
+  // Opens the address a UI string holds; a failure shows the other string.
+  ResultCode OpenWebPage(uint32_t address_id, uint32_t failure_id);
   // OpenDocument, which also tells what the backbone answered the open (2
   // when nothing was asked of it).
   ResultCode OpenDocumentAnswering(vCFRef* file, ResultCode* opened);
