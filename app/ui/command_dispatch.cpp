@@ -53,6 +53,11 @@ int32_t CTN3UIManager::PrepareCommand(CommandId id) {
   return SendToBackboneFlagged(ui_msg::kPreCommand, this, keep, 0);
 }
 
+ResultCode CTN3UIManager::ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t /*parameter2*/,
+                                         vCCmdTarget* target) {
+  return ExecuteCommand(commandId, ParamLow(parameter), ParamHigh(parameter), target, 0);
+}
+
 ResultCode CTN3UIManager::ExecuteCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget* sender,
                                          int32_t reserved) {
   (void)reserved;

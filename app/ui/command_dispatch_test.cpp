@@ -114,6 +114,21 @@ TEST_F(CommandDispatchTest, RoutesBySignedRange) {
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
 }
 
+// The canvas, layers and tools reach the commands through the dispatch
+// interface of whatever the program's UI manager is.
+TEST_F(CommandDispatchTest, TheLayersInterfaceRoutesTheSameWay) {
+  vCCmdTarget* global = &manager_;
+  auto* dispatch = dynamic_cast<CUICommandDispatch*>(global);
+  ASSERT_NE(dispatch, nullptr);
+  vCCmdTarget sender;
+  EXPECT_EQ(dispatch->ExecuteCommand(0xB2DFA19Cu, -7, 0, &sender), kResultSuccess);
+  EXPECT_EQ(manager_.handler, Handler::kTool);
+  EXPECT_EQ(manager_.param, -7);
+  EXPECT_EQ(manager_.routed_sender, &sender);
+  EXPECT_EQ(dispatch->ExecuteCommand(0xB2DFA042u, 0, 0, &sender), kResultSuccess);
+  EXPECT_EQ(manager_.handler, Handler::kMain);
+}
+
 TEST(CommandResultStringId, FrameworkCodesTakeTheApplicationTextsOthersAreTheirOwnId) {
   EXPECT_EQ(CommandResultStringId(1), 1010001u);
   EXPECT_EQ(CommandResultStringId(24), 1010024u);

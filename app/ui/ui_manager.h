@@ -15,6 +15,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/layers/layer_services.h"
 #include "app/ui/command_table.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_managers.h"
@@ -64,7 +65,7 @@ ResultCode GetLanguageFolder(vCFolderRef* folder);
 // two nor above twelve; other types keep the number.
 int32_t NextSymmetryAxes(int32_t type, int32_t axes, int32_t add);
 
-class CTN3UIManager : public vCCmdTarget {
+class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
  public:
   static constexpr uint32_t kFirstToolId = 4900;
   static constexpr int32_t kMaxModalEnds = 100;
@@ -101,6 +102,10 @@ class CTN3UIManager : public vCCmdTarget {
   // Sends the pre-command notice, routes the id by its signed value to one of
   // the three handlers and reports a result other than 0 and 2 once. Always 0.
   ResultCode ExecuteCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget* sender, int32_t reserved);
+  // The same for the canvas, layers and tools below, which know this
+  // manager only as their command dispatch: the parameter travels as the
+  // command's two words.
+  ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t parameter2, vCCmdTarget* target) override;
   // The index (0 to 26) of an id exempt from the notice; else the notice's send
   // result.
   int32_t PrepareCommand(CommandId id);
