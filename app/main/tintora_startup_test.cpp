@@ -223,8 +223,16 @@ void DragAcrossTheMiddle(const plat::OtherClientWindow& main_window) {
 // along it, off the colour the painting showed there, and leaves rows away
 // from it as they were.
 void ExpectADragAcrossTheMiddleToPaintAStroke(const plat::OtherClientWindow& main_window) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::vector<uint32_t> before = MainWindowPixels(main_window);
+  // Settled: two looks 200 ms apart see the same picture (a loaded machine
+  // may still be drawing the first one).
+  std::vector<uint32_t> before = MainWindowPixels(main_window);
+  for (int tries = 0; tries < 50; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<uint32_t> again = MainWindowPixels(main_window);
+    const bool settled = again == before;
+    before = std::move(again);
+    if (settled) break;
+  }
   ASSERT_EQ(before.size(), 1280u * 1024u);
   const uint32_t painting = before[500 * 1280 + 320];
 
