@@ -2,8 +2,6 @@
 // planes of that kind are read one after another into one map, as a layer's
 // planes accumulate. A map read writes that plane, which reads into a fresh
 // map that writes the same bytes again.
-#include <cstring>
-
 #include "app/cells/cell_resampling.h"
 #include "app/cells/paint_cell_map.h"
 #include "fuzz/fuzz_support.h"
@@ -28,9 +26,7 @@ void MustWriteAndReadBack(CPaintCellMap& map, int32_t kind) {
   if (again.ReadPlane(&first, kind) != kResultSuccess) fuzz::RoundTripBroken("Cell plane", "its result");
   vCMemFile second;
   WriteAsStored(again, kind, &second);
-  if (second.GetLength() != first.GetLength() ||
-      std::memcmp(second.OwnedBlockData(), first.OwnedBlockData(), static_cast<size_t>(first.GetLength())) != 0)
-    fuzz::RoundTripBroken("Cell plane", "its values");
+  if (!fuzz::SameBytes(first, second)) fuzz::RoundTripBroken("Cell plane", "its values");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The layer records of a painting file. The first byte chooses the reader:
 // even, the layer manager's chunks (paper, grain, surface settings); odd, one
 // paint layer's record with its planes, grain and effects.
-#include <cstring>
-
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
@@ -28,11 +26,6 @@ class FuzzCanvas : public CLayerManagerCanvas {
   int32_t flag_ = 0;
 };
 
-bool SameBytes(vCMemFile& a, vCMemFile& b) {
-  return a.GetLength() == b.GetLength() &&
-         std::memcmp(a.OwnedBlockData(), b.OwnedBlockData(), static_cast<size_t>(a.GetLength())) == 0;
-}
-
 void MustWriteAndReadBack(CLayerManager& manager, FuzzCanvas& canvas) {
   vCMemFile first;
   if (manager.WriteChunks(&first, 0) != kResultSuccess) fuzz::RoundTripBroken("Layer manager", "its writing");
@@ -43,7 +36,7 @@ void MustWriteAndReadBack(CLayerManager& manager, FuzzCanvas& canvas) {
   if (again.ReadChunks(&first) != kResultSuccess) fuzz::RoundTripBroken("Layer manager", "its result");
   vCMemFile second;
   if (again.WriteChunks(&second, 0) != kResultSuccess) fuzz::RoundTripBroken("Layer manager", "its second writing");
-  if (!SameBytes(first, second)) fuzz::RoundTripBroken("Layer manager", "its chunks");
+  if (!fuzz::SameBytes(first, second)) fuzz::RoundTripBroken("Layer manager", "its chunks");
   canvas.manager = &manager;
 }
 
@@ -57,7 +50,7 @@ void MustWriteAndReadBack(CLayer& layer) {
   vCMemFile second;
   if (again.Write(&second, 0, 0, nullptr, 0, nullptr) != kResultSuccess)
     fuzz::RoundTripBroken("Layer", "its second writing");
-  if (!SameBytes(first, second)) fuzz::RoundTripBroken("Layer", "its record");
+  if (!fuzz::SameBytes(first, second)) fuzz::RoundTripBroken("Layer", "its record");
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// Two memory streams holding the same bytes.
+inline bool SameBytes(vCMemFile& a, vCMemFile& b) {
+  return a.GetLength() == b.GetLength() &&
+         std::memcmp(a.OwnedBlockData(), b.OwnedBlockData(), static_cast<size_t>(a.GetLength())) == 0;
+}
+
 // The record of the first value written into memory and read into the second
 // (a fresh one), both steps bound to succeed.
 template <typename Record>
