@@ -45,14 +45,6 @@ T* Record(int32_t low, int32_t high) {
 
 constexpr int32_t kCloneBrushToolId = 4923;
 
-// The clone brush among the tools, or null.
-CCloneBrush* CloneBrushOf(const vCArray<CToolBase*>& tools) {
-  for (int32_t i = 0; i < tools.count; ++i)
-    if (tools.data[i] != nullptr && tools.data[i]->toolId == kCloneBrushToolId)
-      return static_cast<CCloneBrush*>(tools.data[i]);
-  return nullptr;
-}
-
 void ShowCanvasChangeFailure(ResultCode code) {
   if (CAppBase* app = GetApp()) (void)app->ShowErrorMessage(code, AppString(kStringCanvasChangeFailed));
 }
@@ -84,7 +76,7 @@ int32_t CKDWBackbone::HandleDocumentCase(uint32_t message, vCCmdTarget* sender, 
     case kMessageDocumentClosing: {
       // The clone brush must not copy from a canvas that is going.
       auto* gone = static_cast<CDocument*>(sender);
-      CCloneBrush* clone = CloneBrushOf(tools_);
+      auto* clone = static_cast<CCloneBrush*>(FindTool(kCloneBrushToolId, 0));
       if (gone != nullptr && clone != nullptr && gone->canvas != nullptr && clone->GetSourceCanvas() == gone->canvas)
         clone->ClearSource();
       return 0;
@@ -307,7 +299,7 @@ ResultCode CKDWBackbone::ApplySettings(CProjectInfo* settings) {
   }
   for (int32_t i = 0; i < tools_.count; ++i)
     if (tools_.data[i] != nullptr) tools_.data[i]->ClearStrokeCount();
-  if (CCloneBrush* clone = CloneBrushOf(tools_)) clone->ClearSource();
+  if (auto* clone = static_cast<CCloneBrush*>(FindTool(kCloneBrushToolId, 0))) clone->ClearSource();
   const ResultCode reset = front->undoManager.Reset(settings->width, settings->height, front->canvas);
   if (reset != kResultSuccess) return reset;
   (void)HandleMessage(kToolChanged, this, 0, 0, 1);
