@@ -421,3 +421,27 @@ TEST_F(BackboneMessagesTest, UndoWhileTheCanvasIsBusyAnswersAtOnce) {
 }
 
 }  // namespace
+
+// The tools the symmetry paints its copies with follow the tool chosen, and
+// the tools that ask the backbone for the canvas they paint on get the front
+// one.
+TEST_F(BackboneDocumentsTest, ASymmetricPaintingsCopiesFollowTheToolChosenAndTheFrontCanvasIsAnswered) {
+  auto select = [&](int32_t id) { return backbone->HandleMessage(backbone_msg::kSelectTool, nullptr, id, 0, 1); };
+  auto copyIds = [&] {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < Front()->symmetry.GetCopyCount(); ++i) ids.push_back(Front()->symmetry.GetCopy(i)->GetToolId());
+    return ids;
+  };
+  ASSERT_EQ(kResultSuccess, select(4900));
+  Front()->symmetry.SetActive(1, 0);
+  EXPECT_EQ(copyIds(), (std::vector<int32_t>{4900, 4900, 4900}));
+  ASSERT_EQ(kResultSuccess, select(4906));
+  EXPECT_EQ(copyIds(), (std::vector<int32_t>{4906, 4906, 4906}));
+  Front()->symmetry.SetActive(0, 0);
+  ASSERT_EQ(kResultSuccess, select(4900));
+  EXPECT_TRUE(copyIds().empty()) << "no copies while symmetry is off";
+
+  CCanvas* canvas = nullptr;
+  ASSERT_EQ(kResultSuccess, Send(*backbone, 0xFF001144u, &canvas, 0));
+  EXPECT_EQ(canvas, Front()->canvas);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// For the tests of the built program only: the program started as a user
+// starts it, with a fresh data home and its output in files, the fixture that
+// watches it on the test's display, and its main window found and read back.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+extern char** environ;
+
+namespace program_test {
+
+using Clock = std::chrono::steady_clock;
+
+// The program, started with a fresh data home, an empty search path (so no
+// dialog program can hold it up) and its output in files.
+class StartedProgram {
+ public:
+  StartedProgram(const std::filesystem::path& root, bool with_display, std::vector<std::string> arguments = {})
+      : root_(root) {
+    std::filesystem::create_directories(root / "data");
+    std::filesystem::create_directories(root / "bin");
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(), "PATH=" + (root / "bin").string(),
+                                    "HOME=" + root.string()};
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
+          (with_display && entry.rfind("DISPLAY=", 0) == 0)) {
+        env.push_back(entry);
+      }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = TINTORA_PROGRAM;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~StartedProgram() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // The exit code, -1 when it did not end by itself within the time.
+  int WaitForExit(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  bool Signal(int signal_number) const { return pid_ > 0 && !ended_ && kill(pid_, signal_number) == 0; }
+  bool HasEnded() {
+    int status = 0;
+    if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+  std::string Output() const { return tintora_test::ContentBelow(root_, "stdout.txt"); }
+  std::string Errors() const { return tintora_test::ContentBelow(root_, "stderr.txt"); }
+
+ private:
+  std::filesystem::path root_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// The program on the display the test also watches it through.
+class ProgramOnDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::StartRealBackend()) {
+      plat::SelectBackend(plat::Backend::kHeadless);
+      GTEST_SKIP() << "no X display could be opened (is Xvfb installed?)";
+    }
+  }
+  void TearDown() override {
+    plat::StopRealBackend();
+    plat::SelectBackend(plat::Backend::kHeadless);
+  }
+};
+
+// The splash comes and goes first; the main window is the one at the size of
+// a first start on a large screen. Its id is 0 when it did not appear.
+inline plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
+  plat::OtherClientWindow main_window;
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (main_window.id == 0 && Clock::now() < end && !program.HasEnded()) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.rect.right - w.rect.left == 1280 && w.rect.bottom - w.rect.top == 1024) main_window = w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return main_window;
+}
+
+// What the main window's client area shows now.
+inline std::vector<uint32_t> MainWindowPixels(const plat::OtherClientWindow& main_window) {
+  return plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);
+}
+
+// The main window's picture once it has settled: two looks 200 ms apart see
+// the same picture (a loaded machine may still be drawing the first one).
+inline std::vector<uint32_t> SettledMainWindowPixels(const plat::OtherClientWindow& main_window) {
+  std::vector<uint32_t> before = MainWindowPixels(main_window);
+  for (int tries = 0; tries < 50; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<uint32_t> again = MainWindowPixels(main_window);
+    const bool settled = again == before;
+    before = std::move(again);
+    if (settled) break;
+  }
+  return before;
+}
+
+}  // namespace program_test

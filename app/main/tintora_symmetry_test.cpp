@@ -1,0 +1,97 @@
+// Paint symmetry on the running program: the key of the shipped shortcut file
+// switches it on, and a drag then paints the stroke with its mirrored copies
+// about the canvas's centre lines, which show as its axes; the same key
+// switches it off again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::MainWindowPixels;
+using program_test::ProgramOnDesktop;
+using program_test::SettledMainWindowPixels;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+constexpr int kWidth = 1280;
+
+// A drag along a row of the window, x 200 to 500, a step every 10 ms.
+void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y) {
+  const int32_t left = main_window.rect.left;
+  const int32_t top = main_window.rect.top;
+  ASSERT_TRUE(plat::MovePointerForTesting(left + 200, top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t i = 1; i <= 30; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(plat::MovePointerForTesting(left + 200 + 10 * i, top + y));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+void PressKey(const char* key) {
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// How many pixels of a row, x from..to, differ from the picture before.
+int ChangedInRow(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int y, int from, int to) {
+  int changed = 0;
+  for (int x = from; x < to; ++x) {
+    const size_t at = static_cast<size_t>(y) * kWidth + x;
+    changed += after[at] != before[at] ? 1 : 0;
+  }
+  return changed;
+}
+
+// The first painting is 1280 by 994 pixels shown whole at window y 15, so
+// its centre lines are window x 640 and y 512: a row y's mirror is 1024 - y,
+// a column x's 1280 - x. The default symmetry mirrors about both.
+TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStrokes) {
+  tintora_test::TempFolder folder("symmetry");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> blank = SettledMainWindowPixels(main_window);
+  ASSERT_EQ(blank.size(), 1280u * 1024u);
+
+  PressKey("y");
+  DragAlongRow(main_window, 250);
+  const std::vector<uint32_t> mirrored = MainWindowPixels(main_window);
+  ASSERT_EQ(mirrored.size(), blank.size());
+  EXPECT_GT(ChangedInRow(blank, mirrored, 250, 220, 480), 200) << "the stroke itself";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 250, 800, 1060), 200) << "mirrored left to right";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 774, 220, 480), 200) << "mirrored top to bottom";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 774, 800, 1060), 200) << "turned half about the centre";
+  EXPECT_EQ(ChangedInRow(blank, mirrored, 400, 0, 620), 0) << "nothing between the copies";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 512, 0, kWidth), 1000) << "the horizontal axis shows on the canvas";
+
+  // Off again: the next stroke is painted once.
+  PressKey("y");
+  DragAlongRow(main_window, 150);
+  const std::vector<uint32_t> single = MainWindowPixels(main_window);
+  EXPECT_GT(ChangedInRow(mirrored, single, 150, 220, 480), 200) << "the stroke itself";
+  EXPECT_EQ(ChangedInRow(mirrored, single, 150, 700, kWidth), 0) << "no mirrored copy";
+  EXPECT_EQ(ChangedInRow(mirrored, single, 874, 700, kWidth), 0) << "no mirrored copy";
+  EXPECT_EQ(ChangedInRow(blank, single, 512, 0, kWidth), 0) << "the axes have gone";
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+}  // namespace
