@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/testing/fake_input.h"
 #include "platform/testing/other_client_windows.h"
 #include "platform/testing/temp_folder.h"
 
@@ -139,6 +140,23 @@ inline std::vector<uint32_t> SettledMainWindowPixels(const plat::OtherClientWind
     if (settled) break;
   }
   return before;
+}
+
+// A drag with the left button along a row of the main window, from x to the
+// right in steps of 10 pixels every 10 ms, with time for the stroke to show.
+inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, int32_t x, int32_t steps) {
+  const int32_t left = main_window.rect.left;
+  const int32_t top = main_window.rect.top;
+  ASSERT_TRUE(plat::MovePointerForTesting(left + x, top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t i = 1; i <= steps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(plat::MovePointerForTesting(left + x + 10 * i, top + y));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 }  // namespace program_test

@@ -42,6 +42,7 @@
 namespace {
 
 using program_test::Clock;
+using program_test::DragAlongRow;
 using program_test::MainWindowPixels;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
@@ -106,21 +107,8 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
 }
 
 // A drag from left to right across the middle of the canvas (y 500, x 300
-// to 900), a step every 10 ms, with time for the stroke to show.
-void DragAcrossTheMiddle(const plat::OtherClientWindow& main_window) {
-  const int32_t left = main_window.rect.left;
-  const int32_t top = main_window.rect.top;
-  ASSERT_TRUE(plat::MovePointerForTesting(left + 300, top + 500));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-  for (int32_t i = 1; i <= 60; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(plat::MovePointerForTesting(left + 300 + 10 * i, top + 500));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
+// to 900).
+void DragAcrossTheMiddle(const plat::OtherClientWindow& main_window) { DragAlongRow(main_window, 500, 300, 60); }
 
 // Once the picture has settled, the drag across the middle paints a stroke
 // along it, off the colour the painting showed there, and leaves rows away

@@ -16,6 +16,7 @@
 
 namespace {
 
+using program_test::DragAlongRow;
 using program_test::MainWindowPixels;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
@@ -23,22 +24,6 @@ using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 
 constexpr int kWidth = 1280;
-
-// A drag along a row of the window, x 200 to 500, a step every 10 ms.
-void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y) {
-  const int32_t left = main_window.rect.left;
-  const int32_t top = main_window.rect.top;
-  ASSERT_TRUE(plat::MovePointerForTesting(left + 200, top + y));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-  for (int32_t i = 1; i <= 30; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(plat::MovePointerForTesting(left + 200 + 10 * i, top + y));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
 
 void PressKey(const char* key) {
   ASSERT_TRUE(plat::SetKeyForTesting(key, true));
@@ -69,7 +54,7 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   ASSERT_EQ(blank.size(), 1280u * 1024u);
 
   PressKey("y");
-  DragAlongRow(main_window, 250);
+  DragAlongRow(main_window, 250, 200, 30);
   const std::vector<uint32_t> mirrored = MainWindowPixels(main_window);
   ASSERT_EQ(mirrored.size(), blank.size());
   EXPECT_GT(ChangedInRow(blank, mirrored, 250, 220, 480), 200) << "the stroke itself";
@@ -81,7 +66,7 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
 
   // Off again: the next stroke is painted once.
   PressKey("y");
-  DragAlongRow(main_window, 150);
+  DragAlongRow(main_window, 150, 200, 30);
   const std::vector<uint32_t> single = MainWindowPixels(main_window);
   EXPECT_GT(ChangedInRow(mirrored, single, 150, 220, 480), 200) << "the stroke itself";
   EXPECT_EQ(ChangedInRow(mirrored, single, 150, 700, kWidth), 0) << "no mirrored copy";
