@@ -307,7 +307,7 @@ ResultCode CTN3UIManager::CreateManagers() {
       return kResultCreateFailed;
   }
   if (panel_state_manager_ == nullptr) {
-    if (!make(panel_state_manager_) || !check(panel_state_manager_, panel_state_manager_->LoadPanelStates()))
+    if (!make(panel_state_manager_) || !check(panel_state_manager_, panel_state_manager_->Initialise()))
       return kResultCreateFailed;
   }
   if (!make(drop_manager_)) return kResultCreateFailed;

@@ -162,6 +162,9 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // while the panels are hidden. With refresh the backdrop redraws.
   ResultCode SetLayoutMode(uint32_t mode, int32_t refresh);
   uint32_t GetLayoutMode() const { return layout_mode_; }
+  // Set while solo mode or the clear-canvas mode hides the panels.
+  int32_t GetPanelsHidden() const { return panels_hidden_; }
+  void SetPanelsHidden(int32_t hidden) { panels_hidden_ = hidden != 0 ? 1 : 0; }
   // The pod manager and the workbench, made on first use; null when memory
   // runs out. The setters take one in place of the one made on first use.
   CTN3PodManager* GetPodManager();

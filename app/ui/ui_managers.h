@@ -8,6 +8,7 @@
 #include "app/ui/command_table.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panel_state_manager.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/shortcut_manager.h"
@@ -110,49 +111,6 @@ class CTN3FrisketManager : public CTN3UIBaseObject {
 
  private:
   vCCmdTarget* backdrop_ = nullptr;
-};
-
-// The states of the panels. This least form keeps no states, dims nothing
-// and hides nothing for a solo pane: it keeps the solo requests, newest last,
-// so the pane opened alone is known.
-class CTN3PanelState;
-class CTN3PanelStateManager : public CTN3UIBaseObject {
- public:
-  ~CTN3PanelStateManager() override { solo_panes_.Free(); }
-  ResultCode LoadPanelStates() { return kResultSuccess; }
-  CTN3PanelState* FindPanelState(int32_t panel_key, int32_t create) {
-    (void)panel_key;
-    (void)create;
-    return nullptr;
-  }
-  ResultCode PushDialog(CTN5Pane* pane) {
-    (void)pane;
-    return kResultSuccess;
-  }
-  ResultCode PopDialog(CTN5Pane* pane) {
-    (void)pane;
-    return kResultSuccess;
-  }
-  int32_t GetOpenDialogCount() const { return 0; }
-  void RemovePaneToShow(CTN5Pane* pane) { (void)pane; }
-  // Solo requests nest; ending one that is not the newest does nothing.
-  ResultCode BeginSolo(CTN5Pane* pane);
-  ResultCode EndSolo(CTN5Pane* pane, int32_t refresh);
-  // A pane that goes away leaves every solo request.
-  void ForgetPane(CTN5Pane* pane);
-  // The pane of the newest solo request, or null.
-  CTN5Pane* GetSoloPane() const { return solo_panes_.count > 0 ? solo_panes_.data[solo_panes_.count - 1] : nullptr; }
-  ResultCode SetGlobalPanelScale(float scale) {
-    (void)scale;
-    return kResultSuccess;
-  }
-  ResultCode SetGlobalPanelRotation(float angle) {
-    (void)angle;
-    return kResultSuccess;
-  }
-
- private:
-  vCArray<CTN5Pane*> solo_panes_;
 };
 
 // The reference images. None is kept yet: nothing shows, loads or is added.
