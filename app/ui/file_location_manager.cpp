@@ -1,6 +1,7 @@
 #include "app/ui/file_location_manager.h"
 
 #include "app/core/user_folders.h"
+#include "app/ui/record_chunks.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/file_utils.h"
@@ -195,33 +196,14 @@ ResultCode ReadText(vCStream* stream, int64_t size, vCString& out) {
   return kResultSuccess;
 }
 
-// The walk over a chunk list that both the record and its sub-records take:
-// while a header and at least one payload byte fit, each chunk goes to the
-// visitor with the stream at its payload, and the walk goes on after it.
-// A failed tag read other than the end is reported: 2.
+// The walk over a chunk list that both the record and its sub-records take; a
+// chunk header that cannot be read is reported: 2.
 template <typename Visit>
 ResultCode WalkChunks(vCStream* stream, Visit visit) {
-  const int64_t length = stream->GetLength();
-  int64_t at = 0;
-  while (length - at > kChunkHeaderSize) {
-    if (stream->Seek(at) != kResultSuccess) return kResultSuccess;
-    uint32_t tag = 0;
-    const ResultCode read = stream->ReadUInt32(tag);
-    if (read == kResultHandled) return kResultSuccess;
-    if (read != kResultSuccess) {
-      ShowError(read, kSettingsReadFailedText);
-      return kResultHandled;
-    }
-    int64_t size = 0;
-    if (stream->ReadInt64(size) != kResultSuccess || size < 0) return kResultSuccess;
-    const int64_t payload = at + kChunkHeaderSize;
-    const bool inside = size <= length - payload;
-    const ResultCode visited = visit(tag, payload, size, inside);
-    if (visited != kResultSuccess) return visited;
-    if (!inside) return kResultSuccess;
-    at = payload + size;
-  }
-  return kResultSuccess;
+  const ResultCode walked = WalkChunkList(stream, visit);
+  if (walked != kResultFileReadWriteError) return walked;
+  ShowError(walked, kSettingsReadFailedText);
+  return kResultHandled;
 }
 
 }  // namespace

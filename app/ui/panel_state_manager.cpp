@@ -1,7 +1,10 @@
 #include "app/ui/panel_state_manager.h"
 
+#include <cstring>
+
 #include "app/ui/pane.h"
 #include "app/ui/persistency_manager.h"
+#include "app/ui/record_chunks.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_manager.h"
@@ -32,30 +35,6 @@ constexpr int32_t kPaneOfSlot[kPanelKeyCount] = {
     128000, 128800, 129700, 129850, 140250, -1,     -1,     150550, 150850, 151150, -1,
     -1,     -1,     -1,     -1,     155100, 155200, 155300, 155600, 155700, 156000, 156100,
 };
-
-// Walks the chunk list that fills the stream, handing each chunk whose payload
-// lies inside it to the visitor (tag, payload start, payload size). The walk
-// ends quietly at the end of the stream or at a chunk that runs past it; a
-// header that cannot be read otherwise answers 16.
-template <typename Visit>
-ResultCode WalkChunkList(vCStream* stream, Visit visit) {
-  const int64_t length = stream->GetLength();
-  int64_t at = 0;
-  while (length - at > kChunkHeaderSize) {
-    if (stream->Seek(at) != kResultSuccess) return kResultFileReadWriteError;
-    uint32_t tag = 0;
-    const ResultCode read = stream->ReadUInt32(tag);
-    if (read == kResultHandled) return kResultSuccess;
-    if (read != kResultSuccess) return kResultFileReadWriteError;
-    int64_t size = 0;
-    if (stream->ReadInt64(size) != kResultSuccess) return kResultFileReadWriteError;
-    const int64_t payload = at + kChunkHeaderSize;
-    if (size < 0 || size > length - payload) return kResultSuccess;
-    visit(tag, payload, size);
-    at = payload + size;
-  }
-  return kResultSuccess;
-}
 
 // The bytes written so far into a memory stream as one chunk of the stream.
 ResultCode AppendAsChunk(vCStream* stream, uint32_t tag, vCMemFile& payload) {
@@ -134,42 +113,32 @@ ResultCode CTN3PanelState::Write(vCStream* stream) const {
 
 ResultCode CTN3PanelState::Read(vCStream* stream) {
   if (stream == nullptr) return kResultBadParameter;
-  return WalkChunkList(stream, [&](uint32_t tag, int64_t payload, int64_t size) {
-    if (size < 4 || stream->Seek(payload) != kResultSuccess) return;
-    const int32_t signed_tag = static_cast<int32_t>(tag);
-    if (signed_tag == 1 || signed_tag == 2) {
-      float value = 0.0f;
-      if (stream->ReadFloat(value) != kResultSuccess) return;
-      if (signed_tag == 2) {
-        rotation = value;
-      } else {
-        scale = value;
-        appliedScale = value;
-      }
-      return;
+  return WalkChunkList(stream, [&](uint32_t tag, int64_t payload, int64_t size, bool inside) -> ResultCode {
+    const int32_t key = static_cast<int32_t>(tag);
+    if (key < 0 || (key > 11 && key <= kLastFixedTag)) return kResultSuccess;
+    uint32_t word = 0;
+    if (!inside || size < 4 || stream->Seek(payload) != kResultSuccess || stream->ReadUInt32(word) != kResultSuccess) {
+      return kResultSuccess;
     }
-    int32_t* field = nullptr;
-    switch (signed_tag) {
-      case 0: field = reinterpret_cast<int32_t*>(&panelKey); break;
-      case 3: field = &shown; break;
-      case 4: field = &x; break;
-      case 5: field = &y; break;
-      case 6: field = &embedded; break;
-      case 7: field = &height; break;
-      case 8: field = &needsPlacement; break;
-      case 9: field = &dockSlot[0]; break;
-      case 10: field = &dockSlot[1]; break;
-      case 11: field = &docked; break;
-      default: break;
+    const int32_t value = static_cast<int32_t>(word);
+    float real = 0.0f;
+    std::memcpy(&real, &word, sizeof(real));
+    switch (key) {
+      case 0: panelKey = word; break;
+      case 1: scale = appliedScale = real; break;
+      case 2: rotation = real; break;
+      case 3: shown = value; break;
+      case 4: x = value; break;
+      case 5: y = value; break;
+      case 6: embedded = value != 0 ? 1 : 0; break;
+      case 7: height = value; break;
+      case 8: needsPlacement = value != 0 ? 1 : 0; break;
+      case 9: dockSlot[0] = value; break;
+      case 10: dockSlot[1] = value; break;
+      case 11: docked = value; break;
+      default: (void)extraValues.Add(PanelExtraValue{key, value}); break;
     }
-    int32_t value = 0;
-    if (field == nullptr && signed_tag <= kLastFixedTag) return;  // tags 12 to 99 and negative ones
-    if (stream->ReadInt32(value) != kResultSuccess) return;
-    if (field == nullptr) {
-      (void)extraValues.Add(PanelExtraValue{signed_tag, value});
-      return;
-    }
-    *field = (signed_tag == 6 || signed_tag == 8) && value != 0 ? 1 : value;
+    return kResultSuccess;
   });
 }
 
@@ -246,15 +215,16 @@ ResultCode CTN3PanelStateManager::LoadRecord() {
   if (persistency == nullptr) return kResultSuccess;
   vCMemFile record;
   if (persistency->ReadRecord(kRecord, &record) != kResultSuccess || record.GetLength() == 0) return kResultSuccess;
-  const ResultCode walked = WalkChunkList(&record, [&](uint32_t tag, int64_t payload, int64_t size) {
-    if (tag != kStateChunk) return;
+  const ResultCode walked = WalkChunkList(&record, [&](uint32_t tag, int64_t payload, int64_t size, bool inside) {
+    if (tag != kStateChunk || !inside) return kResultSuccess;
     vCMemFile copy;
     auto* state = new CTN3PanelState();
-    if (state == nullptr) return;
+    if (state == nullptr) return kResultSuccess;
     bool kept = copy.CopyFrom(record, payload, size) == kResultSuccess;
     if (kept) kept = copy.Rewind() == kResultSuccess && state->Read(&copy) == kResultSuccess;
     if (kept) kept = states_.Add(state) == kResultSuccess;
     if (!kept) delete state;
+    return kResultSuccess;
   });
   if (walked != kResultSuccess) return walked;
   auto read_value = [persistency](uint32_t id, int32_t* value) {
