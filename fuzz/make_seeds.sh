@@ -35,6 +35,7 @@ copy psd_import "$root"/app/document/testdata/psd/*.psd
 "$(dirname "$(dirname "$writer")")"/app/document/psd_export_sample "$corpus/psd_import/ours_sample.psd"
 copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
+copy toolbox_content "$root"/app/ui/testdata/toolbox/*.tbc
 copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
 # Clipboard pictures: one byte for the form they arrive in (0 a bitmap block,
 # 1 a BMP file, 2 PNG, 3 TIFF), then the picture.

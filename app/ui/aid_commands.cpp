@@ -49,6 +49,10 @@ inline constexpr CommandId kRemoveSymmetryAxis = 0xB2DFA16Cu;
 inline constexpr CommandId kToggleSymmetryUI = 0xB2DFA16Du;
 inline constexpr CommandId kAllowAxisDrag = 0xB2DFA16Eu;
 inline constexpr CommandId kToggleToolbox = 0xB2DFA170u;
+inline constexpr CommandId kSaveToolbox = 0xB2DFA171u;
+inline constexpr CommandId kLoadToolbox = 0xB2DFA172u;
+inline constexpr CommandId kClearToolbox = 0xB2DFA173u;
+inline constexpr CommandId kAddTraceToToolbox = 0xB2DFA174u;
 inline constexpr CommandId kAddLayerToToolbox = 0xB2DFA176u;
 inline constexpr CommandId kToggleGridPanel = 0xB2DFA17Fu;
 inline constexpr CommandId kToggleGuidesPanel = 0xB2DFA18Fu;
@@ -340,6 +344,14 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
       }
       return done(run(aid_cmd::kAddSpecificLayerToToolbox, layer, nullptr));
     }
+    case aid_cmd::kSaveToolbox:
+      return done(toolbox_ != nullptr ? toolbox_->SaveToolboxFile() : kResultSuccess);
+    case aid_cmd::kLoadToolbox:
+      return done(toolbox_ != nullptr ? toolbox_->LoadToolboxFile() : kResultSuccess);
+    case aid_cmd::kClearToolbox:
+      return done(toolbox_ != nullptr ? toolbox_->ClearToolbox() : kResultSuccess);
+    case aid_cmd::kAddTraceToToolbox:
+      return done(toolbox_ != nullptr ? toolbox_->AddTracing() : kResultSuccess);
 
     // ---- grid, guides and perspective ----
     case aid_cmd::kToggleGridPanel:
@@ -361,10 +373,10 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     return done(kResultSuccess);
   }
   // The swatch sets' files, sorting and collections, the category prompts,
-  // the toolbox's files and items, and the guide sets have no manager that
+  // the presets the toolbox takes, and the guide sets have no manager that
   // does them yet: each answers as without one.
   const bool absent = (id >= 0xB2DFA0E1u && id <= 0xB2DFA105u) || id == 0xB2DFA11Au || id == 0xB2DFA11Cu ||
-                      id == 0xB2DFA120u || id == 0xB2DFA121u || (id >= 0xB2DFA171u && id <= 0xB2DFA175u) ||
+                      id == 0xB2DFA120u || id == 0xB2DFA121u || id == 0xB2DFA175u ||
                       id == 0xB2DFA178u || id == 0xB2DFA17Au || (id >= 0xB2DFA190u && id <= 0xB2DFA195u);
   if (absent) return done(kResultSuccess);
   return 0;

@@ -356,7 +356,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
         const int64_t answer = Address(&layer);
         SendToBackbone(kMessageCurrentLayerIndex, this, ParamLow(answer), ParamHigh(answer));
       }
-      if (toolbox_ != nullptr) toolbox_->AddLayerItem(layer);
+      if (toolbox_ != nullptr) toolbox_->AddLayer(layer);
       return kResultSuccess;
     }
     case 0xB2DFA1B9u:  // "CID_SpecificLayerEditEffects"
