@@ -357,6 +357,9 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // colour sampler) is current; -1 for none.
   void SetRememberedToolId(int32_t tool_id) { remembered_tool_id_ = tool_id; }
   int32_t GetRememberedToolId() const { return remembered_tool_id_; }
+  // The unit the size entries last chose; kept with the settings.
+  void SetRememberedUnit(int32_t unit) { remembered_unit_ = unit; }
+  int32_t GetRememberedUnit() const { return remembered_unit_; }
   // The main window's size to restore it to.
   void SetRestoreSize(int32_t width, int32_t height) {
     main_window_width_ = width;

@@ -25,6 +25,7 @@ class CCanvas;
 class CImage8;
 class CDocument;
 class CTN5Pane;
+class CTextList;
 class CWidget;
 class vCMemFile;
 struct StrokeSample;
@@ -124,10 +125,32 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
   }
 };
 
-// A collection of resources with its chosen item.
+// A collection of resources with its chosen item. Until the collections are
+// kept it has no categories: its menus are empty and it names no file.
 class CTN3ResourceCollection : public vCCmdTarget {
  public:
   void ClearCurrentItem(int32_t notify) { (void)notify; }
+  // Appends the categories and their entries to a menu list (a category's
+  // menu id is its key + 100, an entry's value its index + 100); 6 without
+  // a list.
+  virtual ResultCode BuildCategoryMenu(CTextList* list) { return list != nullptr ? kResultSuccess : kResultBadParameter; }
+  // The file of an entry of a category, null when there is none.
+  virtual vCFRef* FindItem(int32_t category_key, int32_t entry_index) {
+    (void)category_key;
+    (void)entry_index;
+    return nullptr;
+  }
+  // The index of the category whose folder has the name, -1 for none.
+  virtual int32_t IndexOfCategoryByName(const vCString& name) const {
+    (void)name;
+    return -1;
+  }
+  // Reads the folders again, every category's or the one of the index.
+  virtual ResultCode ScanFolders() { return kResultSuccess; }
+  virtual ResultCode ScanCategory(int32_t index) {
+    (void)index;
+    return kResultSuccess;
+  }
 };
 
 class CTN3PresetManager : public CTN3UIBaseObject {

@@ -116,6 +116,26 @@ class CTN3YesNoDialogSetup : public vCBaseObject {
   CTN4DialogCustomDataArray custom_data;
 };
 
+// The set-up of the add-to-category dialog: the collection whose category
+// the user picks, the name and extension texts of the new file, and the key
+// the asker knows its answer by. The dialog answers its target with
+// 0xFF00106A, the chosen file as parameter and this record as the sender.
+class CTN3ResourceCollection;
+class CTN4AddToCategorySetup : public vCCmdTarget {
+ public:
+  CTN4AddToCategorySetup(CTN3ResourceCollection* collection_in, const vCString& name_in,
+                         const vCString& extension_in, int32_t key_in)
+      : collection(collection_in), name(name_in), extension(extension_in), key(key_in) {}
+  CTN4AddToCategorySetup(const CTN4AddToCategorySetup&) = delete;
+  CTN4AddToCategorySetup& operator=(const CTN4AddToCategorySetup&) = delete;
+  ~CTN4AddToCategorySetup() override = default;
+
+  CTN3ResourceCollection* collection = nullptr;  // not owned
+  vCString name;
+  vCString extension;
+  int32_t key = 0;
+};
+
 // The description of a pop-up menu handed to the menu manager. The id arrays,
 // the menu list and the anchor widget stay the caller's.
 class CTN3MenuInfo : public vCBaseObject {
