@@ -396,8 +396,6 @@ ResultCode CTN3MenuManager::SetItemTicked(int32_t tick, int64_t value, plat::Men
   });
 }
 
-int32_t CTN3MenuManager::IsItemTicked(int32_t, int32_t) const { return 0; }
-int32_t CTN3MenuManager::IsItemDisabled(int32_t, int32_t) const { return 0; }
 
 // ---- the special menus ----
 

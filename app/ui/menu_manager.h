@@ -93,9 +93,11 @@ class CTN3MenuManager : public CTN3UIBaseObject {
   ResultCode FillSpecialMenu(int32_t list_id, CTextList* list, vCArray<int32_t>* ticked,
                              vCArray<int32_t>* disabled);
   ResultCode FillBlendModeMenu(int32_t list_id, CTextList* list, vCArray<int32_t>* ticked);
-  // The item state rules of the menus; no rule ticks or disables an item yet.
-  int32_t IsItemTicked(int32_t list_id, int32_t value) const;
-  int32_t IsItemDisabled(int32_t list_id, int32_t value) const;
+  // The item state rules (menu_item_rules.cpp): 1 when the item of the list
+  // shows a tick, respectively is disabled. List -1 stands for any menu: the
+  // shortcuts ask whether a command may run with it.
+  int32_t IsItemTicked(int32_t list_id, int32_t value);
+  int32_t IsItemDisabled(int32_t list_id, int32_t value);
   // A target that goes away before its menu's choice arrives gets no choice.
   void ForgetTarget(const vCCmdTarget* target);
 
