@@ -38,6 +38,8 @@ class CScriptManager : public vCCmdTarget {
   CScriptManager& operator=(const CScriptManager&) = delete;
 
   virtual ScriptState GetState() const { return state_; }
+  // Ends what the manager records or plays.
+  virtual void Stop() { state_ = kScriptIdle; }
   // One playback step, run by the backbone's tick for the front document.
   ResultCode Tick() { return kResultSuccess; }
   // While recording: an event with the canvas's view.

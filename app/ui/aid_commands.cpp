@@ -183,7 +183,8 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
   };
 
   if (id >= aid_cmd::kFirstPickerMode && id <= aid_cmd::kLastPickerMode) {
-    return done(run(aid_cmd::kColourPickerSetMode, static_cast<int64_t>(id - aid_cmd::kFirstPickerMode), sender));
+    return done(run(aid_cmd::kColourPickerSetMode,
+                    PickerKindFromCommand(static_cast<int32_t>(id - aid_cmd::kFirstPickerMode)), sender));
   }
   for (const SwitchRow& row : kSwitchRows) {
     if (row.id != id) continue;
@@ -372,6 +373,7 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     notify(aid_msg::kFrameSelection, 155461 + static_cast<int64_t>(id - aid_cmd::kFrameSelection), this);
     return done(kResultSuccess);
   }
+  if (IsCategoryCommand(id)) return done(AddCategory(id, vCString()));
   // The swatch sets' files, sorting and collections, the category prompts,
   // the presets the toolbox takes, and the guide sets have no manager that
   // does them yet: each answers as without one.

@@ -38,6 +38,17 @@ bool IsMissingText(const vCString& text) {
   return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
 }
 
+}  // namespace
+
+vCString LoadAppString(uint32_t id, int32_t part) {
+  vCString text;
+  GetResourceString(text, id, part);
+  if (IsMissingText(text)) text = vCString();
+  return text;
+}
+
+namespace {
+
 // Rounds a float of a pen sample to the nearest pixel, keeping wild values in range.
 int32_t NearestPixel(float value) {
   if (!(value > -2147483520.0f)) return INT32_MIN;
@@ -333,8 +344,9 @@ ResultCode CTN3UIManager::CreateManagers() {
     if (!make(swatch_manager_) || !check(swatch_manager_, swatch_manager_->Initialise())) return kResultCreateFailed;
   }
   if (pattern_manager_ == nullptr) {
-    if (!make(pattern_manager_) || !check(pattern_manager_, pattern_manager_->Initialise()))
-      return kResultCreateFailed;
+    if (!make(pattern_manager_)) return kResultCreateFailed;
+    // Without its folders the manager stays, with no patterns to offer.
+    (void)pattern_manager_->Initialise();
   }
   if (brush_bitmap_manager_ == nullptr) {
     if (!make(brush_bitmap_manager_) || !check(brush_bitmap_manager_, brush_bitmap_manager_->Initialise()))
@@ -591,7 +603,7 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
     case ui_msg::kYesNoAnswer:
       return CompleteYesNoDialog(sender, param) == kResultHandled ? 1 : 0;
     case ui_msg::kAskYesNo:
-      *result = AskYesNo(message);
+      *result = AskOpenContentQuestion(message);
       return 1;
     case ui_msg::kSettingsBeingWritten:
       // While the settings file is written the UI objects append their
@@ -694,10 +706,6 @@ void CTN3UIManager::HideUnderPoint(int32_t x, int32_t y) {
 void CTN3UIManager::RestoreHiddenPanes() {
   if (pod_manager_ != nullptr) pod_manager_->ShowHiddenPods();
 }
-ResultCode CTN3UIManager::CompleteStringPrompt(vCCmdTarget*, const vCString&) { return kResultSuccess; }
-ResultCode CTN3UIManager::CompletePointInput(vCCmdTarget*, int32_t, int32_t) { return kResultSuccess; }
-ResultCode CTN3UIManager::CompleteYesNoDialog(vCCmdTarget*, int64_t) { return kResultSuccess; }
-ResultCode CTN3UIManager::AskYesNo(uint32_t) { return kResultSuccess; }
 vCCmdTarget* CTN3UIManager::FindFloatingStickerSheet(int64_t) { return nullptr; }
 ResultCode CTN3UIManager::ShowToolTip(const vCString&) { return kResultSuccess; }
 ResultCode CTN3UIManager::ShowCommandToolTip(CommandId) { return kResultSuccess; }

@@ -35,6 +35,7 @@ class CKDWSound;
 class CImage;
 class CScriptManager;
 class CTextList;
+class CTN4DialogCustomData;
 class CTN5Pane;
 class vCProgress;
 
@@ -56,6 +57,10 @@ inline constexpr uint32_t kLayoutTray = 0x74726179u;  // 'tray'
 // 1010000 + code for the framework's codes 1 to 31, else the result itself.
 uint32_t CommandResultStringId(ResultCode result);
 
+// Part of the application's string (the global table); empty when the
+// string is missing (its text begins with "%%").
+vCString LoadAppString(uint32_t id, int32_t part = 0);
+
 // The folder of the chosen language, which the application's resource loading
 // chose; 6 without an application object.
 ResultCode GetLanguageFolder(vCFolderRef* folder);
@@ -64,6 +69,13 @@ ResultCode GetLanguageFolder(vCFolderRef* folder);
 // Symmetry Axis" (add 0): rotations step by one, mirrors by two, never below
 // two nor above twelve; other types keep the number.
 int32_t NextSymmetryAxes(int32_t type, int32_t axes, int32_t add);
+
+// The colour picker kind of "Use HLS Picker" (offset 0) to "Use Tint / Tone
+// Picker" (offset 6), and back: a kind outside 1 to 6 gives "Use HLS Picker".
+int32_t PickerKindFromCommand(int32_t offset);
+// The "Add ... Category" commands.
+bool IsCategoryCommand(CommandId id);
+CommandId CommandFromPickerKind(int32_t kind);
 
 class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
  public:
@@ -217,6 +229,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN4Toolbox* GetToolbox() const { return toolbox_; }
   CTN3CanvasPresetManager* GetCanvasPresetManager() const { return canvas_preset_manager_; }
   CTN3PresetManager* GetPresetManager() const { return preset_manager_; }
+  CTN4PatternManager* GetPatternManager() const { return pattern_manager_; }
   CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
   CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
   const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
@@ -284,10 +297,6 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   ResultCode RestoreOpenPanes();
   void HideUnderPoint(int32_t x, int32_t y);
   void RestoreHiddenPanes();
-  ResultCode CompleteStringPrompt(vCCmdTarget* sender, const vCString& text);
-  ResultCode CompletePointInput(vCCmdTarget* sender, int32_t x, int32_t y);
-  ResultCode CompleteYesNoDialog(vCCmdTarget* sender, int64_t answer);
-  ResultCode AskYesNo(uint32_t message);
   vCCmdTarget* FindFloatingStickerSheet(int64_t sheet);
   // The single tool tip. A text beginning with "%%" shows nothing; a command's
   // tip shows the command's text. Until the tool tip pane exists nothing
@@ -303,6 +312,34 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   virtual void DismissPopupPane();
   void CloseFloatingStickerSheet(int64_t sheet);
   void ShowFloatingStickerSheet(int64_t sheet);
+
+  // ---- prompt answers, categories, flips and help (ui_prompt_answers.cpp) ----
+  // The answers of the string, point and yes/no prompts. The answering
+  // prompt is a pane whose custom data is the parameter block its set-up
+  // carried; a yes/no prompt keeps its set-up's title string id as the id of
+  // its question. 2 when the answer goes no further.
+  ResultCode CompleteStringPrompt(vCCmdTarget* sender, const vCString& text);
+  ResultCode CompletePointInput(vCCmdTarget* sender, int32_t x, int32_t y);
+  ResultCode CompleteYesNoDialog(vCCmdTarget* sender, int64_t answer);
+  // Finishes the command the block names under its asking-command key;
+  // nothing without a block or that key.
+  ResultCode HandleTextAnswer(vCCmdTarget* sender, const vCArray<CTN4DialogCustomData>* block,
+                              const vCString& text);
+  ResultCode HandlePointAnswer(const vCArray<CTN4DialogCustomData>* block, int32_t x, int32_t y);
+  // Button 1, 0 or 2: the prompt's first, second and third.
+  ResultCode HandleYesNoAnswer(CTN5Pane* prompt, int32_t button);
+  // Whether to open a painting's content: asked through the yes/no prompt,
+  // answered to the layers with 0xFF00114B.
+  ResultCode AskOpenContentQuestion(uint32_t message);
+  // A category command: without a name the name prompt, with one the
+  // category ('/', '\' and '.' each turned into '-') found or made in the
+  // command's collection. Failures are reported; 0.
+  ResultCode AddCategory(CommandId id, const vCString& name);
+  // The view flipped while the command's key is held, then put back as it
+  // was. 0.
+  ResultCode TemporaryFlip(CommandId id);
+  // The help file with the system's opener; a failure is shown. 0.
+  ResultCode ShowHelpFile();
 
   // ---- the file commands (file_commands.cpp) ----
   // Saves the front painting, asking for a file for save-as or a painting
@@ -504,4 +541,6 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   int32_t keep_solo_ = 0;
   int32_t colour_picker_mode_ = 0;
   int32_t pane_animation_ = 1;
+  // Set while a temporary flip waits for its key.
+  int32_t flip_guard_ = 0;
 };

@@ -9,8 +9,10 @@
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/panel_state_manager.h"
+#include "app/ui/pattern_manager.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/pods/pod_manager.h"
+#include "app/ui/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/workbench.h"
@@ -125,34 +127,6 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
   }
 };
 
-// A collection of resources with its chosen item. Until the collections are
-// kept it has no categories: its menus are empty and it names no file.
-class CTN3ResourceCollection : public vCCmdTarget {
- public:
-  void ClearCurrentItem(int32_t notify) { (void)notify; }
-  // Appends the categories and their entries to a menu list (a category's
-  // menu id is its key + 100, an entry's value its index + 100); 6 without
-  // a list.
-  virtual ResultCode BuildCategoryMenu(CTextList* list) { return list != nullptr ? kResultSuccess : kResultBadParameter; }
-  // The file of an entry of a category, null when there is none.
-  virtual vCFRef* FindItem(int32_t category_key, int32_t entry_index) {
-    (void)category_key;
-    (void)entry_index;
-    return nullptr;
-  }
-  // The index of the category whose folder has the name, -1 for none.
-  virtual int32_t IndexOfCategoryByName(const vCString& name) const {
-    (void)name;
-    return -1;
-  }
-  // Reads the folders again, every category's or the one of the index.
-  virtual ResultCode ScanFolders() { return kResultSuccess; }
-  virtual ResultCode ScanCategory(int32_t index) {
-    (void)index;
-    return kResultSuccess;
-  }
-};
-
 class CTN3PresetManager : public CTN3UIBaseObject {
  public:
   ResultCode Initialise() { return kResultSuccess; }
@@ -223,11 +197,6 @@ class CTN3SwatchManager : public CTN3UIBaseObject {
  private:
   vCArray<CTN3SwatchInfo*> sets_[2];  // owned
   int32_t next_id_ = 0;
-};
-
-class CTN4PatternManager : public CTN3UIBaseObject {
- public:
-  ResultCode Initialise() { return kResultSuccess; }
 };
 
 class CTN5BrushBitmapManager : public CTN3UIBaseObject {

@@ -67,13 +67,6 @@ const SaveSetKind* KindOf(CommandId command) {
   return nullptr;
 }
 
-vCString AppText(uint32_t id) {
-  vCString text;
-  GetResourceString(text, id, 0);
-  if (text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%') text = vCString();
-  return text;
-}
-
 bool IsPassingTool(int32_t id) { return id == 4910 || id == 4924 || id == 4926; }
 
 CKDWBackbone* Backbone() {
@@ -88,7 +81,7 @@ CKDWBackbone* Backbone() {
 ResultCode CTN3UIManager::ShowMessagePrompt(vCString text) {
   CTN3YesNoDialogSetup setup;
   setup.message_text = text;
-  setup.title_text = AppText(kMessageTitleText);
+  setup.title_text = LoadAppString(kMessageTitleText);
   setup.first_button_label = kOkButtonText;
   setup.hide_second_button = 1;
   const int64_t address = ParamFromPointer(&setup);
@@ -101,7 +94,7 @@ ResultCode CTN3UIManager::PromptSaveSet(CommandId command, const vCString& name,
   if (name.IsEmpty() || ask_again != 0) {
     CTN3StringPromptSetup setup;
     setup.title_string_id = static_cast<int32_t>(command);
-    setup.default_text = name.IsEmpty() ? AppText(kNewSetNameText) : name;
+    setup.default_text = name.IsEmpty() ? LoadAppString(kNewSetNameText) : name;
     (void)AddDialogData(setup.custom_data, CTN4DialogCustomData(kCustomDataPurpose, static_cast<int32_t>(command), -1));
     const int64_t address = ParamFromPointer(&setup);
     return ExecuteCommand(kShowStringPrompt, ParamLow(address), ParamHigh(address), this, 0);
@@ -125,8 +118,9 @@ ResultCode CTN3UIManager::PromptSaveSet(CommandId command, const vCString& name,
       if (query.set == nullptr || !SameTextIgnoringCase(query.name, name)) continue;
       // An existing set is replaced only when the user says so.
       CTN3YesNoDialogSetup setup;
+      setup.title_string_id = static_cast<int32_t>(command);  // the question its answer is matched on
       setup.message_text = LoadStringById(command);
-      setup.title_text = AppText(kReplaceTitleText);
+      setup.title_text = LoadAppString(kReplaceTitleText);
       setup.first_button_label = kReplaceButtonText;
       setup.second_button_label = kRenameButtonText;
       setup.third_button_label = kCancelButtonText;

@@ -214,6 +214,16 @@ class CTN3ScriptInputPaneData : public vCBaseObject {
   vCArray<void*> items;
 };
 
+// What the painting resize pane tells the answer of its size prompt.
+class CResizePaneValues {
+ public:
+  virtual ~CResizePaneValues() = default;
+  // Pixels per inch.
+  virtual float GetResizeResolution() const = 0;
+  // -1 while the pane's unit is switched off.
+  virtual int32_t GetResizeUnit() const = 0;
+};
+
 // The Photoshop gradient import pane's file and the value passed with it.
 class CTN4PSGradientImportSetup : public vCBaseObject {
  public:

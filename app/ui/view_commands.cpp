@@ -174,12 +174,10 @@ int64_t Address(const void* record) { return ParamFromPointer(record); }
 }  // namespace
 
 ResultCode CTN3UIManager::OpenWebPage(uint32_t address_id, uint32_t failure_id) {
-  const vCString address = LoadStringById(address_id);
-  if (address.IsEmpty() || (address.GetLength() >= 2 && address[0] == u'%' && address[1] == u'%')) {
-    return kResultSuccess;
-  }
-  const ResultCode opened = ShellOpen(address, vCString());
-  if (opened != kResultSuccess) ReportError(opened, LoadStringById(failure_id));
+  // The address goes to the opener as its one argument, never through a shell.
+  const vCString address = LoadAppString(address_id);
+  const ResultCode opened = address.IsEmpty() ? kResultResourceNotFound : ShellOpen(address, vCString());
+  if (opened != kResultSuccess) ShowErrorText(opened, failure_id);
   return kResultSuccess;
 }
 
@@ -319,13 +317,12 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
     }
     case view_cmd::kAddCanvasPresetCategory:
     case view_cmd::kAddPaperGrainCategory:
-      // The resource categories come with the resource collections.
-      return done(kResultSuccess);
+      return done(AddCategory(id, vCString()));
     case view_cmd::kAddCanvasPreset:
       return done(run(view_cmd::kAddCanvasPresetForCategory, 0, sender));
     case view_cmd::kTemporaryHFlip:
     case view_cmd::kTemporaryVFlip:
-      return done(kResultSuccess);
+      return done(TemporaryFlip(id));
     case view_cmd::kSetBackgroundColour: {
       uint32_t colour = 0xFF535353u;
       ask(view_msg::kCurrentColour, &colour);
@@ -426,9 +423,9 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
       notify_ui(view_msg::kVimboFeet, 0, nullptr);
       return recorded(kResultSuccess);
     case view_cmd::kShowHelpFile:
+      return done(ShowHelpFile());
     case view_cmd::kAutoDetectLanguage:
-      // The help file and the language choice come with the language folders'
-      // own commands.
+      // The language choice comes with the language folders' own commands.
       return done(kResultSuccess);
     case view_cmd::kLaunchSupport:
       return done(OpenWebPage(0xB2D05E04u, 0xB2D05F09u));
