@@ -89,3 +89,27 @@ ResultCode CScriptManager::ReadPointField(Vec2* out, const vCString& line, int32
   *out = point;
   return kResultSuccess;
 }
+
+namespace {
+constexpr uint32_t kMessageScriptState = 0xFF00117Au;
+// What a wait that ended with the user's answer announces.
+constexpr int32_t kWaitAnswered = 9;
+}  // namespace
+
+void CScriptManager::Pause() {
+  if (state_ == kScriptWaitingForPane) return;
+  pausedFrom_ = state_;
+  state_ = kScriptWaitingForPane;
+  SendToUIManagerFlagged(kMessageScriptState, this, kScriptWaitingForPane, 0);
+}
+
+void CScriptManager::Resume(int32_t flag) {
+  if (flag != 0) {
+    const ScriptState before = state_;
+    state_ = pausedFrom_;
+    if (state_ != before) SendToUIManagerFlagged(kMessageScriptState, this, state_, 0);
+  } else {
+    SendToUIManagerFlagged(kMessageScriptState, this, kWaitAnswered, 0);
+  }
+  pausedFrom_ = kScriptIdle;
+}

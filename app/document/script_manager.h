@@ -40,6 +40,14 @@ class CScriptManager : public vCCmdTarget {
   virtual ScriptState GetState() const { return state_; }
   // Ends what the manager records or plays.
   virtual void Stop() { state_ = kScriptIdle; }
+  // Waits for a pane the script shows (its input prompt, a note bubble):
+  // the state before is remembered and the waiting state announced
+  // (0xFF00117A). Nothing while it waits already.
+  virtual void Pause();
+  // With 1 back to the remembered state (announced when it changes); with
+  // 0 the wait ends with the answer, announced as 9. Either way the
+  // remembered state is then forgotten.
+  virtual void Resume(int32_t flag);
   // One playback step, run by the backbone's tick for the front document.
   ResultCode Tick() { return kResultSuccess; }
   // While recording: an event with the canvas's view.
@@ -103,5 +111,6 @@ class CScriptManager : public vCCmdTarget {
 
  private:
   ScriptState state_ = kScriptIdle;
+  ScriptState pausedFrom_ = kScriptIdle;
   uint32_t lastEventTime_ = 0;
 };

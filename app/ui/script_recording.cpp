@@ -1,14 +1,24 @@
 // The command events written while a script records: a plain command by its
 // name, a command with a parameter by its name, the parameter's type word and
 // its value text, so that playback can run the command again. Nothing is
-// written unless the first document's script manager records.
+// written unless the first document's script manager records. Also what
+// script playback and the script panes ask of the UI manager.
 #include <cstdarg>
 
 #include "app/document/document.h"
 #include "app/document/script_manager.h"
+#include "app/ui/pane.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_setup_records.h"
 
 namespace {
+
+constexpr CommandId kLastMainCommand = 0xB2DFA19Bu;
+constexpr CommandId kLoadStencilFromStream = 0xB2DFA215u;
+constexpr CommandId kFileImportFromStream = 0xB2DFA217u;
+constexpr int32_t kScriptInputPane = 140300;
+constexpr uint32_t kScriptInputFailedText = 0xB2D060A3u;
+constexpr uint32_t kScriptEvent = 0xFF00117Cu;
 
 // Views that playback sets up itself.
 constexpr CommandId kNeverRecorded[] = {
@@ -81,4 +91,50 @@ void CTN3UIManager::RecordLayerTwoOp(CommandId id, uint32_t a, uint32_t b) {
 
 void CTN3UIManager::RecordLayerProp(CommandId id, uint32_t index, float value) {
   Write(this, id, u"LayerProp", Formatted(32, u"%u, %g", index, static_cast<double>(value)));
+}
+
+// ---- services of script playback ----
+
+ResultCode CTN3UIManager::RunStreamCommandByName(const vCString& name, vCStream* data) {
+  const CommandId id = FindCommandIdByName(name);
+  if (id <= kLastMainCommand) return kResultSuccess;
+  // The stencil command takes its stream inside a request. The file import
+  // takes a file, which a script's data block is not: a script naming it
+  // must not have its bytes read as one.
+  if (id == kFileImportFromStream) return kResultSuccess;
+  if (id == kLoadStencilFromStream) {
+    StencilLoadRequest request;
+    request.stream = data;
+    const int64_t address = ParamFromPointer(&request);
+    return RunStreamCommand(id, ParamLow(address), ParamHigh(address));
+  }
+  const int64_t address = ParamFromPointer(data);
+  return RunStreamCommand(id, ParamLow(address), ParamHigh(address));
+}
+
+ResultCode CTN3UIManager::ShowScriptInputPane(const vCString& text, const vCArray<void*>& items) {
+  CTN3ScriptInputPaneData data(text, items);
+  CTN5Pane* pane = GetPane(kScriptInputPane, this, 1, nullptr);
+  const int64_t address = ParamFromPointer(&data);
+  if (pane == nullptr || pane->Show(1, 1, ParamLow(address), ParamHigh(address), this) != kResultSuccess) {
+    ReportErrorText(kResultCreateFailed, kScriptInputFailedText);
+    if (CScriptManager* script = GetFrontScriptManager()) script->Resume(1);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::NotifyScriptEvent(int64_t value) {
+  SendToUIManagerFlagged(kScriptEvent, this, ParamLow(value), ParamHigh(value));
+  return kResultSuccess;
+}
+
+void CTN3UIManager::SetRecordingObject(vCCmdTarget* object) {
+  if (object == recording_object_) return;
+  delete recording_object_;
+  recording_object_ = object;
+}
+
+ResultCode CTN3UIManager::ReleaseRecordingObject() {
+  SetRecordingObject(nullptr);
+  return kResultSuccess;
 }

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/ui/command_test_support.h"
+#include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
+#include "framework/core/mem_file.h"
 
 namespace {
 
@@ -36,6 +39,76 @@ TEST_F(ScriptRecordingTest, OnlyARecordingScriptIsWrittenTo) {
   manager_.script = nullptr;
   manager_.RecordCommand(0xB2DFA097u);
   EXPECT_EQ(script_.events.size(), 3u);
+}
+
+TEST_F(ScriptRecordingTest, ADataBlockRunsOnlyTheCommandsThatReadAStream) {
+  vCMemFile data;
+  const int64_t address = ParamFromPointer(&data);
+  EXPECT_EQ(manager_.RunStreamCommandByName(vCString(u"cid_createreferencefromstream"), &data), kResultSuccess);
+  const auto made = backbone_.Notified(ui_msg::kCreateReferenceFromStream);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].param, address);
+  backbone_.sent.clear();
+  // A main command, a name no command has, and the import that takes a file.
+  for (const char16_t* name : {u"Canvas Zoom In", u"File Open", u"No Such Command", u"CID_FileImportFromStream"}) {
+    EXPECT_EQ(manager_.RunStreamCommandByName(vCString(name), &data), kResultSuccess);
+  }
+  EXPECT_TRUE(backbone_.sent.empty());
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+}
+
+// Keeps the script events the UI manager tells its objects of.
+class ScriptListener : public CTN3UIBaseObject {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t set) override {
+    if (message == 0xFF00117Cu && set == 1) events.push_back(JoinParam(low, high));
+    return kResultSuccess;
+  }
+  std::vector<int64_t> events;
+};
+
+class HeldObject : public vCCmdTarget {
+ public:
+  explicit HeldObject(int32_t* gone) : gone_(gone) {}
+  ~HeldObject() override { ++*gone_; }
+
+ private:
+  int32_t* gone_;
+};
+
+TEST_F(ScriptRecordingTest, ScriptEventsReachTheUIObjectsAndTheRecordingObjectGoesOnRelease) {
+  ScriptListener listener;
+  EXPECT_EQ(manager_.NotifyScriptEvent(7), kResultSuccess);
+  EXPECT_EQ(listener.events, std::vector<int64_t>{7});
+
+  int32_t gone = 0;
+  manager_.SetRecordingObject(new HeldObject(&gone));
+  EXPECT_EQ(manager_.ReleaseRecordingObject(), kResultSuccess);
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(manager_.GetRecordingObject(), nullptr);
+  EXPECT_EQ(manager_.ReleaseRecordingObject(), kResultSuccess);
+}
+
+TEST_F(ScriptRecordingTest, AnInputPaneThatCannotShowLetsThePausedScriptGoOn) {
+  struct ResumingScript : ui_test::RecordingScript {
+    void Resume(int32_t flag) override { resumed.push_back(flag); }
+    std::vector<int32_t> resumed;
+  } script;
+  manager_.script = &script;
+  vCArray<void*> items;
+  EXPECT_EQ(manager_.ShowScriptInputPane(vCString(u"How many?"), items), kResultSuccess);
+  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
+  EXPECT_EQ(script.resumed, std::vector<int32_t>{1});
+  manager_.script = &script_;
+}
+
+TEST(ScriptManagerWait, APauseRemembersTheStateOnceAndTheResumeReturnsToIt) {
+  CScriptManager script;
+  script.Pause();
+  EXPECT_EQ(script.GetState(), kScriptWaitingForPane);
+  script.Pause();  // already waiting: the state before stays remembered
+  script.Resume(1);
+  EXPECT_EQ(script.GetState(), kScriptIdle);
 }
 
 }  // namespace

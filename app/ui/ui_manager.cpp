@@ -101,6 +101,7 @@ CTN3UIManager::~CTN3UIManager() {
   DeleteMember(drop_manager_);
   DeleteMember(pod_manager_);
   DeleteMember(spotlight_editor_);
+  DeleteMember(recording_object_);
   DeleteMember(pattern_manager_);
   DeleteMember(brush_bitmap_manager_);
   DeleteMember(pending_script_);

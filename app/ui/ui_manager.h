@@ -375,6 +375,23 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   void RecordLayerTwoOp(CommandId id, uint32_t a, uint32_t b);
   void RecordLayerProp(CommandId id, uint32_t index, float value);
 
+  // ---- services of script playback and the script panes ----
+  // Runs a command of a script's embedded data block by its name (letter
+  // case aside) with the block's data: only the commands that read their
+  // data from a stream run; any other name answers 0 at once.
+  ResultCode RunStreamCommandByName(const vCString& name, vCStream* data);
+  // The script input pane with the prompt and the items to choose from; a
+  // pane that cannot be shown is reported and the paused script goes on as
+  // it was. 0.
+  ResultCode ShowScriptInputPane(const vCString& text, const vCArray<void*>& items);
+  // Tells the UI objects of a script event (0xFF00117C). 0.
+  ResultCode NotifyScriptEvent(int64_t value);
+  // The object the record controls leave with the UI manager while they
+  // record, owned from here on; Release destroys it. 0.
+  void SetRecordingObject(vCCmdTarget* object);
+  vCCmdTarget* GetRecordingObject() const { return recording_object_; }
+  ResultCode ReleaseRecordingObject();
+
   // ---- the settings file (settings_file.cpp) ----
   // Writes every settings record to the file (full: the whole set written at
   // close and quit, once until the mark is cleared; 0: a snapshot). The file
@@ -489,6 +506,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN4Toolbox* toolbox_ = nullptr;
 
   CTN3UIBaseObject* spotlight_editor_ = nullptr;
+  vCCmdTarget* recording_object_ = nullptr;
   vCCmdTarget* pending_script_ = nullptr;
   CTN3UIBaseObject* tool_tip_ = nullptr;
   CStickerImportDlg* sticker_import_dialog_ = nullptr;
