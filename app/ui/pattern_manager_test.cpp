@@ -95,6 +95,10 @@ TEST_F(PatternManagerTest, AFirstRunMakesBothFoldersAndFindsTheBuiltInCategories
   ASSERT_EQ(stone->GetItemCount(), 1) << "only the pictures";
   EXPECT_NE(stone->FindItem(vCString(u"GRANITE.png")), nullptr);
   EXPECT_EQ(collection->FindCategoryByKey(stone->GetKey()), stone);
+  collection->SetCurrentItem(stone->GetKey(), 0);
+  EXPECT_EQ(collection->GetLabel(), vCString(u"granite.png"));
+  EXPECT_EQ(collection->GetName(), vCString(u"Stone"));
+  EXPECT_EQ(collection->FindItem(stone->GetKey(), 1), nullptr);
 }
 
 TEST_F(PatternManagerTest, WithoutABuiltInFolderThereIsNoCollectionAndNoImport) {

@@ -236,6 +236,32 @@ ResultCode CTN3ResourceCollection::GetOrAddCategory(const vCString& name, CTN3Re
   return kResultSuccess;
 }
 
+const vCFRef* CTN3ResourceCollection::FindItem(int32_t category_key, int32_t index) {
+  const CTN3ResourceCategory* category = FindCategoryByKey(category_key);
+  return category != nullptr ? category->GetItem(index) : nullptr;
+}
+
+void CTN3ResourceCollection::SetCurrentItem(int32_t category_key, int32_t index) {
+  current_key_ = category_key;
+  current_index_ = index;
+}
+
+void CTN3ResourceCollection::ClearCurrentItem(int32_t notify) {
+  (void)notify;  // nothing shows the selection yet
+  current_key_ = -1;
+  current_index_ = -1;
+}
+
+vCString CTN3ResourceCollection::GetLabel() {
+  const vCFRef* item = FindItem(current_key_, current_index_);
+  return item != nullptr ? item->GetFileName() : vCString();
+}
+
+vCString CTN3ResourceCollection::GetName() {
+  const CTN3ResourceCategory* category = current_key_ >= 0 ? FindCategoryByKey(current_key_) : nullptr;
+  return category != nullptr ? category->GetName() : vCString();
+}
+
 ResultCode CTN3ResourceCollection::WriteState(vCStream* stream) {
   (void)stream;
   return kResultSuccess;

@@ -91,9 +91,17 @@ class CTN3ResourceCollection : public vCCmdTarget {
   // folder when missing: 0; 6 for an empty name or no user folder; 24 when
   // the folder cannot be made; 5 when memory runs out.
   ResultCode GetOrAddCategory(const vCString& name, CTN3ResourceCategory** out);
+  // The file of the category's entry, null when there is none.
+  const vCFRef* FindItem(int32_t category_key, int32_t index);
+  // The current selection: a category and one of its entries.
+  void SetCurrentItem(int32_t category_key, int32_t index);
+  void ClearCurrentItem(int32_t notify);
+  // The file name of the current entry, and the current category's name;
+  // empty without a selection.
+  vCString GetLabel();
+  vCString GetName();
   // The state is not kept yet: nothing is written. 0.
   ResultCode WriteState(vCStream* stream);
-  void ClearCurrentItem(int32_t notify) { (void)notify; }
 
   uint32_t GetId() const { return id_; }
   uint32_t GetPersistencyId() const { return persistency_id_; }
@@ -114,4 +122,6 @@ class CTN3ResourceCollection : public vCCmdTarget {
   vCArray<CTN3ResourceCategory*> categories_;
   int32_t scanned_ = 0;
   int32_t next_key_ = 0;
+  int32_t current_key_ = -1;
+  int32_t current_index_ = -1;
 };
