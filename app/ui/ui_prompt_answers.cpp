@@ -109,7 +109,7 @@ const CategoryRow* CategoryRowOf(CommandId id) {
   return nullptr;
 }
 
-// The command id a block names under the key, as its low word.
+// The number a block holds under the key.
 bool BlockValue(const vCArray<CTN4DialogCustomData>* block, int32_t key, int64_t* value) {
   const CTN4DialogCustomData* entry = FindCommandParameter(block, key);
   if (entry == nullptr) return false;
