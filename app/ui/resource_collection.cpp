@@ -95,7 +95,7 @@ ResultCode CTN3ResourceCategory::ScanFolder(int32_t flag) {
   return kResultSuccess;
 }
 
-const vCFRef* CTN3ResourceCategory::GetItem(int32_t index) const {
+vCFRef* CTN3ResourceCategory::GetItem(int32_t index) const {
   return index >= 0 && index < items_.count ? items_.data[index] : nullptr;
 }
 
@@ -106,7 +106,7 @@ int32_t CTN3ResourceCategory::IndexOfItem(const vCString& name) const {
   return -1;
 }
 
-const vCFRef* CTN3ResourceCategory::FindItem(const vCString& name) const { return GetItem(IndexOfItem(name)); }
+vCFRef* CTN3ResourceCategory::FindItem(const vCString& name) const { return GetItem(IndexOfItem(name)); }
 
 // ---- the collection ----
 
@@ -236,7 +236,16 @@ ResultCode CTN3ResourceCollection::GetOrAddCategory(const vCString& name, CTN3Re
   return kResultSuccess;
 }
 
-const vCFRef* CTN3ResourceCollection::FindItem(int32_t category_key, int32_t index) {
+ResultCode CTN3ResourceCollection::BuildCategoryMenu(CTextList* list) {
+  return list != nullptr ? kResultSuccess : kResultBadParameter;
+}
+
+ResultCode CTN3ResourceCollection::ScanCategory(int32_t index) {
+  CTN3ResourceCategory* category = GetCategoryAt(index);
+  return category != nullptr ? category->ScanFolder(1) : kResultSuccess;
+}
+
+vCFRef* CTN3ResourceCollection::FindItem(int32_t category_key, int32_t index) {
   const CTN3ResourceCategory* category = FindCategoryByKey(category_key);
   return category != nullptr ? category->GetItem(index) : nullptr;
 }

@@ -20,6 +20,7 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+class CTextList;
 class vCStream;
 
 // Whether a file belongs in the collection.
@@ -46,10 +47,10 @@ class CTN3ResourceCategory : public vCBaseObject {
   // 0, or 5 when memory runs out (the items read so far stay).
   ResultCode ScanFolder(int32_t flag);
   int32_t GetItemCount() const { return items_.count; }
-  const vCFRef* GetItem(int32_t index) const;
+  vCFRef* GetItem(int32_t index) const;
   // The item whose file name (with its extension) matches without regard to
   // case; null, or -1, when none does.
-  const vCFRef* FindItem(const vCString& name) const;
+  vCFRef* FindItem(const vCString& name) const;
   int32_t IndexOfItem(const vCString& name) const;
 
  private:
@@ -80,7 +81,10 @@ class CTN3ResourceCollection : public vCCmdTarget {
                   const vCFolderRef& user_folder, int32_t scan_now, uint32_t persistency_id);
   // Rereads the categories of both folders in name order; a category keeps
   // its key for as long as the collection lives. 0, 5 when memory runs out.
-  ResultCode ScanFolders();
+  virtual ResultCode ScanFolders();
+  // Reads the folders of the category of that index again; 0 also for an
+  // index outside the categories.
+  virtual ResultCode ScanCategory(int32_t index);
   // These scan first when the collection has not been scanned yet.
   int32_t GetCategoryCount();
   CTN3ResourceCategory* GetCategoryAt(int32_t index);
@@ -91,8 +95,12 @@ class CTN3ResourceCollection : public vCCmdTarget {
   // folder when missing: 0; 6 for an empty name or no user folder; 24 when
   // the folder cannot be made; 5 when memory runs out.
   ResultCode GetOrAddCategory(const vCString& name, CTN3ResourceCategory** out);
+  // Appends the categories and their entries to a menu list (a category's
+  // menu id is its key + 100, an entry's value its index + 100): 6 without
+  // a list. The sub-menus are not built yet, so the list stays as it was.
+  virtual ResultCode BuildCategoryMenu(CTextList* list);
   // The file of the category's entry, null when there is none.
-  const vCFRef* FindItem(int32_t category_key, int32_t index);
+  virtual vCFRef* FindItem(int32_t category_key, int32_t index);
   // The current selection: a category and one of its entries.
   void SetCurrentItem(int32_t category_key, int32_t index);
   void ClearCurrentItem(int32_t notify);
