@@ -19,6 +19,7 @@
 #include "app/ui/command_table.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/pane.h"
+#include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_messages.h"
@@ -371,6 +372,20 @@ int32_t CTN3MenuManager::IsItemDisabled(int32_t list_id, int32_t value) {
     if (item != 0xB2DFA16Cu) return 0;
     const int32_t least = ask.Word(query::kSymmetryType) == 4 ? 3 : 2;
     return Tick(ask.Word(query::kSymmetryAxes) < least);
+  }
+  if (InOrAny(list_id, {100022, 100039, 100052})) {
+    CTN3SwatchManager* swatches = ui != nullptr ? ui->GetSwatchManager() : nullptr;
+    const auto none_in = [swatches](int32_t set) { return swatches == nullptr || swatches->CountSwatches(set) == 0; };
+    if (item == 0xB2DFA0E7u || item == 0xB2DFA0EBu || item == 0xB2DFA0F4u) {
+      return Tick(none_in(CTN3SwatchManager::kGlobalSet));
+    }
+    if (item == 0xB2DFA0E8u || item == 0xB2DFA0ECu || item == 0xB2DFA0F5u) {
+      return Tick(none_in(CTN3SwatchManager::kLocalSet));
+    }
+  }
+  if (InOrAny(list_id, {100051, 150557}) && (item == 0xB2DFA171u || item == 0xB2DFA173u)) {
+    CTN4Toolbox* toolbox = ui != nullptr ? ui->GetToolbox() : nullptr;
+    return Tick(toolbox == nullptr || !toolbox->HasContent());
   }
   return 0;
 }

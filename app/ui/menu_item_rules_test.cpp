@@ -236,4 +236,17 @@ TEST_F(MenuItemRulesTest, DisableRulesHoldInTheirMenusAndTheAnyRowsForShortcuts)
   }
 }
 
+TEST_F(MenuItemRulesTest, SwatchAndToolboxItemsNeedSomethingToWorkOn) {
+  CTN3SwatchManager* swatches = ui_.GetSwatchManager();
+  ASSERT_NE(swatches, nullptr);
+  int32_t id = 0;
+  ASSERT_EQ(swatches->AddSwatch(CTN3SwatchManager::kGlobalSet, 0xFF102030u, vCString(u"Red"), 0, &id), kResultSuccess);
+  EXPECT_EQ(menus_->IsItemDisabled(100022, V(0xB2DFA0E7u)), 0) << "a global swatch to export";
+  EXPECT_EQ(menus_->IsItemDisabled(kAny, V(0xB2DFA0EBu)), 0);
+  EXPECT_EQ(menus_->IsItemDisabled(100039, V(0xB2DFA0E8u)), 1) << "no local swatch";
+  EXPECT_EQ(menus_->IsItemDisabled(100052, V(0xB2DFA0F5u)), 1);
+  EXPECT_EQ(menus_->IsItemDisabled(150557, V(0xB2DFA171u)), 1) << "no toolbox, nothing to save";
+  EXPECT_EQ(menus_->IsItemDisabled(kAny, V(0xB2DFA173u)), 1);
+}
+
 }  // namespace
