@@ -62,7 +62,8 @@ class CTN3PanelState : public vCBaseObject {
   CTN3PanelState& operator=(const CTN3PanelState&) = delete;
 
   // Appends the state's 0xFF003E81 chunk (the scale is not written): 0, 6 for
-  // no stream, else the first failing write, which leaves the stream as it was.
+  // no stream, else the first failing write; the payload is built in memory
+  // first, so a state that cannot be built leaves the stream as it was.
   ResultCode Write(vCStream* stream) const;
   // Reads one 0xFF003E81 payload (the stream from its start to its end): 0,
   // 6 for no stream, 16 when a chunk header cannot be read.
