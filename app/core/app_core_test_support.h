@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/text_list.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/text_widget_classes.h"
 #include "framework/ui/panel_widget_classes.h"
@@ -230,6 +232,31 @@ class FakeLink : public CKDWUIManagerLink {
     *left = docked_left;
     *right = docked_right;
   }
+  // The menu as it would open: each entry's text and value, the ticked and
+  // disabled values, and its list's id and target.
+  void ShowPopupMenu(vCCmdTarget*, CTextList* list, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
+                     vCCmdTarget* target) override {
+    menu = ShownMenu{};
+    menu.list_id = list->GetResourceId();
+    menu.target = target;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+      vCString text;
+      list->GetTextCopy(text, i);
+      menu.entries.emplace_back(text.c_str(), list->GetValue(i));
+    }
+    menu.checked.assign(checked->data, checked->data + checked->count);
+    menu.disabled.assign(disabled->data, disabled->data + disabled->count);
+    ++menus_shown;
+  }
+  struct ShownMenu {
+    int32_t list_id = 0;
+    vCCmdTarget* target = nullptr;
+    std::vector<std::pair<std::u16string, int32_t>> entries;
+    std::vector<int32_t> checked;
+    std::vector<int32_t> disabled;
+  };
+  ShownMenu menu;
+  int32_t menus_shown = 0;
 
   template <typename T>
   void SetRecord(uint32_t id, const T& value) {
@@ -312,6 +339,26 @@ class StartUpTest : public CoreFolderTest {
 inline void DestroyMainWindow() {
   if (CWindowBase* window = GetMainWindow()) window->Destroy();
 }
+
+// The application started with its main window, the UI manager's calls
+// recorded by the link.
+class StartedAppTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    app = std::make_unique<TestApp>();
+    app->SetUIManagerLink(&link);
+    ASSERT_EQ(app->Initialise(), kResultSuccess);
+    ASSERT_EQ(app->StartUp(vCString(u"")), kResultSuccess);
+  }
+  void TearDown() override {
+    DestroyMainWindow();
+    app.reset();
+    StartUpTest::TearDown();
+  }
+  FakeLink link;
+  std::unique_ptr<TestApp> app;
+};
 
 // Writes a 32-bit answer through a query's parameter.
 inline void Answer32(int64_t param, int32_t value) { *reinterpret_cast<int32_t*>(static_cast<intptr_t>(param)) = value; }

@@ -77,6 +77,16 @@ int64_t RoundedDaysBetween(uint32_t earlier, uint32_t later) {
 
 CKDWApp* GetKDWApp() { return g_kdw_app; }
 
+CKDWUIManagerLink* GetUIManagerLink(vCCmdTarget** ui) {
+  CKDWApp* app = GetKDWApp();
+  *ui = app != nullptr ? app->GetUIManager() : nullptr;
+  if (app == nullptr || *ui == nullptr || app->GetUIManagerLink() == nullptr) {
+    *ui = nullptr;
+    return nullptr;
+  }
+  return app->GetUIManagerLink();
+}
+
 CKDWApp::CKDWApp() {
   SetAppSignature(kdw::kCreatorCode);
   resource_folder_name_ = u"Resources";

@@ -277,3 +277,6 @@ class CKDWApp : public CApp {
 
 // The application object, or null.
 CKDWApp* GetKDWApp();
+// The UI manager into *ui and the link to it; null (and *ui null) while
+// either is missing.
+CKDWUIManagerLink* GetUIManagerLink(vCCmdTarget** ui);

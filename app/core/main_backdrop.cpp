@@ -10,6 +10,7 @@
 #include "app/core/ui_manager_link.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/document/script_manager.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_resources.h"
@@ -59,11 +60,7 @@ CCanvas* FrontCanvas() {
   return backbone != nullptr ? backbone->GetDocumentManager().GetActiveCanvas() : nullptr;
 }
 
-CKDWUIManagerLink* UILink(vCCmdTarget** ui) {
-  CKDWApp* app = GetKDWApp();
-  *ui = app != nullptr ? app->GetUIManager() : nullptr;
-  return app != nullptr && *ui != nullptr ? app->GetUIManagerLink() : nullptr;
-}
+CKDWUIManagerLink* UILink(vCCmdTarget** ui) { return GetUIManagerLink(ui); }
 
 int32_t AltDown() {
   auto* app = dynamic_cast<CAppWin*>(GetApp());
@@ -252,10 +249,14 @@ int32_t CKDWBackdrop::OnKeyDown(CWidget** out, int32_t key) {
   }
   int32_t handled = 0;
   switch (key) {
-    case 27:
+    case 27: {
       SendToBackboneFlagged(backdrop_msg::kEscape, nullptr, 0, 0);
+      CCanvas* canvas = FrontCanvas();
+      if (canvas != nullptr && canvas->document != nullptr && canvas->document->scriptManager != nullptr)
+        canvas->document->scriptManager->StopAnnotationPlayer();
       handled = 1;
       break;
+    }
     case kKeyCodePageUp:
     case kKeyCodePageDown: {
       CCanvas* canvas = FrontCanvas();

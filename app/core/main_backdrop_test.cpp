@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "app/core/app_core_test_support.h"
+#include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
+#include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -121,6 +124,37 @@ TEST_F(MainBackdropTest, AWarningNoticeShowsItsStatesCentredAndFadesAway) {
   plat::ManualClock::Advance(1000);
   backdrop_->StepWarningNotice();
   EXPECT_EQ(notice->IsVisible(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using core_test::StartedAppTest;
+
+class AnnotatedScript : public CScriptManager {
+ public:
+  explicit AnnotatedScript(int32_t* stops) : stops_(stops) {}
+  void StopAnnotationPlayer() override { ++*stops_; }
+
+ private:
+  int32_t* stops_;
+};
+
+// Escape, after the backbone has had it, stops the front painting's
+// annotation player.
+TEST_F(StartedAppTest, EscapeStopsTheFrontPaintingsAnnotationPlayer) {
+  CDocument* front = app->GetBackbone()->GetDocumentManager().GetFrontDocument();
+  ASSERT_NE(front, nullptr);
+  auto* backdrop = dynamic_cast<CKDWBackdrop*>(GetMainWindow()->GetBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  int32_t stops = 0;
+  front->SetScriptManager(new AnnotatedScript(&stops));
+  CWidget* out = nullptr;
+  EXPECT_EQ(backdrop->OnKeyDown(&out, 27), kResultSuccess);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(backdrop->OnKeyDown(&out, 'Q'), kResultSuccess);
+  EXPECT_EQ(stops, 1);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_services.h"
+#include "app/core/kdw_app.h"
+#include "app/core/ui_manager_link.h"
 #include "app/document/document.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/colour_space.h"
 #include "framework/core/float_math.h"
+#include "framework/core/string_table.h"
+#include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/raster.h"
 #include "framework/ui/app_base.h"
@@ -56,6 +60,24 @@ enum : uint32_t {
   kMsgDocumentToFront = 0xFF00120Au,
 };
 constexpr int32_t kMenuSender = 121002;
+
+// The view commands a key bound to them still runs while a session is open.
+bool IsShortcutPassedOn(uint32_t command) {
+  switch (command) {
+    case 0xB2DFA095u:  // "Canvas Zoom In"
+    case 0xB2DFA096u:  // "Canvas Zoom Out"
+    case 0xB2DFA098u:  // "Canvas reset Scale"
+    case 0xB2DFA099u:  // "Canvas Reset Rotation"
+    case 0xB2DFA09Au:  // "Canvas Reset Position"
+    case 0xB2DFA09Bu:  // "Canvas Reset All"
+    case 0xB2DFA09Cu:  // "Canvas Toggle Lighting"
+    case 0xB2DFA0CCu:  // "Show Canvas Mover"
+    case 0xB2DFA1FDu:  // "CID_SetSymmetryUIVisiblity"
+      return true;
+    default:
+      return false;
+  }
+}
 
 // One drag and one gesture at a time, program-wide: there is one overlay.
 struct DragState {
@@ -174,6 +196,8 @@ void CXFormOverlayManager::AttachWidget(CWidget* widget) {
   widget->SetHeartbeatHandler(&OnHeartbeat, this);
   widget->SetGestureHandler(&OnGesture, this);
   widget->SetHitOpacity(kPassThrough);
+  // The highlights are placed with points of the canvas's view.
+  highlight_.viewWidget = GetCanvasViewHost()->GetMainViewWidget();
 }
 
 void CXFormOverlayManager::SetHandleImages(CImage* corner, CImage* edge) {
@@ -480,8 +504,15 @@ ResultCode CXFormOverlayManager::HandleMessage(uint32_t message, vCCmdTarget* se
       }
       return kResultSuccess;
     case kMsgMenuChoice:
-      if (const auto* list = dynamic_cast<vCResourceObject*>(sender); list != nullptr && list->GetResourceId() == kMenuSender)
-        return RunMenuCommand(static_cast<uint32_t>(low), high);
+      // The menu manager names the text list a choice came from by its id in
+      // the sender's place; it is no object.
+      if (reinterpret_cast<intptr_t>(sender) == kMenuSender) return RunMenuCommand(static_cast<uint32_t>(low), high);
+      return kResultSuccess;
+    case kMsgShortcut:
+      if (JoinParam(low, high) != -1 && IsShortcutPassedOn(static_cast<uint32_t>(low))) {
+        vCCmdTarget* ui = nullptr;
+        if (CKDWUIManagerLink* link = GetUIManagerLink(&ui)) return link->RunCommand(ui, static_cast<uint32_t>(low), 0, this);
+      }
       return kResultSuccess;
     case kMsgOverlayVisible:
       SetVisible(JoinParam(low, high) != 0 ? 1 : 0, 0);
@@ -701,10 +732,11 @@ int32_t CXFormOverlayManager::Drag(CWidget** out, Point point, int32_t stage) {
   };
   if (stage == 0) {
     if (plat::IsAsyncKeyDown(0x20) && canvas_->busy == 0) {
-      // The space bar pans the view, as it does over the bare canvas.
+      // The space bar pans the view, as it does over the bare canvas: the
+      // view's drag runs until the button or the key comes up.
       g_drag.hit = kTransformHitNone;
       capture();
-      return 0;
+      return canvas_->OnRightButtonDown();
     }
     g_drag.hit = HitTest(point);
     if (g_drag.hit == kTransformHitNone) {
@@ -1038,8 +1070,27 @@ int32_t CXFormOverlayManager::OnRightDown(void* context, CWidget*, CWidget** out
   if (self->HitTest(point) == kTransformHitNone) return 1;
   TransformMenu menu;
   if (self->BuildContextMenu(&menu) != kResultSuccess) return 1;
-  // The pop-up menus are drawn by the UI manager's menu manager, which
-  // sends the choice back as 0xFF001135 from 121002.
+  vCCmdTarget* ui = nullptr;
+  CKDWUIManagerLink* link = GetUIManagerLink(&ui);
+  CTextList* list = LoadTextList(kMenuSender, nullptr, nullptr, nullptr);
+  if (link == nullptr || list == nullptr) return 1;
+  list->Clear();
+  vCArray<int32_t> checked;
+  vCArray<int32_t> disabled;
+  ResultCode code = kResultSuccess;
+  for (int32_t i = 0; i < menu.entries.count && code == kResultSuccess; ++i) {
+    vCString text;
+    GetResourceString(text, menu.entries.data[i], 0);
+    code = list->AddEntry(text, static_cast<int32_t>(menu.entries.data[i]));
+  }
+  for (int32_t i = 0; i < menu.checked.count && code == kResultSuccess; ++i)
+    code = checked.Add(static_cast<int32_t>(menu.checked.data[i]));
+  for (int32_t i = 0; i < menu.disabled.count && code == kResultSuccess; ++i)
+    code = disabled.Add(static_cast<int32_t>(menu.disabled.data[i]));
+  // The menu manager sends the choice back as 0xFF001135 from 121002.
+  if (code == kResultSuccess) link->ShowPopupMenu(ui, list, &checked, &disabled, self);
+  checked.Free();
+  disabled.Free();
   return 1;
 }
 

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_view_services.h"
+#include "app/core/app_core_test_support.h"
+#include "app/core/backbone.h"
 #include "app/core/transform_overlay.h"
 #include "app/document/document.h"
 #include "framework/imaging/image.h"
@@ -452,6 +456,103 @@ TEST_F(TransformOverlayTest, TheMenuOffersTheResetsTheFlagsAllowAndDisablesThose
   EXPECT_EQ(Now().mirrorX, 1);
   ASSERT_EQ(overlay.BuildContextMenu(&menu), kResultSuccess);
   EXPECT_EQ(menu.disabled.count, 3);
+}
+
+// The menu manager names the list a choice came from by its id in the
+// sender's place.
+TEST_F(TransformOverlayTest, AMenuChoiceIsTakenOnlyFromTheOverlaysListAndBoundViewKeysRunTheirCommands) {
+  Begin(0x27);
+  auto* fromList = reinterpret_cast<vCCmdTarget*>(static_cast<intptr_t>(121002));
+  EXPECT_EQ(overlay.HandleMessage(0xFF001135u, &ui, static_cast<int32_t>(kTransformMenuFlipH), 0, 1), kResultSuccess);
+  EXPECT_EQ(Now().mirrorX, 0);
+  EXPECT_EQ(overlay.HandleMessage(0xFF001135u, fromList, static_cast<int32_t>(kTransformMenuFlipH), 0, 1),
+            kResultHandled);
+  EXPECT_EQ(Now().mirrorX, 1);
+
+  core_test::FakeLink link;
+  core_test::TestApp app;
+  app.UseLink(link);
+  SetGlobalUIManager(&ui);
+  for (const uint32_t key : {0xB2DFA095u, 0xB2DFA097u, 0xB2DFA09Bu, 0xB2DFA1FDu, 0xB2DFA0AAu})
+    EXPECT_EQ(overlay.HandleMessage(0xFF001150u, nullptr, static_cast<int32_t>(key), 0, 1), kResultSuccess);
+  EXPECT_EQ(overlay.HandleMessage(0xFF001150u, nullptr, -1, -1, 1), kResultSuccess);
+  EXPECT_EQ(link.commands, (std::vector<uint32_t>{0xB2DFA095u, 0xB2DFA09Bu, 0xB2DFA1FDu}))
+      << "zoom 100 and the others are not passed on";
+}
+
+// Counts the view drags begun: each first looks for a guide to place.
+class ViewGestures final : public CCanvasGestureHost {
+ public:
+  int32_t HandleGuidePlacement(CDocument*, Point) override {
+    ++views;
+    return 1;
+  }
+  int32_t views = 0;
+};
+
+// Space with a press on the frame drags the view instead, as it does over
+// the bare canvas.
+TEST_F(TransformOverlayTest, SpaceWithAPressOnTheFrameDragsTheViewAndLeavesTheObjectAlone) {
+  ViewGestures gestures;
+  SetCanvasGestureHost(&gestures);
+  Begin(0x07);
+  client.phases.clear();
+  plat::SetAsyncKeyDownForTesting(0x20, true);
+  CWidget* out = nullptr;
+  (void)overlay.Drag(&out, Point{100, 50}, 0);
+  plat::SetAsyncKeyDownForTesting(0x20, false);
+  SetCanvasGestureHost(nullptr);
+  EXPECT_EQ(out, widget) << "captured";
+  EXPECT_EQ(gestures.views, 1);
+  EXPECT_TRUE(client.phases.empty()) << "no drag of the object began";
+}
+
+// The started program's overlay: a right press on the frame opens its menu
+// through the UI manager, in the language's words, for the overlay to hear
+// the choice.
+using core_test::StartedAppTest;
+
+TEST_F(StartedAppTest, ARightPressOnTheOverlaysFrameOpensItsMenuAndOneBesideItDoesNot) {
+  CXFormOverlayManager& overlay = app->GetBackbone()->GetTransformOverlay();
+  ASSERT_NE(overlay.GetWidget(), nullptr);
+  EXPECT_EQ(overlay.GetHighlight().viewWidget, GetCanvasViewHost()->GetMainViewWidget()) << "where highlights are placed";
+  EXPECT_NE(overlay.GetHighlight().viewWidget, nullptr);
+  CCanvas* canvas = app->GetBackbone()->GetDocumentManager().GetActiveCanvas();
+  ASSERT_NE(canvas, nullptr);
+  overlay.SetCanvas(canvas);
+  TransformState state;
+  state.flags = 0x27;
+  state.content = RRect{40, 40, 120, 100};
+  state.mirrorY = 1;
+  Client client;
+  overlay.BeginSession(&state, &Record, &client, 0, 0);
+  ASSERT_EQ(overlay.IsSessionActive(), 1);
+  auto viewPoint = [&](float x, float y) {
+    Vec2 p{x, y};
+    canvas->CanvasToView(&p);
+    return Point{static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
+  };
+
+  CWidget* out = nullptr;
+  EXPECT_EQ(CXFormOverlayManager::OnRightDown(&overlay, overlay.GetWidget(), &out, viewPoint(300, 300)), 1);
+  EXPECT_EQ(link.menus_shown, 0) << "away from the frame";
+  EXPECT_EQ(CXFormOverlayManager::OnRightDown(&overlay, overlay.GetWidget(), &out, viewPoint(80, 70)), 1);
+  ASSERT_EQ(link.menus_shown, 1);
+  EXPECT_EQ(link.menu.list_id, 121002);
+  EXPECT_EQ(link.menu.target, &overlay);
+  using Entry = std::pair<std::u16string, int32_t>;
+  auto entry = [](const char16_t* text, uint32_t id) { return Entry(text, static_cast<int32_t>(id)); };
+  EXPECT_EQ(link.menu.entries,
+            (std::vector<Entry>{entry(u"Apply", kTransformMenuCommit), entry(u"Cancel", kTransformMenuCancel),
+                                entry(u"-", kTransformMenuSeparator), entry(u"Flip Horizontally", kTransformMenuFlipH),
+                                entry(u"Flip Vertically", kTransformMenuFlipV), entry(u"-", kTransformMenuSeparator),
+                                entry(u"Reset Position", kTransformMenuResetPosition),
+                                entry(u"Reset Scale", kTransformMenuResetScale),
+                                entry(u"Reset Rotation", kTransformMenuResetRotation),
+                                entry(u"-", kTransformMenuSeparator), entry(u"Reset All", kTransformMenuResetAll)}));
+  EXPECT_EQ(link.menu.checked, (std::vector<int32_t>{static_cast<int32_t>(kTransformMenuFlipV)}));
+  EXPECT_EQ(link.menu.disabled.size(), 3u);
+  overlay.EndSession(&client, 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+class CTextList;
+
 class CKDWUIManagerLink {
  public:
   virtual ~CKDWUIManagerLink() = default;
@@ -73,4 +75,10 @@ class CKDWUIManagerLink {
   virtual void UpdateCursor(vCCmdTarget* /*ui*/, vCCmdTarget* /*widget*/) {}
   // The UI objects queued for deletion go.
   virtual void FlushClosedPanes(vCCmdTarget* /*ui*/) {}
+
+  // ---- what the transform overlay asks ----
+  // Opens the list as a pop-up menu at the pointer for the target, with the
+  // entries of those values ticked or disabled; returns once it has closed.
+  virtual void ShowPopupMenu(vCCmdTarget* /*ui*/, CTextList* /*list*/, vCArray<int32_t>* /*checked*/,
+                             vCArray<int32_t>* /*disabled*/, vCCmdTarget* /*target*/) {}
 };

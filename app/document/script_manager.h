@@ -50,6 +50,8 @@ class CScriptManager : public vCCmdTarget {
   virtual void Resume(int32_t flag);
   // One playback step, run by the backbone's tick for the front document.
   ResultCode Tick() { return kResultSuccess; }
+  // Escape stops the annotation player and closes its file; none plays yet.
+  virtual void StopAnnotationPlayer() {}
   // While recording: an event with the canvas's view.
   virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
   // The start of an event line: "Wait: " with the milliseconds since the

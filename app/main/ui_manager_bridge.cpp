@@ -5,6 +5,7 @@
 #include "app/ui/persistency_manager.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_setup_records.h"
 #include "framework/core/string_table.h"
 #include "framework/ui/widget.h"
 
@@ -171,6 +172,17 @@ void CTintoraUIManagerBridge::NotifyBackdropResized(vCCmdTarget* ui, int32_t old
   constexpr uint32_t kBackdropResized = 0xFF00105Fu;
   if (CTN3FrisketManager* stencils = manager->GetFrisketManager())
     (void)stencils->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
+}
+
+void CTintoraUIManagerBridge::ShowPopupMenu(vCCmdTarget* ui, CTextList* list, vCArray<int32_t>* checked,
+                                            vCArray<int32_t>* disabled, vCCmdTarget* target) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr || manager->GetMenuManager() == nullptr || list == nullptr) return;
+  CTN3MenuInfo info;
+  info.menu_list = list;
+  info.checked_ids = checked;
+  info.disabled_ids = disabled;
+  (void)manager->GetMenuManager()->ShowPopupMenu(&info, target);
 }
 
 void CTintoraUIManagerBridge::FlushClosedPanes(vCCmdTarget* ui) {

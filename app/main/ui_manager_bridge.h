@@ -29,4 +29,6 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   int32_t PassKeyToTopPane(vCCmdTarget* ui, int32_t key) override;
   void NotifyBackdropResized(vCCmdTarget* ui, int32_t old_width, int32_t old_height) override;
   void FlushClosedPanes(vCCmdTarget* ui) override;
+  void ShowPopupMenu(vCCmdTarget* ui, CTextList* list, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
+                     vCCmdTarget* target) override;
 };
