@@ -25,10 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using core_test::DestroyMainWindow;
-using core_test::FakeLink;
-using core_test::StartUpTest;
-using core_test::TestApp;
 
 template <typename T>
 ResultCode Send(vCCmdTarget& target, uint32_t message, T* record, int32_t set) {
@@ -36,22 +32,12 @@ ResultCode Send(vCCmdTarget& target, uint32_t message, T* record, int32_t set) {
 }
 
 // The running program's backbone, its documents shown in the main window.
-class BackboneDocumentsTest : public StartUpTest {
+class BackboneDocumentsTest : public core_test::StartedAppTest {
  protected:
   void SetUp() override {
-    StartUpTest::SetUp();
-    // Made once the program folder is in place.
-    app = std::make_unique<TestApp>();
-    app->SetUIManagerLink(&link);
-    ASSERT_EQ(app->Initialise(), kResultSuccess);
-    ASSERT_EQ(app->StartUp(vCString(u"")), kResultSuccess);
+    StartedAppTest::SetUp();
     backbone = app->GetBackbone();
     plat::HeadlessDialogs::Reset();
-  }
-  void TearDown() override {
-    DestroyMainWindow();
-    app.reset();
-    StartUpTest::TearDown();
   }
   CDocumentManager& Documents() { return backbone->GetDocumentManager(); }
   CDocument* Front() { return Documents().GetFrontDocument(); }
@@ -75,8 +61,6 @@ class BackboneDocumentsTest : public StartUpTest {
     return request;
   }
 
-  FakeLink link;
-  std::unique_ptr<TestApp> app;
   CKDWBackbone* backbone = nullptr;
 };
 
