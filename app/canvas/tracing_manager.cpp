@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr uint32_t kCommandLoadTraceImageFromStream = 0xB2DFA214u;  // "CID_LoadTraceImageFromStream"
+
 constexpr uint32_t kMessageMarkModified = 0xFF00000D;
 constexpr uint32_t kMessageLayerChanged = 0xFF001001;
 
@@ -405,14 +407,21 @@ ResultCode CTracingManager::LoadImageFromStream(vCStream* stream) {
     return kResultFileReadWriteError;
   }
   (void)progress.Report(0.9f);
-  const int64_t param = ParamFromPointer(loaded);
-  const ResultCode code = SendToBackboneFlagged(kMessageTracingSetImage, this, ParamLow(param), ParamHigh(param));
-  // Whichever tracing manager the backbone handed the image to now holds it;
-  // when none did (no front canvas, or a refusal) it is still ours to free.
+  return HandOverTracingImage(this, loaded, this);
+}
+
+ResultCode HandOverTracingImage(vCCmdTarget* sender, CImage* image, const CTracingManager* keeper) {
+  if (image == nullptr) return kResultBadParameter;
+  ResultCode code = kResultSuccess;
   CImage* held = nullptr;
-  const int64_t query = ParamFromPointer(&held);
-  (void)SendToBackbone(kMessageTracingImageQuery, this, ParamLow(query), ParamHigh(query));
-  if (held != loaded && image != loaded) loaded->destroy(1);
+  if (sender != nullptr) {
+    const int64_t param = ParamFromPointer(image);
+    code = sender->SendToBackboneFlagged(kMessageTracingSetImage, sender, ParamLow(param), ParamHigh(param));
+    // Whichever tracing manager the backbone handed the image to now holds it.
+    const int64_t query = ParamFromPointer(&held);
+    (void)sender->SendToBackbone(kMessageTracingImageQuery, sender, ParamLow(query), ParamHigh(query));
+  }
+  if (held != image && (keeper == nullptr || keeper->image != image)) image->destroy(1);
   return code;
 }
 
@@ -427,14 +436,22 @@ ResultCode CTracingManager::LoadDefinition(const CTracingImageDef& def) {
   }
   const CTracingImageDef before = definition;
   definition.Assign(def);
-  ResultCode code = LoadImageFromStream(&stream);
+  // The command's own handler, not the dispatch, which answers 0 whatever
+  // happened: it loads, shows and records the image as a user's load does.
+  ResultCode code = kResultNotImplemented;
+  if (auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager())) {
+    const int64_t param = ParamFromPointer(static_cast<vCStream*>(&stream));
+    code = dispatch->RunStreamCommand(kCommandLoadTraceImageFromStream, ParamLow(param), ParamHigh(param));
+  }
+  const bool ranCommand = code != kResultNotImplemented;
+  if (!ranCommand) code = LoadImageFromStream(&stream);
   stream.Close();
   if (code != kResultSuccess) {
     definition = before;
     return code;
   }
   // As the tracing-image command does: a loaded image shows.
-  return SendToBackboneFlagged(kMessageTracingShow, this, 1, 0);
+  return ranCommand ? kResultSuccess : SendToBackboneFlagged(kMessageTracingShow, this, 1, 0);
 }
 
 // ---- placement with the transform overlay ----

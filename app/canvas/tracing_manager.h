@@ -164,3 +164,9 @@ class CTracingManager : public vCCmdTarget {
   template <typename Walk>
   ResultCode DrawOver(const Rect& rect, CImage* view, Walk walk);
 };
+
+// Hands a new image through the backbone (0xFF00002D from the sender) to the
+// tracing manager it goes to, which owns it from then on. When none took it
+// (no front canvas, no backbone, or a refusal) the image is freed here, once,
+// unless the keeper given holds it. The hand-over's result.
+ResultCode HandOverTracingImage(vCCmdTarget* sender, CImage* image, const CTracingManager* keeper);

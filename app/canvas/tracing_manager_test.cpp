@@ -4,11 +4,16 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_test_support.h"
+#include "app/layers/layer_services.h"
 #include "app/layers/layer_transform_services.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/mem_file_test_support.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -325,6 +330,77 @@ TEST(TracingMessages, DefinitionWithAMissingFileFailsAndKeepsTheSettings) {
             t.tracing().HandleMessage(kMessageTracingDefinition, nullptr, ParamLow(at), ParamHigh(at), 1));
   EXPECT_EQ(t.tracing().definition.fitMode, 1);
   EXPECT_EQ(t.tracing().definition.strength, 0.4f);
+}
+
+// The UI manager's command dispatch as far as a tracing definition reaches
+// it: the stream command's own handler, answering as told.
+class TraceLoadingUI : public vCCmdTarget, public CUICommandDispatch {
+ public:
+  ResultCode ExecuteCommand(uint32_t, int64_t, int64_t, vCCmdTarget*) override { return kResultSuccess; }
+  ResultCode RunStreamCommand(uint32_t command, int32_t low, int32_t high) override {
+    commands.push_back(command);
+    auto* stream = PointerFromParam<vCStream>(low, high);
+    if (stream == nullptr) return kResultBadParameter;
+    return answer != kResultSuccess ? answer : tracing->LoadImageFromStream(stream);
+  }
+  CTracingManager* tracing = nullptr;
+  ResultCode answer = kResultSuccess;
+  std::vector<uint32_t> commands;
+};
+
+// A definition loads its picture through the command a user's load runs, so
+// the load is shown and recorded as that one is; the handler's failure is the
+// definition's, and the settings before it stay.
+TEST(TracingMessages, ADefinitionLoadsThroughTheTraceImageCommandAndItsFailureKeepsTheSettings) {
+  tintora_test::TempFolder folder("tracedef");
+  ASSERT_EQ(kResultSuccess, BuildCodecTypeLists());
+  CImage picture(3, 2);
+  CImNav(&picture).Fill(0xFF336699u);
+  vCFRef path(vCString(folder.Path("model.png").c_str()));
+  ASSERT_EQ(kResultSuccess, SaveImageToFile(&path, &picture, vCString(u"PNG"), nullptr));
+
+  TracedCanvas t;
+  RoutingBackbone backbone;
+  backbone.manager = &t.tracing();
+  SetGlobalBackbone(&backbone);
+  TraceLoadingUI ui;
+  ui.tracing = &t.tracing();
+  SetGlobalUIManager(&ui);
+  CTracingImageDef def;
+  def.fitMode = 0;
+  def.strength = 0.9f;
+  def.path = vCString(folder.Path("model.png").c_str());
+  const int64_t at = ParamFromPointer(&def);
+
+  ui.answer = kResultFileReadWriteError;
+  EXPECT_EQ(kResultFileReadWriteError,
+            t.tracing().HandleMessage(kMessageTracingDefinition, nullptr, ParamLow(at), ParamHigh(at), 1));
+  EXPECT_EQ(t.tracing().definition.strength, 0.4f) << "the settings before it";
+  EXPECT_EQ(t.tracing().GetImage(), nullptr);
+
+  ui.answer = kResultSuccess;
+  EXPECT_EQ(kResultSuccess,
+            t.tracing().HandleMessage(kMessageTracingDefinition, nullptr, ParamLow(at), ParamHigh(at), 1));
+  EXPECT_EQ(ui.commands, (std::vector<uint32_t>{0xB2DFA214u, 0xB2DFA214u}));
+  EXPECT_EQ(t.tracing().definition.strength, 0.9f);
+  ASSERT_NE(t.tracing().GetImage(), nullptr);
+  EXPECT_EQ(t.tracing().GetImage()->GetWidth(), 3);
+  SetGlobalUIManager(nullptr);
+  SetGlobalBackbone(nullptr);
+}
+
+// An image that no tracing manager takes (no front canvas) is freed once.
+TEST(TracingLoad, AnImageNobodyTakesIsFreedAndOneTakenIsKept) {
+  RoutingBackbone backbone;
+  SetGlobalBackbone(&backbone);
+  EXPECT_EQ(kResultSuccess, HandOverTracingImage(&backbone, new CImage(2, 2), nullptr));
+  EXPECT_EQ(kResultSuccess, HandOverTracingImage(nullptr, new CImage(2, 2), nullptr));
+  TracedCanvas t;
+  backbone.manager = &t.tracing();
+  auto* kept = new CImage(2, 2);
+  EXPECT_EQ(kResultSuccess, HandOverTracingImage(&backbone, kept, nullptr));
+  EXPECT_EQ(t.tracing().GetImage(), kept);
+  SetGlobalBackbone(nullptr);
 }
 
 TEST(TracingLoad, StreamFailuresKeepTheOldImage) {

@@ -100,6 +100,11 @@ void CDocumentServices::SetChangeMark(CCanvas* canvas) {
 
 CXFormOverlayServices* CDocumentServices::GetTransformOverlay() { return GetDocumentHost()->GetTransformOverlay(); }
 
+CLayerScriptRecorder* CDocumentServices::GetFrontScriptRecorder() {
+  CDocument* front = documents_ != nullptr ? documents_->GetFrontDocument() : nullptr;
+  return front != nullptr ? front->scriptManager : nullptr;
+}
+
 // ---- symmetry ----
 
 namespace {

@@ -54,6 +54,7 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void ReleaseTransformOverlayFor(CLayer* /*layer*/) override {}
   // The backbone's, through the document host.
   CXFormOverlayServices* GetTransformOverlay() override;
+  CLayerScriptRecorder* GetFrontScriptRecorder() override;
 
   // ---- the whole-canvas operations: the resize's undo record ----
   ResultCode RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,

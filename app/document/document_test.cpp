@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "app/canvas/canvas.h"
+#include "app/canvas/tracing_manager.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/document/document_services.h"
 #include "app/document/document_test_support.h"
+#include "app/document/script_manager.h"
 #include "app/tools/base/tool_services.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/mem_file.h"
@@ -445,6 +450,46 @@ TEST_F(DocumentTest, TheToolsServicesAnswerForTheCanvasesDocument) {
   const int32_t modified = Modified();
   services.SetChangeMark(document.canvas);
   EXPECT_EQ(Modified() - modified, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingScript : public CScriptManager {
+ public:
+  ScriptState GetState() const override { return kScriptRecording; }
+  ResultCode WriteTracingXForm(float scale, Point offset) override {
+    placements.emplace_back(scale, offset);
+    return kResultSuccess;
+  }
+  std::vector<std::pair<float, Point>> placements;
+};
+
+// The layers, the canvas and the tracing image write their script events to
+// the front painting's script manager.
+TEST(DocumentScriptRecorder, TheTracingImagesPlacementIsRecordedByTheFrontPaintingsScript) {
+  CDocumentManager documents;
+  CDocumentServices services(&documents);
+  EXPECT_EQ(services.GetFrontScriptRecorder(), nullptr) << "no painting";
+  ASSERT_EQ(kResultSuccess, documents.NewDocument());
+  CDocument* front = documents.GetFrontDocument();
+  ASSERT_NE(front, nullptr);
+  auto* script = new RecordingScript();
+  front->SetScriptManager(script);
+  EXPECT_EQ(services.GetFrontScriptRecorder(), script);
+
+  CTracingManager& tracing = front->canvas->tracingManager;
+  tracing.definition.scale = 0.5f;
+  TransformState state;
+  InitTransformState(&state);
+  state.scaleX = 2.0f;
+  state.translation = Vec2{static_cast<float>(front->canvas->width / 2 + 7), static_cast<float>(front->canvas->height / 2 - 3)};
+  EXPECT_EQ(kResultSuccess, CTracingManager::OnTransform(&tracing, 0, &state, kTransformPhaseEnd));
+  DestroyTransformState(&state);
+  ASSERT_EQ(script->placements.size(), 1u);
+  EXPECT_EQ(script->placements[0].first, 2.0f);
+  EXPECT_EQ(script->placements[0].second, (Point{7, -3}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/tracing_manager.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/paint_mixing.h"
 #include "app/cells/transform_records.h"
@@ -317,8 +318,9 @@ ResultCode ReadTracingImageChunk(vCStream* stream, int64_t size) {
     image->destroy(1);
     return code != kResultSuccess ? code : kResultFileReadWriteError;
   }
-  // The tracing manager of the front canvas takes the image.
-  return SendValue(painting_msg::kMessageTracingImage, image);
+  // The tracing manager of the front canvas takes the image; one that nobody
+  // takes is freed.
+  return HandOverTracingImage(PaintingBackbone(), image, nullptr);
 }
 
 }  // namespace

@@ -211,6 +211,26 @@ TEST_F(PaintingFormatTest, APaintingReadBackHasItsLayersPixelsColoursTracingAndA
   EXPECT_EQ(Written(kSaveFull | kSaveDescription), plain);
 }
 
+// The tracing image read from a file goes to the front canvas's tracing
+// manager; with none to take it, it is not kept (nor lost unfreed).
+TEST_F(PaintingFormatTest, TheTracingImageGoesToTheFrontCanvasAndIsFreedWhenNoneTakesIt) {
+  auto* picture = new CImage(6, 4);
+  CImNav(picture).Fill(0xFF204060u);
+  Canvas()->tracingManager.SetImage(picture);
+  const std::vector<uint8_t> saved = Written(kSaveFull);
+  Canvas()->tracingManager.SetImage(nullptr);
+
+  ASSERT_EQ(kResultSuccess, ReadBack(saved));
+  ASSERT_NE(Canvas()->tracingManager.GetImage(), nullptr);
+  EXPECT_EQ(Canvas()->tracingManager.GetImage()->GetWidth(), 6);
+
+  Canvas()->tracingManager.SetImage(nullptr);
+  backbone.documents = nullptr;
+  EXPECT_EQ(kResultSuccess, ReadBack(saved));
+  backbone.documents = &documents;
+  EXPECT_EQ(Canvas()->tracingManager.GetImage(), nullptr);
+}
+
 TEST_F(PaintingFormatTest, TheDescriptionTakesSidesFrom50To32000AndUnknownChunksAreSkipped) {
   struct Case {
     int32_t width;

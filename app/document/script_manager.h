@@ -7,6 +7,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/layers/layer_transform_services.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
@@ -30,7 +31,9 @@ enum ScriptState : int32_t {
   kScriptWaitingForSample = 8,
 };
 
-class CScriptManager : public vCCmdTarget {
+// It is also the recorder the layers, the canvas and the tracing image write
+// their events to (CLayerScriptRecorder).
+class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
  public:
   CScriptManager() = default;
   ~CScriptManager() override = default;
@@ -110,6 +113,26 @@ class CScriptManager : public vCCmdTarget {
     (void)stream;
     return kResultSuccess;
   }
+  // While recording: the "TracingXForm" event of the tracing image's
+  // placement.
+  virtual ResultCode WriteTracingXForm(float scale, Point offset) {
+    (void)scale;
+    (void)offset;
+    return kResultSuccess;
+  }
+
+  // ---- the layers' recorder ----
+  int32_t IsRecording() override { return GetState() == kScriptRecording ? 1 : 0; }
+  int32_t IsPlaying() override { return GetState() == kScriptPlaying ? 1 : 0; }
+  ResultCode ScriptLayerName(int32_t /*index*/, const vCString& /*text*/) override { return kResultSuccess; }
+  ResultCode ScriptPaperChange(int32_t /*index*/, const PaperSettings& /*settings*/, int32_t /*withImage*/) override {
+    return kResultSuccess;
+  }
+  ResultCode RecordLayerTransform(int32_t /*index*/, const TransformRecord& /*record*/) override {
+    return kResultSuccess;
+  }
+  void DropPendingEntry() override {}
+  ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }
 
  private:
   ScriptState state_ = kScriptIdle;

@@ -216,6 +216,12 @@ class CUICommandDispatch {
   // set-up record from it.
   virtual ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t parameter2,
                                     vCCmdTarget* target) = 0;
+  // The handler of a stream command (0xB2DFA211 to 0xB2DFA217) run on its
+  // stream or record, answering the handler's own result, which the dispatch
+  // reports to the user instead of answering. 10 where no handler runs.
+  virtual ResultCode RunStreamCommand(uint32_t /*commandId*/, int32_t /*low*/, int32_t /*high*/) {
+    return kResultNotImplemented;
+  }
 
  protected:
   ~CUICommandDispatch() = default;

@@ -17,7 +17,6 @@
 namespace {
 
 using program_test::DragAlongRow;
-using program_test::MainWindowPixels;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
@@ -55,7 +54,7 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
 
   PressKey("y");
   DragAlongRow(main_window, 250, 200, 30);
-  const std::vector<uint32_t> mirrored = MainWindowPixels(main_window);
+  const std::vector<uint32_t> mirrored = SettledMainWindowPixels(main_window);
   ASSERT_EQ(mirrored.size(), blank.size());
   EXPECT_GT(ChangedInRow(blank, mirrored, 250, 220, 480), 200) << "the stroke itself";
   EXPECT_GT(ChangedInRow(blank, mirrored, 250, 800, 1060), 200) << "mirrored left to right";
@@ -67,7 +66,7 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   // Off again: the next stroke is painted once.
   PressKey("y");
   DragAlongRow(main_window, 150, 200, 30);
-  const std::vector<uint32_t> single = MainWindowPixels(main_window);
+  const std::vector<uint32_t> single = SettledMainWindowPixels(main_window);
   EXPECT_GT(ChangedInRow(mirrored, single, 150, 220, 480), 200) << "the stroke itself";
   EXPECT_EQ(ChangedInRow(mirrored, single, 150, 700, kWidth), 0) << "no mirrored copy";
   EXPECT_EQ(ChangedInRow(mirrored, single, 874, 700, kWidth), 0) << "no mirrored copy";

@@ -7,6 +7,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_services.h"
+#include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
 #include "app/layers/project_info.h"
 #include "app/ui/file_location_manager.h"
@@ -424,9 +425,10 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
       return recorded(kResultSuccess);
     case view_cmd::kShowHelpFile:
       return done(ShowHelpFile());
-    case view_cmd::kAutoDetectLanguage:
-      // The language choice comes with the language folders' own commands.
-      return done(kResultSuccess);
+    case view_cmd::kAutoDetectLanguage: {
+      CKDWApp* app = GetKDWApp();
+      return done(app != nullptr ? app->SwitchLanguage(kdw::kAutomaticLanguageValue) : kResultSuccess);
+    }
     case view_cmd::kLaunchSupport:
       return done(OpenWebPage(0xB2D05E04u, 0xB2D05F09u));
     case view_cmd::kForums:
