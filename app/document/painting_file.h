@@ -189,6 +189,20 @@ class CPaintingFileHost {
 CPaintingFileHost* GetPaintingFileHost();
 void SetPaintingFileHost(CPaintingFileHost* host);
 
+// The user's toolbox, which a painting carries as its chunk 0xFF004580: the
+// writer hands it the stream to write the whole chunk into, the reader hands
+// it the chunk's payload in a rewound memory stream of its own.
+class CPaintingToolboxHost {
+ public:
+  virtual ResultCode WritePaintingToolbox(vCStream* stream) = 0;
+  virtual ResultCode ReadPaintingToolbox(vCStream* content) = 0;
+
+ protected:
+  ~CPaintingToolboxHost() = default;
+};
+CPaintingToolboxHost* GetPaintingToolboxHost();
+void SetPaintingToolboxHost(CPaintingToolboxHost* host);
+
 // The front document's description; null without a document (or host).
 CProjectInfo* GetFrontProjectInfo();
 

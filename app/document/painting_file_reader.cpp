@@ -40,6 +40,7 @@ using namespace painting_tag;
 namespace {
 
 CPaintingFileHost* registeredHost = nullptr;
+CPaintingToolboxHost* registeredToolbox = nullptr;
 PaintingReadState readState;
 
 constexpr int32_t kFirstToolId = 4900;
@@ -329,6 +330,8 @@ PaintingReadState& ReadState() { return readState; }
 
 CPaintingFileHost* GetPaintingFileHost() { return registeredHost; }
 void SetPaintingFileHost(CPaintingFileHost* host) { registeredHost = host; }
+CPaintingToolboxHost* GetPaintingToolboxHost() { return registeredToolbox; }
+void SetPaintingToolboxHost(CPaintingToolboxHost* host) { registeredToolbox = host; }
 
 CDocument* FrontPaintingDocument() {
   CPaintingFileHost* host = GetPaintingFileHost();
@@ -548,8 +551,19 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
     case 0xFF004480:  // the texture fill
       if (host != nullptr) host->ReadTextureFillChunk(stream, size);
       return kResultSuccess;
+    case kTagToolbox: {
+      CPaintingToolboxHost* toolbox = GetPaintingToolboxHost();
+      if (toolbox == nullptr) return kResultSuccess;
+      vCMemFile content;
+      if (size > 0) {
+        code = content.CopyFrom(*stream, stream->GetPosition(), size);
+        if (code != kResultSuccess) return code;
+      }
+      content.Rewind();
+      return toolbox->ReadPaintingToolbox(&content);
+    }
     default:
-      // Stickers, swatches, gradients, the toolbox and tool presets have no
+      // Stickers, swatches, gradients and tool presets have no
       // readers the documents can reach yet; everything else is unknown.
       return kResultSuccess;
   }

@@ -134,6 +134,36 @@ TEST_F(PaintingFormatTest, TheSaveFlagsChooseTheChunksAndTheirOrder) {
   EXPECT_EQ(thumbnail.GetHeight(), 100);
 }
 
+// What a toolbox writes into a painting and gets back from it.
+class KeptToolbox : public CPaintingToolboxHost {
+ public:
+  ResultCode WritePaintingToolbox(vCStream* stream) override {
+    return WriteChunkBytes(stream, kTagToolbox, "shelf", 5);
+  }
+  ResultCode ReadPaintingToolbox(vCStream* content) override {
+    read.assign(static_cast<size_t>(content->GetLength() - content->GetPosition()), '\0');
+    if (!read.empty()) content->ReadRaw(read.data(), static_cast<int32_t>(read.size()));
+    return kResultSuccess;
+  }
+  std::string read = "nothing";
+};
+
+TEST_F(PaintingFormatTest, TheToolboxTravelsWithThePaintingAfterTheLighting) {
+  KeptToolbox toolbox;
+  SetPaintingToolboxHost(&toolbox);
+  const std::vector<uint8_t> saved = Written(kSaveFull);
+  const std::vector<uint32_t> tags = Tags(Chunks(saved, HeadLength(true)));
+  ASSERT_GE(tags.size(), 2u);
+  EXPECT_EQ(tags[tags.size() - 2], kTagLighting);
+  EXPECT_EQ(tags.back(), static_cast<uint32_t>(kTagToolbox));
+  EXPECT_EQ(Tags(Chunks(Written(kSaveLayers), HeadLength(true))).back(), kTagCurrentLayer) << "only with its flag";
+  EXPECT_EQ(kResultSuccess, ReadBack(saved));
+  EXPECT_EQ(toolbox.read, "shelf");
+  SetPaintingToolboxHost(nullptr);
+  // Without a toolbox the chunk is passed over.
+  EXPECT_EQ(kResultSuccess, ReadBack(saved));
+}
+
 TEST_F(PaintingFormatTest, APaintingReadBackHasItsLayersPixelsColoursTracingAndAids) {
   PaintRect(0, Rect{5, 5, 60, 40}, 0xFF804020u);
   ASSERT_EQ(kResultSuccess, CanvasAddLayer(Canvas(), 1, kLayerTypePaint, 1));

@@ -24,9 +24,11 @@
 //   0xFF004780  selection mask as 8-bit grey PNG (when active)       0x400
 //   0xFF003600  lighting switch                                      0x1000
 //
-// References, stencils, the toolbox and the chosen tool presets (0x100,
-// 0x200, 0x2000, 0xFF004582) belong to the user interface, which hands none
-// to the documents yet; their groups write nothing.
+//   0xFF004580  the toolbox's content, when a toolbox is registered   0x2000
+//
+// References, stencils and the chosen tool presets (0x100, 0x200,
+// 0xFF004582) belong to the user interface, which hands none to the
+// documents yet; their groups write nothing.
 #include <cmath>
 
 #include "app/canvas/canvas.h"
@@ -328,7 +330,13 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
     code = WriteChunkInt32(stream, kTagLighting, canvas->reliefSwitch);
     if (code != kResultSuccess) return code;
   }
-  if ((flags & kSaveToolbox) != 0) progress.Advance(1);
+  if ((flags & kSaveToolbox) != 0) {
+    if (CPaintingToolboxHost* toolbox = GetPaintingToolboxHost()) {
+      code = toolbox->WritePaintingToolbox(stream);
+      if (code != kResultSuccess) return code;
+    }
+    progress.Advance(1);
+  }
   if ((flags & kSaveTools) != 0) progress.Advance(1);
   return kResultSuccess;
 }

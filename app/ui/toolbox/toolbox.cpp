@@ -150,7 +150,12 @@ ResultCode CTN4ToolboxObjectHolder::Move(uint32_t serial, int32_t target) {
 
 // ---- the toolbox ----
 
+CTN4Toolbox::CTN4Toolbox() {
+  if (GetPaintingToolboxHost() == nullptr) SetPaintingToolboxHost(this);
+}
+
 CTN4Toolbox::~CTN4Toolbox() {
+  if (GetPaintingToolboxHost() == this) SetPaintingToolboxHost(nullptr);
   for (int32_t i = groups_.count - 1; i >= 0; --i) delete groups_.data[i];
   groups_.Free();
   order_.Free();

@@ -28,6 +28,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/document/painting_file.h"
 #include "app/ui/toolbox/toolbox_items.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_setup_records.h"
@@ -115,12 +116,15 @@ class CTN4ToolboxObjectHolder : public vCBaseObject {
   vCArray<CTN4ToolboxObject*> items;  // owned
 };
 
-class CTN4Toolbox : public CTN3UIBaseObject {
+// The first toolbox made is the one paintings carry, while it lives.
+class CTN4Toolbox : public CTN3UIBaseObject, public CPaintingToolboxHost {
  public:
   static constexpr int32_t kDefaultPersistedValue = 183;
 
-  CTN4Toolbox() = default;
+  CTN4Toolbox();
   ~CTN4Toolbox() override;
+  ResultCode WritePaintingToolbox(vCStream* stream) override { return WriteContent(stream, 0); }
+  ResultCode ReadPaintingToolbox(vCStream* content) override { return ReadContent(content); }
 
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
 
