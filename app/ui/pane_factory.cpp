@@ -8,6 +8,7 @@
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
 #include "app/ui/progress_panes.h"
+#include "app/ui/toolbox/toolbox_panel.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 
@@ -128,6 +129,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kProgressPaneId)] = &Make<CTN2Progress>;
   constructors[RowOf(kToolPickerPaneId)] = &Make<CTN3PodToolPicker>;
   constructors[RowOf(kColourPickerPaneId)] = &Make<CTN3PodColourPicker>;
+  constructors[RowOf(toolbox_panel::kPaneId)] = &Make<CTN4ToolboxPanel>;
 }
 
 FactoryTable& Table() {

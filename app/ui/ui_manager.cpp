@@ -160,6 +160,12 @@ void CTN3UIManager::SetWorkbench(CTN4Workbench* workbench) {
   workbench_ = workbench;
 }
 
+void CTN3UIManager::SetToolbox(CTN4Toolbox* toolbox) {
+  if (toolbox == toolbox_) return;
+  DeleteMember(toolbox_);
+  toolbox_ = toolbox;
+}
+
 void CTN3UIManager::SetShortcutManager(CTN3ShortcutManager* manager) {
   if (manager == shortcut_manager_) return;
   DeleteMember(shortcut_manager_);

@@ -239,6 +239,8 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3ShortcutManager* GetShortcutManager() const { return shortcut_manager_; }
   // Takes the manager in place of the one CreateManagers would make and load.
   void SetShortcutManager(CTN3ShortcutManager* manager);
+  // Takes the toolbox (deleting the one before); Initialise makes its own.
+  void SetToolbox(CTN4Toolbox* toolbox);
   CTN3SwatchManager* GetSwatchManager() const { return swatch_manager_; }
   CTN3FrisketManager* GetFrisketManager() const { return frisket_manager_; }
   int32_t GetLargeLayerDisplay() const { return large_layer_display_; }
