@@ -22,6 +22,7 @@
 // written, so other messages may arrive between chunks.
 #include <cstdint>
 
+#include "app/document/painting_toolbox_host.h"
 #include "framework/core/array.h"
 #include "framework/core/colour_record.h"
 #include "framework/core/result_codes.h"
@@ -189,19 +190,6 @@ class CPaintingFileHost {
 CPaintingFileHost* GetPaintingFileHost();
 void SetPaintingFileHost(CPaintingFileHost* host);
 
-// The user's toolbox, which a painting carries as its chunk 0xFF004580: the
-// writer hands it the stream to write the whole chunk into, the reader hands
-// it the chunk's payload in a rewound memory stream of its own.
-class CPaintingToolboxHost {
- public:
-  virtual ResultCode WritePaintingToolbox(vCStream* stream) = 0;
-  virtual ResultCode ReadPaintingToolbox(vCStream* content) = 0;
-
- protected:
-  ~CPaintingToolboxHost() = default;
-};
-CPaintingToolboxHost* GetPaintingToolboxHost();
-void SetPaintingToolboxHost(CPaintingToolboxHost* host);
 
 // The front document's description; null without a document (or host).
 CProjectInfo* GetFrontProjectInfo();

@@ -219,7 +219,7 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
       if (swatch_manager_ == nullptr) return recorded(kResultSuccess);
       int32_t index = -1;
       const ResultCode added = swatch_manager_->AddSwatch(id == aid_cmd::kAddLocalSwatch ? 1 : 0,
-                                                          colour | 0xFF000000u, vCString(u"%%"), 0, &index);
+                                                          colour | 0xFF000000u, vCString(u"%%"), 1, &index);
       if (added == kResultSuccess) SendToUIManagerFlagged(0xFF001162u, on_behalf, index, index < 0 ? -1 : 0);
       return done(kResultSuccess);
     }

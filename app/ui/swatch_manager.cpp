@@ -7,6 +7,7 @@ namespace {
 constexpr uint32_t kSwatchesRemoved = 0xFF001160u;
 constexpr uint32_t kSwatchSetsChanged = 0xFF001161u;
 constexpr uint32_t kSwatchChanged = 0xFF001163u;
+constexpr uint32_t kPaintingModified = 0xFF00000Du;
 
 bool KnownSet(int32_t set) { return set == CTN3SwatchManager::kGlobalSet || set == CTN3SwatchManager::kLocalSet; }
 }  // namespace
@@ -35,7 +36,10 @@ ResultCode CTN3SwatchManager::AddSwatch(int32_t set, uint32_t colour, const vCSt
   if (set == kLocalSet && toolbox != nullptr && !toolbox->HasLocalSwatchId(swatch->id)) {
     toolbox->AddLocalSwatchId(swatch->id);
   }
-  if (announce != 0) SendToUIManagerFlagged(kSwatchChanged, this, swatch->id, 0);
+  if (announce != 0) {
+    SendToUIManagerFlagged(kSwatchChanged, this, swatch->id, 0);
+    if (set == kLocalSet) SendToBackboneFlagged(kPaintingModified, this, 0, 0);
+  }
   return kResultSuccess;
 }
 

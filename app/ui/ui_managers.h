@@ -178,7 +178,8 @@ class CTN3SwatchManager : public CTN3UIBaseObject {
   ~CTN3SwatchManager() override;
   ResultCode Initialise() { return kResultSuccess; }
   // Adds a swatch to the end of a set and answers its new id; with announce
-  // 0xFF001163 is posted with the id. 6 for an unknown set.
+  // 0xFF001163 is posted with the id and a local swatch marks the painting
+  // changed. 6 for an unknown set.
   ResultCode AddSwatch(int32_t set, uint32_t colour, const vCString& name, int32_t announce, int32_t* id);
   int32_t CountSwatches(int32_t set) const;
   const CTN3SwatchInfo* SwatchAt(int32_t set, int32_t index) const;

@@ -28,7 +28,7 @@
 // Main thread only.
 #include <cstdint>
 
-#include "app/document/painting_file.h"
+#include "app/document/painting_toolbox_host.h"
 #include "app/ui/toolbox/toolbox_items.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_setup_records.h"
