@@ -6,6 +6,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_services.h"
+#include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/core/ui_manager_link.h"
 #include "app/document/document.h"
@@ -162,6 +163,13 @@ bool Convex(const Vec2* c) {
 
 CDocument* DocumentOf(CCanvas* canvas) { return canvas != nullptr ? canvas->document : nullptr; }
 
+// The document manager's active canvas, whose perspective the page keys step.
+CCanvas* ActiveCanvas() {
+  CKDWApp* app = GetKDWApp();
+  CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
+  return backbone != nullptr ? backbone->GetDocumentManager().GetActiveCanvas() : nullptr;
+}
+
 }  // namespace
 
 CXFormOverlayManager::CXFormOverlayManager() {
@@ -219,8 +227,12 @@ void CXFormOverlayManager::SetCanvas(CCanvas* canvas) {
 // ---- the session ----
 
 void CXFormOverlayManager::SetPerspectiveFactor() {
-  // The perspective guides give no scale of their own yet: 1 at every point.
   current_.uniformFactor = 1.0f;
+  CDocument* document = DocumentOf(canvas_);
+  if (PerspectiveOn() == 0 || document == nullptr) return;
+  Vec2 pivot = PivotOf(current_);
+  canvas_->CanvasToView(&pivot);
+  current_.uniformFactor = document->perspective.GetScaleAt(pivot, document);
 }
 
 void CXFormOverlayManager::BeginSession(TransformState* state, TransformClientCallback callback, void* client,
@@ -378,6 +390,22 @@ ResultCode CXFormOverlayManager::ApplyChange(int32_t refresh) {
         current_.translation = Add(current_.translation, offset);
       }
     }
+  }
+  if (PerspectiveOn() != 0 && freeCorners && document != nullptr) {
+    vCArray<Vec2> points;
+    if (points.SetCount(4) != kResultSuccess) return kResultOutOfMemory;
+    TransformState turned = current_;
+    if (document->perspective.IsMirrored() == 0) turned.rotation = -current_.rotation;
+    OrdinaryCorners(turned, 1.0f, points.data);
+    if (document->perspective.ProjectQuad(points.data, PivotOf(current_), current_.content) != 0) {
+      int32_t mode = 0;
+      (void)document->SnapPoints(points, &mode);  // the snap feedback only
+      std::copy(points.data, points.data + 4, current_.corners);
+    } else {
+      // No plane to project on: the frame follows the object as it is.
+      OrdinaryCorners(current_, 1.0f, current_.corners);
+    }
+    points.Free();
   }
   const TransformState before = current_;
   InvalidateLastDrawn();
@@ -964,7 +992,10 @@ int32_t CXFormOverlayManager::KeyDown(CWidget*, CWidget** out, int32_t key) {
     case kKeyCodePageUp:
     case kKeyCodePageDown:
       if (PerspectiveOn() == 0) return 0;
-      // The perspective planes have no steps of their own yet.
+      if (CCanvas* active = ActiveCanvas(); active != nullptr && DocumentOf(active) != nullptr) {
+        const Vec2 pivot = PivotOf(current_);
+        (void)DocumentOf(active)->perspective.StepPlane(key == kKeyCodePageUp ? 1 : 0, &pivot);
+      }
       (void)ApplyChange(1);
       return consumed();
     default:

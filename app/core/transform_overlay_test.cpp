@@ -16,6 +16,7 @@
 #include "app/core/backbone.h"
 #include "app/core/transform_overlay.h"
 #include "app/document/document.h"
+#include "app/tools/transform/transform_tools.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"
@@ -305,6 +306,29 @@ TEST_F(TransformOverlayTest, RotationsWrapIntoATurnAndSnapToFifteenDegreesWithSh
   overlay.ScaleTo(scale);
   EXPECT_EQ(Now().scaleX, 50.0f);
   EXPECT_EQ(Now().scaleY, 50.0f);  // one factor without independent scaling
+}
+
+// With the perspective option on, a corner-free object's corners are those
+// the perspective projects; without planes to project on they are the object
+// as it is, drawn where the same object is drawn without the option.
+TEST_F(TransformOverlayTest, WithThePerspectiveOptionAndNoPlanesTheCornersFollowTheObject) {
+  state.rotation = 0.125f;
+  CWidget* out = nullptr;
+  Begin(0x07);
+  (void)CXFormOverlayManager::OnWheel(&overlay, widget, &out, Point{100, 50}, 0, -120);
+  const std::vector<Vec2> plain(overlay.GetViewPoints(), overlay.GetViewPoints() + 4);
+  overlay.EndSession(&client, 0);
+
+  TransformOverlaySwitch = 1;
+  Begin(0x47);
+  EXPECT_EQ(Now().uniformFactor, 1.0f) << "no planes: no scale of their own";
+  (void)CXFormOverlayManager::OnWheel(&overlay, widget, &out, Point{100, 50}, 0, -120);
+  EXPECT_EQ(Key(kKeyCodePageDown), 1) << "the planes are stepped";
+  TransformOverlaySwitch = 0;
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(overlay.GetViewPoints()[k].x, plain[k].x, 1e-3f) << k;
+    EXPECT_NEAR(overlay.GetViewPoints()[k].y, plain[k].y, 1e-3f) << k;
+  }
 }
 
 TEST_F(TransformOverlayTest, AFreeCornerDragThatWouldFoldTheFrameIsRefused) {

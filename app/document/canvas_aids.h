@@ -23,6 +23,7 @@
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CDocument;
 class vCStream;
 struct CanvasResizeRecord;
 
@@ -144,6 +145,20 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   // Steps through the entries (1 for Page Up, 0 for Page Down); 0 when it
   // declines, as it does while there are no perspective planes.
   int32_t StepEntries(int32_t /*up*/) { return 0; }
+  // The scale of the perspective at a view point of the document's canvas;
+  // 1 while there are no perspective planes.
+  float GetScaleAt(Vec2 /*viewPoint*/, const CDocument* /*document*/) const { return 1.0f; }
+  // Whether the planes are mirrored, which picks the sign of the rotation of
+  // the corners to project; not while there are none.
+  int32_t IsMirrored() const { return 0; }
+  // Projects the four canvas points in place through the planes about the
+  // pivot, from the source rectangle: 1 when it did, 0 (the points as they
+  // were) while there are no planes.
+  int32_t ProjectQuad(Vec2* /*points*/, Vec2 /*pivot*/, const RRect& /*rect*/) const { return 0; }
+  // Selects the previous (backwards) or next plane, from the one under the
+  // canvas point when none is selected: 1 when the selection changed (0xFF0011CF
+  // is then announced), 0 while there are no planes.
+  int32_t StepPlane(int32_t /*backwards*/, const Vec2* /*point*/) { return 0; }
   // The point snapped to the perspective's lines, with the number of lines
   // used (1 a line, 2 a point); without vanishing points none.
   Vec2 SnapPoint(Vec2 point, int32_t* count) {
