@@ -5,10 +5,13 @@
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/fit_widget_text.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
+#include "app/ui/ui_setup_records.h"
 #include "framework/core/string_table.h"
+#include "framework/core/text_list.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
@@ -125,6 +128,7 @@ CTN4ToolboxPanel::CTN4ToolboxPanel() {
   panelStateId = static_cast<int32_t>(0xFF003EA1u);
   resizable = 1;
   minContentHeight = 160;
+  hasOptionsButton = 1;
 }
 
 CTN4ToolboxPanel::~CTN4ToolboxPanel() {
@@ -719,6 +723,114 @@ ResultCode CTN4ToolboxPanel::OnMessage(uint32_t message, vCCmdTarget* sender, in
     }
     default:
       break;
+  }
+  return kResultSuccess;
+}
+
+// ---- menus ----
+
+ResultCode CTN4ToolboxPanel::OnControlRightClicked(CTN3Control* control, Point) {
+  CWidget* cell = control != nullptr ? control->GetWidget() : nullptr;
+  if (cell == nullptr || cell->GetResourceId() != kItemCell) return kResultSuccess;
+  ShowCellMenu(cell);
+  return kResultHandled;
+}
+
+ResultCode CTN4ToolboxPanel::ShowCellMenu(CWidget* cell) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  const uint32_t serial = cell != nullptr ? static_cast<uint32_t>(cell->GetUserData(kSerialSlot)) : 0;
+  CTN4ToolboxObject* item = toolbox_ != nullptr && cell != nullptr ? toolbox_->FindObject(serial) : nullptr;
+  if (menus == nullptr || item == nullptr) return kResultSuccess;
+  CTN3MenuInfo info;
+  vCArray<int32_t> ticked;
+  vCArray<int32_t> disabled;
+  info.checked_ids = &ticked;
+  info.disabled_ids = &disabled;
+  info.anchor_widget = cell;
+  AddMenuCustomData(info.custom_data, CTN3MenuCustomData(toolbox::kItemKey, serial));
+  if (auto* layer = dynamic_cast<CTN4ToolboxLayer*>(item)) {
+    const int32_t index = layer->LayerIndex();
+    CTextList* list = index != -1 ? ui->LoadUITextList(kLayerCellMenu) : nullptr;
+    if (list == nullptr) return kResultSuccess;
+    // The shared list keeps the entries once they are added.
+    if (list->GetCount() == 0 || list->GetValue(0) != kRemoveEntry) {
+      list->InsertEntry(0, toolbox::TextOf(static_cast<uint32_t>(kRemoveEntry)), kRemoveEntry);
+      list->InsertEntry(1, toolbox::TextOf(static_cast<uint32_t>(kSeparatorEntry)), kSeparatorEntry);
+      layer->AddMenuEntries(list, &ticked, &disabled);
+    }
+    disabled.Add(static_cast<int32_t>(0xB2DFA176u));
+    AddMenuCustomData(info.custom_data, CTN3MenuCustomData(kCustomDataSubject, index));
+    info.menu_list = list;
+    info.menu_resource_id = kLayerCellMenu;
+  } else if (item->GetKind() == toolbox::kStencil || item->GetKind() == toolbox::kReference) {
+    // Stencils and reference panes are not kept yet: theirs never exist.
+    return kResultSuccess;
+  } else {
+    info.menu_resource_id = kCellMenu;
+  }
+  menus->ShowPopupMenu(&info, this);
+  ticked.Free();
+  disabled.Free();
+  return kResultSuccess;
+}
+
+ResultCode CTN4ToolboxPanel::OnOptionsButton(CTN3Control* control, int64_t) {
+  return ShowPaneMenu(control != nullptr ? control->GetWidget() : nullptr);
+}
+
+ResultCode CTN4ToolboxPanel::ShowPaneMenu(CWidget* widget) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  CTextList* list = ui != nullptr ? ui->LoadUITextList(kPaneMenu) : nullptr;
+  if (menus == nullptr || list == nullptr) return kResultHandled;
+  if (list->GetCount() > 0 && list->GetValue(list->GetCount() - 1) == kSeparatorEntry) {
+    const uint32_t appended[] = {0xB2DFA171u, 0xB2DFA172u, 0xB2D05E19u, 0xB2DFA173u,
+                                 0xB2D05E19u, 0xB2DFA24Cu, 0xB2DFA0EDu};
+    for (uint32_t value : appended) {
+      // A command without a text of its own is shown by its name.
+      vCString text = toolbox::TextOf(value);
+      if (text.IsEmpty()) text = GetCommandName(value);
+      list->AddEntry(text, static_cast<int32_t>(value));
+    }
+  }
+  vCArray<int32_t> ticked;
+  vCArray<int32_t> disabled;
+  if (sections_.count == 0) {
+    disabled.Add(kExpandAll);
+    disabled.Add(kCollapseAll);
+  }
+  if (ui->GetSwatchDisplayMode() != 0) ticked.Add(static_cast<int32_t>(0xB2DFA0EDu));
+  CTN3MenuInfo info;
+  info.menu_list = list;
+  info.menu_resource_id = kPaneMenu;
+  info.checked_ids = &ticked;
+  info.disabled_ids = &disabled;
+  info.anchor_widget = widget;
+  info.anchor_point = 2;
+  menus->ShowPopupMenu(&info, this);
+  ticked.Free();
+  disabled.Free();
+  return kResultHandled;
+}
+
+ResultCode CTN4ToolboxPanel::OnMenuChoice(int32_t text_list_id, int64_t value) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  if (text_list_id == kCellMenu || text_list_id == kLayerCellMenu) {
+    const CTN3MenuCustomData* entry = menus != nullptr ? menus->FindMenuEntry(toolbox::kItemKey) : nullptr;
+    const uint32_t serial = entry != nullptr ? static_cast<uint32_t>(entry->value) : 0;
+    if (entry == nullptr || toolbox_ == nullptr || toolbox_->FindObject(serial) == nullptr) return kResultHandled;
+    if (value == kRemoveEntry) toolbox_->RemoveObject(serial, 1);
+    // The other entries go on as commands.
+    return kResultSuccess;
+  }
+  if (text_list_id == kPaneMenu && (value == kExpandAll || value == kCollapseAll)) {
+    for (int32_t i = 0; i < sections_.count; ++i) {
+      const bool collapsed = sections_.data[i]->GetUserData(kCollapsedSlot) != 0;
+      if (collapsed == (value == kExpandAll)) ToggleSection(SectionKind(sections_.data[i]), 0);
+    }
+    LayoutSections(1, -1);
   }
   return kResultSuccess;
 }

@@ -44,6 +44,14 @@ inline constexpr int32_t kSwatchChip = 119031;
 inline constexpr int32_t kSwatchLabel = 119032;
 inline constexpr int32_t kSwatchRow = 119033;
 inline constexpr int32_t kAddSwatchCell = 119052;
+// The menus: the panel's own, and those of item cells.
+inline constexpr int32_t kPaneMenu = 150557;
+inline constexpr int32_t kCellMenu = 150564;
+inline constexpr int32_t kLayerCellMenu = 10058;
+inline constexpr int32_t kRemoveEntry = static_cast<int32_t>(0xB2D060D8u);
+inline constexpr int32_t kSeparatorEntry = static_cast<int32_t>(0xB2D05E19u);
+inline constexpr int32_t kExpandAll = static_cast<int32_t>(0xB2D05FA0u);
+inline constexpr int32_t kCollapseAll = static_cast<int32_t>(0xB2D05FA1u);
 
 // User data slots of cells and sections.
 inline constexpr int32_t kSerialSlot = 0;
@@ -83,6 +91,13 @@ class CTN4ToolboxPanel : public CTN5Pane {
   ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
   ResultCode OnButton(CTN3Control* control, Point point) override;
   ResultCode OnShadeChanged(int32_t shade) override;
+  ResultCode OnControlRightClicked(CTN3Control* control, Point point) override;
+  ResultCode OnOptionsButton(CTN3Control* control, int64_t parameter) override;
+  ResultCode OnMenuChoice(int32_t text_list_id, int64_t value) override;
+
+  // The context menu of an item cell, and the panel's own menu at the widget.
+  ResultCode ShowCellMenu(CWidget* cell);
+  ResultCode ShowPaneMenu(CWidget* widget);
 
   // Remakes every cell and section.
   ResultCode Rebuild(int32_t redraw);

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "platform/events.h"
+#include "platform/menus.h"
 
 namespace {
 
@@ -198,6 +202,49 @@ TEST_F(ToolboxPanelTest, ClicksUseRemoveFoldAndPickColours) {
   ASSERT_NE(swatch_section, nullptr);
   EXPECT_EQ(swatch_section->FindById(kSectionArea)->GetHeight(), 63);
   EXPECT_EQ(LabelOf(panel->FindSwatchCell(sea), kSwatchLabel), u"Unnamed");
+}
+
+TEST_F(ToolboxPanelTest, TheCellMenuRemovesItsItemAndThePanelMenuFoldsEverySection) {
+  CTN4ToolboxObject* warm = Add(Picker(u"Warm"));
+  auto* preset = new CTN4ToolboxPreset();
+  preset->item_name = vCString(u"Thick");
+  Add(preset);
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CTN3MenuManager* menus = ui_.GetMenuManager();
+  ASSERT_NE(menus, nullptr);
+  // The user's choice comes back as a posted message, as on the desktop.
+  auto choose = [&](const std::vector<int32_t>& path, const std::function<void()>& show) {
+    plat::HeadlessMenus::QueueChoice(path);
+    show();
+    plat::Message message;
+    while (plat::PeekMessage(message, nullptr, plat::kMenuCommandMessage, plat::kMenuCommandMessage, true)) {
+      menus->OnMenuCommand(message);
+    }
+  };
+  auto folded = [&] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < panel->GetSections().count; ++i) {
+      CWidget* section = panel->GetSections().data[i];
+      n += section->GetHeight() == section->FindById(kSectionHeader)->GetHeight() ? 1 : 0;
+    }
+    return n;
+  };
+  choose({1}, [&] { panel->ShowPaneMenu(panel->GetRootWidget()); });
+  EXPECT_EQ(folded(), 2) << "Collapse All";
+  choose({0}, [&] { panel->ShowPaneMenu(panel->GetRootWidget()); });
+  EXPECT_EQ(folded(), 0) << "Expand All";
+
+  const uint32_t serial = warm->GetSerial();
+  choose({0}, [&] { panel->ShowCellMenu(panel->FindItemCell(serial)); });
+  EXPECT_EQ(toolbox_->FindObject(serial), nullptr) << "Remove from Toolbox";
+  EXPECT_EQ(panel->FindSection(toolbox::kPicker, 0), nullptr);
+  EXPECT_EQ(toolbox_->CountObjects(), 1);
+
+  // Without sections the fold entries cannot be chosen.
+  toolbox_->ClearToolbox();
+  choose({1}, [&] { panel->ShowPaneMenu(panel->GetRootWidget()); });
+  EXPECT_EQ(panel->GetSections().count, 0);
 }
 
 }  // namespace
