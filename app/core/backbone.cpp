@@ -151,6 +151,7 @@ ResultCode CKDWBackbone::SelectStandardRenderer() {
   auto* renderer = new CTN3Renderer();
   if (renderer == nullptr) return kResultOutOfMemory;
   renderer_ = renderer;
+  renderer->SetHost(this);
   ResultCode code = renderer->SetUpLights();
   if (code == kResultSuccess) {
     SetProgramRenderer(renderer);

@@ -24,6 +24,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/canvas/renderer.h"
 #include "app/core/painting_area.h"
 #include "app/core/menu_lists.h"
 #include "app/core/print_manager.h"
@@ -180,7 +181,7 @@ inline constexpr uint32_t kStylusEraserText = 0xB2D0610Fu;
 inline constexpr uint32_t kStylusAirbrushText = 0xB2D06110u;
 inline constexpr uint32_t kStylusOtherText = 0xB2D06111u;
 
-class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost {
+class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost, public CRendererHost {
  public:
   // The tool, settings, colours and texts that belong to one physical stylus.
   class CStylusState : public vCBaseObject {
@@ -278,6 +279,11 @@ class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost {
   CToolBase* GetPaintingCurrentTool() override { return currentTool_; }
   ColourState* GetPaintingColours() override { return &colourState_; }
   void ReadTextureFillChunk(vCStream* stream, int64_t size) override;
+
+  // ---- the renderer's host: the stroke's pending paint is shown in the
+  // colour and metal its commit will lay ----
+  CPixel GetCurrentColour() override { return ColourRecordToARGB(colourState_.primary); }
+  float GetCurrentMetal() override { return colourState_.metallic; }
 
   // ---- documents (backbone_documents.cpp) ----
   const vCArray<vCString>& GetRecentFiles() const { return recentFiles_; }

@@ -134,6 +134,22 @@ TEST_F(BackboneTest, InitialiseMakesTheFirstDocumentTheRendererAndEveryToolThatE
   EXPECT_EQ(inverted->GetToolId(), 4906);
 }
 
+// A stroke's pending paint (the airbrush's spray until its end) is shown in
+// the colour and metal the tools lay, not the renderer's hostless black.
+TEST_F(BackboneTest, TheRendererShowsPendingPaintInTheCurrentColour) {
+  CKDWBackbone backbone;
+  SetGlobalBackbone(&backbone);
+  ASSERT_EQ(kResultSuccess, backbone.Initialise());
+  ASSERT_NE(backbone.GetRenderer(), nullptr);
+  CRendererHost* host = backbone.GetRenderer()->GetHost();
+  ASSERT_NE(host, nullptr);
+  SetColourRGB(backbone.GetColourState().primary, 1.0f, 0.2f, 0.0f);
+  backbone.GetColourState().metallic = 0.25f;
+  EXPECT_EQ(host->GetCurrentColour(), ColourRecordToARGB(backbone.GetColourState().primary));
+  EXPECT_EQ(host->GetCurrentColour() & 0x00FFFFFFu, 0x00FF3300u);
+  EXPECT_FLOAT_EQ(host->GetCurrentMetal(), 0.25f);
+}
+
 TEST_F(BackboneTest, WithoutAFirstDocumentTheToolsAreStillMade) {
   SetGlobalUIManager(nullptr);
   CKDWBackbone backbone;

@@ -27,16 +27,20 @@ namespace program_test {
 
 using Clock = std::chrono::steady_clock;
 
-// The program, started with a fresh data home, an empty search path (so no
-// dialog program can hold it up) and its output in files.
+// The program, started with a fresh data home, a search path of only
+// "<root>/bin" (empty unless the test puts a dialog program there, so that
+// none can hold it up otherwise) and its output in files. extra_env: more
+// NAME=value entries of its environment.
 class StartedProgram {
  public:
-  StartedProgram(const std::filesystem::path& root, bool with_display, std::vector<std::string> arguments = {})
+  StartedProgram(const std::filesystem::path& root, bool with_display, std::vector<std::string> arguments = {},
+                 const std::vector<std::string>& extra_env = {})
       : root_(root) {
     std::filesystem::create_directories(root / "data");
     std::filesystem::create_directories(root / "bin");
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(), "PATH=" + (root / "bin").string(),
                                     "HOME=" + root.string()};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       if (entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
@@ -157,6 +161,17 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// A click of the left button at a point of the main window, with time for
+// the program to answer.
+inline void ClickAt(const plat::OtherClientWindow& main_window, int32_t x, int32_t y) {
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + x, main_window.rect.top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 }  // namespace program_test

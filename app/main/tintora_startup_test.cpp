@@ -41,6 +41,7 @@
 
 namespace {
 
+using program_test::ClickAt;
 using program_test::Clock;
 using program_test::DragAlongRow;
 using program_test::MainWindowPixels;
@@ -148,17 +149,6 @@ TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
-}
-
-// A click of the left button at a point of the main window, with time for
-// the program to answer.
-void ClickAt(const plat::OtherClientWindow& main_window, int32_t x, int32_t y) {
-  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + x, main_window.rect.top + y));
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 // The painter picks a colour and a tool in the pods; the next stroke paints

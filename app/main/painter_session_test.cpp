@@ -1,0 +1,285 @@
+// A painter's first session on the program as it is built, driven with real
+// X input as a user drives it: a drag paints with the tool the program starts
+// with, the pods change the tool and the colour for the next stroke, Ctrl+Z
+// takes that stroke back, Ctrl+S saves through the desktop's own save dialog
+// (zenity, answered by typing a name and Enter), and the painting comes back
+// the same when the program is started on the file. The painting exported as
+// a layered PSD file is read back by psd-tools, another program.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+
+namespace {
+
+using program_test::ClickAt;
+using program_test::Clock;
+using program_test::DragAlongRow;
+using program_test::ProgramOnDesktop;
+using program_test::SettledMainWindowPixels;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+// zenity keeps its settings in memory: without a session bus it would
+// otherwise warn on standard error, which the program shares with it.
+const std::vector<std::string> kDialogEnvironment = {"GSETTINGS_BACKEND=memory"};
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+// The canvas of a first painting: the window's width, 30 pixels less than
+// its height, in the middle.
+constexpr int kCanvasTop = 15;
+constexpr int kCanvasBottom = 1009;
+
+uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * kWidth + x];
+}
+int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
+
+// The canvas's pixels that no pod or picker can cover: the pods and their
+// pickers stand in the bottom corners (the side panels' pods rise above the
+// open colour picker) and change with the tool and colour.
+bool OutsideThePods(int x, int y) { return y < 520 || (x >= 270 && x < 940 && y < 940); }
+
+// The light paper of a blank canvas along its middle row.
+bool ShowsPaper(const std::vector<uint32_t>& pixels) {
+  for (int x = 20; x < kWidth - 20; x += 20) {
+    for (const int shift : {0, 8, 16}) {
+      if (Channel(At(pixels, x, 512), shift) < 0xE0) return false;
+    }
+  }
+  return true;
+}
+
+// How many canvas pixels differ between two looks, the pods' corners aside.
+int CanvasDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int differ = 0;
+  for (int y = kCanvasTop; y < kCanvasBottom; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (OutsideThePods(x, y) && At(a, x, y) != At(b, x, y)) ++differ;
+    }
+  }
+  return differ;
+}
+
+// What a drag along row y changed: pixels of that row between x 320 and 880,
+// and pixels farther than 60 rows from it.
+struct Change {
+  int along = 0;
+  int away = 0;
+};
+Change ChangeOfDrag(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int y) {
+  Change change;
+  for (int x = 320; x < 880; ++x) change.along += At(before, x, y) != At(after, x, y) ? 1 : 0;
+  for (int row = kCanvasTop; row < kCanvasBottom; ++row) {
+    if (row > y - 60 && row < y + 60) continue;
+    for (int x = 0; x < kWidth; ++x) {
+      if (OutsideThePods(x, row) && At(before, x, row) != At(after, x, row)) ++change.away;
+    }
+  }
+  return change;
+}
+
+void PressWithControl(const std::string& key, bool shift = false) {
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  if (shift) {
+    ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+  }
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  if (shift) {
+    ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+  }
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+}
+
+// Types a name of small letters, digits and dots on the keyboard.
+void Type(const std::string& text) {
+  for (const char c : text) {
+    const std::string name = c == '.' ? "period" : std::string(1, c);
+    ASSERT_TRUE(plat::SetKeyForTesting(name, true)) << c;
+    ASSERT_TRUE(plat::SetKeyForTesting(name, false));
+  }
+}
+
+// The first window other than the program's main window to appear; id 0
+// when none came within the time.
+plat::OtherClientWindow WaitForDialog(const plat::OtherClientWindow& main_window) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.id != main_window.id && w.rect.right - w.rect.left > 200) return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (std::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Answers the save dialog the program has opened as a user does: a click in
+// its name field (along the top of zenity's dialog), the name there replaced
+// by the one typed, then Enter.
+void AnswerSaveDialog(const plat::OtherClientWindow& main_window, const std::string& name) {
+  const plat::OtherClientWindow dialog = WaitForDialog(main_window);
+  ASSERT_NE(dialog.id, 0u) << "the save dialog appeared";
+  // A moment for it to draw and take input. No window manager runs here to
+  // give the new dialog the keyboard, as one does: the test does it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XSetInputFocus(display, static_cast<Window>(dialog.id), RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  ASSERT_TRUE(plat::MovePointerForTesting(dialog.rect.left + 300, dialog.rect.top + 26));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::ClickForTesting(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PressWithControl("a");
+  Type(name);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(plat::SetKeyForTesting("Return", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("Return", false));
+}
+
+TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePainting) {
+  tintora_test::TempFolder folder("session");
+  // The home of a desktop session: its documents folder, where the save
+  // dialog starts.
+  std::filesystem::create_directories(folder.root() / "Documents");
+  std::filesystem::create_directories(folder.root() / "bin");
+  std::filesystem::create_symlink("/usr/bin/zenity", folder.root() / "bin" / "zenity");
+  const std::filesystem::path saved = folder.root() / "Documents" / "first.ptg";
+  const std::filesystem::path exported = folder.root() / "Pictures" / "first.psd";
+  std::vector<uint32_t> first_stroke;
+  {
+    StartedProgram program(folder.root(), true, {}, kDialogEnvironment);
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
+    // A loaded machine may show the window a while before its canvas.
+    std::vector<uint32_t> blank = SettledMainWindowPixels(main_window);
+    ASSERT_EQ(blank.size(), static_cast<size_t>(kWidth) * kHeight);
+    for (int tries = 0; tries < 100 && !ShowsPaper(blank); ++tries) blank = SettledMainWindowPixels(main_window);
+    ASSERT_TRUE(ShowsPaper(blank)) << "the blank canvas";
+
+    // The tool the program starts with paints along the drag, nothing else.
+    DragAlongRow(main_window, 400, 300, 60);
+    first_stroke = SettledMainWindowPixels(main_window);
+    const Change first = ChangeOfDrag(blank, first_stroke, 400);
+    EXPECT_GT(first.along, 500) << "the first stroke along the drag";
+    EXPECT_EQ(first.away, 0) << "nothing away from the first drag";
+
+    // The tool pod's picker: the airbrush (the fourth cell), then its title
+    // closes it. The colour pod's picker: full saturation on the outer
+    // ring's top, red of lightness one half at the disc's bottom edge.
+    ClickAt(main_window, 46, 978);
+    ClickAt(main_window, 12 + 3 * 48 + 16, 724 + 92 + 16);
+    ClickAt(main_window, 40, 724 + 16);
+    ClickAt(main_window, 1234, 978);
+    ClickAt(main_window, 1279, 797);
+    ClickAt(main_window, 1279 - 147, 1022);
+    const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);
+    EXPECT_EQ(CanvasDifferences(first_stroke, picked), 0) << "picking paints nothing";
+    const uint32_t airbrush_icon = At(picked, 46, 966);
+    EXPECT_GT(Channel(airbrush_icon, 0), Channel(airbrush_icon, 16)) << "the airbrush's cool icon on the tool pod";
+
+    DragAlongRow(main_window, 600, 300, 60);
+    const std::vector<uint32_t> second_stroke = SettledMainWindowPixels(main_window);
+    const Change second = ChangeOfDrag(picked, second_stroke, 600);
+    EXPECT_GT(second.along, 500) << "the second stroke along the drag";
+    EXPECT_EQ(second.away, 0) << "nothing away from the second drag, the first stroke kept";
+    int red = 0;
+    for (int x = 320; x < 880; ++x) {
+      const uint32_t p = At(second_stroke, x, 600);
+      red += Channel(p, 16) > Channel(p, 8) + 40 && Channel(p, 16) > Channel(p, 0) + 40 ? 1 : 0;
+    }
+    EXPECT_GT(red, 300) << "the airbrush sprays the red picked";
+
+    PressWithControl("z");
+    const std::vector<uint32_t> undone = SettledMainWindowPixels(main_window);
+    EXPECT_EQ(CanvasDifferences(first_stroke, undone), 0) << "Ctrl+Z shows the first stroke's canvas again";
+
+    PressWithControl("s");
+    AnswerSaveDialog(main_window, "first.ptg");
+    ASSERT_TRUE(WaitForFile(saved, std::chrono::seconds(20))) << program.Errors();
+    // Back over the painting (the keys go where the pointer is).
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressWithControl("e", true);
+    AnswerSaveDialog(main_window, "first.psd");
+    ASSERT_TRUE(WaitForFile(exported, std::chrono::seconds(20))) << program.Errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Saved, the painting closes without asking.
+    plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+    EXPECT_EQ(program.Errors(), "");
+  }
+
+  // Without the dialog program again, so that an error box would show on
+  // standard error rather than wait for an answer.
+  std::filesystem::remove(folder.root() / "bin" / "zenity");
+  {
+    StartedProgram program(folder.root(), true, {saved.string()});
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    std::vector<uint32_t> reopened = SettledMainWindowPixels(main_window);
+    // The painting may still be coming in when the window first shows.
+    for (int tries = 0; tries < 50 && CanvasDifferences(first_stroke, reopened) != 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      reopened = SettledMainWindowPixels(main_window);
+    }
+    EXPECT_EQ(CanvasDifferences(first_stroke, reopened), 0) << "the saved painting shows as it was left";
+    plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+    EXPECT_EQ(program.Errors(), "");
+  }
+
+  // psd-tools writes what it reads of the export's merged picture and its
+  // layers' coverage; the merged picture is the canvas the screen showed.
+  const std::filesystem::path dump = folder.root() / "psd.txt";
+  const std::string command = std::string("/usr/bin/python3 ") + TINTORA_PSD_READER + " '" + exported.string() +
+                              "' '" + dump.string() + "' " + std::to_string(400 - kCanvasTop) + " " +
+                              std::to_string(200 - kCanvasTop);
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(dump);
+  int width = 0, height = 0, layers = 0, on_stroke = 0, on_blank = 0;
+  in >> width >> height >> layers >> on_stroke >> on_blank;
+  EXPECT_EQ(width, kWidth);
+  EXPECT_EQ(height, kCanvasBottom - kCanvasTop);
+  EXPECT_EQ(layers, 2) << "the paper and the painted layer";
+  EXPECT_GT(on_stroke, 500) << "the painted layer holds the stroke";
+  EXPECT_EQ(on_blank, 0) << "and is clear away from it";
+  std::vector<uint32_t> merged(static_cast<size_t>(width) * height);
+  for (uint32_t& p : merged) in >> std::hex >> p;
+  ASSERT_TRUE(in) << "the merged picture read whole";
+  int differ = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (OutsideThePods(x, y + kCanvasTop) &&
+          merged[static_cast<size_t>(y) * width + x] != At(first_stroke, x, y + kCanvasTop))
+        ++differ;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "psd-tools sees the pixels the screen showed";
+}
+
+}  // namespace
