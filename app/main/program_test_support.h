@@ -146,6 +146,24 @@ inline std::vector<uint32_t> SettledMainWindowPixels(const plat::OtherClientWind
   return before;
 }
 
+// The first painting's blank canvas once the window shows it: a loaded
+// machine may show the window, and keep it still, a while before the canvas
+// is drawn. Its light paper spans the middle row.
+inline bool ShowsBlankPaper(const std::vector<uint32_t>& pixels) {
+  if (pixels.size() != 1280u * 1024u) return false;
+  for (size_t x = 20; x < 1260; x += 20) {
+    for (const int shift : {0, 8, 16}) {
+      if (((pixels[512 * 1280 + x] >> shift) & 0xFFu) < 0xE0u) return false;
+    }
+  }
+  return true;
+}
+inline std::vector<uint32_t> BlankCanvasPixels(const plat::OtherClientWindow& main_window) {
+  std::vector<uint32_t> shown = SettledMainWindowPixels(main_window);
+  for (int tries = 0; tries < 100 && !ShowsBlankPaper(shown); ++tries) shown = SettledMainWindowPixels(main_window);
+  return shown;
+}
+
 // A drag with the left button along a row of the main window, from x to the
 // right in steps of 10 pixels every 10 ms, with time for the stroke to show.
 inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, int32_t x, int32_t steps) {

@@ -16,6 +16,7 @@
 
 namespace {
 
+using program_test::BlankCanvasPixels;
 using program_test::DragAlongRow;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
@@ -49,8 +50,8 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   ASSERT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
-  const std::vector<uint32_t> blank = SettledMainWindowPixels(main_window);
-  ASSERT_EQ(blank.size(), 1280u * 1024u);
+  const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
 
   PressKey("y");
   DragAlongRow(main_window, 250, 200, 30);
