@@ -21,6 +21,7 @@
 
 namespace {
 
+using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
 using program_test::DragAlongRow;
@@ -34,7 +35,6 @@ using program_test::WaitForMainWindow;
 const std::vector<std::string> kDialogEnvironment = {"GSETTINGS_BACKEND=memory"};
 
 constexpr int kWidth = 1280;
-constexpr int kHeight = 1024;
 // The canvas of a first painting: the window's width, 30 pixels less than
 // its height, in the middle.
 constexpr int kCanvasTop = 15;
@@ -49,16 +49,6 @@ int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift
 // pickers stand in the bottom corners (the side panels' pods rise above the
 // open colour picker) and change with the tool and colour.
 bool OutsideThePods(int x, int y) { return y < 520 || (x >= 270 && x < 940 && y < 940); }
-
-// The light paper of a blank canvas along its middle row.
-bool ShowsPaper(const std::vector<uint32_t>& pixels) {
-  for (int x = 20; x < kWidth - 20; x += 20) {
-    for (const int shift : {0, 8, 16}) {
-      if (Channel(At(pixels, x, 512), shift) < 0xE0) return false;
-    }
-  }
-  return true;
-}
 
 // How many canvas pixels differ between two looks, the pods' corners aside.
 int CanvasDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -173,11 +163,11 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     ASSERT_TRUE(program.Started());
     const plat::OtherClientWindow main_window = WaitForMainWindow(program);
     ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
-    // A loaded machine may show the window a while before its canvas.
-    std::vector<uint32_t> blank = SettledMainWindowPixels(main_window);
-    ASSERT_EQ(blank.size(), static_cast<size_t>(kWidth) * kHeight);
-    for (int tries = 0; tries < 100 && !ShowsPaper(blank); ++tries) blank = SettledMainWindowPixels(main_window);
-    ASSERT_TRUE(ShowsPaper(blank)) << "the blank canvas";
+    const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+    ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
+    const uint32_t first_colour = At(blank, 1234, 977);
+    EXPECT_TRUE(Channel(first_colour, 8) > 0xC0 && Channel(first_colour, 0) < 0x40)
+        << std::hex << first_colour << ": the colour pod shows the first start's yellow-green";
 
     // The tool the program starts with paints along the drag, nothing else.
     DragAlongRow(main_window, 400, 300, 60);

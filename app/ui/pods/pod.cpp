@@ -61,9 +61,10 @@ void SetWidgetText(CWidget* widget, const vCString& text) {
 }  // namespace
 
 void SetWidgetColour(CWidget* widget, uint32_t colour) {
-  // A rounded widget paints its fill into its own picture, which must be redone.
+  // A rounded widget paints its fill into its own picture, which must be
+  // redone now: the swatches change colour long after they were laid out.
   if (auto* rounded = dynamic_cast<CRoRectWidget*>(widget)) {
-    rounded->SetFillColour(colour, 0, 0);
+    rounded->SetFillColour(colour, 1, 0);
   } else if (auto* plain = dynamic_cast<CCoWidget*>(widget)) {
     plain->SetColour(colour, 0);
   }

@@ -10,6 +10,7 @@
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/image_widget.h"
 
@@ -167,6 +168,13 @@ TEST_F(PodManagerTest, LivePodsShowTheToolSizeAndColour) {
   pods_->HandleMessage(0xFF001186u, nullptr, ParamLow(p), ParamHigh(p), 1);
   dynamic_cast<CCoWidget*>(colour->GetSwatch())->GetColour(&swatch);
   EXPECT_EQ(swatch, 0xFFFF0000u);
+  // The swatch's own picture, which the screen shows, is red too.
+  auto* picture = dynamic_cast<CImWidget*>(colour->GetSwatch());
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->GetImage(), nullptr);
+  CImage shown(static_cast<const CImageBase*>(picture->GetImage()));
+  CImNav nav(&shown);
+  EXPECT_EQ(nav.GetRow(shown.GetHeight() / 2)[shown.GetWidth() / 2], 0xFFFF0000u);
 }
 
 TEST_F(PodManagerTest, AShortPressClicksALongOneIsTakenForTheMenu) {
