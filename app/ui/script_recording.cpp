@@ -5,8 +5,11 @@
 // script playback and the script panes ask of the UI manager.
 #include <cstdarg>
 
+#include "app/canvas/highlight_overlays.h"
+#include "app/core/transform_overlay.h"
 #include "app/document/document.h"
 #include "app/document/script_manager.h"
+#include "app/ui/backbone_requests.h"
 #include "app/ui/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -19,6 +22,7 @@ constexpr CommandId kFileImportFromStream = 0xB2DFA217u;
 constexpr int32_t kScriptInputPane = 140300;
 constexpr uint32_t kScriptInputFailedText = 0xB2D060A3u;
 constexpr uint32_t kScriptEvent = 0xFF00117Cu;
+constexpr uint32_t kTransformOverlayQuery = 0xFF001152u;
 
 // Views that playback sets up itself.
 constexpr CommandId kNeverRecorded[] = {
@@ -36,6 +40,13 @@ vCString Formatted(int32_t size, const char16_t* format, ...) {
   FormatWideV(buffer, size < 32 ? size : 32, format, args);
   va_end(args);
   return vCString(buffer);
+}
+
+// The highlight the backbone's transform overlay draws on the canvas.
+CCanvasHighlightOverlayManager* CanvasHighlight(CTN3UIManager* manager) {
+  CXFormOverlayManager* overlay = nullptr;
+  if (ui_backbone::Ask(manager, kTransformOverlayQuery, &overlay) != kResultSuccess || overlay == nullptr) return nullptr;
+  return &overlay->GetHighlight();
 }
 
 void Write(CTN3UIManager* manager, CommandId id, const char16_t* type, const vCString& value) {
@@ -136,5 +147,18 @@ void CTN3UIManager::SetRecordingObject(vCCmdTarget* object) {
 
 ResultCode CTN3UIManager::ReleaseRecordingObject() {
   SetRecordingObject(nullptr);
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::StartCanvasHighlight(Vec2 point, float size, uint32_t colour) {
+  if (CCanvasHighlightOverlayManager* highlight = CanvasHighlight(this)) {
+    (void)highlight->StartHighlight(size, colour, 1, point.x, point.y);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::EndCanvasHighlight() {
+  // A highlight that is not shown, or fades already, is left as it is.
+  if (CCanvasHighlightOverlayManager* highlight = CanvasHighlight(this)) (void)highlight->StartFade();
   return kResultSuccess;
 }

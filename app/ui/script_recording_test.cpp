@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas/canvas.h"
+#include "app/core/transform_overlay.h"
 #include "app/ui/command_test_support.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
@@ -100,6 +102,30 @@ TEST_F(ScriptRecordingTest, AnInputPaneThatCannotShowLetsThePausedScriptGoOn) {
   EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
   EXPECT_EQ(script.resumed, std::vector<int32_t>{1});
   manager_.script = &script_;
+}
+
+TEST_F(ScriptRecordingTest, TheSpotlightIsHeldOnTheCanvasUntilItFades) {
+  // Without the overlay there is nothing to light.
+  EXPECT_EQ(manager_.StartCanvasHighlight(Vec2{120.0f, 80.0f}, 30.0f, 0xFFFF0000u), kResultSuccess);
+  EXPECT_EQ(manager_.EndCanvasHighlight(), kResultSuccess);
+
+  CXFormOverlayManager overlay;
+  CCanvas canvas;
+  CCanvasHighlightOverlayManager& highlight = overlay.GetHighlight();
+  highlight.canvas = &canvas;
+  backbone_.answer = [&overlay](uint32_t message, int64_t param, int32_t set) {
+    if (message == 0xFF001152u && set == 0) *PointerFromParam<CXFormOverlayManager*>(ParamLow(param), ParamHigh(param)) = &overlay;
+    return kResultSuccess;
+  };
+  manager_.StartCanvasHighlight(Vec2{120.0f, 80.0f}, 30.0f, 0xFFFF0000u);
+  EXPECT_FLOAT_EQ(highlight.radius, 30.0f);
+  EXPECT_FLOAT_EQ(highlight.centre.x, 120.0f);
+  EXPECT_FLOAT_EQ(highlight.centre.y, 80.0f);
+  EXPECT_EQ(highlight.colour, 0xFFFF0000u);
+  EXPECT_EQ(highlight.fade.IsRunning(), 0) << "held until the fade";
+  highlight.strength = highlight.fade.GetCurrent();  // as the overlay's tick takes it
+  manager_.EndCanvasHighlight();
+  EXPECT_NE(highlight.fade.IsRunning(), 0);
 }
 
 TEST(ScriptManagerWait, APauseRemembersTheStateOnceAndTheResumeReturnsToIt) {

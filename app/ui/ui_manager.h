@@ -388,6 +388,11 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   ResultCode ShowScriptInputPane(const vCString& text, const vCArray<void*>& items);
   // Tells the UI objects of a script event (0xFF00117C). 0.
   ResultCode NotifyScriptEvent(int64_t value);
+  // The spotlight of a script annotation on the canvas: a ring of the colour
+  // around the circle of that size at the canvas point, held until it is
+  // faded out; the fade takes half a second. Both 0.
+  ResultCode StartCanvasHighlight(Vec2 point, float size, uint32_t colour);
+  ResultCode EndCanvasHighlight();
   // The object the record controls leave with the UI manager while they
   // record, owned from here on; Release destroys it. 0.
   void SetRecordingObject(vCCmdTarget* object);
