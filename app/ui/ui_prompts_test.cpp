@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/document.h"
+#include "app/ui/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
@@ -160,6 +161,46 @@ TEST_F(UIPromptTest, ANameLikeASavedSetIsSavedOnlyAfterTheReplacePrompt) {
   EXPECT_EQ(ui_.prompts.size(), 3u);
 }
 
+// The whole exchange as the user has it: the command asks for a name, the
+// typed name meets a saved set, and the replace prompt's buttons decide.
+TEST_F(UIPromptTest, TheSaveCommandsAskNameAndReplaceThroughTheirPromptsAnswers) {
+  saved_sets_ = {u"Thirds"};
+  for (const CommandId command : {kSaveGrid, kSaveGuides}) {
+    ui_.prompts.clear();
+    saved_as_.clear();
+    ASSERT_EQ(ui_.ExecuteCommand(command, 0, 0, nullptr, 0), kResultSuccess);
+    ASSERT_EQ(ui_.prompts.size(), 1u);
+    EXPECT_EQ(ui_.prompts[0].command, kShowStringPrompt);
+
+    // The name prompt answers with its set-up's block.
+    CTN5Pane name_prompt;
+    AddDialogData(name_prompt.customData, CTN4DialogCustomData(kCustomDataPurpose, static_cast<int32_t>(command), -1));
+    ui_.CompleteStringPrompt(&name_prompt, vCString(u"thirds"));
+    ASSERT_EQ(ui_.prompts.size(), 2u);
+    EXPECT_EQ(ui_.prompts[1].command, kShowYesNoDialog);
+    EXPECT_TRUE(saved_as_.empty()) << std::hex << command;
+
+    CTN5Pane replace_prompt;
+    replace_prompt.titleStringId = static_cast<int32_t>(command);
+    AddDialogData(replace_prompt.customData, CTN4DialogCustomData(kCustomDataPurpose, static_cast<int32_t>(command), -1));
+    AddDialogData(replace_prompt.customData, CTN4DialogCustomData(vCString(ui_.prompts[1].carried_name.c_str())));
+    // Cancel keeps everything; Rename asks for the name again with the typed one.
+    ui_.CompleteYesNoDialog(&replace_prompt, 2);
+    EXPECT_EQ(ui_.prompts.size(), 2u);
+    ui_.CompleteYesNoDialog(&replace_prompt, 0);
+    ASSERT_EQ(ui_.prompts.size(), 3u);
+    EXPECT_EQ(ui_.prompts[2].command, kShowStringPrompt);
+    EXPECT_EQ(ui_.prompts[2].text, u"thirds");
+    EXPECT_TRUE(saved_as_.empty());
+    ui_.CompleteYesNoDialog(&replace_prompt, 1);
+    EXPECT_EQ(saved_as_, std::vector<std::u16string>{u"thirds"});
+
+    // A new name is saved straight from the name prompt.
+    ui_.CompleteStringPrompt(&name_prompt, vCString(u"Halves"));
+    EXPECT_EQ(saved_as_.back(), u"Halves");
+  }
+}
+
 TEST_F(UIPromptTest, EverySavedSetIsComparedAndOtherCommandsSaveNothing) {
   saved_sets_ = {u"One", u"Two", u"Three"};
   ui_.PromptSaveSet(kSaveGuides, vCString(u"THREE"), 0, 0);
@@ -201,6 +242,14 @@ TEST_F(UIPromptTest, SwitchingTheLayoutTurnsTheWorkbenchOnAndOff) {
   ui_.SetLayoutMode(0x12345678u, 0);
   EXPECT_EQ(ui_.GetLayoutMode(), kLayoutPods);
   EXPECT_EQ(bench->active, 0);
+  // The menu's two commands switch through the same path.
+  EXPECT_EQ(ui_.ExecuteCommand(0xB2DFA0D4u, 0, 0, nullptr, 0), kResultSuccess);  // "Tray Mode"
+  EXPECT_EQ(ui_.GetLayoutMode(), kLayoutTray);
+  EXPECT_EQ(bench->active, 1);
+  EXPECT_EQ(ui_.ExecuteCommand(0xB2DFA0D3u, 0, 0, nullptr, 0), kResultSuccess);  // "Pods Mode"
+  EXPECT_EQ(ui_.GetLayoutMode(), kLayoutPods);
+  EXPECT_EQ(bench->active, 0);
+  EXPECT_EQ(bench->switches, 4);
 }
 
 TEST_F(UIPromptTest, PassingToolsAreStoredAsThePaintingToolBehindThem) {
