@@ -4,6 +4,7 @@
 #include "app/core/menu_lists.h"
 #include "app/core/user_folders.h"
 #include "app/tools/base/tool_base.h"
+#include "app/ui/assign_shortcut_dialog.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/ui_manager.h"
@@ -485,6 +486,15 @@ ResultCode CTN3ShortcutHandler::HandleKey(int32_t key_code, int32_t shift, int32
     const int64_t param = ParamFromPointer(answer);
     return SendToBackbone(message, this, ParamLow(param), ParamHigh(param));
   };
+
+  // The assign-shortcut dialog takes every key while it asks for one.
+  if (IsAlwaysActive() != 0 && ui != nullptr) {
+    auto* dialog = dynamic_cast<CTN3AssignShortcutDialog*>(ui->GetPane(kAssignShortcutPaneId));
+    if (dialog != nullptr && dialog->IsShowingForOpen() &&
+        dialog->OnCapturedKey(key_code, shift, ctrl, alt) == kResultHandled) {
+      return kResultHandled;
+    }
+  }
 
   // The canvas owns the keys while it follows a press or is busy.
   CCanvas* canvas = nullptr;

@@ -13,6 +13,9 @@
 
 #include "app/core/app_core_test_support.h"
 #include "app/tools/base/tool_base.h"
+#include "app/ui/assign_shortcut_dialog.h"
+#include "app/ui/pane_factory.h"
+#include "app/ui/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/file_stream.h"
@@ -352,6 +355,64 @@ TEST_F(ShortcutTest, TheHandlerLeavesKeysToWhatOwnsThem) {
   EXPECT_EQ(handler->HandleKey(-256, 0, 0, 0), kResultHandled);
   EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultHandled);
   EXPECT_EQ(ui_.run, (std::vector<CommandId>{kClear, kCommandUndo}));
+}
+
+// The shortcut editor's dialog, keeping the keys it is offered.
+struct CapturedKey {
+  int32_t key, shift, ctrl, alt;
+  bool operator==(const CapturedKey&) const = default;
+};
+std::vector<CapturedKey>* g_captured = nullptr;
+ResultCode g_capture_answer = kResultHandled;
+class CapturingDialog : public CTN3AssignShortcutDialog {
+ public:
+  ResultCode OnCapturedKey(int32_t key, int32_t shift, int32_t ctrl, int32_t alt) override {
+    g_captured->push_back({key, shift, ctrl, alt});
+    return g_capture_answer;
+  }
+};
+
+TEST_F(ShortcutTest, TheAssignDialogTakesTheKeysWhileItAsksForOne) {
+  ui_test::FakeBackbone backbone;
+  ui_test::PaneResources layouts{kAssignShortcutPaneId};
+  std::vector<CapturedKey> captured;
+  g_captured = &captured;
+  g_capture_answer = kResultHandled;
+  RegisterPaneClass(kAssignShortcutPaneId, [] { return static_cast<CTN5Pane*>(new CapturingDialog()); });
+  ui_.SetPaneAnimation(0);
+  ASSERT_EQ(manager_->LoadShortcuts(), kResultSuccess);
+  Bind('Z', 0, 1, 0, kCommandUndo);
+  CTN3ShortcutHandler* handler = manager_->GetHandler();
+
+  // Assign mode without the dialog: the shortcut runs.
+  handler->SetAlwaysActive(1);
+  EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultHandled);
+  CTN5Pane* dialog = ui_.GetPane(kAssignShortcutPaneId, nullptr, 1);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultHandled) << "made but not shown";
+  EXPECT_TRUE(captured.empty());
+  ASSERT_EQ(ui_.run.size(), 2u);
+
+  ASSERT_EQ(dialog->Show(0, 0, 0, 0, &ui_), kResultSuccess);
+  ASSERT_TRUE(dialog->IsShowingForOpen());
+  EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultHandled);
+  EXPECT_EQ(handler->HandleKey(-228, 1, 0, 1), kResultHandled) << "unbound keys are offered too";
+  EXPECT_EQ(captured, (std::vector<CapturedKey>{{'Z', 0, 1, 0}, {-228, 1, 0, 1}}));
+  EXPECT_EQ(ui_.run.size(), 2u) << "nothing ran while the dialog asked";
+
+  // A key the dialog leaves goes on to the shortcuts; assign mode off offers it none.
+  g_capture_answer = kResultSuccess;
+  EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultHandled);
+  EXPECT_EQ(ui_.run.size(), 3u);
+  handler->SetAlwaysActive(0);
+  EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultHandled);
+  EXPECT_EQ(captured.size(), 3u);
+  EXPECT_EQ(ui_.run.size(), 4u);
+
+  ui_.ClosePane(dialog);
+  ui_.FlushClosedPanes();
+  RegisterPaneClass(kAssignShortcutPaneId, nullptr);
+  g_captured = nullptr;
 }
 
 // The first start reads the shipped file and leaves it as the user's; later
