@@ -192,4 +192,32 @@ inline void ClickAt(const plat::OtherClientWindow& main_window, int32_t x, int32
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
+// A close request, as the window manager sends it for the user, ends the
+// program with 0 and nothing on standard error.
+inline void CloseAndExpectCleanEnd(StartedProgram& program, const plat::OtherClientWindow& main_window) {
+  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+// The main window's middle shows the colour (the relief lighting aside):
+// within the time, its strongest channel is the colour's.
+inline bool ShowsColourInTheMiddle(uint64_t window, int channel_shift, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    const std::vector<uint32_t> shown = plat::ReadBackOtherClientWindowForTesting(window, 1280, 1024);
+    if (shown.size() == 1280u * 1024u) {
+      const uint32_t middle = shown[512 * 1280 + 640];
+      const int strong = static_cast<int>((middle >> channel_shift) & 0xFFu);
+      bool dominant = strong > 0x80;
+      for (const int other : {0, 8, 16}) {
+        if (other != channel_shift && static_cast<int>((middle >> other) & 0xFFu) + 0x40 > strong) dominant = false;
+      }
+      if (dominant) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 }  // namespace program_test

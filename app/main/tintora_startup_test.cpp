@@ -27,11 +27,12 @@
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/document/painting_file.h"
+#include "app/main/painting_files_test_support.h"
+#include "app/main/program_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
-#include "app/main/program_test_support.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/backend.h"
 #include "platform/testing/fake_input.h"
@@ -43,12 +44,16 @@ namespace {
 
 using program_test::ClickAt;
 using program_test::Clock;
+using program_test::CloseAndExpectCleanEnd;
 using program_test::DragAlongRow;
 using program_test::MainWindowPixels;
 using program_test::ProgramOnDesktop;
+using program_test::ShowsColourInTheMiddle;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
+using program_test::WritePaintingOfColour;
+using program_test::WritePictureOfColour;
 
 TEST(ProgramStart, WithoutADisplayItStartsUpAndEndsWithZero) {
   tintora_test::TempFolder folder("startup");
@@ -56,14 +61,6 @@ TEST(ProgramStart, WithoutADisplayItStartsUpAndEndsWithZero) {
   ASSERT_TRUE(program.Started());
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_NE(program.Output().find("no display"), std::string::npos) << program.Output();
-  EXPECT_EQ(program.Errors(), "");
-}
-
-// A close request, as the window manager sends it for the user, ends the
-// program with 0 and nothing on standard error.
-void CloseAndExpectCleanEnd(StartedProgram& program, const plat::OtherClientWindow& main_window) {
-  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
-  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
 }
 
@@ -351,50 +348,6 @@ TEST(ProgramStart, ALostDisplayEndsTheProgramWithZero) {
 
 // ---- files opened as documents ----
 
-// A painting file of one colour, as the program writes them.
-void WritePaintingOfColour(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
-  CCanvas canvas;
-  CProjectInfo project(width, height, vCString(u"Plain"), vCString(), nullptr);
-  ASSERT_EQ(canvas.SetUp(project), kResultSuccess);
-  {
-    CPaintCellNav nav(AsPaintLayer(canvas.layerManager.GetLayer(0))->GetCells());
-    CPaintCell cell{colour, 0, 0, 0};
-    nav.FillCells(&cell);
-  }
-  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
-  vCFile file;
-  ASSERT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
-  ASSERT_EQ(WritePainting(&canvas, &project, &file, kSaveScrap), kResultSuccess);
-}
-
-void WritePictureOfColour(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
-  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
-  CImage picture(width, height);
-  CImNav(&picture).Fill(colour);
-  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
-  ASSERT_EQ(SaveImageToFile(&ref, &picture, vCString(u"PNG"), nullptr), kResultSuccess);
-  ClearCodecTypeLists();
-}
-
-// The main window's middle shows the colour (the relief lighting aside):
-// within the time, its strongest channel is the colour's.
-bool ShowsColourInTheMiddle(uint64_t window, int channel_shift, std::chrono::seconds limit) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    const std::vector<uint32_t> shown = plat::ReadBackOtherClientWindowForTesting(window, 1280, 1024);
-    if (shown.size() == 1280u * 1024u) {
-      const uint32_t middle = shown[512 * 1280 + 640];
-      const int strong = static_cast<int>((middle >> channel_shift) & 0xFFu);
-      bool dominant = strong > 0x80;
-      for (const int other : {0, 8, 16}) {
-        if (other != channel_shift && static_cast<int>((middle >> other) & 0xFFu) + 0x40 > strong) dominant = false;
-      }
-      if (dominant) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 // The program's window of that client size, once it is there; id 0 when none
 // came within the time.

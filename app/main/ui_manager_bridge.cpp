@@ -90,10 +90,11 @@ ResultCode CTintoraUIManagerBridge::RunCommand(vCCmdTarget* ui, uint32_t command
   return manager->ExecuteCommand(command_id, ParamLow(param), ParamHigh(param), sender, 0);
 }
 
-// The drop manager opens no documents yet.
+// Dropped files and the command line's documents take the drop manager's road.
 ResultCode CTintoraUIManagerBridge::HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) {
   CTN3UIManager* manager = AsUIManager(ui);
-  return manager != nullptr ? manager->HandleDroppedFiles(paths, startup) : kResultSuccess;
+  if (manager == nullptr || manager->GetDropManager() == nullptr) return kResultSuccess;
+  return manager->GetDropManager()->HandleDrop(&paths, startup);
 }
 
 void CTintoraUIManagerBridge::HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) {

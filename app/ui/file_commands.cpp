@@ -680,14 +680,9 @@ ResultCode CTN3UIManager::ContinueAfterSavePrompt(uint32_t message, int64_t acti
       return RunMainCommand(kFileNew, this);
     case 3:
       return ImportFile(this, nullptr);
+    case 5:
+      return LoadScript(nullptr, this, 0);
     default:
-      // Loading a script comes with the script player; 4 and above do nothing.
       return kResultSuccess;
   }
-}
-
-// Packages come with the resource packages.
-ResultCode CTN3UIManager::InstallPackageFile(void* data) {
-  (void)data;
-  return kResultSuccess;
 }

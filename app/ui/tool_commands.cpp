@@ -92,6 +92,7 @@ struct PaneRow {
   CommandId id;
   int32_t pane_id;
 };
+constexpr int32_t kDropDialogPaneId = 128500;
 constexpr PaneRow kPaneRows[] = {
     {0xB2DFA1C2u, 124500},  // "CID_ShowCanvasGrainPicker"
     {0xB2DFA1C6u, 101000},  // "CID_ShowStringPrompt"
@@ -99,7 +100,6 @@ constexpr PaneRow kPaneRows[] = {
     {0xB2DFA1CAu, 124800},  // "CID_ShowYesNoDialog"
     {0xB2DFA1CBu, 124820},  // "CID_ShowAssignShortcutDialog"
     {0xB2DFA1CCu, 124850},  // "CID_ShowShadowEditDialog"
-    {0xB2DFA1D1u, 128500},  // "CID_ShowDropDialog"
     {0xB2DFA1D3u, 150250},  // "CID_ShowGradientEditor"
     {0xB2DFA1D4u, 150800},  // "CID_ShowPointInput"
     {0xB2DFA1D5u, 150900},  // "CID_ShowAddItemToCategory"
@@ -450,7 +450,12 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return RunToolCommand(cmd::kShowYesNoDialog, ParamLow(address), ParamHigh(address), this);
     }
     case 0xB2DFA1F1u:  // "CID_InstallPackageFileFromData"
-      return InstallPackageFile(PointerFromParam<void>(low, high));
+      return InstallPackageFile(PointerFromParam<const vCString>(low, high));
+    case 0xB2DFA1D1u:  // "CID_ShowDropDialog"
+      if (GetPane(kDropDialogPaneId, sender, 1, nullptr) == nullptr) {
+        return ImportDroppedImages(PointerFromParam<const vCArray<vCFRef*>>(low, high));
+      }
+      return open_with_halves(kDropDialogPaneId, sender, nullptr);
     case 0xB2DFA1E7u:  // "CID_CreateRulerAtPoint"
       (void)CreateRulerAtPoint(PointerFromParam<StencilLoadRequest>(low, high));
       return kResultSuccess;

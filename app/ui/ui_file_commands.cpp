@@ -7,8 +7,10 @@
 #include "app/core/kdw_app.h"
 #include "app/document/document_manager.h"
 #include "app/document/painting_file.h"
+#include "app/document/script_manager.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
+#include "app/ui/resource_packages.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/app_services.h"
@@ -26,16 +28,18 @@
 
 namespace {
 
-constexpr uint32_t kStringNotAPainting = 0xB2D05EF1u;
-constexpr uint32_t kStringFileNotRead = 0xB2D05EF2u;
 constexpr int32_t kMinimumSide = 50;
 constexpr float kDefaultResolution = 72.0f;
 
-enum class DroppedKind { kUnreadable, kPainting, kImage, kOther };
+constexpr uint32_t kStringNoOpenWhileScripting = 0xB2DFA043u;
+constexpr CommandId kLoadSpecificFile = 0xB2DFA1C4u;
+constexpr CommandId kShowDropDialog = 0xB2DFA1D1u;
+
+enum class DroppedKind { kUnreadable, kPainting, kPackage, kScript, kImage, kOther };
 
 // What the file holds, by its first bytes; a file named as a painting or PSD
 // file that holds something else is still a painting to open, so that the
-// user hears why it does not open.
+// user hears why it does not open. Scripts are known by their extension.
 DroppedKind ClassifyFile(const vCString& path) {
   vCFRef ref(path);
   if (!ref.Exists()) return DroppedKind::kUnreadable;
@@ -45,6 +49,9 @@ DroppedKind ClassifyFile(const vCString& path) {
   const bool psd = file.ReadRaw(head, 4) == kResultSuccess && std::memcmp(head, "8BPS", 4) == 0;
   (void)file.Rewind();
   if (psd || IsPaintingFile(file) != 0) return DroppedKind::kPainting;
+  (void)file.Rewind();
+  if (CheckPackageHeader(&file) == kResultSuccess) return DroppedKind::kPackage;
+  if (IsScriptFile(&ref)) return DroppedKind::kScript;
   const int32_t named = ref.GetWritableTypeId();
   if (named == kFileTypePainting || named == kFileTypePsd ||
       FindReadableTypeByExtension(ref.GetExtension()) == kFileTypePainting) {
@@ -89,44 +96,69 @@ ResultCode CTN3UIManager::CreatePaintingFromImage(CImage* image, const vCString&
   return kResultSuccess;
 }
 
-ResultCode CTN3UIManager::HandleDroppedFiles(const vCArray<vCString>& paths, int32_t startup) {
+ResultCode CTN3UIManager::HandleDroppedFiles(vCArray<vCFRef*>& files, int32_t startup) {
   vCAppServices* app = GetAppServices();
   if (app == nullptr || app->AreTicksOn() == 0) return kResultSuccess;
-  for (int32_t i = 0; i < paths.count; ++i) {
-    const vCString& path = paths.data[i];
-    switch (ClassifyFile(path)) {
+  // The command line is read before any pane can be up; a drop waits its turn
+  // behind an open dialog.
+  const CAppBase* base = GetApp();
+  if (startup == 0 && base != nullptr && base->GetModalCount() > 0) return kResultSuccess;
+
+  if (files.count == 1 && files.data[0] != nullptr) {
+    vCFRef* file = files.data[0];
+    switch (ClassifyFile(file->GetPath())) {
       case DroppedKind::kPainting: {
-        vCFRef ref(path);
-        (void)OpenDocument(&ref);
-        break;
-      }
-      case DroppedKind::kImage: {
-        vCString title;
-        GetResourceString(title, kStringLoadingPainting, 0);
-        vCProgress progress(100, title, vCProgress::kModeProgress);
-        vCFRef ref(path);
-        CImage image;
-        ImageResolution resolution{0, 0};
-        const ResultCode read = LoadImageFromFile(&ref, &image, &resolution);
-        if (read != kResultSuccess || image.HasPixels() == 0) {
-          ShowErrorText(kResultFileReadWriteError, kStringFileNotRead);
-          break;
+        // Opening a painting would take the script's canvas away mid-way.
+        CScriptManager* script = GetFrontScriptManager();
+        const ScriptState state = script != nullptr ? script->GetState() : kScriptIdle;
+        if (state == kScriptRecording || state == kScriptPlaying) {
+          vCString text;
+          GetResourceString(text, kStringNoOpenWhileScripting, 0);
+          return ShowMessagePrompt(text);
         }
-        const float dpi = resolution.horizontal > 0 ? static_cast<float>(resolution.horizontal) : kDefaultResolution;
-        const ResultCode made = CreatePaintingFromImage(&image, ref.ExtractName(), &progress, dpi);
-        if (made != kResultSuccess) ShowErrorText(made, kStringFileNotRead);
-        break;
+        const int64_t param = ParamFromPointer(file);
+        return ExecuteCommand(kLoadSpecificFile, ParamLow(param), ParamHigh(param), this, 0);
       }
-      case DroppedKind::kUnreadable:
-        ShowErrorText(kResultFileOpenError, kStringFileNotRead);
-        break;
-      case DroppedKind::kOther:
-        ShowErrorText(kResultInvalidFile, kStringNotAPainting);
+      case DroppedKind::kPackage: {
+        const vCString path = file->GetPath();
+        return InstallPackageFile(&path);
+      }
+      case DroppedKind::kScript:
+        return LoadScript(file, this, 0);
+      default:
         break;
     }
   }
-  // Dropped pictures would first offer the drop dialog's choices; until it
-  // exists they open as new paintings, as the command line's do.
-  (void)startup;
+
+  vCArray<vCFRef*> paintings;
+  vCArray<vCFRef*> images;
+  for (int32_t i = 0; i < files.count; ++i) {
+    vCFRef* file = files.data[i];
+    if (file == nullptr) continue;
+    const DroppedKind kind = ClassifyFile(file->GetPath());
+    // A list that cannot grow leaves that file out, as an unreadable one is.
+    if (kind == DroppedKind::kPainting) (void)paintings.Add(file);
+    if (kind == DroppedKind::kImage) (void)images.Add(file);
+  }
+  for (int32_t i = 0; i < paintings.count; ++i) {
+    const int64_t param = ParamFromPointer(paintings.data[i]);
+    (void)ExecuteCommand(kLoadSpecificFile, ParamLow(param), ParamHigh(param), this, 0);
+  }
+  if (images.count > 0) {
+    if (startup != 0) {
+      for (int32_t i = 0; i < images.count; ++i) (void)ImportFile(this, images.data[i]);
+    } else {
+      const int64_t param = ParamFromPointer(&images);
+      (void)ExecuteCommand(kShowDropDialog, ParamLow(param), ParamHigh(param), this, 0);
+    }
+  }
+  paintings.Free();
+  images.Free();
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::ImportDroppedImages(const vCArray<vCFRef*>* images) {
+  if (images == nullptr) return kResultBadParameter;
+  for (int32_t i = 0; i < images->count; ++i) (void)ImportFile(this, images->data[i]);
   return kResultSuccess;
 }

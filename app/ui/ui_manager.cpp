@@ -107,6 +107,7 @@ CTN3UIManager::~CTN3UIManager() {
   DeleteMember(pending_script_);
   DeleteMember(sound_);
   DeleteMember(tool_tip_);
+  DeleteMember(script_reader_);
   DeleteMember(workbench_);
   DeleteMember(toolbox_);
   // A pane's destructor may look at the lists: take each entry out first.

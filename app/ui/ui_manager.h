@@ -17,6 +17,8 @@
 
 #include "app/layers/layer_services.h"
 #include "app/ui/command_table.h"
+#include "app/ui/drop_manager.h"
+#include "app/ui/script_loading.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_managers.h"
 #include "framework/core/array.h"
@@ -129,12 +131,18 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   virtual ResultCode RunStreamCommand(CommandId id, int32_t low, int32_t high);
 
   // ---- opening files ----
-  // Files dropped on the main window, or (startup 1) named on the command
-  // line: paintings and PSD files open as documents, pictures become new
-  // paintings; a file that cannot be opened so is reported in the error box
-  // and the others still open. Nothing before start-up has finished. 6 for
-  // no list, else 0.
-  ResultCode HandleDroppedFiles(const vCArray<vCString>& paths, int32_t startup);
+  // Files from the drop manager: dropped on a window, or (startup 1) named on
+  // the command line. One painting, package or script alone opens, installs
+  // or plays; otherwise every painting opens and the pictures are imported
+  // (startup) or offered to the drop dialog; missing files and files of no
+  // known kind are passed over without a word. Nothing before start-up has
+  // finished, nor for a drop while a modal pane is open. 0 (also when a
+  // painting failed to open: the open reports it).
+  ResultCode HandleDroppedFiles(vCArray<vCFRef*>& files, int32_t startup);
+  // "CID_ShowDropDialog" with the dropped pictures: the drop dialog lets the
+  // user choose what becomes of them; where the program has none, each
+  // becomes a new painting, as the command line's do.
+  ResultCode ImportDroppedImages(const vCArray<vCFRef*>* images);
   // A new painting of the picture's size (at least 50 x 50) holding it.
   ResultCode CreatePaintingFromImage(CImage* image, const vCString& name, vCProgress* progress, float resolution);
 
@@ -232,6 +240,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN4PatternManager* GetPatternManager() const { return pattern_manager_; }
   CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
   CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
+  CTN3DropManager* GetDropManager() const { return drop_manager_; }
   const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
 
   CTN3PanelStateManager* GetPanelStateManager() const { return panel_state_manager_; }
@@ -356,7 +365,25 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   virtual ResultCode ExportImage();
   // One layer (channels 1: its four channel images) to a file the user chooses.
   virtual ResultCode ExportLayer(int32_t layer_index, vCFRef* file, int32_t channels);
-  ResultCode InstallPackageFile(void* data);
+  // A resource package (the path, or one the user chooses) goes to the
+  // package installer once its header has been checked; failures are
+  // reported. 0, or what the installer answered.
+  virtual ResultCode InstallPackageFile(const vCString* path);
+  // The collections of the installed kinds rescan their folders, and the
+  // panes that show them refresh.
+  struct CollectionRescan {
+    int32_t kind = 0;
+    int64_t value = 0;  // the tool's select command for presets (kind 2)
+  };
+  void RescanCollections(const vCArray<CollectionRescan>& entries);
+  // Loads a script (the file, the pending one, or one the user chooses) for
+  // playback on the front painting, asking first when it is newer than the
+  // program unless told to skip the question. 1 without a front painting, 0
+  // while a script records or plays, 24 when no reader can be made.
+  virtual ResultCode LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t skip_question);
+  // A new reader for each script loaded.
+  virtual CTN3ScriptReader* MakeScriptReader();
+  CTN3ScriptReader* GetScriptReader() const { return script_reader_; }
   // The stencil manager makes a ruler at the request's point (-1, -1 without
   // one), kept in the request; 6 without a stencil manager.
   ResultCode CreateRulerAtPoint(StencilLoadRequest* request);
@@ -516,6 +543,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   vCCmdTarget* recording_object_ = nullptr;
   vCCmdTarget* pending_script_ = nullptr;
   CTN3UIBaseObject* tool_tip_ = nullptr;
+  CTN3ScriptReader* script_reader_ = nullptr;
   CStickerImportDlg* sticker_import_dialog_ = nullptr;
 
   vCArray<CTN5Pane*> panes_;

@@ -33,7 +33,6 @@ class vCMemFile;
 struct StrokeSample;
 class vCStream;
 
-class CTN3DropManager : public CTN3UIBaseObject {};
 
 class CTN2CursorManager : public CTN3UIBaseObject {
  public:

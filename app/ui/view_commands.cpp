@@ -480,8 +480,7 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
     case view_cmd::kInstallPackage:
       return done(InstallPackageFile(nullptr));
     case view_cmd::kLoadScript:
-      // Script files are loaded by the script player, which is not built.
-      return done(kResultSuccess);
+      return done(LoadScript(nullptr, sender, 0));
     case view_cmd::kStylusPropertyPanel: {
       int32_t value = 0;
       if (menu_manager_ != nullptr) {

@@ -1,0 +1,124 @@
+// Resource packages handed to their installer, the rescans after an
+// installation, and scripts loaded for playback.
+#include "app/document/script_manager.h"
+#include "app/ui/file_location_manager.h"
+#include "app/ui/pane.h"
+#include "app/ui/resource_packages.h"
+#include "app/ui/ui_manager.h"
+#include "app/ui/ui_setup_records.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/string_table.h"
+
+namespace {
+
+constexpr uint32_t kStringPackageChoiceFailed = 0xB2D05EF0u;
+constexpr uint32_t kStringNotAPackage = 0xB2D05EF1u;
+constexpr uint32_t kStringPackageNotOpened = 0xB2D05EF2u;
+constexpr int32_t kPackageInstallerPaneId = 129000;
+
+constexpr int32_t kScriptConfirmPaneId = 129800;
+constexpr int32_t kScriptPlayerPaneId = 129850;
+constexpr int32_t kScriptVersionQuestion = 129800;
+constexpr uint32_t kStringScriptNewer = 0xB2D0609Eu;
+constexpr uint32_t kStringScriptNewerProgram = 0xB2D0609Fu;
+constexpr int32_t kStringPlayAnyway = static_cast<int32_t>(0xB2D05E10u);
+constexpr int32_t kStringNotNow = static_cast<int32_t>(0xB2D05E0Eu);
+constexpr CommandId kShowYesNoDialog = 0xB2DFA1CAu;
+
+}  // namespace
+
+ResultCode CTN3UIManager::InstallPackageFile(const vCString* path) {
+  vCFRef file;
+  if (path == nullptr) {
+    if (file_location_manager_ == nullptr) return kResultBadParameter;
+    FileLocationRequest request;
+    request.locationId = file_location::kPackagesToInstall;
+    request.mode = file_location::kOpen;
+    request.path = &file;
+    const ResultCode picked = file_location_manager_->ResolveFileLocation(request);
+    if (picked == kResultHandled) return kResultSuccess;
+    if (picked != kResultSuccess) {
+      ReportErrorText(picked, kStringPackageChoiceFailed);
+      return kResultSuccess;
+    }
+  } else {
+    file.SetPathText(*path);
+  }
+  if (!file.HasPath() || !file.Exists()) {
+    ReportErrorText(kResultInvalidFile, kStringPackageNotOpened);
+    return kResultSuccess;
+  }
+  {
+    vCFile stream;
+    const ResultCode opened = stream.Open(&file, kFileAccessRead);
+    if (opened != kResultSuccess) {
+      ReportErrorText(opened, kStringPackageNotOpened);
+      return kResultSuccess;
+    }
+    if (CheckPackageHeader(&stream) != kResultSuccess) {
+      ReportErrorText(kResultInvalidFile, kStringNotAPackage);
+      return kResultSuccess;
+    }
+  }
+  const int64_t param = ParamFromPointer(&file);
+  return OpenPane(kPackageInstallerPaneId, ParamLow(param), ParamHigh(param), this, 0, nullptr);
+}
+
+CTN3ScriptReader* CTN3UIManager::MakeScriptReader() { return new CTN3ScriptReader(); }
+
+ResultCode CTN3UIManager::LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t skip_question) {
+  (void)sender;
+  CScriptManager* script = GetFrontScriptManager();
+  if (script == nullptr) return kResultGenericFailure;
+  const ScriptState state = script->GetState();
+  if (state == kScriptRecording || state == kScriptPlaying) return kResultSuccess;
+
+  // The yes answer to the version question loads the same script again; the
+  // reader that asked still knows which file it was.
+  vCFRef again;
+  if (file == nullptr && script_reader_ != nullptr) again.SetPathText(script_reader_->GetFile().GetPath());
+  if (script_reader_ != nullptr) script_reader_->destroy(1);
+  script_reader_ = MakeScriptReader();
+  if (script_reader_ == nullptr) return kResultCreateFailed;
+
+  ResultCode opened = kResultSuccess;
+  if (skip_question == 0) {
+    if (file != nullptr) last_used_folder_.SetPathText(file->GetPath());
+    vCFRef pending;
+    if (last_used_folder_.HasPath()) pending.SetPathText(last_used_folder_.GetPath());
+    last_used_folder_.Clear();
+    opened = script_reader_->OpenFile(this, pending);
+  } else {
+    opened = script_reader_->OpenFile(this, file != nullptr ? *file : again);
+  }
+  if (opened == kResultHandled) return kResultSuccess;
+  if (opened != kResultSuccess) return opened;
+
+  if (script_reader_->NeedsConfirmation() != 0) {
+    return OpenPane(kScriptConfirmPaneId, 0, 0, this, 0, nullptr);
+  }
+  const ScriptAge age = CompareScriptVersions(script_reader_->GetFormatVersion(),
+                                              script_reader_->GetProgramVersion(), RunningProgramVersion());
+  if (age != ScriptAge::kNotNewer && skip_question == 0) {
+    CTN3YesNoDialogSetup setup;
+    // The answer is matched on the question's id.
+    setup.title_string_id = kScriptVersionQuestion;
+    GetResourceString(setup.message_text, kStringScriptNewer, 0);
+    if (age == ScriptAge::kNewerProgram) {
+      vCString more;
+      GetResourceString(more, kStringScriptNewerProgram, 0);
+      setup.message_text = setup.message_text + vCString(u" ") + more;
+    }
+    setup.first_button_label = kStringPlayAnyway;
+    setup.second_button_label = kStringNotNow;
+    const int64_t address = ParamFromPointer(&setup);
+    (void)ExecuteCommand(kShowYesNoDialog, ParamLow(address), ParamHigh(address), this, 0);
+    return kResultSuccess;
+  }
+  (void)OpenPane(kScriptPlayerPaneId, 0, 0, this, 0, nullptr);
+  return script_reader_->StartPlayback();
+}
+
+void CTN3UIManager::RescanCollections(const vCArray<CollectionRescan>& entries) {
+  (void)entries;
+}
