@@ -67,9 +67,10 @@ class KeepingDelegate : public vCCmdTarget {
   std::vector<SentMessage> got;
 };
 
-// A UI manager with its managers and a recording script, published with the
-// backbone; panes show and go at once.
-class CommandTest : public ::testing::Test {
+// A UI manager (of the class the test needs) with its managers and a
+// recording script, published with the backbone; panes show and go at once.
+template <typename Manager>
+class CommandTestOf : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::HeadlessDialogs::Reset();
@@ -89,9 +90,10 @@ class CommandTest : public ::testing::Test {
   }
 
   FakeBackbone backbone_;
-  ScriptedUIManager manager_;
+  Manager manager_;
   KeepingDelegate delegate_;
   RecordingScript script_;
 };
+class CommandTest : public CommandTestOf<ScriptedUIManager> {};
 
 }  // namespace ui_test

@@ -69,14 +69,10 @@ class DropUIManager : public ui_test::ScriptedUIManager {
   std::vector<std::string> log;
 };
 
-class DroppedFilesTest : public ::testing::Test {
+class DroppedFilesTest : public ui_test::CommandTestOf<DropUIManager> {
  protected:
   void SetUp() override {
-    SetAppUIManager(&manager_);
-    manager_.SetPaneAnimation(0);
-    manager_.SetShortcutManager(new CTN3ShortcutManager());
-    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
-    manager_.script = &script_;
+    CommandTestOf::SetUp();
     script_.state = kScriptIdle;
     app_.ticks_on = 1;
     root_ = tintora_test::MakeTempFolder("dropped-files");
@@ -99,9 +95,8 @@ class DroppedFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     for (vCFRef* file : refs_) delete file;
-    manager_.FlushClosedPanes();
-    SetAppUIManager(nullptr);
     std::filesystem::remove_all(root_);
+    CommandTestOf::TearDown();
   }
   void Make(const std::string& name, const std::string& bytes) {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
@@ -123,9 +118,6 @@ class DroppedFilesTest : public ::testing::Test {
   }
 
   tintora_test::FakeAppServices app_;
-  ui_test::FakeBackbone backbone_;
-  DropUIManager manager_;
-  ui_test::RecordingScript script_;
   ui_test::AppStrings strings_{{{292, u".tsc"}}};
   std::filesystem::path root_;
   std::vector<vCFRef*> refs_;

@@ -122,25 +122,12 @@ class ScriptLoadingUIManager : public ui_test::ScriptedUIManager {
   vCString program{u"2.0"};
 };
 
-class ScriptLoadingTest : public ::testing::Test {
+class ScriptLoadingTest : public ui_test::CommandTestOf<ScriptLoadingUIManager> {
  protected:
   void SetUp() override {
-    plat::HeadlessDialogs::Reset();
-    SetAppUIManager(&manager_);
-    manager_.SetPaneAnimation(0);
-    manager_.SetShortcutManager(new CTN3ShortcutManager());
-    ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
-    manager_.script = &script_;
+    CommandTestOf::SetUp();
     script_.state = kScriptIdle;
   }
-  void TearDown() override {
-    manager_.FlushClosedPanes();
-    SetAppUIManager(nullptr);
-    plat::HeadlessDialogs::Reset();
-  }
-  ui_test::FakeBackbone backbone_;
-  ScriptLoadingUIManager manager_;
-  ui_test::RecordingScript script_;
   ui_test::AppStrings strings_{{{0xB2D0609Eu, u"Newer."}, {0xB2D0609Fu, u"Update."}, {150172, u"version 2.0"}}};
 };
 
