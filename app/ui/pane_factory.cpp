@@ -313,6 +313,9 @@ void CTN3UIManager::ForgetPane(CTN5Pane* pane) {
   RemoveAll(panes_, pane);
   RemoveAll(closed_panes_, pane);
   RemoveAll(hidden_panes_, pane);
+  for (int32_t i = hidden_widgets_.count - 1; i >= 0; --i) {
+    if (hidden_widgets_.data[i].pane == pane) hidden_widgets_.RemoveAt(i);
+  }
   for (int32_t i = hide_areas_.count - 1; i >= 0; --i) {
     CTN3PanelHideData* area = hide_areas_.data[i];
     if (area != nullptr && area->pane == pane) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/ui/command_test_support.h"
+#include "app/ui/picture_collection_test_support.h"
 #include "app/ui/pane.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_manager.h"
-#include "framework/core/app_services_test_support.h"
 #include "framework/core/file_types.h"
 #include "platform/dialogs.h"
 #include "platform/testing/scoped_environment.h"
@@ -19,21 +19,8 @@
 
 namespace {
 
-// A 1 x 1 picture.
-const std::string kPng(
-    "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
-    "\0\0\0\x0aIDATx\x9c\x63\0\x01\0\0\x05\0\x01\x0d\x0a\x2d\xb4\0\0\0\0IEND\xae\x42\x60\x82",
-    67);
-
-// The application with its program folder where the test wants it.
-class ProgramAt : public tintora_test::FakeAppServices {
- public:
-  explicit ProgramAt(const std::u16string& folder) : folder_(folder.c_str()) {}
-  vCString GetProgramFolder() const override { return folder_; }
-
- private:
-  vCString folder_;
-};
+using ui_test::kPng;
+using ui_test::ProgramAt;
 
 class PatternManagerTest : public ui_test::CommandTest {
  protected:

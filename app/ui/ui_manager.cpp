@@ -121,14 +121,7 @@ CTN3UIManager::~CTN3UIManager() {
     panes_.RemoveAt(panes_.count - 1);
     if (pane != nullptr) pane->destroy(1);
   }
-  while (hide_areas_.count > 0) {
-    CTN3PanelHideData* area = hide_areas_.data[hide_areas_.count - 1];
-    hide_areas_.RemoveAt(hide_areas_.count - 1);
-    delete area;
-  }
-  hidden_panes_.Free();
-  hide_list_3_.Free();
-  hide_list_4_.Free();
+  ClearHideRecords();
   settings_strings_.Free();
   last_used_folder_.Clear();
   register_.Free();
@@ -341,8 +334,9 @@ ResultCode CTN3UIManager::CreateManagers() {
     preset_manager_->Initialise();  // a preset folder that cannot be read is no reason to stop
   }
   if (custom_picker_manager_ == nullptr) {
-    if (!make(custom_picker_manager_) || !check(custom_picker_manager_, custom_picker_manager_->Initialise()))
-      return kResultCreateFailed;
+    if (!make(custom_picker_manager_)) return kResultCreateFailed;
+    // Without its folders the manager stays, with no pickers to offer.
+    (void)custom_picker_manager_->Initialise();
   }
   if (canvas_preset_manager_ == nullptr) {
     if (!make(canvas_preset_manager_) || !check(canvas_preset_manager_, canvas_preset_manager_->Initialise()))
@@ -508,7 +502,7 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
       }
       return 0;
     case ui_msg::kStrokeFinished:
-      RestoreHiddenPanes();
+      ShowHiddenPanels();
       return 0;
     case ui_msg::kSavePromptSaved:
     case ui_msg::kSavePromptNotSaved:
@@ -628,7 +622,7 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
       if (record[2] == 1) {
         HideUnderPoint(record[0], record[1]);
       } else if (record[2] == 2) {
-        RestoreHiddenPanes();
+        ShowHiddenPanels();
       }
       return 0;
     }
@@ -707,13 +701,6 @@ void CTN3UIManager::ReportErrorText(ResultCode code, uint32_t text_id) {
   ReportError(code, text);
 }
 
-ResultCode CTN3UIManager::RestoreOpenPanes() { return kResultSuccess; }
-void CTN3UIManager::HideUnderPoint(int32_t x, int32_t y) {
-  if (pod_manager_ != nullptr) pod_manager_->HideUnderPoint(x, y);
-}
-void CTN3UIManager::RestoreHiddenPanes() {
-  if (pod_manager_ != nullptr) pod_manager_->ShowHiddenPods();
-}
 vCCmdTarget* CTN3UIManager::FindFloatingStickerSheet(int64_t) { return nullptr; }
 ResultCode CTN3UIManager::ShowToolTip(const vCString&) { return kResultSuccess; }
 ResultCode CTN3UIManager::ShowCommandToolTip(CommandId) { return kResultSuccess; }

@@ -241,6 +241,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
   CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
   CTN3DropManager* GetDropManager() const { return drop_manager_; }
+  CTN3CustomPickerManager* GetCustomPickerManager() const { return custom_picker_manager_; }
   const vCArray<CTN5Pane*>& GetPaneList() const { return panes_; }
 
   CTN3PanelStateManager* GetPanelStateManager() const { return panel_state_manager_; }
@@ -303,11 +304,23 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   ResultCode AddHiddenPane(CTN5Pane* pane);
 
   // ---- services of the panes and prompts ----
+  // The panels that were open when the program last ran, at start: docked
+  // into the workbench when it is in use, else opened.
+  ResultCode RestoreOpenPanes();
   // Each of the rest does nothing and answers 0 while panes, prompts and
   // sticker sheets do not exist.
-  ResultCode RestoreOpenPanes();
+  // ---- panels under the pen (ui_stroke_hiding.cpp) ----
+  // A panel's area (owned from here on) clipped to the view; kept for the
+  // stroke unless nothing of it is left. 6 for none.
+  ResultCode QueuePanelHide(CTN3PanelHideData* record);
+  // One of the workbench's bars for the stroke; 6 for no widget.
+  ResultCode AddStrokeWidget(CWidget* widget, const Rect& rect);
+  // The pods, panels and bars at the point (edges included) hide.
   void HideUnderPoint(int32_t x, int32_t y);
-  void RestoreHiddenPanes();
+  // The stroke ended: everything hidden during it shows again, and the
+  // stroke's records go.
+  void ShowHiddenPanels();
+  void ClearHideRecords();
   vCCmdTarget* FindFloatingStickerSheet(int64_t sheet);
   // The single tool tip. A text beginning with "%%" shows nothing; a command's
   // tip shows the command's text. Until the tool tip pane exists nothing
@@ -567,8 +580,9 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
 
   vCArray<CTN3PanelHideData*> hide_areas_;
   vCArray<CTN5Pane*> hidden_panes_;
-  vCArray<CTN5Pane*> hide_list_3_;
-  vCArray<CTN5Pane*> hide_list_4_;
+  vCArray<HiddenPanelWidget> hidden_widgets_;
+  vCArray<StrokeWidgetRecord> stroke_widgets_;
+  vCArray<CWidget*> hidden_stroke_widgets_;
 
   // The values the settings file keeps for the interface, and for program-wide
   // switches whose owners keep none of their own yet.

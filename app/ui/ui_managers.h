@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "app/ui/command_table.h"
+#include "app/ui/custom_picker_manager.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panel_hiding.h"
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/pattern_manager.h"
 #include "app/ui/persistency_manager.h"
@@ -138,11 +140,6 @@ class CTN3PresetManager : public CTN3UIBaseObject {
   }
 };
 
-class CTN3CustomPickerManager : public CTN3UIBaseObject {
- public:
-  ResultCode Initialise() { return kResultSuccess; }
-};
-
 class CTN3CanvasPresetManager : public CTN3UIBaseObject {
  public:
   ResultCode Initialise() { return kResultSuccess; }
@@ -206,10 +203,3 @@ class CTN5BrushBitmapManager : public CTN3UIBaseObject {
 
 // The sticker import dialog, made on its first message.
 class CStickerImportDlg : public CTN3UIBaseObject {};
-
-// An area that hides a pane while the pen works under it.
-struct CTN3PanelHideData : public vCBaseObject {
-  virtual ~CTN3PanelHideData() = default;
-  int32_t area_id = 0;
-  CTN5Pane* pane = nullptr;
-};

@@ -5,6 +5,7 @@
 #include "app/ui/pane.h"
 #include "app/ui/resource_packages.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/string_table.h"
@@ -24,6 +25,16 @@ constexpr uint32_t kStringScriptNewerProgram = 0xB2D0609Fu;
 constexpr int32_t kStringPlayAnyway = static_cast<int32_t>(0xB2D05E10u);
 constexpr int32_t kStringNotNow = static_cast<int32_t>(0xB2D05E0Eu);
 constexpr CommandId kShowYesNoDialog = 0xB2DFA1CAu;
+
+// The kinds of installed resources whose collections rescan.
+constexpr int32_t kRescanStickers = 1;
+constexpr int32_t kRescanToolPresets = 2;
+constexpr int32_t kRescanCustomPickers = 6;
+constexpr uint32_t kMessageStickersRescanned = 0xFF0010FFu;
+constexpr int32_t kStickerPaneId = 124100;
+constexpr uint32_t kMessageStickerPaneRefresh = 0xFF001178u;
+constexpr int32_t kPresetPaneId = 155800;
+constexpr uint32_t kMessagePresetPaneRefresh = 0xFF001177u;
 
 }  // namespace
 
@@ -120,5 +131,41 @@ ResultCode CTN3UIManager::LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t 
 }
 
 void CTN3UIManager::RescanCollections(const vCArray<CollectionRescan>& entries) {
-  (void)entries;
+  // A pane that shows a collection rereads it on its message.
+  auto refresh_pane = [this](int32_t pane_id, uint32_t message, int64_t value) {
+    CTN5Pane* pane = GetPane(pane_id);
+    if (pane != nullptr && pane->IsShown()) (void)pane->HandleMessage(message, this, ParamLow(value), ParamHigh(value), 1);
+  };
+  for (int32_t i = 0; i < entries.count; ++i) {
+    const CollectionRescan& entry = entries.data[i];
+    switch (entry.kind) {
+      case kRescanStickers: {
+        // The sticker manager rereads its sheets when it is asked for after
+        // an installation; until stickers exist there is none to ask.
+        vCCmdTarget* stickers = nullptr;
+        const int64_t answer = ParamFromPointer(&stickers);
+        SendToBackbone(ui_msg::kStickerManagerQuery, this, ParamLow(answer), ParamHigh(answer));
+        SendToUIManagerFlagged(kMessageStickersRescanned, this, 0, 0);
+        refresh_pane(kStickerPaneId, kMessageStickerPaneRefresh, 0);
+        break;
+      }
+      case kRescanToolPresets: {
+        if (preset_manager_ == nullptr) break;
+        CTN3ResourceCollection* presets =
+            preset_manager_->GetToolPresetCollection(static_cast<uint32_t>(entry.value), 0);
+        if (presets != nullptr) (void)presets->ScanFolders();
+        refresh_pane(kPresetPaneId, kMessagePresetPaneRefresh, entry.value);
+        break;
+      }
+      case kRescanCustomPickers:
+        if (custom_picker_manager_ != nullptr && custom_picker_manager_->GetCollection() != nullptr) {
+          (void)custom_picker_manager_->GetCollection()->ScanFolders();
+        }
+        break;
+      default:
+        // Stencils, canvas presets, paper grains and the other resource
+        // kinds keep no collection of their own yet.
+        break;
+    }
+  }
 }

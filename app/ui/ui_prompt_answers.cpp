@@ -306,9 +306,10 @@ ResultCode CTN3UIManager::HandleYesNoAnswer(CTN5Pane* prompt, int32_t button) {
     (void)PromptSaveSet(command, text, button == 1 ? 1 : 0, button == 1 ? 0 : 1);
     return kResultSuccess;
   }
-  if (question == kScriptVersionQuestion && button != 1) {
-    // Loading the script anyway belongs to the script loading, which asks
-    // this question; any other answer gives the script up.
+  if (question == kScriptVersionQuestion) {
+    // Yes loads the same script again without asking; any other answer
+    // gives the script up.
+    if (button == 1) return LoadScript(nullptr, this, 1);
     if (CScriptManager* script = GetFrontScriptManager()) script->Stop();
   }
   return kResultSuccess;
