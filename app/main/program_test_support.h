@@ -134,8 +134,17 @@ inline std::vector<uint32_t> MainWindowPixels(const plat::OtherClientWindow& mai
 
 // The main window's picture once it has settled: two looks 200 ms apart see
 // the same picture (a loaded machine may still be drawing the first one).
+// A window not drawn yet reads back black throughout, which stays the same
+// too: the looks wait for a first picture.
 inline std::vector<uint32_t> SettledMainWindowPixels(const plat::OtherClientWindow& main_window) {
   std::vector<uint32_t> before = MainWindowPixels(main_window);
+  for (int tries = 0; tries < 150; ++tries) {
+    bool drawn = false;
+    for (const uint32_t pixel : before) drawn = drawn || (pixel & 0xFFFFFFu) != 0;
+    if (drawn) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    before = MainWindowPixels(main_window);
+  }
   for (int tries = 0; tries < 50; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::vector<uint32_t> again = MainWindowPixels(main_window);

@@ -35,7 +35,9 @@ ResultCode CTN3UIManager::RestoreOpenPanes() {
     }
     const int32_t pane_id = PanelSlotToPaneId(static_cast<int32_t>(slot));
     if (pane_id == -1 || NeverReopened(pane_id)) continue;
-    if (BackWithThePods(pane_id) && state->docked != 0) continue;
+    // In the main window (as the pickers are on a first run) or docked, the
+    // pod manager puts them back itself.
+    if (BackWithThePods(pane_id) && (state->embedded != 0 || state->docked != 0)) continue;
     // A panel this program does not make yet stays closed without a word
     // at every start.
     CTN5Pane* pane = GetPane(pane_id, nullptr, 1, nullptr);

@@ -73,6 +73,9 @@ void CTN3UIManager::HideUnderPoint(int32_t x, int32_t y) {
 }
 
 void CTN3UIManager::ShowHiddenPanels() {
+  // The pods redraw themselves; the backdrop redraws when a panel or bar
+  // comes back, and only then.
+  const bool shown_again = hidden_widgets_.count > 0 || hidden_panes_.count > 0 || hidden_stroke_widgets_.count > 0;
   for (int32_t i = 0; i < hidden_widgets_.count; ++i) {
     CWidget* widget = hidden_widgets_.data[i].widget;
     if (widget->IsVisible() == 0) widget->SetVisible(1, 1);
@@ -81,7 +84,10 @@ void CTN3UIManager::ShowHiddenPanels() {
   for (int32_t i = 0; i < hidden_stroke_widgets_.count; ++i) hidden_stroke_widgets_.data[i]->SetVisible(1, 1);
   if (pod_manager_ != nullptr) (void)pod_manager_->ShowHiddenPods();
   ClearHideRecords();
-  if (auto* backdrop = dynamic_cast<CWidget*>(delegate_)) (void)backdrop->Refresh();
+  if (shown_again) {
+    if (auto* backdrop = dynamic_cast<CWidget*>(delegate_)) (void)backdrop->Refresh();
+  }
+
 }
 
 void CTN3UIManager::ClearHideRecords() {
