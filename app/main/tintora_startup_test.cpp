@@ -76,7 +76,7 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   // width and 30 pixels less than its height, in the middle of the painting
   // area, the area's background above and below it. The program waits for
   // the user.
-  const std::vector<uint32_t> shown = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> shown = program_test::BlankCanvasPixels(main_window);
   ASSERT_EQ(shown.size(), 1280u * 1024u);
   const uint32_t paper = shown[512 * 1280 + 640];
   for (const int shift : {0, 8, 16}) EXPECT_GE((paper >> shift) & 0xFFu, 0xE0u) << std::hex << paper;
