@@ -155,8 +155,7 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   ASSERT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::vector<uint32_t> before = MainWindowPixels(main_window);
+  const std::vector<uint32_t> before = program_test::BlankCanvasPixels(main_window);
   ASSERT_EQ(before.size(), 1280u * 1024u);
   auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 1280 + x]; };
   auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); };
