@@ -1,7 +1,16 @@
 #include "app/ui/toolbox/workbench.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/controls/control.h"
+#include "app/ui/controls/text_edit.h"
 #include "app/ui/pane.h"
+#include "app/ui/pane_drag_state.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_setup_records.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/text_widgets/text_edit_widget.h"
 #include "framework/core/stepped_value.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
@@ -18,6 +27,18 @@ constexpr uint32_t kPaneUndocked = 0xFF00001Du;  // the pane id
 constexpr uint32_t kWhereDocked = 0xFF00001Eu;   // 0: into two int32, side and index
 constexpr uint32_t kShadeChanged = 0xFF001134u;
 constexpr uint32_t kPaintingOpened = 0xFF001203u;
+constexpr uint32_t kFieldText = 0xFF001063u;     // a command parameter block
+constexpr uint32_t kToolProperty = 0xFF001076u;  // {property, value}
+constexpr uint32_t kViewZoom = 0xFF00106Bu;      // a float
+constexpr uint32_t kToolHasSize = 0xFF00110Fu;   // 0: into an int32
+constexpr uint32_t kToolSize = 0xFF00002Au;      // 0: into a float
+constexpr uint32_t kToolSizeProperty = 0xB2D05E64u;
+constexpr uint32_t kSizeUnitText = 0xB2D05F10u;
+
+struct ToolSizeProperty {
+  uint32_t id = kToolSizeProperty;
+  float value = 0.0f;
+};
 
 constexpr uint32_t kDarkPanel = 0xF0303030u;
 constexpr uint32_t kLightPanel = 0xF0FFFFFFu;
@@ -62,6 +83,15 @@ void Detach(CWidget*& widget) {
 
 int32_t Shown(const CWidget* widget) { return widget != nullptr && widget->IsVisible() != 0 ? 1 : 0; }
 
+// Edges included.
+bool Holds(const CWidget* widget, Point point) {
+  if (widget == nullptr) return false;
+  const Rect frame = widget->GetFrame();
+  return point.x >= frame.left && point.x <= frame.right && point.y >= frame.top && point.y <= frame.bottom;
+}
+
+int32_t DropZoneOf(int32_t side) { return side == kLeft ? kLeftDropZone : kRightDropZone; }
+
 }  // namespace
 
 uint32_t ToolButtonToCommand(int32_t widget_id) {
@@ -73,6 +103,62 @@ uint32_t ToolButtonToCommand(int32_t widget_id) {
 CTN4Workbench::~CTN4Workbench() {
   left_.Free();
   right_.Free();
+  for (int32_t i = 0; i < bar_controls_.count; ++i) bar_controls_.data[i]->destroy(1);
+  bar_controls_.Free();
+}
+
+ResultCode CTN4Workbench::AddBarControl(CTN2Control* control) {
+  if (control == nullptr) return kResultBadParameter;
+  return bar_controls_.Add(control);
+}
+
+ResultCode CTN4Workbench::UpdateSizeField(float size) {
+  if (top_bar_ == nullptr || root_ == nullptr) return kResultSuccess;
+  int32_t has_size = 0;
+  const int64_t asked = ParamFromPointer(&has_size);
+  (void)SendToBackbone(kToolHasSize, this, ParamLow(asked), ParamHigh(asked));
+  if (size == -1.0f) {
+    const int64_t current = ParamFromPointer(&size);
+    (void)SendToBackbone(kToolSize, this, ParamLow(current), ParamHigh(current));
+  }
+  CTN2Control* field = nullptr;
+  for (int32_t i = 0; i < bar_controls_.count && field == nullptr; ++i)
+    if (bar_controls_.data[i]->GetControlId() == kSizeFieldControl) field = bar_controls_.data[i];
+  if (field == nullptr) return kResultResourceNotFound;
+  vCString text(u"---");
+  if (has_size != 0) {
+    char16_t digits[16];
+    FormatWide(digits, 16, u"%d", static_cast<int32_t>(std::lround(size * 100.0f)));
+    text = vCString(digits);
+    text.Append(LoadAppString(kSizeUnitText));
+  }
+  // A text field shows the text in its entry, another control in its widget.
+  const auto* edit = dynamic_cast<const CTN3TextEdit*>(field);
+  if (CTxEdWidget* entry = edit != nullptr ? edit->GetEntry() : nullptr) {
+    (void)entry->SetText(text, 1, 1);
+  } else if (auto* caption = dynamic_cast<CTxWidget*>(field->GetWidget())) {
+    (void)caption->SetText(text, 1, 1);
+  }
+  (void)field->SetActive(has_size != 0 ? 1 : 0, 1, 1);
+  return kResultSuccess;
+}
+
+void CTN4Workbench::TakeFieldText(const void* param) {
+  const auto* block = static_cast<const CTN4DialogCustomDataArray*>(param);
+  const CTN4DialogCustomData* entry = FindCommandParameter(block, kCustomDataPurpose);
+  if (entry == nullptr || !entry->text.IsInteger()) return;
+  const int32_t typed = entry->text.ToInt();
+  if (entry->value == kSizeFieldEntry) {
+    ToolSizeProperty property;
+    property.value = static_cast<float>(std::clamp(typed, 0, 500)) / 100.0f;
+    const int64_t sent = ParamFromPointer(&property);
+    (void)SendToBackboneFlagged(kToolProperty, this, ParamLow(sent), ParamHigh(sent));
+    (void)UpdateSizeField(property.value);
+  } else if (entry->value == kZoomFieldEntry) {
+    float zoom = static_cast<float>(std::clamp(typed, 5, 800)) / 100.0f;
+    const int64_t sent = ParamFromPointer(&zoom);
+    (void)SendToBackboneFlagged(kViewZoom, this, ParamLow(sent), ParamHigh(sent));
+  }
 }
 
 CWidget* CTN4Workbench::Backdrop() const {
@@ -280,6 +366,60 @@ void CTN4Workbench::RestoreSideOrder(int32_t side, const vCArray<SavedDockPlace>
   LayoutSide(side, 0, -1);
 }
 
+void CTN4Workbench::ShowDropZones(int32_t show, int32_t redraw) {
+  CWidget* backdrop = Backdrop();
+  if (backdrop == nullptr) return;
+  for (const int32_t side : {kLeft, kRight}) {
+    if (PanelOf(side) != nullptr) continue;
+    CWidget* zone = backdrop->FindById(DropZoneOf(side));
+    if (show == 0) {
+      Detach(zone);
+      continue;
+    }
+    if (zone == nullptr) zone = MakeBar(DropZoneOf(side), backdrop);
+    if (zone != nullptr) zone->SetVisible(1, 0);
+  }
+  if (redraw != 0) backdrop->InvalidateFrame(1);
+}
+
+void CTN4Workbench::HandlePaneDrag(vCCmdTarget* sender, const CTN5PaneDragStateData* drag) {
+  if (IsTopBarShown() == 0 || drag == nullptr || drag->dockable == 0) return;
+  if (drag->phase == 0) {
+    ShowDropZones(1, 1);
+    return;
+  }
+  CWidget* backdrop = Backdrop();
+  if (drag->phase != 2 || backdrop == nullptr) return;
+  Point point{drag->x, drag->y};
+  backdrop->ScreenToLocal(&point);
+  int32_t side = -1;
+  if (Holds(left_panel_, point)) {
+    side = kLeft;
+  } else if (Holds(right_panel_, point)) {
+    side = kRight;
+  } else {
+    for (const int32_t each : {kLeft, kRight}) {
+      const CWidget* zone = PanelOf(each) == nullptr ? backdrop->FindById(DropZoneOf(each)) : nullptr;
+      if (zone != nullptr && zone->IsVisible() != 0 && Holds(zone, point)) {
+        side = each;
+        // A side without panes yet: the pane goes to the end of its list.
+        point.y = backdrop->GetHeight();
+        break;
+      }
+    }
+  }
+  ShowDropZones(0, 0);
+  CTN5Pane* pane = dynamic_cast<CTN5Pane*>(sender);
+  if (pane == nullptr) pane = drag->pane;
+  if (side != -1 && pane != nullptr) {
+    // A pane dropped on bars slid out of the way brings them back first.
+    if (bars_hidden_ != 0) SlideBars(0, 0);
+    (void)DockPane(DockRecord{pane, side, 0, point.x, point.y});
+    PlaceGuideStrip();
+  }
+  backdrop->InvalidateFrame(1);
+}
+
 int32_t CTN4Workbench::IndexOfPane(int32_t side, const CTN5Pane* pane) const {
   for (const int32_t each : {kLeft, kRight}) {
     if (side != -1 && side != each) continue;
@@ -388,6 +528,12 @@ ResultCode CTN4Workbench::HandleMessage(uint32_t message, vCCmdTarget* sender, i
   switch (message) {
     case kPaneLaidOut:
       if (auto* pane = dynamic_cast<CTN5Pane*>(sender)) LayoutSide(SideOfPane(pane), 0, pane->GetPaneId());
+      return kResultSuccess;
+    case kFieldText:
+      TakeFieldText(PointerFromParam<const void>(low, high));
+      return kResultSuccess;
+    case kPaneDragMessage:
+      HandlePaneDrag(sender, PointerFromParam<const CTN5PaneDragStateData>(low, high));
       return kResultSuccess;
     case kPaneUndocked:
       UndockPane(low);

@@ -18,7 +18,9 @@
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 
+class CTN2Control;
 class CTN5Pane;
+class CTN5PaneDragStateData;
 class CWidget;
 
 namespace workbench {
@@ -27,6 +29,13 @@ inline constexpr int32_t kSidePanelResource = 155400;
 inline constexpr int32_t kScrollAreaResource = 155401;
 inline constexpr int32_t kTopBarResource = 155420;
 inline constexpr int32_t kGuideStripResource = 155460;
+// Shown while a pane is dragged, on each side that has no panel to drop on.
+inline constexpr int32_t kLeftDropZone = 155405;
+inline constexpr int32_t kRightDropZone = 155406;
+inline constexpr int32_t kSizeFieldControl = 155441;
+// The command parameter entries that carry the bar fields' texts.
+inline constexpr int64_t kSizeFieldEntry = static_cast<int32_t>(0xB2D05E80u);
+inline constexpr int64_t kZoomFieldEntry = 128040;
 inline constexpr int32_t kLeft = 1;
 inline constexpr int32_t kRight = 2;
 // The canvas view's inset, asked for and handed back with this message.
@@ -93,6 +102,12 @@ class CTN4Workbench : public CTN3UIBaseObject {
   // The saved places first, the panes the list does not place after them in
   // their order.
   void RestoreSideOrder(int32_t side, const vCArray<SavedDockPlace>& saved);
+  // A pane dragged while the workbench is on: its start shows the drop zones,
+  // its end docks the pane into the side under the pointer.
+  void HandlePaneDrag(vCCmdTarget* sender, const CTN5PaneDragStateData* drag);
+  // The drop zones of the sides without a panel: shown (made when missing) or
+  // taken away.
+  void ShowDropZones(int32_t show, int32_t redraw);
   int32_t SideOfPane(const CTN5Pane* pane) const;
   int32_t SideOfPaneId(int32_t pane_id) const;
   int32_t IndexOfPane(int32_t side, const CTN5Pane* pane) const;
@@ -103,6 +118,13 @@ class CTN4Workbench : public CTN3UIBaseObject {
   Point GuideStripOffset() const;
   void PlaceGuideStrip();
   void SetShade(int32_t shade);
+
+  // The size field among the bar controls shows the size in hundredths, or
+  // "---" disabled while the current tool has none; 22 without the field.
+  ResultCode UpdateSizeField(float size);
+  // The bar's own controls, owned from now on; the size field is looked up
+  // among them.
+  ResultCode AddBarControl(CTN2Control* control);
 
   // The side panel, made when asked to; null without one.
   CWidget* GetSidePanel(int32_t side, int32_t create);
@@ -119,6 +141,7 @@ class CTN4Workbench : public CTN3UIBaseObject {
   CWidget* ScrollArea(int32_t side) const;
   CWidget* Backdrop() const;
   void PutBars(float top_y, float left_x, float right_x, Point strip);
+  void TakeFieldText(const void* block);
 
   CWidget* root_ = nullptr;
   CWidget* top_bar_ = nullptr;
@@ -127,6 +150,7 @@ class CTN4Workbench : public CTN3UIBaseObject {
   CWidget* right_panel_ = nullptr;
   vCArray<CTN5Pane*> left_;
   vCArray<CTN5Pane*> right_;
+  vCArray<CTN2Control*> bar_controls_;
   int32_t bars_hidden_ = 0;
   int32_t shade_ = 0;
 };

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/text_edit.h"
 #include "app/ui/pane.h"
+#include "app/ui/pane_drag_state.h"
+#include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/text_widgets/text_edit_widget.h"
 
 namespace {
 
@@ -170,6 +174,151 @@ TEST_F(WorkbenchTest, SlidBarsLeaveTheWholeWindowAndComeBack) {
   EXPECT_EQ(bench_->IsTopBarShown(), 0);
   EXPECT_EQ(a.floated + b.floated, 2);
   EXPECT_EQ(Order(kLeft), std::vector<int32_t>{1});
+}
+
+// A pane dragged by its own window, reported as the pane does: the pointer in
+// screen coordinates.
+class PaneDragTest : public WorkbenchTest {
+ protected:
+  void Drag(DockingPane& pane, int32_t phase, Point at, int32_t dockable = 1) {
+    root_->LocalToScreen(&at);
+    CTN5PaneDragStateData drag(at.x, at.y, &pane);
+    drag.phase = phase;
+    drag.dockable = dockable;
+    const int64_t param = ParamFromPointer(&drag);
+    (void)bench_->HandleMessage(kPaneDragMessage, &pane, ParamLow(param), ParamHigh(param), 1);
+  }
+  void DragAndDrop(DockingPane& pane, Point at) {
+    Drag(pane, 0, at);
+    Drag(pane, 1, at);
+    Drag(pane, 2, at);
+  }
+  CWidget* Zone(int32_t id) { return root_->FindById(id); }
+  int32_t Width() const { return root_->GetWidth(); }
+};
+
+TEST_F(PaneDragTest, ADropGoesIntoThePanelOrTheDropZoneUnderThePointer) {
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  DockingPane a(1, 100), b(2, 100), c(3, 40);
+  // The drag shows a zone for each side without a panel.
+  Drag(a, 0, {500, 300});
+  ASSERT_NE(Zone(kLeftDropZone), nullptr);
+  ASSERT_NE(Zone(kRightDropZone), nullptr);
+  EXPECT_EQ(Zone(kLeftDropZone)->GetFrame().left, 0);
+  EXPECT_EQ(Zone(kRightDropZone)->GetFrame().right, Width());
+  // Dropped over the canvas: docked nowhere, the zones go.
+  Drag(a, 2, {500, 300});
+  EXPECT_EQ(bench_->HasSide(kLeft) + bench_->HasSide(kRight), 0);
+  EXPECT_EQ(Zone(kLeftDropZone), nullptr);
+  EXPECT_EQ(Zone(kRightDropZone), nullptr);
+
+  // On the right zone: the panel is made and the pane docked in it.
+  DragAndDrop(a, {Width() - 5, 10});
+  EXPECT_EQ(Order(kRight), std::vector<int32_t>{1});
+  EXPECT_EQ(Zone(kLeftDropZone), nullptr) << "both zones go with the drop";
+  // On the panel: by the point, here the upper half of the first pane.
+  CWidget* right = bench_->GetSidePanel(kRight, 0);
+  ASSERT_NE(right, nullptr);
+  DragAndDrop(b, {right->GetFrame().left + 10, 20});
+  EXPECT_EQ(Order(kRight), (std::vector<int32_t>{2, 1}));
+  // The drag shows only the zone of the side still without a panel.
+  Drag(c, 0, {500, 300});
+  EXPECT_NE(Zone(kLeftDropZone), nullptr);
+  EXPECT_EQ(Zone(kRightDropZone), nullptr);
+  // Edges included.
+  Drag(c, 2, {right->GetFrame().left, right->GetFrame().bottom});
+  EXPECT_EQ(Order(kRight), (std::vector<int32_t>{2, 1, 3}));
+}
+
+TEST_F(PaneDragTest, ADropOnBarsSlidOutBringsThemBackFirst) {
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  bench_->SlideBars(1, 0);
+  ASSERT_EQ(bench_->AreBarsHidden(), 1);
+  DockingPane a(1, 100);
+  DragAndDrop(a, {5, 200});
+  EXPECT_EQ(bench_->AreBarsHidden(), 0);
+  EXPECT_EQ(bench_->GetTopBar()->GetFrame().top, 0);
+  EXPECT_EQ(Order(kLeft), std::vector<int32_t>{1});
+  EXPECT_EQ(a.Y(), 1) << "a drop zone appends";
+}
+
+TEST_F(PaneDragTest, PanesThatMayNotDockAndTheWorkbenchOffTakeNoDrop) {
+  DockingPane a(1, 100);
+  // Off: no zones, no docking.
+  ASSERT_EQ(bench_->SetActive(0), kResultSuccess);
+  DragAndDrop(a, {5, 200});
+  EXPECT_EQ(Zone(kLeftDropZone), nullptr);
+  EXPECT_EQ(bench_->HasSide(kLeft), 0);
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  Drag(a, 0, {5, 200}, 0);
+  EXPECT_EQ(Zone(kLeftDropZone), nullptr);
+  Drag(a, 2, {5, 200}, 0);
+  EXPECT_EQ(bench_->HasSide(kLeft), 0);
+  // No record at all.
+  EXPECT_EQ(bench_->HandleMessage(kPaneDragMessage, &a, 0, 0, 1), kResultSuccess);
+}
+
+TEST_F(WorkbenchTest, TheBarFieldsSetTheToolSizeAndTheZoomClamped) {
+  ui_test::AppStrings strings({{0xB2D05F10u, u" px"}});
+  int32_t has_size = 1;
+  std::vector<std::pair<uint32_t, float>> sent;  // (property or 0 for the zoom, value)
+  backbone_.answer = [&](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+    void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
+    if (message == 0xFF00110Fu && set == 0) *static_cast<int32_t*>(record) = has_size;
+    if (message == 0xFF001076u && set == 1) {
+      const auto* pair = static_cast<const uint32_t*>(record);
+      sent.push_back({pair[0], *reinterpret_cast<const float*>(pair + 1)});
+    }
+    if (message == 0xFF00106Bu && set == 1) sent.push_back({0, *static_cast<const float*>(record)});
+    return kResultSuccess;
+  };
+  const auto type = [&](int64_t field, const char16_t* text) {
+    CTN4DialogCustomDataArray block;
+    CTN4DialogCustomData entry(kCustomDataPurpose, static_cast<int32_t>(field), field < 0 ? -1 : 0);
+    entry.text = vCString(text);
+    ASSERT_EQ(AddDialogData(block, entry), kResultSuccess);
+    const int64_t param = ParamFromPointer(&block);
+    (void)bench_->HandleMessage(0xFF001063u, nullptr, ParamLow(param), ParamHigh(param), 1);
+    FreeDialogDataArray(block);
+  };
+  EXPECT_EQ(bench_->UpdateSizeField(1.0f), kResultResourceNotFound) << "no size field among the bar controls";
+
+  const struct {
+    int64_t field;
+    const char16_t* text;
+    uint32_t property;  // 0: the zoom
+    float value;
+  } cases[] = {
+      {kSizeFieldEntry, u"120", 0xB2D05E64u, 1.2f}, {kSizeFieldEntry, u"900", 0xB2D05E64u, 5.0f},
+      {kSizeFieldEntry, u"-4", 0xB2D05E64u, 0.0f},  {kZoomFieldEntry, u"2", 0, 0.05f},
+      {kZoomFieldEntry, u"250", 0, 2.5f},           {kZoomFieldEntry, u"9000", 0, 8.0f},
+  };
+  for (const auto& c : cases) {
+    sent.clear();
+    type(c.field, c.text);
+    ASSERT_EQ(sent.size(), 1u) << std::u16string(c.text).size();
+    EXPECT_EQ(sent[0].first, c.property);
+    EXPECT_FLOAT_EQ(sent[0].second, c.value);
+  }
+  sent.clear();
+  for (const char16_t* text : {u"", u"big", u"1.5"}) type(kSizeFieldEntry, text);
+  type(12345, u"100");
+  EXPECT_TRUE(sent.empty()) << "texts that are no integer and other fields change nothing";
+
+  // With the size field among the bar controls, a size shows in hundredths.
+  auto* field = new CTN3TextEdit();
+  ASSERT_EQ(field->Attach(AddLayout(u"TextEdit", {20, 20}), bench_, 0, 0, kSizeFieldControl), kResultSuccess);
+  ASSERT_EQ(bench_->AddBarControl(field), kResultSuccess);
+  type(kSizeFieldEntry, u"37");
+  vCString shown;
+  field->GetText(shown);
+  EXPECT_EQ(shown, vCString(u"37 px"));
+  EXPECT_EQ(field->IsActive(), 1);
+  has_size = 0;
+  EXPECT_EQ(bench_->UpdateSizeField(0.5f), kResultSuccess);
+  field->GetText(shown);
+  EXPECT_EQ(shown, vCString(u"---"));
+  EXPECT_EQ(field->IsActive(), 0) << "a tool without a size";
 }
 
 TEST(ToolButtons, EachPickerButtonSelectsItsTool) {
