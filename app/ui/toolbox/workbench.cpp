@@ -5,6 +5,7 @@
 
 #include "app/ui/controls/control.h"
 #include "app/ui/controls/text_edit.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_drag_state.h"
 #include "app/ui/ui_manager.h"
@@ -12,6 +13,7 @@
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/text_edit_widget.h"
 #include "framework/core/stepped_value.h"
+#include "framework/core/text_list.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/rounded_rect_widget.h"
@@ -34,11 +36,24 @@ constexpr uint32_t kToolHasSize = 0xFF00110Fu;   // 0: into an int32
 constexpr uint32_t kToolSize = 0xFF00002Au;      // 0: into a float
 constexpr uint32_t kToolSizeProperty = 0xB2D05E64u;
 constexpr uint32_t kSizeUnitText = 0xB2D05F10u;
+constexpr uint32_t kControlPressed = 0xFF00103Du;
+
+// The workbench menu: the view menu's items, then the arrangement choices.
+constexpr int32_t kViewMenuList = 100013;
+constexpr uint32_t kArrangementTexts[] = {0xB2D05E19u, 0xB2D060D1u, 0xB2D060D2u, 0xB2D060D3u, 0xB2D060D4u};
+// The item ticked for arrangement choices 1 to 4.
+constexpr uint32_t kArrangementTicks[] = {0xB2D060D3u, 0xB2D060D4u, 0xB2D060D1u, 0xB2D060D2u};
+// The pickers and pods belong to the other layout.
+constexpr uint32_t kPodToggles[] = {0xB2DFA0CFu, 0xB2DFA0D0u, 0xB2DFA249u, 0xB2DFA151u, 0xB2DFA152u, 0xB2DFA153u,
+                                    0xB2DFA154u, 0xB2DFA158u, 0xB2DFA157u, 0xB2DFA156u, 0xB2DFA155u};
 
 struct ToolSizeProperty {
   uint32_t id = kToolSizeProperty;
   float value = 0.0f;
 };
+
+constexpr int32_t kSideScrollBar = 155402;
+constexpr int32_t kSideFarPart = 155403;
 
 constexpr uint32_t kDarkPanel = 0xF0303030u;
 constexpr uint32_t kLightPanel = 0xF0FFFFFFu;
@@ -141,6 +156,43 @@ ResultCode CTN4Workbench::UpdateSizeField(float size) {
   }
   (void)field->SetActive(has_size != 0 ? 1 : 0, 1, 1);
   return kResultSuccess;
+}
+
+ResultCode CTN4Workbench::ShowWorkbenchMenu(CWidget* pressed) {
+  if (pressed == nullptr || pressed->GetResourceId() != kMenuButton) return kResultSuccess;
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  CTextList* list = ui != nullptr ? ui->LoadUITextList(kWorkbenchMenu) : nullptr;
+  if (menus == nullptr || list == nullptr) return kResultSuccess;
+  // The shipped list holds one placeholder; it is filled once.
+  if (list->GetCount() == 1) {
+    list->Clear();
+    if (CTextList* view = ui->LoadUITextList(kViewMenuList)) {
+      for (int32_t i = 0; i < view->GetCount(); ++i) {
+        vCString text;
+        view->GetTextCopy(text, i);
+        (void)list->AddEntry(text, view->GetValue(i));
+      }
+    }
+    for (const uint32_t id : kArrangementTexts) (void)list->AddEntry(LoadAppString(id), static_cast<int32_t>(id));
+  }
+  vCArray<int32_t> ticked;
+  vCArray<int32_t> disabled;
+  const int64_t arrangement = root_ != nullptr ? root_->GetUserData(0) : 0;
+  if (arrangement >= 1 && arrangement <= 4)
+    (void)ticked.Add(static_cast<int32_t>(kArrangementTicks[arrangement - 1]));
+  for (const uint32_t id : kPodToggles) (void)disabled.Add(static_cast<int32_t>(id));
+  CTN3MenuInfo info;
+  info.menu_list = list;
+  info.menu_resource_id = kWorkbenchMenu;
+  info.checked_ids = &ticked;
+  info.disabled_ids = &disabled;
+  info.anchor_widget = pressed;
+  info.anchor_point = 2;
+  (void)menus->ShowPopupMenu(&info, this);
+  ticked.Free();
+  disabled.Free();
+  return kResultHandled;
 }
 
 void CTN4Workbench::TakeFieldText(const void* param) {
@@ -253,6 +305,25 @@ CWidget* CTN4Workbench::GetSidePanel(int32_t side, int32_t create) {
     spec.x_value = 0.0f;
   }
   (void)panel->Layout(0);
+  if (side == kLeft) {
+    // The layout stands as the right panel: the left one is its mirror, the
+    // scroll area and the far part against its right edge, the scroll bar at
+    // its left.
+    const auto anchor = [panel](int32_t id, int32_t to_right, const float* x) {
+      CWidget* child = panel->FindById(id);
+      if (child == nullptr) return;
+      WidgetLayoutSpec& place = child->GetLayoutSpec();
+      place.x_from_right = to_right;
+      place.x_anchors_right = to_right;
+      if (x != nullptr) place.x_value = *x;
+      (void)child->Layout(0);
+    };
+    const float one = 1.0f;
+    const float edge = 0.0f;
+    anchor(kScrollAreaResource, 1, &one);
+    anchor(kSideScrollBar, 0, &edge);
+    anchor(kSideFarPart, 1, nullptr);
+  }
   if (auto* filled = dynamic_cast<CRoRectWidget*>(panel))
     (void)filled->SetFillColour(shade_ != 0 ? kDarkPanel : kLightPanel, 0, 0);
   if (side == kLeft) ReportCanvasInset(0);
@@ -529,6 +600,10 @@ ResultCode CTN4Workbench::HandleMessage(uint32_t message, vCCmdTarget* sender, i
     case kPaneLaidOut:
       if (auto* pane = dynamic_cast<CTN5Pane*>(sender)) LayoutSide(SideOfPane(pane), 0, pane->GetPaneId());
       return kResultSuccess;
+    case kControlPressed: {
+      const auto* control = dynamic_cast<const CTN2Control*>(sender);
+      return control != nullptr ? ShowWorkbenchMenu(control->GetWidget()) : kResultSuccess;
+    }
     case kFieldText:
       TakeFieldText(PointerFromParam<const void>(low, high));
       return kResultSuccess;

@@ -33,6 +33,8 @@ inline constexpr int32_t kGuideStripResource = 155460;
 inline constexpr int32_t kLeftDropZone = 155405;
 inline constexpr int32_t kRightDropZone = 155406;
 inline constexpr int32_t kSizeFieldControl = 155441;
+inline constexpr int32_t kMenuButton = 150421;
+inline constexpr int32_t kWorkbenchMenu = 150359;
 // The command parameter entries that carry the bar fields' texts.
 inline constexpr int64_t kSizeFieldEntry = static_cast<int32_t>(0xB2D05E80u);
 inline constexpr int64_t kZoomFieldEntry = 128040;
@@ -118,6 +120,11 @@ class CTN4Workbench : public CTN3UIBaseObject {
   Point GuideStripOffset() const;
   void PlaceGuideStrip();
   void SetShade(int32_t shade);
+
+  // The workbench menu at the menu button pressed (any other widget: none):
+  // the arrangement choice ticked, the pods' own toggles disabled. 2 when
+  // the menu was shown.
+  ResultCode ShowWorkbenchMenu(CWidget* pressed);
 
   // The size field among the bar controls shows the size in hundredths, or
   // "---" disabled while the current tool has none; 22 without the field.

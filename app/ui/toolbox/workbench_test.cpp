@@ -1,11 +1,14 @@
 // The workbench built from the program's own layouts: panes docked into its
 // side panels in the order of the drop, laid out 1 unit apart, put back in a
 // saved order and taken out again; the bars slid out and back, and the part
-// of the window they leave the canvas.
+// of the window they leave the canvas; panes dragged onto the sides, the bar
+// fields and the workbench menu.
 #include "app/ui/toolbox/workbench.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
@@ -14,6 +17,8 @@
 #include "app/ui/pane_drag_state.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/core/resource_pool.h"
+#include "framework/core/text_list.h"
 #include "framework/text_widgets/text_edit_widget.h"
 
 namespace {
@@ -148,6 +153,8 @@ TEST_F(WorkbenchTest, SlidBarsLeaveTheWholeWindowAndComeBack) {
   const int32_t top_height = top->GetHeight();
   const int32_t left_width = left->GetWidth();
   EXPECT_EQ(right->GetFrame().right, 1000) << "the right panel stands against the right edge";
+  EXPECT_EQ(right->FindById(kScrollAreaResource)->GetFrame().left, 0);
+  EXPECT_EQ(left->FindById(kScrollAreaResource)->GetFrame().right, left_width - 1) << "the left panel is the mirror";
   EXPECT_EQ(bench_->GuideStripOffset().x, left_width);
   EXPECT_EQ(bench_->GuideStripOffset().y, top_height);
 
@@ -319,6 +326,46 @@ TEST_F(WorkbenchTest, TheBarFieldsSetTheToolSizeAndTheZoomClamped) {
   field->GetText(shown);
   EXPECT_EQ(shown, vCString(u"---"));
   EXPECT_EQ(field->IsActive(), 0) << "a tool without a size";
+}
+
+TEST_F(WorkbenchTest, TheMenuButtonShowsTheViewItemsAndTheArrangementsOnce) {
+  UseMenus();
+  ui_test::AppStrings strings({{0xB2D05E19u, u"Arrange"},
+                               {0xB2D060D1u, u"Wide"},
+                               {0xB2D060D2u, u"Tall"},
+                               {0xB2D060D3u, u"Left"},
+                               {0xB2D060D4u, u"Right"}});
+  const auto add_list = [](int32_t id, std::vector<std::pair<std::u16string, int32_t>> entries) {
+    auto* list = new CTextList();
+    list->SetResourceId(id);
+    for (const auto& [text, value] : entries) list->AddEntry(vCString(text.c_str()), value);
+    ASSERT_EQ(AddToResourcePool(kResourcePoolLists, list), kResultSuccess);
+  };
+  add_list(kWorkbenchMenu, {{u"-", 0}});
+  add_list(100013, {{u"Canvas Pod", static_cast<int32_t>(0xB2DFA151u)}, {u"Grid", static_cast<int32_t>(0xB2DFA0B8u)}});
+  CWidget* button = AddWidget({10, 0, 30, 20}, kMenuButton);
+  CTN2Control control;
+  ASSERT_EQ(control.Attach(button, bench_, 0, 0, -1), kResultSuccess);
+  bench_->GetRoot()->SetUserData(0, 3, 0);  // the third arrangement
+
+  const int64_t none = 0;
+  EXPECT_EQ(bench_->HandleMessage(0xFF00103Du, &control, ParamLow(none), ParamHigh(none), 1), kResultHandled);
+  ASSERT_EQ(TrackedMenus().size(), 1u);
+  const plat::TrackedMenuRecord menu = TrackedMenus()[0];
+  const std::vector<std::u16string> texts = {u"Canvas Pod", u"Grid", u"Arrange", u"Wide", u"Tall", u"Left", u"Right"};
+  EXPECT_EQ(ItemTexts(menu), texts);
+  EXPECT_EQ(TickedItems(menu), std::vector<int32_t>{3}) << "the third arrangement is Wide's item";
+  EXPECT_NE(menu.tree.items[0].item.state & (plat::kMenuStateDisabled | plat::kMenuStateGrayed), 0u)
+      << "the pods' toggles belong to the other layout";
+  EXPECT_EQ(menu.tree.items[1].item.state & plat::kMenuStateDisabled, 0u);
+
+  // Filled once: shown again, the same items; other widgets open nothing.
+  EXPECT_EQ(bench_->ShowWorkbenchMenu(button), kResultHandled);
+  ASSERT_EQ(TrackedMenus().size(), 2u);
+  EXPECT_EQ(ItemTexts(TrackedMenus()[1]), texts);
+  CWidget* other = AddWidget({40, 0, 60, 20}, 150422);
+  EXPECT_EQ(bench_->ShowWorkbenchMenu(other), kResultSuccess);
+  EXPECT_EQ(TrackedMenus().size(), 2u);
 }
 
 TEST(ToolButtons, EachPickerButtonSelectsItsTool) {
