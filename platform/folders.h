@@ -26,8 +26,9 @@ enum class SpecialFolder : int32_t {
 // $XDG_DESKTOP_DIR, $XDG_DOCUMENTS_DIR and $XDG_PICTURES_DIR, else from the user's
 // user-dirs.dirs ($XDG_CONFIG_HOME, else ~/.config), else from ~/Desktop,
 // ~/Documents and ~/Pictures. Relative texts in the variables are ignored, as
-// the XDG rules ask. False (and out untouched) when the folder cannot be told
-// (no home folder) or the pictures folder cannot be made.
+// the XDG rules ask. The documents and pictures folders are made when missing.
+// False (and out untouched) when the folder cannot be told (no home folder) or
+// the documents or pictures folder cannot be made.
 bool GetSpecialFolder(SpecialFolder folder, std::u16string& out);
 
 // The system's own folder, into which the program must not save. This system

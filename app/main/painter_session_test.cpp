@@ -150,9 +150,8 @@ void AnswerSaveDialog(const plat::OtherClientWindow& main_window, const std::str
 
 TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePainting) {
   tintora_test::TempFolder folder("session");
-  // The home of a desktop session: its documents folder, where the save
-  // dialog starts.
-  std::filesystem::create_directories(folder.root() / "Documents");
+  // A fresh home without a documents folder: the first save must still find
+  // one to start in.
   std::filesystem::create_directories(folder.root() / "bin");
   std::filesystem::create_symlink("/usr/bin/zenity", folder.root() / "bin" / "zenity");
   const std::filesystem::path saved = folder.root() / "Documents" / "first.ptg";

@@ -128,7 +128,12 @@ bool GetSpecialFolder(SpecialFolder folder, std::u16string& out) {
   }
   if (!IsAbsolute(path)) return false;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (folder == SpecialFolder::kPictures && !MakeNativeFolders(path)) return false;
+  // Paintings are saved into the documents folder and pictures exported into
+  // the pictures folder, so a fresh account without them must not make every
+  // first save fail: both are made when missing.
+  const bool made_when_missing =
+      folder == SpecialFolder::kDocuments || folder == SpecialFolder::kPictures;
+  if (made_when_missing && !MakeNativeFolders(path)) return false;
   std::u16string text;
   if (!posix::ProgramPathFromNative(path.c_str(), text)) return false;
   out = std::move(text);

@@ -53,8 +53,10 @@ TEST_F(FoldersTest, SpecialFoldersFallBackToTheHomeFolder) {
   EXPECT_EQ(Special(SpecialFolder::kDocuments), ProgramPath(Home() + "/Documents"));
   EXPECT_EQ(Special(SpecialFolder::kAppData), ProgramPath(Home() + "/.local/share"));
   EXPECT_EQ(Special(SpecialFolder::kTemporary), u"\\tmp");
-  // Only the pictures folder is made when it is missing.
+  // The folders paintings and pictures are saved into are made when missing
+  // (a first save must find them); the desktop is not.
   EXPECT_FALSE(fs::exists(root_ / "home" / "Desktop"));
+  EXPECT_TRUE(fs::is_directory(root_ / "home" / "Documents"));
   EXPECT_EQ(Special(SpecialFolder::kPictures), ProgramPath(Home() + "/Pictures"));
   EXPECT_TRUE(fs::is_directory(root_ / "home" / "Pictures"));
 }
@@ -86,11 +88,13 @@ TEST_F(FoldersTest, SpecialFoldersFollowTheXdgSettings) {
   EXPECT_EQ(Special(SpecialFolder::kAppData), ProgramPath(Home() + "/.local/share"));
 }
 
-TEST_F(FoldersTest, APicturesFolderThatCannotBeMadeIsAFailure) {
+TEST_F(FoldersTest, ADocumentsOrPicturesFolderThatCannotBeMadeIsAFailure) {
   ScopedEnvironment environment;
   UseFakeHome(environment);
   std::ofstream(root_ / "home" / "Pictures") << "a file in the way";
+  std::ofstream(root_ / "home" / "Documents") << "a file in the way";
   EXPECT_EQ(Special(SpecialFolder::kPictures), u"<none>");
+  EXPECT_EQ(Special(SpecialFolder::kDocuments), u"<none>");
 }
 
 TEST_F(FoldersTest, FolderTestsAskTheFileSystemAndLeaveTheCurrentFolder) {
