@@ -371,12 +371,16 @@ TEST_F(FileLocationTest, WithoutAStartFolderSavingStopsAndOpeningFallsBack) {
   EXPECT_EQ(Resolve(manager, fl::kPaintings, fl::kOpen, path), kResultHandled);
   EXPECT_EQ(LastDialog().initialFolder, Documents());
 
-  // No documents folder: 16, no dialog.
+  // No documents folder to be had (a missing one is made, so a file stands in
+  // its way): saving stops with no dialog, opening falls back to the desktop.
   std::filesystem::remove_all(root_ / "home/Documents");
+  tintora_test::MakeFileBelow(root_, "home/Documents", "x");
   plat::HeadlessDialogs::Reset();
-  EXPECT_EQ(Resolve(manager, fl::kPaintings, fl::kSave, path), kResultFileReadWriteError);
-  EXPECT_EQ(Resolve(manager, fl::kPaintings, fl::kOpen, path), kResultFileReadWriteError);
+  EXPECT_EQ(Resolve(manager, fl::kPaintings, fl::kSave, path), kResultCreateFailed);
   EXPECT_TRUE(plat::HeadlessDialogs::FileDialogs().empty());
+  EXPECT_EQ(Resolve(manager, fl::kPaintings, fl::kOpen, path), kResultHandled);
+  EXPECT_EQ(LastDialog().initialFolder, PathBelow(root_, "home/Desktop/"));
+  plat::HeadlessDialogs::Reset();
 
   // No pictures folder to be had: opening falls back to the desktop, saving fails.
   std::filesystem::create_directories(root_ / "home");
@@ -390,6 +394,7 @@ TEST_F(FileLocationTest, WithoutAStartFolderSavingStopsAndOpeningFallsBack) {
   EXPECT_EQ(Resolve(manager, fl::kImages, fl::kOpen, path), kResultFileReadWriteError);
 
   // A dialog that fails passes its code on.
+  std::filesystem::remove(root_ / "home/Documents");
   std::filesystem::create_directories(root_ / "home/Documents");
   plat::FileDialogAnswer broken;
   broken.outcome = plat::FileDialogOutcome::kFailed;
