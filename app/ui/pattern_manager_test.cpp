@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ui/command_test_support.h"
+#include "app/ui/custom_picker_manager.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/pane.h"
 #include "app/ui/ui_setup_records.h"
@@ -37,6 +38,7 @@ class PatternManagerTest : public ui_test::CommandTest {
         {150167, u"TintoraTest"},
         {150175, u"Resources:Default Resources|Content"},
         {150165, u"Resources:Patterns|Patterns"},
+        {220, u"Resources:Custom Pickers|Custom Pickers"},
         {0xB2D05EEAu, u"Not imported."},
         {0xB2D05EEBu, u"Already there."},
         {0xB2D05EEEu, u"No picture."},
@@ -145,6 +147,10 @@ TEST_F(PatternManagerTest, AddCategoryTurnsSeparatorsAndDotsIntoDashes) {
   AddDialogData(prompt.customData, CTN4DialogCustomData(kCustomDataPurpose, static_cast<int32_t>(0xB2DFA178u), -1));
   EXPECT_EQ(manager_.CompleteStringPrompt(&prompt, vCString(u"..")), kResultHandled);
   EXPECT_TRUE(std::filesystem::is_directory(UserFolder() / "--"));
+  // The custom pickers' categories go the same way into their own folder.
+  ASSERT_EQ(manager_.GetCustomPickerManager()->Initialise(), kResultSuccess);
+  EXPECT_EQ(manager_.AddCategory(0xB2DFA0E1u, vCString(u"Sky.blue")), kResultSuccess);
+  EXPECT_TRUE(std::filesystem::is_directory(root_ / "data/Vantrel Design/TintoraTest/Content/Custom Pickers/Sky-blue"));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
 }
 

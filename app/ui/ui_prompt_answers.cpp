@@ -10,6 +10,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/custom_picker_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/ui_manager.h"
@@ -352,6 +353,9 @@ ResultCode CTN3UIManager::AddCategory(CommandId id, const vCString& name) {
   switch (row->owner) {
     case CategoryOwner::kPatterns:
       collection = pattern_manager_ != nullptr ? pattern_manager_->GetCollection() : nullptr;
+      break;
+    case CategoryOwner::kCustomPickers:
+      collection = custom_picker_manager_ != nullptr ? custom_picker_manager_->GetCollection() : nullptr;
       break;
     case CategoryOwner::kToolPresets:
       collection = preset_manager_ != nullptr ? preset_manager_->GetToolPresetCollection(kNoCommand, 1) : nullptr;
