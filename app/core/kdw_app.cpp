@@ -337,6 +337,14 @@ ResultCode CKDWApp::OnCloseRequest() {
   return kResultHandled;
 }
 
+void CKDWApp::Shutdown() {
+  // A close or a session end has ended the interface already; a main window
+  // destroyed from outside has not, and its widgets would go with panes
+  // still holding them.
+  if (ui_link_ != nullptr && ui_manager_ != nullptr) (void)ui_link_->Shutdown(ui_manager_);
+  CApp::Shutdown();
+}
+
 ResultCode CKDWApp::RequestQuit() {
   if (ui_link_ != nullptr && ui_manager_ != nullptr) {
     const ResultCode written = ui_link_->WriteSettings(ui_manager_, 1);

@@ -171,6 +171,9 @@ class CKDWApp : public CApp {
   ResultCode OnAppTick() override;            // RunBackboneTick
   ResultCode OnCloseRequest() override;       // QueryClose
   ResultCode RequestQuit() override;
+  // The message loop has ended: the interface ends before the main window
+  // and the panes' widgets in it go.
+  void Shutdown() override;
   ResultCode WriteRestartState(int32_t flag) override;  // WriteRestartFile
   ResultCode PreTranslateMessage(const plat::Message& message) override;  // FilterMessage
   ResultCode ShowErrorMessage(ResultCode code, vCString detail) override;

@@ -83,8 +83,10 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   int off_paper = 0;
   for (int y = 15; y < 1009; ++y) {
     for (int x = 0; x < 1280; ++x) {
-      // The pods stand in the two bottom corners, over the canvas.
-      if (y >= 1024 - 300 && (x < 170 || x >= 1280 - 170)) continue;
+      // The pickers a first run opens stand in the two bottom corners, the
+      // pods beside and above them, over the canvas.
+      if (y >= 1024 - 300 && (x < 330 || x >= 1280 - 330)) continue;
+      if (y >= 1024 - 490 && (x < 70 || x >= 1280 - 70)) continue;
       off_paper += shown[static_cast<size_t>(y) * 1280 + x] != paper ? 1 : 0;
     }
   }
@@ -147,8 +149,9 @@ TEST_F(ProgramOnDesktop, AMouseDragOverTheCanvasPaintsAStroke) {
   EXPECT_EQ(program.Errors(), "");
 }
 
-// The painter picks a colour and a tool in the pods; the next stroke paints
-// with them, and the tool pod shows the tool once its picker closes.
+// The painter picks a colour and a tool in the pickers a first run opens in
+// the pods' corners; the next stroke paints with them, and the tool pod shows
+// the tool once its picker closes.
 TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   tintora_test::TempFolder folder("startup");
   StartedProgram program(folder.root(), true);
@@ -159,19 +162,11 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   ASSERT_EQ(before.size(), 1280u * 1024u);
   auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 1280 + x]; };
   auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); };
-  const uint32_t oil_icon = at(before, 46, 966);
-  EXPECT_GT(channel(oil_icon, 16), channel(oil_icon, 0)) << "the oil brush's warm icon on the tool pod";
-
-  // The tool pod opens the tool picker; its second cell is the watercolour.
-  ClickAt(main_window, 46, 978);
+  // The tool picker's second cell is the watercolour.
   ClickAt(main_window, 12 + 1 * 48 + 16, 724 + 92 + 16);
 
-  // The colour pod in the bottom-right corner opens the colour picker there:
-  // its outer ring's top sets full saturation, then the disc's bottom edge
-  // halfway out picks red of lightness one half.
-  ClickAt(main_window, 1234, 978);
-  const std::vector<uint32_t> open = MainWindowPixels(main_window);
-  EXPECT_NE(at(open, 1200, 1000), at(before, 1200, 1000)) << "the colour picker covers the corner";
+  // The colour picker's outer ring's top sets full saturation, then the
+  // disc's bottom edge halfway out picks red of lightness one half.
   ClickAt(main_window, 1279, 797);
   ClickAt(main_window, 1279 - 147, 1022);
 
@@ -188,6 +183,7 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   // airbrush's cool icon.
   ClickAt(main_window, 40, 724 + 16);
   const std::vector<uint32_t> closed = MainWindowPixels(main_window);
+  EXPECT_NE(at(closed, 40, 740), at(before, 40, 740)) << "the picker's title stood there from the start";
   const uint32_t airbrush_icon = at(closed, 46, 966);
   EXPECT_GT(channel(airbrush_icon, 0), channel(airbrush_icon, 16)) << std::hex << airbrush_icon;
   EXPECT_FALSE(program.HasEnded());

@@ -4,6 +4,7 @@
 
 #include "app/ui/pane.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/panel_state_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/mem_file.h"
@@ -194,6 +195,42 @@ ResultCode CTN3PodManager::Build() {
   }
   Layout(kPodGroupsAll);
   GlassCheck(0);
+  ApplyPanelStates();
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodManager::ApplyPanelStates() {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3PanelStateManager* panels = ui != nullptr ? ui->GetPanelStateManager() : nullptr;
+  if (panels == nullptr) return kResultSuccess;
+  const vCArray<CTN3PanelState*>& states = panels->GetStates();
+  for (int32_t i = 0; i < states.count; ++i) {
+    const CTN3PanelState* state = states.data[i];
+    if (state == nullptr || state->shown == 0 || state->panelKey < panel_state::kFirstPanelKey) continue;
+    const uint32_t slot = state->panelKey - panel_state::kFirstPanelKey;
+    if (slot >= static_cast<uint32_t>(panel_state::kPanelKeyCount)) continue;
+    const int32_t pane_id = PanelSlotToPaneId(static_cast<int32_t>(slot));
+    if (pane_id == kToolPickerPaneId || pane_id == kColourPickerPaneId) {
+      // Nothing else reopens the pickers at start, so they open here in their
+      // corners; a picker saved floating opens there too while panes have no
+      // windows of their own. Showing it docks it and steps its pods aside.
+      CTN5Pane* picker = GetOrCreatePicker(pane_id);
+      if (picker == nullptr) continue;
+      if (!picker->IsShown()) (void)picker->Show(0, 1, 0, 0, nullptr);
+      const int32_t group = pane_id == kToolPickerPaneId ? kPodGroupLeft : kPodGroupRight;
+      Layout(group);
+      PlaceDockedPickers(group);
+      continue;
+    }
+    // A panel's pod gives way only to a panel that is really open: hiding the
+    // pod of one that nothing reopened would leave no way to open it.
+    CTN3Pod* pod = FindPod(PaneToPod(pane_id));
+    if (pod == nullptr || pod->GetWidget() == nullptr || IsPaneShown(pane_id) == 0) continue;
+    pod->GetWidget()->SetVisible(0, 0);
+    pod->Refresh(1);
+    Layout(GroupOfPod(pod));
+  }
+  if (container_ != nullptr) container_->InvalidateExtent(0);
   return kResultSuccess;
 }
 

@@ -77,6 +77,10 @@ class CTN3PodManager : public CTN3UIBaseObject {
   // widget or a failed attach, and no pod.
   ResultCode AddPod(int32_t pod_id, int32_t group, int32_t icon_id, int64_t argument);
   ResultCode Layout(int32_t groups);
+  // Once after the build: the pickers the saved panel states left open open
+  // again in their corners (on a first run both are), and the pods of open
+  // panels give way to them. 0.
+  ResultCode ApplyPanelStates();
   CTN3Pod* FindPod(int32_t pod_id) const;
   int32_t GroupOfPod(const CTN3Pod* pod) const;
   pods::Extent PodExtent(int32_t pod_id);

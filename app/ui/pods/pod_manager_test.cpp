@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/panel_state_manager.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
 #include "framework/core/mem_file.h"
@@ -136,6 +137,44 @@ TEST_F(PodManagerTest, TheStandardSetIsLaidOutInTheTwoBottomCorners) {
   EXPECT_EQ(CTN3PodManager::PaneToPod(109200), pod_id::kTool);
   EXPECT_EQ(CTN3PodManager::PaneToPod(4), -1);
   EXPECT_EQ(CTN3PodManager::PodToPane(pod_id::kGlass), -1);
+}
+
+TEST_F(PodManagerTest, TheFirstRunOpensBothPickersDockedAndPanelPodsStayWhileTheirPanelIsClosed) {
+  UseMenus();  // the UI manager's managers, among them the panel states of a first run
+  CTN3PanelStateManager* panels = ui_.GetPanelStateManager();
+  ASSERT_NE(panels, nullptr);
+  // A saved open layer panel that nothing opened keeps its pod.
+  CTN3PanelState* layers = panels->FindPanelState(panel_state::kFirstPanelKey + 14, 1);
+  ASSERT_NE(layers, nullptr);
+  layers->shown = 1;
+  BuildPods();
+
+  CTN5Pane* tools = ui_.GetPane(kToolPickerPaneId);
+  CTN5Pane* colours = ui_.GetPane(kColourPickerPaneId);
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(colours, nullptr);
+  EXPECT_TRUE(tools->IsShown());
+  EXPECT_TRUE(colours->IsShown());
+  const Rect tool_picker = tools->GetRootWidget()->GetFrame();
+  EXPECT_EQ(tool_picker.left, 0);
+  EXPECT_EQ(tool_picker.bottom, 300);
+  const Rect colour_picker = colours->GetRootWidget()->GetFrame();
+  EXPECT_EQ(colour_picker.right, 400);
+  EXPECT_EQ(colour_picker.bottom, 300);
+  EXPECT_FALSE(PodWidget(pod_id::kTool)->IsVisible());
+  EXPECT_FALSE(PodWidget(pod_id::kColour)->IsVisible());
+  // The corner runs start beside and above the pickers.
+  EXPECT_EQ(PodWidget(pod_id::kPresets)->GetFrame().left, tool_picker.Width());
+  EXPECT_EQ(PodWidget(pod_id::kSettings)->GetFrame().bottom, 300 - tool_picker.Height());
+  EXPECT_EQ(PodWidget(pod_id::kRefs)->GetFrame().bottom, 300 - colour_picker.Height());
+  EXPECT_TRUE(PodWidget(pod_id::kLayer)->IsVisible());
+
+  // Closing the tool picker brings its pod back where it stood.
+  PressAt(CentreOf(tools->GetRootWidget()->FindById(tool_picker_id::kTitle)), 2);
+  EXPECT_FALSE(tools->IsShown());
+  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+  EXPECT_EQ(PodWidget(pod_id::kTool)->GetFrame().left, 10);
+  EXPECT_EQ(PodWidget(pod_id::kSettings)->GetFrame().bottom, 300 - (10 + PodWidget(pod_id::kTool)->GetHeight() + 10));
 }
 
 TEST_F(PodManagerTest, WithoutAContainerNothingIsBuilt) {
