@@ -114,15 +114,20 @@ class ProgramOnDesktop : public ::testing::Test {
 };
 
 // The splash comes and goes first; the main window is the one at the size of
-// a first start on a large screen. Its id is 0 when it did not appear.
+// a first start on a large screen. Its id is 0 when it did not appear. The
+// splash goes once the start-up has made the panes it opens, so the wait
+// lasts until then: a loaded machine may show the main window long before.
 inline plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
   plat::OtherClientWindow main_window;
   const auto end = Clock::now() + std::chrono::seconds(60);
-  while (main_window.id == 0 && Clock::now() < end && !program.HasEnded()) {
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+  bool splash_gone = false;
+  while ((main_window.id == 0 || !splash_gone) && Clock::now() < end && !program.HasEnded()) {
+    const std::vector<plat::OtherClientWindow> windows = plat::OtherClientWindowsForTesting();
+    for (const plat::OtherClientWindow& w : windows) {
       if (w.rect.right - w.rect.left == 1280 && w.rect.bottom - w.rect.top == 1024) main_window = w;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    splash_gone = main_window.id != 0 && windows.size() == 1;
+    if (!splash_gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return main_window;
 }
