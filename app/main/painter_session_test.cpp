@@ -164,7 +164,11 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     ASSERT_NE(main_window.id, 0u) << "no 1280x1024 window appeared\n" << program.Output() << program.Errors();
     const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
     ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
-    const uint32_t first_colour = At(blank, 1234, 977);
+    // A first start opens both pickers in the pods' corners; the colour
+    // picker's title closes it, and the colour pod shows the colour.
+    ClickAt(main_window, 1060, 790);
+    const std::vector<uint32_t> pod_shown = SettledMainWindowPixels(main_window);
+    const uint32_t first_colour = At(pod_shown, 1234, 977);
     EXPECT_TRUE(Channel(first_colour, 8) > 0xC0 && Channel(first_colour, 0) < 0x40)
         << std::hex << first_colour << ": the colour pod shows the first start's yellow-green";
 
@@ -175,10 +179,9 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     EXPECT_GT(first.along, 500) << "the first stroke along the drag";
     EXPECT_EQ(first.away, 0) << "nothing away from the first drag";
 
-    // The tool pod's picker: the airbrush (the fourth cell), then its title
+    // The tool picker: the airbrush (the fourth cell), then its title
     // closes it. The colour pod's picker: full saturation on the outer
     // ring's top, red of lightness one half at the disc's bottom edge.
-    ClickAt(main_window, 46, 978);
     ClickAt(main_window, 12 + 3 * 48 + 16, 724 + 92 + 16);
     ClickAt(main_window, 40, 724 + 16);
     ClickAt(main_window, 1234, 978);
