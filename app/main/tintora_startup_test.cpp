@@ -162,6 +162,13 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   ASSERT_EQ(before.size(), 1280u * 1024u);
   auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 1280 + x]; };
   auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); };
+  const uint32_t paper = at(before, 640, 512);
+  int covered = 0;
+  for (int y = 730; y < 1020; ++y) {
+    for (int x = 0; x < 255; ++x) covered += at(before, x, y) != paper ? 1 : 0;
+  }
+  EXPECT_GT(covered, 40000) << "the tool picker stands in the bottom-left corner from the start";
+
   // The tool picker's second cell is the watercolour.
   ClickAt(main_window, 12 + 1 * 48 + 16, 724 + 92 + 16);
 
@@ -183,7 +190,6 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   // airbrush's cool icon.
   ClickAt(main_window, 40, 724 + 16);
   const std::vector<uint32_t> closed = MainWindowPixels(main_window);
-  EXPECT_NE(at(closed, 40, 740), at(before, 40, 740)) << "the picker's title stood there from the start";
   const uint32_t airbrush_icon = at(closed, 46, 966);
   EXPECT_GT(channel(airbrush_icon, 0), channel(airbrush_icon, 16)) << std::hex << airbrush_icon;
   EXPECT_FALSE(program.HasEnded());
