@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kPickerNotMadeText = 0xB2D05ED7u;
 constexpr uint32_t kHiddenPodsDamagedText = 0xB2D05EE2u;
 constexpr int32_t kToolMenu = 100005;
+constexpr uint32_t kCurrentLayerIndex = 0xFF001004u;
+constexpr int32_t kMenuLayerKey = static_cast<int32_t>(0xB2DFA220u);
 
 struct PodRow {
   int32_t pod;
@@ -751,6 +753,13 @@ ResultCode CTN3PodManager::ShowPodMenu(CTN3Pod* pod) {
   info.menu_resource_id = menu;
   info.anchor_widget = pod->GetWidget();
   info.anchor_point = 6;
+  if (id == pod_id::kLayer) {
+    // The layer menu's commands act on the layer it was opened for.
+    int32_t layer = 0;
+    Ask(this, kCurrentLayerIndex, &layer);
+    const ResultCode added = AddMenuCustomData(info.custom_data, CTN3MenuCustomData(kMenuLayerKey, layer));
+    if (added != kResultSuccess) return added;
+  }
   ShowControlMenu(info, this);
   return kResultSuccess;
 }

@@ -227,6 +227,42 @@ TEST_F(PodManagerTest, AShortPressClicksALongOneIsTakenForTheMenu) {
   EXPECT_TRUE(ui_.commands.empty()) << "held 400 ms: the long press takes the click";
 }
 
+TEST_F(PodManagerTest, ALongPressOpensThePodsMenuAtThePod) {
+  UseMenus();
+  ui_.GetPanelStateManager()->ClearStates();  // the pickers stay closed
+  BuildPods();
+  // Each pod's menu, by the command of its first entry.
+  struct Row {
+    int32_t pod;
+    const char16_t* first;
+  };
+  const Row rows[] = {
+      {pod_id::kTool, u"Toggle Tool Picker"},
+      {pod_id::kSettings, u"Toggle Settings Panel"},
+      {pod_id::kTrace, u"Load Tracing Image"},
+      {pod_id::kRefs, u"Load Reference Image"},
+      {pod_id::kSamples, u"Add Current Colour As Global Swatch"},
+      {pod_id::kLayer, u"Add New Layer"},
+  };
+  for (const Row& row : rows) {
+    plat::HeadlessMenus::Reset();
+    PressAt(CentreOf(PodWidget(row.pod)), 40);
+    const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
+    ASSERT_EQ(menus.size(), 1u) << row.pod;
+    ASSERT_FALSE(menus[0].tree.items.empty()) << row.pod;
+    EXPECT_EQ(static_cast<CommandId>(menus[0].tree.items[0].item.data), FindCommandIdByName(vCString(row.first))) << row.pod;
+    EXPECT_TRUE(ui_.commands.empty()) << "the long press takes the click";
+  }
+
+  // A choice runs its command.
+  plat::HeadlessMenus::Reset();
+  plat::HeadlessMenus::QueueChoice({0});
+  PressAt(CentreOf(PodWidget(pod_id::kTrace)), 40);
+  DeliverMenuChoices();
+  ASSERT_EQ(ui_.commands.size(), 1u);
+  EXPECT_EQ(ui_.commands[0], FindCommandIdByName(vCString(u"Load Tracing Image")));
+}
+
 TEST_F(PodManagerTest, DraggingTheToolPodChangesTheSizeByAPercentAPixel) {
   BuildPods();
   CWidget* tool = PodWidget(pod_id::kTool);
