@@ -13,8 +13,20 @@ namespace plat {
 int32_t ShowCursor(bool show);
 
 // kOwnImage is the program's own picture (SetImageCursor); every other value
-// is a shape of the desktop's cursor theme.
-enum class StandardCursor : int32_t { kArrow = 0, kHand, kWait, kCross, kNo, kTextBeam, kOwnImage };
+// is a shape of the desktop's cursor theme: the sizing arrows run from the
+// top-left to the bottom-right corner and from the top-right to the
+// bottom-left one.
+enum class StandardCursor : int32_t {
+  kArrow = 0,
+  kHand,
+  kWait,
+  kCross,
+  kNo,
+  kTextBeam,
+  kOwnImage,
+  kSizeNorthWestSouthEast,
+  kSizeNorthEastSouthWest,
+};
 
 // The shape the system cursor takes over the program's windows.
 void SetStandardCursor(StandardCursor cursor);

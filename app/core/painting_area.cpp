@@ -1,6 +1,7 @@
 #include "app/core/painting_area.h"
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_cursor_services.h"
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/core/main_backdrop.h"
@@ -107,7 +108,11 @@ int32_t CKDWPaintingAreaView::OnLeftDown(void* context, CWidget*, CWidget**, Poi
 }
 
 int32_t CKDWPaintingAreaView::OnPointerMove(void* context, CWidget*, CWidget**, Point point) {
-  return PointToCanvas(static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas(), &CCanvas::OnPointerMove, point);
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
+  const int32_t answer = PointToCanvas(canvas, &CCanvas::OnPointerMove, point);
+  // The outline follows the pointer on every move, not only at the heartbeat.
+  if (canvas != nullptr && canvas->strokeActive == 0) GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, 1);
+  return answer;
 }
 
 // The view's right and middle button gestures run their own loops, so the
@@ -403,6 +408,50 @@ ResultCode CKDWViewHost::RunCommand(uint32_t command, int64_t param, vCCmdTarget
 Point CKDWViewHost::GetScreenCursor() {
   CAppBase* app = GetApp();
   return app != nullptr ? app->GetCursorPosition() : Point{};
+}
+
+// ---- the cursor manager's cursor and point trail ----
+
+void CKDWViewHost::UpdateCursor(int32_t flag) { GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, flag); }
+
+int32_t CKDWViewHost::HasPointTrail() { return GetTrailPointCount() > 0 ? 1 : 0; }
+
+void CKDWViewHost::ClearPointTrail() { DrawPointTrail(1); }
+
+void CKDWViewHost::BeginPointTrail(Vec2 point) {
+  CSelectionServices::BeginPointTrail(point);
+  (void)GetCanvasCursorServices()->BeginPointTrail(point);
+}
+
+void CKDWViewHost::ExtendPointTrail(Vec2 point) {
+  CSelectionServices::ExtendPointTrail(point);
+  CCanvasCursorServices* cursor = GetCanvasCursorServices();
+  // The rubber band of an empty trail starts at the point itself.
+  if (cursor->GetTrailPointCount() == 0) (void)cursor->AppendTrailPoint(point, 0);
+  cursor->ExtendPointTrail(point);
+}
+
+void CKDWViewHost::AddTrailPoint(Vec2 point, int32_t refresh) {
+  CSelectionServices::AddTrailPoint(point, refresh);
+  (void)GetCanvasCursorServices()->AppendTrailPoint(point, refresh);
+}
+
+void CKDWViewHost::SetTrailPoint(int32_t index, Vec2 point) {
+  CSelectionServices::SetTrailPoint(index, point);
+  GetCanvasCursorServices()->MoveTrailPoint(index, point);
+}
+
+void CKDWViewHost::DrawPointTrail(int32_t refresh) {
+  CSelectionServices::DrawPointTrail(refresh);
+  GetCanvasCursorServices()->EndPointTrail(refresh);
+}
+
+void CKDWViewHost::DrawTrailEllipse(Vec2 corner, Vec2 other) {
+  GetCanvasCursorServices()->UpdateEllipseSelection(corner, other);
+}
+
+void CKDWViewHost::EraseTrailEllipse(Vec2 corner, Vec2 other) {
+  GetCanvasCursorServices()->EndEllipseSelection(corner, other);
 }
 
 int32_t CKDWViewHost::IsSymmetryActive(CCanvas* canvas) {

@@ -131,6 +131,19 @@ class CKDWViewHost final : public CCanvasViewHost,
   ResultCode RunCommand(uint32_t command, int64_t param, vCCmdTarget* sender) override;
   Point GetScreenCursor() override;
 
+  // ---- the cursor manager's cursor and point trail ----
+  void UpdateCursor(int32_t flag) override;
+  int32_t HasPointTrail() override;
+  void ClearPointTrail() override;
+  // The selection tool's trail is kept here and drawn by the cursor manager.
+  void BeginPointTrail(Vec2 point) override;
+  void ExtendPointTrail(Vec2 point) override;
+  void AddTrailPoint(Vec2 point, int32_t refresh) override;
+  void SetTrailPoint(int32_t index, Vec2 point) override;
+  void DrawPointTrail(int32_t refresh) override;
+  void DrawTrailEllipse(Vec2 corner, Vec2 other) override;
+  void EraseTrailEllipse(Vec2 corner, Vec2 other) override;
+
   // ---- what the selection tool asks ----
   int32_t IsSymmetryActive(CCanvas* canvas) override;
   void SetSymmetryActive(CCanvas* canvas, int32_t active, int32_t refresh) override;

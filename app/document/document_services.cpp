@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_cursor_services.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/tools/base/tool_base.h"
@@ -152,4 +153,23 @@ int32_t CDocumentServices::IsSymmetryOn(CCanvas* canvas) {
 void CDocumentServices::ShowSymmetryControl(CCanvas* canvas) {
   CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
   if (symmetry != nullptr) symmetry->UpdateControl(0);
+}
+
+// ---- the cursor manager's outline and point trail over the view ----
+
+ResultCode CDocumentServices::DrawCursor(CCanvas*, const Rect& rect, CImage* view, int32_t selection) {
+  CCanvasCursorServices* cursor = GetCanvasCursorServices();
+  cursor->DrawOutline(rect, view);
+  // The polygon selection's trail stays on show between its clicks.
+  if (selection != 0) cursor->DrawPointTrail(rect, view);
+  return kResultSuccess;
+}
+
+void CDocumentServices::BeginPointTrail(Vec2 viewPoint) { (void)GetCanvasCursorServices()->BeginPointTrail(viewPoint); }
+void CDocumentServices::ExtendPointTrail(Vec2 viewPoint) { GetCanvasCursorServices()->ExtendPointTrail(viewPoint); }
+void CDocumentServices::EndPointTrail() { GetCanvasCursorServices()->EndPointTrail(1); }
+void CDocumentServices::UpdateCursor() { GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, 1); }
+
+void CDocumentServices::UpdateCursor(CCanvas*, const StrokeSample& sample, int32_t flag) {
+  GetCanvasCursorServices()->UpdateCanvasCursor(&sample, flag);
 }

@@ -44,6 +44,14 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // A stroke marks the canvas's document modified (through the backbone).
   void SetChangeMark(CCanvas* canvas) override;
 
+  // ---- the cursor manager's outline and point trail over the view ----
+  ResultCode DrawCursor(CCanvas* canvas, const Rect& rect, CImage* view, int32_t selection) override;
+  void BeginPointTrail(Vec2 viewPoint) override;
+  void ExtendPointTrail(Vec2 viewPoint) override;
+  void EndPointTrail() override;
+  void UpdateCursor() override;
+  void UpdateCursor(CCanvas* canvas, const StrokeSample& sample, int32_t flag) override;
+
   // ---- the front document for the layer model ----
   CLayerManagerCanvas* GetActiveCanvas() override;
   CLayerUndoRecorder* GetFrontUndoManager() override;

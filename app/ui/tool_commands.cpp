@@ -545,7 +545,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return notify(ui_msg::kInterfaceTint, Address(&colour), this);
     }
     case 0xB2DFA1E9u:  // "CID_SetCursorStyle"
-      if (cursor_manager_ != nullptr) cursor_manager_->SetCursorStyle(low);
+      if (cursor_manager_ != nullptr) cursor_manager_->SetOutlineMode(low);
       return kResultSuccess;
     case 0xB2DFA1EAu:  // "CID_SetFadeToolCursor"
       if (cursor_manager_ != nullptr && int_value != nullptr) cursor_manager_->SetFadeToolCursor(*int_value);
@@ -554,7 +554,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       if (cursor_manager_ != nullptr && int_value != nullptr) cursor_manager_->SetMagnifyPreciseCursor(*int_value);
       return kResultSuccess;
     case 0xB2DFA1ECu:  // "CID_SetPreciseCursorOpacity"
-      if (cursor_manager_ != nullptr) cursor_manager_->SetPreciseCursorOpacity(low);
+      if (cursor_manager_ != nullptr) (void)cursor_manager_->SetCursorOpacity(low);
       return kResultSuccess;
     case 0xB2DFA1EDu:    // "CID_SetPreciseMode"
     case 0xB2DFA1EEu: {  // "CID_SetInkServices"

@@ -311,11 +311,11 @@ TEST_F(ToolCommandsTest, InterfaceStateCommandsKeepTheirValues) {
   Run(0xB2DFA1C8u, 0);  // whatever the flag
   EXPECT_EQ(manager_.GetLayoutMode(), kLayoutPods);
   Run(0xB2DFA1ECu, 300);  // "CID_SetPreciseCursorOpacity"
-  EXPECT_EQ(manager_.GetCursorManager()->GetPreciseCursorOpacity(), 255);
+  EXPECT_EQ(manager_.GetCursorManager()->GetCursorOpacity(), 255);
   Run(0xB2DFA1ECu, -3);
-  EXPECT_EQ(manager_.GetCursorManager()->GetPreciseCursorOpacity(), 0);
+  EXPECT_EQ(manager_.GetCursorManager()->GetCursorOpacity(), 0);
   Run(0xB2DFA1E9u, 2);
-  EXPECT_EQ(manager_.GetCursorManager()->GetCursorStyle(), 2);
+  EXPECT_EQ(manager_.GetCursorManager()->GetOutlineMode(), 2);
   // The save prompt gets the parameter and its sign extension as set-up words.
   Run(0xB2DFA1C5u, 6);
   auto* prompt = static_cast<ui_test::LoggingPane*>(manager_.GetPane(kSavePromptPaneId));

@@ -312,7 +312,7 @@ ResultCode CTN3UIManager::CreateManagers() {
     const int64_t answer = ParamFromPointer(&canvas);
     SendToBackbone(ui_msg::kCanvasQuery, this, ParamLow(answer), ParamHigh(answer));
     cursor_manager_->SetCanvas(canvas);
-    if (!check(cursor_manager_, cursor_manager_->Initialise())) return kResultCreateFailed;
+    if (!check(cursor_manager_, cursor_manager_->LoadCursors())) return kResultCreateFailed;
   }
   if (frisket_manager_ == nullptr) {
     if (!make(frisket_manager_) || !check(frisket_manager_, frisket_manager_->Initialise(delegate_)))

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/ui/command_table.h"
+#include "app/ui/cursor_manager.h"
 #include "app/ui/custom_picker_manager.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
@@ -34,46 +35,6 @@ class CWidget;
 class vCMemFile;
 struct StrokeSample;
 class vCStream;
-
-
-class CTN2CursorManager : public CTN3UIBaseObject {
- public:
-  void SetCanvas(CCanvas* canvas) { canvas_ = canvas; }
-  // The settings the cursor commands set.
-  void SetCursorStyle(int32_t style) { cursor_style_ = style; }
-  int32_t GetCursorStyle() const { return cursor_style_; }
-  void SetFadeToolCursor(int32_t on) { fade_tool_cursor_ = on; }
-  int32_t GetFadeToolCursor() const { return fade_tool_cursor_; }
-  void SetMagnifyPreciseCursor(int32_t on) { magnify_precise_cursor_ = on; }
-  int32_t GetMagnifyPreciseCursor() const { return magnify_precise_cursor_; }
-  // Clamped to 0..255; the precise cursor is drawn with it.
-  void SetPreciseCursorOpacity(int32_t opacity) {
-    precise_cursor_opacity_ = opacity < 0 ? 0 : opacity > 255 ? 255 : opacity;
-  }
-  int32_t GetPreciseCursorOpacity() const { return precise_cursor_opacity_; }
-  CCanvas* GetCanvas() const { return canvas_; }
-  ResultCode Initialise() { return kResultSuccess; }
-  // Looks at the cursor again for the widget under the pointer (null: none),
-  // the pen sample (null: the tool's last) and the refresh flag; the cursor
-  // stays as it is until the cursor choices exist.
-  void UpdateCursor(CWidget* widget, const StrokeSample* sample, int32_t refresh) {
-    (void)widget;
-    (void)sample;
-    (void)refresh;
-  }
-  // The system cursor of the choice the last cursor query made, for the
-  // application's own cursor type; a choice without a cursor of its own sets
-  // the arrow through the application. No cursor query makes a choice yet,
-  // so every choice is the arrow's.
-  void ApplySystemCursorChoice();
-
- private:
-  CCanvas* canvas_ = nullptr;
-  int32_t cursor_style_ = 0;
-  int32_t fade_tool_cursor_ = 0;
-  int32_t magnify_precise_cursor_ = 0;
-  int32_t precise_cursor_opacity_ = 255;
-};
 
 class CTN3FrisketManager : public CTN3UIBaseObject {
  public:

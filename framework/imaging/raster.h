@@ -153,6 +153,14 @@ struct DashedLineRecord {
 // 2 when the line misses the rectangle (or there is no rectangle), else 0.
 ResultCode DrawDashedLine(const DashedLineRecord& line);
 
+// ---- marking a ring for redraw ----
+
+// The rectangles that cover a ring of the line width: the band between its
+// outer square and the square inscribed in its inner circle as four pieces,
+// or its whole box (one) when the inner circle is too small to leave a hole.
+// Answers how many it wrote.
+int32_t RingCoverRects(float centre_x, float centre_y, float radius, float line_width, Rect out[4]);
+
 // ---- marking a thick line for redraw ----
 
 // Hands on, in order, the rectangles that together cover a line of the

@@ -490,3 +490,25 @@ ResultCode DrawImageRotated(CImageBase* target, const Rect& clip, CImageBase* so
   }
   return kResultSuccess;
 }
+
+// ---- marking a ring for redraw ----
+
+int32_t RingCoverRects(float centre_x, float centre_y, float radius, float line_width, Rect out[4]) {
+  const float half = line_width * 0.5f + 0.5f;
+  const float outer = radius + half;
+  const float inner = radius - half;
+  auto lo = [](float v) { return static_cast<int32_t>(std::floor(v)); };
+  auto hi = [](float v) { return static_cast<int32_t>(std::ceil(v)); };
+  const Rect box{lo(centre_x - outer), lo(centre_y - outer), hi(centre_x + outer) + 1, hi(centre_y + outer) + 1};
+  const float hole = inner * 0.70710678f - 1.0f;
+  if (hole <= 1.0f) {
+    out[0] = box;
+    return 1;
+  }
+  const Rect square{hi(centre_x - hole), hi(centre_y - hole), lo(centre_x + hole), lo(centre_y + hole)};
+  out[0] = {box.left, box.top, box.right, square.top};
+  out[1] = {box.left, square.bottom, box.right, box.bottom};
+  out[2] = {box.left, square.top, square.left, square.bottom};
+  out[3] = {square.right, square.top, box.right, square.bottom};
+  return 4;
+}

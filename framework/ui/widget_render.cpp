@@ -544,26 +544,10 @@ void CWidget::InvalidateContainerArea(const Rect& rect, int32_t refresh) {
   if (refresh) Refresh();
 }
 
-// The ring is covered by the band between its outer square and the square
-// inscribed in its inner circle: four rectangles, or its box when the inner
-// circle is too small to leave a hole.
 void CWidget::InvalidateRing(float centre_x, float centre_y, float radius, float line_width, int32_t refresh) {
-  const float half = line_width * 0.5f + 0.5f;
-  const float outer = radius + half;
-  const float inner = radius - half;
-  auto lo = [](float v) { return static_cast<int32_t>(std::floor(v)); };
-  auto hi = [](float v) { return static_cast<int32_t>(std::ceil(v)); };
-  const Rect box{lo(centre_x - outer), lo(centre_y - outer), hi(centre_x + outer) + 1, hi(centre_y + outer) + 1};
-  const float hole = inner * 0.70710678f - 1.0f;
-  if (hole <= 1.0f) {
-    InvalidateFrameRect(box, refresh);
-    return;
-  }
-  const Rect square{hi(centre_x - hole), hi(centre_y - hole), lo(centre_x + hole), lo(centre_y + hole)};
-  InvalidateFrameRect({box.left, box.top, box.right, square.top}, 0);
-  InvalidateFrameRect({box.left, square.bottom, box.right, box.bottom}, 0);
-  InvalidateFrameRect({box.left, square.top, square.left, square.bottom}, 0);
-  InvalidateFrameRect({square.right, square.top, box.right, square.bottom}, refresh);
+  Rect pieces[4];
+  const int32_t count = RingCoverRects(centre_x, centre_y, radius, line_width, pieces);
+  for (int32_t i = 0; i < count; ++i) InvalidateFrameRect(pieces[i], i == count - 1 ? refresh : 0);
 }
 
 ResultCode CWidget::Refresh() { return parent_ != nullptr ? parent_->Refresh() : kResultSuccess; }

@@ -53,7 +53,7 @@ bool RandrOffered(Display* display) {
 
 struct CursorSet {
   Display* display = nullptr;
-  Cursor shapes[6] = {};
+  Cursor shapes[9] = {};
   Cursor empty = None;
   Cursor image = None;  // the program's own picture
   StandardCursor shape = StandardCursor::kArrow;
@@ -66,10 +66,13 @@ struct ShapeNames {
   const char* fallback_name;  // an older theme name for the same shape
   unsigned int font_shape;    // the core cursor font's glyph
 };
-constexpr ShapeNames kShapes[6] = {
+// In the order of StandardCursor, the own picture's slot holding the arrow.
+constexpr ShapeNames kShapes[9] = {
     {"left_ptr", "default", XC_left_ptr}, {"pointer", "hand2", XC_hand2},     {"watch", "wait", XC_watch},
     {"crosshair", "cross", XC_crosshair}, {"not-allowed", "crossed_circle", XC_X_cursor},
-    {"xterm", "text", XC_xterm},
+    {"xterm", "text", XC_xterm},          {"left_ptr", "default", XC_left_ptr},
+    {"nwse-resize", "bd_double_arrow", XC_bottom_right_corner},
+    {"nesw-resize", "fd_double_arrow", XC_bottom_left_corner},
 };
 
 void ForgetCursorsOfOtherConnections(Display* display) {
@@ -86,7 +89,7 @@ void ForgetCursorsOfOtherConnections(Display* display) {
 Cursor ShapeCursor(Display* display, StandardCursor shape) {
   if (shape == StandardCursor::kOwnImage && g_cursors.image != None) return g_cursors.image;
   // Without its picture the own cursor is the arrow.
-  const int index = shape == StandardCursor::kOwnImage ? 0 : std::clamp(static_cast<int>(shape), 0, 5);
+  const int index = shape == StandardCursor::kOwnImage ? 0 : std::clamp(static_cast<int>(shape), 0, 8);
   Cursor& cursor = g_cursors.shapes[index];
   if (cursor != None) return cursor;
   cursor = XcursorLibraryLoadCursor(display, kShapes[index].theme_name);
