@@ -60,6 +60,12 @@ struct EllipseShape {
   float h;
   float angle;
   bool Contains(float dx, float dy, float w, float* diff) const {
+    // Outside the band of the larger half-axis or inside that of the smaller
+    // one, no direction is needed.
+    const float r2 = dx * dx + dy * dy;
+    const float outer = std::max(a, h) + w;
+    const float inner = std::min(a, h) - w;
+    if (r2 > outer * outer || (inner > 0.0f && r2 < inner * inner)) return false;
     const float phi = std::atan2(-dx, dy) + angle - kPi;
     const SinCosPair sc = SinCosAt(phi);
     const float wa = (a * sc.cosine) * (a * sc.cosine);

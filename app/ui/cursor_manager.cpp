@@ -363,7 +363,7 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
       current_code_ = kBrushOutline;
       return;
     case kToolSystemCursor: {
-      if (current_code_ == kBrushOutline) HideOutline(sample, 1);
+      if (current_code_ == kBrushOutline) HideOutline(sample, refresh);
       current_code_ = kToolSystemCursor;
       int32_t kind = 0;
       if (vCCmdTarget* backbone = GetGlobalBackbone()) {
@@ -388,7 +388,7 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
   }
   if (answer != kBrushOutline && outline_drawn_ != 0) {
     outline_.hidden = 1;
-    (void)UpdateOutline(sample, 1);
+    (void)UpdateOutline(sample, refresh);
     outline_.kind = -1;
   }
   if (answer != current_code_) {

@@ -13,6 +13,7 @@
 #include "app/canvas/canvas_helpers.h"
 #include "app/tools/base/tool_base.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/cursor_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 #include "framework/imaging/image.h"
@@ -24,36 +25,10 @@ namespace {
 
 using namespace cursor_code;
 
-constexpr uint32_t kFlatTip = 0xB2D05E4Au;
-constexpr uint32_t kKnifeMode = 0xB2D05E60u;
 constexpr int32_t kViewWidth = 160;
 constexpr int32_t kViewHeight = 120;
 
-// A tool whose outline the test sets: its size in canvas pixels, direction,
-// tilt, medium factor and the two properties the outline reads.
-class OutlineTool : public CToolBase {
- public:
-  explicit OutlineTool(int32_t id) { toolId = id; }
-  ResultCode RebuildBrush() override { return kResultSuccess; }
-  float GetMinSize() override { return 0.01f; }
-  float GetMaxSize() override { return 10.0f; }
-  float GetDabSpacing(float) override { return 1.0f; }
-  void PaintDab(CPaintCell*, int32_t, const Vec2*, float, int32_t) override {}
-  float GetSizeInPixels(const StrokeSample*) override {
-    return toolId == 4900 && strokeLength < 100.0f ? pixels * 0.5f : pixels;
-  }
-  float GetBrushAngle(const StrokeSample*) override { return angle; }
-  float GetSampleTilt(const StrokeSample*) override { return tilt; }
-  float GetMediumFactor() override { return medium; }
-  float GetProperty(uint32_t id) override { return id == kFlatTip ? flat : id == kKnifeMode ? knifeMode : 0.0f; }
-
-  float pixels = 40.0f;
-  float angle = 0.0f;
-  float tilt = 1.0f;
-  float medium = 1.0f;
-  float flat = 0.0f;
-  float knifeMode = 0.0f;
-};
+using cursor_test::OutlineTool;
 
 // The canvas's view: what was marked dirty and how often it was refreshed.
 class RecordingView : public CCanvasViewWidget {

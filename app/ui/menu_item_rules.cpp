@@ -257,7 +257,7 @@ int32_t CTN3MenuManager::IsItemTicked(int32_t list_id, int32_t value) {
   if (list_id == L(0xB2DFA138u)) {
     CTN2CursorManager* cursors = ui != nullptr ? ui->GetCursorManager() : nullptr;
     if (cursors != nullptr && item >= 0xB2DFA139u && item <= 0xB2DFA13Bu) {
-      return Tick(cursors->GetCursorStyle() == static_cast<int32_t>(item - 0xB2DFA139u));
+      return Tick(cursors->GetOutlineMode() == static_cast<int32_t>(item - 0xB2DFA139u));
     }
     if (cursors != nullptr && item == 0xB2DFA13Cu) return Tick(cursors->GetFadeToolCursor() != 0);
     if (cursors != nullptr && item == 0xB2DFA13Du) return Tick(cursors->GetMagnifyPreciseCursor() != 0);
