@@ -108,11 +108,7 @@ int32_t CKDWPaintingAreaView::OnLeftDown(void* context, CWidget*, CWidget**, Poi
 }
 
 int32_t CKDWPaintingAreaView::OnPointerMove(void* context, CWidget*, CWidget**, Point point) {
-  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
-  const int32_t answer = PointToCanvas(canvas, &CCanvas::OnPointerMove, point);
-  // The outline follows the pointer on every move, not only at the heartbeat.
-  if (canvas != nullptr && canvas->strokeActive == 0) GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, 1);
-  return answer;
+  return PointToCanvas(static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas(), &CCanvas::OnPointerMove, point);
 }
 
 // The view's right and middle button gestures run their own loops, so the

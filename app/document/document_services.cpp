@@ -170,6 +170,3 @@ void CDocumentServices::ExtendPointTrail(Vec2 viewPoint) { GetCanvasCursorServic
 void CDocumentServices::EndPointTrail() { GetCanvasCursorServices()->EndPointTrail(1); }
 void CDocumentServices::UpdateCursor() { GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, 1); }
 
-void CDocumentServices::UpdateCursor(CCanvas*, const StrokeSample& sample, int32_t flag) {
-  GetCanvasCursorServices()->UpdateCanvasCursor(&sample, flag);
-}

@@ -186,14 +186,6 @@ void CTintoraUIManagerBridge::ShowPopupMenu(vCCmdTarget* ui, CTextList* list, vC
   (void)manager->GetMenuManager()->ShowPopupMenu(&info, target);
 }
 
-void CTintoraUIManagerBridge::UpdateCursor(vCCmdTarget* ui, vCCmdTarget* widget) {
-  CTN3UIManager* manager = AsUIManager(ui);
-  if (manager == nullptr || manager->GetCursorManager() == nullptr) return;
-  // The canvas's own pen loops and moves keep its cursor while the pointer
-  // is over it; the heartbeat looks after every other widget and the hover.
-  manager->GetCursorManager()->UpdateCursor(dynamic_cast<CWidget*>(widget), nullptr, 0);
-}
-
 void CTintoraUIManagerBridge::FlushClosedPanes(vCCmdTarget* ui) {
   if (CTN3UIManager* manager = AsUIManager(ui)) (void)manager->FlushClosedPanes();
 }

@@ -31,5 +31,4 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   void FlushClosedPanes(vCCmdTarget* ui) override;
   void ShowPopupMenu(vCCmdTarget* ui, CTextList* list, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
                      vCCmdTarget* target) override;
-  void UpdateCursor(vCCmdTarget* ui, vCCmdTarget* widget) override;
 };

@@ -151,8 +151,12 @@ void MixPixel(CPixel* pixel, uint32_t level, float coverage) {
 }  // namespace
 
 float OutlinePressureFactor(int32_t toolId, float pressure) {
+  // The curve's program-wide input belongs to the stroke being painted: it
+  // is put back, or a pointer move would change the paint of the stroke.
+  const float kept = GetBiasCurveInput();
   SetBiasCurveInput(std::clamp(pressure, 0.0f, 1.0f));
   const float w = BiasCurve();
+  SetBiasCurveInput(kept);
   float b;
   if (toolId == kIdOil) {
     b = w < 0.5f ? w * 1.4f + 0.05f : std::min((2.0f * w - 1.0f) * 0.25f + 0.75f, 1.0f);

@@ -313,8 +313,7 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
   if (backdrop == nullptr || app == nullptr) return;
 
   if (widget == nullptr) {
-    // The caller's refresh: the heartbeat's erase waits for the next paint.
-    if (current_code_ == kBrushOutline) HideOutline(sample, refresh);
+    if (current_code_ == kBrushOutline) HideOutline(sample, 1);
     current_code_ = kSystemArrow;
     if (app->IsCustomCursorShown() != 0) backdrop->HideCursor();
     if (app->IsSystemCursorVisible() == 0) app->ShowSystemCursor();

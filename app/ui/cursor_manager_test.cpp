@@ -217,10 +217,13 @@ TEST(CursorDecision, PressureFactorFollowsTheBiasCurve) {
       {4900, 0.5f, 1.0f, 1.0f},   {4900, 0.5f, 7.0f, 1.0f},   {4901, 0.5f, 0.25f, 0.525f},
       {4901, 0.5f, 0.5f, 1.0f},   {4901, 0.5f, -1.0f, 0.05f}, {4900, 0.3f, 0.5f, 0.3f * 1.4f + 0.05f},
   };
+  SetBiasCurveInput(0.7f);
   for (const Row& r : rows) {
     SetPressureBias(r.bias);
     EXPECT_NEAR(OutlinePressureFactor(r.tool, r.pressure), r.expected, 1e-5f) << r.tool << " " << r.pressure;
   }
+  EXPECT_FLOAT_EQ(GetBiasCurveInput(), 0.7f) << "the stroke's own input is left as it was";
+  SetBiasCurveInput(0.5f);
   SetPressureBias(0.5f);
 }
 

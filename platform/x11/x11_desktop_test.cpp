@@ -377,12 +377,15 @@ TEST_F(X11DesktopTest, TheCursorHidesBelowZeroAndTakesItsShape) {
   ASSERT_NE(arrow, nullptr);
   const unsigned long arrow_serial = arrow->cursor_serial;
   XFree(arrow);
-  plat::SetStandardCursor(plat::StandardCursor::kTextBeam);
-  XSync(display_, False);
-  XFixesCursorImage* beam = XFixesGetCursorImage(display_);
-  ASSERT_NE(beam, nullptr);
-  EXPECT_NE(beam->cursor_serial, arrow_serial);
-  XFree(beam);
+  for (const plat::StandardCursor shape : {plat::StandardCursor::kTextBeam, plat::StandardCursor::kSizeNorthWestSouthEast,
+                                           plat::StandardCursor::kSizeNorthEastSouthWest}) {
+    plat::SetStandardCursor(shape);
+    XSync(display_, False);
+    XFixesCursorImage* shown = XFixesGetCursorImage(display_);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->cursor_serial, arrow_serial) << static_cast<int>(shape);
+    XFree(shown);
+  }
 }
 
 TEST_F(X11DesktopTest, TheOwnCursorIsItsPicturePremultipliedElseTheArrow) {
