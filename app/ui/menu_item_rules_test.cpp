@@ -136,12 +136,12 @@ TEST_F(MenuItemRulesTest, TicksFollowTheProgramsAnswersInTheirOwnMenusOnly) {
       {100100, 0xB2DFA181u, A().Word(0xFF0011C7u, 1), 1},
       {100106, 0xB2DFA0A7u, A().Word(0xFF00124Du, 1), 1},
       {100106, 0xB2DFA0A6u, A().Word(0xFF00124Du, 1), 0},
-      // The UI manager's own state: the HLS picker, the precise cursors, a
-      // pod nobody hid; no pane is open.
+      // The UI manager's own state: the HLS picker, the outline cursors the
+      // cursor manager starts with, a pod nobody hid; no pane is open.
       {100009, 0xB2DFA0D7u, A(), 1},
       {100009, 0xB2DFA0D8u, A(), 0},
-      {V(0xB2DFA138u), 0xB2DFA139u, A(), 1},
-      {V(0xB2DFA138u), 0xB2DFA13Au, A(), 0},
+      {V(0xB2DFA138u), 0xB2DFA139u, A(), 0},
+      {V(0xB2DFA138u), 0xB2DFA13Au, A(), 1},
       {100042, 0xB2DFA151u, A(), 1},
       {100003, 0xB2DFA0BFu, A(), 0},
       // The tool's modulation menus: row 1, entries from 1 (clamped).
