@@ -234,4 +234,11 @@ inline bool ShowsColourInTheMiddle(uint64_t window, int channel_shift, std::chro
   return false;
 }
 
+// A file's address as a drop names it (text/uri-list), blanks escaped.
+inline std::string FileUri(const std::filesystem::path& path) {
+  std::string uri = "file://" + path.string();
+  for (size_t at = uri.find(' '); at != std::string::npos; at = uri.find(' ', at)) uri.replace(at, 1, "%20");
+  return uri;
+}
+
 }  // namespace program_test

@@ -19,12 +19,6 @@ namespace {
 
 using namespace program_test;
 
-std::string FileUri(const std::filesystem::path& path) {
-  std::string uri = "file://" + path.string();
-  for (size_t at = uri.find(' '); at != std::string::npos; at = uri.find(' ', at)) uri.replace(at, 1, "%20");
-  return uri;
-}
-
 TEST_F(ProgramOnDesktop, APaintingDroppedBesideAMissingFileOpensWithoutAWord) {
   tintora_test::TempFolder folder("drops");
   WritePaintingOfColour(folder.root() / "green painting.ptg", 900, 700, 0xFF10D020u);

@@ -448,8 +448,7 @@ TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessio
     ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
     plat::testing::XdndDragSource source;
     ASSERT_NE(source.display, nullptr);
-    std::string uri = "file://" + (folder.root() / "red picture.png").string();
-    uri.replace(uri.find(' '), 1, "%20");
+    const std::string uri = program_test::FileUri(folder.root() / "red picture.png");
     ASSERT_TRUE(source.Drop(static_cast<Window>(main_window.id), uri + "\r\n", 640, 512)) << program.Errors();
     ASSERT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
     // It takes strokes as the first painting does.
