@@ -10,8 +10,10 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
 
 class CDocumentManager;
+class vCFRef;
 
 class CStickerSheet : public vCBaseObject {
  public:
@@ -31,8 +33,13 @@ class CStickerSheet : public vCBaseObject {
     return true;
   }
 
+  // The later name when it is not empty, else the earlier one.
+  const vCString& DisplayName() const { return second_name.IsEmpty() ? name : second_name; }
+
   uint32_t identifier[4] = {0, 0, 0, 0};  // the sheet's GUID, as four words
   int32_t loaded = 0;
+  vCString name;
+  vCString second_name;
 };
 
 class CStickerManager : public vCCmdTarget {
@@ -41,6 +48,24 @@ class CStickerManager : public vCCmdTarget {
   ~CStickerManager() override;
   CStickerManager(const CStickerManager&) = delete;
   CStickerManager& operator=(const CStickerManager&) = delete;
+
+  // The sticker library's resource collection (a CTN3ResourceCollection of
+  // the interface); none until the sticker library is kept.
+  virtual vCCmdTarget* GetResourceCollection() const { return nullptr; }
+  // The sheets the manager lists: none yet.
+  virtual CStickerSheet* GetSheet(int32_t index) const {
+    (void)index;
+    return nullptr;
+  }
+  virtual CStickerSheet* FindSheetByFile(const vCFRef& file) const {
+    (void)file;
+    return nullptr;
+  }
+  // -1 for a sheet not listed.
+  virtual int32_t IndexOfSheet(const CStickerSheet* sheet) const {
+    (void)sheet;
+    return -1;
+  }
 
  private:
   CDocumentManager* documents_;

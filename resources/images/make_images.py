@@ -287,6 +287,12 @@ def no_tracing(x, y, w=44, h=28):
     return (v, v, v, 255)
 
 
+def gradient_strip(x, y, square=6):
+    """The grey checkerboard that shows through a gradient's clear parts."""
+    v = 255 if ((x // square) + (y // square)) % 2 == 0 else 204
+    return (v, v, v, 255)
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -313,3 +319,4 @@ if __name__ == "__main__":
     for kind in ("settings", "stencil", "sticker", "presets", "refs", "swatches"):
         write_png("pod_" + kind, 24, 24, pod_icon(kind))
     write_png("no_tracing", 44, 28, no_tracing)
+    write_png("gradient_strip", 24, 12, gradient_strip)

@@ -4,6 +4,8 @@
 #include "app/ui/menu_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/colour_space.h"
+#include "framework/core/error_report.h"
+#include "framework/core/string_table.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/image_resources.h"
 #include "framework/imaging/image_scaling.h"
@@ -349,6 +351,25 @@ void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target) {
   CTN3UIManager* ui = GetAppUIManager();
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   if (menus != nullptr) menus->ShowPopupMenu(&menu, target);
+}
+
+void ShowMenuAtCorner(CTextList* list, int32_t menu_id, CWidget* anchor, vCArray<int32_t>* ticked,
+                      vCCmdTarget* target) {
+  if (list == nullptr || anchor == nullptr) return;
+  CTN3MenuInfo menu;
+  menu.menu_list = list;
+  menu.menu_resource_id = menu_id;
+  menu.checked_ids = ticked;
+  Point corner{anchor->GetWidth(), 0};
+  anchor->LocalToScreen(&corner);
+  menu.position = corner;
+  ShowControlMenu(menu, target);
+}
+
+void ReportControlError(ResultCode code, uint32_t text_id) {
+  vCString text;
+  GetResourceString(text, text_id, 0);
+  ReportError(code, text);
 }
 
 // ---- the image overlay ----

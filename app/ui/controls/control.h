@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "app/ui/command_table.h"
+#include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
@@ -27,6 +28,7 @@
 
 class CBackdrop;
 class CTN3MenuInfo;
+class CTextList;
 class CWidget;
 class CWidgetEffectBase;
 
@@ -274,6 +276,12 @@ void ClearRootFocus(CWidget* widget);
 // manager; the choice comes back to the target as kMenuChoice, posted, once
 // the menu has closed. Nothing without a UI manager or its menu manager.
 void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target);
+// The list as a menu of that id at the anchor's top-right corner, the ticked
+// values marked (may be null). Nothing without a list or an anchor.
+void ShowMenuAtCorner(CTextList* list, int32_t menu_id, CWidget* anchor, vCArray<int32_t>* ticked,
+                      vCCmdTarget* target);
+// The framework's error report of the code with the text of the string id.
+void ReportControlError(ResultCode code, uint32_t text_id);
 
 // Adds an image child made from resource 130048 to the widget and stretches
 // image 130049 into it; a failure only leaves the overlay out. Both 0.

@@ -284,18 +284,22 @@ ResultCode CTN3PopupListControl::SetUIColour(uint32_t colour, int32_t) {
 }
 
 ResultCode CTN3PopupListControl::ApplyShade(int32_t shade) {
-  if (widget_ == nullptr) return kResultSuccess;
+  ApplyPopupListShade(widget_, shade);
+  return kResultSuccess;
+}
+
+void ApplyPopupListShade(CWidget* widget, int32_t shade) {
+  if (widget == nullptr) return;
   const ShadeLook& look = shade != 0 ? kDarkLook : kLightLook;
-  if (CRoRectWidget* rounded = dynamic_cast<CRoRectWidget*>(widget_)) {
+  if (CRoRectWidget* rounded = dynamic_cast<CRoRectWidget*>(widget)) {
     rounded->SetFillColour(look.fill, 0, 0);
     rounded->SetBorderColour(look.border, 0, 0);
-  } else if (CCoWidget* coloured = dynamic_cast<CCoWidget*>(widget_)) {
+  } else if (CCoWidget* coloured = dynamic_cast<CCoWidget*>(widget)) {
     coloured->SetColour(look.fill, 0);
   }
-  if (CWidgetEffectBase* second = widget_->GetEffect1(0)) second->SetOpacity(look.second_effect_opacity, 0);
-  for (int32_t i = 0; i < widget_->GetChildCount(); ++i) {
-    CWidget* child = widget_->GetChild(i);
+  if (CWidgetEffectBase* second = widget->GetEffect1(0)) second->SetOpacity(look.second_effect_opacity, 0);
+  for (int32_t i = 0; i < widget->GetChildCount(); ++i) {
+    CWidget* child = widget->GetChild(i);
     if (IsTextOrMaskWidget(child)) static_cast<CCoWidget*>(child)->SetColour(look.text, 0);
   }
-  return kResultSuccess;
 }

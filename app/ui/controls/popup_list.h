@@ -77,3 +77,7 @@ class CTN3PopupListControl : public CTN3Control {
   vCString inactive_text_;
   CWidgetEffectBase* highlight_effect_ = nullptr;
 };
+
+// The list's look for the shade: the widget's fill and border, and every
+// text or mask child's colour. The sticker-sheet list shares it.
+void ApplyPopupListShade(CWidget* widget, int32_t shade);

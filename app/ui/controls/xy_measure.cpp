@@ -50,12 +50,6 @@ constexpr uint32_t kResourceFolders = 150175;
 // presets take.
 constexpr float kDefaultResolution = 72.0f;
 
-void Report(ResultCode code, uint32_t text_id) {
-  vCString text;
-  GetResourceString(text, text_id, 0);
-  ReportError(code, text);
-}
-
 float ClampResolution(float value) {
   return value < kLeastResolution ? kLeastResolution : value > kMostResolution ? kMostResolution : value;
 }
@@ -412,9 +406,9 @@ void CTN4XYMeasure::OnButton(int32_t control_id) {
       CTN2Control* button = FindChildControl(kPresetButton);
       if (button == nullptr || BuildPresetMenu() != kResultSuccess) return;
       if (setup_.preset_collection != nullptr) {
-        ShowMenu(collection_preset_menu_, kCollectionPresetMenu, button->GetWidget(), nullptr);
+        ShowMenuAtCorner(collection_preset_menu_, kCollectionPresetMenu, button->GetWidget(), nullptr, this);
       } else {
-        ShowMenu(preset_menu_, kFolderPresetMenu, button->GetWidget(), nullptr);
+        ShowMenuAtCorner(preset_menu_, kFolderPresetMenu, button->GetWidget(), nullptr, this);
       }
       return;
     }
@@ -425,7 +419,7 @@ void CTN4XYMeasure::OnButton(int32_t control_id) {
       if (unit_ == kInches) ticked.Add(kInchesItem);
       if (unit_ == kMillimetres) ticked.Add(kMillimetresItem);
       if (unit_ == kCentimetres) ticked.Add(kCentimetresItem);
-      ShowMenu(LoadTextList(kUnitsMenu, nullptr, nullptr, nullptr), kUnitsMenu, button->GetWidget(), &ticked);
+      ShowMenuAtCorner(LoadTextList(kUnitsMenu, nullptr, nullptr, nullptr), kUnitsMenu, button->GetWidget(), &ticked, this);
       ticked.Free();
       return;
     }
@@ -438,18 +432,6 @@ int32_t CTN4XYMeasure::OwnerOffersSize() {
   int32_t offers = 0;
   Notify(kOwnerHasSize, ParamFromPointer(&offers));
   return offers;
-}
-
-void CTN4XYMeasure::ShowMenu(CTextList* list, int32_t menu_id, CWidget* button, vCArray<int32_t>* ticked) {
-  if (list == nullptr || button == nullptr) return;
-  CTN3MenuInfo menu;
-  menu.menu_list = list;
-  menu.menu_resource_id = menu_id;
-  menu.checked_ids = ticked;
-  Point corner{button->GetWidth(), 0};
-  button->LocalToScreen(&corner);
-  menu.position = corner;
-  ShowControlMenu(menu, this);
 }
 
 ResultCode CTN4XYMeasure::OnMenuCommand(int32_t menu_id, int32_t item) {
@@ -618,7 +600,7 @@ ResultCode CTN4XYMeasure::BuildPresetMenu() {
     if (result != kResultSuccess) break;
     CTN3SizePreset* preset = new CTN3SizePreset();
     if (preset == nullptr) {
-      Report(kResultOutOfMemory, kPresetReadFailed);
+      ReportControlError(kResultOutOfMemory, kPresetReadFailed);
       result = kResultCreateFailed;
     } else if (preset->LoadFromFile(*files.data[i]) != kResultSuccess || folder_presets_.Add(preset) < 0) {
       delete preset;
@@ -690,7 +672,7 @@ void CTN4XYMeasure::AnswerPresetName(const vCString& name) {
   vCFRef file;
   const ResultCode made = MakeSizePresetPath(name, &file);
   if (made != kResultSuccess) {
-    Report(made, kPresetNameFailed);
+    ReportControlError(made, kPresetNameFailed);
     return;
   }
   if (!file.Exists()) {

@@ -293,7 +293,6 @@ class CTN4XYMeasure : public CTN3Control {
   void WriteField(int32_t field_id, const vCString& text);
   float FieldNumber(int32_t field_id) const;
   void ApplyPreset(const CTN3SizePreset& preset);
-  void ShowMenu(CTextList* list, int32_t menu_id, CWidget* button, vCArray<int32_t>* ticked);
   void AskPresetName();
   void AnswerPresetName(const vCString& name);
   void AnswerOverwrite(int64_t answer);
