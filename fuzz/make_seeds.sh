@@ -36,6 +36,8 @@ copy psd_import "$root"/app/document/testdata/psd/*.psd
 copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
 copy toolbox_content "$root"/app/ui/testdata/toolbox/*.tbc
+copy size_preset "$root"/app/ui/testdata/size_presets/*.tsz
+copy gradient_file_check "$root"/app/document/testdata/gradient_headers/*.tgr
 copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
 # Clipboard pictures: one byte for the form they arrive in (0 a bitmap block,
 # 1 a BMP file, 2 PNG, 3 TIFF), then the picture.

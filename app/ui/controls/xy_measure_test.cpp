@@ -423,6 +423,21 @@ TEST_F(XYMeasureTest, PresetFilesSkipUnknownRecordsAndRefuseOthersHeaders) {
   EXPECT_EQ(bare.page, 1);
   EXPECT_EQ(std::u16string(bare.name.c_str()), u"odd");
 
+  // The fixtures of the fuzz seeds, written by another program.
+  const auto fixture = [](const char* name) {
+    vCFRef made;
+    made.SetPathText(vCString(tintora_test::ProgramPath(std::string(TINTORA_TESTDATA_DIR) + "/size_presets/" + name).c_str()));
+    return made;
+  };
+  CTN3SizePreset a4;
+  ASSERT_EQ(a4.LoadFromFile(fixture("a4_in_cm.tsz")), kResultSuccess);
+  EXPECT_FLOAT_EQ(a4.height, 29.7f);
+  EXPECT_FLOAT_EQ(a4.resolution, 300.0f);
+  EXPECT_EQ(a4.unit, kCentimetres);
+  EXPECT_EQ(a4.page, kUnitPage);
+  CTN3SizePreset too_long;
+  EXPECT_EQ(too_long.LoadFromFile(fixture("record_too_long.tsz")), kResultInvalidFile);
+
   write(u"Some Other File", true);
   CTN3SizePreset foreign;
   EXPECT_EQ(foreign.LoadFromFile(file), kResultBadParameter);
