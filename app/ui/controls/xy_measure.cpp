@@ -516,26 +516,31 @@ void CTN4XYMeasure::LockPresetAspect(float pair[2], int32_t width_is_larger) con
   }
 }
 
+bool CTN4XYMeasure::IsKnownUnit(int32_t unit) { return unit >= kPixels && unit <= kCentimetres; }
+
 void CTN4XYMeasure::ApplyPreset(const CTN3SizePreset& preset) {
   resolution_ = ClampResolution(preset.resolution);
   if (preset.unit != kPixels) unit_ = preset.unit;
   float pair[2] = {preset.width, preset.height};
   LockPresetAspect(pair, pair[0] >= pair[1] ? 1 : 0);
   SetValues(1, 0, UnitToPixels(preset.unit, pair[0], resolution_), UnitToPixels(preset.unit, pair[1], resolution_));
-  ShowPage(preset.page, 0, 1);
+  // A file's page word other than the pixel page's means the unit page.
+  ShowPage(preset.page == kPixelPage ? kPixelPage : kUnitPage, 0, 1);
 }
 
 void CTN4XYMeasure::ApplyUserPreset(int32_t index) {
   if (index < 0 || index >= folder_presets_.count) return;
   const CTN3SizePreset& preset = *folder_presets_.data[index];
   if (preset.width == -1.0f || preset.height == -1.0f || preset.resolution == -1.0f || preset.unit == -1) return;
+  // A unit this control does not know would give a size of nothing.
+  if (!IsKnownUnit(preset.unit)) return;
   ApplyPreset(preset);
 }
 
 ResultCode CTN4XYMeasure::ApplyPresetFile(const vCFRef& file) {
   if (!file.Exists()) return kResultCreateFailed;
   CTN3SizePreset preset;
-  if (preset.LoadFromFile(file) != kResultSuccess) return kResultCreateFailed;
+  if (preset.LoadFromFile(file) != kResultSuccess || !IsKnownUnit(preset.unit)) return kResultCreateFailed;
   ApplyPreset(preset);
   return kResultSuccess;
 }

@@ -222,7 +222,7 @@ class CTN4XYMeasure : public CTN3Control {
   // ---- presets ----
   void ApplyBuiltInPreset(int32_t item);
   void ApplyUserPreset(int32_t index);
-  // 24 when the file does not exist or holds no preset.
+  // 24 when the file does not exist or holds no preset of a known unit.
   ResultCode ApplyPresetFile(const vCFRef& file);
   // With the lock on, the pair takes the reference's ratio along its larger side.
   void LockPresetAspect(float pair[2], int32_t width_is_larger) const;
@@ -293,6 +293,7 @@ class CTN4XYMeasure : public CTN3Control {
   void WriteField(int32_t field_id, const vCString& text);
   float FieldNumber(int32_t field_id) const;
   void ApplyPreset(const CTN3SizePreset& preset);
+  static bool IsKnownUnit(int32_t unit);
   void AskPresetName();
   void AnswerPresetName(const vCString& name);
   void AnswerOverwrite(int64_t answer);

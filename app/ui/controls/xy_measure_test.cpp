@@ -330,27 +330,33 @@ TEST_F(XYMeasureTest, BuiltInAndUserPresetsTakeTheReferenceRatio) {
   WritePreset("tall.tsz", 600.0f, 900.0f, 72.0f, kPixels, 1);
   WritePreset("wide.tsz", 2.0f, 1.0f, 100.0f, kInches, 0);
   WritePreset("unset.tsz", -1.0f, 300.0f, 72.0f, kPixels, 1);
+  WritePreset("strange.tsz", 300.0f, 300.0f, 72.0f, 9, 1);
+  WritePreset("odd_page.tsz", 100.0f, 50.0f, 72.0f, kPixels, 7);
   folder_.Make("data/Vantrel Design/Tintora/Resources/Size Presets/notes.txt", "not a preset");
   ASSERT_EQ(measure_->BuildPresetMenu(), kResultSuccess);
   CTextList* menu = measure_->GetPresetMenu();
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(measure_->GetFolderPresets().count, 3);
+  ASSERT_EQ(measure_->GetFolderPresets().count, 5);
   // The head, the manage command at index 2, then the presets by index.
   EXPECT_EQ(menu->GetValue(0), kWindowSizePreset);
   EXPECT_EQ(menu->GetValue(2), kManagePresetsItem);
-  ASSERT_EQ(menu->GetCount(), 7 + 1 + 3);
+  ASSERT_EQ(menu->GetCount(), 7 + 1 + 5);
   EXPECT_EQ(menu->GetValue(7), kMyPresetsItem);
   int32_t tall = -1;
   int32_t wide = -1;
   int32_t unset = -1;
+  int32_t strange = -1;
+  int32_t odd_page = -1;
   for (int32_t i = 8; i < menu->GetCount(); ++i) {
     vCString name;
     menu->GetTextCopy(name, i);
     if (name == u"tall") tall = menu->GetValue(i);
     if (name == u"wide") wide = menu->GetValue(i);
     if (name == u"unset") unset = menu->GetValue(i);
+    if (name == u"strange") strange = menu->GetValue(i);
+    if (name == u"odd_page") odd_page = menu->GetValue(i);
   }
-  ASSERT_TRUE(tall >= 0 && wide >= 0 && unset >= 0);
+  ASSERT_TRUE(tall >= 0 && wide >= 0 && unset >= 0 && strange >= 0);
 
   EXPECT_EQ(measure_->OnMenuCommand(kFolderPresetMenu, tall), kResultHandled);
   EXPECT_EQ(measure_->GetPixelSize(), (Point{1800, 900}));
@@ -359,12 +365,18 @@ TEST_F(XYMeasureTest, BuiltInAndUserPresetsTakeTheReferenceRatio) {
   EXPECT_EQ(measure_->GetPage(), kUnitPage);
   EXPECT_EQ(measure_->GetUnit(), kInches);
   measure_->OnMenuCommand(kFolderPresetMenu, unset);
+  measure_->OnMenuCommand(kFolderPresetMenu, strange);
   measure_->OnMenuCommand(kFolderPresetMenu, 99);
   EXPECT_EQ(measure_->GetPixelSize(), (Point{200, 100}));
+  // A page word of neither page shows the unit page.
+  measure_->ShowPage(kPixelPage, 1, 0);
+  measure_->OnMenuCommand(kFolderPresetMenu, odd_page);
+  EXPECT_EQ(measure_->GetPixelSize(), (Point{100, 50}));
+  EXPECT_EQ(measure_->GetPage(), kUnitPage);
 
   // Built again, the menu holds each preset once.
   ASSERT_EQ(measure_->BuildPresetMenu(), kResultSuccess);
-  EXPECT_EQ(measure_->GetPresetMenu()->GetCount(), 11);
+  EXPECT_EQ(measure_->GetPresetMenu()->GetCount(), 13);
 }
 
 TEST_F(XYMeasureTest, SavedPresetHoldsWhatThePageShowsAndReadsBack) {
