@@ -24,6 +24,7 @@
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/painting/airbrush/airbrush.h"
 #include "bench/bench_workers.h"
+#include "bench/mypaint_yardstick.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -87,15 +88,10 @@ void BM_AirbrushDabs(benchmark::State& state) {
   surface.Map()->FreeTransitTiles();
   surface.canvas.ResetDirtySpans();
   state.counters["dabs_per_second"] = benchmark::Counter(static_cast<double>(step), benchmark::Counter::kIsRate);
-  UseWorkers(1);
-  MultithreadingEnabled = 1;
-  plat::SetWorkPoolThreadCount(0);
+  bench_workers::RestoreWorkers();
 }
 
-MyPaintSurface* SharedMyPaintSurface() {
-  static MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kCanvasSide, kCanvasSide);
-  return mypaint_fixed_tiled_surface_interface(surface);
-}
+MyPaintSurface* SharedMyPaintSurface() { return mypaint_yardstick::SharedSurface(kCanvasSide, kCanvasSide); }
 
 void BM_MyPaintDabs(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 2.0f;

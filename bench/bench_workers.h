@@ -15,4 +15,12 @@ inline void UseWorkers(int32_t workers) {
   plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
 }
 
+// Back to what the program runs with once a benchmark is done: threads on and
+// the pool at its own size, so the next benchmark starts from the same place.
+inline void RestoreWorkers() {
+  UseWorkers(1);
+  MultithreadingEnabled = 1;
+  plat::SetWorkPoolThreadCount(0);
+}
+
 }  // namespace bench_workers

@@ -23,6 +23,8 @@
 
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/painting/bitmap/bitmap_brush.h"
+#include "bench/bench_workers.h"
+#include "bench/mypaint_yardstick.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -41,11 +43,7 @@ float XAt(int64_t step) {
   return 240.0f + static_cast<float>(k < span ? k : 2 * span - k);
 }
 
-void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
+using bench_workers::UseWorkers;
 
 dab_test::Surface& SharedSurface() {
   static auto* surface = [] {
@@ -104,15 +102,10 @@ void BM_BitmapStamps(benchmark::State& state) {
   surface.Map()->FreeTransitTiles();
   surface.canvas.ResetDirtySpans();
   state.counters["stamps_per_second"] = benchmark::Counter(static_cast<double>(step), benchmark::Counter::kIsRate);
-  UseWorkers(1);
-  MultithreadingEnabled = 1;
-  plat::SetWorkPoolThreadCount(0);
+  bench_workers::RestoreWorkers();
 }
 
-MyPaintSurface* SharedMyPaintSurface() {
-  static MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kCanvasSide, kCanvasSide);
-  return mypaint_fixed_tiled_surface_interface(surface);
-}
+MyPaintSurface* SharedMyPaintSurface() { return mypaint_yardstick::SharedSurface(kCanvasSide, kCanvasSide); }
 
 void BM_MyPaintStamps(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 2.0f;

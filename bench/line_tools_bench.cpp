@@ -29,6 +29,7 @@
 #include "app/tools/painting/ink/ink_pen.h"
 #include "app/tools/painting/pencil/pencil_new.h"
 #include "bench/bench_workers.h"
+#include "bench/mypaint_yardstick.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -109,10 +110,7 @@ void BM_InkPenEnd(benchmark::State& state) {
   UseWorkers(0);
 }
 
-MyPaintSurface* SharedMyPaintSurface() {
-  static MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-  return mypaint_fixed_tiled_surface_interface(surface);
-}
+MyPaintSurface* SharedMyPaintSurface() { return mypaint_yardstick::SharedSurface(kWidth, kHeight); }
 
 // {diameter, workers}
 void BM_MyPaintStroke(benchmark::State& state) {

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "app/tools/base/dab_test_support.h"
+#include "bench/bench_workers.h"
+#include "bench/mypaint_yardstick.h"
 #include "framework/core/job_group.h"
 #include "platform/work_pool.h"
 
@@ -59,11 +61,7 @@ dab_test::Surface& SharedSurface() {
   return *surface;
 }
 
-void UseWorkers(int32_t workers) {
-  MultithreadingEnabled = workers > 0 ? 1 : 0;
-  WorkerCount = workers > 0 ? workers : 1;
-  plat::SetWorkPoolThreadCount(workers > 0 ? workers : 1);
-}
+using bench_workers::UseWorkers;
 
 // {size in cells, degrees, workers (0 inline)}
 void BM_ToolStroke(benchmark::State& state) {
@@ -96,15 +94,10 @@ void BM_ToolStroke(benchmark::State& state) {
                                                           benchmark::Counter::kIsRate);
   state.counters["dabs_per_second"] = benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsRate);
   state.counters["strokes_per_second"] = benchmark::Counter(strokes, benchmark::Counter::kIsRate);
-  UseWorkers(1);
-  MultithreadingEnabled = 1;
-  plat::SetWorkPoolThreadCount(0);
+  bench_workers::RestoreWorkers();
 }
 
-MyPaintSurface* SharedMyPaintSurface() {
-  static MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kCanvasSide, kCanvasSide);
-  return mypaint_fixed_tiled_surface_interface(surface);
-}
+MyPaintSurface* SharedMyPaintSurface() { return mypaint_yardstick::SharedSurface(kCanvasSide, kCanvasSide); }
 
 void BM_MyPaintStroke(benchmark::State& state) {
   const auto size = static_cast<float>(state.range(0));
