@@ -65,8 +65,9 @@ bool SetWindowOwner(WindowHandle window, WindowHandle owner) {
   return true;
 }
 
-bool RaiseNativeWindow(WindowHandle window) {
-  if (!IsNativeWindow(window)) return false;
+namespace {
+
+void RaiseOne(WindowHandle window) {
   {
     Records& s = State();
     std::lock_guard<std::mutex> guard(s.mutex);
@@ -74,10 +75,42 @@ bool RaiseNativeWindow(WindowHandle window) {
     s.stacking.push_back(window);
   }
   (void)headless::Raise(window);  // what NativeWindowAtPoint finds uppermost
-  if (const unsigned long w = XWindowOf(window)) {
-    XRaiseWindow(x11::GetConnection(), w);
-    XFlush(x11::GetConnection());
+  if (const unsigned long w = XWindowOf(window)) XRaiseWindow(x11::GetConnection(), w);
+}
+
+// The windows the owner has, bottom to top as they were last raised.
+std::vector<WindowHandle> OwnedWindows(WindowHandle owner) {
+  Records& s = State();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  std::vector<WindowHandle> owned;
+  for (const auto& [window, record] : s.windows) {
+    if (record.owner == owner && window != owner) owned.push_back(window);
   }
+  const auto rank = [&](WindowHandle w) {
+    return std::find(s.stacking.begin(), s.stacking.end(), w) - s.stacking.begin();
+  };
+  std::stable_sort(owned.begin(), owned.end(), [&](WindowHandle a, WindowHandle b) { return rank(a) < rank(b); });
+  return owned;
+}
+
+// An owned window stays above its owner. Where a window manager runs it keeps
+// that rule; where none does (a bare X server), nothing else would, and the
+// owner raised over its palettes would hide them. The depth bounds a chain of
+// owners that loops.
+void RaiseWithOwned(WindowHandle window, int32_t depth) {
+  RaiseOne(window);
+  if (depth > 8) return;
+  for (WindowHandle owned : OwnedWindows(window)) {
+    if (IsNativeWindowShown(owned)) RaiseWithOwned(owned, depth + 1);
+  }
+}
+
+}  // namespace
+
+bool RaiseNativeWindow(WindowHandle window) {
+  if (!IsNativeWindow(window)) return false;
+  RaiseWithOwned(window, 0);
+  if (XWindowOf(window) != 0) XFlush(x11::GetConnection());
   return true;
 }
 

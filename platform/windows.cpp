@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
+#include "platform/tool_windows.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_drops.h"
@@ -204,12 +205,10 @@ WindowIcon NativeWindowIcon(WindowHandle window) {
   if (const unsigned long x_window = XWindow(window)) return x11::XWindowIcon(x_window);
   return headless::Icon(window);
 }
+// Raised as RaiseNativeWindow raises it: its tool windows stay above it.
 bool FocusNativeWindow(WindowHandle window) {
-  if (!headless::Raise(window)) return false;
-  if (const unsigned long x_window = XWindow(window)) {
-    x11::RaiseXWindow(x_window);
-    x11::FocusXWindow(x_window);
-  }
+  if (!RaiseNativeWindow(window)) return false;
+  if (const unsigned long x_window = XWindow(window)) x11::FocusXWindow(x_window);
   return true;
 }
 bool ActivateNativeWindow(WindowHandle window) {

@@ -211,10 +211,17 @@ TEST_F(PaletteWindowTest, ShowingRaisesAndTheProgramsReturnRaisesThePaletteHoldi
   ASSERT_FALSE(plat::StackingOrderForTesting().empty());
   EXPECT_EQ(plat::StackingOrderForTesting().back(), palette->GetWindowHandle());
 
+  // Raising the owner keeps its palette over it.
   plat::RaiseNativeWindow(main->GetWindowHandle());
+  EXPECT_EQ(plat::StackingOrderForTesting().back(), palette->GetWindowHandle());
+
+  // Another program's window came over both.
+  const plat::WindowHandle other = plat::CreateNativeWindow();
+  ASSERT_NE(other, nullptr);
+  plat::RaiseNativeWindow(other);
   plat::Message activate{palette->GetWindowHandle(), CPaletteWindow::kActivateAppMessage, 1, 0, 0};
   palette->HandleWindowMessage(activate);
-  EXPECT_EQ(plat::StackingOrderForTesting().back(), main->GetWindowHandle());  // no modal widget here
+  EXPECT_EQ(plat::StackingOrderForTesting().back(), other);  // no modal widget here
 
   auto* pop_up = new CWidget;
   palette->GetBackdrop()->AddChild(pop_up, 0);
@@ -222,6 +229,8 @@ TEST_F(PaletteWindowTest, ShowingRaisesAndTheProgramsReturnRaisesThePaletteHoldi
   palette->HandleWindowMessage(activate);
   EXPECT_EQ(plat::StackingOrderForTesting().back(), palette->GetWindowHandle());
   palette->GetBackdrop()->PopModal();
+  plat::ForgetToolWindow(other);
+  plat::DestroyNativeWindow(other);
 }
 
 TEST_F(PaletteWindowTest, KeysThePaletteLeavesReachTheMainWindow) {

@@ -266,13 +266,6 @@ void SetXWindowFrameExtentsForTesting(unsigned long window, const WindowFrame& f
   XSync(display, False);
 }
 
-void RaiseXWindow(unsigned long window) {
-  Display* display = GetConnection();
-  if (display == nullptr || window == 0) return;
-  XRaiseWindow(display, window);
-  XFlush(display);
-}
-
 void FocusXWindow(unsigned long window) {
   Display* display = GetConnection();
   if (display == nullptr || window == 0) return;

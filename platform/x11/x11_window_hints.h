@@ -43,9 +43,7 @@ WindowFrame XWindowFrameExtents(unsigned long window);
 // Writes the property as a manager would.
 void SetXWindowFrameExtentsForTesting(unsigned long window, const WindowFrame& frame);
 
-// Up in the stacking order, and the keyboard focus (through the manager when
-// one runs).
-void RaiseXWindow(unsigned long window);
+// The keyboard focus (through the manager when one runs).
 void FocusXWindow(unsigned long window);
 // The window holding the keyboard focus; 0 for none (or the pointer's).
 unsigned long FocusedXWindow();
