@@ -1,7 +1,8 @@
 // The toolbox on the running program: keys the user bound in the shortcut
-// file open the toolbox panel and add the current colour as a local swatch,
-// which the panel shows; the session's end keeps the painting with its
-// toolbox, and the painting opened again brings the swatch back to the panel.
+// file open the toolbox panel and, pressed while the panel holds the
+// keyboard, add the current colour as a local swatch, which the panel shows;
+// the session's end keeps the painting with its toolbox, and the painting
+// opened again brings the swatch back to the panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,46 +84,69 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
-// The panel's picture right after the keys, in a program started in the
-// folder (with the arguments), which then ends as the session ends.
+// In a program started in the folder (with the arguments): T opens the
+// panel, which takes the keyboard as it opens; the keys pressed then go to
+// the panel's own window and still run their shortcuts. The panel's picture
+// after them; the program then ends as the session ends. With close_again,
+// T pressed once more closes the panel before that.
 std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const std::vector<const char*>& keys,
-                                     std::vector<std::string> arguments = {}) {
+                                     std::vector<std::string> arguments = {}, bool close_again = false) {
   StartedProgram program(root, true, std::move(arguments));
   EXPECT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   EXPECT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   if (main_window.id == 0) return {};
-  // The keys go to the main window: the panel opened last takes the
-  // keyboard.
-  for (const char* key : keys) PressKey(key);
+  PressKey("t");
   const plat::OtherClientWindow panel = WaitForPanel(main_window);
   EXPECT_NE(panel.id, 0u) << "the toolbox panel opens " << program.Errors();
-  std::vector<uint32_t> pixels = panel.id != 0 ? SettledPixels(panel) : std::vector<uint32_t>{};
+  if (panel.id == 0) return {};
+  for (int tries = 0; tries < 100 && plat::FocusedWindowForTesting() != panel.id; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(plat::FocusedWindowForTesting(), panel.id) << "the panel holds the keyboard";
+  for (const char* key : keys) PressKey(key);
+  std::vector<uint32_t> pixels = SettledPixels(panel);
+  if (close_again) {
+    PressKey("t");
+    bool gone = false;
+    for (int tries = 0; tries < 100 && !gone; ++tries) {
+      gone = true;
+      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) gone = gone && w.id != panel.id;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "T pressed on the panel closes it";
+  }
   EXPECT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
   return pixels;
 }
 
-// Off for now: a pane opened as a window of its own on the desktop is not
-// drawn at its first showing (its window reads back black until something
-// else makes the program draw it), so the panel's picture cannot be read.
-TEST_F(ProgramOnDesktop, DISABLED_TheToolboxShowsItsSwatchAndBringsItBackWithThePainting) {
+// What the panel shows is its own picture: the list's light frame fills its
+// middle.
+size_t LightPixels(const std::vector<uint32_t>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+    return ((p >> 16) & 0xFFu) > 0xE0u && ((p >> 8) & 0xFFu) > 0xE0u && (p & 0xFFu) > 0xE0u;
+  }));
+}
+
+TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting) {
   tintora_test::TempFolder first("toolbox");
   WriteShortcuts(first.root());
-  const std::vector<uint32_t> empty = PanelAfterKeys(first.root(), {"t"});
+  const std::vector<uint32_t> empty = PanelAfterKeys(first.root(), {}, {}, true);
   ASSERT_FALSE(empty.empty());
+  EXPECT_GT(LightPixels(empty), empty.size() / 2) << "the panel is drawn, not hidden or black";
 
   tintora_test::TempFolder folder("toolbox");
   WriteShortcuts(folder.root());
-  const std::vector<uint32_t> with_swatch = PanelAfterKeys(folder.root(), {"a", "t"});
+  const std::vector<uint32_t> with_swatch = PanelAfterKeys(folder.root(), {"a"});
   ASSERT_EQ(with_swatch.size(), empty.size());
   EXPECT_GT(Differing(empty, with_swatch), 200u) << "the swatch section shows";
   // The swatch made the painting one the session's end keeps.
   const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
   ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
 
-  const std::vector<uint32_t> reopened = PanelAfterKeys(folder.root(), {"t"}, {"-rm"});
+  const std::vector<uint32_t> reopened = PanelAfterKeys(folder.root(), {}, {"-rm"});
   ASSERT_EQ(reopened.size(), empty.size());
   EXPECT_EQ(Differing(reopened, with_swatch), 0u) << "the swatch is back with the painting";
 }

@@ -8,6 +8,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/message_hub.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/window_stylus.h"
@@ -250,6 +251,39 @@ TEST_F(PaletteWindowTest, KeysThePaletteLeavesReachTheMainWindow) {
   palette->OnChar('b');
   EXPECT_EQ(taker->keys, std::vector<int32_t>{'b'});
   EXPECT_EQ(main->chars, std::vector<int32_t>{'a'});
+}
+
+// The shortcuts a key press on the palette runs.
+class RecordingShortcuts : public CShortcutManagerBase {
+ public:
+  ResultCode HandleShortcut(int32_t key_code, int32_t, int32_t, int32_t) override {
+    keys.push_back(key_code);
+    return key_code == 'T' ? kResultHandled : kResultSuccess;
+  }
+  std::vector<int32_t> keys;
+};
+
+// A key pressed while the palette holds the keyboard goes to the shortcuts
+// first, as the main window's keys do: a bound key's character goes no
+// further, another key's goes on to the widgets and the main window.
+TEST_F(PaletteWindowTest, AKeyPressedOnThePaletteReachesTheShortcutsFirst) {
+  MakeMain();
+  ASSERT_NE(MakePalette(), nullptr);
+  RecordingShortcuts shortcuts;
+  app.SetShortcutManager(&shortcuts);
+  const plat::WindowHandle handle = palette->GetWindowHandle();
+  const auto press = [&](uint32_t virtual_key, char16_t character) {
+    palette->HandleWindowMessage({handle, plat::kKeyDownMessage, virtual_key, 0, 0});
+    palette->HandleWindowMessage({handle, plat::kCharMessage, character, 0, 0});
+    palette->HandleWindowMessage({handle, plat::kKeyUpMessage, virtual_key, 0, 0});
+  };
+  press('T', u't');
+  EXPECT_EQ(shortcuts.keys, std::vector<int32_t>{'T'});
+  EXPECT_TRUE(main->chars.empty());
+  press('Q', u'q');
+  EXPECT_EQ(shortcuts.keys, (std::vector<int32_t>{'T', 'Q'}));
+  EXPECT_EQ(main->chars, std::vector<int32_t>{'q'});
+  app.SetShortcutManager(nullptr);
 }
 
 TEST_F(PaletteWindowTest, ADisplayChangeBringsThePaletteBackOntoItsMonitor) {

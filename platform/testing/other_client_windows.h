@@ -21,6 +21,9 @@ std::vector<OtherClientWindow> OtherClientWindowsForTesting();
 // What the window shows in its client area, width x height pixels as
 // 0x00RRGGBB; empty without a connection.
 std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height);
+// The window holding the keyboard focus now (any client's); 0 for none, for
+// the pointer's root, and without a connection.
+unsigned long FocusedWindowForTesting();
 // Asks the window to close (WM_DELETE_WINDOW); nothing without a connection.
 void SendCloseRequestToOtherClientForTesting(unsigned long id);
 // Ends the window outright, as any client may; nothing without a connection.

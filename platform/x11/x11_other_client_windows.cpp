@@ -3,6 +3,7 @@
 #include "platform/testing/other_client_windows.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_window_hints.h"
 #include "platform/x11/x11_windows.h"
 
 namespace plat {
@@ -31,6 +32,8 @@ std::vector<OtherClientWindow> OtherClientWindowsForTesting() {
 std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height) {
   return x11::ReadBackXWindow(id, width, height);
 }
+
+unsigned long FocusedWindowForTesting() { return x11::FocusedXWindow(); }
 
 void SendCloseRequestToOtherClientForTesting(unsigned long id) { x11::SendCloseRequest(id); }
 
