@@ -126,6 +126,13 @@ def arrow(pointing_up):
     return pixel
 
 
+def plus_mark(x, y, size=12):
+    # The add-swatch cell's mark: a plus of two bars three pixels thick.
+    middle = abs(x - (size - 1) / 2) <= 1.0 or abs(y - (size - 1) / 2) <= 1.0
+    inside = 1 <= x <= size - 2 and 1 <= y <= size - 2
+    return mask(255 if middle and inside else 0)
+
+
 def clone_marker(x, y, size=24):
     # The clone source's marker: a thin light ring with a dark rim and a
     # cross at its centre, readable over any paint.
@@ -306,6 +313,7 @@ if __name__ == "__main__":
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))
     write_png("arrow_down", 9, 6, arrow(False))
+    write_png("swatch_add", 12, 12, plus_mark)
 
     write_png("transform_corner_handle", 9, 9, handle(9, 9))
     write_png("transform_edge_handle", 7, 11, handle(7, 11))

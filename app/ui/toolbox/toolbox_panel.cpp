@@ -1,57 +1,81 @@
 #include "app/ui/toolbox/toolbox_panel.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
+#include "app/layers/layer_manager.h"
+#include "app/layers/project_info.h"
+#include "app/ui/backbone_requests.h"
+#include "app/ui/command_table.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
+#include "app/ui/controls/push_button.h"
+#include "app/ui/controls/scroll_bar.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/resource_collection.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/toolbox/toolbox.h"
+#include "app/ui/toolbox/toolbox_panel_widgets.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/text_widgets/caption_widget.h"
-#include "framework/ui/co_widget.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/widget.h"
-#include "framework/ui/widget_resource.h"
+#include "framework/ui/widget_effect.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 
 using namespace toolbox_panel;
+using namespace toolbox_panel_widgets;
+using ui_backbone::Ask;
 
 namespace {
 
-constexpr uint32_t kSwatchNamesSetting = 0xFF00111Eu;
-constexpr uint32_t kSwatchesRemoved = 0xFF001160u;
-constexpr uint32_t kSwatchSetsChanged = 0xFF001161u;
-constexpr uint32_t kSwatchAdded = 0xFF001162u;
-constexpr uint32_t kSwatchChanged = 0xFF001163u;
-constexpr uint32_t kSetColour = 0xFF001189u;
-constexpr CommandId kAddLocalSwatch = 0xB2DFA0E4u;
-constexpr uint32_t kSwatchesTitle = 0xB2D060DFu;
+constexpr uint32_t kApplySettings = 0xFF000002u;  // the painting's description, or null
+constexpr uint32_t kLayerCellsChanged = 0xFF000011u;
+constexpr uint32_t kTracingToPaint = 0xFF00003Du;
+constexpr uint32_t kCurrentLayerChanged = 0xFF001005u;
+constexpr uint32_t kLayerCleared = 0xFF001013u;
+constexpr uint32_t kLayerPainted = 0xFF001087u;
+constexpr uint32_t kToolChanged = 0xFF000039u;
+constexpr uint32_t kPaintingOpened = 0xFF001203u;
+constexpr uint32_t kToolSettingChanging = 0xFF001120u;
+constexpr uint32_t kCurrentToolQuery = 0xFF00110Cu;
+constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
+constexpr uint32_t kFrontDescription = 0xFF000005u;
+
 constexpr uint32_t kAddSwatchText = 0xB2D060D5u;
-constexpr uint32_t kUnnamedSwatchText = 0xB2D05F1Du;
+constexpr uint32_t kSwatchesTitle = 0xB2D060DFu;
+constexpr CommandId kAddLocalSwatch = 0xB2DFA0E4u;
+constexpr int32_t kLayerBox = 50;
+constexpr int32_t kDragThreshold = 4;
+constexpr int32_t kLitFirstStrength = 100;
+constexpr int32_t kLitSecondStrength = 220;
 
-constexpr int32_t kGridColumns = 8;
-constexpr int32_t kGridCell = 22;
-constexpr int32_t kListCellHeight = 30;
-constexpr uint32_t kDark = 0xFF303030u;
-constexpr uint32_t kListBackground = 0xFFE6E6E6u;
-
-int32_t SectionKind(const CWidget* section) { return static_cast<int32_t>(section->GetUserData(kKindSlot)); }
-
-void SetColourOf(CWidget* widget, uint32_t colour) {
-  if (auto* coloured = dynamic_cast<CCoWidget*>(widget)) coloured->SetColour(colour, 0);
+// The name of the folder that holds the file ("Brushes" of "C:\Brushes\Thick.tpr").
+vCString HoldingFolderName(const vCFPath& file) {
+  const vCString folder = file.GetFolder();
+  int32_t end = folder.GetLength();
+  if (end > 0 && folder[end - 1] == u'\\') --end;
+  int32_t start = end;
+  while (start > 0 && folder[start - 1] != u'\\' && folder[start - 1] != u':') --start;
+  return folder.Mid(start, end - start);
 }
 
-void SetTextOf(CWidget* widget, const vCString& text) {
-  if (auto* caption = dynamic_cast<CTxWidget*>(widget)) caption->SetText(text, 1, 0);
+vCString WithoutExtension(const vCString& name) {
+  for (int32_t i = name.GetLength() - 1; i > 0; --i) {
+    if (name[i] == u'.') return name.Left(i);
+  }
+  return name;
 }
 
-// Cells and sections are made by their entries' names, which carry their
-// classes.
-CWidget* MakeWidget(const char16_t* name) { return CreateWidgetByName(vCString(name), nullptr); }
+bool SameIgnoringCase(const vCString& a, const vCString& b) { return UpperCased(a) == UpperCased(b); }
 
 }  // namespace
 
@@ -60,9 +84,9 @@ namespace toolbox_panel {
 DropSlot ItemDropSlot(int32_t y, int32_t area_height, int32_t cells, int32_t own_index) {
   DropSlot drop;
   if (cells <= 0) return drop;
-  const int32_t pitch = std::max(1, (area_height - cells + 1) / cells);
-  int32_t slot = (y - 1) / pitch;
-  if ((y - 1) % pitch > pitch / 2) ++slot;
+  drop.pitch = std::max(1, (area_height - cells + 1) / cells);
+  int32_t slot = (y - 1) / drop.pitch;
+  if ((y - 1) % drop.pitch > drop.pitch / 2) ++slot;
   drop.slot = std::clamp(slot, 0, cells);
   drop.target = own_index < drop.slot ? drop.slot - 1 : drop.slot;
   return drop;
@@ -71,9 +95,9 @@ DropSlot ItemDropSlot(int32_t y, int32_t area_height, int32_t cells, int32_t own
 DropSlot SwatchListDropSlot(int32_t y, int32_t area_height, int32_t cells, int32_t own_index) {
   DropSlot drop;
   if (cells <= 0) return drop;
-  const int32_t pitch = std::max(1, area_height / cells);
-  int32_t slot = (y - 1) / pitch;
-  if ((y - 1) % pitch > pitch / 2) ++slot;
+  drop.pitch = std::max(1, area_height / cells);
+  int32_t slot = (y - 1) / drop.pitch;
+  if ((y - 1) % drop.pitch > drop.pitch / 2) ++slot;
   drop.slot = std::clamp(slot, 0, cells - 1);
   drop.target = own_index < drop.slot ? drop.slot - 1 : drop.slot;
   return drop;
@@ -82,43 +106,31 @@ DropSlot SwatchListDropSlot(int32_t y, int32_t area_height, int32_t cells, int32
 DropSlot SwatchGridDropSlot(Point point, int32_t section_width, int32_t area_height, int32_t cells, int32_t own_index) {
   DropSlot drop;
   if (cells <= 0) return drop;
-  const int32_t pitch = std::max(1, (section_width - 8) / kGridColumns);
-  const int32_t rows = std::max(1, area_height / pitch);
-  const int32_t row = std::clamp(point.y / pitch, 0, rows - 1);
-  int32_t column = point.x / pitch;
-  if (point.x - column * pitch - 4 > pitch / 2) ++column;
+  drop.pitch = std::max(1, (section_width - 8) / kSwatchGridColumns);
+  const int32_t rows = std::max(1, area_height / drop.pitch);
+  const int32_t row = std::clamp(point.y / drop.pitch, 0, rows - 1);
+  int32_t column = point.x / drop.pitch;
+  if (point.x - column * drop.pitch - 4 > drop.pitch / 2) ++column;
   const int32_t last = cells - 1;
-  if (row * kGridColumns + column > last) column = last - row * kGridColumns;
-  drop.slot = row * kGridColumns + column;
-  int32_t target = own_index < drop.slot ? drop.slot - 1 : drop.slot;
-  drop.target = std::clamp(target, row * kGridColumns - 1, cells);
+  if (row * kSwatchGridColumns + column > last) column = last - row * kSwatchGridColumns;
+  drop.row = row;
+  drop.column = column;
+  drop.slot = row * kSwatchGridColumns + column;
+  const int32_t target = own_index < drop.slot ? drop.slot - 1 : drop.slot;
+  drop.target = std::clamp(target, row * kSwatchGridColumns - 1, cells);
   return drop;
 }
 
-void LayoutSwatchCells(int32_t cells, int32_t with_names, int32_t area_width, SwatchLayout* out) {
-  out->places.Free();
-  if (with_names != 0) {
-    int32_t y = 1;
-    for (int32_t i = 0; i < cells; ++i) {
-      out->places.Add(Point{0, y});
-      y += kListCellHeight + 1;
-    }
-    out->height = y;
-    return;
-  }
-  (void)area_width;
-  int32_t x = 4;
-  int32_t y = 4;
-  for (int32_t i = 0; i < cells; ++i) {
-    if (i > 0 && i % kGridColumns == 0) {
-      x = 4;
-      y += kGridCell;
-    }
-    out->places.Add(Point{x, y});
-    x += kGridCell;
-  }
-  if (cells > 0) y += kGridCell;
-  out->height = y + 4;
+int32_t ScrollToShow(int32_t list_y, int32_t cell_top, int32_t cell_bottom, int32_t frame_height) {
+  if (cell_top < 0) return list_y - cell_top;
+  if (cell_bottom > frame_height) return list_y - (cell_bottom - frame_height);
+  return list_y;
+}
+
+bool IsPreset(const CTN4ToolboxObject* item, const PresetIdentity& wanted) {
+  const auto* preset = dynamic_cast<const CTN4ToolboxPreset*>(item);
+  return preset != nullptr && preset->tool_command == wanted.tool_command &&
+         SameIgnoringCase(preset->item_name, wanted.name) && SameIgnoringCase(preset->collection_name, wanted.category);
 }
 
 }  // namespace toolbox_panel
@@ -146,19 +158,41 @@ ResultCode CTN4ToolboxPanel::Build(int32_t, int32_t) {
   toolbox_ = ui != nullptr ? ui->GetToolbox() : nullptr;
   if (toolbox_ == nullptr) return kResultBadParameter;
   if (rootWidget == nullptr) return kResultCreateFailed;
+  if (CWidget* add = rootWidget->FindById(kAddSwatchButton)) {
+    auto* button = new CTN3PushButton();
+    if (button != nullptr) {
+      if (button->Attach(add, this, kAddSwatchText, 0, -1) != kResultSuccess || controls.Add(button) != kResultSuccess) {
+        button->destroy(1);
+      } else if (ui != nullptr) {
+        button->SetUIColour(ui->GetInterfaceTint(), 0);
+        button->SetShade(ui->GetUILightingMode(), 0);
+      }
+    }
+  }
   frame_ = rootWidget->FindById(kListFrame);
   list_ = rootWidget->FindById(kList);
-  if (frame_ == nullptr || list_ == nullptr) return kResultCreateFailed;
-  if (CWidget* add = rootWidget->FindById(kAddSwatchButton)) {
-    SetTextOf(add, toolbox::TextOf(kAddSwatchText));
-    AttachButton(add, nullptr);
+  CWidget* track = rootWidget->FindById(kScrollTrack);
+  if (frame_ == nullptr || list_ == nullptr || track == nullptr) return kResultCreateFailed;
+  CTN3ScrollBarConstruction record(frame_, list_);
+  scroll_bar_ = new CTN3ScrollBar();
+  if (scroll_bar_ == nullptr) return kResultCreateFailed;
+  if (scroll_bar_->Attach(track, this, reinterpret_cast<int64_t>(&record), 0, -1) != kResultSuccess ||
+      controls.Add(scroll_bar_) != kResultSuccess) {
+    scroll_bar_->destroy(1);
+    scroll_bar_ = nullptr;
+    return kResultCreateFailed;
   }
+  SetUpNameField();
   return kResultSuccess;
 }
 
 ResultCode CTN4ToolboxPanel::Setup(int32_t, int32_t, int32_t, int32_t) {
   loading_ = 0;
-  return Rebuild(0);
+  Rebuild(0);
+  FindCurrentLayerCell(-1);
+  FitLayerPreviews(nullptr);
+  RedrawPreview(current_layer_cell_);
+  return kResultSuccess;
 }
 
 CTN3Control* CTN4ToolboxPanel::AttachButton(CWidget* widget, vCArray<CTN3Control*>* list) {
@@ -184,6 +218,10 @@ void CTN4ToolboxPanel::DeleteCellControl(CWidget* cell, vCArray<CTN3Control*>* l
 
 void CTN4ToolboxPanel::Redraw() {
   if (rootWidget != nullptr && loading_ == 0) rootWidget->InvalidateExtent(1);
+}
+
+CBackdrop* CTN4ToolboxPanel::HeldWhileLoading() const {
+  return loading_ != 0 && rootWidget != nullptr ? dynamic_cast<CBackdrop*>(rootWidget->GetRootBackdrop()) : nullptr;
 }
 
 vCString CTN4ToolboxPanel::SectionTitle(int32_t kind) const {
@@ -212,12 +250,12 @@ CWidget* CTN4ToolboxPanel::AreaOf(CWidget* section) const {
 }
 
 void CTN4ToolboxPanel::InsertSectionInOrder(CWidget* section) {
-  const vCString title = SectionTitle(SectionKind(section));
+  const vCString title = SectionTitle(KindOf(section));
   const vCString upper = UpperCased(title);
   int32_t at = sections_.count;
   if (!title.IsEmpty()) {
     for (int32_t i = 0; i < sections_.count; ++i) {
-      const vCString other = SectionTitle(SectionKind(sections_.data[i]));
+      const vCString other = SectionTitle(KindOf(sections_.data[i]));
       // Sections without a title go last; equal titles keep their arrival.
       if (other.IsEmpty() || std::u16string_view(UpperCased(other).c_str()) > std::u16string_view(upper.c_str())) {
         at = i;
@@ -230,7 +268,7 @@ void CTN4ToolboxPanel::InsertSectionInOrder(CWidget* section) {
 
 CWidget* CTN4ToolboxPanel::FindSection(int32_t kind, int32_t create) {
   for (int32_t i = 0; i < sections_.count; ++i) {
-    if (SectionKind(sections_.data[i]) == kind) return sections_.data[i];
+    if (KindOf(sections_.data[i]) == kind) return sections_.data[i];
   }
   if (create == 0 || list_ == nullptr) return nullptr;
   CWidget* section = MakeWidget(u"ToolboxSection");
@@ -255,15 +293,18 @@ CWidget* CTN4ToolboxPanel::FindSection(int32_t kind, int32_t create) {
 void CTN4ToolboxPanel::ShadeSection(CWidget* section) {
   const bool dark = shade != 0;
   CWidget* header = section->FindById(kSectionHeader);
-  SetColourOf(header, dark ? 0xFF000000u : 0xFFFFFFFFu);
-  SetColourOf(section->FindById(kSectionLabel), dark ? 0xFFFFFFFFu : 0xFF000000u);
-  SetColourOf(section->FindById(kSectionArrow), dark ? 0xFFFFFFFFu : 0xFF000000u);
+  SetColourOf(header, dark ? kBlack : kWhite);
+  if (CWidgetEffectBase* effect = header != nullptr ? header->GetEffect1(0) : nullptr) {
+    effect->SetOpacity(dark ? 80 : 128, 0);
+  }
+  SetColourOf(section->FindById(kSectionLabel), dark ? kWhite : kBlack);
+  SetColourOf(section->FindById(kSectionArrow), dark ? kWhite : kBlack);
 }
 
 void CTN4ToolboxPanel::ShadeCell(CWidget* cell) {
   const bool dark = shade != 0;
-  SetColourOf(cell, dark ? kDark : 0xFFFFFFFFu);
-  SetColourOf(cell->FindById(kItemLabel), dark ? 0xFFFFFFFFu : 0xFF000000u);
+  SetColourOf(cell, dark ? kDark : kWhite);
+  SetColourOf(cell->FindById(kItemLabel), dark ? kWhite : kBlack);
 }
 
 ResultCode CTN4ToolboxPanel::OnShadeChanged(int32_t new_shade) {
@@ -272,6 +313,24 @@ ResultCode CTN4ToolboxPanel::OnShadeChanged(int32_t new_shade) {
   for (int32_t i = 0; i < item_cells_.count; ++i) ShadeCell(item_cells_.data[i]->GetWidget());
   if (CWidget* swatches = FindSection(toolbox::kSwatches, 0)) LayoutSwatches(swatches);
   return kResultSuccess;
+}
+
+ResultCode CTN4ToolboxPanel::OnUIState(const void* ui_state) {
+  // The lit preset takes the UI colour; the pane base gives it to the
+  // controls.
+  if (const auto* colour = static_cast<const uint32_t*>(ui_state)) ui_colour_ = *colour;
+  if (CWidget* presets = AreaOf(FindSection(toolbox::kPreset, 0))) {
+    for (int32_t i = 0; i < presets->GetChildCount(); ++i) {
+      CWidget* cell = presets->GetChild(i);
+      CWidgetEffectBase* lit = cell->GetEffect1(0);
+      if (lit != nullptr && lit->GetOpacity() != 0) LightPresetCell(cell, true);
+    }
+  }
+  return kResultSuccess;
+}
+
+void CTN4ToolboxPanel::OnContentResized(int32_t, int32_t) {
+  if (scroll_bar_ != nullptr) scroll_bar_->Relayout(0);
 }
 
 // ---- item cells ----
@@ -295,6 +354,7 @@ void CTN4ToolboxPanel::SetCellLabel(CWidget* cell, const CTN4ToolboxObject* item
 
 ResultCode CTN4ToolboxPanel::AddItemCell(CTN4ToolboxObject* item, int32_t relayout, int32_t redraw) {
   if (item == nullptr) return kResultBadParameter;
+  HoldBackdrop hold(HeldWhileLoading());
   CWidget* section = FindSection(item->GetKind(), 1);
   CWidget* area = AreaOf(section);
   CWidget* cell = area != nullptr ? MakeWidget(u"ToolboxItemCell") : nullptr;
@@ -308,6 +368,12 @@ ResultCode CTN4ToolboxPanel::AddItemCell(CTN4ToolboxObject* item, int32_t relayo
     return kResultCreateFailed;
   }
   ShadeCell(cell);
+  CWidget* picture = cell->FindById(kItemPicture);
+  if (item->GetKind() == toolbox::kLayer) {
+    const Rect box{0, 0, cell->GetHeight(), cell->GetHeight()};
+    item->FitPreview(picture, &box);
+  }
+  item->DrawPreview(picture, 0);
   cell->SetUserData(kSerialSlot, static_cast<int32_t>(item->GetSerial()), 0);
   cell->SetUserData(kKindSlot, item->GetKind(), 0);
   if (const auto* layer = dynamic_cast<const CTN4ToolboxLayer*>(item))
@@ -318,16 +384,14 @@ ResultCode CTN4ToolboxPanel::AddItemCell(CTN4ToolboxObject* item, int32_t relayo
   if (const auto* reference = dynamic_cast<const CTN4ToolboxRef*>(item)) {
     cell->SetUserData(kThingSlot, static_cast<int32_t>(reference->reference_serial), 0);
   }
-  CWidget* picture = cell->FindById(kItemPicture);
-  if (item->GetKind() == toolbox::kLayer) {
-    const Rect box{0, 0, cell->GetHeight(), cell->GetHeight()};
-    item->FitPreview(picture, &box);
-  }
-  item->DrawPreview(picture, 0);
+  if (item->GetKind() == toolbox::kPreset) HighlightCurrentPreset(nullptr, 0, 1, cell);
   SetCellLabel(cell, item);
   if (section->GetUserData(kCollapsedSlot) != 0) ToggleSection(item->GetKind(), 0);
   LayoutSection(item->GetKind(), 0);
-  if (relayout != 0) LayoutSections(redraw, -1);
+  if (relayout != 0) {
+    LayoutSections(0, -1);
+    ScrollToCell(cell, redraw);
+  }
   return kResultSuccess;
 }
 
@@ -339,6 +403,7 @@ ResultCode CTN4ToolboxPanel::RemoveItemCells(int64_t serial) {
     if (cell == nullptr || static_cast<uint32_t>(cell->GetUserData(kSerialSlot)) != static_cast<uint32_t>(serial)) {
       continue;
     }
+    if (cell == current_layer_cell_) current_layer_cell_ = nullptr;
     kinds.Add(static_cast<int32_t>(cell->GetUserData(kKindSlot)));
     item_cells_.data[i]->destroy(1);
     item_cells_.RemoveAt(i);
@@ -366,6 +431,7 @@ void CTN4ToolboxPanel::RemoveSection(int32_t kind, int32_t redraw) {
   if (area != nullptr) {
     for (int32_t i = area->GetChildCount() - 1; i >= 0; --i) {
       CWidget* cell = area->GetChild(i);
+      if (cell == current_layer_cell_) current_layer_cell_ = nullptr;
       DeleteCellControl(cell, &swatch_cells_);
       DeleteCellControl(cell, &item_cells_);
       DeleteCellControl(cell, &controls);
@@ -436,6 +502,8 @@ void CTN4ToolboxPanel::SetListHeight(int32_t height, int32_t redraw) {
   // A list shorter than the frame sits at the top; a longer one never leaves
   // a gap below its end.
   if (place.bottom < frame_->GetHeight()) list_->SetY(std::min(0, frame_->GetHeight() - height), 0);
+  if (scroll_bar_ != nullptr) scroll_bar_->Relayout(0);
+  if (editing_swatch_ >= 0) MoveNameField(FindSwatchCell(editing_swatch_));
   if (redraw != 0) Redraw();
 }
 
@@ -453,6 +521,9 @@ ResultCode CTN4ToolboxPanel::ToggleSection(int32_t kind, int32_t redraw) {
 }
 
 ResultCode CTN4ToolboxPanel::Rebuild(int32_t redraw) {
+  HoldBackdrop hold(HeldWhileLoading());
+  if (editing_swatch_ >= 0) EndNameEdit(0);
+  current_layer_cell_ = nullptr;
   for (int32_t i = 0; i < item_cells_.count; ++i) item_cells_.data[i]->destroy(1);
   item_cells_.Free();
   for (int32_t i = 0; i < swatch_cells_.count; ++i) swatch_cells_.data[i]->destroy(1);
@@ -472,149 +543,244 @@ ResultCode CTN4ToolboxPanel::Rebuild(int32_t redraw) {
   return kResultSuccess;
 }
 
-// ---- swatches ----
+// ---- scrolling ----
 
-CWidget* CTN4ToolboxPanel::FindSwatchCell(int32_t swatch_id) const {
-  for (int32_t i = 0; i < swatch_cells_.count; ++i) {
-    CWidget* cell = swatch_cells_.data[i]->GetWidget();
-    if (cell != nullptr && cell->GetUserData(kSerialSlot) == swatch_id) return cell;
-  }
-  return nullptr;
+void CTN4ToolboxPanel::ScrollListTo(int32_t y) {
+  if (list_ == nullptr || frame_ == nullptr) return;
+  // Never past either end, as the scroll bar keeps it.
+  const int32_t lowest = std::min(0, frame_->GetHeight() - list_->GetHeight());
+  list_->SetY(std::clamp(y, lowest, 0), 0);
+  if (editing_swatch_ >= 0) MoveNameField(FindSwatchCell(editing_swatch_));
+  if (scroll_bar_ != nullptr) scroll_bar_->Relayout(0);
 }
 
-CWidget* CTN4ToolboxPanel::AddNewSwatchCell(CWidget* section) {
-  CWidget* area = AreaOf(section);
-  CWidget* cell = area != nullptr ? MakeWidget(u"ToolboxSwatchCell") : nullptr;
-  if (cell == nullptr) return nullptr;
-  cell->SetResourceId(kAddSwatchCell);
-  cell->SetOpacity(180, 0);
-  SetColourOf(cell->FindById(kSwatchChip), 0xFFAAAAAAu);
-  SetTextOf(cell->FindById(kSwatchLabel), toolbox::TextOf(kAddSwatchText));
-  if (area->AddChild(cell, 0) != kResultSuccess) {
-    cell->destroy(1);
-    return nullptr;
-  }
-  AttachButton(cell, nullptr);
-  return cell;
-}
-
-void CTN4ToolboxPanel::UpdateSwatchCell(const CTN3SwatchInfo* swatch, CWidget* cell) {
-  if (swatch == nullptr || cell == nullptr) return;
-  auto* label = dynamic_cast<CTxWidget*>(cell->FindById(kSwatchLabel));
-  if (label != nullptr) {
-    if (swatch->name == u"%%") {
-      label->SetText(toolbox::TextOf(kUnnamedSwatchText), 1, 0);
-      label->SetOpacity(80, 0);
-    } else {
-      label->SetText(swatch->name, 1, 0);
-      FitWidgetText(label, 0, 14.0f, 10.0f);
-      label->SetOpacity(170, 0);
-    }
-  }
-  SetColourOf(cell->FindById(kSwatchChip), swatch->colour | 0xFF000000u);
-}
-
-CWidget* CTN4ToolboxPanel::AddSwatchCell(const CTN3SwatchInfo* swatch) {
-  CWidget* section = FindSection(toolbox::kSwatches, 1);
-  CWidget* area = AreaOf(section);
-  CWidget* cell = area != nullptr ? MakeWidget(u"ToolboxSwatchCell") : nullptr;
-  if (cell == nullptr) return nullptr;
-  cell->SetUserData(kSerialSlot, swatch->id, 0);
-  if (area->AddChild(cell, 0) != kResultSuccess) {
-    cell->destroy(1);
-    return nullptr;
-  }
-  if (AttachButton(cell, &swatch_cells_) == nullptr) {
-    area->DeleteChild(cell, 0);
-    return nullptr;
-  }
-  UpdateSwatchCell(swatch, cell);
-  return cell;
-}
-
-void CTN4ToolboxPanel::RemoveSwatchCells(int32_t swatch_id, int32_t set, int32_t relayout) {
-  CWidget* section = FindSection(toolbox::kSwatches, 0);
-  CWidget* area = AreaOf(section);
-  for (int32_t i = swatch_cells_.count - 1; i >= 0; --i) {
-    CWidget* cell = swatch_cells_.data[i]->GetWidget();
-    if (set != CTN3SwatchManager::kLocalSet && (cell == nullptr || cell->GetUserData(kSerialSlot) != swatch_id)) {
-      continue;
-    }
-    swatch_cells_.data[i]->destroy(1);
-    swatch_cells_.RemoveAt(i);
-    if (area != nullptr && cell != nullptr) area->DeleteChild(cell, 0);
-  }
-  if (relayout == 0 || section == nullptr) return;
-  if (swatch_cells_.count > 0) {
-    LayoutSwatches(section);
-  } else {
-    RemoveSection(toolbox::kSwatches, 0);
-  }
-  LayoutSections(1, -1);
-}
-
-ResultCode CTN4ToolboxPanel::RebuildSwatches(int32_t relayout) {
-  CTN3UIManager* ui = GetAppUIManager();
-  CTN3SwatchManager* swatches = ui != nullptr ? ui->GetSwatchManager() : nullptr;
-  if (swatches == nullptr) return kResultSuccess;
-  RemoveSwatchCells(-1, CTN3SwatchManager::kLocalSet, 0);
-  for (int32_t i = 0; i < swatches->CountSwatches(CTN3SwatchManager::kLocalSet); ++i) {
-    AddSwatchCell(swatches->SwatchAt(CTN3SwatchManager::kLocalSet, i));
-  }
-  CWidget* section = FindSection(toolbox::kSwatches, 0);
-  if (section != nullptr && swatch_cells_.count == 0) {
-    RemoveSection(toolbox::kSwatches, 0);
-  } else if (section != nullptr) {
-    LayoutSwatches(section);
-  }
-  if (relayout != 0) LayoutSections(1, -1);
+ResultCode CTN4ToolboxPanel::ScrollToCell(CWidget* cell, int32_t redraw) {
+  if (cell == nullptr || list_ == nullptr || frame_ == nullptr) return kResultSuccess;
+  Rect place{0, 0, cell->GetWidth(), cell->GetHeight()};
+  cell->LocalRectToRoot(&place);
+  frame_->RootRectToLocal(&place);
+  ScrollListTo(ScrollToShow(list_->GetFrame().top, place.top, place.bottom, frame_->GetHeight()));
+  if (redraw != 0) Redraw();
   return kResultSuccess;
 }
 
-ResultCode CTN4ToolboxPanel::LayoutSwatches(CWidget* section) {
-  CWidget* area = AreaOf(section);
-  CWidget* header = section != nullptr ? section->FindById(kSectionHeader) : nullptr;
-  if (area == nullptr || header == nullptr) return kResultSuccess;
-  CTN3UIManager* ui = GetAppUIManager();
-  const int32_t names = names_pending_ >= 0 ? names_pending_ : ui != nullptr ? ui->GetSwatchDisplayMode() : 0;
-  const bool dark = shade != 0;
-  SetColourOf(area, names != 0 ? kListBackground : dark ? kDark : 0xFFFFFFFFu);
-  vCArray<CWidget*> cells;
-  for (int32_t i = 0; i < swatch_cells_.count; ++i) cells.Add(swatch_cells_.data[i]->GetWidget());
-  if (CWidget* add = area->FindById(kAddSwatchCell)) cells.Add(add);
-  SwatchLayout layout;
-  LayoutSwatchCells(cells.count, names, area->GetWidth(), &layout);
-  for (int32_t i = 0; i < cells.count; ++i) {
-    CWidget* cell = cells.data[i];
-    CWidget* label = cell->FindById(kSwatchLabel);
-    CWidget* chip = cell->FindById(kSwatchChip);
-    CWidget* row = cell->FindById(kSwatchRow);
-    if (names != 0) {
-      cell->SetSize(area->GetWidth(), kListCellHeight, 0);
-      if (label != nullptr) {
-        label->SetVisible(1, 0);
-        SetColourOf(label, dark ? 0xFFFFFFFFu : 0xFF000000u);
-      }
-      if (chip != nullptr) chip->SetX(5, 0);
-      if (row != nullptr) {
-        row->SetVisible(1, 0);
-        SetColourOf(row, dark ? kDark : 0xFFFFFFFFu);
-      }
-    } else {
-      cell->SetSize(kGridCell, kGridCell, 0);
-      if (label != nullptr) label->SetVisible(0, 0);
-      if (chip != nullptr)
-        chip->SetPosition(kGridCell / 2 - chip->GetWidth() / 2, kGridCell / 2 - chip->GetHeight() / 2, 0);
-      if (row != nullptr) row->SetVisible(0, 0);
-    }
-    cell->SetPosition(layout.places.data[i].x, layout.places.data[i].y, 0);
+void CTN4ToolboxPanel::AutoScroll(Point pointer, float* step, uint32_t* step_time) {
+  const uint32_t now = plat::MillisecondClock();
+  if (pointer.y > 0 && pointer.y < frame_->GetHeight()) {
+    *step = 0.0f;
+    *step_time = now;
+    return;
   }
-  cells.Free();
-  layout.places.Free();
-  area->SetHeight(layout.height, 0);
-  area->SetY(header->GetHeight(), 0);
-  const bool collapsed = section->GetUserData(kCollapsedSlot) != 0;
-  section->SetHeight(header->GetHeight() + (collapsed ? 0 : layout.height), 0);
+  const int32_t pixels = static_cast<int32_t>(std::lround(*step + 1.0f));
+  ScrollListTo(list_->GetFrame().top + (pointer.y < 1 ? pixels : -pixels));
+  if (now - *step_time > 100) {
+    *step = std::min(5.0f, *step + 0.2f);
+    *step_time = now;
+  }
+}
+
+// ---- dragging ----
+
+bool CTN4ToolboxPanel::PressBecomesDrag() {
+  const Point press = PointerInWidget(nullptr);
+  while (PumpWhileButtonDown()) {
+    const Point now = PointerInWidget(nullptr);
+    if (std::abs(now.x - press.x) > kDragThreshold || std::abs(now.y - press.y) > kDragThreshold) return true;
+  }
+  return false;
+}
+
+CWidget* CTN4ToolboxPanel::AddToRoot(CWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  if (rootWidget == nullptr || rootWidget->AddChild(widget, 0) != kResultSuccess) {
+    widget->destroy(1);
+    return nullptr;
+  }
+  // Over everything the pane shows.
+  widget->MakeFirstChild(0);
+  return widget;
+}
+
+void CTN4ToolboxPanel::RemoveFromRoot(CWidget* widget) {
+  if (widget != nullptr && rootWidget != nullptr) rootWidget->DeleteChild(widget, 0);
+}
+
+Point CTN4ToolboxPanel::AreaToRoot(CWidget* area, Point point) const {
+  area->LocalToRoot(&point);
+  rootWidget->RootToLocal(&point);
+  return point;
+}
+
+ResultCode CTN4ToolboxPanel::DragItem(uint32_t serial, CWidget* cell) {
+  CTN4ToolboxObject* item = toolbox_ != nullptr ? toolbox_->FindObject(serial) : nullptr;
+  CTN4ToolboxObjectHolder* group = item != nullptr ? toolbox_->FindGroup(item->GetKind(), 0) : nullptr;
+  CWidget* section = item != nullptr ? FindSection(item->GetKind(), 0) : nullptr;
+  CWidget* area = AreaOf(section);
+  const int32_t index = group != nullptr ? group->IndexOf(serial) : -1;
+  if (area == nullptr || index < 0 || cell == nullptr || rootWidget == nullptr) return kResultSuccess;
+
+  CWidget* picture = AddToRoot(MakeWidget(u"ToolboxItemPicture"));
+  if (picture != nullptr) item->DrawPreview(picture, 0);
+  CWidget* marker = AddToRoot(MakeWidget(u"ToolboxInsertMarker"));
+  if (marker != nullptr) marker->SetVisible(0, 0);
+  cell->SetOpacity(40, 0);
+  Redraw();
+
+  const int32_t cells = area->GetChildCount();
+  const int32_t area_height = area->GetHeight();
+  DropSlot drop;
+  bool entered = false;
+  float step = 0.0f;
+  uint32_t step_time = plat::MillisecondClock();
+  Point last{INT_MIN, INT_MIN};
+  while (PumpWhileButtonDown()) {
+    const Point pointer = PointerInWidget(list_);
+    if (pointer.x == last.x && pointer.y == last.y) continue;
+    last = pointer;
+    AutoScroll(PointerInWidget(frame_), &step, &step_time);
+    if (!PointerInside(section)) continue;
+    drop = ItemDropSlot(PointerInWidget(area).y, area_height, cells, index);
+    entered = true;
+    const int32_t marker_height = marker != nullptr ? marker->GetHeight() : 0;
+    if (marker != nullptr) marker->SetVisible(1, 0);
+    if (PlaceDragWidgets(rootWidget, picture, marker,
+                         AreaToRoot(area, {2, drop.slot * (drop.pitch + 1) - marker_height / 2 - 1}))) {
+      Redraw();
+    }
+  }
+
+  RemoveFromRoot(picture);
+  RemoveFromRoot(marker);
+  // The loop ran the interface: only what is still there is touched.
+  if (FindItemCell(serial) == cell) cell->SetOpacity(255, 0);
+  group = toolbox_->FindObject(serial) == item ? toolbox_->FindGroup(item->GetKind(), 0) : nullptr;
+  const ResultCode moved = entered && group != nullptr ? group->Move(serial, drop.target) : kResultHandled;
+  if (moved == kResultHandled) {
+    Redraw();
+  } else {
+    LayoutSection(item->GetKind(), 1);
+    Redraw();
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN4ToolboxPanel::OnControlPressed(CTN3Control* control, Point) {
+  CWidget* cell = control != nullptr ? control->GetWidget() : nullptr;
+  if (cell == nullptr) return kResultSuccess;
+  const int32_t id = cell->GetResourceId();
+  if (id != kItemCell && id != kSwatchCell) return kResultSuccess;
+  const int64_t key = cell->GetUserData(kSerialSlot);
+  // A release before the pointer moved far is a click.
+  if (!PressBecomesDrag()) return kResultSuccess;
+  if (id == kItemCell) {
+    const auto serial = static_cast<uint32_t>(key);
+    if (CWidget* again = FindItemCell(serial)) DragItem(serial, again);
+  } else {
+    const auto swatch = static_cast<int32_t>(key);
+    if (CWidget* again = FindSwatchCell(swatch)) DragSwatch(swatch, again);
+  }
+  return kResultHandled;
+}
+
+// ---- previews ----
+
+void CTN4ToolboxPanel::RedrawPreview(CWidget* cell) {
+  if (cell == nullptr || toolbox_ == nullptr) return;
+  if (CTN4ToolboxObject* item = toolbox_->FindObject(static_cast<uint32_t>(cell->GetUserData(kSerialSlot)))) {
+    item->DrawPreview(cell->FindById(kItemPicture), 0);
+  }
+}
+
+void CTN4ToolboxPanel::FindCurrentLayerCell(int32_t layer_index) {
+  current_layer_cell_ = nullptr;
+  if (layer_index == -1) Ask(this, kMessageCurrentLayerIndex, &layer_index);
+  if (layer_index < 0) return;
+  LayerPropertyParam record;
+  record.index = layer_index;
+  Ask(this, kMessageLayerUniqueId, &record);
+  if (record.second == 0) return;
+  for (int32_t i = 0; i < item_cells_.count; ++i) {
+    CWidget* cell = item_cells_.data[i]->GetWidget();
+    if (cell != nullptr && cell->GetUserData(kKindSlot) == toolbox::kLayer &&
+        static_cast<int32_t>(cell->GetUserData(kThingSlot)) == record.second) {
+      current_layer_cell_ = cell;
+      return;
+    }
+  }
+}
+
+void CTN4ToolboxPanel::FitLayerPreviews(const void* painting) {
+  const auto* info = static_cast<const CProjectInfo*>(painting);
+  CProjectInfo* front = nullptr;
+  if (info == nullptr) {
+    Ask(this, kFrontDescription, &front);
+    info = front;
+  }
+  if (info == nullptr) return;
+  const Point size = toolbox::FitWithin(info->width, info->height, kLayerBox, kLayerBox);
+  if (size.x <= 0 || size.y <= 0) return;
+  for (int32_t i = 0; i < item_cells_.count; ++i) {
+    CWidget* cell = item_cells_.data[i]->GetWidget();
+    if (cell == nullptr || cell->GetUserData(kKindSlot) != toolbox::kLayer) continue;
+    CWidget* picture = cell->FindById(kItemPicture);
+    if (picture == nullptr || (picture->GetWidth() == size.x && picture->GetHeight() == size.y)) continue;
+    picture->SetSize(size.x, size.y, 0);
+    RedrawPreview(cell);
+  }
+}
+
+void CTN4ToolboxPanel::RedrawLayerPreviews() {
+  for (int32_t i = 0; i < item_cells_.count; ++i) {
+    CWidget* cell = item_cells_.data[i]->GetWidget();
+    if (cell != nullptr && cell->GetUserData(kKindSlot) == toolbox::kLayer) RedrawPreview(cell);
+  }
+  Redraw();
+}
+
+// ---- the current preset ----
+
+void CTN4ToolboxPanel::LightPresetCell(CWidget* cell, bool lit) {
+  if (CWidgetEffectBase* first = cell->GetEffect1(0)) first->SetOpacity(lit ? kLitFirstStrength : 0, 0);
+  if (CWidgetEffectBase* second = cell->GetEffect2(0)) {
+    TintGradientEffect(second, ui_colour_, -1);
+    second->SetOpacity(lit ? kLitSecondStrength : 0, 0);
+  }
+}
+
+ResultCode CTN4ToolboxPanel::HighlightCurrentPreset(const vCCmdTarget* preset, int32_t redraw, int32_t force,
+                                                    CWidget* single) {
+  PresetIdentity wanted;
+  if (const auto* applied = dynamic_cast<const CTN3ToolPreset*>(preset)) {
+    wanted.tool_command = applied->tool_command;
+    wanted.name = applied->file.ExtractName();
+    wanted.category = HoldingFolderName(applied->file);
+  } else if (force == 0) {
+    return kResultSuccess;
+  } else {
+    CTN3UIManager* ui = GetAppUIManager();
+    CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+    int32_t tool_id = -1;
+    Ask(this, kCurrentToolId, &tool_id);
+    const int32_t index = tool_id - static_cast<int32_t>(CTN3UIManager::kFirstToolId);
+    if (presets == nullptr || index < 0 || index > 26) return kResultSuccess;
+    CTN3ResourceCollection* collection = presets->GetToolPresetCollection(ToolIndexToCommand(index), 0);
+    if (collection == nullptr) return kResultSuccess;
+    wanted.tool_command = static_cast<int32_t>(collection->GetId());
+    wanted.name = WithoutExtension(collection->GetLabel());
+    wanted.category = collection->GetName();
+  }
+  CWidget* area = AreaOf(FindSection(toolbox::kPreset, 0));
+  if (area == nullptr || toolbox_ == nullptr) return kResultSuccess;
+  bool found = false;
+  for (int32_t i = 0; i < area->GetChildCount(); ++i) {
+    CWidget* cell = area->GetChild(i);
+    if (single != nullptr && cell != single) continue;
+    const bool lit =
+        !found && IsPreset(toolbox_->FindObject(static_cast<uint32_t>(cell->GetUserData(kSerialSlot))), wanted);
+    found = found || lit;
+    LightPresetCell(cell, lit);
+  }
+  if (redraw != 0) Redraw();
   return kResultSuccess;
 }
 
@@ -637,24 +803,8 @@ ResultCode CTN4ToolboxPanel::ClickWidget(CWidget* widget, int32_t alt) {
     }
     case kSectionHeader:
       return ToggleSection(static_cast<int32_t>(widget->GetUserData(kKindSlot)), 1);
-    case kSwatchCell: {
-      CTN3SwatchManager* swatches = ui != nullptr ? ui->GetSwatchManager() : nullptr;
-      const int32_t id = static_cast<int32_t>(widget->GetUserData(kSerialSlot));
-      const CTN3SwatchInfo* swatch = swatches != nullptr ? swatches->FindSwatch(id, nullptr, nullptr) : nullptr;
-      if (swatch == nullptr) return kResultHandled;
-      if (alt != 0) {
-        swatches->RemoveSwatch(id, 1);
-        return kResultHandled;
-      }
-      // A swatch whose colour was never set has nothing to give.
-      if (swatch->colour == 0xFFFFFFu) return kResultHandled;
-      float rgb[3] = {static_cast<float>((swatch->colour >> 16) & 0xFFu) / 255.0f,
-                      static_cast<float>((swatch->colour >> 8) & 0xFFu) / 255.0f,
-                      static_cast<float>(swatch->colour & 0xFFu) / 255.0f};
-      const int64_t param = ParamFromPointer(rgb);
-      SendToBackboneFlagged(kSetColour, this, ParamLow(param), ParamHigh(param));
-      return kResultHandled;
-    }
+    case kSwatchCell:
+      return ClickSwatch(widget, alt);
     case kAddSwatchCell:
       if (ui != nullptr) ui->ExecuteCommand(kAddLocalSwatch, 0, 0, this, 0);
       return kResultSuccess;
@@ -666,9 +816,35 @@ ResultCode CTN4ToolboxPanel::ClickWidget(CWidget* widget, int32_t alt) {
   }
 }
 
+CTN3Control* CTN4ToolboxPanel::CellControlOf(vCCmdTarget* sender) const {
+  for (const vCArray<CTN3Control*>* cells : {&item_cells_, &swatch_cells_}) {
+    for (int32_t i = 0; i < cells->count; ++i) {
+      if (cells->data[i] == sender) return cells->data[i];
+    }
+  }
+  return nullptr;
+}
+
 ResultCode CTN4ToolboxPanel::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t) {
   const int64_t param = JoinParam(low, high);
-  CTN3UIManager* ui = GetAppUIManager();
+  // The cells' buttons are kept apart from the pane's own controls, which
+  // the pane base alone hands on.
+  if (CTN3Control* cell = CellControlOf(sender)) {
+    const Point* point = PointerFromParam<const Point>(low, high);
+    const Point at = point != nullptr ? *point : Point{};
+    switch (message) {
+      case pane_msg::kControlPressed:
+        return OnControlPressed(cell, at) == kResultHandled ? kResultHandled : kResultSuccess;
+      case pane_msg::kControlClicked:
+        OnButton(cell, at);
+        return 3;
+      case pane_msg::kControlRightClicked:
+        OnControlRightClicked(cell, at);
+        return 3;
+      default:
+        return kResultSuccess;
+    }
+  }
   switch (message) {
     case toolbox::kItemReady:
       AddItemCell(PointerFromParam<CTN4ToolboxObject>(low, high), 1, 1);
@@ -688,40 +864,52 @@ ResultCode CTN4ToolboxPanel::OnMessage(uint32_t message, vCCmdTarget* sender, in
       loading_ = param == 0 ? 1 : 0;
       if (param != 0) Redraw();
       break;
-    case kSwatchNamesSetting:
-      // The UI manager keeps the new setting only after telling everyone:
-      // the message carries it.
-      if (const int32_t* mode = PointerFromParam<const int32_t>(low, high)) names_pending_ = *mode != 0 ? 1 : 0;
-      RebuildSwatches(1);
-      names_pending_ = -1;
-      break;
-    case kSwatchesRemoved:
-      if (const int32_t* record = PointerFromParam<const int32_t>(low, high); record != nullptr && IsShown()) {
-        RemoveSwatchCells(record[0], record[1], 1);
+    case kApplySettings:
+      if (IsShown()) {
+        FindCurrentLayerCell(-1);
+        FitLayerPreviews(PointerFromParam<const void>(low, high));
+        RedrawPreview(current_layer_cell_);
+        Redraw();
       }
       break;
-    case kSwatchSetsChanged:
-      if (param == 1 || param == 3) RebuildSwatches(1);
-      break;
-    case kSwatchAdded:
-      (void)sender;
-      break;
-    case kSwatchChanged: {
-      CTN3SwatchManager* swatches = ui != nullptr ? ui->GetSwatchManager() : nullptr;
-      int32_t set = -1;
-      const CTN3SwatchInfo* swatch =
-          swatches != nullptr ? swatches->FindSwatch(static_cast<int32_t>(param), &set, nullptr) : nullptr;
-      if (swatch == nullptr || set != CTN3SwatchManager::kLocalSet) break;
-      if (CWidget* cell = FindSwatchCell(swatch->id)) {
-        UpdateSwatchCell(swatch, cell);
-      } else {
-        AddSwatchCell(swatch);
+    case kLayerCellsChanged:
+    case kTracingToPaint:
+    case kCurrentLayerChanged:
+    case kLayerCleared:
+      if (IsShown()) {
+        FindCurrentLayerCell(low);
+        RedrawPreview(current_layer_cell_);
+        Redraw();
       }
-      if (CWidget* section = FindSection(toolbox::kSwatches, 0)) LayoutSwatches(section);
-      LayoutSections(1, toolbox::kSwatches);
+      break;
+    case toolbox::kLayersChanged:
+      if (IsShown() && param != 0) {
+        FindCurrentLayerCell(-1);
+        RedrawPreview(current_layer_cell_);
+        Redraw();
+      }
+      break;
+    case kLayerPainted:
+      if (IsShown()) RedrawLayerPreviews();
+      break;
+    case kToolChanged:
+    case kPaintingOpened:
+      HighlightCurrentPreset(nullptr, 1, 1, nullptr);
+      break;
+    case kToolSettingChanging: {
+      if (!IsShown()) break;
+      void* current = nullptr;
+      Ask(this, kCurrentToolQuery, &current);
+      if (current != nullptr && current == PointerFromParam<void>(low, high)) {
+        HighlightCurrentPreset(sender, 1, 0, nullptr);
+      }
       break;
     }
+    case control_msg::kScrolled:
+      if (editing_swatch_ >= 0) MoveNameField(FindSwatchCell(editing_swatch_));
+      break;
     default:
+      OnSwatchMessage(message, sender, low, high);
       break;
   }
   return kResultSuccess;
@@ -731,7 +919,12 @@ ResultCode CTN4ToolboxPanel::OnMessage(uint32_t message, vCCmdTarget* sender, in
 
 ResultCode CTN4ToolboxPanel::OnControlRightClicked(CTN3Control* control, Point) {
   CWidget* cell = control != nullptr ? control->GetWidget() : nullptr;
-  if (cell == nullptr || cell->GetResourceId() != kItemCell) return kResultSuccess;
+  if (cell == nullptr) return kResultSuccess;
+  if (cell->GetResourceId() == kSwatchCell) {
+    ShowSwatchMenu(cell);
+    return kResultHandled;
+  }
+  if (cell->GetResourceId() != kItemCell) return kResultSuccess;
   ShowCellMenu(cell);
   return kResultHandled;
 }
@@ -825,10 +1018,15 @@ ResultCode CTN4ToolboxPanel::OnMenuChoice(int32_t text_list_id, int64_t value) {
     // The other entries go on as commands.
     return kResultSuccess;
   }
+  if (text_list_id == kSwatchMenu) {
+    const CTN3MenuCustomData* entry = menus != nullptr ? menus->FindMenuEntry(toolbox::kItemKey) : nullptr;
+    if (entry != nullptr) SwatchMenuChoice(static_cast<int32_t>(entry->value), value);
+    return kResultHandled;
+  }
   if (text_list_id == kPaneMenu && (value == kExpandAll || value == kCollapseAll)) {
     for (int32_t i = 0; i < sections_.count; ++i) {
       const bool collapsed = sections_.data[i]->GetUserData(kCollapsedSlot) != 0;
-      if (collapsed == (value == kExpandAll)) ToggleSection(SectionKind(sections_.data[i]), 0);
+      if (collapsed == (value == kExpandAll)) ToggleSection(KindOf(sections_.data[i]), 0);
     }
     LayoutSections(1, -1);
   }

@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "app/layers/layer_manager.h"
+#include "app/layers/project_info.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/scroll_bar.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/text_widgets/captioned_image_widget.h"
+#include "framework/ui/palette_window.h"
+#include "framework/ui/widget_effect.h"
 #include "platform/events.h"
 #include "platform/menus.h"
 
@@ -91,7 +98,15 @@ class ToolboxPanelTest : public control_test::ResourceControlTest {
   }
   CTN4ToolboxPanel* Open() {
     EXPECT_EQ(ui_.OpenPane(kPaneId, 0, 0, nullptr, 0, nullptr), kResultSuccess);
-    return dynamic_cast<CTN4ToolboxPanel*>(ui_.GetPane(kPaneId));
+    auto* panel = dynamic_cast<CTN4ToolboxPanel*>(ui_.GetPane(kPaneId));
+    // The pane's window takes its size and draws, as the desktop has it.
+    if (CPaletteWindow* window = panel != nullptr ? panel->GetWindow() : nullptr) {
+      const plat::WindowRect placed = plat::ClientRect(window->GetWindowHandle());
+      window->Resize(placed.right - placed.left, placed.bottom - placed.top);
+      window->GetBackdrop()->InvalidateFrame(0);
+      window->GetBackdrop()->Refresh();
+    }
+    return panel;
   }
   CTN4ToolboxObject* Add(CTN4ToolboxObject* item) {
     toolbox_->AddObject(item, 1);
@@ -118,6 +133,60 @@ class ToolboxPanelTest : public control_test::ResourceControlTest {
     vCString text(u"?");
     if (label != nullptr) label->GetText(text);
     return text.c_str();
+  }
+
+  // The screen point of a point of the widget.
+  static Point ScreenOf(CWidget* widget, Point local) {
+    widget->LocalToScreen(&local);
+    return local;
+  }
+  // A left press on the cell as the user makes it: the pointer then goes
+  // along the path, a point each pump step, and the button is released.
+  void PressCell(CTN4ToolboxPanel* panel, CWidget* cell, const std::vector<Point>& path) {
+    Point at{10, 10};
+    cell->LocalToRoot(&at);
+    app_.cursor = ScreenOf(cell, {10, 10});
+    app_.button_down = true;
+    size_t next = 0;
+    app_.hook = [&] {
+      if (next < path.size()) {
+        app_.cursor = path[next++];
+      } else {
+        app_.button_down = false;
+      }
+    };
+    CBackdrop* backdrop = panel->GetWindow()->GetBackdrop();
+    backdrop->UpdateHover();
+    CWidget* out = nullptr;
+    backdrop->DispatchLeftDown(&out, at);
+    app_.button_down = false;
+    app_.hook = nullptr;
+  }
+  // The order of the kind's group, by the items' names.
+  std::vector<std::u16string> GroupNames(int32_t kind) {
+    std::vector<std::u16string> names;
+    const CTN4ToolboxObjectHolder* group = toolbox_->FindGroup(kind, 0);
+    for (int32_t i = 0; group != nullptr && i < group->items.count; ++i) {
+      vCString name;
+      group->items.data[i]->GetDisplayName(&name);
+      names.push_back(name.c_str());
+    }
+    return names;
+  }
+  std::vector<int32_t> LocalSwatchIds() {
+    std::vector<int32_t> ids;
+    CTN3SwatchManager* swatches = ui_.GetSwatchManager();
+    for (int32_t i = 0; i < swatches->CountSwatches(1); ++i) ids.push_back(swatches->SwatchAt(1, i)->id);
+    return ids;
+  }
+  int32_t AddSwatch(uint32_t colour, const char16_t* name) {
+    int32_t id = -1;
+    ui_.GetSwatchManager()->AddSwatch(1, colour, vCString(name), 0, &id);
+    return id;
+  }
+  void ShowNames(int32_t names) {
+    ui_.ExecuteCommand(0xB2DFA1E0u, ParamLow(ParamFromPointer(&names)), ParamHigh(ParamFromPointer(&names)), nullptr,
+                       0);
   }
 
   ui_test::FakeBackbone backbone_;
@@ -147,7 +216,7 @@ TEST_F(ToolboxPanelTest, SectionsStackInTitleOrderAndFollowTheToolbox) {
   CTN4ToolboxObject* cold = Picker(u"Cold");
   toolbox_->AddObject(cold, 0);
   ASSERT_NE(panel->FindItemCell(cold->GetSerial()), nullptr);
-  EXPECT_EQ(panel->FindItemCell(cold->GetSerial())->GetFrame().top, 37) << "below the first cell";
+  EXPECT_EQ(panel->FindItemCell(cold->GetSerial())->GetFrame().top, 53) << "below the first cell";
   toolbox_->RemoveObject(tracing->GetSerial(), 1);
   EXPECT_EQ(SectionTitles(panel), (std::vector<std::u16string>{u"Colour Picker", u"Presets"}));
 
@@ -196,8 +265,7 @@ TEST_F(ToolboxPanelTest, ClicksUseRemoveFoldAndPickColours) {
   EXPECT_EQ(panel->FindSection(toolbox::kPicker, 0), nullptr);
 
   // The list mode names the unnamed swatch, dimmed.
-  const int32_t names = 1;
-  ui_.ExecuteCommand(0xB2DFA1E0u, ParamLow(ParamFromPointer(&names)), ParamHigh(ParamFromPointer(&names)), nullptr, 0);
+  ShowNames(1);
   swatch_section = panel->FindSection(toolbox::kSwatches, 0);
   ASSERT_NE(swatch_section, nullptr);
   EXPECT_EQ(swatch_section->FindById(kSectionArea)->GetHeight(), 63);
@@ -245,6 +313,274 @@ TEST_F(ToolboxPanelTest, TheCellMenuRemovesItsItemAndThePanelMenuFoldsEverySecti
   toolbox_->ClearToolbox();
   choose({1}, [&] { panel->ShowPaneMenu(panel->GetRootWidget()); });
   EXPECT_EQ(panel->GetSections().count, 0);
+}
+
+
+TEST(ToolboxPanelGeometry, ScrollingShowsAWholeCellWithTheLeastMove) {
+  EXPECT_EQ(ScrollToShow(0, 10, 62, 292), 0) << "already shown";
+  EXPECT_EQ(ScrollToShow(0, 270, 322, 292), -30) << "below: up by the excess";
+  EXPECT_EQ(ScrollToShow(-100, -20, 32, 292), -80) << "above: down to its top";
+}
+
+TEST_F(ToolboxPanelTest, APressThatMovesMoreThanFourPixelsDragsTheItemInsideItsGroup) {
+  CTN4ToolboxObject* a = Add(Picker(u"A"));
+  CTN4ToolboxObject* b = Add(Picker(u"B"));
+  Add(Picker(u"C"));
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* area = panel->FindSection(toolbox::kPicker, 0)->FindById(kSectionArea);
+  ASSERT_EQ(area->GetHeight(), 158) << "three cells of 52 with a pixel between";
+  const int32_t children = panel->GetRootWidget()->GetChildCount();
+
+  // The second of three to just below the third: the end of its group.
+  CWidget* cell = panel->FindItemCell(b->GetSerial());
+  const Point start = ScreenOf(cell, {10, 10});
+  PressCell(panel, cell, {{start.x, start.y + 5}, ScreenOf(area, {20, 157}), ScreenOf(area, {21, 157})});
+  EXPECT_EQ(GroupNames(toolbox::kPicker), (std::vector<std::u16string>{u"A", u"C", u"B"}));
+  cell = panel->FindItemCell(b->GetSerial());
+  EXPECT_EQ(cell->GetFrame().top, 106);
+  EXPECT_EQ(cell->GetOpacity(), 255u);
+  EXPECT_EQ(panel->GetRootWidget()->GetChildCount(), children) << "the drag picture and the marker are gone";
+
+  // Onto its own place, or never into the section: nothing moves.
+  cell = panel->FindItemCell(a->GetSerial());
+  PressCell(panel, cell, {ScreenOf(cell, {10, 16}), ScreenOf(cell, {10, 30})});
+  PressCell(panel, cell, {ScreenOf(panel->GetRootWidget(), {200, 5})});
+  EXPECT_EQ(GroupNames(toolbox::kPicker), (std::vector<std::u16string>{u"A", u"C", u"B"}));
+}
+
+TEST_F(ToolboxPanelTest, SwatchesAreClickedOrDraggedInTheGridAndTheList) {
+  const int32_t ink = AddSwatch(0xFF102030u, u"Ink");
+  const int32_t sea = AddSwatch(0xFF3366CCu, u"Sea");
+  const int32_t sun = AddSwatch(0xFFFFCC00u, u"Sun");
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* area = panel->FindSection(toolbox::kSwatches, 0)->FindById(kSectionArea);
+  CWidget* cell = panel->FindSwatchCell(ink);
+  const Point start = ScreenOf(cell, {10, 10});
+
+  // Four pixels is still a click: the colour is picked. Five is a drag,
+  // here back onto its own place.
+  backbone_.sent.clear();
+  PressCell(panel, cell, {{start.x + 4, start.y}});
+  EXPECT_EQ(backbone_.Notified(0xFF001189u).size(), 1u);
+  PressCell(panel, cell, {{start.x + 5, start.y}});
+  EXPECT_EQ(backbone_.Notified(0xFF001189u).size(), 1u);
+  EXPECT_EQ(LocalSwatchIds(), (std::vector<int32_t>{ink, sea, sun}));
+
+  // In the grid, to before the add-swatch cell: the end of the set.
+  PressCell(panel, cell, {{start.x + 5, start.y}, ScreenOf(area, {70, 10})});
+  EXPECT_EQ(LocalSwatchIds(), (std::vector<int32_t>{sea, sun, ink}));
+
+  // In the list, the last to the top.
+  ShowNames(1);
+  cell = panel->FindSwatchCell(ink);
+  ASSERT_NE(cell, nullptr);
+  PressCell(panel, cell, {ScreenOf(cell, {10, 20}), ScreenOf(area, {20, 1})});
+  EXPECT_EQ(LocalSwatchIds(), (std::vector<int32_t>{ink, sea, sun}));
+}
+
+TEST_F(ToolboxPanelTest, ASwatchIsRenamedInPlace) {
+  const int32_t sea = AddSwatch(0xFF3366CCu, u"%%");
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* field = panel->GetNameField();
+  ASSERT_NE(field, nullptr);
+  auto* entry = dynamic_cast<CTxImWidget*>(field->FindById(kNameEntry));
+  ASSERT_NE(entry, nullptr);
+  CBackdrop* backdrop = panel->GetWindow()->GetBackdrop();
+  auto key = [&](int32_t code) {
+    CWidget* out = nullptr;
+    EXPECT_EQ(backdrop->DispatchKeyDown(&out, code), 0);
+  };
+  auto name = [&] { return std::u16string(ui_.GetSwatchManager()->FindSwatch(sea, nullptr, nullptr)->name.c_str()); };
+  auto entry_text = [&] {
+    vCString text;
+    entry->GetText(text);
+    return std::u16string(text.c_str());
+  };
+
+  // With the names hidden there is no name to edit.
+  EXPECT_EQ(panel->EditSwatchName(sea, 1), kResultSuccess);
+  EXPECT_EQ(field->IsVisible(), 0);
+  panel->HandleMessage(0xFF001162u, &ui_, sea, 0, 1);
+  EXPECT_EQ(field->IsVisible(), 0);
+
+  // The field opens over the cell with the unnamed text and takes the keys;
+  // confirmed unchanged, the swatch stays unnamed.
+  ShowNames(1);
+  ASSERT_EQ(panel->EditSwatchName(sea, 1), kResultSuccess);
+  ASSERT_EQ(field->IsVisible(), 1);
+  EXPECT_EQ(entry_text(), u"Unnamed");
+  EXPECT_EQ(TopModalWidget(), entry);
+  EXPECT_EQ(field->GetUserData(kSerialSlot), sea);
+  Rect over{0, 0, field->GetWidth(), field->GetHeight()};
+  field->LocalRectToRoot(&over);
+  CWidget* cell = panel->FindSwatchCell(sea);
+  Rect under{0, 0, cell->GetWidth(), cell->GetHeight()};
+  cell->LocalRectToRoot(&under);
+  EXPECT_EQ(over.top + over.bottom, under.top + under.bottom) << "centred on the cell";
+  key(13);
+  EXPECT_EQ(field->IsVisible(), 0);
+  EXPECT_EQ(TopModalWidget(), nullptr);
+  EXPECT_EQ(name(), u"%%");
+
+  // A name typed and confirmed; Escape keeps it; a press elsewhere keeps
+  // what was typed.
+  panel->HandleMessage(0xFF001162u, &ui_, sea, 0, 1);
+  ASSERT_EQ(field->IsVisible(), 1);
+  entry->SetText(vCString(u"Sky"), 1, 0);
+  key(13);
+  EXPECT_EQ(name(), u"Sky");
+  EXPECT_EQ(LabelOf(panel->FindSwatchCell(sea), kSwatchLabel), u"Sky");
+  panel->EditSwatchName(sea, 1);
+  EXPECT_EQ(entry_text(), u"Sky");
+  entry->SetText(vCString(u"Cloud"), 1, 0);
+  key(27);
+  EXPECT_EQ(name(), u"Sky");
+  panel->EditSwatchName(sea, 1);
+  entry->SetText(vCString(u"Deep"), 1, 0);
+  entry->DispatchMessage(kPressedOutsideLeft, nullptr, 0, 0);
+  EXPECT_EQ(name(), u"Deep");
+  EXPECT_EQ(field->IsVisible(), 0);
+
+  // Only the UI manager's or the panel's own notice of a new swatch opens
+  // the field.
+  panel->HandleMessage(0xFF001162u, &backbone_, sea, 0, 1);
+  EXPECT_EQ(field->IsVisible(), 0);
+}
+
+TEST_F(ToolboxPanelTest, ThePresetJustAppliedToTheCurrentToolIsLit) {
+  auto preset = [&](int32_t tool, const char16_t* category, const char16_t* name) {
+    auto* item = new CTN4ToolboxPreset();
+    item->tool_command = tool;
+    item->collection_name = vCString(category);
+    item->item_name = vCString(name);
+    return Add(item);
+  };
+  CTN4ToolboxObject* thick = preset(0xB2DFA071, u"Brushes", u"Thick");
+  CTN4ToolboxObject* thin = preset(0xB2DFA071, u"Brushes", u"Thin");
+  CTN4ToolboxObject* elsewhere = preset(0xB2DFA072, u"Brushes", u"Thin");
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  int32_t current_tool = 0;
+  int32_t other_tool = 0;
+  backbone_.answer = [&](uint32_t message, int64_t param, int32_t set) {
+    if (message == 0xFF00110Cu && set == 0) *reinterpret_cast<void**>(param) = &current_tool;
+    return kResultSuccess;
+  };
+  auto strengths = [&](CTN4ToolboxObject* item) {
+    CWidget* cell = panel->FindItemCell(item->GetSerial());
+    return std::vector<int32_t>{static_cast<int32_t>(cell->GetEffect1(0)->GetOpacity()),
+                                static_cast<int32_t>(cell->GetEffect2(0)->GetOpacity())};
+  };
+  const std::vector<int32_t> unlit{0, 0};
+  const std::vector<int32_t> lit{100, 220};
+
+  // Its file's name and its folder's, letter case aside, and its tool.
+  CTN3ToolPreset applied;
+  applied.tool_command = 0xB2DFA071;
+  applied.file.ReplacePath(vCString(u"C:\\Presets\\brushes\\THIN.tpr"));
+  const int64_t tool = ParamFromPointer(&current_tool);
+  panel->HandleMessage(0xFF001120u, &applied, ParamLow(tool), ParamHigh(tool), 1);
+  EXPECT_EQ(strengths(thin), lit);
+  EXPECT_EQ(strengths(thick), unlit);
+  EXPECT_EQ(strengths(elsewhere), unlit);
+
+  // A setting of a tool that is not the current one changes nothing.
+  applied.file.ReplacePath(vCString(u"C:\\Presets\\Brushes\\Thick.tpr"));
+  const int64_t other = ParamFromPointer(&other_tool);
+  panel->HandleMessage(0xFF001120u, &applied, ParamLow(other), ParamHigh(other), 1);
+  EXPECT_EQ(strengths(thin), lit);
+  panel->HandleMessage(0xFF001120u, &applied, ParamLow(tool), ParamHigh(tool), 1);
+  EXPECT_EQ(strengths(thin), unlit);
+  EXPECT_EQ(strengths(thick), lit);
+}
+
+TEST_F(ToolboxPanelTest, LayerPreviewsFitThePaintingAndFollowTheCurrentLayer) {
+  CProjectInfo painting;
+  painting.width = 100;
+  painting.height = 400;
+  int32_t current = 1;
+  const int32_t ids[] = {11, 12};
+  backbone_.answer = [&](uint32_t message, int64_t param, int32_t set) {
+    if (set != 0) return kResultSuccess;
+    if (message == 0xFF000005u) *reinterpret_cast<CProjectInfo**>(param) = &painting;
+    if (message == kMessageCurrentLayerIndex) *reinterpret_cast<int32_t*>(param) = current;
+    auto* record = reinterpret_cast<LayerPropertyParam*>(param);
+    if (message == kMessageLayerUniqueId && record->index >= 0 && record->index < 2) record->second = ids[record->index];
+    if (message == kMessageIndexOfLayerById) record->SetInteger(record->second == 11 ? 0 : record->second == 12 ? 1 : -1);
+    return kResultSuccess;
+  };
+  CTN4ToolboxLayer* layers[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    layers[i] = new CTN4ToolboxLayer();
+    layers[i]->layer_id = ids[i];
+    Add(layers[i]);
+  }
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  auto picture = [&](int32_t i) { return panel->FindItemCell(layers[i]->GetSerial())->FindById(kItemPicture); };
+  EXPECT_EQ(picture(0)->GetWidth(), 12);
+  EXPECT_EQ(picture(0)->GetHeight(), 50);
+  EXPECT_EQ(panel->GetCurrentLayerCell(), panel->FindItemCell(layers[1]->GetSerial()));
+
+  // A painting that fits keeps its size; the current layer follows.
+  CProjectInfo small;
+  small.width = 40;
+  small.height = 30;
+  const int64_t description = ParamFromPointer(&small);
+  current = 0;
+  panel->HandleMessage(0xFF000002u, nullptr, ParamLow(description), ParamHigh(description), 1);
+  EXPECT_EQ(picture(1)->GetWidth(), 40);
+  EXPECT_EQ(picture(1)->GetHeight(), 30);
+  EXPECT_EQ(panel->GetCurrentLayerCell(), panel->FindItemCell(layers[0]->GetSerial()));
+  panel->HandleMessage(0xFF001005u, nullptr, 1, 0, 1);
+  EXPECT_EQ(panel->GetCurrentLayerCell(), panel->FindItemCell(layers[1]->GetSerial()));
+  toolbox_->RemoveObject(layers[1]->GetSerial(), 1);
+  EXPECT_EQ(panel->GetCurrentLayerCell(), nullptr);
+}
+
+TEST_F(ToolboxPanelTest, TheListScrollsToANewCellAndWhileADragIsHeldAboveIt) {
+  CTN4ToolboxObject* first = Add(Picker(u"A"));
+  for (const char16_t* name : {u"B", u"C", u"D", u"E", u"F", u"G"}) Add(Picker(name));
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* list = panel->GetList();
+  CWidget* frame = panel->GetListFrame();
+  ASSERT_GT(list->GetHeight(), frame->GetHeight());
+  EXPECT_EQ(list->GetFrame().top, 0);
+  const int32_t thumb_at_top = panel->GetScrollBar()->GetThumb()->GetFrame().top;
+
+  // A new item of a folded section opens it and comes into view.
+  CWidget* header = panel->FindSection(toolbox::kPicker, 0)->FindById(kSectionHeader);
+  panel->ClickWidget(header, 0);
+  CTN4ToolboxObject* last = Picker(u"H");
+  toolbox_->AddObject(last, 0);
+  EXPECT_GT(panel->FindSection(toolbox::kPicker, 0)->GetHeight(), header->GetHeight());
+  Rect shown{0, 0, 1, 1};
+  CWidget* cell = panel->FindItemCell(last->GetSerial());
+  shown.right = cell->GetWidth();
+  shown.bottom = cell->GetHeight();
+  cell->LocalRectToRoot(&shown);
+  frame->RootRectToLocal(&shown);
+  EXPECT_EQ(shown.bottom, frame->GetHeight());
+  EXPECT_LT(list->GetFrame().top, 0);
+  EXPECT_GT(panel->GetScrollBar()->GetThumb()->GetFrame().top, thumb_at_top);
+
+  // Back to the first, just below its section's title; then a drag held
+  // above the frame, beside the section, scrolls on up to the top, faster
+  // the longer it is held, and drops nothing.
+  panel->ScrollToCell(panel->FindItemCell(first->GetSerial()), 0);
+  EXPECT_EQ(list->GetFrame().top, -22);
+  cell = panel->FindItemCell(last->GetSerial());
+  panel->ScrollToCell(cell, 0);
+  std::vector<Point> above;
+  for (int32_t i = 0; i < 150; ++i) above.push_back(ScreenOf(frame, {190 - i % 2, -10}));
+  PressCell(panel, cell, above);
+  EXPECT_EQ(list->GetFrame().top, 0);
+  EXPECT_EQ(GroupNames(toolbox::kPicker),
+            (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"}));
 }
 
 }  // namespace
