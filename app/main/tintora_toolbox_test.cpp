@@ -2,13 +2,15 @@
 // file open the toolbox panel and, pressed while the panel holds the
 // keyboard, add the current colour as a local swatch, which the panel shows;
 // the session's end keeps the painting with its toolbox, and the painting
-// opened again brings the swatch back to the panel.
+// opened again brings the swatch back to the panel, where an Alt+click on
+// it deletes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -84,13 +86,15 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
   return n;
 }
 
+// What a test does with the panel once its picture was read.
+using PanelStep = std::function<void(const plat::OtherClientWindow& panel)>;
+
 // In a program started in the folder (with the arguments): T opens the
 // panel, which takes the keyboard as it opens; the keys pressed then go to
 // the panel's own window and still run their shortcuts. The panel's picture
-// after them; the program then ends as the session ends. With close_again,
-// T pressed once more closes the panel before that.
+// after them; then the step, and the program ends as the session ends.
 std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const std::vector<const char*>& keys,
-                                     std::vector<std::string> arguments = {}, bool close_again = false) {
+                                     std::vector<std::string> arguments = {}, const PanelStep& then = {}) {
   StartedProgram program(root, true, std::move(arguments));
   EXPECT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
@@ -106,20 +110,18 @@ std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const st
   EXPECT_EQ(plat::FocusedWindowForTesting(), panel.id) << "the panel holds the keyboard";
   for (const char* key : keys) PressKey(key);
   std::vector<uint32_t> pixels = SettledPixels(panel);
-  if (close_again) {
-    PressKey("t");
-    bool gone = false;
-    for (int tries = 0; tries < 100 && !gone; ++tries) {
-      gone = true;
-      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) gone = gone && w.id != panel.id;
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(gone) << "T pressed on the panel closes it";
-  }
+  if (then) then(panel);
   EXPECT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
   return pixels;
+}
+
+bool IsShown(const plat::OtherClientWindow& window) {
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+    if (w.id == window.id) return true;
+  }
+  return false;
 }
 
 // What the panel shows is its own picture: the list's light frame fills its
@@ -130,10 +132,38 @@ size_t LightPixels(const std::vector<uint32_t>& pixels) {
   }));
 }
 
+// The middle of the swatch's chip in the panel: the coloured pixels the
+// picture with the swatch shows and the empty panel does not.
+bool ChipMiddle(const std::vector<uint32_t>& empty, const std::vector<uint32_t>& with, int32_t width, int32_t* x,
+                int32_t* y) {
+  int64_t sum_x = 0;
+  int64_t sum_y = 0;
+  int64_t count = 0;
+  for (size_t i = 0; i < with.size() && i < empty.size(); ++i) {
+    const int32_t r = (with[i] >> 16) & 0xFF;
+    const int32_t g = (with[i] >> 8) & 0xFF;
+    const int32_t b = with[i] & 0xFF;
+    if (with[i] == empty[i] || std::max({r, g, b}) - std::min({r, g, b}) < 80) continue;
+    sum_x += static_cast<int64_t>(i % static_cast<size_t>(width));
+    sum_y += static_cast<int64_t>(i / static_cast<size_t>(width));
+    ++count;
+  }
+  if (count == 0) return false;
+  *x = static_cast<int32_t>(sum_x / count);
+  *y = static_cast<int32_t>(sum_y / count);
+  return true;
+}
+
 TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting) {
   tintora_test::TempFolder first("toolbox");
   WriteShortcuts(first.root());
-  const std::vector<uint32_t> empty = PanelAfterKeys(first.root(), {}, {}, true);
+  const std::vector<uint32_t> empty = PanelAfterKeys(first.root(), {}, {}, [](const plat::OtherClientWindow& panel) {
+    PressKey("t");
+    for (int tries = 0; tries < 100 && IsShown(panel); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(IsShown(panel)) << "T pressed on the panel closes it";
+  });
   ASSERT_FALSE(empty.empty());
   EXPECT_GT(LightPixels(empty), empty.size() / 2) << "the panel is drawn, not hidden or black";
 
@@ -146,9 +176,28 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
   const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
   ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
 
-  const std::vector<uint32_t> reopened = PanelAfterKeys(folder.root(), {}, {"-rm"});
+  // Brought back with the painting; an Alt+click on its chip then deletes
+  // it, and the panel is empty again.
+  std::vector<uint32_t> after_delete;
+  const std::vector<uint32_t> reopened =
+      PanelAfterKeys(folder.root(), {}, {"-rm"}, [&](const plat::OtherClientWindow& panel) {
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_TRUE(ChipMiddle(empty, with_swatch, panel.rect.right - panel.rect.left, &x, &y));
+        ASSERT_TRUE(plat::MovePointerForTesting(panel.rect.left + x, panel.rect.top + y));
+        ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
+        ASSERT_TRUE(plat::ClickForTesting(1));
+        // The program reads where the pointer is when it takes the click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
+        // Away from the panel, so that no cell under the pointer is lit.
+        ASSERT_TRUE(plat::MovePointerForTesting(5, 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        after_delete = SettledPixels(panel);
+      });
   ASSERT_EQ(reopened.size(), empty.size());
   EXPECT_EQ(Differing(reopened, with_swatch), 0u) << "the swatch is back with the painting";
+  EXPECT_EQ(Differing(after_delete, empty), 0u) << "Alt+click deleted the swatch";
 }
 
 }  // namespace
