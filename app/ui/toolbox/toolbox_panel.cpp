@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
@@ -611,6 +612,31 @@ Point CTN4ToolboxPanel::AreaToRoot(CWidget* area, Point point) const {
   return point;
 }
 
+bool CTN4ToolboxPanel::FollowDrag(CWidget* section, CWidget* area, CWidget* cell, CWidget* picture, CWidget* marker,
+                                  const std::function<Point(Point in_area)>& slot) {
+  if (marker != nullptr) marker->SetVisible(0, 0);
+  cell->SetOpacity(40, 0);
+  Redraw();
+  bool entered = false;
+  float step = 0.0f;
+  uint32_t step_time = plat::MillisecondClock();
+  Point last{INT_MIN, INT_MIN};
+  while (PumpWhileButtonDown()) {
+    const Point pointer = PointerInWidget(list_);
+    if (pointer.x == last.x && pointer.y == last.y) continue;
+    last = pointer;
+    AutoScroll(PointerInWidget(frame_), &step, &step_time);
+    if (!PointerInside(section)) continue;
+    const Point marker_at = slot(PointerInWidget(area));
+    entered = true;
+    if (marker != nullptr) marker->SetVisible(1, 0);
+    if (PlaceDragWidgets(rootWidget, picture, marker, AreaToRoot(area, marker_at))) Redraw();
+  }
+  RemoveFromRoot(picture);
+  RemoveFromRoot(marker);
+  return entered;
+}
+
 ResultCode CTN4ToolboxPanel::DragItem(uint32_t serial, CWidget* cell) {
   CTN4ToolboxObject* item = toolbox_ != nullptr ? toolbox_->FindObject(serial) : nullptr;
   CTN4ToolboxObjectHolder* group = item != nullptr ? toolbox_->FindGroup(item->GetKind(), 0) : nullptr;
@@ -622,45 +648,21 @@ ResultCode CTN4ToolboxPanel::DragItem(uint32_t serial, CWidget* cell) {
   CWidget* picture = AddToRoot(MakeWidget(u"ToolboxItemPicture"));
   if (picture != nullptr) item->DrawPreview(picture, 0);
   CWidget* marker = AddToRoot(MakeWidget(u"ToolboxInsertMarker"));
-  if (marker != nullptr) marker->SetVisible(0, 0);
-  cell->SetOpacity(40, 0);
-  Redraw();
-
   const int32_t cells = area->GetChildCount();
   const int32_t area_height = area->GetHeight();
+  const int32_t marker_height = marker != nullptr ? marker->GetHeight() : 0;
   DropSlot drop;
-  bool entered = false;
-  float step = 0.0f;
-  uint32_t step_time = plat::MillisecondClock();
-  Point last{INT_MIN, INT_MIN};
-  while (PumpWhileButtonDown()) {
-    const Point pointer = PointerInWidget(list_);
-    if (pointer.x == last.x && pointer.y == last.y) continue;
-    last = pointer;
-    AutoScroll(PointerInWidget(frame_), &step, &step_time);
-    if (!PointerInside(section)) continue;
-    drop = ItemDropSlot(PointerInWidget(area).y, area_height, cells, index);
-    entered = true;
-    const int32_t marker_height = marker != nullptr ? marker->GetHeight() : 0;
-    if (marker != nullptr) marker->SetVisible(1, 0);
-    if (PlaceDragWidgets(rootWidget, picture, marker,
-                         AreaToRoot(area, {2, drop.slot * (drop.pitch + 1) - marker_height / 2 - 1}))) {
-      Redraw();
-    }
-  }
+  const bool entered = FollowDrag(section, area, cell, picture, marker, [&](Point in_area) {
+    drop = ItemDropSlot(in_area.y, area_height, cells, index);
+    return Point{2, drop.slot * (drop.pitch + 1) - marker_height / 2 - 1};
+  });
 
-  RemoveFromRoot(picture);
-  RemoveFromRoot(marker);
   // The loop ran the interface: only what is still there is touched.
   if (FindItemCell(serial) == cell) cell->SetOpacity(255, 0);
-  group = toolbox_->FindObject(serial) == item ? toolbox_->FindGroup(item->GetKind(), 0) : nullptr;
-  const ResultCode moved = entered && group != nullptr ? group->Move(serial, drop.target) : kResultHandled;
-  if (moved == kResultHandled) {
-    Redraw();
-  } else {
-    LayoutSection(item->GetKind(), 1);
-    Redraw();
-  }
+  const int32_t kind = toolbox_->FindObject(serial) == item ? item->GetKind() : -1;
+  group = kind != -1 ? toolbox_->FindGroup(kind, 0) : nullptr;
+  if (entered && group != nullptr && group->Move(serial, drop.target) != kResultHandled) LayoutSection(kind, 1);
+  Redraw();
   return kResultSuccess;
 }
 

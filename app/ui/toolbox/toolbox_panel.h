@@ -18,6 +18,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 
 #include "app/ui/pane.h"
 #include "framework/core/array.h"
@@ -218,6 +219,13 @@ class CTN4ToolboxPanel : public CTN5Pane {
   // One step of a drag: the list scrolls when the pointer (in the list's
   // coordinates) is outside the frame.
   void AutoScroll(Point pointer, float* step, uint32_t* step_time);
+  // The drag's loop, until the left button is released: the list scrolls
+  // while the pointer is held above or below it, and over the section the
+  // slot (the function, which says where the marker goes in the item area)
+  // follows the pointer with the drag picture and the marker, which go at
+  // the end. False when the pointer never came into the section.
+  bool FollowDrag(CWidget* section, CWidget* area, CWidget* cell, CWidget* picture, CWidget* marker,
+                  const std::function<Point(Point in_area)>& slot);
   // The drag picture and the insertion marker in the pane's root, and the
   // pane's root point of a point of the area.
   CWidget* AddToRoot(CWidget* widget);

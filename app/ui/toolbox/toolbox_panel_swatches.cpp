@@ -2,7 +2,6 @@
 // their list and grid layouts, clicks and menu, renaming in place and the
 // drag that moves a swatch inside its set.
 #include <algorithm>
-#include <climits>
 
 #include "app/ui/controls/control.h"
 #include "app/ui/controls/text_edit.h"
@@ -18,7 +17,6 @@
 #include "framework/text_widgets/text_edit_widget.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/widget.h"
-#include "platform/clock.h"
 
 using namespace toolbox_panel;
 using namespace toolbox_panel_widgets;
@@ -474,43 +472,22 @@ ResultCode CTN4ToolboxPanel::DragSwatch(int32_t swatch_id, CWidget* cell) {
   CWidget* picture = AddToRoot(MakeWidget(u"ToolboxSwatchChip"));
   SetColourOf(picture, swatch->colour | 0xFF000000u);
   CWidget* marker = AddToRoot(MakeWidget(names != 0 ? u"ToolboxInsertMarker" : u"ToolboxGridInsertMarker"));
-  if (marker != nullptr) marker->SetVisible(0, 0);
-  cell->SetOpacity(40, 0);
-  Redraw();
-
   // The add-swatch cell counts among the cells.
   const int32_t cells = area->GetChildCount();
   const int32_t area_height = area->GetHeight();
   const int32_t section_width = section->GetWidth();
+  const int32_t marker_width = marker != nullptr ? marker->GetWidth() : 0;
+  const int32_t marker_height = marker != nullptr ? marker->GetHeight() : 0;
   DropSlot drop;
-  bool entered = false;
-  float step = 0.0f;
-  uint32_t step_time = plat::MillisecondClock();
-  Point last{INT_MIN, INT_MIN};
-  while (PumpWhileButtonDown()) {
-    const Point pointer = PointerInWidget(list_);
-    if (pointer.x == last.x && pointer.y == last.y) continue;
-    last = pointer;
-    AutoScroll(PointerInWidget(frame_), &step, &step_time);
-    if (!PointerInside(section)) continue;
-    const Point in_area = PointerInWidget(area);
-    Point marker_at;
-    const int32_t marker_width = marker != nullptr ? marker->GetWidth() : 0;
-    const int32_t marker_height = marker != nullptr ? marker->GetHeight() : 0;
+  const bool entered = FollowDrag(section, area, cell, picture, marker, [&](Point in_area) {
     if (names != 0) {
       drop = SwatchListDropSlot(in_area.y, area_height, cells, index);
-      marker_at = {2, drop.pitch * drop.slot - marker_height / 2 - 1};
-    } else {
-      drop = SwatchGridDropSlot(in_area, section_width, area_height, cells, index);
-      marker_at = {drop.column * drop.pitch - marker_width / 2 + 4, drop.row * drop.pitch + 3};
+      return Point{2, drop.pitch * drop.slot - marker_height / 2 - 1};
     }
-    entered = true;
-    if (marker != nullptr) marker->SetVisible(1, 0);
-    if (PlaceDragWidgets(rootWidget, picture, marker, AreaToRoot(area, marker_at))) Redraw();
-  }
+    drop = SwatchGridDropSlot(in_area, section_width, area_height, cells, index);
+    return Point{drop.column * drop.pitch - marker_width / 2 + 4, drop.row * drop.pitch + 3};
+  });
 
-  RemoveFromRoot(picture);
-  RemoveFromRoot(marker);
   if (FindSwatchCell(swatch_id) == cell) cell->SetOpacity(255, 0);
   // Moved, the swatch manager's notice rebuilds the cells.
   if (!entered || swatches->MoveSwatch(swatch_id, drop.target, CTN3SwatchManager::kLocalSet) == kResultHandled) {
