@@ -1,6 +1,7 @@
 // The backbone's cases for the tools, the paint colours, a few program-wide
 // settings and the update query.
 #include <algorithm>
+#include <bit>
 
 #include "app/canvas/canvas_grid.h"
 #include "app/core/backbone.h"
@@ -163,7 +164,9 @@ int32_t CKDWBackbone::HandleSettingsCase(uint32_t message, vCCmdTarget* sender, 
         return 1;
       }
       if (record != nullptr) {
-        *static_cast<int32_t*>(record) = tool != nullptr ? static_cast<int32_t>(tool->GetProperty(kToolValueProperty)) : 0;
+        // The property's value as the word holds it: a size below 1 is still
+        // a size, so the word is not its whole part.
+        *static_cast<int32_t*>(record) = tool != nullptr ? std::bit_cast<int32_t>(tool->GetProperty(kToolValueProperty)) : 0;
       }
       return 0;
     case kFindTool: {

@@ -94,6 +94,27 @@ TEST_F(BackboneSettingsTest, SelectingAToolFallsBackToThePlainOneAndSelectsOnlyO
   EXPECT_EQ(kResultBadParameter, backbone.HandleMessage(backbone_msg::kMoveToolMode, nullptr, 1, 0, 1));
 }
 
+// Whether the current tool has a size: its size property's word, which a
+// size below 1 does not make 0.
+TEST_F(BackboneSettingsTest, TheSizeWordIsNonZeroForEverySize) {
+  struct Sized : CountingTool {
+    explicit Sized(int32_t id, float size_in) : CountingTool(id), size(size_in) {}
+    float GetProperty(uint32_t id) override { return id == 0xB2D05E64u ? size : 0.0f; }
+    float size;
+  };
+  int32_t word = -1;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kToolPropertyWord, &word, 0));
+  EXPECT_EQ(word, 0) << "no tool";
+  auto* small = new Sized(4900, 0.38f);
+  ASSERT_EQ(kResultSuccess, backbone.AddTool(small));
+  ASSERT_EQ(kResultSuccess, Select(4900));
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kToolPropertyWord, &word, 0));
+  EXPECT_NE(word, 0) << "a size of 0.38";
+  small->size = 0.0f;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kToolPropertyWord, &word, 0));
+  EXPECT_EQ(word, 0) << "a tool without a size";
+}
+
 TEST_F(BackboneSettingsTest, ColoursAreStoredAnnouncedAndAskedInEveryForm) {
   const float half[3] = {0.5f, 0.5f, 0.5f};
   float rgb[3] = {1.0f, 0.0f, 0.0f};
