@@ -104,9 +104,14 @@ ResultCode CShortcutManagerBase::HandleKeyDown(uint32_t virtual_key, uint32_t sc
   if (IsModifierKey(virtual_key)) return kResultSuccess;
   const int32_t key_code = KeyCodeFromVirtualKey(virtual_key, scan_code);
   if (always_active_ == 0 && TopModalWidget() != nullptr) return kResultSuccess;
+  // A command that pumps messages before it returns (a slide, a dialog) may
+  // hand on the key's own character and release while it runs: they are
+  // swallowed then, and a flag they cleared stays clear, or the next key's
+  // character would be taken for them.
+  consumed_ = 1;
   const ResultCode r =
       HandleShortcut(key_code, Held(plat::kVirtualKeyShift), Held(plat::kVirtualKeyControl), Held(plat::kVirtualKeyMenu));
-  consumed_ = r == kResultHandled ? 1 : 0;
+  if (r != kResultHandled) consumed_ = 0;
   return r;
 }
 

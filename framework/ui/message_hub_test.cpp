@@ -72,8 +72,11 @@ class RecordingShortcuts : public CShortcutManagerBase {
   };
   std::vector<Call> calls;
   ResultCode answer = kResultSuccess;
+  // What the command does while it runs, as a nested pump would.
+  std::function<void()> running;
   ResultCode HandleShortcut(int32_t key_code, int32_t shift, int32_t control, int32_t alt) override {
     calls.push_back({key_code, shift, control, alt});
+    if (running) running();
     return answer;
   }
 };
@@ -133,6 +136,29 @@ TEST(ShortcutManagerBase, NoShortcutRunsWhileAModalWidgetIsOpenUnlessAlwaysActiv
   EXPECT_EQ(shortcuts.calls.size(), 2u);
   EXPECT_EQ(shortcuts.WasConsumed(), 0);
   backdrop.PopModal();
+}
+
+// A command that pumps messages sees its key's character come while it runs:
+// the window swallows it then, and the next key's character is not taken
+// for it afterwards.
+TEST(ShortcutManagerBase, AKeysCharacterHandedOnWhileItsCommandRunsIsSwallowedOnce) {
+  RecordingShortcuts shortcuts;
+  shortcuts.answer = kResultHandled;
+  int32_t swallowed = 0;
+  shortcuts.running = [&] {
+    if (shortcuts.WasConsumed() != 0) {
+      shortcuts.ClearConsumed();
+      ++swallowed;
+    }
+  };
+  EXPECT_EQ(shortcuts.HandleKeyDown(0x09), kResultHandled);  // Tab
+  EXPECT_EQ(swallowed, 1) << "its character, during the command";
+  EXPECT_EQ(shortcuts.WasConsumed(), 0) << "nothing left to swallow";
+  // A key no shortcut takes swallows nothing, whatever ran.
+  shortcuts.running = nullptr;
+  shortcuts.answer = kResultSuccess;
+  EXPECT_EQ(shortcuts.HandleKeyDown('Q'), kResultSuccess);
+  EXPECT_EQ(shortcuts.WasConsumed(), 0);
 }
 
 TEST(ShortcutManagerBase, TheApplicationForgetsAManagerThatGoes) {
