@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/canvas/canvas.h"
 #include "app/core/app_core_test_support.h"
 #include "app/tools/base/tool_base.h"
 #include "app/ui/assign_shortcut_dialog.h"
@@ -289,6 +290,8 @@ TEST_F(ShortcutTest, TheHandlerLeavesKeysToWhatOwnsThem) {
 
   int32_t editing = 0, overlay = 0, tool_id = 4900, selection = 0;
   CToolBase* tool = nullptr;
+  CCanvas canvas;
+  CCanvas* front = nullptr;
   backbone.answer = [&](uint32_t message, int64_t param, int32_t set) -> ResultCode {
     if (set != 0) return kResultSuccess;
     void* out = reinterpret_cast<void*>(static_cast<intptr_t>(param));
@@ -298,10 +301,20 @@ TEST_F(ShortcutTest, TheHandlerLeavesKeysToWhatOwnsThem) {
       case 0xFF00003Bu: *static_cast<int32_t*>(out) = tool_id; break;
       case 0xFF00112Cu: *static_cast<int32_t*>(out) = selection; break;
       case 0xFF00110Cu: *static_cast<CToolBase**>(out) = tool; break;
+      case 0xFF001144u: *static_cast<CCanvas**>(out) = front; break;
       default: break;
     }
     return kResultSuccess;
   };
+
+  // The canvas keeps the keys while it follows a press or is busy.
+  front = &canvas;
+  for (int32_t* state : {&canvas.strokeActive, &canvas.busy}) {
+    *state = 1;
+    EXPECT_EQ(handler->HandleKey('Z', 0, 1, 0), kResultSuccess);
+    *state = 0;
+  }
+  EXPECT_TRUE(ui_.run.empty());
 
   // Text being typed into a text layer keeps its characters.
   editing = 1;
