@@ -3,6 +3,7 @@
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/persistency_manager.h"
+#include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -173,6 +174,9 @@ void CTintoraUIManagerBridge::NotifyBackdropResized(vCCmdTarget* ui, int32_t old
   constexpr uint32_t kBackdropResized = 0xFF00105Fu;
   if (CTN3FrisketManager* stencils = manager->GetFrisketManager())
     (void)stencils->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
+  // The workbench's bars follow the window's width.
+  if (CTN4Workbench* workbench = manager->GetWorkbench())
+    (void)workbench->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
 }
 
 void CTintoraUIManagerBridge::ShowPopupMenu(vCCmdTarget* ui, CTextList* list, vCArray<int32_t>* checked,

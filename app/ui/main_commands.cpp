@@ -13,6 +13,7 @@
 #include "app/layers/layer_transform_services.h"
 #include "app/tools/base/tool_properties.h"
 #include "app/ui/pane_factory.h"
+#include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/ui/widget.h"
@@ -209,6 +210,11 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
   switch (id) {
     // ---- the pods ----
     case 0xB2DFA0B2u:  // "Retract All Panels"
+      // The workbench's bars slide out and back while it is on.
+      if (workbench_ != nullptr && workbench_->IsTopBarShown() != 0) {
+        workbench_->SlideBars(workbench_->AreBarsHidden() != 0 ? 0 : 1, 1);
+        return kResultSuccess;
+      }
       if (pod_manager_ != nullptr && pod_manager_->GetContainer() != nullptr &&
           pod_manager_->GetContainer()->IsVisible() != 0) {
         return pod_manager_->RetractAll();

@@ -17,6 +17,7 @@
 #include "framework/core/relative_path.h"
 #include "framework/core/text_list.h"
 #include "framework/ui/app_base.h"
+#include "framework/ui/widget.h"
 
 namespace {
 
@@ -658,7 +659,6 @@ vCString CTN3UIManager::LoadStringById(uint32_t id) const {
 // ---- interface state ----
 
 ResultCode CTN3UIManager::SetLayoutMode(uint32_t mode, int32_t refresh) {
-  (void)refresh;  // the backdrop redraws once it exists
   const uint32_t chosen = mode == kLayoutTray ? kLayoutTray : kLayoutPods;
   if (chosen == layout_mode_ || panels_hidden_ != 0) return kResultSuccess;
   layout_mode_ = chosen;
@@ -667,6 +667,9 @@ ResultCode CTN3UIManager::SetLayoutMode(uint32_t mode, int32_t refresh) {
   if (workbench_ != nullptr) {
     if (chosen == kLayoutTray && workbench_->IsTopBarShown() == 0) (void)workbench_->SetActive(1);
     if (chosen == kLayoutPods && workbench_->IsTopBarShown() != 0) (void)workbench_->SetActive(0);
+  }
+  if (refresh != 0) {
+    if (auto* backdrop = dynamic_cast<CWidget*>(delegate_)) (void)backdrop->Refresh();
   }
   return kResultSuccess;
 }

@@ -83,6 +83,22 @@ ResultCode CTN3TextEdit::ApplyShade(int32_t shade) {
   return kResultSuccess;
 }
 
+void BeginEntryEdit(CTxEdWidget* entry) {
+  if (entry == nullptr) return;
+  entry->SetFocus(1);
+  entry->SelectAll(1);
+  if (CBackdrop* root = RootOrMainBackdrop(entry)) root->PushModalKeepHeartbeat(entry);
+}
+
+void FinishEntryEdit(CTxEdWidget* entry) {
+  if (entry == nullptr) return;
+  if (TopModalWidget() == entry) {
+    if (CBackdrop* root = RootOrMainBackdrop(entry)) root->PopModal();
+  }
+  ClearRootFocus(entry);
+  EndEntryEditing(entry);
+}
+
 // ---- the font size ----
 
 void FillSizeMenu(CTextList* list) {
@@ -214,9 +230,7 @@ int32_t CTN3FontSize::EntryClick(CWidget** out, Point point) {
   if (TopModalWidget() == entry) return entry->OnLeftDown(out, point);
   if (out != nullptr) *out = entry;
   size_at_edit_start_ = static_cast<float>(GetShownSize());
-  entry->SetFocus(1);
-  entry->SelectAll(1);
-  if (CBackdrop* root = RootOrMainBackdrop(entry)) root->PushModalKeepHeartbeat(entry);
+  BeginEntryEdit(entry);
   return 1;
 }
 
@@ -237,15 +251,7 @@ int32_t CTN3FontSize::EntryKey(CWidget** out, int32_t key) {
   return entry->OnKeyDown(out, key);
 }
 
-void CTN3FontSize::EndEdit() {
-  CTxEdWidget* entry = value_box_ != nullptr ? value_box_->GetEntry() : nullptr;
-  if (entry == nullptr) return;
-  if (TopModalWidget() == entry) {
-    if (CBackdrop* root = RootOrMainBackdrop(entry)) root->PopModal();
-  }
-  ClearRootFocus(entry);
-  EndEntryEditing(entry);
-}
+void CTN3FontSize::EndEdit() { FinishEntryEdit(value_box_ != nullptr ? value_box_->GetEntry() : nullptr); }
 
 void CTN3FontSize::Commit() {
   EndEdit();

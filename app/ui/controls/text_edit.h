@@ -93,6 +93,12 @@ class CTN3FontSize : public CTN3Control {
   float size_at_edit_start_ = 0.0f;
 };
 
+// An edit in place of an entry: it takes the keyboard with all of its text
+// selected and stands on top of the widget stack until it ends; ending takes
+// it off the stack and out of the focus. Nothing without an entry.
+void BeginEntryEdit(CTxEdWidget* entry);
+void FinishEntryEdit(CTxEdWidget* entry);
+
 // Fills an unfilled size menu (one that starts with the placeholder) with the
 // standard sizes 4 to 72; any other list stays as it is.
 void FillSizeMenu(CTextList* list);

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/ui/controls/control.h"
-#include "app/ui/controls/text_edit.h"
+#include "app/ui/controls/push_button.h"
+#include "app/ui/controls/scroll_bar.h"
+#include "app/ui/menu_bar.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_drag_state.h"
+#include "app/ui/panel_state_manager.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
-#include "framework/text_widgets/caption_widget.h"
-#include "framework/text_widgets/text_edit_widget.h"
 #include "framework/core/stepped_value.h"
 #include "framework/core/text_list.h"
 #include "framework/ui/app_base.h"
@@ -29,13 +33,14 @@ constexpr uint32_t kPaneUndocked = 0xFF00001Du;  // the pane id
 constexpr uint32_t kWhereDocked = 0xFF00001Eu;   // 0: into two int32, side and index
 constexpr uint32_t kShadeChanged = 0xFF001134u;
 constexpr uint32_t kPaintingOpened = 0xFF001203u;
-constexpr uint32_t kFieldText = 0xFF001063u;     // a command parameter block
+constexpr uint32_t kFieldText = 0xFF001063u;     // a typed text, from a prompt or a bar field
+constexpr uint32_t kMenuChoice = 0xFF001135u;    // sender: the menu's list id; the entry's value
+constexpr uint32_t kBackdropResized = 0xFF00105Fu;
 constexpr uint32_t kToolProperty = 0xFF001076u;  // {property, value}
 constexpr uint32_t kViewZoom = 0xFF00106Bu;      // a float
 constexpr uint32_t kToolHasSize = 0xFF00110Fu;   // 0: into an int32
 constexpr uint32_t kToolSize = 0xFF00002Au;      // 0: into a float
 constexpr uint32_t kToolSizeProperty = 0xB2D05E64u;
-constexpr uint32_t kSizeUnitText = 0xB2D05F10u;
 constexpr uint32_t kControlPressed = 0xFF00103Du;
 
 // The workbench menu: the view menu's items, then the arrangement choices.
@@ -54,6 +59,26 @@ struct ToolSizeProperty {
 
 constexpr int32_t kSideScrollBar = 155402;
 constexpr int32_t kSideFarPart = 155403;
+// The side panel keeps its scroll area in user value 0 and its scroll bar,
+// which it owns, in user object 0; a guide button widget its push button in
+// user object 1.
+constexpr int32_t kPanelScrollBarSlot = 0;
+constexpr int32_t kGuideButtonSlot = 1;
+
+// The guide strip's buttons and the pictures they show.
+struct GuideButton {
+  int32_t widget;
+  int32_t picture;
+};
+constexpr GuideButton kGuideButtons[] = {{155461, 155465}, {155462, 155467}, {155463, 155466}};
+
+// Panes that stay out of the side panels.
+constexpr int32_t kNeverDocked[] = {109100, 109200, 122300, 129850, 155200, 156000, 156100};
+bool NeverDocks(int32_t pane_id) {
+  for (const int32_t id : kNeverDocked)
+    if (id == pane_id) return true;
+  return false;
+}
 
 constexpr uint32_t kDarkPanel = 0xF0303030u;
 constexpr uint32_t kLightPanel = 0xF0FFFFFFu;
@@ -120,6 +145,36 @@ CTN4Workbench::~CTN4Workbench() {
   right_.Free();
   for (int32_t i = 0; i < bar_controls_.count; ++i) bar_controls_.data[i]->destroy(1);
   bar_controls_.Free();
+  delete menu_bar_;
+  menu_bar_ = nullptr;
+}
+
+CTN2Control* CTN4Workbench::FindBarControl(int32_t control_id) const {
+  for (int32_t i = 0; i < bar_controls_.count; ++i)
+    if (bar_controls_.data[i]->GetControlId() == control_id) return bar_controls_.data[i];
+  // The menu bar's own fields are the top bar's too.
+  return menu_bar_ != nullptr ? menu_bar_->FindControl(control_id) : nullptr;
+}
+
+CTN3ScrollBar* CTN4Workbench::SideScrollBar(int32_t side) const {
+  const CWidget* panel = PanelOf(side);
+  return panel != nullptr ? dynamic_cast<CTN3ScrollBar*>(panel->GetUserObject(kPanelScrollBarSlot)) : nullptr;
+}
+
+CTN2Control* CTN4Workbench::GuideButtonControl(int32_t index) const {
+  CWidget* child = strip_ != nullptr ? strip_->FindById(kGuideButtons[index].widget) : nullptr;
+  return child != nullptr ? dynamic_cast<CTN2Control*>(child->GetUserObject(kGuideButtonSlot)) : nullptr;
+}
+
+void CTN4Workbench::LetGoOfRoot(int32_t side, CTN5Pane* pane) {
+  // The pane owns its widgets: a side that closes must not take them along.
+  CWidget* area = ScrollArea(side);
+  CWidget* root = pane != nullptr ? pane->GetRootWidget() : nullptr;
+  if (area != nullptr && root != nullptr && root->GetParent() == area) (void)root->DetachFromParent(0);
+}
+
+void CTN4Workbench::TellMenuBarCorners() {
+  if (menu_bar_ != nullptr) menu_bar_->SetRoundedCorners(IsSideShown(kLeft) == 0, IsSideShown(kRight) == 0);
 }
 
 ResultCode CTN4Workbench::AddBarControl(CTN2Control* control) {
@@ -136,25 +191,9 @@ ResultCode CTN4Workbench::UpdateSizeField(float size) {
     const int64_t current = ParamFromPointer(&size);
     (void)SendToBackbone(kToolSize, this, ParamLow(current), ParamHigh(current));
   }
-  CTN2Control* field = nullptr;
-  for (int32_t i = 0; i < bar_controls_.count && field == nullptr; ++i)
-    if (bar_controls_.data[i]->GetControlId() == kSizeFieldControl) field = bar_controls_.data[i];
+  CTN2Control* field = FindBarControl(kSizeFieldControl);
   if (field == nullptr) return kResultResourceNotFound;
-  vCString text(u"---");
-  if (has_size != 0) {
-    char16_t digits[16];
-    FormatWide(digits, 16, u"%d", static_cast<int32_t>(std::lround(size * 100.0f)));
-    text = vCString(digits);
-    text.Append(LoadAppString(kSizeUnitText));
-  }
-  // A text field shows the text in its entry, another control in its widget.
-  const auto* edit = dynamic_cast<const CTN3TextEdit*>(field);
-  if (CTxEdWidget* entry = edit != nullptr ? edit->GetEntry() : nullptr) {
-    (void)entry->SetText(text, 1, 1);
-  } else if (auto* caption = dynamic_cast<CTxWidget*>(field->GetWidget())) {
-    (void)caption->SetText(text, 1, 1);
-  }
-  (void)field->SetActive(has_size != 0 ? 1 : 0, 1, 1);
+  ShowToolSizeText(field, has_size, size, 1);
   return kResultSuccess;
 }
 
@@ -195,18 +234,41 @@ ResultCode CTN4Workbench::ShowWorkbenchMenu(CWidget* pressed) {
   return kResultHandled;
 }
 
-void CTN4Workbench::TakeFieldText(const void* param) {
-  const auto* block = static_cast<const CTN4DialogCustomDataArray*>(param);
-  const CTN4DialogCustomData* entry = FindCommandParameter(block, kCustomDataPurpose);
-  if (entry == nullptr || !entry->text.IsInteger()) return;
-  const int32_t typed = entry->text.ToInt();
-  if (entry->value == kSizeFieldEntry) {
+ResultCode CTN4Workbench::TakeMenuChoice(int32_t list_id, int64_t value) {
+  if (list_id != kWorkbenchMenu || root_ == nullptr) return kResultSuccess;
+  // The arrangement choices are kept here (and ticked when the menu shows
+  // again); every other item is a command the menu manager runs.
+  for (int32_t choice = 1; choice <= 4; ++choice) {
+    if (static_cast<int32_t>(value) == static_cast<int32_t>(kArrangementTicks[choice - 1])) {
+      (void)root_->SetUserData(0, choice, 0);
+      return kResultHandled;
+    }
+  }
+  return kResultSuccess;
+}
+
+void CTN4Workbench::TakeFieldText(vCCmdTarget* sender, const vCString& text) {
+  // A prompt names the field in the entry its asker gave it; the menu bar's
+  // fields, typed into in place, by their control ids.
+  int64_t field = 0;
+  if (const auto* prompt = dynamic_cast<const CTN5Pane*>(sender)) {
+    const CTN4DialogCustomData* entry = FindCommandParameter(&prompt->customData, kCustomDataPurpose);
+    if (entry == nullptr) return;
+    field = entry->value;
+  } else if (const auto* control = dynamic_cast<const CTN2Control*>(sender)) {
+    if (menu_bar_ == nullptr || menu_bar_->FindControl(control->GetControlId()) != control) return;
+    if (control->GetControlId() == menu_bar::kToolSizeField) field = kSizeFieldEntry;
+    if (control->GetControlId() == menu_bar::kZoomField) field = kZoomFieldEntry;
+  }
+  if (!text.IsInteger()) return;
+  const int32_t typed = text.ToInt();
+  if (field == kSizeFieldEntry) {
     ToolSizeProperty property;
     property.value = static_cast<float>(std::clamp(typed, 0, 500)) / 100.0f;
     const int64_t sent = ParamFromPointer(&property);
     (void)SendToBackboneFlagged(kToolProperty, this, ParamLow(sent), ParamHigh(sent));
     (void)UpdateSizeField(property.value);
-  } else if (entry->value == kZoomFieldEntry) {
+  } else if (field == kZoomFieldEntry) {
     float zoom = static_cast<float>(std::clamp(typed, 5, 800)) / 100.0f;
     const int64_t sent = ParamFromPointer(&zoom);
     (void)SendToBackboneFlagged(kViewZoom, this, ParamLow(sent), ParamHigh(sent));
@@ -223,10 +285,32 @@ ResultCode CTN4Workbench::CreateBars(CWidget* backdrop) {
   if (root_ != nullptr) return kResultSuccess;
   root_ = MakeBar(kRootResource, backdrop);
   if (root_ == nullptr) return kResultCreateFailed;
-  top_bar_ = MakeBar(kTopBarResource, backdrop);
-  if (top_bar_ == nullptr) return kResultCreateFailed;
+  menu_bar_ = new CTN5MenuBar(this);
+  if (menu_bar_ != nullptr) {
+    top_bar_ = MakeBar(kTopBarResource, backdrop);
+    if (top_bar_ == nullptr) return kResultCreateFailed;
+    if (menu_bar_->Build(top_bar_, 1) != kResultSuccess) {
+      // The workbench goes on without either.
+      Detach(top_bar_);
+      delete menu_bar_;
+      menu_bar_ = nullptr;
+    }
+  }
   strip_ = MakeBar(kGuideStripResource, backdrop);
   if (strip_ == nullptr) return kResultCreateFailed;
+  for (const GuideButton& guide : kGuideButtons) {
+    CWidget* child = strip_->FindById(guide.widget);
+    if (child == nullptr) continue;
+    auto* button = new CTN3PushButton();
+    if (button == nullptr) continue;
+    if (button->Attach(child, this, guide.picture, 0, -1) != kResultSuccess) {
+      button->destroy(1);
+      continue;
+    }
+    // Dragging guides out of the buttons is the guides' own, which they do
+    // not offer yet: the buttons only show.
+    child->SetUserObject(kGuideButtonSlot, button);
+  }
   PlaceGuideStrip();
   return kResultSuccess;
 }
@@ -242,15 +326,34 @@ ResultCode CTN4Workbench::SetActive(int32_t on) {
     if (CWidget* panel = PanelOf(side)) panel->SetVisible(0, 0);
   }
   if (on != 0) {
-    // The sides that kept panes show them again.
+    // The open panes saved as docked go back to their sides in their order.
+    vCArray<SavedDockPlace> places[2];
+    CTN3UIManager* ui = GetAppUIManager();
+    CTN3PanelStateManager* states = ui != nullptr ? ui->GetPanelStateManager() : nullptr;
+    for (int32_t i = 0; states != nullptr && i < states->GetStates().count; ++i) {
+      const CTN3PanelState* state = states->GetStates().data[i];
+      if (state == nullptr || state->shown == 0 || state->docked == 0) continue;
+      const uint32_t slot = state->panelKey - panel_state::kFirstPanelKey;
+      if (state->panelKey < panel_state::kFirstPanelKey || slot >= static_cast<uint32_t>(panel_state::kPanelKeyCount))
+        continue;
+      const int32_t side = state->dockSlot[0];
+      const int32_t pane_id = PanelSlotToPaneId(static_cast<int32_t>(slot));
+      if ((side != kLeft && side != kRight) || pane_id == -1 || NeverDocks(pane_id)) continue;
+      CTN5Pane* pane = ui->GetPane(pane_id, nullptr, 0, nullptr);
+      if (pane == nullptr) continue;
+      (void)places[side - 1].Add(SavedDockPlace{pane_id, state->dockSlot[1]});
+      (void)DockPane(DockRecord{pane, side, 0, 0, 0});
+    }
     for (const int32_t side : {kLeft, kRight}) {
       if (Panes(side).count == 0) {
         CloseSide(side);
       } else if (CWidget* panel = PanelOf(side)) {
         panel->SetVisible(1, 0);
-        LayoutSide(side, 0, -1);
+        RestoreSideOrder(side, places[side - 1]);
       }
+      places[side - 1].Free();
     }
+    TellMenuBarCorners();
     Refresh();
   } else {
     // Each docked pane floats where it was before it docked.
@@ -271,6 +374,7 @@ ResultCode CTN4Workbench::ShowBars(int32_t show) {
   for (CWidget* bar : {top_bar_, left_panel_, right_panel_, strip_}) {
     if (bar != nullptr) bar->SetVisible(show, 0);
   }
+  if (show != 0 && menu_bar_ != nullptr) menu_bar_->RefreshAll();
   return kResultSuccess;
 }
 
@@ -324,10 +428,33 @@ CWidget* CTN4Workbench::GetSidePanel(int32_t side, int32_t create) {
     anchor(kSideScrollBar, 0, &edge);
     anchor(kSideFarPart, 1, nullptr);
   }
+  if (side == kLeft) ReportCanvasInset(0);
   if (auto* filled = dynamic_cast<CRoRectWidget*>(panel))
     (void)filled->SetFillColour(shade_ != 0 ? kDarkPanel : kLightPanel, 0, 0);
-  if (side == kLeft) ReportCanvasInset(0);
+  // Presses on the panel's free parts stop there, short of the canvas.
+  panel->SetLeftDownHandler(&CTN4Workbench::OnPanelPress, this);
+  panel->SetRightDownHandler(&CTN4Workbench::OnPanelPress, this);
+  CWidget* area = panel->FindById(kScrollAreaResource);
+  (void)panel->SetUserData(0, static_cast<int32_t>(reinterpret_cast<intptr_t>(area)),
+                           static_cast<int32_t>(static_cast<int64_t>(reinterpret_cast<intptr_t>(area)) >> 32));
+  CWidget* bar_widget = panel->FindById(kSideScrollBar);
+  if (area != nullptr && bar_widget != nullptr) {
+    auto* bar = new CTN3ScrollBar();
+    CTN3ScrollBarConstruction construction(panel, area);
+    if (bar != nullptr) {
+      if (bar->Attach(bar_widget, this, ParamFromPointer(&construction), 0, -1) == kResultSuccess) {
+        panel->SetUserObject(kPanelScrollBarSlot, bar);
+      } else {
+        bar->destroy(1);
+      }
+    }
+  }
   return panel;
+}
+
+int32_t CTN4Workbench::OnPanelPress(void*, CWidget* widget, CWidget** out, Point) {
+  if (out != nullptr) *out = widget;
+  return 1;
 }
 
 ResultCode CTN4Workbench::DockPane(const DockRecord& record) {
@@ -339,6 +466,15 @@ ResultCode CTN4Workbench::DockPane(const DockRecord& record) {
   // Before the first pane whose middle lies below the drop point.
   Point point{record.x, record.y};
   for (CWidget* up = area; up != nullptr && up != Backdrop(); up = up->GetParent()) up->PointFromParent(&point);
+  // A pane docks once: dropped again, it moves, and a side it leaves empty
+  // closes as when it is undocked.
+  for (const int32_t side : {kLeft, kRight}) {
+    const int32_t at = IndexOfPane(side, record.pane);
+    if (at == -1) continue;
+    Panes(side).RemoveAt(at);
+    if (side != record.side) LetGoOfRoot(side, record.pane);
+    if (side != record.side && Panes(side).count == 0) CloseSide(side);
+  }
   vCArray<CTN5Pane*>& panes = Panes(record.side);
   int32_t index = panes.count;
   for (int32_t i = 0; i < panes.count; ++i) {
@@ -349,10 +485,13 @@ ResultCode CTN4Workbench::DockPane(const DockRecord& record) {
       break;
     }
   }
+  TellMenuBarCorners();
   if (panes.InsertAt(index, record.pane) != kResultSuccess) return kResultOutOfMemory;
   if (record.pane->DockInto(this, area, record.refresh) != kResultSuccess) return kResultBadParameter;
+  if (menu_bar_ != nullptr) menu_bar_->SetPaneButtonVisible(record.pane, 0, 0);
   PlaceGuideStrip();
   LayoutSide(record.side, record.refresh, -1);
+  if (CTN3ScrollBar* bar = SideScrollBar(record.side)) bar->ScrollToShow(record.pane->GetRootWidget(), record.refresh);
   return kResultSuccess;
 }
 
@@ -362,6 +501,7 @@ void CTN4Workbench::UndockPane(int32_t pane_id) {
   vCArray<CTN5Pane*>& panes = Panes(side);
   for (int32_t i = 0; i < panes.count; ++i) {
     if (panes.data[i]->GetPaneId() == pane_id) {
+      LetGoOfRoot(side, panes.data[i]);
       panes.RemoveAt(i);
       break;
     }
@@ -374,6 +514,8 @@ void CTN4Workbench::UndockPane(int32_t pane_id) {
 }
 
 void CTN4Workbench::CloseSide(int32_t side) {
+  CBackdrop* held = dynamic_cast<CBackdrop*>(Backdrop());
+  if (held != nullptr) held->Hold(1);
   for (const int32_t each : {kLeft, kRight}) {
     if (side != -1 && side != each) continue;
     vCArray<CTN5Pane*>& panes = Panes(each);
@@ -382,10 +524,13 @@ void CTN4Workbench::CloseSide(int32_t side) {
     for (int32_t i = 0; i < panes.count; ++i) (void)closing.Add(panes.data[i]);
     panes.Free();
     for (int32_t i = 0; i < closing.count; ++i) (void)closing.data[i]->Dismiss(0, 0, 1001);
+    for (int32_t i = 0; i < closing.count; ++i) LetGoOfRoot(each, closing.data[i]);
     closing.Free();
     Detach(Panel(each));
   }
+  TellMenuBarCorners();
   if (strip_ != nullptr) PlaceGuideStrip();
+  if (held != nullptr) held->Hold(0);
 }
 
 void CTN4Workbench::LayoutSide(int32_t side, int32_t refresh, int32_t from_pane_id) {
@@ -403,6 +548,7 @@ void CTN4Workbench::LayoutSide(int32_t side, int32_t refresh, int32_t from_pane_
     offset += root->GetHeight() + 1;
   }
   if (CWidget* area = ScrollArea(side)) (void)area->SetHeight(offset, 0);
+  if (CTN3ScrollBar* bar = SideScrollBar(side)) bar->UpdateLayout();
   if (refresh != 0) {
     if (CWidget* panel = PanelOf(side)) panel->InvalidateFrame(1);
   }
@@ -516,6 +662,7 @@ int32_t CTN4Workbench::SideOfPaneId(int32_t pane_id) const {
 }
 
 void CTN4Workbench::Refresh() {
+  if (menu_bar_ != nullptr) menu_bar_->RefreshAll();
   for (const int32_t side : {kLeft, kRight}) {
     const vCArray<CTN5Pane*>& panes = GetPanes(side);
     for (int32_t i = 0; i < panes.count; ++i) (void)panes.data[i]->UpdateControls();
@@ -587,11 +734,23 @@ void CTN4Workbench::SetShade(int32_t shade) {
   if (shade == shade_) return;
   shade_ = shade;
   if (top_bar_ == nullptr || root_ == nullptr) return;
-  for (CWidget* panel : {left_panel_, right_panel_}) {
-    if (auto* filled = dynamic_cast<CRoRectWidget*>(panel))
+  for (const int32_t side : {kLeft, kRight}) {
+    if (auto* filled = dynamic_cast<CRoRectWidget*>(PanelOf(side)))
       (void)filled->SetFillColour(shade != 0 ? kDarkPanel : kLightPanel, 0, 0);
+    if (CTN3ScrollBar* bar = SideScrollBar(side)) (void)bar->SetShade(shade, 0);
+  }
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kGuideButtons)); ++i) {
+    if (CTN2Control* button = GuideButtonControl(i)) (void)button->SetShade(shade, 0);
   }
   root_->InvalidateFrame(1);
+}
+
+void CTN4Workbench::HandToStroke() {
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr) return;
+  for (CWidget* bar : {top_bar_, left_panel_, right_panel_, strip_}) {
+    if (Shown(bar) != 0) (void)ui->AddStrokeWidget(bar, bar->GetFrame());
+  }
 }
 
 ResultCode CTN4Workbench::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
@@ -605,8 +764,40 @@ ResultCode CTN4Workbench::HandleMessage(uint32_t message, vCCmdTarget* sender, i
       return control != nullptr ? ShowWorkbenchMenu(control->GetWidget()) : kResultSuccess;
     }
     case kFieldText:
-      TakeFieldText(PointerFromParam<const void>(low, high));
+      if (const vCString* text = PointerFromParam<const vCString>(low, high)) TakeFieldText(sender, *text);
       return kResultSuccess;
+    case kMenuChoice:
+      return TakeMenuChoice(static_cast<int32_t>(reinterpret_cast<intptr_t>(sender)), JoinParam(low, high));
+    case kBackdropResized:
+      if (IsTopBarShown() != 0) {
+        if (menu_bar_ != nullptr) {
+          menu_bar_->LayoutSections(0);
+          menu_bar_->PositionSections(0);
+        }
+        for (const int32_t side : {kLeft, kRight}) {
+          if (CTN3ScrollBar* bar = SideScrollBar(side)) (void)bar->Relayout(0);
+        }
+      }
+      return kResultSuccess;
+    case ui_msg::kInterfaceTint: {
+      CTN3UIManager* ui = GetAppUIManager();
+      if (ui == nullptr) return kResultSuccess;
+      for (const int32_t side : {kLeft, kRight}) {
+        if (CTN3ScrollBar* bar = SideScrollBar(side)) (void)bar->SetUIColour(ui->GetInterfaceTint(), 1);
+      }
+      for (int32_t i = 0; i < static_cast<int32_t>(std::size(kGuideButtons)); ++i) {
+        if (CTN2Control* button = GuideButtonControl(i)) (void)button->SetUIColour(ui->GetInterfaceTint(), 1);
+      }
+      return kResultSuccess;
+    }
+    case kMessageStrokeBegin:
+      if (IsTopBarShown() != 0) HandToStroke();
+      return kResultSuccess;
+    case ui_msg::kHidePanesDrag: {
+      const int32_t* record = PointerFromParam<const int32_t>(low, high);
+      if (record != nullptr && record[2] == 0) HandToStroke();
+      return kResultSuccess;
+    }
     case kPaneDragMessage:
       HandlePaneDrag(sender, PointerFromParam<const CTN5PaneDragStateData>(low, high));
       return kResultSuccess;

@@ -8,7 +8,9 @@
 // the workbench keeps only the lists of what is docked now.
 //
 // The bars are children of the main window's root backdrop, which owns them.
-// The menu bar that the top bar hosts comes with the panes that build it.
+// The top bar hosts the menu bar (`menu_bar.h`), which hands the workbench
+// the presses of its menu button and the values typed into its size and
+// zoom fields.
 //
 // Main thread only.
 #include <cstdint>
@@ -17,8 +19,11 @@
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
 
 class CTN2Control;
+class CTN3ScrollBar;
+class CTN5MenuBar;
 class CTN5Pane;
 class CTN5PaneDragStateData;
 class CWidget;
@@ -78,9 +83,10 @@ class CTN4Workbench : public CTN3UIBaseObject {
   // The root, the top bar and the guide strip under the backdrop; 24 when one
   // cannot be made or added (the workbench goes on without it).
   ResultCode CreateBars(CWidget* backdrop);
-  // On: the bars (built when missing) show, with the docked panes; off: the
-  // bars hide and the docked panes float where they were. 24 when the bars
-  // cannot be built.
+  // On: the bars (built when missing) show, and the open panes that the
+  // panel states keep as docked go back to their sides in their saved order;
+  // off: the bars hide and the docked panes float where they were (the lists
+  // stay). 24 when the bars cannot be built.
   virtual ResultCode SetActive(int32_t on);
   ResultCode ShowBars(int32_t show);
   virtual int32_t IsTopBarShown() const;
@@ -94,7 +100,8 @@ class CTN4Workbench : public CTN3UIBaseObject {
   int32_t AreBarsHidden() const { return bars_hidden_; }
 
   // 6 for a bad side or a pane that refuses to dock (it stays listed), 24
-  // when the side panel cannot be made; a null pane does nothing.
+  // when the side panel cannot be made; a null pane does nothing. A pane
+  // docks once: docked again it moves, and a side it leaves empty closes.
   ResultCode DockPane(const DockRecord& record);
   void UndockPane(int32_t pane_id);
   void CloseSide(int32_t side);
@@ -126,9 +133,16 @@ class CTN4Workbench : public CTN3UIBaseObject {
   // the menu was shown.
   ResultCode ShowWorkbenchMenu(CWidget* pressed);
 
-  // The size field among the bar controls shows the size in hundredths, or
-  // "---" disabled while the current tool has none; 22 without the field.
+  // The size field among the bar controls (the menu bar's among them) shows
+  // the size in hundredths, or "---" disabled while the current tool has
+  // none; 22 without the field.
   ResultCode UpdateSizeField(float size);
+  // A typed size (0 to 500 hundredths) or zoom (5 to 800 percent), clamped;
+  // other texts than integers change nothing. The field is named by the
+  // prompt's asking entry, or by the menu bar's field that sent it.
+  void TakeFieldText(vCCmdTarget* sender, const vCString& text);
+  // The workbench menu's arrangement choices are kept (2); other items 0.
+  ResultCode TakeMenuChoice(int32_t list_id, int64_t value);
   // The bar's own controls, owned from now on; the size field is looked up
   // among them.
   ResultCode AddBarControl(CTN2Control* control);
@@ -138,6 +152,8 @@ class CTN4Workbench : public CTN3UIBaseObject {
   CWidget* GetTopBar() const { return top_bar_; }
   CWidget* GetGuideStrip() const { return strip_; }
   CWidget* GetRoot() const { return root_; }
+  CTN5MenuBar* GetMenuBar() const { return menu_bar_; }
+  CTN3ScrollBar* SideScrollBar(int32_t side) const;
 
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
 
@@ -148,9 +164,18 @@ class CTN4Workbench : public CTN3UIBaseObject {
   CWidget* ScrollArea(int32_t side) const;
   CWidget* Backdrop() const;
   void PutBars(float top_y, float left_x, float right_x, Point strip);
-  void TakeFieldText(const void* block);
+  CTN2Control* FindBarControl(int32_t control_id) const;
+  CTN2Control* GuideButtonControl(int32_t index) const;
+  // The pane's root out of the side's scroll area when it is still there.
+  void LetGoOfRoot(int32_t side, CTN5Pane* pane);
+  // The menu bar's lower corners follow which sides show a panel.
+  void TellMenuBarCorners();
+  // The bars that show, handed to the UI manager to move out of the pen's way.
+  void HandToStroke();
+  static int32_t OnPanelPress(void* workbench, CWidget* widget, CWidget** out, Point point);
 
   CWidget* root_ = nullptr;
+  CTN5MenuBar* menu_bar_ = nullptr;
   CWidget* top_bar_ = nullptr;
   CWidget* strip_ = nullptr;
   CWidget* left_panel_ = nullptr;

@@ -7,19 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/text_edit.h"
+#include "app/ui/menu_bar.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_drag_state.h"
+#include "app/ui/pane_factory.h"
+#include "app/ui/pane_test_support.h"
+#include "app/ui/panel_state_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/resource_pool.h"
 #include "framework/core/text_list.h"
 #include "framework/text_widgets/text_edit_widget.h"
+#include "framework/ui/rounded_rect_widget.h"
 
 namespace {
 
@@ -35,10 +41,16 @@ class DockingPane : public CTN5Pane {
     rootWidget->SetSize(180, height, 0);
   }
   ~DockingPane() override {
+    (void)rootWidget->DetachFromParent(0);
     rootWidget->destroy(1);
     rootWidget = nullptr;
   }
-  ResultCode DockInto(vCCmdTarget*, CWidget*, int32_t) override { return refuse; }
+  // Into the side's scroll area, as a pane docks.
+  ResultCode DockInto(vCCmdTarget*, CWidget* host, int32_t) override {
+    if (refuse != kResultSuccess) return refuse;
+    (void)rootWidget->DetachFromParent(0);
+    return host->AddChild(rootWidget, 0);
+  }
   ResultCode Float(int32_t, int32_t) override {
     ++floated;
     return kResultSuccess;
@@ -153,7 +165,7 @@ TEST_F(WorkbenchTest, SlidBarsLeaveTheWholeWindowAndComeBack) {
   const int32_t top_height = top->GetHeight();
   const int32_t left_width = left->GetWidth();
   EXPECT_EQ(right->GetFrame().right, 1000) << "the right panel stands against the right edge";
-  EXPECT_EQ(right->FindById(kScrollAreaResource)->GetFrame().left, 0);
+  EXPECT_EQ(right->FindById(kScrollAreaResource)->GetFrame().left, 1);
   EXPECT_EQ(left->FindById(kScrollAreaResource)->GetFrame().right, left_width - 1) << "the left panel is the mirror";
   EXPECT_EQ(bench_->GuideStripOffset().x, left_width);
   EXPECT_EQ(bench_->GuideStripOffset().y, top_height);
@@ -265,31 +277,47 @@ TEST_F(PaneDragTest, PanesThatMayNotDockAndTheWorkbenchOffTakeNoDrop) {
   EXPECT_EQ(bench_->HandleMessage(kPaneDragMessage, &a, 0, 0, 1), kResultSuccess);
 }
 
-TEST_F(WorkbenchTest, TheBarFieldsSetTheToolSizeAndTheZoomClamped) {
-  ui_test::AppStrings strings({{0xB2D05F10u, u" px"}});
+// A backbone that keeps the tool size and the zoom it is sent and answers
+// them, and whether the tool has a size.
+struct SizeAndZoom {
   int32_t has_size = 1;
-  std::vector<std::pair<uint32_t, float>> sent;  // (property or 0 for the zoom, value)
-  backbone_.answer = [&](uint32_t message, int64_t param, int32_t set) -> ResultCode {
-    void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
-    if (message == 0xFF00110Fu && set == 0) *static_cast<int32_t*>(record) = has_size;
-    if (message == 0xFF001076u && set == 1) {
-      const auto* pair = static_cast<const uint32_t*>(record);
-      sent.push_back({pair[0], *reinterpret_cast<const float*>(pair + 1)});
-    }
-    if (message == 0xFF00106Bu && set == 1) sent.push_back({0, *static_cast<const float*>(record)});
-    return kResultSuccess;
-  };
-  const auto type = [&](int64_t field, const char16_t* text) {
-    CTN4DialogCustomDataArray block;
-    CTN4DialogCustomData entry(kCustomDataPurpose, static_cast<int32_t>(field), field < 0 ? -1 : 0);
-    entry.text = vCString(text);
-    ASSERT_EQ(AddDialogData(block, entry), kResultSuccess);
-    const int64_t param = ParamFromPointer(&block);
-    (void)bench_->HandleMessage(0xFF001063u, nullptr, ParamLow(param), ParamHigh(param), 1);
-    FreeDialogDataArray(block);
-  };
-  EXPECT_EQ(bench_->UpdateSizeField(1.0f), kResultResourceNotFound) << "no size field among the bar controls";
+  float size = 1.0f;
+  float zoom = 1.0f;
+  std::vector<std::pair<uint32_t, float>> sent;  // (property, or 0 for the zoom; value)
+  std::function<ResultCode(uint32_t, int64_t, int32_t)> Answer() {
+    return [this](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+      void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
+      if (message == 0xFF00110Fu && set == 0) *static_cast<int32_t*>(record) = has_size;
+      if (message == 0xFF00002Au && set == 0) *static_cast<float*>(record) = size;
+      if (message == 0xFF00106Bu) {
+        if (set == 0) *static_cast<float*>(record) = zoom;
+        if (set == 1) sent.push_back({0, zoom = *static_cast<const float*>(record)});
+      }
+      if (message == 0xFF001076u && set == 1) {
+        const auto* pair = static_cast<const uint32_t*>(record);
+        sent.push_back({pair[0], size = *reinterpret_cast<const float*>(pair + 1)});
+      }
+      return kResultSuccess;
+    };
+  }
+};
 
+// The text a prompt answers with, the prompt carrying the entry its asker
+// gave it.
+void AnswerPrompt(CTN4Workbench* bench, int64_t field, const char16_t* text) {
+  DockingPane prompt(101000, 40);
+  ASSERT_EQ(AddDialogData(prompt.customData, CTN4DialogCustomData(kCustomDataPurpose, static_cast<int32_t>(field),
+                                                                   field < 0 ? -1 : 0)),
+            kResultSuccess);
+  vCString typed(text);
+  const int64_t param = ParamFromPointer(&typed);
+  (void)bench->HandleMessage(0xFF001063u, &prompt, ParamLow(param), ParamHigh(param), 1);
+}
+
+TEST_F(WorkbenchTest, PromptAnswersSetTheToolSizeAndTheZoomClamped) {
+  ui_test::AppStrings strings({{0xB2D05F10u, u"%"}});
+  SizeAndZoom tool;
+  backbone_.answer = tool.Answer();
   const struct {
     int64_t field;
     const char16_t* text;
@@ -301,31 +329,95 @@ TEST_F(WorkbenchTest, TheBarFieldsSetTheToolSizeAndTheZoomClamped) {
       {kZoomFieldEntry, u"250", 0, 2.5f},           {kZoomFieldEntry, u"9000", 0, 8.0f},
   };
   for (const auto& c : cases) {
-    sent.clear();
-    type(c.field, c.text);
-    ASSERT_EQ(sent.size(), 1u) << std::u16string(c.text).size();
-    EXPECT_EQ(sent[0].first, c.property);
-    EXPECT_FLOAT_EQ(sent[0].second, c.value);
+    tool.sent.clear();
+    AnswerPrompt(bench_, c.field, c.text);
+    ASSERT_EQ(tool.sent.size(), 1u) << std::u16string(c.text).size();
+    EXPECT_EQ(tool.sent[0].first, c.property);
+    EXPECT_FLOAT_EQ(tool.sent[0].second, c.value);
   }
-  sent.clear();
-  for (const char16_t* text : {u"", u"big", u"1.5"}) type(kSizeFieldEntry, text);
-  type(12345, u"100");
-  EXPECT_TRUE(sent.empty()) << "texts that are no integer and other fields change nothing";
+  tool.sent.clear();
+  for (const char16_t* text : {u"", u"big", u"1.5"}) AnswerPrompt(bench_, kSizeFieldEntry, text);
+  AnswerPrompt(bench_, 12345, u"100");
+  vCString stray(u"100");
+  const int64_t param = ParamFromPointer(&stray);
+  (void)bench_->HandleMessage(0xFF001063u, nullptr, ParamLow(param), ParamHigh(param), 1);
+  EXPECT_TRUE(tool.sent.empty()) << "texts that are no integer, other prompts and no prompt change nothing";
 
-  // With the size field among the bar controls, a size shows in hundredths.
-  auto* field = new CTN3TextEdit();
-  ASSERT_EQ(field->Attach(AddLayout(u"TextEdit", {20, 20}), bench_, 0, 0, kSizeFieldControl), kResultSuccess);
-  ASSERT_EQ(bench_->AddBarControl(field), kResultSuccess);
-  type(kSizeFieldEntry, u"37");
+  // The size shows in hundredths in the top bar's field, "---" while the tool has none.
+  CTN2Control* field = bench_->GetMenuBar() != nullptr ? bench_->GetMenuBar()->FindControl(kSizeFieldControl) : nullptr;
+  ASSERT_NE(field, nullptr) << "the top bar's layout has the size field";
+  AnswerPrompt(bench_, kSizeFieldEntry, u"37");
   vCString shown;
-  field->GetText(shown);
-  EXPECT_EQ(shown, vCString(u"37 px"));
+  static_cast<CTN3TextEdit*>(field)->GetText(shown);
+  EXPECT_EQ(shown, vCString(u"37%"));
   EXPECT_EQ(field->IsActive(), 1);
-  has_size = 0;
+  tool.has_size = 0;
   EXPECT_EQ(bench_->UpdateSizeField(0.5f), kResultSuccess);
-  field->GetText(shown);
+  static_cast<CTN3TextEdit*>(field)->GetText(shown);
   EXPECT_EQ(shown, vCString(u"---"));
   EXPECT_EQ(field->IsActive(), 0) << "a tool without a size";
+}
+
+TEST_F(WorkbenchTest, TheTopBarsFieldsAreTypedIntoWhereTheyStand) {
+  ui_test::AppStrings strings({{0xB2D05F10u, u"%"}});
+  SizeAndZoom tool;
+  backbone_.answer = tool.Answer();
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  CTN5MenuBar* bar = bench_->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  auto* size_field = dynamic_cast<CTN3TextEdit*>(bar->FindControl(menu_bar::kToolSizeField));
+  auto* zoom_field = dynamic_cast<CTN3TextEdit*>(bar->FindControl(menu_bar::kZoomField));
+  ASSERT_NE(size_field, nullptr);
+  ASSERT_NE(zoom_field, nullptr);
+  const auto shown = [](CTN3TextEdit* field) {
+    vCString text;
+    field->GetText(text);
+    return std::u16string(text.c_str());
+  };
+  EXPECT_EQ(shown(size_field), u"100%") << "the bar shows the tool's size as it comes on";
+  EXPECT_EQ(shown(zoom_field), u"100%");
+  const auto middle = [this](CTN3TextEdit* field) {
+    Rect r{0, 0, field->GetWidget()->GetWidth(), field->GetWidget()->GetHeight()};
+    field->GetWidget()->LocalRectToRoot(&r);
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+
+  PressAt(middle(size_field), 1);
+  Type(u"120");
+  EXPECT_TRUE(tool.sent.empty()) << "nothing until the text is handed on";
+  Key(13);
+  ASSERT_EQ(tool.sent.size(), 1u);
+  EXPECT_EQ(tool.sent[0].first, 0xB2D05E64u);
+  EXPECT_FLOAT_EQ(tool.sent[0].second, 1.2f);
+  EXPECT_EQ(shown(size_field), u"120%");
+
+  // Escape puts back what the field showed.
+  PressAt(middle(size_field), 1);
+  Type(u"7");
+  Key(27);
+  EXPECT_EQ(tool.sent.size(), 1u);
+  EXPECT_EQ(shown(size_field), u"120%");
+
+  // The zoom, clamped; a press elsewhere hands the text on as Enter does.
+  PressAt(middle(zoom_field), 1);
+  Type(u"2");
+  Key(13);
+  PressAt(middle(zoom_field), 1);
+  Type(u"250");
+  PressAt({500, 400}, 1);
+  ASSERT_EQ(tool.sent.size(), 3u);
+  EXPECT_FLOAT_EQ(tool.sent[1].second, 0.05f);
+  EXPECT_FLOAT_EQ(tool.sent[2].second, 2.5f);
+  EXPECT_EQ(shown(zoom_field), u"250%");
+
+  // The bar follows the tool: a tool without a size cannot be typed a size.
+  tool.has_size = 0;
+  (void)bar->HandleMessage(0xFF000039u, nullptr, 4909, 0, 1);
+  EXPECT_EQ(shown(size_field), u"---");
+  PressAt(middle(size_field), 1);
+  Type(u"50");
+  Key(13);
+  EXPECT_EQ(tool.sent.size(), 3u);
 }
 
 TEST_F(WorkbenchTest, TheMenuButtonShowsTheViewItemsAndTheArrangementsOnce) {
@@ -366,6 +458,144 @@ TEST_F(WorkbenchTest, TheMenuButtonShowsTheViewItemsAndTheArrangementsOnce) {
   CWidget* other = AddWidget({40, 0, 60, 20}, 150422);
   EXPECT_EQ(bench_->ShowWorkbenchMenu(other), kResultSuccess);
   EXPECT_EQ(TrackedMenus().size(), 2u);
+}
+
+TEST_F(WorkbenchTest, TheMenuButtonOfTheTopBarOpensTheWorkbenchMenu) {
+  UseMenus();
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  CWidget* button = bench_->GetTopBar()->FindById(kMenuButton);
+  ASSERT_NE(button, nullptr) << "the top bar's layout has the menu button";
+  Rect r{0, 0, button->GetWidth(), button->GetHeight()};
+  button->LocalRectToRoot(&r);
+  PressAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  EXPECT_EQ(TrackedMenus().size(), 1u);
+
+  // A chosen arrangement is kept and ticked; other items are commands.
+  EXPECT_EQ(bench_->TakeMenuChoice(kWorkbenchMenu, static_cast<int32_t>(0xB2D060D4u)), kResultHandled);
+  EXPECT_EQ(bench_->GetRoot()->GetUserData(0), 2);
+  EXPECT_EQ(bench_->TakeMenuChoice(kWorkbenchMenu, static_cast<int32_t>(0xB2DFA0AAu)), kResultSuccess);
+  EXPECT_EQ(bench_->TakeMenuChoice(100000, static_cast<int32_t>(0xB2D060D3u)), kResultSuccess) << "another menu's item";
+  EXPECT_EQ(bench_->GetRoot()->GetUserData(0), 2);
+}
+
+TEST_F(WorkbenchTest, TheTopBarsCornersFollowTheSidesAndAPaneDocksOnce) {
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  auto* strip = dynamic_cast<CRoRectWidget*>(bench_->GetTopBar());
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->GetCorners() & 12u, 12u) << "no side panel: both lower corners rounded";
+  DockingPane a(1, 100);
+  ASSERT_EQ(Dock(a, kLeft, 0), kResultSuccess);
+  EXPECT_EQ(strip->GetCorners() & 12u, menu_bar::kNoRightPanel);
+  // Dropped on the other side, the pane moves there and the side it left
+  // closes.
+  ASSERT_EQ(Dock(a, kRight, 0), kResultSuccess);
+  EXPECT_TRUE(Order(kLeft).empty());
+  EXPECT_EQ(bench_->HasSide(kLeft), 0);
+  EXPECT_EQ(Order(kRight), std::vector<int32_t>{1});
+  EXPECT_EQ(strip->GetCorners() & 12u, menu_bar::kNoLeftPanel);
+  ASSERT_EQ(Dock(a, kRight, 1000), kResultSuccess);
+  EXPECT_EQ(Order(kRight), std::vector<int32_t>{1}) << "listed once";
+  bench_->UndockPane(1);
+  EXPECT_EQ(strip->GetCorners() & 12u, 12u);
+}
+
+TEST_F(WorkbenchTest, ASideScrollsToThePaneDockedAtItsEnd) {
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  DockingPane a(1, 300), b(2, 300), c(3, 300);
+  for (DockingPane* pane : {&a, &b, &c}) ASSERT_EQ(Dock(*pane, kRight, 5000), kResultSuccess);
+  ASSERT_NE(bench_->SideScrollBar(kRight), nullptr) << "the side panel's scroll bar";
+  CWidget* area = bench_->GetSidePanel(kRight, 0)->FindById(kScrollAreaResource);
+  EXPECT_EQ(area->GetHeight(), 904) << "three panes 1 apart";
+  // The panel is 700 high: the last pane is brought into view.
+  EXPECT_LE(area->GetFrame().top + c.Y() + 300, 700);
+  EXPECT_LT(area->GetFrame().top, 0);
+}
+
+TEST_F(WorkbenchTest, AStrokeMovesTheBarsThatShowOutOfThePensWay) {
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  DockingPane a(1, 100);
+  ASSERT_EQ(Dock(a, kRight, 0), kResultSuccess);
+  CWidget* top = bench_->GetTopBar();
+  CWidget* right = bench_->GetSidePanel(kRight, 0);
+  (void)bench_->HandleMessage(0xFF000010u, nullptr, 0, 0, 1);
+  ui_.HideUnderPoint(500, 10);
+  EXPECT_EQ(top->IsVisible(), 0);
+  EXPECT_EQ(right->IsVisible(), 1) << "the pen is not over it";
+  ui_.HideUnderPoint(990, 400);
+  EXPECT_EQ(right->IsVisible(), 0);
+  ui_.ShowHiddenPanels();
+  EXPECT_EQ(top->IsVisible(), 1);
+  EXPECT_EQ(right->IsVisible(), 1);
+
+  // A pane drag handing in its area (third word 0) does the same; the bars
+  // are handed in only while the workbench is on.
+  const int32_t dragged[3] = {0, 0, 0};
+  const int64_t param = ParamFromPointer(dragged);
+  (void)bench_->HandleMessage(0xFF0011E7u, nullptr, ParamLow(param), ParamHigh(param), 1);
+  ui_.HideUnderPoint(500, 10);
+  EXPECT_EQ(top->IsVisible(), 0);
+  ui_.ShowHiddenPanels();
+  ASSERT_EQ(bench_->SetActive(0), kResultSuccess);
+  (void)bench_->HandleMessage(0xFF000010u, nullptr, 0, 0, 1);
+  ui_.HideUnderPoint(990, 400);
+  ui_.ShowHiddenPanels();
+  EXPECT_EQ(right->IsVisible(), 0) << "hidden with the workbench, not brought back by the stroke";
+}
+
+template <int32_t kId>
+CTN5Pane* MakeLoggingPane() {
+  return new ui_test::LoggingPane(kId);
+}
+
+// Switched on, the workbench docks the open panes that the panel states
+// keep as docked, each side in its saved order.
+TEST_F(WorkbenchTest, SwitchedOnItDocksTheOpenPanesSavedAsDocked) {
+  UseMenus();
+  CTN3PanelStateManager* states = ui_.GetPanelStateManager();
+  ASSERT_NE(states, nullptr);
+  // By panel slot: 10 118601, 11 124200, 14 113001, 15 119001, 1 122300.
+  struct Saved {
+    int32_t slot, shown, docked, side, index;
+  };
+  for (const Saved& saved : {Saved{10, 1, 1, kRight, 1}, Saved{14, 1, 1, kRight, 0}, Saved{15, 1, 1, kLeft, 0},
+                             Saved{11, 1, 1, kLeft, 1}, Saved{1, 1, 1, kLeft, 2}, Saved{16, 0, 1, kLeft, 3}}) {
+    CTN3PanelState* state = states->FindPanelState(panel_state::kFirstPanelKey + static_cast<uint32_t>(saved.slot), 1);
+    ASSERT_NE(state, nullptr);
+    state->shown = saved.shown;
+    state->docked = saved.docked;
+    state->dockSlot[0] = saved.side;
+    state->dockSlot[1] = saved.index;
+  }
+  std::vector<CTN5Pane*> open;
+  {
+    ui_test::PaneResources layouts{118601, 113001, 119001, 122300, 124000};
+    RegisterPaneClass(118601, &MakeLoggingPane<118601>);
+    RegisterPaneClass(113001, &MakeLoggingPane<113001>);
+    RegisterPaneClass(119001, &MakeLoggingPane<119001>);
+    RegisterPaneClass(122300, &MakeLoggingPane<122300>);
+    RegisterPaneClass(124000, &MakeLoggingPane<124000>);
+    // 124200 is not open: its state is passed over; 122300 never docks;
+    // 124000 was closed.
+    for (int32_t id : {118601, 113001, 119001, 122300, 124000}) {
+      open.push_back(ui_.GetPane(id, nullptr, 1));
+      ASSERT_NE(open.back(), nullptr) << id;
+    }
+  }
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  EXPECT_EQ(Order(kRight), (std::vector<int32_t>{113001, 118601}));
+  EXPECT_EQ(Order(kLeft), std::vector<int32_t>{119001});
+  EXPECT_EQ(bench_->IsSideShown(kLeft) + bench_->IsSideShown(kRight), 2);
+
+  // Off and on again: the same panes, each once.
+  ASSERT_EQ(bench_->SetActive(0), kResultSuccess);
+  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
+  EXPECT_EQ(Order(kRight), (std::vector<int32_t>{113001, 118601}));
+  EXPECT_EQ(Order(kLeft), std::vector<int32_t>{119001});
+
+  bench_->CloseSide(-1);
+  for (CTN5Pane* pane : open) ui_.ClosePane(pane);
+  ui_.FlushClosedPanes();
+  for (int32_t id : {118601, 113001, 119001, 122300, 124000}) RegisterPaneClass(id, nullptr);
 }
 
 TEST(ToolButtons, EachPickerButtonSelectsItsTool) {
