@@ -1,6 +1,7 @@
 #include "app/ui/pane.h"
 
 #include "app/canvas/canvas_stroke_loop.h"
+#include "app/ui/pane_drag_state.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/stepped_value.h"
@@ -61,6 +62,22 @@ Point PointAt(int32_t low, int32_t high) {
 CBackdrop* MainBackdrop() {
   CWindowBase* main = GetMainWindow();
   return main != nullptr ? main->GetBackdrop() : nullptr;
+}
+
+// The drag of the pane's own window (the window drag loop names its root
+// backdrop as the sender) goes on to the UI manager as the pane's drag, with
+// the pointer where it is, so that what takes panes in (the workbench) can
+// follow it.
+void ReportWindowDrag(CTN5Pane& pane, uint32_t message, vCCmdTarget* sender) {
+  CPaletteWindow* window = pane.GetWindow();
+  if (window == nullptr || sender == nullptr || sender != static_cast<vCCmdTarget*>(window->GetBackdrop())) return;
+  CAppBase* app = GetApp();
+  const Point cursor = app != nullptr ? app->GetCursorPosition() : Point{};
+  CTN5PaneDragStateData drag(cursor.x, cursor.y, &pane);
+  drag.phase = message == kWindowDragBegins ? 0 : message == kWindowDragMoved ? 1 : 2;
+  drag.dockable = pane.CanDock() ? 1 : 0;
+  const int64_t param = ParamFromPointer(&drag);
+  (void)pane.SendToUIManagerFlagged(kPaneDragMessage, &pane, ParamLow(param), ParamHigh(param));
 }
 
 }  // namespace
@@ -199,9 +216,16 @@ ResultCode CTN5Pane::ClampToWorkArea() {
 }
 
 ResultCode CTN5Pane::StartDrag(CTN3Control* control, Point point) {
+  if (rootWidget == nullptr || control == nullptr) return kResultSuccess;
   const ResultCode asked = CanStartDrag(control, point);
   if (asked == 3) return kResultSuccess;
-  return asked;
+  if (asked != kResultSuccess) return asked;
+  // An embedded pane's drag inside its parent comes with the placement.
+  if (solo != 0 || titleDraggable == 0 || window == nullptr) return kResultSuccess;
+  // The loop's begin, moves and end come back as the window's drag messages.
+  (void)DragWindowWithMouse(nullptr, control->GetWidget(), nullptr, point);
+  (void)StorePanelState();
+  return kResultHandled;
 }
 
 ResultCode CTN5Pane::BeginSolo() {
@@ -885,9 +909,13 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
     }
     case kMessageStrokeBegin:  // panels move out of the pen's way
       return QueueHideArea(MainBackdrop());
+    case kWindowDragBegins:
+    case kWindowDragMoved:
+    case kWindowDragEnded:
+      ReportWindowDrag(*this, message, sender);
+      return kResultSuccess;
     default:
-      // The own window's drags (0xF0000280..82) and the solo pop-up's
-      // recapture come with the placement.
+      // The solo pop-up's recapture comes with the placement.
       return kResultSuccess;
   }
 }

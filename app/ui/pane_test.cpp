@@ -9,12 +9,18 @@
 #include "app/ui/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
+#include "app/ui/pane_drag_state.h"
 #include "framework/ui/app_base.h"
+#include "framework/ui/app_win.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/window_placement.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/clock.h"
+#include "platform/cursors.h"
 #include "platform/dialogs.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -265,6 +271,92 @@ TEST_F(PaneTest, AFloatingPaneFadesInAndOutOnItsHeartbeat) {
   }
   EXPECT_EQ(manager_.GetPane(kPaneA), nullptr);
   EXPECT_EQ(manager_.GetClosedList().count, 1);
+}
+
+// The user drags a pane by its handle: the pointer moves once, then the
+// button comes up.
+class DraggingApp : public CApp {
+ public:
+  ResultCode YieldToMessages(int32_t) override {
+    ++steps;
+    const plat::CursorPoint at = plat::GetCursorPos();
+    if (steps == 1) plat::SetCursorPos(at.x + 30, at.y + 20);
+    if (steps == 2) plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
+    return kResultSuccess;
+  }
+  int32_t steps = 0;
+};
+
+// What reaches the UI manager's objects of the panes' drags.
+class DragListener : public CTN3UIBaseObject {
+ public:
+  struct Report {
+    int32_t phase, x, y;
+    CTN5Pane* pane;
+    int32_t dockable;
+    vCCmdTarget* sender;
+  };
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+    if (message != kPaneDragMessage || set != 1) return kResultSuccess;
+    if (const auto* drag = PointerFromParam<const CTN5PaneDragStateData>(low, high))
+      reports.push_back({drag->phase, drag->x, drag->y, drag->pane, drag->dockable, sender});
+    return kResultSuccess;
+  }
+  std::vector<Report> reports;
+};
+
+TEST_F(PaneTest, DraggingItsWindowByTheHandleReportsTheDragToTheUIManager) {
+  DraggingApp app;
+  DragListener listener;
+  LoggingPane* pane = Make();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetWindow(), nullptr);
+  auto* handle = new CTN3Control();
+  ASSERT_EQ(handle->Attach(pane->GetContentWidget(), pane, 0, 0, kPaneDragHandleId), kResultSuccess);
+  ASSERT_EQ(pane->controls.Add(handle), kResultSuccess);
+  const auto drag = [&] {
+    listener.reports.clear();
+    app.steps = 0;
+    plat::SetCursorPos(100, 100);
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+    const Point at{5, 5};
+    const int64_t param = ParamFromPointer(&at);
+    return pane->HandleMessage(pane_msg::kControlPressed, handle, ParamLow(param), ParamHigh(param), 1);
+  };
+
+  EXPECT_EQ(drag(), kResultHandled);
+  ASSERT_EQ(listener.reports.size(), 3u) << "begin, the move, the end";
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(listener.reports[i].phase, i);
+    EXPECT_EQ(listener.reports[i].pane, pane);
+    EXPECT_EQ(listener.reports[i].sender, pane);
+    EXPECT_EQ(listener.reports[i].dockable, 1);
+  }
+  EXPECT_EQ(listener.reports[0].x, 100);
+  EXPECT_EQ(listener.reports[2].x, 130) << "the pointer where the drag ended";
+  EXPECT_EQ(listener.reports[2].y, 120);
+
+  // A pane that may not dock says so; the drag is the window's all the same.
+  pane->modal = 1;
+  EXPECT_EQ(drag(), kResultHandled);
+  ASSERT_EQ(listener.reports.size(), 3u);
+  EXPECT_EQ(listener.reports[0].dockable, 0);
+  pane->modal = 0;
+
+  // Another window's drag is not the pane's; without a drag handle or with
+  // the title fixed nothing is dragged.
+  listener.reports.clear();
+  CBackdrop other;
+  EXPECT_EQ(pane->HandleMessage(kWindowDragBegins, &other, 0, 0, 0), kResultSuccess);
+  EXPECT_TRUE(listener.reports.empty());
+  pane->titleDraggable = 0;
+  EXPECT_EQ(drag(), kResultSuccess);
+  EXPECT_TRUE(listener.reports.empty());
+  pane->titleDraggable = 1;
+
+  plat::ResetInputStateForTesting();
+  plat::ResetCursorState();
+  manager_.ClosePane(pane);
 }
 
 }  // namespace
