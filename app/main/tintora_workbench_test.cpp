@@ -1,0 +1,171 @@
+// The workbench layout on the running program, as a user works with it: the
+// key of the shipped shortcut file switches to it, its top bar shows where
+// the pods stood, the menu button opens the workbench menu, Tab slides the
+// bars out of the way and back, a size typed into the size field paints
+// wider strokes, a zoom typed into the zoom field shows the painting
+// smaller, and the pods' key brings the pods back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::BlankCanvasPixels;
+using program_test::ClickAt;
+using program_test::Clock;
+using program_test::DragAlongRow;
+using program_test::ProgramOnDesktop;
+using program_test::SettledMainWindowPixels;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+constexpr int kWidth = 1280;
+
+// The top bar's parts (its layout): the menu button, the size field, the
+// zoom field, all on the bar's middle row.
+constexpr int kBarRow = 15;
+constexpr int kMenuButtonX = 40;
+constexpr int kSizeFieldX = 158;
+constexpr int kZoomFieldX = 280;
+
+void Press(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+void PressWithControlShift(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// A number typed into the field at x of the top bar, then Enter.
+void TypeIntoField(const plat::OtherClientWindow& main_window, int x, const std::string& digits) {
+  ClickAt(main_window, x, kBarRow);
+  for (const char c : digits) {
+    ASSERT_TRUE(plat::SetKeyForTesting(std::string(1, c), true));
+    ASSERT_TRUE(plat::SetKeyForTesting(std::string(1, c), false));
+  }
+  Press("Return");
+}
+
+uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+}
+
+// How many pixels of the rectangle differ between the two pictures.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top, int right,
+              int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) n += At(a, x, y) != At(b, x, y) ? 1 : 0;
+  }
+  return n;
+}
+
+// The rows of column x, within 150 rows of y, that a stroke along row y
+// changed: the stroke's width there.
+int StrokeWidthAt(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int x, int y) {
+  int rows = 0;
+  for (int row = y - 150; row <= y + 150; ++row) rows += At(before, x, row) != At(after, x, row) ? 1 : 0;
+  return rows;
+}
+
+// The program's windows besides its main window (a pop-up menu).
+size_t OtherWindows(const plat::OtherClientWindow& main_window) {
+  size_t n = 0;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
+  return n;
+}
+
+bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    if (OtherWindows(main_window) == count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeAndTheZoom) {
+  tintora_test::TempFolder folder("workbench");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> pods = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(program_test::ShowsBlankPaper(pods)) << "the blank canvas";
+  // A first start opens the pickers in the pods' corners: a stroke of the
+  // size the program starts with, away from them.
+  DragAlongRow(main_window, 300, 420, 40);
+  const std::vector<uint32_t> first = SettledMainWindowPixels(main_window);
+  const int first_width = StrokeWidthAt(pods, first, 600, 300);
+  ASSERT_GT(first_width, 2) << "the first stroke";
+
+  // Ctrl+Shift+T, the workbench: its top bar across the window, the pods gone.
+  PressWithControlShift("t");
+  const std::vector<uint32_t> tray = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(first, tray, 0, 0, 400, 30), 200) << "the top bar's button and fields";
+  EXPECT_GT(Differing(first, tray, 0, 950, 120, 1024), 500) << "the tool pod has gone";
+
+  // The menu button opens the workbench menu; Escape closes it.
+  ASSERT_EQ(OtherWindows(main_window), 0u);
+  ClickAt(main_window, kMenuButtonX, kBarRow);
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the workbench menu opens";
+  Press("Escape");
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "and closes";
+
+  // Tab, "Retract All Panels" of the shipped file, slides the top bar out of
+  // the window and back.
+  Press("Tab");
+  const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(tray, retracted, 0, 0, 400, 30), 200) << "the top bar slid out";
+  // The guide strip goes to the corner meanwhile.
+  EXPECT_EQ(Differing(first, retracted, 30, 0, 400, 30), 0) << "the canvas shows where it stood";
+  Press("Tab");
+  const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
+  EXPECT_EQ(Differing(tray, back, 0, 0, 400, 30), 0) << "the top bar is back";
+
+  // 250 typed into the size field: the next stroke is wider.
+  TypeIntoField(main_window, kSizeFieldX, "250");
+  const std::vector<uint32_t> sized = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(back, sized, 120, 0, 200, 30), 20) << "the field shows the new size";
+  DragAlongRow(main_window, 650, 420, 40);
+  const std::vector<uint32_t> second = SettledMainWindowPixels(main_window);
+  const int second_width = StrokeWidthAt(sized, second, 600, 650);
+  EXPECT_GT(second_width, 2 * first_width) << "250% of the size: " << first_width << " then " << second_width;
+
+  // 50 typed into the zoom field: the painting shows at half its size, the
+  // window's left part no longer paper.
+  TypeIntoField(main_window, kZoomFieldX, "50");
+  const std::vector<uint32_t> zoomed = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(second, zoomed, 40, 400, 200, 600), 20000) << "the paper has drawn back from the left";
+
+  // Ctrl+Shift+P, the pods again; the top bar goes.
+  PressWithControlShift("p");
+  const std::vector<uint32_t> pods_again = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(zoomed, pods_again, 0, 950, 120, 1024), 500) << "the tool pod is back";
+  EXPECT_GT(Differing(zoomed, pods_again, 0, 0, 400, 30), 200) << "the top bar has gone";
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+}  // namespace
