@@ -3,7 +3,8 @@
 // the pods stood, the menu button opens the workbench menu, Tab slides the
 // bars out of the way and back, a size typed into the size field paints
 // wider strokes, a zoom typed into the zoom field shows the painting
-// smaller, and the pods' key brings the pods back.
+// smaller, and the pods' key brings the pods back; a program ended in the
+// workbench starts in it again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,9 +164,22 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   EXPECT_GT(Differing(zoomed, pods_again, 0, 0, 400, 30), 200) << "the top bar has gone";
   EXPECT_FALSE(program.HasEnded());
 
+  // Ended in the workbench, the program starts in it again (with the
+  // painting the session's end kept, which asks no question).
+  PressWithControlShift("t");
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+  StartedProgram again(folder.root(), true, {"-rm"});
+  ASSERT_TRUE(again.Started());
+  const plat::OtherClientWindow second_window = WaitForMainWindow(again);
+  ASSERT_NE(second_window.id, 0u) << again.Output() << again.Errors();
+  const std::vector<uint32_t> restarted = SettledMainWindowPixels(second_window);
+  EXPECT_GT(Differing(pods, restarted, 0, 0, 400, 30), 200) << "the top bar at the start";
+  EXPECT_GT(Differing(pods, restarted, 0, 950, 120, 1024), 500) << "and no tool pod";
+  ASSERT_TRUE(again.Signal(SIGTERM));
+  EXPECT_EQ(again.WaitForExit(std::chrono::seconds(60)), 0) << again.Errors();
+  EXPECT_EQ(again.Errors(), "");
 }
 
 }  // namespace

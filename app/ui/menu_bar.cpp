@@ -140,14 +140,18 @@ void CTN5MenuBar::SetRoundedCorners(int32_t first, int32_t second) {
   root_->InvalidateFrame(1);
 }
 
-ResultCode CTN5MenuBar::UpdateToolSizeText(float size, CTN2Control* control, int32_t refresh) {
-  int32_t has_size = 1;
+int32_t AskToolSize(vCCmdTarget* asking, float* size, int32_t has_size) {
   const int64_t asked = ParamFromPointer(&has_size);
-  (void)SendToBackbone(kToolHasSize, this, ParamLow(asked), ParamHigh(asked));
-  if (size == -1.0f) {
-    const int64_t current = ParamFromPointer(&size);
-    (void)SendToBackbone(kToolSize, this, ParamLow(current), ParamHigh(current));
+  (void)asking->SendToBackbone(kToolHasSize, asking, ParamLow(asked), ParamHigh(asked));
+  if (*size == -1.0f) {
+    const int64_t current = ParamFromPointer(size);
+    (void)asking->SendToBackbone(kToolSize, asking, ParamLow(current), ParamHigh(current));
   }
+  return has_size;
+}
+
+ResultCode CTN5MenuBar::UpdateToolSizeText(float size, CTN2Control* control, int32_t refresh) {
+  const int32_t has_size = AskToolSize(this, &size, 1);
   CTN2Control* field = control != nullptr ? control : FindControl(kToolSizeField);
   if (field == nullptr) return kResultResourceNotFound;
   // What the user is typing stays until the edit ends.

@@ -43,6 +43,9 @@ inline constexpr uint32_t kNoLeftPanel = 4;
 inline constexpr uint32_t kNoRightPanel = 8;
 }  // namespace menu_bar
 
+// Whether the current tool has a size (the answer starts as has_size), and
+// its size in place of a size of -1.
+int32_t AskToolSize(vCCmdTarget* asking, float* size, int32_t has_size);
 // The field shows the size in hundredths followed by the unit text, active;
 // without a size "---", inactive.
 void ShowToolSizeText(CTN2Control* field, int32_t has_size, float size, int32_t refresh);

@@ -362,6 +362,10 @@ ResultCode CTN3UIManager::CreateStartupPanes() {
   const int64_t tool = static_cast<int64_t>(current_tool_id_);
   const ResultCode announced = SendToBackboneFlagged(ui_msg::kCurrentToolChanged, this, ParamLow(tool), ParamHigh(tool));
   if (!IsSuccess(announced)) return announced;
+  // The workbench that the settings chose could not show before the main
+  // window existed.
+  if (layout_mode_ == kLayoutTray && workbench_ != nullptr && workbench_->IsTopBarShown() == 0)
+    (void)workbench_->SetActive(1);
   if (RestoreOpenPanes() != kResultSuccess) return kResultCreateFailed;
   // A main window without the pod container (or a pod that cannot be made)
   // leaves the pods out; the program works on without them.

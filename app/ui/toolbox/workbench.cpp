@@ -38,8 +38,6 @@ constexpr uint32_t kMenuChoice = 0xFF001135u;    // sender: the menu's list id; 
 constexpr uint32_t kBackdropResized = 0xFF00105Fu;
 constexpr uint32_t kToolProperty = 0xFF001076u;  // {property, value}
 constexpr uint32_t kViewZoom = 0xFF00106Bu;      // a float
-constexpr uint32_t kToolHasSize = 0xFF00110Fu;   // 0: into an int32
-constexpr uint32_t kToolSize = 0xFF00002Au;      // 0: into a float
 constexpr uint32_t kToolSizeProperty = 0xB2D05E64u;
 constexpr uint32_t kControlPressed = 0xFF00103Du;
 
@@ -184,13 +182,7 @@ ResultCode CTN4Workbench::AddBarControl(CTN2Control* control) {
 
 ResultCode CTN4Workbench::UpdateSizeField(float size) {
   if (top_bar_ == nullptr || root_ == nullptr) return kResultSuccess;
-  int32_t has_size = 0;
-  const int64_t asked = ParamFromPointer(&has_size);
-  (void)SendToBackbone(kToolHasSize, this, ParamLow(asked), ParamHigh(asked));
-  if (size == -1.0f) {
-    const int64_t current = ParamFromPointer(&size);
-    (void)SendToBackbone(kToolSize, this, ParamLow(current), ParamHigh(current));
-  }
+  const int32_t has_size = AskToolSize(this, &size, 0);
   CTN2Control* field = FindBarControl(kSizeFieldControl);
   if (field == nullptr) return kResultResourceNotFound;
   ShowToolSizeText(field, has_size, size, 1);
@@ -283,6 +275,9 @@ CWidget* CTN4Workbench::Backdrop() const {
 
 ResultCode CTN4Workbench::CreateBars(CWidget* backdrop) {
   if (root_ != nullptr) return kResultSuccess;
+  // Bars outside a window would show nowhere (the layout mode is set at start
+  // before the main window exists).
+  if (backdrop == nullptr) return kResultCreateFailed;
   root_ = MakeBar(kRootResource, backdrop);
   if (root_ == nullptr) return kResultCreateFailed;
   menu_bar_ = new CTN5MenuBar(this);

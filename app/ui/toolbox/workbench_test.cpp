@@ -121,6 +121,13 @@ TEST_F(WorkbenchTest, APaneDropsBeforeThePaneWhoseMiddleLiesBelowThePoint) {
   EXPECT_EQ(bench_->HasSide(kLeft), 0);
 }
 
+TEST_F(WorkbenchTest, BarsAreMadeOnlyInAWindow) {
+  CTN4Workbench loose;
+  EXPECT_EQ(loose.CreateBars(nullptr), kResultCreateFailed);
+  EXPECT_EQ(loose.GetRoot(), nullptr);
+  EXPECT_EQ(loose.IsTopBarShown(), 0);
+}
+
 TEST_F(WorkbenchTest, UndockingTheLastPaneClosesItsSide) {
   DockingPane a(1, 100), b(2, 60);
   ASSERT_EQ(Dock(a, kLeft, 0), kResultSuccess);
