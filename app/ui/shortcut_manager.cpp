@@ -491,7 +491,7 @@ ResultCode CTN3ShortcutHandler::HandleKey(int32_t key_code, int32_t shift, int32
   if (IsAlwaysActive() != 0 && ui != nullptr) {
     auto* dialog = dynamic_cast<CTN3AssignShortcutDialog*>(ui->GetPane(kAssignShortcutPaneId));
     if (dialog != nullptr && dialog->IsShowingForOpen() &&
-        dialog->OnCapturedKey(key_code, shift, ctrl, alt) == kResultHandled) {
+        dialog->CaptureKey(key_code, shift, ctrl, alt) == kResultHandled) {
       return kResultHandled;
     }
   }

@@ -379,7 +379,7 @@ std::vector<CapturedKey>* g_captured = nullptr;
 ResultCode g_capture_answer = kResultHandled;
 class CapturingDialog : public CTN3AssignShortcutDialog {
  public:
-  ResultCode OnCapturedKey(int32_t key, int32_t shift, int32_t ctrl, int32_t alt) override {
+  ResultCode CaptureKey(int32_t key, int32_t shift, int32_t ctrl, int32_t alt) override {
     g_captured->push_back({key, shift, ctrl, alt});
     return g_capture_answer;
   }
@@ -426,6 +426,44 @@ TEST_F(ShortcutTest, TheAssignDialogTakesTheKeysWhileItAsksForOne) {
   ui_.FlushClosedPanes();
   RegisterPaneClass(kAssignShortcutPaneId, nullptr);
   g_captured = nullptr;
+}
+
+// The dialog itself: assign mode is on while it shows, Enter and Escape end
+// it, and the other keys make the combination it keeps.
+TEST_F(ShortcutTest, TheAssignDialogKeepsTheCombinationPressedUntilEnterOrEscape) {
+  ui_test::FakeBackbone backbone;
+  ui_test::PaneResources layouts{kAssignShortcutPaneId};
+  ui_.SetPaneAnimation(0);
+  RegisterPaneClass(kAssignShortcutPaneId, [] { return static_cast<CTN5Pane*>(new CTN3AssignShortcutDialog()); });
+  auto* shortcuts = new CTN3ShortcutManager();
+  ui_.SetShortcutManager(shortcuts);
+  ASSERT_EQ(shortcuts->LoadShortcuts(), kResultSuccess);
+  CTN3ShortcutHandler* handler = shortcuts->GetHandler();
+  ASSERT_NE(handler, nullptr);
+
+  for (const int32_t ending : {13, 27}) {
+    auto* dialog = static_cast<CTN3AssignShortcutDialog*>(ui_.GetPane(kAssignShortcutPaneId, nullptr, 1));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->Show(0, 0, 0, 0, &ui_), kResultSuccess);
+    EXPECT_EQ(handler->IsAlwaysActive(), 1) << "assign mode with the dialog";
+    struct Press {
+      int32_t key, shift, ctrl, alt;
+    };
+    for (const Press& p : {Press{'K', 1, 1, 0}, Press{32, 0, 0, 0}, Press{-236, 0, 0, 0}, Press{-229, 0, 1, 0}})
+      EXPECT_EQ(handler->HandleKey(p.key, p.shift, p.ctrl, p.alt), kResultHandled) << p.key;
+    EXPECT_EQ(dialog->GetCombination().key, 'K') << "the space bar and the input keys are passed over";
+    EXPECT_EQ(dialog->GetCombination().shift, 1);
+    EXPECT_EQ(dialog->GetCombination().ctrl, 1);
+    EXPECT_EQ(handler->HandleKey(8, 0, 0, 1), kResultHandled);
+    EXPECT_EQ(dialog->GetCombination().key, 127) << "Backspace counts as Delete";
+    EXPECT_EQ(dialog->GetCombination().alt, 1);
+    EXPECT_EQ(handler->HandleKey(ending, 0, 0, 0), kResultHandled);
+    EXPECT_EQ(handler->IsAlwaysActive(), 0) << "assign mode ends with the dialog";
+    EXPECT_FALSE(dialog->IsShowingForOpen()) << ending;
+    ui_.FlushClosedPanes();
+  }
+  EXPECT_TRUE(ui_.run.empty()) << "no key ran a command";
+  RegisterPaneClass(kAssignShortcutPaneId, nullptr);
 }
 
 // The first start reads the shipped file and leaves it as the user's; later
