@@ -78,6 +78,16 @@ class CGuideManager : public vCBaseObject, public vCPersistencyUtils, public CCa
   // are replaced by the stored ones.
   ResultCode Read(vCStream* stream);
   ResultCode ReadChunk(vCStream* stream, int32_t tag, int64_t payloadSize) override;
+  // A guide button's press (phase 0), pointer move (1) and release (2) at a
+  // point of the root backdrop; the button's widget id names the guides it
+  // drags out (155461 a vertical and a horizontal one, 155462 a horizontal
+  // one, 155463 a vertical one), whose list indices go into dragged (-1 for
+  // none). Dragging guides out of the buttons comes with the canvas aids:
+  // until then a press makes no guide.
+  ResultCode HandleButtonEvent(int32_t /*widget_id*/, Point /*point*/, int32_t /*phase*/, int32_t dragged[2]) {
+    if (dragged != nullptr) dragged[0] = dragged[1] = -1;
+    return kResultSuccess;
+  }
   // The guides' own messages.
   ResultCode HandleMessage(uint32_t /*message*/, vCCmdTarget* /*sender*/, int32_t /*low*/, int32_t /*high*/,
                            int32_t /*set*/) {

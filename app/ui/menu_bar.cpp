@@ -1,5 +1,6 @@
 #include "app/ui/menu_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ui/controls/borderless_button.h"
@@ -59,6 +60,13 @@ void ShowToolSizeText(CTN2Control* field, int32_t has_size, float size, int32_t 
   (void)field->SetActive(has_size != 0 ? 1 : 0, 1, refresh);
 }
 
+ResultCode SendTypedZoom(vCCmdTarget* from, const vCString& text) {
+  if (from == nullptr || !text.IsInteger()) return kResultSuccess;
+  float zoom = static_cast<float>(std::clamp(text.ToInt(), 5, 800)) / 100.0f;
+  const int64_t sent = ParamFromPointer(&zoom);
+  return from->SendToBackboneFlagged(kViewZoom, from, ParamLow(sent), ParamHigh(sent));
+}
+
 CTN5MenuBar::CTN5MenuBar(vCCmdTarget* owner) : bar_owner_(owner) {}
 
 CTN5MenuBar::~CTN5MenuBar() {
@@ -90,7 +98,7 @@ ResultCode CTN5MenuBar::AttachField(int32_t id) {
   return kResultSuccess;
 }
 
-ResultCode CTN5MenuBar::Build(CWidget* root, int32_t) {
+ResultCode CTN5MenuBar::Build(CWidget* root, int32_t full) {
   if (root == nullptr) return kResultBadParameter;
   root_ = root;
   if (auto* strip = dynamic_cast<CRoRectWidget*>(root_))
@@ -103,10 +111,33 @@ ResultCode CTN5MenuBar::Build(CWidget* root, int32_t) {
         button->destroy(1);
     }
   }
-  (void)AttachField(kToolSizeField);
+  if (full != 0) {
+    (void)AttachField(kToolSizeField);
+  } else {
+    LeaveOutToolSize();
+  }
   (void)AttachField(kZoomField);
   LayoutSections(-1);
   return kResultSuccess;
+}
+
+void CTN5MenuBar::LeaveOutToolSize() {
+  CWidget* size_label = root_->FindById(kToolSizeLabel);
+  CWidget* size_field = root_->FindById(kToolSizeField);
+  CWidget* zoom_label = root_->FindById(kZoomLabel);
+  CWidget* zoom_field = root_->FindById(kZoomField);
+  // The zoom moves up into the place the size leaves.
+  if (size_label != nullptr && zoom_label != nullptr) {
+    const float shift = zoom_label->GetLayoutSpec().x_value - size_label->GetLayoutSpec().x_value;
+    for (CWidget* part : {zoom_label, zoom_field}) {
+      if (part == nullptr) continue;
+      part->GetLayoutSpec().x_value -= shift;
+      (void)part->Layout(0);
+    }
+  }
+  for (CWidget* part : {size_label, size_field}) {
+    if (part != nullptr) part->SetVisible(0, 0);
+  }
 }
 
 void CTN5MenuBar::RefreshAll() {

@@ -27,6 +27,7 @@
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
 
 class CTN2Control;
 class CTN3TextEdit;
@@ -36,7 +37,9 @@ class CWidget;
 namespace menu_bar {
 inline constexpr int32_t kRootResource = 155420;
 inline constexpr int32_t kMenuButton = 150421;
+inline constexpr int32_t kToolSizeLabel = 155444;
 inline constexpr int32_t kToolSizeField = 155441;
+inline constexpr int32_t kZoomLabel = 155449;
 inline constexpr int32_t kZoomField = 155448;
 // Corner flags of the strip: set while no side panel shows on that side.
 inline constexpr uint32_t kNoLeftPanel = 4;
@@ -49,13 +52,18 @@ int32_t AskToolSize(vCCmdTarget* asking, float* size, int32_t has_size);
 // The field shows the size in hundredths followed by the unit text, active;
 // without a size "---", inactive.
 void ShowToolSizeText(CTN2Control* field, int32_t has_size, float size, int32_t refresh);
+// A zoom typed into a bar's zoom field, in hundredths (5 to 800 once
+// clamped), set through the backbone; nothing for text that is no integer.
+ResultCode SendTypedZoom(vCCmdTarget* from, const vCString& text);
 
 class CTN5MenuBar : public CTN3UIBaseObject {
  public:
   explicit CTN5MenuBar(vCCmdTarget* owner = nullptr);
   ~CTN5MenuBar() override;
 
-  // Into the strip (full 1 for the workbench's form): 6 without one.
+  // Into the strip: 6 without one. The full form (1, the workbench's) has
+  // the tool size field; the compact one (0, the pods') leaves it out, the
+  // pods showing the size themselves.
   ResultCode Build(CWidget* root, int32_t full);
   // The size and zoom texts and the shade, as they stand now.
   void RefreshAll();
@@ -87,6 +95,7 @@ class CTN5MenuBar : public CTN3UIBaseObject {
                                 int32_t high);
 
  private:
+  void LeaveOutToolSize();
   CTN3TextEdit* FieldOfEntry(const CWidget* entry) const;
   ResultCode AttachField(int32_t id);
   int32_t FieldClick(CTN3TextEdit* field, CWidget** out, Point point);

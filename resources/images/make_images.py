@@ -133,6 +133,16 @@ def plus_mark(x, y, size=12):
     return mask(255 if middle and inside else 0)
 
 
+def guide_mark(horizontal, vertical):
+    # The guide buttons' marks: the guide lines a press drags out, two
+    # pixels thick across 12 x 12.
+    def pixel(x, y, size=12):
+        across = horizontal and abs(y - (size - 1) / 2) <= 1.0
+        down = vertical and abs(x - (size - 1) / 2) <= 1.0
+        return mask(255 if across or down else 0)
+    return pixel
+
+
 def clone_marker(x, y, size=24):
     # The clone source's marker: a thin light ring with a dark rim and a
     # cross at its centre, readable over any paint.
@@ -314,6 +324,9 @@ if __name__ == "__main__":
     write_png("arrow_up", 9, 6, arrow(True))
     write_png("arrow_down", 9, 6, arrow(False))
     write_png("swatch_add", 12, 12, plus_mark)
+    write_png("guide_both", 12, 12, guide_mark(True, True))
+    write_png("guide_horizontal", 12, 12, guide_mark(True, False))
+    write_png("guide_vertical", 12, 12, guide_mark(False, True))
 
     write_png("transform_corner_handle", 9, 9, handle(9, 9))
     write_png("transform_edge_handle", 7, 11, handle(7, 11))

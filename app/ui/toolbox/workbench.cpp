@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "app/canvas/canvas_stroke_loop.h"
 #include "app/ui/controls/control.h"
-#include "app/ui/controls/push_button.h"
 #include "app/ui/controls/scroll_bar.h"
+#include "app/ui/guide_buttons.h"
 #include "app/ui/menu_bar.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/pane.h"
@@ -37,7 +36,6 @@ constexpr uint32_t kFieldText = 0xFF001063u;     // a typed text, from a prompt 
 constexpr uint32_t kMenuChoice = 0xFF001135u;    // sender: the menu's list id; the entry's value
 constexpr uint32_t kBackdropResized = 0xFF00105Fu;
 constexpr uint32_t kToolProperty = 0xFF001076u;  // {property, value}
-constexpr uint32_t kViewZoom = 0xFF00106Bu;      // a float
 constexpr uint32_t kToolSizeProperty = 0xB2D05E64u;
 constexpr uint32_t kControlPressed = 0xFF00103Du;
 
@@ -58,17 +56,8 @@ struct ToolSizeProperty {
 constexpr int32_t kSideScrollBar = 155402;
 constexpr int32_t kSideFarPart = 155403;
 // The side panel keeps its scroll area in user value 0 and its scroll bar,
-// which it owns, in user object 0; a guide button widget its push button in
-// user object 1.
+// which it owns, in user object 0.
 constexpr int32_t kPanelScrollBarSlot = 0;
-constexpr int32_t kGuideButtonSlot = 1;
-
-// The guide strip's buttons and the pictures they show.
-struct GuideButton {
-  int32_t widget;
-  int32_t picture;
-};
-constexpr GuideButton kGuideButtons[] = {{155461, 155465}, {155462, 155467}, {155463, 155466}};
 
 // Panes that stay out of the side panels.
 constexpr int32_t kNeverDocked[] = {109100, 109200, 122300, 129850, 155200, 156000, 156100};
@@ -157,11 +146,6 @@ CTN2Control* CTN4Workbench::FindBarControl(int32_t control_id) const {
 CTN3ScrollBar* CTN4Workbench::SideScrollBar(int32_t side) const {
   const CWidget* panel = PanelOf(side);
   return panel != nullptr ? dynamic_cast<CTN3ScrollBar*>(panel->GetUserObject(kPanelScrollBarSlot)) : nullptr;
-}
-
-CTN2Control* CTN4Workbench::GuideButtonControl(int32_t index) const {
-  CWidget* child = strip_ != nullptr ? strip_->FindById(kGuideButtons[index].widget) : nullptr;
-  return child != nullptr ? dynamic_cast<CTN2Control*>(child->GetUserObject(kGuideButtonSlot)) : nullptr;
 }
 
 void CTN4Workbench::LetGoOfRoot(int32_t side, CTN5Pane* pane) {
@@ -261,9 +245,7 @@ void CTN4Workbench::TakeFieldText(vCCmdTarget* sender, const vCString& text) {
     (void)SendToBackboneFlagged(kToolProperty, this, ParamLow(sent), ParamHigh(sent));
     (void)UpdateSizeField(property.value);
   } else if (field == kZoomFieldEntry) {
-    float zoom = static_cast<float>(std::clamp(typed, 5, 800)) / 100.0f;
-    const int64_t sent = ParamFromPointer(&zoom);
-    (void)SendToBackboneFlagged(kViewZoom, this, ParamLow(sent), ParamHigh(sent));
+    (void)SendTypedZoom(this, text);
   }
 }
 
@@ -293,19 +275,7 @@ ResultCode CTN4Workbench::CreateBars(CWidget* backdrop) {
   }
   strip_ = MakeBar(kGuideStripResource, backdrop);
   if (strip_ == nullptr) return kResultCreateFailed;
-  for (const GuideButton& guide : kGuideButtons) {
-    CWidget* child = strip_->FindById(guide.widget);
-    if (child == nullptr) continue;
-    auto* button = new CTN3PushButton();
-    if (button == nullptr) continue;
-    if (button->Attach(child, this, guide.picture, 0, -1) != kResultSuccess) {
-      button->destroy(1);
-      continue;
-    }
-    // Dragging guides out of the buttons is the guides' own, which they do
-    // not offer yet: the buttons only show.
-    child->SetUserObject(kGuideButtonSlot, button);
-  }
+  AttachGuideButtons(strip_, this);
   PlaceGuideStrip();
   return kResultSuccess;
 }
@@ -734,8 +704,8 @@ void CTN4Workbench::SetShade(int32_t shade) {
       (void)filled->SetFillColour(shade != 0 ? kDarkPanel : kLightPanel, 0, 0);
     if (CTN3ScrollBar* bar = SideScrollBar(side)) (void)bar->SetShade(shade, 0);
   }
-  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kGuideButtons)); ++i) {
-    if (CTN2Control* button = GuideButtonControl(i)) (void)button->SetShade(shade, 0);
+  for (int32_t i = 0; i < guide_buttons::kButtonCount; ++i) {
+    if (CTN2Control* button = GuideButtonControl(strip_, i)) (void)button->SetShade(shade, 0);
   }
   root_->InvalidateFrame(1);
 }
@@ -780,8 +750,8 @@ ResultCode CTN4Workbench::HandleMessage(uint32_t message, vCCmdTarget* sender, i
       for (const int32_t side : {kLeft, kRight}) {
         if (CTN3ScrollBar* bar = SideScrollBar(side)) (void)bar->SetUIColour(ui->GetInterfaceTint(), 1);
       }
-      for (int32_t i = 0; i < static_cast<int32_t>(std::size(kGuideButtons)); ++i) {
-        if (CTN2Control* button = GuideButtonControl(i)) (void)button->SetUIColour(ui->GetInterfaceTint(), 1);
+      for (int32_t i = 0; i < guide_buttons::kButtonCount; ++i) {
+        if (CTN2Control* button = GuideButtonControl(strip_, i)) (void)button->SetUIColour(ui->GetInterfaceTint(), 1);
       }
       return kResultSuccess;
     }

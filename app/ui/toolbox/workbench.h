@@ -165,7 +165,6 @@ class CTN4Workbench : public CTN3UIBaseObject {
   CWidget* Backdrop() const;
   void PutBars(float top_y, float left_x, float right_x, Point strip);
   CTN2Control* FindBarControl(int32_t control_id) const;
-  CTN2Control* GuideButtonControl(int32_t index) const;
   // The pane's root out of the side's scroll area when it is still there.
   void LetGoOfRoot(int32_t side, CTN5Pane* pane);
   // The menu bar's lower corners follow which sides show a panel.
