@@ -47,8 +47,12 @@ int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift
 
 // The canvas's pixels that no pod or picker can cover: the pods and their
 // pickers stand in the bottom corners (the side panels' pods rise above the
-// open colour picker) and change with the tool and colour.
-bool OutsideThePods(int x, int y) { return y < 520 || (x >= 270 && x < 940 && y < 940); }
+// open colour picker) and change with the tool and colour; the menu strip
+// runs across the top and the guide strip stands below it on the left.
+bool OutsideThePods(int x, int y) {
+  if (y < 30 || (x < 24 && y < 102)) return false;
+  return y < 520 || (x >= 270 && x < 940 && y < 940);
+}
 
 // How many canvas pixels differ between two looks, the pods' corners aside.
 int CanvasDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {

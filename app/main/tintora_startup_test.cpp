@@ -84,7 +84,9 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   for (int y = 15; y < 1009; ++y) {
     for (int x = 0; x < 1280; ++x) {
       // The pickers a first run opens stand in the two bottom corners, the
-      // pods beside and above them, over the canvas.
+      // pods beside and above them, over the canvas; the pods' menu strip
+      // runs across the top, their guide strip below it on the left.
+      if (y < 30 || (x < 24 && y < 102)) continue;
       if (y >= 1024 - 300 && (x < 330 || x >= 1280 - 330)) continue;
       if (y >= 1024 - 490 && (x < 70 || x >= 1280 - 70)) continue;
       off_paper += shown[static_cast<size_t>(y) * 1280 + x] != paper ? 1 : 0;

@@ -136,8 +136,13 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   Press("Tab");
   const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(tray, retracted, 0, 0, 400, 30), 200) << "the top bar slid out";
-  // The guide strip goes to the corner meanwhile.
-  EXPECT_EQ(Differing(first, retracted, 30, 0, 400, 30), 0) << "the canvas shows where it stood";
+  // The guide strip goes to the corner meanwhile; where the bar stood the
+  // window shows what it shows farther right, the canvas and its surround.
+  int left_over = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 30; x < 400; ++x) left_over += At(retracted, x, y) != At(retracted, x + 400, y) ? 1 : 0;
+  }
+  EXPECT_EQ(left_over, 0) << "the canvas shows where it stood";
   Press("Tab");
   const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
   EXPECT_EQ(Differing(tray, back, 0, 0, 400, 30), 0) << "the top bar is back";
@@ -161,7 +166,9 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   PressWithControlShift("p");
   const std::vector<uint32_t> pods_again = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(zoomed, pods_again, 0, 950, 120, 1024), 500) << "the tool pod is back";
-  EXPECT_GT(Differing(zoomed, pods_again, 0, 0, 400, 30), 200) << "the top bar has gone";
+  // The pods' menu strip has no size field: its zoom stands in the size's
+  // place, and nothing where the bar's zoom stood.
+  EXPECT_GT(Differing(zoomed, pods_again, kZoomFieldX - 75, 0, kZoomFieldX + 40, 30), 200) << "the top bar has gone";
   EXPECT_FALSE(program.HasEnded());
 
   // Ended in the workbench, the program starts in it again (with the
@@ -175,7 +182,7 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   const plat::OtherClientWindow second_window = WaitForMainWindow(again);
   ASSERT_NE(second_window.id, 0u) << again.Output() << again.Errors();
   const std::vector<uint32_t> restarted = SettledMainWindowPixels(second_window);
-  EXPECT_GT(Differing(pods, restarted, 0, 0, 400, 30), 200) << "the top bar at the start";
+  EXPECT_GT(Differing(pods, restarted, kZoomFieldX - 75, 0, kZoomFieldX + 40, 30), 200) << "the top bar at the start";
   EXPECT_GT(Differing(pods, restarted, 0, 950, 120, 1024), 500) << "and no tool pod";
   ASSERT_TRUE(again.Signal(SIGTERM));
   EXPECT_EQ(again.WaitForExit(std::chrono::seconds(60)), 0) << again.Errors();

@@ -5,6 +5,7 @@
 #include "app/layers/project_info.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/pods/pod_geometry.h"
+#include "app/ui/pods/pod_manager.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/string_table.h"
@@ -13,6 +14,7 @@
 #include "framework/imaging/image_scaling.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/fill_effects.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/rounded_rect_widget.h"
 
@@ -84,10 +86,26 @@ int32_t ToolPodIconOf(CommandId command) {
 
 // ---- the pod ----
 
+void CTN3Pod::AddGlow() {
+  if (widget_->GetEffect2(kGlowIndex) != nullptr) return;
+  auto* glow = new CWidgetEffectGradient();
+  if (glow == nullptr) return;
+  CTN3UIManager* ui = GetAppUIManager();
+  const uint32_t colour = ui != nullptr ? ui->GetInterfaceTint() : kDefaultGlowColour;
+  glow->GetGradient().AddPoint(colour, 0.0f);
+  glow->GetGradient().AddPoint(colour, 1.0f);
+  glow->SetAngle(0.25f, 0);
+  glow->SetBlend(kGlowBlendMode, 0);
+  glow->SetOpacity(0, 0);
+  if (widget_->SetEffect2(glow, kGlowIndex, 0) != kResultSuccess && widget_->GetEffect2(kGlowIndex) != glow) delete glow;
+}
+
 ResultCode CTN3Pod::Create(int64_t argument1, int64_t argument2) {
   if (widget_ == nullptr) return kResultSuccess;
-  // The button's handlers, glow and heartbeat; the button's own label and
-  // picture children are not in a pod's widget.
+  // The glow is the highlight the button animates on its heartbeat (with
+  // its animation in the widget's user object 0); the button's own label
+  // and picture children are not in a pod's widget.
+  AddGlow();
   CTN3PushButton::Create(0, 0);
 
   if (CTxWidget* label = TextOf(widget_->FindById(pod_id::kLabel))) {
@@ -125,11 +143,14 @@ ResultCode CTN3ToolPod::SetupContent(int64_t, int64_t) {
   size_label_ = widget_->FindById(pod_id::kToolSizeLabel);
   if (widget_->FindById(pod_id::kToolIcon) == nullptr) return kResultSuccess;
   if (size_label_ != nullptr) {
-    // Only tools with a size show one; the current tool stands for that.
+    // Only tools with a size show one. Until the tools answer, having a
+    // current tool stands for having a size.
     vCCmdTarget* tool = nullptr;
     Ask(this, pod_msg::kCurrentTool, &tool);
-    if (CWidget* parent = size_label_->GetParent()) parent->SetVisible(tool != nullptr ? 1 : 0, 0);
-    if (tool != nullptr) UpdateSizeLabel(-1.0f, 0);
+    int32_t has_size = tool != nullptr ? 1 : 0;
+    Ask(this, pod_msg::kToolHasSize, &has_size);
+    if (CWidget* parent = size_label_->GetParent()) parent->SetVisible(has_size != 0 ? 1 : 0, 0);
+    if (has_size != 0) UpdateSizeLabel(-1.0f, 0);
   }
   SetToolIcon(-1);
   return kResultSuccess;
@@ -198,7 +219,13 @@ ResultCode CTN3ColourPod::ShowTraceMark(int32_t flag) {
     Ask(this, pod_msg::kTracingImage, &tracing);
     if (tracing == nullptr) flag = 0;
   }
-  if (CWidget* mark = widget_->FindById(pod_id::kTraceMark)) mark->SetVisible(flag != 0 ? 1 : 0, 0);
+  CWidget* mark = widget_->FindById(pod_id::kTraceMark);
+  if (mark == nullptr) return kResultSuccess;
+  if (auto* manager = dynamic_cast<CTN3PodManager*>(target_)) {
+    manager->FadeVisible(mark, flag != 0 ? 1 : 0);
+  } else {
+    mark->SetVisible(flag != 0 ? 1 : 0, 0);
+  }
   return kResultSuccess;
 }
 
@@ -324,6 +351,7 @@ ResultCode CTN3RefsPod::UpdateCount(int32_t) {
 
 ResultCode CTN3GlassPod::SetupContent(int64_t, int64_t) {
   tint_ = widget_->FindById(pod_id::kGlassTint);
+  if (auto* tint = dynamic_cast<CCoWidget*>(tint_)) tint->SetBlendMode(kTintBlendMode, 0);
   return SetTint(0xFFFFFFFFu, 0, 1);
 }
 

@@ -10,7 +10,8 @@
 // Each kind finds its content widgets inside the pod's widget when it is
 // created; a resource without them leaves the kind's operations doing
 // nothing. State is asked of the backbone, which answers or forwards.
-// Changes show at once (no animation). Main thread only.
+// The tracing mark fades in and out; the other changes show at once. Main
+// thread only.
 #include <cstdint>
 
 #include "app/layers/layer_transform_services.h"
@@ -63,6 +64,7 @@ inline constexpr uint32_t kToolSizeChanged = 0xFF00105Au;
 inline constexpr uint32_t kToolProperty = 0xFF001076u;      // a {property, value} pair
 inline constexpr uint32_t kCurrentTool = 0xFF00110Cu;       // 0: into a tool pointer
 inline constexpr uint32_t kPrimaryARGB = 0xFF00118Cu;       // 0: into an int32
+inline constexpr uint32_t kToolHasSize = 0xFF00110Fu;       // 0: into an int32
 inline constexpr uint32_t kToolSizeProperty = 0xB2D05E64u;
 }  // namespace pod_msg
 
@@ -86,6 +88,11 @@ class CTN3Pod : public CTN3PushButton {
   enum Kind : int32_t { kPlain = 0, kTool, kColour, kLayer, kTrace, kRefs, kGlass };
   static constexpr float kLabelSize = 13.0f;
   static constexpr float kSmallestLabelSize = 10.0f;
+  // The glow: a gradient in the button's highlight place (the third effect
+  // list, entry 1), both points the UI colour, in blend mode 27.
+  static constexpr int32_t kGlowIndex = 1;
+  static constexpr int32_t kGlowBlendMode = 27;
+  static constexpr uint32_t kDefaultGlowColour = 0xFFD3FF4Cu;
 
   // The push button's look and handlers, then the label (the string of the
   // pod's own id; none when it is missing), the icon of image argument 1
@@ -100,6 +107,11 @@ class CTN3Pod : public CTN3PushButton {
 
  protected:
   int32_t kind_ = kPlain;
+
+ private:
+  // The glow, unless the widget's layout brings one; a widget that refuses
+  // it leaves the pod without.
+  void AddGlow();
 };
 
 class CTN3ToolPod : public CTN3Pod {

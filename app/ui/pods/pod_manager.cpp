@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 
-#include "app/ui/pane.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/guide_buttons.h"
+#include "app/ui/menu_bar.h"
+#include "app/ui/pane.h"
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
@@ -147,6 +150,9 @@ CTN3PodManager::~CTN3PodManager() {
   hide_records_.Free();
   hidden_pods_.Free();
   pen_hidden_.Free();
+  fades_.Free();
+  delete menu_bar_;
+  menu_bar_ = nullptr;
 }
 
 // ---- building ----
@@ -163,6 +169,13 @@ ResultCode CTN3PodManager::ShowPods(int32_t show) {
       const ResultCode built = Build();
       if (built != kResultSuccess) return kResultCreateFailed;
     }
+    // Shown first: the canvas inset is only told while the pods show.
+    container_->SetVisible(1, 0);
+    for (const int32_t pane_id : {kToolPickerPaneId, kColourPickerPaneId}) {
+      CTN5Pane* picker = DockedPicker(pane_id);
+      if (picker != nullptr && picker->IsShown()) (void)picker->UpdateControls();
+    }
+    if (menu_bar_ != nullptr) menu_bar_->RefreshAll();
     ReportCanvasInset();
     CTN3UIManager* ui = GetAppUIManager();
     SetShade(ui != nullptr ? ui->GetUILightingMode() : 0, 0, 1);
@@ -178,6 +191,7 @@ ResultCode CTN3PodManager::Build() {
   if (container_ == nullptr) return kResultBadParameter;
   container_->SetVisible(1, 0);
   container_->SetActive(1);
+  container_->SetHeartbeatHandler(&CTN3PodManager::OnContainerHeartbeat, this);
   built_ = 1;
 
   if (CTN3UIManager* ui = GetAppUIManager()) {
@@ -186,6 +200,8 @@ ResultCode CTN3PodManager::Build() {
       if (persisted->ReadRecord(kHiddenPodsRecord, &record) == kResultSuccess) ReadHiddenPods(&record);
     }
   }
+  const ResultCode strip = BuildMenuStrip();
+  if (strip != kResultSuccess) return strip;
   for (const PodRow& row : kPodRows) {
     if (row.pod == 0) {
       const ResultCode added = GroupArray(row.group)->Add(nullptr);
@@ -197,9 +213,56 @@ ResultCode CTN3PodManager::Build() {
   }
   Layout(kPodGroupsAll);
   GlassCheck(0);
+  // The pods serve without the guide buttons.
+  (void)BuildGuideButtons();
+  PlaceGuideButtons();
   ApplyPanelStates();
   return kResultSuccess;
 }
+
+ResultCode CTN3PodManager::BuildMenuStrip() {
+  if (menu_strip_ != nullptr) return kResultSuccess;
+  menu_bar_ = new CTN5MenuBar(this);
+  menu_strip_ = CRoRectWidget::New(menu_bar::kRootResource, nullptr, nullptr);
+  if (menu_strip_ == nullptr) {
+    delete menu_bar_;
+    menu_bar_ = nullptr;
+    return kResultCreateFailed;
+  }
+  const bool added = container_->AddChild(menu_strip_, 0) == kResultSuccess;
+  if (!added || menu_bar_ == nullptr || menu_bar_->Build(menu_strip_, 0) != kResultSuccess) {
+    // The pods go on without the strip.
+    if (added) {
+      container_->DeleteChild(menu_strip_, 0);
+    } else {
+      menu_strip_->destroy(1);
+    }
+    menu_strip_ = nullptr;
+    delete menu_bar_;
+    menu_bar_ = nullptr;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodManager::BuildGuideButtons() {
+  if (guide_strip_ != nullptr || container_ == nullptr) return kResultSuccess;
+  CWidget* strip = CRoRectWidget::New(guide_buttons::kStripResource, nullptr, nullptr);
+  if (strip == nullptr) return kResultCreateFailed;
+  if (container_->AddChild(strip, 0) != kResultSuccess) {
+    strip->destroy(1);
+    return kResultCreateFailed;
+  }
+  guide_strip_ = strip;
+  AttachGuideButtons(guide_strip_, this);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodManager::PlaceGuideButtons() {
+  if (guide_strip_ != nullptr) (void)guide_strip_->SetPositionPoint({0, MenuStripHeight()}, 0);
+  return kResultSuccess;
+}
+
+int32_t CTN3PodManager::MenuStripHeight() const { return Visible(menu_strip_) ? menu_strip_->GetHeight() : 0; }
 
 ResultCode CTN3PodManager::ApplyPanelStates() {
   CTN3UIManager* ui = GetAppUIManager();
@@ -313,11 +376,15 @@ void CTN3PodManager::LayoutCornerGroup(int32_t group) {
       continue;
     }
     CWidget* widget = pod->GetWidget();
-    e.user_hidden = IsPodHidden(pod->GetControlId()) != 0;
+    const int32_t id = pod->GetControlId();
+    e.user_hidden = IsPodHidden(id) != 0;
     if (e.user_hidden && Visible(widget)) widget->SetVisible(0, 0);
     e.visible = Visible(widget);
     if (widget != nullptr) e.size = {widget->GetWidth(), widget->GetHeight()};
-    e.extent = PodExtent(pod->GetControlId());
+    e.extent = PodExtent(id);
+    // A corner pod the user hid still leaves its docked picker the room:
+    // the pods above would stand on the picker otherwise.
+    if (e.user_hidden && (id == pod_id::kTool || id == pod_id::kColour) && e.extent.height > 0) e.user_hidden = false;
   }
   const pods::Extent corner = PodExtent(right ? pod_id::kColour : pod_id::kTool);
   const std::vector<pods::CornerPlace> places = pods::LayoutCorner(entries, corner);
@@ -334,7 +401,8 @@ pods::Extent CTN3PodManager::PodExtent(int32_t pod_id) {
   if (Visible(widget)) return {widget->GetWidth(), widget->GetHeight()};
   if (pod_id == pod_id::kTool || pod_id == pod_id::kColour) {
     CTN5Pane* picker = DockedPicker(pod_id == pod_id::kTool ? kToolPickerPaneId : kColourPickerPaneId);
-    if (picker != nullptr && picker->IsShown()) {
+    const bool shown = picker == changing_picker_ ? changing_shown_ != 0 : picker != nullptr && picker->IsShown();
+    if (picker != nullptr && shown) {
       CWidget* root = picker->GetRootWidget();
       return {root->GetWidth() - 20, root->GetHeight() - 20};
     }
@@ -405,6 +473,7 @@ void CTN3PodManager::PlacePicker(CTN5Pane* picker, int32_t group) {
   spec.x_value = static_cast<float>(group == kPodGroupLeft ? 0 : container_->GetWidth() - root->GetWidth());
   spec.y_value = static_cast<float>(container_->GetHeight() - root->GetHeight());
   root->Layout(0);
+  (void)picker->StorePanelState();
 }
 
 ResultCode CTN3PodManager::PlaceDockedPickers(int32_t groups) {
@@ -416,61 +485,29 @@ ResultCode CTN3PodManager::PlaceDockedPickers(int32_t groups) {
   return kResultSuccess;
 }
 
-void CTN3PodManager::MovePods(std::initializer_list<int32_t> ids, int32_t dx, int32_t dy) {
-  for (const int32_t id : ids) {
-    CTN3Pod* pod = FindPod(id);
-    CWidget* widget = pod != nullptr ? pod->GetWidget() : nullptr;
-    if (widget == nullptr) continue;
-    WidgetLayoutSpec& spec = widget->GetLayoutSpec();
-    spec.x_value += static_cast<float>(dx);
-    spec.y_value += static_cast<float>(dy);
-    widget->Layout(0);
-  }
-}
+ResultCode CTN3PodManager::DockToolPicker(int32_t shown) { return DockPicker(kPodGroupLeft, shown); }
 
-ResultCode CTN3PodManager::DockToolPicker(int32_t shown) {
-  CTN5Pane* picker = DockedPicker(kToolPickerPaneId);
-  if (picker == nullptr) return kResultSuccess;
-  const int32_t w = picker->GetRootWidget()->GetWidth();
-  const int32_t h = picker->GetRootWidget()->GetHeight();
-  const bool user_hidden = IsPodHidden(pod_id::kTool) != 0;
-  const int32_t rise = user_hidden ? h - 10 : h - 70;
-  CTN3Pod* tool = FindPod(pod_id::kTool);
-  // The pods stand in the tool pod's run; the picker takes its corner, so
-  // they step aside by what it adds.
-  if (shown != 0) {
-    PlacePicker(picker, kPodGroupLeft);
-    MovePods({pod_id::kPresets}, w - 70, 0);
-    MovePods({pod_id::kSettings, pod_id::kStencils, pod_id::kStickers}, 0, rise);
-    if (tool != nullptr && tool->GetWidget() != nullptr) tool->GetWidget()->SetVisible(0, 0);
-  } else {
-    MovePods({pod_id::kPresets}, -(w - 70), 0);
-    MovePods({pod_id::kSettings, pod_id::kStencils, pod_id::kStickers}, 0, -rise);
-    if (tool != nullptr && tool->GetWidget() != nullptr && !user_hidden) tool->GetWidget()->SetVisible(1, 0);
-  }
-  if (container_ != nullptr) container_->InvalidateExtent(0);
-  return kResultSuccess;
-}
+ResultCode CTN3PodManager::DockColourPicker(int32_t shown) { return DockPicker(kPodGroupRight, shown); }
 
-ResultCode CTN3PodManager::DockColourPicker(int32_t shown) {
-  CTN5Pane* picker = DockedPicker(kColourPickerPaneId);
+ResultCode CTN3PodManager::DockPicker(int32_t group, int32_t shown) {
+  const bool left = group == kPodGroupLeft;
+  CTN5Pane* picker = DockedPicker(left ? kToolPickerPaneId : kColourPickerPaneId);
   if (picker == nullptr) return kResultSuccess;
-  const int32_t w = picker->GetRootWidget()->GetWidth();
-  const int32_t h = picker->GetRootWidget()->GetHeight();
-  const bool user_hidden = IsPodHidden(pod_id::kColour) != 0;
-  const int32_t rise = user_hidden ? h - 10 : h - 70;
-  CTN3Pod* colour = FindPod(pod_id::kColour);
+  const int32_t corner_id = left ? pod_id::kTool : pod_id::kColour;
+  CTN3Pod* corner = FindPod(corner_id);
+  CWidget* pod = corner != nullptr ? corner->GetWidget() : nullptr;
   if (shown != 0) {
-    PlacePicker(picker, kPodGroupRight);
-    MovePods({pod_id::kGlass, pod_id::kSamples}, w - 70, 0);
-    MovePods({pod_id::kLayer, pod_id::kTrace, pod_id::kRefs}, 0, rise);
-    if (colour != nullptr && colour->GetWidget() != nullptr) colour->GetWidget()->SetVisible(0, 0);
-  } else {
-    MovePods({pod_id::kGlass, pod_id::kSamples}, -(w - 70), 0);
-    MovePods({pod_id::kLayer, pod_id::kTrace, pod_id::kRefs}, 0, -rise);
-    if (colour != nullptr && colour->GetWidget() != nullptr && !user_hidden) colour->GetWidget()->SetVisible(1, 0);
+    PlacePicker(picker, group);
+    if (pod != nullptr) pod->SetVisible(0, 0);
+  } else if (pod != nullptr && IsPodHidden(corner_id) == 0) {
+    pod->SetVisible(1, 0);
   }
-  if (container_ != nullptr) container_->InvalidateExtent(0);
+  // The corner's pods step aside by what the picker takes beyond its corner
+  // pod and come back by as much.
+  changing_picker_ = picker;
+  changing_shown_ = shown;
+  Layout(group);
+  changing_picker_ = nullptr;
   return kResultSuccess;
 }
 
@@ -505,7 +542,7 @@ ResultCode CTN3PodManager::SetPodHidden(int32_t pod_id, int32_t hide) {
     }
     if (removed && pod != nullptr) Layout(GroupOfPod(pod));
   }
-  if (container_ != nullptr) container_->InvalidateExtent(0);
+  if (container_ != nullptr) container_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
@@ -569,46 +606,63 @@ ResultCode CTN3PodManager::RetractAll() {
     if (picker == nullptr) continue;
     (picker->IsShown() ? shown : hidden) += 1;
   }
-  for (CTN5Pane* picker : pickers) {
-    if (picker == nullptr) continue;
-    if (shown < hidden) {
-      if (!picker->IsShown()) picker->Show(0, 1, 0, 0, nullptr);
-    } else if (picker->IsShown()) {
-      picker->Dismiss(1, 1, kPaneResultCancel);
+  {
+    HoldBackdrop hold(RootBackdropOf(container_));
+    const bool bring_back = shown < hidden;
+    for (CTN5Pane* picker : pickers) {
+      if (picker == nullptr) continue;
+      if (bring_back) {
+        if (!picker->IsShown()) picker->Show(0, 1, 0, 0, nullptr);
+      } else if (picker->IsShown()) {
+        picker->Dismiss(1, 1, kPaneResultCancel);
+      }
     }
+    if (menu_strip_ != nullptr) menu_strip_->SetVisible(bring_back ? 1 : 0, 0);
   }
   ReportCanvasInset();
-  if (container_ != nullptr) container_->InvalidateExtent(0);
+  PlaceGuideButtons();
+  // Drawn at once: nothing was drawn while held, and the pickers' fades go
+  // on only while the window draws.
+  if (container_ != nullptr) container_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
 // ---- under the pen ----
 
 ResultCode CTN3PodManager::RecordHideAreas() {
+  const auto record_area = [this](CWidget* widget) {
+    if (!Visible(widget)) return kResultSuccess;
+    CTN3PodHideData* record = new CTN3PodHideData();
+    if (record == nullptr) return kResultCreateFailed;
+    record->widget = widget;
+    record->rect = widget->GetFrame();
+    if (hide_records_.Add(record) != kResultSuccess) {
+      delete record;
+      return kResultCreateFailed;
+    }
+    return kResultSuccess;
+  };
   for (const vCArray<CTN3Pod*>* group : {&left_, &right_}) {
     for (int32_t i = 0; i < group->count; ++i) {
       CTN3Pod* pod = group->data[i];
-      CWidget* widget = pod != nullptr ? pod->GetWidget() : nullptr;
-      if (!Visible(widget)) continue;
-      CTN3PodHideData* record = new CTN3PodHideData();
-      if (record == nullptr) return kResultCreateFailed;
-      record->widget = widget;
-      record->rect = widget->GetFrame();
-      if (hide_records_.Add(record) != kResultSuccess) {
-        delete record;
-        return kResultCreateFailed;
-      }
+      const ResultCode recorded = record_area(pod != nullptr ? pod->GetWidget() : nullptr);
+      if (recorded != kResultSuccess) return recorded;
     }
+  }
+  for (CWidget* strip : {menu_strip_, guide_strip_}) {
+    const ResultCode recorded = record_area(strip);
+    if (recorded != kResultSuccess) return recorded;
   }
   return kResultSuccess;
 }
 
 ResultCode CTN3PodManager::HideUnderPoint(int32_t x, int32_t y) {
+  // The stroke holds the heartbeat to itself: its pen moves step the fades.
+  StepFades();
   for (int32_t i = hide_records_.count - 1; i >= 0; --i) {
     CTN3PodHideData* record = hide_records_.data[i];
     if (record->widget == nullptr || !pods::ContainsInclusive(record->rect, x, y)) continue;
-    record->widget->SetVisible(0, 0);
-    if (container_ != nullptr) container_->InvalidateRect(record->rect, 0);
+    FadeVisible(record->widget, 0);
     pen_hidden_.Add(record->widget);
     delete record;
     hide_records_.RemoveAt(i);
@@ -617,11 +671,14 @@ ResultCode CTN3PodManager::HideUnderPoint(int32_t x, int32_t y) {
 }
 
 ResultCode CTN3PodManager::ShowHiddenPods() {
-  for (int32_t i = 0; i < pen_hidden_.count; ++i) pen_hidden_.data[i]->SetVisible(1, 0);
+  for (int32_t i = 0; i < pen_hidden_.count; ++i) {
+    CancelFade(pen_hidden_.data[i]);
+    pen_hidden_.data[i]->SetVisible(1, 0);
+  }
   for (int32_t i = 0; i < hide_records_.count; ++i) delete hide_records_.data[i];
   hide_records_.RemoveAt(0, hide_records_.count);
   pen_hidden_.RemoveAt(0, pen_hidden_.count);
-  if (container_ != nullptr) container_->InvalidateExtent(0);
+  if (container_ != nullptr) container_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
@@ -804,7 +861,10 @@ ResultCode CTN3PodManager::SetShade(int32_t shade, int32_t redraw, int32_t force
       if (group->data[i] != nullptr) group->data[i]->SetShade(shade, 0);
     }
   }
-  if (redraw != 0) container_->InvalidateExtent(0);
+  for (int32_t i = 0; i < guide_buttons::kButtonCount; ++i) {
+    if (CTN2Control* button = GuideButtonControl(guide_strip_, i)) (void)button->SetShade(shade, 0);
+  }
+  if (redraw != 0) container_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
@@ -813,9 +873,98 @@ ResultCode CTN3PodManager::ReportCanvasInset() {
   int32_t inset[4] = {0, 0, 0, 0};
   Ask(this, pod_manager_msg::kCanvasInset, inset);
   inset[0] = 5;
-  inset[1] = 5;
+  inset[1] = 5 + MenuStripHeight();
   Tell(this, pod_manager_msg::kCanvasInset, inset);
   return kResultSuccess;
+}
+
+// ---- the menu strip ----
+
+bool CTN3PodManager::IsMenuBarControl(const vCCmdTarget* sender) const {
+  const auto* control = dynamic_cast<const CTN2Control*>(sender);
+  return menu_bar_ != nullptr && control != nullptr && menu_bar_->FindControl(control->GetControlId()) == control;
+}
+
+ResultCode CTN3PodManager::ShowMainMenu(CWidget* anchor) {
+  if (anchor == nullptr) return kResultSuccess;
+  CTN3MenuInfo info;
+  info.menu_resource_id = kMainMenuList;
+  info.anchor_widget = anchor;
+  info.anchor_point = 6;
+  ShowControlMenu(info, this);
+  return kResultHandled;
+}
+
+// ---- fades ----
+
+void CTN3PodManager::FadeVisible(CWidget* widget, int32_t visible) {
+  if (widget == nullptr) return;
+  visible = visible != 0 ? 1 : 0;
+  const uint32_t now = plat::MillisecondClock();
+  for (int32_t i = 0; i < fades_.count; ++i) {
+    Fade& fade = fades_.data[i];
+    if (fade.widget != widget) continue;
+    if (fade.visible != visible) {
+      // Turned back where it stands.
+      fade.visible = visible;
+      fade.from = widget->GetOpacity();
+      fade.start = now;
+    }
+    return;
+  }
+  if ((widget->IsVisible() != 0 ? 1 : 0) == visible) return;
+  Fade fade;
+  fade.widget = widget;
+  fade.visible = visible;
+  fade.rest = widget->GetOpacity();
+  fade.from = visible != 0 ? 0 : fade.rest;
+  fade.start = now;
+  if (fades_.Add(fade) != kResultSuccess) {
+    widget->SetVisible(visible, 0);
+    return;
+  }
+  if (visible != 0) {
+    widget->SetOpacity(0, 0);
+    widget->SetVisible(1, 0);
+  }
+}
+
+void CTN3PodManager::StepFades() {
+  const uint32_t now = plat::MillisecondClock();
+  for (int32_t i = fades_.count - 1; i >= 0; --i) {
+    const Fade fade = fades_.data[i];
+    const uint32_t to = fade.visible != 0 ? fade.rest : 0;
+    const uint32_t elapsed = now - fade.start;
+    if (elapsed < kPodFadeMilliseconds) {
+      const int64_t span = static_cast<int64_t>(to) - static_cast<int64_t>(fade.from);
+      const int64_t at = static_cast<int64_t>(fade.from) + span * elapsed / kPodFadeMilliseconds;
+      fade.widget->SetOpacity(static_cast<uint32_t>(at), 1);
+      continue;
+    }
+    fades_.RemoveAt(i);
+    fade.widget->SetOpacity(fade.rest, fade.visible);
+    if (fade.visible == 0) fade.widget->SetVisible(0, 1);
+  }
+}
+
+void CTN3PodManager::CancelFade(CWidget* widget) {
+  for (int32_t i = fades_.count - 1; i >= 0; --i) {
+    if (fades_.data[i].widget != widget) continue;
+    widget->SetOpacity(fades_.data[i].rest, 0);
+    fades_.RemoveAt(i);
+  }
+}
+
+int32_t CTN3PodManager::IsFading(const CWidget* widget) const {
+  for (int32_t i = 0; i < fades_.count; ++i) {
+    if (fades_.data[i].widget == widget) return 1;
+  }
+  return 0;
+}
+
+int32_t CTN3PodManager::OnContainerHeartbeat(void* manager, CWidget*) {
+  if (manager != nullptr) static_cast<CTN3PodManager*>(manager)->StepFades();
+  return 0;
 }
 
 void CTN3PodManager::GlassCheck(int32_t refresh) {
@@ -830,7 +979,7 @@ void CTN3PodManager::GlassCheck(int32_t refresh) {
   glass->GetWidget()->SetVisible(wanted ? 1 : 0, 0);
   glass->SetTint(0xFFFFFFFFu, 0, 1);
   Layout(kPodGroupRight);
-  if (refresh != 0 && container_ != nullptr) container_->InvalidateExtent(0);
+  if (refresh != 0 && container_ != nullptr) container_->InvalidateExtent(1);
 }
 
 // ---- messages ----
@@ -850,6 +999,8 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
     case 0xFF00120Au:
       if (refs != nullptr) refs->UpdateCount(1);
       if (layer != nullptr) layer->FitToPainting(message == kApplySettings ? PointerFromParam<CProjectInfo>(low, high) : nullptr);
+      // The pods stand over another painting now: drawn again on it.
+      if (message == kApplySettings && Visible(container_)) container_->InvalidateExtent(1);
       return kResultSuccess;
     case kStrokeBegins:
       return RecordHideAreas();
@@ -938,7 +1089,14 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
     case pod_msg::kToolSizeProperty:
       return kResultSuccess;
     case control_msg::kPressed:
+      if (IsMenuBarControl(sender)) return ShowMainMenu(static_cast<const CTN2Control*>(sender)->GetWidget());
       return OnPodPressed(dynamic_cast<CTN3Pod*>(sender));
+    case ui_msg::kStringAnswer:
+      // A zoom typed into the menu strip's field.
+      if (IsMenuBarControl(sender) && static_cast<const CTN2Control*>(sender)->GetControlId() == menu_bar::kZoomField) {
+        if (const vCString* text = PointerFromParam<const vCString>(low, high)) (void)SendTypedZoom(this, *text);
+      }
+      return kResultSuccess;
     case control_msg::kClicked:
       if (sender != nullptr) return OnPodClicked(dynamic_cast<CTN3Pod*>(sender));
       return kResultSuccess;
@@ -949,21 +1107,51 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
       if (record == nullptr) return kResultSuccess;
       return OnPodPressPhase(dynamic_cast<CTN3Pod*>(sender), record[0], record[1], record[2]);
     }
-    case 0xFF00105Fu:
-      if (Visible(container_)) PlaceDockedPickers(kPodGroupsAll);
-      return kResultSuccess;
-    case kSettingsBeingWritten:
-      return WriteHiddenPods(PointerFromParam<vCStream>(low, high));
-    case control_msg::kUIColourChanged:
-      if (set != 0) {
-        for (vCArray<CTN3Pod*>* group : {&left_, &right_, &top_}) {
-          for (int32_t i = 0; i < group->count; ++i) {
-            if (group->data[i] != nullptr) group->data[i]->SetUIColour(static_cast<uint32_t>(low), 0);
-          }
+    case kBackdropResized:
+      if (Visible(container_)) {
+        if (menu_bar_ != nullptr) {
+          menu_bar_->LayoutSections(0);
+          menu_bar_->PositionSections(4);
         }
-        if (container_ != nullptr) container_->InvalidateExtent(0);
+        PlaceDockedPickers(kPodGroupsAll);
       }
       return kResultSuccess;
+    case kPaneDocked:
+    case kPaneUndocked: {
+      auto* pane = dynamic_cast<CTN5Pane*>(sender);
+      const int32_t pane_id = pane != nullptr ? pane->GetPaneId() : -1;
+      if (pane_id != kToolPickerPaneId && pane_id != kColourPickerPaneId) return kResultSuccess;
+      const int32_t group = pane_id == kToolPickerPaneId ? kPodGroupLeft : kPodGroupRight;
+      const int32_t corner_id = pane_id == kToolPickerPaneId ? pod_id::kTool : pod_id::kColour;
+      CTN3Pod* corner = FindPod(corner_id);
+      CWidget* pod = corner != nullptr ? corner->GetWidget() : nullptr;
+      if (message == kPaneDocked) {
+        // The picker stands in its corner pod's place, as when it shows
+        // docked; floated out, it leaves the corner to the pod.
+        PlacePicker(pane, group);
+        if (pod != nullptr) pod->SetVisible(0, 0);
+      } else if (pod != nullptr && IsPodHidden(corner_id) == 0) {
+        pod->SetVisible(1, 0);
+      }
+      Layout(group);
+      return kResultSuccess;
+    }
+    case kSettingsBeingWritten:
+      return WriteHiddenPods(PointerFromParam<vCStream>(low, high));
+    case control_msg::kUIColourChanged: {
+      const uint32_t* colour = PointerFromParam<const uint32_t>(low, high);
+      if (set == 0 || colour == nullptr) return kResultSuccess;
+      for (vCArray<CTN3Pod*>* group : {&left_, &right_, &top_}) {
+        for (int32_t i = 0; i < group->count; ++i) {
+          if (group->data[i] != nullptr) group->data[i]->SetUIColour(*colour, 0);
+        }
+      }
+      for (int32_t i = 0; i < guide_buttons::kButtonCount; ++i) {
+        if (CTN2Control* button = GuideButtonControl(guide_strip_, i)) (void)button->SetUIColour(*colour, 0);
+      }
+      if (container_ != nullptr) container_->InvalidateExtent(1);
+      return kResultSuccess;
+    }
     case control_msg::kShadeChanged:
       return SetShade(low, 1, 0);
     case kPaneShownOrDismissed: {
@@ -978,6 +1166,7 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
       pod->GetWidget()->SetVisible(low != 0 ? 1 : 0, 0);
       pod->Refresh(low != 0 ? 1 : 0);
       Layout(GroupOfPod(pod));
+      if (container_ != nullptr) container_->InvalidateExtent(1);
       return kResultHandled;
     }
     case 0xFF001203u:

@@ -7,7 +7,10 @@
 // 0xFF003F97), hides the pods under the pen while a stroke is painted, turns
 // presses, long presses and drags on the pods into commands, menus and tool
 // sizes, and keeps the pods' content in step with the program through
-// messages.
+// messages. It also hosts the menu strip (a compact CTN5MenuBar across the
+// container's top, whose menu button opens the main menu) and the strip of
+// guide buttons below it; "Retract All Panels" takes the pickers and the
+// menu strip away together and brings them back.
 //
 // The UI manager makes it, calls ShowPods when the pod layout is on and
 // passes it every message like any UI object. Main thread only.
@@ -20,6 +23,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 
+class CTN5MenuBar;
 class CTN5Pane;
 class CWidget;
 class vCMemFile;
@@ -52,7 +56,16 @@ inline constexpr uint32_t kToolSettingChanging = 0xFF001120u;
 inline constexpr uint32_t kPaneShownOrDismissed = 0xFF001155u;
 inline constexpr uint32_t kColourChanged = 0xFF001186u;
 inline constexpr uint32_t kCanvasInset = 0xFF0011E8u;
+inline constexpr uint32_t kBackdropResized = 0xFF00105Fu;
+inline constexpr uint32_t kPaneDocked = 0xFF001140u;    // sender: the pane; 0 accepts
+inline constexpr uint32_t kPaneUndocked = 0xFF001141u;  // sender: the pane
 }  // namespace pod_manager_msg
+
+// The main menu the menu strip's button opens: the menu titles, each with
+// its menu.
+inline constexpr int32_t kMainMenuList = 100013;
+// Hides and shows that fade take this long.
+inline constexpr uint32_t kPodFadeMilliseconds = 150;
 
 // A widget hidden while a stroke passes over it, and where it stood.
 class CTN3PodHideData : public vCBaseObject {
@@ -110,11 +123,31 @@ class CTN3PodManager : public CTN3UIBaseObject {
   ResultCode WriteHiddenPods(vCStream* settings);
   ResultCode ReadHiddenPods(vCMemFile* record);
 
+  // The docked pickers shown in the groups' corners, their places stored.
   ResultCode PlaceDockedPickers(int32_t groups);
+  // A docked picker shown (1) or dismissed (0): it takes its corner pod's
+  // place and the corner's other pods step aside by what it takes beyond
+  // the pod, or give the corner back. A floating picker is left alone.
   ResultCode DockToolPicker(int32_t shown);
   ResultCode DockColourPicker(int32_t shown);
   ResultCode SetShade(int32_t shade, int32_t redraw, int32_t force);
+  // Left 5, top 5 below the menu strip while it shows.
   ResultCode ReportCanvasInset();
+  // Once: the guide strip in the container with its buttons; 24 when it
+  // cannot be made.
+  ResultCode BuildGuideButtons();
+  // The guide strip under the menu strip while it shows, else in the corner.
+  ResultCode PlaceGuideButtons();
+  // The menu strip's height while it shows, else 0.
+  int32_t MenuStripHeight() const;
+
+  // Hides (0) or shows (1) the widget by fading it: a hide ends with the
+  // widget hidden at its opacity again. Nothing when it already is so.
+  void FadeVisible(CWidget* widget, int32_t visible);
+  // The fades' step, on the container's heartbeat and, while a stroke keeps
+  // the heartbeat to itself, at each of its pen moves.
+  void StepFades();
+  int32_t IsFading(const CWidget* widget) const;
 
   CWidget* GetContainer() const { return container_; }
   // Takes the container a test made in place of the main window's.
@@ -123,21 +156,44 @@ class CTN3PodManager : public CTN3UIBaseObject {
   const vCArray<int32_t>& GetHiddenPods() const { return hidden_pods_; }
   const vCArray<CTN3PodHideData*>& GetHideRecords() const { return hide_records_; }
   const vCArray<CWidget*>& GetPenHidden() const { return pen_hidden_; }
+  CTN5MenuBar* GetMenuBar() const { return menu_bar_; }
+  CWidget* GetMenuStrip() const { return menu_strip_; }
+  CWidget* GetGuideStrip() const { return guide_strip_; }
   // The application UI manager's pod manager, null without one.
   static CTN3PodManager* Find();
   // The pane of a picker when it is open and docked in the container.
   CTN5Pane* DockedPicker(int32_t pane_id) const;
 
  private:
+  // A widget fading out or in: from the opacity at the start towards 0 or
+  // the opacity it rests at.
+  struct Fade {
+    CWidget* widget = nullptr;
+    int32_t visible = 0;
+    uint32_t rest = 255;
+    uint32_t from = 255;
+    uint32_t start = 0;
+  };
+
   vCArray<CTN3Pod*>* GroupArray(int32_t group);
   // The widget and position the layout gives one corner.
   void LayoutCornerGroup(int32_t group);
   // Gets or makes the picker docked in the container; null when it cannot.
   CTN5Pane* GetOrCreatePicker(int32_t pane_id);
+  // In its corner, and the place stored.
   void PlacePicker(CTN5Pane* picker, int32_t group);
+  // The docked picker shown in its corner or gone from it: its corner pod
+  // gives way or comes back and the corner's pods step aside.
+  ResultCode DockPicker(int32_t group, int32_t shown);
   void GlassCheck(int32_t refresh);
   ResultCode UpdateToolSizeLabel(float size);
-  void MovePods(std::initializer_list<int32_t> ids, int32_t dx, int32_t dy);
+  // The strip and its bar; a bar that refuses the strip takes both away.
+  ResultCode BuildMenuStrip();
+  ResultCode ShowMainMenu(CWidget* anchor);
+  // A control of the menu strip's bar.
+  bool IsMenuBarControl(const vCCmdTarget* sender) const;
+  void CancelFade(CWidget* widget);
+  static int32_t OnContainerHeartbeat(void* manager, CWidget* widget);
 
   CWidget* container_ = nullptr;
   int32_t shade_ = 0;
@@ -148,6 +204,14 @@ class CTN3PodManager : public CTN3UIBaseObject {
   vCArray<int32_t> hidden_pods_;
   vCArray<CTN3PodHideData*> hide_records_;
   vCArray<CWidget*> pen_hidden_;
+  CWidget* guide_strip_ = nullptr;  // the container's
+  CTN5MenuBar* menu_bar_ = nullptr;
+  CWidget* menu_strip_ = nullptr;   // the container's
+  vCArray<Fade> fades_;
+  // A picker is told shown before it shows and dismissed before it fades
+  // out: its corner is laid out as it will stand.
+  CTN5Pane* changing_picker_ = nullptr;
+  int32_t changing_shown_ = 0;
   // The state of a press that arrives in phases.
   CTN3Pod* phase_pod_ = nullptr;
   pods::ToolPodPress phase_press_;

@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/guide_buttons.h"
+#include "app/ui/menu_bar.h"
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
+#include "app/ui/ui_messages.h"
+#include "app/ui/ui_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/fill_effects.h"
 #include "framework/ui/image_widget.h"
 
 namespace {
@@ -24,6 +29,8 @@ std::string Text(const vCString& text) {
 
 constexpr uint32_t kToolSizeMessage = 0xFF00002Au;
 constexpr uint32_t kToolPropertyMessage = 0xFF001076u;
+constexpr uint32_t kCanvasInsetMessage = 0xFF0011E8u;
+constexpr uint32_t kZoomMessage = 0xFF00106Bu;
 constexpr CommandId kOilBrush = 0xB2DFA072u;
 
 // The backbone as the pods see it: one tool with a size, the colours, and
@@ -61,6 +68,12 @@ class FakeBackbone : public vCCmdTarget {
       case 0xFF00118Cu:
         if (record != nullptr) *static_cast<uint32_t*>(record) = ColourToARGB(colour.primary) | 0xFF000000u;
         return kResultSuccess;
+      case kCanvasInsetMessage:
+        if (record != nullptr && set != 0) inset = {static_cast<int32_t*>(record)[0], static_cast<int32_t*>(record)[1]};
+        return kResultSuccess;
+      case kZoomMessage:
+        if (record != nullptr && set != 0) zoom = *static_cast<float*>(record);
+        return kResultSuccess;
       default:
         if (set != 0 && GetAppUIManager() != nullptr) return GetAppUIManager()->HandleMessage(message, sender, low, high, set);
         return kResultSuccess;
@@ -72,6 +85,8 @@ class FakeBackbone : public vCCmdTarget {
   ColourState colour;
   std::vector<float> sent_sizes;
   std::vector<ColourRecord> picked;
+  Point inset{-1, -1};
+  float zoom = 1.0f;
 };
 
 class PodManagerTest : public control_test::ResourceControlTest {
@@ -351,23 +366,222 @@ TEST_F(PodManagerTest, HiddenPodsAreListedOnceTakeNoRoomAndAreKeptInTheSettings)
   EXPECT_EQ(other.GetHiddenPods().data[0], pod_id::kRefs);
 }
 
-TEST_F(PodManagerTest, PodsUnderThePenHideUntilTheStrokeEnds) {
+TEST_F(PodManagerTest, PodsUnderThePenFadeOutUntilTheStrokeEnds) {
   BuildPods();
   pods_->HandleMessage(pod_manager_msg::kStrokeBegins, nullptr, 0, 0, 1);
   const int32_t records = pods_->GetHideRecords().count;
-  EXPECT_EQ(records, 10) << "every visible pod of the corners (the glass pod is hidden)";
-  const Rect tool = PodWidget(pod_id::kTool)->GetFrame();
+  EXPECT_EQ(records, 12) << "every visible pod of the corners (the glass pod is hidden) and the two strips";
+  CWidget* tool_pod = PodWidget(pod_id::kTool);
+  const Rect tool = tool_pod->GetFrame();
   pods_->HideUnderPoint(tool.right + 1, tool.top);
-  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+  EXPECT_FALSE(pods_->IsFading(tool_pod));
   pods_->HideUnderPoint(tool.right, tool.bottom);
-  EXPECT_FALSE(PodWidget(pod_id::kTool)->IsVisible()) << "the edge counts";
+  EXPECT_TRUE(pods_->IsFading(tool_pod)) << "the edge counts";
+  Tick(75);
+  EXPECT_TRUE(tool_pod->IsVisible());
+  EXPECT_LT(tool_pod->GetOpacity(), 255u);
+  EXPECT_GT(tool_pod->GetOpacity(), 0u);
+  Tick(kPodFadeMilliseconds);
+  EXPECT_FALSE(tool_pod->IsVisible());
+  EXPECT_EQ(tool_pod->GetOpacity(), 255u) << "hidden at its own opacity";
   pods_->HideUnderPoint(tool.left, tool.top);
   EXPECT_EQ(pods_->GetHideRecords().count, records - 1);
   EXPECT_EQ(pods_->GetPenHidden().count, 1);
+
+  // The menu strip too; the stroke ends in the middle of its fade.
+  CWidget* strip = pods_->GetMenuStrip();
+  ASSERT_NE(strip, nullptr);
+  pods_->HideUnderPoint(200, 5);
+  Tick(50);
+  EXPECT_TRUE(pods_->IsFading(strip));
   pods_->ShowHiddenPods();
-  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+  EXPECT_TRUE(tool_pod->IsVisible());
+  EXPECT_TRUE(strip->IsVisible());
+  EXPECT_FALSE(pods_->IsFading(strip));
+  EXPECT_EQ(strip->GetOpacity(), 255u);
+  Tick(kPodFadeMilliseconds);
+  EXPECT_TRUE(strip->IsVisible()) << "the fade ended with the stroke";
   EXPECT_EQ(pods_->GetHideRecords().count, 0);
   EXPECT_EQ(pods_->GetPenHidden().count, 0);
+}
+
+TEST_F(PodManagerTest, ADockedPickerTakesItsCornerAndThePodsStepAsideAndBack) {
+  // Per picker, with its corner pod shown or hidden by the user: the pod
+  // that runs along the bottom edge first and the one stacked first.
+  struct Case {
+    int32_t pane;
+    int32_t corner;
+    int32_t along;
+    int32_t stacked;
+    bool corner_hidden;
+  };
+  const Case cases[] = {
+      {kToolPickerPaneId, pod_id::kTool, pod_id::kPresets, pod_id::kSettings, false},
+      {kToolPickerPaneId, pod_id::kTool, pod_id::kPresets, pod_id::kSettings, true},
+      {kColourPickerPaneId, pod_id::kColour, pod_id::kSamples, pod_id::kRefs, false},
+      {kColourPickerPaneId, pod_id::kColour, pod_id::kSamples, pod_id::kRefs, true},
+  };
+  BuildPods();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pane << (c.corner_hidden ? ", its pod hidden" : ""));
+    const bool right = c.pane == kColourPickerPaneId;
+    pods_->SetPodHidden(c.corner, c.corner_hidden ? 1 : 0);
+    // From the corner's side edge, and up from the bottom edge.
+    const auto along_x = [&] {
+      const Rect r = PodWidget(c.along)->GetFrame();
+      return right ? 400 - r.right : r.left;
+    };
+    const auto stacked_y = [&] { return 300 - PodWidget(c.stacked)->GetFrame().bottom; };
+    const int32_t corner_width = c.corner_hidden ? PodWidget(c.stacked)->GetWidth() : PodWidget(c.corner)->GetWidth();
+    EXPECT_EQ(along_x(), corner_width + 20);
+    EXPECT_EQ(stacked_y(), c.corner_hidden ? 10 : 10 + PodWidget(c.corner)->GetHeight() + 10);
+    const int32_t x_before = along_x();
+    const int32_t y_before = stacked_y();
+
+    ASSERT_EQ(pods_->TogglePicker(c.pane), kResultSuccess);
+    CTN5Pane* picker = ui_.GetPane(c.pane);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->IsShown());
+    const Rect placed = picker->GetRootWidget()->GetFrame();
+    const int32_t w = placed.Width();
+    const int32_t h = placed.Height();
+    EXPECT_EQ(right ? placed.right : placed.left, right ? 400 : 0);
+    EXPECT_EQ(placed.bottom, 300);
+    EXPECT_FALSE(PodWidget(c.corner)->IsVisible());
+    // Along the edge by what the picker (less 20) takes beyond the corner;
+    // up by that too, or by its height less 10 when the pod took no room.
+    EXPECT_EQ(along_x() - x_before, w - 20 - corner_width);
+    EXPECT_EQ(stacked_y() - y_before, c.corner_hidden ? h - 10 : h - 20 - PodWidget(c.corner)->GetHeight());
+    EXPECT_EQ(along_x(), w);
+    EXPECT_EQ(stacked_y(), h);
+    pods_->Layout(kPodGroupsAll);
+    EXPECT_EQ(stacked_y(), h) << "a later layout keeps the pods off the picker";
+
+    ASSERT_EQ(pods_->TogglePicker(c.pane), kResultSuccess);
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(PodWidget(c.corner)->IsVisible(), !c.corner_hidden);
+    EXPECT_EQ(along_x(), x_before);
+    EXPECT_EQ(stacked_y(), y_before);
+  }
+}
+
+TEST_F(PodManagerTest, APickerDockedIntoTheManagerStandsForItsPodAndFloatedOutGivesItBack) {
+  BuildPods();
+  ASSERT_EQ(pods_->TogglePicker(kToolPickerPaneId), kResultSuccess);
+  CTN5Pane* picker = ui_.GetPane(kToolPickerPaneId);
+  ASSERT_NE(picker, nullptr);
+  CWidget* tool = PodWidget(pod_id::kTool);
+  pods_->HandleMessage(pod_manager_msg::kPaneUndocked, picker, 0, 0, 1);
+  EXPECT_TRUE(tool->IsVisible());
+  EXPECT_EQ(PodWidget(pod_id::kSettings)->GetFrame().bottom, 300 - (10 + tool->GetHeight() + 10));
+  picker->GetRootWidget()->SetPosition(40, 20, 0);
+  EXPECT_EQ(pods_->HandleMessage(pod_manager_msg::kPaneDocked, picker, 0, 0, 1), kResultSuccess) << "accepted";
+  EXPECT_FALSE(tool->IsVisible());
+  EXPECT_EQ(picker->GetRootWidget()->GetFrame().left, 0);
+  EXPECT_EQ(picker->GetRootWidget()->GetFrame().bottom, 300);
+  EXPECT_EQ(PodWidget(pod_id::kSettings)->GetFrame().bottom, 300 - picker->GetRootWidget()->GetHeight());
+}
+
+TEST_F(PodManagerTest, RetractAllTakesThePickersAndTheMenuStripAwayAndBringsThemBack) {
+  BuildPods();
+  CWidget* strip = pods_->GetMenuStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_NE(pods_->GetGuideStrip(), nullptr);
+  const int32_t strip_height = strip->GetHeight();
+  ASSERT_GT(strip_height, 0);
+  pods_->ReportCanvasInset();
+  EXPECT_EQ(backbone_.inset.x, 5);
+  EXPECT_EQ(backbone_.inset.y, 5 + strip_height) << "the canvas keeps below the strip";
+  EXPECT_EQ(pods_->GetGuideStrip()->GetFrame().top, strip_height);
+  EXPECT_EQ(pods_->GetGuideStrip()->GetFrame().left, 0);
+
+  // Both pickers closed: they come back with the strip, which was showing.
+  ASSERT_EQ(pods_->RetractAll(), kResultSuccess);
+  CTN5Pane* tools = ui_.GetPane(kToolPickerPaneId);
+  CTN5Pane* colours = ui_.GetPane(kColourPickerPaneId);
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(colours, nullptr);
+  EXPECT_TRUE(tools->IsShown());
+  EXPECT_TRUE(colours->IsShown());
+  EXPECT_TRUE(strip->IsVisible());
+
+  // Shown, they go with the strip; the canvas and the guide strip take the top.
+  ASSERT_EQ(pods_->RetractAll(), kResultSuccess);
+  EXPECT_FALSE(tools->IsShown());
+  EXPECT_FALSE(colours->IsShown());
+  EXPECT_FALSE(strip->IsVisible());
+  EXPECT_EQ(backbone_.inset.y, 5);
+  EXPECT_EQ(pods_->GetGuideStrip()->GetFrame().top, 0);
+  EXPECT_TRUE(PodWidget(pod_id::kTool)->IsVisible());
+
+  // One shown and one not is not fewer shown than hidden: both go.
+  ASSERT_EQ(pods_->RetractAll(), kResultSuccess);
+  EXPECT_TRUE(strip->IsVisible());
+  EXPECT_EQ(backbone_.inset.y, 5 + strip_height);
+  ASSERT_EQ(pods_->TogglePicker(kColourPickerPaneId), kResultSuccess);
+  ASSERT_EQ(pods_->RetractAll(), kResultSuccess);
+  EXPECT_FALSE(tools->IsShown());
+  EXPECT_FALSE(strip->IsVisible());
+}
+
+TEST_F(PodManagerTest, TheMenuStripIsTheCompactBarWhoseButtonOpensTheMainMenu) {
+  UseMenus();
+  ui_.SetStringTable(ui_test::NewStringTable({{0xB2DFA230u, u"File>MainFileMenu"}, {0xB2DFA042u, u"New"}}));
+  ui_.GetPanelStateManager()->ClearStates();
+  BuildPods();
+  CWidget* strip = pods_->GetMenuStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->GetParent(), container_);
+  EXPECT_EQ(strip->GetFrame().top, 0);
+  EXPECT_EQ(strip->GetWidth(), 400);
+  // The pods show the tool size: the strip has no size field, and the zoom
+  // takes its place.
+  EXPECT_FALSE(strip->FindById(menu_bar::kToolSizeField)->IsVisible());
+  EXPECT_EQ(pods_->GetMenuBar()->FindControl(menu_bar::kToolSizeField), nullptr);
+  EXPECT_EQ(strip->FindById(menu_bar::kZoomLabel)->GetFrame().left, strip->FindById(menu_bar::kToolSizeLabel)->GetFrame().left);
+
+  CWidget* button = strip->FindById(menu_bar::kMenuButton);
+  ASSERT_NE(button, nullptr);
+  PressAt(CentreOf(button), 2);
+  const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_FALSE(menus[0].tree.items.empty());
+  EXPECT_EQ(Text(vCString(menus[0].tree.items[0].item.text.c_str())), "File");
+  EXPECT_EQ(menus[0].tree.items[0].submenu.size(), 1u) << "each title opens its menu";
+
+  // A zoom typed into the strip's field.
+  CTN2Control* zoom = pods_->GetMenuBar()->FindControl(menu_bar::kZoomField);
+  ASSERT_NE(zoom, nullptr);
+  vCString typed(u"50");
+  const int64_t p = ParamFromPointer(&typed);
+  pods_->HandleMessage(ui_msg::kStringAnswer, zoom, ParamLow(p), ParamHigh(p), 1);
+  EXPECT_FLOAT_EQ(backbone_.zoom, 0.5f);
+}
+
+TEST_F(PodManagerTest, PodsGlowInTheUIColourWhileThePointerRestsOnThem) {
+  BuildPods();
+  CWidget* settings = PodWidget(pod_id::kSettings);
+  auto* glow = dynamic_cast<CWidgetEffectGradient*>(settings->GetEffect2(CTN3Pod::kGlowIndex));
+  ASSERT_NE(glow, nullptr) << "the pod makes its own glow";
+  EXPECT_EQ(glow->GetBlend(), CTN3Pod::kGlowBlendMode);
+  EXPECT_EQ(glow->GetOpacity(), 0);
+  MovePointer(CentreOf(settings));
+  Tick();
+  for (int32_t i = 0; i < 12; ++i) Tick(20);
+  EXPECT_EQ(glow->GetOpacity(), 180);
+  MovePointer({200, 150});
+  Tick();
+  Tick(300);
+  EXPECT_EQ(glow->GetOpacity(), 0);
+
+  // The UI colour reaches the glows (and the guide buttons' highlights).
+  uint32_t colour = 0xFF2080F0u;
+  const int64_t p = ParamFromPointer(&colour);
+  pods_->HandleMessage(control_msg::kUIColourChanged, nullptr, ParamLow(p), ParamHigh(p), 1);
+  EXPECT_EQ(glow->GetGradient().GetPoint(0).colour, colour);
+  EXPECT_EQ(glow->GetGradient().GetPoint(1).colour, colour);
+  ASSERT_NE(GuideButtonControl(pods_->GetGuideStrip(), 0), nullptr);
+  ASSERT_NE(GuideButtonControl(pods_->GetGuideStrip(), 2), nullptr);
 }
 
 TEST_F(PodManagerTest, TheToolPodOpensTheToolPickerInItsCornerWhoseCellsSelectTools) {

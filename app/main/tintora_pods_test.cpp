@@ -1,0 +1,156 @@
+// The pods on the running program, as a user meets them: the menu strip
+// across the top, whose menu button opens the main menu; Tab ("Retract All
+// Panels" in the shipped shortcuts) taking the docked pickers and the strip
+// away and bringing them back; and a pod fading out of the way of a stroke
+// held over it, back when the stroke ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::BlankCanvasPixels;
+using program_test::ClickAt;
+using program_test::Clock;
+using program_test::MainWindowPixels;
+using program_test::ProgramOnDesktop;
+using program_test::SettledMainWindowPixels;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+constexpr int kWidth = 1280;
+
+// Where things stand in a first start's window: the strip's menu button,
+// the tool picker in the bottom-left corner (its part right of the pods
+// stacked above it), and, once the picker has gone, the presets pod beside
+// the tool pod (above the backdrop's band under the canvas).
+constexpr int kMenuButtonX = 40;
+constexpr int kStripRow = 15;
+struct Area {
+  int left, top, right, bottom;
+};
+constexpr Area kMenuButton{8, 4, 72, 26};
+constexpr Area kStrip{0, 0, 400, 30};
+constexpr Area kToolPicker{70, 730, 255, 930};
+constexpr Area kPresetsPod{95, 961, 145, 1008};
+
+void Press(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+}
+
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Area& area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) n += At(a, x, y) != At(b, x, y) ? 1 : 0;
+  }
+  return n;
+}
+
+// The pods' and the pickers' dark fill, and the strip's black text: no
+// channel above 0x60 (the paper, the strip and the paint are lighter).
+int DarkPixels(const std::vector<uint32_t>& pixels, const Area& area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const uint32_t p = At(pixels, x, y);
+      n += ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+size_t OtherWindows(const plat::OtherClientWindow& main_window) {
+  size_t n = 0;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
+  return n;
+}
+
+bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    if (OtherWindows(main_window) == count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void MoveTo(const plat::OtherClientWindow& main_window, int x, int y) {
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + x, main_window.rect.top + y));
+}
+
+TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAwayAndAStrokeMovesAPodAside) {
+  tintora_test::TempFolder folder("pods");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> start = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(program_test::ShowsBlankPaper(start)) << "the blank canvas";
+  EXPECT_GT(DarkPixels(start, kMenuButton), 30) << "the strip's menu button";
+  EXPECT_GT(DarkPixels(start, kToolPicker), 20000) << "a first start opens the tool picker in its corner";
+
+  // The menu button opens the main menu; Escape closes it.
+  ASSERT_EQ(OtherWindows(main_window), 0u);
+  ClickAt(main_window, kMenuButtonX, kStripRow);
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the main menu opens";
+  Press("Escape");
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "and closes";
+
+  // Tab: the pickers and the strip go, the tool pod takes the corner.
+  Press("Tab");
+  const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(start, retracted, kStrip), 200) << "the strip has gone";
+  EXPECT_EQ(DarkPixels(retracted, kToolPicker), 0) << "the tool picker has gone";
+  EXPECT_GT(DarkPixels(retracted, kPresetsPod), 1500) << "the presets pod stands beside the tool pod";
+
+  // A stroke from the canvas onto the presets pod, held there (the pen
+  // trembling a little): the pod fades out of its way, and comes back when
+  // the stroke ends.
+  MoveTo(main_window, 400, 985);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int x = 390; x >= 120; x -= 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    MoveTo(main_window, x, 985);
+  }
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    MoveTo(main_window, 120 + i % 2, 985);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::vector<uint32_t> held = MainWindowPixels(main_window);
+  EXPECT_LT(DarkPixels(held, kPresetsPod), 50) << "the pod under the pen has faded out";
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  const std::vector<uint32_t> released = SettledMainWindowPixels(main_window);
+  EXPECT_GT(DarkPixels(released, kPresetsPod), 1500) << "the pod is back";
+
+  // Tab again: the strip and the pickers come back.
+  Press("Tab");
+  const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
+  EXPECT_EQ(Differing(start, back, kStrip), 0) << "the strip is back as it was";
+  EXPECT_GT(DarkPixels(back, kToolPicker), 20000) << "the tool picker is back";
+  EXPECT_FALSE(program.HasEnded());
+
+  // The session's end keeps the painting without a question.
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+}  // namespace
