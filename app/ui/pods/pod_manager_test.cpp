@@ -7,6 +7,7 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/guide_buttons.h"
 #include "app/ui/menu_bar.h"
+#include "app/ui/pane.h"
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
@@ -463,6 +464,45 @@ TEST_F(PodManagerTest, ADockedPickerTakesItsCornerAndThePodsStepAsideAndBack) {
     EXPECT_EQ(along_x(), x_before);
     EXPECT_EQ(stacked_y(), y_before);
   }
+}
+
+TEST_F(PodManagerTest, ASidePanelsPodGivesWayWhileItsPanelShowsAndComesBackWhenItIsDismissed) {
+  BuildPods();
+  struct Row {
+    int32_t pane;
+    int32_t pod;
+  };
+  const Row rows[] = {{150200, pod_id::kSettings}, {124000, pod_id::kStencils}, {124100, pod_id::kStickers},
+                      {155800, pod_id::kPresets},  {124200, pod_id::kRefs},     {118601, pod_id::kTrace},
+                      {113001, pod_id::kLayer},    {119001, pod_id::kSamples}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pane);
+    CTN5Pane panel;
+    panel.paneId = row.pane;
+    const Rect before = PodWidget(row.pod)->GetFrame();
+    EXPECT_EQ(pods_->HandleMessage(pod_manager_msg::kPaneShownOrDismissed, &panel, 0, 0, 1), kResultHandled);
+    EXPECT_FALSE(PodWidget(row.pod)->IsVisible());
+    EXPECT_EQ(pods_->HandleMessage(pod_manager_msg::kPaneShownOrDismissed, &panel, 1, 0, 1), kResultHandled);
+    EXPECT_TRUE(PodWidget(row.pod)->IsVisible());
+    EXPECT_EQ(PodWidget(row.pod)->GetFrame().bottom, before.bottom);
+    EXPECT_EQ(PodWidget(row.pod)->GetFrame().left, before.left);
+  }
+
+  // The pods stacked above one that gives way close up.
+  CTN5Pane settings;
+  settings.paneId = 150200;
+  const int32_t settings_bottom = PodWidget(pod_id::kSettings)->GetFrame().bottom;
+  pods_->HandleMessage(pod_manager_msg::kPaneShownOrDismissed, &settings, 0, 0, 1);
+  EXPECT_EQ(PodWidget(pod_id::kStencils)->GetFrame().bottom, settings_bottom);
+  pods_->HandleMessage(pod_manager_msg::kPaneShownOrDismissed, &settings, 1, 0, 1);
+  EXPECT_LT(PodWidget(pod_id::kStencils)->GetFrame().bottom, settings_bottom);
+
+  // A pod the user hid stays hidden when its panel is dismissed.
+  pods_->SetPodHidden(pod_id::kLayer, 1);
+  CTN5Pane layers;
+  layers.paneId = 113001;
+  pods_->HandleMessage(pod_manager_msg::kPaneShownOrDismissed, &layers, 1, 0, 1);
+  EXPECT_FALSE(PodWidget(pod_id::kLayer)->IsVisible());
 }
 
 TEST_F(PodManagerTest, APickerDockedIntoTheManagerStandsForItsPodAndFloatedOutGivesItBack) {
