@@ -485,15 +485,17 @@ ResultCode CTN3PodManager::PlaceDockedPickers(int32_t groups) {
   return kResultSuccess;
 }
 
-ResultCode CTN3PodManager::DockToolPicker(int32_t shown) { return DockPicker(kPodGroupLeft, shown); }
+ResultCode CTN3PodManager::DockToolPicker(int32_t shown) {
+  return DockPicker(DockedPicker(kToolPickerPaneId), kPodGroupLeft, shown);
+}
 
-ResultCode CTN3PodManager::DockColourPicker(int32_t shown) { return DockPicker(kPodGroupRight, shown); }
+ResultCode CTN3PodManager::DockColourPicker(int32_t shown) {
+  return DockPicker(DockedPicker(kColourPickerPaneId), kPodGroupRight, shown);
+}
 
-ResultCode CTN3PodManager::DockPicker(int32_t group, int32_t shown) {
-  const bool left = group == kPodGroupLeft;
-  CTN5Pane* picker = DockedPicker(left ? kToolPickerPaneId : kColourPickerPaneId);
+ResultCode CTN3PodManager::DockPicker(CTN5Pane* picker, int32_t group, int32_t shown) {
   if (picker == nullptr) return kResultSuccess;
-  const int32_t corner_id = left ? pod_id::kTool : pod_id::kColour;
+  const int32_t corner_id = group == kPodGroupLeft ? pod_id::kTool : pod_id::kColour;
   CTN3Pod* corner = FindPod(corner_id);
   CWidget* pod = corner != nullptr ? corner->GetWidget() : nullptr;
   if (shown != 0) {
@@ -1118,23 +1120,13 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
       return kResultSuccess;
     case kPaneDocked:
     case kPaneUndocked: {
+      // Docked, the picker stands in its corner pod's place as when it
+      // shows there; floated out, it leaves the corner to the pod.
       auto* pane = dynamic_cast<CTN5Pane*>(sender);
       const int32_t pane_id = pane != nullptr ? pane->GetPaneId() : -1;
       if (pane_id != kToolPickerPaneId && pane_id != kColourPickerPaneId) return kResultSuccess;
-      const int32_t group = pane_id == kToolPickerPaneId ? kPodGroupLeft : kPodGroupRight;
-      const int32_t corner_id = pane_id == kToolPickerPaneId ? pod_id::kTool : pod_id::kColour;
-      CTN3Pod* corner = FindPod(corner_id);
-      CWidget* pod = corner != nullptr ? corner->GetWidget() : nullptr;
-      if (message == kPaneDocked) {
-        // The picker stands in its corner pod's place, as when it shows
-        // docked; floated out, it leaves the corner to the pod.
-        PlacePicker(pane, group);
-        if (pod != nullptr) pod->SetVisible(0, 0);
-      } else if (pod != nullptr && IsPodHidden(corner_id) == 0) {
-        pod->SetVisible(1, 0);
-      }
-      Layout(group);
-      return kResultSuccess;
+      return DockPicker(pane, pane_id == kToolPickerPaneId ? kPodGroupLeft : kPodGroupRight,
+                        message == kPaneDocked ? 1 : 0);
     }
     case kSettingsBeingWritten:
       return WriteHiddenPods(PointerFromParam<vCStream>(low, high));

@@ -182,9 +182,9 @@ class CTN3PodManager : public CTN3UIBaseObject {
   CTN5Pane* GetOrCreatePicker(int32_t pane_id);
   // In its corner, and the place stored.
   void PlacePicker(CTN5Pane* picker, int32_t group);
-  // The docked picker shown in its corner or gone from it: its corner pod
-  // gives way or comes back and the corner's pods step aside.
-  ResultCode DockPicker(int32_t group, int32_t shown);
+  // The picker standing in the group's corner (shown) or gone from it: its
+  // corner pod gives way or comes back and the corner's pods step aside.
+  ResultCode DockPicker(CTN5Pane* picker, int32_t group, int32_t shown);
   void GlassCheck(int32_t refresh);
   ResultCode UpdateToolSizeLabel(float size);
   // The strip and its bar; a bar that refuses the strip takes both away.
