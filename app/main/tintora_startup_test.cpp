@@ -121,7 +121,7 @@ void ExpectADragAcrossTheMiddleToPaintAStroke(const plat::OtherClientWindow& mai
 
   DragAcrossTheMiddle(main_window);
 
-  const std::vector<uint32_t> after = MainWindowPixels(main_window);
+  const std::vector<uint32_t> after = SettledMainWindowPixels(main_window);
   ASSERT_EQ(after.size(), 1280u * 1024u);
   int painted = 0;
   for (int x = 320; x < 880; ++x) painted += after[500 * 1280 + x] != painting ? 1 : 0;
@@ -180,7 +180,7 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   ClickAt(main_window, 1279 - 147, 1022);
 
   DragAcrossTheMiddle(main_window);
-  const std::vector<uint32_t> painted = MainWindowPixels(main_window);
+  const std::vector<uint32_t> painted = SettledMainWindowPixels(main_window);
   int red = 0;
   for (int x = 320; x < 880; ++x) {
     const uint32_t p = at(painted, x, 500);
@@ -191,7 +191,7 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   // The tool picker's title closes it: the tool pod is back with the
   // airbrush's cool icon.
   ClickAt(main_window, 40, 724 + 16);
-  const std::vector<uint32_t> closed = MainWindowPixels(main_window);
+  const std::vector<uint32_t> closed = SettledMainWindowPixels(main_window);
   const uint32_t airbrush_icon = at(closed, 46, 966);
   EXPECT_GT(channel(airbrush_icon, 0), channel(airbrush_icon, 16)) << std::hex << airbrush_icon;
   EXPECT_FALSE(program.HasEnded());
