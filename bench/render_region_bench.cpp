@@ -3,12 +3,19 @@
 // layer and writes the same display pixels, so the ratio of the two is read
 // from one run. Mpx/s counts display pixels rendered per second.
 //
-//   BM_RenderRegion/<layers>/<relief>/<all workers>   the whole canvas
-//   BM_PlainPass/<layers>/<all workers>               the bandwidth floor
-//   BM_DabSpan/<relief>                               a 64 x 64 dab's dirty span, 4 layers
+//   BM_RenderRegion/<layers>/<relief>/<all workers>/<strokes>   the whole canvas
+//   BM_PlainPass/<layers>/<all workers>                         the bandwidth floor
+//   BM_DabSpan/<relief>/<strokes>                               a 64 x 64 dab's dirty span, 4 layers
+//
+// strokes 1: the layers hold a painting: brush strokes of opaque paint with
+// soft edges over a ground, their heights smooth with ridges along the edges
+// and the bristles' grooves, as the relief of real paint looks. strokes 0:
+// every cell's colour, alpha, height, gloss and metal is noise, the worst
+// case of every per-pixel rule.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -25,8 +32,9 @@ namespace {
 constexpr int32_t kWidth = 4000;
 constexpr int32_t kHeight = 3000;
 
-// Every tile of the layer painted: colour, alpha, relief, gloss and metal vary.
-void PaintLayer(CLayer* layer, uint32_t seed) {
+// Every tile of the layer painted: colour, alpha, relief, gloss and metal
+// are noise.
+void PaintNoise(CLayer* layer, uint32_t seed) {
   CPaintCellMap& map = layer->cells;
   const int32_t columns = map.GetTileColumns();
   for (int32_t ty = 0; ty < map.GetTileRows(); ++ty) {
@@ -44,19 +52,128 @@ void PaintLayer(CLayer* layer, uint32_t seed) {
   }
 }
 
+// The same picture on every run.
+struct Random {
+  uint64_t state;
+  uint32_t Next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  }
+  double Range(double lo, double hi) { return lo + (hi - lo) * (Next() / 2147483648.0); }
+};
+
+CPaintCell* CellAt(CPaintCellMap& map, int32_t x, int32_t y) {
+  CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 0);
+  return tile != nullptr ? tile->GetCells() + (y & kTileMask) * kTileSize + (x & kTileMask) : nullptr;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double c = ((a >> shift) & 0xFFu) * (1.0 - t) + ((b >> shift) & 0xFFu) * t;
+    out |= static_cast<uint32_t>(std::lround(c)) << shift;
+  }
+  return out;
+}
+
+// One stroke of the brush: a band of paint along a straight path, opaque
+// inside and soft over its last 4 pixels, its thickness thinning along the
+// path, raised in ridges where the paint was pushed to the band's edges and
+// grooved by the bristles.
+void PaintStroke(CPaintCellMap& map, Random& random) {
+  const double cx = random.Range(0.0, kWidth);
+  const double cy = random.Range(0.0, kHeight);
+  const double angle = random.Range(0.0, 3.14159265);
+  const double length = random.Range(60.0, 500.0);
+  const double half = random.Range(6.0, 50.0);
+  const uint32_t from = random.Next() & 0x00FFFFFFu;
+  const uint32_t to = Mix(from, random.Next(), 0.4);
+  const double base = random.Range(120.0, 600.0);
+  const double ridge = random.Range(100.0, 400.0);
+  const double groove = random.Range(10.0, 50.0);
+  const double period = random.Range(4.0, 9.0);
+  const double phase = random.Range(0.0, 6.2831853);
+  const auto gloss = static_cast<uint8_t>(0x20u + (random.Next() & 0x7Eu));
+  const auto metal = static_cast<uint8_t>(random.Next() % 10 == 0 ? random.Range(80.0, 254.0) : 0.0);
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double x0 = cx - c * length / 2;
+  const double y0 = cy - s * length / 2;
+  const double reachX = std::fabs(c) * length / 2 + std::fabs(s) * half;
+  const double reachY = std::fabs(s) * length / 2 + std::fabs(c) * half;
+  const int32_t left = std::max(0, static_cast<int32_t>(cx - reachX));
+  const int32_t right = std::min(kWidth - 1, static_cast<int32_t>(cx + reachX) + 1);
+  const int32_t top = std::max(0, static_cast<int32_t>(cy - reachY));
+  const int32_t bottom = std::min(kHeight - 1, static_cast<int32_t>(cy + reachY) + 1);
+  for (int32_t y = top; y <= bottom; ++y) {
+    for (int32_t x = left; x <= right; ++x) {
+      const double along = (x - x0) * c + (y - y0) * s;
+      const double across = (y - y0) * c - (x - x0) * s;
+      const double edge = std::min({half - std::fabs(across), along, length - along});
+      if (edge <= 0.0) continue;
+      const uint32_t alpha = static_cast<uint32_t>(std::min(255.0, edge * 64.0));
+      if (alpha == 0) continue;
+      const double rim = half - std::fabs(across) - 2.5;
+      const double thickness = base * (1.0 - 0.5 * along / length) + ridge * std::exp(-rim * rim / 4.0) +
+                               groove * std::sin(6.2831853 * across / period + phase);
+      const auto height = static_cast<uint16_t>(std::clamp(std::lround(thickness), 0L, 65535L));
+      const uint32_t colour = Mix(from, to, along / length);
+      CPaintCell* cell = CellAt(map, x, y);
+      if (cell == nullptr) continue;
+      const uint32_t under = cell->colour >> 24;
+      if (alpha == 255 || under == 0) {
+        *cell = CPaintCell{(alpha << 24) | colour, height, gloss, metal};
+        continue;
+      }
+      // A soft edge over paint: the colours mix, the edge's paint piles on.
+      const uint32_t over = alpha + under * (255 - alpha) / 255;
+      cell->colour = (over << 24) | Mix(cell->colour, colour, alpha / 255.0);
+      cell->height = std::max<uint16_t>(cell->height, static_cast<uint16_t>(height * alpha / 255));
+      if (alpha > 127) {
+        cell->gloss = gloss;
+        cell->metal = metal;
+      }
+    }
+  }
+}
+
+// A painting: on the bottom layer a ground of thin paint under many strokes,
+// on each layer above fewer strokes over nothing.
+void PaintStrokes(CLayer* layer, uint32_t seed) {
+  CPaintCellMap& map = layer->cells;
+  Random random{0x9E3779B97F4A7C15ull * (seed + 1)};
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      CPaintCell* cell = CellAt(map, x, y);
+      if (cell == nullptr) continue;
+      if (seed != 0) {
+        *cell = CPaintCell{0, 0, 0, 0};
+        continue;
+      }
+      const uint32_t ground = Mix(0xC8B89Au, 0x8A9AA8u, (x + y) / static_cast<double>(kWidth + kHeight));
+      const double thickness = 70.0 + 30.0 * std::sin(x / 61.0) * std::cos(y / 47.0);
+      *cell = CPaintCell{0xFF000000u | ground, static_cast<uint16_t>(std::lround(thickness)), 0x30, 0};
+    }
+  }
+  const int32_t strokes = seed == 0 ? 2200 : 600;
+  for (int32_t i = 0; i < strokes; ++i) PaintStroke(map, random);
+}
+
 struct PaintedCanvas {
   int32_t layers = 0;
+  int32_t strokes = 0;
   CCanvas canvas;
   CTN3Renderer renderer;
 };
 
 // One painted canvas at a time: sixteen layers hold 1.5 GB.
-PaintedCanvas& CanvasWithLayers(int32_t layers) {
+PaintedCanvas& CanvasWithLayers(int32_t layers, int32_t strokes) {
   static std::unique_ptr<PaintedCanvas> held;
-  if (held != nullptr && held->layers == layers) return *held;
+  if (held != nullptr && held->layers == layers && held->strokes == strokes) return *held;
   held.reset();
   held = std::make_unique<PaintedCanvas>();
   held->layers = layers;
+  held->strokes = strokes;
   CProjectInfo project;
   project.width = kWidth;
   project.height = kHeight;
@@ -67,7 +184,11 @@ PaintedCanvas& CanvasWithLayers(int32_t layers) {
   manager.UpdateLayerGroups();
   for (int32_t i = 0; i < layers; ++i) {
     CLayer* layer = AsPaintLayer(manager.GetLayer(i));
-    PaintLayer(layer, static_cast<uint32_t>(i));
+    if (strokes != 0) {
+      PaintStrokes(layer, static_cast<uint32_t>(i));
+    } else {
+      PaintNoise(layer, static_cast<uint32_t>(i));
+    }
     layer->opacity = i == 0 ? 1.0f : 0.8f;
   }
   return *held;
@@ -85,7 +206,7 @@ void SetRate(benchmark::State& state, int64_t pixels) {
 }
 
 void BM_RenderRegion(benchmark::State& state) {
-  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)));
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(3)));
   painted.canvas.reliefSwitch = static_cast<int32_t>(state.range(1));
   SetWorkers(state.range(2) != 0);
   for (auto _ : state) {
@@ -127,7 +248,7 @@ ResultCode PlainRows(void* argument, void*) {
 }
 
 void BM_PlainPass(benchmark::State& state) {
-  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)));
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(2)));
   SetWorkers(state.range(1) != 0);
   CImNav display(painted.canvas.displayImage);
   for (auto _ : state) {
@@ -150,7 +271,7 @@ void BM_PlainPass(benchmark::State& state) {
 
 // What the canvas redraws after one 64 x 64 dab: its rows and their spans.
 void BM_DabSpan(benchmark::State& state) {
-  PaintedCanvas& painted = CanvasWithLayers(4);
+  PaintedCanvas& painted = CanvasWithLayers(4, static_cast<int32_t>(state.range(1)));
   painted.canvas.reliefSwitch = static_cast<int32_t>(state.range(0));
   SetWorkers(true);
   int32_t step = 0;
@@ -169,16 +290,31 @@ void BM_DabSpan(benchmark::State& state) {
 
 }  // namespace
 
-// Grouped by layer count, so that each painted canvas is made once.
-#define RENDER_BENCHMARKS(layers)                                                                       \
+// Grouped by layer count and picture, so that each painted canvas is made once.
+#define RENDER_BENCHMARKS(layers, strokes)                                                              \
   BENCHMARK(BM_RenderRegion)                                                                            \
-      ->ArgsProduct({{layers}, {0, 1}, {0, 1}})                                                         \
-      ->ArgNames({"layers", "relief", "all"})                                                           \
+      ->ArgsProduct({{layers}, {0, 1}, {0, 1}, {strokes}})                                              \
+      ->ArgNames({"layers", "relief", "all", "strokes"})                                                \
       ->Unit(benchmark::kMillisecond)                                                                   \
       ->UseRealTime();                                                                                  \
-  BENCHMARK(BM_PlainPass)->ArgsProduct({{layers}, {0, 1}})->ArgNames({"layers", "all"})->Unit(benchmark::kMillisecond)->UseRealTime()
+  BENCHMARK(BM_PlainPass)                                                                               \
+      ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
+      ->ArgNames({"layers", "all", "strokes"})                                                          \
+      ->Unit(benchmark::kMillisecond)                                                                   \
+      ->UseRealTime()
 
-RENDER_BENCHMARKS(1);
-RENDER_BENCHMARKS(4);
-BENCHMARK(BM_DabSpan)->Arg(0)->Arg(1)->ArgName("relief")->Unit(benchmark::kMicrosecond)->UseRealTime();
-RENDER_BENCHMARKS(16);
+#define DAB_BENCHMARKS(strokes)                                                                         \
+  BENCHMARK(BM_DabSpan)                                                                                 \
+      ->ArgsProduct({{0, 1}, {strokes}})                                                                \
+      ->ArgNames({"relief", "strokes"})                                                                 \
+      ->Unit(benchmark::kMicrosecond)                                                                   \
+      ->UseRealTime()
+
+RENDER_BENCHMARKS(1, 1);
+RENDER_BENCHMARKS(1, 0);
+RENDER_BENCHMARKS(4, 1);
+DAB_BENCHMARKS(1);
+RENDER_BENCHMARKS(4, 0);
+DAB_BENCHMARKS(0);
+RENDER_BENCHMARKS(16, 1);
+RENDER_BENCHMARKS(16, 0);
