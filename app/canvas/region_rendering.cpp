@@ -640,7 +640,10 @@ inline void RowSpan(const CCanvas* canvas, int32_t whole, int32_t y, int32_t* x0
 ResultCode BandScratch::Ensure(int32_t width, int32_t layers) {
   const int32_t w = std::max(width, 1);
   if (paintHeights.size < 3 * w && !paintHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
-  if (paperHeights.size < 3 * w && !paperHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
+  if (paperHeights.size < 3 * w) {
+    if (!paperHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
+    paperHeightsClear = 1;
+  }
   if (shine.size < w && !shine.SetSize(w, 1)) return kResultOutOfMemory;
   if (compositeRows.size < 3 * w && !compositeRows.SetSize(3 * w, 1)) return kResultOutOfMemory;
   const int32_t n = std::max(layers, 1);
@@ -943,6 +946,15 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   const LayerBlendFunction base = GetDefaultBlendFunction(2);
   int32_t* paintRing = scratch->paintHeights.data;
   int32_t* paperRing = scratch->paperHeights.data;
+  // Paper heights come only from the grain: without it the rows are cleared
+  // once, not row by row.
+  const bool paperHeights = s.relief != 0 && s.grain != nullptr;
+  if (paperHeights) {
+    scratch->paperHeightsClear = 0;
+  } else if (s.relief != 0 && scratch->paperHeightsClear == 0) {
+    std::fill(paperRing, paperRing + scratch->paperHeights.size, 0);
+    scratch->paperHeightsClear = 1;
+  }
   ShineWord* shine = scratch->shine.data;
   float* groupFactors = scratch->groupFactors.data;
   const int32_t w = s.width;
@@ -972,7 +984,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       next = old;
       if (heights && s.hc0 <= s.hc1) {
         std::fill(paintRing + next * w + s.hc0, paintRing + next * w + s.hc1 + 1, 0);
-        std::fill(paperRing + next * w + s.hc0, paperRing + next * w + s.hc1 + 1, 0);
+        if (paperHeights) std::fill(paperRing + next * w + s.hc0, paperRing + next * w + s.hc1 + 1, 0);
       }
     }
 
@@ -988,7 +1000,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       if (y < 0) s.cloneRow = nullptr;
     }
     if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, shine);
-    if (heights && s.grain != nullptr && s.hc0 <= s.hc1) PaperReliefRow(s, y + 1, paperRing + next * w);
+    if (heights && paperHeights && s.hc0 <= s.hc1) PaperReliefRow(s, y + 1, paperRing + next * w);
 
     float factor = 1.0f;
     for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {

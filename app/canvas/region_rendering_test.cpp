@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -461,6 +462,122 @@ TEST(RegionRows, TheMixDividesExactlyForEveryDivisorAndQuotient) {
 struct RowTargetSetting {
   ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
 };
+
+// The lighting rows, whose AVX2 form lights in floats and proves each byte
+// against bounds, against ShadePixel pixel by pixel over rows of every kind
+// of relief: noise over the whole range of the height sums and over a
+// painting's, smooth paint with ridges, flat paper with a few bumps, normals
+// at and around each light's highlight peak, and pale glossy paint whose
+// highlights spill; random colours (some transparent), gloss (0, 254 and 255
+// among them) and metal (255, which sparkles, among them).
+TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
+  RowTargetSetting restore;
+  CTN3Renderer renderer;
+  ASSERT_EQ(kResultSuccess, renderer.SetUpLights());
+  renderer.SetEnvironmentMap(nullptr, 1);
+  const region_rows::ReliefLights lights = region_rows::PrepareReliefLights(&renderer.GetLight(0), 2);
+  ASSERT_NE(0, lights.rowsUsable);
+  constexpr int32_t kWidth = 700;
+  std::vector<int32_t> paint[3];
+  std::vector<int32_t> paper[3];
+  for (int32_t r = 0; r < 3; ++r) {
+    paint[r].resize(kWidth);
+    paper[r].resize(kWidth);
+  }
+  std::vector<ShineWord> shine(kWidth);
+  std::vector<CPixel> colours(kWidth);
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  int32_t mismatches = 0;
+  for (int32_t kind = 0; kind < 6; ++kind) {
+    for (int32_t round = 0; round < 24; ++round) {
+      const int32_t peak = round & 1;
+      const LightVector h = renderer.GetLight(peak).halfway;
+      const double peakX = h.x * 112680.0 / h.z;
+      const double peakY = -h.y * 112680.0 / h.z;
+      for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t r = 0; r < 3; ++r) {
+          int32_t value = 0;
+          switch (kind) {
+            case 0: value = static_cast<int32_t>(next()); break;
+            case 1: value = static_cast<int32_t>((next() >> 12) & 0x3FFFF); break;
+            case 2:
+              value = 255 * static_cast<int32_t>(300 + 60 * std::sin((x + r * 0.7 + round) * 0.3) +
+                                                 40 * ((x / 17 + r) % 5 == 0));
+              break;
+            case 3: value = (next() & 63) == 0 ? static_cast<int32_t>(next() & 0xFFFF) : 4000; break;
+            case 4: {
+              // Across and down near the peak: the middle row falls by half the
+              // difference a column, the rows above and below stand apart.
+              const double spread = 1.0 + ((next() & 1023) - 512.0) / 8192.0;
+              if (r == 1) value = static_cast<int32_t>(-x * peakX * spread / 2.0) + static_cast<int32_t>(next() & 7);
+              if (r == 0) value = static_cast<int32_t>(peakY * spread / 2.0);
+              if (r == 2) value = static_cast<int32_t>(-peakY * spread / 2.0) + static_cast<int32_t>(next() & 255);
+              break;
+            }
+            default: value = static_cast<int32_t>((next() >> 16) & 0x3FFF) * 3; break;
+          }
+          paint[r][x] = value;
+          paper[r][x] = kind == 3 || kind == 5 ? static_cast<int32_t>(next() & 511) : 0;
+        }
+        const uint32_t v = next();
+        const uint32_t pick = next() & 15;
+        uint32_t gloss = (v >> 16) & 0xFF;
+        uint32_t metal = v & 0xFF;
+        if (pick == 0) gloss = 0;
+        if (pick == 1) gloss = 254;
+        if (pick == 2) gloss = 255;
+        if (pick == 3 || pick == 1) metal = 255;
+        shine[x] = (gloss << 16) | metal;
+        CPixel c = next();
+        if (kind == 5) c |= 0x00E0E0E0u;
+        if ((next() & 31) == 0) c &= 0x00FFFFFFu;
+        colours[x] = c;
+      }
+      // ShadePixel of each pixel, the end columns taking their own heights
+      // for the missing neighbour.
+      std::vector<CPixel> expected(kWidth);
+      std::vector<CPixel> expectedGlow(kWidth / 2 + 1, 0xFF000000u);
+      auto total = [&](int32_t r, int32_t x) {
+        return static_cast<int32_t>(static_cast<uint32_t>(paint[r][x]) + static_cast<uint32_t>(paper[r][x]));
+      };
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const int32_t dx = static_cast<int32_t>(static_cast<uint32_t>(total(1, std::max(x - 1, 0))) -
+                                                static_cast<uint32_t>(total(1, std::min(x + 1, kWidth - 1))));
+        const int32_t dy =
+            static_cast<int32_t>(static_cast<uint32_t>(total(0, x)) - static_cast<uint32_t>(total(2, x)));
+        expected[x] = renderer.ShadePixel(CTN3Renderer::ReliefNormal(dx, dy), colours[x], nullptr,
+                                          (shine[x] >> 16) & 0xFFu, (shine[x] & 0xFFu) + 1, &expectedGlow[x >> 1]);
+      }
+      for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        std::vector<CPixel> pixels = colours;
+        std::vector<CPixel> glow(kWidth / 2 + 1, 0xFF000000u);
+        region_rows::ReliefRow row;
+        row.paintUp = paint[0].data();
+        row.paintMid = paint[1].data();
+        row.paintDown = paint[2].data();
+        row.paperUp = paper[0].data();
+        row.paperMid = paper[1].data();
+        row.paperDown = paper[2].data();
+        row.shine = shine.data();
+        row.pixels = pixels.data();
+        row.first = 0;
+        row.last = kWidth - 1;
+        row.width = kWidth;
+        row.halfWidth = kWidth / 2;
+        row.glowRow = glow.data();
+        region_rows::ShadeReliefRow(row, lights);
+        for (int32_t x = 0; x < kWidth; ++x) mismatches += pixels[x] != expected[x] ? 1 : 0;
+        EXPECT_TRUE(glow == expectedGlow) << "kind " << kind << " form " << target;
+      }
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+}
 
 TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
   RowTargetSetting restore;

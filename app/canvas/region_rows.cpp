@@ -5,6 +5,7 @@
 
 #include "framework/imaging/gamma_tables.h"
 #include "framework/imaging/row_targets.h"
+#include "framework/imaging/simd_intrinsics.h"
 
 // This file is compiled with -ffp-contract=off (the AVX-512 form would fuse
 // the lighting's multiplies and adds, which the pixel form rounds apart) and
@@ -18,6 +19,13 @@ namespace {
 using relief_lighting::Ch;
 
 constexpr int32_t kChunk = 64;
+
+// The bounds of the lighting in floats (ShadeProvenAvx2): 2^-19, how far s
+// and the diffuse share per unit of the light's strength can lie from the
+// double operations'; 2^-21 of a value, for its own roundings; 2^-20.
+constexpr float kSlope = 1.0f / 524288.0f;
+constexpr float kRounding = 1.0f / 2097152.0f;
+constexpr float kFloor = 1.0f / 1048576.0f;
 
 // What any term of one channel's sum can reach, with room for the rounding
 // of float normals: a highlight at most (gloss + 1) x 1.001 x strength, a
@@ -68,11 +76,40 @@ ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count) {
     if (terms.specular[i] != 0) reach += (257.0 * 1.01 * strength + 1.0) * 1023.0;
   }
   terms.rowsUsable = reach <= kSumLimit ? 1 : 0;
+  // The float bounds hold for a shininess from 1 (the highlight's
+  // denominator stays from 1 up) and a strength whose highlight, on a normal
+  // that barely faces the light, stays far below a half.
+  terms.provable = terms.rowsUsable;
+  for (int32_t i = 0; i < count; ++i) {
+    const LightRecord& light = lights[i];
+    if (!(light.shininess >= 1.0f && light.specularStrength <= 64.0f)) terms.provable = 0;
+    terms.halfwayXF[i] = light.halfway.x;
+    terms.halfwayYF[i] = light.halfway.y;
+    terms.halfwayZF[i] = light.halfway.z;
+    terms.shininessF[i] = light.shininess;
+    terms.shininessLessOneF[i] = light.shininess - 1.0f;
+    terms.strengthF[i] = light.specularLevel != 0 ? light.specularStrength : 0.0f;
+    terms.slopeF[i] = light.shininess * (4.0f * kSlope);
+    const auto strength = static_cast<float>(light.colour >> 24);
+    terms.diffuseXF[i] = light.direction.x * strength;
+    terms.diffuseYF[i] = light.direction.y * strength;
+    terms.diffuseZF[i] = light.direction.z * strength;
+    terms.diffuseSlopeF[i] = strength * (2.0f * kSlope);
+  }
   return terms;
 }
 
-TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lights), (row, lights), {
-  alignas(64) int32_t across[kChunk + 2];
+namespace {
+
+// The lighting of pixels of the row as ShadePixel lights them: columns
+// first..last, or, with columns, the count columns listed (ascending).
+TINTORA_ROW_FORMS(ShadeReliefPixels,
+                  (const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last, const int32_t* columns,
+                   int32_t count),
+                  (row, lights, first, last, columns, count), {
+  alignas(64) int32_t heights[kChunk + 2];
+  alignas(64) int32_t across[kChunk];
+  alignas(64) int32_t xs[kChunk];
   alignas(64) int32_t down[kChunk];
   alignas(64) uint32_t colour[kChunk];
   alignas(64) int32_t gloss[kChunk];
@@ -89,24 +126,39 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
   const int32_t width = row.width;
   const bool reflections = row.environment != nullptr;
   const bool sparkles = row.glowRow != nullptr;
-  for (int32_t start = row.first; start <= row.last; start += kChunk) {
-    const int32_t n = std::min(kChunk, row.last - start + 1);
-    // The heights across (x - 1 to x + n) and down, paint and paper added in
-    // the wrapping arithmetic of the pixel form's sums.
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t x = start + i;
-      across[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(row.paintMid[x]) +
-                                           static_cast<uint32_t>(row.paperMid[x]));
+  // Paint and paper heights added in the wrapping arithmetic of the pixel
+  // form's sums.
+  auto height = [&](int32_t x) {
+    return static_cast<int32_t>(static_cast<uint32_t>(row.paintMid[x]) + static_cast<uint32_t>(row.paperMid[x]));
+  };
+  const int32_t total = columns != nullptr ? count : last - first + 1;
+  for (int32_t done = 0; done < total; done += kChunk) {
+    const int32_t n = std::min(kChunk, total - done);
+    const int32_t start = first + done;
+    // The heights across (x - 1 to x + 1) and down.
+    if (columns == nullptr) {
+      for (int32_t i = 0; i < n; ++i) heights[i + 1] = height(start + i);
+      for (const int32_t i : {-1, n}) heights[i + 1] = height(std::clamp(start + i, 0, width - 1));
+      for (int32_t i = n + 2; i < kChunk + 2; ++i) heights[i] = 0;
+      for (int32_t i = 0; i < kChunk; ++i) {
+        across[i] = static_cast<int32_t>(static_cast<uint32_t>(heights[i]) - static_cast<uint32_t>(heights[i + 2]));
+        xs[i] = start + i;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t x = columns[done + i];
+        xs[i] = x;
+        across[i] = static_cast<int32_t>(static_cast<uint32_t>(height(std::max(x - 1, 0))) -
+                                         static_cast<uint32_t>(height(std::min(x + 1, width - 1))));
+      }
+      for (int32_t i = n; i < kChunk; ++i) {
+        xs[i] = 0;
+        across[i] = 0;
+      }
     }
-    for (const int32_t i : {-1, n}) {
-      const int32_t x = std::clamp(start + i, 0, width - 1);
-      across[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(row.paintMid[x]) +
-                                           static_cast<uint32_t>(row.paperMid[x]));
-    }
-    for (int32_t i = n + 2; i < kChunk + 2; ++i) across[i] = 0;
     int32_t special = 0;
     for (int32_t i = 0; i < n; ++i) {
-      const int32_t x = start + i;
+      const int32_t x = xs[i];
       const uint32_t up = static_cast<uint32_t>(row.paintUp[x]) + static_cast<uint32_t>(row.paperUp[x]);
       const uint32_t below = static_cast<uint32_t>(row.paintDown[x]) + static_cast<uint32_t>(row.paperDown[x]);
       down[i] = static_cast<int32_t>(up - below);
@@ -124,8 +176,7 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
 
     // The normal, as ReliefNormal gives it.
     for (int32_t i = 0; i < kChunk; ++i) {
-      const int32_t across_ = static_cast<int32_t>(static_cast<uint32_t>(across[i]) - static_cast<uint32_t>(across[i + 2]));
-      const double dx = static_cast<double>(across_) - static_cast<double>(start + i - row.halfWidth) * row.kx;
+      const double dx = static_cast<double>(across[i]) - static_cast<double>(xs[i] - row.halfWidth) * row.kx;
       const double dy = static_cast<double>(down[i]) - row.dyBend;
       const double inverse = 1.0 / __builtin_sqrt(dx * dx + dy * dy + 112680.0 * 112680.0);
       const double x = static_cast<double>(static_cast<float>(dx * inverse));
@@ -203,7 +254,7 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
               sparkle = relief_lighting::SparkleColour(Ch(c, 16), Ch(c, 8), Ch(c, 0));
               made = true;
             }
-            relief_lighting::WriteSparkle(&row.glowRow[(start + i) >> 1], sparkle, static_cast<int32_t>(weight));
+            relief_lighting::WriteSparkle(&row.glowRow[xs[i] >> 1], sparkle, static_cast<int32_t>(weight));
           }
         }
       }
@@ -247,9 +298,193 @@ TINTORA_ROW_FORMS(ShadeReliefRow, (const ReliefRow& row, const ReliefLights& lig
                            (static_cast<uint32_t>(green >> 16) << 8) | static_cast<uint32_t>(blue >> 16);
       colour[i] = (c >> 24) == 0 ? 0u : lit;
     }
-    for (int32_t i = 0; i < n; ++i) row.pixels[start + i] = colour[i];
+    for (int32_t i = 0; i < n; ++i) row.pixels[xs[i]] = colour[i];
   }
 })
+
+// ---- the lighting in floats, with proof ----
+//
+// The double operations cost the most of region rendering (their divisions
+// and square root above all), and a painting's heights are noise to them:
+// on strokes of the oil brush nearly every pixel has a pair of differences
+// of its own, so nothing can be kept from one pixel for the next. Eight
+// pixels at a time, the normal, the lights' terms and the integer sums are
+// worked out in floats instead, each with a bound on how far it can lie from
+// what the double operations give; where the lower and the upper sums give
+// the same byte in every channel, with no sum that could spill, that byte is
+// the double operations' byte. The other pixels, some 2 %, and those that
+// sparkle into the glow are lit again by the double operations.
+//
+// The bounds, in units of u = 2^-24 (a float's rounding): the normal, from a
+// reciprocal square root refined twice by Newton's step, lies within 9u of
+// each component of the double operations' float normal (itself within 1u
+// of the true one); a light's s = h . n within 12u (unit vectors, three
+// roundings); the diffuse share within 13u x the light's strength; the
+// highlight x s / (n - (n - 1) s) moves by strength x n / den^2 per unit of
+// s, and by 9u of itself for its own roundings. The code takes s within
+// 2^-19 (over 2.6 x 12u), doubles the terms again and adds 2^-21 of each
+// value for the roundings of the bound itself; over 80 million random and
+// peak-seeking inputs no error came past a tenth of its bound.
+
+
+TINTORA_AVX2_INLINE __m256i Load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+TINTORA_AVX2_INLINE __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Lights columns first..last (a multiple of eight, each with both
+// neighbours in the row) where the bounds allow; appends the others to
+// undecided, ascending, and leaves their pixels as they were.
+TINTORA_AVX2 int32_t ShadeProvenAvx2(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,
+                                     int32_t* undecided) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 oneAndHalf = _mm256_set1_ps(1.5f);
+  const __m256 two = _mm256_set1_ps(2.0f);
+  const __m256 depth = _mm256_set1_ps(-112680.0f);
+  const __m256 depthSquared = _mm256_set1_ps(112680.0f * 112680.0f);
+  const __m256 rounding = _mm256_set1_ps(kRounding);
+  const __m256 highlightFloor = _mm256_set1_ps(4.0f * kFloor);
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i cap = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i none = _mm256_setzero_si256();
+  const bool sparkles = row.glowRow != nullptr;
+  const int32_t count = lights.count;
+  int32_t left = 0;
+  for (int32_t x = first; x + 7 <= last; x += 8) {
+    const __m256i across = _mm256_sub_epi32(_mm256_add_epi32(Load8(row.paintMid + x - 1), Load8(row.paperMid + x - 1)),
+                                            _mm256_add_epi32(Load8(row.paintMid + x + 1), Load8(row.paperMid + x + 1)));
+    const __m256i down = _mm256_sub_epi32(_mm256_add_epi32(Load8(row.paintUp + x), Load8(row.paperUp + x)),
+                                          _mm256_add_epi32(Load8(row.paintDown + x), Load8(row.paperDown + x)));
+    const __m256i word = Load8(row.shine + x);
+    const __m256i colour = Load8(row.pixels + x);
+    const __m256i gloss = _mm256_and_si256(_mm256_srli_epi32(word, 16), byte);
+    const __m256i reflect = _mm256_and_si256(word, byte);
+
+    // The normal.
+    const __m256 dx = _mm256_cvtepi32_ps(across);
+    const __m256 dy = _mm256_cvtepi32_ps(down);
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), depthSquared);
+    const __m256 halfSum = _mm256_mul_ps(sum, half);
+    __m256 inverse = _mm256_rsqrt_ps(sum);
+    for (int32_t step = 0; step < 2; ++step) {
+      const __m256 t = _mm256_mul_ps(_mm256_mul_ps(halfSum, inverse), inverse);
+      inverse = _mm256_mul_ps(inverse, _mm256_sub_ps(oneAndHalf, t));
+    }
+    const __m256 nx = _mm256_mul_ps(dx, inverse);
+    const __m256 ny = _mm256_mul_ps(dy, inverse);
+    const __m256 nz = _mm256_mul_ps(depth, inverse);
+
+    // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
+    const __m256i glossy = _mm256_cmpgt_epi32(gloss, none);
+    const __m256 glossWeight =
+        _mm256_cvtepi32_ps(_mm256_and_si256(glossy, _mm256_add_epi32(gloss, _mm256_set1_epi32(1))));
+    const __m256 matteWeight = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(255), reflect));
+    __m256i specularLow = none;
+    __m256i specularHigh = none;
+    __m256i diffuseLow = none;
+    __m256i diffuseHigh = none;
+    for (int32_t l = 0; l < count; ++l) {
+      // The highlight; a light without one has strength 0 here. Where s is
+      // not above 0 the pixel form gives 0, and the sums below, kept from
+      // going under 0, give 0 too: a normal that barely faces the light
+      // gives far less than a half.
+      const __m256 s = _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(lights.halfwayXF[l]), nx),
+                                                   _mm256_mul_ps(_mm256_set1_ps(lights.halfwayYF[l]), ny)),
+                                     _mm256_mul_ps(_mm256_set1_ps(lights.halfwayZF[l]), nz));
+      const __m256 den = _mm256_sub_ps(_mm256_set1_ps(lights.shininessF[l]),
+                                       _mm256_mul_ps(_mm256_set1_ps(lights.shininessLessOneF[l]), s));
+      __m256 r = _mm256_rcp_ps(den);
+      r = _mm256_mul_ps(r, _mm256_sub_ps(two, _mm256_mul_ps(den, r)));
+      const __m256 gs = _mm256_mul_ps(glossWeight, _mm256_set1_ps(lights.strengthF[l]));
+      const __m256 value = _mm256_add_ps(_mm256_mul_ps(gs, _mm256_mul_ps(s, r)), half);
+      // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21.
+      const __m256 slope = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(lights.slopeF[l]), r), r),
+                                         highlightFloor);
+      const __m256 bound =
+          _mm256_add_ps(_mm256_mul_ps(gs, slope), _mm256_mul_ps(_mm256_add_ps(value, two), rounding));
+      specularLow = _mm256_add_epi32(specularLow, _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(value, bound)), none));
+      specularHigh = _mm256_add_epi32(specularHigh, _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_add_ps(value, bound)), none));
+
+      // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21.
+      const __m256 d = _mm256_max_ps(
+          _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(lights.diffuseXF[l]), nx),
+                                      _mm256_mul_ps(_mm256_set1_ps(lights.diffuseYF[l]), ny)),
+                        _mm256_mul_ps(_mm256_set1_ps(lights.diffuseZF[l]), nz)),
+          zero);
+      const __m256 share = _mm256_add_ps(_mm256_mul_ps(d, matteWeight), half);
+      const __m256 spread = _mm256_add_ps(_mm256_mul_ps(matteWeight, _mm256_set1_ps(lights.diffuseSlopeF[l])),
+                                          _mm256_mul_ps(_mm256_add_ps(share, two), rounding));
+      diffuseLow = _mm256_add_epi32(diffuseLow, _mm256_cvttps_epi32(_mm256_sub_ps(share, spread)));
+      diffuseHigh = _mm256_add_epi32(diffuseHigh, _mm256_cvttps_epi32(_mm256_add_ps(share, spread)));
+    }
+
+    // diffuse x c + specular x (c + 768) from the lower sums; the upper
+    // sums add at most (diffuse + specular) x 255 + specular x 768 more.
+    const __m256i total = _mm256_add_epi32(diffuseLow, specularLow);
+    const __m256i white = _mm256_add_epi32(_mm256_slli_epi32(specularLow, 9), _mm256_slli_epi32(specularLow, 8));
+    const __m256i spreadTotal = _mm256_sub_epi32(_mm256_add_epi32(diffuseHigh, specularHigh), total);
+    const __m256i spreadWhite = _mm256_sub_epi32(specularHigh, specularLow);
+    const __m256i reach =
+        _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(spreadTotal, 8), spreadTotal),
+                         _mm256_add_epi32(_mm256_slli_epi32(spreadWhite, 9), _mm256_slli_epi32(spreadWhite, 8)));
+    __m256i lit = _mm256_and_si256(colour, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+    __m256i sure = _mm256_set1_epi32(-1);
+    for (int32_t shift = 0; shift <= 16; shift += 8) {
+      const __m256i c = _mm256_and_si256(_mm256_srli_epi32(colour, shift), byte);
+      const __m256i low = _mm256_add_epi32(_mm256_mullo_epi32(total, c), white);
+      const __m256i high = _mm256_add_epi32(low, reach);
+      const __m256i channel = _mm256_srli_epi32(low, 16);
+      sure = _mm256_and_si256(sure, _mm256_cmpeq_epi32(channel, _mm256_srli_epi32(high, 16)));
+      sure = _mm256_andnot_si256(_mm256_cmpgt_epi32(high, cap), sure);
+      lit = _mm256_or_si256(lit, _mm256_slli_epi32(channel, shift));
+    }
+    if (sparkles) {
+      sure = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpgt_epi32(gloss, _mm256_set1_epi32(253)),
+                                                  _mm256_cmpeq_epi32(reflect, byte)),
+                                 sure);
+    }
+    // Transparent pixels stay 0.
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(colour, 24), none);
+    sure = _mm256_or_si256(sure, clear);
+    lit = _mm256_andnot_si256(clear, lit);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.pixels + x), _mm256_blendv_epi8(colour, lit, sure));
+    uint32_t marks = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(sure))) ^ 0xFFu;
+    while (marks != 0) {
+      undecided[left++] = x + __builtin_ctz(marks);
+      marks &= marks - 1;
+    }
+  }
+  return left;
+}
+
+}  // namespace
+
+void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
+  // Inside the row, in eights, the proven float form; the ends, what it
+  // leaves undecided, and what it does not do (the environment, the
+  // curvature) by the pixel form's operations.
+  if (CurrentRowTarget() >= kRowAvx2 && lights.provable != 0 && row.environment == nullptr && row.kx == 0.0 &&
+      row.dyBend == 0.0) {
+    const int32_t inner = std::max(row.first, 1);
+    const int32_t eights = (std::min(row.last, row.width - 2) - inner + 1) / 8;
+    if (eights > 0) {
+      if (inner > row.first) ShadeReliefPixels(row, lights, row.first, inner - 1, nullptr, 0);
+      // The undecided pixels are lit together, a few chunks' worth at a time.
+      alignas(64) int32_t undecided[4 * kChunk];
+      int32_t left = 0;
+      const int32_t end = inner + 8 * eights;
+      for (int32_t x = inner; x < end; x += kChunk) {
+        left += ShadeProvenAvx2(row, lights, x, std::min(x + kChunk, end) - 1, undecided + left);
+        if (left > 3 * kChunk || x + kChunk >= end) {
+          if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
+          left = 0;
+        }
+      }
+      if (end <= row.last) ShadeReliefPixels(row, lights, end, row.last, nullptr, 0);
+      return;
+    }
+  }
+  ShadeReliefPixels(row, lights, row.first, row.last, nullptr, 0);
+}
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
 // covered ones, with its division, only when one of their pixels takes it.
@@ -355,7 +590,13 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         lit[i] = take ? result : lit[i];
       }
     }
-    for (int32_t i = 0; i < n; ++i) out[start + i] = lit[i];
+    // A whole chunk by a copy of fixed size: a call for a size that varies
+    // costs more than the copy.
+    if (n == kChunk) {
+      std::memcpy(out + start, lit, sizeof lit);
+    } else {
+      for (int32_t i = 0; i < n; ++i) out[start + i] = lit[i];
+    }
   }
 })
 

@@ -5,7 +5,9 @@
 // pixel-by-pixel forms give: the lighting the same double operations in the
 // same order, the normal rounded to float where the pixel form rounds it, the
 // integer sums in 32 bits only for lights whose terms cannot leave them
-// (ReliefLights::rowsUsable). The rows are built for plain x86-64, AVX2 and
+// (ReliefLights::rowsUsable); the AVX2 lighting works in floats where bounds
+// on their error prove the byte the double operations give, and by those
+// operations elsewhere (region_rows.cpp). The rows are built for plain x86-64, AVX2 and
 // AVX-512 and run the form the processor has (framework/imaging/row_targets.h);
 // kRowReference makes the renderer work pixel by pixel, which the tests hold
 // the rows to.
@@ -111,6 +113,24 @@ struct ReliefLights {
   double strength[kMaxRowLights] = {};
   double diffuse[kMaxRowLights] = {};
   int32_t specular[kMaxRowLights] = {};
+  // The lights in floats for the lighting that proves its bytes
+  // (region_rows.cpp); provable is set when every light's bounds hold.
+  int32_t provable = 0;
+  float halfwayXF[kMaxRowLights] = {};
+  float halfwayYF[kMaxRowLights] = {};
+  float halfwayZF[kMaxRowLights] = {};
+  float shininessF[kMaxRowLights] = {};
+  float shininessLessOneF[kMaxRowLights] = {};
+  // 0 for a light without highlight.
+  float strengthF[kMaxRowLights] = {};
+  // The highlight's bound per unit of 1 / den^2.
+  float slopeF[kMaxRowLights] = {};
+  // The direction times the diffuse strength, and the diffuse share's bound
+  // per unit of matte weight.
+  float diffuseXF[kMaxRowLights] = {};
+  float diffuseYF[kMaxRowLights] = {};
+  float diffuseZF[kMaxRowLights] = {};
+  float diffuseSlopeF[kMaxRowLights] = {};
 };
 
 ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count);

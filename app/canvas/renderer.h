@@ -91,6 +91,8 @@ struct BandScratch {
   int32_t bandIndex = 0;
   CMemBlockT<int32_t> paintHeights;  // 3 rows of the canvas width
   CMemBlockT<int32_t> paperHeights;  // 3 rows of the canvas width
+  // Set while every paper height is 0: without a paper grain the rows stay so.
+  int32_t paperHeightsClear = 0;
   CMemBlockT<ShineWord> shine;       // 1 row
   CMemBlockT<uint32_t> compositeRows;  // 3 rows, for the clone source's composite
   CMemBlockT<float> groupFactors;    // one per layer of the list
