@@ -216,14 +216,19 @@ void BM_Pixman(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * side * side);
 }
 
+// The machine is shared: the fastest repetition is the one least disturbed.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
 void OursArgs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"normal_behind_inside_replace", "side", "painting", "row_form"})
+  b->ComputeStatistics("min", Fastest)
+      ->ArgNames({"normal_behind_inside_replace", "side", "painting", "row_form"})
       ->ArgsProduct({{0, 1, 2, 3}, {256, kLayerSide}, {0, 1}, {kRowPlain, kRowAvx2, kRowAvx512}})
       ->Unit(benchmark::kMicrosecond);
 }
 
 void PixmanArgs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"normal_behind_inside_replace", "side", "painting"})
+  b->ComputeStatistics("min", Fastest)
+      ->ArgNames({"normal_behind_inside_replace", "side", "painting"})
       ->ArgsProduct({{0, 1, 2, 3}, {256, kLayerSide}, {0, 1}})
       ->Unit(benchmark::kMicrosecond);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -77,6 +78,37 @@ TEST(CompositePixels, OverIsTheNormalBlendMode) {
 // every lane) is the integer quotient for every h.
 TEST(CompositePixels, TheOverRulesQuotientIsExactForEveryDivisor) {
   for (uint32_t h = 2; h <= 65535; ++h) ASSERT_EQ(composite_kernels::Reciprocal(h), 0x01010101u / h) << h;
+}
+
+// The opaque rule's rounded move, which the vector forms take as a rounding
+// word multiply: every alpha with every pair of top and bottom channel
+// values over an opaque bottom (each pixel carries three of the pairs), in
+// each vector form.
+TEST(CompositePixels, TheOpaqueRuleIsExactForEveryAlphaAndChannelPair) {
+  constexpr int32_t kCount = 65536 / 3 + 1;
+  std::vector<CPixel> top(kCount, 0), bottom(kCount, 0xFF000000u);
+  for (int32_t j = 0; j < kCount; ++j) {
+    for (int32_t c = 0; c < 3; ++c) {
+      const uint32_t pair = std::min(3 * j + c, 65535);
+      top[j] |= (pair & 0xFFu) << (8 * c);
+      bottom[j] |= (pair >> 8) << (8 * c);
+    }
+  }
+  std::vector<CPixel> expected(kCount);
+  for (uint32_t a = 0; a < 256; ++a) {
+    SCOPED_TRACE(a);
+    for (int32_t j = 0; j < kCount; ++j) {
+      top[j] = (top[j] & 0xFFFFFFu) | (a << 24);
+      expected[j] = Over(bottom[j], top[j]);
+    }
+    for (RowTarget target : {kRowAvx2, kRowAvx512}) {
+      if (!SetRowTarget(target)) continue;
+      std::vector<CPixel> got = bottom;
+      BlendRowOver(got.data(), top.data(), kCount);
+      ASSERT_EQ(got, expected) << "row form " << target;
+    }
+  }
+  SetRowTarget(BestRowTarget());
 }
 
 // The vector forms compute the translucent rule without its special cases;
@@ -165,17 +197,40 @@ TEST(CompositePixels, RowAndSpanFormsMatchThePixelForms) {
   });
 }
 
+// An alpha of one of four kinds: transparent, opaque, translucent, and
+// translucent with one pixel in eight transparent or opaque.
+uint32_t AlphaOfKind(uint32_t kind, uint32_t& seed) {
+  const uint32_t r = NextRandom(seed);
+  if (kind == 3 && r % 8 == 0) kind = (r >> 3) & 1;
+  return kind == 0 ? 0 : kind == 1 ? 255 : 1 + (r >> 4) % 254;
+}
+
 // BlendImages runs its four row-loop modes over images shaped like the
 // exhaustive sets above; the result must be the mode's pixel function's. Rows
-// of the lower half mix in runs that the vector forms treat on their own: an
+// further down mix in runs that the vector forms treat on their own: an
 // opaque destination, a transparent source, and a destination with one opaque
-// pixel in every sixteen, so that every vector needs mending.
+// pixel in every sixteen, so that every vector needs mending; then runs of 1
+// to 80 pixels of every pairing of the alpha kinds in the source and the
+// destination, as a painting holds them, so that each rule a vector may take
+// and each change between them falls at every offset.
 TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
   constexpr int32_t kWidth = 259;  // not a multiple of any vector width
-  constexpr int32_t kHeight = 300;
+  constexpr int32_t kHeight = 420;
   std::vector<CPixel> src = MixedPixels(3, kWidth * kHeight, true);
   std::vector<CPixel> dst = MixedPixels(5, kWidth * kHeight, false);
-  for (int32_t y = 260; y < kHeight; ++y) {
+  uint32_t seed = 17;
+  for (int32_t y = 300; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth;) {
+      const uint32_t kinds = NextRandom(seed);
+      for (uint32_t length = 1 + (kinds >> 4) % 80; length > 0 && x < kWidth; --length, ++x) {
+        CPixel& s = src[y * kWidth + x];
+        CPixel& d = dst[y * kWidth + x];
+        s = (s & 0xFFFFFFu) | (AlphaOfKind(kinds & 3, seed) << 24);
+        d = (d & 0xFFFFFFu) | (AlphaOfKind((kinds >> 2) & 3, seed) << 24);
+      }
+    }
+  }
+  for (int32_t y = 260; y < 300; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
       CPixel& s = src[y * kWidth + x];
       CPixel& d = dst[y * kWidth + x];
@@ -215,7 +270,7 @@ TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
     ASSERT_EQ(BlendImages(o, s, d, mode), kResultSuccess);
     expect(o, Rect{0, 0, kWidth, kHeight});
     // In place onto the destination, and onto the source, over a sub-rectangle.
-    const Rect part{3, 5, 200, 290};
+    const Rect part{3, 5, 200, 410};
     CImNav dp(&destination, &part), sp(&source, &part);
     ASSERT_EQ(BlendImages(dp, sp, dp, mode), kResultSuccess);
     expect(d, part);

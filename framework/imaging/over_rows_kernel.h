@@ -1,9 +1,10 @@
-// The body of the vector over rule, included by over_rows_simd.cpp once per
-// instruction set with O naming that set's operations and TINTORA_KERNEL
-// (TINTORA_KERNEL_OUTLINE for a function not inlined) the attributes that
-// compile a function for it: each function here must
-// carry them, since a function compiled for the plain target may not take in
-// the set's operations. No include guard, on purpose.
+// The translucent over rule in vector form and the pairing of top and bottom
+// by mode, included by over_rows_simd.cpp once per instruction set with O
+// naming that set's operations and TINTORA_KERNEL the attributes that compile
+// a function for it: each function here must carry them, since a function
+// compiled for the plain target may not take in the set's operations. The
+// loops that choose each vector's rule are the sets' own. No include guard,
+// on purpose.
 
 using V = typename O::V;
 
@@ -75,91 +76,4 @@ TINTORA_KERNEL void TopAndBottom(V source, V destination, V& top, V& bottom) {
   } else if constexpr (kTop == OverTop::kSourceInside) {
     top = O::Inside(source, destination);
   }
-}
-
-// One vector, each pixel by its own rule.
-template <OverTop kTop>
-TINTORA_KERNEL V OverOf(V source, V destination) {
-  V top, bottom;
-  TopAndBottom<kTop>(source, destination, top, bottom);
-  return O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), Translucent(top, bottom, Constants()));
-}
-
-// Out of line, so that the loops keep their registers for their own rule:
-// the vectors noted for mending, each with a pixel of the opaque rule.
-template <typename Mask>
-__attribute__((noinline)) TINTORA_KERNEL_OUTLINE void Mend(const V* top, const V* bottom, const Mask* mask,
-                                                           CPixel* const* at, int32_t count) {
-  for (int32_t k = 0; k < count; ++k)
-    O::Store(at[k], O::Select(mask[k], O::Opaque(top[k], bottom[k]), O::Load(at[k])));
-}
-
-// Notes a vector for mending, without a branch; mends the noted ones when
-// the list may not take another group.
-template <typename Mask, int32_t kMends>
-TINTORA_KERNEL void Note(V top, V bottom, Mask mask, CPixel* at, V (&mend_top)[kMends], V (&mend_bottom)[kMends],
-                         Mask (&mend_mask)[kMends], CPixel* (&mend_at)[kMends], int32_t& mends) {
-  mend_top[mends] = top;
-  mend_bottom[mends] = bottom;
-  mend_mask[mends] = mask;
-  mend_at[mends] = at;
-  mends += O::Bits(mask) != O::kNoLane;
-  if (mends > kMends - 4) {
-    Mend(mend_top, mend_bottom, mend_mask, mend_at, mends);
-    mends = 0;
-  }
-}
-
-// Whole vectors of pixels. Onto an opaque picture every pixel of a vector
-// takes the opaque rule, and a run of such vectors computes nothing else.
-// Mixed pixels seldom take it: a run of other vectors computes the
-// translucent rule alone, noting without a branch the few vectors with a
-// pixel of the opaque rule, which are mended afterwards. So no guess about
-// single vectors costs time, and each loop keeps its constants in registers.
-template <OverTop kTop>
-TINTORA_KERNEL void Vectors(CPixel* out, const CPixel* source, const CPixel* destination, int32_t vectors) {
-  using Mask = decltype(O::OpaqueRuleLanes(V{}, V{}));
-  constexpr int32_t kMends = 16;
-  constexpr int32_t kGroup = 4;
-  V mend_top[kMends], mend_bottom[kMends];
-  Mask mend_mask[kMends];
-  CPixel* mend_at[kMends];
-  int32_t mends = 0;
-  const Constants k;
-  int32_t j = 0;
-  for (; j + kGroup <= vectors; j += kGroup) {
-    V top[kGroup], bottom[kGroup];
-    Mask mask[kGroup];
-    int32_t opaque = 0;
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) {
-      const int32_t at = (j + g) * O::kWidth;
-      TopAndBottom<kTop>(O::Load(source + at), O::Load(destination + at), top[g], bottom[g]);
-      mask[g] = O::OpaqueRuleLanes(top[g], bottom[g]);
-      opaque += O::Bits(mask[g]) == O::kEveryLane;
-    }
-    if (opaque == kGroup) {
-#pragma GCC unroll 4
-      for (int32_t g = 0; g < kGroup; ++g) O::Store(out + (j + g) * O::kWidth, O::Opaque(top[g], bottom[g]));
-      continue;
-    }
-    Weights w[kGroup];
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) {
-      CPixel* at = out + (j + g) * O::kWidth;
-      O::Store(at, ColoursOf(top[g], bottom[g], w[g], k));
-      Note(top[g], bottom[g], mask[g], at, mend_top, mend_bottom, mend_mask, mend_at, mends);
-    }
-  }
-  for (; j < vectors; ++j) {
-    const int32_t at = j * O::kWidth;
-    V top, bottom;
-    TopAndBottom<kTop>(O::Load(source + at), O::Load(destination + at), top, bottom);
-    const Mask mask = O::OpaqueRuleLanes(top, bottom);
-    O::Store(out + at, Translucent(top, bottom, k));
-    Note(top, bottom, mask, out + at, mend_top, mend_bottom, mend_mask, mend_at, mends);
-  }
-  if (mends > 0) Mend(mend_top, mend_bottom, mend_mask, mend_at, mends);
 }

@@ -40,6 +40,10 @@ constexpr uint32_t PixelPattern(int b0, int b1, int b2, int b3) {
 // 128-bit lane spreads into words, repeated in each of their four words.
 constexpr uint32_t kWordAlphaLow[4] = {0x80038003u, 0x80038003u, 0x80078007u, 0x80078007u};
 constexpr uint32_t kWordAlphaHigh[4] = {0x800B800Bu, 0x800B800Bu, 0x800F800Fu, 0x800F800Fu};
+// The low word of each of those two pixels' lanes in the words of its colour
+// channels, 0 in its alpha word.
+constexpr uint32_t kColourWeightLow[4] = {0x01000100u, 0x80800100u, 0x05040504u, 0x80800504u};
+constexpr uint32_t kColourWeightHigh[4] = {0x09080908u, 0x80800908u, 0x0D0C0D0Cu, 0x80800D0Cu};
 
 // ---- AVX2 ----
 
@@ -95,44 +99,37 @@ struct Avx2 {
               Or(Shuffle(r, TINTORA_PIXEL_PATTERN(-1, -1, 3, -1)), Shuffle(a, TINTORA_PIXEL_PATTERN(-1, -1, -1, 1))));
   }
 
-  // Lanes whose pixels take the opaque rule: a transparent top or an opaque bottom.
-  struct Mask {
-    V lanes;   // all ones in each such lane's top byte
-    int bits;  // bit 3 of each lane's four
-  };
-  TINTORA_AVX2_INLINE static Mask OpaqueRuleLanes(V top, V bottom) {
-    const V lanes = _mm256_or_si256(_mm256_cmpeq_epi8(top, _mm256_setzero_si256()),
-                                    _mm256_cmpeq_epi8(bottom, _mm256_set1_epi32(-1)));
-    return {lanes, _mm256_movemask_epi8(lanes) & static_cast<int>(0x88888888u)};
-  }
-  TINTORA_AVX2_INLINE static int Bits(const Mask& mask) { return mask.bits; }
-  static constexpr int kNoLane = 0;
-  static constexpr int kEveryLane = static_cast<int>(0x88888888u);
-  TINTORA_AVX2_INLINE static V Select(const Mask& mask, V if_set, V if_clear) {
-    return _mm256_castps_si256(
-        _mm256_blendv_ps(_mm256_castsi256_ps(if_clear), _mm256_castsi256_ps(if_set), _mm256_castsi256_ps(mask.lanes)));
-  }
-
-  // The opaque rule: each channel moved towards the top by its alpha, rounded
-  // (composite_kernels::Opaque), in words; the bottom's alpha kept, an opaque
-  // top copied.
-  TINTORA_AVX2_INLINE static V OpaqueHalf(V top16, V bottom16, V weight) {
+  // The opaque rule, for the lanes that take it (a transparent top or an
+  // opaque bottom): each colour channel moved towards the top's by
+  // floor((|t - b| x w + 127) / 256), w = a + (a >> 7) being the top's alpha
+  // out of 256 (composite_kernels::Opaque), the bottom's alpha kept. The
+  // rounding word multiply gives the move negated: (|t - b| x -128w + 2^14) >> 15
+  // is floor((128 - |t - b| w) / 256), and floor((128 - x) / 256) is
+  // -floor((x + 127) / 256) for every x >= 0 (the tests try every channel
+  // pair and alpha). A top of alpha 255, here only over an opaque bottom,
+  // weighs 256 and moves all the way to the top itself.
+  TINTORA_AVX2_INLINE static V MixHalf(V top16, V bottom16, V minus_128w) {
     const V diff = _mm256_sub_epi16(top16, bottom16);
-    const V delta = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_abs_epi16(diff), weight), _mm256_set1_epi16(127)), 8);
-    return _mm256_add_epi16(bottom16, _mm256_sign_epi16(delta, diff));
+    return _mm256_sub_epi16(bottom16,
+                            _mm256_sign_epi16(_mm256_mulhrs_epi16(_mm256_abs_epi16(diff), minus_128w), diff));
   }
   TINTORA_AVX2_INLINE static V Opaque(V top, V bottom) {
     const V zero = _mm256_setzero_si256();
-    V a_low = Shuffle4(top, kWordAlphaLow);
-    V a_high = Shuffle4(top, kWordAlphaHigh);
-    a_low = _mm256_add_epi16(a_low, _mm256_srli_epi16(a_low, 7));
-    a_high = _mm256_add_epi16(a_high, _mm256_srli_epi16(a_high, 7));
-    const V low = OpaqueHalf(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), a_low);
-    const V high = OpaqueHalf(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), a_high);
-    const V mixed = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), bottom, Set(0xFF000000u));
-    const V opaque_top = _mm256_cmpeq_epi32(_mm256_or_si256(top, Set(0x00FFFFFFu)), Set(0xFFFFFFFFu));
-    return _mm256_blendv_epi8(mixed, top, opaque_top);
+    // -128w in each lane's low word, then spread over the words of the
+    // pixel's colour channels; the alpha word's weight 0 keeps the bottom's.
+    const V w = _mm256_add_epi32(_mm256_srli_epi32(top, 24), _mm256_srli_epi32(top, 31));
+    const V minus_128w = _mm256_sub_epi32(zero, _mm256_slli_epi32(w, 7));
+    const V low = MixHalf(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero),
+                          Shuffle4(minus_128w, kColourWeightLow));
+    const V high = MixHalf(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero),
+                           Shuffle4(minus_128w, kColourWeightHigh));
+    return _mm256_packus_epi16(low, high);
+  }
+
+  // b in the lanes whose top bit of mask is set, a in the others.
+  TINTORA_AVX2_INLINE static V Blend(V a, V b, V mask) {
+    return _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _mm256_castsi256_ps(mask)));
   }
 
   // Normal inside: the source's alpha becomes the top byte of
@@ -282,16 +279,104 @@ CPixel ScalarOver(OverTop top, CPixel source, CPixel destination) {
 
 namespace avx2 {
 using O = Avx2;
+using V = O::V;
 #define TINTORA_KERNEL TINTORA_AVX2_INLINE
-#define TINTORA_KERNEL_OUTLINE TINTORA_AVX2
 #include "framework/imaging/over_rows_kernel.h"
-#undef TINTORA_KERNEL_OUTLINE
 #undef TINTORA_KERNEL
 
+// Vectors that take the translucent rule, kept until four of them can run side
+// by side: their long chains (the quotient above all) then overlap. Each
+// holds its pixels, so that the vectors written meanwhile may be its inputs'
+// neighbours in place.
+struct Pending {
+  static constexpr int32_t kSize = 32;
+  V top[kSize];
+  V bottom[kSize];
+  CPixel* at[kSize];
+  bool mend[kSize];  // a lane takes the opaque rule
+  int32_t count = 0;
+};
+
+// The lanes of a transparent top or an opaque bottom take the opaque rule.
+TINTORA_AVX2_INLINE V Mended(V translucent, V top, V bottom) {
+  const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
+  const V full = _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
+  return O::Blend(translucent, O::Opaque(top, bottom), O::Or(clear, full));
+}
+
+TINTORA_AVX2_INLINE void Flush(Pending& pending) {
+  const Constants k;
+  int32_t j = 0;
+  for (; j + 4 <= pending.count; j += 4) {
+    Weights w[4];
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf(pending.top[j + g], pending.bottom[j + g], k);
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < 4; ++g) {
+      V r = ColoursOf(pending.top[j + g], pending.bottom[j + g], w[g], k);
+      if (pending.mend[j + g]) r = Mended(r, pending.top[j + g], pending.bottom[j + g]);
+      O::Store(pending.at[j + g], r);
+    }
+  }
+  for (; j < pending.count; ++j) {
+    V r = Translucent(pending.top[j], pending.bottom[j], k);
+    if (pending.mend[j]) r = Mended(r, pending.top[j], pending.bottom[j]);
+    O::Store(pending.at[j], r);
+  }
+  pending.count = 0;
+}
+
+// Each vector takes the cheapest rule that gives all its pixels: the top or
+// the bottom as they are where every top is transparent or opaque or stands
+// over a transparent bottom, the opaque rule where every pixel takes it, and
+// the translucent rule, mended in the lanes of the opaque rule, for the rest.
+// A painting holds long runs of each, so the choice is seldom mispredicted.
 template <OverTop kTop>
 TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  // Written onto the bottom (or the top) row itself, a vector that comes out
+  // as the bottom (the top) needs no store.
+  const bool onto_bottom = out == (kTop == OverTop::kDestination ? source : destination);
+  const bool onto_top = kTop != OverTop::kSourceInside && out == (kTop == OverTop::kDestination ? destination : source);
+  // The masks below hold a lane's top alpha in bit 1 of its four bits and its
+  // bottom alpha in bit 3.
+  constexpr uint32_t kTopBits = 0x22222222u;
+  constexpr uint32_t kBottomBits = 0x88888888u;
+  Pending pending;
   const int32_t vectors = count / O::kWidth;
-  Vectors<kTop>(out, source, destination, vectors);
+  for (int32_t j = 0; j < vectors; ++j) {
+    const int32_t i = j * O::kWidth;
+    V top, bottom;
+    TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
+    // The top's alpha in byte 1 of each lane and the bottom's in byte 3, so
+    // that one compare finds both at 0, and one at 255.
+    const V alphas = _mm256_blend_epi16(O::Shr32(top, 16), bottom, 0xAA);
+    const V clear_bytes = _mm256_cmpeq_epi8(alphas, _mm256_setzero_si256());
+    const uint32_t clear = static_cast<uint32_t>(_mm256_movemask_epi8(clear_bytes));
+    const uint32_t full = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, O::Set(0xFFFFFFFFu))));
+    const uint32_t top_clear = clear & kTopBits;
+    const uint32_t top_full = full & kTopBits;
+    // A transparent top gives the bottom; an opaque top, or any top over a
+    // transparent bottom, gives the top.
+    const uint32_t as_is = ((top_clear | top_full) << 2) | (clear & kBottomBits);
+    const uint32_t opaque_rule = (top_clear << 2) | (full & kBottomBits);
+    CPixel* at = out + i;
+    if (top_clear == kTopBits) {
+      if (!onto_bottom) O::Store(at, bottom);
+    } else if (top_full == kTopBits) {
+      if (!onto_top) O::Store(at, top);
+    } else if (as_is == kBottomBits) {
+      O::Store(at, O::Blend(top, bottom, O::Shl32(clear_bytes, 16)));
+    } else if (opaque_rule == kBottomBits) {
+      O::Store(at, O::Opaque(top, bottom));
+    } else {
+      pending.top[pending.count] = top;
+      pending.bottom[pending.count] = bottom;
+      pending.at[pending.count] = at;
+      pending.mend[pending.count] = opaque_rule != 0;
+      if (++pending.count == Pending::kSize) Flush(pending);
+    }
+  }
+  Flush(pending);
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
 }  // namespace avx2
@@ -301,6 +386,93 @@ using O = Avx512;
 #define TINTORA_KERNEL TINTORA_AVX512_INLINE
 #define TINTORA_KERNEL_OUTLINE TINTORA_AVX512
 #include "framework/imaging/over_rows_kernel.h"
+
+// One vector, each pixel by its own rule.
+template <OverTop kTop>
+TINTORA_KERNEL V OverOf(V source, V destination) {
+  V top, bottom;
+  TopAndBottom<kTop>(source, destination, top, bottom);
+  return O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), Translucent(top, bottom, Constants()));
+}
+
+// Out of line, so that the loops keep their registers for their own rule:
+// the vectors noted for mending, each with a pixel of the opaque rule.
+template <typename Mask>
+__attribute__((noinline)) TINTORA_KERNEL_OUTLINE void Mend(const V* top, const V* bottom, const Mask* mask,
+                                                           CPixel* const* at, int32_t count) {
+  for (int32_t k = 0; k < count; ++k)
+    O::Store(at[k], O::Select(mask[k], O::Opaque(top[k], bottom[k]), O::Load(at[k])));
+}
+
+// Notes a vector for mending, without a branch; mends the noted ones when
+// the list may not take another group.
+template <typename Mask, int32_t kMends>
+TINTORA_KERNEL void Note(V top, V bottom, Mask mask, CPixel* at, V (&mend_top)[kMends], V (&mend_bottom)[kMends],
+                         Mask (&mend_mask)[kMends], CPixel* (&mend_at)[kMends], int32_t& mends) {
+  mend_top[mends] = top;
+  mend_bottom[mends] = bottom;
+  mend_mask[mends] = mask;
+  mend_at[mends] = at;
+  mends += O::Bits(mask) != O::kNoLane;
+  if (mends > kMends - 4) {
+    Mend(mend_top, mend_bottom, mend_mask, mend_at, mends);
+    mends = 0;
+  }
+}
+
+// Whole vectors of pixels. Onto an opaque picture every pixel of a vector
+// takes the opaque rule, and a run of such vectors computes nothing else.
+// Mixed pixels seldom take it: a run of other vectors computes the
+// translucent rule alone, noting without a branch the few vectors with a
+// pixel of the opaque rule, which are mended afterwards. So no guess about
+// single vectors costs time, and each loop keeps its constants in registers.
+template <OverTop kTop>
+TINTORA_KERNEL void Vectors(CPixel* out, const CPixel* source, const CPixel* destination, int32_t vectors) {
+  using Mask = decltype(O::OpaqueRuleLanes(V{}, V{}));
+  constexpr int32_t kMends = 16;
+  constexpr int32_t kGroup = 4;
+  V mend_top[kMends], mend_bottom[kMends];
+  Mask mend_mask[kMends];
+  CPixel* mend_at[kMends];
+  int32_t mends = 0;
+  const Constants k;
+  int32_t j = 0;
+  for (; j + kGroup <= vectors; j += kGroup) {
+    V top[kGroup], bottom[kGroup];
+    Mask mask[kGroup];
+    int32_t opaque = 0;
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) {
+      const int32_t at = (j + g) * O::kWidth;
+      TopAndBottom<kTop>(O::Load(source + at), O::Load(destination + at), top[g], bottom[g]);
+      mask[g] = O::OpaqueRuleLanes(top[g], bottom[g]);
+      opaque += O::Bits(mask[g]) == O::kEveryLane;
+    }
+    if (opaque == kGroup) {
+#pragma GCC unroll 4
+      for (int32_t g = 0; g < kGroup; ++g) O::Store(out + (j + g) * O::kWidth, O::Opaque(top[g], bottom[g]));
+      continue;
+    }
+    Weights w[kGroup];
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) {
+      CPixel* at = out + (j + g) * O::kWidth;
+      O::Store(at, ColoursOf(top[g], bottom[g], w[g], k));
+      Note(top[g], bottom[g], mask[g], at, mend_top, mend_bottom, mend_mask, mend_at, mends);
+    }
+  }
+  for (; j < vectors; ++j) {
+    const int32_t at = j * O::kWidth;
+    V top, bottom;
+    TopAndBottom<kTop>(O::Load(source + at), O::Load(destination + at), top, bottom);
+    const Mask mask = O::OpaqueRuleLanes(top, bottom);
+    O::Store(out + at, Translucent(top, bottom, k));
+    Note(top, bottom, mask, out + at, mend_top, mend_bottom, mend_mask, mend_at, mends);
+  }
+  if (mends > 0) Mend(mend_top, mend_bottom, mend_mask, mend_at, mends);
+}
 #undef TINTORA_KERNEL_OUTLINE
 #undef TINTORA_KERNEL
 
