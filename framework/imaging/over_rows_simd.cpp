@@ -285,9 +285,9 @@ using V = O::V;
 #undef TINTORA_KERNEL
 
 // Vectors that take the translucent rule, kept until four of them can run side
-// by side: their long chains (the quotient above all) then overlap. Each
-// holds its pixels, so that the vectors written meanwhile may be its inputs'
-// neighbours in place.
+// by side: their long chains (the quotient above all) then overlap. Each keeps
+// its top and bottom, which need neither loading again nor, for the
+// normal-inside mode, working out again.
 struct Pending {
   static constexpr int32_t kSize = 32;
   V top[kSize];
