@@ -6,6 +6,7 @@
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/pods/pod.h"
 #include "app/ui/pods/pod_manager.h"
+#include "app/ui/pods/pod_picker_docking.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/stream.h"
@@ -440,6 +441,7 @@ ResultCode CTN3PodColourPicker::OnClosed() {
 ResultCode CTN3PodColourPicker::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
                                           int32_t set) {
   using namespace colour_picker_msg;
+  if (ResultCode r = PickerDockingMessage(*this, colour_picker_id::kTitle, message, sender, low, high)) return r;
   switch (message) {
     case kTracingImageLoaded:
     case kTracingImageSet: {

@@ -57,6 +57,9 @@ class FakeBackbone : public vCCmdTarget {
       case 0xFF00110Cu:
         if (record != nullptr) *static_cast<vCCmdTarget**>(record) = this;
         return kResultSuccess;
+      case 0xFF00110Fu:  // the tool has a size
+        if (record != nullptr) *static_cast<int32_t*>(record) = 1;
+        return kResultSuccess;
       case 0xFF001187u:
         if (record != nullptr && set == 0) *static_cast<ColourState*>(record) = colour;
         return kResultSuccess;

@@ -1,16 +1,21 @@
 #include "app/ui/pods/pod_tool_picker.h"
 
+#include <cmath>
+
+#include "app/canvas/proxy_canvas.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/pods/pod.h"
 #include "app/ui/pods/pod_manager.h"
+#include "app/ui/pods/pod_picker_docking.h"
+#include "app/ui/pods/tool_preview.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
-#include "framework/imaging/image_resources.h"
+#include "framework/core/colour_record.h"
 #include "framework/text_widgets/caption_widget.h"
-#include "framework/ui/widget_effect.h"
-#include "platform/clock.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/image_widget.h"
 
 using ui_backbone::Ask;
 using ui_backbone::Tell;
@@ -18,6 +23,7 @@ using ui_backbone::Tell;
 namespace {
 
 constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
+constexpr uint32_t kToolHasSize = 0xFF00110Fu;  // 0: into an int32, non-zero for a tool with a size
 
 // The cells' tools, by cell.
 constexpr CommandId kCellCommands[tool_picker_id::kCells] = {
@@ -44,6 +50,17 @@ constexpr CommandId kCellCommands[tool_picker_id::kCells] = {
 };
 constexpr int32_t kFirstCellIcon = 109240;
 
+// The typed size: a whole number of percent, its sign and three digits.
+constexpr int32_t kWholeNumbers = 0;
+constexpr int32_t kTypedSizeLength = 4;
+// The cells take the UI colour from this saturation up.
+constexpr float kGreyUIColour = 0.2f;
+constexpr uint32_t kLightBackground = 0xF0FFFFFFu;
+constexpr uint32_t kDarkBackground = 0xFE303030u;
+constexpr uint32_t kLightTitle = 0xFF303030u;
+constexpr uint32_t kDarkTitle = 0xFFFFFFFFu;
+
+int32_t ToolIdOf(int32_t low, int32_t high) { return static_cast<int32_t>(JoinParam(low, high)); }
 
 }  // namespace
 
@@ -67,49 +84,112 @@ CTN3PodToolPicker::CTN3PodToolPicker() {
   deleteWhenClosed = 0;
 }
 
-CTN3PodToolPicker::~CTN3PodToolPicker() = default;
+CTN3PodToolPicker::~CTN3PodToolPicker() { DeletePreviewCanvas(); }
+
+void CTN3PodToolPicker::MakePreviewCanvas() {
+  auto* widget = dynamic_cast<CImWidget*>(preview_);
+  if (widget == nullptr) return;
+  InstallToolPreviewHost();
+  preview_view_ = new CToolPreviewView(widget);
+  preview_canvas_ = new CProxyCanvas();
+  if (preview_view_ == nullptr || preview_canvas_ == nullptr) {
+    DeletePreviewCanvas();
+    return;
+  }
+  preview_canvas_->previewColour = kPreviewBackground;
+  if (preview_canvas_->AttachStandalone() != kResultSuccess || preview_canvas_->InitView(preview_view_) != kResultSuccess) {
+    DeletePreviewCanvas();
+  }
+}
+
+void CTN3PodToolPicker::DeletePreviewCanvas() {
+  delete preview_canvas_;
+  preview_canvas_ = nullptr;
+  if (preview_view_ != nullptr && rootWidget == nullptr) preview_view_->ForgetWidget();
+  delete preview_view_;
+  preview_view_ = nullptr;
+}
 
 ResultCode CTN3PodToolPicker::Build(int32_t, int32_t) {
   if (rootWidget == nullptr) return kResultSuccess;
   CWidget* content = contentWidget != nullptr ? contentWidget : rootWidget;
   auto attach = [this](CTN3Control* control, CWidget* widget, int32_t control_id) {
-    if (control == nullptr) return;
+    if (control == nullptr) return false;
     // The pane's frame and content pass the widget's events down to it.
     widget->AddEventMask(widget->GetEventMask(), 1);
     if (control->Attach(widget, this, 0, 0, control_id) != kResultSuccess || controls.Add(control) != kResultSuccess) {
       control->destroy(1);
+      return false;
     }
+    return true;
+  };
+  auto named_button = [](uint32_t text) {
+    auto* button = new CTN5BorderlessButton();
+    if (button != nullptr) button->SetToolTipId(static_cast<int32_t>(text));
+    return button;
   };
   preview_ = rootWidget->FindById(tool_picker_id::kPreview);
   if (preview_ != nullptr) {
-    auto* button = new CTN5BorderlessButton();
-    if (button != nullptr) button->SetToolTipId(static_cast<int32_t>(kSizePromptText));
-    attach(button, preview_, -1);
+    attach(named_button(kSizePromptText), preview_, -1);
+    MakePreviewCanvas();
   }
   size_label_ = rootWidget->FindById(tool_picker_id::kSizeLabel);
-  if (CWidget* title = content->FindById(tool_picker_id::kTitle)) attach(new CTN5BorderlessButton(), title, -1);
+  if (CWidget* title = content->FindById(tool_picker_id::kTitle)) attach(named_button(kTitleText), title, -1);
 
   CTN3UIManager* ui = GetAppUIManager();
   for (int32_t i = 0; i < tool_picker_id::kCells; ++i) {
     CWidget* cell = content->FindById(tool_picker_id::kFirstCell + i);
     if (cell == nullptr) continue;
-    const CommandId command = ToolPickerCellCommand(i);
-    cell->SetUserData(tool_picker_id::kCommandSlot, static_cast<int32_t>(command), 0);
+    cell->SetUserData(tool_picker_id::kCommandSlot, static_cast<int32_t>(ToolPickerCellCommand(i)), 0);
     auto* button = new CTN3PushButton();
-    attach(button, cell, tool_picker_id::kCellControl);
-    if (button != nullptr && ui != nullptr && controls.count > 0 && controls.data[controls.count - 1] == button) {
-      button->SetUIColour(ui->GetInterfaceTint(), 0);
-      button->SetShade(ui->GetUILightingMode(), 0);
-    }
+    if (attach(button, cell, tool_picker_id::kCellControl) && ui != nullptr) button->SetShade(ui->GetUILightingMode(), 0);
   }
-  SelectCell(-1, 0);
-  UpdateSizeLabel(-1.0f);
+  if (ui != nullptr) {
+    const uint32_t tint = ui->GetInterfaceTint();
+    SyncToUIState(&tint, 0);
+  }
+  ShowCurrentTool();
+  RefreshPreview(0, 0);
   return kResultSuccess;
 }
 
-ResultCode CTN3PodToolPicker::Setup(int32_t, int32_t, int32_t, int32_t) {
-  SelectCell(-1, 0);
+void CTN3PodToolPicker::ShowCurrentTool() {
+  int32_t tool_id = 0;
+  Ask(this, pod_msg::kCurrentToolId, &tool_id);
+  if (preview_canvas_ != nullptr) preview_canvas_->HandleMessage(ui_msg::kCurrentToolChanged, this, tool_id, 0, 1);
+  SelectCell(tool_id, 0);
   UpdateSizeLabel(-1.0f);
+}
+
+ResultCode CTN3PodToolPicker::Setup(int32_t, int32_t, int32_t, int32_t) {
+  ShowCurrentTool();
+  // About to show: the stroke is drawn before the pane appears.
+  RefreshPreview(0, 1);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::OnUIState(const void* ui_state) {
+  const auto* colour = static_cast<const uint32_t*>(ui_state);
+  if (colour == nullptr) return 3;
+  ColourRecord record;
+  SetColourFromARGB(record, *colour);
+  const uint32_t cells = record.saturation < kGreyUIColour ? kGreyUIColourHighlight : *colour;
+  for (int32_t i = 0; i < controls.count; ++i) {
+    CTN3Control* control = controls.data[i];
+    if (control != nullptr) control->SetUIColour(control->GetControlId() == tool_picker_id::kCellControl ? cells : *colour, 0);
+  }
+  if (rootWidget != nullptr) rootWidget->InvalidateFrame(0);
+  return 3;
+}
+
+ResultCode CTN3PodToolPicker::OnShadeChanged(int32_t new_shade) {
+  if (rootWidget == nullptr) return kResultSuccess;
+  if (auto* background = dynamic_cast<CCoWidget*>(rootWidget->FindById(tool_picker_id::kBackground))) {
+    background->SetColour(new_shade != 0 ? kDarkBackground : kLightBackground, 0);
+  }
+  if (auto* title = dynamic_cast<CCoWidget*>(rootWidget->FindById(tool_picker_id::kTitle))) {
+    title->SetColour(new_shade != 0 ? kDarkTitle : kLightTitle, 0);
+  }
   return kResultSuccess;
 }
 
@@ -141,16 +221,29 @@ ResultCode CTN3PodToolPicker::SelectCell(int32_t tool_id, int32_t redraw) {
       control->ReleaseHighlight();
     }
   }
-  if (redraw != 0 && rootWidget != nullptr) rootWidget->InvalidateExtent(0);
+  if (redraw != 0 && contentWidget != nullptr) contentWidget->InvalidateExtent(0);
   return kResultSuccess;
+}
+
+ResultCode CTN3PodToolPicker::RefreshPreview(int32_t mode, int32_t force) {
+  if (rootWidget == nullptr || preview_ == nullptr || preview_canvas_ == nullptr ||
+      preview_canvas_->viewWidget == nullptr) {
+    return kResultSuccess;
+  }
+  if (force == 0 && !IsShown()) return kResultSuccess;
+  return preview_canvas_->DrawToolPreview(mode);
+}
+
+bool CTN3PodToolPicker::ToolHasSize() {
+  int32_t has_size = 0;
+  Ask(this, kToolHasSize, &has_size);
+  return has_size != 0;
 }
 
 ResultCode CTN3PodToolPicker::UpdateSizeLabel(float size) {
   CTxWidget* label = dynamic_cast<CTxWidget*>(size_label_);
   if (label == nullptr) return kResultSuccess;
-  vCCmdTarget* tool = nullptr;
-  Ask(this, pod_msg::kCurrentTool, &tool);
-  if (tool == nullptr) {
+  if (!ToolHasSize()) {
     label->SetVisible(0, 0);
     return kResultSuccess;
   }
@@ -187,16 +280,14 @@ ResultCode CTN3PodToolPicker::OpenSizePrompt() {
   preview_->LocalRectToScreen(&rect);
   const Point centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   CTN3StringPromptSetup setup(static_cast<int32_t>(kSizePromptText), centre,
-                              vCString(static_cast<int>(pods::SizePercent(size))), 1, vCString(), 3);
+                              vCString(static_cast<int>(std::lround(size * 100.0f))), kWholeNumbers, vCString(),
+                              kTypedSizeLength);
   const int64_t p = ParamFromPointer(&setup);
   return ui->ExecuteCommand(kShowStringPrompt, ParamLow(p), ParamHigh(p), this, 0);
 }
 
 ResultCode CTN3PodToolPicker::DragSize() {
-  if (preview_ == nullptr) return kResultSuccess;
-  vCCmdTarget* tool = nullptr;
-  Ask(this, pod_msg::kCurrentTool, &tool);
-  if (tool == nullptr) return kResultSuccess;
+  if (preview_ == nullptr || TopModalWidget() != nullptr || !ToolHasSize()) return kResultSuccess;
   float size = 0.0f;
   const ResultCode asked = Ask(this, pod_msg::kToolSize, &size);
   if (!IsSuccess(asked)) return asked;
@@ -215,6 +306,8 @@ ResultCode CTN3PodToolPicker::DragSize() {
 
 ResultCode CTN3PodToolPicker::DragSizePhase(int32_t x, int32_t phase) {
   if (phase == 0) {
+    phase_active_ = 0;
+    if (TopModalWidget() != nullptr || !ToolHasSize()) return kResultSuccess;
     float size = 0.0f;
     const ResultCode asked = Ask(this, pod_msg::kToolSize, &size);
     if (!IsSuccess(asked)) return asked;
@@ -223,7 +316,12 @@ ResultCode CTN3PodToolPicker::DragSizePhase(int32_t x, int32_t phase) {
     return kResultSuccess;
   }
   if (phase_active_ == 0) return kResultSuccess;
-  if (phase == 1) return drag_.Move(x) ? SendSize(drag_.Size()) : kResultSuccess;
+  if (phase == 1) {
+    if (!drag_.Move(x)) return kResultSuccess;
+    const ResultCode sent = SendSize(drag_.Size());
+    if (!IsSuccess(sent)) phase_active_ = 0;
+    return sent;
+  }
   phase_active_ = 0;
   return drag_.IsClickAt(x) ? OpenSizePrompt() : kResultSuccess;
 }
@@ -250,6 +348,7 @@ ResultCode CTN3PodToolPicker::OnButton(CTN3Control* control, Point) {
     return kResultHandled;
   }
   if (control->GetWidget() != nullptr && control->GetWidget()->GetResourceId() == tool_picker_id::kTitle) {
+    // A floating picker's title drags its window (pod_picker_docking.cpp).
     if (window == nullptr) Dismiss(1, 1, kPaneResultCancel);
     return kResultHandled;
   }
@@ -265,38 +364,50 @@ ResultCode CTN3PodToolPicker::OnControlNotice(CTN3Control* control, int64_t para
 }
 
 ResultCode CTN3PodToolPicker::OnClosed() {
-  if (window == nullptr) {
-    if (CTN3PodManager* pods = CTN3PodManager::Find()) pods->Layout(kPodGroupLeft);
+  if (window != nullptr) return kResultSuccess;
+  if (CTN3PodManager* pods = CTN3PodManager::Find()) {
+    pods->Layout(kPodGroupLeft);
+    if (CWidget* container = pods->GetContainer()) container->InvalidateExtent(0);
   }
   return kResultSuccess;
 }
 
 ResultCode CTN3PodToolPicker::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
                                         int32_t set) {
+  if (ResultCode r = PickerDockingMessage(*this, tool_picker_id::kTitle, message, sender, low, high)) return r;
   switch (message) {
     case 0xFF000028u:
     case 0xFF000029u:
     case pod_msg::kToolSizeChanged:
     case 0xFF0010CAu:
-      if (set != 0 && sender != this) UpdateSizeLabel(-1.0f);
-      return kResultSuccess;
-    case pod_msg::kToolSize:
-      if (set != 0 && sender != this) {
-        if (const float* size = PointerFromParam<float>(low, high)) UpdateSizeLabel(*size);
-      }
-      return kResultSuccess;
-    case ui_msg::kCurrentToolChanged:
+      if (set == 0) return kResultSuccess;
       UpdateSizeLabel(-1.0f);
-      SelectCell(static_cast<int32_t>(JoinParam(low, high)) == 0 ? -1 : static_cast<int32_t>(JoinParam(low, high)), 1);
+      return RefreshPreview(1, 0);
+    case pod_msg::kToolSize:
+      if (set == 0) return kResultSuccess;
+      if (const float* size = PointerFromParam<float>(low, high)) UpdateSizeLabel(*size);
+      return RefreshPreview(1, 0);
+    case ui_msg::kCurrentToolChanged:
+      if (preview_canvas_ != nullptr) preview_canvas_->HandleMessage(message, sender, low, high, set);
+      UpdateSizeLabel(-1.0f);
+      RefreshPreview(0, 0);
+      SelectCell(ToolIdOf(low, high) == 0 ? -1 : ToolIdOf(low, high), 1);
       return kResultSuccess;
     case ui_msg::kStringAnswer:
       if (const vCString* text = PointerFromParam<vCString>(low, high)) return TypedSize(*text);
       return kResultSuccess;
+    case ui_msg::kInterfaceClosing:
+      DeletePreviewCanvas();
+      DestroyWidgets();
+      return kResultHandled;
     case ui_msg::kToolSettingChanging:
       if (set != 0 && sender != nullptr) {
         vCCmdTarget* tool = nullptr;
         Ask(this, pod_msg::kCurrentTool, &tool);
-        if (tool != nullptr && ParamFromPointer(tool) == JoinParam(low, high)) UpdateSizeLabel(-1.0f);
+        if (tool != nullptr && ParamFromPointer(tool) == JoinParam(low, high)) {
+          UpdateSizeLabel(-1.0f);
+          return RefreshPreview(1, 0);
+        }
       }
       return kResultSuccess;
     default:

@@ -1,15 +1,20 @@
 #pragma once
 // CTN3PodToolPicker: the pane the tool pod opens (109200), docked in the
-// bottom-left corner of the pod container in place of the tool pod. Twenty
-// cells select their tools through the command dispatch, the cell of the
-// current tool is lit, a size label shows the tool size, and the preview
-// area changes the size by a horizontal drag (0.01 for every two pixels) or,
+// bottom-left corner of the pod container in place of the tool pod, or
+// floating in a window of its own (its title's menu, pod_picker_docking.h).
+// Twenty cells select their tools through the command dispatch, the cell of
+// the current tool is lit, a size label shows the tool size, and the preview
+// area shows a sample stroke of the current tool (a proxy canvas) and
+// changes the size by a horizontal drag (0.01 for every two pixels) or,
 // clicked, asks for a typed size in percent (up to 500). Main thread only.
 #include <cstdint>
 
 #include "app/ui/command_table.h"
 #include "app/ui/pane.h"
 #include "app/ui/pods/pod_geometry.h"
+
+class CProxyCanvas;
+class CToolPreviewView;
 
 namespace tool_picker_id {
 inline constexpr int32_t kBackground = 109201;
@@ -32,12 +37,22 @@ class CTN3PodToolPicker : public CTN5Pane {
  public:
   static constexpr uint32_t kPreviewBackground = 0xFF6070A0u;
   static constexpr uint32_t kSizePromptText = 0xB2D05E80u;
+  static constexpr uint32_t kTitleText = 0xB2D05F17u;
+  // The cells' highlight when the UI colour is too grey to show on them.
+  static constexpr uint32_t kGreyUIColourHighlight = 0xFFD3FF4Cu;
 
   CTN3PodToolPicker();
+  // The preview canvas goes before the pane's widgets.
   ~CTN3PodToolPicker() override;
 
   ResultCode Build(int32_t setup_value, int32_t setup_record) override;
   ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // The cells take the UI colour, or the standard highlight when the colour
+  // is nearly grey; the other controls the colour itself. 3.
+  ResultCode OnUIState(const void* ui_state) override;
+  // The background and the title follow the light or dark interface.
+  ResultCode OnShadeChanged(int32_t shade) override;
+  // The current tool to the preview, its cell lit, its size, its stroke.
   ResultCode Setup(int32_t zero, int32_t refresh, int32_t setup_value, int32_t setup_record) override;
   ResultCode OnControlPressed(CTN3Control* control, Point point) override;
   ResultCode OnButton(CTN3Control* control, Point point) override;
@@ -46,6 +61,9 @@ class CTN3PodToolPicker : public CTN5Pane {
 
   // Lights the cell of the tool (-1: the current tool).
   ResultCode SelectCell(int32_t tool_id, int32_t redraw);
+  // The preview's sample stroke again (mode 1 shows it at once), while the
+  // pane shows or when forced.
+  ResultCode RefreshPreview(int32_t mode, int32_t force);
   // The label shows the size (-1.0: asked of the backbone).
   ResultCode UpdateSizeLabel(float size);
   // The size drag on the preview while the mouse button is held.
@@ -56,16 +74,25 @@ class CTN3PodToolPicker : public CTN5Pane {
   ResultCode TypedSize(const vCString& text);
 
   CWidget* GetPreview() const { return preview_; }
+  CProxyCanvas* GetPreviewCanvas() const { return preview_canvas_; }
   CWidget* GetSizeLabel() const { return size_label_; }
   // The cell lit now, -1 for none.
   int32_t LitCell() const;
 
  private:
+  // The proxy canvas bound to the preview; none when it cannot be made.
+  void MakePreviewCanvas();
+  void DeletePreviewCanvas();
+  // The current tool to the preview canvas, its cell and its size.
+  void ShowCurrentTool();
+  bool ToolHasSize();
   // Sends the size to the tool and tells the pods.
   ResultCode SendSize(float size);
   ResultCode OpenSizePrompt();
 
   CWidget* preview_ = nullptr;
+  CProxyCanvas* preview_canvas_ = nullptr;   // owned
+  CToolPreviewView* preview_view_ = nullptr;  // owned
   CWidget* size_label_ = nullptr;
   pods::PreviewSizeDrag drag_;
   int32_t phase_active_ = 0;

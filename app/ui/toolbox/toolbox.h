@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "app/document/painting_toolbox_host.h"
+#include "app/ui/string_prompt.h"
 #include "app/ui/toolbox/toolbox_items.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_setup_records.h"
@@ -86,13 +87,6 @@ inline constexpr int32_t kItemKey = static_cast<int32_t>(0xB2DFA252u);
 // The toolbox files' place in the file dialogs.
 inline constexpr int32_t kFileLocation = static_cast<int32_t>(0xFF00411Bu);
 }  // namespace toolbox
-
-// What a string prompt answers its target with (0xFF001063 confirmed,
-// 0xFF001064 cancelled): the text first, then the custom data of its set-up.
-struct StringPromptAnswer {
-  vCString text;
-  const CTN4DialogCustomDataArray* custom_data = nullptr;
-};
 
 class CTN4ToolboxObjectHolder : public vCBaseObject {
  public:

@@ -1,0 +1,135 @@
+// The tool picker on the running program, as a user works with it: a first
+// start shows it docked in the bottom-left corner; a click on a tool cell
+// makes that the tool the next stroke paints with, and a click on the
+// preview asks for the size, typed in percent and taken with Enter.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::BlankCanvasPixels;
+using program_test::ClickAt;
+using program_test::Clock;
+using program_test::DragAlongRow;
+using program_test::ProgramOnDesktop;
+using program_test::SettledMainWindowPixels;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+constexpr int kWidth = 1280;
+// The docked picker's layout (260 by 300) in the bottom-left corner of the
+// 1280 by 1024 window: its preview and two of its cells.
+constexpr int kPickerTop = 1024 - 300;
+constexpr int kPreviewX = 130;
+constexpr int kPreviewY = kPickerTop + 82;
+constexpr int kOilCellX = 28;
+constexpr int kOilCellY = kPickerTop + 156;
+constexpr int kEraserCellX = 124;
+constexpr int kEraserCellY = kPickerTop + 236;
+
+uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+}
+
+// The rows of column x, within 150 rows of y, that differ between the two
+// pictures: a stroke's width there.
+int StrokeWidthAt(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int x, int y) {
+  int rows = 0;
+  for (int row = y - 150; row <= y + 150; ++row) rows += At(before, x, row) != At(after, x, row) ? 1 : 0;
+  return rows;
+}
+
+// How many pixels of the band of rows differ between the two pictures.
+int DifferingRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int top, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 300; x < 1000; ++x) n += At(a, x, y) != At(b, x, y) ? 1 : 0;
+  }
+  return n;
+}
+
+size_t OtherWindows(const plat::OtherClientWindow& main_window) {
+  size_t n = 0;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
+  return n;
+}
+
+bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    if (OtherWindows(main_window) == count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void PressKey(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+}
+
+// A click on the preview opens the size prompt in a window of its own over
+// it; the digits and Enter go to it, and it goes.
+void TypeSize(const plat::OtherClientWindow& main_window, const std::string& digits) {
+  ClickAt(main_window, kPreviewX, kPreviewY);
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 1)) << "the size prompt opens";
+  for (const char c : digits) PressKey(std::string(1, c));
+  PressKey("Return");
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 0)) << "Enter takes the size and closes the prompt";
+}
+
+TEST_F(ProgramOnDesktop, TheToolPickersCellsChooseTheToolAndItsPreviewTakesATypedSize) {
+  tintora_test::TempFolder folder("tool_picker");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
+
+  // The oil brush of a first start paints a stroke.
+  DragAlongRow(main_window, 300, 420, 40);
+  const std::vector<uint32_t> oil = SettledMainWindowPixels(main_window);
+  const int first_width = StrokeWidthAt(blank, oil, 600, 300);
+  ASSERT_GT(first_width, 2) << "the oil stroke";
+  const int painted = DifferingRows(blank, oil, 150, 450);
+
+  // The eraser's cell: the same stroke again takes the paint off.
+  ClickAt(main_window, kEraserCellX, kEraserCellY);
+  DragAlongRow(main_window, 300, 420, 40);
+  const std::vector<uint32_t> erased = SettledMainWindowPixels(main_window);
+  EXPECT_LT(DifferingRows(blank, erased, 150, 450), painted / 2)
+      << "the eraser took the oil off: " << painted << " then " << DifferingRows(blank, erased, 150, 450);
+
+  // Back to the oil brush; 250 typed on the preview paints wider, 50 narrower.
+  ClickAt(main_window, kOilCellX, kOilCellY);
+  TypeSize(main_window, "250");
+  const std::vector<uint32_t> before_wide = SettledMainWindowPixels(main_window);
+  DragAlongRow(main_window, 450, 420, 40);
+  const std::vector<uint32_t> wide = SettledMainWindowPixels(main_window);
+  const int wide_width = StrokeWidthAt(before_wide, wide, 600, 450);
+  EXPECT_GT(wide_width, first_width * 3 / 2) << "250%: " << first_width << " then " << wide_width;
+
+  TypeSize(main_window, "50");
+  const std::vector<uint32_t> before_narrow = SettledMainWindowPixels(main_window);
+  DragAlongRow(main_window, 620, 420, 40);
+  const std::vector<uint32_t> narrow = SettledMainWindowPixels(main_window);
+  const int narrow_width = StrokeWidthAt(before_narrow, narrow, 600, 620);
+  EXPECT_GT(narrow_width, 2);
+  EXPECT_LT(narrow_width * 2, wide_width) << "50%: " << wide_width << " then " << narrow_width;
+
+  EXPECT_FALSE(program.HasEnded());
+  program_test::CloseAndExpectCleanEnd(program, main_window);
+}
+
+}  // namespace
