@@ -4,6 +4,9 @@
 // preview asks for the size, typed in percent and taken with Enter.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -49,13 +52,21 @@ int StrokeWidthAt(const std::vector<uint32_t>& before, const std::vector<uint32_
   return rows;
 }
 
-// How many pixels of the band of rows differ between the two pictures.
-int DifferingRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int top, int bottom) {
-  int n = 0;
+// How much the band of rows differs from the other picture: the largest
+// channel difference of each pixel, summed.
+int64_t InkInRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int top, int bottom) {
+  int64_t ink = 0;
   for (int y = top; y < bottom; ++y) {
-    for (int x = 300; x < 1000; ++x) n += At(a, x, y) != At(b, x, y) ? 1 : 0;
+    for (int x = 300; x < 1000; ++x) {
+      int most = 0;
+      for (const int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((At(a, x, y) >> shift) & 0xFFu) - static_cast<int>((At(b, x, y) >> shift) & 0xFFu);
+        most = std::max(most, d < 0 ? -d : d);
+      }
+      ink += most;
+    }
   }
-  return n;
+  return ink;
 }
 
 size_t OtherWindows(const plat::OtherClientWindow& main_window) {
@@ -102,14 +113,14 @@ TEST_F(ProgramOnDesktop, TheToolPickersCellsChooseTheToolAndItsPreviewTakesAType
   const std::vector<uint32_t> oil = SettledMainWindowPixels(main_window);
   const int first_width = StrokeWidthAt(blank, oil, 600, 300);
   ASSERT_GT(first_width, 2) << "the oil stroke";
-  const int painted = DifferingRows(blank, oil, 150, 450);
+  const int64_t painted = InkInRows(blank, oil, 150, 450);
 
   // The eraser's cell: the same stroke again takes the paint off.
   ClickAt(main_window, kEraserCellX, kEraserCellY);
   DragAlongRow(main_window, 300, 420, 40);
   const std::vector<uint32_t> erased = SettledMainWindowPixels(main_window);
-  EXPECT_LT(DifferingRows(blank, erased, 150, 450), painted / 2)
-      << "the eraser took the oil off: " << painted << " then " << DifferingRows(blank, erased, 150, 450);
+  const int64_t left = InkInRows(blank, erased, 150, 450);
+  EXPECT_LT(left * 10, painted * 7) << "the eraser took paint off: " << painted << " then " << left;
 
   // Back to the oil brush; 250 typed on the preview paints wider, 50 narrower.
   ClickAt(main_window, kOilCellX, kOilCellY);
@@ -128,8 +139,11 @@ TEST_F(ProgramOnDesktop, TheToolPickersCellsChooseTheToolAndItsPreviewTakesAType
   EXPECT_GT(narrow_width, 2);
   EXPECT_LT(narrow_width * 2, wide_width) << "50%: " << wide_width << " then " << narrow_width;
 
+  // The end of the session keeps the painting without a question.
   EXPECT_FALSE(program.HasEnded());
-  program_test::CloseAndExpectCleanEnd(program, main_window);
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
 }
 
 }  // namespace

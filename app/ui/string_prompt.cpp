@@ -3,6 +3,7 @@
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/ui_manager.h"
+#include "framework/core/string_table.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/text_edit_widget.h"
 #include "framework/ui/palette_window.h"
@@ -16,8 +17,10 @@ constexpr int32_t kWholeNumbers = 0;
 
 // A string-table text, empty for a missing one.
 vCString TableText(int32_t id) {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr && id != -1 ? ui->LoadStringById(static_cast<uint32_t>(id)) : vCString();
+  vCString text;
+  if (id == -1) return text;
+  GetResourceString(text, static_cast<uint32_t>(id), 0);
+  return text.GetLength() > 0 && text[0] == u'%' ? vCString() : text;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/image_widget.h"
+#include "framework/ui/rounded_rect_widget.h"
 
 using ui_backbone::Ask;
 using ui_backbone::Tell;
@@ -184,8 +185,12 @@ ResultCode CTN3PodToolPicker::OnUIState(const void* ui_state) {
 
 ResultCode CTN3PodToolPicker::OnShadeChanged(int32_t new_shade) {
   if (rootWidget == nullptr) return kResultSuccess;
-  if (auto* background = dynamic_cast<CCoWidget*>(rootWidget->FindById(tool_picker_id::kBackground))) {
-    background->SetColour(new_shade != 0 ? kDarkBackground : kLightBackground, 0);
+  const uint32_t fill = new_shade != 0 ? kDarkBackground : kLightBackground;
+  CWidget* background = rootWidget->FindById(tool_picker_id::kBackground);
+  if (auto* rounded = dynamic_cast<CRoRectWidget*>(background)) {
+    rounded->SetFillColour(fill, 1, 0);
+  } else if (auto* coloured = dynamic_cast<CCoWidget*>(background)) {
+    coloured->SetColour(fill, 0);
   }
   if (auto* title = dynamic_cast<CCoWidget*>(rootWidget->FindById(tool_picker_id::kTitle))) {
     title->SetColour(new_shade != 0 ? kDarkTitle : kLightTitle, 0);

@@ -24,6 +24,7 @@
 #include "framework/ui/backdrop.h"
 #include "framework/ui/fill_effects.h"
 #include "framework/ui/palette_window.h"
+#include "framework/ui/rounded_rect_widget.h"
 
 namespace {
 
@@ -229,6 +230,9 @@ TEST_F(ToolPickerTest, TheSizeIsTypedIntoThePromptInPercent) {
     CStringPrompt* prompt = Prompt();
     ASSERT_NE(prompt, nullptr) << "a click on the preview asks for the size";
     ASSERT_TRUE(prompt->IsShown());
+    vCString label;
+    dynamic_cast<CTxWidget*>(prompt->GetRootWidget()->FindById(kStringPromptLabelId))->GetText(label);
+    EXPECT_TRUE(label == vCString(u"Tool size (%)"));
     Type(c.typed);
     Key(c.key);
     EXPECT_NEAR(backbone_.size, c.size, 1e-5f) << vCString(c.typed.c_str()).ToNarrow();
@@ -337,15 +341,21 @@ TEST_F(ToolPickerTest, TheCellsTakeTheUIColourUnlessItIsNearlyGreyAndTheBackgrou
     const uint32_t expected = colour == 0xFF808888u ? CTN3PodToolPicker::kGreyUIColourHighlight : colour;
     for (const uint32_t shown : cell_colours()) EXPECT_EQ(shown, expected);
   }
+  // What the picker shows at a point of its background, away from its parts.
   auto background = [&] {
-    uint32_t colour = 0;
-    dynamic_cast<CCoWidget*>(picker->GetRootWidget()->FindById(tool_picker_id::kBackground))->GetColour(&colour);
-    return colour;
+    CWidget* root = picker->GetRootWidget();
+    CImage shown(root->GetWidth(), root->GetHeight());
+    CImNav(&shown).Fill(0xFF808080u);
+    const Rect frame = root->GetFrame();
+    shown.SetOrigin({-frame.left, -frame.top});
+    EXPECT_EQ(root->Render(frame, &shown, 255), kResultSuccess);
+    shown.SetOrigin({0, 0});
+    return CImNav(&shown).GetRow(root->GetHeight() - 4)[root->GetWidth() / 2] & 0xFFu;
   };
   picker->SetShade(1, 0);
-  EXPECT_EQ(background(), 0xFE303030u);
+  EXPECT_LT(background(), 0x40u) << "dark";
   picker->SetShade(0, 0);
-  EXPECT_EQ(background(), 0xF0FFFFFFu);
+  EXPECT_GT(background(), 0xE0u) << "light";
 }
 
 }  // namespace
