@@ -186,7 +186,7 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     // The tool picker: the airbrush (the fourth cell), then its title
     // closes it. The colour pod's picker: full saturation on the outer
     // ring's top, red of lightness one half at the disc's bottom edge.
-    ClickAt(main_window, 12 + 3 * 48 + 16, 724 + 92 + 16);
+    ClickAt(main_window, 12 + 3 * 48 + 16, 724 + 140 + 16);
     ClickAt(main_window, 40, 724 + 16);
     ClickAt(main_window, 1234, 978);
     ClickAt(main_window, 1279, 797);

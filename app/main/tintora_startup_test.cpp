@@ -172,7 +172,7 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   EXPECT_GT(covered, 40000) << "the tool picker stands in the bottom-left corner from the start";
 
   // The tool picker's second cell is the watercolour.
-  ClickAt(main_window, 12 + 1 * 48 + 16, 724 + 92 + 16);
+  ClickAt(main_window, 12 + 1 * 48 + 16, 724 + 140 + 16);
 
   // The colour picker's outer ring's top sets full saturation, then the
   // disc's bottom edge halfway out picks red of lightness one half.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/canvas/proxy_canvas.h"
+#include "app/tools/base/tool_base.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/pods/pod.h"
@@ -236,6 +237,9 @@ ResultCode CTN3PodToolPicker::RefreshPreview(int32_t mode, int32_t force) {
     return kResultSuccess;
   }
   if (force == 0 && !IsShown()) return kResultSuccess;
+  // The sample is painted with the tool itself: never in the middle of one
+  // of its strokes (a notice it sends while it paints), which it would spoil.
+  if (preview_canvas_->currentTool != nullptr && preview_canvas_->currentTool->inStroke != 0) return kResultSuccess;
   return preview_canvas_->DrawToolPreview(mode);
 }
 
