@@ -116,7 +116,9 @@ TEST_F(ProgramOnDesktop, TheToolPickersCellsChooseTheToolAndItsPreviewTakesAType
   const int64_t painted = InkInRows(blank, oil, 150, 450);
 
   // The eraser's cell: the same stroke again takes the paint off.
+  // Each pick redraws the preview with the new tool: the drag waits for it.
   ClickAt(main_window, kEraserCellX, kEraserCellY);
+  (void)SettledMainWindowPixels(main_window);
   DragAlongRow(main_window, 300, 420, 40);
   const std::vector<uint32_t> erased = SettledMainWindowPixels(main_window);
   const int64_t left = InkInRows(blank, erased, 150, 450);
@@ -124,6 +126,7 @@ TEST_F(ProgramOnDesktop, TheToolPickersCellsChooseTheToolAndItsPreviewTakesAType
 
   // Back to the oil brush; 250 typed on the preview paints wider, 50 narrower.
   ClickAt(main_window, kOilCellX, kOilCellY);
+  (void)SettledMainWindowPixels(main_window);
   TypeSize(main_window, "250");
   const std::vector<uint32_t> before_wide = SettledMainWindowPixels(main_window);
   DragAlongRow(main_window, 450, 420, 40);
