@@ -319,7 +319,8 @@ TEST_F(ToolPickerTest, TheTitleMenuFloatsTheDockedPickerAndDocksTheFloatingOne) 
   EXPECT_FALSE(tool_pod->IsVisible());
 
   EXPECT_EQ(choose(1), (std::vector<std::u16string>{u"Float", u"Close"}));
-  EXPECT_FALSE(picker->IsShown() && ui_.GetPane(kToolPickerPaneId) == picker) << "closed";
+  EXPECT_EQ(ui_.GetPane(kToolPickerPaneId), nullptr) << "Close closes it";
+  EXPECT_TRUE(tool_pod->IsVisible());
 }
 
 TEST_F(ToolPickerTest, TheCellsTakeTheUIColourUnlessItIsNearlyGreyAndTheBackgroundTheShade) {
