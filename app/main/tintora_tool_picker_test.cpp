@@ -60,7 +60,8 @@ int64_t InkInRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
     for (int x = 300; x < 1000; ++x) {
       int most = 0;
       for (const int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((At(a, x, y) >> shift) & 0xFFu) - static_cast<int>((At(b, x, y) >> shift) & 0xFFu);
+        const int d = static_cast<int>((At(a, x, y) >> shift) & 0xFFu) -
+                      static_cast<int>((At(b, x, y) >> shift) & 0xFFu);
         most = std::max(most, d < 0 ? -d : d);
       }
       ink += most;

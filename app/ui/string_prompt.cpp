@@ -43,7 +43,8 @@ ResultCode CStringPrompt::Build(int32_t, int32_t) {
   if (widget == nullptr) return kResultResourceNotFound;
   auto* field = new CTN3TextEdit();
   if (field == nullptr) return kResultCreateFailed;
-  if (field->Attach(widget, this, 0, 0, kStringPromptFieldId) != kResultSuccess || controls.Add(field) != kResultSuccess) {
+  if (field->Attach(widget, this, 0, 0, kStringPromptFieldId) != kResultSuccess ||
+      controls.Add(field) != kResultSuccess) {
     field->destroy(1);
     return kResultCreateFailed;
   }
@@ -74,7 +75,8 @@ ResultCode CStringPrompt::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
   label->SetText(!setup->title_text.IsEmpty() ? setup->title_text : TableText(setup->title_string_id), 1, 0);
   CTxEdWidget* entry = GetEntry();
   if (entry == nullptr) return kResultCreateFailed;
-  entry->SetNumeric(setup->entry_mode == kAnyText ? 0 : 1, setup->entry_mode != kAnyText && setup->entry_mode != kWholeNumbers ? 1 : 0);
+  const bool numbers = setup->entry_mode != kAnyText;
+  entry->SetNumeric(numbers ? 1 : 0, numbers && setup->entry_mode != kWholeNumbers ? 1 : 0);
   entry->max_length = setup->maximum_length > 0 ? setup->maximum_length : -1;
   (void)entry->SetText(setup->default_text, 1, 0);
   return kResultSuccess;

@@ -17,14 +17,6 @@ struct OwnWindow : CTN5Pane {
   static ResultCode MakeFor(CTN5Pane& pane) { return (pane.*&OwnWindow::CreateOwnWindow)(); }
 };
 
-int32_t CornerOf(const CTN5Pane& picker) {
-  return picker.GetPaneId() == kToolPickerPaneId ? kPodGroupLeft : kPodGroupRight;
-}
-
-int32_t PodOf(const CTN5Pane& picker) {
-  return picker.GetPaneId() == kToolPickerPaneId ? pod_id::kTool : pod_id::kColour;
-}
-
 CTN3Control* TitleControl(CTN5Pane& picker, vCCmdTarget* sender, int32_t title_id) {
   for (int32_t i = 0; i < picker.controls.count; ++i) {
     CTN3Control* control = picker.controls.data[i];
@@ -35,23 +27,10 @@ CTN3Control* TitleControl(CTN5Pane& picker, vCCmdTarget* sender, int32_t title_i
   return nullptr;
 }
 
-// The corner the picker left or took: its pod stands in for a picker that
-// floats and gives way to a docked one that shows, and the corner's pods
-// are laid out around what is there.
-void SettleCorner(CTN3PodManager& pods, CTN5Pane& picker, bool docked) {
-  CTN3Pod* pod = pods.FindPod(PodOf(picker));
-  CWidget* pod_widget = pod != nullptr ? pod->GetWidget() : nullptr;
-  if (pod_widget != nullptr) {
-    const bool stands_in = !docked || !picker.IsShown();
-    pod_widget->SetVisible(stands_in && pods.IsPodHidden(PodOf(picker)) == 0 ? 1 : 0, 0);
-  }
-  pods.Layout(CornerOf(picker));
-  pods.PlaceDockedPickers(CornerOf(picker));
-  if (CWidget* container = pods.GetContainer()) container->InvalidateExtent(0);
-}
-
-void TellPods(CTN3PodManager& pods, uint32_t message, CTN5Pane& picker) {
-  (void)pods.HandleMessage(message, &picker, picker.GetPaneId(), 0, 1);
+// The pod manager's answer; 0 when it accepts a picker docking into it.
+ResultCode TellPods(uint32_t message, CTN5Pane& picker) {
+  CTN3PodManager* pods = CTN3PodManager::Find();
+  return pods != nullptr ? pods->HandleMessage(message, &picker, picker.GetPaneId(), 0, 1) : kResultSuccess;
 }
 
 }  // namespace
@@ -65,12 +44,12 @@ ResultCode ShowPickerTitleMenu(CTN5Pane& picker, int32_t title_id) {
   if (menus == nullptr || entries == nullptr || title == nullptr) return kResultSuccess;
   // Only what applies where the picker stands is offered.
   const bool floating = picker.GetWindow() != nullptr;
+  const bool closes = picker.GetPaneId() == kToolPickerPaneId;
   CTextList offered;
   offered.SetResourceId(kTitleMenuList);
   for (int32_t i = 0; i < entries->GetCount(); ++i) {
     const int32_t value = entries->GetValue(i);
-    const bool applies = floating ? value == kDockEntry
-                                  : value == kFloatEntry || (value == kCloseEntry && CornerOf(picker) == kPodGroupLeft);
+    const bool applies = floating ? value == kDockEntry : value == kFloatEntry || (value == kCloseEntry && closes);
     if (!applies) continue;
     vCString text;
     entries->GetTextCopy(text, i);
@@ -111,10 +90,7 @@ ResultCode FloatPicker(CTN5Pane& picker) {
   (void)window->MoveTo(on_screen.left - inset.x, on_screen.top - inset.y, 0);
   root->SetVisible(1, 0);
   if (shown) (void)window->Show(1);
-  if (CTN3PodManager* pods = CTN3PodManager::Find()) {
-    TellPods(*pods, kLeftPods, picker);
-    SettleCorner(*pods, picker, false);
-  }
+  (void)TellPods(pod_manager_msg::kPaneUndocked, picker);
   return kResultSuccess;
 }
 
@@ -132,8 +108,9 @@ ResultCode DockPicker(CTN5Pane& picker) {
   root->SetVisible(shown ? 1 : 0, 0);
   if (container->AddChild(root, 0) != kResultSuccess) return kResultCreateFailed;
   root->AddEventMask(root->GetEventMask(), 1);
-  TellPods(*pods, kDockedIntoPods, picker);
-  SettleCorner(*pods, picker, true);
+  // A manager that refuses it leaves it floating where it was.
+  if (TellPods(pod_manager_msg::kPaneDocked, picker) != kResultSuccess) return FloatPicker(picker);
+  container->InvalidateExtent(0);
   return kResultSuccess;
 }
 

@@ -6,8 +6,9 @@
 //
 // A picker hands every message to PickerDockingMessage first, from its
 // message operation; what that answers other than 0 is the picker's answer.
-// The pod manager is told when a picker leaves its container (0xFF001141)
-// and when one docks into it (0xFF001140). Main thread only.
+// The pod manager is told when a picker leaves its container and when one
+// docks into it (pod_manager_msg::kPaneUndocked, kPaneDocked), and gives the
+// corner to the picker or back to its pod. Main thread only.
 #include <cstdint>
 
 #include "framework/core/cmd_target.h"
@@ -23,8 +24,6 @@ inline constexpr int32_t kTitleMenuList = 200016;
 inline constexpr int32_t kFloatEntry = static_cast<int32_t>(0xB2D05F93u);
 inline constexpr int32_t kDockEntry = static_cast<int32_t>(0xB2D05F92u);
 inline constexpr int32_t kCloseEntry = static_cast<int32_t>(0xB2D05F91u);
-inline constexpr uint32_t kDockedIntoPods = 0xFF001140u;  // to the pod manager: sender, pane id
-inline constexpr uint32_t kLeftPods = 0xFF001141u;        // to the pod manager: sender, pane id
 }  // namespace picker_docking
 
 // The title's right click opens its menu (2), the menu's choice docks,

@@ -99,7 +99,8 @@ void CTN3PodToolPicker::MakePreviewCanvas() {
     return;
   }
   preview_canvas_->previewColour = kPreviewBackground;
-  if (preview_canvas_->AttachStandalone() != kResultSuccess || preview_canvas_->InitView(preview_view_) != kResultSuccess) {
+  if (preview_canvas_->AttachStandalone() != kResultSuccess ||
+      preview_canvas_->InitView(preview_view_) != kResultSuccess) {
     DeletePreviewCanvas();
   }
 }
@@ -144,7 +145,9 @@ ResultCode CTN3PodToolPicker::Build(int32_t, int32_t) {
     if (cell == nullptr) continue;
     cell->SetUserData(tool_picker_id::kCommandSlot, static_cast<int32_t>(ToolPickerCellCommand(i)), 0);
     auto* button = new CTN3PushButton();
-    if (attach(button, cell, tool_picker_id::kCellControl) && ui != nullptr) button->SetShade(ui->GetUILightingMode(), 0);
+    if (attach(button, cell, tool_picker_id::kCellControl) && ui != nullptr) {
+      button->SetShade(ui->GetUILightingMode(), 0);
+    }
   }
   if (ui != nullptr) {
     const uint32_t tint = ui->GetInterfaceTint();
@@ -178,7 +181,8 @@ ResultCode CTN3PodToolPicker::OnUIState(const void* ui_state) {
   const uint32_t cells = record.saturation < kGreyUIColour ? kGreyUIColourHighlight : *colour;
   for (int32_t i = 0; i < controls.count; ++i) {
     CTN3Control* control = controls.data[i];
-    if (control != nullptr) control->SetUIColour(control->GetControlId() == tool_picker_id::kCellControl ? cells : *colour, 0);
+    if (control == nullptr) continue;
+    control->SetUIColour(control->GetControlId() == tool_picker_id::kCellControl ? cells : *colour, 0);
   }
   if (rootWidget != nullptr) rootWidget->InvalidateFrame(0);
   return 3;
