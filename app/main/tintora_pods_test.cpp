@@ -75,6 +75,17 @@ int DarkPixels(const std::vector<uint32_t>& pixels, const Area& area) {
   return n;
 }
 
+// The picker in its corner: what differs from the paper there (its
+// background follows the interface's shade, light or dark).
+int OffPaper(const std::vector<uint32_t>& pixels, const Area& area) {
+  const uint32_t paper = At(pixels, 640, 512);
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) n += At(pixels, x, y) != paper ? 1 : 0;
+  }
+  return n;
+}
+
 size_t OtherWindows(const plat::OtherClientWindow& main_window) {
   size_t n = 0;
   for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
@@ -103,7 +114,7 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   const std::vector<uint32_t> start = BlankCanvasPixels(main_window);
   ASSERT_TRUE(program_test::ShowsBlankPaper(start)) << "the blank canvas";
   EXPECT_GT(DarkPixels(start, kMenuButton), 30) << "the strip's menu button";
-  EXPECT_GT(DarkPixels(start, kToolPicker), 20000) << "a first start opens the tool picker in its corner";
+  EXPECT_GT(OffPaper(start, kToolPicker), 20000) << "a first start opens the tool picker in its corner";
 
   // The menu button opens the main menu; Escape closes it.
   ASSERT_EQ(OtherWindows(main_window), 0u);
@@ -116,7 +127,7 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   Press("Tab");
   const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(start, retracted, kStrip), 200) << "the strip has gone";
-  EXPECT_EQ(DarkPixels(retracted, kToolPicker), 0) << "the tool picker has gone";
+  EXPECT_EQ(OffPaper(retracted, kToolPicker), 0) << "the tool picker has gone";
   EXPECT_GT(DarkPixels(retracted, kPresetsPod), 1500) << "the presets pod stands beside the tool pod";
 
   // A stroke from the canvas onto the presets pod, held there (the pen
@@ -144,7 +155,7 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   Press("Tab");
   const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
   EXPECT_EQ(Differing(start, back, kStrip), 0) << "the strip is back as it was";
-  EXPECT_GT(DarkPixels(back, kToolPicker), 20000) << "the tool picker is back";
+  EXPECT_GT(OffPaper(back, kToolPicker), 20000) << "the tool picker is back";
   EXPECT_FALSE(program.HasEnded());
 
   // The session's end keeps the painting without a question.
