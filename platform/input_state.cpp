@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_events.h"
 
 namespace plat {
 namespace {
@@ -27,6 +28,9 @@ bool OnDesktop() { return CurrentBackend() == Backend::kX11 && x11::GetConnectio
 bool IsAsyncKeyDown(uint32_t virtual_key) {
   if (OnDesktop()) return x11::IsVirtualKeyDown(virtual_key);
   return virtual_key < 256 && (g_keys[virtual_key] || GetKeyState(virtual_key) < 0);
+}
+bool LastButtonPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
+  return OnDesktop() && x11::LastPressLength(virtual_key, milliseconds);
 }
 bool AreMouseButtonsSwapped() { return OnDesktop() ? x11::PointerButtonsSwapped() : g_swapped; }
 uint32_t ScreenColourAt(int32_t x, int32_t y) {

@@ -15,6 +15,10 @@ inline constexpr uint32_t kVirtualKeyApps = 0x5D;
 
 // True while the key or button is down.
 bool IsAsyncKeyDown(uint32_t virtual_key);
+// How long the last press of the mouse button was held, from the times the
+// window system gave its press and release, not from when the program looked:
+// false while it is held, when no press was seen, and headless.
+bool LastButtonPressLength(uint32_t virtual_key, uint32_t* milliseconds);
 // True when the user swapped the primary and secondary mouse buttons.
 bool AreMouseButtonsSwapped();
 // 0x00RRGGBB at the screen point; 0 where nothing can be read.

@@ -12,7 +12,9 @@
 
 #include "platform/backend.h"
 #include "platform/events.h"
+#include "platform/input_state.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_events.h"
 
 namespace {
 
@@ -133,6 +135,40 @@ TEST_F(X11BackendTest, ButtonsBecomeMouseMessagesWithTheirFlags) {
   ASSERT_TRUE(plat::GetMessage(message));
   EXPECT_EQ(message.message, plat::kMouseWheelMessage);
   EXPECT_EQ(static_cast<int16_t>(message.wparam >> 16), 120);
+}
+
+// A click the program only looks at long after it ended (a busy interface) is
+// still as short as the server timed it; a press still held has no length yet.
+TEST_F(X11BackendTest, APressIsTimedByTheServerNotByWhenTheProgramLooks) {
+  auto send_button = [this](int type, unsigned int button, Time time) {
+    XEvent event = {};
+    event.xbutton.type = type;
+    event.xbutton.display = display_;
+    event.xbutton.window = window_;
+    event.xbutton.root = DefaultRootWindow(display_);
+    event.xbutton.time = time;
+    event.xbutton.button = button;
+    event.xbutton.same_screen = True;
+    XSendEvent(display_, window_, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    XSync(display_, False);
+  };
+  uint32_t held = 0;
+  send_button(ButtonPress, Button1, 5000);
+  EXPECT_FALSE(plat::x11::LastPressLength(plat::kVirtualKeyLeftButton, &held)) << "still held";
+  send_button(ButtonRelease, Button1, 5120);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(plat::x11::LastPressLength(plat::kVirtualKeyLeftButton, &held));
+  EXPECT_EQ(held, 120u);
+  EXPECT_FALSE(plat::x11::LastPressLength(plat::kVirtualKeyRightButton, &held)) << "another button";
+
+  // The server's clock wraps; a length across the wrap is still the length.
+  send_button(ButtonPress, Button3, 0xFFFFFF00u);
+  send_button(ButtonRelease, Button3, 0x40u);
+  ASSERT_TRUE(plat::x11::LastPressLength(plat::kVirtualKeyRightButton, &held));
+  EXPECT_EQ(held, 0x140u);
+  // The press events still became the program's messages, in order.
+  Message message;
+  ASSERT_TRUE(plat::PeekMessage(message, handle_, plat::kLeftDownMessage, plat::kLeftDownMessage, true));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
+#include "platform/input_state.h"
 #include "platform/window_enable.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
@@ -50,6 +51,26 @@ struct PointerSeen {
   int y = 0;
 };
 PointerSeen g_pointer;
+
+// The server times of the last press and release of the logical buttons 1-3.
+struct ButtonTimes {
+  bool pressed = false;
+  bool released = false;
+  Time press = 0;
+  Time release = 0;
+};
+ButtonTimes g_button_times[3];
+
+void NoteButtonTime(const XButtonEvent& button, bool press) {
+  if (button.button < Button1 || button.button > Button3) return;
+  ButtonTimes& times = g_button_times[button.button - Button1];
+  if (press) {
+    times = {true, false, button.time, 0};
+  } else if (times.pressed) {
+    times.released = true;
+    times.release = button.time;
+  }
+}
 
 // What the event tells of the pointer, applied to seen. Only the events of
 // the program's windows tell anything. No Xlib call: it also runs inside an
@@ -168,6 +189,7 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
 }
 
 void TranslateButton(const XButtonEvent& button, bool press) {
+  NoteButtonTime(button, press);
   const WindowHandle window = InputWindow(button.window);
   if (window == nullptr) return;
   uint64_t flags = MouseFlags(button.state);
@@ -419,6 +441,29 @@ Bool IsPenEventNotingPointer(Display*, XEvent* event, XPointer arg) {
 }  // namespace
 
 bool ConnectionLost() { return g_connection_lost; }
+
+bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
+  if (g_display == nullptr || g_connection_lost) return false;
+  TranslatePendingEvents();
+  uint32_t logical = virtual_key;
+  if (PointerButtonsSwapped() && virtual_key != kVirtualKeyMiddleButton)
+    logical = virtual_key == kVirtualKeyLeftButton ? kVirtualKeyRightButton : kVirtualKeyLeftButton;
+  int index = 0;
+  if (logical == kVirtualKeyLeftButton) {
+    index = 0;
+  } else if (logical == kVirtualKeyMiddleButton) {
+    index = 1;
+  } else if (logical == kVirtualKeyRightButton) {
+    index = 2;
+  } else {
+    return false;
+  }
+  const ButtonTimes& times = g_button_times[index];
+  if (!times.pressed || !times.released) return false;
+  // Server time is 32-bit milliseconds that wrap.
+  *milliseconds = static_cast<uint32_t>(times.release) - static_cast<uint32_t>(times.press);
+  return true;
+}
 
 void TakePendingPenInput() {
   Display* display = g_display;

@@ -16,6 +16,13 @@ void TranslatePendingEvents();
 // has been read.
 void TranslateEverythingSentSoFar();
 
+// How long the last press of the mouse button (a virtual key of a button, the
+// physical button as IsVirtualKeyDown takes it) was held, by the server's own
+// times of its press and release: a program busy while the user clicked
+// still tells the click from a long press. Reads what has arrived first.
+// False while the button is held or no press of it has been seen.
+bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds);
+
 // The server has gone: the connection is not to be waited on any more.
 bool ConnectionLost();
 

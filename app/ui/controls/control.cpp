@@ -19,6 +19,7 @@
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -101,6 +102,13 @@ bool PumpWhileButtonDown() {
   CAppBase* app = GetApp();
   if (app == nullptr || app->IsQuitting() != 0 || !IsMouseOrPenButtonDown()) return false;
   return app->YieldToMessages(1) == kResultSuccess;
+}
+
+uint32_t PressHeldMilliseconds(uint32_t start) {
+  const uint32_t primary = plat::AreMouseButtonsSwapped() ? plat::kVirtualKeyRightButton : plat::kVirtualKeyLeftButton;
+  uint32_t held = 0;
+  if (!plat::IsAsyncKeyDown(primary) && plat::LastButtonPressLength(primary, &held)) return held;
+  return plat::MillisecondClock() - start;
 }
 
 WidgetCapture::WidgetCapture(CWidget* widget) : root_(RootOrMainBackdrop(widget)) {

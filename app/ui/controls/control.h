@@ -232,6 +232,11 @@ bool IsMouseOrPenButtonDown();
 // no step, once none is held, the program quits or the pump fails. The
 // controls' drag loops run `while (PumpWhileButtonDown()) ...`.
 bool PumpWhileButtonDown();
+// How long the primary button's press that the program saw at start (the
+// millisecond clock) has been or was held: the window system's own times once
+// it is released, so that a click the program was too busy to follow at once
+// is not taken for a long press; the clock since start otherwise.
+uint32_t PressHeldMilliseconds(uint32_t start);
 
 // The widget on its root's capture for the scope's life (on the main
 // window's root when it is in no window's tree).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/ui/backbone_requests.h"
+#include "app/ui/controls/control.h"
 #include "app/ui/guide_buttons.h"
 #include "app/ui/menu_bar.h"
 #include "app/ui/pane.h"
@@ -707,7 +708,7 @@ ResultCode CTN3PodManager::OnPodPressed(CTN3Pod* pod) {
         }
       }
     }
-    if (!long_press && pods::IsLongPress(plat::MillisecondClock() - start)) long_press = true;
+    if (!long_press && pods::IsLongPress(PressHeldMilliseconds(start))) long_press = true;
     if (!long_press) return kResultSuccess;
     ShowPodMenu(pod);
     return kResultHandled;
@@ -732,7 +733,7 @@ ResultCode CTN3PodManager::OnPodPressed(CTN3Pod* pod) {
     }
   }
   if (press.IsDragging()) return kResultHandled;
-  if (!pods::IsLongPress(plat::MillisecondClock() - start)) return kResultSuccess;
+  if (!pods::IsLongPress(PressHeldMilliseconds(start))) return kResultSuccess;
   ShowPodMenu(pod);
   return kResultHandled;
 }
