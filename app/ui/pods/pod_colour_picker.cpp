@@ -4,25 +4,36 @@
 #include <cmath>
 
 #include "app/ui/controls/borderless_button.h"
+#include "app/ui/pods/diamond_picker.h"
 #include "app/ui/pods/pod.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/pods/pod_picker_docking.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/menu_manager.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_messages.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/image_codec.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/image_widget.h"
+#include "framework/ui/rounded_rect_widget.h"
 
 using ui_backbone::Ask;
 using ui_backbone::Tell;
 
 namespace {
 
-constexpr uint32_t kMetallicBase = 0xE0u;
-constexpr int32_t kMetallicOpacity = 77;
+// The metallic ring's grey (light and dark shade) and how far its fill darkens it.
+constexpr uint32_t kMetallicLight = 0xFFu;
+constexpr uint32_t kMetallicDark = 0x60u;
+constexpr uint32_t kMetallicOpacity = 77;
+constexpr uint32_t kSurfaceHitOpacity = 128;
+constexpr uint32_t kLightBackground = 0xF0FFFFFFu;
+constexpr uint32_t kDarkBackground = 0xFE303030u;
+constexpr int32_t kSwatchMenu = 100009;
+constexpr Rect kDiamondRect{15, 15, 205, 205};
 
 
 // The widget's own picture at the widget's size, made (clear) when missing.
@@ -76,7 +87,33 @@ CTN3PodColourPicker::CTN3PodColourPicker() {
   deleteWhenClosed = 0;
 }
 
-CTN3PodColourPicker::~CTN3PodColourPicker() = default;
+// The diamond's widgets belong to the pane's tree.
+CTN3PodColourPicker::~CTN3PodColourPicker() { delete diamond_; }
+
+ResultCode CTN3PodColourPicker::CreateDiamond() {
+  if (diamond_ != nullptr) return kResultSuccess;
+  if (rootWidget == nullptr) return kResultCreateFailed;
+  auto* made = new CDiamondPicker();
+  const ResultCode created = made != nullptr ? made->Create(rootWidget, kDiamondRect, nullptr) : kResultOutOfMemory;
+  if (created != kResultSuccess || made->GetContainer() == nullptr) {
+    delete made;
+    if (CTN3UIManager* ui = GetAppUIManager()) ui->ReportErrorText(kResultCreateFailed, kNotMadeText);
+    return kResultCreateFailed;
+  }
+  diamond_ = made;
+  // Under the title, the swatch and the overlay, over the background.
+  if (background_ != nullptr) (void)rootWidget->MoveChildBefore(diamond_->GetContainer(), background_, 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::DiamondToColour(int32_t markers) {
+  if (diamond_ == nullptr) return kResultSuccess;
+  float hls[3] = {0.0f, 0.5f, 1.0f};
+  Ask(this, colour_picker_msg::kPrimaryHLS, hls);
+  const ResultCode drawn = diamond_->DrawDiamond(hls[0]);
+  if (markers != 0) (void)diamond_->PlaceMarkers(hls[0], hls[1], hls[2], 1);
+  return drawn;
+}
 
 ColourRecord CTN3PodColourPicker::CurrentColour() {
   ColourState state;
@@ -87,10 +124,11 @@ ColourRecord CTN3PodColourPicker::CurrentColour() {
 ResultCode CTN3PodColourPicker::Build(int32_t, int32_t) {
   if (rootWidget == nullptr) return kResultSuccess;
   using namespace colour_picker_id;
-  auto attach = [this](CWidget* widget) {
+  auto attach = [this](CWidget* widget, uint32_t name = 0) {
     if (widget == nullptr) return;
     auto* button = new CTN5BorderlessButton();
     if (button == nullptr) return;
+    if (name != 0) button->SetToolTipId(static_cast<int32_t>(name));
     // The pane's frame and content pass the widget's events down to it.
     widget->AddEventMask(widget->GetEventMask(), 1);
     if (button->Attach(widget, this, 0, 0, -1) != kResultSuccess || controls.Add(button) != kResultSuccess) {
@@ -103,18 +141,56 @@ ResultCode CTN3PodColourPicker::Build(int32_t, int32_t) {
   disc_ = rootWidget->FindById(kDisc);
   ring_ = rootWidget->FindById(kRing);
   overlay_ = rootWidget->FindById(kOverlay);
-  attach(rootWidget->FindById(kTitle));
-  attach(swatch_);
+  attach(rootWidget->FindById(kTitle), kTitleText);
+  attach(swatch_, kSwatchText);
   attach(metallic_);
   attach(disc_);
   attach(ring_);
   attach(overlay_);
+  // The surfaces are square widgets around quarter bands: only the band's
+  // own pixels take a press, so the ring is reached where the disc's square
+  // lies over it.
+  for (CWidget* surface : {metallic_, disc_, ring_}) {
+    if (surface != nullptr) surface->SetHitOpacity(kSurfaceHitOpacity);
+  }
   disc_marker_ = rootWidget->FindById(kDiscMarker);
   ring_marker_ = rootWidget->FindById(kRingMarker);
   if (disc_marker_ == nullptr || ring_marker_ == nullptr) return kResultOutOfMemory;
   CTN3UIManager* ui = GetAppUIManager();
   const int32_t mode = ui != nullptr ? ui->GetColourPickerMode() : pods::kDefaultPickerMode;
   SetMode(mode >= 0 && mode < pods::kPickerModes ? mode : pods::kDefaultPickerMode, 0);
+  if (ui != nullptr) {
+    const uint32_t tint = ui->GetInterfaceTint();
+    SyncToUIState(&tint, 0);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::OnShadeChanged(int32_t new_shade) {
+  shade_ = new_shade;
+  if (rootWidget == nullptr) return kResultSuccess;
+  const bool dark = new_shade != 0;
+  if (auto* background = dynamic_cast<CRoRectWidget*>(background_)) {
+    background->SetFillColour(dark ? kDarkBackground : kLightBackground, 1, 0);
+  }
+  if (auto* title = dynamic_cast<CCoWidget*>(rootWidget->FindById(colour_picker_id::kTitle))) {
+    title->SetColour(dark ? 0xFFFFFFFFu : 0xFF303030u, 0);
+  }
+  // The overlay takes the pane's own shade, its texts the other.
+  if (auto* overlay = dynamic_cast<CRoRectWidget*>(overlay_)) {
+    uint32_t fill = 0;
+    overlay->GetColour(&fill);
+    overlay->SetFillColour((fill & 0xFF000000u) | (dark ? 0x303030u : 0xFFFFFFu), 1, 0);
+  }
+  const uint32_t text = dark ? 0xFFFFFFFFu : 0xFF000000u;
+  if (overlay_ != nullptr) {
+    if (auto* label = dynamic_cast<CCoWidget*>(overlay_->GetChild(0))) label->SetColour(text, 0);
+  }
+  if (auto* note = dynamic_cast<CCoWidget*>(rootWidget->FindById(colour_picker_id::kOverlayNote))) {
+    note->SetColour(text, 0);
+  }
+  DrawMetallic(metallic_value_, 0);
+  rootWidget->InvalidateExtent(0);
   return kResultSuccess;
 }
 
@@ -142,24 +218,29 @@ ResultCode CTN3PodColourPicker::SetMode(int32_t mode, int32_t redraw) {
   for (CWidget* widget : {disc_, ring_, disc_marker_, ring_marker_}) {
     if (widget != nullptr) widget->SetVisible(surfaces, 0);
   }
+  ResultCode result = kResultSuccess;
   if (mode == pods::kDiamondMode) {
-    // The colour diamond is not among the program's widgets yet: the picker
-    // stays in its mode without a surface, as when the diamond cannot be made.
-    if (CTN3UIManager* ui = GetAppUIManager()) ui->ReportErrorText(kResultCreateFailed, kNotMadeText);
+    // Without a diamond the picker stays in its mode without a surface.
+    result = CreateDiamond();
+    if (diamond_ != nullptr) diamond_->GetContainer()->SetVisible(1, 0);
+  } else if (diamond_ != nullptr) {
+    diamond_->GetContainer()->SetVisible(0, 0);
   }
-  ResultCode result = RedrawDisc();
+  const ResultCode disc = RedrawDisc();
+  if (result == kResultSuccess) result = disc;
   const ResultCode ring = RedrawRing(1);
   if (result == kResultSuccess) result = ring;
   int32_t auto_trace = 0;
   Ask(this, colour_picker_msg::kTracingColours, &auto_trace);
   SetAutoTraceOverlay(auto_trace, 0);
   PlaceMarkers();
-  if (redraw != 0 && rootWidget != nullptr) rootWidget->InvalidateExtent(0);
+  if (redraw != 0 && rootWidget != nullptr) rootWidget->InvalidateExtent(1);
   return result;
 }
 
 ResultCode CTN3PodColourPicker::RedrawDisc() {
-  if (mode_ == pods::kDiamondMode || picture_ != 0 || disc_ == nullptr) return kResultSuccess;
+  if (mode_ == pods::kDiamondMode) return DiamondToColour(0);
+  if (picture_ != 0 || disc_ == nullptr) return kResultSuccess;
   CImage* image = OwnImage(disc_);
   if (image == nullptr) return kResultOutOfMemory;
   pods::DrawDiscBand(Row(image, 0), image->GetRowBytes() / 4, image->GetWidth(), image->GetHeight(), mode_,
@@ -179,7 +260,12 @@ ResultCode CTN3PodColourPicker::RedrawRing(int32_t) {
 }
 
 ResultCode CTN3PodColourPicker::PlaceMarkers() {
-  if (mode_ == pods::kDiamondMode) return kResultSuccess;
+  if (mode_ == pods::kDiamondMode) {
+    if (diamond_ == nullptr) return kResultSuccess;
+    float hls[3] = {0.0f, 0.5f, 1.0f};
+    Ask(this, colour_picker_msg::kPrimaryHLS, hls);
+    return diamond_->PlaceMarkers(hls[0], hls[1], hls[2], 1);
+  }
   const ColourRecord current = CurrentColour();
   const pods::MarkerValues values = pods::MarkerValuesOf(picture_ != 0 ? 1 : mode_, current);
   if (disc_ != nullptr && disc_marker_ != nullptr) {
@@ -199,8 +285,10 @@ ResultCode CTN3PodColourPicker::PlaceMarkers() {
   return kResultSuccess;
 }
 
-ResultCode CTN3PodColourPicker::DrawMetallic(float value, int32_t) {
+ResultCode CTN3PodColourPicker::DrawMetallic(float value, int32_t animate) {
+  metallic_value_ = value;
   if (metallic_ == nullptr) return kResultSuccess;
+  const uint32_t base = shade_ != 0 ? kMetallicDark : kMetallicLight;
   CImage* image = OwnImage(metallic_);
   if (image == nullptr) return kResultOutOfMemory;
   const int32_t w = image->GetWidth();
@@ -220,11 +308,12 @@ ResultCode CTN3PodColourPicker::DrawMetallic(float value, int32_t) {
       const float d = std::sqrt(static_cast<float>(d2));
       const uint32_t cover = pods::MetallicCover(pods::PickerAngle(w, h, x, y), d, w, value);
       // The fill darkens the ring by up to the effect's opacity.
-      const uint32_t grey = kMetallicBase - kMetallicBase * cover * kMetallicOpacity / (255u * 255u);
+      const uint32_t grey = base - base * cover * kMetallicOpacity / (255u * 255u);
       row[x] = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
     }
   }
   Changed(metallic_);
+  if (animate != 0) metallic_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
@@ -237,11 +326,14 @@ ResultCode CTN3PodColourPicker::SetAutoTraceOverlay(int32_t flag, int32_t redraw
       if (widget != nullptr) widget->SetVisible(covered ? 0 : 1, 0);
     }
     if (!covered && picture_ != 0 && disc_marker_ != nullptr) disc_marker_->SetVisible(0, 0);
+  } else if (diamond_ != nullptr) {
+    // Covered, the diamond's pieces go and the overlay stands in their place.
+    diamond_->GetContainer()->SetVisible(covered ? 0 : 1, 0);
   }
   if (overlay_ != nullptr) overlay_->SetVisible(covered ? 1 : 0, 0);
   if (rootWidget != nullptr) {
     if (CWidget* note = rootWidget->FindById(colour_picker_id::kOverlayNote)) note->SetVisible(covered ? 1 : 0, 0);
-    if (redraw != 0) rootWidget->InvalidateExtent(0);
+    if (redraw != 0) rootWidget->InvalidateExtent(1);
   }
   return kResultSuccess;
 }
@@ -250,7 +342,9 @@ ResultCode CTN3PodColourPicker::SetSwatch(uint32_t colour, int32_t redraw) {
   if (swatch_ == nullptr) return kResultSuccess;
   if (colour == 0) Ask(this, colour_picker_msg::kPrimaryARGB, &colour);
   SetWidgetColour(swatch_, colour | 0xFF000000u);
-  if (redraw != 0) swatch_->InvalidateExtent(0);
+  // Marked alone, the change would wait for some other part of the window
+  // to be drawn.
+  if (redraw != 0) swatch_->InvalidateExtent(1);
   return kResultSuccess;
 }
 
@@ -421,6 +515,13 @@ ResultCode CTN3PodColourPicker::OnButton(CTN3Control* control, Point) {
     if (window == nullptr) Dismiss(1, 1, kPaneResultCancel);
     return kResultHandled;
   }
+  if (id == colour_picker_id::kSwatch) {
+    CTN3MenuInfo menu;
+    menu.menu_resource_id = kSwatchMenu;
+    menu.anchor_widget = swatch_;
+    ShowControlMenu(menu, this);
+    return kResultHandled;
+  }
   if (id == colour_picker_id::kOverlay) {
     if (CTN3UIManager* ui = GetAppUIManager()) {
       const CommandId command = FindCommandIdByName(vCString(u"CID_SetAutoTrace"));
@@ -459,6 +560,10 @@ ResultCode CTN3PodColourPicker::OnMessage(uint32_t message, vCCmdTarget* sender,
         if (const float* value = PointerFromParam<float>(low, high)) return DrawMetallic(*value, 1);
       }
       return kResultSuccess;
+    case ui_msg::kInterfaceClosing:
+      DestroyWidgets();
+      background_ = swatch_ = metallic_ = disc_ = ring_ = disc_marker_ = ring_marker_ = overlay_ = nullptr;
+      return kResultHandled;
     case kLoadPicture:
       return LoadPicture(PointerFromParam<vCStream>(low, high));
     case kSetPicture:

@@ -19,6 +19,7 @@
 #include "app/ui/pods/pod_geometry.h"
 #include "framework/core/colour_record.h"
 
+class CDiamondPicker;
 class CImage;
 class vCStream;
 
@@ -49,6 +50,7 @@ inline constexpr uint32_t kColourChanged = 0xFF001186u;
 inline constexpr uint32_t kColourState = 0xFF001187u;
 inline constexpr uint32_t kPrimaryColour = 0xFF001188u;
 inline constexpr uint32_t kPrimaryRGB = 0xFF001189u;
+inline constexpr uint32_t kPrimaryHLS = 0xFF00118Au;
 inline constexpr uint32_t kPrimaryARGB = 0xFF00118Cu;
 }  // namespace colour_picker_msg
 
@@ -58,6 +60,8 @@ class CTN3PodColourPicker : public CTN5Pane {
   static constexpr uint32_t kPictureNotShownText = 0xB2D05EF2u;
   static constexpr uint32_t kPictureNotScaledText = 0xB2D05EF7u;
   static constexpr uint32_t kNotMadeText = 0xB2D05ED7u;
+  static constexpr uint32_t kTitleText = 0xB2D05F17u;
+  static constexpr uint32_t kSwatchText = 0xB2D05F1Cu;
 
   CTN3PodColourPicker();
   ~CTN3PodColourPicker() override;
@@ -69,6 +73,7 @@ class CTN3PodColourPicker : public CTN5Pane {
   ResultCode OnButton(CTN3Control* control, Point point) override;
   ResultCode OnControlNotice(CTN3Control* control, int64_t parameter) override;
   ResultCode OnClosed() override;
+  ResultCode OnShadeChanged(int32_t new_shade) override;
 
   ResultCode SetMode(int32_t mode, int32_t redraw);
   int32_t GetMode() const { return mode_; }
@@ -82,6 +87,9 @@ class CTN3PodColourPicker : public CTN5Pane {
   // The disc shows the picture (scaled to the disc) for sampling.
   ResultCode SetPicture(CImage* image);
   ResultCode LoadPicture(vCStream* stream);
+  // The colour diamond of mode 6 in the pane's root, made once.
+  ResultCode CreateDiamond();
+  CDiamondPicker* GetDiamond() const { return diamond_; }
 
   // One pick at a point of the disc, the ring or the metallic ring (widget
   // coordinates), against the colour state read when the press began.
@@ -103,6 +111,8 @@ class CTN3PodColourPicker : public CTN5Pane {
   // The ring's mode: lightness while a picture shows.
   int32_t RingMode() const { return picture_ != 0 ? 1 : mode_; }
   ColourRecord CurrentColour();
+  // The diamond drawn in the current hue, its marks placed when asked.
+  ResultCode DiamondToColour(int32_t markers);
 
   CWidget* background_ = nullptr;
   CWidget* swatch_ = nullptr;
@@ -114,8 +124,11 @@ class CTN3PodColourPicker : public CTN5Pane {
   CWidget* overlay_ = nullptr;
   int32_t mode_ = pods::kDefaultPickerMode;
   int32_t picture_ = 0;
+  int32_t shade_ = 0;
+  float metallic_value_ = 0.0f;
   // A press in phases: where it is, and the colour state it works on.
   Surface phase_surface_ = Surface::kNone;
   Point last_point_{-1, -1};
   ColourState state_;
+  CDiamondPicker* diamond_ = nullptr;
 };

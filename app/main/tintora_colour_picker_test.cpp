@@ -1,0 +1,109 @@
+// The colour picker on the running program, as a painter uses it: a first
+// start shows it docked in the bottom-right corner; a click on its disc
+// picks a colour, which its swatch shows and the next stroke paints with.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::BlankCanvasPixels;
+using program_test::ClickAt;
+using program_test::DragAlongRow;
+using program_test::ProgramOnDesktop;
+using program_test::SettledMainWindowPixels;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+// The docked picker's layout (250 by 250) in the bottom-right corner of the
+// window: its swatch, and its disc (200 by 200 in the corner).
+constexpr int kPickerLeft = kWidth - 250;
+constexpr int kPickerTop = kHeight - 250;
+constexpr int kSwatchX = kPickerLeft + 27;
+constexpr int kSwatchY = kPickerTop + 51;
+// Half way out along the disc's values, 0.65 of the way round from its
+// bottom edge: a colour far from the first start's in every mode.
+constexpr int kDiscX = kWidth - 1 - 77;
+constexpr int kDiscY = kHeight - 1 - 126;
+
+uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+}
+
+int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFFu); }
+
+int Distance(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (const int shift : {0, 8, 16}) most = std::max(most, std::abs(Channel(a, shift) - Channel(b, shift)));
+  return most;
+}
+
+// The mean colour of the pixels a stroke changed along its middle: the
+// paint as the canvas shows it, its relief lighting averaged out.
+uint32_t StrokeColour(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int y) {
+  int64_t sums[3] = {0, 0, 0};
+  int64_t n = 0;
+  for (int row = y - 3; row <= y + 3; ++row) {
+    for (int x = 450; x < 650; ++x) {
+      if (Distance(At(before, x, row), At(after, x, row)) < 24) continue;
+      for (int c = 0; c < 3; ++c) sums[c] += Channel(At(after, x, row), 16 - 8 * c);
+      ++n;
+    }
+  }
+  if (n < 200) return 0;
+  return (static_cast<uint32_t>(sums[0] / n) << 16) | (static_cast<uint32_t>(sums[1] / n) << 8) |
+         static_cast<uint32_t>(sums[2] / n);
+}
+
+TEST_F(ProgramOnDesktop, AColourPickedInTheColourPickerIsTheColourTheNextStrokePaints) {
+  tintora_test::TempFolder folder("colour_picker");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
+  const uint32_t first_swatch = At(blank, kSwatchX, kSwatchY) & 0xFFFFFFu;
+
+  // A stroke in the colour of a first start.
+  DragAlongRow(main_window, 300, 400, 30);
+  const std::vector<uint32_t> first = SettledMainWindowPixels(main_window);
+  const uint32_t first_paint = StrokeColour(blank, first, 300);
+  ASSERT_NE(first_paint, 0u) << "the first stroke";
+  EXPECT_LT(Distance(first_paint, first_swatch), 60) << std::hex << first_paint << " " << first_swatch;
+
+  // A click on the disc: the swatch shows the colour picked.
+  ClickAt(main_window, kDiscX, kDiscY);
+  const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);
+  const uint32_t swatch = At(picked, kSwatchX, kSwatchY) & 0xFFFFFFu;
+  EXPECT_GT(Distance(swatch, first_swatch), 60) << "a new colour: " << std::hex << first_swatch << " then " << swatch;
+
+  // The next stroke paints with it, not with the first colour.
+  DragAlongRow(main_window, 500, 400, 30);
+  const std::vector<uint32_t> second = SettledMainWindowPixels(main_window);
+  const uint32_t second_paint = StrokeColour(picked, second, 500);
+  ASSERT_NE(second_paint, 0u) << "the second stroke";
+  EXPECT_LT(Distance(second_paint, swatch), 60) << std::hex << second_paint << " " << swatch;
+  EXPECT_GT(Distance(second_paint, first_paint), 60) << std::hex << second_paint << " " << first_paint;
+
+  EXPECT_FALSE(program.HasEnded());
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+}  // namespace
