@@ -385,6 +385,24 @@ TINTORA_AVX2 int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPix
 
 namespace {
 
+// One pixel of the turned face, exactly as the pixel form draws it.
+CPixel ResamplePixel(const ShinyResampleSetup& setup, double dy, int32_t x) {
+  const double dx = x + 0.5 - setup.centre_x;
+  const double sx = setup.origin_x + (dx * setup.c - dy * setup.s) * setup.inverse_scale;
+  const double sy = setup.origin_y + (dx * setup.s + dy * setup.c) * setup.inverse_scale;
+  if (sx < -1.0 || sy < -1.0 || sx > setup.width - 1 || sy > setup.height - 1) return 0;
+  const int32_t fx16 = static_cast<int32_t>(std::floor(sx * 65536.0));
+  const int32_t fy16 = static_cast<int32_t>(std::floor(sy * 65536.0));
+  const int32_t px = fx16 >> 16, py = fy16 >> 16;
+  const auto at = [&](int32_t ax, int32_t ay) -> CPixel {
+    return (ax >= 0 && ay >= 0 && ax < setup.width && ay < setup.height) ? setup.shaded[ay * setup.stride + ax] : 0;
+  };
+  const CPixel tl = at(px, py), tr = at(px + 1, py), bl = at(px, py + 1), br = at(px + 1, py + 1);
+  if (((tl | tr | bl | br) & 0xFF000000u) == 0) return 0;
+  return BilinearARGB(tl, tr, bl, br, static_cast<uint32_t>((fx16 >> 8) & 255),
+                      static_cast<uint32_t>((fy16 >> 8) & 255));
+}
+
 // One 8-bit channel moved from a toward b by w / 256, rounded to nearest
 // either way (the bilinear mix's step), in words: a -+ ((|b - a| w + 127) >> 8).
 TINTORA_AVX2_INLINE __m256i Toward16(__m256i a, __m256i b, __m256i w) {
@@ -480,21 +498,114 @@ TINTORA_AVX2 void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double d
     }
   }
   // The last few as the pixel form does them.
-  for (; x < right; ++x) {
-    const double dx = x + 0.5 - setup.centre_x;
-    const double sx = setup.origin_x + (dx * setup.c - dy * setup.s) * setup.inverse_scale;
-    const double sy = setup.origin_y + (dx * setup.s + dy * setup.c) * setup.inverse_scale;
-    dest[x] = 0;
-    if (sx < -1.0 || sy < -1.0 || sx > setup.width - 1 || sy > setup.height - 1) continue;
-    const int32_t fx16 = static_cast<int32_t>(std::floor(sx * 65536.0));
-    const int32_t fy16 = static_cast<int32_t>(std::floor(sy * 65536.0));
-    const int32_t px = fx16 >> 16, py = fy16 >> 16;
-    const auto at = [&](int32_t ax, int32_t ay) -> CPixel {
-      return (ax >= 0 && ay >= 0 && ax < setup.width && ay < setup.height) ? setup.shaded[ay * setup.stride + ax] : 0;
-    };
-    const CPixel tl = at(px, py), tr = at(px + 1, py), bl = at(px, py + 1), br = at(px + 1, py + 1);
-    if (((tl | tr | bl | br) & 0xFF000000u) == 0) continue;
-    dest[x] = BilinearARGB(tl, tr, bl, br, static_cast<uint32_t>((fx16 >> 8) & 255),
-                           static_cast<uint32_t>((fy16 >> 8) & 255));
+  for (; x < right; ++x) dest[x] = ResamplePixel(setup, dy, x);
+}
+
+namespace {
+
+// Toward16 in 32 words: eight pixels.
+TINTORA_AVX512_INLINE __m512i Toward32(__m512i a, __m512i b, __m512i w) {
+  const __m512i diff = _mm512_sub_epi16(b, a);
+  const __m512i delta = _mm512_srli_epi16(
+      _mm512_add_epi16(_mm512_mullo_epi16(_mm512_abs_epi16(diff), w), _mm512_set1_epi16(127)), 8);
+  return _mm512_mask_sub_epi16(_mm512_add_epi16(a, delta), _mm512_movepi16_mask(diff), a, delta);
+}
+
+// Each of eight 32-bit lanes spread into the four words of its pixel.
+TINTORA_AVX512_INLINE __m512i Spread8(__m256i lanes) {
+  const __m512i pick = _mm512_set_epi16(14, 14, 14, 14, 12, 12, 12, 12, 10, 10, 10, 10, 8, 8, 8, 8, 6, 6, 6, 6, 4, 4,
+                                        4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+  return _mm512_permutexvar_epi16(pick, _mm512_castsi256_si512(lanes));
+}
+
+// AVX-512 brings fused multiply-adds, which the compiler would fuse these
+// into; the rounding-mode forms keep every product and sum rounded on its
+// own, as the pixel form rounds them.
+TINTORA_AVX512_INLINE __m512d Mul8(__m512d a, __m512d b) { return _mm512_mask_mul_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }
+TINTORA_AVX512_INLINE __m512d Add8(__m512d a, __m512d b) { return _mm512_mask_add_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }
+TINTORA_AVX512_INLINE __m512d Sub8(__m512d a, __m512d b) { return _mm512_mask_sub_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }
+
+TINTORA_AVX512_INLINE __m512d Floor8(__m512d v) {
+  return _mm512_roundscale_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+}  // namespace
+
+// Eight pixels at a time. Where all four neighbours of a pixel lie inside the
+// shaded picture, each pair side by side is one 64-bit load, so that two
+// gathers fetch the corners of all eight; pixels by the picture's edges (a
+// thin ring) and pixels over corners of unequal alpha go as the pixel form.
+TINTORA_AVX512 void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, double dy, int32_t left, int32_t right,
+                                           CPixel* dest) {
+  const __m512d centre = _mm512_set1_pd(setup.centre_x);
+  const __m512d c = _mm512_set1_pd(setup.c), s = _mm512_set1_pd(setup.s), inv = _mm512_set1_pd(setup.inverse_scale);
+  const __m512d ox = _mm512_set1_pd(setup.origin_x), oy = _mm512_set1_pd(setup.origin_y);
+  const __m512d dys = Mul8(_mm512_set1_pd(dy), s), dyc = Mul8(_mm512_set1_pd(dy), c);
+  const __m512d low = _mm512_set1_pd(-1.0), high_x = _mm512_set1_pd(setup.width - 1);
+  const __m512d high_y = _mm512_set1_pd(setup.height - 1);
+  const __m512d half = _mm512_set1_pd(0.5), fixed = _mm512_set1_pd(65536.0);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255);
+  const __m256i last_x = _mm256_set1_epi32(setup.width - 1), last_y = _mm256_set1_epi32(setup.height - 1);
+  const __m256i stride = _mm256_set1_epi32(setup.stride);
+  const auto* base = reinterpret_cast<const long long*>(setup.shaded);
+  int32_t x = left;
+  for (; x + 8 <= right; x += 8) {
+    const __m512d dx = Sub8(Add8(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(x), lanes)), half), centre);
+    const __m512d sx = Add8(ox, Mul8(Sub8(Mul8(dx, c), dys), inv));
+    const __m512d sy = Add8(oy, Mul8(Add8(Mul8(dx, s), dyc), inv));
+    const __mmask8 in = _mm512_cmp_pd_mask(sx, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask(sy, low, _CMP_GE_OQ) &
+                        _mm512_cmp_pd_mask(sx, high_x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(sy, high_y, _CMP_LE_OQ);
+    if (in == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x), zero);
+      continue;
+    }
+    // Lanes outside take 0, as their fraction and corners are not used.
+    const __m256i fx16 = _mm256_maskz_mov_epi32(in, _mm512_cvttpd_epi32(Floor8(Mul8(sx, fixed))));
+    const __m256i fy16 = _mm256_maskz_mov_epi32(in, _mm512_cvttpd_epi32(Floor8(Mul8(sy, fixed))));
+    const __m256i ix = _mm256_srai_epi32(fx16, 16), iy = _mm256_srai_epi32(fy16, 16);
+    const __mmask8 interior = in & _mm256_cmpge_epi32_mask(ix, zero) & _mm256_cmplt_epi32_mask(ix, last_x) &
+                              _mm256_cmpge_epi32_mask(iy, zero) & _mm256_cmplt_epi32_mask(iy, last_y);
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
+    const __m512i top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, at, base, 4);
+    const __m512i bottom =
+        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, _mm256_add_epi32(at, stride), base, 4);
+    const __m256i tl = _mm512_cvtepi64_epi32(top), tr = _mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32));
+    const __m256i bl = _mm512_cvtepi64_epi32(bottom), br = _mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32));
+    const __m256i a0 = _mm256_srli_epi32(tl, 24), a1 = _mm256_srli_epi32(tr, 24);
+    const __m256i a2 = _mm256_srli_epi32(bl, 24), a3 = _mm256_srli_epi32(br, 24);
+    const __mmask8 drawn =
+        interior & _mm256_cmpneq_epi32_mask(_mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(a2, a3)), zero);
+    const __mmask8 equal =
+        _mm256_cmpeq_epi32_mask(a0, a1) & _mm256_cmpeq_epi32_mask(a0, a2) & _mm256_cmpeq_epi32_mask(a0, a3);
+    const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fx16, 8), byte);
+    const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fy16, 8), byte);
+    const __m512i fx = Spread8(wx), fy = Spread8(wy);
+    const __m512i upper = Toward32(_mm512_cvtepu8_epi16(tl), _mm512_cvtepu8_epi16(tr), fx);
+    const __m512i lower = Toward32(_mm512_cvtepu8_epi16(bl), _mm512_cvtepu8_epi16(br), fx);
+    const __m256i mixed = _mm512_cvtepi16_epi8(Toward32(upper, lower, fy));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x), _mm256_maskz_mov_epi32(drawn & equal, mixed));
+    // Unequal alphas take the pixel form's weighted mix; the edge ring the
+    // pixel form whole.
+    const unsigned weighted = drawn & ~equal;
+    const unsigned ring = in & ~interior;
+    if ((weighted | ring) != 0) {
+      alignas(32) uint32_t corners[4][8], fractions[2][8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[0]), tl);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[1]), tr);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[2]), bl);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[3]), br);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fractions[0]), wx);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fractions[1]), wy);
+      for (int lane = 0; lane < 8; ++lane) {
+        if ((weighted >> lane & 1) != 0) {
+          dest[x + lane] = BilinearARGB(corners[0][lane], corners[1][lane], corners[2][lane], corners[3][lane],
+                                        fractions[0][lane], fractions[1][lane]);
+        } else if ((ring >> lane & 1) != 0) {
+          dest[x + lane] = ResamplePixel(setup, dy, x + lane);
+        }
+      }
+    }
   }
+  for (; x < right; ++x) dest[x] = ResamplePixel(setup, dy, x);
 }

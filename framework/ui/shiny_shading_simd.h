@@ -78,3 +78,5 @@ struct ShinyResampleSetup {
   double inverse_scale = 1;
 };
 void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double dy, int32_t left, int32_t right, CPixel* dest);
+// The same eight pixels at a time, on AVX-512.
+void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, double dy, int32_t left, int32_t right, CPixel* dest);

@@ -413,7 +413,11 @@ ResultCode CShinyWidget::Shade() {
     // pixel for pixel instead of half a pixel blurred.
     const double dy = Y + 0.5 - centre_y;
     if (resample_vectors) {
-      ShinyResampleRowAvx2(resample, dy, left, right, dest);
+      if (CurrentRowTarget() >= kRowAvx512) {
+        ShinyResampleRowAvx512(resample, dy, left, right, dest);
+      } else {
+        ShinyResampleRowAvx2(resample, dy, left, right, dest);
+      }
       continue;
     }
     for (int32_t X = left; X < right; ++X) {

@@ -189,7 +189,8 @@ TEST(ShinyWidget, HeightsRebuildOnlyWhenTheSourceChanges) {
   EXPECT_EQ(widget.GetTypeTag(), WidgetTypeTag::kShinyWidget);
 }
 
-// The vector form of the shading against the pixel form, pixel for pixel:
+// The vector forms of the shading and of the turned, scaled resampling
+// against the pixel form, pixel for pixel:
 // a shape of mixed colours with soft edges and holes, under settings that
 // reach every step (the bulge, a reflection, dark and non-metallic lights,
 // light hard enough to spill and to whiten, sums past 2^28 and below 0, an
