@@ -699,6 +699,20 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
     return display.GetRow(y)[x];
   };
 
+  // The shadow's alpha at view (x, y), taken at the point in the unrotated
+  // view space.
+  auto shadowAlphaAt = [&](int32_t x, int32_t y) -> uint32_t {
+    const double ux = (x - mx) * ca - (y - my) * sa + mx;
+    const double uy = (x - mx) * sa + (y - my) * ca + my;
+    return ShadowAlphaAtF(ux, uy);
+  };
+  // Paint p over the shadow of that alpha over what lies under the canvas,
+  // drawn under target.
+  auto compose = [&](CPixel target, CPixel p, CPixel under, uint32_t alpha) -> CPixel {
+    if (alpha != 0) under = Over16((shadowColour & 0x00FFFFFFu) | (alpha << 24), under);
+    const CPixel result = Over16(target, Over16(p, under));
+    return Alpha(result) > 0 ? result : target;
+  };
   // The pixel at view (x, y) reading the display at (sx, sy) in 16.16, drawn
   // under what the view holds there.
   auto shade = [&](int32_t x, int32_t y, int64_t sx, int64_t sy, CPixel target) -> CPixel {
@@ -762,15 +776,7 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
     CPixel under = 0;
     if (background != 0)
       under = usePattern ? TintByPattern(b, PatternPixel(&pattern, x - band.left, y - band.top)) : b;
-    if (shadow != 0) {
-      // The point in the unrotated view space.
-      const double ux = (x - mx) * ca - (y - my) * sa + mx;
-      const double uy = (x - mx) * sa + (y - my) * ca + my;
-      const uint32_t alpha = ShadowAlphaAtF(ux, uy);
-      if (alpha != 0) under = Over16((shadowColour & 0x00FFFFFFu) | (alpha << 24), under);
-    }
-    const CPixel result = Over16(target, Over16(p, under));
-    return Alpha(result) > 0 ? result : target;
+    return compose(target, p, under, shadow != 0 ? shadowAlphaAt(x, y) : 0);
   };
 
   // The row form: pixels whose four display pixels lie inside and are
@@ -782,16 +788,32 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
   CMemBlockT<CPixel> scratch;
   const bool halves = box && boxStep == 2 * 65536;
   const bool rows = CurrentRowTarget() != kRowReference && haveDisplay && !dynamic && (halves || !box) &&
-                    scratch.SetSize(n * 11, 0);
-  CPixel* const quad[4] = {scratch.data, scratch.data + n, scratch.data + 2 * n, scratch.data + 3 * n};
-  CPixel* const computed = scratch.data + 4 * n;
-  auto* const weightsX = reinterpret_cast<Weights4*>(scratch.data + 5 * n);
-  auto* const weightsY = weightsX + n;
-  auto* const alone = reinterpret_cast<int32_t*>(weightsY + n);
+                    scratch.SetSize(n * 3, 0);
+  CPixel* const computed = scratch.data;
+  auto* const alone = reinterpret_cast<int32_t*>(computed + n);
   CPixel* const held = reinterpret_cast<CPixel*>(alone + n);
   const bool cleared = shadow != 0;
   // Only the pixel-by-pixel form has the band cleared before it draws.
   const bool unclearedBand = cleared && CurrentRowTarget() != kRowReference;
+  const int32_t mix = halves ? view_rows::kTurnedHalves : linear ? view_rows::kTurnedLinear : view_rows::kTurnedSmooth;
+  // Whether the display gives no paint at all at (sx, sy), as shade reads it.
+  auto readsNothing = [&](int64_t sx, int64_t sy) {
+    const int32_t ix = static_cast<int32_t>(sx >> 16);
+    const int32_t iy = static_cast<int32_t>(sy >> 16);
+    if (box) {
+      const int32_t x1 = static_cast<int32_t>((sx + boxStep) >> 16);
+      const int32_t y1 = static_cast<int32_t>((sy + boxStep) >> 16);
+      return !(std::min(x1, W) > std::max(ix, 0) && std::min(y1, H) > std::max(iy, 0));
+    }
+    return !(ix >= -1 && iy >= -1 && ix < W && iy < H);
+  };
+  // Drawn under nothing over the plain background, a pixel without paint is
+  // one of 256, by the shadow's alpha there.
+  const bool byAlpha = rows && cleared && !usePattern;
+  CPixel bareByAlpha[256];
+  if (byAlpha) {
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) bareByAlpha[alpha] = compose(0, 0, background != 0 ? b : 0, alpha);
+  }
 
   for (int32_t y = band.top; y < band.bottom; ++y) {
     CPixel* out = nav.GetRow(y - band.top);
@@ -807,53 +829,25 @@ ResultCode CCanvasDirtyRectUpdater::DrawRotated(const Rect& r, CImage* view, int
       }
       continue;
     }
+    const view_rows::TurnedWalk walk{display.GetRow(0), display.GetStride(), W, H, sx, sy, dxCol, dyCol};
     int32_t lone = 0;
-    for (int32_t i = 0; i < n; ++i, sx += dxCol, sy += dyCol) {
-      const int32_t ix = static_cast<int32_t>(sx >> 16);
-      const int32_t iy = static_cast<int32_t>(sy >> 16);
-      // Both the mix and the half zoom's block read cells ix, ix + 1 of
-      // rows iy, iy + 1.
-      bool gathered = ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H;
-      if (gathered) {
-        const CPixel* r0 = display.GetRow(iy) + ix;
-        const CPixel* r1 = display.GetRow(iy + 1) + ix;
-        quad[0][i] = r0[0];
-        quad[1][i] = r0[1];
-        quad[2][i] = r1[0];
-        quad[3][i] = r1[1];
-        gathered = (r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u;
-        if (!box) {
-          const uint32_t fxw = static_cast<uint32_t>(sx & 0xFFFF);
-          const uint32_t fyw = static_cast<uint32_t>(sy & 0xFFFF);
-          weightsX[i] = view_rows::MakeWeights4(linear ? (fxw >> 8) : Smoothstep(fxw));
-          weightsY[i] = view_rows::MakeWeights4(linear ? (fyw >> 8) : Smoothstep(fyw));
-        }
-      } else {
-        quad[0][i] = quad[1][i] = quad[2][i] = quad[3][i] = 0;
-        weightsX[i] = weightsY[i] = view_rows::MakeWeights4(0);
-      }
-      if (!gathered) {
-        held[lone] = out[i];
-        alone[lone++] = i;
-      }
-    }
-    if (box) {
-      view_rows::MeanOfFourRow(quad[0], quad[1], quad[2], quad[3], computed, n);
-    } else {
-      view_rows::BilinearRow(quad[0], quad[1], quad[2], quad[3], weightsX, weightsY, computed, n);
-    }
     if (cleared) {
-      std::copy_n(computed, n, out);
+      view_rows::TurnedRow(walk, mix, out, alone, &lone, n);
     } else {
+      view_rows::TurnedRow(walk, mix, computed, alone, &lone, n);
+      for (int32_t k = 0; k < lone; ++k) held[k] = out[alone[k]];
       for (int32_t i = 0; i < n; ++i) out[i] = UnderExisting(out[i], computed[i]);
     }
     // The rest, at the positions the walk along the row gives them.
-    int64_t sx0 = 0;
-    int64_t sy0 = 0;
-    sourceAt(band.left, y, &sx0, &sy0);
     for (int32_t k = 0; k < lone; ++k) {
       const int32_t i = alone[k];
-      out[i] = shade(band.left + i, y, sx0 + i * dxCol, sy0 + i * dyCol, cleared ? 0u : held[k]);
+      const int64_t ax = sx + i * dxCol;
+      const int64_t ay = sy + i * dyCol;
+      if (byAlpha && readsNothing(ax, ay)) {
+        out[i] = bareByAlpha[shadowAlphaAt(band.left + i, y)];
+      } else {
+        out[i] = shade(band.left + i, y, ax, ay, cleared ? 0u : held[k]);
+      }
     }
   }
   if (shadow != 0) {

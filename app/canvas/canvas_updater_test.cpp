@@ -367,6 +367,8 @@ TEST(CanvasUpdater, EveryRowFormDrawsThePixelsOfThePixelByPixelForm) {
       {0.7f, 0.0f, 1, 0, 0, 1, 1, 0, Rect{20, 20, 125, 97}},
       {1.0f, 0.1f, 0, 0, 0, 1, 1, 0, centred},
       {1.0f, 0.37f, 1, 0, 1, 0, 1, 1, centred},
+      {1.0f, 0.3f, 0, 0, 0, 1, 0, 0, centred},
+      {0.5f, 0.7f, 1, 0, 1, 1, 1, 0, Rect{30, 50, 105, 105}},
       {0.5f, 0.1f, 0, 0, 0, 1, 1, 0, Rect{40, 30, 115, 85}},
       {0.5f, 0.9f, 0, 1, 0, 0, 1, 0, Rect{40, 30, 115, 85}},
       {0.4f, 0.2f, 0, 0, 0, 1, 1, 0, Rect{40, 30, 100, 74}},

@@ -56,6 +56,44 @@ constexpr int32_t kChunk = 4;
     }                                                                     \
   } while (0)
 
+// Eight pixels of a turned row: their positions and words in 32-bit lanes.
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+typedef uint16_t Halves16 __attribute__((vector_size(32)));
+
+constexpr int32_t kTurnedChunk = 8;
+
+// Smoothstep32 lane by lane.
+#define TURNED_SMOOTHSTEP(f)                                   \
+  ({                                                           \
+    const Words8 f_ = (f);                                     \
+    const Words8 f2_ = (f_ * f_) >> 16;                        \
+    const Words8 g_ = 0x18000u - f_;                           \
+    (f2_ * (g_ >> 7) + ((f2_ * (g_ & 127u)) >> 7)) >> 16;      \
+  })
+// The weights of pixels 0-3 (or 4-7) of the eight, each in its pixel's four
+// channel lanes. The mix goes four pixels at a time, in 256-bit vectors that
+// every form has whole.
+#define TURNED_SPREAD(w, first)                                                                   \
+  ({                                                                                              \
+    Halves16 h_;                                                                                  \
+    const Words8 w_ = (w);                                                                        \
+    std::memcpy(&h_, &w_, sizeof h_);                                                             \
+    static_cast<Lanes4>(__builtin_shufflevector(h_, h_, first, first, first, first, first + 2, first + 2, \
+                                                first + 2, first + 2, first + 4, first + 4, first + 4, \
+                                                first + 4, first + 6, first + 6, first + 6, first + 6)); \
+  })
+
+// Pixels h to h + 3 of the eight mixed from their pairs in p, q (upper)
+// and r, t (lower) by the spread weights x and y, to out.
+#define TURNED_FOUR(p, q, r, t, h, x, y, out)                                           \
+  do {                                                                                  \
+    const Lanes4 weightX_ = (x);                                                        \
+    const Lanes4 top_ = VIEW_MOVE(VIEW_LOAD((p) + (h)), VIEW_LOAD((q) + (h)), weightX_);    \
+    const Lanes4 bottom_ = VIEW_MOVE(VIEW_LOAD((r) + (h)), VIEW_LOAD((t) + (h)), weightX_); \
+    VIEW_STORE((out) + (h), VIEW_MOVE(top_, bottom_, (y)));                             \
+  } while (0)
+
 }  // namespace
 
 namespace view_rows {
@@ -127,49 +165,82 @@ TINTORA_ROW_FORMS(MoveRowTowardBy, (const CPixel* a, const CPixel* b, uint32_t w
                     VIEW_ROWS(count, tail, chunk);
                   })
 
-TINTORA_ROW_FORMS(BilinearRow,
-                  (const CPixel* a, const CPixel* b, const CPixel* c, const CPixel* d, const Weights4* wx,
-                   const Weights4* wy, CPixel* out, int32_t count),
-                  (a, b, c, d, wx, wy, out, count), {
-                    auto mix = [&](const CPixel* pa, const CPixel* pb, const CPixel* pc, const CPixel* pd,
-                                   const Weights4* px, const Weights4* py, CPixel* po) __attribute__((always_inline)) {
-                      const Lanes4 x = VIEW_WEIGHTS(px);
-                      const Lanes4 top = VIEW_MOVE(VIEW_LOAD(pa), VIEW_LOAD(pb), x);
-                      const Lanes4 bottom = VIEW_MOVE(VIEW_LOAD(pc), VIEW_LOAD(pd), x);
-                      const Lanes4 m = VIEW_MOVE(top, bottom, VIEW_WEIGHTS(py));
-                      VIEW_STORE(po, m);
-                    };
-                    auto chunk = [&](int32_t i) __attribute__((always_inline)) {
-                      mix(a + i, b + i, c + i, d + i, wx + i, wy + i, out + i);
-                    };
-                    auto tail = [&](int32_t i, int32_t left) __attribute__((always_inline)) {
-                      CPixel pa[kChunk] = {}, pb[kChunk] = {}, pc[kChunk] = {}, pd[kChunk] = {}, po[kChunk];
-                      Weights4 px[kChunk] = {}, py[kChunk] = {};
-                      std::memcpy(pa, a + i, sizeof(CPixel) * left);
-                      std::memcpy(pb, b + i, sizeof(CPixel) * left);
-                      std::memcpy(pc, c + i, sizeof(CPixel) * left);
-                      std::memcpy(pd, d + i, sizeof(CPixel) * left);
-                      std::memcpy(px, wx + i, sizeof(Weights4) * left);
-                      std::memcpy(py, wy + i, sizeof(Weights4) * left);
-                      mix(pa, pb, pc, pd, px, py, po);
-                      std::memcpy(out + i, po, sizeof(CPixel) * left);
-                    };
-                    VIEW_ROWS(count, tail, chunk);
-                  })
-
-TINTORA_ROW_FORMS(MeanOfFourRow,
-                  (const CPixel* a, const CPixel* b, const CPixel* c, const CPixel* d, CPixel* out, int32_t count),
-                  (a, b, c, d, out, count), {
-                    for (int32_t i = 0; i < count; ++i) {
-                      const CPixel p = a[i], q = b[i], r = c[i], s = d[i];
-                      // Red and blue side by side in one word, green apart:
-                      // four sums of at most 1020 fit in their ten bits.
-                      const uint32_t rb = (p & 0x00FF00FFu) + (q & 0x00FF00FFu) + (r & 0x00FF00FFu) +
-                                          (s & 0x00FF00FFu);
-                      const uint32_t g = (p & 0x0000FF00u) + (q & 0x0000FF00u) + (r & 0x0000FF00u) +
-                                         (s & 0x0000FF00u);
-                      out[i] = 0xFF000000u | ((rb >> 2) & 0x00FF00FFu) | ((g >> 2) & 0x0000FF00u);
+TINTORA_ROW_FORMS(TurnedRow,
+                  (const TurnedWalk& walk, int32_t mix, CPixel* out, int32_t* alone, int32_t* aloneCount,
+                   int32_t count),
+                  (walk, mix, out, alone, aloneCount, count), {
+                    int32_t lone = 0;
+                    int32_t i = 0;
+                    // Eight pixels at a time in 32-bit positions, where the
+                    // whole row's fit: the walk is linear, so both ends do.
+                    const int64_t lastX = walk.sx + static_cast<int64_t>(count - 1) * walk.dx;
+                    const int64_t lastY = walk.sy + static_cast<int64_t>(count - 1) * walk.dy;
+                    auto fits = [](int64_t p) { return p >= INT32_MIN && p <= INT32_MAX; };
+                    if (count >= kTurnedChunk && walk.width >= 2 && walk.height >= 2 && fits(walk.sx) &&
+                        fits(walk.sy) && fits(lastX) && fits(lastY)) {
+                      const Words8 steps = {0, 1, 2, 3, 4, 5, 6, 7};
+                      // Wrapping steps give the true position wherever it fits.
+                      const Words8 stepX = steps * static_cast<uint32_t>(walk.dx);
+                      const Words8 stepY = steps * static_cast<uint32_t>(walk.dy);
+                      const uint32_t lastColumn = static_cast<uint32_t>(walk.width - 1);
+                      const uint32_t lastRow = static_cast<uint32_t>(walk.height - 1);
+                      for (; i + kTurnedChunk <= count; i += kTurnedChunk) {
+                        const Words8 px = static_cast<uint32_t>(walk.sx + i * walk.dx) + stepX;
+                        const Words8 py = static_cast<uint32_t>(walk.sy + i * walk.dy) + stepY;
+                        const Ints8 ix = __builtin_convertvector(px, Ints8) >> 16;
+                        const Ints8 iy = __builtin_convertvector(py, Ints8) >> 16;
+                        const Ints8 inside = (__builtin_convertvector(ix, Words8) < lastColumn) &
+                                             (__builtin_convertvector(iy, Words8) < lastRow);
+                        // Outside, the loads read the first pair and are not used.
+                        const Ints8 offsets = inside ? iy * static_cast<int32_t>(walk.stride) + ix : Ints8{};
+                        int32_t at[kTurnedChunk];
+                        std::memcpy(at, &offsets, sizeof at);
+                        CPixel pa[kTurnedChunk], qa[kTurnedChunk], ra[kTurnedChunk], ta[kTurnedChunk];
+                        for (int32_t k = 0; k < kTurnedChunk; ++k) {
+                          const CPixel* r0 = walk.display + at[k];
+                          uint64_t upper, lower;
+                          std::memcpy(&upper, r0, sizeof upper);
+                          std::memcpy(&lower, r0 + walk.stride, sizeof lower);
+                          pa[k] = static_cast<uint32_t>(upper);
+                          qa[k] = static_cast<uint32_t>(upper >> 32);
+                          ra[k] = static_cast<uint32_t>(lower);
+                          ta[k] = static_cast<uint32_t>(lower >> 32);
+                        }
+                        Words8 p, q, r, t;
+                        std::memcpy(&p, pa, sizeof p);
+                        std::memcpy(&q, qa, sizeof q);
+                        std::memcpy(&r, ra, sizeof r);
+                        std::memcpy(&t, ta, sizeof t);
+                        const Ints8 mixed = inside & ((p & q & r & t) >= 0xFF000000u);
+                        if (mix == kTurnedHalves) {
+                          const Words8 rb = (p & 0x00FF00FFu) + (q & 0x00FF00FFu) + (r & 0x00FF00FFu) +
+                                            (t & 0x00FF00FFu);
+                          const Words8 g = (p & 0x0000FF00u) + (q & 0x0000FF00u) + (r & 0x0000FF00u) +
+                                           (t & 0x0000FF00u);
+                          const Words8 result = 0xFF000000u | ((rb >> 2) & 0x00FF00FFu) | ((g >> 2) & 0x0000FF00u);
+                          std::memcpy(out + i, &result, sizeof result);
+                        } else {
+                          const Words8 fx = px & 0xFFFFu;
+                          const Words8 fy = py & 0xFFFFu;
+                          const Words8 wx = mix == kTurnedLinear ? fx >> 8 : TURNED_SMOOTHSTEP(fx);
+                          const Words8 wy = mix == kTurnedLinear ? fy >> 8 : TURNED_SMOOTHSTEP(fy);
+                          TURNED_FOUR(pa, qa, ra, ta, 0, TURNED_SPREAD(wx, 0), TURNED_SPREAD(wy, 0), out + i);
+                          TURNED_FOUR(pa, qa, ra, ta, 4, TURNED_SPREAD(wx, 8), TURNED_SPREAD(wy, 8), out + i);
+                        }
+                        int32_t flags[kTurnedChunk];
+                        std::memcpy(flags, &mixed, sizeof flags);
+                        int32_t all = -1;
+                        for (int32_t k = 0; k < kTurnedChunk; ++k) all &= flags[k];
+                        if (all != 0) continue;
+                        for (int32_t k = 0; k < kTurnedChunk; ++k)
+                          if (flags[k] == 0) alone[lone++] = i + k;
+                      }
                     }
+                    for (; i < count; ++i) {
+                      if (!TurnedPixel(walk, walk.sx + i * walk.dx, walk.sy + i * walk.dy, mix, out + i))
+                        alone[lone++] = i;
+                    }
+                    *aloneCount = lone;
                   })
 
 TINTORA_ROW_FORMS(HalveRow, (const CPixel* upper, const CPixel* lower, CPixel* out, int32_t count),
