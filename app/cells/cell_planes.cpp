@@ -17,6 +17,7 @@
 // cell-by-cell walk they replace stays as the reference form (kRowReference),
 // which the tests hold them to byte for byte.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -89,7 +90,8 @@ uint32_t LoadValue(const uint8_t* in, int32_t size) {
 }
 
 // Values of `size` bytes, little-endian, a row at a time.
-void StoreValues(uint8_t* out, const uint32_t* values, int32_t count, int32_t size) {
+TINTORA_ROW_FORMS(StoreValues, (uint8_t* out, const uint32_t* values, int32_t count, int32_t size),
+                  (out, values, count, size), {
   switch (size) {
     case 1:
       for (int32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(values[i]);
@@ -104,9 +106,10 @@ void StoreValues(uint8_t* out, const uint32_t* values, int32_t count, int32_t si
       for (int32_t i = 0; i < count; ++i) Store32(out + 4 * i, values[i]);
       return;
   }
-}
+})
 
-void LoadValues(const uint8_t* in, uint32_t* values, int32_t count, int32_t size) {
+TINTORA_ROW_FORMS(LoadValues, (const uint8_t* in, uint32_t* values, int32_t count, int32_t size),
+                  (in, values, count, size), {
   switch (size) {
     case 1:
       for (int32_t i = 0; i < count; ++i) values[i] = in[i];
@@ -118,11 +121,14 @@ void LoadValues(const uint8_t* in, uint32_t* values, int32_t count, int32_t size
       for (int32_t i = 0; i < count; ++i) values[i] = Load32(in + 4 * i);
       return;
   }
-}
+})
 
 // One field of a run of cells as the plane stores it; `flagSet` is what a
-// set flag is stored as.
-void FieldValues(const CPaintCell* cells, int32_t count, int32_t kind, uint32_t flagSet, uint32_t* values) {
+// set flag is stored as. The loops over a row of cells are built for each
+// row form (row_targets.h), so that they take the processor's vectors.
+TINTORA_ROW_FORMS(FieldValues,
+                  (const CPaintCell* cells, int32_t count, int32_t kind, uint32_t flagSet, uint32_t* values),
+                  (cells, count, kind, flagSet, values), {
   switch (kind) {
     case kCellFieldColour:
       for (int32_t i = 0; i < count; ++i) values[i] = cells[i].colour;
@@ -140,33 +146,35 @@ void FieldValues(const CPaintCell* cells, int32_t count, int32_t kind, uint32_t 
       for (int32_t i = 0; i < count; ++i) values[i] = cells[i].metal;
       return;
   }
-}
+})
 
 // One field of a run of cells as a raw plane stores it (a set flag as
 // 4095); a selection mask scales the colours' alpha as the gathered rows do.
-void FieldBytes(const CPaintCell* cells, int32_t count, int32_t kind, const uint16_t* mask, uint8_t* out) {
+// The stored values are little-endian, as the machine's own.
+static_assert(std::endian::native == std::endian::little, "planes are stored little-endian");
+TINTORA_ROW_FORMS(FieldBytes,
+                  (const CPaintCell* cells, int32_t count, int32_t kind, const uint16_t* mask, uint8_t* out),
+                  (cells, count, kind, mask, out), {
   switch (kind) {
     case kCellFieldColour:
+      if (mask == nullptr) {
+        for (int32_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, &cells[i].colour, 4);
+        return;
+      }
       for (int32_t i = 0; i < count; ++i) {
-        uint32_t colour = cells[i].colour;
-        if (mask != nullptr) {
-          const uint32_t level = mask[i] >> 8;
-          colour = (colour & 0x00FFFFFFu) | (((colour >> 8) * (256u - level)) & 0xFF000000u);
-        }
-        Store32(out + 4 * i, colour);
+        const uint32_t colour = cells[i].colour;
+        const uint32_t level = mask[i] >> 8;
+        const uint32_t masked = (colour & 0x00FFFFFFu) | (((colour >> 8) * (256u - level)) & 0xFF000000u);
+        std::memcpy(out + 4 * i, &masked, 4);
       }
       return;
     case kCellFieldHeight:
-      for (int32_t i = 0; i < count; ++i) {
-        out[2 * i] = static_cast<uint8_t>(cells[i].height);
-        out[2 * i + 1] = static_cast<uint8_t>(cells[i].height >> 8);
-      }
+      for (int32_t i = 0; i < count; ++i) std::memcpy(out + 2 * i, &cells[i].height, 2);
       return;
     case kCellFieldFlag:
       for (int32_t i = 0; i < count; ++i) {
-        const uint32_t value = (cells[i].gloss & 1u) != 0 ? kRawFlagSet : 0;
-        out[2 * i] = static_cast<uint8_t>(value);
-        out[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+        const uint16_t value = static_cast<uint16_t>((cells[i].gloss & 1u) != 0 ? kRawFlagSet : 0);
+        std::memcpy(out + 2 * i, &value, 2);
       }
       return;
     case kCellFieldGloss:
@@ -176,12 +184,13 @@ void FieldBytes(const CPaintCell* cells, int32_t count, int32_t kind, const uint
       for (int32_t i = 0; i < count; ++i) out[i] = cells[i].metal;
       return;
   }
-}
+})
 
 // Bit k set when the plane of kind k has two equal neighbours (as run
 // splitting compares them) somewhere in the row of cells; with a mask the
 // colour plane's bit is always set, its keys being the masked colours.
-uint32_t EqualNeighbours(const CPaintCell* cells, int32_t count, bool masked) {
+TINTORA_ROW_FORMS(EqualNeighboursRow, (const CPaintCell* cells, int32_t count, bool masked, uint32_t* bits),
+                  (cells, count, masked, bits), {
   uint32_t colour = masked ? 1u : 0u;
   uint32_t height = 0;
   uint32_t flag = 0;
@@ -197,15 +206,23 @@ uint32_t EqualNeighbours(const CPaintCell* cells, int32_t count, bool masked) {
     gloss |= static_cast<uint32_t>((differ & 0x00FE0000u) == 0);
     metal |= static_cast<uint32_t>((differ & 0xFF000000u) == 0);
   }
-  static_assert(offsetof(CPaintCell, height) == 4 && offsetof(CPaintCell, gloss) == 6 &&
-                offsetof(CPaintCell, metal) == 7);
-  return colour << kCellFieldColour | height << kCellFieldHeight | flag << kCellFieldFlag |
-         gloss << kCellFieldGloss | metal << kCellFieldMetal;
+  *bits = colour << kCellFieldColour | height << kCellFieldHeight | flag << kCellFieldFlag |
+          gloss << kCellFieldGloss | metal << kCellFieldMetal;
+})
+
+static_assert(offsetof(CPaintCell, height) == 4 && offsetof(CPaintCell, gloss) == 6 &&
+              offsetof(CPaintCell, metal) == 7);
+
+uint32_t EqualNeighbours(const CPaintCell* cells, int32_t count, bool masked) {
+  uint32_t bits = 0;
+  EqualNeighboursRow(cells, count, masked, &bits);
+  return bits;
 }
 
 // A plane's values into one field of a run of cells, as WriteCellField
 // writes them one at a time.
-void SetFieldValues(CPaintCell* cells, const uint32_t* values, int32_t count, int32_t kind) {
+TINTORA_ROW_FORMS(SetFieldValues, (CPaintCell* cells, const uint32_t* values, int32_t count, int32_t kind),
+                  (cells, values, count, kind), {
   switch (kind) {
     case kCellFieldColour:
       for (int32_t i = 0; i < count; ++i) cells[i].colour = values[i];
@@ -227,7 +244,7 @@ void SetFieldValues(CPaintCell* cells, const uint32_t* values, int32_t count, in
       for (int32_t i = 0; i < count; ++i) cells[i].metal = static_cast<uint8_t>(values[i]);
       return;
   }
-}
+})
 
 // Row `row` of the walk from the plane's values: a missing tile is made at
 // the first value that is not empty, and the values before it are dropped.

@@ -205,6 +205,12 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
   struct RowTargetReset {
     ~RowTargetReset() { SetRowTarget(BestRowTarget()); }
   } reset;
+  // The cell-by-cell walk first, then every row form the processor runs.
+  std::vector<RowTarget> forms = {kRowReference};
+  for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+    if (target <= BestRowTarget()) forms.push_back(target);
+  }
+  const int32_t formCount = static_cast<int32_t>(forms.size());
   std::mt19937 random(11);
   for (const int32_t noise : {2, 30}) {
     CPaintCellMap source(270, 150);
@@ -217,11 +223,11 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
     const Rect area{17, 9, 262, 141};
     CImNav16 maskNav(&maskImage, &area);
     for (CImNav16* mask : {static_cast<CImNav16*>(nullptr), &maskNav}) {
-      uint64_t sizes[2][5];
-      int32_t runLength[2][5];
-      std::vector<uint8_t> planes[2][5][2];
-      for (int32_t form = 0; form < 2; ++form) {
-        ASSERT_TRUE(SetRowTarget(form == 0 ? kRowReference : BestRowTarget()));
+      uint64_t sizes[4][5];
+      int32_t runLength[4][5];
+      std::vector<uint8_t> planes[4][5][2];
+      for (int32_t form = 0; form < formCount; ++form) {
+        ASSERT_TRUE(SetRowTarget(forms[form]));
         source.EstimatePlaneSizes(mask, 5, sizes[form], runLength[form]);
         for (const int32_t kind : kKinds) {
           int32_t chosen = -1;
@@ -242,8 +248,8 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
         expected.insert(expected.end(), chunk.bytes.begin(), chunk.bytes.end());
         expected.insert(expected.end(), planes[0][kind][0].begin(), planes[0][kind][0].end());
       }
-      for (int32_t form = 0; form < 2; ++form) {
-        ASSERT_TRUE(SetRowTarget(form == 0 ? kRowReference : BestRowTarget()));
+      for (int32_t form = 0; form < formCount; ++form) {
+        ASSERT_TRUE(SetRowTarget(forms[form]));
         vCMemFile file;
         ASSERT_EQ(kResultSuccess, file.WriteRaw(expected.data(), 3));
         ASSERT_EQ(kResultSuccess, source.WritePlanes(&file, mask, 5, sizes[0], runLength[0], 0xFF00308Au));
@@ -252,17 +258,19 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
       }
       for (const int32_t kind : kKinds) {
         SCOPED_TRACE(testing::Message() << "noise " << noise << " mask " << (mask != nullptr) << " kind " << kind);
-        EXPECT_EQ(sizes[0][kind], sizes[1][kind]);
-        EXPECT_EQ(runLength[0][kind], runLength[1][kind]);
-        EXPECT_TRUE(planes[0][kind][0] == planes[1][kind][0]);
-        EXPECT_TRUE(planes[0][kind][1] == planes[1][kind][1]);
+        for (int32_t form = 1; form < formCount; ++form) {
+          EXPECT_EQ(sizes[0][kind], sizes[form][kind]) << "form " << forms[form];
+          EXPECT_EQ(runLength[0][kind], runLength[form][kind]) << "form " << forms[form];
+          EXPECT_TRUE(planes[0][kind][0] == planes[form][kind][0]) << "form " << forms[form];
+          EXPECT_TRUE(planes[0][kind][1] == planes[form][kind][1]) << "form " << forms[form];
+        }
       }
       // Read into a map that already holds other paint, with tiles missing:
       // the fields of other kinds stay, missing tiles come only for values.
       for (const int32_t encoded : {0, 1}) {
-        std::vector<uint8_t> results[2];
-        for (int32_t form = 0; form < 2; ++form) {
-          ASSERT_TRUE(SetRowTarget(form == 0 ? kRowReference : BestRowTarget()));
+        std::vector<uint8_t> results[4];
+        for (int32_t form = 0; form < formCount; ++form) {
+          ASSERT_TRUE(SetRowTarget(forms[form]));
           CPaintCellMap into(area.Width(), area.Height());
           std::mt19937 same(5);
           PaintRandom(into, same, 20);
@@ -273,35 +281,41 @@ TEST(CellPlanesTest, RowsWriteAndReadThePlanesOfTheCellByCellWalk) {
           }
           results[form] = Snapshot(into);
         }
-        EXPECT_TRUE(results[0] == results[1]) << "noise " << noise << " mask " << (mask != nullptr) << " raw "
-                                               << encoded;
-        // The planes after the colours read together, from one stream.
-        CPaintCellMap into(area.Width(), area.Height());
-        std::mt19937 same(5);
-        PaintRandom(into, same, 20);
-        std::vector<uint8_t> all;
-        int64_t starts[4];
-        int64_t expectedEnds[4];
-        for (const int32_t kind : kKinds) {
-          if (kind > 0) starts[kind - 1] = static_cast<int64_t>(all.size());
-          all.insert(all.end(), planes[0][kind][encoded].begin(), planes[0][kind][encoded].end());
-          if (kind > 0) expectedEnds[kind - 1] = static_cast<int64_t>(all.size());
+        for (int32_t form = 1; form < formCount; ++form) {
+          EXPECT_TRUE(results[0] == results[form]) << "noise " << noise << " mask " << (mask != nullptr) << " raw "
+                                                   << encoded << " form " << forms[form];
         }
-        vCMemFile in;
-        Load(in, all);
-        ASSERT_EQ(kResultSuccess, into.ReadPlane(&in, kCellFieldColour));
-        int64_t ends[4] = {};
-        int32_t together = 0;
-        ASSERT_EQ(kResultSuccess, into.ReadPlanesTogether(&in, 1, 4, starts, ends, &together));
-        EXPECT_EQ(1, together);
-        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(expectedEnds[i], ends[i]);
-        EXPECT_TRUE(Snapshot(into) == results[0]) << "together, raw " << encoded;
-        // Planes of another size are left to be read in turn, which resizes.
-        CPaintCellMap other(area.Width() + 1, area.Height());
-        const std::vector<uint8_t> before = Snapshot(other);
-        ASSERT_EQ(kResultSuccess, other.ReadPlanesTogether(&in, 1, 4, starts, ends, &together));
-        EXPECT_EQ(0, together);
-        EXPECT_TRUE(Snapshot(other) == before);
+        // The planes after the colours read together, from one stream, in
+        // every row form (the walk takes them only in those).
+        for (int32_t form = 1; form < formCount; ++form) {
+          ASSERT_TRUE(SetRowTarget(forms[form]));
+          CPaintCellMap into(area.Width(), area.Height());
+          std::mt19937 same(5);
+          PaintRandom(into, same, 20);
+          std::vector<uint8_t> all;
+          int64_t starts[4];
+          int64_t expectedEnds[4];
+          for (const int32_t kind : kKinds) {
+            if (kind > 0) starts[kind - 1] = static_cast<int64_t>(all.size());
+            all.insert(all.end(), planes[0][kind][encoded].begin(), planes[0][kind][encoded].end());
+            if (kind > 0) expectedEnds[kind - 1] = static_cast<int64_t>(all.size());
+          }
+          vCMemFile in;
+          Load(in, all);
+          ASSERT_EQ(kResultSuccess, into.ReadPlane(&in, kCellFieldColour));
+          int64_t ends[4] = {};
+          int32_t together = 0;
+          ASSERT_EQ(kResultSuccess, into.ReadPlanesTogether(&in, 1, 4, starts, ends, &together));
+          EXPECT_EQ(1, together);
+          for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(expectedEnds[i], ends[i]);
+          EXPECT_TRUE(Snapshot(into) == results[0]) << "together, raw " << encoded << " form " << forms[form];
+          // Planes of another size are left to be read in turn, which resizes.
+          CPaintCellMap other(area.Width() + 1, area.Height());
+          const std::vector<uint8_t> before = Snapshot(other);
+          ASSERT_EQ(kResultSuccess, other.ReadPlanesTogether(&in, 1, 4, starts, ends, &together));
+          EXPECT_EQ(0, together);
+          EXPECT_TRUE(Snapshot(other) == before);
+        }
       }
     }
   }
