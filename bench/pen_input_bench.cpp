@@ -4,16 +4,19 @@
 //                              packet: the handler's own cost).
 //   BM_PacketWakesStrokeWait   a packet queued on another thread while the main
 //                              thread waits in GetPenState at pen down, on the
-//                              real clock (manual time: queue to return).
+//                              real clock (manual time: queue to return;
+//                              counters median_us and p90_us of the wake-ups).
 //   BM_ContactRecordsThroughLock  taps made on an input thread while the main
 //                              thread takes records (items_per_second: records
 //                              taken through the queue's lock).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "framework/ui/stylus_plugin.h"
 #include "framework/ui/tablet_manager.h"
@@ -93,6 +96,8 @@ void BM_PacketWakesStrokeWait(benchmark::State& state) {
   // timeout.
   float pressure = 0.0f;
   float last_seen = std::numeric_limits<float>::quiet_NaN();
+  std::vector<double> wakes;
+  wakes.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {
     pressure = pressure == 500.0f ? 600.0f : 500.0f;
     std::atomic<bool> running{false};
@@ -118,7 +123,17 @@ void BM_PacketWakesStrokeWait(benchmark::State& state) {
     last_seen = s.pressure;
     const int64_t done = Clock::now().time_since_epoch().count();
     input.join();
-    state.SetIterationTime(static_cast<double>(done - queued_at.load()) * 1e-9);
+    const double seconds = static_cast<double>(done - queued_at.load()) * 1e-9;
+    state.SetIterationTime(seconds);
+    wakes.push_back(seconds * 1e6);
+  }
+  // A few wake-ups that a loaded machine delays by a scheduler slice move
+  // the mean far from the usual case: the median and the 90th percentile
+  // say what a stroke's first packet meets.
+  if (!wakes.empty()) {
+    std::sort(wakes.begin(), wakes.end());
+    state.counters["median_us"] = wakes[wakes.size() / 2];
+    state.counters["p90_us"] = wakes[wakes.size() * 9 / 10];
   }
   plat::ResetPenInput();
   plat::SelectBackend(plat::Backend::kHeadless);
