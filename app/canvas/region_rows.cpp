@@ -327,142 +327,286 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // peak-seeking inputs no error came past a tenth of its bound.
 
 
-TINTORA_AVX2_INLINE __m256i Load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-TINTORA_AVX2_INLINE __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+// The lanes the proven lighting works in: eight with AVX2, sixteen with
+// AVX-512, whose reciprocal estimates (14 bits) start the same refinements
+// closer than the bounds take them to (12 bits), so every bound holds for
+// both. A mask marks lanes: a vector of all-ones lanes with AVX2, a mask
+// register with AVX-512.
+struct Lanes8 {
+  static constexpr int32_t kWidth = 8;
+  using F = __m256;
+  using I = __m256i;
+  struct M {
+    __m256i v;
+  };
+  TINTORA_AVX2_INLINE static I Load(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  TINTORA_AVX2_INLINE static I Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  TINTORA_AVX2_INLINE static void Store(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  TINTORA_AVX2_INLINE static F SetF(float v) { return _mm256_set1_ps(v); }
+  TINTORA_AVX2_INLINE static I SetI(int32_t v) { return _mm256_set1_epi32(v); }
+  TINTORA_AVX2_INLINE static F Add(F a, F b) { return _mm256_add_ps(a, b); }
+  TINTORA_AVX2_INLINE static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+  TINTORA_AVX2_INLINE static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+  TINTORA_AVX2_INLINE static F Max(F a, F b) { return _mm256_max_ps(a, b); }
+  TINTORA_AVX2_INLINE static F Rsqrt(F a) { return _mm256_rsqrt_ps(a); }
+  TINTORA_AVX2_INLINE static F Rcp(F a) { return _mm256_rcp_ps(a); }
+  TINTORA_AVX2_INLINE static F ToFloat(I a) { return _mm256_cvtepi32_ps(a); }
+  TINTORA_AVX2_INLINE static I Truncate(F a) { return _mm256_cvttps_epi32(a); }
+  TINTORA_AVX2_INLINE static I Add(I a, I b) { return _mm256_add_epi32(a, b); }
+  TINTORA_AVX2_INLINE static I Sub(I a, I b) { return _mm256_sub_epi32(a, b); }
+  TINTORA_AVX2_INLINE static I MulLow(I a, I b) { return _mm256_mullo_epi32(a, b); }
+  TINTORA_AVX2_INLINE static I Max(I a, I b) { return _mm256_max_epi32(a, b); }
+  TINTORA_AVX2_INLINE static I And(I a, I b) { return _mm256_and_si256(a, b); }
+  TINTORA_AVX2_INLINE static I Or(I a, I b) { return _mm256_or_si256(a, b); }
+  template <int kShift>
+  TINTORA_AVX2_INLINE static I Left(I a) {
+    return _mm256_slli_epi32(a, kShift);
+  }
+  template <int kShift>
+  TINTORA_AVX2_INLINE static I Right(I a) {
+    return _mm256_srli_epi32(a, kShift);
+  }
+  TINTORA_AVX2_INLINE static I Right(I a, int32_t shift) { return _mm256_srli_epi32(a, shift); }
+  TINTORA_AVX2_INLINE static I Left(I a, int32_t shift) { return _mm256_slli_epi32(a, shift); }
+  TINTORA_AVX2_INLINE static M Equal(I a, I b) { return M{_mm256_cmpeq_epi32(a, b)}; }
+  TINTORA_AVX2_INLINE static M Greater(I a, I b) { return M{_mm256_cmpgt_epi32(a, b)}; }
+  TINTORA_AVX2_INLINE static M All() { return M{_mm256_set1_epi32(-1)}; }
+  TINTORA_AVX2_INLINE static M Both(M a, M b) { return M{_mm256_and_si256(a.v, b.v)}; }
+  TINTORA_AVX2_INLINE static M Either(M a, M b) { return M{_mm256_or_si256(a.v, b.v)}; }
+  // b without a.
+  TINTORA_AVX2_INLINE static M Without(M a, M b) { return M{_mm256_andnot_si256(a.v, b.v)}; }
+  // Where m, yes; elsewhere no.
+  TINTORA_AVX2_INLINE static I Select(M m, I yes, I no) { return _mm256_blendv_epi8(no, yes, m.v); }
+  TINTORA_AVX2_INLINE static uint32_t Bits(M m) {
+    return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m.v)));
+  }
+};
 
-// Lights columns first..last (a multiple of eight, each with both
-// neighbours in the row) where the bounds allow; appends the others to
-// undecided, ascending, and leaves their pixels as they were.
-TINTORA_AVX2 int32_t ShadeProvenAvx2(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,
-                                     int32_t* undecided) {
-  const __m256 zero = _mm256_setzero_ps();
-  const __m256 half = _mm256_set1_ps(0.5f);
-  const __m256 oneAndHalf = _mm256_set1_ps(1.5f);
-  const __m256 two = _mm256_set1_ps(2.0f);
-  const __m256 depth = _mm256_set1_ps(-112680.0f);
-  const __m256 depthSquared = _mm256_set1_ps(112680.0f * 112680.0f);
-  const __m256 rounding = _mm256_set1_ps(kRounding);
-  const __m256 highlightFloor = _mm256_set1_ps(4.0f * kFloor);
-  const __m256i byte = _mm256_set1_epi32(0xFF);
-  const __m256i cap = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i none = _mm256_setzero_si256();
+struct Lanes16 {
+  static constexpr int32_t kWidth = 16;
+  using F = __m512;
+  using I = __m512i;
+  struct M {
+    __mmask16 k;
+  };
+  TINTORA_AVX512_INLINE static I Load(const int32_t* p) { return _mm512_loadu_si512(p); }
+  TINTORA_AVX512_INLINE static I Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
+  TINTORA_AVX512_INLINE static void Store(uint32_t* p, I v) { _mm512_storeu_si512(p, v); }
+  TINTORA_AVX512_INLINE static F SetF(float v) { return _mm512_set1_ps(v); }
+  TINTORA_AVX512_INLINE static I SetI(int32_t v) { return _mm512_set1_epi32(v); }
+  TINTORA_AVX512_INLINE static F Add(F a, F b) { return _mm512_add_ps(a, b); }
+  TINTORA_AVX512_INLINE static F Sub(F a, F b) { return _mm512_sub_ps(a, b); }
+  TINTORA_AVX512_INLINE static F Mul(F a, F b) { return _mm512_mul_ps(a, b); }
+  TINTORA_AVX512_INLINE static F Max(F a, F b) { return _mm512_max_ps(a, b); }
+  TINTORA_AVX512_INLINE static F Rsqrt(F a) { return _mm512_rsqrt14_ps(a); }
+  TINTORA_AVX512_INLINE static F Rcp(F a) { return _mm512_rcp14_ps(a); }
+  TINTORA_AVX512_INLINE static F ToFloat(I a) { return _mm512_cvtepi32_ps(a); }
+  TINTORA_AVX512_INLINE static I Truncate(F a) { return _mm512_cvttps_epi32(a); }
+  TINTORA_AVX512_INLINE static I Add(I a, I b) { return _mm512_add_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I Sub(I a, I b) { return _mm512_sub_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I MulLow(I a, I b) { return _mm512_mullo_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I Max(I a, I b) { return _mm512_max_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I And(I a, I b) { return _mm512_and_si512(a, b); }
+  TINTORA_AVX512_INLINE static I Or(I a, I b) { return _mm512_or_si512(a, b); }
+  template <int kShift>
+  TINTORA_AVX512_INLINE static I Left(I a) {
+    return _mm512_slli_epi32(a, kShift);
+  }
+  template <int kShift>
+  TINTORA_AVX512_INLINE static I Right(I a) {
+    return _mm512_srli_epi32(a, kShift);
+  }
+  TINTORA_AVX512_INLINE static I Right(I a, int32_t shift) { return _mm512_srli_epi32(a, static_cast<unsigned>(shift)); }
+  TINTORA_AVX512_INLINE static I Left(I a, int32_t shift) { return _mm512_slli_epi32(a, static_cast<unsigned>(shift)); }
+  TINTORA_AVX512_INLINE static M Equal(I a, I b) { return M{_mm512_cmpeq_epi32_mask(a, b)}; }
+  TINTORA_AVX512_INLINE static M Greater(I a, I b) { return M{_mm512_cmpgt_epi32_mask(a, b)}; }
+  TINTORA_AVX512_INLINE static M All() { return M{static_cast<__mmask16>(0xFFFFu)}; }
+  TINTORA_AVX512_INLINE static M Both(M a, M b) { return M{static_cast<__mmask16>(a.k & b.k)}; }
+  TINTORA_AVX512_INLINE static M Either(M a, M b) { return M{static_cast<__mmask16>(a.k | b.k)}; }
+  TINTORA_AVX512_INLINE static M Without(M a, M b) { return M{static_cast<__mmask16>(~a.k & b.k)}; }
+  TINTORA_AVX512_INLINE static I Select(M m, I yes, I no) { return _mm512_mask_blend_epi32(m.k, no, yes); }
+  TINTORA_AVX512_INLINE static uint32_t Bits(M m) { return m.k; }
+};
+
+// Lights columns first..last (a whole number of groups of lanes, each
+// column with both neighbours in the row) where the bounds allow; appends
+// the others to undecided, ascending, and leaves their pixels as they were.
+// The body is compiled for each width of lanes (L) and for one group or two
+// at a time (kGroups): the lighting of a group is one long chain of
+// dependent steps, and two chains side by side keep the processor busy
+// where one leaves it waiting.
+#define TINTORA_PROVEN_FORM(Name, Target, Lanes, Groups, ...)                                            \
+  Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,     \
+                      int32_t* undecided) {                                                              \
+    using L = Lanes;                                                                                     \
+    constexpr int32_t kGroups = Groups;                                                                  \
+    __VA_ARGS__                                                                                          \
+  }
+#define TINTORA_PROVEN_FORMS(...)                                                            \
+  TINTORA_PROVEN_FORM(ShadeProvenAvx2, TINTORA_AVX2, Lanes8, 1, __VA_ARGS__)                 \
+  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx2, TINTORA_AVX2, Lanes8, 2, __VA_ARGS__)            \
+  TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, 1, __VA_ARGS__)            \
+  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx512, TINTORA_AVX512, Lanes16, 2, __VA_ARGS__)
+
+TINTORA_PROVEN_FORMS({
+  using F = L::F;
+  using I = L::I;
+  using M = L::M;
+  constexpr int32_t kLanes = L::kWidth;
+  const F zero = L::SetF(0.0f);
+  const F half = L::SetF(0.5f);
+  const F oneAndHalf = L::SetF(1.5f);
+  const F two = L::SetF(2.0f);
+  const F depth = L::SetF(-112680.0f);
+  const F depthSquared = L::SetF(112680.0f * 112680.0f);
+  const F rounding = L::SetF(kRounding);
+  const F highlightFloor = L::SetF(4.0f * kFloor);
+  const I byte = L::SetI(0xFF);
+  const I cap = L::SetI(0xFFFFFF);
+  const I none = L::SetI(0);
+  const I one = L::SetI(1);
   const bool sparkles = row.glowRow != nullptr;
   const int32_t count = lights.count;
   int32_t left = 0;
-  for (int32_t x = first; x + 7 <= last; x += 8) {
-    const __m256i across = _mm256_sub_epi32(_mm256_add_epi32(Load8(row.paintMid + x - 1), Load8(row.paperMid + x - 1)),
-                                            _mm256_add_epi32(Load8(row.paintMid + x + 1), Load8(row.paperMid + x + 1)));
-    const __m256i down = _mm256_sub_epi32(_mm256_add_epi32(Load8(row.paintUp + x), Load8(row.paperUp + x)),
-                                          _mm256_add_epi32(Load8(row.paintDown + x), Load8(row.paperDown + x)));
-    const __m256i word = Load8(row.shine + x);
-    const __m256i colour = Load8(row.pixels + x);
-    const __m256i gloss = _mm256_and_si256(_mm256_srli_epi32(word, 16), byte);
-    const __m256i reflect = _mm256_and_si256(word, byte);
+  for (int32_t x0 = first; x0 + kGroups * kLanes - 1 <= last; x0 += kGroups * kLanes) {
+    I colour[kGroups];
+    I gloss[kGroups];
+    I reflect[kGroups];
+    F nx[kGroups];
+    F ny[kGroups];
+    F nz[kGroups];
+    F glossWeight[kGroups];
+    F matteWeight[kGroups];
+    I specularLow[kGroups];
+    I specularHigh[kGroups];
+    I diffuseLow[kGroups];
+    I diffuseHigh[kGroups];
+  _Pragma("GCC unroll 2")
+    for (int32_t g = 0; g < kGroups; ++g) {
+      const int32_t x = x0 + g * kLanes;
+      const I across = L::Sub(L::Add(L::Load(row.paintMid + x - 1), L::Load(row.paperMid + x - 1)),
+                              L::Add(L::Load(row.paintMid + x + 1), L::Load(row.paperMid + x + 1)));
+      const I down = L::Sub(L::Add(L::Load(row.paintUp + x), L::Load(row.paperUp + x)),
+                            L::Add(L::Load(row.paintDown + x), L::Load(row.paperDown + x)));
+      const I word = L::Load(row.shine + x);
+      colour[g] = L::Load(row.pixels + x);
+      gloss[g] = L::And(L::Right<16>(word), byte);
+      reflect[g] = L::And(word, byte);
 
-    // The normal.
-    const __m256 dx = _mm256_cvtepi32_ps(across);
-    const __m256 dy = _mm256_cvtepi32_ps(down);
-    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), depthSquared);
-    const __m256 halfSum = _mm256_mul_ps(sum, half);
-    __m256 inverse = _mm256_rsqrt_ps(sum);
-    for (int32_t step = 0; step < 2; ++step) {
-      const __m256 t = _mm256_mul_ps(_mm256_mul_ps(halfSum, inverse), inverse);
-      inverse = _mm256_mul_ps(inverse, _mm256_sub_ps(oneAndHalf, t));
+      // The normal.
+      const F dx = L::ToFloat(across);
+      const F dy = L::ToFloat(down);
+      const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
+      const F halfSum = L::Mul(sum, half);
+      F inverse = L::Rsqrt(sum);
+      for (int32_t step = 0; step < 2; ++step) {
+        const F t = L::Mul(L::Mul(halfSum, inverse), inverse);
+        inverse = L::Mul(inverse, L::Sub(oneAndHalf, t));
+      }
+      nx[g] = L::Mul(dx, inverse);
+      ny[g] = L::Mul(dy, inverse);
+      nz[g] = L::Mul(depth, inverse);
+
+      // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
+      const M glossy = L::Greater(gloss[g], none);
+      glossWeight[g] = L::ToFloat(L::Select(glossy, L::Add(gloss[g], one), none));
+      matteWeight[g] = L::ToFloat(L::Sub(byte, reflect[g]));
+      specularLow[g] = none;
+      specularHigh[g] = none;
+      diffuseLow[g] = none;
+      diffuseHigh[g] = none;
     }
-    const __m256 nx = _mm256_mul_ps(dx, inverse);
-    const __m256 ny = _mm256_mul_ps(dy, inverse);
-    const __m256 nz = _mm256_mul_ps(depth, inverse);
-
-    // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
-    const __m256i glossy = _mm256_cmpgt_epi32(gloss, none);
-    const __m256 glossWeight =
-        _mm256_cvtepi32_ps(_mm256_and_si256(glossy, _mm256_add_epi32(gloss, _mm256_set1_epi32(1))));
-    const __m256 matteWeight = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(255), reflect));
-    __m256i specularLow = none;
-    __m256i specularHigh = none;
-    __m256i diffuseLow = none;
-    __m256i diffuseHigh = none;
     for (int32_t l = 0; l < count; ++l) {
-      // The highlight; a light without one has strength 0 here. Where s is
-      // not above 0 the pixel form gives 0, and the sums below, kept from
-      // going under 0, give 0 too: a normal that barely faces the light
-      // gives far less than a half.
-      const __m256 s = _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(lights.halfwayXF[l]), nx),
-                                                   _mm256_mul_ps(_mm256_set1_ps(lights.halfwayYF[l]), ny)),
-                                     _mm256_mul_ps(_mm256_set1_ps(lights.halfwayZF[l]), nz));
-      const __m256 den = _mm256_sub_ps(_mm256_set1_ps(lights.shininessF[l]),
-                                       _mm256_mul_ps(_mm256_set1_ps(lights.shininessLessOneF[l]), s));
-      __m256 r = _mm256_rcp_ps(den);
-      r = _mm256_mul_ps(r, _mm256_sub_ps(two, _mm256_mul_ps(den, r)));
-      const __m256 gs = _mm256_mul_ps(glossWeight, _mm256_set1_ps(lights.strengthF[l]));
-      const __m256 value = _mm256_add_ps(_mm256_mul_ps(gs, _mm256_mul_ps(s, r)), half);
-      // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21.
-      const __m256 slope = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(lights.slopeF[l]), r), r),
-                                         highlightFloor);
-      const __m256 bound =
-          _mm256_add_ps(_mm256_mul_ps(gs, slope), _mm256_mul_ps(_mm256_add_ps(value, two), rounding));
-      specularLow = _mm256_add_epi32(specularLow, _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(value, bound)), none));
-      specularHigh = _mm256_add_epi32(specularHigh, _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_add_ps(value, bound)), none));
+      const F hx = L::SetF(lights.halfwayXF[l]);
+      const F hy = L::SetF(lights.halfwayYF[l]);
+      const F hz = L::SetF(lights.halfwayZF[l]);
+      const F shininess = L::SetF(lights.shininessF[l]);
+      const F shininessLessOne = L::SetF(lights.shininessLessOneF[l]);
+      const F strength = L::SetF(lights.strengthF[l]);
+      const F slopeOfLight = L::SetF(lights.slopeF[l]);
+      const F lx = L::SetF(lights.diffuseXF[l]);
+      const F ly = L::SetF(lights.diffuseYF[l]);
+      const F lz = L::SetF(lights.diffuseZF[l]);
+      const F diffuseSlope = L::SetF(lights.diffuseSlopeF[l]);
+  _Pragma("GCC unroll 2")
+      for (int32_t g = 0; g < kGroups; ++g) {
+        // The highlight; a light without one has strength 0 here. Where s is
+        // not above 0 the pixel form gives 0, and the sums below, kept from
+        // going under 0, give 0 too: a normal that barely faces the light
+        // gives far less than a half.
+        const F s = L::Sub(L::Sub(L::Mul(hx, nx[g]), L::Mul(hy, ny[g])), L::Mul(hz, nz[g]));
+        const F den = L::Sub(shininess, L::Mul(shininessLessOne, s));
+        F r = L::Rcp(den);
+        r = L::Mul(r, L::Sub(two, L::Mul(den, r)));
+        const F gs = L::Mul(glossWeight[g], strength);
+        const F value = L::Add(L::Mul(gs, L::Mul(s, r)), half);
+        // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21.
+        const F slope = L::Add(L::Mul(L::Mul(slopeOfLight, r), r), highlightFloor);
+        const F bound = L::Add(L::Mul(gs, slope), L::Mul(L::Add(value, two), rounding));
+        specularLow[g] = L::Add(specularLow[g], L::Max(L::Truncate(L::Sub(value, bound)), none));
+        specularHigh[g] = L::Add(specularHigh[g], L::Max(L::Truncate(L::Add(value, bound)), none));
 
-      // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21.
-      const __m256 d = _mm256_max_ps(
-          _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(lights.diffuseXF[l]), nx),
-                                      _mm256_mul_ps(_mm256_set1_ps(lights.diffuseYF[l]), ny)),
-                        _mm256_mul_ps(_mm256_set1_ps(lights.diffuseZF[l]), nz)),
-          zero);
-      const __m256 share = _mm256_add_ps(_mm256_mul_ps(d, matteWeight), half);
-      const __m256 spread = _mm256_add_ps(_mm256_mul_ps(matteWeight, _mm256_set1_ps(lights.diffuseSlopeF[l])),
-                                          _mm256_mul_ps(_mm256_add_ps(share, two), rounding));
-      diffuseLow = _mm256_add_epi32(diffuseLow, _mm256_cvttps_epi32(_mm256_sub_ps(share, spread)));
-      diffuseHigh = _mm256_add_epi32(diffuseHigh, _mm256_cvttps_epi32(_mm256_add_ps(share, spread)));
+        // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21.
+        const F d = L::Max(L::Sub(L::Sub(L::Mul(lx, nx[g]), L::Mul(ly, ny[g])), L::Mul(lz, nz[g])), zero);
+        const F share = L::Add(L::Mul(d, matteWeight[g]), half);
+        const F spread = L::Add(L::Mul(matteWeight[g], diffuseSlope), L::Mul(L::Add(share, two), rounding));
+        diffuseLow[g] = L::Add(diffuseLow[g], L::Truncate(L::Sub(share, spread)));
+        diffuseHigh[g] = L::Add(diffuseHigh[g], L::Truncate(L::Add(share, spread)));
+      }
     }
 
-    // diffuse x c + specular x (c + 768) from the lower sums; the upper
-    // sums add at most (diffuse + specular) x 255 + specular x 768 more.
-    const __m256i total = _mm256_add_epi32(diffuseLow, specularLow);
-    const __m256i white = _mm256_add_epi32(_mm256_slli_epi32(specularLow, 9), _mm256_slli_epi32(specularLow, 8));
-    const __m256i spreadTotal = _mm256_sub_epi32(_mm256_add_epi32(diffuseHigh, specularHigh), total);
-    const __m256i spreadWhite = _mm256_sub_epi32(specularHigh, specularLow);
-    const __m256i reach =
-        _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(spreadTotal, 8), spreadTotal),
-                         _mm256_add_epi32(_mm256_slli_epi32(spreadWhite, 9), _mm256_slli_epi32(spreadWhite, 8)));
-    __m256i lit = _mm256_and_si256(colour, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-    __m256i sure = _mm256_set1_epi32(-1);
-    for (int32_t shift = 0; shift <= 16; shift += 8) {
-      const __m256i c = _mm256_and_si256(_mm256_srli_epi32(colour, shift), byte);
-      const __m256i low = _mm256_add_epi32(_mm256_mullo_epi32(total, c), white);
-      const __m256i high = _mm256_add_epi32(low, reach);
-      const __m256i channel = _mm256_srli_epi32(low, 16);
-      sure = _mm256_and_si256(sure, _mm256_cmpeq_epi32(channel, _mm256_srli_epi32(high, 16)));
-      sure = _mm256_andnot_si256(_mm256_cmpgt_epi32(high, cap), sure);
-      lit = _mm256_or_si256(lit, _mm256_slli_epi32(channel, shift));
-    }
-    if (sparkles) {
-      sure = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpgt_epi32(gloss, _mm256_set1_epi32(253)),
-                                                  _mm256_cmpeq_epi32(reflect, byte)),
-                                 sure);
-    }
-    // Transparent pixels stay 0.
-    const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(colour, 24), none);
-    sure = _mm256_or_si256(sure, clear);
-    lit = _mm256_andnot_si256(clear, lit);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.pixels + x), _mm256_blendv_epi8(colour, lit, sure));
-    uint32_t marks = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(sure))) ^ 0xFFu;
-    while (marks != 0) {
-      undecided[left++] = x + __builtin_ctz(marks);
-      marks &= marks - 1;
+  _Pragma("GCC unroll 2")
+    for (int32_t g = 0; g < kGroups; ++g) {
+      const int32_t x = x0 + g * kLanes;
+      // diffuse x c + specular x (c + 768) from the lower sums; the upper
+      // sums add at most (diffuse + specular) x 255 + specular x 768 more.
+      const I total = L::Add(diffuseLow[g], specularLow[g]);
+      const I white = L::Add(L::Left<9>(specularLow[g]), L::Left<8>(specularLow[g]));
+      const I spreadTotal = L::Sub(L::Add(diffuseHigh[g], specularHigh[g]), total);
+      const I spreadWhite = L::Sub(specularHigh[g], specularLow[g]);
+      const I reach = L::Add(L::Sub(L::Left<8>(spreadTotal), spreadTotal),
+                             L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite)));
+      I lit = L::And(colour[g], L::SetI(static_cast<int32_t>(0xFF000000u)));
+      M sure = L::All();
+      for (int32_t shift = 0; shift <= 16; shift += 8) {
+        const I c = L::And(L::Right(colour[g], shift), byte);
+        const I low = L::Add(L::MulLow(total, c), white);
+        const I high = L::Add(low, reach);
+        const I channel = L::Right<16>(low);
+        sure = L::Both(sure, L::Equal(channel, L::Right<16>(high)));
+        sure = L::Without(L::Greater(high, cap), sure);
+        lit = L::Or(lit, L::Left(channel, shift));
+      }
+      if (sparkles) {
+        sure = L::Without(L::Both(L::Greater(gloss[g], L::SetI(253)), L::Equal(reflect[g], byte)), sure);
+      }
+      // Transparent pixels stay 0.
+      const M clear = L::Equal(L::Right<24>(colour[g]), none);
+      sure = L::Either(sure, clear);
+      lit = L::Select(clear, none, lit);
+      L::Store(row.pixels + x, L::Select(sure, lit, colour[g]));
+      uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
+      while (marks != 0) {
+        undecided[left++] = x + __builtin_ctz(marks);
+        marks &= marks - 1;
+      }
     }
   }
   return left;
-}
+})
+
+#undef TINTORA_PROVEN_FORMS
+#undef TINTORA_PROVEN_FORM
 
 }  // namespace
 
 void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
-  // Inside the row, in eights, the proven float form; the ends, what it
-  // leaves undecided, and what it does not do (the environment, the
+  // Inside the row, in lanes' widths, the proven float form (sixteen at a
+  // time where the processor has AVX-512, a last eight by AVX2); the ends,
+  // what it leaves undecided, and what it does not do (the environment, the
   // curvature) by the pixel form's operations.
-  if (CurrentRowTarget() >= kRowAvx2 && lights.provable != 0 && row.environment == nullptr && row.kx == 0.0 &&
+  const RowTarget target = CurrentRowTarget();
+  if (target >= kRowAvx2 && lights.provable != 0 && row.environment == nullptr && row.kx == 0.0 &&
       row.dyBend == 0.0) {
     const int32_t inner = std::max(row.first, 1);
     const int32_t eights = (std::min(row.last, row.width - 2) - inner + 1) / 8;
@@ -472,8 +616,25 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
       alignas(64) int32_t undecided[4 * kChunk];
       int32_t left = 0;
       const int32_t end = inner + 8 * eights;
+      const bool wide = target >= kRowAvx512;
       for (int32_t x = inner; x < end; x += kChunk) {
-        left += ShadeProvenAvx2(row, lights, x, std::min(x + kChunk, end) - 1, undecided + left);
+        // Pairs of groups of lanes, then a group, then (with AVX-512) an eight.
+        const int32_t stop = std::min(x + kChunk, end);
+        int32_t at = x;
+        if (wide) {
+          const int32_t pairs = (stop - at) / 32;
+          if (pairs > 0) left += ShadeProvenPairsAvx512(row, lights, at, at + 32 * pairs - 1, undecided + left);
+          at += 32 * pairs;
+          if (stop - at >= 16) {
+            left += ShadeProvenAvx512(row, lights, at, at + 15, undecided + left);
+            at += 16;
+          }
+        } else {
+          const int32_t pairs = (stop - at) / 16;
+          if (pairs > 0) left += ShadeProvenPairsAvx2(row, lights, at, at + 16 * pairs - 1, undecided + left);
+          at += 16 * pairs;
+        }
+        if (at < stop) left += ShadeProvenAvx2(row, lights, at, stop - 1, undecided + left);
         if (left > 3 * kChunk || x + kChunk >= end) {
           if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
           left = 0;
