@@ -105,6 +105,8 @@ ResultCode CKDWBackdrop::OnWindowCreated() {
   SendToBackboneFlagged(backdrop_msg::kMainWindowCreated, this, ParamLow(ParamFromPointer(this)),
                         ParamHigh(ParamFromPointer(this)));
   uiManager_ = GetGlobalUIManager();
+  // The cursor and the controls' hover looks follow the widget under the pointer.
+  SetHoverTracking(1);
 
   CWidget* area = FindById(kPaintingAreaId);
   CWidget* overlayWidget = FindById(kTransformOverlayWidgetId);

@@ -108,7 +108,11 @@ int32_t CKDWPaintingAreaView::OnLeftDown(void* context, CWidget*, CWidget**, Poi
 }
 
 int32_t CKDWPaintingAreaView::OnPointerMove(void* context, CWidget*, CWidget**, Point point) {
-  return PointToCanvas(static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas(), &CCanvas::OnPointerMove, point);
+  CCanvas* canvas = static_cast<CKDWPaintingAreaView*>(context)->ShownCanvas();
+  const int32_t answer = PointToCanvas(canvas, &CCanvas::OnPointerMove, point);
+  // The brush outline keeps up with every move, not only with the heartbeat.
+  if (canvas != nullptr && canvas->strokeActive == 0) GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, 1);
+  return answer;
 }
 
 // The view's right and middle button gestures run their own loops, so the

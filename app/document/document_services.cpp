@@ -169,4 +169,8 @@ void CDocumentServices::BeginPointTrail(Vec2 viewPoint) { (void)GetCanvasCursorS
 void CDocumentServices::ExtendPointTrail(Vec2 viewPoint) { GetCanvasCursorServices()->ExtendPointTrail(viewPoint); }
 void CDocumentServices::EndPointTrail() { GetCanvasCursorServices()->EndPointTrail(1); }
 void CDocumentServices::UpdateCursor() { GetCanvasCursorServices()->UpdateCanvasCursor(nullptr, 1); }
+// The outline follows the pen through the stroke, at the sample just painted.
+void CDocumentServices::UpdateCursor(CCanvas*, const StrokeSample& sample, int32_t flag) {
+  GetCanvasCursorServices()->UpdateCanvasCursor(&sample, flag);
+}
 

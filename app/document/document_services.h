@@ -50,6 +50,7 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void ExtendPointTrail(Vec2 viewPoint) override;
   void EndPointTrail() override;
   void UpdateCursor() override;
+  void UpdateCursor(CCanvas* canvas, const StrokeSample& sample, int32_t flag) override;
 
   // ---- the front document for the layer model ----
   CLayerManagerCanvas* GetActiveCanvas() override;

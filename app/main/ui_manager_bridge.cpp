@@ -1,5 +1,6 @@
 #include "app/main/ui_manager_bridge.h"
 
+#include "app/ui/cursor_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/persistency_manager.h"
@@ -118,6 +119,12 @@ vCString CTintoraUIManagerBridge::LoadUIString(vCCmdTarget* ui, uint32_t id) {
 void CTintoraUIManagerBridge::ApplyCursor(vCCmdTarget* ui) {
   CTN3UIManager* manager = AsUIManager(ui);
   if (manager != nullptr && manager->GetCursorManager() != nullptr) manager->GetCursorManager()->ApplySystemCursorChoice();
+}
+
+void CTintoraUIManagerBridge::UpdateCursor(vCCmdTarget* ui, vCCmdTarget* widget) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr || manager->GetCursorManager() == nullptr) return;
+  manager->GetCursorManager()->UpdateCursor(dynamic_cast<CWidget*>(widget), nullptr, 1);
 }
 
 uint32_t CTintoraUIManagerBridge::GetLastUpdateCheck(vCCmdTarget* ui) {

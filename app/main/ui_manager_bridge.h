@@ -19,6 +19,7 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   void HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) override;
   vCString LoadUIString(vCCmdTarget* ui, uint32_t id) override;
   void ApplyCursor(vCCmdTarget* ui) override;
+  void UpdateCursor(vCCmdTarget* ui, vCCmdTarget* widget) override;
   uint32_t GetLastUpdateCheck(vCCmdTarget* ui) override;
   void SetLastUpdateCheck(vCCmdTarget* ui, uint32_t seconds) override;
   void SetRestoreSize(vCCmdTarget* ui, int32_t width, int32_t height) override;

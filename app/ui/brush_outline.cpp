@@ -195,7 +195,10 @@ ResultCode CTN2CursorManager::UpdateOutline(const StrokeSample* sample, int32_t 
     }
     const int32_t toolId = tool->GetToolId();
     BrushOutline next;
-    next.pressure = OutlinePressureFactor(toolId, tool->currentState.point.pressure);
+    // The tool's pressure setting through the curve a mouse stroke paints
+    // with: away from a stroke the outline shows the size the next one takes.
+    next.pressure = OutlinePressureFactor(toolId, tool->GetSecondParameter());
+    if (sample == nullptr) s.pressure = next.pressure;
     const float zoom = canvas_->zoom > 0.0f ? canvas_->zoom : 1.0f;
     float size;
     if (toolId == kIdOil && (pressed == 0 || tool->strokeLength * zoom <= 1.0f)) {

@@ -6,6 +6,7 @@
 // XTest on the server; the server has taken the input when it returns.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -19,5 +20,23 @@ bool MovePointerForTesting(int32_t x, int32_t y);
 bool ClickForTesting(uint32_t button);
 // Presses (down) or releases a mouse button where the pointer is, for drags.
 bool SetButtonForTesting(uint32_t button, bool down);
+
+// The cursor the server shows now, as the XFixes extension reads it back:
+// straight ARGB pixels, row by row, and the hot spot. False without a
+// connection or without XFixes on the server.
+struct ShownCursorForTesting {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t hot_x = 0;
+  int32_t hot_y = 0;
+  std::vector<uint32_t> pixels;
+  // Not one pixel shows.
+  bool IsBlank() const {
+    for (const uint32_t pixel : pixels)
+      if ((pixel & 0xFF000000u) != 0) return false;
+    return true;
+  }
+};
+bool ReadShownCursorForTesting(ShownCursorForTesting* out);
 
 }  // namespace plat
