@@ -113,6 +113,13 @@ class ProgramOnDesktop : public ::testing::Test {
   }
 };
 
+// The pointer off the main window, below right of it: over the canvas the
+// brush's outline is drawn around it, and over a control the control's hover
+// look shows; pictures compared across steps want neither.
+inline void ParkPointer(const plat::OtherClientWindow& main_window) {
+  (void)plat::MovePointerForTesting(main_window.rect.right + 10, main_window.rect.bottom + 10);
+}
+
 // The splash comes and goes first; the main window is the one at the size of
 // a first start on a large screen. Its id is 0 when it did not appear. The
 // splash goes once the start-up has made the panes it opens, so the wait
@@ -129,6 +136,8 @@ inline plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
     splash_gone = main_window.id != 0 && windows.size() == 1;
     if (!splash_gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The server starts the pointer in the middle of the screen, over the canvas.
+  if (main_window.id != 0) ParkPointer(main_window);
   return main_window;
 }
 
@@ -179,7 +188,8 @@ inline std::vector<uint32_t> BlankCanvasPixels(const plat::OtherClientWindow& ma
 }
 
 // A drag with the left button along a row of the main window, from x to the
-// right in steps of 10 pixels every 10 ms, with time for the stroke to show.
+// right in steps of 10 pixels every 10 ms, with time for the stroke to show;
+// the pointer is then parked off the window.
 inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, int32_t x, int32_t steps) {
   const int32_t left = main_window.rect.left;
   const int32_t top = main_window.rect.top;
@@ -192,7 +202,11 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  // Only once the stroke has ended: a pointer that leaves while the release
+  // waits unread would draw the stroke's last stretch out to it.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ParkPointer(main_window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // A click of the left button at a point of the main window, with time for

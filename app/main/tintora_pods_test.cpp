@@ -146,7 +146,8 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::vector<uint32_t> held = MainWindowPixels(main_window);
-  EXPECT_LT(DarkPixels(held, kPresetsPod), 50) << "the pod under the pen has faded out";
+  // The brush's outline around the pen draws a thin dark ring of its own.
+  EXPECT_LT(DarkPixels(held, kPresetsPod), 150) << "the pod under the pen has faded out";
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
   const std::vector<uint32_t> released = SettledMainWindowPixels(main_window);
   EXPECT_GT(DarkPixels(released, kPresetsPod), 1500) << "the pod is back";

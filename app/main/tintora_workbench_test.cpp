@@ -132,7 +132,9 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "and closes";
 
   // Tab, "Retract All Panels" of the shipped file, slides the top bar out of
-  // the window and back.
+  // the window and back (the pointer off the window, where the bar's slide
+  // brings no brush outline under it).
+  program_test::ParkPointer(main_window);
   Press("Tab");
   const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(tray, retracted, 0, 0, 400, 30), 200) << "the top bar slid out";
