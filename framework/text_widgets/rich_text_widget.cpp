@@ -318,11 +318,8 @@ ResultCode CRichTextWidget::Layout() {
   const int32_t new_bottom = GetContentHeight() - scroll_;
   const Rect band = ClipRectToRect({0, band_top, width, std::max(old_bottom, new_bottom)}, {0, 0, width, GetHeight()});
   if (!band.IsEmpty()) InvalidateRect(band, 0);
-  for (int32_t k = std::max(s - 1, 0); k <= std::min(shadows_to, lines_.count - 1); ++k) {
-    const ResultCode shadow = BuildLineShadow(k);
-    if (result == kResultSuccess) result = shadow;
-  }
-  return result;
+  const ResultCode shadows = BuildLineShadows(std::max(s - 1, 0), std::min(shadows_to, lines_.count - 1));
+  return result != kResultSuccess ? result : shadows;
 }
 
 ResultCode CRichTextWidget::OnSized() {

@@ -228,6 +228,8 @@ class CRichTextWidget : public CCoWidget {
   ResultCode LinePositions(int32_t line, int32_t column_count, vCArray<int32_t>& positions);
   ResultCode SizeLineImages(RichTextLine& line, int32_t width, int32_t height);
   void FreeLine(RichTextLine& line);
+  // The shadows of lines first..last, as BuildLineShadow makes each.
+  ResultCode BuildLineShadows(int32_t first, int32_t last);
   void InvalidateLineBand(int32_t first, int32_t last);
   // Ends an edit: lays out, puts caret and anchor at the position, keeps the
   // caret line visible and redraws when asked.

@@ -2,6 +2,7 @@
 // caret blink and the compositing of the visible line images.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/imaging/blur.h"
 #include "framework/imaging/image.h"
@@ -89,15 +90,111 @@ ResultCode CRichTextWidget::BuildLineShadow(int32_t index) {
   return kResultSuccess;
 }
 
+ResultCode CRichTextWidget::BuildLineShadows(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, lines_.count - 1);
+  ResultCode result = kResultSuccess;
+  const auto one_by_one = [&]() {
+    for (int32_t k = first; k <= last; ++k) {
+      const ResultCode built = BuildLineShadow(k);
+      if (result == kResultSuccess) result = built;
+    }
+    return result;
+  };
+  if (shadow_enabled_ == 0 || last - first < 1) return one_by_one();
+  // A line's shadow blurs the alpha of its own picture and of its two
+  // neighbours'. Along a row the blur depends on that row alone, so the rows
+  // of a few lines are blurred once, together, and each line then takes its
+  // rows of that (rows of lines further off left clear, as its own scratch
+  // has them) and blurs along its columns by itself. That holds while the
+  // lines lie one under the next, each picture as tall as its line.
+  const int32_t low = std::max(first - 1, 0), high = std::min(last + 1, lines_.count - 1);
+  for (int32_t k = low; k <= high; ++k) {
+    const RichTextLine& line = lines_.data[k];
+    if (line.height < 1 || (k > low && line.top != lines_.data[k - 1].top + lines_.data[k - 1].height)) {
+      return one_by_one();
+    }
+    if (line.text_image != nullptr && line.text_image->HasPixels() && line.text_image->GetHeight() != line.height) {
+      return one_by_one();
+    }
+  }
+  const int32_t width = std::max(GetWidth(), 1);
+  const int32_t r = static_cast<int32_t>(std::nearbyint(shadow_blur_ * 2.2f));
+  const int32_t dx = shadow_offset_.x + r;
+  // A few lines at a time, so that their pictures and blurs stay in the
+  // processor's cache.
+  constexpr int32_t kLinesTogether = 8;
+  CImage16 band;
+  CImage16 scratch;
+  vCArray<int32_t> owner;
+  for (int32_t from = first; from <= last; from += kLinesTogether) {
+    const int32_t to = std::min(from + kLinesTogether - 1, last);
+    const int32_t band_top = lines_.data[from].top - shadow_offset_.y - r;
+    const int32_t band_rows = lines_.data[to].top + lines_.data[to].height - lines_.data[from].top + 2 * r;
+    if (band.Resize(width + 2 * r, band_rows) != kResultSuccess || owner.SetCount(band_rows) != kResultSuccess) {
+      return kResultOutOfMemory;
+    }
+    CImNav16 rows(&band);
+    if (!band.HasPixels() || !rows.IsValid()) return kResultOutOfMemory;
+    for (int32_t i = 0; i < band_rows; ++i) owner.data[i] = -1;
+    for (int32_t k = std::max(from - 1, 0); k <= std::min(to + 1, lines_.count - 1); ++k) {
+      const RichTextLine& source_line = lines_.data[k];
+      const int32_t y_from = std::max(band_top - source_line.top, 0);
+      const int32_t y_to = std::min(source_line.height, band_top + band_rows - source_line.top);
+      for (int32_t y = y_from; y < y_to; ++y) owner.data[source_line.top + y - band_top] = k;
+      CImNav text(source_line.text_image);
+      if (!text.IsValid()) continue;
+      const int32_t x_begin = std::max(0, -dx);
+      const int32_t x_end = std::min(text.GetWidth(), rows.GetWidth() - dx);
+      for (int32_t y = y_from; y < y_to; ++y) {
+        const CPixel* row = text.GetRow(y);
+        uint16_t* out = rows.GetRow(source_line.top + y - band_top) + dx;
+        for (int32_t x = x_begin; x < x_end; ++x) out[x] = static_cast<uint16_t>((row[x] >> 24) * 257u);
+      }
+    }
+    BlurNav16Rows(&rows, shadow_blur_);
+    for (int32_t index = from; index <= to; ++index) {
+      RichTextLine& line = lines_.data[index];
+      const int32_t height = line.height;
+      if (line.shadow == nullptr) line.shadow = new CImage8(width, height);
+      if (line.shadow == nullptr) return kResultOutOfMemory;
+      if (line.shadow->GetWidth() != width || line.shadow->GetHeight() != height || !line.shadow->HasPixels()) {
+        if (line.shadow->Resize(width, height) != kResultSuccess) return kResultOutOfMemory;
+      }
+      // Every pixel of the scratch and of the mask is written below.
+      if ((scratch.GetWidth() != width + 2 * r || scratch.GetHeight() != height + 2 * r || !scratch.HasPixels()) &&
+          scratch.Resize(width + 2 * r, height + 2 * r) != kResultSuccess) {
+        return kResultOutOfMemory;
+      }
+      CImNav16 lanes(&scratch);
+      CImNav8 mask(line.shadow);
+      if (!scratch.HasPixels() || !lanes.IsValid() || !mask.IsValid()) return kResultOutOfMemory;
+      const size_t row_bytes = static_cast<size_t>(lanes.GetWidth()) * sizeof(uint16_t);
+      for (int32_t sy = 0; sy < lanes.GetHeight(); ++sy) {
+        const int32_t b = line.top + sy - shadow_offset_.y - r - band_top;
+        uint16_t* out = lanes.GetRow(sy);
+        const int32_t k = b >= 0 && b < band_rows ? owner.data[b] : -1;
+        if (k >= 0 && k >= index - 1 && k <= index + 1) {
+          std::memcpy(out, rows.GetRow(b), row_bytes);
+        } else {
+          std::memset(out, 0, row_bytes);
+        }
+      }
+      BlurNav16Columns(&lanes, shadow_blur_);
+      for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* in = lanes.GetRow(y + r) + r;
+        uint8_t* out = mask.GetRow(y);
+        for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(in[x] >> 8);
+      }
+    }
+  }
+  return result;
+}
+
 ResultCode CRichTextWidget::RebuildShadows() {
   if (shadows_dirty_ == 0) return kResultSuccess;
   shadows_dirty_ = 0;
-  ResultCode result = kResultSuccess;
-  for (int32_t i = 0; i < lines_.count; ++i) {
-    const ResultCode built = BuildLineShadow(i);
-    if (result == kResultSuccess) result = built;
-  }
-  return result;
+  return BuildLineShadows(0, lines_.count - 1);
 }
 
 namespace {

@@ -444,6 +444,50 @@ TEST_F(RichTextWidget, ShadowsAreTheTextAlphaOffsetAndBlurred) {
   EXPECT_EQ(widget_->GetLine(0)->shadow, nullptr);
 }
 
+// The shadows of all the lines made together against each line's made on
+// its own, pixel for pixel: lines of mixed heights (an empty one among
+// them), offsets up and to the left, and one reaching past the next line.
+TEST_F(RichTextWidget, ShadowsMadeTogetherMatchEachLineMadeAlone) {
+  Make(u"Wide Ink\rsmall\rTALL LINE\r\rx\ry and more text that wraps over the width", {0, 0, 160, 300});
+  widget_->SetSelection(9, 14, 0);
+  ASSERT_EQ(widget_->SetSize(6.0f, 0), kResultSuccess);
+  widget_->SetSelection(15, 24, 0);
+  ASSERT_EQ(widget_->SetSize(30.0f, 0), kResultSuccess);
+  ASSERT_GE(widget_->GetLineCount(), 7);
+  const struct {
+    Point offset;
+    float blur;
+  } cases[] = {{{1, 1}, 3.0f}, {{-3, -2}, 2.0f}, {{2, 25}, 4.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset.y);
+    widget_->SetShadowOffset(c.offset, 0);
+    widget_->SetShadowBlur(c.blur, 0);
+    ASSERT_EQ(widget_->RebuildShadows(), kResultSuccess);
+    std::vector<std::vector<uint8_t>> together;
+    int32_t shaded = 0;
+    for (int32_t i = 0; i < widget_->GetLineCount(); ++i) {
+      CImNav8 mask(widget_->GetLine(i)->shadow);
+      ASSERT_TRUE(mask.IsValid());
+      std::vector<uint8_t> pixels;
+      for (int32_t y = 0; y < mask.GetHeight(); ++y)
+        for (int32_t x = 0; x < mask.GetWidth(); ++x) pixels.push_back(mask.GetRow(y)[x]);
+      shaded += std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v != 0; });
+      together.push_back(pixels);
+    }
+    EXPECT_GT(shaded, 0);
+    for (int32_t i = 0; i < widget_->GetLineCount(); ++i) {
+      ASSERT_EQ(widget_->BuildLineShadow(i), kResultSuccess);
+      CImNav8 mask(widget_->GetLine(i)->shadow);
+      size_t at = 0;
+      int32_t differing = 0;
+      for (int32_t y = 0; y < mask.GetHeight(); ++y)
+        for (int32_t x = 0; x < mask.GetWidth(); ++x) differing += mask.GetRow(y)[x] != together[i][at++];
+      EXPECT_EQ(at, together[i].size()) << "line " << i;
+      EXPECT_EQ(differing, 0) << "line " << i;
+    }
+  }
+}
+
 TEST_F(RichTextWidget, ClipboardCarriesRichTextWithPlainTextBeside) {
   plat::headless::ResetClipboard();
   Make(u"hello world");
