@@ -659,4 +659,50 @@ TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
   delete environment;
 }
 
+// Strokes of one paint with soft edges, whose chunks the rows light with the
+// paint's linear values looked up once: over bare paper, over paint of
+// every colour, and beside cells of other colours in the same chunk.
+TEST_F(RegionRendering, OneColourStrokesRenderInEveryRowFormAsPixelByPixel) {
+  RowTargetSetting restore;
+  WorkerCount = 1;
+  SetUpCanvas(300, 24);
+  // Layer 0: paint of every colour on the right half, bare paper on the left
+  // but for one soft stroke of one colour.
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    for (int32_t x = 150; x < canvas.width; ++x) {
+      const uint32_t v = (static_cast<uint32_t>(x) * 73u + static_cast<uint32_t>(y) * 151u) * 2654435761u;
+      Paint(Layer(0)->cells, x, y, Cell(0xFF000000u | v, static_cast<uint16_t>(v >> 22), 0x40, 0));
+    }
+    for (int32_t x = 10; x < 140; ++x) {
+      const uint32_t alpha = static_cast<uint32_t>(std::min(255, std::abs(x - 75) * 4 + y));
+      Paint(Layer(0)->cells, x, y, Cell((alpha << 24) | 0x2080C0u, 200, 0x60, 0));
+    }
+    // A cell of another colour in the stroke's chunks now and then.
+    if (y % 3 == 0) Paint(Layer(0)->cells, 20 + y, y, Cell(0x80FF0000u, 90, 0x20, 0));
+  }
+  // Layer 1: a soft stroke of one colour across both halves.
+  AddLayer(kLayerTypePaint);
+  canvas.layerManager.UpdateLayerGroups();
+  for (int32_t y = 4; y < 20; ++y) {
+    for (int32_t x = 0; x < canvas.width; ++x) {
+      const uint32_t alpha = static_cast<uint32_t>((x * 7 + y * 13) % 256);
+      Paint(Layer(1)->cells, x, y, Cell((alpha << 24) | 0xD0A030u, 300, 0x80, 0));
+    }
+  }
+  Layer(1)->opacity = 0.8f;
+  for (const int32_t relief : {0, 1}) {
+    canvas.reliefSwitch = relief;
+    std::vector<std::vector<CPixel>> results;
+    for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+      if (!SetRowTarget(target)) continue;
+      CImNav(canvas.displayImage).Fill(0x12345678u);
+      results.push_back(Render(1, kSelectionAllLayers));
+    }
+    ASSERT_GE(results.size(), 2u);
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " relief " << relief;
+    }
+  }
+}
+
 }  // namespace

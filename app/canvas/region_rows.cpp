@@ -664,6 +664,11 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
     uint32_t mixed = 0;
     uint32_t onOpaque = 0;
     uint32_t varied = 0;
+    // The colours of the partly covered cells, or-ed and and-ed: equal when
+    // they are one colour (as a stroke of one paint is), whose linear
+    // values are then looked up once too.
+    uint32_t anyColour = 0;
+    uint32_t everyColour = 0x00FFFFFFu;
     const uint32_t first = out[start];
     for (int32_t i = 0; i < n; ++i) {
       uint64_t cell;
@@ -677,6 +682,8 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       mixed |= partly & (destA != 0u) & (destA != 255u);
       onOpaque |= partly & (destA == 255u);
       varied |= dest ^ first;
+      anyColour |= partly != 0u ? colour[i] & 0x00FFFFFFu : 0u;
+      everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
     }
     if (shine != nullptr) {
       for (int32_t i = 0; i < n; ++i) {
@@ -695,7 +702,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       }
     }
     // Partly covered over opaque: the move in linear light of OverLinear.
-    auto overOpaque = [&](auto linearOfDest) __attribute__((always_inline)) {
+    auto overOpaque = [&](auto linearOfSource, auto linearOfDest) __attribute__((always_inline)) {
       for (int32_t i = 0; i < n; ++i) {
         const uint32_t dest = out[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
@@ -704,7 +711,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         uint32_t result = 0xFF000000u;
         for (int32_t channel = 0; channel < 3; ++channel) {
           const int32_t shift = 8 * channel;
-          const int32_t ls = toLinear[static_cast<int32_t>((source >> shift) & 0xFFu)];
+          const int32_t ls = linearOfSource(source, channel);
           const int32_t ld = linearOfDest(dest, channel);
           const int32_t d = ls - ld;
           const int32_t sign = d >> 31;
@@ -722,13 +729,26 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
         lit[i] = alpha == 0u ? out[start + i] : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
       }
-    } else if (varied == 0) {
-      const int32_t linear[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
-      overOpaque([&](uint32_t, int32_t channel) __attribute__((always_inline)) { return linear[channel]; });
     } else {
-      overOpaque([&](uint32_t dest, int32_t channel) __attribute__((always_inline)) {
-        return toLinear[static_cast<int32_t>((dest >> (8 * channel)) & 0xFFu)];
-      });
+      auto looked = [&](uint32_t pixel, int32_t channel) __attribute__((always_inline)) {
+        return toLinear[static_cast<int32_t>((pixel >> (8 * channel)) & 0xFFu)];
+      };
+      const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
+      auto onPaper = [&](uint32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
+      if (anyColour == everyColour) {
+        const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
+                                  toLinear[(anyColour >> 16) & 0xFFu]};
+        auto onePaint = [&](uint32_t, int32_t channel) __attribute__((always_inline)) { return paint[channel]; };
+        if (varied == 0) {
+          overOpaque(onePaint, onPaper);
+        } else {
+          overOpaque(onePaint, looked);
+        }
+      } else if (varied == 0) {
+        overOpaque(looked, onPaper);
+      } else {
+        overOpaque(looked, looked);
+      }
     }
     if (mixed != 0) {
       // Partly covered over partly covered: the division of OverLinear.
