@@ -446,8 +446,11 @@ ResultCode CDiamondPicker::OnPress(CWidget* widget) {
   if (end_auto_trace_) {
     end_auto_trace_ = false;
     if (CTN3UIManager* ui = GetAppUIManager()) {
+      // The command takes the address of the new value.
+      int32_t off = 0;
+      const int64_t value = ParamFromPointer(&off);
       const CommandId command = FindCommandIdByName(vCString(u"CID_SetAutoTrace"));
-      if (command != kNoCommand) ui->ExecuteCommand(command, 0, 0, nullptr, 0);
+      if (command != kNoCommand) ui->ExecuteCommand(command, ParamLow(value), ParamHigh(value), nullptr, 0);
     }
   }
   return kResultSuccess;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/pods/diamond_picker.h"
@@ -17,6 +18,10 @@
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/image_codec.h"
 #include "framework/ui/co_widget.h"
+#include "framework/core/string_table.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/text_widgets/mask_widget.h"
+#include "framework/text_widgets/text_renderer.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/rounded_rect_widget.h"
 
@@ -76,7 +81,131 @@ void MoveCentreTo(CWidget* marker, float x, float y) {
                       static_cast<int32_t>(std::lround(y - marker->GetHeight() / 2.0f)), 0);
 }
 
+// The bent labels: the overlay's over the disc and the metallic ring's.
+constexpr uint32_t kOverlayText = 0xB2D05F1Bu;
+constexpr uint32_t kMetallicText = 0xB2D05F1Au;
+constexpr int32_t kOverlayLabelOpacity = 220;
+constexpr int32_t kMetallicLabelOpacity = 200;
+constexpr int32_t kMetallicLabelId = static_cast<int32_t>(MakeTypeTag("text"));
+constexpr uint32_t kMetallicFontName = 100200;
+constexpr float kPi = 3.14159265f;
+
+// A mask widget over the whole of the parent, made once, in black.
+CMaskWidget* LabelOver(CWidget* parent, int32_t id, int32_t opacity) {
+  for (int32_t i = 0; i < parent->GetChildCount(); ++i) {
+    if (auto* found = dynamic_cast<CMaskWidget*>(parent->GetChild(i)); found != nullptr && found->GetResourceId() == id) {
+      return found;
+    }
+  }
+  auto* label = new CMaskWidget();
+  if (label == nullptr) return nullptr;
+  label->SetResourceId(id);
+  label->SetColour(0xFF000000u, 0);
+  label->SetSize(parent->GetWidth(), parent->GetHeight(), 0);
+  label->SetOpacity(static_cast<uint32_t>(opacity), 0);
+  label->SetActive(0);
+  label->SetVisible(1, 0);
+  if (parent->AddChild(label, 0) != kResultSuccess) {
+    delete label;
+    return nullptr;
+  }
+  // Sized in its parent, the mask follows the widget's size.
+  label->SetSize(parent->GetWidth(), parent->GetHeight(), 0);
+  return label;
+}
+
+vCString StringPart(uint32_t id, int32_t part) {
+  vCString text;
+  GetResourceString(text, id, part);
+  if (text.GetLength() >= 2 && text.c_str()[0] == u'%' && text.c_str()[1] == u'%') return vCString();
+  return text;
+}
+
 }  // namespace
+
+namespace colour_picker {
+
+void BendText(const CImage8& text, CImage8* target, float centre_x, float centre_y, float inner, float outer,
+              float span) {
+  if (target == nullptr || target->GetPixels() == nullptr) return;
+  const int32_t tw = text.GetWidth();
+  const int32_t th = text.GetHeight();
+  const bool has_text = text.GetPixels() != nullptr && tw > 0 && th > 0 && span > 0.0f && outer > inner;
+  auto sample = [&](int32_t x, int32_t y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
+    return text.GetPixels()[y * text.GetRowBytes() + x];
+  };
+  for (int32_t y = 0; y < target->GetHeight(); ++y) {
+    uint8_t* row = target->GetPixels() + y * target->GetRowBytes();
+    for (int32_t x = 0; x < target->GetWidth(); ++x) {
+      row[x] = 0;
+      if (!has_text) continue;
+      const float dx = centre_x - x;
+      const float dy = centre_y - y;
+      const float d2 = dx * dx + dy * dy;
+      if (d2 < inner * inner || d2 > outer * outer) continue;
+      const float phi = std::atan2(dy, dx) - kPi / 4.0f;
+      if (phi < -span || phi > span) continue;
+      const float column = (phi / (2.0f * span) + 0.5f) * tw;
+      const float line = th - (std::sqrt(d2) - inner) / (outer - inner) * th;
+      // Bilinear in 16.16 fixed point.
+      const auto fx = static_cast<int64_t>(column * 65536.0f);
+      const auto fy = static_cast<int64_t>(line * 65536.0f);
+      const auto ix = static_cast<int32_t>(fx >> 16);
+      const auto iy = static_cast<int32_t>(fy >> 16);
+      const auto wx = static_cast<uint32_t>(fx & 0xFFFF);
+      const auto wy = static_cast<uint32_t>(fy & 0xFFFF);
+      const uint64_t top = static_cast<uint64_t>(sample(ix, iy)) * (65536u - wx) + static_cast<uint64_t>(sample(ix + 1, iy)) * wx;
+      const uint64_t bottom =
+          static_cast<uint64_t>(sample(ix, iy + 1)) * (65536u - wx) + static_cast<uint64_t>(sample(ix + 1, iy + 1)) * wx;
+      const uint64_t value = (top * (65536u - wy) + bottom * wy + (1ull << 31)) >> 32;
+      row[x] = static_cast<uint8_t>(std::min<uint64_t>(value, 255u));
+    }
+  }
+}
+
+CImage8* RenderLines(const vCString& first, const vCString& second, const char16_t* font, float size) {
+  CTextRenderer renderer;
+  renderer.font_name = vCString(font);
+  renderer.point_size = size;
+  FT_Face* face = nullptr;
+  if (renderer.SelectFace(&face) != kResultSuccess) {
+    renderer.font_name = vCString(u"Helvetica");
+    renderer.bold = 1;
+    if (renderer.SelectFace(&face) != kResultSuccess) return nullptr;
+  }
+  CImage8 lines[2];
+  const vCString* texts[2] = {&first, &second};
+  int32_t width = 0;
+  int32_t height = 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    if (texts[i]->IsEmpty()) continue;
+    if (renderer.RenderText(*texts[i], &lines[i], 1) != kResultSuccess || lines[i].GetPixels() == nullptr) return nullptr;
+    width = std::max(width, lines[i].GetWidth());
+    height += lines[i].GetHeight();
+  }
+  if (width <= 0 || height <= 0) return nullptr;
+  auto* image = new CImage8(width, height);
+  if (image == nullptr || image->GetPixels() == nullptr) {
+    delete image;
+    return nullptr;
+  }
+  image->ClearPixels();
+  int32_t top = 0;
+  for (const CImage8& line : lines) {
+    if (line.GetPixels() == nullptr) continue;
+    const int32_t left = (width - line.GetWidth()) / 2;
+    for (int32_t y = 0; y < line.GetHeight(); ++y) {
+      const uint8_t* from = line.GetPixels() + y * line.GetRowBytes();
+      uint8_t* to = image->GetPixels() + (top + y) * image->GetRowBytes() + left;
+      std::copy(from, from + line.GetWidth(), to);
+    }
+    top += line.GetHeight();
+  }
+  return image;
+}
+
+}  // namespace colour_picker
 
 CTN3PodColourPicker::CTN3PodColourPicker() {
   paneId = kColourPickerPaneId;
@@ -153,6 +282,10 @@ ResultCode CTN3PodColourPicker::Build(int32_t, int32_t) {
   for (CWidget* surface : {metallic_, disc_, ring_}) {
     if (surface != nullptr) surface->SetHitOpacity(kSurfaceHitOpacity);
   }
+  if (overlay_ != nullptr) {
+    const ResultCode labelled = MakeOverlayLabel();
+    if (labelled != kResultSuccess) return labelled;
+  }
   disc_marker_ = rootWidget->FindById(kDiscMarker);
   ring_marker_ = rootWidget->FindById(kRingMarker);
   if (disc_marker_ == nullptr || ring_marker_ == nullptr) return kResultOutOfMemory;
@@ -191,6 +324,28 @@ ResultCode CTN3PodColourPicker::OnShadeChanged(int32_t new_shade) {
   }
   DrawMetallic(metallic_value_, 0);
   rootWidget->InvalidateExtent(0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PodColourPicker::MakeOverlayLabel() {
+  CMaskWidget* label = LabelOver(overlay_, 0, kOverlayLabelOpacity);
+  if (label == nullptr) return kResultCreateFailed;
+  CImage8* mask = label->GetImage();
+  if (mask == nullptr || mask->GetPixels() == nullptr) return kResultSuccess;
+  CImage8* text = colour_picker::RenderLines(StringPart(kOverlayText, 0), StringPart(kOverlayText, 1),
+                                             u"TN3_BaseFont", 24.0f);
+  if (text == nullptr) {
+    mask->ClearPixels();
+    return kResultSuccess;
+  }
+  const int32_t w = overlay_->GetWidth();
+  const float outer = std::nearbyint(w * 5.0f / 5.75f);
+  const float inner = outer - static_cast<float>((2 * text->GetHeight()) / 3);
+  const float span = (text->GetWidth() / (2.0f * kPi * outer)) * 0.75f * kPi;
+  colour_picker::BendText(*text, mask, static_cast<float>(w - 1 + 10), static_cast<float>(overlay_->GetHeight() - 1 + 10),
+                          inner, outer, span);
+  delete text;
+  label->UpdateAndInvalidate(0);
   return kResultSuccess;
 }
 
@@ -313,8 +468,30 @@ ResultCode CTN3PodColourPicker::DrawMetallic(float value, int32_t animate) {
     }
   }
   Changed(metallic_);
+  DrawMetallicLabel(value);
   if (animate != 0) metallic_->InvalidateExtent(1);
   return kResultSuccess;
+}
+
+void CTN3PodColourPicker::DrawMetallicLabel(float value) {
+  CMaskWidget* label = LabelOver(metallic_, kMetallicLabelId, kMetallicLabelOpacity);
+  CImage8* mask = label != nullptr ? label->GetImage() : nullptr;
+  if (mask == nullptr || mask->GetPixels() == nullptr) return;
+  vCString text = StringPart(kMetallicText, 0);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, " %d%%", static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * 100.0f)));
+  text += vCString(digits);
+  const vCString font = StringPart(kMetallicFontName, 0);
+  CImage8* lines = colour_picker::RenderLines(text, vCString(), font.IsEmpty() ? u"Helvetica Bold" : font.c_str(), 18.0f);
+  if (lines == nullptr) {
+    mask->ClearPixels();
+  } else {
+    const float span = (lines->GetWidth() / 628.31854f) * 90.0f / 100.0f * kPi;
+    colour_picker::BendText(*lines, mask, static_cast<float>(metallic_->GetWidth() - 1 + 9),
+                            static_cast<float>(metallic_->GetHeight() - 1 + 9), 82.0f, 100.0f, span);
+    delete lines;
+  }
+  label->UpdateAndInvalidate(0);
 }
 
 ResultCode CTN3PodColourPicker::SetAutoTraceOverlay(int32_t flag, int32_t redraw) {
@@ -524,8 +701,11 @@ ResultCode CTN3PodColourPicker::OnButton(CTN3Control* control, Point) {
   }
   if (id == colour_picker_id::kOverlay) {
     if (CTN3UIManager* ui = GetAppUIManager()) {
+      // The command takes the address of the new value.
+      int32_t off = 0;
+      const int64_t value = ParamFromPointer(&off);
       const CommandId command = FindCommandIdByName(vCString(u"CID_SetAutoTrace"));
-      if (command != kNoCommand) ui->ExecuteCommand(command, 0, 0, this, 0);
+      if (command != kNoCommand) ui->ExecuteCommand(command, ParamLow(value), ParamHigh(value), this, 0);
     }
     return kResultHandled;
   }
@@ -551,7 +731,9 @@ ResultCode CTN3PodColourPicker::OnMessage(uint32_t message, vCCmdTarget* sender,
       return SetAutoTraceOverlay(auto_trace, 1);
     }
     case kTracingColours:
-      if (set != 0) return SetAutoTraceOverlay(low, 1);
+      // The switch comes as the address of its value.
+      if (set == 0) return kResultSuccess;
+      if (const int32_t* on = PointerFromParam<const int32_t>(low, high)) return SetAutoTraceOverlay(*on, 1);
       return kResultSuccess;
     case kTracingImageGone:
       return SetAutoTraceOverlay(0, 1);

@@ -54,6 +54,23 @@ inline constexpr uint32_t kPrimaryHLS = 0xFF00118Au;
 inline constexpr uint32_t kPrimaryARGB = 0xFF00118Cu;
 }  // namespace colour_picker_msg
 
+class CImage8;
+
+namespace colour_picker {
+// Bends a picture of text onto an arc of the target around the centre (in
+// the target's coordinates): its top row on the outer radius, its bottom on
+// the inner, its middle column on the diagonal up and to the left of the
+// centre and its width over the span (radians either side of the diagonal).
+// Each pixel samples the text bilinearly; pixels off the arc become 0.
+void BendText(const CImage8& text, CImage8* target, float centre_x, float centre_y, float inner, float outer,
+              float span);
+// The text of one or two lines (an empty second line gives one) at the
+// size, each line centred on the widest, in the font of that name or, when
+// the program has no such font, the interface's own. Null when nothing could
+// be drawn.
+CImage8* RenderLines(const vCString& first, const vCString& second, const char16_t* font, float size);
+}  // namespace colour_picker
+
 class CTN3PodColourPicker : public CTN5Pane {
  public:
   static constexpr uint32_t kPictureFailedText = 0xB2D05EEEu;
@@ -82,6 +99,9 @@ class CTN3PodColourPicker : public CTN5Pane {
   ResultCode PlaceMarkers();
   ResultCode DrawMetallic(float value, int32_t animate);
   ResultCode SetAutoTraceOverlay(int32_t flag, int32_t redraw);
+  // The overlay's label, the two lines bent over the disc. 24 when its
+  // widget cannot be made; a text that cannot be drawn leaves it out.
+  ResultCode MakeOverlayLabel();
   // 0 for the current colour.
   ResultCode SetSwatch(uint32_t colour, int32_t redraw);
   // The disc shows the picture (scaled to the disc) for sampling.
@@ -111,6 +131,8 @@ class CTN3PodColourPicker : public CTN5Pane {
   // The ring's mode: lightness while a picture shows.
   int32_t RingMode() const { return picture_ != 0 ? 1 : mode_; }
   ColourRecord CurrentColour();
+  // "Metallic 50%" bent along the metallic ring's outer edge.
+  void DrawMetallicLabel(float value);
   // The diamond drawn in the current hue, its marks placed when asked.
   ResultCode DiamondToColour(int32_t markers);
 

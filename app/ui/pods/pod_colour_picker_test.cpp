@@ -12,6 +12,8 @@
 #include "app/ui/pods/pod_picker_docking.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/text_widgets/mask_widget.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/image_widget.h"
@@ -61,8 +63,14 @@ class ColourBackbone : public vCCmdTarget {
         if (record != nullptr && set != 0) metallic = *floats;
         return kResultSuccess;
       case 0xFF00002Fu:
-        if (record != nullptr && set == 0) *static_cast<int32_t*>(record) = auto_trace;
-        return kResultSuccess;
+        if (record == nullptr) return kResultSuccess;
+        if (set == 0) {
+          *static_cast<int32_t*>(record) = auto_trace;
+          return kResultSuccess;
+        }
+        // Switched, as the tracing manager is, and announced.
+        auto_trace = *static_cast<int32_t*>(record);
+        return GetAppUIManager()->HandleMessage(message, sender, low, high, set);
       case 0xFF000030u:
         if (record != nullptr && set == 0) *static_cast<CImage**>(record) = tracing;
         return kResultSuccess;
@@ -91,7 +99,8 @@ class ColourPickerTest : public control_test::ResourceControlTest {
     ui_test::LoadStrings(strings_, {{0xB2D05F92u, u"Dock in Its Corner"},
                                     {0xB2D05F93u, u"Float"},
                                     {0xB2DFA0D7u, u"Hue and Lightness Disc"},
-                                    {0xB2DFA0DDu, u"Tint / Tone Diamond"}});
+                                    {0xB2DFA0DDu, u"Tint / Tone Diamond"},
+                                    {0xB2D05F1Bu, u"Auto Trace|click to stop"}});
     previous_strings_ = GetGlobalStringTable();
     SetGlobalStringTable(&strings_);
     SetGlobalBackbone(&backbone_);
@@ -350,6 +359,22 @@ TEST_F(ColourPickerTest, TheShadeLightsOrDarkensTheBackgroundAndTheMetallicRing)
   picker_->SetShade(0, 0);
   EXPECT_EQ(background(), 0xF0FFFFFFu);
   EXPECT_EQ(metallic(), 0xFFu);
+
+  // The value is written along the ring's outer edge.
+  auto* label = dynamic_cast<CMaskWidget*>(picker_->GetMetallicRing()->GetChild(0));
+  ASSERT_NE(label, nullptr);
+  CImage8* mask = label->GetImage();
+  ASSERT_NE(mask, nullptr);
+  int32_t inked = 0;
+  for (int32_t y = 0; y < mask->GetHeight(); ++y) {
+    for (int32_t x = 0; x < mask->GetWidth(); ++x) {
+      if (mask->GetPixels()[y * mask->GetRowBytes() + x] < 128) continue;
+      const float d = std::hypot(mask->GetWidth() - 1 + 9.0f - x, mask->GetHeight() - 1 + 9.0f - y);
+      EXPECT_TRUE(d >= 81.0f && d <= 101.0f) << x << "," << y;
+      ++inked;
+    }
+  }
+  EXPECT_GT(inked, 40);
 }
 
 }  // namespace
@@ -449,4 +474,75 @@ TEST_F(ColourPickerTest, ModeSixShowsTheColourDiamondWhosePressesPickAndWhoseMar
   ASSERT_EQ(picker_->SetMode(2, 1), kResultSuccess);
   EXPECT_FALSE(diamond->GetContainer()->IsVisible());
   EXPECT_TRUE(picker_->GetDisc()->IsVisible());
+}
+
+namespace {
+
+TEST(BentText, TheTextRunsUpTheArcFromItsLowerLeftEndWithItsTopOutward) {
+  // The text's top-left quarter inked: the start of its upper half.
+  CImage8 text(40, 20);
+  text.ClearPixels();
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 20; ++x) text.GetPixels()[y * text.GetRowBytes() + x] = 255;
+  }
+  CImage8 target(120, 120);
+  const float cx = 110.0f;
+  const float cy = 110.0f;
+  colour_picker::BendText(text, &target, cx, cy, 50.0f, 90.0f, 0.5f);
+  auto at = [&](float angle, float distance) {
+    const float theta = angle + 3.14159265f / 4.0f;
+    const auto x = static_cast<int32_t>(std::lround(cx - std::cos(theta) * distance));
+    const auto y = static_cast<int32_t>(std::lround(cy - std::sin(theta) * distance));
+    return static_cast<int32_t>(target.GetPixels()[y * target.GetRowBytes() + x]);
+  };
+  struct Case {
+    float angle, distance;
+    int32_t ink;  // 255 inked, 0 clear
+  } cases[] = {
+      {-0.25f, 80.0f, 255},  // the lower-left end, near the outer edge: the text's top-left
+      {-0.25f, 60.0f, 0},    // nearer the centre: the text's bottom
+      {0.25f, 80.0f, 0},     // the other end: the text's right
+      {-0.25f, 95.0f, 0},    // beyond the outer radius
+      {-0.6f, 80.0f, 0},     // beyond the span
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.angle, c.distance), c.ink) << c.angle << " " << c.distance;
+}
+
+}  // namespace
+
+TEST_F(ColourPickerTest, WhileAutoTraceTakesTheColoursTheOverlayCoversTheDiscWithItsBentLabel) {
+  CImage tracing(8, 8);
+  backbone_.tracing = &tracing;
+  int32_t on = 1;
+  const int64_t address = ParamFromPointer(&on);
+  backbone_.HandleMessage(0xFF00002Fu, nullptr, ParamLow(address), ParamHigh(address), 1);
+  CWidget* overlay = picker_->GetRootWidget()->FindById(colour_picker_id::kOverlay);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_TRUE(overlay->IsVisible());
+  EXPECT_FALSE(picker_->GetDisc()->IsVisible());
+  EXPECT_FALSE(picker_->GetRing()->IsVisible());
+  EXPECT_TRUE(picker_->GetRootWidget()->FindById(colour_picker_id::kOverlayNote)->IsVisible());
+  auto* label = dynamic_cast<CMaskWidget*>(overlay->GetChild(0));
+  ASSERT_NE(label, nullptr) << "the bent label";
+  CImage8* mask = label->GetImage();
+  ASSERT_NE(mask, nullptr);
+  int32_t inked_on_arc = 0;
+  int32_t inked_elsewhere = 0;
+  const float outer = std::nearbyint(overlay->GetWidth() * 5.0f / 5.75f);
+  for (int32_t y = 0; y < mask->GetHeight(); ++y) {
+    for (int32_t x = 0; x < mask->GetWidth(); ++x) {
+      if (mask->GetPixels()[y * mask->GetRowBytes() + x] < 128) continue;
+      const float d = std::hypot(overlay->GetWidth() - 1 + 10.0f - x, overlay->GetHeight() - 1 + 10.0f - y);
+      (d <= outer + 1.0f && d >= outer - 60.0f ? inked_on_arc : inked_elsewhere) += 1;
+    }
+  }
+  EXPECT_GT(inked_on_arc, 200);
+  EXPECT_EQ(inked_elsewhere, 0);
+
+  // A click on the overlay switches auto trace off, and the disc comes back.
+  PressAt(InRoot(overlay, {100, 100}), 2);
+  EXPECT_EQ(backbone_.auto_trace, 0);
+  EXPECT_FALSE(overlay->IsVisible());
+  EXPECT_TRUE(picker_->GetDisc()->IsVisible());
+  backbone_.tracing = nullptr;
 }
