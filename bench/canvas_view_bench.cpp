@@ -3,12 +3,12 @@
 //
 //   BM_UpdaterDraw/<zoom x 1000>/<turned>/<all workers>
 //       the updater drawing a 1600 x 1000 view of a 2000 x 1500 display image,
-//       at zoom 1, 0.5 and 2, unturned or turned by 0.1 (36 degrees); Mpx/s
-//       counts view pixels drawn per second.
+//       at zoom 1, 0.5 and 2, unturned or turned by 0.1 (36 degrees), and
+//       unturned at 0.3; Mpx/s counts view pixels drawn per second.
 //   BM_PeerDraw/<zoom x 1000>/<turned>
 //       the same view made by the peers on one thread, centre on centre:
 //       unturned, pixman's SRC blit at zoom 1, cairo's GOOD downscale at 0.5
-//       and pixman's bilinear filter at 2; turned, pixman's bilinear
+//       and 0.3 and pixman's bilinear filter at 2; turned, pixman's bilinear
 //       transform at every zoom.
 //   BM_PenSampleToWindowPixels/<all workers>
 //       from a sample taken from the tablet manager to its pixels in the window
@@ -112,7 +112,11 @@ void BM_UpdaterDraw(benchmark::State& state) {
   state.counters["Mpx/s"] =
       benchmark::Counter(1.6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_UpdaterDraw)->ArgsProduct({{1000, 500, 2000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdaterDraw)
+    ->ArgsProduct({{1000, 500, 2000}, {0, 1}, {0, 1}})
+    ->Args({300, 0, 0})
+    ->Args({300, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PeerDraw(benchmark::State& state) {
   CImNav display(ViewCanvas().canvas.displayImage);
@@ -147,7 +151,7 @@ void BM_PeerDraw(benchmark::State& state) {
   pixman_transform_t transform;
   pixman_transform_from_pixman_f_transform(&transform, &f);
   const bool blit = !turned && zoom == 1.0;
-  const bool downscale = !turned && zoom == 0.5;
+  const bool downscale = !turned && zoom < 1.0;
   if (!blit && !downscale) {
     pixman_image_set_transform(source, &transform);
     pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
@@ -178,7 +182,7 @@ void BM_PeerDraw(benchmark::State& state) {
   state.counters["Mpx/s"] =
       benchmark::Counter(1.6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PeerDraw)->ArgsProduct({{1000, 500, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDraw)->ArgsProduct({{1000, 500, 2000}, {0, 1}})->Args({300, 0})->Unit(benchmark::kMillisecond);
 
 // A tablet host whose cursor walks across the canvas.
 class WalkingHost : public TabletHost {

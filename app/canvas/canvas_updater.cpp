@@ -503,13 +503,45 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
     }
 
     if (z <= kBoxZoomLimit) {
-      // Two by two blocks side by side, the half zoom, go by rows; the edges,
-      // mirrors and other zooms pixel by pixel.
+      // Two by two blocks side by side, the half zoom, go by pairs of rows;
+      // every other block is summed from the sums of its display columns
+      // over the block's rows, each column summed once a view row.
       const bool halves = boxStep == 2 * 65536 && fx == 0 && fy == 0;
       const int32_t halvesEnd = std::clamp(v.left + W / 2, s.left, s.right);
+      // The blocks' columns, the same on every row: columns and columnsNext
+      // hold each view pixel's [first, end), over the display columns
+      // [spanFirst, spanEnd).
+      int32_t spanFirst = W;
+      int32_t spanEnd = 0;
+      for (int32_t i = 0; i < n; ++i) {
+        block(s.left + i - v.left, W, fx, columns[i], columnsNext[i]);
+        if (columnsNext[i] > columns[i]) {
+          spanFirst = std::min(spanFirst, columns[i]);
+          spanEnd = std::max(spanEnd, columnsNext[i]);
+        }
+      }
+      const int32_t span = std::max(spanEnd - spanFirst, 0);
+      CMemBlockT<uint32_t> sums;
+      if (!sums.SetSize(3 * (span + 1), 0)) return kResultOutOfMemory;
+      uint32_t* const sum[3] = {sums.data, sums.data + span + 1, sums.data + 2 * (span + 1)};
+      // The blocks take a few areas only, each one's reciprocal kept.
+      uint32_t areas[8] = {};
+      uint64_t reciprocals[8] = {};
+      auto reciprocal = [&](uint32_t area) {
+        const uint32_t slot = area & 7u;
+        if (areas[slot] != area) {
+          areas[slot] = area;
+          reciprocals[slot] = view_rows::ReciprocalOf(area);
+        }
+        return reciprocals[slot];
+      };
       for (int32_t y = s.top; y < s.bottom; ++y) {
         int32_t r0 = 0, r1 = 0;
         block(y - v.top, H, fy, r0, r1);
+        if (r1 <= r0) {
+          blank(s.left, s.right, y);
+          continue;
+        }
         int32_t x = s.left;
         if (halves && r1 - r0 == 2 && halvesEnd > x) {
           view_rows::HalveRow(display.GetRow(r0) + 2 * (x - v.left), display.GetRow(r0 + 1) + 2 * (x - v.left),
@@ -517,14 +549,42 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
           put(x, y, computed, halvesEnd - x);
           x = halvesEnd;
         }
+        if (x >= s.right) continue;
+        // Running sums over the span: a block's is the difference of two,
+        // exact in wrapping 32-bit arithmetic as the block's own sum fits.
+        std::fill_n(sums.data, 3 * (span + 1), 0u);
+        for (int32_t yy = r0; yy < r1; ++yy)
+          view_rows::AddColumnSums(display.GetRow(yy) + spanFirst, sum[0] + 1, sum[1] + 1, sum[2] + 1, span);
+        for (int32_t c = 1; c <= span; ++c) {
+          sum[0][c] += sum[0][c - 1];
+          sum[1][c] += sum[1][c - 1];
+          sum[2][c] += sum[2][c - 1];
+        }
+        const int32_t first = x;
         for (; x < s.right; ++x) {
-          int32_t c0 = 0, c1 = 0;
-          block(x - v.left, W, fx, c0, c1);
-          CPixel mean = 0;
-          if (boxMean(c0, c1, r0, r1, &mean)) {
-            put(x, y, &mean, 1);
-          } else {
-            blank(x, x + 1, y);
+          const int32_t i = x - s.left;
+          const int32_t c0 = columns[i];
+          const int32_t c1 = columnsNext[i];
+          CPixel& mean = computed[x - first];
+          const uint64_t area = c1 > c0 ? static_cast<uint64_t>(c1 - c0) * static_cast<uint64_t>(r1 - r0) : 0;
+          if (area == 0 || area > view_rows::kReciprocalLimit) {
+            mean = 0;
+            if (area != 0) boxMean(c0, c1, r0, r1, &mean);
+            continue;
+          }
+          const uint64_t m = reciprocal(static_cast<uint32_t>(area));
+          const int32_t a0 = c0 - spanFirst;
+          const int32_t a1 = c1 - spanFirst;
+          mean = 0xFF000000u | view_rows::DivideBy(sum[0][a1] - sum[0][a0], m) << 16 |
+                 view_rows::DivideBy(sum[1][a1] - sum[1][a0], m) << 8 | view_rows::DivideBy(sum[2][a1] - sum[2][a0], m);
+        }
+        if (cleared) {
+          put(first, y, computed, s.right - first);
+        } else {
+          // A block without cells leaves the pixel the view holds.
+          for (int32_t at = first; at < s.right; ++at) {
+            const int32_t i = at - s.left;
+            if (columnsNext[i] > columns[i]) put(at, y, computed + (at - first), 1);
           }
         }
       }

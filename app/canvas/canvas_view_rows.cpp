@@ -243,6 +243,17 @@ TINTORA_ROW_FORMS(TurnedRow,
                     *aloneCount = lone;
                   })
 
+TINTORA_ROW_FORMS(AddColumnSums,
+                  (const CPixel* row, uint32_t* red, uint32_t* green, uint32_t* blue, int32_t count),
+                  (row, red, green, blue, count), {
+                    for (int32_t i = 0; i < count; ++i) {
+                      const CPixel p = row[i];
+                      red[i] += (p >> 16) & 0xFFu;
+                      green[i] += (p >> 8) & 0xFFu;
+                      blue[i] += p & 0xFFu;
+                    }
+                  })
+
 TINTORA_ROW_FORMS(HalveRow, (const CPixel* upper, const CPixel* lower, CPixel* out, int32_t count),
                   (upper, lower, out, count), {
                     for (int32_t i = 0; i < count; ++i) {

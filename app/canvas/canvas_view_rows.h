@@ -40,6 +40,14 @@ inline uint32_t Smoothstep32(uint32_t f) {
   return (f2 * (g >> 7) + ((f2 * (g & 127u)) >> 7)) >> 16;
 }
 
+// n / d for every n of at most 255 * d and d from 1 to kReciprocalLimit, as
+// a multiply and a shift: m = ceil(2^40 / d) is over 2^40 / d by less than
+// one, so n * m / 2^40 is over n / d by less than 255 * d / 2^40, which is
+// below 1 / d and never reaches the next whole number. n * m stays below 2^48.
+constexpr uint32_t kReciprocalLimit = 65536;
+inline uint64_t ReciprocalOf(uint32_t d) { return ((uint64_t{1} << 40) + d - 1) / d; }
+inline uint32_t DivideBy(uint64_t n, uint64_t reciprocal) { return static_cast<uint32_t>((n * reciprocal) >> 40); }
+
 // How a turned row mixes the four display pixels about each position.
 enum TurnedMix : int32_t {
   kTurnedSmooth = 0,  // bilinear, weighted by Smoothstep of the fractions
@@ -109,6 +117,8 @@ void MoveRowToward(const CPixel* a, const CPixel* b, const Weights4* w, CPixel* 
 void MixColumnPairsRow(const CPixel* source, const int32_t* columns, const Weights4* w, CPixel* out, int32_t count);
 // out[i] = MovePixelToward(a[i], b[i], w) (w at most 255).
 void MoveRowTowardBy(const CPixel* a, const CPixel* b, uint32_t w, CPixel* out, int32_t count);
+// red[i], green[i] and blue[i] each take their channel of row[i].
+void AddColumnSums(const CPixel* row, uint32_t* red, uint32_t* green, uint32_t* blue, int32_t count);
 // out[i] is the opaque mean of the two by two block at column 2i of two rows.
 void HalveRow(const CPixel* upper, const CPixel* lower, CPixel* out, int32_t count);
 

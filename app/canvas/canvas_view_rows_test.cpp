@@ -14,6 +14,20 @@ TEST(CanvasViewRows, Smoothstep32IsSmoothstepForEveryFraction) {
   for (uint32_t f = 0; f < 65536; ++f) ASSERT_EQ(view_rows::Smoothstep(f), view_rows::Smoothstep32(f)) << f;
 }
 
+TEST(CanvasViewRows, DivisionByReciprocalIsExactForEveryNumeratorAndDivisor) {
+  // (n * m) >> 40 never falls as n grows, and n / d is k over
+  // [k * d, k * d + d - 1]: where both ends of every such run give k, so
+  // does every numerator between them.
+  for (uint32_t d = 1; d <= view_rows::kReciprocalLimit; ++d) {
+    const uint64_t m = view_rows::ReciprocalOf(d);
+    for (uint64_t k = 0; k <= 255; ++k) {
+      const uint64_t last = k == 255 ? 255 * uint64_t{d} : k * d + d - 1;
+      if (view_rows::DivideBy(k * d, m) != k || view_rows::DivideBy(last, m) != k)
+        FAIL() << "divisor " << d << " quotient " << k;
+    }
+  }
+}
+
 // A display of opaque noise with a translucent column, a transparent pixel
 // and an opaque block of one colour, rows padded past its width.
 struct TurnedDisplay {
