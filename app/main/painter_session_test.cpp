@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -127,29 +128,60 @@ bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) 
   return false;
 }
 
+bool DialogStillOpen(unsigned long id) {
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+    if (w.id == id) return true;
+  return false;
+}
+
+// Waits until the dialog shows more than its background and two looks a
+// moment apart see the same: a loaded machine may take seconds to draw it.
+void WaitForDialogDrawn(const plat::OtherClientWindow& dialog) {
+  const int32_t width = dialog.rect.right - dialog.rect.left;
+  const int32_t height = dialog.rect.bottom - dialog.rect.top;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::vector<uint32_t> last;
+  while (Clock::now() < end) {
+    std::vector<uint32_t> now = plat::ReadBackOtherClientWindowForTesting(dialog.id, width, height);
+    const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
+    if (drawn && now == last) return;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+}
+
 // Answers the save dialog the program has opened as a user does: a click in
 // its name field (along the top of zenity's dialog), the name there replaced
-// by the one typed, then Enter.
+// by the one typed, then Enter. A dialog still open a while later lost some
+// of it to a busy machine (a key before it took the keyboard), and is
+// answered again, as a user would.
 void AnswerSaveDialog(const plat::OtherClientWindow& main_window, const std::string& name) {
   const plat::OtherClientWindow dialog = WaitForDialog(main_window);
   ASSERT_NE(dialog.id, 0u) << "the save dialog appeared";
-  // A moment for it to draw and take input. No window manager runs here to
-  // give the new dialog the keyboard, as one does: the test does it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XSetInputFocus(display, static_cast<Window>(dialog.id), RevertToPointerRoot, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
-  ASSERT_TRUE(plat::MovePointerForTesting(dialog.rect.left + 300, dialog.rect.top + 26));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(plat::ClickForTesting(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  PressWithControl("a");
-  Type(name);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(plat::SetKeyForTesting("Return", true));
-  ASSERT_TRUE(plat::SetKeyForTesting("Return", false));
+  WaitForDialogDrawn(dialog);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // No window manager runs here to give the new dialog the keyboard, as
+    // one does: the test does it.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XSetInputFocus(display, static_cast<Window>(dialog.id), RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    ASSERT_TRUE(plat::MovePointerForTesting(dialog.rect.left + 300, dialog.rect.top + 26));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(plat::ClickForTesting(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PressWithControl("a");
+    Type(name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(plat::SetKeyForTesting("Return", true));
+    ASSERT_TRUE(plat::SetKeyForTesting("Return", false));
+    const auto end = Clock::now() + std::chrono::seconds(6);
+    while (Clock::now() < end && DialogStillOpen(dialog.id))
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!DialogStillOpen(dialog.id)) return;
+  }
+  ADD_FAILURE() << "the save dialog took no answer";
 }
 
 TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePainting) {
