@@ -150,10 +150,33 @@ TINTORA_AVX2_INLINE __m256i Environment(const ShinyVectorSetup& s, I u, I v) {
   const I stride = _mm_set1_epi32(s.environment_stride);
   const I r0 = _mm_mullo_epi32(y0, stride), r1 = _mm_mullo_epi32(y1, stride);
   const auto* base = reinterpret_cast<const int*>(s.environment);
-  const __m256i tl = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, x0), 4));
-  const __m256i tr = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4));
-  const __m256i bl = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4));
-  const __m256i br = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4));
+  __m256i tl, tr, bl, br;
+  if (s.environment_width >= 2) {
+    // Each row's two pixels as one 64-bit load from the pair that holds
+    // both: x0 and x0 + 1 inside, else the edge pair, whose one pixel (x0
+    // and x1 being the same there) is taken twice.
+    const I start = _mm_min_epi32(_mm_max_epi32(ux, zero), _mm_sub_epi32(w1, one));
+    const auto* pairs = reinterpret_cast<const long long*>(s.environment);
+    const __m256i top = _mm256_i32gather_epi64(pairs, _mm_add_epi32(r0, start), 4);
+    const __m256i bottom = _mm256_i32gather_epi64(pairs, _mm_add_epi32(r1, start), 4);
+    const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i high_halves = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+    const I top_low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(top, low_halves));
+    const I top_high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(top, high_halves));
+    const I bottom_low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bottom, low_halves));
+    const I bottom_high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bottom, high_halves));
+    const I left_low = _mm_cmpeq_epi32(x0, start);
+    const I right_high = _mm_cmpeq_epi32(x1, _mm_add_epi32(start, one));
+    tl = _mm256_cvtepu8_epi16(_mm_blendv_epi8(top_high, top_low, left_low));
+    tr = _mm256_cvtepu8_epi16(_mm_blendv_epi8(top_low, top_high, right_high));
+    bl = _mm256_cvtepu8_epi16(_mm_blendv_epi8(bottom_high, bottom_low, left_low));
+    br = _mm256_cvtepu8_epi16(_mm_blendv_epi8(bottom_low, bottom_high, right_high));
+  } else {
+    tl = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, x0), 4));
+    tr = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4));
+    bl = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4));
+    br = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4));
+  }
   // Each pixel's fraction in its four words.
   const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
                                           8, 9, 8, 9, 8, 9);

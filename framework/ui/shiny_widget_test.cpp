@@ -192,7 +192,8 @@ TEST(ShinyWidget, HeightsRebuildOnlyWhenTheSourceChanges) {
 // The vector forms of the shading and of the turned, scaled resampling
 // against the pixel form, pixel for pixel:
 // a shape of mixed colours with soft edges and holes, under settings that
-// reach every step (the bulge, a reflection, dark and non-metallic lights,
+// reach every step (the bulge, a reflection with its edges, one a pixel
+// wide, dark and non-metallic lights,
 // light hard enough to spill and to whiten, sums past 2^28 and below 0, an
 // inactive light).
 TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
@@ -212,25 +213,26 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
     }
     return image;
   };
-  const auto make_environment = [] {
-    auto* image = new CImage(37, 23);
+  const auto make_environment = [](int32_t width) {
+    auto* image = new CImage(width, 23);
     CImNav nav(image);
     for (int32_t y = 0; y < 23; ++y)
-      for (int32_t x = 0; x < 37; ++x) nav.GetRow(y)[x] = 0xFF000000u | (x * 7u << 16) | (y * 11u << 8) | ((x * y) & 255u);
+      for (int32_t x = 0; x < width; ++x) nav.GetRow(y)[x] = 0xFF000000u | (x * 7u << 16) | (y * 11u << 8) | ((x * y) & 255u);
     return image;
   };
   struct Setting {
     const char* what;
-    bool environment;
+    int32_t environment;  // its width; 0: none
     float angle, curvature, slope;
     int lights;  // 0: the defaults; 1: a set of unusual lights
   };
   const Setting settings[] = {
-      {"default lights, bulge, slight turn", false, 0.05f, 0.2f, 1.0f, 0},
-      {"reflection, steep slopes", true, 0.7f, 0.0f, 2.5f, 0},
-      {"unusual lights, inward bulge", true, -0.3f, -0.4f, 1.0f, 1},
-      {"flat slopes", false, 0.0f, 0.0f, 0.0f, 1},
-      {"light far past full, sums beyond 2^28", true, 0.2f, 0.1f, 1.0f, 2},
+      {"default lights, bulge, slight turn", 0, 0.05f, 0.2f, 1.0f, 0},
+      {"reflection, steep slopes", 37, 0.7f, 0.0f, 2.5f, 0},
+      {"unusual lights, inward bulge", 37, -0.3f, -0.4f, 1.0f, 1},
+      {"flat slopes", 0, 0.0f, 0.0f, 0.0f, 1},
+      {"light far past full, sums beyond 2^28", 37, 0.2f, 0.1f, 1.0f, 2},
+      {"a reflection one pixel wide", 1, 0.4f, 0.2f, 1.5f, 0},
   };
   for (const Setting& setting : settings) {
     SCOPED_TRACE(setting.what);
@@ -239,7 +241,7 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
       CShinyWidget widget;
       ASSERT_EQ(widget.SetSize(70, 50, 0), kResultSuccess);
       ASSERT_EQ(widget.SetSourceImage(make_source(), 0), kResultSuccess);
-      if (setting.environment) widget.environment_image = make_environment();
+      if (setting.environment > 0) widget.environment_image = make_environment(setting.environment);
       widget.angle = setting.angle;
       widget.curvature = setting.curvature;
       widget.slope_factor = setting.slope;
