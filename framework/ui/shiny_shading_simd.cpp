@@ -632,3 +632,271 @@ TINTORA_AVX512 void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, doub
   }
   for (; x < right; ++x) dest[x] = ResamplePixel(setup, dy, x);
 }
+
+// ---- The shading eight pixels at a time, on AVX-512 ----
+//
+// Step for step the AVX2 form above, in lanes of eight.
+
+namespace {
+
+using Z = __m512d;
+using V = __m256i;  // eight 32-bit lanes
+
+TINTORA_AVX512_INLINE Z Set8(double v) { return _mm512_set1_pd(v); }
+TINTORA_AVX512_INLINE Z Div8(Z a, Z b) { return _mm512_mask_div_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }
+TINTORA_AVX512_INLINE Z Sqrt8(Z a) { return _mm512_mask_sqrt_round_pd(a, 0xFF, a, _MM_FROUND_CUR_DIRECTION); }
+TINTORA_AVX512_INLINE Z Trunc8(Z v) { return _mm512_roundscale_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+TINTORA_AVX512_INLINE Z Nearest8(Z v) { return _mm512_roundscale_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+TINTORA_AVX512_INLINE Z Shr8(Z v, double scale) { return Floor8(Mul8(v, Set8(scale))); }
+TINTORA_AVX512_INLINE __mmask8 Gt8(Z a, Z b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+TINTORA_AVX512_INLINE Z FromInt8(V v) { return _mm512_cvtepi32_pd(v); }
+TINTORA_AVX512_INLINE V ToInt8(Z v) { return _mm512_cvtpd_epi32(v); }
+TINTORA_AVX512_INLINE __m512i LowBits8(Z v) { return _mm512_castpd_si512(Add8(v, Set8(6755399441055744.0))); }
+TINTORA_AVX512_INLINE V Low32x8(Z v) { return _mm512_cvtepi64_epi32(LowBits8(v)); }
+TINTORA_AVX512_INLINE V ChannelOf8(V p, int shift) {
+  return _mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(255));
+}
+
+struct Normal8 {
+  Z x, y, z;
+};
+
+TINTORA_AVX512_INLINE Normal8 FromGradient8(V a, V b, Z f) {
+  const Z af = Mul8(FromInt8(a), f);
+  const Z bf = Mul8(FromInt8(b), f);
+  const Z length = Sqrt8(Add8(Add8(Mul8(af, af), Mul8(bf, bf)), Set8(25000000.0)));
+  const Z e = Div8(Set8(16383.0), length);
+  Normal8 n{Nearest8(Mul8(e, af)), Nearest8(Mul8(e, bf)), Nearest8(Mul8(e, Set8(5000.0)))};
+  const __mmask8 flat = _mm256_cmpeq_epi32_mask(_mm256_or_si256(a, b), _mm256_setzero_si256());
+  n.x = _mm512_mask_mov_pd(n.x, flat, _mm512_setzero_pd());
+  n.y = _mm512_mask_mov_pd(n.y, flat, _mm512_setzero_pd());
+  n.z = _mm512_mask_mov_pd(n.z, flat, Set8(16384.0));
+  return n;
+}
+
+TINTORA_AVX512_INLINE Z Dot8(const Normal8& n, const double* v) {
+  return Add8(Add8(Mul8(n.x, Set8(v[0])), Mul8(n.y, Set8(v[1]))), Mul8(n.z, Set8(v[2])));
+}
+
+TINTORA_AVX512_INLINE __m512i Mix32(__m512i a, __m512i b, __m512i f) {
+  const __m512i weighted =
+      _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), f)), _mm512_mullo_epi16(b, f));
+  return _mm512_srli_epi16(_mm512_add_epi16(weighted, _mm512_set1_epi16(127)), 8);
+}
+
+TINTORA_AVX512_INLINE __m512i Environment8(const ShinyVectorSetup& s, V u, V v) {
+  const V w1 = _mm256_set1_epi32(s.environment_width - 1), h1 = _mm256_set1_epi32(s.environment_height - 1);
+  const V zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  const V ux = _mm256_srai_epi32(u, 8), vy = _mm256_srai_epi32(v, 8);
+  const V x0 = _mm256_min_epi32(_mm256_max_epi32(ux, zero), w1);
+  const V x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ux, one), zero), w1);
+  const V y0 = _mm256_min_epi32(_mm256_max_epi32(vy, zero), h1);
+  const V y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vy, one), zero), h1);
+  const V stride = _mm256_set1_epi32(s.environment_stride);
+  const V r0 = _mm256_mullo_epi32(y0, stride), r1 = _mm256_mullo_epi32(y1, stride);
+  V tl, tr, bl, br;
+  if (s.environment_width >= 2) {
+    // As in the AVX2 form: each row's two pixels as one 64-bit load.
+    const V start = _mm256_min_epi32(_mm256_max_epi32(ux, zero), _mm256_sub_epi32(w1, one));
+    const auto* pairs = reinterpret_cast<const long long*>(s.environment);
+    const __m512i top = _mm512_i32gather_epi64(_mm256_add_epi32(r0, start), pairs, 4);
+    const __m512i bottom = _mm512_i32gather_epi64(_mm256_add_epi32(r1, start), pairs, 4);
+    const V top_low = _mm512_cvtepi64_epi32(top), top_high = _mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32));
+    const V bottom_low = _mm512_cvtepi64_epi32(bottom);
+    const V bottom_high = _mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32));
+    const __mmask8 left_low = _mm256_cmpeq_epi32_mask(x0, start);
+    const __mmask8 right_high = _mm256_cmpeq_epi32_mask(x1, _mm256_add_epi32(start, one));
+    tl = _mm256_mask_blend_epi32(left_low, top_high, top_low);
+    tr = _mm256_mask_blend_epi32(right_high, top_low, top_high);
+    bl = _mm256_mask_blend_epi32(left_low, bottom_high, bottom_low);
+    br = _mm256_mask_blend_epi32(right_high, bottom_low, bottom_high);
+  } else {
+    const auto* base = reinterpret_cast<const int*>(s.environment);
+    tl = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x0), 4);
+    tr = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x1), 4);
+    bl = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x0), 4);
+    br = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x1), 4);
+  }
+  const V byte = _mm256_set1_epi32(255);
+  const __m512i fx = Spread8(_mm256_and_si256(u, byte)), fy = Spread8(_mm256_and_si256(v, byte));
+  const __m512i top = Mix32(_mm512_cvtepu8_epi16(tl), _mm512_cvtepu8_epi16(tr), fx);
+  const __m512i bottom = Mix32(_mm512_cvtepu8_epi16(bl), _mm512_cvtepu8_epi16(br), fx);
+  return Mix32(top, bottom, fy);
+}
+
+constexpr int32_t kRun8 = 8;  // octets
+
+struct Run8 {
+  int32_t count = 0;
+  V source[kRun8];
+  Normal8 lighting[kRun8];
+  Normal8 reflection[kRun8];
+  Z sum[3][kRun8];
+  Z factor[3][kRun8];
+};
+
+TINTORA_AVX512_INLINE void BaseAndEnvironment8(const ShinyVectorSetup& s, Run8& run) {
+  for (int32_t q = 0; q < run.count; ++q) {
+    for (int c = 0; c < 3; ++c) {
+      const Z channel = FromInt8(ChannelOf8(run.source[q], 16 - 8 * c));
+      run.sum[c][q] = Mul8(channel, Set8(s.base[c]));
+      run.factor[c][q] = channel;
+    }
+  }
+  if (s.environment == nullptr) return;
+  const double ew = s.environment_width - 1, eh = s.environment_height - 1;
+  const double c16 = s.c16 / 65536, s16 = s.s16 / 65536;
+  for (int32_t q = 0; q < run.count; ++q) {
+    const Normal8& reflection = run.reflection[q];
+    const Z rx = Floor8(Sub8(Mul8(reflection.x, Set8(c16)), Mul8(reflection.y, Set8(s16))));
+    const Z ry = Floor8(Sub8(_mm512_setzero_pd(), Add8(Mul8(reflection.x, Set8(s16)), Mul8(reflection.y, Set8(c16)))));
+    Z u = Floor8(Add8(Set8(ew * 128), Mul8(rx, Set8(std::floor(ew / 2) / 64))));
+    Z v = Floor8(Add8(Set8(eh * 128), Mul8(ry, Set8(std::floor(eh / 2) / 64))));
+    u = _mm512_min_pd(_mm512_max_pd(u, Set8(-256)), Set8((ew + 1) * 256));
+    v = _mm512_min_pd(_mm512_max_pd(v, Set8(-256)), Set8((eh + 1) * 256));
+    const __m512i products =
+        _mm512_mullo_epi16(Environment8(s, ToInt8(u), ToInt8(v)), _mm512_cvtepu8_epi16(run.source[q]));
+    for (int c = 0; c < 3; ++c) {
+      // Word 2 - c of each pixel (red is word 2) into the low word of lane p.
+      const short w = static_cast<short>(2 - c);
+      const __m512i pick = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28 + w, 0, 24 + w, 0,
+                                            20 + w, 0, 16 + w, 0, 12 + w, 0, 8 + w, 0, 4 + w, 0, w);
+      const V lanes = _mm512_castsi512_si256(_mm512_maskz_permutexvar_epi16(0x5555u, pick, products));
+      run.sum[c][q] = Add8(run.sum[c][q], Mul8(FromInt8(lanes), Set8(s.environment_strength)));
+    }
+  }
+}
+
+TINTORA_AVX512_INLINE void Light8(const ShinyVectorSetup::Light& light, Run8& run) {
+  const double half[3] = {light.half[0] / 16384, light.half[1] / 16384, light.half[2] / 16384};
+  const double scaled[3] = {light.scaled[0] / 16384, light.scaled[1] / 16384, light.scaled[2] / 16384};
+  const double share[3] = {light.channels[0] / 256, light.channels[1] / 256, light.channels[2] / 256};
+  const Z zero = _mm512_setzero_pd();
+  for (int32_t q = 0; q < run.count; ++q) {
+    const Normal8& lighting = run.lighting[q];
+    Z factor[3];
+    for (int c = 0; c < 3; ++c) {
+      factor[c] = Add8(Floor8(Mul8(run.factor[c][q], Set8(share[c]))), Set8(1.0));
+      run.factor[c][q] = factor[c];
+    }
+    if (light.specular != 0) {
+      const Z v = Floor8(Dot8(lighting, half));
+      const Z denominator = Add8(v, Mul8(Sub8(Set8(65536.0), v), Set8(light.exponent)));
+      const __mmask8 positive = Gt8(v, zero) & _mm512_cmp_pd_mask(denominator, zero, _CMP_NEQ_OQ);
+      Z w = _mm512_maskz_mov_pd(positive, Trunc8(Div8(Mul8(v, Set8(light.specular)), denominator)));
+      if (light.negative) w = Sub8(zero, w);
+      for (int c = 0; c < 3; ++c)
+        run.sum[c][q] = Add8(run.sum[c][q], Mul8(w, light.metallic ? factor[c] : Set8(light.channels[c])));
+    }
+    Z d = _mm512_max_pd(Floor8(Dot8(lighting, scaled)), zero);
+    if (light.negative) d = Sub8(zero, d);
+    const __mmask8 lit = _mm512_cmp_pd_mask(d, Set8(-1.0), _CMP_NEQ_OQ);
+    const Z d1 = Add8(d, Set8(1.0));
+    for (int c = 0; c < 3; ++c) {
+      const Z term = Mul8(factor[c], Floor8(Mul8(d1, Set8(share[c]))));
+      run.sum[c][q] = Add8(run.sum[c][q], _mm512_maskz_mov_pd(lit, term));
+    }
+  }
+}
+
+TINTORA_AVX512_INLINE V Finish8(V source, Z r, Z g, Z b) {
+  Z sum[3] = {r, g, b};
+  const Z low = Set8(0.0), high = Set8(268435455.0);
+  __mmask8 outside = 0;
+  for (const Z& v : sum) outside |= Gt8(low, v) | Gt8(v, high);
+  if (outside != 0) {
+    for (Z& v : sum) v = _mm512_maskz_mov_pd(_mm512_testn_epi64_mask(LowBits8(v), _mm512_set1_epi64(1 << 28)), v);
+  }
+  r = sum[0];
+  g = sum[1];
+  b = sum[2];
+  const __mmask8 white = _mm512_cmp_pd_mask(Add8(Add8(r, g), b), Set8(3.0 * 16777216.0), _CMP_GE_OQ);
+  const Z full = Set8(16777215.0);
+  if ((Gt8(r, full) | Gt8(g, full) | Gt8(b, full)) != 0) {
+    {
+      const Z half = _mm512_maskz_mov_pd(Gt8(r, full), Shr8(Sub8(r, full), 0.5));
+      g = Add8(g, half);
+      b = Add8(b, half);
+      r = _mm512_min_pd(r, full);
+    }
+    {
+      const Z half = _mm512_maskz_mov_pd(Gt8(b, full), Shr8(Sub8(b, full), 0.5));
+      r = Add8(r, half);
+      g = Add8(g, half);
+      b = _mm512_min_pd(b, full);
+      g = Add8(g, _mm512_maskz_mov_pd(Gt8(r, full), Sub8(r, full)));
+      r = _mm512_min_pd(r, full);
+    }
+    {
+      const __mmask8 over = Gt8(g, full);
+      const Z half = _mm512_maskz_mov_pd(over, Shr8(Sub8(g, full), 0.5));
+      r = Add8(r, half);
+      b = Add8(b, half);
+      g = _mm512_min_pd(g, full);
+      const __mmask8 red_over = Gt8(r, full);
+      const __mmask8 blue_over = static_cast<__mmask8>(~red_over & over & Gt8(b, full));
+      b = Add8(b, _mm512_maskz_mov_pd(red_over, Sub8(r, full)));
+      r = _mm512_min_pd(r, full);
+      r = Add8(r, _mm512_maskz_mov_pd(blue_over, Sub8(b, full)));
+      b = _mm512_mask_mov_pd(b, blue_over, full);
+    }
+  }
+  const V byte = _mm256_set1_epi32(255);
+  const V red = _mm256_and_si256(_mm256_srli_epi32(Low32x8(r), 16), byte);
+  const V green = _mm256_and_si256(_mm256_srli_epi32(Low32x8(g), 16), byte);
+  const V blue = _mm256_and_si256(_mm256_srli_epi32(Low32x8(b), 16), byte);
+  const V alpha = _mm256_and_si256(source, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+  const V colour = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+  return _mm256_or_si256(alpha, _mm256_mask_mov_epi32(colour, white, _mm256_set1_epi32(0xFFFFFF)));
+}
+
+TINTORA_AVX512_INLINE V Heights8(const CPixel* p) {
+  return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const V*>(p)), _mm256_set1_epi32(0xFFFF));
+}
+
+}  // namespace
+
+TINTORA_AVX512 int32_t ShinyShadeRowAvx512(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up,
+                                           const CPixel* here, const CPixel* down, int32_t y, int32_t width,
+                                           int32_t height, int32_t first, int32_t end, CPixel* out) {
+  const Z f = Set8(setup.slope_factor);
+  const V k = _mm256_set1_epi32(setup.curvature);
+  const V ex = _mm256_set1_epi32(setup.reflection_x);
+  const V ey = _mm256_set1_epi32(setup.reflection_y);
+  const V cy = _mm256_set1_epi32(y - height / 2);
+  const V lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const V zero = _mm256_setzero_si256();
+  Run8 run;
+  int32_t at[kRun8];
+  int32_t x = first < 1 ? 1 : first;
+  while (x + 8 <= end) {
+    run.count = 0;
+    for (; x + 8 <= end && run.count < kRun8; x += 8) {
+      const V p = _mm256_loadu_si256(reinterpret_cast<const V*>(source + x));
+      if (_mm256_cmpneq_epi32_mask(_mm256_srli_epi32(p, 24), zero) == 0) {
+        _mm256_storeu_si256(reinterpret_cast<V*>(out + x), zero);
+        continue;
+      }
+      const V gx = _mm256_sub_epi32(Heights8(here + x - 1), Heights8(here + x + 1));
+      const V gy = _mm256_sub_epi32(Heights8(down + x), Heights8(up + x));
+      const V cx = _mm256_add_epi32(_mm256_set1_epi32(x - width / 2), lanes);
+      const int32_t q = run.count++;
+      at[q] = x;
+      run.source[q] = p;
+      run.lighting[q] = FromGradient8(_mm256_add_epi32(gx, _mm256_mullo_epi32(cx, k)),
+                                      _mm256_sub_epi32(gy, _mm256_mullo_epi32(cy, k)), f);
+      if (setup.environment != nullptr) {
+        run.reflection[q] = FromGradient8(_mm256_add_epi32(gx, _mm256_mullo_epi32(cx, ex)),
+                                          _mm256_sub_epi32(gy, _mm256_mullo_epi32(cy, ey)), f);
+      }
+    }
+    BaseAndEnvironment8(setup, run);
+    for (int32_t i = 0; i < setup.light_count; ++i) Light8(setup.lights[i], run);
+    for (int32_t q = 0; q < run.count; ++q) {
+      const V shaded = Finish8(run.source[q], run.sum[0][q], run.sum[1][q], run.sum[2][q]);
+      const __mmask8 drawn = _mm256_cmpneq_epi32_mask(_mm256_srli_epi32(run.source[q], 24), zero);
+      _mm256_storeu_si256(reinterpret_cast<V*>(out + at[q]), _mm256_maskz_mov_epi32(drawn, shaded));
+    }
+  }
+  return x;
+}

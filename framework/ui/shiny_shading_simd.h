@@ -1,8 +1,8 @@
 #pragma once
-// The shiny widget's shading of a row in AVX2 vector form: four pixels at a
-// time, the normals and the shading in double precision, where every integer
-// of the widget's own arithmetic (64-bit sums, shifts that floor, a division
-// that truncates) is held exactly. So each pixel comes out as the pixel form
+// The shiny widget's shading of a row in AVX2 vector form (four pixels at a
+// time) and in AVX-512 form (eight), the normals and the shading in double
+// precision, where every integer of the widget's own arithmetic (64-bit
+// sums, shifts that floor, a division that truncates) is held exactly. So each pixel comes out as the pixel form
 // (ShinyShadePixel) gives it, as long as the settings keep every value within
 // what a double holds exactly; ShinyVectorSetup says when they do. Internal to
 // the framework's widgets.
@@ -58,6 +58,11 @@ bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, con
 int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up, const CPixel* here,
                           const CPixel* down, int32_t y, int32_t width, int32_t height, int32_t first, int32_t end,
                           CPixel* out);
+
+// The same eight pixels at a time, on AVX-512.
+int32_t ShinyShadeRowAvx512(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up, const CPixel* here,
+                            const CPixel* down, int32_t y, int32_t width, int32_t height, int32_t first, int32_t end,
+                            CPixel* out);
 
 // The turned and scaled face drawn into a row of the widget image, columns
 // left up to right, as the pixel form does it: each visited pixel's centre

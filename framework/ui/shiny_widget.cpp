@@ -351,7 +351,12 @@ ResultCode CShinyWidget::Shade() {
     int32_t x = 0;
     if (vectors && W > 2) {
       row[0] = PixelAlpha(in[0]) != 0 ? shade_one(0, y, up_y, down_y, in[0]) : 0;
-      x = ShinyShadeRowAvx2(vector, in, heights.GetRow(up_y), heights.GetRow(y), heights.GetRow(down_y), y, W, H, 1,
+      x = 1;
+      if (CurrentRowTarget() >= kRowAvx512) {
+        x = ShinyShadeRowAvx512(vector, in, heights.GetRow(up_y), heights.GetRow(y), heights.GetRow(down_y), y, W, H,
+                                x, W - 1, row);
+      }
+      x = ShinyShadeRowAvx2(vector, in, heights.GetRow(up_y), heights.GetRow(y), heights.GetRow(down_y), y, W, H, x,
                             W - 1, row);
     }
     for (; x + 1 < W; ++x) {
