@@ -599,13 +599,37 @@ struct BandJob {
   LayerSelection selection = 0;
   CPaintCell* sample = nullptr;
   const void* upTo = nullptr;
+  // The glow image's area cleared for the pass, and whether the band's rows
+  // of it hold a sparkle afterwards.
+  Rect glowRect{0, 0, 0, 0};
+  int32_t sparkled = 0;
   ResultCode result = kResultSuccess;
 };
+
+// Whether the glow image's rows of display rows first..last, inside the area
+// cleared to opaque black for the pass, hold anything else: a sparkle. The
+// blur that spreads sparkles finds nothing to spread without one, and is not
+// run then.
+int32_t GlowRowsSparkle(const CCanvas* canvas, const Rect& area, int32_t first, int32_t last) {
+  if (canvas->glowImage == nullptr || area.right <= area.left || area.bottom <= area.top) return 0;
+  CImNav glow(canvas->glowImage, &area);
+  if (glow.IsValid() == 0) return 1;
+  const int32_t top = std::max(first >> 1, area.top);
+  const int32_t bottom = std::min((last >> 1) + 1, area.bottom);
+  for (int32_t y = top; y < bottom; ++y) {
+    const CPixel* row = glow.GetRow(y - area.top);
+    uint32_t other = 0;
+    for (int32_t x = 0; x < area.right - area.left; ++x) other |= row[x] ^ 0xFF000000u;
+    if (other != 0) return 1;
+  }
+  return 0;
+}
 
 ResultCode RenderBandJob(void* first, void*) {
   BandJob* job = static_cast<BandJob*>(first);
   job->result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, job->first, job->last, job->whole,
                                           job->opaquePaper, job->selection, job->sample, job->upTo);
+  if (job->result == kResultSuccess) job->sparkled = GlowRowsSparkle(job->canvas, job->glowRect, job->first, job->last);
   return job->result;
 }
 
@@ -717,6 +741,7 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   const int64_t pixels = static_cast<int64_t>(rows) * std::max(columns, 1);
   const int32_t bands = static_cast<int32_t>(std::min<int64_t>(BandJobCount(), pixels / kMinBandPixels));
   ResultCode result = kResultSuccess;
+  int32_t sparkled = 0;
   // Sampling writes one record from every row: it runs as one band.
   if (BandingAvailable() && last - first >= kMinBandRows && bands > 1 && sample == nullptr) {
     ResultCode grown = SetBandScratchCount(std::max(bands, scratch_.count));
@@ -734,7 +759,7 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
       const int32_t end = std::min(next - 1, last);
       BandJob& job = jobs.data[count];
       job = BandJob{this, scratch_.data[count], canvas, &displayNav, whole, start, end, opaquePaper, selection,
-                    sample, upTo, kResultSuccess};
+                    sample, upTo, glowRect, 0, kResultSuccess};
       ++count;
       start = end + 1;
     }
@@ -747,6 +772,7 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     group.Wait();
     group.Close();
     for (int32_t i = 0; i < count; ++i) {
+      sparkled |= jobs.data[i].sparkled;
       if (jobs.data[i].result != kResultSuccess) {
         result = jobs.data[i].result;
         break;
@@ -757,10 +783,11 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     if (kept != kResultSuccess) return kept;
     result = RenderRows(scratch_.data[0], canvas, &displayNav, first, last, whole, opaquePaper, selection, sample,
                         upTo);
+    if (result == kResultSuccess) sparkled = GlowRowsSparkle(canvas, glowRect, first, last);
   }
   if (result != kResultSuccess) return result;
 
-  if (relief != 0 && glowRect.right > glowRect.left && glowRect.bottom > glowRect.top &&
+  if (relief != 0 && sparkled != 0 && glowRect.right > glowRect.left && glowRect.bottom > glowRect.top &&
       canvas->glowBlurImage != nullptr) {
     CImNav source(canvas->glowImage, &glowRect);
     CImNav blurred(canvas->glowBlurImage, &glowRect);

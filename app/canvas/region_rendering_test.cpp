@@ -659,6 +659,49 @@ TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
   delete environment;
 }
 
+// Shiny metal whose relief faces the first light sparkles, and the glow of
+// its sparkles brightens the display around it, in one band or several; a
+// painting without sparkles shows no glow.
+TEST_F(RegionRendering, SparklesGlowInTheDisplayInOneBandOrSeveral) {
+  SetUpCanvas(200, 64);
+  canvas.reliefSwitch = 1;
+  const LightVector h = renderer.GetLight(0).halfway;
+  // Heights rising by a column and a row as the first light's highlight peak asks.
+  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
+  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    for (int32_t x = 0; x < canvas.width; ++x) {
+      const bool metal = x >= 90 && x < 110 && y >= 20 && y < 40;
+      const auto height = static_cast<uint16_t>(metal ? std::lround(3000.0 + perColumn * x + perRow * y) : 100);
+      Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u, height, metal ? 0xFF : 0x40, metal ? 0xFF : 0));
+    }
+  }
+  auto withoutGlow = [&] {
+    CImage* glow = canvas.glowImage;
+    canvas.glowImage = nullptr;
+    std::vector<CPixel> pixels = Render(1, kSelectionAllLayers);
+    canvas.glowImage = glow;
+    return pixels;
+  };
+  MultithreadingEnabled = 1;
+  for (const int32_t workers : {1, 4}) {
+    WorkerCount = workers;
+    const std::vector<CPixel> glowing = Render(1, kSelectionAllLayers);
+    const std::vector<CPixel> plain = withoutGlow();
+    int32_t brighter = 0;
+    for (size_t i = 0; i < glowing.size(); ++i) brighter += glowing[i] != plain[i] ? 1 : 0;
+    EXPECT_GT(brighter, 0) << workers << " workers";
+  }
+  // Matte paint: nothing sparkles, nothing glows.
+  for (int32_t y = 20; y < 40; ++y) {
+    for (int32_t x = 90; x < 110; ++x) Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u, 100, 0x40, 0));
+  }
+  for (const int32_t workers : {1, 4}) {
+    WorkerCount = workers;
+    EXPECT_TRUE(Render(1, kSelectionAllLayers) == withoutGlow()) << workers << " workers";
+  }
+}
+
 // Strokes of one paint with soft edges, whose chunks the rows light with the
 // paint's linear values looked up once: over bare paper, over paint of
 // every colour, and beside cells of other colours in the same chunk.
