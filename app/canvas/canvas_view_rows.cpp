@@ -11,6 +11,7 @@ namespace {
 // of at most 255, plus the rounding term, stays below 65536.
 typedef uint8_t Bytes4 __attribute__((vector_size(16)));
 typedef uint16_t Lanes4 __attribute__((vector_size(32)));
+typedef int16_t Signed4 __attribute__((vector_size(32)));
 
 constexpr int32_t kChunk = 4;
 
@@ -33,16 +34,37 @@ constexpr int32_t kChunk = 4;
     std::memcpy(&weights_, (pointer), sizeof weights_); \
     weights_;                                         \
   })
-// MoveToward lane by lane.
-#define VIEW_MOVE(a, b, w)                            \
-  ({                                                  \
-    const Lanes4 a_ = (a);                            \
-    const Lanes4 b_ = (b);                            \
-    const auto down_ = a_ > b_;                       \
-    const Lanes4 d_ = down_ ? a_ - b_ : b_ - a_;      \
-    const Lanes4 t_ = (d_ * (w) + 127) >> 8;          \
-    down_ ? a_ - t_ : a_ + t_;                        \
+// MoveToward lane by lane: the channels are bytes, so the difference, its
+// size and the step fit signed 16-bit lanes, and the step takes the
+// difference's sign by the mask of its sign bit.
+#define VIEW_MOVE(a, b, w)                                               \
+  ({                                                                     \
+    const Lanes4 a_ = (a);                                               \
+    const Signed4 diff_ = __builtin_convertvector((b) - a_, Signed4);    \
+    const Signed4 sign_ = diff_ >> 15;                                   \
+    const Lanes4 d_ = __builtin_convertvector((diff_ ^ sign_) - sign_, Lanes4); \
+    const Signed4 t_ = __builtin_convertvector((d_ * (w) + 127) >> 8, Signed4); \
+    a_ + __builtin_convertvector((t_ ^ sign_) - sign_, Lanes4);          \
   })
+
+// Four pixel pairs, each loaded as one 8-byte word, as the first pixels'
+// lanes and the second pixels' lanes, built in registers.
+typedef uint64_t Pairs4 __attribute__((vector_size(32)));
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+#define VIEW_PAIRS(q0, q1, q2, q3, first, second)                     \
+  do {                                                                \
+    const Pairs4 pairs_ = {(q0), (q1), (q2), (q3)};                   \
+    Words8 words_;                                                   \
+    std::memcpy(&words_, &pairs_, sizeof words_);                     \
+    const Pixels4 a_ = __builtin_shufflevector(words_, words_, 0, 2, 4, 6); \
+    const Pixels4 b_ = __builtin_shufflevector(words_, words_, 1, 3, 5, 7); \
+    Bytes4 bytesA_, bytesB_;                                          \
+    std::memcpy(&bytesA_, &a_, sizeof bytesA_);                       \
+    std::memcpy(&bytesB_, &b_, sizeof bytesB_);                       \
+    (first) = __builtin_convertvector(bytesA_, Lanes4);               \
+    (second) = __builtin_convertvector(bytesB_, Lanes4);              \
+  } while (0)
 
 // Runs chunk(i, count) over the row four pixels at a time; the last one to
 // three pixels go through padded copies of the inputs.
@@ -58,7 +80,6 @@ constexpr int32_t kChunk = 4;
 
 // Eight pixels of a turned row: their positions and words in 32-bit lanes.
 typedef int32_t Ints8 __attribute__((vector_size(32)));
-typedef uint32_t Words8 __attribute__((vector_size(32)));
 typedef uint16_t Halves16 __attribute__((vector_size(32)));
 
 constexpr int32_t kTurnedChunk = 8;
@@ -86,12 +107,32 @@ constexpr int32_t kTurnedChunk = 8;
 
 // Pixels h to h + 3 of the eight mixed from their pairs in p, q (upper)
 // and r, t (lower) by the spread weights x and y, to out.
-#define TURNED_FOUR(p, q, r, t, h, x, y, out)                                           \
-  do {                                                                                  \
-    const Lanes4 weightX_ = (x);                                                        \
-    const Lanes4 top_ = VIEW_MOVE(VIEW_LOAD((p) + (h)), VIEW_LOAD((q) + (h)), weightX_);    \
-    const Lanes4 bottom_ = VIEW_MOVE(VIEW_LOAD((r) + (h)), VIEW_LOAD((t) + (h)), weightX_); \
-    VIEW_STORE((out) + (h), VIEW_MOVE(top_, bottom_, (y)));                             \
+#define TURNED_FOUR(p, q, r, t, h, x, y, out)                                                     \
+  do {                                                                                            \
+    const Lanes4 weightX_ = (x);                                                                  \
+    const Lanes4 top_ = VIEW_MOVE(TURNED_HALF(p, h), TURNED_HALF(q, h), weightX_);                \
+    const Lanes4 bottom_ = VIEW_MOVE(TURNED_HALF(r, h), TURNED_HALF(t, h), weightX_);             \
+    VIEW_STORE((out) + (h), VIEW_MOVE(top_, bottom_, (y)));                                       \
+  } while (0)
+// Lanes h to h + 3 of eight pixels widened to their channels.
+#define TURNED_HALF(words, h)                                                                                \
+  ({                                                                                                         \
+    const Pixels4 half_ = (h) == 0 ? __builtin_shufflevector((words), (words), 0, 1, 2, 3)                   \
+                                   : __builtin_shufflevector((words), (words), 4, 5, 6, 7);                  \
+    Bytes4 bytes_;                                                                                           \
+    std::memcpy(&bytes_, &half_, sizeof bytes_);                                                             \
+    __builtin_convertvector(bytes_, Lanes4);                                                                 \
+  })
+// Eight pairs, each one 8-byte word, as their first and their second pixels.
+#define TURNED_SPLIT(pairs, first, second)                                                                   \
+  do {                                                                                                       \
+    const Pairs4 low_ = {(pairs)[0], (pairs)[1], (pairs)[2], (pairs)[3]};                                    \
+    const Pairs4 high_ = {(pairs)[4], (pairs)[5], (pairs)[6], (pairs)[7]};                                   \
+    Words8 lowWords_, highWords_;                                                                            \
+    std::memcpy(&lowWords_, &low_, sizeof lowWords_);                                                        \
+    std::memcpy(&highWords_, &high_, sizeof highWords_);                                                     \
+    (first) = __builtin_shufflevector(lowWords_, highWords_, 0, 2, 4, 6, 8, 10, 12, 14);                     \
+    (second) = __builtin_shufflevector(lowWords_, highWords_, 1, 3, 5, 7, 9, 11, 13, 15);                    \
   } while (0)
 
 }  // namespace
@@ -130,9 +171,11 @@ TINTORA_ROW_FORMS(MixColumnPairsRow,
                       }
                     };
                     auto chunk = [&](int32_t i) __attribute__((always_inline)) {
-                      CPixel pa[kChunk], pb[kChunk];
-                      pairs(i, kChunk, pa, pb);
-                      const Lanes4 m = VIEW_MOVE(VIEW_LOAD(pa), VIEW_LOAD(pb), VIEW_WEIGHTS(w + i));
+                      uint64_t q[kChunk];
+                      for (int32_t k = 0; k < kChunk; ++k) std::memcpy(&q[k], source + columns[i + k], sizeof q[k]);
+                      Lanes4 first, second;
+                      VIEW_PAIRS(q[0], q[1], q[2], q[3], first, second);
+                      const Lanes4 m = VIEW_MOVE(first, second, VIEW_WEIGHTS(w + i));
                       VIEW_STORE(out + i, m);
                     };
                     auto tail = [&](int32_t i, int32_t left) __attribute__((always_inline)) {
@@ -195,22 +238,16 @@ TINTORA_ROW_FORMS(TurnedRow,
                         const Ints8 offsets = inside ? iy * static_cast<int32_t>(walk.stride) + ix : Ints8{};
                         int32_t at[kTurnedChunk];
                         std::memcpy(at, &offsets, sizeof at);
-                        CPixel pa[kTurnedChunk], qa[kTurnedChunk], ra[kTurnedChunk], ta[kTurnedChunk];
+                        uint64_t upper[kTurnedChunk], lower[kTurnedChunk];
                         for (int32_t k = 0; k < kTurnedChunk; ++k) {
                           const CPixel* r0 = walk.display + at[k];
-                          uint64_t upper, lower;
-                          std::memcpy(&upper, r0, sizeof upper);
-                          std::memcpy(&lower, r0 + walk.stride, sizeof lower);
-                          pa[k] = static_cast<uint32_t>(upper);
-                          qa[k] = static_cast<uint32_t>(upper >> 32);
-                          ra[k] = static_cast<uint32_t>(lower);
-                          ta[k] = static_cast<uint32_t>(lower >> 32);
+                          std::memcpy(&upper[k], r0, sizeof upper[k]);
+                          std::memcpy(&lower[k], r0 + walk.stride, sizeof lower[k]);
                         }
+                        // The pairs' first and second pixels, upper and lower.
                         Words8 p, q, r, t;
-                        std::memcpy(&p, pa, sizeof p);
-                        std::memcpy(&q, qa, sizeof q);
-                        std::memcpy(&r, ra, sizeof r);
-                        std::memcpy(&t, ta, sizeof t);
+                        TURNED_SPLIT(upper, p, q);
+                        TURNED_SPLIT(lower, r, t);
                         const Ints8 mixed = inside & ((p & q & r & t) >= 0xFF000000u);
                         if (mix == kTurnedHalves) {
                           const Words8 rb = (p & 0x00FF00FFu) + (q & 0x00FF00FFu) + (r & 0x00FF00FFu) +
@@ -224,8 +261,8 @@ TINTORA_ROW_FORMS(TurnedRow,
                           const Words8 fy = py & 0xFFFFu;
                           const Words8 wx = mix == kTurnedLinear ? fx >> 8 : TURNED_SMOOTHSTEP(fx);
                           const Words8 wy = mix == kTurnedLinear ? fy >> 8 : TURNED_SMOOTHSTEP(fy);
-                          TURNED_FOUR(pa, qa, ra, ta, 0, TURNED_SPREAD(wx, 0), TURNED_SPREAD(wy, 0), out + i);
-                          TURNED_FOUR(pa, qa, ra, ta, 4, TURNED_SPREAD(wx, 8), TURNED_SPREAD(wy, 8), out + i);
+                          TURNED_FOUR(p, q, r, t, 0, TURNED_SPREAD(wx, 0), TURNED_SPREAD(wy, 0), out + i);
+                          TURNED_FOUR(p, q, r, t, 4, TURNED_SPREAD(wx, 8), TURNED_SPREAD(wy, 8), out + i);
                         }
                         int32_t flags[kTurnedChunk];
                         std::memcpy(flags, &mixed, sizeof flags);

@@ -28,6 +28,29 @@ TEST(CanvasViewRows, DivisionByReciprocalIsExactForEveryNumeratorAndDivisor) {
   }
 }
 
+TEST(CanvasViewRows, EveryMoveRowFormMovesEveryPairOfBytesByEveryWeight) {
+  // Pixel k moves every channel from k & 255 toward k >> 8.
+  std::vector<CPixel> from(65536), toward(65536), out(65536);
+  for (uint32_t k = 0; k < 65536; ++k) {
+    from[k] = (k & 0xFFu) * 0x01010101u;
+    toward[k] = (k >> 8) * 0x01010101u;
+  }
+  for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+    if (target > BestRowTarget()) continue;
+    ASSERT_TRUE(SetRowTarget(target));
+    for (uint32_t w = 0; w < 256; ++w) {
+      view_rows::MoveRowTowardBy(from.data(), toward.data(), w, out.data(), 65536);
+      for (uint32_t k = 0; k < 65536; ++k) {
+        if (out[k] != view_rows::MovePixelToward(from[k], toward[k], w)) {
+          SetRowTarget(BestRowTarget());
+          FAIL() << "row form " << target << " weight " << w << " from " << (k & 0xFFu) << " toward " << (k >> 8);
+        }
+      }
+    }
+  }
+  SetRowTarget(BestRowTarget());
+}
+
 // A display of opaque noise with a translucent column, a transparent pixel
 // and an opaque block of one colour, rows padded past its width.
 struct TurnedDisplay {
