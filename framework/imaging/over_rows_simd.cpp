@@ -232,8 +232,6 @@ struct Avx512 {
     return static_cast<Mask>(_mm512_cmplt_epu32_mask(top, Set(0x01000000u)) |
                              _mm512_cmpge_epu32_mask(bottom, Set(0xFF000000u)));
   }
-  TINTORA_AVX512_INLINE static Mask Bits(Mask mask) { return mask; }
-  static constexpr Mask kNoLane = 0;
   static constexpr Mask kEveryLane = 0xFFFF;
   TINTORA_AVX512_INLINE static V Select(Mask mask, V if_set, V if_clear) {
     return _mm512_mask_blend_epi32(mask, if_clear, if_set);
@@ -383,8 +381,8 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
 
 namespace avx512 {
 using O = Avx512;
+using Mask = __mmask16;
 #define TINTORA_KERNEL TINTORA_AVX512_INLINE
-#define TINTORA_KERNEL_OUTLINE TINTORA_AVX512
 #include "framework/imaging/over_rows_kernel.h"
 
 // One vector, each pixel by its own rule.
@@ -395,100 +393,180 @@ TINTORA_KERNEL V OverOf(V source, V destination) {
   return O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), Translucent(top, bottom, Constants()));
 }
 
-// Out of line, so that the loops keep their registers for their own rule:
-// the vectors noted for mending, each with a pixel of the opaque rule.
-template <typename Mask>
-__attribute__((noinline)) TINTORA_KERNEL_OUTLINE void Mend(const V* top, const V* bottom, const Mask* mask,
-                                                           CPixel* const* at, int32_t count) {
-  for (int32_t k = 0; k < count; ++k)
-    O::Store(at[k], O::Select(mask[k], O::Opaque(top[k], bottom[k]), O::Load(at[k])));
+// Vectors of the translucent rule with a lane of the opaque rule: stored with
+// the translucent rule first and mended after, so that noting one takes no
+// branch (on mixed pixels a quarter of the vectors have such a lane, at
+// random).
+struct Mends {
+  static constexpr int32_t kSize = 16;
+  V top[kSize];
+  V bottom[kSize];
+  CPixel* at[kSize];
+  int32_t count = 0;
+};
+
+// Out of line, so that the loops keep their registers for their own rule.
+__attribute__((noinline)) TINTORA_AVX512 void Mend(Mends& mends) {
+  for (int32_t m = 0; m < mends.count; ++m) {
+    const V top = mends.top[m], bottom = mends.bottom[m];
+    _mm512_mask_storeu_epi32(mends.at[m], O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom));
+  }
+  mends.count = 0;
 }
 
-// Notes a vector for mending, without a branch; mends the noted ones when
-// the list may not take another group.
-template <typename Mask, int32_t kMends>
-TINTORA_KERNEL void Note(V top, V bottom, Mask mask, CPixel* at, V (&mend_top)[kMends], V (&mend_bottom)[kMends],
-                         Mask (&mend_mask)[kMends], CPixel* (&mend_at)[kMends], int32_t& mends) {
-  mend_top[mends] = top;
-  mend_bottom[mends] = bottom;
-  mend_mask[mends] = mask;
-  mend_at[mends] = at;
-  mends += O::Bits(mask) != O::kNoLane;
-  if (mends > kMends - 4) {
-    Mend(mend_top, mend_bottom, mend_mask, mend_at, mends);
-    mends = 0;
+// Stores the translucent rule's result and notes the vector if a lane takes
+// the opaque rule (opaque_rule, from its alphas, says so); mends the noted
+// ones when the list may not take another group.
+TINTORA_KERNEL void StoreTranslucent(CPixel* at, V top, V bottom, V colours, uint64_t opaque_rule, Mends& mends) {
+  O::Store(at, colours);
+  const int32_t m = mends.count;
+  mends.top[m] = top;
+  mends.bottom[m] = bottom;
+  mends.at[m] = at;
+  mends.count = m + (opaque_rule != 0);
+  if (mends.count > Mends::kSize - 4) Mend(mends);
+}
+
+// A vector's alpha bytes, as 64-bit masks of the bytes of (top >> 16) with
+// the bottom's alpha byte in place of its own: bit 1 of a lane's four is its
+// top alpha, bit 3 its bottom alpha. The rule a whole vector takes follows
+// from them in a few integer steps.
+constexpr uint64_t kTopBits = 0x2222222222222222ull;
+constexpr uint64_t kBottomBits = 0x8888888888888888ull;
+struct Sorting {
+  uint64_t clear;  // the bytes that are 0
+  uint64_t full;   // the bytes that are 255
+
+  // Every top transparent: the vector is the bottom.
+  bool Bottom() const { return (clear & kTopBits) == kTopBits; }
+  // Every top opaque: the vector is the top.
+  bool Top() const { return (full & kTopBits) == kTopBits; }
+  // Every top transparent or opaque, or over a transparent bottom: each pixel
+  // is its top or its bottom.
+  bool AsIs() const { return ((((clear | full) & kTopBits) << 2) | (clear & kBottomBits)) == kBottomBits; }
+  // The lanes of the opaque rule (bit 3 of each lane's four).
+  uint64_t OpaqueRule() const { return ((clear & kTopBits) << 2) | (full & kBottomBits); }
+  bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
+};
+TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
+  const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shr32(top, 16), O::Set(0xFF000000u), 0xE4);
+  return {_mm512_testn_epi8_mask(bytes, bytes), _mm512_cmpeq_epi8_mask(bytes, O::Set(0xFFFFFFFFu))};
+}
+
+// Vectors of the translucent rule met among others, kept until four of them
+// can run side by side: their long chains (the quotient above all) then
+// overlap. Each keeps its top and bottom.
+struct Pending {
+  static constexpr int32_t kSize = 16;
+  V top[kSize];
+  V bottom[kSize];
+  CPixel* at[kSize];
+  uint64_t opaque_rule[kSize];
+  int32_t count = 0;
+};
+
+__attribute__((noinline)) TINTORA_AVX512 void Flush(Pending& pending, Mends& mends) {
+  const Constants k;
+  int32_t j = 0;
+  for (; j + 4 <= pending.count; j += 4) {
+    Weights w[4];
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf(pending.top[j + g], pending.bottom[j + g], k);
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < 4; ++g)
+      StoreTranslucent(pending.at[j + g], pending.top[j + g], pending.bottom[j + g],
+                       ColoursOf(pending.top[j + g], pending.bottom[j + g], w[g], k), pending.opaque_rule[j + g],
+                       mends);
+  }
+  for (; j < pending.count; ++j)
+    StoreTranslucent(pending.at[j], pending.top[j], pending.bottom[j],
+                     Translucent(pending.top[j], pending.bottom[j], k), pending.opaque_rule[j], mends);
+  pending.count = 0;
+}
+
+template <OverTop kTop>
+TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, bool onto_bottom, bool onto_top,
+                         Pending& pending, Mends& mends) {
+  if (sorting.Translucent()) {
+    pending.top[pending.count] = top;
+    pending.bottom[pending.count] = bottom;
+    pending.at[pending.count] = at;
+    pending.opaque_rule[pending.count] = sorting.OpaqueRule();
+    if (++pending.count == Pending::kSize) Flush(pending, mends);
+  } else if (sorting.Bottom()) {
+    if (!onto_bottom) O::Store(at, bottom);
+  } else if (sorting.Top()) {
+    if (!onto_top) O::Store(at, top);
+  } else if (sorting.AsIs()) {
+    O::Store(at, O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, top));
+  } else {
+    O::Store(at, O::Opaque(top, bottom));
   }
 }
 
-// Whole vectors of pixels. Onto an opaque picture every pixel of a vector
-// takes the opaque rule, and a run of such vectors computes nothing else.
-// Mixed pixels seldom take it: a run of other vectors computes the
-// translucent rule alone, noting without a branch the few vectors with a
-// pixel of the opaque rule, which are mended afterwards. So no guess about
-// single vectors costs time, and each loop keeps its constants in registers.
+// Each vector of sixteen takes the cheapest rule that gives all its pixels:
+// the top or the bottom as they are where every top is transparent or opaque
+// or stands over a transparent bottom, the opaque rule where every pixel takes
+// it, and the translucent rule, mended in the lanes of the opaque rule, for
+// the rest. The vectors go in groups of four: a group of none but the
+// translucent rule, as mixed pixels make, runs it at once, side by side; in
+// others each vector takes its own rule, those of the translucent rule queued.
+// A painting holds long runs of each, so the choice is seldom mispredicted.
 template <OverTop kTop>
-TINTORA_KERNEL void Vectors(CPixel* out, const CPixel* source, const CPixel* destination, int32_t vectors) {
-  using Mask = decltype(O::OpaqueRuleLanes(V{}, V{}));
-  constexpr int32_t kMends = 16;
+TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  // Written onto the bottom (or the top) row itself, a vector that comes out
+  // as the bottom (the top) needs no store.
+  const bool onto_bottom = out == (kTop == OverTop::kDestination ? source : destination);
+  const bool onto_top = kTop != OverTop::kSourceInside && out == (kTop == OverTop::kDestination ? destination : source);
   constexpr int32_t kGroup = 4;
-  V mend_top[kMends], mend_bottom[kMends];
-  Mask mend_mask[kMends];
-  CPixel* mend_at[kMends];
-  int32_t mends = 0;
+  Pending pending;
+  Mends mends;
   const Constants k;
+  const int32_t vectors = count / O::kWidth;
   int32_t j = 0;
   for (; j + kGroup <= vectors; j += kGroup) {
     V top[kGroup], bottom[kGroup];
-    Mask mask[kGroup];
-    int32_t opaque = 0;
+    Sorting sorting[kGroup];
+    int32_t translucent = 0;
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) {
-      const int32_t at = (j + g) * O::kWidth;
-      TopAndBottom<kTop>(O::Load(source + at), O::Load(destination + at), top[g], bottom[g]);
-      mask[g] = O::OpaqueRuleLanes(top[g], bottom[g]);
-      opaque += O::Bits(mask[g]) == O::kEveryLane;
+      const int32_t i = (j + g) * O::kWidth;
+      TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
+      sorting[g] = SortingOf(top[g], bottom[g]);
+      translucent += sorting[g].Translucent();
     }
-    if (opaque == kGroup) {
+    if (translucent == kGroup) {
+      Weights w[kGroup];
 #pragma GCC unroll 4
-      for (int32_t g = 0; g < kGroup; ++g) O::Store(out + (j + g) * O::kWidth, O::Opaque(top[g], bottom[g]));
+      for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
+#pragma GCC unroll 4
+      for (int32_t g = 0; g < kGroup; ++g)
+        StoreTranslucent(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
+                         sorting[g].OpaqueRule(), mends);
       continue;
     }
-    Weights w[kGroup];
 #pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) {
-      CPixel* at = out + (j + g) * O::kWidth;
-      O::Store(at, ColoursOf(top[g], bottom[g], w[g], k));
-      Note(top[g], bottom[g], mask[g], at, mend_top, mend_bottom, mend_mask, mend_at, mends);
-    }
+    for (int32_t g = 0; g < kGroup; ++g)
+      Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, onto_bottom, onto_top, pending, mends);
   }
   for (; j < vectors; ++j) {
-    const int32_t at = j * O::kWidth;
+    const int32_t i = j * O::kWidth;
     V top, bottom;
-    TopAndBottom<kTop>(O::Load(source + at), O::Load(destination + at), top, bottom);
-    const Mask mask = O::OpaqueRuleLanes(top, bottom);
-    O::Store(out + at, Translucent(top, bottom, k));
-    Note(top, bottom, mask, out + at, mend_top, mend_bottom, mend_mask, mend_at, mends);
+    TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
+    Sort<kTop>(SortingOf(top, bottom), top, bottom, out + i, onto_bottom, onto_top, pending, mends);
   }
-  if (mends > 0) Mend(mend_top, mend_bottom, mend_mask, mend_at, mends);
-}
-#undef TINTORA_KERNEL_OUTLINE
-#undef TINTORA_KERNEL
-
-template <OverTop kTop>
-TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
-  const int32_t vectors = count / O::kWidth;
-  Vectors<kTop>(out, source, destination, vectors);
+  if (pending.count > 0) Flush(pending, mends);
+  if (mends.count > 0) Mend(mends);
   const int32_t i = vectors * O::kWidth;
   if (i < count) {
     // The lanes past the end read and write nothing.
-    const __mmask16 tail = static_cast<__mmask16>((1u << (count - i)) - 1u);
-    const __m512i s = _mm512_maskz_loadu_epi32(tail, source + i);
-    const __m512i d = _mm512_maskz_loadu_epi32(tail, destination + i);
+    const Mask tail = static_cast<Mask>((1u << (count - i)) - 1u);
+    const V s = _mm512_maskz_loadu_epi32(tail, source + i);
+    const V d = _mm512_maskz_loadu_epi32(tail, destination + i);
     _mm512_mask_storeu_epi32(out + i, tail, OverOf<kTop>(s, d));
   }
 }
+#undef TINTORA_KERNEL
 }  // namespace avx512
 
 }  // namespace
