@@ -86,6 +86,17 @@ TEST_F(ProgramOnDesktop, AColourPickedInTheColourPickerIsTheColourTheNextStrokeP
   ASSERT_NE(first_paint, 0u) << "the first stroke";
   EXPECT_LT(Distance(first_paint, first_swatch), 60) << std::hex << first_paint << " " << first_swatch;
 
+  // A click on the picker between its parts reaches neither the picker nor
+  // the canvas under it.
+  ClickAt(main_window, kPickerLeft + 150, kPickerTop + 26);
+  const std::vector<uint32_t> between = SettledMainWindowPixels(main_window);
+  int changed = 0;
+  for (int y = 100; y < 700; ++y) {
+    for (int x = 300; x < 1000; ++x) changed += At(between, x, y) != At(first, x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(changed, 0) << "the canvas is as it was";
+  EXPECT_EQ(At(between, kSwatchX, kSwatchY), At(first, kSwatchX, kSwatchY)) << "and so is the colour";
+
   // A click on the disc: the swatch shows the colour picked.
   ClickAt(main_window, kDiscX, kDiscY);
   const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);

@@ -350,6 +350,10 @@ ResultCode CTN3PodColourPicker::MakeOverlayLabel() {
 }
 
 ResultCode CTN3PodColourPicker::Setup(int32_t, int32_t, int32_t, int32_t) {
+  if (CTN3UIManager* ui = GetAppUIManager()) {
+    const int32_t mode = ui->GetColourPickerMode();
+    if (mode != mode_ && mode >= 0 && mode < pods::kPickerModes) SetMode(mode, 0);
+  }
   if (mode_ != pods::kDiamondMode) RedrawRing(1);
   RedrawDisc();
   float metallic = 0.0f;
@@ -751,7 +755,11 @@ ResultCode CTN3PodColourPicker::OnMessage(uint32_t message, vCCmdTarget* sender,
     case kSetPicture:
       return SetPicture(PointerFromParam<CImage>(low, high));
     case kMode:
-      if (set != 0) return SetMode(low, 1);
+      // The UI manager announces a new mode as the address of its value.
+      if (set != 0) {
+        const int32_t* mode = PointerFromParam<const int32_t>(low, high);
+        return mode != nullptr ? SetMode(*mode, 1) : kResultSuccess;
+      }
       if (int32_t* mode = PointerFromParam<int32_t>(low, high)) *mode = mode_;
       return kResultSuccess;
     case kColourChanged: {

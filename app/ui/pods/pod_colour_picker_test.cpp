@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/command_table.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/pods/diamond_picker.h"
 #include "app/ui/pods/pod_manager.h"
@@ -299,6 +300,15 @@ TEST_F(ColourPickerTest, TheSwatchOpensTheColourMenuWhoseModesSwitchThePicker) {
   EXPECT_EQ(items[6], u"Tint / Tone Diamond");
   ASSERT_FALSE(ui_.commands.empty());
   EXPECT_EQ(ui_.commands.back(), 0xB2DFA0DAu);
+
+  // The mode it sets reaches the picker as the UI manager announces it.
+  const CommandId set_mode = FindCommandIdByName(vCString(u"CID_ColourPickerSetMode"));
+  ASSERT_NE(set_mode, kNoCommand);
+  for (const int32_t mode : {3, 6, 0}) {
+    ui_.ExecuteCommand(set_mode, mode, 0, nullptr, 0);
+    EXPECT_EQ(ui_.GetColourPickerMode(), mode);
+    EXPECT_EQ(picker_->GetMode(), mode);
+  }
 }
 
 TEST_F(ColourPickerTest, TheTitleMenuFloatsTheDockedPickerAndDocksItAgain) {
