@@ -46,7 +46,6 @@ using program_test::ClickAt;
 using program_test::Clock;
 using program_test::CloseAndExpectCleanEnd;
 using program_test::DragAlongRow;
-using program_test::MainWindowPixels;
 using program_test::ProgramOnDesktop;
 using program_test::ShowsColourInTheMiddle;
 using program_test::SettledMainWindowPixels;
@@ -211,12 +210,13 @@ TEST_F(ProgramOnDesktop, CtrlZUndoesAStrokeAndCtrlYRedoesIt) {
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   EXPECT_TRUE(std::filesystem::exists(folder.root() / "data" / "Vantrel Design" / "Tintora" / "currentshortcuts.sck"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const uint32_t paper = MainWindowPixels(main_window)[512 * 1280 + 640];
+  const uint32_t paper = program_test::BlankCanvasPixels(main_window)[512 * 1280 + 640];
 
   DragAcrossTheMiddle(main_window);
+  // The stroke's pixels along the drag once the picture has settled: a
+  // loaded machine may still be drawing the stroke or its undo.
   const auto painted = [&] {
-    const std::vector<uint32_t> shown = MainWindowPixels(main_window);
+    const std::vector<uint32_t> shown = SettledMainWindowPixels(main_window);
     int count = 0;
     for (int x = 320; x < 680; ++x) count += shown[500 * 1280 + x] != paper ? 1 : 0;
     return count;
@@ -228,7 +228,7 @@ TEST_F(ProgramOnDesktop, CtrlZUndoesAStrokeAndCtrlYRedoesIt) {
     ASSERT_TRUE(plat::SetKeyForTesting(key, true));
     ASSERT_TRUE(plat::SetKeyForTesting(key, false));
     ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   };
   press("z");
   EXPECT_EQ(painted(), 0) << "undone";
