@@ -1,8 +1,8 @@
 // The pointer on the running program, as the server shows it: over the
 // canvas the oil brush of a first start shows its outline drawn into the
 // painting's view while the pointer itself is blank; the pencil shows the
-// precise cursor and the rotate tool its own; over the strip above the
-// canvas the pointer is the arrow again.
+// program's precise cursor picture and the move tool its four arrows; over the
+// strip above the canvas the pointer is the arrow again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,14 +61,20 @@ plat::ShownCursorForTesting WaitForCursor(const std::function<bool(const plat::S
 bool Blank(const plat::ShownCursorForTesting& c) { return c.IsBlank(); }
 bool Showing(const plat::ShownCursorForTesting& c) { return !c.IsBlank(); }
 
-// The system's arrow points from its top-left part; a cross-hair holds its
-// hot spot in the middle.
+// The system's arrow points from its top-left part.
 bool PointsFromTheTopLeft(const plat::ShownCursorForTesting& c) {
   return Showing(c) && c.hot_x * 3 < c.width && c.hot_y * 3 < c.height;
 }
-bool HotInTheMiddle(const plat::ShownCursorForTesting& c) {
-  return Showing(c) && c.hot_x * 3 >= c.width && c.hot_x * 3 <= 2 * c.width && c.hot_y * 3 >= c.height &&
-         c.hot_y * 3 <= 2 * c.height;
+
+// The program's own cursor picture of that size and hot spot.
+std::function<bool(const plat::ShownCursorForTesting&)> Picture(int side, int hot) {
+  return [side, hot](const plat::ShownCursorForTesting& c) {
+    return Showing(c) && c.width == side && c.height == side && c.hot_x == hot && c.hot_y == hot;
+  };
+}
+
+uint32_t PixelOf(const plat::ShownCursorForTesting& c, int x, int y) {
+  return c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)];
 }
 
 // Pixels of the box around the point that are darker than the paper: the
@@ -119,14 +125,21 @@ TEST_F(ProgramOnDesktop, ThePointerShowsTheOutlineOverTheCanvasAndTheToolsCursor
   EXPECT_TRUE(PointsFromTheTopLeft(WaitForCursor(PointsFromTheTopLeft))) << "the arrow over the strip";
   EXPECT_LE(WaitForOutline(main_window, kCanvasX, kCanvasY, false), 20) << "the outline left with the pointer";
 
-  // The pencil shows the precise cursor over the canvas, the rotate tool
-  // its own; back to the oil brush, the outline again.
+  // The pencil shows the precise cursor over the canvas, the move tool its
+  // four arrows; back to the oil brush, the outline again.
   MoveTo(main_window, kCanvasX, kCanvasY);
   Press("p");
-  EXPECT_TRUE(HotInTheMiddle(WaitForCursor(HotInTheMiddle))) << "the pencil's precise cursor";
+  const plat::ShownCursorForTesting precise = WaitForCursor(Picture(23, 11));
+  ASSERT_TRUE(Picture(23, 11)(precise)) << "the pencil's precise cursor: " << precise.width << "x" << precise.height
+                                        << " hot " << precise.hot_x << "," << precise.hot_y;
+  EXPECT_EQ(PixelOf(precise, 11, 11) >> 24, 0u) << "the cross-hair is open at its hot spot";
+  EXPECT_EQ(PixelOf(precise, 16, 11), 0xFFFFFFFFu) << "its arms are white";
   EXPECT_LE(WaitForOutline(main_window, kCanvasX, kCanvasY, false), 20) << "no outline under a cursor";
-  Press("r");
-  EXPECT_TRUE(Showing(WaitForCursor(Showing))) << "the rotate tool's cursor";
+  Press("m");
+  const plat::ShownCursorForTesting move = WaitForCursor(Picture(24, 11));
+  EXPECT_TRUE(Picture(24, 11)(move)) << "the move tool's four arrows: " << move.width << "x" << move.height << " hot "
+                                     << move.hot_x << "," << move.hot_y;
+  EXPECT_EQ(PixelOf(move, 11, 2) >> 24, 0xFFu) << "the upward arrow";
   Press("b");
   EXPECT_TRUE(WaitForCursor(Blank).IsBlank()) << "the oil brush's outline again";
   EXPECT_GT(WaitForOutline(main_window, kCanvasX, kCanvasY, true), 20);

@@ -1,5 +1,6 @@
 #include "app/ui/cursor_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/canvas/canvas.h"
@@ -10,6 +11,8 @@
 #include "app/ui/ui_manager.h"
 #include "framework/core/app_services.h"
 #include "framework/core/tagged_chunks.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/image_widget.h"
@@ -55,6 +58,25 @@ constexpr int32_t kIdClone = 4923;
 int32_t g_updating = 0;
 
 int32_t IdOf(CWidget* widget) { return widget != nullptr ? widget->GetResourceId() : 0; }
+
+// The place of a program cursor among the 33; -1 for any other id.
+int32_t CursorIndex(int32_t code) {
+  if (code >= 30 && code <= 43) return code - 30;
+  if (code >= 125010 && code <= 125028) return 14 + code - 125010;
+  return -1;
+}
+
+CWidget* FindCursor(CBackdrop* backdrop, int32_t code) {
+  for (int32_t i = 0; i < backdrop->GetCursorCount(); ++i) {
+    CWidget* cursor = backdrop->GetCursor(i);
+    if (cursor != nullptr && cursor->GetResourceId() == code) return cursor;
+  }
+  return nullptr;
+}
+
+// The largest picture a cursor may have here; the desktop's cursors are far
+// smaller.
+constexpr int32_t kMaxCursorSide = 64;
 
 CBackdrop* RootBackdrop() {
   CWindowBase* main = GetMainWindow();
@@ -147,12 +169,21 @@ ResultCode CTN2CursorManager::LoadCursors() {
     (void)store->ReadRecord(kRecordOutlineMode, &outline_mode_, 4);
     (void)store->ReadRecord(kRecordCursorOpacity, &cursor_opacity_, 4);
   }
-  if (CBackdrop* backdrop = RootBackdrop()) {
-    auto add = [backdrop](int32_t id) {
+  // At start-up the main window is not made yet: the UI manager's root
+  // backdrop, which it will show, takes the cursors.
+  CBackdrop* root = RootBackdrop();
+  if (root == nullptr && owner_ != nullptr) root = dynamic_cast<CBackdrop*>(owner_->GetDelegate());
+  if (CBackdrop* backdrop = root) {
+    auto add = [this, backdrop](int32_t id) {
       CImWidget* widget = CImWidget::New(id, nullptr, nullptr);
       if (widget == nullptr) return;
       const Rect frame = widget->GetFrame();
-      if (backdrop->AddCursor(widget, Point{frame.left, frame.top}) != kResultSuccess) delete widget;
+      const Point hot{frame.left, frame.top};
+      if (backdrop->AddCursor(widget, hot) != kResultSuccess) {
+        delete widget;
+        return;
+      }
+      hot_spots_[CursorIndex(id)] = hot;
     };
     for (int32_t id = 30; id <= 43; ++id) add(id);
     for (int32_t id = 125010; id <= 125028; ++id) add(id);
@@ -174,6 +205,9 @@ ResultCode CTN2CursorManager::SetCursorOpacity(int32_t value) {
     if (id != cursor_code::kPrecise && id != cursor_code::kPreciseMagnified) continue;
     cursor->SetOpacity(static_cast<uint32_t>(cursor_opacity_), backdrop->GetCursorWidget() == cursor ? 1 : 0);
   }
+  // The picture up now shows the new opacity at once.
+  if (shown_picture_ == cursor_code::kPrecise || shown_picture_ == cursor_code::kPreciseMagnified)
+    (void)PutUpPicture(backdrop, shown_picture_);
   return kResultSuccess;
 }
 
@@ -283,10 +317,6 @@ int32_t CTN2CursorManager::SendCursorQuery(CWidget* widget, int32_t start) {
 
 // ---- the cursor ----
 
-void CTN2CursorManager::SelectCursor(CBackdrop* backdrop, int32_t code) {
-  if (backdrop != nullptr) (void)backdrop->SetCursorById(code);
-}
-
 // The hidden update erases the outline; the record then names nothing, so
 // that the next render does not draw it again under another cursor.
 void CTN2CursorManager::HideOutline(const StrokeSample* sample, int32_t refresh) {
@@ -314,6 +344,7 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
 
   if (widget == nullptr) {
     if (current_code_ == kBrushOutline) HideOutline(sample, 1);
+    DropProgramPicture();
     current_code_ = kSystemArrow;
     if (app->IsCustomCursorShown() != 0) backdrop->HideCursor();
     if (app->IsSystemCursorVisible() == 0) app->ShowSystemCursor();
@@ -328,6 +359,7 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
   app->UpdateCursor();
   int32_t answer = SendCursorQuery(widget, kSystemArrow);
   if (answer == kNoOpinion) answer = kSystemArrow;
+  if (CursorIndex(answer) < 0) DropProgramPicture();
   if (current_code_ == kBrushOutline && answer != kBrushOutline) {
     outline_.hidden = 1;
     (void)UpdateOutline(sample, refresh);
@@ -379,7 +411,10 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
       current_code_ = kNone;
       break;
     default:
-      if (answer == current_code_ && ShowProgramCursor(backdrop, answer)) return;
+      if (answer == current_code_) {
+        ShowProgramCursor(backdrop, answer);
+        return;
+      }
       ShowProgramCursor(backdrop, answer);
       outline_.kind = -1;
       outline_.hidden = 1;
@@ -390,36 +425,63 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
     (void)UpdateOutline(sample, refresh);
     outline_.kind = -1;
   }
-  if (answer != current_code_) {
-    current_code_ = answer;
-    SelectCursor(backdrop, answer);
-  }
+  if (answer != current_code_) current_code_ = answer;
 }
 
+// On the desktop a program cursor is the system cursor in the cursor's
+// picture: the server moves it with the pointer, with no repaint of what
+// lies under it.
 bool CTN2CursorManager::ShowProgramCursor(CBackdrop* backdrop, int32_t code) {
   CAppBase* app = GetApp();
   if (app == nullptr) return false;
-  bool known = false;
-  for (int32_t i = 0; i < backdrop->GetCursorCount() && !known; ++i) {
-    CWidget* cursor = backdrop->GetCursor(i);
-    known = cursor != nullptr && cursor->GetResourceId() == code;
+  if (backdrop->GetCursorWidget() != nullptr) backdrop->SetCursorWidget(nullptr, Point{});
+  if (app->IsSystemCursorVisible() == 0) app->ShowSystemCursor();
+  current_code_ = code;
+  if (shown_picture_ == code && plat::CurrentStandardCursor() == plat::StandardCursor::kOwnImage) return true;
+  if (PutUpPicture(backdrop, code)) return true;
+  // Without its picture the pointer must not vanish: the theme's cross
+  // stands in for the precise cursor, the arrow for the others.
+  shown_picture_ = 0;
+  const bool precise = code == cursor_code::kPrecise || code == cursor_code::kPreciseMagnified;
+  app->SetSystemCursorType(precise ? kCursorCross : kCursorArrow);
+  return false;
+}
+
+bool CTN2CursorManager::PutUpPicture(CBackdrop* backdrop, int32_t code) {
+  const int32_t index = CursorIndex(code);
+  auto* widget = dynamic_cast<CImWidget*>(backdrop != nullptr ? FindCursor(backdrop, code) : nullptr);
+  CImage* picture = widget != nullptr ? widget->GetImage() : nullptr;
+  if (index < 0 || picture == nullptr || picture->GetBitsPerPixel() != 32 || picture->GetWidth() > kMaxCursorSide ||
+      picture->GetHeight() > kMaxCursorSide)
+    return false;
+  CImNav nav(picture);
+  if (nav.IsValid() == 0) return false;
+  const int32_t width = picture->GetWidth();
+  const int32_t height = picture->GetHeight();
+  // The widget's opacity (the precise cursors' setting) scales the picture's.
+  const uint32_t opacity = std::min<uint32_t>(widget->GetOpacity(), 255u);
+  uint32_t pixels[kMaxCursorSide * kMaxCursorSide];
+  for (int32_t y = 0; y < height; ++y) {
+    const CPixel* row = nav.GetRow(y);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t alpha = ((p >> 24) * opacity + 127) / 255;
+      pixels[y * width + x] = (alpha << 24) | (p & 0x00FFFFFFu);
+    }
   }
-  if (!known) {
-    // Without its picture the pointer must not vanish: the theme's cross
-    // stands in for the precise cursor, the arrow for the others.
-    if (backdrop->GetCursorWidget() != nullptr) backdrop->SetCursorWidget(nullptr, Point{});
-    if (app->IsSystemCursorVisible() == 0) app->ShowSystemCursor();
-    const bool precise = code == cursor_code::kPrecise || code == cursor_code::kPreciseMagnified;
-    app->SetSystemCursorType(precise ? kCursorCross : kCursorArrow);
-    current_code_ = code;
+  const Point hot = hot_spots_[index];
+  if (!plat::SetImageCursor(pixels, width, height, width, std::clamp(hot.x, 0, width - 1),
+                            std::clamp(hot.y, 0, height - 1))) {
     return false;
   }
-  if (app->IsCustomCursorShown() == 0) app->ShowCustomCursor();
-  if (app->IsSystemCursorVisible() != 0) app->HideSystemCursor();
-  if (code != current_code_ || backdrop->GetCursorWidget() == nullptr ||
-      backdrop->GetCursorWidget()->GetResourceId() != code) {
-    current_code_ = code;
-    SelectCursor(backdrop, code);
-  }
+  shown_picture_ = code;
   return true;
+}
+
+void CTN2CursorManager::DropProgramPicture() {
+  if (shown_picture_ == 0) return;
+  shown_picture_ = 0;
+  CAppBase* app = GetApp();
+  if (app != nullptr && plat::CurrentStandardCursor() == plat::StandardCursor::kOwnImage)
+    app->SetSystemCursorType(app->GetSystemCursorType());
 }

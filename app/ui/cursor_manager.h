@@ -163,6 +163,8 @@ class CTN2CursorManager : public CTN3UIBaseObject, public CCanvasCursorServices 
   BrushOutline& MutableOutline() { return outline_; }
   int32_t GetLastPressed() const { return last_pressed_; }
   int32_t GetOutlineDrawn() const { return outline_drawn_; }
+  // The program cursor whose picture the system cursor shows; 0 none.
+  int32_t GetShownPicture() const { return shown_picture_; }
   const Vec2* GetOutlinePoints() const { return points_; }
   Vec2 GetTrailPoint(int32_t index) const { return trail_.data[index]; }
 
@@ -178,10 +180,13 @@ class CTN2CursorManager : public CTN3UIBaseObject, public CCanvasCursorServices 
   void MarkTrailSegments();
   void InvalidateViewRect(const Rect& rect);
   void RefreshView();
-  void SelectCursor(CBackdrop* backdrop, int32_t code);
-  // The program cursor, else the system cursor that stands in for it: true
-  // for the program's own.
+  // The program cursor's picture becomes the system cursor's shape, else a
+  // system cursor stands in for it: true for the program's own.
   bool ShowProgramCursor(CBackdrop* backdrop, int32_t code);
+  // The system cursor's shape goes back to the application's kind when a
+  // program cursor's picture was up.
+  void DropProgramPicture();
+  bool PutUpPicture(CBackdrop* backdrop, int32_t code);
   void HideOutline(const StrokeSample* sample, int32_t refresh);
   void StampTrailRecord();
 
@@ -195,6 +200,9 @@ class CTN2CursorManager : public CTN3UIBaseObject, public CCanvasCursorServices 
   int32_t magnify_flag_ = 0;
   int32_t fade_flag_ = 0;
   int32_t cursor_opacity_ = 255;
+  int32_t shown_picture_ = 0;
+  // The hot spots of the 33 program cursors, by their place in the id ranges.
+  Point hot_spots_[33];
   vCArray<Vec2> trail_;
   Vec2 points_[4];
 };

@@ -19,6 +19,8 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/image_widget.h"
+#include "platform/cursors.h"
 #include "platform/input_state.h"
 
 namespace {
@@ -76,13 +78,16 @@ class CursorManagerTest : public control_test::ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     plat::ResetInputStateForTesting();
+    plat::ResetCursorState();
     SetPressureBias(0.5f);
     ASSERT_EQ(app_.CreateTabletManager(), kResultSuccess);
     area_ = AddWidget({0, 0, kViewWidth, kViewHeight}, 5);
     for (int32_t id : {34, 41, 125010, 125027}) {
-      auto* cursor = new CCoWidget();
+      auto* cursor = new CImWidget();
       cursor->SetResourceId(id);
-      cursor->SetSize(8, 8, 0);
+      auto* picture = new CImage(8, 8);
+      CImNav(picture).Fill(0xFFFFFFFFu);
+      ASSERT_EQ(cursor->SetImage(picture, 1, 0), kResultSuccess);
       ASSERT_EQ(root_->AddCursor(cursor, Point{4, 4}), kResultSuccess);
     }
     canvas_.width = kViewWidth;
@@ -248,7 +253,7 @@ TEST_F(CursorManagerTest, ShiftGivesTheOutlineInPreciseModeAndReleasingItThePrec
   tool_.toolId = 4900;
   Hover(50, 50);
   EXPECT_EQ(manager_->GetCurrentCode(), kPrecise);
-  EXPECT_EQ(root_->GetCursorWidget()->GetResourceId(), kPrecise);
+  EXPECT_EQ(manager_->GetShownPicture(), kPrecise);
   Key(plat::kVirtualKeyShift, true);
   Hover(50, 50);
   EXPECT_EQ(manager_->GetCurrentCode(), kBrushOutline);
@@ -265,24 +270,44 @@ TEST_F(CursorManagerTest, ToolCursorsFollowThePen) {
   manager_->SetOutlineMode(2);
   tool_.toolId = 4900;
   Hover(50, 50);
+  // The system cursor shows the program cursor's picture, with no widget
+  // drawn over the view.
   EXPECT_EQ(manager_->GetCurrentCode(), 125010);
-  EXPECT_EQ(root_->GetCursorWidget()->GetResourceId(), 125010);
-  EXPECT_EQ(app_.IsSystemCursorVisible(), 0);
+  EXPECT_EQ(manager_->GetShownPicture(), 125010);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kOwnImage);
+  EXPECT_EQ(app_.IsSystemCursorVisible(), 1);
+  EXPECT_EQ(root_->GetCursorWidget(), nullptr);
   app_.button_down = true;
   Hover(52, 50);
   EXPECT_EQ(manager_->GetCurrentCode(), 125027);
-  EXPECT_EQ(root_->GetCursorWidget()->GetResourceId(), 125027);
+  EXPECT_EQ(manager_->GetShownPicture(), 125027);
   app_.button_down = false;
 
   // A cursor without its picture leaves the system's in view.
   tool_.toolId = 4906;
   Hover(52, 50);
   EXPECT_EQ(manager_->GetCurrentCode(), 125021);
-  EXPECT_EQ(root_->GetCursorWidget(), nullptr);
+  EXPECT_EQ(manager_->GetShownPicture(), 0);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kArrow);
   EXPECT_EQ(app_.IsSystemCursorVisible(), 1);
+
+  // Off the canvas the picture goes: the arrow, and the outline hides the
+  // pointer without a picture left under it.
+  tool_.toolId = 4900;
+  Hover(52, 50);
+  ASSERT_EQ(manager_->GetShownPicture(), 125010);
   manager_->UpdateCursor(AddWidget({200, 0, 240, 40}, 77), nullptr, 0);
   EXPECT_EQ(manager_->GetCurrentCode(), kSystemArrow);
+  EXPECT_EQ(manager_->GetShownPicture(), 0);
   EXPECT_EQ(app_.GetSystemCursorType(), kCursorArrow);
+  EXPECT_EQ(plat::CurrentStandardCursor(), plat::StandardCursor::kArrow);
+  Hover(52, 50);
+  manager_->SetOutlineMode(1);
+  Hover(54, 50);
+  EXPECT_EQ(manager_->GetCurrentCode(), kBrushOutline);
+  EXPECT_EQ(manager_->GetShownPicture(), 0);
+  EXPECT_EQ(app_.IsSystemCursorVisible(), 0);
+  EXPECT_NE(plat::CurrentStandardCursor(), plat::StandardCursor::kOwnImage);
 }
 
 TEST_F(CursorManagerTest, NoOpinionIsTheArrowUnlessTheCanvasCursorFillsIt) {
@@ -313,7 +338,7 @@ TEST_F(CursorManagerTest, AnOutlineTooSmallFallsBackToThePreciseCursorAndErasesT
   view_.marked.clear();
   Hover(50, 50);
   EXPECT_EQ(manager_->GetCurrentCode(), kPrecise);
-  EXPECT_EQ(root_->GetCursorWidget()->GetResourceId(), kPrecise);
+  EXPECT_EQ(manager_->GetShownPicture(), kPrecise);
   ExpectDrawnIsMarked(old, "the erased outline");
   EXPECT_TRUE(Drawn().empty());
   manager_->SetMagnifyPreciseCursor(1);

@@ -310,6 +310,196 @@ def gradient_strip(x, y, square=6):
     return (v, v, v, 255)
 
 
+# ---- the program's cursors: white shapes with a black rim, readable over
+# light and dark paint alike. Each shape is a signed distance (negative
+# inside); the rim is 1.3 pixels wide.
+
+def sd_segment(px, py, ax, ay, bx, by, half):
+    vx, vy = bx - ax, by - ay
+    wx, wy = px - ax, py - ay
+    t = max(0.0, min(1.0, (wx * vx + wy * vy) / (vx * vx + vy * vy)))
+    return math.hypot(wx - vx * t, wy - vy * t) - half
+
+
+def sd_triangle(px, py, pts):
+    # Distance to a convex triangle: the largest of the edges' half-plane
+    # distances inside, the nearest edge outside.
+    inside = True
+    nearest = 1e9
+    n = len(pts)
+    area = 0.0
+    for i in range(n):
+        ax, ay = pts[i]
+        bx, by = pts[(i + 1) % n]
+        area += ax * by - bx * ay
+    for i in range(n):
+        ax, ay = pts[i]
+        bx, by = pts[(i + 1) % n]
+        cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax)
+        if (cross < 0) == (area > 0):
+            inside = False
+        nearest = min(nearest, sd_segment(px, py, ax, ay, bx, by, 0.0))
+    return -nearest if inside else nearest
+
+
+def sd_ring(px, py, cx, cy, r, half):
+    return abs(math.hypot(px - cx, py - cy) - r) - half
+
+
+def arrow_head(tx, ty, angle, length, width):
+    # A head pointing along the angle with its tip at (tx, ty).
+    bx = tx - math.cos(angle) * length
+    by = ty - math.sin(angle) * length
+    nx, ny = -math.sin(angle) * width, math.cos(angle) * width
+    return [(tx, ty), (bx + nx, by + ny), (bx - nx, by - ny)]
+
+
+def cursor_picture(sdf, supersample=4):
+    def pixel(x, y):
+        white = rim = 0.0
+        for i in range(supersample):
+            for j in range(supersample):
+                d = sdf(x + (i + 0.5) / supersample, y + (j + 0.5) / supersample)
+                white += 1.0 if d <= 0 else 0.0
+                rim += 1.0 if d <= 1.3 else 0.0
+        n = supersample * supersample
+        if rim == 0:
+            return (0, 0, 0, 0)
+        level = 255 * white / rim
+        return (clamp(level), clamp(level), clamp(level), clamp(255 * rim / n))
+    return pixel
+
+
+def cross_shape(c, gap, arm, half):
+    def sdf(x, y):
+        return min(sd_segment(x, y, c + gap, c, c + arm, c, half), sd_segment(x, y, c - gap, c, c - arm, c, half),
+                   sd_segment(x, y, c, c + gap, c, c + arm, half), sd_segment(x, y, c, c - gap, c, c - arm, half))
+    return sdf
+
+
+def double_arrow_shape(c, angle, reach, half, head, spread):
+    ux, uy = math.cos(angle), math.sin(angle)
+    a = (c - ux * reach, c - uy * reach)
+    b = (c + ux * reach, c + uy * reach)
+    h1 = arrow_head(b[0], b[1], angle, head, spread)
+    h2 = arrow_head(a[0], a[1], angle + math.pi, head, spread)
+
+    def sdf(x, y):
+        return min(sd_segment(x, y, a[0], a[1], b[0], b[1], half), sd_triangle(x, y, h1), sd_triangle(x, y, h2))
+    return sdf
+
+
+def union(*shapes):
+    return lambda x, y: min(shape(x, y) for shape in shapes)
+
+
+def rotate_shape(c, r, half, head):
+    # Three quarters of a ring with a head at its open end.
+    start, end = math.radians(-60), math.radians(210)
+    tip = (c + r * math.cos(end), c + r * math.sin(end))
+    h = arrow_head(tip[0] + math.cos(end + math.pi / 2) * head * 0.4, tip[1] + math.sin(end + math.pi / 2) * head * 0.4,
+                   end + math.pi / 2, head, head * 0.7)
+
+    def sdf(x, y):
+        angle = math.atan2(y - c, x - c)
+        if angle < start:
+            angle += 2 * math.pi
+        on_arc = start <= angle <= end
+        ring = sd_ring(x, y, c, c, r, half) if on_arc else min(
+            math.hypot(x - (c + r * math.cos(start)), y - (c + r * math.sin(start))) - half,
+            math.hypot(x - tip[0], y - tip[1]) - half)
+        dot = math.hypot(x - c, y - c) - half * 1.2
+        return min(ring, sd_triangle(x, y, h), dot)
+    return sdf
+
+
+def zoom_shape(c, r, half, handle):
+    def sdf(x, y):
+        lens = sd_ring(x, y, c, c, r, half)
+        k = r / math.sqrt(2)
+        grip = sd_segment(x, y, c + k, c + k, c + k + handle, c + k + handle, half * 1.6)
+        plus = min(sd_segment(x, y, c - r * 0.45, c, c + r * 0.45, c, half * 0.8),
+                   sd_segment(x, y, c, c - r * 0.45, c, c + r * 0.45, half * 0.8))
+        return min(lens, grip, plus)
+    return sdf
+
+
+def target_shape(c, r, half):
+    return lambda x, y: min(sd_ring(x, y, c, c, r, half), math.hypot(x - c, y - c) - half * 1.5)
+
+
+def point_shape(c, half):
+    # The four-way arrow around a small square: a point that moves freely.
+    arrows = union(double_arrow_shape(c, 0.0, 9, half, 4, 3), double_arrow_shape(c, math.pi / 2, 9, half, 4, 3))
+    return lambda x, y: min(arrows(x, y), abs(max(abs(x - c), abs(y - c)) - 2.5) - half)
+
+
+# Resource id: name, size, hot spot, shape.
+PROGRAM_CURSORS = [
+    (30, "cursor_guide_rows", 24, 11.5, double_arrow_shape(12, math.pi / 2, 9, 1.0, 4.5, 3.5)),
+    (31, "cursor_guide_columns", 24, 11.5, double_arrow_shape(12, 0.0, 9, 1.0, 4.5, 3.5)),
+    (32, "cursor_guide_falling", 24, 11.5, double_arrow_shape(12, math.pi / 4, 9, 1.0, 4.5, 3.5)),
+    (33, "cursor_guide_rising", 24, 11.5, double_arrow_shape(12, -math.pi / 4, 9, 1.0, 4.5, 3.5)),
+    (34, "cursor_precise", 23, 11, cross_shape(11.5, 3, 10, 0.5)),
+    (35, "cursor_move", 24, 11.5, union(double_arrow_shape(12, 0.0, 9, 1.0, 4.5, 3.5),
+                                         double_arrow_shape(12, math.pi / 2, 9, 1.0, 4.5, 3.5))),
+    (36, "cursor_move_large", 32, 15.5, union(double_arrow_shape(16, 0.0, 13, 1.5, 6, 5),
+                                               double_arrow_shape(16, math.pi / 2, 13, 1.5, 6, 5))),
+    (37, "cursor_rotate_large", 32, 15.5, rotate_shape(16, 10, 1.5, 7)),
+    (38, "cursor_zoom_large", 32, 12, zoom_shape(12.5, 8, 1.5, 10)),
+    (39, "cursor_target", 24, 11.5, target_shape(12, 7, 1.0)),
+    (40, "cursor_rotate", 24, 11.5, rotate_shape(12, 7, 1.0, 5)),
+    (41, "cursor_precise_large", 31, 15, cross_shape(15.5, 4, 14, 1.0)),
+    (42, "cursor_zoom", 24, 9, zoom_shape(9.5, 6, 1.0, 7)),
+    (43, "cursor_point", 24, 11.5, point_shape(12, 1.0)),
+]
+
+# Tool cursors: a small cross-hair on the hot spot with the tool's picture
+# below right of it; the pressed forms show the picture darker.
+TOOL_CURSORS = [
+    (125010, "oil", 1.0), (125011, "roller", 1.0), (125012, "pastel", 1.0), (125013, "pen", 1.0),
+    (125014, "airbrush", 1.0), (125015, "ink_pen", 1.0), (125016, "knife", 1.0), (125017, "pencil", 1.0),
+    (125018, "tube", 1.0), (125019, "watercolour", 1.0), (125020, "glitter", 1.0), (125021, "eraser", 1.0),
+    (125022, "gloop_pen", 1.0), (125023, "sticker_spray", 1.0), (125024, "fill", 1.0), (125025, "sampler", 1.0),
+    (125026, "watercolour", 0.6), (125027, "oil", 0.6), (125028, "cloner", 1.0),
+]
+TOOL_CURSOR_SIZE = 28
+TOOL_CURSOR_HOT = 5
+
+
+def tool_cursor(name, shade):
+    hue, shape = next((h, s) for n, h, s in TOOL_ICONS if n == name)
+    icon = tool_icon(hue, shape)
+    cross = cursor_picture(cross_shape(TOOL_CURSOR_HOT + 0.5, 2, 5, 0.5))
+    at = 11
+
+    def badge(x, y):
+        # The 32-pixel picture halved: each pixel the mean of four.
+        if not (at <= x < at + 16 and at <= y < at + 16):
+            return (0, 0, 0, 0)
+        sx, sy = (x - at) * 2, (y - at) * 2
+        samples = [icon(sx + i, sy + j) for i in (0, 1) for j in (0, 1)]
+        a = sum(p[3] for p in samples) / 4
+        if a == 0:
+            return (0, 0, 0, 0)
+        rgb = [sum(p[k] * p[3] for p in samples) / (4 * a) * shade for k in range(3)]
+        return (clamp(rgb[0]), clamp(rgb[1]), clamp(rgb[2]), clamp(a))
+
+    def pixel(x, y):
+        top = cross(x, y)
+        if top[3] > 0:
+            return top
+        b = badge(x, y)
+        if b[3] > 0:
+            return b
+        # A dark rim around the picture keeps it apart from the paint.
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            if badge(x + dx, y + dy)[3] > 96:
+                return (0, 0, 0, 160)
+        return (0, 0, 0, 0)
+    return pixel
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -341,3 +531,7 @@ if __name__ == "__main__":
         write_png("pod_" + kind, 24, 24, pod_icon(kind))
     write_png("no_tracing", 44, 28, no_tracing)
     write_png("gradient_strip", 24, 12, gradient_strip)
+    for _, name, size, _, shape in PROGRAM_CURSORS:
+        write_png(name, size, size, cursor_picture(shape))
+    for number, tool, shade in TOOL_CURSORS:
+        write_png("cursor_%d" % number, TOOL_CURSOR_SIZE, TOOL_CURSOR_SIZE, tool_cursor(tool, shade))
