@@ -202,9 +202,11 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  // Only once the stroke has ended: a pointer that leaves while the release
-  // waits unread would draw the stroke's last stretch out to it.
+  // Only once the stroke has been painted to its end: a stroke that lags
+  // behind the pointer finds the release and the pointer's last place when
+  // it looks, and a pointer already gone would cut its last stretch off.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  (void)SettledMainWindowPixels(main_window);
   ParkPointer(main_window);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
