@@ -235,8 +235,18 @@ ResultCode CRichTextWidget::Layout() {
   const bool may_reuse = reuse_after >= 0 && width == laid_out_width_;
   const int32_t growth = length - laid_out_length_;
   int32_t reused_from = -1;
+  // Shadows are made a few lines behind the layout, while those lines'
+  // pictures are still in the processor's cache: a line's shadow once its
+  // next line, which may not move any more, is laid out.
+  int32_t shadows_from = std::max(s - 1, 0);
+  ResultCode shadows = kResultSuccess;
   // The empty line after a final line break starts at the text's length.
   while (p < length || (p == length && ends_with_break)) {
+    if (i - 2 - shadows_from >= 7) {
+      const ResultCode built = BuildLineShadows(shadows_from, i - 2);
+      if (shadows == kResultSuccess) shadows = built;
+      shadows_from = i - 1;
+    }
     if (may_reuse && i >= 1 && i < lines_.count) {
       const int32_t old_start = p - growth;
       int32_t j = i;
@@ -318,7 +328,8 @@ ResultCode CRichTextWidget::Layout() {
   const int32_t new_bottom = GetContentHeight() - scroll_;
   const Rect band = ClipRectToRect({0, band_top, width, std::max(old_bottom, new_bottom)}, {0, 0, width, GetHeight()});
   if (!band.IsEmpty()) InvalidateRect(band, 0);
-  const ResultCode shadows = BuildLineShadows(std::max(s - 1, 0), std::min(shadows_to, lines_.count - 1));
+  const ResultCode built = BuildLineShadows(shadows_from, std::min(shadows_to, lines_.count - 1));
+  if (shadows == kResultSuccess) shadows = built;
   return result != kResultSuccess ? result : shadows;
 }
 

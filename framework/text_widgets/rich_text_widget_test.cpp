@@ -444,25 +444,12 @@ TEST_F(RichTextWidget, ShadowsAreTheTextAlphaOffsetAndBlurred) {
   EXPECT_EQ(widget_->GetLine(0)->shadow, nullptr);
 }
 
-// The shadows of all the lines made together against each line's made on
-// its own, pixel for pixel: lines of mixed heights (an empty one among
-// them), offsets up and to the left, and one reaching past the next line.
+// The shadows of all the lines made together, as a fresh layout makes them
+// and as new settings do, against each line's made on its own, pixel for
+// pixel: lines of mixed heights (an empty one among them), offsets up and to
+// the left, and one reaching past the next line.
 TEST_F(RichTextWidget, ShadowsMadeTogetherMatchEachLineMadeAlone) {
-  Make(u"Wide Ink\rsmall\rTALL LINE\r\rx\ry and more text that wraps over the width", {0, 0, 160, 300});
-  widget_->SetSelection(9, 14, 0);
-  ASSERT_EQ(widget_->SetSize(6.0f, 0), kResultSuccess);
-  widget_->SetSelection(15, 24, 0);
-  ASSERT_EQ(widget_->SetSize(30.0f, 0), kResultSuccess);
-  ASSERT_GE(widget_->GetLineCount(), 7);
-  const struct {
-    Point offset;
-    float blur;
-  } cases[] = {{{1, 1}, 3.0f}, {{-3, -2}, 2.0f}, {{2, 25}, 4.5f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.offset.y);
-    widget_->SetShadowOffset(c.offset, 0);
-    widget_->SetShadowBlur(c.blur, 0);
-    ASSERT_EQ(widget_->RebuildShadows(), kResultSuccess);
+  const auto compare = [this] {
     std::vector<std::vector<uint8_t>> together;
     int32_t shaded = 0;
     for (int32_t i = 0; i < widget_->GetLineCount(); ++i) {
@@ -485,6 +472,29 @@ TEST_F(RichTextWidget, ShadowsMadeTogetherMatchEachLineMadeAlone) {
       EXPECT_EQ(at, together[i].size()) << "line " << i;
       EXPECT_EQ(differing, 0) << "line " << i;
     }
+  };
+  std::u16string text = u"Wide Ink\rsmall\rTALL LINE\r\rx\ry and more text that wraps over the width";
+  for (int32_t i = 0; i < 6; ++i) text += u"\rmore lines of words, some of them long enough to wrap";
+  Make(text.c_str(), {0, 0, 160, 300});
+  ASSERT_GE(widget_->GetLineCount(), 20);
+  {
+    SCOPED_TRACE("laid out");
+    compare();
+  }
+  widget_->SetSelection(9, 14, 0);
+  ASSERT_EQ(widget_->SetSize(6.0f, 0), kResultSuccess);
+  widget_->SetSelection(15, 24, 0);
+  ASSERT_EQ(widget_->SetSize(30.0f, 0), kResultSuccess);
+  const struct {
+    Point offset;
+    float blur;
+  } cases[] = {{{1, 1}, 3.0f}, {{-3, -2}, 2.0f}, {{2, 25}, 4.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset.y);
+    widget_->SetShadowOffset(c.offset, 0);
+    widget_->SetShadowBlur(c.blur, 0);
+    ASSERT_EQ(widget_->RebuildShadows(), kResultSuccess);
+    compare();
   }
 }
 
