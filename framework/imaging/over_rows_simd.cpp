@@ -36,11 +36,8 @@ constexpr uint32_t PixelPattern(int b0, int b1, int b2, int b3) {
 }
 #define TINTORA_PIXEL_PATTERN(b0, b1, b2, b3) PixelPattern(b0, b1, b2, b3)
 
-// The alpha of the two pixels that an unpack of the low (or high) half of a
-// 128-bit lane spreads into words, repeated in each of their four words.
-constexpr uint32_t kWordAlphaLow[4] = {0x80038003u, 0x80038003u, 0x80078007u, 0x80078007u};
-constexpr uint32_t kWordAlphaHigh[4] = {0x800B800Bu, 0x800B800Bu, 0x800F800Fu, 0x800F800Fu};
-// The low word of each of those two pixels' lanes in the words of its colour
+// The low word of each of the two pixels that an unpack of the low (or high)
+// half of a 128-bit lane spreads into words, in the words of its colour
 // channels, 0 in its alpha word.
 constexpr uint32_t kColourWeightLow[4] = {0x01000100u, 0x80800100u, 0x05040504u, 0x80800504u};
 constexpr uint32_t kColourWeightHigh[4] = {0x09080908u, 0x80800908u, 0x0D0C0D0Cu, 0x80800D0Cu};
@@ -237,23 +234,29 @@ struct Avx512 {
     return _mm512_mask_blend_epi32(mask, if_clear, if_set);
   }
 
-  TINTORA_AVX512_INLINE static V OpaqueHalf(V top16, V bottom16, V weight) {
+  // The opaque rule of the AVX2 form (MixHalf there) on words holding one
+  // channel each: the even bytes of each pixel (blue, red) and the odd ones
+  // (green, alpha), so that neither an unpack nor a pack is needed. The
+  // rounding word multiply gives the move negated; its sign goes back by
+  // the sign of the difference.
+  TINTORA_AVX512_INLINE static V MixWords(V top16, V bottom16, V minus_128w) {
     const V diff = _mm512_sub_epi16(top16, bottom16);
-    const V delta = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_abs_epi16(diff), weight), _mm512_set1_epi16(127)), 8);
-    const __mmask32 below = _mm512_cmplt_epi16_mask(diff, _mm512_setzero_si512());
-    return _mm512_mask_sub_epi16(_mm512_add_epi16(bottom16, delta), below, bottom16, delta);
+    const V move = _mm512_mulhrs_epi16(_mm512_abs_epi16(diff), minus_128w);
+    return _mm512_mask_add_epi16(_mm512_sub_epi16(bottom16, move), _mm512_movepi16_mask(diff), bottom16, move);
   }
+  // A top of alpha 255 weighs 256 and moves all the way to the top; it takes
+  // this rule only over an opaque bottom, whose alpha is the top's.
   TINTORA_AVX512_INLINE static V Opaque(V top, V bottom) {
-    const V zero = _mm512_setzero_si512();
-    V a_low = Shuffle4(top, kWordAlphaLow);
-    V a_high = Shuffle4(top, kWordAlphaHigh);
-    a_low = _mm512_add_epi16(a_low, _mm512_srli_epi16(a_low, 7));
-    a_high = _mm512_add_epi16(a_high, _mm512_srli_epi16(a_high, 7));
-    const V low = OpaqueHalf(_mm512_unpacklo_epi8(top, zero), _mm512_unpacklo_epi8(bottom, zero), a_low);
-    const V high = OpaqueHalf(_mm512_unpackhi_epi8(top, zero), _mm512_unpackhi_epi8(bottom, zero), a_high);
-    const V mixed = _mm512_mask_blend_epi8(0x8888888888888888ull, _mm512_packus_epi16(low, high), bottom);
-    return _mm512_mask_mov_epi32(mixed, _mm512_cmpge_epu32_mask(top, Set(0xFF000000u)), top);
+    const V low_bytes = Set(0x00FF00FFu);
+    const V low_words = Set(0x0000FFFFu);
+    const V w = _mm512_add_epi32(_mm512_srli_epi32(top, 24), _mm512_srli_epi32(top, 31));
+    // -128w in the low word of each lane, twice for blue and red; green's
+    // word takes it and the alpha word 0, keeping the bottom's alpha.
+    const V minus_128w = _mm512_sub_epi32(_mm512_setzero_si512(), _mm512_slli_epi32(w, 7));
+    const V twice = _mm512_ternarylogic_epi32(minus_128w, _mm512_slli_epi32(minus_128w, 16), low_words, 0xE4);
+    const V even = MixWords(And(top, low_bytes), And(bottom, low_bytes), twice);
+    const V odd = MixWords(_mm512_srli_epi16(top, 8), _mm512_srli_epi16(bottom, 8), And(minus_128w, low_words));
+    return Or(even, _mm512_slli_epi16(odd, 8));
   }
 
   TINTORA_AVX512_INLINE static V Inside(V source, V destination) {
@@ -437,10 +440,6 @@ struct Sorting {
   uint64_t clear;  // the bytes that are 0
   uint64_t full;   // the bytes that are 255
 
-  // Every top transparent: the vector is the bottom.
-  bool Bottom() const { return (clear & kTopBits) == kTopBits; }
-  // Every top opaque: the vector is the top.
-  bool Top() const { return (full & kTopBits) == kTopBits; }
   // Every top transparent or opaque, or over a transparent bottom: each pixel
   // is its top or its bottom.
   bool AsIs() const { return ((((clear | full) & kTopBits) << 2) | (clear & kBottomBits)) == kBottomBits; }
@@ -485,18 +484,13 @@ __attribute__((noinline)) TINTORA_AVX512 void Flush(Pending& pending, Mends& men
 }
 
 template <OverTop kTop>
-TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, bool onto_bottom, bool onto_top,
-                         Pending& pending, Mends& mends) {
+TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pending& pending, Mends& mends) {
   if (sorting.Translucent()) {
     pending.top[pending.count] = top;
     pending.bottom[pending.count] = bottom;
     pending.at[pending.count] = at;
     pending.opaque_rule[pending.count] = sorting.OpaqueRule();
     if (++pending.count == Pending::kSize) Flush(pending, mends);
-  } else if (sorting.Bottom()) {
-    if (!onto_bottom) O::Store(at, bottom);
-  } else if (sorting.Top()) {
-    if (!onto_top) O::Store(at, top);
   } else if (sorting.AsIs()) {
     O::Store(at, O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, top));
   } else {
@@ -511,13 +505,10 @@ TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, bool onto
 // the rest. The vectors go in groups of four: a group of none but the
 // translucent rule, as mixed pixels make, runs it at once, side by side; in
 // others each vector takes its own rule, those of the translucent rule queued.
-// A painting holds long runs of each, so the choice is seldom mispredicted.
+// A vector of tops and bottoms as they are is always stored, even where it is
+// the row written onto: one choice fewer costs less than the store it saves.
 template <OverTop kTop>
 TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
-  // Written onto the bottom (or the top) row itself, a vector that comes out
-  // as the bottom (the top) needs no store.
-  const bool onto_bottom = out == (kTop == OverTop::kDestination ? source : destination);
-  const bool onto_top = kTop != OverTop::kSourceInside && out == (kTop == OverTop::kDestination ? destination : source);
   constexpr int32_t kGroup = 4;
   Pending pending;
   Mends mends;
@@ -547,13 +538,13 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
     }
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g)
-      Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, onto_bottom, onto_top, pending, mends);
+      Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, pending, mends);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    Sort<kTop>(SortingOf(top, bottom), top, bottom, out + i, onto_bottom, onto_top, pending, mends);
+    Sort<kTop>(SortingOf(top, bottom), top, bottom, out + i, pending, mends);
   }
   if (pending.count > 0) Flush(pending, mends);
   if (mends.count > 0) Mend(mends);
