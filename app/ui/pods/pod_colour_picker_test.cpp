@@ -556,3 +556,34 @@ TEST_F(ColourPickerTest, WhileAutoTraceTakesTheColoursTheOverlayCoversTheDiscWit
   EXPECT_TRUE(picker_->GetDisc()->IsVisible());
   backbone_.tracing = nullptr;
 }
+
+namespace {
+
+TEST(DiscBand, EveryPixelShowsTheValuesOfItsPlaceWhateverSizeWasDrawnBefore) {
+  ColourRecord current;
+  SetColourHLS(current, 0.7f, 0.4f, 0.8f);
+  for (const int32_t size : {200, 120, 200}) {
+    SCOPED_TRACE(size);
+    for (const int32_t mode : {2, 3}) {
+      std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, 0x12345678u);
+      pods::DrawDiscBand(pixels.data(), size, size, size, mode, current);
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+          const float d = pods::PickerDistance(size, size, x, y);
+          const int64_t d2 = static_cast<int64_t>(size - x - 1) * (size - x - 1) +
+                             static_cast<int64_t>(size - y - 1) * (size - y - 1);
+          const uint32_t expected =
+              d2 < 94 * 94 || d2 > static_cast<int64_t>(size) * size
+                  ? 0u
+                  : 0xFF000000u | pods::DiscPixel(mode, pods::PickerAngle(size, size, x, y),
+                                                  pods::DiscDrawRadius(d, size), current);
+          wrong += pixels[static_cast<size_t>(y) * size + x] != expected ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "mode " << mode;
+    }
+  }
+}
+
+}  // namespace

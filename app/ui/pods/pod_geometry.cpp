@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace pods {
 
@@ -280,11 +281,46 @@ void DrawBand(uint32_t* pixels, int32_t stride, int32_t width, int32_t height, i
 
 }  // namespace
 
+namespace {
+
+// The disc's angle and radius values at each pixel depend on its size alone:
+// a redraw for a new colour looks them up instead of working them out again.
+// Main thread only, as the picker is.
+struct DiscValues {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<float> angle;
+  std::vector<float> radius;
+};
+
+const DiscValues& DiscValuesOf(int32_t width, int32_t height) {
+  static DiscValues values;
+  if (values.width == width && values.height == height) return values;
+  const size_t count = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+  values.angle.assign(count, 0.0f);
+  values.radius.assign(count, 0.0f);
+  for (int32_t y = 0; y < height; ++y) {
+    const int64_t dy = height - y - 1;
+    for (int32_t x = 0; x < width; ++x) {
+      const int64_t dx = width - x - 1;
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      values.angle[i] = PickerAngle(width, height, x, y);
+      values.radius[i] = DiscDrawRadius(std::sqrt(static_cast<float>(dx * dx + dy * dy)), width);
+    }
+  }
+  values.width = width;
+  values.height = height;
+  return values;
+}
+
+}  // namespace
+
 void DrawDiscBand(uint32_t* pixels, int32_t stride, int32_t width, int32_t height, int32_t mode,
                   const ColourRecord& current) {
-  DrawBand(pixels, stride, width, height, kDiscInner, [&](int32_t x, int32_t y, int64_t d2) {
-    const float d = std::sqrt(static_cast<float>(d2));
-    return DiscPixel(mode, PickerAngle(width, height, x, y), DiscDrawRadius(d, width), current);
+  const DiscValues& values = DiscValuesOf(width, height);
+  DrawBand(pixels, stride, width, height, kDiscInner, [&](int32_t x, int32_t y, int64_t) {
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    return DiscPixel(mode, values.angle[i], values.radius[i], current);
   });
 }
 
