@@ -625,8 +625,19 @@ int32_t GlowRowsSparkle(const CCanvas* canvas, const Rect& area, int32_t first, 
   return 0;
 }
 
+// Clears glow rows top..bottom - 1 of the pass's area to opaque black: each
+// band clears the rows its own rows sparkle into, the caller the area's rows
+// beyond the bands.
+void ClearGlowRows(const CCanvas* canvas, const Rect& area, int32_t top, int32_t bottom) {
+  const Rect rows{area.left, std::max(top, area.top), area.right, std::min(bottom, area.bottom)};
+  if (canvas->glowImage == nullptr || rows.right <= rows.left || rows.bottom <= rows.top) return;
+  CImNav glow(canvas->glowImage, &rows);
+  if (glow.IsValid() != 0) glow.Fill(0xFF000000u);
+}
+
 ResultCode RenderBandJob(void* first, void*) {
   BandJob* job = static_cast<BandJob*>(first);
+  ClearGlowRows(job->canvas, job->glowRect, job->first >> 1, (job->last >> 1) + 1);
   job->result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, job->first, job->last, job->whole,
                                           job->opaquePaper, job->selection, job->sample, job->upTo);
   if (job->result == kResultSuccess) job->sparkled = GlowRowsSparkle(job->canvas, job->glowRect, job->first, job->last);
@@ -724,8 +735,6 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     }
     glowRect = Rect{glowRect.left - 3, glowRect.top - 3, glowRect.right + 3, glowRect.bottom + 3};
     glowRect = ClipRectToRect(glowRect, canvas->glowImage->GetBounds());
-    CImNav glow(canvas->glowImage, &glowRect);
-    if (glow.IsValid() != 0) glow.Fill(0xFF000000u);
   }
 
   CImNav displayNav(display);
@@ -763,6 +772,8 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
       ++count;
       start = end + 1;
     }
+    ClearGlowRows(canvas, glowRect, glowRect.top, first >> 1);
+    ClearGlowRows(canvas, glowRect, (last >> 1) + 1, glowRect.bottom);
     WorkJob group(0xFFFFFFFFu);
     for (int32_t i = 0; i < count; ++i) {
       if (group.Queue(&RenderBandJob, &jobs.data[i], nullptr) != kResultSuccess) {
@@ -781,6 +792,7 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   } else {
     ResultCode kept = SetBandScratchCount(1);
     if (kept != kResultSuccess) return kept;
+    ClearGlowRows(canvas, glowRect, glowRect.top, glowRect.bottom);
     result = RenderRows(scratch_.data[0], canvas, &displayNav, first, last, whole, opaquePaper, selection, sample,
                         upTo);
     if (result == kResultSuccess) sparkled = GlowRowsSparkle(canvas, glowRect, first, last);

@@ -692,11 +692,12 @@ TEST_F(RegionRendering, SparklesGlowInTheDisplayInOneBandOrSeveral) {
     for (size_t i = 0; i < glowing.size(); ++i) brighter += glowing[i] != plain[i] ? 1 : 0;
     EXPECT_GT(brighter, 0) << workers << " workers";
   }
-  // Matte paint: nothing sparkles, nothing glows.
+  // Matte paint: nothing sparkles, nothing glows, and the last render's
+  // sparkles (in bands) do not linger in the glow.
   for (int32_t y = 20; y < 40; ++y) {
     for (int32_t x = 90; x < 110; ++x) Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u, 100, 0x40, 0));
   }
-  for (const int32_t workers : {1, 4}) {
+  for (const int32_t workers : {4, 1}) {
     WorkerCount = workers;
     EXPECT_TRUE(Render(1, kSelectionAllLayers) == withoutGlow()) << workers << " workers";
   }
