@@ -463,7 +463,7 @@ struct RowTargetSetting {
   ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
 };
 
-// The lighting rows, whose AVX2 form lights in floats and proves each byte
+// The lighting rows, whose AVX2 and AVX-512 forms light in floats and prove each byte
 // against bounds, against ShadePixel pixel by pixel over rows of every kind
 // of relief: noise over the whole range of the height sums and over a
 // painting's, smooth paint with ridges, flat paper with a few bumps, normals

@@ -20,7 +20,7 @@ using relief_lighting::Ch;
 
 constexpr int32_t kChunk = 64;
 
-// The bounds of the lighting in floats (ShadeProvenAvx2): 2^-19, how far s
+// The bounds of the lighting in floats (the ShadeProven forms): 2^-19, how far s
 // and the diffuse share per unit of the light's strength can lie from the
 // double operations'; 2^-21 of a value, for its own roundings; 2^-20.
 constexpr float kSlope = 1.0f / 524288.0f;
@@ -308,7 +308,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // and square root above all), and a painting's heights are noise to them:
 // on strokes of the oil brush nearly every pixel has a pair of differences
 // of its own, so nothing can be kept from one pixel for the next. Eight
-// pixels at a time, the normal, the lights' terms and the integer sums are
+// or sixteen pixels at a time, the normal, the lights' terms and the integer sums are
 // worked out in floats instead, each with a bound on how far it can lie from
 // what the double operations give; where the lower and the upper sums give
 // the same byte in every channel, with no sum that could spill, that byte is
@@ -316,7 +316,8 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // sparkle into the glow are lit again by the double operations.
 //
 // The bounds, in units of u = 2^-24 (a float's rounding): the normal, from a
-// reciprocal square root refined twice by Newton's step, lies within 9u of
+// reciprocal square root (12 bits, or AVX-512's 14) refined twice by
+// Newton's step, lies within 9u of
 // each component of the double operations' float normal (itself within 1u
 // of the true one); a light's s = h . n within 12u (unit vectors, three
 // roundings); the diffuse share within 13u x the light's strength; the
