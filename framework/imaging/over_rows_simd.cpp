@@ -268,6 +268,17 @@ struct Avx512 {
   }
 };
 
+// Asks for the pixels 512 on (2 KB) along both rows: left to the processor
+// alone, rows read from memory kept the loops waiting for them about a fifth
+// of the time. A request never faults, so it may point past the end of a row
+// or of the picture; the address is made as a number, not as a pointer past
+// the end.
+inline void Prefetch(const CPixel* source, const CPixel* destination) {
+  constexpr uintptr_t kAhead = 512 * sizeof(CPixel);
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(source) + kAhead), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(destination) + kAhead), _MM_HINT_T0);
+}
+
 CPixel ScalarOver(OverTop top, CPixel source, CPixel destination) {
   switch (top) {
     case OverTop::kDestination: return composite_kernels::Over(destination, source);
@@ -346,6 +357,8 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
   const int32_t vectors = count / O::kWidth;
   for (int32_t j = 0; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
+    // One line of each row ahead, once per line.
+    if ((j & 1) == 0) Prefetch(source + i, destination + i);
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
     // The top's alpha in byte 1 of each lane and the bottom's in byte 3, so
@@ -522,6 +535,7 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) {
       const int32_t i = (j + g) * O::kWidth;
+      Prefetch(source + i, destination + i);
       TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
       sorting[g] = SortingOf(top[g], bottom[g]);
       translucent += sorting[g].Translucent();
