@@ -212,14 +212,23 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
 }
 
 // A click of the left button at a point of the main window, with time for
-// the program to answer.
+// the program to answer: the picture still for a moment, or 3 s at most (a
+// caret may blink), so that a loaded machine answers one click before the
+// pointer moves on to the next.
 inline void ClickAt(const plat::OtherClientWindow& main_window, int32_t x, int32_t y) {
   ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + x, main_window.rect.top + y));
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   ASSERT_TRUE(plat::SetButtonForTesting(1, true));
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::vector<uint32_t> before = MainWindowPixels(main_window);
+  for (int tries = 0; tries < 20; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::vector<uint32_t> again = MainWindowPixels(main_window);
+    if (again == before) break;
+    before = std::move(again);
+  }
 }
 
 // A close request, as the window manager sends it for the user, ends the
