@@ -651,7 +651,7 @@ ResultCode CTN3PodColourPicker::PickMetallicAt(Point point) {
   return Tell(this, colour_picker_msg::kMetallic, &value);
 }
 
-ResultCode CTN3PodColourPicker::OnControlPressed(CTN3Control* control, Point) {
+ResultCode CTN3PodColourPicker::OnControlPressed(CTN3Control* control, Point point) {
   const Surface surface = SurfaceOf(control);
   if (surface == Surface::kNone) return kResultSuccess;
   CWidget* widget = control->GetWidget();
@@ -660,7 +660,9 @@ ResultCode CTN3PodColourPicker::OnControlPressed(CTN3Control* control, Point) {
   last_point_ = {-1, -1};
   {
     WidgetCapture capture(widget);
-    ResultCode picked = PickAt(surface, PointerInWidget(widget));
+    // The first pick is where the press was: an interface busy when the
+    // user clicked takes the press late, with the pointer gone elsewhere.
+    ResultCode picked = PickAt(surface, point);
     if (!IsSuccess(picked)) return picked;
     while (PumpWhileButtonDown()) {
       picked = PickAt(surface, PointerInWidget(widget));

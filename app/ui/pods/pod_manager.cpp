@@ -1076,7 +1076,10 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
       }
       return kResultSuccess;
     case pod_msg::kTracingColours:
-      if (set != 0 && colour != nullptr) colour->ShowTraceMark(low);
+      // The switch comes as the address of its value.
+      if (set != 0 && colour != nullptr) {
+        if (const int32_t* on = PointerFromParam<const int32_t>(low, high)) colour->ShowTraceMark(*on);
+      }
       return kResultSuccess;
     case kTracingImageGone:
       if (trace != nullptr) trace->UpdateThumbnail(nullptr);

@@ -78,6 +78,9 @@ class FakeBackbone : public vCCmdTarget {
       case kZoomMessage:
         if (record != nullptr && set != 0) zoom = *static_cast<float*>(record);
         return kResultSuccess;
+      case 0xFF000030u:  // the tracing image
+        if (record != nullptr) *static_cast<CImage**>(record) = tracing;
+        return kResultSuccess;
       default:
         if (set != 0 && GetAppUIManager() != nullptr) return GetAppUIManager()->HandleMessage(message, sender, low, high, set);
         return kResultSuccess;
@@ -91,6 +94,7 @@ class FakeBackbone : public vCCmdTarget {
   std::vector<ColourRecord> picked;
   Point inset{-1, -1};
   float zoom = 1.0f;
+  CImage* tracing = nullptr;
 };
 
 class PodManagerTest : public control_test::ResourceControlTest {
@@ -202,6 +206,24 @@ TEST_F(PodManagerTest, WithoutAContainerNothingIsBuilt) {
   root_->DeleteChild(container_, 0);
   EXPECT_EQ(pods_->ShowPods(1), kResultCreateFailed) << "the main window has no pod container";
   EXPECT_EQ(pods_->AddPod(pod_id::kTool, 3, 0, 0), kResultCreateFailed);
+}
+
+// The auto-trace switch comes as the address of its value: the colour pod's
+// trace mark follows the value, not the address.
+TEST_F(PodManagerTest, TheTraceMarkFollowsTheAutoTraceSwitch) {
+  CImage tracing(8, 8);
+  backbone_.tracing = &tracing;
+  BuildPods();
+  CWidget* mark = PodWidget(pod_id::kColour)->FindById(pod_id::kTraceMark);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_FALSE(mark->IsVisible());
+  for (const int32_t on : {1, 0}) {
+    int32_t value = on;
+    const int64_t p = ParamFromPointer(&value);
+    pods_->HandleMessage(pod_msg::kTracingColours, nullptr, ParamLow(p), ParamHigh(p), 1);
+    Tick(kPodFadeMilliseconds + 10);
+    EXPECT_EQ(mark->IsVisible() != 0, on != 0) << "auto trace " << on;
+  }
 }
 
 TEST_F(PodManagerTest, LivePodsShowTheToolSizeAndColour) {
@@ -706,6 +728,17 @@ TEST_F(PodManagerTest, TheColourPodOpensTheColourPickerWhosePressesPickColours) 
   EXPECT_NEAR(picked.hue, hue, 1e-5f);
   EXPECT_NEAR(picked.lightness, pods::PickerAngle(200, 200, x, y), 1e-4f);
   EXPECT_NEAR(picked.saturation, pods::DiscPickRadius(pods::PickerDistance(200, 200, x, y), 200), 1e-4f);
+
+  // A click the interface takes only once the button is up again and the
+  // pointer has moved on still picks where it was pressed.
+  const Point late{r.left + 50, r.bottom - 1 - 25};
+  MovePointer(late);
+  app_.cursor = {r.left + 5, r.top + 5};
+  backbone_.picked.clear();
+  CWidget* out = nullptr;
+  root_->DispatchLeftDown(&out, late);
+  ASSERT_EQ(backbone_.picked.size(), 1u);
+  EXPECT_NEAR(backbone_.picked.back().lightness, pods::PickerAngle(200, 200, late.x - r.left, late.y - r.top), 1e-4f);
 
   // The disc shows the mode's colours; the marker stands on the colour.
   CImage* image = dynamic_cast<CImWidget*>(disc)->GetImage();
