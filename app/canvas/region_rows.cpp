@@ -727,8 +727,10 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
     };
     if (onOpaque == 0) {
       for (int32_t i = 0; i < n; ++i) {
+        // Read whatever the alpha: a read only where it is 0 is a gather.
+        const uint32_t dest = out[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
-        lit[i] = alpha == 0u ? out[start + i] : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
+        lit[i] = alpha == 0u ? dest : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
       }
     } else {
       auto looked = [&](uint32_t pixel, int32_t channel) __attribute__((always_inline)) {
