@@ -322,6 +322,16 @@ TEST_F(CursorManagerTest, NoOpinionIsTheArrowUnlessTheCanvasCursorFillsIt) {
   EXPECT_EQ(app_.IsSystemCursorVisible(), 1);
 }
 
+TEST_F(CursorManagerTest, WhileADialogIsOpenTheCursorIsLeftAlone) {
+  app_.RaiseModalCount();
+  Hover(50, 50);
+  EXPECT_NE(manager_->GetCurrentCode(), kBrushOutline);
+  EXPECT_TRUE(Drawn().empty()) << "no outline under a dialog";
+  app_.LowerModalCount();
+  Hover(50, 50);
+  EXPECT_EQ(manager_->GetCurrentCode(), kBrushOutline);
+}
+
 TEST_F(CursorManagerTest, ANestedUpdateDoesNothing) {
   QueryPeer peer;
   peer.during = [this] { Hover(10, 10); };
