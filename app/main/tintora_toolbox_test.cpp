@@ -187,8 +187,10 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
         ASSERT_TRUE(plat::MovePointerForTesting(panel.rect.left + x, panel.rect.top + y));
         ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
         ASSERT_TRUE(plat::ClickForTesting(1));
-        // The program reads where the pointer is when it takes the click.
+        // The program reads where the pointer is when it takes the click:
+        // the pointer and Alt stay until the panel has answered it.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        (void)SettledPixels(panel);
         ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
         // Away from the panel, so that no cell under the pointer is lit.
         ASSERT_TRUE(plat::MovePointerForTesting(5, 5));
