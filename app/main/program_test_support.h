@@ -211,6 +211,24 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+// The program's windows besides its main window (a pop-up menu, a floating
+// picker, a prompt).
+inline size_t OtherWindows(const plat::OtherClientWindow& main_window) {
+  size_t n = 0;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
+  return n;
+}
+
+// Waits up to 20 s for that many of them.
+inline bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    if (OtherWindows(main_window) == count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // A click of the left button at a point of the main window, with time for
 // the program to answer: the picture still for a moment, or 3 s at most (a
 // caret may blink), so that a loaded machine answers one click before the

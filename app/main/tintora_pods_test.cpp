@@ -19,6 +19,8 @@
 
 namespace {
 
+using program_test::OtherWindows;
+using program_test::WaitForOtherWindows;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
@@ -84,21 +86,6 @@ int OffPaper(const std::vector<uint32_t>& pixels, const Area& area) {
     for (int x = area.left; x < area.right; ++x) n += At(pixels, x, y) != paper ? 1 : 0;
   }
   return n;
-}
-
-size_t OtherWindows(const plat::OtherClientWindow& main_window) {
-  size_t n = 0;
-  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
-  return n;
-}
-
-bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < end) {
-    if (OtherWindows(main_window) == count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 void MoveTo(const plat::OtherClientWindow& main_window, int x, int y) {

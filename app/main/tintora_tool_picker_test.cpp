@@ -20,6 +20,8 @@
 
 namespace {
 
+using program_test::OtherWindows;
+using program_test::WaitForOtherWindows;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
@@ -68,21 +70,6 @@ int64_t InkInRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
     }
   }
   return ink;
-}
-
-size_t OtherWindows(const plat::OtherClientWindow& main_window) {
-  size_t n = 0;
-  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
-  return n;
-}
-
-bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < end) {
-    if (OtherWindows(main_window) == count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 void PressKey(const std::string& key) {

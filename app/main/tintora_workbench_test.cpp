@@ -21,6 +21,8 @@
 
 namespace {
 
+using program_test::OtherWindows;
+using program_test::WaitForOtherWindows;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
@@ -85,22 +87,6 @@ int StrokeWidthAt(const std::vector<uint32_t>& before, const std::vector<uint32_
   int rows = 0;
   for (int row = y - 150; row <= y + 150; ++row) rows += At(before, x, row) != At(after, x, row) ? 1 : 0;
   return rows;
-}
-
-// The program's windows besides its main window (a pop-up menu).
-size_t OtherWindows(const plat::OtherClientWindow& main_window) {
-  size_t n = 0;
-  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) n += w.id != main_window.id ? 1 : 0;
-  return n;
-}
-
-bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < end) {
-    if (OtherWindows(main_window) == count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeAndTheZoom) {
