@@ -217,6 +217,32 @@ void BM_RenderRegion(benchmark::State& state) {
   SetRate(state, int64_t{kWidth} * kHeight);
 }
 
+// The relief with an environment map installed as SetUpLights installs the
+// program's (not owned by the renderer): the canvas is bent and metallic
+// paint reflects the map.
+void BM_RenderRegionWithEnvironment(benchmark::State& state) {
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(2)));
+  painted.canvas.reliefSwitch = 1;
+  SetWorkers(state.range(1) != 0);
+  CImage8 map(64, 64);
+  CImNav8 texels(&map);
+  if (texels.IsValid() == 0) {
+    state.SkipWithError("no environment map");
+    return;
+  }
+  for (int32_t y = 0; y < 64; ++y) {
+    for (int32_t x = 0; x < 64; ++x) texels.GetRow(y)[x] = static_cast<uint8_t>(128 + 100 * std::sin(x / 9.0 + y / 13.0));
+  }
+  painted.renderer.SetEnvironmentMap(&map, 0);
+  for (auto _ : state) {
+    const ResultCode result = painted.renderer.RenderRegion(painted.canvas.displayImage, &painted.canvas, 1, nullptr,
+                                                            kSelectionAllLayers, nullptr, nullptr);
+    if (result != kResultSuccess) state.SkipWithError("render failed");
+  }
+  painted.renderer.SetEnvironmentMap(nullptr, 0);
+  SetRate(state, int64_t{kWidth} * kHeight);
+}
+
 struct PlainBand {
   PaintedCanvas* painted = nullptr;
   CImNav* display = nullptr;
@@ -295,6 +321,11 @@ void BM_DabSpan(benchmark::State& state) {
   BENCHMARK(BM_RenderRegion)                                                                            \
       ->ArgsProduct({{layers}, {0, 1}, {0, 1}, {strokes}})                                              \
       ->ArgNames({"layers", "relief", "all", "strokes"})                                                \
+      ->Unit(benchmark::kMillisecond)                                                                   \
+      ->UseRealTime();                                                                                  \
+  BENCHMARK(BM_RenderRegionWithEnvironment)                                                             \
+      ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
+      ->ArgNames({"layers", "all", "strokes"})                                                          \
       ->Unit(benchmark::kMillisecond)                                                                   \
       ->UseRealTime();                                                                                  \
   BENCHMARK(BM_PlainPass)                                                                               \

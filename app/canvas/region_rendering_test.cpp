@@ -469,7 +469,9 @@ struct RowTargetSetting {
 // painting's, smooth paint with ridges, flat paper with a few bumps, normals
 // at and around each light's highlight peak, and pale glossy paint whose
 // highlights spill; random colours (some transparent), gloss (0, 254 and 255
-// among them) and metal (255, which sparkles, among them).
+// among them) and metal (255, which sparkles, among them); each row flat and
+// again bent across and down as a canvas with an environment map bends it,
+// with that map reflected in the metallic pixels.
 TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
   RowTargetSetting restore;
   CTN3Renderer renderer;
@@ -491,9 +493,24 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
     state = state * 1664525u + 1013904223u;
     return state;
   };
+  CImage8 map(16, 16);
+  CImNav8 environment(&map);
+  ASSERT_NE(0, environment.IsValid());
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) environment.GetRow(y)[x] = static_cast<uint8_t>(x * 16 + y * 3);
+  }
+  // The bend of a canvas kWidth x kHeight; its middle row is bent across only.
+  constexpr int32_t kHeight = 500;
+  const double kx = -240000.0 / (kWidth / 2) / 87.0;
+  const double ky = -240000.0 / (kHeight / 2) / 87.0;
   int32_t mismatches = 0;
+  int32_t bentMismatches = 0;
   for (int32_t kind = 0; kind < 6; ++kind) {
-    for (int32_t round = 0; round < 24; ++round) {
+    for (int32_t round = 0; round < 48; ++round) {
+      const bool bent = round >= 24;
+      const double rowKx = bent ? kx : 0.0;
+      const double dyBend = bent ? ((round - 36) * 21) * ky : 0.0;
+      const CImNav8* envNav = bent ? &environment : nullptr;
       const int32_t peak = round & 1;
       const LightVector h = renderer.GetLight(peak).halfway;
       const double peakX = h.x * 112680.0 / h.z;
@@ -549,8 +566,9 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
                                                 static_cast<uint32_t>(total(1, std::min(x + 1, kWidth - 1))));
         const int32_t dy =
             static_cast<int32_t>(static_cast<uint32_t>(total(0, x)) - static_cast<uint32_t>(total(2, x)));
-        expected[x] = renderer.ShadePixel(CTN3Renderer::ReliefNormal(dx, dy), colours[x], nullptr,
-                                          (shine[x] >> 16) & 0xFFu, (shine[x] & 0xFFu) + 1, &expectedGlow[x >> 1]);
+        const LightVector normal = CTN3Renderer::ReliefNormal(dx - (x - kWidth / 2) * rowKx, dy - dyBend);
+        expected[x] = renderer.ShadePixel(normal, colours[x], envNav, (shine[x] >> 16) & 0xFFu,
+                                          (shine[x] & 0xFFu) + 1, &expectedGlow[x >> 1]);
       }
       for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
         if (!SetRowTarget(target)) continue;
@@ -569,14 +587,18 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
         row.last = kWidth - 1;
         row.width = kWidth;
         row.halfWidth = kWidth / 2;
+        row.kx = rowKx;
+        row.dyBend = dyBend;
+        row.environment = envNav;
         row.glowRow = glow.data();
         region_rows::ShadeReliefRow(row, lights);
-        for (int32_t x = 0; x < kWidth; ++x) mismatches += pixels[x] != expected[x] ? 1 : 0;
-        EXPECT_TRUE(glow == expectedGlow) << "kind " << kind << " form " << target;
+        for (int32_t x = 0; x < kWidth; ++x) (bent ? bentMismatches : mismatches) += pixels[x] != expected[x] ? 1 : 0;
+        EXPECT_TRUE(glow == expectedGlow) << "kind " << kind << " round " << round << " form " << target;
       }
     }
   }
   EXPECT_EQ(0, mismatches);
+  EXPECT_EQ(0, bentMismatches);
 }
 
 TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {

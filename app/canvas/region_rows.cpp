@@ -326,6 +326,11 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // 2^-19 (over 2.6 x 12u), doubles the terms again and adds 2^-21 of each
 // value for the roundings of the bound itself; over 80 million random and
 // peak-seeking inputs no error came past a tenth of its bound.
+//
+// On a bent canvas (one with an environment map) dx and dy are worked out in
+// doubles by the pixel form's operations and rounded to floats, by half a u
+// of their size as the conversion of a height difference past 2^24 rounds
+// it: the bounds take them as they take such differences.
 
 
 // The lanes the proven lighting works in: eight with AVX2, sixteen with
@@ -381,6 +386,18 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static uint32_t Bits(M m) {
     return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m.v)));
   }
+  // Lane i: the float of a[i] - (offset + i) x k - shift, worked in doubles
+  // as the pixel form works it.
+  TINTORA_AVX2_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
+    const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(offset), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256d kk = _mm256_set1_pd(k);
+    const __m256d ss = _mm256_set1_pd(shift);
+    const __m256d lowBent = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)),
+                                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(columns)), kk));
+    const __m256d highBent = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)),
+                                           _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(columns, 1)), kk));
+    return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(highBent, ss)), _mm256_cvtpd_ps(_mm256_sub_pd(lowBent, ss)));
+  }
 };
 
 struct Lanes16 {
@@ -427,6 +444,20 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static M Without(M a, M b) { return M{static_cast<__mmask16>(~a.k & b.k)}; }
   TINTORA_AVX512_INLINE static I Select(M m, I yes, I no) { return _mm512_mask_blend_epi32(m.k, no, yes); }
   TINTORA_AVX512_INLINE static uint32_t Bits(M m) { return m.k; }
+  TINTORA_AVX512_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
+    const __m512i columns = _mm512_add_epi32(
+        _mm512_set1_epi32(offset), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m512d kk = _mm512_set1_pd(k);
+    const __m512d ss = _mm512_set1_pd(shift);
+    const __m512d lowBent = _mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)),
+                                          _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(columns)), kk));
+    const __m512d highBent = _mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)),
+                                           _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(columns, 1)), kk));
+    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(lowBent, ss));
+    const __m256 high = _mm512_cvtpd_ps(_mm512_sub_pd(highBent, ss));
+    return _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+  }
 };
 
 // Lights columns first..last (a whole number of groups of lanes, each
@@ -467,6 +498,8 @@ TINTORA_PROVEN_FORMS({
   const I none = L::SetI(0);
   const I one = L::SetI(1);
   const bool sparkles = row.glowRow != nullptr;
+  const bool reflections = row.environment != nullptr;
+  const bool bent = row.kx != 0.0 || row.dyBend != 0.0;
   const int32_t count = lights.count;
   int32_t left = 0;
   for (int32_t x0 = first; x0 + kGroups * kLanes - 1 <= last; x0 += kGroups * kLanes) {
@@ -494,9 +527,10 @@ TINTORA_PROVEN_FORMS({
       gloss[g] = L::And(L::Right<16>(word), byte);
       reflect[g] = L::And(word, byte);
 
-      // The normal.
-      const F dx = L::ToFloat(across);
-      const F dy = L::ToFloat(down);
+      // The normal, from the height differences less the canvas's bend
+      // where it has one.
+      const F dx = bent ? L::Bend(across, x - row.halfWidth, row.kx, 0.0) : L::ToFloat(across);
+      const F dy = bent ? L::Bend(down, 0, 0.0, row.dyBend) : L::ToFloat(down);
       const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
       const F halfSum = L::Mul(sum, half);
       F inverse = L::Rsqrt(sum);
@@ -581,6 +615,8 @@ TINTORA_PROVEN_FORMS({
       if (sparkles) {
         sure = L::Without(L::Both(L::Greater(gloss[g], L::SetI(253)), L::Equal(reflect[g], byte)), sure);
       }
+      // Metallic paint reflects the environment: the pixel form lights it.
+      if (reflections) sure = L::Without(L::Greater(reflect[g], none), sure);
       // Transparent pixels stay 0.
       const M clear = L::Equal(L::Right<24>(colour[g]), none);
       sure = L::Either(sure, clear);
@@ -604,11 +640,10 @@ TINTORA_PROVEN_FORMS({
 void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
   // Inside the row, in lanes' widths, the proven float form (sixteen at a
   // time where the processor has AVX-512, a last eight by AVX2); the ends,
-  // what it leaves undecided, and what it does not do (the environment, the
-  // curvature) by the pixel form's operations.
+  // what it leaves undecided, and the metallic pixels that reflect the
+  // environment by the pixel form's operations.
   const RowTarget target = CurrentRowTarget();
-  if (target >= kRowAvx2 && lights.provable != 0 && row.environment == nullptr && row.kx == 0.0 &&
-      row.dyBend == 0.0) {
+  if (target >= kRowAvx2 && lights.provable != 0) {
     const int32_t inner = std::max(row.first, 1);
     const int32_t eights = (std::min(row.last, row.width - 2) - inner + 1) / 8;
     if (eights > 0) {
