@@ -169,6 +169,17 @@ inline std::vector<uint32_t> SettledMainWindowPixels(const plat::OtherClientWind
   return before;
 }
 
+// Blank paper under the lights is a gently curved sheet (so that metallic
+// paint's reflection varies across it): it shades by up to four levels across the
+// window, while paint and the interface stand well apart from it.
+inline bool LooksLikePaper(uint32_t pixel, uint32_t paper) {
+  for (const int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((pixel >> shift) & 0xFFu) - static_cast<int>((paper >> shift) & 0xFFu);
+    if (d > 4 || d < -4) return false;
+  }
+  return true;
+}
+
 // The first painting's blank canvas once the window shows it: a loaded
 // machine may show the window, and keep it still, a while before the canvas
 // is drawn. Its light paper spans the middle row.

@@ -83,7 +83,7 @@ int OffPaper(const std::vector<uint32_t>& pixels, const Area& area) {
   const uint32_t paper = At(pixels, 640, 512);
   int n = 0;
   for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) n += At(pixels, x, y) != paper ? 1 : 0;
+    for (int x = area.left; x < area.right; ++x) n += program_test::LooksLikePaper(At(pixels, x, y), paper) ? 0 : 1;
   }
   return n;
 }

@@ -88,10 +88,10 @@ TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
       if (y < 30 || (x < 24 && y < 102)) continue;
       if (y >= 1024 - 300 && (x < 330 || x >= 1280 - 330)) continue;
       if (y >= 1024 - 490 && (x < 70 || x >= 1280 - 70)) continue;
-      off_paper += shown[static_cast<size_t>(y) * 1280 + x] != paper ? 1 : 0;
+      off_paper += program_test::LooksLikePaper(shown[static_cast<size_t>(y) * 1280 + x], paper) ? 0 : 1;
     }
   }
-  EXPECT_EQ(off_paper, 0) << "every pixel of a blank canvas looks alike";
+  EXPECT_EQ(off_paper, 0) << "every pixel of a blank canvas looks like paper";
   for (const int y : {0, 14, 1009, 1023}) {
     for (const int x : {0, 640, 1279}) {
       const uint32_t around = shown[static_cast<size_t>(y) * 1280 + x];
@@ -166,7 +166,7 @@ TEST_F(ProgramOnDesktop, AToolAndAColourPickedInThePodsPaintTheNextStroke) {
   const uint32_t paper = at(before, 640, 512);
   int covered = 0;
   for (int y = 730; y < 1020; ++y) {
-    for (int x = 0; x < 255; ++x) covered += at(before, x, y) != paper ? 1 : 0;
+    for (int x = 0; x < 255; ++x) covered += program_test::LooksLikePaper(at(before, x, y), paper) ? 0 : 1;
   }
   EXPECT_GT(covered, 40000) << "the tool picker stands in the bottom-left corner from the start";
 
@@ -218,7 +218,7 @@ TEST_F(ProgramOnDesktop, CtrlZUndoesAStrokeAndCtrlYRedoesIt) {
   const auto painted = [&] {
     const std::vector<uint32_t> shown = SettledMainWindowPixels(main_window);
     int count = 0;
-    for (int x = 320; x < 680; ++x) count += shown[500 * 1280 + x] != paper ? 1 : 0;
+    for (int x = 320; x < 680; ++x) count += program_test::LooksLikePaper(shown[500 * 1280 + x], paper) ? 0 : 1;
     return count;
   };
   ASSERT_GT(painted(), 300) << "the stroke";

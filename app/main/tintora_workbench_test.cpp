@@ -128,7 +128,7 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   // window shows what it shows farther right, the canvas and its surround.
   int left_over = 0;
   for (int y = 0; y < 30; ++y) {
-    for (int x = 30; x < 400; ++x) left_over += At(retracted, x, y) != At(retracted, x + 400, y) ? 1 : 0;
+    for (int x = 30; x < 400; ++x) left_over += program_test::LooksLikePaper(At(retracted, x, y), At(retracted, x + 400, y)) ? 0 : 1;
   }
   EXPECT_EQ(left_over, 0) << "the canvas shows where it stood";
   Press("Tab");

@@ -500,6 +500,23 @@ def tool_cursor(name, shade):
     return pixel
 
 
+def environment(x, y, size=64):
+    """The surroundings metallic paint reflects, seen by the paint's slope:
+    the middle is what a flat stroke shows. A light sky over a horizon and a
+    darker floor, with two soft window lights up to the left and right."""
+    s = x / (size - 1.0)
+    t = y / (size - 1.0)
+    if t < 0.5:
+        level = 205.0 - 110.0 * t
+    else:
+        level = 120.0 - 80.0 * (t - 0.5)
+    for cx, cy, radius, lift in ((0.3, 0.28, 0.12, 60.0), (0.76, 0.24, 0.09, 35.0)):
+        d2 = (s - cx) ** 2 + (t - cy) ** 2
+        level += lift * math.exp(-d2 / (2.0 * radius * radius))
+    v = clamp(level)
+    return (v, v, v, 255)
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -530,6 +547,7 @@ if __name__ == "__main__":
     for kind in ("settings", "stencil", "sticker", "presets", "refs", "swatches"):
         write_png("pod_" + kind, 24, 24, pod_icon(kind))
     write_png("no_tracing", 44, 28, no_tracing)
+    write_png("environment", 64, 64, environment)
     write_png("gradient_strip", 24, 12, gradient_strip)
     for _, name, size, _, shape in PROGRAM_CURSORS:
         write_png(name, size, size, cursor_picture(shape))

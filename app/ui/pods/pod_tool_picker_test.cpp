@@ -154,7 +154,16 @@ class ToolPickerTest : public control_test::ResourceControlTest {
     int32_t painted = 0;
     for (int32_t y = 0; y < pixels.GetHeight(); ++y) {
       const CPixel* row = pixels.GetRow(y);
-      for (int32_t x = 0; x < pixels.GetWidth(); ++x) painted += row[x] != paper ? 1 : 0;
+      // The paper under the lights shades by a few levels across the
+      // preview; the stroke stands well apart from it.
+      for (int32_t x = 0; x < pixels.GetWidth(); ++x) {
+        bool near = true;
+        for (const int shift : {0, 8, 16}) {
+          const int d = static_cast<int>((row[x] >> shift) & 0xFFu) - static_cast<int>((paper >> shift) & 0xFFu);
+          near = near && d <= 8 && d >= -8;
+        }
+        painted += near ? 0 : 1;
+      }
     }
     return painted;
   }
@@ -245,6 +254,9 @@ TEST_F(ToolPickerTest, TheSizeIsTypedIntoThePromptInPercent) {
 }
 
 TEST_F(ToolPickerTest, ThePreviewPaintsTheCurrentToolsStrokeAtItsSize) {
+  // The shipped resources give metallic paint its surroundings to reflect.
+  ASSERT_NE(renderer_.GetEnvironmentMap(), nullptr);
+  EXPECT_EQ(renderer_.GetEnvironmentMap()->GetWidth(), 64);
   backbone_.tool_id = 4920;  // no tool: nothing painted
   CTN3PodToolPicker* picker = OpenPicker();
   ASSERT_NE(picker, nullptr);
