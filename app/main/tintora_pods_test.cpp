@@ -19,16 +19,16 @@
 
 namespace {
 
-using program_test::OtherWindows;
-using program_test::WaitForOtherWindows;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
 using program_test::MainWindowPixels;
+using program_test::OtherWindows;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
+using program_test::WaitForOtherWindows;
 
 constexpr int kWidth = 1280;
 

@@ -20,16 +20,16 @@
 
 namespace {
 
-using program_test::OtherWindows;
-using program_test::WaitForOtherWindows;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
 using program_test::DragAlongRow;
+using program_test::OtherWindows;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
+using program_test::WaitForOtherWindows;
 
 constexpr int kWidth = 1280;
 // The docked picker's layout (260 by 300) in the bottom-left corner of the
