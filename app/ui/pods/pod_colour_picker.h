@@ -94,6 +94,8 @@ class CTN3PodColourPicker : public CTN5Pane {
 
   ResultCode SetMode(int32_t mode, int32_t redraw);
   int32_t GetMode() const { return mode_; }
+  // The metallic value the ring shows.
+  float GetMetallicValue() const { return metallic_value_; }
   ResultCode RedrawDisc();
   ResultCode RedrawRing(int32_t mark_changed);
   ResultCode PlaceMarkers();

@@ -78,6 +78,9 @@ class FakeBackbone : public vCCmdTarget {
       case kZoomMessage:
         if (record != nullptr && set != 0) zoom = *static_cast<float*>(record);
         return kResultSuccess;
+      case 0xFF00107Fu:  // the metallic value
+        if (record != nullptr && set != 0) metallic_sent.push_back(*static_cast<float*>(record));
+        return kResultSuccess;
       case 0xFF000030u:  // the tracing image
         if (record != nullptr) *static_cast<CImage**>(record) = tracing;
         return kResultSuccess;
@@ -95,6 +98,7 @@ class FakeBackbone : public vCCmdTarget {
   Point inset{-1, -1};
   float zoom = 1.0f;
   CImage* tracing = nullptr;
+  std::vector<float> metallic_sent;
 };
 
 class PodManagerTest : public control_test::ResourceControlTest {
@@ -782,6 +786,14 @@ TEST_F(PodManagerTest, TheMetallicRingFollowsTheValue) {
   const int32_t w = image->GetWidth();
   // Below the diagonal (small angles) the fill darkens; above it the ring is plain.
   EXPECT_LT(grey(w - 60, w - 10), grey(w - 10, w - 60));
+
+  // A press on the ring's plain part sends the value of its angle.
+  Rect r{0, 0, w, image->GetHeight()};
+  picker->GetMetallicRing()->LocalRectToRoot(&r);
+  PressAt({r.left + w - 10, r.top + w - 60}, 2);
+  ASSERT_FALSE(backbone_.metallic_sent.empty()) << "the metallic value is sent";
+  EXPECT_NEAR(backbone_.metallic_sent.back(), pods::PickerAngle(w, image->GetHeight(), w - 10, w - 60), 1e-4f);
+  EXPECT_NEAR(picker->GetMetallicValue(), backbone_.metallic_sent.back(), 1e-6f) << "and the ring shows it";
 }
 
 }  // namespace
