@@ -9,6 +9,11 @@
 // compositing loops run plainly then).
 #include <cstdint>
 
+// What an AVX-512 form is compiled for; DetectBest asks the processor for the
+// same set, so the word and byte instructions of a form never run where they
+// are missing.
+#define TINTORA_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"
+
 enum RowTarget : int32_t {
   kRowReference = -1,
   kRowPlain = 0,
@@ -24,16 +29,16 @@ RowTarget BestRowTarget();
 
 // Defines Name three times over, each form compiled for its target, and Name
 // itself choosing among them. The body comes last so that it may hold commas.
-#define TINTORA_ROW_FORMS(Name, Params, Args, ...)                         \
-  namespace {                                                              \
-  void Name##Plain Params __VA_ARGS__                                      \
-  __attribute__((target("avx2"))) void Name##Avx2 Params __VA_ARGS__       \
-  __attribute__((target("avx512f"))) void Name##Avx512 Params __VA_ARGS__ \
-  }                                                                        \
-  void Name Params {                                                       \
-    switch (CurrentRowTarget()) {                                          \
-      case kRowAvx512: Name##Avx512 Args; return;                          \
-      case kRowAvx2: Name##Avx2 Args; return;                              \
-      default: Name##Plain Args; return;                                   \
-    }                                                                      \
+#define TINTORA_ROW_FORMS(Name, Params, Args, ...)                                          \
+  namespace {                                                                               \
+  void Name##Plain Params __VA_ARGS__                                                       \
+  __attribute__((target("avx2"))) void Name##Avx2 Params __VA_ARGS__                        \
+  __attribute__((target(TINTORA_AVX512_TARGET))) void Name##Avx512 Params __VA_ARGS__       \
+  }                                                                                         \
+  void Name Params {                                                                        \
+    switch (CurrentRowTarget()) {                                                           \
+      case kRowAvx512: Name##Avx512 Args; return;                                           \
+      case kRowAvx2: Name##Avx2 Args; return;                                               \
+      default: Name##Plain Args; return;                                                    \
+    }                                                                                       \
   }

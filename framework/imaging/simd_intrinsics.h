@@ -18,8 +18,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "framework/imaging/row_targets.h"
+
 #define TINTORA_AVX2 __attribute__((target("avx2")))
 #define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-#define TINTORA_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"
 #define TINTORA_AVX512 __attribute__((target(TINTORA_AVX512_TARGET)))
 #define TINTORA_AVX512_INLINE __attribute__((target(TINTORA_AVX512_TARGET), always_inline)) inline
