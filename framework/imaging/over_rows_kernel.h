@@ -3,8 +3,9 @@
 // naming that set's operations and TINTORA_KERNEL the attributes that compile
 // a function for it: each function here must carry them, since a function
 // compiled for the plain target may not take in the set's operations. The
-// loops that choose each vector's rule are the sets' own. No include guard,
-// on purpose.
+// loops that choose each vector's rule are the sets' own, and AVX2 lays the
+// translucent rule out its own way (over_rows_simd.cpp). No include guard, on
+// purpose.
 
 using V = typename O::V;
 

@@ -296,101 +296,216 @@ using V = O::V;
 #include "framework/imaging/over_rows_kernel.h"
 #undef TINTORA_KERNEL
 
-// Vectors that take the translucent rule, kept until four of them can run side
-// by side: their long chains (the quotient above all) then overlap. Each keeps
-// its top and bottom, which need neither loading again nor, for the
-// normal-inside mode, working out again.
-struct Pending {
-  static constexpr int32_t kSize = 32;
+// The bottom's alpha in byte 1 of each pixel and the top's in byte 3, the
+// red channels of each in bytes 0 and 2: the vector's alpha bytes for
+// sorting it, and the red pair of the translucent rule.
+TINTORA_AVX2_INLINE V AlphasAndReds(V top, V bottom) { return _mm256_blend_epi16(O::Shr32(bottom, 16), top, 0xAA); }
+
+// A vector's alpha bytes as 32-bit masks of the bytes of AlphasAndReds: bit 1
+// of a lane's four is its bottom alpha, bit 3 its top alpha. The rule a whole
+// vector takes follows from them in a few integer steps.
+constexpr uint32_t kTopBits = 0x88888888u;
+constexpr uint32_t kBottomBits = 0x22222222u;
+struct Sorting {
+  uint32_t clear;  // the bytes that are 0
+  uint32_t full;   // the bytes that are 255
+
+  // Every top transparent or opaque, or over a transparent bottom: each pixel
+  // is its top or its bottom.
+  bool AsIs() const { return ((((clear | full) & kTopBits) >> 2) | (clear & kBottomBits)) == kBottomBits; }
+  // The lanes of the opaque rule (bit 1 of each lane's four).
+  uint32_t OpaqueRule() const { return ((clear & kTopBits) >> 2) | (full & kBottomBits); }
+  bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
+};
+TINTORA_AVX2_INLINE Sorting SortingOf(V top, V bottom) {
+  const V alphas = AlphasAndReds(top, bottom);
+  return {static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, _mm256_setzero_si256()))),
+          static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, O::Set(0xFFFFFFFFu))))};
+}
+
+// The translucent rule (over_rows_kernel.h) laid out for AVX2's shuffles,
+// which stay within 128-bit lanes and take one source: each pixel's pair of
+// words holds the bottom's value first, the top's second, so that the pairs
+// of the colour channels come from one blend and a mask or shift each, and
+// the alpha word h lands where the result's alpha goes. Two steps, so that a
+// loop may run the first over several vectors before the second.
+struct Weights2 {
+  V kh;    // (k, h); h's high byte is the result's alpha
+  V low;   // (K0, G0)
+  V high;  // (K1, G1)
+};
+
+TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom) {
+  // (bA, 255 - bA) and (255 - tA, 255 - tA) in each pixel's words.
+  const V bnb = O::Xor(O::Shuffle(bottom, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), O::Set(0x00FF0000u));
+  const V nt2 = O::Xor(O::Shuffle(top, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), O::Set(0x00FF00FFu));
+  const V qp = O::MulLo16(bnb, nt2);
+  // x 66049 >> 16 is x + (x x 513 >> 16); h is 65535 less p's share.
+  const V kh = O::Xor(O::Add16(qp, O::MulHi16(qp, O::Set(0x02010201u))), O::Set(0xFFFF0000u));
+  const V l = O::Reciprocal(O::Shr32(kh, 16), O::Set(0x4B808080u));
+  // (k, g), g = tA x 257 being the alpha byte twice.
+  const V kg = _mm256_blend_epi16(kh, O::Shuffle(top, TINTORA_PIXEL_PATTERN(-1, -1, 3, 3)), 0xAA);
+  const V l2 = O::Shuffle(l, TINTORA_PIXEL_PATTERN(0, 1, 0, 1));
+  const V low = O::MulLo16(l2, kg);
+  return {kh, low, O::Add16(O::MulHi16(l2, kg), O::Top16(low))};
+}
+
+// floor(sum / 2^16) of a channel's sum, in the low word: the result is its
+// byte 1. Only the low word is right (the high word of the first dot product
+// holds the weights' signed readings), and only it is taken.
+TINTORA_AVX2_INLINE V SumLow(V pair, const Weights2& w) {
+  return _mm256_add_epi32(_mm256_madd_epi16(pair, w.high), _mm256_srai_epi32(_mm256_madd_epi16(pair, w.low), 16));
+}
+
+TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w) {
+  const V byte_mask = O::Set(0x00FF00FFu);
+  // (b, t) of blue and green, and of red.
+  const V blue_green = _mm256_blend_epi16(bottom, O::Shl32(top, 16), 0xAA);
+  const V blue = SumLow(O::And(blue_green, byte_mask), w);
+  const V green = SumLow(_mm256_srli_epi16(blue_green, 8), w);
+  const V red = O::DotPair(O::And(AlphasAndReds(top, bottom), byte_mask), w.high, w.low);
+  // Blue in byte 1 and red in byte 3; green in byte 1 and the alpha in byte 3.
+  const V blue_red = _mm256_blend_epi16(blue, red, 0xAA);
+  const V green_alpha = _mm256_blend_epi16(green, w.kh, 0xAA);
+  return O::Or(_mm256_srli_epi16(blue_red, 8), O::And(green_alpha, O::Set(0xFF00FF00u)));
+}
+
+TINTORA_AVX2_INLINE V Translucent2(V top, V bottom) { return ColoursOf2(top, bottom, WeightsOf2(top, bottom)); }
+
+// The lanes of a transparent top or an opaque bottom take the opaque rule.
+TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
+  const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
+  const V full = _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
+  return O::Or(clear, full);
+}
+
+// Vectors of the translucent rule with a lane of the opaque rule: stored with
+// the translucent rule first and mended after, so that noting one takes no
+// branch (on mixed pixels one vector in sixteen has such a lane, at random).
+struct Mends {
+  static constexpr int32_t kSize = 16;
   V top[kSize];
   V bottom[kSize];
   CPixel* at[kSize];
-  bool mend[kSize];  // a lane takes the opaque rule
   int32_t count = 0;
 };
 
-// The lanes of a transparent top or an opaque bottom take the opaque rule.
-TINTORA_AVX2_INLINE V Mended(V translucent, V top, V bottom) {
-  const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
-  const V full = _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
-  return O::Blend(translucent, O::Opaque(top, bottom), O::Or(clear, full));
+// Out of line, so that the loops keep their registers for their own rule.
+__attribute__((noinline)) TINTORA_AVX2 void Mend(Mends& mends) {
+  for (int32_t m = 0; m < mends.count; ++m) {
+    const V top = mends.top[m], bottom = mends.bottom[m];
+    O::Store(mends.at[m], O::Blend(O::Load(mends.at[m]), O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom)));
+  }
+  mends.count = 0;
 }
 
-TINTORA_AVX2_INLINE void Flush(Pending& pending) {
-  const Constants k;
+// Stores the translucent rule's result and notes the vector if a lane takes
+// the opaque rule; mends the noted ones when the list may not take another
+// group.
+TINTORA_AVX2_INLINE void StoreTranslucent(CPixel* at, V top, V bottom, V colours, uint32_t opaque_rule,
+                                          Mends& mends) {
+  O::Store(at, colours);
+  const int32_t m = mends.count;
+  mends.top[m] = top;
+  mends.bottom[m] = bottom;
+  mends.at[m] = at;
+  mends.count = m + (opaque_rule != 0);
+  if (mends.count > Mends::kSize - 4) Mend(mends);
+}
+
+// Vectors of the translucent rule met among others, kept until four of them
+// can run side by side: their long chains (the quotient above all) then
+// overlap. Each keeps its top and bottom, which need neither loading again
+// nor, for the normal-inside mode, working out again.
+struct Pending {
+  static constexpr int32_t kSize = 16;
+  V top[kSize];
+  V bottom[kSize];
+  CPixel* at[kSize];
+  uint32_t opaque_rule[kSize];
+  int32_t count = 0;
+};
+
+__attribute__((noinline)) TINTORA_AVX2 void Flush(Pending& pending, Mends& mends) {
   int32_t j = 0;
   for (; j + 4 <= pending.count; j += 4) {
-    Weights w[4];
+    Weights2 w[4];
 #pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf(pending.top[j + g], pending.bottom[j + g], k);
+    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf2(pending.top[j + g], pending.bottom[j + g]);
 #pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g) {
-      V r = ColoursOf(pending.top[j + g], pending.bottom[j + g], w[g], k);
-      if (pending.mend[j + g]) r = Mended(r, pending.top[j + g], pending.bottom[j + g]);
-      O::Store(pending.at[j + g], r);
-    }
+    for (int32_t g = 0; g < 4; ++g)
+      StoreTranslucent(pending.at[j + g], pending.top[j + g], pending.bottom[j + g],
+                       ColoursOf2(pending.top[j + g], pending.bottom[j + g], w[g]), pending.opaque_rule[j + g],
+                       mends);
   }
-  for (; j < pending.count; ++j) {
-    V r = Translucent(pending.top[j], pending.bottom[j], k);
-    if (pending.mend[j]) r = Mended(r, pending.top[j], pending.bottom[j]);
-    O::Store(pending.at[j], r);
-  }
+  for (; j < pending.count; ++j)
+    StoreTranslucent(pending.at[j], pending.top[j], pending.bottom[j],
+                     Translucent2(pending.top[j], pending.bottom[j]), pending.opaque_rule[j], mends);
   pending.count = 0;
+}
+
+TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pending& pending, Mends& mends) {
+  if (sorting.Translucent()) {
+    pending.top[pending.count] = top;
+    pending.bottom[pending.count] = bottom;
+    pending.at[pending.count] = at;
+    pending.opaque_rule[pending.count] = sorting.OpaqueRule();
+    if (++pending.count == Pending::kSize) Flush(pending, mends);
+  } else if (sorting.AsIs()) {
+    O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
+  } else {
+    O::Store(at, O::Opaque(top, bottom));
+  }
 }
 
 // Each vector takes the cheapest rule that gives all its pixels: the top or
 // the bottom as they are where every top is transparent or opaque or stands
 // over a transparent bottom, the opaque rule where every pixel takes it, and
 // the translucent rule, mended in the lanes of the opaque rule, for the rest.
-// A painting holds long runs of each, so the choice is seldom mispredicted.
+// The vectors go in groups of four: a group of none but the translucent rule,
+// as mixed pixels make, runs it at once, side by side; in others each vector
+// takes its own rule, those of the translucent rule queued.
 template <OverTop kTop>
 TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
-  // Written onto the bottom (or the top) row itself, a vector that comes out
-  // as the bottom (the top) needs no store.
-  const bool onto_bottom = out == (kTop == OverTop::kDestination ? source : destination);
-  const bool onto_top = kTop != OverTop::kSourceInside && out == (kTop == OverTop::kDestination ? destination : source);
-  // The masks below hold a lane's top alpha in bit 1 of its four bits and its
-  // bottom alpha in bit 3.
-  constexpr uint32_t kTopBits = 0x22222222u;
-  constexpr uint32_t kBottomBits = 0x88888888u;
+  constexpr int32_t kGroup = 4;
   Pending pending;
+  Mends mends;
   const int32_t vectors = count / O::kWidth;
-  for (int32_t j = 0; j < vectors; ++j) {
+  int32_t j = 0;
+  for (; j + kGroup <= vectors; j += kGroup) {
+    V top[kGroup], bottom[kGroup];
+    Sorting sorting[kGroup];
+    int32_t translucent = 0;
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) {
+      const int32_t i = (j + g) * O::kWidth;
+      // One line of each row ahead, once per line.
+      if ((g & 1) == 0) Prefetch(source + i, destination + i);
+      TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
+      sorting[g] = SortingOf(top[g], bottom[g]);
+      translucent += sorting[g].Translucent();
+    }
+    if (translucent == kGroup) {
+          Weights2 w[kGroup];
+#pragma GCC unroll 4
+      for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g]);
+#pragma GCC unroll 4
+      for (int32_t g = 0; g < kGroup; ++g)
+        StoreTranslucent(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g]),
+                         sorting[g].OpaqueRule(), mends);
+      continue;
+    }
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, pending, mends);
+  }
+  for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
-    // One line of each row ahead, once per line.
-    if ((j & 1) == 0) Prefetch(source + i, destination + i);
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    // The top's alpha in byte 1 of each lane and the bottom's in byte 3, so
-    // that one compare finds both at 0, and one at 255.
-    const V alphas = _mm256_blend_epi16(O::Shr32(top, 16), bottom, 0xAA);
-    const V clear_bytes = _mm256_cmpeq_epi8(alphas, _mm256_setzero_si256());
-    const uint32_t clear = static_cast<uint32_t>(_mm256_movemask_epi8(clear_bytes));
-    const uint32_t full = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alphas, O::Set(0xFFFFFFFFu))));
-    const uint32_t top_clear = clear & kTopBits;
-    const uint32_t top_full = full & kTopBits;
-    // A transparent top gives the bottom; an opaque top, or any top over a
-    // transparent bottom, gives the top.
-    const uint32_t as_is = ((top_clear | top_full) << 2) | (clear & kBottomBits);
-    const uint32_t opaque_rule = (top_clear << 2) | (full & kBottomBits);
-    CPixel* at = out + i;
-    if (top_clear == kTopBits) {
-      if (!onto_bottom) O::Store(at, bottom);
-    } else if (top_full == kTopBits) {
-      if (!onto_top) O::Store(at, top);
-    } else if (as_is == kBottomBits) {
-      O::Store(at, O::Blend(top, bottom, O::Shl32(clear_bytes, 16)));
-    } else if (opaque_rule == kBottomBits) {
-      O::Store(at, O::Opaque(top, bottom));
-    } else {
-      pending.top[pending.count] = top;
-      pending.bottom[pending.count] = bottom;
-      pending.at[pending.count] = at;
-      pending.mend[pending.count] = opaque_rule != 0;
-      if (++pending.count == Pending::kSize) Flush(pending);
-    }
+    Sort(SortingOf(top, bottom), top, bottom, out + i, pending, mends);
   }
-  Flush(pending);
+  if (pending.count > 0) Flush(pending, mends);
+  if (mends.count > 0) Mend(mends);
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
 }  // namespace avx2
