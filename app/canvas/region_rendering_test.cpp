@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -471,7 +472,8 @@ struct RowTargetSetting {
 // highlights spill; random colours (some transparent), gloss (0, 254 and 255
 // among them) and metal (255, which sparkles, among them); each row flat and
 // again bent across and down as a canvas with an environment map bends it,
-// with that map reflected in the metallic pixels.
+// with that map reflected in the metallic pixels; and rows of metal of every
+// value under normals of every slope, over maps of several sizes.
 TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
   RowTargetSetting restore;
   CTN3Renderer renderer;
@@ -493,11 +495,24 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
     state = state * 1664525u + 1013904223u;
     return state;
   };
-  CImage8 map(16, 16);
-  CImNav8 environment(&map);
-  ASSERT_NE(0, environment.IsValid());
-  for (int32_t y = 0; y < 16; ++y) {
-    for (int32_t x = 0; x < 16; ++x) environment.GetRow(y)[x] = static_cast<uint8_t>(x * 16 + y * 3);
+  // Maps of the program's size and of the smallest sizes the rows read,
+  // a map narrower than four texels, and a wide one; their texels a
+  // gradient or noise with black and white among it.
+  const int32_t sizes[][2] = {{16, 16}, {64, 64}, {4, 2}, {5, 3}, {3, 7}, {301, 200}};
+  std::vector<std::unique_ptr<CImage8>> maps;
+  std::vector<std::unique_ptr<CImNav8>> environments;
+  for (const auto& size : sizes) {
+    maps.push_back(std::make_unique<CImage8>(size[0], size[1]));
+    environments.push_back(std::make_unique<CImNav8>(maps.back().get()));
+    CImNav8& texels = *environments.back();
+    ASSERT_NE(0, texels.IsValid());
+    for (int32_t y = 0; y < size[1]; ++y) {
+      for (int32_t x = 0; x < size[0]; ++x) {
+        const uint32_t noise = next() >> 24;
+        const uint32_t texel = noise < 16 ? 0 : noise > 240 ? 255 : noise;
+        texels.GetRow(y)[x] = static_cast<uint8_t>(size[0] == 16 ? x * 16 + y * 3 : texel);
+      }
+    }
   }
   // The bend of a canvas kWidth x kHeight; its middle row is bent across only.
   constexpr int32_t kHeight = 500;
@@ -505,12 +520,12 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
   const double ky = -240000.0 / (kHeight / 2) / 87.0;
   int32_t mismatches = 0;
   int32_t bentMismatches = 0;
-  for (int32_t kind = 0; kind < 6; ++kind) {
+  for (int32_t kind = 0; kind < 7; ++kind) {
     for (int32_t round = 0; round < 48; ++round) {
       const bool bent = round >= 24;
       const double rowKx = bent ? kx : 0.0;
       const double dyBend = bent ? ((round - 36) * 21) * ky : 0.0;
-      const CImNav8* envNav = bent ? &environment : nullptr;
+      const CImNav8* envNav = bent ? environments[round % environments.size()].get() : nullptr;
       const int32_t peak = round & 1;
       const LightVector h = renderer.GetLight(peak).halfway;
       const double peakX = h.x * 112680.0 / h.z;
@@ -535,7 +550,13 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
               if (r == 2) value = static_cast<int32_t>(-peakY * spread / 2.0) + static_cast<int32_t>(next() & 255);
               break;
             }
-            default: value = static_cast<int32_t>((next() >> 16) & 0x3FFF) * 3; break;
+            case 5: value = static_cast<int32_t>((next() >> 16) & 0x3FFF) * 3; break;
+            default: {
+              // Differences of every size, so that the normals reach all over the map.
+              const uint32_t magnitude = next() >> (8 + next() % 22);
+              value = (next() & 1) != 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+              break;
+            }
           }
           paint[r][x] = value;
           paper[r][x] = kind == 3 || kind == 5 ? static_cast<int32_t>(next() & 511) : 0;
@@ -548,9 +569,11 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
         if (pick == 1) gloss = 254;
         if (pick == 2) gloss = 255;
         if (pick == 3 || pick == 1) metal = 255;
+        // Metal of every value, gloss and bright colours too.
+        if (kind == 6) metal = static_cast<uint32_t>(x + round) & 0xFFu;
         shine[x] = (gloss << 16) | metal;
         CPixel c = next();
-        if (kind == 5) c |= 0x00E0E0E0u;
+        if (kind == 5 || (kind == 6 && pick < 4)) c |= 0x00E0E0E0u;
         if ((next() & 31) == 0) c &= 0x00FFFFFFu;
         colours[x] = c;
       }

@@ -331,7 +331,16 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // doubles by the pixel form's operations and rounded to floats, by half a u
 // of their size as the conversion of a height difference past 2^24 rounds
 // it: the bounds take them as they take such differences.
-
+//
+// Metallic paint reflects the environment, whose texel under the normal
+// changes with the normal's last bit. Lanes of metal take the pixel form's
+// own float normal, worked out by its double operations (IEEE operations,
+// each rounded as the pixel form's), which lie within every bound above;
+// the texel's coordinates come from that normal by the same double
+// operations, and the sampling and the reflected shares are integer
+// operations that stay inside 32 bits (checked over every texel, channel
+// and reflectivity), so the reflected share is the pixel form's exactly and
+// adds to both sums.
 
 // The lanes the proven lighting works in: eight with AVX2, sixteen with
 // AVX-512, whose reciprocal estimates (14 bits) start the same refinements
@@ -385,6 +394,58 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static I Select(M m, I yes, I no) { return _mm256_blendv_epi8(no, yes, m.v); }
   TINTORA_AVX2_INLINE static uint32_t Bits(M m) {
     return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m.v)));
+  }
+  TINTORA_AVX2_INLINE static I Min(I a, I b) { return _mm256_min_epi32(a, b); }
+  template <int kShift>
+  TINTORA_AVX2_INLINE static I RightArith(I a) {
+    return _mm256_srai_epi32(a, kShift);
+  }
+  TINTORA_AVX2_INLINE static I RightEach(I a, I shift) { return _mm256_srlv_epi32(a, shift); }
+  // Four bytes from base + index[i] in lane i.
+  TINTORA_AVX2_INLINE static I Gather(const uint8_t* base, I index) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 1);
+  }
+  // The normal exactly as ReliefNormal gives it for differences a[i] - (column + i) x k and
+  // b[i] - shift: the same double operations, each rounded as the pixel form rounds it.
+  TINTORA_AVX2_INLINE static void ExactNormal(I a, I b, int32_t column, double k, double shift, F* nx, F* ny,
+                                              F* nz) {
+    const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(column), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256d kk = _mm256_set1_pd(k);
+    const __m256d ss = _mm256_set1_pd(shift);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d depth = _mm256_set1_pd(112680.0 * 112680.0);
+    __m128 out[3][2];
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m128i ah = h == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1);
+      const __m128i bh = h == 0 ? _mm256_castsi256_si128(b) : _mm256_extracti128_si256(b, 1);
+      const __m128i ch = h == 0 ? _mm256_castsi256_si128(columns) : _mm256_extracti128_si256(columns, 1);
+      const __m256d dx = _mm256_sub_pd(_mm256_cvtepi32_pd(ah), _mm256_mul_pd(_mm256_cvtepi32_pd(ch), kk));
+      const __m256d dy = _mm256_sub_pd(_mm256_cvtepi32_pd(bh), ss);
+      const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), depth);
+      const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(sum));
+      const __m256d flat = _mm256_and_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ), _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ));
+      out[0][h] = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_mul_pd(dx, inverse), zero, flat));
+      out[1][h] = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_mul_pd(dy, inverse), zero, flat));
+      out[2][h] = _mm256_cvtpd_ps(
+          _mm256_blendv_pd(_mm256_mul_pd(_mm256_set1_pd(-112680.0), inverse), _mm256_set1_pd(-1.0), flat));
+    }
+    *nx = _mm256_set_m128(out[0][1], out[0][0]);
+    *ny = _mm256_set_m128(out[1][1], out[1][0]);
+    *nz = _mm256_set_m128(out[2][1], out[2][0]);
+  }
+  // Lane i: (n[i] + 1) x 32768 x scale + 0.5, truncated, in doubles (below 2^31).
+  TINTORA_AVX2_INLINE static I TexelCoordinate(F n, double scale) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d unit = _mm256_set1_pd(32768.0);
+    const __m256d ss = _mm256_set1_pd(scale);
+    const __m256d half = _mm256_set1_pd(0.5);
+    __m128i out[2];
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m128 nh = h == 0 ? _mm256_castps256_ps128(n) : _mm256_extractf128_ps(n, 1);
+      const __m256d v = _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(nh), one), unit), ss);
+      out[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
+    }
+    return _mm256_set_m128i(out[1], out[0]);
   }
   // Lane i: the float of a[i] - (offset + i) x k - shift, worked in doubles
   // as the pixel form works it.
@@ -444,6 +505,56 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static M Without(M a, M b) { return M{static_cast<__mmask16>(~a.k & b.k)}; }
   TINTORA_AVX512_INLINE static I Select(M m, I yes, I no) { return _mm512_mask_blend_epi32(m.k, no, yes); }
   TINTORA_AVX512_INLINE static uint32_t Bits(M m) { return m.k; }
+  TINTORA_AVX512_INLINE static I Min(I a, I b) { return _mm512_min_epi32(a, b); }
+  template <int kShift>
+  TINTORA_AVX512_INLINE static I RightArith(I a) {
+    return _mm512_srai_epi32(a, kShift);
+  }
+  TINTORA_AVX512_INLINE static I RightEach(I a, I shift) { return _mm512_srlv_epi32(a, shift); }
+  TINTORA_AVX512_INLINE static I Gather(const uint8_t* base, I index) { return _mm512_i32gather_epi32(index, base, 1); }
+  TINTORA_AVX512_INLINE static void ExactNormal(I a, I b, int32_t column, double k, double shift, F* nx, F* ny,
+                                                F* nz) {
+    const __m512i columns = _mm512_add_epi32(
+        _mm512_set1_epi32(column), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m512d kk = _mm512_set1_pd(k);
+    const __m512d ss = _mm512_set1_pd(shift);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d depth = _mm512_set1_pd(112680.0 * 112680.0);
+    __m256 out[3][2];
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m256i ah = h == 0 ? _mm512_castsi512_si256(a) : _mm512_extracti64x4_epi64(a, 1);
+      const __m256i bh = h == 0 ? _mm512_castsi512_si256(b) : _mm512_extracti64x4_epi64(b, 1);
+      const __m256i ch = h == 0 ? _mm512_castsi512_si256(columns) : _mm512_extracti64x4_epi64(columns, 1);
+      const __m512d dx = _mm512_sub_pd(_mm512_cvtepi32_pd(ah), _mm512_mul_pd(_mm512_cvtepi32_pd(ch), kk));
+      const __m512d dy = _mm512_sub_pd(_mm512_cvtepi32_pd(bh), ss);
+      const __m512d sum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), depth);
+      const __m512d inverse = _mm512_div_pd(_mm512_set1_pd(1.0), _mm512_sqrt_pd(sum));
+      const __mmask8 flat = _mm512_cmp_pd_mask(dx, zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(dy, zero, _CMP_EQ_OQ);
+      out[0][h] = _mm512_cvtpd_ps(_mm512_mask_blend_pd(flat, _mm512_mul_pd(dx, inverse), zero));
+      out[1][h] = _mm512_cvtpd_ps(_mm512_mask_blend_pd(flat, _mm512_mul_pd(dy, inverse), zero));
+      out[2][h] = _mm512_cvtpd_ps(
+          _mm512_mask_blend_pd(flat, _mm512_mul_pd(_mm512_set1_pd(-112680.0), inverse), _mm512_set1_pd(-1.0)));
+    }
+    for (int32_t c = 0; c < 3; ++c) {
+      F* target = c == 0 ? nx : c == 1 ? ny : nz;
+      *target = _mm512_castpd_ps(
+          _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(out[c][0])), _mm256_castps_pd(out[c][1]), 1));
+    }
+  }
+  TINTORA_AVX512_INLINE static I TexelCoordinate(F n, double scale) {
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d unit = _mm512_set1_pd(32768.0);
+    const __m512d ss = _mm512_set1_pd(scale);
+    const __m512d half = _mm512_set1_pd(0.5);
+    __m256i out[2];
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m256 nh = h == 0 ? _mm512_castps512_ps256(n)
+                               : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(n), 1));
+      const __m512d v = _mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_cvtps_pd(nh), one), unit), ss);
+      out[h] = _mm512_cvttpd_epi32(_mm512_add_pd(v, half));
+    }
+    return _mm512_inserti64x4(_mm512_castsi256_si512(out[0]), out[1], 1);
+  }
   TINTORA_AVX512_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
     const __m512i columns = _mm512_add_epi32(
         _mm512_set1_epi32(offset), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
@@ -501,6 +612,15 @@ TINTORA_PROVEN_FORMS({
   const bool reflections = row.environment != nullptr;
   const bool bent = row.kx != 0.0 || row.dyBend != 0.0;
   const int32_t count = lights.count;
+  // The environment's texels, read four bytes at a time from at most the
+  // fourth byte before a row's end, and its texel offsets in 32 bits.
+  const CImNav8* map = row.environment;
+  const int32_t mapWidth = reflections ? map->GetWidth() : 0;
+  const int32_t mapHeight = reflections ? map->GetHeight() : 0;
+  const int64_t mapStride = reflections ? (map->GetRow(1) - map->GetRow(0)) : 0;
+  const bool mirrors = reflections && mapWidth >= 4 && mapWidth <= 32768 && mapHeight >= 2 && mapHeight <= 32768 &&
+                       std::abs(mapStride) * mapHeight < (int64_t{1} << 31);
+  const uint8_t* mapBase = mirrors ? map->GetRow(0) : nullptr;
   int32_t left = 0;
   for (int32_t x0 = first; x0 + kGroups * kLanes - 1 <= last; x0 += kGroups * kLanes) {
     I colour[kGroups];
@@ -515,6 +635,8 @@ TINTORA_PROVEN_FORMS({
     I specularHigh[kGroups];
     I diffuseLow[kGroups];
     I diffuseHigh[kGroups];
+    I texel[kGroups];
+    bool mirror[kGroups];
   _Pragma("GCC unroll 2")
     for (int32_t g = 0; g < kGroups; ++g) {
       const int32_t x = x0 + g * kLanes;
@@ -527,20 +649,51 @@ TINTORA_PROVEN_FORMS({
       gloss[g] = L::And(L::Right<16>(word), byte);
       reflect[g] = L::And(word, byte);
 
-      // The normal, from the height differences less the canvas's bend
-      // where it has one.
-      const F dx = bent ? L::Bend(across, x - row.halfWidth, row.kx, 0.0) : L::ToFloat(across);
-      const F dy = bent ? L::Bend(down, 0, 0.0, row.dyBend) : L::ToFloat(down);
-      const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
-      const F halfSum = L::Mul(sum, half);
-      F inverse = L::Rsqrt(sum);
-      for (int32_t step = 0; step < 2; ++step) {
-        const F t = L::Mul(L::Mul(halfSum, inverse), inverse);
-        inverse = L::Mul(inverse, L::Sub(oneAndHalf, t));
+      mirror[g] = mirrors && L::Bits(L::Greater(reflect[g], none)) != 0;
+      if (mirror[g]) {
+        // The reflection's texel takes the pixel form's own normal: worked
+        // out by its double operations, it lies within every bound below.
+        L::ExactNormal(across, down, x - row.halfWidth, row.kx, row.dyBend, &nx[g], &ny[g], &nz[g]);
+        // The texel under the normal x 256, as EnvironmentTexel samples it.
+        const I u = L::TexelCoordinate(nx[g], mapWidth - 1);
+        const I v = L::TexelCoordinate(ny[g], mapHeight - 1);
+        const I fraction = L::SetI(0xFFFF);
+        const I column = L::Min(L::Right<16>(u), L::SetI(mapWidth - 2));
+        const I line = L::Min(L::Right<16>(v), L::SetI(mapHeight - 2));
+        const I fx = L::And(u, fraction);
+        const I fy = L::And(v, fraction);
+        const I read = L::Min(column, L::SetI(mapWidth - 4));
+        const I skip = L::Left<3>(L::Sub(column, read));
+        const I offset = L::Add(L::MulLow(line, L::SetI(static_cast<int32_t>(mapStride))), read);
+        const I top = L::RightEach(L::Gather(mapBase, offset), skip);
+        const I next = L::Add(offset, L::SetI(static_cast<int32_t>(mapStride)));
+        const I bottom = L::RightEach(L::Gather(mapBase, next), skip);
+        const I lowBits = L::SetI(0xFFFFFF);
+        const I a0 = L::And(top, byte);
+        const I a1 = L::And(L::Right<8>(top), byte);
+        const I b0 = L::And(bottom, byte);
+        const I b1 = L::And(L::Right<8>(bottom), byte);
+        const I upper = L::And(L::Add(L::Left<16>(a0), L::MulLow(L::Sub(a1, a0), fx)), lowBits);
+        const I lower = L::And(L::Add(L::Left<16>(b0), L::MulLow(L::Sub(b1, b0), fx)), lowBits);
+        const I mixed = L::Add(L::MulLow(L::RightArith<12>(L::Sub(lower, upper)), fy), L::Left<4>(upper));
+        texel[g] = L::And(L::RightArith<12>(mixed), fraction);
+      } else {
+        // The normal, from the height differences less the canvas's bend
+        // where it has one.
+        const F dx = bent ? L::Bend(across, x - row.halfWidth, row.kx, 0.0) : L::ToFloat(across);
+        const F dy = bent ? L::Bend(down, 0, 0.0, row.dyBend) : L::ToFloat(down);
+        const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
+        const F halfSum = L::Mul(sum, half);
+        F inverse = L::Rsqrt(sum);
+        for (int32_t step = 0; step < 2; ++step) {
+          const F t = L::Mul(L::Mul(halfSum, inverse), inverse);
+          inverse = L::Mul(inverse, L::Sub(oneAndHalf, t));
+        }
+        nx[g] = L::Mul(dx, inverse);
+        ny[g] = L::Mul(dy, inverse);
+        nz[g] = L::Mul(depth, inverse);
+        texel[g] = none;
       }
-      nx[g] = L::Mul(dx, inverse);
-      ny[g] = L::Mul(dy, inverse);
-      nz[g] = L::Mul(depth, inverse);
 
       // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
       const M glossy = L::Greater(gloss[g], none);
@@ -603,9 +756,24 @@ TINTORA_PROVEN_FORMS({
                              L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite)));
       I lit = L::And(colour[g], L::SetI(static_cast<int32_t>(0xFF000000u)));
       M sure = L::All();
+      // The metallic pixels' reflected shares (EnvironmentChannel) over the
+      // texel d and reflectivity b from 2 to 256: above 32768, at most
+      // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
+      // 65536 x 255 x 255, under 2^32, so taken unsigned.
+      const M metal = L::Greater(reflect[g], none);
+      const I b = L::Add(reflect[g], one);
+      const M bright = L::Greater(texel[g], L::SetI(32768));
+      const I above = L::Sub(texel[g], L::SetI(32768));
+      const I dim = L::Right<7>(L::MulLow(texel[g], b));
       for (int32_t shift = 0; shift <= 16; shift += 8) {
         const I c = L::And(L::Right(colour[g], shift), byte);
-        const I low = L::Add(L::MulLow(total, c), white);
+        I low = L::Add(L::MulLow(total, c), white);
+        if (mirror[g]) {
+          const I lifted = L::Add(c, L::Right<15>(L::MulLow(L::Sub(L::SetI(260), c), above)));
+          const I shareAbove = L::MulLow(L::MulLow(lifted, c), b);
+          const I shareBelow = L::Right<8>(L::MulLow(L::MulLow(dim, c), c));
+          low = L::Add(low, L::Select(metal, L::Select(bright, shareAbove, shareBelow), none));
+        }
         const I high = L::Add(low, reach);
         const I channel = L::Right<16>(low);
         sure = L::Both(sure, L::Equal(channel, L::Right<16>(high)));
@@ -615,8 +783,9 @@ TINTORA_PROVEN_FORMS({
       if (sparkles) {
         sure = L::Without(L::Both(L::Greater(gloss[g], L::SetI(253)), L::Equal(reflect[g], byte)), sure);
       }
-      // Metallic paint reflects the environment: the pixel form lights it.
-      if (reflections) sure = L::Without(L::Greater(reflect[g], none), sure);
+      // Metallic paint reflects the environment: without the texels' reads
+      // the pixel form lights it.
+      if (reflections && !mirrors) sure = L::Without(L::Greater(reflect[g], none), sure);
       // Transparent pixels stay 0.
       const M clear = L::Equal(L::Right<24>(colour[g]), none);
       sure = L::Either(sure, clear);
@@ -639,9 +808,8 @@ TINTORA_PROVEN_FORMS({
 
 void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
   // Inside the row, in lanes' widths, the proven float form (sixteen at a
-  // time where the processor has AVX-512, a last eight by AVX2); the ends,
-  // what it leaves undecided, and the metallic pixels that reflect the
-  // environment by the pixel form's operations.
+  // time where the processor has AVX-512, a last eight by AVX2); the ends
+  // and what it leaves undecided by the pixel form's operations.
   const RowTarget target = CurrentRowTarget();
   if (target >= kRowAvx2 && lights.provable != 0) {
     const int32_t inner = std::max(row.first, 1);

@@ -6,8 +6,9 @@
 // same order, the normal rounded to float where the pixel form rounds it, the
 // integer sums in 32 bits only for lights whose terms cannot leave them
 // (ReliefLights::rowsUsable); the AVX2 and AVX-512 lighting works in floats where bounds
-// on their error prove the byte the double operations give, and by those
-// operations elsewhere (region_rows.cpp). The rows are built for plain x86-64, AVX2 and
+// on their error prove the byte the double operations give, with the
+// reflection of metallic paint by the pixel form's own operations, and by
+// those operations elsewhere (region_rows.cpp). The rows are built for plain x86-64, AVX2 and
 // AVX-512 and run the form the processor has (framework/imaging/row_targets.h);
 // kRowReference makes the renderer work pixel by pixel, which the tests hold
 // the rows to.
