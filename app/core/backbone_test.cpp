@@ -10,8 +10,10 @@
 #include "app/core/tool_factory.h"
 #include "app/document/document.h"
 #include "app/document/document_test_support.h"
+#include "app/tools/base/dab_test_support.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/file_types.h"
+#include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
 #include "framework/imaging/image.h"
@@ -148,6 +150,69 @@ TEST_F(BackboneTest, TheRendererShowsPendingPaintInTheCurrentColour) {
   EXPECT_EQ(host->GetCurrentColour(), ColourRecordToARGB(backbone.GetColourState().primary));
   EXPECT_EQ(host->GetCurrentColour() & 0x00FFFFFFu, 0x00FF3300u);
   EXPECT_FLOAT_EQ(host->GetCurrentMetal(), 0.25f);
+}
+
+// The colour picker's metallic ring tells the backbone its value, and every
+// tool that lays paint lays that metal in the cells it covers: fully covered
+// cells carry it whole (the value x 255 or, through the stroke's coverage,
+// x 254), the tools of soft coverage move toward it. At 0, before, no
+// stroke lays any.
+TEST_F(BackboneTest, TheMetallicValueIsTheMetalEveryPaintingToolLays) {
+  CKDWBackbone backbone;
+  SetGlobalBackbone(&backbone);
+  ASSERT_EQ(kResultSuccess, backbone.Initialise());
+  struct Tool {
+    const char* name;
+    int32_t id;
+    bool soft;
+  };
+  const Tool tools[] = {
+      {"oil brush", 4900, false},   {"pencil", 4901, false},      {"crayon", 4902, false},
+      {"pen", 4904, false},         {"paint tube", 4908, false},  {"glitter gun", 4913, false},
+      {"airbrush", 4914, true},     {"paint roller", 4915, false}, {"watercolour", 4916, true},
+      {"ink pen", 4917, false},     {"gloop pen", 4918, true},    {"fill tool", 4921, false},
+      {"bitmap brush", 4925, true},
+  };
+  // Inline, so that the strokes need no pool threads.
+  struct Inline {
+    Inline() : was(MultithreadingEnabled) { MultithreadingEnabled = 0; }
+    ~Inline() { MultithreadingEnabled = was; }
+    int32_t was;
+  } inline_strokes;
+  for (const float metallic : {0.0f, 0.92f}) {
+    float value = metallic;
+    const int64_t param = ParamFromPointer(&value);
+    ASSERT_EQ(kResultSuccess, backbone.SendToBackboneFlagged(backbone_msg::kMetallic, nullptr, ParamLow(param),
+                                                             ParamHigh(param)));
+    for (const Tool& t : tools) {
+      SCOPED_TRACE(testing::Message() << t.name << " at " << metallic);
+      CToolBase* tool = backbone.FindTool(t.id, 0);
+      ASSERT_NE(tool, nullptr);
+      dab_test::Surface surface(200, 120);
+      tool->size = 0.3f;
+      ASSERT_EQ(kResultSuccess, dab_test::DrawStroke(*tool, surface, dab_test::Line(20, 60, 170, 60, 4)).result);
+      int32_t painted = 0;
+      int32_t most = 0;
+      for (int32_t y = 0; y < 120; ++y) {
+        for (int32_t x = 0; x < 200; ++x) {
+          const CPaintCell cell = surface.CellAt(x, y);
+          if ((cell.colour >> 24) == 0) continue;
+          ++painted;
+          most = std::max<int32_t>(most, cell.metal);
+        }
+      }
+      ASSERT_GT(painted, 500);
+      if (metallic == 0.0f) {
+        EXPECT_EQ(most, 0);
+      } else if (t.soft) {
+        EXPECT_GE(most, 128);
+        EXPECT_LE(most, 235);
+      } else {
+        EXPECT_GE(most, 234);  // 0.92 x 254, rounded
+        EXPECT_LE(most, 235);  // 0.92 x 255
+      }
+    }
+  }
 }
 
 TEST_F(BackboneTest, WithoutAFirstDocumentTheToolsAreStillMade) {

@@ -1,6 +1,7 @@
 // The colour picker on the running program, as a painter uses it: a first
 // start shows it docked in the bottom-right corner; a click on its disc
-// picks a colour, which its swatch shows and the next stroke paints with.
+// picks a colour, which its swatch shows and the next stroke paints with; a
+// click on its metallic ring makes the next stroke's paint metallic.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -39,12 +40,21 @@ constexpr int kSwatchY = kPickerTop + 51;
 // bottom edge: a colour far from the first start's in every mode.
 constexpr int kDiscX = kWidth - 1 - 77;
 constexpr int kDiscY = kHeight - 1 - 126;
+// The metallic ring (90 by 90 in the corner): a click 10 pixels in from its
+// right edge and 60 up from its bottom picks about 90 %; half way along its
+// diagonal the fill shows the value above a half.
+constexpr int kMetallicX = kWidth - 1 - 9;
+constexpr int kMetallicY = kHeight - 1 - 59;
+constexpr int kMetallicFillX = kWidth - 1 - 40;
+constexpr int kMetallicFillY = kHeight - 1 - 40;
 
 uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
   return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
 }
 
 int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFFu); }
+
+int Grey(uint32_t colour) { return (Channel(colour, 0) + Channel(colour, 8) + Channel(colour, 16)) / 3; }
 
 int Distance(uint32_t a, uint32_t b) {
   int most = 0;
@@ -110,6 +120,46 @@ TEST_F(ProgramOnDesktop, AColourPickedInTheColourPickerIsTheColourTheNextStrokeP
   ASSERT_NE(second_paint, 0u) << "the second stroke";
   EXPECT_LT(Distance(second_paint, swatch), 60) << std::hex << second_paint << " " << swatch;
   EXPECT_GT(Distance(second_paint, first_paint), 60) << std::hex << second_paint << " " << first_paint;
+
+  EXPECT_FALSE(program.HasEnded());
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+// Metallic paint reflects the surroundings the renderer lights it with (a
+// grey studio, its horizon at the middle, where a flat stroke looks): each
+// channel is lit as itself times the reflection, so a full channel stays
+// full while a middling one darkens, where plain lighting keeps the paint's
+// own colour. The first start's yellow green (red 198, green 255) shows it.
+TEST_F(ProgramOnDesktop, AStrokeAfterAClickOnTheMetallicRingIsMetallic) {
+  tintora_test::TempFolder folder("colour_picker_metal");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
+
+  DragAlongRow(main_window, 300, 400, 30);
+  const std::vector<uint32_t> plain = SettledMainWindowPixels(main_window);
+  const uint32_t plain_paint = StrokeColour(blank, plain, 300);
+  ASSERT_NE(plain_paint, 0u) << "the plain stroke";
+
+  ClickAt(main_window, kMetallicX, kMetallicY);
+  const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);
+  EXPECT_LT(Grey(At(picked, kMetallicFillX, kMetallicFillY)), Grey(At(plain, kMetallicFillX, kMetallicFillY)) - 30)
+      << "the ring fills up to the click";
+
+  DragAlongRow(main_window, 500, 400, 30);
+  const std::vector<uint32_t> metallic = SettledMainWindowPixels(main_window);
+  const uint32_t metal_paint = StrokeColour(picked, metallic, 500);
+  ASSERT_NE(metal_paint, 0u) << "the metallic stroke";
+  EXPECT_LT(Channel(metal_paint, 16), Channel(plain_paint, 16) - 15)
+      << "the middling red darkens: " << std::hex << plain_paint << " then " << metal_paint;
+  EXPECT_GT(Channel(metal_paint, 8), Channel(plain_paint, 8) - 8)
+      << "the full green stays: " << std::hex << plain_paint << " then " << metal_paint;
+  EXPECT_LT(Channel(metal_paint, 0), 40) << "and there is no blue to reflect";
 
   EXPECT_FALSE(program.HasEnded());
   ASSERT_TRUE(program.Signal(SIGTERM));
