@@ -343,8 +343,11 @@ int32_t CKDWBackbone::HandleColourCase(uint32_t message, vCCmdTarget* sender, in
     case kPrimaryAlpha:
     case kSecondaryAlpha: target->alpha = ClampUnit(floats[0]); break;
     case kMetallic:
+      // No colour announcement: the message itself goes on down the chain
+      // and to the panes, which is how the current tool and the pickers
+      // hear of the new metal.
       colourState_.metallic = ClampUnit(floats[0]);
-      return 1;
+      return 0;
     default:
       // The packed forms are only asked.
       return 0;

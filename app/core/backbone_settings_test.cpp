@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/canvas/canvas_grid.h"
@@ -113,6 +114,44 @@ TEST_F(BackboneSettingsTest, TheSizeWordIsNonZeroForEverySize) {
   small->size = 0.0f;
   ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kToolPropertyWord, &word, 0));
   EXPECT_EQ(word, 0) << "a tool without a size";
+}
+
+// The metallic ring, the painting reader and the settings file set the
+// metal; the tool (the text tool restyles selected text with it) and the
+// panes (the ring and its label, the sliders of the precise picker) learn it
+// from the same message going on, not from a colour announcement.
+TEST_F(BackboneSettingsTest, AMetallicValueIsKeptAndGoesOnToTheToolAndThePanes) {
+  struct NotingTool : CountingTool {
+    using CountingTool::CountingTool;
+    ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
+      if (message == backbone_msg::kMetallic) heard.push_back({set, *PointerFromParam<float>(low, high)});
+      return CountingTool::HandleMessage(message, sender, low, high, set);
+    }
+    std::vector<std::pair<int32_t, float>> heard;
+  };
+  auto* tool = new NotingTool(4900);
+  ASSERT_EQ(kResultSuccess, backbone.AddTool(tool));
+  ASSERT_EQ(kResultSuccess, Select(4900));
+  ui.log.clear();
+  float value = 0.7f;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kMetallic, &value, 1));
+  EXPECT_FLOAT_EQ(backbone.GetColourState().metallic, 0.7f);
+  ASSERT_EQ(tool->heard.size(), 1u);
+  EXPECT_EQ(tool->heard[0], std::make_pair(1, 0.7f));
+  ASSERT_EQ(ui.Of(backbone_msg::kMetallic).size(), 1u);
+  EXPECT_EQ(ui.Of(backbone_msg::kMetallic)[0].param, ParamFromPointer(&value));
+  EXPECT_EQ(ui.Of(backbone_msg::kMetallic)[0].set, 1);
+  EXPECT_TRUE(ui.Of(backbone_msg::kColourAnnouncement).empty()) << "the colour did not change";
+
+  // A value out of range is kept clamped; a question is answered and goes no further.
+  value = -2.0f;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kMetallic, &value, 1));
+  EXPECT_EQ(backbone.GetColourState().metallic, 0.0f);
+  ui.log.clear();
+  float asked = -1.0f;
+  ASSERT_EQ(kResultSuccess, Send(backbone, backbone_msg::kMetallic, &asked, 0));
+  EXPECT_EQ(asked, 0.0f);
+  EXPECT_TRUE(ui.log.empty());
 }
 
 TEST_F(BackboneSettingsTest, ColoursAreStoredAnnouncedAndAskedInEveryForm) {

@@ -648,11 +648,9 @@ ResultCode CTN3PodColourPicker::PickMetallicAt(Point point) {
   if (p.x == last_point_.x && p.y == last_point_.y) return kResultSuccess;
   last_point_ = p;
   float value = std::clamp(pods::PickerAngle(metallic_->GetWidth(), metallic_->GetHeight(), p.x, p.y), 0.0f, 1.0f);
-  const ResultCode told = Tell(this, colour_picker_msg::kMetallic, &value);
-  if (!IsSuccess(told)) return told;
-  // The backbone keeps the value without announcing it: the ring shows its
-  // own pick.
-  return DrawMetallic(value, 1);
+  // The ring is redrawn when the value comes back from the backbone, as it
+  // does for any other sender's.
+  return Tell(this, colour_picker_msg::kMetallic, &value);
 }
 
 ResultCode CTN3PodColourPicker::OnControlPressed(CTN3Control* control, Point point) {

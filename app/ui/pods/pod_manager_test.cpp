@@ -78,8 +78,9 @@ class FakeBackbone : public vCCmdTarget {
       case kZoomMessage:
         if (record != nullptr && set != 0) zoom = *static_cast<float*>(record);
         return kResultSuccess;
-      case 0xFF00107Fu:  // the metallic value
+      case 0xFF00107Fu:  // the metallic value, kept and passed on to the panes
         if (record != nullptr && set != 0) metallic_sent.push_back(*static_cast<float*>(record));
+        if (set != 0 && GetAppUIManager() != nullptr) return GetAppUIManager()->HandleMessage(message, sender, low, high, set);
         return kResultSuccess;
       case 0xFF000030u:  // the tracing image
         if (record != nullptr) *static_cast<CImage**>(record) = tracing;
