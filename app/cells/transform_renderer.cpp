@@ -32,6 +32,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/quad_distortion.h"
 #include "framework/imaging/row_targets.h"
+#include "framework/imaging/simd_intrinsics.h"
 
 // Sent to the backbone with the address of a 32-bit word, which the transform
 // overlay manager overwrites with its whole-cell move setting (0 or 1). On
@@ -282,65 +283,160 @@ void ClearUnwritten(CPaintCell* cells, int32_t x, int32_t y, const Rect& bounds)
   if (rows < kTileSize) std::fill_n(cells + rows * kTileSize, (kTileSize - rows) * kTileSize, kEmptyCell);
 }
 
-// The shift path at zero fractions without a mask, tile row by tile row: each
-// target cell takes the source cell at (u, v) = (x + du, y + dv) of the
-// source rectangle, carried as CarryWholeCells does, or the empty cell where
-// the source has none. A missing target tile is made only for paint. With a
-// pool (the target rectangle the target's bounds) new tiles are the source's.
+// Moves of at least this many cells stream the rows they fill whole past the
+// caches: the result is far larger than any cache, so writing it through them
+// only costs a read of every target line before it is overwritten.
+constexpr int64_t kStreamedMoveCells = int64_t{1} << 21;
+
+// A row of a tile written from an aligned buffer with non-temporal stores;
+// the row must start on a cache line. Plain SSE2, which every form has: the
+// stores wait on memory, not on their width.
+void StreamTileRow(const CPaintCell* from, CPaintCell* to) {
+  const auto* in = reinterpret_cast<const __m128i*>(from);
+  auto* out = reinterpret_cast<__m128i*>(to);
+  for (int32_t i = 0; i < kTileSize * static_cast<int32_t>(sizeof(CPaintCell)) / 16; i += 4) {
+    _mm_stream_si128(out + i, _mm_load_si128(in + i));
+    _mm_stream_si128(out + i + 1, _mm_load_si128(in + i + 1));
+    _mm_stream_si128(out + i + 2, _mm_load_si128(in + i + 2));
+    _mm_stream_si128(out + i + 3, _mm_load_si128(in + i + 3));
+  }
+}
+
+// One stretch of a target tile's columns that reads one source tile column,
+// or none (the source rectangle ends).
+struct MoveSegment {
+  int32_t offset;  // first column within the target tile
+  int32_t count;
+  int32_t sx;      // source map column of the first cell; -1 for none
+};
+
+// The segments of target columns x0..x1 (map positions; j0 the first one's
+// column in the target rectangle): they end at source tile edges and at the
+// edges of the source rectangle. At most four.
+int32_t SegmentColumns(int32_t x0, int32_t x1, int32_t j0, int32_t du, const SourceView& view, MoveSegment* out) {
+  int32_t n = 0;
+  for (int32_t x = x0; x < x1;) {
+    const int32_t u = du + j0 + (x - x0);
+    int32_t end = x1;
+    int32_t sx = -1;
+    if (u < 0) {
+      end = std::min(end, x - u);
+    } else if (u < view.width) {
+      sx = view.rect.left + u;
+      end = std::min({end, x + (kTileSize - (sx & kTileMask)), x + (view.width - u)});
+    }
+    out[n++] = MoveSegment{x & kTileMask, end - x, sx};
+    x = end;
+  }
+  return n;
+}
+
+// The shift path at zero fractions without a mask, target tile by target
+// tile, tile rows going down: each target cell takes the source cell at
+// (u, v) = (x + du, y + dv) of the source rectangle, carried as
+// CarryWholeCells does, or the empty cell where the source has none. A
+// missing target tile is made only for paint, from its first row that
+// carries some. With a pool (the target rectangle the target's bounds) new
+// tiles are the source's.
 void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceView& view, int32_t du, int32_t dv,
                     SourceTilePool* pool) {
   const int32_t columns = target->GetTileColumns();
   const int32_t sourceColumns = view.map->GetTileColumns();
-  const int32_t width = targetRect.Width();
-  for (int32_t y = targetRect.top; y < targetRect.bottom; ++y) {
-    const int32_t v = y - targetRect.top + dv;
-    const bool sourceRow = v >= 0 && v < view.height;
-    const int32_t sy = view.rect.top + v;
-    // Rows go down in the source as in the target: the tile rows above this
-    // one's are done with.
-    if (pool != nullptr && sy >= 0) pool->ReleaseRowsAbove(sy >> kTileShift);
-    for (int32_t j = 0; j < width;) {
-      const int32_t x = targetRect.left + j;
-      const int32_t u = du + j;
-      // The segment ends at a target tile's edge, a source tile's edge or an
-      // edge of the source rectangle.
-      int32_t end = std::min(width, j + (kTileSize - (x & kTileMask)));
-      const CPaintCell* from = nullptr;
-      if (u < 0) {
-        end = std::min(end, j - u);
-      } else if (u < view.width) {
-        const int32_t sx = view.rect.left + u;
-        end = std::min({end, j + (kTileSize - (sx & kTileMask)), j + (view.width - u)});
-        if (sourceRow) {
-          const CPaintCellMap::CPaintCellTile* tile = view.map->GetTile(TileIndexOf(sx, sy, sourceColumns), 1);
-          if (tile != nullptr && tile->GetCells() != nullptr)
-            from = tile->GetCells() + (sy & kTileMask) * kTileSize + (sx & kTileMask);
+  const bool stream = int64_t{targetRect.Width()} * targetRect.Height() >= kStreamedMoveCells;
+  bool streamed = false;
+  alignas(64) CPaintCell staged[kTileSize];
+  MoveSegment segments[4];
+  // The source cells of a target row in each segment, null where there are
+  // none; looked up again only when the source row crosses a tile edge.
+  const CPaintCell* rowCells[4];
+  int32_t sourceTileRow = -1;
+  for (int32_t tileTop = targetRect.top & ~kTileMask; tileTop < targetRect.bottom; tileTop += kTileSize) {
+    const int32_t y0 = std::max(tileTop, targetRect.top);
+    const int32_t y1 = std::min(tileTop + kTileSize, targetRect.bottom);
+    // Source rows go down as target rows do: the tile rows above the first
+    // one this tile row reads are done with.
+    const int32_t firstSourceRow = view.rect.top + y0 - targetRect.top + dv;
+    if (pool != nullptr && firstSourceRow >= 0) pool->ReleaseRowsAbove(firstSourceRow >> kTileShift);
+    for (int32_t tileLeft = targetRect.left & ~kTileMask; tileLeft < targetRect.right; tileLeft += kTileSize) {
+      const int32_t x0 = std::max(tileLeft, targetRect.left);
+      const int32_t x1 = std::min(tileLeft + kTileSize, targetRect.right);
+      const int32_t count = SegmentColumns(x0, x1, x0 - targetRect.left, du, view, segments);
+      sourceTileRow = -1;
+      // Points rowCells at source row sy (none outside the source rectangle).
+      auto sourceRow = [&](int32_t y) {
+        const int32_t v = y - targetRect.top + dv;
+        const int32_t sy = view.rect.top + v;
+        const bool inside = v >= 0 && v < view.height;
+        const int32_t tileRow = inside ? sy >> kTileShift : -2;
+        if (tileRow != sourceTileRow) {
+          sourceTileRow = tileRow;
+          for (int32_t s = 0; s < count; ++s) {
+            const CPaintCellMap::CPaintCellTile* tile =
+                inside && segments[s].sx >= 0 ? view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1)
+                                              : nullptr;
+            rowCells[s] = tile != nullptr && tile->GetCells() != nullptr ? tile->GetCells() + (segments[s].sx & kTileMask)
+                                                                         : nullptr;
+          }
         }
-      }
-      const int32_t count = end - j;
-      const int32_t index = TileIndexOf(x, y, columns);
+        return inside ? (sy & kTileMask) * kTileSize : -1;
+      };
+
+      const int32_t index = TileIndexOf(x0, y0, columns);
       CPaintCellMap::CPaintCellTile* tile = target->GetTileLocked(index, 1);
-      if ((tile == nullptr || tile->GetCells() == nullptr) && from != nullptr && CarriesPaint(from, count)) {
+      int32_t firstRow = y0;
+      if (tile == nullptr || tile->GetCells() == nullptr) {
+        // Only paint makes a tile: its first row that carries any.
+        bool paint = false;
+        for (; firstRow < y1 && !paint; ++firstRow) {
+          const int32_t at = sourceRow(firstRow);
+          for (int32_t s = 0; s < count && at >= 0 && !paint; ++s)
+            paint = rowCells[s] != nullptr && CarriesPaint(rowCells[s] + at, segments[s].count);
+        }
+        if (!paint) continue;
+        --firstRow;
         CPaintCellMap::CPaintCellTile* reused = pool != nullptr && tile == nullptr ? pool->Take() : nullptr;
         if (reused != nullptr && target->PlaceTile(index, reused)) {
-          ClearUnwritten(reused->GetCells(), x, y, targetRect);
+          ClearUnwritten(reused->GetCells(), x0, firstRow, targetRect);
           tile = reused;
         } else {
           if (reused != nullptr) reused->destroy(1);
           tile = target->GetTileLocked(index, 0);
         }
+        if (tile == nullptr || tile->GetCells() == nullptr) continue;
       }
-      if (tile != nullptr && tile->GetCells() != nullptr) {
-        CPaintCell* to = tile->GetCells() + (y & kTileMask) * kTileSize + (x & kTileMask);
-        if (from != nullptr) {
-          CarryWholeCells(from, to, count);
-        } else {
-          std::fill_n(to, count, kEmptyCell);
+      CPaintCell* cells = tile->GetCells();
+      const bool streamRows =
+          stream && x1 - x0 == kTileSize && (reinterpret_cast<uintptr_t>(cells) & 63) == 0;
+      for (int32_t y = firstRow; y < y1; ++y) {
+        const int32_t at = sourceRow(y);
+        CPaintCell* to = cells + (y & kTileMask) * kTileSize;
+        CPaintCell* row = streamRows ? staged : to;
+        for (int32_t s = 0; s < count; ++s) {
+          const MoveSegment& seg = segments[s];
+          if (at >= 0 && rowCells[s] != nullptr) {
+            const CPaintCell* from = rowCells[s] + at;
+            // The rows a few ahead are asked for now: the streamed stores
+            // leave the line fill buffers to the reads.
+            if (streamRows && (at >> kTileShift) + 2 < kTileSize) {
+              const auto* ahead = reinterpret_cast<const char*>(from + 2 * kTileSize);
+              for (int32_t b = 0; b < seg.count * static_cast<int32_t>(sizeof(CPaintCell)); b += 64)
+                _mm_prefetch(ahead + b, _MM_HINT_T0);
+            }
+            CarryWholeCells(from, row + seg.offset, seg.count);
+          } else {
+            std::fill_n(row + seg.offset, seg.count, kEmptyCell);
+          }
+        }
+        if (streamRows) {
+          StreamTileRow(staged, to);
+          streamed = true;
         }
       }
-      j = end;
     }
   }
+  // Streamed stores are ordered by nothing else: they reach memory before
+  // anything that follows the move.
+  if (streamed) _mm_sfence();
 }
 
 // Sums of the box averages in integers (affine path).

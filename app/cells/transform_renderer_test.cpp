@@ -709,4 +709,82 @@ TEST(TransformRendererTest, WholeCellMovesInEveryRowFormMatchTheCellByCellWalk) 
   }
 }
 
+// Moves of maps larger than any cache stream the target rows they fill whole
+// (where a tile's cells start on a cache line); every form still gives the
+// cell-by-cell walk's cells and tiles, into new tiles and into tiles that
+// hold paint already.
+TEST(TransformRendererTest, LargeWholeCellMovesInEveryRowFormMatchTheCellByCellWalk) {
+  constexpr int32_t kW = 1700;
+  constexpr int32_t kH = 1300;
+  constexpr int32_t kMissingTile = 16;
+  CPaintCellMap painted(kW, kH);
+  uint64_t seed = 7;
+  for (int32_t t = 0; t < painted.GetTileCount(); ++t) {
+    if (t == kMissingTile) continue;
+    CPaintCell* cells = painted.GetTileLocked(t, 0)->GetCells();
+    const int32_t left = (t % painted.GetTileColumns()) * kTileSize;
+    const int32_t top = (t / painted.GetTileColumns()) * kTileSize;
+    for (int32_t c = 0; c < kTileArea; ++c) {
+      if (left + (c & kTileMask) >= kW || top + (c >> kTileShift) >= kH) continue;
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      const uint32_t colour = static_cast<uint32_t>(seed >> 32);
+      // A quarter without alpha, most of them with colour bits the move drops.
+      cells[c] = Cell((seed & 3) == 0 ? colour & 0x00FFFFFFu : colour, static_cast<uint16_t>(seed >> 16),
+                      static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed & 0xF0));
+    }
+  }
+  // Tile presence and every cell, read straight from the tiles.
+  auto print = [](CPaintCellMap& map) {
+    uint64_t h = 14695981039346656037ull;
+    for (int32_t t = 0; t < map.GetTileCount(); ++t) {
+      const CPaintCellMap::CPaintCellTile* tile = map.GetTile(t, 1);
+      h = (h ^ (tile != nullptr ? 1u : 0u)) * 1099511628211ull;
+      if (tile == nullptr) continue;
+      for (int32_t c = 0; c < kTileArea; ++c) {
+        uint64_t word;
+        std::memcpy(&word, tile->GetCells() + c, sizeof word);
+        h = (h ^ word) * 1099511628211ull;
+      }
+    }
+    return h;
+  };
+  struct Move {
+    float x, y;
+    bool intoPaint;  // rendered into a copy of the paint, else the map transformed
+  };
+  const Move moves[] = {{37, -21, false}, {-300, 140, true}};
+  FakeBackbone backbone(1);
+  auto run = [&](RowTarget target, const Move& m) {
+    EXPECT_TRUE(SetRowTarget(target));
+    TransformRecord record = Identity();
+    record.offsetX = m.x;
+    record.offsetY = m.y;
+    CPaintCellMap source(kW, kH);
+    EXPECT_EQ(kResultSuccess, source.CopyFrom(&painted));
+    uint64_t result = 0;
+    if (!m.intoPaint) {
+      EXPECT_EQ(kResultSuccess, source.Transform(record, kW, kH, nullptr));
+      result = print(source);
+    } else {
+      CPaintCellMap target(kW, kH);
+      EXPECT_EQ(kResultSuccess, target.CopyFrom(&painted));
+      CPaintCellNav in(&source);
+      CPaintCellNav out(&target);
+      EXPECT_EQ(kResultSuccess, out.RenderTransformed(&in, record, nullptr));
+      out.ReleaseLocks();
+      result = print(target);
+    }
+    SetRowTarget(BestRowTarget());
+    return result;
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(::testing::Message() << m.x << ", " << m.y);
+    const uint64_t expected = run(kRowReference, m);
+    for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+      if (target > BestRowTarget()) continue;
+      EXPECT_EQ(expected, run(target, m)) << "row form " << target;
+    }
+  }
+}
+
 }  // namespace
