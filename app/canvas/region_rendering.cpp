@@ -1122,6 +1122,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         lit.paperUp = paperUp;
         lit.paperMid = paperMid;
         lit.paperDown = paperDown;
+        lit.paperFlat = paperHeights ? 0 : 1;
         lit.shine = shine;
         lit.pixels = out;
         lit.first = x0;

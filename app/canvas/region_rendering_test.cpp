@@ -604,6 +604,7 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
         row.paperUp = paper[0].data();
         row.paperMid = paper[1].data();
         row.paperDown = paper[2].data();
+        row.paperFlat = kind == 3 || kind == 5 ? 0 : 1;
         row.shine = shine.data();
         row.pixels = pixels.data();
         row.first = 0;

@@ -94,7 +94,7 @@ ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count) {
     terms.diffuseXF[i] = light.direction.x * strength;
     terms.diffuseYF[i] = light.direction.y * strength;
     terms.diffuseZF[i] = light.direction.z * strength;
-    terms.diffuseSlopeF[i] = strength * (2.0f * kSlope);
+    terms.diffuseSpreadF[i] = strength * (2.0f * kSlope + 1.01f * kRounding);
   }
   return terms;
 }
@@ -134,13 +134,16 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
   const int32_t total = columns != nullptr ? count : last - first + 1;
   for (int32_t done = 0; done < total; done += kChunk) {
     const int32_t n = std::min(kChunk, total - done);
+    // The lanes worked: whole vectors over the n pixels (a short list of
+    // undecided pixels takes few).
+    const int32_t lanes = (n + 15) & ~15;
     const int32_t start = first + done;
     // The heights across (x - 1 to x + 1) and down.
     if (columns == nullptr) {
       for (int32_t i = 0; i < n; ++i) heights[i + 1] = height(start + i);
       for (const int32_t i : {-1, n}) heights[i + 1] = height(std::clamp(start + i, 0, width - 1));
-      for (int32_t i = n + 2; i < kChunk + 2; ++i) heights[i] = 0;
-      for (int32_t i = 0; i < kChunk; ++i) {
+      for (int32_t i = n + 2; i < lanes + 2; ++i) heights[i] = 0;
+      for (int32_t i = 0; i < lanes; ++i) {
         across[i] = static_cast<int32_t>(static_cast<uint32_t>(heights[i]) - static_cast<uint32_t>(heights[i + 2]));
         xs[i] = start + i;
       }
@@ -151,7 +154,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
         across[i] = static_cast<int32_t>(static_cast<uint32_t>(height(std::max(x - 1, 0))) -
                                          static_cast<uint32_t>(height(std::min(x + 1, width - 1))));
       }
-      for (int32_t i = n; i < kChunk; ++i) {
+      for (int32_t i = n; i < lanes; ++i) {
         xs[i] = 0;
         across[i] = 0;
       }
@@ -167,7 +170,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
       reflect[i] = static_cast<int32_t>(row.shine[x] & 0xFFu) + 1;
       special |= (reflections & (reflect[i] > 1)) | (sparkles & (gloss[i] >= 254) & (reflect[i] == 256));
     }
-    for (int32_t i = n; i < kChunk; ++i) {
+    for (int32_t i = n; i < lanes; ++i) {
       down[i] = 0;
       colour[i] = 0;
       gloss[i] = 0;
@@ -175,7 +178,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
     }
 
     // The normal, as ReliefNormal gives it.
-    for (int32_t i = 0; i < kChunk; ++i) {
+    for (int32_t i = 0; i < lanes; ++i) {
       const double dx = static_cast<double>(across[i]) - static_cast<double>(xs[i] - row.halfWidth) * row.kx;
       const double dy = static_cast<double>(down[i]) - row.dyBend;
       const double inverse = 1.0 / __builtin_sqrt(dx * dx + dy * dy + 112680.0 * 112680.0);
@@ -188,7 +191,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
       nz[i] = flat ? -1.0 : z;
     }
 
-    for (int32_t i = 0; i < kChunk; ++i) {
+    for (int32_t i = 0; i < lanes; ++i) {
       specular[i] = 0;
       diffuse[i] = 0;
       glossWeight[i] = static_cast<double>(gloss[i] + 1);
@@ -202,7 +205,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
       const double strength = lights.strength[l];
       int32_t* highlight = highlights[l];
       if (lights.specular[l] != 0) {
-        for (int32_t i = 0; i < kChunk; ++i) {
+        for (int32_t i = 0; i < lanes; ++i) {
           const double s = hx * nx[i] - hy * ny[i] - hz * nz[i];
           const double schlick = s / (shininess - shininess * s + s);
           const double value = glossWeight[i] * (schlick * strength) + 0.5;
@@ -211,13 +214,13 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
           specular[i] += highlight[i];
         }
       } else {
-        for (int32_t i = 0; i < kChunk; ++i) highlight[i] = 0;
+        for (int32_t i = 0; i < lanes; ++i) highlight[i] = 0;
       }
       const double lx = lights.directionX[l];
       const double ly = lights.directionY[l];
       const double lz = lights.directionZ[l];
       const double strengthOfDiffuse = lights.diffuse[l];
-      for (int32_t i = 0; i < kChunk; ++i) {
+      for (int32_t i = 0; i < lanes; ++i) {
         const double d = (lx * nx[i] - ly * ny[i] - lz * nz[i]) * strengthOfDiffuse;
         const double kept = d < 0.0 ? 0.0 : d;
         diffuse[i] += static_cast<int32_t>(kept * matteWeight[i] + 0.5);
@@ -226,7 +229,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 
     // The reflection and the sparkles, pixel by pixel where they apply.
     if (reflections) {
-      for (int32_t i = 0; i < kChunk; ++i) {
+      for (int32_t i = 0; i < lanes; ++i) {
         environment[0][i] = 0;
         environment[1][i] = 0;
         environment[2][i] = 0;
@@ -262,7 +265,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 
     // The sums, their spill and the lit pixel.
     constexpr int32_t kCap = 0xFFFFFF;
-    for (int32_t i = 0; i < kChunk; ++i) {
+    for (int32_t i = 0; i < lanes; ++i) {
       const uint32_t c = colour[i];
       const int32_t r = static_cast<int32_t>(Ch(c, 16));
       const int32_t g = static_cast<int32_t>(Ch(c, 8));
@@ -373,6 +376,7 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static I Max(I a, I b) { return _mm256_max_epi32(a, b); }
   TINTORA_AVX2_INLINE static I And(I a, I b) { return _mm256_and_si256(a, b); }
   TINTORA_AVX2_INLINE static I Or(I a, I b) { return _mm256_or_si256(a, b); }
+  TINTORA_AVX2_INLINE static I Xor(I a, I b) { return _mm256_xor_si256(a, b); }
   template <int kShift>
   TINTORA_AVX2_INLINE static I Left(I a) {
     return _mm256_slli_epi32(a, kShift);
@@ -447,6 +451,13 @@ struct Lanes8 {
     }
     return _mm256_set_m128i(out[1], out[0]);
   }
+  // Lane i: the float of a[i] - shift, worked in doubles as the pixel form works it.
+  TINTORA_AVX2_INLINE static F Shifted(I a, double shift) {
+    const __m256d ss = _mm256_set1_pd(shift);
+    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)), ss));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)), ss));
+    return _mm256_set_m128(high, low);
+  }
   // Lane i: the float of a[i] - (offset + i) x k - shift, worked in doubles
   // as the pixel form works it.
   TINTORA_AVX2_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
@@ -487,6 +498,7 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static I Max(I a, I b) { return _mm512_max_epi32(a, b); }
   TINTORA_AVX512_INLINE static I And(I a, I b) { return _mm512_and_si512(a, b); }
   TINTORA_AVX512_INLINE static I Or(I a, I b) { return _mm512_or_si512(a, b); }
+  TINTORA_AVX512_INLINE static I Xor(I a, I b) { return _mm512_xor_si512(a, b); }
   template <int kShift>
   TINTORA_AVX512_INLINE static I Left(I a) {
     return _mm512_slli_epi32(a, kShift);
@@ -555,6 +567,13 @@ struct Lanes16 {
     }
     return _mm512_inserti64x4(_mm512_castsi256_si512(out[0]), out[1], 1);
   }
+  TINTORA_AVX512_INLINE static F Shifted(I a, double shift) {
+    const __m512d ss = _mm512_set1_pd(shift);
+    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)), ss));
+    const __m256 high = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)), ss));
+    return _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+  }
   TINTORA_AVX512_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
     const __m512i columns = _mm512_add_epi32(
         _mm512_set1_epi32(offset), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
@@ -602,15 +621,15 @@ TINTORA_PROVEN_FORMS({
   const F two = L::SetF(2.0f);
   const F depth = L::SetF(-112680.0f);
   const F depthSquared = L::SetF(112680.0f * 112680.0f);
-  const F rounding = L::SetF(kRounding);
-  const F highlightFloor = L::SetF(4.0f * kFloor);
+  const F highlightStep = L::SetF(4.0f * kFloor + 1.01f * kRounding);
+  const F tail = L::SetF(2.5f * kRounding);
   const I byte = L::SetI(0xFF);
-  const I cap = L::SetI(0xFFFFFF);
   const I none = L::SetI(0);
   const I one = L::SetI(1);
   const bool sparkles = row.glowRow != nullptr;
   const bool reflections = row.environment != nullptr;
   const bool bent = row.kx != 0.0 || row.dyBend != 0.0;
+  const bool paper = row.paperFlat == 0;
   const int32_t count = lights.count;
   // The environment's texels, read four bytes at a time from at most the
   // fourth byte before a row's end, and its texel offsets in 32 bits.
@@ -640,10 +659,14 @@ TINTORA_PROVEN_FORMS({
   _Pragma("GCC unroll 2")
     for (int32_t g = 0; g < kGroups; ++g) {
       const int32_t x = x0 + g * kLanes;
-      const I across = L::Sub(L::Add(L::Load(row.paintMid + x - 1), L::Load(row.paperMid + x - 1)),
-                              L::Add(L::Load(row.paintMid + x + 1), L::Load(row.paperMid + x + 1)));
-      const I down = L::Sub(L::Add(L::Load(row.paintUp + x), L::Load(row.paperUp + x)),
-                            L::Add(L::Load(row.paintDown + x), L::Load(row.paperDown + x)));
+      I across = L::Sub(L::Load(row.paintMid + x - 1), L::Load(row.paintMid + x + 1));
+      I down = L::Sub(L::Load(row.paintUp + x), L::Load(row.paintDown + x));
+      if (paper) {
+        across = L::Sub(L::Add(L::Load(row.paintMid + x - 1), L::Load(row.paperMid + x - 1)),
+                        L::Add(L::Load(row.paintMid + x + 1), L::Load(row.paperMid + x + 1)));
+        down = L::Sub(L::Add(L::Load(row.paintUp + x), L::Load(row.paperUp + x)),
+                      L::Add(L::Load(row.paintDown + x), L::Load(row.paperDown + x)));
+      }
       const I word = L::Load(row.shine + x);
       colour[g] = L::Load(row.pixels + x);
       gloss[g] = L::And(L::Right<16>(word), byte);
@@ -681,7 +704,7 @@ TINTORA_PROVEN_FORMS({
         // The normal, from the height differences less the canvas's bend
         // where it has one.
         const F dx = bent ? L::Bend(across, x - row.halfWidth, row.kx, 0.0) : L::ToFloat(across);
-        const F dy = bent ? L::Bend(down, 0, 0.0, row.dyBend) : L::ToFloat(down);
+        const F dy = bent ? L::Shifted(down, row.dyBend) : L::ToFloat(down);
         const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
         const F halfSum = L::Mul(sum, half);
         F inverse = L::Rsqrt(sum);
@@ -715,7 +738,7 @@ TINTORA_PROVEN_FORMS({
       const F lx = L::SetF(lights.diffuseXF[l]);
       const F ly = L::SetF(lights.diffuseYF[l]);
       const F lz = L::SetF(lights.diffuseZF[l]);
-      const F diffuseSlope = L::SetF(lights.diffuseSlopeF[l]);
+      const F diffuseSpread = L::SetF(lights.diffuseSpreadF[l]);
   _Pragma("GCC unroll 2")
       for (int32_t g = 0; g < kGroups; ++g) {
         // The highlight; a light without one has strength 0 here. Where s is
@@ -728,16 +751,19 @@ TINTORA_PROVEN_FORMS({
         r = L::Mul(r, L::Sub(two, L::Mul(den, r)));
         const F gs = L::Mul(glossWeight[g], strength);
         const F value = L::Add(L::Mul(gs, L::Mul(s, r)), half);
-        // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21.
-        const F slope = L::Add(L::Mul(L::Mul(slopeOfLight, r), r), highlightFloor);
-        const F bound = L::Add(L::Mul(gs, slope), L::Mul(L::Add(value, two), rounding));
+        // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21, taken
+        // no smaller as gs x (4 x 2^-19 x n / den^2 + 2^-18 + 1.01 x 2^-21)
+        // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
+        const F bound = L::Add(L::Mul(gs, L::Add(L::Mul(L::Mul(slopeOfLight, r), r), highlightStep)), tail);
         specularLow[g] = L::Add(specularLow[g], L::Max(L::Truncate(L::Sub(value, bound)), none));
         specularHigh[g] = L::Add(specularHigh[g], L::Max(L::Truncate(L::Add(value, bound)), none));
 
-        // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21.
+        // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21,
+        // taken no smaller as matte x strength x (2 x 2^-19 + 1.01 x 2^-21) +
+        // 2.5 x 2^-21: d stays below 1.01 x strength.
         const F d = L::Max(L::Sub(L::Sub(L::Mul(lx, nx[g]), L::Mul(ly, ny[g])), L::Mul(lz, nz[g])), zero);
         const F share = L::Add(L::Mul(d, matteWeight[g]), half);
-        const F spread = L::Add(L::Mul(matteWeight[g], diffuseSlope), L::Mul(L::Add(share, two), rounding));
+        const F spread = L::Add(L::Mul(matteWeight[g], diffuseSpread), tail);
         diffuseLow[g] = L::Add(diffuseLow[g], L::Truncate(L::Sub(share, spread)));
         diffuseHigh[g] = L::Add(diffuseHigh[g], L::Truncate(L::Add(share, spread)));
       }
@@ -755,7 +781,9 @@ TINTORA_PROVEN_FORMS({
       const I reach = L::Add(L::Sub(L::Left<8>(spreadTotal), spreadTotal),
                              L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite)));
       I lit = L::And(colour[g], L::SetI(static_cast<int32_t>(0xFF000000u)));
-      M sure = L::All();
+      // Bits from 16 up where a channel's lower and upper sums differ there
+      // or its upper sum could spill (pass 2^24).
+      I unsure = none;
       // The metallic pixels' reflected shares (EnvironmentChannel) over the
       // texel d and reflectivity b from 2 to 256: above 32768, at most
       // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
@@ -775,11 +803,10 @@ TINTORA_PROVEN_FORMS({
           low = L::Add(low, L::Select(metal, L::Select(bright, shareAbove, shareBelow), none));
         }
         const I high = L::Add(low, reach);
-        const I channel = L::Right<16>(low);
-        sure = L::Both(sure, L::Equal(channel, L::Right<16>(high)));
-        sure = L::Without(L::Greater(high, cap), sure);
-        lit = L::Or(lit, L::Left(channel, shift));
+        unsure = L::Or(unsure, L::Or(L::Xor(low, high), L::Right<8>(high)));
+        lit = L::Or(lit, L::Left(L::Right<16>(low), shift));
       }
+      M sure = L::Greater(L::SetI(0x10000), unsure);
       if (sparkles) {
         sure = L::Without(L::Both(L::Greater(gloss[g], L::SetI(253)), L::Equal(reflect[g], byte)), sure);
       }
@@ -809,16 +836,19 @@ TINTORA_PROVEN_FORMS({
 void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
   // Inside the row, in lanes' widths, the proven float form (sixteen at a
   // time where the processor has AVX-512, a last eight by AVX2); the ends
-  // and what it leaves undecided by the pixel form's operations.
+  // and what it leaves undecided by the pixel form's operations, listed
+  // together (in ascending columns, as the glow takes sparkles) so that a
+  // row's few such pixels share its chunks.
   const RowTarget target = CurrentRowTarget();
   if (target >= kRowAvx2 && lights.provable != 0) {
     const int32_t inner = std::max(row.first, 1);
     const int32_t eights = (std::min(row.last, row.width - 2) - inner + 1) / 8;
     if (eights > 0) {
-      if (inner > row.first) ShadeReliefPixels(row, lights, row.first, inner - 1, nullptr, 0);
-      // The undecided pixels are lit together, a few chunks' worth at a time.
-      alignas(64) int32_t undecided[4 * kChunk];
+      // Room for four chunks' worth and the ends (a column before, at most
+      // eight after).
+      alignas(64) int32_t undecided[4 * kChunk + 16];
       int32_t left = 0;
+      for (int32_t x = row.first; x < inner; ++x) undecided[left++] = x;
       const int32_t end = inner + 8 * eights;
       const bool wide = target >= kRowAvx512;
       for (int32_t x = inner; x < end; x += kChunk) {
@@ -839,12 +869,13 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
           at += 16 * pairs;
         }
         if (at < stop) left += ShadeProvenAvx2(row, lights, at, stop - 1, undecided + left);
-        if (left > 3 * kChunk || x + kChunk >= end) {
-          if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
+        if (left > 3 * kChunk) {
+          ShadeReliefPixels(row, lights, 0, -1, undecided, left);
           left = 0;
         }
       }
-      if (end <= row.last) ShadeReliefPixels(row, lights, end, row.last, nullptr, 0);
+      for (int32_t x = end; x <= row.last; ++x) undecided[left++] = x;
+      if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
       return;
     }
   }

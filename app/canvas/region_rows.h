@@ -127,11 +127,11 @@ struct ReliefLights {
   // The highlight's bound per unit of 1 / den^2.
   float slopeF[kMaxRowLights] = {};
   // The direction times the diffuse strength, and the diffuse share's bound
-  // per unit of matte weight.
+  // per unit of matte weight (with the bound's own roundings).
   float diffuseXF[kMaxRowLights] = {};
   float diffuseYF[kMaxRowLights] = {};
   float diffuseZF[kMaxRowLights] = {};
-  float diffuseSlopeF[kMaxRowLights] = {};
+  float diffuseSpreadF[kMaxRowLights] = {};
 };
 
 ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count);
@@ -145,6 +145,9 @@ struct ReliefRow {
   const int32_t* paperUp = nullptr;
   const int32_t* paperMid = nullptr;
   const int32_t* paperDown = nullptr;
+  // 1 when the paper's rows hold only 0 (a paper without grain), which the
+  // rows may then leave unread.
+  int32_t paperFlat = 0;
   const ShineWord* shine = nullptr;
   CPixel* pixels = nullptr;
   int32_t first = 0;
