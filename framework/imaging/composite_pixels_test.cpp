@@ -212,28 +212,29 @@ uint32_t AlphaOfKind(uint32_t kind, uint32_t& seed) {
 // pixel in every sixteen, so that every vector needs mending; then runs of 1
 // to 80 pixels of every pairing of the alpha kinds in the source and the
 // destination, as a painting holds them, so that each rule a vector may take
-// and each change between them falls at every offset.
-TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
-  constexpr int32_t kWidth = 259;  // not a multiple of any vector width
-  constexpr int32_t kHeight = 420;
-  std::vector<CPixel> src = MixedPixels(3, kWidth * kHeight, true);
-  std::vector<CPixel> dst = MixedPixels(5, kWidth * kHeight, false);
+// and each change between them falls at every offset. Widths of neither a
+// multiple of any vector width nor of the stretches that long rows are sorted
+// in, one short row and one long.
+void ExpectRowModesMatchThePixelFunctions(int32_t width, int32_t height, int32_t patterns_from, int32_t runs_from) {
+  SCOPED_TRACE(width);
+  std::vector<CPixel> src = MixedPixels(3, width * height, true);
+  std::vector<CPixel> dst = MixedPixels(5, width * height, false);
   uint32_t seed = 17;
-  for (int32_t y = 300; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth;) {
+  for (int32_t y = runs_from; y < height; ++y) {
+    for (int32_t x = 0; x < width;) {
       const uint32_t kinds = NextRandom(seed);
-      for (uint32_t length = 1 + (kinds >> 4) % 80; length > 0 && x < kWidth; --length, ++x) {
-        CPixel& s = src[y * kWidth + x];
-        CPixel& d = dst[y * kWidth + x];
+      for (uint32_t length = 1 + (kinds >> 4) % 80; length > 0 && x < width; --length, ++x) {
+        CPixel& s = src[y * width + x];
+        CPixel& d = dst[y * width + x];
         s = (s & 0xFFFFFFu) | (AlphaOfKind(kinds & 3, seed) << 24);
         d = (d & 0xFFFFFFu) | (AlphaOfKind((kinds >> 2) & 3, seed) << 24);
       }
     }
   }
-  for (int32_t y = 260; y < 300; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) {
-      CPixel& s = src[y * kWidth + x];
-      CPixel& d = dst[y * kWidth + x];
+  for (int32_t y = patterns_from; y < runs_from; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      CPixel& s = src[y * width + x];
+      CPixel& d = dst[y * width + x];
       switch ((y + x / 40) % 4) {
         case 0: d |= 0xFF000000u; break;
         case 1: s &= 0x00FFFFFFu; break;
@@ -245,14 +246,14 @@ TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
   ForEachRowTarget([&] {
   for (int32_t mode : {kBlendNormal, kBlendBehind, kBlendNormalInside, kBlendReplace}) {
     SCOPED_TRACE(mode);
-    CImage source(kWidth, kHeight), destination(kWidth, kHeight), out(kWidth, kHeight);
+    CImage source(width, height), destination(width, height), out(width, height);
     CImNav s(&source), d(&destination), o(&out);
     ASSERT_TRUE(s.IsValid() && d.IsValid() && o.IsValid());
     const auto fill = [&] {
-      for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-          s.GetRow(y)[x] = src[y * kWidth + x];
-          d.GetRow(y)[x] = dst[y * kWidth + x];
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          s.GetRow(y)[x] = src[y * width + x];
+          d.GetRow(y)[x] = dst[y * width + x];
         }
       }
     };
@@ -262,15 +263,15 @@ TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
       for (int32_t y = area.top; y < area.bottom; ++y) {
         for (int32_t x = area.left; x < area.right; ++x) {
           CPixel expected;
-          blend(&expected, src[y * kWidth + x], dst[y * kWidth + x]);
+          blend(&expected, src[y * width + x], dst[y * width + x]);
           ASSERT_EQ(got.GetRow(y)[x], expected) << x << "," << y;
         }
       }
     };
     ASSERT_EQ(BlendImages(o, s, d, mode), kResultSuccess);
-    expect(o, Rect{0, 0, kWidth, kHeight});
+    expect(o, Rect{0, 0, width, height});
     // In place onto the destination, and onto the source, over a sub-rectangle.
-    const Rect part{3, 5, 200, 410};
+    const Rect part{3, 5, width - 59, height - 10};
     CImNav dp(&destination, &part), sp(&source, &part);
     ASSERT_EQ(BlendImages(dp, sp, dp, mode), kResultSuccess);
     expect(d, part);
@@ -279,6 +280,11 @@ TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
     expect(s, part);
   }
   });
+}
+
+TEST(CompositePixels, BlendImagesRowModesMatchThePixelFunctions) {
+  ExpectRowModesMatchThePixelFunctions(259, 420, 260, 300);
+  ExpectRowModesMatchThePixelFunctions(1259, 150, 60, 90);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "framework/imaging/over_rows_simd.h"
 
+#include <algorithm>
+
 #include "framework/imaging/simd_intrinsics.h"
 
 #include "framework/imaging/composite_kernels.h"
@@ -217,7 +219,9 @@ struct Avx512 {
     return _mm512_maskz_permutex2var_epi8(0x5555555555555555ull, top, _mm512_load_si512(kPairIndex[c]), bottom);
   }
   TINTORA_AVX512_INLINE static V DotPair(V pair, V high, V low) {
-    return _mm512_dpwssd_epi32(_mm512_slli_epi32(_mm512_madd_epi16(pair, high), 16), pair, low);
+    // The shift by 16 is a byte shuffle, which runs on the port the
+    // multiplies leave free.
+    return _mm512_dpwssd_epi32(Shuffle(_mm512_madd_epi16(pair, high), TINTORA_PIXEL_PATTERN(-1, -1, 0, 1)), pair, low);
   }
   TINTORA_AVX512_INLINE static V Gather(V b, V g, V r, V a, V low_words) {
     return LowHigh(_mm512_permutex2var_epi8(b, _mm512_load_si512(kLow), g),
@@ -260,11 +264,12 @@ struct Avx512 {
   }
 
   TINTORA_AVX512_INLINE static V Inside(V source, V destination) {
-    const V shifted = _mm512_srli_epi32(source, 8);
+    // Shifts by whole bytes as byte shuffles, clear of the multiplies' port.
+    const V shifted = Shuffle(source, TINTORA_PIXEL_PATTERN(1, 2, 3, -1));
     const V da1 = _mm512_add_epi16(Shuffle(destination, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), Set(0x00010001u));
-    const V sum = _mm512_add_epi32(_mm512_srli_epi32(_mm512_mullo_epi16(shifted, da1), 16),
+    const V sum = _mm512_add_epi32(Shuffle(_mm512_mullo_epi16(shifted, da1), TINTORA_PIXEL_PATTERN(2, 3, -1, -1)),
                                    _mm512_mulhi_epu16(shifted, da1));
-    return _mm512_mask_blend_epi8(0x8888888888888888ull, source, _mm512_slli_epi32(sum, 16));
+    return _mm512_mask_blend_epi8(0x8888888888888888ull, source, Shuffle(sum, TINTORA_PIXEL_PATTERN(-1, -1, 0, 1)));
   }
 };
 
@@ -335,14 +340,33 @@ struct Weights2 {
   V high;  // (K1, G1)
 };
 
-TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom) {
+// The rule's uniform constants, made once per row: made where they are used,
+// the compiler builds some of them again for every vector.
+struct Constants2 {
+  V low_bytes = O::Set(0x00FF00FFu);
+  V high_bytes = O::Set(0xFF00FF00u);
+  V bottom_alpha = O::Set(0x00FF0000u);
+  V times_513 = O::Set(0x02010201u);
+  V high_words = O::Set(0xFFFF0000u);
+  V numerator = O::Set(0x4B808080u);  // 16843008.0f, the float nearest 0x01010101
+  TINTORA_AVX2_INLINE Constants2() {
+    O::Pin(low_bytes);
+    O::Pin(high_bytes);
+    O::Pin(bottom_alpha);
+    O::Pin(times_513);
+    O::Pin(high_words);
+    O::Pin(numerator);
+  }
+};
+
+TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom, const Constants2& k) {
   // (bA, 255 - bA) and (255 - tA, 255 - tA) in each pixel's words.
-  const V bnb = O::Xor(O::Shuffle(bottom, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), O::Set(0x00FF0000u));
-  const V nt2 = O::Xor(O::Shuffle(top, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), O::Set(0x00FF00FFu));
+  const V bnb = O::Xor(O::Shuffle(bottom, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), k.bottom_alpha);
+  const V nt2 = O::Xor(O::Shuffle(top, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), k.low_bytes);
   const V qp = O::MulLo16(bnb, nt2);
   // x 66049 >> 16 is x + (x x 513 >> 16); h is 65535 less p's share.
-  const V kh = O::Xor(O::Add16(qp, O::MulHi16(qp, O::Set(0x02010201u))), O::Set(0xFFFF0000u));
-  const V l = O::Reciprocal(O::Shr32(kh, 16), O::Set(0x4B808080u));
+  const V kh = O::Xor(O::Add16(qp, O::MulHi16(qp, k.times_513)), k.high_words);
+  const V l = O::Reciprocal(O::Shr32(kh, 16), k.numerator);
   // (k, g), g = tA x 257 being the alpha byte twice.
   const V kg = _mm256_blend_epi16(kh, O::Shuffle(top, TINTORA_PIXEL_PATTERN(-1, -1, 3, 3)), 0xAA);
   const V l2 = O::Shuffle(l, TINTORA_PIXEL_PATTERN(0, 1, 0, 1));
@@ -357,8 +381,8 @@ TINTORA_AVX2_INLINE V SumLow(V pair, const Weights2& w) {
   return _mm256_add_epi32(_mm256_madd_epi16(pair, w.high), _mm256_srai_epi32(_mm256_madd_epi16(pair, w.low), 16));
 }
 
-TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w) {
-  const V byte_mask = O::Set(0x00FF00FFu);
+TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Constants2& k) {
+  const V byte_mask = k.low_bytes;
   // (b, t) of blue and green, and of red.
   const V blue_green = _mm256_blend_epi16(bottom, O::Shl32(top, 16), 0xAA);
   const V blue = SumLow(O::And(blue_green, byte_mask), w);
@@ -367,10 +391,12 @@ TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w) {
   // Blue in byte 1 and red in byte 3; green in byte 1 and the alpha in byte 3.
   const V blue_red = _mm256_blend_epi16(blue, red, 0xAA);
   const V green_alpha = _mm256_blend_epi16(green, w.kh, 0xAA);
-  return O::Or(_mm256_srli_epi16(blue_red, 8), O::And(green_alpha, O::Set(0xFF00FF00u)));
+  return O::Or(_mm256_srli_epi16(blue_red, 8), O::And(green_alpha, k.high_bytes));
 }
 
-TINTORA_AVX2_INLINE V Translucent2(V top, V bottom) { return ColoursOf2(top, bottom, WeightsOf2(top, bottom)); }
+TINTORA_AVX2_INLINE V Translucent2(V top, V bottom, const Constants2& k) {
+  return ColoursOf2(top, bottom, WeightsOf2(top, bottom, k), k);
+}
 
 // The lanes of a transparent top or an opaque bottom take the opaque rule.
 TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
@@ -427,20 +453,21 @@ struct Pending {
 };
 
 __attribute__((noinline)) TINTORA_AVX2 void Flush(Pending& pending, Mends& mends) {
+  const Constants2 k;
   int32_t j = 0;
   for (; j + 4 <= pending.count; j += 4) {
     Weights2 w[4];
 #pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf2(pending.top[j + g], pending.bottom[j + g]);
+    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf2(pending.top[j + g], pending.bottom[j + g], k);
 #pragma GCC unroll 4
     for (int32_t g = 0; g < 4; ++g)
       StoreTranslucent(pending.at[j + g], pending.top[j + g], pending.bottom[j + g],
-                       ColoursOf2(pending.top[j + g], pending.bottom[j + g], w[g]), pending.opaque_rule[j + g],
+                       ColoursOf2(pending.top[j + g], pending.bottom[j + g], w[g], k), pending.opaque_rule[j + g],
                        mends);
   }
   for (; j < pending.count; ++j)
     StoreTranslucent(pending.at[j], pending.top[j], pending.bottom[j],
-                     Translucent2(pending.top[j], pending.bottom[j]), pending.opaque_rule[j], mends);
+                     Translucent2(pending.top[j], pending.bottom[j], k), pending.opaque_rule[j], mends);
   pending.count = 0;
 }
 
@@ -466,10 +493,12 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pend
 // as mixed pixels make, runs it at once, side by side; in others each vector
 // takes its own rule, those of the translucent rule queued.
 template <OverTop kTop>
-TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+__attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixel* source, const CPixel* destination,
+                                                      int32_t count) {
   constexpr int32_t kGroup = 4;
   Pending pending;
   Mends mends;
+  const Constants2 k;
   const int32_t vectors = count / O::kWidth;
   int32_t j = 0;
   for (; j + kGroup <= vectors; j += kGroup) {
@@ -486,12 +515,12 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
       translucent += sorting[g].Translucent();
     }
     if (translucent == kGroup) {
-          Weights2 w[kGroup];
+      Weights2 w[kGroup];
 #pragma GCC unroll 4
-      for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g]);
+      for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreTranslucent(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g]),
+        StoreTranslucent(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
                          sorting[g].OpaqueRule(), mends);
       continue;
     }
@@ -507,6 +536,197 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
   if (pending.count > 0) Flush(pending, mends);
   if (mends.count > 0) Mend(mends);
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
+}
+
+// The top bit of each lane: the pixel is its top or its bottom as it is (a
+// transparent or opaque top, or a transparent bottom); the pixel takes the
+// opaque rule (a transparent top or an opaque bottom).
+TINTORA_AVX2_INLINE void LaneKinds(V top, V bottom, V& as_is, V& opaque) {
+  const V alphas = AlphasAndReds(top, bottom);
+  const V clear = _mm256_cmpeq_epi8(alphas, _mm256_setzero_si256());
+  const V full = _mm256_cmpeq_epi8(alphas, O::Set(0xFFFFFFFFu));
+  as_is = O::Or(O::Or(clear, full), O::Shl32(clear, 16));
+  opaque = O::Or(clear, O::Shl32(full, 16));
+}
+
+// A bit for each of the 64 vectors whose byte of lane bits is all ones, or
+// not zero.
+TINTORA_AVX2_INLINE uint64_t BytesEqual(const uint8_t (&lanes)[64], V value) {
+  const V low = _mm256_load_si256(reinterpret_cast<const V*>(lanes));
+  const V high = _mm256_load_si256(reinterpret_cast<const V*>(lanes + 32));
+  return (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, value)))) << 32) |
+         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, value)));
+}
+TINTORA_AVX2_INLINE uint64_t EveryLane(const uint8_t (&lanes)[64]) { return BytesEqual(lanes, O::Set(0xFFFFFFFFu)); }
+TINTORA_AVX2_INLINE uint64_t SomeLane(const uint8_t (&lanes)[64]) {
+  return ~BytesEqual(lanes, _mm256_setzero_si256());
+}
+
+// The vectors of a stretch of a row sorted by the rule they take. A pass over
+// the stretch notes the kinds of each vector's lanes; each rule then runs over
+// its vectors, found bit by bit. A painting changes rule every four or five
+// vectors, at random, and a choice made vector by vector is mispredicted at
+// most changes, which also throws away the loads of the pixels ahead: a long
+// row read from memory is read fastest by a pass that does not branch.
+template <OverTop kTop>
+struct Stretch {
+  static constexpr int32_t kVectors = 64;
+  alignas(32) uint8_t as_is[kVectors] = {};
+  alignas(32) uint8_t opaque[kVectors] = {};
+  // The normal-inside mode's tops, worked out once.
+  V tops[kTop == OverTop::kSourceInside ? kVectors : 1];
+  const CPixel* source;
+  const CPixel* destination;
+  CPixel* out;
+
+  TINTORA_AVX2_INLINE void Pixels(int32_t index, V& top, V& bottom) const {
+    const int32_t i = index * O::kWidth;
+    if constexpr (kTop == OverTop::kSourceInside) {
+      top = tops[index];
+      bottom = O::Load(destination + i);
+    } else {
+      TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
+    }
+  }
+  TINTORA_AVX2_INLINE CPixel* At(int32_t index) const { return out + index * O::kWidth; }
+};
+
+TINTORA_AVX2_INLINE int32_t NextBit(uint64_t& bits) {
+  const int32_t index = __builtin_ctzll(bits);
+  bits &= bits - 1;
+  return index;
+}
+
+// The translucent rule over the vectors of bits, four side by side so that
+// their long chains (the quotient above all) overlap; with kMend the lanes of
+// the opaque rule take it.
+template <bool kMend, OverTop kTop>
+TINTORA_AVX2_INLINE void RunTranslucent(const Stretch<kTop>& stretch, uint64_t bits, const Constants2& k) {
+  constexpr int32_t kGroup = 4;
+  for (int32_t groups = __builtin_popcountll(bits) / kGroup; groups > 0; --groups) {
+    int32_t index[kGroup];
+    V top[kGroup], bottom[kGroup];
+    Weights2 w[kGroup];
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) {
+      index[g] = NextBit(bits);
+      stretch.Pixels(index[g], top[g], bottom[g]);
+      w[g] = WeightsOf2(top[g], bottom[g], k);
+    }
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroup; ++g) {
+      V r = ColoursOf2(top[g], bottom[g], w[g], k);
+      if constexpr (kMend) r = O::Blend(r, O::Opaque(top[g], bottom[g]), OpaqueRuleLanes(top[g], bottom[g]));
+      O::Store(stretch.At(index[g]), r);
+    }
+  }
+  while (bits != 0) {
+    const int32_t index = NextBit(bits);
+    V top, bottom;
+    stretch.Pixels(index, top, bottom);
+    V r = Translucent2(top, bottom, k);
+    if constexpr (kMend) r = O::Blend(r, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
+    O::Store(stretch.At(index), r);
+  }
+}
+
+// The rules as RowByVector chooses them, the vectors of each rule run
+// together, stretch by stretch. Only groups of four translucent vectors, as
+// mixed pixels make, run at once in the first pass, which then seldom branches
+// the other way.
+template <OverTop kTop>
+__attribute__((noinline)) TINTORA_AVX2 void RowBySort(CPixel* out, const CPixel* source, const CPixel* destination,
+                                                    int32_t count) {
+  const Constants2 k;
+  Stretch<kTop> stretch;
+  Mends mends;
+  const int32_t vectors = count / O::kWidth;
+  for (int32_t first = 0; first < vectors; first += Stretch<kTop>::kVectors) {
+    const int32_t n = std::min(Stretch<kTop>::kVectors, vectors - first);
+    stretch.source = source + first * O::kWidth;
+    stretch.destination = destination + first * O::kWidth;
+    stretch.out = out + first * O::kWidth;
+    uint64_t done = 0;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+      V top[4], bottom[4];
+      uint32_t as_is_lanes[4], opaque_lanes[4];
+      uint32_t kinds = 0;
+#pragma GCC unroll 4
+      for (int32_t g = 0; g < 4; ++g) {
+        const int32_t i = (j + g) * O::kWidth;
+        // One line of each row ahead, once per line.
+        if ((g & 1) == 0) Prefetch(stretch.source + i, stretch.destination + i);
+        V as_is, opaque;
+        TopAndBottom<kTop>(O::Load(stretch.source + i), O::Load(stretch.destination + i), top[g], bottom[g]);
+        if constexpr (kTop == OverTop::kSourceInside) stretch.tops[j + g] = top[g];
+        LaneKinds(top[g], bottom[g], as_is, opaque);
+        as_is_lanes[g] = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(as_is)));
+        opaque_lanes[g] = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(opaque)));
+        stretch.as_is[j + g] = static_cast<uint8_t>(as_is_lanes[g]);
+        stretch.opaque[j + g] = static_cast<uint8_t>(opaque_lanes[g]);
+        // Bit 8 is set for a vector wholly of one or the other.
+        kinds |= (as_is_lanes[g] + 1) | (opaque_lanes[g] + 1);
+      }
+      // Four vectors of the translucent rule, as mixed pixels make, run at once.
+      if ((kinds & 0x100) == 0) {
+        Weights2 w[4];
+#pragma GCC unroll 4
+        for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
+#pragma GCC unroll 4
+        for (int32_t g = 0; g < 4; ++g)
+          StoreTranslucent(stretch.At(j + g), top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
+                           opaque_lanes[g], mends);
+        done |= 0xFull << j;
+      }
+    }
+    for (; j < n; ++j) {
+      const int32_t i = j * O::kWidth;
+      V top, bottom, as_is, opaque;
+      TopAndBottom<kTop>(O::Load(stretch.source + i), O::Load(stretch.destination + i), top, bottom);
+      if constexpr (kTop == OverTop::kSourceInside) stretch.tops[j] = top;
+      LaneKinds(top, bottom, as_is, opaque);
+      stretch.as_is[j] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(as_is)));
+      stretch.opaque[j] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(opaque)));
+    }
+    const uint64_t stretch_bits = (n == 64 ? ~0ull : (1ull << n) - 1) & ~done;
+    uint64_t as_is = EveryLane(stretch.as_is) & stretch_bits;
+    uint64_t opaque = EveryLane(stretch.opaque) & stretch_bits & ~as_is;
+    const uint64_t translucent = stretch_bits & ~(as_is | opaque);
+    const uint64_t mended = translucent & SomeLane(stretch.opaque);
+    while (as_is != 0) {
+      const int32_t index = NextBit(as_is);
+      V top, bottom;
+      stretch.Pixels(index, top, bottom);
+      O::Store(stretch.At(index),
+               O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
+    }
+    while (opaque != 0) {
+      const int32_t index = NextBit(opaque);
+      V top, bottom;
+      stretch.Pixels(index, top, bottom);
+      O::Store(stretch.At(index), O::Opaque(top, bottom));
+    }
+    RunTranslucent<false>(stretch, translucent & ~mended, k);
+    RunTranslucent<true>(stretch, mended, k);
+  }
+  if (mends.count > 0) Mend(mends);
+  for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
+}
+
+// Rows of at least this many pixels are sorted first. On shorter ones (and
+// pictures that stay in the caches) the lists' own loops, whose ends are
+// mispredicted, cost as much as the choices they spare. Each form is a
+// function of its own: inlined side by side, both lose registers.
+constexpr int32_t kSortedRow = 512;
+
+template <OverTop kTop>
+TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
+  if (count >= kSortedRow) {
+    RowBySort<kTop>(out, source, destination, count);
+  } else {
+    RowByVector<kTop>(out, source, destination, count);
+  }
 }
 }  // namespace avx2
 
@@ -576,7 +796,8 @@ struct Sorting {
   bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
 };
 TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
-  const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shr32(top, 16), O::Set(0xFF000000u), 0xE4);
+  const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shuffle(top, TINTORA_PIXEL_PATTERN(2, 3, -1, -1)),
+                                            O::Set(0xFF000000u), 0xE4);
   return {_mm512_testn_epi8_mask(bytes, bytes), _mm512_cmpeq_epi8_mask(bytes, O::Set(0xFFFFFFFFu))};
 }
 
