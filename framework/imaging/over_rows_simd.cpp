@@ -132,14 +132,12 @@ struct Avx2 {
   }
 
   // Normal inside: the source's alpha becomes the top byte of
-  // (source >> 8) x (dA + 1), which splits into tA x (dA + 1) and
-  // floor(RG x (dA + 1) / 2^16), RG being the source's red and green word.
+  // (source >> 8) x (dA + 1), a product below 2^32 whose top byte lies where
+  // the alpha goes.
   TINTORA_AVX2_INLINE static V Inside(V source, V destination) {
-    const V shifted = _mm256_srli_epi32(source, 8);
-    const V da1 = _mm256_add_epi16(Shuffle(destination, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), Set(0x00010001u));
-    const V sum = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(shifted, da1), 16),
-                                   _mm256_mulhi_epu16(shifted, da1));
-    return _mm256_blendv_epi8(source, _mm256_slli_epi32(sum, 16), Set(0xFF000000u));
+    const V product =
+        _mm256_mullo_epi32(_mm256_srli_epi32(source, 8), _mm256_add_epi32(_mm256_srli_epi32(destination, 24), Set(1)));
+    return _mm256_blendv_epi8(source, product, Set(0xFF000000u));
   }
 };
 
@@ -264,12 +262,11 @@ struct Avx512 {
   }
 
   TINTORA_AVX512_INLINE static V Inside(V source, V destination) {
-    // Shifts by whole bytes as byte shuffles, clear of the multiplies' port.
-    const V shifted = Shuffle(source, TINTORA_PIXEL_PATTERN(1, 2, 3, -1));
-    const V da1 = _mm512_add_epi16(Shuffle(destination, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), Set(0x00010001u));
-    const V sum = _mm512_add_epi32(Shuffle(_mm512_mullo_epi16(shifted, da1), TINTORA_PIXEL_PATTERN(2, 3, -1, -1)),
-                                   _mm512_mulhi_epu16(shifted, da1));
-    return _mm512_mask_blend_epi8(0x8888888888888888ull, source, Shuffle(sum, TINTORA_PIXEL_PATTERN(-1, -1, 0, 1)));
+    // The shifts by whole bytes as byte shuffles, clear of the multiplies' port.
+    const V product = _mm512_mullo_epi32(Shuffle(source, TINTORA_PIXEL_PATTERN(1, 2, 3, -1)),
+                                         _mm512_add_epi32(Shuffle(destination, TINTORA_PIXEL_PATTERN(3, -1, -1, -1)),
+                                                          Set(1)));
+    return _mm512_mask_blend_epi8(0x8888888888888888ull, source, product);
   }
 };
 
