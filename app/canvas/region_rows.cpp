@@ -319,8 +319,9 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // sparkle into the glow are lit again by the double operations.
 //
 // The bounds, in units of u = 2^-24 (a float's rounding): the normal, from a
-// reciprocal square root (12 bits, or AVX-512's 14) refined twice by
-// Newton's step, lies within 9u of
+// reciprocal square root (12 bits) refined twice by Newton's step, or
+// AVX-512's (14 bits, 2^-14 at most) refined once (to 1.5 x 2^-28 and the
+// step's own roundings, at most 4u in all), lies within 9u of
 // each component of the double operations' float normal (itself within 1u
 // of the true one); a light's s = h . n within 12u (unit vectors, three
 // roundings); the diffuse share within 13u x the light's strength; the
@@ -346,12 +347,13 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // adds to both sums.
 
 // The lanes the proven lighting works in: eight with AVX2, sixteen with
-// AVX-512, whose reciprocal estimates (14 bits) start the same refinements
-// closer than the bounds take them to (12 bits), so every bound holds for
-// both. A mask marks lanes: a vector of all-ones lanes with AVX2, a mask
+// AVX-512, whose reciprocal estimates (14 bits) need one Newton's step
+// less for the square root. A mask marks lanes: a vector of all-ones lanes with AVX2, a mask
 // register with AVX-512.
 struct Lanes8 {
   static constexpr int32_t kWidth = 8;
+  // Newton's steps after the reciprocal square root's estimate.
+  static constexpr int32_t kNewtonSteps = 2;
   using F = __m256;
   using I = __m256i;
   struct M {
@@ -474,6 +476,7 @@ struct Lanes8 {
 
 struct Lanes16 {
   static constexpr int32_t kWidth = 16;
+  static constexpr int32_t kNewtonSteps = 1;
   using F = __m512;
   using I = __m512i;
   struct M {
@@ -593,10 +596,11 @@ struct Lanes16 {
 // Lights columns first..last (a whole number of groups of lanes, each
 // column with both neighbours in the row) where the bounds allow; appends
 // the others to undecided, ascending, and leaves their pixels as they were.
-// The body is compiled for each width of lanes (L) and for one group or two
-// at a time (kGroups): the lighting of a group is one long chain of
-// dependent steps, and two chains side by side keep the processor busy
-// where one leaves it waiting.
+// The body is compiled for each width of lanes (L) and for one, two or four
+// groups at a time (kGroups): the lighting of a group is one long chain of
+// dependent steps, and chains side by side keep the processor busy where
+// one leaves it waiting (four a tenth more than two, for all the registers
+// they spill).
 #define TINTORA_PROVEN_FORM(Name, Target, Lanes, Groups, ...)                                            \
   Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,     \
                       int32_t* undecided) {                                                              \
@@ -607,8 +611,10 @@ struct Lanes16 {
 #define TINTORA_PROVEN_FORMS(...)                                                            \
   TINTORA_PROVEN_FORM(ShadeProvenAvx2, TINTORA_AVX2, Lanes8, 1, __VA_ARGS__)                 \
   TINTORA_PROVEN_FORM(ShadeProvenPairsAvx2, TINTORA_AVX2, Lanes8, 2, __VA_ARGS__)            \
+  TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx2, TINTORA_AVX2, Lanes8, 4, __VA_ARGS__)            \
   TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, 1, __VA_ARGS__)            \
-  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx512, TINTORA_AVX512, Lanes16, 2, __VA_ARGS__)
+  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx512, TINTORA_AVX512, Lanes16, 2, __VA_ARGS__)      \
+  TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx512, TINTORA_AVX512, Lanes16, 4, __VA_ARGS__)
 
 TINTORA_PROVEN_FORMS({
   using F = L::F;
@@ -656,7 +662,7 @@ TINTORA_PROVEN_FORMS({
     I diffuseHigh[kGroups];
     I texel[kGroups];
     bool mirror[kGroups];
-  _Pragma("GCC unroll 2")
+  _Pragma("GCC unroll 4")
     for (int32_t g = 0; g < kGroups; ++g) {
       const int32_t x = x0 + g * kLanes;
       I across = L::Sub(L::Load(row.paintMid + x - 1), L::Load(row.paintMid + x + 1));
@@ -708,7 +714,7 @@ TINTORA_PROVEN_FORMS({
         const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
         const F halfSum = L::Mul(sum, half);
         F inverse = L::Rsqrt(sum);
-        for (int32_t step = 0; step < 2; ++step) {
+        for (int32_t step = 0; step < L::kNewtonSteps; ++step) {
           const F t = L::Mul(L::Mul(halfSum, inverse), inverse);
           inverse = L::Mul(inverse, L::Sub(oneAndHalf, t));
         }
@@ -739,13 +745,13 @@ TINTORA_PROVEN_FORMS({
       const F ly = L::SetF(lights.diffuseYF[l]);
       const F lz = L::SetF(lights.diffuseZF[l]);
       const F diffuseSpread = L::SetF(lights.diffuseSpreadF[l]);
-  _Pragma("GCC unroll 2")
+  _Pragma("GCC unroll 4")
       for (int32_t g = 0; g < kGroups; ++g) {
         // The highlight; a light without one has strength 0 here. Where s is
-        // not above 0 the pixel form gives 0, and the sums below, kept from
-        // going under 0, give 0 too: a normal that barely faces the light
-        // gives far less than a half.
-        const F s = L::Sub(L::Sub(L::Mul(hx, nx[g]), L::Mul(hy, ny[g])), L::Mul(hz, nz[g]));
+        // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
+        // value a half and the bound far less, as on a normal that barely
+        // faces the light, so that neither sum goes under 0.
+        const F s = L::Max(L::Sub(L::Sub(L::Mul(hx, nx[g]), L::Mul(hy, ny[g])), L::Mul(hz, nz[g])), zero);
         const F den = L::Sub(shininess, L::Mul(shininessLessOne, s));
         F r = L::Rcp(den);
         r = L::Mul(r, L::Sub(two, L::Mul(den, r)));
@@ -755,8 +761,8 @@ TINTORA_PROVEN_FORMS({
         // no smaller as gs x (4 x 2^-19 x n / den^2 + 2^-18 + 1.01 x 2^-21)
         // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
         const F bound = L::Add(L::Mul(gs, L::Add(L::Mul(L::Mul(slopeOfLight, r), r), highlightStep)), tail);
-        specularLow[g] = L::Add(specularLow[g], L::Max(L::Truncate(L::Sub(value, bound)), none));
-        specularHigh[g] = L::Add(specularHigh[g], L::Max(L::Truncate(L::Add(value, bound)), none));
+        specularLow[g] = L::Add(specularLow[g], L::Truncate(L::Sub(value, bound)));
+        specularHigh[g] = L::Add(specularHigh[g], L::Truncate(L::Add(value, bound)));
 
         // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21,
         // taken no smaller as matte x strength x (2 x 2^-19 + 1.01 x 2^-21) +
@@ -769,7 +775,7 @@ TINTORA_PROVEN_FORMS({
       }
     }
 
-  _Pragma("GCC unroll 2")
+  _Pragma("GCC unroll 4")
     for (int32_t g = 0; g < kGroups; ++g) {
       const int32_t x = x0 + g * kLanes;
       // diffuse x c + specular x (c + 768) from the lower sums; the upper
@@ -852,10 +858,13 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
       const int32_t end = inner + 8 * eights;
       const bool wide = target >= kRowAvx512;
       for (int32_t x = inner; x < end; x += kChunk) {
-        // Pairs of groups of lanes, then a group, then (with AVX-512) an eight.
+        // Fours and pairs of groups of lanes, then a group, then (with AVX-512) an eight.
         const int32_t stop = std::min(x + kChunk, end);
         int32_t at = x;
         if (wide) {
+          const int32_t quads = (stop - at) / 64;
+          if (quads > 0) left += ShadeProvenQuadsAvx512(row, lights, at, at + 64 * quads - 1, undecided + left);
+          at += 64 * quads;
           const int32_t pairs = (stop - at) / 32;
           if (pairs > 0) left += ShadeProvenPairsAvx512(row, lights, at, at + 32 * pairs - 1, undecided + left);
           at += 32 * pairs;
@@ -864,6 +873,9 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
             at += 16;
           }
         } else {
+          const int32_t quads = (stop - at) / 32;
+          if (quads > 0) left += ShadeProvenQuadsAvx2(row, lights, at, at + 32 * quads - 1, undecided + left);
+          at += 32 * quads;
           const int32_t pairs = (stop - at) / 16;
           if (pairs > 0) left += ShadeProvenPairsAvx2(row, lights, at, at + 16 * pairs - 1, undecided + left);
           at += 16 * pairs;
