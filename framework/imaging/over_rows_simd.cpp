@@ -217,9 +217,7 @@ struct Avx512 {
     return _mm512_maskz_permutex2var_epi8(0x5555555555555555ull, top, _mm512_load_si512(kPairIndex[c]), bottom);
   }
   TINTORA_AVX512_INLINE static V DotPair(V pair, V high, V low) {
-    // The shift by 16 is a byte shuffle, which runs on the port the
-    // multiplies leave free.
-    return _mm512_dpwssd_epi32(Shuffle(_mm512_madd_epi16(pair, high), TINTORA_PIXEL_PATTERN(-1, -1, 0, 1)), pair, low);
+    return _mm512_dpwssd_epi32(_mm512_slli_epi32(_mm512_madd_epi16(pair, high), 16), pair, low);
   }
   TINTORA_AVX512_INLINE static V Gather(V b, V g, V r, V a, V low_words) {
     return LowHigh(_mm512_permutex2var_epi8(b, _mm512_load_si512(kLow), g),
@@ -262,10 +260,8 @@ struct Avx512 {
   }
 
   TINTORA_AVX512_INLINE static V Inside(V source, V destination) {
-    // The shifts by whole bytes as byte shuffles, clear of the multiplies' port.
-    const V product = _mm512_mullo_epi32(Shuffle(source, TINTORA_PIXEL_PATTERN(1, 2, 3, -1)),
-                                         _mm512_add_epi32(Shuffle(destination, TINTORA_PIXEL_PATTERN(3, -1, -1, -1)),
-                                                          Set(1)));
+    const V product =
+        _mm512_mullo_epi32(_mm512_srli_epi32(source, 8), _mm512_add_epi32(_mm512_srli_epi32(destination, 24), Set(1)));
     return _mm512_mask_blend_epi8(0x8888888888888888ull, source, product);
   }
 };
@@ -793,8 +789,7 @@ struct Sorting {
   bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
 };
 TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
-  const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shuffle(top, TINTORA_PIXEL_PATTERN(2, 3, -1, -1)),
-                                            O::Set(0xFF000000u), 0xE4);
+  const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shr32(top, 16), O::Set(0xFF000000u), 0xE4);
   return {_mm512_testn_epi8_mask(bytes, bytes), _mm512_cmpeq_epi8_mask(bytes, O::Set(0xFFFFFFFFu))};
 }
 
