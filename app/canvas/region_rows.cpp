@@ -8,7 +8,9 @@
 #include "framework/imaging/simd_intrinsics.h"
 
 // This file is compiled with -ffp-contract=off (the AVX-512 form would fuse
-// the lighting's multiplies and adds, which the pixel form rounds apart) and
+// the lighting's multiplies and adds, which the pixel form rounds apart;
+// the lighting in floats fuses them by name, where one rounding in place of
+// two keeps within its bounds) and
 // -fno-math-errno and -fno-trapping-math (so that the square roots and the
 // selects between computed values run as vector instructions).
 
@@ -329,7 +331,10 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // s, and by 9u of itself for its own roundings. The code takes s within
 // 2^-19 (over 2.6 x 12u), doubles the terms again and adds 2^-21 of each
 // value for the roundings of the bound itself; over 80 million random and
-// peak-seeking inputs no error came past a tenth of its bound.
+// peak-seeking inputs no error came past a tenth of its bound. A multiply
+// and add fused rounds once where the count above takes two, each of them
+// no nearer (a x b + c to within half a u of itself, where apart the
+// product's half a u of a x b comes on top), so every bound holds fused.
 //
 // On a bent canvas (one with an environment map) dx and dy are worked out in
 // doubles by the pixel form's operations and rounded to floats, by half a u
@@ -350,6 +355,11 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // AVX-512, whose reciprocal estimates (14 bits) need one Newton's step
 // less for the square root. A mask marks lanes: a vector of all-ones lanes with AVX2, a mask
 // register with AVX-512.
+// The AVX2 lighting fuses multiplies and adds: it runs where the processor
+// has FMA too (every one with AVX2 but a few), the pixel form elsewhere.
+#define RELIEF_AVX2_FMA __attribute__((target("avx2,fma")))
+#define RELIEF_AVX2_FMA_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+
 struct Lanes8 {
   static constexpr int32_t kWidth = 8;
   // Newton's steps after the reciprocal square root's estimate.
@@ -368,6 +378,9 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
   TINTORA_AVX2_INLINE static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
   TINTORA_AVX2_INLINE static F Max(F a, F b) { return _mm256_max_ps(a, b); }
+  // a x b + c and c - a x b, rounded once.
+  RELIEF_AVX2_FMA_INLINE static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+  RELIEF_AVX2_FMA_INLINE static F NegMulAdd(F a, F b, F c) { return _mm256_fnmadd_ps(a, b, c); }
   TINTORA_AVX2_INLINE static F Rsqrt(F a) { return _mm256_rsqrt_ps(a); }
   TINTORA_AVX2_INLINE static F Rcp(F a) { return _mm256_rcp_ps(a); }
   TINTORA_AVX2_INLINE static F ToFloat(I a) { return _mm256_cvtepi32_ps(a); }
@@ -491,6 +504,8 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static F Sub(F a, F b) { return _mm512_sub_ps(a, b); }
   TINTORA_AVX512_INLINE static F Mul(F a, F b) { return _mm512_mul_ps(a, b); }
   TINTORA_AVX512_INLINE static F Max(F a, F b) { return _mm512_max_ps(a, b); }
+  TINTORA_AVX512_INLINE static F MulAdd(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
+  TINTORA_AVX512_INLINE static F NegMulAdd(F a, F b, F c) { return _mm512_fnmadd_ps(a, b, c); }
   TINTORA_AVX512_INLINE static F Rsqrt(F a) { return _mm512_rsqrt14_ps(a); }
   TINTORA_AVX512_INLINE static F Rcp(F a) { return _mm512_rcp14_ps(a); }
   TINTORA_AVX512_INLINE static F ToFloat(I a) { return _mm512_cvtepi32_ps(a); }
@@ -609,9 +624,9 @@ struct Lanes16 {
     __VA_ARGS__                                                                                          \
   }
 #define TINTORA_PROVEN_FORMS(...)                                                            \
-  TINTORA_PROVEN_FORM(ShadeProvenAvx2, TINTORA_AVX2, Lanes8, 1, __VA_ARGS__)                 \
-  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx2, TINTORA_AVX2, Lanes8, 2, __VA_ARGS__)            \
-  TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx2, TINTORA_AVX2, Lanes8, 4, __VA_ARGS__)            \
+  TINTORA_PROVEN_FORM(ShadeProvenAvx2, RELIEF_AVX2_FMA, Lanes8, 1, __VA_ARGS__)              \
+  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx2, RELIEF_AVX2_FMA, Lanes8, 2, __VA_ARGS__)         \
+  TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx2, RELIEF_AVX2_FMA, Lanes8, 4, __VA_ARGS__)         \
   TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, 1, __VA_ARGS__)            \
   TINTORA_PROVEN_FORM(ShadeProvenPairsAvx512, TINTORA_AVX512, Lanes16, 2, __VA_ARGS__)      \
   TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx512, TINTORA_AVX512, Lanes16, 4, __VA_ARGS__)
@@ -711,12 +726,11 @@ TINTORA_PROVEN_FORMS({
         // where it has one.
         const F dx = bent ? L::Bend(across, x - row.halfWidth, row.kx, 0.0) : L::ToFloat(across);
         const F dy = bent ? L::Shifted(down, row.dyBend) : L::ToFloat(down);
-        const F sum = L::Add(L::Add(L::Mul(dx, dx), L::Mul(dy, dy)), depthSquared);
+        const F sum = L::MulAdd(dx, dx, L::MulAdd(dy, dy, depthSquared));
         const F halfSum = L::Mul(sum, half);
         F inverse = L::Rsqrt(sum);
         for (int32_t step = 0; step < L::kNewtonSteps; ++step) {
-          const F t = L::Mul(L::Mul(halfSum, inverse), inverse);
-          inverse = L::Mul(inverse, L::Sub(oneAndHalf, t));
+          inverse = L::Mul(inverse, L::NegMulAdd(L::Mul(halfSum, inverse), inverse, oneAndHalf));
         }
         nx[g] = L::Mul(dx, inverse);
         ny[g] = L::Mul(dy, inverse);
@@ -751,25 +765,25 @@ TINTORA_PROVEN_FORMS({
         // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
         // value a half and the bound far less, as on a normal that barely
         // faces the light, so that neither sum goes under 0.
-        const F s = L::Max(L::Sub(L::Sub(L::Mul(hx, nx[g]), L::Mul(hy, ny[g])), L::Mul(hz, nz[g])), zero);
-        const F den = L::Sub(shininess, L::Mul(shininessLessOne, s));
+        const F s = L::Max(L::NegMulAdd(hz, nz[g], L::NegMulAdd(hy, ny[g], L::Mul(hx, nx[g]))), zero);
+        const F den = L::NegMulAdd(shininessLessOne, s, shininess);
         F r = L::Rcp(den);
-        r = L::Mul(r, L::Sub(two, L::Mul(den, r)));
+        r = L::Mul(r, L::NegMulAdd(den, r, two));
         const F gs = L::Mul(glossWeight[g], strength);
-        const F value = L::Add(L::Mul(gs, L::Mul(s, r)), half);
+        const F value = L::MulAdd(gs, L::Mul(s, r), half);
         // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21, taken
         // no smaller as gs x (4 x 2^-19 x n / den^2 + 2^-18 + 1.01 x 2^-21)
         // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
-        const F bound = L::Add(L::Mul(gs, L::Add(L::Mul(L::Mul(slopeOfLight, r), r), highlightStep)), tail);
+        const F bound = L::MulAdd(gs, L::MulAdd(L::Mul(slopeOfLight, r), r, highlightStep), tail);
         specularLow[g] = L::Add(specularLow[g], L::Truncate(L::Sub(value, bound)));
         specularHigh[g] = L::Add(specularHigh[g], L::Truncate(L::Add(value, bound)));
 
         // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21,
         // taken no smaller as matte x strength x (2 x 2^-19 + 1.01 x 2^-21) +
         // 2.5 x 2^-21: d stays below 1.01 x strength.
-        const F d = L::Max(L::Sub(L::Sub(L::Mul(lx, nx[g]), L::Mul(ly, ny[g])), L::Mul(lz, nz[g])), zero);
-        const F share = L::Add(L::Mul(d, matteWeight[g]), half);
-        const F spread = L::Add(L::Mul(matteWeight[g], diffuseSpread), tail);
+        const F d = L::Max(L::NegMulAdd(lz, nz[g], L::NegMulAdd(ly, ny[g], L::Mul(lx, nx[g]))), zero);
+        const F share = L::MulAdd(d, matteWeight[g], half);
+        const F spread = L::MulAdd(matteWeight[g], diffuseSpread, tail);
         diffuseLow[g] = L::Add(diffuseLow[g], L::Truncate(L::Sub(share, spread)));
         diffuseHigh[g] = L::Add(diffuseHigh[g], L::Truncate(L::Add(share, spread)));
       }
@@ -836,6 +850,8 @@ TINTORA_PROVEN_FORMS({
 
 #undef TINTORA_PROVEN_FORMS
 #undef TINTORA_PROVEN_FORM
+#undef RELIEF_AVX2_FMA_INLINE
+#undef RELIEF_AVX2_FMA
 
 }  // namespace
 
@@ -846,7 +862,8 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
   // together (in ascending columns, as the glow takes sparkles) so that a
   // row's few such pixels share its chunks.
   const RowTarget target = CurrentRowTarget();
-  if (target >= kRowAvx2 && lights.provable != 0) {
+  static const bool fused = __builtin_cpu_supports("fma") != 0;
+  if (target >= kRowAvx2 && lights.provable != 0 && fused) {
     const int32_t inner = std::max(row.first, 1);
     const int32_t eights = (std::min(row.last, row.width - 2) - inner + 1) / 8;
     if (eights > 0) {
