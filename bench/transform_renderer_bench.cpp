@@ -18,10 +18,15 @@
 // old ones. BM_Render/<case> runs the same records through RenderTransformed
 // alone, into a target map whose tiles exist already, which shows the walk's
 // own cost. BM_MemcpyOfTheCells copies the map's 96 MB of cells between two
-// buffers, the floor of a move by whole cells. items_per_second is target
-// cells per second.
+// buffers, the floor of a move by whole cells. BM_MemcpyOfTheTiles copies the
+// same cells tile by tile into the tiles of another map: a copy of 128 KB
+// goes through the caches, so every target line is read before it is
+// written, where one of 96 MB streams past them. A move by whole cells does
+// better than that, as its new tiles are the source tiles it has just read.
+// items_per_second is target cells per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -153,6 +158,34 @@ void BM_MemcpyOfTheCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
 }
 BENCHMARK(BM_MemcpyOfTheCells)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyOfTheTiles(benchmark::State& state) {
+  CPaintCellMap& source = PaintedMap();
+  CPaintCellMap target(kWidth, kHeight);
+  target.CopyFrom(&source);
+  const int32_t columns = source.GetTileColumns();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < source.GetTileCount(); ++i) {
+      const CPaintCellMap::CPaintCellTile* from = source.GetTile(i, 1);
+      const CPaintCellMap::CPaintCellTile* to = target.GetTile(i, 1);
+      if (from == nullptr || to == nullptr) continue;
+      // The cells inside the map only, as above.
+      const int32_t width = std::min(kTileSize, kWidth - (i % columns) * kTileSize);
+      const int32_t height = std::min(kTileSize, kHeight - (i / columns) * kTileSize);
+      if (width <= 0 || height <= 0) continue;
+      if (width == kTileSize) {
+        std::memcpy(to->GetCells(), from->GetCells(), size_t{kTileSize} * height * sizeof(CPaintCell));
+        continue;
+      }
+      for (int32_t r = 0; r < height; ++r) {
+        std::memcpy(to->GetCells() + r * kTileSize, from->GetCells() + r * kTileSize, width * sizeof(CPaintCell));
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_MemcpyOfTheTiles)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool registered = [] {
   for (const Case& c : Cases()) {

@@ -32,7 +32,6 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/quad_distortion.h"
 #include "framework/imaging/row_targets.h"
-#include "framework/imaging/simd_intrinsics.h"
 
 // Sent to the backbone with the address of a 32-bit word, which the transform
 // overlay manager overwrites with its whole-cell move setting (0 or 1). On
@@ -228,10 +227,11 @@ bool CarriesPaint(const CPaintCell* from, int32_t count) {
   return false;
 }
 
-// The tiles of a source map that is dropped after a move, taken out of it a
-// row of tiles at a time once the move has read them for the last time and
-// handed out for the target's new tiles: the move then neither makes nor
-// drops memory it can reuse.
+// The tiles of a source map that is dropped after a move, taken out of it as
+// soon as the move has read them for the last time and handed out for the
+// target's new tiles: the move then neither makes nor drops memory it can
+// reuse. The move's walk plans it with the step (0, 1, ...) after which each
+// source tile is read no more.
 class SourceTilePool {
  public:
   explicit SourceTilePool(CPaintCellMap* source) : source_(source) {}
@@ -242,15 +242,28 @@ class SourceTilePool {
   SourceTilePool(const SourceTilePool&) = delete;
   SourceTilePool& operator=(const SourceTilePool&) = delete;
 
-  // Every source tile row above `row` has been read for the last time.
-  void ReleaseRowsAbove(int32_t row) {
-    const int32_t columns = source_->GetTileColumns();
-    for (row = std::min(row, source_->GetTileRows()); released_ < row; ++released_) {
-      for (int32_t c = 0; c < columns; ++c) {
-        CPaintCellMap::CPaintCellTile* tile = source_->TakeTile(released_ * columns + c);
-        if (tile == nullptr) continue;
-        if (tile->GetCells() == nullptr || free_.Add(tile) != kResultSuccess) tile->destroy(1);
-      }
+  // lastStep(index) is the step of the walk that reads the source tile at a
+  // position for the last time, -1 for one it never reads. Without room for
+  // the plan nothing is released and the move makes all its tiles.
+  template <typename LastStep>
+  void Plan(LastStep lastStep) {
+    const int32_t n = source_->GetTileCount();
+    if (n <= 0 || !steps_.SetSize(n, 0) || !order_.SetSize(n, 0)) return;
+    for (int32_t i = 0; i < n; ++i) {
+      steps_.data[i] = lastStep(i);
+      order_.data[i] = i;
+    }
+    std::stable_sort(order_.data, order_.data + n,
+                     [this](int32_t l, int32_t r) { return steps_.data[l] < steps_.data[r]; });
+    planned_ = n;
+  }
+
+  // Every tile that the walk reads no more after this step.
+  void ReleaseThrough(int32_t step) {
+    for (; next_ < planned_ && steps_.data[order_.data[next_]] <= step; ++next_) {
+      CPaintCellMap::CPaintCellTile* tile = source_->TakeTile(order_.data[next_]);
+      if (tile == nullptr) continue;
+      if (tile->GetCells() == nullptr || free_.Add(tile) != kResultSuccess) tile->destroy(1);
     }
   }
   // A released tile, its cells as the source left them; null when none is left.
@@ -264,7 +277,10 @@ class SourceTilePool {
  private:
   CPaintCellMap* source_;
   vCArray<CPaintCellMap::CPaintCellTile*> free_;
-  int32_t released_ = 0;
+  CMemBlockT<int32_t> steps_;
+  CMemBlockT<int32_t> order_;
+  int32_t planned_ = 0;
+  int32_t next_ = 0;
 };
 
 // A reused tile that the move starts to fill at cell (x, y) of the map, rows
@@ -281,25 +297,6 @@ void ClearUnwritten(CPaintCell* cells, int32_t x, int32_t y, const Rect& bounds)
     std::fill_n(cells + r * kTileSize + columns, kTileSize - columns, kEmptyCell);
   }
   if (rows < kTileSize) std::fill_n(cells + rows * kTileSize, (kTileSize - rows) * kTileSize, kEmptyCell);
-}
-
-// Moves of at least this many cells stream the rows they fill whole past the
-// caches: the result is far larger than any cache, so writing it through them
-// only costs a read of every target line before it is overwritten.
-constexpr int64_t kStreamedMoveCells = int64_t{1} << 21;
-
-// A row of a tile written from an aligned buffer with non-temporal stores;
-// the row must start on a cache line. Plain SSE2, which every form has: the
-// stores wait on memory, not on their width.
-void StreamTileRow(const CPaintCell* from, CPaintCell* to) {
-  const auto* in = reinterpret_cast<const __m128i*>(from);
-  auto* out = reinterpret_cast<__m128i*>(to);
-  for (int32_t i = 0; i < kTileSize * static_cast<int32_t>(sizeof(CPaintCell)) / 16; i += 4) {
-    _mm_stream_si128(out + i, _mm_load_si128(in + i));
-    _mm_stream_si128(out + i + 1, _mm_load_si128(in + i + 1));
-    _mm_stream_si128(out + i + 2, _mm_load_si128(in + i + 2));
-    _mm_stream_si128(out + i + 3, _mm_load_si128(in + i + 3));
-  }
 }
 
 // One stretch of a target tile's columns that reads one source tile column,
@@ -332,111 +329,124 @@ int32_t SegmentColumns(int32_t x0, int32_t x1, int32_t j0, int32_t du, const Sou
 }
 
 // The shift path at zero fractions without a mask, target tile by target
-// tile, tile rows going down: each target cell takes the source cell at
-// (u, v) = (x + du, y + dv) of the source rectangle, carried as
-// CarryWholeCells does, or the empty cell where the source has none. A
-// missing target tile is made only for paint, from its first row that
-// carries some. With a pool (the target rectangle the target's bounds) new
-// tiles are the source's.
+// tile: each target cell takes the source cell at (u, v) = (x + du, y + dv)
+// of the source rectangle, carried as CarryWholeCells does, or the empty cell
+// where the source has none. A missing target tile is made only for paint,
+// from its first row that carries any. Tile rows and columns are walked in
+// the direction the paint moves from, so that the source tiles a target tile
+// reads are done with one or two target tiles later. With a pool (the
+// target rectangle the target's bounds) new tiles are the source's.
 void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceView& view, int32_t du, int32_t dv,
                     SourceTilePool* pool) {
   const int32_t columns = target->GetTileColumns();
   const int32_t sourceColumns = view.map->GetTileColumns();
-  const bool stream = int64_t{targetRect.Width()} * targetRect.Height() >= kStreamedMoveCells;
-  bool streamed = false;
-  alignas(64) CPaintCell staged[kTileSize];
   MoveSegment segments[4];
   // The source cells of a target row in each segment, null where there are
   // none; looked up again only when the source row crosses a tile edge.
   const CPaintCell* rowCells[4];
   int32_t sourceTileRow = -1;
-  for (int32_t tileTop = targetRect.top & ~kTileMask; tileTop < targetRect.bottom; tileTop += kTileSize) {
+  // Source map positions are target map positions plus these.
+  const int32_t shiftX = view.rect.left - targetRect.left + du;
+  const int32_t shiftY = view.rect.top - targetRect.top + dv;
+  const bool down = shiftY >= 0;
+  const bool rightward = shiftX >= 0;
+  const int32_t firstTileRow = targetRect.top >> kTileShift;
+  const int32_t lastTileRow = (targetRect.bottom - 1) >> kTileShift;
+  const int32_t firstTileColumn = targetRect.left >> kTileShift;
+  const int32_t lastTileColumn = (targetRect.right - 1) >> kTileShift;
+  const int32_t rowCount = targetRect.Height() > 0 ? lastTileRow - firstTileRow + 1 : 0;
+  const int32_t columnCount = targetRect.Width() > 0 ? lastTileColumn - firstTileColumn + 1 : 0;
+  if (pool != nullptr) {
+    // The last target tile to read a source tile along one axis: the tiles
+    // of target positions lo..hi, walked forward or back, reading source
+    // positions from..to (clipped to the source rectangle) shifted by shift.
+    auto lastReader = [](int32_t from, int32_t to, int32_t shift, int32_t lo, int32_t hi, int32_t first,
+                         int32_t last, bool forward) {
+      const int32_t start = std::max(from - shift, lo);
+      const int32_t end = std::min(to - shift, hi);
+      if (start > end) return -1;
+      return forward ? (end >> kTileShift) - first : last - (start >> kTileShift);
+    };
+    pool->Plan([&](int32_t index) {
+      const int32_t left = (index % sourceColumns) * kTileSize;
+      const int32_t top = (index / sourceColumns) * kTileSize;
+      const int32_t sourceBottom = std::min(top + kTileSize, view.rect.top + view.height) - 1;
+      const int32_t sourceRight = std::min(left + kTileSize, view.rect.left + view.width) - 1;
+      const int32_t row = lastReader(std::max(top, view.rect.top), sourceBottom, shiftY, targetRect.top,
+                                     targetRect.bottom - 1, firstTileRow, lastTileRow, down);
+      const int32_t column = lastReader(std::max(left, view.rect.left), sourceRight, shiftX, targetRect.left,
+                                        targetRect.right - 1, firstTileColumn, lastTileColumn, rightward);
+      return row < 0 || column < 0 ? -1 : row * columnCount + column;
+    });
+  }
+  for (int32_t step = 0; step < rowCount * columnCount; ++step) {
+    // What the steps before read for the last time can be this one's tile.
+    if (pool != nullptr) pool->ReleaseThrough(step - 1);
+    const int32_t tileTop = (down ? firstTileRow + step / columnCount : lastTileRow - step / columnCount) * kTileSize;
+    const int32_t tileLeft =
+        (rightward ? firstTileColumn + step % columnCount : lastTileColumn - step % columnCount) * kTileSize;
     const int32_t y0 = std::max(tileTop, targetRect.top);
     const int32_t y1 = std::min(tileTop + kTileSize, targetRect.bottom);
-    // Source rows go down as target rows do: the tile rows above the first
-    // one this tile row reads are done with.
-    const int32_t firstSourceRow = view.rect.top + y0 - targetRect.top + dv;
-    if (pool != nullptr && firstSourceRow >= 0) pool->ReleaseRowsAbove(firstSourceRow >> kTileShift);
-    for (int32_t tileLeft = targetRect.left & ~kTileMask; tileLeft < targetRect.right; tileLeft += kTileSize) {
-      const int32_t x0 = std::max(tileLeft, targetRect.left);
-      const int32_t x1 = std::min(tileLeft + kTileSize, targetRect.right);
-      const int32_t count = SegmentColumns(x0, x1, x0 - targetRect.left, du, view, segments);
-      sourceTileRow = -1;
-      // Points rowCells at source row sy (none outside the source rectangle).
-      auto sourceRow = [&](int32_t y) {
-        const int32_t v = y - targetRect.top + dv;
-        const int32_t sy = view.rect.top + v;
-        const bool inside = v >= 0 && v < view.height;
-        const int32_t tileRow = inside ? sy >> kTileShift : -2;
-        if (tileRow != sourceTileRow) {
-          sourceTileRow = tileRow;
-          for (int32_t s = 0; s < count; ++s) {
-            const CPaintCellMap::CPaintCellTile* tile =
-                inside && segments[s].sx >= 0 ? view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1)
-                                              : nullptr;
-            rowCells[s] = tile != nullptr && tile->GetCells() != nullptr ? tile->GetCells() + (segments[s].sx & kTileMask)
-                                                                         : nullptr;
-          }
-        }
-        return inside ? (sy & kTileMask) * kTileSize : -1;
-      };
-
-      const int32_t index = TileIndexOf(x0, y0, columns);
-      CPaintCellMap::CPaintCellTile* tile = target->GetTileLocked(index, 1);
-      int32_t firstRow = y0;
-      if (tile == nullptr || tile->GetCells() == nullptr) {
-        // Only paint makes a tile: its first row that carries any.
-        bool paint = false;
-        for (; firstRow < y1 && !paint; ++firstRow) {
-          const int32_t at = sourceRow(firstRow);
-          for (int32_t s = 0; s < count && at >= 0 && !paint; ++s)
-            paint = rowCells[s] != nullptr && CarriesPaint(rowCells[s] + at, segments[s].count);
-        }
-        if (!paint) continue;
-        --firstRow;
-        CPaintCellMap::CPaintCellTile* reused = pool != nullptr && tile == nullptr ? pool->Take() : nullptr;
-        if (reused != nullptr && target->PlaceTile(index, reused)) {
-          ClearUnwritten(reused->GetCells(), x0, firstRow, targetRect);
-          tile = reused;
-        } else {
-          if (reused != nullptr) reused->destroy(1);
-          tile = target->GetTileLocked(index, 0);
-        }
-        if (tile == nullptr || tile->GetCells() == nullptr) continue;
-      }
-      CPaintCell* cells = tile->GetCells();
-      const bool streamRows =
-          stream && x1 - x0 == kTileSize && (reinterpret_cast<uintptr_t>(cells) & 63) == 0;
-      for (int32_t y = firstRow; y < y1; ++y) {
-        const int32_t at = sourceRow(y);
-        CPaintCell* to = cells + (y & kTileMask) * kTileSize;
-        CPaintCell* row = streamRows ? staged : to;
+    const int32_t x0 = std::max(tileLeft, targetRect.left);
+    const int32_t x1 = std::min(tileLeft + kTileSize, targetRect.right);
+    const int32_t count = SegmentColumns(x0, x1, x0 - targetRect.left, du, view, segments);
+    sourceTileRow = -1;
+    // Points rowCells at source row sy (none outside the source rectangle).
+    auto sourceRow = [&](int32_t y) {
+      const int32_t v = y - targetRect.top + dv;
+      const int32_t sy = view.rect.top + v;
+      const bool inside = v >= 0 && v < view.height;
+      const int32_t tileRow = inside ? sy >> kTileShift : -2;
+      if (tileRow != sourceTileRow) {
+        sourceTileRow = tileRow;
         for (int32_t s = 0; s < count; ++s) {
-          const MoveSegment& seg = segments[s];
-          if (at >= 0 && rowCells[s] != nullptr) {
-            const CPaintCell* from = rowCells[s] + at;
-            // The rows a few ahead are asked for now: the streamed stores
-            // leave the line fill buffers to the reads.
-            if (streamRows && (at >> kTileShift) + 2 < kTileSize) {
-              const auto* ahead = reinterpret_cast<const char*>(from + 2 * kTileSize);
-              for (int32_t b = 0; b < seg.count * static_cast<int32_t>(sizeof(CPaintCell)); b += 64)
-                _mm_prefetch(ahead + b, _MM_HINT_T0);
-            }
-            CarryWholeCells(from, row + seg.offset, seg.count);
-          } else {
-            std::fill_n(row + seg.offset, seg.count, kEmptyCell);
-          }
+          const CPaintCellMap::CPaintCellTile* tile =
+              inside && segments[s].sx >= 0 ? view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1)
+                                            : nullptr;
+          const bool cells = tile != nullptr && tile->GetCells() != nullptr;
+          rowCells[s] = cells ? tile->GetCells() + (segments[s].sx & kTileMask) : nullptr;
         }
-        if (streamRows) {
-          StreamTileRow(staged, to);
-          streamed = true;
+      }
+      return inside ? (sy & kTileMask) * kTileSize : -1;
+    };
+
+    const int32_t index = TileIndexOf(x0, y0, columns);
+    CPaintCellMap::CPaintCellTile* tile = target->GetTileLocked(index, 1);
+    int32_t firstRow = y0;
+    if (tile == nullptr || tile->GetCells() == nullptr) {
+      // Only paint makes a tile: its first row that carries any.
+      bool paint = false;
+      for (; firstRow < y1 && !paint; ++firstRow) {
+        const int32_t at = sourceRow(firstRow);
+        for (int32_t s = 0; s < count && at >= 0 && !paint; ++s)
+          paint = rowCells[s] != nullptr && CarriesPaint(rowCells[s] + at, segments[s].count);
+      }
+      if (!paint) continue;
+      --firstRow;
+      CPaintCellMap::CPaintCellTile* reused = pool != nullptr && tile == nullptr ? pool->Take() : nullptr;
+      if (reused != nullptr && target->PlaceTile(index, reused)) {
+        ClearUnwritten(reused->GetCells(), x0, firstRow, targetRect);
+        tile = reused;
+      } else {
+        if (reused != nullptr) reused->destroy(1);
+        tile = target->GetTileLocked(index, 0);
+      }
+      if (tile == nullptr || tile->GetCells() == nullptr) continue;
+    }
+    CPaintCell* cells = tile->GetCells();
+    for (int32_t y = firstRow; y < y1; ++y) {
+      const int32_t at = sourceRow(y);
+      CPaintCell* to = cells + (y & kTileMask) * kTileSize;
+      for (int32_t s = 0; s < count; ++s) {
+        const MoveSegment& seg = segments[s];
+        if (at >= 0 && rowCells[s] != nullptr) {
+          CarryWholeCells(rowCells[s] + at, to + seg.offset, seg.count);
+        } else {
+          std::fill_n(to + seg.offset, seg.count, kEmptyCell);
         }
       }
     }
   }
-  // Streamed stores are ordered by nothing else: they reach memory before
-  // anything that follows the move.
-  if (streamed) _mm_sfence();
 }
 
 // Sums of the box averages in integers (affine path).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -709,10 +710,9 @@ TEST(TransformRendererTest, WholeCellMovesInEveryRowFormMatchTheCellByCellWalk) 
   }
 }
 
-// Moves of maps larger than any cache stream the target rows they fill whole
-// (where a tile's cells start on a cache line); every form still gives the
-// cell-by-cell walk's cells and tiles, into new tiles and into tiles that
-// hold paint already.
+// Moves of a map of many tiles, every cell written (a quarter without alpha,
+// whose colour bits the move drops), give the cell-by-cell walk's cells and
+// tiles in every form, into new tiles and into tiles that hold paint already.
 TEST(TransformRendererTest, LargeWholeCellMovesInEveryRowFormMatchTheCellByCellWalk) {
   constexpr int32_t kW = 1700;
   constexpr int32_t kH = 1300;
@@ -784,6 +784,40 @@ TEST(TransformRendererTest, LargeWholeCellMovesInEveryRowFormMatchTheCellByCellW
       if (target > BestRowTarget()) continue;
       EXPECT_EQ(expected, run(target, m)) << "row form " << target;
     }
+  }
+}
+
+// A move by whole cells of a fully painted map gives the source's tiles to
+// the target as soon as it has read them: whichever way the paint goes, no
+// more than two new tiles are made, however many the map has.
+TEST(TransformRendererTest, WholeCellMovesReuseTheSourceTilesAsTheyGo) {
+  constexpr int32_t kW = 600;
+  constexpr int32_t kH = 450;
+  struct Move {
+    float x, y;
+  };
+  const Move moves[] = {{37, -21}, {-37, 21}, {-200, -150}, {0, 50}, {-90, 0}};
+  FakeBackbone backbone(1);
+  for (const Move& m : moves) {
+    SCOPED_TRACE(::testing::Message() << m.x << ", " << m.y);
+    CPaintCellMap map(kW, kH);
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) Paint(map, x, y, PatternCell(static_cast<uint32_t>(y * kW + x)));
+    }
+    std::vector<const CPaintCell*> before;
+    for (int32_t i = 0; i < map.GetTileCount(); ++i) {
+      if (map.GetTile(i, 1) != nullptr) before.push_back(map.GetTile(i, 1)->GetCells());
+    }
+    TransformRecord record = Identity();
+    record.offsetX = m.x;
+    record.offsetY = m.y;
+    ASSERT_EQ(kResultSuccess, map.Transform(record, kW, kH, nullptr));
+    int32_t made = 0;
+    for (int32_t i = 0; i < map.GetTileCount(); ++i) {
+      const CPaintCellMap::CPaintCellTile* tile = map.GetTile(i, 1);
+      if (tile != nullptr && std::find(before.begin(), before.end(), tile->GetCells()) == before.end()) ++made;
+    }
+    EXPECT_LE(made, 2);
   }
 }
 
