@@ -903,11 +903,19 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   }
 
   // Curvature, so that the reflection varies across the canvas.
+  const double* columnBend = nullptr;
   if (envNav != nullptr) {
     const int32_t halfW = std::max(s.width / 2, 1);
     const int32_t halfH = std::max(s.height / 2, 1);
     s.kx = -240000.0 / halfW / 87.0;
     s.ky = -240000.0 / halfH / 87.0;
+    // The bend across of every column, made once for the band's rows (in
+    // the pixel form's own operations); without the memory the rows work it out.
+    if (scratch->columnBend.size >= s.width || scratch->columnBend.SetSize(s.width, 1)) {
+      double* bend = scratch->columnBend.data;
+      for (int32_t x = 0; x < s.width; ++x) bend[x] = (x - s.width / 2) * s.kx;
+      columnBend = bend;
+    }
   }
 
   // Height columns: every coloured column with its neighbours.
@@ -1131,6 +1139,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         lit.halfWidth = s.width / 2;
         lit.kx = s.kx;
         lit.dyBend = dyBend;
+        lit.columnBend = columnBend;
         lit.environment = envNav;
         lit.glowRow = glowRow;
         region_rows::ShadeReliefRow(lit, rowLights);

@@ -613,6 +613,10 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
         row.halfWidth = kWidth / 2;
         row.kx = rowKx;
         row.dyBend = dyBend;
+        // Every other bent row reads the bend across from a row of it.
+        std::vector<double> columnBend(kWidth);
+        for (int32_t x = 0; x < kWidth; ++x) columnBend[x] = (x - kWidth / 2) * rowKx;
+        row.columnBend = bent && (round & 2) != 0 ? columnBend.data() : nullptr;
         row.environment = envNav;
         row.glowRow = glow.data();
         region_rows::ShadeReliefRow(row, lights);

@@ -466,6 +466,13 @@ struct Lanes8 {
     }
     return _mm256_set_m128i(out[1], out[0]);
   }
+  // Lane i: the float of a[i] - bend[i], worked in doubles as the pixel form works it.
+  TINTORA_AVX2_INLINE static F LessBend(I a, const double* bend) {
+    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)), _mm256_loadu_pd(bend)));
+    const __m128 high =
+        _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)), _mm256_loadu_pd(bend + 4)));
+    return _mm256_set_m128(high, low);
+  }
   // Lane i: the float of a[i] - shift, worked in doubles as the pixel form works it.
   TINTORA_AVX2_INLINE static F Shifted(I a, double shift) {
     const __m256d ss = _mm256_set1_pd(shift);
@@ -584,6 +591,13 @@ struct Lanes16 {
       out[h] = _mm512_cvttpd_epi32(_mm512_add_pd(v, half));
     }
     return _mm512_inserti64x4(_mm512_castsi256_si512(out[0]), out[1], 1);
+  }
+  TINTORA_AVX512_INLINE static F LessBend(I a, const double* bend) {
+    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)), _mm512_loadu_pd(bend)));
+    const __m256 high =
+        _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)), _mm512_loadu_pd(bend + 8)));
+    return _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
   }
   TINTORA_AVX512_INLINE static F Shifted(I a, double shift) {
     const __m512d ss = _mm512_set1_pd(shift);
@@ -724,7 +738,9 @@ TINTORA_PROVEN_FORMS({
       } else {
         // The normal, from the height differences less the canvas's bend
         // where it has one.
-        const F dx = bent ? L::Bend(across, x - row.halfWidth, row.kx, 0.0) : L::ToFloat(across);
+        const F dx = !bent                       ? L::ToFloat(across)
+                     : row.columnBend != nullptr ? L::LessBend(across, row.columnBend + x)
+                                                 : L::Bend(across, x - row.halfWidth, row.kx, 0.0);
         const F dy = bent ? L::Shifted(down, row.dyBend) : L::ToFloat(down);
         const F sum = L::MulAdd(dx, dx, L::MulAdd(dy, dy, depthSquared));
         const F halfSum = L::Mul(sum, half);

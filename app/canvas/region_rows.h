@@ -158,6 +158,9 @@ struct ReliefRow {
   int32_t halfWidth = 0;
   double kx = 0.0;
   double dyBend = 0.0;
+  // Null, or (x - halfWidth) x kx of each column x of the row, which the
+  // rows then read rather than work out.
+  const double* columnBend = nullptr;
   const CImNav8* environment = nullptr;
   // The glow image's row of this row, or null.
   CPixel* glowRow = nullptr;

@@ -98,6 +98,8 @@ struct BandScratch {
   CMemBlockT<float> groupFactors;    // one per layer of the list
   CMemBlockT<CPaintCell> cloneRows;  // 2 rows of clone-source cells, by target column
   CMemBlockT<CPaintCell> cloneSource;  // 1 row, by source column
+  // 1 row of a bent canvas's bend across, (x - width / 2) x kx, the same on every row.
+  CMemBlockT<double> columnBend;
   int32_t ringIndex = 0;
 
   ResultCode Ensure(int32_t width, int32_t layers);
