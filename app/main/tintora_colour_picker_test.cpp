@@ -79,6 +79,29 @@ uint32_t StrokeColour(const std::vector<uint32_t>& before, const std::vector<uin
          static_cast<uint32_t>(sums[2] / n);
 }
 
+// The pixels inside a stroke along its middle (none of the edge it blends
+// into the paper with), as the canvas shows them, darkest first.
+std::vector<uint32_t> StrokePixelsByGrey(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                                         int y) {
+  const auto painted = [&](int x, int row) { return Distance(At(before, x, row), At(after, x, row)) >= 24; };
+  std::vector<uint32_t> inside;
+  for (int row = y - 10; row <= y + 10; ++row) {
+    for (int x = 450; x < 650; ++x) {
+      if (painted(x, row) && painted(x - 3, row) && painted(x + 3, row) && painted(x, row - 3) &&
+          painted(x, row + 3)) {
+        inside.push_back(At(after, x, row));
+      }
+    }
+  }
+  std::stable_sort(inside.begin(), inside.end(), [](uint32_t a, uint32_t b) { return Grey(a) < Grey(b); });
+  return inside;
+}
+
+// The pixel that the share of the (sorted) pixels lies below.
+uint32_t PixelAt(const std::vector<uint32_t>& sorted, double share) {
+  return sorted[std::min(sorted.size() - 1, static_cast<size_t>(share * static_cast<double>(sorted.size())))];
+}
+
 TEST_F(ProgramOnDesktop, AColourPickedInTheColourPickerIsTheColourTheNextStrokePaints) {
   tintora_test::TempFolder folder("colour_picker");
   StartedProgram program(folder.root(), true);
@@ -127,11 +150,13 @@ TEST_F(ProgramOnDesktop, AColourPickedInTheColourPickerIsTheColourTheNextStrokeP
   EXPECT_EQ(program.Errors(), "");
 }
 
-// Metallic paint reflects the surroundings the renderer lights it with (a
-// grey studio, its horizon at the middle, where a flat stroke looks): each
-// channel is lit as itself times the reflection, so a full channel stays
-// full while a middling one darkens, where plain lighting keeps the paint's
-// own colour. The first start's yellow green (red 198, green 255) shows it.
+// Metallic paint reflects the studio the renderer lights it with, whose
+// lights and dark floor lie close round where a flat stroke looks: the
+// ridges and grooves of a stroke catch the lights and the floor in streaks,
+// where plain lighting only shades the paint's own colour a little. Each
+// channel is lit as itself times the reflection, so where the lights show a
+// full channel stays full, while a middling one darkens on the whole. The
+// first start's yellow green (red 198, green 255) shows it.
 TEST_F(ProgramOnDesktop, AStrokeAfterAClickOnTheMetallicRingIsMetallic) {
   tintora_test::TempFolder folder("colour_picker_metal");
   StartedProgram program(folder.root(), true);
@@ -157,9 +182,27 @@ TEST_F(ProgramOnDesktop, AStrokeAfterAClickOnTheMetallicRingIsMetallic) {
   ASSERT_NE(metal_paint, 0u) << "the metallic stroke";
   EXPECT_LT(Channel(metal_paint, 16), Channel(plain_paint, 16) - 15)
       << "the middling red darkens: " << std::hex << plain_paint << " then " << metal_paint;
-  EXPECT_GT(Channel(metal_paint, 8), Channel(plain_paint, 8) - 8)
-      << "the full green stays: " << std::hex << plain_paint << " then " << metal_paint;
   EXPECT_LT(Channel(metal_paint, 0), 40) << "and there is no blue to reflect";
+
+  // The stroke's tenth darkest and tenth lightest pixels.
+  const std::vector<uint32_t> plain_inside = StrokePixelsByGrey(blank, plain, 300);
+  const std::vector<uint32_t> metal_inside = StrokePixelsByGrey(picked, metallic, 500);
+  ASSERT_GT(plain_inside.size(), 1000u);
+  ASSERT_GT(metal_inside.size(), 1000u);
+  const int plain_dark = Grey(PixelAt(plain_inside, 0.1));
+  const int plain_light = Grey(PixelAt(plain_inside, 0.9));
+  const uint32_t metal_dark = PixelAt(metal_inside, 0.1);
+  const uint32_t metal_light = PixelAt(metal_inside, 0.9);
+  const auto levels = [&] {
+    return ::testing::Message() << "plain " << plain_dark << ".." << plain_light << ", metal " << Grey(metal_dark)
+                                << ".." << Grey(metal_light);
+  };
+  EXPECT_GT(Grey(metal_light) - Grey(metal_dark), 2 * (plain_light - plain_dark) + 24)
+      << "the metal shows the lights and the floor in streaks: " << levels();
+  EXPECT_LT(Grey(metal_dark), plain_dark - 40) << "its grooves go dark: " << levels();
+  EXPECT_GT(Grey(metal_light), plain_dark) << "and it is not merely darker: " << levels();
+  EXPECT_GE(Channel(metal_light, 8), Channel(plain_paint, 8) - 8)
+      << "where the lights show, the full green stays: " << std::hex << plain_paint << " then " << metal_light;
 
   EXPECT_FALSE(program.HasEnded());
   ASSERT_TRUE(program.Signal(SIGTERM));

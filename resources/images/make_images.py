@@ -501,18 +501,46 @@ def tool_cursor(name, shade):
 
 
 def environment(x, y, size=64):
-    """The surroundings metallic paint reflects, seen by the paint's slope:
-    the middle is what a flat stroke shows. A light sky over a horizon and a
-    darker floor, with two soft window lights up to the left and right."""
-    s = x / (size - 1.0)
-    t = y / (size - 1.0)
-    if t < 0.5:
-        level = 205.0 - 110.0 * t
-    else:
-        level = 120.0 - 80.0 * (t - 0.5)
-    for cx, cy, radius, lift in ((0.3, 0.28, 0.12, 60.0), (0.76, 0.24, 0.09, 35.0)):
-        d2 = (s - cx) ** 2 + (t - cy) ** 2
+    """The studio metallic paint reflects, seen by the paint's slope. The
+    middle is what a flat stroke shows; the ridges and grooves of a stroke
+    look only a texel or two away from it, and the gentle bend of the whole
+    canvas less than one. So the lights crowd round the middle, with sharp
+    edges: a broad softbox just above it, two tall strip lights standing
+    close either side of it, and the near edge of a dark floor just below,
+    in a dim room with two windows far up to the left and right. A ridge
+    catches the lights on its upper side and the floor on its lower one;
+    the picture is grey, as the metal takes its colour from the paint."""
+    mid = (size - 1) / 2.0
+    dx = x - mid
+    dy = y - mid
+
+    def edge(d, soft):
+        # 0 well before the edge, 1 well past it, smooth across it.
+        u = max(0.0, min(1.0, 0.5 + d / (2.0 * soft)))
+        return u * u * (3.0 - 2.0 * u)
+
+    def box(x0, x1, y0, y1, soft):
+        return (edge(dx - x0, soft) * edge(x1 - dx, soft) *
+                edge(dy - y0, soft) * edge(y1 - dy, soft))
+
+    # The room: a wall dimming toward the ceiling, the floor darkest at its
+    # near edge and catching a little light further off.
+    wall = 95.0 - 25.0 * min(1.0, -dy / mid) if dy < 0 else 95.0
+    wall += 45.0 * math.exp(-(dx * dx + (dy + 4.0) ** 2) / (2.0 * 8.0 * 8.0))  # the lights' spill
+    floor = 45.0 + 40.0 * min(1.0, max(0.0, dy - 3.0) / (mid - 3.0))
+    level = wall + (floor - wall) * edge(dy - 0.7, 0.9)
+
+    for cx, cy, radius, lift in ((-12.0, -14.0, 4.0, 90.0), (15.0, -16.0, 3.0, 70.0)):
+        d2 = (dx - cx) ** 2 + (dy - cy) ** 2
         level += lift * math.exp(-d2 / (2.0 * radius * radius))
+
+    lights = (
+        (box(-5.5, 5.5, -6.5, -0.3, 0.8), 250.0),  # the broad softbox
+        (box(-3.0, -1.0, -15.0, 3.0, 0.6), 255.0),  # the strip lights
+        (box(1.0, 3.0, -15.0, 3.0, 0.6), 255.0),
+    )
+    for cover, lit in lights:
+        level += max(0.0, lit - level) * cover
     v = clamp(level)
     return (v, v, v, 255)
 
