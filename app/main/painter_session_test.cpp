@@ -22,6 +22,7 @@
 
 namespace {
 
+using program_test::At;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
@@ -41,9 +42,6 @@ constexpr int kWidth = 1280;
 constexpr int kCanvasTop = 15;
 constexpr int kCanvasBottom = 1009;
 
-uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<size_t>(y) * kWidth + x];
-}
 int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
 
 // The canvas's pixels that no pod or picker can cover: the pods and their

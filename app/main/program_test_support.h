@@ -141,6 +141,19 @@ inline plat::OtherClientWindow WaitForMainWindow(StartedProgram& program) {
   return main_window;
 }
 
+// A pixel of a picture read back from the main window, (x, y) in its client area.
+inline uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * 1280u + static_cast<size_t>(x)];
+}
+
+// A key pressed and let go as a user types it, then settle_ms for the program
+// to answer before the test looks.
+inline void PressKey(const std::string& key, int settle_ms = 0) {
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  if (settle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+}
+
 // What the main window's client area shows now.
 inline std::vector<uint32_t> MainWindowPixels(const plat::OtherClientWindow& main_window) {
   return plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);

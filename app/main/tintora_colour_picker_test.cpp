@@ -20,6 +20,7 @@
 
 namespace {
 
+using program_test::At;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::DragAlongRow;
@@ -47,10 +48,6 @@ constexpr int kMetallicX = kWidth - 1 - 9;
 constexpr int kMetallicY = kHeight - 1 - 59;
 constexpr int kMetallicFillX = kWidth - 1 - 40;
 constexpr int kMetallicFillY = kHeight - 1 - 40;
-
-uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
-}
 
 int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFFu); }
 

@@ -22,6 +22,7 @@ namespace {
 using program_test::BlankCanvasPixels;
 using program_test::Clock;
 using program_test::MainWindowPixels;
+using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
@@ -33,11 +34,6 @@ constexpr int kCanvasX = 640;
 constexpr int kCanvasY = 480;
 constexpr int kStripX = 40;
 constexpr int kStripY = 15;
-
-void Press(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-}
 
 // A few steps to the point, as a hand moves the mouse there.
 void MoveTo(const plat::OtherClientWindow& main_window, int x, int y) {
@@ -128,19 +124,19 @@ TEST_F(ProgramOnDesktop, ThePointerShowsTheOutlineOverTheCanvasAndTheToolsCursor
   // The pencil shows the precise cursor over the canvas, the move tool its
   // four arrows; back to the oil brush, the outline again.
   MoveTo(main_window, kCanvasX, kCanvasY);
-  Press("p");
+  PressKey("p");
   const plat::ShownCursorForTesting precise = WaitForCursor(Picture(23, 11));
   ASSERT_TRUE(Picture(23, 11)(precise)) << "the pencil's precise cursor: " << precise.width << "x" << precise.height
                                         << " hot " << precise.hot_x << "," << precise.hot_y;
   EXPECT_EQ(PixelOf(precise, 11, 11) >> 24, 0u) << "the cross-hair is open at its hot spot";
   EXPECT_EQ(PixelOf(precise, 16, 11), 0xFFFFFFFFu) << "its arms are white";
   EXPECT_LE(WaitForOutline(main_window, kCanvasX, kCanvasY, false), 20) << "no outline under a cursor";
-  Press("m");
+  PressKey("m");
   const plat::ShownCursorForTesting move = WaitForCursor(Picture(24, 11));
   EXPECT_TRUE(Picture(24, 11)(move)) << "the move tool's four arrows: " << move.width << "x" << move.height << " hot "
                                      << move.hot_x << "," << move.hot_y;
   EXPECT_EQ(PixelOf(move, 11, 2) >> 24, 0xFFu) << "the upward arrow";
-  Press("b");
+  PressKey("b");
   EXPECT_TRUE(WaitForCursor(Blank).IsBlank()) << "the oil brush's outline again";
   EXPECT_GT(WaitForOutline(main_window, kCanvasX, kCanvasY, true), 20);
 

@@ -19,18 +19,18 @@
 
 namespace {
 
+using program_test::At;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
 using program_test::MainWindowPixels;
 using program_test::OtherWindows;
+using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
-
-constexpr int kWidth = 1280;
 
 // Where things stand in a first start's window: the strip's menu button,
 // the tool picker in the bottom-left corner (its part right of the pods
@@ -45,16 +45,6 @@ constexpr Area kMenuButton{8, 4, 72, 26};
 constexpr Area kStrip{0, 0, 400, 30};
 constexpr Area kToolPicker{70, 730, 255, 930};
 constexpr Area kPresetsPod{95, 961, 145, 1008};
-
-void Press(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-}
-
-uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
-}
 
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Area& area) {
   int n = 0;
@@ -107,11 +97,11 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   ASSERT_EQ(OtherWindows(main_window), 0u);
   ClickAt(main_window, kMenuButtonX, kStripRow);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the main menu opens";
-  Press("Escape");
+  PressKey("Escape", 400);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "and closes";
 
   // Tab: the pickers and the strip go, the tool pod takes the corner.
-  Press("Tab");
+  PressKey("Tab", 400);
   const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(start, retracted, kStrip), 200) << "the strip has gone";
   EXPECT_EQ(OffPaper(retracted, kToolPicker), 0) << "the tool picker has gone";
@@ -140,7 +130,7 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   EXPECT_GT(DarkPixels(released, kPresetsPod), 1500) << "the pod is back";
 
   // Tab again: the strip and the pickers come back.
-  Press("Tab");
+  PressKey("Tab", 400);
   const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
   EXPECT_EQ(Differing(start, back, kStrip), 0) << "the strip is back as it was";
   EXPECT_GT(OffPaper(back, kToolPicker), 20000) << "the tool picker is back";

@@ -18,18 +18,13 @@ namespace {
 
 using program_test::BlankCanvasPixels;
 using program_test::DragAlongRow;
+using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 
 constexpr int kWidth = 1280;
-
-void PressKey(const char* key) {
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
 
 // How many pixels of a row, x from..to, differ from the picture before.
 int ChangedInRow(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int y, int from, int to) {
@@ -53,7 +48,7 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
   ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
 
-  PressKey("y");
+  PressKey("y", 500);
   DragAlongRow(main_window, 250, 200, 30);
   const std::vector<uint32_t> mirrored = SettledMainWindowPixels(main_window);
   ASSERT_EQ(mirrored.size(), blank.size());
@@ -65,7 +60,7 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   EXPECT_GT(ChangedInRow(blank, mirrored, 512, 0, kWidth), 1000) << "the horizontal axis shows on the canvas";
 
   // Off again: the next stroke is painted once.
-  PressKey("y");
+  PressKey("y", 500);
   DragAlongRow(main_window, 150, 200, 30);
   const std::vector<uint32_t> single = SettledMainWindowPixels(main_window);
   EXPECT_GT(ChangedInRow(mirrored, single, 150, 220, 480), 200) << "the stroke itself";

@@ -20,18 +20,19 @@
 
 namespace {
 
+using program_test::At;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
 using program_test::DragAlongRow;
 using program_test::OtherWindows;
+using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
 
-constexpr int kWidth = 1280;
 // The docked picker's layout (260 by 300) in the bottom-left corner of the
 // 1280 by 1024 window: its preview and two of its cells.
 constexpr int kPickerTop = 1024 - 300;
@@ -41,10 +42,6 @@ constexpr int kOilCellX = 28;
 constexpr int kOilCellY = kPickerTop + 156;
 constexpr int kEraserCellX = 124;
 constexpr int kEraserCellY = kPickerTop + 236;
-
-uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
-}
 
 // The rows of column x, within 150 rows of y, that differ between the two
 // pictures: a stroke's width there.
@@ -70,11 +67,6 @@ int64_t InkInRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
     }
   }
   return ink;
-}
-
-void PressKey(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
 }
 
 // A click on the preview opens the size prompt in a window of its own over

@@ -24,15 +24,10 @@
 namespace {
 
 using program_test::Clock;
+using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
-
-void PressKey(const char* key) {
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
 
 // The user's own shortcut file (UTF-16, as the program keeps it): T opens
 // the toolbox, A adds the current colour as a local swatch.
@@ -100,7 +95,7 @@ std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const st
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   EXPECT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   if (main_window.id == 0) return {};
-  PressKey("t");
+  PressKey("t", 500);
   const plat::OtherClientWindow panel = WaitForPanel(main_window);
   EXPECT_NE(panel.id, 0u) << "the toolbox panel opens " << program.Errors();
   if (panel.id == 0) return {};
@@ -108,7 +103,7 @@ std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const st
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(plat::FocusedWindowForTesting(), panel.id) << "the panel holds the keyboard";
-  for (const char* key : keys) PressKey(key);
+  for (const char* key : keys) PressKey(key, 500);
   std::vector<uint32_t> pixels = SettledPixels(panel);
   if (then) then(panel);
   EXPECT_TRUE(program.Signal(SIGTERM));
@@ -158,7 +153,7 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
   tintora_test::TempFolder first("toolbox");
   WriteShortcuts(first.root());
   const std::vector<uint32_t> empty = PanelAfterKeys(first.root(), {}, {}, [](const plat::OtherClientWindow& panel) {
-    PressKey("t");
+    PressKey("t", 500);
     for (int tries = 0; tries < 100 && IsShown(panel); ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -21,18 +21,18 @@
 
 namespace {
 
+using program_test::At;
 using program_test::BlankCanvasPixels;
 using program_test::ClickAt;
 using program_test::Clock;
 using program_test::DragAlongRow;
 using program_test::OtherWindows;
+using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
-
-constexpr int kWidth = 1280;
 
 // The top bar's parts (its layout): the menu button, the size field, the
 // zoom field, all on the bar's middle row.
@@ -40,12 +40,6 @@ constexpr int kBarRow = 15;
 constexpr int kMenuButtonX = 40;
 constexpr int kSizeFieldX = 158;
 constexpr int kZoomFieldX = 280;
-
-void Press(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-}
 
 void PressWithControlShift(const std::string& key) {
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
@@ -64,11 +58,7 @@ void TypeIntoField(const plat::OtherClientWindow& main_window, int x, const std:
     ASSERT_TRUE(plat::SetKeyForTesting(std::string(1, c), true));
     ASSERT_TRUE(plat::SetKeyForTesting(std::string(1, c), false));
   }
-  Press("Return");
-}
-
-uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+  PressKey("Return", 400);
 }
 
 // How many pixels of the rectangle differ between the two pictures.
@@ -114,14 +104,14 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   ASSERT_EQ(OtherWindows(main_window), 0u);
   ClickAt(main_window, kMenuButtonX, kBarRow);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the workbench menu opens";
-  Press("Escape");
+  PressKey("Escape", 400);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "and closes";
 
   // Tab, "Retract All Panels" of the shipped file, slides the top bar out of
   // the window and back (the pointer off the window, where the bar's slide
   // brings no brush outline under it).
   program_test::ParkPointer(main_window);
-  Press("Tab");
+  PressKey("Tab", 400);
   const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(tray, retracted, 0, 0, 400, 30), 200) << "the top bar slid out";
   // The guide strip goes to the corner meanwhile; where the bar stood the
@@ -131,7 +121,7 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
     for (int x = 30; x < 400; ++x) left_over += program_test::LooksLikePaper(At(retracted, x, y), At(retracted, x + 400, y)) ? 0 : 1;
   }
   EXPECT_EQ(left_over, 0) << "the canvas shows where it stood";
-  Press("Tab");
+  PressKey("Tab", 400);
   const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
   EXPECT_EQ(Differing(tray, back, 0, 0, 400, 30), 0) << "the top bar is back";
 
