@@ -6,6 +6,7 @@
 //   BM_RenderRegion/<layers>/<relief>/<all workers>/<strokes>   the whole canvas
 //   BM_PlainPass/<layers>/<all workers>                         the bandwidth floor
 //   BM_DabSpan/<relief>/<strokes>                               a 64 x 64 dab's dirty span, 4 layers
+//   BM_ReliefRows/<environment>                                 the lighting rows alone, one layer of strokes
 //
 // strokes 1: the layers hold a painting: brush strokes of opaque paint with
 // soft edges over a ground, their heights smooth with ridges along the edges
@@ -19,8 +20,10 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/region_rows.h"
 #include "app/canvas/renderer.h"
 #include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
@@ -314,6 +317,71 @@ void BM_DabSpan(benchmark::State& state) {
   SetRate(state, 64 * 64);
 }
 
+// The lighting of the middle 64 rows of the painting, a row at a time on
+// one thread as the renderer lights them, from the paint's heights (full
+// coverage, no paper grain) and colours; with environment, bent and with
+// metallic paint reflecting a map. Each pass first restores the unlit
+// colours.
+void BM_ReliefRows(benchmark::State& state) {
+  constexpr int32_t kRows = 64;
+  constexpr int32_t kTop = kHeight / 2 - kRows / 2;
+  PaintedCanvas& painted = CanvasWithLayers(1, 1);
+  const bool environment = state.range(0) != 0;
+  CPaintCellMap& map = AsPaintLayer(painted.canvas.layerManager.GetLayer(0))->cells;
+  std::vector<int32_t> heights(static_cast<size_t>(kRows + 2) * kWidth, 0);
+  std::vector<int32_t> flat(kWidth, 0);
+  std::vector<ShineWord> shine(static_cast<size_t>(kRows) * kWidth);
+  std::vector<CPixel> colours(static_cast<size_t>(kRows) * kWidth);
+  for (int32_t r = 0; r < kRows + 2; ++r) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const CPaintCell* cell = CellAt(map, x, kTop - 1 + r);
+      if (cell == nullptr) continue;
+      heights[static_cast<size_t>(r) * kWidth + x] = static_cast<int32_t>((cell->colour >> 24) * cell->height);
+      if (r == 0 || r > kRows) continue;
+      const size_t at = static_cast<size_t>(r - 1) * kWidth + x;
+      shine[at] = (static_cast<uint32_t>(cell->gloss) << 16) | cell->metal;
+      colours[at] = cell->colour | 0xFF000000u;
+    }
+  }
+  CImage8 texels(64, 64);
+  CImNav8 texelNav(&texels);
+  for (int32_t y = 0; y < 64 && texelNav.IsValid() != 0; ++y) {
+    for (int32_t x = 0; x < 64; ++x) texelNav.GetRow(y)[x] = static_cast<uint8_t>(128 + 100 * std::sin(x / 9.0 + y / 13.0));
+  }
+  const double kx = environment ? -240000.0 / (kWidth / 2) / 87.0 : 0.0;
+  const double ky = environment ? -240000.0 / (kHeight / 2) / 87.0 : 0.0;
+  std::vector<double> bend(kWidth);
+  for (int32_t x = 0; x < kWidth; ++x) bend[x] = (x - kWidth / 2) * kx;
+  const region_rows::ReliefLights lights = region_rows::PrepareReliefLights(&painted.renderer.GetLight(0), 2);
+  std::vector<CPixel> pixels(colours.size());
+  for (auto _ : state) {
+    std::copy(colours.begin(), colours.end(), pixels.begin());
+    for (int32_t r = 0; r < kRows; ++r) {
+      region_rows::ReliefRow row;
+      row.paintUp = heights.data() + static_cast<size_t>(r) * kWidth;
+      row.paintMid = row.paintUp + kWidth;
+      row.paintDown = row.paintMid + kWidth;
+      row.paperUp = flat.data();
+      row.paperMid = flat.data();
+      row.paperDown = flat.data();
+      row.paperFlat = 1;
+      row.shine = shine.data() + static_cast<size_t>(r) * kWidth;
+      row.pixels = pixels.data() + static_cast<size_t>(r) * kWidth;
+      row.first = 0;
+      row.last = kWidth - 1;
+      row.width = kWidth;
+      row.halfWidth = kWidth / 2;
+      row.kx = kx;
+      row.dyBend = (kTop + r - kHeight / 2) * ky;
+      row.columnBend = environment ? bend.data() : nullptr;
+      row.environment = environment ? &texelNav : nullptr;
+      region_rows::ShadeReliefRow(row, lights);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  SetRate(state, int64_t{kWidth} * kRows);
+}
+
 }  // namespace
 
 // Grouped by layer count and picture, so that each painted canvas is made once.
@@ -342,6 +410,7 @@ void BM_DabSpan(benchmark::State& state) {
       ->UseRealTime()
 
 RENDER_BENCHMARKS(1, 1);
+BENCHMARK(BM_ReliefRows)->Arg(0)->Arg(1)->ArgName("environment")->Unit(benchmark::kMicrosecond)->UseRealTime();
 RENDER_BENCHMARKS(1, 0);
 RENDER_BENCHMARKS(4, 1);
 DAB_BENCHMARKS(1);

@@ -372,6 +372,9 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static I Load(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   TINTORA_AVX2_INLINE static I Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   TINTORA_AVX2_INLINE static void Store(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  TINTORA_AVX2_INLINE static void Store(int32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  TINTORA_AVX2_INLINE static F LoadF(const float* p) { return _mm256_load_ps(p); }
+  TINTORA_AVX2_INLINE static void StoreF(float* p, F v) { _mm256_store_ps(p, v); }
   TINTORA_AVX2_INLINE static F SetF(float v) { return _mm256_set1_ps(v); }
   TINTORA_AVX2_INLINE static I SetI(int32_t v) { return _mm256_set1_epi32(v); }
   TINTORA_AVX2_INLINE static F Add(F a, F b) { return _mm256_add_ps(a, b); }
@@ -388,6 +391,15 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static I Add(I a, I b) { return _mm256_add_epi32(a, b); }
   TINTORA_AVX2_INLINE static I Sub(I a, I b) { return _mm256_sub_epi32(a, b); }
   TINTORA_AVX2_INLINE static I MulLow(I a, I b) { return _mm256_mullo_epi32(a, b); }
+  // a x b for lanes whose product stays below 2^16.
+  TINTORA_AVX2_INLINE static I MulLowSmall(I a, I b) { return _mm256_mullo_epi16(a, b); }
+  // The first and second words of eight cells, a cell a lane.
+  TINTORA_AVX2_INLINE static void Cells(const CPaintCell* p, I* first, I* second) {
+    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(p));
+    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8);
+    *first = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xD8);
+    *second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD)), 0xD8);
+  }
   TINTORA_AVX2_INLINE static I Max(I a, I b) { return _mm256_max_epi32(a, b); }
   TINTORA_AVX2_INLINE static I And(I a, I b) { return _mm256_and_si256(a, b); }
   TINTORA_AVX2_INLINE static I Or(I a, I b) { return _mm256_or_si256(a, b); }
@@ -505,6 +517,9 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static I Load(const int32_t* p) { return _mm512_loadu_si512(p); }
   TINTORA_AVX512_INLINE static I Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
   TINTORA_AVX512_INLINE static void Store(uint32_t* p, I v) { _mm512_storeu_si512(p, v); }
+  TINTORA_AVX512_INLINE static void Store(int32_t* p, I v) { _mm512_storeu_si512(p, v); }
+  TINTORA_AVX512_INLINE static F LoadF(const float* p) { return _mm512_load_ps(p); }
+  TINTORA_AVX512_INLINE static void StoreF(float* p, F v) { _mm512_store_ps(p, v); }
   TINTORA_AVX512_INLINE static F SetF(float v) { return _mm512_set1_ps(v); }
   TINTORA_AVX512_INLINE static I SetI(int32_t v) { return _mm512_set1_epi32(v); }
   TINTORA_AVX512_INLINE static F Add(F a, F b) { return _mm512_add_ps(a, b); }
@@ -520,6 +535,14 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static I Add(I a, I b) { return _mm512_add_epi32(a, b); }
   TINTORA_AVX512_INLINE static I Sub(I a, I b) { return _mm512_sub_epi32(a, b); }
   TINTORA_AVX512_INLINE static I MulLow(I a, I b) { return _mm512_mullo_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I MulLowSmall(I a, I b) { return _mm512_mullo_epi16(a, b); }
+  TINTORA_AVX512_INLINE static void Cells(const CPaintCell* p, I* first, I* second) {
+    const I a = _mm512_loadu_si512(p);
+    const I b = _mm512_loadu_si512(p + 8);
+    const I even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    *first = _mm512_permutex2var_epi32(a, even, b);
+    *second = _mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b);
+  }
   TINTORA_AVX512_INLINE static I Max(I a, I b) { return _mm512_max_epi32(a, b); }
   TINTORA_AVX512_INLINE static I And(I a, I b) { return _mm512_and_si512(a, b); }
   TINTORA_AVX512_INLINE static I Or(I a, I b) { return _mm512_or_si512(a, b); }
@@ -624,40 +647,37 @@ struct Lanes16 {
 
 // Lights columns first..last (a whole number of groups of lanes, each
 // column with both neighbours in the row) where the bounds allow; appends
-// the others to undecided, ascending, and leaves their pixels as they were.
-// The body is compiled for each width of lanes (L) and for one, two or four
-// groups at a time (kGroups): the lighting of a group is one long chain of
-// dependent steps, and chains side by side keep the processor busy where
-// one leaves it waiting (four a tenth more than two, for all the registers
-// they spill).
-#define TINTORA_PROVEN_FORM(Name, Target, Lanes, Groups, ...)                                            \
-  Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,     \
-                      int32_t* undecided) {                                                              \
-    using L = Lanes;                                                                                     \
-    constexpr int32_t kGroups = Groups;                                                                  \
-    __VA_ARGS__                                                                                          \
+// the others to undecided[left...], ascending, leaves their pixels as they
+// were, and returns the new count, lighting the listed pixels by the pixel
+// form whenever the list passes three chunks. The body is compiled for
+// each width of lanes (L). A chunk of pixels is lit in three passes over its
+// groups of lanes (the normals, the lights' terms, the sums and bytes), each
+// through arrays of the chunk: the lighting of a group is one long chain of
+// dependent steps, and short loops of independent steps let the processor
+// run several groups at once, where groups side by side in one loop body
+// spill most of their registers. The lights' terms are broadcast once a row
+// and read from memory as operands.
+#define TINTORA_PROVEN_FORM(Name, Target, Lanes, ...)                                                         \
+  Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,          \
+                      int32_t* undecided, int32_t left) {                                                     \
+    using L = Lanes;                                                                                          \
+    __VA_ARGS__                                                                                               \
   }
-#define TINTORA_PROVEN_FORMS(...)                                                            \
-  TINTORA_PROVEN_FORM(ShadeProvenAvx2, RELIEF_AVX2_FMA, Lanes8, 1, __VA_ARGS__)              \
-  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx2, RELIEF_AVX2_FMA, Lanes8, 2, __VA_ARGS__)         \
-  TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx2, RELIEF_AVX2_FMA, Lanes8, 4, __VA_ARGS__)         \
-  TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, 1, __VA_ARGS__)            \
-  TINTORA_PROVEN_FORM(ShadeProvenPairsAvx512, TINTORA_AVX512, Lanes16, 2, __VA_ARGS__)      \
-  TINTORA_PROVEN_FORM(ShadeProvenQuadsAvx512, TINTORA_AVX512, Lanes16, 4, __VA_ARGS__)
+#define TINTORA_PROVEN_FORMS(...)                                                 \
+  TINTORA_PROVEN_FORM(ShadeProvenAvx2, RELIEF_AVX2_FMA, Lanes8, __VA_ARGS__)      \
+  TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, __VA_ARGS__)
 
 TINTORA_PROVEN_FORMS({
   using F = L::F;
   using I = L::I;
   using M = L::M;
   constexpr int32_t kLanes = L::kWidth;
+  constexpr int32_t kGroups = kChunk / kLanes;
   const F zero = L::SetF(0.0f);
   const F half = L::SetF(0.5f);
   const F oneAndHalf = L::SetF(1.5f);
-  const F two = L::SetF(2.0f);
   const F depth = L::SetF(-112680.0f);
   const F depthSquared = L::SetF(112680.0f * 112680.0f);
-  const F highlightStep = L::SetF(4.0f * kFloor + 1.01f * kRounding);
-  const F tail = L::SetF(2.5f * kRounding);
   const I byte = L::SetI(0xFF);
   const I none = L::SetI(0);
   const I one = L::SetI(1);
@@ -666,6 +686,18 @@ TINTORA_PROVEN_FORMS({
   const bool bent = row.kx != 0.0 || row.dyBend != 0.0;
   const bool paper = row.paperFlat == 0;
   const int32_t count = lights.count;
+  struct LightLanes {
+    F hx, hy, hz, shininess, shininessLessOne, strength, slope, lx, ly, lz, diffuseSpread;
+  };
+  LightLanes lightLanes[kMaxRowLights];
+  for (int32_t l = 0; l < count; ++l) {
+    lightLanes[l] = LightLanes{L::SetF(lights.halfwayXF[l]),        L::SetF(lights.halfwayYF[l]),
+                               L::SetF(lights.halfwayZF[l]),        L::SetF(lights.shininessF[l]),
+                               L::SetF(lights.shininessLessOneF[l]), L::SetF(lights.strengthF[l]),
+                               L::SetF(lights.slopeF[l]),           L::SetF(lights.diffuseXF[l]),
+                               L::SetF(lights.diffuseYF[l]),        L::SetF(lights.diffuseZF[l]),
+                               L::SetF(lights.diffuseSpreadF[l])};
+  }
   // The environment's texels, read four bytes at a time from at most the
   // fourth byte before a row's end, and its texel offsets in 32 bits.
   const CImNav8* map = row.environment;
@@ -675,24 +707,19 @@ TINTORA_PROVEN_FORMS({
   const bool mirrors = reflections && mapWidth >= 4 && mapWidth <= 32768 && mapHeight >= 2 && mapHeight <= 32768 &&
                        std::abs(mapStride) * mapHeight < (int64_t{1} << 31);
   const uint8_t* mapBase = mirrors ? map->GetRow(0) : nullptr;
-  int32_t left = 0;
-  for (int32_t x0 = first; x0 + kGroups * kLanes - 1 <= last; x0 += kGroups * kLanes) {
-    I colour[kGroups];
-    I gloss[kGroups];
-    I reflect[kGroups];
-    F nx[kGroups];
-    F ny[kGroups];
-    F nz[kGroups];
-    F glossWeight[kGroups];
-    F matteWeight[kGroups];
-    I specularLow[kGroups];
-    I specularHigh[kGroups];
-    I diffuseLow[kGroups];
-    I diffuseHigh[kGroups];
-    I texel[kGroups];
-    bool mirror[kGroups];
-  _Pragma("GCC unroll 4")
-    for (int32_t g = 0; g < kGroups; ++g) {
+  alignas(64) float normalX[kChunk];
+  alignas(64) float normalY[kChunk];
+  alignas(64) float normalZ[kChunk];
+  alignas(64) int32_t specularLow[kChunk];
+  alignas(64) int32_t specularHigh[kChunk];
+  alignas(64) int32_t diffuseLow[kChunk];
+  alignas(64) int32_t diffuseHigh[kChunk];
+  alignas(64) int32_t texels[kChunk];
+  bool mirror[kGroups];
+  for (int32_t x0 = first; x0 <= last; x0 += kChunk) {
+    const int32_t groups = std::min(kGroups, (last - x0 + 1) / kLanes);
+    // The normals.
+    for (int32_t g = 0; g < groups; ++g) {
       const int32_t x = x0 + g * kLanes;
       I across = L::Sub(L::Load(row.paintMid + x - 1), L::Load(row.paintMid + x + 1));
       I down = L::Sub(L::Load(row.paintUp + x), L::Load(row.paintDown + x));
@@ -702,19 +729,18 @@ TINTORA_PROVEN_FORMS({
         down = L::Sub(L::Add(L::Load(row.paintUp + x), L::Load(row.paperUp + x)),
                       L::Add(L::Load(row.paintDown + x), L::Load(row.paperDown + x)));
       }
-      const I word = L::Load(row.shine + x);
-      colour[g] = L::Load(row.pixels + x);
-      gloss[g] = L::And(L::Right<16>(word), byte);
-      reflect[g] = L::And(word, byte);
-
-      mirror[g] = mirrors && L::Bits(L::Greater(reflect[g], none)) != 0;
+      F nx;
+      F ny;
+      F nz;
+      const I reflect = L::And(L::Load(row.shine + x), byte);
+      mirror[g] = mirrors && L::Bits(L::Greater(reflect, none)) != 0;
       if (mirror[g]) {
         // The reflection's texel takes the pixel form's own normal: worked
         // out by its double operations, it lies within every bound below.
-        L::ExactNormal(across, down, x - row.halfWidth, row.kx, row.dyBend, &nx[g], &ny[g], &nz[g]);
+        L::ExactNormal(across, down, x - row.halfWidth, row.kx, row.dyBend, &nx, &ny, &nz);
         // The texel under the normal x 256, as EnvironmentTexel samples it.
-        const I u = L::TexelCoordinate(nx[g], mapWidth - 1);
-        const I v = L::TexelCoordinate(ny[g], mapHeight - 1);
+        const I u = L::TexelCoordinate(nx, mapWidth - 1);
+        const I v = L::TexelCoordinate(ny, mapHeight - 1);
         const I fraction = L::SetI(0xFFFF);
         const I column = L::Min(L::Right<16>(u), L::SetI(mapWidth - 2));
         const I line = L::Min(L::Right<16>(v), L::SetI(mapHeight - 2));
@@ -734,7 +760,7 @@ TINTORA_PROVEN_FORMS({
         const I upper = L::And(L::Add(L::Left<16>(a0), L::MulLow(L::Sub(a1, a0), fx)), lowBits);
         const I lower = L::And(L::Add(L::Left<16>(b0), L::MulLow(L::Sub(b1, b0), fx)), lowBits);
         const I mixed = L::Add(L::MulLow(L::RightArith<12>(L::Sub(lower, upper)), fy), L::Left<4>(upper));
-        texel[g] = L::And(L::RightArith<12>(mixed), fraction);
+        L::Store(texels + g * kLanes, L::And(L::RightArith<12>(mixed), fraction));
       } else {
         // The normal, from the height differences less the canvas's bend
         // where it has one.
@@ -748,75 +774,84 @@ TINTORA_PROVEN_FORMS({
         for (int32_t step = 0; step < L::kNewtonSteps; ++step) {
           inverse = L::Mul(inverse, L::NegMulAdd(L::Mul(halfSum, inverse), inverse, oneAndHalf));
         }
-        nx[g] = L::Mul(dx, inverse);
-        ny[g] = L::Mul(dy, inverse);
-        nz[g] = L::Mul(depth, inverse);
-        texel[g] = none;
+        nx = L::Mul(dx, inverse);
+        ny = L::Mul(dy, inverse);
+        nz = L::Mul(depth, inverse);
       }
-
-      // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
-      const M glossy = L::Greater(gloss[g], none);
-      glossWeight[g] = L::ToFloat(L::Select(glossy, L::Add(gloss[g], one), none));
-      matteWeight[g] = L::ToFloat(L::Sub(byte, reflect[g]));
-      specularLow[g] = none;
-      specularHigh[g] = none;
-      diffuseLow[g] = none;
-      diffuseHigh[g] = none;
+      L::StoreF(normalX + g * kLanes, nx);
+      L::StoreF(normalY + g * kLanes, ny);
+      L::StoreF(normalZ + g * kLanes, nz);
     }
-    for (int32_t l = 0; l < count; ++l) {
-      const F hx = L::SetF(lights.halfwayXF[l]);
-      const F hy = L::SetF(lights.halfwayYF[l]);
-      const F hz = L::SetF(lights.halfwayZF[l]);
-      const F shininess = L::SetF(lights.shininessF[l]);
-      const F shininessLessOne = L::SetF(lights.shininessLessOneF[l]);
-      const F strength = L::SetF(lights.strengthF[l]);
-      const F slopeOfLight = L::SetF(lights.slopeF[l]);
-      const F lx = L::SetF(lights.diffuseXF[l]);
-      const F ly = L::SetF(lights.diffuseYF[l]);
-      const F lz = L::SetF(lights.diffuseZF[l]);
-      const F diffuseSpread = L::SetF(lights.diffuseSpreadF[l]);
-  _Pragma("GCC unroll 4")
-      for (int32_t g = 0; g < kGroups; ++g) {
+
+    // The lights' terms and their bounds.
+    for (int32_t g = 0; g < groups; ++g) {
+      const int32_t x = x0 + g * kLanes;
+      const F nx = L::LoadF(normalX + g * kLanes);
+      const F ny = L::LoadF(normalY + g * kLanes);
+      const F nz = L::LoadF(normalZ + g * kLanes);
+      const I word = L::Load(row.shine + x);
+      const I gloss = L::And(L::Right<16>(word), byte);
+      // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
+      const M glossy = L::Greater(gloss, none);
+      const F glossWeight = L::ToFloat(L::Select(glossy, L::Add(gloss, one), none));
+      const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
+      I specularLowSum = none;
+      I specularHighSum = none;
+      I diffuseLowSum = none;
+      I diffuseHighSum = none;
+      for (int32_t l = 0; l < count; ++l) {
+        const LightLanes& light = lightLanes[l];
         // The highlight; a light without one has strength 0 here. Where s is
         // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
         // value a half and the bound far less, as on a normal that barely
         // faces the light, so that neither sum goes under 0.
-        const F s = L::Max(L::NegMulAdd(hz, nz[g], L::NegMulAdd(hy, ny[g], L::Mul(hx, nx[g]))), zero);
-        const F den = L::NegMulAdd(shininessLessOne, s, shininess);
+        const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
+        const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
         F r = L::Rcp(den);
-        r = L::Mul(r, L::NegMulAdd(den, r, two));
-        const F gs = L::Mul(glossWeight[g], strength);
+        r = L::Mul(r, L::NegMulAdd(den, r, L::SetF(2.0f)));
+        const F gs = L::Mul(glossWeight, light.strength);
         const F value = L::MulAdd(gs, L::Mul(s, r), half);
         // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21, taken
         // no smaller as gs x (4 x 2^-19 x n / den^2 + 2^-18 + 1.01 x 2^-21)
         // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
-        const F bound = L::MulAdd(gs, L::MulAdd(L::Mul(slopeOfLight, r), r, highlightStep), tail);
-        specularLow[g] = L::Add(specularLow[g], L::Truncate(L::Sub(value, bound)));
-        specularHigh[g] = L::Add(specularHigh[g], L::Truncate(L::Add(value, bound)));
+        const F bound = L::MulAdd(gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(4.0f * kFloor + 1.01f * kRounding)),
+                                  L::SetF(2.5f * kRounding));
+        specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
+        specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
 
         // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21,
         // taken no smaller as matte x strength x (2 x 2^-19 + 1.01 x 2^-21) +
         // 2.5 x 2^-21: d stays below 1.01 x strength.
-        const F d = L::Max(L::NegMulAdd(lz, nz[g], L::NegMulAdd(ly, ny[g], L::Mul(lx, nx[g]))), zero);
-        const F share = L::MulAdd(d, matteWeight[g], half);
-        const F spread = L::MulAdd(matteWeight[g], diffuseSpread, tail);
-        diffuseLow[g] = L::Add(diffuseLow[g], L::Truncate(L::Sub(share, spread)));
-        diffuseHigh[g] = L::Add(diffuseHigh[g], L::Truncate(L::Add(share, spread)));
+        const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
+        const F share = L::MulAdd(d, matteWeight, half);
+        const F spread = L::MulAdd(matteWeight, light.diffuseSpread, L::SetF(2.5f * kRounding));
+        diffuseLowSum = L::Add(diffuseLowSum, L::Truncate(L::Sub(share, spread)));
+        diffuseHighSum = L::Add(diffuseHighSum, L::Truncate(L::Add(share, spread)));
       }
+      L::Store(specularLow + g * kLanes, specularLowSum);
+      L::Store(specularHigh + g * kLanes, specularHighSum);
+      L::Store(diffuseLow + g * kLanes, diffuseLowSum);
+      L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
     }
 
-  _Pragma("GCC unroll 4")
-    for (int32_t g = 0; g < kGroups; ++g) {
+    // The sums and the bytes they prove.
+    for (int32_t g = 0; g < groups; ++g) {
       const int32_t x = x0 + g * kLanes;
+      const I colour = L::Load(row.pixels + x);
+      const I word = L::Load(row.shine + x);
+      const I gloss = L::And(L::Right<16>(word), byte);
+      const I reflect = L::And(word, byte);
+      const I lowSpecular = L::Load(specularLow + g * kLanes);
       // diffuse x c + specular x (c + 768) from the lower sums; the upper
       // sums add at most (diffuse + specular) x 255 + specular x 768 more.
-      const I total = L::Add(diffuseLow[g], specularLow[g]);
-      const I white = L::Add(L::Left<9>(specularLow[g]), L::Left<8>(specularLow[g]));
-      const I spreadTotal = L::Sub(L::Add(diffuseHigh[g], specularHigh[g]), total);
-      const I spreadWhite = L::Sub(specularHigh[g], specularLow[g]);
+      const I total = L::Add(L::Load(diffuseLow + g * kLanes), lowSpecular);
+      const I white = L::Add(L::Left<9>(lowSpecular), L::Left<8>(lowSpecular));
+      const I spreadTotal =
+          L::Sub(L::Add(L::Load(diffuseHigh + g * kLanes), L::Load(specularHigh + g * kLanes)), total);
+      const I spreadWhite = L::Sub(L::Load(specularHigh + g * kLanes), lowSpecular);
       const I reach = L::Add(L::Sub(L::Left<8>(spreadTotal), spreadTotal),
                              L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite)));
-      I lit = L::And(colour[g], L::SetI(static_cast<int32_t>(0xFF000000u)));
+      I lit = L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u)));
       // Bits from 16 up where a channel's lower and upper sums differ there
       // or its upper sum could spill (pass 2^24).
       I unsure = none;
@@ -824,13 +859,14 @@ TINTORA_PROVEN_FORMS({
       // texel d and reflectivity b from 2 to 256: above 32768, at most
       // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
       // 65536 x 255 x 255, under 2^32, so taken unsigned.
-      const M metal = L::Greater(reflect[g], none);
-      const I b = L::Add(reflect[g], one);
-      const M bright = L::Greater(texel[g], L::SetI(32768));
-      const I above = L::Sub(texel[g], L::SetI(32768));
-      const I dim = L::Right<7>(L::MulLow(texel[g], b));
+      const M metal = L::Greater(reflect, none);
+      const I b = L::Add(reflect, one);
+      const I texel = mirror[g] ? L::Load(texels + g * kLanes) : none;
+      const M bright = L::Greater(texel, L::SetI(32768));
+      const I above = L::Sub(texel, L::SetI(32768));
+      const I dim = L::Right<7>(L::MulLow(texel, b));
       for (int32_t shift = 0; shift <= 16; shift += 8) {
-        const I c = L::And(L::Right(colour[g], shift), byte);
+        const I c = L::And(L::Right(colour, shift), byte);
         I low = L::Add(L::MulLow(total, c), white);
         if (mirror[g]) {
           const I lifted = L::Add(c, L::Right<15>(L::MulLow(L::Sub(L::SetI(260), c), above)));
@@ -844,21 +880,25 @@ TINTORA_PROVEN_FORMS({
       }
       M sure = L::Greater(L::SetI(0x10000), unsure);
       if (sparkles) {
-        sure = L::Without(L::Both(L::Greater(gloss[g], L::SetI(253)), L::Equal(reflect[g], byte)), sure);
+        sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
       }
       // Metallic paint reflects the environment: without the texels' reads
       // the pixel form lights it.
-      if (reflections && !mirrors) sure = L::Without(L::Greater(reflect[g], none), sure);
+      if (reflections && !mirrors) sure = L::Without(L::Greater(reflect, none), sure);
       // Transparent pixels stay 0.
-      const M clear = L::Equal(L::Right<24>(colour[g]), none);
+      const M clear = L::Equal(L::Right<24>(colour), none);
       sure = L::Either(sure, clear);
       lit = L::Select(clear, none, lit);
-      L::Store(row.pixels + x, L::Select(sure, lit, colour[g]));
+      L::Store(row.pixels + x, L::Select(sure, lit, colour));
       uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
       while (marks != 0) {
         undecided[left++] = x + __builtin_ctz(marks);
         marks &= marks - 1;
       }
+    }
+    if (left > 3 * kChunk) {
+      ShadeReliefPixels(row, lights, 0, -1, undecided, left);
+      left = 0;
     }
   }
   return left;
@@ -889,36 +929,14 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
       int32_t left = 0;
       for (int32_t x = row.first; x < inner; ++x) undecided[left++] = x;
       const int32_t end = inner + 8 * eights;
-      const bool wide = target >= kRowAvx512;
-      for (int32_t x = inner; x < end; x += kChunk) {
-        // Fours and pairs of groups of lanes, then a group, then (with AVX-512) an eight.
-        const int32_t stop = std::min(x + kChunk, end);
-        int32_t at = x;
-        if (wide) {
-          const int32_t quads = (stop - at) / 64;
-          if (quads > 0) left += ShadeProvenQuadsAvx512(row, lights, at, at + 64 * quads - 1, undecided + left);
-          at += 64 * quads;
-          const int32_t pairs = (stop - at) / 32;
-          if (pairs > 0) left += ShadeProvenPairsAvx512(row, lights, at, at + 32 * pairs - 1, undecided + left);
-          at += 32 * pairs;
-          if (stop - at >= 16) {
-            left += ShadeProvenAvx512(row, lights, at, at + 15, undecided + left);
-            at += 16;
-          }
-        } else {
-          const int32_t quads = (stop - at) / 32;
-          if (quads > 0) left += ShadeProvenQuadsAvx2(row, lights, at, at + 32 * quads - 1, undecided + left);
-          at += 32 * quads;
-          const int32_t pairs = (stop - at) / 16;
-          if (pairs > 0) left += ShadeProvenPairsAvx2(row, lights, at, at + 16 * pairs - 1, undecided + left);
-          at += 16 * pairs;
-        }
-        if (at < stop) left += ShadeProvenAvx2(row, lights, at, stop - 1, undecided + left);
-        if (left > 3 * kChunk) {
-          ShadeReliefPixels(row, lights, 0, -1, undecided, left);
-          left = 0;
-        }
+      // Sixteens (with AVX-512), then an eight.
+      int32_t at = inner;
+      if (target >= kRowAvx512 && end - at >= 16) {
+        const int32_t stop = at + 16 * ((end - at) / 16);
+        left = ShadeProvenAvx512(row, lights, at, stop - 1, undecided, left);
+        at = stop;
       }
+      if (at < end) left = ShadeProvenAvx2(row, lights, at, end - 1, undecided, left);
       for (int32_t x = end; x <= row.last; ++x) undecided[left++] = x;
       if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
       return;
@@ -1063,8 +1081,11 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
   }
 })
 
-TINTORA_ROW_FORMS(HeightCellsRow, (const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump),
-                  (cells, heights, count, level, bump), {
+namespace {
+
+// Each cell's weighted height merged into heights, a cell at a time (the
+// plain form, and the ends of the vector forms' rows).
+void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
   // One loop per mode, so that each runs without a branch.
   auto each = [&](auto merge) {
     for (int32_t i = 0; i < count; ++i) {
@@ -1091,7 +1112,61 @@ TINTORA_ROW_FORMS(HeightCellsRow, (const CPaintCell* cells, int32_t* heights, in
       return cov == 0u ? h : std::max(h, v);
     });
   }
-})
+}
+
+// The same over whole vectors of cells, each cell's two words split into
+// lanes (the compiler's own vectors of the loop above shuffle them twice as
+// much); returns how many cells it merged, a whole number of vectors.
+#define TINTORA_HEIGHT_FORM(Name, Target, Lanes)                                                                 \
+  Target int32_t Name(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {  \
+    using L = Lanes;                                                                                             \
+    using I = L::I;                                                                                              \
+    constexpr int32_t kLanes = L::kWidth;                                                                        \
+    const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
+    const I none = L::SetI(0);                                                                                   \
+    const I low = L::SetI(0xFFFF);                                                                               \
+    const int32_t whole = count - count % kLanes;                                                                \
+    for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
+      I colour;                                                                                                  \
+      I second;                                                                                                  \
+      L::Cells(cells + i, &colour, &second);                                                                     \
+      /* level x alpha stays below 2^16. */                                                                      \
+      const I cov = L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));                                   \
+      const I value = L::MulLow(cov, L::And(second, low));                                                       \
+      const I h = L::Load(heights + i);                                                                          \
+      I merged;                                                                                                  \
+      if (bump == 1) {                                                                                           \
+        const I w = L::Right<22>(L::MulLow(L::Min(cov, L::SetI(255)), L::SetI(4227199)));                       \
+        const I round = L::SetI(127);                                                                            \
+        const I down = L::Sub(h, L::Right<8>(L::Add(L::MulLow(L::Sub(h, value), w), round)));                   \
+        const I up = L::Add(h, L::Right<8>(L::Add(L::MulLow(L::Sub(value, h), w), round)));                     \
+        merged = L::Select(L::Greater(h, value), down, up);                                                      \
+      } else if (bump == 2) {                                                                                    \
+        merged = L::Add(h, value);                                                                               \
+      } else {                                                                                                   \
+        merged = L::Select(L::Equal(cov, none), h, L::Max(h, value));                                            \
+      }                                                                                                          \
+      L::Store(heights + i, merged);                                                                             \
+    }                                                                                                            \
+    return whole;                                                                                                \
+  }
+
+TINTORA_HEIGHT_FORM(HeightCellsAvx2, TINTORA_AVX2, Lanes8)
+TINTORA_HEIGHT_FORM(HeightCellsAvx512, TINTORA_AVX512, Lanes16)
+
+#undef TINTORA_HEIGHT_FORM
+
+}  // namespace
+
+void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
+  int32_t done = 0;
+  switch (CurrentRowTarget()) {
+    case kRowAvx512: done = HeightCellsAvx512(cells, heights, count, level, bump); break;
+    case kRowAvx2: done = HeightCellsAvx2(cells, heights, count, level, bump); break;
+    default: break;
+  }
+  HeightCellsEach(cells + done, heights + done, count - done, level, bump);
+}
 
 TINTORA_ROW_FORMS(GlowBlurRow,
                   (const CPixel* a, const CPixel* b, const CPixel* c, CPixel* out, int32_t count, int32_t threshold,
