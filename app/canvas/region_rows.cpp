@@ -427,6 +427,15 @@ struct Lanes8 {
     return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m.v)));
   }
   TINTORA_AVX2_INLINE static I Min(I a, I b) { return _mm256_min_epi32(a, b); }
+  TINTORA_AVX2_INLINE static I MaxUnsigned(I a, I b) { return _mm256_max_epu32(a, b); }
+  // Byte kFrom of each lane moved to byte kTo, the lane's other bytes 0.
+  template <int kFrom, int kTo>
+  TINTORA_AVX2_INLINE static I MoveByte(I a) {
+    const uint32_t pattern = (0x80808080u & ~(0xFFu << (8 * kTo))) | (static_cast<uint32_t>(kFrom) << (8 * kTo));
+    const I index = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(pattern)),
+                                     _mm256_slli_epi32(_mm256_setr_epi32(0, 4, 8, 12, 0, 4, 8, 12), 8 * kTo));
+    return _mm256_shuffle_epi8(a, index);
+  }
   template <int kShift>
   TINTORA_AVX2_INLINE static I RightArith(I a) {
     return _mm256_srai_epi32(a, kShift);
@@ -566,6 +575,15 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static I Select(M m, I yes, I no) { return _mm512_mask_blend_epi32(m.k, no, yes); }
   TINTORA_AVX512_INLINE static uint32_t Bits(M m) { return m.k; }
   TINTORA_AVX512_INLINE static I Min(I a, I b) { return _mm512_min_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I MaxUnsigned(I a, I b) { return _mm512_max_epu32(a, b); }
+  template <int kFrom, int kTo>
+  TINTORA_AVX512_INLINE static I MoveByte(I a) {
+    const uint32_t pattern = (0x80808080u & ~(0xFFu << (8 * kTo))) | (static_cast<uint32_t>(kFrom) << (8 * kTo));
+    const I index = _mm512_add_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(pattern)),
+        _mm512_slli_epi32(_mm512_setr_epi32(0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12), 8 * kTo));
+    return _mm512_shuffle_epi8(a, index);
+  }
   template <int kShift>
   TINTORA_AVX512_INLINE static I RightArith(I a) {
     return _mm512_srai_epi32(a, kShift);
@@ -851,33 +869,43 @@ TINTORA_PROVEN_FORMS({
       const I spreadWhite = L::Sub(L::Load(specularHigh + g * kLanes), lowSpecular);
       const I reach = L::Add(L::Sub(L::Left<8>(spreadTotal), spreadTotal),
                              L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite)));
-      I lit = L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u)));
-      // Bits from 16 up where a channel's lower and upper sums differ there
-      // or its upper sum could spill (pass 2^24).
-      I unsure = none;
-      // The metallic pixels' reflected shares (EnvironmentChannel) over the
-      // texel d and reflectivity b from 2 to 256: above 32768, at most
-      // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
-      // 65536 x 255 x 255, under 2^32, so taken unsigned.
-      const M metal = L::Greater(reflect, none);
-      const I b = L::Add(reflect, one);
-      const I texel = mirror[g] ? L::Load(texels + g * kLanes) : none;
-      const M bright = L::Greater(texel, L::SetI(32768));
-      const I above = L::Sub(texel, L::SetI(32768));
-      const I dim = L::Right<7>(L::MulLow(texel, b));
-      for (int32_t shift = 0; shift <= 16; shift += 8) {
-        const I c = L::And(L::Right(colour, shift), byte);
-        I low = L::Add(L::MulLow(total, c), white);
-        if (mirror[g]) {
-          const I lifted = L::Add(c, L::Right<15>(L::MulLow(L::Sub(L::SetI(260), c), above)));
-          const I shareAbove = L::MulLow(L::MulLow(lifted, c), b);
-          const I shareBelow = L::Right<8>(L::MulLow(L::MulLow(dim, c), c));
-          low = L::Add(low, L::Select(metal, L::Select(bright, shareAbove, shareBelow), none));
+      // The channels' bytes from the lower sums where the upper ones give
+      // the same; unsure gathers the bits from 16 up where a channel's lower
+      // and upper sums differ, and peak the largest upper sum (none may
+      // pass 2^24, where the sums spill).
+      const I c[3] = {L::And(colour, byte), L::template MoveByte<1, 0>(colour), L::template MoveByte<2, 0>(colour)};
+      I low[3] = {L::Add(L::MulLow(total, c[0]), white), L::Add(L::MulLow(total, c[1]), white),
+                  L::Add(L::MulLow(total, c[2]), white)};
+      if (mirror[g]) {
+        // The metallic pixels' reflected shares (EnvironmentChannel) over the
+        // texel d and reflectivity b from 2 to 256: above 32768, at most
+        // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
+        // 65536 x 255 x 255, under 2^32, so taken unsigned.
+        const M metal = L::Greater(reflect, none);
+        const I b = L::Add(reflect, one);
+        const I texel = L::Load(texels + g * kLanes);
+        const M bright = L::Greater(texel, L::SetI(32768));
+        const I above = L::Sub(texel, L::SetI(32768));
+        const I dim = L::Right<7>(L::MulLow(texel, b));
+        for (int32_t k = 0; k < 3; ++k) {
+          const I lifted = L::Add(c[k], L::Right<15>(L::MulLow(L::Sub(L::SetI(260), c[k]), above)));
+          const I shareAbove = L::MulLow(L::MulLow(lifted, c[k]), b);
+          const I shareBelow = L::Right<8>(L::MulLow(L::MulLow(dim, c[k]), c[k]));
+          low[k] = L::Add(low[k], L::Select(metal, L::Select(bright, shareAbove, shareBelow), none));
         }
-        const I high = L::Add(low, reach);
-        unsure = L::Or(unsure, L::Or(L::Xor(low, high), L::Right<8>(high)));
-        lit = L::Or(lit, L::Left(L::Right<16>(low), shift));
       }
+      I unsure = none;
+      I peak = none;
+      for (int32_t k = 0; k < 3; ++k) {
+        const I high = L::Add(low[k], reach);
+        unsure = L::Or(unsure, L::Xor(low[k], high));
+        peak = L::MaxUnsigned(peak, high);
+      }
+      unsure = L::Or(unsure, L::Right<8>(peak));
+      // Bits 16 to 23 of the lower sums, in place.
+      const I lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
+                                L::And(low[2], L::SetI(0xFF0000))),
+                          L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
       M sure = L::Greater(L::SetI(0x10000), unsure);
       if (sparkles) {
         sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
@@ -888,8 +916,7 @@ TINTORA_PROVEN_FORMS({
       // Transparent pixels stay 0.
       const M clear = L::Equal(L::Right<24>(colour), none);
       sure = L::Either(sure, clear);
-      lit = L::Select(clear, none, lit);
-      L::Store(row.pixels + x, L::Select(sure, lit, colour));
+      L::Store(row.pixels + x, L::Select(sure, L::Select(clear, none, lit), colour));
       uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
       while (marks != 0) {
         undecided[left++] = x + __builtin_ctz(marks);
