@@ -22,6 +22,7 @@
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/gamma_tables.h"
 #include "framework/imaging/row_targets.h"
+#include "framework/imaging/simd_intrinsics.h"
 
 namespace {
 
@@ -121,6 +122,36 @@ inline void PrefetchNextTileRow(CPaintCellMap* map, int32_t columns, int32_t end
   const CPaintCell* ahead = TileRowCells(map, columns, end + 1, y);
   if (ahead == nullptr) return;
   for (int32_t cell = 0; cell < kTileSize; cell += 8) __builtin_prefetch(ahead + cell);
+}
+
+// The cells of row y + ahead under columns x..end (of one tile) are asked for
+// while a slower pass works row y, so that their first reader finds them in
+// the caches rather than waiting on memory.
+inline void PrefetchRowAhead(CPaintCellMap* map, int32_t columns, const CPaintCell* cells, int32_t x, int32_t end,
+                             int32_t y, int32_t ahead, int32_t height) {
+  if (y + ahead >= height) return;
+  const CPaintCell* below = (y & kTileMask) + ahead < kTileSize ? cells + ahead * kTileSize
+                                                                 : TileRowCells(map, columns, x, y + ahead);
+  if (below == nullptr) return;
+  const char* from = reinterpret_cast<const char*>(below + (x & kTileMask));
+  const char* to = reinterpret_cast<const char*>(below + (end & kTileMask) + 1);
+  for (const char* line = from; line < to; line += 64) __builtin_prefetch(line, 0, 2);
+}
+
+// A row span at least this wide is composed and lit in a row of the band's
+// own, which stays in the caches, and then streamed to the display past them:
+// the display row is then never read from memory before it is written.
+constexpr int32_t kStreamedSpan = 256;
+
+// The pixels copied to the display with stores that bypass the caches, but
+// for the ends that do not fill an aligned 16 bytes.
+void StreamPixels(CPixel* to, const CPixel* from, int32_t count) {
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i) to[i] = from[i];
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) to[i] = from[i];
 }
 
 // What every row of a band shares.
@@ -225,7 +256,8 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       x = end + 1;
       continue;
     }
-    PrefetchNextTileRow(map, columns, end, s.hc1, yy);
+    // The row passes ask for these cells a row ahead from the colour pass.
+    if (s.rows == 0 || (s.solo >= 0 && index != s.solo)) PrefetchNextTileRow(map, columns, end, s.hc1, yy);
     if (s.rows != 0 && cells != nullptr && transitCells == nullptr && !cacheMix) {
       region_rows::HeightCellsRow(cells + (x & kTileMask), heights + x, end - x + 1, level, bump);
       x = end + 1;
@@ -393,15 +425,20 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       x = end + 1;
       continue;
     }
+    // The row's first reader next (this pass, or with the relief the quicker
+    // heights' pass, a row ahead) finds its cells asked for here.
+    if (cells != nullptr && s.rows != 0) {
+      PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 2 : 1, s.height);
+    }
     if (cells != nullptr && transitCells == nullptr && !effects && inlineOver && !cacheMix) {
       // The common row: plain cells of a normal layer.
-      PrefetchNextTileRow(map, columns, end, x1, y);
       if (s.rows != 0) {
         region_rows::OverCellsRow(cells + (x & kTileMask), out + x, s.keepShine != 0 ? shine + x : nullptr,
                                   end - x + 1, level);
         x = end + 1;
         continue;
       }
+      PrefetchNextTileRow(map, columns, end, x1, y);
       for (; x <= end; ++x) {
         const CPaintCell& cell = cells[x & kTileMask];
         const uint32_t alpha = (((cell.colour >> 8) * level) >> 24) & 0xFFu;
@@ -411,7 +448,7 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       }
       continue;
     }
-    PrefetchNextTileRow(map, columns, end, x1, y);
+    if (s.rows == 0) PrefetchNextTileRow(map, columns, end, x1, y);
     for (; x <= end; ++x) {
       CPaintCell cell = cells != nullptr ? cells[x & kTileMask] : kEmptyCell;
       if (transitCells != nullptr) {
@@ -473,6 +510,8 @@ void PaperReliefRow(const BandSetup& s, int32_t yy, int32_t* heights) {
   }
 }
 
+// The paper and its surface image over x0..x1, and the paper's shine words
+// unless shine is null (a pass that keeps none).
 void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out, ShineWord* shine) {
   if (s.surface == nullptr) {
     std::fill(out + x0, out + x1 + 1, s.paperColour);
@@ -503,7 +542,7 @@ void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel
       }
     }
   }
-  std::fill(shine + x0, shine + x1 + 1, s.paperShine);
+  if (shine != nullptr) std::fill(shine + x0, shine + x1 + 1, s.paperShine);
 }
 
 void CheckerRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out) {
@@ -1008,6 +1047,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   int32_t prev = 0;
   int32_t mid = 1;
   int32_t next = 2;
+  CMemBlockT<CPixel> composedBlock;
+  CPixel* composed = nullptr;
+  if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(w, 0)) composed = composedBlock.data;
 
   for (int32_t y = std::max(firstRow - 2, -1); y <= lastRow; ++y) {
     const bool output = y >= firstRow;
@@ -1017,11 +1059,13 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     x1 = std::min(x1, w - 1);
     const bool colour = output && x0 <= x1;
     CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
-    CPixel* out = displayRow;
+    const bool streamed = colour && composed != nullptr && x1 - x0 + 1 >= kStreamedSpan;
+    CPixel* const composedRow = streamed ? composed : displayRow;
+    CPixel* out = composedRow;
     // The background, when drawn, covers the span itself.
     if (colour && s.drawBackground == 0) {
       std::fill(out + x0, out + x1 + 1, 0u);
-      std::fill(shine + x0, shine + x1 + 1, 0u);
+      if (s.keepShine != 0) std::fill(shine + x0, shine + x1 + 1, 0u);
     }
     const bool heights = s.relief != 0 && y + 1 < s.height;
     if (s.relief != 0) {
@@ -1046,7 +1090,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       }
       if (y < 0) s.cloneRow = nullptr;
     }
-    if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, shine);
+    if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr);
     if (heights && paperHeights && s.hc0 <= s.hc1) PaperReliefRow(s, y + 1, paperRing + next * w);
 
     float factor = 1.0f;
@@ -1109,7 +1153,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         if (colour && (s.solo < 0 || i == s.solo)) ColourPass(s, paint, i, level, y, x0, x1, out, shine);
       }
     }
-    out = displayRow;
+    out = composedRow;
 
     if (colour && selection == kSelectionWithCheckerboard) CheckerRow(s, y, x0, x1, out);
 
@@ -1161,7 +1205,10 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       sample->SetSecondWord(0);
       sample->metal = static_cast<uint8_t>(shine[x0] & 0xFFu);
     }
+    if (streamed) StreamPixels(displayRow + x0, composed + x0, x1 - x0 + 1);
   }
+  // The streamed stores are ordered before the band's end is seen.
+  if (composed != nullptr) _mm_sfence();
   return kResultSuccess;
 }
 

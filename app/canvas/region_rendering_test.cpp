@@ -799,4 +799,58 @@ TEST_F(RegionRendering, OneColourStrokesRenderInEveryRowFormAsPixelByPixel) {
   }
 }
 
+
+// Rows that the row forms compose aside and stream to the display, and the
+// narrow spans they compose in place, against the pixel-by-pixel form: whole
+// rows of a width that puts the display's rows at every alignment, dirty spans
+// on both sides of the streamed width, over a group that blends its
+// composite, with and without relief, in one band and in several.
+TEST_F(RegionRendering, WideAndNarrowSpansRenderInEveryRowFormAsPixelByPixel) {
+  RowTargetSetting restore;
+  MultithreadingEnabled = 1;
+  SetUpCanvas(1031, 29);
+  auto* grain = new CImage8(13, 9);
+  for (int32_t y = 0; y < 9; ++y) {
+    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
+  }
+  canvas.layerManager.paperGrain = grain;
+  canvas.layerManager.paperOpacity = 0.6f;
+  PaintPattern(Layer(0), 3);
+  AddLayer(kLayerTypeGroupEnd);
+  AddLayer(kLayerTypePaint);
+  AddLayer(kLayerTypeGroupExpanded);
+  AddLayer(kLayerTypePaint);
+  canvas.layerManager.UpdateLayerGroups();
+  PaintPattern(Layer(2), 11);
+  Layer(2)->blendMode = 7;
+  canvas.layerManager.GetLayer(3)->blendMode = kLayerBlendNormal;
+  canvas.layerManager.GetLayer(3)->opacity = 0.7f;
+  PaintPattern(Layer(4), 17);
+  Layer(4)->opacity = 0.8f;
+  const Rect dirty[] = {{0, 2, 1031, 4}, {5, 7, 700, 20}, {301, 10, 340, 25}, {1, 22, 258, 29}, {900, 0, 1031, 9}};
+  for (const int32_t relief : {0, 1}) {
+    for (const int32_t whole : {1, 0}) {
+      canvas.reliefSwitch = relief;
+      for (const int32_t workers : {1, 3}) {
+        WorkerCount = workers;
+        std::vector<std::vector<CPixel>> results;
+        for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+          if (!SetRowTarget(target)) continue;
+          CImNav(canvas.displayImage).Fill(0x12345678u);
+          if (whole == 0) {
+            for (const Rect& r : dirty) canvas.AddDirtyRect(r);
+          }
+          results.push_back(Render(whole, kSelectionWithCheckerboard));
+          canvas.ResetDirtySpans();
+        }
+        ASSERT_GE(results.size(), 2u);
+        for (size_t i = 1; i < results.size(); ++i) {
+          EXPECT_TRUE(results[i] == results[0])
+              << "form " << i - 1 << " relief " << relief << " whole " << whole << " workers " << workers;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
