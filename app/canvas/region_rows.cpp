@@ -428,6 +428,24 @@ struct Lanes8 {
   }
   TINTORA_AVX2_INLINE static I Min(I a, I b) { return _mm256_min_epi32(a, b); }
   TINTORA_AVX2_INLINE static I MaxUnsigned(I a, I b) { return _mm256_max_epu32(a, b); }
+  // Each lane's bytes by the pattern's (0x80 for a byte 0), as a shuffle of its four.
+  template <uint32_t kPattern>
+  TINTORA_AVX2_INLINE static I Shuffle(I a) {
+    constexpr uint32_t kTaken = ((~kPattern & 0x80808080u) >> 7) * 0xFFu;
+    const I index = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int32_t>(kPattern)),
+        _mm256_setr_epi32(0, static_cast<int32_t>(0x04040404u & kTaken), static_cast<int32_t>(0x08080808u & kTaken),
+                          static_cast<int32_t>(0x0C0C0C0Cu & kTaken), 0, static_cast<int32_t>(0x04040404u & kTaken),
+                          static_cast<int32_t>(0x08080808u & kTaken), static_cast<int32_t>(0x0C0C0C0Cu & kTaken)));
+    return _mm256_shuffle_epi8(a, index);
+  }
+  // In 16-bit halves of the lanes.
+  TINTORA_AVX2_INLINE static I Add16(I a, I b) { return _mm256_add_epi16(a, b); }
+  TINTORA_AVX2_INLINE static I Sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
+  template <int kShift>
+  TINTORA_AVX2_INLINE static I Right16(I a) {
+    return _mm256_srli_epi16(a, kShift);
+  }
   // Byte kFrom of each lane moved to byte kTo, the lane's other bytes 0.
   template <int kFrom, int kTo>
   TINTORA_AVX2_INLINE static I MoveByte(I a) {
@@ -576,6 +594,22 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static uint32_t Bits(M m) { return m.k; }
   TINTORA_AVX512_INLINE static I Min(I a, I b) { return _mm512_min_epi32(a, b); }
   TINTORA_AVX512_INLINE static I MaxUnsigned(I a, I b) { return _mm512_max_epu32(a, b); }
+  template <uint32_t kPattern>
+  TINTORA_AVX512_INLINE static I Shuffle(I a) {
+    constexpr uint32_t kTaken = ((~kPattern & 0x80808080u) >> 7) * 0xFFu;
+    constexpr auto k4 = static_cast<int32_t>(0x04040404u & kTaken);
+    constexpr auto k8 = static_cast<int32_t>(0x08080808u & kTaken);
+    constexpr auto k12 = static_cast<int32_t>(0x0C0C0C0Cu & kTaken);
+    const I index = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(kPattern)),
+                                     _mm512_setr_epi32(0, k4, k8, k12, 0, k4, k8, k12, 0, k4, k8, k12, 0, k4, k8, k12));
+    return _mm512_shuffle_epi8(a, index);
+  }
+  TINTORA_AVX512_INLINE static I Add16(I a, I b) { return _mm512_add_epi16(a, b); }
+  TINTORA_AVX512_INLINE static I Sub16(I a, I b) { return _mm512_sub_epi16(a, b); }
+  template <int kShift>
+  TINTORA_AVX512_INLINE static I Right16(I a) {
+    return _mm512_srli_epi16(a, kShift);
+  }
   template <int kFrom, int kTo>
   TINTORA_AVX512_INLINE static I MoveByte(I a) {
     const uint32_t pattern = (0x80808080u & ~(0xFFu << (8 * kTo))) | (static_cast<uint32_t>(kFrom) << (8 * kTo));
@@ -972,6 +1006,76 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
   ShadeReliefPixels(row, lights, row.first, row.last, nullptr, 0);
 }
 
+namespace {
+
+// Each shine word moved toward its cell's gloss and metal by the cell's
+// alpha scaled by level, a word at a time (the plain form, and the ends of
+// the vector forms').
+void MoveShineEach(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+    const uint32_t a = colour[i] >> 24;
+    const int32_t h = static_cast<int32_t>(((a * 257 + a / 2) * level) >> 16);
+    const uint32_t word = shine[i];
+    const int32_t gloss = static_cast<int32_t>((word >> 16) & 0xFFu);
+    const int32_t reflect = static_cast<int32_t>(word & 0xFFu);
+    const int32_t cellGloss = static_cast<int32_t>((second[i] >> 16) & 0xFEu);
+    const int32_t cellMetal = static_cast<int32_t>(second[i] >> 24);
+    const int32_t g = gloss + (((cellGloss - gloss) * h) >> 8);
+    const int32_t r = reflect + (((cellMetal - reflect) * h) >> 8);
+    const uint32_t moved = (static_cast<uint32_t>(g & 0xFF) << 16) | static_cast<uint32_t>(r & 0xFF);
+    shine[i] = ((alpha != 0u) & (h != 0)) ? moved : word;
+  }
+}
+
+// The same over whole vectors, gloss and metal side by side in the two
+// halves of each lane: of (target - shine) x h only bits 8 to 15 reach the
+// byte kept, and a 16-bit product keeps them (h is at most 256).
+#define TINTORA_SHINE_FORM(Name, Target, Lanes)                                                                  \
+  Target int32_t Name(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count,           \
+                      uint32_t level) {                                                                          \
+    using L = Lanes;                                                                                             \
+    using I = L::I;                                                                                              \
+    using M = L::M;                                                                                              \
+    constexpr int32_t kLanes = L::kWidth;                                                                        \
+    const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
+    const I none = L::SetI(0);                                                                                   \
+    const I bytes = L::SetI(0x00FF00FF);                                                                         \
+    const int32_t whole = count - count % kLanes;                                                                \
+    for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
+      const I c = L::Load(colour + i);                                                                           \
+      const I word = L::Load(shine + i);                                                                         \
+      const I alpha = L::Right<24>(L::MulLow(L::Right<8>(c), levels));                                           \
+      const I a = L::Right<24>(c);                                                                               \
+      const I h = L::Right<16>(L::MulLow(L::Add(L::Add(L::Left<8>(a), a), L::Right<1>(a)), levels));             \
+      /* The cell's metal in the low half, its gloss (less its flag bit) in the high one. */                    \
+      const I target = L::And(L::template Shuffle<0x80028003u>(L::Load(second + i)), L::SetI(0x00FE00FF));      \
+      const I now = L::And(word, bytes);                                                                         \
+      const I step = L::Right16<8>(L::MulLowSmall(L::Sub16(target, now), L::Or(h, L::Left<16>(h))));            \
+      const I moved = L::And(L::Add16(now, step), bytes);                                                        \
+      const M keep = L::Either(L::Equal(alpha, none), L::Equal(h, none));                                        \
+      L::Store(shine + i, L::Select(keep, word, moved));                                                         \
+    }                                                                                                            \
+    return whole;                                                                                                \
+  }
+
+TINTORA_SHINE_FORM(MoveShineAvx2, TINTORA_AVX2, Lanes8)
+TINTORA_SHINE_FORM(MoveShineAvx512, TINTORA_AVX512, Lanes16)
+
+#undef TINTORA_SHINE_FORM
+
+void MoveShine(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
+  int32_t done = 0;
+  switch (CurrentRowTarget()) {
+    case kRowAvx512: done = MoveShineAvx512(colour, second, shine, count, level); break;
+    case kRowAvx2: done = MoveShineAvx2(colour, second, shine, count, level); break;
+    default: break;
+  }
+  MoveShineEach(colour + done, second + done, shine + done, count - done, level);
+}
+
+}  // namespace
+
 // Chunks of pixels compute the rule of partly covered pixels over partly
 // covered ones, with its division, only when one of their pixels takes it.
 TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level),
@@ -1010,22 +1114,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       anyColour |= partly != 0u ? colour[i] & 0x00FFFFFFu : 0u;
       everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
     }
-    if (shine != nullptr) {
-      for (int32_t i = 0; i < n; ++i) {
-        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
-        const uint32_t a = colour[i] >> 24;
-        const int32_t h = static_cast<int32_t>(((a * 257 + a / 2) * level) >> 16);
-        const uint32_t word = shine[start + i];
-        const int32_t gloss = static_cast<int32_t>((word >> 16) & 0xFFu);
-        const int32_t reflect = static_cast<int32_t>(word & 0xFFu);
-        const int32_t cellGloss = static_cast<int32_t>((second[i] >> 16) & 0xFEu);
-        const int32_t cellMetal = static_cast<int32_t>(second[i] >> 24);
-        const int32_t g = gloss + (((cellGloss - gloss) * h) >> 8);
-        const int32_t r = reflect + (((cellMetal - reflect) * h) >> 8);
-        const uint32_t moved = (static_cast<uint32_t>(g & 0xFF) << 16) | static_cast<uint32_t>(r & 0xFF);
-        shine[start + i] = ((alpha != 0u) & (h != 0)) ? moved : word;
-      }
-    }
+    if (shine != nullptr) MoveShine(colour, second, shine + start, n, level);
     // Partly covered over opaque: the move in linear light of OverLinear.
     auto overOpaque = [&](auto linearOfSource, auto linearOfDest) __attribute__((always_inline)) {
       for (int32_t i = 0; i < n; ++i) {

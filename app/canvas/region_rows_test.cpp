@@ -1,0 +1,117 @@
+#include "app/canvas/region_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/imaging/row_targets.h"
+
+namespace {
+
+// Makes the rows use the target, and the best one again afterwards.
+struct RowTargetSetting {
+  ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
+};
+
+struct Random {
+  uint32_t state = 12345;
+  uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state ^ (state >> 15);
+  }
+};
+
+// A byte that is often one of the ends of its range.
+uint8_t EdgyByte(Random& random) {
+  const uint32_t v = random.Next();
+  switch (v & 7) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 254;
+    case 3: return 255;
+    default: return static_cast<uint8_t>(v >> 8);
+  }
+}
+
+// Cells of every alpha and then some, over levels from 0 to 256; a row of
+// whole vectors and an end.
+constexpr int32_t kCount = 256 + 21;
+
+std::vector<CPaintCell> Cells(Random& random) {
+  std::vector<CPaintCell> cells(kCount);
+  for (int32_t i = 0; i < kCount; ++i) {
+    const uint32_t alpha = i < 256 ? static_cast<uint32_t>(i) : EdgyByte(random);
+    const uint32_t v = random.Next();
+    const auto height = static_cast<uint16_t>((v & 3) == 0 ? 0xFFFF : v >> 16);
+    cells[i] = CPaintCell{(alpha << 24) | (random.Next() & 0x00FFFFFFu), height, EdgyByte(random), EdgyByte(random)};
+  }
+  return cells;
+}
+
+// Shine words move toward each cell's gloss and metal, and colours lay over
+// the row, in the vector rows as in the plain one: over shine words of any
+// bits (the bytes of gloss and metal at their ends among them) and pixels of
+// no, partial and full alpha.
+TEST(RegionRowsCells, VectorRowsLayColoursAndMoveShineAsThePlainRow) {
+  RowTargetSetting restore;
+  Random random;
+  int32_t wrongPixels = 0;
+  int32_t wrongWords = 0;
+  for (uint32_t level = 0; level <= 256; ++level) {
+    const std::vector<CPaintCell> cells = Cells(random);
+    std::vector<CPixel> under(kCount);
+    std::vector<ShineWord> words(kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+      const uint32_t alpha = EdgyByte(random);
+      under[i] = (alpha << 24) | (random.Next() & 0x00FFFFFFu);
+      const uint32_t v = random.Next();
+      words[i] = (v & 1) != 0 ? v : (static_cast<uint32_t>(EdgyByte(random)) << 16) | EdgyByte(random);
+    }
+    ASSERT_TRUE(SetRowTarget(kRowPlain));
+    std::vector<CPixel> expectedPixels = under;
+    std::vector<ShineWord> expectedWords = words;
+    region_rows::OverCellsRow(cells.data(), expectedPixels.data(), expectedWords.data(), kCount, level);
+    for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
+      if (!SetRowTarget(target)) continue;
+      std::vector<CPixel> pixels = under;
+      std::vector<ShineWord> shine = words;
+      region_rows::OverCellsRow(cells.data(), pixels.data(), shine.data(), kCount, level);
+      for (int32_t i = 0; i < kCount; ++i) {
+        wrongPixels += pixels[i] != expectedPixels[i] ? 1 : 0;
+        wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrongPixels);
+  EXPECT_EQ(0, wrongWords);
+}
+
+// Each bump mode merges the cells' weighted heights in the vector rows as in
+// the plain one, over heights of every sign and size.
+TEST(RegionRowsCells, VectorRowsMergeHeightsAsThePlainRowInEveryBumpMode) {
+  RowTargetSetting restore;
+  Random random;
+  int32_t wrong = 0;
+  for (const int32_t bump : {0, 1, 2}) {
+    for (uint32_t level = 0; level <= 256; level += (level < 8 || level > 248) ? 1 : 7) {
+      const std::vector<CPaintCell> cells = Cells(random);
+      std::vector<int32_t> heights(kCount);
+      for (int32_t i = 0; i < kCount; ++i) {
+        const uint32_t v = random.Next();
+        heights[i] = static_cast<int32_t>((v & 3) == 0 ? v : v >> (8 + (v & 7)));
+      }
+      ASSERT_TRUE(SetRowTarget(kRowPlain));
+      std::vector<int32_t> expected = heights;
+      region_rows::HeightCellsRow(cells.data(), expected.data(), kCount, level, bump);
+      for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        std::vector<int32_t> merged = heights;
+        region_rows::HeightCellsRow(cells.data(), merged.data(), kCount, level, bump);
+        for (int32_t i = 0; i < kCount; ++i) wrong += merged[i] != expected[i] ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
+}
+
+}  // namespace
