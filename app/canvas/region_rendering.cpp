@@ -645,28 +645,27 @@ struct BandJob {
   ResultCode result = kResultSuccess;
 };
 
-// Whether the glow image's rows of display rows first..last, inside the area
-// cleared to opaque black for the pass, hold anything else: a sparkle. The
-// blur that spreads sparkles finds nothing to spread without one, and is not
-// run then.
-int32_t GlowRowsSparkle(const CCanvas* canvas, const Rect& area, int32_t first, int32_t last) {
-  if (canvas->glowImage == nullptr || area.right <= area.left || area.bottom <= area.top) return 0;
-  CImNav glow(canvas->glowImage, &area);
-  if (glow.IsValid() == 0) return 1;
-  const int32_t top = std::max(first >> 1, area.top);
-  const int32_t bottom = std::min((last >> 1) + 1, area.bottom);
-  for (int32_t y = top; y < bottom; ++y) {
-    const CPixel* row = glow.GetRow(y - area.top);
-    uint32_t other = 0;
-    for (int32_t x = 0; x < area.right - area.left; ++x) other |= row[x] ^ 0xFF000000u;
-    if (other != 0) return 1;
-  }
-  return 0;
+// Row r of the glow image inside the area the pass clears, or null outside it.
+inline CPixel* GlowAreaRow(const CImNav& glow, const Rect& area, int32_t r) {
+  if (r < area.top || r >= area.bottom || area.right <= area.left) return nullptr;
+  return glow.GetRow(r) + area.left;
 }
 
-// Clears glow rows top..bottom - 1 of the pass's area to opaque black: each
-// band clears the rows its own rows sparkle into, the caller the area's rows
-// beyond the bands.
+// Whether glow row r, cleared to opaque black for the pass, holds anything
+// else: a sparkle. The blur that spreads sparkles finds nothing to spread
+// without one, and is not run then.
+inline int32_t GlowRowSparkles(const CImNav& glow, const Rect& area, int32_t r) {
+  const CPixel* row = GlowAreaRow(glow, area, r);
+  if (row == nullptr) return 0;
+  uint32_t other = 0;
+  for (int32_t x = 0; x < area.right - area.left; ++x) other |= row[x] ^ 0xFF000000u;
+  return other != 0 ? 1 : 0;
+}
+
+// Clears glow rows top..bottom - 1 of the pass's area to opaque black: the
+// caller clears the area's rows beyond the bands, each band its own as its
+// rows reach them, and looks at them for sparkles while they are still in the
+// caches.
 void ClearGlowRows(const CCanvas* canvas, const Rect& area, int32_t top, int32_t bottom) {
   const Rect rows{area.left, std::max(top, area.top), area.right, std::min(bottom, area.bottom)};
   if (canvas->glowImage == nullptr || rows.right <= rows.left || rows.bottom <= rows.top) return;
@@ -676,10 +675,10 @@ void ClearGlowRows(const CCanvas* canvas, const Rect& area, int32_t top, int32_t
 
 ResultCode RenderBandJob(void* first, void*) {
   BandJob* job = static_cast<BandJob*>(first);
-  ClearGlowRows(job->canvas, job->glowRect, job->first >> 1, (job->last >> 1) + 1);
+  job->scratch->glowArea = job->glowRect;
   job->result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, job->first, job->last, job->whole,
                                           job->opaquePaper, job->selection, job->sample, job->upTo);
-  if (job->result == kResultSuccess) job->sparkled = GlowRowsSparkle(job->canvas, job->glowRect, job->first, job->last);
+  if (job->result == kResultSuccess) job->sparkled = job->scratch->sparkled;
   return job->result;
 }
 
@@ -831,10 +830,12 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   } else {
     ResultCode kept = SetBandScratchCount(1);
     if (kept != kResultSuccess) return kept;
-    ClearGlowRows(canvas, glowRect, glowRect.top, glowRect.bottom);
+    ClearGlowRows(canvas, glowRect, glowRect.top, first >> 1);
+    ClearGlowRows(canvas, glowRect, (last >> 1) + 1, glowRect.bottom);
+    scratch_.data[0]->glowArea = glowRect;
     result = RenderRows(scratch_.data[0], canvas, &displayNav, first, last, whole, opaquePaper, selection, sample,
                         upTo);
-    if (result == kResultSuccess) sparkled = GlowRowsSparkle(canvas, glowRect, first, last);
+    if (result == kResultSuccess) sparkled = scratch_.data[0]->sparkled;
   }
   if (result != kResultSuccess) return result;
 
@@ -908,6 +909,10 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   // Navigators.
   CImNav glowNav(s.relief != 0 ? canvas->glowImage : nullptr);
   if (s.relief != 0 && canvas->glowImage != nullptr && glowNav.IsValid() == 0) return kResultOutOfMemory;
+  const Rect glowArea = glowNav.IsValid() != 0 ? ClipRectToRect(scratch->glowArea, canvas->glowImage->GetBounds())
+                                               : Rect{0, 0, 0, 0};
+  scratch->glowArea = Rect{0, 0, 0, 0};
+  scratch->sparkled = 0;
   CImNav8 environment(s.relief != 0 ? environment_ : nullptr);
   const CImNav8* envNav = environment.IsValid() != 0 && environment.GetWidth() >= 2 && environment.GetHeight() >= 2
                               ? &environment
@@ -1058,6 +1063,11 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     if (output) RowSpan(canvas, whole, y, &x0, &x1);
     x1 = std::min(x1, w - 1);
     const bool colour = output && x0 <= x1;
+    if (output && (y == firstRow || (y & 1) == 0)) {
+      if (CPixel* glowRow = GlowAreaRow(glowNav, glowArea, y >> 1)) {
+        std::fill(glowRow, glowRow + glowArea.Width(), 0xFF000000u);
+      }
+    }
     CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
     const bool streamed = colour && composed != nullptr && x1 - x0 + 1 >= kStreamedSpan;
     CPixel* const composedRow = streamed ? composed : displayRow;
@@ -1206,6 +1216,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       sample->metal = static_cast<uint8_t>(shine[x0] & 0xFFu);
     }
     if (streamed) StreamPixels(displayRow + x0, composed + x0, x1 - x0 + 1);
+    if (output && ((y & 1) != 0 || y == lastRow)) scratch->sparkled |= GlowRowSparkles(glowNav, glowArea, y >> 1);
   }
   // The streamed stores are ordered before the band's end is seen.
   if (composed != nullptr) _mm_sfence();

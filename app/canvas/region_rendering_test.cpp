@@ -753,6 +753,44 @@ TEST_F(RegionRendering, SparklesGlowInTheDisplayInOneBandOrSeveral) {
   }
 }
 
+// A dirty region's glow rows are cleared and looked at for sparkles by the
+// band that renders them, also where the region starts on an odd row (which
+// shares its glow row with the row above) and ends on an even one: a sparkle
+// on the last row glows, and a sparkle left in the glow row of the first row
+// by an earlier pass does not linger.
+TEST_F(RegionRendering, SparklesOnADirtyRegionsFirstAndLastRows) {
+  SetUpCanvas(200, 64);
+  canvas.reliefSwitch = 1;
+  WorkerCount = 1;
+  const LightVector h = renderer.GetLight(0).halfway;
+  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
+  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
+  auto paint = [&](bool metalRow) {
+    for (int32_t y = 0; y < canvas.height; ++y) {
+      for (int32_t x = 0; x < canvas.width; ++x) {
+        const bool metal = metalRow && y == 30 && x >= 90 && x < 110;
+        const auto height = static_cast<uint16_t>(std::lround(3000.0 + perColumn * x + perRow * y));
+        Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u, height, metal ? 0xFF : 0x40, metal ? 0xFF : 0));
+      }
+    }
+  };
+  // The display of a dirty render with the glow and without it.
+  auto renderRows = [&](int32_t top, int32_t bottom, bool glowing) {
+    CImage* glow = canvas.glowImage;
+    if (!glowing) canvas.glowImage = nullptr;
+    canvas.AddDirtyRect(Rect{0, top, canvas.width, bottom});
+    std::vector<CPixel> pixels = Render(0, kSelectionAllLayers);
+    canvas.ResetDirtySpans();
+    canvas.glowImage = glow;
+    return pixels;
+  };
+  paint(true);
+  Render(1, kSelectionAllLayers);
+  EXPECT_FALSE(renderRows(21, 31, true) == renderRows(21, 31, false));
+  paint(false);
+  EXPECT_TRUE(renderRows(31, 40, true) == renderRows(31, 40, false));
+}
+
 // Strokes of one paint with soft edges, whose chunks the rows light with the
 // paint's linear values looked up once: over bare paper, over paint of
 // every colour, and beside cells of other colours in the same chunk.

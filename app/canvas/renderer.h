@@ -101,6 +101,11 @@ struct BandScratch {
   // 1 row of a bent canvas's bend across, (x - width / 2) x kx, the same on every row.
   CMemBlockT<double> columnBend;
   int32_t ringIndex = 0;
+  // The glow image's area the pass clears to opaque black: the band clears
+  // its rows of it as it reaches them, and sets sparkled when one of them
+  // holds anything else afterwards.
+  Rect glowArea{0, 0, 0, 0};
+  int32_t sparkled = 0;
 
   ResultCode Ensure(int32_t width, int32_t layers);
 };
