@@ -4,6 +4,7 @@
 // from one run. Mpx/s counts display pixels rendered per second.
 //
 //   BM_RenderRegion/<layers>/<relief>/<all workers>/<strokes>   the whole canvas
+//   BM_RenderRegionOnGrain/<layers>/<all workers>/<strokes>     the relief over a paper grain
 //   BM_PlainPass/<layers>/<all workers>                         the bandwidth floor
 //   BM_DabSpan/<relief>/<strokes>                               a 64 x 64 dab's dirty span, 4 layers
 //   BM_ReliefRows/<environment>                                 the lighting rows alone, one layer of strokes
@@ -246,6 +247,34 @@ void BM_RenderRegionWithEnvironment(benchmark::State& state) {
   SetRate(state, int64_t{kWidth} * kHeight);
 }
 
+// The relief over a paper grain, as a new painting's paper has one: the
+// grain's heights join the paint's in every pixel's normal.
+void BM_RenderRegionOnGrain(benchmark::State& state) {
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(2)));
+  painted.canvas.reliefSwitch = 1;
+  SetWorkers(state.range(1) != 0);
+  CLayerManager& manager = painted.canvas.layerManager;
+  CImage8 grain(256, 256);
+  CImNav8 texels(&grain);
+  if (texels.IsValid() == 0) {
+    state.SkipWithError("no grain");
+    return;
+  }
+  Random random{12345};
+  for (int32_t y = 0; y < 256; ++y) {
+    for (int32_t x = 0; x < 256; ++x) texels.GetRow(y)[x] = static_cast<uint8_t>(random.Next() >> 24);
+  }
+  CImage8* held = manager.paperGrain;
+  manager.paperGrain = &grain;
+  for (auto _ : state) {
+    const ResultCode result = painted.renderer.RenderRegion(painted.canvas.displayImage, &painted.canvas, 1, nullptr,
+                                                            kSelectionAllLayers, nullptr, nullptr);
+    if (result != kResultSuccess) state.SkipWithError("render failed");
+  }
+  manager.paperGrain = held;
+  SetRate(state, int64_t{kWidth} * kHeight);
+}
+
 struct PlainBand {
   PaintedCanvas* painted = nullptr;
   CImNav* display = nullptr;
@@ -392,6 +421,11 @@ void BM_ReliefRows(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond)                                                                   \
       ->UseRealTime();                                                                                  \
   BENCHMARK(BM_RenderRegionWithEnvironment)                                                             \
+      ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
+      ->ArgNames({"layers", "all", "strokes"})                                                          \
+      ->Unit(benchmark::kMillisecond)                                                                   \
+      ->UseRealTime();                                                                                  \
+  BENCHMARK(BM_RenderRegionOnGrain)                                                                     \
       ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
       ->ArgNames({"layers", "all", "strokes"})                                                          \
       ->Unit(benchmark::kMillisecond)                                                                   \

@@ -510,6 +510,65 @@ void PaperReliefRow(const BandSetup& s, int32_t yy, int32_t* heights) {
   }
 }
 
+// The paper's height of each grain texel value, as the pixel form moves a
+// cleared height toward it (the texel less 255 for a paper of negative depth).
+struct PaperTexelHeights {
+  int32_t of[256];
+};
+
+void MakePaperTexelHeights(const BandSetup& s, PaperTexelHeights* table) {
+  const uint32_t w = AlphaWeight(s.au);
+  for (int32_t t = 0; t < 256; ++t) table->of[t] = MoveToward(0, s.depth * (s.depth < 0 ? t - 255 : t), w);
+}
+
+// PaperReliefRow's heights for a row cleared beforehand, written rather than
+// moved toward: each pixel's from the table of its texel. A grain of whole
+// texels per pixel (the paper's own scale) repeats one row of the table's
+// heights across the row, made once and copied; other scales blend the four
+// texels per pixel. texelRow holds the grain's width.
+void PaperReliefRowByTable(const BandSetup& s, const PaperTexelHeights& table, int32_t yy, int32_t* heights,
+                           int32_t* texelRow) {
+  CImNav8 grain(s.grain);
+  if (grain.IsValid() == 0 || grain.GetWidth() <= 0 || grain.GetHeight() <= 0) {
+    std::fill(heights + s.hc0, heights + s.hc1 + 1, 0);
+    return;
+  }
+  const int64_t gw = grain.GetWidth();
+  const int64_t gh = grain.GetHeight();
+  int64_t ty = (static_cast<int64_t>(s.grainOy + yy) * s.grainStep) % (gh * 65536);
+  if (ty < 0) ty += gh * 65536;
+  const int32_t r0 = static_cast<int32_t>(ty >> 16);
+  const int32_t r1 = r0 + 1 < gh ? r0 + 1 : 0;
+  const uint32_t fy = static_cast<uint32_t>(ty >> 8) & 255u;
+  const uint8_t* row0 = grain.GetRow(r0);
+  const uint8_t* row1 = grain.GetRow(r1);
+  const int64_t wrap = gw * 65536;
+  int64_t tx = (static_cast<int64_t>(s.grainOx + s.hc0) * s.grainStep) % wrap;
+  if (tx < 0) tx += wrap;
+  if (s.grainStep == 65536) {
+    // Every column and row falls on a texel: no blend, texel (c, r0) itself.
+    for (int32_t c = 0; c < gw; ++c) texelRow[c] = table.of[row0[c]];
+    int32_t c = static_cast<int32_t>(tx >> 16);
+    for (int32_t x = s.hc0; x <= s.hc1;) {
+      const int32_t run = std::min<int32_t>(static_cast<int32_t>(gw) - c, s.hc1 - x + 1);
+      std::memcpy(heights + x, texelRow + c, static_cast<size_t>(run) * sizeof(int32_t));
+      x += run;
+      c = 0;
+    }
+    return;
+  }
+  for (int32_t x = s.hc0; x <= s.hc1; ++x) {
+    const int32_t c0 = static_cast<int32_t>(tx >> 16);
+    const int32_t c1 = c0 + 1 < gw ? c0 + 1 : 0;
+    const uint32_t fx = static_cast<uint32_t>(tx >> 8) & 255u;
+    const uint32_t top = CellStep(row0[c0], row0[c1], fx);
+    const uint32_t bottom = CellStep(row1[c0], row1[c1], fx);
+    heights[x] = table.of[CellStep(top, bottom, fy)];
+    tx += s.grainStep;
+    if (tx >= wrap) tx -= wrap;
+  }
+}
+
 // The paper and its surface image over x0..x1, and the paper's shine words
 // unless shine is null (a pass that keeps none).
 void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out, ShineWord* shine) {
@@ -1052,6 +1111,14 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   int32_t prev = 0;
   int32_t mid = 1;
   int32_t next = 2;
+  // The row passes write the paper's heights from a table of the texels.
+  PaperTexelHeights paperTexels;
+  const PaperTexelHeights* paperTable = nullptr;
+  CMemBlockT<int32_t> texelBlock;
+  if (paperHeights && s.rows != 0 && texelBlock.SetSize(std::max(s.grain->GetWidth(), 1), 0)) {
+    MakePaperTexelHeights(s, &paperTexels);
+    paperTable = &paperTexels;
+  }
   CMemBlockT<CPixel> composedBlock;
   CPixel* composed = nullptr;
   if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(w, 0)) composed = composedBlock.data;
@@ -1085,7 +1152,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       next = old;
       if (heights && s.hc0 <= s.hc1) {
         std::fill(paintRing + next * w + s.hc0, paintRing + next * w + s.hc1 + 1, 0);
-        if (paperHeights) std::fill(paperRing + next * w + s.hc0, paperRing + next * w + s.hc1 + 1, 0);
+        if (paperHeights && paperTable == nullptr) {
+          std::fill(paperRing + next * w + s.hc0, paperRing + next * w + s.hc1 + 1, 0);
+        }
       }
     }
 
@@ -1101,7 +1170,13 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       if (y < 0) s.cloneRow = nullptr;
     }
     if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr);
-    if (heights && paperHeights && s.hc0 <= s.hc1) PaperReliefRow(s, y + 1, paperRing + next * w);
+    if (heights && paperHeights && s.hc0 <= s.hc1) {
+      if (paperTable != nullptr) {
+        PaperReliefRowByTable(s, *paperTable, y + 1, paperRing + next * w, texelBlock.data);
+      } else {
+        PaperReliefRow(s, y + 1, paperRing + next * w);
+      }
+    }
 
     float factor = 1.0f;
     for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {

@@ -753,6 +753,58 @@ TEST_F(RegionRendering, SparklesGlowInTheDisplayInOneBandOrSeveral) {
   }
 }
 
+// The paper grain's heights, which the row forms take from a table of the
+// texels (and at the paper's own scale from one row of it repeated), against
+// the pixel-by-pixel form: at that scale, finer and coarser, over a paper of
+// negative depth and a translucent one, with the grain moved by whole and
+// part texels, over whole rows and dirty spans.
+TEST_F(RegionRendering, PaperGrainAtEveryScaleRendersInEveryRowFormAsPixelByPixel) {
+  RowTargetSetting restore;
+  WorkerCount = 1;
+  SetUpCanvas(333, 23);
+  canvas.reliefSwitch = 1;
+  auto* grain = new CImage8(13, 9);
+  for (int32_t y = 0; y < 9; ++y) {
+    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31 + (x * y) % 7);
+  }
+  canvas.layerManager.paperGrain = grain;
+  PaintPattern(Layer(0), 5);
+  struct Case {
+    float scale;
+    float depth;
+    float opacity;
+    Vec2 offset;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 1.0f, Vec2{0.0f, 0.0f}},   {0.5f, -0.7f, 0.6f, Vec2{-7.5f, 3.0f}},
+      {0.3f, 0.4f, 1.0f, Vec2{2.25f, -1.0f}}, {0.9f, 1.0f, 0.8f, Vec2{0.0f, 5.5f}},
+  };
+  for (const Case& c : cases) {
+    canvas.layerManager.paperScale = c.scale;
+    canvas.layerManager.paperDepth = c.depth;
+    canvas.layerManager.paperOpacity = c.opacity;
+    canvas.layerManager.grainOffset = c.offset;
+    for (const int32_t whole : {1, 0}) {
+      std::vector<std::vector<CPixel>> results;
+      for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        CImNav(canvas.displayImage).Fill(0x12345678u);
+        if (whole == 0) {
+          canvas.AddDirtyRect(Rect{7, 2, 120, 15});
+          canvas.AddDirtyRect(Rect{150, 9, 333, 23});
+        }
+        results.push_back(Render(whole, kSelectionAllLayers));
+        canvas.ResetDirtySpans();
+      }
+      ASSERT_GE(results.size(), 2u);
+      for (size_t i = 1; i < results.size(); ++i) {
+        EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " scale " << c.scale << " depth " << c.depth
+                                              << " whole " << whole;
+      }
+    }
+  }
+}
+
 // A dirty region's glow rows are cleared and looked at for sparkles by the
 // band that renders them, also where the region starts on an odd row (which
 // shares its glow row with the row above) and ends on an even one: a sparkle
