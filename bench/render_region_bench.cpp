@@ -5,6 +5,7 @@
 //
 //   BM_RenderRegion/<layers>/<relief>/<all workers>/<strokes>   the whole canvas
 //   BM_RenderRegionOnGrain/<layers>/<all workers>/<strokes>     the relief over a paper grain
+//   BM_RenderRegionOnSurface/<layers>/<tiled>/<all>/<strokes>   no relief, the paper under a surface image
 //   BM_PlainPass/<layers>/<all workers>                         the bandwidth floor
 //   BM_DabSpan/<relief>/<strokes>                               a 64 x 64 dab's dirty span, 4 layers
 //   BM_ReliefRows/<environment>                                 the lighting rows alone, one layer of strokes
@@ -27,6 +28,7 @@
 #include "app/canvas/region_rows.h"
 #include "app/canvas/renderer.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/surface_settings.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/bands.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -275,6 +277,41 @@ void BM_RenderRegionOnGrain(benchmark::State& state) {
   SetRate(state, int64_t{kWidth} * kHeight);
 }
 
+// The paper under a surface image (a photograph of 1024 x 768 with soft
+// alpha): tiled at its own scale, or scaled up by the surface scale 0.7.
+void BM_RenderRegionOnSurface(benchmark::State& state) {
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(3)));
+  painted.canvas.reliefSwitch = 0;
+  SetWorkers(state.range(2) != 0);
+  CImage image(1024, 768);
+  CImNav texels(&image);
+  if (texels.IsValid() == 0) {
+    state.SkipWithError("no surface image");
+    return;
+  }
+  Random random{777};
+  for (int32_t y = 0; y < 768; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) texels.GetRow(y)[x] = random.Next() | 0x80000000u;
+  }
+  CLayerManager& manager = painted.canvas.layerManager;
+  SurfaceSettings surface;
+  surface.image = &image;
+  surface.scale = state.range(1) != 0 ? 0.5f : 0.7f;
+  surface.opacity = 0.8f;
+  if (manager.SurfaceSettingsIO(&surface, 1, 1) != kResultSuccess) {
+    state.SkipWithError("no surface");
+    return;
+  }
+  for (auto _ : state) {
+    const ResultCode result = painted.renderer.RenderRegion(painted.canvas.displayImage, &painted.canvas, 1, nullptr,
+                                                            kSelectionAllLayers, nullptr, nullptr);
+    if (result != kResultSuccess) state.SkipWithError("render failed");
+  }
+  SurfaceSettings none;
+  manager.SurfaceSettingsIO(&none, 1, 1);
+  SetRate(state, int64_t{kWidth} * kHeight);
+}
+
 struct PlainBand {
   PaintedCanvas* painted = nullptr;
   CImNav* display = nullptr;
@@ -428,6 +465,11 @@ void BM_ReliefRows(benchmark::State& state) {
   BENCHMARK(BM_RenderRegionOnGrain)                                                                     \
       ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
       ->ArgNames({"layers", "all", "strokes"})                                                          \
+      ->Unit(benchmark::kMillisecond)                                                                   \
+      ->UseRealTime();                                                                                  \
+  BENCHMARK(BM_RenderRegionOnSurface)                                                                   \
+      ->ArgsProduct({{layers}, {0, 1}, {0, 1}, {strokes}})                                              \
+      ->ArgNames({"layers", "tiled", "all", "strokes"})                                                 \
       ->Unit(benchmark::kMillisecond)                                                                   \
       ->UseRealTime();                                                                                  \
   BENCHMARK(BM_PlainPass)                                                                               \

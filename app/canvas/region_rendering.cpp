@@ -19,6 +19,7 @@
 #include "app/layers/layer_effect_compositor.h"
 #include "app/layers/paint_layer.h"
 #include "framework/imaging/bands.h"
+#include "framework/imaging/bilinear_mix.h"
 #include "framework/imaging/gamma_mix.h"
 #include "framework/imaging/gamma_tables.h"
 #include "framework/imaging/row_targets.h"
@@ -569,15 +570,86 @@ void PaperReliefRowByTable(const BandSetup& s, const PaperTexelHeights& table, i
   }
 }
 
+// The surface image's pixel p laid on the paper, as BackgroundRow lays it.
+inline CPixel OnPaper(const BandSetup& s, CPixel p) {
+  const CPixel c = OverPlain(ScaleAlphaByLevel(p, s.surfaceLevel), s.paperColour | 0xFF000000u);
+  return s.opaque == 0 ? ScaleAlphaByLevel(c, s.au + 1) : c;
+}
+
+// BackgroundRow's surface image over x0..x1 worked out a row at a time: the
+// image's row and its wrap once a row, the column by a step with wrap rather
+// than a division per pixel. A tiled image's row wider than the image lays
+// each image pixel once into laid (the image's width) and copies its runs.
+void SurfaceRow(const BandSetup& s, const CImNav& nav, int32_t y, int32_t x0, int32_t x1, CPixel* out, CPixel* laid) {
+  const int32_t iw = nav.GetWidth();
+  const int32_t ih = nav.GetHeight();
+  if (s.surfaceTiled != 0) {
+    int32_t sy = (y + s.surfaceOy) % ih;
+    if (sy < 0) sy += ih;
+    int32_t sx = (x0 + s.surfaceOx) % iw;
+    if (sx < 0) sx += iw;
+    const CPixel* row = nav.GetRow(sy);
+    if (laid != nullptr && x1 - x0 + 1 > iw) {
+      for (int32_t c = 0; c < iw; ++c) laid[c] = OnPaper(s, row[c]);
+      for (int32_t x = x0; x <= x1;) {
+        const int32_t run = std::min(iw - sx, x1 - x + 1);
+        std::memcpy(out + x, laid + sx, static_cast<size_t>(run) * sizeof(CPixel));
+        x += run;
+        sx = 0;
+      }
+      return;
+    }
+    for (int32_t x = x0; x <= x1; ++x) {
+      out[x] = OnPaper(s, row[sx]);
+      if (++sx == iw) sx = 0;
+    }
+    return;
+  }
+  // The image's fixed-point coordinates as SampleWrapped takes them: the
+  // 64-bit products cut to 32 bits, so a column's is the last one's plus the
+  // step in 32-bit arithmetic.
+  const auto fixedY = static_cast<int32_t>(static_cast<int64_t>(y + s.surfaceOy) * s.surfaceStep);
+  int32_t yi = (fixedY >> 16) % ih;
+  if (yi < 0) yi += ih;
+  const int32_t yn = yi + 1 == ih ? 0 : yi + 1;
+  const auto fy = static_cast<uint32_t>((fixedY >> 8) & 255);
+  const CPixel* top = nav.GetRow(yi);
+  const CPixel* bottom = nav.GetRow(yn);
+  auto fixed = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int64_t>(x0 + s.surfaceOx) * s.surfaceStep));
+  int32_t cell = static_cast<int32_t>(fixed) >> 16;
+  int32_t xi = cell % iw;
+  if (xi < 0) xi += iw;
+  for (int32_t x = x0; x <= x1; ++x) {
+    const int32_t now = static_cast<int32_t>(fixed) >> 16;
+    const int32_t moved = now - cell;
+    cell = now;
+    if (moved >= 0 && moved < iw) {
+      xi += moved;
+      if (xi >= iw) xi -= iw;
+    } else {
+      xi = now % iw;
+      if (xi < 0) xi += iw;
+    }
+    const int32_t xn = xi + 1 == iw ? 0 : xi + 1;
+    const CPixel p = BilinearARGB(top[xi], top[xn], bottom[xi], bottom[xn], (fixed >> 8) & 255u, fy);
+    out[x] = OnPaper(s, p);
+    fixed += static_cast<uint32_t>(s.surfaceStep);
+  }
+}
+
 // The paper and its surface image over x0..x1, and the paper's shine words
 // unless shine is null (a pass that keeps none).
-void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out, ShineWord* shine) {
+// With laid (the row passes) the surface image is laid by SurfaceRow.
+void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out, ShineWord* shine,
+                   CPixel* laid = nullptr) {
   if (s.surface == nullptr) {
     std::fill(out + x0, out + x1 + 1, s.paperColour);
   } else {
     CImNav nav(s.surface);
     if (nav.IsValid() == 0 || nav.GetWidth() <= 0 || nav.GetHeight() <= 0) {
       std::fill(out + x0, out + x1 + 1, s.paperColour);
+    } else if (laid != nullptr) {
+      SurfaceRow(s, nav, y, x0, x1, out, laid);
     } else {
       const int32_t iw = nav.GetWidth();
       const int32_t ih = nav.GetHeight();
@@ -1119,6 +1191,11 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     MakePaperTexelHeights(s, &paperTexels);
     paperTable = &paperTexels;
   }
+  // The row passes lay the surface image a row at a time.
+  CMemBlockT<CPixel> laidBlock;
+  if (s.surface != nullptr && s.rows != 0 && !laidBlock.SetSize(std::max(s.surface->GetWidth(), 1), 0)) {
+    return kResultOutOfMemory;
+  }
   CMemBlockT<CPixel> composedBlock;
   CPixel* composed = nullptr;
   if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(w, 0)) composed = composedBlock.data;
@@ -1169,7 +1246,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       }
       if (y < 0) s.cloneRow = nullptr;
     }
-    if (colour && s.drawBackground != 0) BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr);
+    if (colour && s.drawBackground != 0) {
+      BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
+    }
     if (heights && paperHeights && s.hc0 <= s.hc1) {
       if (paperTable != nullptr) {
         PaperReliefRowByTable(s, *paperTable, y + 1, paperRing + next * w, texelBlock.data);

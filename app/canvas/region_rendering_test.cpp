@@ -15,6 +15,7 @@
 #include "app/cells/paint_cell_test_support.h"
 #include "app/layers/layer_blend_modes.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/surface_settings.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -803,6 +804,72 @@ TEST_F(RegionRendering, PaperGrainAtEveryScaleRendersInEveryRowFormAsPixelByPixe
       }
     }
   }
+}
+
+// The surface image, which the row forms lay a row at a time, against the
+// pixel-by-pixel form: tiled at its own scale (over rows wider than the image
+// and spans narrower), scaled up and down, moved either way, on paper of full
+// and part opacity, under paint with gaps.
+TEST_F(RegionRendering, SurfaceImageAtEveryScaleRendersInEveryRowFormAsPixelByPixel) {
+  RowTargetSetting restore;
+  WorkerCount = 1;
+  SetUpCanvas(301, 19);
+  CImage image(37, 11);
+  CImNav texels(&image);
+  ASSERT_NE(0, texels.IsValid());
+  for (int32_t y = 0; y < 11; ++y) {
+    for (int32_t x = 0; x < 37; ++x) {
+      const uint32_t v = (static_cast<uint32_t>(x) * 131u + static_cast<uint32_t>(y) * 71u) * 2654435761u;
+      // Opaque, clear and partly covering pixels.
+      const uint32_t alpha = x % 5 == 0 ? 255u : (x % 7 == 0 ? 0u : (v >> 24));
+      texels.GetRow(y)[x] = (alpha << 24) | (v & 0x00FFFFFFu);
+    }
+  }
+  PaintPattern(Layer(0), 21);
+  struct Case {
+    float scale;
+    float offsetX;
+    float offsetY;
+    float opacity;
+    float paperOpacity;
+  };
+  const Case cases[] = {
+      {0.5f, 0.0f, 0.0f, 1.0f, 1.0f},   {0.5f, -40.0f, 17.0f, 0.7f, 0.6f}, {0.7f, 3.3f, -2.0f, 0.9f, 1.0f},
+      {0.2f, 90.0f, 5.5f, 1.0f, 0.8f}, {1.0f, -7.0f, -30.0f, 0.5f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SurfaceSettings surface;
+    surface.image = &image;
+    surface.scale = c.scale;
+    surface.offsetX = c.offsetX;
+    surface.offsetY = c.offsetY;
+    surface.opacity = c.opacity;
+    ASSERT_EQ(kResultSuccess, canvas.layerManager.SurfaceSettingsIO(&surface, 1, 1));
+    canvas.layerManager.paperOpacity = c.paperOpacity;
+    for (const int32_t relief : {0, 1}) {
+      canvas.reliefSwitch = relief;
+      for (const int32_t whole : {1, 0}) {
+        std::vector<std::vector<CPixel>> results;
+        for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+          if (!SetRowTarget(target)) continue;
+          CImNav(canvas.displayImage).Fill(0x12345678u);
+          if (whole == 0) {
+            canvas.AddDirtyRect(Rect{3, 1, 30, 12});
+            canvas.AddDirtyRect(Rect{100, 6, 301, 19});
+          }
+          results.push_back(Render(whole, kSelectionAllLayers));
+          canvas.ResetDirtySpans();
+        }
+        ASSERT_GE(results.size(), 2u);
+        for (size_t i = 1; i < results.size(); ++i) {
+          EXPECT_TRUE(results[i] == results[0])
+              << "form " << i - 1 << " scale " << c.scale << " relief " << relief << " whole " << whole;
+        }
+      }
+    }
+  }
+  SurfaceSettings none;
+  EXPECT_EQ(kResultSuccess, canvas.layerManager.SurfaceSettingsIO(&none, 1, 1));
 }
 
 // A dirty region's glow rows are cleared and looked at for sparkles by the
