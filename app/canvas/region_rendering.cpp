@@ -676,6 +676,70 @@ void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel
   if (shine != nullptr) std::fill(shine + x0, shine + x1 + 1, s.paperShine);
 }
 
+// The first layer the band's rows lay on the paper when the row passes lay
+// each of its fully covering cells whatever lies beneath (a normal layer at
+// full opacity, without effects, pending paint or the selection's mix): under
+// those cells the paper and its surface image cannot show, and nothing reads
+// them before the layer replaces them, its shine words included. Null when
+// another kind of layer or a group comes first.
+CLayer* LayerHidingThePaper(const BandSetup& s, const vCArray<CLayerBase*>& layers) {
+  if (s.rows == 0) return nullptr;
+  for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {
+    CLayerBase* layer = layers.data[i];
+    if (layer == nullptr) continue;
+    if (!((layer->effectiveVisible != 0 && layer->effectiveOpacity != 0.0f) || i == s.solo)) continue;
+    const LayerType type = layer->layerType;
+    if (type == kLayerTypeGroupEnd || IsGroupOpening(type)) return nullptr;
+    if (!IsPaintBearing(type)) continue;
+    CLayer* paint = static_cast<CLayer*>(layer);
+    CPaintCellMap* map = &paint->cells;
+    const Rect bounds = map->GetBounds();
+    if (bounds.right < s.width || bounds.bottom < s.height) continue;
+    const bool colours = s.solo < 0 || i == s.solo;
+    const bool copy = i == s.solo && s.opaque == 0;
+    const bool over = GetBlendFunction(layer->blendMode, 2) == GetDefaultBlendFunction(2);
+    const bool pending = map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
+    const bool plain = paint->effects.HasActiveEffects() == 0 && !pending && !MixesWithCache(s, i);
+    return colours && !copy && over && plain && OpacityLevel(layer->opacity, 1.0f) == 256 ? paint : nullptr;
+  }
+  return nullptr;
+}
+
+// BackgroundRow over the runs of x0..x1 where the hiding layer's cells do not
+// cover fully.
+void BackgroundUnder(const BandSetup& s, CLayer* hiding, int32_t y, int32_t x0, int32_t x1, CPixel* out,
+                     ShineWord* shine, CPixel* laid) {
+  CPaintCellMap* map = &hiding->cells;
+  const int32_t columns = map->GetTileColumns();
+  for (int32_t x = x0; x <= x1;) {
+    const int32_t end = std::min(x1, x | kTileMask);
+    const CPaintCell* cells = TileRowCells(map, columns, x, y);
+    if (cells == nullptr) {
+      BackgroundRow(s, y, x, end, out, shine, laid);
+      x = end + 1;
+      continue;
+    }
+    int32_t run = -1;
+    for (; x <= end; ++x) {
+      // Eight covering cells at a time while no run is open.
+      while (run < 0 && x + 8 <= end + 1) {
+        uint32_t every = 0xFFFFFFFFu;
+        for (int32_t k = 0; k < 8; ++k) every &= cells[(x + k) & kTileMask].colour;
+        if ((every >> 24) != 255u) break;
+        x += 8;
+      }
+      if (x > end) break;
+      const bool covered = (cells[x & kTileMask].colour >> 24) == 255u;
+      if (!covered && run < 0) run = x;
+      if (covered && run >= 0) {
+        BackgroundRow(s, y, run, x - 1, out, shine, laid);
+        run = -1;
+      }
+    }
+    if (run >= 0) BackgroundRow(s, y, run, end, out, shine, laid);
+  }
+}
+
 void CheckerRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out) {
   const int32_t yy = y + s.height / 2;
   for (int32_t x = x0; x <= x1; ++x) {
@@ -1196,6 +1260,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   if (s.surface != nullptr && s.rows != 0 && !laidBlock.SetSize(std::max(s.surface->GetWidth(), 1), 0)) {
     return kResultOutOfMemory;
   }
+  // A surface image is laid only where the first layer leaves it to show (a
+  // plain paper's fill costs less than the look at the cells).
+  CLayer* const hiding = s.surface != nullptr ? LayerHidingThePaper(s, layers) : nullptr;
   CMemBlockT<CPixel> composedBlock;
   CPixel* composed = nullptr;
   if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(w, 0)) composed = composedBlock.data;
@@ -1247,7 +1314,11 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       if (y < 0) s.cloneRow = nullptr;
     }
     if (colour && s.drawBackground != 0) {
-      BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
+      if (hiding != nullptr) {
+        BackgroundUnder(s, hiding, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
+      } else {
+        BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
+      }
     }
     if (heights && paperHeights && s.hc0 <= s.hc1) {
       if (paperTable != nullptr) {

@@ -809,7 +809,9 @@ TEST_F(RegionRendering, PaperGrainAtEveryScaleRendersInEveryRowFormAsPixelByPixe
 // The surface image, which the row forms lay a row at a time, against the
 // pixel-by-pixel form: tiled at its own scale (over rows wider than the image
 // and spans narrower), scaled up and down, moved either way, on paper of full
-// and part opacity, under paint with gaps.
+// and part opacity, under paint with gaps and fully covering cells (which
+// hide it from a normal layer at full opacity, but not from one below full
+// opacity or of another mode).
 TEST_F(RegionRendering, SurfaceImageAtEveryScaleRendersInEveryRowFormAsPixelByPixel) {
   RowTargetSetting restore;
   WorkerCount = 1;
@@ -832,12 +834,21 @@ TEST_F(RegionRendering, SurfaceImageAtEveryScaleRendersInEveryRowFormAsPixelByPi
     float offsetY;
     float opacity;
     float paperOpacity;
+    float layerOpacity;
+    LayerBlendModeId mode;
   };
   const Case cases[] = {
-      {0.5f, 0.0f, 0.0f, 1.0f, 1.0f},   {0.5f, -40.0f, 17.0f, 0.7f, 0.6f}, {0.7f, 3.3f, -2.0f, 0.9f, 1.0f},
-      {0.2f, 90.0f, 5.5f, 1.0f, 0.8f}, {1.0f, -7.0f, -30.0f, 0.5f, 1.0f},
+      {0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, kLayerBlendNormal},
+      {0.5f, -40.0f, 17.0f, 0.7f, 0.6f, 1.0f, kLayerBlendNormal},
+      {0.7f, 3.3f, -2.0f, 0.9f, 1.0f, 1.0f, kLayerBlendNormal},
+      {0.2f, 90.0f, 5.5f, 1.0f, 0.8f, 1.0f, kLayerBlendNormal},
+      {1.0f, -7.0f, -30.0f, 0.5f, 1.0f, 1.0f, kLayerBlendNormal},
+      {0.7f, 3.3f, -2.0f, 0.9f, 1.0f, 0.99f, kLayerBlendNormal},
+      {0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 7},
   };
   for (const Case& c : cases) {
+    Layer(0)->opacity = c.layerOpacity;
+    Layer(0)->blendMode = c.mode;
     SurfaceSettings surface;
     surface.image = &image;
     surface.scale = c.scale;
