@@ -314,6 +314,13 @@ struct Sorting {
   // The lanes of the opaque rule (bit 1 of each lane's four).
   uint32_t OpaqueRule() const { return ((clear & kTopBits) >> 2) | (full & kBottomBits); }
   bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
+  // Some lane whose alphas are neither 0 nor 255: then the vector is neither
+  // as it is nor wholly of the opaque rule, and takes the translucent rule.
+  // Fewer steps than Translucent, and as good on mixed pixels.
+  bool SomeTranslucentLane() const {
+    const uint32_t ends = clear | full;
+    return (~(ends | (ends >> 2)) & kBottomBits) != 0;
+  }
 };
 TINTORA_AVX2_INLINE Sorting SortingOf(V top, V bottom) {
   const V alphas = AlphasAndReds(top, bottom);
@@ -432,6 +439,15 @@ TINTORA_AVX2_INLINE void StoreTranslucent(CPixel* at, V top, V bottom, V colours
   if (mends.count > Mends::kSize - 4) Mend(mends);
 }
 
+// The same, mending at once behind a branch seldom taken (mixed pixels have
+// an opaque-rule lane in one vector in sixteen), for the groups of a short
+// row: there it costs less than noting every vector.
+TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t opaque_rule) {
+  if (__builtin_expect(opaque_rule != 0, 0))
+    colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
+  O::Store(at, colours);
+}
+
 // Vectors of the translucent rule met among others, kept until four of them
 // can run side by side: their long chains (the quotient above all) then
 // overlap. Each keeps its top and bottom, which need neither loading again
@@ -482,9 +498,10 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pend
 // the bottom as they are where every top is transparent or opaque or stands
 // over a transparent bottom, the opaque rule where every pixel takes it, and
 // the translucent rule, mended in the lanes of the opaque rule, for the rest.
-// The vectors go in groups of four: a group of none but the translucent rule,
-// as mixed pixels make, runs it at once, side by side; in others each vector
-// takes its own rule, those of the translucent rule queued.
+// The vectors go in groups of four: a group in which every vector has a lane
+// of neither alpha 0 nor 255, as mixed pixels make, runs the translucent rule
+// at once, side by side; in others each vector takes its own rule, those of
+// the translucent rule queued.
 template <OverTop kTop>
 __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixel* source, const CPixel* destination,
                                                       int32_t count) {
@@ -497,7 +514,7 @@ __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixe
   for (; j + kGroup <= vectors; j += kGroup) {
     V top[kGroup], bottom[kGroup];
     Sorting sorting[kGroup];
-    int32_t translucent = 0;
+    bool translucent = true;
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) {
       const int32_t i = (j + g) * O::kWidth;
@@ -505,16 +522,16 @@ __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixe
       if ((g & 1) == 0) Prefetch(source + i, destination + i);
       TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
       sorting[g] = SortingOf(top[g], bottom[g]);
-      translucent += sorting[g].Translucent();
+      translucent &= sorting[g].SomeTranslucentLane();
     }
-    if (translucent == kGroup) {
+    if (translucent) {
       Weights2 w[kGroup];
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreTranslucent(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
-                         sorting[g].OpaqueRule(), mends);
+        StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
+                    sorting[g].OpaqueRule());
       continue;
     }
 #pragma GCC unroll 4
