@@ -804,6 +804,11 @@ struct Sorting {
   // The lanes of the opaque rule (bit 3 of each lane's four).
   uint64_t OpaqueRule() const { return ((clear & kTopBits) << 2) | (full & kBottomBits); }
   bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
+  // As the AVX2 form's: some lane whose alphas are neither 0 nor 255.
+  bool SomeTranslucentLane() const {
+    const uint64_t ends = clear | full;
+    return (~(ends | (ends >> 2)) & kTopBits) != 0;
+  }
 };
 TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
   const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shr32(top, 16), O::Set(0xFF000000u), 0xE4);
@@ -841,6 +846,15 @@ __attribute__((noinline)) TINTORA_AVX512 void Flush(Pending& pending, Mends& men
   pending.count = 0;
 }
 
+// Stores the translucent rule's result with its opaque-rule lanes mended at
+// once, behind a branch seldom taken, for the groups of four: there it costs
+// less than noting every vector (StoreTranslucent).
+TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t opaque_rule) {
+  if (__builtin_expect(opaque_rule != 0, 0))
+    colours = O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), colours);
+  O::Store(at, colours);
+}
+
 template <OverTop kTop>
 TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pending& pending, Mends& mends) {
   if (sorting.Translucent()) {
@@ -876,23 +890,23 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
   for (; j + kGroup <= vectors; j += kGroup) {
     V top[kGroup], bottom[kGroup];
     Sorting sorting[kGroup];
-    int32_t translucent = 0;
+    bool translucent = true;
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) {
       const int32_t i = (j + g) * O::kWidth;
       Prefetch(source + i, destination + i);
       TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
       sorting[g] = SortingOf(top[g], bottom[g]);
-      translucent += sorting[g].Translucent();
+      translucent &= sorting[g].SomeTranslucentLane();
     }
-    if (translucent == kGroup) {
+    if (translucent) {
       Weights w[kGroup];
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreTranslucent(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
-                         sorting[g].OpaqueRule(), mends);
+        StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
+                    sorting[g].OpaqueRule());
       continue;
     }
 #pragma GCC unroll 4
