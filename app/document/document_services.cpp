@@ -121,8 +121,15 @@ ResultCode CDocumentServices::StrokeBegin(CCanvas* canvas, CCanvasTool*, CanvasO
   return kResultSuccess;
 }
 
-ResultCode CDocumentServices::StrokeMove(CCanvas* canvas, CCanvasTool*, CanvasOpRecord* record, StrokeSample* sample) {
+ResultCode CDocumentServices::StrokeMove(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record,
+                                         StrokeSample* sample) {
   CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  auto* own = dynamic_cast<CToolBase*>(tool);
+  if (symmetry != nullptr) {
+    symmetry->FollowPolledSamples(own, canvas, record);
+  } else if (own != nullptr) {
+    own->polledSamples.SetCount(0);
+  }
   if (symmetry != nullptr && sample != nullptr) symmetry->StrokeMove(canvas, record, *sample);
   return kResultSuccess;
 }

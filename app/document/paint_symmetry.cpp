@@ -358,9 +358,16 @@ void CPaintSymmetryManager::StrokeMove(CCanvas* canvas, CanvasOpRecord* target, 
   }
 }
 
+void CPaintSymmetryManager::FollowPolledSamples(CToolBase* tool, CCanvas* canvas, CanvasOpRecord* target) {
+  if (tool == nullptr) return;
+  for (int32_t i = 0; i < tool->polledSamples.count; ++i) StrokeMove(canvas, target, tool->polledSamples.data[i]);
+  tool->polledSamples.SetCount(0);
+}
+
 ResultCode CPaintSymmetryManager::StrokeEnd(CToolBase* tool, CCanvas* canvas, CanvasOpRecord* target,
                                             StrokeSample* sample) {
   if (tool == nullptr) return kResultBadParameter;
+  FollowPolledSamples(tool, canvas, target);
   if (active_ == 0 || canvas == nullptr || canvas != canvas_) return tool->PenUp(canvas, target, sample);
   const SymmetryGeometry g = GetGeometry();
   for (int32_t i = 0; i < copies_.count; ++i) {

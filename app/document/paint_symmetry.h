@@ -128,6 +128,10 @@ class CPaintSymmetryManager : public vCCmdTarget {
   // ---- strokes: nothing while off or for another canvas ----
   void StrokeBegin(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample);
   void StrokeMove(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample);
+  // The places the tool found the pen at while it drew, as moves of every
+  // copy (in their order, before the stroke's next sample or its end); the
+  // tool's list is emptied either way.
+  void FollowPolledSamples(CToolBase* tool, CCanvas* canvas, CanvasOpRecord* target);
   // Off or another canvas: the tool's own PenUp. Else every copy's stroke
   // ends before the tool's; 0.
   ResultCode StrokeEnd(CToolBase* tool, CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample);

@@ -292,6 +292,46 @@ TEST_F(SymmetryTest, AStrokeReachesEveryCopyTransformedBeforeTheToolAndEndsCopie
   EXPECT_NEAR(pointCopy->samples[0].y, 40.0f, 1e-3);
 }
 
+// A tool that polls the pen while it draws finds places that no stroke sample
+// brings: the copies follow them too, in order, before the next sample and
+// before the stroke's end, or they fall short of the stroke's last stretch.
+TEST_F(SymmetryTest, TheCopiesFollowWhereTheToolFoundThePenWhileItDrew) {
+  StrokeSample s;
+  s.x = 120;
+  s.y = 60;
+  StrokeSample found = s;
+  found.x = 150;
+  StrokeSample last = s;
+  last.x = 190;
+
+  // Off: the places are dropped, and nothing moves.
+  ASSERT_EQ(kResultSuccess, tool.polledSamples.Add(found));
+  Symmetry().FollowPolledSamples(&tool, document.canvas, nullptr);
+  EXPECT_EQ(tool.polledSamples.count, 0);
+  EXPECT_TRUE(g_calls.empty());
+
+  Symmetry().type = kSymmetryMirrorHV;
+  Symmetry().SetActive(1, 0);
+  ASSERT_EQ(Symmetry().GetCopyCount(), 3);
+  g_calls.clear();
+  Symmetry().StrokeBegin(document.canvas, nullptr, s);
+  ASSERT_EQ(kResultSuccess, tool.polledSamples.Add(found));
+  Symmetry().FollowPolledSamples(&tool, document.canvas, nullptr);
+  Symmetry().StrokeMove(document.canvas, nullptr, s);
+  ASSERT_EQ(kResultSuccess, tool.polledSamples.Add(last));
+  EXPECT_EQ(Symmetry().StrokeEnd(&tool, document.canvas, nullptr, &s), kResultSuccess);
+  EXPECT_EQ(tool.polledSamples.count, 0);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"down1", "down2", "down3", "move1", "move2", "move3", "move1", "move2",
+                                               "move3", "move1", "move2", "move3", "process1", "process2", "process3",
+                                               "process0", "new1", "new2", "new3", "new0"}));
+  // Copy 1 mirrors left to right about the canvas's centre (x 100).
+  const auto* copy = static_cast<StrokeTool*>(Symmetry().GetCopy(1));
+  ASSERT_EQ(copy->samples.size(), 5u);
+  EXPECT_NEAR(copy->samples[1].x, 50.0f, 1e-3);
+  EXPECT_NEAR(copy->samples[2].x, 80.0f, 1e-3);
+  EXPECT_NEAR(copy->samples[3].x, 10.0f, 1e-3);
+}
+
 TEST_F(SymmetryTest, TheScriptLineReadsAsRecordedAndReplaysWithinTheClamps) {
   RecordingScript* script = RecordScript();
   int32_t on = 1;

@@ -159,6 +159,7 @@ ResultCode CToolBase::PenDown(CCanvas* c, CanvasOpRecord* target, StrokeSample* 
   inStroke = 1;
   guided = 0;
   modulationApplied = 0;
+  polledSamples.SetCount(0);
   CToolDocumentServices* services = GetToolDocumentServices();
 
   if (RecordsStroke(c) != 0) {
@@ -352,6 +353,8 @@ ResultCode CToolBase::RenderMove(CCanvas* c, CanvasOpRecord* target, int32_t pol
       const int64_t param = ParamFromPointer(&polled);
       c->SendToUIManagerFlagged(kMessageStrokeSample, c, ParamLow(param), ParamHigh(param));
       c->MapSampleToCanvas(&polled, 1);
+      // Dropped past the limit only when nobody takes them.
+      if (polledSamples.count < kPolledSampleLimit) (void)polledSamples.Add(polled);
       if (polled.penData == 0 || services->HasPaintTarget(c) != 0) polled = (polled + lastPoint) / 2.0f;
       const bool builds = IsBuildUp() != 0 && IsBuildUpOff() == 0;
       if ((DistanceSquared(polled, lastPoint) > invZoom || builds) && strokePath.count < kBacklogLimit) {

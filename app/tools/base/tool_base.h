@@ -481,6 +481,12 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   vCArray<GrainRangeJob> grainJobs;
   vCArray<SegmentBandJob> bandJobs;
   int32_t symmetryIndex = 0;  // 0 the tool itself, k its k-th symmetry copy
+  // Where the pen was found while this tool drew (a move that polls it), in
+  // canvas coordinates, kept until the symmetry copies have followed them:
+  // the copies never poll, and without them a stroke's copies fall short of
+  // its last stretch. At most kPolledSampleLimit; emptied at each pen down.
+  static constexpr int32_t kPolledSampleLimit = 256;
+  vCArray<StrokeSample> polledSamples;
   // The oil brush's blunt-ends option, which its settings set; while it is 0
   // the oil brush's stroke ends in a point.
   int32_t bluntEnds = 0;
