@@ -481,33 +481,62 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
   compositor.End();
 }
 
+// The grain under one row of the paper's heights: its two rows and the blend
+// between them, and the column walked a step per pixel with wrap from hc0.
+// It holds the grain's pixels for as long as it lives.
+class GrainWalk {
+ public:
+  GrainWalk(const BandSetup& s, int32_t yy) : grain_(s.grain) {
+    if (grain_.IsValid() == 0 || grain_.GetWidth() <= 0 || grain_.GetHeight() <= 0) return;
+    width_ = grain_.GetWidth();
+    const int64_t gh = grain_.GetHeight();
+    int64_t ty = (static_cast<int64_t>(s.grainOy + yy) * s.grainStep) % (gh * 65536);
+    if (ty < 0) ty += gh * 65536;
+    const int32_t r0 = static_cast<int32_t>(ty >> 16);
+    const int32_t r1 = r0 + 1 < gh ? r0 + 1 : 0;
+    fy_ = static_cast<uint32_t>(ty >> 8) & 255u;
+    row0_ = grain_.GetRow(r0);
+    row1_ = grain_.GetRow(r1);
+    wrap_ = width_ * 65536;
+    tx_ = (static_cast<int64_t>(s.grainOx + s.hc0) * s.grainStep) % wrap_;
+    if (tx_ < 0) tx_ += wrap_;
+    step_ = s.grainStep;
+  }
+  // 0 for a grain without texels.
+  int64_t Width() const { return width_; }
+  const uint8_t* FirstRow() const { return row0_; }
+  int32_t Column() const { return static_cast<int32_t>(tx_ >> 16); }
+  // The blended texel under the current column; the walk moves on a column.
+  uint32_t Next() {
+    const int32_t c0 = static_cast<int32_t>(tx_ >> 16);
+    const int32_t c1 = c0 + 1 < width_ ? c0 + 1 : 0;
+    const uint32_t fx = static_cast<uint32_t>(tx_ >> 8) & 255u;
+    const uint32_t top = CellStep(row0_[c0], row0_[c1], fx);
+    const uint32_t bottom = CellStep(row1_[c0], row1_[c1], fx);
+    tx_ += step_;
+    if (tx_ >= wrap_) tx_ -= wrap_;
+    return CellStep(top, bottom, fy_);
+  }
+
+ private:
+  CImNav8 grain_;
+  int64_t width_ = 0;
+  int64_t wrap_ = 0;
+  int64_t tx_ = 0;
+  int64_t step_ = 0;
+  uint32_t fy_ = 0;
+  const uint8_t* row0_ = nullptr;
+  const uint8_t* row1_ = nullptr;
+};
+
 void PaperReliefRow(const BandSetup& s, int32_t yy, int32_t* heights) {
-  CImNav8 grain(s.grain);
-  if (grain.IsValid() == 0 || grain.GetWidth() <= 0 || grain.GetHeight() <= 0) return;
-  const int64_t gw = grain.GetWidth();
-  const int64_t gh = grain.GetHeight();
-  int64_t ty = (static_cast<int64_t>(s.grainOy + yy) * s.grainStep) % (gh * 65536);
-  if (ty < 0) ty += gh * 65536;
-  const int32_t r0 = static_cast<int32_t>(ty >> 16);
-  const int32_t r1 = r0 + 1 < gh ? r0 + 1 : 0;
-  const uint32_t fy = static_cast<uint32_t>(ty >> 8) & 255u;
-  const uint8_t* row0 = grain.GetRow(r0);
-  const uint8_t* row1 = grain.GetRow(r1);
-  const int64_t wrap = gw * 65536;
-  int64_t tx = (static_cast<int64_t>(s.grainOx + s.hc0) * s.grainStep) % wrap;
-  if (tx < 0) tx += wrap;
+  GrainWalk walk(s, yy);
+  if (walk.Width() == 0) return;
   const uint32_t w = AlphaWeight(s.au);
   for (int32_t x = s.hc0; x <= s.hc1; ++x) {
-    const int32_t c0 = static_cast<int32_t>(tx >> 16);
-    const int32_t c1 = c0 + 1 < gw ? c0 + 1 : 0;
-    const uint32_t fx = static_cast<uint32_t>(tx >> 8) & 255u;
-    const uint32_t top = CellStep(row0[c0], row0[c1], fx);
-    const uint32_t bottom = CellStep(row1[c0], row1[c1], fx);
-    int32_t texel = static_cast<int32_t>(CellStep(top, bottom, fy));
+    int32_t texel = static_cast<int32_t>(walk.Next());
     if (s.depth < 0) texel -= 255;
     heights[x] = MoveToward(heights[x], s.depth * texel, w);
-    tx += s.grainStep;
-    if (tx >= wrap) tx -= wrap;
   }
 }
 
@@ -529,45 +558,26 @@ void MakePaperTexelHeights(const BandSetup& s, PaperTexelHeights* table) {
 // texels per pixel. texelRow holds the grain's width.
 void PaperReliefRowByTable(const BandSetup& s, const PaperTexelHeights& table, int32_t yy, int32_t* heights,
                            int32_t* texelRow) {
-  CImNav8 grain(s.grain);
-  if (grain.IsValid() == 0 || grain.GetWidth() <= 0 || grain.GetHeight() <= 0) {
+  GrainWalk walk(s, yy);
+  if (walk.Width() == 0) {
     std::fill(heights + s.hc0, heights + s.hc1 + 1, 0);
     return;
   }
-  const int64_t gw = grain.GetWidth();
-  const int64_t gh = grain.GetHeight();
-  int64_t ty = (static_cast<int64_t>(s.grainOy + yy) * s.grainStep) % (gh * 65536);
-  if (ty < 0) ty += gh * 65536;
-  const int32_t r0 = static_cast<int32_t>(ty >> 16);
-  const int32_t r1 = r0 + 1 < gh ? r0 + 1 : 0;
-  const uint32_t fy = static_cast<uint32_t>(ty >> 8) & 255u;
-  const uint8_t* row0 = grain.GetRow(r0);
-  const uint8_t* row1 = grain.GetRow(r1);
-  const int64_t wrap = gw * 65536;
-  int64_t tx = (static_cast<int64_t>(s.grainOx + s.hc0) * s.grainStep) % wrap;
-  if (tx < 0) tx += wrap;
   if (s.grainStep == 65536) {
     // Every column and row falls on a texel: no blend, texel (c, r0) itself.
+    const int32_t gw = static_cast<int32_t>(walk.Width());
+    const uint8_t* row0 = walk.FirstRow();
     for (int32_t c = 0; c < gw; ++c) texelRow[c] = table.of[row0[c]];
-    int32_t c = static_cast<int32_t>(tx >> 16);
+    int32_t c = walk.Column();
     for (int32_t x = s.hc0; x <= s.hc1;) {
-      const int32_t run = std::min<int32_t>(static_cast<int32_t>(gw) - c, s.hc1 - x + 1);
+      const int32_t run = std::min<int32_t>(gw - c, s.hc1 - x + 1);
       std::memcpy(heights + x, texelRow + c, static_cast<size_t>(run) * sizeof(int32_t));
       x += run;
       c = 0;
     }
     return;
   }
-  for (int32_t x = s.hc0; x <= s.hc1; ++x) {
-    const int32_t c0 = static_cast<int32_t>(tx >> 16);
-    const int32_t c1 = c0 + 1 < gw ? c0 + 1 : 0;
-    const uint32_t fx = static_cast<uint32_t>(tx >> 8) & 255u;
-    const uint32_t top = CellStep(row0[c0], row0[c1], fx);
-    const uint32_t bottom = CellStep(row1[c0], row1[c1], fx);
-    heights[x] = table.of[CellStep(top, bottom, fy)];
-    tx += s.grainStep;
-    if (tx >= wrap) tx -= wrap;
-  }
+  for (int32_t x = s.hc0; x <= s.hc1; ++x) heights[x] = table.of[walk.Next()];
 }
 
 // The surface image's pixel p laid on the paper, as BackgroundRow lays it.

@@ -75,6 +75,24 @@ class RegionRendering : public ::testing::Test {
     return Pixels();
   }
 
+  // The render in every row form the processor has, the pixel-by-pixel form
+  // first, each over the same stale display and, for a render of the dirty
+  // rectangles (whole 0), the same ones.
+  std::vector<std::vector<CPixel>> RenderInEveryForm(int32_t whole, LayerSelection selection,
+                                                     const std::vector<Rect>& dirty = {}) {
+    std::vector<std::vector<CPixel>> results;
+    for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+      if (!SetRowTarget(target)) continue;
+      CImNav(canvas.displayImage).Fill(0x12345678u);
+      if (whole == 0) {
+        for (const Rect& r : dirty) canvas.AddDirtyRect(r);
+      }
+      results.push_back(Render(whole, selection));
+      canvas.ResetDirtySpans();
+    }
+    return results;
+  }
+
   std::vector<CPixel> Pixels() {
     std::vector<CPixel> out;
     CImNav nav(canvas.displayImage);
@@ -689,17 +707,8 @@ TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
     canvas.layerManager.paperOpacity = c.paperOpacity;
     renderer.SetEnvironmentMap(c.environment != 0 ? environment : nullptr, 0);
     if (c.strongLight != 0) renderer.AddLight(MakeLightRecord(10.0f, -20.0f, 60.0f, 3, 1000, 0xFFFFFFFFu));
-    std::vector<std::vector<CPixel>> results;
-    for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
-      if (!SetRowTarget(target)) continue;
-      CImNav(canvas.displayImage).Fill(0x12345678u);
-      if (c.whole == 0) {
-        canvas.AddDirtyRect(Rect{3, 5, 250, 36});
-        canvas.AddDirtyRect(Rect{200, 0, 300, 12});
-      }
-      results.push_back(Render(c.whole, c.selection));
-      canvas.ResetDirtySpans();
-    }
+    const std::vector<std::vector<CPixel>> results =
+        RenderInEveryForm(c.whole, c.selection, {Rect{3, 5, 250, 36}, Rect{200, 0, 300, 12}});
     ASSERT_GE(results.size(), 2u);
     for (size_t i = 1; i < results.size(); ++i) {
       EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " relief " << c.relief << " paper "
@@ -786,17 +795,8 @@ TEST_F(RegionRendering, PaperGrainAtEveryScaleRendersInEveryRowFormAsPixelByPixe
     canvas.layerManager.paperOpacity = c.opacity;
     canvas.layerManager.grainOffset = c.offset;
     for (const int32_t whole : {1, 0}) {
-      std::vector<std::vector<CPixel>> results;
-      for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
-        if (!SetRowTarget(target)) continue;
-        CImNav(canvas.displayImage).Fill(0x12345678u);
-        if (whole == 0) {
-          canvas.AddDirtyRect(Rect{7, 2, 120, 15});
-          canvas.AddDirtyRect(Rect{150, 9, 333, 23});
-        }
-        results.push_back(Render(whole, kSelectionAllLayers));
-        canvas.ResetDirtySpans();
-      }
+      const std::vector<std::vector<CPixel>> results =
+          RenderInEveryForm(whole, kSelectionAllLayers, {Rect{7, 2, 120, 15}, Rect{150, 9, 333, 23}});
       ASSERT_GE(results.size(), 2u);
       for (size_t i = 1; i < results.size(); ++i) {
         EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " scale " << c.scale << " depth " << c.depth
@@ -860,17 +860,8 @@ TEST_F(RegionRendering, SurfaceImageAtEveryScaleRendersInEveryRowFormAsPixelByPi
     for (const int32_t relief : {0, 1}) {
       canvas.reliefSwitch = relief;
       for (const int32_t whole : {1, 0}) {
-        std::vector<std::vector<CPixel>> results;
-        for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
-          if (!SetRowTarget(target)) continue;
-          CImNav(canvas.displayImage).Fill(0x12345678u);
-          if (whole == 0) {
-            canvas.AddDirtyRect(Rect{3, 1, 30, 12});
-            canvas.AddDirtyRect(Rect{100, 6, 301, 19});
-          }
-          results.push_back(Render(whole, kSelectionAllLayers));
-          canvas.ResetDirtySpans();
-        }
+        const std::vector<std::vector<CPixel>> results =
+            RenderInEveryForm(whole, kSelectionAllLayers, {Rect{3, 1, 30, 12}, Rect{100, 6, 301, 19}});
         ASSERT_GE(results.size(), 2u);
         for (size_t i = 1; i < results.size(); ++i) {
           EXPECT_TRUE(results[i] == results[0])
@@ -954,12 +945,7 @@ TEST_F(RegionRendering, OneColourStrokesRenderInEveryRowFormAsPixelByPixel) {
   Layer(1)->opacity = 0.8f;
   for (const int32_t relief : {0, 1}) {
     canvas.reliefSwitch = relief;
-    std::vector<std::vector<CPixel>> results;
-    for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
-      if (!SetRowTarget(target)) continue;
-      CImNav(canvas.displayImage).Fill(0x12345678u);
-      results.push_back(Render(1, kSelectionAllLayers));
-    }
+    const std::vector<std::vector<CPixel>> results = RenderInEveryForm(1, kSelectionAllLayers);
     ASSERT_GE(results.size(), 2u);
     for (size_t i = 1; i < results.size(); ++i) {
       EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " relief " << relief;
@@ -1001,16 +987,8 @@ TEST_F(RegionRendering, WideAndNarrowSpansRenderInEveryRowFormAsPixelByPixel) {
       canvas.reliefSwitch = relief;
       for (const int32_t workers : {1, 3}) {
         WorkerCount = workers;
-        std::vector<std::vector<CPixel>> results;
-        for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
-          if (!SetRowTarget(target)) continue;
-          CImNav(canvas.displayImage).Fill(0x12345678u);
-          if (whole == 0) {
-            for (const Rect& r : dirty) canvas.AddDirtyRect(r);
-          }
-          results.push_back(Render(whole, kSelectionWithCheckerboard));
-          canvas.ResetDirtySpans();
-        }
+        const std::vector<std::vector<CPixel>> results =
+            RenderInEveryForm(whole, kSelectionWithCheckerboard, std::vector<Rect>(std::begin(dirty), std::end(dirty)));
         ASSERT_GE(results.size(), 2u);
         for (size_t i = 1; i < results.size(); ++i) {
           EXPECT_TRUE(results[i] == results[0])
