@@ -1074,6 +1074,54 @@ void MoveShine(const uint32_t* colour, const uint32_t* second, ShineWord* shine,
   MoveShineEach(colour + done, second + done, shine + done, count - done, level);
 }
 
+// 32 words looked up in the table's eight vectors.
+TINTORA_AVX512_INLINE __m512i LinearOfWords(const __m512i (&table)[8], __m512i index) {
+  const __m512i q0 = _mm512_permutex2var_epi16(table[0], index, table[1]);
+  const __m512i q1 = _mm512_permutex2var_epi16(table[2], index, table[3]);
+  const __m512i q2 = _mm512_permutex2var_epi16(table[4], index, table[5]);
+  const __m512i q3 = _mm512_permutex2var_epi16(table[6], index, table[7]);
+  const __mmask32 m6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+  const __mmask32 m7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
+  return _mm512_mask_blend_epi16(m7, _mm512_mask_blend_epi16(m6, q0, q1), _mm512_mask_blend_epi16(m6, q2, q3));
+}
+
+// The three channels of 32 pixels from at (those from n on read as 0).
+TINTORA_AVX512_INLINE void LinearOf32(const __m512i (&table)[8], const uint32_t* pixels, int32_t at, int32_t n,
+                                      int32_t (*linear)[kChunk]) {
+  const int32_t left = n - at;
+  const __mmask16 m0 = left >= 16 ? static_cast<__mmask16>(0xFFFFu) : static_cast<__mmask16>((1u << left) - 1u);
+  const __mmask16 m1 = left >= 32   ? static_cast<__mmask16>(0xFFFFu)
+                       : left <= 16 ? static_cast<__mmask16>(0)
+                                    : static_cast<__mmask16>((1u << (left - 16)) - 1u);
+  const __m512i a = _mm512_maskz_loadu_epi32(m0, pixels + at);
+  const __m512i b = _mm512_maskz_loadu_epi32(m1, pixels + at + 16);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t c = 0; c < 3; ++c) {
+    // Each channel's byte as a word, a's lanes and b's side by side in each
+    // 128-bit block, which the unpacks put back in order.
+    const int32_t low = static_cast<int32_t>(0x80808000u) | c;
+    const __m512i byte = _mm512_set4_epi32(low | 12, low | 8, low | 4, low);
+    const __m512i index = _mm512_packus_epi32(_mm512_shuffle_epi8(a, byte), _mm512_shuffle_epi8(b, byte));
+    const __m512i value = LinearOfWords(table, index);
+    _mm512_store_si512(linear[c] + at, _mm512_unpacklo_epi16(value, zero));
+    _mm512_store_si512(linear[c] + at + 16, _mm512_unpackhi_epi16(value, zero));
+  }
+}
+
+// The linear values of the three colour channels of a chunk's cells and of
+// the pixels under them, looked up in registers: the 256 words of the table
+// lie in eight vectors, and four two-vector permutes with two blends look up
+// 32 bytes at once, where a gather costs a load per lane.
+TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n,
+                                        int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
+  __m512i table[8];
+  for (int32_t k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(Gamma8To12 + 32 * k);
+  for (int32_t at = 0; at < n; at += 32) {
+    LinearOf32(table, colour, at, n, colourLinear);
+    LinearOf32(table, dest, at, n, destLinear);
+  }
+}
+
 }  // namespace
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
@@ -1086,6 +1134,11 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
   alignas(64) uint32_t colour[kChunk];
   alignas(64) uint32_t second[kChunk];
   alignas(64) uint32_t lit[kChunk];
+  // The AVX-512 rows look up linear values in registers rather than by
+  // gathers (every form runs only when CurrentRowTarget names it).
+  const bool inRegisters = CurrentRowTarget() == kRowAvx512;
+  alignas(64) int32_t colourLinear[3][kChunk];
+  alignas(64) int32_t destLinear[3][kChunk];
   for (int32_t start = 0; start < count; start += kChunk) {
     const int32_t n = std::min(kChunk, count - start);
     // Which rules the chunk needs, and whether it lies on one colour (as the
@@ -1125,8 +1178,8 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         uint32_t result = 0xFF000000u;
         for (int32_t channel = 0; channel < 3; ++channel) {
           const int32_t shift = 8 * channel;
-          const int32_t ls = linearOfSource(source, channel);
-          const int32_t ld = linearOfDest(dest, channel);
+          const int32_t ls = linearOfSource(source, i, channel);
+          const int32_t ld = linearOfDest(dest, i, channel);
           const int32_t d = ls - ld;
           const int32_t sign = d >> 31;
           const uint32_t magnitude = static_cast<uint32_t>((d ^ sign) - sign);
@@ -1146,15 +1199,25 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         lit[i] = alpha == 0u ? dest : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
       }
     } else {
-      auto looked = [&](uint32_t pixel, int32_t channel) __attribute__((always_inline)) {
+      auto looked = [&](uint32_t pixel, int32_t, int32_t channel) __attribute__((always_inline)) {
         return toLinear[static_cast<int32_t>((pixel >> (8 * channel)) & 0xFFu)];
       };
       const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
-      auto onPaper = [&](uint32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
-      if (anyColour == everyColour) {
+      auto onPaper = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
+      const bool onePaintOnPaper = anyColour == everyColour && varied == 0;
+      if (inRegisters && !onePaintOnPaper) {
+        LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear);
+        auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
+                                __attribute__((always_inline)) { return colourLinear[channel][i]; };
+        auto destStored = [&](uint32_t, int32_t i, int32_t channel)
+                              __attribute__((always_inline)) { return destLinear[channel][i]; };
+        overOpaque(colourStored, destStored);
+      } else if (anyColour == everyColour) {
         const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
                                   toLinear[(anyColour >> 16) & 0xFFu]};
-        auto onePaint = [&](uint32_t, int32_t channel) __attribute__((always_inline)) { return paint[channel]; };
+        auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) {
+          return paint[channel];
+        };
         if (varied == 0) {
           overOpaque(onePaint, onPaper);
         } else {

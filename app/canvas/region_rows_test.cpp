@@ -86,6 +86,42 @@ TEST(RegionRowsCells, VectorRowsLayColoursAndMoveShineAsThePlainRow) {
   EXPECT_EQ(0, wrongWords);
 }
 
+// Over opaque pixels every partly covered cell takes the move in linear
+// light; rows of every length to two chunks and then some end a chunk at
+// every lane, of cells of many colours and of one (a stroke of one paint),
+// over pixels of many colours and of one (plain paper).
+TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLength) {
+  RowTargetSetting restore;
+  Random random;
+  int32_t wrong = 0;
+  for (int32_t count = 1; count <= 140; ++count) {
+    for (int32_t kind = 0; kind < 4; ++kind) {
+      const bool onePaint = (kind & 1) != 0;
+      const bool onePaper = (kind & 2) != 0;
+      const uint32_t paint = random.Next() & 0x00FFFFFFu;
+      const uint32_t paper = 0xFF000000u | (random.Next() & 0x00FFFFFFu);
+      const uint32_t level = 1 + random.Next() % 256;
+      std::vector<CPaintCell> cells(count);
+      std::vector<CPixel> under(count);
+      for (int32_t i = 0; i < count; ++i) {
+        const uint32_t colour = onePaint ? paint : random.Next() & 0x00FFFFFFu;
+        cells[i] = CPaintCell{(static_cast<uint32_t>(EdgyByte(random)) << 24) | colour, 0, 0, 0};
+        under[i] = onePaper ? paper : 0xFF000000u | (random.Next() & 0x00FFFFFFu);
+      }
+      ASSERT_TRUE(SetRowTarget(kRowPlain));
+      std::vector<CPixel> expected = under;
+      region_rows::OverCellsRow(cells.data(), expected.data(), nullptr, count, level);
+      for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        std::vector<CPixel> pixels = under;
+        region_rows::OverCellsRow(cells.data(), pixels.data(), nullptr, count, level);
+        for (int32_t i = 0; i < count; ++i) wrong += pixels[i] != expected[i] ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
+}
+
 // Each bump mode merges the cells' weighted heights in the vector rows as in
 // the plain one, over heights of every sign and size.
 TEST(RegionRowsCells, VectorRowsMergeHeightsAsThePlainRowInEveryBumpMode) {
