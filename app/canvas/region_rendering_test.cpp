@@ -69,6 +69,19 @@ class RegionRendering : public ::testing::Test {
     }
   }
 
+  // A 13 x 9 grain of the paper, a ramp in both directions; with uneven set,
+  // with a little noise so that neighbouring texels rarely step alike. The
+  // layer manager owns it.
+  void SetPaperGrain(int32_t uneven) {
+    auto* grain = new CImage8(13, 9);
+    for (int32_t y = 0; y < 9; ++y) {
+      for (int32_t x = 0; x < 13; ++x) {
+        CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31 + (uneven != 0 ? (x * y) % 7 : 0));
+      }
+    }
+    canvas.layerManager.paperGrain = grain;
+  }
+
   std::vector<CPixel> Render(int32_t whole, LayerSelection selection) {
     EXPECT_EQ(kResultSuccess,
               renderer.RenderRegion(canvas.displayImage, &canvas, whole, nullptr, selection, nullptr, nullptr));
@@ -109,11 +122,7 @@ class RegionRendering : public ::testing::Test {
 
 TEST_F(RegionRendering, BandCountDoesNotChangeThePixels) {
   SetUpCanvas(256, 96);
-  auto* grain = new CImage8(13, 9);
-  for (int32_t y = 0; y < 9; ++y) {
-    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
-  }
-  canvas.layerManager.paperGrain = grain;
+  SetPaperGrain(0);
   canvas.layerManager.grainOffset = Vec2{-7.5f, 3.0f};
   auto* environment = new CImage8(16, 16);
   for (int32_t y = 0; y < 16; ++y) {
@@ -652,11 +661,7 @@ TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
   RowTargetSetting restore;
   WorkerCount = 1;
   SetUpCanvas(300, 41);
-  auto* grain = new CImage8(13, 9);
-  for (int32_t y = 0; y < 9; ++y) {
-    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
-  }
-  canvas.layerManager.paperGrain = grain;
+  SetPaperGrain(0);
   canvas.layerManager.paperShine = 0.6f;
   canvas.layerManager.paperReflect = 0.3f;
   auto* environment = new CImage8(16, 16);
@@ -773,11 +778,7 @@ TEST_F(RegionRendering, PaperGrainAtEveryScaleRendersInEveryRowFormAsPixelByPixe
   WorkerCount = 1;
   SetUpCanvas(333, 23);
   canvas.reliefSwitch = 1;
-  auto* grain = new CImage8(13, 9);
-  for (int32_t y = 0; y < 9; ++y) {
-    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31 + (x * y) % 7);
-  }
-  canvas.layerManager.paperGrain = grain;
+  SetPaperGrain(1);
   PaintPattern(Layer(0), 5);
   struct Case {
     float scale;
@@ -963,11 +964,7 @@ TEST_F(RegionRendering, WideAndNarrowSpansRenderInEveryRowFormAsPixelByPixel) {
   RowTargetSetting restore;
   MultithreadingEnabled = 1;
   SetUpCanvas(1031, 29);
-  auto* grain = new CImage8(13, 9);
-  for (int32_t y = 0; y < 9; ++y) {
-    for (int32_t x = 0; x < 13; ++x) CImNav8(grain).GetRow(y)[x] = static_cast<uint8_t>(x * 19 + y * 31);
-  }
-  canvas.layerManager.paperGrain = grain;
+  SetPaperGrain(0);
   canvas.layerManager.paperOpacity = 0.6f;
   PaintPattern(Layer(0), 3);
   AddLayer(kLayerTypeGroupEnd);
