@@ -1,0 +1,377 @@
+#include "app/canvas/region_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/canvas/region_lanes.h"
+#include "framework/imaging/gamma_tables.h"
+#include "framework/imaging/row_targets.h"
+#include "framework/imaging/simd_intrinsics.h"
+
+// Compiled with the options of region_rows.cpp, whose lanes it shares.
+
+namespace region_rows {
+
+namespace {
+
+constexpr int32_t kChunk = 64;
+
+
+// The program's gamma tables widened to 32-bit entries, which vector loads
+// gather (from arrays of static storage, whose range the compiler knows).
+int32_t wideToLinear[256];
+int32_t wideToChannel[4096];
+
+void WidenGamma() {
+  static const bool widened = [] {
+    for (int32_t i = 0; i < 256; ++i) wideToLinear[i] = Gamma8To12[i];
+    for (int32_t i = 0; i < 4096; ++i) wideToChannel[i] = Gamma12To8[i];
+    return true;
+  }();
+  (void)widened;
+}
+
+}  // namespace
+
+namespace {
+
+// Each shine word moved toward its cell's gloss and metal by the cell's
+// alpha scaled by level, a word at a time (the plain form, and the ends of
+// the vector forms').
+void MoveShineEach(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+    const uint32_t a = colour[i] >> 24;
+    const int32_t h = static_cast<int32_t>(((a * 257 + a / 2) * level) >> 16);
+    const uint32_t word = shine[i];
+    const int32_t gloss = static_cast<int32_t>((word >> 16) & 0xFFu);
+    const int32_t reflect = static_cast<int32_t>(word & 0xFFu);
+    const int32_t cellGloss = static_cast<int32_t>((second[i] >> 16) & 0xFEu);
+    const int32_t cellMetal = static_cast<int32_t>(second[i] >> 24);
+    const int32_t g = gloss + (((cellGloss - gloss) * h) >> 8);
+    const int32_t r = reflect + (((cellMetal - reflect) * h) >> 8);
+    const uint32_t moved = (static_cast<uint32_t>(g & 0xFF) << 16) | static_cast<uint32_t>(r & 0xFF);
+    shine[i] = ((alpha != 0u) & (h != 0)) ? moved : word;
+  }
+}
+
+// The same over whole vectors, gloss and metal side by side in the two
+// halves of each lane: of (target - shine) x h only bits 8 to 15 reach the
+// byte kept, and a 16-bit product keeps them (h is at most 256).
+#define TINTORA_SHINE_FORM(Name, Target, Lanes)                                                                  \
+  Target int32_t Name(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count,           \
+                      uint32_t level) {                                                                          \
+    using L = Lanes;                                                                                             \
+    using I = L::I;                                                                                              \
+    using M = L::M;                                                                                              \
+    constexpr int32_t kLanes = L::kWidth;                                                                        \
+    const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
+    const I none = L::SetI(0);                                                                                   \
+    const I bytes = L::SetI(0x00FF00FF);                                                                         \
+    const int32_t whole = count - count % kLanes;                                                                \
+    for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
+      const I c = L::Load(colour + i);                                                                           \
+      const I word = L::Load(shine + i);                                                                         \
+      const I alpha = L::Right<24>(L::MulLow(L::Right<8>(c), levels));                                           \
+      const I a = L::Right<24>(c);                                                                               \
+      const I h = L::Right<16>(L::MulLow(L::Add(L::Add(L::Left<8>(a), a), L::Right<1>(a)), levels));             \
+      /* The cell's metal in the low half, its gloss (less its flag bit) in the high one. */                    \
+      const I target = L::And(L::template Shuffle<0x80028003u>(L::Load(second + i)), L::SetI(0x00FE00FF));      \
+      const I now = L::And(word, bytes);                                                                         \
+      const I step = L::Right16<8>(L::MulLowSmall(L::Sub16(target, now), L::Or(h, L::Left<16>(h))));            \
+      const I moved = L::And(L::Add16(now, step), bytes);                                                        \
+      const M keep = L::Either(L::Equal(alpha, none), L::Equal(h, none));                                        \
+      L::Store(shine + i, L::Select(keep, word, moved));                                                         \
+    }                                                                                                            \
+    return whole;                                                                                                \
+  }
+
+TINTORA_SHINE_FORM(MoveShineAvx2, TINTORA_AVX2, Lanes8)
+TINTORA_SHINE_FORM(MoveShineAvx512, TINTORA_AVX512, Lanes16)
+
+#undef TINTORA_SHINE_FORM
+
+void MoveShine(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
+  int32_t done = 0;
+  switch (CurrentRowTarget()) {
+    case kRowAvx512: done = MoveShineAvx512(colour, second, shine, count, level); break;
+    case kRowAvx2: done = MoveShineAvx2(colour, second, shine, count, level); break;
+    default: break;
+  }
+  MoveShineEach(colour + done, second + done, shine + done, count - done, level);
+}
+
+// 32 words looked up in the table's eight vectors.
+TINTORA_AVX512_INLINE __m512i LinearOfWords(const __m512i (&table)[8], __m512i index) {
+  const __m512i q0 = _mm512_permutex2var_epi16(table[0], index, table[1]);
+  const __m512i q1 = _mm512_permutex2var_epi16(table[2], index, table[3]);
+  const __m512i q2 = _mm512_permutex2var_epi16(table[4], index, table[5]);
+  const __m512i q3 = _mm512_permutex2var_epi16(table[6], index, table[7]);
+  const __mmask32 m6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+  const __mmask32 m7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
+  return _mm512_mask_blend_epi16(m7, _mm512_mask_blend_epi16(m6, q0, q1), _mm512_mask_blend_epi16(m6, q2, q3));
+}
+
+// The three channels of 32 pixels from at (those from n on read as 0).
+TINTORA_AVX512_INLINE void LinearOf32(const __m512i (&table)[8], const uint32_t* pixels, int32_t at, int32_t n,
+                                      int32_t (*linear)[kChunk]) {
+  const int32_t left = n - at;
+  const __mmask16 m0 = left >= 16 ? static_cast<__mmask16>(0xFFFFu) : static_cast<__mmask16>((1u << left) - 1u);
+  const __mmask16 m1 = left >= 32   ? static_cast<__mmask16>(0xFFFFu)
+                       : left <= 16 ? static_cast<__mmask16>(0)
+                                    : static_cast<__mmask16>((1u << (left - 16)) - 1u);
+  const __m512i a = _mm512_maskz_loadu_epi32(m0, pixels + at);
+  const __m512i b = _mm512_maskz_loadu_epi32(m1, pixels + at + 16);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t c = 0; c < 3; ++c) {
+    // Each channel's byte as a word, a's lanes and b's side by side in each
+    // 128-bit block, which the unpacks put back in order.
+    const int32_t low = static_cast<int32_t>(0x80808000u) | c;
+    const __m512i byte = _mm512_set4_epi32(low | 12, low | 8, low | 4, low);
+    const __m512i index = _mm512_packus_epi32(_mm512_shuffle_epi8(a, byte), _mm512_shuffle_epi8(b, byte));
+    const __m512i value = LinearOfWords(table, index);
+    _mm512_store_si512(linear[c] + at, _mm512_unpacklo_epi16(value, zero));
+    _mm512_store_si512(linear[c] + at + 16, _mm512_unpackhi_epi16(value, zero));
+  }
+}
+
+// The linear values of the three colour channels of a chunk's cells and of
+// the pixels under them, looked up in registers: the 256 words of the table
+// lie in eight vectors, and four two-vector permutes with two blends look up
+// 32 bytes at once, where a gather costs a load per lane.
+TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n,
+                                        int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
+  __m512i table[8];
+  for (int32_t k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(Gamma8To12 + 32 * k);
+  for (int32_t at = 0; at < n; at += 32) {
+    LinearOf32(table, colour, at, n, colourLinear);
+    LinearOf32(table, dest, at, n, destLinear);
+  }
+}
+
+}  // namespace
+
+// Chunks of pixels compute the rule of partly covered pixels over partly
+// covered ones, with its division, only when one of their pixels takes it.
+TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level),
+                  (cells, out, shine, count, level), {
+  WidenGamma();
+  const auto& toLinear = wideToLinear;
+  const auto& toChannel = wideToChannel;
+  alignas(64) uint32_t colour[kChunk];
+  alignas(64) uint32_t second[kChunk];
+  alignas(64) uint32_t lit[kChunk];
+  // The AVX-512 rows look up linear values in registers rather than by
+  // gathers (every form runs only when CurrentRowTarget names it).
+  const bool inRegisters = CurrentRowTarget() == kRowAvx512;
+  alignas(64) int32_t colourLinear[3][kChunk];
+  alignas(64) int32_t destLinear[3][kChunk];
+  for (int32_t start = 0; start < count; start += kChunk) {
+    const int32_t n = std::min(kChunk, count - start);
+    // Which rules the chunk needs, and whether it lies on one colour (as the
+    // first layer does on plain paper), whose linear values are looked up once.
+    uint32_t mixed = 0;
+    uint32_t onOpaque = 0;
+    uint32_t varied = 0;
+    // The colours of the partly covered cells, or-ed and and-ed: equal when
+    // they are one colour (as a stroke of one paint is), whose linear
+    // values are then looked up once too.
+    uint32_t anyColour = 0;
+    uint32_t everyColour = 0x00FFFFFFu;
+    const uint32_t first = out[start];
+    for (int32_t i = 0; i < n; ++i) {
+      uint64_t cell;
+      std::memcpy(&cell, &cells[start + i], sizeof cell);
+      colour[i] = static_cast<uint32_t>(cell);
+      second[i] = static_cast<uint32_t>(cell >> 32);
+      const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+      const uint32_t dest = out[start + i];
+      const uint32_t destA = dest >> 24;
+      const uint32_t partly = (alpha != 0u) & (alpha != 255u);
+      mixed |= partly & (destA != 0u) & (destA != 255u);
+      onOpaque |= partly & (destA == 255u);
+      varied |= dest ^ first;
+      anyColour |= partly != 0u ? colour[i] & 0x00FFFFFFu : 0u;
+      everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
+    }
+    if (shine != nullptr) MoveShine(colour, second, shine + start, n, level);
+    // Partly covered over opaque: the move in linear light of OverLinear.
+    auto overOpaque = [&](auto linearOfSource, auto linearOfDest) __attribute__((always_inline)) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t dest = out[start + i];
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        const uint32_t source = (colour[i] & 0x00FFFFFFu) | (alpha << 24);
+        const uint32_t srcA = alpha * 257u;
+        uint32_t result = 0xFF000000u;
+        for (int32_t channel = 0; channel < 3; ++channel) {
+          const int32_t shift = 8 * channel;
+          const int32_t ls = linearOfSource(source, i, channel);
+          const int32_t ld = linearOfDest(dest, i, channel);
+          const int32_t d = ls - ld;
+          const int32_t sign = d >> 31;
+          const uint32_t magnitude = static_cast<uint32_t>((d ^ sign) - sign);
+          const int32_t step = static_cast<int32_t>((magnitude * srcA + 0x7FFFu) >> 16);
+          result |= static_cast<uint32_t>(toChannel[ld + ((step ^ sign) - sign)]) << shift;
+        }
+        const uint32_t destA = dest >> 24;
+        const uint32_t over = ((alpha == 255u) | (destA == 0u)) ? source : result;
+        lit[i] = alpha == 0u ? dest : over;
+      }
+    };
+    if (onOpaque == 0) {
+      for (int32_t i = 0; i < n; ++i) {
+        // Read whatever the alpha: a read only where it is 0 is a gather.
+        const uint32_t dest = out[start + i];
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        lit[i] = alpha == 0u ? dest : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
+      }
+    } else {
+      auto looked = [&](uint32_t pixel, int32_t, int32_t channel) __attribute__((always_inline)) {
+        return toLinear[static_cast<int32_t>((pixel >> (8 * channel)) & 0xFFu)];
+      };
+      const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
+      auto onPaper = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
+      const bool onePaintOnPaper = anyColour == everyColour && varied == 0;
+      if (inRegisters && !onePaintOnPaper) {
+        LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear);
+        auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
+                                __attribute__((always_inline)) { return colourLinear[channel][i]; };
+        auto destStored = [&](uint32_t, int32_t i, int32_t channel)
+                              __attribute__((always_inline)) { return destLinear[channel][i]; };
+        overOpaque(colourStored, destStored);
+      } else if (anyColour == everyColour) {
+        const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
+                                  toLinear[(anyColour >> 16) & 0xFFu]};
+        auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) {
+          return paint[channel];
+        };
+        if (varied == 0) {
+          overOpaque(onePaint, onPaper);
+        } else {
+          overOpaque(onePaint, looked);
+        }
+      } else if (varied == 0) {
+        overOpaque(looked, onPaper);
+      } else {
+        overOpaque(looked, looked);
+      }
+    }
+    if (mixed != 0) {
+      // Partly covered over partly covered: the division of OverLinear.
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t dest = out[start + i];
+        const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
+        const uint32_t srcA = alpha * 257u;
+        const uint32_t destA = (dest >> 24) * 257u;
+        const uint32_t outA = 0xFFFFu - (((0xFFFFu - destA) * (0xFFFFu - srcA)) >> 16);
+        const uint32_t destWeight = ((0x10000u - srcA) * destA) >> 16;
+        const uint32_t divisor = outA | (outA == 0u);
+        uint32_t result = (outA >> 8) << 24;
+        for (int32_t shift = 0; shift <= 16; shift += 8) {
+          const uint32_t ls = static_cast<uint32_t>(toLinear[static_cast<int32_t>((colour[i] >> shift) & 0xFFu)]);
+          const uint32_t ld = static_cast<uint32_t>(toLinear[static_cast<int32_t>((dest >> shift) & 0xFFu)]);
+          const uint32_t index = DivideMix(ls * srcA + ld * destWeight, divisor);
+          result |= static_cast<uint32_t>(toChannel[static_cast<int32_t>(std::min(index, 4095u))]) << shift;
+        }
+        const bool take = (alpha != 0u) & (alpha != 255u) & (destA != 0u) & (destA != 0xFFFFu);
+        lit[i] = take ? result : lit[i];
+      }
+    }
+    // A whole chunk by a copy of fixed size: a call for a size that varies
+    // costs more than the copy.
+    if (n == kChunk) {
+      std::memcpy(out + start, lit, sizeof lit);
+    } else {
+      for (int32_t i = 0; i < n; ++i) out[start + i] = lit[i];
+    }
+  }
+})
+
+namespace {
+
+// Each cell's weighted height merged into heights, a cell at a time (the
+// plain form, and the ends of the vector forms' rows).
+void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
+  // One loop per mode, so that each runs without a branch.
+  auto each = [&](auto merge) {
+    for (int32_t i = 0; i < count; ++i) {
+      uint64_t cell;
+      std::memcpy(&cell, &cells[i], sizeof cell);
+      const uint32_t cov = (level * static_cast<uint32_t>((cell >> 24) & 0xFFu)) >> 8;
+      const uint32_t value = cov * static_cast<uint32_t>((cell >> 32) & 0xFFFFu);
+      heights[i] = merge(heights[i], value, cov);
+    }
+  };
+  if (bump == 1) {
+    each([](int32_t h, uint32_t value, uint32_t cov) {
+      const uint32_t w = (std::min(cov, 255u) * 4227199u) >> 22;
+      const uint32_t a = static_cast<uint32_t>(h);
+      const uint32_t down = a - (((a - value) * w + 127u) >> 8);
+      const uint32_t up = a + (((value - a) * w + 127u) >> 8);
+      return static_cast<int32_t>(h > static_cast<int32_t>(value) ? down : up);
+    });
+  } else if (bump == 2) {
+    each([](int32_t h, uint32_t value, uint32_t) { return static_cast<int32_t>(static_cast<uint32_t>(h) + value); });
+  } else {
+    each([](int32_t h, uint32_t value, uint32_t cov) {
+      const int32_t v = static_cast<int32_t>(value);
+      return cov == 0u ? h : std::max(h, v);
+    });
+  }
+}
+
+// The same over whole vectors of cells, each cell's two words split into
+// lanes (the compiler's own vectors of the loop above shuffle them twice as
+// much); returns how many cells it merged, a whole number of vectors.
+#define TINTORA_HEIGHT_FORM(Name, Target, Lanes)                                                                 \
+  Target int32_t Name(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {  \
+    using L = Lanes;                                                                                             \
+    using I = L::I;                                                                                              \
+    constexpr int32_t kLanes = L::kWidth;                                                                        \
+    const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
+    const I none = L::SetI(0);                                                                                   \
+    const I low = L::SetI(0xFFFF);                                                                               \
+    const int32_t whole = count - count % kLanes;                                                                \
+    for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
+      I colour;                                                                                                  \
+      I second;                                                                                                  \
+      L::Cells(cells + i, &colour, &second);                                                                     \
+      /* level x alpha stays below 2^16. */                                                                      \
+      const I cov = L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));                                   \
+      const I value = L::MulLow(cov, L::And(second, low));                                                       \
+      const I h = L::Load(heights + i);                                                                          \
+      I merged;                                                                                                  \
+      if (bump == 1) {                                                                                           \
+        const I w = L::Right<22>(L::MulLow(L::Min(cov, L::SetI(255)), L::SetI(4227199)));                       \
+        const I round = L::SetI(127);                                                                            \
+        const I down = L::Sub(h, L::Right<8>(L::Add(L::MulLow(L::Sub(h, value), w), round)));                   \
+        const I up = L::Add(h, L::Right<8>(L::Add(L::MulLow(L::Sub(value, h), w), round)));                     \
+        merged = L::Select(L::Greater(h, value), down, up);                                                      \
+      } else if (bump == 2) {                                                                                    \
+        merged = L::Add(h, value);                                                                               \
+      } else {                                                                                                   \
+        merged = L::Select(L::Equal(cov, none), h, L::Max(h, value));                                            \
+      }                                                                                                          \
+      L::Store(heights + i, merged);                                                                             \
+    }                                                                                                            \
+    return whole;                                                                                                \
+  }
+
+TINTORA_HEIGHT_FORM(HeightCellsAvx2, TINTORA_AVX2, Lanes8)
+TINTORA_HEIGHT_FORM(HeightCellsAvx512, TINTORA_AVX512, Lanes16)
+
+#undef TINTORA_HEIGHT_FORM
+
+}  // namespace
+
+void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
+  int32_t done = 0;
+  switch (CurrentRowTarget()) {
+    case kRowAvx512: done = HeightCellsAvx512(cells, heights, count, level, bump); break;
+    case kRowAvx2: done = HeightCellsAvx2(cells, heights, count, level, bump); break;
+    default: break;
+  }
+  HeightCellsEach(cells + done, heights + done, count - done, level, bump);
+}
+
+}  // namespace region_rows
