@@ -1,7 +1,9 @@
 #include "app/canvas/region_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "app/canvas/region_lanes.h"
 #include "framework/imaging/gamma_tables.h"
@@ -149,6 +151,108 @@ TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* 
   }
 }
 
+// The linear values of bytes in AVX2 lanes without gathers, which cost about
+// a load per lane there: in each eighth of the byte range a cubic close to
+// the curve the table rounds (within 0.4), whose whole part falls on the
+// entry or one below it, and a bit of a 256-bit table adds the one. The
+// cubic's pieces and the table's bits lie in vectors that permutes index by
+// the byte's top three bits.
+struct Avx2LinearCurve {
+  alignas(32) float coefficient[4][8];
+  alignas(32) uint32_t bits[8];
+  // False if some entry is not a whole part or one more, when the rows
+  // gather instead.
+  bool exact = false;
+};
+
+TINTORA_AVX2_INLINE __m256i LinearOfBytes(const Avx2LinearCurve& curve, __m256i byte) {
+  const __m256i piece = _mm256_srli_epi32(byte, 5);
+  const __m256i within = _mm256_and_si256(byte, _mm256_set1_epi32(31));
+  const __m256 u = _mm256_cvtepi32_ps(within);
+  __m256 value = _mm256_permutevar8x32_ps(_mm256_load_ps(curve.coefficient[3]), piece);
+  for (int32_t k = 2; k >= 0; --k) {
+    value = _mm256_add_ps(_mm256_mul_ps(value, u), _mm256_permutevar8x32_ps(_mm256_load_ps(curve.coefficient[k]), piece));
+  }
+  const __m256i whole = _mm256_cvttps_epi32(_mm256_max_ps(value, _mm256_setzero_ps()));
+  const __m256i bits = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(curve.bits)), piece);
+  return _mm256_add_epi32(whole, _mm256_and_si256(_mm256_srlv_epi32(bits, within), _mm256_set1_epi32(1)));
+}
+
+// The cubics through the curve at four Chebyshev nodes of each piece, and the
+// bits that make their whole parts the table's entries.
+TINTORA_AVX2 Avx2LinearCurve MakeAvx2LinearCurve() {
+  Avx2LinearCurve curve;
+  for (int32_t piece = 0; piece < 8; ++piece) {
+    double a[4][5];
+    for (int32_t k = 0; k < 4; ++k) {
+      const double u = 15.5 + 15.5 * std::cos(3.14159265358979323846 * (2 * k + 1) / 8.0);
+      a[k][0] = 1.0;
+      for (int32_t e = 1; e < 4; ++e) a[k][e] = a[k][e - 1] * u;
+      a[k][4] = 4095.0 * std::pow((32.0 * piece + u) / 255.0, 1.7);
+    }
+    for (int32_t col = 0; col < 4; ++col) {
+      int32_t best = col;
+      for (int32_t r = col + 1; r < 4; ++r) best = std::fabs(a[r][col]) > std::fabs(a[best][col]) ? r : best;
+      for (int32_t e = 0; e < 5; ++e) std::swap(a[col][e], a[best][e]);
+      for (int32_t r = 0; r < 4; ++r) {
+        if (r == col) continue;
+        const double m = a[r][col] / a[col][col];
+        for (int32_t e = 0; e < 5; ++e) a[r][e] -= m * a[col][e];
+      }
+    }
+    for (int32_t k = 0; k < 4; ++k) curve.coefficient[k][piece] = static_cast<float>(a[k][4] / a[k][k]);
+  }
+  alignas(32) int32_t whole[256];
+  for (int32_t i = 0; i < 256; i += 8) {
+    const __m256i byte = _mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(whole + i), LinearOfBytes(curve, byte));
+  }
+  curve.exact = true;
+  for (int32_t i = 0; i < 256; ++i) {
+    const int32_t more = Gamma8To12[i] - whole[i];
+    curve.exact = curve.exact && (more == 0 || more == 1);
+    curve.bits[i >> 5] |= static_cast<uint32_t>(more == 1) << (i & 31);
+  }
+  return curve;
+}
+
+TINTORA_AVX2 const Avx2LinearCurve& TheAvx2LinearCurve() {
+  static const Avx2LinearCurve curve = MakeAvx2LinearCurve();
+  return curve;
+}
+
+// The three channels of 8 pixels from at (those from n on read as 0).
+TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t* pixels, int32_t at, int32_t n,
+                                   int32_t (*linear)[kChunk]) {
+  const int32_t left = n - at;
+  __m256i p;
+  if (left >= 8) {
+    p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
+  } else {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    p = _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels + at), _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes));
+  }
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(linear[0] + at), LinearOfBytes(curve, _mm256_and_si256(p, byte)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(linear[1] + at),
+                     LinearOfBytes(curve, _mm256_and_si256(_mm256_srli_epi32(p, 8), byte)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(linear[2] + at),
+                     LinearOfBytes(curve, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
+}
+
+// The AVX2 form of LinearOfChunkAvx512; false (and nothing written) when the
+// curve is not exact.
+TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n,
+                                    int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
+  const Avx2LinearCurve& curve = TheAvx2LinearCurve();
+  if (!curve.exact) return false;
+  for (int32_t at = 0; at < n; at += 8) {
+    LinearOf8(curve, colour, at, n, colourLinear);
+    LinearOf8(curve, dest, at, n, destLinear);
+  }
+  return true;
+}
+
 }  // namespace
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
@@ -161,9 +265,10 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
   alignas(64) uint32_t colour[kChunk];
   alignas(64) uint32_t second[kChunk];
   alignas(64) uint32_t lit[kChunk];
-  // The AVX-512 rows look up linear values in registers rather than by
+  // The vector rows look up linear values in registers rather than by
   // gathers (every form runs only when CurrentRowTarget names it).
-  const bool inRegisters = CurrentRowTarget() == kRowAvx512;
+  const RowTarget target = CurrentRowTarget();
+  const bool inRegisters = target == kRowAvx512 || target == kRowAvx2;
   alignas(64) int32_t colourLinear[3][kChunk];
   alignas(64) int32_t destLinear[3][kChunk];
   for (int32_t start = 0; start < count; start += kChunk) {
@@ -232,8 +337,9 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
       auto onPaper = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
       const bool onePaintOnPaper = anyColour == everyColour && varied == 0;
-      if (inRegisters && !onePaintOnPaper) {
-        LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear);
+      if (inRegisters && !onePaintOnPaper &&
+          (target == kRowAvx512 ? (LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear), true)
+                                : LinearOfChunkAvx2(colour, out + start, n, colourLinear, destLinear))) {
         auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
                                 __attribute__((always_inline)) { return colourLinear[channel][i]; };
         auto destStored = [&](uint32_t, int32_t i, int32_t channel)

@@ -122,6 +122,36 @@ TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLe
   EXPECT_EQ(0, wrong);
 }
 
+// Every byte of paint over every byte of an opaque pixel, in each channel,
+// at alphas from nearly none to nearly full: the vector rows look the linear
+// values of both up without the table, and each must come out as its entry.
+TEST(RegionRowsCells, VectorRowsLayEveryByteOverEveryByteAsThePlainRow) {
+  RowTargetSetting restore;
+  constexpr int32_t kPairs = 256 * 256;
+  std::vector<CPaintCell> cells(kPairs);
+  std::vector<CPixel> under(kPairs);
+  for (const uint32_t alpha : {1u, 77u, 128u, 203u, 254u}) {
+    for (int32_t i = 0; i < kPairs; ++i) {
+      const uint32_t s = static_cast<uint32_t>(i) & 0xFFu;
+      const uint32_t d = static_cast<uint32_t>(i) >> 8;
+      // Each channel takes the pair in a different order.
+      cells[i] = CPaintCell{(alpha << 24) | (s << 16) | (d << 8) | (s ^ d), 0, 0, 0};
+      under[i] = 0xFF000000u | (d << 16) | (s << 8) | (255u - s);
+    }
+    ASSERT_TRUE(SetRowTarget(kRowPlain));
+    std::vector<CPixel> expected = under;
+    region_rows::OverCellsRow(cells.data(), expected.data(), nullptr, kPairs, 256);
+    for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
+      if (!SetRowTarget(target)) continue;
+      std::vector<CPixel> pixels = under;
+      region_rows::OverCellsRow(cells.data(), pixels.data(), nullptr, kPairs, 256);
+      int32_t wrong = 0;
+      for (int32_t i = 0; i < kPairs; ++i) wrong += pixels[i] != expected[i] ? 1 : 0;
+      EXPECT_EQ(0, wrong) << "alpha " << alpha << ", form " << target;
+    }
+  }
+}
+
 // Each bump mode merges the cells' weighted heights in the vector rows as in
 // the plain one, over heights of every sign and size.
 TEST(RegionRowsCells, VectorRowsMergeHeightsAsThePlainRowInEveryBumpMode) {
