@@ -847,6 +847,9 @@ struct BandJob {
   // of it hold a sparkle afterwards.
   Rect glowRect{0, 0, 0, 0};
   int32_t sparkled = 0;
+  // The band's glow rows it left as they were.
+  int32_t glowUnwrittenTop = 0;
+  int32_t glowUnwrittenBottom = 0;
   ResultCode result = kResultSuccess;
 };
 
@@ -856,15 +859,13 @@ inline CPixel* GlowAreaRow(const CImNav& glow, const Rect& area, int32_t r) {
   return glow.GetRow(r) + area.left;
 }
 
-// Whether glow row r, cleared to opaque black for the pass, holds anything
-// else: a sparkle. The blur that spreads sparkles finds nothing to spread
-// without one, and is not run then.
-inline int32_t GlowRowSparkles(const CImNav& glow, const Rect& area, int32_t r) {
-  const CPixel* row = GlowAreaRow(glow, area, r);
-  if (row == nullptr) return 0;
+// Whether glow pixels first..last, opaque black but for sparkles, hold one.
+// The blur that spreads sparkles finds nothing to spread without one, and is
+// not run then.
+inline bool GlowSparkles(const CPixel* row, int32_t first, int32_t last) {
   uint32_t other = 0;
-  for (int32_t x = 0; x < area.right - area.left; ++x) other |= row[x] ^ 0xFF000000u;
-  return other != 0 ? 1 : 0;
+  for (int32_t x = first; x <= last; ++x) other |= row[x] ^ 0xFF000000u;
+  return other != 0;
 }
 
 // Clears glow rows top..bottom - 1 of the pass's area to opaque black: the
@@ -883,7 +884,11 @@ ResultCode RenderBandJob(void* first, void*) {
   job->scratch->glowArea = job->glowRect;
   job->result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, job->first, job->last, job->whole,
                                           job->opaquePaper, job->selection, job->sample, job->upTo);
-  if (job->result == kResultSuccess) job->sparkled = job->scratch->sparkled;
+  if (job->result == kResultSuccess) {
+    job->sparkled = job->scratch->sparkled;
+    job->glowUnwrittenTop = job->scratch->glowUnwrittenTop;
+    job->glowUnwrittenBottom = job->scratch->glowUnwrittenBottom;
+  }
   return job->result;
 }
 
@@ -917,12 +922,13 @@ inline void RowSpan(const CCanvas* canvas, int32_t whole, int32_t y, int32_t* x0
 
 ResultCode BandScratch::Ensure(int32_t width, int32_t layers) {
   const int32_t w = std::max(width, 1);
-  if (paintHeights.size < 3 * w && !paintHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
-  if (paperHeights.size < 3 * w) {
-    if (!paperHeights.SetSize(3 * w, 1)) return kResultOutOfMemory;
+  const int32_t stride = w + kBandRowPad;
+  if (paintHeights.size < 3 * stride && !paintHeights.SetSize(3 * stride, 1)) return kResultOutOfMemory;
+  if (paperHeights.size < 3 * stride) {
+    if (!paperHeights.SetSize(3 * stride, 1)) return kResultOutOfMemory;
     paperHeightsClear = 1;
   }
-  if (shine.size < w && !shine.SetSize(w, 1)) return kResultOutOfMemory;
+  if (shine.size < stride && !shine.SetSize(stride, 1)) return kResultOutOfMemory;
   if (compositeRows.size < 3 * w && !compositeRows.SetSize(3 * w, 1)) return kResultOutOfMemory;
   const int32_t n = std::max(layers, 1);
   if (groupFactors.size < n && !groupFactors.SetSize(n, 1)) return kResultOutOfMemory;
@@ -1010,8 +1016,8 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
       if (count + 1 == bands) next = last + 1;
       const int32_t end = std::min(next - 1, last);
       BandJob& job = jobs.data[count];
-      job = BandJob{this, scratch_.data[count], canvas, &displayNav, whole, start, end, opaquePaper, selection,
-                    sample, upTo, glowRect, 0, kResultSuccess};
+      job = BandJob{this, scratch_.data[count], canvas, &displayNav, whole, start, end, opaquePaper,
+                    selection, sample, upTo, glowRect, 0, 0, 0, kResultSuccess};
       ++count;
       start = end + 1;
     }
@@ -1032,6 +1038,11 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
         break;
       }
     }
+    // The blur reads the whole area: the glow rows of bands that found no
+    // sparkle of their own are cleared now.
+    for (int32_t i = 0; i < count && result == kResultSuccess && sparkled != 0; ++i) {
+      ClearGlowRows(canvas, glowRect, jobs.data[i].glowUnwrittenTop, jobs.data[i].glowUnwrittenBottom);
+    }
   } else {
     ResultCode kept = SetBandScratchCount(1);
     if (kept != kResultSuccess) return kept;
@@ -1041,6 +1052,9 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     result = RenderRows(scratch_.data[0], canvas, &displayNav, first, last, whole, opaquePaper, selection, sample,
                         upTo);
     if (result == kResultSuccess) sparkled = scratch_.data[0]->sparkled;
+    if (result == kResultSuccess && sparkled != 0) {
+      ClearGlowRows(canvas, glowRect, scratch_.data[0]->glowUnwrittenTop, scratch_.data[0]->glowUnwrittenBottom);
+    }
   }
   if (result != kResultSuccess) return result;
 
@@ -1118,6 +1132,18 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
                                                : Rect{0, 0, 0, 0};
   scratch->glowArea = Rect{0, 0, 0, 0};
   scratch->sparkled = 0;
+  scratch->glowUnwrittenTop = firstRow >> 1;
+  scratch->glowUnwrittenBottom = (lastRow >> 1) + 1;
+  // The lighting's sparkles go into the band's glow row, which stays in the
+  // caches: most row pairs have none, and their glow rows are then neither
+  // cleared nor scanned in the glow image.
+  CPixel* glowScratch = nullptr;
+  if (glowNav.IsValid() != 0) {
+    const int32_t glowWidth = glowNav.GetWidth() + kBandRowPad;
+    if (scratch->glowRow.size < glowWidth && !scratch->glowRow.SetSize(glowWidth, 0)) return kResultOutOfMemory;
+    glowScratch = scratch->glowRow.data;
+    std::fill(glowScratch, glowScratch + glowWidth, 0xFF000000u);
+  }
   CImNav8 environment(s.relief != 0 ? environment_ : nullptr);
   const CImNav8* envNav = environment.IsValid() != 0 && environment.GetWidth() >= 2 && environment.GetHeight() >= 2
                               ? &environment
@@ -1160,9 +1186,10 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     s.ky = -240000.0 / halfH / 87.0;
     // The bend across of every column, made once for the band's rows (in
     // the pixel form's own operations); without the memory the rows work it out.
-    if (scratch->columnBend.size >= s.width || scratch->columnBend.SetSize(s.width, 1)) {
+    const int32_t bends = s.width + kBandRowPad;
+    if (scratch->columnBend.size >= bends || scratch->columnBend.SetSize(bends, 1)) {
       double* bend = scratch->columnBend.data;
-      for (int32_t x = 0; x < s.width; ++x) bend[x] = (x - s.width / 2) * s.kx;
+      for (int32_t x = 0; x < bends; ++x) bend[x] = (x - s.width / 2) * s.kx;
       columnBend = bend;
     }
   }
@@ -1254,6 +1281,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   ShineWord* shine = scratch->shine.data;
   float* groupFactors = scratch->groupFactors.data;
   const int32_t w = s.width;
+  const int32_t stride = w + kBandRowPad;
   int32_t prev = 0;
   int32_t mid = 1;
   int32_t next = 2;
@@ -1275,7 +1303,13 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   CLayer* const hiding = s.surface != nullptr ? LayerHidingThePaper(s, layers) : nullptr;
   CMemBlockT<CPixel> composedBlock;
   CPixel* composed = nullptr;
-  if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(w, 0)) composed = composedBlock.data;
+  if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(stride, 0)) composed = composedBlock.data;
+  // The glow columns the row pair being lit may have sparkled into, and
+  // whether the band's glow rows go into the glow image (from its first
+  // sparkle on).
+  int32_t glowLo = INT_MAX;
+  int32_t glowHi = -1;
+  bool glowWriting = false;
 
   for (int32_t y = std::max(firstRow - 2, -1); y <= lastRow; ++y) {
     const bool output = y >= firstRow;
@@ -1284,11 +1318,6 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     if (output) RowSpan(canvas, whole, y, &x0, &x1);
     x1 = std::min(x1, w - 1);
     const bool colour = output && x0 <= x1;
-    if (output && (y == firstRow || (y & 1) == 0)) {
-      if (CPixel* glowRow = GlowAreaRow(glowNav, glowArea, y >> 1)) {
-        std::fill(glowRow, glowRow + glowArea.Width(), 0xFF000000u);
-      }
-    }
     CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
     const bool streamed = colour && composed != nullptr && x1 - x0 + 1 >= kStreamedSpan;
     CPixel* const composedRow = streamed ? composed : displayRow;
@@ -1305,9 +1334,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       mid = next;
       next = old;
       if (heights && s.hc0 <= s.hc1) {
-        std::fill(paintRing + next * w + s.hc0, paintRing + next * w + s.hc1 + 1, 0);
+        std::fill(paintRing + next * stride + s.hc0, paintRing + next * stride + s.hc1 + 1, 0);
         if (paperHeights && paperTable == nullptr) {
-          std::fill(paperRing + next * w + s.hc0, paperRing + next * w + s.hc1 + 1, 0);
+          std::fill(paperRing + next * stride + s.hc0, paperRing + next * stride + s.hc1 + 1, 0);
         }
       }
     }
@@ -1332,9 +1361,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     }
     if (heights && paperHeights && s.hc0 <= s.hc1) {
       if (paperTable != nullptr) {
-        PaperReliefRowByTable(s, *paperTable, y + 1, paperRing + next * w, texelBlock.data);
+        PaperReliefRowByTable(s, *paperTable, y + 1, paperRing + next * stride, texelBlock.data);
       } else {
-        PaperReliefRow(s, y + 1, paperRing + next * w);
+        PaperReliefRow(s, y + 1, paperRing + next * stride);
       }
     }
 
@@ -1394,22 +1423,32 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         const Rect bounds = paint->cells.GetBounds();
         if (bounds.right < s.width || bounds.bottom < s.height) continue;
         const uint32_t level = OpacityLevel(layer->opacity, factor);
-        if (heights && s.hc0 <= s.hc1) HeightPass(s, paint, i, level, y + 1, paintRing + next * w);
+        if (heights && s.hc0 <= s.hc1) HeightPass(s, paint, i, level, y + 1, paintRing + next * stride);
         if (colour && (s.solo < 0 || i == s.solo)) ColourPass(s, paint, i, level, y, x0, x1, out, shine);
       }
     }
     out = composedRow;
+    // The lighting's rows read one column past the canvas's last as that
+    // column's own height, as its missing neighbour.
+    if (heights && s.hc0 <= s.hc1 && s.hc1 == w - 1) {
+      paintRing[next * stride + w] = paintRing[next * stride + w - 1];
+      if (paperHeights) paperRing[next * stride + w] = paperRing[next * stride + w - 1];
+    }
 
     if (colour && selection == kSelectionWithCheckerboard) CheckerRow(s, y, x0, x1, out);
 
     if (colour && s.relief != 0) {
-      const int32_t* paintMid = paintRing + mid * w;
-      const int32_t* paperMid = paperRing + mid * w;
-      const int32_t* paintUp = y == 0 ? paintMid : paintRing + prev * w;
-      const int32_t* paperUp = y == 0 ? paperMid : paperRing + prev * w;
-      const int32_t* paintDown = y + 1 < s.height ? paintRing + next * w : paintMid;
-      const int32_t* paperDown = y + 1 < s.height ? paperRing + next * w : paperMid;
-      CPixel* glowRow = glowNav.IsValid() != 0 && (y >> 1) < glowNav.GetHeight() ? glowNav.GetRow(y >> 1) : nullptr;
+      const int32_t* paintMid = paintRing + mid * stride;
+      const int32_t* paperMid = paperRing + mid * stride;
+      const int32_t* paintUp = y == 0 ? paintMid : paintRing + prev * stride;
+      const int32_t* paperUp = y == 0 ? paperMid : paperRing + prev * stride;
+      const int32_t* paintDown = y + 1 < s.height ? paintRing + next * stride : paintMid;
+      const int32_t* paperDown = y + 1 < s.height ? paperRing + next * stride : paperMid;
+      CPixel* glowRow = glowScratch != nullptr && (y >> 1) < glowNav.GetHeight() ? glowScratch : nullptr;
+      if (glowRow != nullptr) {
+        glowLo = std::min(glowLo, x0 >> 1);
+        glowHi = std::max(glowHi, x1 >> 1);
+      }
       const double dyBend = (y - s.height / 2) * s.ky;
       if (lightRows) {
         region_rows::ReliefRow lit;
@@ -1425,6 +1464,21 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         lit.first = x0;
         lit.last = x1;
         lit.width = w;
+        if (streamed) {
+          // A row of the band's own is lit past its span's end to a whole
+          // number of the rows' groups of eight lanes, so that no column of
+          // the span is left to the pixel form for want of a group. The
+          // columns added are transparent without gloss or metal: they light
+          // to 0 and never sparkle, and are not streamed.
+          const int32_t inner = std::max(x0, 1);
+          const int32_t padded = inner + 8 * ((x1 - inner + 8) / 8) - 1;
+          if (padded > x1) {
+            std::fill(out + x1 + 1, out + padded + 1, 0u);
+            std::fill(shine + x1 + 1, shine + padded + 1, 0u);
+            lit.last = padded;
+            lit.width = padded + 2;
+          }
+        }
         lit.halfWidth = s.width / 2;
         lit.kx = s.kx;
         lit.dyBend = dyBend;
@@ -1451,10 +1505,27 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       sample->metal = static_cast<uint8_t>(shine[x0] & 0xFFu);
     }
     if (streamed) StreamPixels(displayRow + x0, composed + x0, x1 - x0 + 1);
-    if (output && ((y & 1) != 0 || y == lastRow)) scratch->sparkled |= GlowRowSparkles(glowNav, glowArea, y >> 1);
+    if (output && glowScratch != nullptr && ((y & 1) != 0 || y == lastRow)) {
+      // The pair's glow row is lit: from the band's first sparkle in the
+      // pass's area on, it goes into the glow image whole.
+      // A pair without a sparkle left the band's glow row black.
+      const bool any = glowLo <= glowHi && GlowSparkles(glowScratch, glowLo, glowHi);
+      if (CPixel* glowImageRow = GlowAreaRow(glowNav, glowArea, y >> 1)) {
+        if (!glowWriting && any &&
+            GlowSparkles(glowScratch, std::max(glowLo, glowArea.left), std::min(glowHi, glowArea.right - 1))) {
+          glowWriting = true;
+          scratch->sparkled = 1;
+          scratch->glowUnwrittenBottom = y >> 1;
+        }
+        if (glowWriting) StreamPixels(glowImageRow, glowScratch + glowArea.left, glowArea.Width());
+      }
+      if (any) std::fill(glowScratch + glowLo, glowScratch + glowHi + 1, 0xFF000000u);
+      glowLo = INT_MAX;
+      glowHi = -1;
+    }
   }
   // The streamed stores are ordered before the band's end is seen.
-  if (composed != nullptr) _mm_sfence();
+  _mm_sfence();
   return kResultSuccess;
 }
 

@@ -913,6 +913,66 @@ TEST_F(RegionRendering, SparklesOnADirtyRegionsFirstAndLastRows) {
   EXPECT_TRUE(renderRows(31, 40, true) == renderRows(31, 40, false));
 }
 
+// Whatever the glow image held before a pass, the pass shows the same pixels:
+// bands that find no sparkle of their own leave their glow rows alone, and
+// those rows are cleared once another band sparkles. The metal that sparkles
+// lies at the rows' right end, past which the row forms light the rows they
+// compose aside; each form renders the pixels of the pixel-by-pixel form.
+TEST_F(RegionRendering, TheGlowImagesFormerPixelsNeverShowInOneBandOrSeveral) {
+  RowTargetSetting restore;
+  MultithreadingEnabled = 1;
+  SetUpCanvas(301, 64);
+  canvas.reliefSwitch = 1;
+  const LightVector h = renderer.GetLight(0).halfway;
+  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
+  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
+  for (int32_t y = 0; y < canvas.height; ++y) {
+    for (int32_t x = 0; x < canvas.width; ++x) {
+      const bool metal = x >= 270 && y >= 30 && y < 38;
+      const auto height = static_cast<uint16_t>(metal ? std::lround(3000.0 + perColumn * x + perRow * y) : 100 + x % 7);
+      const CPixel colour = metal ? 0xFF000000u | ((x * 0x0B0503u + y * 0x030107u) & 0x00FFFFFFu) : 0xFF4080C0u;
+      Paint(Layer(0)->cells, x, y, Cell(colour, height, metal ? 0xFF : 0x40, metal ? 0xFF : 0));
+    }
+  }
+  for (const int32_t workers : {1, 4}) {
+    WorkerCount = workers;
+    for (const int32_t whole : {1, 0}) {
+      std::vector<CPixel> reference;
+      for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        std::vector<std::vector<CPixel>> results;
+        for (const CPixel former : {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}) {
+          CImage* glow = canvas.glowImage;
+          // The last render is without the glow: the others must show some.
+          if (results.size() == 2) canvas.glowImage = nullptr;
+          if (canvas.glowImage != nullptr) CImNav(canvas.glowImage).Fill(former);
+          CImNav(canvas.displayImage).Fill(0x12345678u);
+          if (whole == 0) {
+            // Spans that end on metal under the row above's wider one, in
+            // both rows of a glow row.
+            canvas.AddDirtyRect(Rect{0, 3, 301, 31});
+            for (int32_t y = 31; y < 39; ++y) {
+              canvas.AddDirtyRect(Rect{0, y, y % 2 != 0 ? 271 + (y - 31) * 2 : 301, y + 1});
+            }
+            canvas.AddDirtyRect(Rect{0, 39, 301, 61});
+            canvas.AddDirtyRect(Rect{2, 0, 299, 2});
+          }
+          results.push_back(Render(whole, kSelectionAllLayers));
+          canvas.ResetDirtySpans();
+          canvas.glowImage = glow;
+        }
+        EXPECT_TRUE(results[1] == results[0]) << "form " << target << " workers " << workers << " whole " << whole;
+        EXPECT_FALSE(results[2] == results[0]) << "form " << target << " workers " << workers << " whole " << whole;
+        if (target == kRowReference) {
+          reference = results[0];
+        } else {
+          EXPECT_TRUE(results[0] == reference) << "form " << target << " workers " << workers << " whole " << whole;
+        }
+      }
+    }
+  }
+}
+
 // Strokes of one paint with soft edges, whose chunks the rows light with the
 // paint's linear values looked up once: over bare paper, over paint of
 // every colour, and beside cells of other colours in the same chunk.

@@ -86,11 +86,13 @@ class CRendererHost {
 
 // The row state of one band: rings of three paint-height and three
 // paper-height rows, the shine row, three scratch rows of CompositeCellRow,
-// the saved opacity factors of pass-through groups.
+// the saved opacity factors of pass-through groups. The height rows and the
+// shine row run kBandRowPad columns past the canvas width.
+inline constexpr int32_t kBandRowPad = 16;
 struct BandScratch {
   int32_t bandIndex = 0;
-  CMemBlockT<int32_t> paintHeights;  // 3 rows of the canvas width
-  CMemBlockT<int32_t> paperHeights;  // 3 rows of the canvas width
+  CMemBlockT<int32_t> paintHeights;  // 3 rows of the canvas width + kBandRowPad
+  CMemBlockT<int32_t> paperHeights;  // 3 rows of the canvas width + kBandRowPad
   // Set while every paper height is 0: without a paper grain the rows stay so.
   int32_t paperHeightsClear = 0;
   CMemBlockT<ShineWord> shine;       // 1 row
@@ -106,6 +108,14 @@ struct BandScratch {
   // holds anything else afterwards.
   Rect glowArea{0, 0, 0, 0};
   int32_t sparkled = 0;
+  // The glow row the band's lighting writes into, opaque black but for the
+  // sparkles of the row pair being lit; a pair's row goes into the glow
+  // image only from the band's first sparkle on. Glow rows glowUnwrittenTop
+  // to glowUnwrittenBottom - 1 were left as they were: the pass clears them
+  // when some band sparkled.
+  CMemBlockT<CPixel> glowRow;
+  int32_t glowUnwrittenTop = 0;
+  int32_t glowUnwrittenBottom = 0;
 
   ResultCode Ensure(int32_t width, int32_t layers);
 };
