@@ -498,14 +498,18 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pend
 // the bottom as they are where every top is transparent or opaque or stands
 // over a transparent bottom, the opaque rule where every pixel takes it, and
 // the translucent rule, mended in the lanes of the opaque rule, for the rest.
-// The vectors go in groups of four: a group in which every vector has a lane
-// of neither alpha 0 nor 255, as mixed pixels make, runs the translucent rule
-// at once, side by side; in others each vector takes its own rule, those of
-// the translucent rule queued.
+// The vectors go in pairs: a pair in which both vectors have a lane of
+// neither alpha 0 nor 255, as mixed pixels make, runs the translucent rule at
+// once, side by side; in others each vector takes its own rule, those of the
+// translucent rule queued. Pairs rather than fours: a painting's short runs
+// of translucent vectors more often fill a pair, and two chains in flight
+// keep their values in registers, while the out-of-order core still overlaps
+// the next pair's quotients (paintings in the caches about a tenth faster,
+// mixed pixels no slower).
 template <OverTop kTop>
 __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixel* source, const CPixel* destination,
                                                       int32_t count) {
-  constexpr int32_t kGroup = 4;
+  constexpr int32_t kGroup = 2;
   Pending pending;
   Mends mends;
   const Constants2 k;
@@ -607,12 +611,12 @@ TINTORA_AVX2_INLINE int32_t NextBit(uint64_t& bits) {
   return index;
 }
 
-// The translucent rule over the vectors of bits, four side by side so that
-// their long chains (the quotient above all) overlap; with kMend the lanes of
-// the opaque rule take it.
+// The translucent rule over the vectors of bits, two side by side so that
+// their long chains (the quotient above all) overlap, as in RowByVector; with
+// kMend the lanes of the opaque rule take it.
 template <bool kMend, OverTop kTop>
 TINTORA_AVX2_INLINE void RunTranslucent(const Stretch<kTop>& stretch, uint64_t bits, const Constants2& k) {
-  constexpr int32_t kGroup = 4;
+  constexpr int32_t kGroup = 2;
   for (int32_t groups = __builtin_popcountll(bits) / kGroup; groups > 0; --groups) {
     int32_t index[kGroup];
     V top[kGroup], bottom[kGroup];
