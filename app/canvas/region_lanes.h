@@ -9,9 +9,10 @@
 namespace region_rows {
 
 // The lanes the proven lighting works in: eight with AVX2, sixteen with
-// AVX-512, whose reciprocal estimates (14 bits) need one Newton's step
-// less for the square root. A mask marks lanes: a vector of all-ones lanes with AVX2, a mask
-// register with AVX-512.
+// AVX-512; each refines its reciprocal square root's estimate (12 bits with
+// AVX2, 14 with AVX-512) by one Newton's step, which the bounds of the
+// lighting allow for (region_rows.cpp). A mask marks lanes: a vector of
+// all-ones lanes with AVX2, a mask register with AVX-512.
 // The AVX2 lighting fuses multiplies and adds: it runs where the processor
 // has FMA too (every one with AVX2 but a few), the pixel form elsewhere.
 #define RELIEF_AVX2_FMA __attribute__((target("avx2,fma")))
@@ -21,7 +22,7 @@ namespace region_rows {
 struct Lanes8 {
   static constexpr int32_t kWidth = 8;
   // Newton's steps after the reciprocal square root's estimate.
-  static constexpr int32_t kNewtonSteps = 2;
+  static constexpr int32_t kNewtonSteps = 1;
   using F = __m256;
   using I = __m256i;
   struct M {

@@ -305,18 +305,24 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // the double operations' byte. The other pixels, some 2 %, and those that
 // sparkle into the glow are lit again by the double operations.
 //
-// The bounds, in units of u = 2^-24 (a float's rounding): the normal, from a
-// reciprocal square root (12 bits) refined twice by Newton's step, or
-// AVX-512's (14 bits, 2^-14 at most) refined once (to 1.5 x 2^-28 and the
-// step's own roundings, at most 4u in all), lies within 9u of
-// each component of the double operations' float normal (itself within 1u
-// of the true one); a light's s = h . n within 12u (unit vectors, three
-// roundings); the diffuse share within 13u x the light's strength; the
+// The bounds, in units of u = 2^-24 (a float's rounding): the normal's
+// reciprocal length, from a reciprocal square root refined once by
+// Newton's step, lies within 7u of the true one: an estimate e off takes
+// the step to 1.5 e^2 off, 3.4u for AVX2's (e at most 1.5 x 2^-12), 0.1u
+// for AVX-512's (2^-14), and the step's roundings add 2.5u, the rounded
+// sum of squares 1u. The
+// normal lies within 12u of each component of the double operations'
+// float normal (itself within 1u of the true one); a light's s = h . n
+// within 15u (unit vectors, three roundings); the diffuse share within 16u
+// x the light's strength; the
 // highlight x s / (n - (n - 1) s) moves by strength x n / den^2 per unit of
 // s, and by 9u of itself for its own roundings. The code takes s within
-// 2^-19 (over 2.6 x 12u), doubles the terms again and adds 2^-21 of each
-// value for the roundings of the bound itself; over 80 million random and
-// peak-seeking inputs no error came past a tenth of its bound. A multiply
+// 2^-19 (over 2.1 x 15u), doubles the terms again and adds 2^-21 of each
+// value for the roundings of the bound itself; over 20 million random
+// height differences no s came past 0.16 of its bound and no diffuse
+// share past 0.08 of its (with a second Newton's step, which the bounds
+// were first made for, no error of 80 million random and peak-seeking
+// inputs came past a tenth). A multiply
 // and add fused rounds once where the count above takes two, each of them
 // no nearer (a x b + c to within half a u of itself, where apart the
 // product's half a u of a x b comes on top), so every bound holds fused.
@@ -535,14 +541,17 @@ TINTORA_PROVEN_FORMS({
       const I reflect = L::And(word, byte);
       const I lowSpecular = L::Load(specularLow + g * kLanes);
       // diffuse x c + specular x (c + 768) from the lower sums; the upper
-      // sums add at most (diffuse + specular) x 255 + specular x 768 more.
+      // sums add (diffuse + specular) x c + specular x 768 more, of their
+      // spreads. A spread of the sums past 255, which only highlights whose
+      // sums spill reach, leaves the pixel to the pixel form, so that the
+      // spread x c stays in 16 bits.
       const I total = L::Add(L::Load(diffuseLow + g * kLanes), lowSpecular);
       const I white = L::Add(L::Left<9>(lowSpecular), L::Left<8>(lowSpecular));
       const I spreadTotal =
           L::Sub(L::Add(L::Load(diffuseHigh + g * kLanes), L::Load(specularHigh + g * kLanes)), total);
       const I spreadWhite = L::Sub(L::Load(specularHigh + g * kLanes), lowSpecular);
-      const I reach = L::Add(L::Sub(L::Left<8>(spreadTotal), spreadTotal),
-                             L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite)));
+      const I reachWhite = L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite));
+      const M wide = L::Greater(spreadTotal, byte);
       // The channels' bytes from the lower sums where the upper ones give
       // the same; unsure gathers the bits from 16 up where a channel's lower
       // and upper sums differ, and peak the largest upper sum (none may
@@ -571,7 +580,7 @@ TINTORA_PROVEN_FORMS({
       I unsure = none;
       I peak = none;
       for (int32_t k = 0; k < 3; ++k) {
-        const I high = L::Add(low[k], reach);
+        const I high = L::Add(L::Add(low[k], reachWhite), L::MulLowSmall(spreadTotal, c[k]));
         unsure = L::Or(unsure, L::Xor(low[k], high));
         peak = L::MaxUnsigned(peak, high);
       }
@@ -580,7 +589,7 @@ TINTORA_PROVEN_FORMS({
       const I lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
                                 L::And(low[2], L::SetI(0xFF0000))),
                           L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
-      M sure = L::Greater(L::SetI(0x10000), unsure);
+      M sure = L::Without(wide, L::Greater(L::SetI(0x10000), unsure));
       if (sparkles) {
         sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
       }
