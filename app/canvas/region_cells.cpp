@@ -151,6 +151,164 @@ TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* 
   }
 }
 
+// The cubic through f at four Chebyshev nodes of [0, width], by its
+// coefficients of u^0 to u^3.
+template <typename F>
+void CubicThrough(F f, double width, double (&c)[4]) {
+  double a[4][5];
+  for (int32_t k = 0; k < 4; ++k) {
+    const double u = width / 2 + width / 2 * std::cos(3.14159265358979323846 * (2 * k + 1) / 8.0);
+    a[k][0] = 1.0;
+    for (int32_t e = 1; e < 4; ++e) a[k][e] = a[k][e - 1] * u;
+    a[k][4] = f(u);
+  }
+  for (int32_t col = 0; col < 4; ++col) {
+    int32_t best = col;
+    for (int32_t r = col + 1; r < 4; ++r) best = std::fabs(a[r][col]) > std::fabs(a[best][col]) ? r : best;
+    for (int32_t e = 0; e < 5; ++e) std::swap(a[col][e], a[best][e]);
+    for (int32_t r = 0; r < 4; ++r) {
+      if (r == col) continue;
+      const double m = a[r][col] / a[col][col];
+      for (int32_t e = 0; e < 5; ++e) a[r][e] -= m * a[col][e];
+    }
+  }
+  for (int32_t k = 0; k < 4; ++k) c[k] = a[k][4] / a[k][k];
+}
+
+// The channels of linear values in AVX-512 lanes without gathers: a cubic
+// in the value's mantissa times its power of two's share gives the curve the
+// table rounds within 0.02, whose whole part is the channel or one less; the
+// least linear value of the next channel, looked up in registers as the
+// linear values are, says which.
+struct Avx512ChannelCurve {
+  float coefficient[4] = {};
+  alignas(64) float scale[16] = {};
+  // The least linear value whose channel is above each channel (4096 for 255).
+  alignas(64) uint16_t next[256] = {};
+  // False if the whole part is neither the channel nor one less somewhere,
+  // when the rows gather instead.
+  bool exact = false;
+};
+
+TINTORA_AVX512_INLINE __m512i ChannelBelow(const Avx512ChannelCurve& curve, __m512i linear) {
+  const __m512 x = _mm512_cvtepi32_ps(_mm512_max_epi32(linear, _mm512_set1_epi32(1)));
+  const __m512 m = _mm512_getmant_ps(x, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
+  const __m512i power = _mm512_sub_epi32(_mm512_srli_epi32(_mm512_castps_si512(x), 23), _mm512_set1_epi32(127));
+  __m512 g = _mm512_set1_ps(curve.coefficient[3]);
+  for (int32_t k = 2; k >= 0; --k) g = _mm512_fmadd_ps(g, m, _mm512_set1_ps(curve.coefficient[k]));
+  return _mm512_cvttps_epi32(_mm512_mul_ps(g, _mm512_permutexvar_ps(power, _mm512_load_ps(curve.scale))));
+}
+
+// The channels of 32 linear values, a and b, in place.
+TINTORA_AVX512_INLINE void ChannelsOf32(const Avx512ChannelCurve& curve, const __m512i (&next)[8], __m512i* a,
+                                        __m512i* b) {
+  const __m512i belowA = ChannelBelow(curve, *a);
+  const __m512i belowB = ChannelBelow(curve, *b);
+  const __m512i index =
+      _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(belowA)), _mm512_cvtepi32_epi16(belowB), 1);
+  const __m512i bound = LinearOfWords(next, index);
+  const __m512i boundA = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(bound));
+  const __m512i boundB = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(bound, 1));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1);
+  // Linear 0 is channel 0, which the mantissa of 1 does not give.
+  *a = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(*a, zero),
+                              _mm512_mask_add_epi32(belowA, _mm512_cmpge_epi32_mask(*a, boundA), belowA, one));
+  *b = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(*b, zero),
+                              _mm512_mask_add_epi32(belowB, _mm512_cmpge_epi32_mask(*b, boundB), belowB, one));
+}
+
+TINTORA_AVX512 Avx512ChannelCurve MakeAvx512ChannelCurve() {
+  Avx512ChannelCurve curve;
+  constexpr double kPower = 1.0 / 1.7;
+  double c[4];
+  CubicThrough([](double u) { return std::pow(1.0 + u, kPower); }, 1.0, c);
+  // The cubic in u = m - 1 as one in m.
+  curve.coefficient[0] = static_cast<float>(c[0] - c[1] + c[2] - c[3]);
+  curve.coefficient[1] = static_cast<float>(c[1] - 2 * c[2] + 3 * c[3]);
+  curve.coefficient[2] = static_cast<float>(c[2] - 3 * c[3]);
+  curve.coefficient[3] = static_cast<float>(c[3]);
+  for (int32_t power = 0; power < 16; ++power) {
+    curve.scale[power] = static_cast<float>(255.0 * std::pow(std::ldexp(1.0, power) / 4095.0, kPower));
+  }
+  int32_t j = 0;
+  for (int32_t channel = 0; channel < 256; ++channel) {
+    while (j < 4096 && Gamma12To8[j] <= channel) ++j;
+    curve.next[channel] = static_cast<uint16_t>(j);
+  }
+  __m512i next[8];
+  for (int32_t k = 0; k < 8; ++k) next[k] = _mm512_loadu_si512(curve.next + 32 * k);
+  curve.exact = true;
+  for (int32_t at = 0; at < 4096; at += 32) {
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i a = _mm512_add_epi32(_mm512_set1_epi32(at), lanes);
+    __m512i b = _mm512_add_epi32(_mm512_set1_epi32(at + 16), lanes);
+    ChannelsOf32(curve, next, &a, &b);
+    alignas(64) int32_t channels[32];
+    _mm512_store_si512(channels, a);
+    _mm512_store_si512(channels + 16, b);
+    for (int32_t i = 0; i < 32; ++i) curve.exact = curve.exact && channels[i] == Gamma12To8[at + i];
+  }
+  return curve;
+}
+
+TINTORA_AVX512 const Avx512ChannelCurve& TheAvx512ChannelCurve() {
+  static const Avx512ChannelCurve curve = MakeAvx512ChannelCurve();
+  return curve;
+}
+
+// Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
+// 32 cells at a time from the chunk's linear values; false (and nothing
+// written) when the curve is not exact.
+TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
+                                     const int32_t (*colourLinear)[kChunk], const int32_t (*destLinear)[kChunk],
+                                     uint32_t* lit) {
+  const Avx512ChannelCurve& curve = TheAvx512ChannelCurve();
+  if (!curve.exact) return false;
+  __m512i next[8];
+  for (int32_t k = 0; k < 8; ++k) next[k] = _mm512_load_si512(curve.next + 32 * k);
+  const __m512i levels = _mm512_set1_epi32(static_cast<int32_t>(level));
+  const __m512i low = _mm512_set1_epi32(0xFF);
+  const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t at = 0; at < n; at += 32) {
+    __m512i c[2];
+    __m512i d[2];
+    __m512i alpha[2];
+    __m512i linear[3][2];
+    for (int32_t h = 0; h < 2; ++h) {
+      const int32_t left = n - at - 16 * h;
+      const __mmask16 inside = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
+                               : left <= 0 ? static_cast<__mmask16>(0)
+                                           : static_cast<__mmask16>((1u << left) - 1u);
+      c[h] = _mm512_load_si512(colour + at + 16 * h);
+      d[h] = _mm512_maskz_loadu_epi32(inside, dest + at + 16 * h);
+      alpha[h] = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
+      const __m512i srcA = _mm512_add_epi32(_mm512_slli_epi32(alpha[h], 8), alpha[h]);
+      for (int32_t channel = 0; channel < 3; ++channel) {
+        const __m512i ls = _mm512_load_si512(colourLinear[channel] + at + 16 * h);
+        const __m512i ld = _mm512_load_si512(destLinear[channel] + at + 16 * h);
+        const __m512i diff = _mm512_sub_epi32(ls, ld);
+        const __m512i step = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(diff), srcA), _mm512_set1_epi32(0x7FFF)), 16);
+        linear[channel][h] = _mm512_mask_sub_epi32(_mm512_add_epi32(ld, step), _mm512_cmplt_epi32_mask(diff, zero), ld, step);
+      }
+    }
+    for (int32_t channel = 0; channel < 3; ++channel) ChannelsOf32(curve, next, &linear[channel][0], &linear[channel][1]);
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m512i result =
+          _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(static_cast<int32_t>(0xFF000000u)), linear[0][h]),
+                          _mm512_or_si512(_mm512_slli_epi32(linear[1][h], 8), _mm512_slli_epi32(linear[2][h], 16)));
+      const __m512i source = _mm512_or_si512(_mm512_and_si512(c[h], rgb), _mm512_slli_epi32(alpha[h], 24));
+      const __mmask16 whole = _mm512_cmpeq_epi32_mask(alpha[h], low) |
+                              _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(d[h], 24), zero);
+      const __m512i over = _mm512_mask_blend_epi32(whole, result, source);
+      _mm512_store_si512(lit + at + 16 * h, _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha[h], zero), over, d[h]));
+    }
+  }
+  return true;
+}
+
 // The linear values of bytes in AVX2 lanes without gathers, which cost about
 // a load per lane there: in each eighth of the byte range a cubic close to
 // the curve the table rounds (within 0.4), whose whole part falls on the
@@ -183,24 +341,9 @@ TINTORA_AVX2_INLINE __m256i LinearOfBytes(const Avx2LinearCurve& curve, __m256i 
 TINTORA_AVX2 Avx2LinearCurve MakeAvx2LinearCurve() {
   Avx2LinearCurve curve;
   for (int32_t piece = 0; piece < 8; ++piece) {
-    double a[4][5];
-    for (int32_t k = 0; k < 4; ++k) {
-      const double u = 15.5 + 15.5 * std::cos(3.14159265358979323846 * (2 * k + 1) / 8.0);
-      a[k][0] = 1.0;
-      for (int32_t e = 1; e < 4; ++e) a[k][e] = a[k][e - 1] * u;
-      a[k][4] = 4095.0 * std::pow((32.0 * piece + u) / 255.0, 1.7);
-    }
-    for (int32_t col = 0; col < 4; ++col) {
-      int32_t best = col;
-      for (int32_t r = col + 1; r < 4; ++r) best = std::fabs(a[r][col]) > std::fabs(a[best][col]) ? r : best;
-      for (int32_t e = 0; e < 5; ++e) std::swap(a[col][e], a[best][e]);
-      for (int32_t r = 0; r < 4; ++r) {
-        if (r == col) continue;
-        const double m = a[r][col] / a[col][col];
-        for (int32_t e = 0; e < 5; ++e) a[r][e] -= m * a[col][e];
-      }
-    }
-    for (int32_t k = 0; k < 4; ++k) curve.coefficient[k][piece] = static_cast<float>(a[k][4] / a[k][k]);
+    double c[4];
+    CubicThrough([piece](double u) { return 4095.0 * std::pow((32.0 * piece + u) / 255.0, 1.7); }, 31.0, c);
+    for (int32_t k = 0; k < 4; ++k) curve.coefficient[k][piece] = static_cast<float>(c[k]);
   }
   alignas(32) int32_t whole[256];
   for (int32_t i = 0; i < 256; i += 8) {
@@ -337,9 +480,17 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
       auto onPaper = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
       const bool onePaintOnPaper = anyColour == everyColour && varied == 0;
-      if (inRegisters && !onePaintOnPaper &&
-          (target == kRowAvx512 ? (LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear), true)
-                                : LinearOfChunkAvx2(colour, out + start, n, colourLinear, destLinear))) {
+      if (target == kRowAvx512) {
+        // The channels of the mix are looked up in registers too.
+        LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear);
+        if (!OverOpaqueAvx512(colour, out + start, n, level, colourLinear, destLinear, lit)) {
+          auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
+                                  __attribute__((always_inline)) { return colourLinear[channel][i]; };
+          auto destStored = [&](uint32_t, int32_t i, int32_t channel)
+                                __attribute__((always_inline)) { return destLinear[channel][i]; };
+          overOpaque(colourStored, destStored);
+        }
+      } else if (inRegisters && !onePaintOnPaper && LinearOfChunkAvx2(colour, out + start, n, colourLinear, destLinear)) {
         auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
                                 __attribute__((always_inline)) { return colourLinear[channel][i]; };
         auto destStored = [&](uint32_t, int32_t i, int32_t channel)
