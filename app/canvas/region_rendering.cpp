@@ -7,6 +7,7 @@
 // on the job group; each band writes only its own rows, its own scratch and
 // its own group row buffers, so any number of bands gives the pixels of one.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr int32_t kMinBandRows = 8;
+// The stretches of rows a pass is split into for each band.
+constexpr int32_t kStretchesPerBand = 4;
 constexpr int32_t kMinGlowBandRows = 4;
 constexpr uint32_t kSeedStep = 1640531527u;
 
@@ -831,26 +834,36 @@ ResultCode CloneSourceRow(CTN3Renderer* renderer, const BandSetup& s, BandScratc
   return kResultSuccess;
 }
 
+// Rows first..last, which one band renders: whether its rows of the glow
+// image's area hold a sparkle afterwards, and the glow rows it left as they
+// were.
+struct RowStretch {
+  int32_t first = 0;
+  int32_t last = -1;
+  int32_t sparkled = 0;
+  int32_t glowUnwrittenTop = 0;
+  int32_t glowUnwrittenBottom = 0;
+  ResultCode result = kResultSuccess;
+};
+
+// A band takes the pass's stretches of rows in turn until none is left: the
+// stretches are several to a band, so that bands whose rows hold more paint,
+// or whose worker the system slows, do not keep the others waiting at the end.
 struct BandJob {
   CTN3Renderer* renderer = nullptr;
   BandScratch* scratch = nullptr;
   CCanvas* canvas = nullptr;
   CImNav* display = nullptr;
   int32_t whole = 0;
-  int32_t first = 0;
-  int32_t last = -1;
   const void* opaquePaper = nullptr;
   LayerSelection selection = 0;
   CPaintCell* sample = nullptr;
   const void* upTo = nullptr;
-  // The glow image's area cleared for the pass, and whether the band's rows
-  // of it hold a sparkle afterwards.
+  // The glow image's area cleared for the pass.
   Rect glowRect{0, 0, 0, 0};
-  int32_t sparkled = 0;
-  // The band's glow rows it left as they were.
-  int32_t glowUnwrittenTop = 0;
-  int32_t glowUnwrittenBottom = 0;
-  ResultCode result = kResultSuccess;
+  RowStretch* stretches = nullptr;
+  int32_t stretchCount = 0;
+  std::atomic<int32_t>* nextStretch = nullptr;
 };
 
 // Row r of the glow image inside the area the pass clears, or null outside it.
@@ -881,15 +894,19 @@ void ClearGlowRows(const CCanvas* canvas, const Rect& area, int32_t top, int32_t
 
 ResultCode RenderBandJob(void* first, void*) {
   BandJob* job = static_cast<BandJob*>(first);
-  job->scratch->glowArea = job->glowRect;
-  job->result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, job->first, job->last, job->whole,
-                                          job->opaquePaper, job->selection, job->sample, job->upTo);
-  if (job->result == kResultSuccess) {
-    job->sparkled = job->scratch->sparkled;
-    job->glowUnwrittenTop = job->scratch->glowUnwrittenTop;
-    job->glowUnwrittenBottom = job->scratch->glowUnwrittenBottom;
+  for (;;) {
+    const int32_t k = job->nextStretch->fetch_add(1, std::memory_order_relaxed);
+    if (k >= job->stretchCount) return kResultSuccess;
+    RowStretch& stretch = job->stretches[k];
+    job->scratch->glowArea = job->glowRect;
+    stretch.result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, stretch.first, stretch.last,
+                                               job->whole, job->opaquePaper, job->selection, job->sample, job->upTo);
+    if (stretch.result == kResultSuccess) {
+      stretch.sparkled = job->scratch->sparkled;
+      stretch.glowUnwrittenTop = job->scratch->glowUnwrittenTop;
+      stretch.glowUnwrittenBottom = job->scratch->glowUnwrittenBottom;
+    }
   }
-  return job->result;
 }
 
 struct GlowJob {
@@ -1004,44 +1021,49 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   if (BandingAvailable() && last - first >= kMinBandRows && bands > 1 && sample == nullptr) {
     ResultCode grown = SetBandScratchCount(std::max(bands, scratch_.count));
     if (grown != kResultSuccess) return grown;
-    // Even band starts keep two bands from sharing a row of the glow image.
-    int32_t perBand = BandLines(rows, bands, kMinBandRows);
-    perBand += perBand & 1;
-    vCArray<BandJob> jobs;
-    if (jobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
-    int32_t count = 0;
-    for (int32_t start = first; start <= last && count < bands;) {
-      int32_t next = first + (count + 1) * perBand;
+    // Stretches of an even number of rows keep two bands from sharing a row
+    // of the glow image.
+    const int32_t wanted = std::max(1, std::min(bands * kStretchesPerBand, rows / kMinBandRows));
+    int32_t perStretch = std::max(kMinBandRows, (rows + wanted - 1) / wanted);
+    perStretch += perStretch & 1;
+    vCArray<RowStretch> stretches;
+    if (stretches.SetCount((rows + perStretch - 1) / perStretch + 1) != kResultSuccess) return kResultOutOfMemory;
+    int32_t stretchCount = 0;
+    for (int32_t start = first; start <= last;) {
+      int32_t next = first + (stretchCount + 1) * perStretch;
       next += next & 1;
-      if (count + 1 == bands) next = last + 1;
-      const int32_t end = std::min(next - 1, last);
-      BandJob& job = jobs.data[count];
-      job = BandJob{this, scratch_.data[count], canvas, &displayNav, whole, start, end, opaquePaper,
-                    selection, sample, upTo, glowRect, 0, 0, 0, kResultSuccess};
-      ++count;
+      const int32_t end = stretchCount + 1 == stretches.count ? last : std::min(next - 1, last);
+      stretches.data[stretchCount] = RowStretch{start, end, 0, 0, 0, kResultSuccess};
+      ++stretchCount;
       start = end + 1;
+    }
+    const int32_t count = std::min(bands, stretchCount);
+    vCArray<BandJob> jobs;
+    if (jobs.SetCount(count) != kResultSuccess) return kResultOutOfMemory;
+    std::atomic<int32_t> nextStretch{0};
+    for (int32_t i = 0; i < count; ++i) {
+      jobs.data[i] = BandJob{this, scratch_.data[i], canvas, &displayNav, whole, opaquePaper, selection, sample,
+                             upTo, glowRect, stretches.data, stretchCount, &nextStretch};
     }
     ClearGlowRows(canvas, glowRect, glowRect.top, first >> 1);
     ClearGlowRows(canvas, glowRect, (last >> 1) + 1, glowRect.bottom);
     WorkJob group(0xFFFFFFFFu);
     for (int32_t i = 0; i < count; ++i) {
-      if (group.Queue(&RenderBandJob, &jobs.data[i], nullptr) != kResultSuccess) {
-        jobs.data[i].result = RenderBandJob(&jobs.data[i], nullptr);
-      }
+      if (group.Queue(&RenderBandJob, &jobs.data[i], nullptr) != kResultSuccess) RenderBandJob(&jobs.data[i], nullptr);
     }
     group.Wait();
     group.Close();
-    for (int32_t i = 0; i < count; ++i) {
-      sparkled |= jobs.data[i].sparkled;
-      if (jobs.data[i].result != kResultSuccess) {
-        result = jobs.data[i].result;
+    for (int32_t i = 0; i < stretchCount; ++i) {
+      sparkled |= stretches.data[i].sparkled;
+      if (stretches.data[i].result != kResultSuccess) {
+        result = stretches.data[i].result;
         break;
       }
     }
-    // The blur reads the whole area: the glow rows of bands that found no
+    // The blur reads the whole area: the glow rows of stretches that found no
     // sparkle of their own are cleared now.
-    for (int32_t i = 0; i < count && result == kResultSuccess && sparkled != 0; ++i) {
-      ClearGlowRows(canvas, glowRect, jobs.data[i].glowUnwrittenTop, jobs.data[i].glowUnwrittenBottom);
+    for (int32_t i = 0; i < stretchCount && result == kResultSuccess && sparkled != 0; ++i) {
+      ClearGlowRows(canvas, glowRect, stretches.data[i].glowUnwrittenTop, stretches.data[i].glowUnwrittenBottom);
     }
   } else {
     ResultCode kept = SetBandScratchCount(1);
