@@ -76,12 +76,12 @@ ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count) {
     terms.shininessF[i] = light.shininess;
     terms.shininessLessOneF[i] = light.shininess - 1.0f;
     terms.strengthF[i] = light.specularLevel != 0 ? light.specularStrength : 0.0f;
-    terms.slopeF[i] = light.shininess * (4.0f * kSlope);
+    terms.slopeF[i] = light.shininess * (2.0f * kSlope);
     const auto strength = static_cast<float>(light.colour >> 24);
     terms.diffuseXF[i] = light.direction.x * strength;
     terms.diffuseYF[i] = light.direction.y * strength;
     terms.diffuseZF[i] = light.direction.z * strength;
-    terms.diffuseSpreadF[i] = strength * (2.0f * kSlope + 1.01f * kRounding);
+    terms.diffuseSpreadF[i] = strength * (kSlope + 1.01f * kRounding);
   }
   return terms;
 }
@@ -316,13 +316,13 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // within 15u (unit vectors, three roundings); the diffuse share within 16u
 // x the light's strength; the
 // highlight x s / (n - (n - 1) s) moves by strength x n / den^2 per unit of
-// s, and by 9u of itself for its own roundings. The code takes s within
-// 2^-19 (over 2.1 x 15u), doubles the terms again and adds 2^-21 of each
-// value for the roundings of the bound itself; over 20 million random
-// height differences no s came past 0.16 of its bound and no diffuse
-// share past 0.08 of its (with a second Newton's step, which the bounds
-// were first made for, no error of 80 million random and peak-seeking
-// inputs came past a tenth). A multiply
+// s, and by 9u of itself for its own roundings. The code takes s and the
+// diffuse share per unit of strength within 2^-19 (over 2 x 16u), the
+// highlight's move with s at twice that (its den and reciprocal are worked
+// from the float s), its own roundings within 2^-19 of strength x (gloss +
+// 1) (over 3.5 x 9u), and adds 2^-21 of each value for the roundings of
+// the bound itself; over 20 million random height differences no s and no
+// diffuse share per unit of strength came past 0.16 of 2^-19. A multiply
 // and add fused rounds once where the count above takes two, each of them
 // no nearer (a x b + c to within half a u of itself, where apart the
 // product's half a u of a x b comes on top), so every bound holds fused.
@@ -509,16 +509,16 @@ TINTORA_PROVEN_FORMS({
         r = L::Mul(r, L::NegMulAdd(den, r, L::SetF(2.0f)));
         const F gs = L::Mul(glossWeight, light.strength);
         const F value = L::MulAdd(gs, L::Mul(s, r), half);
-        // gs x (4 x 2^-19 x n / den^2 + 2^-18) + (value + 2) x 2^-21, taken
-        // no smaller as gs x (4 x 2^-19 x n / den^2 + 2^-18 + 1.01 x 2^-21)
+        // gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken
+        // no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21)
         // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
-        const F bound = L::MulAdd(gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(4.0f * kFloor + 1.01f * kRounding)),
+        const F bound = L::MulAdd(gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)),
                                   L::SetF(2.5f * kRounding));
         specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
         specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
 
-        // The diffuse share: 2 x 2^-19 x strength x matte + (share + 2) x 2^-21,
-        // taken no smaller as matte x strength x (2 x 2^-19 + 1.01 x 2^-21) +
+        // The diffuse share: 2^-19 x strength x matte + (share + 2) x 2^-21,
+        // taken no smaller as matte x strength x (2^-19 + 1.01 x 2^-21) +
         // 2.5 x 2^-21: d stays below 1.01 x strength.
         const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
         const F share = L::MulAdd(d, matteWeight, half);
@@ -540,18 +540,13 @@ TINTORA_PROVEN_FORMS({
       const I gloss = L::And(L::Right<16>(word), byte);
       const I reflect = L::And(word, byte);
       const I lowSpecular = L::Load(specularLow + g * kLanes);
-      // diffuse x c + specular x (c + 768) from the lower sums; the upper
-      // sums add (diffuse + specular) x c + specular x 768 more, of their
-      // spreads. A spread of the sums past 255, which only highlights whose
-      // sums spill reach, leaves the pixel to the pixel form, so that the
-      // spread x c stays in 16 bits.
+      const I highSpecular = L::Load(specularHigh + g * kLanes);
+      // diffuse x c + specular x (c + 768) from the lower sums and from the
+      // upper ones.
       const I total = L::Add(L::Load(diffuseLow + g * kLanes), lowSpecular);
       const I white = L::Add(L::Left<9>(lowSpecular), L::Left<8>(lowSpecular));
-      const I spreadTotal =
-          L::Sub(L::Add(L::Load(diffuseHigh + g * kLanes), L::Load(specularHigh + g * kLanes)), total);
-      const I spreadWhite = L::Sub(L::Load(specularHigh + g * kLanes), lowSpecular);
-      const I reachWhite = L::Add(L::Left<9>(spreadWhite), L::Left<8>(spreadWhite));
-      const M wide = L::Greater(spreadTotal, byte);
+      const I highTotal = L::Add(L::Load(diffuseHigh + g * kLanes), highSpecular);
+      const I highWhite = L::Add(L::Left<9>(highSpecular), L::Left<8>(highSpecular));
       // The channels' bytes from the lower sums where the upper ones give
       // the same; unsure gathers the bits from 16 up where a channel's lower
       // and upper sums differ, and peak the largest upper sum (none may
@@ -559,6 +554,8 @@ TINTORA_PROVEN_FORMS({
       const I c[3] = {L::And(colour, byte), L::template MoveByte<1, 0>(colour), L::template MoveByte<2, 0>(colour)};
       I low[3] = {L::Add(L::MulLow(total, c[0]), white), L::Add(L::MulLow(total, c[1]), white),
                   L::Add(L::MulLow(total, c[2]), white)};
+      I high[3] = {L::Add(L::MulLow(highTotal, c[0]), highWhite), L::Add(L::MulLow(highTotal, c[1]), highWhite),
+                   L::Add(L::MulLow(highTotal, c[2]), highWhite)};
       if (mirror[g]) {
         // The metallic pixels' reflected shares (EnvironmentChannel) over the
         // texel d and reflectivity b from 2 to 256: above 32768, at most
@@ -574,22 +571,23 @@ TINTORA_PROVEN_FORMS({
           const I lifted = L::Add(c[k], L::Right<15>(L::MulLow(L::Sub(L::SetI(260), c[k]), above)));
           const I shareAbove = L::MulLow(L::MulLow(lifted, c[k]), b);
           const I shareBelow = L::Right<8>(L::MulLow(L::MulLow(dim, c[k]), c[k]));
-          low[k] = L::Add(low[k], L::Select(metal, L::Select(bright, shareAbove, shareBelow), none));
+          const I share = L::Select(metal, L::Select(bright, shareAbove, shareBelow), none);
+          low[k] = L::Add(low[k], share);
+          high[k] = L::Add(high[k], share);
         }
       }
       I unsure = none;
       I peak = none;
       for (int32_t k = 0; k < 3; ++k) {
-        const I high = L::Add(L::Add(low[k], reachWhite), L::MulLowSmall(spreadTotal, c[k]));
-        unsure = L::Or(unsure, L::Xor(low[k], high));
-        peak = L::MaxUnsigned(peak, high);
+        unsure = L::Or(unsure, L::Xor(low[k], high[k]));
+        peak = L::MaxUnsigned(peak, high[k]);
       }
       unsure = L::Or(unsure, L::Right<8>(peak));
       // Bits 16 to 23 of the lower sums, in place.
       const I lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
                                 L::And(low[2], L::SetI(0xFF0000))),
                           L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
-      M sure = L::Without(wide, L::Greater(L::SetI(0x10000), unsure));
+      M sure = L::Greater(L::SetI(0x10000), unsure);
       if (sparkles) {
         sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
       }
