@@ -40,6 +40,7 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
   TINTORA_AVX2_INLINE static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
   TINTORA_AVX2_INLINE static F Max(F a, F b) { return _mm256_max_ps(a, b); }
+  TINTORA_AVX2_INLINE static F Div(F a, F b) { return _mm256_div_ps(a, b); }
   // a x b + c and c - a x b, rounded once.
   RELIEF_AVX2_FMA_INLINE static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
   RELIEF_AVX2_FMA_INLINE static F NegMulAdd(F a, F b, F c) { return _mm256_fnmadd_ps(a, b, c); }
@@ -212,6 +213,7 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static F Sub(F a, F b) { return _mm512_sub_ps(a, b); }
   TINTORA_AVX512_INLINE static F Mul(F a, F b) { return _mm512_mul_ps(a, b); }
   TINTORA_AVX512_INLINE static F Max(F a, F b) { return _mm512_max_ps(a, b); }
+  TINTORA_AVX512_INLINE static F Div(F a, F b) { return _mm512_div_ps(a, b); }
   TINTORA_AVX512_INLINE static F MulAdd(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
   TINTORA_AVX512_INLINE static F NegMulAdd(F a, F b, F c) { return _mm512_fnmadd_ps(a, b, c); }
   TINTORA_AVX512_INLINE static F Rsqrt(F a) { return _mm512_rsqrt14_ps(a); }

@@ -318,10 +318,10 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // highlight x s / (n - (n - 1) s) moves by strength x n / den^2 per unit of
 // s, and by 9u of itself for its own roundings. The code takes s and the
 // diffuse share per unit of strength within 2^-19 (over 2 x 16u), the
-// highlight's move with s at twice that (its den and reciprocal are worked
-// from the float s), its own roundings within 2^-19 of strength x (gloss +
-// 1) (over 3.5 x 9u), and adds 2^-21 of each value for the roundings of
-// the bound itself; over 20 million random height differences no s and no
+// highlight's move with s at twice that (its den is worked from the float
+// s, its 1 / den^2 from a reciprocal's estimate), its own roundings within
+// 2^-19 of strength x (gloss + 1) (over 3.5 x 9u), and adds 2^-21 of each
+// value for the roundings of the bound itself; over 20 million random height differences no s and no
 // diffuse share per unit of strength came past 0.16 of 2^-19. A multiply
 // and add fused rounds once where the count above takes two, each of them
 // no nearer (a x b + c to within half a u of itself, where apart the
@@ -505,10 +505,14 @@ TINTORA_PROVEN_FORMS({
         // faces the light, so that neither sum goes under 0.
         const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
         const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
-        F r = L::Rcp(den);
-        r = L::Mul(r, L::NegMulAdd(den, r, L::SetF(2.0f)));
+        // The quotient divided (one rounding, the divider otherwise idle and
+        // the chain shorter than a refined reciprocal's); the bound's 1 / den
+        // the reciprocal's estimate, within 1.5 x 2^-12 of it, so that its
+        // square lies within 0.1 % of 1 / den^2, which the bound's factor of
+        // two for den takes in.
+        const F r = L::Rcp(den);
         const F gs = L::Mul(glossWeight, light.strength);
-        const F value = L::MulAdd(gs, L::Mul(s, r), half);
+        const F value = L::MulAdd(gs, L::Div(s, den), half);
         // gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken
         // no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21)
         // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
