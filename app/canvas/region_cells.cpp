@@ -39,7 +39,7 @@ namespace {
 
 // Each shine word moved toward its cell's gloss and metal by the cell's
 // alpha scaled by level, a word at a time (the plain form, and the ends of
-// the vector forms').
+// the vector forms' chunks).
 void MoveShineEach(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
@@ -57,51 +57,91 @@ void MoveShineEach(const uint32_t* colour, const uint32_t* second, ShineWord* sh
   }
 }
 
-// The same over whole vectors, gloss and metal side by side in the two
-// halves of each lane: of (target - shine) x h only bits 8 to 15 reach the
-// byte kept, and a 16-bit product keeps them (h is at most 256).
-#define TINTORA_SHINE_FORM(Name, Target, Lanes)                                                                  \
-  Target int32_t Name(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count,           \
-                      uint32_t level) {                                                                          \
+// What the rules a chunk's cells need, found as its cells are split into
+// their two words.
+struct ChunkSurvey {
+  uint32_t mixed = 0;
+  uint32_t onOpaque = 0;
+  uint32_t varied = 0;
+  // The colours of the partly covered cells, or-ed and and-ed: equal when
+  // they are one colour (as a stroke of one paint is), whose linear values
+  // are then looked up once too.
+  uint32_t anyColour = 0;
+  uint32_t everyColour = 0x00FFFFFFu;
+};
+
+// The split and the survey over whole vectors, with kShine each shine word
+// moved as MoveShineEach moves it while its cell is in registers: gloss and
+// metal side by side in the two halves of each lane, of (target - shine) x h
+// only bits 8 to 15 reach the byte kept, and a 16-bit product keeps them (h is
+// at most 256). Returns how many cells it took, a whole number of vectors.
+#define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
+  template <bool kShine>                                                                                         \
+  Target int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level, \
+                      uint32_t* colour, uint32_t* second, ChunkSurvey* survey) {                                 \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
     constexpr int32_t kLanes = L::kWidth;                                                                        \
     const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
     const I none = L::SetI(0);                                                                                   \
+    const I full = L::SetI(255);                                                                                 \
+    const I rgb = L::SetI(0x00FFFFFF);                                                                           \
     const I bytes = L::SetI(0x00FF00FF);                                                                         \
+    const I first = L::SetI(static_cast<int32_t>(out[0]));                                                      \
+    I varied = none;                                                                                             \
+    I anyColour = none;                                                                                          \
+    I everyColour = rgb;                                                                                         \
+    uint32_t mixed = 0;                                                                                          \
+    uint32_t onOpaque = 0;                                                                                       \
     const int32_t whole = count - count % kLanes;                                                                \
     for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
-      const I c = L::Load(colour + i);                                                                           \
-      const I word = L::Load(shine + i);                                                                         \
+      I c;                                                                                                       \
+      I s;                                                                                                       \
+      L::Cells(cells + i, &c, &s);                                                                               \
+      L::Store(colour + i, c);                                                                                   \
+      L::Store(second + i, s);                                                                                   \
       const I alpha = L::Right<24>(L::MulLow(L::Right<8>(c), levels));                                           \
-      const I a = L::Right<24>(c);                                                                               \
-      const I h = L::Right<16>(L::MulLow(L::Add(L::Add(L::Left<8>(a), a), L::Right<1>(a)), levels));             \
-      /* The cell's metal in the low half, its gloss (less its flag bit) in the high one. */                    \
-      const I target = L::And(L::template Shuffle<0x80028003u>(L::Load(second + i)), L::SetI(0x00FE00FF));      \
-      const I now = L::And(word, bytes);                                                                         \
-      const I step = L::Right16<8>(L::MulLowSmall(L::Sub16(target, now), L::Or(h, L::Left<16>(h))));            \
-      const I moved = L::And(L::Add16(now, step), bytes);                                                        \
-      const M keep = L::Either(L::Equal(alpha, none), L::Equal(h, none));                                        \
-      L::Store(shine + i, L::Select(keep, word, moved));                                                         \
+      const I dest = L::Load(out + i);                                                                           \
+      const I destA = L::Right<24>(dest);                                                                        \
+      const M partly = L::Without(L::Either(L::Equal(alpha, none), L::Equal(alpha, full)), L::All());            \
+      const M destOpaque = L::Equal(destA, full);                                                                \
+      mixed |= L::Bits(L::Without(L::Either(L::Equal(destA, none), destOpaque), partly));                        \
+      onOpaque |= L::Bits(L::Both(partly, destOpaque));                                                          \
+      varied = L::Or(varied, L::Xor(dest, first));                                                               \
+      anyColour = L::Or(anyColour, L::Select(partly, L::And(c, rgb), none));                                     \
+      everyColour = L::And(everyColour, L::Select(partly, c, rgb));                                              \
+      if constexpr (kShine) {                                                                                    \
+        const I word = L::Load(shine + i);                                                                       \
+        const I a = L::Right<24>(c);                                                                             \
+        const I h = L::Right<16>(L::MulLow(L::Add(L::Add(L::Left<8>(a), a), L::Right<1>(a)), levels));           \
+        /* The cell's metal in the low half, its gloss (less its flag bit) in the high one. */                  \
+        const I target = L::And(L::template Shuffle<0x80028003u>(s), L::SetI(0x00FE00FF));                      \
+        const I now = L::And(word, bytes);                                                                       \
+        const I step = L::Right16<8>(L::MulLowSmall(L::Sub16(target, now), L::Or(h, L::Left<16>(h))));          \
+        const I moved = L::And(L::Add16(now, step), bytes);                                                      \
+        const M keep = L::Either(L::Equal(alpha, none), L::Equal(h, none));                                      \
+        L::Store(shine + i, L::Select(keep, word, moved));                                                       \
+      }                                                                                                          \
     }                                                                                                            \
+    alignas(64) uint32_t lanes[3][kLanes];                                                                       \
+    L::Store(lanes[0], varied);                                                                                  \
+    L::Store(lanes[1], anyColour);                                                                               \
+    L::Store(lanes[2], everyColour);                                                                             \
+    for (int32_t k = 0; k < kLanes; ++k) {                                                                       \
+      survey->varied |= lanes[0][k];                                                                             \
+      survey->anyColour |= lanes[1][k];                                                                          \
+      survey->everyColour &= lanes[2][k];                                                                        \
+    }                                                                                                            \
+    survey->mixed |= mixed;                                                                                      \
+    survey->onOpaque |= onOpaque;                                                                                \
     return whole;                                                                                                \
   }
 
-TINTORA_SHINE_FORM(MoveShineAvx2, TINTORA_AVX2, Lanes8)
-TINTORA_SHINE_FORM(MoveShineAvx512, TINTORA_AVX512, Lanes16)
+TINTORA_SURVEY_FORM(SurveyAvx2, TINTORA_AVX2, Lanes8)
+TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
-#undef TINTORA_SHINE_FORM
-
-void MoveShine(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
-  int32_t done = 0;
-  switch (CurrentRowTarget()) {
-    case kRowAvx512: done = MoveShineAvx512(colour, second, shine, count, level); break;
-    case kRowAvx2: done = MoveShineAvx2(colour, second, shine, count, level); break;
-    default: break;
-  }
-  MoveShineEach(colour + done, second + done, shine + done, count - done, level);
-}
+#undef TINTORA_SURVEY_FORM
 
 // 32 words looked up in the table's eight vectors.
 TINTORA_AVX512_INLINE __m512i LinearOfWords(const __m512i (&table)[8], __m512i index) {
@@ -418,16 +458,17 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
     const int32_t n = std::min(kChunk, count - start);
     // Which rules the chunk needs, and whether it lies on one colour (as the
     // first layer does on plain paper), whose linear values are looked up once.
-    uint32_t mixed = 0;
-    uint32_t onOpaque = 0;
-    uint32_t varied = 0;
-    // The colours of the partly covered cells, or-ed and and-ed: equal when
-    // they are one colour (as a stroke of one paint is), whose linear
-    // values are then looked up once too.
-    uint32_t anyColour = 0;
-    uint32_t everyColour = 0x00FFFFFFu;
+    ChunkSurvey survey;
     const uint32_t first = out[start];
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t done = 0;
+    if (target == kRowAvx512) {
+      done = shine != nullptr ? SurveyAvx512<true>(cells + start, out + start, shine + start, n, level, colour, second, &survey)
+                              : SurveyAvx512<false>(cells + start, out + start, nullptr, n, level, colour, second, &survey);
+    } else if (target == kRowAvx2) {
+      done = shine != nullptr ? SurveyAvx2<true>(cells + start, out + start, shine + start, n, level, colour, second, &survey)
+                              : SurveyAvx2<false>(cells + start, out + start, nullptr, n, level, colour, second, &survey);
+    }
+    for (int32_t i = done; i < n; ++i) {
       uint64_t cell;
       std::memcpy(&cell, &cells[start + i], sizeof cell);
       colour[i] = static_cast<uint32_t>(cell);
@@ -436,13 +477,18 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       const uint32_t dest = out[start + i];
       const uint32_t destA = dest >> 24;
       const uint32_t partly = (alpha != 0u) & (alpha != 255u);
-      mixed |= partly & (destA != 0u) & (destA != 255u);
-      onOpaque |= partly & (destA == 255u);
-      varied |= dest ^ first;
-      anyColour |= partly != 0u ? colour[i] & 0x00FFFFFFu : 0u;
-      everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
+      survey.mixed |= partly & (destA != 0u) & (destA != 255u);
+      survey.onOpaque |= partly & (destA == 255u);
+      survey.varied |= dest ^ first;
+      survey.anyColour |= partly != 0u ? colour[i] & 0x00FFFFFFu : 0u;
+      survey.everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
     }
-    if (shine != nullptr) MoveShine(colour, second, shine + start, n, level);
+    if (shine != nullptr) MoveShineEach(colour + done, second + done, shine + start + done, n - done, level);
+    const uint32_t mixed = survey.mixed;
+    const uint32_t onOpaque = survey.onOpaque;
+    const uint32_t varied = survey.varied;
+    const uint32_t anyColour = survey.anyColour;
+    const uint32_t everyColour = survey.everyColour;
     // Partly covered over opaque: the move in linear light of OverLinear.
     auto overOpaque = [&](auto linearOfSource, auto linearOfDest) __attribute__((always_inline)) {
       for (int32_t i = 0; i < n; ++i) {
