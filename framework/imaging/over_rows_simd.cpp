@@ -440,7 +440,7 @@ TINTORA_AVX2_INLINE void StoreTranslucent(CPixel* at, V top, V bottom, V colours
 }
 
 // The same, mending at once behind a branch seldom taken (mixed pixels have
-// an opaque-rule lane in one vector in sixteen), for the groups of a short
+// an opaque-rule lane in one vector in sixteen), for the vectors of a short
 // row: there it costs less than noting every vector.
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t opaque_rule) {
   if (__builtin_expect(opaque_rule != 0, 0))
@@ -448,45 +448,19 @@ TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uin
   O::Store(at, colours);
 }
 
-// Vectors of the translucent rule met among others, kept until four of them
-// can run side by side: their long chains (the quotient above all) then
-// overlap. Each keeps its top and bottom, which need neither loading again
-// nor, for the normal-inside mode, working out again.
-struct Pending {
-  static constexpr int32_t kSize = 16;
-  V top[kSize];
-  V bottom[kSize];
-  CPixel* at[kSize];
-  uint32_t opaque_rule[kSize];
-  int32_t count = 0;
-};
-
-__attribute__((noinline)) TINTORA_AVX2 void Flush(Pending& pending, Mends& mends) {
-  const Constants2 k;
-  int32_t j = 0;
-  for (; j + 4 <= pending.count; j += 4) {
-    Weights2 w[4];
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf2(pending.top[j + g], pending.bottom[j + g], k);
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g)
-      StoreTranslucent(pending.at[j + g], pending.top[j + g], pending.bottom[j + g],
-                       ColoursOf2(pending.top[j + g], pending.bottom[j + g], w[g], k), pending.opaque_rule[j + g],
-                       mends);
-  }
-  for (; j < pending.count; ++j)
-    StoreTranslucent(pending.at[j], pending.top[j], pending.bottom[j],
-                     Translucent2(pending.top[j], pending.bottom[j], k), pending.opaque_rule[j], mends);
-  pending.count = 0;
+// A vector of the translucent rule met among others, out of line so that the
+// loop keeps its registers for the rules it runs itself. Run at once rather
+// than queued for groups: a painting meets them one or two at a time, and
+// the queue's stores and loads cost more than the overlap they bought
+// (paintings in the caches 5 to 10% faster).
+__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, uint32_t opaque_rule,
+                                                         const Constants2& k) {
+  StoreMended(at, top, bottom, Translucent2(top, bottom, k), opaque_rule);
 }
 
-TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pending& pending, Mends& mends) {
+TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants2& k) {
   if (sorting.Translucent()) {
-    pending.top[pending.count] = top;
-    pending.bottom[pending.count] = bottom;
-    pending.at[pending.count] = at;
-    pending.opaque_rule[pending.count] = sorting.OpaqueRule();
-    if (++pending.count == Pending::kSize) Flush(pending, mends);
+    OneTranslucent(at, top, bottom, sorting.OpaqueRule(), k);
   } else if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
   } else {
@@ -500,18 +474,15 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pend
 // the translucent rule, mended in the lanes of the opaque rule, for the rest.
 // The vectors go in pairs: a pair in which both vectors have a lane of
 // neither alpha 0 nor 255, as mixed pixels make, runs the translucent rule at
-// once, side by side; in others each vector takes its own rule, those of the
-// translucent rule queued. Pairs rather than fours: a painting's short runs
-// of translucent vectors more often fill a pair, and two chains in flight
-// keep their values in registers, while the out-of-order core still overlaps
-// the next pair's quotients (paintings in the caches about a tenth faster,
-// mixed pixels no slower).
+// once, side by side; in others each vector takes its own rule. Pairs rather
+// than fours: a painting's short runs of translucent vectors more often fill
+// a pair, and two chains in flight keep their values in registers, while the
+// out-of-order core still overlaps the next pair's quotients (paintings in
+// the caches about a tenth faster, mixed pixels no slower).
 template <OverTop kTop>
 __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixel* source, const CPixel* destination,
                                                       int32_t count) {
   constexpr int32_t kGroup = 2;
-  Pending pending;
-  Mends mends;
   const Constants2 k;
   const int32_t vectors = count / O::kWidth;
   int32_t j = 0;
@@ -539,16 +510,14 @@ __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixe
       continue;
     }
 #pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, pending, mends);
+    for (int32_t g = 0; g < kGroup; ++g) Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    Sort(SortingOf(top, bottom), top, bottom, out + i, pending, mends);
+    Sort(SortingOf(top, bottom), top, bottom, out + i, k);
   }
-  if (pending.count > 0) Flush(pending, mends);
-  if (mends.count > 0) Mend(mends);
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
 
