@@ -4,6 +4,7 @@
 // from one run. Mpx/s counts display pixels rendered per second.
 //
 //   BM_RenderRegion/<layers>/<relief>/<all workers>/<strokes>   the whole canvas
+//   BM_RenderRegionWithSparkles/<layers>/<all workers>/<strokes> the relief of a painting with shiny metal
 //   BM_RenderRegionOnGrain/<layers>/<all workers>/<strokes>     the relief over a paper grain
 //   BM_RenderRegionOnSurface/<layers>/<tiled>/<all>/<strokes>   no relief, the paper under a surface image
 //   BM_PlainPass/<layers>/<all workers>                         the bandwidth floor
@@ -249,6 +250,35 @@ void BM_RenderRegionWithEnvironment(benchmark::State& state) {
   SetRate(state, int64_t{kWidth} * kHeight);
 }
 
+// The relief of a painting with a patch of shiny metal (160 x 40 pixels of
+// its middle at full gloss and metal), whose highlights sparkle: the pass
+// then spreads the sparkles' glow over the display.
+void BM_RenderRegionWithSparkles(benchmark::State& state) {
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(2)));
+  painted.canvas.reliefSwitch = 1;
+  SetWorkers(state.range(1) != 0);
+  CPaintCellMap& map = AsPaintLayer(painted.canvas.layerManager.GetLayer(0))->cells;
+  std::vector<CPaintCell> held;
+  for (int32_t y = kHeight / 2 - 20; y < kHeight / 2 + 20; ++y) {
+    for (int32_t x = kWidth / 2 - 80; x < kWidth / 2 + 80; ++x) {
+      CPaintCell* cell = CellAt(map, x, y);
+      held.push_back(*cell);
+      cell->gloss = 0xFF;
+      cell->metal = 0xFF;
+    }
+  }
+  for (auto _ : state) {
+    const ResultCode result = painted.renderer.RenderRegion(painted.canvas.displayImage, &painted.canvas, 1, nullptr,
+                                                            kSelectionAllLayers, nullptr, nullptr);
+    if (result != kResultSuccess) state.SkipWithError("render failed");
+  }
+  size_t at = 0;
+  for (int32_t y = kHeight / 2 - 20; y < kHeight / 2 + 20; ++y) {
+    for (int32_t x = kWidth / 2 - 80; x < kWidth / 2 + 80; ++x) *CellAt(map, x, y) = held[at++];
+  }
+  SetRate(state, int64_t{kWidth} * kHeight);
+}
+
 // The relief over a paper grain, as a new painting's paper has one: the
 // grain's heights join the paint's in every pixel's normal.
 void BM_RenderRegionOnGrain(benchmark::State& state) {
@@ -458,6 +488,11 @@ void BM_ReliefRows(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond)                                                                   \
       ->UseRealTime();                                                                                  \
   BENCHMARK(BM_RenderRegionWithEnvironment)                                                             \
+      ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
+      ->ArgNames({"layers", "all", "strokes"})                                                          \
+      ->Unit(benchmark::kMillisecond)                                                                   \
+      ->UseRealTime();                                                                                  \
+  BENCHMARK(BM_RenderRegionWithSparkles)                                                                \
       ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
       ->ArgNames({"layers", "all", "strokes"})                                                          \
       ->Unit(benchmark::kMillisecond)                                                                   \

@@ -834,15 +834,30 @@ ResultCode CloneSourceRow(CTN3Renderer* renderer, const BandSetup& s, BandScratc
   return kResultSuccess;
 }
 
+// Glow rows first..last.
+struct GlowRows {
+  int32_t first = 0;
+  int32_t last = -1;
+};
+
+// The glow rows the glow's two blurs spread a sparkle up and down, and the
+// rows blurred beyond the first and last rows of sparkles: past the spread
+// the rows the blurs take as their edges' neighbours are black, as the rows
+// beyond them are, and the last row a display row reads lies within.
+constexpr int32_t kGlowReach = 2;
+constexpr int32_t kGlowMargin = kGlowReach + 1;
+
 // Rows first..last, which one band renders: whether its rows of the glow
-// image's area hold a sparkle afterwards, and the glow rows it left as they
-// were.
+// image's area hold a sparkle afterwards, the glow rows it left as they were,
+// and its first and last glow rows with a sparkle.
 struct RowStretch {
   int32_t first = 0;
   int32_t last = -1;
   int32_t sparkled = 0;
   int32_t glowUnwrittenTop = 0;
   int32_t glowUnwrittenBottom = 0;
+  int32_t glowSparkFirst = 0;
+  int32_t glowSparkLast = -1;
   ResultCode result = kResultSuccess;
 };
 
@@ -905,6 +920,8 @@ ResultCode RenderBandJob(void* first, void*) {
       stretch.sparkled = job->scratch->sparkled;
       stretch.glowUnwrittenTop = job->scratch->glowUnwrittenTop;
       stretch.glowUnwrittenBottom = job->scratch->glowUnwrittenBottom;
+      stretch.glowSparkFirst = job->scratch->glowSparkFirst;
+      stretch.glowSparkLast = job->scratch->glowSparkLast;
     }
   }
 }
@@ -1017,6 +1034,8 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   const int32_t bands = static_cast<int32_t>(std::min<int64_t>(BandJobCount(), pixels / kMinBandPixels));
   ResultCode result = kResultSuccess;
   int32_t sparkled = 0;
+  // The glow rows between each band's first and last sparkle, in row order.
+  vCArray<GlowRows> sparks;
   // Sampling writes one record from every row: it runs as one band.
   if (BandingAvailable() && last - first >= kMinBandRows && bands > 1 && sample == nullptr) {
     ResultCode grown = SetBandScratchCount(std::max(bands, scratch_.count));
@@ -1033,7 +1052,7 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
       int32_t next = first + (stretchCount + 1) * perStretch;
       next += next & 1;
       const int32_t end = stretchCount + 1 == stretches.count ? last : std::min(next - 1, last);
-      stretches.data[stretchCount] = RowStretch{start, end, 0, 0, 0, kResultSuccess};
+      stretches.data[stretchCount] = RowStretch{start, end, 0, 0, 0, 0, -1, kResultSuccess};
       ++stretchCount;
       start = end + 1;
     }
@@ -1063,7 +1082,12 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     // The blur reads the whole area: the glow rows of stretches that found no
     // sparkle of their own are cleared now.
     for (int32_t i = 0; i < stretchCount && result == kResultSuccess && sparkled != 0; ++i) {
-      ClearGlowRows(canvas, glowRect, stretches.data[i].glowUnwrittenTop, stretches.data[i].glowUnwrittenBottom);
+      const RowStretch& stretch = stretches.data[i];
+      ClearGlowRows(canvas, glowRect, stretch.glowUnwrittenTop, stretch.glowUnwrittenBottom);
+      if (stretch.glowSparkFirst <= stretch.glowSparkLast &&
+          sparks.Add(GlowRows{stretch.glowSparkFirst, stretch.glowSparkLast}) != kResultSuccess) {
+        return kResultOutOfMemory;
+      }
     }
   } else {
     ResultCode kept = SetBandScratchCount(1);
@@ -1075,25 +1099,28 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
                         upTo);
     if (result == kResultSuccess) sparkled = scratch_.data[0]->sparkled;
     if (result == kResultSuccess && sparkled != 0) {
-      ClearGlowRows(canvas, glowRect, scratch_.data[0]->glowUnwrittenTop, scratch_.data[0]->glowUnwrittenBottom);
+      const BandScratch& band = *scratch_.data[0];
+      ClearGlowRows(canvas, glowRect, band.glowUnwrittenTop, band.glowUnwrittenBottom);
+      if (band.glowSparkFirst <= band.glowSparkLast &&
+          sparks.Add(GlowRows{band.glowSparkFirst, band.glowSparkLast}) != kResultSuccess) {
+        return kResultOutOfMemory;
+      }
     }
   }
   if (result != kResultSuccess) return result;
 
   if (relief != 0 && sparkled != 0 && glowRect.right > glowRect.left && glowRect.bottom > glowRect.top &&
       canvas->glowBlurImage != nullptr) {
-    CImNav source(canvas->glowImage, &glowRect);
-    CImNav blurred(canvas->glowBlurImage, &glowRect);
-    if (BlurGlowImage(&blurred, &source, 1) == 1 && BlurGlowImage(&blurred, &blurred, 0) == 1) {
-      blurred.Detach();
-      source.Detach();
-      if (BandingAvailable() && last - first >= bands && bands > 1) {
-        const int32_t perBand = BandLines(rows, bands, kMinGlowBandRows);
+    // The glow of the display rows first..last, in bands when they are many.
+    auto addGlow = [&](int32_t top, int32_t bottom) -> ResultCode {
+      const int32_t lines = bottom - top + 1;
+      if (BandingAvailable() && bottom - top >= bands && bands > 1) {
+        const int32_t perBand = BandLines(lines, bands, kMinGlowBandRows);
         vCArray<GlowJob> jobs;
         if (jobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
         int32_t count = 0;
-        for (int32_t start = first; start <= last && count < bands; start += perBand) {
-          jobs.data[count] = GlowJob{canvas, &displayNav, whole, start, std::min(start + perBand - 1, last),
+        for (int32_t start = top; start <= bottom && count < bands; start += perBand) {
+          jobs.data[count] = GlowJob{canvas, &displayNav, whole, start, std::min(start + perBand - 1, bottom),
                                      kResultSuccess};
           ++count;
         }
@@ -1108,10 +1135,34 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
         for (int32_t i = 0; i < count; ++i) {
           if (jobs.data[i].result != kResultSuccess) return jobs.data[i].result;
         }
-      } else {
-        const ResultCode added = AddGlowRows(canvas, &displayNav, first, last, whole);
-        if (added != kResultSuccess) return added;
+        return kResultSuccess;
       }
+      return AddGlowRows(canvas, &displayNav, top, bottom, whole);
+    };
+    // The blurs spread a sparkle kGlowReach glow rows up and down, and an odd
+    // display row takes the glow of its glow row and of the one below: away
+    // from the sparkles the glow is black and adds nothing, and neither the
+    // blurs nor the adding run there. Each stretch of glow rows around
+    // sparkles is blurred with kGlowMargin rows on either side.
+    for (int32_t i = 0; i < sparks.count;) {
+      const int32_t top = sparks.data[i].first;
+      int32_t bottom = sparks.data[i].last;
+      int32_t j = i + 1;
+      for (; j < sparks.count && sparks.data[j].first - kGlowMargin <= bottom + kGlowMargin + 1; ++j) {
+        bottom = std::max(bottom, sparks.data[j].last);
+      }
+      i = j;
+      const Rect area{glowRect.left, std::max(glowRect.top, top - kGlowMargin), glowRect.right,
+                      std::min(glowRect.bottom, bottom + kGlowMargin + 1)};
+      if (area.bottom <= area.top) continue;
+      CImNav source(canvas->glowImage, &area);
+      CImNav blurred(canvas->glowBlurImage, &area);
+      if (BlurGlowImage(&blurred, &source, 1) != 1 || BlurGlowImage(&blurred, &blurred, 0) != 1) continue;
+      blurred.Detach();
+      source.Detach();
+      const ResultCode added = addGlow(std::max(first, 2 * (top - kGlowReach - 1) + 1),
+                                       std::min(last, 2 * (bottom + kGlowReach) + 1));
+      if (added != kResultSuccess) return added;
     }
   }
   return kResultSuccess;
@@ -1156,6 +1207,8 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   scratch->sparkled = 0;
   scratch->glowUnwrittenTop = firstRow >> 1;
   scratch->glowUnwrittenBottom = (lastRow >> 1) + 1;
+  scratch->glowSparkFirst = 0;
+  scratch->glowSparkLast = -1;
   // The lighting's sparkles go into the band's glow row, which stays in the
   // caches: most row pairs have none, and their glow rows are then neither
   // cleared nor scanned in the glow image.
@@ -1533,11 +1586,14 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       // A pair without a sparkle left the band's glow row black.
       const bool any = glowLo <= glowHi && GlowSparkles(glowScratch, glowLo, glowHi);
       if (CPixel* glowImageRow = GlowAreaRow(glowNav, glowArea, y >> 1)) {
-        if (!glowWriting && any &&
-            GlowSparkles(glowScratch, std::max(glowLo, glowArea.left), std::min(glowHi, glowArea.right - 1))) {
-          glowWriting = true;
-          scratch->sparkled = 1;
-          scratch->glowUnwrittenBottom = y >> 1;
+        if (any && GlowSparkles(glowScratch, std::max(glowLo, glowArea.left), std::min(glowHi, glowArea.right - 1))) {
+          if (!glowWriting) {
+            glowWriting = true;
+            scratch->sparkled = 1;
+            scratch->glowUnwrittenBottom = y >> 1;
+            scratch->glowSparkFirst = y >> 1;
+          }
+          scratch->glowSparkLast = y >> 1;
         }
         if (glowWriting) StreamPixels(glowImageRow, glowScratch + glowArea.left, glowArea.Width());
       }

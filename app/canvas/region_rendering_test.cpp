@@ -973,6 +973,59 @@ TEST_F(RegionRendering, TheGlowImagesFormerPixelsNeverShowInOneBandOrSeveral) {
   }
 }
 
+// The glow is blurred and added only around the rows that sparkled: the
+// display is the one the blur of the whole glow image and its adding to every
+// row give, for sparkles near each other (whose blurs meet), far apart, at the
+// canvas's top and bottom rows, in one band or several.
+TEST_F(RegionRendering, GlowAroundSparklingRowsIsTheGlowOfTheWholeImage) {
+  RowTargetSetting restore;
+  MultithreadingEnabled = 1;
+  SetUpCanvas(200, 160);
+  canvas.reliefSwitch = 1;
+  const LightVector h = renderer.GetLight(0).halfway;
+  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
+  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
+  struct Case {
+    int32_t top;
+    int32_t bottom;
+  };
+  const std::vector<std::vector<Case>> layouts = {
+      {{0, 3}, {40, 42}, {55, 57}, {157, 160}}, {{20, 23}, {34, 36}}, {{90, 91}}, {{1, 2}, {120, 150}}};
+  for (const std::vector<Case>& metalRows : layouts) {
+    for (int32_t y = 0; y < canvas.height; ++y) {
+      bool metalRow = false;
+      for (const Case& c : metalRows) metalRow = metalRow || (y >= c.top && y < c.bottom);
+      for (int32_t x = 0; x < canvas.width; ++x) {
+        const bool metal = metalRow && x >= 60 + y % 9 && x < 140;
+        const auto height = static_cast<uint16_t>(std::lround(3000.0 + perColumn * x + perRow * y));
+        Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u + static_cast<uint32_t>(x), height, metal ? 0xFF : 0x40,
+                                          metal ? 0xFF : 0));
+      }
+    }
+    for (const RowTarget target : {kRowReference, kRowAvx2}) {
+      if (!SetRowTarget(target)) continue;
+      for (const int32_t workers : {1, 4}) {
+        WorkerCount = workers;
+        const std::vector<CPixel> shown = Render(1, kSelectionAllLayers);
+        // The glow image as the pass left it, blurred whole and added to the
+        // display of the pass without glow.
+        CImage* glow = canvas.glowImage;
+        canvas.glowImage = nullptr;
+        Render(1, kSelectionAllLayers);
+        canvas.glowImage = glow;
+        CImNav source(canvas.glowImage);
+        CImNav blurred(canvas.glowBlurImage);
+        ASSERT_EQ(1, CTN3Renderer::BlurGlowImage(&blurred, &source, 1));
+        ASSERT_EQ(1, CTN3Renderer::BlurGlowImage(&blurred, &blurred, 0));
+        CImNav display(canvas.displayImage);
+        ASSERT_EQ(kResultSuccess, CTN3Renderer::AddGlowRows(&canvas, &display, 0, canvas.height - 1, 1));
+        EXPECT_TRUE(Pixels() == shown) << "form " << target << " workers " << workers << " sparkles from row "
+                                       << metalRows[0].top;
+      }
+    }
+  }
+}
+
 // Strokes of one paint with soft edges, whose chunks the rows light with the
 // paint's linear values looked up once: over bare paper, over paint of
 // every colour, and beside cells of other colours in the same chunk.

@@ -382,6 +382,8 @@ ResultCode CTN3Renderer::AddGlowRows(CCanvas* canvas, CImNav* display, int32_t f
       if ((p & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
       const int32_t gx = std::min(x >> 1, glowWidth - 1);
       const int32_t gx1 = (x & 1) != 0 && gx + 1 < glowWidth ? gx + 1 : gx;
+      // Black glow, most of it away from the sparkles, adds nothing.
+      if (((g0[gx] | g0[gx1] | g1[gx] | g1[gx1]) & 0x00FFFFFFu) == 0) continue;
       int64_t channel[3];
       for (int c = 0; c < 3; ++c) {
         const int shift = 16 - 8 * c;

@@ -116,6 +116,9 @@ struct BandScratch {
   CMemBlockT<CPixel> glowRow;
   int32_t glowUnwrittenTop = 0;
   int32_t glowUnwrittenBottom = 0;
+  // The first and last glow rows of the area that hold a sparkle.
+  int32_t glowSparkFirst = 0;
+  int32_t glowSparkLast = -1;
 
   ResultCode Ensure(int32_t width, int32_t layers);
 };
