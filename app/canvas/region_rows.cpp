@@ -354,8 +354,10 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // dependent steps, and short loops of independent steps let the processor
 // run several groups at once, where groups side by side in one loop body
 // spill most of their registers. The lights' terms are broadcast once a row
-// and read from memory as operands.
+// and read from memory as operands. kLightCount, when not 0, is the count of
+// lights, so that the loop over them unrolls (the program's two lights).
 #define TINTORA_PROVEN_FORM(Name, Target, Lanes, ...)                                                         \
+  template <int32_t kLightCount>                                                                              \
   Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,          \
                       int32_t* undecided, int32_t left) {                                                     \
     using L = Lanes;                                                                                          \
@@ -383,7 +385,7 @@ TINTORA_PROVEN_FORMS({
   const bool reflections = row.environment != nullptr;
   const bool bent = row.kx != 0.0 || row.dyBend != 0.0;
   const bool paper = row.paperFlat == 0;
-  const int32_t count = lights.count;
+  const int32_t count = kLightCount != 0 ? kLightCount : lights.count;
   struct LightLanes {
     F hx, hy, hz, shininess, shininessLessOne, strength, slope, lx, ly, lz, diffuseSpread;
   };
@@ -645,10 +647,14 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
       int32_t at = inner;
       if (target >= kRowAvx512 && end - at >= 16) {
         const int32_t stop = at + 16 * ((end - at) / 16);
-        left = ShadeProvenAvx512(row, lights, at, stop - 1, undecided, left);
+        left = lights.count == 2 ? ShadeProvenAvx512<2>(row, lights, at, stop - 1, undecided, left)
+                                 : ShadeProvenAvx512<0>(row, lights, at, stop - 1, undecided, left);
         at = stop;
       }
-      if (at < end) left = ShadeProvenAvx2(row, lights, at, end - 1, undecided, left);
+      if (at < end) {
+        left = lights.count == 2 ? ShadeProvenAvx2<2>(row, lights, at, end - 1, undecided, left)
+                                 : ShadeProvenAvx2<0>(row, lights, at, end - 1, undecided, left);
+      }
       for (int32_t x = end; x <= row.last; ++x) undecided[left++] = x;
       if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
       return;

@@ -68,18 +68,10 @@ uint32_t ChannelOnTheEdge(int64_t diffuse, int64_t specular, int64_t diffuseStep
   return random.Next() & 0xFFu;
 }
 
-// Pixels whose light terms lie at a knife edge of their rounding, each in a
-// colour whose byte turns where that term is taken one off, flat and on a
-// bent canvas: the vector forms decide a byte from float terms only where
-// their bounds prove it and must light every such pixel as ShadePixel does,
-// which bounds too small for the floats' error would not.
-TEST(ReliefRows, TermsAtTheEdgeOfTheirRoundingLightAsShadePixel) {
-  RowTargetSetting restore;
-  CTN3Renderer renderer;
-  ASSERT_EQ(kResultSuccess, renderer.SetUpLights());
-  renderer.SetEnvironmentMap(nullptr, 1);
-  ASSERT_EQ(2, renderer.GetLightCount());
-  const region_rows::ReliefLights lights = region_rows::PrepareReliefLights(&renderer.GetLight(0), 2);
+// Lights rows of pixels at the knife edges of their terms' rounding by every
+// row form and by ShadePixel under the renderer's lights.
+void TermsAtTheEdge(const CTN3Renderer& renderer, int32_t lightCount) {
+  const region_rows::ReliefLights lights = region_rows::PrepareReliefLights(&renderer.GetLight(0), lightCount);
   ASSERT_NE(0, lights.provable);
   constexpr int32_t kWidth = 1000;
   constexpr int32_t kRows = 48;
@@ -114,7 +106,7 @@ TEST(ReliefRows, TermsAtTheEdgeOfTheirRoundingLightAsShadePixel) {
       double nearest = 1.0;
       int64_t diffuseStep = 0;
       int64_t specularStep = 0;
-      for (int32_t l = 0; l < 2; ++l) {
+      for (int32_t l = 0; l < lightCount; ++l) {
         const Terms terms = LightTerms(renderer.GetLight(l), normal, gloss, 255 - metal);
         diffuse += static_cast<int64_t>(terms.diffuse);
         specular += static_cast<int64_t>(terms.highlight);
@@ -175,6 +167,27 @@ TEST(ReliefRows, TermsAtTheEdgeOfTheirRoundingLightAsShadePixel) {
   // Enough knife edges that a bound too small is met.
   EXPECT_GT(edges, 1000);
   EXPECT_EQ(0, mismatches);
+}
+
+// Pixels whose light terms lie at a knife edge of their rounding, each in a
+// colour whose byte turns where that term is taken one off, flat and on a
+// bent canvas, under the program's two lights, one of them and three: the
+// vector forms decide a byte from float terms only where their bounds
+// prove it and must light every such pixel as ShadePixel does, which bounds
+// too small for the floats' error would not.
+TEST(ReliefRows, TermsAtTheEdgeOfTheirRoundingLightAsShadePixel) {
+  RowTargetSetting restore;
+  CTN3Renderer program;
+  ASSERT_EQ(kResultSuccess, program.SetUpLights());
+  ASSERT_EQ(2, program.GetLightCount());
+  const LightRecord records[3] = {program.GetLight(0), program.GetLight(1),
+                                  MakeLightRecord(10.0f, 30.0f, 40.0f, 64, 200, 0xC0FFFFFFu)};
+  for (const int32_t lightCount : {2, 1, 3}) {
+    SCOPED_TRACE(lightCount);
+    CTN3Renderer renderer;
+    for (int32_t l = 0; l < lightCount; ++l) ASSERT_EQ(kResultSuccess, renderer.AddLight(records[l]));
+    TermsAtTheEdge(renderer, lightCount);
+  }
 }
 
 }  // namespace
