@@ -83,6 +83,8 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static M Without(M a, M b) { return M{_mm256_andnot_si256(a.v, b.v)}; }
   // Where m, yes; elsewhere no.
   TINTORA_AVX2_INLINE static I Select(M m, I yes, I no) { return _mm256_blendv_epi8(no, yes, m.v); }
+  // 0 where m, elsewhere a.
+  TINTORA_AVX2_INLINE static I Zeroed(M m, I a) { return _mm256_andnot_si256(m.v, a); }
   TINTORA_AVX2_INLINE static uint32_t Bits(M m) {
     return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(m.v)));
   }
@@ -252,6 +254,7 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static M Either(M a, M b) { return M{static_cast<__mmask16>(a.k | b.k)}; }
   TINTORA_AVX512_INLINE static M Without(M a, M b) { return M{static_cast<__mmask16>(~a.k & b.k)}; }
   TINTORA_AVX512_INLINE static I Select(M m, I yes, I no) { return _mm512_mask_blend_epi32(m.k, no, yes); }
+  TINTORA_AVX512_INLINE static I Zeroed(M m, I a) { return _mm512_maskz_mov_epi32(static_cast<__mmask16>(~m.k), a); }
   TINTORA_AVX512_INLINE static uint32_t Bits(M m) { return m.k; }
   TINTORA_AVX512_INLINE static I Min(I a, I b) { return _mm512_min_epi32(a, b); }
   TINTORA_AVX512_INLINE static I MaxUnsigned(I a, I b) { return _mm512_max_epu32(a, b); }

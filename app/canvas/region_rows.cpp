@@ -302,8 +302,9 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // worked out in floats instead, each with a bound on how far it can lie from
 // what the double operations give; where the lower and the upper sums give
 // the same byte in every channel, with no sum that could spill, that byte is
-// the double operations' byte. The other pixels, some 2 %, and those that
-// sparkle into the glow are lit again by the double operations.
+// the double operations' byte. The other pixels, about 1 % of a
+// painting's, and those that sparkle into the glow are lit again by the
+// double operations.
 //
 // The bounds, in units of u = 2^-24 (a float's rounding): the normal's
 // reciprocal length, from a reciprocal square root refined once by
@@ -492,8 +493,7 @@ TINTORA_PROVEN_FORMS({
       const I word = L::Load(row.shine + x);
       const I gloss = L::And(L::Right<16>(word), byte);
       // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
-      const M glossy = L::Greater(gloss, none);
-      const F glossWeight = L::ToFloat(L::Select(glossy, L::Add(gloss, one), none));
+      const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
       const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
       I specularLowSum = none;
       I specularHighSum = none;
@@ -603,7 +603,7 @@ TINTORA_PROVEN_FORMS({
       // Transparent pixels stay 0.
       const M clear = L::Equal(L::Right<24>(colour), none);
       sure = L::Either(sure, clear);
-      L::Store(row.pixels + x, L::Select(sure, L::Select(clear, none, lit), colour));
+      L::Store(row.pixels + x, L::Select(sure, L::Zeroed(clear, lit), colour));
       uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
       while (marks != 0) {
         undecided[left++] = x + __builtin_ctz(marks);
