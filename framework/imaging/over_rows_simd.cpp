@@ -727,40 +727,6 @@ TINTORA_KERNEL V OverOf(V source, V destination) {
   return O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), Translucent(top, bottom, Constants()));
 }
 
-// Vectors of the translucent rule with a lane of the opaque rule: stored with
-// the translucent rule first and mended after, so that noting one takes no
-// branch (on mixed pixels a quarter of the vectors have such a lane, at
-// random).
-struct Mends {
-  static constexpr int32_t kSize = 16;
-  V top[kSize];
-  V bottom[kSize];
-  CPixel* at[kSize];
-  int32_t count = 0;
-};
-
-// Out of line, so that the loops keep their registers for their own rule.
-__attribute__((noinline)) TINTORA_AVX512 void Mend(Mends& mends) {
-  for (int32_t m = 0; m < mends.count; ++m) {
-    const V top = mends.top[m], bottom = mends.bottom[m];
-    _mm512_mask_storeu_epi32(mends.at[m], O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom));
-  }
-  mends.count = 0;
-}
-
-// Stores the translucent rule's result and notes the vector if a lane takes
-// the opaque rule (opaque_rule, from its alphas, says so); mends the noted
-// ones when the list may not take another group.
-TINTORA_KERNEL void StoreTranslucent(CPixel* at, V top, V bottom, V colours, uint64_t opaque_rule, Mends& mends) {
-  O::Store(at, colours);
-  const int32_t m = mends.count;
-  mends.top[m] = top;
-  mends.bottom[m] = bottom;
-  mends.at[m] = at;
-  mends.count = m + (opaque_rule != 0);
-  if (mends.count > Mends::kSize - 4) Mend(mends);
-}
-
 // A vector's alpha bytes, as 64-bit masks of the bytes of (top >> 16) with
 // the bottom's alpha byte in place of its own: bit 1 of a lane's four is its
 // top alpha, bit 3 its bottom alpha. The rule a whole vector takes follows
@@ -788,54 +754,26 @@ TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
   return {_mm512_testn_epi8_mask(bytes, bytes), _mm512_cmpeq_epi8_mask(bytes, O::Set(0xFFFFFFFFu))};
 }
 
-// Vectors of the translucent rule met among others, kept until four of them
-// can run side by side: their long chains (the quotient above all) then
-// overlap. Each keeps its top and bottom.
-struct Pending {
-  static constexpr int32_t kSize = 16;
-  V top[kSize];
-  V bottom[kSize];
-  CPixel* at[kSize];
-  uint64_t opaque_rule[kSize];
-  int32_t count = 0;
-};
-
-__attribute__((noinline)) TINTORA_AVX512 void Flush(Pending& pending, Mends& mends) {
-  const Constants k;
-  int32_t j = 0;
-  for (; j + 4 <= pending.count; j += 4) {
-    Weights w[4];
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf(pending.top[j + g], pending.bottom[j + g], k);
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < 4; ++g)
-      StoreTranslucent(pending.at[j + g], pending.top[j + g], pending.bottom[j + g],
-                       ColoursOf(pending.top[j + g], pending.bottom[j + g], w[g], k), pending.opaque_rule[j + g],
-                       mends);
-  }
-  for (; j < pending.count; ++j)
-    StoreTranslucent(pending.at[j], pending.top[j], pending.bottom[j],
-                     Translucent(pending.top[j], pending.bottom[j], k), pending.opaque_rule[j], mends);
-  pending.count = 0;
-}
-
 // Stores the translucent rule's result with its opaque-rule lanes mended at
-// once, behind a branch seldom taken, for the groups of four: there it costs
-// less than noting every vector (StoreTranslucent).
+// once, behind a branch seldom taken (on mixed pixels a quarter of the
+// vectors have such a lane, at random): there it costs less than noting the
+// vector and mending later.
 TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t opaque_rule) {
   if (__builtin_expect(opaque_rule != 0, 0))
     colours = O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), colours);
   O::Store(at, colours);
 }
 
-template <OverTop kTop>
-TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pending& pending, Mends& mends) {
+// A vector of the translucent rule met among others, at once and out of line,
+// as in the AVX2 form (OneTranslucent there): paintings about a tenth faster.
+__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, uint64_t opaque_rule,
+                                                           const Constants& k) {
+  StoreMended(at, top, bottom, Translucent(top, bottom, k), opaque_rule);
+}
+
+TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants& k) {
   if (sorting.Translucent()) {
-    pending.top[pending.count] = top;
-    pending.bottom[pending.count] = bottom;
-    pending.at[pending.count] = at;
-    pending.opaque_rule[pending.count] = sorting.OpaqueRule();
-    if (++pending.count == Pending::kSize) Flush(pending, mends);
+    OneTranslucent(at, top, bottom, sorting.OpaqueRule(), k);
   } else if (sorting.AsIs()) {
     O::Store(at, O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, top));
   } else {
@@ -849,14 +787,12 @@ TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, Pending& 
 // it, and the translucent rule, mended in the lanes of the opaque rule, for
 // the rest. The vectors go in groups of four: a group of none but the
 // translucent rule, as mixed pixels make, runs it at once, side by side; in
-// others each vector takes its own rule, those of the translucent rule queued.
+// others each vector takes its own rule.
 // A vector of tops and bottoms as they are is always stored, even where it is
 // the row written onto: one choice fewer costs less than the store it saves.
 template <OverTop kTop>
 TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
   constexpr int32_t kGroup = 4;
-  Pending pending;
-  Mends mends;
   const Constants k;
   const int32_t vectors = count / O::kWidth;
   int32_t j = 0;
@@ -884,16 +820,14 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
     }
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g)
-      Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, pending, mends);
+      Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    Sort<kTop>(SortingOf(top, bottom), top, bottom, out + i, pending, mends);
+    Sort(SortingOf(top, bottom), top, bottom, out + i, k);
   }
-  if (pending.count > 0) Flush(pending, mends);
-  if (mends.count > 0) Mend(mends);
   const int32_t i = vectors * O::kWidth;
   if (i < count) {
     // The lanes past the end read and write nothing.
