@@ -356,8 +356,8 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
 // cubic's pieces and the table's bits lie in vectors that permutes index by
 // the byte's top three bits.
 struct Avx2LinearCurve {
-  alignas(32) float coefficient[4][8];
-  alignas(32) uint32_t bits[8];
+  alignas(32) float coefficient[4][8] = {};
+  alignas(32) uint32_t bits[8] = {};
   // False if some entry is not a whole part or one more, when the rows
   // gather instead.
   bool exact = false;
