@@ -311,19 +311,19 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // Newton's step, lies within 7u of the true one: an estimate e off takes
 // the step to 1.5 e^2 off, 3.4u for AVX2's (e at most 1.5 x 2^-12), 0.1u
 // for AVX-512's (2^-14), and the step's roundings add 2.5u, the rounded
-// sum of squares 1u. The
-// normal lies within 12u of each component of the double operations'
-// float normal (itself within 1u of the true one); a light's s = h . n
-// within 15u (unit vectors, three roundings); the diffuse share within 16u
-// x the light's strength; the
-// highlight x s / (n - (n - 1) s) moves by strength x n / den^2 per unit of
-// s, and by 9u of itself for its own roundings. The code takes s and the
-// diffuse share per unit of strength within 2^-19 (over 2 x 16u), the
-// highlight's move with s at twice that (its den is worked from the float
-// s, its 1 / den^2 from a reciprocal's estimate), its own roundings within
-// 2^-19 of strength x (gloss + 1) (over 3.5 x 9u), and adds 2^-21 of each
-// value for the roundings of the bound itself; over 20 million random height differences no s and no
-// diffuse share per unit of strength came past 0.16 of 2^-19. A multiply
+// sum of squares 1u. The normal lies within 12u of each component of the
+// double operations' float normal (itself within 1u of the true one); a
+// light's s = h . n within 15u (unit vectors, three roundings); the diffuse
+// share within 16u x the light's strength; the highlight, strength x s /
+// (n - (n - 1) s), moves by strength x n / den^2 per unit of s, and by 9u
+// of itself for its own roundings. The code takes s and the diffuse
+// share per unit of strength within 2^-19 (over 2 x 16u), the highlight's
+// move with s at twice that (its den is worked from the float s, its
+// 1 / den^2 from a reciprocal's estimate), its own roundings within 2^-19
+// of strength x (gloss + 1) (over 3.5 x 9u), and adds 2^-21 of each value
+// for the roundings of the bound itself; over 20 million random height
+// differences no s and no diffuse share per unit of strength came past
+// 0.16 of 2^-19. A multiply
 // and add fused rounds once where the count above takes two, each of them
 // no nearer (a x b + c to within half a u of itself, where apart the
 // product's half a u of a x b comes on top), so every bound holds fused.
@@ -507,11 +507,11 @@ TINTORA_PROVEN_FORMS({
         // faces the light, so that neither sum goes under 0.
         const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
         const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
-        // The quotient divided (one rounding, the divider otherwise idle and
-        // the chain shorter than a refined reciprocal's); the bound's 1 / den
-        // the reciprocal's estimate, within 1.5 x 2^-12 of it, so that its
-        // square lies within 0.1 % of 1 / den^2, which the bound's factor of
-        // two for den takes in.
+        // The quotient divided (one rounding, and a shorter chain than a
+        // refined reciprocal's); the bound's 1 / den the reciprocal's
+        // estimate, within 1.5 x 2^-12 of it at most, so that its square
+        // lies within 0.1 % of 1 / den^2, which the bound's factor of two for
+        // den takes in.
         const F r = L::Rcp(den);
         const F gs = L::Mul(glossWeight, light.strength);
         const F value = L::MulAdd(gs, L::Div(s, den), half);
