@@ -205,10 +205,21 @@ inline bool ShowsBlankPaper(const std::vector<uint32_t>& pixels) {
   }
   return true;
 }
+
+// The main window's settled picture once shown(picture) holds, or the last
+// settled one after 30 s. A picture the program has not begun to change is
+// settled too: on a loaded machine a key or button the test sent may not have
+// been handled yet when two looks agree.
+template <typename Shown>
+std::vector<uint32_t> SettledMainWindowPixelsShowing(const plat::OtherClientWindow& main_window, Shown shown) {
+  std::vector<uint32_t> pixels = SettledMainWindowPixels(main_window);
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (!shown(pixels) && Clock::now() < end) pixels = SettledMainWindowPixels(main_window);
+  return pixels;
+}
+
 inline std::vector<uint32_t> BlankCanvasPixels(const plat::OtherClientWindow& main_window) {
-  std::vector<uint32_t> shown = SettledMainWindowPixels(main_window);
-  for (int tries = 0; tries < 100 && !ShowsBlankPaper(shown); ++tries) shown = SettledMainWindowPixels(main_window);
-  return shown;
+  return SettledMainWindowPixelsShowing(main_window, ShowsBlankPaper);
 }
 
 // A drag with the left button along a row of the main window, from x to the

@@ -27,7 +27,7 @@ using program_test::MainWindowPixels;
 using program_test::OtherWindows;
 using program_test::PressKey;
 using program_test::ProgramOnDesktop;
-using program_test::SettledMainWindowPixels;
+using program_test::SettledMainWindowPixelsShowing;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
@@ -102,7 +102,8 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
 
   // Tab: the pickers and the strip go, the tool pod takes the corner.
   PressKey("Tab", 400);
-  const std::vector<uint32_t> retracted = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> retracted = SettledMainWindowPixelsShowing(
+      main_window, [](const std::vector<uint32_t>& shown) { return OffPaper(shown, kToolPicker) == 0; });
   EXPECT_GT(Differing(start, retracted, kStrip), 200) << "the strip has gone";
   EXPECT_EQ(OffPaper(retracted, kToolPicker), 0) << "the tool picker has gone";
   EXPECT_GT(DarkPixels(retracted, kPresetsPod), 1500) << "the presets pod stands beside the tool pod";
@@ -121,17 +122,19 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     MoveTo(main_window, 120 + i % 2, 985);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const std::vector<uint32_t> held = MainWindowPixels(main_window);
+  const std::vector<uint32_t> held = SettledMainWindowPixelsShowing(
+      main_window, [](const std::vector<uint32_t>& shown) { return DarkPixels(shown, kPresetsPod) < 150; });
   // The brush's outline around the pen draws a thin dark ring of its own.
   EXPECT_LT(DarkPixels(held, kPresetsPod), 150) << "the pod under the pen has faded out";
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  const std::vector<uint32_t> released = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> released = SettledMainWindowPixelsShowing(
+      main_window, [](const std::vector<uint32_t>& shown) { return DarkPixels(shown, kPresetsPod) > 1500; });
   EXPECT_GT(DarkPixels(released, kPresetsPod), 1500) << "the pod is back";
 
   // Tab again: the strip and the pickers come back.
   PressKey("Tab", 400);
-  const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> back = SettledMainWindowPixelsShowing(
+      main_window, [](const std::vector<uint32_t>& shown) { return OffPaper(shown, kToolPicker) > 20000; });
   EXPECT_EQ(Differing(start, back, kStrip), 0) << "the strip is back as it was";
   EXPECT_GT(OffPaper(back, kToolPicker), 20000) << "the tool picker is back";
   EXPECT_FALSE(program.HasEnded());

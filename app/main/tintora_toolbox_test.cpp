@@ -74,6 +74,17 @@ std::vector<uint32_t> SettledPixels(const plat::OtherClientWindow& window) {
   return before;
 }
 
+// The panel's settled picture once shown(picture) holds, or the last one
+// after 30 s: a loaded machine may not have handled the key or click yet
+// when two looks agree.
+using PanelShown = std::function<bool(const std::vector<uint32_t>& pixels)>;
+std::vector<uint32_t> SettledPixelsShowing(const plat::OtherClientWindow& window, const PanelShown& shown) {
+  std::vector<uint32_t> pixels = SettledPixels(window);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (shown && !shown(pixels) && std::chrono::steady_clock::now() < end) pixels = SettledPixels(window);
+  return pixels;
+}
+
 size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   if (a.size() != b.size()) return a.size() + b.size();
   size_t n = 0;
@@ -87,9 +98,11 @@ using PanelStep = std::function<void(const plat::OtherClientWindow& panel)>;
 // In a program started in the folder (with the arguments): T opens the
 // panel, which takes the keyboard as it opens; the keys pressed then go to
 // the panel's own window and still run their shortcuts. The panel's picture
-// after them; then the step, and the program ends as the session ends.
+// after them (once it is shown(), if given); then the step, and the program
+// ends as the session ends.
 std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const std::vector<const char*>& keys,
-                                     std::vector<std::string> arguments = {}, const PanelStep& then = {}) {
+                                     std::vector<std::string> arguments = {}, const PanelStep& then = {},
+                                     const PanelShown& shown = {}) {
   StartedProgram program(root, true, std::move(arguments));
   EXPECT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
@@ -104,7 +117,7 @@ std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const st
   }
   EXPECT_EQ(plat::FocusedWindowForTesting(), panel.id) << "the panel holds the keyboard";
   for (const char* key : keys) PressKey(key, 500);
-  std::vector<uint32_t> pixels = SettledPixels(panel);
+  std::vector<uint32_t> pixels = SettledPixelsShowing(panel, shown);
   if (then) then(panel);
   EXPECT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
@@ -164,7 +177,9 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
 
   tintora_test::TempFolder folder("toolbox");
   WriteShortcuts(folder.root());
-  const std::vector<uint32_t> with_swatch = PanelAfterKeys(folder.root(), {"a"});
+  const std::vector<uint32_t> with_swatch =
+      PanelAfterKeys(folder.root(), {"a"}, {}, {},
+                     [&](const std::vector<uint32_t>& shown) { return Differing(empty, shown) > 200u; });
   ASSERT_EQ(with_swatch.size(), empty.size());
   EXPECT_GT(Differing(empty, with_swatch), 200u) << "the swatch section shows";
   // The swatch made the painting one the session's end keeps.
@@ -181,16 +196,18 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
         ASSERT_TRUE(ChipMiddle(empty, with_swatch, panel.rect.right - panel.rect.left, &x, &y));
         ASSERT_TRUE(plat::MovePointerForTesting(panel.rect.left + x, panel.rect.top + y));
         ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
+        const std::vector<uint32_t> pointed = SettledPixels(panel);
         ASSERT_TRUE(plat::ClickForTesting(1));
         // The program reads where the pointer is when it takes the click:
         // the pointer and Alt stay until the panel has answered it.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        (void)SettledPixels(panel);
+        (void)SettledPixelsShowing(panel, [&](const std::vector<uint32_t>& shown) { return shown != pointed; });
         ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
         // Away from the panel, so that no cell under the pointer is lit.
         ASSERT_TRUE(plat::MovePointerForTesting(5, 5));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        after_delete = SettledPixels(panel);
+        after_delete =
+            SettledPixelsShowing(panel, [&](const std::vector<uint32_t>& shown) { return Differing(shown, empty) == 0u; });
       });
   ASSERT_EQ(reopened.size(), empty.size());
   EXPECT_EQ(Differing(reopened, with_swatch), 0u) << "the swatch is back with the painting";
