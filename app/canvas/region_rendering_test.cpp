@@ -10,6 +10,7 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/clone_source.h"
 #include "app/canvas/region_rows.h"
+#include "app/canvas/region_test_support.h"
 #include "app/canvas/renderer.h"
 #include "app/cells/over_pixels.h"
 #include "app/cells/paint_cell_test_support.h"
@@ -49,6 +50,15 @@ class RegionRendering : public ::testing::Test {
   }
 
   CLayer* Layer(int32_t index) { return AsPaintLayer(canvas.layerManager.GetLayer(index)); }
+
+  // Heights rising by a column and a row as the first light's highlight peak
+  // asks: shiny metal painted at them sparkles.
+  uint16_t FacingHeight(int32_t x, int32_t y) {
+    const LightVector h = renderer.GetLight(0).halfway;
+    const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
+    const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
+    return static_cast<uint16_t>(std::lround(3000.0 + perColumn * x + perRow * y));
+  }
 
   // Appends a layer of the type on top.
   void AddLayer(LayerType type) {
@@ -487,10 +497,7 @@ TEST(RegionRows, TheMixDividesExactlyForEveryDivisorAndQuotient) {
   EXPECT_EQ(0, wrong);
 }
 
-// Makes the loops use the target, and the best one again afterwards.
-struct RowTargetSetting {
-  ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
-};
+using region_test::RowTargetSetting;
 
 // The lighting rows, whose AVX2 and AVX-512 forms light in floats and prove each byte
 // against bounds, against ShadePixel pixel by pixel over rows of every kind
@@ -625,22 +632,9 @@ TEST(RegionRows, LightingRowsLightEveryPixelAsShadePixel) {
         if (!SetRowTarget(target)) continue;
         std::vector<CPixel> pixels = colours;
         std::vector<CPixel> glow(kWidth / 2 + 1, 0xFF000000u);
-        region_rows::ReliefRow row;
-        row.paintUp = paint[0].data();
-        row.paintMid = paint[1].data();
-        row.paintDown = paint[2].data();
-        row.paperUp = paper[0].data();
-        row.paperMid = paper[1].data();
-        row.paperDown = paper[2].data();
-        row.paperFlat = kind == 3 || kind == 5 ? 0 : 1;
-        row.shine = shine.data();
-        row.pixels = pixels.data();
-        row.first = 0;
-        row.last = kWidth - 1;
-        row.width = kWidth;
-        row.halfWidth = kWidth / 2;
-        row.kx = rowKx;
-        row.dyBend = dyBend;
+        region_rows::ReliefRow row = region_test::LightingRow(paint, paper[0], paper[1], paper[2],
+                                                              kind == 3 || kind == 5 ? 0 : 1, shine, pixels, rowKx,
+                                                              dyBend);
         // Every other bent row reads the bend across from a row of it.
         std::vector<double> columnBend(kWidth);
         for (int32_t x = 0; x < kWidth; ++x) columnBend[x] = (x - kWidth / 2) * rowKx;
@@ -730,14 +724,10 @@ TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
 TEST_F(RegionRendering, SparklesGlowInTheDisplayInOneBandOrSeveral) {
   SetUpCanvas(200, 64);
   canvas.reliefSwitch = 1;
-  const LightVector h = renderer.GetLight(0).halfway;
-  // Heights rising by a column and a row as the first light's highlight peak asks.
-  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
-  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
   for (int32_t y = 0; y < canvas.height; ++y) {
     for (int32_t x = 0; x < canvas.width; ++x) {
       const bool metal = x >= 90 && x < 110 && y >= 20 && y < 40;
-      const auto height = static_cast<uint16_t>(metal ? std::lround(3000.0 + perColumn * x + perRow * y) : 100);
+      const auto height = metal ? FacingHeight(x, y) : static_cast<uint16_t>(100);
       Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u, height, metal ? 0xFF : 0x40, metal ? 0xFF : 0));
     }
   }
@@ -884,14 +874,11 @@ TEST_F(RegionRendering, SparklesOnADirtyRegionsFirstAndLastRows) {
   SetUpCanvas(200, 64);
   canvas.reliefSwitch = 1;
   WorkerCount = 1;
-  const LightVector h = renderer.GetLight(0).halfway;
-  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
-  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
   auto paint = [&](bool metalRow) {
     for (int32_t y = 0; y < canvas.height; ++y) {
       for (int32_t x = 0; x < canvas.width; ++x) {
         const bool metal = metalRow && y == 30 && x >= 90 && x < 110;
-        const auto height = static_cast<uint16_t>(std::lround(3000.0 + perColumn * x + perRow * y));
+        const auto height = FacingHeight(x, y);
         Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u, height, metal ? 0xFF : 0x40, metal ? 0xFF : 0));
       }
     }
@@ -923,13 +910,10 @@ TEST_F(RegionRendering, TheGlowImagesFormerPixelsNeverShowInOneBandOrSeveral) {
   MultithreadingEnabled = 1;
   SetUpCanvas(301, 64);
   canvas.reliefSwitch = 1;
-  const LightVector h = renderer.GetLight(0).halfway;
-  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
-  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
   for (int32_t y = 0; y < canvas.height; ++y) {
     for (int32_t x = 0; x < canvas.width; ++x) {
       const bool metal = x >= 270 && y >= 30 && y < 38;
-      const auto height = static_cast<uint16_t>(metal ? std::lround(3000.0 + perColumn * x + perRow * y) : 100 + x % 7);
+      const auto height = metal ? FacingHeight(x, y) : static_cast<uint16_t>(100 + x % 7);
       const CPixel colour = metal ? 0xFF000000u | ((x * 0x0B0503u + y * 0x030107u) & 0x00FFFFFFu) : 0xFF4080C0u;
       Paint(Layer(0)->cells, x, y, Cell(colour, height, metal ? 0xFF : 0x40, metal ? 0xFF : 0));
     }
@@ -982,9 +966,6 @@ TEST_F(RegionRendering, GlowAroundSparklingRowsIsTheGlowOfTheWholeImage) {
   MultithreadingEnabled = 1;
   SetUpCanvas(200, 160);
   canvas.reliefSwitch = 1;
-  const LightVector h = renderer.GetLight(0).halfway;
-  const double perColumn = -h.x * 112680.0 / h.z / 2.0 / 255.0;
-  const double perRow = h.y * 112680.0 / h.z / 2.0 / 255.0;
   struct Case {
     int32_t top;
     int32_t bottom;
@@ -997,7 +978,7 @@ TEST_F(RegionRendering, GlowAroundSparklingRowsIsTheGlowOfTheWholeImage) {
       for (const Case& c : metalRows) metalRow = metalRow || (y >= c.top && y < c.bottom);
       for (int32_t x = 0; x < canvas.width; ++x) {
         const bool metal = metalRow && x >= 60 + y % 9 && x < 140;
-        const auto height = static_cast<uint16_t>(std::lround(3000.0 + perColumn * x + perRow * y));
+        const auto height = FacingHeight(x, y);
         Paint(Layer(0)->cells, x, y, Cell(0xFF4080C0u + static_cast<uint32_t>(x), height, metal ? 0xFF : 0x40,
                                           metal ? 0xFF : 0));
       }

@@ -5,23 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "app/canvas/region_test_support.h"
 #include "app/canvas/renderer.h"
 #include "framework/imaging/row_targets.h"
 
 namespace {
 
-// Makes the rows use the target, and the best one again afterwards.
-struct RowTargetSetting {
-  ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
-};
-
-struct Random {
-  uint32_t state = 2024;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state ^ (state >> 15);
-  }
-};
+using region_test::Random;
+using region_test::RowTargetSetting;
 
 // One light's terms before they are rounded, in the double operations of
 // the pixel form: the highlight (gloss + 1) x strength x s / (n - n s + s)
@@ -75,7 +66,7 @@ void TermsAtTheEdge(const CTN3Renderer& renderer, int32_t lightCount) {
   ASSERT_NE(0, lights.provable);
   constexpr int32_t kWidth = 1000;
   constexpr int32_t kRows = 48;
-  Random random;
+  Random random{2024};
   std::vector<int32_t> paint[3];
   for (auto& heights : paint) heights.resize(kWidth);
   const std::vector<int32_t> paper(kWidth, 0);
@@ -138,22 +129,7 @@ void TermsAtTheEdge(const CTN3Renderer& renderer, int32_t lightCount) {
     for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
       if (!SetRowTarget(target)) continue;
       std::vector<CPixel> pixels = colours;
-      region_rows::ReliefRow row;
-      row.paintUp = paint[0].data();
-      row.paintMid = paint[1].data();
-      row.paintDown = paint[2].data();
-      row.paperUp = paper.data();
-      row.paperMid = paper.data();
-      row.paperDown = paper.data();
-      row.paperFlat = 1;
-      row.shine = shine.data();
-      row.pixels = pixels.data();
-      row.first = 0;
-      row.last = kWidth - 1;
-      row.width = kWidth;
-      row.halfWidth = kWidth / 2;
-      row.kx = kx;
-      row.dyBend = dyBend;
+      const region_rows::ReliefRow row = region_test::LightingRow(paint, paper, paper, paper, 1, shine, pixels, kx, dyBend);
       region_rows::ShadeReliefRow(row, lights);
       for (int32_t x = 0; x < kWidth; ++x) {
         if (pixels[x] == expected[x]) continue;
