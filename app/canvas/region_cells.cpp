@@ -70,15 +70,35 @@ struct ChunkSurvey {
   uint32_t everyColour = 0x00FFFFFFu;
 };
 
+// What the survey needs of its lanes beyond the shared set: a mask's lanes
+// set to all ones, a lane's 16-bit halves each raised by one where above 170,
+// and bytes added a byte at a time.
+TINTORA_AVX2_INLINE __m256i Ored(Lanes8::M m, __m256i a) { return _mm256_or_si256(m.v, a); }
+TINTORA_AVX512_INLINE __m512i Ored(Lanes16::M m, __m512i a) { return _mm512_mask_mov_epi32(a, m.k, _mm512_set1_epi32(-1)); }
+TINTORA_AVX2_INLINE __m256i UpAbove170(__m256i a) {
+  return _mm256_sub_epi16(a, _mm256_cmpgt_epi16(a, _mm256_set1_epi16(170)));
+}
+TINTORA_AVX512_INLINE __m512i UpAbove170(__m512i a) {
+  return _mm512_mask_add_epi16(a, _mm512_cmpgt_epi16_mask(a, _mm512_set1_epi16(170)), a, _mm512_set1_epi16(1));
+}
+TINTORA_AVX2_INLINE __m256i AddBytes(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
+TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add_epi8(a, b); }
+
 // The split and the survey over whole vectors, with kShine each shine word
 // moved as MoveShineEach moves it while its cell is in registers: gloss and
 // metal side by side in the two halves of each lane, of (target - shine) x h
 // only bits 8 to 15 reach the byte kept, and a 16-bit product keeps them (h is
-// at most 256). Returns how many cells it took, a whole number of vectors.
+// at most 256), whose sum with the shine's byte wraps as the byte does. kFull
+// is a level of 256 (a layer at full opacity, the common case), where a
+// cell's alpha is its own and h is (a x 257 + a / 2) >> 8, a plus one from
+// 171 on, and 0 only where the alpha is: no multiply of 32 bits is left.
+// Only the colour words are stored (the second words of the vectors are
+// read by nothing after). Returns how many cells it took, a whole number of
+// vectors.
 #define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
-  template <bool kShine>                                                                                         \
+  template <bool kShine, bool kFull>                                                                             \
   Target int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level, \
-                      uint32_t* colour, uint32_t* second, ChunkSurvey* survey) {                                 \
+                      uint32_t* colour, ChunkSurvey* survey) {                                                   \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
@@ -86,12 +106,11 @@ struct ChunkSurvey {
     const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
     const I none = L::SetI(0);                                                                                   \
     const I full = L::SetI(255);                                                                                 \
-    const I rgb = L::SetI(0x00FFFFFF);                                                                           \
     const I bytes = L::SetI(0x00FF00FF);                                                                         \
     const I first = L::SetI(static_cast<int32_t>(out[0]));                                                      \
     I varied = none;                                                                                             \
     I anyColour = none;                                                                                          \
-    I everyColour = rgb;                                                                                         \
+    I everyColour = L::SetI(-1);                                                                                 \
     uint32_t mixed = 0;                                                                                          \
     uint32_t onOpaque = 0;                                                                                       \
     const int32_t whole = count - count % kLanes;                                                                \
@@ -100,28 +119,39 @@ struct ChunkSurvey {
       I s;                                                                                                       \
       L::Cells(cells + i, &c, &s);                                                                               \
       L::Store(colour + i, c);                                                                                   \
-      L::Store(second + i, s);                                                                                   \
-      const I alpha = L::Right<24>(L::MulLow(L::Right<8>(c), levels));                                           \
+      const I a = L::Right<24>(c);                                                                               \
+      I alpha = a;                                                                                               \
+      if constexpr (!kFull) alpha = L::Right<24>(L::MulLow(L::Right<8>(c), levels));                             \
       const I dest = L::Load(out + i);                                                                           \
       const I destA = L::Right<24>(dest);                                                                        \
-      const M partly = L::Without(L::Either(L::Equal(alpha, none), L::Equal(alpha, full)), L::All());            \
-      const M destOpaque = L::Equal(destA, full);                                                                \
-      mixed |= L::Bits(L::Without(L::Either(L::Equal(destA, none), destOpaque), partly));                        \
-      onOpaque |= L::Bits(L::Both(partly, destOpaque));                                                          \
+      const M clear = L::Equal(alpha, none);                                                                     \
+      const M notPartly = L::Either(clear, L::Equal(alpha, full));                                               \
+      /* Of the lanes' bits only the vector's lanes count: the high ones are cleared at the end. */             \
+      const uint32_t edge = L::Bits(notPartly);                                                                  \
+      const uint32_t destOpaque = L::Bits(L::Equal(destA, full));                                                \
+      const uint32_t destClear = L::Bits(L::Equal(destA, none));                                                 \
+      mixed |= ~(edge | destOpaque | destClear);                                                                 \
+      onOpaque |= destOpaque & ~edge;                                                                            \
       varied = L::Or(varied, L::Xor(dest, first));                                                               \
-      anyColour = L::Or(anyColour, L::Select(partly, L::And(c, rgb), none));                                     \
-      everyColour = L::And(everyColour, L::Select(partly, c, rgb));                                              \
+      /* Byte 3 of either is cleared at the end. */                                                              \
+      anyColour = L::Or(anyColour, L::Zeroed(notPartly, c));                                                     \
+      everyColour = L::And(everyColour, Ored(notPartly, c));                                                     \
       if constexpr (kShine) {                                                                                    \
         const I word = L::Load(shine + i);                                                                       \
-        const I a = L::Right<24>(c);                                                                             \
-        const I h = L::Right<16>(L::MulLow(L::Add(L::Add(L::Left<8>(a), a), L::Right<1>(a)), levels));           \
+        I hh;                                                                                                    \
+        M keep = clear;                                                                                          \
+        if constexpr (kFull) {                                                                                   \
+          hh = UpAbove170(L::template Shuffle<0x80038003u>(c));                                                  \
+        } else {                                                                                                 \
+          const I h = L::Right<16>(L::MulLow(L::Add(L::Add(L::Left<8>(a), a), L::Right<1>(a)), levels));         \
+          hh = L::Or(h, L::Left<16>(h));                                                                         \
+          keep = L::Either(keep, L::Equal(h, none));                                                             \
+        }                                                                                                        \
         /* The cell's metal in the low half, its gloss (less its flag bit) in the high one. */                  \
         const I target = L::And(L::template Shuffle<0x80028003u>(s), L::SetI(0x00FE00FF));                      \
         const I now = L::And(word, bytes);                                                                       \
-        const I step = L::Right16<8>(L::MulLowSmall(L::Sub16(target, now), L::Or(h, L::Left<16>(h))));          \
-        const I moved = L::And(L::Add16(now, step), bytes);                                                      \
-        const M keep = L::Either(L::Equal(alpha, none), L::Equal(h, none));                                      \
-        L::Store(shine + i, L::Select(keep, word, moved));                                                       \
+        const I step = L::Right16<8>(L::MulLowSmall(L::Sub16(target, now), hh));                                \
+        L::Store(shine + i, L::Select(keep, word, AddBytes(now, step)));                                         \
       }                                                                                                          \
     }                                                                                                            \
     alignas(64) uint32_t lanes[3][kLanes];                                                                       \
@@ -130,17 +160,33 @@ struct ChunkSurvey {
     L::Store(lanes[2], everyColour);                                                                             \
     for (int32_t k = 0; k < kLanes; ++k) {                                                                       \
       survey->varied |= lanes[0][k];                                                                             \
-      survey->anyColour |= lanes[1][k];                                                                          \
+      survey->anyColour |= lanes[1][k] & 0x00FFFFFFu;                                                            \
       survey->everyColour &= lanes[2][k];                                                                        \
     }                                                                                                            \
-    survey->mixed |= mixed;                                                                                      \
-    survey->onOpaque |= onOpaque;                                                                                \
+    constexpr uint32_t kLaneBits = (1u << kLanes) - 1u;                                                          \
+    survey->mixed |= mixed & kLaneBits;                                                                          \
+    survey->onOpaque |= onOpaque & kLaneBits;                                                                    \
     return whole;                                                                                                \
   }
 
 TINTORA_SURVEY_FORM(SurveyAvx2, TINTORA_AVX2, Lanes8)
 TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
+#define TINTORA_SURVEY_OF(Name, Form)                                                                            \
+  int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level,       \
+               uint32_t* colour, ChunkSurvey* survey) {                                                          \
+    if (level == 256) {                                                                                          \
+      return shine != nullptr ? Form<true, true>(cells, out, shine, count, level, colour, survey)                \
+                              : Form<false, true>(cells, out, shine, count, level, colour, survey);              \
+    }                                                                                                            \
+    return shine != nullptr ? Form<true, false>(cells, out, shine, count, level, colour, survey)                 \
+                            : Form<false, false>(cells, out, shine, count, level, colour, survey);               \
+  }
+
+TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
+TINTORA_SURVEY_OF(SurveyAvx512Of, SurveyAvx512)
+
+#undef TINTORA_SURVEY_OF
 #undef TINTORA_SURVEY_FORM
 
 // 32 words looked up in the table's eight vectors.
@@ -462,11 +508,11 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
     const uint32_t first = out[start];
     int32_t done = 0;
     if (target == kRowAvx512) {
-      done = shine != nullptr ? SurveyAvx512<true>(cells + start, out + start, shine + start, n, level, colour, second, &survey)
-                              : SurveyAvx512<false>(cells + start, out + start, nullptr, n, level, colour, second, &survey);
+      done = SurveyAvx512Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr, n, level, colour,
+                            &survey);
     } else if (target == kRowAvx2) {
-      done = shine != nullptr ? SurveyAvx2<true>(cells + start, out + start, shine + start, n, level, colour, second, &survey)
-                              : SurveyAvx2<false>(cells + start, out + start, nullptr, n, level, colour, second, &survey);
+      done = SurveyAvx2Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr, n, level, colour,
+                          &survey);
     }
     for (int32_t i = done; i < n; ++i) {
       uint64_t cell;

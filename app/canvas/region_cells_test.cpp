@@ -89,37 +89,52 @@ TEST(RegionRowsCells, VectorRowsLayColoursAndMoveShineAsThePlainRow) {
 // Over opaque pixels every partly covered cell takes the move in linear
 // light; rows of every length to two chunks and then some end a chunk at
 // every lane, of cells of many colours and of one (a stroke of one paint),
-// over pixels of many colours and of one (plain paper).
+// over pixels of many colours and of one (plain paper), at full opacity (a
+// level of 256, which the vector rows take apart) and below it, with shine
+// words and without.
 TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLength) {
   RowTargetSetting restore;
   Random random;
-  int32_t wrong = 0;
+  int32_t wrongPixels = 0;
+  int32_t wrongWords = 0;
   for (int32_t count = 1; count <= 140; ++count) {
-    for (int32_t kind = 0; kind < 4; ++kind) {
+    for (int32_t kind = 0; kind < 16; ++kind) {
       const bool onePaint = (kind & 1) != 0;
       const bool onePaper = (kind & 2) != 0;
+      const bool fullLevel = (kind & 4) != 0;
+      const bool withShine = (kind & 8) != 0;
       const uint32_t paint = random.Next() & 0x00FFFFFFu;
       const uint32_t paper = 0xFF000000u | (random.Next() & 0x00FFFFFFu);
-      const uint32_t level = 1 + random.Next() % 256;
+      const uint32_t level = fullLevel ? 256 : 1 + random.Next() % 255;
       std::vector<CPaintCell> cells(count);
       std::vector<CPixel> under(count);
+      std::vector<ShineWord> words(count);
       for (int32_t i = 0; i < count; ++i) {
         const uint32_t colour = onePaint ? paint : random.Next() & 0x00FFFFFFu;
-        cells[i] = CPaintCell{(static_cast<uint32_t>(EdgyByte(random)) << 24) | colour, 0, 0, 0};
+        cells[i] = CPaintCell{(static_cast<uint32_t>(EdgyByte(random)) << 24) | colour, 0, EdgyByte(random),
+                              EdgyByte(random)};
         under[i] = onePaper ? paper : 0xFF000000u | (random.Next() & 0x00FFFFFFu);
+        words[i] = random.Next();
       }
       ASSERT_TRUE(SetRowTarget(kRowPlain));
       std::vector<CPixel> expected = under;
-      region_rows::OverCellsRow(cells.data(), expected.data(), nullptr, count, level);
+      std::vector<ShineWord> expectedWords = words;
+      region_rows::OverCellsRow(cells.data(), expected.data(), withShine ? expectedWords.data() : nullptr, count,
+                                level);
       for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
         if (!SetRowTarget(target)) continue;
         std::vector<CPixel> pixels = under;
-        region_rows::OverCellsRow(cells.data(), pixels.data(), nullptr, count, level);
-        for (int32_t i = 0; i < count; ++i) wrong += pixels[i] != expected[i] ? 1 : 0;
+        std::vector<ShineWord> shine = words;
+        region_rows::OverCellsRow(cells.data(), pixels.data(), withShine ? shine.data() : nullptr, count, level);
+        for (int32_t i = 0; i < count; ++i) {
+          wrongPixels += pixels[i] != expected[i] ? 1 : 0;
+          wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
+        }
       }
     }
   }
-  EXPECT_EQ(0, wrong);
+  EXPECT_EQ(0, wrongPixels);
+  EXPECT_EQ(0, wrongWords);
 }
 
 // Every byte of paint over every byte of an opaque pixel, in each channel,
