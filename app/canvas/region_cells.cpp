@@ -93,12 +93,14 @@ TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add
 // cell's alpha is its own and h is (a x 257 + a / 2) >> 8, a plus one from
 // 171 on, and 0 only where the alpha is: no multiply of 32 bits is left.
 // Only the colour words are stored (the second words of the vectors are
-// read by nothing after). Returns how many cells it took, a whole number of
-// vectors.
+// read by nothing after), and each pixel as it comes out where no cell lies
+// partly over an opaque one (the cell's colour, or the pixel under a cell of
+// no alpha), which rules that mend pixels then overwrite. Returns how many
+// cells it took, a whole number of vectors.
 #define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
   template <bool kShine, bool kFull>                                                                             \
   Target int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level, \
-                      uint32_t* colour, ChunkSurvey* survey) {                                                   \
+                      uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {                                    \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
@@ -135,6 +137,12 @@ TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add
       varied = L::Or(varied, L::Xor(dest, first));                                                               \
       /* Byte 3 of either is cleared at the end. */                                                              \
       anyColour = L::Or(anyColour, L::Zeroed(notPartly, c));                                                     \
+      if constexpr (kFull) {                                                                                     \
+        L::Store(lit + i, L::Select(clear, dest, c));                                                            \
+      } else {                                                                                                   \
+        const I source = L::Or(L::And(c, L::SetI(0x00FFFFFF)), L::Left<24>(alpha));                             \
+        L::Store(lit + i, L::Select(clear, dest, source));                                                       \
+      }                                                                                                          \
       everyColour = L::And(everyColour, Ored(notPartly, c));                                                     \
       if constexpr (kShine) {                                                                                    \
         const I word = L::Load(shine + i);                                                                       \
@@ -174,13 +182,13 @@ TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
 #define TINTORA_SURVEY_OF(Name, Form)                                                                            \
   int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level,       \
-               uint32_t* colour, ChunkSurvey* survey) {                                                          \
+               uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {                                           \
     if (level == 256) {                                                                                          \
-      return shine != nullptr ? Form<true, true>(cells, out, shine, count, level, colour, survey)                \
-                              : Form<false, true>(cells, out, shine, count, level, colour, survey);              \
+      return shine != nullptr ? Form<true, true>(cells, out, shine, count, level, colour, lit, survey)           \
+                              : Form<false, true>(cells, out, shine, count, level, colour, lit, survey);         \
     }                                                                                                            \
-    return shine != nullptr ? Form<true, false>(cells, out, shine, count, level, colour, survey)                 \
-                            : Form<false, false>(cells, out, shine, count, level, colour, survey);               \
+    return shine != nullptr ? Form<true, false>(cells, out, shine, count, level, colour, lit, survey)            \
+                            : Form<false, false>(cells, out, shine, count, level, colour, lit, survey);          \
   }
 
 TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
@@ -509,10 +517,10 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
     int32_t done = 0;
     if (target == kRowAvx512) {
       done = SurveyAvx512Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr, n, level, colour,
-                            &survey);
+                            lit, &survey);
     } else if (target == kRowAvx2) {
       done = SurveyAvx2Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr, n, level, colour,
-                          &survey);
+                          lit, &survey);
     }
     for (int32_t i = done; i < n; ++i) {
       uint64_t cell;
@@ -559,7 +567,8 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       }
     };
     if (onOpaque == 0) {
-      for (int32_t i = 0; i < n; ++i) {
+      // The vector forms' survey laid those before done.
+      for (int32_t i = done; i < n; ++i) {
         // Read whatever the alpha: a read only where it is 0 is a gather.
         const uint32_t dest = out[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;

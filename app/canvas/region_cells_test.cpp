@@ -137,6 +137,41 @@ TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLe
   EXPECT_EQ(0, wrongWords);
 }
 
+// Where no partly covered cell lies over an opaque pixel the vector rows lay
+// each pixel as they split the cells: cells of no or full alpha over pixels
+// of any, and cells of any alpha over pixels short of opaque, the empty
+// cells keeping the pixel under them, at every length.
+TEST(RegionRowsCells, VectorRowsLayCellsOverNoOpaqueMixAsThePlainRowAtEveryLength) {
+  RowTargetSetting restore;
+  Random random;
+  int32_t wrong = 0;
+  for (int32_t count = 1; count <= 140; ++count) {
+    for (int32_t kind = 0; kind < 4; ++kind) {
+      const bool edgeCells = (kind & 1) != 0;
+      const uint32_t level = (kind & 2) != 0 ? 256 : 1 + random.Next() % 255;
+      std::vector<CPaintCell> cells(count);
+      std::vector<CPixel> under(count);
+      for (int32_t i = 0; i < count; ++i) {
+        const uint32_t v = random.Next();
+        const uint32_t alpha = edgeCells ? ((v & 1) != 0 ? 255u : 0u) : EdgyByte(random);
+        cells[i] = CPaintCell{(alpha << 24) | (random.Next() & 0x00FFFFFFu), 0, 0, 0};
+        const uint32_t destAlpha = edgeCells ? EdgyByte(random) : EdgyByte(random) % 255u;
+        under[i] = (destAlpha << 24) | (random.Next() & 0x00FFFFFFu);
+      }
+      ASSERT_TRUE(SetRowTarget(kRowPlain));
+      std::vector<CPixel> expected = under;
+      region_rows::OverCellsRow(cells.data(), expected.data(), nullptr, count, level);
+      for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        std::vector<CPixel> pixels = under;
+        region_rows::OverCellsRow(cells.data(), pixels.data(), nullptr, count, level);
+        for (int32_t i = 0; i < count; ++i) wrong += pixels[i] != expected[i] ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
+}
+
 // Every byte of paint over every byte of an opaque pixel, in each channel,
 // at alphas from nearly none to nearly full: the vector rows look the linear
 // values of both up without the table, and each must come out as its entry.
