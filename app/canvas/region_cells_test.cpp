@@ -4,22 +4,13 @@
 
 #include <vector>
 
+#include "app/canvas/region_test_support.h"
 #include "framework/imaging/row_targets.h"
 
 namespace {
 
-// Makes the rows use the target, and the best one again afterwards.
-struct RowTargetSetting {
-  ~RowTargetSetting() { SetRowTarget(BestRowTarget()); }
-};
-
-struct Random {
-  uint32_t state = 12345;
-  uint32_t Next() {
-    state = state * 1664525u + 1013904223u;
-    return state ^ (state >> 15);
-  }
-};
+using region_test::Random;
+using region_test::RowTargetSetting;
 
 // A byte that is often one of the ends of its range.
 uint8_t EdgyByte(Random& random) {
