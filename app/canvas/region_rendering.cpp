@@ -847,17 +847,12 @@ struct GlowRows {
 constexpr int32_t kGlowReach = 2;
 constexpr int32_t kGlowMargin = kGlowReach + 1;
 
-// Rows first..last, which one band renders: whether its rows of the glow
-// image's area hold a sparkle afterwards, the glow rows it left as they were,
-// and its first and last glow rows with a sparkle.
+// Rows first..last, which one band renders, and what they left in the glow
+// image.
 struct RowStretch {
   int32_t first = 0;
   int32_t last = -1;
-  int32_t sparkled = 0;
-  int32_t glowUnwrittenTop = 0;
-  int32_t glowUnwrittenBottom = 0;
-  int32_t glowSparkFirst = 0;
-  int32_t glowSparkLast = -1;
+  GlowMarks glow;
   ResultCode result = kResultSuccess;
 };
 
@@ -907,6 +902,16 @@ void ClearGlowRows(const CCanvas* canvas, const Rect& area, int32_t top, int32_t
   if (glow.IsValid() != 0) glow.Fill(0xFF000000u);
 }
 
+// After a pass in which some band sparkled: the glow rows the band's rows
+// left as they were are cleared (the blur reads the whole area), and its
+// rows with sparkles join sparks.
+ResultCode KeepGlowMarks(const CCanvas* canvas, const Rect& area, const GlowMarks& marks, vCArray<GlowRows>* sparks) {
+  ClearGlowRows(canvas, area, marks.unwrittenTop, marks.unwrittenBottom);
+  if (marks.sparkFirst > marks.sparkLast) return kResultSuccess;
+  return sparks->Add(GlowRows{marks.sparkFirst, marks.sparkLast}) == kResultSuccess ? kResultSuccess
+                                                                                     : kResultOutOfMemory;
+}
+
 ResultCode RenderBandJob(void* first, void*) {
   BandJob* job = static_cast<BandJob*>(first);
   for (;;) {
@@ -916,13 +921,7 @@ ResultCode RenderBandJob(void* first, void*) {
     job->scratch->glowArea = job->glowRect;
     stretch.result = job->renderer->RenderRows(job->scratch, job->canvas, job->display, stretch.first, stretch.last,
                                                job->whole, job->opaquePaper, job->selection, job->sample, job->upTo);
-    if (stretch.result == kResultSuccess) {
-      stretch.sparkled = job->scratch->sparkled;
-      stretch.glowUnwrittenTop = job->scratch->glowUnwrittenTop;
-      stretch.glowUnwrittenBottom = job->scratch->glowUnwrittenBottom;
-      stretch.glowSparkFirst = job->scratch->glowSparkFirst;
-      stretch.glowSparkLast = job->scratch->glowSparkLast;
-    }
+    if (stretch.result == kResultSuccess) stretch.glow = job->scratch->glow;
   }
 }
 
@@ -1052,7 +1051,7 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
       int32_t next = first + (stretchCount + 1) * perStretch;
       next += next & 1;
       const int32_t end = stretchCount + 1 == stretches.count ? last : std::min(next - 1, last);
-      stretches.data[stretchCount] = RowStretch{start, end, 0, 0, 0, 0, -1, kResultSuccess};
+      stretches.data[stretchCount] = RowStretch{start, end, GlowMarks{}, kResultSuccess};
       ++stretchCount;
       start = end + 1;
     }
@@ -1073,21 +1072,15 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     group.Wait();
     group.Close();
     for (int32_t i = 0; i < stretchCount; ++i) {
-      sparkled |= stretches.data[i].sparkled;
+      sparkled |= stretches.data[i].glow.sparkled;
       if (stretches.data[i].result != kResultSuccess) {
         result = stretches.data[i].result;
         break;
       }
     }
-    // The blur reads the whole area: the glow rows of stretches that found no
-    // sparkle of their own are cleared now.
     for (int32_t i = 0; i < stretchCount && result == kResultSuccess && sparkled != 0; ++i) {
-      const RowStretch& stretch = stretches.data[i];
-      ClearGlowRows(canvas, glowRect, stretch.glowUnwrittenTop, stretch.glowUnwrittenBottom);
-      if (stretch.glowSparkFirst <= stretch.glowSparkLast &&
-          sparks.Add(GlowRows{stretch.glowSparkFirst, stretch.glowSparkLast}) != kResultSuccess) {
-        return kResultOutOfMemory;
-      }
+      const ResultCode kept = KeepGlowMarks(canvas, glowRect, stretches.data[i].glow, &sparks);
+      if (kept != kResultSuccess) return kept;
     }
   } else {
     ResultCode kept = SetBandScratchCount(1);
@@ -1097,14 +1090,10 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
     scratch_.data[0]->glowArea = glowRect;
     result = RenderRows(scratch_.data[0], canvas, &displayNav, first, last, whole, opaquePaper, selection, sample,
                         upTo);
-    if (result == kResultSuccess) sparkled = scratch_.data[0]->sparkled;
+    if (result == kResultSuccess) sparkled = scratch_.data[0]->glow.sparkled;
     if (result == kResultSuccess && sparkled != 0) {
-      const BandScratch& band = *scratch_.data[0];
-      ClearGlowRows(canvas, glowRect, band.glowUnwrittenTop, band.glowUnwrittenBottom);
-      if (band.glowSparkFirst <= band.glowSparkLast &&
-          sparks.Add(GlowRows{band.glowSparkFirst, band.glowSparkLast}) != kResultSuccess) {
-        return kResultOutOfMemory;
-      }
+      const ResultCode kept = KeepGlowMarks(canvas, glowRect, scratch_.data[0]->glow, &sparks);
+      if (kept != kResultSuccess) return kept;
     }
   }
   if (result != kResultSuccess) return result;
@@ -1204,11 +1193,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   const Rect glowArea = glowNav.IsValid() != 0 ? ClipRectToRect(scratch->glowArea, canvas->glowImage->GetBounds())
                                                : Rect{0, 0, 0, 0};
   scratch->glowArea = Rect{0, 0, 0, 0};
-  scratch->sparkled = 0;
-  scratch->glowUnwrittenTop = firstRow >> 1;
-  scratch->glowUnwrittenBottom = (lastRow >> 1) + 1;
-  scratch->glowSparkFirst = 0;
-  scratch->glowSparkLast = -1;
+  scratch->glow = GlowMarks{0, firstRow >> 1, (lastRow >> 1) + 1, 0, -1};
   // The lighting's sparkles go into the band's glow row, which stays in the
   // caches: most row pairs have none, and their glow rows are then neither
   // cleared nor scanned in the glow image.
@@ -1589,11 +1574,11 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         if (any && GlowSparkles(glowScratch, std::max(glowLo, glowArea.left), std::min(glowHi, glowArea.right - 1))) {
           if (!glowWriting) {
             glowWriting = true;
-            scratch->sparkled = 1;
-            scratch->glowUnwrittenBottom = y >> 1;
-            scratch->glowSparkFirst = y >> 1;
+            scratch->glow.sparkled = 1;
+            scratch->glow.unwrittenBottom = y >> 1;
+            scratch->glow.sparkFirst = y >> 1;
           }
-          scratch->glowSparkLast = y >> 1;
+          scratch->glow.sparkLast = y >> 1;
         }
         if (glowWriting) StreamPixels(glowImageRow, glowScratch + glowArea.left, glowArea.Width());
       }

@@ -89,6 +89,18 @@ class CRendererHost {
 // the saved opacity factors of pass-through groups. The height rows and the
 // shine row run kBandRowPad columns past the canvas width.
 inline constexpr int32_t kBandRowPad = 16;
+// What a band's rows left in the glow image: whether one of them sparkled;
+// glow rows unwrittenTop to unwrittenBottom - 1, left as they were, which the
+// pass clears when some band sparkled; the first and last glow rows that hold
+// a sparkle.
+struct GlowMarks {
+  int32_t sparkled = 0;
+  int32_t unwrittenTop = 0;
+  int32_t unwrittenBottom = 0;
+  int32_t sparkFirst = 0;
+  int32_t sparkLast = -1;
+};
+
 struct BandScratch {
   int32_t bandIndex = 0;
   CMemBlockT<int32_t> paintHeights;  // 3 rows of the canvas width + kBandRowPad
@@ -107,18 +119,11 @@ struct BandScratch {
   // its rows of it as it reaches them, and sets sparkled when one of them
   // holds anything else afterwards.
   Rect glowArea{0, 0, 0, 0};
-  int32_t sparkled = 0;
   // The glow row the band's lighting writes into, opaque black but for the
   // sparkles of the row pair being lit; a pair's row goes into the glow
-  // image only from the band's first sparkle on. Glow rows glowUnwrittenTop
-  // to glowUnwrittenBottom - 1 were left as they were: the pass clears them
-  // when some band sparkled.
+  // image only from the band's first sparkle on.
   CMemBlockT<CPixel> glowRow;
-  int32_t glowUnwrittenTop = 0;
-  int32_t glowUnwrittenBottom = 0;
-  // The first and last glow rows of the area that hold a sparkle.
-  int32_t glowSparkFirst = 0;
-  int32_t glowSparkLast = -1;
+  GlowMarks glow;
 
   ResultCode Ensure(int32_t width, int32_t layers);
 };
