@@ -328,6 +328,11 @@ int32_t SegmentColumns(int32_t x0, int32_t x1, int32_t j0, int32_t du, const Sou
   return n;
 }
 
+// How far ahead of the carry the source rows are fetched: on the benchmark
+// machine 4 to 8 rows did best; 1 or 2 still wait on memory, and 16 leaves
+// more of each tile's first rows unfetched.
+constexpr int32_t kPrefetchRows = 6;
+
 // The shift path at zero fractions without a mask, target tile by target
 // tile: each target cell takes the source cell at (u, v) = (x + du, y + dv)
 // of the source rectangle, carried as CarryWholeCells does, or the empty cell
@@ -410,6 +415,34 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
       return inside ? (sy & kTileMask) * kTileSize : -1;
     };
 
+    // A segment reads a few lines of each source row, the rows a kilobyte
+    // apart: too short a run for the processor to fetch ahead on its own, so
+    // the carry would wait on memory for every row. The segment's source
+    // lines kPrefetchRows further down (in the tile below past the edge) are
+    // asked for while this row is carried.
+    auto prefetchAhead = [&](int32_t y) {
+      const int32_t v = y + kPrefetchRows - targetRect.top + dv;
+      if (y + kPrefetchRows >= y1 || v < 0 || v >= view.height) return;
+      const int32_t sy = view.rect.top + v;
+      for (int32_t s = 0; s < count; ++s) {
+        if (segments[s].sx < 0) continue;
+        const CPaintCell* row = nullptr;
+        if ((sy >> kTileShift) == sourceTileRow) {
+          row = rowCells[s];
+        } else {
+          const CPaintCellMap::CPaintCellTile* ahead =
+              view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1);
+          row = ahead != nullptr && ahead->GetCells() != nullptr ? ahead->GetCells() + (segments[s].sx & kTileMask)
+                                                                 : nullptr;
+        }
+        if (row == nullptr) continue;
+        row += (sy & kTileMask) * kTileSize;
+        const auto first = reinterpret_cast<uintptr_t>(row) & ~uintptr_t{63};
+        const auto end = reinterpret_cast<uintptr_t>(row + segments[s].count);
+        for (uintptr_t line = first; line < end; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+      }
+    };
+
     const int32_t index = TileIndexOf(x0, y0, columns);
     CPaintCellMap::CPaintCellTile* tile = target->GetTileLocked(index, 1);
     int32_t firstRow = y0;
@@ -436,6 +469,7 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
     CPaintCell* cells = tile->GetCells();
     for (int32_t y = firstRow; y < y1; ++y) {
       const int32_t at = sourceRow(y);
+      prefetchAhead(y);
       CPaintCell* to = cells + (y & kTileMask) * kTileSize;
       for (int32_t s = 0; s < count; ++s) {
         const MoveSegment& seg = segments[s];
