@@ -44,7 +44,29 @@ function(tintora_library target)
     # Tests find their fixtures through this definition, not the working directory.
     target_compile_definitions(${target}_tests PRIVATE
         TINTORA_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    tintora_add_test_suites(${target}_tests)
   endif()
+endfunction()
+
+# Registers a test program with CTest once it is built: one test per test
+# suite, named <program>.<suite> (cmake/add_test_suites.cmake). Until the
+# program is built, one test says so.
+function(tintora_add_test_suites target)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  # The custom command would split the list at its ';'.
+  set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0$<SEMICOLON>UBSAN_OPTIONS=print_stacktrace=1")
+  add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_PREFIX=${target}
+              -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} "-DTEST_ENVIRONMENT=${environment}"
+              -D CTEST_FILE=${ctest_file} -P ${PROJECT_SOURCE_DIR}/cmake/add_test_suites.cmake
+      BYPRODUCTS ${ctest_file}
+      VERBATIM)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${ctest_file}]==])\n"
+       "  include([==[${ctest_file}]==])\n"
+       "else()\n"
+       "  add_test([==[${target}.NotBuilt]==] [==[${CMAKE_COMMAND}]==] -E false)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -3,6 +3,8 @@
 # header of a library above it. The order is the top CMakeLists.txt's list of
 # library folders, bottom first; folders outside it (bench/, tools/, fuzz/) may
 # include anything.
+# One grep reads every include and one awk ranks them: a process per file or
+# per include took over a minute of the test run.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
@@ -13,40 +15,46 @@ if [ ${#order[@]} -lt 2 ]; then
   exit 2
 fi
 
-# The rank of the library holding a path (the longest folder that is a prefix).
-rank_of() {
-  local path=$1 best=-1 best_len=0 i
-  for i in "${!order[@]}"; do
-    local dir=${order[$i]}
-    if [[ $path == "$dir"/* ]] && [ ${#dir} -gt $best_len ]; then
-      best=$i
-      best_len=${#dir}
-    fi
-  done
-  echo "$best"
-}
-
-declare -A rank_cache
-failures=0
-while IFS= read -r -d '' file; do
-  own=$(rank_of "$file")
-  [ "$own" -lt 0 ] && continue
-  while IFS=: read -r line header; do
-    top=${header%%/*}
-    key=$(dirname "$header")
-    if [ -z "${rank_cache[$key]+x}" ]; then rank_cache[$key]=$(rank_of "$header"); fi
-    theirs=${rank_cache[$key]}
-    [ "$top" = "$header" ] && continue
-    if [ "$theirs" -gt "$own" ]; then
-      echo "$file:$line: includes \"$header\" of ${order[$theirs]}, which stands above ${order[$own]}"
-      failures=$((failures + 1))
-    fi
-  done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-           sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/' || true)
-done < <(find "${order[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 2>/dev/null)
-
-if [ "$failures" -gt 0 ]; then
-  echo "check_layers: $failures include(s) reach a library above their own" >&2
-  exit 1
-fi
+# grep finds no include in some batch of files now and then: only awk says
+# whether the check failed.
+set +o pipefail
+status=0
+find "${order[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 2>/dev/null |
+  xargs -0 -r grep -n -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null |
+  awk -v order="${order[*]}" '
+    BEGIN { n = split(order, dirs, " ") }
+    # The rank of the library holding a path (the longest folder that is a
+    # prefix), -1 for none.
+    function rank_of(path,    i, best, best_len) {
+      if (path in cache) return cache[path]
+      best = -1; best_len = 0
+      for (i = 1; i <= n; i++)
+        if (substr(path, 1, length(dirs[i]) + 1) == dirs[i] "/" && length(dirs[i]) > best_len) {
+          best = i; best_len = length(dirs[i])
+        }
+      cache[path] = best
+      return best
+    }
+    {
+      # file:line:text, the header being the text between the first quotes.
+      first = index($0, ":"); file = substr($0, 1, first - 1); rest = substr($0, first + 1)
+      second = index(rest, ":"); line = substr(rest, 1, second - 1); text = substr(rest, second + 1)
+      open = index(text, "\""); header = substr(text, open + 1)
+      header = substr(header, 1, index(header, "\"") - 1)
+      if (index(header, "/") == 0) next
+      own = rank_of(file)
+      if (own < 0) next
+      theirs = rank_of(header)
+      if (theirs > own) {
+        printf "%s:%s: includes \"%s\" of %s, which stands above %s\n", file, line, header, dirs[theirs], dirs[own]
+        failures++
+      }
+    }
+    END {
+      if (failures > 0) {
+        printf "check_layers: %d include(s) reach a library above their own\n", failures > "/dev/stderr"
+        exit 1
+      }
+    }' || status=$?
+if [ "$status" -ne 0 ]; then exit "$status"; fi
 echo "check_layers: every include stays within its library or those beneath it"
