@@ -44,8 +44,26 @@ function(tintora_library target)
     # Tests find their fixtures through this definition, not the working directory.
     target_compile_definitions(${target}_tests PRIVATE
         TINTORA_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    tintora_batch_test_files(${target}_tests "${tests}")
     tintora_add_test_suites(${target}_tests)
   endif()
+endfunction()
+
+# Test files are compiled eight to a unit: alone, each spent most of its
+# compile making its own copy of the same inline code of the standard library
+# and GoogleTest. A file whose names clash with another's in its unit is listed
+# in cmake/tests_compiled_alone.txt and compiled by itself.
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/tests_compiled_alone.txt TINTORA_TESTS_COMPILED_ALONE REGEX "^[^#]")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/cmake/tests_compiled_alone.txt)
+function(tintora_batch_test_files target files)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(f IN LISTS files)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${f})
+    if(relative IN_LIST TINTORA_TESTS_COMPILED_ALONE)
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # Registers a test program with CTest once it is built: one test per test
