@@ -18,9 +18,8 @@ fi
 # grep finds no include in some batch of files now and then: only awk says
 # whether the check failed.
 set +o pipefail
-status=0
 find "${order[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -print0 2>/dev/null |
-  xargs -0 -r grep -n -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null |
+  xargs -0 -r grep -n -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
   awk -v order="${order[*]}" '
     BEGIN { n = split(order, dirs, " ") }
     # The rank of the library holding a path (the longest folder that is a
@@ -55,6 +54,5 @@ find "${order[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -pr
         printf "check_layers: %d include(s) reach a library above their own\n", failures > "/dev/stderr"
         exit 1
       }
-    }' || status=$?
-if [ "$status" -ne 0 ]; then exit "$status"; fi
+    }'
 echo "check_layers: every include stays within its library or those beneath it"

@@ -396,6 +396,13 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
     const int32_t x1 = std::min(tileLeft + kTileSize, targetRect.right);
     const int32_t count = SegmentColumns(x0, x1, x0 - targetRect.left, du, view, segments);
     sourceTileRow = -1;
+    // The first source cell of segment s in the tile holding source map row
+    // sy, null where the segment has no source or the tile no cells.
+    auto segmentCells = [&](int32_t s, int32_t sy) -> const CPaintCell* {
+      if (segments[s].sx < 0) return nullptr;
+      const CPaintCellMap::CPaintCellTile* tile = view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1);
+      return tile != nullptr && tile->GetCells() != nullptr ? tile->GetCells() + (segments[s].sx & kTileMask) : nullptr;
+    };
     // Points rowCells at source row sy (none outside the source rectangle).
     auto sourceRow = [&](int32_t y) {
       const int32_t v = y - targetRect.top + dv;
@@ -404,13 +411,7 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
       const int32_t tileRow = inside ? sy >> kTileShift : -2;
       if (tileRow != sourceTileRow) {
         sourceTileRow = tileRow;
-        for (int32_t s = 0; s < count; ++s) {
-          const CPaintCellMap::CPaintCellTile* tile =
-              inside && segments[s].sx >= 0 ? view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1)
-                                            : nullptr;
-          const bool cells = tile != nullptr && tile->GetCells() != nullptr;
-          rowCells[s] = cells ? tile->GetCells() + (segments[s].sx & kTileMask) : nullptr;
-        }
+        for (int32_t s = 0; s < count; ++s) rowCells[s] = inside ? segmentCells(s, sy) : nullptr;
       }
       return inside ? (sy & kTileMask) * kTileSize : -1;
     };
@@ -425,16 +426,7 @@ void MoveWholeCells(CPaintCellMap* target, const Rect& targetRect, const SourceV
       if (y + kPrefetchRows >= y1 || v < 0 || v >= view.height) return;
       const int32_t sy = view.rect.top + v;
       for (int32_t s = 0; s < count; ++s) {
-        if (segments[s].sx < 0) continue;
-        const CPaintCell* row = nullptr;
-        if ((sy >> kTileShift) == sourceTileRow) {
-          row = rowCells[s];
-        } else {
-          const CPaintCellMap::CPaintCellTile* ahead =
-              view.map->GetTile(TileIndexOf(segments[s].sx, sy, sourceColumns), 1);
-          row = ahead != nullptr && ahead->GetCells() != nullptr ? ahead->GetCells() + (segments[s].sx & kTileMask)
-                                                                 : nullptr;
-        }
+        const CPaintCell* row = (sy >> kTileShift) == sourceTileRow ? rowCells[s] : segmentCells(s, sy);
         if (row == nullptr) continue;
         row += (sy & kTileMask) * kTileSize;
         const auto first = reinterpret_cast<uintptr_t>(row) & ~uintptr_t{63};
