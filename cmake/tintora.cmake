@@ -3,6 +3,10 @@
 #
 #   tintora_library(<target> [RECURSE] [DEPS <targets...>] [LIBS <system libs...>]
 #                   [TEST_LIBS <extra test deps...>] [EXCLUDE <file names...>])
+# What every test runs with: leaks reported, and a stack for each fault UBSan
+# finds.
+set(TINTORA_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+
 function(tintora_library target)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS;LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   if(ARG_RECURSE)
@@ -73,7 +77,7 @@ function(tintora_add_test_suites target)
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   # The custom command would split the list at its ';'.
-  set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0$<SEMICOLON>UBSAN_OPTIONS=print_stacktrace=1")
+  string(REPLACE ";" "$<SEMICOLON>" environment "${TINTORA_TEST_ENVIRONMENT}")
   add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_PREFIX=${target}
               -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} "-DTEST_ENVIRONMENT=${environment}"
