@@ -13,6 +13,15 @@ int32_t PerspectiveSetIdCounter = 0;
 
 namespace {
 
+// The counter's id, the counter moved on. A painting may store a set id as
+// large as an id goes, which the counter then follows: past the largest it
+// wraps round to the smallest rather than overflowing.
+int32_t TakeSetId(int32_t& counter) {
+  const int32_t id = counter;
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
+  return id;
+}
+
 // Where a new guide goes: after every guide at or below its position.
 int32_t InsertionIndex(const vCArray<int32_t>& list, int32_t position) {
   const int32_t* first = list.data;
@@ -100,7 +109,7 @@ ResultCode ReadNameChunk(vCStream* stream, int64_t payloadSize, vCString* name) 
 
 // ---- guides ----
 
-CGuideManager::CGuideManager() : id(GuideSetIdCounter++) {}
+CGuideManager::CGuideManager() : id(TakeSetId(GuideSetIdCounter)) {}
 
 ResultCode CGuideManager::CopyFrom(const CGuideManager& other) {
   if (&other == this) return kResultSuccess;
@@ -219,7 +228,7 @@ ResultCode CGuideManager::ReadChunk(vCStream* stream, int32_t tag, int64_t paylo
 
 // ---- perspective guides ----
 
-CPerspectiveManager::CPerspectiveManager() : id(PerspectiveSetIdCounter++) {}
+CPerspectiveManager::CPerspectiveManager() : id(TakeSetId(PerspectiveSetIdCounter)) {}
 
 ResultCode CPerspectiveManager::CopyFrom(const CPerspectiveManager& other) {
   if (&other == this) return kResultSuccess;

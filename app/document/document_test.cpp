@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -374,6 +375,21 @@ TEST_F(DocumentTest, AGuideSetReadsBackWhatItWrote) {
   EXPECT_EQ(read.horizontal.data[0], 7);
   // A stored id never comes again from a set made later.
   EXPECT_GT(CGuideManager().id, guides.id);
+}
+
+TEST_F(DocumentTest, AStoredGuideSetIdAtTheTopOfTheRangeLeavesTheCounterToWrapRound) {
+  const int32_t counter = GuideSetIdCounter;
+  CGuideManager stored;
+  stored.id = INT32_MAX - 1;
+  vCMemFile stream;
+  ASSERT_EQ(kResultSuccess, stored.Write(&stream));
+  ASSERT_EQ(kResultSuccess, stream.Rewind());
+  CGuideManager read;
+  ASSERT_EQ(kResultSuccess, read.Read(&stream));
+  EXPECT_EQ(read.id, INT32_MAX - 1);
+  EXPECT_EQ(CGuideManager().id, INT32_MAX);
+  EXPECT_EQ(CGuideManager().id, INT32_MIN);
+  GuideSetIdCounter = counter;
 }
 
 TEST_F(DocumentTest, GuidesFollowACanvasResize) {
