@@ -313,6 +313,24 @@ TEST_F(PaintingFormatTest, AFailedLayerIsReportedAndItsPropertiesDoNotLandOnTheL
   EXPECT_EQ(CellAt(1, 40, 40).colour, 0xFF00FF00u);
 }
 
+TEST_F(PaintingFormatTest, ARecordOfALayerKindThatCannotBeMadeLeavesTheLayerThereInPlace) {
+  // No factory makes text or sticker layers here: their records are
+  // reported and the painting keeps the layer it had.
+  for (const uint32_t tag : {uint32_t{kTagTextLayerRecord}, uint32_t{kTagStickerLayerRecord}}) {
+    NewPainting(160, 120);
+    plat::HeadlessDialogs::Reset();
+    ASSERT_EQ(Layers().GetLayerCount(), 1);
+    PaintRect(0, Rect{0, 0, 10, 10}, 0xFF112233u);
+    std::string chunks;
+    painting_test::PutChunk(chunks, tag, std::string(24, '\0'));
+    ASSERT_EQ(kResultSuccess, ReadChunkList(chunks)) << std::hex << tag;
+    EXPECT_EQ(Reports(), 1u) << std::hex << tag;
+    ASSERT_EQ(Layers().GetLayerCount(), 1) << std::hex << tag;
+    ASSERT_NE(Paint(0), nullptr) << std::hex << tag;
+    EXPECT_EQ(CellAt(0, 5, 5).colour, 0xFF112233u) << std::hex << tag;
+  }
+}
+
 TEST_F(PaintingFormatTest, TheHeadMustBeExact) {
   struct Case {
     std::string head;
