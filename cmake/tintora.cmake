@@ -1,12 +1,12 @@
+# What every test runs with: leaks reported, and a stack for each fault UBSan
+# finds.
+set(TINTORA_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+
 # One static library per folder. Sources are picked up by glob so that adding a
 # file needs no edit here; *_test.cpp files form the folder's test program.
 #
 #   tintora_library(<target> [RECURSE] [DEPS <targets...>] [LIBS <system libs...>]
 #                   [TEST_LIBS <extra test deps...>] [EXCLUDE <file names...>])
-# What every test runs with: leaks reported, and a stack for each fault UBSan
-# finds.
-set(TINTORA_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
-
 function(tintora_library target)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS;LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   if(ARG_RECURSE)

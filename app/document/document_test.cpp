@@ -378,7 +378,12 @@ TEST_F(DocumentTest, AGuideSetReadsBackWhatItWrote) {
 }
 
 TEST_F(DocumentTest, AStoredGuideSetIdAtTheTopOfTheRangeLeavesTheCounterToWrapRound) {
-  const int32_t counter = GuideSetIdCounter;
+  // The counter is the program's own: put back for the tests after this one,
+  // whatever this one asserts.
+  struct KeepCounter {
+    int32_t saved = GuideSetIdCounter;
+    ~KeepCounter() { GuideSetIdCounter = saved; }
+  } keep;
   CGuideManager stored;
   stored.id = INT32_MAX - 1;
   vCMemFile stream;
@@ -389,7 +394,6 @@ TEST_F(DocumentTest, AStoredGuideSetIdAtTheTopOfTheRangeLeavesTheCounterToWrapRo
   EXPECT_EQ(read.id, INT32_MAX - 1);
   EXPECT_EQ(CGuideManager().id, INT32_MAX);
   EXPECT_EQ(CGuideManager().id, INT32_MIN);
-  GuideSetIdCounter = counter;
 }
 
 TEST_F(DocumentTest, GuidesFollowACanvasResize) {

@@ -135,12 +135,6 @@ ResultCode ReadToolChunk(vCStream* stream, int64_t size) {
   return kResultSuccess;
 }
 
-// Text and sticker layers come from the factory of their own kind; without
-// one no layer of theirs can be made.
-bool CanMakeLayer(LayerType type) {
-  return (type != kLayerTypeText && type != kLayerTypeSticker) || GetLayerKindFactory() != nullptr;
-}
-
 // The layer at the cursor of the type, made when there is none or when the
 // one there is of another kind. Null when it cannot be made, the layer at the
 // cursor then left in place: a painting whose records are all of a kind that
@@ -152,7 +146,7 @@ CLayerBase* LayerForRecord(CCanvas* canvas, LayerType type) {
     CLayerBase* at = layers.GetLayer(cursor);
     const bool fits = at != nullptr && (IsGroupMarker(type) ? IsGroupMarker(at->layerType) : at->layerType == type);
     if (fits) return at;
-    if (!CanMakeLayer(type)) return nullptr;
+    if (!CLayerManager::CanMakeLayerOfType(type)) return nullptr;
     CanvasDeleteLayer(canvas, cursor);
   }
   const int32_t index = cursor < layers.GetLayerCount() ? cursor : layers.GetLayerCount();

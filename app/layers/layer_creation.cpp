@@ -31,19 +31,25 @@ CTextLayerEditing* TextEditingOf(CLayerBase* layer) {
 
 }  // namespace
 
-CLayerBase* CLayerManager::NewLayerOfType(LayerType type) {
+bool CLayerManager::CanMakeLayerOfType(LayerType type) {
   switch (type) {
-    case kLayerTypePaint: return new CLayer();
+    case kLayerTypePaint:
     case kLayerTypeGroupExpanded:
     case kLayerTypeGroupCollapsed:
-    case kLayerTypeGroupEnd: return new CLayerBase();
+    case kLayerTypeGroupEnd: return true;
     case kLayerTypeText:
-    case kLayerTypeSticker: {
-      CLayerKindFactory* factory = GetLayerKindFactory();
-      if (factory == nullptr) return nullptr;
-      return type == kLayerTypeText ? factory->NewTextLayer() : factory->NewStickerLayer();
-    }
-    default: return nullptr;
+    case kLayerTypeSticker: return GetLayerKindFactory() != nullptr;
+    default: return false;
+  }
+}
+
+CLayerBase* CLayerManager::NewLayerOfType(LayerType type) {
+  if (!CanMakeLayerOfType(type)) return nullptr;
+  switch (type) {
+    case kLayerTypePaint: return new CLayer();
+    case kLayerTypeText: return GetLayerKindFactory()->NewTextLayer();
+    case kLayerTypeSticker: return GetLayerKindFactory()->NewStickerLayer();
+    default: return new CLayerBase();
   }
 }
 

@@ -276,6 +276,9 @@ class CLayerManager : public vCCmdTarget {
   // the canvas, and inserts it at the index (past the end appends).
   ResultCode CreateLayer(int32_t index, LayerType type);
   ResultCode AddLayer(int32_t makeCurrent, int32_t recordUndo, LayerType type, int32_t index, int32_t sprayForm);
+  // Whether a layer of the type can be made at all: text and sticker layers
+  // need the factory of their own kind (GetLayerKindFactory).
+  static bool CanMakeLayerOfType(LayerType type);
   // A name no layer of the list bears (compared ignoring case), from the base
   // and, with copyForm 1, the copy word.
   vCString MakeUniqueLayerName(const vCString& base, int32_t copyForm) const;
