@@ -477,15 +477,17 @@ TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t*
                      LinearOfBytes(curve, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
 }
 
-// The AVX2 form of LinearOfChunkAvx512; false (and nothing written) when the
-// curve is not exact.
+// The AVX2 form of LinearOfChunkAvx512, of the colours or the pixels under
+// them alone where the other is null (one paint, or plain paper, whose values
+// the row has already); false (and nothing written) when the curve is not
+// exact.
 TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n,
                                     int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
   const Avx2LinearCurve& curve = TheAvx2LinearCurve();
   if (!curve.exact) return false;
   for (int32_t at = 0; at < n; at += 8) {
-    LinearOf8(curve, colour, at, n, colourLinear);
-    LinearOf8(curve, dest, at, n, destLinear);
+    if (colour != nullptr) LinearOf8(curve, colour, at, n, colourLinear);
+    if (dest != nullptr) LinearOf8(curve, dest, at, n, destLinear);
   }
   return true;
 }
@@ -581,6 +583,9 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
       auto onPaper = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
       const bool onePaintOnPaper = anyColour == everyColour && varied == 0;
+      const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
+                                toLinear[(anyColour >> 16) & 0xFFu]};
+      auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paint[channel]; };
       if (target == kRowAvx512) {
         // The channels of the mix are looked up in registers too.
         LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear);
@@ -591,18 +596,21 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
                                 __attribute__((always_inline)) { return destLinear[channel][i]; };
           overOpaque(colourStored, destStored);
         }
-      } else if (inRegisters && !onePaintOnPaper && LinearOfChunkAvx2(colour, out + start, n, colourLinear, destLinear)) {
+      } else if (inRegisters && !onePaintOnPaper &&
+                 LinearOfChunkAvx2(anyColour == everyColour ? nullptr : colour, varied == 0 ? nullptr : out + start, n,
+                                   colourLinear, destLinear)) {
         auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
                                 __attribute__((always_inline)) { return colourLinear[channel][i]; };
         auto destStored = [&](uint32_t, int32_t i, int32_t channel)
                               __attribute__((always_inline)) { return destLinear[channel][i]; };
-        overOpaque(colourStored, destStored);
+        if (varied == 0) {
+          overOpaque(colourStored, onPaper);
+        } else if (anyColour == everyColour) {
+          overOpaque(onePaint, destStored);
+        } else {
+          overOpaque(colourStored, destStored);
+        }
       } else if (anyColour == everyColour) {
-        const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
-                                  toLinear[(anyColour >> 16) & 0xFFu]};
-        auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) {
-          return paint[channel];
-        };
         if (varied == 0) {
           overOpaque(onePaint, onPaper);
         } else {
