@@ -492,6 +492,78 @@ TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest
   return true;
 }
 
+// The channels of a chunk's entries, looked up one by one: out of line and
+// compiled for the plain target, whose vectors have no gathers, so that the
+// loads stay scalar. A gather costs more than its lanes' loads on AMD's
+// cores (it is microcode there), and layers of translucent noise rendered
+// about 5% faster so.
+__attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk], int32_t n, uint32_t* channels) {
+  const uint8_t* table = Gamma12To8;
+  for (int32_t i = 0; i < n; i += 2) {
+    uint64_t e[3];
+    for (int32_t k = 0; k < 3; ++k) std::memcpy(&e[k], entry[k] + i, sizeof e[k]);
+    channels[i] = table[static_cast<uint32_t>(e[0])] | static_cast<uint32_t>(table[static_cast<uint32_t>(e[1])]) << 8 |
+                  static_cast<uint32_t>(table[static_cast<uint32_t>(e[2])]) << 16;
+    channels[i + 1] = table[e[0] >> 32] | static_cast<uint32_t>(table[e[1] >> 32]) << 8 |
+                      static_cast<uint32_t>(table[e[2] >> 32]) << 16;
+  }
+}
+
+// Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
+// a chunk at a time: the linear values of the colours from colourLinear, or
+// paint's for every cell where it is null, and of the pixels under them from
+// destLinear, or paper's: the entries of the channel table for the whole
+// chunk, then their channels, then the pixels.
+TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
+                                 const int32_t (*colourLinear)[kChunk], const int32_t* paint,
+                                 const int32_t (*destLinear)[kChunk], const int32_t* paper, uint32_t* lit) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i levels = _mm256_set1_epi32(static_cast<int32_t>(level));
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i rounding = _mm256_set1_epi32(0x7FFF);
+  const __m256i zero = _mm256_setzero_si256();
+  alignas(32) int32_t entry[3][kChunk];
+  alignas(32) uint32_t alphas[kChunk];
+  for (int32_t at = 0; at < n; at += 8) {
+    // Past n nothing is read: the lanes there are 0 and not copied out.
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
+    const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
+    const __m256i alpha = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c, 8), levels), 24), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(alphas + at), alpha);
+    const __m256i srcA = _mm256_add_epi32(_mm256_slli_epi32(alpha, 8), alpha);
+    for (int32_t channel = 0; channel < 3; ++channel) {
+      const __m256i ls = colourLinear != nullptr
+                             ? _mm256_load_si256(reinterpret_cast<const __m256i*>(colourLinear[channel] + at))
+                             : _mm256_set1_epi32(paint[channel]);
+      const __m256i ld = destLinear != nullptr
+                             ? _mm256_load_si256(reinterpret_cast<const __m256i*>(destLinear[channel] + at))
+                             : _mm256_set1_epi32(paper[channel]);
+      const __m256i diff = _mm256_sub_epi32(ls, ld);
+      const __m256i step =
+          _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(diff), srcA), rounding), 16);
+      // The step is at most |diff|, so the entry lies between ld and ls.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(entry[channel] + at),
+                         _mm256_add_epi32(ld, _mm256_sign_epi32(step, diff)));
+    }
+  }
+  alignas(32) uint32_t channels[kChunk];
+  ChannelsOfEntries(entry, (n + 1) & ~1, channels);
+  for (int32_t at = 0; at < n; at += 8) {
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
+    const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside);
+    const __m256i alpha = _mm256_load_si256(reinterpret_cast<const __m256i*>(alphas + at));
+    const __m256i result = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(channels + at)),
+                                           _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+    const __m256i source = _mm256_or_si256(_mm256_and_si256(c, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(alpha, 24));
+    const __m256i whole = _mm256_or_si256(_mm256_cmpeq_epi32(alpha, low),
+                                          _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), zero));
+    const __m256i over = _mm256_blendv_epi8(result, source, whole);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lit + at),
+                       _mm256_blendv_epi8(over, d, _mm256_cmpeq_epi32(alpha, zero)));
+  }
+}
+
 }  // namespace
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
@@ -599,17 +671,8 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       } else if (inRegisters && !onePaintOnPaper &&
                  LinearOfChunkAvx2(anyColour == everyColour ? nullptr : colour, varied == 0 ? nullptr : out + start, n,
                                    colourLinear, destLinear)) {
-        auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
-                                __attribute__((always_inline)) { return colourLinear[channel][i]; };
-        auto destStored = [&](uint32_t, int32_t i, int32_t channel)
-                              __attribute__((always_inline)) { return destLinear[channel][i]; };
-        if (varied == 0) {
-          overOpaque(colourStored, onPaper);
-        } else if (anyColour == everyColour) {
-          overOpaque(onePaint, destStored);
-        } else {
-          overOpaque(colourStored, destStored);
-        }
+        OverOpaqueAvx2(colour, out + start, n, level, anyColour == everyColour ? nullptr : colourLinear, paint,
+                       varied == 0 ? nullptr : destLinear, paper, lit);
       } else if (anyColour == everyColour) {
         if (varied == 0) {
           overOpaque(onePaint, onPaper);
