@@ -654,7 +654,6 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       };
       const int32_t paper[3] = {toLinear[first & 0xFFu], toLinear[(first >> 8) & 0xFFu], toLinear[(first >> 16) & 0xFFu]};
       auto onPaper = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paper[channel]; };
-      const bool onePaintOnPaper = anyColour == everyColour && varied == 0;
       const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
                                 toLinear[(anyColour >> 16) & 0xFFu]};
       auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paint[channel]; };
@@ -668,7 +667,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
                                 __attribute__((always_inline)) { return destLinear[channel][i]; };
           overOpaque(colourStored, destStored);
         }
-      } else if (inRegisters && !onePaintOnPaper &&
+      } else if (inRegisters &&
                  LinearOfChunkAvx2(anyColour == everyColour ? nullptr : colour, varied == 0 ? nullptr : out + start, n,
                                    colourLinear, destLinear)) {
         OverOpaqueAvx2(colour, out + start, n, level, anyColour == everyColour ? nullptr : colourLinear, paint,
