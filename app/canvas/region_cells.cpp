@@ -547,7 +547,9 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
     }
   }
   alignas(32) uint32_t channels[kChunk];
-  ChannelsOfEntries(entry, (n + 1) & ~1, channels);
+  // Every lane of the last eight has an entry in the table: past n the cells
+  // read as empty, and the entry is the value under them.
+  ChannelsOfEntries(entry, (n + 7) & ~7, channels);
   for (int32_t at = 0; at < n; at += 8) {
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
