@@ -331,6 +331,35 @@ TEST_F(PaintingFormatTest, ARecordOfALayerKindThatCannotBeMadeLeavesTheLayerTher
   }
 }
 
+TEST_F(PaintingFormatTest, APaintLayerWhosePropertiesNameAGroupMarkerStaysAPaintLayer) {
+  // Written again as a marker, its properties would come back as a layer of
+  // their own and the paint layer with none of them.
+  PaintRect(0, Rect{0, 0, 10, 10}, 0xFF112233u);
+  Paint(0)->name = vCString(u"Wash");
+  const std::vector<uint8_t> written = Written(kSaveLayers);
+  for (const int32_t marker : {kLayerTypeGroupExpanded, kLayerTypeGroupCollapsed, kLayerTypeGroupEnd}) {
+    std::vector<uint8_t> bytes = written;
+    const std::vector<Chunk> chunks = Chunks(bytes, HeadLength(true));
+    ASSERT_GE(chunks.size(), 2u);
+    ASSERT_EQ(chunks[1].tag, kLayerProperties);
+    bool patched = false;
+    for (const Chunk& field : Chunks(bytes, chunks[1].at)) {
+      if (field.at >= chunks[1].at + static_cast<size_t>(chunks[1].size)) break;
+      if (field.tag != kTagLayerType) continue;
+      std::memcpy(bytes.data() + field.at, &marker, 4);
+      patched = true;
+      break;
+    }
+    ASSERT_TRUE(patched);
+    NewPainting(160, 120);
+    ASSERT_EQ(kResultSuccess, ReadBack(bytes)) << marker;
+    ASSERT_EQ(Layers().GetLayerCount(), 1) << marker;
+    EXPECT_EQ(Layers().GetLayer(0)->layerType, kLayerTypePaint) << marker;
+    EXPECT_TRUE(Paint(0)->name == u"Wash") << marker;
+    EXPECT_EQ(Written(kSaveLayers), written) << marker;
+  }
+}
+
 TEST_F(PaintingFormatTest, TheHeadMustBeExact) {
   struct Case {
     std::string head;

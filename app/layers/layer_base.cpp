@@ -228,8 +228,11 @@ ResultCode CLayerBase::ReadChunk(vCStream* stream, uint32_t tag, int64_t* size, 
       return kResultSuccess;
     case kTagLayerType:
       if (!readInt()) return code;
-      // Only the markers are told by their record; the creator set the rest.
-      if (IsGroupMarker(value)) layerType = value;
+      // Only a marker is told by its record which marker it is; the creator
+      // set every other type, and a layer made for paint stays one whatever
+      // its record says (written as a marker, its properties would be read
+      // back as a layer of their own).
+      if (IsGroupMarker(value) && IsGroupMarker(layerType)) layerType = value;
       return kResultSuccess;
     case kTagVisible:
       if (!readInt()) return code;

@@ -137,14 +137,18 @@ TEST(LayerBaseTest, OutOfRangeValuesAreClampedNeverRefused) {
     ASSERT_EQ(kResultSuccess, ReadBack(layer, file));
     EXPECT_EQ(opacity > 1.0f ? 1.0f : 0.0f, layer.opacity);
   }
-  // Only the marker types are taken from the record.
-  for (const int32_t type : {0, 4, 5, 3}) {
-    vCMemFile file;
-    Load(file, ChunkBytes().Int32Chunk(0xFF003303, type).bytes);
-    CLayerBase layer;
-    layer.layerType = kLayerTypeSticker;
-    ASSERT_EQ(kResultSuccess, ReadBack(layer, file));
-    EXPECT_EQ(type == 3 ? 3 : kLayerTypeSticker, layer.layerType);
+  // A marker takes the marker types from its record; a layer made for paint
+  // keeps its type whatever the record says.
+  for (const int32_t made : {kLayerTypeGroupExpanded, kLayerTypePaint, kLayerTypeSticker}) {
+    for (const int32_t type : {0, 4, 5, 3, 2}) {
+      vCMemFile file;
+      Load(file, ChunkBytes().Int32Chunk(0xFF003303, type).bytes);
+      CLayerBase layer;
+      layer.layerType = made;
+      ASSERT_EQ(kResultSuccess, ReadBack(layer, file));
+      const bool taken = IsGroupMarker(made) && IsGroupMarker(type);
+      EXPECT_EQ(taken ? type : made, layer.layerType) << made << " reading " << type;
+    }
   }
 }
 
