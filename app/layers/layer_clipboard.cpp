@@ -320,6 +320,8 @@ ResultCode CLayerManager::AddImageAsLayer(CImage* image) {
   if (CPendingLayerTransform* pending = GetPendingLayerTransform()) pending->Reset();
   code = PlaceImageInCurrentLayer(image, scaled ? kPlacementStretch : kPlacementCentre, 0);
   if (code != kResultSuccess) {
+    // The layer stays, and the group values must count it.
+    UpdateLayerGroups();
     release();
     return code;
   }
@@ -330,6 +332,9 @@ ResultCode CLayerManager::AddImageAsLayer(CImage* image) {
     const int32_t at = IndexOfLayer(layer);
     if (at >= 0) layers_.RemoveAt(at);
     layer->destroy(1);
+    // The placement's group pass counted the layer: every entry above it
+    // would name its group's marker one place too high.
+    UpdateLayerGroups();
     SetCurrentLayer(current);
     release();
     return kResultHandled;

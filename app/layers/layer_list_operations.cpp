@@ -339,7 +339,11 @@ void CLayerManager::MergeDown(LayerPairRecord* pair, int32_t recordUndo) {
   CLayerBase* upper = layers_.data[upperIndex];
   CLayerBase* lower = layers_.data[lowerIndex];
   if (CLayerBase::IsPaintLayer(upper) == 0 || CLayerBase::IsPaintLayer(lower) == 0) return;
-  if (IsProtected(lower)) {
+  // A text or sticker layer above is rasterised before the merge and a
+  // locked one refuses: refused only after the lower one was rasterised, the
+  // merge would be taken back with the record that alone keeps its text or
+  // stickers.
+  if (IsProtected(lower) || (upper->layerType != kLayerTypePaint && IsProtected(upper))) {
     SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
     return;
   }

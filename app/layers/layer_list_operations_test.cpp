@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_test_support.h"
 #include "app/layers/layer_transform_services.h"
+#include "framework/imaging/image.h"
 
 namespace {
 
@@ -443,6 +445,53 @@ TEST_F(LayerListTest, ClearingAStickerLayerKeepsItsStickersForUndo) {
   EXPECT_EQ(1, At(1)->autoAdded);
   EXPECT_EQ(0, manager_.GetCurrentIndex());
   SetLayerKindFactory(nullptr);
+}
+
+TEST_F(LayerListTest, AMergeDownUnderALockedStickerLayerLeavesBothLayers) {
+  // The lower sticker layer would be rasterised first; the locked one above
+  // refuses, and the record that alone kept the stickers below would go.
+  StickerFactory factory;
+  SetLayerKindFactory(&factory);
+  for (const int32_t preserve : {0, 1}) {
+    Rebuild({P, kLayerTypeSticker, kLayerTypeSticker});
+    undo_.calls.clear();
+    ui_.messages.clear();
+    CLayerBase* lower = At(1);
+    (preserve != 0 ? PaintAt(2)->preservePixels : At(2)->lockAll) = 1;
+    LayerPairRecord pair{2, 0, 1};
+    manager_.MergeDown(&pair, 1);
+    ASSERT_EQ(3, manager_.GetLayerCount()) << preserve;
+    EXPECT_EQ(lower, At(1)) << preserve;
+    EXPECT_EQ(kLayerTypeSticker, At(1)->layerType) << preserve;
+    EXPECT_TRUE(undo_.calls.empty()) << preserve;
+    EXPECT_EQ(1, UiCount(kMessageLayerLocked)) << preserve;
+  }
+  // A locked paint layer above is merged as before.
+  Rebuild({P, kLayerTypeSticker, P});
+  undo_.calls.clear();
+  At(2)->lockAll = 1;
+  LayerPairRecord pair{2, 0, 1};
+  manager_.MergeDown(&pair, 1);
+  EXPECT_EQ(2, manager_.GetLayerCount());
+  EXPECT_EQ(P, At(1)->layerType);
+  EXPECT_EQ(std::vector<std::string>{"mergeDown 2 1"}, undo_.calls);
+  SetLayerKindFactory(nullptr);
+}
+
+TEST_F(LayerListTest, AnEmptyPastedPictureLeavesTheGroupsAsTheyWere) {
+  // Pasted under a group and taken away again: the entries above it still
+  // name their group's markers, so that the group is deleted whole.
+  Build({P, E, P, O});
+  manager_.SetCurrentLayer(0);
+  auto* clear = new CImage(4, 4);
+  std::memset(clear->GetPixels(), 0, static_cast<size_t>(clear->GetRowBytes()) * 4);
+  EXPECT_EQ(kResultHandled, manager_.AddImageAsLayer(clear));
+  ASSERT_EQ("0 1 2 3", Order());
+  EXPECT_EQ(3, At(1)->groupIndex);
+  EXPECT_EQ(3, At(2)->groupIndex);
+  ASSERT_EQ(kResultSuccess, manager_.DeleteLayerCommand(3));
+  EXPECT_EQ("0", Order());
+  EXPECT_EQ(1, At(0)->effectiveVisible);
 }
 
 TEST_F(LayerListTest, RasterisingPlainLayersChangesNothing) {
