@@ -213,6 +213,28 @@ TEST_F(UndoApplyTest, TogglingOneLayersVisibilityTwiceLeavesNoRecord) {
   EXPECT_EQ(undo().CanUndo(), 0);
 }
 
+TEST_F(UndoApplyTest, AHiddenLayerMovedUpByANewGroupIsShownAgainByUndo) {
+  // The group goes in above the current layer, its closing marker first: a
+  // capture of a layer below, at the closing marker's place or at the
+  // opening's must still name that layer when it is written.
+  for (const int32_t hidden : {0, 1, 2}) {
+    undo().Reset(width_, height_, canvas);
+    while (layers().GetLayerCount() > 1) layers().DeleteLayer(layers().GetLayerCount() - 1);
+    TwoLayers();
+    ASSERT_EQ(kResultSuccess, Message(kMessageAddLayer, 0, 0));
+    undo().Reset(width_, height_, canvas);
+    layers().SetCurrentLayer(0);
+    const PaintingState before = StateOf(*canvas);
+    ASSERT_EQ(kResultSuccess, SetProperty(kMessageLayerVisibility, hidden, 0.0f));
+    ASSERT_EQ(kResultSuccess, Message(kMessageAddLayer, kLayerTypeGroupExpanded, 0));
+    const PaintingState after = StateOf(*canvas);
+    EXPECT_EQ(UndoAll(), 2) << hidden;
+    EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none") << hidden;
+    EXPECT_EQ(RedoAll(), 2) << hidden;
+    EXPECT_EQ(undo_test::Difference(StateOf(*canvas), after), "none") << hidden;
+  }
+}
+
 TEST_F(UndoApplyTest, ShowingOnlyOneLayerIsUndoneForEveryLayer) {
   TwoLayers();
   Message(kMessageAddLayer, kLayerTypeGroupExpanded, 0);

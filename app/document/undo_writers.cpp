@@ -112,8 +112,9 @@ ResultCode CKDWUndoManager::RecordLayerCreated(int32_t index, int32_t type) {
     return CommitLayerSnapshot();
   }
   if (IsGroupOpening(type)) {
-    // The opening marker and the closing marker made with it.
-    if (pendingIndex_ >= index) pendingIndex_ += 2;
+    // The opening marker and the closing marker made with it, just below
+    // it: every layer from the closing marker's place up moves by two.
+    if (pendingIndex_ >= std::max(index - 1, 0)) pendingIndex_ += 2;
     return WriteRecord(kUndoLayerGroupCreated, index, type,
                        [&](vCStream* stream) -> ResultCode { return WriteTriple(stream, index, 0, type); });
   }
