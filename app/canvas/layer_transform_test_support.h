@@ -25,6 +25,18 @@ class ViewCanvas : public CCanvas {
   void InvalidateViewRect(const Rect&) override { ++invalidations; }
   void RefreshView() override { ++refreshes; }
   void RedrawLayerTiles(CLayerBase*) override { ++redraws; }
+  // The undo snapshot calls, the begins refused while refuseSnapshots is set
+  // as the undo store refuses them while another snapshot is open.
+  ResultCode BeginLayerSnapshot(int32_t type) override {
+    snapshots += "begin;";
+    return refuseSnapshots ? kResultHandled : CCanvas::BeginLayerSnapshot(type);
+  }
+  ResultCode CommitLayerSnapshot() override {
+    snapshots += "commit;";
+    return CCanvas::CommitLayerSnapshot();
+  }
+  std::string snapshots;
+  bool refuseSnapshots = false;
   int32_t invalidations = 0;
   int32_t refreshes = 0;
   int32_t redraws = 0;

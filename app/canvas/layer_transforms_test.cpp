@@ -97,6 +97,22 @@ TEST_F(LayerTransforms, EveryLayerIsDraggedLiveThenFinishedThroughTheOverlayPhas
   EXPECT_EQ(1, Finishes());
 }
 
+TEST_F(LayerTransforms, AFinishedLayerTransformCommitsOnlyASnapshotItBegan) {
+  // Refused, the begin is not followed by a commit: that would end the
+  // snapshot that is open (a stroke's, as the stroke loop handles commands).
+  Paint(Layer(0)->cells, 10, 10, Cell(kRed));
+  for (const bool refuse : {false, true}) {
+    canvas.snapshots.clear();
+    canvas.refuseSnapshots = refuse;
+    ASSERT_EQ(kResultSuccess, manager().BeginLayerTransform(0));
+    ASSERT_EQ(kResultSuccess, overlay.Phase(kTransformPhaseStart));
+    overlay.state.translation = Vec2{5, 3};
+    ASSERT_EQ(kResultSuccess, overlay.Phase(5));
+    ASSERT_EQ(kResultSuccess, overlay.Phase(kTransformPhaseEnd));
+    EXPECT_EQ(refuse ? "begin;" : "begin;commit;", canvas.snapshots);
+  }
+}
+
 TEST_F(LayerTransforms, ACancelledTransformLeavesTheLayerAsItWas) {
   Paint(Layer(0)->cells, 10, 10, Cell(kRed));
   ASSERT_EQ(kResultSuccess, manager().BeginLayerTransform(-1));

@@ -24,7 +24,8 @@ class SnapshotCanvas : public transform_test::ViewCanvas {
  public:
   ResultCode BeginLayerSnapshot(int32_t type) override {
     log.push_back("begin " + std::to_string(type) + " " + std::to_string(layerManager.GetCurrentIndex()));
-    return kResultSuccess;
+    // As the undo store answers while a stroke's snapshot is open.
+    return refuse ? kResultHandled : kResultSuccess;
   }
   ResultCode SnapshotRegion(const Rect& r) override {
     log.push_back("region " + std::to_string(r.right) + "x" + std::to_string(r.bottom));
@@ -35,6 +36,7 @@ class SnapshotCanvas : public transform_test::ViewCanvas {
     return kResultSuccess;
   }
   std::vector<std::string> log;
+  bool refuse = false;
 };
 
 // A plug-in's sample buffer of its own.
@@ -377,6 +379,13 @@ TEST_F(PlugInExchange, TheEndSnapshotsTheFilteredLayerForUndoBeforeWriting) {
   ASSERT_EQ(kResultSuccess, logged.layerManager.EndPlugInExchange(1, 0, 0, 0));
   EXPECT_EQ((std::vector<std::string>{"begin 0 1", "region 3x2", "commit"}), logged.log);
   EXPECT_EQ(0, logged.layerManager.GetCurrentIndex());
+  // A refused begin (another snapshot is open) is not committed: that would
+  // end the open one.
+  logged.log.clear();
+  logged.refuse = true;
+  ASSERT_EQ(kResultSuccess, logged.layerManager.BeginPlugInExchange(1, 0, 1, 0));
+  ASSERT_EQ(kResultSuccess, logged.layerManager.EndPlugInExchange(1, 0, 0, 0));
+  EXPECT_EQ((std::vector<std::string>{"begin 0 1"}), logged.log);
 }
 
 TEST_F(PlugInExchange, ACancelledRunKeepsTheCellsAndTheImages) {

@@ -208,7 +208,7 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   ResultCode RecordSticker(int32_t index, const void* placement);
   // A whole sticker-move record (type 32) of one element.
   ResultCode RecordStickerMove(int32_t layer, int32_t from, int32_t to, const void* placement);
-  int32_t IsSnapshotOpen() const { return snapshotOpen_; }
+  int32_t IsSnapshotOpen() const override { return snapshotOpen_; }
   int32_t IsScratchOpen() const;
 
   // ---- applying (undo_apply.cpp) ----

@@ -137,6 +137,38 @@ TEST_F(UndoSnapshotTest, TheBlockMapIsClearedWhenASnapshotBegins) {
   undo().CommitLayerSnapshot();
 }
 
+// A clear handled while the stroke loop pumps messages can't have the
+// snapshot it is undone from: it is refused, and the stroke's record stays
+// whole, whichever layer the clear names.
+TEST_F(UndoSnapshotTest, AClearDuringAStrokeLeavesTheLayerAndTheStrokesRecord) {
+  PaintRect(Paint(0), Rect{0, 0, 50, 40}, Cell(0xFF102030u, 3));
+  ASSERT_EQ(kResultSuccess, Message(kMessageAddLayer, 0, 0));
+  PaintRect(Paint(1), Rect{30, 20, 90, 60}, Cell(0xC0405060u, 5, 2));
+  for (const int32_t cleared : {1, 0}) {
+    undo().Reset(width_, height_, canvas);
+    layers().SetCurrentLayer(0);
+    const undo_test::PaintingState before = StateOf(*canvas);
+    ASSERT_EQ(kResultSuccess, canvas->BeginLayerSnapshot(0));
+    canvas->SnapshotRegion(Rect{0, 0, 20, 20});
+    PaintRect(Paint(0), Rect{0, 0, 20, 20}, Cell(0xFFABCDEFu));
+    const undo_test::PaintingState stroked = StateOf(*canvas);
+    EXPECT_EQ(kResultHandled, layers().ClearLayer(cleared)) << cleared;
+    EXPECT_EQ(undo_test::Difference(StateOf(*canvas), stroked), "none") << cleared;
+    EXPECT_EQ(undo().IsSnapshotOpen(), 1) << cleared;
+    canvas->SnapshotRegion(Rect{60, 50, 80, 70});
+    PaintRect(Paint(0), Rect{60, 50, 80, 70}, Cell(0xFFABCDEFu));
+    canvas->CommitLayerSnapshot();
+    EXPECT_EQ(UndoAll(), 1) << cleared;
+    EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none") << cleared;
+  }
+  // After the stroke the clear goes ahead and is undone.
+  const undo_test::PaintingState before = StateOf(*canvas);
+  EXPECT_EQ(kResultSuccess, layers().ClearLayer(1));
+  EXPECT_NE(undo_test::Difference(StateOf(*canvas), before), "none");
+  UndoAll();
+  EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none");
+}
+
 // The stroke loop pumps messages: a command handled then writes its record
 // after the stroke's, and no step runs under the stroke.
 TEST_F(UndoSnapshotTest, ARecordBegunDuringAStrokeWaitsForTheStrokesRecord) {

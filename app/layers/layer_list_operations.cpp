@@ -536,8 +536,12 @@ ResultCode CLayerManager::ClearLayer(int32_t index) {
   if (paint == nullptr) return kResultBadParameter;
   if (layer->layerType == kLayerTypePaint && paint->IsEmpty() != 0) return kResultSuccess;
   if (IsProtected(layer)) return SendToUIManagerFlagged(kMessageLayerLocked, this, 0, 0);
-  SendToUIManagerFlagged(kMessageBeforeListChange, this, 0, 0);
   CLayerUndoRecorder* undo = GetFrontUndoRecorder();
+  // A paint or sticker layer's clear is undone from a snapshot of its own,
+  // which can't begin while a stroke's is open (the stroke loop handles
+  // commands): cleared then, the layer could never be brought back.
+  if (undo != nullptr && undo->IsSnapshotOpen() != 0 && layer->layerType != kLayerTypeText) return kResultHandled;
+  SendToUIManagerFlagged(kMessageBeforeListChange, this, 0, 0);
   if (undo != nullptr) {
     if (undo->BeginRecord(kUndoRecordClear, index, layer->layerType) != nullptr) undo->CommitRecord();
   }

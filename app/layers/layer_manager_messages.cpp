@@ -646,8 +646,10 @@ ResultCode CLayerManager::FinishTransformMessage(int32_t low, int32_t high) {
       // The cells before the transform, as a snapshot of the target.
       const int32_t current = currentIndex_;
       currentIndex_ = target;
-      if (canvas_ != nullptr && GetFrontUndoRecorder() != nullptr) {
-        canvas_->BeginLayerSnapshot(0);
+      // A snapshot refused (a stroke's is open) is neither staged into nor
+      // committed: that would end the stroke's record early.
+      if (canvas_ != nullptr && GetFrontUndoRecorder() != nullptr &&
+          canvas_->BeginLayerSnapshot(0) == kResultSuccess) {
         canvas_->SnapshotRegion(Rect{0, 0, layer->GetWidth(), layer->GetHeight()});
         canvas_->CommitLayerSnapshot();
       }

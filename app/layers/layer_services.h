@@ -157,6 +157,9 @@ class CLayerUndoRecorder {
   virtual ResultCode RecordSurfaceSettings(const SurfaceSettings& /*settings*/, int32_t /*withImage*/) {
     return kResultSuccess;
   }
+  // 1 while a layer snapshot is open (a stroke's, as the stroke loop handles
+  // commands): another snapshot can't begin until it is committed.
+  virtual int32_t IsSnapshotOpen() const { return 0; }
 
  protected:
   ~CLayerUndoRecorder() = default;

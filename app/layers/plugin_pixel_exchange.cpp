@@ -581,9 +581,12 @@ ResultCode CLayerManager::EndPlugInExchange(int32_t index, int32_t matteMode, in
   if (canvas_ != nullptr) {
     const int32_t current = currentIndex_;
     currentIndex_ = index;
-    canvas_->BeginLayerSnapshot(0);
-    canvas_->SnapshotRegion(Rect{0, 0, canvas_->GetCanvasWidth(), canvas_->GetCanvasHeight()});
-    canvas_->CommitLayerSnapshot();
+    // Refused while a stroke's snapshot is open, and then not committed,
+    // which would end the stroke's record early.
+    if (canvas_->BeginLayerSnapshot(0) == kResultSuccess) {
+      canvas_->SnapshotRegion(Rect{0, 0, canvas_->GetCanvasWidth(), canvas_->GetCanvasHeight()});
+      canvas_->CommitLayerSnapshot();
+    }
     currentIndex_ = current;
   }
   progress.Advance(1);
