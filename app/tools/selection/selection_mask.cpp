@@ -222,16 +222,19 @@ ResultCode EditWholeMask(CCanvas* canvas, Change change) {
   CSelectionBackdrop* backdrop = MainBackdrop();
   AnnounceMaskChange(canvas);
   int32_t active = 0;
+  // A begin refused while a stroke's snapshot is open is neither staged
+  // into nor committed: that would end the stroke's record early.
+  bool recorded = false;
   {
     CImNav16 mask(canvas->selectionMask);
     if (canvas->selectionMask == nullptr || mask.IsValid() == 0) return kResultOutOfMemory;
-    canvas->BeginLayerSnapshot(kUndoSelection);
-    canvas->SnapshotRegion(Rect{0, 0, mask.GetWidth(), mask.GetHeight()});
+    recorded = canvas->BeginLayerSnapshot(kUndoSelection) == kResultSuccess;
+    if (recorded) canvas->SnapshotRegion(Rect{0, 0, mask.GetWidth(), mask.GetHeight()});
     active = change(mask);
   }
   canvas->SetSelectionFlag(active);
   const ResultCode drawn = RenderSelectionMaskToView(canvas, backdrop);
-  canvas->CommitLayerSnapshot();
+  if (recorded) canvas->CommitLayerSnapshot();
   return drawn;
 }
 
@@ -361,11 +364,10 @@ ResultCode PanSelectionMask(CCanvas* canvas, CSelectionBackdrop* backdrop, int32
   if (buffers.SetCount(2 * width) != kResultSuccess) return kResultOutOfMemory;
   uint8_t* rowBuffer[2] = {buffers.data, buffers.data + width};
 
-  const bool recorded = !joins;
-  if (recorded) {
-    canvas->BeginLayerSnapshot(coalesce != 0 ? kUndoSelectionMove : kUndoSelection);
-    canvas->SnapshotRegion(Rect{0, 0, width, height});
-  }
+  // Refused while a stroke's snapshot is open, the begin is not committed.
+  const bool recorded =
+      !joins && canvas->BeginLayerSnapshot(coalesce != 0 ? kUndoSelectionMove : kUndoSelection) == kResultSuccess;
+  if (recorded) canvas->SnapshotRegion(Rect{0, 0, width, height});
   // In selected amounts, what lies outside the mask samples as not selected.
   for (int32_t y = 0; y < height; ++y) {
     uint16_t* row = mask.GetRow(y);

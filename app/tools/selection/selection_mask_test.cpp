@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "app/tools/selection/selection_test_support.h"
 #include "framework/core/file_types.h"
@@ -184,6 +186,27 @@ TEST_F(SelectionMask, MovesWithinThreeSecondsMakeOneUndoStep) {
     EXPECT_EQ(c.records, Only("undo 28").size()) << c.pause;
     EXPECT_EQ(0, Masked(4, 4));
     EXPECT_EQ(255, Masked(2, 2));
+  }
+}
+
+TEST_F(SelectionMask, EditsWhileAStrokesSnapshotIsOpenLeaveItOpen) {
+  // The stroke loop handles commands while its snapshot is open: the edits'
+  // own begins are refused, and none of them may commit the stroke's.
+  const std::vector<std::pair<const char*, std::function<ResultCode()>>> edits = {
+      {"select all", [&] { return SelectAllMask(&canvas); }},
+      {"deselect", [&] { return ClearSelectionMask(&canvas); }},
+      {"move", [&] { return PanSelectionMask(&canvas, &host.backdrop, 1, 0, 1.0f, 0.0f); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SelectSquare(*this, 2, 2, 8, 8);
+    ASSERT_EQ(kResultSuccess, document.undo.BeginLayerSnapshot(0, 0, 0));
+    document.undo.snapshots.clear();
+    log.clear();
+    ASSERT_EQ(kResultSuccess, edit()) << name;
+    EXPECT_EQ(1, document.undo.open) << name;
+    EXPECT_TRUE(Only("commit").empty()) << name;
+    EXPECT_TRUE(document.undo.snapshots.empty()) << name << ": staged into the stroke's snapshot";
+    ASSERT_EQ(kResultSuccess, document.undo.CommitLayerSnapshot());
   }
 }
 

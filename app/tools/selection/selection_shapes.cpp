@@ -86,12 +86,14 @@ ResultCode CSelectionTool::RunShapeStep(int32_t temporary, int32_t wantedCombine
     discard();
     return kResultOutOfMemory;
   }
-  canvas->BeginLayerSnapshot(kUndoSelection);
+  // Refused while a stroke's snapshot is open, the begin is not committed:
+  // that would end the stroke's record early.
+  const bool recorded = canvas->BeginLayerSnapshot(kUndoSelection) == kResultSuccess;
   const int32_t savedCombine = combine;
   combine = canvas->hasSelection != 0 ? wantedCombine : kCombineReplace;
   auto finish = [&](ResultCode code) {
     combine = savedCombine;
-    canvas->CommitLayerSnapshot();
+    if (recorded) canvas->CommitLayerSnapshot();
     discard();
     return code;
   };

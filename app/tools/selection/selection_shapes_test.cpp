@@ -99,6 +99,21 @@ TEST_F(SelectionShapes, ARectangleOverTheWholeCanvasLeavesNoSelectionInForce) {
   ASSERT_FALSE(document.undo.snapshots.empty());
 }
 
+TEST_F(SelectionShapes, AShapeUnderThePressSnapshotLeavesItsCommitToThePress) {
+  // The press of the selection tool opens the record the shape's cells go
+  // into; the shape step neither opens another nor commits that one.
+  FillMask([](int32_t, int32_t) { return 255; });
+  ASSERT_EQ(kResultSuccess, document.undo.BeginLayerSnapshot(27, 0, 0));
+  log.clear();
+  tool.mode = kSelectionRectangle;
+  ASSERT_EQ(kResultSuccess, tool.ApplyGestureShape(4.0f, 4.0f, 10.0f, 10.0f));
+  EXPECT_EQ(0, Masked(6, 6));
+  EXPECT_EQ(1, document.undo.open);
+  EXPECT_TRUE(Only("commit").empty());
+  EXPECT_FALSE(document.undo.snapshots.empty());
+  ASSERT_EQ(kResultSuccess, document.undo.CommitLayerSnapshot());
+}
+
 TEST_F(SelectionShapes, AFreehandLoopThatCrossesItselfLeavesTheDoubleAreaOut) {
   // A five-pointed star drawn in one line: its centre is enclosed twice.
   tool.mode = kSelectionFreehand;

@@ -62,6 +62,11 @@ class TestUndo final : public CCanvasUndoSnapshots {
   int32_t IsRecordFileOpen() override { return 1; }
   int32_t IsRecordOpen() override { return open; }
   ResultCode BeginLayerSnapshot(int32_t type, int32_t, int32_t) override {
+    // As the undo store: one snapshot at a time.
+    if (open != 0) {
+      log_->push_back("undo refused " + std::to_string(type));
+      return kResultHandled;
+    }
     log_->push_back("undo " + std::to_string(type));
     lastType = type;
     open = 1;
