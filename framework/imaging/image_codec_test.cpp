@@ -308,6 +308,37 @@ TEST_F(ImageCodec, BrokenOrTruncatedDataFailsInsteadOfLoadingBlank) {
   EXPECT_EQ(DecodeWithGdiplus(nullptr, &image, nullptr), kResultInvalidFile);
 }
 
+// A JPEG's decoder reads ahead of the bits it uses: a file that lacks only
+// its end marker holds its whole picture, and one whose scan stops before its
+// rows do (an end marker too early) holds only some of it.
+TEST_F(ImageCodec, AJpegIsBrokenWhereItsScanIsShortNotWhereItsEndMarkerIs) {
+  for (const char* name : {"photo.jpg", "progressive.jpg", "gray.jpg"}) {
+    Bytes bytes = ReadFixture(name);
+    ASSERT_GE(bytes.size(), 2u);
+    ASSERT_EQ(0xFF, bytes[bytes.size() - 2]) << name;
+    ASSERT_EQ(0xD9, bytes.back()) << name;
+    bytes.resize(bytes.size() - 2);
+    vCMemFile stream;
+    Fill(stream, bytes);
+    CImage image;
+    ASSERT_EQ(kResultSuccess, DecodeWithGdiplus(&stream, &image, nullptr)) << name;
+    EXPECT_LE(MostDifference(image, Reference(name)), 2) << name;
+  }
+  // The frame's height raised from 6 to 4000 rows: the scan and its end
+  // marker stay as they were.
+  Bytes bytes = ReadFixture("photo.jpg");
+  const uint8_t frame[] = {0xFF, 0xC0};
+  const auto at = std::search(bytes.begin(), bytes.end(), std::begin(frame), std::end(frame));
+  ASSERT_NE(bytes.end(), at);
+  ASSERT_EQ(6, at[5] << 8 | at[6]);
+  at[5] = 0x0F;
+  at[6] = 0xA0;
+  vCMemFile stream;
+  Fill(stream, bytes);
+  CImage image;
+  EXPECT_EQ(kResultFileReadWriteError, DecodeWithGdiplus(&stream, &image, nullptr));
+}
+
 // Every prefix and a spread of damaged bytes of every reference picture: the
 // decoders answer success or a failure and never read or write out of bounds
 // (the sanitizers watch).

@@ -4,6 +4,7 @@
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +26,21 @@ constexpr int kMaxScans = 1000;
 struct JpegError {
   jpeg_error_mgr base;
   jmp_buf jump;
+  // The entropy decoder needed bits the data did not hold (or lost its
+  // restart markers) and filled the blocks with zeros.
+  bool dataShort;
 };
 
 void JpegErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegOutputMessage(j_common_ptr) {}
+// Warnings are kept quiet; the two that say blocks were made up are noted.
+void JpegEmitMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  const int code = error->base.msg_code;
+  if (code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) error->dataShort = true;
+  ++error->base.num_warnings;
+}
 
 void JpegProgress(j_common_ptr info) {
   if (info->is_decompressor &&
@@ -127,6 +139,7 @@ class JpegDecoder : public ImageDecoder {
     state_->info.err = jpeg_std_error(&state_->error.base);
     state_->error.base.error_exit = JpegErrorExit;
     state_->error.base.output_message = JpegOutputMessage;
+    state_->error.base.emit_message = JpegEmitMessage;
     state_->progress.progress_monitor = JpegProgress;
     state_->source.base.init_source = SourceInit;
     state_->source.base.fill_input_buffer = SourceFill;
@@ -159,8 +172,12 @@ class JpegDecoder : public ImageDecoder {
       if (failed_) return false;
       started_ = true;
     }
-    // Rows after the data ran out would be made up: the picture is broken.
-    if (state_->source.ended || !ReadJpegRow(state_, out) || state_->source.ended) return false;
+    // Rows of blocks the data did not hold would be made up: the picture is
+    // broken. The Huffman decoders read ahead of the bits they use, so a
+    // file that ends without its end marker runs out of bytes with every
+    // bit of its picture there; they warn where a bit was missing.
+    // Arithmetic coding fills in without a word, and ending early is broken.
+    if (Broken() || !ReadJpegRow(state_, out) || Broken()) return false;
     if (cmyk_) CmykToBgra(out);
     return true;
   }
@@ -182,6 +199,10 @@ class JpegDecoder : public ImageDecoder {
       row[2] = static_cast<uint8_t>((c * k + 127) / 255);
       row[3] = 255;
     }
+  }
+
+  bool Broken() const {
+    return state_->error.dataShort || (state_->source.ended && state_->info.arith_code);
   }
 
   JpegReadState* state_ = nullptr;
