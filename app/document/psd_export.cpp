@@ -190,7 +190,9 @@ class ChannelPacker {
     shift_ = kChannelShifts[channel];
     const int32_t w = nav.GetWidth();
     const int32_t h = nav.GetHeight();
-    const int64_t capacity = static_cast<int64_t>(w) + (w + 126) / 127 + 2;
+    // Room for the packer's worst row: a row cut short would be written as
+    // if whole, and read back short.
+    const int64_t capacity = vCPsdIO::PackCapacity(w);
     if (capacity * h > INT32_MAX) return kResultOutOfMemory;
     if ((packed_.size < capacity * h && !packed_.SetSize(static_cast<int32_t>(capacity * h), 0)) ||
         (counts_.size < 2 * h && !counts_.SetSize(2 * h, 0)) || (row_.size < w && !row_.SetSize(w, 0))) {

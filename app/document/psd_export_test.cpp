@@ -261,6 +261,37 @@ TEST_F(PsdExportTest, ChannelsArePackedOnlyWhenThatIsSmaller) {
   Free(records);
 }
 
+// Rows that pack to more than their width, in a channel packed as a whole
+// because the empty rows above it pack small: each row goes whole.
+TEST_F(PsdExportTest, ARowThatPacksLongerThanItsWidthIsWrittenWhole) {
+  CPaintCellNav nav(Paint(0)->GetCells());
+  for (int32_t y = 40; y < 50; ++y) {
+    nav.BeginRow(y);
+    // 10 20 20 10 20 20 ...: a literal and a run of two every three bytes.
+    for (int32_t x = 0; x < 60; ++x) nav.NextWritable(true)->colour = 0xFF000000u | (x % 3 == 0 ? 10u : 20u) << 16;
+  }
+  nav.ReleaseLocks();
+  vCMemFile file;
+  ASSERT_EQ(kResultSuccess, Export(file));
+  vCArray<vCPsdIO::CLayerRecord*> records = ReadRecords(Bytes(file));
+  ASSERT_EQ(1, records.count);
+  EXPECT_LT(records.data[0]->channels.data[1].dataLength, 60u * 50u + 2u) << "red is not packed";
+  Free(records);
+  CImage before;
+  LayerColours(0, &before);
+  NewPainting(60, 50);
+  ASSERT_EQ(kResultSuccess, file.Seek(0));
+  ASSERT_EQ(kResultSuccess, ImportPsdIntoCanvas(file, &canvas, &project_));
+  CImage after;
+  LayerColours(0, &after);
+  CImNav a(&after);
+  CImNav b(&before);
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 60; ++x) wrong += a.GetRow(y)[x] != b.GetRow(y)[x];
+  EXPECT_EQ(0, wrong);
+}
+
 // A painting comes back from its file with the same layers, names, blend
 // modes, opacities, visibility and pixels.
 TEST_F(PsdExportTest, ExportedLayersImportAsTheyWere) {

@@ -185,6 +185,8 @@ class vCPsdIO : public vCBaseObject {
   static int32_t PackChannelRow(const uint32_t* pixels, int32_t count, int32_t shift, uint8_t* output,
                                 int32_t capacity);
   static int32_t PackedRowSize(const uint8_t* bytes, int32_t count);
+  // The most the packers make of a row of count bytes: room for any row.
+  static int32_t PackCapacity(int32_t count);
   static int32_t PackedChannelRowSize(const uint32_t* pixels, int32_t count, int32_t shift);
 
   // Whether the next 4 bytes are "8BPS"; the position does not move.

@@ -68,11 +68,6 @@ struct ChannelAt {
   uint8_t operator()(int32_t i) const { return static_cast<uint8_t>(pixels[i] >> shift); }
 };
 
-// The most the packer makes of a row of n bytes. A literal ends with the first
-// byte that equals its successor, so A B B takes a literal of two and one of
-// one, five bytes for three: at worst a header for every two bytes.
-int32_t PackCapacity(int32_t n) { return n + (n + 1) / 2 + 2; }
-
 // A buffer of the allocation hooks, released at the end of its scope.
 class Buffer {
  public:
@@ -97,7 +92,7 @@ void WriteMergedColour(BeWriter& out, CImNav& nav, const int32_t* shifts, int32_
   for (int32_t p = 0; p < planes; ++p)
     for (int32_t y = 0; y < h; ++y) packed += vCPsdIO::PackedChannelRowSize(nav.GetRow(y), w, shifts[p]);
   const int64_t raw = static_cast<int64_t>(h) * planes * w;
-  Buffer row(PackCapacity(w));
+  Buffer row(vCPsdIO::PackCapacity(w));
   if (row.Get() == nullptr) return out.Fail(kResultOutOfMemory);
   if (packed + 2 * static_cast<int64_t>(h) * planes < raw) {
     out.U16(1);
@@ -106,7 +101,7 @@ void WriteMergedColour(BeWriter& out, CImNav& nav, const int32_t* shifts, int32_
         out.U16(static_cast<uint16_t>(vCPsdIO::PackedChannelRowSize(nav.GetRow(y), w, shifts[p])));
     for (int32_t p = 0; p < planes; ++p)
       for (int32_t y = 0; y < h; ++y)
-        out.Raw(row.Get(), vCPsdIO::PackChannelRow(nav.GetRow(y), w, shifts[p], row.Get(), PackCapacity(w)));
+        out.Raw(row.Get(), vCPsdIO::PackChannelRow(nav.GetRow(y), w, shifts[p], row.Get(), vCPsdIO::PackCapacity(w)));
   } else {
     out.U16(0);
     for (int32_t p = 0; p < planes; ++p)
@@ -124,12 +119,12 @@ void WriteMergedGrey(BeWriter& out, CImNav8& nav) {
   int64_t packed = 0;
   for (int32_t y = 0; y < h; ++y) packed += vCPsdIO::PackedRowSize(nav.GetRow(y), w);
   if (packed + 2 * static_cast<int64_t>(h) < static_cast<int64_t>(h) * w) {
-    Buffer row(PackCapacity(w));
+    Buffer row(vCPsdIO::PackCapacity(w));
     if (row.Get() == nullptr) return out.Fail(kResultOutOfMemory);
     out.U16(1);
     for (int32_t y = 0; y < h; ++y) out.U16(static_cast<uint16_t>(vCPsdIO::PackedRowSize(nav.GetRow(y), w)));
     for (int32_t y = 0; y < h; ++y)
-      out.Raw(row.Get(), vCPsdIO::PackRow(nav.GetRow(y), w, row.Get(), PackCapacity(w)));
+      out.Raw(row.Get(), vCPsdIO::PackRow(nav.GetRow(y), w, row.Get(), vCPsdIO::PackCapacity(w)));
   } else {
     out.U16(0);
     for (int32_t y = 0; y < h; ++y) out.Raw(nav.GetRow(y), w);
@@ -137,6 +132,11 @@ void WriteMergedGrey(BeWriter& out, CImNav8& nav) {
 }
 
 }  // namespace
+
+// A literal ends with the first byte that equals its successor, so A B B
+// takes a literal of two and one of one, five bytes for three: at worst a
+// header for every two bytes.
+int32_t vCPsdIO::PackCapacity(int32_t count) { return count + (count + 1) / 2 + 2; }
 
 int32_t vCPsdIO::PackRow(const uint8_t* bytes, int32_t count, uint8_t* output, int32_t capacity) {
   return Pack(ByteAt{bytes}, count, output, capacity);
@@ -169,11 +169,11 @@ ResultCode vCPsdIO::WriteChannelRows(vCStream& stream, CImNav& nav, int32_t chan
   const int32_t w = nav.GetWidth();
   const int32_t h = nav.GetHeight();
   BeWriter out(stream);
-  Buffer row(PackCapacity(w));
+  Buffer row(vCPsdIO::PackCapacity(w));
   if (row.Get() == nullptr) return kResultOutOfMemory;
   if (packed != 0) {
     for (int32_t y = 0; y < h; ++y) out.U16(static_cast<uint16_t>(PackedChannelRowSize(nav.GetRow(y), w, shift)));
-    for (int32_t y = 0; y < h; ++y) out.Raw(row.Get(), PackChannelRow(nav.GetRow(y), w, shift, row.Get(), PackCapacity(w)));
+    for (int32_t y = 0; y < h; ++y) out.Raw(row.Get(), PackChannelRow(nav.GetRow(y), w, shift, row.Get(), vCPsdIO::PackCapacity(w)));
   } else {
     for (int32_t y = 0; y < h; ++y) {
       const CPixel* pixels = nav.GetRow(y);
