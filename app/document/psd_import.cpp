@@ -312,6 +312,37 @@ void FreeRecords(vCArray<vCPsdIO::CLayerRecord*>& records) {
   records.Free();
 }
 
+// Photoshop keeps the layers of a 16-bit document in a tagged block of its own
+// ("Lr16") after the global layer mask, its layer information left empty:
+// the block holds what that information would. Blocks before it are passed
+// over by their lengths, rounded to an even count or, where no block starts
+// there, to four.
+template <typename ReadLayers>
+ResultCode ReadLayersOf16BitDocument(vCStream& stream, int64_t at, int64_t section_end, ReadLayers read_layers) {
+  uint32_t mask = 0;
+  ResultCode code = stream.Seek(at);
+  if (code == kResultSuccess) code = ReadU32(stream, mask);
+  if (code != kResultSuccess) return kResultSuccess;
+  at = stream.GetPosition() + mask;
+  auto signature_at = [&](int64_t where) {
+    uint32_t signature = 0;
+    return where + 12 <= section_end && stream.Seek(where) == kResultSuccess &&
+           ReadU32(stream, signature) == kResultSuccess &&
+           (signature == kBlockSignature || signature == PsdKey("8B64"));
+  };
+  while (signature_at(at)) {
+    uint32_t key = 0;
+    uint32_t length = 0;
+    if (ReadU32(stream, key) != kResultSuccess || ReadU32(stream, length) != kResultSuccess) break;
+    const int64_t data = stream.GetPosition();
+    if (length > section_end - data) break;
+    if (key == PsdKey("Lr16")) return read_layers(data + length);
+    const int64_t even = data + ((static_cast<int64_t>(length) + 1) & ~int64_t{1});
+    at = signature_at(even) ? even : data + ((static_cast<int64_t>(length) + 3) & ~int64_t{3});
+  }
+  return kResultSuccess;
+}
+
 // The layer and mask section, the stream at its length: the layers when their
 // records read and their channels fit the section (*read then 1). The stream
 // ends past the section.
@@ -328,7 +359,8 @@ ResultCode ReadLayerSection(vCStream& stream, CCanvas* canvas, const Header& hea
     if (code != kResultSuccess) return code;
   }
   const int64_t info_end = stream.GetPosition() + info;
-  if (info != 0 && info_end <= section_end) {
+  // The layer count, records and channels, the stream at the count.
+  auto read_layers = [&](int64_t end) -> ResultCode {
     vCArray<vCPsdIO::CLayerRecord*> records;
     const int32_t ok =
         vCPsdIO::ReadLayerRecords(stream, records, header.mode, *merged_alpha) == kResultSuccess && records.count > 0;
@@ -339,11 +371,19 @@ ResultCode ReadLayerSection(vCStream& stream, CCanvas* canvas, const Header& hea
       for (int32_t k = 0; k < records.data[i]->channels.count; ++k)
         channels_end += records.data[i]->channels.data[k].dataLength;
     }
-    if (ok && channels_end <= info_end) {
-      code = ImportPsdLayers(stream, canvas, header.depth / 8, records, progress);
-      if (code == kResultSuccess) *read = 1;
+    ResultCode result = kResultSuccess;
+    if (ok && channels_end <= end) {
+      result = ImportPsdLayers(stream, canvas, header.depth / 8, records, progress);
+      if (result == kResultSuccess) *read = 1;
     }
     FreeRecords(records);
+    return result;
+  };
+  if (info != 0 && info_end <= section_end) {
+    code = read_layers(info_end);
+    if (code != kResultSuccess) return code;
+  } else if (info == 0 && header.depth == 16 && info_end <= section_end) {
+    code = ReadLayersOf16BitDocument(stream, info_end, section_end, read_layers);
     if (code != kResultSuccess) return code;
   }
   return stream.Seek(section_end);

@@ -339,6 +339,28 @@ TEST_F(PsdImportTest, LayerBoundsPastTheFormatsLimitsAreRefused) {
   EXPECT_EQ(1, Paint(0)->GetCells()->IsEmpty());
 }
 
+TEST_F(PsdImportTest, TheLayersOfA16BitPhotoshopFileComeFromTheirOwnBlock) {
+  // The layer information is empty; the layers follow the global layer mask
+  // in an "Lr16" block, after a block of an odd length.
+  Be layer;
+  layer.U16(1).Append(Record(10, 5, 12, 6, {{0xFFFF, 6}, {0, 6}, {1, 6}, {2, 6}}, "Deep"));
+  for (const uint16_t value : {0xFFFF, 0xC800, 0x6400, 0x3200}) layer.U16(0).U16(value).U16(value);
+  Be odd;
+  odd.Raw("abc", 3);
+  Be section;
+  section.U32(0).U32(0).Block("Patt", odd).U8(0).Block("Lr16", layer);
+  HeaderFields fields;
+  fields.depth = 16;
+  Be file = Header(fields);
+  file.U32(0).Section(section).Append(RawMerged(120, 50, {90, 90, 90}));
+  ASSERT_EQ(kResultSuccess, Import(file.bytes));
+  ASSERT_EQ(1, Layers().GetLayerCount());
+  EXPECT_TRUE(Layers().GetLayer(0)->name == u"Deep");
+  EXPECT_EQ(0xFFC86432u, CellAt(0, 10, 5).colour);
+  EXPECT_EQ(0xFFC86432u, CellAt(0, 11, 5).colour);
+  EXPECT_EQ(0u, CellAt(0, 12, 5).colour >> 24);
+}
+
 TEST_F(PsdImportTest, AFileThatEndsInsideAChannelFails) {
   const Be records = Record(0, 0, 60, 50, {{0, 3002}}, "Cut");
   Be channels;
