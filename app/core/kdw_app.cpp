@@ -7,6 +7,7 @@
 #include "app/core/main_backdrop.h"
 #include "app/core/user_folders.h"
 #include "app/document/document.h"
+#include "app/document/document_manager.h"
 #include "app/cells/paint_mixing.h"
 #include "app/layers/project_info.h"
 #include "framework/core/app_services.h"
@@ -370,6 +371,23 @@ ResultCode CKDWApp::SaveSettingsAndQuit() {
   return RequestQuit();
 }
 
+int32_t CKDWApp::BringChangedPaintingToFront() {
+  int32_t count = 0;
+  const int64_t count_param = ParamFromPointer(&count);
+  SendToBackbone(kdw::kOpenDocumentCount, this, ParamLow(count_param), ParamHigh(count_param));
+  for (int32_t i = 1; i < count; ++i) {
+    DocumentRequest request;
+    request.key = i;
+    const int64_t request_param = ParamFromPointer(&request);
+    SendToBackbone(kdw::kDocumentAtIndex, this, ParamLow(request_param), ParamHigh(request_param));
+    if (request.document == nullptr || request.document->projectInfo.modified == 0) continue;
+    const int64_t id = static_cast<int64_t>(request.document->serial);
+    return SendToBackboneFlagged(kdw::kBringDocumentToFront, this, ParamLow(id), ParamHigh(id)) == kResultSuccess ? 1
+                                                                                                                : 0;
+  }
+  return 0;
+}
+
 ResultCode CKDWApp::WriteRestartState(int32_t flag) {
   if (tablet_manager_ != nullptr) {
     TabletManager* tablet = tablet_manager_;
@@ -379,6 +397,9 @@ ResultCode CKDWApp::WriteRestartState(int32_t flag) {
   int32_t unsaved = 0;
   const int64_t param = ParamFromPointer(&unsaved);
   SendToBackbone(kdw::kHasUnsavedChanges, this, ParamLow(param), ParamHigh(param));
+  // One painting can be kept: the front one when it holds changes, else the
+  // first one behind it that does, brought to the front, rather than none.
+  if (unsaved == 0) unsaved = BringChangedPaintingToFront();
   if ((static_cast<uint32_t>(flag) & kdw::kEndSessionCloseApp) != 0) unsaved = 1;
   vCFolderRef user;
   if (unsaved != 0 && GetUserDataFolder(&user) == kResultSuccess) {

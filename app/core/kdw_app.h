@@ -44,6 +44,7 @@ inline constexpr uint32_t kSetGenerationCount = 0xFF0011BEu;
 inline constexpr uint32_t kOpenDocumentCount = 0xFF001205u;
 inline constexpr uint32_t kBringDocumentToFront = 0xFF001209u;
 inline constexpr uint32_t kFrontDocument = 0xFF00120Bu;
+inline constexpr uint32_t kDocumentAtIndex = 0xFF00120Cu;
 inline constexpr uint32_t kDiscardFrontDocument = 0xFF00120Eu;
 inline constexpr uint32_t kAnyUnsavedChanges = 0xFF001211u;
 
@@ -249,6 +250,9 @@ class CKDWApp : public CApp {
   // Runs the opening with the backdrop held; when it opened a document, the
   // blank painting of the start goes.
   void OpenInPlaceOfStartupPainting(const std::function<void()>& open);
+  // The first painting behind the front one with unsaved changes, brought
+  // to the front: 1 when there was one.
+  int32_t BringChangedPaintingToFront();
   // The framework's quit.
   void QuitNow() { CApp::Quit(); }
   vCString GetSnapshotFileName() const;

@@ -465,6 +465,26 @@ TEST_F(StartUpTest, RestartOpensTheRestartPaintingOnceUntitledAndUnsaved) {
   DestroyMainWindow();
 }
 
+TEST_F(StartUpTest, ASessionEndKeepsTheChangedPaintingBehindAnUnchangedOne) {
+  const std::filesystem::path user = root_ / "data/Vantrel Design/Tintora";
+  FakeLink link;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  ASSERT_EQ(app.StartUp(vCString()), kResultSuccess);
+  CDocumentManager& documents = app.GetBackbone()->GetDocumentManager();
+  ASSERT_EQ(documents.NewDocument(), kResultSuccess);
+  ASSERT_EQ(documents.GetDocumentCount(), 2);
+  CDocument* changed = documents.GetDocument(1);
+  changed->projectInfo.modified = 1;
+  documents.GetFrontDocument()->projectInfo.modified = 0;
+  EXPECT_EQ(app.WriteRestartState(0), kResultSuccess);
+  EXPECT_EQ(documents.GetFrontDocument(), changed);
+  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
+  EXPECT_NE(app.IsQuitting(), 0);
+  DestroyMainWindow();
+}
+
 TEST_F(StartUpTest, AFailedMainWindowDeletesTheUIManagerOnce) {
   FakeLink link;
   {
