@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/files.h"
 #include "platform/posix/native_call_path.h"
 
@@ -40,6 +42,33 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
     fd = open(path, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The file's data on the disk: a file renamed over another before its data
+// is written may come back empty after a crash, with the old one gone. False
+// when the system reports that the data could not be written.
+bool SyncFile(const char* path) {
+  const int fd = OpenRetrying(path, O_RDONLY, 0);
+  if (fd < 0) return false;
+  int synced;
+  do {
+    synced = fsync(fd);
+  } while (synced != 0 && errno == EINTR);
+  const bool ok = synced == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
+  return ok;
+}
+
+// The folder's entries on the disk, so that a rename in it lasts; a folder
+// that can't be synced is left as it is.
+void SyncFolderOf(const char* path) {
+  std::string folder(path);
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+  const int fd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
 }
 
 // Copies everything from the source descriptor to the target descriptor.
@@ -109,6 +138,12 @@ FileOpResult MoveAcrossDevices(const char* source, const char* target) {
   if (!S_ISREG(info.st_mode)) return FileOpResult::kFailed;
   const FileOpResult copied = CopyNative(source, target, true);
   if (copied != FileOpResult::kSuccess) return copied;
+  // The source goes only once its copy is safely written.
+  if (!SyncFile(target)) {
+    unlink(target);
+    return FileOpResult::kFailed;
+  }
+  SyncFolderOf(target);
   if (unlink(source) != 0) {
     const int error = errno;
     unlink(target);
@@ -189,16 +224,24 @@ FileOpResult ReplaceFile(const char16_t* source, const char16_t* target) {
   char native_target[PATH_MAX];
   if (!posix::NativeExistingPath(source, native_source)) return FileOpResult::kNotFound;
   // The target's own letter case when it exists, so that no second file of
-  // another case is made beside it.
-  if (!posix::NativeExistingPath(target, native_target) && !posix::NativeNewPath(target, native_target))
-    return FileOpResult::kFailed;
+  // another case is made beside it; else its folder's.
+  if (!posix::NativeExistingPath(target, native_target)) return FileOpResult::kFailed;
   struct stat info;
+  if (lstat(native_target, &info) != 0 && !posix::NativeNewPath(target, native_target)) return FileOpResult::kFailed;
   if (lstat(native_source, &info) != 0) return FromErrno(errno);
   if (!S_ISREG(info.st_mode)) return FileOpResult::kFailed;
   if (lstat(native_target, &info) == 0 && S_ISDIR(info.st_mode)) return FileOpResult::kFailed;
-  if (rename(native_source, native_target) == 0) return FileOpResult::kSuccess;
+  // The old file goes only once the new one is safely written.
+  if (!SyncFile(native_source)) return FileOpResult::kFailed;
+  if (rename(native_source, native_target) == 0) {
+    SyncFolderOf(native_target);
+    return FileOpResult::kSuccess;
+  }
   const int error = errno;
-  return error == EXDEV ? FileOpResult::kFailed : FromErrno(error);
+  // The source was there a moment ago: a missing folder of the target must
+  // not read as "source not found".
+  const FileOpResult result = error == EXDEV ? FileOpResult::kFailed : FromErrno(error);
+  return result == FileOpResult::kNotFound ? FileOpResult::kFailed : result;
 }
 
 }  // namespace plat

@@ -1,5 +1,7 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -121,6 +123,48 @@ TEST_F(FileOpsTest, ReplaceMovesOntoAnExistingFileButNeverOntoAFolder) {
   EXPECT_EQ(plat::ReplaceFile(Path("folder").c_str(), Path("moved.txt").c_str()), FileOpResult::kFailed);
   EXPECT_EQ(Content("moved.txt"), "new");
   EXPECT_TRUE(fs::is_directory(root_ / "folder"));
+  // Onto a free name in a folder spelled in another case: the folder that is
+  // there; a folder that is not there is no missing source.
+  ASSERT_EQ(plat::ReplaceFile(Path("moved.txt").c_str(), Path("FOLDER\\inside.txt").c_str()), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("folder/inside.txt"), "new");
+  Make("again.txt", "again");
+  EXPECT_EQ(plat::ReplaceFile(Path("again.txt").c_str(), Path("nowhere\\x.txt").c_str()), FileOpResult::kFailed);
+  EXPECT_EQ(Content("again.txt"), "again");
+}
+
+int g_syncs = 0;
+
+// What a replace or a move to another file system writes is on the disk
+// before the file it takes the place of, or its source, goes.
+TEST_F(FileOpsTest, AReplaceAndAMoveToAnotherFileSystemSyncTheirFileFirst) {
+  Make("new.txt", "new");
+  Make("old.txt", "old");
+  g_syncs = 0;
+  ASSERT_EQ(plat::ReplaceFile(Path("new.txt").c_str(), Path("old.txt").c_str()), FileOpResult::kSuccess);
+  EXPECT_GE(g_syncs, 1);
+  struct stat here = {};
+  struct stat shared = {};
+  if (stat(root_.c_str(), &here) != 0 || stat("/dev/shm", &shared) != 0 || here.st_dev == shared.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const fs::path away = fs::path("/dev/shm") / ("tintora-fileops-" + std::to_string(getpid()) + ".txt");
+  fs::remove(away);
+  const std::u16string target = tintora_test::ProgramPath(away.string());
+  g_syncs = 0;
+  ASSERT_EQ(plat::MoveFile(Path("old.txt").c_str(), target.c_str()), FileOpResult::kSuccess);
+  EXPECT_GE(g_syncs, 1);
+  EXPECT_FALSE(fs::exists(root_ / "old.txt"));
+  std::ifstream in(away);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  fs::remove(away);
 }
 
 }  // namespace
+
+// Counts the syncs of the test, then does them.
+extern "C" int fsync(int fd) {
+  ++g_syncs;
+  using Sync = int (*)(int);
+  static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+  return real != nullptr ? real(fd) : 0;
+}

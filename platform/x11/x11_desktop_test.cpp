@@ -459,7 +459,11 @@ using DragSource = plat::testing::XdndDragSource;
 TEST_F(X11DesktopTest, AnXdndDropOfFilesBecomesTheWindowsDropMessage) {
   DragSource source;
   ASSERT_NE(source.display, nullptr);
-  source.list = "file:///home/ann/Sketch.ptg\r\nhttp://example.org/x.png\r\nfile:///tmp/a%20b.png\r\n";
+  // A backslash in a name, and bytes that are no UTF-8, can't be held by the
+  // program's paths: converted, they would name other files, and are left out.
+  source.list =
+      "file:///home/ann/Sketch.ptg\r\nhttp://example.org/x.png\r\nfile:///tmp/a%20b.png\r\n"
+      "file:///tmp/a%5Cb.ptg\r\nfile:///tmp/%E9t%E9.ptg\r\n";
   EXPECT_EQ(Property32(window_, "XdndAware"), std::vector<long>{5}) << "the window takes drops, version 5";
 
   // Pumps both sides until the source has the reply or the window the drop.

@@ -8,6 +8,7 @@
 
 #include "platform/drops.h"
 #include "platform/native_path.h"
+#include "platform/posix/native_call_path.h"
 #include "platform/x11/x11_connection.h"
 
 namespace plat::x11 {
@@ -103,12 +104,11 @@ std::string HostName() {
   return name;
 }
 
+// Empty for a name the program's form can't hold exactly (a backslash in it, bytes
+// that are no UTF-8): converted anyway, it would name another file.
 std::u16string ProgramPath(const std::string& native) {
-  const int32_t count = static_cast<int32_t>(native.size());
-  const int32_t needed = FromNativePath(native.data(), count, nullptr, 0);
-  if (needed <= 0) return {};
-  std::u16string path(static_cast<size_t>(needed), u'\0');
-  if (FromNativePath(native.data(), count, path.data(), needed) != needed) return {};
+  std::u16string path;
+  if (!posix::ProgramPathFromNative(native.c_str(), path)) return {};
   return path;
 }
 
