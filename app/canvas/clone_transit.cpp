@@ -53,6 +53,11 @@ ResultCode CPaintCellMap::CommitCloneTransit(CCloneBrushSource* tool, int32_t ke
         const ResultCode in = layer->PageIn();
         if (in != kResultSuccess) return in;
         source.cells = &layer->cells;
+        // Nothing lies past the edge of a layer narrower or shorter than its
+        // canvas: its tile columns would carry a read past it into the next
+        // tile row.
+        source.width = std::min(source.width, layer->GetWidth());
+        source.height = std::min(source.height, layer->GetHeight());
       }
     } else {
       source.composite = canvas;

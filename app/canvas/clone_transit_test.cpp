@@ -95,6 +95,26 @@ TEST_F(CloneCommit, SameLayerOffsetDownCopiesEachRowOnce) {
   }
 }
 
+TEST_F(CloneCommit, ANarrowerSourceLayerGivesEmptyCellsBeyondItsWidth) {
+  CProjectInfo big;
+  big.width = 300;
+  big.height = 300;
+  CCanvas source;
+  ASSERT_EQ(kResultSuccess, source.SetUp(big));
+  CLayer* narrow = AsPaintLayer(source.GetCurrentLayer());
+  ASSERT_EQ(kResultSuccess, narrow->SetSize(100, 300));
+  Paint(narrow->cells, 72, 128, Cell(0xFFFF0000u));  // tile row 1, column 0
+  CCanvas target;
+  ASSERT_EQ(kResultSuccess, target.SetUp(big));
+  CPaintCellMap& map = AsPaintLayer(target.GetCurrentLayer())->cells;
+  Cover(map, 200, 0, 65535);  // source (200, 0) lies beyond the layer
+  brush.source = &source;
+  brush.own = &target;
+  ASSERT_EQ(kResultSuccess, map.CommitCloneTransit(&brush, 0));
+  EXPECT_EQ(0u, Read(map, 200, 0).colour);
+  EXPECT_EQ(0, map.IsTransitPresent());
+}
+
 TEST_F(CloneCommit, ImageSourceAndPreservedTransparency) {
   CImage image(16, 30);
   CImNav(&image).Fill(0xFF3366CCu);
