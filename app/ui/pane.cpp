@@ -1,6 +1,7 @@
 #include "app/ui/pane.h"
 
 #include "app/canvas/canvas_stroke_loop.h"
+#include "app/ui/controls/push_button.h"
 #include "app/ui/pane_drag_state.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -26,6 +27,12 @@ constexpr float kFadeStep = 0.01f;
 constexpr float kOpenTransitionMs = 250.0f;
 constexpr float kCloseTransitionMs = 200.0f;
 constexpr int32_t kTransitionMargin = 30;
+// The standard buttons of the button bar and their labels.
+constexpr int64_t kOkLabel = 0xB2D05E0F;
+constexpr int64_t kCancelLabel = 0xB2D05E0E;
+constexpr int64_t kAltOkLabel = 130071;
+constexpr int64_t kAltCancelLabel = 130070;
+constexpr int32_t kSectionSpacing = 10;
 // The margin around a floating pane's root that its drop shadow takes.
 constexpr int32_t kWindowMargin = 20;
 
@@ -162,18 +169,112 @@ ResultCode CTN5Pane::StoreExtraState(CTN3PanelState*) { return kResultSuccess; }
 ResultCode CTN5Pane::OnCollapse(int32_t) { return kResultSuccess; }
 int32_t CTN5Pane::GetDockPolicy() { return 2; }
 
-// ---- the frame, until its bars and sections are built ----
+// ---- the frame: its button bar; the title bar and the grip are not built yet ----
 
 ResultCode CTN5Pane::BuildTitleBar() { return kResultSuccess; }
-ResultCode CTN5Pane::BuildButtonBar() { return kResultSuccess; }
 ResultCode CTN5Pane::BuildResizeGrip() { return kResultSuccess; }
 ResultCode CTN5Pane::ApplyDropShadow() { return kResultSuccess; }
 
+ResultCode CTN5Pane::BuildButtonBar() {
+  if (framed == 0 || rootWidget == nullptr) return kResultSuccess;
+  // A layout without the bar leaves the pane without one.
+  CCoWidget* bar = NewCoWidget(kPaneButtonBarId, nullptr, nullptr);
+  if (bar == nullptr) return kResultSuccess;
+  if (rootWidget->AddChild(bar, 0) != kResultSuccess) {
+    if (rootWidget->IndexOfChild(bar) >= 0) {
+      (void)rootWidget->DeleteChild(bar, 0);
+    } else {
+      bar->destroy(1);
+    }
+    return kResultCreateFailed;
+  }
+  buttonBar = bar;
+  const bool alt = altButtonLabels != 0;
+  if ((buttonBarButtons & 1u) != 0) {
+    (void)AddSection(1, alt ? kPaneAltOkButtonId : kPaneOkButtonId, alt ? kAltOkLabel : kOkLabel, 0, -1);
+  }
+  if ((buttonBarButtons & 2u) != 0) {
+    (void)AddSection(1, alt ? kPaneAltCancelButtonId : kPaneCancelButtonId, alt ? kAltCancelLabel : kCancelLabel, 0,
+                     -1);
+  }
+  return LayoutSections(1);
+}
+
+CTN3Control* CTN5Pane::AddSection(int32_t kind, int32_t resource_id, int64_t label_id, int32_t relayout,
+                                  int32_t index) {
+  if (kind != 1 || framed == 0 || buttonBar == nullptr) return nullptr;
+  CRoRectWidget* section = CRoRectWidget::New(resource_id, nullptr, nullptr);
+  if (section == nullptr) return nullptr;
+  WidgetLayoutSpec& spec = section->GetLayoutSpec();
+  spec.x_from_right = 1;
+  spec.x_anchors_right = 1;
+  if (buttonBar->AddChild(section, 0) != kResultSuccess) {
+    if (buttonBar->IndexOfChild(section) >= 0) {
+      (void)buttonBar->DeleteChild(section, 0);
+    } else {
+      section->destroy(1);
+    }
+    return nullptr;
+  }
+  CTN3PushButton* button = AddPushButton(section, -1, label_id, -1);
+  if (button == nullptr) return nullptr;
+  // The frame and the bar take no events of their own: they pass the
+  // button's presses and heartbeat down to it.
+  section->AddEventMask(section->GetEventMask(), 1);
+  if (index != -1) {
+    (void)buttonSections.InsertAt(index, section);
+  } else {
+    (void)buttonSections.Add(section);
+  }
+  if (CTN3UIManager* manager = GetOwner()) button->SetShade(manager->GetUILightingMode(), 0);
+  if (relayout != 0) (void)LayoutSections(1);
+  return button;
+}
+
+CTN3PushButton* CTN5Pane::AddPushButton(CWidget* widget, int32_t control_id, int64_t label_id, int32_t command_id) {
+  if (widget == nullptr) return nullptr;
+  auto* button = new CTN3PushButton();
+  if (button == nullptr || button->Attach(widget, this, label_id, 0, control_id) != kResultSuccess ||
+      controls.Add(button) != kResultSuccess) {
+    if (button != nullptr) button->destroy(1);
+    if (CWidget* parent = widget->GetParent()) (void)parent->DeleteChild(widget, 0);
+    return nullptr;
+  }
+  if (command_id != -1) button->SetCommand(static_cast<CommandId>(command_id), 1);
+  return button;
+}
+
+ResultCode CTN5Pane::LayoutSections(int32_t kind) {
+  if (kind != 1 || buttonBar == nullptr) return kResultSuccess;
+  int32_t x = kSectionSpacing;
+  for (int32_t i = 0; i < buttonSections.count; ++i) {
+    CWidget* section = buttonSections.data[i];
+    if (section == nullptr) continue;
+    WidgetLayoutSpec& spec = section->GetLayoutSpec();
+    if (sectionAlignment == 4 || sectionAlignment == 8) {
+      spec.x_from_right = sectionAlignment == 8 ? 1 : 0;
+      spec.x_anchors_right = spec.x_from_right;
+    }
+    (void)section->SetX(x, 0);
+    x += section->GetWidth() + kSectionSpacing;
+  }
+  return kResultSuccess;
+}
+
 ResultCode CTN5Pane::LayoutFrame() {
-  // Without bars the frame is the content's size.
+  // No title bar yet: the content stands at the top, the button bar under it.
   if (rootWidget == nullptr || contentWidget == nullptr || customRoot != 0) return kResultSuccess;
   (void)contentWidget->SetPosition(0, 0, 0);
-  return rootWidget->SetSize(contentWidget->GetWidth(), contentWidget->GetHeight(), 0);
+  int32_t height = contentWidget->GetHeight();
+  const bool bar = buttonBar != nullptr && buttonBar->IsVisible() != 0;
+  if (bar) height += buttonBar->GetHeight();
+  const ResultCode sized = rootWidget->SetSize(contentWidget->GetWidth(), height, 0);
+  if (bar) {
+    // Its place and width follow the frame's size even when that stayed.
+    (void)buttonBar->Layout(0);
+    (void)LayoutSections(1);
+  }
+  return sized;
 }
 
 ResultCode CTN5Pane::SetShade(int32_t new_shade, int32_t refresh) {
@@ -740,6 +841,9 @@ void CTN5Pane::DestroyWidgets() {
     }
   }
   rootWidget = nullptr;
+  // They were parts of the tree.
+  buttonBar = nullptr;
+  buttonSections.Free();
   EndModalGuards();
 }
 

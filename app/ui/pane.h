@@ -23,9 +23,10 @@
 //
 // The frame's bars and sections, the drop shadow and the shades are the
 // frame's; placement, dragging, docking, solo mode and collapsing are the
-// placement's. Until those exist their operations here keep their least
-// form: no bars, no remembered placement (every pane is placed by the
-// default rule), solo mode only marked, no docking.
+// placement's. The button bar stands under the content with its sections;
+// the rest keeps its least form until it is built: no title bar or resize
+// grip, no remembered placement (every pane is placed by the default rule),
+// solo mode only marked, no docking.
 //
 // Main thread only. Show and Dismiss may run nested inside the message pump.
 #include <cstdint>
@@ -40,6 +41,7 @@
 
 class CCoWidget;
 class CPaletteWindow;
+class CTN3PushButton;
 class CTimeStep;
 class CTransitionWidget;
 class CTN3PanelState;
@@ -58,6 +60,7 @@ inline constexpr int32_t kPaneCloseButtonId = 155016;
 inline constexpr int32_t kPaneOptionsButtonId = 155017;
 inline constexpr int32_t kPaneCollapseButtonId = 155018;
 inline constexpr int32_t kPanePinButtonId = 155022;
+inline constexpr int32_t kPaneButtonBarId = 155025;
 inline constexpr int32_t kPaneOkButtonId = 155026;
 inline constexpr int32_t kPaneCancelButtonId = 155027;
 inline constexpr int32_t kPaneAltOkButtonId = 155028;
@@ -250,6 +253,27 @@ class CTN5Pane : public CTN3UIBaseObject {
   // Tells the target (0xFF0010F7) and hands the pane to the UI manager, which
   // deletes it at its next flush. 0.
   ResultCode Release();
+
+  // ---- sections and controls of the frame ----
+  // A button-bar section (kind 1): a rounded section made from the resource
+  // id, added to the button bar and bound to a push button whose control id
+  // is the resource id, labelled with the string id (0: the string of the
+  // resource id) and in the UI manager's shade; inserted into
+  // `buttonSections` at the index, appended for -1. With relayout the
+  // sections are laid out again. Null without a button bar, for kind 0 (the
+  // title bar's sections come with the title bar), when the section cannot
+  // be made or added (it is deleted) and when no button results.
+  CTN3Control* AddSection(int32_t kind, int32_t resource_id, int64_t label_id, int32_t relayout, int32_t index);
+  // A push button on the widget, appended to `controls`: the control id -1
+  // takes the widget's id, the label is the string id's (0: the string of the
+  // widget's id); with a command id other than -1 a click runs that command
+  // instead of telling the pane. Null without a widget; null, with the widget
+  // deleted from its parent, when the button cannot be made or attached.
+  CTN3PushButton* AddPushButton(CWidget* widget, int32_t control_id, int64_t label_id, int32_t command_id);
+  // Lays the button sections (kind 1) out from the bar's edge that
+  // `sectionAlignment` names, 10 pixels apart; kind 0 waits for the title
+  // bar. 0.
+  ResultCode LayoutSections(int32_t kind);
 
   // ---- placement and solo mode ----
   // The default rule: centred on the main window (or on the parent when

@@ -202,6 +202,70 @@ TEST_F(PaneTest, EnterAndEscapeEndModalPanesOnlyAndTheCloseButtonCancelsThem) {
   EXPECT_EQ(cancelled->dismissed_with, kPaneResultCancel);
 }
 
+TEST_F(PaneTest, TheButtonBarStandsUnderTheContentWithItsButtonsLaidOutFromTheRightEdge) {
+  // Layouts without the bar leave the pane without one.
+  LoggingPane bare(kPaneA);
+  bare.hasButtonBar = 1;
+  ASSERT_EQ(bare.Create(&target_, nullptr, 0, 0), kResultSuccess);
+  EXPECT_EQ(bare.buttonBar, nullptr);
+  EXPECT_EQ(bare.GetRootWidget()->GetHeight(), 80);
+
+  constexpr int32_t kExtra = 501;
+  ui_test::PaneResources layouts({kPaneB}, {kPaneOkButtonId, kPaneCancelButtonId, kExtra});
+  struct Case {
+    uint32_t buttons;
+    int32_t alt_labels;
+    std::vector<int32_t> right_to_left;
+  };
+  // The other labels' sections are not in these layouts: the bar goes without.
+  for (const Case& c : {Case{3, 0, {kPaneOkButtonId, kPaneCancelButtonId}}, Case{0, 0, {}},
+                        Case{2, 0, {kPaneCancelButtonId}}, Case{3, 1, {}}}) {
+    SCOPED_TRACE(c.buttons * 10 + static_cast<uint32_t>(c.alt_labels));
+    LoggingPane pane(kPaneB);
+    pane.hasButtonBar = 1;
+    pane.buttonBarButtons = c.buttons;
+    pane.altButtonLabels = c.alt_labels;
+    ASSERT_EQ(pane.Create(&target_, nullptr, 0, 0), kResultSuccess);
+    ASSERT_NE(pane.buttonBar, nullptr);
+    EXPECT_EQ(pane.GetRootWidget()->GetHeight(), 80 + ui_test::kTestBarHeight);
+    EXPECT_EQ(pane.buttonBar->GetFrame().top, 80);
+    EXPECT_EQ(pane.buttonBar->GetWidth(), 200);
+    ASSERT_EQ(pane.buttonSections.count, static_cast<int32_t>(c.right_to_left.size()));
+    int32_t right = 200;
+    for (size_t i = 0; i < c.right_to_left.size(); ++i) {
+      CTN3Control* button = pane.FindControl(c.right_to_left[i]);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->GetWidget(), pane.buttonSections.data[i]);
+      EXPECT_EQ(button->GetWidget()->GetFrame().right, right - 10);
+      right = button->GetWidget()->GetFrame().left;
+    }
+  }
+
+  // Sections of the pane's own: at an index, laid out again on request;
+  // one whose layout is missing, and title-bar ones (no title bar yet), are
+  // not made. The frame passes presses down to them.
+  LoggingPane pane(kPaneB);
+  pane.hasButtonBar = 1;
+  pane.buttonBarButtons = 1;
+  pane.modal = 1;
+  ASSERT_EQ(pane.Create(&target_, nullptr, 0, 0), kResultSuccess);
+  CTN3Control* extra = pane.AddSection(1, kExtra, 0, 1, 0);
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(extra->GetControlId(), kExtra);
+  EXPECT_EQ(pane.buttonSections.data[0], extra->GetWidget());
+  EXPECT_EQ(extra->GetWidget()->GetFrame().right, 190) << "first from the right";
+  EXPECT_EQ(pane.FindControl(kPaneOkButtonId)->GetWidget()->GetFrame().right, 190 - ui_test::kTestSectionWidth - 10);
+  EXPECT_EQ(pane.AddSection(1, 502, 0, 1, -1), nullptr);
+  EXPECT_EQ(pane.AddSection(0, kExtra, 0, 1, -1), nullptr);
+  EXPECT_EQ(pane.buttonSections.count, 2);
+  EXPECT_NE(pane.GetRootWidget()->GetEventMask() & kMaskLeft, 0u);
+  // The standard OK button ends a modal pane with OK.
+  ASSERT_EQ(pane.Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  EXPECT_EQ(pane.HandleMessage(pane_msg::kControlClicked, pane.FindControl(kPaneOkButtonId), 0, 0, 1), kResultHandled);
+  EXPECT_EQ(pane.dismissed_with, kPaneResultOK);
+  EXPECT_EQ(pane.buttonBar, nullptr) << "gone with the frame";
+}
+
 TEST_F(PaneTest, ControlMessagesReachTheHooksOnlyFromThePanesOwnControls) {
   struct Counting : LoggingPane {
     Counting() : LoggingPane(kPaneB) {}

@@ -1,6 +1,7 @@
 #pragma once
 // For the pane tests only: a main resource file in memory with the standard
 // pane frame and a plain visible content layout for each pane id asked for,
+// and, when asked, the button bar with a section for each id given,
 // published while it lives; and a pane class that records what the pane base
 // asks of it.
 #include <cstdint>
@@ -16,9 +17,15 @@
 
 namespace ui_test {
 
+// The bar is 40 high across the bottom of the frame; its sections are 90 by
+// 24, 8 below its top.
+inline constexpr int32_t kTestBarHeight = 40;
+inline constexpr int32_t kTestSectionWidth = 90;
+
 class PaneResources {
  public:
-  explicit PaneResources(std::initializer_list<int32_t> pane_ids) : previous_(GetAppResourceFiles()) {
+  explicit PaneResources(std::initializer_list<int32_t> pane_ids, std::initializer_list<int32_t> bar_sections = {})
+      : previous_(GetAppResourceFiles()) {
     test_resources::ResourceFileBuilder builder;
     builder.Version(3);
     const std::string frame =
@@ -28,6 +35,27 @@ class PaneResources {
       const std::string content =
           tintora_test::Chunks().Real("xsiz", 200.0f).Real("ysiz", 80.0f).Int("vsbl", 1).Block();
       builder.Entry(tintora_test::Chunks::TagOf("wdgt"), id, u"Content", content);
+    }
+    if (bar_sections.size() != 0) {
+      const std::string bar = tintora_test::Chunks()
+                                  .Real("ysiz", static_cast<float>(kTestBarHeight))
+                                  .Int("ypsd", 1)
+                                  .Int("xszr", 2)
+                                  .Int("ygrd", 1)
+                                  .Int("vsbl", 1)
+                                  .Block();
+      builder.Entry(tintora_test::Chunks::TagOf("cowg"), kPaneButtonBarId, u"Bar", bar);
+    }
+    for (int32_t id : bar_sections) {
+      const std::string section = tintora_test::Chunks()
+                                      .Real("ypos", 8.0f)
+                                      .Real("xsiz", static_cast<float>(kTestSectionWidth))
+                                      .Real("ysiz", 24.0f)
+                                      .Int("vsbl", 1)
+                                      .Int("lbdn", 1)
+                                      .Int("lbup", 1)
+                                      .Block();
+      builder.Entry(tintora_test::Chunks::TagOf("rrwg"), id, u"Section" + Digits(id), section);
     }
     builder.WriteTo(file_);
     index_.Read(&file_);
@@ -41,6 +69,11 @@ class PaneResources {
   PaneResources& operator=(const PaneResources&) = delete;
 
  private:
+  static std::u16string Digits(int32_t id) {
+    const std::string digits = std::to_string(id);
+    return std::u16string(digits.begin(), digits.end());
+  }
+
   AppResourceFiles previous_;
   vCMemFile file_;
   ResourceFileIndex index_;
