@@ -8,6 +8,7 @@
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
 #include "app/ui/progress_panes.h"
+#include "app/ui/save_prompt.h"
 #include "app/ui/string_prompt.h"
 #include "app/ui/toolbox/toolbox_panel.h"
 #include "app/ui/ui_manager.h"
@@ -126,6 +127,7 @@ int32_t RowOf(int32_t pane_id) {
 }
 
 FactoryTable::FactoryTable() {
+  constructors[RowOf(kSavePromptPaneId)] = &Make<CTN5SavePrompt>;
   constructors[RowOf(kBusyPaneId)] = &Make<CTN2Busy>;
   constructors[RowOf(kProgressPaneId)] = &Make<CTN2Progress>;
   constructors[RowOf(kStringPromptPaneId)] = &Make<CStringPrompt>;

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document.h"
+#include "app/document/document_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_test_support.h"
 #include "app/ui/progress_panes.h"
+#include "app/ui/save_prompt.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "platform/dialogs.h"
@@ -45,10 +48,14 @@ void TakeScript(CTN5Pane*, vCCmdTarget* script) {
 }
 
 int32_t g_modified = 0;
+CDocument* g_front = nullptr;
 ResultCode AnswerModified(uint32_t message, int64_t param, int32_t set) {
   if (message == 0xFF00000Eu && set == 0) {
     if (g_modified < 0) return 16;
     *reinterpret_cast<int32_t*>(static_cast<intptr_t>(param)) = g_modified;
+  }
+  if (message == kMessageFrontDocument && set == 0) {
+    *reinterpret_cast<CDocument**>(static_cast<intptr_t>(param)) = g_front;
   }
   return kResultSuccess;
 }
@@ -63,13 +70,12 @@ class PaneFactoryTest : public ::testing::Test {
     manager_.SetShortcutManager(new CTN3ShortcutManager());
     ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
     g_deleted = 0;
-    for (int32_t id : {kPaneA, kPaneB, kFloatingColourPickerPaneId, kSavePromptPaneId, kNewFilePaneId}) {
+    for (int32_t id : {kPaneA, kPaneB, kFloatingColourPickerPaneId, kNewFilePaneId}) {
       registered_.push_back(id);
     }
     RegisterPaneClass(kPaneA, &MakeCounted<kPaneA>);
     RegisterPaneClass(kPaneB, &MakeCounted<kPaneB>);
     RegisterPaneClass(kFloatingColourPickerPaneId, &MakeCounted<kFloatingColourPickerPaneId>);
-    RegisterPaneClass(kSavePromptPaneId, &MakeCounted<kSavePromptPaneId>);
     RegisterPaneClass(kNewFilePaneId, &MakeCounted<kNewFilePaneId>);
   }
   void TearDown() override {
@@ -105,6 +111,7 @@ TEST_F(PaneFactoryTest, TheTableHas75IdsAndOnlyTheyTakeAClass) {
   EXPECT_EQ(GetPaneClass(999999), nullptr);
   EXPECT_NE(GetPaneClass(kBusyPaneId), nullptr);  // the panes of this library are there from the start
   EXPECT_NE(GetPaneClass(kProgressPaneId), nullptr);
+  EXPECT_NE(GetPaneClass(kSavePromptPaneId), nullptr);
   EXPECT_EQ(GetPaneClass(kUnbuilt), nullptr);
 }
 
@@ -247,12 +254,19 @@ TEST_F(PaneFactoryTest, ClosingAPaneThatIsNotOpenQueuesNothingButDropsItsHideAre
 }
 
 TEST_F(PaneFactoryTest, FileCloseAsksToSaveAChangedPaintingAndClosesAnUnchangedOne) {
+  // The factory's own save prompt asks about the front painting.
+  CDocument front;
+  front.projectInfo.modified = 1;
+  g_front = &front;
   backbone_.answer = &AnswerModified;
   g_modified = 1;
   EXPECT_EQ(manager_.CloseOrPromptToSave(), kResultSuccess);
-  auto* prompt = static_cast<LoggingPane*>(manager_.GetPane(kSavePromptPaneId));
+  auto* prompt = dynamic_cast<CTN5SavePrompt*>(manager_.GetPane(kSavePromptPaneId));
   ASSERT_NE(prompt, nullptr);
-  EXPECT_EQ(prompt->setup_value, 6);
+  EXPECT_TRUE(prompt->IsShown());
+  EXPECT_EQ(prompt->requestKind, 6);
+  ASSERT_EQ(prompt->pendingDocuments.count, 1);
+  EXPECT_EQ(prompt->pendingDocuments.data[0], static_cast<int64_t>(front.serial));
   EXPECT_TRUE(backbone_.Of(0xFF00120Eu).empty());
   g_modified = 0;
   EXPECT_EQ(manager_.CloseOrPromptToSave(), kResultSuccess);
@@ -265,6 +279,7 @@ TEST_F(PaneFactoryTest, FileCloseAsksToSaveAChangedPaintingAndClosesAnUnchangedO
   EXPECT_EQ(manager_.OpenNewFilePane(), kResultSuccess);
   ASSERT_NE(manager_.GetPane(kNewFilePaneId), nullptr);
   EXPECT_EQ(manager_.GetPane(kNewFilePaneId)->GetTarget(), &manager_);
+  g_front = nullptr;
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // For the pane tests only: a main resource file in memory with the standard
 // pane frame and a plain visible content layout for each pane id asked for,
 // and, when asked, the button bar with a section for each id given,
-// published while it lives; and a pane class that records what the pane base
-// asks of it.
+// published while it lives; a pane class that records what the pane base
+// asks of it; and a stand-in class for a pane id while it lives.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/ui/pane.h"
+#include "app/ui/pane_factory.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/resource_test_support.h"
@@ -124,6 +125,23 @@ class LoggingPane : public CTN5Pane {
     if (log_ != nullptr) log_->push_back(what);
   }
   std::vector<std::string>* log_;
+};
+
+// The class made for a pane id while it lives; then the class that was
+// there again (the panes of this library are registered from the start, and
+// the later tests of the program meet them).
+class ScopedPaneClass {
+ public:
+  ScopedPaneClass(int32_t pane_id, PaneConstructor make) : id_(pane_id), previous_(GetPaneClass(pane_id)) {
+    RegisterPaneClass(pane_id, make);
+  }
+  ~ScopedPaneClass() { RegisterPaneClass(id_, previous_); }
+  ScopedPaneClass(const ScopedPaneClass&) = delete;
+  ScopedPaneClass& operator=(const ScopedPaneClass&) = delete;
+
+ private:
+  int32_t id_;
+  PaneConstructor previous_;
 };
 
 }  // namespace ui_test

@@ -51,17 +51,10 @@ class ToolCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    RegisterPaneClass(kStringPromptPaneId, [] { return static_cast<CTN5Pane*>(new StringPrompt()); });
-    RegisterPaneClass(kSavePromptPaneId, [] { return static_cast<CTN5Pane*>(new ui_test::LoggingPane(1000)); });
     g_prompt = PromptSeen{};
     backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) {
       return Answer(message, ParamLow(param), ParamHigh(param), set);
     };
-  }
-  void TearDown() override {
-    RegisterPaneClass(kStringPromptPaneId, nullptr);
-    RegisterPaneClass(kSavePromptPaneId, nullptr);
-    CommandTest::TearDown();
   }
   ResultCode Answer(uint32_t message, int32_t low, int32_t high, int32_t set) {
     void* record = PointerFromParam<void>(low, high);
@@ -119,6 +112,11 @@ class ToolCommandsTest : public ui_test::CommandTest {
   ResultCode RunWith(CommandId id, const void* record) { return Run(id, ParamFromPointer(record)); }
 
   ui_test::PaneResources layouts_{kStringPromptPaneId, kSavePromptPaneId};
+  // Stand-ins that keep what the commands hand the prompts.
+  ui_test::ScopedPaneClass string_prompt_{kStringPromptPaneId,
+                                          [] { return static_cast<CTN5Pane*>(new StringPrompt()); }};
+  ui_test::ScopedPaneClass save_prompt_{kSavePromptPaneId,
+                                        [] { return static_cast<CTN5Pane*>(new ui_test::LoggingPane(1000)); }};
   vCCmdTarget sender_;
   int32_t group_state = 0;
   int32_t holding_group = -1;
