@@ -22,6 +22,9 @@ struct PenQueue {
   int32_t count = 0;
   bool has_device = false;
   PenDeviceCaps caps;
+  // Counts the namings of the device, so a reader can tell a replugged
+  // tablet that got the old one's id.
+  uint32_t generation = 0;
 
   PenEvent& At(int32_t i) { return ring[(head + i) % kPenQueueCapacity]; }
   void RemoveAt(int32_t i) {
@@ -55,6 +58,12 @@ bool GetPenDevice(PenDeviceCaps& out) {
   if (!q.has_device) return false;
   out = q.caps;
   return true;
+}
+
+uint32_t PenDeviceGeneration() {
+  PenQueue& q = Queue();
+  std::lock_guard<std::mutex> guard(q.mutex);
+  return q.generation;
 }
 
 bool WaitForPenEvent(uint32_t timeout_ms) {
@@ -178,6 +187,7 @@ void SetPenDeviceForTesting(const PenDeviceCaps* caps) {
   std::lock_guard<std::mutex> guard(q.mutex);
   q.has_device = caps != nullptr;
   q.caps = caps != nullptr ? *caps : PenDeviceCaps{};
+  ++q.generation;
 }
 
 void ResetPenInput() {
@@ -187,6 +197,7 @@ void ResetPenInput() {
   q.count = 0;
   q.has_device = false;
   q.caps = PenDeviceCaps{};
+  ++q.generation;
 }
 
 }  // namespace plat

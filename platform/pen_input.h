@@ -54,6 +54,9 @@ inline constexpr int32_t kPenQueueCapacity = 256;
 
 // True with the capabilities when a pen device is attached.
 bool GetPenDevice(PenDeviceCaps& out);
+// Moves on each time the device is named again (attached, replaced, gone),
+// even with the same id: the X server hands a new device the lowest free id.
+uint32_t PenDeviceGeneration();
 
 // True once an event can be taken; waits up to timeout_ms for one. On the
 // headless backend the manual clock moves on to the next due event, or by the

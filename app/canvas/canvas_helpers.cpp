@@ -4,6 +4,7 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/memory_hooks.h"
+#include "framework/ui/tablet_manager.h"
 #include "platform/windows.h"
 
 float FloorF(float x) { return std::floor(x); }
@@ -13,23 +14,13 @@ void BilinearPoint(Vec2* out, Vec2 p00, Vec2 p10, Vec2 p01, Vec2 p11, float a, f
   out->y = ((p11.y - p01.y - p10.y + p00.y) * a + p01.y - p00.y) * b + ((p10.y - p00.y) * a + p00.y);
 }
 
-namespace {
+// The tablet manager bends pen pressure by the same two values, so they live
+// there: a copy here would leave the pen deaf to the tool and the preference.
+void SetBiasCurveInput(float t) { SetPressureCurveInput(t); }
 
-float g_bias_curve_input = 0.5f;
-
-}  // namespace
-
-void SetBiasCurveInput(float t) {
-  if (t < 0.0f) t = 0.0f;
-  if (t > 1.0f) t = 1.0f;
-  g_bias_curve_input = t;
-}
-
-float GetBiasCurveInput() { return g_bias_curve_input; }
+float GetBiasCurveInput() { return PressureCurveInput; }
 
 namespace {
-
-float g_pressure_bias = 0.5f;
 
 float CatmullRom(float p0, float p1, float p2, float p3, float t) {
   return 0.5f * (2.0f * p1 + t * ((p2 - p0) + t * ((2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) +
@@ -38,13 +29,13 @@ float CatmullRom(float p0, float p1, float p2, float p3, float t) {
 
 }  // namespace
 
-void SetPressureBias(float bias) { g_pressure_bias = bias < 0.0f ? 0.0f : (bias > 1.0f ? 1.0f : bias); }
+void SetPressureBias(float bias) { SetPressureCurveBias(bias); }
 
-float GetPressureBias() { return g_pressure_bias; }
+float GetPressureBias() { return PressureCurveBias; }
 
 float BiasCurve() {
-  const float t = g_bias_curve_input;
-  const float b = g_pressure_bias;
+  const float t = PressureCurveInput;
+  const float b = PressureCurveBias;
   // The curve's limits at the ends of the bias: all 0 (but t = 1) as the bias
   // falls to 0, all 1 (but t = 0) as it rises to 1.
   if (b <= 0.0f) return t >= 1.0f ? 1.0f : 0.0f;

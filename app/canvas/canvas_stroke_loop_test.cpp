@@ -174,6 +174,27 @@ TEST_F(CanvasStrokeLoop, PenPacketsCarryTheirPressureIntoTheTool) {
   EXPECT_FLOAT_EQ(11.0f, tool.calls[2].sample.x) << "the packet at 12, less the offset of the root";
 }
 
+// The tool's pressure setting and the user's bias preference bend pen
+// pressure as they bend the mouse's and the tools' own bias curve.
+TEST_F(CanvasStrokeLoop, TheToolsPressureSettingAndTheBiasPreferenceShapePenPressure) {
+  ASSERT_TRUE(OpenPenDevice());
+  struct HeavyTool : canvas_stroke_test::LoggingTool {
+    using LoggingTool::LoggingTool;
+    float GetSecondParameter() override { return 0.8f; }
+  } heavy(&log, kToolOilPaint);
+  canvas.currentTool = canvas_stroke_test::LoggingServices::TokenOf(&heavy);
+  const uint32_t t0 = plat::MillisecondClock();
+  for (int32_t i = 0; i < 5; ++i) QueuePacket(11.0f + i, 21.0f, 400.0f, t0 + 10 * i);
+  ASSERT_EQ(kResultSuccess, Press(45));
+  ASSERT_GE(heavy.calls.size(), 3u);
+  // Midpoint 0.8 at the neutral bias: 2 x 0.8 x 0.4.
+  EXPECT_NEAR(0.64f, heavy.calls[2].sample.pressure, 1e-4);
+  // The preference the settings set is the one the tools' curve reads.
+  SetPressureCurveBias(0.25f);
+  EXPECT_NEAR(PressureCurveMidpoint(0.8f, 0.25f), BiasCurve(), 1e-5);
+  SetPressureCurveBias(0.5f);
+}
+
 TEST_F(CanvasStrokeLoop, AnAutoAddedLayerIsRecordedAndKeptForAPaintingTool) {
   CLayerBase* layer = canvas.GetCurrentLayer();
   layer->autoAdded = 1;

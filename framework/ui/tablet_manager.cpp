@@ -76,6 +76,7 @@ ResultCode TabletManager::StartTabletInput() {
   pressMark_ = pressSpan_ = pressureMin_ = pressureSpan_ = 0.0f;
   cursorType_ = physicalId_ = 0;
   stylus_ = nullptr;
+  deviceGeneration_ = plat::PenDeviceGeneration();
   if (UseWintab != 0) {
     plat::PenDeviceCaps caps;
     if (plat::GetPenDevice(caps)) {
@@ -101,7 +102,21 @@ ResultCode TabletManager::StartStylusInput() {
   return kResultSuccess;
 }
 
+// A tablet plugged in or switched on after the start serves from its first
+// packet, and a replugged one is read afresh even when it kept the old id. A
+// tablet that goes leaves the packets open: they simply stop.
+void TabletManager::FollowAttachedDevice() {
+  if (host_ == nullptr || !host_->HasMainWindow()) return;
+  const uint32_t generation = plat::PenDeviceGeneration();
+  if (generation == deviceGeneration_) return;
+  deviceGeneration_ = generation;
+  lastCursor_ = -1;
+  plat::PenDeviceCaps caps;
+  if (!deviceOpen_ && UseWintab != 0 && plat::GetPenDevice(caps)) deviceOpen_ = true;
+}
+
 void TabletManager::QueryStylusState() {
+  FollowAttachedDevice();
   if (deviceOpen_) PumpPenEvents();
   if (stylus_ != nullptr && stylus_->Plugin() != nullptr) stylus_->Plugin()->TakeRecord();
 }
@@ -214,6 +229,7 @@ void TabletManager::UpdatePenIdentity(bool entering, int32_t type, int32_t seria
 }
 
 int32_t TabletManager::GetPenState(PenState& out) {
+  FollowAttachedDevice();
   float g = PressureCurveMidpoint(PressureCurveInput, PressureCurveBias);
   out.fromPen = 0;
   float p;

@@ -132,6 +132,7 @@ class TabletManager : public vCCmdTarget {
   void HandlePenPacket(const plat::PenEvent& packet);
   void UpdatePenIdentity(bool entering, int32_t type, int32_t serial);
   void ReadCursorCapabilities();
+  void FollowAttachedDevice();
   Point CursorPosition();
 
   TabletHost* host_ = nullptr;
@@ -148,6 +149,7 @@ class TabletManager : public vCCmdTarget {
   int32_t inputScope_ = 0;
   int32_t cursor_ = 0;
   int32_t lastCursor_ = -1;
+  uint32_t deviceGeneration_ = 0;
   uint32_t tipButton_ = 0;
   float pressMark_ = 0.0f;
   float pressSpan_ = 0.0f;

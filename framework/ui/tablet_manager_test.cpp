@@ -139,6 +139,43 @@ TEST_F(TabletManagerTest, WithoutAPenTheMouseGivesTheCurvesMidpointInScreenPixel
   EXPECT_FALSE(manager.PenDeviceOpen());
 }
 
+// Tablets come and go while the program runs: one switched on after the
+// start, and one replugged in place of another that the X server hands the
+// old device id, each serve the next stroke with their own range.
+TEST_F(TabletManagerTest, ATabletAttachedOrRepluggedAfterTheStartServesWithItsOwnRange) {
+  ASSERT_EQ(manager.StartTabletInput(), kResultSuccess);  // nothing attached yet
+  ASSERT_FALSE(manager.PenDeviceOpen());
+  auto press = [&](float raw) {
+    manager.BeginStroke();
+    Packet(40, 30, raw, 1);
+    PenState s;
+    const int32_t answer = manager.GetPenState(s);
+    manager.FlushPenMessages();
+    EXPECT_EQ(answer, 0) << raw;
+    EXPECT_EQ(s.fromPen, 1) << raw;
+    return s.pressure;
+  };
+  struct Tablet {
+    float pressure_max;
+    float half_press;
+  } tablets[] = {{65536, 32768}, {2047, 1023.5f}, {65536, 32768}};
+  caps.device_id = 9;
+  caps.press_threshold = 0;
+  for (const Tablet& t : tablets) {
+    caps.pressure_max = t.pressure_max;
+    plat::SetAttachedPenDevice(&caps);
+    EXPECT_NEAR(press(t.half_press), 0.5f, 1e-4f) << t.pressure_max;
+  }
+  EXPECT_TRUE(manager.PenDeviceOpen());
+  // With the tablet's packets switched off, an attached tablet stays unused.
+  UseWintab = 0;
+  ASSERT_EQ(manager.StartTabletInput(), kResultSuccess);
+  plat::SetAttachedPenDevice(&caps);
+  PenState s;
+  EXPECT_EQ(manager.GetPenState(s), 1);
+  EXPECT_FALSE(manager.PenDeviceOpen());
+}
+
 TEST_F(TabletManagerTest, OnlyTheNewestQueuedPacketReachesThePenState) {
   Open();
   manager.BeginStroke();
