@@ -134,10 +134,13 @@ PenToolKind ToolKindOf(const char* device_name, const char* tool_type) {
       ContainsIgnoringCase(device_name, "mouse") || ContainsIgnoringCase(device_name, "puck")) {
     return PenToolKind::kNone;
   }
-  if (ContainsIgnoringCase(device_name, "touch") || ContainsIgnoringCase(device_name, "finger"))
-    return PenToolKind::kTouch;
+  // Pen screens are often named after the whole sensor ("Pen and multitouch
+  // sensor Pen", "TouchScreen Pen"), so a pen in the name outranks touch;
+  // only a finger names the touch half of such a sensor.
+  if (ContainsIgnoringCase(device_name, "finger")) return PenToolKind::kTouch;
   if (ContainsIgnoringCase(device_name, "stylus") || ContainsIgnoringCase(device_name, "pen"))
     return PenToolKind::kStylus;
+  if (ContainsIgnoringCase(device_name, "touch")) return PenToolKind::kTouch;
   return PenToolKind::kNone;
 }
 

@@ -78,6 +78,12 @@ TEST(X11PenAxes, ToolKinds) {
       {"Tablet Monitor Pad", nullptr, PenToolKind::kNone},
       {"Logitech USB Optical Mouse", nullptr, PenToolKind::kNone},
       {"Virtual core XTEST pointer", nullptr, PenToolKind::kNone},
+      // Pen screens named after their whole sensor, and that sensor's touch half.
+      {"Wacom Pen and multitouch sensor Pen", nullptr, PenToolKind::kStylus},
+      {"Wacom Pen and multitouch sensor Pen Pen (0x1a2b3c4d)", nullptr, PenToolKind::kStylus},
+      {"Wacom TouchScreen Pen", nullptr, PenToolKind::kStylus},
+      {"Wacom Pen and multitouch sensor Finger", nullptr, PenToolKind::kTouch},
+      {"ELAN Touchscreen", nullptr, PenToolKind::kTouch},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::x11::ToolKindOf(c.name, c.type), c.kind) << c.name;
 }
