@@ -1025,17 +1025,22 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
 }
 
 int32_t CTN5Pane::HandleRootKey(CWidget* widget, CWidget** handled_by, int32_t key) {
+  // A taken key is told by the handling widget and answered 0: a pane's
+  // window reports any other answer as a failure. The root is the one the
+  // key came to: a key that closed the pane is taken all the same, and must
+  // not reach the main window.
+  CWidget* const root = rootWidget;
   const ResultCode asked = OnKeyDown(this, widget, handled_by, key);
   if (asked == kResultHandled || asked == 3) {
-    if (handled_by != nullptr) *handled_by = rootWidget;
-    return 1;
+    if (handled_by != nullptr) *handled_by = root;
+    return 0;
   }
   if (asked != kResultSuccess) return asked;
   if (modal == 0 && dialog == 0 && solo == 0) return 0;
   if (key != 13 && key != 27) return 0;
   if (handled_by != nullptr) *handled_by = widget;
   (void)EndWithResult(key == 13 ? kPaneResultOK : kPaneResultCancel);
-  return 1;
+  return 0;
 }
 
 int32_t CTN5Pane::HandleRootEvent(CWidget* widget, uint32_t event, CWidget* source, int32_t low, int32_t high) {

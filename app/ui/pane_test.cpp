@@ -72,11 +72,14 @@ class PaneTest : public ::testing::Test {
     plat::HeadlessDialogs::Reset();
   }
   LoggingPane* Make() { return static_cast<LoggingPane*>(manager_.CreatePane(kPaneA, &target_, nullptr)); }
-  static int32_t Key(CTN5Pane* pane, int32_t key) {
+  // Whether the pane took the key. A pane's window shows any answer but 0 as
+  // a failure.
+  static bool Key(CTN5Pane* pane, int32_t key) {
     CWidget* root = pane->GetRootWidget();
     auto handler = reinterpret_cast<KeyHandler>(root->GetHandlerFunction(kEventKeyDown));
     CWidget* out = nullptr;
-    return handler(root->GetHandlerContext(kEventKeyDown), root, &out, key);
+    EXPECT_EQ(handler(root->GetHandlerContext(kEventKeyDown), root, &out, key), 0);
+    return out != nullptr;
   }
   static void Heartbeat(CTN5Pane* pane) {
     CWidget* root = pane->GetRootWidget();
@@ -169,7 +172,7 @@ TEST_F(PaneTest, ASetupThatAnswers2OrADismissHookThatRefusesKeepThePaneAsItWas) 
 TEST_F(PaneTest, EnterAndEscapeEndModalPanesOnlyAndTheCloseButtonCancelsThem) {
   LoggingPane* plain = Make();
   ASSERT_EQ(plain->Show(1, 1, 0, 0, nullptr), kResultSuccess);
-  EXPECT_EQ(Key(plain, 13), 0);  // a plain pane leaves the key
+  EXPECT_FALSE(Key(plain, 13));  // a plain pane leaves the key
   EXPECT_TRUE(plain->IsShown());
   // Its close button dismisses it at once.
   auto* close = new TestControl(kPaneCloseButtonId);
@@ -184,7 +187,7 @@ TEST_F(PaneTest, EnterAndEscapeEndModalPanesOnlyAndTheCloseButtonCancelsThem) {
   ASSERT_EQ(modal->Show(1, 1, 0, 0, nullptr), kResultSuccess);
   EXPECT_EQ(app.GetModalCount(), 1);
   log_.clear();
-  EXPECT_NE(Key(modal, 13), 0);
+  EXPECT_TRUE(Key(modal, 13));
   EXPECT_EQ(modal->dismissed_with, kPaneResultOK);
   EXPECT_EQ(log_.front(), "OnEndRequest");
   EXPECT_EQ(app.GetModalCount(), 0);
@@ -193,7 +196,7 @@ TEST_F(PaneTest, EnterAndEscapeEndModalPanesOnlyAndTheCloseButtonCancelsThem) {
   LoggingPane* cancelled = Make();
   ASSERT_EQ(cancelled->Show(1, 1, 0, 0, nullptr), kResultSuccess);
   cancelled->end_answer = 3;  // the pane keeps itself open
-  EXPECT_NE(Key(cancelled, 27), 0);
+  EXPECT_TRUE(Key(cancelled, 27));
   EXPECT_TRUE(cancelled->IsShown());
   cancelled->end_answer = kResultSuccess;
   auto* button = new TestControl(kPaneCloseButtonId);

@@ -143,10 +143,12 @@ class SavePromptTest : public control_test::ResourceControlTest {
     (void)ui_.RunToolCommand(kShowSavePrompt, kind, kind < 0 ? -1 : 0, &sender_);
     return dynamic_cast<CTN5SavePrompt*>(ui_.GetPane(kSavePromptPaneId));
   }
-  // A key as the prompt's window hands it to its tree.
-  static int32_t Press(CTN5SavePrompt* prompt, int32_t key) {
+  // A key as the prompt's window hands it to its tree: whether a widget took
+  // it. The window shows any answer but 0 as a failure.
+  static bool Press(CTN5SavePrompt* prompt, int32_t key) {
     CWidget* out = nullptr;
-    return prompt->GetWindow()->GetBackdrop()->DispatchKeyDown(&out, key);
+    EXPECT_EQ(prompt->GetWindow()->GetBackdrop()->DispatchKeyDown(&out, key), 0);
+    return out != nullptr;
   }
   static ResultCode Click(CTN5SavePrompt* prompt, int32_t button) {
     return prompt->HandleMessage(pane_msg::kControlClicked, prompt->FindControl(button), 0, 0, 1);
@@ -266,7 +268,7 @@ TEST_F(SavePromptTest, AfterTheFrontPaintingTheNextChangedOneIsBroughtToTheFront
   ASSERT_NE(prompt, nullptr);
   CWidget* name = prompt->GetContentWidget()->FindById(CTN5SavePrompt::kNameTextId);
   EXPECT_EQ(CaptionText(name), u"sky.ptg") << "the painting in front first";
-  EXPECT_EQ(Press(prompt, 'n'), 1);
+  EXPECT_TRUE(Press(prompt, 'n'));
   EXPECT_EQ(ClosedNames(), (std::vector<std::u16string>{u"sky"}));
   EXPECT_EQ(closed_.back()->projectInfo.modified, 0) << "unmarked, so that closing it asks nothing";
   // The unchanged painting now in front is not asked about.
@@ -275,7 +277,7 @@ TEST_F(SavePromptTest, AfterTheFrontPaintingTheNextChangedOneIsBroughtToTheFront
   EXPECT_EQ(prompt->currentDocumentId, Serial(sea));
   EXPECT_EQ(CaptionText(name), u"sea.ptg");
   EXPECT_TRUE(Outcomes().empty());
-  EXPECT_EQ(Press(prompt, 'N'), 1);
+  EXPECT_TRUE(Press(prompt, 'N'));
   EXPECT_EQ(ClosedNames(), (std::vector<std::u16string>{u"sky", u"sea"}));
   EXPECT_FALSE(IsOpen());
   EXPECT_EQ(Outcomes(), (std::vector<std::pair<uint32_t, int64_t>>{{kOutcomeNotSaved, 0}}));
@@ -320,7 +322,7 @@ TEST_F(SavePromptTest, KeysAndButtonsSaveCloseOrCancelAndTheOutcomeCarriesTheReq
     CTN5SavePrompt* prompt = Open(c.kind);
     ASSERT_NE(prompt, nullptr);
     if (c.by == kKey) {
-      EXPECT_EQ(Press(prompt, c.input), c.outcome != 0 ? 1 : 0);
+      EXPECT_TRUE(Press(prompt, c.input)) << "no key gets past the prompt to the painting";
     } else {
       EXPECT_EQ(Click(prompt, c.input), kResultSuccess);
     }
@@ -356,7 +358,7 @@ TEST_F(SavePromptTest, ACancelledOrFailedSaveLeavesThePromptThePaintingAndTheLis
     const std::vector<int64_t> before(prompt->pendingDocuments.data,
                                       prompt->pendingDocuments.data + prompt->pendingDocuments.count);
 
-    EXPECT_EQ(Press(prompt, 13), 1);
+    EXPECT_TRUE(Press(prompt, 13));
     EXPECT_EQ(plat::HeadlessDialogs::FileDialogs().size(), cancelled ? 1u : 0u);
     EXPECT_EQ(ui_test::BoxTexts().size(), cancelled ? 0u : 1u) << "a failed save tells the user";
     ASSERT_TRUE(IsOpen());
@@ -372,7 +374,7 @@ TEST_F(SavePromptTest, ACancelledOrFailedSaveLeavesThePromptThePaintingAndTheLis
     EXPECT_TRUE(fronted_.empty());
 
     // The user may answer again.
-    EXPECT_EQ(Press(prompt, 'n'), 1);
+    EXPECT_TRUE(Press(prompt, 'n'));
     EXPECT_EQ(ClosedNames(), (std::vector<std::u16string>{u"sea"}));
     (void)prompt->Dismiss(0, 1, 0);
     ui_.FlushClosedPanes();
@@ -386,12 +388,12 @@ TEST_F(SavePromptTest, CancellingAfterASaveLeavesThePaintingsNotYetAnsweredOpen)
   CDocument* sky = AddPainting(u"sky", true);
   CTN5SavePrompt* prompt = Open(0);
   ASSERT_NE(prompt, nullptr);
-  EXPECT_EQ(Press(prompt, 'y'), 1);
+  EXPECT_TRUE(Press(prompt, 'y'));
   EXPECT_EQ(saved_, (std::vector<std::u16string>{u"sea"}));
   EXPECT_EQ(ClosedNames(), (std::vector<std::u16string>{u"sea"}));
   ASSERT_TRUE(IsOpen());
   EXPECT_EQ(prompt->currentDocumentId, Serial(sky));
-  EXPECT_EQ(Press(prompt, 27), 1);
+  EXPECT_TRUE(Press(prompt, 27));
   EXPECT_FALSE(IsOpen());
   EXPECT_EQ(Outcomes(), (std::vector<std::pair<uint32_t, int64_t>>{{kOutcomeCancelled, 0}}));
   EXPECT_EQ(ClosedNames(), (std::vector<std::u16string>{u"sea"}));
