@@ -266,7 +266,18 @@ ResultCode CopyImageOverlap(CImageBase* target, CImageBase* source) {
   CImNavBase targetNav(target, &area);
   if (targetNav.IsValid() == 0) return kResultOutOfMemory;
   ResultCode result;
-  if (source->IsCompressed() != 0) {
+  if (source->IsCompressed() != 0 && source->GetBytesPerPixel() != target->GetBytesPerPixel()) {
+    // The compressed form decodes only at its own depth: decode it there
+    // first, so that a compressed mask converts exactly as a plain one does.
+    CImage plain32;
+    CImage8 plain8;
+    CImageBase* plain = source->GetBytesPerPixel() == 4 ? static_cast<CImageBase*>(&plain32) : &plain8;
+    if (plain->Allocate(area.right, area.bottom) != kResultSuccess) return kResultOutOfMemory;
+    CImNavBase plainNav(plain, &area);
+    if (plainNav.IsValid() == 0) return kResultOutOfMemory;
+    result = CopyCompressedIntoNavigator(&plainNav, source);
+    if (result == kResultSuccess) result = CopyNavigatorPixels(&targetNav, &plainNav);
+  } else if (source->IsCompressed() != 0) {
     result = CopyCompressedIntoNavigator(&targetNav, source);
   } else {
     CImNavBase sourceNav(source, &area);
@@ -282,8 +293,10 @@ CImage::CImage(const CImageBase* source) : CImage(0) {
   if (source == nullptr || source->HasPixels() == 0) return;
   if (Allocate(source->GetWidth(), source->GetHeight()) != kResultSuccess) return;
   // Reading only: the source's lock records the same strides it already
-  // holds, and a compressed source moves only the cursor of its coding.
-  CopyImageOverlap(this, const_cast<CImageBase*>(source));
+  // holds, and a compressed source moves only the cursor of its coding. A
+  // copy that failed holds no pixels rather than blank ones that pass for
+  // the source's.
+  if (CopyImageOverlap(this, const_cast<CImageBase*>(source)) != kResultSuccess) FreePixels();
 }
 
 CImage::CImage(const CImage& source) : CImage(static_cast<const CImageBase*>(&source)) {}

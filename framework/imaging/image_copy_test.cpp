@@ -203,6 +203,32 @@ TEST(CopyImageOverlap, ReadsCompressedSourcesAndKeepsACompressedTargetCompressed
   EXPECT_EQ(Pixels(&copy), plain);
 }
 
+// A compressed image copied into another depth converts as a plain one does,
+// whichever way, and stays compressed.
+TEST(CopyImageOverlap, ConvertsACompressedSourceOfAnotherDepth) {
+  CImage8 mask(40, 12);
+  CImNav8(&mask).Fill(0x30);
+  CImNav8(&mask).GetRow(11)[39] = 0x90;
+  ASSERT_EQ(mask.Compress(), kResultSuccess);
+  ASSERT_EQ(mask.IsCompressed(), 1);
+  CImage copy(&mask);
+  ASSERT_EQ(copy.HasPixels(), 1);
+  EXPECT_EQ(CImNav(&copy).GetRow(0)[0], 0xFF303030u);
+  EXPECT_EQ(CImNav(&copy).GetRow(11)[39], 0xFF909090u);
+  CImage wide(30, 20);
+  EXPECT_EQ(CopyImageOverlap(&wide, &mask), kResultSuccess);
+  EXPECT_EQ(CImNav(&wide).GetRow(5)[20], 0xFF303030u);
+  EXPECT_EQ(mask.IsCompressed(), 1);
+
+  CImage colour(40, 12);
+  CImNav(&colour).Fill(0xFF102030);
+  ASSERT_EQ(colour.Compress(), kResultSuccess);
+  ASSERT_EQ(colour.IsCompressed(), 1);
+  CImage8 grey(40, 12);
+  EXPECT_EQ(CopyImageOverlap(&grey, &colour), kResultSuccess);
+  EXPECT_EQ(grey.GetPixels()[40 * 12 - 1], (0x10 + 0x20 + 0x30) / 3);
+}
+
 TEST(CopyCompressedIntoNavigator, DecodesOnlyMatchingDepthsThatAreLargeEnough) {
   CImage8 mask(30, 20);
   CImNav8(&mask).Fill(9);
