@@ -118,7 +118,11 @@ class CLayerCellPass {
 class TransitAccess {
  public:
   TransitAccess(CPaintCellMap* map, uint32_t colour)
-      : map_(map), columns_(map->GetTileColumns()), wide_(map->GetTransitFormat() != 0), colour_(colour & 0xFFFFFFu) {}
+      : map_(map),
+        columns_(map->GetTileColumns()),
+        bounds_(map->GetBounds()),
+        wide_(map->GetTransitFormat() != 0),
+        colour_(colour & 0xFFFFFFu) {}
 
   uint32_t CoverageAt(int32_t x, int32_t y) {
     const uint8_t* entries = Entries(x, y, 0);
@@ -149,7 +153,10 @@ class TransitAccess {
   }
 
  private:
+  // Off the map there is nothing: a layer can be narrower than its canvas,
+  // and past its right edge the tile index would name the next tile row's.
   uint8_t* Entries(int32_t x, int32_t y, int32_t create) {
+    if (x < 0 || y < 0 || x >= bounds_.right || y >= bounds_.bottom) return nullptr;
     const int32_t index = TileIndexOf(x, y, columns_);
     if (index != index_ || (entries_ == nullptr && create != 0)) {
       index_ = index;
@@ -161,6 +168,7 @@ class TransitAccess {
 
   CPaintCellMap* map_;
   int32_t columns_;
+  Rect bounds_;
   bool wide_;
   uint32_t colour_;
   int32_t index_ = -1;

@@ -242,10 +242,13 @@ void SprayDirtyRows::Flush() {
 TransitRowWalk::TransitRowWalk(CPaintCellMap* map, int32_t row)
     : map_(map),
       columns_(map->GetTileColumns()),
+      width_(map->GetBounds().right),
+      rowOnMap_(row >= 0 && row < map->GetBounds().bottom),
       rowBase_((row >> kTileShift) * columns_),
       rowOffset_((row & kTileMask) * kTileSize) {}
 
 uint16_t* TransitRowWalk::At(int32_t x, bool create) {
+  if (!rowOnMap_ || x < 0 || x >= width_) return nullptr;
   const int32_t column = x >> kTileShift;
   if (column != tileColumn_ || (entries_ == nullptr && create && !tried_)) {
     if (column != tileColumn_) tried_ = false;

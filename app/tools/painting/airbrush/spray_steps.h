@@ -107,12 +107,16 @@ class TransitRowWalk {
  public:
   TransitRowWalk(CPaintCellMap* map, int32_t row);
   // The coverage entry of the column, its tile made when missing and create
-  // is set; null when it is missing and not made.
+  // is set; null when it is missing and not made, and off the map: a layer
+  // can be narrower than its canvas, and past its right edge the tile index
+  // would name a tile of the next tile row.
   uint16_t* At(int32_t x, bool create);
 
  private:
   CPaintCellMap* map_;
   int32_t columns_;
+  int32_t width_;
+  bool rowOnMap_;
   int32_t rowBase_;
   int32_t rowOffset_;
   int32_t tileColumn_ = -1;

@@ -44,14 +44,16 @@ int32_t NoisePosition(int32_t a, uint32_t b) {
 // The cells of the layer, one tile kept at a time.
 class CellAccess {
  public:
-  explicit CellAccess(CPaintCellMap* map) : map_(map), columns_(map->GetTileColumns()) {}
+  explicit CellAccess(CPaintCellMap* map) : map_(map), columns_(map->GetTileColumns()), bounds_(map->GetBounds()) {}
   ~CellAccess() { Release(); }
   CellAccess(const CellAccess&) = delete;
   CellAccess& operator=(const CellAccess&) = delete;
 
   // The cell, its tile made when missing and create is set; null when it
-  // cannot be had.
+  // cannot be had, and off the map (past a narrow layer's right edge the
+  // tile index would name a cell of the next tile row).
   CPaintCell* At(int32_t x, int32_t y, bool create) {
+    if (x < 0 || y < 0 || x >= bounds_.right || y >= bounds_.bottom) return nullptr;
     const int32_t index = TileIndexOf(x, y, columns_);
     if (index != index_ || (cells_ == nullptr && create && !created_)) {
       Release();
@@ -78,6 +80,7 @@ class CellAccess {
   }
   CPaintCellMap* map_;
   int32_t columns_;
+  Rect bounds_;
   int32_t index_ = -1;
   bool created_ = false;
   CPaintCellMap::CPaintCellTile* tile_ = nullptr;
