@@ -135,12 +135,14 @@ inline CKDWBackdrop* MainBackdropFromResources(CAppBase& app) {
 class TestApp : public CKDWApp {
  public:
   int32_t GetLanguageIndex() override { return language_index; }
+  int32_t IsCanvasPressHeld() override { return press_held; }
   // Takes a UI manager from the link as start-up would.
   void UseLink(CKDWUIManagerLink& link) {
     SetUIManagerLink(&link);
     ui_manager_ = link.CreateUIManager();
   }
   int32_t language_index = -1;
+  int32_t press_held = 0;
 };
 
 // Records the calls that reach the UI manager and answers as told.

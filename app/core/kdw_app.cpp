@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/core/backbone.h"
 #include "app/core/default_resources.h"
 #include "app/core/main_backdrop.h"
@@ -20,6 +21,7 @@
 #include "framework/ui/window_base.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/folders.h"
 #include "platform/windows.h"
 
@@ -317,11 +319,31 @@ ResultCode CKDWApp::AfterStartUp() {
   return r;
 }
 
-ResultCode CKDWApp::OnAppTick() { return backbone_ != nullptr ? backbone_->Tick() : kResultSuccess; }
+int32_t CKDWApp::IsCanvasPressHeld() { return IsCanvasPressInProgress(); }
+
+ResultCode CKDWApp::OnAppTick() {
+  if (leave_after_press_ != LeaveAfterPress::kNone && IsCanvasPressHeld() == 0) {
+    const LeaveAfterPress leave = leave_after_press_;
+    leave_after_press_ = LeaveAfterPress::kNone;
+    if (leave == LeaveAfterPress::kQuit) {
+      (void)RequestQuit();
+    } else if (CWindowBase* main_window = GetMainWindow(); main_window != nullptr) {
+      // The window's own close runs again, now with nothing under it.
+      (void)plat::PostMessage(main_window->GetWindowHandle(), plat::kCloseMessage, 0, 0);
+    }
+  }
+  return backbone_ != nullptr ? backbone_->Tick() : kResultSuccess;
+}
 
 // ---- closing and quitting ----
 
 ResultCode CKDWApp::OnCloseRequest() {
+  // Closing now would take the window and the interface from under the
+  // stroke that holds the press; the close waits for the press to end.
+  if (IsCanvasPressHeld() != 0) {
+    if (leave_after_press_ == LeaveAfterPress::kNone) leave_after_press_ = LeaveAfterPress::kClose;
+    return kResultSuccess;
+  }
   if (ui_link_ != nullptr && ui_manager_ != nullptr) (void)ui_link_->WriteSettings(ui_manager_, 1);
   int32_t unsaved = 0;
   const int64_t param = ParamFromPointer(&unsaved);
@@ -347,6 +369,10 @@ void CKDWApp::Shutdown() {
 }
 
 ResultCode CKDWApp::RequestQuit() {
+  if (IsCanvasPressHeld() != 0) {
+    leave_after_press_ = LeaveAfterPress::kQuit;
+    return kResultSuccess;
+  }
   if (ui_link_ != nullptr && ui_manager_ != nullptr) {
     const ResultCode written = ui_link_->WriteSettings(ui_manager_, 1);
     if (written != kResultSuccess) ShowErrorMessage(written, AppString(kdw::kSettingsNotWrittenText));

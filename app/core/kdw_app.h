@@ -255,6 +255,9 @@ class CKDWApp : public CApp {
   int32_t BringChangedPaintingToFront();
   // The framework's quit.
   void QuitNow() { CApp::Quit(); }
+  // 1 while the canvas holds a press: its stroke runs on the stack, over
+  // the main window and the interface, pumping messages as it goes.
+  virtual int32_t IsCanvasPressHeld();
   vCString GetSnapshotFileName() const;
 
   CKDWUIManagerLink* ui_link_ = nullptr;
@@ -280,6 +283,9 @@ class CKDWApp : public CApp {
   ResultCode startup_result_ = kResultSuccess;
   uint32_t temp_name_counter_ = 0;
   int32_t temp_name_seeded_ = 0;
+  // A close or quit asked for during a press, taken up once it has ended.
+  enum class LeaveAfterPress : int32_t { kNone = 0, kClose = 1, kQuit = 2 };
+  LeaveAfterPress leave_after_press_ = LeaveAfterPress::kNone;
 };
 
 // The application object, or null.

@@ -212,6 +212,31 @@ TEST_F(AppTest, ClosingWithUnsavedWorkAsksAndAFailedPromptStillCloses) {
   }
 }
 
+// A stroke runs on the stack over the window and the interface: a close or
+// a quit asked for while it holds the press waits until the press ends.
+TEST_F(AppTest, ACloseOrQuitDuringAStrokeWaitsForThePressToEnd) {
+  RecordingBackbone backbone;
+  backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+    if (message == kdw::kAnyUnsavedChanges) Answer32(param, 0);
+    return kResultSuccess;
+  };
+  FakeLink link;
+  TestApp app;
+  ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
+  app.UseLink(link);
+  app.press_held = 1;
+  EXPECT_EQ(app.OnCloseRequest(), kResultSuccess);  // the window stays
+  EXPECT_EQ(app.RequestQuit(), kResultSuccess);
+  EXPECT_EQ(app.OnAppTick(), kResultSuccess);
+  EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "shutdown"), 0);
+  EXPECT_EQ(backbone.Count(kdw::kAnyUnsavedChanges), 0);
+  EXPECT_EQ(app.IsQuitting(), 0);
+  app.press_held = 0;
+  EXPECT_EQ(app.OnAppTick(), kResultSuccess);
+  EXPECT_EQ(backbone.Count(kdw::kAnyUnsavedChanges), 1);
+  EXPECT_NE(app.IsQuitting(), 0);
+}
+
 TEST_F(AppTest, TemporaryNamesAreNewFilesInTheTemporaryFolder) {
   std::filesystem::create_directories(root_ / "tmp");
   const char* old = getenv("TMPDIR");
