@@ -4,7 +4,8 @@
 // takes that stroke back, Ctrl+S saves through the desktop's own save dialog
 // (zenity, answered by typing a name and Enter), and the painting comes back
 // the same when the program is started on the file. The painting exported as
-// a layered PSD file is read back by psd-tools, another program.
+// a layered PSD file is read back by psd-tools, another program. A window
+// closed with the pen still down waits for the stroke, then asks.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -180,6 +181,43 @@ void AnswerSaveDialog(const plat::OtherClientWindow& main_window, const std::str
     if (!DialogStillOpen(dialog.id)) return;
   }
   ADD_FAILURE() << "the save dialog took no answer";
+}
+
+// The window closed while the pen is still down: the stroke ends first, the
+// program then asks about the unsaved painting, and "Don't Save" (N) ends it
+// cleanly.
+TEST_F(ProgramOnDesktop, AWindowClosedMidStrokeAsksOnceTheStrokeHasEnded) {
+  tintora_test::TempFolder folder("close-mid-stroke");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  (void)BlankCanvasPixels(main_window);
+  const size_t others = program_test::OtherWindows(main_window);
+  const int32_t left = main_window.rect.left;
+  const int32_t top = main_window.rect.top;
+  ASSERT_TRUE(plat::MovePointerForTesting(left + 400, top + 300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t i = 1; i <= 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(plat::MovePointerForTesting(left + 400 + 10 * i, top + 300));
+  }
+  plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+  for (int32_t i = 21; i <= 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(plat::MovePointerForTesting(left + 400 + 10 * i, top + 300));
+  }
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, others + 1))
+      << "the save prompt once the stroke has ended\n" << program.Errors();
+  // The prompt stands in the middle of the window; the keys go where the
+  // pointer is.
+  ASSERT_TRUE(plat::MovePointerForTesting(left + 640, top + 512));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program_test::PressKey("n");
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
 }
 
 TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePainting) {
