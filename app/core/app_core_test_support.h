@@ -209,6 +209,10 @@ class FakeLink : public CKDWUIManagerLink {
     commands.push_back(id);
     return kResultSuccess;
   }
+  ResultCode AskYesNo(vCCmdTarget*, int32_t title_string_id, const vCString& text, int32_t first_button_label) override {
+    questions.push_back({title_string_id, text.c_str(), first_button_label});
+    return kResultSuccess;
+  }
   ResultCode HandleDroppedFiles(vCCmdTarget*, vCArray<vCString>& paths, int32_t startup) override {
     for (int32_t i = 0; i < paths.count; ++i) dropped.emplace_back(paths.data[i].c_str());
     dropped_at_startup = startup;
@@ -275,6 +279,12 @@ class FakeLink : public CKDWUIManagerLink {
   ResultCode save_prompt_result = kResultSuccess;
   std::vector<std::string> calls;
   std::vector<uint32_t> commands;
+  struct Question {
+    int32_t title;
+    std::u16string text;
+    int32_t first_button;
+  };
+  std::vector<Question> questions;
   std::vector<std::u16string> dropped;
   int32_t dropped_at_startup = -1;
   uint32_t last_check = 0;

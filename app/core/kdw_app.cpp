@@ -280,9 +280,13 @@ ResultCode CKDWApp::ApplyStartupSettings() {
   const int64_t restart_param = ParamFromPointer(&restart);
   SendToBackbone(kdw::kRestartPaintingExists, this, ParamLow(restart_param), ParamHigh(restart_param));
   if (restart != 0) {
-    // The yes/no dialog comes with the dialogs; its command asks for it.
+    // The answer reaches the UI manager, which has the backbone open the
+    // painting again (or leave it).
     if (ui_link_ != nullptr && ui_manager_ != nullptr) {
-      (void)ui_link_->RunCommand(ui_manager_, kdw::kCommandShowYesNoDialog, 0, this);
+      vCString text = AppString(kdw::kRestartQuestionText);
+      (void)text.Replace(vCString(u"@"), vCString(u"\n"));
+      (void)ui_link_->AskYesNo(ui_manager_, static_cast<int32_t>(kdw::kRestartTitleText), text,
+                               static_cast<int32_t>(kdw::kRestartAnswerMessage));
     }
     return kResultSuccess;
   }

@@ -66,6 +66,8 @@ class AppTest : public CoreFolderTest {
 };
 
 TEST_F(AppTest, TheUpdatePromptWaitsAWeekAndARestartPaintingComesFirst) {
+  MakeStrings("Languages/EN/system.vsf", {{0xB2D0FF00, "TN3_StringFileLanguage", u"EN"},
+                                          {0xB2D05FE8u, "RestartQuestion", u"Tintora closed early.@Open it@again?"}});
   const uint32_t now = static_cast<uint32_t>(plat::CalendarSeconds());
   struct Case {
     int32_t restart;
@@ -90,6 +92,7 @@ TEST_F(AppTest, TheUpdatePromptWaitsAWeekAndARestartPaintingComesFirst) {
     link.last_check = c.last_check;
     link.SetRecord(kdw::kRecordAdvancedPreference, 0.5f);
     TestApp app;
+    ASSERT_EQ(app.LoadCoreResources(), kResultSuccess);
     app.UseLink(link);
     EXPECT_EQ(app.ApplyStartupSettings(), kResultSuccess);
     const bool prompted = std::count(link.commands.begin(), link.commands.end(), kdw::kCommandPromptForAutoUpdate) == 1;
@@ -97,7 +100,14 @@ TEST_F(AppTest, TheUpdatePromptWaitsAWeekAndARestartPaintingComesFirst) {
     if (prompted) {
       EXPECT_EQ(link.last_check, now);
     }
-    EXPECT_EQ(std::count(link.commands.begin(), link.commands.end(), kdw::kCommandShowYesNoDialog), c.restart);
+    // The restart painting is offered under the question its answer is
+    // known by, its lines broken where the text marks them.
+    ASSERT_EQ(link.questions.size(), static_cast<size_t>(c.restart));
+    if (c.restart != 0) {
+      EXPECT_EQ(link.questions[0].title, static_cast<int32_t>(0xB2D05FE7u));
+      EXPECT_EQ(link.questions[0].text, u"Tintora closed early.\nOpen it\nagain?");
+      EXPECT_EQ(link.questions[0].first_button, static_cast<int32_t>(0xB2D05FE9u));
+    }
     EXPECT_EQ(app.GetAdvancedPreference(), 0.5f);
   }
 }

@@ -39,6 +39,12 @@ class CKDWUIManagerLink {
   virtual ResultCode ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) = 0;
   // Runs a command through the command dispatch.
   virtual ResultCode RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param, vCCmdTarget* sender) = 0;
+  // Asks the user through the yes/no dialog ("CID_ShowYesNoDialog"): the
+  // question under the title string id, by which the UI manager, which
+  // hears the answer, knows it; the text; the first button's label string
+  // id (-1 the dialog's own). The command's result.
+  virtual ResultCode AskYesNo(vCCmdTarget* ui, int32_t title_string_id, const vCString& text,
+                              int32_t first_button_label) = 0;
   // Opens the files as files dropped on the main window.
   virtual ResultCode HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) = 0;
   // Hands a WM_MENUCOMMAND-like message to the menu manager.

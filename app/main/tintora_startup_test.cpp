@@ -476,4 +476,44 @@ TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessio
   EXPECT_EQ(program.Errors(), "");
 }
 
+// A painting kept at a session's end is offered at the next start: Enter
+// takes the offer ("Open it") and the painting shows, offered no more.
+TEST_F(ProgramOnDesktop, ARestartPaintingIsOfferedAtTheStartAndEnterOpensIt) {
+  tintora_test::TempFolder folder("startup");
+  const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
+  std::filesystem::create_directories(user);
+  WritePaintingOfColour(user / "TNRestart.ptg", 900, 700, 0xFF1020E0u);
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  // The main window and the dialog over it, the splash gone: the dialog is
+  // 340 wide in its window's margins of 20, the splash 480.
+  plat::OtherClientWindow main_window;
+  bool offered = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!offered && std::chrono::steady_clock::now() < end && !program.HasEnded()) {
+    const std::vector<plat::OtherClientWindow> windows = plat::OtherClientWindowsForTesting();
+    bool dialog = false;
+    for (const plat::OtherClientWindow& w : windows) {
+      const int32_t width = w.rect.right - w.rect.left;
+      if (width == 1280 && w.rect.bottom - w.rect.top == 1024) main_window = w;
+      dialog = dialog || width == 380;
+    }
+    offered = main_window.id != 0 && dialog && windows.size() == 2;
+    if (!offered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(offered) << program.Output() << program.Errors();
+  // The dialog stands in the middle of the window; the keys go where the
+  // pointer is.
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 512));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program_test::PressKey("Return");
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 0)) << program.Errors();
+  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
+  EXPECT_FALSE(std::filesystem::exists(user / "TNRestart.ptg"));
+  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/main/ui_manager_bridge.h"
 
+#include "app/core/kdw_app.h"
 #include "app/ui/cursor_manager.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
@@ -90,6 +91,19 @@ ResultCode CTintoraUIManagerBridge::RunCommand(vCCmdTarget* ui, uint32_t command
   CTN3UIManager* manager = AsUIManager(ui);
   if (manager == nullptr) return kResultBadParameter;
   return manager->ExecuteCommand(command_id, ParamLow(param), ParamHigh(param), sender, 0);
+}
+
+ResultCode CTintoraUIManagerBridge::AskYesNo(vCCmdTarget* ui, int32_t title_string_id, const vCString& text,
+                                             int32_t first_button_label) {
+  CTN3UIManager* manager = AsUIManager(ui);
+  if (manager == nullptr) return kResultBadParameter;
+  CTN3YesNoDialogSetup setup;
+  setup.title_string_id = title_string_id;
+  setup.message_text = text;
+  setup.first_button_label = first_button_label;
+  const int64_t address = ParamFromPointer(&setup);
+  // The UI manager opens it, so that the answer comes back to it.
+  return manager->ExecuteCommand(kdw::kCommandShowYesNoDialog, ParamLow(address), ParamHigh(address), manager, 0);
 }
 
 // Dropped files and the command line's documents take the drop manager's road.

@@ -15,6 +15,8 @@ class CTintoraUIManagerBridge : public CKDWUIManagerLink {
   ResultCode WriteSettings(vCCmdTarget* ui, int32_t user_flag) override;
   ResultCode ShowSavePrompt(vCCmdTarget* ui, vCCmdTarget* sender) override;
   ResultCode RunCommand(vCCmdTarget* ui, uint32_t command_id, int64_t param, vCCmdTarget* sender) override;
+  ResultCode AskYesNo(vCCmdTarget* ui, int32_t title_string_id, const vCString& text,
+                      int32_t first_button_label) override;
   ResultCode HandleDroppedFiles(vCCmdTarget* ui, vCArray<vCString>& paths, int32_t startup) override;
   void HandleMenuCommand(vCCmdTarget* ui, int64_t wparam, int64_t lparam) override;
   vCString LoadUIString(vCCmdTarget* ui, uint32_t id) override;

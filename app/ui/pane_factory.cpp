@@ -13,6 +13,7 @@
 #include "app/ui/toolbox/toolbox_panel.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
+#include "app/ui/yes_no_dialog.h"
 
 const int32_t kFactoryPaneIds[kFactoryPaneCount] = {
     1000,    // CTN5SavePrompt
@@ -134,6 +135,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kToolPickerPaneId)] = &Make<CTN3PodToolPicker>;
   constructors[RowOf(kColourPickerPaneId)] = &Make<CTN3PodColourPicker>;
   constructors[RowOf(toolbox_panel::kPaneId)] = &Make<CTN4ToolboxPanel>;
+  constructors[RowOf(kYesNoDialogPaneId)] = &Make<CTN3YesNoDialog>;
 }
 
 FactoryTable& Table() {

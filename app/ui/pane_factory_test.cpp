@@ -20,7 +20,9 @@ namespace {
 using ui_test::FakeBackbone;
 using ui_test::LoggingPane;
 
-constexpr int32_t kPaneA = 124800;
+// Ids of the table whose panes are not built, so that the test's classes
+// stand in for none of the library's own.
+constexpr int32_t kPaneA = 124850;
 constexpr int32_t kPaneB = 124820;
 constexpr int32_t kUnbuilt = 113001;  // an id of the table whose pane is not built
 
@@ -112,6 +114,7 @@ TEST_F(PaneFactoryTest, TheTableHas75IdsAndOnlyTheyTakeAClass) {
   EXPECT_NE(GetPaneClass(kBusyPaneId), nullptr);  // the panes of this library are there from the start
   EXPECT_NE(GetPaneClass(kProgressPaneId), nullptr);
   EXPECT_NE(GetPaneClass(kSavePromptPaneId), nullptr);
+  EXPECT_NE(GetPaneClass(kYesNoDialogPaneId), nullptr);
   EXPECT_EQ(GetPaneClass(kUnbuilt), nullptr);
 }
 

@@ -278,6 +278,8 @@ class YesNoPane : public CTN5Pane {
 TEST_F(PromptAnswersTest, TheContentQuestionAsksThroughTheYesNoPrompt) {
   CTN3YesNoDialogSetup asked;
   g_asked = &asked;
+  // The library's own dialog is there again for the tests after this one.
+  const PaneConstructor dialog_class = GetPaneClass(124800);
   RegisterPaneClass(124800, [] { return static_cast<CTN5Pane*>(new YesNoPane()); });
   ui_test::AppStrings strings({{0xB2D05FE2u, u"Layers hold text.@Go on?"}});
   const int64_t none = 0;
@@ -288,7 +290,7 @@ TEST_F(PromptAnswersTest, TheContentQuestionAsksThroughTheYesNoPrompt) {
   EXPECT_EQ(asked.second_button_label, static_cast<int32_t>(0xB2D05E10u));
   EXPECT_EQ(asked.third_button_label, static_cast<int32_t>(0xB2D05E0Eu));
   if (CTN5Pane* pane = manager_.GetPane(124800)) manager_.ClosePane(pane);
-  RegisterPaneClass(124800, nullptr);
+  RegisterPaneClass(124800, dialog_class);
   g_asked = nullptr;
 }
 
