@@ -36,6 +36,9 @@ CWidget* TopModalWidget() { return modal_stack.count > 0 ? modal_stack.data[moda
 CBackdrop::CBackdrop() { event_mask_ = 0xFFFFFFFFu; }
 
 CBackdrop::~CBackdrop() {
+  // The palette's root itself may be what the main backdrop hovers.
+  if (CWindowBase* main = GetMainWindow(); main != nullptr && main->GetBackdrop() != nullptr && main->GetBackdrop() != this)
+    main->GetBackdrop()->ForgetWidget(this);
   delete window_image_;
   window_image_ = nullptr;
   if (cursor_widget_ != nullptr && !cursor_widget_->IsPooled()) delete cursor_widget_;
@@ -350,6 +353,9 @@ void CBackdrop::ForgetWidget(CWidget* widget) {
       (foreign_hover_widget_ == widget || foreign_hover_widget_->IsDescendantOf(widget))) {
     foreign_hover_widget_ = nullptr;
   }
+  // A palette's hover widget is the main backdrop's foreign one as well.
+  if (CWindowBase* main = GetMainWindow(); main != nullptr && main->GetBackdrop() != nullptr && main->GetBackdrop() != this)
+    main->GetBackdrop()->ForgetWidget(widget);
 }
 
 void CBackdrop::PushModal(CWidget* widget) {
@@ -552,7 +558,8 @@ void CBackdrop::SetCursorWidget(CWidget* cursor, Point hotspot) {
       // A hidden pooled cursor comes back visible the next time it is chosen.
       cursor_widget_->SetVisible(1, 0);
     }
-    if (!cursor_widget_->IsPooled()) delete cursor_widget_;
+    // Chosen again (a new hotspot), the own cursor stays.
+    if (!cursor_widget_->IsPooled() && cursor_widget_ != cursor) delete cursor_widget_;
     cursor_widget_ = nullptr;
   }
   CAppBase* const app = GetApp();

@@ -479,4 +479,41 @@ TEST(Backdrop, TheWindowKeepsHoverOnlyWhileShownAndActiveOrUnderThePointer) {
   plat::ResetCursorState();
 }
 
+// The main backdrop keeps the widget a palette's pointer rests on (the
+// tool tips read it): it goes when that widget goes, alone, with its
+// palette, or as the palette's root itself.
+TEST(Backdrop, TheMainBackdropForgetsAPaletteWidgetItHoversOnceItIsDeleted) {
+  CApp app;
+  plat::ResetCursorState();
+  WindowedBackdrop main(300, 300, {0, 0});
+  SetMainWindow(&main.window);
+  enum class Gone { kWidget, kPalette, kPaletteRoot };
+  for (const Gone gone : {Gone::kWidget, Gone::kPalette, Gone::kPaletteRoot}) {
+    auto* palette = new WindowedBackdrop(100, 100, {400, 400});
+    palette->backdrop->SetHoverTracking(1);
+    CWidget* button = gone == Gone::kPaletteRoot ? nullptr : NewPanel(palette->backdrop, {10, 10, 50, 50}, 0xFF000000);
+    plat::SetCursorPos(420, 420);
+    palette->backdrop->UpdateHover();
+    ASSERT_EQ(main.backdrop->GetForeignHoverWidget(), button != nullptr ? button : palette->backdrop);
+    if (gone == Gone::kWidget) palette->backdrop->DeleteChild(button, 0);
+    if (gone != Gone::kWidget) delete palette;
+    EXPECT_EQ(main.backdrop->GetForeignHoverWidget(), nullptr) << static_cast<int>(gone);
+    if (gone == Gone::kWidget) delete palette;
+  }
+  SetMainWindow(nullptr);
+  plat::ResetCursorState();
+}
+
+TEST(Backdrop, AnOwnCursorChosenAgainStays) {
+  CApp app;
+  plat::ResetCursorState();
+  WindowedBackdrop w;
+  CWidget* cursor = Place(new CCoWidget, {0, 0, 8, 8});
+  w.backdrop->SetCursorWidget(cursor, {0, 0});
+  w.backdrop->SetCursorWidget(cursor, {1, 1});
+  EXPECT_EQ(w.backdrop->GetCursorWidget(), cursor);
+  EXPECT_EQ(w.backdrop->Refresh(), kResultSuccess);
+  plat::ResetCursorState();
+}
+
 }  // namespace

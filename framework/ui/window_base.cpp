@@ -630,15 +630,19 @@ ResultCode CWindowBase::HandleWindowMessage(const plat::Message& message) {
       return kResultSuccess;
     }
     case plat::kLeftUpMessage: {
+      const plat::WindowHandle handle = window_handle_;
       if (stylus_ == nullptr || !stylus_->ContactInProgress()) {
         OnLeftUp(PointOf(message.lparam));
         plat::Message pen;
         plat::PeekMessage(pen, nullptr, kPenDownMessage, kPenDownMessage, true);
       }
-      if (stylus_ != nullptr) stylus_->AfterLeftUp();
+      // A release handler may have closed this window (a close or dock
+      // button): then nothing of it is read again.
+      const bool alive = IsListedWindow(this);
+      if (alive && stylus_ != nullptr) stylus_->AfterLeftUp();
       // A click on a palette leaves the keyboard with the main window.
-      if (CWindowBase* main = GetMainWindow(); main != nullptr && main->GetWindowHandle() != nullptr &&
-                                               main->GetWindowHandle() != window_handle_) {
+      if (CWindowBase* main = GetMainWindow();
+          main != nullptr && main->GetWindowHandle() != nullptr && main->GetWindowHandle() != handle) {
         plat::ActivateNativeWindow(main->GetWindowHandle());
       }
       return kResultSuccess;

@@ -18,3 +18,10 @@ void UnregisterWindow(CWindowBase* window) {
 }
 
 const vCArray<CWindowBase*>& GetWindowList() { return WindowList(); }
+
+bool IsListedWindow(const CWindowBase* window) {
+  const vCArray<CWindowBase*>& list = WindowList();
+  for (int32_t i = 0; i < list.count; ++i)
+    if (list.data[i] == window) return true;
+  return false;
+}

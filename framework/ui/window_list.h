@@ -12,3 +12,6 @@ ResultCode RegisterWindow(CWindowBase* window);
 void UnregisterWindow(CWindowBase* window);
 // The list itself; the pointers are not owned.
 const vCArray<CWindowBase*>& GetWindowList();
+// Whether the window is on the list: a handler that may have closed its own
+// window asks before touching it again.
+bool IsListedWindow(const CWindowBase* window);

@@ -8,6 +8,7 @@
 #include "framework/ui/palette_window.h"
 #include "framework/ui/widget_test_support.h"
 #include "framework/ui/window_base.h"
+#include "framework/ui/window_list.h"
 #include "platform/clock.h"
 #include "platform/drops.h"
 #include "platform/events.h"
@@ -325,6 +326,28 @@ TEST_F(WindowMessages, APaletteHandsTheKeyboardBackAfterALeftReleaseAndTakesDrop
   ASSERT_EQ(app.open_calls, 1);
   EXPECT_EQ(app.opened[0], vCString(u"\\home\\ann\\On palette.ptg"));
   palette->Destroy();
+}
+
+int32_t CloseOwnWindow(void* window, CWidget*, CWidget**, Point) {
+  static_cast<CWindowBase*>(window)->Destroy();
+  return 1;
+}
+
+// A close button that acts on its release closes its own window: the
+// release's own steps after it read nothing of the window.
+TEST_F(WindowMessages, AReleaseThatClosesItsWindowEndsTheMessageSafely) {
+  auto* palette = new CAppWindow;
+  palette->SetWindowHandle(plat::CreateNativeWindow());
+  const plat::WindowHandle handle = palette->GetWindowHandle();
+  plat::SetClientRect(handle, {0, 0, 100, 100});
+  auto* backdrop = new CBackdrop;
+  palette->SetBackdrop(backdrop, 0);
+  backdrop->SetSize(100, 100, 0);
+  CWidget* close = tintora_test::NewPanel(backdrop, {10, 10, 30, 30}, 0xFF000000);
+  close->SetLeftUpHandler(CloseOwnWindow, palette);
+  EXPECT_EQ(palette->HandleWindowMessage({handle, plat::kLeftUpMessage, 0, 20 | (20 << 16), 0}), kResultSuccess);
+  EXPECT_FALSE(IsListedWindow(palette));
+  plat::DestroyNativeWindow(handle);
 }
 
 }  // namespace
