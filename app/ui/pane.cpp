@@ -87,6 +87,18 @@ void ReportWindowDrag(CTN5Pane& pane, uint32_t message, vCCmdTarget* sender) {
   (void)pane.SendToUIManagerFlagged(kPaneDragMessage, &pane, ParamLow(param), ParamHigh(param));
 }
 
+// Adds the child, which the parent then owns. On a failure the child goes,
+// whether or not the parent had taken it in first.
+bool AddOwnedChild(CWidget* parent, CWidget* child) {
+  if (parent->AddChild(child, 0) == kResultSuccess) return true;
+  if (parent->IndexOfChild(child) >= 0) {
+    (void)parent->DeleteChild(child, 0);
+  } else {
+    child->destroy(1);
+  }
+  return false;
+}
+
 }  // namespace
 
 // The root's handlers reach the pane through their context.
@@ -180,14 +192,7 @@ ResultCode CTN5Pane::BuildButtonBar() {
   // A layout without the bar leaves the pane without one.
   CCoWidget* bar = NewCoWidget(kPaneButtonBarId, nullptr, nullptr);
   if (bar == nullptr) return kResultSuccess;
-  if (rootWidget->AddChild(bar, 0) != kResultSuccess) {
-    if (rootWidget->IndexOfChild(bar) >= 0) {
-      (void)rootWidget->DeleteChild(bar, 0);
-    } else {
-      bar->destroy(1);
-    }
-    return kResultCreateFailed;
-  }
+  if (!AddOwnedChild(rootWidget, bar)) return kResultCreateFailed;
   buttonBar = bar;
   const bool alt = altButtonLabels != 0;
   if ((buttonBarButtons & 1u) != 0) {
@@ -208,14 +213,7 @@ CTN3Control* CTN5Pane::AddSection(int32_t kind, int32_t resource_id, int64_t lab
   WidgetLayoutSpec& spec = section->GetLayoutSpec();
   spec.x_from_right = 1;
   spec.x_anchors_right = 1;
-  if (buttonBar->AddChild(section, 0) != kResultSuccess) {
-    if (buttonBar->IndexOfChild(section) >= 0) {
-      (void)buttonBar->DeleteChild(section, 0);
-    } else {
-      section->destroy(1);
-    }
-    return nullptr;
-  }
+  if (!AddOwnedChild(buttonBar, section)) return nullptr;
   CTN3PushButton* button = AddPushButton(section, -1, label_id, -1);
   if (button == nullptr) return nullptr;
   // The frame and the bar take no events of their own: they pass the
@@ -408,14 +406,7 @@ ResultCode CTN5Pane::Create(vCCmdTarget* target_in, CWidget* parent, int32_t set
 
   CWidget* content = NewWidget(paneId, nullptr, nullptr);
   if (content == nullptr) return kContentFailedText;
-  if (rootWidget->AddChild(content, 0) != kResultSuccess) {
-    if (rootWidget->IndexOfChild(content) >= 0) {
-      (void)rootWidget->DeleteChild(content, 0);
-    } else {
-      content->destroy(1);
-    }
-    return kContentFailedText;
-  }
+  if (!AddOwnedChild(rootWidget, content)) return kContentFailedText;
   contentWidget = content;
   const ResultCode built = Build(setup_value, setup_record);
   if (built != kResultSuccess) return built;
