@@ -1,5 +1,6 @@
 #include "app/ui/save_prompt.h"
 
+#include "app/core/kdw_app.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/ui/pane_factory.h"
@@ -33,7 +34,7 @@ constexpr AnswerButton kAnswerButtons[] = {
 vCString TableText(uint32_t id) {
   vCString text;
   GetResourceString(text, id, 0);
-  return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%' ? vCString() : text;
+  return IsMissingString(text) ? vCString() : text;
 }
 
 int64_t SerialOf(const CDocument* document) { return static_cast<int64_t>(document->serial); }
