@@ -24,7 +24,7 @@ struct PenQueue {
   PenDeviceCaps caps;
   // Counts the namings of the device, so a reader can tell a replugged
   // tablet that got the old one's id.
-  uint32_t generation = 0;
+  std::atomic<uint32_t> generation{0};
 
   PenEvent& At(int32_t i) { return ring[(head + i) % kPenQueueCapacity]; }
   void RemoveAt(int32_t i) {
@@ -60,11 +60,8 @@ bool GetPenDevice(PenDeviceCaps& out) {
   return true;
 }
 
-uint32_t PenDeviceGeneration() {
-  PenQueue& q = Queue();
-  std::lock_guard<std::mutex> guard(q.mutex);
-  return q.generation;
-}
+// Read at every pen sample: no lock, only the counter.
+uint32_t PenDeviceGeneration() { return Queue().generation.load(std::memory_order_acquire); }
 
 bool WaitForPenEvent(uint32_t timeout_ms) {
   PenQueue& q = Queue();
@@ -187,7 +184,7 @@ void SetPenDeviceForTesting(const PenDeviceCaps* caps) {
   std::lock_guard<std::mutex> guard(q.mutex);
   q.has_device = caps != nullptr;
   q.caps = caps != nullptr ? *caps : PenDeviceCaps{};
-  ++q.generation;
+  q.generation.fetch_add(1, std::memory_order_release);
 }
 
 void ResetPenInput() {
@@ -197,7 +194,7 @@ void ResetPenInput() {
   q.count = 0;
   q.has_device = false;
   q.caps = PenDeviceCaps{};
-  ++q.generation;
+  q.generation.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace plat
