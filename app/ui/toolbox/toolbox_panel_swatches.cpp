@@ -158,11 +158,12 @@ CWidget* CTN4ToolboxPanel::AddSwatchCell(const CTN3SwatchInfo* swatch) {
 void CTN4ToolboxPanel::RemoveSwatchCells(int32_t swatch_id, int32_t set, int32_t relayout) {
   CWidget* section = FindSection(toolbox::kSwatches, 0);
   CWidget* area = AreaOf(section);
+  // Only a record of the local set without a swatch says the whole set went;
+  // one swatch deleted from it comes with its own id, and the others stay.
+  const bool whole_set = set == CTN3SwatchManager::kLocalSet && swatch_id == -1;
   for (int32_t i = swatch_cells_.count - 1; i >= 0; --i) {
     CWidget* cell = swatch_cells_.data[i]->GetWidget();
-    if (set != CTN3SwatchManager::kLocalSet && (cell == nullptr || cell->GetUserData(kSerialSlot) != swatch_id)) {
-      continue;
-    }
+    if (!whole_set && (cell == nullptr || cell->GetUserData(kSerialSlot) != swatch_id)) continue;
     if (cell != nullptr && cell->GetUserData(kSerialSlot) == editing_swatch_) EndNameEdit(0);
     swatch_cells_.data[i]->destroy(1);
     swatch_cells_.RemoveAt(i);

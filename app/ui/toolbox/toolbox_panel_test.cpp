@@ -253,6 +253,8 @@ TEST_F(ToolboxPanelTest, ClicksUseRemoveFoldAndPickColours) {
   panel->ClickWidget(panel->FindSwatchCell(unset), 1);
   EXPECT_EQ(swatches->CountSwatches(1), 1) << "Alt deletes without asking";
   EXPECT_EQ(panel->FindSwatchCell(unset), nullptr);
+  EXPECT_NE(panel->FindSwatchCell(sea), nullptr) << "the swatch left keeps its cell";
+  ASSERT_NE(panel->FindSection(toolbox::kSwatches, 0), nullptr);
 
   CWidget* header = panel->FindSection(toolbox::kPicker, 0)->FindById(kSectionHeader);
   panel->ClickWidget(header, 0);
@@ -270,6 +272,11 @@ TEST_F(ToolboxPanelTest, ClicksUseRemoveFoldAndPickColours) {
   ASSERT_NE(swatch_section, nullptr);
   EXPECT_EQ(swatch_section->FindById(kSectionArea)->GetHeight(), 63);
   EXPECT_EQ(LabelOf(panel->FindSwatchCell(sea), kSwatchLabel), u"Unnamed");
+
+  // Emptying the local set takes every cell and the section with them.
+  swatches->ClearSet(1, 1);
+  EXPECT_EQ(panel->FindSwatchCell(sea), nullptr);
+  EXPECT_EQ(panel->FindSection(toolbox::kSwatches, 0), nullptr);
 }
 
 TEST_F(ToolboxPanelTest, TheCellMenuRemovesItsItemAndThePanelMenuFoldsEverySection) {
