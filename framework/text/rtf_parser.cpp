@@ -241,6 +241,17 @@ constexpr char16_t kOwnGenerator[] = u"VTLVellox";
 constexpr float kMaxSize = 2000.0f;
 constexpr int32_t kMaxGeneratorUnits = 32;
 
+constexpr int32_t kUtf8Page = 65001;
+
+// The bytes of the UTF-8 sequence the byte starts; 1 for a byte that starts
+// none longer (ASCII, a continuation, or a byte UTF-8 never uses).
+int32_t Utf8SequenceLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
 bool IsLetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
 
@@ -917,19 +928,34 @@ int32_t CRTFParser::CurrentCodePage() const {
 
 ResultCode CRTFParser::PutByte(uint8_t b) {
   const int32_t page = CurrentCodePage();
+  auto decode_waiting = [this, page]() -> ResultCode {
+    char16_t units[4];
+    const int32_t count = decoder_.ToWide(page, multibyte_, multibyte_count_, units, 4);
+    multibyte_count_ = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const ResultCode result = ParseChar(units[i], true);
+      if (result != kResultSuccess) return result;
+    }
+    return kResultSuccess;
+  };
+  if (page == kUtf8Page) {
+    // A UTF-8 character spans up to four bytes; decoded one at a time, each
+    // of them would be a U+FFFD. A byte that cannot continue the sequence
+    // under way ends it as it stands and starts afresh.
+    if (multibyte_count_ > 0 && (b & 0xC0) != 0x80) {
+      const ResultCode result = decode_waiting();
+      if (result != kResultSuccess) return result;
+    }
+    multibyte_[multibyte_count_++] = b;
+    if (multibyte_count_ < 4 && multibyte_count_ < Utf8SequenceLength(multibyte_[0])) return kResultSuccess;
+    return decode_waiting();
+  }
   if (multibyte_count_ == 0 && plat::IsLeadByte(page, b)) {
     multibyte_[multibyte_count_++] = b;
     return kResultSuccess;
   }
   if (multibyte_count_ < 4) multibyte_[multibyte_count_++] = b;
-  char16_t units[4];
-  const int32_t count = decoder_.ToWide(page, multibyte_, multibyte_count_, units, 4);
-  multibyte_count_ = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const ResultCode result = ParseChar(units[i], true);
-    if (result != kResultSuccess) return result;
-  }
-  return kResultSuccess;
+  return decode_waiting();
 }
 
 ResultCode CRTFParser::PushState() {
