@@ -219,7 +219,10 @@ ResultCode CTN4TabControl::HandleNotification(uint32_t message, vCCmdTarget* sen
         const int32_t index = static_cast<int32_t>(tabs_.data[i]->GetWidget()->GetUserData(kTabIndexSlot));
         SelectTab(index, 1);
         float chosen = static_cast<float>(index);
+        // The owner may close on the choice and take the row with it: nothing
+        // of the row is touched once it has been told.
         Notify(control_msg::kValueChanged, ParamFromPointer(&chosen));
+        return kResultSuccess;
       }
       return kResultSuccess;
     }

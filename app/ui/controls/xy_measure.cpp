@@ -121,6 +121,7 @@ float PixelsToUnit(int32_t unit, int32_t pixels, float resolution) {
 CTN4XYMeasure::CTN4XYMeasure() { type_code_ = kControlXYMeasure; }
 
 CTN4XYMeasure::~CTN4XYMeasure() {
+  for (SlideWatch* watch = slide_watch_; watch != nullptr; watch = watch->outer) watch->gone = true;
   for (int32_t i = 0; i < child_controls_.count; ++i) delete child_controls_.data[i];
   child_controls_.Free();
   label_texts_.Free();

@@ -272,6 +272,13 @@ class CTN4XYMeasure : public CTN3Control {
   void RewriteSummaries();
   void WritePixelSummary();
   void WritePrintSummary();
+  // The slide pumps messages, during which the owner may close and delete
+  // the measure with its pages: each running slide (a newer one inside an
+  // older) is marked gone by the destructor and then touches nothing more.
+  struct SlideWatch {
+    bool gone = false;
+    SlideWatch* outer = nullptr;
+  };
   void SlidePages(CWidget* in_page, CWidget* out_page, CWidget* in_summary, CWidget* out_summary);
   int32_t FieldKey(CWidget* entry, CWidget** out, int32_t key);
   int32_t FieldClick(CWidget* entry, CWidget** out, Point point);
@@ -324,4 +331,5 @@ class CTN4XYMeasure : public CTN3Control {
   float print_points_ = -1.0f;
   int32_t print_pixels_ = 0;
   int32_t print_y_ = 0;
+  SlideWatch* slide_watch_ = nullptr;
 };

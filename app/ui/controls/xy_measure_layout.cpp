@@ -495,10 +495,18 @@ void CTN4XYMeasure::SlidePages(CWidget* in_page, CWidget* out_page, CWidget* in_
                 CTimeTrack::kModeOnce, 1);
   CTimer started;
   CAppBase* app = GetApp();
+  SlideWatch watch;
+  watch.outer = slide_watch_;
+  slide_watch_ = &watch;
   while (app != nullptr) {
-    if (app->YieldToMessages(1) != kResultSuccess || app->IsQuitting() != 0) break;
+    const ResultCode pumped = app->YieldToMessages(1);
+    if (watch.gone) return;
     // A newer switch has taken the pages over.
-    if (serial != g_slide_serial) return;
+    if (serial != g_slide_serial) {
+      slide_watch_ = watch.outer;
+      return;
+    }
+    if (pumped != kResultSuccess || app->IsQuitting() != 0) break;
     const int32_t x = RoundToInt32(across.GetValue());
     in_page->SetX(x, 0);
     out_page->SetX(x - out_page->GetWidth(), 0);
@@ -508,6 +516,7 @@ void CTN4XYMeasure::SlidePages(CWidget* in_page, CWidget* out_page, CWidget* in_
     widget_->InvalidateExtent(1);
     if (plat::MillisecondClock() - started.GetStartMilliseconds() > kLongestSlide || across.IsRunning() == 0) break;
   }
+  slide_watch_ = watch.outer;
   in_page->SetX(0, 0);
   in_summary->SetY(0, 0);
   out_page->SetX(-out_page->GetWidth(), 0);

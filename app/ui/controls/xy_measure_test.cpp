@@ -603,6 +603,33 @@ TEST_F(XYMeasureTest, PagesSwitchedTwiceQuicklyEndOnTheLastChoice) {
   EXPECT_EQ(layout_->FindById(kUnitSummaryArea)->GetFrame().top, 0);
 }
 
+// The pane may close while the pages slide (a click on Cancel, Escape): the
+// measure, its tab row and its pages go inside the slide's message pump.
+TEST_F(XYMeasureTest, AMeasureClosedWhileItsPagesSlideTouchesNothingOfItAfterwards) {
+  Make(Full(640, 480));
+  auto* tabs = dynamic_cast<CTN4TabControl*>(measure_->FindChildControl(kTabs));
+  ASSERT_NE(tabs, nullptr);
+  CWidget* unit_tab = tabs->FindTab(1)->GetWidget();
+  Point at{unit_tab->GetWidth() / 2, unit_tab->GetHeight() / 2};
+  unit_tab->LocalToRoot(&at);
+  int32_t pumps = 0;
+  int32_t closed_at = -1;
+  app_.hook = [&] {
+    ++pumps;
+    if (closed_at == -1 && measure_ != nullptr && measure_->GetPage() == kUnitPage) {
+      closed_at = pumps;
+      delete measure_;
+      measure_ = nullptr;
+      root_->DeleteChild(layout_, 0);
+      layout_ = nullptr;
+    }
+  };
+  PressAt(at, 2);
+  app_.hook = nullptr;
+  ASSERT_NE(closed_at, -1) << "the click started the slide";
+  EXPECT_EQ(pumps, closed_at) << "the slide ended with the measure";
+}
+
 TEST_F(XYMeasureTest, AnInactiveMeasureHasOneOverlay) {
   Make(Full(640, 480));
   const auto overlays = [&] {
