@@ -56,6 +56,13 @@ float ClampResolution(float value) {
 
 int32_t Clamp(int32_t value, int32_t least, int32_t most) { return value < least ? least : value > most ? most : value; }
 
+// A preset's numbers come from its file: one that is not a finite number
+// passes every bound and gives a size of nothing (or of everything) at a
+// resolution of none.
+bool HasFiniteNumbers(const CTN3SizePreset& preset) {
+  return std::isfinite(preset.width) && std::isfinite(preset.height) && std::isfinite(preset.resolution);
+}
+
 // The number a field's text begins with: 0 when it begins with none.
 float LeadingNumber(const vCString& text) {
   const double value = plat::ParseDoubleCLocale(text.ToNarrow(), nullptr);
@@ -534,14 +541,16 @@ void CTN4XYMeasure::ApplyUserPreset(int32_t index) {
   const CTN3SizePreset& preset = *folder_presets_.data[index];
   if (preset.width == -1.0f || preset.height == -1.0f || preset.resolution == -1.0f || preset.unit == -1) return;
   // A unit this control does not know would give a size of nothing.
-  if (!IsKnownUnit(preset.unit)) return;
+  if (!IsKnownUnit(preset.unit) || !HasFiniteNumbers(preset)) return;
   ApplyPreset(preset);
 }
 
 ResultCode CTN4XYMeasure::ApplyPresetFile(const vCFRef& file) {
   if (!file.Exists()) return kResultCreateFailed;
   CTN3SizePreset preset;
-  if (preset.LoadFromFile(file) != kResultSuccess || !IsKnownUnit(preset.unit)) return kResultCreateFailed;
+  if (preset.LoadFromFile(file) != kResultSuccess || !IsKnownUnit(preset.unit) || !HasFiniteNumbers(preset)) {
+    return kResultCreateFailed;
+  }
   ApplyPreset(preset);
   return kResultSuccess;
 }

@@ -222,7 +222,8 @@ class CTN4XYMeasure : public CTN3Control {
   // ---- presets ----
   void ApplyBuiltInPreset(int32_t item);
   void ApplyUserPreset(int32_t index);
-  // 24 when the file does not exist or holds no preset of a known unit.
+  // 24 when the file does not exist or holds no preset of a known unit and
+  // finite numbers.
   ResultCode ApplyPresetFile(const vCFRef& file);
   // With the lock on, the pair takes the reference's ratio along its larger side.
   void LockPresetAspect(float pair[2], int32_t width_is_larger) const;

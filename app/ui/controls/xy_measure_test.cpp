@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -377,6 +378,37 @@ TEST_F(XYMeasureTest, BuiltInAndUserPresetsTakeTheReferenceRatio) {
   // Built again, the menu holds each preset once.
   ASSERT_EQ(measure_->BuildPresetMenu(), kResultSuccess);
   EXPECT_EQ(measure_->GetPresetMenu()->GetCount(), 13);
+}
+
+// A preset file is anyone's: numbers that are no finite numbers would pass
+// every bound, so such a preset is passed over like an unset one.
+TEST_F(XYMeasureTest, APresetWithoutFiniteNumbersChangesNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    float width, height, resolution;
+  } cases[] = {{"nan_resolution.tsz", 8.0f, 4.0f, nan},
+               {"nan_width.tsz", nan, 4.0f, 300.0f},
+               {"endless_height.tsz", 8.0f, inf, 300.0f},
+               {"endless_resolution.tsz", 8.0f, 4.0f, -inf}};
+  for (const auto& c : cases) {
+    CTN4XYMeasureSetup unlocked = Full(600, 300);
+    unlocked.aspect_lock_on = 0;
+    Make(unlocked);
+    WritePreset(c.name, c.width, c.height, c.resolution, kInches, kUnitPage);
+    ASSERT_EQ(measure_->BuildPresetMenu(), kResultSuccess);
+    ASSERT_EQ(measure_->GetFolderPresets().count, 1) << c.name;
+    measure_->OnMenuCommand(kFolderPresetMenu, 0);
+    EXPECT_EQ(measure_->GetPixelSize(), (Point{600, 300})) << c.name;
+    EXPECT_FLOAT_EQ(measure_->GetResolution(), 72.0f) << c.name;
+    EXPECT_EQ(measure_->GetPage(), kPixelPage) << c.name;
+    vCFRef file;
+    file.SetPathText(vCString(PresetFolderPath(c.name).c_str()));
+    EXPECT_EQ(measure_->ApplyPresetFile(file), kResultCreateFailed) << c.name;
+    EXPECT_EQ(measure_->GetPixelSize(), (Point{600, 300})) << c.name;
+    std::filesystem::remove(folder_.root() / "data/Vantrel Design/Tintora/Resources/Size Presets" / c.name);
+  }
 }
 
 TEST_F(XYMeasureTest, SavedPresetHoldsWhatThePageShowsAndReadsBack) {
