@@ -42,6 +42,7 @@ constexpr int32_t kOverwriteYes = static_cast<int32_t>(0xB2D05FDAu);
 constexpr int32_t kOverwriteNo = static_cast<int32_t>(0xB2D05E0Eu);
 constexpr uint32_t kPresetReadFailed = 0xB2D05EF2u;
 constexpr uint32_t kPresetNameFailed = 0xB2D05EEFu;
+constexpr uint32_t kPresetSaveFailed = 0xB2D05EEAu;
 constexpr uint32_t kPresetExtension = 214;
 constexpr uint32_t kPresetFolders = 226;
 constexpr uint32_t kResourceFolders = 150175;
@@ -642,6 +643,9 @@ ResultCode CTN4XYMeasure::SavePreset(const vCFRef* file) {
     preset.unit = page_ == kPixelPage ? kPixels : unit_;
     preset.page = page_;
     const ResultCode saved = preset.SaveToFile(*file);
+    // The prompt or the dialog that led here has closed: unreported, a preset
+    // that could not be written would seem saved.
+    if (saved != kResultSuccess) ReportControlError(saved, kPresetSaveFailed);
     if (setup_.preset_collection != nullptr) setup_.preset_collection->ScanFolders();
     return saved;
   }

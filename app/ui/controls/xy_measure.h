@@ -229,7 +229,8 @@ class CTN4XYMeasure : public CTN3Control {
   void LockPresetAspect(float pair[2], int32_t width_is_larger) const;
   // 24 when a list cannot be made (no menu then).
   ResultCode BuildPresetMenu();
-  // The shown size as a preset file; without a file, the user names it.
+  // The shown size as a preset file (a failure to write it is reported);
+  // without a file, the user names it.
   ResultCode SavePreset(const vCFRef* file);
   // The file a preset name becomes: 6 for an empty name, 24 when the preset
   // folder cannot be reached.

@@ -12,6 +12,7 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/tab_control.h"
 #include "app/ui/size_preset.h"
+#include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
@@ -20,6 +21,7 @@
 #include "framework/imaging/image.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/text_edit_widget.h"
+#include "platform/dialogs.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -438,6 +440,27 @@ TEST_F(XYMeasureTest, SavedPresetHoldsWhatThePageShowsAndReadsBack) {
   vCFRef missing;
   missing.SetPathText(vCString(PresetFolderPath("none.tsz").c_str()));
   EXPECT_EQ(measure_->ApplyPresetFile(missing), kResultCreateFailed);
+}
+
+// The name prompt and the category dialog have closed by the time the
+// preset is written: a file that cannot be written is said so.
+TEST_F(XYMeasureTest, APresetThatCannotBeWrittenIsReported) {
+  Make(Full(600, 300));
+  plat::HeadlessDialogs::Reset();
+  vCFRef file;
+  file.SetPathText(vCString(folder_.Path("no such folder/Card.tsz").c_str()));
+  CTN4AddToCategorySetup dialog(nullptr, vCString(u"Save Size Preset..."), vCString(u".tsz"), kSavePresetItem);
+  const int64_t address = ParamFromPointer(&file);
+  measure_->HandleMessage(kCategoryAnswer, &dialog, ParamLow(address), ParamHigh(address), 1);
+  EXPECT_FALSE(file.Exists());
+  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
+
+  plat::HeadlessDialogs::Reset();
+  vCFRef card;
+  ASSERT_EQ(CTN4XYMeasure::MakeSizePresetPath(vCString(u"Card"), &card), kResultSuccess);
+  EXPECT_EQ(measure_->SavePreset(&card), kResultSuccess);
+  EXPECT_TRUE(card.Exists());
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
 }
 
 TEST_F(XYMeasureTest, PresetFilesSkipUnknownRecordsAndRefuseOthersHeaders) {
