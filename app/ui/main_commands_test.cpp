@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,13 @@ class MainCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    RegisterPaneClass(kTransformPane, [] { return static_cast<CTN5Pane*>(new TransformPane()); });
+    transform_class_.emplace(kTransformPane, [] { return static_cast<CTN5Pane*>(new TransformPane()); });
     backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) {
       return Answer(message, ParamLow(param), ParamHigh(param), set);
     };
   }
   void TearDown() override {
-    RegisterPaneClass(kTransformPane, nullptr);
+    transform_class_.reset();
     CommandTest::TearDown();
   }
 
@@ -107,6 +108,7 @@ class MainCommandsTest : public ui_test::CommandTest {
   ResultCode Run(CommandId id) { return manager_.RunMainCommand(id, &sender_); }
 
   ui_test::PaneResources layouts_{kTransformPane};
+  std::optional<ui_test::ScopedPaneClass> transform_class_;
   vCCmdTarget sender_;
   int32_t current_layer = 3;
   int32_t layer_count = 4;

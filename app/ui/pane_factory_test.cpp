@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,24 +73,22 @@ class PaneFactoryTest : public ::testing::Test {
     manager_.SetShortcutManager(new CTN3ShortcutManager());
     ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
     g_deleted = 0;
-    for (int32_t id : {kPaneA, kPaneB, kFloatingColourPickerPaneId, kNewFilePaneId}) {
-      registered_.push_back(id);
-    }
-    RegisterPaneClass(kPaneA, &MakeCounted<kPaneA>);
-    RegisterPaneClass(kPaneB, &MakeCounted<kPaneB>);
-    RegisterPaneClass(kFloatingColourPickerPaneId, &MakeCounted<kFloatingColourPickerPaneId>);
-    RegisterPaneClass(kNewFilePaneId, &MakeCounted<kNewFilePaneId>);
+    Register(kPaneA, &MakeCounted<kPaneA>);
+    Register(kPaneB, &MakeCounted<kPaneB>);
+    Register(kFloatingColourPickerPaneId, &MakeCounted<kFloatingColourPickerPaneId>);
+    Register(kNewFilePaneId, &MakeCounted<kNewFilePaneId>);
   }
   void TearDown() override {
-    for (int32_t id : registered_) RegisterPaneClass(id, nullptr);
+    // Latest first, so that an id replaced twice ends with the class it had
+    // before the test.
+    while (!stand_ins_.empty()) stand_ins_.pop_back();
     RegisterScriptPlayerHandover(nullptr);
     manager_.FlushClosedPanes();
     SetAppUIManager(nullptr);
     plat::HeadlessDialogs::Reset();
   }
   void Register(int32_t id, PaneConstructor make) {
-    registered_.push_back(id);
-    RegisterPaneClass(id, make);
+    stand_ins_.push_back(std::make_unique<ui_test::ScopedPaneClass>(id, make));
   }
   bool IsOpen(int32_t id) { return manager_.GetPane(id) != nullptr; }
 
@@ -102,7 +101,7 @@ class PaneFactoryTest : public ::testing::Test {
                                   kNewFilePaneId,
                                   kStickerPaneId,
                                   kScriptPlayerPaneId};
-  std::vector<int32_t> registered_;
+  std::vector<std::unique_ptr<ui_test::ScopedPaneClass>> stand_ins_;
 };
 
 TEST_F(PaneFactoryTest, TheTableHas75IdsAndOnlyTheyTakeAClass) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,10 @@ class PaneTest : public ::testing::Test {
     manager_.SetPaneAnimation(0);
     g_log = &log_;
     g_modal = 0;
-    RegisterPaneClass(kPaneA, &MakeLogged);
+    logged_class_.emplace(kPaneA, &MakeLogged);
   }
   void TearDown() override {
-    RegisterPaneClass(kPaneA, nullptr);
+    logged_class_.reset();
     g_log = nullptr;
     manager_.FlushClosedPanes();
     SetAppUIManager(nullptr);
@@ -92,6 +93,7 @@ class PaneTest : public ::testing::Test {
   ui_test::PaneResources layouts_{kPaneA, kPaneB};
   Target target_;
   std::vector<std::string> log_;
+  std::optional<ui_test::ScopedPaneClass> logged_class_;
 };
 
 TEST_F(PaneTest, CreateBuildsTheFrameAroundTheContentInAHiddenWindowOrUnderAParent) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,13 +244,13 @@ class PanelBehaviourTest : public ::testing::Test {
     ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
     ui_.SetDelegate(&delegate_);
     panels_ = ui_.GetPanelStateManager();
-    RegisterPaneClass(kPlainA, &MakePane<kPlainA>);
-    RegisterPaneClass(kPlainB, &MakePane<kPlainB>);
-    RegisterPaneClass(kDialogA, &MakePane<kDialogA>);
-    RegisterPaneClass(kDialogB, &MakePane<kDialogB>);
+    stand_ins_[0].emplace(kPlainA, &MakePane<kPlainA>);
+    stand_ins_[1].emplace(kPlainB, &MakePane<kPlainB>);
+    stand_ins_[2].emplace(kDialogA, &MakePane<kDialogA>);
+    stand_ins_[3].emplace(kDialogB, &MakePane<kDialogB>);
   }
   void TearDown() override {
-    for (int32_t id : {kPlainA, kPlainB, kDialogA, kDialogB}) RegisterPaneClass(id, nullptr);
+    for (std::optional<ui_test::ScopedPaneClass>& stand_in : stand_ins_) stand_in.reset();
     ui_.SetDelegate(nullptr);
     ui_.FlushClosedPanes();
     SetAppUIManager(nullptr);
@@ -280,6 +281,7 @@ class PanelBehaviourTest : public ::testing::Test {
   Delegate delegate_;
   CTN3UIManager ui_;
   ui_test::PaneResources layouts_{kPlainA, kPlainB, kDialogA, kDialogB};
+  std::optional<ui_test::ScopedPaneClass> stand_ins_[4];
   CTN3PanelStateManager* panels_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // program does not make yet stays closed without a word.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/ui/command_test_support.h"
@@ -25,13 +26,13 @@ class RestorePanesTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    RegisterPaneClass(124400, &MakeLogging<124400>);
-    RegisterPaneClass(124000, &MakeLogging<124000>);
-    RegisterPaneClass(129850, &MakeLogging<129850>);
-    RegisterPaneClass(122300, &MakeLogging<122300>);
+    stand_ins_[0].emplace(124400, &MakeLogging<124400>);
+    stand_ins_[1].emplace(124000, &MakeLogging<124000>);
+    stand_ins_[2].emplace(129850, &MakeLogging<129850>);
+    stand_ins_[3].emplace(122300, &MakeLogging<122300>);
   }
   void TearDown() override {
-    for (int32_t id : {124400, 124000, 129850, 122300}) RegisterPaneClass(id, nullptr);
+    for (std::optional<ui_test::ScopedPaneClass>& stand_in : stand_ins_) stand_in.reset();
     CommandTest::TearDown();
   }
   void Mark(int32_t slot, int32_t shown, int32_t docked, int32_t embedded = 0) {
@@ -46,6 +47,7 @@ class RestorePanesTest : public ui_test::CommandTest {
     return pane != nullptr && pane->IsShown();
   }
   ui_test::PaneResources layouts_{124400, 124000, 129850, 122300};
+  std::optional<ui_test::ScopedPaneClass> stand_ins_[4];
 };
 
 TEST_F(RestorePanesTest, PanelsMarkedOpenOpenAgainBarThoseThatNeverDo) {

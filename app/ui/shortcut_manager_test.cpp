@@ -391,7 +391,8 @@ TEST_F(ShortcutTest, TheAssignDialogTakesTheKeysWhileItAsksForOne) {
   std::vector<CapturedKey> captured;
   g_captured = &captured;
   g_capture_answer = kResultHandled;
-  RegisterPaneClass(kAssignShortcutPaneId, [] { return static_cast<CTN5Pane*>(new CapturingDialog()); });
+  ui_test::ScopedPaneClass dialog_class(kAssignShortcutPaneId,
+                                       [] { return static_cast<CTN5Pane*>(new CapturingDialog()); });
   ui_.SetPaneAnimation(0);
   ASSERT_EQ(manager_->LoadShortcuts(), kResultSuccess);
   Bind('Z', 0, 1, 0, kCommandUndo);
@@ -424,7 +425,6 @@ TEST_F(ShortcutTest, TheAssignDialogTakesTheKeysWhileItAsksForOne) {
 
   ui_.ClosePane(dialog);
   ui_.FlushClosedPanes();
-  RegisterPaneClass(kAssignShortcutPaneId, nullptr);
   g_captured = nullptr;
 }
 
@@ -434,7 +434,8 @@ TEST_F(ShortcutTest, TheAssignDialogKeepsTheCombinationPressedUntilEnterOrEscape
   ui_test::FakeBackbone backbone;
   ui_test::PaneResources layouts{kAssignShortcutPaneId};
   ui_.SetPaneAnimation(0);
-  RegisterPaneClass(kAssignShortcutPaneId, [] { return static_cast<CTN5Pane*>(new CTN3AssignShortcutDialog()); });
+  ui_test::ScopedPaneClass dialog_class(kAssignShortcutPaneId,
+                                       [] { return static_cast<CTN5Pane*>(new CTN3AssignShortcutDialog()); });
   auto* shortcuts = new CTN3ShortcutManager();
   ui_.SetShortcutManager(shortcuts);
   ASSERT_EQ(shortcuts->LoadShortcuts(), kResultSuccess);
@@ -463,7 +464,6 @@ TEST_F(ShortcutTest, TheAssignDialogKeepsTheCombinationPressedUntilEnterOrEscape
     ui_.FlushClosedPanes();
   }
   EXPECT_TRUE(ui_.run.empty()) << "no key ran a command";
-  RegisterPaneClass(kAssignShortcutPaneId, nullptr);
 }
 
 // The first start reads the shipped file and leaves it as the user's; later

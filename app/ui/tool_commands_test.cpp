@@ -254,7 +254,7 @@ TEST_F(ToolCommandsTest, LayerPromptsCarryTheAskingCommandAndTheLayerBack) {
   Run(0xB2DFA1AEu, 1);
   EXPECT_EQ(g_prompt.text, u"Sky");
   // A prompt that cannot open is reported by the dispatch; the command still answers 0.
-  RegisterPaneClass(kStringPromptPaneId, nullptr);
+  ui_test::ScopedPaneClass no_prompt_class(kStringPromptPaneId, nullptr);
   manager_.GetPane(kStringPromptPaneId)->Dismiss(0, 1, 0);
   EXPECT_EQ(Run(0xB2DFA1AEu, 1), kResultSuccess);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class ViewAidCommandsTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    RegisterPaneClass(kStringPromptPane, [] { return static_cast<CTN5Pane*>(new PromptPane()); });
+    prompt_class_.emplace(kStringPromptPane, [] { return static_cast<CTN5Pane*>(new PromptPane()); });
     SetCanvasViewHost(&host_);
     canvas_.width = 200;
     canvas_.height = 150;
@@ -61,7 +62,7 @@ class ViewAidCommandsTest : public ui_test::CommandTest {
   }
   void TearDown() override {
     SetCanvasViewHost(nullptr);
-    RegisterPaneClass(kStringPromptPane, nullptr);
+    prompt_class_.reset();
     CommandTest::TearDown();
   }
 
@@ -126,6 +127,7 @@ class ViewAidCommandsTest : public ui_test::CommandTest {
   ResultCode Run(CommandId id) { return manager_.RunMainCommand(id, &sender_); }
 
   ui_test::PaneResources layouts_{kStringPromptPane};
+  std::optional<ui_test::ScopedPaneClass> prompt_class_;
   vCCmdTarget sender_;
   ViewHost host_;
   CCanvas canvas_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/pane_factory.h"
+#include "app/ui/pane_test_support.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/pods/pod_picker_docking.h"
 #include "app/ui/string_prompt.h"
@@ -88,7 +90,7 @@ class ToolPickerTest : public control_test::ResourceControlTest {
     SetCanvasViewHost(&view_host_);
     ASSERT_EQ(renderer_.SetUpLights(), kResultSuccess);
     SetProgramRenderer(&renderer_);
-    RegisterPaneClass(kStringPromptPaneId, [] { return static_cast<CTN5Pane*>(new CStringPrompt()); });
+    prompt_class_.emplace(kStringPromptPaneId, [] { return static_cast<CTN5Pane*>(new CStringPrompt()); });
     ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
     ui_.SetPaneAnimation(0);
     // A window the docked picker fits in.
@@ -105,7 +107,7 @@ class ToolPickerTest : public control_test::ResourceControlTest {
   void TearDown() override {
     for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) ui_.ClosePane(ui_.GetPaneList().data[i]);
     ui_.FlushClosedPanes();
-    RegisterPaneClass(kStringPromptPaneId, nullptr);
+    prompt_class_.reset();
     SetProgramRenderer(nullptr);
     SetCanvasViewHost(nullptr);
     SetGlobalBackbone(nullptr);
@@ -176,6 +178,7 @@ class ToolPickerTest : public control_test::ResourceControlTest {
   CToolBase* tool_ = nullptr;
   CWidget* container_ = nullptr;
   CTN3PodManager* pods_ = nullptr;
+  std::optional<ui_test::ScopedPaneClass> prompt_class_;
 };
 
 TEST_F(ToolPickerTest, APreviewPressIsAClickWithinThreePixelsAndASizeDragPastThem) {

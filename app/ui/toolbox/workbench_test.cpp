@@ -573,14 +573,14 @@ TEST_F(WorkbenchTest, SwitchedOnItDocksTheOpenPanesSavedAsDocked) {
     state->dockSlot[0] = saved.side;
     state->dockSlot[1] = saved.index;
   }
+  ui_test::ScopedPaneClass stand_ins[] = {{118601, &MakeLoggingPane<118601>},
+                                          {113001, &MakeLoggingPane<113001>},
+                                          {119001, &MakeLoggingPane<119001>},
+                                          {122300, &MakeLoggingPane<122300>},
+                                          {124000, &MakeLoggingPane<124000>}};
   std::vector<CTN5Pane*> open;
   {
     ui_test::PaneResources layouts{118601, 113001, 119001, 122300, 124000};
-    RegisterPaneClass(118601, &MakeLoggingPane<118601>);
-    RegisterPaneClass(113001, &MakeLoggingPane<113001>);
-    RegisterPaneClass(119001, &MakeLoggingPane<119001>);
-    RegisterPaneClass(122300, &MakeLoggingPane<122300>);
-    RegisterPaneClass(124000, &MakeLoggingPane<124000>);
     // 124200 is not open: its state is passed over; 122300 never docks;
     // 124000 was closed.
     for (int32_t id : {118601, 113001, 119001, 122300, 124000}) {
@@ -602,7 +602,6 @@ TEST_F(WorkbenchTest, SwitchedOnItDocksTheOpenPanesSavedAsDocked) {
   bench_->CloseSide(-1);
   for (CTN5Pane* pane : open) ui_.ClosePane(pane);
   ui_.FlushClosedPanes();
-  for (int32_t id : {118601, 113001, 119001, 122300, 124000}) RegisterPaneClass(id, nullptr);
 }
 
 TEST(ToolButtons, EachPickerButtonSelectsItsTool) {
