@@ -25,6 +25,10 @@ class CTintoraApp : public CKDWApp {
  public:
   explicit CTintoraApp(bool desktop) : desktop_(desktop) {}
   ResultCode StartUp(vCString command_line) override {
+    // Reopening the restart painting takes it out of the per-user folder,
+    // and a start that ends at once would then drop it unseen: without a
+    // desktop it stays there, offered at the next start with one.
+    if (!desktop_ && CleanCommandLine(command_line) == u"-rm") command_line = vCString();
     const ResultCode r = CKDWApp::StartUp(command_line);
     if (r != kResultSuccess || desktop_) return r;
     std::fputs("Tintora started, but no display could be opened (is DISPLAY set?), so it ends here.\n", stdout);

@@ -63,6 +63,23 @@ TEST(ProgramStart, WithoutADisplayItStartsUpAndEndsWithZero) {
   EXPECT_EQ(program.Errors(), "");
 }
 
+// A restart painting reopened where nobody can see it would be taken out of
+// the per-user folder for nothing: a start with "-rm" and no display leaves
+// it there for the next start on the desktop to offer.
+TEST(ProgramStart, WithoutADisplayARestartStartKeepsTheRestartPainting) {
+  tintora_test::TempFolder folder("startup");
+  const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
+  std::filesystem::create_directories(user);
+  WritePaintingOfColour(user / "TNRestart.ptg", 300, 200, 0xFF1020E0u);
+  StartedProgram program(folder.root(), false, {"-rm"});
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_NE(program.Output().find("no display"), std::string::npos) << program.Output();
+  EXPECT_EQ(program.Errors(), "");
+  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
+  EXPECT_FALSE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
+}
+
 TEST_F(ProgramOnDesktop, TheMainWindowStaysUntilACloseRequestEndsTheProgram) {
   tintora_test::TempFolder folder("startup");
   StartedProgram program(folder.root(), true);
