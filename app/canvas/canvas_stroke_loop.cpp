@@ -500,7 +500,9 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
     result = tool->PenMove(this, record, &sample, 1);
     if (result != kResultSuccess) return finish(result);
     CanvasPumpStep();
-  } while (tablet != nullptr && tablet->GetPenButtons() != 0);
+    // A session end quits with the pen still down: the stroke ends here, so
+    // that the painting is kept with it once the stack is back at the top.
+  } while (tablet != nullptr && tablet->GetPenButtons() != 0 && (GetApp() == nullptr || GetApp()->IsQuitting() == 0));
 
   const int32_t mouse = TakeSample(&sample, 0, 0);
   if (mouse != 0 || toolId == kToolPencil) sample.pressure = pressure;

@@ -325,8 +325,10 @@ ResultCode CKDWApp::AfterStartUp() {
 
 int32_t CKDWApp::IsCanvasPressHeld() { return IsCanvasPressInProgress(); }
 
+bool CKDWApp::IsInterfaceHeld() { return IsCanvasPressHeld() != 0 || NestedPumpDepth() > 0; }
+
 ResultCode CKDWApp::OnAppTick() {
-  if (leave_after_press_ != LeaveAfterPress::kNone && IsCanvasPressHeld() == 0) {
+  if (leave_after_press_ != LeaveAfterPress::kNone && !IsInterfaceHeld()) {
     const LeaveAfterPress leave = leave_after_press_;
     leave_after_press_ = LeaveAfterPress::kNone;
     if (leave == LeaveAfterPress::kQuit) {
@@ -343,8 +345,9 @@ ResultCode CKDWApp::OnAppTick() {
 
 ResultCode CKDWApp::OnCloseRequest() {
   // Closing now would take the window and the interface from under the
-  // stroke that holds the press; the close waits for the press to end.
-  if (IsCanvasPressHeld() != 0) {
+  // stroke that holds the press, or the control whose drag loop runs below
+  // (a press on the colour disc); the close waits until they have ended.
+  if (IsInterfaceHeld()) {
     if (leave_after_press_ == LeaveAfterPress::kNone) leave_after_press_ = LeaveAfterPress::kClose;
     return kResultSuccess;
   }

@@ -258,6 +258,9 @@ class CKDWApp : public CApp {
   // 1 while the canvas holds a press: its stroke runs on the stack, over
   // the main window and the interface, pumping messages as it goes.
   virtual int32_t IsCanvasPressHeld();
+  // A press held on the canvas, or a nested pump under way (some handler up
+  // the stack holds the interface's widgets).
+  bool IsInterfaceHeld();
   vCString GetSnapshotFileName() const;
 
   CKDWUIManagerLink* ui_link_ = nullptr;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -218,6 +219,73 @@ TEST_F(ProgramOnDesktop, AWindowClosedMidStrokeAsksOnceTheStrokeHasEnded) {
   program_test::PressKey("n");
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+}
+
+// The session ends (SIGTERM) with the pen still down: the stroke ends there,
+// and the painting is kept with it, instead of the end freeing the tablet
+// under the stroke.
+TEST_F(ProgramOnDesktop, ASessionEndMidStrokeKeepsThePainting) {
+  tintora_test::TempFolder folder("end-mid-stroke");
+  const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  (void)BlankCanvasPixels(main_window);
+  const int32_t left = main_window.rect.left;
+  const int32_t top = main_window.rect.top;
+  ASSERT_TRUE(plat::MovePointerForTesting(left + 400, top + 300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t i = 1; i <= 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(plat::MovePointerForTesting(left + 400 + 10 * i, top + 300));
+  }
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  for (int32_t i = 21; i <= 40 && !program.HasEnded(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    (void)plat::MovePointerForTesting(left + 400 + 10 * i, top + 300);
+  }
+  (void)plat::SetButtonForTesting(1, false);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+  EXPECT_TRUE(std::filesystem::exists(restart));
+}
+
+// A close or a session end that comes while the button is held on the
+// colour disc waits for the disc's drag to end, rather than taking its
+// widgets away under it.
+TEST_F(ProgramOnDesktop, ALeaveWhileTheColourDiscIsHeldWaitsForTheRelease) {
+  for (const bool session_end : {false, true}) {
+    tintora_test::TempFolder folder("leave-mid-drag");
+    StartedProgram program(folder.root(), true);
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    (void)BlankCanvasPixels(main_window);
+    // Inside the docked colour picker's disc, in the bottom-right corner.
+    const int32_t x = main_window.rect.right - 78;
+    const int32_t y = main_window.rect.bottom - 127;
+    ASSERT_TRUE(plat::MovePointerForTesting(x, y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    for (int32_t i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      (void)plat::MovePointerForTesting(x + i, y);
+    }
+    if (session_end) {
+      ASSERT_TRUE(program.Signal(SIGTERM));
+    } else {
+      plat::SendCloseRequestToOtherClientForTesting(main_window.id);
+    }
+    for (int32_t i = 0; i < 20 && !program.HasEnded(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      (void)plat::MovePointerForTesting(x + 10 - i, y);
+    }
+    (void)plat::SetButtonForTesting(1, false);
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << session_end << program.Errors();
+    EXPECT_EQ(program.Errors(), "") << session_end;
+  }
 }
 
 TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePainting) {

@@ -74,19 +74,19 @@ class StartedProgram {
   int WaitForExit(std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
+      if (HasEnded()) return exit_code_;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
   }
   bool Signal(int signal_number) const { return pid_ > 0 && !ended_ && kill(pid_, signal_number) == 0; }
+  // Once it has ended, WaitForExit still gives its exit code.
   bool HasEnded() {
     int status = 0;
-    if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     return ended_;
   }
   std::string Output() const { return tintora_test::ContentBelow(root_, "stdout.txt"); }
@@ -96,6 +96,7 @@ class StartedProgram {
   std::filesystem::path root_;
   pid_t pid_ = -1;
   bool ended_ = false;
+  int exit_code_ = -1;
 };
 
 // The program on the display the test also watches it through.

@@ -184,6 +184,11 @@ ResultCode CAppBase::OnTick(int32_t) {
 }
 
 ResultCode CAppBase::YieldToMessages(int32_t pump) {
+  struct Depth {
+    int32_t& depth;
+    explicit Depth(int32_t& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } nested(pump_depth_);
   if (pump != 0) {
     const ResultCode r = PumpMessage();
     if (r != kResultSuccess) return r;

@@ -104,6 +104,10 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // then the mouse messages are discarded and the tablet polled. Without:
   // mouse messages discarded, tablet polled, one tick.
   virtual ResultCode YieldToMessages(int32_t pump);
+  // How many YieldToMessages calls are under way: above 0, some handler up
+  // the stack (a stroke, a drag, a slide) holds widgets or the tablet, and
+  // what would take them away waits for the top level.
+  int32_t NestedPumpDepth() const { return pump_depth_; }
   // The application's per-tick work while ticks are on; the base has none.
   virtual ResultCode OnAppTick();
   // A paint is waiting in the queue; the base has no queue.
@@ -286,6 +290,7 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   uint32_t app_signature_ = kUnsetAppSignature;
   int32_t ticks_on_ = 0;
   std::atomic<int32_t> quit_{0};
+  int32_t pump_depth_ = 0;
   CTimer app_timer_;
   float ui_scale_ = 1.0f;
   int32_t cursor_tracking_ = 1;

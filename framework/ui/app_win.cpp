@@ -233,7 +233,15 @@ ResultCode CAppWin::DispatchQueuedMessage(const plat::Message& message) {
   if (message.message == plat::kEndSessionMessage && message.window == nullptr) {
     // The session ends: the application keeps what a restart reopens, and
     // the program ends whatever it answers, as nobody is left to close it.
-    (void)WriteRestartState(static_cast<int32_t>(message.lparam));
+    // Inside a nested pump (a stroke, a drag) the keeping waits until the
+    // loop has ended on the quit and the stack is back at the top level:
+    // done here it would take the tablet and the interface from under it.
+    if (NestedPumpDepth() > 0) {
+      if (session_end_waiting_ == 0) session_end_flag_ = static_cast<int32_t>(message.lparam);
+      session_end_waiting_ = 1;
+    } else {
+      (void)WriteRestartState(static_cast<int32_t>(message.lparam));
+    }
     if (IsQuitting() == 0) Quit();
   }
   if (message.message == kResolverMessage && g_resolver_handler != nullptr) {
@@ -285,6 +293,10 @@ ResultCode CAppWin::PumpOneStep() {
 ResultCode CAppWin::RunMessageLoop() {
   ResultCode r = kResultSuccess;
   while (IsQuitting() == 0 && r == kResultSuccess) r = PumpMessage();
+  if (session_end_waiting_ != 0) {
+    session_end_waiting_ = 0;
+    (void)WriteRestartState(session_end_flag_);
+  }
   // What is still queued is dispatched, without ticks or the filter.
   plat::Message message;
   while (plat::PeekMessage(message, nullptr, 0, 0, true)) {

@@ -169,6 +169,9 @@ class CAppWin : public CAppBase {
   int32_t single_instance_exists_ = 0;
   int32_t locale_api_ = 0;
   int32_t app_active_ = 0;
+  // A session end met inside a nested pump: its flag, kept for the top level.
+  int32_t session_end_waiting_ = 0;
+  int32_t session_end_flag_ = 0;
   std::atomic<int32_t> running_{0};
   std::atomic<int32_t> tick_thread_alive_{0};
   std::atomic<int32_t> tick_pending_{1};
