@@ -193,6 +193,8 @@ void NoteSessionEnd(int64_t reason) {
   (void)!write(descriptor, &one, sizeof(one));
 }
 
+bool IsSessionEndNoted() { return g_session_end_reason.load() != 0; }
+
 void ForgetWindowMessages(WindowHandle window) {
   if (window == nullptr) return;
   MessageQueue& queue = Queue();

@@ -12,6 +12,9 @@ bool EnqueueMessage(const Message& message);
 // look at the queue finds a session-end message. Async-signal-safe: it only
 // sets a word and writes the wake descriptor, so signal handlers call it.
 void NoteSessionEnd(int64_t reason);
+// Whether a session end is noted and not yet taken into the queue: the loops
+// that wait on the X connection alone (a menu's) end on it. Main thread.
+bool IsSessionEndNoted();
 
 // Drops the queued messages and the pending paint of a window that is going,
 // so that no handler meets its handle afterwards.

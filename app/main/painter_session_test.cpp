@@ -252,6 +252,27 @@ TEST_F(ProgramOnDesktop, ASessionEndMidStrokeKeepsThePainting) {
   EXPECT_TRUE(std::filesystem::exists(restart));
 }
 
+// The session ends while the main menu is open: the menu closes and the
+// painting is kept, rather than the program waiting in the menu until the
+// session manager kills it.
+TEST_F(ProgramOnDesktop, ASessionEndWithTheMenuOpenKeepsThePainting) {
+  tintora_test::TempFolder folder("end-in-menu");
+  const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  (void)BlankCanvasPixels(main_window);
+  program_test::DragAlongRow(main_window, 300, 400, 30);
+  const size_t others = program_test::OtherWindows(main_window);
+  program_test::ClickAt(main_window, 40, 15);
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, others + 1)) << "the main menu";
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+  EXPECT_TRUE(std::filesystem::exists(restart));
+}
+
 // A close or a session end that comes while the button is held on the
 // colour disc waits for the disc's drag to end, rather than taking its
 // widgets away under it.

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "platform/events_internal.h"
 #include "platform/menu_drawing.h"
 #include "platform/monitors.h"
 #include "platform/x11/x11_connection.h"
@@ -79,7 +80,9 @@ class MenuLoop {
       if (done_) break;
       // What the callback did is read already: look again before waiting.
       if (AnnounceShownLevels()) continue;
-      if (ConnectionLost()) break;
+      // The session ends: the menu closes without a choice, so that the
+      // program goes back to its queue, keeps the painting and ends.
+      if (ConnectionLost() || detail::IsSessionEndNoted()) break;
       XFlush(display_);
       pollfd watched{ConnectionNumber(display_), POLLIN, 0};
       (void)poll(&watched, 1, kIdleWakeMs);

@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/events.h"
+#include "platform/events_internal.h"
 #include "platform/menu_drawing.h"
 #include "platform/menus.h"
 #include "platform/testing/menu_items.h"
@@ -164,6 +165,18 @@ TEST_F(X11MenusTest, EscapeOrAPressOutsideClosesTheMenuWithNoChoice) {
     ASSERT_TRUE(plat::TrackPopupMenu(top_, plat::kTrackRightAlign, 400, 100, owner_));
     ExpectDismissed();
   }
+}
+
+// The session ends while the menu is open: it closes with no choice, and
+// the session end waits in the queue for the program.
+TEST_F(X11MenusTest, ASessionEndClosesTheMenuWithNoChoice) {
+  plat::SetMenuShownCallbackForTesting(
+      [&](const plat::ShownMenu&) { plat::detail::NoteSessionEnd(plat::kEndSessionLogoff); });
+  ASSERT_TRUE(plat::TrackPopupMenu(top_, 0, 120, 130, owner_));
+  ExpectDismissed();
+  plat::Message end;
+  EXPECT_TRUE(plat::PeekMessage(end, nullptr, plat::kEndSessionMessage, plat::kEndSessionMessage, true));
+  EXPECT_TRUE(PointerFreeForOthers());
 }
 
 TEST_F(X11MenusTest, TheKeysWalkTheItemsAndTheSubMenu) {
