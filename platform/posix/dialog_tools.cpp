@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/events_internal.h"
 #include "platform/native_path.h"
 #include "platform/posix/native_call_path.h"
 #include "platform/posix/spawn.h"
@@ -87,6 +88,9 @@ bool Chosen(const ToolRun& run, int& error) {
     return false;
   }
   if (run.status == 1 || (run.status == 0 && run.output.empty())) return false;
+  // At a session end the dialog program is ended with everything else: that
+  // is no failure to report, with nobody left to read it.
+  if (run.status < 0 && detail::IsSessionEndNoted()) return false;
   if (run.status != 0) {
     error = kFileDialogErrorDialogFailure;
     return false;
@@ -273,6 +277,9 @@ int32_t RunToolMessageBox(DialogTool tool, const std::u16string& text, const std
                           MessageBoxButtons buttons, unsigned long attach_to) {
   const bool question = buttons == MessageBoxButtons::kYesNo;
   const int32_t refused = question ? kMessageBoxAnswerNo : kMessageBoxAnswerOk;
+  // The session ends: a box now would hold the program up, unanswered,
+  // until it is killed with the painting unkept.
+  if (detail::IsSessionEndNoted()) return refused;
   const std::string message = DialogUtf8(text);
   const std::string title = DialogUtf8(caption);
   std::vector<std::string> arguments;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/events.h"
+#include "platform/events_internal.h"
 #include "platform/native_path.h"
 #include "platform/posix/dialog_tools.h"
 #include "platform/posix/shell_open.h"
@@ -51,13 +53,14 @@ class HelperProgramsTest : public tintora_test::TempFolderTest {
   }
 
   // A program that records its arguments, prints $FAKE_OUTPUT and exits with
-  // $FAKE_STATUS.
+  // $FAKE_STATUS ("term": ends itself with SIGTERM).
   void InstallFake(const std::string& name) const {
     const fs::path file = root_ / "bin" / name;
     std::ofstream(file) << "#!/bin/sh\n"
                            "i=0\n"
                            "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$FAKE_ARGS.$i\"; done\n"
                            "if [ -n \"$FAKE_OUTPUT\" ]; then printf '%s\\n' \"$FAKE_OUTPUT\"; fi\n"
+                           "if [ \"$FAKE_STATUS\" = term ]; then kill -TERM $$; fi\n"
                            "exit ${FAKE_STATUS:-0}\n";
     fs::permissions(file, fs::perms(0755));
   }
@@ -197,6 +200,17 @@ TEST_F(HelperProgramsTest, ToolExitsBecomeCancelsAndFailures) {
     EXPECT_EQ(answer.error, item.error) << item.status;
     EXPECT_TRUE(answer.path.empty());
   }
+  // A dialog program ended by a signal has failed, unless the session is
+  // ending: then it went with the session, and the dialog was cancelled.
+  setenv("FAKE_STATUS", "term", 1);
+  unsetenv("FAKE_OUTPUT");
+  EXPECT_EQ(plat::posix::RunToolFileDialog(DialogTool::kZenity, SaveRequest(root_)).error,
+            plat::kFileDialogErrorDialogFailure);
+  plat::detail::NoteSessionEnd(plat::kEndSessionLogoff);
+  const plat::FileDialogAnswer ended = plat::posix::RunToolFileDialog(DialogTool::kZenity, SaveRequest(root_));
+  EXPECT_EQ(ended.outcome, plat::FileDialogOutcome::kCancelled);
+  EXPECT_EQ(ended.error, plat::kFileDialogErrorNone);
+  plat::ResetMessageQueue();
   // A tool that cannot be started fails to start the dialog.
   const plat::FileDialogAnswer missing = plat::posix::RunToolFileDialog(DialogTool::kKdialog, SaveRequest(root_));
   EXPECT_EQ(missing.outcome, plat::FileDialogOutcome::kFailed);
@@ -235,6 +249,14 @@ TEST_F(HelperProgramsTest, MessageBoxesOfBothToolsAndWithoutOne) {
             plat::kMessageBoxAnswerOk);
   EXPECT_EQ(RecordedArguments(),
             (std::vector<std::string>{"--title", "T", "--msgbox", "Saved.", "--attach", "44040199"}));
+
+  // While the session ends no box is shown; it answers as nobody agreeing.
+  plat::detail::NoteSessionEnd(plat::kEndSessionLogoff);
+  EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Delete it?", u"Tintora",
+                                           plat::MessageBoxButtons::kYesNo),
+            plat::kMessageBoxAnswerNo);
+  EXPECT_TRUE(RecordedArguments().empty());
+  plat::ResetMessageQueue();
 
   // Without a tool the box is written out and answers as nobody agreeing.
   testing::internal::CaptureStderr();
