@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +271,59 @@ TEST_F(ProgramOnDesktop, ASessionEndWithTheMenuOpenKeepsThePainting) {
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+  EXPECT_TRUE(std::filesystem::exists(restart));
+}
+
+// A child process of the program by its name, from /proc; -1 when none.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    if (line.substr(open + 1, close - open - 1) != name) continue;
+    char state = 0;
+    long ppid = -1;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == parent) {
+      return static_cast<pid_t>(std::atol(line.c_str()));
+    }
+  }
+  return -1;
+}
+
+// The session ends while the desktop's save dialog is open; the dialog
+// program is ended with the session, as at a logout. The program keeps the
+// painting and ends, rather than raising an error box and waiting on it.
+TEST_F(ProgramOnDesktop, ASessionEndWithTheSaveDialogOpenKeepsThePainting) {
+  tintora_test::TempFolder folder("end-in-dialog");
+  const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  std::filesystem::create_directories(folder.root() / "bin");
+  std::filesystem::create_symlink("/usr/bin/zenity", folder.root() / "bin" / "zenity");
+  StartedProgram program(folder.root(), true, {}, kDialogEnvironment);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  (void)BlankCanvasPixels(main_window);
+  program_test::DragAlongRow(main_window, 300, 400, 30);
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 512));
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("s", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("s", false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  pid_t dialog = -1;
+  for (int32_t i = 0; i < 200 && dialog < 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dialog = ChildNamed(program.Pid(), "zenity");
+  }
+  ASSERT_GT(dialog, 0) << "the save dialog";
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(dialog, SIGTERM), 0);
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_TRUE(std::filesystem::exists(restart));
 }
 
