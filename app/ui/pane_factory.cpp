@@ -14,6 +14,7 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/yes_no_dialog.h"
+#include "framework/ui/app_base.h"
 
 const int32_t kFactoryPaneIds[kFactoryPaneCount] = {
     1000,    // CTN5SavePrompt
@@ -305,6 +306,10 @@ ResultCode CTN3UIManager::DeferDelete(CTN3UIBaseObject* object) {
 
 ResultCode CTN3UIManager::FlushClosedPanes() {
   if (closed_panes_.count == 0) return kResultSuccess;
+  // Inside a nested pump a handler up the stack (a button held, a slider
+  // dragged) may still be using the widgets of a pane closed under it; the
+  // list waits for a flush at the top level.
+  if (const CAppBase* app = GetApp(); app != nullptr && app->NestedPumpDepth() > 0) return kResultSuccess;
   // Take the list first: a destructor that queues or flushes meets an empty
   // list, and what it queues waits for the next flush.
   vCArray<CTN3UIBaseObject*> closed(static_cast<vCArray<CTN3UIBaseObject*>&&>(closed_panes_));

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ui/controls/borderless_button.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/pane_test_support.h"
 #include "app/ui/ui_manager.h"
@@ -340,6 +342,74 @@ TEST_F(PaneTest, AFloatingPaneFadesInAndOutOnItsHeartbeat) {
   }
   EXPECT_EQ(manager_.GetPane(kPaneA), nullptr);
   EXPECT_EQ(manager_.GetClosedList().count, 1);
+}
+
+// The button stays down on a control while the program's nested pump runs
+// the hook at each step, standing for the keys and ticks it dispatches; the
+// pumps are counted as the program counts them.
+class HeldButtonApp : public CAppWin {
+ public:
+  int32_t IsAnyButtonDown() override { return button_down ? 1 : 0; }
+  int32_t IsPrimaryButtonDown() override { return button_down ? 1 : 0; }
+  ResultCode PumpMessage() override {
+    ++steps;
+    if (hook) hook();
+    return kResultSuccess;
+  }
+  bool button_down = false;
+  int32_t steps = 0;
+  std::function<void()> hook;
+};
+
+// The shortcut that toggles a floating pane comes while the button is held
+// on one of its buttons: the pane fades out and is released inside the
+// button's loop, whose ticks flush the closed list as the main window's
+// heartbeat does. The pane and its widgets outlive the loop, which goes on
+// using them, and go at the first flush after it.
+TEST_F(PaneTest, APaneClosedWhileItsButtonIsHeldGoesAtTheFirstFlushAfterThePress) {
+  HeldButtonApp app;
+  manager_.SetPaneAnimation(1);
+  LoggingPane* pane = Make();
+  ASSERT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultSuccess);
+  for (int32_t i = 0; i < 40 && pane->fadeMode != -1; ++i) {
+    plat::ManualClock::Advance(10);
+    Heartbeat(pane);
+  }
+  ASSERT_EQ(pane->fadeMode, -1);
+  auto* face = new CWidget();
+  face->SetSize(40, 20, 0);
+  face->AddEventMask(kMaskLeft, 0);
+  ASSERT_EQ(pane->GetContentWidget()->AddChild(face, 0), kResultSuccess);
+  auto* button = new CTN5BorderlessButton();
+  ASSERT_EQ(button->Attach(face, pane, 0, 0, -1), kResultSuccess);
+  ASSERT_EQ(pane->controls.Add(button), kResultSuccess);
+
+  const auto released = [&] {
+    for (const ui_test::SentMessage& sent : target_.got) {
+      if (sent.message == pane_msg::kPaneReleased) return true;
+    }
+    return false;
+  };
+  app.hook = [&] {
+    if (app.steps == 1) (void)manager_.OpenPane(kPaneA, 0, 0, nullptr, 1, nullptr);
+    plat::ManualClock::Advance(10);
+    if (!released()) Heartbeat(pane);
+    (void)manager_.FlushClosedPanes();
+    if (app.steps == 40) app.button_down = false;
+  };
+  app.button_down = true;
+  auto press = reinterpret_cast<PointHandler>(face->GetHandlerFunction(kEventLeftDown));
+  ASSERT_NE(press, nullptr);
+  CWidget* out = nullptr;
+  EXPECT_EQ(press(face->GetHandlerContext(kEventLeftDown), face, &out, Point{5, 5}), 1);
+  app.hook = nullptr;
+  EXPECT_EQ(app.steps, 40);
+  ASSERT_TRUE(released()) << "the pane closed while the button was held";
+  EXPECT_EQ(manager_.GetPane(kPaneA), nullptr);
+  ASSERT_EQ(manager_.GetClosedList().count, 1);
+  EXPECT_EQ(manager_.GetClosedList().data[0], pane);
+  EXPECT_EQ(manager_.FlushClosedPanes(), kResultSuccess);
+  EXPECT_EQ(manager_.GetClosedList().count, 0);
 }
 
 // The user drags a pane by its handle: the pointer moves once, then the

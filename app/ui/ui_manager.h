@@ -292,7 +292,8 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // Queues any UI object for deletion at the next flush; an object already
   // queued stays queued once. 0, or 5 when the list cannot grow.
   ResultCode DeferDelete(CTN3UIBaseObject* object);
-  // Deletes every queued object, in the order queued. 0.
+  // Deletes every queued object, in the order queued; inside a nested pump
+  // (NestedPumpDepth above 0) it leaves them queued for a later flush. 0.
   ResultCode FlushClosedPanes();
   const vCArray<CTN3UIBaseObject*>& GetClosedList() const { return closed_panes_; }
   const vCArray<CTN3PanelHideData*>& GetHideAreas() const { return hide_areas_; }
