@@ -626,7 +626,7 @@ int32_t CTN5Pane::OnTransitionStep() {
   } else if (transitionOpening_ == 0 && progress >= 1.0f) {
     EndTransition();
     StorePanelState();
-    FinishClose();
+    FinishClose(deleteWhenClosed);
     if (deleteWhenClosed != 0) Release();
   }
   return 0;
@@ -684,7 +684,7 @@ ResultCode CTN5Pane::FinishFade() {
       rootWidget->SetVisible(0, 1);
     }
     StorePanelState();
-    FinishClose();
+    FinishClose(deleteWhenClosed);
   }
   const ResultCode finished = OnFadeFinished();
   if (finished != kResultSuccess) return finished;
@@ -717,7 +717,7 @@ ResultCode CTN5Pane::Dismiss(int32_t animate_in, int32_t refresh, int64_t result
   if (rootWidget == nullptr) return kResultHandled;
   if (!IsShown()) {
     StorePanelState();
-    FinishClose();
+    FinishClose(deleteWhenClosed);
     if (deleteWhenClosed != 0) return Release();
     return kResultSuccess;
   }
@@ -737,9 +737,10 @@ ResultCode CTN5Pane::Dismiss(int32_t animate_in, int32_t refresh, int64_t result
     StorePanelState();
     const ResultCode dismissed = OnDismissed(result);
     if (dismissed == kResultSuccess) {
-      FinishClose();
-      if (was_solo == 0 && deleteWhenClosed != 0) {
-        DestroyWidgets();
+      const int32_t released = was_solo == 0 && deleteWhenClosed != 0 ? 1 : 0;
+      FinishClose(released);
+      if (released != 0) {
+        DestroyWidgetsForRelease();
         return Release();
       }
       return kResultSuccess;
@@ -760,13 +761,19 @@ ResultCode CTN5Pane::Dismiss(int32_t animate_in, int32_t refresh, int64_t result
   return dismissed == 3 ? kResultSuccess : dismissed;
 }
 
-void CTN5Pane::FinishClose() {
+void CTN5Pane::FinishClose(int32_t released) {
   CTN5MenuBar* bar = menuBar;
   menuBar = nullptr;
   if (modal != 0 || solo != 0) PopFromTopStack();
   if (solo != 0) EndSolo();
   OnClosed();
-  if (window == nullptr && deleteWhenClosed != 0) DestroyWidgets();
+  if (window == nullptr && deleteWhenClosed != 0) {
+    if (released != 0) {
+      DestroyWidgetsForRelease();
+    } else {
+      DestroyWidgets();
+    }
+  }
   if (dockHost != nullptr) {
     dockHost->HandleMessage(pane_msg::kHostClosed, this, paneId, paneId < 0 ? -1 : 0, 1);
   }
@@ -835,6 +842,26 @@ void CTN5Pane::DestroyWidgets() {
   // They were parts of the tree.
   buttonBar = nullptr;
   buttonSections.Free();
+  EndModalGuards();
+}
+
+void CTN5Pane::DestroyWidgetsForRelease() {
+  const CAppBase* app = GetApp();
+  if (app == nullptr || app->NestedPumpDepth() == 0) {
+    DestroyWidgets();
+    return;
+  }
+  EndTransition();
+  if (rootWidget != nullptr) {
+    rootWidget->SetActive(0);
+    rootWidget->SetHeartbeatHandler(nullptr, nullptr);
+    PopFromTopStack();
+    if (window != nullptr) {
+      window->Show(0);
+    } else {
+      rootWidget->SetVisible(0, 1);
+    }
+  }
   EndModalGuards();
 }
 

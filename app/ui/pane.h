@@ -250,6 +250,10 @@ class CTN5Pane : public CTN3UIBaseObject {
   // Takes the root and content widgets, the controls and the window down;
   // the pane object stays.
   void DestroyWidgets();
+  // DestroyWidgets for a pane about to be released; inside a nested pump (a
+  // button held on one of its controls) the widgets are only hidden and made
+  // inert, and the pane's deletion at the flush takes them down.
+  void DestroyWidgetsForRelease();
   // Tells the target (0xFF0010F7) and hands the pane to the UI manager, which
   // deletes it at its next flush. 0.
   ResultCode Release();
@@ -370,7 +374,9 @@ class CTN5Pane : public CTN3UIBaseObject {
   int32_t HandleRootEvent(CWidget* widget, uint32_t event, CWidget* source, int32_t low, int32_t high);
   int32_t OnTransitionStep();
   ResultCode FinishFade();
-  void FinishClose();
+  // released: the pane is released right after (its widgets may wait for
+  // the flush).
+  void FinishClose(int32_t released = 0);
   // Whether the pane counts as animating now.
   bool AnimationAllowed() const;
   void PushOnTopStack(int32_t popup_mark);

@@ -361,55 +361,70 @@ class HeldButtonApp : public CAppWin {
   std::function<void()> hook;
 };
 
-// The shortcut that toggles a floating pane comes while the button is held
-// on one of its buttons: the pane fades out and is released inside the
-// button's loop, whose ticks flush the closed list as the main window's
-// heartbeat does. The pane and its widgets outlive the loop, which goes on
-// using them, and go at the first flush after it.
+// The shortcut that toggles a pane comes while the button is held on one of
+// its buttons, inside the button's loop, whose ticks flush the closed list as
+// the main window's heartbeat does: a floating pane fading out, one closed at
+// once (no animation), and a docked one. The pane and its widgets outlive the
+// loop, which goes on using them, and go at the first flush after it.
 TEST_F(PaneTest, APaneClosedWhileItsButtonIsHeldGoesAtTheFirstFlushAfterThePress) {
+  const struct {
+    const char* name;
+    int32_t animation;
+    bool docked;
+  } kCases[] = {{"fading out", 1, false}, {"closed at once", 0, false}, {"docked", 0, true}};
   HeldButtonApp app;
-  manager_.SetPaneAnimation(1);
-  LoggingPane* pane = Make();
-  ASSERT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultSuccess);
-  for (int32_t i = 0; i < 40 && pane->fadeMode != -1; ++i) {
-    plat::ManualClock::Advance(10);
-    Heartbeat(pane);
-  }
-  ASSERT_EQ(pane->fadeMode, -1);
-  auto* face = new CWidget();
-  face->SetSize(40, 20, 0);
-  face->AddEventMask(kMaskLeft, 0);
-  ASSERT_EQ(pane->GetContentWidget()->AddChild(face, 0), kResultSuccess);
-  auto* button = new CTN5BorderlessButton();
-  ASSERT_EQ(button->Attach(face, pane, 0, 0, -1), kResultSuccess);
-  ASSERT_EQ(pane->controls.Add(button), kResultSuccess);
-
-  const auto released = [&] {
-    for (const ui_test::SentMessage& sent : target_.got) {
-      if (sent.message == pane_msg::kPaneReleased) return true;
+  CWidget host;
+  host.SetSize(400, 300, 0);
+  for (const auto& c : kCases) {
+    target_.got.clear();
+    app.steps = 0;
+    manager_.SetPaneAnimation(c.animation);
+    auto* pane = static_cast<LoggingPane*>(manager_.CreatePane(kPaneA, &target_, c.docked ? &host : nullptr));
+    ASSERT_NE(pane, nullptr) << c.name;
+    ASSERT_EQ(pane->Show(1, 1, 0, 0, nullptr), kResultSuccess) << c.name;
+    for (int32_t i = 0; i < 40 && pane->fadeMode != -1; ++i) {
+      plat::ManualClock::Advance(10);
+      Heartbeat(pane);
     }
-    return false;
-  };
-  app.hook = [&] {
-    if (app.steps == 1) (void)manager_.OpenPane(kPaneA, 0, 0, nullptr, 1, nullptr);
-    plat::ManualClock::Advance(10);
-    if (!released()) Heartbeat(pane);
-    (void)manager_.FlushClosedPanes();
-    if (app.steps == 40) app.button_down = false;
-  };
-  app.button_down = true;
-  auto press = reinterpret_cast<PointHandler>(face->GetHandlerFunction(kEventLeftDown));
-  ASSERT_NE(press, nullptr);
-  CWidget* out = nullptr;
-  EXPECT_EQ(press(face->GetHandlerContext(kEventLeftDown), face, &out, Point{5, 5}), 1);
-  app.hook = nullptr;
-  EXPECT_EQ(app.steps, 40);
-  ASSERT_TRUE(released()) << "the pane closed while the button was held";
-  EXPECT_EQ(manager_.GetPane(kPaneA), nullptr);
-  ASSERT_EQ(manager_.GetClosedList().count, 1);
-  EXPECT_EQ(manager_.GetClosedList().data[0], pane);
-  EXPECT_EQ(manager_.FlushClosedPanes(), kResultSuccess);
-  EXPECT_EQ(manager_.GetClosedList().count, 0);
+    if (c.animation != 0) {
+      ASSERT_EQ(pane->fadeMode, -1) << c.name << ": faded in";
+    }
+    auto* face = new CWidget();
+    face->SetSize(40, 20, 0);
+    face->AddEventMask(kMaskLeft, 0);
+    ASSERT_EQ(pane->GetContentWidget()->AddChild(face, 0), kResultSuccess) << c.name;
+    auto* button = new CTN5BorderlessButton();
+    ASSERT_EQ(button->Attach(face, pane, 0, 0, -1), kResultSuccess) << c.name;
+    ASSERT_EQ(pane->controls.Add(button), kResultSuccess) << c.name;
+
+    const auto released = [&] {
+      for (const ui_test::SentMessage& sent : target_.got) {
+        if (sent.message == pane_msg::kPaneReleased) return true;
+      }
+      return false;
+    };
+    app.hook = [&] {
+      if (app.steps == 1) (void)manager_.OpenPane(kPaneA, 0, 0, nullptr, 1, nullptr);
+      plat::ManualClock::Advance(10);
+      if (!released()) Heartbeat(pane);
+      (void)manager_.FlushClosedPanes();
+      if (app.steps == 40) app.button_down = false;
+    };
+    app.button_down = true;
+    auto press = reinterpret_cast<PointHandler>(face->GetHandlerFunction(kEventLeftDown));
+    ASSERT_NE(press, nullptr) << c.name;
+    CWidget* out = nullptr;
+    EXPECT_EQ(press(face->GetHandlerContext(kEventLeftDown), face, &out, Point{5, 5}), 1) << c.name;
+    app.hook = nullptr;
+    EXPECT_EQ(app.steps, 40) << c.name;
+    ASSERT_TRUE(released()) << c.name << ": the pane closed while the button was held";
+    EXPECT_EQ(manager_.GetPane(kPaneA), nullptr) << c.name;
+    ASSERT_EQ(manager_.GetClosedList().count, 1) << c.name;
+    EXPECT_EQ(manager_.GetClosedList().data[0], pane) << c.name;
+    EXPECT_EQ(manager_.FlushClosedPanes(), kResultSuccess) << c.name;
+    EXPECT_EQ(manager_.GetClosedList().count, 0) << c.name;
+    EXPECT_EQ(host.GetChildCount(), 0) << c.name << ": the docked pane's widgets went with it";
+  }
 }
 
 // The user drags a pane by its handle: the pointer moves once, then the

@@ -400,6 +400,11 @@ ResultCode CTN3UIManager::Shutdown() {
   for (int32_t i = 0; i < panes_.count; ++i) {
     if (panes_.data[i] != nullptr) panes_.data[i]->DestroyWidgets();
   }
+  // A pane closed under a held press keeps its widgets until the flush; they
+  // go now, with the windows they lie in.
+  for (int32_t i = 0; i < closed_panes_.count; ++i) {
+    if (auto* pane = dynamic_cast<CTN5Pane*>(closed_panes_.data[i]); pane != nullptr) pane->DestroyWidgets();
+  }
   shut_down_ = 1;
   return kResultSuccess;
 }
