@@ -803,7 +803,7 @@ ResultCode CTN5Pane::EndWithResult(int64_t result) {
 
 // ---- the widget tree ----
 
-void CTN5Pane::DestroyWidgets() {
+void CTN5Pane::MakeWidgetsInert() {
   EndTransition();
   if (rootWidget != nullptr) {
     rootWidget->SetActive(0);
@@ -811,6 +811,10 @@ void CTN5Pane::DestroyWidgets() {
     // A root left on the program-wide stack would be reached after it is gone.
     PopFromTopStack();
   }
+}
+
+void CTN5Pane::DestroyWidgets() {
+  MakeWidgetsInert();
   for (int32_t i = 0; i < controls.count; ++i) {
     if (controls.data[i] != nullptr) controls.data[i]->destroy(1);
   }
@@ -851,11 +855,8 @@ void CTN5Pane::DestroyWidgetsForRelease() {
     DestroyWidgets();
     return;
   }
-  EndTransition();
+  MakeWidgetsInert();
   if (rootWidget != nullptr) {
-    rootWidget->SetActive(0);
-    rootWidget->SetHeartbeatHandler(nullptr, nullptr);
-    PopFromTopStack();
     if (window != nullptr) {
       window->Show(0);
     } else {

@@ -254,6 +254,8 @@ class CTN5Pane : public CTN3UIBaseObject {
   // button held on one of its controls) the widgets are only hidden and made
   // inert, and the pane's deletion at the flush takes them down.
   void DestroyWidgetsForRelease();
+  // No input, heartbeat, transition or top-stack entry is left to the widgets.
+  void MakeWidgetsInert();
   // Tells the target (0xFF0010F7) and hands the pane to the UI manager, which
   // deletes it at its next flush. 0.
   ResultCode Release();
