@@ -242,6 +242,9 @@ constexpr float kMaxSize = 2000.0f;
 constexpr int32_t kMaxGeneratorUnits = 32;
 
 constexpr int32_t kUtf8Page = 65001;
+constexpr int32_t kGb18030Page = 54936;
+constexpr int32_t kEucJpPage = 20932;
+constexpr int32_t kEucJpOtherPage = 51932;
 
 // The bytes of the UTF-8 sequence the byte starts; 1 for a byte that starts
 // none longer (ASCII, a continuation, or a byte UTF-8 never uses).
@@ -951,6 +954,17 @@ ResultCode CRTFParser::PutByte(uint8_t b) {
     return decode_waiting();
   }
   if (multibyte_count_ == 0 && plat::IsLeadByte(page, b)) {
+    multibyte_[multibyte_count_++] = b;
+    return kResultSuccess;
+  }
+  // The longer forms wait for their last byte: GB18030's four bytes (a digit
+  // second) and EUC-JP's three (0x8F first).
+  const bool four = page == kGb18030Page &&
+                    (multibyte_count_ == 2 || (multibyte_count_ == 1 && b >= 0x30 && b <= 0x39));
+  const bool three =
+      (page == kEucJpPage || page == kEucJpOtherPage) && multibyte_count_ == 1 && multibyte_[0] == 0x8F;
+  const bool longer = four || three;
+  if (longer) {
     multibyte_[multibyte_count_++] = b;
     return kResultSuccess;
   }

@@ -94,6 +94,16 @@ bool IsLeadByte(int32_t code_page, uint8_t byte) {
       return byte >= 0x81 && byte <= 0xFE;
     case 1361:
       return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE) || (byte >= 0xE0 && byte <= 0xF9);
+    // The EUC pages and GB18030 start their longer characters with these
+    // bytes too; EUC-JP's 0x8F takes two more, and GB18030's four-byte
+    // characters have a digit second.
+    case 20932:
+    case 51932:
+      return byte == 0x8E || byte == 0x8F || (byte >= 0xA1 && byte <= 0xFE);
+    case 51949:
+      return byte >= 0xA1 && byte <= 0xFE;
+    case 54936:
+      return byte >= 0x81 && byte <= 0xFE;
     default:
       return false;
   }

@@ -38,6 +38,11 @@ TEST(CodePages, LeadBytesOfDoubleBytePages) {
   EXPECT_FALSE(plat::IsLeadByte(1252, 0x81));
   EXPECT_FALSE(plat::IsLeadByte(1251, 0xC6));
   EXPECT_FALSE(plat::IsLeadByte(932, 0x41));
+  EXPECT_TRUE(plat::IsLeadByte(51949, 0xB0));
+  EXPECT_FALSE(plat::IsLeadByte(51949, 0x81));
+  EXPECT_TRUE(plat::IsLeadByte(20932, 0x8F));
+  EXPECT_FALSE(plat::IsLeadByte(51932, 0x90));
+  EXPECT_TRUE(plat::IsLeadByte(54936, 0x94));
 }
 
 TEST(CodePages, DecodesThroughTheSystemAndItself) {
