@@ -46,14 +46,25 @@ TEST(UserInfo, UserNameIsTheLoginName) {
 }
 
 TEST(CommandLine, ArgumentsBecomeUtf16InTheProgramsPathForm) {
-  const char* argv[] = {"/opt/tintora/tintora", "-rm", "my pic/\xc3\xa9.ptg", "\xff"};
+  const char* argv[] = {"/opt/tintora/tintora", "-rm", "my pic/\xc3\xa9.ptg", ""};
   plat::SetCommandLineArguments(4, argv);
   const auto& arguments = plat::CommandLineArguments();
   ASSERT_EQ(arguments.size(), 4u);
   EXPECT_EQ(arguments[0], u"\\opt\\tintora\\tintora");
   EXPECT_EQ(arguments[1], u"-rm");
   EXPECT_EQ(arguments[2], u"my pic\\\u00e9.ptg");
-  EXPECT_EQ(arguments[3], u"\ufffd");
+  EXPECT_EQ(arguments[3], u"");
+}
+
+// "a\b.ptg" in the program's form is the path of b.ptg in folder a: a file
+// of that name given on the command line would open (and save over) another.
+TEST(CommandLine, NamesThePathFormCantHoldAreLeftOut) {
+  const char* argv[] = {"/opt/t\xffntora", "a\\b.ptg", "kept.ptg", "\xff.ptg", "c/d\\"};
+  plat::SetCommandLineArguments(5, argv);
+  const auto& arguments = plat::CommandLineArguments();
+  ASSERT_EQ(arguments.size(), 2u);
+  EXPECT_EQ(arguments[0], u"\\opt\\t\ufffdntora");
+  EXPECT_EQ(arguments[1], u"kept.ptg");
 }
 
 }  // namespace
