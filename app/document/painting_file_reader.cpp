@@ -6,6 +6,7 @@
 // Chunk sizes come from the file: a handler reads only within its chunk, and
 // the loop takes the next chunk at 12 + size from this one's start, whatever
 // the handler did.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -227,6 +228,16 @@ ResultCode ReadPaintLayerChunk(vCStream* stream, int64_t chunkStart, int64_t siz
   layer->GetExtent(&extent);
   if (code == kResultSuccess && (extent.x < canvas->width || extent.y < canvas->height)) code = kResultHandled;
   if (code != kResultSuccess) {
+    // The record is not taken, but the layer it was read into stays in the
+    // painting when no record follows: it gets the canvas's size back,
+    // keeping what was read. Narrower, it would neither show nor come back
+    // whole from the painting saved again.
+    if (extent.x < canvas->width || extent.y < canvas->height) {
+      CanvasResizeRecord whole;
+      whole.newWidth = std::max(extent.x, canvas->width);
+      whole.newHeight = std::max(extent.y, canvas->height);
+      (void)layer->SetSizeFromPair(whole);
+    }
     state.skipProperties = 1;
     return code;
   }

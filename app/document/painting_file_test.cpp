@@ -313,6 +313,36 @@ TEST_F(PaintingFormatTest, AFailedLayerIsReportedAndItsPropertiesDoNotLandOnTheL
   EXPECT_EQ(CellAt(1, 40, 40).colour, 0xFF00FF00u);
 }
 
+// The record is reported and not taken; with no record after it, the layer
+// it was read into stays at the canvas's size with what it read, so that it
+// shows and the painting saved again reads back without a report.
+TEST_F(PaintingFormatTest, ALastLayerRecordNarrowerThanTheCanvasLeavesALayerOfTheCanvasSize) {
+  const int32_t width = Canvas()->width;
+  const int32_t height = Canvas()->height;
+  ASSERT_EQ(kResultSuccess, CanvasAddLayer(Canvas(), 1, kLayerTypePaint, 1));
+  ASSERT_EQ(kResultSuccess, Paint(1)->SetSize(15, height));
+  PaintRect(1, Rect{0, 0, 10, 10}, 0xFF00FF00u);
+  const std::vector<uint8_t> narrow = Written(kSaveScrap);
+
+  NewPainting(width, height);
+  ASSERT_EQ(kResultSuccess, ReadBack(narrow));
+  EXPECT_EQ(Reports(), 1u);
+  ASSERT_EQ(Layers().GetLayerCount(), 2);
+  ASSERT_NE(Paint(1), nullptr);
+  EXPECT_EQ(Paint(1)->GetWidth(), width);
+  EXPECT_EQ(Paint(1)->GetHeight(), height);
+  EXPECT_EQ(CellAt(1, 5, 5).colour, 0xFF00FF00u);
+
+  Paint(1)->name = u"Kept";
+  const std::vector<uint8_t> again = Written(kSaveScrap);
+  NewPainting(width, height);
+  ASSERT_EQ(kResultSuccess, ReadBack(again));
+  EXPECT_EQ(Reports(), 1u);
+  ASSERT_EQ(Layers().GetLayerCount(), 2);
+  EXPECT_TRUE(Paint(1)->name == u"Kept");
+  EXPECT_EQ(CellAt(1, 5, 5).colour, 0xFF00FF00u);
+}
+
 TEST_F(PaintingFormatTest, ARecordOfALayerKindThatCannotBeMadeLeavesTheLayerThereInPlace) {
   // No factory makes text or sticker layers here: their records are
   // reported and the painting keeps the layer it had.
