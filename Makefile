@@ -11,8 +11,8 @@ BENCH_DIR := $(BUILD_DIR)/bench
 FUZZ_DIR  := $(BUILD_DIR)/fuzz
 TSAN_DIR  := $(BUILD_DIR)/tsan
 # make tsan: the tests of what work items share, under ThreadSanitizer.
-TSAN_TARGETS ?= app_cells_tests app_document_tests
-TSAN_FILTER  ?= *Threads*
+TSAN_TARGETS ?= app_cells_tests app_document_tests app_canvas_tests
+TSAN_FILTER  ?= *Threads*:RegionRendering.*:CanvasUpdater.*
 # make fuzz: seconds per target, the targets (all when empty), how many run at once.
 FUZZ_SECONDS  ?= 180
 FUZZ_TARGETS  ?=

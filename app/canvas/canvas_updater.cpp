@@ -220,6 +220,8 @@ ResultCode CCanvasDirtyRectUpdater::Draw(const Rect& rect, CImage* view) {
   ResultCode result = kResultSuccess;
   const int32_t w = rect.Width();
   const int32_t h = rect.Height();
+  // Taken here, before any band runs: the bands then only read it.
+  displayImage = canvas->displayImage;
   if (MultithreadingEnabled != 0 && WorkerCount >= 2 && w >= 80 && h >= 80) {
     const int32_t count = std::min(2 * WorkerCount + 1, 16);
     const int32_t rowsPerBand = std::max(h / (count - 1) + 1, 20);
@@ -280,7 +282,7 @@ ResultCode CCanvasDirtyRectUpdater::DrawBandJob(void* updater, void* band) {
 
 ResultCode CCanvasDirtyRectUpdater::DrawBand(const Rect& rect, CImage* view, int32_t shadow, int32_t background) {
   if (canvas == nullptr) return kResultCreateFailed;
-  displayImage = canvas->displayImage;
+  if (displayImage != canvas->displayImage) displayImage = canvas->displayImage;
   // The pixel-by-pixel forms draw under what the view holds once the band is
   // cleared; the row forms write every pixel they draw and clear only the rest.
   if (shadow != 0 && CurrentRowTarget() == kRowReference) {

@@ -55,16 +55,25 @@ int32_t CImageBase::GetRowBytes() const {
   return static_cast<int32_t>(bytes);
 }
 
+// Stored where the pixels come, and again by a lock only where they changed:
+// the bands of a render lock one image from several threads at once, and
+// must then only read them.
+void CImageBase::NoteRowLayout() {
+  const int32_t bytes = GetRowBytes();
+  const int32_t stride = bytes_per_pixel_ > 0 ? bytes / bytes_per_pixel_ : 0;
+  if (row_bytes_ != bytes) row_bytes_ = bytes;
+  if (row_stride_ != stride) row_stride_ = stride;
+}
+
 ResultCode CImageBase::LockPixels(void** pixels, const Point* at) {
   *pixels = nullptr;
   if (has_pixels_ == 0) return kResultGenericFailure;
-  row_bytes_ = GetRowBytes();
+  NoteRowLayout();
   uint8_t* start = pixels_;
   if (start != nullptr && at != nullptr) {
     start += static_cast<intptr_t>(bytes_per_pixel_) * at->x + static_cast<intptr_t>(at->y) * row_bytes_;
   }
   *pixels = start;
-  row_stride_ = bytes_per_pixel_ > 0 ? row_bytes_ / bytes_per_pixel_ : 0;
   return kResultSuccess;
 }
 
@@ -97,6 +106,7 @@ ResultCode CImageBase::Allocate(int32_t width, int32_t height) {
   pixels_ = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(bytes)));
   if (pixels_ == nullptr) return kResultOutOfMemory;
   has_pixels_ = 1;
+  NoteRowLayout();
   ClearPixels();
   return kResultSuccess;
 }
@@ -125,6 +135,7 @@ ResultCode CImageBase::AllocateDIB(int32_t width, int32_t height) {
   }
   pixels_ = static_cast<uint8_t*>(plat::SurfaceBits(dib_section_));
   has_pixels_ = 1;
+  NoteRowLayout();
   ClearPixels();
   return kResultSuccess;
 }

@@ -87,7 +87,7 @@ class CImageBase : public vCResourceObject {
   int32_t IsDIB() const { return dib_; }
   uint8_t* GetPixels() const { return pixels_; }
   plat::Surface* GetDIBSection() const { return dib_section_; }
-  // Valid after a lock.
+  // Stored when the pixels come, and by a lock after a change of size or depth.
   int32_t GetStoredRowBytes() const { return row_bytes_; }
   int32_t GetRowStride() const { return row_stride_; }
   int32_t GetBytesPerPixel() const { return bytes_per_pixel_; }
@@ -95,6 +95,8 @@ class CImageBase : public vCResourceObject {
  protected:
   // Releases what FreePixels of this class releases; the destructor calls it.
   void ReleasePixelStorage();
+  // The stored row bytes and stride from the size and depth.
+  void NoteRowLayout();
   // Points the image at pixel memory of a caller's own, which it never frees:
   // the rows follow the heap rule of the depth. DropLentPixels forgets the
   // memory again before the destructors could free it.
@@ -105,6 +107,7 @@ class CImageBase : public vCResourceObject {
     bytes_per_pixel_ = bits_per_pixel / 8;
     pixels_ = static_cast<uint8_t*>(pixels);
     has_pixels_ = 1;
+    NoteRowLayout();
   }
   void DropLentPixels() {
     pixels_ = nullptr;

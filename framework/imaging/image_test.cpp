@@ -83,6 +83,10 @@ TEST(CImageBase, RowBytesByDepthAndStorage) {
     EXPECT_EQ(c.image->GetRowBytes(), c.rowBytes);
     EXPECT_EQ(c.image->IsDIB(), c.dib);
     EXPECT_EQ(c.image->GetDIBSection() != nullptr, c.dib == 1);
+    // Stored with the pixels, before any lock: the threads that lock one
+    // image at once (the bands of a render) then only read them.
+    EXPECT_EQ(c.image->GetStoredRowBytes(), c.rowBytes);
+    EXPECT_EQ(c.image->GetRowStride(), c.rowBytes / c.image->GetBytesPerPixel());
     // Row 1 starts one row of bytes on, padding and all.
     void* row1 = nullptr;
     const Point at{0, 1};
