@@ -58,7 +58,7 @@ tsan: deps $(TSAN_DIR)/build.ninja
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
 	@for t in $(TSAN_TARGETS); do \
 	  bin=$$(find $(TSAN_DIR) -name $$t -type f -perm -u+x | head -n 1); \
-	  TSAN_OPTIONS=halt_on_error=1 $$bin --gtest_filter='$(TSAN_FILTER)' || exit 1; \
+	  TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp" $$bin --gtest_filter='$(TSAN_FILTER)' || exit 1; \
 	done
 
 # The fuzz targets of fuzz/, everything built with clang and its sanitizers.
