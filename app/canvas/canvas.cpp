@@ -45,6 +45,23 @@ void CCanvas::DeleteImages() {
   }
 }
 
+bool CCanvas::MakeImages() {
+  DeleteImages();
+  const int32_t glowWidth = width / 2 + 2;
+  const int32_t glowHeight = height / 2 + 2;
+  auto holds = [](const CImageBase* image) { return image != nullptr && image->HasPixels() != 0; };
+  // Each only once the ones before it were made: a canvas too large for its
+  // display image would otherwise clear gigabytes of the others before it
+  // failed, enough to have the system end the program.
+  displayImage = new CImage(width, height);
+  if (holds(displayImage)) selectionMask = new CImage16(width, height);
+  if (holds(selectionMask)) glowImage = new CImage(glowWidth, glowHeight);
+  if (holds(glowImage)) glowBlurImage = new CImage(glowWidth, glowHeight);
+  if (holds(glowBlurImage)) return true;
+  DeleteImages();
+  return false;
+}
+
 ResultCode CCanvas::AttachToDocument(CDocument* owner) {
   document = owner;
   layerManager.SetCanvas(this);
@@ -78,24 +95,12 @@ ResultCode CCanvas::SetUp(CProjectInfo& project) {
   ResultCode code = layerManager.ResetForNewPainting(project);
   if (code != kResultSuccess) return code;
 
-  DeleteImages();
-  const int32_t glowWidth = width / 2 + 2;
-  const int32_t glowHeight = height / 2 + 2;
-  displayImage = new CImage(width, height);
-  selectionMask = new CImage16(width, height);
+  const bool made = MakeImages();
   const int32_t hadSelection = hasSelection;
   selectionState = 0;
   hasSelection = 0;
   if (hadSelection != 0) SendToBackboneFlagged(kMessageSelectionChanged, this, 0, 0);
-  glowImage = new CImage(glowWidth, glowHeight);
-  glowBlurImage = new CImage(glowWidth, glowHeight);
-  for (CImageBase* image : {static_cast<CImageBase*>(displayImage), static_cast<CImageBase*>(selectionMask),
-                            static_cast<CImageBase*>(glowImage), static_cast<CImageBase*>(glowBlurImage)}) {
-    if (image == nullptr || image->HasPixels() == 0) {
-      DeleteImages();
-      return kResultCreateFailed;
-    }
-  }
+  if (!made) return kResultCreateFailed;
 
   if (!spanMin.SetSize(height, 0) || !spanMax.SetSize(height, 0)) return kResultOutOfMemory;
   std::fill(spanMin.data, spanMin.data + height, INT_MAX);

@@ -350,6 +350,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
 
  private:
   void DeleteImages();
+  // The display, selection and glow images at the canvas's size, in place of
+  // the ones before; false (and none kept) when one cannot be made.
+  bool MakeImages();
   ResultCode HandOverProjectImage(CProjectInfo& project);
   int32_t canvasFlag_ = 1;
 };

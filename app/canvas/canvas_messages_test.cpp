@@ -13,6 +13,7 @@ namespace {
 
 using view_test::FakeUpdater;
 using view_test::FakeViewWidget;
+using view_test::PeakResidentKilobytes;
 using view_test::RecordingSelection;
 using view_test::RecordingTarget;
 using view_test::ViewFixture;
@@ -179,7 +180,11 @@ TEST(CanvasMessages, ANewPaintingTooLargeForMemoryIsOfferedOnceAtEightHundredByS
   backbone.canvas = &shown.canvas;
   SetGlobalBackbone(&backbone);
   CProjectInfo project = Project(40000, 30000);  // more than one image can hold
+  const int64_t peakBefore = PeakResidentKilobytes();
   ASSERT_EQ(kResultSuccess, Send(shown.canvas, kNewPainting, &project, 1));
+  // Nothing was made of the size that failed: its other images alone would
+  // take gigabytes.
+  EXPECT_LT(PeakResidentKilobytes() - peakBefore, 512 * 1024);
   SetGlobalBackbone(&shown.backbone);
   EXPECT_EQ(1, backbone.newPaintings);
   EXPECT_EQ(std::vector<ResultCode>{kResultCreateFailed}, shown.host.errors);

@@ -85,20 +85,7 @@ ResultCode CCanvas::ResizeCanvasImages(int32_t newWidth, int32_t newHeight) {
   rotation = 0.0f;
   SetZoom(zoom);
 
-  DeleteImages();
-  const int32_t glowWidth = width / 2 + 2;
-  const int32_t glowHeight = height / 2 + 2;
-  displayImage = new CImage(width, height);
-  glowImage = new CImage(glowWidth, glowHeight);
-  glowBlurImage = new CImage(glowWidth, glowHeight);
-  selectionMask = new CImage16(width, height);
-  for (CImageBase* image : {static_cast<CImageBase*>(displayImage), static_cast<CImageBase*>(glowImage),
-                            static_cast<CImageBase*>(glowBlurImage), static_cast<CImageBase*>(selectionMask)}) {
-    if (image == nullptr || image->HasPixels() == 0) {
-      DeleteImages();
-      return kResultCreateFailed;
-    }
-  }
+  if (!MakeImages()) return kResultCreateFailed;
 
   const int32_t hadSelection = hasSelection;
   selectionState = 0;

@@ -245,6 +245,19 @@ TEST_F(CanvasResizeTest, AnEmptySideIsRefusedAndTheBracketStillCloses) {
   EXPECT_EQ(kResultBadParameter, canvas_.ResizeCanvasImages(5, 0));
 }
 
+TEST_F(CanvasResizeTest, ImagesTooLargeToHoldAreNotMadeAtAll) {
+  Make(100, 80);
+  const int64_t peakBefore = view_test::PeakResidentKilobytes();
+  EXPECT_EQ(kResultCreateFailed, canvas_.ResizeCanvasImages(40000, 30000));
+  // The display image cannot be held; the others, had they been made, would
+  // have taken gigabytes.
+  EXPECT_LT(view_test::PeakResidentKilobytes() - peakBefore, 512 * 1024);
+  EXPECT_EQ(nullptr, canvas_.displayImage);
+  EXPECT_EQ(nullptr, canvas_.selectionMask);
+  EXPECT_EQ(nullptr, canvas_.glowImage);
+  EXPECT_EQ(nullptr, canvas_.glowBlurImage);
+}
+
 TEST_F(CanvasResizeTest, AFailingLayerLeavesCanvasAndLayersAtTheOldSize) {
   Make(100, 80);
   ASSERT_EQ(kResultSuccess, canvas_.layerManager.CreateLayer(1, kLayerTypeText));

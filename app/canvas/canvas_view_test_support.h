@@ -3,6 +3,8 @@
 // the updater, the application's host answers and a backbone that records
 // what it is sent (and can hand messages on to a canvas as the real one does).
 // Only tests include this.
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,14 @@
 #include "framework/core/cmd_target.h"
 
 namespace view_test {
+
+// The most memory the process has held at once, in kilobytes: a test that
+// makes nothing large sees it rise by little.
+inline int64_t PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 class FakeViewWidget final : public CCanvasViewWidget {
  public:
