@@ -282,7 +282,6 @@ ResultCode CCanvasDirtyRectUpdater::DrawBandJob(void* updater, void* band) {
 
 ResultCode CCanvasDirtyRectUpdater::DrawBand(const Rect& rect, CImage* view, int32_t shadow, int32_t background) {
   if (canvas == nullptr) return kResultCreateFailed;
-  if (displayImage != canvas->displayImage) displayImage = canvas->displayImage;
   // The pixel-by-pixel forms draw under what the view holds once the band is
   // cleared; the row forms write every pixel they draw and clear only the rest.
   if (shadow != 0 && CurrentRowTarget() == kRowReference) {

@@ -54,7 +54,8 @@ class CCanvasDirtyRectUpdater : public vCCmdTarget, public CCanvasViewUpdater {
   // image's size differs from the display image's; else the first failing
   // band's result.
   ResultCode Draw(const Rect& rect, CImage* view) override;
-  // 5 when the view image cannot be navigated.
+  // 5 when the view image cannot be navigated. Draw takes the canvas's
+  // display image before it runs the bands, which only read it.
   ResultCode DrawBand(const Rect& rect, CImage* view, int32_t shadow, int32_t background);
   static ResultCode DrawBandJob(void* updater, void* band);
   ResultCode DrawUnrotated(const Rect& rect, CImage* view, int32_t shadow, int32_t background);
