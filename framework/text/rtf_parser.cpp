@@ -963,8 +963,7 @@ ResultCode CRTFParser::PutByte(uint8_t b) {
                     (multibyte_count_ == 2 || (multibyte_count_ == 1 && b >= 0x30 && b <= 0x39));
   const bool three =
       (page == kEucJpPage || page == kEucJpOtherPage) && multibyte_count_ == 1 && multibyte_[0] == 0x8F;
-  const bool longer = four || three;
-  if (longer) {
+  if (four || three) {
     multibyte_[multibyte_count_++] = b;
     return kResultSuccess;
   }

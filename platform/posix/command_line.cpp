@@ -31,19 +31,18 @@ void SetCommandLineArguments(int argc, const char* const* argv) {
   for (int i = 0; i < argc; ++i) {
     if (argv[i] == nullptr) break;
     std::u16string argument;
-    // A name the program's form can't hold exactly would come back as
-    // another file's name, which a save would then write over.
-    if (i > 0 && argv[i][0] != 0 && !posix::ProgramPathFromNative(argv[i], argument)) {
+    if (i == 0 || argv[i][0] == 0) {
+      argument = FromUtf8(argv[i]);
+      for (char16_t& unit : argument)
+        if (unit == u'/') unit = u'\\';
+    } else if (!posix::ProgramPathFromNative(argv[i], argument)) {
+      // A name the program's form can't hold exactly would come back as
+      // another file's name, which a save would then write over.
       std::fprintf(stderr,
                    "Tintora leaves out \"%s\": a name with a backslash or with bytes that are no UTF-8 can't be "
                    "opened.\n",
                    argv[i]);
       continue;
-    }
-    if (i == 0 || argv[i][0] == 0) {
-      argument = FromUtf8(argv[i]);
-      for (char16_t& unit : argument)
-        if (unit == u'/') unit = u'\\';
     }
     arguments.push_back(std::move(argument));
   }
