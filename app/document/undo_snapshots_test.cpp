@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "app/tools/selection/selection_mask.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/region.h"
+#include "platform/testing/scoped_environment.h"
 
 namespace {
 
@@ -200,6 +202,46 @@ TEST_F(UndoSnapshotTest, ARecordBegunDuringAStrokeWaitsForTheStrokesRecord) {
   EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none");
   EXPECT_EQ(RedoAll(), 4);
   EXPECT_EQ(undo_test::Difference(StateOf(*canvas), after), "none");
+}
+
+// A command's record that waits for the stroke's, when no new undo file can
+// be made for it (the scratch folder and the system's temporary folder both
+// gone): the stroke's end says the record is lost, and once files can be made
+// again the history goes on from the stroke's record.
+TEST_F(UndoSnapshotTest, ARecordWaitingForTheStrokesThatNoFileCanTakeIsReportedLost) {
+  CLayer* layer = Paint(0);
+  const undo_test::PaintingState before = StateOf(*canvas);
+  LayerPropertyParam rename;
+  rename.index = 0;
+  vCString first(u"first");
+  rename.object = &first;
+  ASSERT_EQ(kResultSuccess, Message(kMessageLayerName, &rename));
+  // The stroke's record still starts in the first file; the next one no more.
+  undo().SetRollOverBytesForTesting(undo().GetRecordPosition());
+  ASSERT_EQ(kResultSuccess, canvas->BeginLayerSnapshot(0));
+  canvas->SnapshotRegion(Rect{0, 0, 40, 40});
+  PaintRect(layer, Rect{0, 0, 40, 40}, Cell(0xFFABCDEFu));
+  vCString during(u"during");
+  rename.object = &during;
+  ASSERT_EQ(kResultSuccess, Message(kMessageLayerName, &rename));
+  {
+    std::ofstream(Scratch() / "plain") << "x";
+    const std::string nowhere = (Scratch() / "plain" / "below").string();
+    const std::u16string scratch = backbone.folder;
+    backbone.folder = tintora_test::ProgramPath(nowhere);
+    ForgetUndoTempFolder();
+    tintora_test::ScopedEnvironment environment;
+    environment.Set("TMPDIR", nowhere.c_str());
+    EXPECT_NE(kResultSuccess, canvas->CommitLayerSnapshot());
+    backbone.folder = scratch;
+    ResetUndoTempNamingForTesting();
+  }
+
+  vCString after(u"after");
+  rename.object = &after;
+  ASSERT_EQ(kResultSuccess, Message(kMessageLayerName, &rename));
+  EXPECT_EQ(UndoAll(), 3);
+  EXPECT_EQ(undo_test::Difference(StateOf(*canvas), before), "none");
 }
 
 TEST_F(UndoSnapshotTest, StagedBlocksArePutBackWhileTheSnapshotStaysOpen) {

@@ -268,9 +268,14 @@ ResultCode CKDWUndoManager::WriteQueuedRecords() {
   ResultCode result = kResultSuccess;
   for (int32_t i = 0; i < queued_.count; ++i) {
     const QueuedRecord& record = queued_.data[i];
-    ResultCode code = PrepareWrite();
-    if (!chain_.IsOpen()) break;
-    code = chain_.Seek(recordPos_);
+    const ResultCode prepared = PrepareWrite();
+    if (!chain_.IsOpen()) {
+      // No file takes the records: they are lost, and the command that wrote
+      // them has to hear so.
+      result = prepared != kResultSuccess ? prepared : kResultFileReadWriteError;
+      break;
+    }
+    ResultCode code = chain_.Seek(recordPos_);
     if (code == kResultSuccess) {
       segments_.data[fileIndex_] = recordPos_;
       code = WriteHeader(&chain_, record.header);
