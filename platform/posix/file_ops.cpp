@@ -196,7 +196,10 @@ FileOpResult MoveFile(const char16_t* source, const char16_t* target) {
   const int error = errno;
   if (error == EXDEV) return MoveAcrossDevices(native_source, native_target);
   if (error == EINVAL || error == ENOSYS) return MoveWithoutNoReplace(native_source, native_target);
-  return FromErrno(error);
+  const FileOpResult result = FromErrno(error);
+  // A missing folder of the target must not read as "source not found".
+  struct stat info;
+  return result == FileOpResult::kNotFound && lstat(native_source, &info) == 0 ? FileOpResult::kFailed : result;
 }
 
 bool DeleteFile(const char16_t* path) {
@@ -216,7 +219,10 @@ FileOpResult LinkFile(const char16_t* existing, const char16_t* new_name) {
   if (lstat(native_existing, &info) != 0) return FromErrno(errno);
   if (!S_ISREG(info.st_mode)) return FileOpResult::kFailed;
   if (link(native_existing, native_new) == 0) return FileOpResult::kSuccess;
-  return FromErrno(errno);
+  // The existing name was there a moment ago: what is missing is the new
+  // name's folder.
+  const FileOpResult result = FromErrno(errno);
+  return result == FileOpResult::kNotFound ? FileOpResult::kFailed : result;
 }
 
 FileOpResult ReplaceFile(const char16_t* source, const char16_t* target) {

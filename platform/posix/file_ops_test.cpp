@@ -82,6 +82,36 @@ TEST_F(FileOpsTest, MoveNeverReplacesATarget) {
   EXPECT_EQ(Content("three/inner.txt"), "inner");
 }
 
+// Into a folder that is not there: the source is there, so the answer is no
+// "not found", and the source stays.
+TEST_F(FileOpsTest, AMissingTargetFolderIsNoMissingSource) {
+  Make("a.txt", "alpha");
+  EXPECT_EQ(plat::MoveFile(Path("a.txt").c_str(), Path("nowhere/b.txt").c_str()), FileOpResult::kFailed);
+  EXPECT_EQ(plat::LinkFile(Path("a.txt").c_str(), Path("nowhere/b.txt").c_str()), FileOpResult::kFailed);
+  EXPECT_EQ(Content("a.txt"), "alpha");
+}
+
+// A link that points nowhere is its name's own entry: the file whose name
+// differs from it only in letter case is never taken for it.
+TEST_F(FileOpsTest, ALinkToNothingIsNeverTakenForAFileOfAnotherCase) {
+  Make("FOO", "kept");
+  Make("new.txt", "new");
+  fs::create_symlink(root_ / "gone", root_ / "foo");
+  std::string native = (root_ / "foo").string();
+  EXPECT_FALSE(plat::ResolveExistingNativePath(native.data()));
+  EXPECT_EQ(native, (root_ / "foo").string());
+  EXPECT_FALSE(plat::PathExists(Path("foo").c_str()));
+
+  EXPECT_EQ(plat::ReplaceFile(Path("new.txt").c_str(), Path("foo").c_str()), FileOpResult::kSuccess);
+  EXPECT_EQ(Content("foo"), "new");
+  EXPECT_EQ(Content("FOO"), "kept");
+  fs::remove(root_ / "foo");
+  fs::create_symlink(root_ / "gone", root_ / "foo");
+  EXPECT_TRUE(plat::DeleteFile(Path("foo").c_str()));
+  EXPECT_FALSE(fs::is_symlink(root_ / "foo"));
+  EXPECT_EQ(Content("FOO"), "kept");
+}
+
 TEST_F(FileOpsTest, DeleteRemovesFilesOnly) {
   Make("a.txt", "alpha");
   fs::create_directories(root_ / "folder");

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,7 +11,25 @@
 
 namespace plat {
 
+namespace {
+
+// A surrogate without its partner has no UTF-8 form: converted as U+FFFD it
+// would name the file that holds that character.
+bool HasLoneSurrogate(const char16_t* path, int32_t count) {
+  for (int32_t i = 0; count < 0 ? path[i] != 0 : i < count; ++i) {
+    const char16_t unit = path[i];
+    if (unit < 0xD800 || unit > 0xDFFF) continue;
+    const bool more = count < 0 || i + 1 < count;
+    if (unit > 0xDBFF || !more || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF) return true;
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t ToNativePath(const char16_t* path, int32_t count, char* out, int32_t out_size) {
+  if (path == nullptr || HasLoneSurrogate(path, count)) return 0;
   const int32_t written = WideToUtf8(path, count, out, out_size);
   if (written > 0 && out != nullptr && out_size > 0) {
     // '\' is a single byte in UTF-8 and never part of a longer sequence.
@@ -32,6 +51,12 @@ int32_t FromNativePath(const char* path, int32_t count, char16_t* out, int32_t o
 namespace {
 
 bool Exists(const char* path) { return access(path, F_OK) == 0; }
+
+// An entry of that very name, a link to nothing among them.
+bool NameTaken(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0;
+}
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -79,6 +104,12 @@ bool ResolveExistingNativePath(char* path) {
     const char after = path[end];
     path[end] = 0;
     if (!Exists(path)) {
+      // A link to nothing is that name's own entry: a file of another letter
+      // case beside it is another file, which the caller must not reach.
+      if (NameTaken(path)) {
+        std::memcpy(path, saved, length + 1);
+        return false;
+      }
       bool matched = false;
       if (end - start <= NAME_MAX) {
         // The folder that holds the component: what comes before it, or the

@@ -44,6 +44,17 @@ TEST(NativePath, SeparatorsAndEncodingChangeAtTheSystemEdge) {
   EXPECT_EQ(std::string(out, 3), "a/b");
   EXPECT_EQ(plat::ToNativePath(nullptr, -1, out, sizeof(out)), 0);
   EXPECT_EQ(plat::ToNativePath(u"abcdef", -1, out, 3), 0);  // too small
+  // A surrogate without its partner has no name of its own on the system.
+  EXPECT_EQ(Native(u"\U0001F3A8.png"), "\xf0\x9f\x8e\xa8.png");
+  constexpr char16_t kHigh = 0xD800;
+  constexpr char16_t kLow = 0xDC00;
+  for (const std::u16string& lone : {std::u16string{u'a', kHigh}, std::u16string{u'a', kLow, u'b'},
+                                     std::u16string{kHigh, kHigh, kLow}, std::u16string{kLow, kHigh}}) {
+    EXPECT_EQ(plat::ToNativePath(lone.c_str(), -1, out, sizeof(out)), 0);
+    EXPECT_EQ(plat::ToNativePath(lone.c_str(), static_cast<int32_t>(lone.size()), out, sizeof(out)), 0);
+  }
+  // Counted: a pair cut by the count is a lone surrogate too.
+  EXPECT_EQ(plat::ToNativePath(u"\U0001F3A8", 1, out, sizeof(out)), 0);
 }
 
 TEST(NativePath, ExistingPathsResolveWithoutRegardToCase) {
