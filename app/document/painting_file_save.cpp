@@ -179,6 +179,9 @@ ResultCode SavePainting(CProjectInfo* request, int32_t generations) {
   vCFRef target(request->file);
   const bool exists = target.HasPath() && target.Exists();
   vCFRef temporary = exists ? FreeSiblingName(target, kTemporarySuffix) : vCFRef(target);
+  // A path too long for the temporary name: written under the painting's own
+  // name, a failing write would lose the old painting.
+  if (exists && !temporary.HasPath()) return kResultPathError;
   vCFile file;
   ResultCode code = RunFileDialogIfNeeded(file, temporary, nullptr, kFileAccessWrite);
   if (code != kResultSuccess) return code;

@@ -122,6 +122,31 @@ TEST_F(PaintingSaveTest, EveryFailingWriteLeavesTheOldPaintingAndTheTemporaryFil
   EXPECT_EQ(ColourInFile("a.ptg"), kOld);
 }
 
+// A painting whose path leaves no room for "_Tmp" (259 characters is the
+// longest a path may be): its save fails before anything is written, and the
+// old painting stays whole.
+TEST_F(PaintingSaveTest, APathWithNoRoomForTheTemporaryNameLeavesTheOldPaintingAlone) {
+  const size_t rest = 257 - folder.Path("").size();
+  const std::string name = std::string(rest - 4, 'p') + ".ptg";
+  ASSERT_EQ(folder.Path(name).size(), 257u);
+  const std::string old = [&] {
+    ops = FailingOps();
+    EXPECT_EQ(kResultSuccess, Save(name));
+    PaintRect(0, Rect{0, 0, 30, 30}, kNew);
+    return Content(name);
+  }();
+  ASSERT_FALSE(old.empty());
+  for (const int32_t failAt : {0, 1}) {
+    ops = FailingOps();
+    ops.writeFailAt = failAt;
+    EXPECT_EQ(kResultPathError, Save(name)) << failAt;
+    EXPECT_EQ(ops.Writes(), 0) << failAt;
+    EXPECT_TRUE(ops.ops.empty()) << failAt;
+    EXPECT_TRUE(Content(name) == old) << "the old painting was written over: " << failAt;
+  }
+  EXPECT_EQ(ColourInFile(name), kOld);
+}
+
 TEST_F(PaintingSaveTest, EveryFailingFileStepLeavesAWholePaintingUnderTheName) {
   for (const bool links : {true, false}) {
     for (int32_t k = 1; k <= 4; ++k) {

@@ -131,7 +131,9 @@ vCFRef FreeSiblingName(const vCFRef& target, const char16_t* suffix) {
   vCString name = side.ExtractName();
   do {
     name += vCString(suffix);
-    if (side.SetName(name) != kResultSuccess) break;
+    // Left as it was, the name would be the target's own, and whatever is
+    // written there would overwrite the file it was to keep safe.
+    if (side.SetName(name) != kResultSuccess) return vCFRef();
   } while (side.Exists());
   return side;
 }
@@ -140,6 +142,7 @@ ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content) {
   const vCFRef destination(target);
   if (!destination.HasPath()) return kResultBadParameter;
   const vCFRef written = FreeSiblingName(destination, u"_Tmp");
+  if (!written.HasPath()) return kResultPathError;
   vCFile file;
   ResultCode code = file.Open(&written, kFileAccessWrite);
   if (code != kResultSuccess) return code;

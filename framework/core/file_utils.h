@@ -57,7 +57,8 @@ ResultCode LinkFileText(const vCString& existing, const vCString& new_name);
 ResultCode ReplaceFileText(const vCString& source, const vCString& target);
 
 // The target's path with the suffix appended to its name ("a_Tmp.ptg" for
-// "a.ptg"), again and again while a file of that name exists.
+// "a.ptg"), again and again while a file of that name exists; no path at all
+// when the name with the suffix makes the path too long.
 vCFRef FreeSiblingName(const vCFRef& target, const char16_t* suffix);
 
 // Writes the content (the whole stream) as the file's new content without

@@ -160,6 +160,14 @@ TEST_F(FileSystemTest, AFileWrittenWholeReplacesTheOldOneOrLeavesItAsItWas) {
   EXPECT_EQ(Tree(""), (std::vector<std::string>{"a.prs", "a_Tmp.prs", "b.prs/"}));
   EXPECT_NE(WriteFileReplacing(vCFRef(Path("nowhere/c.prs")), content), kResultSuccess);
   EXPECT_EQ(FreeSiblingName(vCFRef(Path("a.prs")), u"_Tmp").GetPath(), Path("a_Tmp_Tmp.prs"));
+  // A path with no room for the sibling's suffix (259 characters at most):
+  // no sibling name, and the old file is neither written over nor removed.
+  const std::string longest = std::string(257 - Path("").GetLength() - 4, 'l') + ".prs";
+  ASSERT_EQ(Path(longest).GetLength(), 257);
+  Make(longest, "old settings");
+  EXPECT_FALSE(FreeSiblingName(vCFRef(Path(longest)), u"_Tmp").HasPath());
+  EXPECT_EQ(WriteFileReplacing(vCFRef(Path(longest)), content), kResultPathError);
+  EXPECT_EQ(Content(longest), "old settings");
 }
 
 TEST_F(FileSystemTest, EmptyFoldersAndRemovingThem) {
