@@ -511,6 +511,55 @@ TEST_F(X11DesktopTest, AnXdndDropOfFilesBecomesTheWindowsDropMessage) {
   EXPECT_EQ(finished.data.l[1] & 1, 0) << "nothing was taken";
 }
 
+// Any client may send the answer to the drop's request, naming any property
+// of the window: only the property the drop was asked into is read and
+// deleted, and the window keeps its protocols.
+TEST_F(X11DesktopTest, ADropAnswerNamingAnotherPropertyLeavesItAlone) {
+  DragSource source;
+  ASSERT_NE(source.display, nullptr);
+  const std::vector<long> protocols = Property32(window_, "WM_PROTOCOLS");
+  ASSERT_FALSE(protocols.empty());
+  const long uri_list = static_cast<long>(source.Atom("text/uri-list"));
+  source.Send(window_, "XdndEnter", 5L << 24, uri_list, 0, 0);
+  source.Send(window_, "XdndPosition", 0, (20L << 16) | 20, CurrentTime,
+              static_cast<long>(source.Atom("XdndActionCopy")));
+  // The source answers the request for the list by naming WM_PROTOCOLS.
+  bool dropped = false;
+  bool forged = false;
+  bool finished = false;
+  for (int i = 0; i < 400 && !finished; ++i) {
+    XSync(display_, False);
+    plat::Message message;
+    while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+    }
+    while (XPending(source.display) > 0) {
+      XEvent event;
+      XNextEvent(source.display, &event);
+      if (event.type == ClientMessage && event.xclient.message_type == source.Atom("XdndStatus") && !dropped) {
+        source.Send(window_, "XdndDrop", 0, CurrentTime, 0, 0);
+        dropped = true;
+      } else if (event.type == SelectionRequest) {
+        XEvent notify = {};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.requestor = event.xselectionrequest.requestor;
+        notify.xselection.selection = event.xselectionrequest.selection;
+        notify.xselection.target = event.xselectionrequest.target;
+        notify.xselection.time = event.xselectionrequest.time;
+        notify.xselection.property = source.Atom("WM_PROTOCOLS");
+        XSendEvent(source.display, event.xselectionrequest.requestor, False, NoEventMask, &notify);
+        XSync(source.display, False);
+        forged = true;
+      } else if (event.type == ClientMessage && event.xclient.message_type == source.Atom("XdndFinished")) {
+        finished = true;
+        EXPECT_EQ(event.xclient.data.l[1] & 1, 0) << "nothing was taken";
+      }
+    }
+  }
+  ASSERT_TRUE(forged);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(Property32(window_, "WM_PROTOCOLS"), protocols);
+}
+
 TEST_F(X11DesktopTest, APaletteTakesDropsAsTheMainWindowDoes) {
   const plat::WindowHandle palette = plat::CreateLayeredNativeWindow();
   ASSERT_NE(palette, nullptr);

@@ -171,7 +171,9 @@ bool HandleDndSelectionNotify(const XSelectionEvent& event) {
     return false;
   }
   std::vector<std::u16string> paths;
-  if (event.property != None) {
+  // Only the property the drop was asked into is read (and deleted): any
+  // client may send this event, naming any property of our window.
+  if (event.property == Intern(display, "TINTORA_XDND_DROP")) {
     const std::string list = ReadWholeProperty(display, event.requestor, event.property);
     for (const std::string& native : LocalPathsOfUriList(list, HostName())) {
       std::u16string path = ProgramPath(native);
