@@ -32,6 +32,13 @@ using Clock = std::chrono::steady_clock;
 constexpr char16_t kRichTextFormatName[] = u"Rich Text Format";
 // How long a paste waits for each answer of the other program.
 constexpr int kAnswerMilliseconds = 1000;
+// An owner that never sends its last piece would hold the paste and fill
+// memory: a transfer in pieces must end within a time and a size, both far
+// above any picture or text a painter pastes.
+constexpr int32_t kTransferMilliseconds = 60000;
+constexpr int64_t kTransferBytes = int64_t{1} << 30;
+std::atomic<int32_t> g_transfer_milliseconds{kTransferMilliseconds};
+std::atomic<int64_t> g_transfer_bytes{kTransferBytes};
 // An outgoing transfer in pieces that the requestor stops taking is dropped.
 constexpr int kTransferIdleMilliseconds = 10000;
 constexpr size_t kLargestPiece = 256 * 1024;
@@ -502,7 +509,10 @@ class Server {
     const Atom clipboard = clipboard_;
     if (!DispatchUntil(
             [&](const XEvent& e) {
-              return e.type == SelectionNotify && e.xselection.requestor == window && e.xselection.selection == clipboard;
+              // The target too: a slow owner's late answer to an earlier
+              // request is no answer to this one.
+              return e.type == SelectionNotify && e.xselection.requestor == window &&
+                     e.xselection.selection == clipboard && e.xselection.target == target;
             },
             &hit, kAnswerMilliseconds, false))
       return false;
@@ -515,7 +525,10 @@ class Server {
     // an empty piece ends it.
     std::vector<uint8_t> whole;
     const Atom property = property_;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_transfer_milliseconds.load());
+    const size_t most = static_cast<size_t>(g_transfer_bytes.load());
     for (;;) {
+      if (Clock::now() > deadline) return false;
       if (!DispatchUntil(
               [&](const XEvent& e) {
                 return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == property &&
@@ -527,6 +540,7 @@ class Server {
       std::vector<long> piece_longs;
       if (!TakeProperty(type, format, piece, piece_longs)) continue;
       if (piece.empty()) break;
+      if (piece.size() > most - whole.size()) return false;
       whole.insert(whole.end(), piece.begin(), piece.end());
     }
     bytes = std::move(whole);
@@ -680,5 +694,10 @@ ClipboardRead GetClipboardData(ClipboardFormat format, std::vector<uint8_t>& out
 }
 
 void StopClipboard() { TheServer().Stop(); }
+
+void SetClipboardTransferLimitsForTesting(int32_t milliseconds, int64_t bytes) {
+  g_transfer_milliseconds = milliseconds > 0 ? milliseconds : kTransferMilliseconds;
+  g_transfer_bytes = bytes > 0 ? bytes : kTransferBytes;
+}
 
 }  // namespace plat::x11

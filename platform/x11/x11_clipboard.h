@@ -19,6 +19,11 @@ ClipboardRead GetClipboardData(ClipboardFormat format, std::vector<uint8_t>& out
 // is no longer offered. The next clipboard call starts them again.
 void StopClipboard();
 
+// What a paste may take from an owner that sends its data in pieces: how
+// long the whole transfer may last and how many bytes it may bring. The
+// defaults (a minute, 1 GiB) stand when either is 0. For tests.
+void SetClipboardTransferLimitsForTesting(int32_t milliseconds, int64_t bytes);
+
 // The conversions between the clipboard's formats and the targets other
 // programs use, apart from the X connection so they can be tested alone.
 namespace clipboard_forms {

@@ -2,6 +2,7 @@
 // that tools/with_xvfb.sh starts. Without a display or xclip every test skips.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "platform/backend.h"
@@ -42,6 +44,86 @@ Bytes XclipOut(const std::string& target) {
   pclose(pipe);
   return out;
 }
+
+// An owner of the clipboard on a connection of its own that offers text and
+// sends it in pieces, each `piece` bytes long and `pause` after the last was
+// taken, and never the empty last one; it gives up after eight seconds.
+class EndlessOwner {
+ public:
+  EndlessOwner(size_t piece, std::chrono::milliseconds pause) : piece_(piece), pause_(pause) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window_, CurrentTime);
+    XSync(display_, False);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~EndlessOwner() {
+    if (display_ == nullptr) return;
+    stop_ = true;
+    thread_.join();
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  bool Ready() const { return display_ != nullptr; }
+
+ private:
+  void Run() {
+    const Atom incr = XInternAtom(display_, "INCR", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    const Atom targets = XInternAtom(display_, "TARGETS", False);
+    const std::vector<unsigned char> data(piece_, 'x');
+    Window requestor = 0;
+    Atom property = None;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == SelectionRequest) {
+          const XSelectionRequestEvent& request = event.xselectionrequest;
+          XEvent notify = {};
+          notify.xselection.type = SelectionNotify;
+          notify.xselection.requestor = request.requestor;
+          notify.xselection.selection = request.selection;
+          notify.xselection.target = request.target;
+          notify.xselection.time = request.time;
+          notify.xselection.property = None;
+          if (request.target == targets) {
+            const Atom offered[] = {targets, utf8};
+            XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 2);
+            notify.xselection.property = request.property;
+          } else if (request.target == utf8) {
+            XSelectInput(display_, request.requestor, PropertyChangeMask);
+            const long size = 1 << 20;
+            XChangeProperty(display_, request.requestor, request.property, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+            notify.xselection.property = request.property;
+            requestor = request.requestor;
+            property = request.property;
+          }
+          XSendEvent(display_, request.requestor, False, NoEventMask, &notify);
+          XFlush(display_);
+        } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                   event.xproperty.window == requestor && event.xproperty.atom == property) {
+          std::this_thread::sleep_for(pause_);
+          XChangeProperty(display_, requestor, property, utf8, 8, PropModeReplace, data.data(),
+                          static_cast<int>(data.size()));
+          XFlush(display_);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  size_t piece_;
+  std::chrono::milliseconds pause_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class X11ClipboardTest : public ::testing::Test {
  protected:
@@ -214,6 +296,26 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersFailsThePasteInAboutASecond) {
   EXPECT_TRUE(plat::SetClipboard({{plat::kClipboardUnicodeText, UnicodeText(u"back")}}));
   XDestroyWindow(silent, window);
   XCloseDisplay(silent);
+}
+
+// A transfer in pieces that never ends, by many pieces or by slow ones,
+// fails the paste once it passes its size or its time.
+TEST_F(X11ClipboardTest, AnEndlessTransferInPiecesFailsThePasteAtItsLimits) {
+  plat::x11::SetClipboardTransferLimitsForTesting(1500, 1 << 20);
+  struct Case {
+    size_t piece;
+    int pause_ms;
+  };
+  for (const Case c : {Case{65536, 5}, Case{16, 200}}) {
+    EndlessOwner owner(c.piece, std::chrono::milliseconds(c.pause_ms));
+    ASSERT_TRUE(owner.Ready());
+    const auto start = std::chrono::steady_clock::now();
+    Bytes out = {7};
+    EXPECT_EQ(plat::GetClipboardData(plat::kClipboardUnicodeText, out), plat::ClipboardRead::kFailed) << c.piece;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000)) << c.piece;
+    EXPECT_EQ(out, Bytes{7});
+  }
+  plat::x11::SetClipboardTransferLimitsForTesting(0, 0);
 }
 
 }  // namespace
