@@ -341,7 +341,11 @@ PortalAnswer Ask(DBusConnection* bus, PortalAsk ask) {
     // What came with the call's reply is read already.
     while (DBusMessage* raw = dbus_connection_pop_message(bus)) {
       Message incoming(raw);
+      // Only the bus itself tells of owners, and only the portal answers: any
+      // other client could send the same signal, and choose the file.
+      const char* sender = dbus_message_get_sender(raw);
       if (dbus_message_is_signal(raw, "org.freedesktop.DBus", "NameOwnerChanged")) {
+        if (sender == nullptr || std::strcmp(sender, "org.freedesktop.DBus") != 0) continue;
         const char* name = nullptr;
         const char* old_owner = nullptr;
         const char* new_owner = nullptr;
@@ -353,7 +357,7 @@ PortalAnswer Ask(DBusConnection* bus, PortalAsk ask) {
         continue;
       }
       if (!dbus_message_is_signal(raw, kRequest, "Response") || dbus_message_get_path(raw) == nullptr ||
-          path != dbus_message_get_path(raw)) {
+          path != dbus_message_get_path(raw) || sender == nullptr || owner != sender) {
         continue;
       }
       DBusMessageIter args;

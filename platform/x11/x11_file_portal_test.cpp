@@ -45,6 +45,9 @@ struct Script {
   std::string filter_label;  // empty: no current filter in the results
   std::vector<std::string> filter_patterns;
   uint32_t version = 3;
+  // When set, another client of the bus answers the request first, with
+  // this file.
+  std::string forged_uri;
 };
 
 std::vector<std::string> Globs(DBusMessageIter* structure_iter, std::string& label) {
@@ -79,7 +82,7 @@ void AppendString(DBusMessageIter* iter, const std::string& text) {
 
 class FakePortal {
  public:
-  explicit FakePortal(const std::string& address) {
+  explicit FakePortal(const std::string& address) : address_(address) {
     DBusError error;
     dbus_error_init(&error);
     bus_ = dbus_connection_open_private(address.c_str(), &error);
@@ -214,6 +217,7 @@ class FakePortal {
     dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID);
     dbus_connection_send(bus_, reply, nullptr);
     dbus_message_unref(reply);
+    if (!script.forged_uri.empty()) Forge(path, dbus_message_get_sender(call), script.forged_uri);
 
     DBusMessage* response = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
     dbus_message_set_destination(response, dbus_message_get_sender(call));
@@ -265,6 +269,45 @@ class FakePortal {
     dbus_message_unref(response);
   }
 
+  // The request's answer, choosing the file, sent by a client that is not the
+  // portal.
+  void Forge(const std::string& path, const char* destination, const std::string& uri) {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* other = dbus_connection_open_private(address_.c_str(), &error);
+    if (other != nullptr && dbus_bus_register(other, &error)) {
+      DBusMessage* response = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
+      dbus_message_set_destination(response, destination);
+      DBusMessageIter out;
+      DBusMessageIter results;
+      DBusMessageIter entry;
+      DBusMessageIter variant;
+      DBusMessageIter list;
+      dbus_message_iter_init_append(response, &out);
+      dbus_uint32_t code = 0;
+      dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &code);
+      dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &results);
+      dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+      AppendString(&entry, "uris");
+      dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
+      dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &list);
+      AppendString(&list, uri);
+      dbus_message_iter_close_container(&variant, &list);
+      dbus_message_iter_close_container(&entry, &variant);
+      dbus_message_iter_close_container(&results, &entry);
+      dbus_message_iter_close_container(&out, &results);
+      dbus_connection_send(other, response, nullptr);
+      dbus_connection_flush(other);
+      dbus_message_unref(response);
+    }
+    if (other != nullptr) {
+      dbus_connection_close(other);
+      dbus_connection_unref(other);
+    }
+    dbus_error_free(&error);
+  }
+
+  std::string address_;
   DBusConnection* bus_ = nullptr;
   bool owned_ = false;
   std::atomic<bool> stop_{false};
@@ -394,6 +437,22 @@ TEST_F(PortalTest, OpenAsksWithTheFiltersAndTheFolderAndAnswersThePathAndFilter)
   EXPECT_EQ(answer.filterIndex, 1);
   EXPECT_FALSE(portal_->Requests().back().modal) << "without a window";
   EXPECT_EQ(portal_->Requests().back().parent, "");
+}
+
+// Any client of the bus can send a Response to the request's path, which the
+// program can guess: only the portal's own answer counts.
+TEST_F(PortalTest, AnAnswerFromAnotherClientThanThePortalIsIgnored) {
+  if (!StartBus()) GTEST_SKIP() << "no dbus-daemon to start a bus";
+  ASSERT_TRUE(StartPortal());
+  Script script;
+  script.uris = {"file:///tmp/chosen.ptg"};
+  script.forged_uri = "file:///tmp/forged.ptg";
+  portal_->SetScript(script);
+  plat::FileDialogAnswer answer;
+  ASSERT_EQ(plat::x11::RunPortalFileDialog(OpenRequest(folder_.root()), 0, answer),
+            plat::x11::PortalOutcome::kAnswered);
+  EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kChosen);
+  EXPECT_EQ(answer.path, tintora_test::ProgramPath("/tmp/chosen.ptg"));
 }
 
 TEST_F(PortalTest, SaveOffersTheNameAndTellsCancelFromFailure) {
