@@ -80,6 +80,21 @@ void AppendString(DBusMessageIter* iter, const std::string& text) {
   dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &value);
 }
 
+// The results' "uris" entry.
+void AppendUris(DBusMessageIter* results, const std::vector<std::string>& uris) {
+  DBusMessageIter entry;
+  DBusMessageIter variant;
+  DBusMessageIter list;
+  dbus_message_iter_open_container(results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+  AppendString(&entry, "uris");
+  dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
+  dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &list);
+  for (const std::string& uri : uris) AppendString(&list, uri);
+  dbus_message_iter_close_container(&variant, &list);
+  dbus_message_iter_close_container(&entry, &variant);
+  dbus_message_iter_close_container(results, &entry);
+}
+
 class FakePortal {
  public:
   explicit FakePortal(const std::string& address) : address_(address) {
@@ -227,19 +242,7 @@ class FakePortal {
     dbus_uint32_t code = script.response;
     dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &code);
     dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &results);
-    {
-      DBusMessageIter entry;
-      DBusMessageIter variant;
-      DBusMessageIter list;
-      dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-      AppendString(&entry, "uris");
-      dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
-      dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &list);
-      for (const std::string& uri : script.uris) AppendString(&list, uri);
-      dbus_message_iter_close_container(&variant, &list);
-      dbus_message_iter_close_container(&entry, &variant);
-      dbus_message_iter_close_container(&results, &entry);
-    }
+    AppendUris(&results, script.uris);
     if (!script.filter_label.empty()) {
       DBusMessageIter entry;
       DBusMessageIter variant;
@@ -280,21 +283,11 @@ class FakePortal {
       dbus_message_set_destination(response, destination);
       DBusMessageIter out;
       DBusMessageIter results;
-      DBusMessageIter entry;
-      DBusMessageIter variant;
-      DBusMessageIter list;
       dbus_message_iter_init_append(response, &out);
       dbus_uint32_t code = 0;
       dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &code);
       dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &results);
-      dbus_message_iter_open_container(&results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-      AppendString(&entry, "uris");
-      dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "as", &variant);
-      dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &list);
-      AppendString(&list, uri);
-      dbus_message_iter_close_container(&variant, &list);
-      dbus_message_iter_close_container(&entry, &variant);
-      dbus_message_iter_close_container(&results, &entry);
+      AppendUris(&results, {uri});
       dbus_message_iter_close_container(&out, &results);
       dbus_connection_send(other, response, nullptr);
       dbus_connection_flush(other);
