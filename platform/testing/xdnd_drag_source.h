@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/selection_answer.h"
+
 namespace plat::testing {
 
 class XdndDragSource {
@@ -50,19 +52,13 @@ class XdndDragSource {
       XNextEvent(display, &event);
       if (event.type == SelectionRequest) {
         const XSelectionRequestEvent& request = event.xselectionrequest;
-        XEvent notify = {};
-        notify.xselection.type = SelectionNotify;
-        notify.xselection.requestor = request.requestor;
-        notify.xselection.selection = request.selection;
-        notify.xselection.target = request.target;
-        notify.xselection.time = request.time;
-        notify.xselection.property = None;
+        ::Atom property = None;
         if (request.target == Atom("text/uri-list")) {
           XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-          notify.xselection.property = request.property;
+          property = request.property;
         }
-        XSendEvent(display, request.requestor, False, NoEventMask, &notify);
+        AnswerSelectionRequest(display, request, property);
         XSync(display, False);
       } else if (event.type == ClientMessage && event.xclient.message_type == Atom(reply_type)) {
         *reply = event.xclient;

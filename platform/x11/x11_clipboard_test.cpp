@@ -15,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/clipboard.h"
+#include "platform/testing/selection_answer.h"
 #include "platform/x11/x11_clipboard.h"
 
 namespace {
@@ -82,28 +83,22 @@ class EndlessOwner {
         XNextEvent(display_, &event);
         if (event.type == SelectionRequest) {
           const XSelectionRequestEvent& request = event.xselectionrequest;
-          XEvent notify = {};
-          notify.xselection.type = SelectionNotify;
-          notify.xselection.requestor = request.requestor;
-          notify.xselection.selection = request.selection;
-          notify.xselection.target = request.target;
-          notify.xselection.time = request.time;
-          notify.xselection.property = None;
+          Atom answer = None;
           if (request.target == targets) {
             const Atom offered[] = {targets, utf8};
             XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(offered), 2);
-            notify.xselection.property = request.property;
+            answer = request.property;
           } else if (request.target == utf8) {
             XSelectInput(display_, request.requestor, PropertyChangeMask);
             const long size = 1 << 20;
             XChangeProperty(display_, request.requestor, request.property, incr, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&size), 1);
-            notify.xselection.property = request.property;
+            answer = request.property;
             requestor = request.requestor;
             property = request.property;
           }
-          XSendEvent(display_, request.requestor, False, NoEventMask, &notify);
+          plat::testing::AnswerSelectionRequest(display_, request, answer);
           XFlush(display_);
         } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
                    event.xproperty.window == requestor && event.xproperty.atom == property) {

@@ -25,6 +25,7 @@
 #include "platform/monitors.h"
 #include "platform/tool_windows.h"
 #include "platform/window_enable.h"
+#include "platform/testing/selection_answer.h"
 #include "platform/testing/xdnd_drag_source.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
@@ -539,14 +540,7 @@ TEST_F(X11DesktopTest, ADropAnswerNamingAnotherPropertyLeavesItAlone) {
         source.Send(window_, "XdndDrop", 0, CurrentTime, 0, 0);
         dropped = true;
       } else if (event.type == SelectionRequest) {
-        XEvent notify = {};
-        notify.xselection.type = SelectionNotify;
-        notify.xselection.requestor = event.xselectionrequest.requestor;
-        notify.xselection.selection = event.xselectionrequest.selection;
-        notify.xselection.target = event.xselectionrequest.target;
-        notify.xselection.time = event.xselectionrequest.time;
-        notify.xselection.property = source.Atom("WM_PROTOCOLS");
-        XSendEvent(source.display, event.xselectionrequest.requestor, False, NoEventMask, &notify);
+        plat::testing::AnswerSelectionRequest(source.display, event.xselectionrequest, source.Atom("WM_PROTOCOLS"));
         XSync(source.display, False);
         forged = true;
       } else if (event.type == ClientMessage && event.xclient.message_type == source.Atom("XdndFinished")) {
