@@ -430,9 +430,12 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       continue;
     }
     // The row's first reader next (this pass, or with the relief the quicker
-    // heights' pass, a row ahead) finds its cells asked for here.
+    // heights' pass, a row ahead) finds its cells asked for here. The heights'
+    // pass reads its row so soon after the lighting that cells asked for only
+    // one row ahead of it were still on their way (it stalled on them for
+    // about a sixth of a relief pass over noise); two rows ahead they are in.
     if (cells != nullptr && s.rows != 0) {
-      PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 2 : 1, s.height);
+      PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 3 : 1, s.height);
     }
     if (cells != nullptr && transitCells == nullptr && !effects && inlineOver && !cacheMix) {
       // The common row: plain cells of a normal layer.
