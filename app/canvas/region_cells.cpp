@@ -235,13 +235,15 @@ TINTORA_AVX512_INLINE void LinearOf32(const __m512i (&table)[8], const uint32_t*
 // the pixels under them, looked up in registers: the 256 words of the table
 // lie in eight vectors, and four two-vector permutes with two blends look up
 // 32 bytes at once, where a gather costs a load per lane.
+// Of the colours or the pixels under them alone where the other is null (one
+// paint, or plain paper, whose values the row has already).
 TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n,
                                         int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
   __m512i table[8];
   for (int32_t k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(Gamma8To12 + 32 * k);
   for (int32_t at = 0; at < n; at += 32) {
-    LinearOf32(table, colour, at, n, colourLinear);
-    LinearOf32(table, dest, at, n, destLinear);
+    if (colour != nullptr) LinearOf32(table, colour, at, n, colourLinear);
+    if (dest != nullptr) LinearOf32(table, dest, at, n, destLinear);
   }
 }
 
@@ -352,11 +354,12 @@ TINTORA_AVX512 const Avx512ChannelCurve& TheAvx512ChannelCurve() {
 }
 
 // Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
-// 32 cells at a time from the chunk's linear values; false (and nothing
-// written) when the curve is not exact.
+// 32 cells at a time from the chunk's linear values, or paint's for every
+// cell where colourLinear is null and paper's under every cell where
+// destLinear is; false (and nothing written) when the curve is not exact.
 TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
-                                     const int32_t (*colourLinear)[kChunk], const int32_t (*destLinear)[kChunk],
-                                     uint32_t* lit) {
+                                     const int32_t (*colourLinear)[kChunk], const int32_t* paint,
+                                     const int32_t (*destLinear)[kChunk], const int32_t* paper, uint32_t* lit) {
   const Avx512ChannelCurve& curve = TheAvx512ChannelCurve();
   if (!curve.exact) return false;
   __m512i next[8];
@@ -380,8 +383,10 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
       alpha[h] = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
       const __m512i srcA = _mm512_add_epi32(_mm512_slli_epi32(alpha[h], 8), alpha[h]);
       for (int32_t channel = 0; channel < 3; ++channel) {
-        const __m512i ls = _mm512_load_si512(colourLinear[channel] + at + 16 * h);
-        const __m512i ld = _mm512_load_si512(destLinear[channel] + at + 16 * h);
+        const __m512i ls = colourLinear != nullptr ? _mm512_load_si512(colourLinear[channel] + at + 16 * h)
+                                                   : _mm512_set1_epi32(paint[channel]);
+        const __m512i ld = destLinear != nullptr ? _mm512_load_si512(destLinear[channel] + at + 16 * h)
+                                                 : _mm512_set1_epi32(paper[channel]);
         const __m512i diff = _mm512_sub_epi32(ls, ld);
         const __m512i step = _mm512_srli_epi32(
             _mm512_add_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(diff), srcA), _mm512_set1_epi32(0x7FFF)), 16);
@@ -661,13 +666,25 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paint[channel]; };
       if (target == kRowAvx512) {
         // The channels of the mix are looked up in registers too.
-        LinearOfChunkAvx512(colour, out + start, n, colourLinear, destLinear);
-        if (!OverOpaqueAvx512(colour, out + start, n, level, colourLinear, destLinear, lit)) {
+        const bool onePaintHere = anyColour == everyColour;
+        const bool onPaperHere = varied == 0;
+        LinearOfChunkAvx512(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start, n, colourLinear,
+                            destLinear);
+        if (!OverOpaqueAvx512(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
+                              onPaperHere ? nullptr : destLinear, paper, lit)) {
           auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
                                   __attribute__((always_inline)) { return colourLinear[channel][i]; };
           auto destStored = [&](uint32_t, int32_t i, int32_t channel)
                                 __attribute__((always_inline)) { return destLinear[channel][i]; };
-          overOpaque(colourStored, destStored);
+          if (onePaintHere && onPaperHere) {
+            overOpaque(onePaint, onPaper);
+          } else if (onePaintHere) {
+            overOpaque(onePaint, destStored);
+          } else if (onPaperHere) {
+            overOpaque(colourStored, onPaper);
+          } else {
+            overOpaque(colourStored, destStored);
+          }
         }
       } else if (inRegisters &&
                  LinearOfChunkAvx2(anyColour == everyColour ? nullptr : colour, varied == 0 ? nullptr : out + start, n,
