@@ -208,9 +208,15 @@ TINTORA_AVX512_INLINE __m512i LinearOfWords(const __m512i (&table)[8], __m512i i
   return _mm512_mask_blend_epi16(m7, _mm512_mask_blend_epi16(m6, q0, q1), _mm512_mask_blend_epi16(m6, q2, q3));
 }
 
-// The three channels of 32 pixels from at (those from n on read as 0).
+// The chunk's values in words, 32 pixels to a vector in the order in which a
+// pack of two vectors of 16 lanes leaves them (a's four of each 128-bit block,
+// then b's), which the unpacks of words put back in order.
+using ChunkWords = uint16_t[3][kChunk];
+
+// The three channels' linear values of 32 pixels from at (those from n on
+// read as 0), in words.
 TINTORA_AVX512_INLINE void LinearOf32(const __m512i (&table)[8], const uint32_t* pixels, int32_t at, int32_t n,
-                                      int32_t (*linear)[kChunk]) {
+                                      ChunkWords& linear) {
   const int32_t left = n - at;
   const __mmask16 m0 = left >= 16 ? static_cast<__mmask16>(0xFFFFu) : static_cast<__mmask16>((1u << left) - 1u);
   const __mmask16 m1 = left >= 32   ? static_cast<__mmask16>(0xFFFFu)
@@ -218,33 +224,178 @@ TINTORA_AVX512_INLINE void LinearOf32(const __m512i (&table)[8], const uint32_t*
                                     : static_cast<__mmask16>((1u << (left - 16)) - 1u);
   const __m512i a = _mm512_maskz_loadu_epi32(m0, pixels + at);
   const __m512i b = _mm512_maskz_loadu_epi32(m1, pixels + at + 16);
-  const __m512i zero = _mm512_setzero_si512();
   for (int32_t c = 0; c < 3; ++c) {
-    // Each channel's byte as a word, a's lanes and b's side by side in each
-    // 128-bit block, which the unpacks put back in order.
+    // Each channel's byte as a word.
     const int32_t low = static_cast<int32_t>(0x80808000u) | c;
     const __m512i byte = _mm512_set4_epi32(low | 12, low | 8, low | 4, low);
     const __m512i index = _mm512_packus_epi32(_mm512_shuffle_epi8(a, byte), _mm512_shuffle_epi8(b, byte));
-    const __m512i value = LinearOfWords(table, index);
-    _mm512_store_si512(linear[c] + at, _mm512_unpacklo_epi16(value, zero));
-    _mm512_store_si512(linear[c] + at + 16, _mm512_unpackhi_epi16(value, zero));
+    _mm512_store_si512(linear[c] + at, LinearOfWords(table, index));
   }
 }
 
 // The linear values of the three colour channels of a chunk's cells and of
 // the pixels under them, looked up in registers: the 256 words of the table
 // lie in eight vectors, and four two-vector permutes with two blends look up
-// 32 bytes at once, where a gather costs a load per lane.
-// Of the colours or the pixels under them alone where the other is null (one
-// paint, or plain paper, whose values the row has already).
+// 32 bytes at once, where a gather costs a load per lane. Of the colours or
+// the pixels under them alone where the other is null (one paint, or plain
+// paper, whose values the row has already).
 TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n,
-                                        int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
+                                        ChunkWords& colourLinear, ChunkWords& destLinear) {
   __m512i table[8];
   for (int32_t k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(Gamma8To12 + 32 * k);
   for (int32_t at = 0; at < n; at += 32) {
     if (colour != nullptr) LinearOf32(table, colour, at, n, colourLinear);
     if (dest != nullptr) LinearOf32(table, dest, at, n, destLinear);
   }
+}
+
+// The channel of a linear value 0 to 4095 in byte permutes, which look up 64
+// bytes at once: below 128 the table's own entries (one permute spans 128
+// bytes); from 128 on the entry at the value's sixteen (its value less its
+// low four bits) and the steps the channel takes inside the sixteen, at most
+// two there, each kept as 16 less its place in a nibble (0 for none), so
+// that the low four bits plus it reach 16 from the step on.
+struct Avx512ChannelBytes {
+  alignas(64) uint8_t low[128] = {};
+  alignas(64) uint8_t base[256] = {};
+  alignas(64) uint8_t steps[256] = {};
+  // False if some value's channel is not so found, when the rows take the
+  // table itself.
+  bool exact = false;
+};
+
+// The bytes of a 256-byte table at the low byte of each word (bit 7 picks the
+// half); a word whose high byte is 0 takes entry 0 there.
+TINTORA_AVX512_INLINE __m512i BytesOf256(const __m512i (&table)[4], __m512i index) {
+  const __m512i lower = _mm512_permutex2var_epi8(table[0], index, table[1]);
+  const __m512i upper = _mm512_permutex2var_epi8(table[2], index, table[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), lower, upper);
+}
+
+struct Avx512ChannelVectors {
+  __m512i low[2];
+  __m512i base[4];
+  __m512i steps[4];
+};
+
+// The channels of 32 linear values in words (entry 0 of each table is 0, so
+// the words' high bytes stay 0).
+TINTORA_AVX512_INLINE __m512i ChannelsOfWords(const Avx512ChannelVectors& t, __m512i linear) {
+  const __m512i sixteen = _mm512_srli_epi16(linear, 4);
+  const __m512i place = _mm512_and_si512(linear, _mm512_set1_epi16(15));
+  const __m512i steps = BytesOf256(t.steps, sixteen);
+  const __m512i first = _mm512_srli_epi16(_mm512_add_epi16(place, _mm512_and_si512(steps, _mm512_set1_epi16(15))), 4);
+  const __m512i second = _mm512_srli_epi16(_mm512_add_epi16(place, _mm512_srli_epi16(steps, 4)), 4);
+  const __m512i above = _mm512_add_epi16(BytesOf256(t.base, sixteen), _mm512_add_epi16(first, second));
+  const __m512i below = _mm512_permutex2var_epi8(t.low[0], linear, t.low[1]);
+  return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(linear, _mm512_set1_epi16(128)), above, below);
+}
+
+TINTORA_AVX512 Avx512ChannelBytes MakeAvx512ChannelBytes() {
+  Avx512ChannelBytes bytes;
+  for (int32_t i = 0; i < 128; ++i) bytes.low[i] = Gamma12To8[i];
+  bool fits = true;
+  for (int32_t sixteen = 0; sixteen < 256; ++sixteen) {
+    const int32_t start = 16 * sixteen;
+    bytes.base[sixteen] = Gamma12To8[start];
+    // The sixteens below 128 take the low entries; theirs stay 0.
+    if (start < 128) continue;
+    int32_t found = 0;
+    for (int32_t place = 1; place < 16; ++place) {
+      if (Gamma12To8[start + place] == Gamma12To8[start + place - 1]) continue;
+      fits = fits && found < 2 && Gamma12To8[start + place] == Gamma12To8[start + place - 1] + 1;
+      if (found < 2) bytes.steps[sixteen] |= static_cast<uint8_t>((16 - place) << (4 * found));
+      ++found;
+    }
+  }
+  Avx512ChannelVectors t;
+  for (int32_t k = 0; k < 2; ++k) t.low[k] = _mm512_load_si512(bytes.low + 64 * k);
+  for (int32_t k = 0; k < 4; ++k) {
+    t.base[k] = _mm512_load_si512(bytes.base + 64 * k);
+    t.steps[k] = _mm512_load_si512(bytes.steps + 64 * k);
+  }
+  bytes.exact = fits;
+  for (int32_t at = 0; at < 4096; at += 32) {
+    alignas(64) uint16_t channels[32];
+    const __m512i lanes = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                                           12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    _mm512_store_si512(channels, ChannelsOfWords(t, _mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(at)), lanes)));
+    for (int32_t i = 0; i < 32; ++i) bytes.exact = bytes.exact && channels[i] == Gamma12To8[at + i];
+  }
+  return bytes;
+}
+
+TINTORA_AVX512 const Avx512ChannelBytes& TheAvx512ChannelBytes() {
+  static const Avx512ChannelBytes bytes = MakeAvx512ChannelBytes();
+  return bytes;
+}
+
+// Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
+// 32 cells at a time in words from the chunk's linear values, or paint's for
+// every cell where colourLinear is null and paper's under every cell where
+// destLinear is; false (and nothing written) when the channel bytes are not
+// exact. The step toward the colour, (|d| x srcA + 0x7FFF) >> 16, is the high
+// word of the product plus one where its low word passes 32768.
+TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
+                                     const ChunkWords* colourLinear, const int32_t* paint,
+                                     const ChunkWords* destLinear, const int32_t* paper, uint32_t* lit) {
+  const Avx512ChannelBytes& bytes = TheAvx512ChannelBytes();
+  if (!bytes.exact) return false;
+  Avx512ChannelVectors t;
+  for (int32_t k = 0; k < 2; ++k) t.low[k] = _mm512_load_si512(bytes.low + 64 * k);
+  for (int32_t k = 0; k < 4; ++k) {
+    t.base[k] = _mm512_load_si512(bytes.base + 64 * k);
+    t.steps[k] = _mm512_load_si512(bytes.steps + 64 * k);
+  }
+  const __m512i levels = _mm512_set1_epi32(static_cast<int32_t>(level));
+  const __m512i low = _mm512_set1_epi32(0xFF);
+  const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i half = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
+  const __m512i one = _mm512_set1_epi16(1);
+  for (int32_t at = 0; at < n; at += 32) {
+    __m512i c[2];
+    __m512i d[2];
+    __m512i alpha[2];
+    for (int32_t h = 0; h < 2; ++h) {
+      const int32_t left = n - at - 16 * h;
+      const __mmask16 inside = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
+                               : left <= 0 ? static_cast<__mmask16>(0)
+                                           : static_cast<__mmask16>((1u << left) - 1u);
+      c[h] = _mm512_load_si512(colour + at + 16 * h);
+      d[h] = _mm512_maskz_loadu_epi32(inside, dest + at + 16 * h);
+      alpha[h] = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
+    }
+    const __m512i alphas = _mm512_packus_epi32(alpha[0], alpha[1]);
+    const __m512i srcA = _mm512_or_si512(_mm512_slli_epi16(alphas, 8), alphas);
+    __m512i channel[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      const __m512i ls = colourLinear != nullptr ? _mm512_load_si512((*colourLinear)[k] + at)
+                                                 : _mm512_set1_epi16(static_cast<int16_t>(paint[k]));
+      const __m512i ld = destLinear != nullptr ? _mm512_load_si512((*destLinear)[k] + at)
+                                               : _mm512_set1_epi16(static_cast<int16_t>(paper[k]));
+      const __m512i diff = _mm512_sub_epi16(ls, ld);
+      const __m512i magnitude = _mm512_abs_epi16(diff);
+      const __m512i high = _mm512_mulhi_epu16(magnitude, srcA);
+      const __m512i step =
+          _mm512_mask_add_epi16(high, _mm512_cmpgt_epu16_mask(_mm512_mullo_epi16(magnitude, srcA), half), high, one);
+      const __m512i entry = _mm512_mask_sub_epi16(_mm512_add_epi16(ld, step), _mm512_movepi16_mask(diff), ld, step);
+      channel[k] = ChannelsOfWords(t, entry);
+    }
+    // Blue and green in the low word of each pixel, red and an opaque alpha
+    // in the high one.
+    const __m512i blueGreen = _mm512_or_si512(channel[0], _mm512_slli_epi16(channel[1], 8));
+    const __m512i redAlpha = _mm512_or_si512(channel[2], _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
+    const __m512i result[2] = {_mm512_unpacklo_epi16(blueGreen, redAlpha), _mm512_unpackhi_epi16(blueGreen, redAlpha)};
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m512i source = _mm512_or_si512(_mm512_and_si512(c[h], rgb), _mm512_slli_epi32(alpha[h], 24));
+      const __mmask16 whole = _mm512_cmpeq_epi32_mask(alpha[h], low) |
+                              _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(d[h], 24), zero);
+      const __m512i over = _mm512_mask_blend_epi32(whole, result[h], source);
+      _mm512_store_si512(lit + at + 16 * h, _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha[h], zero), over, d[h]));
+    }
+  }
+  return true;
 }
 
 // The cubic through f at four Chebyshev nodes of [0, width], by its
@@ -269,143 +420,6 @@ void CubicThrough(F f, double width, double (&c)[4]) {
     }
   }
   for (int32_t k = 0; k < 4; ++k) c[k] = a[k][4] / a[k][k];
-}
-
-// The channels of linear values in AVX-512 lanes without gathers: a cubic
-// in the value's mantissa times its power of two's share gives the curve the
-// table rounds within 0.02, whose whole part is the channel or one less; the
-// least linear value of the next channel, looked up in registers as the
-// linear values are, says which.
-struct Avx512ChannelCurve {
-  float coefficient[4] = {};
-  alignas(64) float scale[16] = {};
-  // The least linear value whose channel is above each channel (4096 for 255).
-  alignas(64) uint16_t next[256] = {};
-  // False if the whole part is neither the channel nor one less somewhere,
-  // when the rows gather instead.
-  bool exact = false;
-};
-
-TINTORA_AVX512_INLINE __m512i ChannelBelow(const Avx512ChannelCurve& curve, __m512i linear) {
-  const __m512 x = _mm512_cvtepi32_ps(_mm512_max_epi32(linear, _mm512_set1_epi32(1)));
-  const __m512 m = _mm512_getmant_ps(x, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
-  const __m512i power = _mm512_sub_epi32(_mm512_srli_epi32(_mm512_castps_si512(x), 23), _mm512_set1_epi32(127));
-  __m512 g = _mm512_set1_ps(curve.coefficient[3]);
-  for (int32_t k = 2; k >= 0; --k) g = _mm512_fmadd_ps(g, m, _mm512_set1_ps(curve.coefficient[k]));
-  return _mm512_cvttps_epi32(_mm512_mul_ps(g, _mm512_permutexvar_ps(power, _mm512_load_ps(curve.scale))));
-}
-
-// The channels of 32 linear values, a and b, in place.
-TINTORA_AVX512_INLINE void ChannelsOf32(const Avx512ChannelCurve& curve, const __m512i (&next)[8], __m512i* a,
-                                        __m512i* b) {
-  const __m512i belowA = ChannelBelow(curve, *a);
-  const __m512i belowB = ChannelBelow(curve, *b);
-  const __m512i index =
-      _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(belowA)), _mm512_cvtepi32_epi16(belowB), 1);
-  const __m512i bound = LinearOfWords(next, index);
-  const __m512i boundA = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(bound));
-  const __m512i boundB = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(bound, 1));
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i one = _mm512_set1_epi32(1);
-  // Linear 0 is channel 0, which the mantissa of 1 does not give.
-  *a = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(*a, zero),
-                              _mm512_mask_add_epi32(belowA, _mm512_cmpge_epi32_mask(*a, boundA), belowA, one));
-  *b = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(*b, zero),
-                              _mm512_mask_add_epi32(belowB, _mm512_cmpge_epi32_mask(*b, boundB), belowB, one));
-}
-
-TINTORA_AVX512 Avx512ChannelCurve MakeAvx512ChannelCurve() {
-  Avx512ChannelCurve curve;
-  constexpr double kPower = 1.0 / 1.7;
-  double c[4];
-  CubicThrough([](double u) { return std::pow(1.0 + u, kPower); }, 1.0, c);
-  // The cubic in u = m - 1 as one in m.
-  curve.coefficient[0] = static_cast<float>(c[0] - c[1] + c[2] - c[3]);
-  curve.coefficient[1] = static_cast<float>(c[1] - 2 * c[2] + 3 * c[3]);
-  curve.coefficient[2] = static_cast<float>(c[2] - 3 * c[3]);
-  curve.coefficient[3] = static_cast<float>(c[3]);
-  for (int32_t power = 0; power < 16; ++power) {
-    curve.scale[power] = static_cast<float>(255.0 * std::pow(std::ldexp(1.0, power) / 4095.0, kPower));
-  }
-  int32_t j = 0;
-  for (int32_t channel = 0; channel < 256; ++channel) {
-    while (j < 4096 && Gamma12To8[j] <= channel) ++j;
-    curve.next[channel] = static_cast<uint16_t>(j);
-  }
-  __m512i next[8];
-  for (int32_t k = 0; k < 8; ++k) next[k] = _mm512_loadu_si512(curve.next + 32 * k);
-  curve.exact = true;
-  for (int32_t at = 0; at < 4096; at += 32) {
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    __m512i a = _mm512_add_epi32(_mm512_set1_epi32(at), lanes);
-    __m512i b = _mm512_add_epi32(_mm512_set1_epi32(at + 16), lanes);
-    ChannelsOf32(curve, next, &a, &b);
-    alignas(64) int32_t channels[32];
-    _mm512_store_si512(channels, a);
-    _mm512_store_si512(channels + 16, b);
-    for (int32_t i = 0; i < 32; ++i) curve.exact = curve.exact && channels[i] == Gamma12To8[at + i];
-  }
-  return curve;
-}
-
-TINTORA_AVX512 const Avx512ChannelCurve& TheAvx512ChannelCurve() {
-  static const Avx512ChannelCurve curve = MakeAvx512ChannelCurve();
-  return curve;
-}
-
-// Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
-// 32 cells at a time from the chunk's linear values, or paint's for every
-// cell where colourLinear is null and paper's under every cell where
-// destLinear is; false (and nothing written) when the curve is not exact.
-TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
-                                     const int32_t (*colourLinear)[kChunk], const int32_t* paint,
-                                     const int32_t (*destLinear)[kChunk], const int32_t* paper, uint32_t* lit) {
-  const Avx512ChannelCurve& curve = TheAvx512ChannelCurve();
-  if (!curve.exact) return false;
-  __m512i next[8];
-  for (int32_t k = 0; k < 8; ++k) next[k] = _mm512_load_si512(curve.next + 32 * k);
-  const __m512i levels = _mm512_set1_epi32(static_cast<int32_t>(level));
-  const __m512i low = _mm512_set1_epi32(0xFF);
-  const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
-  const __m512i zero = _mm512_setzero_si512();
-  for (int32_t at = 0; at < n; at += 32) {
-    __m512i c[2];
-    __m512i d[2];
-    __m512i alpha[2];
-    __m512i linear[3][2];
-    for (int32_t h = 0; h < 2; ++h) {
-      const int32_t left = n - at - 16 * h;
-      const __mmask16 inside = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
-                               : left <= 0 ? static_cast<__mmask16>(0)
-                                           : static_cast<__mmask16>((1u << left) - 1u);
-      c[h] = _mm512_load_si512(colour + at + 16 * h);
-      d[h] = _mm512_maskz_loadu_epi32(inside, dest + at + 16 * h);
-      alpha[h] = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
-      const __m512i srcA = _mm512_add_epi32(_mm512_slli_epi32(alpha[h], 8), alpha[h]);
-      for (int32_t channel = 0; channel < 3; ++channel) {
-        const __m512i ls = colourLinear != nullptr ? _mm512_load_si512(colourLinear[channel] + at + 16 * h)
-                                                   : _mm512_set1_epi32(paint[channel]);
-        const __m512i ld = destLinear != nullptr ? _mm512_load_si512(destLinear[channel] + at + 16 * h)
-                                                 : _mm512_set1_epi32(paper[channel]);
-        const __m512i diff = _mm512_sub_epi32(ls, ld);
-        const __m512i step = _mm512_srli_epi32(
-            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(diff), srcA), _mm512_set1_epi32(0x7FFF)), 16);
-        linear[channel][h] = _mm512_mask_sub_epi32(_mm512_add_epi32(ld, step), _mm512_cmplt_epi32_mask(diff, zero), ld, step);
-      }
-    }
-    for (int32_t channel = 0; channel < 3; ++channel) ChannelsOf32(curve, next, &linear[channel][0], &linear[channel][1]);
-    for (int32_t h = 0; h < 2; ++h) {
-      const __m512i result =
-          _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(static_cast<int32_t>(0xFF000000u)), linear[0][h]),
-                          _mm512_or_si512(_mm512_slli_epi32(linear[1][h], 8), _mm512_slli_epi32(linear[2][h], 16)));
-      const __m512i source = _mm512_or_si512(_mm512_and_si512(c[h], rgb), _mm512_slli_epi32(alpha[h], 24));
-      const __mmask16 whole = _mm512_cmpeq_epi32_mask(alpha[h], low) |
-                              _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(d[h], 24), zero);
-      const __m512i over = _mm512_mask_blend_epi32(whole, result, source);
-      _mm512_store_si512(lit + at + 16 * h, _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha[h], zero), over, d[h]));
-    }
-  }
-  return true;
 }
 
 // The linear values of bytes in AVX2 lanes without gathers, which cost about
@@ -589,6 +603,8 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
   const bool inRegisters = target == kRowAvx512 || target == kRowAvx2;
   alignas(64) int32_t colourLinear[3][kChunk];
   alignas(64) int32_t destLinear[3][kChunk];
+  alignas(64) ChunkWords colourWords;
+  alignas(64) ChunkWords destWords;
   for (int32_t start = 0; start < count; start += kChunk) {
     const int32_t n = std::min(kChunk, count - start);
     // Which rules the chunk needs, and whether it lies on one colour (as the
@@ -664,43 +680,33 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       const int32_t paint[3] = {toLinear[anyColour & 0xFFu], toLinear[(anyColour >> 8) & 0xFFu],
                                 toLinear[(anyColour >> 16) & 0xFFu]};
       auto onePaint = [&](uint32_t, int32_t, int32_t channel) __attribute__((always_inline)) { return paint[channel]; };
+      const bool onePaintHere = anyColour == everyColour;
+      const bool onPaperHere = varied == 0;
+      bool laid = false;
       if (target == kRowAvx512) {
         // The channels of the mix are looked up in registers too.
-        const bool onePaintHere = anyColour == everyColour;
-        const bool onPaperHere = varied == 0;
-        LinearOfChunkAvx512(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start, n, colourLinear,
-                            destLinear);
-        if (!OverOpaqueAvx512(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
-                              onPaperHere ? nullptr : destLinear, paper, lit)) {
-          auto colourStored = [&](uint32_t, int32_t i, int32_t channel)
-                                  __attribute__((always_inline)) { return colourLinear[channel][i]; };
-          auto destStored = [&](uint32_t, int32_t i, int32_t channel)
-                                __attribute__((always_inline)) { return destLinear[channel][i]; };
-          if (onePaintHere && onPaperHere) {
-            overOpaque(onePaint, onPaper);
-          } else if (onePaintHere) {
-            overOpaque(onePaint, destStored);
-          } else if (onPaperHere) {
-            overOpaque(colourStored, onPaper);
-          } else {
-            overOpaque(colourStored, destStored);
-          }
-        }
-      } else if (inRegisters &&
-                 LinearOfChunkAvx2(anyColour == everyColour ? nullptr : colour, varied == 0 ? nullptr : out + start, n,
-                                   colourLinear, destLinear)) {
-        OverOpaqueAvx2(colour, out + start, n, level, anyColour == everyColour ? nullptr : colourLinear, paint,
-                       varied == 0 ? nullptr : destLinear, paper, lit);
-      } else if (anyColour == everyColour) {
-        if (varied == 0) {
+        LinearOfChunkAvx512(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start, n, colourWords,
+                            destWords);
+        laid = OverOpaqueAvx512(colour, out + start, n, level, onePaintHere ? nullptr : &colourWords, paint,
+                                onPaperHere ? nullptr : &destWords, paper, lit);
+      } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start,
+                                                  n, colourLinear, destLinear)) {
+        OverOpaqueAvx2(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
+                       onPaperHere ? nullptr : destLinear, paper, lit);
+        laid = true;
+      }
+      if (!laid && onePaintHere) {
+        if (onPaperHere) {
           overOpaque(onePaint, onPaper);
         } else {
           overOpaque(onePaint, looked);
         }
-      } else if (varied == 0) {
-        overOpaque(looked, onPaper);
-      } else {
-        overOpaque(looked, looked);
+      } else if (!laid) {
+        if (onPaperHere) {
+          overOpaque(looked, onPaper);
+        } else {
+          overOpaque(looked, looked);
+        }
       }
     }
     if (mixed != 0) {
