@@ -147,9 +147,21 @@ inline void PrefetchRowAhead(CPaintCellMap* map, int32_t columns, const CPaintCe
 // the display row is then never read from memory before it is written.
 constexpr int32_t kStreamedSpan = 256;
 
+// The same in whole cache lines, each written by one store.
+TINTORA_AVX512 void StreamLines(CPixel* to, const CPixel* from, int32_t count) {
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 63u) != 0; ++i) to[i] = from[i];
+  for (; i + 16 <= count; i += 16) _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), _mm512_loadu_si512(from + i));
+  for (; i < count; ++i) to[i] = from[i];
+}
+
 // The pixels copied to the display with stores that bypass the caches, but
 // for the ends that do not fill an aligned 16 bytes.
 void StreamPixels(CPixel* to, const CPixel* from, int32_t count) {
+  if (CurrentRowTarget() == kRowAvx512) {
+    StreamLines(to, from, count);
+    return;
+  }
   int32_t i = 0;
   for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i) to[i] = from[i];
   for (; i + 4 <= count; i += 4) {
