@@ -155,6 +155,23 @@ TINTORA_AVX512 void StreamLines(CPixel* to, const CPixel* from, int32_t count) {
   for (; i < count; ++i) to[i] = from[i];
 }
 
+// Words of one value, a whole vector per store where the processor has
+// AVX-512 (the compiler's own loop for the plain target stores 16 bytes).
+TINTORA_AVX512 void FillLines(uint32_t* to, int32_t count, uint32_t value) {
+  const __m512i v = _mm512_set1_epi32(static_cast<int32_t>(value));
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) _mm512_storeu_si512(to + i, v);
+  if (i < count) _mm512_mask_storeu_epi32(to + i, static_cast<__mmask16>((1u << (count - i)) - 1u), v);
+}
+
+inline void FillWords(uint32_t* to, int32_t count, uint32_t value) {
+  if (CurrentRowTarget() == kRowAvx512) {
+    FillLines(to, count, value);
+    return;
+  }
+  std::fill(to, to + count, value);
+}
+
 // The pixels copied to the display with stores that bypass the caches, but
 // for the ends that do not fill an aligned 16 bytes.
 void StreamPixels(CPixel* to, const CPixel* from, int32_t count) {
@@ -671,7 +688,7 @@ void SurfaceRow(const BandSetup& s, const CImNav& nav, int32_t y, int32_t x0, in
 void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel* out, ShineWord* shine,
                    CPixel* laid = nullptr) {
   if (s.surface == nullptr) {
-    std::fill(out + x0, out + x1 + 1, s.paperColour);
+    FillWords(out + x0, x1 - x0 + 1, s.paperColour);
   } else {
     CImNav nav(s.surface);
     if (nav.IsValid() == 0 || nav.GetWidth() <= 0 || nav.GetHeight() <= 0) {
@@ -701,7 +718,7 @@ void BackgroundRow(const BandSetup& s, int32_t y, int32_t x0, int32_t x1, CPixel
       }
     }
   }
-  if (shine != nullptr) std::fill(shine + x0, shine + x1 + 1, s.paperShine);
+  if (shine != nullptr) FillWords(shine + x0, x1 - x0 + 1, s.paperShine);
 }
 
 // The first layer the band's rows lay on the paper when the row passes lay
