@@ -147,7 +147,8 @@ inline void PrefetchRowAhead(CPaintCellMap* map, int32_t columns, const CPaintCe
 // the display row is then never read from memory before it is written.
 constexpr int32_t kStreamedSpan = 256;
 
-// The same in whole cache lines, each written by one store.
+// StreamPixels where the processor has AVX-512: a whole cache line per store,
+// whose write then never waits on the line's other parts.
 TINTORA_AVX512 void StreamLines(CPixel* to, const CPixel* from, int32_t count) {
   int32_t i = 0;
   for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 63u) != 0; ++i) to[i] = from[i];
