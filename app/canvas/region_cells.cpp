@@ -278,6 +278,16 @@ struct Avx512ChannelVectors {
   __m512i steps[4];
 };
 
+TINTORA_AVX512_INLINE Avx512ChannelVectors VectorsOf(const Avx512ChannelBytes& bytes) {
+  Avx512ChannelVectors t;
+  for (int32_t k = 0; k < 2; ++k) t.low[k] = _mm512_load_si512(bytes.low + 64 * k);
+  for (int32_t k = 0; k < 4; ++k) {
+    t.base[k] = _mm512_load_si512(bytes.base + 64 * k);
+    t.steps[k] = _mm512_load_si512(bytes.steps + 64 * k);
+  }
+  return t;
+}
+
 // The channels of 32 linear values in words (entry 0 of each table is 0, so
 // the words' high bytes stay 0).
 TINTORA_AVX512_INLINE __m512i ChannelsOfWords(const Avx512ChannelVectors& t, __m512i linear) {
@@ -308,12 +318,7 @@ TINTORA_AVX512 Avx512ChannelBytes MakeAvx512ChannelBytes() {
       ++found;
     }
   }
-  Avx512ChannelVectors t;
-  for (int32_t k = 0; k < 2; ++k) t.low[k] = _mm512_load_si512(bytes.low + 64 * k);
-  for (int32_t k = 0; k < 4; ++k) {
-    t.base[k] = _mm512_load_si512(bytes.base + 64 * k);
-    t.steps[k] = _mm512_load_si512(bytes.steps + 64 * k);
-  }
+  const Avx512ChannelVectors t = VectorsOf(bytes);
   bytes.exact = fits;
   for (int32_t at = 0; at < 4096; at += 32) {
     alignas(64) uint16_t channels[32];
@@ -341,12 +346,7 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
                                      const ChunkWords* destLinear, const int32_t* paper, uint32_t* lit) {
   const Avx512ChannelBytes& bytes = TheAvx512ChannelBytes();
   if (!bytes.exact) return false;
-  Avx512ChannelVectors t;
-  for (int32_t k = 0; k < 2; ++k) t.low[k] = _mm512_load_si512(bytes.low + 64 * k);
-  for (int32_t k = 0; k < 4; ++k) {
-    t.base[k] = _mm512_load_si512(bytes.base + 64 * k);
-    t.steps[k] = _mm512_load_si512(bytes.steps + 64 * k);
-  }
+  const Avx512ChannelVectors t = VectorsOf(bytes);
   const __m512i levels = _mm512_set1_epi32(static_cast<int32_t>(level));
   const __m512i low = _mm512_set1_epi32(0xFF);
   const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
@@ -695,14 +695,12 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
                        onPaperHere ? nullptr : destLinear, paper, lit);
         laid = true;
       }
-      if (!laid && onePaintHere) {
-        if (onPaperHere) {
+      if (!laid) {
+        if (onePaintHere && onPaperHere) {
           overOpaque(onePaint, onPaper);
-        } else {
+        } else if (onePaintHere) {
           overOpaque(onePaint, looked);
-        }
-      } else if (!laid) {
-        if (onPaperHere) {
+        } else if (onPaperHere) {
           overOpaque(looked, onPaper);
         } else {
           overOpaque(looked, looked);
