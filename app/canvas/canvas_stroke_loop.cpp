@@ -454,7 +454,17 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
   if (tablet != nullptr) tablet->BeginStroke();
 
   StrokeSample sample;
-  if (TakeSample(&sample, 0, 0) != 0) sample.pressure = MapMousePressure(toolId, 1);
+  if (TakeSample(&sample, 0, 0) != 0) {
+    sample.pressure = MapMousePressure(toolId, 1);
+    // A busy program (a large tool's preview still drawing, say) reaches the
+    // press after the pointer has moved on; the cursor then would start the
+    // stroke there and the painter's first stretch would be lost. The press
+    // itself says where the button went down, in the view's coordinates.
+    if (viewWidget != nullptr) {
+      sample.x = static_cast<float>(point.x);
+      sample.y = static_cast<float>(point.y);
+    }
+  }
   MapSampleToCanvas(&sample, 1);
 
   if (toolId == kToolPencil) tool->SetStrokeCount(0);

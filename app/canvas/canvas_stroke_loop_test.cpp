@@ -44,6 +44,17 @@ TEST_F(CanvasStrokeLoop, AMouseStrokeSendsStartSamplesAndEndAroundTheToolAndTheS
   EXPECT_FLOAT_EQ(0.75f, ui.samples[0].pressure);
 }
 
+TEST_F(CanvasStrokeLoop, AMouseStrokeStartsAtThePressEvenWhenThePointerHasMovedOn) {
+  // The program reaches the press late: the cursor is 150 pixels on by then.
+  host.cursor = [](uint32_t) { return Point{160, 20}; };
+  host.releaseAt = plat::MillisecondClock() + 15;
+  ASSERT_EQ(kResultSuccess, canvas.OnLeftButtonDown(Point{10, 20}, &handled));
+  ASSERT_GE(tool.calls.size(), 2u);
+  EXPECT_FLOAT_EQ(10.0f, tool.calls[0].sample.x) << "pen down where the button went down";
+  EXPECT_FLOAT_EQ(20.0f, tool.calls[0].sample.y);
+  EXPECT_FLOAT_EQ(160.0f, tool.calls[1].sample.x) << "then on to the pointer";
+}
+
 TEST_F(CanvasStrokeLoop, SamplesAreMappedThroughTheViewAndSnapped) {
   canvas.zoom = 2.0f;
   canvas.viewRect = Rect{0, 0, 128, 128};
