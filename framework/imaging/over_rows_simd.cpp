@@ -15,11 +15,12 @@
 // with h, k and g from the two alphas. For every translucent pair, including
 // an opaque top, a transparent bottom and equal colours, this formula alone
 // gives the rule's result (the tests check it for every pair), so the vector
-// form computes it without selecting among cases. The two 32-bit products of a
-// channel are taken as word dot products: LK splits into 2^16 x K1 + K0 with K0
-// read as a signed word (K1 one more when K0 is 2^15 or above), and likewise LG,
-// so that one dot product of (t, b) with (G1, K1) and one with (G0, K0) give
-// the channel's sum. Each pixel holds its own 16-bit alpha arithmetic in its
+// form computes it without selecting among cases. The AVX-512 form takes the
+// two 32-bit products of a channel as word dot products: LK splits into
+// 2^16 x K1 + K0 with K0 read as a signed word (K1 one more when K0 is 2^15 or
+// above), and likewise LG, so that one dot product of (t, b) with (G1, K1) and
+// one with (G0, K0) give the channel's sum; the AVX2 form multiplies by l last
+// instead (Weights2). Each pixel holds its own 16-bit alpha arithmetic in its
 // two words: (p, q) = ((255 - bA)(255 - tA), bA(255 - tA)) in one multiply,
 // then (h, k) in one more.
 
@@ -334,10 +335,18 @@ TINTORA_AVX2_INLINE Sorting SortingOf(V top, V bottom) {
 // of the colour channels come from one blend and a mask or shift each, and
 // the alpha word h lands where the result's alpha goes. Two steps, so that a
 // loop may run the first over several vectors before the second.
+//
+// Unlike the AVX-512 form, each channel's sum b x k + t x g is made whole
+// first, from the alphas alone, while the quotient is still being divided,
+// and l x sum is then one 32-bit multiply (modulo 2^32, as the formula is):
+// after the division only that multiply and the gathering remain, where the
+// split weights LK and LG took two word multiplies, their carry and the dot
+// products. The loops are held back by that chain's length more than by the
+// number of steps (mixed pixels about 5% faster).
 struct Weights2 {
-  V kh;    // (k, h); h's high byte is the result's alpha
-  V low;   // (K0, G0)
-  V high;  // (K1, G1)
+  V kh;  // (k, h); h's high byte is the result's alpha
+  V l;   // the quotient, in each pixel's 32 bits
+  V kg;  // (k, g)
 };
 
 // The rule's uniform constants, made once per row: made where they are used,
@@ -365,32 +374,36 @@ TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom, const Constants2& k) {
   const V nt2 = O::Xor(O::Shuffle(top, TINTORA_PIXEL_PATTERN(3, -1, 3, -1)), k.low_bytes);
   const V qp = O::MulLo16(bnb, nt2);
   // x 66049 >> 16 is x + (x x 513 >> 16); h is 65535 less p's share.
-  const V kh = O::Xor(O::Add16(qp, O::MulHi16(qp, k.times_513)), k.high_words);
-  const V l = O::Reciprocal(O::Shr32(kh, 16), k.numerator);
+  const V m = O::MulHi16(qp, k.times_513);
+  const V kh = O::Xor(O::Add16(qp, m), k.high_words);
+  // h for the quotient as ~p - m, which is ~(p + m): one step sooner than
+  // from kh, on the chain the whole rule waits for.
+  const V l = O::Reciprocal(O::Shr32(_mm256_sub_epi16(O::Xor(qp, k.high_words), m), 16), k.numerator);
   // (k, g), g = tA x 257 being the alpha byte twice.
   const V kg = _mm256_blend_epi16(kh, O::Shuffle(top, TINTORA_PIXEL_PATTERN(-1, -1, 3, 3)), 0xAA);
-  const V l2 = O::Shuffle(l, TINTORA_PIXEL_PATTERN(0, 1, 0, 1));
-  const V low = O::MulLo16(l2, kg);
-  return {kh, low, O::Add16(O::MulHi16(l2, kg), O::Top16(low))};
+  return {kh, l, kg};
 }
 
-// floor(sum / 2^16) of a channel's sum, in the low word: the result is its
-// byte 1. Only the low word is right (the high word of the first dot product
-// holds the weights' signed readings), and only it is taken.
-TINTORA_AVX2_INLINE V SumLow(V pair, const Weights2& w) {
-  return _mm256_add_epi32(_mm256_madd_epi16(pair, w.high), _mm256_srai_epi32(_mm256_madd_epi16(pair, w.low), 16));
+// b x k + t x g of a channel's (b, t), below 2^24. k and g may be 2^15 or
+// more, which a word dot product reads as negative, so it is taken as
+// 256 x (pair . (k, g) >> 8) + (pair . (k, g) & 255), every word there a byte.
+TINTORA_AVX2_INLINE V SumOf(V pair, V kg_high, V kg_low) {
+  return _mm256_add_epi32(_mm256_slli_epi32(_mm256_madd_epi16(pair, kg_high), 8), _mm256_madd_epi16(pair, kg_low));
 }
 
 TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Constants2& k) {
   const V byte_mask = k.low_bytes;
+  const V kg_low = O::And(w.kg, byte_mask);
+  const V kg_high = _mm256_srli_epi16(w.kg, 8);
   // (b, t) of blue and green, and of red.
   const V blue_green = _mm256_blend_epi16(bottom, O::Shl32(top, 16), 0xAA);
-  const V blue = SumLow(O::And(blue_green, byte_mask), w);
-  const V green = SumLow(_mm256_srli_epi16(blue_green, 8), w);
-  const V red = O::DotPair(O::And(AlphasAndReds(top, bottom), byte_mask), w.high, w.low);
-  // Blue in byte 1 and red in byte 3; green in byte 1 and the alpha in byte 3.
-  const V blue_red = _mm256_blend_epi16(blue, red, 0xAA);
-  const V green_alpha = _mm256_blend_epi16(green, w.kh, 0xAA);
+  const V blue = _mm256_mullo_epi32(SumOf(O::And(blue_green, byte_mask), kg_high, kg_low), w.l);
+  const V green = _mm256_mullo_epi32(SumOf(_mm256_srli_epi16(blue_green, 8), kg_high, kg_low), w.l);
+  const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), kg_high, kg_low), w.l);
+  // Each channel is byte 3 of its product. Blue in byte 1 and red in byte 3;
+  // green in byte 1 and the alpha in byte 3.
+  const V blue_red = _mm256_blend_epi16(O::Shr32(blue, 16), red, 0xAA);
+  const V green_alpha = _mm256_blend_epi16(O::Shr32(green, 16), w.kh, 0xAA);
   return O::Or(_mm256_srli_epi16(blue_red, 8), O::And(green_alpha, k.high_bytes));
 }
 
