@@ -485,63 +485,47 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, cons
 // the bottom as they are where every top is transparent or opaque or stands
 // over a transparent bottom, the opaque rule where every pixel takes it, and
 // the translucent rule, mended in the lanes of the opaque rule, for the rest.
-// In the normal and behind modes the vectors go in pairs: a pair in which
-// both vectors have a lane of neither alpha 0 nor 255, as mixed pixels make,
-// runs the translucent rule at once, side by side; in others each vector
-// takes its own rule. Pairs rather than fours: a painting's short runs of
-// translucent vectors more often fill a pair, and two chains in flight keep
-// their values in registers (paintings in the caches about a tenth faster,
-// mixed pixels some 5% slower). The normal-inside mode goes in fours, split
-// into pairs where not all four take the translucent rule: its mixed pixels
-// mend a vector in four or five, and then four chains in flight pay (in pairs
-// they were some 15% slower).
+// The vectors go in pairs: a pair in which both vectors have a lane of
+// neither alpha 0 nor 255, as mixed pixels make, runs the translucent rule at
+// once, side by side; in others each vector takes its own rule. Pairs rather
+// than fours: a painting's short runs of translucent vectors more often fill
+// a pair, and two chains in flight keep their values in registers (paintings
+// in the caches about a tenth faster, mixed pixels some 5% slower). The
+// normal-inside mode, whose mixed pixels mend a vector in four or five, went
+// in fours while the translucent rule's chain was longer; since it is
+// shorter, pairs are about a tenth faster there too.
 template <OverTop kTop>
 __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixel* source, const CPixel* destination,
                                                       int32_t count) {
-  constexpr int32_t kGroup = kTop == OverTop::kSourceInside ? 4 : 2;
+  constexpr int32_t kGroup = 2;
   const Constants2 k;
   const int32_t vectors = count / O::kWidth;
   int32_t j = 0;
   for (; j + kGroup <= vectors; j += kGroup) {
     V top[kGroup], bottom[kGroup];
     Sorting sorting[kGroup];
-    bool translucent[kGroup];
     bool all_translucent = true;
-#pragma GCC unroll 4
+#pragma GCC unroll 2
     for (int32_t g = 0; g < kGroup; ++g) {
       const int32_t i = (j + g) * O::kWidth;
       // One line of each row ahead, once per line.
       if ((g & 1) == 0) Prefetch(source + i, destination + i);
       TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
       sorting[g] = SortingOf(top[g], bottom[g]);
-      translucent[g] = sorting[g].SomeTranslucentLane();
-      all_translucent &= translucent[g];
+      all_translucent &= sorting[g].SomeTranslucentLane();
     }
     if (all_translucent) {
       Weights2 w[kGroup];
-#pragma GCC unroll 4
+#pragma GCC unroll 2
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
-#pragma GCC unroll 4
+#pragma GCC unroll 2
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
                     sorting[g].OpaqueRule());
       continue;
     }
 #pragma GCC unroll 2
-    for (int32_t h = 0; h < kGroup; h += 2) {
-      if (kGroup > 2 && translucent[h] && translucent[h + 1]) {
-        Weights2 w[2];
-#pragma GCC unroll 2
-        for (int32_t g = 0; g < 2; ++g) w[g] = WeightsOf2(top[h + g], bottom[h + g], k);
-#pragma GCC unroll 2
-        for (int32_t g = 0; g < 2; ++g)
-          StoreMended(out + (j + h + g) * O::kWidth, top[h + g], bottom[h + g],
-                      ColoursOf2(top[h + g], bottom[h + g], w[g], k), sorting[h + g].OpaqueRule());
-      } else {
-        Sort(sorting[h], top[h], bottom[h], out + (j + h) * O::kWidth, k);
-        Sort(sorting[h + 1], top[h + 1], bottom[h + 1], out + (j + h + 1) * O::kWidth, k);
-      }
-    }
+    for (int32_t g = 0; g < kGroup; ++g) Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
