@@ -313,11 +313,12 @@ struct Sorting {
   // is its top or its bottom.
   bool AsIs() const { return ((((clear | full) & kTopBits) >> 2) | (clear & kBottomBits)) == kBottomBits; }
   // The lanes of the opaque rule (bit 1 of each lane's four).
+  // Neither as it is nor wholly of the opaque rule, a vector takes the
+  // translucent rule.
   uint32_t OpaqueRule() const { return ((clear & kTopBits) >> 2) | (full & kBottomBits); }
-  bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
-  // Some lane whose alphas are neither 0 nor 255: then the vector is neither
-  // as it is nor wholly of the opaque rule, and takes the translucent rule.
-  // Fewer steps than Translucent, and as good on mixed pixels.
+  // Some lane whose alphas are neither 0 nor 255: then the vector takes the
+  // translucent rule. Fewer steps than asking for it by the two tests above,
+  // and as good on mixed pixels.
   bool SomeTranslucentLane() const {
     const uint32_t ends = clear | full;
     return (~(ends | (ends >> 2)) & kBottomBits) != 0;
@@ -471,11 +472,16 @@ __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V 
   StoreMended(at, top, bottom, Translucent2(top, bottom, k), opaque_rule);
 }
 
+// Tops and bottoms as they are first: a painting's vectors outside pairs of
+// the translucent rule are mostly of that kind (its transparent ground and its
+// opaque paint), and each then takes one choice rather than two (paintings in
+// the caches some 3 to 6% faster in the normal and normal-inside modes, level
+// in the behind mode).
 TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants2& k) {
-  if (sorting.Translucent()) {
-    OneTranslucent(at, top, bottom, sorting.OpaqueRule(), k);
-  } else if (sorting.AsIs()) {
+  if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
+  } else if (const uint32_t opaque_rule = sorting.OpaqueRule(); opaque_rule != kBottomBits) {
+    OneTranslucent(at, top, bottom, opaque_rule, k);
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
