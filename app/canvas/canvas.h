@@ -298,6 +298,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // mapToCanvas mapped to the canvas (and snapped with snap); answers 1 when
   // it came from the mouse.
   int32_t TakeSample(StrokeSample* sample, int32_t mapToCanvas, int32_t snap);
+  // A press's first sample, unmapped: TakeSample's, but from the mouse at the
+  // press's own point (view coordinates) with the tool's pen-down pressure.
+  void TakePressSample(StrokeSample* sample, Point press, int32_t toolId);
   // ViewToCanvas and, with snap, the document's snapping.
   void MapSampleToCanvas(StrokeSample* sample, int32_t snap);
   // The painting stroke (after the press's checks); 0 from the refusals.

@@ -67,7 +67,7 @@ ResultCode CCanvas::DrawStraightLine(CCanvasTool* tool, Point point) {
   TabletManager* tablet = CanvasTabletManager();
   if (tablet != nullptr) tablet->BeginStroke();
   StrokeSample start;
-  if (TakeSample(&start, 0, 0) != 0) start.pressure = MapMousePressure(toolId, 1);
+  TakePressSample(&start, point, toolId);
   MapSampleToCanvas(&start, 1);
 
   result = SendToUIManagerFlagged(kMessageStrokeBegin, this, 0, 0);

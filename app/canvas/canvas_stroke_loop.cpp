@@ -273,6 +273,19 @@ int32_t CCanvas::TakeSample(StrokeSample* sample, int32_t mapToCanvas, int32_t s
   return mouse;
 }
 
+void CCanvas::TakePressSample(StrokeSample* sample, Point press, int32_t toolId) {
+  if (TakeSample(sample, 0, 0) == 0) return;
+  sample->pressure = MapMousePressure(toolId, 1);
+  // A busy program (a large tool's preview still drawing, say) reaches the
+  // press after the pointer has moved on; the cursor then would start the
+  // stroke there and the painter's first stretch would be lost. The press
+  // itself says where the button went down.
+  if (viewWidget != nullptr) {
+    sample->x = static_cast<float>(press.x);
+    sample->y = static_cast<float>(press.y);
+  }
+}
+
 void CCanvas::MapSampleToCanvas(StrokeSample* sample, int32_t snap) {
   Vec2 p{sample->x, sample->y};
   ViewToCanvas(&p);
@@ -454,17 +467,7 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
   if (tablet != nullptr) tablet->BeginStroke();
 
   StrokeSample sample;
-  if (TakeSample(&sample, 0, 0) != 0) {
-    sample.pressure = MapMousePressure(toolId, 1);
-    // A busy program (a large tool's preview still drawing, say) reaches the
-    // press after the pointer has moved on; the cursor then would start the
-    // stroke there and the painter's first stretch would be lost. The press
-    // itself says where the button went down, in the view's coordinates.
-    if (viewWidget != nullptr) {
-      sample.x = static_cast<float>(point.x);
-      sample.y = static_cast<float>(point.y);
-    }
-  }
+  TakePressSample(&sample, point, toolId);
   MapSampleToCanvas(&sample, 1);
 
   if (toolId == kToolPencil) tool->SetStrokeCount(0);

@@ -46,13 +46,23 @@ TEST_F(CanvasStrokeLoop, AMouseStrokeSendsStartSamplesAndEndAroundTheToolAndTheS
 
 TEST_F(CanvasStrokeLoop, AMouseStrokeStartsAtThePressEvenWhenThePointerHasMovedOn) {
   // The program reaches the press late: the cursor is 150 pixels on by then.
-  host.cursor = [](uint32_t) { return Point{160, 20}; };
-  host.releaseAt = plat::MillisecondClock() + 15;
-  ASSERT_EQ(kResultSuccess, canvas.OnLeftButtonDown(Point{10, 20}, &handled));
-  ASSERT_GE(tool.calls.size(), 2u);
-  EXPECT_FLOAT_EQ(10.0f, tool.calls[0].sample.x) << "pen down where the button went down";
-  EXPECT_FLOAT_EQ(20.0f, tool.calls[0].sample.y);
-  EXPECT_FLOAT_EQ(160.0f, tool.calls[1].sample.x) << "then on to the pointer";
+  // A stroke, and a straight line (Ctrl), both start at the press.
+  for (const bool line : {false, true}) {
+    SCOPED_TRACE(line ? "line" : "stroke");
+    tool.calls.clear();
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyControl, line);
+    host.cursor = [](uint32_t) { return Point{160, 20}; };
+    host.releaseAt = plat::MillisecondClock() + 15;
+    ASSERT_EQ(kResultSuccess, canvas.OnLeftButtonDown(Point{10, 20}, &handled));
+    ASSERT_GE(tool.calls.size(), 2u);
+    EXPECT_EQ("down", tool.calls.front().what);
+    EXPECT_FLOAT_EQ(10.0f, tool.calls.front().sample.x) << "pen down where the button went down";
+    EXPECT_FLOAT_EQ(20.0f, tool.calls.front().sample.y);
+    if (!line) {
+      EXPECT_FLOAT_EQ(160.0f, tool.calls[1].sample.x) << "then on to the pointer";
+    }
+    EXPECT_FLOAT_EQ(160.0f, tool.calls.back().sample.x) << "and ends there";
+  }
 }
 
 TEST_F(CanvasStrokeLoop, SamplesAreMappedThroughTheViewAndSnapped) {
