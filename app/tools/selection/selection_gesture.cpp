@@ -37,10 +37,16 @@ int32_t IsSecondaryButtonDown() {
 }
 
 // The pen's position in the view, snapped in the canvas: to everything the
-// document snaps to at the press, to the guides only while dragging.
-Vec2 SnappedViewPoint(CCanvas* canvas, int32_t press, StrokeSample* taken) {
+// document snaps to at the press, to the guides only while dragging. A
+// mouse's press point, where given, stands for the pointer: a busy program
+// reaches the press after the pointer has moved on.
+Vec2 SnappedViewPoint(CCanvas* canvas, int32_t press, StrokeSample* taken, const Point* pressAt = nullptr) {
   StrokeSample sample;
-  canvas->TakeSample(&sample, 0, 0);
+  if (pressAt != nullptr) {
+    canvas->TakePressSample(&sample, *pressAt, kToolSelection);
+  } else {
+    canvas->TakeSample(&sample, 0, 0);
+  }
   Vec2 p{sample.x, sample.y};
   canvas->ViewToCanvas(&p);
   CCanvasDocumentServices* document = GetCanvasDocumentServices();
@@ -79,12 +85,12 @@ class GestureScope {
 
 }  // namespace
 
-ResultCode CSelectionTool::OwnPress(CCanvas* pressed, Point /*point*/) {
+ResultCode CSelectionTool::OwnPress(CCanvas* pressed, Point point) {
   if (pressed != nullptr) canvas = pressed;
-  return TrackSelectionGesture();
+  return TrackSelectionGesture(&point);
 }
 
-ResultCode CSelectionTool::TrackSelectionGesture() {
+ResultCode CSelectionTool::TrackSelectionGesture(const Point* press) {
   // Only the tool itself works on the selection, never a symmetry copy.
   if (IsSymmetryCopy() != 0) return kResultSuccess;
   if (canvas == nullptr) canvas = AskCurrentCanvas();
@@ -96,7 +102,7 @@ ResultCode CSelectionTool::TrackSelectionGesture() {
   SelectionDisplayState& display = GetSelectionDisplayState();
   TabletManager* tablet = CanvasTabletManager();
   if (tablet != nullptr) tablet->BeginStroke();
-  const Vec2 pressPoint = SnappedViewPoint(canvas, 1, nullptr);
+  const Vec2 pressPoint = SnappedViewPoint(canvas, 1, nullptr, press);
   GestureScope scope(&combine);
 
   // With a selection in force, the modifiers at the press choose how the

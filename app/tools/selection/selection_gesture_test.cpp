@@ -291,6 +291,17 @@ TEST_F(SelectionGesture, TheCanvasViewsPressRunsTheGesture) {
   EXPECT_EQ(0, GetPenServiceHoldCount());
 }
 
+TEST_F(SelectionGesture, APressReachedLateStillStartsWhereTheButtonWentDown) {
+  // By the time the program handles the press the pointer is at (20, 12)
+  // and stays there: the drag ran from (4, 4) to it.
+  pen.cursor = [](uint32_t) { return Point{20, 12}; };
+  pen.releaseAt = plat::MillisecondClock() + 100;
+  int32_t handled = 0;
+  ASSERT_EQ(kResultSuccess, canvas.OnLeftButtonDown(Point{4, 4}, &handled));
+  EXPECT_EQ(1, canvas.hasSelection);
+  EXPECT_EQ((Rect{4, 4, 20, 12}), SelectedBounds(canvas));
+}
+
 TEST_F(SelectionGesture, OnlyTheToolItselfWorksOnTheSelection) {
   SymmetryCopyCount = 2;
   tool.symmetryIndex = 1;

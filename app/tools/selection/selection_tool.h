@@ -185,7 +185,9 @@ class CSelectionTool : public CToolBase {
   // ---- the gestures ----
   // The whole press-drag-release of modes 0 to 4: 0, 6 without a canvas, 5
   // when memory or the mask cannot be had, or the shape step's failure.
-  ResultCode TrackSelectionGesture();
+  // press: where the button went down (view coordinates), when the gesture
+  // comes from a press; without it the gesture starts at the pointer.
+  ResultCode TrackSelectionGesture(const Point* press = nullptr);
   // Moves the polygon's rubber band to the pointer while no button is held:
   // 2 when it did, else 0.
   ResultCode TrackPolygonHover(CCanvas* canvas);
