@@ -116,10 +116,12 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // The next rung of the zoom ladder up (in 1) or down (in 0); nothing past
   // either end.
   ResultCode ZoomStep(int32_t in);
-  // 0 when something moved, 2 for a click.
-  ResultCode PressMoveTool(CToolBase* tool);
-  ResultCode PressRotateTool(CToolBase* tool);
-  ResultCode PressZoomTool(CToolBase* tool);
+  // 0 when something moved, 2 for a click. press: where the button went
+  // down (view coordinates), when the gesture comes from a press; without it
+  // the gesture starts at the pointer.
+  ResultCode PressMoveTool(CToolBase* tool, const Point* press = nullptr);
+  ResultCode PressRotateTool(CToolBase* tool, const Point* press = nullptr);
+  ResultCode PressZoomTool(CToolBase* tool, const Point* press = nullptr);
   // The renderer's pending transform of a layer (-1: every layer) changed
   // and its preview drawn again; a locked layer answers the refusal notice.
   ResultCode MoveTransformPreview(int32_t layerIndex, Vec2 baseOffset, Vec2 viewDelta);

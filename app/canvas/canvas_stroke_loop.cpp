@@ -388,9 +388,9 @@ ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
         const ResultCode dragged = stickers->DragWithTool(toolId);
         if (dragged != kResultSuccess) return dragged == kResultHandled ? kResultSuccess : dragged;
       }
-      const ResultCode pressed = toolId == kToolMove     ? PressMoveTool(token)
-                                 : toolId == kToolRotate ? PressRotateTool(token)
-                                                         : PressZoomTool(token);
+      const ResultCode pressed = toolId == kToolMove     ? PressMoveTool(token, &point)
+                                 : toolId == kToolRotate ? PressRotateTool(token, &point)
+                                                         : PressZoomTool(token, &point);
       // A click without movement is still a handled press.
       return pressed == kResultHandled ? kResultSuccess : pressed;
     }
@@ -615,7 +615,7 @@ ResultCode CCanvas::PrepareLayerForTool(CCanvasTool* tool, Point point) {
       const ResultCode begun = layerManager.TransformLayerAt(at, tool->GetModeWord());
       if (begun != kResultHandled) return begun;
     } else if (picked == kResultHandled) {
-      const ResultCode pressed = PressMoveTool(currentTool);
+      const ResultCode pressed = PressMoveTool(currentTool, &point);
       if (pressed == kResultHandled) return layerManager.TransformLayerAt(at, tool->GetModeWord());
       if (pressed != kResultSuccess) return pressed;
     } else {

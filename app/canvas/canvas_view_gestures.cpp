@@ -120,15 +120,28 @@ Vec2 ViewDeltaToCanvas(const CCanvas& canvas, Vec2 delta) {
   return Vec2{static_cast<float>((delta.x * c - delta.y * s) / z), static_cast<float>((delta.x * s + delta.y * c) / z)};
 }
 
+// Where a transform tool's gesture starts, in the root widget's coordinates
+// as the loops poll the pointer: the press's own point where there is one,
+// since a busy program reaches the press after the pointer has moved on.
+Point PressInRoot(CCanvas& canvas, const Point* press) {
+  Point at;
+  if (press != nullptr && canvas.viewWidget != nullptr) {
+    at = *press;
+    canvas.viewWidget->ViewToRoot(&at);
+  } else {
+    GetCanvasGestureHost()->GetCursorPosition(&at);
+  }
+  return at;
+}
+
 // The press loop shared by the three transform tools: one step per pointer
 // movement while a pen button is held; the first counts from 4 pixels.
 template <typename Step>
-ResultCode RunTransformPress(CCanvas& canvas, bool* moved, Step step) {
+ResultCode RunTransformPress(CCanvas& canvas, const Point* pressAt, bool* moved, Step step) {
   CCanvasGestureHost* gestures = GetCanvasGestureHost();
   CanvasBusyGuard busy(&canvas);
   gestures->UpdateCursor(1);
-  Point press;
-  gestures->GetCursorPosition(&press);
+  const Point press = PressInRoot(canvas, pressAt);
   canvas.viewLastPoint = press;
   *moved = false;
   if (gestures->BeginPenPress() == 0) return kResultSuccess;
@@ -461,7 +474,7 @@ ResultCode CCanvas::ZoomStep(int32_t in) {
   return kResultSuccess;
 }
 
-ResultCode CCanvas::PressMoveTool(CToolBase* tool) {
+ResultCode CCanvas::PressMoveTool(CToolBase* tool, const Point* pressAt) {
   CCanvasGestureHost* gestures = GetCanvasGestureHost();
   CCanvasViewHost* host = GetCanvasViewHost();
   const int32_t target = ToolTarget(tool, kToolIdMove);
@@ -470,7 +483,7 @@ ResultCode CCanvas::PressMoveTool(CToolBase* tool) {
                                                renderer->dynamicRenderer.record.offsetY}
                                         : Vec2{0.0f, 0.0f};
   bool moved = false;
-  const ResultCode code = RunTransformPress(*this, &moved, [&](Point p, Point press) -> ResultCode {
+  const ResultCode code = RunTransformPress(*this, pressAt, &moved, [&](Point p, Point press) -> ResultCode {
     if (target == kTargetView) {
       host->EndTransformOverlaySession();
       host->UpdateTransformOverlay(0);
@@ -494,7 +507,7 @@ ResultCode CCanvas::PressMoveTool(CToolBase* tool) {
   return moved ? kResultSuccess : kResultHandled;
 }
 
-ResultCode CCanvas::PressRotateTool(CToolBase* tool) {
+ResultCode CCanvas::PressRotateTool(CToolBase* tool, const Point* pressAt) {
   CCanvasGestureHost* gestures = GetCanvasGestureHost();
   const int32_t target = ToolTarget(tool, kToolIdRotate);
   CTN3Renderer* renderer = GetProgramRenderer();
@@ -510,12 +523,10 @@ ResultCode CCanvas::PressRotateTool(CToolBase* tool) {
       pivot = Point{static_cast<int32_t>(std::lround(centre.x)), static_cast<int32_t>(std::lround(centre.y))};
     }
   }
-  Point press;
-  gestures->GetCursorPosition(&press);
-  const double startAngle = AngleAbout(press, pivot);
+  const double startAngle = AngleAbout(PressInRoot(*this, pressAt), pivot);
   const float startRotation = rotation;
   bool moved = false;
-  return RunTransformPress(*this, &moved, [&](Point p, Point) -> ResultCode {
+  return RunTransformPress(*this, pressAt, &moved, [&](Point p, Point) -> ResultCode {
     const double turned = (AngleAbout(p, pivot) - startAngle) / kTwoPi;
     if (target == kTargetView) {
       SetRotation(static_cast<float>(turned) + startRotation);
@@ -530,13 +541,13 @@ ResultCode CCanvas::PressRotateTool(CToolBase* tool) {
   });
 }
 
-ResultCode CCanvas::PressZoomTool(CToolBase* tool) {
+ResultCode CCanvas::PressZoomTool(CToolBase* tool, const Point* pressAt) {
   const int32_t target = ToolTarget(tool, kToolIdZoom);
   CTN3Renderer* renderer = GetProgramRenderer();
   const float baseX = renderer != nullptr ? renderer->dynamicRenderer.record.scaleX : 1.0f;
   const float baseY = renderer != nullptr ? renderer->dynamicRenderer.record.scaleY : 1.0f;
   bool moved = false;
-  return RunTransformPress(*this, &moved, [&](Point p, Point press) -> ResultCode {
+  return RunTransformPress(*this, pressAt, &moved, [&](Point p, Point press) -> ResultCode {
     if (target == kTargetView) {
       const float z = ClampZoom(zoom + static_cast<float>(p.x - viewLastPoint.x) * zoom * kDragZoomRate);
       if (z != zoom) SendValue(*this, kMessageCanvasZoom, z, false);

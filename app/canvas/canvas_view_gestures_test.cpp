@@ -310,6 +310,32 @@ TEST_F(GestureTest, MoveToolWithShiftMovesALayerAlongOneAxis) {
   SetProgramRenderer(nullptr);
 }
 
+TEST_F(GestureTest, TransformToolsCountFromThePressEvenWhenThePointerHasMovedOn) {
+  // The program reaches the press late: the pointer has moved on by then and
+  // stays there. The turn takes the angle from the press, and the move the
+  // distance.
+  const Point c{(canvas_.viewRect.left + canvas_.viewRect.right) / 2,
+                (canvas_.viewRect.top + canvas_.viewRect.bottom) / 2};
+  const Point right{c.x + 100, c.y};
+  Script({{{c.x, c.y + 100}, 0, 1}, {{c.x, c.y + 100}, 0, 1}, {{c.x, c.y + 100}}});
+  EXPECT_EQ(kResultSuccess, canvas_.PressRotateTool(nullptr, &right));
+  EXPECT_NEAR(0.25f, canvas_.rotation, 1e-4);
+  canvas_.SetRotation(0.0f);
+
+  CTN3Renderer renderer;
+  SetProgramRenderer(&renderer);
+  host_.tool = reinterpret_cast<CToolBase*>(&renderer);  // only compared
+  host_.toolId = kToolIdMove;
+  input_.target = 0;
+  canvas_.SetZoom(0.5f);
+  const Point press{50, 50};
+  Script({{{80, 50}, 0, 1}, {{80, 50}, 0, 1}, {{80, 50}}});
+  EXPECT_EQ(kResultSuccess, canvas_.PressMoveTool(host_.tool, &press));
+  EXPECT_FLOAT_EQ(60.0f, renderer.dynamicRenderer.record.offsetX);  // 30 view pixels at zoom 0.5
+  EXPECT_FLOAT_EQ(0.0f, renderer.dynamicRenderer.record.offsetY);
+  SetProgramRenderer(nullptr);
+}
+
 TEST_F(GestureTest, ZoomToolScalesTheViewOrTheLayer) {
   Script({{{50, 50}, 0, 1}, {{150, 50}, 0, 1}, {{150, 50}}});
   EXPECT_EQ(kResultSuccess, canvas_.PressZoomTool(nullptr));
