@@ -75,8 +75,16 @@ void MoveCanvasTo(CCanvas& canvas, int32_t left, int32_t top) {
   canvas.viewRect = Rect{left, top, left + w, top + h};
 }
 
-// The turning point of a drag: the view's centre, or the window's when the
-// canvas fills most of it, so the part in sight stays in sight.
+// A point of the view in the root widget's coordinates, where the gesture
+// loops poll the pointer.
+Point ViewPointInRoot(const CCanvas& canvas, Point p) {
+  if (canvas.viewWidget != nullptr) canvas.viewWidget->ViewToRoot(&p);
+  return p;
+}
+
+// The turning point of a drag, in root coordinates as the pointer is: the
+// view's centre, or the window's when the canvas fills most of it, so the
+// part in sight stays in sight.
 Point ViewPivot(const CCanvas& canvas) {
   const Rect& r = canvas.viewRect;
   Point root;
@@ -84,7 +92,7 @@ Point ViewPivot(const CCanvas& canvas) {
       (root.x < r.Width() * 10 / 9 || root.y < r.Height() * 10 / 9)) {
     return Point{root.x >> 1, root.y >> 1};
   }
-  return Point{(r.left + r.right) >> 1, (r.top + r.bottom) >> 1};
+  return ViewPointInRoot(canvas, Point{(r.left + r.right) >> 1, (r.top + r.bottom) >> 1});
 }
 
 double AngleAbout(Point p, Point pivot) { return std::atan2(static_cast<double>(p.y - pivot.y), p.x - pivot.x); }
@@ -124,13 +132,9 @@ Vec2 ViewDeltaToCanvas(const CCanvas& canvas, Vec2 delta) {
 // as the loops poll the pointer: the press's own point where there is one,
 // since a busy program reaches the press after the pointer has moved on.
 Point PressInRoot(CCanvas& canvas, const Point* press) {
+  if (press != nullptr && canvas.viewWidget != nullptr) return ViewPointInRoot(canvas, *press);
   Point at;
-  if (press != nullptr && canvas.viewWidget != nullptr) {
-    at = *press;
-    canvas.viewWidget->ViewToRoot(&at);
-  } else {
-    GetCanvasGestureHost()->GetCursorPosition(&at);
-  }
+  GetCanvasGestureHost()->GetCursorPosition(&at);
   return at;
 }
 
@@ -520,7 +524,8 @@ ResultCode CCanvas::PressRotateTool(CToolBase* tool, const Point* pressAt) {
       // The transform turns about the moved content's centre.
       Vec2 centre{static_cast<float>(width) * 0.5f + record.offsetX, static_cast<float>(height) * 0.5f + record.offsetY};
       CanvasToView(&centre);
-      pivot = Point{static_cast<int32_t>(std::lround(centre.x)), static_cast<int32_t>(std::lround(centre.y))};
+      pivot = ViewPointInRoot(
+          *this, Point{static_cast<int32_t>(std::lround(centre.x)), static_cast<int32_t>(std::lround(centre.y))});
     }
   }
   const double startAngle = AngleAbout(PressInRoot(*this, pressAt), pivot);

@@ -336,6 +336,24 @@ TEST_F(GestureTest, TransformToolsCountFromThePressEvenWhenThePointerHasMovedOn)
   SetProgramRenderer(nullptr);
 }
 
+TEST_F(GestureTest, TurnsAreAboutTheViewsCentreWhereverTheViewSitsInTheWindow) {
+  // The pointer is polled in the root widget's coordinates; the view sits
+  // 60 by 40 pixels into it, so its centre is there too. A quarter turn
+  // around that centre turns the view a quarter, by the tool and by the
+  // right drag with Alt alike.
+  widget_.rootOffset = Point{60, 40};
+  const Point c{(canvas_.viewRect.left + canvas_.viewRect.right) / 2 + 60,
+                (canvas_.viewRect.top + canvas_.viewRect.bottom) / 2 + 40};
+  Script({{{c.x + 100, c.y}, 0, 1}, {{c.x, c.y + 100}, 0, 1}, {{c.x, c.y + 100}}});
+  EXPECT_EQ(kResultSuccess, canvas_.PressRotateTool(nullptr));
+  EXPECT_NEAR(0.25f, canvas_.rotation, 1e-4);
+
+  canvas_.SetRotation(0.0f);
+  Script({{{c.x + 100, c.y}, 1, 0, 0, 0, 1}, {{c.x, c.y + 100}, 1, 0, 0, 0, 1}, {{c.x, c.y + 100}}});
+  EXPECT_EQ(kResultSuccess, canvas_.OnRightButtonDown());
+  EXPECT_NEAR(0.25f, canvas_.rotation, 1e-4);
+}
+
 TEST_F(GestureTest, ZoomToolScalesTheViewOrTheLayer) {
   Script({{{50, 50}, 0, 1}, {{150, 50}, 0, 1}, {{150, 50}}});
   EXPECT_EQ(kResultSuccess, canvas_.PressZoomTool(nullptr));

@@ -40,8 +40,14 @@ class FakeViewWidget final : public CCanvasViewWidget {
     boundCanvas = canvas;
     boundUpdater = updater;
   }
+  void ViewToRoot(Point* point) override {
+    point->x += rootOffset.x;
+    point->y += rootOffset.y;
+  }
 
   Point container{800, 600};
+  // Where the view's origin lies in the root widget.
+  Point rootOffset{};
   int32_t hasContainer = 1;
   int32_t visible = 0;
   std::vector<int32_t> frames;
