@@ -471,7 +471,7 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
     auto put = [&](int32_t x, int32_t y, const CPixel* from, int32_t count) {
       CPixel* out = &pixel(x, y);
       if (cleared) {
-        std::copy_n(from, count, out);
+        view_rows::CopyRow(from, out, count);
       } else {
         for (int32_t i = 0; i < count; ++i) out[i] = UnderExisting(out[i], from[i]);
       }
