@@ -10,6 +10,7 @@
 #include "app/canvas/highlight_overlays.h"
 #include "app/canvas/renderer.h"
 #include "framework/core/job_group.h"
+#include "framework/imaging/blend_rows.h"
 #include "framework/imaging/bilinear_mix.h"
 #include "framework/imaging/image_copy.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -471,7 +472,7 @@ ResultCode CCanvasDirtyRectUpdater::DrawUnrotated(const Rect& r, CImage* view, i
     auto put = [&](int32_t x, int32_t y, const CPixel* from, int32_t count) {
       CPixel* out = &pixel(x, y);
       if (cleared) {
-        view_rows::CopyRow(from, out, count);
+        CopyPixelRow(from, out, count);
       } else {
         for (int32_t i = 0; i < count; ++i) out[i] = UnderExisting(out[i], from[i]);
       }

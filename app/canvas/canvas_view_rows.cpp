@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "framework/imaging/row_targets.h"
-#include "framework/imaging/simd_intrinsics.h"
 
 namespace {
 
@@ -303,42 +302,5 @@ TINTORA_ROW_FORMS(HalveRow, (const CPixel* upper, const CPixel* lower, CPixel* o
                       out[i] = 0xFF000000u | ((rb >> 2) & 0x00FF00FFu) | ((g >> 2) & 0x0000FF00u);
                     }
                   })
-
-namespace {
-
-// The view's rows come out of a display image whose columns need not line up
-// with the window's: loads as they fall, stores aligned to 32 bytes, four
-// vectors at a time. The C library's copy of rows this long measured about
-// an eighth slower.
-TINTORA_AVX2 void CopyRowAvx2(const CPixel* from, CPixel* out, int32_t count) {
-  int32_t i = 0;
-  for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31u) != 0; ++i) out[i] = from[i];
-  for (; i + 32 <= count; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 8));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 16));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 24));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), a);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
-  }
-  for (; i + 8 <= count; i += 8)
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i),
-                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-  for (; i < count; ++i) out[i] = from[i];
-}
-
-}  // namespace
-
-void CopyRow(const CPixel* from, CPixel* out, int32_t count) {
-  if (count <= 0) return;
-  const RowTarget target = CurrentRowTarget();
-  if (target == kRowAvx2 || target == kRowAvx512) {
-    CopyRowAvx2(from, out, count);
-    return;
-  }
-  std::memcpy(out, from, sizeof(CPixel) * static_cast<size_t>(count));
-}
 
 }  // namespace view_rows

@@ -121,7 +121,5 @@ void MoveRowTowardBy(const CPixel* a, const CPixel* b, uint32_t w, CPixel* out, 
 void AddColumnSums(const CPixel* row, uint32_t* red, uint32_t* green, uint32_t* blue, int32_t count);
 // out[i] is the opaque mean of the two by two block at column 2i of two rows.
 void HalveRow(const CPixel* upper, const CPixel* lower, CPixel* out, int32_t count);
-// out[i] = from[i]; the two rows do not overlap.
-void CopyRow(const CPixel* from, CPixel* out, int32_t count);
 
 }  // namespace view_rows

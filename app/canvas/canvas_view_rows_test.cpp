@@ -28,34 +28,6 @@ TEST(CanvasViewRows, DivisionByReciprocalIsExactForEveryNumeratorAndDivisor) {
   }
 }
 
-TEST(CanvasViewRows, EveryCopyRowFormCopiesEveryLengthAtEveryAlignmentAndNothingMore) {
-  constexpr CPixel kUntouched = 0xDEADBEEFu;
-  std::vector<CPixel> from(200);
-  for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<CPixel>(i * 2654435761u);
-  for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
-    if (target > BestRowTarget()) continue;
-    ASSERT_TRUE(SetRowTarget(target));
-    for (int32_t count = 0; count <= 90; ++count) {
-      for (int32_t fromAt = 0; fromAt < 8; ++fromAt) {
-        for (int32_t outAt = 0; outAt < 8; ++outAt) {
-          std::vector<CPixel> out(120, kUntouched);
-          view_rows::CopyRow(from.data() + fromAt, out.data() + outAt, count);
-          for (int32_t i = 0; i < 120; ++i) {
-            const bool inside = i >= outAt && i < outAt + count;
-            const CPixel expected = inside ? from[static_cast<size_t>(fromAt + i - outAt)] : kUntouched;
-            if (out[static_cast<size_t>(i)] != expected) {
-              SetRowTarget(BestRowTarget());
-              FAIL() << "row form " << target << " count " << count << " from " << fromAt << " out " << outAt
-                     << " at " << i;
-            }
-          }
-        }
-      }
-    }
-  }
-  SetRowTarget(BestRowTarget());
-}
-
 TEST(CanvasViewRows, EveryMoveRowFormMovesEveryPairOfBytesByEveryWeight) {
   // Pixel k moves every channel from k & 255 toward k >> 8.
   std::vector<CPixel> from(65536), toward(65536), out(65536);

@@ -8,9 +8,11 @@
 #include <set>
 #include <vector>
 
+#include "framework/imaging/blend_rows.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -232,6 +234,47 @@ void FillNumbered(CImage& image, CPixel base) {
   CImNav nav(&image);
   for (int32_t y = 0; y < nav.GetHeight(); ++y)
     for (int32_t x = 0; x < nav.GetWidth(); ++x) nav.GetRow(y)[x] = base + static_cast<CPixel>(y * 64 + x);
+}
+
+TEST(BlendRows, EveryCopyFormCopiesEveryLengthAtEveryAlignmentAndNothingMore) {
+  constexpr CPixel kUntouched = 0xDEADBEEFu;
+  std::vector<CPixel> from(200);
+  for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<CPixel>(i * 2654435761u);
+  for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+    if (target > BestRowTarget()) continue;
+    ASSERT_TRUE(SetRowTarget(target));
+    for (int32_t count = 0; count <= 90; ++count) {
+      for (int32_t fromAt = 0; fromAt < 8; ++fromAt) {
+        for (int32_t outAt = 0; outAt < 8; ++outAt) {
+          std::vector<CPixel> out(120, kUntouched);
+          CopyPixelRow(from.data() + fromAt, out.data() + outAt, count);
+          for (int32_t i = 0; i < 120; ++i) {
+            const bool inside = i >= outAt && i < outAt + count;
+            const CPixel expected = inside ? from[static_cast<size_t>(fromAt + i - outAt)] : kUntouched;
+            if (out[static_cast<size_t>(i)] != expected) {
+              SetRowTarget(BestRowTarget());
+              FAIL() << "row form " << target << " count " << count << " from " << fromAt << " out " << outAt
+                     << " at " << i;
+            }
+          }
+        }
+      }
+    }
+  }
+  // Replace onto an overlapping row leaves what a forward copy pixel by pixel
+  // leaves, in every form.
+  for (const int32_t shift : {-3, 3}) {
+    std::vector<CPixel> expected(from.begin(), from.begin() + 100);
+    for (int32_t i = 0; i < 80; ++i) expected[static_cast<size_t>(10 + shift + i)] = expected[static_cast<size_t>(10 + i)];
+    for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+      if (target > BestRowTarget()) continue;
+      ASSERT_TRUE(SetRowTarget(target));
+      std::vector<CPixel> row(from.begin(), from.begin() + 100);
+      BlendRowReplace(row.data() + 10 + shift, row.data() + 10, row.data() + 10 + shift, 80);
+      EXPECT_EQ(expected, row) << "row form " << target << " shift " << shift;
+    }
+  }
+  SetRowTarget(BestRowTarget());
 }
 
 TEST(BlendImages, BlendsTheCommonAreaPixelByPixelAndNothingElse) {
