@@ -118,6 +118,14 @@ class GestureTest : public ::testing::Test {
     SetCanvasGestureHost(nullptr);
     SetCanvasViewHost(nullptr);
   }
+  // The transform tools working on layers through the renderer's pending
+  // transform (the tool is only compared, never called).
+  void TransformThrough(CTN3Renderer& renderer, int32_t toolId, int32_t target) {
+    SetProgramRenderer(&renderer);
+    host_.tool = reinterpret_cast<CToolBase*>(&renderer);
+    host_.toolId = toolId;
+    input_.target = target;
+  }
   void Script(std::vector<Frame> frames) {
     input_.frames = std::move(frames);
     input_.at = 0;
@@ -288,10 +296,7 @@ TEST_F(GestureTest, MoveToolClickAndViewDrag) {
 
 TEST_F(GestureTest, MoveToolWithShiftMovesALayerAlongOneAxis) {
   CTN3Renderer renderer;
-  SetProgramRenderer(&renderer);
-  host_.tool = reinterpret_cast<CToolBase*>(&renderer);  // only compared
-  host_.toolId = kToolIdMove;
-  input_.target = 0;
+  TransformThrough(renderer, kToolIdMove, 0);
   canvas_.SetZoom(0.5f);
   Script({{{50, 50}, 0, 1, 0, 1}, {{80, 60}, 0, 1, 0, 1}, {{80, 60}}});
   EXPECT_EQ(kResultSuccess, canvas_.PressMoveTool(host_.tool));
@@ -323,10 +328,7 @@ TEST_F(GestureTest, TransformToolsCountFromThePressEvenWhenThePointerHasMovedOn)
   canvas_.SetRotation(0.0f);
 
   CTN3Renderer renderer;
-  SetProgramRenderer(&renderer);
-  host_.tool = reinterpret_cast<CToolBase*>(&renderer);  // only compared
-  host_.toolId = kToolIdMove;
-  input_.target = 0;
+  TransformThrough(renderer, kToolIdMove, 0);
   canvas_.SetZoom(0.5f);
   const Point press{50, 50};
   Script({{{80, 50}, 0, 1}, {{80, 50}, 0, 1}, {{80, 50}}});
@@ -360,10 +362,7 @@ TEST_F(GestureTest, ZoomToolScalesTheViewOrTheLayer) {
   EXPECT_NEAR(1.4f, canvas_.zoom, 1e-5);
 
   CTN3Renderer renderer;
-  SetProgramRenderer(&renderer);
-  host_.tool = reinterpret_cast<CToolBase*>(&renderer);
-  host_.toolId = 4912;
-  input_.target = -1;
+  TransformThrough(renderer, 4912, -1);
   canvas_.SetZoom(1.0f);
   Script({{{50, 50}, 0, 1}, {{250, 50}, 0, 1}, {{250, 50}}});
   EXPECT_EQ(kResultSuccess, canvas_.PressZoomTool(host_.tool));
@@ -418,10 +417,7 @@ TEST_F(GestureTest, RotateToolTurnsTheViewOrALayerInFifteenDegreeSteps) {
 
   canvas_.SetRotation(0.0f);
   CTN3Renderer renderer;
-  SetProgramRenderer(&renderer);
-  host_.tool = reinterpret_cast<CToolBase*>(&renderer);
-  host_.toolId = 4911;
-  input_.target = -1;
+  TransformThrough(renderer, 4911, -1);
   // A little over a twelfth of a turn against the record's angle, with Shift.
   Script({{{c.x + 100, c.y}, 0, 1, 0, 1}, {{c.x + 100, c.y + 60}, 0, 1, 0, 1}, {{c.x + 100, c.y + 60}}});
   EXPECT_EQ(kResultSuccess, canvas_.PressRotateTool(host_.tool));
