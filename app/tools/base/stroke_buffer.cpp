@@ -76,11 +76,14 @@ void CToolBase::HandBlendToStrokeBuffer(CanvasOpRecord* target) {
   CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
   if (map == nullptr) return;
   BaseCompositeFunction = GetDefaultBlendFunction(2);
-  // The normal mode (and the group marker's) keeps the commit's own opaque
-  // mix, which is what every stroke without a mode of its own lays.
+  // The normal mode (and the group marker's) lays the paint over the cells
+  // in linear light. Over opaque paint that is the opaque mix; over cells
+  // with alpha of their own it keeps their transparency: the opaque mix
+  // would take a transparent cell's colour (black) as paint, so a soft edge
+  // over an empty layer came out as an opaque ring darkening to black.
   const bool plain = blendMode <= kLayerBlendNormal || blendMode == kLayerBlendPassThrough ||
                      blendMode >= kLayerBlendModeCount;
-  map->SetColourMixer(plain ? &GammaMixPixel : kModeMixers[static_cast<std::size_t>(blendMode)]);
+  map->SetColourMixer(plain ? &GammaOverPixel : kModeMixers[static_cast<std::size_t>(blendMode)]);
   map->SetTransitStrength(blendOpacity);
   map->SetTransitCurveOn(blendParameters[0] != 0 ? 1 : 0);
   TransitCurve curve;

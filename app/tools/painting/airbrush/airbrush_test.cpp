@@ -295,6 +295,33 @@ TEST_F(Airbrush, AStrokeLaysTheCurrentColourAndIsTheSameInBandsAsInline) {
   }
 }
 
+// Where the spray thins out over a transparent layer it lays the colour
+// fainter, not darker: the cells under the soft edge keep the paint's own
+// colour and take the coverage as their alpha. Over opaque paint the spray
+// mixes as before.
+TEST_F(Airbrush, TheSoftEdgeOverTransparentCellsFadesByAlphaNotThroughBlack) {
+  Surface surface(240, 160);
+  surface.Fill(Rect{0, 120, 240, 121}, 0xFF2040C0u);
+  CAirBrushNew tool;
+  Prepare(tool, 50.0f);
+  const dab_test::StrokeRun run = DrawStroke(tool, surface, Line(40, 100, 200, 100, 4.0f));
+  ASSERT_EQ(kResultSuccess, run.result);
+  int32_t faint = 0;
+  for (int32_t y = 70; y < 120; ++y) {
+    const CPaintCell cell = surface.CellAt(120, y);
+    if (cell.colour == 0u) continue;
+    SCOPED_TRACE(y);
+    EXPECT_EQ(0x00CC331Au, cell.colour & 0x00FFFFFFu);
+    faint += (cell.colour >> 24) < 255u ? 1 : 0;
+  }
+  EXPECT_GT(faint, 4) << "the edge fades by its alpha";
+  // The opaque row the spray's edge reaches is mixed toward the paint and stays opaque.
+  const uint32_t under = surface.CellAt(120, 120).colour;
+  EXPECT_EQ(0xFFu, under >> 24);
+  EXPECT_GT((under >> 16) & 0xFFu, 0x20u);
+  EXPECT_LT(under & 0xFFu, 0xC0u);
+}
+
 TEST_F(Airbrush, PressureModulatesHardnessAndSpatterAndTheSpacingFollows) {
   CAirBrushNew tool;
   tool.Touch();
