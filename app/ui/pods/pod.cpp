@@ -60,6 +60,14 @@ void SetWidgetText(CWidget* widget, const vCString& text) {
   if (CTxWidget* caption = TextOf(widget)) caption->SetText(text, 1, 0);
 }
 
+// The refresh flag of an animated change: a pod told of a change the user
+// made elsewhere (a key, a menu, another pane) shows it at once, where an
+// invalidation alone waited for the next redraw that something else asked
+// for. Only while the widget shows: a hidden one has nothing to draw.
+int32_t Shown(int32_t animate, const CWidget* widget) {
+  return animate != 0 && widget->IsVisible() != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 void SetWidgetColour(CWidget* widget, uint32_t colour) {
@@ -180,7 +188,7 @@ ResultCode CTN3ToolPod::SetToolIcon(int64_t command) {
   return kResultSuccess;
 }
 
-ResultCode CTN3ToolPod::UpdateSizeLabel(float size, int32_t) {
+ResultCode CTN3ToolPod::UpdateSizeLabel(float size, int32_t animate) {
   if (size_label_ == nullptr) return kResultSuccess;
   if (size == -1.0f) {
     size = 0.0f;
@@ -188,7 +196,7 @@ ResultCode CTN3ToolPod::UpdateSizeLabel(float size, int32_t) {
     if (!IsSuccess(asked)) return asked;
   }
   SetWidgetText(size_label_, pods::SizeLabelText(size));
-  size_label_->InvalidateExtent(0);
+  size_label_->InvalidateExtent(Shown(animate, size_label_));
   return kResultSuccess;
 }
 
@@ -200,7 +208,7 @@ ResultCode CTN3ColourPod::SetupContent(int64_t, int64_t) {
   return kResultSuccess;
 }
 
-ResultCode CTN3ColourPod::SetColour(int64_t colour, int32_t) {
+ResultCode CTN3ColourPod::SetColour(int64_t colour, int32_t animate) {
   if (swatch_ == nullptr) return kResultSuccess;
   uint32_t argb = static_cast<uint32_t>(colour);
   if (colour == -1) {
@@ -208,7 +216,7 @@ ResultCode CTN3ColourPod::SetColour(int64_t colour, int32_t) {
     Ask(this, pod_msg::kPrimaryARGB, &argb);
   }
   SetWidgetColour(swatch_, argb | 0xFF000000u);
-  swatch_->InvalidateExtent(0);
+  swatch_->InvalidateExtent(Shown(animate, swatch_));
   return kResultSuccess;
 }
 
@@ -266,14 +274,14 @@ void CTN3LayerPod::ThumbnailView::InvalidateArea(const Rect& rect, int32_t flag)
   if (picture != nullptr) picture->InvalidateRect(rect, flag);
 }
 
-ResultCode CTN3LayerPod::UpdateThumbnail(int32_t layer_index, int32_t) {
+ResultCode CTN3LayerPod::UpdateThumbnail(int32_t layer_index, int32_t animate) {
   if (picture_ == nullptr) return kResultSuccess;
   view_.picture = picture_;
   PreviewDrawRequest request;
   request.widget = &view_;
   request.layerIndex = layer_index;
   Tell(this, pod_msg::kDrawThumbnail, &request);
-  if (CImWidget* picture = dynamic_cast<CImWidget*>(picture_)) picture->UpdateAndInvalidate(0);
+  if (CImWidget* picture = dynamic_cast<CImWidget*>(picture_)) picture->UpdateAndInvalidate(Shown(animate, picture));
   return kResultSuccess;
 }
 
@@ -330,7 +338,7 @@ vCString CTN3RefsPod::CountLabel(int32_t count, const vCString& one, const vCStr
 
 ResultCode CTN3RefsPod::SetupContent(int64_t, int64_t) { return UpdateCount(0); }
 
-ResultCode CTN3RefsPod::UpdateCount(int32_t) {
+ResultCode CTN3RefsPod::UpdateCount(int32_t animate) {
   CWidget* label = widget_ != nullptr ? widget_->FindById(pod_id::kLabel) : nullptr;
   if (label == nullptr) return kResultSuccess;
   CTN3UIManager* ui = GetAppUIManager();
@@ -344,6 +352,7 @@ ResultCode CTN3RefsPod::UpdateCount(int32_t) {
   if (IsMissingString(many)) many = vCString();
   label->SetVisible(1, 0);
   SetWidgetText(label, CountLabel(count, one, many));
+  label->InvalidateExtent(Shown(animate, label));
   return kResultSuccess;
 }
 
@@ -355,7 +364,7 @@ ResultCode CTN3GlassPod::SetupContent(int64_t, int64_t) {
   return SetTint(0xFFFFFFFFu, 0, 1);
 }
 
-ResultCode CTN3GlassPod::SetTint(uint32_t colour, int32_t, int32_t direct) {
+ResultCode CTN3GlassPod::SetTint(uint32_t colour, int32_t animate, int32_t direct) {
   CCoWidget* tint = dynamic_cast<CCoWidget*>(tint_);
   if (tint == nullptr) return kResultSuccess;
   if ((colour >> 24) == 0) {
@@ -368,6 +377,6 @@ ResultCode CTN3GlassPod::SetTint(uint32_t colour, int32_t, int32_t direct) {
     colour = pods::GlassBlend(base, colour);
   }
   SetWidgetColour(tint_, colour | 0xFF000000u);
-  tint->InvalidateExtent(0);
+  tint->InvalidateExtent(Shown(animate, tint));
   return kResultSuccess;
 }

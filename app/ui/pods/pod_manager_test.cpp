@@ -262,6 +262,35 @@ TEST_F(PodManagerTest, LivePodsShowTheToolSizeAndColour) {
   EXPECT_EQ(nav.GetRow(shown.GetHeight() / 2)[shown.GetWidth() / 2], 0xFFFF0000u);
 }
 
+// A change made away from the pods (a new layer by its key, a colour sampled
+// on the canvas, a size typed in) is on the screen as soon as the pods hear
+// of it: their animated updates redraw, where an invalidation alone waited
+// in the window's dirty region for some other redraw.
+TEST_F(PodManagerTest, ChangesTheyHearOfAreDrawnAtOnce) {
+  BuildPods();
+  ColourState red;
+  SetColourRGB(red.primary, 1.0f, 0.0f, 0.0f);
+  float size = 0.6f;
+  struct Case {
+    const char* what;
+    uint32_t message;
+    int64_t param;
+  };
+  const Case cases[] = {
+      {"the layer list changed", 0xFF001001u, 1},
+      {"a layer's pixels changed", 0xFF001087u, 0},
+      {"the colour changed", 0xFF001186u, ParamFromPointer(&red)},
+      {"the size changed", kToolSizeMessage, ParamFromPointer(&size)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_->Refresh();
+    ASSERT_EQ(root_->GetDirtyRegion().GetCount(), 0);
+    pods_->HandleMessage(c.message, nullptr, ParamLow(c.param), ParamHigh(c.param), 1);
+    EXPECT_EQ(root_->GetDirtyRegion().GetCount(), 0) << "left waiting for another redraw";
+  }
+}
+
 TEST_F(PodManagerTest, AShortPressClicksALongOneIsTakenForTheMenu) {
   BuildPods();
   const Point settings = CentreOf(PodWidget(pod_id::kSettings));
