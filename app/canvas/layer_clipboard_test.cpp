@@ -251,6 +251,16 @@ TEST_F(LayerClipboardTest, ClearingASelectionEmptiesOnlyTheSelectedCells) {
   EXPECT_LT(half, 255u);
   EXPECT_EQ(0xFF808080u, Read(Cells(0), 3, 0).colour);
   EXPECT_EQ(1u, std::count(backbone_.messages.begin(), backbone_.messages.end(), kMessageLayerCellsChanged));
+  // The cleared cells are marked for the renderer, rows and columns as well
+  // as spans, and are rendered and shown at once: the Delete key's clear has
+  // no stroke or pane after it to show them.
+  ASSERT_EQ(1u, canvas_.dirtyRows.size());
+  EXPECT_EQ((Point{0, 0}), canvas_.dirtyRows[0]);
+  ASSERT_EQ(1u, canvas_.dirtyColumns.size());
+  EXPECT_EQ((Point{1, 2}), canvas_.dirtyColumns[0]);
+  ASSERT_EQ(1u, canvas_.renders.size());
+  EXPECT_EQ((Rect{1, 0, 2, 0}), canvas_.renders[0].rect) << "the last column and row inclusive";
+  EXPECT_EQ(1, canvas_.renders[0].flag);
   // A position-locked layer is refused with the notice.
   manager_.GetLayer(0)->preservePosition = 1;
   canvas_.mask = nullptr;

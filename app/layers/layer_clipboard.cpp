@@ -388,8 +388,14 @@ ResultCode CLayerManager::ClearLayerContent(int32_t index) {
   if (code != kResultSuccess) return code;
   layer->cells.ReleaseEmptyTiles();
   if (changed.right > changed.left) {
+    // The renderer takes the dirty rows and columns as well as the spans:
+    // spans alone render nothing.
+    canvas_->AddDirtyRows(changed.top, changed.bottom - 1);
+    canvas_->AddDirtyColumns(changed.left, changed.right - 1);
     for (int32_t y = changed.top; y < changed.bottom; ++y) canvas_->AddDirtySpan(y, changed.left, changed.right - 1);
-    code = canvas_->RenderRect(changed, 0);
+    // Shown at once (a clear by its key has no stroke or pane after it to show it); the
+    // canvas takes the rectangle's last row and column inclusive.
+    code = canvas_->RenderRect(Rect{changed.left, changed.top, changed.right - 1, changed.bottom - 1}, 1);
     if (code != kResultSuccess) return code;
   }
   SendToBackboneFlagged(kMessageLayerCellsChanged, this, index, 0);

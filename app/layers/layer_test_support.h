@@ -41,6 +41,13 @@ class FakeCanvas : public CLayerManagerCanvas {
     return GrowEffectScratchImage(&scratch, w, h, width, height) == kResultSuccess ? scratch : nullptr;
   }
   void AddDirtySpan(int32_t, int32_t, int32_t) override { ++dirtySpans; }
+  void AddDirtyRows(int32_t r0, int32_t r1) override { dirtyRows.push_back({r0, r1}); }
+  void AddDirtyColumns(int32_t c0, int32_t c1) override { dirtyColumns.push_back({c0, c1}); }
+  // Each render asked for: its rectangle and whether the window is to show it at once.
+  ResultCode RenderRect(const Rect& rect, int32_t flag) override {
+    renders.push_back({rect, flag});
+    return kResultSuccess;
+  }
   // What the canvas is asked to keep for undo, one line a call: a layer
   // snapshot's type and the current index, each sticker element's record
   // type, index and first placement byte, a replaced added layer.
@@ -79,6 +86,13 @@ class FakeCanvas : public CLayerManagerCanvas {
   int32_t fixedScratchSide = 0;
   CImage* scratch = nullptr;
   int32_t dirtySpans = 0;
+  struct Render {
+    Rect rect;
+    int32_t flag;
+  };
+  std::vector<Render> renders;
+  std::vector<Point> dirtyRows;     // (first, last) of each call
+  std::vector<Point> dirtyColumns;  // (first, last) of each call
   int32_t refreshes = 0;
   std::vector<std::string> undoLog;
 };
