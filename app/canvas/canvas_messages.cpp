@@ -364,11 +364,14 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
           host->GetRootSize(&root) == 0 || width < 1 || height < 1) {
         break;
       }
+      // An area not laid out yet (a painting made while the window is still
+      // being built) has nothing to fit into: a zoom of 0 would lose the view.
+      const Rect r = host->GetUIViewRect();
+      if (r.Width() <= 0 || r.Height() <= 0) break;
       host->HoldBackdrop(1);
       SendViewChangeBracket(*this, 0);
       UpdateOverlay(*this);
       if (viewUpdater != nullptr) viewUpdater->InvalidateView(0);
-      const Rect r = host->GetUIViewRect();
       float fit = std::min(static_cast<float>(r.Width()) / static_cast<float>(width),
                            static_cast<float>(r.Height()) / static_cast<float>(height));
       if (fit >= 1.0f) fit = 1.0f;

@@ -172,6 +172,15 @@ TEST(CanvasMessages, FitInWindowScalesAndCentresTheCanvas) {
   EXPECT_EQ(0, shown.canvas.flipY);
   EXPECT_EQ((Rect{0, 150, 800, 450}), shown.canvas.viewRect);
   EXPECT_EQ((std::vector<int32_t>{1, 0}), shown.host.holds);
+  // An area not laid out yet leaves the view as it is.
+  shown.canvas.rotation = 0.25f;
+  shown.host.uiViewRect = Rect{0, 0, 0, 0};
+  SetGlobalBackbone(&backbone);
+  ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF001073, nullptr, 0, 0, 1));
+  SetGlobalBackbone(&shown.backbone);
+  EXPECT_FLOAT_EQ(0.5f, shown.canvas.zoom);
+  EXPECT_EQ(0.25f, shown.canvas.rotation);
+  EXPECT_EQ((std::vector<int32_t>{1, 0}), shown.host.holds);
 }
 
 TEST(CanvasMessages, ANewPaintingTooLargeForMemoryIsOfferedOnceAtEightHundredBySixHundred) {

@@ -264,6 +264,7 @@ TEST_F(ViewAidCommandsTest, OneNotificationCommands) {
   const Row rows[] = {
       {0xB2DFA095u, 0xFF000027u, 0},       // "Canvas Zoom In"
       {0xB2DFA096u, 0xFF000026u, 0},       // "Canvas Zoom Out"
+      {0xB2DFA09Bu, 0xFF001073u, 0},       // "Canvas Reset All"
       {0xB2DFA0A3u, 0xFF001197u, 0},       // "Rotate 90 Clockwise"
       {0xB2DFA0A4u, 0xFF001197u, 1},       // "Rotate 90 Anticlockwise"
       {0xB2DFA0A5u, 0xFF001198u, 0},       // "Rotate 180"

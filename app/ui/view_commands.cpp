@@ -101,6 +101,7 @@ inline constexpr uint32_t kCleanBrush = 0xFF000013u;
 inline constexpr uint32_t kSound = 0xFF000024u;
 inline constexpr uint32_t kViewAngle = 0xFF00106Cu;
 inline constexpr uint32_t kViewScale = 0xFF00106Bu;
+inline constexpr uint32_t kResetView = 0xFF001073u;
 inline constexpr uint32_t kVimboFeet = 0xFF00108Fu;
 inline constexpr uint32_t kViewChange = 0xFF0010A0u;
 inline constexpr uint32_t kCanvasLighting = 0xFF0010CAu;
@@ -306,9 +307,7 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
       return done(asked);
     }
     case view_cmd::kResetAll:
-      // Every new painting runs this through the UI manager before its view
-      // exists; the canvas's reset then loses the view the stroke lands in.
-      // Until the canvas copes, the reset stays the canvas's own.
+      notify(view_msg::kResetView, 0);
       return recorded(kResultSuccess);
     case view_cmd::kToggleLighting: {
       int32_t on = 0;
