@@ -10,6 +10,7 @@
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/layer_blend_modes.h"
+#include "app/layers/paint_layer.h"
 #include "app/tools/base/tool_base.h"
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
@@ -80,10 +81,14 @@ void CToolBase::HandBlendToStrokeBuffer(CanvasOpRecord* target) {
   // in linear light. Over opaque paint that is the opaque mix; over cells
   // with alpha of their own it keeps their transparency: the opaque mix
   // would take a transparent cell's colour (black) as paint, so a soft edge
-  // over an empty layer came out as an opaque ring darkening to black.
+  // over an empty layer came out as an opaque ring darkening to black. A
+  // layer whose transparency is preserved keeps its alpha and takes only the
+  // colour, which the opaque mix moves toward the paint by the coverage alone.
   const bool plain = blendMode <= kLayerBlendNormal || blendMode == kLayerBlendPassThrough ||
                      blendMode >= kLayerBlendModeCount;
-  map->SetColourMixer(plain ? &GammaOverPixel : kModeMixers[static_cast<std::size_t>(blendMode)]);
+  const bool keep = target->layer != nullptr && target->layer->preserveTransparency != 0;
+  const CellColourMixer normal = keep ? &GammaMixPixel : &GammaOverPixel;
+  map->SetColourMixer(plain ? normal : kModeMixers[static_cast<std::size_t>(blendMode)]);
   map->SetTransitStrength(blendOpacity);
   map->SetTransitCurveOn(blendParameters[0] != 0 ? 1 : 0);
   TransitCurve curve;

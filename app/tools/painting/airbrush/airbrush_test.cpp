@@ -322,6 +322,30 @@ TEST_F(Airbrush, TheSoftEdgeOverTransparentCellsFadesByAlphaNotThroughBlack) {
   EXPECT_LT(under & 0xFFu, 0xC0u);
 }
 
+// With the layer's transparency preserved a translucent cell keeps its alpha
+// and its colour moves toward the paint as an opaque cell's of the same
+// colour does: by the coverage alone.
+TEST_F(Airbrush, OverPreservedTransparencyTheColourMovesByTheCoverageAlone) {
+  std::vector<uint32_t> colours[2];
+  for (const int32_t translucent : {0, 1}) {
+    Surface surface(240, 160);
+    surface.Fill(Rect{0, 60, 240, 140}, translucent != 0 ? 0x802040C0u : 0xFF2040C0u);
+    surface.layer->preserveTransparency = translucent;
+    CAirBrushNew tool;
+    Prepare(tool, 50.0f);
+    ASSERT_EQ(kResultSuccess, DrawStroke(tool, surface, Line(40, 100, 200, 100, 4.0f)).result);
+    for (int32_t y = 70; y < 130; ++y) {
+      const uint32_t colour = surface.CellAt(120, y).colour;
+      if (translucent != 0) {
+        EXPECT_EQ(0x80u, colour >> 24) << y;
+      }
+      colours[translucent].push_back(colour & 0x00FFFFFFu);
+    }
+  }
+  EXPECT_EQ(colours[0], colours[1]);
+  EXPECT_NE(colours[0].front(), colours[0][colours[0].size() / 2]) << "the spray reaches the cells";
+}
+
 TEST_F(Airbrush, PressureModulatesHardnessAndSpatterAndTheSpacingFollows) {
   CAirBrushNew tool;
   tool.Touch();
