@@ -1,6 +1,7 @@
 #include "app/ui/pods/pod.h"
 
 #include "app/core/kdw_app.h"
+#include "app/layers/layer_manager.h"
 #include "app/layers/layer_transform_services.h"
 #include "app/layers/project_info.h"
 #include "app/ui/fit_widget_text.h"
@@ -262,6 +263,7 @@ ResultCode CTN3LayerPod::FitToPainting(CProjectInfo* painting) {
   picture_->SetSize(shown.width, shown.height, 0);
   picture_->SetY(17 - shown.height / 2, 0);
   picture_->OnSized();
+  shown_layer_id_ = 0;  // a picture of a new size holds no thumbnail yet
   return UpdateThumbnail(-1, 1);
 }
 
@@ -276,11 +278,28 @@ void CTN3LayerPod::ThumbnailView::InvalidateArea(const Rect& rect, int32_t flag)
 
 ResultCode CTN3LayerPod::UpdateThumbnail(int32_t layer_index, int32_t animate) {
   if (picture_ == nullptr) return kResultSuccess;
+  // The pod shows the current layer: a change to another one (an undo on a
+  // layer below) drawn into the picture would put that layer's pixels over
+  // the current one's.
+  int32_t current = -1;
+  Ask(this, pod_msg::kCurrentLayer, &current);
+  if (layer_index != -1 && layer_index != current) return kResultSuccess;
+  LayerPropertyParam id;
+  id.index = current;
+  Ask(this, pod_msg::kLayerUniqueId, &id);
   view_.picture = picture_;
   PreviewDrawRequest request;
   request.widget = &view_;
-  request.layerIndex = layer_index;
+  request.layerIndex = -1;
   Tell(this, pod_msg::kDrawThumbnail, &request);
+  if (id.second != shown_layer_id_) {
+    // What was stale in the layer's own thumbnail is drawn now; the rest
+    // of the picture still shows the layer it showed before.
+    PreviewDrawRequest whole = request;
+    whole.force = 1;
+    Tell(this, pod_msg::kDrawThumbnail, &whole);
+    shown_layer_id_ = id.second;
+  }
   if (CImWidget* picture = dynamic_cast<CImWidget*>(picture_)) picture->UpdateAndInvalidate(Shown(animate, picture));
   return kResultSuccess;
 }

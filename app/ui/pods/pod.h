@@ -60,6 +60,7 @@ inline constexpr uint32_t kCurrentToolId = 0xFF00003Bu;     // 0: into an int32
 inline constexpr uint32_t kCurrentLayer = 0xFF001004u;      // 0: a {-1, ...} record
 inline constexpr uint32_t kThumbnailSize = 0xFF001055u;     // {width, height}
 inline constexpr uint32_t kDrawThumbnail = 0xFF001056u;     // {picture widget, layer index, 0...}
+inline constexpr uint32_t kLayerUniqueId = 0xFF001038u;     // {layer index, out id, 0}
 inline constexpr uint32_t kToolSizeChanged = 0xFF00105Au;
 inline constexpr uint32_t kToolProperty = 0xFF001076u;      // a {property, value} pair
 inline constexpr uint32_t kCurrentTool = 0xFF00110Cu;       // 0: into a tool pointer
@@ -170,6 +171,10 @@ class CTN3LayerPod : public CTN3Pod {
     CWidget* picture = nullptr;
   };
 
+  // The id of the layer the picture shows whole, 0 before the first one:
+  // the layers draw only what changed in a layer since they last drew it,
+  // which is all of it for a picture that showed another layer until now.
+  int32_t shown_layer_id_ = 0;
   CWidget* picture_ = nullptr;
   ThumbnailView view_;
 };

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "app/layers/layer_manager.h"
+#include "app/layers/layer_transform_services.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/guide_buttons.h"
 #include "app/ui/menu_bar.h"
@@ -85,6 +87,19 @@ class FakeBackbone : public vCCmdTarget {
       case 0xFF000030u:  // the tracing image
         if (record != nullptr) *static_cast<CImage**>(record) = tracing;
         return kResultSuccess;
+      case 0xFF001004u:  // the current layer
+        if (record != nullptr && set == 0) *static_cast<int32_t*>(record) = current_layer;
+        return kResultSuccess;
+      case 0xFF001038u:  // a layer's id
+        if (auto* param = static_cast<LayerPropertyParam*>(record)) {
+          param->second = param->index >= 0 && param->index < static_cast<int32_t>(layer_ids.size())
+                              ? layer_ids[static_cast<size_t>(param->index)]
+                              : 0;
+        }
+        return kResultSuccess;
+      case 0xFF001056u:  // a layer's thumbnail drawn into the pod's picture
+        if (auto* request = static_cast<PreviewDrawRequest*>(record)) thumbnails.push_back(*request);
+        return kResultSuccess;
       default:
         if (set != 0 && GetAppUIManager() != nullptr) return GetAppUIManager()->HandleMessage(message, sender, low, high, set);
         return kResultSuccess;
@@ -100,6 +115,9 @@ class FakeBackbone : public vCCmdTarget {
   float zoom = 1.0f;
   CImage* tracing = nullptr;
   std::vector<float> metallic_sent;
+  int32_t current_layer = 0;
+  std::vector<int32_t> layer_ids;
+  std::vector<PreviewDrawRequest> thumbnails;
 };
 
 class PodManagerTest : public control_test::ResourceControlTest {
@@ -289,6 +307,39 @@ TEST_F(PodManagerTest, ChangesTheyHearOfAreDrawnAtOnce) {
     pods_->HandleMessage(c.message, nullptr, ParamLow(c.param), ParamHigh(c.param), 1);
     EXPECT_EQ(root_->GetDirtyRegion().GetCount(), 0) << "left waiting for another redraw";
   }
+}
+
+// The layers draw into the picture only what changed in a layer since its
+// thumbnail was last drawn. The pod asks for all of it when the layer it
+// shows is another one than before (a redone deletion, another layer
+// picked), and draws no change to a layer it does not show: an undo on the
+// layer above would otherwise paint that layer's pixels over the current one.
+TEST_F(PodManagerTest, TheLayerPodDrawsTheWholeThumbnailOfEachNewCurrentLayerAndNoOther) {
+  backbone_.layer_ids = {10, 11};
+  backbone_.current_layer = 1;
+  BuildPods();
+  auto drawn = [&](uint32_t message, int32_t low) {
+    backbone_.thumbnails.clear();
+    pods_->HandleMessage(message, nullptr, low, 0, 1);
+    std::vector<int32_t> forced;
+    for (const PreviewDrawRequest& request : backbone_.thumbnails) {
+      EXPECT_EQ(request.layerIndex, -1) << "the current layer's";
+      forced.push_back(request.force);
+    }
+    return forced;
+  };
+  const std::vector<int32_t> once{0};
+  const std::vector<int32_t> whole{0, 1};
+  const std::vector<int32_t> none;
+  EXPECT_EQ(drawn(0xFF001087u, -1), whole) << "the first layer shown";
+  EXPECT_EQ(drawn(0xFF001087u, -1), once) << "the layer the pod already shows";
+  EXPECT_EQ(drawn(0xFF001087u, 1), once) << "the current layer by its index";
+  EXPECT_EQ(drawn(0xFF001087u, 0), none) << "the layer below";
+  backbone_.current_layer = 0;
+  EXPECT_EQ(drawn(0xFF001001u, 1), whole) << "another layer made current";
+  EXPECT_EQ(drawn(0xFF001001u, 1), once);
+  backbone_.layer_ids = {12};
+  EXPECT_EQ(drawn(0xFF001001u, 1), whole) << "a new layer in the same place";
 }
 
 TEST_F(PodManagerTest, AShortPressClicksALongOneIsTakenForTheMenu) {
