@@ -163,6 +163,10 @@ class FakeHost final : public CCanvasViewHost {
     ++rootRefreshes;
     return kResultSuccess;
   }
+  void InvalidateRoot(int32_t refresh) override {
+    ++rootInvalidations;
+    if (refresh != 0) ++rootRefreshes;
+  }
   void HoldBackdrop(int32_t on) override { holds.push_back(on); }
   Rect GetUIViewRect() override { return uiViewRect; }
   void ShowErrorMessage(ResultCode code, uint32_t stringId) override {
@@ -200,6 +204,7 @@ class FakeHost final : public CCanvasViewHost {
   int32_t viewUnderPoint = 1;
   CPixel screenColour = 0xFF123456u;
   int32_t rootRefreshes = 0;
+  int32_t rootInvalidations = 0;
   std::vector<int32_t> holds;
   Rect uiViewRect{0, 0, 800, 600};
   std::vector<ResultCode> errors;

@@ -215,6 +215,13 @@ void CDocumentManager::CloseFrontDocument() {
   SendToBackboneFlagged(kMessageDocumentToFront, front, 1, 0);
   SendToBackboneFlagged(kMessageDocumentClosing, closed, 0, 0);
   closed->destroy(1);
+  // The painting area is a see-through container that the canvas draws on:
+  // invalidating its frame takes in only the widgets over it, and the new
+  // front canvas invalidates only its own cover, so the closed painting
+  // would stay on the screen around a smaller one. The whole window is
+  // drawn again, as when the list cycles.
+  GetCanvasViewHost()->InvalidateRoot(0);
+  GetCanvasViewHost()->RefreshRoot();
 }
 
 ResultCode CDocumentManager::CycleDocuments(int64_t param) {

@@ -109,9 +109,15 @@ TEST_F(DocumentManagerTest, CyclingRoundTheListComesBackAndSaysWhereTheOldFrontW
 
 TEST_F(DocumentManagerTest, ClosingTheFrontAnnouncesTheNewFrontThenTheClosedOneAndNeverClosesTheLast) {
   Open({u"A", u"B"});
+  view_test::FakeHost host;
+  SetCanvasViewHost(&host);
   CDocument* closing = manager.GetFrontDocument();
   CDocument* next = manager.GetDocument(1);
   EXPECT_EQ(kResultSuccess, SendValue(manager, 0xFF00120E, 0, 1));
+  // The closed painting leaves the screen with it, around the new front one too.
+  EXPECT_EQ(host.rootInvalidations, 1);
+  EXPECT_EQ(host.rootRefreshes, 1);
+  SetCanvasViewHost(nullptr);
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"B"}));
   std::vector<uint32_t> order;
   for (const Received& r : backbone.log)
