@@ -23,6 +23,8 @@ constexpr uint32_t kToolSize = 0xFF00002Au;       // 0: into a float
 constexpr uint32_t kToolHasSize = 0xFF00110Fu;    // 0: into an int32
 constexpr uint32_t kViewZoom = 0xFF00106Bu;       // 0: into a float; 1: the new zoom
 constexpr uint32_t kCanvasResized = 0xFF001081u;
+constexpr uint32_t kFrontPaintingRenamed = 0xFF00109Cu;
+constexpr uint32_t kFrontPaintingChanged = 0xFF00120Au;  // another painting in front
 constexpr uint32_t kToolSettingChanged = 0xFF00105Au;
 constexpr uint32_t kUnitText = 0xB2D05F10u;
 constexpr float kButtonHoverOpacity = 180.0f;
@@ -320,6 +322,10 @@ ResultCode CTN5MenuBar::HandleMessage(uint32_t message, vCCmdTarget* sender, int
       return kResultSuccess;
     case kCanvasResized:
       if (shown) (void)UpdateZoomText(-1.0f);
+      return kResultSuccess;
+    case kFrontPaintingRenamed:
+    case kFrontPaintingChanged:
+      (void)UpdateZoomText(-1.0f);
       return kResultSuccess;
     case ui_msg::kInterfaceTint:
       if (const uint32_t* colour = PointerFromParam<const uint32_t>(low, high)) {

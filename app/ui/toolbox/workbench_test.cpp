@@ -417,6 +417,15 @@ TEST_F(WorkbenchTest, TheTopBarsFieldsAreTypedIntoWhereTheyStand) {
   EXPECT_FLOAT_EQ(tool.sent[2].second, 2.5f);
   EXPECT_EQ(shown(zoom_field), u"250%");
 
+  // Another painting comes to the front (or the front one is renamed): the
+  // bar shows its zoom, not the one of the painting before.
+  tool.zoom = 0.8f;
+  (void)bar->HandleMessage(0xFF00120Au, nullptr, 1, 0, 1);
+  EXPECT_EQ(shown(zoom_field), u"80%");
+  tool.zoom = 0.5f;
+  (void)bar->HandleMessage(0xFF00109Cu, nullptr, 0, 0, 1);
+  EXPECT_EQ(shown(zoom_field), u"50%");
+
   // The bar follows the tool: a tool without a size cannot be typed a size.
   tool.has_size = 0;
   (void)bar->HandleMessage(0xFF000039u, nullptr, 4909, 0, 1);
