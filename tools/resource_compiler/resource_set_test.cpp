@@ -153,6 +153,31 @@ TEST_F(ResourceSetTest, TheStringFileNamesTheBlendModes) {
   table->destroy(1);
 }
 
+// The menus the UI manager shows from its own string table (the menu bar's,
+// the pods', the pickers' title menu and the toolbox panel's): every entry
+// has its text there, where one found only among the application's strings
+// would show as a string-table error.
+TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
+  vCMemFile stream;
+  rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
+  vCStringTable* table = vCStringTable::Create(&stream, 1);
+  ASSERT_NE(table, nullptr);
+  const int32_t menus[] = {100013, 100000, 100001, 100002, 100003, 100004, 100005, 100008, 100009,
+                           100022, 100029, 100030, 100033, 100036, 200016, 150564, 119051, 150557};
+  for (const int32_t id : menus) {
+    CTextList* list = LoadTextList(id, &main_, &main_index_, table);
+    ASSERT_NE(list, nullptr) << id;
+    EXPECT_GT(list->GetCount(), 0) << id;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+      vCString text;
+      list->GetTextCopy(text, i);
+      EXPECT_FALSE(text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%')
+          << "list " << id << " entry " << i << " (" << std::hex << list->GetValue(i) << ")";
+    }
+  }
+  table->destroy(1);
+}
+
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
