@@ -160,6 +160,9 @@ ResultCode CTN4ToolboxPanel::Build(int32_t, int32_t) {
   if (toolbox_ == nullptr) return kResultBadParameter;
   if (rootWidget == nullptr) return kResultCreateFailed;
   if (CWidget* add = rootWidget->FindById(kAddSwatchButton)) {
+    // The pane's frame and content pass the button's presses down to it, as
+    // they do a cell's; on an empty panel no cell has made them yet.
+    add->AddEventMask(add->GetEventMask(), 1);
     auto* button = new CTN3PushButton();
     if (button != nullptr) {
       if (button->Attach(add, this, kAddSwatchText, 0, -1) != kResultSuccess || controls.Add(button) != kResultSuccess) {
@@ -174,6 +177,7 @@ ResultCode CTN4ToolboxPanel::Build(int32_t, int32_t) {
   list_ = rootWidget->FindById(kList);
   CWidget* track = rootWidget->FindById(kScrollTrack);
   if (frame_ == nullptr || list_ == nullptr || track == nullptr) return kResultCreateFailed;
+  track->AddEventMask(track->GetEventMask(), 1);
   CTN3ScrollBarConstruction record(frame_, list_);
   scroll_bar_ = new CTN3ScrollBar();
   if (scroll_bar_ == nullptr) return kResultCreateFailed;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -588,6 +587,33 @@ TEST_F(ToolboxPanelTest, TheListScrollsToANewCellAndWhileADragIsHeldAboveIt) {
   EXPECT_EQ(list->GetFrame().top, 0);
   EXPECT_EQ(GroupNames(toolbox::kPicker),
             (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"}));
+}
+
+// The panel's own button and scroll bar take presses before any cell has
+// passed its events down through the frame: on an empty panel, a click on
+// "Add Swatch" asks for the current colour to be added as a swatch.
+TEST_F(ToolboxPanelTest, AClickOnAddSwatchInAnEmptyPanelAsksForOne) {
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* add = panel->GetRootWidget()->FindById(150556);
+  ASSERT_NE(add, nullptr);
+  for (const int32_t id : {150556, 130470}) {
+    CWidget* widget = panel->GetRootWidget()->FindById(id);
+    ASSERT_NE(widget, nullptr) << id;
+    for (CWidget* w = widget; w != nullptr; w = w->GetParent())
+      EXPECT_NE(w->GetEventMask() & kMaskLeft, 0u) << id << ": a press reaches it through " << w->GetResourceId();
+  }
+  Point at{20, 10};
+  add->LocalToRoot(&at);
+  app_.cursor = ScreenOf(add, {20, 10});
+  app_.button_down = true;
+  app_.hook = [&] { app_.button_down = false; };
+  CBackdrop* backdrop = panel->GetWindow()->GetBackdrop();
+  backdrop->UpdateHover();
+  CWidget* out = nullptr;
+  backdrop->DispatchLeftDown(&out, at);
+  app_.hook = nullptr;
+  EXPECT_EQ(ui_.commands, (std::vector<CommandId>{0xB2DFA0E4u}));  // "Add Current Colour As Local Swatch"
 }
 
 }  // namespace
