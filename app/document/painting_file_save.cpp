@@ -230,6 +230,14 @@ ResultCode ExportCanvasImage(CCanvas* canvas, vCFRef* file) {
   }
   vCString format = file->GetExtension();
   if (format.GetLength() > 0 && format[0] == u'.') format.Delete(0, 1);
+  // The format is the type's that lists the extension: a type is known by
+  // several (".tif" is TIFF's, ".j2k" JPEG 2000's), and only one of them
+  // spells its name.
+  FileTypeEntry type;
+  const int32_t listed = FindWritableTypeByExtension(format);
+  if (listed > 0 && GetFileTypeEntry(listed, type) == kResultSuccess && !type.description.IsEmpty()) {
+    format = type.description;
+  }
   NormaliseFormatName(format);
   format.MakeUpper();
   return canvas->ExportDisplayImage(file, format);

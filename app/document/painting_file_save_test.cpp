@@ -252,14 +252,24 @@ TEST_F(PaintingSaveTest, APsdSaveLeavesTheDescriptionAndAFailedOneTheOldFile) {
   EXPECT_TRUE(Exists("a_Tmp.psd"));
 }
 
+// The name's extension chooses the format, by any of the extensions its
+// type is known by.
 TEST_F(PaintingSaveTest, TheImageExportWritesTheFlattenedPainting) {
   EXPECT_EQ(kResultCreateFailed, ExportCanvasImage(Canvas(), nullptr));
-  vCFRef png(vCString(folder.Path("flat.png").c_str()));
-  ASSERT_EQ(kResultSuccess, ExportCanvasImage(Canvas(), &png));
-  CImage image;
-  ASSERT_EQ(kResultSuccess, LoadImageFromFile(&png, &image, nullptr));
-  EXPECT_EQ(image.GetWidth(), 160);
-  EXPECT_EQ(image.GetHeight(), 120);
+  for (const char* name : {"flat.png", "flat.jpg", "flat.jpeg", "flat.tif", "flat.TIFF", "flat.bmp", "flat.gif",
+                           "flat.jp2", "flat.j2k"}) {
+    SCOPED_TRACE(name);
+    vCFRef file(vCString(folder.Path(name).c_str()));
+    const ResultCode exported = ExportCanvasImage(Canvas(), &file);
+    EXPECT_EQ(exported, kResultSuccess);
+    CImage image;
+    if (exported != kResultSuccess || LoadImageFromFile(&file, &image, nullptr) != kResultSuccess) {
+      ADD_FAILURE() << "not written as a picture";
+      continue;
+    }
+    EXPECT_EQ(image.GetWidth(), 160);
+    EXPECT_EQ(image.GetHeight(), 120);
+  }
 }
 
 }  // namespace
