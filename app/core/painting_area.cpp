@@ -28,7 +28,9 @@ void CKDWPaintingAreaView::SetVisible(int32_t visible, int32_t refresh) {
 }
 
 void CKDWPaintingAreaView::InvalidateFrame(int32_t refresh) {
-  if (CWidget* area = GetArea()) area->InvalidateFrame(refresh);
+  // The area is a see-through container, whose own frame takes in only the
+  // widgets over it; the canvas is drawn on the area itself.
+  if (CWidget* area = GetArea()) area->InvalidateRect(Rect{0, 0, area->GetWidth(), area->GetHeight()}, refresh);
 }
 
 void CKDWPaintingAreaView::InvalidateRect(const Rect& rect, int32_t refresh) {

@@ -164,6 +164,30 @@ TEST_F(PaintingAreaTest, ARepaintAskedForWhileTheBackdropIsHeldWaitsForTheFlush)
   EXPECT_EQ(backdrop->GetPendingRedrawCount(), 0);
 }
 
+// The canvas draws itself on the painting area, which holds only the pods and
+// strips as widgets: the whole view invalidated is the whole area, not just
+// the widgets over it, or a closed painting, a smaller canvas or an overlay's
+// old colour stays on the screen around what is drawn now.
+TEST_F(PaintingAreaTest, TheWholeViewInvalidatedIsTheWholeArea) {
+  CBackdrop* backdrop = window_->GetBackdrop();
+  CWidget* area = backdrop->FindById(kCanvasAreaId);
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(canvas_->viewWidget, nullptr);
+  Point origin{0, 0};
+  area->LocalToRoot(&origin);
+  const Rect whole{origin.x, origin.y, origin.x + area->GetWidth(), origin.y + area->GetHeight()};
+  ASSERT_FALSE(whole.IsEmpty());
+  backdrop->ClearDirtyRegion();
+  canvas_->viewWidget->InvalidateFrame(0);
+  // The dirty region's rectangles never overlap: their areas add up.
+  int64_t covered = 0;
+  for (int32_t i = 0; i < backdrop->GetDirtyRegion().GetCount(); ++i) {
+    const Rect r = ClipRectToRect(backdrop->GetDirtyRegion().GetRect(i), whole);
+    if (!r.IsEmpty()) covered += static_cast<int64_t>(r.Width()) * r.Height();
+  }
+  EXPECT_EQ(covered, static_cast<int64_t>(whole.Width()) * whole.Height());
+}
+
 // Once the hold is gone, a refresh paints what was asked for meanwhile: the
 // picture is up to date and the next press paints.
 TEST_F(PaintingAreaTest, ARefreshAfterTheHoldCatchesUpAndThePressAfterItPaints) {
