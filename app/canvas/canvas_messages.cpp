@@ -390,6 +390,9 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       NotifyChanged();
       RefreshViewWithOverlay(*this);
       host->HoldBackdrop(0);
+      // The refresh above came while the backdrop was held, which only
+      // counts it: nothing else repaints the moved view until the next press.
+      host->RefreshRoot();
       break;
     }
     case kMessageColourAtPoint:

@@ -172,6 +172,8 @@ TEST(CanvasMessages, FitInWindowScalesAndCentresTheCanvas) {
   EXPECT_EQ(0, shown.canvas.flipY);
   EXPECT_EQ((Rect{0, 150, 800, 450}), shown.canvas.viewRect);
   EXPECT_EQ((std::vector<int32_t>{1, 0}), shown.host.holds);
+  // Repainted once the hold is off: a refresh while held is only counted.
+  EXPECT_EQ(1, shown.host.rootRefreshes);
   // An area not laid out yet leaves the view as it is.
   shown.canvas.rotation = 0.25f;
   shown.host.uiViewRect = Rect{0, 0, 0, 0};
@@ -181,6 +183,7 @@ TEST(CanvasMessages, FitInWindowScalesAndCentresTheCanvas) {
   EXPECT_FLOAT_EQ(0.5f, shown.canvas.zoom);
   EXPECT_EQ(0.25f, shown.canvas.rotation);
   EXPECT_EQ((std::vector<int32_t>{1, 0}), shown.host.holds);
+  EXPECT_EQ(1, shown.host.rootRefreshes);
 }
 
 TEST(CanvasMessages, ANewPaintingTooLargeForMemoryIsOfferedOnceAtEightHundredBySixHundred) {
