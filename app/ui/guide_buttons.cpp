@@ -46,6 +46,10 @@ void AttachGuideButtons(CWidget* strip, vCCmdTarget* target) {
     child->SetUserObject(kButtonSlot, button);
     // The guides take the presses in place of the button's own tracking.
     child->SetLeftDownHandler(&GuideButtonHandler, nullptr);
+    // A press reaches the button only through ancestors that let it pass;
+    // the strip itself has no handler, so without this the press went to
+    // the canvas under it and painted there.
+    child->AddEventMask(child->GetEventMask(), 1);
   }
 }
 

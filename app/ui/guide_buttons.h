@@ -21,8 +21,9 @@ inline constexpr int32_t kButtonCount = 3;
 inline constexpr int32_t kButtonSlot = 1;
 }  // namespace guide_buttons
 
-// The strip's buttons, attached with the target; a child the layout lacks
-// or a button that cannot be attached is passed over.
+// The strip's buttons, attached with the target, their presses let through
+// the strip and its ancestors (the strip must have its parent by then); a
+// child the layout lacks or a button that cannot be attached is passed over.
 void AttachGuideButtons(CWidget* strip, vCCmdTarget* target);
 // The push button of the strip's button index (0 to 2), null without one.
 CTN2Control* GuideButtonControl(CWidget* strip, int32_t index);

@@ -632,6 +632,24 @@ TEST_F(PodManagerTest, APickerDockedIntoTheManagerStandsForItsPodAndFloatedOutGi
   EXPECT_EQ(PodWidget(pod_id::kSettings)->GetFrame().bottom, 300 - picker->GetRootWidget()->GetHeight());
 }
 
+// A press on a guide button is the guides' (which drag a guide out of it),
+// not the canvas's under the strip: every widget from the button up lets it
+// through.
+TEST_F(PodManagerTest, APressOnAGuideButtonReachesTheButton) {
+  BuildPods();
+  CWidget* strip = pods_->GetGuideStrip();
+  ASSERT_NE(strip, nullptr);
+  for (const int32_t id : {155461, 155462, 155463}) {
+    CWidget* button = strip->FindById(id);
+    ASSERT_NE(button, nullptr) << id;
+    for (CWidget* w = button; w != nullptr && w != root_; w = w->GetParent())
+      EXPECT_NE(w->GetEventMask() & kMaskLeft, 0u) << id << ": a press reaches it through " << w->GetResourceId();
+    CWidget* out = nullptr;
+    root_->DispatchLeftDown(&out, CentreOf(button));
+    EXPECT_EQ(out, button) << id;
+  }
+}
+
 TEST_F(PodManagerTest, RetractAllTakesThePickersAndTheMenuStripAwayAndBringsThemBack) {
   BuildPods();
   CWidget* strip = pods_->GetMenuStrip();
