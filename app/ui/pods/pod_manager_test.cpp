@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 #include "app/layers/layer_manager.h"
@@ -632,18 +634,26 @@ TEST_F(PodManagerTest, APickerDockedIntoTheManagerStandsForItsPodAndFloatedOutGi
   EXPECT_EQ(PodWidget(pod_id::kSettings)->GetFrame().bottom, 300 - picker->GetRootWidget()->GetHeight());
 }
 
-// A press on a guide button is the guides' (which drag a guide out of it),
-// not the canvas's under the strip: every widget from the button up lets it
-// through.
-TEST_F(PodManagerTest, APressOnAGuideButtonReachesTheButton) {
+// A widget with a press handler takes the press only through ancestors that
+// let it pass; one that does not falls to the canvas under the pods and
+// paints there (the guide buttons did). On a guide button the press is the
+// guides', which drag a guide out of it.
+TEST_F(PodManagerTest, EveryPressHandlerOverTheCanvasCanBeReached) {
   BuildPods();
+  std::function<void(CWidget*)> walk = [&](CWidget* w) {
+    if (w->GetHandlerFunction(kEventLeftDown) != nullptr) {
+      for (CWidget* a = w; a != nullptr && a != root_; a = a->GetParent())
+        EXPECT_NE(a->GetEventMask() & kMaskLeft, 0u) << w->GetResourceId() << ": a press reaches it through "
+                                                     << a->GetResourceId();
+    }
+    for (int32_t i = 0; i < w->GetChildCount(); ++i) walk(w->GetChild(i));
+  };
+  walk(container_);
   CWidget* strip = pods_->GetGuideStrip();
   ASSERT_NE(strip, nullptr);
   for (const int32_t id : {155461, 155462, 155463}) {
     CWidget* button = strip->FindById(id);
     ASSERT_NE(button, nullptr) << id;
-    for (CWidget* w = button; w != nullptr && w != root_; w = w->GetParent())
-      EXPECT_NE(w->GetEventMask() & kMaskLeft, 0u) << id << ": a press reaches it through " << w->GetResourceId();
     CWidget* out = nullptr;
     root_->DispatchLeftDown(&out, CentreOf(button));
     EXPECT_EQ(out, button) << id;
