@@ -1,8 +1,9 @@
 // The pods on the running program, as a user meets them: the menu strip
 // across the top, whose menu button opens the main menu; Tab ("Retract All
 // Panels" in the shipped shortcuts) taking the docked pickers and the strip
-// away and bringing them back; and a pod fading out of the way of a stroke
-// held over it, back when the stroke ends.
+// away and bringing them back; a pod fading out of the way of a stroke
+// held over it, back when the stroke ends; and the docked pickers keeping to
+// their corners of a window made smaller.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -138,6 +139,33 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   EXPECT_EQ(Differing(start, back, kStrip), 0) << "the strip is back as it was";
   EXPECT_GT(OffPaper(back, kToolPicker), 20000) << "the tool picker is back";
   EXPECT_FALSE(program.HasEnded());
+
+  // The window made smaller, as a drag of its frame does: the docked pickers
+  // keep to their corners of the new size.
+  constexpr int kWidth = 1000;
+  constexpr int kHeight = 800;
+  const Area tools{kToolPicker.left, kToolPicker.top - (1024 - kHeight), kToolPicker.right,
+                   kToolPicker.bottom - (1024 - kHeight)};
+  const Area colours{kWidth - 220, kHeight - 224, kWidth - 20, kHeight - 14};
+  const auto off_paper = [&](const std::vector<uint32_t>& pixels, const Area& area) {
+    int n = 0;
+    if (pixels.size() != static_cast<size_t>(kWidth) * kHeight) return n;
+    const uint32_t paper = pixels[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2];
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x)
+        n += program_test::LooksLikePaper(pixels[static_cast<size_t>(y) * kWidth + x], paper) ? 0 : 1;
+    }
+    return n;
+  };
+  plat::ResizeOtherClientWindowForTesting(main_window.id, kWidth, kHeight);
+  std::vector<uint32_t> smaller;
+  for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    smaller = plat::ReadBackOtherClientWindowForTesting(main_window.id, kWidth, kHeight);
+    if (off_paper(smaller, tools) > 20000 && off_paper(smaller, colours) > 20000) break;
+  }
+  EXPECT_GT(off_paper(smaller, tools), 20000) << "the tool picker stands in the new bottom-left corner";
+  EXPECT_GT(off_paper(smaller, colours), 20000) << "the colour picker stands in the new bottom-right corner";
 
   // The session's end keeps the painting without a question.
   ASSERT_TRUE(program.Signal(SIGTERM));

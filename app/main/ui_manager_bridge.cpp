@@ -5,6 +5,7 @@
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
 #include "app/ui/persistency_manager.h"
+#include "app/ui/pods/pod_manager.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
@@ -195,6 +196,9 @@ void CTintoraUIManagerBridge::NotifyBackdropResized(vCCmdTarget* ui, int32_t old
   constexpr uint32_t kBackdropResized = 0xFF00105Fu;
   if (CTN3FrisketManager* stencils = manager->GetFrisketManager())
     (void)stencils->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
+  // The docked pickers keep to their corners of the new size.
+  if (CTN3PodManager* pods = manager->GetPodManager())
+    (void)pods->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
   // The workbench's bars follow the window's width.
   if (CTN4Workbench* workbench = manager->GetWorkbench())
     (void)workbench->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);

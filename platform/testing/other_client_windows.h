@@ -28,6 +28,9 @@ unsigned long FocusedWindowForTesting();
 void SendCloseRequestToOtherClientForTesting(unsigned long id);
 // Ends the window outright, as any client may; nothing without a connection.
 void DestroyOtherClientWindowForTesting(unsigned long id);
+// Sizes the window's client area as a user's drag of its frame would; nothing
+// without a connection.
+void ResizeOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height);
 // The process the window says it belongs to (_NET_WM_PID); -1 when it says none.
 int64_t OtherClientWindowPidForTesting(unsigned long id);
 

@@ -44,6 +44,13 @@ void DestroyOtherClientWindowForTesting(unsigned long id) {
   XSync(display, False);
 }
 
+void ResizeOtherClientWindowForTesting(unsigned long id, int32_t width, int32_t height) {
+  Display* display = x11::GetConnection();
+  if (display == nullptr || width <= 0 || height <= 0) return;
+  XResizeWindow(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+}
+
 int64_t OtherClientWindowPidForTesting(unsigned long id) {
   Display* display = x11::GetConnection();
   std::vector<long> pid;
