@@ -1,7 +1,6 @@
 // The clone brush's stroke-end commit: every covered cell takes the source
 // cell at the clone offset, by the coverage.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "app/canvas/canvas.h"
@@ -73,15 +72,7 @@ ResultCode CPaintCellMap::CommitCloneTransit(CCloneBrushSource* tool, int32_t ke
 
   // The squares of the transit tiles, clipped to the map.
   const int32_t columns = GetTileColumns();
-  Rect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  for (int32_t i = 0; i < transitTiles_.size; ++i) {
-    if (transitTiles_.data[i].load(std::memory_order_acquire) == nullptr) continue;
-    const int32_t left = (i % columns) * kTileSize;
-    const int32_t top = (i / columns) * kTileSize;
-    area = Rect{std::min(area.left, left), std::min(area.top, top), std::max(area.right, left + kTileSize),
-                std::max(area.bottom, top + kTileSize)};
-  }
-  area = ClipRectToRect(area, bounds_);
+  const Rect area = GetTransitTileBounds();
   if (area.right <= area.left || area.bottom <= area.top) return kResultSuccess;
 
   // Row buffers wide enough for any source column the area reads.

@@ -277,12 +277,16 @@ ResultCode CPaintCellMap::SwapTiles(CPaintCellMap* other) {
   return kResultSuccess;
 }
 
-Rect CPaintCellMap::GetTileBounds() const {
-  const int32_t columns = GetTileColumns();
+namespace {
+
+// The union of the squares of a table's tiles, clipped to the bounds; empty
+// without any.
+template <typename Entry>
+Rect SquaresOf(const Entry* entries, int32_t size, int32_t columns, const Rect& bounds) {
   bool any = false;
   Rect box;
-  for (int32_t i = 0; i < tiles_.size; ++i) {
-    if (tiles_.data[i].load(std::memory_order_acquire) == nullptr) continue;
+  for (int32_t i = 0; i < size; ++i) {
+    if (entries[i].load(std::memory_order_acquire) == nullptr) continue;
     const int32_t left = (i % columns) * kTileSize;
     const int32_t top = (i / columns) * kTileSize;
     const Rect square{left, top, left + kTileSize, top + kTileSize};
@@ -295,5 +299,13 @@ Rect CPaintCellMap::GetTileBounds() const {
     }
   }
   if (!any) return Rect{};
-  return ClipRectToRect(box, bounds_);
+  return ClipRectToRect(box, bounds);
+}
+
+}  // namespace
+
+Rect CPaintCellMap::GetTileBounds() const { return SquaresOf(tiles_.data, tiles_.size, GetTileColumns(), bounds_); }
+
+Rect CPaintCellMap::GetTransitTileBounds() const {
+  return SquaresOf(transitTiles_.data, transitTiles_.size, GetTileColumns(), bounds_);
 }

@@ -191,6 +191,8 @@ class CPaintCellMap : public vCBaseObject {
   // The union of the squares of all positions holding a tile (or a file
   // position), clipped to the bounds; {0, 0, 0, 0} when there is none.
   Rect GetTileBounds() const;
+  // The same for the transit tiles: where a commit changes cells.
+  Rect GetTransitTileBounds() const;
   // Adds the square {col x 128, row x 128, + 128, + 128} of every position
   // holding a tile (or a file position) to a region, unclipped: appended
   // without merging when the region is empty at the start, merged otherwise.

@@ -72,10 +72,14 @@ class RecordingCanvas : public CCanvas {
     if (noteMarks != 0) {
       const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
       if (marked.size() != cells) marked.assign(cells, 0);
+      lastMarked.assign(cells, 0);
       for (int32_t y = std::max(dirtyRowMin, 0); y <= std::min(dirtyRowMax, height - 1); ++y) {
         const int32_t first = std::max({spanMin.data[y], dirtyColMin, 0});
         const int32_t last = std::min({spanMax.data[y], dirtyColMax, width - 1});
-        for (int32_t x = first; x <= last; ++x) marked[static_cast<size_t>(y) * width + x] = 1;
+        for (int32_t x = first; x <= last; ++x) {
+          marked[static_cast<size_t>(y) * width + x] = 1;
+          lastMarked[static_cast<size_t>(y) * width + x] = 1;
+        }
       }
     }
     ++redraws;
@@ -86,6 +90,8 @@ class RecordingCanvas : public CCanvas {
   int32_t modeWord = 0;   // 1 to stand for a proxy canvas
   int32_t noteMarks = 0;  // 1 fills marked
   std::vector<uint8_t> marked;
+  // The cells of the last redraw alone.
+  std::vector<uint8_t> lastMarked;
   int32_t redraws = 0;
 };
 

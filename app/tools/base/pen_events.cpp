@@ -457,7 +457,15 @@ ResultCode CToolBase::CloseStroke(CanvasOpRecord* target, int32_t evenAsCopy) {
   const int32_t keep = target->layer != nullptr ? target->layer->preserveTransparency : 0;
   if (toolId == kToolCloneBrush) {
     auto* source = dynamic_cast<CCloneBrushSource*>(this);
-    return source != nullptr ? map->CommitCloneTransit(source, keep) : kResultSuccess;
+    if (source == nullptr) return kResultSuccess;
+    // The stroke showed its coverage in the current colour; the cells now
+    // hold the source's, so what the coverage covered is drawn again.
+    Rect covered = map->GetTransitTileBounds();
+    const ResultCode committed = map->CommitCloneTransit(source, keep);
+    if (committed != kResultSuccess) return committed;
+    // The renderer draws only what is marked dirty.
+    if (canvas != nullptr) canvas->AddDirtyRect(covered);
+    return RedrawDirty(target, &covered, 0);
   }
   uint32_t colour = 0;
   GetCurrentColourARGB(&colour);

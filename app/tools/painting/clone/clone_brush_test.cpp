@@ -72,6 +72,33 @@ TEST_F(Clone, AltAndAStrokeSetTheSourceAndPaintNothing) {
   EXPECT_EQ(0u, surface.CellAt(92, 5).colour) << "nothing outside the spray";
 }
 
+// While the stroke goes on the spray shows in the current colour; at its end
+// the cells take the source's, and every cell that changed is drawn again,
+// or the window would go on showing the spray.
+TEST_F(Clone, TheStrokesEndDrawsAgainEveryCellTheCopyChanged) {
+  Surface surface(120, 60);
+  surface.Fill(Rect{0, 20, 40, 40}, 0xFF2040C0u);
+  CCloneBrush tool;
+  Prepare(tool);
+  tool.source = &surface.canvas;
+  tool.sourcePoint = Point{10, 30};
+  const std::vector<uint64_t> before = surface.Cells();
+  surface.canvas.noteMarks = 1;
+  ASSERT_EQ(kResultSuccess, DrawStroke(tool, surface, Line(70, 30, 90, 30)).result);
+  const std::vector<uint64_t> after = surface.Cells();
+  ASSERT_EQ(before.size(), after.size());
+  ASSERT_EQ(after.size(), surface.canvas.lastMarked.size());
+  int32_t changed = 0;
+  int32_t missed = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    ++changed;
+    missed += surface.canvas.lastMarked[i] == 0 ? 1 : 0;
+  }
+  EXPECT_GT(changed, 100) << "the copy laid some paint";
+  EXPECT_EQ(0, missed) << "of " << changed << " cells the copy changed";
+}
+
 TEST_F(Clone, WithoutASourceTheFirstStrokeOnlySetsIt) {
   Surface surface(80, 40);
   CCloneBrush tool;
