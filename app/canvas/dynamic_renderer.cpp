@@ -138,6 +138,20 @@ void CDynamicRenderer::SetSecondQuad(const Vec2* corners, const RRect& rect) {
   record.secondRect = rect;
 }
 
+namespace {
+
+// Where the preview's pixels lie in the view: the whole view widget, in
+// which the view draws the preview pixel for pixel, and the regions to
+// render are given; without a view widget, the canvas's own rectangle.
+Rect ViewSpace(const CCanvas& canvas) {
+  Point size{};
+  if (canvas.viewWidget != nullptr && canvas.viewWidget->GetViewSize(&size) != 0 && size.x > 0 && size.y > 0)
+    return Rect{0, 0, size.x, size.y};
+  return canvas.viewRect;
+}
+
+}  // namespace
+
 void CDynamicRenderer::DropDistortion() {
   delete distortion_;
   distortion_ = nullptr;
@@ -146,8 +160,9 @@ void CDynamicRenderer::DropDistortion() {
 ResultCode CDynamicRenderer::Render(CImage* target, CCanvas* canvas, const CRegion& region, int32_t index,
                                     int32_t centred, int32_t, int32_t lastLayer) {
   if (target == nullptr || canvas == nullptr) return kResultBadParameter;
-  const int32_t w = canvas->viewRect.right - canvas->viewRect.left;
-  const int32_t h = canvas->viewRect.bottom - canvas->viewRect.top;
+  const Rect space = ViewSpace(*canvas);
+  const int32_t w = space.Width();
+  const int32_t h = space.Height();
 
   // The record and the index drive the cache's own rendering as well.
   layerIndex = index;
@@ -299,8 +314,10 @@ void CDynamicRenderer::RenderBand(CImage*, CCanvas* canvas, const Rect& rect, in
 
   // ---- the mappings ----
   BandMapping m;
-  m.viewCx = static_cast<float>(canvas->viewRect.right - canvas->viewRect.left) / 2.0f;
-  m.viewCy = static_cast<float>(canvas->viewRect.bottom - canvas->viewRect.top) / 2.0f;
+  // The canvas's centre in the preview's pixels.
+  const Rect space = ViewSpace(*canvas);
+  m.viewCx = static_cast<float>(canvas->viewRect.left + canvas->viewRect.right) / 2.0f - static_cast<float>(space.left);
+  m.viewCy = static_cast<float>(canvas->viewRect.top + canvas->viewRect.bottom) / 2.0f - static_cast<float>(space.top);
   const float rho = -kTwoPi * canvas->rotation;
   m.rotCos = std::cos(rho);
   m.rotSin = std::sin(rho);

@@ -210,6 +210,44 @@ TEST_F(DynamicRendering, CacheIsReusedUntilReset) {
   EXPECT_EQ(20, target.GetWidth());
 }
 
+// A view larger than the canvas, which stands off its top-left corner.
+class WideView : public CCanvasViewWidget {
+ public:
+  void SetVisible(int32_t, int32_t) override {}
+  void InvalidateFrame(int32_t) override {}
+  void InvalidateRect(const Rect&, int32_t) override {}
+  ResultCode Refresh() override { return kResultSuccess; }
+  int32_t GetContainerSize(Point* size) override {
+    *size = Point{40, 50};
+    return 1;
+  }
+  void BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) override {}
+};
+
+// The view draws the preview pixel for pixel at its own positions: the
+// preview is as large as the view, and the canvas's cells fall where the
+// canvas stands in it.
+TEST_F(DynamicRendering, ThePreviewFillsTheViewWithTheCanvasWhereItStands) {
+  SetUpCanvas(16, 12);
+  AddLayer(kLayerTypePaint);
+  Paint(Layer(1)->cells, 0, 0, Cell(kRed));
+  Paint(Layer(1)->cells, 15, 11, Cell(kBlue));
+  WideView view;
+  canvas.viewWidget = &view;
+  canvas.viewRect = Rect{10, 30, 26, 42};
+  CRegion region;
+  ASSERT_EQ(kResultSuccess, region.AddRect(Rect{0, 0, 40, 50}));
+  ASSERT_EQ(kResultSuccess, renderer.Render(&target, &canvas, region, 1, 0, 0, 1000));
+  canvas.viewWidget = nullptr;
+  EXPECT_EQ(40, target.GetWidth());
+  EXPECT_EQ(50, target.GetHeight());
+  EXPECT_EQ(kRed, At(10, 30)) << "the canvas's first cell at its corner of the view";
+  EXPECT_EQ(kBlue, At(25, 41)) << "and its last";
+  EXPECT_EQ(kPaper, At(11, 31));
+  EXPECT_NE(kPaper, At(5, 5)) << "beside the canvas no paper";
+  renderer.Reset();
+}
+
 TEST_F(DynamicRendering, OutsideTheQuadrilateralNothingOfTheLayerShows) {
   SetUpCanvas(32, 32);
   AddLayer(kLayerTypePaint);
