@@ -6,6 +6,7 @@
 #include "app/canvas/canvas_view_test_support.h"
 #include "app/canvas/renderer.h"
 #include "app/cells/paint_cell_nav.h"
+#include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
 #include "framework/imaging/pixel_navigator.h"
 
@@ -427,9 +428,22 @@ TEST(CanvasMessages, ALayerPictureIsTheCanvasOrTheSelectedCellsWithTheirAlphaSca
   request.image->destroy(1);
 }
 
+// The front document as the layers see it: the canvas, nothing else.
+class FrontCanvasOnly : public CFrontDocumentLayerServices {
+ public:
+  explicit FrontCanvasOnly(CCanvas* c) : canvas(c) { SetFrontDocumentLayerServices(this); }
+  ~FrontCanvasOnly() { SetFrontDocumentLayerServices(nullptr); }
+  CLayerManagerCanvas* GetActiveCanvas() override { return canvas; }
+  CLayerUndoRecorder* GetFrontUndoManager() override { return nullptr; }
+  int32_t FillPerspectivePlane(CLayer*, CImNav16*, PerspectiveBlock*) override { return 0; }
+  void ReleaseTransformOverlayFor(CLayer*) override {}
+  CCanvas* canvas;
+};
+
 TEST(CanvasMessages, APastedPictureBecomesTheCurrentLayerAndANewOneTakesTheImage) {
   MessageCanvas shown(20, 10);
   RendererScope scope;
+  FrontCanvasOnly front(&shown.canvas);
   auto* image = new CImage(5, 4);
   {
     CImNav nav(image, nullptr);
@@ -440,10 +454,23 @@ TEST(CanvasMessages, APastedPictureBecomesTheCurrentLayerAndANewOneTakesTheImage
   EXPECT_EQ(1, shown.canvas.GetCurrentLayerIndex());
   ASSERT_FALSE(shown.backbone.received.empty());
   EXPECT_EQ(0xFF00000Du, shown.backbone.received[0].message);
-  // An odd width on an even canvas sits half a cell off; the heights agree.
-  EXPECT_FLOAT_EQ(0.5f, scope.renderer.dynamicRenderer.record.offsetX);
-  EXPECT_FLOAT_EQ(0.0f, scope.renderer.dynamicRenderer.record.offsetY);
-  EXPECT_EQ(1, scope.renderer.dynamicRenderer.layerIndex);
+  // No transform session took the preview over (here, as in a program
+  // without the transform pane): the paste lands where it was placed, a
+  // layer of the canvas's size, and the preview lets the view go.
+  EXPECT_EQ(-2, scope.renderer.dynamicRenderer.layerIndex);
+  const CLayer* pasted = AsPaintLayer(shown.canvas.layerManager.GetLayer(1));
+  ASSERT_NE(nullptr, pasted);
+  EXPECT_EQ(20, pasted->GetWidth());
+  EXPECT_EQ(10, pasted->GetHeight());
+  const auto colour_at = [&](int32_t x, int32_t y) {
+    CPaintCellMap& map = const_cast<CPaintCellMap&>(pasted->cells);
+    CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 1);
+    return tile != nullptr ? tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)].colour : 0u;
+  };
+  EXPECT_EQ(0xFF00FF00u, colour_at(10, 5)) << "the picture in the middle of the canvas";
+  EXPECT_EQ(0u, colour_at(1, 1) >> 24) << "and nothing by the corner";
+  ASSERT_NE(nullptr, shown.canvas.displayImage);
+  EXPECT_EQ(20, shown.canvas.displayImage->GetWidth()) << "the display is the canvas's again";
 
   // A clear picture adds nothing and is still released.
   ASSERT_EQ(kResultSuccess, Send(shown.canvas, 0xFF00101B, new CImage(5, 4), 1));

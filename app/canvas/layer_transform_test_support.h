@@ -59,6 +59,7 @@ class FakeOverlay : public CXFormOverlayServices {
     ++rendererSessionsEnded;
     if (renderer != nullptr) renderer->dynamicRenderer.Reset();
   }
+  int32_t IsSessionActive() const override { return sessions > 0 ? 1 : 0; }
   // Calls the client as the overlay does at every change.
   ResultCode Phase(int32_t phase) { return callback(client, clientValue, 0, &state, phase); }
 

@@ -109,7 +109,7 @@ class CXFormOverlayManager : public vCCmdTarget, public CXFormOverlayServices {
   int32_t MadeFreshCopy() override { return 0; }
   void EndRendererSession() override {}
   void SetVisible(int32_t show, int32_t refresh);
-  int32_t IsSessionActive() const;
+  int32_t IsSessionActive() const override;
   // Rounds, snaps, reports phase 3 and redraws: 0, or 5 without memory.
   ResultCode ApplyChange(int32_t refresh);
   int32_t HitTest(Point viewPoint) const;

@@ -76,6 +76,8 @@ class CXFormOverlayServices {
   virtual int32_t MadeFreshCopy() = 0;
   // Ends the session of the overlay's dynamic renderer.
   virtual void EndRendererSession() = 0;
+  // 1 while a client's session runs.
+  virtual int32_t IsSessionActive() const = 0;
 
  protected:
   ~CXFormOverlayServices() = default;
