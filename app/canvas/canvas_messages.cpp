@@ -11,8 +11,6 @@
 #include "app/canvas/canvas_stroke_loop.h"
 #include "app/canvas/renderer.h"
 #include "app/layers/layer_export.h"
-#include "app/layers/layer_services.h"
-#include "app/layers/layer_transform_services.h"
 #include "app/layers/paint_layer.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -568,18 +566,6 @@ ResultCode CCanvas::PasteLayerAndTransform(CImage* image) {
   // The transform's session takes the preview over. When none began (its
   // pane could not be opened), the layer would stay a picture of its own
   // size seen only through the preview, which would go on holding the view:
-  // no stroke or undo after it would show. The paste lands where it was
-  // placed instead, as a transform ended at once.
-  CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
-  CXFormOverlayServices* overlay = services != nullptr ? services->GetTransformOverlay() : nullptr;
-  if (overlay == nullptr || overlay->IsSessionActive() == 0) {
-    code = layerManager.ApplyPendingTransform();
-    if (code != kResultSuccess) return code;
-    AddDirtyRect(Rect{0, 0, width, height});
-    code = RenderRect(Rect{0, 0, width - 1, height - 1}, 0);
-    if (code != kResultSuccess) return code;
-    ResetDirtySpans();
-    RedrawWholeView(*this);
-  }
-  return kResultSuccess;
+  // no stroke or undo after it would show.
+  return layerManager.LandPasteWithoutSession(pasted);
 }

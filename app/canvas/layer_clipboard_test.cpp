@@ -164,6 +164,30 @@ TEST_F(LayerClipboardTest, ACopiedLayerPastesBackAsANewLayerAboveTheCurrentOne) 
   EXPECT_EQ(1, UiCount(kMessageLayersChanged));
 }
 
+// A pasted piece is a layer of its own size, which the transform session
+// places; with no session to take it (the transform pane is not there to
+// open one) it lands at once where it was placed, a layer of the canvas's
+// size, and no preview is left holding the view.
+TEST_F(LayerClipboardTest, APastedPieceLandsWhereItWasPlacedWithoutATransformSession) {
+  ASSERT_EQ(kResultSuccess, manager_.CreateLayer(1, kLayerTypePaint));
+  CLayer* piece = AsPaintLayer(manager_.GetLayer(1));
+  ASSERT_EQ(kResultSuccess, piece->SetSize(2, 2));
+  Paint(piece->cells, 0, 0, Cell(0xFF445566, 700, 0x40, 3));
+  manager_.SetCurrentLayer(1);
+  renderer_.dynamicRenderer.Reset();
+  renderer_.dynamicRenderer.record.offsetX = 1.0f;
+  ASSERT_EQ(kResultSuccess, manager_.LandPasteWithoutSession(1));
+  EXPECT_EQ(6, piece->GetWidth());
+  EXPECT_EQ(4, piece->GetHeight());
+  // Centred on the canvas, one cell to the right.
+  EXPECT_TRUE(cell_test::Same(Cell(0xFF445566, 700, 0x40, 3), Read(Cells(1), 3, 1)));
+  int32_t painted = 0;
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 6; ++x) painted += (Read(Cells(1), x, y).colour >> 24) != 0 ? 1 : 0;
+  EXPECT_EQ(1, painted);
+  EXPECT_EQ(-2, renderer_.dynamicRenderer.layerIndex);
+}
+
 TEST_F(LayerClipboardTest, PastedOffsetsKeepHalfCellsAndComeBackOntoTheCanvas) {
   struct Case {
     Vec2 stored;

@@ -241,6 +241,8 @@ ResultCode CLayerManager::PasteFromClipboard() {
       if (auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager())) {
         dispatch->ExecuteCommand(kCommandTransformLayer, 0, 0, this);
       }
+      const ResultCode landed = LandPasteWithoutSession(currentIndex_);
+      if (landed != kResultSuccess) return landed;
       return SendToUIManagerFlagged(kMessageLayersChanged, this, 0, 0);
     }
     if (result == kResultHandled) {

@@ -371,6 +371,11 @@ class CLayerManager : public vCCmdTarget {
                                            int32_t phase);
   // Writes the renderer's pending transform into the layers' paint.
   ResultCode ApplyPendingTransform();
+  // A pasted layer at the index waits for a transform session to place it;
+  // when none runs (the transform pane, which opens it, is not there), it
+  // lands where it was placed, as a transform ended at once, and the canvas
+  // is drawn again whole. Nothing when a session runs.
+  ResultCode LandPasteWithoutSession(int32_t index);
   // Writes the record into a layer (-1: every layer), with undo. 6 for a
   // null record, an index past the end or a type that cannot move.
   ResultCode ApplyTransformRecord(int32_t index, const TransformRecord* record);

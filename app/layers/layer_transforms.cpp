@@ -263,6 +263,23 @@ ResultCode CLayerManager::ApplyPendingTransform() {
   return kResultSuccess;
 }
 
+ResultCode CLayerManager::LandPasteWithoutSession(int32_t index) {
+  CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
+  CXFormOverlayServices* overlay = services != nullptr ? services->GetTransformOverlay() : nullptr;
+  if (overlay != nullptr && overlay->IsSessionActive() != 0) return kResultSuccess;
+  CPendingLayerTransform* pending = GetPendingLayerTransform();
+  if (pending == nullptr || index < 0 || index >= layers_.count) return kResultSuccess;
+  pending->layerIndex = index;
+  pending->layerCentred = 1;
+  const ResultCode code = ApplyPendingTransform();
+  if (code != kResultSuccess || canvas_ == nullptr) return code;
+  const ResultCode rendered = canvas_->RenderLayerRect(-1, nullptr, 0);
+  if (rendered != kResultSuccess) return rendered;
+  canvas_->InvalidateViewRect(canvas_->GetViewArea());
+  canvas_->RefreshView();
+  return kResultSuccess;
+}
+
 ResultCode CLayerManager::ApplyTransformRecord(int32_t index, const TransformRecord* record) {
   if (record == nullptr || index >= layers_.count) return kResultBadParameter;
   vCProgress progress(100, vCString(), vCProgress::kModeProgress);
