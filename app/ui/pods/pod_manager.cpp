@@ -176,6 +176,13 @@ ResultCode CTN3PodManager::ShowPods(int32_t show) {
       CTN5Pane* picker = DockedPicker(pane_id);
       if (picker != nullptr && picker->IsShown()) (void)picker->UpdateControls();
     }
+    // The window may have changed size while they were hidden (the
+    // workbench showed): what a resize places is placed for the size now.
+    if (menu_bar_ != nullptr) {
+      menu_bar_->LayoutSections(0);
+      menu_bar_->PositionSections(4);
+    }
+    PlaceDockedPickers(kPodGroupsAll);
     if (menu_bar_ != nullptr) menu_bar_->RefreshAll();
     ReportCanvasInset();
     CTN3UIManager* ui = GetAppUIManager();

@@ -660,6 +660,28 @@ TEST_F(PodManagerTest, EveryPressHandlerOverTheCanvasCanBeReached) {
   }
 }
 
+// The window may change size while the workbench shows in place of the
+// pods: back in the pods, the docked pickers stand in the corners of the
+// new size, not where the old one put them.
+TEST_F(PodManagerTest, PodsShownAgainPlaceTheDockedPickersInTheCornersOfTheNewSize) {
+  BuildPods();
+  ASSERT_EQ(pods_->TogglePicker(kToolPickerPaneId), kResultSuccess);
+  ASSERT_EQ(pods_->TogglePicker(kColourPickerPaneId), kResultSuccess);
+  CTN5Pane* tools = ui_.GetPane(kToolPickerPaneId);
+  CTN5Pane* colours = ui_.GetPane(kColourPickerPaneId);
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(colours, nullptr);
+  ASSERT_EQ(tools->GetRootWidget()->GetFrame().bottom, 300);
+  ASSERT_EQ(colours->GetRootWidget()->GetFrame().right, 400);
+  ASSERT_EQ(pods_->ShowPods(0), kResultSuccess);
+  ASSERT_EQ(container_->SetSize(480, 360, 0), kResultSuccess);
+  ASSERT_EQ(pods_->ShowPods(1), kResultSuccess);
+  EXPECT_EQ(tools->GetRootWidget()->GetFrame().left, 0);
+  EXPECT_EQ(tools->GetRootWidget()->GetFrame().bottom, 360);
+  EXPECT_EQ(colours->GetRootWidget()->GetFrame().right, 480);
+  EXPECT_EQ(colours->GetRootWidget()->GetFrame().bottom, 360);
+}
+
 TEST_F(PodManagerTest, RetractAllTakesThePickersAndTheMenuStripAwayAndBringsThemBack) {
   BuildPods();
   CWidget* strip = pods_->GetMenuStrip();
