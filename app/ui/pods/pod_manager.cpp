@@ -177,12 +177,8 @@ ResultCode CTN3PodManager::ShowPods(int32_t show) {
       if (picker != nullptr && picker->IsShown()) (void)picker->UpdateControls();
     }
     // The window may have changed size while they were hidden (the
-    // workbench showed): what a resize places is placed for the size now.
-    if (menu_bar_ != nullptr) {
-      menu_bar_->LayoutSections(0);
-      menu_bar_->PositionSections(4);
-    }
-    PlaceDockedPickers(kPodGroupsAll);
+    // workbench showed).
+    FollowContainerSize();
     if (menu_bar_ != nullptr) menu_bar_->RefreshAll();
     ReportCanvasInset();
     CTN3UIManager* ui = GetAppUIManager();
@@ -491,6 +487,14 @@ ResultCode CTN3PodManager::PlaceDockedPickers(int32_t groups) {
     if (picker != nullptr && picker->IsShown()) PlacePicker(picker, group);
   }
   return kResultSuccess;
+}
+
+void CTN3PodManager::FollowContainerSize() {
+  if (menu_bar_ != nullptr) {
+    menu_bar_->LayoutSections(0);
+    menu_bar_->PositionSections(4);
+  }
+  PlaceDockedPickers(kPodGroupsAll);
 }
 
 ResultCode CTN3PodManager::DockToolPicker(int32_t shown) {
@@ -1121,13 +1125,7 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
       return OnPodPressPhase(dynamic_cast<CTN3Pod*>(sender), record[0], record[1], record[2]);
     }
     case kBackdropResized:
-      if (Visible(container_)) {
-        if (menu_bar_ != nullptr) {
-          menu_bar_->LayoutSections(0);
-          menu_bar_->PositionSections(4);
-        }
-        PlaceDockedPickers(kPodGroupsAll);
-      }
+      if (Visible(container_)) FollowContainerSize();
       return kResultSuccess;
     case kPaneDocked:
     case kPaneUndocked: {

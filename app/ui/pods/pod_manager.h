@@ -125,6 +125,9 @@ class CTN3PodManager : public CTN3UIBaseObject {
 
   // The docked pickers shown in the groups' corners, their places stored.
   ResultCode PlaceDockedPickers(int32_t groups);
+  // What follows the container's size: the menu bar's sections and the
+  // docked pickers, laid out for the size now.
+  void FollowContainerSize();
   // A docked picker shown (1) or dismissed (0): it takes its corner pod's
   // place and the corner's other pods step aside by what it takes beyond
   // the pod, or give the corner back. A floating picker is left alone.
