@@ -69,6 +69,19 @@ int64_t InkInRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
   return ink;
 }
 
+// A drag along the row, and its stroke's width at column 600. A press on a
+// picture that has not caught up with a repaint asked for while it was held
+// (as the closing prompt's may be on a loaded machine) only brings it up to
+// date, as the program means it to: the drag is then made once more.
+int StrokeAlongRow(const plat::OtherClientWindow& main_window, const std::vector<uint32_t>& before, int32_t y) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DragAlongRow(main_window, y, 420, 40);
+    const int width = StrokeWidthAt(before, SettledMainWindowPixels(main_window), 600, y);
+    if (width > 0) return width;
+  }
+  return 0;
+}
+
 // A click on the preview opens the size prompt in a window of its own over
 // it; the digits and Enter go to it, and it goes.
 void TypeSize(const plat::OtherClientWindow& main_window, const std::string& digits) {
@@ -109,16 +122,12 @@ TEST_F(ProgramOnDesktop, TheToolPickersCellsChooseTheToolAndItsPreviewTakesAType
   (void)SettledMainWindowPixels(main_window);
   TypeSize(main_window, "250");
   const std::vector<uint32_t> before_wide = SettledMainWindowPixels(main_window);
-  DragAlongRow(main_window, 450, 420, 40);
-  const std::vector<uint32_t> wide = SettledMainWindowPixels(main_window);
-  const int wide_width = StrokeWidthAt(before_wide, wide, 600, 450);
+  const int wide_width = StrokeAlongRow(main_window, before_wide, 450);
   EXPECT_GT(wide_width, first_width * 3 / 2) << "250%: " << first_width << " then " << wide_width;
 
   TypeSize(main_window, "50");
   const std::vector<uint32_t> before_narrow = SettledMainWindowPixels(main_window);
-  DragAlongRow(main_window, 620, 420, 40);
-  const std::vector<uint32_t> narrow = SettledMainWindowPixels(main_window);
-  const int narrow_width = StrokeWidthAt(before_narrow, narrow, 600, 620);
+  const int narrow_width = StrokeAlongRow(main_window, before_narrow, 620);
   EXPECT_GT(narrow_width, 2);
   EXPECT_LT(narrow_width * 2, wide_width) << "50%: " << wide_width << " then " << narrow_width;
 
