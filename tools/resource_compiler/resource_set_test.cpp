@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,7 +165,7 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
   vCStringTable* table = vCStringTable::Create(&stream, 1);
   ASSERT_NE(table, nullptr);
   const int32_t menus[] = {100013, 100000, 100001, 100002, 100003, 100004, 100005, 100008, 100009,
-                           100022, 100029, 100030, 100033, 100036, 200016, 150564, 119051, 150557};
+                           100022, 100029, 100030, 100033, 100036, 100042, 200016, 150564, 119051, 150557};
   for (const int32_t id : menus) {
     CTextList* list = LoadTextList(id, &main_, &main_index_, table);
     ASSERT_NE(list, nullptr) << id;
@@ -174,6 +176,36 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
       EXPECT_FALSE(text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%')
           << "list " << id << " entry " << i << " (" << std::hex << list->GetValue(i) << ")";
     }
+  }
+  table->destroy(1);
+}
+
+// A pod hidden from its own menu has no menu of its own left to show it
+// again: the View menu's "Pods" lists the pickers and every pod.
+TEST_F(ResourceSetTest, TheViewMenuOffersEveryPodAndPicker) {
+  vCMemFile stream;
+  rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
+  vCStringTable* table = vCStringTable::Create(&stream, 1);
+  ASSERT_NE(table, nullptr);
+  CTextList* view = LoadTextList(100003, &main_, &main_index_, table);
+  ASSERT_NE(view, nullptr);
+  bool opens_pods = false;
+  for (int32_t i = 0; i < view->GetCount(); ++i) {
+    vCString text;
+    view->GetTextCopy(text, i);
+    opens_pods = opens_pods || text == vCString(u"Pods>PodsMenu");
+  }
+  EXPECT_TRUE(opens_pods);
+  // The sub-menu is found by the name after ">".
+  std::unique_ptr<CTextList> pods(CTextList::NewByName(vCString(u"PodsMenu"), &main_, &main_index_, table));
+  ASSERT_NE(pods, nullptr);
+  std::vector<uint32_t> values;
+  for (int32_t i = 0; i < pods->GetCount(); ++i) values.push_back(static_cast<uint32_t>(pods->GetValue(i)));
+  for (uint32_t command = 0xB2DFA151u; command <= 0xB2DFA158u; ++command) {
+    EXPECT_NE(std::find(values.begin(), values.end(), command), values.end()) << std::hex << command;
+  }
+  for (uint32_t command : {0xB2DFA0CFu, 0xB2DFA0D0u}) {
+    EXPECT_NE(std::find(values.begin(), values.end(), command), values.end()) << std::hex << command;
   }
   table->destroy(1);
 }
