@@ -165,7 +165,7 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
   vCStringTable* table = vCStringTable::Create(&stream, 1);
   ASSERT_NE(table, nullptr);
   const int32_t menus[] = {100013, 100000, 100001, 100002, 100003, 100004, 100005, 100008, 100009,
-                           100022, 100029, 100030, 100033, 100036, 100042, 200016, 150564, 119051, 150557};
+                           100022, 100029, 100030, 10056, 100033, 100036, 100042, 200016, 150564, 119051, 150557};
   for (const int32_t id : menus) {
     CTextList* list = LoadTextList(id, &main_, &main_index_, table);
     ASSERT_NE(list, nullptr) << id;
@@ -180,32 +180,48 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
   table->destroy(1);
 }
 
-// A pod hidden from its own menu has no menu of its own left to show it
-// again: the View menu's "Pods" lists the pickers and every pod.
-TEST_F(ResourceSetTest, TheViewMenuOffersEveryPodAndPicker) {
+// Sub-menus whose list ids the item rules tick by: a pod hidden from its own
+// menu has no menu of its own left to show it again, so the View menu's
+// "Pods" lists the pickers and every pod; the layer pod's "Locks" lists every
+// lock of the layer.
+TEST_F(ResourceSetTest, TheSubMenusOfferEveryPodAndEveryLock) {
   vCMemFile stream;
   rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
   vCStringTable* table = vCStringTable::Create(&stream, 1);
   ASSERT_NE(table, nullptr);
-  CTextList* view = LoadTextList(100003, &main_, &main_index_, table);
-  ASSERT_NE(view, nullptr);
-  bool opens_pods = false;
-  for (int32_t i = 0; i < view->GetCount(); ++i) {
-    vCString text;
-    view->GetTextCopy(text, i);
-    opens_pods = opens_pods || text == vCString(u"Pods>PodsMenu");
-  }
-  EXPECT_TRUE(opens_pods);
-  // The sub-menu is found by the name after ">".
-  std::unique_ptr<CTextList> pods(CTextList::NewByName(vCString(u"PodsMenu"), &main_, &main_index_, table));
-  ASSERT_NE(pods, nullptr);
-  std::vector<uint32_t> values;
-  for (int32_t i = 0; i < pods->GetCount(); ++i) values.push_back(static_cast<uint32_t>(pods->GetValue(i)));
-  for (uint32_t command = 0xB2DFA151u; command <= 0xB2DFA158u; ++command) {
-    EXPECT_NE(std::find(values.begin(), values.end(), command), values.end()) << std::hex << command;
-  }
-  for (uint32_t command : {0xB2DFA0CFu, 0xB2DFA0D0u}) {
-    EXPECT_NE(std::find(values.begin(), values.end(), command), values.end()) << std::hex << command;
+  const struct {
+    int32_t parent;
+    const char16_t* entry;
+    const char16_t* name;
+    int32_t id;
+    std::vector<uint32_t> commands;
+  } cases[] = {
+      {100003, u"Pods>PodsMenu", u"PodsMenu", 100042,
+       {0xB2DFA0CFu, 0xB2DFA0D0u, 0xB2DFA151u, 0xB2DFA152u, 0xB2DFA153u, 0xB2DFA154u, 0xB2DFA155u, 0xB2DFA156u,
+        0xB2DFA157u, 0xB2DFA158u}},
+      {100030, u"Locks>LayerLocksMenu", u"LayerLocksMenu", 10056, {0xB2DFA06Au, 0xB2DFA06Bu, 0xB2DFA06Cu, 0xB2DFA06Du}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    CTextList* parent = LoadTextList(c.parent, &main_, &main_index_, table);
+    ASSERT_NE(parent, nullptr);
+    bool opens = false;
+    for (int32_t i = 0; i < parent->GetCount(); ++i) {
+      vCString text;
+      parent->GetTextCopy(text, i);
+      opens = opens || text == vCString(c.entry);
+    }
+    EXPECT_TRUE(opens);
+    // The sub-menu is found by the name after ">"; its id is the one the
+    // item rules know it by.
+    std::unique_ptr<CTextList> sub(CTextList::NewByName(vCString(c.name), &main_, &main_index_, table));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetResourceId(), c.id);
+    std::vector<uint32_t> values;
+    for (int32_t i = 0; i < sub->GetCount(); ++i) values.push_back(static_cast<uint32_t>(sub->GetValue(i)));
+    for (const uint32_t command : c.commands) {
+      EXPECT_NE(std::find(values.begin(), values.end(), command), values.end()) << std::hex << command;
+    }
   }
   table->destroy(1);
 }
