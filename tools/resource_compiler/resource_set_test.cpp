@@ -165,7 +165,7 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
   vCStringTable* table = vCStringTable::Create(&stream, 1);
   ASSERT_NE(table, nullptr);
   const int32_t menus[] = {100013, 100000, 100001, 100002, 100003, 100004, 100005, 100008, 100009,
-                           100022, 100029, 100030, 10056, 100033, 100036, 100042, 100050, 100103, 200016, 150564, 119051, 150557};
+                           100011, 100022, 100029, 100030, 10056, 100033, 100036, 100042, 100050, 100103, 200016, 150564, 119051, 150557};
   for (const int32_t id : menus) {
     CTextList* list = LoadTextList(id, &main_, &main_index_, table);
     ASSERT_NE(list, nullptr) << id;
@@ -184,7 +184,8 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
 // menu has no menu of its own left to show it again, so the View menu's
 // "Pods" lists the pickers and every pod; the layer pod's "Locks" lists every
 // lock of the layer; the View menu's "Layout" and "Symmetry" tick the layout
-// and the symmetry in use.
+// and the symmetry in use; the File menu's "Open Recent" is the list the
+// program fills with the recent paintings.
 TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
   vCMemFile stream;
   rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
@@ -201,6 +202,7 @@ TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
        {0xB2DFA0CFu, 0xB2DFA0D0u, 0xB2DFA151u, 0xB2DFA152u, 0xB2DFA153u, 0xB2DFA154u, 0xB2DFA155u, 0xB2DFA156u,
         0xB2DFA157u, 0xB2DFA158u}},
       {100030, u"Locks>LayerLocksMenu", u"LayerLocksMenu", 10056, {0xB2DFA06Au, 0xB2DFA06Bu, 0xB2DFA06Cu, 0xB2DFA06Du}},
+      {100000, u"Open Recent>RecentFilesMenu", u"RecentFilesMenu", 100011, {0xB2DFA04Au}},
       {100003, u"Layout>InterfaceModesMenu", u"InterfaceModesMenu", 100103, {0xB2DFA0D3u, 0xB2DFA0D4u}},
       {100003, u"Symmetry>SymmetryMenu", u"SymmetryMenu", 100050, {0xB2DFA165u, 0xB2DFA166u, 0xB2DFA167u}},
   };
