@@ -185,7 +185,8 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
 // "Pods" lists the pickers and every pod; the layer pod's "Locks" lists every
 // lock of the layer; the View menu's "Layout" and "Symmetry" tick the layout
 // and the symmetry in use; the File menu's "Open Recent" is the list the
-// program fills with the recent paintings.
+// program fills with the recent paintings, and the layer menus' "Blend Mode"
+// the one it fills with the blend modes.
 TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
   vCMemFile stream;
   rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
@@ -203,6 +204,9 @@ TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
         0xB2DFA157u, 0xB2DFA158u}},
       {100030, u"Locks>LayerLocksMenu", u"LayerLocksMenu", 10056, {0xB2DFA06Au, 0xB2DFA06Bu, 0xB2DFA06Cu, 0xB2DFA06Du}},
       {100000, u"Open Recent>RecentFilesMenu", u"RecentFilesMenu", 100011, {0xB2DFA04Au}},
+      // One entry, which the program replaces by the layer's blend modes.
+      {100030, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
+      {100002, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
       {100003, u"Layout>InterfaceModesMenu", u"InterfaceModesMenu", 100103, {0xB2DFA0D3u, 0xB2DFA0D4u}},
       {100003, u"Symmetry>SymmetryMenu", u"SymmetryMenu", 100050, {0xB2DFA165u, 0xB2DFA166u, 0xB2DFA167u}},
   };
@@ -224,6 +228,10 @@ TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
     EXPECT_EQ(sub->GetResourceId(), c.id);
     std::vector<uint32_t> values;
     for (int32_t i = 0; i < sub->GetCount(); ++i) values.push_back(static_cast<uint32_t>(sub->GetValue(i)));
+    // The blend modes are filled in only over a list of one entry.
+    if (c.id == 100014) {
+      EXPECT_EQ(sub->GetCount(), 1);
+    }
     for (const uint32_t command : c.commands) {
       EXPECT_NE(std::find(values.begin(), values.end(), command), values.end()) << std::hex << command;
     }
