@@ -164,8 +164,8 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
   rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
   vCStringTable* table = vCStringTable::Create(&stream, 1);
   ASSERT_NE(table, nullptr);
-  const int32_t menus[] = {100013, 100000, 100001, 100002, 100003, 100004, 100005, 100008, 100009,
-                           100011, 100022, 100029, 100030, 10056, 100033, 100036, 100042, 100050, 100103, 200016, 150564, 119051, 150557};
+  const int32_t menus[] = {100013, 100000, 100001, 100006, 100003, 100004, 100005, 100008, 100009,
+                           100011, 100022, 100029, 100030, 10056, 100033, 100036, 100042, 100050, 100100, 100103, 200016, 150564, 119051, 150557};
   for (const int32_t id : menus) {
     CTextList* list = LoadTextList(id, &main_, &main_index_, table);
     ASSERT_NE(list, nullptr) << id;
@@ -206,9 +206,10 @@ TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
       {100000, u"Open Recent>RecentFilesMenu", u"RecentFilesMenu", 100011, {0xB2DFA04Au}},
       // One entry, which the program replaces by the layer's blend modes.
       {100030, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
-      {100002, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
+      {100006, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
       {100003, u"Layout>InterfaceModesMenu", u"InterfaceModesMenu", 100103, {0xB2DFA0D3u, 0xB2DFA0D4u}},
       {100003, u"Symmetry>SymmetryMenu", u"SymmetryMenu", 100050, {0xB2DFA165u, 0xB2DFA166u, 0xB2DFA167u}},
+      {100003, u"Grid>GridMenu", u"GridMenu", 100100, {0xB2DFA180u, 0xB2DFA181u}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
