@@ -4,14 +4,17 @@
 // case a message goes on to the tracing manager, the layer manager and the
 // updater; the first that answers non-zero decides the result.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_selection.h"
 #include "app/canvas/canvas_stroke_loop.h"
 #include "app/canvas/renderer.h"
+#include "app/cells/paint_cell_nav.h"
 #include "app/layers/layer_export.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/project_info.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/region.h"
@@ -468,14 +471,23 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
     case kMessageTransformSelection: {
       const Rect bounds = GetSelectionMaskBounds(this, 0);
       if (bounds.Width() <= 4 || bounds.Height() <= 4) return kResultSuccess;
-      int64_t target = 0;
-      code = SendToBackbone(kMessageTransformTarget, this, ParamLow(ParamFromPointer(&target)),
-                            ParamHigh(ParamFromPointer(&target)));
-      if (code != kResultSuccess || target == 0) return code;
-      int32_t record[7] = {bounds.Width(), bounds.Height(), -bounds.left, -bounds.top, 0, ParamLow(target),
-                           ParamHigh(target)};
-      return SendToBackboneFlagged(kMessageTransformSelectionTo, this, ParamLow(ParamFromPointer(record)),
-                                   ParamHigh(ParamFromPointer(record)));
+      const CProjectInfo* painting = nullptr;
+      code = SendToBackbone(kMessageTransformTarget, this, ParamLow(ParamFromPointer(&painting)),
+                            ParamHigh(ParamFromPointer(&painting)));
+      if (code != kResultSuccess || painting == nullptr) return code;
+      // The painting is cut to the selection's bounds, not scaled, and keeps
+      // its resolution and unit: the resize takes a whole resize record,
+      // whose offset is where the old top-left cell lands.
+      CanvasResizeRecord record;
+      record.newWidth = bounds.Width();
+      record.newHeight = bounds.Height();
+      record.reserved[0] = std::bit_cast<int32_t>(painting->resolution);
+      record.reserved[1] = painting->unit;
+      record.stretch = 0;
+      record.offsetX = -bounds.left;
+      record.offsetY = -bounds.top;
+      return SendToBackboneFlagged(kMessageTransformSelectionTo, this, ParamLow(ParamFromPointer(&record)),
+                                   ParamHigh(ParamFromPointer(&record)));
     }
     case kMessageHasSelection:
       if (set == 0) *Param<int32_t>(low, high) = hasSelection;

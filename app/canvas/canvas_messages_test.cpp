@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_test_support.h"
@@ -8,6 +9,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/project_info.h"
 #include "framework/imaging/pixel_navigator.h"
 
 namespace {
@@ -297,21 +299,28 @@ TEST(CanvasMessages, AToolChangeTakesTheBackbonesCurrentTool) {
   SetGlobalUIManager(nullptr);
 }
 
-// Answers the transform target and keeps the selection record it is sent.
+// Answers the front painting's description and keeps the resize record it
+// is sent.
 class TransformBackbone : public vCCmdTarget {
  public:
   ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t) override {
-    if (message == 0xFF000005) *PointerFromParam<int64_t>(low, high) = target;
+    if (message == 0xFF000005) *PointerFromParam<const CProjectInfo*>(low, high) = &painting;
     if (message == 0xFF001081) {
-      const int32_t* words = PointerFromParam<int32_t>(low, high);
-      record.assign(words, words + 7);
+      const CanvasResizeRecord& sent = *PointerFromParam<CanvasResizeRecord>(low, high);
+      record = {sent.newWidth, sent.newHeight, sent.reserved[0], sent.reserved[1],
+                sent.stretch,  sent.offsetX,   sent.offsetY,     sent.smoothing};
     }
     return kResultSuccess;
   }
-  int64_t target = 0x1234;
+  CProjectInfo painting;
   std::vector<int32_t> record;
 };
 
+// A crop to the selection: the painting cut, not scaled, to the selection's
+// bounds, the old top-left cell landing at minus their corner, the resolution
+// and unit kept. The record was once seven words, read as a resize record of
+// eight: the resolution, unit and offset came out as the corner and the
+// pointer's halves, and the last word was read past its end.
 TEST(CanvasMessages, TransformingTheSelectionSendsItsBounds) {
   MessageCanvas shown(20, 20);
   {
@@ -321,9 +330,11 @@ TEST(CanvasMessages, TransformingTheSelectionSendsItsBounds) {
   }
   shown.canvas.hasSelection = 1;
   TransformBackbone backbone;
+  backbone.painting.resolution = 300.0f;
+  backbone.painting.unit = 2;
   SetGlobalBackbone(&backbone);
   ASSERT_EQ(kResultSuccess, shown.canvas.HandleMessage(0xFF00112B, nullptr, 0, 0, 1));
-  EXPECT_EQ((std::vector<int32_t>{6, 6, -2, -3, 0, 0x1234, 0}), backbone.record);
+  EXPECT_EQ((std::vector<int32_t>{6, 6, std::bit_cast<int32_t>(300.0f), 2, 0, -2, -3, 0}), backbone.record);
 
   // Four cells across are too few to transform.
   backbone.record.clear();
