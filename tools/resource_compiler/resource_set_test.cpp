@@ -208,7 +208,8 @@ TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
       {100030, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
       {100006, u"Blend Mode>LayerBlendModesMenu", u"LayerBlendModesMenu", 100014, {0xB2DFA219u}},
       {100003, u"Layout>InterfaceModesMenu", u"InterfaceModesMenu", 100103, {0xB2DFA0D3u, 0xB2DFA0D4u}},
-      {100003, u"Symmetry>SymmetryMenu", u"SymmetryMenu", 100050, {0xB2DFA165u, 0xB2DFA166u, 0xB2DFA167u}},
+      {100003, u"Symmetry>SymmetryMenu", u"SymmetryMenu", 100050,
+       {0xB2DFA165u, 0xB2DFA166u, 0xB2DFA167u, 0xB2DFA16Du, 0xB2DFA16Eu}},
       {100003, u"Grid>GridMenu", u"GridMenu", 100100, {0xB2DFA180u, 0xB2DFA181u}},
   };
   for (const auto& c : cases) {
