@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_view_test_support.h"
 #include "app/cells/paint_cell_test_support.h"
 #include "app/layers/paint_layer.h"
 #include "framework/core/job_group.h"
@@ -210,20 +211,6 @@ TEST_F(DynamicRendering, CacheIsReusedUntilReset) {
   EXPECT_EQ(20, target.GetWidth());
 }
 
-// A view larger than the canvas, which stands off its top-left corner.
-class WideView : public CCanvasViewWidget {
- public:
-  void SetVisible(int32_t, int32_t) override {}
-  void InvalidateFrame(int32_t) override {}
-  void InvalidateRect(const Rect&, int32_t) override {}
-  ResultCode Refresh() override { return kResultSuccess; }
-  int32_t GetContainerSize(Point* size) override {
-    *size = Point{40, 50};
-    return 1;
-  }
-  void BindCanvasHandlers(CCanvas*, CCanvasViewUpdater*) override {}
-};
-
 // The view draws the preview pixel for pixel at its own positions: the
 // preview is as large as the view, and the canvas's cells fall where the
 // canvas stands in it.
@@ -232,7 +219,9 @@ TEST_F(DynamicRendering, ThePreviewFillsTheViewWithTheCanvasWhereItStands) {
   AddLayer(kLayerTypePaint);
   Paint(Layer(1)->cells, 0, 0, Cell(kRed));
   Paint(Layer(1)->cells, 15, 11, Cell(kBlue));
-  WideView view;
+  // A view larger than the canvas, which stands off its top-left corner.
+  view_test::FakeViewWidget view;
+  view.container = Point{40, 50};
   canvas.viewWidget = &view;
   canvas.viewRect = Rect{10, 30, 26, 42};
   CRegion region;

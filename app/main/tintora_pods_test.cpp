@@ -70,11 +70,15 @@ int DarkPixels(const std::vector<uint32_t>& pixels, const Area& area) {
 
 // The picker in its corner: what differs from the paper there (its
 // background follows the interface's shade, light or dark).
-int OffPaper(const std::vector<uint32_t>& pixels, const Area& area) {
-  const uint32_t paper = At(pixels, 640, 512);
+// The pixels of the area that are not the paper at the window's middle, in
+// a window of the size given; -1 for a picture of another size.
+int OffPaper(const std::vector<uint32_t>& pixels, const Area& area, int width = 1280, int height = 1024) {
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return -1;
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; };
+  const uint32_t paper = at(width / 2, height / 2);
   int n = 0;
   for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) n += program_test::LooksLikePaper(At(pixels, x, y), paper) ? 0 : 1;
+    for (int x = area.left; x < area.right; ++x) n += program_test::LooksLikePaper(at(x, y), paper) ? 0 : 1;
   }
   return n;
 }
@@ -147,25 +151,19 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   const Area tools{kToolPicker.left, kToolPicker.top - (1024 - kHeight), kToolPicker.right,
                    kToolPicker.bottom - (1024 - kHeight)};
   const Area colours{kWidth - 220, kHeight - 224, kWidth - 20, kHeight - 14};
-  const auto off_paper = [&](const std::vector<uint32_t>& pixels, const Area& area) {
-    int n = 0;
-    if (pixels.size() != static_cast<size_t>(kWidth) * kHeight) return n;
-    const uint32_t paper = pixels[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2];
-    for (int y = area.top; y < area.bottom; ++y) {
-      for (int x = area.left; x < area.right; ++x)
-        n += program_test::LooksLikePaper(pixels[static_cast<size_t>(y) * kWidth + x], paper) ? 0 : 1;
-    }
-    return n;
-  };
   plat::ResizeOtherClientWindowForTesting(main_window.id, kWidth, kHeight);
   std::vector<uint32_t> smaller;
   for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     smaller = plat::ReadBackOtherClientWindowForTesting(main_window.id, kWidth, kHeight);
-    if (off_paper(smaller, tools) > 20000 && off_paper(smaller, colours) > 20000) break;
+    if (OffPaper(smaller, tools, kWidth, kHeight) > 20000 && OffPaper(smaller, colours, kWidth, kHeight) > 20000) {
+      break;
+    }
   }
-  EXPECT_GT(off_paper(smaller, tools), 20000) << "the tool picker stands in the new bottom-left corner";
-  EXPECT_GT(off_paper(smaller, colours), 20000) << "the colour picker stands in the new bottom-right corner";
+  EXPECT_GT(OffPaper(smaller, tools, kWidth, kHeight), 20000)
+      << "the tool picker stands in the new bottom-left corner";
+  EXPECT_GT(OffPaper(smaller, colours, kWidth, kHeight), 20000)
+      << "the colour picker stands in the new bottom-right corner";
 
   // The session's end keeps the painting without a question.
   ASSERT_TRUE(program.Signal(SIGTERM));

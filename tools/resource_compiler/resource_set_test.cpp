@@ -2,8 +2,8 @@
 // reads them, and the command-line tools run on them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -164,8 +164,9 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
   rc_test::Fill(stream, rc_test::ReadFile(kDir + "/Languages/EN/ui.vsf"));
   vCStringTable* table = vCStringTable::Create(&stream, 1);
   ASSERT_NE(table, nullptr);
-  const int32_t menus[] = {100013, 100000, 100001, 100006, 100003, 100004, 100005, 100008, 100009,
-                           100011, 100022, 100029, 100030, 10056, 100033, 100036, 100042, 100050, 100100, 100103, 200016, 150564, 119051, 150557};
+  const int32_t menus[] = {100013, 100000, 100001, 100006, 100003, 100004, 100005, 100008,
+                           100009, 100011, 100022, 100029, 100030, 10056,  100033, 100036,
+                           100042, 100050, 100100, 100103, 200016, 150564, 119051, 150557};
   for (const int32_t id : menus) {
     CTextList* list = LoadTextList(id, &main_, &main_index_, table);
     ASSERT_NE(list, nullptr) << id;
@@ -183,8 +184,8 @@ TEST_F(ResourceSetTest, TheMenusOfTheUIManagerFindEveryTextInItsTable) {
 // Sub-menus whose list ids the item rules tick by: a pod hidden from its own
 // menu has no menu of its own left to show it again, so the View menu's
 // "Pods" lists the pickers and every pod; the layer pod's "Locks" lists every
-// lock of the layer; the View menu's "Layout" and "Symmetry" tick the layout
-// and the symmetry in use; the File menu's "Open Recent" is the list the
+// lock of the layer; the View menu's "Layout", "Symmetry" and "Grid" tick
+// the layout, the symmetry and the grid in use; the File menu's "Open Recent" is the list the
 // program fills with the recent paintings, and the layer menus' "Blend Mode"
 // the one it fills with the blend modes.
 TEST_F(ResourceSetTest, TheSubMenusOfferWhatTheirTicksShow) {
