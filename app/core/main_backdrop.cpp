@@ -558,6 +558,11 @@ void CKDWBackdrop::ReleasePointer() {
 int32_t CKDWBackdrop::DispatchHeartbeat() {
   const int32_t handled = CBackdrop::DispatchHeartbeat();
   StepWarningNotice();
+  // A repaint asked for while held waits in the dirty region until something
+  // refreshes again. Nothing may: the hold of a closing prompt's repaint, say,
+  // ends with no refresh after it, and the painter's next press would then
+  // only catch the picture up and lose its stroke.
+  if (pendingRedraws_ > 0 && IsHeld() == 0 && updating_ == 0) (void)Refresh();
   return handled;
 }
 

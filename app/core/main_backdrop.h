@@ -9,7 +9,8 @@
 //
 // It is also the backdrop the canvas's view draws on: the hold that keeps it
 // from repainting, the update bracket, the count of repaints asked for while
-// either was up (FlushPendingRedraw catches up on them), the pointer capture
+// either was up (the next heartbeat after both are down, or FlushPendingRedraw,
+// catches up on them), the pointer capture
 // and the background pattern.
 //
 // Main thread only.

@@ -164,6 +164,29 @@ TEST_F(PaintingAreaTest, ARepaintAskedForWhileTheBackdropIsHeldWaitsForTheFlush)
   EXPECT_EQ(backdrop->GetPendingRedrawCount(), 0);
 }
 
+// Nothing may refresh after a hold ends (a prompt's closing repaint counted
+// while held, say): the heartbeat catches up on what was counted, once the
+// hold and the update are both gone, so that the next press paints.
+TEST_F(PaintingAreaTest, TheHeartbeatAfterTheHoldCatchesUpAndThePressAfterItPaints) {
+  auto* backdrop = dynamic_cast<CKDWBackdrop*>(window_->GetBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  GetCanvasViewHost()->HoldBackdrop(1);
+  (void)backdrop->Refresh();
+  (void)backdrop->DispatchHeartbeat();
+  EXPECT_EQ(backdrop->GetPendingRedrawCount(), 1);
+  GetCanvasViewHost()->HoldBackdrop(0);
+  backdrop->SetUpdating(1);
+  (void)backdrop->DispatchHeartbeat();
+  EXPECT_EQ(backdrop->GetPendingRedrawCount(), 1);
+  backdrop->SetUpdating(0);
+  (void)backdrop->DispatchHeartbeat();
+  EXPECT_EQ(backdrop->GetPendingRedrawCount(), 0);
+  DragTool tool;
+  PressWith(tool, Point{640, 500});
+  EXPECT_EQ(tool.downs.size(), 1u);
+  EXPECT_EQ(tool.ups.size(), 1u);
+}
+
 // The canvas draws itself on the painting area, which holds only the pods and
 // strips as widgets: the whole view invalidated is the whole area, not just
 // the widgets over it, or a closed painting, a smaller canvas or an overlay's
