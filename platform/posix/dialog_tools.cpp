@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +47,9 @@ std::string Label(const std::u16string& label, const char* forbidden) {
   return out;
 }
 
+// How often a dialog's wait looks whether the session is ending.
+constexpr int kSessionEndLookMs = 200;
+
 struct ToolRun {
   int status = -1;  // the exit status, -1 when it did not run to an end
   int spawn_error = 0;
@@ -66,7 +71,21 @@ ToolRun Run(const std::vector<std::string>& arguments) {
     return run;
   }
   char buffer[4096];
+  bool ended = false;
   for (;;) {
+    // A session end while the dialog is up ends the dialog too: a SIGTERM to
+    // the program alone leaves the dialog program running, and waiting for
+    // an answer nobody gives would hold the program until it is killed, the
+    // painting unkept.
+    if (!ended && detail::IsSessionEndNoted()) {
+      (void)kill(child, SIGTERM);
+      ended = true;
+    }
+    pollfd output = {pipe_fds[0], POLLIN, 0};
+    const int ready = poll(&output, 1, ended ? -1 : kSessionEndLookMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    if (ready < 0) break;
     const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;

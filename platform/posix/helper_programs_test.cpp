@@ -5,11 +5,13 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/events.h"
@@ -61,6 +63,7 @@ class HelperProgramsTest : public tintora_test::TempFolderTest {
                            "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$FAKE_ARGS.$i\"; done\n"
                            "if [ -n \"$FAKE_OUTPUT\" ]; then printf '%s\\n' \"$FAKE_OUTPUT\"; fi\n"
                            "if [ \"$FAKE_STATUS\" = term ]; then kill -TERM $$; fi\n"
+                           "if [ \"$FAKE_STATUS\" = hang ]; then exec /bin/sleep 60; fi\n"
                            "exit ${FAKE_STATUS:-0}\n";
     fs::permissions(file, fs::perms(0755));
   }
@@ -218,6 +221,39 @@ TEST_F(HelperProgramsTest, ToolExitsBecomeCancelsAndFailures) {
   // Without a tool the dialog answers as cancelled.
   EXPECT_EQ(plat::posix::RunToolFileDialog(DialogTool::kNone, SaveRequest(root_)).outcome,
             plat::FileDialogOutcome::kCancelled);
+}
+
+// A session end while a dialog waits for its answer ends the dialog program,
+// so that the program goes on to keep the painting rather than wait for an
+// answer nobody will give: the dialog answers as cancelled, the box as
+// nobody agreeing.
+TEST_F(HelperProgramsTest, ASessionEndWhileADialogIsUpEndsTheDialog) {
+  InstallFake("zenity");
+  setenv("FAKE_STATUS", "hang", 1);
+  unsetenv("FAKE_OUTPUT");
+  for (int kind = 0; kind < 2; ++kind) {
+    std::thread ending([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      plat::detail::NoteSessionEnd(plat::kEndSessionLogoff);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    if (kind == 0) {
+      const plat::FileDialogAnswer answer = plat::posix::RunToolFileDialog(DialogTool::kZenity, SaveRequest(root_));
+      EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kCancelled);
+      EXPECT_EQ(answer.error, plat::kFileDialogErrorNone);
+    } else {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Delete it?", u"Tintora",
+                                               plat::MessageBoxButtons::kYesNo),
+                plat::kMessageBoxAnswerNo);
+      (void)testing::internal::GetCapturedStderr();
+    }
+    // The fake answers only after a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << kind;
+    ending.join();
+    plat::ResetMessageQueue();
+  }
+  unsetenv("FAKE_STATUS");
 }
 
 TEST_F(HelperProgramsTest, MessageBoxesOfBothToolsAndWithoutOne) {
