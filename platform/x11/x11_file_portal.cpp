@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/events_internal.h"
 #include "platform/native_path.h"
 #include "platform/posix/dialog_tools.h"
 #include "platform/posix/native_call_path.h"
@@ -23,6 +24,8 @@ constexpr const char* kRequest = "org.freedesktop.portal.Request";
 // The portal answers the call at once (the dialog's answer comes later as a
 // signal); one that is being started by the bus may take a while.
 constexpr int kCallTimeoutMs = 25000;
+// How often the wait for the user's answer looks whether the session is ending.
+constexpr int kSessionEndLookMs = 250;
 // Folders can be chosen from version 3 on.
 constexpr uint32_t kFolderVersion = 3;
 
@@ -374,7 +377,22 @@ PortalAnswer Ask(DBusConnection* bus, PortalAsk ask) {
       }
       return answer;
     }
-    if (!dbus_connection_read_write(bus, 1000)) return answer;  // the bus went
+    // A session end takes the chooser away and answers as cancelled: a
+    // SIGTERM to the program alone leaves the chooser up, and waiting on it
+    // would hold the program until it is killed, the painting unkept.
+    if (detail::IsSessionEndNoted()) {
+      Message close(dbus_message_new_method_call(owner.empty() ? kPortalName : owner.c_str(), path.c_str(), kRequest,
+                                                 "Close"));
+      if (close.message != nullptr) {
+        dbus_message_set_no_reply(close.message, TRUE);
+        (void)dbus_connection_send(bus, close.message, nullptr);
+        dbus_connection_flush(bus);
+      }
+      answer.kind = PortalAnswer::Kind::kResponse;
+      answer.response = 1;
+      return answer;
+    }
+    if (!dbus_connection_read_write(bus, kSessionEndLookMs)) return answer;  // the bus went
   }
 }
 

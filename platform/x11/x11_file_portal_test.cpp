@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/events.h"
+#include "platform/events_internal.h"
 #include "platform/posix/spawn.h"
 #include "platform/testing/temp_folder.h"
 
@@ -48,6 +51,8 @@ struct Script {
   // When set, another client of the bus answers the request first, with
   // this file.
   std::string forged_uri;
+  // When set, the portal never answers, as a chooser left open.
+  bool silent = false;
 };
 
 std::vector<std::string> Globs(DBusMessageIter* structure_iter, std::string& label) {
@@ -126,6 +131,11 @@ class FakePortal {
     std::lock_guard<std::mutex> guard(mutex_);
     return asked_;
   }
+  // The requests the caller closed, by their paths.
+  std::vector<std::string> Closed() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return closed_;
+  }
 
  private:
   void Serve() {
@@ -149,6 +159,9 @@ class FakePortal {
         } else if (dbus_message_is_method_call(m, "org.freedesktop.portal.FileChooser", "OpenFile") ||
                    dbus_message_is_method_call(m, "org.freedesktop.portal.FileChooser", "SaveFile")) {
           Answer(m);
+        } else if (dbus_message_is_method_call(m, "org.freedesktop.portal.Request", "Close")) {
+          std::lock_guard<std::mutex> guard(mutex_);
+          closed_.push_back(dbus_message_get_path(m));
         }
         dbus_message_unref(m);
       }
@@ -233,6 +246,7 @@ class FakePortal {
     dbus_connection_send(bus_, reply, nullptr);
     dbus_message_unref(reply);
     if (!script.forged_uri.empty()) Forge(path, dbus_message_get_sender(call), script.forged_uri);
+    if (script.silent) return;
 
     DBusMessage* response = dbus_message_new_signal(path.c_str(), "org.freedesktop.portal.Request", "Response");
     dbus_message_set_destination(response, dbus_message_get_sender(call));
@@ -307,6 +321,7 @@ class FakePortal {
   std::thread thread_;
   std::mutex mutex_;
   Script script_;
+  std::vector<std::string> closed_;
   std::vector<Asked> asked_;
 };
 
@@ -483,6 +498,34 @@ TEST_F(PortalTest, SaveOffersTheNameAndTellsCancelFromFailure) {
   EXPECT_EQ(asked[0].current_name, "old.ptg");
   EXPECT_EQ(asked[0].current_folder, folder_.root().string());
   EXPECT_TRUE(asked[0].filters.empty());
+}
+
+// A session end while the chooser is open closes the request and answers as
+// cancelled, so that the program goes on to keep the painting rather than
+// wait for an answer nobody will give.
+TEST_F(PortalTest, ASessionEndWhileTheChooserIsOpenClosesItAsCancelled) {
+  if (!StartBus()) GTEST_SKIP() << "no dbus-daemon to start a bus";
+  ASSERT_TRUE(StartPortal());
+  Script script;
+  script.silent = true;
+  portal_->SetScript(script);
+  std::thread ending([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    plat::detail::NoteSessionEnd(plat::kEndSessionLogoff);
+  });
+  plat::FileDialogAnswer answer;
+  const plat::x11::PortalOutcome outcome = plat::x11::RunPortalFileDialog(OpenRequest(folder_.root()), 0, answer);
+  ending.join();
+  plat::ResetMessageQueue();
+  EXPECT_EQ(outcome, plat::x11::PortalOutcome::kAnswered);
+  EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kCancelled);
+  std::vector<std::string> closed;
+  for (int i = 0; i < 200 && closed.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    closed = portal_->Closed();
+  }
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].rfind("/org/freedesktop/portal/desktop/request/", 0), 0u) << closed[0];
 }
 
 TEST_F(PortalTest, FoldersNeedAChooserThatCanPickThem) {
