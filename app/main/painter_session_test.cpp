@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -295,36 +296,41 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
   return -1;
 }
 
-// The session ends while the desktop's save dialog is open; the dialog
-// program is ended with the session, as at a logout. The program keeps the
-// painting and ends, rather than raising an error box and waiting on it.
+// The session ends while the desktop's save dialog is open. At a logout the
+// dialog program is ended with the session; a SIGTERM to the program alone
+// leaves the program to end it. Either way the program keeps the painting
+// and ends, rather than raising an error box or waiting on the dialog.
 TEST_F(ProgramOnDesktop, ASessionEndWithTheSaveDialogOpenKeepsThePainting) {
-  tintora_test::TempFolder folder("end-in-dialog");
-  const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
-  std::filesystem::create_directories(folder.root() / "bin");
-  std::filesystem::create_symlink("/usr/bin/zenity", folder.root() / "bin" / "zenity");
-  StartedProgram program(folder.root(), true, {}, kDialogEnvironment);
-  ASSERT_TRUE(program.Started());
-  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
-  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
-  (void)BlankCanvasPixels(main_window);
-  program_test::DragAlongRow(main_window, 300, 400, 30);
-  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 512));
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
-  ASSERT_TRUE(plat::SetKeyForTesting("s", true));
-  ASSERT_TRUE(plat::SetKeyForTesting("s", false));
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
-  pid_t dialog = -1;
-  for (int32_t i = 0; i < 200 && dialog < 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    dialog = ChildNamed(program.Pid(), "zenity");
+  for (const bool logout : {true, false}) {
+    tintora_test::TempFolder folder("end-in-dialog");
+    const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+    std::filesystem::create_directories(folder.root() / "bin");
+    std::filesystem::create_symlink("/usr/bin/zenity", folder.root() / "bin" / "zenity");
+    StartedProgram program(folder.root(), true, {}, kDialogEnvironment);
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    (void)BlankCanvasPixels(main_window);
+    program_test::DragAlongRow(main_window, 300, 400, 30);
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 512));
+    ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+    ASSERT_TRUE(plat::SetKeyForTesting("s", true));
+    ASSERT_TRUE(plat::SetKeyForTesting("s", false));
+    ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+    pid_t dialog = -1;
+    for (int32_t i = 0; i < 200 && dialog < 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      dialog = ChildNamed(program.Pid(), "zenity");
+    }
+    ASSERT_GT(dialog, 0) << "the save dialog";
+    ASSERT_TRUE(program.Signal(SIGTERM));
+    // The program may have ended the dialog already.
+    if (logout) {
+      EXPECT_TRUE(kill(dialog, SIGTERM) == 0 || errno == ESRCH);
+    }
+    EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << logout << program.Errors();
+    EXPECT_TRUE(std::filesystem::exists(restart)) << logout;
   }
-  ASSERT_GT(dialog, 0) << "the save dialog";
-  ASSERT_TRUE(program.Signal(SIGTERM));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(kill(dialog, SIGTERM), 0);
-  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
-  EXPECT_TRUE(std::filesystem::exists(restart));
 }
 
 // A close or a session end that comes while the button is held on the
