@@ -15,6 +15,9 @@ void NoteSessionEnd(int64_t reason);
 // Whether a session end is noted and not yet taken into the queue: the loops
 // that wait on the X connection alone (a menu's) end on it. Main thread.
 bool IsSessionEndNoted();
+// How often a wait on another program's answer (a desktop dialog's) looks
+// whether a session end is noted, so that it can take the dialog away.
+constexpr int kSessionEndLookMs = 200;
 
 // Drops the queued messages and the pending paint of a window that is going,
 // so that no handler meets its handle afterwards.

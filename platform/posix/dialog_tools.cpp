@@ -47,9 +47,6 @@ std::string Label(const std::u16string& label, const char* forbidden) {
   return out;
 }
 
-// How often a dialog's wait looks whether the session is ending.
-constexpr int kSessionEndLookMs = 200;
-
 struct ToolRun {
   int status = -1;  // the exit status, -1 when it did not run to an end
   int spawn_error = 0;
@@ -82,7 +79,7 @@ ToolRun Run(const std::vector<std::string>& arguments) {
       ended = true;
     }
     pollfd output = {pipe_fds[0], POLLIN, 0};
-    const int ready = poll(&output, 1, ended ? -1 : kSessionEndLookMs);
+    const int ready = poll(&output, 1, ended ? -1 : detail::kSessionEndLookMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) continue;
     if (ready < 0) break;

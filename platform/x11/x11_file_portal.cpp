@@ -24,8 +24,6 @@ constexpr const char* kRequest = "org.freedesktop.portal.Request";
 // The portal answers the call at once (the dialog's answer comes later as a
 // signal); one that is being started by the bus may take a while.
 constexpr int kCallTimeoutMs = 25000;
-// How often the wait for the user's answer looks whether the session is ending.
-constexpr int kSessionEndLookMs = 250;
 // Folders can be chosen from version 3 on.
 constexpr uint32_t kFolderVersion = 3;
 
@@ -392,7 +390,7 @@ PortalAnswer Ask(DBusConnection* bus, PortalAsk ask) {
       answer.response = 1;
       return answer;
     }
-    if (!dbus_connection_read_write(bus, kSessionEndLookMs)) return answer;  // the bus went
+    if (!dbus_connection_read_write(bus, detail::kSessionEndLookMs)) return answer;  // the bus went
   }
 }
 
