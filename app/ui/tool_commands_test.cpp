@@ -15,6 +15,7 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -330,6 +331,16 @@ TEST_F(ToolCommandsTest, CommandsThatDoNothingAnswer0AndSendNothing) {
   EXPECT_TRUE(backbone_.sent.empty());
   EXPECT_TRUE(delegate_.got.empty());
   EXPECT_TRUE(script_.events.empty());
+}
+
+// No reference pane can be made yet: loading a reference image says so
+// rather than doing nothing without a word.
+TEST_F(ToolCommandsTest, LoadingAReferenceImageSaysItsPanelCouldNotBeOpened) {
+  ui_test::AppStrings strings({{0xB2D05ED7u, u"That panel could not be opened."}});
+  EXPECT_EQ(Run(0xB2DFA19Cu, 0), kResultSuccess);
+  const std::vector<plat::MessageBoxRecord> boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"That panel could not be opened."), std::u16string::npos);
 }
 
 TEST_F(ToolCommandsTest, AddingTheCurrentLayerToTheToolboxAsksWhichItIs) {

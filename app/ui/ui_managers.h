@@ -81,12 +81,18 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
   void AddScrap(CDocument* document) { (void)document; }
   void AddView(CDocument* document) { (void)document; }
   // Loads a reference image from the file (none: the user chooses) for the
-  // sender; 0 or a string id of the failure.
+  // sender; 0 or a string id of the failure. A reference shows in a pane of
+  // its own, and none can be made yet: the user hears that it could not be
+  // opened rather than nothing at all.
   ResultCode LoadReferenceImage(vCFRef* file, vCCmdTarget* sender) {
     (void)file;
     (void)sender;
-    return kResultSuccess;
+    return static_cast<ResultCode>(kReferencePaneNotMadeText);
   }
+
+ private:
+  // "That panel could not be opened."
+  static constexpr uint32_t kReferencePaneNotMadeText = 0xB2D05ED7u;
 };
 
 class CTN3PresetManager : public CTN3UIBaseObject {
