@@ -39,6 +39,10 @@ MessageQueue& Queue() {
 // A signal handler may neither take the queue's lock nor make the
 // descriptor, so it reaches both through these words.
 std::atomic<int64_t> g_session_end_reason{0};
+// Set with the first session end noted and kept until the queue is reset,
+// also once the note has become its queue message.
+std::atomic<bool> g_session_ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers need lock-free words");
 std::atomic<int> g_wake_descriptor{-1};
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "signal handlers need lock-free words");
@@ -185,6 +189,7 @@ bool EnqueueMessage(const Message& message) {
 }
 
 void NoteSessionEnd(int64_t reason) {
+  g_session_ending.store(true);
   g_session_end_reason.fetch_or(reason);
   const int descriptor = g_wake_descriptor.load();
   if (descriptor < 0) return;
@@ -193,7 +198,7 @@ void NoteSessionEnd(int64_t reason) {
   (void)!write(descriptor, &one, sizeof(one));
 }
 
-bool IsSessionEndNoted() { return g_session_end_reason.load() != 0; }
+bool IsSessionEndNoted() { return g_session_ending.load() || g_session_end_reason.load() != 0; }
 
 void ForgetWindowMessages(WindowHandle window) {
   if (window == nullptr) return;
@@ -361,6 +366,7 @@ void ResetMessageQueue() {
   queue.paints.clear();
   for (uint8_t& key : queue.keys_down) key = 0;
   g_session_end_reason.store(0);
+  g_session_ending.store(false);
 }
 
 uint32_t CurrentThreadId() {

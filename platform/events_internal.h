@@ -12,8 +12,11 @@ bool EnqueueMessage(const Message& message);
 // look at the queue finds a session-end message. Async-signal-safe: it only
 // sets a word and writes the wake descriptor, so signal handlers call it.
 void NoteSessionEnd(int64_t reason);
-// Whether a session end is noted and not yet taken into the queue: the loops
-// that wait on the X connection alone (a menu's) end on it. Main thread.
+// Whether a session end has been noted, also once it is taken into the queue
+// (until the queue is reset): the loops that wait on something else than the
+// queue (a menu's, a dialog's) end on it, and no box or menu waits on an
+// answer after it, since input that came before the session end may still
+// be handled while the program ends. Main thread.
 bool IsSessionEndNoted();
 // How often a wait on another program's answer (a desktop dialog's) looks
 // whether a session end is noted, so that it can take the dialog away.

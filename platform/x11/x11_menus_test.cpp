@@ -177,6 +177,12 @@ TEST_F(X11MenusTest, ASessionEndClosesTheMenuWithNoChoice) {
   plat::Message end;
   EXPECT_TRUE(plat::PeekMessage(end, nullptr, plat::kEndSessionMessage, plat::kEndSessionMessage, true));
   EXPECT_TRUE(PointerFreeForOthers());
+  // A menu opened after that, by a press that came before the session end,
+  // closes at once too rather than wait for a choice nobody makes.
+  plat::SetMenuShownCallbackForTesting({});
+  ASSERT_TRUE(plat::TrackPopupMenu(top_, 0, 120, 130, owner_));
+  ExpectDismissed();
+  EXPECT_TRUE(PointerFreeForOthers());
 }
 
 TEST_F(X11MenusTest, TheKeysWalkTheItemsAndTheSubMenu) {
