@@ -22,6 +22,8 @@ inline constexpr CommandId kCreateCustomPicker = 0xB2DFA0DFu;
 inline constexpr CommandId kToggleRealBlending = 0xB2DFA0E0u;
 inline constexpr CommandId kAddGlobalSwatch = 0xB2DFA0E3u;
 inline constexpr CommandId kAddLocalSwatch = 0xB2DFA0E4u;
+inline constexpr CommandId kClearGlobalSwatches = 0xB2DFA0EBu;
+inline constexpr CommandId kClearLocalSwatches = 0xB2DFA0ECu;
 inline constexpr CommandId kShowSwatchesWithNames = 0xB2DFA0EDu;
 inline constexpr CommandId kToggleAutoTrace = 0xB2DFA107u;
 inline constexpr CommandId kToggleTraceVisibility = 0xB2DFA108u;
@@ -223,6 +225,11 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
       if (added == kResultSuccess) SendToUIManagerFlagged(0xFF001162u, on_behalf, index, index < 0 ? -1 : 0);
       return done(kResultSuccess);
     }
+    case aid_cmd::kClearGlobalSwatches:
+    case aid_cmd::kClearLocalSwatches:
+      if (swatch_manager_ == nullptr) return done(kResultSuccess);
+      return done(swatch_manager_->ClearSet(
+          id == aid_cmd::kClearLocalSwatches ? CTN3SwatchManager::kLocalSet : CTN3SwatchManager::kGlobalSet, 1));
     case aid_cmd::kShowSwatchesWithNames: {
       int32_t mode = swatch_display_mode_ == 0 ? 1 : 0;
       return done(run(aid_cmd::kSetSwatchDisplayMode, Address(&mode), nullptr));

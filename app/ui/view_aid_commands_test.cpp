@@ -10,6 +10,7 @@
 #include "app/ui/command_test_support.h"
 #include "app/ui/pane.h"
 #include "app/ui/pane_factory.h"
+#include "app/ui/ui_managers.h"
 #include "app/ui/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -253,6 +254,21 @@ TEST_F(ViewAidCommandsTest, TracingCommands) {
   backbone_.sent.clear();
   for (CommandId id : {0xB2DFA10Du, 0xB2DFA10Eu, 0xB2DFA10Fu, 0xB2DFA110u, 0xB2DFA111u}) Run(id);
   EXPECT_EQ(backbone_.Notified(0xFF000032u).size(), 5u);
+}
+
+// The Samples pod's "Clear Samples" empties the global set, and its local
+// twin the painting's own.
+TEST_F(ViewAidCommandsTest, ClearingSwatchesEmptiesTheirSetAlone) {
+  CTN3SwatchManager* swatches = manager_.GetSwatchManager();
+  ASSERT_NE(swatches, nullptr);
+  int32_t id = -1;
+  for (const int32_t set : {CTN3SwatchManager::kGlobalSet, CTN3SwatchManager::kGlobalSet, CTN3SwatchManager::kLocalSet})
+    ASSERT_EQ(swatches->AddSwatch(set, 0xFF336699u, vCString(u"%%"), 0, &id), kResultSuccess);
+  EXPECT_EQ(Run(0xB2DFA0EBu), kResultSuccess);  // "Clear Global Swatches"
+  EXPECT_EQ(swatches->CountSwatches(CTN3SwatchManager::kGlobalSet), 0);
+  EXPECT_EQ(swatches->CountSwatches(CTN3SwatchManager::kLocalSet), 1);
+  EXPECT_EQ(Run(0xB2DFA0ECu), kResultSuccess);  // "Clear Local Swatches"
+  EXPECT_EQ(swatches->CountSwatches(CTN3SwatchManager::kLocalSet), 0);
 }
 
 TEST_F(ViewAidCommandsTest, OneNotificationCommands) {
