@@ -623,20 +623,29 @@ ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t le
 
   const int64_t end = start + length;
   const int64_t streamLength = stream->GetLength();
+  const auto report = [&] {
+    vCString detail = vCString(u"File = ") + name + vCString(u"     Layer = ") + vCString(state.cursor);
+    ReportError(kResultFileReadWriteError, detail);
+  };
   while (stream->IsAtEnd() == 0 && stream->GetPosition() < end) {
     const int64_t chunkStart = stream->GetPosition();
     uint32_t tag = 0;
     int64_t size = 0;
     if (stream->ReadUInt32(tag) != kResultSuccess || stream->ReadInt64(size) != kResultSuccess) break;
-    if (size < 0 || size > length) break;
-    if (ReadPaintingRecords(stream, tag, size, description, canvas, &progress) != kResultSuccess) {
-      vCString detail = vCString(u"File = ") + name + vCString(u"     Layer = ") + vCString(state.cursor);
-      ReportError(kResultFileReadWriteError, detail);
+    // A chunk that claims more than the stream holds ends the painting: the
+    // file was cut short (a copy or a save that did not finish). The painter
+    // hears of it as of any damaged chunk, or the painting would open as if
+    // whole, part of it missing, and a save would put that over the file.
+    const bool cut = size < 0 || size > length || chunkStart + kChunkHeaderSize + size > streamLength;
+    if (size < 0 || size > length) {
+      report();
+      break;
     }
-    // A chunk that claims more than the stream holds ends the painting; a
-    // memory stream would grow to meet the seek.
+    const bool read = ReadPaintingRecords(stream, tag, size, description, canvas, &progress) == kResultSuccess;
+    if (!read || cut) report();
+    // A memory stream would grow to meet the seek.
     const int64_t next = chunkStart + kChunkHeaderSize + size;
-    if (next > streamLength || stream->Seek(next) != kResultSuccess) break;
+    if (cut || stream->Seek(next) != kResultSuccess) break;
     (void)progress.Report(length > 0 ? static_cast<float>(static_cast<double>(next - start) / length) : 1.0f);
   }
   return kResultSuccess;

@@ -390,6 +390,52 @@ TEST_F(PaintingFormatTest, APaintLayerWhosePropertiesNameAGroupMarkerStaysAPaint
   }
 }
 
+// A painting cut short (a copy or a save that did not finish) is told once,
+// however the cut falls, so that it is not taken for whole and saved over its
+// file; what came before the cut is kept.
+TEST_F(PaintingFormatTest, APaintingCutShortIsToldOnce) {
+  constexpr uint32_t kUnknownTag = 0x12345678u;
+  std::string unknown;
+  painting_test::PutChunk(unknown, kUnknownTag, std::string(40, 'x'));
+  std::string long_claim;
+  painting_test::PutChunk(long_claim, kUnknownTag, std::string(400, 'x'));
+  struct Case {
+    const char* what;
+    std::string chunks;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"whole", unknown, 0},
+      {"cut inside a chunk it can skip", unknown.substr(0, unknown.size() - 10), 1},
+      {"a chunk claiming more than the file", long_claim.substr(0, 60), 1},
+  };
+  for (const Case& c : cases) {
+    plat::HeadlessDialogs::Reset();
+    EXPECT_EQ(ReadChunkList(c.chunks), kResultSuccess) << c.what;
+    EXPECT_EQ(Reports(), c.reports) << c.what;
+  }
+
+  // Cut inside a layer's record, which then fails too: one report, and the
+  // layer before it is there.
+  PaintRect(0, Rect{0, 0, 20, 20}, 0xFF0000FFu);
+  ASSERT_EQ(kResultSuccess, CanvasAddLayer(Canvas(), 1, kLayerTypePaint, 1));
+  PaintRect(1, Rect{30, 30, 50, 50}, 0xFF00FF00u);
+  std::vector<uint8_t> bytes = Written(kSaveLayers);
+  const std::vector<Chunk> chunks = Chunks(bytes, HeadLength(true));
+  // The last chunk of some size: the upper layer's paint.
+  size_t cut = 0;
+  for (const Chunk& chunk : chunks)
+    if (chunk.size > 100) cut = chunk.at + 12 + static_cast<size_t>(chunk.size / 2);
+  ASSERT_GT(cut, chunks[0].at);
+  bytes.resize(cut);
+  NewPainting(160, 120);
+  plat::HeadlessDialogs::Reset();
+  ASSERT_EQ(kResultSuccess, ReadBack(bytes));
+  EXPECT_EQ(Reports(), 1u);
+  ASSERT_GE(Layers().GetLayerCount(), 1);
+  EXPECT_EQ(CellAt(0, 5, 5).colour, 0xFF0000FFu);
+}
+
 TEST_F(PaintingFormatTest, TheHeadMustBeExact) {
   struct Case {
     std::string head;
