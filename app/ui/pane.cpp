@@ -20,7 +20,6 @@
 namespace {
 
 constexpr CommandId kCommandSetPanelSoloMode = 0xB2DFA1D2u;
-constexpr ResultCode kContentFailedText = static_cast<ResultCode>(0xB2D05ED7u);
 // A fade takes 250 ms: a step of 0.01 every 2.5 ms.
 constexpr float kFadeInterval = 2.5f;
 constexpr float kFadeStep = 0.01f;
@@ -405,8 +404,8 @@ ResultCode CTN5Pane::Create(vCCmdTarget* target_in, CWidget* parent, int32_t set
   }
 
   CWidget* content = NewWidget(paneId, nullptr, nullptr);
-  if (content == nullptr) return kContentFailedText;
-  if (!AddOwnedChild(rootWidget, content)) return kContentFailedText;
+  if (content == nullptr) return static_cast<ResultCode>(ui_text::kPaneNotMade);
+  if (!AddOwnedChild(rootWidget, content)) return static_cast<ResultCode>(ui_text::kPaneNotMade);
   contentWidget = content;
   const ResultCode built = Build(setup_value, setup_record);
   if (built != kResultSuccess) return built;

@@ -96,7 +96,6 @@ const int32_t kFactoryPaneIds[kFactoryPaneCount] = {
 
 namespace {
 
-constexpr uint32_t kPaneNotMadeText = 0xB2D05ED7u;
 constexpr uint32_t kPaneNotShownText = 0xB2D05ED8u;
 constexpr int32_t kCloseDocumentAction = 6;
 
@@ -231,7 +230,7 @@ ResultCode CTN3UIManager::OpenPane(int32_t pane_id, int32_t setup_value, int32_t
   keep_solo_ = 0;
   CTN5Pane* pane = GetPane(pane_id, target, 1, parent);
   if (pane == nullptr) {
-    ShowErrorText(kResultCreateFailed, kPaneNotMadeText);
+    ShowErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
     return kResultSuccess;
   }
   if (pane->showing != 0) return kResultSuccess;

@@ -56,7 +56,6 @@ inline constexpr uint32_t kSwatchAdded = 0xFF001162u;  // to the UI
 }  // namespace msg
 
 constexpr uint32_t kExportFailedText = 0xB2D05EEEu;
-constexpr uint32_t kEditorFailedText = 0xB2D05ED7u;
 constexpr uint32_t kLayerNameTitleText = 0xB2D05F20u;
 constexpr uint32_t kLayerOpacityTitleText = 0xB2D05F21u;
 constexpr uint32_t kUntitledLayerText = 0xB2D05F22u;
@@ -608,7 +607,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     case 0xB2DFA1F2u:  // "CID_ShowScriptNoteEditor"
     case 0xB2DFA1F3u:  // "CID_ShowScriptHighlightEditor"
       // The editors come with the script panes: until then none can be made.
-      ReportErrorText(kResultCreateFailed, kEditorFailedText);
+      ReportErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
       return kResultSuccess;
 
     // ---- symmetry ----

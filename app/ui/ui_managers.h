@@ -14,6 +14,7 @@
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/pattern_manager.h"
 #include "app/ui/persistency_manager.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
@@ -87,12 +88,8 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
   ResultCode LoadReferenceImage(vCFRef* file, vCCmdTarget* sender) {
     (void)file;
     (void)sender;
-    return static_cast<ResultCode>(kReferencePaneNotMadeText);
+    return static_cast<ResultCode>(ui_text::kPaneNotMade);
   }
-
- private:
-  // "That panel could not be opened."
-  static constexpr uint32_t kReferencePaneNotMadeText = 0xB2D05ED7u;
 };
 
 class CTN3PresetManager : public CTN3UIBaseObject {

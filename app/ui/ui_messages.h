@@ -61,3 +61,12 @@ inline constexpr uint32_t kDocumentCount = 0xFF001205u;       // 0: an int32
 inline constexpr uint32_t kCloseFrontDocument = 0xFF00120Eu;
 
 }  // namespace ui_msg
+
+// Application strings that several parts of the interface show.
+namespace ui_text {
+
+// "That panel could not be opened.": a pane, or what stands in one, that
+// cannot be made.
+inline constexpr uint32_t kPaneNotMade = 0xB2D05ED7u;
+
+}  // namespace ui_text

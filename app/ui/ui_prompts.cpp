@@ -38,7 +38,6 @@ constexpr int32_t kCancelButtonText = static_cast<int32_t>(0xB2D05E0Eu);
 constexpr uint32_t kChoiceFailedText = 0xB2D05EEFu;
 constexpr uint32_t kStylusOpenFailedText = 0xB2D05EF2u;
 constexpr uint32_t kStylusSaveFailedText = 0xB2D05EF3u;
-constexpr uint32_t kPaneNotMadeText = 0xB2D05ED7u;
 constexpr uint32_t kPaneNotShownText = 0xB2D05ED8u;
 constexpr int32_t kGuideSetManagerPane = 155300;
 
@@ -141,7 +140,7 @@ ResultCode CTN3UIManager::ShowGuideSetManager(int64_t parameter) {
   keep_solo_ = 0;
   CTN5Pane* pane = GetPane(kGuideSetManagerPane, this, 1, nullptr);
   if (pane == nullptr) {
-    ShowErrorText(kResultCreateFailed, kPaneNotMadeText);
+    ShowErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
     return kResultSuccess;
   }
   if (pane->showing != 0 || pane->IsShowingForOpen()) return kResultSuccess;

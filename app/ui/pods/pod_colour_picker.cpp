@@ -226,7 +226,7 @@ ResultCode CTN3PodColourPicker::CreateDiamond() {
   const ResultCode created = made != nullptr ? made->Create(rootWidget, kDiamondRect, nullptr) : kResultOutOfMemory;
   if (created != kResultSuccess || made->GetContainer() == nullptr) {
     delete made;
-    if (CTN3UIManager* ui = GetAppUIManager()) ui->ReportErrorText(kResultCreateFailed, kNotMadeText);
+    if (CTN3UIManager* ui = GetAppUIManager()) ui->ReportErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
     return kResultCreateFailed;
   }
   diamond_ = made;

@@ -76,7 +76,6 @@ class CTN3PodColourPicker : public CTN5Pane {
   static constexpr uint32_t kPictureFailedText = 0xB2D05EEEu;
   static constexpr uint32_t kPictureNotShownText = 0xB2D05EF2u;
   static constexpr uint32_t kPictureNotScaledText = 0xB2D05EF7u;
-  static constexpr uint32_t kNotMadeText = 0xB2D05ED7u;
   static constexpr uint32_t kTitleText = 0xB2D05F17u;
   static constexpr uint32_t kSwatchText = 0xB2D05F1Cu;
 

@@ -26,7 +26,6 @@ using ui_backbone::Tell;
 
 namespace {
 
-constexpr uint32_t kPickerNotMadeText = 0xB2D05ED7u;
 constexpr uint32_t kHiddenPodsDamagedText = 0xB2D05EE2u;
 constexpr int32_t kToolMenu = 100005;
 constexpr uint32_t kCurrentLayerIndex = 0xFF001004u;
@@ -842,7 +841,7 @@ ResultCode CTN3PodManager::OnPodClicked(CTN3Pod* pod) {
   if (id == pod_id::kTool || id == pod_id::kColour) {
     CTN5Pane* picker = GetOrCreatePicker(id == pod_id::kTool ? kToolPickerPaneId : kColourPickerPaneId);
     if (picker == nullptr) {
-      if (ui != nullptr) ui->ReportErrorText(kResultCreateFailed, kPickerNotMadeText);
+      if (ui != nullptr) ui->ReportErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
       return kResultSuccess;
     }
     return picker->Show(0, 1, 0, 0, nullptr);
