@@ -636,15 +636,15 @@ ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t le
     // file was cut short (a copy or a save that did not finish). The painter
     // hears of it as of any damaged chunk, or the painting would open as if
     // whole, part of it missing, and a save would put that over the file.
-    const bool cut = size < 0 || size > length || chunkStart + kChunkHeaderSize + size > streamLength;
     if (size < 0 || size > length) {
       report();
       break;
     }
+    const int64_t next = chunkStart + kChunkHeaderSize + size;
+    const bool cut = next > streamLength;
     const bool read = ReadPaintingRecords(stream, tag, size, description, canvas, &progress) == kResultSuccess;
     if (!read || cut) report();
     // A memory stream would grow to meet the seek.
-    const int64_t next = chunkStart + kChunkHeaderSize + size;
     if (cut || stream->Seek(next) != kResultSuccess) break;
     (void)progress.Report(length > 0 ? static_cast<float>(static_cast<double>(next - start) / length) : 1.0f);
   }
