@@ -198,7 +198,7 @@ void NoteSessionEnd(int64_t reason) {
   (void)!write(descriptor, &one, sizeof(one));
 }
 
-bool IsSessionEndNoted() { return g_session_ending.load() || g_session_end_reason.load() != 0; }
+bool IsSessionEndNoted() { return g_session_ending.load(); }
 
 void ForgetWindowMessages(WindowHandle window) {
   if (window == nullptr) return;
