@@ -682,6 +682,19 @@ TEST_F(PodManagerTest, PodsShownAgainPlaceTheDockedPickersInTheCornersOfTheNewSi
   EXPECT_EQ(colours->GetRootWidget()->GetFrame().bottom, 360);
 }
 
+// Showing the pods reloads the docked pickers, which resets their controls'
+// looks: the tool picker's cell of the tool in hand stays lit through it.
+TEST_F(PodManagerTest, PodsShownAgainKeepTheToolInHandLitInTheDockedPicker) {
+  BuildPods();
+  ASSERT_EQ(pods_->TogglePicker(kToolPickerPaneId), kResultSuccess);
+  auto* picker = dynamic_cast<CTN3PodToolPicker*>(ui_.GetPane(kToolPickerPaneId));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(picker->LitCell(), 0) << "the oil brush";
+  ASSERT_EQ(pods_->ShowPods(0), kResultSuccess);
+  ASSERT_EQ(pods_->ShowPods(1), kResultSuccess);
+  EXPECT_EQ(picker->LitCell(), 0);
+}
+
 TEST_F(PodManagerTest, RetractAllTakesThePickersAndTheMenuStripAwayAndBringsThemBack) {
   BuildPods();
   CWidget* strip = pods_->GetMenuStrip();

@@ -203,6 +203,16 @@ ResultCode CTN3PodToolPicker::OnShadeChanged(int32_t new_shade) {
   return kResultSuccess;
 }
 
+ResultCode CTN3PodToolPicker::OnRefresh() {
+  // The pods showing again (at the start, after Tab) reload the docked
+  // picker: the reset alone put out the cell of the tool in hand.
+  for (int32_t i = 0; i < controls.count; ++i) {
+    if (controls.data[i] != nullptr) controls.data[i]->ResetLook();
+  }
+  SelectCell(-1, 1);
+  return 3;
+}
+
 int32_t CTN3PodToolPicker::LitCell() const {
   for (int32_t i = 0; i < controls.count; ++i) {
     CTN3Control* control = controls.data[i];

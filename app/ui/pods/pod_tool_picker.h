@@ -52,6 +52,9 @@ class CTN3PodToolPicker : public CTN5Pane {
   ResultCode OnUIState(const void* ui_state) override;
   // The background and the title follow the light or dark interface.
   ResultCode OnShadeChanged(int32_t shade) override;
+  // A reload resets every control's look, and the current tool's cell is lit
+  // again after it. 3.
+  ResultCode OnRefresh() override;
   // The current tool to the preview, its cell lit, its size, its stroke.
   ResultCode Setup(int32_t zero, int32_t refresh, int32_t setup_value, int32_t setup_record) override;
   ResultCode OnControlPressed(CTN3Control* control, Point point) override;
