@@ -492,7 +492,5 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
     default:
       break;
   }
-  // The pods: shown or hidden by the pod manager, which has none yet.
-  if (id >= 0xB2DFA151u && id <= 0xB2DFA158u) return done(kResultSuccess);
   return 0;
 }
