@@ -76,12 +76,12 @@ int32_t CTN5BorderlessButton::Press(Point point) {
   CTN3UIManager* ui = GetAppUIManager();
   if (ui != nullptr) ui->HideToolTip(0);
   if (NotifyPoint(control_msg::kPressed, &point) == kResultHandled) return 1;
-  TrackWhileButtonDown(widget_);
-  if (!IsPointerOverWidget(widget_)) return 1;
+  const Point up = TrackWhileButtonDown(widget_);
+  if (!IsScreenPointOverWidget(widget_, up)) return 1;
   if (command_id_ != kNoCommand) {
     if (ui != nullptr) ui->ExecuteCommand(command_id_, 0, 0, nullptr, 0);
   } else {
-    const Point release = PointerInWidget(widget_);
+    const Point release = ScreenPointInWidget(widget_, up);
     NotifyPoint(control_msg::kClicked, &release);
   }
   return 1;
@@ -90,9 +90,9 @@ int32_t CTN5BorderlessButton::Press(Point point) {
 int32_t CTN5BorderlessButton::RightPress(Point point) {
   if (widget_ == nullptr) return 1;
   if (NotifyPoint(control_msg::kRightPressed, &point) == kResultHandled) return 1;
-  TrackWhileButtonDown(widget_);
-  if (!IsPointerOverWidget(widget_)) return 1;
-  const Point release = PointerInWidget(widget_);
+  const Point up = TrackWhileButtonDown(widget_);
+  if (!IsScreenPointOverWidget(widget_, up)) return 1;
+  const Point release = ScreenPointInWidget(widget_, up);
   NotifyPoint(control_msg::kRightClicked, &release);
   return 1;
 }

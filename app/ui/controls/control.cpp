@@ -19,7 +19,9 @@
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/input_state.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -69,25 +71,55 @@ bool IsHoverOf(CWidget* hover, CWidget* widget) {
   return hover != nullptr && widget != nullptr && (hover == widget || hover->IsDescendantOf(widget) != 0);
 }
 
-bool IsPointerOverWidget(CWidget* widget) {
+Point ScreenPointInWidget(CWidget* widget, Point point) {
+  if (widget != nullptr) widget->ScreenToLocal(&point);
+  return point;
+}
+
+bool IsScreenPointOverWidget(CWidget* widget, Point point) {
   CBackdrop* root = RootBackdropOf(widget);
   if (root == nullptr) return false;
-  Point point = CursorOnScreen();
   root->ScreenToLocal(&point);
   CWidget* found = nullptr;
   root->FindDeepestAt(&found, point);
   return IsHoverOf(found, widget);
 }
 
-void TrackWhileButtonDown(CWidget* widget) {
+bool IsPointerOverWidget(CWidget* widget) { return IsScreenPointOverWidget(widget, CursorOnScreen()); }
+
+namespace {
+
+// Where the press came up, on the screen. A press the program takes late,
+// being busy, finds the button already up and its up message still queued
+// (nothing before it in the queue can be this press's, which was taken
+// first): that message says where the user let go, while the pointer may
+// by now be anywhere, and judged by the pointer a quick click on a button
+// was lost. A press followed while held ends with its up message taken or
+// not yet arrived; the pointer then stands where it came up.
+Point ReleaseOnScreen() {
+  plat::Message up;
+  if (plat::PeekMessage(up, nullptr, plat::kLeftUpMessage, plat::kMiddleUpMessage, false) && up.window != nullptr &&
+      (up.message == plat::kLeftUpMessage || up.message == plat::kRightUpMessage ||
+       up.message == plat::kMiddleUpMessage)) {
+    const plat::WindowPoint origin = plat::ClientOrigin(up.window);
+    return {origin.x + static_cast<int16_t>(up.lparam & 0xFFFF),
+            origin.y + static_cast<int16_t>((up.lparam >> 16) & 0xFFFF)};
+  }
+  return CursorOnScreen();
+}
+
+}  // namespace
+
+Point TrackWhileButtonDown(CWidget* widget) {
   CAppBase* app = GetApp();
   CBackdrop* root = RootBackdropOf(widget);
-  if (app == nullptr) return;
+  if (app == nullptr) return CursorOnScreen();
   if (root != nullptr) root->PushModal(widget);
   while (AnyMouseButtonDown(app) != 0 && app->IsQuitting() == 0) {
     if (app->YieldToMessages(1) != kResultSuccess) break;
   }
   if (root != nullptr) root->PopModal();
+  return ReleaseOnScreen();
 }
 
 bool IsMouseOrPenButtonDown() {
@@ -280,8 +312,7 @@ ResultCode CTN2Control::ResetWidget() {
 
 int32_t CTN2Control::OnPlainClick(void* control, CWidget* widget, CWidget** out, Point) {
   if (out != nullptr) *out = widget;
-  TrackWhileButtonDown(widget);
-  if (!IsPointerOverWidget(widget)) return 1;
+  if (!IsScreenPointOverWidget(widget, TrackWhileButtonDown(widget))) return 1;
   CWindowBase* main = GetMainWindow();
   CBackdrop* root = main != nullptr ? main->GetBackdrop() : nullptr;
   if (root != nullptr) root->HandleMessage(control_msg::kPlainClicked, static_cast<CTN2Control*>(control), 0, 0, 1);

@@ -218,14 +218,20 @@ CBackdrop* RootBackdropOf(CWidget* widget);
 CBackdrop* RootOrMainBackdrop(CWidget* widget);
 // The pointer in the widget's coordinates.
 Point PointerInWidget(CWidget* widget);
+// The screen point in the widget's coordinates.
+Point ScreenPointInWidget(CWidget* widget, Point point);
 // The pointer is over the widget (or one of its children) in its window.
 bool IsPointerOverWidget(CWidget* widget);
+// The screen point is over the widget (or one of its children) in its window.
+bool IsScreenPointOverWidget(CWidget* widget, Point point);
 // The widget or one of its children is the widget that the backdrop has
 // under the pointer.
 bool IsHoverOf(CWidget* hover, CWidget* widget);
 // Keeps the widget captured and the interface alive while a mouse button
-// is held.
-void TrackWhileButtonDown(CWidget* widget);
+// is held; answers where the press came up, on the screen (where the window
+// system saw the button come up when the program took the press too late to
+// follow it, else the pointer), which decides whether it was a click.
+Point TrackWhileButtonDown(CWidget* widget);
 // A mouse button or the pen's button is held.
 bool IsMouseOrPenButtonDown();
 // One step of the interface while a mouse or pen button is held: false, and

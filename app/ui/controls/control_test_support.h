@@ -227,6 +227,26 @@ class ControlTest : public ::testing::Test {
     app_.hook = nullptr;
     return handled;
   }
+  // A press the program takes only once the user has let go, as a busy
+  // program does: the button is already up, the pointer has moved on to
+  // `pointer_now`, and the button's up message still waits in the queue at
+  // `up_at` (root coordinates: the window's client area starts at the
+  // screen's origin). The message is taken off the queue after.
+  int32_t LatePressAt(Point point, Point pointer_now, Point up_at, bool right = false) {
+    MovePointer(point);
+    app_.cursor = pointer_now;
+    app_.button_down = false;
+    const uint32_t up = right ? plat::kRightUpMessage : plat::kLeftUpMessage;
+    const int64_t where = static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(up_at.y)) << 16) |
+                                               static_cast<uint16_t>(up_at.x));
+    EXPECT_TRUE(plat::PostMessage(main_->GetWindowHandle(), up, 0, where));
+    CWidget* out = nullptr;
+    const int32_t handled = right ? root_->DispatchRightDown(&out, point) : root_->DispatchLeftDown(&out, point);
+    plat::Message taken;
+    while (plat::PeekMessage(taken, nullptr, up, up, true)) {
+    }
+    return handled;
+  }
   void Tick(uint32_t milliseconds = 0) {
     if (milliseconds != 0) plat::ManualClock::Advance(milliseconds);
     root_->DispatchHeartbeat();

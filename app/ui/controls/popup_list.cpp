@@ -198,8 +198,7 @@ int32_t CTN3PopupListControl::OnClick(void* control, CWidget* widget, CWidget** 
 
 int32_t CTN3PopupListControl::Click() {
   if (widget_ == nullptr || text_list_id_ == 0) return 1;
-  TrackWhileButtonDown(widget_);
-  if (!IsPointerOverWidget(widget_)) return 1;
+  if (!IsScreenPointOverWidget(widget_, TrackWhileButtonDown(widget_))) return 1;
   CTextList* list = GetTextList();
   if (list == nullptr) return 1;
   vCArray<int32_t> ticked;

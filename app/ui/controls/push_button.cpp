@@ -241,12 +241,12 @@ int32_t CTN3PushButton::Press(Point point) {
     return 1;
   }
 
-  TrackWhileButtonDown(widget_);
-  if (!IsPointerOverWidget(widget_)) return 1;
+  const Point up = TrackWhileButtonDown(widget_);
+  if (!IsScreenPointOverWidget(widget_, up)) return 1;
   if (command_id_ != kNoCommand) {
     if (ui != nullptr) ui->ExecuteCommand(command_id_, 0, 0, nullptr, 0);
   } else {
-    const Point release = PointerInWidget(widget_);
+    const Point release = ScreenPointInWidget(widget_, up);
     NotifyPoint(control_msg::kClicked, &release);
   }
   StampControlCommand();
@@ -258,9 +258,9 @@ int32_t CTN3PushButton::RightPress(Point point) {
   if (CTN3UIManager* ui = GetAppUIManager()) ui->DismissPopupPane();
   if (CAppBase* app = GetApp()) app->TickOnce();
   if (NotifyPoint(control_msg::kRightPressed, &point) == kResultHandled) return 1;
-  TrackWhileButtonDown(widget_);
-  if (!IsPointerOverWidget(widget_)) return 1;
-  const Point release = PointerInWidget(widget_);
+  const Point up = TrackWhileButtonDown(widget_);
+  if (!IsScreenPointOverWidget(widget_, up)) return 1;
+  const Point release = ScreenPointInWidget(widget_, up);
   NotifyPoint(control_msg::kRightClicked, &release);
   return 1;
 }

@@ -325,6 +325,27 @@ TEST_F(PushButtonTest, AClickIsAReleaseOverTheButton) {
   EXPECT_EQ(target_.Messages(), std::vector<uint32_t>{msg::kPressed});
   EXPECT_EQ(GetLastControlCommandTime(), 0u);
 
+  // A press taken after the button came up is judged where it came up, not
+  // where the pointer has gone since.
+  struct Late {
+    Point pointer_now;
+    Point up_at;
+    std::vector<uint32_t> told;
+  };
+  const Late lates[] = {
+      {{300, 250}, {125, 118}, {msg::kPressed, msg::kClicked}},
+      {{125, 118}, {300, 250}, {msg::kPressed}},
+  };
+  for (const Late& late : lates) {
+    SCOPED_TRACE(late.up_at.x);
+    target_.notes.clear();
+    LatePressAt({120, 115}, late.pointer_now, late.up_at);
+    ASSERT_EQ(target_.Messages(), late.told);
+    if (late.told.size() > 1) {
+      EXPECT_EQ(target_.notes[1].point, (Point{25, 18}));
+    }
+  }
+
   // A target that takes the press: nothing tracked, nothing clicked.
   target_.notes.clear();
   target_.answer_to = msg::kPressed;
@@ -429,6 +450,12 @@ TEST_F(PushButtonTest, ARightClickIsReportedOnlyWhenTheWidgetTakesTheRightButton
   EXPECT_EQ(ui_.popups_dismissed, 1);
   EXPECT_EQ(app_.ticks, 1);
   EXPECT_TRUE(ui_.commands.empty()) << "a right click never runs the command";
+
+  // Taken after the button came up, where it came up.
+  target_.notes.clear();
+  LatePressAt({130, 120}, {300, 250}, {135, 122}, true);
+  EXPECT_EQ(target_.Messages(), (std::vector<uint32_t>{msg::kRightPressed, msg::kRightClicked}));
+  EXPECT_EQ(target_.notes[1].point, (Point{35, 22}));
 
   target_.notes.clear();
   target_.answer_to = msg::kRightPressed;

@@ -67,8 +67,7 @@ int32_t CTN3StickerSheetListControl::StickerPress(Point point) {
   if (ui != nullptr) ui->HideToolTip(0);
   if (CAppBase* app = GetApp()) app->TickOnce();
   if (NotifyPoint(control_msg::kPressed, &point) == kResultHandled) return 1;
-  TrackWhileButtonDown(widget_);
-  if (!IsPointerOverWidget(widget_)) return 1;
+  if (!IsScreenPointOverWidget(widget_, TrackWhileButtonDown(widget_))) return 1;
   CStickerManager* stickers = nullptr;
   Ask(this, kStickerManager, &stickers);
   if (stickers == nullptr) return 1;

@@ -253,8 +253,7 @@ int32_t CTN4TabControl::OnRightPress(void* control, CWidget* widget, CWidget** o
 
 int32_t CTN4TabControl::RightPress() {
   if (widget_ == nullptr) return 1;
-  TrackWhileButtonDown(widget_);
-  const Point pointer = PointerInWidget(widget_);
+  const Point pointer = ScreenPointInWidget(widget_, TrackWhileButtonDown(widget_));
   const Rect inside{0, 0, widget_->GetWidth(), widget_->GetHeight()};
   if (pointer.x < inside.left || pointer.x >= inside.right || pointer.y < inside.top || pointer.y >= inside.bottom) {
     return 1;

@@ -116,8 +116,7 @@ int32_t CTN4ToggleControl::OnClick(void* toggle, CWidget* widget, CWidget** out,
 
 int32_t CTN4ToggleControl::Click() {
   if (widget_ == nullptr || TopModalWidget() == widget_) return 1;
-  TrackWhileButtonDown(widget_);
-  if (IsPointerOverWidget(widget_)) Flip();
+  if (IsScreenPointOverWidget(widget_, TrackWhileButtonDown(widget_))) Flip();
   return 1;
 }
 
