@@ -61,7 +61,7 @@ ToolRun Run(const std::vector<std::string>& arguments) {
     return run;
   }
   pid_t child = -1;
-  run.spawn_error = SpawnProgram(arguments, pipe_fds[1], &child);
+  run.spawn_error = SpawnProgram(arguments, pipe_fds[1], &child, true);
   close(pipe_fds[1]);
   if (run.spawn_error != 0) {
     close(pipe_fds[0]);

@@ -20,6 +20,7 @@
 #include "platform/posix/dialog_tools.h"
 #include "platform/posix/shell_open.h"
 #include "platform/posix/spawn.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -61,6 +62,7 @@ class HelperProgramsTest : public tintora_test::TempFolderTest {
     std::ofstream(file) << "#!/bin/sh\n"
                            "i=0\n"
                            "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$FAKE_ARGS.$i\"; done\n"
+                           "printf '%s|%s|%s' \"${LC_ALL-}\" \"${LC_CTYPE-}\" \"${LANG-}\" > \"$FAKE_ARGS.locale\"\n"
                            "if [ -n \"$FAKE_OUTPUT\" ]; then printf '%s\\n' \"$FAKE_OUTPUT\"; fi\n"
                            "if [ \"$FAKE_STATUS\" = term ]; then kill -TERM $$; fi\n"
                            "if [ \"$FAKE_STATUS\" = hang ]; then exec /bin/sleep 60; fi\n"
@@ -80,8 +82,15 @@ class HelperProgramsTest : public tintora_test::TempFolderTest {
     }
   }
 
+  // LC_ALL, LC_CTYPE and LANG as the last run saw them, '|' between.
+  std::string RecordedLocale() const {
+    std::ifstream in(root_.string() + "/args.locale", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   std::optional<std::string> saved_path_;
 };
+
 
 TEST_F(HelperProgramsTest, ShellOpenPassesThePathAsOneArgument) {
   InstallFake("xdg-open");
@@ -136,6 +145,56 @@ plat::FileDialogRequest SaveRequest(const fs::path& root) {
   request.filterIndex = 2;
   request.fileName = ProgramPath((root / "out" / "picture.jpg").string());
   return request;
+}
+
+TEST(Utf8TextEnvironment, OnlyTheCharacterTypeBecomesUtf8) {
+  using Env = std::vector<std::string>;
+  struct Case {
+    Env given;
+    Env expected;
+  };
+  const Case cases[] = {
+      // The C locale, as a session without LANG gives it.
+      {{"PATH=/bin"}, {"PATH=/bin", "LC_CTYPE=C.UTF-8"}},
+      {{"LANG=C", "PATH=/bin"}, {"LANG=C", "PATH=/bin", "LC_CTYPE=C.UTF-8"}},
+      // Already UTF-8, however it is spelled: left alone.
+      {{"LANG=en_GB.UTF-8"}, {"LANG=en_GB.UTF-8"}},
+      {{"LC_ALL=", "LANG=de_DE.utf8"}, {"LC_ALL=", "LANG=de_DE.utf8"}},
+      {{"LC_CTYPE=C.utf-8", "LANG=C"}, {"LC_CTYPE=C.utf-8", "LANG=C"}},
+      // A Latin-1 character type under a UTF-8 LANG.
+      {{"LC_CTYPE=de_DE.ISO-8859-1", "LANG=de_DE.UTF-8"}, {"LANG=de_DE.UTF-8", "LC_CTYPE=C.UTF-8"}},
+      // LC_ALL named every category: LANG takes its place for the others.
+      {{"LC_ALL=fr_FR", "LC_MESSAGES=it_IT.UTF-8", "LANG=de_DE.UTF-8", "LANGUAGE=fr", "HOME=/h"},
+       {"LANGUAGE=fr", "HOME=/h", "LANG=fr_FR", "LC_CTYPE=C.UTF-8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given.empty() ? std::string() : c.given[0]);
+    EXPECT_EQ(plat::posix::Utf8TextEnvironment(c.given), c.expected);
+  }
+}
+
+TEST_F(HelperProgramsTest, DialogToolsSpeakUtf8WhateverTheLocale) {
+  InstallFake("zenity");
+  InstallFake("xdg-open");
+  tintora_test::ScopedEnvironment locale;
+  locale.Set("LC_ALL", nullptr);
+  locale.Set("LC_CTYPE", nullptr);
+  locale.Set("LANG", "C");
+  (void)plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Gem\u00E4lde", u"Tintora", plat::MessageBoxButtons::kOk,
+                                       0);
+  EXPECT_EQ(RecordedLocale(), "|C.UTF-8|C");
+  RecordedArguments();
+  // Other helpers keep the program's environment.
+  pid_t child = -1;
+  ASSERT_EQ(plat::posix::StartShellOpen(u"https://example.org/", true, &child), plat::ShellOpenResult::kStarted);
+  ASSERT_EQ(plat::posix::WaitForProgram(child), 0);
+  EXPECT_EQ(RecordedLocale(), "||C");
+  RecordedArguments();
+
+  locale.Set("LANG", "de_DE.UTF-8");
+  (void)plat::posix::RunToolMessageBox(DialogTool::kZenity, u"Gem\u00E4lde", u"Tintora", plat::MessageBoxButtons::kOk,
+                                       0);
+  EXPECT_EQ(RecordedLocale(), "||de_DE.UTF-8");
 }
 
 TEST_F(HelperProgramsTest, ZenityIsAskedWithAnArgumentList) {

@@ -35,7 +35,45 @@ std::string FindInPath(const char* program) {
   }
 }
 
-int SpawnProgram(const std::vector<std::string>& arguments, int output_fd, pid_t* child) {
+namespace {
+
+// The value of the entry NAME=..., empty when there is none.
+std::string ValueOf(const std::vector<std::string>& env, const std::string& name) {
+  for (const std::string& entry : env) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  }
+  return std::string();
+}
+
+bool NamesUtf8(const std::string& locale) {
+  std::string folded;
+  for (const char c : locale) {
+    if (c != '-' && c != '_') folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  return folded.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> Utf8TextEnvironment(const std::vector<std::string>& env) {
+  const std::string all = ValueOf(env, "LC_ALL");
+  const std::string ctype = ValueOf(env, "LC_CTYPE");
+  const std::string effective = !all.empty() ? all : !ctype.empty() ? ctype : ValueOf(env, "LANG");
+  if (NamesUtf8(effective)) return env;
+  std::vector<std::string> out;
+  for (const std::string& entry : env) {
+    const bool locale_entry = entry.compare(0, 3, "LC_") == 0 || entry.compare(0, 5, "LANG=") == 0;
+    // LC_ALL overrode every category: without it they all follow LANG.
+    if (!all.empty() ? locale_entry : entry.compare(0, 9, "LC_CTYPE=") == 0) continue;
+    out.push_back(entry);
+  }
+  if (!all.empty()) out.push_back("LANG=" + all);
+  out.push_back("LC_CTYPE=C.UTF-8");
+  return out;
+}
+
+int SpawnProgram(const std::vector<std::string>& arguments, int output_fd, pid_t* child, bool utf8_text) {
   if (arguments.empty()) return EINVAL;
   // The program is looked up here rather than by posix_spawnp, which would also
   // try the current folder for an empty entry of $PATH.
@@ -63,8 +101,18 @@ int SpawnProgram(const std::vector<std::string>& arguments, int output_fd, pid_t
   if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
   if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &all);
   if (error == 0) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> own_env;
+  std::vector<char*> child_env;
+  char** envp = environ;
+  if (utf8_text) {
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) own_env.emplace_back(*entry);
+    own_env = Utf8TextEnvironment(own_env);
+    for (std::string& entry : own_env) child_env.push_back(entry.data());
+    child_env.push_back(nullptr);
+    envp = child_env.data();
+  }
   pid_t pid = -1;
-  if (error == 0) error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  if (error == 0) error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return error;
