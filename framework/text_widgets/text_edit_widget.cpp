@@ -558,6 +558,11 @@ ResultCode CTxEdWidget::SetText(const vCString& given, int32_t relayout, int32_t
 
 // ---- input ----
 
+void CTxEdWidget::BeginClickSeries() {
+  click_count_ = 0;
+  click_timer_.Reset();
+}
+
 int32_t CTxEdWidget::OnLeftDown(CWidget** out, Point point) {
   if (out != nullptr) *out = this;
   UpdateCharPositions();

@@ -63,6 +63,10 @@ class CTxEdWidget : public CTxImWidget {
   virtual int32_t GetBlinkPeriod() const;
   virtual ResultCode SelectAll(int32_t refresh);
   virtual ResultCode CollapseSelection(int32_t refresh);
+  // A press that its owner took for itself (the one that starts an edit)
+  // begins a click series here, so that the next press within the
+  // double-click time is the series' double click, not a first press.
+  void BeginClickSeries();
   // Through the application's clipboard text; failures are reported to the
   // user and answered. An empty selection copies nothing; a paste the filter
   // or the maximum length refuses changes nothing.

@@ -87,6 +87,10 @@ void BeginEntryEdit(CTxEdWidget* entry) {
   if (entry == nullptr) return;
   entry->SetFocus(1);
   entry->SelectAll(1);
+  // The press that began the edit is the first of a click series: a double
+  // click on the field then selects its number again rather than dropping
+  // the caret into it, where typing added to the old value.
+  entry->BeginClickSeries();
   if (CBackdrop* root = RootOrMainBackdrop(entry)) root->PushModalKeepHeartbeat(entry);
 }
 

@@ -417,6 +417,16 @@ TEST_F(WorkbenchTest, TheTopBarsFieldsAreTypedIntoWhereTheyStand) {
   EXPECT_FLOAT_EQ(tool.sent[2].second, 2.5f);
   EXPECT_EQ(shown(zoom_field), u"250%");
 
+  // A double click, the press that begins the edit and one more, leaves the
+  // number selected: what is typed replaces it.
+  plat::ManualClock::Advance(1000);
+  PressAt(middle(zoom_field), 1);
+  PressAt(middle(zoom_field), 1);
+  Type(u"300");
+  Key(13);
+  ASSERT_EQ(tool.sent.size(), 4u);
+  EXPECT_FLOAT_EQ(tool.sent[3].second, 3.0f);
+
   // Another painting comes to the front (or the front one is renamed): the
   // bar shows its zoom, not the one of the painting before.
   tool.zoom = 0.8f;
@@ -433,7 +443,7 @@ TEST_F(WorkbenchTest, TheTopBarsFieldsAreTypedIntoWhereTheyStand) {
   PressAt(middle(size_field), 1);
   Type(u"50");
   Key(13);
-  EXPECT_EQ(tool.sent.size(), 3u);
+  EXPECT_EQ(tool.sent.size(), 4u);
 }
 
 TEST_F(WorkbenchTest, TheMenuButtonShowsTheViewItemsAndTheArrangementsOnce) {
