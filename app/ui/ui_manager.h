@@ -128,7 +128,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // stream record and does nothing (0) for any other id.
   virtual ResultCode RunMainCommand(CommandId id, vCCmdTarget* sender);
   virtual ResultCode RunToolCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget* sender);
-  virtual ResultCode RunStreamCommand(CommandId id, int32_t low, int32_t high);
+  ResultCode RunStreamCommand(CommandId id, int32_t low, int32_t high) override;
 
   // ---- opening files ----
   // Files from the drop manager: dropped on a window, or (startup 1) named on
