@@ -93,6 +93,54 @@ TEST_F(X11BackendTest, KeyPressesArriveAsKeyDownCharacterKeyUpInOrder) {
   EXPECT_LT(plat::GetKeyState(0x74), 0);
 }
 
+TEST_F(X11BackendTest, AKeyOfACyrillicGroupArrivesAsTheLatinKeyOfItsOtherGroup) {
+  // A free keycode made the Z key of a Russian layout beside US: group 1
+  // Cyrillic (in use), group 2 Latin.
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display_, &first, &last);
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per);
+  ASSERT_NE(map, nullptr);
+  int free_code = 0;
+  for (int code = last; code >= first && free_code == 0; --code) {
+    bool empty = true;
+    for (int k = 0; k < per; ++k) empty = empty && map[(code - first) * per + k] == NoSymbol;
+    if (empty) free_code = code;
+  }
+  XFree(map);
+  ASSERT_NE(free_code, 0);
+  KeySym russian_z[4] = {XK_Cyrillic_ya, XK_Cyrillic_YA, XK_z, XK_Z};
+  XChangeKeyboardMapping(display_, free_code, 4, russian_z, 1);
+  XSync(display_, False);
+  // The server tells the new mapping; the client's copy follows it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XEvent pending;
+  while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
+  plat::x11::TranslatePendingEvents();
+  plat::ResetMessageQueue();
+
+  XEvent event = {};
+  event.xkey.type = KeyPress;
+  event.xkey.display = display_;
+  event.xkey.window = window_;
+  event.xkey.root = DefaultRootWindow(display_);
+  event.xkey.time = ++time_;
+  event.xkey.state = ControlMask;
+  event.xkey.keycode = static_cast<unsigned int>(free_code);
+  event.xkey.same_screen = True;
+  XSendEvent(display_, window_, False, KeyPressMask, &event);
+  XSync(display_, False);
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.message, plat::kKeyDownMessage);
+  EXPECT_EQ(message.wparam, static_cast<uint64_t>('Z')) << "Ctrl+Z reaches the shortcuts";
+
+  KeySym none[4] = {NoSymbol, NoSymbol, NoSymbol, NoSymbol};
+  XChangeKeyboardMapping(display_, free_code, 4, none, 1);
+  XSync(display_, False);
+}
+
 TEST_F(X11BackendTest, APostFromAnotherThreadWakesTheWaitOnTheConnection) {
   const auto start = std::chrono::steady_clock::now();
   std::thread poster([] {

@@ -238,6 +238,16 @@ void WarpPointer(int32_t x, int32_t y) {
   XFlush(display);
 }
 
+uint32_t VirtualKeyOfKeycode(unsigned int keycode, unsigned long active) {
+  Display* display = GetConnection();
+  unsigned long groups[XkbNumKbdGroups] = {};
+  if (display != nullptr && keycode < 256) {
+    for (int g = 0; g < XkbNumKbdGroups; ++g)
+      groups[g] = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), g, 0);
+  }
+  return VirtualKeyOfKey(active, groups, XkbNumKbdGroups);
+}
+
 bool IsVirtualKeyDown(uint32_t virtual_key) {
   Display* display = GetConnection();
   if (display == nullptr) return false;
@@ -257,7 +267,8 @@ bool IsVirtualKeyDown(uint32_t virtual_key) {
   for (int keycode = 8; keycode < 256; ++keycode) {
     if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
     const KeySym symbol = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0);
-    if (symbol != NoSymbol && VirtualKeyFromKeysym(symbol) == virtual_key) return true;
+    if (symbol != NoSymbol && VirtualKeyOfKeycode(static_cast<unsigned int>(keycode), symbol) == virtual_key)
+      return true;
   }
   return false;
 }

@@ -52,6 +52,10 @@ void WarpPointer(int32_t x, int32_t y);
 // secondary button.
 bool IsVirtualKeyDown(uint32_t virtual_key);
 
+// The virtual key of the keycode whose unshifted symbol in the group in use
+// is `active` (VirtualKeyOfKey over the key's groups on this server).
+uint32_t VirtualKeyOfKeycode(unsigned int keycode, unsigned long active);
+
 // The pointer mapping sends the first physical button to the third
 // logical one (a left-handed mouse).
 bool PointerButtonsSwapped();

@@ -164,7 +164,7 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
   // The key's first level in the layout (XKB group) the keyboard is in now,
   // so that a key is named after what it shows unshifted on that layout.
   const unsigned long level0 = UnshiftedKeysym(display, key);
-  uint32_t virtual_key = VirtualKeyFromKeysym(level0);
+  uint32_t virtual_key = VirtualKeyOfKeycode(key.keycode, level0);
   if (press) NoteUnshiftedCharacter(key.keycode, CharacterFromKeysym(level0));
   if (virtual_key == 0 && CharacterFromKeysym(level0) != 0) virtual_key = kVirtualKeyOtherCharacter;
   const bool alt = (key.state & Mod1Mask) != 0 || virtual_key == kVirtualKeyMenu;

@@ -53,6 +53,20 @@ uint32_t VirtualKeyFromKeysym(unsigned long keysym) {
   return 0;
 }
 
+uint32_t VirtualKeyOfKey(unsigned long active, const unsigned long* groups, int count) {
+  const uint32_t own = VirtualKeyFromKeysym(active);
+  // Latin-1 letters keep their own meaning (a German layout's umlauts are no
+  // other key); the keypad, dead keys and function keys lie from 0xFE00 on.
+  const bool other_script = (active > 0xFF && active < 0xFE00) || (active & 0xFF000000UL) == 0x01000000UL;
+  if (own != 0 || !other_script || groups == nullptr) return own;
+  for (int g = 0; g < count; ++g) {
+    const unsigned long latin = groups[g];
+    if ((latin >= XK_a && latin <= XK_z) || (latin >= XK_A && latin <= XK_Z) || (latin >= XK_0 && latin <= XK_9))
+      return VirtualKeyFromKeysym(latin);
+  }
+  return 0;
+}
+
 char16_t CharacterFromKeysym(unsigned long keysym) {
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
     return static_cast<char16_t>(keysym);

@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(X11Keys, KeysymsBecomeVirtualKeysAndCharacters) {
@@ -24,6 +26,35 @@ TEST(X11Keys, KeysymsBecomeVirtualKeysAndCharacters) {
   for (const auto& c : kCases) {
     EXPECT_EQ(plat::x11::VirtualKeyFromKeysym(c.keysym), c.virtual_key) << std::hex << c.keysym;
     EXPECT_EQ(plat::x11::CharacterFromKeysym(c.keysym), c.character) << std::hex << c.keysym;
+  }
+}
+
+TEST(X11Keys, AKeyOfAnotherScriptIsNamedByItsLatinGroup) {
+  const struct {
+    unsigned long active;
+    std::vector<unsigned long> groups;
+    uint32_t virtual_key;
+  } kCases[] = {
+      // Russian in use beside US: the Z key and the P key.
+      {XK_Cyrillic_ya, {XK_Cyrillic_ya, XK_z}, 'Z'},
+      {XK_Cyrillic_ze, {XK_Cyrillic_ze, XK_p}, 'P'},
+      // US first, Greek in use.
+      {XK_Greek_zeta, {XK_z, XK_Greek_zeta}, 'Z'},
+      // Czech's digit row beside US: the 2 key.
+      {XK_ecaron, {XK_ecaron, XK_2}, '2'},
+      // A Unicode keysym (Armenian) beside US.
+      {0x01000561, {0x01000561, XK_a}, 'A'},
+      // A key that names itself, or has no Latin group, or is Latin-1.
+      {XK_z, {XK_Cyrillic_ya, XK_z}, 'Z'},
+      {XK_F5, {XK_F5, XK_F5}, 0x74},
+      {XK_Cyrillic_ya, {XK_Cyrillic_ya}, 0},
+      {XK_udiaeresis, {XK_udiaeresis, XK_bracketleft}, 0},
+      {XK_dead_acute, {XK_dead_acute, XK_equal}, 0},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(plat::x11::VirtualKeyOfKey(c.active, c.groups.data(), static_cast<int>(c.groups.size())),
+              c.virtual_key)
+        << std::hex << c.active;
   }
 }
 
