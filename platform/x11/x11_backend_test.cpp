@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
+#include "platform/keyboard_layout.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_events.h"
 
@@ -93,9 +94,10 @@ TEST_F(X11BackendTest, KeyPressesArriveAsKeyDownCharacterKeyUpInOrder) {
   EXPECT_LT(plat::GetKeyState(0x74), 0);
 }
 
-TEST_F(X11BackendTest, AKeyOfACyrillicGroupArrivesAsTheLatinKeyOfItsOtherGroup) {
-  // A free keycode made the Z key of a Russian layout beside US: group 1
-  // Cyrillic (in use), group 2 Latin.
+TEST_F(X11BackendTest, KeysOfOtherLayoutsArriveAsTheLatinKeysShortcutsName) {
+  // A free keycode made, in turn, the Z key of a Russian layout beside US
+  // (group 1 Cyrillic and in use, group 2 Latin) and the 0 key of a French
+  // one (a grave unshifted, 0 shifted).
   int first = 0;
   int last = 0;
   XDisplayKeycodes(display_, &first, &last);
@@ -110,32 +112,43 @@ TEST_F(X11BackendTest, AKeyOfACyrillicGroupArrivesAsTheLatinKeyOfItsOtherGroup) 
   }
   XFree(map);
   ASSERT_NE(free_code, 0);
-  KeySym russian_z[4] = {XK_Cyrillic_ya, XK_Cyrillic_YA, XK_z, XK_Z};
-  XChangeKeyboardMapping(display_, free_code, 4, russian_z, 1);
-  XSync(display_, False);
-  // The server tells the new mapping; the client's copy follows it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  XEvent pending;
-  while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
-  plat::x11::TranslatePendingEvents();
-  plat::ResetMessageQueue();
+  const struct {
+    KeySym symbols[4];
+    uint64_t virtual_key;
+  } kKeys[] = {
+      {{XK_Cyrillic_ya, XK_Cyrillic_YA, XK_z, XK_Z}, 'Z'},
+      {{XK_agrave, XK_0, NoSymbol, NoSymbol}, '0'},
+  };
+  for (const auto& key : kKeys) {
+    KeySym symbols[4] = {key.symbols[0], key.symbols[1], key.symbols[2], key.symbols[3]};
+    XChangeKeyboardMapping(display_, free_code, 4, symbols, 1);
+    XSync(display_, False);
+    // The server tells of the new mapping; this client's copy follows it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XEvent pending;
+    while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
+    plat::x11::TranslatePendingEvents();
+    plat::ResetMessageQueue();
 
-  XEvent event = {};
-  event.xkey.type = KeyPress;
-  event.xkey.display = display_;
-  event.xkey.window = window_;
-  event.xkey.root = DefaultRootWindow(display_);
-  event.xkey.time = ++time_;
-  event.xkey.state = ControlMask;
-  event.xkey.keycode = static_cast<unsigned int>(free_code);
-  event.xkey.same_screen = True;
-  XSendEvent(display_, window_, False, KeyPressMask, &event);
-  XSync(display_, False);
-  Message message;
-  ASSERT_TRUE(plat::GetMessage(message));
-  EXPECT_EQ(message.message, plat::kKeyDownMessage);
-  EXPECT_EQ(message.wparam, static_cast<uint64_t>('Z')) << "Ctrl+Z reaches the shortcuts";
-
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display_;
+    event.xkey.window = window_;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.time = ++time_;
+    event.xkey.state = ControlMask;
+    event.xkey.keycode = static_cast<unsigned int>(free_code);
+    event.xkey.same_screen = True;
+    XSendEvent(display_, window_, False, KeyPressMask, &event);
+    XSync(display_, False);
+    Message message;
+    ASSERT_TRUE(plat::GetMessage(message));
+    EXPECT_EQ(message.message, plat::kKeyDownMessage);
+    EXPECT_EQ(message.wparam, key.virtual_key) << "Ctrl and the key reach the shortcuts";
+    EXPECT_EQ(plat::KeyCharacter(static_cast<uint32_t>(message.wparam), static_cast<uint32_t>(free_code)),
+              static_cast<char16_t>(key.virtual_key))
+        << "and the shortcuts name it so";
+  }
   KeySym none[4] = {NoSymbol, NoSymbol, NoSymbol, NoSymbol};
   XChangeKeyboardMapping(display_, free_code, 4, none, 1);
   XSync(display_, False);

@@ -238,14 +238,16 @@ void WarpPointer(int32_t x, int32_t y) {
   XFlush(display);
 }
 
-uint32_t VirtualKeyOfKeycode(unsigned int keycode, unsigned long active) {
+uint32_t VirtualKeyOfKeycode(unsigned int keycode, int group, unsigned long active) {
   Display* display = GetConnection();
   unsigned long groups[XkbNumKbdGroups] = {};
+  unsigned long shifted = NoSymbol;
   if (display != nullptr && keycode < 256) {
-    for (int g = 0; g < XkbNumKbdGroups; ++g)
-      groups[g] = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), g, 0);
+    const KeyCode code = static_cast<KeyCode>(keycode);
+    for (int g = 0; g < XkbNumKbdGroups; ++g) groups[g] = XkbKeycodeToKeysym(display, code, g, 0);
+    shifted = XkbKeycodeToKeysym(display, code, group, 1);
   }
-  return VirtualKeyOfKey(active, groups, XkbNumKbdGroups);
+  return VirtualKeyOfKey(active, shifted, groups, XkbNumKbdGroups);
 }
 
 bool IsVirtualKeyDown(uint32_t virtual_key) {
@@ -267,7 +269,7 @@ bool IsVirtualKeyDown(uint32_t virtual_key) {
   for (int keycode = 8; keycode < 256; ++keycode) {
     if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
     const KeySym symbol = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0);
-    if (symbol != NoSymbol && VirtualKeyOfKeycode(static_cast<unsigned int>(keycode), symbol) == virtual_key)
+    if (symbol != NoSymbol && VirtualKeyOfKeycode(static_cast<unsigned int>(keycode), 0, symbol) == virtual_key)
       return true;
   }
   return false;

@@ -53,8 +53,9 @@ void WarpPointer(int32_t x, int32_t y);
 bool IsVirtualKeyDown(uint32_t virtual_key);
 
 // The virtual key of the keycode whose unshifted symbol in the group in use
-// is `active` (VirtualKeyOfKey over the key's groups on this server).
-uint32_t VirtualKeyOfKeycode(unsigned int keycode, unsigned long active);
+// is `active` (VirtualKeyOfKey over the key's levels and groups on this
+// server).
+uint32_t VirtualKeyOfKeycode(unsigned int keycode, int group, unsigned long active);
 
 // The pointer mapping sends the first physical button to the third
 // logical one (a left-handed mouse).

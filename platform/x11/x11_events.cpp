@@ -152,10 +152,11 @@ bool IsAutoRepeatRelease(Display* display, const XKeyEvent& release) {
          next.xkey.window == release.window;
 }
 
-unsigned long UnshiftedKeysym(Display* display, const XKeyEvent& key) {
-  const KeyCode code = static_cast<KeyCode>(key.keycode);
-  const unsigned long in_group = XkbKeycodeToKeysym(display, code, XkbGroupForCoreState(key.state), 0);
-  return in_group != NoSymbol ? in_group : XkbKeycodeToKeysym(display, code, 0, 0);
+// The XKB group the key's symbols are read from: the one the keyboard is in,
+// or the first where the key has nothing there.
+int KeyGroup(Display* display, const XKeyEvent& key) {
+  const int group = XkbGroupForCoreState(key.state);
+  return XkbKeycodeToKeysym(display, static_cast<KeyCode>(key.keycode), group, 0) != NoSymbol ? group : 0;
 }
 
 void TranslateKey(Display* display, XKeyEvent& key, bool press) {
@@ -163,9 +164,13 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
   if (window == nullptr) return;
   // The key's first level in the layout (XKB group) the keyboard is in now,
   // so that a key is named after what it shows unshifted on that layout.
-  const unsigned long level0 = UnshiftedKeysym(display, key);
-  uint32_t virtual_key = VirtualKeyOfKeycode(key.keycode, level0);
-  if (press) NoteUnshiftedCharacter(key.keycode, CharacterFromKeysym(level0));
+  const int group = KeyGroup(display, key);
+  const unsigned long level0 = XkbKeycodeToKeysym(display, static_cast<KeyCode>(key.keycode), group, 0);
+  uint32_t virtual_key = VirtualKeyOfKeycode(key.keycode, group, level0);
+  // A key named by its shifted digit or its Latin group is named so for the
+  // shortcuts too, not by the symbol it shows unshifted.
+  const bool named_elsewhere = virtual_key != 0 && VirtualKeyFromKeysym(level0) == 0;
+  if (press) NoteUnshiftedCharacter(key.keycode, named_elsewhere ? 0 : CharacterFromKeysym(level0));
   if (virtual_key == 0 && CharacterFromKeysym(level0) != 0) virtual_key = kVirtualKeyOtherCharacter;
   const bool alt = (key.state & Mod1Mask) != 0 || virtual_key == kVirtualKeyMenu;
   if (!press) {

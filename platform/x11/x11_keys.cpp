@@ -53,12 +53,14 @@ uint32_t VirtualKeyFromKeysym(unsigned long keysym) {
   return 0;
 }
 
-uint32_t VirtualKeyOfKey(unsigned long active, const unsigned long* groups, int count) {
+uint32_t VirtualKeyOfKey(unsigned long active, unsigned long shifted, const unsigned long* groups, int count) {
   const uint32_t own = VirtualKeyFromKeysym(active);
+  if (own != 0) return own;
+  if (shifted >= XK_0 && shifted <= XK_9) return VirtualKeyFromKeysym(shifted);
   // Latin-1 letters keep their own meaning (a German layout's umlauts are no
   // other key); the keypad, dead keys and function keys lie from 0xFE00 on.
   const bool other_script = (active > 0xFF && active < 0xFE00) || (active & 0xFF000000UL) == 0x01000000UL;
-  if (own != 0 || !other_script || groups == nullptr) return own;
+  if (!other_script || groups == nullptr) return 0;
   for (int g = 0; g < count; ++g) {
     const unsigned long latin = groups[g];
     if ((latin >= XK_a && latin <= XK_z) || (latin >= XK_A && latin <= XK_Z) || (latin >= XK_0 && latin <= XK_9))

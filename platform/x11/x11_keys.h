@@ -9,14 +9,15 @@ namespace plat::x11 {
 // the program has no code for.
 uint32_t VirtualKeyFromKeysym(unsigned long keysym);
 
-// The virtual key of a key whose unshifted symbol in the active group is
-// `active` and in each of the keyboard's groups is groups[0..count): the
-// active symbol's, else, for a letter of a script beyond Latin-1 (Cyrillic,
-// Greek, Hebrew, Czech's letters on the digit row...), the Latin letter or
-// digit another group gives the same key. Shortcuts name keys by those: with
-// a Russian layout in use Ctrl+Z and the tool letters still reach the
-// program, as the keyboard's own Latin layout would send them.
-uint32_t VirtualKeyOfKey(unsigned long active, const unsigned long* groups, int count);
+// The virtual key of a key whose unshifted and shifted symbols in the active
+// group are `active` and `shifted`, and whose unshifted symbols in each of
+// the keyboard's groups are groups[0..count): the active symbol's; else the
+// digit the key gives shifted (the digit row of a French or Czech layout);
+// else, for a letter of a script beyond Latin-1 (Cyrillic, Greek, Hebrew...),
+// the Latin letter or digit another group gives the same key. Shortcuts name
+// keys by those: with a Russian layout in use Ctrl+Z and the tool letters
+// still reach the program, and Ctrl+0 on a French keyboard's 0 key.
+uint32_t VirtualKeyOfKey(unsigned long active, unsigned long shifted, const unsigned long* groups, int count);
 
 // The UTF-16 character of a keysym as the modifiers left it (Latin-1 and the
 // Unicode keysyms, and Backspace, Tab, Enter and Escape as 8, 9, 13 and 27);

@@ -29,30 +29,33 @@ TEST(X11Keys, KeysymsBecomeVirtualKeysAndCharacters) {
   }
 }
 
-TEST(X11Keys, AKeyOfAnotherScriptIsNamedByItsLatinGroup) {
+TEST(X11Keys, KeysOfOtherLayoutsAreNamedAsTheirLatinKeys) {
   const struct {
     unsigned long active;
+    unsigned long shifted;
     std::vector<unsigned long> groups;
     uint32_t virtual_key;
   } kCases[] = {
       // Russian in use beside US: the Z key and the P key.
-      {XK_Cyrillic_ya, {XK_Cyrillic_ya, XK_z}, 'Z'},
-      {XK_Cyrillic_ze, {XK_Cyrillic_ze, XK_p}, 'P'},
+      {XK_Cyrillic_ya, XK_Cyrillic_YA, {XK_Cyrillic_ya, XK_z}, 'Z'},
+      {XK_Cyrillic_ze, XK_Cyrillic_ZE, {XK_Cyrillic_ze, XK_p}, 'P'},
       // US first, Greek in use.
-      {XK_Greek_zeta, {XK_z, XK_Greek_zeta}, 'Z'},
-      // Czech's digit row beside US: the 2 key.
-      {XK_ecaron, {XK_ecaron, XK_2}, '2'},
+      {XK_Greek_zeta, XK_Greek_ZETA, {XK_z, XK_Greek_zeta}, 'Z'},
       // A Unicode keysym (Armenian) beside US.
-      {0x01000561, {0x01000561, XK_a}, 'A'},
+      {0x01000561, 0x01000531, {0x01000561, XK_a}, 'A'},
+      // The digit row of French and Czech layouts alone: the digit shifted.
+      {XK_agrave, XK_0, {XK_agrave}, '0'},
+      {XK_ampersand, XK_1, {XK_ampersand}, '1'},
+      {XK_ecaron, XK_2, {XK_ecaron}, '2'},
       // A key that names itself, or has no Latin group, or is Latin-1.
-      {XK_z, {XK_Cyrillic_ya, XK_z}, 'Z'},
-      {XK_F5, {XK_F5, XK_F5}, 0x74},
-      {XK_Cyrillic_ya, {XK_Cyrillic_ya}, 0},
-      {XK_udiaeresis, {XK_udiaeresis, XK_bracketleft}, 0},
-      {XK_dead_acute, {XK_dead_acute, XK_equal}, 0},
+      {XK_z, XK_Z, {XK_Cyrillic_ya, XK_z}, 'Z'},
+      {XK_F5, 0, {XK_F5, XK_F5}, 0x74},
+      {XK_Cyrillic_ya, XK_Cyrillic_YA, {XK_Cyrillic_ya}, 0},
+      {XK_udiaeresis, XK_Udiaeresis, {XK_udiaeresis, XK_bracketleft}, 0},
+      {XK_dead_acute, XK_dead_grave, {XK_dead_acute, XK_equal}, 0},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(plat::x11::VirtualKeyOfKey(c.active, c.groups.data(), static_cast<int>(c.groups.size())),
+    EXPECT_EQ(plat::x11::VirtualKeyOfKey(c.active, c.shifted, c.groups.data(), static_cast<int>(c.groups.size())),
               c.virtual_key)
         << std::hex << c.active;
   }
