@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -151,6 +153,64 @@ TEST_F(X11BackendTest, KeysOfOtherLayoutsArriveAsTheLatinKeysShortcutsName) {
   }
   KeySym none[4] = {NoSymbol, NoSymbol, NoSymbol, NoSymbol};
   XChangeKeyboardMapping(display_, free_code, 4, none, 1);
+  XSync(display_, False);
+}
+
+TEST_F(X11BackendTest, DeadKeysComposeAndEveryLayoutTypesItsLetters) {
+  // Two free keycodes made an acute dead key and a Cyrillic letter.
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display_, &first, &last);
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per);
+  ASSERT_NE(map, nullptr);
+  std::vector<int> free_codes;
+  for (int code = last; code >= first && free_codes.size() < 2; --code) {
+    bool empty = true;
+    for (int k = 0; k < per; ++k) empty = empty && map[(code - first) * per + k] == NoSymbol;
+    if (empty) free_codes.push_back(code);
+  }
+  XFree(map);
+  ASSERT_EQ(free_codes.size(), 2u);
+  KeySym dead[2] = {XK_dead_acute, XK_dead_diaeresis};
+  KeySym cyrillic[2] = {XK_Cyrillic_ya, XK_Cyrillic_YA};
+  XChangeKeyboardMapping(display_, free_codes[0], 2, dead, 1);
+  XChangeKeyboardMapping(display_, free_codes[1], 2, cyrillic, 1);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XEvent pending;
+  while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
+  plat::x11::TranslatePendingEvents();
+  plat::ResetMessageQueue();
+
+  auto press = [this](unsigned int keycode) {
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent event = {};
+      event.xkey.type = type;
+      event.xkey.display = display_;
+      event.xkey.window = window_;
+      event.xkey.root = DefaultRootWindow(display_);
+      event.xkey.time = ++time_;
+      event.xkey.keycode = keycode;
+      event.xkey.same_screen = True;
+      XSendEvent(display_, window_, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+  };
+  press(static_cast<unsigned int>(free_codes[0]));
+  press(XKeysymToKeycode(display_, XK_e));
+  press(static_cast<unsigned int>(free_codes[1]));
+  press(XKeysymToKeycode(display_, XK_a));
+  XSync(display_, False);
+  plat::x11::TranslatePendingEvents();
+  std::u16string typed;
+  Message message;
+  while (plat::PeekMessage(message, nullptr, plat::kCharMessage, plat::kCharMessage, true))
+    typed += static_cast<char16_t>(message.wparam);
+  EXPECT_EQ(typed, u"\u00E9\u044Fa") << "the accent and e make one letter, the Cyrillic key its own";
+
+  KeySym none[2] = {NoSymbol, NoSymbol};
+  XChangeKeyboardMapping(display_, free_codes[0], 2, none, 1);
+  XChangeKeyboardMapping(display_, free_codes[1], 2, none, 1);
   XSync(display_, False);
 }
 

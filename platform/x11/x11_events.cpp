@@ -3,16 +3,22 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/code_page.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/input_state.h"
@@ -37,6 +43,119 @@ Atom g_delete_window = None;
 std::atomic<bool> g_connection_lost{false};
 // One of the program's windows holds the focus.
 bool g_program_active = false;
+
+// The input method: dead keys and compose sequences (an acute accent, then
+// e, for é) and the letters of every layout come through it. Without one a
+// layer named "Canción" came out "Cancion", and a Russian layout typed
+// nothing at all. Xlib's own method works from the compose table of a UTF-8
+// character type; a method the desktop names (XMODIFIERS) is used when it
+// takes keys without drawing into the window. One context per window,
+// made at its first key.
+XIM g_input_method = nullptr;
+std::map<Window, XIC>& InputContexts() {
+  static std::map<Window, XIC> contexts;
+  return contexts;
+}
+
+bool TakesKeysPlainly(XIM method) {
+  XIMStyles* styles = nullptr;
+  if (XGetIMValues(method, XNQueryInputStyle, &styles, nullptr) != nullptr || styles == nullptr) return false;
+  bool plain = false;
+  for (unsigned short i = 0; i < styles->count_styles; ++i)
+    plain = plain || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+  XFree(styles);
+  return plain;
+}
+
+void OpenInputMethod(Display* display) {
+  // The character type only: numbers keep the C locale's forms.
+  if (setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+    (void)setlocale(LC_CTYPE, "C.UTF-8");
+  if (XSupportsLocale() == False) return;
+  for (const char* modifiers : {"", "@im=none"}) {
+    if (XSetLocaleModifiers(modifiers) == nullptr) continue;
+    XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (method == nullptr) continue;
+    if (TakesKeysPlainly(method)) {
+      g_input_method = method;
+      return;
+    }
+    XCloseIM(method);
+  }
+}
+
+XIC InputContextOf(Window window) {
+  if (g_input_method == nullptr) return nullptr;
+  std::map<Window, XIC>& contexts = InputContexts();
+  const auto found = contexts.find(window);
+  if (found != contexts.end()) return found->second;
+  XIC context = XCreateIC(g_input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
+                          XNFocusWindow, window, nullptr);
+  if (context != nullptr) XSetICFocus(context);
+  contexts[window] = context;
+  return context;
+}
+
+void ForgetInputContext(Window window) {
+  std::map<Window, XIC>& contexts = InputContexts();
+  const auto found = contexts.find(window);
+  if (found == contexts.end()) return;
+  if (found->second != nullptr) XDestroyIC(found->second);
+  contexts.erase(found);
+}
+
+void CloseInputMethod() {
+  for (const auto& entry : InputContexts())
+    if (entry.second != nullptr) XDestroyIC(entry.second);
+  InputContexts().clear();
+  if (g_input_method != nullptr) XCloseIM(g_input_method);
+  g_input_method = nullptr;
+}
+
+// The text of a key press as the input method (or, without one, the
+// keysym) gives it, in UTF-16.
+std::u16string KeyText(XKeyEvent& key) {
+  std::u16string text;
+  if (XIC context = InputContextOf(key.window)) {
+    char bytes[64];
+    KeySym symbol = NoSymbol;
+    Status status = 0;
+    int length = Xutf8LookupString(context, &key, bytes, sizeof(bytes) - 1, &symbol, &status);
+    std::string utf8;
+    if (status == XBufferOverflow && length > 0) {
+      utf8.resize(static_cast<size_t>(length));
+      length = Xutf8LookupString(context, &key, utf8.data(), length, &symbol, &status);
+      utf8.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    } else if (length > 0 && (status == XLookupChars || status == XLookupBoth)) {
+      utf8.assign(bytes, static_cast<size_t>(length));
+    }
+    // The editing and keypad keys keep the characters the program gives
+    // them (Delete none, as it has no character).
+    if (status == XLookupBoth && symbol >= 0xFF00 && symbol <= 0xFFFF) {
+      if (const char16_t character = CharacterFromKeysym(symbol)) text += character;
+      return text;
+    }
+    if (!utf8.empty()) {
+      // The length first, then the text.
+      const int32_t count = static_cast<int32_t>(utf8.size());
+      const int32_t units = Utf8ToWide(utf8.data(), count, nullptr, 0);
+      if (units > 0) {
+        text.resize(static_cast<size_t>(units));
+        text.resize(static_cast<size_t>(std::max(0, Utf8ToWide(utf8.data(), count, text.data(), units))));
+      }
+    }
+    return text;
+  }
+  char bytes[16];
+  KeySym symbol = NoSymbol;
+  const int length = XLookupString(&key, bytes, sizeof(bytes), &symbol, nullptr);
+  if (length == 1 && static_cast<unsigned char>(bytes[0]) < 0x20) {
+    text += static_cast<char16_t>(bytes[0]);  // Ctrl with a letter
+  } else if (const char16_t character = CharacterFromKeysym(symbol)) {
+    text += character;
+  }
+  return text;
+}
 // The windows the manager has iconified, as their unmapping told.
 std::set<Window> g_iconic;
 // The windows the server has mapped, as their MapNotify told.
@@ -179,18 +298,12 @@ void TranslateKey(Display* display, XKeyEvent& key, bool press) {
       Queue(window, alt ? kSysKeyUpMessage : kKeyUpMessage, virtual_key, KeyParam(key.keycode, true));
     return;
   }
-  char bytes[16];
-  KeySym symbol = NoSymbol;
-  const int length = XLookupString(&key, bytes, sizeof(bytes), &symbol, nullptr);
-  char16_t character = 0;
-  if (length == 1 && static_cast<unsigned char>(bytes[0]) < 0x20) {
-    character = static_cast<char16_t>(bytes[0]);  // Ctrl with a letter
-  } else {
-    character = CharacterFromKeysym(symbol);
-  }
+  const std::u16string text = KeyText(key);
   if (virtual_key != 0)
     Queue(window, alt ? kSysKeyDownMessage : kKeyDownMessage, virtual_key, KeyParam(key.keycode, false));
-  if (character != 0) Queue(window, alt ? kSysCharMessage : kCharMessage, character, KeyParam(key.keycode, false));
+  // A composed character comes as a press of its own, of no key.
+  for (const char16_t character : text)
+    Queue(window, alt ? kSysCharMessage : kCharMessage, character, KeyParam(key.keycode, false));
 }
 
 void TranslateButton(const XButtonEvent& button, bool press) {
@@ -323,6 +436,9 @@ void Translate(Display* display, XEvent& event) {
         if (event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer) {
           if (const WindowHandle window = FindWindow(event.xfocus.window)) {
             const bool active = event.type == FocusIn;
+            const auto context = InputContexts().find(event.xfocus.window);
+            if (context != InputContexts().end() && context->second != nullptr)
+              active ? XSetICFocus(context->second) : XUnsetICFocus(context->second);
             if (active) SetXWindowUrgency(event.xfocus.window, false);
             Queue(window, kNcActivateMessage, active ? 1 : 0, 0);
             UpdateProgramActivation(display, active);
@@ -371,6 +487,7 @@ bool OpenConnection() {
   if (g_display != nullptr) return true;
   g_display = XOpenDisplay(nullptr);
   if (g_display == nullptr) return false;
+  OpenInputMethod(g_display);
   g_connection_lost.store(false);
   g_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   XSetErrorHandler(IgnoreError);
@@ -394,6 +511,7 @@ void CloseConnection() {
   g_iconic.clear();
   g_mapped.clear();
   g_pointer = PointerSeen{};
+  CloseInputMethod();
   XCloseDisplay(g_display);
   g_display = nullptr;
   g_delete_window = None;
@@ -406,6 +524,7 @@ void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = ha
 
 void UnregisterWindow(Window window) {
   Windows().erase(window);
+  ForgetInputContext(window);
   ForgetXWindowClientRect(window);
   g_iconic.erase(window);
   g_mapped.erase(window);
@@ -429,6 +548,12 @@ void TranslatePendingEvents() {
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
+    // What the input method takes (a dead key waiting for its letter) is
+    // its own; it gives the result back as a key press. A window's context
+    // is there before its first key reaches the method.
+    if ((event.type == KeyPress || event.type == KeyRelease) && FindWindow(event.xkey.window) != nullptr)
+      (void)InputContextOf(event.xkey.window);
+    if (XFilterEvent(&event, None) == True) continue;
     Translate(display, event);
   }
 }
