@@ -51,6 +51,11 @@ class X11BackendTest : public ::testing::Test {
   }
 
   void SendKey(int type, KeySym keysym, unsigned int state) {
+    const unsigned int keycode = XKeysymToKeycode(display_, keysym);
+    ASSERT_NE(keycode, 0u);
+    SendKeycode(type, keycode, state);
+  }
+  void SendKeycode(int type, unsigned int keycode, unsigned int state) {
     XEvent event = {};
     event.xkey.type = type;
     event.xkey.display = display_;
@@ -58,10 +63,36 @@ class X11BackendTest : public ::testing::Test {
     event.xkey.root = DefaultRootWindow(display_);
     event.xkey.time = ++time_;
     event.xkey.state = state;
-    event.xkey.keycode = XKeysymToKeycode(display_, keysym);
+    event.xkey.keycode = keycode;
     event.xkey.same_screen = True;
-    ASSERT_NE(event.xkey.keycode, 0u);
     XSendEvent(display_, window_, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+
+  // Keycodes the server's map leaves without symbols, from the top down.
+  std::vector<int> FreeKeycodes(size_t wanted) const {
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per);
+    std::vector<int> free_codes;
+    for (int code = last; map != nullptr && code >= first && free_codes.size() < wanted; --code) {
+      bool empty = true;
+      for (int k = 0; k < per; ++k) empty = empty && map[(code - first) * per + k] == NoSymbol;
+      if (empty) free_codes.push_back(code);
+    }
+    if (map != nullptr) XFree(map);
+    return free_codes;
+  }
+  // Gives the keycode the symbols (NoSymbol for none) and waits until this
+  // connection's copy of the map has them, the queue then empty.
+  void MapKey(int keycode, std::vector<KeySym> symbols) {
+    XChangeKeyboardMapping(display_, keycode, static_cast<int>(symbols.size()), symbols.data(), 1);
+    XSync(display_, False);
+    XEvent pending;
+    while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
+    plat::x11::TranslatePendingEvents();
+    plat::ResetMessageQueue();
   }
 
   Display* display_ = nullptr;
@@ -100,48 +131,20 @@ TEST_F(X11BackendTest, KeysOfOtherLayoutsArriveAsTheLatinKeysShortcutsName) {
   // A free keycode made, in turn, the Z key of a Russian layout beside US
   // (group 1 Cyrillic and in use, group 2 Latin) and the 0 key of a French
   // one (a grave unshifted, 0 shifted).
-  int first = 0;
-  int last = 0;
-  XDisplayKeycodes(display_, &first, &last);
-  int per = 0;
-  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per);
-  ASSERT_NE(map, nullptr);
-  int free_code = 0;
-  for (int code = last; code >= first && free_code == 0; --code) {
-    bool empty = true;
-    for (int k = 0; k < per; ++k) empty = empty && map[(code - first) * per + k] == NoSymbol;
-    if (empty) free_code = code;
-  }
-  XFree(map);
-  ASSERT_NE(free_code, 0);
+  const std::vector<int> free_codes = FreeKeycodes(1);
+  ASSERT_EQ(free_codes.size(), 1u);
+  const int free_code = free_codes[0];
   const struct {
-    KeySym symbols[4];
+    std::vector<KeySym> symbols;
     uint64_t virtual_key;
   } kKeys[] = {
       {{XK_Cyrillic_ya, XK_Cyrillic_YA, XK_z, XK_Z}, 'Z'},
       {{XK_agrave, XK_0, NoSymbol, NoSymbol}, '0'},
   };
   for (const auto& key : kKeys) {
-    KeySym symbols[4] = {key.symbols[0], key.symbols[1], key.symbols[2], key.symbols[3]};
-    XChangeKeyboardMapping(display_, free_code, 4, symbols, 1);
-    XSync(display_, False);
-    // The server tells of the new mapping; this client's copy follows it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    XEvent pending;
-    while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
-    plat::x11::TranslatePendingEvents();
-    plat::ResetMessageQueue();
+    MapKey(free_code, key.symbols);
 
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.display = display_;
-    event.xkey.window = window_;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.time = ++time_;
-    event.xkey.state = ControlMask;
-    event.xkey.keycode = static_cast<unsigned int>(free_code);
-    event.xkey.same_screen = True;
-    XSendEvent(display_, window_, False, KeyPressMask, &event);
+    SendKeycode(KeyPress, static_cast<unsigned int>(free_code), ControlMask);
     XSync(display_, False);
     Message message;
     ASSERT_TRUE(plat::GetMessage(message));
@@ -151,50 +154,19 @@ TEST_F(X11BackendTest, KeysOfOtherLayoutsArriveAsTheLatinKeysShortcutsName) {
               static_cast<char16_t>(key.virtual_key))
         << "and the shortcuts name it so";
   }
-  KeySym none[4] = {NoSymbol, NoSymbol, NoSymbol, NoSymbol};
-  XChangeKeyboardMapping(display_, free_code, 4, none, 1);
-  XSync(display_, False);
+  MapKey(free_code, {NoSymbol, NoSymbol, NoSymbol, NoSymbol});
 }
 
 TEST_F(X11BackendTest, DeadKeysComposeAndEveryLayoutTypesItsLetters) {
   // Two free keycodes made an acute dead key and a Cyrillic letter.
-  int first = 0;
-  int last = 0;
-  XDisplayKeycodes(display_, &first, &last);
-  int per = 0;
-  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per);
-  ASSERT_NE(map, nullptr);
-  std::vector<int> free_codes;
-  for (int code = last; code >= first && free_codes.size() < 2; --code) {
-    bool empty = true;
-    for (int k = 0; k < per; ++k) empty = empty && map[(code - first) * per + k] == NoSymbol;
-    if (empty) free_codes.push_back(code);
-  }
-  XFree(map);
+  const std::vector<int> free_codes = FreeKeycodes(2);
   ASSERT_EQ(free_codes.size(), 2u);
-  KeySym dead[2] = {XK_dead_acute, XK_dead_diaeresis};
-  KeySym cyrillic[2] = {XK_Cyrillic_ya, XK_Cyrillic_YA};
-  XChangeKeyboardMapping(display_, free_codes[0], 2, dead, 1);
-  XChangeKeyboardMapping(display_, free_codes[1], 2, cyrillic, 1);
-  XSync(display_, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  XEvent pending;
-  while (XCheckTypedEvent(display_, MappingNotify, &pending)) XRefreshKeyboardMapping(&pending.xmapping);
-  plat::x11::TranslatePendingEvents();
-  plat::ResetMessageQueue();
+  MapKey(free_codes[0], {XK_dead_acute, XK_dead_diaeresis});
+  MapKey(free_codes[1], {XK_Cyrillic_ya, XK_Cyrillic_YA});
 
   auto press = [this](unsigned int keycode) {
-    for (const int type : {KeyPress, KeyRelease}) {
-      XEvent event = {};
-      event.xkey.type = type;
-      event.xkey.display = display_;
-      event.xkey.window = window_;
-      event.xkey.root = DefaultRootWindow(display_);
-      event.xkey.time = ++time_;
-      event.xkey.keycode = keycode;
-      event.xkey.same_screen = True;
-      XSendEvent(display_, window_, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    }
+    SendKeycode(KeyPress, keycode, 0);
+    SendKeycode(KeyRelease, keycode, 0);
   };
   press(static_cast<unsigned int>(free_codes[0]));
   press(XKeysymToKeycode(display_, XK_e));
@@ -208,10 +180,8 @@ TEST_F(X11BackendTest, DeadKeysComposeAndEveryLayoutTypesItsLetters) {
     typed += static_cast<char16_t>(message.wparam);
   EXPECT_EQ(typed, u"\u00E9\u044Fa") << "the accent and e make one letter, the Cyrillic key its own";
 
-  KeySym none[2] = {NoSymbol, NoSymbol};
-  XChangeKeyboardMapping(display_, free_codes[0], 2, none, 1);
-  XChangeKeyboardMapping(display_, free_codes[1], 2, none, 1);
-  XSync(display_, False);
+  MapKey(free_codes[0], {NoSymbol, NoSymbol});
+  MapKey(free_codes[1], {NoSymbol, NoSymbol});
 }
 
 TEST_F(X11BackendTest, APostFromAnotherThreadWakesTheWaitOnTheConnection) {
