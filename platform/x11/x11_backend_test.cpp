@@ -107,6 +107,8 @@ TEST_F(X11BackendTest, KeyPressesArriveAsKeyDownCharacterKeyUpInOrder) {
   SendKey(KeyPress, XK_b, ShiftMask);
   SendKey(KeyRelease, XK_b, ShiftMask);
   SendKey(KeyPress, XK_F5, 0);
+  SendKey(KeyPress, XK_Tab, ShiftMask);
+  SendKey(KeyPress, XK_Delete, 0);
   XSync(display_, False);
 
   const struct {
@@ -116,6 +118,9 @@ TEST_F(X11BackendTest, KeyPressesArriveAsKeyDownCharacterKeyUpInOrder) {
       {plat::kKeyDownMessage, 'A'}, {plat::kCharMessage, 'a'}, {plat::kKeyUpMessage, 'A'},
       {plat::kKeyDownMessage, 'B'}, {plat::kCharMessage, 'B'}, {plat::kKeyUpMessage, 'B'},
       {plat::kKeyDownMessage, 0x74},
+      // Shift+Tab is Tab, with its character; Delete has none.
+      {plat::kKeyDownMessage, 0x09}, {plat::kCharMessage, 9},
+      {plat::kKeyDownMessage, 0x2E},
   };
   for (const auto& expected : kExpected) {
     Message message;

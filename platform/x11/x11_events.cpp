@@ -130,8 +130,8 @@ std::u16string KeyText(XKeyEvent& key) {
       utf8.assign(bytes, static_cast<size_t>(length));
     }
     // The editing and keypad keys keep the characters the program gives
-    // them (Delete none, as it has no character).
-    if (status == XLookupBoth && symbol >= 0xFF00 && symbol <= 0xFFFF) {
+    // them: Shift+Tab its Tab, which the method gives none, and Delete none.
+    if ((status == XLookupBoth || status == XLookupKeySym) && symbol >= 0xFE00 && symbol <= 0xFFFF) {
       if (const char16_t character = CharacterFromKeysym(symbol)) text += character;
       return text;
     }
