@@ -12,6 +12,7 @@
 //   - 0 means failure: a null source, a count of 0 or below -1, or an output
 //     too small for the whole result (the output's content is then unspecified).
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -31,5 +32,8 @@ int32_t WideToUtf8(const char16_t* text, int32_t count, char* out, int32_t out_s
 // sequence, an over-long form, an encoded surrogate, a value past U+10FFFF) becomes
 // one U+FFFD per maximal ill-formed part, as Unicode recommends.
 int32_t Utf8ToWide(const char* bytes, int32_t count, char16_t* out, int32_t out_count);
+// The same as a string: count bytes, or with -1 up to the terminator (left
+// out). Empty where the conversion fails.
+std::u16string Utf8ToWideString(const char* bytes, int32_t count);
 
 }  // namespace plat

@@ -83,6 +83,14 @@ inline constexpr uint64_t kMouseFlagRight = 0x02;
 inline constexpr uint64_t kMouseFlagShift = 0x04;
 inline constexpr uint64_t kMouseFlagControl = 0x08;
 inline constexpr uint64_t kMouseFlagMiddle = 0x10;
+// A mouse message's point: x and y, each a signed 16-bit value, into lparam
+// and out of it.
+inline int64_t PointParam(int32_t x, int32_t y) {
+  return static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
+}
+inline WindowPoint PointOfParam(int64_t lparam) {
+  return {static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+}
 
 // Virtual keys the program names.
 inline constexpr uint32_t kVirtualKeyShift = 0x10;

@@ -372,7 +372,8 @@ int32_t Down(int32_t (CAppWin::*query)()) {
 }
 
 Point PointOf(int64_t lparam) {
-  return {static_cast<int16_t>(lparam & 0xFFFF), static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+  const plat::WindowPoint point = plat::PointOfParam(lparam);
+  return {point.x, point.y};
 }
 
 // Halves go to the even neighbour.

@@ -22,15 +22,6 @@ std::string ToUtf8(const char16_t* text) {
   return out;
 }
 
-std::u16string FromUtf8(const char* text) {
-  const int32_t needed = Utf8ToWide(text, -1, nullptr, 0);
-  if (needed <= 0) return {};
-  std::u16string out(static_cast<size_t>(needed), u'\0');
-  if (Utf8ToWide(text, -1, out.data(), needed) != needed) return {};
-  out.resize(static_cast<size_t>(needed - 1));
-  return out;
-}
-
 std::string Folded(const char* text) {
   std::string out(text);
   for (char& c : out) {
@@ -141,7 +132,7 @@ std::vector<std::u16string> ListInstalledFontFamilies() {
     // The first family is the font's own; later ones are localised names or
     // wider groupings of the same face.
     if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || name == nullptr) continue;
-    std::u16string family = FromUtf8(reinterpret_cast<const char*>(name));
+    std::u16string family = Utf8ToWideString(reinterpret_cast<const char*>(name), -1);
     if (!family.empty()) families.push_back(std::move(family));
   }
   FcFontSetDestroy(fonts);

@@ -98,6 +98,15 @@ int32_t WideToUtf8(const char16_t* text, int32_t count, char* out, int32_t out_s
   return sink.Result();
 }
 
+std::u16string Utf8ToWideString(const char* bytes, int32_t count) {
+  const int32_t needed = Utf8ToWide(bytes, count, nullptr, 0);
+  if (needed <= 0) return std::u16string();
+  std::u16string text(static_cast<size_t>(needed), u'\0');
+  if (Utf8ToWide(bytes, count, text.data(), needed) != needed) return std::u16string();
+  if (count < 0) text.pop_back();  // the terminator
+  return text;
+}
+
 int32_t Utf8ToWide(const char* bytes, int32_t count, char16_t* out, int32_t out_count) {
   int32_t length = SourceLength(bytes, count);
   if (length < 0 || out_count < 0) return 0;

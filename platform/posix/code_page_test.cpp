@@ -28,10 +28,7 @@ std::string WideToUtf8String(const std::u16string& text) {
 }
 
 std::u16string Utf8ToWideString(const std::string& bytes) {
-  int32_t needed = plat::Utf8ToWide(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0);
-  std::u16string out(static_cast<size_t>(needed), u'\0');
-  EXPECT_EQ(plat::Utf8ToWide(bytes.data(), static_cast<int32_t>(bytes.size()), out.data(), needed), needed);
-  return out;
+  return plat::Utf8ToWideString(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 TEST(CodePage, AnsiBothWays) {
@@ -75,6 +72,10 @@ TEST(CodePage, Utf8RoundTrip) {
   const std::string utf8 = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80/\xe4\xb8\xad";
   EXPECT_EQ(WideToUtf8String(text), utf8);
   EXPECT_EQ(Utf8ToWideString(utf8), text);
+  // Up to the terminator, which is left out; nothing to convert is empty.
+  EXPECT_EQ(plat::Utf8ToWideString(utf8.c_str(), -1), text);
+  EXPECT_EQ(plat::Utf8ToWideString("", -1), u"");
+  EXPECT_EQ(plat::Utf8ToWideString(nullptr, 3), u"");
   EXPECT_EQ(WideToUtf8String(u"x\xD800y"), "x\xef\xbf\xbdy");  // lone surrogate
 }
 

@@ -13,16 +13,6 @@ std::vector<std::u16string>& Arguments() {
   return arguments;
 }
 
-std::u16string FromUtf8(const char* text) {
-  std::u16string out;
-  const int32_t needed = Utf8ToWide(text, -1, nullptr, 0);
-  if (needed <= 1) return out;
-  out.resize(static_cast<size_t>(needed));
-  const int32_t written = Utf8ToWide(text, -1, out.data(), needed);
-  out.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
-  return out;
-}
-
 }  // namespace
 
 void SetCommandLineArguments(int argc, const char* const* argv) {
@@ -32,7 +22,7 @@ void SetCommandLineArguments(int argc, const char* const* argv) {
     if (argv[i] == nullptr) break;
     std::u16string argument;
     if (i == 0 || argv[i][0] == 0) {
-      argument = FromUtf8(argv[i]);
+      argument = Utf8ToWideString(argv[i], -1);
       for (char16_t& unit : argument)
         if (unit == u'/') unit = u'\\';
     } else if (!posix::ProgramPathFromNative(argv[i], argument)) {

@@ -64,11 +64,7 @@ std::u16string UserName() {
       found->pw_name == nullptr || found->pw_name[0] == '\0') {
     return std::u16string();
   }
-  const int32_t needed = Utf8ToWide(found->pw_name, -1, nullptr, 0);
-  if (needed <= 1) return std::u16string();
-  std::u16string name(static_cast<size_t>(needed), u'\0');
-  const int32_t written = Utf8ToWide(found->pw_name, -1, name.data(), needed);
-  name.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
+  std::u16string name = Utf8ToWideString(found->pw_name, -1);
   if (name.size() > kMaxUserNameUnits) name.resize(kMaxUserNameUnits);
   return name;
 }

@@ -156,10 +156,7 @@ std::vector<uint8_t> UnicodeTextOfUtf8(const std::vector<uint8_t>& utf8) {
   if (length == 0) return BytesOfUnits({});
   const char* bytes = reinterpret_cast<const char*>(utf8.data());
   const int32_t count = static_cast<int32_t>(std::min<size_t>(length, 0x7FFFFFFF));
-  const int32_t needed = Utf8ToWide(bytes, count, nullptr, 0);
-  std::u16string text(static_cast<size_t>(std::max(needed, 0)), u'\0');
-  if (needed <= 0 || Utf8ToWide(bytes, count, text.data(), needed) != needed) return BytesOfUnits({});
-  return BytesOfUnits(text);
+  return BytesOfUnits(Utf8ToWideString(bytes, count));
 }
 
 std::vector<uint8_t> UnicodeTextOfLatin1(const std::vector<uint8_t>& latin1) {

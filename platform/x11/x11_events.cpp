@@ -7,7 +7,6 @@
 #include <locale.h>
 #include <poll.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -120,7 +119,7 @@ std::u16string KeyText(XKeyEvent& key) {
     char bytes[64];
     KeySym symbol = NoSymbol;
     Status status = 0;
-    int length = Xutf8LookupString(context, &key, bytes, sizeof(bytes) - 1, &symbol, &status);
+    int length = Xutf8LookupString(context, &key, bytes, sizeof(bytes), &symbol, &status);
     std::string utf8;
     if (status == XBufferOverflow && length > 0) {
       utf8.resize(static_cast<size_t>(length));
@@ -135,16 +134,7 @@ std::u16string KeyText(XKeyEvent& key) {
       if (const char16_t character = CharacterFromKeysym(symbol)) text += character;
       return text;
     }
-    if (!utf8.empty()) {
-      // The length first, then the text.
-      const int32_t count = static_cast<int32_t>(utf8.size());
-      const int32_t units = Utf8ToWide(utf8.data(), count, nullptr, 0);
-      if (units > 0) {
-        text.resize(static_cast<size_t>(units));
-        text.resize(static_cast<size_t>(std::max(0, Utf8ToWide(utf8.data(), count, text.data(), units))));
-      }
-    }
-    return text;
+    return utf8.empty() ? text : Utf8ToWideString(utf8.data(), static_cast<int32_t>(utf8.size()));
   }
   char bytes[16];
   KeySym symbol = NoSymbol;
@@ -236,11 +226,6 @@ void Queue(WindowHandle window, uint32_t number, uint64_t wparam, int64_t lparam
 WindowHandle InputWindow(Window x_window) {
   const WindowHandle window = FindWindow(x_window);
   return window != nullptr && IsNativeWindowEnabled(window) ? window : nullptr;
-}
-
-int64_t PointParam(int x, int y) {
-  return static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
-                              static_cast<uint16_t>(x));
 }
 
 uint64_t MouseFlags(unsigned int state) {

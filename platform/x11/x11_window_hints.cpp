@@ -42,15 +42,6 @@ void AskToActivate(Display* display, unsigned long window) {
              &activate);
 }
 
-std::u16string Utf16(const char* bytes, int32_t count) {
-  if (bytes == nullptr || count <= 0) return {};
-  const int32_t needed = Utf8ToWide(bytes, count, nullptr, 0);
-  if (needed <= 0) return {};
-  std::u16string text(static_cast<size_t>(needed), u'\0');
-  if (Utf8ToWide(bytes, count, text.data(), needed) != needed) return {};
-  return text;
-}
-
 }  // namespace
 
 void SetXWindowIdentity(unsigned long window) {
@@ -113,7 +104,7 @@ std::u16string XWindowTitle(unsigned long window) {
     return {};
   }
   std::u16string title;
-  if (data != nullptr && format == 8) title = Utf16(reinterpret_cast<const char*>(data), static_cast<int32_t>(items));
+  if (data != nullptr && format == 8) title = Utf8ToWideString(reinterpret_cast<const char*>(data), static_cast<int32_t>(items));
   if (data != nullptr) XFree(data);
   if (title.size() > 1024) title.resize(1024);
   return title;

@@ -102,8 +102,8 @@ Point ReleaseOnScreen() {
       (up.message == plat::kLeftUpMessage || up.message == plat::kRightUpMessage ||
        up.message == plat::kMiddleUpMessage)) {
     const plat::WindowPoint origin = plat::ClientOrigin(up.window);
-    return {origin.x + static_cast<int16_t>(up.lparam & 0xFFFF),
-            origin.y + static_cast<int16_t>((up.lparam >> 16) & 0xFFFF)};
+    const plat::WindowPoint at = plat::PointOfParam(up.lparam);
+    return {origin.x + at.x, origin.y + at.y};
   }
   return CursorOnScreen();
 }

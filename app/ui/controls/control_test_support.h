@@ -237,9 +237,7 @@ class ControlTest : public ::testing::Test {
     app_.cursor = pointer_now;
     app_.button_down = false;
     const uint32_t up = right ? plat::kRightUpMessage : plat::kLeftUpMessage;
-    const int64_t where = static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(up_at.y)) << 16) |
-                                               static_cast<uint16_t>(up_at.x));
-    EXPECT_TRUE(plat::PostMessage(main_->GetWindowHandle(), up, 0, where));
+    EXPECT_TRUE(plat::PostMessage(main_->GetWindowHandle(), up, 0, plat::PointParam(up_at.x, up_at.y)));
     CWidget* out = nullptr;
     const int32_t handled = right ? root_->DispatchRightDown(&out, point) : root_->DispatchLeftDown(&out, point);
     plat::Message taken;
