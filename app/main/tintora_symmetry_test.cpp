@@ -38,7 +38,9 @@ int ChangedInRow(const std::vector<uint32_t>& before, const std::vector<uint32_t
 
 // The first painting is 1280 by 994 pixels shown whole at window y 15, so
 // its centre lines are window x 640 and y 512: a row y's mirror is 1024 - y,
-// a column x's 1280 - x. The default symmetry mirrors about both.
+// a column x's 1280 - x. The default symmetry mirrors about both. The first
+// stroke's row keeps its copies below the centre clear of the pods that stand
+// over the canvas's lower corners.
 TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStrokes) {
   tintora_test::TempFolder folder("symmetry");
   StartedProgram program(folder.root(), true);
@@ -49,14 +51,14 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
 
   PressKey("y", 500);
-  DragAlongRow(main_window, 250, 200, 30);
+  DragAlongRow(main_window, 350, 200, 30);
   const std::vector<uint32_t> mirrored = SettledMainWindowPixels(main_window);
   ASSERT_EQ(mirrored.size(), blank.size());
-  EXPECT_GT(ChangedInRow(blank, mirrored, 250, 220, 480), 200) << "the stroke itself";
-  EXPECT_GT(ChangedInRow(blank, mirrored, 250, 800, 1060), 200) << "mirrored left to right";
-  EXPECT_GT(ChangedInRow(blank, mirrored, 774, 220, 480), 200) << "mirrored top to bottom";
-  EXPECT_GT(ChangedInRow(blank, mirrored, 774, 800, 1060), 200) << "turned half about the centre";
-  EXPECT_EQ(ChangedInRow(blank, mirrored, 400, 0, 620), 0) << "nothing between the copies";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 350, 220, 480), 200) << "the stroke itself";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 350, 800, 1060), 200) << "mirrored left to right";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 674, 220, 480), 200) << "mirrored top to bottom";
+  EXPECT_GT(ChangedInRow(blank, mirrored, 674, 800, 1060), 200) << "turned half about the centre";
+  EXPECT_EQ(ChangedInRow(blank, mirrored, 430, 0, 620), 0) << "nothing between the copies";
   EXPECT_GT(ChangedInRow(blank, mirrored, 512, 0, kWidth), 1000) << "the horizontal axis shows on the canvas";
 
   // Off again: the next stroke is painted once.
