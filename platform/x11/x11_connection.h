@@ -15,8 +15,13 @@ namespace plat::x11 {
 bool OpenConnection();
 // Closes it; the registered windows are forgotten.
 void CloseConnection();
-// The open connection, or null.
+// The open connection, or null (also once forsaken).
 Display* GetConnection();
+// From now on nothing more is asked of the server: the connection reads as
+// lost and as closed, and no call of Xlib is made through it. For a fault,
+// which may have come inside Xlib with its lock held; any thread, no Xlib
+// call on the way.
+void ForsakeConnection();
 
 // Events of the X window come to the queue as messages of the handle; events of
 // windows that are not registered are dropped.

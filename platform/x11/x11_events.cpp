@@ -40,6 +40,7 @@ Atom g_delete_window = None;
 // touching the connection, and the waits no longer watch it. Xlib reports the
 // loss on whichever thread met it.
 std::atomic<bool> g_connection_lost{false};
+std::atomic<bool> g_connection_forsaken{false};
 // One of the program's windows holds the focus.
 bool g_program_active = false;
 
@@ -486,7 +487,8 @@ bool OpenConnection() {
 }
 
 void CloseConnection() {
-  if (g_display == nullptr) return;
+  // A forsaken connection may be held inside Xlib by a thread that faulted.
+  if (g_display == nullptr || g_connection_forsaken.load()) return;
   ReleaseSharedImage();
   ReleaseCursors();
   ResetDnd();
@@ -503,7 +505,12 @@ void CloseConnection() {
   g_program_active = false;
 }
 
-Display* GetConnection() { return g_display; }
+Display* GetConnection() { return g_connection_forsaken.load() ? nullptr : g_display; }
+
+void ForsakeConnection() {
+  g_connection_forsaken.store(true);
+  g_connection_lost.store(true);
+}
 
 void RegisterWindow(Window window, WindowHandle handle) { Windows()[window] = handle; }
 

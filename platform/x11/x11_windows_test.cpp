@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/backend.h"
+#include "platform/cursors.h"
 #include "platform/events.h"
 #include "platform/headless/headless_windows.h"
 #include "platform/windows.h"
@@ -121,6 +123,47 @@ TEST_F(X11WindowTest, APresentReachesTheScreenWithAndWithoutSharedMemory) {
     XDestroyImage(shown);
     EXPECT_EQ(wrong, 0) << (shared ? "through shared memory" : "plain");
   }
+}
+
+// After a fault the keeper's work still shows a progress window, a cursor,
+// a title, and pumps messages; a forsaken connection makes no Xlib call for
+// any of it, so that a lock held by the faulting thread is never waited on.
+// The child's exit code says whether the connection reads as closed.
+void ForsakeWhileAnotherThreadHoldsXlib(Display* display, plat::WindowHandle window) {
+  // A wait on the lock ends the child, and the test fails.
+  alarm(20);
+  static std::atomic<bool> held{false};
+  std::thread holder([display] {
+    XLockDisplay(display);
+    held.store(true);
+    for (;;) pause();
+  });
+  holder.detach();
+  while (!held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  plat::x11::ForsakeConnection();
+  (void)plat::ShowCursor(false);
+  (void)plat::ShowCursor(true);
+  (void)plat::SetNativeWindowTitle(window, u"Saving");
+  std::vector<uint32_t> pixels = TwoColourImage(64, 48, 80);
+  const plat::WindowImage image{pixels.data(), 64, 48, 80};
+  const plat::WindowRect rects[] = {{0, 0, 64, 48}};
+  (void)plat::PresentImage(window, image, rects, 1);
+  const plat::WindowHandle progress = plat::CreateNativeWindow();
+  (void)plat::SetClientRect(progress, {100, 100, 300, 160});
+  (void)plat::ShowNativeWindow(progress, true);
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+  (void)plat::ShowNativeWindow(progress, false);
+  plat::DestroyNativeWindow(progress);
+  _exit(plat::x11::GetConnection() == nullptr ? 0 : 3);
+}
+
+// In a child process: the connection stays forsaken.
+TEST_F(X11WindowTest, AForsakenConnectionIsNotWaitedOnWhileAnotherThreadHoldsXlib) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ShowAt({20, 30, 84, 78});
+  EXPECT_EXIT(ForsakeWhileAnotherThreadHoldsXlib(display_, handle_), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(X11WindowTest, CloseRequestsAndResizesBecomeMessagesOfTheWindow) {
