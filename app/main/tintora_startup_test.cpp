@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <poll.h>
 #include <unistd.h>
@@ -488,6 +489,35 @@ TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessio
   EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
   EXPECT_FALSE(std::filesystem::exists(user / "TNRestart.ptg"));
   EXPECT_TRUE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+// A fault (here one sent to the main thread, as a bad access there raises it)
+// still keeps an unsaved painting for the next start; the process then ends
+// as the fault ends it.
+TEST_F(ProgramOnDesktop, AFaultKeepsTheUnsavedPaintingForTheNextStart) {
+  tintora_test::TempFolder folder("startup");
+  WritePictureOfColour(folder.root() / "blue picture.png", 900, 700, 0xFF1020E0u);
+  {
+    StartedProgram program(folder.root(), true, {(folder.root() / "blue picture.png").string()});
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    ASSERT_TRUE(ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
+    ASSERT_EQ(syscall(SYS_tgkill, program.Pid(), program.Pid(), SIGSEGV), 0);
+    const int code = program.WaitForExit(std::chrono::seconds(60));
+    EXPECT_NE(code, -1) << "it ends";
+    EXPECT_NE(code, 0) << "as a fault";
+  }
+  const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
+  ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
+  StartedProgram program(folder.root(), true, {"-rm"});
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");

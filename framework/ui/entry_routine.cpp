@@ -2,8 +2,20 @@
 
 #include "framework/ui/app_win.h"
 #include "platform/command_line.h"
+#include "platform/faults.h"
 
 namespace {
+
+// How long a fault may take to keep the painting: a painting of many large
+// layers writes in seconds; a keeper still at work after this has hung on
+// what the fault left behind.
+constexpr unsigned kFaultKeepSeconds = 30;
+
+// The fault's last chance to keep an unsaved painting for the next start, as
+// the end of a session keeps it.
+void KeepRestartStateOnFault() {
+  if (CAppBase* app = GetApp()) (void)app->WriteRestartState(0);
+}
 
 const vCString& TrimSet() {
   static const vCString set(u"\t \n\r");
@@ -28,10 +40,9 @@ vCString JoinCommandLine(const std::vector<std::u16string>& arguments) {
 int32_t WinMain(void* instance, void* previous_instance, const char* command_line, int32_t show_state) {
   CAppWin* app = dynamic_cast<CAppWin*>(GetApp());
   if (app == nullptr) return -1;
-  // The system offers neither an unhandled-fault filter nor a restart
-  // registration that could be used safely here: a fatal signal's handler may
-  // only do async-signal-safe work, and closing the tablet and writing the
-  // restart painting are not. A fault ends the process as the system decides.
+  // The desktop session offers no restart registration. A fault runs the
+  // keeper; the process then ends as the system ends it.
+  const bool keeping = plat::InstallFaultKeeper(&KeepRestartStateOnFault, kFaultKeepSeconds);
   const std::vector<std::u16string>& arguments = plat::CommandLineArguments();
   vCString joined;
   if (!arguments.empty()) {
@@ -39,5 +50,7 @@ int32_t WinMain(void* instance, void* previous_instance, const char* command_lin
   } else if (command_line != nullptr) {
     joined.AssignNarrow(command_line);
   }
-  return app->Run(instance, previous_instance, joined, show_state);
+  const int32_t result = app->Run(instance, previous_instance, joined, show_state);
+  if (keeping) plat::RemoveFaultKeeper();
+  return result;
 }
