@@ -577,10 +577,17 @@ ResultCode CDocument::ReadAidChunks(vCStream* stream, int64_t size) {
 }
 
 void CDocument::ResizeAids(const CanvasResizeRecord& request, Point oldSize) {
+  ResizeGuides(request, oldSize);
+  if (request.stretch == 0) ResizePerspective(request, oldSize);
+}
+
+void CDocument::ResizeGuides(const CanvasResizeRecord& request, Point oldSize) {
   guides.OnCanvasResized(request, oldSize);
   for (int32_t i = 0; i < guideSets.count; ++i)
     if (guideSets.data[i] != nullptr) guideSets.data[i]->OnCanvasResized(request, oldSize);
-  if (request.stretch != 0) return;
+}
+
+void CDocument::ResizePerspective(const CanvasResizeRecord& request, Point oldSize) {
   perspective.OnCanvasResized(request, oldSize);
   for (int32_t i = 0; i < perspectiveSets.count; ++i)
     if (perspectiveSets.data[i] != nullptr) perspectiveSets.data[i]->OnCanvasResized(request, oldSize);

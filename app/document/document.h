@@ -161,6 +161,9 @@ class CDocument : public vCCmdTarget {
   // The guides and guide sets follow a canvas resize; the perspective and
   // its sets too unless the content is scaled. The grid keeps its settings.
   void ResizeAids(const CanvasResizeRecord& request, Point oldSize);
+  // The two halves: the guides and their sets, the perspective and its sets.
+  void ResizeGuides(const CanvasResizeRecord& request, Point oldSize);
+  void ResizePerspective(const CanvasResizeRecord& request, Point oldSize);
 
   // ---- fields ----
   CCanvas* canvas = nullptr;

@@ -162,6 +162,29 @@ void CDocumentServices::ShowSymmetryControl(CCanvas* canvas) {
   if (symmetry != nullptr) symmetry->UpdateControl(0);
 }
 
+int32_t CDocumentServices::GetSymmetryCentre(Vec2* fractions) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(nullptr));
+  if (symmetry == nullptr || fractions == nullptr) return 0;
+  *fractions = Vec2{symmetry->centreX, symmetry->centreY};
+  return 1;
+}
+
+void CDocumentServices::SetSymmetryCentre(Vec2 fractions) {
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(nullptr));
+  if (symmetry != nullptr) symmetry->SetCentre(fractions, 0);
+}
+
+void CDocumentServices::ShowSymmetryControl(int32_t /*show*/) { ShowSymmetryControl(static_cast<CCanvas*>(nullptr)); }
+
+void CDocumentServices::AdaptGuidesToResize(CDocument* document, const CanvasResizeRecord& request, Point oldSize) {
+  if (document != nullptr) document->ResizeGuides(request, oldSize);
+}
+
+void CDocumentServices::AdaptPerspectiveToResize(CDocument* document, const CanvasResizeRecord& request,
+                                                 Point oldSize) {
+  if (document != nullptr) document->ResizePerspective(request, oldSize);
+}
+
 // ---- the cursor manager's outline and point trail over the view ----
 
 ResultCode CDocumentServices::DrawCursor(CCanvas*, const Rect& rect, CImage* view, int32_t selection) {

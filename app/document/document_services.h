@@ -67,6 +67,14 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // ---- the whole-canvas operations: the resize's undo record ----
   ResultCode RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,
                           vCProgress* progress) override;
+  // The front document's symmetry centre, which a resize and its undo move
+  // with the painting, and its on-canvas control brought up to date.
+  int32_t GetSymmetryCentre(Vec2* fractions) override;
+  void SetSymmetryCentre(Vec2 fractions) override;
+  void ShowSymmetryControl(int32_t show) override;
+  // The resized document's guides and perspective follow the painting.
+  void AdaptGuidesToResize(CDocument* document, const CanvasResizeRecord& request, Point oldSize) override;
+  void AdaptPerspectiveToResize(CDocument* document, const CanvasResizeRecord& request, Point oldSize) override;
 
   // The canvas's document's symmetry manager and its tool copies.
   ResultCode StrokeBegin(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;

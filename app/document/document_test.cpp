@@ -476,6 +476,42 @@ TEST_F(DocumentTest, TheToolsServicesAnswerForTheCanvasesDocument) {
 
 namespace {
 
+// A crop (a resize whose content is placed, not scaled) moves the front
+// painting's guides and symmetry centre with the painting. A scaled resize
+// keeps the centre's fractions.
+TEST(DocumentCanvasResize, TheGuidesAndTheSymmetryCentreFollowACrop) {
+  CDocumentManager documents;
+  CDocumentServices services(&documents);
+  ASSERT_EQ(kResultSuccess, documents.NewDocument());
+  CDocument* front = documents.GetFrontDocument();
+  ASSERT_NE(front, nullptr);
+  CCanvas* canvas = front->canvas;
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(kResultSuccess, canvas->SetUp(CProjectInfo(320, 100, vCString(), vCString(), nullptr)));
+  ASSERT_GT(canvas->layerManager.GetLayerCount(), 0);
+  const int32_t width = canvas->width;
+  front->guides.AddGuide(kGuideVertical, width / 2, 0);
+  front->symmetry.SetCentre(Vec2{static_cast<float>(width / 2) / static_cast<float>(canvas->width), 0.5f}, 0);
+
+  CanvasResizeRecord crop;
+  crop.newWidth = width / 2;
+  crop.newHeight = canvas->height;
+  crop.offsetX = -width / 8;
+  ASSERT_EQ(kResultSuccess, canvas->ResizeCanvas(crop, 0));
+  ASSERT_EQ(front->guides.vertical.count, 1);
+  EXPECT_EQ(front->guides.vertical.data[0], 3 * width / 8);
+  EXPECT_FLOAT_EQ(front->symmetry.centreX, 0.75f) << "over the same column of the painting";
+  EXPECT_FLOAT_EQ(front->symmetry.centreY, 0.5f);
+
+  CanvasResizeRecord scaled;
+  scaled.newWidth = canvas->width * 2;
+  scaled.newHeight = canvas->height;
+  scaled.stretch = 1;
+  const float before = front->symmetry.centreX;
+  ASSERT_EQ(kResultSuccess, canvas->ResizeCanvas(scaled, 0));
+  EXPECT_FLOAT_EQ(front->symmetry.centreX, before);
+}
+
 class RecordingScript : public CScriptManager {
  public:
   ScriptState GetState() const override { return kScriptRecording; }
