@@ -36,25 +36,38 @@ void StoreToForbiddenPage() {
 
 void KeepBySaying() { Say("kept\n"); }
 
+int Deeper(volatile int* depth) {
+  if (*depth < 0) return 0;
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(*depth);
+  *depth = *depth + 1;
+  return Deeper(depth) + frame[0];
+}
+
+// In the child: the system's own actions, the keeper, then the fault: a
+// signal raised, a real bad store, or a stack overflow of the thread that
+// installed the keeper (which runs on a stack of its own).
+constexpr int kBadStore = 0;
+constexpr int kStackOverflow = -1;
+void FaultWith(plat::FaultKeeper keeper, int fault, unsigned watchdog_seconds = 5) {
+  DefaultActions();
+  if (!plat::InstallFaultKeeper(keeper, watchdog_seconds)) _exit(2);
+  if (fault == kBadStore) {
+    StoreToForbiddenPage();
+  } else if (fault == kStackOverflow) {
+    volatile int depth = 0;
+    (void)Deeper(&depth);
+  } else {
+    raise(fault);
+  }
+}
+
 TEST_F(FaultKeeperTest, EachFaultRunsTheKeeperOnceAndEndsAsTheSystemEndsIt) {
   for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-    EXPECT_EXIT(
-        {
-          DefaultActions();
-          if (!plat::InstallFaultKeeper(&KeepBySaying, 5)) _exit(2);
-          raise(signal_number);
-        },
-        ::testing::KilledBySignal(signal_number), "^kept\n$")
+    EXPECT_EXIT(FaultWith(&KeepBySaying, signal_number), ::testing::KilledBySignal(signal_number), "^kept\n$")
         << signal_number;
   }
-  EXPECT_EXIT(
-      {
-        DefaultActions();
-        if (!plat::InstallFaultKeeper(&KeepBySaying, 5)) _exit(2);
-        StoreToForbiddenPage();
-      },
-      ::testing::KilledBySignal(SIGSEGV), "^kept\n$")
-      << "a bad store";
+  EXPECT_EXIT(FaultWith(&KeepBySaying, kBadStore), ::testing::KilledBySignal(SIGSEGV), "^kept\n$") << "a bad store";
 }
 
 void EarlierHandler(int) {
@@ -95,30 +108,23 @@ void AbortInsideTheKeeper() {
 }
 
 TEST_F(FaultKeeperTest, AKeeperThatHangsOrFaultsStillEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        DefaultActions();
-        if (!plat::InstallFaultKeeper(&HangForever, 1)) _exit(2);
-        raise(SIGSEGV);
-      },
-      ::testing::KilledBySignal(SIGALRM), "^keeping\n$")
-      << "the watchdog";
-  EXPECT_EXIT(
-      {
-        DefaultActions();
-        if (!plat::InstallFaultKeeper(&FaultInsideTheKeeper, 5)) _exit(2);
-        raise(SIGFPE);
-      },
-      ::testing::KilledBySignal(SIGSEGV), "^kept\n$")
-      << "a bad store while keeping";
-  EXPECT_EXIT(
-      {
-        DefaultActions();
-        if (!plat::InstallFaultKeeper(&AbortInsideTheKeeper, 5)) _exit(2);
-        StoreToForbiddenPage();
-      },
-      ::testing::KilledBySignal(SIGABRT), "^kept\n$")
-      << "an abort while keeping";
+  struct Case {
+    const char* label;
+    plat::FaultKeeper keeper;
+    int fault;
+    unsigned watchdog_seconds;
+    int ending;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the watchdog", &HangForever, SIGSEGV, 1, SIGALRM, "^keeping\n$"},
+      {"a bad store while keeping", &FaultInsideTheKeeper, SIGFPE, 5, SIGSEGV, "^kept\n$"},
+      {"an abort while keeping", &AbortInsideTheKeeper, kBadStore, 5, SIGABRT, "^kept\n$"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(FaultWith(c.keeper, c.fault, c.watchdog_seconds), ::testing::KilledBySignal(c.ending), c.said)
+        << c.label;
+  }
 }
 
 // Another thread faults while the keeper works: the keeper still finishes.
@@ -136,35 +142,16 @@ void KeepWhileAnotherThreadFaults() {
 TEST_F(FaultKeeperTest, AFaultOfAnotherThreadWaitsForTheKeeper) {
   EXPECT_EXIT(
       {
-        DefaultActions();
-        if (!plat::InstallFaultKeeper(&KeepWhileAnotherThreadFaults, 5)) _exit(2);
         std::thread other(FaultWhenTold);
         other.detach();
-        raise(SIGBUS);
+        FaultWith(&KeepWhileAnotherThreadFaults, SIGBUS);
       },
       [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGSEGV); },
       "^kept\n$");
 }
 
-// A stack overflow of the thread that installed the keeper is still kept
-// from: the keeper runs on a stack of its own.
-int Deeper(volatile int* depth) {
-  if (*depth < 0) return 0;
-  volatile char frame[4096];
-  frame[0] = static_cast<char>(*depth);
-  *depth = *depth + 1;
-  return Deeper(depth) + frame[0];
-}
-
 TEST_F(FaultKeeperTest, AStackOverflowIsKeptFrom) {
-  EXPECT_EXIT(
-      {
-        DefaultActions();
-        if (!plat::InstallFaultKeeper(&KeepBySaying, 5)) _exit(2);
-        volatile int depth = 0;
-        (void)Deeper(&depth);
-      },
-      ::testing::KilledBySignal(SIGSEGV), "^kept\n$");
+  EXPECT_EXIT(FaultWith(&KeepBySaying, kStackOverflow), ::testing::KilledBySignal(SIGSEGV), "^kept\n$");
 }
 
 }  // namespace

@@ -458,6 +458,24 @@ TEST_F(ProgramOnDesktop, ADragOverAPaintingNamedOnTheCommandLinePaintsAStroke) {
   EXPECT_EQ(program.Errors(), "");
 }
 
+// The painting an ended run kept as the restart painting in the data home
+// under root: restarted with "-rm", the program shows it again (its strongest
+// channel at channel_shift) and offers it no more.
+void ExpectTheKeptPaintingShownAfterARestart(const std::filesystem::path& root, int channel_shift) {
+  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
+  ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
+  StartedProgram program(root, true, {"-rm"});
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, channel_shift, std::chrono::seconds(30))) << program.Errors();
+  EXPECT_FALSE(std::filesystem::exists(user / "TNRestart.ptg"));
+  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
 TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessionEndKeeps) {
   tintora_test::TempFolder folder("startup");
   WritePictureOfColour(folder.root() / "red picture.png", 1000, 800, 0xFFE01010u);
@@ -478,20 +496,7 @@ TEST_F(ProgramOnDesktop, APictureDroppedOnTheWindowOpensAsAPaintingThatTheSessio
     ASSERT_TRUE(program.Signal(SIGTERM));
     EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   }
-  const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
-  ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
-
-  // Restarted with "-rm", the program shows it again, and offers it no more.
-  StartedProgram program(folder.root(), true, {"-rm"});
-  ASSERT_TRUE(program.Started());
-  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
-  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
-  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 16, std::chrono::seconds(30))) << program.Errors();
-  EXPECT_FALSE(std::filesystem::exists(user / "TNRestart.ptg"));
-  EXPECT_TRUE(std::filesystem::exists(user / "TNRestart_Old.ptg"));
-  ASSERT_TRUE(program.Signal(SIGTERM));
-  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
-  EXPECT_EQ(program.Errors(), "");
+  ExpectTheKeptPaintingShownAfterARestart(folder.root(), 16);
 }
 
 // A fault (here one sent to the main thread, as a bad access there raises it)
@@ -511,16 +516,7 @@ TEST_F(ProgramOnDesktop, AFaultKeepsTheUnsavedPaintingForTheNextStart) {
     EXPECT_NE(code, -1) << "it ends";
     EXPECT_NE(code, 0) << "as a fault";
   }
-  const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
-  ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
-  StartedProgram program(folder.root(), true, {"-rm"});
-  ASSERT_TRUE(program.Started());
-  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
-  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
-  EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
-  ASSERT_TRUE(program.Signal(SIGTERM));
-  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
-  EXPECT_EQ(program.Errors(), "");
+  ExpectTheKeptPaintingShownAfterARestart(folder.root(), 0);
 }
 
 // A painting kept at a session's end is offered at the next start: Enter
