@@ -35,7 +35,6 @@ bool g_installed = false;
 void* g_stack_block = nullptr;
 size_t g_stack_block_bytes = 0;
 stack_t g_stack_before = {};
-bool g_stack_set = false;
 
 long ThreadId() { return static_cast<long>(syscall(SYS_gettid)); }
 
@@ -123,13 +122,11 @@ bool SetStack() {
   }
   g_stack_block = block;
   g_stack_block_bytes = bytes;
-  g_stack_set = true;
   return true;
 }
 
 void UnsetStack() {
-  if (!g_stack_set) return;
-  g_stack_set = false;
+  if (g_stack_block == nullptr) return;
   // Only the thread that installed the stack uses it; it is not on it here.
   if (sigaltstack(&g_stack_before, nullptr) == 0) (void)munmap(g_stack_block, g_stack_block_bytes);
   g_stack_block = nullptr;

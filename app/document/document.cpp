@@ -576,11 +576,6 @@ ResultCode CDocument::ReadAidChunks(vCStream* stream, int64_t size) {
   return kResultSuccess;
 }
 
-void CDocument::ResizeAids(const CanvasResizeRecord& request, Point oldSize) {
-  ResizeGuides(request, oldSize);
-  if (request.stretch == 0) ResizePerspective(request, oldSize);
-}
-
 void CDocument::ResizeGuides(const CanvasResizeRecord& request, Point oldSize) {
   guides.OnCanvasResized(request, oldSize);
   for (int32_t i = 0; i < guideSets.count; ++i)

@@ -159,9 +159,8 @@ class CDocument : public vCCmdTarget {
   // is not answered: what was read stays.
   ResultCode ReadAidChunks(vCStream* stream, int64_t size);
   // The guides and guide sets follow a canvas resize; the perspective and
-  // its sets too unless the content is scaled. The grid keeps its settings.
-  void ResizeAids(const CanvasResizeRecord& request, Point oldSize);
-  // The two halves: the guides and their sets, the perspective and its sets.
+  // its sets follow one that does not scale the content (the resize asks
+  // for each). The grid keeps its settings.
   void ResizeGuides(const CanvasResizeRecord& request, Point oldSize);
   void ResizePerspective(const CanvasResizeRecord& request, Point oldSize);
 

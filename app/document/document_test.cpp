@@ -405,7 +405,7 @@ TEST_F(DocumentTest, GuidesFollowACanvasResize) {
   moved.newWidth = 160;
   moved.newHeight = 100;
   moved.offsetX = -20;
-  document.ResizeAids(moved, Point{200, 100});
+  document.ResizeGuides(moved, Point{200, 100});
   ASSERT_EQ(document.guides.vertical.count, 1);  // -10 and 170 left the canvas
   EXPECT_EQ(document.guides.vertical.data[0], 130);
   EXPECT_EQ(document.guideSets.data[0]->vertical.count, 1);
@@ -413,7 +413,7 @@ TEST_F(DocumentTest, GuidesFollowACanvasResize) {
   scaled.newWidth = 260;
   scaled.newHeight = 50;
   scaled.stretch = 1;
-  document.ResizeAids(scaled, Point{130, 100});
+  document.ResizeGuides(scaled, Point{130, 100});
   EXPECT_EQ(document.guides.vertical.data[0], 260);
   EXPECT_EQ(document.guides.horizontal.data[0], 25);
 }
