@@ -17,6 +17,7 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/psd_reads.h"
+#include "platform/inflate.h"
 
 namespace {
 
@@ -147,9 +148,50 @@ void StoreChannelRow(CPaintCellNav& nav, const ChannelArea& area, int64_t row, c
   }
 }
 
+// The channel's compressed bytes for the inflater, up to the channel's end.
+struct ChannelBytes {
+  vCStream* stream;
+  int64_t end;
+  static int32_t Give(void* context, uint8_t* buffer, int32_t capacity) {
+    ChannelBytes& bytes = *static_cast<ChannelBytes*>(context);
+    const int64_t left = bytes.end - bytes.stream->GetPosition();
+    const int32_t n = static_cast<int32_t>(std::clamp<int64_t>(left, 0, capacity));
+    if (n == 0 || bytes.stream->ReadRaw(buffer, n) != kResultSuccess) return 0;
+    return n;
+  }
+};
+
+// A channel packed with zlib (compression 2), its rows as the raw ones are,
+// or with prediction too (3): each sample then holds its difference from the
+// one before it in the row, 16-bit samples as big-endian words. Rows the
+// data does not make whole stay as far as they were made, the rest empty.
+ResultCode ReadZipChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& area, uint16_t channel,
+                          int32_t bytes_per_sample, bool predicted, int64_t end, CMemBlock& row) {
+  ChannelBytes bytes{&stream, end};
+  plat::Inflater inflater(&ChannelBytes::Give, &bytes);
+  const int64_t row_bytes = area.width * bytes_per_sample;
+  for (int64_t r = 0; r < area.height; ++r) {
+    const int64_t made = inflater.Read(row.data, row_bytes);
+    if (made <= 0) break;
+    std::memset(row.data + made, 0, static_cast<size_t>(row_bytes - made));
+    if (predicted && bytes_per_sample == 1) {
+      for (int64_t i = 1; i < made; ++i) row.data[i] = static_cast<uint8_t>(row.data[i] + row.data[i - 1]);
+    } else if (predicted) {
+      uint16_t previous = 0;
+      for (int64_t i = 0; i + 1 < made; i += 2) {
+        previous = static_cast<uint16_t>(previous + ((row.data[i] << 8) | row.data[i + 1]));
+        row.data[i] = static_cast<uint8_t>(previous >> 8);
+        row.data[i + 1] = static_cast<uint8_t>(previous);
+      }
+    }
+    StoreChannelRow(nav, area, r, row.data, bytes_per_sample, channel);
+    if (made < row_bytes) break;
+  }
+  return kResultSuccess;
+}
+
 // One channel, the stream at its compression word, inside [start, end): rows
 // that the data does not hold stay empty, and nothing is read past the end.
-// A compression this import does not decode (ZIP) leaves the channel empty.
 ResultCode ReadChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& area, uint16_t channel,
                        int32_t bytes_per_sample, int64_t end, CMemBlock& row) {
   if (end - stream.GetPosition() < 2) return kResultSuccess;
@@ -166,6 +208,8 @@ ResultCode ReadChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& 
     }
     return kResultSuccess;
   }
+  if (compression == 2 || compression == 3)
+    return ReadZipChannel(stream, nav, area, channel, bytes_per_sample, compression == 3, end, row);
   if (compression != 1) return kResultSuccess;
   // The packed size of every row comes first.
   if (end - stream.GetPosition() < area.height * 2) return kResultSuccess;

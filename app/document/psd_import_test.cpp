@@ -102,10 +102,10 @@ class PsdImportTest : public PsdDocumentTest {
 
 // Every layer of the files GIMP, ImageMagick and Krita wrote arrives as
 // psd-tools reads it: its kind, name, blend mode, opacity, visibility and
-// every pixel.
+// every pixel. ImageMagick's own choice of compression is zlib.
 TEST_F(PsdImportTest, FilesOfOtherProgramsArriveLayerByLayer) {
   const std::vector<ExpectedFile> files = ReadExpectations();
-  ASSERT_EQ(5u, files.size());
+  ASSERT_EQ(7u, files.size());
   for (const ExpectedFile& expected : files) {
     SCOPED_TRACE(expected.name);
     ASSERT_EQ(kResultSuccess, Import(ReadBytes(Fixture(expected.name))));
@@ -178,11 +178,12 @@ Be Header(const HeaderFields& h) {
   return b;
 }
 
-// A raw merged image of constant planes.
-Be RawMerged(int32_t w, int32_t h, const std::vector<uint8_t>& planes) {
+// A raw merged image of constant planes, of 1 or 2 bytes a sample.
+Be RawMerged(int32_t w, int32_t h, const std::vector<uint8_t>& planes, int32_t bytes_per_sample = 1) {
   Be b;
   b.U16(0);
-  for (uint8_t v : planes) b.Raw(std::vector<uint8_t>(static_cast<size_t>(w * h), v).data(), static_cast<size_t>(w * h));
+  const size_t size = static_cast<size_t>(w * h * bytes_per_sample);
+  for (uint8_t v : planes) b.Raw(std::vector<uint8_t>(size, v).data(), size);
   return b;
 }
 
@@ -205,13 +206,13 @@ Be Record(int32_t left, int32_t top, int32_t right, int32_t bottom, const std::v
 
 // Header, no resources, the layer section of the records and channel data,
 // and a grey merged image.
-std::vector<uint8_t> LayeredFile(int16_t count, const Be& records, const Be& channels) {
+std::vector<uint8_t> LayeredFile(int16_t count, const Be& records, const Be& channels, uint16_t depth = 8) {
   Be info;
   info.U16(static_cast<uint16_t>(count)).Append(records).Append(channels);
   Be section;
   section.Section(info).U32(0);
-  Be file = Header(HeaderFields{});
-  file.U32(0).Section(section).Append(RawMerged(60, 50, {90, 90, 90}));
+  Be file = Header(HeaderFields{.depth = depth});
+  file.U32(0).Section(section).Append(RawMerged(60, 50, {90, 90, 90}, depth / 8));
   return file.bytes;
 }
 
@@ -323,6 +324,57 @@ TEST_F(PsdImportTest, PackBitsRowsThatOverflowKeepToTheirRow) {
   EXPECT_EQ(0u, CellAt(0, 4, 0).colour);
 }
 
+TEST_F(PsdImportTest, ZlibPackedChannelsArriveWithAndWithoutPrediction) {
+  // The red channel of a 4 x 2 layer at (10, 10), packed by zlib; green and
+  // blue raw. With prediction (compression 3) each sample holds its
+  // difference from the one before it in its row, 16-bit samples as whole
+  // words: the high bytes are right only if the low bytes carry into them.
+  struct Case {
+    const char* what;
+    uint16_t depth;
+    uint16_t compression;
+    std::vector<uint8_t> packed;
+    uint8_t reds[2][4];
+  };
+  const Case cases[] = {
+      {"8-bit, predicted", 8, 3,
+       {0x78, 0xDA, 0xE3, 0x12, 0x91, 0xDB, 0x77, 0x62, 0xCE, 0x9C, 0xFF, 0x00, 0x0C, 0x79, 0x03, 0xFA},
+       {{10, 30, 60, 250}, {200, 100, 0, 255}}},
+      // Samples 1234 8000 FFFF 0100 and 00FF 0100 FE01 7F80.
+      {"16-bit, predicted", 16, 3,
+       {0x78, 0xDA, 0x13, 0x32, 0xC9, 0x3D, 0x53, 0xFF, 0x9F, 0x91, 0x91, 0xE1,
+        0x3F, 0x03, 0xE3, 0x5F, 0xC6, 0xC6, 0x7A, 0x00, 0x32, 0x00, 0x05, 0xFE},
+       {{0x12, 0x80, 0xFF, 0x01}, {0x00, 0x01, 0xFE, 0x7F}}},
+      // The data stops after the first row (flushed there): the second row stays empty.
+      {"8-bit, cut short", 8, 2, {0x78, 0xDA, 0xE2, 0x92, 0xB3, 0xF9, 0x05, 0x00, 0x00, 0x00, 0xFF, 0xFF},
+       {{10, 30, 60, 250}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t raw = 2 + 8 * (c.depth / 8);
+    const Be records =
+        Record(10, 10, 14, 12, {{0, static_cast<uint32_t>(2 + c.packed.size())}, {1, raw}, {2, raw}}, "Packed");
+    Be channels;
+    channels.U16(c.compression).Raw(c.packed.data(), c.packed.size());
+    for (uint8_t v : {100, 50}) {
+      channels.U16(0);
+      for (int32_t i = 0; i < 8; ++i) {
+        channels.U8(v);
+        if (c.depth == 16) channels.U8(0x99);
+      }
+    }
+    ASSERT_EQ(kResultSuccess, Import(LayeredFile(1, records, channels, c.depth)));
+    ASSERT_EQ(1, Layers().GetLayerCount());
+    for (int32_t y = 0; y < 2; ++y) {
+      for (int32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(0xFF006432u | static_cast<uint32_t>(c.reds[y][x]) << 16, CellAt(0, 10 + x, 10 + y).colour)
+            << x << "," << y;
+      }
+    }
+    EXPECT_EQ(0u, CellAt(0, 14, 10).colour);
+  }
+}
+
 TEST_F(PsdImportTest, LayerBoundsPastTheFormatsLimitsAreRefused) {
   const Be records = Record(-20000, 0, 20000, 50, {{0, 2}}, "Wide");
   Be channels;
@@ -370,3 +422,4 @@ TEST_F(PsdImportTest, AFileThatEndsInsideAChannelFails) {
 }
 
 }  // namespace
+

@@ -33,6 +33,11 @@ $CONVERT "$work/flat.png" -colorspace Gray -label Ground "$work/ground.png" -col
   -label Sky "$work/sky.png" -colorspace Gray -type GrayscaleAlpha -compress RLE im_grey8_layers.psd
 $CONVERT "$work/flat.png" -label Ground "$work/ground.png" -label Sky "$work/sky.png" \
   -depth 16 -type TrueColorAlpha -compress None im_rgb16_raw.psd
+# ImageMagick's own choice of compression for the layers: zlib.
+$CONVERT "$work/flat.png" -label Ground "$work/ground.png" -label Sky "$work/sky.png" \
+  -label Sun -page +50+40 "$work/sun.png" -type TrueColorAlpha im_rgb8_zip.psd
+$CONVERT "$work/flat.png" -label Ground "$work/ground.png" -label Sky "$work/sky.png" \
+  -depth 16 -type TrueColorAlpha im_rgb16_zip.psd
 
 # ---- GIMP: paper, a multiplying ink layer moved partly off the painting, a
 # group with a screen layer at 60% and a hidden layer with an accented name ----
