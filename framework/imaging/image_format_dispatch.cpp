@@ -2,6 +2,7 @@
 
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
+#include "framework/core/file_utils.h"
 #include "framework/core/mem_block.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/path.h"
@@ -95,6 +96,11 @@ ResultCode SaveImageToFile(const vCFPath* path, CImageBase* image, const vCStrin
   vCMemFile encoded;
   ResultCode code = SaveImageToStream(&encoded, image, format_name, options);
   if (code != kResultSuccess) return code;
+  // Nor to a write that fails (a full disk): the bytes go beside the file
+  // and take its name once whole. A new file whose name leaves no room for
+  // the one beside it is written in place, since it replaces nothing.
+  const vCFRef target(*path);
+  if (target.Exists() || FreeSiblingName(target, u"_Tmp").HasPath()) return WriteFileReplacing(*path, encoded);
   vCFile file;
   code = file.Open(path, kFileAccessWrite);
   if (code != kResultSuccess) return code;

@@ -62,10 +62,11 @@ ResultCode SaveImageToStreamByType(vCStream* stream, CImageBase* image, int32_t 
 ResultCode WriteImageByType(vCStream* stream, CImageBase* image, int32_t file_type_id,
                             const ImageSaveOptions* options);
 // Saves the image as a file in the named format. 6 for a null or empty path.
-// The picture is encoded in memory first and the file opened for writing only
-// once that has worked, so a refused or failed encoding leaves a file that is
-// already there as it was. The code of opening the file, of writing it, or of
-// closing it after a good write; else the encoding's result.
+// The picture is encoded in memory first, then written beside the file (its
+// name with "_Tmp") and moved onto the file's name once whole, so a refused
+// or failed encoding or a failed write (a full disk) leaves a file that is
+// already there as it was, and nothing beside it. The code of opening,
+// writing, closing or moving the file; else the encoding's result.
 ResultCode SaveImageToFile(const vCFPath* path, CImageBase* image, const vCString& format_name,
                            const ImageSaveOptions* options);
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -315,6 +319,45 @@ TEST_F(ImageFormatDispatch, FilesAreSavedAndLoadedAndARefusedSaveKeepsTheOldFile
   EXPECT_EQ(SaveImageToFile(&unreachable, &picture, u"PNG", nullptr), kResultFileOpenError);
   EXPECT_EQ(LoadImageFromFile(&none, &loaded, nullptr), kResultBadParameter);
   EXPECT_EQ(LoadImageFromFile(&missing, &loaded, nullptr), kResultFileOpenError);
+}
+
+TEST_F(ImageFormatDispatch, AWriteThatFailsKeepsTheOldFileAndLeavesNothingBesideIt) {
+  const tintora_test::TempFolder folder("dispatch");
+  ASSERT_FALSE(folder.root().empty());
+  const vCFRef target(folder.Path("picture.png").c_str());
+  CImage small;
+  Paint(small);
+  ASSERT_EQ(SaveImageToFile(&target, &small, u"PNG", nullptr), kResultSuccess);
+  const std::string saved = folder.Content("picture.png");
+  // Noise, whose PNG is far larger than the old one.
+  CImage noise;
+  ASSERT_EQ(noise.Resize(128, 128), kResultSuccess);
+  auto* pixels = reinterpret_cast<CPixel*>(noise.GetPixels());
+  uint32_t seed = 1;
+  for (int32_t i = 0; i < 128 * 128; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = seed | 0xFF000000u;
+  }
+  // No file may grow past a few bytes more than the old one, as on a full disk.
+  rlimit limit{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+  rlimit full = limit;
+  full.rlim_cur = saved.size() + 200;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &full));
+  const ResultCode written = SaveImageToFile(&target, &noise, u"PNG", nullptr);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_NE(written, kResultSuccess);
+  EXPECT_EQ(folder.Content("picture.png"), saved);
+  EXPECT_FALSE(std::filesystem::exists(folder.root() / "picture_Tmp.png"));
+
+  // With room the new picture takes the name, and nothing stays beside it.
+  ASSERT_EQ(SaveImageToFile(&target, &noise, u"PNG", nullptr), kResultSuccess);
+  CImage loaded;
+  ASSERT_EQ(LoadImageFromFile(&target, &loaded, nullptr), kResultSuccess);
+  EXPECT_TRUE(SamePixels(loaded, noise));
+  EXPECT_FALSE(std::filesystem::exists(folder.root() / "picture_Tmp.png"));
 }
 
 TEST_F(ImageFormatDispatch, ImageChunkSizeIsTheEncodedBytes) {
