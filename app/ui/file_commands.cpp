@@ -27,6 +27,7 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/core/file_utils.h"
+#include "framework/core/mem_file.h"
 #include "framework/core/progress.h"
 #include "framework/core/string_table.h"
 #include "framework/imaging/image.h"
@@ -397,9 +398,13 @@ ResultCode CTN3UIManager::ExportLayer(int32_t layer_index, vCFRef* file, int32_t
     chosen.SetPathText(file->GetPath());
   }
 
-  vCFile out;
-  const ResultCode opened = RunFileDialogIfNeeded(out, chosen, &types, kFileAccessWrite);
-  if (opened != kResultSuccess) return opened;
+  // Each file is written only once its picture is whole, beside its name
+  // and moved onto it: opened at once, a picture already there would be
+  // emptied by a render, an encoding or a write that then failed.
+  if (!chosen.HasPath()) {
+    const ResultCode asked = BrowseForFileRef(chosen, &types);
+    if (asked != kResultSuccess) return asked;
+  }
   const int32_t type = chosen.GetWritableTypeId();
   // A type that keeps no transparency gets the layer over its paper.
   const int32_t over_paper = types.IsAlphaFormat(type) ? 0 : 1;
@@ -420,12 +425,12 @@ ResultCode CTN3UIManager::ExportLayer(int32_t layer_index, vCFRef* file, int32_t
       return kResultSuccess;
     }
     (void)progress.Advance(1);
-    const ResultCode written = WriteImageByType(&out, request.image, type, &options);
-    (void)progress.Advance(1);
+    vCMemFile encoded;
+    ResultCode written = WriteImageByType(&encoded, request.image, type, &options);
     request.image->destroy(1);
+    if (written == kResultSuccess) written = WriteFileReplacing(chosen, encoded);
+    (void)progress.Advance(1);
     if (written != kResultSuccess) return written;
-    const ResultCode closed = out.Close();
-    if (closed != kResultSuccess) return closed;
   } else {
     vCProgress progress(5, vCString(), vCProgress::kModeProgress);
     LayerExportRequest request;
@@ -452,12 +457,10 @@ ResultCode CTN3UIManager::ExportLayer(int32_t layer_index, vCFRef* file, int32_t
     (void)progress.Advance(1);
     const vCString base = chosen.ExtractName();
     for (int32_t i = 0; i < 4 && code == kResultSuccess; ++i) {
-      if (i > 0) {
-        code = chosen.SetName(base + vCString(kChannelSuffixes[i]));
-        if (code == kResultSuccess) code = out.Open(&chosen, kFileAccessWrite);
-      }
-      if (code == kResultSuccess) code = WriteImageByType(&out, images[i], type, &options);
-      if (code == kResultSuccess) code = out.Close();
+      if (i > 0) code = chosen.SetName(base + vCString(kChannelSuffixes[i]));
+      vCMemFile encoded;
+      if (code == kResultSuccess) code = WriteImageByType(&encoded, images[i], type, &options);
+      if (code == kResultSuccess) code = WriteFileReplacing(chosen, encoded);
       (void)progress.Advance(1);
     }
     release();

@@ -296,6 +296,32 @@ TEST_F(PictureCommandsTest, AChannelExportWritesFourFilesNamedAfterTheFirst) {
   EXPECT_EQ(read.GetWidth(), 5);
 }
 
+TEST_F(PictureCommandsTest, ALayerExportThatFailsKeepsThePictureAlreadyThere) {
+  const std::u16string folder = tintora_test::PathBelow(root_, "home/Pictures/");
+  vCFRef target(vCString((folder + u"Layer.png").c_str()));
+  backbone_.answer = [](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+    if (message == 0xFF001019u && set == 1) {
+      PointerFromParam<LayerRenderRequest>(ParamLow(param), ParamHigh(param))->image = new CImage(5, 5);
+    }
+    return kResultSuccess;
+  };
+  ASSERT_EQ(manager_.ExportLayer(1, &target, 0), kResultSuccess);
+  // The layer cannot be rendered now, and the channels' render fails.
+  backbone_.answer = [](uint32_t message, int64_t, int32_t set) -> ResultCode {
+    if ((message == 0xFF001019u || message == 0xFF00101Au) && set == 1) return kResultOutOfMemory;
+    return kResultSuccess;
+  };
+  EXPECT_EQ(manager_.ExportLayer(1, &target, 0), kResultOutOfMemory);
+  EXPECT_EQ(manager_.ExportLayer(1, &target, 1), kResultOutOfMemory);
+  CImage read;
+  ASSERT_EQ(LoadImageFromFile(&target, &read, nullptr), kResultSuccess);
+  EXPECT_EQ(read.GetWidth(), 5);
+  for (const char* name : {"Layer_Tmp.png", "Layer_bm.png"}) {
+    vCFRef beside(vCString((folder + std::u16string(name, name + std::strlen(name))).c_str()));
+    EXPECT_FALSE(beside.Exists()) << name;
+  }
+}
+
 TEST_F(PictureCommandsTest, ATracingImageFromAStreamIsShownAndRecorded) {
   vCFile stream;
   vCFRef picture(vCString(Picture("trace.png", 10, 10).c_str()));
