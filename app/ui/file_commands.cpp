@@ -428,7 +428,7 @@ ResultCode CTN3UIManager::ExportLayer(int32_t layer_index, vCFRef* file, int32_t
     vCMemFile encoded;
     ResultCode written = WriteImageByType(&encoded, request.image, type, &options);
     request.image->destroy(1);
-    if (written == kResultSuccess) written = WriteFileReplacing(chosen, encoded);
+    if (written == kResultSuccess) written = WriteFileKeepingOld(chosen, encoded);
     (void)progress.Advance(1);
     if (written != kResultSuccess) return written;
   } else {
@@ -460,7 +460,7 @@ ResultCode CTN3UIManager::ExportLayer(int32_t layer_index, vCFRef* file, int32_t
       if (i > 0) code = chosen.SetName(base + vCString(kChannelSuffixes[i]));
       vCMemFile encoded;
       if (code == kResultSuccess) code = WriteImageByType(&encoded, images[i], type, &options);
-      if (code == kResultSuccess) code = WriteFileReplacing(chosen, encoded);
+      if (code == kResultSuccess) code = WriteFileKeepingOld(chosen, encoded);
       (void)progress.Advance(1);
     }
     release();

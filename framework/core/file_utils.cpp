@@ -154,6 +154,18 @@ ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content) {
   return code;
 }
 
+ResultCode WriteFileKeepingOld(const vCFPath& target, vCStream& content) {
+  const vCFRef destination(target);
+  if (!destination.HasPath()) return kResultBadParameter;
+  if (destination.Exists() || FreeSiblingName(destination, u"_Tmp").HasPath()) return WriteFileReplacing(target, content);
+  vCFile file;
+  ResultCode code = file.Open(&destination, kFileAccessWrite);
+  if (code != kResultSuccess) return code;
+  code = file.CopyFrom(content, 0, content.GetLength());
+  const ResultCode closed = file.Close();
+  return code != kResultSuccess ? code : closed;
+}
+
 ResultCode MoveFileRef(const vCBasePath& source, const vCBasePath& target) {
   return MoveFileText(source.GetPath(), target.GetPath());
 }

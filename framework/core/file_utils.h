@@ -67,6 +67,10 @@ vCFRef FreeSiblingName(const vCFRef& target, const char16_t* suffix);
 // failure leaves the file as it was and removes the sibling. The settings,
 // toolbox and shortcut files are written so.
 ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content);
+// The same, except that a file not there yet whose name leaves no room for
+// the sibling is written in place, since it replaces nothing. Pictures the
+// user exports are written so.
+ResultCode WriteFileKeepingOld(const vCFPath& target, vCStream& content);
 
 // Copies the whole of the source file into the destination stream from the
 // source's start, in pieces of at most 262,144 bytes, whatever its size. 0, or

@@ -168,6 +168,15 @@ TEST_F(FileSystemTest, AFileWrittenWholeReplacesTheOldOneOrLeavesItAsItWas) {
   EXPECT_FALSE(FreeSiblingName(vCFRef(Path(longest)), u"_Tmp").HasPath());
   EXPECT_EQ(WriteFileReplacing(vCFRef(Path(longest)), content), kResultPathError);
   EXPECT_EQ(Content(longest), "old settings");
+  // Keeping the old file: so too over that name, but a new file of such a
+  // name, which replaces nothing, is written in place.
+  EXPECT_EQ(WriteFileKeepingOld(vCFRef(Path(longest)), content), kResultPathError);
+  EXPECT_EQ(Content(longest), "old settings");
+  const std::string fresh = std::string(longest).replace(0, 1, "m");
+  EXPECT_EQ(WriteFileKeepingOld(vCFRef(Path(fresh)), content), kResultSuccess);
+  EXPECT_EQ(Content(fresh), "newer");
+  EXPECT_EQ(WriteFileKeepingOld(vCFRef(Path("a.prs")), content), kResultSuccess);
+  EXPECT_EQ(Tree("").size(), 5u);
 }
 
 TEST_F(FileSystemTest, EmptyFoldersAndRemovingThem) {

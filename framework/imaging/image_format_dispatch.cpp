@@ -97,16 +97,8 @@ ResultCode SaveImageToFile(const vCFPath* path, CImageBase* image, const vCStrin
   ResultCode code = SaveImageToStream(&encoded, image, format_name, options);
   if (code != kResultSuccess) return code;
   // Nor to a write that fails (a full disk): the bytes go beside the file
-  // and take its name once whole. A new file whose name leaves no room for
-  // the one beside it is written in place, since it replaces nothing.
-  const vCFRef target(*path);
-  if (target.Exists() || FreeSiblingName(target, u"_Tmp").HasPath()) return WriteFileReplacing(*path, encoded);
-  vCFile file;
-  code = file.Open(path, kFileAccessWrite);
-  if (code != kResultSuccess) return code;
-  code = file.CopyFrom(encoded, 0, encoded.GetLength());
-  const ResultCode closed = file.Close();
-  return code != kResultSuccess ? code : closed;
+  // and take its name once whole.
+  return WriteFileKeepingOld(*path, encoded);
 }
 
 ResultCode EncodeImage(vCStream* stream, CImageBase* image, const FileTypeEntry& entry,

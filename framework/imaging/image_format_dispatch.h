@@ -63,7 +63,8 @@ ResultCode WriteImageByType(vCStream* stream, CImageBase* image, int32_t file_ty
                             const ImageSaveOptions* options);
 // Saves the image as a file in the named format. 6 for a null or empty path.
 // The picture is encoded in memory first, then written beside the file (its
-// name with "_Tmp") and moved onto the file's name once whole, so a refused
+// name with "_Tmp") and moved onto the file's name once whole (a new file
+// whose name leaves no room for that is written in place), so a refused
 // or failed encoding or a failed write (a full disk) leaves a file that is
 // already there as it was, and nothing beside it. The code of opening,
 // writing, closing or moving the file; else the encoding's result.
