@@ -138,32 +138,44 @@ vCFRef FreeSiblingName(const vCFRef& target, const char16_t* suffix) {
   return side;
 }
 
-ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content) {
-  const vCFRef destination(target);
-  if (!destination.HasPath()) return kResultBadParameter;
-  const vCFRef written = FreeSiblingName(destination, u"_Tmp");
-  if (!written.HasPath()) return kResultPathError;
-  vCFile file;
-  ResultCode code = file.Open(&written, kFileAccessWrite);
+namespace {
+
+// The whole content as the file's content; the first failing code of the
+// opening, the writing or the closing.
+ResultCode WriteWholeFile(const vCFRef& file, vCStream& content) {
+  vCFile out;
+  ResultCode code = out.Open(&file, kFileAccessWrite);
   if (code != kResultSuccess) return code;
-  code = file.CopyFrom(content, 0, content.GetLength());
-  const ResultCode closed = file.Close();
-  if (code == kResultSuccess) code = closed;
+  code = out.CopyFrom(content, 0, content.GetLength());
+  const ResultCode closed = out.Close();
+  return code != kResultSuccess ? code : closed;
+}
+
+// The content written under the sibling name, then moved onto the
+// destination; a failure removes the sibling.
+ResultCode WriteThroughSibling(const vCFRef& destination, const vCFRef& written, vCStream& content) {
+  ResultCode code = WriteWholeFile(written, content);
   if (code == kResultSuccess) code = ReplaceFileText(written.GetPath(), destination.GetPath());
   if (code != kResultSuccess) (void)DeleteFileText(written.GetPath());
   return code;
 }
 
+}  // namespace
+
+ResultCode WriteFileReplacing(const vCFPath& target, vCStream& content) {
+  const vCFRef destination(target);
+  if (!destination.HasPath()) return kResultBadParameter;
+  const vCFRef written = FreeSiblingName(destination, u"_Tmp");
+  if (!written.HasPath()) return kResultPathError;
+  return WriteThroughSibling(destination, written, content);
+}
+
 ResultCode WriteFileKeepingOld(const vCFPath& target, vCStream& content) {
   const vCFRef destination(target);
   if (!destination.HasPath()) return kResultBadParameter;
-  if (destination.Exists() || FreeSiblingName(destination, u"_Tmp").HasPath()) return WriteFileReplacing(target, content);
-  vCFile file;
-  ResultCode code = file.Open(&destination, kFileAccessWrite);
-  if (code != kResultSuccess) return code;
-  code = file.CopyFrom(content, 0, content.GetLength());
-  const ResultCode closed = file.Close();
-  return code != kResultSuccess ? code : closed;
+  const vCFRef written = FreeSiblingName(destination, u"_Tmp");
+  if (written.HasPath()) return WriteThroughSibling(destination, written, content);
+  return destination.Exists() ? kResultPathError : WriteWholeFile(destination, content);
 }
 
 ResultCode MoveFileRef(const vCBasePath& source, const vCBasePath& target) {
