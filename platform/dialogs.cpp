@@ -3,14 +3,41 @@
 #include "platform/backend.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/posix/dialog_tools.h"
+#include "platform/window_enable.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_file_portal.h"
 
 namespace plat {
 
+namespace {
+
+// A dialog of the desktop is modal to its owner: the owner takes no input
+// while it is up. What the user did to the owner meanwhile (a click or a
+// drag on the canvas while the box waited for an answer) is dropped when it
+// takes input again, rather than handled as soon as the dialog has gone.
+// An owner already held by a dialog around this one is left to that one.
+class OwnerHeld {
+ public:
+  explicit OwnerHeld(WindowHandle owner)
+      : owner_(owner != nullptr && IsNativeWindowEnabled(owner) ? owner : nullptr) {
+    if (owner_ != nullptr) (void)EnableNativeWindow(owner_, false);
+  }
+  ~OwnerHeld() {
+    if (owner_ != nullptr) (void)EnableNativeWindow(owner_, true);
+  }
+  OwnerHeld(const OwnerHeld&) = delete;
+  OwnerHeld& operator=(const OwnerHeld&) = delete;
+
+ private:
+  WindowHandle owner_;
+};
+
+}  // namespace
+
 int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                    MessageBoxButtons buttons) {
   if (CurrentBackend() == Backend::kHeadless) return headless::MessageBox(owner, text, caption, buttons);
+  const OwnerHeld held(owner);
   return posix::RunToolMessageBox(posix::FindDialogTool(), text != nullptr ? text : u"",
                                   caption != nullptr ? caption : u"", buttons, NativeWindowSystemId(owner));
 }
@@ -31,6 +58,7 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
   if (CurrentBackend() == Backend::kHeadless) {
     answer = headless::RunFileDialog(request);
   } else {
+    const OwnerHeld held(request.owner);
     // The desktop's own file chooser first, where it answers.
     const unsigned long owner = NativeWindowSystemId(request.owner);
     if (x11::RunPortalFileDialog(request, owner, answer) == x11::PortalOutcome::kUnavailable)
@@ -48,6 +76,7 @@ FileDialogAnswer RunFileDialog(const FileDialogRequest& request) {
 
 FolderDialogAnswer RunFolderDialog(const FolderDialogRequest& request) {
   if (CurrentBackend() == Backend::kHeadless) return headless::RunFolderDialog(request);
+  const OwnerHeld held(request.owner);
   const unsigned long owner = NativeWindowSystemId(request.owner);
   FolderDialogAnswer answer;
   if (x11::RunPortalFolderDialog(request, owner, answer) == x11::PortalOutcome::kAnswered) return answer;
