@@ -29,7 +29,9 @@ inline constexpr int32_t kMessageBoxAnswerYes = 6;
 inline constexpr int32_t kMessageBoxAnswerNo = 7;
 
 // Shows a modal box over the owner (or over no window when it is null) and
-// returns when the user closes it, with the button pressed.
+// returns when the user closes it, with the button pressed. On the desktop
+// the owner takes no input meanwhile (platform/window_enable.h), and so it
+// is with the file and folder dialogs below and their owners.
 int32_t MessageBox(WindowHandle owner, const char16_t* text, const char16_t* caption,
                    MessageBoxButtons buttons);
 
