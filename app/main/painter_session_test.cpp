@@ -34,6 +34,7 @@ using program_test::DragAlongRow;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
+using program_test::WaitForFile;
 using program_test::WaitForMainWindow;
 
 // zenity keeps its settings in memory: without a session bus it would
@@ -119,15 +120,6 @@ plat::OtherClientWindow WaitForDialog(const plat::OtherClientWindow& main_window
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};
-}
-
-bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 bool DialogStillOpen(unsigned long id) {

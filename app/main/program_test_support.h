@@ -265,6 +265,17 @@ inline bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size
   return false;
 }
 
+// Waits up to the limit for a file to appear (one the program writes, or a
+// mark a stand-in program leaves); true once it is there.
+inline bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (std::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // A click of the left button at a point of the main window, with time for
 // the program to answer: the picture still for a moment, or 3 s at most (a
 // caret may blink), so that a loaded machine answers one click before the

@@ -35,15 +35,6 @@ void WriteDialogStandIn(const std::filesystem::path& root) {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 }
 
-bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 TEST_F(ProgramOnDesktop, ADragOnTheCanvasWhileAMessageBoxWaitsIsNotPainted) {
   tintora_test::TempFolder folder("dialogs");
   std::filesystem::create_directories(folder.root() / "bin");
