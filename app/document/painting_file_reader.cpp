@@ -209,6 +209,20 @@ ResultCode ConvertOldPaper(CCanvas* canvas, CLayer* layer) {
   return kResultSuccess;
 }
 
+// A layer narrower or shorter than the canvas gets the canvas's size back,
+// keeping what was read: narrower, it would neither show nor come back whole
+// from the painting saved again. True when it was smaller.
+bool GiveCanvasSize(CLayerBase* layer, const CCanvas* canvas) {
+  Point extent;
+  layer->GetExtent(&extent);
+  if (extent.x >= canvas->width && extent.y >= canvas->height) return false;
+  CanvasResizeRecord whole;
+  whole.newWidth = std::max(extent.x, canvas->width);
+  whole.newHeight = std::max(extent.y, canvas->height);
+  (void)layer->SetSizeFromPair(whole);
+  return true;
+}
+
 ResultCode ReadPaintLayerChunk(vCStream* stream, int64_t chunkStart, int64_t size, CCanvas* canvas,
                                vCProgress* progress) {
   PaintingReadState& state = ReadState();
@@ -224,20 +238,10 @@ ResultCode ReadPaintLayerChunk(vCStream* stream, int64_t chunkStart, int64_t siz
   }
   if (state.fileVersion >= kPaintingFileVersion) (void)layer->SetGrainImage(nullptr);
   ResultCode code = ReadLayerRecord(layer, stream, chunkStart, size, progress);
-  Point extent;
-  layer->GetExtent(&extent);
-  if (code == kResultSuccess && (extent.x < canvas->width || extent.y < canvas->height)) code = kResultHandled;
+  // The record is not taken, but the layer it was read into stays in the
+  // painting when no record follows, at the canvas's size.
+  if (GiveCanvasSize(layer, canvas) && code == kResultSuccess) code = kResultHandled;
   if (code != kResultSuccess) {
-    // The record is not taken, but the layer it was read into stays in the
-    // painting when no record follows: it gets the canvas's size back,
-    // keeping what was read. Narrower, it would neither show nor come back
-    // whole from the painting saved again.
-    if (extent.x < canvas->width || extent.y < canvas->height) {
-      CanvasResizeRecord whole;
-      whole.newWidth = std::max(extent.x, canvas->width);
-      whole.newHeight = std::max(extent.y, canvas->height);
-      (void)layer->SetSizeFromPair(whole);
-    }
     state.skipProperties = 1;
     return code;
   }
@@ -287,6 +291,9 @@ ResultCode ReadPropertiesChunk(vCStream* stream, int64_t chunkStart, int64_t siz
   if (code != kResultSuccess) return code;
   SetPaintingReadPosition(PaintingReadPosition{state.cursor - 1, state.fileVersion});
   code = layer->ReadProperties(stream, kChunkHeaderSize + size, nullptr);
+  // The property record is read by the layer's own chunk walk, so planes
+  // inside it resize the cells as they would in the layer record.
+  if (layer->layerType == kLayerTypePaint) (void)GiveCanvasSize(layer, canvas);
   state.seen = 1;
   return code;
 }

@@ -343,6 +343,48 @@ TEST_F(PaintingFormatTest, ALastLayerRecordNarrowerThanTheCanvasLeavesALayerOfTh
   EXPECT_EQ(CellAt(1, 5, 5).colour, 0xFF00FF00u);
 }
 
+// The property record is walked like the layer record, so cell planes found
+// there are read too. Narrower than the canvas, they leave the layer at the
+// canvas's size with what they held: left narrow, the layer would show only
+// in part, and the painting saved from it would read back at another size.
+TEST_F(PaintingFormatTest, NarrowPlanesInsideTheLayerPropertiesLeaveALayerOfTheCanvasSize) {
+  const int32_t width = Canvas()->width;
+  const int32_t height = Canvas()->height;
+  ASSERT_EQ(kResultSuccess, Paint(0)->SetSize(15, height));
+  PaintRect(0, Rect{0, 0, 10, 10}, 0xFF00FF00u);
+  const std::vector<uint8_t> narrow = Written(kSaveLayers);
+  std::vector<Chunk> chunks = Chunks(narrow, HeadLength(true));
+  ASSERT_EQ(chunks[0].tag, kLayerRecord);
+  std::vector<uint8_t> planes;
+  for (const Chunk& field : Chunks(narrow, chunks[0].at)) {
+    if (field.at >= chunks[0].at + static_cast<size_t>(chunks[0].size)) break;
+    if (field.tag != kTagPlaneCount && field.tag != kTagPlane) continue;
+    planes.insert(planes.end(), narrow.begin() + static_cast<std::ptrdiff_t>(field.at - 12),
+                  narrow.begin() + static_cast<std::ptrdiff_t>(field.at + static_cast<size_t>(field.size)));
+  }
+  ASSERT_FALSE(planes.empty());
+
+  NewPainting(width, height);
+  std::vector<uint8_t> bytes = Written(kSaveLayers);
+  chunks = Chunks(bytes, HeadLength(true));
+  ASSERT_EQ(chunks[1].tag, kLayerProperties);
+  const int64_t grown = chunks[1].size + static_cast<int64_t>(planes.size());
+  std::memcpy(bytes.data() + chunks[1].at - 8, &grown, 8);
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(chunks[1].at + static_cast<size_t>(chunks[1].size)),
+               planes.begin(), planes.end());
+
+  NewPainting(width, height);
+  ASSERT_EQ(kResultSuccess, ReadBack(bytes));
+  ASSERT_EQ(Layers().GetLayerCount(), 1);
+  EXPECT_EQ(Paint(0)->GetWidth(), width);
+  EXPECT_EQ(Paint(0)->GetHeight(), height);
+  EXPECT_EQ(CellAt(0, 5, 5).colour, 0xFF00FF00u);
+  const std::vector<uint8_t> saved = Written(kSaveLayers);
+  NewPainting(width, height);
+  ASSERT_EQ(kResultSuccess, ReadBack(saved));
+  EXPECT_EQ(Written(kSaveLayers), saved);
+}
+
 TEST_F(PaintingFormatTest, ARecordOfALayerKindThatCannotBeMadeLeavesTheLayerThereInPlace) {
   // No factory makes text or sticker layers here: their records are
   // reported and the painting keeps the layer it had.
