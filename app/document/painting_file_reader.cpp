@@ -237,12 +237,18 @@ ResultCode ReadPaintLayerChunk(vCStream* stream, int64_t chunkStart, int64_t siz
     return kResultOutOfMemory;
   }
   if (state.fileVersion >= kPaintingFileVersion) (void)layer->SetGrainImage(nullptr);
+  // Planes read over cells already there would keep values a fresh layer
+  // drops (empty cells ahead of a tile's first paint), and the painting saved
+  // from it would not read back the same.
+  if (state.keptUntaken != 0) layer->GetCells()->Clear();
+  state.keptUntaken = 0;
   ResultCode code = ReadLayerRecord(layer, stream, chunkStart, size, progress);
   // The record is not taken, but the layer it was read into stays in the
   // painting when no record follows, at the canvas's size.
   if (GiveCanvasSize(layer, canvas) && code == kResultSuccess) code = kResultHandled;
   if (code != kResultSuccess) {
     state.skipProperties = 1;
+    state.keptUntaken = 1;
     return code;
   }
   state.seen = 1;
@@ -261,6 +267,7 @@ ResultCode ReadEntryChunk(vCStream* stream, int64_t chunkStart, int64_t size, CC
                           vCProgress* progress) {
   PaintingReadState& state = ReadState();
   state.skipProperties = 0;
+  state.keptUntaken = 0;
   CLayerBase* layer = LayerForRecord(canvas, type);
   if (layer == nullptr) {
     state.skipProperties = 1;
@@ -621,6 +628,7 @@ ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t le
   state.cursor = 0;
   state.skipPaintRecord = 0;
   state.skipProperties = 0;
+  state.keptUntaken = 0;
   // The first aid of each kind goes into the document's current one again.
   if (canvas != nullptr && canvas->document != nullptr) {
     canvas->document->guidesRead = 0;

@@ -19,6 +19,9 @@ struct PaintingReadState {
   // The layer record before failed: its properties record must not land on
   // the layer below it.
   int32_t skipProperties = 0;
+  // The layer at the cursor holds a paint record that was not taken: the
+  // next paint record starts it afresh rather than reading over its cells.
+  int32_t keptUntaken = 0;
   int32_t layerManagerRead = 0;
   int32_t scriptRead = 0;
 };
