@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks that time our paths beside a peer or a floor and prints
+each ratio with the goal it is held to.
+
+    bench/peer_ratios.py [--build build/bench] [--cpu 3] [--repetitions 7]
+                         [--rows avx2] [--only NAME]
+
+Each benchmark program runs once, on one processor (so that every path runs
+on one worker), with its repetitions interleaved at random: ours and the
+peer share the run, and a machine whose speed drifts slows both alike. The
+medians of the repetitions are compared. --rows makes the row loops run that
+form (TINTORA_BENCH_ROWS), as an AVX2-only processor would; the compositing
+rows then take the matching row_form. Run `make bench` first.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+# program, then (path, ours, peer or floor, goal: ours / peer at most this).
+# The names are Google Benchmark's run names, without "/real_time".
+COMPOSITING = [
+    (f"compositing {mode} {side}{' painting' if painting else ''}",
+     f"BM_BlendImages/normal_behind_inside_replace:{m}/side:{side}/painting:{painting}/row_form:{{row_form}}",
+     f"BM_Pixman/normal_behind_inside_replace:{m}/side:{side}/painting:{painting}", 1.0)
+    for m, mode in enumerate(["normal", "behind", "inside"])
+    for side in (256, 2048)
+    for painting in (0, 1)
+]
+VIEW = [
+    (f"view zoom {zoom / 1000:g}{' turned' if turned else ''}", f"BM_UpdaterDraw/{zoom}/{turned}/0",
+     f"BM_PeerDraw/{zoom}/{turned}", 1.0)
+    for zoom in (1000, 500, 2000)
+    for turned in (0, 1)
+] + [("view zoom 0.3", "BM_UpdaterDraw/300/0/0", "BM_PeerDraw/300/0", 1.0),
+     ("pen to pixel", "BM_PenSampleToWindowPixels/0", "BM_PeerDab", 1.0)]
+RELIEF = [
+    (f"relief, {'strokes' if strokes else 'noise'}", f"BM_RenderRegion/layers:1/relief:1/all:0/strokes:{strokes}",
+     f"BM_PlainPass/layers:1/all:0/strokes:{strokes}", 3.0)
+    for strokes in (1, 0)
+]
+PROGRAMS = [
+    ("blend_vs_pixman_bench", COMPOSITING),
+    ("canvas_view_bench", VIEW),
+    ("render_region_bench", RELIEF),
+    ("transform_renderer_bench", [("whole-cell move", "BM_Transform/whole_shift", "BM_MemcpyOfTheCells", 2.0)]),
+    ("paint_layer_record_bench", [("record write", "BM_WriteLayerRecord", "BM_SplitPlanes", 2.0),
+                                  ("record read", "BM_ReadLayerRecord", "BM_MergePlanes", 2.0)]),
+    ("rich_text_widget_bench", [(f"layout {n}", f"BM_LayoutTenKilobytes/{n}", f"BM_PangoLayoutTenKilobytes/{n}", 1.0)
+                                for n in range(3)]),
+    ("shiny_widget_bench", [(f"shiny widget, environment {e}", f"BM_ShinyFullRender/environment:{e}",
+                             f"BM_ShinyFloor/environment:{e}", 2.0) for e in range(2)]),
+]
+
+UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+ROW_FORMS = {"plain": 0, "avx2": 1, "avx512": 2}
+
+
+def shown(micros):
+    return f"{micros / 1000:.2f} ms" if micros >= 1000 else f"{micros:.1f} us"
+
+
+def best_row_form():
+    flags = ""
+    try:
+        with open("/proc/cpuinfo", encoding="ascii", errors="replace") as cpuinfo:
+            flags = next((line for line in cpuinfo if line.startswith("flags")), "")
+    except OSError:
+        pass
+    words = set(flags.split())
+    if {"avx512f", "avx512bw", "avx512vbmi"} <= words:
+        return ROW_FORMS["avx512"]
+    return ROW_FORMS["avx2"] if "avx2" in words else ROW_FORMS["plain"]
+
+
+def medians(binary, names, args, env):
+    """The median real time in microseconds of each named benchmark."""
+    pattern = "^(" + "|".join(names) + ")(/real_time)?$"
+    command = ["taskset", "-c", str(args.cpu), binary, f"--benchmark_filter={pattern}",
+               f"--benchmark_repetitions={args.repetitions}", "--benchmark_enable_random_interleaving=true",
+               "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
+    done = subprocess.run(command, env=env, capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        sys.stderr.write(f"{os.path.basename(binary)} failed ({done.returncode}):\n{done.stderr}\n")
+        return {}
+    found = {}
+    for run in json.loads(done.stdout).get("benchmarks", []):
+        if run.get("aggregate_name") != "median" or run.get("error_occurred"):
+            continue
+        name = run["run_name"].removesuffix("/real_time")
+        found[name] = run["real_time"] * UNITS[run["time_unit"]]
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--cpu", type=int, default=0, help="the processor every benchmark runs on")
+    parser.add_argument("--repetitions", type=int, default=7)
+    parser.add_argument("--rows", choices=sorted(ROW_FORMS), help="the row form to time (default: the best)")
+    parser.add_argument("--only", help="run only the programs whose name holds this")
+    args = parser.parse_args()
+
+    env = dict(os.environ)
+    row_form = best_row_form()
+    if args.rows is not None:
+        env["TINTORA_BENCH_ROWS"] = args.rows
+        row_form = ROW_FORMS[args.rows]
+    print(f"{'path':<34} {'ours':>11} {'peer/floor':>11} {'ratio':>7}  goal")
+    missed = 0
+    for program, pairs in PROGRAMS:
+        if args.only is not None and args.only not in program:
+            continue
+        binary = os.path.join(args.build, "bench", program)
+        if not os.access(binary, os.X_OK):
+            sys.stderr.write(f"{binary} is not built: run make bench\n")
+            return 2
+        pairs = [(path, ours.format(row_form=row_form), peer, goal) for path, ours, peer, goal in pairs]
+        times = medians(binary, sorted({name for _, ours, peer, _ in pairs for name in (ours, peer)}), args, env)
+        for path, ours, peer, goal in pairs:
+            if ours not in times or peer not in times:
+                print(f"{path:<34} {'(not run)':>11}")
+                missed += 1
+                continue
+            ratio = times[ours] / times[peer]
+            mark = "" if ratio <= goal else "  behind"
+            missed += 0 if ratio <= goal else 1
+            print(f"{path:<34} {shown(times[ours]):>11} {shown(times[peer]):>11} {ratio:>7.2f}  <= {goal:g}{mark}",
+                  flush=True)
+    print(f"{missed} behind their goal" if missed else "every ratio within its goal")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
