@@ -353,15 +353,18 @@ struct PlainBand {
 ResultCode PlainRows(void* argument, void*) {
   PlainBand* band = static_cast<PlainBand*>(argument);
   CLayerManager& manager = band->painted->canvas.layerManager;
-  const int32_t count = manager.GetLayerCount();
+  // The layers' cells found once a band, as the renderer finds them: a
+  // look-up per tile would time the look-up, not the cells.
+  std::vector<CPaintCellMap*> maps;
+  for (int32_t i = 0; i < manager.GetLayerCount(); ++i) maps.push_back(&AsPaintLayer(manager.GetLayer(i))->cells);
   for (int32_t y = band->first; y <= band->last; ++y) {
     CPixel* out = band->display->GetRow(y);
     for (int32_t x = 0; x < kWidth; x += kTileSize) {
       const int32_t end = std::min(kWidth, x + kTileSize);
       uint32_t* row = out + x;
       std::fill(row, row + (end - x), 0u);
-      for (int32_t i = 0; i < count; ++i) {
-        CPaintCellMap& map = AsPaintLayer(manager.GetLayer(i))->cells;
+      for (CPaintCellMap* layerCells : maps) {
+        CPaintCellMap& map = *layerCells;
         CPaintCellMap::CPaintCellTile* tile = map.GetTileLocked(TileIndexOf(x, y, map.GetTileColumns()), 1);
         if (tile == nullptr) continue;
         const CPaintCell* cells = tile->GetCells() + (y & kTileMask) * kTileSize;
