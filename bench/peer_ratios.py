@@ -62,19 +62,6 @@ def shown(micros):
     return f"{micros / 1000:.2f} ms" if micros >= 1000 else f"{micros:.1f} us"
 
 
-def best_row_form():
-    flags = ""
-    try:
-        with open("/proc/cpuinfo", encoding="ascii", errors="replace") as cpuinfo:
-            flags = next((line for line in cpuinfo if line.startswith("flags")), "")
-    except OSError:
-        pass
-    words = set(flags.split())
-    if {"avx512f", "avx512bw", "avx512vbmi"} <= words:
-        return ROW_FORMS["avx512"]
-    return ROW_FORMS["avx2"] if "avx2" in words else ROW_FORMS["plain"]
-
-
 def medians(binary, names, args, env):
     """The median real time in microseconds of each named benchmark."""
     pattern = "^(" + "|".join(names) + ")(/real_time)?$"
@@ -104,10 +91,12 @@ def main():
     args = parser.parse_args()
 
     env = dict(os.environ)
-    row_form = best_row_form()
+    # Without --rows, the best form the processor has: the highest one whose
+    # benchmarks ran (the others skip with an error), as the program chooses.
+    row_forms = sorted(ROW_FORMS.values(), reverse=True)
     if args.rows is not None:
         env["TINTORA_BENCH_ROWS"] = args.rows
-        row_form = ROW_FORMS[args.rows]
+        row_forms = [ROW_FORMS[args.rows]]
     print(f"{'path':<34} {'ours':>11} {'peer/floor':>11} {'ratio':>7}  goal")
     missed = 0
     for program, pairs in PROGRAMS:
@@ -117,9 +106,12 @@ def main():
         if not os.access(binary, os.X_OK):
             sys.stderr.write(f"{binary} is not built: run make bench\n")
             return 2
-        pairs = [(path, ours.format(row_form=row_form), peer, goal) for path, ours, peer, goal in pairs]
-        times = medians(binary, sorted({name for _, ours, peer, _ in pairs for name in (ours, peer)}), args, env)
-        for path, ours, peer, goal in pairs:
+        candidates = [(path, [ours.format(row_form=form) for form in row_forms], peer, goal)
+                      for path, ours, peer, goal in pairs]
+        names = {peer for _, _, peer, _ in candidates} | {name for _, ours, _, _ in candidates for name in ours}
+        times = medians(binary, sorted(names), args, env)
+        for path, ours, peer, goal in candidates:
+            ours = next((name for name in ours if name in times), ours[0])
             if ours not in times or peer not in times:
                 print(f"{path:<34} {'(not run)':>11}")
                 missed += 1
