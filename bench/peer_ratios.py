@@ -99,6 +99,7 @@ def main():
         row_forms = [ROW_FORMS[args.rows]]
     print(f"{'path':<34} {'ours':>11} {'peer/floor':>11} {'ratio':>7}  goal")
     missed = 0
+    absent = 0
     for program, pairs in PROGRAMS:
         if args.only is not None and args.only not in program:
             continue
@@ -114,15 +115,17 @@ def main():
             ours = next((name for name in ours if name in times), ours[0])
             if ours not in times or peer not in times:
                 print(f"{path:<34} {'(not run)':>11}")
-                missed += 1
+                absent += 1
                 continue
             ratio = times[ours] / times[peer]
             mark = "" if ratio <= goal else "  behind"
             missed += 0 if ratio <= goal else 1
             print(f"{path:<34} {shown(times[ours]):>11} {shown(times[peer]):>11} {ratio:>7.2f}  <= {goal:g}{mark}",
                   flush=True)
-    print(f"{missed} behind their goal" if missed else "every ratio within its goal")
-    return 1 if missed else 0
+    if absent:
+        print(f"{absent} not run")
+    print(f"{missed} behind their goal" if missed else "every ratio that ran within its goal")
+    return 1 if missed or absent else 0
 
 
 if __name__ == "__main__":
