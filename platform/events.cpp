@@ -342,6 +342,68 @@ void ValidateNativeWindow(WindowHandle window) {
   }
 }
 
+namespace {
+
+std::atomic<ModalDispatch> g_modal_dispatch{nullptr};
+// A modal step is under way: the dispatch's own waits take no paints.
+bool g_dispatching_modal_paints = false;
+
+// The first pending paint, taken; false when none is.
+bool TakePendingPaint(WindowHandle& window) {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  if (queue.paints.empty()) return false;
+  window = queue.paints.front();
+  queue.paints.erase(queue.paints.begin());
+  return true;
+}
+
+}  // namespace
+
+void SetModalDispatch(ModalDispatch dispatch) { g_modal_dispatch.store(dispatch); }
+
+namespace detail {
+
+void DispatchModalPaints() {
+  const ModalDispatch dispatch = g_modal_dispatch.load();
+  if (dispatch == nullptr || g_dispatching_modal_paints) return;
+  g_dispatching_modal_paints = true;
+  if (CurrentBackend() == Backend::kX11) x11::TranslateExposures();
+  // Each window at most once a step: a paint that marks its window again
+  // waits for the next step rather than holding this one.
+  std::vector<WindowHandle> painted;
+  WindowHandle window = nullptr;
+  while (TakePendingPaint(window)) {
+    bool again = false;
+    for (WindowHandle done : painted) again = again || done == window;
+    if (again) {
+      InvalidateNativeWindow(window);
+      break;
+    }
+    try {
+      painted.push_back(window);
+    } catch (const std::bad_alloc&) {
+      InvalidateNativeWindow(window);
+      break;
+    }
+    Message message;
+    message.window = window;
+    message.message = kPaintMessage;
+    message.time = MillisecondClock();
+    dispatch(message);
+  }
+  g_dispatching_modal_paints = false;
+}
+
+// Only a wait whose steps read the connection may watch it: what they leave
+// unread would keep it readable and the wait from ever sleeping.
+int ModalWaitDescriptor() {
+  if (g_modal_dispatch.load() == nullptr || g_dispatching_modal_paints || CurrentBackend() != Backend::kX11) return -1;
+  return x11::ConnectionDescriptor();
+}
+
+}  // namespace detail
+
 int16_t GetKeyState(uint32_t virtual_key) {
   MessageQueue& queue = Queue();
   std::lock_guard<std::mutex> guard(queue.mutex);

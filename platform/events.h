@@ -148,6 +148,15 @@ bool HasPendingPaint();
 // The window has been painted: its pending paint, if any, is dropped.
 void ValidateNativeWindow(WindowHandle window);
 
+// While a dialog of the desktop or a pop-up menu holds the main thread, the
+// paints that come due meanwhile (a window the window system asks to have
+// drawn again, or one marked) are handed to this one at a time, as the queue
+// hands them; nothing else is taken from the queue until the wait ends, so
+// that no input or command is handled under the dialog. Null, as at the
+// start: they wait for the queue. Main thread.
+using ModalDispatch = void (*)(const Message& message);
+void SetModalDispatch(ModalDispatch dispatch);
+
 // The state of a virtual key as of the last key message taken from the queue:
 // the top bit (the value is negative) while the key is down.
 int16_t GetKeyState(uint32_t virtual_key);

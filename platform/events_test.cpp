@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/events_internal.h"
 
@@ -123,6 +124,53 @@ TEST_F(EventQueueTest, ADestroyedWindowLeavesNoMessagesBehind) {
   Message message;
   ASSERT_TRUE(plat::PeekMessage(message, nullptr, 0, 0, true));
   EXPECT_EQ(message.window, window_);
+  EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, true));
+}
+
+// What a modal wait's steps hand the program, and what they leave queued.
+std::vector<Message> g_modal;
+void NoteModal(const Message& message) {
+  g_modal.push_back(message);
+  // A wait inside the dispatch (a box the paint itself puts up) takes nothing.
+  EXPECT_EQ(plat::detail::ModalWaitDescriptor(), -1);
+  plat::detail::DispatchModalPaints();
+  // The window marked again while it is drawn is drawn at the next step.
+  if (g_modal.size() == 1) plat::InvalidateNativeWindow(message.window);
+}
+
+TEST_F(EventQueueTest, AModalWaitHandsOutOnlyThePaintsEachWindowOnceAStep) {
+  plat::PostMessage(window_, plat::kLeftDownMessage, 0, 0);
+  plat::InvalidateNativeWindow(window_);
+  plat::InvalidateNativeWindow(other_);
+  plat::PostThreadMessage(0x8001, 0, 0);
+
+  // Without a dispatch the paints wait for the queue.
+  g_modal.clear();
+  plat::detail::DispatchModalPaints();
+  EXPECT_TRUE(g_modal.empty());
+  EXPECT_TRUE(plat::HasPendingPaint());
+
+  plat::SetModalDispatch(NoteModal);
+  plat::detail::DispatchModalPaints();
+  ASSERT_EQ(g_modal.size(), 2u);
+  EXPECT_EQ(g_modal[0].window, window_);
+  EXPECT_EQ(g_modal[1].window, other_);
+  for (const Message& m : g_modal) EXPECT_EQ(m.message, plat::kPaintMessage);
+  // The window marked while it was drawn waits for the next step.
+  Message message;
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, plat::kPaintMessage, plat::kPaintMessage, false));
+  EXPECT_EQ(message.window, window_);
+  plat::detail::DispatchModalPaints();
+  ASSERT_EQ(g_modal.size(), 3u);
+  EXPECT_EQ(g_modal[2].window, window_);
+  EXPECT_FALSE(plat::HasPendingPaint());
+  plat::SetModalDispatch(nullptr);
+
+  // Everything else is still there, in order.
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, 0, 0, true));
+  EXPECT_EQ(message.message, plat::kLeftDownMessage);
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, 0, 0, true));
+  EXPECT_EQ(message.message, 0x8001u);
   EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, true));
 }
 

@@ -125,6 +125,9 @@ ResultCode CAppWin::Run(void* instance, void*, vCString command_line, int32_t sh
   show_state_ = show_state;
   running_.store(1, std::memory_order_relaxed);
   main_thread_id_ = plat::CurrentThreadId();
+  // While a dialog of the desktop or a pop-up menu is up, the windows it
+  // uncovers are drawn again from their images; nothing else is handled.
+  plat::SetModalDispatch(DispatchToWindowObject);
   (void)StartTickThread();
   // No component library needs starting here.
   com_initialised_ = 0;
@@ -133,6 +136,7 @@ ResultCode CAppWin::Run(void* instance, void*, vCString command_line, int32_t sh
   if (r != kResultSuccess) {
     ReportErrorCode(r);
     StopTickThread();
+    plat::SetModalDispatch(nullptr);
     return r;
   }
 
@@ -155,6 +159,7 @@ ResultCode CAppWin::Run(void* instance, void*, vCString command_line, int32_t sh
   }
   r = OnRunEnd();
   if (r != kResultSuccess) ReportErrorCode(r);
+  plat::SetModalDispatch(nullptr);
   return r;
 }
 

@@ -78,11 +78,15 @@ ToolRun Run(const std::vector<std::string>& arguments) {
       (void)kill(child, SIGTERM);
       ended = true;
     }
-    pollfd output = {pipe_fds[0], POLLIN, 0};
-    const int ready = poll(&output, 1, ended ? -1 : detail::kSessionEndLookMs);
+    // The program's windows are drawn again while the dialog is up, as the
+    // dialog moves over them: the window system's requests wake the wait too.
+    detail::DispatchModalPaints();
+    pollfd watched[2] = {{pipe_fds[0], POLLIN, 0}, {detail::ModalWaitDescriptor(), POLLIN, 0}};
+    const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
+    const int ready = poll(watched, count, ended ? -1 : detail::kSessionEndLookMs);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;
     if (ready < 0) break;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;

@@ -6,7 +6,12 @@
 // Without a display every test skips.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -23,12 +28,17 @@
 #include "platform/headless/headless_windows.h"
 #include "platform/input_state.h"
 #include "platform/monitors.h"
+#include "platform/posix/dialog_tools.h"
 #include "platform/tool_windows.h"
 #include "platform/window_enable.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/selection_answer.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/x11_uncover.h"
 #include "platform/testing/xdnd_drag_source.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_events.h"
 
 namespace {
 
@@ -275,6 +285,46 @@ TEST_F(X11DesktopTest, ADisabledWindowTakesNoInputAndGetsNoneLater) {
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   EXPECT_EQ(clicks(), 2) << "enabled again, it takes the next click";
+}
+
+// A dialog of the desktop (zenity, played by a script that waits for the
+// test's word) is up while another window uncovers part of the program's:
+// the program draws that window again before the dialog is answered, and
+// takes nothing else from the queue meanwhile.
+TEST_F(X11DesktopTest, AWindowUncoveredUnderADialogIsDrawnAgainBeforeTheAnswer) {
+  ShowAt({100, 100, 300, 250});
+  plat::x11::TranslateEverythingSentSoFar();
+  plat::ResetMessageQueue();
+  const std::filesystem::path folder = tintora_test::MakeTempFolder("dialog-paint");
+  ASSERT_FALSE(folder.empty());
+  const std::filesystem::path done = folder / "answered";
+  std::ofstream(folder / "zenity") << "#!/bin/sh\n"
+                                      "i=0\n"
+                                      "while [ ! -e \"$FAKE_DONE\" ] && [ $i -lt 500 ]; do /bin/sleep 0.02; i=$((i+1)); done\n";
+  std::filesystem::permissions(folder / "zenity", std::filesystem::perms(0755));
+  tintora_test::ScopedEnvironment environment;
+  environment.Set("PATH", folder.c_str());
+  environment.Set("FAKE_DONE", done.c_str());
+  tintora_test::ModalPaints::Start();
+
+  std::atomic<bool> drawn{false};
+  std::thread other([&] {
+    ASSERT_TRUE(tintora_test::CoverAndUncover({150, 150, 250, 200}));
+    drawn.store(tintora_test::ModalPaints::WaitFor(handle_, std::chrono::seconds(5)));
+    std::ofstream(done) << "ok";
+  });
+  plat::PostMessage(handle_, plat::kLeftDownMessage, 0, 0);
+  EXPECT_EQ(plat::posix::RunToolMessageBox(plat::posix::DialogTool::kZenity, u"Saved.", u"Tintora",
+                                           plat::MessageBoxButtons::kOk, window_),
+            plat::kMessageBoxAnswerOk);
+  other.join();
+  plat::SetModalDispatch(nullptr);
+  EXPECT_TRUE(drawn.load()) << "the uncovered window waited for the dialog's end";
+  EXPECT_FALSE(tintora_test::ModalPaints::OtherMessage().load());
+  plat::Message message;
+  EXPECT_TRUE(plat::PeekMessage(message, handle_, plat::kLeftDownMessage, plat::kLeftDownMessage, true))
+      << "the queued click waits for the program";
+  std::filesystem::remove_all(folder);
 }
 
 // Over the program's windows the pointer is where their events put it, which

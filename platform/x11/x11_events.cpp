@@ -552,6 +552,25 @@ void TranslatePendingEvents() {
 
 namespace {
 
+Bool IsExposureOfOwnWindow(Display*, XEvent* event, XPointer) {
+  return event->type == Expose && FindWindow(event->xexpose.window) != nullptr ? True : False;
+}
+
+}  // namespace
+
+void TranslateExposures() {
+  Display* display = g_display;
+  if (display == nullptr || g_connection_lost) return;
+  XEvent event;
+  while (XCheckIfEvent(display, &event, IsExposureOfOwnWindow, nullptr)) Translate(display, event);
+}
+
+int ConnectionDescriptor() {
+  return g_display != nullptr && !g_connection_lost ? ConnectionNumber(g_display) : -1;
+}
+
+namespace {
+
 // Takes the pens' events, and on the way notes where the pointer is at the
 // end of what waits.
 Bool IsPenEventNotingPointer(Display*, XEvent* event, XPointer arg) {

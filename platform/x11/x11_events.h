@@ -12,6 +12,13 @@ namespace plat::x11 {
 // order; nothing without a connection. Input of a disabled window
 // (platform/window_enable.h) is dropped.
 void TranslatePendingEvents();
+// Turns only the server's requests to draw the program's windows again
+// (their exposures) into paints, leaving every other event queued, in order,
+// for the next translation: a modal wait draws the windows without handling
+// anything else. Nothing without a connection.
+void TranslateExposures();
+// The X connection's descriptor; -1 without a connection or once it is lost.
+int ConnectionDescriptor();
 // The same after a round trip, so that everything the server sent before now
 // has been read.
 void TranslateEverythingSentSoFar();

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_file_portal.h"
 
 #include <dbus/dbus.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -389,6 +390,18 @@ PortalAnswer Ask(DBusConnection* bus, PortalAsk ask) {
       answer.kind = PortalAnswer::Kind::kResponse;
       answer.response = 1;
       return answer;
+    }
+    // The program's windows are drawn again while the chooser is up: the
+    // wait wakes for the window system as well as for the bus.
+    detail::DispatchModalPaints();
+    const int window_system = detail::ModalWaitDescriptor();
+    int bus_descriptor = -1;
+    if (window_system >= 0 && dbus_connection_get_unix_fd(bus, &bus_descriptor) && bus_descriptor >= 0) {
+      dbus_connection_flush(bus);
+      pollfd watched[2] = {{bus_descriptor, POLLIN, 0}, {window_system, POLLIN, 0}};
+      (void)poll(watched, 2, detail::kSessionEndLookMs);
+      if (!dbus_connection_read_write(bus, 0)) return answer;  // the bus went
+      continue;
     }
     if (!dbus_connection_read_write(bus, detail::kSessionEndLookMs)) return answer;  // the bus went
   }

@@ -83,6 +83,8 @@ class MenuLoop {
       // The session ends: the menu closes without a choice, so that the
       // program goes back to its queue, keeps the painting and ends.
       if (ConnectionLost() || detail::IsSessionEndNoted()) break;
+      // The program's windows under the menu are drawn again meanwhile.
+      detail::DispatchModalPaints();
       XFlush(display_);
       pollfd watched{ConnectionNumber(display_), POLLIN, 0};
       (void)poll(&watched, 1, kIdleWakeMs);

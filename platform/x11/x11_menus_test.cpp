@@ -4,7 +4,11 @@
 // every test skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -18,6 +22,7 @@
 #include "platform/menu_drawing.h"
 #include "platform/menus.h"
 #include "platform/testing/menu_items.h"
+#include "platform/testing/x11_uncover.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
 
@@ -183,6 +188,36 @@ TEST_F(X11MenusTest, ASessionEndClosesTheMenuWithNoChoice) {
   ASSERT_TRUE(plat::TrackPopupMenu(top_, 0, 120, 130, owner_));
   ExpectDismissed();
   EXPECT_TRUE(PointerFreeForOthers());
+}
+
+// Another window uncovers part of the owner while the menu is open: the
+// owner is drawn again before the menu closes, and nothing but that paint is
+// handed out meanwhile.
+TEST_F(X11MenusTest, TheOwnerUncoveredWhileTheMenuIsOpenIsDrawnAgain) {
+  tintora_test::ModalPaints::Start();
+  std::atomic<bool> drawn{false};
+  std::thread other;
+  plat::SetMenuShownCallbackForTesting([&](const plat::ShownMenu& menu) {
+    // Below the menu's bottom, inside the owner's client area.
+    const plat::WindowRect below{60, std::max(menu.rect.bottom, 60) + 10, 200, std::max(menu.rect.bottom, 60) + 40};
+    other = std::thread([&, below] {
+      EXPECT_TRUE(tintora_test::CoverAndUncover(below));
+      drawn.store(tintora_test::ModalPaints::WaitFor(owner_, std::chrono::seconds(5)));
+      Display* keys = XOpenDisplay(nullptr);
+      ASSERT_NE(keys, nullptr);
+      const KeyCode escape = XKeysymToKeycode(keys, XK_Escape);
+      XTestFakeKeyEvent(keys, escape, True, CurrentTime);
+      XTestFakeKeyEvent(keys, escape, False, CurrentTime);
+      XSync(keys, False);
+      XCloseDisplay(keys);
+    });
+  });
+  ASSERT_TRUE(plat::TrackPopupMenu(top_, 0, 120, 60, owner_));
+  other.join();
+  plat::SetModalDispatch(nullptr);
+  ExpectDismissed();
+  EXPECT_TRUE(drawn.load()) << "the owner waited for the menu to close";
+  EXPECT_FALSE(tintora_test::ModalPaints::OtherMessage().load());
 }
 
 TEST_F(X11MenusTest, TheKeysWalkTheItemsAndTheSubMenu) {
