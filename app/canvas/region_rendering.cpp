@@ -165,19 +165,48 @@ TINTORA_AVX512 void FillLines(uint32_t* to, int32_t count, uint32_t value) {
   if (i < count) _mm512_mask_storeu_epi32(to + i, static_cast<__mmask16>((1u << (count - i)) - 1u), v);
 }
 
+// The same with AVX2's 32-byte stores.
+TINTORA_AVX2 void FillLinesAvx2(uint32_t* to, int32_t count, uint32_t value) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int32_t>(value));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+  for (; i < count; ++i) to[i] = value;
+}
+
 inline void FillWords(uint32_t* to, int32_t count, uint32_t value) {
-  if (CurrentRowTarget() == kRowAvx512) {
+  const RowTarget target = CurrentRowTarget();
+  if (target == kRowAvx512) {
     FillLines(to, count, value);
+    return;
+  }
+  if (target == kRowAvx2) {
+    FillLinesAvx2(to, count, value);
     return;
   }
   std::fill(to, to + count, value);
 }
 
+// StreamPixels where the processor has AVX2: 32 bytes per store.
+TINTORA_AVX2 void StreamLinesAvx2(CPixel* to, const CPixel* from, int32_t count) {
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 31u) != 0; ++i) to[i] = from[i];
+  for (; i + 8 <= count; i += 8) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  }
+  for (; i < count; ++i) to[i] = from[i];
+}
+
 // The pixels copied to the display with stores that bypass the caches, but
-// for the ends that do not fill an aligned 16 bytes.
+// for the ends that do not fill an aligned 16 bytes (32 or 64 with wider rows).
 void StreamPixels(CPixel* to, const CPixel* from, int32_t count) {
-  if (CurrentRowTarget() == kRowAvx512) {
+  const RowTarget target = CurrentRowTarget();
+  if (target == kRowAvx512) {
     StreamLines(to, from, count);
+    return;
+  }
+  if (target == kRowAvx2) {
+    StreamLinesAvx2(to, from, count);
     return;
   }
   int32_t i = 0;
