@@ -8,7 +8,9 @@ each ratio with the goal it is held to.
 Each benchmark program runs once, on one processor (so that every path runs
 on one worker), with its repetitions interleaved at random: ours and the
 peer share the run, and a machine whose speed drifts slows both alike. The
-medians of the repetitions are compared. --rows makes the row loops run that
+medians of the repetitions are compared with the goal; the ratio of the
+fastest repetitions of each is shown beside it, for a host whose speed jumps
+from one run to the next (then the medians mean little). --rows makes the row loops run that
 form (TINTORA_BENCH_ROWS), as an AVX2-only processor would; the compositing
 rows then take the matching row_form. Run `make bench` first.
 """
@@ -16,6 +18,7 @@ rows then take the matching row_form. Run `make bench` first.
 import argparse
 import json
 import os
+import statistics
 import subprocess
 import sys
 
@@ -62,23 +65,24 @@ def shown(micros):
     return f"{micros / 1000:.2f} ms" if micros >= 1000 else f"{micros:.1f} us"
 
 
-def medians(binary, names, args, env):
-    """The median real time in microseconds of each named benchmark."""
+def timings(binary, names, args, env):
+    """The median and the fastest real time in microseconds of each named
+    benchmark's repetitions."""
     pattern = "^(" + "|".join(names) + ")(/real_time)?$"
     command = ["taskset", "-c", str(args.cpu), binary, f"--benchmark_filter={pattern}",
                f"--benchmark_repetitions={args.repetitions}", "--benchmark_enable_random_interleaving=true",
-               "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
+               "--benchmark_format=json"]
     done = subprocess.run(command, env=env, capture_output=True, text=True, check=False)
     if done.returncode != 0:
         sys.stderr.write(f"{os.path.basename(binary)} failed ({done.returncode}):\n{done.stderr}\n")
         return {}
-    found = {}
+    runs = {}
     for run in json.loads(done.stdout).get("benchmarks", []):
-        if run.get("aggregate_name") != "median" or run.get("error_occurred"):
+        if run.get("run_type") != "iteration" or run.get("error_occurred"):
             continue
         name = run["run_name"].removesuffix("/real_time")
-        found[name] = run["real_time"] * UNITS[run["time_unit"]]
-    return found
+        runs.setdefault(name, []).append(run["real_time"] * UNITS[run["time_unit"]])
+    return {name: (statistics.median(times), min(times)) for name, times in runs.items()}
 
 
 def main():
@@ -97,7 +101,7 @@ def main():
     if args.rows is not None:
         env["TINTORA_BENCH_ROWS"] = args.rows
         row_forms = [ROW_FORMS[args.rows]]
-    print(f"{'path':<34} {'ours':>11} {'peer/floor':>11} {'ratio':>7}  goal")
+    print(f"{'path':<34} {'ours':>11} {'peer/floor':>11} {'ratio':>7}  {'goal':<7} {'fastest':>7}")
     missed = 0
     absent = 0
     for program, pairs in PROGRAMS:
@@ -110,18 +114,20 @@ def main():
         candidates = [(path, [ours.format(row_form=form) for form in row_forms], peer, goal)
                       for path, ours, peer, goal in pairs]
         names = {peer for _, _, peer, _ in candidates} | {name for _, ours, _, _ in candidates for name in ours}
-        times = medians(binary, sorted(names), args, env)
+        times = timings(binary, sorted(names), args, env)
         for path, ours, peer, goal in candidates:
             ours = next((name for name in ours if name in times), ours[0])
             if ours not in times or peer not in times:
                 print(f"{path:<34} {'(not run)':>11}")
                 absent += 1
                 continue
-            ratio = times[ours] / times[peer]
-            mark = "" if ratio <= goal else "  behind"
+            (ours_median, ours_fastest), (peer_median, peer_fastest) = times[ours], times[peer]
+            ratio = ours_median / peer_median
+            mark = "" if ratio <= goal else "behind"
             missed += 0 if ratio <= goal else 1
-            print(f"{path:<34} {shown(times[ours]):>11} {shown(times[peer]):>11} {ratio:>7.2f}  <= {goal:g}{mark}",
-                  flush=True)
+            goal_text = f"<= {goal:g}"
+            print(f"{path:<34} {shown(ours_median):>11} {shown(peer_median):>11} {ratio:>7.2f}  {goal_text:<7} "
+                  f"{ours_fastest / peer_fastest:>7.2f}  {mark}".rstrip(), flush=True)
     if absent:
         print(f"{absent} not run")
     print(f"{missed} behind their goal" if missed else "every ratio that ran within its goal")
