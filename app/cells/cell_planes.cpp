@@ -523,32 +523,43 @@ bool SplitRow(const uint32_t* keys, int32_t width, Emit emit) {
 class PlaneSink {
  public:
   PlaneSink(vCStream* stream, ScratchBytes* buffer) : stream_(stream), buffer_(buffer) {}
-  PlaneSink(vCStream* stream, ScratchBytes* buffer, int64_t at)
-      : stream_(stream), buffer_(buffer), at_(at), placed_(true) {}
+  // A plane of `planned` bytes placed at `at`: with in_place, written
+  // straight into the stream's own bytes (a record built in a memory stream,
+  // already long enough for every plane, so that no sink's growth moves
+  // another's bytes), else through the buffer. Taking more than planned fails
+  // rather than run into what follows the plane.
+  PlaneSink(vCStream* stream, ScratchBytes* buffer, int64_t at, int64_t planned, bool in_place)
+      : stream_(stream), buffer_(buffer), at_(at), placed_(true),
+        in_place_(in_place ? stream->BytesInPlace(at, planned) : nullptr), planned_(planned) {}
 
   // Room for `bytes` more (at most 8), writing out what is held when needed.
   bool Reserve(int32_t bytes) {
-    if (used_ + bytes <= buffer_->size()) return true;
+    if (!Fits(bytes)) return false;
+    if (in_place_ != nullptr || used_ + bytes <= buffer_->size()) return true;
     return Flush() == kResultSuccess;
   }
   void Put32(uint32_t value) {
-    Store32(buffer_->data() + used_, value);
+    Store32(Base() + used_, value);
     used_ += 4;
+    taken_ += 4;
   }
   void PutValue(uint32_t value, int32_t size) {
-    StoreValue(buffer_->data() + used_, value, size);
+    StoreValue(Base() + used_, value, size);
     used_ += size;
+    taken_ += size;
   }
   // Room for `bytes` more (never more than the buffer holds), taken at once;
   // null when writing out what is held failed.
   uint8_t* Take(int64_t bytes) {
-    if (used_ + bytes > buffer_->size() && Flush() != kResultSuccess) return nullptr;
-    uint8_t* at = buffer_->data() + used_;
+    if (!Fits(bytes)) return nullptr;
+    if (in_place_ == nullptr && used_ + bytes > buffer_->size() && Flush() != kResultSuccess) return nullptr;
+    uint8_t* at = Base() + used_;
     used_ += bytes;
+    taken_ += bytes;
     return at;
   }
   ResultCode Flush() {
-    if (error_ != kResultSuccess || used_ == 0) return error_;
+    if (in_place_ != nullptr || error_ != kResultSuccess || used_ == 0) return error_;
     if (placed_) error_ = stream_->Seek(at_);
     if (error_ == kResultSuccess) error_ = stream_->WriteRaw(buffer_->data(), static_cast<int32_t>(used_));
     at_ += used_;
@@ -558,11 +569,20 @@ class PlaneSink {
   ResultCode error() const { return error_; }
 
  private:
+  uint8_t* Base() const { return in_place_ != nullptr ? in_place_ : buffer_->data(); }
+  bool Fits(int64_t bytes) {
+    if (error_ == kResultSuccess && placed_ && taken_ + bytes > planned_) error_ = kResultFileReadWriteError;
+    return error_ == kResultSuccess;
+  }
+
   vCStream* stream_;
   ScratchBytes* buffer_;
   int64_t at_ = 0;
   bool placed_ = false;
-  int64_t used_ = 0;
+  uint8_t* in_place_ = nullptr;
+  int64_t planned_ = 0;
+  int64_t used_ = 0;   // held in the buffer, or written in place
+  int64_t taken_ = 0;  // all of the plane so far
   ResultCode error_ = kResultSuccess;
 };
 
@@ -1075,13 +1095,18 @@ ResultCode CPaintCellMap::WritePlanes(vCStream* stream, CImNav16* mask, int32_t 
       at += 12 + static_cast<int64_t>(sizes[kind]);
     }
     const int64_t end = at;
+    // A memory stream grows to hold every plane before any is written, so
+    // that the planes go straight into its bytes.
+    const int64_t first = count > 0 ? planeAt[0] : end;
+    const bool inPlace = stream->BytesInPlace(first, end - first) != nullptr;
     ScratchBytes buffers[kCellFieldMetal + 1];
     std::optional<PlaneSink> sinks[kCellFieldMetal + 1];
     PlaneRow row;
     if (!row.Allocate(width)) return kResultOutOfMemory;
     for (int32_t kind = 0; kind < count; ++kind) {
       if (AllocateWindow(&buffers[kind], width) == 0) return kResultOutOfMemory;
-      PlaneSink& sink = sinks[kind].emplace(stream, &buffers[kind], planeAt[kind]);
+      PlaneSink& sink =
+          sinks[kind].emplace(stream, &buffers[kind], planeAt[kind], static_cast<int64_t>(sizes[kind]), inPlace);
       uint8_t* header = sink.Take(kPlaneHeaderBytes);
       if (header == nullptr) return sink.error();
       Store32(header, static_cast<uint32_t>(width));

@@ -552,6 +552,27 @@ TEST(CellPlanesTest, TruncatedPlanesAreErrorsAtEveryCut) {
   }
 }
 
+// Planes written to sizes that leave one plane short of room fail, in a
+// memory stream (written in place) as through a buffer, rather than run into
+// the next plane's chunk.
+TEST(CellPlanesTest, APlaneLargerThanItsPlannedSizeFailsAndLeavesTheNextChunk) {
+  std::mt19937 random(9);
+  CPaintCellMap source(300, 40);
+  PaintRandom(source, random, 10);
+  uint64_t sizes[5];
+  int32_t runLength[5];
+  source.EstimatePlaneSizes(nullptr, 5, sizes, runLength);
+  sizes[kCellFieldFlag] -= 1;
+  const int64_t next = 3 * 12 + static_cast<int64_t>(sizes[0] + sizes[1] + sizes[2]);
+  vCMemFile file;
+  EXPECT_EQ(kResultFileReadWriteError, source.WritePlanes(&file, nullptr, 5, sizes, runLength, 0x12345678u));
+  const std::vector<uint8_t> bytes = Bytes(file);
+  ASSERT_GE(static_cast<int64_t>(bytes.size()), next + 12);
+  PlaneBytes chunk;
+  chunk.U32(0x12345678u).U32(static_cast<uint32_t>(sizes[3])).U32(static_cast<uint32_t>(sizes[3] >> 32));
+  EXPECT_TRUE(std::equal(chunk.bytes.begin(), chunk.bytes.end(), bytes.begin() + next));
+}
+
 TEST(CellPlanesTest, PlanesGoThroughADiskFile) {
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "tintora-planes-XXXXXX").string();

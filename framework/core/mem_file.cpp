@@ -49,6 +49,14 @@ const uint8_t* vCMemFile::OwnedBlockData() const {
   return GetKind() == kStreamMemoryOwned && block_ != nullptr ? block_->data : nullptr;
 }
 
+uint8_t* vCMemFile::BytesInPlace(int64_t position, int64_t count) {
+  if (GetKind() != kStreamMemoryOwned || !HasData() || position < 0 || count < 0) return nullptr;
+  BringLengthIntoLine();
+  if (position > INT32_MAX - count) return nullptr;  // more than any block holds
+  if (position + count > length_ && Extend(position + count - length_) != kResultSuccess) return nullptr;
+  return HasData() ? block_->data + position : nullptr;
+}
+
 // ---- raw reads and writes ----
 
 ResultCode vCMemFile::ReadRaw(void* buffer, int32_t count) {

@@ -52,6 +52,8 @@ class vCMemFile : public vCStream {
   ResultCode InsertAt(int64_t position, const void* data, int64_t count) override;
   ResultCode ReplaceRange(int64_t position, int64_t old_count, const void* data, int64_t new_count) override;
   const uint8_t* OwnedBlockData() const override;
+  // Only an owned block: a lent one may be shrunk behind the stream's back.
+  uint8_t* BytesInPlace(int64_t position, int64_t count) override;
 
   virtual int64_t GetSize() { return length_; }
   // Grows the length by count bytes without moving the position or clearing

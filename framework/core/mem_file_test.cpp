@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,6 +267,38 @@ TEST(MemFileTest, LentBlockStaysTheOwnersAndFollowsItsShrinking) {
     EXPECT_GE(block.size, 22);
   }
   EXPECT_NE(block.data, nullptr);  // the streams did not delete it
+}
+
+TEST(MemFileTest, BytesInPlaceAreTheOwnedBlocksOwnExtendedToCoverThem) {
+  vCMemFile s;
+  ASSERT_EQ(s.WriteUInt32(0x04030201u), kResultSuccess);
+  uint8_t* inside = s.BytesInPlace(1, 2);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside[0], 2);
+  EXPECT_EQ(s.GetLength(), 4);
+  // Past the end: the stream grows to cover the range; the position stays.
+  uint8_t* beyond = s.BytesInPlace(2, 5000);
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_EQ(s.GetLength(), 5002);
+  EXPECT_EQ(s.GetPosition(), 4);
+  beyond[4999] = 0xAB;
+  ASSERT_EQ(s.Seek(5001), kResultSuccess);
+  uint8_t last = 0;
+  ASSERT_EQ(s.ReadUInt8(last), kResultSuccess);
+  EXPECT_EQ(last, 0xAB);
+  EXPECT_EQ(s.BytesInPlace(-1, 2), nullptr);
+  EXPECT_EQ(s.BytesInPlace(0, -2), nullptr);
+  EXPECT_EQ(s.BytesInPlace(INT32_MAX, 2), nullptr);
+  EXPECT_EQ(s.GetLength(), 5002);
+
+  // A lent block may shrink behind the stream's back: it gives none.
+  CMemBlock block;
+  ASSERT_TRUE(block.SetSize(16, 1));
+  vCMemFile lent(&block);
+  EXPECT_EQ(lent.BytesInPlace(0, 4), nullptr);
+  CMemBlock no_data;
+  vCMemFile without_data(&no_data);
+  EXPECT_EQ(without_data.BytesInPlace(0, 0), nullptr);
 }
 
 TEST(MemFileTest, MemoryTheStreamCannotGrowLeavesItAsItWas) {

@@ -125,6 +125,12 @@ class vCStream : public vCBaseObject {
   // The bytes of an owned memory block, for CopyFrom's direct path; streams that
   // do not own a block answer null.
   virtual const uint8_t* OwnedBlockData() const { return nullptr; }
+  // The stream's own bytes at [position, position + count), the length
+  // extended first to cover them (the new bytes not cleared), for a writer
+  // that fills them in place rather than through a buffer of its own; the
+  // position does not move. Null where the stream keeps no bytes in memory
+  // of its own, the range is negative, or the stream cannot grow.
+  virtual uint8_t* BytesInPlace(int64_t, int64_t) { return nullptr; }
 
  protected:
   explicit vCStream(StreamKind kind) : kind_(kind) {}
