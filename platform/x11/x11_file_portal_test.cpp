@@ -21,10 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/events_internal.h"
+#include "platform/headless/headless_windows.h"
 #include "platform/posix/spawn.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/x11_uncover.h"
+#include "platform/windows.h"
+#include "platform/x11/x11_events.h"
 
 namespace {
 
@@ -526,6 +531,49 @@ TEST_F(PortalTest, ASessionEndWhileTheChooserIsOpenClosesItAsCancelled) {
   }
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0].rfind("/org/freedesktop/portal/desktop/request/", 0), 0u) << closed[0];
+}
+
+// On a real display (the X11 tests' Xvfb; elsewhere the test skips), a
+// window of the program uncovered while the chooser is open is drawn again
+// before the chooser answers, and nothing else is handed out meanwhile.
+TEST_F(PortalTest, AWindowUncoveredWhileTheChooserIsOpenIsDrawnAgain) {
+  if (!StartBus()) GTEST_SKIP() << "no dbus-daemon to start a bus";
+  if (!plat::StartRealBackend()) {
+    plat::SelectBackend(plat::Backend::kHeadless);
+    GTEST_SKIP() << "no X display";
+  }
+  plat::WindowHandle window = plat::CreateNativeWindow();
+  ASSERT_NE(window, nullptr);
+  plat::SetClientRect(window, {100, 100, 300, 250});
+  plat::ShowNativeWindow(window, true);
+  ASSERT_TRUE(plat::WaitForNativeWindowShown(window, 2000));
+  plat::x11::TranslateEverythingSentSoFar();
+  plat::ResetMessageQueue();
+  ASSERT_TRUE(StartPortal());
+  Script script;
+  script.silent = true;
+  portal_->SetScript(script);
+  tintora_test::ModalPaints::Start();
+  std::atomic<bool> drawn{false};
+  std::thread other([&] {
+    EXPECT_TRUE(tintora_test::CoverAndUncover({150, 150, 250, 200}));
+    drawn.store(tintora_test::ModalPaints::WaitFor(window, std::chrono::seconds(5)));
+    // The chooser is then taken away, as at a session end.
+    plat::detail::NoteSessionEnd(plat::kEndSessionLogoff);
+  });
+  plat::FileDialogAnswer answer;
+  const plat::x11::PortalOutcome outcome =
+      plat::x11::RunPortalFileDialog(OpenRequest(folder_.root()), plat::headless::XWindowOf(window), answer);
+  other.join();
+  plat::SetModalDispatch(nullptr);
+  EXPECT_EQ(outcome, plat::x11::PortalOutcome::kAnswered);
+  EXPECT_EQ(answer.outcome, plat::FileDialogOutcome::kCancelled);
+  EXPECT_TRUE(drawn.load()) << "the uncovered window waited for the chooser's answer";
+  EXPECT_FALSE(tintora_test::ModalPaints::OtherMessage().load());
+  plat::DestroyNativeWindow(window);
+  plat::StopRealBackend();
+  plat::ResetMessageQueue();
+  plat::SelectBackend(plat::Backend::kHeadless);
 }
 
 TEST_F(PortalTest, FoldersNeedAChooserThatCanPickThem) {
