@@ -10,9 +10,10 @@ on one worker), with its repetitions interleaved at random: ours and the
 peer share the run, and a machine whose speed drifts slows both alike. The
 medians of the repetitions are compared with the goal; the ratio of the
 fastest repetitions of each is shown beside it, for a host whose speed jumps
-from one run to the next (then the medians mean little). --rows makes the row loops run that
-form (TINTORA_BENCH_ROWS), as an AVX2-only processor would; the compositing
-rows then take the matching row_form. Run `make bench` first.
+from one run to the next (then the medians mean little). --rows makes the
+row loops run that form (TINTORA_BENCH_ROWS), as an AVX2-only processor
+would; the compositing rows then take the matching row_form. Run `make
+bench` first.
 """
 
 import argparse

@@ -348,6 +348,12 @@ std::atomic<ModalDispatch> g_modal_dispatch{nullptr};
 // A modal step is under way: the dispatch's own waits take no paints.
 bool g_dispatching_modal_paints = false;
 
+size_t PendingPaintCount() {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  return queue.paints.size();
+}
+
 // The first pending paint, taken; false when none is.
 bool TakePendingPaint(WindowHandle& window) {
   MessageQueue& queue = Queue();
@@ -369,23 +375,10 @@ void DispatchModalPaints() {
   if (dispatch == nullptr || g_dispatching_modal_paints) return;
   g_dispatching_modal_paints = true;
   if (CurrentBackend() == Backend::kX11) x11::TranslateExposures();
-  // Each window at most once a step: a paint that marks its window again
-  // waits for the next step rather than holding this one.
-  std::vector<WindowHandle> painted;
+  // Only the paints pending now, each window's once: a window marked again
+  // while it is drawn goes to the back of the list and waits for the next step.
   WindowHandle window = nullptr;
-  while (TakePendingPaint(window)) {
-    bool again = false;
-    for (WindowHandle done : painted) again = again || done == window;
-    if (again) {
-      InvalidateNativeWindow(window);
-      break;
-    }
-    try {
-      painted.push_back(window);
-    } catch (const std::bad_alloc&) {
-      InvalidateNativeWindow(window);
-      break;
-    }
+  for (size_t left = PendingPaintCount(); left > 0 && TakePendingPaint(window); --left) {
     Message message;
     message.window = window;
     message.message = kPaintMessage;
