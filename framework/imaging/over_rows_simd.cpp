@@ -230,7 +230,6 @@ struct Avx512 {
     return static_cast<Mask>(_mm512_cmplt_epu32_mask(top, Set(0x01000000u)) |
                              _mm512_cmpge_epu32_mask(bottom, Set(0xFF000000u)));
   }
-  static constexpr Mask kEveryLane = 0xFFFF;
   TINTORA_AVX512_INLINE static V Select(Mask mask, V if_set, V if_clear) {
     return _mm512_mask_blend_epi32(mask, if_clear, if_set);
   }
