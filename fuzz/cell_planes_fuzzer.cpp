@@ -9,10 +9,18 @@
 // and keeps no RGB there. The format does not keep a transparent cell's RGB
 // anyway (a repeat run of them keeps the first), so such a map must read back
 // with every visible colour the same.
+//
+// A few hundred bytes of run-length rows can size a map of a hundred million
+// cells, nearly all empty: its read is quick, but its round trip (two writes
+// of every row and a read) takes tens of seconds under the sanitizers, which
+// left the fuzzer at a few dozen inputs a second and tripped its timeout. A
+// map of more cells than kMaxFuzzPixels is read but not written back: the
+// smaller ones reach every branch of the writer.
 #include "app/cells/cell_resampling.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_limit.h"
 #include "fuzz/round_trip.h"
 
 namespace {
@@ -99,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code != kResultSuccess) break;
     ++read;
   }
-  if (read > 0) MustWriteAndReadBack(map, kind, begun > 1);
+  const int64_t cells = int64_t{map.GetTileColumns()} * map.GetTileRows() * kTileArea;
+  if (read > 0 && cells <= fuzz::kMaxFuzzPixels) MustWriteAndReadBack(map, kind, begun > 1);
   fuzz::ForgetReports();
   return 0;
 }
