@@ -483,10 +483,32 @@ TINTORA_AVX2 void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double d
     const I x0_in = within(ix, width), x1_in = within(ix1, width);
     const I y0_in = _mm_and_si128(in, within(iy, height)), y1_in = _mm_and_si128(in, within(iy1, height));
     const I r0 = _mm_mullo_epi32(iy, stride), r1 = _mm_mullo_epi32(iy1, stride);
-    const I tl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix), _mm_and_si128(y0_in, x0_in), 4);
-    const I tr = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix1), _mm_and_si128(y0_in, x1_in), 4);
-    const I bl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix), _mm_and_si128(y1_in, x0_in), 4);
-    const I br = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix1), _mm_and_si128(y1_in, x1_in), 4);
+    I tl, tr, bl, br;
+    const I corners_in = _mm_and_si128(_mm_and_si128(x0_in, x1_in), _mm_and_si128(y0_in, y1_in));
+    if (_mm_movemask_ps(_mm_castsi128_ps(corners_in)) == 0xF) {
+      // Four pixels with every corner inside, as nearly all are: each row's
+      // two corners lie side by side, one 8-byte load apiece. A gather is
+      // microcode on AMD's cores and costs more than the loads it makes.
+      alignas(16) int32_t upper[4], lower[4];
+      _mm_store_si128(reinterpret_cast<I*>(upper), _mm_add_epi32(r0, ix));
+      _mm_store_si128(reinterpret_cast<I*>(lower), _mm_add_epi32(r1, ix));
+      const CPixel* shaded = setup.shaded;
+      const auto pairs = [shaded](const int32_t* at, int32_t i) __attribute__((always_inline)) {
+        return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const I*>(shaded + at[i])),
+                                                   _mm_loadl_epi64(reinterpret_cast<const I*>(shaded + at[i + 1]))));
+      };
+      const __m128 top01 = pairs(upper, 0), top23 = pairs(upper, 2);
+      const __m128 bottom01 = pairs(lower, 0), bottom23 = pairs(lower, 2);
+      tl = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+      tr = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+      bl = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
+      br = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
+    } else {
+      tl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix), _mm_and_si128(y0_in, x0_in), 4);
+      tr = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix1), _mm_and_si128(y0_in, x1_in), 4);
+      bl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix), _mm_and_si128(y1_in, x0_in), 4);
+      br = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix1), _mm_and_si128(y1_in, x1_in), 4);
+    }
     const I a0 = _mm_srli_epi32(tl, 24), a1 = _mm_srli_epi32(tr, 24), a2 = _mm_srli_epi32(bl, 24), a3 = _mm_srli_epi32(br, 24);
     const I drawn = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)), zero), in);
     const int drawn_lanes = _mm_movemask_ps(_mm_castsi128_ps(drawn));
