@@ -612,9 +612,33 @@ TINTORA_AVX512 void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, doub
     const __mmask8 interior = in & _mm256_cmpge_epi32_mask(ix, zero) & _mm256_cmplt_epi32_mask(ix, last_x) &
                               _mm256_cmpge_epi32_mask(iy, zero) & _mm256_cmplt_epi32_mask(iy, last_y);
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
-    const __m512i top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, at, base, 4);
-    const __m512i bottom =
-        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, _mm256_add_epi32(at, stride), base, 4);
+    __m512i top, bottom;
+    if (interior == 0xFF) {
+      // As in the AVX2 form: eight pixels inside, as nearly all are, read
+      // each row's pair of corners with one 8-byte load rather than a gather.
+      alignas(32) int32_t upper[8], lower[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(upper), at);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_add_epi32(at, stride));
+      const CPixel* shaded = setup.shaded;
+      __m128i pairs[2][4];
+      for (int32_t k = 0; k < 4; ++k) {
+        pairs[0][k] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + upper[2 * k])),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + upper[2 * k + 1])));
+        pairs[1][k] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + lower[2 * k])),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + lower[2 * k + 1])));
+      }
+      __m512i rows[2];
+      for (int32_t r = 0; r < 2; ++r) {
+        const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[r][0]), pairs[r][1], 1);
+        const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[r][2]), pairs[r][3], 1);
+        rows[r] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+      }
+      top = rows[0];
+      bottom = rows[1];
+    } else {
+      top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, at, base, 4);
+      bottom = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, _mm256_add_epi32(at, stride), base, 4);
+    }
     const __m256i tl = _mm512_cvtepi64_epi32(top), tr = _mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32));
     const __m256i bl = _mm512_cvtepi64_epi32(bottom), br = _mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32));
     const __m256i a0 = _mm256_srli_epi32(tl, 24), a1 = _mm256_srli_epi32(tr, 24);
