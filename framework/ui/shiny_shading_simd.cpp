@@ -74,6 +74,15 @@ bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, con
 
 namespace {
 
+// The pixels at a and a + 1 and those at b and b + 1, in that order, as the
+// four lanes of a vector: two 8-byte loads. The resampling rows read their
+// corners so where a gather is microcode (AMD's cores), which costs more than
+// the loads it makes. Plain SSE2, inlined into the rows of either set.
+__attribute__((always_inline)) inline __m128i TwoPairs(const CPixel* pixels, int32_t a, int32_t b) {
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + a)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + b)));
+}
+
 using D = __m256d;
 using I = __m128i;
 
@@ -487,18 +496,14 @@ TINTORA_AVX2 void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double d
     const I corners_in = _mm_and_si128(_mm_and_si128(x0_in, x1_in), _mm_and_si128(y0_in, y1_in));
     if (_mm_movemask_ps(_mm_castsi128_ps(corners_in)) == 0xF) {
       // Four pixels with every corner inside, as nearly all are: each row's
-      // two corners lie side by side, one 8-byte load apiece. A gather is
-      // microcode on AMD's cores and costs more than the loads it makes.
+      // two corners lie side by side (TwoPairs).
       alignas(16) int32_t upper[4], lower[4];
       _mm_store_si128(reinterpret_cast<I*>(upper), _mm_add_epi32(r0, ix));
       _mm_store_si128(reinterpret_cast<I*>(lower), _mm_add_epi32(r1, ix));
-      const CPixel* shaded = setup.shaded;
-      const auto pairs = [shaded](const int32_t* at, int32_t i) __attribute__((always_inline)) {
-        return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const I*>(shaded + at[i])),
-                                                   _mm_loadl_epi64(reinterpret_cast<const I*>(shaded + at[i + 1]))));
-      };
-      const __m128 top01 = pairs(upper, 0), top23 = pairs(upper, 2);
-      const __m128 bottom01 = pairs(lower, 0), bottom23 = pairs(lower, 2);
+      const __m128 top01 = _mm_castsi128_ps(TwoPairs(setup.shaded, upper[0], upper[1]));
+      const __m128 top23 = _mm_castsi128_ps(TwoPairs(setup.shaded, upper[2], upper[3]));
+      const __m128 bottom01 = _mm_castsi128_ps(TwoPairs(setup.shaded, lower[0], lower[1]));
+      const __m128 bottom23 = _mm_castsi128_ps(TwoPairs(setup.shaded, lower[2], lower[3]));
       tl = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
       tr = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
       bl = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -614,23 +619,19 @@ TINTORA_AVX512 void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, doub
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
     __m512i top, bottom;
     if (interior == 0xFF) {
-      // As in the AVX2 form: eight pixels inside, as nearly all are, read
-      // each row's pair of corners with one 8-byte load rather than a gather.
+      // Eight pixels inside, as nearly all are: each row's pair of corners
+      // with one 8-byte load (TwoPairs).
       alignas(32) int32_t upper[8], lower[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(upper), at);
       _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_add_epi32(at, stride));
-      const CPixel* shaded = setup.shaded;
-      __m128i pairs[2][4];
-      for (int32_t k = 0; k < 4; ++k) {
-        pairs[0][k] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + upper[2 * k])),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + upper[2 * k + 1])));
-        pairs[1][k] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + lower[2 * k])),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shaded + lower[2 * k + 1])));
-      }
+      const int32_t* offsets[2] = {upper, lower};
       __m512i rows[2];
       for (int32_t r = 0; r < 2; ++r) {
-        const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[r][0]), pairs[r][1], 1);
-        const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[r][2]), pairs[r][3], 1);
+        const int32_t* o = offsets[r];
+        const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[0], o[1])),
+                                                    TwoPairs(setup.shaded, o[2], o[3]), 1);
+        const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[4], o[5])),
+                                                     TwoPairs(setup.shaded, o[6], o[7]), 1);
         rows[r] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
       }
       top = rows[0];
