@@ -29,8 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 // The program, started with a fresh data home, a search path of only
 // "<root>/bin" (empty unless the test puts a dialog program there, so that
-// none can hold it up otherwise) and its output in files. extra_env: more
-// NAME=value entries of its environment.
+// none can hold it up otherwise), a temporary folder "<root>/tmp" (a program
+// the test kills, or whose fault it raises, leaves its undo and page files
+// there, which go with the root, not in the machine's own) and its output in
+// files. extra_env: more NAME=value entries of its environment.
 class StartedProgram {
  public:
   StartedProgram(const std::filesystem::path& root, bool with_display, std::vector<std::string> arguments = {},
@@ -38,8 +40,9 @@ class StartedProgram {
       : root_(root) {
     std::filesystem::create_directories(root / "data");
     std::filesystem::create_directories(root / "bin");
+    std::filesystem::create_directories(root / "tmp");
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(), "PATH=" + (root / "bin").string(),
-                                    "HOME=" + root.string()};
+                                    "HOME=" + root.string(), "TMPDIR=" + (root / "tmp").string()};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;

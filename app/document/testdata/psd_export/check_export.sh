@@ -7,5 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$writer" "$work/sample.psd"
-# Debian's python, where python3-psd-tools installs.
-exec /usr/bin/python3 "$here/check_export.py" "$work/sample.psd"
+# Debian's python, where python3-psd-tools installs. Not exec'd: the shell
+# stays to run its trap, which removes the work folder.
+/usr/bin/python3 "$here/check_export.py" "$work/sample.psd"
