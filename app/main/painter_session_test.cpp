@@ -437,6 +437,9 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
     EXPECT_EQ(program.Errors(), "");
   }
+  // The undo store's files of the strokes went with the program.
+  for (const auto& left : std::filesystem::directory_iterator(folder.root() / "tmp"))
+    ADD_FAILURE() << left.path() << " was left behind";
 
   // Without the dialog program again, so that an error box would show on
   // standard error rather than wait for an answer.
