@@ -438,8 +438,10 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     EXPECT_EQ(program.Errors(), "");
   }
   // The undo store's files of the strokes went with the program.
-  for (const auto& left : std::filesystem::directory_iterator(folder.root() / "tmp"))
+  std::error_code listing;
+  for (const auto& left : std::filesystem::directory_iterator(folder.root() / "tmp", listing))
     ADD_FAILURE() << left.path() << " was left behind";
+  EXPECT_FALSE(listing) << listing.message();
 
   // Without the dialog program again, so that an error box would show on
   // standard error rather than wait for an answer.
