@@ -439,7 +439,8 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
   }
   // The undo store's files of the strokes went with the program.
   std::error_code listing;
-  for (const auto& left : std::filesystem::directory_iterator(folder.root() / "tmp", listing))
+  for (const auto& left :
+       std::filesystem::directory_iterator(program_test::ProgramTemporaryFolder(folder.root()), listing))
     ADD_FAILURE() << left.path() << " was left behind";
   EXPECT_FALSE(listing) << listing.message();
 

@@ -27,6 +27,9 @@ namespace program_test {
 
 using Clock = std::chrono::steady_clock;
 
+// The temporary folder the program started on root is given.
+inline std::filesystem::path ProgramTemporaryFolder(const std::filesystem::path& root) { return root / "tmp"; }
+
 // The program, started with a fresh data home, a search path of only
 // "<root>/bin" (empty unless the test puts a dialog program there, so that
 // none can hold it up otherwise), a temporary folder "<root>/tmp" (a program
@@ -40,9 +43,9 @@ class StartedProgram {
       : root_(root) {
     std::filesystem::create_directories(root / "data");
     std::filesystem::create_directories(root / "bin");
-    std::filesystem::create_directories(root / "tmp");
+    std::filesystem::create_directories(ProgramTemporaryFolder(root));
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(), "PATH=" + (root / "bin").string(),
-                                    "HOME=" + root.string(), "TMPDIR=" + (root / "tmp").string()};
+                                    "HOME=" + root.string(), "TMPDIR=" + ProgramTemporaryFolder(root).string()};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
