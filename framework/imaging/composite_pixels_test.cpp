@@ -212,11 +212,10 @@ uint32_t AlphaOfKind(uint32_t kind, uint32_t& seed) {
 // pixel in every sixteen, so that every vector needs mending; then runs of 1
 // to 80 pixels of every pairing of the alpha kinds in the source and the
 // destination, as a painting holds them, so that each rule a vector may take
-// and each change between them falls at every offset. Widths of neither a
-// multiple of any vector width nor of the stretches that long rows are sorted
-// in, one short row and one long, and a short row whose vectors, whole and in
-// the sub-rectangle, come out odd in number, so that a loop over pairs of them
-// also ends on one alone.
+// and each change between them falls at every offset. Widths of no multiple
+// of any vector width, one short row and one long, and a short row whose
+// vectors, whole and in the sub-rectangle, come out odd in number, so that a
+// loop over pairs of them also ends on one alone.
 void ExpectRowModesMatchThePixelFunctions(int32_t width, int32_t height, int32_t patterns_from, int32_t runs_from) {
   SCOPED_TRACE(width);
   std::vector<CPixel> src = MixedPixels(3, width * height, true);

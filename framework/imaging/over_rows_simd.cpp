@@ -418,43 +418,10 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
   return O::Or(clear, full);
 }
 
-// Vectors of the translucent rule with a lane of the opaque rule: stored with
-// the translucent rule first and mended after, so that noting one takes no
-// branch (on mixed pixels one vector in sixteen has such a lane, at random).
-struct Mends {
-  static constexpr int32_t kSize = 16;
-  V top[kSize];
-  V bottom[kSize];
-  CPixel* at[kSize];
-  int32_t count = 0;
-};
-
-// Out of line, so that the loops keep their registers for their own rule.
-__attribute__((noinline)) TINTORA_AVX2 void Mend(Mends& mends) {
-  for (int32_t m = 0; m < mends.count; ++m) {
-    const V top = mends.top[m], bottom = mends.bottom[m];
-    O::Store(mends.at[m], O::Blend(O::Load(mends.at[m]), O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom)));
-  }
-  mends.count = 0;
-}
-
-// Stores the translucent rule's result and notes the vector if a lane takes
-// the opaque rule; mends the noted ones when the list may not take another
-// group.
-TINTORA_AVX2_INLINE void StoreTranslucent(CPixel* at, V top, V bottom, V colours, uint32_t opaque_rule,
-                                          Mends& mends) {
-  O::Store(at, colours);
-  const int32_t m = mends.count;
-  mends.top[m] = top;
-  mends.bottom[m] = bottom;
-  mends.at[m] = at;
-  mends.count = m + (opaque_rule != 0);
-  if (mends.count > Mends::kSize - 4) Mend(mends);
-}
-
-// The same, mending at once behind a branch seldom taken (mixed pixels have
-// an opaque-rule lane in one vector in sixteen), for the vectors of a short
-// row: there it costs less than noting every vector.
+// Stores the translucent rule's result with its opaque-rule lanes mended at
+// once, behind a branch seldom taken (mixed pixels have an opaque-rule lane in
+// one vector in sixteen): there it costs less than noting the vector and
+// mending later.
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t opaque_rule) {
   if (__builtin_expect(opaque_rule != 0, 0))
     colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
@@ -498,10 +465,13 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, cons
 // in the caches about a tenth faster, mixed pixels some 5% slower). The
 // normal-inside mode, whose mixed pixels mend a vector in four or five, went
 // in fours while the translucent rule's chain was longer; since it is
-// shorter, pairs are about a tenth faster there too.
+// shorter, pairs are about a tenth faster there too. Long rows read from
+// memory take the same loop: a form that first sorted a row's vectors by
+// rule, so that the choices never mispredicted, ran 3 to 25% slower on
+// pictures of 2048 x 2048, its lists' loops and second reads costing more
+// than the mispredictions it spared.
 template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixel* source, const CPixel* destination,
-                                                      int32_t count) {
+TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
   constexpr int32_t kGroup = 2;
   const Constants2 k;
   const int32_t vectors = count / O::kWidth;
@@ -541,196 +511,6 @@ __attribute__((noinline)) TINTORA_AVX2 void RowByVector(CPixel* out, const CPixe
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
 
-// The top bit of each lane: the pixel is its top or its bottom as it is (a
-// transparent or opaque top, or a transparent bottom); the pixel takes the
-// opaque rule (a transparent top or an opaque bottom).
-TINTORA_AVX2_INLINE void LaneKinds(V top, V bottom, V& as_is, V& opaque) {
-  const V alphas = AlphasAndReds(top, bottom);
-  const V clear = _mm256_cmpeq_epi8(alphas, _mm256_setzero_si256());
-  const V full = _mm256_cmpeq_epi8(alphas, O::Set(0xFFFFFFFFu));
-  as_is = O::Or(O::Or(clear, full), O::Shl32(clear, 16));
-  opaque = O::Or(clear, O::Shl32(full, 16));
-}
-
-// A bit for each of the 64 vectors whose byte of lane bits is all ones, or
-// not zero.
-TINTORA_AVX2_INLINE uint64_t BytesEqual(const uint8_t (&lanes)[64], V value) {
-  const V low = _mm256_load_si256(reinterpret_cast<const V*>(lanes));
-  const V high = _mm256_load_si256(reinterpret_cast<const V*>(lanes + 32));
-  return (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, value)))) << 32) |
-         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, value)));
-}
-TINTORA_AVX2_INLINE uint64_t EveryLane(const uint8_t (&lanes)[64]) { return BytesEqual(lanes, O::Set(0xFFFFFFFFu)); }
-TINTORA_AVX2_INLINE uint64_t SomeLane(const uint8_t (&lanes)[64]) {
-  return ~BytesEqual(lanes, _mm256_setzero_si256());
-}
-
-// The vectors of a stretch of a row sorted by the rule they take. A pass over
-// the stretch notes the kinds of each vector's lanes; each rule then runs over
-// its vectors, found bit by bit. A painting changes rule every four or five
-// vectors, at random, and a choice made vector by vector is mispredicted at
-// most changes, which also throws away the loads of the pixels ahead: a long
-// row read from memory is read fastest by a pass that does not branch.
-template <OverTop kTop>
-struct Stretch {
-  static constexpr int32_t kVectors = 64;
-  alignas(32) uint8_t as_is[kVectors] = {};
-  alignas(32) uint8_t opaque[kVectors] = {};
-  // The normal-inside mode's tops, worked out once.
-  V tops[kTop == OverTop::kSourceInside ? kVectors : 1];
-  const CPixel* source;
-  const CPixel* destination;
-  CPixel* out;
-
-  TINTORA_AVX2_INLINE void Pixels(int32_t index, V& top, V& bottom) const {
-    const int32_t i = index * O::kWidth;
-    if constexpr (kTop == OverTop::kSourceInside) {
-      top = tops[index];
-      bottom = O::Load(destination + i);
-    } else {
-      TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    }
-  }
-  TINTORA_AVX2_INLINE CPixel* At(int32_t index) const { return out + index * O::kWidth; }
-};
-
-TINTORA_AVX2_INLINE int32_t NextBit(uint64_t& bits) {
-  const int32_t index = __builtin_ctzll(bits);
-  bits &= bits - 1;
-  return index;
-}
-
-// The translucent rule over the vectors of bits, two side by side so that
-// their long chains (the quotient above all) overlap, as in RowByVector; with
-// kMend the lanes of the opaque rule take it.
-template <bool kMend, OverTop kTop>
-TINTORA_AVX2_INLINE void RunTranslucent(const Stretch<kTop>& stretch, uint64_t bits, const Constants2& k) {
-  constexpr int32_t kGroup = 2;
-  for (int32_t groups = __builtin_popcountll(bits) / kGroup; groups > 0; --groups) {
-    int32_t index[kGroup];
-    V top[kGroup], bottom[kGroup];
-    Weights2 w[kGroup];
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) {
-      index[g] = NextBit(bits);
-      stretch.Pixels(index[g], top[g], bottom[g]);
-      w[g] = WeightsOf2(top[g], bottom[g], k);
-    }
-#pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) {
-      V r = ColoursOf2(top[g], bottom[g], w[g], k);
-      if constexpr (kMend) r = O::Blend(r, O::Opaque(top[g], bottom[g]), OpaqueRuleLanes(top[g], bottom[g]));
-      O::Store(stretch.At(index[g]), r);
-    }
-  }
-  while (bits != 0) {
-    const int32_t index = NextBit(bits);
-    V top, bottom;
-    stretch.Pixels(index, top, bottom);
-    V r = Translucent2(top, bottom, k);
-    if constexpr (kMend) r = O::Blend(r, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
-    O::Store(stretch.At(index), r);
-  }
-}
-
-// The rules as RowByVector chooses them, the vectors of each rule run
-// together, stretch by stretch. Only groups of four translucent vectors, as
-// mixed pixels make, run at once in the first pass, which then seldom branches
-// the other way.
-template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX2 void RowBySort(CPixel* out, const CPixel* source, const CPixel* destination,
-                                                    int32_t count) {
-  const Constants2 k;
-  Stretch<kTop> stretch;
-  Mends mends;
-  const int32_t vectors = count / O::kWidth;
-  for (int32_t first = 0; first < vectors; first += Stretch<kTop>::kVectors) {
-    const int32_t n = std::min(Stretch<kTop>::kVectors, vectors - first);
-    stretch.source = source + first * O::kWidth;
-    stretch.destination = destination + first * O::kWidth;
-    stretch.out = out + first * O::kWidth;
-    uint64_t done = 0;
-    int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-      V top[4], bottom[4];
-      uint32_t as_is_lanes[4], opaque_lanes[4];
-      uint32_t kinds = 0;
-#pragma GCC unroll 4
-      for (int32_t g = 0; g < 4; ++g) {
-        const int32_t i = (j + g) * O::kWidth;
-        // One line of each row ahead, once per line.
-        if ((g & 1) == 0) Prefetch(stretch.source + i, stretch.destination + i);
-        V as_is, opaque;
-        TopAndBottom<kTop>(O::Load(stretch.source + i), O::Load(stretch.destination + i), top[g], bottom[g]);
-        if constexpr (kTop == OverTop::kSourceInside) stretch.tops[j + g] = top[g];
-        LaneKinds(top[g], bottom[g], as_is, opaque);
-        as_is_lanes[g] = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(as_is)));
-        opaque_lanes[g] = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(opaque)));
-        stretch.as_is[j + g] = static_cast<uint8_t>(as_is_lanes[g]);
-        stretch.opaque[j + g] = static_cast<uint8_t>(opaque_lanes[g]);
-        // Bit 8 is set for a vector wholly of one or the other.
-        kinds |= (as_is_lanes[g] + 1) | (opaque_lanes[g] + 1);
-      }
-      // Four vectors of the translucent rule, as mixed pixels make, run at once.
-      if ((kinds & 0x100) == 0) {
-        Weights2 w[4];
-#pragma GCC unroll 4
-        for (int32_t g = 0; g < 4; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
-#pragma GCC unroll 4
-        for (int32_t g = 0; g < 4; ++g)
-          StoreTranslucent(stretch.At(j + g), top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
-                           opaque_lanes[g], mends);
-        done |= 0xFull << j;
-      }
-    }
-    for (; j < n; ++j) {
-      const int32_t i = j * O::kWidth;
-      V top, bottom, as_is, opaque;
-      TopAndBottom<kTop>(O::Load(stretch.source + i), O::Load(stretch.destination + i), top, bottom);
-      if constexpr (kTop == OverTop::kSourceInside) stretch.tops[j] = top;
-      LaneKinds(top, bottom, as_is, opaque);
-      stretch.as_is[j] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(as_is)));
-      stretch.opaque[j] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(opaque)));
-    }
-    const uint64_t stretch_bits = (n == 64 ? ~0ull : (1ull << n) - 1) & ~done;
-    uint64_t as_is = EveryLane(stretch.as_is) & stretch_bits;
-    uint64_t opaque = EveryLane(stretch.opaque) & stretch_bits & ~as_is;
-    const uint64_t translucent = stretch_bits & ~(as_is | opaque);
-    const uint64_t mended = translucent & SomeLane(stretch.opaque);
-    while (as_is != 0) {
-      const int32_t index = NextBit(as_is);
-      V top, bottom;
-      stretch.Pixels(index, top, bottom);
-      O::Store(stretch.At(index),
-               O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
-    }
-    while (opaque != 0) {
-      const int32_t index = NextBit(opaque);
-      V top, bottom;
-      stretch.Pixels(index, top, bottom);
-      O::Store(stretch.At(index), O::Opaque(top, bottom));
-    }
-    RunTranslucent<false>(stretch, translucent & ~mended, k);
-    RunTranslucent<true>(stretch, mended, k);
-  }
-  if (mends.count > 0) Mend(mends);
-  for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
-}
-
-// Rows of at least this many pixels are sorted first. On shorter ones (and
-// pictures that stay in the caches) the lists' own loops, whose ends are
-// mispredicted, cost as much as the choices they spare. Each form is a
-// function of its own: inlined side by side, both lose registers.
-constexpr int32_t kSortedRow = 512;
-
-template <OverTop kTop>
-TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
-  if (count >= kSortedRow) {
-    RowBySort<kTop>(out, source, destination, count);
-  } else {
-    RowByVector<kTop>(out, source, destination, count);
-  }
-}
 }  // namespace avx2
 
 namespace avx512 {
