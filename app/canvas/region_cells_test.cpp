@@ -39,6 +39,29 @@ std::vector<CPaintCell> Cells(Random& random) {
   return cells;
 }
 
+// Lays the cells over the pixels, moving the shine words too unless
+// withShine is false, in the plain row and in each vector row the processor
+// has, and counts the pixels and the words in which a vector row differs.
+void CountDifferences(const std::vector<CPaintCell>& cells, const std::vector<CPixel>& under,
+                      const std::vector<ShineWord>& words, bool withShine, uint32_t level, int32_t* wrongPixels,
+                      int32_t* wrongWords) {
+  const auto count = static_cast<int32_t>(cells.size());
+  ASSERT_TRUE(SetRowTarget(kRowPlain));
+  std::vector<CPixel> expected = under;
+  std::vector<ShineWord> expectedWords = words;
+  region_rows::OverCellsRow(cells.data(), expected.data(), withShine ? expectedWords.data() : nullptr, count, level);
+  for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
+    if (!SetRowTarget(target)) continue;
+    std::vector<CPixel> pixels = under;
+    std::vector<ShineWord> shine = words;
+    region_rows::OverCellsRow(cells.data(), pixels.data(), withShine ? shine.data() : nullptr, count, level);
+    for (int32_t i = 0; i < count; ++i) {
+      *wrongPixels += pixels[i] != expected[i] ? 1 : 0;
+      *wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
+    }
+  }
+}
+
 // Shine words move toward each cell's gloss and metal, and colours lay over
 // the row, in the vector rows as in the plain one: over shine words of any
 // bits (the bytes of gloss and metal at their ends among them) and pixels of
@@ -58,20 +81,7 @@ TEST(RegionRowsCells, VectorRowsLayColoursAndMoveShineAsThePlainRow) {
       const uint32_t v = random.Next();
       words[i] = (v & 1) != 0 ? v : (static_cast<uint32_t>(EdgyByte(random)) << 16) | EdgyByte(random);
     }
-    ASSERT_TRUE(SetRowTarget(kRowPlain));
-    std::vector<CPixel> expectedPixels = under;
-    std::vector<ShineWord> expectedWords = words;
-    region_rows::OverCellsRow(cells.data(), expectedPixels.data(), expectedWords.data(), kCount, level);
-    for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
-      if (!SetRowTarget(target)) continue;
-      std::vector<CPixel> pixels = under;
-      std::vector<ShineWord> shine = words;
-      region_rows::OverCellsRow(cells.data(), pixels.data(), shine.data(), kCount, level);
-      for (int32_t i = 0; i < kCount; ++i) {
-        wrongPixels += pixels[i] != expectedPixels[i] ? 1 : 0;
-        wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
-      }
-    }
+    CountDifferences(cells, under, words, true, level, &wrongPixels, &wrongWords);
   }
   EXPECT_EQ(0, wrongPixels);
   EXPECT_EQ(0, wrongWords);
@@ -107,22 +117,46 @@ TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLe
         under[i] = onePaper ? paper : 0xFF000000u | (random.Next() & 0x00FFFFFFu);
         words[i] = random.Next();
       }
-      ASSERT_TRUE(SetRowTarget(kRowPlain));
-      std::vector<CPixel> expected = under;
-      std::vector<ShineWord> expectedWords = words;
-      region_rows::OverCellsRow(cells.data(), expected.data(), withShine ? expectedWords.data() : nullptr, count,
-                                level);
-      for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
-        if (!SetRowTarget(target)) continue;
-        std::vector<CPixel> pixels = under;
-        std::vector<ShineWord> shine = words;
-        region_rows::OverCellsRow(cells.data(), pixels.data(), withShine ? shine.data() : nullptr, count, level);
-        for (int32_t i = 0; i < count; ++i) {
-          wrongPixels += pixels[i] != expected[i] ? 1 : 0;
-          wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
-        }
+      CountDifferences(cells, under, words, withShine, level, &wrongPixels, &wrongWords);
+    }
+  }
+  EXPECT_EQ(0, wrongPixels);
+  EXPECT_EQ(0, wrongWords);
+}
+
+// A painting's strokes: runs of opaque paint long enough to fill whole
+// vectors, between soft edges and gaps over plain paper, with pixels of
+// other colours under the opaque runs alone (where the paper looks varied
+// only under paint that hides it). The vector rows lay the runs whole and
+// must lay every cell as the plain row does, at full opacity (where they
+// take the runs apart) and below it.
+TEST(RegionRowsCells, VectorRowsLayOpaqueRunsAndSoftEdgesAsThePlainRow) {
+  RowTargetSetting restore;
+  Random random;
+  int32_t wrongPixels = 0;
+  int32_t wrongWords = 0;
+  for (int32_t trial = 0; trial < 400; ++trial) {
+    const int32_t count = 64 + static_cast<int32_t>(random.Next() % 220);
+    const uint32_t level = trial % 4 == 3 ? 1 + random.Next() % 255 : 256;
+    const bool withShine = trial % 2 == 0;
+    const uint32_t paper = 0xFF000000u | (random.Next() & 0x00FFFFFFu);
+    const uint32_t paint = random.Next() & 0x00FFFFFFu;
+    std::vector<CPaintCell> cells(count);
+    std::vector<CPixel> under(count, paper);
+    std::vector<ShineWord> words(count);
+    for (int32_t i = 0; i < count;) {
+      const uint32_t kind = random.Next() % 3;
+      const int32_t run = kind == 0 ? 8 + static_cast<int32_t>(random.Next() % 41)
+                                    : 1 + static_cast<int32_t>(random.Next() % 12);
+      for (int32_t k = 0; k < run && i < count; ++k, ++i) {
+        const uint32_t alpha = kind == 0 ? 255u : kind == 1 ? 1u + random.Next() % 254u : 0u;
+        const uint32_t colour = (random.Next() & 1) != 0 ? paint : random.Next() & 0x00FFFFFFu;
+        cells[i] = CPaintCell{(alpha << 24) | colour, 0, EdgyByte(random), EdgyByte(random)};
+        if (kind == 0 && (trial & 4) != 0) under[i] = 0xFF000000u | (random.Next() & 0x00FFFFFFu);
+        words[i] = random.Next();
       }
     }
+    CountDifferences(cells, under, words, withShine, level, &wrongPixels, &wrongWords);
   }
   EXPECT_EQ(0, wrongPixels);
   EXPECT_EQ(0, wrongWords);
