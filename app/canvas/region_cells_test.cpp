@@ -81,7 +81,7 @@ TEST(RegionRowsCells, VectorRowsLayColoursAndMoveShineAsThePlainRow) {
       const uint32_t v = random.Next();
       words[i] = (v & 1) != 0 ? v : (static_cast<uint32_t>(EdgyByte(random)) << 16) | EdgyByte(random);
     }
-    CountDifferences(cells, under, words, true, level, &wrongPixels, &wrongWords);
+    ASSERT_NO_FATAL_FAILURE(CountDifferences(cells, under, words, true, level, &wrongPixels, &wrongWords));
   }
   EXPECT_EQ(0, wrongPixels);
   EXPECT_EQ(0, wrongWords);
@@ -117,7 +117,7 @@ TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLe
         under[i] = onePaper ? paper : 0xFF000000u | (random.Next() & 0x00FFFFFFu);
         words[i] = random.Next();
       }
-      CountDifferences(cells, under, words, withShine, level, &wrongPixels, &wrongWords);
+      ASSERT_NO_FATAL_FAILURE(CountDifferences(cells, under, words, withShine, level, &wrongPixels, &wrongWords));
     }
   }
   EXPECT_EQ(0, wrongPixels);
@@ -138,7 +138,7 @@ TEST(RegionRowsCells, VectorRowsLayOpaqueRunsAndSoftEdgesAsThePlainRow) {
   for (int32_t trial = 0; trial < 400; ++trial) {
     const int32_t count = 64 + static_cast<int32_t>(random.Next() % 220);
     const uint32_t level = trial % 4 == 3 ? 1 + random.Next() % 255 : 256;
-    const bool withShine = trial % 2 == 0;
+    const bool withShine = (trial & 8) == 0;
     const uint32_t paper = 0xFF000000u | (random.Next() & 0x00FFFFFFu);
     const uint32_t paint = random.Next() & 0x00FFFFFFu;
     std::vector<CPaintCell> cells(count);
@@ -156,7 +156,7 @@ TEST(RegionRowsCells, VectorRowsLayOpaqueRunsAndSoftEdgesAsThePlainRow) {
         words[i] = random.Next();
       }
     }
-    CountDifferences(cells, under, words, withShine, level, &wrongPixels, &wrongWords);
+    ASSERT_NO_FATAL_FAILURE(CountDifferences(cells, under, words, withShine, level, &wrongPixels, &wrongWords));
   }
   EXPECT_EQ(0, wrongPixels);
   EXPECT_EQ(0, wrongWords);
