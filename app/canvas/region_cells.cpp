@@ -211,56 +211,99 @@ TINTORA_SURVEY_OF(SurveyAvx512Of, SurveyAvx512)
 #undef TINTORA_SURVEY_OF
 #undef TINTORA_SURVEY_FORM
 
-// 32 words looked up in the table's eight vectors.
-TINTORA_AVX512_INLINE __m512i LinearOfWords(const __m512i (&table)[8], __m512i index) {
-  const __m512i q0 = _mm512_permutex2var_epi16(table[0], index, table[1]);
-  const __m512i q1 = _mm512_permutex2var_epi16(table[2], index, table[3]);
-  const __m512i q2 = _mm512_permutex2var_epi16(table[4], index, table[5]);
-  const __m512i q3 = _mm512_permutex2var_epi16(table[6], index, table[7]);
-  const __mmask32 m6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
-  const __mmask32 m7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
-  return _mm512_mask_blend_epi16(m7, _mm512_mask_blend_epi16(m6, q0, q1), _mm512_mask_blend_epi16(m6, q2, q3));
-}
-
 // The chunk's values in words, 32 pixels to a vector in the order in which a
 // pack of two vectors of 16 lanes leaves them (a's four of each 128-bit block,
 // then b's), which the unpacks of words put back in order.
 using ChunkWords = uint16_t[3][kChunk];
 
-// The three channels' linear values of 32 pixels from at (those from n on
-// read as 0), in words.
-TINTORA_AVX512_INLINE void LinearOf32(const __m512i (&table)[8], const uint32_t* pixels, int32_t at, int32_t n,
-                                      ChunkWords& linear) {
-  const int32_t left = n - at;
-  const __mmask16 m0 = left >= 16 ? static_cast<__mmask16>(0xFFFFu) : static_cast<__mmask16>((1u << left) - 1u);
-  const __mmask16 m1 = left >= 32   ? static_cast<__mmask16>(0xFFFFu)
-                       : left <= 16 ? static_cast<__mmask16>(0)
-                                    : static_cast<__mmask16>((1u << (left - 16)) - 1u);
-  const __m512i a = _mm512_maskz_loadu_epi32(m0, pixels + at);
-  const __m512i b = _mm512_maskz_loadu_epi32(m1, pixels + at + 16);
+// The table's words split into their low and high bytes, for byte permutes.
+struct LinearBytes {
+  alignas(64) uint8_t low[256];
+  alignas(64) uint8_t high[256];
+};
+
+const LinearBytes& TheLinearBytes() {
+  static const LinearBytes bytes = [] {
+    LinearBytes b;
+    for (int32_t i = 0; i < 256; ++i) {
+      b.low[i] = static_cast<uint8_t>(Gamma8To12[i] & 0xFF);
+      b.high[i] = static_cast<uint8_t>(Gamma8To12[i] >> 8);
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+// Where byte j of a chunk's index vector comes from, for each channel: byte
+// c of a pixel of the chunk's first 32 (bytes 0 to 7 of each 128-bit block
+// L, pixels 4L to 4L + 3 and 16 + 4L to 16 + 4L + 3) or of its last 32 (bytes
+// 8 to 15, the same pixels of those), so that the unpacks of the looked-up
+// bytes into words leave each 32 in the pack order of ChunkWords.
+struct PackOrderPatterns {
+  alignas(64) uint8_t channel[3][64];
+};
+
+constexpr PackOrderPatterns MakePackOrderPatterns() {
+  PackOrderPatterns p{};
   for (int32_t c = 0; c < 3; ++c) {
-    // Each channel's byte as a word.
-    const int32_t low = static_cast<int32_t>(0x80808000u) | c;
-    const __m512i byte = _mm512_set4_epi32(low | 12, low | 8, low | 4, low);
-    const __m512i index = _mm512_packus_epi32(_mm512_shuffle_epi8(a, byte), _mm512_shuffle_epi8(b, byte));
-    _mm512_store_si512(linear[c] + at, LinearOfWords(table, index));
+    for (int32_t j = 0; j < 64; ++j) {
+      const int32_t block = j / 16;
+      const int32_t q = j % 8;
+      const int32_t pixel = q < 4 ? 4 * block + q : 16 + 4 * block + (q - 4);
+      p.channel[c][j] = static_cast<uint8_t>(4 * pixel + c);
+    }
+  }
+  return p;
+}
+
+alignas(64) constexpr PackOrderPatterns kPackOrder = MakePackOrderPatterns();
+
+// The three channels' linear values of a chunk's pixels (those from n on read
+// as 0), 64 at once: the channel's bytes gathered by two permutes, then the
+// table's low and high bytes of each looked up by two permutes each.
+TINTORA_AVX512_INLINE void LinearOf64(const __m512i (&low)[4], const __m512i (&high)[4], const uint32_t* pixels,
+                                      int32_t n, ChunkWords& linear) {
+  __m512i p[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t left = n - 16 * k;
+    const __mmask16 m = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
+                        : left <= 0 ? static_cast<__mmask16>(0)
+                                    : static_cast<__mmask16>((1u << left) - 1u);
+    p[k] = _mm512_maskz_loadu_epi32(m, pixels + 16 * k);
+  }
+  const __mmask64 lastHalf = 0xFF00FF00FF00FF00ull;
+  for (int32_t c = 0; c < 3; ++c) {
+    const __m512i pattern = _mm512_load_si512(kPackOrder.channel[c]);
+    const __m512i index = _mm512_mask_blend_epi8(lastHalf, _mm512_permutex2var_epi8(p[0], pattern, p[1]),
+                                                 _mm512_permutex2var_epi8(p[2], pattern, p[3]));
+    const __mmask64 upper = _mm512_movepi8_mask(index);
+    const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(low[0], index, low[1]),
+                                              _mm512_permutex2var_epi8(low[2], index, low[3]));
+    const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(high[0], index, high[1]),
+                                              _mm512_permutex2var_epi8(high[2], index, high[3]));
+    _mm512_store_si512(linear[c], _mm512_unpacklo_epi8(lo, hi));
+    _mm512_store_si512(linear[c] + 32, _mm512_unpackhi_epi8(lo, hi));
   }
 }
 
 // The linear values of the three colour channels of a chunk's cells and of
-// the pixels under them, looked up in registers: the 256 words of the table
-// lie in eight vectors, and four two-vector permutes with two blends look up
-// 32 bytes at once, where a gather costs a load per lane. Of the colours or
-// the pixels under them alone where the other is null (one paint, or plain
-// paper, whose values the row has already).
+// the pixels under them, looked up in registers: the table's low and high
+// bytes lie in four vectors each, and byte permutes look up 64 pixels'
+// channel at once (half the steps of permutes of its words, 32 at once), where
+// a gather costs a load per lane. Of the colours or the pixels under them
+// alone where the other is null (one paint, or plain paper, whose values the
+// row has already).
 TINTORA_AVX512 void LinearOfChunkAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n,
                                         ChunkWords& colourLinear, ChunkWords& destLinear) {
-  __m512i table[8];
-  for (int32_t k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(Gamma8To12 + 32 * k);
-  for (int32_t at = 0; at < n; at += 32) {
-    if (colour != nullptr) LinearOf32(table, colour, at, n, colourLinear);
-    if (dest != nullptr) LinearOf32(table, dest, at, n, destLinear);
+  const LinearBytes& bytes = TheLinearBytes();
+  __m512i low[4];
+  __m512i high[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    low[k] = _mm512_load_si512(bytes.low + 64 * k);
+    high[k] = _mm512_load_si512(bytes.high + 64 * k);
   }
+  if (colour != nullptr) LinearOf64(low, high, colour, n, colourLinear);
+  if (dest != nullptr) LinearOf64(low, high, dest, n, destLinear);
 }
 
 // The channel of a linear value 0 to 4095 in byte permutes, which look up 64
@@ -354,7 +397,9 @@ TINTORA_AVX512 const Avx512ChannelBytes& TheAvx512ChannelBytes() {
 // every cell where colourLinear is null and paper's under every cell where
 // destLinear is; false (and nothing written) when the channel bytes are not
 // exact. The step toward the colour, (|d| x srcA + 0x7FFF) >> 16, is the high
-// word of the product plus one where its low word passes 32768.
+// word of the product plus one where its low word passes 32768. kFull is a
+// level of 256, where a cell's alpha is its own.
+template <bool kFull>
 TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
                                      const ChunkWords* colourLinear, const int32_t* paint,
                                      const ChunkWords* destLinear, const int32_t* paper, uint32_t* lit) {
@@ -378,7 +423,8 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
                                            : static_cast<__mmask16>((1u << left) - 1u);
       c[h] = _mm512_load_si512(colour + at + 16 * h);
       d[h] = _mm512_maskz_loadu_epi32(inside, dest + at + 16 * h);
-      alpha[h] = _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
+      alpha[h] = kFull ? _mm512_srli_epi32(c[h], 24)
+                       : _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
     }
     const __m512i alphas = _mm512_packus_epi32(alpha[0], alpha[1]);
     const __m512i srcA = _mm512_or_si512(_mm512_slli_epi16(alphas, 8), alphas);
@@ -546,7 +592,9 @@ __attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk],
 // a chunk at a time: the linear values of the colours from colourLinear, or
 // paint's for every cell where it is null, and of the pixels under them from
 // destLinear, or paper's: the entries of the channel table for the whole
-// chunk, then their channels, then the pixels.
+// chunk, then their channels, then the pixels. kFull is a level of 256, as
+// for OverOpaqueAvx512.
+template <bool kFull>
 TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
                                  const int32_t (*colourLinear)[kChunk], const int32_t* paint,
                                  const int32_t (*destLinear)[kChunk], const int32_t* paper, uint32_t* lit) {
@@ -561,7 +609,9 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
     // Past n nothing is read: the lanes there are 0 and not copied out.
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
-    const __m256i alpha = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c, 8), levels), 24), low);
+    const __m256i alpha =
+        kFull ? _mm256_srli_epi32(c, 24)
+              : _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c, 8), levels), 24), low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(alphas + at), alpha);
     const __m256i srcA = _mm256_add_epi32(_mm256_slli_epi32(alpha, 8), alpha);
     for (int32_t channel = 0; channel < 3; ++channel) {
@@ -701,12 +751,19 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
         // The channels of the mix are looked up in registers too.
         LinearOfChunkAvx512(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start, n, colourWords,
                             destWords);
-        laid = OverOpaqueAvx512(colour, out + start, n, level, onePaintHere ? nullptr : &colourWords, paint,
-                                onPaperHere ? nullptr : &destWords, paper, lit);
+        const ChunkWords* colours = onePaintHere ? nullptr : &colourWords;
+        const ChunkWords* under = onPaperHere ? nullptr : &destWords;
+        laid = level == 256 ? OverOpaqueAvx512<true>(colour, out + start, n, level, colours, paint, under, paper, lit)
+                            : OverOpaqueAvx512<false>(colour, out + start, n, level, colours, paint, under, paper, lit);
       } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start,
                                                   n, colourLinear, destLinear)) {
-        OverOpaqueAvx2(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
-                       onPaperHere ? nullptr : destLinear, paper, lit);
+        if (level == 256) {
+          OverOpaqueAvx2<true>(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
+                               onPaperHere ? nullptr : destLinear, paper, lit);
+        } else {
+          OverOpaqueAvx2<false>(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
+                                onPaperHere ? nullptr : destLinear, paper, lit);
+        }
         laid = true;
       }
       if (!laid) {
