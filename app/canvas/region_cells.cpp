@@ -345,17 +345,28 @@ TINTORA_AVX512_INLINE Avx512ChannelVectors VectorsOf(const Avx512ChannelBytes& b
   return t;
 }
 
-// The channels of 32 linear values in words (entry 0 of each table is 0, so
-// the words' high bytes stay 0).
-TINTORA_AVX512_INLINE __m512i ChannelsOfWords(const Avx512ChannelVectors& t, __m512i linear) {
-  const __m512i sixteen = _mm512_srli_epi16(linear, 4);
-  const __m512i place = _mm512_and_si512(linear, _mm512_set1_epi16(15));
+// The channels of 64 linear values, given as two vectors of words, in bytes
+// in the order of their pack (each 128-bit block a's eight words, then b's):
+// the values' sixteens, places and (below 128) the values themselves packed
+// to bytes, so that each table's look-up and the steps' counting take 64 at
+// once.
+TINTORA_AVX512_INLINE __m512i ChannelsOf64(const Avx512ChannelVectors& t, __m512i a, __m512i b) {
+  const __m512i nibble = _mm512_set1_epi16(15);
+  const __m512i sixteen = _mm512_packus_epi16(_mm512_srli_epi16(a, 4), _mm512_srli_epi16(b, 4));
+  const __m512i place = _mm512_packus_epi16(_mm512_and_si512(a, nibble), _mm512_and_si512(b, nibble));
+  // Past 255 the pack saturates: those bytes are taken from above.
+  const __m512i value = _mm512_packus_epi16(a, b);
   const __m512i steps = BytesOf256(t.steps, sixteen);
-  const __m512i first = _mm512_srli_epi16(_mm512_add_epi16(place, _mm512_and_si512(steps, _mm512_set1_epi16(15))), 4);
-  const __m512i second = _mm512_srli_epi16(_mm512_add_epi16(place, _mm512_srli_epi16(steps, 4)), 4);
-  const __m512i above = _mm512_add_epi16(BytesOf256(t.base, sixteen), _mm512_add_epi16(first, second));
-  const __m512i below = _mm512_permutex2var_epi8(t.low[0], linear, t.low[1]);
-  return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(linear, _mm512_set1_epi16(128)), above, below);
+  const __m512i lowNibbles = _mm512_set1_epi8(15);
+  const __m512i firstStep = _mm512_add_epi8(place, _mm512_and_si512(steps, lowNibbles));
+  const __m512i secondStep = _mm512_add_epi8(place, _mm512_and_si512(_mm512_srli_epi16(steps, 4), lowNibbles));
+  const __m512i sixteens = _mm512_set1_epi8(16);
+  const __m512i one = _mm512_set1_epi8(1);
+  __m512i above = BytesOf256(t.base, sixteen);
+  above = _mm512_mask_add_epi8(above, _mm512_test_epi8_mask(firstStep, sixteens), above, one);
+  above = _mm512_mask_add_epi8(above, _mm512_test_epi8_mask(secondStep, sixteens), above, one);
+  const __m512i below = _mm512_permutex2var_epi8(t.low[0], value, t.low[1]);
+  return _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(sixteen, _mm512_set1_epi8(8)), above, below);
 }
 
 TINTORA_AVX512 Avx512ChannelBytes MakeAvx512ChannelBytes() {
@@ -377,12 +388,19 @@ TINTORA_AVX512 Avx512ChannelBytes MakeAvx512ChannelBytes() {
   }
   const Avx512ChannelVectors t = VectorsOf(bytes);
   bytes.exact = fits;
-  for (int32_t at = 0; at < 4096; at += 32) {
-    alignas(64) uint16_t channels[32];
+  for (int32_t at = 0; at < 4096; at += 64) {
+    alignas(64) uint8_t channels[64];
     const __m512i lanes = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
                                            12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    _mm512_store_si512(channels, ChannelsOfWords(t, _mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(at)), lanes)));
-    for (int32_t i = 0; i < 32; ++i) bytes.exact = bytes.exact && channels[i] == Gamma12To8[at + i];
+    const __m512i a = _mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(at)), lanes);
+    const __m512i b = _mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(at + 32)), lanes);
+    _mm512_store_si512(channels, ChannelsOf64(t, a, b));
+    for (int32_t j = 0; j < 64; ++j) {
+      const int32_t block = j / 16;
+      const int32_t q = j % 16;
+      const int32_t value = q < 8 ? at + 8 * block + q : at + 32 + 8 * block + (q - 8);
+      bytes.exact = bytes.exact && channels[j] == Gamma12To8[value];
+    }
   }
   return bytes;
 }
@@ -393,16 +411,18 @@ TINTORA_AVX512 const Avx512ChannelBytes& TheAvx512ChannelBytes() {
 }
 
 // Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
-// 32 cells at a time in words from the chunk's linear values, or paint's for
-// every cell where colourLinear is null and paper's under every cell where
-// destLinear is; false (and nothing written) when the channel bytes are not
-// exact. The step toward the colour, (|d| x srcA + 0x7FFF) >> 16, is the high
-// word of the product plus one where its low word passes 32768. kFull is a
-// level of 256, where a cell's alpha is its own.
+// a chunk (at most 64 cells) at once: the entries in words from the chunk's
+// linear values, or paint's for every cell where colourLinear is null and
+// paper's under every cell where destLinear is, 32 to a vector; then their
+// channels 64 at once in bytes. False (and nothing written) when the channel
+// bytes are not exact. The step toward the colour, (|d| x srcA + 0x7FFF) >>
+// 16, is the high word of the product plus one where its low word passes
+// 32768. kFull is a level of 256, where a cell's alpha is its own.
 template <bool kFull>
 TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
                                      const ChunkWords* colourLinear, const int32_t* paint,
                                      const ChunkWords* destLinear, const int32_t* paper, uint32_t* lit) {
+  static_assert(kChunk == 64, "a chunk is one vector of bytes");
   const Avx512ChannelBytes& bytes = TheAvx512ChannelBytes();
   if (!bytes.exact) return false;
   const Avx512ChannelVectors t = VectorsOf(bytes);
@@ -412,48 +432,54 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
   const __m512i zero = _mm512_setzero_si512();
   const __m512i half = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
   const __m512i one = _mm512_set1_epi16(1);
-  for (int32_t at = 0; at < n; at += 32) {
-    __m512i c[2];
-    __m512i d[2];
-    __m512i alpha[2];
-    for (int32_t h = 0; h < 2; ++h) {
-      const int32_t left = n - at - 16 * h;
-      const __mmask16 inside = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
-                               : left <= 0 ? static_cast<__mmask16>(0)
-                                           : static_cast<__mmask16>((1u << left) - 1u);
-      c[h] = _mm512_load_si512(colour + at + 16 * h);
-      d[h] = _mm512_maskz_loadu_epi32(inside, dest + at + 16 * h);
-      alpha[h] = kFull ? _mm512_srli_epi32(c[h], 24)
-                       : _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
-    }
-    const __m512i alphas = _mm512_packus_epi32(alpha[0], alpha[1]);
+  __m512i c[4];
+  __m512i d[4];
+  __m512i alpha[4];
+  for (int32_t h = 0; h < 4; ++h) {
+    const int32_t left = n - 16 * h;
+    const __mmask16 inside = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
+                             : left <= 0 ? static_cast<__mmask16>(0)
+                                         : static_cast<__mmask16>((1u << left) - 1u);
+    c[h] = _mm512_maskz_loadu_epi32(inside, colour + 16 * h);
+    d[h] = _mm512_maskz_loadu_epi32(inside, dest + 16 * h);
+    alpha[h] = kFull ? _mm512_srli_epi32(c[h], 24)
+                     : _mm512_and_si512(_mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(c[h], 8), levels), 24), low);
+  }
+  __m512i entry[3][2];
+  for (int32_t g = 0; g < 2; ++g) {
+    const __m512i alphas = _mm512_packus_epi32(alpha[2 * g], alpha[2 * g + 1]);
     const __m512i srcA = _mm512_or_si512(_mm512_slli_epi16(alphas, 8), alphas);
-    __m512i channel[3];
     for (int32_t k = 0; k < 3; ++k) {
-      const __m512i ls = colourLinear != nullptr ? _mm512_load_si512((*colourLinear)[k] + at)
+      const __m512i ls = colourLinear != nullptr ? _mm512_load_si512((*colourLinear)[k] + 32 * g)
                                                  : _mm512_set1_epi16(static_cast<int16_t>(paint[k]));
-      const __m512i ld = destLinear != nullptr ? _mm512_load_si512((*destLinear)[k] + at)
+      const __m512i ld = destLinear != nullptr ? _mm512_load_si512((*destLinear)[k] + 32 * g)
                                                : _mm512_set1_epi16(static_cast<int16_t>(paper[k]));
       const __m512i diff = _mm512_sub_epi16(ls, ld);
       const __m512i magnitude = _mm512_abs_epi16(diff);
       const __m512i high = _mm512_mulhi_epu16(magnitude, srcA);
       const __m512i step =
           _mm512_mask_add_epi16(high, _mm512_cmpgt_epu16_mask(_mm512_mullo_epi16(magnitude, srcA), half), high, one);
-      const __m512i entry = _mm512_mask_sub_epi16(_mm512_add_epi16(ld, step), _mm512_movepi16_mask(diff), ld, step);
-      channel[k] = ChannelsOfWords(t, entry);
+      entry[k][g] = _mm512_mask_sub_epi16(_mm512_add_epi16(ld, step), _mm512_movepi16_mask(diff), ld, step);
     }
-    // Blue and green in the low word of each pixel, red and an opaque alpha
-    // in the high one.
-    const __m512i blueGreen = _mm512_or_si512(channel[0], _mm512_slli_epi16(channel[1], 8));
-    const __m512i redAlpha = _mm512_or_si512(channel[2], _mm512_set1_epi16(static_cast<int16_t>(0xFF00)));
-    const __m512i result[2] = {_mm512_unpacklo_epi16(blueGreen, redAlpha), _mm512_unpackhi_epi16(blueGreen, redAlpha)};
-    for (int32_t h = 0; h < 2; ++h) {
-      const __m512i source = _mm512_or_si512(_mm512_and_si512(c[h], rgb), _mm512_slli_epi32(alpha[h], 24));
-      const __mmask16 whole = _mm512_cmpeq_epi32_mask(alpha[h], low) |
-                              _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(d[h], 24), zero);
-      const __m512i over = _mm512_mask_blend_epi32(whole, result[h], source);
-      _mm512_store_si512(lit + at + 16 * h, _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha[h], zero), over, d[h]));
-    }
+  }
+  __m512i channel[3];
+  for (int32_t k = 0; k < 3; ++k) channel[k] = ChannelsOf64(t, entry[k][0], entry[k][1]);
+  // Blue and green in the low word of each pixel, red and an opaque alpha in
+  // the high one: the unpacks undo the packs.
+  const __m512i opaque = _mm512_set1_epi8(static_cast<char>(0xFF));
+  const __m512i blueGreen[2] = {_mm512_unpacklo_epi8(channel[0], channel[1]),
+                                _mm512_unpackhi_epi8(channel[0], channel[1])};
+  const __m512i redAlpha[2] = {_mm512_unpacklo_epi8(channel[2], opaque), _mm512_unpackhi_epi8(channel[2], opaque)};
+  const __m512i result[4] = {_mm512_unpacklo_epi16(blueGreen[0], redAlpha[0]),
+                             _mm512_unpackhi_epi16(blueGreen[0], redAlpha[0]),
+                             _mm512_unpacklo_epi16(blueGreen[1], redAlpha[1]),
+                             _mm512_unpackhi_epi16(blueGreen[1], redAlpha[1])};
+  for (int32_t h = 0; h < 4; ++h) {
+    const __m512i source = _mm512_or_si512(_mm512_and_si512(c[h], rgb), _mm512_slli_epi32(alpha[h], 24));
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(alpha[h], low) |
+                            _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(d[h], 24), zero);
+    const __m512i over = _mm512_mask_blend_epi32(whole, result[h], source);
+    _mm512_store_si512(lit + 16 * h, _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha[h], zero), over, d[h]));
   }
   return true;
 }
