@@ -57,6 +57,37 @@ void MoveShineEach(const uint32_t* colour, const uint32_t* second, ShineWord* sh
   }
 }
 
+// Each cell's weighted height merged into heights, a cell at a time (the
+// plain form, and the ends of the vector forms' rows).
+void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
+  // One loop per mode, so that each runs without a branch.
+  auto each = [&](auto merge) {
+    for (int32_t i = 0; i < count; ++i) {
+      uint64_t cell;
+      std::memcpy(&cell, &cells[i], sizeof cell);
+      const uint32_t cov = (level * static_cast<uint32_t>((cell >> 24) & 0xFFu)) >> 8;
+      const uint32_t value = cov * static_cast<uint32_t>((cell >> 32) & 0xFFFFu);
+      heights[i] = merge(heights[i], value, cov);
+    }
+  };
+  if (bump == 1) {
+    each([](int32_t h, uint32_t value, uint32_t cov) {
+      const uint32_t w = (std::min(cov, 255u) * 4227199u) >> 22;
+      const uint32_t a = static_cast<uint32_t>(h);
+      const uint32_t down = a - (((a - value) * w + 127u) >> 8);
+      const uint32_t up = a + (((value - a) * w + 127u) >> 8);
+      return static_cast<int32_t>(h > static_cast<int32_t>(value) ? down : up);
+    });
+  } else if (bump == 2) {
+    each([](int32_t h, uint32_t value, uint32_t) { return static_cast<int32_t>(static_cast<uint32_t>(h) + value); });
+  } else {
+    each([](int32_t h, uint32_t value, uint32_t cov) {
+      const int32_t v = static_cast<int32_t>(value);
+      return cov == 0u ? h : std::max(h, v);
+    });
+  }
+}
+
 // What the rules a chunk's cells need, found as its cells are split into
 // their two words.
 struct ChunkSurvey {
@@ -87,6 +118,38 @@ TINTORA_AVX512_INLINE __m512i UpAbove170(__m512i a) {
 TINTORA_AVX2_INLINE __m256i AddBytes(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
 TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add_epi8(a, b); }
 
+// A vector of cells' heights, each weighted by its alpha scaled by level,
+// merged into heights by the bump mode (the lanes of HeightCellsEach), from
+// the cells' two words as the split leaves them.
+#define TINTORA_HEIGHT_LANES(Target, Lanes)                                                                       \
+  Target inline void MergeHeightLanes(Lanes::I colour, Lanes::I second, Lanes::I levels, int32_t* heights,         \
+                                      int32_t bump) {                                                             \
+    using L = Lanes;                                                                                              \
+    using I = L::I;                                                                                               \
+    /* level x alpha stays below 2^16. */                                                                         \
+    const I cov = L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));                                      \
+    const I value = L::MulLow(cov, L::And(second, L::SetI(0xFFFF)));                                              \
+    const I h = L::Load(heights);                                                                                 \
+    I merged;                                                                                                     \
+    if (bump == 1) {                                                                                              \
+      const I w = L::Right<22>(L::MulLow(L::Min(cov, L::SetI(255)), L::SetI(4227199)));                          \
+      const I round = L::SetI(127);                                                                               \
+      const I down = L::Sub(h, L::Right<8>(L::Add(L::MulLow(L::Sub(h, value), w), round)));                      \
+      const I up = L::Add(h, L::Right<8>(L::Add(L::MulLow(L::Sub(value, h), w), round)));                        \
+      merged = L::Select(L::Greater(h, value), down, up);                                                         \
+    } else if (bump == 2) {                                                                                       \
+      merged = L::Add(h, value);                                                                                  \
+    } else {                                                                                                      \
+      merged = L::Select(L::Equal(cov, L::SetI(0)), h, L::Max(h, value));                                        \
+    }                                                                                                             \
+    L::Store(heights, merged);                                                                                    \
+  }
+
+TINTORA_HEIGHT_LANES(__attribute__((target("avx2"), always_inline)), Lanes8)
+TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline)), Lanes16)
+
+#undef TINTORA_HEIGHT_LANES
+
 // The split and the survey over whole vectors, with kShine each shine word
 // moved as MoveShineEach moves it while its cell is in registers: gloss and
 // metal side by side in the two halves of each lane, of (target - shine) x h
@@ -106,8 +169,9 @@ TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add
 // cells it took, a whole number of vectors.
 #define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
   template <bool kShine, bool kFull>                                                                             \
-  Target int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level, \
-                      uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {                                    \
+  Target int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t* heights,            \
+                      int32_t count, uint32_t level, int32_t bump, uint32_t* colour, uint32_t* lit,              \
+                      ChunkSurvey* survey) {                                                                     \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
@@ -128,6 +192,7 @@ TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add
       I c;                                                                                                       \
       I s;                                                                                                       \
       L::Cells(cells + i, &c, &s);                                                                               \
+      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump);                                \
       L::Store(colour + i, c);                                                                                   \
       const I a = L::Right<24>(c);                                                                               \
       /* The cell's metal in the low half of each lane, its gloss (less its flag bit) in the high one. */       \
@@ -195,14 +260,15 @@ TINTORA_SURVEY_FORM(SurveyAvx2, TINTORA_AVX2, Lanes8)
 TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
 #define TINTORA_SURVEY_OF(Name, Form)                                                                            \
-  int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t count, uint32_t level,       \
-               uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {                                           \
+  int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,    \
+               uint32_t level, int32_t bump, uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {             \
     if (level == 256) {                                                                                          \
-      return shine != nullptr ? Form<true, true>(cells, out, shine, count, level, colour, lit, survey)           \
-                              : Form<false, true>(cells, out, shine, count, level, colour, lit, survey);         \
+      return shine != nullptr                                                                                    \
+                 ? Form<true, true>(cells, out, shine, heights, count, level, bump, colour, lit, survey)         \
+                 : Form<false, true>(cells, out, shine, heights, count, level, bump, colour, lit, survey);       \
     }                                                                                                            \
-    return shine != nullptr ? Form<true, false>(cells, out, shine, count, level, colour, lit, survey)            \
-                            : Form<false, false>(cells, out, shine, count, level, colour, lit, survey);          \
+    return shine != nullptr ? Form<true, false>(cells, out, shine, heights, count, level, bump, colour, lit, survey) \
+                            : Form<false, false>(cells, out, shine, heights, count, level, bump, colour, lit, survey); \
   }
 
 TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
@@ -679,8 +745,10 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
 // covered ones, with its division, only when one of their pixels takes it.
-TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level),
-                  (cells, out, shine, count, level), {
+TINTORA_ROW_FORMS(OverCellsRow,
+                  (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,
+                   uint32_t level, int32_t bump),
+                  (cells, out, shine, heights, count, level, bump), {
   WidenGamma();
   const auto& toLinear = wideToLinear;
   const auto& toChannel = wideToChannel;
@@ -703,11 +771,11 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
     const uint32_t first = out[start];
     int32_t done = 0;
     if (target == kRowAvx512) {
-      done = SurveyAvx512Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr, n, level, colour,
-                            lit, &survey);
+      done = SurveyAvx512Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr,
+                            heights != nullptr ? heights + start : nullptr, n, level, bump, colour, lit, &survey);
     } else if (target == kRowAvx2) {
-      done = SurveyAvx2Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr, n, level, colour,
-                          lit, &survey);
+      done = SurveyAvx2Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr,
+                          heights != nullptr ? heights + start : nullptr, n, level, bump, colour, lit, &survey);
     }
     for (int32_t i = done; i < n; ++i) {
       uint64_t cell;
@@ -725,6 +793,7 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
       survey.everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
     }
     if (shine != nullptr) MoveShineEach(colour + done, second + done, shine + start + done, n - done, level);
+    if (heights != nullptr) HeightCellsEach(cells + start + done, heights + start + done, n - done, level, bump);
     const uint32_t mixed = survey.mixed;
     const uint32_t onOpaque = survey.onOpaque;
     const uint32_t varied = survey.varied;
@@ -837,37 +906,6 @@ TINTORA_ROW_FORMS(OverCellsRow, (const CPaintCell* cells, CPixel* out, ShineWord
 
 namespace {
 
-// Each cell's weighted height merged into heights, a cell at a time (the
-// plain form, and the ends of the vector forms' rows).
-void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
-  // One loop per mode, so that each runs without a branch.
-  auto each = [&](auto merge) {
-    for (int32_t i = 0; i < count; ++i) {
-      uint64_t cell;
-      std::memcpy(&cell, &cells[i], sizeof cell);
-      const uint32_t cov = (level * static_cast<uint32_t>((cell >> 24) & 0xFFu)) >> 8;
-      const uint32_t value = cov * static_cast<uint32_t>((cell >> 32) & 0xFFFFu);
-      heights[i] = merge(heights[i], value, cov);
-    }
-  };
-  if (bump == 1) {
-    each([](int32_t h, uint32_t value, uint32_t cov) {
-      const uint32_t w = (std::min(cov, 255u) * 4227199u) >> 22;
-      const uint32_t a = static_cast<uint32_t>(h);
-      const uint32_t down = a - (((a - value) * w + 127u) >> 8);
-      const uint32_t up = a + (((value - a) * w + 127u) >> 8);
-      return static_cast<int32_t>(h > static_cast<int32_t>(value) ? down : up);
-    });
-  } else if (bump == 2) {
-    each([](int32_t h, uint32_t value, uint32_t) { return static_cast<int32_t>(static_cast<uint32_t>(h) + value); });
-  } else {
-    each([](int32_t h, uint32_t value, uint32_t cov) {
-      const int32_t v = static_cast<int32_t>(value);
-      return cov == 0u ? h : std::max(h, v);
-    });
-  }
-}
-
 // The same over whole vectors of cells, each cell's two words split into
 // lanes (the compiler's own vectors of the loop above shuffle them twice as
 // much); returns how many cells it merged, a whole number of vectors.
@@ -877,30 +915,12 @@ void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, u
     using I = L::I;                                                                                              \
     constexpr int32_t kLanes = L::kWidth;                                                                        \
     const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
-    const I none = L::SetI(0);                                                                                   \
-    const I low = L::SetI(0xFFFF);                                                                               \
     const int32_t whole = count - count % kLanes;                                                                \
     for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
       I colour;                                                                                                  \
       I second;                                                                                                  \
       L::Cells(cells + i, &colour, &second);                                                                     \
-      /* level x alpha stays below 2^16. */                                                                      \
-      const I cov = L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));                                   \
-      const I value = L::MulLow(cov, L::And(second, low));                                                       \
-      const I h = L::Load(heights + i);                                                                          \
-      I merged;                                                                                                  \
-      if (bump == 1) {                                                                                           \
-        const I w = L::Right<22>(L::MulLow(L::Min(cov, L::SetI(255)), L::SetI(4227199)));                       \
-        const I round = L::SetI(127);                                                                            \
-        const I down = L::Sub(h, L::Right<8>(L::Add(L::MulLow(L::Sub(h, value), w), round)));                   \
-        const I up = L::Add(h, L::Right<8>(L::Add(L::MulLow(L::Sub(value, h), w), round)));                     \
-        merged = L::Select(L::Greater(h, value), down, up);                                                      \
-      } else if (bump == 2) {                                                                                    \
-        merged = L::Add(h, value);                                                                               \
-      } else {                                                                                                   \
-        merged = L::Select(L::Equal(cov, none), h, L::Max(h, value));                                            \
-      }                                                                                                          \
-      L::Store(heights + i, merged);                                                                             \
+      MergeHeightLanes(colour, second, levels, heights + i, bump);                                               \
     }                                                                                                            \
     return whole;                                                                                                \
   }
@@ -911,6 +931,10 @@ TINTORA_HEIGHT_FORM(HeightCellsAvx512, TINTORA_AVX512, Lanes16)
 #undef TINTORA_HEIGHT_FORM
 
 }  // namespace
+
+void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level) {
+  OverCellsRow(cells, out, shine, nullptr, count, level, 0);
+}
 
 void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
   int32_t done = 0;

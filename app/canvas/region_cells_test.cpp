@@ -228,8 +228,10 @@ TEST(RegionRowsCells, VectorRowsLayEveryByteOverEveryByteAsThePlainRow) {
 }
 
 // Each bump mode merges the cells' weighted heights in the vector rows as in
-// the plain one, over heights of every sign and size.
-TEST(RegionRowsCells, VectorRowsMergeHeightsAsThePlainRowInEveryBumpMode) {
+// the plain one, over heights of every sign and size; in every row form the
+// colour row that merges them as it lays the colours merges the same heights
+// and lays the same pixels as the two rows apart.
+TEST(RegionRowsCells, VectorRowsMergeHeightsAsThePlainRowInEveryBumpModeAloneOrWithTheColours) {
   RowTargetSetting restore;
   Random random;
   int32_t wrong = 0;
@@ -249,6 +251,25 @@ TEST(RegionRowsCells, VectorRowsMergeHeightsAsThePlainRowInEveryBumpMode) {
         std::vector<int32_t> merged = heights;
         region_rows::HeightCellsRow(cells.data(), merged.data(), kCount, level, bump);
         for (int32_t i = 0; i < kCount; ++i) wrong += merged[i] != expected[i] ? 1 : 0;
+      }
+      std::vector<CPixel> under(kCount);
+      for (CPixel& pixel : under) pixel = random.Next() | ((random.Next() & 1) != 0 ? 0xFF000000u : 0u);
+      std::vector<ShineWord> words(kCount);
+      for (ShineWord& word : words) word = random.Next() & 0x00FF00FFu;
+      for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+        if (!SetRowTarget(target)) continue;
+        std::vector<CPixel> apart = under;
+        std::vector<ShineWord> apartWords = words;
+        region_rows::OverCellsRow(cells.data(), apart.data(), apartWords.data(), kCount, level);
+        std::vector<CPixel> together = under;
+        std::vector<ShineWord> togetherWords = words;
+        std::vector<int32_t> merged = heights;
+        region_rows::OverCellsRow(cells.data(), together.data(), togetherWords.data(), merged.data(), kCount, level,
+                                  bump);
+        for (int32_t i = 0; i < kCount; ++i) {
+          wrong += merged[i] != expected[i] ? 1 : 0;
+          wrong += together[i] != apart[i] || togetherWords[i] != apartWords[i] ? 1 : 0;
+        }
       }
     }
   }

@@ -143,8 +143,9 @@ inline void PrefetchRowAhead(CPaintCellMap* map, int32_t columns, const CPaintCe
 }
 
 // A row span at least this wide is composed and lit in a row of the band's
-// own, which stays in the caches, and then streamed to the display past them:
-// the display row is then never read from memory before it is written.
+// own (one of two, as with the relief a row is lit a row later), which stays
+// in the caches, and then streamed to the display past them: the display row
+// is then never read from memory before it is written.
 constexpr int32_t kStreamedSpan = 256;
 
 // StreamPixels where the processor has AVX-512: a whole cache line per store,
@@ -298,8 +299,10 @@ inline bool MixesWithCache(const BandSetup& s, int32_t index) {
   return index == s.currentIndex && s.selectionMask != nullptr && s.cache != nullptr;
 }
 
-// Per row: the paint layer's height for row yy over the height columns.
-void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t yy, int32_t* heights) {
+// Per row: the paint layer's height for row yy over columns first..last of
+// the height columns.
+void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t yy, int32_t* heights,
+                int32_t first, int32_t last) {
   CPaintCellMap* map = &layer->cells;
   const int32_t columns = map->GetTileColumns();
   const bool cacheMix = MixesWithCache(s, index);
@@ -311,16 +314,16 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
   const bool transit = (bump == 1 && pending) || cloneMix;
   const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
   const float strength = map->GetTransitStrength();
-  for (int32_t x = s.hc0; x <= s.hc1;) {
-    const int32_t end = std::min(s.hc1, x | kTileMask);
+  for (int32_t x = first; x <= last;) {
+    const int32_t end = std::min(last, x | kTileMask);
     const CPaintCell* cells = TileRowCells(map, columns, x, yy);
     const uint8_t* transitCells = transit ? TransitRow(map, columns, x, yy, transitBytes) : nullptr;
     if (cells == nullptr && transitCells == nullptr && !cacheMix) {
       x = end + 1;
       continue;
     }
-    // The row passes ask for these cells a row ahead from the colour pass.
-    if (s.rows == 0 || (s.solo >= 0 && index != s.solo)) PrefetchNextTileRow(map, columns, end, s.hc1, yy);
+    // The row passes ask for these cells rows ahead from the colour pass.
+    if (s.rows == 0 || (s.solo >= 0 && index != s.solo)) PrefetchNextTileRow(map, columns, end, last, yy);
     if (s.rows != 0 && cells != nullptr && transitCells == nullptr && !cacheMix) {
       region_rows::HeightCellsRow(cells + (x & kTileMask), heights + x, end - x + 1, level, bump);
       x = end + 1;
@@ -460,8 +463,13 @@ void MixCacheCell(CPaintCell* cell, const CPaintCell& other, uint32_t v) {
   cell->metal = static_cast<uint8_t>(CellStep(cell->metal, other.metal, v + 1));
 }
 
-void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t y, int32_t x0, int32_t x1,
-                CPixel* out, ShineWord* shine) {
+// Per row: the paint layer's colours over columns x0..x1. Where heights is
+// not null (the row's heights, which the relief takes) and the layer's row
+// is the common row of plain cells, its heights over x0..x1 are merged there
+// too as its cells are read, and the answer is true; HeightPass then merges
+// only the other height columns.
+bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t y, int32_t x0, int32_t x1,
+                CPixel* out, ShineWord* shine, int32_t* heights) {
   CPaintCellMap* map = &layer->cells;
   const int32_t columns = map->GetTileColumns();
   const bool cacheMix = MixesWithCache(s, index);
@@ -479,6 +487,13 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
   LayerEffectCompositor compositor;
   compositor.Begin(&layer->effects, Rect{x0, y, x1 + 1, y + 1}, 0, 0, mode, 2);
   const bool effects = compositor.anyEffect != 0;
+  // Every tile with cells then takes the common row, and those without are
+  // passed over here as by HeightPass.
+  int32_t* const laidHeights = heights != nullptr && s.rows != 0 && !transit && !effects && inlineOver && !cacheMix &&
+                                       x0 >= s.hc0 && x1 <= s.hc1
+                                   ? heights
+                                   : nullptr;
+  const int32_t bump = layer->bumpBlendMode;
 
   for (int32_t x = x0; x <= x1;) {
     const int32_t end = std::min(x1, x | kTileMask);
@@ -488,11 +503,12 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       x = end + 1;
       continue;
     }
-    // The row's first reader next (this pass, or with the relief the quicker
-    // heights' pass, a row ahead) finds its cells asked for here. The heights'
-    // pass reads its row so soon after the lighting that cells asked for only
-    // one row ahead of it were still on their way (it stalled on them for
-    // about a sixth of a relief pass over noise); two rows ahead they are in.
+    // The row's first reader next (this pass, or with the relief the one of
+    // a row that is lit a row later) finds its cells asked for here. With the
+    // relief a row's cells asked for only a row or two ahead were still on
+    // their way when the row's heights were first read (that read stalled on
+    // them for about a sixth of a relief pass over noise); three rows ahead
+    // they are in.
     if (cells != nullptr && s.rows != 0) {
       PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 3 : 1, s.height);
     }
@@ -500,7 +516,7 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       // The common row: plain cells of a normal layer.
       if (s.rows != 0) {
         region_rows::OverCellsRow(cells + (x & kTileMask), out + x, s.keepShine != 0 ? shine + x : nullptr,
-                                  end - x + 1, level);
+                                  laidHeights != nullptr ? laidHeights + x : nullptr, end - x + 1, level, bump);
         x = end + 1;
         continue;
       }
@@ -544,6 +560,7 @@ void ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     }
   }
   compositor.End();
+  return laidHeights != nullptr;
 }
 
 // The grain under one row of the paper's heights: its two rows and the blend
@@ -1023,7 +1040,7 @@ ResultCode BandScratch::Ensure(int32_t width, int32_t layers) {
     if (!paperHeights.SetSize(3 * stride, 1)) return kResultOutOfMemory;
     paperHeightsClear = 1;
   }
-  if (shine.size < stride && !shine.SetSize(stride, 1)) return kResultOutOfMemory;
+  if (shine.size < 2 * stride && !shine.SetSize(2 * stride, 1)) return kResultOutOfMemory;
   if (compositeRows.size < 3 * w && !compositeRows.SetSize(3 * w, 1)) return kResultOutOfMemory;
   const int32_t n = std::max(layers, 1);
   if (groupFactors.size < n && !groupFactors.SetSize(n, 1)) return kResultOutOfMemory;
@@ -1219,6 +1236,23 @@ ResultCode CTN3Renderer::RenderRegion(CImage* display, CCanvas* canvas, int32_t 
   return kResultSuccess;
 }
 
+namespace {
+
+// A row whose colours are laid, as it waits to be lit and shown.
+struct LaidRow {
+  int32_t y = 0;
+  bool output = false;
+  bool colour = false;
+  bool streamed = false;
+  int32_t x0 = 0;
+  int32_t x1 = -1;
+  CPixel* out = nullptr;
+  CPixel* display = nullptr;
+  ShineWord* shine = nullptr;
+};
+
+}  // namespace
+
 ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNav* display, int32_t firstRow,
                                     int32_t lastRow, int32_t whole, const void* opaquePaper, LayerSelection selection,
                                     CPaintCell* sample, const void* upTo) {
@@ -1400,7 +1434,8 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     std::fill(paperRing, paperRing + scratch->paperHeights.size, 0);
     scratch->paperHeightsClear = 1;
   }
-  ShineWord* shine = scratch->shine.data;
+  // With the relief, two shine rows: a row's stays until the row is lit.
+  ShineWord* const shineRows = scratch->shine.data;
   float* groupFactors = scratch->groupFactors.data;
   const int32_t w = s.width;
   const int32_t stride = w + kBandRowPad;
@@ -1424,8 +1459,8 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   // plain paper's fill costs less than the look at the cells).
   CLayer* const hiding = s.surface != nullptr ? LayerHidingThePaper(s, layers) : nullptr;
   CMemBlockT<CPixel> composedBlock;
-  CPixel* composed = nullptr;
-  if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(stride, 0)) composed = composedBlock.data;
+  CPixel* composedRows = nullptr;
+  if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(2 * stride, 0)) composedRows = composedBlock.data;
   // The glow columns the row pair being lit may have sparkled into, and
   // whether the band's glow rows go into the glow image (from its first
   // sparkle on).
@@ -1433,132 +1468,19 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   int32_t glowHi = -1;
   bool glowWriting = false;
 
-  for (int32_t y = std::max(firstRow - 2, -1); y <= lastRow; ++y) {
-    const bool output = y >= firstRow;
-    int32_t x0 = 0;
-    int32_t x1 = -1;
-    if (output) RowSpan(canvas, whole, y, &x0, &x1);
-    x1 = std::min(x1, w - 1);
-    const bool colour = output && x0 <= x1;
-    CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
-    const bool streamed = colour && composed != nullptr && x1 - x0 + 1 >= kStreamedSpan;
-    CPixel* const composedRow = streamed ? composed : displayRow;
-    CPixel* out = composedRow;
-    // The background, when drawn, covers the span itself.
-    if (colour && s.drawBackground == 0) {
-      std::fill(out + x0, out + x1 + 1, 0u);
-      if (s.keepShine != 0) std::fill(shine + x0, shine + x1 + 1, 0u);
-    }
-    const bool heights = s.relief != 0 && y + 1 < s.height;
-    if (s.relief != 0) {
-      const int32_t old = prev;
-      prev = mid;
-      mid = next;
-      next = old;
-      if (heights && s.hc0 <= s.hc1) {
-        std::fill(paintRing + next * stride + s.hc0, paintRing + next * stride + s.hc1 + 1, 0);
-        if (paperHeights && paperTable == nullptr) {
-          std::fill(paperRing + next * stride + s.hc0, paperRing + next * stride + s.hc1 + 1, 0);
-        }
-      }
-    }
-
-    if (s.clone != 0) {
-      CPaintCell* current = scratch->cloneRows.data + ((y + 1) & 1) * w;
-      s.cloneRow = scratch->cloneRows.data + (y & 1 ? 1 : 0) * w;
-      s.cloneNextRow = nullptr;
-      if (y + 1 < s.height && s.hc0 <= s.hc1) {
-        const ResultCode read = CloneSourceRow(this, s, scratch, y + 1, current);
-        if (read != kResultSuccess) return read;
-        s.cloneNextRow = current;
-      }
-      if (y < 0) s.cloneRow = nullptr;
-    }
-    if (colour && s.drawBackground != 0) {
-      if (hiding != nullptr) {
-        BackgroundUnder(s, hiding, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
-      } else {
-        BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
-      }
-    }
-    if (heights && paperHeights && s.hc0 <= s.hc1) {
-      if (paperTable != nullptr) {
-        PaperReliefRowByTable(s, *paperTable, y + 1, paperRing + next * stride, texelBlock.data);
-      } else {
-        PaperReliefRow(s, y + 1, paperRing + next * stride);
-      }
-    }
-
-    float factor = 1.0f;
-    for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {
-      CLayerBase* layer = layers.data[i];
-      if (layer == nullptr) continue;
-      if (!((layer->effectiveVisible != 0 && layer->effectiveOpacity != 0.0f) || i == s.solo)) continue;
-      BaseCompositeFunction = base;
-      const LayerType type = layer->layerType;
-      if (type == kLayerTypeGroupEnd) {
-        const int32_t g = layer->groupIndex;
-        if (g < 0 || g >= count || layers.data[g] == nullptr || !IsGroupOpening(layers.data[g]->layerType)) continue;
-        CLayerBase* opening = layers.data[g];
-        if (opening->blendMode == kLayerBlendPassThrough) {
-          groupFactors[g] = factor;
-          factor *= opening->opacity;
-        } else if (colour) {
-          if (opening->GetRowBufferPixels() < w) continue;
-          const ResultCode saved = opening->SetSavedRow(out, band);
-          if (saved != kResultSuccess) return saved;
-          CPixel* buffer = opening->GetRowBuffer(band);
-          if (buffer == nullptr) return kResultOutOfMemory;
-          out = buffer;
-          std::fill(out + x0, out + x1 + 1, 0u);
-        }
-      } else if (IsGroupOpening(type)) {
-        if (layer->blendMode == kLayerBlendPassThrough) {
-          factor = groupFactors[i];
-        } else if (colour) {
-          CPixel* saved = layer->GetSavedRow(band);
-          CPixel* buffer = layer->GetRowBuffer(band);
-          if (saved == nullptr || buffer == nullptr || buffer != out) continue;
-          out = saved;
-          // The buffer is not looked at again before the closing marker's next
-          // row: forget the saved row so that an unmatched opening marker finds none.
-          layer->SetSavedRow(nullptr, band);
-          const uint32_t k = OpacityLevel(layer->opacity, factor);
-          if (k == 0) continue;
-          const LayerBlendFunction function = GetBlendFunction(layer->blendMode, 2);
-          const bool dissolve = layer->blendMode == kLayerBlendDissolve;
-          const uint32_t seedBase = static_cast<uint32_t>(layer->GetWidth()) * static_cast<uint32_t>(y) -
-                                    static_cast<uint32_t>(i) * kSeedStep;
-          for (int32_t x = x0; x <= x1; ++x) {
-            const CPixel p = ScaleAlphaByLevel(buffer[x], k);
-            if ((p >> 24) == 0) continue;
-            if (i == s.solo) {
-              out[x] = p;
-            } else {
-              if (dissolve) MixSeed = seedBase + static_cast<uint32_t>(x);
-              out[x] = function(out[x], p, &ProgramGammaTable);
-            }
-          }
-        }
-      } else if (IsPaintBearing(type)) {
-        CLayer* paint = static_cast<CLayer*>(layer);
-        const Rect bounds = paint->cells.GetBounds();
-        if (bounds.right < s.width || bounds.bottom < s.height) continue;
-        const uint32_t level = OpacityLevel(layer->opacity, factor);
-        if (heights && s.hc0 <= s.hc1) HeightPass(s, paint, i, level, y + 1, paintRing + next * stride);
-        if (colour && (s.solo < 0 || i == s.solo)) ColourPass(s, paint, i, level, y, x0, x1, out, shine);
-      }
-    }
-    out = composedRow;
-    // The lighting's rows read one column past the canvas's last as that
-    // column's own height, as its missing neighbour.
-    if (heights && s.hc0 <= s.hc1 && s.hc1 == w - 1) {
-      paintRing[next * stride + w] = paintRing[next * stride + w - 1];
-      if (paperHeights) paperRing[next * stride + w] = paperRing[next * stride + w - 1];
-    }
-
-    if (colour && selection == kSelectionWithCheckerboard) CheckerRow(s, y, x0, x1, out);
-
+  // Lights a laid row (with the relief, once the row under it has its
+  // heights: the ring's middle row is its own), takes its sample, streams
+  // it to the display and writes its glow.
+  auto FinishRow = [&](const LaidRow& laid) -> ResultCode {
+    const int32_t y = laid.y;
+    const bool output = laid.output;
+    const bool colour = laid.colour;
+    const bool streamed = laid.streamed;
+    const int32_t x0 = laid.x0;
+    const int32_t x1 = laid.x1;
+    CPixel* const out = laid.out;
+    CPixel* const displayRow = laid.display;
+    ShineWord* const shine = laid.shine;
     if (colour && s.relief != 0) {
       const int32_t* paintMid = paintRing + mid * stride;
       const int32_t* paperMid = paperRing + mid * stride;
@@ -1626,7 +1548,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       sample->SetSecondWord(0);
       sample->metal = static_cast<uint8_t>(shine[x0] & 0xFFu);
     }
-    if (streamed) StreamPixels(displayRow + x0, composed + x0, x1 - x0 + 1);
+    if (streamed) StreamPixels(displayRow + x0, out + x0, x1 - x0 + 1);
     if (output && glowScratch != nullptr && ((y & 1) != 0 || y == lastRow)) {
       // The pair's glow row is lit: from the band's first sparkle in the
       // pass's area on, it goes into the glow image whole.
@@ -1647,6 +1569,157 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       if (any) std::fill(glowScratch + glowLo, glowScratch + glowHi + 1, 0xFF000000u);
       glowLo = INT_MAX;
       glowHi = -1;
+    }
+    return kResultSuccess;
+  };
+  // With the relief a row is lit a row after its colours are laid, once the
+  // heights of the row under it are in, so that a row's colours and heights
+  // are both laid in the same pass of the layers: the loop runs from the row
+  // above the band's first to the one below its last, and each row keeps its
+  // own composed and shine rows until it is lit.
+  const int32_t lag = s.relief != 0 ? 1 : 0;
+  LaidRow laidRows[2];
+  for (int32_t y = lag != 0 ? std::max(firstRow - 1, 0) : firstRow; y <= lastRow + lag; ++y) {
+    const bool output = y >= firstRow && y <= lastRow;
+    int32_t x0 = 0;
+    int32_t x1 = -1;
+    if (output) RowSpan(canvas, whole, y, &x0, &x1);
+    x1 = std::min(x1, w - 1);
+    const bool colour = output && x0 <= x1;
+    CPixel* const displayRow = output ? display->GetRow(y) : nullptr;
+    const bool streamed = colour && composedRows != nullptr && x1 - x0 + 1 >= kStreamedSpan;
+    CPixel* const composedRow = streamed ? composedRows + (y & 1) * stride : displayRow;
+    ShineWord* const shine = shineRows + (y & 1) * stride;
+    CPixel* out = composedRow;
+    // The background, when drawn, covers the span itself.
+    if (colour && s.drawBackground == 0) {
+      std::fill(out + x0, out + x1 + 1, 0u);
+      if (s.keepShine != 0) std::fill(shine + x0, shine + x1 + 1, 0u);
+    }
+    const bool heights = s.relief != 0 && y < s.height;
+    if (s.relief != 0) {
+      const int32_t old = prev;
+      prev = mid;
+      mid = next;
+      next = old;
+      if (heights && s.hc0 <= s.hc1) {
+        std::fill(paintRing + next * stride + s.hc0, paintRing + next * stride + s.hc1 + 1, 0);
+        if (paperHeights && paperTable == nullptr) {
+          std::fill(paperRing + next * stride + s.hc0, paperRing + next * stride + s.hc1 + 1, 0);
+        }
+      }
+    }
+
+    if (s.clone != 0) {
+      // The source's row under this one, for its colours and its heights.
+      CPaintCell* current = scratch->cloneRows.data + (y & 1) * w;
+      s.cloneRow = nullptr;
+      s.cloneNextRow = nullptr;
+      if (y < s.height && s.hc0 <= s.hc1) {
+        const ResultCode read = CloneSourceRow(this, s, scratch, y, current);
+        if (read != kResultSuccess) return read;
+        s.cloneRow = current;
+        s.cloneNextRow = current;
+      }
+    }
+    if (colour && s.drawBackground != 0) {
+      if (hiding != nullptr) {
+        BackgroundUnder(s, hiding, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
+      } else {
+        BackgroundRow(s, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
+      }
+    }
+    if (heights && paperHeights && s.hc0 <= s.hc1) {
+      if (paperTable != nullptr) {
+        PaperReliefRowByTable(s, *paperTable, y, paperRing + next * stride, texelBlock.data);
+      } else {
+        PaperReliefRow(s, y, paperRing + next * stride);
+      }
+    }
+
+    float factor = 1.0f;
+    for (int32_t i = s.firstLayer; i <= s.lastLayer; ++i) {
+      CLayerBase* layer = layers.data[i];
+      if (layer == nullptr) continue;
+      if (!((layer->effectiveVisible != 0 && layer->effectiveOpacity != 0.0f) || i == s.solo)) continue;
+      BaseCompositeFunction = base;
+      const LayerType type = layer->layerType;
+      if (type == kLayerTypeGroupEnd) {
+        const int32_t g = layer->groupIndex;
+        if (g < 0 || g >= count || layers.data[g] == nullptr || !IsGroupOpening(layers.data[g]->layerType)) continue;
+        CLayerBase* opening = layers.data[g];
+        if (opening->blendMode == kLayerBlendPassThrough) {
+          groupFactors[g] = factor;
+          factor *= opening->opacity;
+        } else if (colour) {
+          if (opening->GetRowBufferPixels() < w) continue;
+          const ResultCode saved = opening->SetSavedRow(out, band);
+          if (saved != kResultSuccess) return saved;
+          CPixel* buffer = opening->GetRowBuffer(band);
+          if (buffer == nullptr) return kResultOutOfMemory;
+          out = buffer;
+          std::fill(out + x0, out + x1 + 1, 0u);
+        }
+      } else if (IsGroupOpening(type)) {
+        if (layer->blendMode == kLayerBlendPassThrough) {
+          factor = groupFactors[i];
+        } else if (colour) {
+          CPixel* saved = layer->GetSavedRow(band);
+          CPixel* buffer = layer->GetRowBuffer(band);
+          if (saved == nullptr || buffer == nullptr || buffer != out) continue;
+          out = saved;
+          // The buffer is not looked at again before the closing marker's next
+          // row: forget the saved row so that an unmatched opening marker finds none.
+          layer->SetSavedRow(nullptr, band);
+          const uint32_t k = OpacityLevel(layer->opacity, factor);
+          if (k == 0) continue;
+          const LayerBlendFunction function = GetBlendFunction(layer->blendMode, 2);
+          const bool dissolve = layer->blendMode == kLayerBlendDissolve;
+          const uint32_t seedBase = static_cast<uint32_t>(layer->GetWidth()) * static_cast<uint32_t>(y) -
+                                    static_cast<uint32_t>(i) * kSeedStep;
+          for (int32_t x = x0; x <= x1; ++x) {
+            const CPixel p = ScaleAlphaByLevel(buffer[x], k);
+            if ((p >> 24) == 0) continue;
+            if (i == s.solo) {
+              out[x] = p;
+            } else {
+              if (dissolve) MixSeed = seedBase + static_cast<uint32_t>(x);
+              out[x] = function(out[x], p, &ProgramGammaTable);
+            }
+          }
+        }
+      } else if (IsPaintBearing(type)) {
+        CLayer* paint = static_cast<CLayer*>(layer);
+        const Rect bounds = paint->cells.GetBounds();
+        if (bounds.right < s.width || bounds.bottom < s.height) continue;
+        const uint32_t level = OpacityLevel(layer->opacity, factor);
+        int32_t* const heightsRow = heights && s.hc0 <= s.hc1 ? paintRing + next * stride : nullptr;
+        const bool heightsLaid = colour && (s.solo < 0 || i == s.solo) &&
+                                 ColourPass(s, paint, i, level, y, x0, x1, out, shine, heightsRow);
+        if (heightsRow != nullptr) {
+          if (heightsLaid) {
+            HeightPass(s, paint, i, level, y, heightsRow, s.hc0, x0 - 1);
+            HeightPass(s, paint, i, level, y, heightsRow, x1 + 1, s.hc1);
+          } else {
+            HeightPass(s, paint, i, level, y, heightsRow, s.hc0, s.hc1);
+          }
+        }
+      }
+    }
+    out = composedRow;
+    // The lighting's rows read one column past the canvas's last as that
+    // column's own height, as its missing neighbour.
+    if (heights && s.hc0 <= s.hc1 && s.hc1 == w - 1) {
+      paintRing[next * stride + w] = paintRing[next * stride + w - 1];
+      if (paperHeights) paperRing[next * stride + w] = paperRing[next * stride + w - 1];
+    }
+
+    if (colour && selection == kSelectionWithCheckerboard) CheckerRow(s, y, x0, x1, out);
+
+    laidRows[y & 1] = LaidRow{y, output, colour, streamed, x0, x1, composedRow, displayRow, shine};
+    if (lag == 0 || y - 1 >= firstRow) {
+      const ResultCode finished = FinishRow(laidRows[(y - lag) & 1]);
+      if (finished != kResultSuccess) return finished;
     }
   }
   // The streamed stores are ordered before the band's end is seen.

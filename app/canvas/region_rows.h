@@ -177,6 +177,12 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights);
 // neither.
 void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level);
 
+// The same with, where heights is not null, the cells' heights merged into
+// heights as HeightCellsRow merges them, while the cells are read for their
+// colours.
+void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,
+                  uint32_t level, int32_t bump);
+
 // The common row of a paint layer's relief: each cell's height weighted by
 // its alpha scaled by level merged into heights by the layer's bump mode
 // (BumpWeighted for 1, BumpAdd for 2, BumpMax for any other, which a cell of

@@ -85,9 +85,10 @@ class CRendererHost {
 };
 
 // The row state of one band: rings of three paint-height and three
-// paper-height rows, the shine row, three scratch rows of CompositeCellRow,
-// the saved opacity factors of pass-through groups. The height rows and the
-// shine row run kBandRowPad columns past the canvas width.
+// paper-height rows, two shine rows (with the relief a row's stays until the
+// row is lit, a row later), three scratch rows of CompositeCellRow, the saved
+// opacity factors of pass-through groups. The height rows and the shine rows
+// run kBandRowPad columns past the canvas width.
 inline constexpr int32_t kBandRowPad = 16;
 // What a band's rows left in the glow image: whether one of them sparkled;
 // glow rows unwrittenTop to unwrittenBottom - 1, left as they were, which the
@@ -107,7 +108,7 @@ struct BandScratch {
   CMemBlockT<int32_t> paperHeights;  // 3 rows of the canvas width + kBandRowPad
   // Set while every paper height is 0: without a paper grain the rows stay so.
   int32_t paperHeightsClear = 0;
-  CMemBlockT<ShineWord> shine;       // 1 row
+  CMemBlockT<ShineWord> shine;       // 2 rows
   CMemBlockT<uint32_t> compositeRows;  // 3 rows, for the clone source's composite
   CMemBlockT<float> groupFactors;    // one per layer of the list
   CMemBlockT<CPaintCell> cloneRows;  // 2 rows of clone-source cells, by target column
