@@ -282,6 +282,13 @@ TINTORA_SURVEY_OF(SurveyAvx512Of, SurveyAvx512)
 // then b's), which the unpacks of words put back in order.
 using ChunkWords = uint16_t[3][kChunk];
 
+// The mask of a vector's first left lanes of 16 (none below 1, all from 16).
+inline __mmask16 FirstLanes(int32_t left) {
+  return left >= 16  ? static_cast<__mmask16>(0xFFFFu)
+         : left <= 0 ? static_cast<__mmask16>(0)
+                     : static_cast<__mmask16>((1u << left) - 1u);
+}
+
 // The table's words split into their low and high bytes, for byte permutes.
 struct LinearBytes {
   alignas(64) uint8_t low[256];
@@ -331,11 +338,7 @@ TINTORA_AVX512_INLINE void LinearOf64(const __m512i (&low)[4], const __m512i (&h
                                       int32_t n, ChunkWords& linear) {
   __m512i p[4];
   for (int32_t k = 0; k < 4; ++k) {
-    const int32_t left = n - 16 * k;
-    const __mmask16 m = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
-                        : left <= 0 ? static_cast<__mmask16>(0)
-                                    : static_cast<__mmask16>((1u << left) - 1u);
-    p[k] = _mm512_maskz_loadu_epi32(m, pixels + 16 * k);
+    p[k] = _mm512_maskz_loadu_epi32(FirstLanes(n - 16 * k), pixels + 16 * k);
   }
   const __mmask64 lastHalf = 0xFF00FF00FF00FF00ull;
   for (int32_t c = 0; c < 3; ++c) {
@@ -502,10 +505,7 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
   __m512i d[4];
   __m512i alpha[4];
   for (int32_t h = 0; h < 4; ++h) {
-    const int32_t left = n - 16 * h;
-    const __mmask16 inside = left >= 16  ? static_cast<__mmask16>(0xFFFFu)
-                             : left <= 0 ? static_cast<__mmask16>(0)
-                                         : static_cast<__mmask16>((1u << left) - 1u);
+    const __mmask16 inside = FirstLanes(n - 16 * h);
     c[h] = _mm512_maskz_loadu_epi32(inside, colour + 16 * h);
     d[h] = _mm512_maskz_loadu_epi32(inside, dest + 16 * h);
     alpha[h] = kFull ? _mm512_srli_epi32(c[h], 24)
