@@ -848,17 +848,13 @@ TINTORA_ROW_FORMS(OverCellsRow,
                             destWords);
         const ChunkWords* colours = onePaintHere ? nullptr : &colourWords;
         const ChunkWords* under = onPaperHere ? nullptr : &destWords;
-        laid = level == 256 ? OverOpaqueAvx512<true>(colour, out + start, n, level, colours, paint, under, paper, lit)
-                            : OverOpaqueAvx512<false>(colour, out + start, n, level, colours, paint, under, paper, lit);
+        const auto over = level == 256 ? &OverOpaqueAvx512<true> : &OverOpaqueAvx512<false>;
+        laid = over(colour, out + start, n, level, colours, paint, under, paper, lit);
       } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start,
                                                   n, colourLinear, destLinear)) {
-        if (level == 256) {
-          OverOpaqueAvx2<true>(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
-                               onPaperHere ? nullptr : destLinear, paper, lit);
-        } else {
-          OverOpaqueAvx2<false>(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
-                                onPaperHere ? nullptr : destLinear, paper, lit);
-        }
+        const auto over = level == 256 ? &OverOpaqueAvx2<true> : &OverOpaqueAvx2<false>;
+        over(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
+             onPaperHere ? nullptr : destLinear, paper, lit);
         laid = true;
       }
       if (!laid) {
@@ -906,8 +902,8 @@ TINTORA_ROW_FORMS(OverCellsRow,
 
 namespace {
 
-// The same over whole vectors of cells, each cell's two words split into
-// lanes (the compiler's own vectors of the loop above shuffle them twice as
+// HeightCellsEach over whole vectors of cells, each cell's two words split
+// into lanes (the compiler's own vectors of its loop shuffle them twice as
 // much); returns how many cells it merged, a whole number of vectors.
 #define TINTORA_HEIGHT_FORM(Name, Target, Lanes)                                                                 \
   Target int32_t Name(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {  \

@@ -267,9 +267,9 @@ struct BandSetup {
   Point cloneOffset;
   int32_t cloneWidth = 0;
   int32_t cloneHeight = 0;
-  // Clone-source cells of rows y and y + 1, by target column.
+  // Clone-source cells of the row whose colours and heights are laid, by
+  // target column.
   const CPaintCell* cloneRow = nullptr;
-  const CPaintCell* cloneNextRow = nullptr;
   // Shine words are kept only for the lighting and the sample.
   int32_t keepShine = 1;
   // The rows of region_rows.h rather than the pixel-by-pixel forms.
@@ -310,7 +310,7 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
   const bool pending = map->IsTransitPresent() != 0 && map->GetTransitStrength() > 0.0f;
   // Mode 1 raises the coverage under the stroke; with the clone preview the
   // other modes take the source's relief instead.
-  const bool cloneMix = bump != 1 && pending && s.clone != 0 && s.cloneNextRow != nullptr;
+  const bool cloneMix = bump != 1 && pending && s.clone != 0 && s.cloneRow != nullptr;
   const bool transit = (bump == 1 && pending) || cloneMix;
   const int32_t transitBytes = map->GetTransitFormat() != 0 ? 4 : 2;
   const float strength = map->GetTransitStrength();
@@ -343,7 +343,7 @@ void HeightPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
         }
       }
       if (cloneMix && transitCells != nullptr) {
-        const CPaintCell& source = s.cloneNextRow[x];
+        const CPaintCell& source = s.cloneRow[x];
         const double value = transitBytes == 4
                                  ? static_cast<double>(reinterpret_cast<const uint32_t*>(transitCells)[x & kTileMask] >> 24) / 254.0039
                                  : static_cast<double>(reinterpret_cast<const uint16_t*>(transitCells)[x & kTileMask]) / 65535.9;
@@ -1399,7 +1399,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     s.clone = s.cloneImage != nullptr || s.cloneCells != nullptr || s.cloneComposite != nullptr ? 1 : 0;
     if (s.clone != 0) {
       const int32_t sourceWidth = std::max(s.cloneWidth, 1);
-      if ((scratch->cloneRows.size < 2 * s.width && !scratch->cloneRows.SetSize(2 * s.width, 1)) ||
+      if ((scratch->cloneRows.size < s.width && !scratch->cloneRows.SetSize(s.width, 1)) ||
           (scratch->cloneSource.size < sourceWidth && !scratch->cloneSource.SetSize(sourceWidth, 1)) ||
           (scratch->compositeRows.size < 3 * sourceWidth && !scratch->compositeRows.SetSize(3 * sourceWidth, 1))) {
         return kResultOutOfMemory;
@@ -1471,7 +1471,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   // Lights a laid row (with the relief, once the row under it has its
   // heights: the ring's middle row is its own), takes its sample, streams
   // it to the display and writes its glow.
-  auto FinishRow = [&](const LaidRow& laid) -> ResultCode {
+  auto FinishRow = [&](const LaidRow& laid) {
     const int32_t y = laid.y;
     const bool output = laid.output;
     const bool colour = laid.colour;
@@ -1570,7 +1570,6 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       glowLo = INT_MAX;
       glowHi = -1;
     }
-    return kResultSuccess;
   };
   // With the relief a row is lit a row after its colours are laid, once the
   // heights of the row under it are in, so that a row's colours and heights
@@ -1612,14 +1611,11 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
 
     if (s.clone != 0) {
       // The source's row under this one, for its colours and its heights.
-      CPaintCell* current = scratch->cloneRows.data + (y & 1) * w;
       s.cloneRow = nullptr;
-      s.cloneNextRow = nullptr;
       if (y < s.height && s.hc0 <= s.hc1) {
-        const ResultCode read = CloneSourceRow(this, s, scratch, y, current);
+        const ResultCode read = CloneSourceRow(this, s, scratch, y, scratch->cloneRows.data);
         if (read != kResultSuccess) return read;
-        s.cloneRow = current;
-        s.cloneNextRow = current;
+        s.cloneRow = scratch->cloneRows.data;
       }
     }
     if (colour && s.drawBackground != 0) {
@@ -1717,10 +1713,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     if (colour && selection == kSelectionWithCheckerboard) CheckerRow(s, y, x0, x1, out);
 
     laidRows[y & 1] = LaidRow{y, output, colour, streamed, x0, x1, composedRow, displayRow, shine};
-    if (lag == 0 || y - 1 >= firstRow) {
-      const ResultCode finished = FinishRow(laidRows[(y - lag) & 1]);
-      if (finished != kResultSuccess) return finished;
-    }
+    if (lag == 0 || y - 1 >= firstRow) FinishRow(laidRows[(y - lag) & 1]);
   }
   // The streamed stores are ordered before the band's end is seen.
   _mm_sfence();

@@ -111,7 +111,7 @@ struct BandScratch {
   CMemBlockT<ShineWord> shine;       // 2 rows
   CMemBlockT<uint32_t> compositeRows;  // 3 rows, for the clone source's composite
   CMemBlockT<float> groupFactors;    // one per layer of the list
-  CMemBlockT<CPaintCell> cloneRows;  // 2 rows of clone-source cells, by target column
+  CMemBlockT<CPaintCell> cloneRows;  // 1 row of clone-source cells, by target column
   CMemBlockT<CPaintCell> cloneSource;  // 1 row, by source column
   // 1 row of a bent canvas's bend across, (x - width / 2) x kx, the same on every row.
   CMemBlockT<double> columnBend;
