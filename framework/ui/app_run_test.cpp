@@ -8,6 +8,8 @@
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_list.h"
 #include "platform/command_line.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -118,6 +120,11 @@ TEST_F(AppRunTest, ASessionEndHandsItsReasonToTheRestartStateAndEndsTheRun) {
 }
 
 TEST_F(AppRunTest, ASecondCopyEndsAtOnceWhenTheProgramUsesTheSingleInstanceLock) {
+  // The lock's file, which outlives the lock on purpose, goes in a folder of
+  // the test's own rather than the machine's runtime folder.
+  const tintora_test::TempFolder folder("single-instance");
+  tintora_test::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", folder.root().c_str());
   const vCString name(u"run-test-single-instance");
   RecordingApp first;
   first.CreateSingleInstanceMutex(name);
