@@ -296,6 +296,18 @@ ResultCode BlendImages(CImNav& out, CImNav& source, CImNav& destination, int32_t
     case kBlendReplace: row = BlendRowReplace; break;
     default: break;
   }
+  // Images whose rows follow on from each other, as whole layers' do, run
+  // as one long row: a call per short row costs its set-up and its tail.
+  if (row != nullptr && width > 0 && height > 1 && out.GetStride() == width && source.GetStride() == width &&
+      destination.GetStride() == width) {
+    const int64_t pixels = int64_t{width} * height;
+    const int64_t run = int64_t{width} * (0x40000000 / width);
+    for (int64_t at = 0; at < pixels; at += run) {
+      const auto count = static_cast<int32_t>(std::min(run, pixels - at));
+      row(out.GetPixels() + at, source.GetPixels() + at, destination.GetPixels() + at, count);
+    }
+    return kResultSuccess;
+  }
   for (int32_t y = 0; y < height; ++y) {
     CPixel* to = out.GetRow(y);
     const CPixel* from = source.GetRow(y);

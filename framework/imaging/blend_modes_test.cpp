@@ -297,6 +297,53 @@ TEST(BlendImages, BlendsTheCommonAreaPixelByPixelAndNothingElse) {
   }
 }
 
+// Images whose rows follow on from each other run as one long row, so the
+// row forms' vectors and tails straddle the ends of rows: every pixel must
+// still be its own pixel's blend, written in place or into a third image.
+TEST(BlendImages, RowModesOverWholeImagesGivePixelByPixelResultsInEveryForm) {
+  constexpr int32_t kWidth = 13;
+  constexpr int32_t kHeight = 7;
+  CImage source(kWidth, kHeight);
+  CImage destination(kWidth, kHeight);
+  CImNav s(&source);
+  CImNav d(&destination);
+  uint32_t seed = 99;
+  const CPixel alphas[] = {0x00000000u, 0xFF000000u, 0x80000000u, 0x01000000u, 0xFE000000u};
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      s.GetRow(y)[x] = (seed & 0x00FFFFFFu) | alphas[(seed >> 24) % 5];
+      d.GetRow(y)[x] = (seed >> 8) | alphas[(seed >> 5) % 5];
+    }
+  }
+  for (const int32_t mode : {kBlendNormal, kBlendBehind, kBlendNormalInside, kBlendReplace}) {
+    std::vector<CPixel> expected;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) expected.push_back(Blend(mode, s.GetRow(y)[x], d.GetRow(y)[x]));
+    for (RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+      if (target > BestRowTarget()) continue;
+      ASSERT_TRUE(SetRowTarget(target));
+      for (const bool in_place : {false, true}) {
+        CImage out(kWidth, kHeight);
+        CImage onto(kWidth, kHeight);
+        CImNav out_nav(&out);
+        CImNav onto_nav(&onto);
+        for (int32_t y = 0; y < kHeight; ++y)
+          for (int32_t x = 0; x < kWidth; ++x) onto_nav.GetRow(y)[x] = d.GetRow(y)[x];
+        CImNav& written = in_place ? onto_nav : out_nav;
+        ASSERT_EQ(BlendImages(written, s, onto_nav, mode), kResultSuccess);
+        for (int32_t y = 0; y < kHeight; ++y) {
+          for (int32_t x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(written.GetRow(y)[x], expected[static_cast<size_t>(y * kWidth + x)])
+                << "mode " << mode << " form " << target << (in_place ? " in place " : " apart ") << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  SetRowTarget(BestRowTarget());
+}
+
 TEST(BlendImages, OutMayBeTheDestination) {
   CImage source(3, 2);
   CImage destination(3, 2);
