@@ -69,6 +69,36 @@ int CanvasDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t
   return differ;
 }
 
+// Where the canvas pixels of a and b differ, for a failure's message: the
+// box round them and the first, so that a rare failure says which stroke.
+// at(x, y) reads b's pixel at window row y.
+template <typename Other>
+std::string WhereTheyDiffer(const std::vector<uint32_t>& a, Other at) {
+  int left = kWidth, top = kCanvasBottom, right = -1, bottom = -1;
+  char first[80] = "";
+  for (int y = kCanvasTop; y < kCanvasBottom; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (!OutsideThePods(x, y) || At(a, x, y) == at(x, y)) continue;
+      if (right < 0) {
+        std::snprintf(first, sizeof first, "(%d, %d) %08X where the screen showed %08X", x, y, at(x, y),
+                      At(a, x, y));
+      }
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return "";
+  char box[160];
+  std::snprintf(box, sizeof box, " in x %d..%d, y %d..%d, first at %s", left, right, top, bottom, first);
+  return box;
+}
+
+std::string WhereTheyDiffer(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  return WhereTheyDiffer(a, [&](int x, int y) { return At(b, x, y); });
+}
+
 // What a drag along row y changed: pixels of that row between x 320 and 880,
 // and pixels farther than 60 rows from it.
 struct Change {
@@ -401,7 +431,8 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
     ClickAt(main_window, 1279, 797);
     ClickAt(main_window, 1279 - 147, 1022);
     const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);
-    EXPECT_EQ(CanvasDifferences(first_stroke, picked), 0) << "picking paints nothing";
+    EXPECT_EQ(CanvasDifferences(first_stroke, picked), 0)
+        << "picking paints nothing" << WhereTheyDiffer(first_stroke, picked);
     const uint32_t airbrush_icon = At(picked, 46, 966);
     EXPECT_GT(Channel(airbrush_icon, 0), Channel(airbrush_icon, 16)) << "the airbrush's cool icon on the tool pod";
 
@@ -419,7 +450,8 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
 
     PressWithControl("z");
     const std::vector<uint32_t> undone = SettledMainWindowPixels(main_window);
-    EXPECT_EQ(CanvasDifferences(first_stroke, undone), 0) << "Ctrl+Z shows the first stroke's canvas again";
+    EXPECT_EQ(CanvasDifferences(first_stroke, undone), 0)
+        << "Ctrl+Z shows the first stroke's canvas again" << WhereTheyDiffer(first_stroke, undone);
 
     PressWithControl("s");
     AnswerSaveDialog(main_window, "first.ptg");
@@ -458,7 +490,8 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       reopened = SettledMainWindowPixels(main_window);
     }
-    EXPECT_EQ(CanvasDifferences(first_stroke, reopened), 0) << "the saved painting shows as it was left";
+    EXPECT_EQ(CanvasDifferences(first_stroke, reopened), 0)
+        << "the saved painting shows as it was left" << WhereTheyDiffer(first_stroke, reopened);
     plat::SendCloseRequestToOtherClientForTesting(main_window.id);
     EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
     EXPECT_EQ(program.Errors(), "");
@@ -490,7 +523,11 @@ TEST_F(ProgramOnDesktop, APaintersFirstSessionPaintsUndoesSavesAndOpensTheSamePa
         ++differ;
     }
   }
-  EXPECT_EQ(differ, 0) << "psd-tools sees the pixels the screen showed";
+  const auto merged_at = [&](int x, int y) {
+    const size_t i = static_cast<size_t>(y - kCanvasTop) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    return x < width && i < merged.size() ? merged[i] : 0u;
+  };
+  EXPECT_EQ(differ, 0) << "psd-tools sees the pixels the screen showed" << WhereTheyDiffer(first_stroke, merged_at);
 }
 
 }  // namespace
