@@ -296,7 +296,7 @@ ResultCode BlendImages(CImNav& out, CImNav& source, CImNav& destination, int32_t
     case kBlendReplace: row = BlendRowReplace; break;
     default: break;
   }
-  // Images whose rows follow on from each other, as whole layers' do, run
+  // Images whose rows follow on from each other, as a whole image's do, run
   // as one long row: a call per short row costs its set-up and its tail.
   if (row != nullptr && width > 0 && height > 1 && out.GetStride() == width && source.GetStride() == width &&
       destination.GetStride() == width) {
