@@ -629,7 +629,12 @@ TINTORA_AVX2 const Avx2LinearCurve& TheAvx2LinearCurve() {
   return curve;
 }
 
-// The three channels of 8 pixels from at (those from n on read as 0).
+// The three channels of 8 pixels from at (those from n on read as 0): blue
+// and green by the cubic, red by the table itself. These rows are bound by
+// the vector pipes, where the cubic's steps run; scalar loads run beside
+// them, on ports the rows leave idle, and a chunk of 4 layers rendered about
+// 8% faster so (two channels so were slower again). The empty asm keeps the
+// compiler from gathering the eight loads.
 TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t* pixels, int32_t at, int32_t n,
                                    int32_t (*linear)[kChunk]) {
   const int32_t left = n - at;
@@ -644,8 +649,13 @@ TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t*
   _mm256_store_si256(reinterpret_cast<__m256i*>(linear[0] + at), LinearOfBytes(curve, _mm256_and_si256(p, byte)));
   _mm256_store_si256(reinterpret_cast<__m256i*>(linear[1] + at),
                      LinearOfBytes(curve, _mm256_and_si256(_mm256_srli_epi32(p, 8), byte)));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(linear[2] + at),
-                     LinearOfBytes(curve, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
+  const uint16_t* table = Gamma8To12;
+  for (int32_t j = 0; j < 8; ++j) {
+    const uint32_t red = j < left ? (pixels[at + j] >> 16) & 0xFFu : 0u;
+    int32_t v = table[red];
+    __asm__("" : "+r"(v));
+    linear[2][at + j] = v;
+  }
 }
 
 // The AVX2 form of LinearOfChunkAvx512, of the colours or the pixels under
