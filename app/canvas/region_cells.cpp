@@ -93,6 +93,10 @@ void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, u
 struct ChunkSurvey {
   uint32_t mixed = 0;
   uint32_t onOpaque = 0;
+  // Bit i: cell i lies partly over an opaque pixel. The AVX2 rows lay only
+  // the eights of cells that hold one by the rule: at a stroke's edge a
+  // chunk has few, and the others' pixels are laid already.
+  uint64_t cellsOnOpaque = 0;
   // The bits in which some pixel under the chunk differs from its first (the
   // vector forms leave out those under a whole vector of opaque cells, which
   // no rule reads).
@@ -186,6 +190,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
     I everyColour = L::SetI(-1);                                                                                 \
     uint32_t mixed = 0;                                                                                          \
     uint32_t onOpaque = 0;                                                                                       \
+    uint64_t cellsOnOpaque = 0;                                                                                  \
     const int32_t whole = count - count % kLanes;                                                                \
     constexpr uint32_t kLaneBits = (1u << kLanes) - 1u;                                                          \
     for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
@@ -216,6 +221,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       const uint32_t destClear = L::Bits(L::Equal(destA, none));                                                 \
       mixed |= ~(edge | destOpaque | destClear);                                                                 \
       onOpaque |= destOpaque & ~edge;                                                                            \
+      cellsOnOpaque |= static_cast<uint64_t>(destOpaque & ~edge) << i;                                            \
       varied = L::Or(varied, L::Xor(dest, first));                                                               \
       /* Byte 3 of either is cleared at the end. */                                                              \
       anyColour = L::Or(anyColour, L::Zeroed(notPartly, c));                                                     \
@@ -253,6 +259,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
     }                                                                                                            \
     survey->mixed |= mixed & kLaneBits;                                                                          \
     survey->onOpaque |= onOpaque & kLaneBits;                                                                    \
+    survey->cellsOnOpaque |= cellsOnOpaque;                                                                      \
     return whole;                                                                                                \
   }
 
@@ -660,44 +667,51 @@ TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t*
 
 // The AVX2 form of LinearOfChunkAvx512, of the colours or the pixels under
 // them alone where the other is null (one paint, or plain paper, whose values
-// the row has already); false (and nothing written) when the curve is not
-// exact.
-TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n,
+// the row has already), in the eights of cells that hold a bit of cells (the
+// chunk's ChunkSurvey::cellsOnOpaque); false (and nothing written) when the
+// curve is not exact.
+TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells,
                                     int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
   const Avx2LinearCurve& curve = TheAvx2LinearCurve();
   if (!curve.exact) return false;
   for (int32_t at = 0; at < n; at += 8) {
+    if (((cells >> at) & 0xFFu) == 0) continue;
     if (colour != nullptr) LinearOf8(curve, colour, at, n, colourLinear);
     if (dest != nullptr) LinearOf8(curve, dest, at, n, destLinear);
   }
   return true;
 }
 
-// The channels of a chunk's entries, looked up one by one: out of line and
+// The channels of a chunk's entries in the eights of cells that hold a bit of
+// cells, looked up one by one: out of line and
 // compiled for the plain target, whose vectors have no gathers, so that the
 // loads stay scalar. A gather costs more than its lanes' loads on AMD's
 // cores (it is microcode there), and layers of translucent noise rendered
 // about 5% faster so.
-__attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk], int32_t n, uint32_t* channels) {
+__attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk], uint64_t cells, uint32_t* channels) {
   const uint8_t* table = Gamma12To8;
-  for (int32_t i = 0; i < n; i += 2) {
-    uint64_t e[3];
-    for (int32_t k = 0; k < 3; ++k) std::memcpy(&e[k], entry[k] + i, sizeof e[k]);
-    channels[i] = table[static_cast<uint32_t>(e[0])] | static_cast<uint32_t>(table[static_cast<uint32_t>(e[1])]) << 8 |
-                  static_cast<uint32_t>(table[static_cast<uint32_t>(e[2])]) << 16;
-    channels[i + 1] = table[e[0] >> 32] | static_cast<uint32_t>(table[e[1] >> 32]) << 8 |
-                      static_cast<uint32_t>(table[e[2] >> 32]) << 16;
+  for (int32_t at = 0; at < kChunk; at += 8) {
+    if (((cells >> at) & 0xFFu) == 0) continue;
+    for (int32_t i = at; i < at + 8; i += 2) {
+      uint64_t e[3];
+      for (int32_t k = 0; k < 3; ++k) std::memcpy(&e[k], entry[k] + i, sizeof e[k]);
+      channels[i] = table[static_cast<uint32_t>(e[0])] | static_cast<uint32_t>(table[static_cast<uint32_t>(e[1])]) << 8 |
+                    static_cast<uint32_t>(table[static_cast<uint32_t>(e[2])]) << 16;
+      channels[i + 1] = table[e[0] >> 32] | static_cast<uint32_t>(table[e[1] >> 32]) << 8 |
+                        static_cast<uint32_t>(table[e[2] >> 32]) << 16;
+    }
   }
 }
 
 // Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
 // a chunk at a time: the linear values of the colours from colourLinear, or
 // paint's for every cell where it is null, and of the pixels under them from
-// destLinear, or paper's: the entries of the channel table for the whole
-// chunk, then their channels, then the pixels. kFull is a level of 256, as
-// for OverOpaqueAvx512.
+// destLinear, or paper's: the entries of the channel table, then their
+// channels, then the pixels, in the eights of cells that hold a bit of cells
+// (whose other pixels the survey has laid). kFull is a level of 256, as for
+// OverOpaqueAvx512.
 template <bool kFull>
-TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint32_t level,
+TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells, uint32_t level,
                                  const int32_t (*colourLinear)[kChunk], const int32_t* paint,
                                  const int32_t (*destLinear)[kChunk], const int32_t* paper, uint32_t* lit) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -708,6 +722,7 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
   alignas(32) int32_t entry[3][kChunk];
   alignas(32) uint32_t alphas[kChunk];
   for (int32_t at = 0; at < n; at += 8) {
+    if (((cells >> at) & 0xFFu) == 0) continue;
     // Past n nothing is read: the lanes there are 0 and not copied out.
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
@@ -734,8 +749,9 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
   alignas(32) uint32_t channels[kChunk];
   // Every lane of the last eight has an entry in the table: past n the cells
   // read as empty, and the entry is the value under them.
-  ChannelsOfEntries(entry, (n + 7) & ~7, channels);
+  ChannelsOfEntries(entry, cells, channels);
   for (int32_t at = 0; at < n; at += 8) {
+    if (((cells >> at) & 0xFFu) == 0) continue;
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
     const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside);
@@ -802,6 +818,9 @@ TINTORA_ROW_FORMS(OverCellsRow,
       survey.anyColour |= partly != 0u ? colour[i] & 0x00FFFFFFu : 0u;
       survey.everyColour &= partly != 0u ? colour[i] : 0x00FFFFFFu;
     }
+    // The vector rows' survey laid no pixel of the cells after done, which
+    // the rule then lays whatever lies under them.
+    if (target == kRowAvx2 && done < n) survey.cellsOnOpaque |= ((uint64_t{1} << (n - done)) - 1u) << done;
     if (shine != nullptr) MoveShineEach(colour + done, second + done, shine + start + done, n - done, level);
     if (heights != nullptr) HeightCellsEach(cells + start + done, heights + start + done, n - done, level, bump);
     const uint32_t mixed = survey.mixed;
@@ -861,9 +880,9 @@ TINTORA_ROW_FORMS(OverCellsRow,
         const auto over = level == 256 ? &OverOpaqueAvx512<true> : &OverOpaqueAvx512<false>;
         laid = over(colour, out + start, n, level, colours, paint, under, paper, lit);
       } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start,
-                                                  n, colourLinear, destLinear)) {
+                                                  n, survey.cellsOnOpaque, colourLinear, destLinear)) {
         const auto over = level == 256 ? &OverOpaqueAvx2<true> : &OverOpaqueAvx2<false>;
-        over(colour, out + start, n, level, onePaintHere ? nullptr : colourLinear, paint,
+        over(colour, out + start, n, survey.cellsOnOpaque, level, onePaintHere ? nullptr : colourLinear, paint,
              onPaperHere ? nullptr : destLinear, paper, lit);
         laid = true;
       }

@@ -127,9 +127,11 @@ TEST(RegionRowsCells, VectorRowsLayColoursOverOpaquePixelsAsThePlainRowAtEveryLe
 // A painting's strokes: runs of opaque paint long enough to fill whole
 // vectors, between soft edges and gaps over plain paper, with pixels of
 // other colours under the opaque runs alone (where the paper looks varied
-// only under paint that hides it). The vector rows lay the runs whole and
-// must lay every cell as the plain row does, at full opacity (where they
-// take the runs apart) and below it.
+// only under paint that hides it), or over the layers below, pixels of any
+// colour and alpha under every cell. The vector rows lay the runs whole,
+// and the eights of cells with no soft edge over an opaque pixel without
+// the rule, and must lay every cell as the plain row does, at full opacity
+// (where they take the runs apart) and below it.
 TEST(RegionRowsCells, VectorRowsLayOpaqueRunsAndSoftEdgesAsThePlainRow) {
   RowTargetSetting restore;
   Random random;
@@ -153,6 +155,7 @@ TEST(RegionRowsCells, VectorRowsLayOpaqueRunsAndSoftEdgesAsThePlainRow) {
         const uint32_t colour = (random.Next() & 1) != 0 ? paint : random.Next() & 0x00FFFFFFu;
         cells[i] = CPaintCell{(alpha << 24) | colour, 0, EdgyByte(random), EdgyByte(random)};
         if (kind == 0 && (trial & 4) != 0) under[i] = 0xFF000000u | (random.Next() & 0x00FFFFFFu);
+        if ((trial & 16) != 0) under[i] = (static_cast<uint32_t>(EdgyByte(random)) << 24) | (random.Next() & 0x00FFFFFFu);
         words[i] = random.Next();
       }
     }
