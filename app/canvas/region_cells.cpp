@@ -221,7 +221,8 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       const uint32_t destClear = L::Bits(L::Equal(destA, none));                                                 \
       mixed |= ~(edge | destOpaque | destClear);                                                                 \
       onOpaque |= destOpaque & ~edge;                                                                            \
-      cellsOnOpaque |= static_cast<uint64_t>(destOpaque & ~edge) << i;                                            \
+      /* Only the AVX2 rows read them. */                                                                        \
+      if constexpr (kLanes == 8) cellsOnOpaque |= static_cast<uint64_t>(destOpaque & ~edge) << i;                \
       varied = L::Or(varied, L::Xor(dest, first));                                                               \
       /* Byte 3 of either is cleared at the end. */                                                              \
       anyColour = L::Or(anyColour, L::Zeroed(notPartly, c));                                                     \
