@@ -146,42 +146,68 @@ TINTORA_KERNEL_OUTLINE bool Rows(BlurLanes lanes, void* origin, intptr_t stride,
 
 // One stage down a group of columns, in spacing interleaved runs as the
 // scalar pass walks them, one vector held back per run. kKeep: the lanes of
-// the other half of 32-bit pixels, written back as read.
-template <bool kWeighted, int kKeep>
-TINTORA_KERNEL void ColumnStage(uint8_t* base, intptr_t step, int32_t n, int32_t spacing, V first, V last,
-                                const Weights& w) {
+// the other half of 32-bit pixels, written back as read. kCount vectors side
+// by side, so that each row's step reads and writes a whole cache line where
+// one vector is half of one: walked down the columns, each step's line is
+// another, and a half-used line costs as much as a whole one.
+template <bool kWeighted, int kKeep, int kCount>
+TINTORA_KERNEL void ColumnStage(uint8_t* base, intptr_t step, int32_t n, int32_t spacing, const V (&first)[kCount],
+                                const V (&last)[kCount], const Weights& w) {
+  constexpr intptr_t kBytes = O::kLanes * sizeof(uint16_t);
   for (int32_t start = 0; start < spacing; ++start) {
-    V before = first;
-    V centre = O::Load(reinterpret_cast<const uint16_t*>(base + start * step));
+    V before[kCount];
+    V centre[kCount];
+    for (int32_t k = 0; k < kCount; ++k) {
+      before[k] = first[k];
+      centre[k] = O::Load(reinterpret_cast<const uint16_t*>(base + start * step + k * kBytes));
+    }
     int32_t i = start;
     while (spacing < n - i) {
-      const V after = O::Load(reinterpret_cast<const uint16_t*>(base + (i + spacing) * step));
-      O::Store(reinterpret_cast<uint16_t*>(base + i * step),
-               O::template Keep<kKeep>(Combine<kWeighted, false>(before, centre, after, w), centre));
-      before = centre;
-      centre = after;
+      for (int32_t k = 0; k < kCount; ++k) {
+        const V after = O::Load(reinterpret_cast<const uint16_t*>(base + (i + spacing) * step + k * kBytes));
+        O::Store(reinterpret_cast<uint16_t*>(base + i * step + k * kBytes),
+                 O::template Keep<kKeep>(Combine<kWeighted, false>(before[k], centre[k], after, w), centre[k]));
+        before[k] = centre[k];
+        centre[k] = after;
+      }
       i += spacing;
     }
-    O::Store(reinterpret_cast<uint16_t*>(base + i * step),
-             O::template Keep<kKeep>(Combine<kWeighted, false>(before, centre, last, w), centre));
+    for (int32_t k = 0; k < kCount; ++k) {
+      O::Store(reinterpret_cast<uint16_t*>(base + i * step + k * kBytes),
+               O::template Keep<kKeep>(Combine<kWeighted, false>(before[k], centre[k], last[k], w), centre[k]));
+    }
   }
 }
 
-template <int kKeep>
+template <int kKeep, int kCount>
 TINTORA_KERNEL void ColumnGroup(uint8_t* base, intptr_t step, int32_t n, BlurSpacing spacing) {
+  constexpr intptr_t kBytes = O::kLanes * sizeof(uint16_t);
   uint32_t top = spacing.top;
   uint32_t weight = spacing.weight;
   while (top > static_cast<uint32_t>(n)) {
     top >>= 1;
     weight = 0x10000;
   }
-  const V first = O::Load(reinterpret_cast<const uint16_t*>(base));
-  const V last = O::Load(reinterpret_cast<const uint16_t*>(base + (n - 1) * step));
+  V first[kCount];
+  V last[kCount];
+  for (int32_t k = 0; k < kCount; ++k) {
+    first[k] = O::Load(reinterpret_cast<const uint16_t*>(base + k * kBytes));
+    last[k] = O::Load(reinterpret_cast<const uint16_t*>(base + (n - 1) * step + k * kBytes));
+  }
   const uint32_t side = weight >> 2;
   const Weights w{O::Set(static_cast<uint16_t>(side)), O::Set(static_cast<uint16_t>(0x10000 - 2 * side))};
-  if (side != 0) ColumnStage<true, kKeep>(base, step, n, static_cast<int32_t>(top), first, last, w);
+  if (side != 0) ColumnStage<true, kKeep, kCount>(base, step, n, static_cast<int32_t>(top), first, last, w);
   for (uint32_t s = top >> 1; s >= 1; s >>= 1)
-    ColumnStage<false, kKeep>(base, step, n, static_cast<int32_t>(s), first, last, w);
+    ColumnStage<false, kKeep, kCount>(base, step, n, static_cast<int32_t>(s), first, last, w);
+}
+
+template <int kCount>
+TINTORA_KERNEL void ColumnGroupOf(BlurLanes lanes, uint8_t* base, intptr_t step, int32_t n, BlurSpacing spacing) {
+  switch (lanes) {
+    case BlurLanes::kLowHalf32: ColumnGroup<1, kCount>(base, step, n, spacing); break;
+    case BlurLanes::kHighHalf32: ColumnGroup<2, kCount>(base, step, n, spacing); break;
+    default: ColumnGroup<0, kCount>(base, step, n, spacing); break;
+  }
 }
 
 TINTORA_KERNEL_OUTLINE int32_t Columns(BlurLanes lanes, void* origin, intptr_t stride, int32_t height,
@@ -190,15 +216,17 @@ TINTORA_KERNEL_OUTLINE int32_t Columns(BlurLanes lanes, void* origin, intptr_t s
   const bool wide = lanes != BlurLanes::kSamples16;
   const int32_t pixel_bytes = wide ? 4 : 2;
   const int32_t per_vector = wide ? O::kLanes / 2 : O::kLanes;
+  // The vectors that fill a cache line of 64 bytes.
+  constexpr int32_t kLine = 64 / static_cast<int32_t>(O::kLanes * sizeof(uint16_t));
   const intptr_t step = stride * pixel_bytes;
   int32_t x = first;
+  for (; end - x >= kLine * per_vector; x += kLine * per_vector) {
+    ColumnGroupOf<kLine>(lanes, static_cast<uint8_t*>(origin) + static_cast<intptr_t>(x) * pixel_bytes, step, height,
+                         spacing);
+  }
   for (; end - x >= per_vector; x += per_vector) {
-    uint8_t* base = static_cast<uint8_t*>(origin) + static_cast<intptr_t>(x) * pixel_bytes;
-    switch (lanes) {
-      case BlurLanes::kLowHalf32: ColumnGroup<1>(base, step, height, spacing); break;
-      case BlurLanes::kHighHalf32: ColumnGroup<2>(base, step, height, spacing); break;
-      default: ColumnGroup<0>(base, step, height, spacing); break;
-    }
+    ColumnGroupOf<1>(lanes, static_cast<uint8_t*>(origin) + static_cast<intptr_t>(x) * pixel_bytes, step, height,
+                     spacing);
   }
   return x;
 }

@@ -168,11 +168,12 @@ TEST_F(BlurTest, MatchesTheRuleAtEveryRadius) {
     cases.push_back({r, ReferenceSpacing(r)});
   cases.push_back({std::numeric_limits<float>::infinity(), {uint64_t{1} << 63, 65536}});
 
-  // Widths and heights past one vector of every form, with columns left over.
+  // Widths and heights past one vector of every form, with columns left over
+  // (53: two vectors side by side, then one, then five columns for AVX2).
   ForEachRowTarget([&] {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius);
-    for (const auto& [width, height] : {std::pair{37, 29}, std::pair{3, 70}, std::pair{70, 2}, std::pair{101, 40}}) {
+    for (const auto& [width, height] : {std::pair{37, 29}, std::pair{3, 70}, std::pair{70, 2}, std::pair{101, 40}, std::pair{53, 31}}) {
       CImage16 image(width, height);
       FillRandom(image, 17);
       // Some rows of one value, which the vector forms pass over.
