@@ -147,9 +147,13 @@ TINTORA_KERNEL_OUTLINE bool Rows(BlurLanes lanes, void* origin, intptr_t stride,
 // One stage down a group of columns, in spacing interleaved runs as the
 // scalar pass walks them, one vector held back per run. kKeep: the lanes of
 // the other half of 32-bit pixels, written back as read. kCount vectors side
-// by side, so that each row's step reads and writes a whole cache line where
-// one vector is half of one: walked down the columns, each step's line is
-// another, and a half-used line costs as much as a whole one.
+// by side: walked down the columns, each row's step is another cache line,
+// read from the second-level cache, and the walk waits on those reads more
+// than it computes; several whole lines at a time keep more of them in
+// flight (eight vectors, about the registers the walk has, blurred 32-bit
+// pictures 2.5 to 5 times as fast as one AVX2 vector, half a line, at a
+// time, and 2.3 to 3.5 times as fast as one AVX-512 vector; sixteen AVX2
+// vectors spill and were slower).
 template <bool kWeighted, int kKeep, int kCount>
 TINTORA_KERNEL void ColumnStage(uint8_t* base, intptr_t step, int32_t n, int32_t spacing, const V (&first)[kCount],
                                 const V (&last)[kCount], const Weights& w) {
@@ -210,23 +214,25 @@ TINTORA_KERNEL void ColumnGroupOf(BlurLanes lanes, uint8_t* base, intptr_t step,
   }
 }
 
+// Groups of kCount vectors of columns from x while they fit before end;
+// answers where they stop.
+template <int kCount>
+TINTORA_KERNEL int32_t ColumnGroups(BlurLanes lanes, uint8_t* origin, int32_t pixel_bytes, int32_t per_vector,
+                                    intptr_t step, int32_t height, int32_t x, int32_t end, BlurSpacing spacing) {
+  for (; end - x >= kCount * per_vector; x += kCount * per_vector)
+    ColumnGroupOf<kCount>(lanes, origin + static_cast<intptr_t>(x) * pixel_bytes, step, height, spacing);
+  return x;
+}
+
 TINTORA_KERNEL_OUTLINE int32_t Columns(BlurLanes lanes, void* origin, intptr_t stride, int32_t height,
                                        int32_t first, int32_t end, BlurSpacing spacing) {
   if (height <= 0) return first;
   const bool wide = lanes != BlurLanes::kSamples16;
   const int32_t pixel_bytes = wide ? 4 : 2;
   const int32_t per_vector = wide ? O::kLanes / 2 : O::kLanes;
-  // The vectors that fill a cache line of 64 bytes.
-  constexpr int32_t kLine = 64 / static_cast<int32_t>(O::kLanes * sizeof(uint16_t));
   const intptr_t step = stride * pixel_bytes;
-  int32_t x = first;
-  for (; end - x >= kLine * per_vector; x += kLine * per_vector) {
-    ColumnGroupOf<kLine>(lanes, static_cast<uint8_t*>(origin) + static_cast<intptr_t>(x) * pixel_bytes, step, height,
-                         spacing);
-  }
-  for (; end - x >= per_vector; x += per_vector) {
-    ColumnGroupOf<1>(lanes, static_cast<uint8_t*>(origin) + static_cast<intptr_t>(x) * pixel_bytes, step, height,
-                     spacing);
-  }
-  return x;
+  auto* base = static_cast<uint8_t*>(origin);
+  int32_t x = ColumnGroups<8>(lanes, base, pixel_bytes, per_vector, step, height, first, end, spacing);
+  x = ColumnGroups<2>(lanes, base, pixel_bytes, per_vector, step, height, x, end, spacing);
+  return ColumnGroups<1>(lanes, base, pixel_bytes, per_vector, step, height, x, end, spacing);
 }

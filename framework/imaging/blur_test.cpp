@@ -169,11 +169,12 @@ TEST_F(BlurTest, MatchesTheRuleAtEveryRadius) {
   cases.push_back({std::numeric_limits<float>::infinity(), {uint64_t{1} << 63, 65536}});
 
   // Widths and heights past one vector of every form, with columns left over
-  // (53: two vectors side by side, then one, then five columns for AVX2).
+  // (the vector forms walk columns in groups of eight vectors, then two, then
+  // one: 300 takes each size of group in some form).
   ForEachRowTarget([&] {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius);
-    for (const auto& [width, height] : {std::pair{37, 29}, std::pair{3, 70}, std::pair{70, 2}, std::pair{101, 40}, std::pair{53, 31}}) {
+    for (const auto& [width, height] : {std::pair{37, 29}, std::pair{3, 70}, std::pair{70, 2}, std::pair{101, 40}, std::pair{300, 23}}) {
       CImage16 image(width, height);
       FillRandom(image, 17);
       // Some rows of one value, which the vector forms pass over.
@@ -208,7 +209,9 @@ TEST_F(BlurTest, ConstantAreasStayConstant) {
 // Each half of a 32-bit pixel is a lane of its own; the half not blurred
 // keeps every bit.
 TEST_F(BlurTest, HalvesOfThirtyTwoBitPixels) {
-  const int width = 45;  // 45 pixels: vectors of 8 and 16 pixels with some left over
+  // Vectors of 8 and 16 pixels in groups of eight, two and one, with some
+  // left over.
+  const int width = 173;
   const int height = 22;
   CImage original(width, height);
   FillRandom(original, 5);
