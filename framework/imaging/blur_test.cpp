@@ -254,15 +254,17 @@ TEST_F(BlurTest, HalvesOfThirtyTwoBitPixels) {
 // is read or written.
 TEST_F(BlurTest, OnlyTheNavigatedAreaIsBlurred) {
   ForEachRowTarget([] {
-  for (const Rect& area : {Rect{5, 7, 26, 22}, Rect{3, 2, 77, 29}}) {
-    CImage16 image(80, 30);
+  // The widest area takes the vector forms' widest groups of columns.
+  constexpr int kImageWidth = 300;
+  for (const Rect& area : {Rect{5, 7, 26, 22}, Rect{3, 2, 77, 29}, Rect{3, 2, 297, 29}}) {
+    CImage16 image(kImageWidth, 30);
     FillRandom(image, 99);
     const Samples before = Lane16(image);
     const int w = area.Width();
     const int h = area.Height();
     Samples inside;
     for (int y = area.top; y < area.bottom; ++y)
-      for (int x = area.left; x < area.right; ++x) inside.push_back(before[y * 80 + x]);
+      for (int x = area.left; x < area.right; ++x) inside.push_back(before[y * kImageWidth + x]);
     const Spacing spacing = ReferenceSpacing(9.0f);
     const Samples blurred = ReferenceArea(inside, w, h, spacing.top, spacing.weight);
 
@@ -270,10 +272,10 @@ TEST_F(BlurTest, OnlyTheNavigatedAreaIsBlurred) {
     ASSERT_EQ(BlurNav16(&nav, 9.0f), 1);
     const Samples after = Lane16(image);
     for (int y = 0; y < 30; ++y) {
-      for (int x = 0; x < 80; ++x) {
+      for (int x = 0; x < kImageWidth; ++x) {
         const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-        const uint32_t expected = in ? blurred[(y - area.top) * w + (x - area.left)] : before[y * 80 + x];
-        ASSERT_EQ(after[y * 80 + x], expected) << x << ", " << y;
+        const uint32_t expected = in ? blurred[(y - area.top) * w + (x - area.left)] : before[y * kImageWidth + x];
+        ASSERT_EQ(after[y * kImageWidth + x], expected) << x << ", " << y;
       }
     }
   }
