@@ -384,22 +384,29 @@ TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom, const Constants2& k) {
   return {kh, l, kg};
 }
 
-// b x k + t x g of a channel's (b, t), below 2^24. k and g may be 2^15 or
-// more, which a word dot product reads as negative, so it is taken as
-// 256 x (pair . (k, g) >> 8) + (pair . (k, g) & 255), every word there a byte.
-TINTORA_AVX2_INLINE V SumOf(V pair, V kg_high, V kg_low) {
-  return _mm256_add_epi32(_mm256_slli_epi32(_mm256_madd_epi16(pair, kg_high), 8), _mm256_madd_epi16(pair, kg_low));
-}
+// b x k + t x g of a channel's (b, t), below 2^24, in one word dot product.
+// Read as a signed word, a weight of 2^15 or more stands 2^16 below itself,
+// and the product falls 2^16 x the channel it weighs short. At most one of
+// the two weights is that large: g = tA x 257 is from tA = 128 on, and then k
+// is at most 255 x 127 x 66049 / 65536, below 2^15. mend is the shortfall:
+// that channel x 2^16, of the top where g is large, of the bottom where k is.
+TINTORA_AVX2_INLINE V SumOf(V pair, V kg, V mend) { return _mm256_add_epi32(_mm256_madd_epi16(pair, kg), mend); }
 
 TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Constants2& k) {
   const V byte_mask = k.low_bytes;
-  const V kg_low = O::And(w.kg, byte_mask);
-  const V kg_high = _mm256_srli_epi16(w.kg, 8);
+  // The pixel the large weight of each lane weighs: the top where tA >= 128
+  // (the top's sign bit), the bottom where k >= 2^15 (k's top bit shifted to
+  // the sign bit), else none. Its channels, moved to byte 2, mend the sums.
+  const V large_top = O::Blend(_mm256_setzero_si256(), top, top);
+  const V large = O::Blend(large_top, bottom, O::Shl32(w.kh, 16));
+  const V mend_blue = O::Shuffle(large, TINTORA_PIXEL_PATTERN(-1, -1, 0, -1));
+  const V mend_green = O::Shuffle(large, TINTORA_PIXEL_PATTERN(-1, -1, 1, -1));
+  const V mend_red = O::And(large, k.bottom_alpha);
   // (b, t) of blue and green, and of red.
   const V blue_green = _mm256_blend_epi16(bottom, O::Shl32(top, 16), 0xAA);
-  const V blue = _mm256_mullo_epi32(SumOf(O::And(blue_green, byte_mask), kg_high, kg_low), w.l);
-  const V green = _mm256_mullo_epi32(SumOf(_mm256_srli_epi16(blue_green, 8), kg_high, kg_low), w.l);
-  const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), kg_high, kg_low), w.l);
+  const V blue = _mm256_mullo_epi32(SumOf(O::And(blue_green, byte_mask), w.kg, mend_blue), w.l);
+  const V green = _mm256_mullo_epi32(SumOf(_mm256_srli_epi16(blue_green, 8), w.kg, mend_green), w.l);
+  const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), w.kg, mend_red), w.l);
   // Each channel is byte 3 of its product. Blue in byte 1 and red in byte 3;
   // green in byte 1 and the alpha in byte 3.
   const V blue_red = _mm256_blend_epi16(O::Shr32(blue, 16), red, 0xAA);
