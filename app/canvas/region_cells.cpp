@@ -666,33 +666,36 @@ TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t*
   }
 }
 
+// Whether the eight cells from at hold one marked in cells (a chunk's
+// ChunkSurvey::cellsOnOpaque): the AVX2 over-opaque steps pass over the
+// other eights, whose pixels the survey has laid.
+inline bool EightMarked(uint64_t cells, int32_t at) { return ((cells >> at) & 0xFFu) != 0; }
+
 // The AVX2 form of LinearOfChunkAvx512, of the colours or the pixels under
 // them alone where the other is null (one paint, or plain paper, whose values
-// the row has already), in the eights of cells that hold a bit of cells (the
-// chunk's ChunkSurvey::cellsOnOpaque); false (and nothing written) when the
-// curve is not exact.
+// the row has already), in the eights marked in cells; false (and nothing
+// written) when the curve is not exact.
 TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells,
                                     int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
   const Avx2LinearCurve& curve = TheAvx2LinearCurve();
   if (!curve.exact) return false;
   for (int32_t at = 0; at < n; at += 8) {
-    if (((cells >> at) & 0xFFu) == 0) continue;
+    if (!EightMarked(cells, at)) continue;
     if (colour != nullptr) LinearOf8(curve, colour, at, n, colourLinear);
     if (dest != nullptr) LinearOf8(curve, dest, at, n, destLinear);
   }
   return true;
 }
 
-// The channels of a chunk's entries in the eights of cells that hold a bit of
-// cells, looked up one by one: out of line and
-// compiled for the plain target, whose vectors have no gathers, so that the
-// loads stay scalar. A gather costs more than its lanes' loads on AMD's
-// cores (it is microcode there), and layers of translucent noise rendered
-// about 5% faster so.
+// The channels of a chunk's entries in the eights marked in cells, looked up
+// one by one: out of line and compiled for the plain target, whose vectors
+// have no gathers, so that the loads stay scalar. A gather costs more than
+// its lanes' loads on AMD's cores (it is microcode there), and layers of
+// translucent noise rendered about 5% faster so.
 __attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk], uint64_t cells, uint32_t* channels) {
   const uint8_t* table = Gamma12To8;
   for (int32_t at = 0; at < kChunk; at += 8) {
-    if (((cells >> at) & 0xFFu) == 0) continue;
+    if (!EightMarked(cells, at)) continue;
     for (int32_t i = at; i < at + 8; i += 2) {
       uint64_t e[3];
       for (int32_t k = 0; k < 3; ++k) std::memcpy(&e[k], entry[k] + i, sizeof e[k]);
@@ -708,9 +711,8 @@ __attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk],
 // a chunk at a time: the linear values of the colours from colourLinear, or
 // paint's for every cell where it is null, and of the pixels under them from
 // destLinear, or paper's: the entries of the channel table, then their
-// channels, then the pixels, in the eights of cells that hold a bit of cells
-// (whose other pixels the survey has laid). kFull is a level of 256, as for
-// OverOpaqueAvx512.
+// channels, then the pixels, in the eights marked in cells. kFull is a level
+// of 256, as for OverOpaqueAvx512.
 template <bool kFull>
 TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells, uint32_t level,
                                  const int32_t (*colourLinear)[kChunk], const int32_t* paint,
@@ -723,7 +725,7 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
   alignas(32) int32_t entry[3][kChunk];
   alignas(32) uint32_t alphas[kChunk];
   for (int32_t at = 0; at < n; at += 8) {
-    if (((cells >> at) & 0xFFu) == 0) continue;
+    if (!EightMarked(cells, at)) continue;
     // Past n nothing is read: the lanes there are 0 and not copied out.
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
@@ -752,7 +754,7 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
   // read as empty, and the entry is the value under them.
   ChannelsOfEntries(entry, cells, channels);
   for (int32_t at = 0; at < n; at += 8) {
-    if (((cells >> at) & 0xFFu) == 0) continue;
+    if (!EightMarked(cells, at)) continue;
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
     const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside);
