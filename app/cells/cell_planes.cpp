@@ -22,6 +22,8 @@
 #include <cstring>
 #include <optional>
 
+#include <emmintrin.h>
+
 #include "app/cells/cell_resampling.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
@@ -469,14 +471,34 @@ class PlaneRow {
 // that long runs take vector compares.
 constexpr int32_t kKeyBlock = 16;
 
+// Whether the kKeyBlock keys from at all equal key, in the plain target's
+// vectors (x86-64's SSE2, four keys to a compare): the compiler keeps the
+// loop scalar, and a plane of long repeats spends most of its estimate here.
+bool BlockIsKey(const uint32_t* at, uint32_t key) {
+  static_assert(kKeyBlock == 16);
+  const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+  const auto load = [at](int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)); };
+  const __m128i differ = _mm_or_si128(_mm_or_si128(_mm_xor_si128(load(0), k), _mm_xor_si128(load(4), k)),
+                                      _mm_or_si128(_mm_xor_si128(load(8), k), _mm_xor_si128(load(12), k)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Whether one of the kKeyBlock keys from at equals the key after it (which
+// it reads too), in the same vectors.
+bool BlockHasEqualNeighbours(const uint32_t* at) {
+  const auto equal = [at](int32_t i) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
+  };
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(equal(0), equal(4)), _mm_or_si128(equal(8), equal(12)))) != 0;
+}
+
 // Cells from `start` on whose keys equal the first one's (at least 1).
 int32_t CountRepeatRun(const uint32_t* keys, int32_t start, int32_t width) {
   const uint32_t key = keys[start];
   int32_t end = start + 1;
   for (; end + kKeyBlock <= width; end += kKeyBlock) {
-    uint32_t differ = 0;
-    for (int32_t i = 0; i < kKeyBlock; ++i) differ |= keys[end + i] ^ key;
-    if (differ != 0) break;
+    if (!BlockIsKey(keys + end, key)) break;
   }
   while (end < width && keys[end] == key) ++end;
   return end - start;
@@ -488,9 +510,7 @@ int32_t CountRepeatRun(const uint32_t* keys, int32_t start, int32_t width) {
 int32_t CountLiteralRun(const uint32_t* keys, int32_t start, int32_t width) {
   int32_t i = start;
   for (; i + kKeyBlock < width; i += kKeyBlock) {
-    uint32_t equal = 0;
-    for (int32_t j = 0; j < kKeyBlock; ++j) equal |= static_cast<uint32_t>(keys[i + j] == keys[i + j + 1]);
-    if (equal != 0) break;
+    if (BlockHasEqualNeighbours(keys + i)) break;
   }
   for (; i + 1 < width; ++i) {
     if (keys[i] == keys[i + 1]) return i - start + 1;
