@@ -22,8 +22,6 @@
 #include <cstring>
 #include <optional>
 
-#include <emmintrin.h>
-
 #include "app/cells/cell_resampling.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
@@ -31,6 +29,7 @@
 #include "framework/core/stream.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/row_targets.h"
+#include "framework/imaging/simd_intrinsics.h"
 
 namespace {
 
@@ -486,6 +485,7 @@ bool BlockIsKey(const uint32_t* at, uint32_t key) {
 // Whether one of the kKeyBlock keys from at equals the key after it (which
 // it reads too), in the same vectors.
 bool BlockHasEqualNeighbours(const uint32_t* at) {
+  static_assert(kKeyBlock == 16);
   const auto equal = [at](int32_t i) {
     return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));

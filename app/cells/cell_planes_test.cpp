@@ -432,6 +432,29 @@ TEST(CellPlanesTest, RunSplittingAndStoredValues) {
   }
 }
 
+// The splitter looks through blocks of sixteen keys before it goes cell by
+// cell: a repeat that starts inside a block, and one that ends inside a
+// later one, must still end the runs exactly where they end.
+TEST(CellPlanesTest, RunsEndExactlyInsideTheSplittersBlocks) {
+  // 30 different colours, 20 of one, 30 different again: the literal takes
+  // the repeat's first cell (31), the repeat the other 19, the rest one literal.
+  CPaintCellMap map(80, 1);
+  std::vector<uint32_t> colours;
+  for (int32_t x = 0; x < 80; ++x) {
+    const uint32_t own = static_cast<uint32_t>(x);
+    colours.push_back(x < 30 ? 0xFF000001u + own : x < 50 ? 0xFF000100u : 0xFF010000u + own);
+    Paint(map, x, 0, Cell(colours.back()));
+  }
+  vCMemFile file;
+  ASSERT_EQ(kResultSuccess, map.WritePlane(&file, nullptr, kCellFieldColour, 0));
+  PlaneBytes want;
+  want.Header(80, 1, kCellFieldColour, 1).U32(0x80000000u | 31);
+  for (int32_t x = 0; x < 31; ++x) want.U32(colours[x]);
+  want.U32(19).U32(0xFF000100u).U32(0x80000000u | 30);
+  for (int32_t x = 50; x < 80; ++x) want.U32(colours[x]);
+  EXPECT_EQ(want.bytes, Bytes(file));
+}
+
 TEST(CellPlanesTest, MaskAttenuatesOnlyTheColourPlane) {
   CPaintCellMap map(12, 1);
   for (int32_t x = 0; x < 12; ++x) Paint(map, x, 0, Cell(0xFF102030, 300));
