@@ -33,6 +33,21 @@ constexpr float kFloor = 1.0f / 1048576.0f;
 // diffuse term at most 255 x 255, the environment's share below 2^25.
 constexpr double kSumLimit = 536870912.0;  // 2^29: the spills of three such sums stay in 31 bits
 
+// For each eight bits, the places of the bits set, ascending, then 0s.
+struct MarkedLanes {
+  alignas(8) uint8_t places[256][8];
+  constexpr MarkedLanes() : places{} {
+    for (int32_t m = 0; m < 256; ++m) {
+      int32_t n = 0;
+      for (int32_t b = 0; b < 8; ++b) {
+        if ((m >> b) & 1) places[m][n++] = static_cast<uint8_t>(b);
+      }
+    }
+  }
+};
+constexpr MarkedLanes kMarkedLanes;
+constexpr const uint8_t (&kMarked)[256][8] = kMarkedLanes.places;
+
 }  // namespace
 
 ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count) {
@@ -348,7 +363,8 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // column with both neighbours in the row) where the bounds allow; appends
 // the others to undecided[left...], ascending, leaves their pixels as they
 // were, and returns the new count, lighting the listed pixels by the pixel
-// form whenever the list passes three chunks. The body is compiled for
+// form whenever the list passes three chunks (so that it never needs room
+// for more than four chunks' worth). The body is compiled for
 // each width of lanes (L). A chunk of pixels is lit in three passes over its
 // groups of lanes (the normals, the lights' terms, the sums and bytes), each
 // through arrays of the chunk: the lighting of a group is one long chain of
@@ -357,11 +373,12 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // spill most of their registers. The lights' terms are broadcast once a row
 // and read from memory as operands. kLightCount, when not 0, is the count of
 // lights, so that the loop over them unrolls (the program's two lights).
+// The lanes are a parameter of the template so that a step written for one
+// width of lanes (if constexpr) is compiled for that width only.
 #define TINTORA_PROVEN_FORM(Name, Target, Lanes, ...)                                                         \
-  template <int32_t kLightCount>                                                                              \
+  template <int32_t kLightCount, class L = Lanes>                                                            \
   Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,          \
                       int32_t* undecided, int32_t left) {                                                     \
-    using L = Lanes;                                                                                          \
     __VA_ARGS__                                                                                               \
   }
 #define TINTORA_PROVEN_FORMS(...)                                                 \
@@ -369,9 +386,9 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
   TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, __VA_ARGS__)
 
 TINTORA_PROVEN_FORMS({
-  using F = L::F;
-  using I = L::I;
-  using M = L::M;
+  using F = typename L::F;
+  using I = typename L::I;
+  using M = typename L::M;
   constexpr int32_t kLanes = L::kWidth;
   constexpr int32_t kGroups = kChunk / kLanes;
   const F zero = L::SetF(0.0f);
@@ -443,25 +460,26 @@ TINTORA_PROVEN_FORMS({
         const I u = L::TexelCoordinate(nx, mapWidth - 1);
         const I v = L::TexelCoordinate(ny, mapHeight - 1);
         const I fraction = L::SetI(0xFFFF);
-        const I column = L::Min(L::Right<16>(u), L::SetI(mapWidth - 2));
-        const I line = L::Min(L::Right<16>(v), L::SetI(mapHeight - 2));
+        const I column = L::Min(L::template Right<16>(u), L::SetI(mapWidth - 2));
+        const I line = L::Min(L::template Right<16>(v), L::SetI(mapHeight - 2));
         const I fx = L::And(u, fraction);
         const I fy = L::And(v, fraction);
         const I read = L::Min(column, L::SetI(mapWidth - 4));
-        const I skip = L::Left<3>(L::Sub(column, read));
+        const I skip = L::template Left<3>(L::Sub(column, read));
         const I offset = L::Add(L::MulLow(line, L::SetI(static_cast<int32_t>(mapStride))), read);
         const I top = L::RightEach(L::Gather(mapBase, offset), skip);
         const I next = L::Add(offset, L::SetI(static_cast<int32_t>(mapStride)));
         const I bottom = L::RightEach(L::Gather(mapBase, next), skip);
         const I lowBits = L::SetI(0xFFFFFF);
         const I a0 = L::And(top, byte);
-        const I a1 = L::And(L::Right<8>(top), byte);
+        const I a1 = L::And(L::template Right<8>(top), byte);
         const I b0 = L::And(bottom, byte);
-        const I b1 = L::And(L::Right<8>(bottom), byte);
-        const I upper = L::And(L::Add(L::Left<16>(a0), L::MulLow(L::Sub(a1, a0), fx)), lowBits);
-        const I lower = L::And(L::Add(L::Left<16>(b0), L::MulLow(L::Sub(b1, b0), fx)), lowBits);
-        const I mixed = L::Add(L::MulLow(L::RightArith<12>(L::Sub(lower, upper)), fy), L::Left<4>(upper));
-        L::Store(texels + g * kLanes, L::And(L::RightArith<12>(mixed), fraction));
+        const I b1 = L::And(L::template Right<8>(bottom), byte);
+        const I upper = L::And(L::Add(L::template Left<16>(a0), L::MulLow(L::Sub(a1, a0), fx)), lowBits);
+        const I lower = L::And(L::Add(L::template Left<16>(b0), L::MulLow(L::Sub(b1, b0), fx)), lowBits);
+        const I mixed =
+            L::Add(L::MulLow(L::template RightArith<12>(L::Sub(lower, upper)), fy), L::template Left<4>(upper));
+        L::Store(texels + g * kLanes, L::And(L::template RightArith<12>(mixed), fraction));
       } else {
         // The normal, from the height differences less the canvas's bend
         // where it has one.
@@ -491,7 +509,7 @@ TINTORA_PROVEN_FORMS({
       const F ny = L::LoadF(normalY + g * kLanes);
       const F nz = L::LoadF(normalZ + g * kLanes);
       const I word = L::Load(row.shine + x);
-      const I gloss = L::And(L::Right<16>(word), byte);
+      const I gloss = L::And(L::template Right<16>(word), byte);
       // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
       const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
       const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
@@ -543,16 +561,16 @@ TINTORA_PROVEN_FORMS({
       const int32_t x = x0 + g * kLanes;
       const I colour = L::Load(row.pixels + x);
       const I word = L::Load(row.shine + x);
-      const I gloss = L::And(L::Right<16>(word), byte);
+      const I gloss = L::And(L::template Right<16>(word), byte);
       const I reflect = L::And(word, byte);
       const I lowSpecular = L::Load(specularLow + g * kLanes);
       const I highSpecular = L::Load(specularHigh + g * kLanes);
       // diffuse x c + specular x (c + 768) from the lower sums and from the
       // upper ones.
       const I total = L::Add(L::Load(diffuseLow + g * kLanes), lowSpecular);
-      const I white = L::Add(L::Left<9>(lowSpecular), L::Left<8>(lowSpecular));
+      const I white = L::Add(L::template Left<9>(lowSpecular), L::template Left<8>(lowSpecular));
       const I highTotal = L::Add(L::Load(diffuseHigh + g * kLanes), highSpecular);
-      const I highWhite = L::Add(L::Left<9>(highSpecular), L::Left<8>(highSpecular));
+      const I highWhite = L::Add(L::template Left<9>(highSpecular), L::template Left<8>(highSpecular));
       // The channels' bytes from the lower sums where the upper ones give
       // the same; unsure gathers the bits from 16 up where a channel's lower
       // and upper sums differ, and peak the largest upper sum (none may
@@ -572,42 +590,75 @@ TINTORA_PROVEN_FORMS({
         const I texel = L::Load(texels + g * kLanes);
         const M bright = L::Greater(texel, L::SetI(32768));
         const I above = L::Sub(texel, L::SetI(32768));
-        const I dim = L::Right<7>(L::MulLow(texel, b));
+        const I dim = L::template Right<7>(L::MulLow(texel, b));
         for (int32_t k = 0; k < 3; ++k) {
-          const I lifted = L::Add(c[k], L::Right<15>(L::MulLow(L::Sub(L::SetI(260), c[k]), above)));
+          const I lifted = L::Add(c[k], L::template Right<15>(L::MulLow(L::Sub(L::SetI(260), c[k]), above)));
           const I shareAbove = L::MulLow(L::MulLow(lifted, c[k]), b);
-          const I shareBelow = L::Right<8>(L::MulLow(L::MulLow(dim, c[k]), c[k]));
+          const I shareBelow = L::template Right<8>(L::MulLow(L::MulLow(dim, c[k]), c[k]));
           const I share = L::Select(metal, L::Select(bright, shareAbove, shareBelow), none);
           low[k] = L::Add(low[k], share);
           high[k] = L::Add(high[k], share);
         }
       }
-      I unsure = none;
-      I peak = none;
-      for (int32_t k = 0; k < 3; ++k) {
-        unsure = L::Or(unsure, L::Xor(low[k], high[k]));
-        peak = L::MaxUnsigned(peak, high[k]);
-      }
-      unsure = L::Or(unsure, L::Right<8>(peak));
-      // Bits 16 to 23 of the lower sums, in place.
-      const I lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
-                                L::And(low[2], L::SetI(0xFF0000))),
-                          L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
-      M sure = L::Greater(L::SetI(0x10000), unsure);
-      if (sparkles) {
-        sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
-      }
-      // Metallic paint reflects the environment: without the texels' reads
-      // the pixel form lights it.
-      if (reflections && !mirrors) sure = L::Without(L::Greater(reflect, none), sure);
-      // Transparent pixels stay 0.
-      const M clear = L::Equal(L::Right<24>(colour), none);
-      sure = L::Either(sure, clear);
-      L::Store(row.pixels + x, L::Select(sure, L::Zeroed(clear, lit), colour));
-      uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
-      while (marks != 0) {
-        undecided[left++] = x + __builtin_ctz(marks);
-        marks &= marks - 1;
+      if constexpr (kLanes == 8) {
+        // The same decision in fewer AVX2 instructions: open marks the
+        // undecided lanes with all ones, which blend the stored pixels and
+        // give the marks as they are. unsure gathers the bits from 16 up
+        // where a channel's lower and upper sums differ, and those from 24
+        // up of any upper sum (where the sums spill) moved down to 16; the
+        // sums stay in 31 bits, so that a signed compare takes it.
+        const I differ = L::Or(L::Or(L::Xor(low[0], high[0]), L::Xor(low[1], high[1])), L::Xor(low[2], high[2]));
+        const I unsure = L::Or(differ, L::template Right<8>(L::Or(L::Or(high[0], high[1]), high[2])));
+        I open = _mm256_cmpgt_epi32(unsure, L::SetI(0xFFFF));
+        // A sparkle's pixel has gloss 254 or 255 and reflectivity 255.
+        const I sparkle = L::SetI(0xFE00FF);
+        if (sparkles) open = L::Or(open, _mm256_cmpeq_epi32(L::And(word, sparkle), sparkle));
+        if (reflections && !mirrors) open = L::Or(open, _mm256_cmpgt_epi32(reflect, none));
+        const I alpha = L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u)));
+        const I clear = _mm256_cmpeq_epi32(alpha, none);
+        open = _mm256_andnot_si256(clear, open);
+        // Where a pixel is decided each lower sum is below 2^24: its bits
+        // from 16 up are the byte alone.
+        const I lowBytes = L::Or(L::template Right<16>(low[0]), L::template MoveByte<2, 1>(low[1]));
+        const I lit = _mm256_blend_epi16(L::Or(low[2], alpha), lowBytes, 0x55);
+        const __m256 shown = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_andnot_si256(clear, lit)),
+                                              _mm256_castsi256_ps(colour), _mm256_castsi256_ps(open));
+        L::Store(row.pixels + x, _mm256_castps_si256(shown));
+        // The list takes a whole eight each time, the marked lanes' columns
+        // first: a chunk starts with at most three chunks' worth listed, so
+        // that its last eight ends within the caller's four chunks' worth.
+        const uint32_t marks = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(open)));
+        const __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kMarked[marks])));
+        L::Store(undecided + left, L::Add(lanes, L::SetI(x)));
+        left += __builtin_popcount(marks);
+      } else {
+        I unsure = none;
+        I peak = none;
+        for (int32_t k = 0; k < 3; ++k) {
+          unsure = L::Or(unsure, L::Xor(low[k], high[k]));
+          peak = L::MaxUnsigned(peak, high[k]);
+        }
+        unsure = L::Or(unsure, L::template Right<8>(peak));
+        // Bits 16 to 23 of the lower sums, in place.
+        const I lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
+                                  L::And(low[2], L::SetI(0xFF0000))),
+                            L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
+        M sure = L::Greater(L::SetI(0x10000), unsure);
+        if (sparkles) {
+          sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
+        }
+        // Metallic paint reflects the environment: without the texels' reads
+        // the pixel form lights it.
+        if (reflections && !mirrors) sure = L::Without(L::Greater(reflect, none), sure);
+        // Transparent pixels stay 0.
+        const M clear = L::Equal(L::template Right<24>(colour), none);
+        sure = L::Either(sure, clear);
+        L::Store(row.pixels + x, L::Select(sure, L::Zeroed(clear, lit), colour));
+        uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
+        while (marks != 0) {
+          undecided[left++] = x + __builtin_ctz(marks);
+          marks &= marks - 1;
+        }
       }
     }
     if (left > 3 * kChunk) {
