@@ -372,11 +372,14 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // run several groups at once, where groups side by side in one loop body
 // spill most of their registers. The lights' terms are broadcast once a row
 // and read from memory as operands. kLightCount, when not 0, is the count of
-// lights, so that the loop over them unrolls (the program's two lights).
-// The lanes are a parameter of the template so that a step written for one
-// width of lanes (if constexpr) is compiled for that width only.
+// lights, so that the loop over them unrolls (the program's two lights);
+// kMaps false compiles the reflection out, for rows without an environment
+// map (the AVX2 form's registers are few, and the metallic pixels' steps,
+// never taken there, spilled those of the sums). The lanes are a parameter
+// of the template so that a step written for one width of lanes (if
+// constexpr) is compiled for that width only.
 #define TINTORA_PROVEN_FORM(Name, Target, Lanes, ...)                                                         \
-  template <int32_t kLightCount, class L = Lanes>                                                            \
+  template <int32_t kLightCount, bool kMaps = true, class L = Lanes>                                          \
   Target int32_t Name(const ReliefRow& row, const ReliefLights& lights, int32_t first, int32_t last,          \
                       int32_t* undecided, int32_t left) {                                                     \
     __VA_ARGS__                                                                                               \
@@ -400,7 +403,7 @@ TINTORA_PROVEN_FORMS({
   const I none = L::SetI(0);
   const I one = L::SetI(1);
   const bool sparkles = row.glowRow != nullptr;
-  const bool reflections = row.environment != nullptr;
+  const bool reflections = kMaps && row.environment != nullptr;
   const bool bent = row.kx != 0.0 || row.dyBend != 0.0;
   const bool paper = row.paperFlat == 0;
   const int32_t count = kLightCount != 0 ? kLightCount : lights.count;
@@ -580,7 +583,7 @@ TINTORA_PROVEN_FORMS({
                   L::Add(L::MulLow(total, c[2]), white)};
       I high[3] = {L::Add(L::MulLow(highTotal, c[0]), highWhite), L::Add(L::MulLow(highTotal, c[1]), highWhite),
                    L::Add(L::MulLow(highTotal, c[2]), highWhite)};
-      if (mirror[g]) {
+      if (kMaps && mirror[g]) {
         // The metallic pixels' reflected shares (EnvironmentChannel) over the
         // texel d and reflectivity b from 2 to 256: above 32768, at most
         // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
@@ -702,9 +705,12 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
                                  : ShadeProvenAvx512<0>(row, lights, at, stop - 1, undecided, left);
         at = stop;
       }
-      if (at < end) {
+      if (at < end && row.environment != nullptr) {
         left = lights.count == 2 ? ShadeProvenAvx2<2>(row, lights, at, end - 1, undecided, left)
                                  : ShadeProvenAvx2<0>(row, lights, at, end - 1, undecided, left);
+      } else if (at < end) {
+        left = lights.count == 2 ? ShadeProvenAvx2<2, false>(row, lights, at, end - 1, undecided, left)
+                                 : ShadeProvenAvx2<0, false>(row, lights, at, end - 1, undecided, left);
       }
       for (int32_t x = end; x <= row.last; ++x) undecided[left++] = x;
       if (left > 0) ShadeReliefPixels(row, lights, 0, -1, undecided, left);
