@@ -366,7 +366,8 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // form whenever the list passes three chunks (so that it never needs room
 // for more than four chunks' worth). The body is compiled for
 // each width of lanes (L). A chunk of pixels is lit in three passes over its
-// groups of lanes (the normals, the lights' terms, the sums and bytes), each
+// groups of lanes (the normals, the lights' terms, the sums and bytes; the
+// AVX2 form's terms take two), each
 // through arrays of the chunk: the lighting of a group is one long chain of
 // dependent steps, and short loops of independent steps let the processor
 // run several groups at once, where groups side by side in one loop body
@@ -506,57 +507,111 @@ TINTORA_PROVEN_FORMS({
     }
 
     // The lights' terms and their bounds.
-    for (int32_t g = 0; g < groups; ++g) {
-      const int32_t x = x0 + g * kLanes;
-      const F nx = L::LoadF(normalX + g * kLanes);
-      const F ny = L::LoadF(normalY + g * kLanes);
-      const F nz = L::LoadF(normalZ + g * kLanes);
-      const I word = L::Load(row.shine + x);
-      const I gloss = L::And(L::template Right<16>(word), byte);
-      // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
-      const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
-      const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
-      I specularLowSum = none;
-      I specularHighSum = none;
-      I diffuseLowSum = none;
-      I diffuseHighSum = none;
-      for (int32_t l = 0; l < count; ++l) {
-        const LightLanes& light = lightLanes[l];
-        // The highlight; a light without one has strength 0 here. Where s is
-        // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
-        // value a half and the bound far less, as on a normal that barely
-        // faces the light, so that neither sum goes under 0.
-        const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
-        const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
-        // The quotient divided (one rounding, and a shorter chain than a
-        // refined reciprocal's); the bound's 1 / den the reciprocal's
-        // estimate, within 1.5 x 2^-12 of it at most, so that its square
-        // lies within 0.1 % of 1 / den^2, which the bound's factor of two for
-        // den takes in.
-        const F r = L::Rcp(den);
-        const F gs = L::Mul(glossWeight, light.strength);
-        const F value = L::MulAdd(gs, L::Div(s, den), half);
-        // gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken
-        // no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21)
-        // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
-        const F bound = L::MulAdd(gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)),
-                                  L::SetF(2.5f * kRounding));
-        specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
-        specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
-
-        // The diffuse share: 2^-19 x strength x matte + (share + 2) x 2^-21,
-        // taken no smaller as matte x strength x (2^-19 + 1.01 x 2^-21) +
-        // 2.5 x 2^-21: d stays below 1.01 x strength.
-        const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
-        const F share = L::MulAdd(d, matteWeight, half);
-        const F spread = L::MulAdd(matteWeight, light.diffuseSpread, L::SetF(2.5f * kRounding));
-        diffuseLowSum = L::Add(diffuseLowSum, L::Truncate(L::Sub(share, spread)));
-        diffuseHighSum = L::Add(diffuseHighSum, L::Truncate(L::Add(share, spread)));
+    if constexpr (kLanes == 8) {
+      // In two passes with AVX2, split at the highlight's division: each
+      // pass's chains are shorter, and more groups run at once. Between
+      // them, each light's quotient s / den and reciprocal's estimate.
+      alignas(64) float quotients[kMaxRowLights][kChunk];
+      alignas(64) float reciprocals[kMaxRowLights][kChunk];
+      for (int32_t g = 0; g < groups; ++g) {
+        const int32_t x = x0 + g * kLanes;
+        const F nx = L::LoadF(normalX + g * kLanes);
+        const F ny = L::LoadF(normalY + g * kLanes);
+        const F nz = L::LoadF(normalZ + g * kLanes);
+        const F matteWeight = L::ToFloat(L::Sub(byte, L::And(L::Load(row.shine + x), byte)));
+        I diffuseLowSum = none;
+        I diffuseHighSum = none;
+        for (int32_t l = 0; l < count; ++l) {
+          const LightLanes& light = lightLanes[l];
+          // s, its quotient and the reciprocal's estimate as below.
+          const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
+          const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
+          L::StoreF(quotients[l] + g * kLanes, L::Div(s, den));
+          L::StoreF(reciprocals[l] + g * kLanes, L::Rcp(den));
+          // The diffuse share and its bound as below.
+          const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
+          const F share = L::MulAdd(d, matteWeight, half);
+          const F spread = L::MulAdd(matteWeight, light.diffuseSpread, L::SetF(2.5f * kRounding));
+          diffuseLowSum = L::Add(diffuseLowSum, L::Truncate(L::Sub(share, spread)));
+          diffuseHighSum = L::Add(diffuseHighSum, L::Truncate(L::Add(share, spread)));
+        }
+        L::Store(diffuseLow + g * kLanes, diffuseLowSum);
+        L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
       }
-      L::Store(specularLow + g * kLanes, specularLowSum);
-      L::Store(specularHigh + g * kLanes, specularHighSum);
-      L::Store(diffuseLow + g * kLanes, diffuseLowSum);
-      L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
+      for (int32_t g = 0; g < groups; ++g) {
+        const I gloss = L::And(L::template Right<16>(L::Load(row.shine + x0 + g * kLanes)), byte);
+        const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
+        I specularLowSum = none;
+        I specularHighSum = none;
+        for (int32_t l = 0; l < count; ++l) {
+          const LightLanes& light = lightLanes[l];
+          // The highlight and its bound as below.
+          const F r = L::LoadF(reciprocals[l] + g * kLanes);
+          const F gs = L::Mul(glossWeight, light.strength);
+          const F value = L::MulAdd(gs, L::LoadF(quotients[l] + g * kLanes), half);
+          const F bound = L::MulAdd(
+              gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)),
+              L::SetF(2.5f * kRounding));
+          specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
+          specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
+        }
+        L::Store(specularLow + g * kLanes, specularLowSum);
+        L::Store(specularHigh + g * kLanes, specularHighSum);
+      }
+    } else {
+      for (int32_t g = 0; g < groups; ++g) {
+        const int32_t x = x0 + g * kLanes;
+        const F nx = L::LoadF(normalX + g * kLanes);
+        const F ny = L::LoadF(normalY + g * kLanes);
+        const F nz = L::LoadF(normalZ + g * kLanes);
+        const I word = L::Load(row.shine + x);
+        const I gloss = L::And(L::template Right<16>(word), byte);
+        // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
+        const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
+        const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
+        I specularLowSum = none;
+        I specularHighSum = none;
+        I diffuseLowSum = none;
+        I diffuseHighSum = none;
+        for (int32_t l = 0; l < count; ++l) {
+          const LightLanes& light = lightLanes[l];
+          // The highlight; a light without one has strength 0 here. Where s is
+          // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
+          // value a half and the bound far less, as on a normal that barely
+          // faces the light, so that neither sum goes under 0.
+          const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
+          const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
+          // The quotient divided (one rounding, and a shorter chain than a
+          // refined reciprocal's); the bound's 1 / den the reciprocal's
+          // estimate, within 1.5 x 2^-12 of it at most, so that its square
+          // lies within 0.1 % of 1 / den^2, which the bound's factor of two for
+          // den takes in.
+          const F r = L::Rcp(den);
+          const F gs = L::Mul(glossWeight, light.strength);
+          const F value = L::MulAdd(gs, L::Div(s, den), half);
+          // gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken
+          // no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21)
+          // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
+          const F bound = L::MulAdd(
+              gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)),
+              L::SetF(2.5f * kRounding));
+          specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
+          specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
+
+          // The diffuse share: 2^-19 x strength x matte + (share + 2) x 2^-21,
+          // taken no smaller as matte x strength x (2^-19 + 1.01 x 2^-21) +
+          // 2.5 x 2^-21: d stays below 1.01 x strength.
+          const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
+          const F share = L::MulAdd(d, matteWeight, half);
+          const F spread = L::MulAdd(matteWeight, light.diffuseSpread, L::SetF(2.5f * kRounding));
+          diffuseLowSum = L::Add(diffuseLowSum, L::Truncate(L::Sub(share, spread)));
+          diffuseHighSum = L::Add(diffuseHighSum, L::Truncate(L::Add(share, spread)));
+        }
+        L::Store(specularLow + g * kLanes, specularLowSum);
+        L::Store(specularHigh + g * kLanes, specularHighSum);
+        L::Store(diffuseLow + g * kLanes, diffuseLowSum);
+        L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
+      }
     }
 
     // The sums and the bytes they prove.
