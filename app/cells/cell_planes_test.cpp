@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +16,8 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/row_targets.h"
-#include "platform/native_path.h"
 #include "app/cells/paint_cell_test_support.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -597,13 +595,11 @@ TEST(CellPlanesTest, APlaneLargerThanItsPlannedSizeFailsAndLeavesTheNextChunk) {
 }
 
 TEST(CellPlanesTest, PlanesGoThroughADiskFile) {
-  namespace fs = std::filesystem;
-  std::string folder = (fs::temp_directory_path() / "tintora-planes-XXXXXX").string();
-  ASSERT_NE(nullptr, mkdtemp(folder.data()));
-  const std::string native = (fs::path(folder) / "plane").string();
-  std::u16string text(native.size() + 1, u'\0');
-  ASSERT_GT(plat::FromNativePath(native.c_str(), -1, text.data(), static_cast<int32_t>(text.size())), 0);
-  const vCFRef ref{vCString(text.c_str())};
+  // Removed however the test ends.
+  const tintora_test::TempFolder folder("planes");
+  ASSERT_FALSE(folder.root().empty());
+  const std::string native = (folder.root() / "plane").string();
+  const vCFRef ref{vCString(folder.Path("plane").c_str())};
 
   // Large enough for several windows of rows.
   std::mt19937 random(5);
@@ -669,7 +665,6 @@ TEST(CellPlanesTest, PlanesGoThroughADiskFile) {
       }
     }
   }
-  fs::remove_all(folder);
 }
 
 TEST(CellPlanesTest, PagedOutMapsAreBroughtInForAPlaneAndSentOutAgain) {
