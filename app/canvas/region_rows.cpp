@@ -359,6 +359,43 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // adds to both sums.
 
 
+// The lights' terms and their bounds, as both passes of the AVX2 form and
+// the one pass of the AVX-512 form take them, for each width of lanes.
+#define TINTORA_LIGHT_TERMS(Target, Lanes)                                                                       \
+  /* The normal's dot product with a light's vector (x, -y, -z), taken as 0 where it is not above 0. */         \
+  Target Lanes::F Facing(Lanes::F x, Lanes::F y, Lanes::F z, Lanes::F nx, Lanes::F ny, Lanes::F nz) {             \
+    using L = Lanes;                                                                                             \
+    return L::Max(L::NegMulAdd(z, nz, L::NegMulAdd(y, ny, L::Mul(x, nx))), L::SetF(0.0f));                       \
+  }                                                                                                              \
+  /* The highlight's lower and upper bounds added to the sums, from gs (gloss weight x strength), the quotient  \
+     s / den and the reciprocal's estimate r of den. gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, \
+     taken no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21: s / den stays below  \
+     1.01, so value below 1.01 gs + 0.5. */                                                                      \
+  Target void AddHighlight(Lanes::F gs, Lanes::F quotient, Lanes::F r, Lanes::F slope, Lanes::I* low,             \
+                           Lanes::I* high) {                                                                     \
+    using L = Lanes;                                                                                             \
+    const Lanes::F value = L::MulAdd(gs, quotient, L::SetF(0.5f));                                               \
+    const Lanes::F bound = L::MulAdd(gs, L::MulAdd(L::Mul(slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)), \
+                                     L::SetF(2.5f * kRounding));                                                 \
+    *low = L::Add(*low, L::Truncate(L::Sub(value, bound)));                                                      \
+    *high = L::Add(*high, L::Truncate(L::Add(value, bound)));                                                    \
+  }                                                                                                              \
+  /* The diffuse share's bounds added to the sums, from d (the share per unit of matte): 2^-19 x strength x     \
+     matte + (share + 2) x 2^-21, taken no smaller as matte x strength x (2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21:  \
+     d stays below 1.01 x strength. */                                                                           \
+  Target void AddDiffuse(Lanes::F d, Lanes::F matteWeight, Lanes::F diffuseSpread, Lanes::I* low, Lanes::I* high) { \
+    using L = Lanes;                                                                                             \
+    const Lanes::F share = L::MulAdd(d, matteWeight, L::SetF(0.5f));                                             \
+    const Lanes::F spread = L::MulAdd(matteWeight, diffuseSpread, L::SetF(2.5f * kRounding));                    \
+    *low = L::Add(*low, L::Truncate(L::Sub(share, spread)));                                                     \
+    *high = L::Add(*high, L::Truncate(L::Add(share, spread)));                                                   \
+  }
+
+TINTORA_LIGHT_TERMS(RELIEF_AVX2_FMA_INLINE, Lanes8)
+TINTORA_LIGHT_TERMS(TINTORA_AVX512_INLINE, Lanes16)
+
+#undef TINTORA_LIGHT_TERMS
+
 // Lights columns first..last (a whole number of groups of lanes, each
 // column with both neighbours in the row) where the bounds allow; appends
 // the others to undecided[left...], ascending, leaves their pixels as they
@@ -395,7 +432,6 @@ TINTORA_PROVEN_FORMS({
   using M = typename L::M;
   constexpr int32_t kLanes = L::kWidth;
   constexpr int32_t kGroups = kChunk / kLanes;
-  const F zero = L::SetF(0.0f);
   const F half = L::SetF(0.5f);
   const F oneAndHalf = L::SetF(1.5f);
   const F depth = L::SetF(-112680.0f);
@@ -524,16 +560,12 @@ TINTORA_PROVEN_FORMS({
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
           // s, its quotient and the reciprocal's estimate as below.
-          const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
+          const F s = Facing(light.hx, light.hy, light.hz, nx, ny, nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           L::StoreF(quotients[l] + g * kLanes, L::Div(s, den));
           L::StoreF(reciprocals[l] + g * kLanes, L::Rcp(den));
-          // The diffuse share and its bound as below.
-          const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
-          const F share = L::MulAdd(d, matteWeight, half);
-          const F spread = L::MulAdd(matteWeight, light.diffuseSpread, L::SetF(2.5f * kRounding));
-          diffuseLowSum = L::Add(diffuseLowSum, L::Truncate(L::Sub(share, spread)));
-          diffuseHighSum = L::Add(diffuseHighSum, L::Truncate(L::Add(share, spread)));
+          AddDiffuse(Facing(light.lx, light.ly, light.lz, nx, ny, nz), matteWeight, light.diffuseSpread,
+                     &diffuseLowSum, &diffuseHighSum);
         }
         L::Store(diffuseLow + g * kLanes, diffuseLowSum);
         L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
@@ -545,15 +577,8 @@ TINTORA_PROVEN_FORMS({
         I specularHighSum = none;
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
-          // The highlight and its bound as below.
-          const F r = L::LoadF(reciprocals[l] + g * kLanes);
-          const F gs = L::Mul(glossWeight, light.strength);
-          const F value = L::MulAdd(gs, L::LoadF(quotients[l] + g * kLanes), half);
-          const F bound = L::MulAdd(
-              gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)),
-              L::SetF(2.5f * kRounding));
-          specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
-          specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
+          AddHighlight(L::Mul(glossWeight, light.strength), L::LoadF(quotients[l] + g * kLanes),
+                       L::LoadF(reciprocals[l] + g * kLanes), light.slope, &specularLowSum, &specularHighSum);
         }
         L::Store(specularLow + g * kLanes, specularLowSum);
         L::Store(specularHigh + g * kLanes, specularHighSum);
@@ -579,33 +604,17 @@ TINTORA_PROVEN_FORMS({
           // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
           // value a half and the bound far less, as on a normal that barely
           // faces the light, so that neither sum goes under 0.
-          const F s = L::Max(L::NegMulAdd(light.hz, nz, L::NegMulAdd(light.hy, ny, L::Mul(light.hx, nx))), zero);
+          const F s = Facing(light.hx, light.hy, light.hz, nx, ny, nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           // The quotient divided (one rounding, and a shorter chain than a
           // refined reciprocal's); the bound's 1 / den the reciprocal's
           // estimate, within 1.5 x 2^-12 of it at most, so that its square
           // lies within 0.1 % of 1 / den^2, which the bound's factor of two for
           // den takes in.
-          const F r = L::Rcp(den);
-          const F gs = L::Mul(glossWeight, light.strength);
-          const F value = L::MulAdd(gs, L::Div(s, den), half);
-          // gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken
-          // no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21)
-          // + 2.5 x 2^-21: s / den stays below 1.01, so value below 1.01 gs + 0.5.
-          const F bound = L::MulAdd(
-              gs, L::MulAdd(L::Mul(light.slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)),
-              L::SetF(2.5f * kRounding));
-          specularLowSum = L::Add(specularLowSum, L::Truncate(L::Sub(value, bound)));
-          specularHighSum = L::Add(specularHighSum, L::Truncate(L::Add(value, bound)));
-
-          // The diffuse share: 2^-19 x strength x matte + (share + 2) x 2^-21,
-          // taken no smaller as matte x strength x (2^-19 + 1.01 x 2^-21) +
-          // 2.5 x 2^-21: d stays below 1.01 x strength.
-          const F d = L::Max(L::NegMulAdd(light.lz, nz, L::NegMulAdd(light.ly, ny, L::Mul(light.lx, nx))), zero);
-          const F share = L::MulAdd(d, matteWeight, half);
-          const F spread = L::MulAdd(matteWeight, light.diffuseSpread, L::SetF(2.5f * kRounding));
-          diffuseLowSum = L::Add(diffuseLowSum, L::Truncate(L::Sub(share, spread)));
-          diffuseHighSum = L::Add(diffuseHighSum, L::Truncate(L::Add(share, spread)));
+          AddHighlight(L::Mul(glossWeight, light.strength), L::Div(s, den), L::Rcp(den), light.slope,
+                       &specularLowSum, &specularHighSum);
+          AddDiffuse(Facing(light.lx, light.ly, light.lz, nx, ny, nz), matteWeight, light.diffuseSpread,
+                     &diffuseLowSum, &diffuseHighSum);
         }
         L::Store(specularLow + g * kLanes, specularLowSum);
         L::Store(specularHigh + g * kLanes, specularHighSum);
