@@ -315,6 +315,8 @@ struct Sorting {
   // Neither as it is nor wholly of the opaque rule, a vector takes the
   // translucent rule.
   uint32_t OpaqueRule() const { return ((clear & kTopBits) >> 2) | (full & kBottomBits); }
+  // The lanes of an opaque bottom.
+  uint32_t OpaqueBottoms() const { return full & kBottomBits; }
   // Some lane whose alphas are neither 0 nor 255: then the vector takes the
   // translucent rule. Fewer steps than asking for it by the two tests above,
   // and as good on mixed pixels.
@@ -428,8 +430,21 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
 // Stores the translucent rule's result with its opaque-rule lanes mended at
 // once, behind a branch seldom taken (mixed pixels have an opaque-rule lane in
 // one vector in sixteen): there it costs less than noting the vector and
-// mending later.
-TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t opaque_rule) {
+// mending later. In the normal-inside mode, whose top alpha is scaled by the
+// bottom's, a transparent top is common (about one vector of mixed pixels in
+// five holds one, at random, and the branch mispredicted on them); over it the
+// opaque rule gives the bottom back as it is (composite_kernels::Opaque), so
+// those lanes take the bottom without a branch and only an opaque bottom's
+// lanes are mended behind it (mixed pixels from memory about a tenth faster
+// in that mode).
+template <OverTop kTop>
+TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, Sorting sorting) {
+  uint32_t opaque_rule = sorting.OpaqueRule();
+  if constexpr (kTop == OverTop::kSourceInside) {
+    const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
+    colours = O::Blend(colours, bottom, clear);
+    opaque_rule = sorting.OpaqueBottoms();
+  }
   if (__builtin_expect(opaque_rule != 0, 0))
     colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
   O::Store(at, colours);
@@ -440,9 +455,10 @@ TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uin
 // than queued for groups: a painting meets them one or two at a time, and
 // the queue's stores and loads cost more than the overlap they bought
 // (paintings in the caches 5 to 10% faster).
-__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, uint32_t opaque_rule,
+template <OverTop kTop>
+__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, Sorting sorting,
                                                          const Constants2& k) {
-  StoreMended(at, top, bottom, Translucent2(top, bottom, k), opaque_rule);
+  StoreMended<kTop>(at, top, bottom, Translucent2(top, bottom, k), sorting);
 }
 
 // Tops and bottoms as they are first: a painting's vectors outside pairs of
@@ -450,11 +466,12 @@ __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V 
 // opaque paint), and each then takes one choice rather than two (paintings in
 // the caches some 3 to 6% faster in the normal and normal-inside modes, level
 // in the behind mode).
+template <OverTop kTop>
 TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants2& k) {
   if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
-  } else if (const uint32_t opaque_rule = sorting.OpaqueRule(); opaque_rule != kBottomBits) {
-    OneTranslucent(at, top, bottom, opaque_rule, k);
+  } else if (sorting.OpaqueRule() != kBottomBits) {
+    OneTranslucent<kTop>(at, top, bottom, sorting, k);
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
@@ -502,18 +519,18 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
 #pragma GCC unroll 2
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
-                    sorting[g].OpaqueRule());
+        StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
+                          sorting[g]);
       continue;
     }
 #pragma GCC unroll 2
-    for (int32_t g = 0; g < kGroup; ++g) Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
+    for (int32_t g = 0; g < kGroup; ++g) Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    Sort(SortingOf(top, bottom), top, bottom, out + i, k);
+    Sort<kTop>(SortingOf(top, bottom), top, bottom, out + i, k);
   }
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
@@ -549,6 +566,8 @@ struct Sorting {
   bool AsIs() const { return ((((clear | full) & kTopBits) << 2) | (clear & kBottomBits)) == kBottomBits; }
   // The lanes of the opaque rule (bit 3 of each lane's four).
   uint64_t OpaqueRule() const { return ((clear & kTopBits) << 2) | (full & kBottomBits); }
+  // The lanes of an opaque bottom.
+  uint64_t OpaqueBottoms() const { return full & kBottomBits; }
   bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
   // As the AVX2 form's: some lane whose alphas are neither 0 nor 255.
   bool SomeTranslucentLane() const {
@@ -564,8 +583,15 @@ TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
 // Stores the translucent rule's result with its opaque-rule lanes mended at
 // once, behind a branch seldom taken (on mixed pixels a quarter of the
 // vectors have such a lane, at random): there it costs less than noting the
-// vector and mending later.
-TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t opaque_rule) {
+// vector and mending later. The normal-inside mode's transparent tops take
+// the bottom without a branch, as in the AVX2 form.
+template <OverTop kTop>
+TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Sorting sorting) {
+  uint64_t opaque_rule = sorting.OpaqueRule();
+  if constexpr (kTop == OverTop::kSourceInside) {
+    colours = O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, colours);
+    opaque_rule = sorting.OpaqueBottoms();
+  }
   if (__builtin_expect(opaque_rule != 0, 0))
     colours = O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), colours);
   O::Store(at, colours);
@@ -573,14 +599,16 @@ TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t
 
 // A vector of the translucent rule met among others, at once and out of line,
 // as in the AVX2 form (OneTranslucent there): paintings about a tenth faster.
-__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, uint64_t opaque_rule,
+template <OverTop kTop>
+__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, Sorting sorting,
                                                            const Constants& k) {
-  StoreMended(at, top, bottom, Translucent(top, bottom, k), opaque_rule);
+  StoreMended<kTop>(at, top, bottom, Translucent(top, bottom, k), sorting);
 }
 
+template <OverTop kTop>
 TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants& k) {
   if (sorting.Translucent()) {
-    OneTranslucent(at, top, bottom, sorting.OpaqueRule(), k);
+    OneTranslucent<kTop>(at, top, bottom, sorting, k);
   } else if (sorting.AsIs()) {
     O::Store(at, O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, top));
   } else {
@@ -621,19 +649,19 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
-                    sorting[g].OpaqueRule());
+        StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
+                          sorting[g]);
       continue;
     }
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g)
-      Sort(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
+      Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
-    Sort(SortingOf(top, bottom), top, bottom, out + i, k);
+    Sort<kTop>(SortingOf(top, bottom), top, bottom, out + i, k);
   }
   const int32_t i = vectors * O::kWidth;
   if (i < count) {
