@@ -127,11 +127,11 @@ TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add
 // the cells' two words as the split leaves them.
 #define TINTORA_HEIGHT_LANES(Target, Lanes)                                                                       \
   Target inline void MergeHeightLanes(Lanes::I colour, Lanes::I second, Lanes::I levels, int32_t* heights,         \
-                                      int32_t bump) {                                                             \
+                                      int32_t bump, bool full) {                                                  \
     using L = Lanes;                                                                                              \
     using I = L::I;                                                                                               \
-    /* level x alpha stays below 2^16. */                                                                         \
-    const I cov = L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));                                      \
+    /* level x alpha stays below 2^16; full is a level of 256, whose cover is the alpha itself. */              \
+    const I cov = full ? L::Right<24>(colour) : L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));       \
     const I value = L::MulLow(cov, L::And(second, L::SetI(0xFFFF)));                                              \
     const I h = L::Load(heights);                                                                                 \
     I merged;                                                                                                     \
@@ -197,7 +197,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       I c;                                                                                                       \
       I s;                                                                                                       \
       L::Cells(cells + i, &c, &s);                                                                               \
-      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump);                                \
+      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump, kFull);                         \
       L::Store(colour + i, c);                                                                                   \
       const I a = L::Right<24>(c);                                                                               \
       /* The cell's metal in the low half of each lane, its gloss (less its flag bit) in the high one. */       \
@@ -948,7 +948,7 @@ namespace {
       I colour;                                                                                                  \
       I second;                                                                                                  \
       L::Cells(cells + i, &colour, &second);                                                                     \
-      MergeHeightLanes(colour, second, levels, heights + i, bump);                                               \
+      MergeHeightLanes(colour, second, levels, heights + i, bump, false);                                        \
     }                                                                                                            \
     return whole;                                                                                                \
   }
