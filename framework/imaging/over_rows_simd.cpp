@@ -317,6 +317,9 @@ struct Sorting {
   uint32_t OpaqueRule() const { return ((clear & kTopBits) >> 2) | (full & kBottomBits); }
   // The lanes of an opaque bottom.
   uint32_t OpaqueBottoms() const { return full & kBottomBits; }
+  // The lanes StoreMended mends by the opaque rule.
+  template <OverTop kTop>
+  uint32_t Mended() const { return kTop == OverTop::kSourceInside ? OpaqueBottoms() : OpaqueRule(); }
   // Some lane whose alphas are neither 0 nor 255: then the vector takes the
   // translucent rule. Fewer steps than asking for it by the two tests above,
   // and as good on mixed pixels.
@@ -436,16 +439,16 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
 // opaque rule gives the bottom back as it is (composite_kernels::Opaque), so
 // those lanes take the bottom without a branch and only an opaque bottom's
 // lanes are mended behind it (mixed pixels from memory about a tenth faster
-// in that mode).
+// in that mode). mended holds the lanes to mend (Sorting::Mended); the
+// vectors of the other modes pass their opaque-rule lanes as before, so that
+// their code is the same.
 template <OverTop kTop>
-TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, Sorting sorting) {
-  uint32_t opaque_rule = sorting.OpaqueRule();
+TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t mended) {
   if constexpr (kTop == OverTop::kSourceInside) {
     const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
     colours = O::Blend(colours, bottom, clear);
-    opaque_rule = sorting.OpaqueBottoms();
   }
-  if (__builtin_expect(opaque_rule != 0, 0))
+  if (__builtin_expect(mended != 0, 0))
     colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
   O::Store(at, colours);
 }
@@ -456,9 +459,9 @@ TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, Sor
 // the queue's stores and loads cost more than the overlap they bought
 // (paintings in the caches 5 to 10% faster).
 template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, Sorting sorting,
+__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, uint32_t mended,
                                                          const Constants2& k) {
-  StoreMended<kTop>(at, top, bottom, Translucent2(top, bottom, k), sorting);
+  StoreMended<kTop>(at, top, bottom, Translucent2(top, bottom, k), mended);
 }
 
 // Tops and bottoms as they are first: a painting's vectors outside pairs of
@@ -471,7 +474,7 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, cons
   if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
   } else if (sorting.OpaqueRule() != kBottomBits) {
-    OneTranslucent<kTop>(at, top, bottom, sorting, k);
+    OneTranslucent<kTop>(at, top, bottom, sorting.template Mended<kTop>(), k);
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
@@ -520,7 +523,7 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
 #pragma GCC unroll 2
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
-                          sorting[g]);
+                          sorting[g].template Mended<kTop>());
       continue;
     }
 #pragma GCC unroll 2
@@ -568,6 +571,8 @@ struct Sorting {
   uint64_t OpaqueRule() const { return ((clear & kTopBits) << 2) | (full & kBottomBits); }
   // The lanes of an opaque bottom.
   uint64_t OpaqueBottoms() const { return full & kBottomBits; }
+  template <OverTop kTop>
+  uint64_t Mended() const { return kTop == OverTop::kSourceInside ? OpaqueBottoms() : OpaqueRule(); }
   bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
   // As the AVX2 form's: some lane whose alphas are neither 0 nor 255.
   bool SomeTranslucentLane() const {
@@ -586,13 +591,10 @@ TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
 // vector and mending later. The normal-inside mode's transparent tops take
 // the bottom without a branch, as in the AVX2 form.
 template <OverTop kTop>
-TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Sorting sorting) {
-  uint64_t opaque_rule = sorting.OpaqueRule();
-  if constexpr (kTop == OverTop::kSourceInside) {
+TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t mended) {
+  if constexpr (kTop == OverTop::kSourceInside)
     colours = O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, colours);
-    opaque_rule = sorting.OpaqueBottoms();
-  }
-  if (__builtin_expect(opaque_rule != 0, 0))
+  if (__builtin_expect(mended != 0, 0))
     colours = O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), colours);
   O::Store(at, colours);
 }
@@ -600,15 +602,15 @@ TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Sorting 
 // A vector of the translucent rule met among others, at once and out of line,
 // as in the AVX2 form (OneTranslucent there): paintings about a tenth faster.
 template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, Sorting sorting,
+__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, uint64_t mended,
                                                            const Constants& k) {
-  StoreMended<kTop>(at, top, bottom, Translucent(top, bottom, k), sorting);
+  StoreMended<kTop>(at, top, bottom, Translucent(top, bottom, k), mended);
 }
 
 template <OverTop kTop>
 TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants& k) {
   if (sorting.Translucent()) {
-    OneTranslucent<kTop>(at, top, bottom, sorting, k);
+    OneTranslucent<kTop>(at, top, bottom, sorting.template Mended<kTop>(), k);
   } else if (sorting.AsIs()) {
     O::Store(at, O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, top));
   } else {
@@ -650,7 +652,7 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
-                          sorting[g]);
+                          sorting[g].template Mended<kTop>());
       continue;
     }
 #pragma GCC unroll 4
