@@ -413,7 +413,9 @@ TINTORA_LIGHT_TERMS(TINTORA_AVX512_INLINE, Lanes16)
 // lights, so that the loop over them unrolls (the program's two lights);
 // kMaps false compiles the reflection out, for rows without an environment
 // map (the AVX2 form's registers are few, and the metallic pixels' steps,
-// never taken there, spilled those of the sums). The lanes are a parameter
+// never taken there, spilled those of the sums; the AVX-512 form, which has
+// registers to spare, still renders relief 1.5 to 2% faster without their
+// tests and branches). The lanes are a parameter
 // of the template so that a step written for one width of lanes (if
 // constexpr) is compiled for that width only.
 #define TINTORA_PROVEN_FORM(Name, Target, Lanes, ...)                                                         \
@@ -765,8 +767,13 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
       int32_t at = inner;
       if (target >= kRowAvx512 && end - at >= 16) {
         const int32_t stop = at + 16 * ((end - at) / 16);
-        left = lights.count == 2 ? ShadeProvenAvx512<2>(row, lights, at, stop - 1, undecided, left)
-                                 : ShadeProvenAvx512<0>(row, lights, at, stop - 1, undecided, left);
+        if (row.environment != nullptr) {
+          left = lights.count == 2 ? ShadeProvenAvx512<2>(row, lights, at, stop - 1, undecided, left)
+                                   : ShadeProvenAvx512<0>(row, lights, at, stop - 1, undecided, left);
+        } else {
+          left = lights.count == 2 ? ShadeProvenAvx512<2, false>(row, lights, at, stop - 1, undecided, left)
+                                   : ShadeProvenAvx512<0, false>(row, lights, at, stop - 1, undecided, left);
+        }
         at = stop;
       }
       if (at < end && row.environment != nullptr) {
