@@ -131,6 +131,10 @@ struct Avx2 {
     return _mm256_castps_si256(
         _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _mm256_castsi256_ps(mask)));
   }
+  // All ones in the lanes of a transparent top.
+  TINTORA_AVX2_INLINE static V TransparentTops(V top) {
+    return _mm256_cmpeq_epi32(And(top, Set(0xFF000000u)), _mm256_setzero_si256());
+  }
 
   // Normal inside: the source's alpha becomes the top byte of
   // (source >> 8) x (dA + 1), a product below 2^32 whose top byte lies where
@@ -226,9 +230,10 @@ struct Avx512 {
   }
 
   using Mask = __mmask16;
+  // The lanes of a transparent top.
+  TINTORA_AVX512_INLINE static Mask TransparentTops(V top) { return _mm512_cmplt_epu32_mask(top, Set(0x01000000u)); }
   TINTORA_AVX512_INLINE static Mask OpaqueRuleLanes(V top, V bottom) {
-    return static_cast<Mask>(_mm512_cmplt_epu32_mask(top, Set(0x01000000u)) |
-                             _mm512_cmpge_epu32_mask(bottom, Set(0xFF000000u)));
+    return static_cast<Mask>(TransparentTops(top) | _mm512_cmpge_epu32_mask(bottom, Set(0xFF000000u)));
   }
   TINTORA_AVX512_INLINE static V Select(Mask mask, V if_set, V if_clear) {
     return _mm512_mask_blend_epi32(mask, if_clear, if_set);
@@ -425,9 +430,8 @@ TINTORA_AVX2_INLINE V Translucent2(V top, V bottom, const Constants2& k) {
 
 // The lanes of a transparent top or an opaque bottom take the opaque rule.
 TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
-  const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
   const V full = _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
-  return O::Or(clear, full);
+  return O::Or(O::TransparentTops(top), full);
 }
 
 // Stores the translucent rule's result with its opaque-rule lanes mended at
@@ -444,10 +448,7 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
 // their code is the same.
 template <OverTop kTop>
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t mended) {
-  if constexpr (kTop == OverTop::kSourceInside) {
-    const V clear = _mm256_cmpeq_epi32(O::And(top, O::Set(0xFF000000u)), _mm256_setzero_si256());
-    colours = O::Blend(colours, bottom, clear);
-  }
+  if constexpr (kTop == OverTop::kSourceInside) colours = O::Blend(colours, bottom, O::TransparentTops(top));
   if (__builtin_expect(mended != 0, 0))
     colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
   O::Store(at, colours);
@@ -593,7 +594,7 @@ TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
 template <OverTop kTop>
 TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t mended) {
   if constexpr (kTop == OverTop::kSourceInside)
-    colours = O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, colours);
+    colours = O::Select(O::TransparentTops(top), bottom, colours);
   if (__builtin_expect(mended != 0, 0))
     colours = O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), colours);
   O::Store(at, colours);
@@ -612,7 +613,7 @@ TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Con
   if (sorting.Translucent()) {
     OneTranslucent<kTop>(at, top, bottom, sorting.template Mended<kTop>(), k);
   } else if (sorting.AsIs()) {
-    O::Store(at, O::Select(_mm512_cmplt_epu32_mask(top, O::Set(0x01000000u)), bottom, top));
+    O::Store(at, O::Select(O::TransparentTops(top), bottom, top));
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
