@@ -37,15 +37,16 @@ void WidenGamma() {
 
 namespace {
 
-// Each shine word moved toward its cell's gloss and metal by the cell's
-// alpha scaled by level, a word at a time (the plain form, and the ends of
-// the vector forms' chunks).
-void MoveShineEach(const uint32_t* colour, const uint32_t* second, ShineWord* shine, int32_t count, uint32_t level) {
+// Each shine word of from moved toward its cell's gloss and metal by the
+// cell's alpha scaled by level into shine, a word at a time (the plain form,
+// and the ends of the vector forms' chunks).
+void MoveShineEach(const uint32_t* colour, const uint32_t* second, const ShineWord* from, ShineWord* shine,
+                   int32_t count, uint32_t level) {
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
     const uint32_t a = colour[i] >> 24;
     const int32_t h = static_cast<int32_t>(((a * 257 + a / 2) * level) >> 16);
-    const uint32_t word = shine[i];
+    const uint32_t word = from[i];
     const int32_t gloss = static_cast<int32_t>((word >> 16) & 0xFFu);
     const int32_t reflect = static_cast<int32_t>(word & 0xFFu);
     const int32_t cellGloss = static_cast<int32_t>((second[i] >> 16) & 0xFEu);
@@ -173,9 +174,9 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
 // cells it took, a whole number of vectors.
 #define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
   template <bool kShine, bool kFull>                                                                             \
-  Target int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t* heights,            \
-                      int32_t count, uint32_t level, int32_t bump, uint32_t* colour, uint32_t* lit,              \
-                      ChunkSurvey* survey) {                                                                     \
+  Target int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine, \
+                      int32_t* heights, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,           \
+                      uint32_t* lit, ChunkSurvey* survey) {                                                      \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
@@ -234,7 +235,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       }                                                                                                          \
       everyColour = L::And(everyColour, Ored(notPartly, c));                                                     \
       if constexpr (kShine) {                                                                                    \
-        const I word = L::Load(shine + i);                                                                       \
+        const I word = L::Load(shineUnder + i);                                                                  \
         I hh;                                                                                                    \
         M keep = clear;                                                                                          \
         if constexpr (kFull) {                                                                                   \
@@ -268,15 +269,18 @@ TINTORA_SURVEY_FORM(SurveyAvx2, TINTORA_AVX2, Lanes8)
 TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
 #define TINTORA_SURVEY_OF(Name, Form)                                                                            \
-  int32_t Name(const CPaintCell* cells, const CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,    \
-               uint32_t level, int32_t bump, uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {             \
+  int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine,         \
+               int32_t* heights, int32_t count, uint32_t level, int32_t bump, uint32_t* colour, uint32_t* lit,   \
+               ChunkSurvey* survey) {                                                                            \
+    const ShineWord* u = shineUnder;                                                                             \
     if (level == 256) {                                                                                          \
       return shine != nullptr                                                                                    \
-                 ? Form<true, true>(cells, out, shine, heights, count, level, bump, colour, lit, survey)         \
-                 : Form<false, true>(cells, out, shine, heights, count, level, bump, colour, lit, survey);       \
+                 ? Form<true, true>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey)      \
+                 : Form<false, true>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey);    \
     }                                                                                                            \
-    return shine != nullptr ? Form<true, false>(cells, out, shine, heights, count, level, bump, colour, lit, survey) \
-                            : Form<false, false>(cells, out, shine, heights, count, level, bump, colour, lit, survey); \
+    return shine != nullptr                                                                                      \
+               ? Form<true, false>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey)       \
+               : Form<false, false>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey);     \
   }
 
 TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
@@ -774,10 +778,19 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
 // covered ones, with its division, only when one of their pixels takes it.
-TINTORA_ROW_FORMS(OverCellsRow,
-                  (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,
-                   uint32_t level, int32_t bump),
-                  (cells, out, shine, heights, count, level, bump), {
+// In place (kInPlace, under out and shineUnder shine) the compiler knows the
+// rows beneath are the rows written, and the row of a dab's short span runs
+// as fast as it did before a row could lie beneath (2% slower where it could
+// not tell). Inlined into each form, and compiled for its target there.
+namespace {
+
+template <bool kInPlace>
+__attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells, const CPixel* rowUnder,
+                                                         const ShineWord* shineRowUnder, CPixel* out,
+                                                         ShineWord* shine, int32_t* heights, int32_t count,
+                                                         uint32_t level, int32_t bump) {
+  const CPixel* const under = kInPlace ? out : rowUnder;
+  const ShineWord* const shineUnder = kInPlace ? shine : shineRowUnder;
   WidenGamma();
   const auto& toLinear = wideToLinear;
   const auto& toChannel = wideToChannel;
@@ -797,13 +810,14 @@ TINTORA_ROW_FORMS(OverCellsRow,
     // Which rules the chunk needs, and whether it lies on one colour (as the
     // first layer does on plain paper), whose linear values are looked up once.
     ChunkSurvey survey;
-    const uint32_t first = out[start];
+    const uint32_t first = under[start];
+    const ShineWord* const shineFrom = shine != nullptr ? shineUnder + start : nullptr;
     int32_t done = 0;
     if (target == kRowAvx512) {
-      done = SurveyAvx512Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr,
+      done = SurveyAvx512Of(cells + start, under + start, shineFrom, shine != nullptr ? shine + start : nullptr,
                             heights != nullptr ? heights + start : nullptr, n, level, bump, colour, lit, &survey);
     } else if (target == kRowAvx2) {
-      done = SurveyAvx2Of(cells + start, out + start, shine != nullptr ? shine + start : nullptr,
+      done = SurveyAvx2Of(cells + start, under + start, shineFrom, shine != nullptr ? shine + start : nullptr,
                           heights != nullptr ? heights + start : nullptr, n, level, bump, colour, lit, &survey);
     }
     for (int32_t i = done; i < n; ++i) {
@@ -812,7 +826,7 @@ TINTORA_ROW_FORMS(OverCellsRow,
       colour[i] = static_cast<uint32_t>(cell);
       second[i] = static_cast<uint32_t>(cell >> 32);
       const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
-      const uint32_t dest = out[start + i];
+      const uint32_t dest = under[start + i];
       const uint32_t destA = dest >> 24;
       const uint32_t partly = (alpha != 0u) & (alpha != 255u);
       survey.mixed |= partly & (destA != 0u) & (destA != 255u);
@@ -824,7 +838,9 @@ TINTORA_ROW_FORMS(OverCellsRow,
     // The vector rows' survey laid no pixel of the cells after done, which
     // the rule then lays whatever lies under them.
     if (target == kRowAvx2 && done < n) survey.cellsOnOpaque |= ((uint64_t{1} << (n - done)) - 1u) << done;
-    if (shine != nullptr) MoveShineEach(colour + done, second + done, shine + start + done, n - done, level);
+    if (shine != nullptr) {
+      MoveShineEach(colour + done, second + done, shineFrom + done, shine + start + done, n - done, level);
+    }
     if (heights != nullptr) HeightCellsEach(cells + start + done, heights + start + done, n - done, level, bump);
     const uint32_t mixed = survey.mixed;
     const uint32_t onOpaque = survey.onOpaque;
@@ -834,7 +850,7 @@ TINTORA_ROW_FORMS(OverCellsRow,
     // Partly covered over opaque: the move in linear light of OverLinear.
     auto overOpaque = [&](auto linearOfSource, auto linearOfDest) __attribute__((always_inline)) {
       for (int32_t i = 0; i < n; ++i) {
-        const uint32_t dest = out[start + i];
+        const uint32_t dest = under[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
         const uint32_t source = (colour[i] & 0x00FFFFFFu) | (alpha << 24);
         const uint32_t srcA = alpha * 257u;
@@ -858,7 +874,7 @@ TINTORA_ROW_FORMS(OverCellsRow,
       // The vector forms' survey laid those before done.
       for (int32_t i = done; i < n; ++i) {
         // Read whatever the alpha: a read only where it is 0 is a gather.
-        const uint32_t dest = out[start + i];
+        const uint32_t dest = under[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
         lit[i] = alpha == 0u ? dest : (colour[i] & 0x00FFFFFFu) | (alpha << 24);
       }
@@ -876,16 +892,16 @@ TINTORA_ROW_FORMS(OverCellsRow,
       bool laid = false;
       if (target == kRowAvx512) {
         // The channels of the mix are looked up in registers too.
-        LinearOfChunkAvx512(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start, n, colourWords,
+        LinearOfChunkAvx512(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : under + start, n, colourWords,
                             destWords);
         const ChunkWords* colours = onePaintHere ? nullptr : &colourWords;
-        const ChunkWords* under = onPaperHere ? nullptr : &destWords;
+        const ChunkWords* linearUnder = onPaperHere ? nullptr : &destWords;
         const auto over = level == 256 ? &OverOpaqueAvx512<true> : &OverOpaqueAvx512<false>;
-        laid = over(colour, out + start, n, level, colours, paint, under, paper, lit);
-      } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : out + start,
+        laid = over(colour, under + start, n, level, colours, paint, linearUnder, paper, lit);
+      } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : under + start,
                                                   n, survey.cellsOnOpaque, colourLinear, destLinear)) {
         const auto over = level == 256 ? &OverOpaqueAvx2<true> : &OverOpaqueAvx2<false>;
-        over(colour, out + start, n, survey.cellsOnOpaque, level, onePaintHere ? nullptr : colourLinear, paint,
+        over(colour, under + start, n, survey.cellsOnOpaque, level, onePaintHere ? nullptr : colourLinear, paint,
              onPaperHere ? nullptr : destLinear, paper, lit);
         laid = true;
       }
@@ -904,7 +920,7 @@ TINTORA_ROW_FORMS(OverCellsRow,
     if (mixed != 0) {
       // Partly covered over partly covered: the division of OverLinear.
       for (int32_t i = 0; i < n; ++i) {
-        const uint32_t dest = out[start + i];
+        const uint32_t dest = under[start + i];
         const uint32_t alpha = (((colour[i] >> 8) * level) >> 24) & 0xFFu;
         const uint32_t srcA = alpha * 257u;
         const uint32_t destA = (dest >> 24) * 257u;
@@ -930,7 +946,21 @@ TINTORA_ROW_FORMS(OverCellsRow,
       for (int32_t i = 0; i < n; ++i) out[start + i] = lit[i];
     }
   }
-})
+}
+
+}  // namespace
+
+TINTORA_ROW_FORMS(OverCellsRow,
+                  (const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,
+                   uint32_t level, int32_t bump),
+                  (cells, out, shine, heights, count, level, bump),
+                  { OverCellsBody<true>(cells, out, shine, out, shine, heights, count, level, bump); })
+
+TINTORA_ROW_FORMS(OverCellsRow,
+                  (const CPaintCell* cells, const CPixel* under, const ShineWord* shineUnder, CPixel* out,
+                   ShineWord* shine, int32_t* heights, int32_t count, uint32_t level, int32_t bump),
+                  (cells, under, shineUnder, out, shine, heights, count, level, bump),
+                  { OverCellsBody<false>(cells, under, shineUnder, out, shine, heights, count, level, bump); })
 
 namespace {
 
@@ -961,7 +991,7 @@ TINTORA_HEIGHT_FORM(HeightCellsAvx512, TINTORA_AVX512, Lanes16)
 }  // namespace
 
 void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level) {
-  OverCellsRow(cells, out, shine, nullptr, count, level, 0);
+  OverCellsRow(cells, out, shine, out, shine, nullptr, count, level, 0);
 }
 
 void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {

@@ -41,7 +41,9 @@ std::vector<CPaintCell> Cells(Random& random) {
 
 // Lays the cells over the pixels, moving the shine words too unless
 // withShine is false, in the plain row and in each vector row the processor
-// has, and counts the pixels and the words in which a vector row differs.
+// has, and counts the pixels and the words in which a vector row differs, or
+// in which any row laid from the pixels and words as a row beneath (into rows
+// holding something else) differs from the plain row laid in place.
 void CountDifferences(const std::vector<CPaintCell>& cells, const std::vector<CPixel>& under,
                       const std::vector<ShineWord>& words, bool withShine, uint32_t level, int32_t* wrongPixels,
                       int32_t* wrongWords) {
@@ -50,15 +52,25 @@ void CountDifferences(const std::vector<CPaintCell>& cells, const std::vector<CP
   std::vector<CPixel> expected = under;
   std::vector<ShineWord> expectedWords = words;
   region_rows::OverCellsRow(cells.data(), expected.data(), withShine ? expectedWords.data() : nullptr, count, level);
-  for (const RowTarget target : {kRowAvx2, kRowAvx512}) {
-    if (!SetRowTarget(target)) continue;
-    std::vector<CPixel> pixels = under;
-    std::vector<ShineWord> shine = words;
-    region_rows::OverCellsRow(cells.data(), pixels.data(), withShine ? shine.data() : nullptr, count, level);
+  auto count_wrong = [&](const std::vector<CPixel>& pixels, const std::vector<ShineWord>& shine) {
     for (int32_t i = 0; i < count; ++i) {
       *wrongPixels += pixels[i] != expected[i] ? 1 : 0;
       *wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
     }
+  };
+  for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
+    if (!SetRowTarget(target)) continue;
+    if (target != kRowPlain) {
+      std::vector<CPixel> pixels = under;
+      std::vector<ShineWord> shine = words;
+      region_rows::OverCellsRow(cells.data(), pixels.data(), withShine ? shine.data() : nullptr, count, level);
+      count_wrong(pixels, shine);
+    }
+    std::vector<CPixel> pixels(under.size(), 0xDEADBEEFu);
+    std::vector<ShineWord> shine = withShine ? std::vector<ShineWord>(words.size(), 0xA5A5A5A5u) : words;
+    region_rows::OverCellsRow(cells.data(), under.data(), words.data(), pixels.data(),
+                              withShine ? shine.data() : nullptr, nullptr, count, level, 0);
+    count_wrong(pixels, shine);
   }
 }
 

@@ -463,13 +463,24 @@ void MixCacheCell(CPaintCell* cell, const CPaintCell& other, uint32_t v) {
   cell->metal = static_cast<uint8_t>(CellStep(cell->metal, other.metal, v + 1));
 }
 
+// A row of one colour and shine word the band's first layer lies over, in
+// place of the background's fill of each of its rows.
+struct RowUnder {
+  const CPixel* pixels = nullptr;
+  const ShineWord* shine = nullptr;
+  CPixel colour = 0;
+  ShineWord word = 0;
+};
+
 // Per row: the paint layer's colours over columns x0..x1. Where heights is
 // not null (the row's heights, which the relief takes) and the layer's row
 // is the common row of plain cells, its heights over x0..x1 are merged there
 // too as its cells are read, and the answer is true; HeightPass then merges
 // only the other height columns.
+// under, when not null, is what lies beneath the layer's row: out and shine
+// hold nothing yet, and the pass writes every column of x0..x1.
 bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t y, int32_t x0, int32_t x1,
-                CPixel* out, ShineWord* shine, int32_t* heights) {
+                CPixel* out, ShineWord* shine, int32_t* heights, const RowUnder* under = nullptr) {
   CPaintCellMap* map = &layer->cells;
   const int32_t columns = map->GetTileColumns();
   const bool cacheMix = MixesWithCache(s, index);
@@ -499,6 +510,12 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     const int32_t end = std::min(x1, x | kTileMask);
     const CPaintCell* cells = TileRowCells(map, columns, x, y);
     const uint8_t* transitCells = transit ? TransitRow(map, columns, x, y, transitBytes) : nullptr;
+    const bool common = cells != nullptr && transitCells == nullptr && !effects && inlineOver && !cacheMix;
+    if (under != nullptr && !(common && s.rows != 0)) {
+      // Only the common row reads the row beneath from under.
+      FillWords(out + x, end - x + 1, under->colour);
+      if (s.keepShine != 0) FillWords(shine + x, end - x + 1, under->word);
+    }
     if (cells == nullptr && transitCells == nullptr && !effects && !cacheMix) {
       x = end + 1;
       continue;
@@ -512,11 +529,19 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     if (cells != nullptr && s.rows != 0) {
       PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 3 : 1, s.height);
     }
-    if (cells != nullptr && transitCells == nullptr && !effects && inlineOver && !cacheMix) {
+    if (common) {
       // The common row: plain cells of a normal layer.
       if (s.rows != 0) {
-        region_rows::OverCellsRow(cells + (x & kTileMask), out + x, s.keepShine != 0 ? shine + x : nullptr,
-                                  laidHeights != nullptr ? laidHeights + x : nullptr, end - x + 1, level, bump);
+        const int32_t n = end - x + 1;
+        ShineWord* const shineRow = s.keepShine != 0 ? shine + x : nullptr;
+        int32_t* const heightsRow = laidHeights != nullptr ? laidHeights + x : nullptr;
+        if (under != nullptr) {
+          region_rows::OverCellsRow(cells + (x & kTileMask), under->pixels + x,
+                                    under->shine != nullptr ? under->shine + x : nullptr, out + x, shineRow,
+                                    heightsRow, n, level, bump);
+        } else {
+          region_rows::OverCellsRow(cells + (x & kTileMask), out + x, shineRow, heightsRow, n, level, bump);
+        }
         x = end + 1;
         continue;
       }
@@ -1458,6 +1483,43 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   // A surface image is laid only where the first layer leaves it to show (a
   // plain paper's fill costs less than the look at the cells).
   CLayer* const hiding = s.surface != nullptr ? LayerHidingThePaper(s, layers) : nullptr;
+  // Over plain paper, or none, the first layer reads a row of the paper's
+  // colour and shine laid once for the band (over the columns its rows have
+  // asked for so far), and writes each row whole: its rows are then not
+  // filled first (relief over a painting about 2% faster).
+  CLayer* const plainHiding =
+      s.surface == nullptr || s.drawBackground == 0 ? LayerHidingThePaper(s, layers) : nullptr;
+  CMemBlockT<CPixel> underBlock;
+  CMemBlockT<ShineWord> underShineBlock;
+  RowUnder rowUnder;
+  int32_t underFirst = 0;
+  int32_t underLast = -1;
+  rowUnder.colour = s.drawBackground != 0 ? s.paperColour : 0u;
+  rowUnder.word = s.drawBackground != 0 ? s.paperShine : 0u;
+  auto layUnder = [&](int32_t first, int32_t last) {
+    if (first > last) return;
+    FillWords(underBlock.data + first, last - first + 1, rowUnder.colour);
+    if (rowUnder.shine != nullptr) FillWords(underShineBlock.data + first, last - first + 1, rowUnder.word);
+  };
+  // False when the rows beneath cannot be made.
+  auto coverUnder = [&](int32_t x0, int32_t x1) {
+    if (rowUnder.pixels == nullptr) {
+      if (!underBlock.SetSize(w, 0) || (s.keepShine != 0 && !underShineBlock.SetSize(w, 0))) return false;
+      rowUnder.pixels = underBlock.data;
+      rowUnder.shine = s.keepShine != 0 ? underShineBlock.data : nullptr;
+    }
+    if (underFirst > underLast) {
+      layUnder(x0, x1);
+      underFirst = x0;
+      underLast = x1;
+      return true;
+    }
+    layUnder(x0, underFirst - 1);
+    layUnder(underLast + 1, x1);
+    underFirst = std::min(underFirst, x0);
+    underLast = std::max(underLast, x1);
+    return true;
+  };
   CMemBlockT<CPixel> composedBlock;
   CPixel* composedRows = nullptr;
   if (s.rows != 0 && w >= kStreamedSpan && composedBlock.SetSize(2 * stride, 0)) composedRows = composedBlock.data;
@@ -1590,8 +1652,14 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
     CPixel* const composedRow = streamed ? composedRows + (y & 1) * stride : displayRow;
     ShineWord* const shine = shineRows + (y & 1) * stride;
     CPixel* out = composedRow;
-    // The background, when drawn, covers the span itself.
-    if (colour && s.drawBackground == 0) {
+    // The background, when drawn, covers the span itself. In a row of the
+    // band's own the first layer lays it where it lies over a row laid once;
+    // the display's rows take the fill, which asks for their lines from
+    // memory before the layer's chunks write them (a dab's span some 3%
+    // slower without it).
+    const bool overUnder = streamed && plainHiding != nullptr;
+    if (overUnder && !coverUnder(x0, x1)) return kResultOutOfMemory;
+    if (colour && s.drawBackground == 0 && !overUnder) {
       std::fill(out + x0, out + x1 + 1, 0u);
       if (s.keepShine != 0) std::fill(shine + x0, shine + x1 + 1, 0u);
     }
@@ -1618,7 +1686,7 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         s.cloneRow = scratch->cloneRows.data;
       }
     }
-    if (colour && s.drawBackground != 0) {
+    if (colour && s.drawBackground != 0 && !overUnder) {
       if (hiding != nullptr) {
         BackgroundUnder(s, hiding, y, x0, x1, out, s.keepShine != 0 ? shine : nullptr, laidBlock.data);
       } else {
@@ -1690,8 +1758,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
         if (bounds.right < s.width || bounds.bottom < s.height) continue;
         const uint32_t level = OpacityLevel(layer->opacity, factor);
         int32_t* const heightsRow = heights && s.hc0 <= s.hc1 ? paintRing + next * stride : nullptr;
+        const RowUnder* const under = overUnder && layer == plainHiding ? &rowUnder : nullptr;
         const bool heightsLaid = colour && (s.solo < 0 || i == s.solo) &&
-                                 ColourPass(s, paint, i, level, y, x0, x1, out, shine, heightsRow);
+                                 ColourPass(s, paint, i, level, y, x0, x1, out, shine, heightsRow, under);
         if (heightsRow != nullptr) {
           if (heightsLaid) {
             HeightPass(s, paint, i, level, y, heightsRow, s.hc0, x0 - 1);

@@ -183,6 +183,13 @@ void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_
 void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,
                   uint32_t level, int32_t bump);
 
+// The same over the pixels under and shine words shineUnder (where shine is
+// not null) rather than out's and shine's own, which are then only written:
+// a plain paper's row, made once, lies under a band's first layer without
+// being laid into each row first.
+void OverCellsRow(const CPaintCell* cells, const CPixel* under, const ShineWord* shineUnder, CPixel* out,
+                  ShineWord* shine, int32_t* heights, int32_t count, uint32_t level, int32_t bump);
+
 // The common row of a paint layer's relief: each cell's height weighted by
 // its alpha scaled by level merged into heights by the layer's bump mode
 // (BumpWeighted for 1, BumpAdd for 2, BumpMax for any other, which a cell of
