@@ -59,8 +59,10 @@ void MoveShineEach(const uint32_t* colour, const uint32_t* second, const ShineWo
 }
 
 // Each cell's weighted height merged into heights, a cell at a time (the
-// plain form, and the ends of the vector forms' rows).
-void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {
+// plain form, and the ends of the vector forms' rows); with fresh into
+// heights of 0, whatever heights holds.
+void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump,
+                     bool fresh) {
   // One loop per mode, so that each runs without a branch.
   auto each = [&](auto merge) {
     for (int32_t i = 0; i < count; ++i) {
@@ -68,7 +70,7 @@ void HeightCellsEach(const CPaintCell* cells, int32_t* heights, int32_t count, u
       std::memcpy(&cell, &cells[i], sizeof cell);
       const uint32_t cov = (level * static_cast<uint32_t>((cell >> 24) & 0xFFu)) >> 8;
       const uint32_t value = cov * static_cast<uint32_t>((cell >> 32) & 0xFFFFu);
-      heights[i] = merge(heights[i], value, cov);
+      heights[i] = merge(fresh ? 0 : heights[i], value, cov);
     }
   };
   if (bump == 1) {
@@ -128,13 +130,13 @@ TINTORA_AVX512_INLINE __m512i AddBytes(__m512i a, __m512i b) { return _mm512_add
 // the cells' two words as the split leaves them.
 #define TINTORA_HEIGHT_LANES(Target, Lanes)                                                                       \
   Target inline void MergeHeightLanes(Lanes::I colour, Lanes::I second, Lanes::I levels, int32_t* heights,         \
-                                      int32_t bump, bool full) {                                                  \
+                                      int32_t bump, bool full, bool fresh) {                                      \
     using L = Lanes;                                                                                              \
     using I = L::I;                                                                                               \
     /* level x alpha stays below 2^16; full is a level of 256, whose cover is the alpha itself. */              \
     const I cov = full ? L::Right<24>(colour) : L::Right<8>(L::MulLowSmall(levels, L::Right<24>(colour)));       \
     const I value = L::MulLow(cov, L::And(second, L::SetI(0xFFFF)));                                              \
-    const I h = L::Load(heights);                                                                                 \
+    const I h = fresh ? L::SetI(0) : L::Load(heights);                                                            \
     I merged;                                                                                                     \
     if (bump == 1) {                                                                                              \
       const I w = L::Right<22>(L::MulLow(L::Min(cov, L::SetI(255)), L::SetI(4227199)));                          \
@@ -175,8 +177,8 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
 #define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
   template <bool kShine, bool kFull>                                                                             \
   Target int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine, \
-                      int32_t* heights, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,           \
-                      uint32_t* lit, ChunkSurvey* survey) {                                                      \
+                      int32_t* heights, bool fresh, int32_t count, uint32_t level, int32_t bump,                 \
+                      uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {                                    \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
@@ -198,7 +200,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       I c;                                                                                                       \
       I s;                                                                                                       \
       L::Cells(cells + i, &c, &s);                                                                               \
-      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump, kFull);                         \
+      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump, kFull, fresh);                  \
       L::Store(colour + i, c);                                                                                   \
       const I a = L::Right<24>(c);                                                                               \
       /* The cell's metal in the low half of each lane, its gloss (less its flag bit) in the high one. */       \
@@ -270,17 +272,18 @@ TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
 #define TINTORA_SURVEY_OF(Name, Form)                                                                            \
   int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine,         \
-               int32_t* heights, int32_t count, uint32_t level, int32_t bump, uint32_t* colour, uint32_t* lit,   \
-               ChunkSurvey* survey) {                                                                            \
+               int32_t* heights, bool fresh, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,      \
+               uint32_t* lit, ChunkSurvey* survey) {                                                             \
     const ShineWord* u = shineUnder;                                                                             \
+    int32_t* const h = heights;                                                                                  \
     if (level == 256) {                                                                                          \
       return shine != nullptr                                                                                    \
-                 ? Form<true, true>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey)      \
-                 : Form<false, true>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey);    \
+                 ? Form<true, true>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey)     \
+                 : Form<false, true>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey);   \
     }                                                                                                            \
     return shine != nullptr                                                                                      \
-               ? Form<true, false>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey)       \
-               : Form<false, false>(cells, out, u, shine, heights, count, level, bump, colour, lit, survey);     \
+               ? Form<true, false>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey)      \
+               : Form<false, false>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey);    \
   }
 
 TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
@@ -778,10 +781,10 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
 // covered ones, with its division, only when one of their pixels takes it.
-// In place (kInPlace, under out and shineUnder shine) the compiler knows the
-// rows beneath are the rows written, and the row of a dab's short span runs
-// as fast as it did before a row could lie beneath (2% slower where it could
-// not tell). Inlined into each form, and compiled for its target there.
+// Over a row beneath, the heights (where not null) hold nothing yet and take
+// the cells' own, as merged onto 0. In place (kInPlace, under out and
+// shineUnder shine) the compiler knows the rows beneath are the rows
+// written. Inlined into each form, and compiled for its target there.
 namespace {
 
 template <bool kInPlace>
@@ -791,6 +794,8 @@ __attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells
                                                          uint32_t level, int32_t bump) {
   const CPixel* const under = kInPlace ? out : rowUnder;
   const ShineWord* const shineUnder = kInPlace ? shine : shineRowUnder;
+  // Beneath a first layer its heights are the row's first.
+  constexpr bool kFresh = !kInPlace;
   WidenGamma();
   const auto& toLinear = wideToLinear;
   const auto& toChannel = wideToChannel;
@@ -815,10 +820,12 @@ __attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells
     int32_t done = 0;
     if (target == kRowAvx512) {
       done = SurveyAvx512Of(cells + start, under + start, shineFrom, shine != nullptr ? shine + start : nullptr,
-                            heights != nullptr ? heights + start : nullptr, n, level, bump, colour, lit, &survey);
+                            heights != nullptr ? heights + start : nullptr, kFresh, n, level, bump, colour, lit,
+                            &survey);
     } else if (target == kRowAvx2) {
       done = SurveyAvx2Of(cells + start, under + start, shineFrom, shine != nullptr ? shine + start : nullptr,
-                          heights != nullptr ? heights + start : nullptr, n, level, bump, colour, lit, &survey);
+                          heights != nullptr ? heights + start : nullptr, kFresh, n, level, bump, colour, lit,
+                          &survey);
     }
     for (int32_t i = done; i < n; ++i) {
       uint64_t cell;
@@ -841,7 +848,9 @@ __attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells
     if (shine != nullptr) {
       MoveShineEach(colour + done, second + done, shineFrom + done, shine + start + done, n - done, level);
     }
-    if (heights != nullptr) HeightCellsEach(cells + start + done, heights + start + done, n - done, level, bump);
+    if (heights != nullptr) {
+      HeightCellsEach(cells + start + done, heights + start + done, n - done, level, bump, kFresh);
+    }
     const uint32_t mixed = survey.mixed;
     const uint32_t onOpaque = survey.onOpaque;
     const uint32_t varied = survey.varied;
@@ -978,7 +987,7 @@ namespace {
       I colour;                                                                                                  \
       I second;                                                                                                  \
       L::Cells(cells + i, &colour, &second);                                                                     \
-      MergeHeightLanes(colour, second, levels, heights + i, bump, false);                                        \
+      MergeHeightLanes(colour, second, levels, heights + i, bump, false, false);                                 \
     }                                                                                                            \
     return whole;                                                                                                \
   }
@@ -1001,7 +1010,7 @@ void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, ui
     case kRowAvx2: done = HeightCellsAvx2(cells, heights, count, level, bump); break;
     default: break;
   }
-  HeightCellsEach(cells + done, heights + done, count - done, level, bump);
+  HeightCellsEach(cells + done, heights + done, count - done, level, bump, false);
 }
 
 }  // namespace region_rows

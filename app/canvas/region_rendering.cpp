@@ -477,8 +477,9 @@ struct RowUnder {
 // is the common row of plain cells, its heights over x0..x1 are merged there
 // too as its cells are read, and the answer is true; HeightPass then merges
 // only the other height columns.
-// under, when not null, is what lies beneath the layer's row: out and shine
-// hold nothing yet, and the pass writes every column of x0..x1.
+// under, when not null, is what lies beneath the layer's row: out and shine,
+// and heights over x0..x1, hold nothing yet, and the pass writes every
+// column of x0..x1.
 bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level, int32_t y, int32_t x0, int32_t x1,
                 CPixel* out, ShineWord* shine, int32_t* heights, const RowUnder* under = nullptr) {
   CPaintCellMap* map = &layer->cells;
@@ -505,6 +506,8 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
                                    ? heights
                                    : nullptr;
   const int32_t bump = layer->bumpBlendMode;
+  // The height passes merge onto the row's heights, which are then 0.
+  if (under != nullptr && heights != nullptr && laidHeights == nullptr) std::fill(heights + x0, heights + x1 + 1, 0);
 
   for (int32_t x = x0; x <= x1;) {
     const int32_t end = std::min(x1, x | kTileMask);
@@ -515,6 +518,7 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
       // Only the common row reads the row beneath from under.
       FillWords(out + x, end - x + 1, under->colour);
       if (s.keepShine != 0) FillWords(shine + x, end - x + 1, under->word);
+      if (laidHeights != nullptr) std::fill(laidHeights + x, laidHeights + end + 1, 0);
     }
     if (cells == nullptr && transitCells == nullptr && !effects && !cacheMix) {
       x = end + 1;
@@ -1670,7 +1674,14 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
       mid = next;
       next = old;
       if (heights && s.hc0 <= s.hc1) {
-        std::fill(paintRing + next * stride + s.hc0, paintRing + next * stride + s.hc1 + 1, 0);
+        // The first layer over a row beneath writes its heights over x0..x1.
+        int32_t* const row = paintRing + next * stride;
+        if (overUnder && x0 >= s.hc0 && x1 <= s.hc1) {
+          std::fill(row + s.hc0, row + x0, 0);
+          std::fill(row + x1 + 1, row + s.hc1 + 1, 0);
+        } else {
+          std::fill(row + s.hc0, row + s.hc1 + 1, 0);
+        }
         if (paperHeights && paperTable == nullptr) {
           std::fill(paperRing + next * stride + s.hc0, paperRing + next * stride + s.hc1 + 1, 0);
         }

@@ -1054,6 +1054,34 @@ TEST_F(RegionRendering, OneColourStrokesRenderInEveryRowFormAsPixelByPixel) {
 // rows of a width that puts the display's rows at every alignment, dirty spans
 // on both sides of the streamed width, over a group that blends its
 // composite, with and without relief, in one band and in several.
+// The first layer over plain paper lays its rows whole, its heights too: a
+// tile it lacks lays the paper and no height, under a tile of tall paint (the
+// ring of height rows holding that paint's from three rows before) and beside
+// one.
+TEST_F(RegionRendering, AFirstLayerLackingTilesRendersInEveryRowFormAsPixelByPixel) {
+  RowTargetSetting restore;
+  WorkerCount = 1;
+  SetUpCanvas(300, 140);
+  SetPaperGrain(0);
+  canvas.layerManager.paperShine = 0.4f;
+  for (int32_t y = 0; y < 128; ++y) {
+    for (int32_t x = 0; x < 256; ++x) {
+      const uint32_t v = (static_cast<uint32_t>(x) * 31u + static_cast<uint32_t>(y) * 7u) * 2654435761u;
+      const auto height = static_cast<uint16_t>(600 + (v >> 24));
+      Paint(Layer(0)->cells, x, y, Cell(0xFF000000u | (v & 0x00FFFFFFu), height, 0x80, 0));
+    }
+  }
+  canvas.reliefSwitch = 1;
+  for (const int32_t whole : {1, 0}) {
+    const std::vector<std::vector<CPixel>> results =
+        RenderInEveryForm(whole, kSelectionAllLayers, {Rect{0, 120, 300, 140}, Rect{250, 0, 300, 20}});
+    ASSERT_GE(results.size(), 2u);
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " whole " << whole;
+    }
+  }
+}
+
 TEST_F(RegionRendering, WideAndNarrowSpansRenderInEveryRowFormAsPixelByPixel) {
   RowTargetSetting restore;
   MultithreadingEnabled = 1;
