@@ -172,22 +172,29 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
 // vector of opaque cells, as the inside of a painting's strokes is, lays its
 // colours and moves its shine words all the way to its cells' at once: it
 // needs no rule, and the pixels under it are left out of varied, since no
-// rule reads them (relief over a painting some 4% faster). Returns how many
-// cells it took, a whole number of vectors.
+// rule reads them (relief over a painting some 4% faster). kOver is a row
+// beneath of one pixel and shine word (out[0], shineUnder[0]), over which the
+// heights are the row's first. Returns how many cells it took, a whole
+// number of vectors.
 #define TINTORA_SURVEY_FORM(Name, Target, Lanes)                                                                 \
-  template <bool kShine, bool kFull>                                                                             \
+  template <bool kShine, bool kFull, bool kOver>                                                                 \
   Target int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine, \
-                      int32_t* heights, bool fresh, int32_t count, uint32_t level, int32_t bump,                 \
-                      uint32_t* colour, uint32_t* lit, ChunkSurvey* survey) {                                    \
+                      int32_t* heights, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,           \
+                      uint32_t* lit, ChunkSurvey* survey) {                                                      \
     using L = Lanes;                                                                                             \
     using I = L::I;                                                                                              \
     using M = L::M;                                                                                              \
     constexpr int32_t kLanes = L::kWidth;                                                                        \
+    constexpr uint32_t kLaneBits = (1u << kLanes) - 1u;                                                          \
     const I levels = L::SetI(static_cast<int32_t>(level));                                                       \
     const I none = L::SetI(0);                                                                                   \
     const I full = L::SetI(255);                                                                                 \
     const I bytes = L::SetI(0x00FF00FF);                                                                         \
     const I first = L::SetI(static_cast<int32_t>(out[0]));                                                      \
+    /* Over a row of one pixel and shine word, what each vector would find. */                                  \
+    const uint32_t overOpaque = (out[0] >> 24) == 255u ? kLaneBits : 0u;                                         \
+    const uint32_t overClear = (out[0] >> 24) == 0u ? kLaneBits : 0u;                                            \
+    [[maybe_unused]] const I overWord = L::SetI(kShine && kOver ? static_cast<int32_t>(shineUnder[0]) : 0);     \
     I varied = none;                                                                                             \
     I anyColour = none;                                                                                          \
     I everyColour = L::SetI(-1);                                                                                 \
@@ -195,12 +202,11 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
     uint32_t onOpaque = 0;                                                                                       \
     uint64_t cellsOnOpaque = 0;                                                                                  \
     const int32_t whole = count - count % kLanes;                                                                \
-    constexpr uint32_t kLaneBits = (1u << kLanes) - 1u;                                                          \
     for (int32_t i = 0; i < whole; i += kLanes) {                                                                \
       I c;                                                                                                       \
       I s;                                                                                                       \
       L::Cells(cells + i, &c, &s);                                                                               \
-      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump, kFull, fresh);                  \
+      if (heights != nullptr) MergeHeightLanes(c, s, levels, heights + i, bump, kFull, kOver);                  \
       L::Store(colour + i, c);                                                                                   \
       const I a = L::Right<24>(c);                                                                               \
       /* The cell's metal in the low half of each lane, its gloss (less its flag bit) in the high one. */       \
@@ -214,19 +220,18 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       }                                                                                                          \
       I alpha = a;                                                                                               \
       if constexpr (!kFull) alpha = L::Right<24>(L::MulLow(L::Right<8>(c), levels));                             \
-      const I dest = L::Load(out + i);                                                                           \
-      const I destA = L::Right<24>(dest);                                                                        \
+      const I dest = kOver ? first : L::Load(out + i);                                                           \
       const M clear = L::Equal(alpha, none);                                                                     \
       const M notPartly = L::Either(clear, L::Equal(alpha, full));                                               \
       /* Of the lanes' bits only the vector's lanes count: the high ones are cleared at the end. */             \
       const uint32_t edge = L::Bits(notPartly);                                                                  \
-      const uint32_t destOpaque = L::Bits(L::Equal(destA, full));                                                \
-      const uint32_t destClear = L::Bits(L::Equal(destA, none));                                                 \
+      const uint32_t destOpaque = kOver ? overOpaque : L::Bits(L::Equal(L::Right<24>(dest), full));              \
+      const uint32_t destClear = kOver ? overClear : L::Bits(L::Equal(L::Right<24>(dest), none));                \
       mixed |= ~(edge | destOpaque | destClear);                                                                 \
       onOpaque |= destOpaque & ~edge;                                                                            \
       /* Only the AVX2 rows read them. */                                                                        \
       if constexpr (kLanes == 8) cellsOnOpaque |= static_cast<uint64_t>(destOpaque & ~edge) << i;                \
-      varied = L::Or(varied, L::Xor(dest, first));                                                               \
+      if constexpr (!kOver) varied = L::Or(varied, L::Xor(dest, first));                                         \
       /* Byte 3 of either is cleared at the end. */                                                              \
       anyColour = L::Or(anyColour, L::Zeroed(notPartly, c));                                                     \
       if constexpr (kFull) {                                                                                     \
@@ -237,7 +242,7 @@ TINTORA_HEIGHT_LANES(__attribute__((target(TINTORA_AVX512_TARGET), always_inline
       }                                                                                                          \
       everyColour = L::And(everyColour, Ored(notPartly, c));                                                     \
       if constexpr (kShine) {                                                                                    \
-        const I word = L::Load(shineUnder + i);                                                                  \
+        const I word = kOver ? overWord : L::Load(shineUnder + i);                                               \
         I hh;                                                                                                    \
         M keep = clear;                                                                                          \
         if constexpr (kFull) {                                                                                   \
@@ -272,18 +277,28 @@ TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
 #define TINTORA_SURVEY_OF(Name, Form)                                                                            \
   int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine,         \
-               int32_t* heights, bool fresh, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,      \
+               int32_t* heights, bool over, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,       \
                uint32_t* lit, ChunkSurvey* survey) {                                                             \
     const ShineWord* u = shineUnder;                                                                             \
     int32_t* const h = heights;                                                                                  \
+    if (over) {                                                                                                  \
+      if (level == 256) {                                                                                        \
+        return shine != nullptr                                                                                  \
+                   ? Form<true, true, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)    \
+                   : Form<false, true, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);  \
+      }                                                                                                          \
+      return shine != nullptr                                                                                    \
+                 ? Form<true, false, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)     \
+                 : Form<false, false, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);   \
+    }                                                                                                            \
     if (level == 256) {                                                                                          \
       return shine != nullptr                                                                                    \
-                 ? Form<true, true>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey)     \
-                 : Form<false, true>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey);   \
+                 ? Form<true, true, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)     \
+                 : Form<false, true, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);   \
     }                                                                                                            \
     return shine != nullptr                                                                                      \
-               ? Form<true, false>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey)      \
-               : Form<false, false>(cells, out, u, shine, h, fresh, count, level, bump, colour, lit, survey);    \
+               ? Form<true, false, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)      \
+               : Form<false, false, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);    \
   }
 
 TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
@@ -781,8 +796,10 @@ TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
 
 // Chunks of pixels compute the rule of partly covered pixels over partly
 // covered ones, with its division, only when one of their pixels takes it.
-// Over a row beneath, the heights (where not null) hold nothing yet and take
-// the cells' own, as merged onto 0. In place (kInPlace, under out and
+// Over a row beneath, of one pixel and shine word, the heights (where not
+// null) hold nothing yet and take the cells' own, as merged onto 0, and the
+// survey takes what each vector would find there from the first pixel and
+// word (relief over noise 2 to 3% faster). In place (kInPlace, under out and
 // shineUnder shine) the compiler knows the rows beneath are the rows
 // written. Inlined into each form, and compiled for its target there.
 namespace {
@@ -794,7 +811,7 @@ __attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells
                                                          uint32_t level, int32_t bump) {
   const CPixel* const under = kInPlace ? out : rowUnder;
   const ShineWord* const shineUnder = kInPlace ? shine : shineRowUnder;
-  // Beneath a first layer its heights are the row's first.
+  // Beneath a first layer, over a row of one pixel, its heights are the row's first.
   constexpr bool kFresh = !kInPlace;
   WidenGamma();
   const auto& toLinear = wideToLinear;
@@ -1000,7 +1017,7 @@ TINTORA_HEIGHT_FORM(HeightCellsAvx512, TINTORA_AVX512, Lanes16)
 }  // namespace
 
 void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t count, uint32_t level) {
-  OverCellsRow(cells, out, shine, out, shine, nullptr, count, level, 0);
+  OverCellsRow(cells, out, shine, nullptr, count, level, 0);
 }
 
 void HeightCellsRow(const CPaintCell* cells, int32_t* heights, int32_t count, uint32_t level, int32_t bump) {

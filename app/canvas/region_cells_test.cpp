@@ -41,36 +41,49 @@ std::vector<CPaintCell> Cells(Random& random) {
 
 // Lays the cells over the pixels, moving the shine words too unless
 // withShine is false, in the plain row and in each vector row the processor
-// has, and counts the pixels and the words in which a vector row differs, or
-// in which any row laid from the pixels and words as a row beneath (into rows
-// holding something else) differs from the plain row laid in place.
+// has, and counts the pixels and the words in which a vector row differs; and
+// the same over a row of the first pixel and word alone laid as a row beneath
+// (into rows holding something else), in every row, against the plain row
+// laid in place over it.
 void CountDifferences(const std::vector<CPaintCell>& cells, const std::vector<CPixel>& under,
                       const std::vector<ShineWord>& words, bool withShine, uint32_t level, int32_t* wrongPixels,
                       int32_t* wrongWords) {
   const auto count = static_cast<int32_t>(cells.size());
-  ASSERT_TRUE(SetRowTarget(kRowPlain));
-  std::vector<CPixel> expected = under;
-  std::vector<ShineWord> expectedWords = words;
-  region_rows::OverCellsRow(cells.data(), expected.data(), withShine ? expectedWords.data() : nullptr, count, level);
-  auto count_wrong = [&](const std::vector<CPixel>& pixels, const std::vector<ShineWord>& shine) {
+  auto lay = [&](const std::vector<CPixel>& pixels, const std::vector<ShineWord>& shine, std::vector<CPixel>* laid,
+                 std::vector<ShineWord>* laidWords) {
+    *laid = pixels;
+    *laidWords = shine;
+    region_rows::OverCellsRow(cells.data(), laid->data(), withShine ? laidWords->data() : nullptr, count, level);
+  };
+  auto count_wrong = [&](const std::vector<CPixel>& pixels, const std::vector<ShineWord>& shine,
+                         const std::vector<CPixel>& expected, const std::vector<ShineWord>& expectedWords) {
     for (int32_t i = 0; i < count; ++i) {
       *wrongPixels += pixels[i] != expected[i] ? 1 : 0;
       *wrongWords += shine[i] != expectedWords[i] ? 1 : 0;
     }
   };
+  const std::vector<CPixel> one(under.size(), under[0]);
+  const std::vector<ShineWord> oneWord(words.size(), words[0]);
+  ASSERT_TRUE(SetRowTarget(kRowPlain));
+  std::vector<CPixel> expected;
+  std::vector<ShineWord> expectedWords;
+  lay(under, words, &expected, &expectedWords);
+  std::vector<CPixel> expectedOverOne;
+  std::vector<ShineWord> expectedWordsOverOne;
+  lay(one, oneWord, &expectedOverOne, &expectedWordsOverOne);
   for (const RowTarget target : {kRowPlain, kRowAvx2, kRowAvx512}) {
     if (!SetRowTarget(target)) continue;
     if (target != kRowPlain) {
-      std::vector<CPixel> pixels = under;
-      std::vector<ShineWord> shine = words;
-      region_rows::OverCellsRow(cells.data(), pixels.data(), withShine ? shine.data() : nullptr, count, level);
-      count_wrong(pixels, shine);
+      std::vector<CPixel> pixels;
+      std::vector<ShineWord> shine;
+      lay(under, words, &pixels, &shine);
+      count_wrong(pixels, shine, expected, expectedWords);
     }
     std::vector<CPixel> pixels(under.size(), 0xDEADBEEFu);
-    std::vector<ShineWord> shine = withShine ? std::vector<ShineWord>(words.size(), 0xA5A5A5A5u) : words;
-    region_rows::OverCellsRow(cells.data(), under.data(), words.data(), pixels.data(),
+    std::vector<ShineWord> shine = withShine ? std::vector<ShineWord>(words.size(), 0xA5A5A5A5u) : oneWord;
+    region_rows::OverCellsRow(cells.data(), one.data(), oneWord.data(), pixels.data(),
                               withShine ? shine.data() : nullptr, nullptr, count, level, 0);
-    count_wrong(pixels, shine);
+    count_wrong(pixels, shine, expectedOverOne, expectedWordsOverOne);
   }
 }
 

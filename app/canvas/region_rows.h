@@ -183,11 +183,11 @@ void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_
 void OverCellsRow(const CPaintCell* cells, CPixel* out, ShineWord* shine, int32_t* heights, int32_t count,
                   uint32_t level, int32_t bump);
 
-// The same over the pixels under and shine words shineUnder (where shine is
-// not null) rather than out's and shine's own, which are then only written:
-// a plain paper's row, made once, lies under a band's first layer without
-// being laid into each row first. The heights, where not null, hold nothing
-// yet either: each takes its cell's as merged onto 0.
+// The same over a row of one pixel, under, and of one shine word, shineUnder
+// (where shine is not null), rather than over out's and shine's own, which
+// are then only written: a plain paper's row, laid once, lies under a band's
+// first layer without being laid into each row first. The heights, where not
+// null, hold nothing yet either: each takes its cell's as merged onto 0.
 void OverCellsRow(const CPaintCell* cells, const CPixel* under, const ShineWord* shineUnder, CPixel* out,
                   ShineWord* shine, int32_t* heights, int32_t count, uint32_t level, int32_t bump);
 
