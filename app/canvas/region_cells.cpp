@@ -276,29 +276,28 @@ TINTORA_SURVEY_FORM(SurveyAvx2, TINTORA_AVX2, Lanes8)
 TINTORA_SURVEY_FORM(SurveyAvx512, TINTORA_AVX512, Lanes16)
 
 #define TINTORA_SURVEY_OF(Name, Form)                                                                            \
+  template <bool kOver>                                                                                          \
+  int32_t Name##Picked(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine, \
+                       int32_t* heights, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,          \
+                       uint32_t* lit, ChunkSurvey* survey) {                                                     \
+    const ShineWord* u = shineUnder;                                                                             \
+    int32_t* const h = heights;                                                                                  \
+    if (level == 256) {                                                                                          \
+      return shine != nullptr                                                                                    \
+                 ? Form<true, true, kOver>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)     \
+                 : Form<false, true, kOver>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);   \
+    }                                                                                                            \
+    return shine != nullptr                                                                                      \
+               ? Form<true, false, kOver>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)      \
+               : Form<false, false, kOver>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);    \
+  }                                                                                                              \
   int32_t Name(const CPaintCell* cells, const CPixel* out, const ShineWord* shineUnder, ShineWord* shine,         \
                int32_t* heights, bool over, int32_t count, uint32_t level, int32_t bump, uint32_t* colour,       \
                uint32_t* lit, ChunkSurvey* survey) {                                                             \
-    const ShineWord* u = shineUnder;                                                                             \
-    int32_t* const h = heights;                                                                                  \
-    if (over) {                                                                                                  \
-      if (level == 256) {                                                                                        \
-        return shine != nullptr                                                                                  \
-                   ? Form<true, true, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)    \
-                   : Form<false, true, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);  \
-      }                                                                                                          \
-      return shine != nullptr                                                                                    \
-                 ? Form<true, false, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)     \
-                 : Form<false, false, true>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);   \
-    }                                                                                                            \
-    if (level == 256) {                                                                                          \
-      return shine != nullptr                                                                                    \
-                 ? Form<true, true, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)     \
-                 : Form<false, true, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);   \
-    }                                                                                                            \
-    return shine != nullptr                                                                                      \
-               ? Form<true, false, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey)      \
-               : Form<false, false, false>(cells, out, u, shine, h, count, level, bump, colour, lit, survey);    \
+    return over ? Name##Picked<true>(cells, out, shineUnder, shine, heights, count, level, bump, colour, lit,    \
+                                     survey)                                                                     \
+                : Name##Picked<false>(cells, out, shineUnder, shine, heights, count, level, bump, colour, lit,   \
+                                      survey);                                                                   \
   }
 
 TINTORA_SURVEY_OF(SurveyAvx2Of, SurveyAvx2)
