@@ -1,5 +1,6 @@
 #include "framework/ui/shiny_shading_simd.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/imaging/bilinear_mix.h"
@@ -76,8 +77,10 @@ namespace {
 
 // The pixels at a and a + 1 and those at b and b + 1, in that order, as the
 // four lanes of a vector: two 8-byte loads. The resampling rows read their
-// corners so where a gather is microcode (AMD's cores), which costs more than
-// the loads it makes. Plain SSE2, inlined into the rows of either set.
+// corners so, and the AVX2 shading its reflection's texels, where a gather is
+// microcode (AMD's cores) or slowed by the microcode's mitigations (Intel's),
+// and costs more than the loads it makes (the AVX2 shading with a reflection
+// about 6% faster so). Plain SSE2, inlined into the rows of either set.
 __attribute__((always_inline)) inline __m128i TwoPairs(const CPixel* pixels, int32_t a, int32_t b) {
   return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + a)),
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + b)));
@@ -165,9 +168,13 @@ TINTORA_AVX2_INLINE __m256i Environment(const ShinyVectorSetup& s, I u, I v) {
     // both: x0 and x0 + 1 inside, else the edge pair, whose one pixel (x0
     // and x1 being the same there) is taken twice.
     const I start = _mm_min_epi32(_mm_max_epi32(ux, zero), _mm_sub_epi32(w1, one));
-    const auto* pairs = reinterpret_cast<const long long*>(s.environment);
-    const __m256i top = _mm256_i32gather_epi64(pairs, _mm_add_epi32(r0, start), 4);
-    const __m256i bottom = _mm256_i32gather_epi64(pairs, _mm_add_epi32(r1, start), 4);
+    alignas(16) int32_t upper[4], lower[4];
+    _mm_store_si128(reinterpret_cast<I*>(upper), _mm_add_epi32(r0, start));
+    _mm_store_si128(reinterpret_cast<I*>(lower), _mm_add_epi32(r1, start));
+    const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(s.environment, upper[0], upper[1])),
+                                                TwoPairs(s.environment, upper[2], upper[3]), 1);
+    const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(s.environment, lower[0], lower[1])),
+                                                   TwoPairs(s.environment, lower[2], lower[3]), 1);
     const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i high_halves = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
     const I top_low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(top, low_halves));
@@ -465,87 +472,120 @@ TINTORA_AVX2 void ShinyResampleRowAvx2(const ShinyResampleSetup& setup, double d
   const I stride = _mm_set1_epi32(setup.stride);
   const I zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
   const auto* base = reinterpret_cast<const int*>(setup.shaded);
+  // A block of quads in three passes (their positions, their corners, the
+  // mix): a quad's chain of dependent steps is long, and passes of short
+  // independent steps let the processor run several quads at once.
+  constexpr int32_t kBlock = 8;
+  alignas(16) int32_t fx16s[kBlock][4], fy16s[kBlock][4], ins[kBlock][4];
+  alignas(16) uint32_t corner[kBlock][4][4];
+  int32_t inside_lanes[kBlock];
   int32_t x = left;
-  for (; x + 4 <= right; x += 4) {
-    const D dx = _mm256_sub_pd(_mm256_add_pd(FromInt(_mm_add_epi32(_mm_set1_epi32(x), lanes)), Set(0.5)), centre);
-    const D sx = _mm256_add_pd(ox, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(dx, c), dys), inv));
-    const D sy = _mm256_add_pd(oy, _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(dx, s), dyc), inv));
-    const D inside = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(sx, low, _CMP_GE_OQ), _mm256_cmp_pd(sy, low, _CMP_GE_OQ)),
-        _mm256_and_pd(_mm256_cmp_pd(sx, high_x, _CMP_LE_OQ), _mm256_cmp_pd(sy, high_y, _CMP_LE_OQ)));
-    const int inside_lanes = _mm256_movemask_pd(inside);
-    if (inside_lanes == 0) {
-      _mm_storeu_si128(reinterpret_cast<I*>(dest + x), _mm_setzero_si128());
-      continue;
+  while (x + 4 <= right) {
+    const int32_t quads = std::min(kBlock, (right - x) / 4);
+    for (int32_t q = 0; q < quads; ++q) {
+      const int32_t qx = x + 4 * q;
+      const D dx = _mm256_sub_pd(_mm256_add_pd(FromInt(_mm_add_epi32(_mm_set1_epi32(qx), lanes)), Set(0.5)), centre);
+      const D sx = _mm256_add_pd(ox, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(dx, c), dys), inv));
+      const D sy = _mm256_add_pd(oy, _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(dx, s), dyc), inv));
+      const D inside = _mm256_and_pd(
+          _mm256_and_pd(_mm256_cmp_pd(sx, low, _CMP_GE_OQ), _mm256_cmp_pd(sy, low, _CMP_GE_OQ)),
+          _mm256_and_pd(_mm256_cmp_pd(sx, high_x, _CMP_LE_OQ), _mm256_cmp_pd(sy, high_y, _CMP_LE_OQ)));
+      inside_lanes[q] = _mm256_movemask_pd(inside);
+      const I in = _mm256_castsi256_si128(
+          _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+      // Lanes outside take 0, as their fraction and corners are not used.
+      _mm_store_si128(reinterpret_cast<I*>(ins[q]), in);
+      _mm_store_si128(reinterpret_cast<I*>(fx16s[q]),
+                      _mm_and_si128(in, _mm256_cvttpd_epi32(Floor(_mm256_mul_pd(sx, Set(65536.0))))));
+      _mm_store_si128(reinterpret_cast<I*>(fy16s[q]),
+                      _mm_and_si128(in, _mm256_cvttpd_epi32(Floor(_mm256_mul_pd(sy, Set(65536.0))))));
     }
-    const I in = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-    // Lanes outside take 0, as their fraction and corners are not used.
-    const I fx16 = _mm_and_si128(in, _mm256_cvttpd_epi32(Floor(_mm256_mul_pd(sx, Set(65536.0)))));
-    const I fy16 = _mm_and_si128(in, _mm256_cvttpd_epi32(Floor(_mm256_mul_pd(sy, Set(65536.0)))));
-    const I ix = _mm_srai_epi32(fx16, 16), iy = _mm_srai_epi32(fy16, 16);
-    const I ix1 = _mm_add_epi32(ix, one), iy1 = _mm_add_epi32(iy, one);
-    // A corner outside the shaded picture counts as clear.
-    const auto within = [](I v, I limit) __attribute__((always_inline)) {
-      return _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), v), _mm_cmpgt_epi32(limit, v));
-    };
-    const I x0_in = within(ix, width), x1_in = within(ix1, width);
-    const I y0_in = _mm_and_si128(in, within(iy, height)), y1_in = _mm_and_si128(in, within(iy1, height));
-    const I r0 = _mm_mullo_epi32(iy, stride), r1 = _mm_mullo_epi32(iy1, stride);
-    I tl, tr, bl, br;
-    const I corners_in = _mm_and_si128(_mm_and_si128(x0_in, x1_in), _mm_and_si128(y0_in, y1_in));
-    if (_mm_movemask_ps(_mm_castsi128_ps(corners_in)) == 0xF) {
-      // Four pixels with every corner inside, as nearly all are: each row's
-      // two corners lie side by side (TwoPairs).
-      alignas(16) int32_t upper[4], lower[4];
-      _mm_store_si128(reinterpret_cast<I*>(upper), _mm_add_epi32(r0, ix));
-      _mm_store_si128(reinterpret_cast<I*>(lower), _mm_add_epi32(r1, ix));
-      const __m128 top01 = _mm_castsi128_ps(TwoPairs(setup.shaded, upper[0], upper[1]));
-      const __m128 top23 = _mm_castsi128_ps(TwoPairs(setup.shaded, upper[2], upper[3]));
-      const __m128 bottom01 = _mm_castsi128_ps(TwoPairs(setup.shaded, lower[0], lower[1]));
-      const __m128 bottom23 = _mm_castsi128_ps(TwoPairs(setup.shaded, lower[2], lower[3]));
-      tl = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
-      tr = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
-      bl = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
-      br = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
-    } else {
-      tl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix), _mm_and_si128(y0_in, x0_in), 4);
-      tr = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix1), _mm_and_si128(y0_in, x1_in), 4);
-      bl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix), _mm_and_si128(y1_in, x0_in), 4);
-      br = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix1), _mm_and_si128(y1_in, x1_in), 4);
+    for (int32_t q = 0; q < quads; ++q) {
+      if (inside_lanes[q] == 0) continue;
+      const I in = _mm_load_si128(reinterpret_cast<const I*>(ins[q]));
+      const I fx16 = _mm_load_si128(reinterpret_cast<const I*>(fx16s[q]));
+      const I fy16 = _mm_load_si128(reinterpret_cast<const I*>(fy16s[q]));
+      const I ix = _mm_srai_epi32(fx16, 16), iy = _mm_srai_epi32(fy16, 16);
+      const I ix1 = _mm_add_epi32(ix, one), iy1 = _mm_add_epi32(iy, one);
+      // A corner outside the shaded picture counts as clear.
+      const auto within = [](I v, I limit) __attribute__((always_inline)) {
+        return _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), v), _mm_cmpgt_epi32(limit, v));
+      };
+      const I x0_in = within(ix, width), x1_in = within(ix1, width);
+      const I y0_in = _mm_and_si128(in, within(iy, height)), y1_in = _mm_and_si128(in, within(iy1, height));
+      const I r0 = _mm_mullo_epi32(iy, stride), r1 = _mm_mullo_epi32(iy1, stride);
+      I tl, tr, bl, br;
+      const I corners_in = _mm_and_si128(_mm_and_si128(x0_in, x1_in), _mm_and_si128(y0_in, y1_in));
+      if (_mm_movemask_ps(_mm_castsi128_ps(corners_in)) == 0xF) {
+        // Four pixels with every corner inside, as nearly all are: each row's
+        // two corners lie side by side (TwoPairs).
+        alignas(16) int32_t upper[4], lower[4];
+        _mm_store_si128(reinterpret_cast<I*>(upper), _mm_add_epi32(r0, ix));
+        _mm_store_si128(reinterpret_cast<I*>(lower), _mm_add_epi32(r1, ix));
+        const __m128 top01 = _mm_castsi128_ps(TwoPairs(setup.shaded, upper[0], upper[1]));
+        const __m128 top23 = _mm_castsi128_ps(TwoPairs(setup.shaded, upper[2], upper[3]));
+        const __m128 bottom01 = _mm_castsi128_ps(TwoPairs(setup.shaded, lower[0], lower[1]));
+        const __m128 bottom23 = _mm_castsi128_ps(TwoPairs(setup.shaded, lower[2], lower[3]));
+        tl = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+        tr = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+        bl = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
+        br = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
+      } else {
+        tl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix), _mm_and_si128(y0_in, x0_in), 4);
+        tr = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r0, ix1), _mm_and_si128(y0_in, x1_in), 4);
+        bl = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix), _mm_and_si128(y1_in, x0_in), 4);
+        br = _mm_mask_i32gather_epi32(zero, base, _mm_add_epi32(r1, ix1), _mm_and_si128(y1_in, x1_in), 4);
+      }
+      _mm_store_si128(reinterpret_cast<I*>(corner[q][0]), tl);
+      _mm_store_si128(reinterpret_cast<I*>(corner[q][1]), tr);
+      _mm_store_si128(reinterpret_cast<I*>(corner[q][2]), bl);
+      _mm_store_si128(reinterpret_cast<I*>(corner[q][3]), br);
     }
-    const I a0 = _mm_srli_epi32(tl, 24), a1 = _mm_srli_epi32(tr, 24), a2 = _mm_srli_epi32(bl, 24), a3 = _mm_srli_epi32(br, 24);
-    const I drawn = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)), zero), in);
-    const int drawn_lanes = _mm_movemask_ps(_mm_castsi128_ps(drawn));
-    if (drawn_lanes == 0) {
-      _mm_storeu_si128(reinterpret_cast<I*>(dest + x), _mm_setzero_si128());
-      continue;
-    }
-    const I equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a0, a1), _mm_cmpeq_epi32(a0, a2)), _mm_cmpeq_epi32(a0, a3));
-    const I wx = _mm_and_si128(_mm_srai_epi32(fx16, 8), byte), wy = _mm_and_si128(_mm_srai_epi32(fy16, 8), byte);
-    // Equal alphas mix in integers, four pixels at once.
-    const __m256i fx = Spread(wx), fy = Spread(wy);
-    const __m256i top = Toward16(_mm256_cvtepu8_epi16(tl), _mm256_cvtepu8_epi16(tr), fx);
-    const __m256i bottom = Toward16(_mm256_cvtepu8_epi16(bl), _mm256_cvtepu8_epi16(br), fx);
-    const __m256i mixed16 = Toward16(top, bottom, fy);
-    const I mixed = _mm_packus_epi16(_mm256_castsi256_si128(mixed16), _mm256_extracti128_si256(mixed16, 1));
-    _mm_storeu_si128(reinterpret_cast<I*>(dest + x), _mm_and_si128(mixed, _mm_and_si128(drawn, equal)));
-    // Unequal alphas take the pixel form's weighted mix.
-    const int weighted = drawn_lanes & ~_mm_movemask_ps(_mm_castsi128_ps(equal));
-    if (weighted != 0) {
-      alignas(16) uint32_t corners[4][4], fractions[2][4];
-      _mm_store_si128(reinterpret_cast<I*>(corners[0]), tl);
-      _mm_store_si128(reinterpret_cast<I*>(corners[1]), tr);
-      _mm_store_si128(reinterpret_cast<I*>(corners[2]), bl);
-      _mm_store_si128(reinterpret_cast<I*>(corners[3]), br);
-      _mm_store_si128(reinterpret_cast<I*>(fractions[0]), wx);
-      _mm_store_si128(reinterpret_cast<I*>(fractions[1]), wy);
-      for (int lane = 0; lane < 4; ++lane) {
-        if ((weighted >> lane & 1) == 0) continue;
-        dest[x + lane] = BilinearARGB(corners[0][lane], corners[1][lane], corners[2][lane], corners[3][lane],
-                                      fractions[0][lane], fractions[1][lane]);
+    for (int32_t q = 0; q < quads; ++q) {
+      const int32_t qx = x + 4 * q;
+      if (inside_lanes[q] == 0) {
+        _mm_storeu_si128(reinterpret_cast<I*>(dest + qx), _mm_setzero_si128());
+        continue;
+      }
+      const I in = _mm_load_si128(reinterpret_cast<const I*>(ins[q]));
+      const I tl = _mm_load_si128(reinterpret_cast<const I*>(corner[q][0]));
+      const I tr = _mm_load_si128(reinterpret_cast<const I*>(corner[q][1]));
+      const I bl = _mm_load_si128(reinterpret_cast<const I*>(corner[q][2]));
+      const I br = _mm_load_si128(reinterpret_cast<const I*>(corner[q][3]));
+      const I a0 = _mm_srli_epi32(tl, 24), a1 = _mm_srli_epi32(tr, 24), a2 = _mm_srli_epi32(bl, 24);
+      const I a3 = _mm_srli_epi32(br, 24);
+      const I drawn = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)), zero), in);
+      const int drawn_lanes = _mm_movemask_ps(_mm_castsi128_ps(drawn));
+      if (drawn_lanes == 0) {
+        _mm_storeu_si128(reinterpret_cast<I*>(dest + qx), _mm_setzero_si128());
+        continue;
+      }
+      const I equal =
+          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(a0, a1), _mm_cmpeq_epi32(a0, a2)), _mm_cmpeq_epi32(a0, a3));
+      const I fx16 = _mm_load_si128(reinterpret_cast<const I*>(fx16s[q]));
+      const I fy16 = _mm_load_si128(reinterpret_cast<const I*>(fy16s[q]));
+      const I wx = _mm_and_si128(_mm_srai_epi32(fx16, 8), byte), wy = _mm_and_si128(_mm_srai_epi32(fy16, 8), byte);
+      // Equal alphas mix in integers, four pixels at once.
+      const __m256i fx = Spread(wx), fy = Spread(wy);
+      const __m256i top = Toward16(_mm256_cvtepu8_epi16(tl), _mm256_cvtepu8_epi16(tr), fx);
+      const __m256i bottom = Toward16(_mm256_cvtepu8_epi16(bl), _mm256_cvtepu8_epi16(br), fx);
+      const __m256i mixed16 = Toward16(top, bottom, fy);
+      const I mixed = _mm_packus_epi16(_mm256_castsi256_si128(mixed16), _mm256_extracti128_si256(mixed16, 1));
+      _mm_storeu_si128(reinterpret_cast<I*>(dest + qx), _mm_and_si128(mixed, _mm_and_si128(drawn, equal)));
+      // Unequal alphas take the pixel form's weighted mix.
+      const int weighted = drawn_lanes & ~_mm_movemask_ps(_mm_castsi128_ps(equal));
+      if (weighted != 0) {
+        alignas(16) uint32_t fractions[2][4];
+        _mm_store_si128(reinterpret_cast<I*>(fractions[0]), wx);
+        _mm_store_si128(reinterpret_cast<I*>(fractions[1]), wy);
+        for (int lane = 0; lane < 4; ++lane) {
+          if ((weighted >> lane & 1) == 0) continue;
+          dest[qx + lane] = BilinearARGB(corner[q][0][lane], corner[q][1][lane], corner[q][2][lane],
+                                         corner[q][3][lane], fractions[0][lane], fractions[1][lane]);
+        }
       }
     }
+    x += 4 * quads;
   }
   // The last few as the pixel form does them.
   for (; x < right; ++x) dest[x] = ResamplePixel(setup, dy, x);
@@ -599,83 +639,114 @@ TINTORA_AVX512 void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, doub
   const __m256i last_x = _mm256_set1_epi32(setup.width - 1), last_y = _mm256_set1_epi32(setup.height - 1);
   const __m256i stride = _mm256_set1_epi32(setup.stride);
   const auto* base = reinterpret_cast<const long long*>(setup.shaded);
+  // A block of octets in three passes, as in the AVX2 form.
+  constexpr int32_t kBlock = 4;
+  alignas(32) int32_t fx16s[kBlock][8], fy16s[kBlock][8];
+  alignas(64) uint64_t rows[kBlock][2][8];
+  __mmask8 ins[kBlock], interiors[kBlock];
   int32_t x = left;
-  for (; x + 8 <= right; x += 8) {
-    const __m512d dx = Sub8(Add8(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(x), lanes)), half), centre);
-    const __m512d sx = Add8(ox, Mul8(Sub8(Mul8(dx, c), dys), inv));
-    const __m512d sy = Add8(oy, Mul8(Add8(Mul8(dx, s), dyc), inv));
-    const __mmask8 in = _mm512_cmp_pd_mask(sx, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask(sy, low, _CMP_GE_OQ) &
-                        _mm512_cmp_pd_mask(sx, high_x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(sy, high_y, _CMP_LE_OQ);
-    if (in == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x), zero);
-      continue;
+  while (x + 8 <= right) {
+    const int32_t octets = std::min(kBlock, (right - x) / 8);
+    for (int32_t q = 0; q < octets; ++q) {
+      const int32_t qx = x + 8 * q;
+      const __m512d dx = Sub8(Add8(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(qx), lanes)), half), centre);
+      const __m512d sx = Add8(ox, Mul8(Sub8(Mul8(dx, c), dys), inv));
+      const __m512d sy = Add8(oy, Mul8(Add8(Mul8(dx, s), dyc), inv));
+      const __mmask8 in = _mm512_cmp_pd_mask(sx, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask(sy, low, _CMP_GE_OQ) &
+                          _mm512_cmp_pd_mask(sx, high_x, _CMP_LE_OQ) & _mm512_cmp_pd_mask(sy, high_y, _CMP_LE_OQ);
+      ins[q] = in;
+      // Lanes outside take 0, as their fraction and corners are not used.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fx16s[q]),
+                         _mm256_maskz_mov_epi32(in, _mm512_cvttpd_epi32(Floor8(Mul8(sx, fixed)))));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(fy16s[q]),
+                         _mm256_maskz_mov_epi32(in, _mm512_cvttpd_epi32(Floor8(Mul8(sy, fixed)))));
     }
-    // Lanes outside take 0, as their fraction and corners are not used.
-    const __m256i fx16 = _mm256_maskz_mov_epi32(in, _mm512_cvttpd_epi32(Floor8(Mul8(sx, fixed))));
-    const __m256i fy16 = _mm256_maskz_mov_epi32(in, _mm512_cvttpd_epi32(Floor8(Mul8(sy, fixed))));
-    const __m256i ix = _mm256_srai_epi32(fx16, 16), iy = _mm256_srai_epi32(fy16, 16);
-    const __mmask8 interior = in & _mm256_cmpge_epi32_mask(ix, zero) & _mm256_cmplt_epi32_mask(ix, last_x) &
-                              _mm256_cmpge_epi32_mask(iy, zero) & _mm256_cmplt_epi32_mask(iy, last_y);
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
-    __m512i top, bottom;
-    if (interior == 0xFF) {
-      // Eight pixels inside, as nearly all are: each row's pair of corners
-      // with one 8-byte load (TwoPairs).
-      alignas(32) int32_t upper[8], lower[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(upper), at);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_add_epi32(at, stride));
-      const int32_t* offsets[2] = {upper, lower};
-      __m512i rows[2];
-      for (int32_t r = 0; r < 2; ++r) {
-        const int32_t* o = offsets[r];
-        const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[0], o[1])),
-                                                    TwoPairs(setup.shaded, o[2], o[3]), 1);
-        const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[4], o[5])),
-                                                     TwoPairs(setup.shaded, o[6], o[7]), 1);
-        rows[r] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+    for (int32_t q = 0; q < octets; ++q) {
+      const __mmask8 in = ins[q];
+      if (in == 0) continue;
+      const __m256i fx16 = _mm256_load_si256(reinterpret_cast<const __m256i*>(fx16s[q]));
+      const __m256i fy16 = _mm256_load_si256(reinterpret_cast<const __m256i*>(fy16s[q]));
+      const __m256i ix = _mm256_srai_epi32(fx16, 16), iy = _mm256_srai_epi32(fy16, 16);
+      const __mmask8 interior = in & _mm256_cmpge_epi32_mask(ix, zero) & _mm256_cmplt_epi32_mask(ix, last_x) &
+                                _mm256_cmpge_epi32_mask(iy, zero) & _mm256_cmplt_epi32_mask(iy, last_y);
+      interiors[q] = interior;
+      const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
+      __m512i top, bottom;
+      if (interior == 0xFF) {
+        // Eight pixels inside, as nearly all are: each row's pair of corners
+        // with one 8-byte load (TwoPairs).
+        alignas(32) int32_t upper[8], lower[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper), at);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_add_epi32(at, stride));
+        const int32_t* offsets[2] = {upper, lower};
+        __m512i pairs[2];
+        for (int32_t r = 0; r < 2; ++r) {
+          const int32_t* o = offsets[r];
+          const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[0], o[1])),
+                                                      TwoPairs(setup.shaded, o[2], o[3]), 1);
+          const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[4], o[5])),
+                                                       TwoPairs(setup.shaded, o[6], o[7]), 1);
+          pairs[r] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+        }
+        top = pairs[0];
+        bottom = pairs[1];
+      } else {
+        top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, at, base, 4);
+        bottom = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, _mm256_add_epi32(at, stride), base, 4);
       }
-      top = rows[0];
-      bottom = rows[1];
-    } else {
-      top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, at, base, 4);
-      bottom = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), interior, _mm256_add_epi32(at, stride), base, 4);
+      _mm512_store_si512(rows[q][0], top);
+      _mm512_store_si512(rows[q][1], bottom);
     }
-    const __m256i tl = _mm512_cvtepi64_epi32(top), tr = _mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32));
-    const __m256i bl = _mm512_cvtepi64_epi32(bottom), br = _mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32));
-    const __m256i a0 = _mm256_srli_epi32(tl, 24), a1 = _mm256_srli_epi32(tr, 24);
-    const __m256i a2 = _mm256_srli_epi32(bl, 24), a3 = _mm256_srli_epi32(br, 24);
-    const __mmask8 drawn =
-        interior & _mm256_cmpneq_epi32_mask(_mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(a2, a3)), zero);
-    const __mmask8 equal =
-        _mm256_cmpeq_epi32_mask(a0, a1) & _mm256_cmpeq_epi32_mask(a0, a2) & _mm256_cmpeq_epi32_mask(a0, a3);
-    const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fx16, 8), byte);
-    const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fy16, 8), byte);
-    const __m512i fx = Spread8(wx), fy = Spread8(wy);
-    const __m512i upper = Toward32(_mm512_cvtepu8_epi16(tl), _mm512_cvtepu8_epi16(tr), fx);
-    const __m512i lower = Toward32(_mm512_cvtepu8_epi16(bl), _mm512_cvtepu8_epi16(br), fx);
-    const __m256i mixed = _mm512_cvtepi16_epi8(Toward32(upper, lower, fy));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + x), _mm256_maskz_mov_epi32(drawn & equal, mixed));
-    // Unequal alphas take the pixel form's weighted mix; the edge ring the
-    // pixel form whole.
-    const unsigned weighted = drawn & ~equal;
-    const unsigned ring = in & ~interior;
-    if ((weighted | ring) != 0) {
-      alignas(32) uint32_t corners[4][8], fractions[2][8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[0]), tl);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[1]), tr);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[2]), bl);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(corners[3]), br);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(fractions[0]), wx);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(fractions[1]), wy);
-      for (int lane = 0; lane < 8; ++lane) {
-        if ((weighted >> lane & 1) != 0) {
-          dest[x + lane] = BilinearARGB(corners[0][lane], corners[1][lane], corners[2][lane], corners[3][lane],
-                                        fractions[0][lane], fractions[1][lane]);
-        } else if ((ring >> lane & 1) != 0) {
-          dest[x + lane] = ResamplePixel(setup, dy, x + lane);
+    for (int32_t q = 0; q < octets; ++q) {
+      const int32_t qx = x + 8 * q;
+      const __mmask8 in = ins[q];
+      if (in == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + qx), zero);
+        continue;
+      }
+      const __mmask8 interior = interiors[q];
+      const __m512i top = _mm512_load_si512(rows[q][0]);
+      const __m512i bottom = _mm512_load_si512(rows[q][1]);
+      const __m256i tl = _mm512_cvtepi64_epi32(top), tr = _mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32));
+      const __m256i bl = _mm512_cvtepi64_epi32(bottom), br = _mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32));
+      const __m256i a0 = _mm256_srli_epi32(tl, 24), a1 = _mm256_srli_epi32(tr, 24);
+      const __m256i a2 = _mm256_srli_epi32(bl, 24), a3 = _mm256_srli_epi32(br, 24);
+      const __mmask8 drawn =
+          interior & _mm256_cmpneq_epi32_mask(_mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(a2, a3)), zero);
+      const __mmask8 equal =
+          _mm256_cmpeq_epi32_mask(a0, a1) & _mm256_cmpeq_epi32_mask(a0, a2) & _mm256_cmpeq_epi32_mask(a0, a3);
+      const __m256i fx16 = _mm256_load_si256(reinterpret_cast<const __m256i*>(fx16s[q]));
+      const __m256i fy16 = _mm256_load_si256(reinterpret_cast<const __m256i*>(fy16s[q]));
+      const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fx16, 8), byte);
+      const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fy16, 8), byte);
+      const __m512i fx = Spread8(wx), fy = Spread8(wy);
+      const __m512i upper = Toward32(_mm512_cvtepu8_epi16(tl), _mm512_cvtepu8_epi16(tr), fx);
+      const __m512i lower = Toward32(_mm512_cvtepu8_epi16(bl), _mm512_cvtepu8_epi16(br), fx);
+      const __m256i mixed = _mm512_cvtepi16_epi8(Toward32(upper, lower, fy));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + qx), _mm256_maskz_mov_epi32(drawn & equal, mixed));
+      // Unequal alphas take the pixel form's weighted mix; the edge ring the
+      // pixel form whole.
+      const unsigned weighted = drawn & ~equal;
+      const unsigned ring = in & ~interior;
+      if ((weighted | ring) != 0) {
+        alignas(32) uint32_t corners[4][8], fractions[2][8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[0]), tl);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[1]), tr);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[2]), bl);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corners[3]), br);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fractions[0]), wx);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fractions[1]), wy);
+        for (int lane = 0; lane < 8; ++lane) {
+          if ((weighted >> lane & 1) != 0) {
+            dest[qx + lane] = BilinearARGB(corners[0][lane], corners[1][lane], corners[2][lane], corners[3][lane],
+                                           fractions[0][lane], fractions[1][lane]);
+          } else if ((ring >> lane & 1) != 0) {
+            dest[qx + lane] = ResamplePixel(setup, dy, qx + lane);
+          }
         }
       }
     }
+    x += 8 * octets;
   }
   for (; x < right; ++x) dest[x] = ResamplePixel(setup, dy, x);
 }
@@ -743,7 +814,8 @@ TINTORA_AVX512_INLINE __m512i Environment8(const ShinyVectorSetup& s, V u, V v) 
   const V r0 = _mm256_mullo_epi32(y0, stride), r1 = _mm256_mullo_epi32(y1, stride);
   V tl, tr, bl, br;
   if (s.environment_width >= 2) {
-    // As in the AVX2 form: each row's two pixels as one 64-bit load.
+    // As in the AVX2 form: each row's two pixels as one 64-bit element, here
+    // gathered (loaded one by one they were no faster).
     const V start = _mm256_min_epi32(_mm256_max_epi32(ux, zero), _mm256_sub_epi32(w1, one));
     const auto* pairs = reinterpret_cast<const long long*>(s.environment);
     const __m512i top = _mm512_i32gather_epi64(_mm256_add_epi32(r0, start), pairs, 4);

@@ -198,7 +198,9 @@ TEST(ShinyWidget, HeightsRebuildOnlyWhenTheSourceChanges) {
 // inactive light).
 TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
   constexpr int32_t kWidth = 61, kHeight = 37;
-  const auto make_source = [] {
+  // With solid edges the outermost pixels are opaque, so that the turned
+  // face's rim, whose corners lie partly outside the picture, is drawn.
+  const auto make_source = [](bool solid_edges) {
     auto* image = new CImage(kWidth, kHeight);
     CImNav nav(image);
     uint32_t seed = 99;
@@ -206,7 +208,7 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
       for (int32_t x = 0; x < kWidth; ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int32_t edge = std::min({x, y, kWidth - 1 - x, kHeight - 1 - y});
-        uint32_t alpha = edge >= 6 ? 255u : static_cast<uint32_t>(edge * 42);
+        uint32_t alpha = edge >= 6 || (solid_edges && edge == 0) ? 255u : static_cast<uint32_t>(edge * 42);
         if ((x / 7 + y / 5) % 9 == 4) alpha = 0;  // holes
         nav.GetRow(y)[x] = (alpha << 24) | (seed >> 8);
       }
@@ -225,6 +227,7 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
     int32_t environment;  // its width; 0: none
     float angle, curvature, slope;
     int lights;  // 0: the defaults; 1: a set of unusual lights
+    bool solid_edges = false;
   };
   const Setting settings[] = {
       {"default lights, bulge, slight turn", 0, 0.05f, 0.2f, 1.0f, 0},
@@ -233,6 +236,7 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
       {"flat slopes", 0, 0.0f, 0.0f, 0.0f, 1},
       {"light far past full, sums beyond 2^28", 37, 0.2f, 0.1f, 1.0f, 2},
       {"a reflection one pixel wide", 1, 0.4f, 0.2f, 1.5f, 0},
+      {"opaque edges, the rim drawn", 0, 0.3f, 0.1f, 1.0f, 0, true},
   };
   for (const Setting& setting : settings) {
     SCOPED_TRACE(setting.what);
@@ -240,7 +244,7 @@ TEST(ShinyWidget, VectorShadingMatchesThePixelForm) {
     ForEachRowTarget([&] {
       CShinyWidget widget;
       ASSERT_EQ(widget.SetSize(70, 50, 0), kResultSuccess);
-      ASSERT_EQ(widget.SetSourceImage(make_source(), 0), kResultSuccess);
+      ASSERT_EQ(widget.SetSourceImage(make_source(setting.solid_edges), 0), kResultSuccess);
       if (setting.environment > 0) widget.environment_image = make_environment(setting.environment);
       widget.angle = setting.angle;
       widget.curvature = setting.curvature;
