@@ -491,16 +491,15 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, cons
 // than fours: a painting's short runs of translucent vectors more often fill
 // a pair, and two chains in flight keep their values in registers (paintings
 // in the caches about a tenth faster, mixed pixels some 5% slower). The
-// normal-inside mode, whose mixed pixels mend a vector in four or five, went
-// in fours while the translucent rule's chain was longer; since it is
-// shorter, pairs are about a tenth faster there too. Long rows read from
+// normal-inside mode goes in fours: there both kinds of pixels run faster so
+// (mixed pixels about 9%, paintings 3 to 6%). Long rows read from
 // memory take the same loop: a form that first sorted a row's vectors by
 // rule, so that the choices never mispredicted, ran 3 to 25% slower on
 // pictures of 2048 x 2048, its lists' loops and second reads costing more
 // than the mispredictions it spared.
 template <OverTop kTop>
 TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destination, int32_t count) {
-  constexpr int32_t kGroup = 2;
+  constexpr int32_t kGroup = kTop == OverTop::kSourceInside ? 4 : 2;
   const Constants2 k;
   const int32_t vectors = count / O::kWidth;
   int32_t j = 0;
@@ -508,7 +507,7 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
     V top[kGroup], bottom[kGroup];
     Sorting sorting[kGroup];
     bool all_translucent = true;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) {
       const int32_t i = (j + g) * O::kWidth;
       // One line of each row ahead, once per line.
@@ -519,15 +518,15 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
     }
     if (all_translucent) {
       Weights2 w[kGroup];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
                           sorting[g].template Mended<kTop>());
       continue;
     }
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
