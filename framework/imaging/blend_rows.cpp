@@ -114,8 +114,8 @@ namespace {
 
 // Rows whose columns need not line up with each other (a view's out of a
 // display image, say): loads as they fall, stores aligned to 32 bytes, four
-// vectors at a time. The C library's copy of rows this long measured about
-// an eighth slower.
+// vectors at a time. On short rows, and on long ones in the caches, the C
+// library's copy measured about an eighth slower.
 TINTORA_AVX2 void CopyRowAvx2(const CPixel* from, CPixel* out, int32_t count) {
   int32_t i = 0;
   for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 31u) != 0; ++i) out[i] = from[i];
@@ -140,7 +140,13 @@ TINTORA_AVX2 void CopyRowAvx2(const CPixel* from, CPixel* out, int32_t count) {
 void CopyPixelRow(const CPixel* from, CPixel* out, int32_t count) {
   if (count <= 0) return;
   const RowTarget target = CurrentRowTarget();
-  if (target == kRowAvx2 || target == kRowAvx512) {
+  // From 4 KB on, the C library's copy: the processor's string copy, whose
+  // stores of whole lines need not read them first, and past the caches
+  // stores that bypass them. The view at zoom 1 drew about 11% faster so, and
+  // pictures of 2048 x 2048 replaced in half the time; a picture of 256 x 256
+  // in the caches, copied as one row, about 13% slower.
+  constexpr int32_t kLibraryCopy = 1024;
+  if ((target == kRowAvx2 || target == kRowAvx512) && count < kLibraryCopy) {
     CopyRowAvx2(from, out, count);
     return;
   }
