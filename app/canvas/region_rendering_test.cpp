@@ -1048,12 +1048,6 @@ TEST_F(RegionRendering, OneColourStrokesRenderInEveryRowFormAsPixelByPixel) {
   }
 }
 
-
-// Rows that the row forms compose aside and stream to the display, and the
-// narrow spans they compose in place, against the pixel-by-pixel form: whole
-// rows of a width that puts the display's rows at every alignment, dirty spans
-// on both sides of the streamed width, over a group that blends its
-// composite, with and without relief, in one band and in several.
 // The first layer over plain paper lays its rows whole, its heights too: a
 // tile it lacks lays the paper and no height, under a tile of tall paint (the
 // ring of height rows holding that paint's from three rows before) and beside
@@ -1082,6 +1076,11 @@ TEST_F(RegionRendering, AFirstLayerLackingTilesRendersInEveryRowFormAsPixelByPix
   }
 }
 
+// Rows that the row forms compose aside and stream to the display, and the
+// narrow spans they compose in place, against the pixel-by-pixel form: whole
+// rows of a width that puts the display's rows at every alignment, dirty spans
+// on both sides of the streamed width, over a group that blends its
+// composite, with and without relief, in one band and in several.
 TEST_F(RegionRendering, WideAndNarrowSpansRenderInEveryRowFormAsPixelByPixel) {
   RowTargetSetting restore;
   MultithreadingEnabled = 1;
