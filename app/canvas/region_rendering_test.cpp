@@ -98,11 +98,10 @@ class RegionRendering : public ::testing::Test {
     return Pixels();
   }
 
-  // The render in every row form the processor has, the pixel-by-pixel form
-  // first, each over the same stale display and, for a render of the dirty
-  // rectangles (whole 0), the same ones.
-  std::vector<std::vector<CPixel>> RenderInEveryForm(int32_t whole, LayerSelection selection,
-                                                     const std::vector<Rect>& dirty = {}) {
+  // The render in every row form the processor has, each over the same stale
+  // display and, for a render of the dirty rectangles (whole 0), the same
+  // ones, must give the pixel-by-pixel form's pixels.
+  void ExpectEveryFormAsPixelByPixel(int32_t whole, LayerSelection selection, const std::vector<Rect>& dirty = {}) {
     std::vector<std::vector<CPixel>> results;
     for (const RowTarget target : {kRowReference, kRowPlain, kRowAvx2, kRowAvx512}) {
       if (!SetRowTarget(target)) continue;
@@ -113,7 +112,8 @@ class RegionRendering : public ::testing::Test {
       results.push_back(Render(whole, selection));
       canvas.ResetDirtySpans();
     }
-    return results;
+    ASSERT_GE(results.size(), 2u);
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1;
   }
 
   std::vector<CPixel> Pixels() {
@@ -706,13 +706,9 @@ TEST_F(RegionRendering, EveryRowFormRendersThePixelsOfThePixelByPixelForm) {
     canvas.layerManager.paperOpacity = c.paperOpacity;
     renderer.SetEnvironmentMap(c.environment != 0 ? environment : nullptr, 0);
     if (c.strongLight != 0) renderer.AddLight(MakeLightRecord(10.0f, -20.0f, 60.0f, 3, 1000, 0xFFFFFFFFu));
-    const std::vector<std::vector<CPixel>> results =
-        RenderInEveryForm(c.whole, c.selection, {Rect{3, 5, 250, 36}, Rect{200, 0, 300, 12}});
-    ASSERT_GE(results.size(), 2u);
-    for (size_t i = 1; i < results.size(); ++i) {
-      EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " relief " << c.relief << " paper "
-                                            << c.paperOpacity << " selection " << c.selection;
-    }
+    SCOPED_TRACE(testing::Message() << "relief " << c.relief << " paper " << c.paperOpacity << " selection "
+                                    << c.selection);
+    ExpectEveryFormAsPixelByPixel(c.whole, c.selection, {Rect{3, 5, 250, 36}, Rect{200, 0, 300, 12}});
   }
   renderer.SetEnvironmentMap(nullptr, 1);
   delete environment;
@@ -786,13 +782,8 @@ TEST_F(RegionRendering, PaperGrainAtEveryScaleRendersInEveryRowFormAsPixelByPixe
     canvas.layerManager.paperOpacity = c.opacity;
     canvas.layerManager.grainOffset = c.offset;
     for (const int32_t whole : {1, 0}) {
-      const std::vector<std::vector<CPixel>> results =
-          RenderInEveryForm(whole, kSelectionAllLayers, {Rect{7, 2, 120, 15}, Rect{150, 9, 333, 23}});
-      ASSERT_GE(results.size(), 2u);
-      for (size_t i = 1; i < results.size(); ++i) {
-        EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " scale " << c.scale << " depth " << c.depth
-                                              << " whole " << whole;
-      }
+      SCOPED_TRACE(testing::Message() << "scale " << c.scale << " depth " << c.depth << " whole " << whole);
+      ExpectEveryFormAsPixelByPixel(whole, kSelectionAllLayers, {Rect{7, 2, 120, 15}, Rect{150, 9, 333, 23}});
     }
   }
 }
@@ -851,13 +842,8 @@ TEST_F(RegionRendering, SurfaceImageAtEveryScaleRendersInEveryRowFormAsPixelByPi
     for (const int32_t relief : {0, 1}) {
       canvas.reliefSwitch = relief;
       for (const int32_t whole : {1, 0}) {
-        const std::vector<std::vector<CPixel>> results =
-            RenderInEveryForm(whole, kSelectionAllLayers, {Rect{3, 1, 30, 12}, Rect{100, 6, 301, 19}});
-        ASSERT_GE(results.size(), 2u);
-        for (size_t i = 1; i < results.size(); ++i) {
-          EXPECT_TRUE(results[i] == results[0])
-              << "form " << i - 1 << " scale " << c.scale << " relief " << relief << " whole " << whole;
-        }
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " relief " << relief << " whole " << whole);
+        ExpectEveryFormAsPixelByPixel(whole, kSelectionAllLayers, {Rect{3, 1, 30, 12}, Rect{100, 6, 301, 19}});
       }
     }
   }
@@ -1040,11 +1026,8 @@ TEST_F(RegionRendering, OneColourStrokesRenderInEveryRowFormAsPixelByPixel) {
   Layer(1)->opacity = 0.8f;
   for (const int32_t relief : {0, 1}) {
     canvas.reliefSwitch = relief;
-    const std::vector<std::vector<CPixel>> results = RenderInEveryForm(1, kSelectionAllLayers);
-    ASSERT_GE(results.size(), 2u);
-    for (size_t i = 1; i < results.size(); ++i) {
-      EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " relief " << relief;
-    }
+    SCOPED_TRACE(testing::Message() << "relief " << relief);
+    ExpectEveryFormAsPixelByPixel(1, kSelectionAllLayers);
   }
 }
 
@@ -1067,12 +1050,8 @@ TEST_F(RegionRendering, AFirstLayerLackingTilesRendersInEveryRowFormAsPixelByPix
   }
   canvas.reliefSwitch = 1;
   for (const int32_t whole : {1, 0}) {
-    const std::vector<std::vector<CPixel>> results =
-        RenderInEveryForm(whole, kSelectionAllLayers, {Rect{0, 120, 300, 140}, Rect{250, 0, 300, 20}});
-    ASSERT_GE(results.size(), 2u);
-    for (size_t i = 1; i < results.size(); ++i) {
-      EXPECT_TRUE(results[i] == results[0]) << "form " << i - 1 << " whole " << whole;
-    }
+    SCOPED_TRACE(testing::Message() << "whole " << whole);
+    ExpectEveryFormAsPixelByPixel(whole, kSelectionAllLayers, {Rect{0, 120, 300, 140}, Rect{250, 0, 300, 20}});
   }
 }
 
@@ -1105,13 +1084,9 @@ TEST_F(RegionRendering, WideAndNarrowSpansRenderInEveryRowFormAsPixelByPixel) {
       canvas.reliefSwitch = relief;
       for (const int32_t workers : {1, 3}) {
         WorkerCount = workers;
-        const std::vector<std::vector<CPixel>> results =
-            RenderInEveryForm(whole, kSelectionWithCheckerboard, std::vector<Rect>(std::begin(dirty), std::end(dirty)));
-        ASSERT_GE(results.size(), 2u);
-        for (size_t i = 1; i < results.size(); ++i) {
-          EXPECT_TRUE(results[i] == results[0])
-              << "form " << i - 1 << " relief " << relief << " whole " << whole << " workers " << workers;
-        }
+        SCOPED_TRACE(testing::Message() << "relief " << relief << " whole " << whole << " workers " << workers);
+        ExpectEveryFormAsPixelByPixel(whole, kSelectionWithCheckerboard,
+                                      std::vector<Rect>(std::begin(dirty), std::end(dirty)));
       }
     }
   }
