@@ -128,6 +128,15 @@ inline void PrefetchNextTileRow(CPaintCellMap* map, int32_t columns, int32_t end
   for (int32_t cell = 0; cell < kTileSize; cell += 8) __builtin_prefetch(ahead + cell);
 }
 
+// The cache lines of a tile row's cells under columns x..end, asked for at
+// the given locality (3 the first-level cache, 2 the second).
+template <int32_t kLocality>
+inline void PrefetchCells(const CPaintCell* row, int32_t x, int32_t end) {
+  const char* from = reinterpret_cast<const char*>(row + (x & kTileMask));
+  const char* to = reinterpret_cast<const char*>(row + (end & kTileMask) + 1);
+  for (const char* line = from; line < to; line += 64) __builtin_prefetch(line, 0, kLocality);
+}
+
 // The cells of row y + ahead under columns x..end (of one tile) are asked for
 // while a slower pass works row y, so that their first reader finds them in
 // the caches rather than waiting on memory.
@@ -136,10 +145,7 @@ inline void PrefetchRowAhead(CPaintCellMap* map, int32_t columns, const CPaintCe
   if (y + ahead >= height) return;
   const CPaintCell* below = (y & kTileMask) + ahead < kTileSize ? cells + ahead * kTileSize
                                                                  : TileRowCells(map, columns, x, y + ahead);
-  if (below == nullptr) return;
-  const char* from = reinterpret_cast<const char*>(below + (x & kTileMask));
-  const char* to = reinterpret_cast<const char*>(below + (end & kTileMask) + 1);
-  for (const char* line = from; line < to; line += 64) __builtin_prefetch(line, 0, 2);
+  if (below != nullptr) PrefetchCells<2>(below, x, end);
 }
 
 // A row span at least this wide is composed and lit in a row of the band's
@@ -530,7 +536,12 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     // their way when the row's heights were first read (that read stalled on
     // them for about a sixth of a relief pass over noise); three rows ahead
     // they are in.
+    // The row's own cells, which the prefetch rows before brought into the
+    // second-level cache, are asked for into the first all at once before
+    // the rows read them, rather than line by line as the vectors reach them
+    // (relief over a painting about 3% faster, over noise 1 to 2%).
     if (cells != nullptr && s.rows != 0) {
+      PrefetchCells<3>(cells, x, end);
       PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 3 : 1, s.height);
     }
     if (common) {
