@@ -535,11 +535,10 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     // relief a row's cells asked for only a row or two ahead were still on
     // their way when the row's heights were first read (that read stalled on
     // them for about a sixth of a relief pass over noise); three rows ahead
-    // they are in.
-    // The row's own cells, which the prefetch rows before brought into the
-    // second-level cache, are asked for into the first all at once before
-    // the rows read them, rather than line by line as the vectors reach them
-    // (relief over a painting about 3% faster, over noise 1 to 2%).
+    // they are in. The row's own cells, which that prefetch brought into the
+    // second-level cache, are then asked for into the first all at once
+    // before the rows read them, rather than line by line as the vectors
+    // reach them (relief over a painting about 3% faster, over noise 1 to 2%).
     if (cells != nullptr && s.rows != 0) {
       PrefetchCells<3>(cells, x, end);
       PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 3 : 1, s.height);
