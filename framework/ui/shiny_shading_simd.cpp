@@ -86,6 +86,13 @@ __attribute__((always_inline)) inline __m128i TwoPairs(const CPixel* pixels, int
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + b)));
 }
 
+// The pairs at the four offsets o[0] to o[3], in that order, as the eight
+// lanes of a vector.
+TINTORA_AVX2_INLINE __m256i FourPairs(const CPixel* pixels, const int32_t* o) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(pixels, o[0], o[1])), TwoPairs(pixels, o[2], o[3]),
+                                 1);
+}
+
 using D = __m256d;
 using I = __m128i;
 
@@ -171,10 +178,8 @@ TINTORA_AVX2_INLINE __m256i Environment(const ShinyVectorSetup& s, I u, I v) {
     alignas(16) int32_t upper[4], lower[4];
     _mm_store_si128(reinterpret_cast<I*>(upper), _mm_add_epi32(r0, start));
     _mm_store_si128(reinterpret_cast<I*>(lower), _mm_add_epi32(r1, start));
-    const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(s.environment, upper[0], upper[1])),
-                                                TwoPairs(s.environment, upper[2], upper[3]), 1);
-    const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(s.environment, lower[0], lower[1])),
-                                                   TwoPairs(s.environment, lower[2], lower[3]), 1);
+    const __m256i top = FourPairs(s.environment, upper);
+    const __m256i bottom = FourPairs(s.environment, lower);
     const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i high_halves = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
     const I top_low = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(top, low_halves));
@@ -682,11 +687,8 @@ TINTORA_AVX512 void ShinyResampleRowAvx512(const ShinyResampleSetup& setup, doub
         __m512i pairs[2];
         for (int32_t r = 0; r < 2; ++r) {
           const int32_t* o = offsets[r];
-          const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[0], o[1])),
-                                                      TwoPairs(setup.shaded, o[2], o[3]), 1);
-          const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(TwoPairs(setup.shaded, o[4], o[5])),
-                                                       TwoPairs(setup.shaded, o[6], o[7]), 1);
-          pairs[r] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+          pairs[r] = _mm512_inserti64x4(_mm512_castsi256_si512(FourPairs(setup.shaded, o)),
+                                        FourPairs(setup.shaded, o + 4), 1);
         }
         top = pairs[0];
         bottom = pairs[1];
