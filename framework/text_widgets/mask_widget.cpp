@@ -15,15 +15,12 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/run_length.h"
 #include "framework/ui/picture_data_block.h"
+#include "framework/ui/picture_holding.h"
 #include "framework/ui/widget_effect.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
 namespace {
-
-void Release(CImage8* mask) {
-  if (mask != nullptr && mask->IsPooled() == 0) mask->destroy(1);
-}
 
 class MaskChunks : public CDataBlockChunkParser {
  public:
@@ -44,12 +41,12 @@ CMaskWidget::~CMaskWidget() {
 }
 
 void CMaskWidget::ReleaseMask() {
-  Release(mask_);
+  ReleasePicture(mask_);
   mask_ = nullptr;
 }
 
 void CMaskWidget::ReleaseMaskList() {
-  if (mask_list_ != nullptr && mask_list_->IsPooled() == 0) mask_list_->destroy(1);
+  ReleasePicture(mask_list_);
   mask_list_ = nullptr;
 }
 
@@ -89,14 +86,7 @@ ResultCode CMaskWidget::SetSize(int32_t width, int32_t height, int32_t refresh) 
 
 // ---- drawing ----
 
-uint8_t CMaskWidget::MaskByteAt(int32_t x, int32_t y) const {
-  if (mask_->IsCompressed() != 0) {
-    CRLE8* rle = mask_->GetCompressedForm();
-    rle->SeekPixel(x, y);
-    return rle->GetPixel();
-  }
-  return mask_->GetPixels()[static_cast<int64_t>(y) * mask_->GetRowBytes() + x];
-}
+uint8_t CMaskWidget::MaskByteAt(int32_t x, int32_t y) const { return PicturePixelAt<uint8_t>(mask_, x, y); }
 
 ResultCode CMaskWidget::Draw(const Rect& rect, CImage* image, int32_t alpha) {
   if (alpha == 0) return kResultSuccess;
@@ -129,25 +119,7 @@ ResultCode CMaskWidget::Draw(const Rect& rect, CImage* image, int32_t alpha) {
       CompositePixelAlpha(out, d, (t << 24) | rgb);
     }
   };
-  const int32_t width = target.GetWidth(), height = target.GetHeight();
-  if (mask_->IsCompressed() != 0) {
-    CRLE8* rle = mask_->GetCompressedForm();
-    for (int32_t y = 0; y < height; ++y) {
-      CPixel* out = target.GetRow(y);
-      rle->SeekPixel(area.left, area.top + y);
-      for (int32_t x = 0; x < width; ++x) put(out + x, rle->ReadPixel());
-    }
-    return kResultSuccess;
-  }
-  CImNav8 source(mask_, &area);
-  if (!source.IsValid()) return kResultOutOfMemory;
-  const int32_t rows = std::min(height, source.GetHeight()), columns = std::min(width, source.GetWidth());
-  for (int32_t y = 0; y < rows; ++y) {
-    CPixel* out = target.GetRow(y);
-    const uint8_t* in = source.GetRow(y);
-    for (int32_t x = 0; x < columns; ++x) put(out + x, in[x]);
-  }
-  return kResultSuccess;
+  return PutPicturePixels<CImNav8>(mask_, area, target, put);
 }
 
 int32_t CMaskWidget::HitTest(Point point) {
@@ -232,10 +204,7 @@ ResultCode CMaskWidget::OnSized() {
   return PaintMask();
 }
 
-ResultCode CMaskWidget::SizeToImage(int32_t refresh) {
-  if (mask_ == nullptr) return kResultSuccess;
-  return CWidget::SetSize(mask_->GetWidth(), mask_->GetHeight(), refresh);
-}
+ResultCode CMaskWidget::SizeToImage(int32_t refresh) { return SizeToPicture(*this, mask_, refresh); }
 
 ResultCode CMaskWidget::SetImageIndex(int32_t index, int32_t size_to_image, int32_t refresh) {
   if (mask_list_ == nullptr || index >= mask_list_->GetCount()) return kResultBadParameter;
@@ -244,32 +213,10 @@ ResultCode CMaskWidget::SetImageIndex(int32_t index, int32_t size_to_image, int3
 }
 
 ResultCode CMaskWidget::SetImage(CImage8* mask, int32_t size_to_image, int32_t refresh) {
-  if (mask == nullptr || mask->HasPixels() == 0) return kResultBadParameter;
-  if (mask != mask_) ReleaseMask();
-  if (scale_to_fit_ == 0) {
-    mask_ = mask;
-    if (size_to_image != 0) return SizeToImage(refresh);
-  } else {
-    mask_ = new CImage8(GetWidth(), GetHeight());
-    if (mask_ == nullptr || mask_->GetPixels() == nullptr) {
-      Release(mask);
-      return kResultOutOfMemory;
-    }
-    const ResultCode code = CopyPictureScaled<CImNav8>(mask_, mask);
-    Release(mask);
-    if (code != kResultSuccess) return code;
-  }
-  if (IsVisible() != 0) InvalidateFrame(0);
-  if (refresh != 0) Refresh();
-  return kResultSuccess;
+  return TakePicture<CImNav8>(*this, mask_, mask, scale_to_fit_, size_to_image, refresh);
 }
 
-ResultCode CMaskWidget::SetImageList(vCImageList8* list) {
-  if (list == nullptr) return kResultBadParameter;
-  if (list != mask_list_) ReleaseMaskList();
-  mask_list_ = list;
-  return kResultSuccess;
-}
+ResultCode CMaskWidget::SetImageList(vCImageList8* list) { return TakePictureList(mask_list_, list); }
 
 ResultCode CMaskWidget::SelectImageById(int32_t id, int32_t size_to_image, int32_t refresh) {
   if (mask_list_ == nullptr) return kResultBadParameter;
@@ -277,10 +224,7 @@ ResultCode CMaskWidget::SelectImageById(int32_t id, int32_t size_to_image, int32
 }
 
 ResultCode CMaskWidget::NextImage(int32_t size_to_image, int32_t refresh) {
-  if (mask_list_ == nullptr || mask_list_->GetCount() < 2) return kResultBadParameter;
-  int32_t next = mask_list_->GetCurrentIndex() + 1;
-  if (next >= mask_list_->GetCount()) next = 0;
-  return SetImageIndex(next, size_to_image, refresh);
+  return NextPicture(*this, mask_list_, size_to_image, refresh);
 }
 
 ResultCode CMaskWidget::PaintMask() {
@@ -292,15 +236,8 @@ ResultCode CMaskWidget::PaintMask() {
   return kResultSuccess;
 }
 
-ResultCode CMaskWidget::CompressImage() {
-  if (mask_ == nullptr || mask_->IsCompressed() != 0) return kResultSuccess;
-  return mask_->Compress();
-}
-
-ResultCode CMaskWidget::DecompressImage() {
-  if (mask_ == nullptr || mask_->IsCompressed() == 0) return kResultSuccess;
-  return mask_->Decompress();
-}
+ResultCode CMaskWidget::CompressImage() { return CompressPicture(mask_); }
+ResultCode CMaskWidget::DecompressImage() { return DecompressPicture(mask_); }
 
 CImage8* CMaskWidget::GetImage() const { return mask_; }
 int32_t CMaskWidget::GetImageIndex() const { return mask_list_ != nullptr ? mask_list_->GetCurrentIndex() : 0; }

@@ -14,6 +14,7 @@
 #include "framework/imaging/run_length.h"
 #include "framework/ui/cross_fade_pixel.h"
 #include "framework/ui/picture_data_block.h"
+#include "framework/ui/picture_holding.h"
 #include "framework/ui/widget_effect.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
@@ -22,9 +23,6 @@ namespace {
 
 bool HasUsablePixels(const CImage* image) { return image != nullptr && image->HasPixels() != 0; }
 
-void Release(CImage* image) {
-  if (image != nullptr && image->IsPooled() == 0) image->destroy(1);
-}
 
 }  // namespace
 
@@ -34,12 +32,12 @@ CImWidget::~CImWidget() {
 }
 
 void CImWidget::ReleaseImage() {
-  Release(image_);
+  ReleasePicture(image_);
   image_ = nullptr;
 }
 
 void CImWidget::ReleaseImageList() {
-  if (image_list_ != nullptr && image_list_->IsPooled() == 0) image_list_->destroy(1);
+  ReleasePicture(image_list_);
   image_list_ = nullptr;
 }
 
@@ -82,7 +80,6 @@ ResultCode CImWidget::Draw(const Rect& rect, CImage* image, int32_t alpha) {
   if (area.IsEmpty()) return kResultSuccess;
   CImNav target(image, &area);
   if (!target.IsValid()) return kResultOutOfMemory;
-  const int32_t width = target.GetWidth(), height = target.GetHeight();
   const uint32_t k = static_cast<uint32_t>(alpha) + 1;
   const auto put = [&](CPixel* out, CPixel s) {
     if (opaque_ != 0) {
@@ -97,35 +94,10 @@ ResultCode CImWidget::Draw(const Rect& rect, CImage* image, int32_t alpha) {
       CompositePixelAlpha(out, a, s);
     }
   };
-  if (image_->IsCompressed() != 0) {
-    CRLE* rle = image_->GetCompressedForm();
-    for (int32_t y = 0; y < height; ++y) {
-      CPixel* out = target.GetRow(y);
-      rle->SeekPixel(area.left, area.top + y);
-      for (int32_t x = 0; x < width; ++x) put(out + x, rle->ReadPixel());
-    }
-    return kResultSuccess;
-  }
-  CImNav source(image_, &area);
-  if (!source.IsValid()) return kResultOutOfMemory;
-  const int32_t rows = std::min(height, source.GetHeight()), columns = std::min(width, source.GetWidth());
-  for (int32_t y = 0; y < rows; ++y) {
-    CPixel* out = target.GetRow(y);
-    const CPixel* in = source.GetRow(y);
-    for (int32_t x = 0; x < columns; ++x) put(out + x, in[x]);
-  }
-  return kResultSuccess;
+  return PutPicturePixels<CImNav>(image_, area, target, put);
 }
 
-uint32_t CImWidget::AlphaAt(int32_t x, int32_t y) const {
-  if (image_->IsCompressed() != 0) {
-    CRLE* rle = image_->GetCompressedForm();
-    rle->SeekPixel(x, y);
-    return PixelAlpha(rle->GetPixel());
-  }
-  const CPixel* row = reinterpret_cast<const CPixel*>(image_->GetPixels() + static_cast<int64_t>(y) * image_->GetRowBytes());
-  return PixelAlpha(row[x]);
-}
+uint32_t CImWidget::AlphaAt(int32_t x, int32_t y) const { return PixelAlpha(PicturePixelAt<CPixel>(image_, x, y)); }
 
 int32_t CImWidget::HitTest(Point point) {
   if (hit_opacity_ == 0) return 1;
@@ -227,10 +199,7 @@ ResultCode CImWidget::OnSized() {
   return PaintImage();
 }
 
-ResultCode CImWidget::SizeToImage(int32_t refresh) {
-  if (image_ == nullptr) return kResultSuccess;
-  return CWidget::SetSize(image_->GetWidth(), image_->GetHeight(), refresh);
-}
+ResultCode CImWidget::SizeToImage(int32_t refresh) { return SizeToPicture(*this, image_, refresh); }
 
 ResultCode CImWidget::SetImageIndex(int32_t index, int32_t size_to_image, int32_t refresh) {
   if (image_list_ == nullptr || index >= image_list_->GetCount()) return kResultBadParameter;
@@ -240,38 +209,13 @@ ResultCode CImWidget::SetImageIndex(int32_t index, int32_t size_to_image, int32_
 }
 
 ResultCode CImWidget::SetImage(CImage* image, int32_t size_to_image, int32_t refresh) {
-  if (image == nullptr || image->HasPixels() == 0) return kResultBadParameter;
-  if (image != image_) ReleaseImage();
-  if (scale_to_fit_ == 0) {
-    image_ = image;
-    if (size_to_image != 0) return SizeToImage(refresh);
-  } else {
-    image_ = new CImage(GetWidth(), GetHeight());
-    if (image_ == nullptr || image_->GetPixels() == nullptr) {
-      Release(image);
-      return kResultOutOfMemory;
-    }
-    const ResultCode code = CopyPictureScaled<CImNav>(image_, image);
-    Release(image);
-    if (code != kResultSuccess) return code;
-  }
-  if (IsVisible() != 0) InvalidateFrame(0);
-  if (refresh != 0) Refresh();
-  return kResultSuccess;
+  return TakePicture<CImNav>(*this, image_, image, scale_to_fit_, size_to_image, refresh);
 }
 
-ResultCode CImWidget::SetImageList(vCImageList* list) {
-  if (list == nullptr) return kResultBadParameter;
-  if (list != image_list_) ReleaseImageList();
-  image_list_ = list;
-  return kResultSuccess;
-}
+ResultCode CImWidget::SetImageList(vCImageList* list) { return TakePictureList(image_list_, list); }
 
 ResultCode CImWidget::NextImage(int32_t size_to_image, int32_t refresh) {
-  if (image_list_ == nullptr || image_list_->GetCount() < 2) return kResultBadParameter;
-  int32_t next = image_list_->GetCurrentIndex() + 1;
-  if (next >= image_list_->GetCount()) next = 0;
-  return SetImageIndex(next, size_to_image, refresh);
+  return NextPicture(*this, image_list_, size_to_image, refresh);
 }
 
 ResultCode CImWidget::PaintImage() {
@@ -282,15 +226,8 @@ ResultCode CImWidget::PaintImage() {
   return kResultSuccess;
 }
 
-ResultCode CImWidget::CompressImage() {
-  if (image_ == nullptr || image_->IsCompressed() != 0) return kResultSuccess;
-  return image_->Compress();
-}
-
-ResultCode CImWidget::DecompressImage() {
-  if (image_ == nullptr || image_->IsCompressed() == 0) return kResultSuccess;
-  return image_->Decompress();
-}
+ResultCode CImWidget::CompressImage() { return CompressPicture(image_); }
+ResultCode CImWidget::DecompressImage() { return DecompressPicture(image_); }
 
 ResultCode CImWidget::CrossFadeEntries(int32_t from, int32_t to, float weight, int32_t apply_effects,
                                        int32_t refresh) {

@@ -126,25 +126,32 @@ TEST_F(ImWidgetTest, ImageListsAndIndexes) {
 
 TEST_F(ImWidgetTest, DrawsThePictureOnlyWhereItReaches) {
   CImWidget widget;
-  ASSERT_EQ(widget.SetSize(6, 4, 0), kResultSuccess);
-  CImage* picture = Filled(3, 2, 0xFF00FF00u);
+  ASSERT_EQ(widget.SetSize(72, 14, 0), kResultSuccess);
+  // Rows of long runs, more than eight of them, so that the coding pays and
+  // the second pass draws from the run-length form.
+  CImage* picture = Filled(64, 12, 0xFF00FF00u);
   reinterpret_cast<CPixel*>(picture->GetPixels())[1] = 0x80FF0000u;
   ASSERT_EQ(widget.SetImage(picture, 0, 0), kResultSuccess);  // smaller than the widget
+  CPixel halfRed = 0;  // as the plain picture draws it
   for (int32_t compressed : {0, 1}) {
     SCOPED_TRACE(compressed);
     if (compressed != 0) {
       ASSERT_EQ(widget.CompressImage(), kResultSuccess);
+      ASSERT_EQ(widget.IsImageCompressed(), 1);
     }
-    CImage target(6, 4);
+    CImage target(72, 14);
     CImNav(&target).Fill(0xFF0000FFu);
-    ASSERT_EQ(widget.Draw({0, 0, 6, 4}, &target, 255), kResultSuccess);
+    ASSERT_EQ(widget.Draw({0, 0, 72, 14}, &target, 255), kResultSuccess);
     EXPECT_EQ(At(target, 0, 0), 0xFF00FF00u);
     EXPECT_NE(At(target, 1, 0), 0xFF0000FFu);  // half red over blue
-    EXPECT_EQ(At(target, 2, 1), 0xFF00FF00u);
-    EXPECT_EQ(At(target, 3, 0), 0xFF0000FFu);  // past the picture: untouched
-    EXPECT_EQ(At(target, 0, 2), 0xFF0000FFu);
-    CImage zero(6, 4);
-    ASSERT_EQ(widget.Draw({0, 0, 6, 4}, &zero, 0), kResultSuccess);
+    if (compressed == 0) halfRed = At(target, 1, 0);
+    EXPECT_EQ(At(target, 1, 0), halfRed);
+    EXPECT_EQ(At(target, 1, 1), 0xFF00FF00u);
+    EXPECT_EQ(At(target, 63, 11), 0xFF00FF00u);
+    EXPECT_EQ(At(target, 64, 0), 0xFF0000FFu);  // past the picture: untouched
+    EXPECT_EQ(At(target, 0, 12), 0xFF0000FFu);
+    CImage zero(72, 14);
+    ASSERT_EQ(widget.Draw({0, 0, 72, 14}, &zero, 0), kResultSuccess);
     EXPECT_EQ(At(zero, 0, 0), 0u);
   }
 }

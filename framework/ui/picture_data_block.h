@@ -25,14 +25,17 @@ ResultCode CopyPictureScaled(Picture* target, Picture* source) {
   return ScaledCopy(&to, &from, 0);
 }
 
+// Deletes a picture or a list unless a pool holds it.
+template <typename Held>
+void ReleasePicture(Held* held) {
+  if (held != nullptr && held->IsPooled() == 0) held->destroy(1);
+}
+
 template <typename Widget, typename Picture, typename List, typename Holder>
 ResultCode ApplyPictureDataBlock(Widget& widget, Holder& holder, vCStream& stream, const char16_t* class_word,
                                  Picture* (*new_picture)(const vCString&, vCStream*, ResourceFileIndex*)) {
   auto report = [class_word](ResultCode code, const char16_t* what) {
     ReportError(code, vCString(class_word) + vCString(what));
-  };
-  auto release = [](Picture* picture) {
-    if (picture != nullptr && picture->IsPooled() == 0) picture->destroy(1);
   };
   if (!holder.image_name.IsEmpty()) {
     Picture* picture = nullptr;
@@ -56,7 +59,7 @@ ResultCode ApplyPictureDataBlock(Widget& widget, Holder& holder, vCStream& strea
     ResultCode code = widget.SetImage(picture, 0, 0);
     if (code != kResultSuccess) {
       report(kResultCreateFailed, u" assign image failed.");
-      if (picture != widget.GetImage()) release(picture);
+      if (picture != widget.GetImage()) ReleasePicture(picture);
       return code;
     }
     if (holder.compress != 0 && (code = widget.CompressImage()) != kResultSuccess) return code;
