@@ -150,8 +150,14 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
         xs[i] = start + i;
       }
     } else {
+      // The listed columns' values are read one by one: the compiler would
+      // gather them, and a gather costs more than its lanes' loads (it is
+      // microcode on AMD's cores, and as slow on the Intel machine measured
+      // here). The empty asm keeps the loop scalar; the loops after it, over
+      // the chunk's own arrays, are still vectorised.
       for (int32_t i = 0; i < n; ++i) {
-        const int32_t x = columns[done + i];
+        int32_t x = columns[done + i];
+        __asm__("" : "+r"(x));
         xs[i] = x;
         across[i] = static_cast<int32_t>(static_cast<uint32_t>(height(std::max(x - 1, 0))) -
                                          static_cast<uint32_t>(height(std::min(x + 1, width - 1))));
@@ -162,8 +168,11 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
       }
     }
     int32_t special = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t x = xs[i];
+    // The rest of column x's values into lane i: along the row's span read
+    // straight, so that those loads are plain vector loads (where the rows
+    // are lit by this form alone, as on processors without AVX2, relief over
+    // a painting about 6% faster).
+    auto take = [&](int32_t i, int32_t x) __attribute__((always_inline)) {
       const uint32_t up = static_cast<uint32_t>(row.paintUp[x]) + static_cast<uint32_t>(row.paperUp[x]);
       const uint32_t below = static_cast<uint32_t>(row.paintDown[x]) + static_cast<uint32_t>(row.paperDown[x]);
       down[i] = static_cast<int32_t>(up - below);
@@ -171,6 +180,15 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
       gloss[i] = static_cast<int32_t>((row.shine[x] >> 16) & 0xFFu);
       reflect[i] = static_cast<int32_t>(row.shine[x] & 0xFFu) + 1;
       special |= (reflections & (reflect[i] > 1)) | (sparkles & (gloss[i] >= 254) & (reflect[i] == 256));
+    };
+    if (columns == nullptr) {
+      for (int32_t i = 0; i < n; ++i) take(i, start + i);
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        int32_t x = xs[i];
+        __asm__("" : "+r"(x));
+        take(i, x);
+      }
     }
     for (int32_t i = n; i < lanes; ++i) {
       down[i] = 0;
