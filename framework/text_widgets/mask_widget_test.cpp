@@ -85,6 +85,41 @@ TEST_F(MaskWidget, AMaskSmallerThanTheWidgetDrawsOnlyWhereItReaches) {
   EXPECT_EQ(widget_.HitTest({5, 5}), 0);
 }
 
+TEST_F(MaskWidget, DrawsAndHitTestsAlikeFromItsCompressedForm) {
+  // Rows of long runs, more than eight of them, so that the coding pays;
+  // one odd byte shows a row read from the wrong place.
+  CImage8* mask = new CImage8(16, 12);
+  CImNav8 bytes(mask);
+  for (int32_t y = 0; y < 12; ++y) {
+    uint8_t* row = bytes.GetRow(y);
+    for (int32_t x = 0; x < 16; ++x) row[x] = x < 4 ? 0 : x < 12 ? 255 : 128;
+  }
+  bytes.GetRow(5)[6] = 60;
+  ASSERT_EQ(widget_.SetImage(mask, 1, 0), kResultSuccess);
+  widget_.SetColour(0xFF336699u, 0);
+  widget_.SetHitOpacity(100);
+  CImage plain(16, 12), compressed(16, 12);
+  CImNav(&plain).Fill(0xFF202020u);
+  CImNav(&compressed).Fill(0xFF202020u);
+  ASSERT_EQ(widget_.Draw({0, 0, 16, 12}, &plain, 255), kResultSuccess);
+  EXPECT_NE(At(plain, 6, 5), At(plain, 6, 4));
+  const int32_t hits[] = {widget_.HitTest({2, 3}), widget_.HitTest({6, 5}), widget_.HitTest({8, 5}),
+                          widget_.HitTest({13, 11})};
+  EXPECT_EQ(hits[0], 0);
+  EXPECT_EQ(hits[1], 0);
+  EXPECT_EQ(hits[2], 1);
+  ASSERT_EQ(widget_.CompressImage(), kResultSuccess);
+  ASSERT_EQ(widget_.IsImageCompressed(), 1);
+  ASSERT_EQ(widget_.Draw({0, 0, 16, 12}, &compressed, 255), kResultSuccess);
+  for (int32_t y = 0; y < 12; ++y) {
+    for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(At(compressed, x, y), At(plain, x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(widget_.HitTest({2, 3}), hits[0]);
+  EXPECT_EQ(widget_.HitTest({6, 5}), hits[1]);
+  EXPECT_EQ(widget_.HitTest({8, 5}), hits[2]);
+  EXPECT_EQ(widget_.HitTest({13, 11}), hits[3]);
+}
+
 TEST_F(MaskWidget, ResizingAPooledMaskLeavesThePoolEntryAlone) {
   CImage8* shared = FilledMask(4, 4, 77);
   ASSERT_EQ(AddToResourcePool(kResourcePoolImages, shared), kResultSuccess);
