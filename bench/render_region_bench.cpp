@@ -7,6 +7,7 @@
 //   BM_RenderRegionWithSparkles/<layers>/<all workers>/<strokes> the relief of a painting with shiny metal
 //   BM_RenderRegionOnGrain/<layers>/<all workers>/<strokes>     the relief over a paper grain
 //   BM_RenderRegionOnSurface/<layers>/<tiled>/<all>/<strokes>   no relief, the paper under a surface image
+//   BM_RenderRegionOverHalfPaper/<layers>/<all>/<strokes>      no relief, a paper of opacity one half
 //   BM_PlainPass/<layers>/<all workers>                         the bandwidth floor
 //   BM_DabSpan/<relief>/<strokes>                               a 64 x 64 dab's dirty span, 4 layers
 //   BM_ReliefRows/<environment>                                 the lighting rows alone, one layer of strokes
@@ -221,6 +222,23 @@ void BM_RenderRegion(benchmark::State& state) {
                                                             kSelectionAllLayers, nullptr, nullptr);
     if (result != kResultSuccess) state.SkipWithError("render failed");
   }
+  SetRate(state, int64_t{kWidth} * kHeight);
+}
+
+// The layers over a paper of opacity one half: translucent paint then lies
+// over translucent pixels, whose rule divides.
+void BM_RenderRegionOverHalfPaper(benchmark::State& state) {
+  PaintedCanvas& painted = CanvasWithLayers(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(2)));
+  painted.canvas.reliefSwitch = 0;
+  SetWorkers(state.range(1) != 0);
+  const float opacity = painted.canvas.layerManager.paperOpacity;
+  painted.canvas.layerManager.paperOpacity = 0.5f;
+  for (auto _ : state) {
+    const ResultCode result = painted.renderer.RenderRegion(painted.canvas.displayImage, &painted.canvas, 1, nullptr,
+                                                            kSelectionAllLayers, nullptr, nullptr);
+    if (result != kResultSuccess) state.SkipWithError("render failed");
+  }
+  painted.canvas.layerManager.paperOpacity = opacity;
   SetRate(state, int64_t{kWidth} * kHeight);
 }
 
@@ -508,6 +526,11 @@ void BM_ReliefRows(benchmark::State& state) {
   BENCHMARK(BM_RenderRegionOnSurface)                                                                   \
       ->ArgsProduct({{layers}, {0, 1}, {0, 1}, {strokes}})                                              \
       ->ArgNames({"layers", "tiled", "all", "strokes"})                                                 \
+      ->Unit(benchmark::kMillisecond)                                                                   \
+      ->UseRealTime();                                                                                  \
+  BENCHMARK(BM_RenderRegionOverHalfPaper)                                                               \
+      ->ArgsProduct({{layers}, {0, 1}, {strokes}})                                                      \
+      ->ArgNames({"layers", "all", "strokes"})                                                          \
       ->Unit(benchmark::kMillisecond)                                                                   \
       ->UseRealTime();                                                                                  \
   BENCHMARK(BM_PlainPass)                                                                               \
