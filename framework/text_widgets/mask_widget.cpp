@@ -36,18 +36,8 @@ class MaskChunks : public CDataBlockChunkParser {
 }  // namespace
 
 CMaskWidget::~CMaskWidget() {
-  ReleaseMask();
-  ReleaseMaskList();
-}
-
-void CMaskWidget::ReleaseMask() {
   ReleasePicture(mask_);
-  mask_ = nullptr;
-}
-
-void CMaskWidget::ReleaseMaskList() {
   ReleasePicture(mask_list_);
-  mask_list_ = nullptr;
 }
 
 ResultCode CMaskWidget::CreateFrom(const vCString* name, int32_t id, vCStream* stream, ResourceFileIndex* index) {

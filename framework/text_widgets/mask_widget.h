@@ -87,6 +87,4 @@ class CMaskWidget : public CCoWidget {
 
  private:
   uint8_t MaskByteAt(int32_t x, int32_t y) const;
-  void ReleaseMask();
-  void ReleaseMaskList();
 };

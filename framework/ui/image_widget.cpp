@@ -27,18 +27,8 @@ bool HasUsablePixels(const CImage* image) { return image != nullptr && image->Ha
 }  // namespace
 
 CImWidget::~CImWidget() {
-  ReleaseImage();
-  ReleaseImageList();
-}
-
-void CImWidget::ReleaseImage() {
   ReleasePicture(image_);
-  image_ = nullptr;
-}
-
-void CImWidget::ReleaseImageList() {
   ReleasePicture(image_list_);
-  image_list_ = nullptr;
 }
 
 CImWidget* CImWidget::New(int32_t id, vCStream* stream, ResourceFileIndex* index) {

@@ -104,8 +104,6 @@ class CImWidget : public CCoWidget {
  private:
   // The alpha of the picture's pixel, from either form.
   uint32_t AlphaAt(int32_t x, int32_t y) const;
-  void ReleaseImage();
-  void ReleaseImageList();
 
   CImage* image_ = nullptr;
   vCImageList* image_list_ = nullptr;
