@@ -45,7 +45,6 @@ struct Lanes8 {
   RELIEF_AVX2_FMA_INLINE static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
   RELIEF_AVX2_FMA_INLINE static F NegMulAdd(F a, F b, F c) { return _mm256_fnmadd_ps(a, b, c); }
   TINTORA_AVX2_INLINE static F Rsqrt(F a) { return _mm256_rsqrt_ps(a); }
-  TINTORA_AVX2_INLINE static F Rcp(F a) { return _mm256_rcp_ps(a); }
   TINTORA_AVX2_INLINE static F ToFloat(I a) { return _mm256_cvtepi32_ps(a); }
   TINTORA_AVX2_INLINE static I Truncate(F a) { return _mm256_cvttps_epi32(a); }
   TINTORA_AVX2_INLINE static I Add(I a, I b) { return _mm256_add_epi32(a, b); }
@@ -219,7 +218,6 @@ struct Lanes16 {
   TINTORA_AVX512_INLINE static F MulAdd(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }
   TINTORA_AVX512_INLINE static F NegMulAdd(F a, F b, F c) { return _mm512_fnmadd_ps(a, b, c); }
   TINTORA_AVX512_INLINE static F Rsqrt(F a) { return _mm512_rsqrt14_ps(a); }
-  TINTORA_AVX512_INLINE static F Rcp(F a) { return _mm512_rcp14_ps(a); }
   TINTORA_AVX512_INLINE static F ToFloat(I a) { return _mm512_cvtepi32_ps(a); }
   TINTORA_AVX512_INLINE static I Truncate(F a) { return _mm512_cvttps_epi32(a); }
   TINTORA_AVX512_INLINE static I Add(I a, I b) { return _mm512_add_epi32(a, b); }

@@ -91,7 +91,14 @@ ReliefLights PrepareReliefLights(const LightRecord* lights, int32_t count) {
     terms.shininessF[i] = light.shininess;
     terms.shininessLessOneF[i] = light.shininess - 1.0f;
     terms.strengthF[i] = light.specularLevel != 0 ? light.specularStrength : 0.0f;
-    terms.slopeF[i] = light.shininess * (2.0f * kSlope);
+    // The bound's 1 / den comes from the quotient already divided: den x (1
+    // + (n - 1) q) is den + (n - 1) s, which is n. Its root is taken apart
+    // as sqrt(slope) x that, so that the bound squares one fused step.
+    if (light.shininess >= 1.0f) {
+      const double root = std::sqrt(static_cast<double>(light.shininess) * (2.0 * kSlope));
+      terms.rootBaseF[i] = static_cast<float>(root / light.shininess);
+      terms.rootRateF[i] = static_cast<float>(root * (light.shininess - 1.0) / light.shininess);
+    }
     const auto strength = static_cast<float>(light.colour >> 24);
     terms.diffuseXF[i] = light.direction.x * strength;
     terms.diffuseYF[i] = light.direction.y * strength;
@@ -352,7 +359,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // of itself for its own roundings. The code takes s and the diffuse
 // share per unit of strength within 2^-19 (over 2 x 16u), the highlight's
 // move with s at twice that (its den is worked from the float s, its
-// 1 / den^2 from a reciprocal's estimate), its own roundings within 2^-19
+// 1 / den^2 from the quotient s / den), its own roundings within 2^-19
 // of strength x (gloss + 1) (over 3.5 x 9u), and adds 2^-21 of each value
 // for the roundings of the bound itself; over 20 million random height
 // differences no s and no diffuse share per unit of strength came past
@@ -385,16 +392,17 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
     using L = Lanes;                                                                                             \
     return L::Max(L::NegMulAdd(z, nz, L::NegMulAdd(y, ny, L::Mul(x, nx))), L::SetF(0.0f));                       \
   }                                                                                                              \
-  /* The highlight's lower and upper bounds added to the sums, from gs (gloss weight x strength), the quotient  \
-     s / den and the reciprocal's estimate r of den. gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, \
-     taken no smaller as gs x (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21: s / den stays below  \
-     1.01, so value below 1.01 gs + 0.5. */                                                                      \
-  Target void AddHighlight(Lanes::F gs, Lanes::F quotient, Lanes::F r, Lanes::F slope, Lanes::I* low,             \
+  /* The highlight's lower and upper bounds added to the sums, from gs (gloss weight x strength) and the       \
+     quotient s / den. gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken no smaller as gs x     \
+     (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21: s / den stays below 1.01, so value below      \
+     1.01 gs + 0.5. root is sqrt(2 x 2^-19 x n) / den, a line in the quotient (ReliefLights::rootBaseF). */     \
+  Target void AddHighlight(Lanes::F gs, Lanes::F quotient, Lanes::F rootBase, Lanes::F rootRate, Lanes::I* low,   \
                            Lanes::I* high) {                                                                     \
     using L = Lanes;                                                                                             \
     const Lanes::F value = L::MulAdd(gs, quotient, L::SetF(0.5f));                                               \
-    const Lanes::F bound = L::MulAdd(gs, L::MulAdd(L::Mul(slope, r), r, L::SetF(2.0f * kFloor + 1.01f * kRounding)), \
-                                     L::SetF(2.5f * kRounding));                                                 \
+    const Lanes::F root = L::MulAdd(quotient, rootRate, rootBase);                                               \
+    const Lanes::F bound =                                                                                       \
+        L::MulAdd(gs, L::MulAdd(root, root, L::SetF(2.0f * kFloor + 1.01f * kRounding)), L::SetF(2.5f * kRounding)); \
     *low = L::Add(*low, L::Truncate(L::Sub(value, bound)));                                                      \
     *high = L::Add(*high, L::Truncate(L::Add(value, bound)));                                                    \
   }                                                                                                              \
@@ -465,14 +473,15 @@ TINTORA_PROVEN_FORMS({
   const bool paper = row.paperFlat == 0;
   const int32_t count = kLightCount != 0 ? kLightCount : lights.count;
   struct LightLanes {
-    F hx, hy, hz, shininess, shininessLessOne, strength, slope, lx, ly, lz, diffuseSpread;
+    F hx, hy, hz, shininess, shininessLessOne, strength, rootBase, rootRate, lx, ly, lz, diffuseSpread;
   };
   LightLanes lightLanes[kMaxRowLights];
   for (int32_t l = 0; l < count; ++l) {
     lightLanes[l] = LightLanes{L::SetF(lights.halfwayXF[l]),        L::SetF(lights.halfwayYF[l]),
                                L::SetF(lights.halfwayZF[l]),        L::SetF(lights.shininessF[l]),
                                L::SetF(lights.shininessLessOneF[l]), L::SetF(lights.strengthF[l]),
-                               L::SetF(lights.slopeF[l]),           L::SetF(lights.diffuseXF[l]),
+                               L::SetF(lights.rootBaseF[l]),        L::SetF(lights.rootRateF[l]),
+                               L::SetF(lights.diffuseXF[l]),
                                L::SetF(lights.diffuseYF[l]),        L::SetF(lights.diffuseZF[l]),
                                L::SetF(lights.diffuseSpreadF[l])};
   }
@@ -566,9 +575,8 @@ TINTORA_PROVEN_FORMS({
     if constexpr (kLanes == 8) {
       // In two passes with AVX2, split at the highlight's division: each
       // pass's chains are shorter, and more groups run at once. Between
-      // them, each light's quotient s / den and reciprocal's estimate.
+      // them, each light's quotient s / den.
       alignas(64) float quotients[kMaxRowLights][kChunk];
-      alignas(64) float reciprocals[kMaxRowLights][kChunk];
       for (int32_t g = 0; g < groups; ++g) {
         const int32_t x = x0 + g * kLanes;
         const F nx = L::LoadF(normalX + g * kLanes);
@@ -579,11 +587,10 @@ TINTORA_PROVEN_FORMS({
         I diffuseHighSum = none;
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
-          // s, its quotient and the reciprocal's estimate as below.
+          // s and its quotient as below.
           const F s = Facing(light.hx, light.hy, light.hz, nx, ny, nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           L::StoreF(quotients[l] + g * kLanes, L::Div(s, den));
-          L::StoreF(reciprocals[l] + g * kLanes, L::Rcp(den));
           AddDiffuse(Facing(light.lx, light.ly, light.lz, nx, ny, nz), matteWeight, light.diffuseSpread,
                      &diffuseLowSum, &diffuseHighSum);
         }
@@ -597,8 +604,8 @@ TINTORA_PROVEN_FORMS({
         I specularHighSum = none;
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
-          AddHighlight(L::Mul(glossWeight, light.strength), L::LoadF(quotients[l] + g * kLanes),
-                       L::LoadF(reciprocals[l] + g * kLanes), light.slope, &specularLowSum, &specularHighSum);
+          AddHighlight(L::Mul(glossWeight, light.strength), L::LoadF(quotients[l] + g * kLanes), light.rootBase,
+                       light.rootRate, &specularLowSum, &specularHighSum);
         }
         L::Store(specularLow + g * kLanes, specularLowSum);
         L::Store(specularHigh + g * kLanes, specularHighSum);
@@ -627,11 +634,13 @@ TINTORA_PROVEN_FORMS({
           const F s = Facing(light.hx, light.hy, light.hz, nx, ny, nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           // The quotient divided (one rounding, and a shorter chain than a
-          // refined reciprocal's); the bound's 1 / den the reciprocal's
-          // estimate, within 1.5 x 2^-12 of it at most, so that its square
-          // lies within 0.1 % of 1 / den^2, which the bound's factor of two for
-          // den takes in.
-          AddHighlight(L::Mul(glossWeight, light.strength), L::Div(s, den), L::Rcp(den), light.slope,
+          // refined reciprocal's). The bound's 1 / den follows from it in
+          // one fused step, within a few u of 1 / den (the roundings of den,
+          // of the quotient, of the line's two terms and of the step), so
+          // that its square lies far within the 0.1 % of 1 / den^2 that the
+          // bound's factor of two for den takes in; a reciprocal's estimate
+          // of den took three steps more a light with AVX-512.
+          AddHighlight(L::Mul(glossWeight, light.strength), L::Div(s, den), light.rootBase, light.rootRate,
                        &specularLowSum, &specularHighSum);
           AddDiffuse(Facing(light.lx, light.ly, light.lz, nx, ny, nz), matteWeight, light.diffuseSpread,
                      &diffuseLowSum, &diffuseHighSum);

@@ -124,8 +124,10 @@ struct ReliefLights {
   float shininessLessOneF[kMaxRowLights] = {};
   // 0 for a light without highlight.
   float strengthF[kMaxRowLights] = {};
-  // The highlight's bound per unit of 1 / den^2.
-  float slopeF[kMaxRowLights] = {};
+  // The root of the highlight's bound per unit of 1 / den^2 over den, as a
+  // line in the quotient q = s / den: 1 / den is (1 + (n - 1) q) / n.
+  float rootBaseF[kMaxRowLights] = {};
+  float rootRateF[kMaxRowLights] = {};
   // The direction times the diffuse strength, and the diffuse share's bound
   // per unit of matte weight (with the bound's own roundings).
   float diffuseXF[kMaxRowLights] = {};
