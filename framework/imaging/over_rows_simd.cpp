@@ -554,77 +554,84 @@ TINTORA_KERNEL V OverOf(V source, V destination) {
   return O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), Translucent(top, bottom, Constants()));
 }
 
-// A vector's alpha bytes, as 64-bit masks of the bytes of (top >> 16) with
-// the bottom's alpha byte in place of its own: bit 1 of a lane's four is its
-// top alpha, bit 3 its bottom alpha. The rule a whole vector takes follows
-// from them in a few integer steps.
-constexpr uint64_t kTopBits = 0x2222222222222222ull;
-constexpr uint64_t kBottomBits = 0x8888888888888888ull;
+// The lanes of a vector by what they need, from four compares of the two
+// alphas, each masked by the one before, so that the masks are and-ed as
+// they are made. Masks of the alpha bytes, as the AVX2 form sorts, took
+// more steps, most of them moving the masks to integer registers and back:
+// mixed pixels composite about 4% faster so.
 struct Sorting {
-  uint64_t clear;  // the bytes that are 0
-  uint64_t full;   // the bytes that are 255
+  Mask kept;         // a top not transparent over a bottom not opaque: the translucent rule holds
+  Mask translucent;  // of those, the lanes whose alphas are neither 0 nor 255
+  Mask topsShown;    // a top not transparent
 
-  // Every top transparent or opaque, or over a transparent bottom: each pixel
-  // is its top or its bottom.
-  bool AsIs() const { return ((((clear | full) & kTopBits) << 2) | (clear & kBottomBits)) == kBottomBits; }
-  // The lanes of the opaque rule (bit 3 of each lane's four).
-  uint64_t OpaqueRule() const { return ((clear & kTopBits) << 2) | (full & kBottomBits); }
-  // The lanes of an opaque bottom.
-  uint64_t OpaqueBottoms() const { return full & kBottomBits; }
+  // The lanes the opaque rule must mend in a result of the translucent rule:
+  // the others of the vector, or in the normal-inside mode, whose transparent
+  // tops take the bottom by a select, those of a shown top over an opaque
+  // bottom.
   template <OverTop kTop>
-  uint64_t Mended() const { return kTop == OverTop::kSourceInside ? OpaqueBottoms() : OpaqueRule(); }
-  bool Translucent() const { return !AsIs() && OpaqueRule() != kBottomBits; }
-  // As the AVX2 form's: some lane whose alphas are neither 0 nor 255.
-  bool SomeTranslucentLane() const {
-    const uint64_t ends = clear | full;
-    return (~(ends | (ends >> 2)) & kTopBits) != 0;
+  Mask Mended() const {
+    return static_cast<Mask>(kTop == OverTop::kSourceInside ? topsShown & ~kept : ~kept);
   }
 };
 TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
-  const V bytes = _mm512_ternarylogic_epi32(bottom, O::Shr32(top, 16), O::Set(0xFF000000u), 0xE4);
-  return {_mm512_testn_epi8_mask(bytes, bytes), _mm512_cmpeq_epi8_mask(bytes, O::Set(0xFFFFFFFFu))};
+  const Mask shown = _mm512_cmpge_epu32_mask(top, O::Set(0x01000000u));
+  const Mask kept = _mm512_mask_cmplt_epu32_mask(shown, bottom, O::Set(0xFF000000u));
+  const Mask below = _mm512_mask_cmplt_epu32_mask(kept, top, O::Set(0xFF000000u));
+  return {kept, _mm512_mask_cmpge_epu32_mask(below, bottom, O::Set(0x01000000u)), shown};
 }
 
 // Stores the translucent rule's result with its opaque-rule lanes mended at
-// once, behind a branch seldom taken (on mixed pixels a quarter of the
+// once, behind a branch seldom taken (on mixed pixels an eighth of the
 // vectors have such a lane, at random): there it costs less than noting the
 // vector and mending later. The normal-inside mode's transparent tops take
 // the bottom without a branch, as in the AVX2 form.
 template <OverTop kTop>
-TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, uint64_t mended) {
+TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Mask mended) {
   if constexpr (kTop == OverTop::kSourceInside)
     colours = O::Select(O::TransparentTops(top), bottom, colours);
-  if (__builtin_expect(mended != 0, 0))
-    colours = O::Select(O::OpaqueRuleLanes(top, bottom), O::Opaque(top, bottom), colours);
+  if (__builtin_expect(mended != 0, 0)) colours = O::Select(mended, O::Opaque(top, bottom), colours);
   O::Store(at, colours);
 }
 
 // A vector of the translucent rule met among others, at once and out of line,
 // as in the AVX2 form (OneTranslucent there): paintings about a tenth faster.
 template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, uint64_t mended,
+__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, Mask mended,
                                                            const Constants& k) {
   StoreMended<kTop>(at, top, bottom, Translucent(top, bottom, k), mended);
 }
 
+// Without a lane of two translucent alphas, each lane is its top (an opaque
+// top, or a top over a transparent bottom), its bottom (under a transparent
+// top, which the opaque rule also gives) or, for a translucent top over an
+// opaque bottom, of the opaque rule: the translucent rule's steps are not
+// needed, and an opaque top over an opaque bottom, as a painting's strokes
+// mostly lie, is its top without the opaque rule's.
 template <OverTop kTop>
 TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants& k) {
-  if (sorting.Translucent()) {
+  if (sorting.translucent != 0) {
     OneTranslucent<kTop>(at, top, bottom, sorting.template Mended<kTop>(), k);
-  } else if (sorting.AsIs()) {
-    O::Store(at, O::Select(O::TransparentTops(top), bottom, top));
+    return;
+  }
+  const V shown = O::Select(sorting.topsShown, top, bottom);
+  const Mask glazed = _mm512_mask_cmplt_epu32_mask(static_cast<Mask>(sorting.topsShown & ~sorting.kept), top,
+                                                   O::Set(0xFF000000u));
+  if (glazed == 0) {
+    O::Store(at, shown);
   } else {
-    O::Store(at, O::Opaque(top, bottom));
+    O::Store(at, O::Select(glazed, O::Opaque(top, bottom), shown));
   }
 }
 
 // Each vector of sixteen takes the cheapest rule that gives all its pixels:
-// the top or the bottom as they are where every top is transparent or opaque
-// or stands over a transparent bottom, the opaque rule where every pixel takes
-// it, and the translucent rule, mended in the lanes of the opaque rule, for
-// the rest. The vectors go in groups of four: a group of none but the
-// translucent rule, as mixed pixels make, runs it at once, side by side; in
-// others each vector takes its own rule.
+// the translucent rule, mended in the lanes of the opaque rule, where some
+// lane has two translucent alphas; else its tops and bottoms as they are,
+// with the opaque rule in the lanes of a translucent top over an opaque
+// bottom, where such lanes among others took the translucent rule before
+// (with the sorting above, paintings in the caches about 8% faster). The
+// vectors go in groups of four: a group of none but the translucent rule, as
+// mixed pixels make, runs it at once, side by side; in others each vector
+// takes its own rule.
 // A vector of tops and bottoms as they are is always stored, even where it is
 // the row written onto: one choice fewer costs less than the store it saves.
 template <OverTop kTop>
@@ -643,7 +650,7 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
       Prefetch(source + i, destination + i);
       TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
       sorting[g] = SortingOf(top[g], bottom[g]);
-      translucent &= sorting[g].SomeTranslucentLane();
+      translucent &= sorting[g].translucent != 0;
     }
     if (translucent) {
       Weights w[kGroup];
