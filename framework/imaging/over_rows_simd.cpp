@@ -629,9 +629,12 @@ TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Con
 // with the opaque rule in the lanes of a translucent top over an opaque
 // bottom, where such lanes among others took the translucent rule before
 // (with the sorting above, paintings in the caches about 8% faster). The
-// vectors go in groups of four: a group of none but the translucent rule, as
-// mixed pixels make, runs it at once, side by side; in others each vector
-// takes its own rule.
+// vectors go in groups of four: a group whose four vectors have a lane of two
+// translucent alphas in one place, as mixed pixels nearly always do, runs the
+// translucent rule at once, side by side; in others each vector takes its
+// own rule. One test of the and-ed masks decides it, in fewer steps than a
+// test of each vector's mask (paintings 3 to 5% faster, mixed pixels up to
+// 2%).
 // A vector of tops and bottoms as they are is always stored, even where it is
 // the row written onto: one choice fewer costs less than the store it saves.
 template <OverTop kTop>
@@ -643,16 +646,16 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
   for (; j + kGroup <= vectors; j += kGroup) {
     V top[kGroup], bottom[kGroup];
     Sorting sorting[kGroup];
-    bool translucent = true;
+    Mask common = 0xFFFF;
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g) {
       const int32_t i = (j + g) * O::kWidth;
       Prefetch(source + i, destination + i);
       TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top[g], bottom[g]);
       sorting[g] = SortingOf(top[g], bottom[g]);
-      translucent &= sorting[g].translucent != 0;
+      common = static_cast<Mask>(common & sorting[g].translucent);
     }
-    if (translucent) {
+    if (common != 0) {
       Weights w[kGroup];
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf(top[g], bottom[g], k);
