@@ -750,11 +750,17 @@ TINTORA_PROVEN_FORMS({
         const M clear = L::Equal(L::template Right<24>(colour), none);
         sure = L::Either(sure, clear);
         L::Store(row.pixels + x, L::Select(sure, L::Zeroed(clear, lit), colour));
-        uint32_t marks = L::Bits(sure) ^ ((1u << kLanes) - 1u);
-        while (marks != 0) {
-          undecided[left++] = x + __builtin_ctz(marks);
-          marks &= marks - 1;
-        }
+        // The undecided lanes' columns packed in order and stored as a
+        // whole sixteen, as the AVX2 form stores a whole eight, without a
+        // branch on each: about one vector in six of a painting has such a
+        // lane, at random, and the branches mispredicted (relief over a
+        // painting about 2% faster). A chunk starts with at most three
+        // chunks' worth listed, so that its last sixteen ends within the
+        // caller's four chunks' worth.
+        const __mmask16 open = static_cast<__mmask16>(~L::Bits(sure));
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        _mm512_storeu_si512(undecided + left, _mm512_maskz_compress_epi32(open, L::Add(lanes, L::SetI(x))));
+        left += __builtin_popcount(static_cast<uint32_t>(open));
       }
     }
     if (left > 3 * kChunk) {
