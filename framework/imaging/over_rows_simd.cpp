@@ -586,9 +586,9 @@ TINTORA_KERNEL Sorting SortingOf(V top, V bottom) {
 // vector and mending later. The normal-inside mode's transparent tops take
 // the bottom without a branch, as in the AVX2 form.
 template <OverTop kTop>
-TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Mask mended) {
-  if constexpr (kTop == OverTop::kSourceInside)
-    colours = O::Select(O::TransparentTops(top), bottom, colours);
+TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Sorting sorting) {
+  if constexpr (kTop == OverTop::kSourceInside) colours = O::Select(sorting.topsShown, colours, bottom);
+  const Mask mended = sorting.template Mended<kTop>();
   if (__builtin_expect(mended != 0, 0)) colours = O::Select(mended, O::Opaque(top, bottom), colours);
   O::Store(at, colours);
 }
@@ -596,9 +596,9 @@ TINTORA_KERNEL void StoreMended(CPixel* at, V top, V bottom, V colours, Mask men
 // A vector of the translucent rule met among others, at once and out of line,
 // as in the AVX2 form (OneTranslucent there): paintings about a tenth faster.
 template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, Mask mended,
+__attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, V bottom, Sorting sorting,
                                                            const Constants& k) {
-  StoreMended<kTop>(at, top, bottom, Translucent(top, bottom, k), mended);
+  StoreMended<kTop>(at, top, bottom, Translucent(top, bottom, k), sorting);
 }
 
 // Without a lane of two translucent alphas, each lane is its top (an opaque
@@ -610,7 +610,7 @@ __attribute__((noinline)) TINTORA_AVX512 void OneTranslucent(CPixel* at, V top, 
 template <OverTop kTop>
 TINTORA_KERNEL void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants& k) {
   if (sorting.translucent != 0) {
-    OneTranslucent<kTop>(at, top, bottom, sorting.template Mended<kTop>(), k);
+    OneTranslucent<kTop>(at, top, bottom, sorting, k);
     return;
   }
   const V shown = O::Select(sorting.topsShown, top, bottom);
@@ -662,7 +662,7 @@ TINTORA_AVX512 void Row(CPixel* out, const CPixel* source, const CPixel* destina
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf(top[g], bottom[g], w[g], k),
-                          sorting[g].template Mended<kTop>());
+                          sorting[g]);
       continue;
     }
 #pragma GCC unroll 4
