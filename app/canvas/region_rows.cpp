@@ -368,6 +368,16 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // no nearer (a x b + c to within half a u of itself, where apart the
 // product's half a u of a x b comes on top), so every bound holds fused.
 //
+// Without an environment map the normal is never formed: s is h . (dx, dy,
+// -112680), in two fused steps after the rounded z term, times the
+// reciprocal length, and the diffuse share the dot product with the light's
+// vector times matte weight x reciprocal length. The dot products lie within
+// 2.5u x the direction's length of the exact ones (three roundings of terms
+// no larger than it, and half a u of a height difference past 2^24), so s
+// lies within 2.5u + 7u + 0.5u of the true s, and the share per unit of
+// strength and matte within 2.5u + 7u + 1u: with the double operations' 2u
+// from their float normal, both within the 15u and 16u above.
+//
 // On a bent canvas (one with an environment map) dx and dy are worked out in
 // doubles by the pixel form's operations and rounded to floats, by half a u
 // of their size as the conversion of a height difference past 2^24 rounds
@@ -392,6 +402,12 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
     using L = Lanes;                                                                                             \
     return L::Max(L::NegMulAdd(z, nz, L::NegMulAdd(y, ny, L::Mul(x, nx))), L::SetF(0.0f));                       \
   }                                                                                                              \
+  /* The same over the normal's direction (dx, dy, -112680) before it is scaled to unit length, zDepth being     \
+     z x 112680: the normal's three products with the reciprocal length are left out. */                       \
+  Target Lanes::F FacingUnscaled(Lanes::F x, Lanes::F y, Lanes::F zDepth, Lanes::F dx, Lanes::F dy) {          \
+    using L = Lanes;                                                                                             \
+    return L::Max(L::MulAdd(x, dx, L::NegMulAdd(y, dy, zDepth)), L::SetF(0.0f));                                 \
+  }                                                                                                              \
   /* The highlight's lower and upper bounds added to the sums, from gs (gloss weight x strength) and the       \
      quotient s / den. gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken no smaller as gs x     \
      (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21: s / den stays below 1.01, so value below      \
@@ -406,12 +422,14 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
     *low = L::Add(*low, L::Truncate(L::Sub(value, bound)));                                                      \
     *high = L::Add(*high, L::Truncate(L::Add(value, bound)));                                                    \
   }                                                                                                              \
-  /* The diffuse share's bounds added to the sums, from d (the share per unit of matte): 2^-19 x strength x     \
+  /* The diffuse share's bounds added to the sums, from d, the share per unit of shareWeight (the matte       \
+     weight, or that times the reciprocal length where d is FacingUnscaled's): 2^-19 x strength x               \
      matte + (share + 2) x 2^-21, taken no smaller as matte x strength x (2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21:  \
-     d stays below 1.01 x strength. */                                                                           \
-  Target void AddDiffuse(Lanes::F d, Lanes::F matteWeight, Lanes::F diffuseSpread, Lanes::I* low, Lanes::I* high) { \
+     the share per unit of matte stays below 1.01 x strength. */                                               \
+  Target void AddDiffuse(Lanes::F d, Lanes::F shareWeight, Lanes::F matteWeight, Lanes::F diffuseSpread,       \
+                         Lanes::I* low, Lanes::I* high) {                                                        \
     using L = Lanes;                                                                                             \
-    const Lanes::F share = L::MulAdd(d, matteWeight, L::SetF(0.5f));                                             \
+    const Lanes::F share = L::MulAdd(d, shareWeight, L::SetF(0.5f));                                             \
     const Lanes::F spread = L::MulAdd(matteWeight, diffuseSpread, L::SetF(2.5f * kRounding));                    \
     *low = L::Add(*low, L::Truncate(L::Sub(share, spread)));                                                     \
     *high = L::Add(*high, L::Truncate(L::Add(share, spread)));                                                   \
@@ -474,6 +492,8 @@ TINTORA_PROVEN_FORMS({
   const int32_t count = kLightCount != 0 ? kLightCount : lights.count;
   struct LightLanes {
     F hx, hy, hz, shininess, shininessLessOne, strength, rootBase, rootRate, lx, ly, lz, diffuseSpread;
+    // hz and lz x 112680, for the normal's direction before its scaling.
+    F hzDepth, lzDepth;
   };
   LightLanes lightLanes[kMaxRowLights];
   for (int32_t l = 0; l < count; ++l) {
@@ -483,7 +503,9 @@ TINTORA_PROVEN_FORMS({
                                L::SetF(lights.rootBaseF[l]),        L::SetF(lights.rootRateF[l]),
                                L::SetF(lights.diffuseXF[l]),
                                L::SetF(lights.diffuseYF[l]),        L::SetF(lights.diffuseZF[l]),
-                               L::SetF(lights.diffuseSpreadF[l])};
+                               L::SetF(lights.diffuseSpreadF[l]),
+                               L::SetF(lights.halfwayZF[l] * 112680.0f),
+                               L::SetF(lights.diffuseZF[l] * 112680.0f)};
   }
   // The environment's texels, read four bytes at a time from at most the
   // fourth byte before a row's end, and its texel offsets in 32 bits.
@@ -494,6 +516,8 @@ TINTORA_PROVEN_FORMS({
   const bool mirrors = reflections && mapWidth >= 4 && mapWidth <= 32768 && mapHeight >= 2 && mapHeight <= 32768 &&
                        std::abs(mapStride) * mapHeight < (int64_t{1} << 31);
   const uint8_t* mapBase = mirrors ? map->GetRow(0) : nullptr;
+  // The normals, or without mirrors (kMaps false) dx, dy and the
+  // reciprocal length, which the lights' terms take apart.
   alignas(64) float normalX[kChunk];
   alignas(64) float normalY[kChunk];
   alignas(64) float normalZ[kChunk];
@@ -562,9 +586,17 @@ TINTORA_PROVEN_FORMS({
         for (int32_t step = 0; step < L::kNewtonSteps; ++step) {
           inverse = L::Mul(inverse, L::NegMulAdd(L::Mul(halfSum, inverse), inverse, oneAndHalf));
         }
-        nx = L::Mul(dx, inverse);
-        ny = L::Mul(dy, inverse);
-        nz = L::Mul(depth, inverse);
+        if constexpr (kMaps) {
+          nx = L::Mul(dx, inverse);
+          ny = L::Mul(dy, inverse);
+          nz = L::Mul(depth, inverse);
+        } else {
+          // Without mirrors the lights' terms take the direction and the
+          // reciprocal length apart (FacingUnscaled).
+          nx = dx;
+          ny = dy;
+          nz = inverse;
+        }
       }
       L::StoreF(normalX + g * kLanes, nx);
       L::StoreF(normalY + g * kLanes, ny);
@@ -583,16 +615,19 @@ TINTORA_PROVEN_FORMS({
         const F ny = L::LoadF(normalY + g * kLanes);
         const F nz = L::LoadF(normalZ + g * kLanes);
         const F matteWeight = L::ToFloat(L::Sub(byte, L::And(L::Load(row.shine + x), byte)));
+        const F shareWeight = kMaps ? matteWeight : L::Mul(matteWeight, nz);
         I diffuseLowSum = none;
         I diffuseHighSum = none;
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
           // s and its quotient as below.
-          const F s = Facing(light.hx, light.hy, light.hz, nx, ny, nz);
+          const F s = kMaps ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
+                            : L::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           L::StoreF(quotients[l] + g * kLanes, L::Div(s, den));
-          AddDiffuse(Facing(light.lx, light.ly, light.lz, nx, ny, nz), matteWeight, light.diffuseSpread,
-                     &diffuseLowSum, &diffuseHighSum);
+          const F d = kMaps ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
+                            : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);
+          AddDiffuse(d, shareWeight, matteWeight, light.diffuseSpread, &diffuseLowSum, &diffuseHighSum);
         }
         L::Store(diffuseLow + g * kLanes, diffuseLowSum);
         L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
@@ -621,6 +656,7 @@ TINTORA_PROVEN_FORMS({
         // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
         const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
         const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
+        const F shareWeight = kMaps ? matteWeight : L::Mul(matteWeight, nz);
         I specularLowSum = none;
         I specularHighSum = none;
         I diffuseLowSum = none;
@@ -631,7 +667,8 @@ TINTORA_PROVEN_FORMS({
           // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
           // value a half and the bound far less, as on a normal that barely
           // faces the light, so that neither sum goes under 0.
-          const F s = Facing(light.hx, light.hy, light.hz, nx, ny, nz);
+          const F s = kMaps ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
+                            : L::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           // The quotient divided (one rounding, and a shorter chain than a
           // refined reciprocal's). The bound's 1 / den follows from it in
@@ -642,8 +679,9 @@ TINTORA_PROVEN_FORMS({
           // of den took three steps more a light with AVX-512.
           AddHighlight(L::Mul(glossWeight, light.strength), L::Div(s, den), light.rootBase, light.rootRate,
                        &specularLowSum, &specularHighSum);
-          AddDiffuse(Facing(light.lx, light.ly, light.lz, nx, ny, nz), matteWeight, light.diffuseSpread,
-                     &diffuseLowSum, &diffuseHighSum);
+          const F d = kMaps ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
+                            : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);
+          AddDiffuse(d, shareWeight, matteWeight, light.diffuseSpread, &diffuseLowSum, &diffuseHighSum);
         }
         L::Store(specularLow + g * kLanes, specularLowSum);
         L::Store(specularHigh + g * kLanes, specularHighSum);
