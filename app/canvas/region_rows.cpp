@@ -767,17 +767,49 @@ TINTORA_PROVEN_FORMS({
         left += __builtin_popcount(marks);
       } else {
         I unsure = none;
-        I peak = none;
-        for (int32_t k = 0; k < 3; ++k) {
-          unsure = L::Or(unsure, L::Xor(low[k], high[k]));
-          peak = L::MaxUnsigned(peak, high[k]);
+        I lit;
+        M sure;
+        if constexpr (!kMaps) {
+          // Without reflected shares the sums are taken in floats, scaled by
+          // 2^-16, so that the bytes are their whole parts: fused multiplies
+          // and adds in place of 32-bit multiplies (two steps each). Where
+          // every upper sum is below 2^24 each operand and each sum is a whole
+          // number below 2^24 scaled by a power of two, which a float holds
+          // exactly, so the bytes and the decision are the integers' own;
+          // where one is not, its float, rounded monotonically, still comes
+          // to 256 or more (and past 2^31 to 0x80000000), and the pixel stays
+          // undecided as it would.
+          const F scale = L::SetF(1.0f / 65536.0f);
+          const F whiteScale = L::SetF(768.0f / 65536.0f);
+          const F lowTotal = L::Mul(L::ToFloat(total), scale);
+          const F highTotalF = L::Mul(L::ToFloat(highTotal), scale);
+          const F lowWhite = L::Mul(L::ToFloat(lowSpecular), whiteScale);
+          const F highWhiteF = L::Mul(L::ToFloat(highSpecular), whiteScale);
+          I lo[3];
+          I hi[3];
+          for (int32_t k = 0; k < 3; ++k) {
+            const F ck = L::ToFloat(c[k]);
+            lo[k] = L::Truncate(L::MulAdd(lowTotal, ck, lowWhite));
+            hi[k] = L::Truncate(L::MulAdd(highTotalF, ck, highWhiteF));
+          }
+          unsure = L::Or(L::Or(L::Xor(lo[0], hi[0]), L::Xor(lo[1], hi[1])), L::Xor(lo[2], hi[2]));
+          unsure = L::Or(unsure, L::template Right<8>(L::Or(L::Or(hi[0], hi[1]), hi[2])));
+          sure = L::Equal(unsure, none);
+          lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))), L::template Left<16>(lo[2])),
+                      L::Or(L::template Left<8>(lo[1]), lo[0]));
+        } else {
+          I peak = none;
+          for (int32_t k = 0; k < 3; ++k) {
+            unsure = L::Or(unsure, L::Xor(low[k], high[k]));
+            peak = L::MaxUnsigned(peak, high[k]);
+          }
+          unsure = L::Or(unsure, L::template Right<8>(peak));
+          sure = L::Greater(L::SetI(0x10000), unsure);
+          // Bits 16 to 23 of the lower sums, in place.
+          lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
+                            L::And(low[2], L::SetI(0xFF0000))),
+                      L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
         }
-        unsure = L::Or(unsure, L::template Right<8>(peak));
-        // Bits 16 to 23 of the lower sums, in place.
-        const I lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
-                                  L::And(low[2], L::SetI(0xFF0000))),
-                            L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
-        M sure = L::Greater(L::SetI(0x10000), unsure);
         if (sparkles) {
           sure = L::Without(L::Both(L::Greater(gloss, L::SetI(253)), L::Equal(reflect, byte)), sure);
         }
