@@ -368,7 +368,8 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
 // no nearer (a x b + c to within half a u of itself, where apart the
 // product's half a u of a x b comes on top), so every bound holds fused.
 //
-// Without an environment map the normal is never formed: s is h . (dx, dy,
+// Outside the groups of lanes that hold metallic paint (which take the
+// pixel form's normal below) the normal is never formed: s is h . (dx, dy,
 // -112680), in two fused steps after the rounded z term, times the
 // reciprocal length, and the diffuse share the dot product with the light's
 // vector times matte weight x reciprocal length. The dot products lie within
@@ -480,7 +481,6 @@ TINTORA_PROVEN_FORMS({
   constexpr int32_t kGroups = kChunk / kLanes;
   const F half = L::SetF(0.5f);
   const F oneAndHalf = L::SetF(1.5f);
-  const F depth = L::SetF(-112680.0f);
   const F depthSquared = L::SetF(112680.0f * 112680.0f);
   const I byte = L::SetI(0xFF);
   const I none = L::SetI(0);
@@ -516,8 +516,8 @@ TINTORA_PROVEN_FORMS({
   const bool mirrors = reflections && mapWidth >= 4 && mapWidth <= 32768 && mapHeight >= 2 && mapHeight <= 32768 &&
                        std::abs(mapStride) * mapHeight < (int64_t{1} << 31);
   const uint8_t* mapBase = mirrors ? map->GetRow(0) : nullptr;
-  // The normals, or without mirrors (kMaps false) dx, dy and the
-  // reciprocal length, which the lights' terms take apart.
+  // dx, dy and the reciprocal length, which the lights' terms take apart,
+  // or in a group of metallic paint (mirror) the pixel form's normal.
   alignas(64) float normalX[kChunk];
   alignas(64) float normalY[kChunk];
   alignas(64) float normalZ[kChunk];
@@ -586,17 +586,11 @@ TINTORA_PROVEN_FORMS({
         for (int32_t step = 0; step < L::kNewtonSteps; ++step) {
           inverse = L::Mul(inverse, L::NegMulAdd(L::Mul(halfSum, inverse), inverse, oneAndHalf));
         }
-        if constexpr (kMaps) {
-          nx = L::Mul(dx, inverse);
-          ny = L::Mul(dy, inverse);
-          nz = L::Mul(depth, inverse);
-        } else {
-          // Without mirrors the lights' terms take the direction and the
-          // reciprocal length apart (FacingUnscaled).
-          nx = dx;
-          ny = dy;
-          nz = inverse;
-        }
+        // The lights' terms take the direction and the reciprocal length
+        // apart (FacingUnscaled).
+        nx = dx;
+        ny = dy;
+        nz = inverse;
       }
       L::StoreF(normalX + g * kLanes, nx);
       L::StoreF(normalY + g * kLanes, ny);
@@ -610,22 +604,24 @@ TINTORA_PROVEN_FORMS({
       // them, each light's quotient s / den.
       alignas(64) float quotients[kMaxRowLights][kChunk];
       for (int32_t g = 0; g < groups; ++g) {
+        // A group of metallic paint holds the pixel form's normal.
+        const bool exact = kMaps && mirror[g];
         const int32_t x = x0 + g * kLanes;
         const F nx = L::LoadF(normalX + g * kLanes);
         const F ny = L::LoadF(normalY + g * kLanes);
         const F nz = L::LoadF(normalZ + g * kLanes);
         const F matteWeight = L::ToFloat(L::Sub(byte, L::And(L::Load(row.shine + x), byte)));
-        const F shareWeight = kMaps ? matteWeight : L::Mul(matteWeight, nz);
+        const F shareWeight = exact ? matteWeight : L::Mul(matteWeight, nz);
         I diffuseLowSum = none;
         I diffuseHighSum = none;
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
           // s and its quotient as below.
-          const F s = kMaps ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
+          const F s = exact ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
                             : L::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           L::StoreF(quotients[l] + g * kLanes, L::Div(s, den));
-          const F d = kMaps ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
+          const F d = exact ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
                             : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);
           AddDiffuse(d, shareWeight, matteWeight, light.diffuseSpread, &diffuseLowSum, &diffuseHighSum);
         }
@@ -647,6 +643,8 @@ TINTORA_PROVEN_FORMS({
       }
     } else {
       for (int32_t g = 0; g < groups; ++g) {
+        // A group of metallic paint holds the pixel form's normal.
+        const bool exact = kMaps && mirror[g];
         const int32_t x = x0 + g * kLanes;
         const F nx = L::LoadF(normalX + g * kLanes);
         const F ny = L::LoadF(normalY + g * kLanes);
@@ -656,7 +654,7 @@ TINTORA_PROVEN_FORMS({
         // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
         const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
         const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
-        const F shareWeight = kMaps ? matteWeight : L::Mul(matteWeight, nz);
+        const F shareWeight = exact ? matteWeight : L::Mul(matteWeight, nz);
         I specularLowSum = none;
         I specularHighSum = none;
         I diffuseLowSum = none;
@@ -667,7 +665,7 @@ TINTORA_PROVEN_FORMS({
           // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
           // value a half and the bound far less, as on a normal that barely
           // faces the light, so that neither sum goes under 0.
-          const F s = kMaps ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
+          const F s = exact ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
                             : L::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           // The quotient divided (one rounding, and a shorter chain than a
@@ -679,7 +677,7 @@ TINTORA_PROVEN_FORMS({
           // of den took three steps more a light with AVX-512.
           AddHighlight(L::Mul(glossWeight, light.strength), L::Div(s, den), light.rootBase, light.rootRate,
                        &specularLowSum, &specularHighSum);
-          const F d = kMaps ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
+          const F d = exact ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
                             : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);
           AddDiffuse(d, shareWeight, matteWeight, light.diffuseSpread, &diffuseLowSum, &diffuseHighSum);
         }
@@ -702,36 +700,42 @@ TINTORA_PROVEN_FORMS({
       // diffuse x c + specular x (c + 768) from the lower sums and from the
       // upper ones.
       const I total = L::Add(L::Load(diffuseLow + g * kLanes), lowSpecular);
-      const I white = L::Add(L::template Left<9>(lowSpecular), L::template Left<8>(lowSpecular));
       const I highTotal = L::Add(L::Load(diffuseHigh + g * kLanes), highSpecular);
-      const I highWhite = L::Add(L::template Left<9>(highSpecular), L::template Left<8>(highSpecular));
       // The channels' bytes from the lower sums where the upper ones give
       // the same; unsure gathers the bits from 16 up where a channel's lower
       // and upper sums differ, and peak the largest upper sum (none may
       // pass 2^24, where the sums spill).
       const I c[3] = {L::And(colour, byte), L::template MoveByte<1, 0>(colour), L::template MoveByte<2, 0>(colour)};
-      I low[3] = {L::Add(L::MulLow(total, c[0]), white), L::Add(L::MulLow(total, c[1]), white),
-                  L::Add(L::MulLow(total, c[2]), white)};
-      I high[3] = {L::Add(L::MulLow(highTotal, c[0]), highWhite), L::Add(L::MulLow(highTotal, c[1]), highWhite),
-                   L::Add(L::MulLow(highTotal, c[2]), highWhite)};
-      if (kMaps && mirror[g]) {
-        // The metallic pixels' reflected shares (EnvironmentChannel) over the
-        // texel d and reflectivity b from 2 to 256: above 32768, at most
-        // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
-        // 65536 x 255 x 255, under 2^32, so taken unsigned.
-        const M metal = L::Greater(reflect, none);
-        const I b = L::Add(reflect, one);
-        const I texel = L::Load(texels + g * kLanes);
-        const M bright = L::Greater(texel, L::SetI(32768));
-        const I above = L::Sub(texel, L::SetI(32768));
-        const I dim = L::template Right<7>(L::MulLow(texel, b));
+      I low[3];
+      I high[3];
+      // The sums in integers, with the metallic pixels' reflected shares:
+      // the AVX-512 form takes them in floats outside metallic paint.
+      if (kLanes == 8 || (kMaps && mirror[g])) {
+        const I white = L::Add(L::template Left<9>(lowSpecular), L::template Left<8>(lowSpecular));
+        const I highWhite = L::Add(L::template Left<9>(highSpecular), L::template Left<8>(highSpecular));
         for (int32_t k = 0; k < 3; ++k) {
-          const I lifted = L::Add(c[k], L::template Right<15>(L::MulLow(L::Sub(L::SetI(260), c[k]), above)));
-          const I shareAbove = L::MulLow(L::MulLow(lifted, c[k]), b);
-          const I shareBelow = L::template Right<8>(L::MulLow(L::MulLow(dim, c[k]), c[k]));
-          const I share = L::Select(metal, L::Select(bright, shareAbove, shareBelow), none);
-          low[k] = L::Add(low[k], share);
-          high[k] = L::Add(high[k], share);
+          low[k] = L::Add(L::MulLow(total, c[k]), white);
+          high[k] = L::Add(L::MulLow(highTotal, c[k]), highWhite);
+        }
+        if (kMaps && mirror[g]) {
+          // The metallic pixels' reflected shares (EnvironmentChannel) over the
+          // texel d and reflectivity b from 2 to 256: above 32768, at most
+          // 260 x 255 x 256; below, the product (d x b / 128) x c x c at most
+          // 65536 x 255 x 255, under 2^32, so taken unsigned.
+          const M metal = L::Greater(reflect, none);
+          const I b = L::Add(reflect, one);
+          const I texel = L::Load(texels + g * kLanes);
+          const M bright = L::Greater(texel, L::SetI(32768));
+          const I above = L::Sub(texel, L::SetI(32768));
+          const I dim = L::template Right<7>(L::MulLow(texel, b));
+          for (int32_t k = 0; k < 3; ++k) {
+            const I lifted = L::Add(c[k], L::template Right<15>(L::MulLow(L::Sub(L::SetI(260), c[k]), above)));
+            const I shareAbove = L::MulLow(L::MulLow(lifted, c[k]), b);
+            const I shareBelow = L::template Right<8>(L::MulLow(L::MulLow(dim, c[k]), c[k]));
+            const I share = L::Select(metal, L::Select(bright, shareAbove, shareBelow), none);
+            low[k] = L::Add(low[k], share);
+            high[k] = L::Add(high[k], share);
+          }
         }
       }
       if constexpr (kLanes == 8) {
@@ -769,16 +773,16 @@ TINTORA_PROVEN_FORMS({
         I unsure = none;
         I lit;
         M sure;
-        if constexpr (!kMaps) {
-          // Without reflected shares the sums are taken in floats, scaled by
-          // 2^-16, so that the bytes are their whole parts: fused multiplies
-          // and adds in place of 32-bit multiplies (two steps each). Where
-          // every upper sum is below 2^24 each operand and each sum is a whole
-          // number below 2^24 scaled by a power of two, which a float holds
-          // exactly, so the bytes and the decision are the integers' own;
-          // where one is not, its float, rounded monotonically, still comes
-          // to 256 or more (and past 2^31 to 0x80000000), and the pixel stays
-          // undecided as it would.
+        if (!(kMaps && mirror[g])) {
+          // Without reflected shares (outside metallic paint's groups) the
+          // sums are taken in floats, scaled by 2^-16, so that the bytes are
+          // their whole parts: fused multiplies and adds in place of 32-bit
+          // multiplies (two steps each). Where every upper sum is below 2^24
+          // each operand and each sum is a whole number below 2^24 scaled by
+          // a power of two, which a float holds exactly, so the bytes and the
+          // decision are the integers' own; where one is not, its float,
+          // rounded monotonically, still comes to 256 or more (and past 2^31
+          // to 0x80000000), and the pixel stays undecided as it would.
           const F scale = L::SetF(1.0f / 65536.0f);
           const F whiteScale = L::SetF(768.0f / 65536.0f);
           const F lowTotal = L::Mul(L::ToFloat(total), scale);
