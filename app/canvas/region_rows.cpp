@@ -409,6 +409,22 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
     using L = Lanes;                                                                                             \
     return L::Max(L::MulAdd(x, dx, L::NegMulAdd(y, dy, zDepth)), L::SetF(0.0f));                                 \
   }                                                                                                              \
+  /* A light's s, from the pixel form's normal in a group of metallic paint (exact), else from the normal's      \
+     direction times the reciprocal length, which nz then holds; and likewise the diffuse share per unit of      \
+     ShareWeight, whose weight takes the reciprocal length. */                                                   \
+  template <class Light>                                                                                         \
+  Target Lanes::F HalfwayFacing(const Light& light, bool exact, Lanes::F nx, Lanes::F ny, Lanes::F nz) {         \
+    return exact ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)                                              \
+                 : Lanes::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);                    \
+  }                                                                                                              \
+  template <class Light>                                                                                         \
+  Target Lanes::F DirectionFacing(const Light& light, bool exact, Lanes::F nx, Lanes::F ny, Lanes::F nz) {       \
+    return exact ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)                                              \
+                 : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);                                    \
+  }                                                                                                              \
+  Target Lanes::F ShareWeight(bool exact, Lanes::F matteWeight, Lanes::F nz) {                                   \
+    return exact ? matteWeight : Lanes::Mul(matteWeight, nz);                                                    \
+  }                                                                                                              \
   /* The highlight's lower and upper bounds added to the sums, from gs (gloss weight x strength) and the       \
      quotient s / den. gs x (2 x 2^-19 x n / den^2 + 2^-19) + (value + 2) x 2^-21, taken no smaller as gs x     \
      (2 x 2^-19 x n / den^2 + 2^-19 + 1.01 x 2^-21) + 2.5 x 2^-21: s / den stays below 1.01, so value below      \
@@ -611,19 +627,17 @@ TINTORA_PROVEN_FORMS({
         const F ny = L::LoadF(normalY + g * kLanes);
         const F nz = L::LoadF(normalZ + g * kLanes);
         const F matteWeight = L::ToFloat(L::Sub(byte, L::And(L::Load(row.shine + x), byte)));
-        const F shareWeight = exact ? matteWeight : L::Mul(matteWeight, nz);
+        const F shareWeight = ShareWeight(exact, matteWeight, nz);
         I diffuseLowSum = none;
         I diffuseHighSum = none;
         for (int32_t l = 0; l < count; ++l) {
           const LightLanes& light = lightLanes[l];
           // s and its quotient as below.
-          const F s = exact ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
-                            : L::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);
+          const F s = HalfwayFacing(light, exact, nx, ny, nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           L::StoreF(quotients[l] + g * kLanes, L::Div(s, den));
-          const F d = exact ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
-                            : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);
-          AddDiffuse(d, shareWeight, matteWeight, light.diffuseSpread, &diffuseLowSum, &diffuseHighSum);
+          AddDiffuse(DirectionFacing(light, exact, nx, ny, nz), shareWeight, matteWeight, light.diffuseSpread,
+                     &diffuseLowSum, &diffuseHighSum);
         }
         L::Store(diffuseLow + g * kLanes, diffuseLowSum);
         L::Store(diffuseHigh + g * kLanes, diffuseHighSum);
@@ -654,7 +668,7 @@ TINTORA_PROVEN_FORMS({
         // Gloss 0 weighs the highlight by 0: it gives 0 as the pixel form does.
         const F glossWeight = L::ToFloat(L::Add(gloss, L::Min(gloss, one)));
         const F matteWeight = L::ToFloat(L::Sub(byte, L::And(word, byte)));
-        const F shareWeight = exact ? matteWeight : L::Mul(matteWeight, nz);
+        const F shareWeight = ShareWeight(exact, matteWeight, nz);
         I specularLowSum = none;
         I specularHighSum = none;
         I diffuseLowSum = none;
@@ -665,8 +679,7 @@ TINTORA_PROVEN_FORMS({
           // not above 0 the pixel form gives 0, as s taken as 0 gives too: the
           // value a half and the bound far less, as on a normal that barely
           // faces the light, so that neither sum goes under 0.
-          const F s = exact ? Facing(light.hx, light.hy, light.hz, nx, ny, nz)
-                            : L::Mul(FacingUnscaled(light.hx, light.hy, light.hzDepth, nx, ny), nz);
+          const F s = HalfwayFacing(light, exact, nx, ny, nz);
           const F den = L::NegMulAdd(light.shininessLessOne, s, light.shininess);
           // The quotient divided (one rounding, and a shorter chain than a
           // refined reciprocal's). The bound's 1 / den follows from it in
@@ -677,9 +690,8 @@ TINTORA_PROVEN_FORMS({
           // of den took three steps more a light with AVX-512.
           AddHighlight(L::Mul(glossWeight, light.strength), L::Div(s, den), light.rootBase, light.rootRate,
                        &specularLowSum, &specularHighSum);
-          const F d = exact ? Facing(light.lx, light.ly, light.lz, nx, ny, nz)
-                            : FacingUnscaled(light.lx, light.ly, light.lzDepth, nx, ny);
-          AddDiffuse(d, shareWeight, matteWeight, light.diffuseSpread, &diffuseLowSum, &diffuseHighSum);
+          AddDiffuse(DirectionFacing(light, exact, nx, ny, nz), shareWeight, matteWeight, light.diffuseSpread,
+                     &diffuseLowSum, &diffuseHighSum);
         }
         L::Store(specularLow + g * kLanes, specularLowSum);
         L::Store(specularHigh + g * kLanes, specularHighSum);
