@@ -386,9 +386,10 @@ TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom, const Constants2& k) {
   // x 66049 >> 16 is x + (x x 513 >> 16); h is 65535 less p's share.
   const V m = O::MulHi16(qp, k.times_513);
   const V kh = O::Xor(O::Add16(qp, m), k.high_words);
-  // h for the quotient as ~p - m, which is ~(p + m): one step sooner than
-  // from kh, on the chain the whole rule waits for.
-  const V l = O::Reciprocal(O::Shr32(_mm256_sub_epi16(O::Xor(qp, k.high_words), m), 16), k.numerator);
+  // h for the quotient from kh's high word: one step later on the chain than
+  // ~p - m (which is ~(p + m)), but two steps fewer, and here the steps
+  // weigh more (mixed pixels 2 to 3.5% faster in the normal and behind modes).
+  const V l = O::Reciprocal(O::Shr32(kh, 16), k.numerator);
   // (k, g), g = tA x 257 being the alpha byte twice.
   const V kg = _mm256_blend_epi16(kh, O::Shuffle(top, TINTORA_PIXEL_PATTERN(-1, -1, 3, 3)), 0xAA);
   return {kh, l, kg};
