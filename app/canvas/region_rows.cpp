@@ -704,6 +704,7 @@ TINTORA_PROVEN_FORMS({
     for (int32_t g = 0; g < groups; ++g) {
       const int32_t x = x0 + g * kLanes;
       const I colour = L::Load(row.pixels + x);
+      const I alpha = L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u)));
       const I word = L::Load(row.shine + x);
       const I gloss = L::And(L::template Right<16>(word), byte);
       const I reflect = L::And(word, byte);
@@ -764,7 +765,6 @@ TINTORA_PROVEN_FORMS({
         const I sparkle = L::SetI(0xFE00FF);
         if (sparkles) open = L::Or(open, _mm256_cmpeq_epi32(L::And(word, sparkle), sparkle));
         if (reflections && !mirrors) open = L::Or(open, _mm256_cmpgt_epi32(reflect, none));
-        const I alpha = L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u)));
         const I clear = _mm256_cmpeq_epi32(alpha, none);
         open = _mm256_andnot_si256(clear, open);
         // Where a pixel is decided each lower sum is below 2^24: its bits
@@ -811,8 +811,7 @@ TINTORA_PROVEN_FORMS({
           unsure = L::Or(L::Or(L::Xor(lo[0], hi[0]), L::Xor(lo[1], hi[1])), L::Xor(lo[2], hi[2]));
           unsure = L::Or(unsure, L::template Right<8>(L::Or(L::Or(hi[0], hi[1]), hi[2])));
           sure = L::Equal(unsure, none);
-          lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))), L::template Left<16>(lo[2])),
-                      L::Or(L::template Left<8>(lo[1]), lo[0]));
+          lit = L::Or(L::Or(alpha, L::template Left<16>(lo[2])), L::Or(L::template Left<8>(lo[1]), lo[0]));
         } else {
           I peak = none;
           for (int32_t k = 0; k < 3; ++k) {
@@ -822,8 +821,7 @@ TINTORA_PROVEN_FORMS({
           unsure = L::Or(unsure, L::template Right<8>(peak));
           sure = L::Greater(L::SetI(0x10000), unsure);
           // Bits 16 to 23 of the lower sums, in place.
-          lit = L::Or(L::Or(L::And(colour, L::SetI(static_cast<int32_t>(0xFF000000u))),
-                            L::And(low[2], L::SetI(0xFF0000))),
+          lit = L::Or(L::Or(alpha, L::And(low[2], L::SetI(0xFF0000))),
                       L::Or(L::template MoveByte<2, 1>(low[1]), L::template MoveByte<2, 0>(low[0])));
         }
         if (sparkles) {
