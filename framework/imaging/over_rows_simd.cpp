@@ -356,7 +356,7 @@ TINTORA_AVX2_INLINE Sorting SortingOf(V top, V bottom) {
 struct Weights2 {
   V kh;  // (k, h); h's high byte is the result's alpha
   V l;   // the quotient, in each pixel's 32 bits
-  V kg;  // (k, g)
+  V kg;  // (k, g), each less 2^15 (SumOf)
 };
 
 // The rule's uniform constants, made once per row: made where they are used,
@@ -368,6 +368,7 @@ struct Constants2 {
   V times_513 = O::Set(0x02010201u);
   V high_words = O::Set(0xFFFF0000u);
   V numerator = O::Set(0x4B808080u);  // 16843008.0f, the float nearest 0x01010101
+  V word_signs = O::Set(0x80008000u);
   TINTORA_AVX2_INLINE Constants2() {
     O::Pin(low_bytes);
     O::Pin(high_bytes);
@@ -375,6 +376,7 @@ struct Constants2 {
     O::Pin(times_513);
     O::Pin(high_words);
     O::Pin(numerator);
+    O::Pin(word_signs);
   }
 };
 
@@ -390,34 +392,29 @@ TINTORA_AVX2_INLINE Weights2 WeightsOf2(V top, V bottom, const Constants2& k) {
   // ~p - m (which is ~(p + m)), but two steps fewer, and here the steps
   // weigh more (mixed pixels 2 to 3.5% faster in the normal and behind modes).
   const V l = O::Reciprocal(O::Shr32(kh, 16), k.numerator);
-  // (k, g), g = tA x 257 being the alpha byte twice.
-  const V kg = _mm256_blend_epi16(kh, O::Shuffle(top, TINTORA_PIXEL_PATTERN(-1, -1, 3, 3)), 0xAA);
+  // (k, g), g = tA x 257 being the alpha byte twice, each less 2^15 by the
+  // flip of its top bit.
+  const V kg = O::Xor(_mm256_blend_epi16(kh, O::Shuffle(top, TINTORA_PIXEL_PATTERN(-1, -1, 3, 3)), 0xAA), k.word_signs);
   return {kh, l, kg};
 }
 
-// b x k + t x g of a channel's (b, t), below 2^24, in one word dot product.
-// Read as a signed word, a weight of 2^15 or more stands 2^16 below itself,
-// and the product falls 2^16 x the channel it weighs short. At most one of
-// the two weights is that large: g = tA x 257 is from tA = 128 on, and then k
-// is at most 255 x 127 x 66049 / 65536, below 2^15. mend is the shortfall:
-// that channel x 2^16, of the top where g is large, of the bottom where k is.
-TINTORA_AVX2_INLINE V SumOf(V pair, V kg, V mend) { return _mm256_add_epi32(_mm256_madd_epi16(pair, kg), mend); }
+// b x k + t x g of a channel's (b, t), below 2^24. The word dot product reads
+// its weights as signed, and k or g may reach 2^15: taken less 2^15 they fit,
+// and a second dot product, of (b, t) with (-2^15, -2^15), gives the 2^15 x
+// (b + t) back when taken off. This costs fewer steps than mending the one
+// large weight's shortfall from the pixel it weighs (mixed pixels 2 to 4%
+// faster in the normal and behind modes, 9% in the normal-inside mode).
+TINTORA_AVX2_INLINE V SumOf(V pair, V kg, V signs) {
+  return _mm256_sub_epi32(_mm256_madd_epi16(pair, kg), _mm256_madd_epi16(pair, signs));
+}
 
 TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Constants2& k) {
   const V byte_mask = k.low_bytes;
-  // The pixel the large weight of each lane weighs: the top where tA >= 128
-  // (the top's sign bit), the bottom where k >= 2^15 (k's top bit shifted to
-  // the sign bit), else none. Its channels, moved to byte 2, mend the sums.
-  const V large_top = O::Blend(_mm256_setzero_si256(), top, top);
-  const V large = O::Blend(large_top, bottom, O::Shl32(w.kh, 16));
-  const V mend_blue = O::Shuffle(large, TINTORA_PIXEL_PATTERN(-1, -1, 0, -1));
-  const V mend_green = O::Shuffle(large, TINTORA_PIXEL_PATTERN(-1, -1, 1, -1));
-  const V mend_red = O::And(large, k.bottom_alpha);
   // (b, t) of blue and green, and of red.
   const V blue_green = _mm256_blend_epi16(bottom, O::Shl32(top, 16), 0xAA);
-  const V blue = _mm256_mullo_epi32(SumOf(O::And(blue_green, byte_mask), w.kg, mend_blue), w.l);
-  const V green = _mm256_mullo_epi32(SumOf(_mm256_srli_epi16(blue_green, 8), w.kg, mend_green), w.l);
-  const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), w.kg, mend_red), w.l);
+  const V blue = _mm256_mullo_epi32(SumOf(O::And(blue_green, byte_mask), w.kg, k.word_signs), w.l);
+  const V green = _mm256_mullo_epi32(SumOf(_mm256_srli_epi16(blue_green, 8), w.kg, k.word_signs), w.l);
+  const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), w.kg, k.word_signs), w.l);
   // Each channel is byte 3 of its product. Blue in byte 1 and red in byte 3;
   // green in byte 1 and the alpha in byte 3.
   const V blue_red = _mm256_blend_epi16(O::Shr32(blue, 16), red, 0xAA);
