@@ -579,112 +579,146 @@ TINTORA_AVX512 bool OverOpaqueAvx512(const uint32_t* colour, const uint32_t* des
   return true;
 }
 
-// The cubic through f at four Chebyshev nodes of [0, width], by its
-// coefficients of u^0 to u^3.
-template <typename F>
-void CubicThrough(F f, double width, double (&c)[4]) {
-  double a[4][5];
-  for (int32_t k = 0; k < 4; ++k) {
-    const double u = width / 2 + width / 2 * std::cos(3.14159265358979323846 * (2 * k + 1) / 8.0);
-    a[k][0] = 1.0;
-    for (int32_t e = 1; e < 4; ++e) a[k][e] = a[k][e - 1] * u;
-    a[k][4] = f(u);
-  }
-  for (int32_t col = 0; col < 4; ++col) {
-    int32_t best = col;
-    for (int32_t r = col + 1; r < 4; ++r) best = std::fabs(a[r][col]) > std::fabs(a[best][col]) ? r : best;
-    for (int32_t e = 0; e < 5; ++e) std::swap(a[col][e], a[best][e]);
-    for (int32_t r = 0; r < 4; ++r) {
-      if (r == col) continue;
-      const double m = a[r][col] / a[col][col];
-      for (int32_t e = 0; e < 5; ++e) a[r][e] -= m * a[col][e];
-    }
-  }
-  for (int32_t k = 0; k < 4; ++k) c[k] = a[k][4] / a[k][k];
-}
-
 // The linear values of bytes in AVX2 lanes without gathers, which cost about
-// a load per lane there: in each eighth of the byte range a cubic close to
-// the curve the table rounds (within 0.4), whose whole part falls on the
-// entry or one below it, and a bit of a 256-bit table adds the one. The
-// cubic's pieces and the table's bits lie in vectors that permutes index by
-// the byte's top three bits.
-struct Avx2LinearCurve {
-  alignas(32) float coefficient[4][8] = {};
-  alignas(32) uint32_t bits[8] = {};
-  // False if some entry is not a whole part or one more, when the rows
-  // gather instead.
+// a load per lane there: 32 bytes at once (the four channels of 8 pixels), by
+// byte shuffles, each a look-up of sixteen entries. In each sixteenth of the
+// byte range (its high nibble) the value at its start, and from there the
+// quadratic L x (slope + L x bend) / 2048 in the low nibble L, taken by word
+// multiplies; its whole part falls on the table's entry or one below it, and
+// a bit of the sixteenth's steps adds the one to the start's low byte (which
+// is never 255, so that it does not carry). The values come out as words, the
+// four of each pixel together, in the order of the unpacks that widen them:
+// pixels 0, 1, 4, 5 in the first vector, 2, 3, 6, 7 in the second.
+struct Avx2LinearWords {
+  // The start's low byte plus one: where the steps give no one, their
+  // compare takes it back.
+  alignas(16) uint8_t startLow[16] = {};
+  alignas(16) uint8_t startHigh[16] = {};
+  alignas(16) uint8_t slopeLow[16] = {};
+  alignas(16) uint8_t slopeHigh[16] = {};
+  alignas(16) uint8_t bend[16] = {};
+  // The steps at L 0 to 7 and 8 to 15, a bit each.
+  alignas(16) uint8_t stepsLow[16] = {};
+  alignas(16) uint8_t stepsHigh[16] = {};
+  // False if some sixteenth has no such quadratic, or a value is not found
+  // so, when the rows take the table itself.
   bool exact = false;
 };
 
-TINTORA_AVX2_INLINE __m256i LinearOfBytes(const Avx2LinearCurve& curve, __m256i byte) {
-  const __m256i piece = _mm256_srli_epi32(byte, 5);
-  const __m256i within = _mm256_and_si256(byte, _mm256_set1_epi32(31));
-  const __m256 u = _mm256_cvtepi32_ps(within);
-  __m256 value = _mm256_permutevar8x32_ps(_mm256_load_ps(curve.coefficient[3]), piece);
-  for (int32_t k = 2; k >= 0; --k) {
-    value = _mm256_add_ps(_mm256_mul_ps(value, u), _mm256_permutevar8x32_ps(_mm256_load_ps(curve.coefficient[k]), piece));
-  }
-  const __m256i whole = _mm256_cvttps_epi32(_mm256_max_ps(value, _mm256_setzero_ps()));
-  const __m256i bits = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(curve.bits)), piece);
-  return _mm256_add_epi32(whole, _mm256_and_si256(_mm256_srlv_epi32(bits, within), _mm256_set1_epi32(1)));
+// The tables in both 128-bit lanes, and each L's bit among the steps' bytes.
+struct Avx2LinearVectors {
+  __m256i startLow, startHigh, slopeLow, slopeHigh, bend, stepsLow, stepsHigh, placeLow, placeHigh;
+};
+
+TINTORA_AVX2_INLINE __m256i BothLanes(const uint8_t (&table)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-// The cubics through the curve at four Chebyshev nodes of each piece, and the
-// bits that make their whole parts the table's entries.
-TINTORA_AVX2 Avx2LinearCurve MakeAvx2LinearCurve() {
-  Avx2LinearCurve curve;
-  for (int32_t piece = 0; piece < 8; ++piece) {
-    double c[4];
-    CubicThrough([piece](double u) { return 4095.0 * std::pow((32.0 * piece + u) / 255.0, 1.7); }, 31.0, c);
-    for (int32_t k = 0; k < 4; ++k) curve.coefficient[k][piece] = static_cast<float>(c[k]);
-  }
-  alignas(32) int32_t whole[256];
-  for (int32_t i = 0; i < 256; i += 8) {
-    const __m256i byte = _mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(whole + i), LinearOfBytes(curve, byte));
-  }
-  curve.exact = true;
-  for (int32_t i = 0; i < 256; ++i) {
-    const int32_t more = Gamma8To12[i] - whole[i];
-    curve.exact = curve.exact && (more == 0 || more == 1);
-    curve.bits[i >> 5] |= static_cast<uint32_t>(more == 1) << (i & 31);
-  }
-  return curve;
+TINTORA_AVX2_INLINE Avx2LinearVectors VectorsOf(const Avx2LinearWords& w) {
+  return {BothLanes(w.startLow),
+          BothLanes(w.startHigh),
+          BothLanes(w.slopeLow),
+          BothLanes(w.slopeHigh),
+          BothLanes(w.bend),
+          BothLanes(w.stepsLow),
+          BothLanes(w.stepsHigh),
+          _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0,
+                           0, 0, 0, 0, 0),
+          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8,
+                           16, 32, 64, -128)};
 }
 
-TINTORA_AVX2 const Avx2LinearCurve& TheAvx2LinearCurve() {
-  static const Avx2LinearCurve curve = MakeAvx2LinearCurve();
-  return curve;
+// The linear values of the four bytes of each of 8 pixels, as words.
+TINTORA_AVX2_INLINE void LinearWordsOf8(const Avx2LinearVectors& t, __m256i pixels, __m256i (&words)[2]) {
+  const __m256i nibble = _mm256_set1_epi8(15);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(pixels, 4), nibble);
+  const __m256i low = _mm256_and_si256(pixels, nibble);
+  const __m256i stepLow =
+      _mm256_and_si256(_mm256_shuffle_epi8(t.stepsLow, high), _mm256_shuffle_epi8(t.placeLow, low));
+  const __m256i stepHigh =
+      _mm256_and_si256(_mm256_shuffle_epi8(t.stepsHigh, high), _mm256_shuffle_epi8(t.placeHigh, low));
+  const __m256i step = _mm256_or_si256(stepLow, stepHigh);
+  const __m256i startLow = _mm256_add_epi8(_mm256_shuffle_epi8(t.startLow, high), _mm256_cmpeq_epi8(step, zero));
+  const __m256i startHigh = _mm256_shuffle_epi8(t.startHigh, high);
+  const __m256i slopeLow = _mm256_shuffle_epi8(t.slopeLow, high);
+  const __m256i slopeHigh = _mm256_shuffle_epi8(t.slopeHigh, high);
+  const __m256i bend = _mm256_shuffle_epi8(t.bend, high);
+  const __m256i start[2] = {_mm256_unpacklo_epi8(startLow, startHigh), _mm256_unpackhi_epi8(startLow, startHigh)};
+  const __m256i slope[2] = {_mm256_unpacklo_epi8(slopeLow, slopeHigh), _mm256_unpackhi_epi8(slopeLow, slopeHigh)};
+  const __m256i bends[2] = {_mm256_unpacklo_epi8(bend, zero), _mm256_unpackhi_epi8(bend, zero)};
+  const __m256i place[2] = {_mm256_unpacklo_epi8(low, zero), _mm256_unpackhi_epi8(low, zero)};
+  for (int32_t h = 0; h < 2; ++h) {
+    const __m256i x = _mm256_add_epi16(slope[h], _mm256_mullo_epi16(place[h], bends[h]));
+    words[h] = _mm256_add_epi16(start[h], _mm256_mulhi_epu16(_mm256_slli_epi16(place[h], 5), x));
+  }
 }
 
-// The three channels of 8 pixels from at (those from n on read as 0): blue
-// and green by the cubic, red by the table itself. These rows are bound by
-// the vector pipes, where the cubic's steps run; scalar loads run beside
-// them, on ports the rows leave idle, and a chunk of 4 layers rendered about
-// 8% faster so (two channels so were slower again). The empty asm keeps the
-// compiler from gathering the eight loads.
-TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t* pixels, int32_t at, int32_t n,
-                                   int32_t (*linear)[kChunk]) {
-  const int32_t left = n - at;
-  __m256i p;
-  if (left >= 8) {
-    p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
-  } else {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    p = _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels + at), _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes));
+// For each sixteenth, the least bend (then the least slope) whose quadratic's
+// whole parts lie on the table's entries or one below them; then the check of
+// every byte's value as the rows find it.
+TINTORA_AVX2 Avx2LinearWords MakeAvx2LinearWords() {
+  Avx2LinearWords words;
+  bool fits = true;
+  for (int32_t sixteenth = 0; sixteenth < 16; ++sixteenth) {
+    const int32_t start = Gamma8To12[16 * sixteenth];
+    int32_t slope = -1;
+    int32_t bend = 0;
+    for (; bend < 256 && slope < 0; ++bend) {
+      int32_t least = 0;
+      int32_t most = 65535 - 15 * bend;
+      for (int32_t l = 1; l < 16; ++l) {
+        const int32_t rise = Gamma8To12[16 * sixteenth + l] - start;
+        // floor(l x (slope + l x bend) / 2048) from rise - 1 to rise.
+        const int32_t below = std::max(rise - 1, 0);
+        least = std::max(least, (2048 * below + l - 1) / l - l * bend);
+        most = std::min(most, (2048 * (rise + 1) - 1) / l - l * bend);
+      }
+      if (least <= most) slope = least;
+    }
+    --bend;
+    fits = fits && slope >= 0 && (start & 0xFF) != 0xFF;
+    if (!fits) break;
+    words.startLow[sixteenth] = static_cast<uint8_t>((start & 0xFF) + 1);
+    words.startHigh[sixteenth] = static_cast<uint8_t>(start >> 8);
+    words.slopeLow[sixteenth] = static_cast<uint8_t>(slope & 0xFF);
+    words.slopeHigh[sixteenth] = static_cast<uint8_t>(slope >> 8);
+    words.bend[sixteenth] = static_cast<uint8_t>(bend);
+    for (int32_t l = 0; l < 16; ++l) {
+      const int32_t found = start + ((l * (slope + l * bend)) >> 11);
+      if (Gamma8To12[16 * sixteenth + l] != found) {
+        uint8_t* const steps = l < 8 ? words.stepsLow : words.stepsHigh;
+        steps[sixteenth] = static_cast<uint8_t>(steps[sixteenth] | (1u << (l & 7)));
+      }
+    }
   }
-  const __m256i byte = _mm256_set1_epi32(0xFF);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(linear[0] + at), LinearOfBytes(curve, _mm256_and_si256(p, byte)));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(linear[1] + at),
-                     LinearOfBytes(curve, _mm256_and_si256(_mm256_srli_epi32(p, 8), byte)));
-  const uint16_t* table = Gamma8To12;
-  for (int32_t j = 0; j < 8; ++j) {
-    const uint32_t red = j < left ? (pixels[at + j] >> 16) & 0xFFu : 0u;
-    int32_t v = table[red];
-    __asm__("" : "+r"(v));
-    linear[2][at + j] = v;
+  if (!fits) return words;
+  const Avx2LinearVectors t = VectorsOf(words);
+  bool exact = true;
+  for (int32_t i = 0; i < 256; i += 32) {
+    alignas(32) uint8_t bytes[32];
+    for (int32_t j = 0; j < 32; ++j) bytes[j] = static_cast<uint8_t>(i + j);
+    __m256i found[2];
+    LinearWordsOf8(t, _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes)), found);
+    alignas(32) uint16_t values[2][16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values[0]), found[0]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values[1]), found[1]);
+    // Word k of an unpack's vector holds byte k of the lane's low (or high)
+    // eight: lane 0 bytes 0 to 7 (8 to 15), lane 1 bytes 16 to 23 (24 to 31).
+    for (int32_t h = 0; h < 2; ++h) {
+      for (int32_t k = 0; k < 16; ++k) {
+        const int32_t byte = (k < 8 ? 0 : 16) + 8 * h + (k & 7);
+        exact = exact && values[h][k] == Gamma8To12[i + byte];
+      }
+    }
   }
+  words.exact = exact;
+  return words;
+}
+
+TINTORA_AVX2 const Avx2LinearWords& TheAvx2LinearWords() {
+  static const Avx2LinearWords words = MakeAvx2LinearWords();
+  return words;
 }
 
 // Whether the eight cells from at hold one marked in cells (a chunk's
@@ -692,103 +726,121 @@ TINTORA_AVX2_INLINE void LinearOf8(const Avx2LinearCurve& curve, const uint32_t*
 // other eights, whose pixels the survey has laid.
 inline bool EightMarked(uint64_t cells, int32_t at) { return ((cells >> at) & 0xFFu) != 0; }
 
-// The AVX2 form of LinearOfChunkAvx512, of the colours or the pixels under
-// them alone where the other is null (one paint, or plain paper, whose values
-// the row has already), in the eights marked in cells; false (and nothing
-// written) when the curve is not exact.
-TINTORA_AVX2 bool LinearOfChunkAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells,
-                                    int32_t (*colourLinear)[kChunk], int32_t (*destLinear)[kChunk]) {
-  const Avx2LinearCurve& curve = TheAvx2LinearCurve();
-  if (!curve.exact) return false;
-  for (int32_t at = 0; at < n; at += 8) {
-    if (!EightMarked(cells, at)) continue;
-    if (colour != nullptr) LinearOf8(curve, colour, at, n, colourLinear);
-    if (dest != nullptr) LinearOf8(curve, dest, at, n, destLinear);
-  }
-  return true;
-}
-
 // The channels of a chunk's entries in the eights marked in cells, looked up
 // one by one: out of line and compiled for the plain target, whose vectors
 // have no gathers, so that the loads stay scalar. A gather costs more than
 // its lanes' loads on AMD's cores (it is microcode there), and layers of
-// translucent noise rendered about 5% faster so.
-__attribute__((noinline)) void ChannelsOfEntries(const int32_t (*entry)[kChunk], uint64_t cells, uint32_t* channels) {
+// translucent noise rendered about 5% faster so. Each eight's entries lie as
+// LinearWordsOf8 lays its words: the four of pixel 0, 1, 4, 5, 2, 3, 6 and 7.
+__attribute__((noinline)) void ChannelsOfWords(const uint16_t* entries, uint64_t cells, uint32_t* channels) {
+  constexpr int32_t kPlace[8] = {0, 1, 4, 5, 2, 3, 6, 7};
   const uint8_t* table = Gamma12To8;
   for (int32_t at = 0; at < kChunk; at += 8) {
     if (!EightMarked(cells, at)) continue;
-    for (int32_t i = at; i < at + 8; i += 2) {
-      uint64_t e[3];
-      for (int32_t k = 0; k < 3; ++k) std::memcpy(&e[k], entry[k] + i, sizeof e[k]);
-      channels[i] = table[static_cast<uint32_t>(e[0])] | static_cast<uint32_t>(table[static_cast<uint32_t>(e[1])]) << 8 |
-                    static_cast<uint32_t>(table[static_cast<uint32_t>(e[2])]) << 16;
-      channels[i + 1] = table[e[0] >> 32] | static_cast<uint32_t>(table[e[1] >> 32]) << 8 |
-                        static_cast<uint32_t>(table[e[2] >> 32]) << 16;
+    for (int32_t j = 0; j < 8; ++j) {
+      // Blue and green in one load, red in another (fewer steps than taking
+      // three words apart from one). Each entry lies between two linear
+      // values, so within the table.
+      uint32_t blueGreen;
+      uint16_t red;
+      std::memcpy(&blueGreen, entries + 4 * (at + j), sizeof blueGreen);
+      std::memcpy(&red, entries + 4 * (at + j) + 2, sizeof red);
+      channels[at + kPlace[j]] = table[blueGreen & 0xFFFFu] | static_cast<uint32_t>(table[blueGreen >> 16]) << 8 |
+                                 static_cast<uint32_t>(table[red]) << 16;
     }
   }
 }
 
+// The step of the linear values ld toward ls by srcA / 65536, rounded, in
+// words: (|ls - ld| x srcA + 0x7FFF) >> 16 is the product's high word plus
+// one where its low word passes 0x8000.
+TINTORA_AVX2_INLINE __m256i TowardWords(__m256i ls, __m256i ld, __m256i srcA) {
+  const __m256i diff = _mm256_sub_epi16(ls, ld);
+  const __m256i magnitude = _mm256_abs_epi16(diff);
+  const __m256i low = _mm256_mullo_epi16(magnitude, srcA);
+  const __m256i past = _mm256_cmpgt_epi16(_mm256_xor_si256(low, _mm256_set1_epi16(static_cast<int16_t>(0x8000))),
+                                          _mm256_setzero_si256());
+  const __m256i step = _mm256_sub_epi16(_mm256_mulhi_epu16(magnitude, srcA), past);
+  // The step is at most |diff|, so the entry lies between ld and ls.
+  return _mm256_add_epi16(ld, _mm256_sign_epi16(step, diff));
+}
+
+// The linear values of one colour's three channels as LinearWordsOf8 lays
+// every pixel's (its alpha's word 0).
+TINTORA_AVX2_INLINE __m256i WordsOfOne(const int32_t* linear) {
+  const auto b = static_cast<int16_t>(linear[0]), g = static_cast<int16_t>(linear[1]),
+             r = static_cast<int16_t>(linear[2]);
+  return _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
+}
+
 // Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
-// a chunk at a time: the linear values of the colours from colourLinear, or
-// paint's for every cell where it is null, and of the pixels under them from
-// destLinear, or paper's: the entries of the channel table, then their
-// channels, then the pixels, in the eights marked in cells. kFull is a level
-// of 256, as for OverOpaqueAvx512.
+// a chunk at a time, in the eights marked in cells: the linear values of the
+// colours (paint's for every cell where onePaint) and of the pixels under
+// them (paper's where onPaper) as words, the entries, then their channels,
+// then the pixels. False (and nothing written) when the linear words are
+// not exact. kFull is a level of 256, as for OverOpaqueAvx512.
 template <bool kFull>
-TINTORA_AVX2 void OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells, uint32_t level,
-                                 const int32_t (*colourLinear)[kChunk], const int32_t* paint,
-                                 const int32_t (*destLinear)[kChunk], const int32_t* paper, uint32_t* lit) {
+TINTORA_AVX2 bool OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, int32_t n, uint64_t cells,
+                                 uint32_t level, bool onePaint, const int32_t* paint, bool onPaper,
+                                 const int32_t* paper, uint32_t* lit) {
+  const Avx2LinearWords& words = TheAvx2LinearWords();
+  if (!words.exact) return false;
+  const Avx2LinearVectors t = VectorsOf(words);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i levels = _mm256_set1_epi32(static_cast<int32_t>(level));
   const __m256i low = _mm256_set1_epi32(0xFF);
-  const __m256i rounding = _mm256_set1_epi32(0x7FFF);
   const __m256i zero = _mm256_setzero_si256();
-  alignas(32) int32_t entry[3][kChunk];
-  alignas(32) uint32_t alphas[kChunk];
+  // Each pixel's alpha byte in the four words of its values, twice (x 257).
+  const __m256i alphaWords[2] = {
+      _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7),
+      _mm256_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15, 11, 11, 11, 11, 11, 11, 11,
+                       11, 15, 15, 15, 15, 15, 15, 15, 15)};
+  const __m256i paintWords = WordsOfOne(paint);
+  const __m256i paperWords = WordsOfOne(paper);
+  alignas(32) uint16_t entries[4 * kChunk];
+  alignas(32) uint32_t sources[kChunk];
   for (int32_t at = 0; at < n; at += 8) {
     if (!EightMarked(cells, at)) continue;
     // Past n nothing is read: the lanes there are 0 and not copied out.
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
     const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
-    const __m256i alpha =
-        kFull ? _mm256_srli_epi32(c, 24)
-              : _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c, 8), levels), 24), low);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(alphas + at), alpha);
-    const __m256i srcA = _mm256_add_epi32(_mm256_slli_epi32(alpha, 8), alpha);
-    for (int32_t channel = 0; channel < 3; ++channel) {
-      const __m256i ls = colourLinear != nullptr
-                             ? _mm256_load_si256(reinterpret_cast<const __m256i*>(colourLinear[channel] + at))
-                             : _mm256_set1_epi32(paint[channel]);
-      const __m256i ld = destLinear != nullptr
-                             ? _mm256_load_si256(reinterpret_cast<const __m256i*>(destLinear[channel] + at))
-                             : _mm256_set1_epi32(paper[channel]);
-      const __m256i diff = _mm256_sub_epi32(ls, ld);
-      const __m256i step =
-          _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(diff), srcA), rounding), 16);
-      // The step is at most |diff|, so the entry lies between ld and ls.
-      _mm256_store_si256(reinterpret_cast<__m256i*>(entry[channel] + at),
-                         _mm256_add_epi32(ld, _mm256_sign_epi32(step, diff)));
+    const __m256i source =
+        kFull ? c
+              : _mm256_or_si256(_mm256_and_si256(c, _mm256_set1_epi32(0x00FFFFFF)),
+                                _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(
+                                                      _mm256_mullo_epi32(_mm256_srli_epi32(c, 8), levels), 24), low),
+                                                  24));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sources + at), source);
+    __m256i ls[2] = {paintWords, paintWords};
+    __m256i ld[2] = {paperWords, paperWords};
+    if (!onePaint) LinearWordsOf8(t, c, ls);
+    if (!onPaper) {
+      LinearWordsOf8(t, _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside), ld);
+    }
+    for (int32_t h = 0; h < 2; ++h) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(entries + 4 * at + 16 * h),
+                         TowardWords(ls[h], ld[h], _mm256_shuffle_epi8(source, alphaWords[h])));
     }
   }
   alignas(32) uint32_t channels[kChunk];
   // Every lane of the last eight has an entry in the table: past n the cells
   // read as empty, and the entry is the value under them.
-  ChannelsOfEntries(entry, cells, channels);
+  ChannelsOfWords(entries, cells, channels);
   for (int32_t at = 0; at < n; at += 8) {
     if (!EightMarked(cells, at)) continue;
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
-    const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
     const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside);
-    const __m256i alpha = _mm256_load_si256(reinterpret_cast<const __m256i*>(alphas + at));
+    const __m256i source = _mm256_load_si256(reinterpret_cast<const __m256i*>(sources + at));
+    const __m256i alpha = _mm256_srli_epi32(source, 24);
     const __m256i result = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(channels + at)),
                                            _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-    const __m256i source = _mm256_or_si256(_mm256_and_si256(c, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(alpha, 24));
     const __m256i whole = _mm256_or_si256(_mm256_cmpeq_epi32(alpha, low),
                                           _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), zero));
     const __m256i over = _mm256_blendv_epi8(result, source, whole);
     _mm256_store_si256(reinterpret_cast<__m256i*>(lit + at),
                        _mm256_blendv_epi8(over, d, _mm256_cmpeq_epi32(alpha, zero)));
   }
+  return true;
 }
 
 }  // namespace
@@ -822,8 +874,6 @@ __attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells
   // gathers (every form runs only when CurrentRowTarget names it).
   const RowTarget target = CurrentRowTarget();
   const bool inRegisters = target == kRowAvx512 || target == kRowAvx2;
-  alignas(64) int32_t colourLinear[3][kChunk];
-  alignas(64) int32_t destLinear[3][kChunk];
   alignas(64) ChunkWords colourWords;
   alignas(64) ChunkWords destWords;
   for (int32_t start = 0; start < count; start += kChunk) {
@@ -923,12 +973,10 @@ __attribute__((always_inline)) inline void OverCellsBody(const CPaintCell* cells
         const ChunkWords* linearUnder = onPaperHere ? nullptr : &destWords;
         const auto over = level == 256 ? &OverOpaqueAvx512<true> : &OverOpaqueAvx512<false>;
         laid = over(colour, under + start, n, level, colours, paint, linearUnder, paper, lit);
-      } else if (inRegisters && LinearOfChunkAvx2(onePaintHere ? nullptr : colour, onPaperHere ? nullptr : under + start,
-                                                  n, survey.cellsOnOpaque, colourLinear, destLinear)) {
+      } else if (inRegisters) {
         const auto over = level == 256 ? &OverOpaqueAvx2<true> : &OverOpaqueAvx2<false>;
-        over(colour, under + start, n, survey.cellsOnOpaque, level, onePaintHere ? nullptr : colourLinear, paint,
-             onPaperHere ? nullptr : destLinear, paper, lit);
-        laid = true;
+        laid = over(colour, under + start, n, survey.cellsOnOpaque, level, onePaintHere, paint, onPaperHere, paper,
+                    lit);
       }
       if (!laid) {
         if (onePaintHere && onPaperHere) {
