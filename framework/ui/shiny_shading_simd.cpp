@@ -75,6 +75,10 @@ bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, con
 
 namespace {
 
+// The AVX2 shading takes fused multiplies and adds too (ShinyShadeRowAvx2).
+#define SHINY_FUSED __attribute__((target("avx2,fma")))
+#define SHINY_FUSED_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+
 // The pixels at a and a + 1 and those at b and b + 1, in that order, as the
 // four lanes of a vector: two 8-byte loads. The resampling rows read their
 // corners so, and the AVX2 shading its reflection's texels, where a gather is
@@ -225,7 +229,7 @@ struct Run {
   D factor[3][kRun];
 };
 
-TINTORA_AVX2_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) {
+SHINY_FUSED_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) {
   for (int32_t q = 0; q < run.count; ++q) {
     for (int c = 0; c < 3; ++c) {
       const D channel = FromInt(ChannelOf(run.source[q], 16 - 8 * c));
@@ -238,12 +242,13 @@ TINTORA_AVX2_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run)
   const double c16 = s.c16 / 65536, s16 = s.s16 / 65536;
   for (int32_t q = 0; q < run.count; ++q) {
     const Normal& reflection = run.reflection[q];
-    // The shifts by 16 and by 6 taken into the factors beforehand (exact).
-    const D rx = Floor(_mm256_sub_pd(_mm256_mul_pd(reflection.x, Set(c16)), _mm256_mul_pd(reflection.y, Set(s16))));
-    const D ry = Floor(_mm256_sub_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(reflection.x, Set(s16)),
-                                                                       _mm256_mul_pd(reflection.y, Set(c16)))));
-    D u = Floor(_mm256_add_pd(Set(ew * 128), _mm256_mul_pd(rx, Set(std::floor(ew / 2) / 64))));
-    D v = Floor(_mm256_add_pd(Set(eh * 128), _mm256_mul_pd(ry, Set(std::floor(eh / 2) / 64))));
+    // The shifts by 16 and by 6 taken into the factors beforehand (exact),
+    // and whole numbers (times powers of two) throughout, so fused.
+    const D rx = Floor(_mm256_fmsub_pd(reflection.x, Set(c16), _mm256_mul_pd(reflection.y, Set(s16))));
+    const D ry = Floor(_mm256_sub_pd(_mm256_setzero_pd(),
+                                     _mm256_fmadd_pd(reflection.x, Set(s16), _mm256_mul_pd(reflection.y, Set(c16)))));
+    D u = Floor(_mm256_fmadd_pd(rx, Set(std::floor(ew / 2) / 64), Set(ew * 128)));
+    D v = Floor(_mm256_fmadd_pd(ry, Set(std::floor(eh / 2) / 64), Set(eh * 128)));
     // Far-off reflection points only ever read the edge.
     u = _mm256_min_pd(_mm256_max_pd(u, Set(-256)), Set((ew + 1) * 256));
     v = _mm256_min_pd(_mm256_max_pd(v, Set(-256)), Set((eh + 1) * 256));
@@ -259,20 +264,24 @@ TINTORA_AVX2_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run)
       const __m256i picked = _mm256_shuffle_epi8(products, pick);
       const I lanes = _mm256_castsi256_si128(_mm256_permute4x64_epi64(picked, 0x08));
       const D product = FromInt(lanes);
-      run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_mul_pd(product, Set(s.environment_strength)));
+      run.sum[c][q] = _mm256_fmadd_pd(product, Set(s.environment_strength), run.sum[c][q]);
     }
   }
 }
 
 // Scaling by a power of two is exact, so x >> 8 of a product is the floor of
 // the product with the other factor taken / 256 beforehand, and (n . v) >> 14
-// the floor of the dot product with v / 16384.
-TINTORA_AVX2_INLINE D Dot(const Normal& n, const double* v) {
-  return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n.x, Set(v[0])), _mm256_mul_pd(n.y, Set(v[1]))),
-                       _mm256_mul_pd(n.z, Set(v[2])));
+// the floor of the dot product with v / 16384. Its products and sums are
+// whole numbers (times 2^-14) below 2^53, which doubles hold exactly, so that
+// a fused multiply and add rounds nothing the two steps would not.
+SHINY_FUSED_INLINE D Dot(const Normal& n, const double* v) {
+  return _mm256_fmadd_pd(n.z, Set(v[2]), _mm256_fmadd_pd(n.y, Set(v[1]), _mm256_mul_pd(n.x, Set(v[0]))));
 }
 
-TINTORA_AVX2_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
+// Each fused step here multiplies and adds whole numbers whose product and
+// sum stay below 2^53 (ShinyVectorSetupFor), which doubles hold exactly: it
+// gives what the two steps give.
+SHINY_FUSED_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
   const double half[3] = {light.half[0] / 16384, light.half[1] / 16384, light.half[2] / 16384};
   const double scaled[3] = {light.scaled[0] / 16384, light.scaled[1] / 16384, light.scaled[2] / 16384};
   const double share[3] = {light.channels[0] / 256, light.channels[1] / 256, light.channels[2] / 256};
@@ -287,21 +296,22 @@ TINTORA_AVX2_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
       const D v = Floor(Dot(lighting, half));
       // v x t / (v + (65536 - v) x k), truncated; only where v is above 0
       // and the denominator is not 0 (elsewhere the quotient is cleared).
-      const D denominator = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(Set(65536.0), v), Set(light.exponent)));
+      const D denominator = _mm256_fmadd_pd(_mm256_sub_pd(Set(65536.0), v), Set(light.exponent), v);
       const D positive = _mm256_and_pd(Gt(v, _mm256_setzero_pd()),
                                        _mm256_cmp_pd(denominator, _mm256_setzero_pd(), _CMP_NEQ_OQ));
       D w = _mm256_and_pd(positive, Trunc(_mm256_div_pd(_mm256_mul_pd(v, Set(light.specular)), denominator)));
       if (light.negative) w = _mm256_sub_pd(_mm256_setzero_pd(), w);
       for (int c = 0; c < 3; ++c)
-        run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_mul_pd(w, light.metallic ? factor[c] : Set(light.channels[c])));
+        run.sum[c][q] = _mm256_fmadd_pd(w, light.metallic ? factor[c] : Set(light.channels[c]), run.sum[c][q]);
     }
     D d = _mm256_max_pd(Floor(Dot(lighting, scaled)), _mm256_setzero_pd());
     if (light.negative) d = _mm256_sub_pd(_mm256_setzero_pd(), d);
     const D lit = _mm256_cmp_pd(d, Set(-1.0), _CMP_NEQ_OQ);
     const D d1 = _mm256_add_pd(d, Set(1.0));
+    // Unlit lanes add factor x 0.
     for (int c = 0; c < 3; ++c) {
-      const D term = _mm256_mul_pd(factor[c], Floor(_mm256_mul_pd(d1, Set(share[c]))));
-      run.sum[c][q] = _mm256_add_pd(run.sum[c][q], _mm256_and_pd(lit, term));
+      const D shade = _mm256_and_pd(lit, Floor(_mm256_mul_pd(d1, Set(share[c]))));
+      run.sum[c][q] = _mm256_fmadd_pd(factor[c], shade, run.sum[c][q]);
     }
   }
 }
@@ -379,7 +389,7 @@ TINTORA_AVX2_INLINE I Heights(const CPixel* p) {
 
 }  // namespace
 
-TINTORA_AVX2 int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source,
+SHINY_FUSED int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source,
                                                            const CPixel* up, const CPixel* here, const CPixel* down,
                                                            int32_t y, int32_t width, int32_t height, int32_t first,
                                                            int32_t end, CPixel* out) {
@@ -613,9 +623,11 @@ TINTORA_AVX512_INLINE __m512i Spread8(__m256i lanes) {
   return _mm512_permutexvar_epi16(pick, _mm512_castsi256_si512(lanes));
 }
 
-// AVX-512 brings fused multiply-adds, which the compiler would fuse these
-// into; the rounding-mode forms keep every product and sum rounded on its
-// own, as the pixel form rounds them.
+// AVX-512 brings fused multiply-adds, which a compiler contracting products
+// and sums would fuse these into (this file is built without contraction,
+// and these forms keep it so wherever it is built); the rounding-mode forms
+// keep every product and sum rounded on its own, as the pixel form rounds
+// them.
 TINTORA_AVX512_INLINE __m512d Mul8(__m512d a, __m512d b) { return _mm512_mask_mul_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }
 TINTORA_AVX512_INLINE __m512d Add8(__m512d a, __m512d b) { return _mm512_mask_add_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }
 TINTORA_AVX512_INLINE __m512d Sub8(__m512d a, __m512d b) { return _mm512_mask_sub_round_pd(a, 0xFF, a, b, _MM_FROUND_CUR_DIRECTION); }

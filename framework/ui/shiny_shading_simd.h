@@ -55,6 +55,7 @@ bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, con
 // into out; pixels with a clear source become clear (0). up, here and down
 // are the height rows above, of and below the row (the row itself at the
 // edges). Answers the first column not shaded, for the pixel form to finish.
+// Needs AVX2 and FMA.
 int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up, const CPixel* here,
                           const CPixel* down, int32_t y, int32_t width, int32_t height, int32_t first, int32_t end,
                           CPixel* out);

@@ -333,10 +333,12 @@ ResultCode CShinyWidget::Shade() {
     return ShinyShadePixel(p, lighting, reflection, inputs);
   };
   // The vector form shades four pixels at a time exactly as shade_one does,
-  // where the processor has it and the settings stay within its bounds.
+  // where the processor has it (AVX2 with fused multiplies and adds) and the
+  // settings stay within its bounds.
   ShinyVectorSetup vector;
+  static const bool fused = __builtin_cpu_supports("fma") != 0;
   const bool vectors =
-      CurrentRowTarget() >= kRowAvx2 &&
+      CurrentRowTarget() >= kRowAvx2 && fused &&
       ShinyVectorSetupFor(working_lights, GetBackgroundLightChannels(),
                           environment != nullptr ? environment->GetRow(0) : nullptr,
                           environment != nullptr ? environment->GetStride() : 0,
