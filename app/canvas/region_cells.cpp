@@ -1,9 +1,7 @@
 #include "app/canvas/region_rows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "app/canvas/region_lanes.h"
 #include "framework/imaging/gamma_tables.h"
