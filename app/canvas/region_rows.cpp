@@ -869,8 +869,7 @@ void ShadeReliefRow(const ReliefRow& row, const ReliefLights& lights) {
   // together (in ascending columns, as the glow takes sparkles) so that a
   // row's few such pixels share its chunks.
   const RowTarget target = CurrentRowTarget();
-  static const bool fused = __builtin_cpu_supports("fma") != 0;
-  if (target >= kRowAvx2 && lights.provable != 0 && fused) {
+  if (target >= kRowAvx2 && lights.provable != 0 && RowsHaveFma()) {
     const int32_t inner = std::max(row.first, 1);
     const int32_t eights = (std::min(row.last, row.width - 2) - inner + 1) / 8;
     if (eights > 0) {

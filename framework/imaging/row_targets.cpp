@@ -26,6 +26,14 @@ RowTarget BestRowTarget() {
   return best;
 }
 
+bool RowsHaveFma() {
+  static const bool fused = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+  }();
+  return fused;
+}
+
 RowTarget CurrentRowTarget() { return static_cast<RowTarget>(current.load(std::memory_order_relaxed)); }
 
 bool SetRowTarget(RowTarget target) {

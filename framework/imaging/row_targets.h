@@ -26,6 +26,9 @@ RowTarget CurrentRowTarget();
 bool SetRowTarget(RowTarget target);
 // The best form the processor runs.
 RowTarget BestRowTarget();
+// Whether the processor has fused multiply-adds, which some AVX2 forms take
+// too (those that lack them there run the pixel forms).
+bool RowsHaveFma();
 
 // Defines Name three times over, each form compiled for its target, and Name
 // itself choosing among them. The body comes last so that it may hold commas.

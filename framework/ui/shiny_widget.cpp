@@ -336,9 +336,8 @@ ResultCode CShinyWidget::Shade() {
   // where the processor has it (AVX2 with fused multiplies and adds) and the
   // settings stay within its bounds.
   ShinyVectorSetup vector;
-  static const bool fused = __builtin_cpu_supports("fma") != 0;
   const bool vectors =
-      CurrentRowTarget() >= kRowAvx2 && fused &&
+      CurrentRowTarget() >= kRowAvx2 && RowsHaveFma() &&
       ShinyVectorSetupFor(working_lights, GetBackgroundLightChannels(),
                           environment != nullptr ? environment->GetRow(0) : nullptr,
                           environment != nullptr ? environment->GetStride() : 0,
