@@ -408,6 +408,23 @@ TINTORA_AVX2_INLINE V SumOf(V pair, V kg, V signs) {
   return _mm256_sub_epi32(_mm256_madd_epi16(pair, kg), _mm256_madd_epi16(pair, signs));
 }
 
+// Each lane's high word in its low word, for a blend that keeps only the low
+// words. Shifts and shuffles share two of the four vector ports here with the
+// division, and the multiplies the other two: a word dot product with (0, 1)
+// moves the word on a multiplier's port (its sign fills the high word, which
+// the blend drops). The normal and behind modes run about 2.5% faster so;
+// the normal-inside mode, four vectors at a time, about 3% slower, and keeps
+// the shift.
+template <OverTop kTop>
+TINTORA_AVX2_INLINE V HighWordDown(V v) {
+  if constexpr (kTop == OverTop::kSourceInside) {
+    return O::Shr32(v, 16);
+  } else {
+    return _mm256_madd_epi16(v, O::Set(0x00010000u));
+  }
+}
+
+template <OverTop kTop>
 TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Constants2& k) {
   const V byte_mask = k.low_bytes;
   // (b, t) of blue and green, and of red.
@@ -417,13 +434,14 @@ TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Const
   const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), w.kg, k.word_signs), w.l);
   // Each channel is byte 3 of its product. Blue in byte 1 and red in byte 3;
   // green in byte 1 and the alpha in byte 3.
-  const V blue_red = _mm256_blend_epi16(O::Shr32(blue, 16), red, 0xAA);
-  const V green_alpha = _mm256_blend_epi16(O::Shr32(green, 16), w.kh, 0xAA);
+  const V blue_red = _mm256_blend_epi16(HighWordDown<kTop>(blue), red, 0xAA);
+  const V green_alpha = _mm256_blend_epi16(HighWordDown<kTop>(green), w.kh, 0xAA);
   return O::Or(_mm256_srli_epi16(blue_red, 8), O::And(green_alpha, k.high_bytes));
 }
 
+template <OverTop kTop>
 TINTORA_AVX2_INLINE V Translucent2(V top, V bottom, const Constants2& k) {
-  return ColoursOf2(top, bottom, WeightsOf2(top, bottom, k), k);
+  return ColoursOf2<kTop>(top, bottom, WeightsOf2(top, bottom, k), k);
 }
 
 // The lanes of a transparent top or an opaque bottom take the opaque rule.
@@ -460,7 +478,7 @@ TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uin
 template <OverTop kTop>
 __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, uint32_t mended,
                                                          const Constants2& k) {
-  StoreMended<kTop>(at, top, bottom, Translucent2(top, bottom, k), mended);
+  StoreMended<kTop>(at, top, bottom, Translucent2<kTop>(top, bottom, k), mended);
 }
 
 // Tops and bottoms as they are first: a painting's vectors outside pairs of
@@ -520,7 +538,7 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
+        StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2<kTop>(top[g], bottom[g], w[g], k),
                           sorting[g].template Mended<kTop>());
       continue;
     }
