@@ -771,6 +771,14 @@ TINTORA_AVX2_INLINE __m256i WordsOfOne(const int32_t* linear) {
   return _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
 }
 
+// Eight pixels from p, of which left lie before the row's end: a plain load
+// for a whole eight (nearly all of them), a masked one that reads nothing past
+// the end, whose lanes there are 0, for the last of a row.
+TINTORA_AVX2_INLINE __m256i LoadEight(const uint32_t* p, int32_t left, __m256i lanes) {
+  if (__builtin_expect(left >= 8, 1)) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes));
+}
+
 // Partly covered cells over opaque pixels, as the rows' overOpaque lays them,
 // a chunk at a time, in the eights marked in cells: the linear values of the
 // colours (paint's for every cell where onePaint) and of the pixels under
@@ -800,8 +808,7 @@ TINTORA_AVX2 bool OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
   for (int32_t at = 0; at < n; at += 8) {
     if (!EightMarked(cells, at)) continue;
     // Past n nothing is read: the lanes there are 0 and not copied out.
-    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
-    const __m256i c = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour + at), inside);
+    const __m256i c = LoadEight(colour + at, n - at, lanes);
     const __m256i source =
         kFull ? c
               : _mm256_or_si256(_mm256_and_si256(c, _mm256_set1_epi32(0x00FFFFFF)),
@@ -813,7 +820,7 @@ TINTORA_AVX2 bool OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
     __m256i ld[2] = {paperWords, paperWords};
     if (!onePaint) LinearWordsOf8(t, c, ls);
     if (!onPaper) {
-      LinearWordsOf8(t, _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside), ld);
+      LinearWordsOf8(t, LoadEight(dest + at, n - at, lanes), ld);
     }
     for (int32_t h = 0; h < 2; ++h) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(entries + 4 * at + 16 * h),
@@ -826,8 +833,7 @@ TINTORA_AVX2 bool OverOpaqueAvx2(const uint32_t* colour, const uint32_t* dest, i
   ChannelsOfWords(entries, cells, channels);
   for (int32_t at = 0; at < n; at += 8) {
     if (!EightMarked(cells, at)) continue;
-    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - at), lanes);
-    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dest + at), inside);
+    const __m256i d = LoadEight(dest + at, n - at, lanes);
     const __m256i source = _mm256_load_si256(reinterpret_cast<const __m256i*>(sources + at));
     const __m256i alpha = _mm256_srli_epi32(source, 24);
     const __m256i result = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(channels + at)),
