@@ -416,7 +416,8 @@ TINTORA_AVX2_INLINE V SumOf(V pair, V kg, V signs) {
 // division, and the multiplies the other two: a word dot product with (0, 1)
 // moves the word on a multiplier's port (its sign fills the high word, which
 // the blend drops). The normal and behind modes run about 2.5% faster so;
-// the normal-inside mode, four vectors at a time, about 3% slower, and keeps
+// the normal-inside mode, four vectors at a time, ran no faster (and 3%
+// slower before it took its transparent tops from the sorting), and keeps
 // the shift.
 template <OverTop kTop>
 TINTORA_AVX2_INLINE V HighWordDown(V v) {
