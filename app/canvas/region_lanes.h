@@ -14,9 +14,7 @@ namespace region_rows {
 // lighting allow for (region_rows.cpp). A mask marks lanes: a vector of
 // all-ones lanes with AVX2, a mask register with AVX-512.
 // The AVX2 lighting fuses multiplies and adds: it runs where the processor
-// has FMA too (every one with AVX2 but a few), the pixel form elsewhere.
-#define RELIEF_AVX2_FMA __attribute__((target("avx2,fma")))
-#define RELIEF_AVX2_FMA_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+// has FMA too (TINTORA_AVX2_FMA), the pixel form elsewhere.
 
 
 struct Lanes8 {
@@ -42,8 +40,8 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static F Max(F a, F b) { return _mm256_max_ps(a, b); }
   TINTORA_AVX2_INLINE static F Div(F a, F b) { return _mm256_div_ps(a, b); }
   // a x b + c and c - a x b, rounded once.
-  RELIEF_AVX2_FMA_INLINE static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
-  RELIEF_AVX2_FMA_INLINE static F NegMulAdd(F a, F b, F c) { return _mm256_fnmadd_ps(a, b, c); }
+  TINTORA_AVX2_FMA_INLINE static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+  TINTORA_AVX2_FMA_INLINE static F NegMulAdd(F a, F b, F c) { return _mm256_fnmadd_ps(a, b, c); }
   TINTORA_AVX2_INLINE static F Rsqrt(F a) { return _mm256_rsqrt_ps(a); }
   TINTORA_AVX2_INLINE static F ToFloat(I a) { return _mm256_cvtepi32_ps(a); }
   TINTORA_AVX2_INLINE static I Truncate(F a) { return _mm256_cvttps_epi32(a); }

@@ -452,7 +452,7 @@ TINTORA_ROW_FORMS(ShadeReliefPixels,
     *high = L::Add(*high, L::Truncate(L::Add(share, spread)));                                                   \
   }
 
-TINTORA_LIGHT_TERMS(RELIEF_AVX2_FMA_INLINE, Lanes8)
+TINTORA_LIGHT_TERMS(TINTORA_AVX2_FMA_INLINE, Lanes8)
 TINTORA_LIGHT_TERMS(TINTORA_AVX512_INLINE, Lanes16)
 
 #undef TINTORA_LIGHT_TERMS
@@ -486,7 +486,7 @@ TINTORA_LIGHT_TERMS(TINTORA_AVX512_INLINE, Lanes16)
     __VA_ARGS__                                                                                               \
   }
 #define TINTORA_PROVEN_FORMS(...)                                                 \
-  TINTORA_PROVEN_FORM(ShadeProvenAvx2, RELIEF_AVX2_FMA, Lanes8, __VA_ARGS__)      \
+  TINTORA_PROVEN_FORM(ShadeProvenAvx2, TINTORA_AVX2_FMA, Lanes8, __VA_ARGS__)     \
   TINTORA_PROVEN_FORM(ShadeProvenAvx512, TINTORA_AVX512, Lanes16, __VA_ARGS__)
 
 TINTORA_PROVEN_FORMS({
@@ -857,8 +857,6 @@ TINTORA_PROVEN_FORMS({
 
 #undef TINTORA_PROVEN_FORMS
 #undef TINTORA_PROVEN_FORM
-#undef RELIEF_AVX2_FMA_INLINE
-#undef RELIEF_AVX2_FMA
 
 }  // namespace
 

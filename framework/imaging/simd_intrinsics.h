@@ -22,5 +22,9 @@
 
 #define TINTORA_AVX2 __attribute__((target("avx2")))
 #define TINTORA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+// AVX2 with fused multiply-adds, for the forms that run only where
+// RowsHaveFma() (every processor with AVX2 but a few has both).
+#define TINTORA_AVX2_FMA __attribute__((target("avx2,fma")))
+#define TINTORA_AVX2_FMA_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 #define TINTORA_AVX512 __attribute__((target(TINTORA_AVX512_TARGET)))
 #define TINTORA_AVX512_INLINE __attribute__((target(TINTORA_AVX512_TARGET), always_inline)) inline

@@ -75,10 +75,6 @@ bool ShinyVectorSetupFor(const vCArray<CLight>& lights, const int32_t* base, con
 
 namespace {
 
-// The AVX2 shading takes fused multiplies and adds too (ShinyShadeRowAvx2).
-#define SHINY_FUSED __attribute__((target("avx2,fma")))
-#define SHINY_FUSED_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
-
 // The pixels at a and a + 1 and those at b and b + 1, in that order, as the
 // four lanes of a vector: two 8-byte loads. The resampling rows read their
 // corners so, and the AVX2 shading its reflection's texels, where a gather is
@@ -229,7 +225,7 @@ struct Run {
   D factor[3][kRun];
 };
 
-SHINY_FUSED_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) {
+TINTORA_AVX2_FMA_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) {
   for (int32_t q = 0; q < run.count; ++q) {
     for (int c = 0; c < 3; ++c) {
       const D channel = FromInt(ChannelOf(run.source[q], 16 - 8 * c));
@@ -274,14 +270,14 @@ SHINY_FUSED_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) 
 // the floor of the dot product with v / 16384. Its products and sums are
 // whole numbers (times 2^-14) below 2^53, which doubles hold exactly, so that
 // a fused multiply and add rounds nothing the two steps would not.
-SHINY_FUSED_INLINE D Dot(const Normal& n, const double* v) {
+TINTORA_AVX2_FMA_INLINE D Dot(const Normal& n, const double* v) {
   return _mm256_fmadd_pd(n.z, Set(v[2]), _mm256_fmadd_pd(n.y, Set(v[1]), _mm256_mul_pd(n.x, Set(v[0]))));
 }
 
 // Each fused step here multiplies and adds whole numbers whose product and
 // sum stay below 2^53 (ShinyVectorSetupFor), which doubles hold exactly: it
 // gives what the two steps give.
-SHINY_FUSED_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
+TINTORA_AVX2_FMA_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
   const double half[3] = {light.half[0] / 16384, light.half[1] / 16384, light.half[2] / 16384};
   const double scaled[3] = {light.scaled[0] / 16384, light.scaled[1] / 16384, light.scaled[2] / 16384};
   const double share[3] = {light.channels[0] / 256, light.channels[1] / 256, light.channels[2] / 256};
@@ -389,10 +385,9 @@ TINTORA_AVX2_INLINE I Heights(const CPixel* p) {
 
 }  // namespace
 
-SHINY_FUSED int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source,
-                                                           const CPixel* up, const CPixel* here, const CPixel* down,
-                                                           int32_t y, int32_t width, int32_t height, int32_t first,
-                                                           int32_t end, CPixel* out) {
+TINTORA_AVX2_FMA int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up,
+                                           const CPixel* here, const CPixel* down, int32_t y, int32_t width,
+                                           int32_t height, int32_t first, int32_t end, CPixel* out) {
   const D f = Set(setup.slope_factor);
   const I k = _mm_set1_epi32(setup.curvature);
   const I ex = _mm_set1_epi32(setup.reflection_x);
