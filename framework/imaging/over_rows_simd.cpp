@@ -466,7 +466,7 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
 // in that mode). mended holds the lanes to mend (Sorting::Mended); the
 // vectors of the other modes pass their opaque-rule lanes as before, so that
 // their code is the same. Bit 31 of each lane of clear_tops marks a
-// transparent top: the loop passes the sorting's compare of the alpha bytes
+// transparent top: every caller passes the sorting's compare of the alpha bytes
 // (SortingOf), made already, rather than a mask made again in two steps
 // (mixed pixels in the normal-inside mode about 14% faster on Zen 3).
 template <OverTop kTop>
@@ -483,9 +483,9 @@ TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uin
 // the queue's stores and loads cost more than the overlap they bought
 // (paintings in the caches 5 to 10% faster).
 template <OverTop kTop>
-__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, uint32_t mended,
-                                                         const Constants2& k) {
-  StoreMended<kTop>(at, top, bottom, Translucent2<kTop>(top, bottom, k), mended, O::TransparentTops(top));
+__attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, V clear_bytes,
+                                                         uint32_t mended, const Constants2& k) {
+  StoreMended<kTop>(at, top, bottom, Translucent2<kTop>(top, bottom, k), mended, clear_bytes);
 }
 
 // Tops and bottoms as they are first: a painting's vectors outside pairs of
@@ -494,11 +494,11 @@ __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V 
 // the caches some 3 to 6% faster in the normal and normal-inside modes, level
 // in the behind mode).
 template <OverTop kTop>
-TINTORA_AVX2_INLINE void Sort(Sorting sorting, V top, V bottom, CPixel* at, const Constants2& k) {
+TINTORA_AVX2_INLINE void Sort(Sorting sorting, V clear_bytes, V top, V bottom, CPixel* at, const Constants2& k) {
   if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
   } else if (sorting.OpaqueRule() != kBottomBits) {
-    OneTranslucent<kTop>(at, top, bottom, sorting.template Mended<kTop>(), k);
+    OneTranslucent<kTop>(at, top, bottom, clear_bytes, sorting.template Mended<kTop>(), k);
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
@@ -550,14 +550,16 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
       continue;
     }
 #pragma GCC unroll 4
-    for (int32_t g = 0; g < kGroup; ++g) Sort<kTop>(sorting[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
+    for (int32_t g = 0; g < kGroup; ++g)
+      Sort<kTop>(sorting[g], clear_bytes[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
     V top, bottom;
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
     V clear_bytes;
-    Sort<kTop>(SortingOf(top, bottom, clear_bytes), top, bottom, out + i, k);
+    const Sorting sorting = SortingOf(top, bottom, clear_bytes);
+    Sort<kTop>(sorting, clear_bytes, top, bottom, out + i, k);
   }
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
