@@ -280,6 +280,10 @@ struct BandSetup {
   int32_t keepShine = 1;
   // The rows of region_rows.h rather than the pixel-by-pixel forms.
   int32_t rows = 0;
+  // The first row the band's loop lays: the rows from it up to the distance
+  // of the row-ahead requests (PrefetchRowAhead) were asked for by no earlier
+  // row.
+  int32_t firstLaid = 0;
   // Transit preview paint.
   CPixel currentColour = 0xFF000000u;
   uint32_t transitGloss = 150;
@@ -535,13 +539,18 @@ bool ColourPass(const BandSetup& s, CLayer* layer, int32_t index, uint32_t level
     // relief a row's cells asked for only a row or two ahead were still on
     // their way when the row's heights were first read (that read stalled on
     // them for about a sixth of a relief pass over noise); three rows ahead
-    // they are in. The row's own cells, which that prefetch brought into the
-    // second-level cache, are then asked for into the first all at once
-    // before the rows read them, rather than line by line as the vectors
-    // reach them (relief over a painting about 3% faster, over noise 1 to 2%).
+    // they are in. A row that no earlier row of the band asked for (the
+    // band's first rows) asks for its own cells into the first-level cache
+    // at once, before the rows read them: from pen to pixels a dab took 3 to
+    // 5% longer without it. The band's other rows leave theirs, which wait in
+    // the second-level cache, to the processor's own prefetch: asked for
+    // again, they held up the requests for the rows ahead, and a whole
+    // painting rendered 3 to 5% slower with relief and 15 to 20% without it
+    // (over noise about level).
     if (cells != nullptr && s.rows != 0) {
-      PrefetchCells<3>(cells, x, end);
-      PrefetchRowAhead(map, columns, cells, x, end, y, s.relief != 0 ? 3 : 1, s.height);
+      const int32_t ahead = s.relief != 0 ? 3 : 1;
+      if (y - s.firstLaid < ahead) PrefetchCells<3>(cells, x, end);
+      PrefetchRowAhead(map, columns, cells, x, end, y, ahead, s.height);
     }
     if (common) {
       // The common row: plain cells of a normal layer.
@@ -1654,7 +1663,8 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
   // own composed and shine rows until it is lit.
   const int32_t lag = s.relief != 0 ? 1 : 0;
   LaidRow laidRows[2];
-  for (int32_t y = lag != 0 ? std::max(firstRow - 1, 0) : firstRow; y <= lastRow + lag; ++y) {
+  s.firstLaid = lag != 0 ? std::max(firstRow - 1, 0) : firstRow;
+  for (int32_t y = s.firstLaid; y <= lastRow + lag; ++y) {
     const bool output = y >= firstRow && y <= lastRow;
     int32_t x0 = 0;
     int32_t x1 = -1;
