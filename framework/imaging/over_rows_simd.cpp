@@ -131,10 +131,6 @@ struct Avx2 {
     return _mm256_castps_si256(
         _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _mm256_castsi256_ps(mask)));
   }
-  // All ones in the lanes of a transparent top.
-  TINTORA_AVX2_INLINE static V TransparentTops(V top) {
-    return _mm256_cmpeq_epi32(And(top, Set(0xFF000000u)), _mm256_setzero_si256());
-  }
 
   // Normal inside: the source's alpha becomes the top byte of
   // (source >> 8) x (dA + 1), a product below 2^32 whose top byte lies where
@@ -448,10 +444,11 @@ TINTORA_AVX2_INLINE V Translucent2(V top, V bottom, const Constants2& k) {
   return ColoursOf2<kTop>(top, bottom, WeightsOf2(top, bottom, k), k);
 }
 
-// The lanes of a transparent top or an opaque bottom take the opaque rule.
-TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
+// The lanes of a transparent top (bit 31 of clear_tops) or an opaque bottom
+// take the opaque rule: bit 31 of each lane marks them, as a blend reads it.
+TINTORA_AVX2_INLINE V OpaqueRuleLanes(V bottom, V clear_tops) {
   const V full = _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
-  return O::Or(O::TransparentTops(top), full);
+  return O::Or(clear_tops, full);
 }
 
 // Stores the translucent rule's result with its opaque-rule lanes mended at
@@ -466,14 +463,15 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V top, V bottom) {
 // in that mode). mended holds the lanes to mend (Sorting::Mended); the
 // vectors of the other modes pass their opaque-rule lanes as before, so that
 // their code is the same. Bit 31 of each lane of clear_tops marks a
-// transparent top: every caller passes the sorting's compare of the alpha bytes
-// (SortingOf), made already, rather than a mask made again in two steps
-// (mixed pixels in the normal-inside mode about 14% faster on Zen 3).
+// transparent top, for that blend and for the lanes mended: every caller
+// passes the sorting's compare of the alpha bytes (SortingOf), made already,
+// rather than a mask made again in two steps (mixed pixels in the
+// normal-inside mode about 14% faster on Zen 3).
 template <OverTop kTop>
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t mended, V clear_tops) {
   if constexpr (kTop == OverTop::kSourceInside) colours = O::Blend(colours, bottom, clear_tops);
   if (__builtin_expect(mended != 0, 0))
-    colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(top, bottom));
+    colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(bottom, clear_tops));
   O::Store(at, colours);
 }
 
