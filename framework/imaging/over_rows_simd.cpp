@@ -316,11 +316,8 @@ struct Sorting {
   // Neither as it is nor wholly of the opaque rule, a vector takes the
   // translucent rule.
   uint32_t OpaqueRule() const { return ((clear & kTopBits) >> 2) | (full & kBottomBits); }
-  // The lanes of an opaque bottom.
+  // The lanes of an opaque bottom, which StoreMended mends by the opaque rule.
   uint32_t OpaqueBottoms() const { return full & kBottomBits; }
-  // The lanes StoreMended mends by the opaque rule.
-  template <OverTop kTop>
-  uint32_t Mended() const { return kTop == OverTop::kSourceInside ? OpaqueBottoms() : OpaqueRule(); }
   // Some lane whose alphas are neither 0 nor 255: then the vector takes the
   // translucent rule. Fewer steps than asking for it by the two tests above,
   // and as good on mixed pixels.
@@ -451,25 +448,26 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V bottom, V clear_tops) {
   return O::Or(clear_tops, full);
 }
 
-// Stores the translucent rule's result with its opaque-rule lanes mended at
-// once, behind a branch seldom taken (mixed pixels have an opaque-rule lane in
-// one vector in sixteen): there it costs less than noting the vector and
-// mending later. In the normal-inside mode, whose top alpha is scaled by the
-// bottom's, a transparent top is common (about one vector of mixed pixels in
-// five holds one, at random, and the branch mispredicted on them); over it the
-// opaque rule gives the bottom back as it is (composite_kernels::Opaque), so
-// those lanes take the bottom without a branch and only an opaque bottom's
-// lanes are mended behind it (mixed pixels from memory about a tenth faster
-// in that mode). mended holds the lanes to mend (Sorting::Mended); the
-// vectors of the other modes pass their opaque-rule lanes as before, so that
-// their code is the same. Bit 31 of each lane of clear_tops marks a
-// transparent top, for that blend and for the lanes mended: every caller
-// passes the sorting's compare of the alpha bytes (SortingOf), made already,
-// rather than a mask made again in two steps (mixed pixels in the
-// normal-inside mode about 14% faster on Zen 3).
+// Stores the translucent rule's result with its opaque-rule lanes mended. Over
+// a transparent top the opaque rule gives the bottom back as it is
+// (composite_kernels::Opaque), so those lanes take the bottom by a blend,
+// without a branch; only an opaque bottom's lanes are mended at once, behind a
+// branch seldom taken (mixed pixels have one in one vector in thirty-two):
+// there it costs less than noting the vector and mending later. In the
+// normal-inside mode, whose top alpha is scaled by the bottom's, a transparent
+// top is common (about one vector of mixed pixels in five holds one, at
+// random), and a branch on it mispredicted (the blend made mixed pixels from
+// memory about a tenth faster there); in the normal and behind modes, where a
+// branch took both kinds of lanes, the blend halves the vectors mended and
+// makes mixed pixels 1 to 5% faster on Zen 3, paintings level. mended holds
+// the lanes to mend (Sorting::OpaqueBottoms). Bit 31 of each lane of
+// clear_tops marks a transparent top, for that blend and for the lanes
+// mended: every caller passes the sorting's compare of the alpha bytes
+// (SortingOf), made already, rather than a mask made again in two steps
+// (mixed pixels in the normal-inside mode about 14% faster on Zen 3).
 template <OverTop kTop>
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t mended, V clear_tops) {
-  if constexpr (kTop == OverTop::kSourceInside) colours = O::Blend(colours, bottom, clear_tops);
+  colours = O::Blend(colours, bottom, clear_tops);
   if (__builtin_expect(mended != 0, 0))
     colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(bottom, clear_tops));
   O::Store(at, colours);
@@ -496,7 +494,7 @@ TINTORA_AVX2_INLINE void Sort(Sorting sorting, V clear_bytes, V top, V bottom, C
   if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
   } else if (sorting.OpaqueRule() != kBottomBits) {
-    OneTranslucent<kTop>(at, top, bottom, clear_bytes, sorting.template Mended<kTop>(), k);
+    OneTranslucent<kTop>(at, top, bottom, clear_bytes, sorting.OpaqueBottoms(), k);
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
@@ -544,7 +542,7 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2<kTop>(top[g], bottom[g], w[g], k),
-                          sorting[g].template Mended<kTop>(), clear_bytes[g]);
+                          sorting[g].OpaqueBottoms(), clear_bytes[g]);
       continue;
     }
 #pragma GCC unroll 4
