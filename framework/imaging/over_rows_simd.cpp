@@ -408,20 +408,11 @@ TINTORA_AVX2_INLINE V SumOf(V pair, V kg, V signs) {
 // words. Shifts and shuffles share two of the four vector ports here with the
 // division, and the multiplies the other two: a word dot product with (0, 1)
 // moves the word on a multiplier's port (its sign fills the high word, which
-// the blend drops). The normal and behind modes run about 2.5% faster so;
-// the normal-inside mode, four vectors at a time, ran no faster (and 3%
-// slower before it took its transparent tops from the sorting), and keeps
-// the shift.
-template <OverTop kTop>
-TINTORA_AVX2_INLINE V HighWordDown(V v) {
-  if constexpr (kTop == OverTop::kSourceInside) {
-    return O::Shr32(v, 16);
-  } else {
-    return _mm256_madd_epi16(v, O::Set(0x00010000u));
-  }
-}
+// the blend drops). The normal and behind modes run about 2.5% faster so, and
+// with the byte blend below the normal-inside mode too (mixed pixels in the
+// caches 2% faster).
+TINTORA_AVX2_INLINE V HighWordDown(V v) { return _mm256_madd_epi16(v, O::Set(0x00010000u)); }
 
-template <OverTop kTop>
 TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Constants2& k) {
   const V byte_mask = k.low_bytes;
   // (b, t) of blue and green, and of red.
@@ -431,21 +422,17 @@ TINTORA_AVX2_INLINE V ColoursOf2(V top, V bottom, const Weights2& w, const Const
   const V red = _mm256_mullo_epi32(SumOf(O::And(AlphasAndReds(top, bottom), byte_mask), w.kg, k.word_signs), w.l);
   // Each channel is byte 3 of its product. Blue in byte 1 and red in byte 3;
   // green in byte 1 and the alpha in byte 3.
-  const V blue_red = _mm256_blend_epi16(HighWordDown<kTop>(blue), red, 0xAA);
-  const V green_alpha = _mm256_blend_epi16(HighWordDown<kTop>(green), w.kh, 0xAA);
+  const V blue_red = _mm256_blend_epi16(HighWordDown(blue), red, 0xAA);
+  const V green_alpha = _mm256_blend_epi16(HighWordDown(green), w.kh, 0xAA);
   const V blue_red_low = _mm256_srli_epi16(blue_red, 8);
   // The odd bytes from green_alpha: one byte blend in place of a mask and an
-  // or, in the normal and behind modes, whose high-word moves leave the
-  // shift ports freer (mixed pixels 1.5 to 2.5% faster on Zen 3); the
-  // normal-inside mode, which shifts there, measured no faster and keeps the
-  // mask.
-  if constexpr (kTop == OverTop::kSourceInside) return O::Or(blue_red_low, O::And(green_alpha, k.high_bytes));
+  // or, with the high words moved on the multipliers' ports, which leave the
+  // shift ports freer (mixed pixels 1.5 to 2.5% faster on Zen 3).
   return _mm256_blendv_epi8(blue_red_low, green_alpha, k.high_bytes);
 }
 
-template <OverTop kTop>
 TINTORA_AVX2_INLINE V Translucent2(V top, V bottom, const Constants2& k) {
-  return ColoursOf2<kTop>(top, bottom, WeightsOf2(top, bottom, k), k);
+  return ColoursOf2(top, bottom, WeightsOf2(top, bottom, k), k);
 }
 
 // The lanes of a transparent top (bit 31 of clear_tops) or an opaque bottom
@@ -472,7 +459,6 @@ TINTORA_AVX2_INLINE V OpaqueRuleLanes(V bottom, V clear_tops) {
 // mended: every caller passes the sorting's compare of the alpha bytes
 // (SortingOf), made already, rather than a mask made again in two steps
 // (mixed pixels in the normal-inside mode about 14% faster on Zen 3).
-template <OverTop kTop>
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t mended, V clear_tops) {
   colours = O::Blend(colours, bottom, clear_tops);
   if (__builtin_expect(mended != 0, 0))
@@ -485,10 +471,9 @@ TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uin
 // than queued for groups: a painting meets them one or two at a time, and
 // the queue's stores and loads cost more than the overlap they bought
 // (paintings in the caches 5 to 10% faster).
-template <OverTop kTop>
 __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V bottom, V clear_bytes,
                                                          uint32_t mended, const Constants2& k) {
-  StoreMended<kTop>(at, top, bottom, Translucent2<kTop>(top, bottom, k), mended, clear_bytes);
+  StoreMended(at, top, bottom, Translucent2(top, bottom, k), mended, clear_bytes);
 }
 
 // Tops and bottoms as they are first: a painting's vectors outside pairs of
@@ -496,12 +481,11 @@ __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V 
 // opaque paint), and each then takes one choice rather than two (paintings in
 // the caches some 3 to 6% faster in the normal and normal-inside modes, level
 // in the behind mode).
-template <OverTop kTop>
 TINTORA_AVX2_INLINE void Sort(Sorting sorting, V clear_bytes, V top, V bottom, CPixel* at, const Constants2& k) {
   if (sorting.AsIs()) {
     O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
   } else if (sorting.OpaqueRule() != kBottomBits) {
-    OneTranslucent<kTop>(at, top, bottom, clear_bytes, sorting.OpaqueBottoms(), k);
+    OneTranslucent(at, top, bottom, clear_bytes, sorting.OpaqueBottoms(), k);
   } else {
     O::Store(at, O::Opaque(top, bottom));
   }
@@ -548,13 +532,13 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
       for (int32_t g = 0; g < kGroup; ++g) w[g] = WeightsOf2(top[g], bottom[g], k);
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
-        StoreMended<kTop>(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2<kTop>(top[g], bottom[g], w[g], k),
+        StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
                           sorting[g].OpaqueBottoms(), clear_bytes[g]);
       continue;
     }
 #pragma GCC unroll 4
     for (int32_t g = 0; g < kGroup; ++g)
-      Sort<kTop>(sorting[g], clear_bytes[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
+      Sort(sorting[g], clear_bytes[g], top[g], bottom[g], out + (j + g) * O::kWidth, k);
   }
   for (; j < vectors; ++j) {
     const int32_t i = j * O::kWidth;
@@ -562,7 +546,7 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
     TopAndBottom<kTop>(O::Load(source + i), O::Load(destination + i), top, bottom);
     V clear_bytes;
     const Sorting sorting = SortingOf(top, bottom, clear_bytes);
-    Sort<kTop>(sorting, clear_bytes, top, bottom, out + i, k);
+    Sort(sorting, clear_bytes, top, bottom, out + i, k);
   }
   for (int32_t i = vectors * O::kWidth; i < count; ++i) out[i] = ScalarOver(kTop, source[i], destination[i]);
 }
