@@ -480,10 +480,12 @@ __attribute__((noinline)) TINTORA_AVX2 void OneTranslucent(CPixel* at, V top, V 
 // the translucent rule are mostly of that kind (its transparent ground and its
 // opaque paint), and each then takes one choice rather than two (paintings in
 // the caches some 3 to 6% faster in the normal and normal-inside modes, level
-// in the behind mode).
+// in the behind mode). Such a vector takes the bottom where the top is
+// transparent, by the sorting's compare of the alpha bytes (bit 31 of each
+// lane of clear_bytes) rather than a compare made again.
 TINTORA_AVX2_INLINE void Sort(Sorting sorting, V clear_bytes, V top, V bottom, CPixel* at, const Constants2& k) {
   if (sorting.AsIs()) {
-    O::Store(at, O::Blend(top, bottom, _mm256_cmpeq_epi32(O::Shr32(top, 24), _mm256_setzero_si256())));
+    O::Store(at, O::Blend(top, bottom, clear_bytes));
   } else if (sorting.OpaqueRule() != kBottomBits) {
     OneTranslucent(at, top, bottom, clear_bytes, sorting.OpaqueBottoms(), k);
   } else {
