@@ -435,34 +435,30 @@ TINTORA_AVX2_INLINE V Translucent2(V top, V bottom, const Constants2& k) {
   return ColoursOf2(top, bottom, WeightsOf2(top, bottom, k), k);
 }
 
-// The lanes of a transparent top (bit 31 of clear_tops) or an opaque bottom
-// take the opaque rule: bit 31 of each lane marks them, as a blend reads it.
-TINTORA_AVX2_INLINE V OpaqueRuleLanes(V bottom, V clear_tops) {
-  const V full = _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
-  return O::Or(clear_tops, full);
+// All ones in the lanes of an opaque bottom.
+TINTORA_AVX2_INLINE V OpaqueBottomLanes(V bottom) {
+  return _mm256_cmpeq_epi32(O::Or(bottom, O::Set(0x00FFFFFFu)), O::Set(0xFFFFFFFFu));
 }
 
 // Stores the translucent rule's result with its opaque-rule lanes mended. Over
 // a transparent top the opaque rule gives the bottom back as it is
 // (composite_kernels::Opaque), so those lanes take the bottom by a blend,
-// without a branch; only an opaque bottom's lanes are mended at once, behind a
-// branch seldom taken (mixed pixels have one in one vector in thirty-two):
-// there it costs less than noting the vector and mending later. In the
-// normal-inside mode, whose top alpha is scaled by the bottom's, a transparent
-// top is common (about one vector of mixed pixels in five holds one, at
-// random), and a branch on it mispredicted (the blend made mixed pixels from
-// memory about a tenth faster there); in the normal and behind modes, where a
-// branch took both kinds of lanes, the blend halves the vectors mended and
-// makes mixed pixels 1 to 5% faster on Zen 3, paintings level. mended holds
-// the lanes to mend (Sorting::OpaqueBottoms). Bit 31 of each lane of
-// clear_tops marks a transparent top, for that blend and for the lanes
-// mended: every caller passes the sorting's compare of the alpha bytes
-// (SortingOf), made already, rather than a mask made again in two steps
+// without a branch; only the lanes of an opaque bottom are mended at once,
+// behind a branch seldom taken (mixed pixels have one in one vector in
+// thirty-two): there it costs less than noting the vector and mending later.
+// A branch on the transparent tops too mispredicted: they are common in the
+// normal-inside mode, whose top alpha is scaled by the bottom's (about one
+// vector of mixed pixels in five holds one, and the blend made those a tenth
+// faster from memory), and in the other modes the blend makes mixed pixels 1
+// to 5% faster on Zen 3, paintings level. mended holds the lanes to mend
+// (Sorting::OpaqueBottoms). Bit 31 of each lane of clear_tops marks a
+// transparent top: every caller passes the sorting's compare of the alpha
+// bytes (SortingOf), made already, rather than a mask made again in two steps
 // (mixed pixels in the normal-inside mode about 14% faster on Zen 3).
 TINTORA_AVX2_INLINE void StoreMended(CPixel* at, V top, V bottom, V colours, uint32_t mended, V clear_tops) {
   colours = O::Blend(colours, bottom, clear_tops);
   if (__builtin_expect(mended != 0, 0))
-    colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueRuleLanes(bottom, clear_tops));
+    colours = O::Blend(colours, O::Opaque(top, bottom), OpaqueBottomLanes(bottom));
   O::Store(at, colours);
 }
 
@@ -535,7 +531,7 @@ TINTORA_AVX2 void Row(CPixel* out, const CPixel* source, const CPixel* destinati
 #pragma GCC unroll 4
       for (int32_t g = 0; g < kGroup; ++g)
         StoreMended(out + (j + g) * O::kWidth, top[g], bottom[g], ColoursOf2(top[g], bottom[g], w[g], k),
-                          sorting[g].OpaqueBottoms(), clear_bytes[g]);
+                    sorting[g].OpaqueBottoms(), clear_bytes[g]);
       continue;
     }
 #pragma GCC unroll 4
