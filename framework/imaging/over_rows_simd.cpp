@@ -444,8 +444,8 @@ TINTORA_AVX2_INLINE V OpaqueBottomLanes(V bottom) {
 // a transparent top the opaque rule gives the bottom back as it is
 // (composite_kernels::Opaque), so those lanes take the bottom by a blend,
 // without a branch; only the lanes of an opaque bottom are mended at once,
-// behind a branch seldom taken (mixed pixels have one in one vector in
-// thirty-two): there it costs less than noting the vector and mending later.
+// behind a branch seldom taken (one vector of mixed pixels in thirty-two
+// holds one): there it costs less than noting the vector and mending later.
 // A branch on the transparent tops too mispredicted: they are common in the
 // normal-inside mode, whose top alpha is scaled by the bottom's (about one
 // vector of mixed pixels in five holds one, and the blend made those a tenth
