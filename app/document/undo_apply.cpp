@@ -111,6 +111,45 @@ ResultCode ReadTransform(vCStream* stream, TransformRecord* t) {
   return code;
 }
 
+ResultCode ReadLayerPair(vCStream* stream, LayerPairRecord* pair) {
+  ResultCode code = stream->ReadInt32(pair->first);
+  if (code == kResultSuccess) code = stream->ReadInt32(pair->reserved);
+  if (code == kResultSuccess) code = stream->ReadInt32(pair->second);
+  return code;
+}
+
+// A transform of several layers stores how many follow it.
+ResultCode ReadTransformAndCount(vCStream* stream, TransformRecord* t, int32_t* count) {
+  ResultCode code = ReadTransform(stream, t);
+  if (code == kResultSuccess) code = stream->ReadInt32(*count);
+  return code;
+}
+
+// A resize stores the size before it and the request's eight words.
+ResultCode ReadResizeWords(vCStream* stream, uint32_t (&oldSize)[2], int32_t (&words)[8]) {
+  ResultCode code = stream->ReadUInt32(oldSize[0]);
+  if (code == kResultSuccess) code = stream->ReadUInt32(oldSize[1]);
+  for (int32_t i = 0; i < 8 && code == kResultSuccess; ++i) code = stream->ReadInt32(words[i]);
+  return code;
+}
+
+// Steps over one stored layer: its marker, its length and what it holds.
+ResultCode SkipLayerRecord(vCStream* stream) {
+  int32_t marker = 0;
+  uint64_t length = 0;
+  ResultCode code = stream->ReadInt32(marker);
+  if (code == kResultSuccess) code = stream->ReadUInt64(length);
+  if (code == kResultSuccess) code = stream->Seek(stream->GetPosition() + static_cast<int64_t>(length));
+  return code;
+}
+
+// Only plain paint layers move their cells by a transform of several layers.
+ResultCode TransformPaintCells(CLayerBase* layer, const TransformRecord& transform, Point size) {
+  if (layer == nullptr || layer->layerType != kLayerTypePaint) return kResultSuccess;
+  CLayer* paint = AsPaintLayer(layer);
+  return paint != nullptr ? paint->TransformContent(transform, size, 0) : kResultSuccess;
+}
+
 // Makes the nearest paint, text or sticker layer at or below the index
 // current, else the nearest above it.
 void SelectNearestContentLayer(CLayerManager& layers, int32_t index) {
@@ -130,6 +169,14 @@ void SelectNearestContentLayer(CLayerManager& layers, int32_t index) {
     }
   }
   layers.SetCurrentLayer(index);
+}
+
+// Deletes a layer; the content layer nearest the one that was current
+// becomes current.
+void DeleteLayerKeepingCurrent(CLayerManager& layers, int32_t index) {
+  const int32_t current = layers.GetCurrentIndex();
+  layers.DeleteLayer(index);
+  SelectNearestContentLayer(layers, current);
 }
 
 }  // namespace
@@ -302,9 +349,9 @@ void CKDWUndoManager::ApplyRecordOfType(int32_t undo, int32_t* gluedRedo) {
       if (undo == 0) redoNext();
       break;
     case kUndoLayerDeleted: ApplyLayerDeleted(undo); break;
-    case kUndoLayerMoved: ApplyLayerMoved(undo); break;
-    case kUndoLayersMerged: ApplyLayersMerged(undo); break;
-    case kUndoLayerDuplicated: ApplyLayerDuplicated(undo); break;
+    case kUndoLayerMoved: ApplyLayerPairRecord(undo, &CKDWUndoManager::ApplyLayerMoved); break;
+    case kUndoLayersMerged: ApplyLayerPairRecord(undo, &CKDWUndoManager::ApplyLayersMerged); break;
+    case kUndoLayerDuplicated: ApplyLayerPairRecord(undo, &CKDWUndoManager::ApplyLayerDuplicated); break;
     case kUndoLayerTransformed: ApplyLayerTransformed(undo); break;
     case kUndoFreshLayerConverted:
       ApplyFreshLayerConverted(undo);
@@ -323,12 +370,12 @@ void CKDWUndoManager::ApplyRecordOfType(int32_t undo, int32_t* gluedRedo) {
       break;
     case kUndoAllLayersMerged: ApplyAllLayersMerged(undo); break;
     case kUndoCanvasResized: ApplyCanvasResized(undo); break;
-    case kUndoLayerRangeMerged: ApplyLayerRangeMerged(undo); break;
+    case kUndoLayerRangeMerged: ApplyLayerPairRecord(undo, &CKDWUndoManager::ApplyLayerRangeMerged); break;
     case kUndoLayerGroupTransformed: ApplyLayerGroupTransformed(undo); break;
     case kUndoAllLayersTransformed: ApplyAllLayersTransformed(undo); break;
     case kUndoLayersData: ApplyLayersData(undo); break;
     case kUndoLayerGroupCreated: ApplyLayerGroupCreated(undo); break;
-    case kUndoLayerGroupDeleted: ApplyLayerGroupDeleted(undo); break;
+    case kUndoLayerGroupDeleted: ApplyLayerPairRecord(undo, &CKDWUndoManager::ApplyLayerGroupDeleted); break;
     case kUndoLayerFiltered: ApplyLayerFiltered(undo); break;
     case kUndoLayerWarped: ApplyLayerWarped(undo); break;
     case kUndoLayerRasterised: ApplyLayerRasterised(undo); break;
@@ -405,15 +452,30 @@ ResultCode CKDWUndoManager::ApplyPaintSwap(int32_t undo) {
 
 // ---- the layer list ----
 
+// Puts stored layers back, the first at index at and each next one at
+// at + step; the list ends early at a record of an unknown kind.
+ResultCode CKDWUndoManager::ReadStoredLayers(int32_t count, int32_t at, int32_t step, vCProgress* reading,
+                                             vCProgress* perLayer) {
+  CLayerManager& layers = canvas_->layerManager;
+  ResultCode code = kResultSuccess;
+  for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
+    const int32_t type = PeekLayerRecordType(&chain_, true);
+    if (type < 0) break;
+    const int32_t index = at + i * step;
+    code = layers.CreateLayer(index, type);
+    if (code == kResultSuccess) code = ReadLayerRecord(layers.GetLayer(index), &chain_, reading);
+    if (perLayer != nullptr) perLayer->Advance(1);
+  }
+  return code;
+}
+
 ResultCode CKDWUndoManager::ApplyLayerCreated(int32_t undo, vCProgress* progress, bool withContent) {
   CLayerManager& layers = canvas_->layerManager;
   const int32_t index = header_.first;
   const int32_t type = header_.second;
   if (undo != 0) {
     if (layers.GetLayerCount() > 1) {
-      const int32_t current = layers.GetCurrentIndex();
-      layers.DeleteLayer(index);
-      SelectNearestContentLayer(layers, current);
+      DeleteLayerKeepingCurrent(layers, index);
       AnnounceListChange(0);
     } else {
       keptLayer_ = 1;
@@ -469,9 +531,7 @@ ResultCode CKDWUndoManager::ApplyLayerDeleted(int32_t undo) {
     return code;
   }
   if (layers.GetLayerCount() > 0) {
-    const int32_t current = layers.GetCurrentIndex();
-    layers.DeleteLayer(index);
-    SelectNearestContentLayer(layers, current);
+    DeleteLayerKeepingCurrent(layers, index);
     AnnounceListChange(0);
   } else {
     keptLayer_ = 1;
@@ -479,12 +539,15 @@ ResultCode CKDWUndoManager::ApplyLayerDeleted(int32_t undo) {
   return kResultSuccess;
 }
 
-ResultCode CKDWUndoManager::ApplyLayerMoved(int32_t undo) {
+// The records of two layers (or a group's top and bottom) begin with the pair.
+ResultCode CKDWUndoManager::ApplyLayerPairRecord(int32_t undo,
+                                                 ResultCode (CKDWUndoManager::*apply)(int32_t, LayerPairRecord)) {
   LayerPairRecord pair;
-  ResultCode code = chain_.ReadInt32(pair.first);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.reserved);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.second);
-  if (code != kResultSuccess) return code;
+  const ResultCode code = ReadLayerPair(&chain_, &pair);
+  return code == kResultSuccess ? (this->*apply)(undo, pair) : code;
+}
+
+ResultCode CKDWUndoManager::ApplyLayerMoved(int32_t undo, LayerPairRecord pair) {
   CLayerManager& layers = canvas_->layerManager;
   const int32_t source = pair.first;
   const int32_t target = pair.second;
@@ -505,19 +568,14 @@ ResultCode CKDWUndoManager::ApplyLayerMoved(int32_t undo) {
   return kResultSuccess;
 }
 
-ResultCode CKDWUndoManager::ApplyLayersMerged(int32_t undo) {
-  LayerPairRecord pair;
-  ResultCode code = chain_.ReadInt32(pair.first);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.reserved);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.second);
-  if (code != kResultSuccess) return code;
+ResultCode CKDWUndoManager::ApplyLayersMerged(int32_t undo, LayerPairRecord pair) {
   CLayerManager& layers = canvas_->layerManager;
   if (undo == 0) {
     if (layers.GetLayerCount() > 0) layers.MergeDown(&pair, 0);
     AnnounceListChange(0);
     return kResultSuccess;
   }
-  code = layers.CreateLayer(pair.first, header_.second);
+  ResultCode code = layers.CreateLayer(pair.first, header_.second);
   if (code != kResultSuccess) return code;
   // The target before the merge.
   const int32_t targetType = PeekLayerRecordType(&chain_, true);
@@ -538,12 +596,7 @@ ResultCode CKDWUndoManager::ApplyLayersMerged(int32_t undo) {
   return code;
 }
 
-ResultCode CKDWUndoManager::ApplyLayerDuplicated(int32_t undo) {
-  LayerPairRecord pair;
-  ResultCode code = chain_.ReadInt32(pair.first);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.reserved);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.second);
-  if (code != kResultSuccess) return code;
+ResultCode CKDWUndoManager::ApplyLayerDuplicated(int32_t undo, LayerPairRecord pair) {
   CLayerManager& layers = canvas_->layerManager;
   if (undo != 0) {
     if (layers.GetLayerCount() > 0) {
@@ -610,24 +663,13 @@ ResultCode CKDWUndoManager::ApplyAllLayersMerged(int32_t undo) {
   if (code != kResultSuccess || count <= 0) return code;
   vCProgress progress(count, vCString(), vCProgress::kModeBusy);
   layers.DeleteLayer(0);
-  for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
-    const int32_t type = PeekLayerRecordType(&chain_, true);
-    if (type < 0) break;
-    code = layers.CreateLayer(i, type);
-    if (code == kResultSuccess) code = ReadLayerRecord(layers.GetLayer(i), &chain_, nullptr);
-    progress.Advance(1);
-  }
+  code = ReadStoredLayers(count, 0, 1, nullptr, &progress);
   layers.UpdateLayerGroups();
   AnnounceListChange(0);
   return code;
 }
 
-ResultCode CKDWUndoManager::ApplyLayerRangeMerged(int32_t undo) {
-  LayerPairRecord pair;
-  ResultCode code = chain_.ReadInt32(pair.first);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.reserved);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.second);
-  if (code != kResultSuccess) return code;
+ResultCode CKDWUndoManager::ApplyLayerRangeMerged(int32_t undo, LayerPairRecord pair) {
   CLayerManager& layers = canvas_->layerManager;
   if (undo == 0) {
     if (layers.GetLayerCount() > 0) layers.MergeGroup(pair.first, 0);
@@ -635,16 +677,11 @@ ResultCode CKDWUndoManager::ApplyLayerRangeMerged(int32_t undo) {
     return kResultSuccess;
   }
   int32_t count = 0;
-  code = chain_.ReadInt32(count);
+  ResultCode code = chain_.ReadInt32(count);
   if (code != kResultSuccess) return code;
   const int32_t bottom = std::clamp(pair.second, 0, std::max(0, layers.GetLayerCount() - 1));
   layers.DeleteLayer(bottom);
-  for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
-    const int32_t type = PeekLayerRecordType(&chain_, true);
-    if (type < 0) break;
-    code = layers.CreateLayer(bottom + i, type);
-    if (code == kResultSuccess) code = ReadLayerRecord(layers.GetLayer(bottom + i), &chain_, nullptr);
-  }
+  code = ReadStoredLayers(count, bottom, 1, nullptr, nullptr);
   layers.UpdateLayerGroups();
   AnnounceListChange(0);
   return code;
@@ -672,12 +709,7 @@ ResultCode CKDWUndoManager::ApplyLayerGroupCreated(int32_t undo) {
   return code;
 }
 
-ResultCode CKDWUndoManager::ApplyLayerGroupDeleted(int32_t undo) {
-  LayerPairRecord pair;
-  ResultCode code = chain_.ReadInt32(pair.first);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.reserved);
-  if (code == kResultSuccess) code = chain_.ReadInt32(pair.second);
-  if (code != kResultSuccess) return code;
+ResultCode CKDWUndoManager::ApplyLayerGroupDeleted(int32_t undo, LayerPairRecord pair) {
   CLayerManager& layers = canvas_->layerManager;
   if (undo == 0) {
     if (layers.GetLayerCount() > 0) {
@@ -687,17 +719,11 @@ ResultCode CKDWUndoManager::ApplyLayerGroupDeleted(int32_t undo) {
     return kResultSuccess;
   }
   int32_t count = 0;
-  code = chain_.ReadInt32(count);
+  ResultCode code = chain_.ReadInt32(count);
   if (code != kResultSuccess) return code;
   vCProgress progress(100, vCString(), vCProgress::kModeBusy);
-  const int32_t bottom = pair.first;
-  for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
-    const int32_t type = PeekLayerRecordType(&chain_, true);
-    if (type < 0) break;
-    // Each entry goes in under the ones before it: the top comes first.
-    code = layers.CreateLayer(bottom, type);
-    if (code == kResultSuccess) code = ReadLayerRecord(layers.GetLayer(bottom), &chain_, &progress);
-  }
+  // Each entry goes in under the ones before it: the top comes first.
+  code = ReadStoredLayers(count, pair.first, 0, &progress, nullptr);
   layers.UpdateLayerGroups();
   SelectNearestContentLayer(layers, header_.first);
   AnnounceListChange(0);
@@ -748,11 +774,20 @@ ResultCode CKDWUndoManager::ApplyLayerTransformed(int32_t undo) {
   return code;
 }
 
+// A layer the transform rasterised gets its stored kind back before its
+// stored content is read into it; group markers keep theirs.
+ResultCode CKDWUndoManager::RestoreStoredKind(int32_t index) {
+  CLayerManager& layers = canvas_->layerManager;
+  const int32_t type = PeekLayerRecordType(&chain_, true);
+  const CLayerBase* layer = layers.GetLayer(index);
+  if (type < 0 || layer == nullptr || IsGroupMarker(layer->layerType)) return kResultSuccess;
+  return layers.ReplaceLayerWithType(index, type);
+}
+
 ResultCode CKDWUndoManager::ApplyLayerGroupTransformed(int32_t undo) {
   TransformRecord transform;
-  ResultCode code = ReadTransform(&chain_, &transform);
   int32_t count = 0;
-  if (code == kResultSuccess) code = chain_.ReadInt32(count);
+  ResultCode code = ReadTransformAndCount(&chain_, &transform, &count);
   if (code != kResultSuccess) return code;
   CLayerManager& layers = canvas_->layerManager;
   count = std::min(count, layers.GetLayerCount());
@@ -760,32 +795,16 @@ ResultCode CKDWUndoManager::ApplyLayerGroupTransformed(int32_t undo) {
   for (int32_t k = 0; k < count && code == kResultSuccess; ++k) {
     const int32_t index = top - k;
     if (layers.GetLayer(index) == nullptr || index < 0) {
-      if (undo != 0) {
-        // Its content is stepped over.
-        int32_t marker = 0;
-        uint64_t length = 0;
-        if (chain_.ReadInt32(marker) != kResultSuccess || chain_.ReadUInt64(length) != kResultSuccess) break;
-        chain_.Seek(chain_.GetPosition() + static_cast<int64_t>(length));
-      }
+      // Its content is stepped over.
+      if (undo != 0 && SkipLayerRecord(&chain_) != kResultSuccess) break;
       continue;
     }
     if (undo != 0) {
-      if (transform.rasterise != 0) {
-        const int32_t type = PeekLayerRecordType(&chain_, true);
-        if (type >= 0 && !IsGroupMarker(layers.GetLayer(index)->layerType) &&
-            layers.ReplaceLayerWithType(index, type) != kResultSuccess) {
-          break;
-        }
-      }
+      if (transform.rasterise != 0 && RestoreStoredKind(index) != kResultSuccess) break;
       code = ReadLayerRecord(layers.GetLayer(index), &chain_, nullptr);
     } else {
       if (transform.rasterise != 0) layers.RasteriseLayer(index);
-      CLayerBase* layer = layers.GetLayer(index);
-      if (layer != nullptr && layer->layerType == kLayerTypePaint) {
-        if (CLayer* paint = AsPaintLayer(layer)) {
-          code = paint->TransformContent(transform, Point{canvas_->width, canvas_->height}, 0);
-        }
-      }
+      code = TransformPaintCells(layers.GetLayer(index), transform, Point{canvas_->width, canvas_->height});
     }
   }
   AnnounceListChange(0);
@@ -794,21 +813,15 @@ ResultCode CKDWUndoManager::ApplyLayerGroupTransformed(int32_t undo) {
 
 ResultCode CKDWUndoManager::ApplyAllLayersTransformed(int32_t undo) {
   TransformRecord transform;
-  ResultCode code = ReadTransform(&chain_, &transform);
   int32_t count = 0;
-  if (code == kResultSuccess) code = chain_.ReadInt32(count);
+  ResultCode code = ReadTransformAndCount(&chain_, &transform, &count);
   if (code != kResultSuccess) return code;
   CLayerManager& layers = canvas_->layerManager;
   if (undo != 0) {
     count = std::min(count, layers.GetLayerCount());
     vCProgress progress(std::max(1, count), vCString(), vCProgress::kModeBusy);
     for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
-      if (transform.rasterise != 0) {
-        const int32_t type = PeekLayerRecordType(&chain_, true);
-        if (type >= 0 && layers.GetLayer(i) != nullptr && !IsGroupMarker(layers.GetLayer(i)->layerType)) {
-          layers.ReplaceLayerWithType(i, type);
-        }
-      }
+      if (transform.rasterise != 0) RestoreStoredKind(i);
       code = ReadLayerRecord(layers.GetLayer(i), &chain_, nullptr);
       progress.Advance(1);
     }
@@ -816,9 +829,7 @@ ResultCode CKDWUndoManager::ApplyAllLayersTransformed(int32_t undo) {
     if (transform.rasterise != 0) layers.RasteriseFrom(-1);
     const Point size{canvas_->width, canvas_->height};
     for (int32_t i = 0; i < layers.GetLayerCount() && code == kResultSuccess; ++i) {
-      CLayerBase* layer = layers.GetLayer(i);
-      if (layer == nullptr || layer->layerType != kLayerTypePaint) continue;
-      if (CLayer* paint = AsPaintLayer(layer)) code = paint->TransformContent(transform, size, 0);
+      code = TransformPaintCells(layers.GetLayer(i), transform, size);
     }
   }
   AnnounceListChange(0);
@@ -881,9 +892,7 @@ ResultCode CKDWUndoManager::ApplyLayersData(int32_t undo) {
   layers.UpdateLayerGroups();
   AnnounceListChange(0);
   if (code != kResultSuccess) return code;
-  // The record now holds the state before this step, whatever its length.
-  const CMemBlock* block = capture.GetBlock();
-  return ReplacePayload(block != nullptr ? block->data : nullptr, capture.GetLength(), undo);
+  return ReplacePayloadWith(capture, undo);
 }
 
 // ---- the whole canvas ----
@@ -918,9 +927,7 @@ ResultCode CKDWUndoManager::ApplyCanvasResized(int32_t undo) {
   if (undo != 0) return RestoreCanvas();
   uint32_t oldSize[2] = {};
   int32_t words[8] = {};
-  ResultCode code = chain_.ReadUInt32(oldSize[0]);
-  if (code == kResultSuccess) code = chain_.ReadUInt32(oldSize[1]);
-  for (int32_t i = 0; i < 8 && code == kResultSuccess; ++i) code = chain_.ReadInt32(words[i]);
+  ResultCode code = ReadResizeWords(&chain_, oldSize, words);
   if (code != kResultSuccess || canvas_->layerManager.GetLayerCount() == 0) return code;
   CanvasResizeRecord request;
   request.newWidth = words[0];
@@ -941,9 +948,7 @@ ResultCode CKDWUndoManager::RestoreCanvas() {
   uint32_t oldSize[2] = {};
   int32_t words[8] = {};
   int32_t count = 0;
-  ResultCode code = chain_.ReadUInt32(oldSize[0]);
-  if (code == kResultSuccess) code = chain_.ReadUInt32(oldSize[1]);
-  for (int32_t i = 0; i < 8 && code == kResultSuccess; ++i) code = chain_.ReadInt32(words[i]);
+  ResultCode code = ReadResizeWords(&chain_, oldSize, words);
   if (code == kResultSuccess) code = chain_.ReadInt32(count);
   if (code != kResultSuccess) return code;
   const int32_t oldWidth = static_cast<int32_t>(oldSize[0]);
@@ -971,11 +976,7 @@ ResultCode CKDWUndoManager::RestoreCanvas() {
       CLayerBase* layer = i < count ? layers.GetLayer(i) : nullptr;
       // A layer that cannot take the old size gets none of the stored content.
       if (layer == nullptr || layer->SetSize(oldWidth, oldHeight) != kResultSuccess) {
-        int32_t marker = 0;
-        uint64_t length = 0;
-        code = chain_.ReadInt32(marker);
-        if (code == kResultSuccess) code = chain_.ReadUInt64(length);
-        if (code == kResultSuccess) code = chain_.Seek(chain_.GetPosition() + static_cast<int64_t>(length));
+        code = SkipLayerRecord(&chain_);
         continue;
       }
       code = ReadLayerRecord(layer, &chain_, &progress);
@@ -1075,19 +1076,22 @@ ResultCode CKDWUndoManager::RestoreCanvas() {
 
 // ---- filters and warps: undone from the stored layer, redone by message ----
 
+// The layer from before the change follows what redoing it needs.
+ResultCode CKDWUndoManager::RestoreLayerPast(uint32_t redoBytes) {
+  ResultCode code = chain_.Seek(chain_.GetPosition() + redoBytes);
+  CLayerBase* layer = canvas_->layerManager.GetLayer(header_.first);
+  if (code == kResultSuccess && layer != nullptr) code = ReadLayerRecord(layer, &chain_, nullptr);
+  AnnounceListChange(0);
+  return code;
+}
+
 ResultCode CKDWUndoManager::ApplyLayerFiltered(int32_t undo) {
   int32_t message = 0;
   uint32_t length = 0;
   ResultCode code = chain_.ReadInt32(message);
   if (code == kResultSuccess) code = chain_.ReadUInt32(length);
   if (code != kResultSuccess || length > static_cast<uint64_t>(header_.size)) return code;
-  CLayerBase* layer = canvas_->layerManager.GetLayer(header_.first);
-  if (undo != 0) {
-    code = chain_.Seek(chain_.GetPosition() + length);
-    if (code == kResultSuccess && layer != nullptr) code = ReadLayerRecord(layer, &chain_, nullptr);
-    AnnounceListChange(0);
-    return code;
-  }
+  if (undo != 0) return RestoreLayerPast(length);
   CMemBlock parameters;
   if (!parameters.SetSize(static_cast<int32_t>(length), 1)) return kResultOutOfMemory;
   if (length > 0) code = chain_.ReadRaw(parameters.data, static_cast<int32_t>(length));
@@ -1110,13 +1114,7 @@ ResultCode CKDWUndoManager::ApplyLayerWarped(int32_t undo) {
   uint32_t mapLength = 0;
   if (code == kResultSuccess) code = chain_.ReadUInt32(mapLength);
   if (code != kResultSuccess || mapLength > static_cast<uint64_t>(header_.size)) return code;
-  if (undo != 0) {
-    code = chain_.Seek(chain_.GetPosition() + mapLength);
-    CLayerBase* layer = canvas_->layerManager.GetLayer(header_.first);
-    if (code == kResultSuccess && layer != nullptr) code = ReadLayerRecord(layer, &chain_, nullptr);
-    AnnounceListChange(0);
-    return code;
-  }
+  if (undo != 0) return RestoreLayerPast(mapLength);
   // The warp tool takes its record again, rebuilt from the stored fields and
   // vector map; it warps the layer without recording.
   if (recordLength < static_cast<uint32_t>(kUndoWarpRecordBytes) || mapLength > INT32_MAX) return kResultBadParameter;
@@ -1182,41 +1180,51 @@ ResultCode CKDWUndoManager::ApplyBackgroundImage() {
   return code;
 }
 
-ResultCode CKDWUndoManager::ApplyLayerEffects(int32_t undo) {
-  CLayer* layer = AsPaintLayer(canvas_->layerManager.GetLayer(header_.first));
-  if (layer == nullptr || header_.size < 0) return kResultBadParameter;
-  vCMemFile stored;
-  ResultCode code = kResultSuccess;
-  if (header_.size > 0) code = stored.CopyFrom(chain_, chain_.GetPosition(), header_.size);
-  if (code != kResultSuccess) return code;
-  vCMemFile captured;
-  code = layer->effects.WriteEffects(&captured);
-  if (code != kResultSuccess) return code;
-  const Rect old = layer->effects.GetEffectBounds();
-  stored.Rewind();
-  code = layer->effects.ReadEffects(&stored, -1);
-  layer->effects.UpdateEffectRegion(old);
-  if (code != kResultSuccess) return code;
+// The record now holds the state the step replaced, whatever its length.
+ResultCode CKDWUndoManager::ReplacePayloadWith(vCMemFile& captured, int32_t undo) {
   const CMemBlock* block = captured.GetBlock();
   return ReplacePayload(block != nullptr ? block->data : nullptr, captured.GetLength(), undo);
 }
 
-// The guide and perspective sets swap alike: the stored state is read into
-// the set and the state it had takes its place in the record.
-template <typename Set>
-ResultCode CKDWUndoManager::SwapSetState(Set* set, int32_t undo, bool refreshView) {
-  if (set == nullptr || header_.size < 0) return kResultBadParameter;
+// The swapping owners' states: the state now is captured, the stored one
+// read in, and the captured one takes its place in the record.
+template <typename Capture, typename Restore>
+ResultCode CKDWUndoManager::SwapStoredState(int32_t undo, Capture capture, Restore restore) {
   vCMemFile stored;
   ResultCode code = kResultSuccess;
   if (header_.size > 0) code = stored.CopyFrom(chain_, chain_.GetPosition(), header_.size);
   vCMemFile captured;
-  if (code == kResultSuccess) code = set->Write(&captured);
+  if (code == kResultSuccess) code = capture(&captured);
   stored.Rewind();
-  if (code == kResultSuccess) code = set->Read(&stored);
-  if (refreshView) canvas_->RefreshView();
+  if (code == kResultSuccess) code = restore(&stored);
   if (code != kResultSuccess) return code;
-  const CMemBlock* block = captured.GetBlock();
-  return ReplacePayload(block != nullptr ? block->data : nullptr, captured.GetLength(), undo);
+  return ReplacePayloadWith(captured, undo);
+}
+
+ResultCode CKDWUndoManager::ApplyLayerEffects(int32_t undo) {
+  CLayer* layer = AsPaintLayer(canvas_->layerManager.GetLayer(header_.first));
+  if (layer == nullptr || header_.size < 0) return kResultBadParameter;
+  return SwapStoredState(
+      undo, [&](vCMemFile* captured) { return layer->effects.WriteEffects(captured); },
+      [&](vCMemFile* stored) {
+        const Rect old = layer->effects.GetEffectBounds();
+        const ResultCode read = layer->effects.ReadEffects(stored, -1);
+        layer->effects.UpdateEffectRegion(old);
+        return read;
+      });
+}
+
+// The guide and perspective sets swap alike.
+template <typename Set>
+ResultCode CKDWUndoManager::SwapSetState(Set* set, int32_t undo, bool refreshView) {
+  if (set == nullptr || header_.size < 0) return kResultBadParameter;
+  return SwapStoredState(
+      undo, [&](vCMemFile* captured) { return set->Write(captured); },
+      [&](vCMemFile* stored) {
+        const ResultCode read = set->Read(stored);
+        if (refreshView) canvas_->RefreshView();
+        return read;
+      });
 }
 
 ResultCode CKDWUndoManager::ApplySymmetryChange(int32_t undo) {
@@ -1229,8 +1237,7 @@ ResultCode CKDWUndoManager::ApplySymmetryChange(int32_t undo) {
   if (captured.GetLength() != header_.size) return kResultSuccess;
   code = document->symmetry.Read(&chain_, header_.size);
   if (code != kResultSuccess) return code;
-  const CMemBlock* block = captured.GetBlock();
-  return ReplacePayload(block != nullptr ? block->data : nullptr, captured.GetLength(), undo);
+  return ReplacePayloadWith(captured, undo);
 }
 
 ResultCode CKDWUndoManager::ApplyGuideSet(int32_t undo) {

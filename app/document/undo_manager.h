@@ -433,23 +433,31 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   void ApplyRecordOfType(int32_t undo, int32_t* gluedRedo);
   ResultCode UndoGluedPredecessor();
   ResultCode ReplacePayload(const void* data, int64_t length, int32_t undo);
+  // What the record families share.
+  ResultCode ReplacePayloadWith(vCMemFile& captured, int32_t undo);
+  template <typename Capture, typename Restore>
+  ResultCode SwapStoredState(int32_t undo, Capture capture, Restore restore);
+  ResultCode ReadStoredLayers(int32_t count, int32_t at, int32_t step, vCProgress* reading, vCProgress* perLayer);
+  ResultCode RestoreStoredKind(int32_t index);
+  ResultCode RestoreLayerPast(uint32_t redoBytes);
+  ResultCode ApplyLayerPairRecord(int32_t undo, ResultCode (CKDWUndoManager::*apply)(int32_t, LayerPairRecord));
   ResultCode ApplyPaintSwap(int32_t undo);
   ResultCode ApplyLayerCreated(int32_t undo, vCProgress* progress, bool withContent);
   ResultCode ApplyLayerDeleted(int32_t undo);
-  ResultCode ApplyLayerMoved(int32_t undo);
-  ResultCode ApplyLayersMerged(int32_t undo);
-  ResultCode ApplyLayerDuplicated(int32_t undo);
+  ResultCode ApplyLayerMoved(int32_t undo, LayerPairRecord pair);
+  ResultCode ApplyLayersMerged(int32_t undo, LayerPairRecord pair);
+  ResultCode ApplyLayerDuplicated(int32_t undo, LayerPairRecord pair);
   ResultCode ApplyLayerTransformed(int32_t undo);
   ResultCode ApplyFreshLayerConverted(int32_t undo);
   ResultCode ApplyAllLayersMerged(int32_t undo);
   ResultCode ApplyCanvasResized(int32_t undo);
   ResultCode RestoreCanvas();
-  ResultCode ApplyLayerRangeMerged(int32_t undo);
+  ResultCode ApplyLayerRangeMerged(int32_t undo, LayerPairRecord pair);
   ResultCode ApplyLayerGroupTransformed(int32_t undo);
   ResultCode ApplyAllLayersTransformed(int32_t undo);
   ResultCode ApplyLayersData(int32_t undo);
   ResultCode ApplyLayerGroupCreated(int32_t undo);
-  ResultCode ApplyLayerGroupDeleted(int32_t undo);
+  ResultCode ApplyLayerGroupDeleted(int32_t undo, LayerPairRecord pair);
   ResultCode ApplyLayerFiltered(int32_t undo);
   ResultCode ApplyLayerWarped(int32_t undo);
   ResultCode ApplyLayerRasterised(int32_t undo);
