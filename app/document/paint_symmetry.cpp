@@ -335,27 +335,38 @@ ResultCode CPaintSymmetryManager::RebuildCopies(int32_t fromCanvasTool) {
 
 // ---- strokes ----
 
-void CPaintSymmetryManager::StrokeBegin(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample) {
-  if (active_ == 0 || canvas == nullptr || canvas != canvas_) return;
-  DwellCounter = 0;
-  const SymmetryGeometry g = GetGeometry();
+bool CPaintSymmetryManager::PaintsOn(const CCanvas* canvas) const {
+  return active_ != 0 && canvas != nullptr && canvas == canvas_;
+}
+
+template <typename Call>
+void CPaintSymmetryManager::ForEachCopy(Call call) const {
   for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] == nullptr) continue;
-    StrokeSample s = sample;
-    TransformSample(i, g, &s);
-    (void)copies_.data[i]->PenDown(canvas, target, &s);
+    if (copies_.data[i] != nullptr) call(copies_.data[i]);
   }
 }
 
-void CPaintSymmetryManager::StrokeMove(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample) {
-  if (active_ == 0 || canvas == nullptr || canvas != canvas_) return;
+// Every copy is handed the sample as it paints it.
+template <typename Call>
+void CPaintSymmetryManager::ForEachCopySample(const StrokeSample& sample, Call call) const {
   const SymmetryGeometry g = GetGeometry();
   for (int32_t i = 0; i < copies_.count; ++i) {
     if (copies_.data[i] == nullptr) continue;
     StrokeSample s = sample;
     TransformSample(i, g, &s);
-    (void)copies_.data[i]->PenMove(canvas, target, &s, 0);
+    call(copies_.data[i], &s);
   }
+}
+
+void CPaintSymmetryManager::StrokeBegin(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample) {
+  if (!PaintsOn(canvas)) return;
+  DwellCounter = 0;
+  ForEachCopySample(sample, [&](CToolBase* copy, StrokeSample* s) { (void)copy->PenDown(canvas, target, s); });
+}
+
+void CPaintSymmetryManager::StrokeMove(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample) {
+  if (!PaintsOn(canvas)) return;
+  ForEachCopySample(sample, [&](CToolBase* copy, StrokeSample* s) { (void)copy->PenMove(canvas, target, s, 0); });
 }
 
 void CPaintSymmetryManager::FollowPolledSamples(CToolBase* tool, CCanvas* canvas, CanvasOpRecord* target) {
@@ -368,50 +379,29 @@ ResultCode CPaintSymmetryManager::StrokeEnd(CToolBase* tool, CCanvas* canvas, Ca
                                             StrokeSample* sample) {
   if (tool == nullptr) return kResultBadParameter;
   FollowPolledSamples(tool, canvas, target);
-  if (active_ == 0 || canvas == nullptr || canvas != canvas_) return tool->PenUp(canvas, target, sample);
-  const SymmetryGeometry g = GetGeometry();
-  for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] == nullptr) continue;
-    StrokeSample s = *sample;
-    TransformSample(i, g, &s);
-    (void)copies_.data[i]->ProcessStroke(canvas, target, &s);
-  }
+  if (!PaintsOn(canvas)) return tool->PenUp(canvas, target, sample);
+  ForEachCopySample(*sample, [&](CToolBase* copy, StrokeSample* s) { (void)copy->ProcessStroke(canvas, target, s); });
   (void)tool->ProcessStroke(canvas, target, sample);
-  for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] != nullptr) (void)copies_.data[i]->NewStroke(canvas, target);
-  }
+  ForEachCopy([&](CToolBase* copy) { (void)copy->NewStroke(canvas, target); });
   (void)tool->NewStroke(canvas, target);
   return kResultSuccess;
 }
 
 void CPaintSymmetryManager::ProcessSample(CCanvas* canvas, const StrokeSample& sample) {
-  if (active_ == 0 || canvas == nullptr || canvas != canvas_) return;
-  const SymmetryGeometry g = GetGeometry();
-  for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] == nullptr) continue;
-    StrokeSample s = sample;
-    TransformSample(i, g, &s);
-    (void)copies_.data[i]->ProcessSample(canvas, &s);
-  }
+  if (!PaintsOn(canvas)) return;
+  ForEachCopySample(sample, [&](CToolBase* copy, StrokeSample* s) { (void)copy->ProcessSample(canvas, s); });
 }
 
 void CPaintSymmetryManager::StrokeHelper(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample,
                                          int32_t value) {
-  if (active_ == 0 || canvas == nullptr || canvas != canvas_) return;
-  const SymmetryGeometry g = GetGeometry();
-  for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] == nullptr) continue;
-    StrokeSample s = sample;
-    TransformSample(i, g, &s);
-    (void)copies_.data[i]->StrokeHelper(canvas, target, &s, value);
-  }
+  if (!PaintsOn(canvas)) return;
+  ForEachCopySample(sample,
+                    [&](CToolBase* copy, StrokeSample* s) { (void)copy->StrokeHelper(canvas, target, s, value); });
 }
 
 ResultCode CPaintSymmetryManager::ApplyWheelModulation(float value) {
   if (active_ == 0) return kResultSuccess;
-  for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] != nullptr) (void)copies_.data[i]->ApplyWheelModulation(value);
-  }
+  ForEachCopy([&](CToolBase* copy) { (void)copy->ApplyWheelModulation(value); });
   return kResultSuccess;
 }
 
@@ -524,9 +514,21 @@ ResultCode CPaintSymmetryManager::Read(vCStream* stream, int64_t size) {
 
 void CPaintSymmetryManager::PassToCopies(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
                                          int32_t set) {
-  for (int32_t i = 0; i < copies_.count; ++i) {
-    if (copies_.data[i] != nullptr) (void)copies_.data[i]->HandleMessage(message, sender, low, high, set);
+  ForEachCopy([&](CToolBase* copy) { (void)copy->HandleMessage(message, sender, low, high, set); });
+}
+
+// A setting's message sets it (one undo step when recorded, and a script
+// line) or, with set 0, answers it into the record.
+template <typename T, typename Apply>
+void CPaintSymmetryManager::SetOrAnswer(void* record, int32_t set, bool recorded, T now, Apply apply) {
+  T* value = static_cast<T*>(record);
+  if (set != 1) {
+    *value = now;
+    return;
   }
+  if (recorded) RecordUndoStep();
+  apply(*value);
+  WriteScriptLine();
 }
 
 void CPaintSymmetryManager::RecordUndoStep() {
@@ -549,18 +551,15 @@ ResultCode CPaintSymmetryManager::HandleMessage(uint32_t message, vCCmdTarget* s
       Reset();
       break;
     case kMsgStrokeEnded:
-      for (int32_t i = 0; i < copies_.count; ++i) {
-        CToolBase* copy = copies_.data[i];
-        if (copy != nullptr && copy->IsEnabled() != 0) (void)copy->HandleMessage(kMsgToolChanged, this, 0, 0, 1);
-      }
+      ForEachCopy([&](CToolBase* copy) {
+        if (copy->IsEnabled() != 0) (void)copy->HandleMessage(kMsgToolChanged, this, 0, 0, 1);
+      });
       pass = false;
       break;
     case kMsgToolEnabled:
       if (set == 1 && record != nullptr) {
         const int32_t flag = *static_cast<int32_t*>(record);
-        for (int32_t i = 0; i < copies_.count; ++i) {
-          if (copies_.data[i] != nullptr) (void)copies_.data[i]->SetEnabled(flag);
-        }
+        ForEachCopy([&](CToolBase* copy) { (void)copy->SetEnabled(flag); });
       }
       pass = false;
       break;
@@ -582,9 +581,7 @@ ResultCode CPaintSymmetryManager::HandleMessage(uint32_t message, vCCmdTarget* s
     case kMsgSecondParameter:
       if (set == 1 && record != nullptr) {
         const float value = *static_cast<float*>(record);
-        for (int32_t i = 0; i < copies_.count; ++i) {
-          if (copies_.data[i] != nullptr) copies_.data[i]->SetSecondParameter(value);
-        }
+        ForEachCopy([&](CToolBase* copy) { copy->SetSecondParameter(value); });
       }
       pass = false;
       break;
@@ -612,35 +609,19 @@ ResultCode CPaintSymmetryManager::HandleMessage(uint32_t message, vCCmdTarget* s
       break;
     case kMsgType:
       if (record == nullptr) return kResultSuccess;
-      if (set == 1) {
-        RecordUndoStep();
-        SetType(*static_cast<int32_t*>(record));
-        WriteScriptLine();
-      } else {
-        *static_cast<int32_t*>(record) = type;
-      }
+      SetOrAnswer(record, set, true, type, [&](int32_t value) { SetType(value); });
       break;
     case kMsgSegments:
       if (record == nullptr) return kResultSuccess;
-      if (set == 1) {
-        RecordUndoStep();
-        SetSegments(*static_cast<int32_t*>(record));
-        WriteScriptLine();
-      } else {
-        *static_cast<int32_t*>(record) = segments;
-      }
+      SetOrAnswer(record, set, true, segments, [&](int32_t value) { SetSegments(value); });
       break;
     case kMsgRotation:
       if (record == nullptr) return kResultSuccess;
-      if (set == 1) {
-        RecordUndoStep();
+      SetOrAnswer(record, set, true, rotation, [&](float value) {
         UpdateControl(0);
-        rotation = *static_cast<float*>(record);
+        rotation = value;
         UpdateControl(1);
-        WriteScriptLine();
-      } else {
-        *static_cast<float*>(record) = rotation;
-      }
+      });
       break;
     case kMsgCentre:
       if (record == nullptr) return kResultSuccess;
@@ -657,22 +638,11 @@ ResultCode CPaintSymmetryManager::HandleMessage(uint32_t message, vCCmdTarget* s
       break;
     case kMsgAxisDragging:
       if (record == nullptr) return kResultSuccess;
-      if (set == 1) {
-        RecordUndoStep();
-        SetAxisDragging(*static_cast<int32_t*>(record));
-        WriteScriptLine();
-      } else {
-        *static_cast<int32_t*>(record) = axisDragging;
-      }
+      SetOrAnswer(record, set, true, axisDragging, [&](int32_t value) { SetAxisDragging(value); });
       break;
     case kMsgControlsShown:
       if (record == nullptr) return kResultSuccess;
-      if (set == 1) {
-        SetControlsShown(*static_cast<int32_t*>(record));
-        WriteScriptLine();
-      } else {
-        *static_cast<int32_t*>(record) = controlsShown;
-      }
+      SetOrAnswer(record, set, false, controlsShown, [&](int32_t value) { SetControlsShown(value); });
       break;
     case kMsgDocumentToFront: {
       auto* document = dynamic_cast<CDocument*>(sender);

@@ -180,6 +180,14 @@ class CPaintSymmetryManager : public vCCmdTarget {
   CWidget* FindControl();
   void DropCopies();
   void PassToCopies(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
+  // On, and on this canvas: only then do the copies paint.
+  bool PaintsOn(const CCanvas* canvas) const;
+  template <typename Call>
+  void ForEachCopy(Call call) const;
+  template <typename Call>
+  void ForEachCopySample(const StrokeSample& sample, Call call) const;
+  template <typename T, typename Apply>
+  void SetOrAnswer(void* record, int32_t set, bool recorded, T now, Apply apply);
   void RunVisibilityCommand(int32_t shown);
   // The control's pen handling for the setting given.
   void ApplyAxisDragging(int32_t on);
