@@ -2,7 +2,8 @@
 // test build's stand-in for libFuzzer's main. Every argument is a file or a
 // folder whose files are all replayed (in name order, so a failure names the
 // same input every run). Fails when no input is found at all, so that a
-// missing corpus cannot pass unnoticed.
+// missing corpus cannot pass unnoticed. Like every test program it works in
+// a temporary folder of its own.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/testing/private_temporary_folder.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const tintora_test::PrivateTemporaryFolder temporary;
+  if (!temporary.Made()) return 2;
   LLVMFuzzerInitialize(&argc, &argv);
   std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {

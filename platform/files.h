@@ -51,6 +51,28 @@ enum class ExclusiveCreateResult : int32_t {
 // the name is taken as written.
 ExclusiveCreateResult CreateFileExclusive(const char16_t* path);
 
+// ---- held files ----
+//
+// A file this process holds while it uses it, by an advisory lock that the
+// system drops when the process ends, however it ends: another process can so
+// tell a file still in use from one that a process which died left behind.
+struct HeldFile;
+
+// Makes a new empty file at the path as CreateFileExclusive does and holds it;
+// *held is the hold when the answer is kCreated, else null. A name that
+// another process is clearing as a leftover at that moment counts as taken.
+ExclusiveCreateResult CreateHeldFile(const char16_t* path, HeldFile** held);
+
+// Ends the hold; the file stays as it is. Null does nothing.
+void ReleaseHeldFile(HeldFile* held);
+
+// Deletes the file at the path when it is a regular file of this user that no
+// process holds; true when it was deleted. A file held, missing, of another
+// kind or another user, or that cannot be deleted is left (false). The
+// question is asked under the hold itself, so a file that some process holds
+// or is just making is never taken away from it.
+bool DeleteFileUnlessHeld(const char16_t* path);
+
 // Reads up to count bytes at the position into buffer and moves the position
 // past them; answers the number read. Fewer than count means the data ended
 // (reached_end is then true) or the system failed (false).

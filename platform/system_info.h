@@ -11,4 +11,10 @@ uint64_t AvailableVirtualMemory();
 // affinity mask, fewer when its control group's CPU quota allows fewer.
 int ProcessorCount();
 
+// A value that differs between processes running at once and between calls:
+// the process id mixed with the system's real time in nanoseconds, whichever
+// backend's clock is in force (the headless one stands still in every test
+// program alike).
+uint64_t ProcessUniqueSeed();
+
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/cells/undo_temp_files.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/memory_hooks.h"
 #include "framework/core/path.h"
@@ -174,7 +175,7 @@ void CPaintCellMap::DiscardPageFile() {
   // The file is this map's alone; once its entries are dropped nobody can
   // read it again.
   vCFRef* reference = pageFile_.exchange(nullptr, std::memory_order_acq_rel);
-  if (reference != nullptr) DeleteFileRef(*reference);
+  if (reference != nullptr) DeleteTempFile(reference->GetPath());
   delete reference;
 }
 

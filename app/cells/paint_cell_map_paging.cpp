@@ -73,7 +73,7 @@ ResultCode CPaintCellMap::PageOut() {
   vCFRef* reference = new vCFRef(name);
   if (reference == nullptr || !reference->HasPath()) {
     delete reference;
-    DeleteFileText(name);
+    DeleteTempFile(name);
     return kResultCreateFailed;
   }
 
@@ -101,7 +101,7 @@ ResultCode CPaintCellMap::PageOut() {
   if (result != kResultSuccess) {
     // The tiles were not touched: the map stays resident, and no partial
     // file is left behind.
-    DeleteFileRef(*reference);
+    DeleteTempFile(reference->GetPath());
     delete reference;
     return result;
   }

@@ -241,7 +241,23 @@ TEST_F(PagingTest, ClearResizeAndDestructionDeleteThePageFile) {
     }
     delete map;
     EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(0, HeldTempFileCountForTesting());
   }
+}
+
+// Killed runs that began where this one begins left their page files: the
+// page file of this run is made past them, and let go once it is deleted.
+TEST_F(PagingTest, APageFileIsMadePastAThousandLeftovers) {
+  TakeFirstTempNames(root_ / "scratch", 1000);
+  CPaintCellMap map(300, 200);
+  Paint(map, 10, 10, Cell(0xFF000001));
+  ASSERT_EQ(kResultSuccess, map.PageOut());
+  EXPECT_EQ(1001u, Files().size());
+  EXPECT_EQ(1, HeldTempFileCountForTesting());
+  ASSERT_EQ(kResultSuccess, map.PageIn());
+  EXPECT_EQ(0xFF000001u, Read(map, 10, 10).colour);
+  EXPECT_EQ(1000u, Files().size());
+  EXPECT_EQ(0, HeldTempFileCountForTesting());
 }
 
 TEST_F(PagingTest, MovedTilesTakeThePageFileAlong) {
@@ -291,6 +307,7 @@ TEST_F(PagingTest, AFailedPageOutLeavesTheMapResidentAndNoFile) {
     EXPECT_EQ(expected, result);
     EXPECT_EQ(0, map.IsPagedOut());
     EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(0, HeldTempFileCountForTesting());
     if (kind == kTileWithoutCells) {
       EXPECT_EQ(before[1], std::string(reinterpret_cast<const char*>(map.GetTile(1, 1)->GetCells()), kBlock));
     } else {

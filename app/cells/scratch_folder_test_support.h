@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -29,6 +31,24 @@ class FolderBackbone : public vCCmdTarget {
   std::optional<vCString> folder;
   int asked = 0;
 };
+
+// The six characters of a counter value, worked out apart from the code.
+inline std::string TempNameCode(uint32_t counter) {
+  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string code;
+  for (int k = 0; k < 6; ++k) code += alphabet[(counter >> (5 * k)) & 31u];
+  return code;
+}
+
+// The folder holds files of the first count names of the prefix that the
+// counter gives from 0 on, as killed runs that started from there leave
+// them; the counter starts at 0.
+inline void TakeFirstTempNames(const std::filesystem::path& folder, int count, const char* prefix = "TNU") {
+  for (int i = 0; i < count; ++i) {
+    std::ofstream(folder / (std::string(prefix) + "_" + TempNameCode(static_cast<uint32_t>(i)) + ".tmp")) << "left";
+  }
+  SetTempNameCounterForTesting(0);
+}
 
 // root_/scratch is the backbone's scratch folder, root_/system the system's
 // temporary folder; the naming starts afresh in each test.

@@ -10,6 +10,7 @@
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/cells/paint_mixing.h"
+#include "app/cells/undo_temp_files.h"
 #include "app/layers/project_info.h"
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
@@ -192,6 +193,10 @@ ResultCode CKDWApp::StartUpSteps(const vCString& command_line) {
     backdrop->destroy(1);
     return kResultCreateFailed;
   }
+  // With the settings read the scratch folder is known. Runs that were killed
+  // or crashed left their undo and page files behind there; the files of
+  // copies still running are held and stay.
+  (void)RemoveStaleTempFiles();
 
   CKDWBackdrop* backdrop = backdrop_;
   r = CreateMainWindow(backdrop);

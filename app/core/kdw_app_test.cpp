@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "app/cells/paint_mixing.h"
+#include "app/cells/undo_temp_files.h"
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/core/main_backdrop.h"
@@ -21,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/pen_input.h"
+#include "platform/testing/scoped_environment.h"
 
 namespace {
 
@@ -348,6 +350,34 @@ TEST_F(StartUpTest, StartUpRunsInItsOrderAndOpensTheMainWindow) {
   app.OnPenWheelChanged(0.375f);
   EXPECT_EQ(app.GetBackbone()->GetAirbrushWheel(), 0.375f);
   DestroyMainWindow();
+}
+
+// Runs that were killed or crashed left their undo and page files in the
+// temporary folder: a start clears them, and keeps what a running program
+// holds (here the test's own file).
+TEST_F(StartUpTest, StartUpClearsTheLeftoversOfKilledRuns) {
+  tintora_test::ScopedEnvironment environment;
+  std::filesystem::create_directories(root_ / "tmp");
+  environment.Set("TMPDIR", (root_ / "tmp").c_str());
+  Make("tmp/TNU_ABCDEF.tmp", "left");
+  Make("tmp/TNU_ABCDEF.tmp.keep", "theirs");
+  ResetUndoTempNamingForTesting();
+  const vCString held = MakeTempFile(kUndoTempPrefix, TempFileFolder::kSystem);
+  ASSERT_FALSE(held.IsEmpty());
+  FakeLink link;
+  TestApp app;
+  app.SetUIManagerLink(&link);
+  ASSERT_EQ(app.Initialise(), kResultSuccess);
+  ASSERT_EQ(app.StartUp(vCString(u"")), kResultSuccess);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "tmp" / "TNU_ABCDEF.tmp"));
+  EXPECT_EQ(Content("tmp/TNU_ABCDEF.tmp.keep"), "theirs");
+  EXPECT_TRUE(vCFRef(held).Exists());
+  // The first painting's history is made after the clearing, and kept.
+  CDocument* front = app.GetBackbone()->GetDocumentManager().GetFrontDocument();
+  ASSERT_NE(front, nullptr);
+  EXPECT_TRUE(vCFRef(front->undoManager.GetScratchFileName()).Exists());
+  DestroyMainWindow();
+  EXPECT_EQ(DeleteTempFile(held), kResultSuccess);
 }
 
 TEST_F(StartUpTest, TheSplashShowsTheTitleAndTheStatusLine) {

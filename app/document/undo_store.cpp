@@ -110,7 +110,7 @@ ResultCode CKDWUndoManager::Open(int32_t width, int32_t height) {
       const vCString name = MakeUndoTempFileName();
       const ResultCode opened = OpenFileAt(scratch_, name, kFileAccessReadWrite);
       if (opened != kResultSuccess) {
-        if (!name.IsEmpty()) DeleteFileText(name);
+        if (!name.IsEmpty()) DeleteTempFile(name);
         return opened;
       }
       scratchName_ = name;
@@ -156,7 +156,7 @@ void CKDWUndoManager::Close() {
   blockRows_ = 0;
   chain_.Close();
   for (int32_t i = 0; i < chainNames_.count; ++i) {
-    if (!chainNames_.data[i].IsEmpty()) DeleteFileText(chainNames_.data[i]);
+    if (!chainNames_.data[i].IsEmpty()) DeleteTempFile(chainNames_.data[i]);
   }
   chainNames_.SetCount(0);
   segments_.SetCount(0);
@@ -167,11 +167,11 @@ void CKDWUndoManager::Close() {
   pending_.Reset();
   lastType_ = -1;
   keptLayer_ = 0;
-  for (int32_t i = 0; i < sideFiles_.count; ++i) DeleteFileText(sideFiles_.data[i]);
+  for (int32_t i = 0; i < sideFiles_.count; ++i) DeleteTempFile(sideFiles_.data[i]);
   sideFiles_.SetCount(0);
   if (scratch_ != nullptr) {
     scratch_->Close();
-    if (!scratchName_.IsEmpty()) DeleteFileText(scratchName_);
+    if (!scratchName_.IsEmpty()) DeleteTempFile(scratchName_);
     delete scratch_;
     scratch_ = nullptr;
   }
@@ -189,7 +189,7 @@ ResultCode CKDWUndoManager::OpenChainFile(const vCString& name) {
 ResultCode CKDWUndoManager::PrepareWrite() {
   // The redo tail in later files goes.
   for (int32_t i = chainNames_.count - 1; i > fileIndex_; --i) {
-    if (!chainNames_.data[i].IsEmpty()) DeleteFileText(chainNames_.data[i]);
+    if (!chainNames_.data[i].IsEmpty()) DeleteTempFile(chainNames_.data[i]);
   }
   const int32_t keep = fileIndex_ + 1;
   if (chainNames_.count > keep) chainNames_.SetCount(keep);
@@ -403,7 +403,7 @@ void CKDWUndoManager::PopRecord() {
   segments_.data[fileIndex_] = recordPos_;
   // Records in later files came after the one dropped: they go with it.
   for (int32_t i = chainNames_.count - 1; i > fileIndex_; --i) {
-    if (!chainNames_.data[i].IsEmpty()) DeleteFileText(chainNames_.data[i]);
+    if (!chainNames_.data[i].IsEmpty()) DeleteTempFile(chainNames_.data[i]);
   }
   chainNames_.SetCount(fileIndex_ + 1);
   segments_.SetCount(fileIndex_ + 1);

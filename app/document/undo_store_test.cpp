@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cells/scratch_folder_test_support.h"
 #include "app/document/undo_test_support.h"
 #include "platform/native_path.h"
 
@@ -115,6 +116,7 @@ TEST_F(UndoStoreTest, ChainFilesRollOverPastTheThresholdAndStepsCrossThem) {
   Write(9, 0);
   EXPECT_EQ(undo().GetChainFileCount(), 1);
   EXPECT_FALSE(fs::exists(Native(later)));
+  EXPECT_EQ(HeldTempFileCountForTesting(), 2);  // the scratch file and the first
   EXPECT_EQ(undo().GetSegmentEnd(0), 92 + 36);
   EXPECT_EQ(undo().CanRedo(), 0);
   EXPECT_EQ(Step(1), 9);
@@ -182,14 +184,34 @@ TEST_F(UndoStoreTest, CloseDeletesEveryFileTheManagerMade) {
   SurfaceSettings surface;
   ASSERT_EQ(kResultSuccess, undo().RecordBackgroundImage(surface, 0));
   EXPECT_EQ(FileCount(), 5);  // scratch, three chain files, one side file
+  EXPECT_EQ(HeldTempFileCountForTesting(), 5);
   undo().Close();
   EXPECT_EQ(FileCount(), 0);
+  EXPECT_EQ(HeldTempFileCountForTesting(), 0);
   EXPECT_EQ(undo().CanUndo(), 0);
   EXPECT_EQ(undo().IsScratchOpen(), 0);
   // Opened again it works as before.
   ASSERT_EQ(kResultSuccess, undo().Open(width_, height_));
   Write(4, 0);
   EXPECT_EQ(Step(1), 4);
+}
+
+// Killed runs that began where this one begins left a thousand names taken:
+// the history still gets its scratch file and its chain files.
+TEST_F(UndoStoreTest, TheHistorysFilesAreMadePastAThousandLeftovers) {
+  undo().Close();
+  cell_test::TakeFirstTempNames(Scratch(), 1000);
+  ASSERT_EQ(kResultSuccess, undo().Open(width_, height_));
+  EXPECT_EQ(undo().IsScratchOpen(), 1);
+  undo().SetRollOverBytesForTesting(10);
+  Write(1, 20);
+  Write(2, 20);
+  EXPECT_EQ(undo().GetChainFileCount(), 2);
+  EXPECT_EQ(FileCount(), 1003);
+  EXPECT_EQ(Step(1), 2);
+  EXPECT_EQ(Step(1), 1);
+  undo().Close();
+  EXPECT_EQ(FileCount(), 1000);
 }
 
 TEST_F(UndoStoreTest, AScratchFolderThatCannotTakeFilesIsGivenUpForTheSystemsFolder) {

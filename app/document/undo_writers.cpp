@@ -467,7 +467,7 @@ ResultCode CKDWUndoManager::RecordBackgroundImage(const SurfaceSettings& setting
     }
     if (code == kResultSuccess) code = sideFiles_.Add(name);
     if (code != kResultSuccess) {
-      DeleteFileText(name);
+      DeleteTempFile(name);
       return code;
     }
     return stream->WriteTextLine(name, 1);

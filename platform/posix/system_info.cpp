@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,15 @@ int ProcessorCount() {
   const int quota = CpuQuotaProcessors("");
   if (quota > 0 && quota < count) count = quota;
   return count;
+}
+
+uint64_t ProcessUniqueSeed() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const uint64_t nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  // Two processes reading the same instant still differ by their ids; the
+  // id goes high, clear of the nanoseconds that change from call to call.
+  return nanoseconds ^ (static_cast<uint64_t>(static_cast<uint32_t>(getpid())) << 40);
 }
 
 }  // namespace plat
