@@ -11,6 +11,7 @@
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/tools/base/dab_rendering.h"
+#include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
 #include "app/tools/base/tool_property_rows.h"
 #include "app/tools/painting/airbrush/spray_tables.h"
@@ -144,19 +145,10 @@ ResultCode CAirBrushNew::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   if (toolId == kToolCloneBrushId) area = Rect{area.left - 4, area.top - 4, area.right + 4, area.bottom + 4};
   area = ClipToCanvasBounds(canvas, target, area);
 
-  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
-  if (map != nullptr && map->GetTransitFormat() == 0 && area.right > area.left && area.bottom > area.top) {
-    if (canvas != nullptr) canvas->SnapshotRegion(area);
-    BackUpProtectedTiles(target, area);
-    SprayBandRecord step;
-    step.target = target;
-    step.rect = area;
-    step.radius = r;
-    step.sine = s;
-    step.cosine = c;
-    step.tilt = t;
-    step.strength = strength;
-    const ResultCode code = RunSprayBands(this, &bandRecords, step, &SprayRowsItem);
+  if (SprayReachesArea(target, area)) {
+    const SprayBandRecord step{
+        .target = target, .rect = area, .radius = r, .sine = s, .cosine = c, .tilt = t, .strength = strength};
+    const ResultCode code = SprayStepRows(this, &bandRecords, step, &SprayRowsItem);
     if (code != kResultSuccess) return code;
     if (spatter > 0.0f) SpatterDroplets(step);
     if (rect != nullptr) *rect = area;
@@ -193,10 +185,7 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
   SprayDirtyRows dirty(this, rect.top + band.firstRow, band.endRow - band.firstRow);
   for (int32_t row = band.firstRow; row < band.endRow; ++row) {
     const int32_t y = rect.top + row;
-    TransitRowWalk walk(map, y);
-    const uint16_t* protectionRow =
-        protection != nullptr && y < protection->GetHeight() ? protection->GetRow(y) : nullptr;
-    const int32_t protectionWidth = protection != nullptr ? protection->GetWidth() : 0;
+    SprayRowCells cells(map, protection, y);
     int32_t first = INT_MAX;
     int32_t last = -1;
     const float v = (cy - static_cast<float>(y)) * k;
@@ -211,8 +200,7 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
       if (!(d2 < 39999.5f)) continue;
       const int32_t i = RoundSmallToEven(d2);
       if (i > kSprayFalloffEntries - 1) continue;
-      if (protectionRow != nullptr && x < protectionWidth && SprayProtectionWeight(protectionRow[x]) == 255u)
-        continue;
+      if (cells.Protected(x)) continue;
       if (marksReach) {
         first = std::min(first, x);
         last = std::max(last, x);
@@ -223,12 +211,7 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
       const float cover = Hardened(SprayBias(value, b), h);
       const float scaled = cover * strength;
       if (!(scaled > 0.5f)) continue;
-      const int32_t amount = RoundSmallToEven(std::min(scaled, 65536.0f));
-      uint16_t* entry = walk.At(x, true);
-      if (entry == nullptr) continue;
-      const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));
-      if (raised == *entry) continue;
-      *entry = raised;
+      if (cells.Raise(x, RoundSmallToEven(std::min(scaled, 65536.0f))) < 0) continue;
       first = std::min(first, x);
       last = std::max(last, x);
     }
@@ -294,10 +277,7 @@ void CAirBrushNew::SpatterDroplets(const SprayBandRecord& step) {
     const float m = (static_cast<float>(stamp.GetWidth()) - 1.0f) / 2.0f * 65536.0f;
     CImNav16 nav(&stamp);
     for (int32_t yy = box.top; yy < box.bottom; ++yy) {
-      TransitRowWalk walk(map, yy);
-      const uint16_t* protectionRow =
-          protection != nullptr && yy < protection->GetHeight() ? protection->GetRow(yy) : nullptr;
-      const int32_t protectionWidth = protection != nullptr ? protection->GetWidth() : 0;
+      SprayRowCells cells(map, protection, yy);
       int32_t first = INT_MAX;
       int32_t last = -1;
       const float v = (static_cast<float>(yy) - at.y) / l;
@@ -308,20 +288,14 @@ void CAirBrushNew::SpatterDroplets(const SprayBandRecord& step) {
         const int32_t sy = SprayRound(m + u * m * sinPsi + v * m * cosPsi);
         const uint32_t w = nav.Sample16(sx, sy);
         if (w == 0) continue;
-        if (protectionRow != nullptr && xx < protectionWidth && SprayProtectionWeight(protectionRow[xx]) == 255u)
-          continue;
+        if (cells.Protected(xx)) continue;
         int32_t amount = 0;
         if (hardness == 1.0f)
           amount = w >= 32768u ? 65536 : 0;
         else
           amount = SprayRound(strength / 65535.0f * static_cast<float>(w));
         amount = std::clamp(amount, 0, 65536);
-        if (amount == 0) continue;
-        uint16_t* entry = walk.At(xx, true);
-        if (entry == nullptr) continue;
-        const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));
-        if (raised == *entry) continue;
-        *entry = raised;
+        if (amount == 0 || cells.Raise(xx, amount) < 0) continue;
         first = std::min(first, xx);
         last = std::max(last, xx);
       }
@@ -332,6 +306,29 @@ void CAirBrushNew::SpatterDroplets(const SprayBandRecord& step) {
 
 // ---- properties ----
 
+namespace {
+
+constexpr ToolFieldRow<CAirBrushNew> kAirbrushFields[] = {
+    {kPropertyBlendOpacity, &CAirBrushNew::blendOpacity},
+    {kPropertyAirbrushForcedTilt, &CAirBrushNew::forcedTilt},
+    {kPropertyAirbrushFadeLength, &CAirBrushNew::fadeLength},
+    {kPropertyHardness, &CAirBrushNew::hardnessSetting},
+    {kPropertyAirbrushSpatter, &CAirBrushNew::spatterSetting},
+};
+
+using AirbrushField = SettingsFieldRow<CAirBrushNew>;
+constexpr AirbrushField kAirbrushSettings[] = {
+    AirbrushField::Fraction(&CAirBrushNew::forcedTilt),
+    AirbrushField::Fraction(&CAirBrushNew::fadeLength),
+    AirbrushField::Switch(&CAirBrushNew::buildUpOff),
+    AirbrushField::BlendMode(&CAirBrushNew::blendMode, kNewGroup),
+    AirbrushField::Fraction(&CAirBrushNew::blendOpacity),
+    AirbrushField::Fraction(&CAirBrushNew::hardnessSetting, kNewGroup),
+    AirbrushField::Fraction(&CAirBrushNew::spatterSetting),
+};
+
+}  // namespace
+
 ResultCode CAirBrushNew::ListProperties(ToolPropertyList* list) {
   static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyBlendOpacity, kToolPropertySlider},        {kPropertySeparator, kToolPropertySeparator},
@@ -341,97 +338,37 @@ ResultCode CAirBrushNew::ListProperties(ToolPropertyList* list) {
       {kPropertyAirbrushSpatter, kToolPropertySlider},     {kPropertySeparator, kToolPropertySeparator},
       {kPropertyAirbrushBuildUp, kToolPropertyToggle},     {kPropertyToolSize, kToolPropertySize},
   };
-  ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
-  if (code == kResultSuccess) code = AddToolProperties(list, kEntries);
-  return code;
+  return AddBlendModeAndProperties(list, kEntries);
 }
 
 ResultCode CAirBrushNew::SetProperty(uint32_t id, float value) {
   switch (id) {
     case kPropertyBlendMode:
       return SetBlendModeFromList(value);
-    case kPropertyBlendOpacity:
-      blendOpacity = value;
-      break;
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyAirbrushForcedTilt:
-      forcedTilt = value;
-      break;
-    case kPropertyAirbrushFadeLength:
-      fadeLength = value;
-      break;
-    case kPropertyHardness:
-      hardnessSetting = value;
-      break;
-    case kPropertyAirbrushSpatter:
-      spatterSetting = value;
-      break;
+    case kPropertyToolSize:
+      return SetSize(value);
     case kPropertyAirbrushBuildUp:
       buildUpOff = value == 1.0f ? 0 : 1;
       break;
-    case kPropertyToolSize:
-      return SetSize(value);
     default:
+      (void)SetToolField(this, kAirbrushFields, id, value);
       break;
   }
   return kResultSuccess;
 }
 
 float CAirBrushNew::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyBlendMode:
-      return GetBlendModeListIndex();
-    case kPropertyBlendOpacity:
-      return blendOpacity;
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyAirbrushForcedTilt:
-      return forcedTilt;
-    case kPropertyAirbrushFadeLength:
-      return fadeLength;
-    case kPropertyHardness:
-      return hardnessSetting;
-    case kPropertyAirbrushSpatter:
-      return spatterSetting;
-    case kPropertyAirbrushBuildUp:
-      return buildUpOff == 0 ? 1.0f : 0.0f;
-    case kPropertyToolSize:
-      return GetSize();
-    default:
-      return 0.0f;
-  }
+  if (id == kPropertyBlendMode) return GetBlendModeListIndex();
+  if (id == kPropertyAirbrushBuildUp) return buildUpOff == 0 ? 1.0f : 0.0f;
+  return GetToolField(this, kAirbrushFields, id);
 }
 
 // ---- the settings block ----
 
 ResultCode CAirBrushNew::WriteToolSettings(vCStream* stream) {
-  ResultCode code = stream->WriteFloat(forcedTilt);
-  if (code == kResultSuccess) code = stream->WriteFloat(fadeLength);
-  if (code == kResultSuccess) code = stream->WriteInt32(buildUpOff);
-  if (code == kResultSuccess) code = stream->WriteUInt32(static_cast<uint32_t>(blendMode));
-  if (code == kResultSuccess) code = stream->WriteFloat(blendOpacity);
-  if (code == kResultSuccess) code = stream->WriteFloat(hardnessSetting);
-  if (code == kResultSuccess) code = stream->WriteFloat(spatterSetting);
-  return code;
+  return WriteSettingsFields(stream, this, kAirbrushSettings);
 }
 
 ResultCode CAirBrushNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  const int64_t start = stream->GetPosition();
-  const auto more = [&] { return stream->GetPosition() - start < length; };
-  ResultCode code = ReadUnitFloat(stream, &forcedTilt);
-  if (code == kResultSuccess) code = ReadUnitFloat(stream, &fadeLength);
-  if (code == kResultSuccess) code = ReadSwitchWord(stream, &buildUpOff);
-  if (code == kResultSuccess && more()) {
-    uint32_t mode = 0;
-    code = stream->ReadUInt32(mode);
-    if (code == kResultSuccess) blendMode = mode <= 27u ? static_cast<int32_t>(mode) : 0;
-    if (code == kResultSuccess) code = ReadUnitFloat(stream, &blendOpacity);
-  }
-  if (code == kResultSuccess && more()) {
-    code = ReadUnitFloat(stream, &hardnessSetting);
-    if (code == kResultSuccess) code = ReadUnitFloat(stream, &spatterSetting);
-  }
-  return code;
+  return ReadSettingsFields(stream, length, this, kAirbrushSettings);
 }

@@ -8,7 +8,9 @@
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/paint_cell_nav.h"
+#include "app/tools/base/dab_rendering.h"
 #include "framework/core/job_group.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
 
 namespace {
@@ -163,6 +165,18 @@ Rect ClipToCanvasBounds(const CCanvas* canvas, const CanvasOpRecord* target, con
               std::min(rect.bottom, height)};
 }
 
+bool SprayReachesArea(const CanvasOpRecord* target, const Rect& area) {
+  const CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  return map != nullptr && map->GetTransitFormat() == 0 && area.right > area.left && area.bottom > area.top;
+}
+
+ResultCode SprayStepRows(CToolBase* tool, SprayBandRecords* records, const SprayBandRecord& step,
+                         SprayRowsFunction rows) {
+  if (tool->canvas != nullptr) tool->canvas->SnapshotRegion(step.rect);
+  BackUpProtectedTiles(step.target, step.rect);
+  return RunSprayBands(tool, records, step, rows);
+}
+
 ResultCode RunSprayBands(CToolBase* tool, SprayBandRecords* records, const SprayBandRecord& whole,
                          SprayRowsFunction rows) {
   const int32_t height = whole.rect.bottom - whole.rect.top;
@@ -238,6 +252,20 @@ void SprayDirtyRows::Flush() {
 }
 
 // ---- the transit row ----
+
+SprayRowCells::SprayRowCells(CPaintCellMap* map, const CImNav16* protection, int32_t y)
+    : walk_(map, y),
+      protectionRow_(protection != nullptr && y < protection->GetHeight() ? protection->GetRow(y) : nullptr),
+      protectionWidth_(protection != nullptr ? protection->GetWidth() : 0) {}
+
+int32_t SprayRowCells::Raise(int32_t x, int32_t amount) {
+  uint16_t* entry = walk_.At(x, true);
+  if (entry == nullptr) return -1;
+  const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));
+  if (raised == *entry) return -1;
+  *entry = raised;
+  return raised;
+}
 
 TransitRowWalk::TransitRowWalk(CPaintCellMap* map, int32_t row)
     : map_(map),

@@ -72,6 +72,16 @@ Rect TurnedSprayBox(Vec2 centre, float r, float top, float bottom, float s, floa
 // The rectangle clipped into the canvas (0..width, 0..height).
 Rect ClipToCanvasBounds(const CCanvas* canvas, const CanvasOpRecord* target, const Rect& rect);
 
+// Whether a step over the area sprays: the layer's map takes 16-bit
+// coverage and the area is not empty.
+bool SprayReachesArea(const CanvasOpRecord* target, const Rect& area);
+
+// A step's spray over the record's rectangle: the undo snapshot of the
+// rectangle and the backups of its protected tiles, then the rows in bands
+// (RunSprayBands, whose answer it gives).
+ResultCode SprayStepRows(CToolBase* tool, SprayBandRecords* records, const SprayBandRecord& step,
+                         SprayRowsFunction rows);
+
 // Runs the rows of the whole-step record in bands on a job group when
 // multithreading is on, there are at least two workers and the rectangle
 // has more than 11 rows (min(2K + 1, 16) bands of at least 4 rows), else at
@@ -149,6 +159,26 @@ inline uint32_t SprayProtectionWeight(uint32_t value) {
   const uint32_t hi = value >> 8;
   return 255u - ((255u - hi) * (255u - lo)) / 255u;
 }
+
+// One row's cells as a spray covers them: their 16-bit coverage, walked left
+// to right, and the row of the protection mask (none without one).
+class SprayRowCells {
+ public:
+  SprayRowCells(CPaintCellMap* map, const CImNav16* protection, int32_t y);
+  // Whether the protection keeps the cell untouched.
+  bool Protected(int32_t x) const {
+    return protectionRow_ != nullptr && x < protectionWidth_ && SprayProtectionWeight(protectionRow_[x]) == 255u;
+  }
+  // The cell's coverage raised by the amount (1..65536), its tile made when
+  // missing: the raised coverage, or -1 when nothing changed (no tile, or
+  // the raise rounds to nothing).
+  int32_t Raise(int32_t x, int32_t amount);
+
+ private:
+  TransitRowWalk walk_;
+  const uint16_t* protectionRow_;
+  int32_t protectionWidth_;
+};
 
 // The sine and cosine of an angle in radians from the program's table,
 // interpolated between its two entries around the angle.

@@ -278,8 +278,7 @@ ResultCode CCloneBrush::ListProperties(ToolPropertyList* list) {
       {kPropertyCloneAligned, kToolPropertyToggle},     {kPropertyCloneCurrentLayerOnly, kToolPropertyToggle},
       {kPropertySeparator, kToolPropertySeparator},
   };
-  ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
-  if (code == kResultSuccess) code = AddToolProperties(list, kEntries);
+  ResultCode code = AddBlendModeAndProperties(list, kEntries);
   // The composite's options mean nothing while one layer is copied.
   if (code == kResultSuccess && currentLayerOnly == 0) {
     code = AddToolProperty(list, kPropertySeparator, kToolPropertySeparator);

@@ -12,6 +12,7 @@
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/procedural_noise.h"
 
@@ -236,6 +237,25 @@ void CCrayonNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinat
 
 // ---- properties ----
 
+namespace {
+
+constexpr ToolFieldRow<CCrayonNew> kCrayonFields[] = {
+    {kPropertyCrayonCleanStick, nullptr, &CCrayonNew::cleanStick},
+    {kPropertyCrayonSoftness, &CCrayonNew::softnessSetting},
+    {kPropertyCrayonTexture, &CCrayonNew::texture},
+    {kPropertyCrayonFineness, &CCrayonNew::textureFineness},
+};
+
+using CrayonField = SettingsFieldRow<CCrayonNew>;
+constexpr CrayonField kCrayonSettings[] = {
+    CrayonField::Fraction(&CCrayonNew::softnessSetting),
+    CrayonField::Switch(&CCrayonNew::cleanStick, kNewGroup),
+    CrayonField::Fraction(&CCrayonNew::texture, kNewGroup),
+    CrayonField::Fraction(&CCrayonNew::textureFineness),
+};
+
+}  // namespace
+
 ResultCode CCrayonNew::ListProperties(ToolPropertyList* list) {
   ResultCode code = AddToolProperty(list, kPropertyCrayonCleanStick, kToolPropertyListedChoice, kCleanStickChoices,
                                     kCleanStickList);
@@ -255,66 +275,19 @@ ResultCode CCrayonNew::ListProperties(ToolPropertyList* list) {
 }
 
 ResultCode CCrayonNew::SetProperty(uint32_t id, float value) {
-  switch (id) {
-    case kPropertyCrayonCleanStick:
-      cleanStick = value != 0.0f ? 1 : 0;
-      break;
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyCrayonSoftness:
-      softnessSetting = value;
-      break;
-    case kPropertyCrayonTexture:
-      texture = value;
-      break;
-    case kPropertyCrayonFineness:
-      textureFineness = value;
-      break;
-    case kPropertyToolSize:
-      return SetSize(value);
-    default:
-      break;
-  }
+  if (id == kPropertyToolSize) return SetSize(value);
+  (void)SetToolField(this, kCrayonFields, id, value);
   return kResultSuccess;
 }
 
-float CCrayonNew::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyCrayonCleanStick:
-      return cleanStick != 0 ? 1.0f : 0.0f;
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyCrayonSoftness:
-      return softnessSetting;
-    case kPropertyCrayonTexture:
-      return texture;
-    case kPropertyCrayonFineness:
-      return textureFineness;
-    case kPropertyToolSize:
-      return GetSize();
-    default:
-      return 0.0f;
-  }
-}
+float CCrayonNew::GetProperty(uint32_t id) { return GetToolField(this, kCrayonFields, id); }
 
 // ---- the settings block ----
 
 ResultCode CCrayonNew::WriteToolSettings(vCStream* stream) {
-  ResultCode code = stream->WriteFloat(softnessSetting);
-  if (code == kResultSuccess) code = stream->WriteInt32(cleanStick);
-  if (code == kResultSuccess) code = stream->WriteFloat(texture);
-  if (code == kResultSuccess) code = stream->WriteFloat(textureFineness);
-  return code;
+  return WriteSettingsFields(stream, this, kCrayonSettings);
 }
 
 ResultCode CCrayonNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  SettingsBlockReader block(stream, length);
-  ResultCode code = block.Fraction(&softnessSetting);
-  if (code == kResultSuccess && block.More()) code = block.Switch(&cleanStick);
-  if (code == kResultSuccess && block.More()) {
-    code = block.Fraction(&texture);
-    if (code == kResultSuccess) code = block.Fraction(&textureFineness);
-  }
-  return code;
+  return ReadSettingsFields(stream, length, this, kCrayonSettings);
 }

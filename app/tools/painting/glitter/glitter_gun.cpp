@@ -13,6 +13,7 @@
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/dab_rendering.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/painting/airbrush/spray_steps.h"
 #include "framework/core/colour_space.h"
 #include "framework/core/stream.h"
@@ -402,6 +403,15 @@ ResultCode CGlitterGun::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
 
 // ---- properties ----
 
+namespace {
+
+constexpr ToolFieldRow<CGlitterGun> kGlitterFields[] = {
+    {kPropertyGlitterFlakeSize, &CGlitterGun::flakeSizeSetting},
+    {kPropertyGlitterColourVariation, &CGlitterGun::colourVariationSetting},
+};
+
+}  // namespace
+
 ResultCode CGlitterGun::ListProperties(ToolPropertyList* list) {
   ResultCode code = AddToolProperty(list, kPropertyGlitterType, kToolPropertyListedChoice, 5, 50100, 50105);
   if (code == kResultSuccess) code = AddToolProperty(list, kPropertyPressure, kToolPropertySlider);
@@ -413,37 +423,19 @@ ResultCode CGlitterGun::ListProperties(ToolPropertyList* list) {
 }
 
 ResultCode CGlitterGun::SetProperty(uint32_t id, float value) {
-  switch (id) {
-    case kPropertyGlitterType:
-      // Not clamped: a type outside 0..4 lays no flakes.
-      glitterType = SprayRound(value);
-      break;
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyGlitterFlakeSize:
-      flakeSizeSetting = value;
-      break;
-    case kPropertyGlitterColourVariation:
-      colourVariationSetting = value;
-      break;
-    case kPropertyToolSize:
-      return SetSize(value);
-    default:
-      break;
+  if (id == kPropertyToolSize) return SetSize(value);
+  if (id == kPropertyGlitterType) {
+    // Not clamped: a type outside 0..4 lays no flakes.
+    glitterType = SprayRound(value);
+  } else {
+    (void)SetToolField(this, kGlitterFields, id, value);
   }
   return kResultSuccess;
 }
 
 float CGlitterGun::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyGlitterType: return static_cast<float>(glitterType);
-    case kPropertyPressure: return GetSecondParameter();
-    case kPropertyGlitterFlakeSize: return flakeSizeSetting;
-    case kPropertyGlitterColourVariation: return colourVariationSetting;
-    case kPropertyToolSize: return GetSize();
-    default: return 0.0f;
-  }
+  if (id == kPropertyGlitterType) return static_cast<float>(glitterType);
+  return GetToolField(this, kGlitterFields, id);
 }
 
 // ---- the settings block ----

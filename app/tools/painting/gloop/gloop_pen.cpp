@@ -97,24 +97,15 @@ ResultCode CGloopPen::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   if (lastDabSize < 3.0f) strength *= std::max(lastDabSize, 0.0f) / 3.0f;
 
   const Rect area = ClipToCanvasBounds(canvas, target, SprayFootprint(currentMidpoint, r, s, c, t));
-  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
-  if (map != nullptr && map->GetTransitFormat() == 0 && area.right > area.left && area.bottom > area.top) {
+  if (SprayReachesArea(target, area)) {
     // The grain range under the dab, in the same bands at any worker count
     // so that the range (and with it the gloop) does not depend on them.
     const ResultCode measured = MeasureDabGrainRange(this, target, area, 2.0f * r, 1, kGrainBands, kGrainBandRows,
                                                      MultithreadingEnabled != 0 && WorkerCount > 1);
     if (measured != kResultSuccess) return measured;
-    if (canvas != nullptr) canvas->SnapshotRegion(area);
-    BackUpProtectedTiles(target, area);
-    SprayBandRecord step;
-    step.target = target;
-    step.rect = area;
-    step.radius = r;
-    step.sine = s;
-    step.cosine = c;
-    step.tilt = t;
-    step.strength = strength;
-    const ResultCode code = RunSprayBands(this, &bandRecords, step, &GloopRowsItem);
+    const SprayBandRecord step{
+        .target = target, .rect = area, .radius = r, .sine = s, .cosine = c, .tilt = t, .strength = strength};
+    const ResultCode code = SprayStepRows(this, &bandRecords, step, &GloopRowsItem);
     if (code != kResultSuccess) return code;
     if (rect != nullptr) *rect = area;
   }
@@ -149,10 +140,7 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
   SprayDirtyRows dirty(this, rect.top + band.firstRow, band.endRow - band.firstRow);
   for (int32_t row = band.firstRow; row < band.endRow; ++row) {
     const int32_t y = rect.top + row;
-    TransitRowWalk walk(map, y);
-    const uint16_t* protectionRow =
-        protection != nullptr && y < protection->GetHeight() ? protection->GetRow(y) : nullptr;
-    const int32_t protectionWidth = protection != nullptr ? protection->GetWidth() : 0;
+    SprayRowCells cells(map, protection, y);
     const float v = (cy - static_cast<float>(y)) * k;
     int32_t from = rect.left;
     int32_t to = rect.right;
@@ -175,8 +163,7 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
       if (!(d2 < 9999.5f)) continue;
       const int32_t i = RoundSmallToEven(d2);
       if (i > kSoftFalloffEntries - 1) continue;
-      if (protectionRow != nullptr && x < protectionWidth && SprayProtectionWeight(protectionRow[x]) == 255u)
-        continue;
+      if (cells.Protected(x)) continue;
       const float b = std::max(0.0f, (0.5f - along / 200.0f) * t2 + along / 200.0f);
       float level = SprayBias(SoftFalloffTable[i], b);
       if (grain.IsOn() != 0) {
@@ -185,14 +172,9 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
       }
       const float scaled = level * strength;
       if (!(scaled > 0.5f)) continue;
-      const int32_t amount = RoundSmallToEven(std::min(scaled, 65536.0f));
-      uint16_t* entry = walk.At(x, true);
-      if (entry == nullptr) continue;
-      const uint16_t raised = RaisedCoverage(*entry, static_cast<uint32_t>(amount));
-      if (raised == *entry) continue;
-      *entry = raised;
+      const int32_t raised = cells.Raise(x, RoundSmallToEven(std::min(scaled, 65536.0f)));
       // Coverage under the threshold shows nothing yet.
-      if (raised < threshold) continue;
+      if (raised < 0 || static_cast<uint32_t>(raised) < threshold) continue;
       first = std::min(first, x);
       last = std::max(last, x);
     }
@@ -201,6 +183,12 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
 }
 
 // ---- properties ----
+
+namespace {
+
+constexpr ToolFieldRow<CGloopPen> kGloopFields[] = {{kPropertyBlendOpacity, &CGloopPen::blendOpacity}};
+
+}  // namespace
 
 namespace {
 
@@ -224,9 +212,7 @@ ResultCode CGloopPen::ListProperties(ToolPropertyList* list) {
       {kPropertyGloopFall, kToolPropertySlider},    {kPropertySeparator, kToolPropertySeparator},
       {kPropertyGloopFloor, kToolPropertySlider},   {kPropertyToolSize, kToolPropertySize},
   };
-  ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
-  if (code == kResultSuccess) code = AddToolProperties(list, kEntries);
-  return code;
+  return AddBlendModeAndProperties(list, kEntries);
 }
 
 ResultCode CGloopPen::SetProperty(uint32_t id, float value) {
@@ -234,32 +220,16 @@ ResultCode CGloopPen::SetProperty(uint32_t id, float value) {
     SetBlendFloat(word, value);
     return kResultSuccess;
   }
-  switch (id) {
-    case kPropertyBlendMode:
-      return SetBlendModeFromList(value);
-    case kPropertyBlendOpacity:
-      blendOpacity = value;
-      break;
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyToolSize:
-      return SetSize(value);
-    default:
-      break;
-  }
+  if (id == kPropertyBlendMode) return SetBlendModeFromList(value);
+  if (id == kPropertyToolSize) return SetSize(value);
+  (void)SetToolField(this, kGloopFields, id, value);
   return kResultSuccess;
 }
 
 float CGloopPen::GetProperty(uint32_t id) {
   if (const int32_t word = BlendWordOf(id); word != 0) return GetBlendFloat(word);
-  switch (id) {
-    case kPropertyBlendMode: return GetBlendModeListIndex();
-    case kPropertyBlendOpacity: return blendOpacity;
-    case kPropertyPressure: return GetSecondParameter();
-    case kPropertyToolSize: return GetSize();
-    default: return 0.0f;
-  }
+  if (id == kPropertyBlendMode) return GetBlendModeListIndex();
+  return GetToolField(this, kGloopFields, id);
 }
 
 // ---- the settings block ----

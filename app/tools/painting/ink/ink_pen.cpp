@@ -10,6 +10,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "app/tools/base/tool_services.h"
 #include "app/tools/painting/pencil/pencil_new.h"
 #include "app/tools/painting/pencil/transit_coverage.h"
@@ -32,9 +33,6 @@ constexpr uint32_t kReplayRefreshMs = 300;
 constexpr int32_t kMostBands = 16;
 constexpr int32_t kMinimumBandRows = 4;
 constexpr int32_t kLargestUnsplitDab = 11;
-// The choice of blend modes: 23 entries of the list, and the help line.
-constexpr int32_t kBlendModeChoices = 23;
-constexpr int32_t kBlendModeChoiceHelp = 50145;
 
 float Clamp01(float v) {
   if (!(v >= 0.0f)) return 0.0f;
@@ -47,8 +45,6 @@ float Wrapped(float turns) {
   if (t < 0.0f) t += 1.0f;
   return t >= 1.0f ? 0.0f : t;
 }
-
-float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Without antialiasing a coverage is all or nothing.
 float Snapped(float v, int32_t antialias) {
@@ -194,18 +190,7 @@ ResultCode CInkPen::StrokeEnd(CanvasOpRecord* target, Rect* rect) {
 ResultCode CInkPen::RenderInkDab(CanvasOpRecord* target, Rect* rect, int32_t measureOnly, int32_t snapshot) {
   if (rect != nullptr) *rect = Rect{};
   const Vec2 at{currentState.point.x, currentState.point.y};
-  if (measureOnly == 0) {
-    // A tap has no segment before it: its dab is the stroke's start.
-    if (!(previousMidpoint.x > -1e9f)) previousMidpoint = at;
-    currentMidpoint = at;
-    segmentLength = Distance(currentMidpoint, previousMidpoint);
-    // A sample memory cannot hold is not recorded; the live line goes on.
-    if (replaying == 0) (void)recordedSamples.Add(currentState.point);
-    if (currentState.point.corner != 0) bristleOrder = bristleOrder != 0 ? 0 : 1;
-    PrepareTransitCoverage(target);
-  }
-
-  SegmentKind = kSegmentMiddle;
+  BeginRecordedDab(this, target, measureOnly);
   StrokeSample sample = currentState.point;
   sample.pressure = Clamp01((currentState.point.pressure + previousState.point.pressure) / 2.0f);
   const float length = GetSizeInPixels(&sample);
@@ -264,10 +249,7 @@ ResultCode CInkPen::RenderInkDab(CanvasOpRecord* target, Rect* rect, int32_t mea
     }
   }
 
-  if (measureOnly == 0) {
-    strokeLength += Distance(currentMidpoint, previousMidpoint);
-    previousMidpoint = currentMidpoint;
-  }
+  EndRecordedDab(this, measureOnly);
   return kResultHandled;
 }
 
@@ -380,81 +362,79 @@ void CInkPen::SmoothAndTaperStroke() {
 }
 
 ResultCode CInkPen::NewStroke(CCanvas* c, CanvasOpRecord* target) {
-  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
-  if (map == nullptr) return kResultSuccess;
-  const int32_t reads = SymmetryCopyCount < 2 || symmetryIndex == 1 ? 1 : 0;
-  if (reads != 0) InkPenTransitPresent = map->IsTransitPresent();
-
-  ResultCode result = kResultSuccess;
-  if (InkPenTransitPresent != 0 && recordedSamples.count > 0 &&
-      (smoothing >= kLeastReplaySetting || taper >= kLeastReplaySetting)) {
-    RecordedSampleArray live;
-    if (CopyRecordedSamples(&live, recordedSamples) != kResultSuccess) {
-      // The live stroke stays as drawn and is committed below.
-      result = kResultOutOfMemory;
-    } else {
-      replaying = 1;
-      SmoothAndTaperStroke();
-      if (reads != 0) map->FreeTransitTiles();
-      ResetStrokeForReplay(this);
-
-      const int32_t larger = std::max(live.count, recordedSamples.count);
-      ReplayRefresh refresh(this, target, kReplayRefreshMs);
-      vCProgress* progress = nullptr;
-      ResultCode shown = kResultSuccess;
-      float chain = 0.0f;
-      const auto install = [&](const RecordedSampleArray& from, int32_t i) {
-        previousState.point = StrokePoint(from.data[std::max(i - 1, 0)]);
-        currentState.point = StrokePoint(from.data[i]);
-        ApplyPressureModulation();
-      };
-      for (int32_t i = 0; i < larger; ++i) {
-        segmentCount = i;
-        const float kept = previousNibAngle;
-        previousNibAngle = chain;
-        Rect measured;
-        Rect drawn;
-        if (i < live.count) {
-          install(live, i);
-          (void)RenderInkDab(target, &measured, 1, 0);
+  const bool redraw = smoothing >= kLeastReplaySetting || taper >= kLeastReplaySetting;
+  return FinishRecordedStroke(
+      this, c, target, &InkPenTransitPresent, redraw, [&] { SmoothAndTaperStroke(); },
+      [&](const RecordedSampleArray& live) {
+        const int32_t larger = std::max(live.count, recordedSamples.count);
+        ReplayRefresh refresh(this, target, kReplayRefreshMs);
+        vCProgress* progress = nullptr;
+        ResultCode shown = kResultSuccess;
+        float chain = 0.0f;
+        for (int32_t i = 0; i < larger; ++i) {
+          segmentCount = i;
+          const float kept = previousNibAngle;
+          previousNibAngle = chain;
+          Rect measured;
+          Rect drawn;
+          if (i < live.count) {
+            InstallRecordedSample(this, live, i);
+            (void)RenderInkDab(target, &measured, 1, 0);
+          }
+          // The chain follows the pen's own samples.
+          chain = previousNibAngle;
+          if (i < recordedSamples.count) {
+            InstallRecordedSample(this, recordedSamples, i);
+            const ResultCode code = RenderInkDab(target, &drawn, 0, 1);
+            if (code != kResultSuccess && code != kResultHandled && shown == kResultSuccess) shown = code;
+          }
+          refresh.Add(measured);
+          refresh.Add(drawn);
+          if (refresh.RefreshIfDue(i + 1 == larger ? 1 : 0, &shown) != 0) {
+            // A long re-render shows its progress; without a display it goes
+            // on all the same.
+            if (progress == nullptr && i < larger / 3) progress = new vCProgress(larger, vCString(), 0);
+            if (progress != nullptr) (void)progress->SetProgress(i, -1);
+          }
+          previousNibAngle = kept;
         }
-        // The chain follows the pen's own samples.
-        chain = previousNibAngle;
-        if (i < recordedSamples.count) {
-          install(recordedSamples, i);
-          const ResultCode code = RenderInkDab(target, &drawn, 0, 1);
-          if (code != kResultSuccess && code != kResultHandled && shown == kResultSuccess) shown = code;
-        }
-        refresh.Add(measured);
-        refresh.Add(drawn);
-        if (refresh.RefreshIfDue(i + 1 == larger ? 1 : 0, &shown) != 0) {
-          // A long re-render shows its progress; without a display it goes
-          // on all the same.
-          if (progress == nullptr && i < larger / 3) progress = new vCProgress(larger, vCString(), 0);
-          if (progress != nullptr) (void)progress->SetProgress(i, -1);
-        }
-        previousNibAngle = kept;
-      }
-      delete progress;
-      replaying = 0;
-      live.Free();
-      result = shown;
-    }
-  }
-  recordedSamples.Free();
-  const ResultCode closed = CToolBase::NewStroke(c, target);
-  return result != kResultSuccess ? result : closed;
+        delete progress;
+        return shown;
+      });
 }
 
 // ---- properties ----
 
+namespace {
+
+constexpr ToolFieldRow<CInkPen> kInkFields[] = {
+    {kPropertyInkOpacity, &CInkPen::blendOpacity},
+    {kPropertyInkFlatNib, nullptr, &CInkPen::flatNib},
+    {kPropertyInkNibWidth, &CInkPen::nibWidth},
+    {kPropertyBrushAngle, &CInkPen::fixedAngle},
+    {kPropertyInkSmoothing, &CInkPen::smoothing},
+    {kPropertyInkTaper, &CInkPen::taper},
+    {kPropertyInkTaperBalance, &CInkPen::taperBalance},
+    {kPropertyInkAntialias, nullptr, &CInkPen::antialias},
+};
+
+using InkField = SettingsFieldRow<CInkPen>;
+constexpr InkField kInkSettings[] = {
+    InkField::Fraction(&CInkPen::nibWidth),
+    InkField::Fraction(&CInkPen::fixedAngle),
+    InkField::Switch(&CInkPen::flatNib),
+    InkField::Fraction(&CInkPen::smoothing),
+    InkField::BlendMode(&CInkPen::blendMode, kNewGroup),
+    InkField::Fraction(&CInkPen::blendOpacity),
+    InkField::Switch(&CInkPen::antialias, kNewGroup),
+    InkField::Fraction(&CInkPen::taper, kNewGroup),
+    InkField::Fraction(&CInkPen::taperBalance, kNewGroup),
+};
+
+}  // namespace
+
 ResultCode CInkPen::ListProperties(ToolPropertyList* list) {
-  ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, kBlendModeChoices,
-                                    kTextListBlendModes, kBlendModeChoiceHelp);
-  const struct {
-    uint32_t id;
-    int32_t kind;
-  } entries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyInkOpacity, kToolPropertySlider},     {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPressure, kToolPropertySlider},       {kPropertySeparator, kToolPropertySeparator},
       {kPropertyInkFlatNib, kToolPropertyToggle},     {kPropertyInkNibWidth, kToolPropertySlider},
@@ -463,113 +443,31 @@ ResultCode CInkPen::ListProperties(ToolPropertyList* list) {
       {kPropertyInkTaperBalance, kToolPropertySlider}, {kPropertySeparator, kToolPropertySeparator},
       {kPropertyInkAntialias, kToolPropertyToggle},   {kPropertyToolSize, kToolPropertySize},
   };
-  for (const auto& entry : entries) {
-    if (code != kResultSuccess) break;
-    code = AddToolProperty(list, entry.id, entry.kind);
-  }
-  return code;
+  return AddBlendModeAndProperties(list, kEntries);
 }
 
 ResultCode CInkPen::SetProperty(uint32_t id, float value) {
-  const int32_t on = value != 0.0f ? 1 : 0;
-  switch (id) {
-    case kPropertyToolSize:
-      return SetSize(value);
-    case kPropertyBlendMode:
-      (void)SetBlendModeFromList(value);
-      break;
-    case kPropertyInkOpacity:
-      blendOpacity = value;
-      break;
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyInkFlatNib:
-      flatNib = on;
-      break;
-    case kPropertyInkNibWidth:
-      nibWidth = value;
-      break;
-    case kPropertyBrushAngle:
-      fixedAngle = value;
-      break;
-    case kPropertyInkSmoothing:
-      smoothing = value;
-      break;
-    case kPropertyInkTaper:
-      taper = value;
-      break;
-    case kPropertyInkTaperBalance:
-      taperBalance = value;
-      break;
-    case kPropertyInkAntialias:
-      antialias = on;
-      break;
-    default:
-      break;
+  if (id == kPropertyToolSize) return SetSize(value);
+  if (id == kPropertyBlendMode) {
+    (void)SetBlendModeFromList(value);
+  } else {
+    (void)SetToolField(this, kInkFields, id, value);
   }
   return RebuildBrush();
 }
 
 float CInkPen::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyToolSize:
-      return GetSize();
-    case kPropertyBlendMode:
-      return GetBlendModeListIndex();
-    case kPropertyInkOpacity:
-      return blendOpacity;
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyInkFlatNib:
-      return flatNib != 0 ? 1.0f : 0.0f;
-    case kPropertyInkNibWidth:
-      return nibWidth;
-    case kPropertyBrushAngle:
-      return fixedAngle;
-    case kPropertyInkSmoothing:
-      return smoothing;
-    case kPropertyInkTaper:
-      return taper;
-    case kPropertyInkTaperBalance:
-      return taperBalance;
-    case kPropertyInkAntialias:
-      return antialias != 0 ? 1.0f : 0.0f;
-    default:
-      return 0.0f;
-  }
+  if (id == kPropertyBlendMode) return GetBlendModeListIndex();
+  return GetToolField(this, kInkFields, id);
 }
 
 // ---- the settings block ----
 
 ResultCode CInkPen::WriteToolSettings(vCStream* stream) {
-  ResultCode code = stream->WriteFloat(nibWidth);
-  if (code == kResultSuccess) code = stream->WriteFloat(fixedAngle);
-  if (code == kResultSuccess) code = stream->WriteInt32(flatNib);
-  if (code == kResultSuccess) code = stream->WriteFloat(smoothing);
-  if (code == kResultSuccess) code = stream->WriteInt32(blendMode);
-  if (code == kResultSuccess) code = stream->WriteFloat(blendOpacity);
-  if (code == kResultSuccess) code = stream->WriteInt32(antialias);
-  if (code == kResultSuccess) code = stream->WriteFloat(taper);
-  if (code == kResultSuccess) code = stream->WriteFloat(taperBalance);
-  return code;
+  return WriteSettingsFields(stream, this, kInkSettings);
 }
 
 ResultCode CInkPen::ReadToolSettings(vCStream* stream, int64_t length) {
-  SettingsBlockReader block(stream, length);
-  ResultCode code = block.Fraction(&nibWidth);
-  if (code == kResultSuccess) code = block.Fraction(&fixedAngle);
-  if (code == kResultSuccess) code = block.Switch(&flatNib);
-  if (code == kResultSuccess) code = block.Fraction(&smoothing);
-  if (code == kResultSuccess && block.More()) {
-    int32_t mode = 0;
-    code = block.Word(&mode);
-    if (code == kResultSuccess) blendMode = mode >= 0 && mode <= 27 ? mode : 0;
-    if (code == kResultSuccess) code = block.Fraction(&blendOpacity);
-  }
-  if (code == kResultSuccess && block.More()) code = block.Switch(&antialias);
-  if (code == kResultSuccess && block.More()) code = block.Fraction(&taper);
-  if (code == kResultSuccess && block.More()) code = block.Fraction(&taperBalance);
-  if (code != kResultSuccess) return code;
-  return RebuildBrush();
+  const ResultCode code = ReadSettingsFields(stream, length, this, kInkSettings);
+  return code != kResultSuccess ? code : RebuildBrush();
 }

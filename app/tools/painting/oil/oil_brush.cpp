@@ -23,6 +23,28 @@ constexpr float kMaxSize = 120.0f;
 // The start ramp runs over the first cells of a stroke.
 constexpr float kRampLength = 50.0f;
 
+constexpr ToolFieldRow<COilPaintNew> kOilFields[] = {
+    {kPropertyOilThinners, &COilPaintNew::thinners},
+    {kPropertyOilLoading, &COilPaintNew::loading},
+    {kPropertyOilInstantDry, nullptr, &COilPaintNew::instantDry},
+    {kPropertyOilBluntEnds, nullptr, &COilPaintNew::bluntEnds},
+    {kPropertyOilRoundness, &COilPaintNew::roundness},
+    {kPropertyBrushAngle, &COilPaintNew::fixedAngle},
+    {kPropertyOilStreakiness, &COilPaintNew::streakiness},
+    {kPropertyOilEnabled, nullptr, nullptr, kEnablesTool},
+};
+
+using OilField = SettingsFieldRow<COilPaintNew>;
+constexpr OilField kOilSettings[] = {
+    OilField::Fraction(&COilPaintNew::thinners),
+    OilField::Fraction(&COilPaintNew::loading),
+    OilField::Switch(&COilPaintNew::bluntEnds, kNewGroup),
+    OilField::Switch(&COilPaintNew::instantDry, kNewGroup),
+    OilField::Fraction(&COilPaintNew::roundness, kNewGroup),
+    OilField::Fraction(&COilPaintNew::fixedAngle),
+    OilField::Fraction(&COilPaintNew::streakiness, kNewGroup),
+};
+
 // Turns into 0..1.
 float Wrapped(float turns) {
   float t = turns - std::floor(turns);
@@ -491,94 +513,20 @@ ResultCode COilPaintNew::ListProperties(ToolPropertyList* list) {
 }
 
 ResultCode COilPaintNew::SetProperty(uint32_t id, float value) {
-  switch (id) {
-    case kPropertyToolSize:
-      return SetSize(value);
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyOilThinners:
-      thinners = value;
-      break;
-    case kPropertyOilLoading:
-      loading = value;
-      break;
-    case kPropertyOilInstantDry:
-      instantDry = value != 0.0f ? 1 : 0;
-      break;
-    case kPropertyOilEnabled:
-      // A copy's answer is the value itself, not a result.
-      (void)SetEnabled(value != 0.0f ? 1 : 0);
-      break;
-    case kPropertyOilBluntEnds:
-      bluntEnds = value != 0.0f ? 1 : 0;
-      break;
-    case kPropertyOilRoundness:
-      roundness = value;
-      break;
-    case kPropertyBrushAngle:
-      fixedAngle = value;
-      break;
-    case kPropertyOilStreakiness:
-      streakiness = value;
-      break;
-    default:
-      break;
-  }
+  if (id == kPropertyToolSize) return SetSize(value);
+  (void)SetToolField(this, kOilFields, id, value);
   return RebuildBrush();
 }
 
-float COilPaintNew::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyToolSize:
-      return GetSize();
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyOilThinners:
-      return thinners;
-    case kPropertyOilLoading:
-      return loading;
-    case kPropertyOilInstantDry:
-      return instantDry != 0 ? 1.0f : 0.0f;
-    case kPropertyOilEnabled:
-      return enabled != 0 ? 1.0f : 0.0f;
-    case kPropertyOilBluntEnds:
-      return bluntEnds != 0 ? 1.0f : 0.0f;
-    case kPropertyOilRoundness:
-      return roundness;
-    case kPropertyBrushAngle:
-      return fixedAngle;
-    case kPropertyOilStreakiness:
-      return streakiness;
-    default:
-      return 0.0f;
-  }
-}
+float COilPaintNew::GetProperty(uint32_t id) { return GetToolField(this, kOilFields, id); }
 
 // ---- the settings block ----
 
 ResultCode COilPaintNew::WriteToolSettings(vCStream* stream) {
-  ResultCode code = stream->WriteFloat(thinners);
-  if (code == kResultSuccess) code = stream->WriteFloat(loading);
-  if (code == kResultSuccess) code = stream->WriteInt32(bluntEnds);
-  if (code == kResultSuccess) code = stream->WriteInt32(instantDry);
-  if (code == kResultSuccess) code = stream->WriteFloat(roundness);
-  if (code == kResultSuccess) code = stream->WriteFloat(fixedAngle);
-  if (code == kResultSuccess) code = stream->WriteFloat(streakiness);
-  return code;
+  return WriteSettingsFields(stream, this, kOilSettings);
 }
 
 ResultCode COilPaintNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  SettingsBlockReader block(stream, length);
-  ResultCode code = block.Fraction(&thinners);
-  if (code == kResultSuccess) code = block.Fraction(&loading);
-  if (code == kResultSuccess && block.More()) code = block.Switch(&bluntEnds);
-  if (code == kResultSuccess && block.More()) code = block.Switch(&instantDry);
-  if (code == kResultSuccess && block.More()) {
-    code = block.Fraction(&roundness);
-    if (code == kResultSuccess) code = block.Fraction(&fixedAngle);
-  }
-  if (code == kResultSuccess && block.More()) code = block.Fraction(&streakiness);
-  if (code != kResultSuccess) return code;
-  return RebuildBrush();
+  const ResultCode code = ReadSettingsFields(stream, length, this, kOilSettings);
+  return code != kResultSuccess ? code : RebuildBrush();
 }

@@ -10,6 +10,7 @@
 #include "app/tools/base/end_shape.h"
 #include "app/tools/base/settings_block.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/base/tool_property_rows.h"
 #include "framework/core/colour_space.h"
 #include "framework/core/stream.h"
 
@@ -217,76 +218,48 @@ void CPenNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates,
 
 // ---- properties ----
 
+namespace {
+
+constexpr ToolFieldRow<CPenNew> kPenFields[] = {
+    {kPropertyPenThinning, &CPenNew::pressureThinning},
+    {kPropertyPenWetness, &CPenNew::wetness},
+    {kPropertyPenOpaqueInk, nullptr, &CPenNew::opaqueInk},
+};
+
+using PenField = SettingsFieldRow<CPenNew>;
+constexpr PenField kPenSettings[] = {
+    PenField::Fraction(&CPenNew::pressureThinning),
+    PenField::Fraction(&CPenNew::wetness),
+    PenField::Switch(&CPenNew::opaqueInk, kNewGroup),
+};
+
+}  // namespace
+
 ResultCode CPenNew::ListProperties(ToolPropertyList* list) {
-  const struct {
-    uint32_t id;
-    int32_t kind;
-  } entries[] = {
+  static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyPressure, kToolPropertySlider},    {kPropertySeparator, kToolPropertySeparator},
       {kPropertyPenThinning, kToolPropertySlider}, {kPropertyPenWetness, kToolPropertySlider},
       {kPropertySeparator, kToolPropertySeparator}, {kPropertyPenOpaqueInk, kToolPropertyToggle},
       {kPropertyToolSize, kToolPropertySize},
   };
-  for (const auto& entry : entries) {
-    const ResultCode code = AddToolProperty(list, entry.id, entry.kind);
-    if (code != kResultSuccess) return code;
-  }
-  return kResultSuccess;
+  return AddToolProperties(list, kEntries);
 }
 
 ResultCode CPenNew::SetProperty(uint32_t id, float value) {
-  switch (id) {
-    case kPropertyToolSize:
-      return SetSize(value);
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyPenThinning:
-      pressureThinning = value;
-      break;
-    case kPropertyPenWetness:
-      wetness = value;
-      break;
-    case kPropertyPenOpaqueInk:
-      opaqueInk = value != 0.0f ? 1 : 0;
-      break;
-    default:
-      break;
-  }
+  if (id == kPropertyToolSize) return SetSize(value);
+  (void)SetToolField(this, kPenFields, id, value);
   return RebuildBrush();
 }
 
-float CPenNew::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyToolSize:
-      return GetSize();
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyPenThinning:
-      return pressureThinning;
-    case kPropertyPenWetness:
-      return wetness;
-    case kPropertyPenOpaqueInk:
-      return opaqueInk != 0 ? 1.0f : 0.0f;
-    default:
-      return 0.0f;
-  }
-}
+float CPenNew::GetProperty(uint32_t id) { return GetToolField(this, kPenFields, id); }
 
 // ---- the settings block ----
 
 ResultCode CPenNew::WriteToolSettings(vCStream* stream) {
-  ResultCode code = stream->WriteFloat(pressureThinning);
-  if (code == kResultSuccess) code = stream->WriteFloat(wetness);
-  if (code == kResultSuccess) code = stream->WriteInt32(opaqueInk);
-  return code;
+  return WriteSettingsFields(stream, this, kPenSettings);
 }
 
 ResultCode CPenNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  SettingsBlockReader block(stream, length);
-  ResultCode code = block.Fraction(&pressureThinning);
-  if (code == kResultSuccess) code = block.Fraction(&wetness);
-  if (code == kResultSuccess && block.More()) code = block.Switch(&opaqueInk);
-  if (code != kResultSuccess) return code;
-  return RebuildBrush();
+  const ResultCode code = ReadSettingsFields(stream, length, this, kPenSettings);
+  return code != kResultSuccess ? code : RebuildBrush();
 }

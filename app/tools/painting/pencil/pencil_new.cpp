@@ -33,8 +33,6 @@ float Clamp01(float v) {
   return v > 1.0f ? 1.0f : v;
 }
 
-float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 float DirectionAngle(Vec2 d) { return kPi - std::atan2(d.x, d.y); }
 
 // The texture's step through the noise for a scale setting.
@@ -270,18 +268,7 @@ void CPencilNew::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinat
 
 ResultCode CPencilNew::RenderSoftDab(CanvasOpRecord* target, Rect* rect, int32_t measureOnly, int32_t snapshot) {
   const Vec2 at{currentState.point.x, currentState.point.y};
-  if (measureOnly == 0) {
-    // A tap has no segment before it: its dab is the stroke's start.
-    if (!(previousMidpoint.x > -1e9f)) previousMidpoint = at;
-    currentMidpoint = at;
-    segmentLength = Distance(currentMidpoint, previousMidpoint);
-    // A sample memory cannot hold is not recorded; the live line goes on.
-    if (replaying == 0) (void)recordedSamples.Add(currentState.point);
-    if (currentState.point.corner != 0) bristleOrder = bristleOrder != 0 ? 0 : 1;
-    PrepareTransitCoverage(target);
-  }
-
-  SegmentKind = kSegmentMiddle;
+  BeginRecordedDab(this, target, measureOnly);
   const float meanPressure = (currentState.point.pressure + previousState.point.pressure) / 2.0f;
   StrokeSample sample = currentState.point;
   sample.pressure = Clamp01(meanPressure);
@@ -327,63 +314,56 @@ ResultCode CPencilNew::RenderSoftDab(CanvasOpRecord* target, Rect* rect, int32_t
     rows.Finish();
   }
 
-  if (measureOnly == 0) {
-    strokeLength += Distance(currentMidpoint, previousMidpoint);
-    previousMidpoint = currentMidpoint;
-  }
+  EndRecordedDab(this, measureOnly);
   return kResultHandled;
 }
 
 ResultCode CPencilNew::NewStroke(CCanvas* c, CanvasOpRecord* target) {
-  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
-  if (map == nullptr) return kResultSuccess;
-  // With symmetry the first copy reads (and later frees) the map's coverage
-  // for all of them: the others run after it.
-  const int32_t reads = SymmetryCopyCount < 2 || symmetryIndex == 1 ? 1 : 0;
-  if (reads != 0) PencilTransitPresent = map->IsTransitPresent();
-
-  ResultCode result = kResultSuccess;
-  if (PencilTransitPresent != 0 && smoothing >= kLeastReplaySetting && recordedSamples.count > 0) {
-    RecordedSampleArray live;
-    if (CopyRecordedSamples(&live, recordedSamples) != kResultSuccess) {
-      // The live line stays as drawn and is committed below.
-      result = kResultOutOfMemory;
-    } else {
-      replaying = 1;
-      SmoothRecordedStroke(&recordedSamples, 20.0f * smoothing);
-      if (reads != 0) map->FreeTransitTiles();
-      ResetStrokeForReplay(this);
-
-      ReplayRefresh refresh(this, target, kReplayRefreshMs);
-      ResultCode shown = kResultSuccess;
-      const auto install = [&](const RecordedSampleArray& from, int32_t i) {
-        previousState.point = StrokePoint(from.data[std::max(i - 1, 0)]);
-        currentState.point = StrokePoint(from.data[i]);
-        ApplyPressureModulation();
-      };
-      for (int32_t i = 0; i < recordedSamples.count; ++i) {
-        segmentCount = i;
-        Rect measured;
-        Rect drawn;
-        install(live, i);
-        RenderSoftDab(target, &measured, 1, 0);
-        install(recordedSamples, i);
-        RenderSoftDab(target, &drawn, 0, 1);
-        refresh.Add(measured);
-        refresh.Add(drawn);
-        refresh.RefreshIfDue(i + 1 == recordedSamples.count ? 1 : 0, &shown);
-      }
-      replaying = 0;
-      live.Free();
-      result = shown;
-    }
-  }
-  recordedSamples.Free();
-  const ResultCode closed = CToolBase::NewStroke(c, target);
-  return result != kResultSuccess ? result : closed;
+  return FinishRecordedStroke(
+      this, c, target, &PencilTransitPresent, smoothing >= kLeastReplaySetting,
+      [&] { SmoothRecordedStroke(&recordedSamples, 20.0f * smoothing); },
+      [&](const RecordedSampleArray& live) {
+        ReplayRefresh refresh(this, target, kReplayRefreshMs);
+        ResultCode shown = kResultSuccess;
+        for (int32_t i = 0; i < recordedSamples.count; ++i) {
+          segmentCount = i;
+          Rect measured;
+          Rect drawn;
+          InstallRecordedSample(this, live, i);
+          RenderSoftDab(target, &measured, 1, 0);
+          InstallRecordedSample(this, recordedSamples, i);
+          RenderSoftDab(target, &drawn, 0, 1);
+          refresh.Add(measured);
+          refresh.Add(drawn);
+          refresh.RefreshIfDue(i + 1 == recordedSamples.count ? 1 : 0, &shown);
+        }
+        return shown;
+      });
 }
 
 // ---- properties ----
+
+namespace {
+
+constexpr ToolFieldRow<CPencilNew> kPencilFields[] = {
+    {kPropertyPencilSoftness, &CPencilNew::softness},
+    {kPropertyPencilTiltShading, &CPencilNew::tiltShading},
+    {kPropertyPencilSmoothing, &CPencilNew::smoothing},
+    {kPropertyPencilTexture, &CPencilNew::textureAmount},
+    {kPropertyPencilTextureScale, &CPencilNew::textureScale},
+};
+
+using PencilField = SettingsFieldRow<CPencilNew>;
+constexpr PencilField kPencilSettings[] = {
+    PencilField::Float(&CPencilNew::tiltShading),
+    PencilField::Float(&CPencilNew::softness),
+    PencilField::Switch(&CPencilNew::smoothLineMode, kNewGroup),
+    PencilField::Fraction(&CPencilNew::smoothing, kNewGroup),
+    PencilField::Fraction(&CPencilNew::textureAmount, kNewGroup),
+    PencilField::Fraction(&CPencilNew::textureScale),
+};
+
+}  // namespace
 
 ResultCode CPencilNew::ListProperties(ToolPropertyList* list) {
   static constexpr ToolPropertyRow kHead[] = {
@@ -408,88 +388,32 @@ ResultCode CPencilNew::ListProperties(ToolPropertyList* list) {
 }
 
 ResultCode CPencilNew::SetProperty(uint32_t id, float value) {
-  switch (id) {
-    case kPropertyToolSize:
-      return SetSize(value);
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyPencilSoftness:
-      softness = value;
-      break;
-    case kPropertyPencilTiltShading:
-      tiltShading = value;
-      break;
-    case kPropertyPencilSmoothing:
-      smoothing = value;
-      break;
-    case kPropertyPencilTexture:
-      textureAmount = value;
-      break;
-    case kPropertyPencilTextureScale:
-      textureScale = value;
-      break;
-    case kPropertyPencilSmoothLine: {
-      const int32_t on = value >= 0.5f ? 1 : 0;
-      const int32_t switched = on != smoothLineMode ? 1 : 0;
-      smoothLineMode = on;
-      // The settings pane lists other properties in the other mode.
-      if (switched != 0)
-        SendToUIManagerFlagged(kMessageToolPropertiesChanged, this, static_cast<int32_t>(kPropertyPencilSmoothLine),
-                               -1);
-      break;
-    }
-    default:
-      break;
+  if (id == kPropertyToolSize) return SetSize(value);
+  if (id == kPropertyPencilSmoothLine) {
+    const int32_t on = value >= 0.5f ? 1 : 0;
+    const int32_t switched = on != smoothLineMode ? 1 : 0;
+    smoothLineMode = on;
+    // The settings pane lists other properties in the other mode.
+    if (switched != 0)
+      SendToUIManagerFlagged(kMessageToolPropertiesChanged, this, static_cast<int32_t>(kPropertyPencilSmoothLine), -1);
+  } else {
+    (void)SetToolField(this, kPencilFields, id, value);
   }
   return RebuildBrush();
 }
 
 float CPencilNew::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyToolSize:
-      return GetSize();
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyPencilSoftness:
-      return softness;
-    case kPropertyPencilTiltShading:
-      return tiltShading;
-    case kPropertyPencilSmoothing:
-      return smoothing;
-    case kPropertyPencilTexture:
-      return textureAmount;
-    case kPropertyPencilTextureScale:
-      return textureScale;
-    case kPropertyPencilSmoothLine:
-      return smoothLineMode != 0 ? 1.0f : 0.0f;
-    default:
-      return 0.0f;
-  }
+  if (id == kPropertyPencilSmoothLine) return smoothLineMode != 0 ? 1.0f : 0.0f;
+  return GetToolField(this, kPencilFields, id);
 }
 
 // ---- the settings block ----
 
 ResultCode CPencilNew::WriteToolSettings(vCStream* stream) {
-  ResultCode code = stream->WriteFloat(tiltShading);
-  if (code == kResultSuccess) code = stream->WriteFloat(softness);
-  if (code == kResultSuccess) code = stream->WriteInt32(smoothLineMode);
-  if (code == kResultSuccess) code = stream->WriteFloat(smoothing);
-  if (code == kResultSuccess) code = stream->WriteFloat(textureAmount);
-  if (code == kResultSuccess) code = stream->WriteFloat(textureScale);
-  return code;
+  return WriteSettingsFields(stream, this, kPencilSettings);
 }
 
 ResultCode CPencilNew::ReadToolSettings(vCStream* stream, int64_t length) {
-  SettingsBlockReader block(stream, length);
-  ResultCode code = block.Float(&tiltShading);
-  if (code == kResultSuccess) code = block.Float(&softness);
-  if (code == kResultSuccess && block.More()) code = block.Switch(&smoothLineMode);
-  if (code == kResultSuccess && block.More()) code = block.Fraction(&smoothing);
-  if (code == kResultSuccess && block.More()) {
-    code = block.Fraction(&textureAmount);
-    if (code == kResultSuccess) code = block.Fraction(&textureScale);
-  }
-  if (code != kResultSuccess) return code;
-  return RebuildBrush();
+  const ResultCode code = ReadSettingsFields(stream, length, this, kPencilSettings);
+  return code != kResultSuccess ? code : RebuildBrush();
 }

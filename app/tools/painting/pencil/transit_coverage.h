@@ -19,6 +19,13 @@
 // Threads: bands of rows run on workers; each writes its own rows. Transit
 // tiles are created under the map's lock, backup copies and the canvas's
 // marks are made under the tool's lock.
+//
+// The two tools record every sample they draw and draw the stroke again from
+// the recording at its end: the recorded dabs' start and end and that end of
+// the stroke are theirs alike (BeginRecordedDab, EndRecordedDab,
+// FinishRecordedStroke).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -27,9 +34,10 @@
 #include "app/tools/base/cell_pass.h"
 #include "app/tools/base/dab_rendering.h"
 #include "app/tools/base/stroke_records.h"
+#include "app/tools/base/tool_base.h"
+#include "app/tools/base/tool_services.h"
+#include "app/tools/painting/pencil/recorded_samples.h"
 #include "framework/core/geometry.h"
-
-class CToolBase;
 
 class TransitDabRows {
  public:
@@ -93,3 +101,82 @@ class ReplayRefresh {
   uint32_t last_;
   Rect gathered_;
 };
+
+// A recorded dab's start, drawing (not measuring): the current midpoint moves
+// to the sample (a tap has no segment before it: its dab is the stroke's
+// start), the sample is recorded unless the recording is being drawn again (a
+// sample memory cannot hold is not recorded; the live line goes on), a corner
+// flips the bristle order and the map is made ready for coverage. Either way
+// the dab is a middle piece.
+// How far the current midpoint lies from the previous one.
+inline float MidpointStep(const CToolBase* tool) {
+  return std::hypot(tool->currentMidpoint.x - tool->previousMidpoint.x,
+                    tool->currentMidpoint.y - tool->previousMidpoint.y);
+}
+
+template <typename Tool>
+void BeginRecordedDab(Tool* tool, const CanvasOpRecord* target, int32_t measureOnly) {
+  if (measureOnly == 0) {
+    const Vec2 at{tool->currentState.point.x, tool->currentState.point.y};
+    if (!(tool->previousMidpoint.x > -1e9f)) tool->previousMidpoint = at;
+    tool->currentMidpoint = at;
+    tool->segmentLength = MidpointStep(tool);
+    if (tool->replaying == 0) (void)tool->recordedSamples.Add(tool->currentState.point);
+    if (tool->currentState.point.corner != 0) tool->bristleOrder = tool->bristleOrder != 0 ? 0 : 1;
+    PrepareTransitCoverage(target);
+  }
+  tool->SegmentKind = kSegmentMiddle;
+}
+
+// A recorded dab's end, drawing: the stroke's length grows by the step and
+// the midpoint is kept for the next.
+inline void EndRecordedDab(CToolBase* tool, int32_t measureOnly) {
+  if (measureOnly != 0) return;
+  tool->strokeLength += MidpointStep(tool);
+  tool->previousMidpoint = tool->currentMidpoint;
+}
+
+// Sample i of a recording (and the one before it as the previous state) as
+// the tool's current state, its pressure modulation applied.
+inline void InstallRecordedSample(CToolBase* tool, const RecordedSampleArray& samples, int32_t i) {
+  tool->previousState.point = StrokePoint(samples.data[std::max(i - 1, 0)]);
+  tool->currentState.point = StrokePoint(samples.data[i]);
+  tool->ApplyPressureModulation();
+}
+
+// The end of a recorded stroke: while the layer's map holds the stroke's
+// coverage (as the first tool object of a symmetric stroke found it, in
+// *transitPresent: it reads and later frees the coverage for all of them, the
+// others running after it) and redraw asks for it, the live coverage goes,
+// reshape puts the recording in its final form and draw(live) lays it again
+// beside a copy of the live recording, answering its first failure; then the
+// tool base's end of the stroke commits the coverage. A recording that
+// cannot be copied is not drawn again: the live stroke is committed as drawn
+// and 5 answered.
+template <typename Tool, typename Reshape, typename Draw>
+ResultCode FinishRecordedStroke(Tool* tool, CCanvas* canvas, CanvasOpRecord* target, int32_t* transitPresent,
+                                bool redraw, Reshape reshape, Draw draw) {
+  CPaintCellMap* map = target != nullptr && target->cells != nullptr ? target->cells->GetMap() : nullptr;
+  if (map == nullptr) return kResultSuccess;
+  const int32_t reads = SymmetryCopyCount < 2 || tool->symmetryIndex == 1 ? 1 : 0;
+  if (reads != 0) *transitPresent = map->IsTransitPresent();
+
+  ResultCode result = kResultSuccess;
+  if (*transitPresent != 0 && redraw && tool->recordedSamples.count > 0) {
+    RecordedSampleArray live;
+    if (CopyRecordedSamples(&live, tool->recordedSamples) != kResultSuccess) {
+      result = kResultOutOfMemory;
+    } else {
+      tool->replaying = 1;
+      reshape();
+      if (reads != 0) map->FreeTransitTiles();
+      ResetStrokeForReplay(tool);
+      result = draw(static_cast<const RecordedSampleArray&>(live));
+      tool->replaying = 0;
+      live.Free();
+    }
+  }
+  tool->recordedSamples.Free();
+  const ResultCode closed = tool->CToolBase::NewStroke(canvas, target);
+  return result != kResultSuccess ? result : closed;
+}

@@ -224,6 +224,22 @@ void CPaintRoller::PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordin
 
 // ---- properties ----
 
+namespace {
+
+constexpr ToolFieldRow<CPaintRoller> kRollerFields[] = {
+    {kPropertyRollerThinners, &CPaintRoller::thinners},
+    {kPropertyRollerLoading, &CPaintRoller::loading},
+    {kPropertyRollerEnabled, nullptr, nullptr, kEnablesTool},
+};
+
+using RollerField = SettingsFieldRow<CPaintRoller>;
+constexpr RollerField kRollerSettings[] = {
+    RollerField::Fraction(&CPaintRoller::thinners),
+    RollerField::Fraction(&CPaintRoller::loading),
+};
+
+}  // namespace
+
 ResultCode CPaintRoller::ListProperties(ToolPropertyList* list) {
   static constexpr ToolPropertyRow kEntries[] = {
       {kPropertyPressure, kToolPropertySlider},      {kPropertySeparator, kToolPropertySeparator},
@@ -235,55 +251,19 @@ ResultCode CPaintRoller::ListProperties(ToolPropertyList* list) {
 }
 
 ResultCode CPaintRoller::SetProperty(uint32_t id, float value) {
-  switch (id) {
-    case kPropertyToolSize:
-      return SetSize(value);
-    case kPropertyPressure:
-      SetSecondParameter(value);
-      break;
-    case kPropertyRollerThinners:
-      thinners = value;
-      break;
-    case kPropertyRollerLoading:
-      loading = value;
-      break;
-    case kPropertyRollerEnabled:
-      // A copy's answer is the value itself, not a result.
-      (void)SetEnabled(value != 0.0f ? 1 : 0);
-      break;
-    default:
-      break;
-  }
+  if (id == kPropertyToolSize) return SetSize(value);
+  (void)SetToolField(this, kRollerFields, id, value);
   return kResultSuccess;
 }
 
-float CPaintRoller::GetProperty(uint32_t id) {
-  switch (id) {
-    case kPropertyToolSize:
-      return GetSize();
-    case kPropertyPressure:
-      return GetSecondParameter();
-    case kPropertyRollerThinners:
-      return thinners;
-    case kPropertyRollerLoading:
-      return loading;
-    case kPropertyRollerEnabled:
-      return enabled != 0 ? 1.0f : 0.0f;
-    default:
-      return 0.0f;
-  }
-}
+float CPaintRoller::GetProperty(uint32_t id) { return GetToolField(this, kRollerFields, id); }
 
 // ---- the settings block ----
 
 ResultCode CPaintRoller::WriteToolSettings(vCStream* stream) {
-  const ResultCode code = stream->WriteFloat(thinners);
-  return code == kResultSuccess ? stream->WriteFloat(loading) : code;
+  return WriteSettingsFields(stream, this, kRollerSettings);
 }
 
 ResultCode CPaintRoller::ReadToolSettings(vCStream* stream, int64_t length) {
-  SettingsBlockReader block(stream, length);
-  ResultCode code = block.Fraction(&thinners);
-  if (code == kResultSuccess) code = block.Fraction(&loading);
-  return code;
+  return ReadSettingsFields(stream, length, this, kRollerSettings);
 }
