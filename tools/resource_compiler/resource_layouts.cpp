@@ -1,21 +1,34 @@
 #include "tools/resource_compiler/resource_layouts.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace rc {
 namespace {
 
 using P = Payload;
+using K = FieldKind;
+
+// A class's chunk list made of pieces that several classes share.
+std::vector<ChunkLayout> Joined(std::initializer_list<std::vector<ChunkLayout>> pieces) {
+  std::vector<ChunkLayout> chunks;
+  for (const std::vector<ChunkLayout>& piece : pieces) chunks.insert(chunks.end(), piece.begin(), piece.end());
+  return chunks;
+}
+
+// The picture the image and the mask widget name alike.
+const std::vector<ChunkLayout> kPictureChunks = {{Tag("imag"), P::kName}, {Tag("imls"), P::kName},
+                                                 {Tag("imlx"), P::kInt},  {Tag("imsh"), P::kInt},
+                                                 {Tag("stim"), P::kInt},  {Tag("imcm"), P::kInt}};
 
 // The text chunks the caption and the captioned image share, in their order,
 // with the caption's own two after the text's style.
 std::vector<ChunkLayout> CaptionChunks(const std::vector<ChunkLayout>& after_style) {
-  std::vector<ChunkLayout> chunks = {{Tag("font"), P::kName}, {Tag("fsiz"), P::kReal}, {Tag("fpsz"), P::kReal},
-                                     {Tag("fjst"), P::kName}, {Tag("fbld"), P::kInt},  {Tag("fita"), P::kInt},
-                                     {Tag("fudl"), P::kInt},  {Tag("txsz"), P::kInt}};
-  chunks.insert(chunks.end(), after_style.begin(), after_style.end());
-  const std::vector<ChunkLayout> text = {
-      {Tag("text"), P::kName}, {Tag("tex+"), P::kIntPair}, {Tag("txls"), P::kName}, {Tag("txlx"), P::kInt}};
-  chunks.insert(chunks.end(), text.begin(), text.end());
-  return chunks;
+  return Joined({{{Tag("font"), P::kName}, {Tag("fsiz"), P::kReal}, {Tag("fpsz"), P::kReal}, {Tag("fjst"), P::kName},
+                  {Tag("fbld"), P::kInt}, {Tag("fita"), P::kInt}, {Tag("fudl"), P::kInt}, {Tag("txsz"), P::kInt}},
+                 after_style,
+                 {{Tag("text"), P::kName}, {Tag("tex+"), P::kIntPair}, {Tag("txls"), P::kName},
+                  {Tag("txlx"), P::kInt}}});
 }
 
 const std::vector<WidgetClass>& Classes() {
@@ -34,115 +47,67 @@ const std::vector<WidgetClass>& Classes() {
         {Tag("tpft"), P::kInt},  {Tag("autt"), P::kInt},  {Tag("ttrt"), P::kInt},  {Tag("ttrg"), P::kInt}}},
       {Tag("cowg"),
        Tag("wdgt"),
-       {{Tag("colr"), P::kInt},
-        {Tag("shad"), P::kEffect},
-        {Tag("glow"), P::kEffect},
-        {Tag("ctot"), P::kEffect},
-        {Tag("grdf"), P::kEffect},
-        {Tag("brde"), P::kEffect}}},
-      {Tag("imwg"),
-       Tag("cowg"),
-       {{Tag("imag"), P::kName},
-        {Tag("imls"), P::kName},
-        {Tag("imlx"), P::kInt},
-        {Tag("imsh"), P::kInt},
-        {Tag("stim"), P::kInt},
-        {Tag("imcm"), P::kInt}}},
+       {{Tag("colr"), P::kInt}, {Tag("shad"), P::kEffect}, {Tag("glow"), P::kEffect}, {Tag("ctot"), P::kEffect},
+        {Tag("grdf"), P::kEffect}, {Tag("brde"), P::kEffect}}},
+      {Tag("imwg"), Tag("cowg"), kPictureChunks},
       // Its picture is always its own painting: the image chunks are not its.
       {Tag("rrwg"),
        Tag("cowg"),
-       {{Tag("rrad"), P::kReal},
-        {Tag("rbwd"), P::kReal},
-        {Tag("rtbh"), P::kReal},
-        {Tag("rbcl"), P::kInt},
-        {Tag("rctl"), P::kInt},
-        {Tag("rctr"), P::kInt},
-        {Tag("rcbl"), P::kInt},
-        {Tag("rcbr"), P::kInt}}},
+       {{Tag("rrad"), P::kReal}, {Tag("rbwd"), P::kReal}, {Tag("rtbh"), P::kReal}, {Tag("rbcl"), P::kInt},
+        {Tag("rctl"), P::kInt}, {Tag("rctr"), P::kInt}, {Tag("rcbl"), P::kInt}, {Tag("rcbr"), P::kInt}}},
       {Tag("fmwg"), Tag("cowg"), {{Tag("frcl"), P::kInt}}},
       {Tag("shwg"),
        Tag("cowg"),
-       {{Tag("swrd"), P::kReal},
-        {Tag("swst"), P::kInt},
-        {Tag("swsb"), P::kInt},
-        {Tag("swsl"), P::kInt},
+       {{Tag("swrd"), P::kReal}, {Tag("swst"), P::kInt}, {Tag("swsb"), P::kInt}, {Tag("swsl"), P::kInt},
         {Tag("swsr"), P::kInt}}},
       // The mask widget names its picture as the image widget does.
-      {Tag("mkwg"),
-       Tag("cowg"),
-       {{Tag("imag"), P::kName},
-        {Tag("imls"), P::kName},
-        {Tag("imlx"), P::kInt},
-        {Tag("imsh"), P::kInt},
-        {Tag("stim"), P::kInt},
-        {Tag("imcm"), P::kInt}}},
+      {Tag("mkwg"), Tag("cowg"), kPictureChunks},
       {Tag("txwg"), Tag("mkwg"), CaptionChunks({{Tag("txwr"), P::kInt}, {Tag("vctr"), P::kInt}})},
       {Tag("tiwg"), Tag("imwg"), CaptionChunks({}), true},
       {Tag("tewg"), Tag("tiwg"), {{Tag("txcl"), P::kInt}}},
       // The backdrop's own strings are read whole, unlike the names above.
       {Tag("bkdp"),
        Tag("wdgt"),
-       {{Tag("colr"), P::kInt},
-        {Tag("curs"), P::kText},
-        {Tag("dcur"), P::kText},
-        {Tag("fscr"), P::kInt},
-        {Tag("grac"), P::kInt},
-        {Tag("grad"), P::kText},
-        {Tag("gran"), P::kReal},
-        {Tag("grcx"), P::kReal},
-        {Tag("grcy"), P::kReal},
-        {Tag("grop"), P::kInt},
-        {Tag("imag"), P::kText},
-        {Tag("whsb"), P::kInt}}},
+       {{Tag("colr"), P::kInt}, {Tag("curs"), P::kText}, {Tag("dcur"), P::kText}, {Tag("fscr"), P::kInt},
+        {Tag("grac"), P::kInt}, {Tag("grad"), P::kText}, {Tag("gran"), P::kReal}, {Tag("grcx"), P::kReal},
+        {Tag("grcy"), P::kReal}, {Tag("grop"), P::kInt}, {Tag("imag"), P::kText}, {Tag("whsb"), P::kInt}}},
   };
   return classes;
 }
 
+// The shadow's fields, which the glow shares; the cut-out's are the same but
+// for the clip.
+std::vector<EffectField> ShadowFields(bool clip) {
+  std::vector<EffectField> fields = {{"index", K::kU32}, {"colour", K::kU32},  {"radius", K::kFloat},
+                                     {"xoff", K::kI32},  {"yoff", K::kI32},    {"opacity", K::kU32}};
+  if (clip) fields.push_back({"clip", K::kU32});
+  fields.push_back({"list", K::kU32});
+  return fields;
+}
+
 const std::vector<EffectLayout>& Effects() {
-  using K = FieldKind;
-  static const std::vector<EffectField> kShadow = {{"index", K::kU32}, {"colour", K::kU32},  {"radius", K::kFloat},
-                                                   {"xoff", K::kI32},  {"yoff", K::kI32},    {"opacity", K::kU32},
-                                                   {"clip", K::kU32},  {"list", K::kU32}};
   static const std::vector<EffectLayout> effects = {
-      {Tag("shad"), kShadow, false, {}},
-      {Tag("glow"), kShadow, false, {}},
-      {Tag("ctot"),
-       {{"index", K::kU32},
-        {"colour", K::kU32},
-        {"radius", K::kFloat},
-        {"xoff", K::kI32},
-        {"yoff", K::kI32},
-        {"opacity", K::kU32},
-        {"list", K::kU32}},
-       false,
-       {}},
+      {Tag("shad"), ShadowFields(true), false, {}},
+      {Tag("glow"), ShadowFields(true), false, {}},
+      {Tag("ctot"), ShadowFields(false), false, {}},
       {Tag("grdf"),
-       {{"index", K::kU32},
-        {"angle", K::kFloat},
-        {"blend", K::kU32},
-        {"type", K::kU32},
-        {"centrex", K::kFloat},
+       {{"index", K::kU32}, {"angle", K::kFloat}, {"blend", K::kU32}, {"type", K::kU32}, {"centrex", K::kFloat},
         {"centrey", K::kFloat}},
        true,
        {{"opacity", K::kU32}, {"list", K::kU32}}},
       {Tag("brde"),
-       {{"index", K::kU32},
-        {"top", K::kU32},
-        {"left", K::kU32},
-        {"right", K::kU32},
-        {"bottom", K::kU32},
-        {"topactive", K::kU32},
-        {"leftactive", K::kU32},
-        {"rightactive", K::kU32},
-        {"bottomactive", K::kU32},
-        {"style", K::kU32},
-        {"width", K::kFloat},
-        {"opacity", K::kU32},
-        {"list", K::kU32}},
+       {{"index", K::kU32}, {"top", K::kU32}, {"left", K::kU32}, {"right", K::kU32}, {"bottom", K::kU32},
+        {"topactive", K::kU32}, {"leftactive", K::kU32}, {"rightactive", K::kU32}, {"bottomactive", K::kU32},
+        {"style", K::kU32}, {"width", K::kFloat}, {"opacity", K::kU32}, {"list", K::kU32}},
        false,
        {}},
   };
   return effects;
+}
+
+template <size_t N>
+bool Holds(const uint32_t (&tags)[N], uint32_t tag) {
+  return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
 }
 
 }  // namespace
@@ -152,21 +117,14 @@ bool IsWidgetTag(uint32_t tag) {
                                              Tag("txwg"), Tag("rrwg"), Tag("fmwg"), Tag("shwg"), Tag("sywg"),
                                              Tag("xnwg"), Tag("xfwg"), Tag("tiwg"), Tag("tewg"), Tag("riwg"),
                                              Tag("tbwg"), Tag("mxwg")};
-  for (uint32_t t : kWidgetTags) {
-    if (t == tag) return true;
-  }
-  return false;
+  return Holds(kWidgetTags, tag);
 }
 
 bool IsFactoryTag(uint32_t tag) {
   static constexpr uint32_t kFactoryTags[] = {Tag("bkdp"), Tag("cowg"), Tag("fmwg"), Tag("imwg"), Tag("mkwg"),
                                               Tag("rrwg"), Tag("shwg"), Tag("tewg"), Tag("txwg"), Tag("wdgt")};
-  for (uint32_t t : kFactoryTags) {
-    if (t == tag) return true;
-  }
-  return false;
+  return Holds(kFactoryTags, tag);
 }
-
 const WidgetClass* FindWidgetClass(uint32_t tag) {
   for (const WidgetClass& c : Classes()) {
     if (c.tag == tag) return &c;
