@@ -272,7 +272,7 @@ ResultCode CKDWBackbone::Tick() {
   if (transferUpdatePending_ != 0) (void)transferManager_.Update();
   CDocument* front = FrontDocument();
   if (front != nullptr && front->scriptManager != nullptr) {
-    const ResultCode played = front->scriptManager->Tick();
+    const ResultCode played = front->scriptManager->PlaybackTick();
     if (played != kResultSuccess) return played;
   }
   (void)ApplyWheelValue(airbrushWheel_);

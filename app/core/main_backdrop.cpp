@@ -254,8 +254,13 @@ int32_t CKDWBackdrop::OnKeyDown(CWidget** out, int32_t key) {
     case 27: {
       SendToBackboneFlagged(backdrop_msg::kEscape, nullptr, 0, 0);
       CCanvas* canvas = FrontCanvas();
-      if (canvas != nullptr && canvas->document != nullptr && canvas->document->scriptManager != nullptr)
-        canvas->document->scriptManager->StopAnnotationPlayer();
+      if (canvas != nullptr && canvas->document != nullptr && canvas->document->scriptManager != nullptr) {
+        CScriptManager* script = canvas->document->scriptManager;
+        if (script->annotations != nullptr) script->annotations->StopAudio();
+        // Escape is how a painter gets the program back from a script that
+        // plays on and on.
+        if (script->GetState() == kScriptPlaying) script->SetPaused(1);
+      }
       handled = 1;
       break;
     }

@@ -132,29 +132,41 @@ namespace {
 
 using core_test::StartedAppTest;
 
-class AnnotatedScript : public CScriptManager {
+class CountedAnnotations : public CScriptAnnotationManager {
  public:
-  explicit AnnotatedScript(int32_t* stops) : stops_(stops) {}
-  void StopAnnotationPlayer() override { ++*stops_; }
+  explicit CountedAnnotations(int32_t* stops) : stops_(stops) {}
+  void StopAudio() override { ++*stops_; }
 
  private:
   int32_t* stops_;
 };
 
-// Escape, after the backbone has had it, stops the front painting's
-// annotation player.
-TEST_F(StartedAppTest, EscapeStopsTheFrontPaintingsAnnotationPlayer) {
+class PlayingScript : public CScriptManager {
+ public:
+  explicit PlayingScript(int32_t* stops) {
+    annotations->destroy(1);
+    annotations = new CountedAnnotations(stops);
+  }
+};
+
+// Escape, after the backbone has had it, stops the front painting's sound
+// annotation and pauses its playback; other keys do neither.
+TEST_F(StartedAppTest, EscapeStopsTheFrontPaintingsAnnotationsAndPausesItsPlayback) {
   CDocument* front = app->GetBackbone()->GetDocumentManager().GetFrontDocument();
   ASSERT_NE(front, nullptr);
   auto* backdrop = dynamic_cast<CKDWBackdrop*>(GetMainWindow()->GetBackdrop());
   ASSERT_NE(backdrop, nullptr);
   int32_t stops = 0;
-  front->SetScriptManager(new AnnotatedScript(&stops));
+  auto* script = new PlayingScript(&stops);
+  front->SetScriptManager(script);
+  script->SetState(kScriptPlaying);
   CWidget* out = nullptr;
+  EXPECT_EQ(backdrop->OnKeyDown(&out, 'Q'), kResultSuccess);
+  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(script->GetState(), kScriptPlaying);
   EXPECT_EQ(backdrop->OnKeyDown(&out, 27), kResultSuccess);
   EXPECT_EQ(stops, 1);
-  EXPECT_EQ(backdrop->OnKeyDown(&out, 'Q'), kResultSuccess);
-  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(script->GetState(), kScriptPlayingPaused);
 }
 
 }  // namespace

@@ -214,6 +214,9 @@ void CDocumentManager::CloseFrontDocument() {
   }
   SendToBackboneFlagged(kMessageDocumentToFront, front, 1, 0);
   SendToBackboneFlagged(kMessageDocumentClosing, closed, 0, 0);
+  // The list no longer leads to the closed document: its own script manager
+  // hears of it here, so that a recording it makes is saved, not dropped.
+  if (closed->scriptManager != nullptr) (void)closed->scriptManager->HandleMessage(kMessageDocumentClosing, closed, 0, 0, 1);
   closed->destroy(1);
   // The painting area is a see-through container that the canvas draws on:
   // invalidating its frame takes in only the widgets over it, and the new

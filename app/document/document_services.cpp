@@ -7,6 +7,7 @@
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/tools/base/tool_base.h"
+#include "framework/ui/tablet_manager.h"
 
 CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(documents) {
   SetCanvasDocumentServices(this);
@@ -74,6 +75,25 @@ void CDocumentServices::SnapPoint(CCanvas* canvas, Vec2* point) {
 int32_t CDocumentServices::GetScriptState(CCanvas* canvas) {
   CDocument* document = DocumentOf(canvas);
   return document != nullptr && document->scriptManager != nullptr ? document->scriptManager->GetState() : 0;
+}
+
+float CDocumentServices::GetPlaybackAdjustedScale(CCanvas* canvas) {
+  CDocument* document = DocumentOf(canvas);
+  return document != nullptr && document->scriptManager != nullptr
+             ? ::GetPlaybackAdjustedScale(document->scriptManager->transform)
+             : 1.0f;
+}
+
+void CDocumentServices::CapturePointerPress(CCanvas* canvas, const StrokeSample& sample) {
+  CDocument* document = DocumentOf(canvas);
+  if (document != nullptr && document->scriptManager != nullptr)
+    document->scriptManager->TakeCanvasClick(sample, PenInverted);
+}
+
+void CDocumentServices::CapturePointerEvent(CCanvas* canvas, const StrokeSample& sample, int32_t phase) {
+  CDocument* document = DocumentOf(canvas);
+  if (document != nullptr && document->scriptManager != nullptr)
+    document->scriptManager->TakeCanvasSample(sample, phase, PenInverted);
 }
 
 CCanvasGridManager* CDocumentServices::GetGridManager(CCanvas* canvas) {

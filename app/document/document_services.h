@@ -35,6 +35,11 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void SnapPoint(CCanvas* canvas, Vec2* point) override;
   // The canvas's document's script manager, the front document's for none.
   int32_t GetScriptState(CCanvas* canvas) override;
+  // The playback's size factor of the canvas's document's script manager.
+  float GetPlaybackAdjustedScale(CCanvas* canvas) override;
+  // The canvas ends its script's wait for a click or for the pen.
+  void CapturePointerPress(CCanvas* canvas, const StrokeSample& sample) override;
+  void CapturePointerEvent(CCanvas* canvas, const StrokeSample& sample, int32_t phase) override;
   CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
   int32_t GetFrontDocumentResolution() override;
   // The application's tool token is the tool itself.

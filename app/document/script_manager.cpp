@@ -1,9 +1,820 @@
 #include "app/document/script_manager.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/document/document_manager.h"
+#include "app/document/painting_file.h"
+#include "app/tools/base/tool_base.h"
+#include "framework/core/app_services.h"
+#include "framework/core/error_report.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/file_utils.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/path.h"
+#include "framework/core/string_table.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/widget.h"
+#include "framework/ui/window_base.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+PlaybackScale CurrentPlaybackScale;
+
+namespace {
+
+using namespace script_msg;
+
+constexpr uint32_t kStringScriptExtension = 292;
+constexpr uint32_t kStringProduct = 100;
+constexpr uint32_t kStringTitle = 200;
+constexpr uint32_t kSaveFlagFillTexture = 0x800;
+// The tool properties that are sizes, scaled with the playback.
+constexpr uint32_t kSizeProperties[] = {0xB2D05E3Cu, 0xB2D05E55u, 0xB2D05E64u};
+constexpr int32_t kBlankLineLimit = 64;
+
+// The answers without a language or a user interface.
+class NoLanguage final : public CScriptLanguage {};
+class NoServices final : public CScriptManagerServices {};
+NoLanguage g_noLanguage;
+CScriptLanguage* g_language = nullptr;
+NoServices g_noServices;
+CScriptManagerServices* g_services = nullptr;
+
+// A text the string tables answer for a missing id or part.
+bool IsMissing(const vCString& text) { return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%'; }
+
+vCString AppStringPart(uint32_t id, int32_t part) {
+  vCString text;
+  GetResourceString(text, id, part);
+  return IsMissing(text) ? vCString() : text;
+}
+
+template <typename T>
+ResultCode Ask(vCCmdTarget* sender, uint32_t message, T* out) {
+  const int64_t param = ParamFromPointer(out);
+  return sender->SendToBackbone(message, sender, ParamLow(param), ParamHigh(param));
+}
+
+// A factor held to a range; one that is infinite or not a number counts as
+// the top.
+float HeldFactor(float value, float low, float high) {
+  if (!std::isfinite(value)) return high;
+  return value < low ? low : value > high ? high : value;
+}
+
+uint32_t Elapsed(uint32_t since) { return plat::MillisecondClock() - since; }
+
+}  // namespace
+
+// ---- the services above ----
+
+ResultCode CScriptLanguage::StepStatement(CScriptManager* manager) {
+  manager->line.text.Free();
+  return kResultHandled;
+}
+
+CScriptLanguage* GetScriptLanguage() { return g_language != nullptr ? g_language : &g_noLanguage; }
+void SetScriptLanguage(CScriptLanguage* language) { g_language = language; }
+
+ResultCode CScriptManagerServices::ChooseScriptFile(int32_t, const vCString&, vCFRef*) { return kResultHandled; }
+
+CScriptManagerServices* GetScriptManagerServices() { return g_services != nullptr ? g_services : &g_noServices; }
+void SetScriptManagerServices(CScriptManagerServices* services) { g_services = services; }
+
+// ---- placing recorded points ----
+
+Vec2 MapRecordedPoint(const ScriptPlaybackTransform& transform, Vec2 point) {
+  const float sx = HeldFactor(transform.scale.x, 0.01f, 100.0f);
+  const float sy = HeldFactor(transform.scale.y, 0.01f, 100.0f);
+  const float x = (point.x - transform.centre.x) * sx;
+  const float y = (point.y - transform.centre.y) * sy;
+  const float c = std::cos(transform.angle);
+  const float s = std::sin(transform.angle);
+  Vec2 out{x * c - y * s + transform.centre.x + transform.offset.x, x * s + y * c + transform.centre.y + transform.offset.y};
+  out.x *= HeldFactor(CurrentPlaybackScale.width, 0.01f, 100.0f);
+  out.y *= HeldFactor(CurrentPlaybackScale.height, 0.01f, 100.0f);
+  return out;
+}
+
+float GetPlaybackAdjustedScale(const ScriptPlaybackTransform& transform) {
+  const float placed = 0.5f * (transform.scale.x + transform.scale.y);
+  const float played = 0.5f * (CurrentPlaybackScale.width + CurrentPlaybackScale.height);
+  return HeldFactor(placed * played, 0.001f, 1000.0f);
+}
+
+bool IsScriptFile(const vCFPath* file) {
+  if (file == nullptr || !file->Exists()) return false;
+  const vCString extension = AppStringPart(kStringScriptExtension, 0);
+  if (extension.IsEmpty()) return false;
+  return SameTextIgnoringCase(file->GetExtension(), extension);
+}
+
+// ---- construction ----
+
+CScriptManager::CScriptManager() { annotations = new CScriptAnnotationManager(); }
+
+CScriptManager::~CScriptManager() {
+  if (annotations != nullptr) annotations->StopAudio();
+  DropRecordingObjects();
+  (void)ReleaseSessionObjects();
+  if (annotations != nullptr) annotations->destroy(1);
+  if (languageState != nullptr) languageState->destroy(1);
+  CloseScriptFile();
+  delete scriptPath;
+}
+
+// ---- the state ----
+
+void CScriptManager::SetState(ScriptState state) {
+  if (state == state_) return;
+  AnnounceState(state);
+}
+
+void CScriptManager::AnnounceState(ScriptState state) {
+  state_ = state;
+  // The tool keeps or gives back the state of a stroke that a pause
+  // interrupts.
+  if (recordedCanvas != nullptr && recordedCanvas->currentTool != nullptr)
+    recordedCanvas->currentTool->HandleMessage(kStateNotice, this, state, 0, 1);
+  SendToUIManagerFlagged(kStateNotice, this, state, 0);
+}
+
+// ---- recording ----
+
+ResultCode CScriptManager::StartRecording(uint32_t saveFlags) {
+  if (state_ != kScriptRecording && state_ != kScriptRecordingPaused) (void)ResetSession();
+  if (recordingFile_ != nullptr) {
+    pausedTime_ = 0;
+    clockStarted_ = 0;
+    SetState(kScriptRecording);
+    return kResultSuccess;
+  }
+  ResultCode code = CreateRecordingFile();
+  if (code == kResultSuccess) code = WriteRecordingHead(saveFlags);
+  if (code != kResultSuccess) return code;
+  recordedFlag_ = 1;
+  pausedTime_ = 0;
+  clockStarted_ = 0;
+  SetState(kScriptRecording);
+  return kResultSuccess;
+}
+
+ResultCode CScriptManager::CreateRecordingFile() {
+  if (recordingFile_ != nullptr) return kResultSuccess;
+  if (recordingPath_ == nullptr) {
+    const vCString name = MakeRecordingFileName();
+    if (name.IsEmpty()) return kResultGenericFailure;
+    recordingPath_ = new vCFRef(name);
+    if (recordingPath_ == nullptr) return kResultOutOfMemory;
+  }
+  recordingFile_ = new vCFile();
+  if (recordingFile_ == nullptr) return kResultOutOfMemory;
+  const ResultCode opened = recordingFile_->Open(recordingPath_, kFileAccessWrite);
+  if (opened != kResultSuccess) {
+    delete recordingFile_;
+    recordingFile_ = nullptr;
+  }
+  return opened;
+}
+
+ResultCode CScriptManager::WriteRecordingHead(uint32_t saveFlags) {
+  ScriptHeadValues values;
+  values.version = AppStringPart(kStringTitle, 0) + vCString(u" ") + AppStringPart(kStringProduct, 0);
+  values.build = AppStringPart(kStringProduct, 1);
+  CProjectInfo* painting = nullptr;
+  (void)Ask(this, kFrontProjectInfo, &painting);
+  if (painting != nullptr) {
+    values.hasPainting = 1;
+    values.paintingName = painting->name;
+    values.paintingWidth = painting->width;
+    values.paintingHeight = painting->height;
+    values.paintingDpi = painting->resolution;
+  }
+  if (CWindowBase* window = GetMainWindow()) {
+    if (CWidget* root = window->GetBackdrop()) {
+      values.edgeMapWidth = root->GetWidth();
+      values.edgeMapHeight = root->GetHeight();
+    }
+  }
+  // The head goes to the file in one write; the file starts with it, so its
+  // positions are the file's.
+  vCMemFile head;
+  ResultCode code = WriteScriptHead(head, values, &headerEnd_);
+  if (code == kResultSuccess) code = recordingFile_->CopyFrom(head, 0, head.GetLength());
+  if (code != kResultSuccess) return code;
+
+  header.featureFlags = saveFlags;
+  if (saveFlags != 0) {
+    CCanvas* canvas = nullptr;
+    (void)Ask(this, kCurrentCanvas, &canvas);
+    if (canvas == nullptr) return kResultCancelled;
+    recordedCanvas = canvas;
+    CProjectInfo* description = canvas->document != nullptr ? &canvas->document->projectInfo : painting;
+    vCMemFile painting;
+    code = WritePainting(canvas, description, &painting, saveFlags);
+    if (code != kResultSuccess) return code;
+    const CMemBlock* block = painting.GetBlock();
+    code = WriteStartupFeatures(*recordingFile_, block != nullptr ? block->data : nullptr, painting.GetLength());
+    if (code != kResultSuccess) return code;
+    if ((saveFlags & kSaveFlagFillTexture) != 0) fillTextureMark = 1;
+  }
+  return WriteEventsOpening(*recordingFile_);
+}
+
+void CScriptManager::SetPaused(int32_t pause) {
+  if (pause != 0) {
+    if (state_ != kScriptRecording && state_ != kScriptPlaying) return;
+    if (clockStarted_ != 0) pausedTime_ += Elapsed(clockMilliseconds_);
+    clockStarted_ = 0;
+    if (state_ == kScriptRecording) {
+      SendToBackboneFlagged(kRecordingLeft, this, 0, 0);
+      SetState(kScriptRecordingPaused);
+    } else {
+      SetState(kScriptPlayingPaused);
+    }
+    return;
+  }
+  if (state_ != kScriptRecordingPaused && state_ != kScriptPlayingPaused && state_ != kScriptStopped) return;
+  clockStarted_ = 0;
+  // A resumed script goes on at once, not after the rest of its pause.
+  wait.length = 0;
+  SetState(state_ == kScriptRecordingPaused ? kScriptRecording : kScriptPlaying);
+}
+
+ResultCode CScriptManager::Stop() {
+  SendOwedSettingsNotice();
+  switch (state_) {
+    case kScriptRecording:
+      SendToBackboneFlagged(kRecordingLeft, this, 0, 0);
+      [[fallthrough]];
+    case kScriptRecordingPaused: {
+      SetState(kScriptRecordingPaused);
+      if (recordedFlag_ != 0) {
+        const ResultCode saved = SaveRecording(nullptr);
+        if (saved != kResultSuccess) return saved;
+      }
+      SetState(kScriptIdle);
+      return kResultSuccess;
+    }
+    case kScriptPlaying:
+    case kScriptPlayingPaused:
+    case kScriptStopped:
+    case kScriptWaitingForPane:
+    case kScriptWaitingForClick:
+    case kScriptWaitingForSample:
+      CloseScriptFile();
+      block.kind = kBlockNeutral;
+      wait.length = 0;
+      ResetPlaybackContext();
+      SetState(kScriptStopped);
+      return kResultSuccess;
+    default:
+      return kResultSuccess;
+  }
+}
+
+ResultCode CScriptManager::EndRecording(int32_t save) {
+  if (state_ != kScriptRecording && state_ != kScriptRecordingPaused) return kResultSuccess;
+  if (save != 0 && recordingFile_ != nullptr && recordingPath_ != nullptr && recordedFlag_ != 0) {
+    if (state_ == kScriptRecording) SendToBackboneFlagged(kRecordingLeft, this, 0, 0);
+    SetState(kScriptRecordingPaused);
+    const ResultCode saved = SaveRecording(nullptr);
+    if (saved != kResultSuccess) return saved;
+  }
+  SetState(kScriptIdle);
+  return kResultSuccess;
+}
+
+ResultCode CScriptManager::SaveRecording(const vCFRef* target) {
+  if (recordingFile_ == nullptr || recordingPath_ == nullptr) {
+    recordedFlag_ = 0;
+    return kResultSuccess;
+  }
+  vCFRef chosen;
+  if (target != nullptr && target->HasPath()) {
+    chosen.SetPathText(target->GetPath());
+  } else {
+    const ResultCode picked = GetScriptManagerServices()->ChooseScriptFile(1, header.scriptName, &chosen);
+    if (picked != kResultSuccess) return picked;
+    if (!chosen.HasPath()) return kResultBadParameter;
+  }
+  ResultCode code = InsertAuthorBlock(headerEnd_);
+  if (code != kResultSuccess) return code;
+  code = recordingFile_->Close();
+  if (code == kResultSuccess) code = MoveRecordingTo(chosen);
+  if (code != kResultSuccess) {
+    // The recording stays where it is, open for more events and another
+    // save.
+    (void)ReopenRecordingFile();
+    return code;
+  }
+  if (scriptPath == nullptr) {
+    scriptPath = new vCFRef(chosen.GetPath());
+    if (scriptPath == nullptr) {
+      DropRecordingObjects();
+      recordedFlag_ = 0;
+      return kResultCreateFailed;
+    }
+  } else {
+    scriptPath->SetPathText(chosen.GetPath());
+  }
+  CloseScriptFile();
+  playOption_ = 0;
+  DropRecordingObjects();
+  recordedFlag_ = 0;
+  return kResultSuccess;
+}
+
+ResultCode CScriptManager::MoveRecordingTo(const vCFRef& target) {
+  if (!target.Exists()) return MoveFileRef(*recordingPath_, target);
+  // A script already there is replaced only once the recording stands
+  // complete beside it: a move that fails half way (a full disk, another
+  // file system) leaves the old script as it was.
+  const vCFRef side = FreeSiblingName(target, u"_Tmp");
+  if (!side.HasPath()) return kResultPathError;
+  ResultCode code = MoveFileRef(*recordingPath_, side);
+  if (code != kResultSuccess) return code;
+  code = ReplaceFileText(side.GetPath(), target.GetPath());
+  if (code != kResultSuccess) (void)MoveFileRef(side, *recordingPath_);
+  return code;
+}
+
+ResultCode CScriptManager::InsertAuthorBlock(int64_t /*offset*/) { return kResultSuccess; }
+
+ResultCode CScriptManager::ReopenRecordingFile() {
+  if (recordingFile_ == nullptr || recordingPath_ == nullptr) return kResultBadParameter;
+  if (recordingFile_->IsOpen()) return kResultSuccess;
+  return recordingFile_->Open(recordingPath_, kFileAccessAppend);
+}
+
+void CScriptManager::DropRecordingObjects() {
+  if (recordingFile_ != nullptr) {
+    (void)recordingFile_->Close();
+    delete recordingFile_;
+    recordingFile_ = nullptr;
+  }
+  delete recordingPath_;
+  recordingPath_ = nullptr;
+}
+
+// ---- playback ----
+
+ResultCode CScriptManager::LoadScript(const vCFRef* path) {
+  playOption_ = 0;
+  SetState(kScriptIdle);
+  vCFRef chosen;
+  if (path != nullptr && path->HasPath()) {
+    chosen.SetPathText(path->GetPath());
+  } else {
+    const ResultCode picked = GetScriptManagerServices()->ChooseScriptFile(0, vCString(), &chosen);
+    if (picked != kResultSuccess) return picked;
+    if (!chosen.HasPath()) return kResultBadParameter;
+  }
+  (void)ResetSession();
+  scriptPath = new vCFRef(chosen.GetPath());
+  if (scriptPath == nullptr) return kResultCreateFailed;
+  SetState(kScriptStopped);
+  return ReadScriptHeader();
+}
+
+ResultCode CScriptManager::Play(int32_t option) {
+  if (scriptPath == nullptr) return kResultSuccess;
+  const ResultCode opened = OpenScriptFile();
+  if (opened != kResultSuccess) return opened;
+  SetState(kScriptPlaying);
+  playOption_ = option;
+  block.kind = kBlockNeutral;
+  ResetPlaybackContext();
+  return kResultSuccess;
+}
+
+ResultCode CScriptManager::OpenScriptFile() {
+  if (scriptPath == nullptr) return kResultBadParameter;
+  if (scriptFile == nullptr) {
+    scriptFile = new vCFile();
+    if (scriptFile == nullptr) return kResultCreateFailed;
+  }
+  if (scriptFile->IsOpen()) return kResultSuccess;
+  return scriptFile->Open(scriptPath, kFileAccessRead);
+}
+
+void CScriptManager::CloseScriptFile() {
+  if (scriptFile == nullptr) return;
+  (void)scriptFile->Close();
+  delete scriptFile;
+  scriptFile = nullptr;
+}
+
+ResultCode CScriptManager::PlaybackTick() {
+  if (state_ != kScriptPlaying && state_ != kScriptPlayingPaused && annotations != nullptr) annotations->StopAudio();
+  if (state_ != kScriptPlaying) return kResultSuccess;
+  const bool waiting = Elapsed(wait.start) < wait.length;
+  ResultCode code = kResultSuccess;
+  bool stepped = false;
+  if (block.kind == kBlockStrokeEvent && waiting) {
+    // A tool that paints while the pen rests (an airbrush) goes on painting
+    // through the recorded pause.
+    CToolBase* tool = nullptr;
+    (void)Ask(this, kCurrentTool, &tool);
+    if (tool != nullptr && tool->IsBuildUp() != 0 && tool->IsBuildUpOff() == 0) {
+      code = ContinueStrokePlayback();
+      stepped = true;
+    }
+  }
+  reported_ = 0;
+  if (!stepped) {
+    if (playOption_ != 0 && waiting) return kResultSuccess;
+    wait.start = plat::MillisecondClock();
+    code = PlaybackStep();
+  }
+  if (code == kResultSuccess || code == kResultHandled) return kResultSuccess;
+  if (state_ == kScriptPlaying) SetState(kScriptPlayingPaused);
+  // 4: reported already. Anything else would end the program's message
+  // loop if it went up: the user hears of it and the playback waits.
+  if (code != kResultCancelled && reported_ == 0) ReportTickFailure(code);
+  return kResultSuccess;
+}
+
+void CScriptManager::ReportTickFailure(ResultCode code) {
+  ReportScriptError(vCString(u"Playback is paused: ") + ResultCodeMessage(code));
+}
+
+ResultCode CScriptManager::PlaybackStep() {
+  if (state_ == kScriptStopped) return kResultSuccess;
+  const ResultCode opened = OpenScriptFile();
+  if (opened != kResultSuccess) return opened;
+  CScriptLanguage* language = GetScriptLanguage();
+  if (languageState == nullptr) languageState = language->MakeState(this);
+  const uint32_t start = plat::MillisecondClock();
+  int32_t statements = 0;
+  while (state_ == kScriptPlaying || state_ == kScriptPlayingPaused) {
+    if (line.text.IsEmpty()) {
+      const ResultCode read = ReadNextLine();
+      if (read != kResultSuccess) return read;
+    }
+    const ResultCode code = language->StepStatement(this);
+    if (code == kResultSuccess) return kResultSuccess;
+    if (code != kResultHandled && code != kResultCancelled) {
+      ReportScriptError(vCString());
+      (void)Stop();
+      return kResultCancelled;
+    }
+    // A script that never waits must still let the program breathe: the
+    // rest runs from the next tick on, without a pause of its own.
+    if (++statements >= kPlaybackStepBudgetStatements || Elapsed(start) >= kPlaybackStepBudgetMs) {
+      wait.length = 0;
+      return kResultSuccess;
+    }
+  }
+  return kResultSuccess;
+}
+
+// ---- waits ----
+
+void CScriptManager::BeginWaitResumeAtMouse() {
+  picked.click = Vec2{-1e20f, -1e20f};
+  picked.clicked = 1;
+  if (state_ == kScriptWaitingForClick) return;
+  keptState_ = state_;
+  SetState(kScriptWaitingForClick);
+}
+
+void CScriptManager::BeginWaitForPane() {
+  if (state_ == kScriptWaitingForPane) return;
+  keptState_ = state_;
+  SetState(kScriptWaitingForPane);
+}
+
+void CScriptManager::BeginWaitForSample() {
+  if (state_ == kScriptWaitingForSample) return;
+  keptState_ = state_;
+  SetState(kScriptWaitingForSample);
+}
+
+void CScriptManager::EndInputWait(int32_t resume) {
+  if (state_ != kScriptWaitingForPane && state_ != kScriptWaitingForClick && state_ != kScriptWaitingForSample) return;
+  const ScriptState kept = keptState_;
+  keptState_ = kScriptIdle;
+  if (resume != 0) {
+    SetState(kept);
+    return;
+  }
+  (void)Stop();
+  SendToUIManagerFlagged(kStateNotice, this, kScriptPlaybackEnded, 0);
+}
+
+void CScriptManager::TakeCanvasClick(const StrokeSample& sample, int32_t inverted) {
+  if (state_ != kScriptWaitingForClick) return;
+  picked.click = Vec2{sample.x, sample.y};
+  picked.clicked = 1;
+  picked.sample = sample;
+  picked.inverted = inverted;
+  picked.viewWord = 0;
+  const ScriptState kept = keptState_;
+  keptState_ = kScriptIdle;
+  SetState(kept);
+}
+
+void CScriptManager::TakeCanvasSample(const StrokeSample& sample, int32_t phase, int32_t inverted) {
+  if (state_ != kScriptWaitingForSample) return;
+  picked.sample = sample;
+  picked.inverted = inverted;
+  picked.viewWord = phase;
+  const ScriptState kept = keptState_;
+  keptState_ = kScriptIdle;
+  SetState(kept);
+}
+
+// ---- sessions ----
+
+ResultCode CScriptManager::ResetSession() {
+  const vCString temporary = recordingPath_ != nullptr ? recordingPath_->GetPath() : vCString();
+  DropRecordingObjects();
+  if (!temporary.IsEmpty()) DeleteRecordingFile(temporary);
+  presetList.SetCount(0);
+  fillTextureMark = 0;
+  if (state_ != kScriptIdle) SetState(kScriptIdle);
+  recordedFlag_ = 0;
+  pausedTime_ = 0;
+  clockStarted_ = 0;
+  clockSeconds_ = 0;
+  clockMilliseconds_ = 0;
+  clockMicroseconds_ = 0;
+  headerEnd_ = 0;
+  pendingToolNotice_ = 0;
+  pendingToolParameter_ = -1;
+  settingsNoticeOwed_ = 0;
+  playOption_ = 0;
+  strokeBlockClosed_ = 1;
+  keptState_ = kScriptIdle;
+  header = ScriptHeaderInfo();
+  CloseScriptFile();
+  delete scriptPath;
+  scriptPath = nullptr;
+  ResetPlaybackContext();
+  CurrentPlaybackScale = PlaybackScale();
+  (void)ReleaseSessionObjects();
+
+  transform = ScriptPlaybackTransform();
+  colour = ColourRecord();
+  colour.alpha = 1.0f;
+  metallic = 0.0f;
+  CProjectInfo* painting = nullptr;
+  (void)Ask(this, kFrontProjectInfo, &painting);
+  if (painting != nullptr)
+    transform.centre = Vec2{0.5f * static_cast<float>(painting->width), 0.5f * static_cast<float>(painting->height)};
+  float value = 0.0f;
+  if (Ask(this, kMetallicValue, &value) == kResultSuccess) metallic = value;
+  ColourRecord current = colour;
+  if (Ask(this, kCurrentColour, &current) == kResultSuccess) colour = current;
+  return kResultSuccess;
+}
+
+void CScriptManager::ResetPlaybackContext() {
+  line = ScriptLineState();
+  block = ScriptBlockState();
+  include = ScriptIncludeState();
+  wait = ScriptPlaybackWait();
+  picked = ScriptPickedPoint();
+  if (languageState != nullptr) languageState->Reset();
+  if (scriptFile != nullptr && scriptFile->IsOpen()) (void)scriptFile->Rewind();
+}
+
+ResultCode CScriptManager::ReleaseSessionObjects() {
+  if (recordedCanvas == nullptr) return kResultSuccess;
+  if (CAppBase* app = GetApp()) {
+    if (const int32_t quitting = app->IsQuitting()) return quitting;
+  }
+  CCanvas* canvas = recordedCanvas;
+  recordedCanvas = nullptr;
+  SendToBackboneFlagged(kCanvasChanged, canvas, -1, -1);
+  return kResultSuccess;
+}
+
+ResultCode CScriptManager::ApplyRecordedToolProperty(const ScriptToolProperty& property, int32_t notifyNow) {
+  ScriptToolProperty applied = property;
+  for (uint32_t size : kSizeProperties) {
+    if (applied.id == size) applied.value *= GetPlaybackAdjustedScale(transform);
+  }
+  const int64_t param = ParamFromPointer(&applied);
+  SendToBackboneFlagged(kSetToolProperty, this, ParamLow(param), ParamHigh(param));
+  if (notifyNow != 0) {
+    SendToBackboneFlagged(kToolSettingsChanged, this, 0, 0);
+    settingsNoticeOwed_ = 0;
+  } else {
+    settingsNoticeOwed_ = 1;
+  }
+  return kResultSuccess;
+}
+
+void CScriptManager::SendOwedSettingsNotice() {
+  if (settingsNoticeOwed_ == 0) return;
+  settingsNoticeOwed_ = 0;
+  SendToBackboneFlagged(kToolSettingsChanged, this, 0, 0);
+}
+
+// ---- reading ----
+
+ResultCode CScriptManager::ReadNextLine() {
+  if (scriptFile == nullptr || !scriptFile->IsOpen()) return kResultInvalidFile;
+  line.offset = scriptFile->GetPosition();
+  if (line.offset == 0) line.blankRun = 0;
+  if (line.offset < scriptFile->GetLength()) {
+    vCString text;
+    const ResultCode read = scriptFile->ReadString(text);
+    if (read != kResultSuccess) return read;
+    // The reader hands the line back with one line feed for its end.
+    const int32_t length = text.GetLength();
+    if (length > 0 && text[length - 1] == u'\n') text.Delete(length - 1, 1);
+    ++line.number;
+    line.copy = text;
+    line.text = text;
+    if (!text.IsEmpty()) {
+      line.blankRun = 0;
+      return kResultSuccess;
+    }
+    // A file of nothing but blank lines is no script; blank lines between
+    // statements, however many in all, are.
+    if (++line.blankRun <= kBlankLineLimit) return kResultSuccess;
+    ReportScriptError(vCString(u"Too many blank lines. Probably a bad script file."));
+    return kResultFileReadWriteError;
+  }
+  if (state_ != kScriptPlaying) return kResultCancelled;
+  CScriptLanguage* language = GetScriptLanguage();
+  if (block.kind != kBlockNeutral && block.kind != kBlockEvents) {
+    ReportOpenBlockAtEnd();
+    while (include.depth > 0) {
+      const int32_t depth = include.depth;
+      const ResultCode ended = language->EndIncludedFile(this);
+      if (ended != kResultSuccess) return ended;
+      if (include.depth >= depth) return kResultBadParameter;
+    }
+    (void)Stop();
+    return kResultCancelled;
+  }
+  if (include.depth > 0) {
+    const int32_t depth = include.depth;
+    const ResultCode ended = language->EndIncludedFile(this);
+    if (ended != kResultSuccess) return ended;
+    if (include.depth >= depth || scriptFile == nullptr) return kResultBadParameter;
+    const ResultCode seek = scriptFile->Seek(include.returnOffset);
+    if (seek != kResultSuccess) return seek;
+    line.number = include.returnLine - 1;
+    return ReadNextLine();
+  }
+  (void)Stop();
+  endingGuard_ = 1;
+  SendToUIManagerFlagged(kStateNotice, this, kScriptPlaybackEnded, 0);
+  endingGuard_ = 0;
+  return kResultCancelled;
+}
+
+ResultCode CScriptManager::ReadScriptHeader() {
+  if (scriptPath == nullptr) return kResultSuccess;
+  const ResultCode opened = OpenScriptFile();
+  if (opened != kResultSuccess) return opened;
+  ResetPlaybackContext();
+  return kResultSuccess;
+}
+
+namespace {
+
+vCString Decimal(int32_t value) { return vCString(static_cast<int>(value)); }
+
+}  // namespace
+
+void CScriptManager::ReportScriptError(const vCString& detail) {
+  const vCString path = scriptPath != nullptr ? scriptPath->GetPath() : vCString();
+  vCString text = path + vCString(u"\r\nLine: ") + Decimal(line.number) + vCString(u"  String: ") + line.copy;
+  if (!detail.IsEmpty()) text += vCString(u"\r\n") + detail;
+  reported_ = 1;
+  (void)ShowMessageBox(text, vCString(u"ScriptError"));
+  (void)ReleaseSessionObjects();
+}
+
+void CScriptManager::ReportOpenBlockAtEnd() {
+  (void)ReleaseSessionObjects();
+  const vCString path = scriptPath != nullptr ? scriptPath->GetPath() : vCString();
+  const vCString text = path + vCString(u"\r\nat file end:  <") + vCString(ScriptBlockName(block.kind)) +
+                        vCString(u"> block not closed.  Was opened on line: ") + Decimal(block.openedOnLine);
+  reported_ = 1;
+  (void)ShowMessageBox(text, vCString(u"Script Error"));
+}
+
+// ---- writing ----
+
+void CScriptManager::WriteWaitPrefix(vCString& out) {
+  const uint32_t now = plat::MillisecondClock();
+  if (clockStarted_ == 0) {
+    clockMilliseconds_ = now;
+    clockStarted_ = 1;
+  }
+  const uint32_t waited = now - clockMilliseconds_;
+  clockSeconds_ = plat::CalendarSeconds();
+  clockMilliseconds_ = now;
+  const int64_t frequency = plat::PerformanceFrequency();
+  clockMicroseconds_ = frequency > 0 ? plat::PerformanceCounter() * 1000000 / frequency : 0;
+  out = vCString(u"Wait: ") + FormatElapsedTime(waited);
+}
+
+void CScriptManager::MakeEventPrefix(vCString& out) {
+  WriteWaitPrefix(out);
+  out += vCString(u"\tEvType: Command");
+}
+
+ResultCode CScriptManager::WriteEventLine(const vCString& text) {
+  CloseStrokeBlock();
+  if (pendingToolNotice_ != 0) {
+    pendingToolNotice_ = 0;
+    SendToBackboneFlagged(kPendingToolNotice, this, pendingToolParameter_, 0);
+    pendingToolParameter_ = -1;
+  }
+  return WriteScriptLine(text);
+}
+
+ResultCode CScriptManager::WriteScriptLine(const vCString& text) {
+  if (recordingFile_ == nullptr || !recordingFile_->IsOpen()) return kResultSuccess;
+  return recordingFile_->WriteTextLine(text, 1);
+}
+
+void CScriptManager::CloseStrokeBlock() {
+  if (strokeBlockClosed_ != 0) return;
+  strokeBlockClosed_ = 1;
+  (void)WriteScriptLine(vCString(kStrokeBlockForcedClose));
+}
+
+ResultCode CScriptManager::WriteMemFileBinaryLines(vCMemFile* data) {
+  CloseStrokeBlock();
+  if (data == nullptr || recordingFile_ == nullptr || !recordingFile_->IsOpen()) return kResultSuccess;
+  const CMemBlock* bytes = data->GetBlock();
+  if (bytes == nullptr) return kResultSuccess;
+  return WriteBinaryDataLines(*recordingFile_, bytes->data, data->GetLength());
+}
+
+// ---- messages ----
+
+ResultCode CScriptManager::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  (void)low;
+  (void)high;
+  (void)set;
+  bool ends = false;
+  if (message == kMessageDocumentClosing && (state_ == kScriptRecording || state_ == kScriptPlaying)) {
+    // The document this manager belongs to, or the one it plays into.
+    auto* document = dynamic_cast<CDocument*>(sender);
+    ends = document != nullptr &&
+           (document->scriptManager == this || (recordedCanvas != nullptr && document->canvas == recordedCanvas));
+  } else if (message == kMessageDocumentToFront && state_ == kScriptPlaying) {
+    auto* document = dynamic_cast<CDocument*>(sender);
+    ends = document != nullptr && recordedCanvas != nullptr && document->canvas != recordedCanvas;
+  }
+  if (ends) {
+    (void)Stop();
+    SendToUIManagerFlagged(kStateNotice, this, kScriptPlaybackEnded, 0);
+    (void)ResetSession();
+    recordedCanvas = nullptr;
+  }
+  return kResultSuccess;
+}
+
+// ---- the recording's temporary file ----
+
+namespace {
+
+constexpr char16_t kNameAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+uint32_t g_recordingNameCounter = 0;
+bool g_recordingCounterSeeded = false;
+
+}  // namespace
+
+vCString CScriptManager::MakeRecordingFileName() {
+  if (!g_recordingCounterSeeded) {
+    g_recordingNameCounter = plat::MillisecondClock() * 50u;
+    g_recordingCounterSeeded = true;
+  }
+  std::u16string folder;
+  if (!plat::GetSpecialFolder(plat::SpecialFolder::kTemporary, folder) || folder.empty()) return vCString();
+  if (folder.back() != u'\\' && folder.back() != u'/') folder.push_back(u'\\');
+  for (int32_t attempt = 0; attempt < 100; ++attempt) {
+    std::u16string name = folder + u"TNmx_";
+    for (int32_t k = 0; k < 6; ++k) name.push_back(kNameAlphabet[(g_recordingNameCounter >> (5 * k)) & 31u]);
+    ++g_recordingNameCounter;
+    name += u".tmp";
+    const plat::ExclusiveCreateResult made = plat::CreateFileExclusive(name.c_str());
+    if (made == plat::ExclusiveCreateResult::kCreated) return vCString(name.c_str());
+    if (made == plat::ExclusiveCreateResult::kFailed) return vCString();
+  }
+  return vCString();
+}
+
+void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteFileText(path); }
+
+// ---- the field readers ----
 
 namespace {
 
@@ -33,13 +844,6 @@ bool ParseNumber(const std::string& text, size_t from, float* out, size_t* used)
 }
 
 }  // namespace
-
-void CScriptManager::MakeEventPrefix(vCString& out) {
-  const uint32_t now = plat::MillisecondClock();
-  const uint32_t waited = lastEventTime_ == 0 ? 0 : now - lastEventTime_;
-  lastEventTime_ = now;
-  out = vCString(u"Wait: ") + vCString(static_cast<int>(waited)) + vCString(u"\tEvType: Command");
-}
 
 ResultCode CScriptManager::ReadIntegerField(int32_t* out, const vCString& line, int32_t index) const {
   const std::string text = FieldText(line, index);
@@ -90,26 +894,3 @@ ResultCode CScriptManager::ReadPointField(Vec2* out, const vCString& line, int32
   return kResultSuccess;
 }
 
-namespace {
-constexpr uint32_t kMessageScriptState = 0xFF00117Au;
-// What a wait that ended with the user's answer announces.
-constexpr int32_t kWaitAnswered = 9;
-}  // namespace
-
-void CScriptManager::Pause() {
-  if (state_ == kScriptWaitingForPane) return;
-  pausedFrom_ = state_;
-  state_ = kScriptWaitingForPane;
-  SendToUIManagerFlagged(kMessageScriptState, this, kScriptWaitingForPane, 0);
-}
-
-void CScriptManager::Resume(int32_t flag) {
-  if (flag != 0) {
-    const ScriptState before = state_;
-    state_ = pausedFrom_;
-    if (state_ != before) SendToUIManagerFlagged(kMessageScriptState, this, state_, 0);
-  } else {
-    SendToUIManagerFlagged(kMessageScriptState, this, kWaitAnswered, 0);
-  }
-  pausedFrom_ = kScriptIdle;
-}

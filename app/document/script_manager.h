@@ -1,21 +1,63 @@
 #pragma once
-// CScriptManager: the recorder and player of scripts of one document. This is
-// its least form: it stays idle, so nothing is recorded or played, its tick
-// does nothing and it answers no message. Recording and playback come with
-// the script subsystem.
+// CScriptManager: the recorder and player of scripts. Every document owns
+// one; the UI manager makes one more for each script the user opens to play.
+//
+// Recording writes the script file (script_file.h) into a temporary file
+// "TNmx_XXXXXX.tmp" in the system's temporary folder: the head (the version,
+// the painting, the start-up painting when asked for), then one event line
+// per command and one stroke block per stroke, until the recording is saved
+// into the scripts folder. Playback reads a script file line by line: on
+// every tick of the front document, while Playing, the script language
+// steps statements (CScriptLanguage, registered by the language above the
+// user interface) until one waits for the next tick, the tick's budget is
+// spent or the state leaves Playing.
+//
+// States (the word the script panes show; every change is announced with
+// kScriptStateNotice, first to the current tool of the canvas the session
+// records or plays on, then to the UI manager):
+//
+//   from                            event              to
+//   any but Recording(Paused)       StartRecording     Recording (reset, head written)
+//   Recording, RecordingPaused      StartRecording     Recording (timing restarted)
+//   Recording                       pause              RecordingPaused
+//   RecordingPaused                 resume             Recording
+//   Recording, RecordingPaused      Stop               saved when something was recorded, Idle
+//   any                             LoadScript         Idle, then Stopped
+//   any with a script               Play               Playing
+//   Playing                         pause              PlayingPaused
+//   PlayingPaused, Stopped          resume             Playing
+//   Playing                         end of the script  Stopped, PlaybackEnded announced
+//   playing states, waits           Stop               Stopped
+//   Playing                         a note, a prompt   WaitingForPane (the state kept)
+//   Playing                         a click asked      WaitingForClick (kept)
+//   Playing                         a sample asked     WaitingForSample (kept)
+//   waits                           answered           the kept state
+//   WaitingForPane                  cancelled          Stopped, PlaybackEnded announced
+//   Playing                         a failing step     PlayingPaused, the failure reported
+//
+// A pause or resume in any state the table does not name does nothing (it
+// never drops a recording or a loaded script).
 //
 // Main thread only.
 #include <cstdint>
 
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/document/script_file.h"
 #include "app/layers/layer_transform_services.h"
+#include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/colour_record.h"
+#include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
-#include "framework/core/geometry.h"
-
 class CCanvas;
+class CScriptManager;
 class CToolBase;
+class vCFile;
+class vCFPath;
+class vCFRef;
+class vCMemFile;
 class vCStream;
 
 // The script state word.
@@ -29,39 +71,357 @@ enum ScriptState : int32_t {
   kScriptWaitingForPane = 6,
   kScriptWaitingForClick = 7,
   kScriptWaitingForSample = 8,
+  // Never stored: announced when playback reaches the end of the script or
+  // a wait is cancelled.
+  kScriptPlaybackEnded = 9,
+};
+
+namespace script_msg {
+enum : uint32_t {
+  kStateNotice = 0xFF00117A,         // the new state; to the tool (flag 1) and the UI manager
+  kRecordingLeft = 0xFF00117B,       // to the backbone, flagged: recording leaves Recording
+  kLongWait = 0xFF00117D,            // to the UI manager, flagged: a float* of seconds
+  kPendingToolNotice = 0xFF0010F4,   // to the backbone, flagged, before the next event line
+  kToolSettingsChanged = 0xFF00105A, // to the backbone, flagged
+  kSetToolProperty = 0xFF001076,     // to the backbone, flagged: a ScriptToolProperty*
+  kFrontProjectInfo = 0xFF000005,    // to the backbone: into a CProjectInfo*
+  kCurrentCanvas = 0xFF001144,       // to the backbone: into a CCanvas*
+  kCurrentTool = 0xFF00110C,         // to the backbone: into a CToolBase*
+  kCanvasChanged = 0xFF000011,       // to the backbone, flagged, sender the canvas, -1, -1
+  kMetallicValue = 0xFF00107F,       // to the backbone: into a float
+  kCurrentColour = 0xFF001188,       // to the backbone: into a ColourRecord
+};
+}  // namespace script_msg
+
+// What a script's header says (read when it is loaded), and the names the
+// saver gives a recording.
+struct ScriptHeaderInfo {
+  vCString paintingName;
+  vCString scriptName;
+  vCString author;
+  vCString comment;
+  vCString scriptType;
+  int32_t recordedWidth = 1024;
+  int32_t recordedHeight = 768;
+  float resolution = 72.0f;
+  // The save flags the recording was started with.
+  uint32_t featureFlags = 0;
+};
+
+// Where a script's statements place what it replays: recorded positions turn
+// by the angle (radians) and scale about the centre, then move by the
+// offset. A session reset centres it on the painting, scale 1.
+struct ScriptPlaybackTransform {
+  Vec2 centre;
+  Vec2 scale{1.0f, 1.0f};
+  Vec2 offset;
+  float angle = 0.0f;
+};
+
+// The program-wide playback scale: the current painting's width and height
+// over the recorded ones, set from a script's header; 1 and 1 otherwise (a
+// script loaded and every session reset set it back).
+struct PlaybackScale {
+  float width = 1.0f;
+  float height = 1.0f;
+};
+extern PlaybackScale CurrentPlaybackScale;
+
+// A recorded position on the painting playback paints: the transform's turn
+// and scale (each scale held to 0.01..100) about its centre, its offset,
+// then the playback scale (each factor held to 0.01..100; one that is not a
+// number or infinite, as after a recorded size of 0, counts as 100).
+Vec2 MapRecordedPoint(const ScriptPlaybackTransform& transform, Vec2 point);
+// The factor recorded sizes are scaled by: the mean of the transform's two
+// scales times the mean of the two playback scale factors, within
+// 0.001..1000 (1000 for a factor that is not a number).
+float GetPlaybackAdjustedScale(const ScriptPlaybackTransform& transform);
+
+// True when the path names an existing file whose extension is the script
+// extension, application string 292, letter case aside.
+bool IsScriptFile(const vCFPath* file);
+
+// A tool property as recordings carry it.
+struct ScriptToolProperty {
+  uint32_t id = 0;
+  float value = 0.0f;
+};
+
+// Sound annotations of a script: none play yet, so there is nothing for
+// StopAudio to stop.
+class CScriptAnnotationManager : public vCCmdTarget {
+ public:
+  ~CScriptAnnotationManager() override = default;
+  // Stops a sound annotation that is still sounding.
+  virtual void StopAudio() {}
+};
+
+// ---- the script language above the user interface ----
+
+// The language's own state of one manager's session (scopes, functions,
+// variables, included files). The manager owns it.
+class CScriptLanguageState : public vCCmdTarget {
+ public:
+  ~CScriptLanguageState() override = default;
+  // The session ends or starts afresh: everything of it is dropped.
+  virtual void Reset() = 0;
+};
+
+// The language registers one when it starts. With none registered, no
+// statement does anything: each line is passed over, so a script plays to
+// its end without effect.
+class CScriptLanguage {
+ public:
+  // A new state for the manager; null when the language keeps none.
+  virtual CScriptLanguageState* MakeState(CScriptManager* /*manager*/) { return nullptr; }
+  // Runs the statement at the start of the manager's current text
+  // (manager->line.text), consuming what it reads of it: 0 when playback is
+  // to wait for the next tick, 2 or 4 to go on; any other code is a failure
+  // the statement loop reports.
+  virtual ResultCode StepStatement(CScriptManager* manager);
+  // An included file ended: the including file becomes the manager's script
+  // file again, its include depth one less. 0 or the failure.
+  virtual ResultCode EndIncludedFile(CScriptManager* /*manager*/) { return kResultSuccess; }
+
+ protected:
+  ~CScriptLanguage() = default;
+};
+CScriptLanguage* GetScriptLanguage();
+void SetScriptLanguage(CScriptLanguage* language);
+
+// What the manager asks of the user interface: the scripts folder's file
+// choice. The UI manager's registers itself; without it every choice is
+// cancelled (2).
+class CScriptManagerServices {
+ public:
+  // The file to save a recording to (save set) or to play, chosen by the
+  // user in the scripts folder, the proposed name offered: 0 with the file
+  // in *out, 2 cancelled, else the failure.
+  virtual ResultCode ChooseScriptFile(int32_t save, const vCString& proposedName, vCFRef* out);
+
+ protected:
+  ~CScriptManagerServices() = default;
+};
+CScriptManagerServices* GetScriptManagerServices();
+void SetScriptManagerServices(CScriptManagerServices* services);
+
+// ---- the reading side's records ----
+
+// The line last read and what is left of it to read.
+struct ScriptLineState {
+  vCString text;      // what readers and statements still have to consume
+  vCString copy;      // the whole line, for reports
+  int64_t offset = 0; // where the line began in the file
+  int32_t number = 0; // 1 for the first line
+  int32_t blankRun = 0;
+};
+
+// The innermost open block.
+struct ScriptBlockState {
+  int32_t kind = kBlockNeutral;
+  int32_t openedOnLine = 0;
+  vCString name;
+};
+
+// The includes: their depth and where the including file goes on.
+struct ScriptIncludeState {
+  int32_t depth = 0;
+  int64_t returnOffset = 0;
+  int32_t returnLine = 0;
+};
+
+// The pause a script's last "Wait:" asked for.
+struct ScriptPlaybackWait {
+  uint32_t start = 0;   // millisecond clock
+  uint32_t length = 0;  // milliseconds
+};
+
+// What the canvas delivers while the script waits for a click or the pen.
+struct ScriptPickedPoint {
+  Vec2 click{-1e20f, -1e20f};
+  int32_t clicked = 0;  // set when the wait begins and again when the click arrives
+  StrokeSample sample;
+  int32_t inverted = 0;  // the tablet's pen-inverted flag
+  int32_t viewWord = 0;  // 0 for a click; the sample's phase (0 down, 1 move, 2 up)
 };
 
 // It is also the recorder the layers, the canvas and the tracing image write
 // their events to (CLayerScriptRecorder).
 class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
  public:
-  CScriptManager() = default;
-  ~CScriptManager() override = default;
+  CScriptManager();
+  // Stops the audio, deletes the recording's objects (the temporary file
+  // stays where a recording was not saved), releases what playback holds.
+  ~CScriptManager() override;
   CScriptManager(const CScriptManager&) = delete;
   CScriptManager& operator=(const CScriptManager&) = delete;
 
+  // ---- the state ----
   virtual ScriptState GetState() const { return state_; }
-  // Ends what the manager records or plays.
-  virtual void Stop() { state_ = kScriptIdle; }
-  // Waits for a pane the script shows (its input prompt, a note bubble):
-  // the state before is remembered and the waiting state announced
-  // (0xFF00117A). Nothing while it waits already.
-  virtual void Pause();
-  // With 1 back to the remembered state (announced when it changes); with
-  // 0 the wait ends with the answer, announced as 9. Either way the
-  // remembered state is then forgotten.
-  virtual void Resume(int32_t flag);
-  // One playback step, run by the backbone's tick for the front document.
-  ResultCode Tick() { return kResultSuccess; }
-  // Escape stops the annotation player and closes its file; none plays yet.
-  virtual void StopAnnotationPlayer() {}
+  // Nothing when the state is the same; else stores it and announces it.
+  void SetState(ScriptState state);
+
+  // ---- recording ----
+  // Starts a recording (see the table): the temporary file and the head;
+  // with save flags the canvas of the front document becomes the recorded
+  // canvas and its painting, written with those flags, the start-up
+  // features (4 without a canvas). 5 when the file or its name cannot be
+  // had, or the failing write's code (the file stays as far as it got).
+  ResultCode StartRecording(uint32_t saveFlags);
+  // 1 pauses, 0 resumes. The first event after either waits 0; a resume
+  // also drops what is left of a "Wait:" pause.
+  void SetPaused(int32_t pause);
+  // Ends what the manager records or plays: a recording is saved into the
+  // scripts folder (its failure answered, the state then RecordingPaused
+  // and the recording kept), a playback stops.
+  virtual ResultCode Stop();
+  // In Recording or RecordingPaused only: with save set (and something
+  // recorded) saved as by Stop, then Idle whatever else.
+  ResultCode EndRecording(int32_t save);
+  // Saves the recording to the target, or without one to the file chosen
+  // in the scripts folder under the script name: the author block goes in,
+  // the temporary file moves to the target's name (an existing file there
+  // is deleted first). A failure keeps the recording as it was, for another
+  // try. 0 also when nothing is recorded.
+  ResultCode SaveRecording(const vCFRef* target);
+  // Inserts the author block before "</Header>" at the offset, replacing the
+  // recording file by the copy that holds it. No author block is written
+  // yet: nothing changes. On failure the recording file and its path stay
+  // as they were, open for writing, and the partial copy is gone.
+  virtual ResultCode InsertAuthorBlock(int64_t offset);
+
+  // ---- playback ----
+  // Loads the script (without a path, the one the user chooses in the
+  // scripts folder): Idle, a reset, the path kept, Stopped, the header read.
+  ResultCode LoadScript(const vCFRef* path);
+  // Plays the loaded script: 24 when its file object cannot be made, the
+  // open's failure; nothing without a script. With option set "Wait:"
+  // pauses are kept (and long ones announced), otherwise only those inside
+  // stroke blocks.
+  ResultCode Play(int32_t option);
+  // The backbone's tick for the front document: see the class comment. A
+  // failure is reported and pauses the playback; the tick answers 0.
+  ResultCode PlaybackTick();
+  // Reads and runs statements until one waits for the next tick (0), the
+  // state leaves Playing, or the tick's budget (kPlaybackStepBudgetMs of the
+  // millisecond clock, kPlaybackStepBudgetStatements statements) is spent.
+  // A statement that fails is reported, stops the playback and answers 4;
+  // a line that cannot be read answers the reader's code.
+  ResultCode PlaybackStep();
+  static constexpr uint32_t kPlaybackStepBudgetMs = 25;
+  static constexpr int32_t kPlaybackStepBudgetStatements = 20000;
+
+  // ---- waits ----
+  // Each keeps the state it leaves and announces the wait.
+  void BeginWaitResumeAtMouse();
+  void BeginWaitForPane();
+  void BeginWaitForSample();
+  // Ends a pane's wait: with resume set back to the kept state; otherwise
+  // the script stops and PlaybackEnded is announced to the UI manager.
+  void EndInputWait(int32_t resume);
+  // The canvas ends its two waits: a click (position and sample kept) in
+  // WaitingForClick, a pen sample in WaitingForSample (phase 0 down, 1 move,
+  // 2 up). Nothing in other states.
+  void TakeCanvasClick(const StrokeSample& sample, int32_t inverted);
+  void TakeCanvasSample(const StrokeSample& sample, int32_t phase, int32_t inverted);
+
+  // ---- sessions ----
+  // Everything a session leaves behind: the recording's objects and its
+  // temporary file, the script being read and the language's state, the
+  // header, the waits, the playback scale and transform (centred on the
+  // front painting), the colour and metallic value taken from the backbone;
+  // Idle (announced) when not Idle. The clipboard is left alone. 0.
+  ResultCode ResetSession();
+  // Lets go of what stroke playback holds and of the recorded canvas, whose
+  // views hear that it changed; while the application quits the canvas is
+  // kept and its quitting answer returned.
+  ResultCode ReleaseSessionObjects();
+  // A recorded tool property for the current tool: sizes scaled by the
+  // playback, set through the backbone; the settings notice sent at once
+  // with notifyNow, else owed until the stroke or the session ends. 0.
+  ResultCode ApplyRecordedToolProperty(const ScriptToolProperty& property, int32_t notifyNow);
+  // Replays the held stroke point once more while a recorded wait runs in a
+  // stroke; no stroke is held while strokes are not replayed. 0.
+  virtual ResultCode ContinueStrokePlayback() { return kResultSuccess; }
+
+  // ---- reading ----
+  // The next line into `line` (offset, number, copy): 0 a line (maybe
+  // blank), 16 after 64 blank lines in a row (reported), 4 at the end of the
+  // file (while Playing: an open block other than Events is reported and the
+  // playback stops; an included file returns to its includer; otherwise the
+  // playback stops and PlaybackEnded is announced), or the stream's code.
+  ResultCode ReadNextLine();
+  // The header of the loaded script: the header info, the script rewound.
+  ResultCode ReadScriptHeader();
+  // A message box "ScriptError": the script's path, the line's number and
+  // text, and the detail when there is one; then the playback run ends.
+  void ReportScriptError(const vCString& detail);
+  // "at file end:  <Name> block not closed.  Was opened on line: n".
+  void ReportOpenBlockAtEnd();
+
+  // ---- writing ----
+  // "Wait: " and the time since the last event; the first event after the
+  // clock stopped (a start, a pause, a resume, a stroke header) waits 0.
+  void WriteWaitPrefix(vCString& out);
+  // The wait prefix and "\tEvType: Command".
+  virtual void MakeEventPrefix(vCString& out);
+  // Closes an open stroke block, sends a pending tool notice, then writes
+  // the line: the write's code, 0 without a recording file.
+  virtual ResultCode WriteEventLine(const vCString& line);
+  // A line written as it is, inside a stroke block.
+  ResultCode WriteScriptLine(const vCString& line);
+  // Writes the forced close of an open stroke block.
+  void CloseStrokeBlock();
+  // The stroke writers' marks.
+  int32_t IsStrokeBlockOpen() const { return strokeBlockClosed_ == 0 ? 1 : 0; }
+  void MarkStrokeBlockOpen() { strokeBlockClosed_ = 0; }
+  void MarkStrokeBlockClosed() { strokeBlockClosed_ = 1; }
+  void StopEventClock() { clockStarted_ = 0; }
+  // A tool notice owed before the next event line.
+  void SetPendingToolNotice(int32_t parameter) {
+    pendingToolNotice_ = 1;
+    pendingToolParameter_ = parameter;
+  }
+  // The data as binary data lines, an open stroke block closed first. 0,
+  // or the write's code.
+  ResultCode WriteMemFileBinaryLines(vCMemFile* data);
+
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+
+  // ---- what the script language and the readers work on ----
+  ScriptLineState line;
+  ScriptBlockState block;
+  ScriptIncludeState include;
+  ScriptPlaybackWait wait;
+  ScriptPickedPoint picked;
+  ScriptHeaderInfo header;
+  ScriptPlaybackTransform transform;
+  ColourRecord colour;
+  float metallic = 0.0f;
+  // Seconds above which a kept "Wait:" is announced.
+  float longWaitThreshold = 4.0f;
+  // The canvas recorded from or played into; null when none is held.
+  CCanvas* recordedCanvas = nullptr;
+  // The ids of the tool presets applied while recording.
+  vCArray<uint32_t> presetList;
+  // Set once the fill texture is in the recording.
+  int32_t fillTextureMark = 0;
+  // The script being read, or the last recording saved (owned).
+  vCFile* scriptFile = nullptr;
+  vCFRef* scriptPath = nullptr;
+  CScriptAnnotationManager* annotations = nullptr;
+  CScriptLanguageState* languageState = nullptr;
+
+  int32_t GetPlayOption() const { return playOption_; }
+  // The recording's temporary file; null when none.
+  const vCFRef* GetRecordingPath() const { return recordingPath_; }
+  int32_t HasRecorded() const { return recordedFlag_; }
+  int64_t GetHeaderEnd() const { return headerEnd_; }
+  int32_t IsSettingsNoticeOwed() const { return settingsNoticeOwed_; }
+
+  // ---- least forms of what later writers and readers fill in ----
   // While recording: an event with the canvas's view.
   virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
-  // The start of an event line: "Wait: " with the milliseconds since the
-  // last event, then "\tEvType: Command".
-  virtual void MakeEventPrefix(vCString& out);
-  // Writes an event line to the script being recorded.
-  virtual ResultCode WriteEventLine(const vCString& /*line*/) { return kResultSuccess; }
   // The fields of an event line from the index on: 16 for an index outside
   // the line or a field that does not read. An expression is a number or
   // YES/NO (TRUE/FALSE); a point is "(x, y)".
@@ -135,7 +495,55 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }
 
  private:
+  // Stores the state and announces it, whatever it was.
+  void AnnounceState(ScriptState state);
+  // Makes the temporary file and opens it for writing.
+  ResultCode CreateRecordingFile();
+  // A new empty file "TNmx_XXXXXX.tmp" in the system's temporary folder;
+  // empty when none can be made.
+  static vCString MakeRecordingFileName();
+  static void DeleteRecordingFile(const vCString& path);
+  // Moves the temporary file to the target's name; a file already there is
+  // replaced in one step once the recording is complete beside it.
+  ResultCode MoveRecordingTo(const vCFRef& target);
+  // Writes the head, the start-up features and "<Events>".
+  ResultCode WriteRecordingHead(uint32_t saveFlags);
+  // Deletes the recording's file object and path object (the file on disk
+  // stays).
+  void DropRecordingObjects();
+  // The recording file is open for writing at its end again, after a save
+  // that failed once it was closed.
+  ResultCode ReopenRecordingFile();
+  // Makes the script-file object when needed and opens the script for
+  // reading when it is not open.
+  ResultCode OpenScriptFile();
+  void CloseScriptFile();
+  // The playback context back to its start: line, block, includes, the
+  // language's state, waits and the picked point; an open script rewound.
+  void ResetPlaybackContext();
+  // The owed settings notice, sent.
+  void SendOwedSettingsNotice();
+  // Reports a failure that ended a tick and pauses the playback.
+  void ReportTickFailure(ResultCode code);
+
   ScriptState state_ = kScriptIdle;
-  ScriptState pausedFrom_ = kScriptIdle;
-  uint32_t lastEventTime_ = 0;
+  ScriptState keptState_ = kScriptIdle;
+  int32_t recordedFlag_ = 0;
+  vCFile* recordingFile_ = nullptr;
+  vCFRef* recordingPath_ = nullptr;
+  int64_t pausedTime_ = 0;
+  // The event clock at the last event.
+  int64_t clockSeconds_ = 0;
+  uint32_t clockMilliseconds_ = 0;
+  int64_t clockMicroseconds_ = 0;
+  int32_t clockStarted_ = 0;
+  int64_t headerEnd_ = 0;
+  int32_t strokeBlockClosed_ = 1;
+  int32_t pendingToolNotice_ = 0;
+  int32_t pendingToolParameter_ = -1;
+  int32_t endingGuard_ = 0;
+  int32_t playOption_ = 0;
+  int32_t settingsNoticeOwed_ = 0;
+  // Set once a report was shown, so that a tick reports a failure once.
+  int32_t reported_ = 0;
 };

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kStringScriptExtension = 292;
 constexpr uint32_t kStringProductName = 100;
 constexpr uint32_t kStringVersionText = 150172;
 
@@ -72,14 +71,6 @@ bool VersionAbove(const vCString& version, const vCString& than) {
 }
 
 }  // namespace
-
-bool IsScriptFile(const vCFPath* file) {
-  if (file == nullptr || !file->Exists()) return false;
-  vCString extension;
-  GetResourceString(extension, kStringScriptExtension, 0);
-  if (extension.IsEmpty() || IsMissing(extension)) return false;
-  return SameTextIgnoringCase(file->GetExtension(), extension);
-}
 
 ScriptAge CompareScriptVersions(const vCString& format_version, const vCString& program_version,
                                 const vCString& running_version) {

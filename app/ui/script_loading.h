@@ -1,8 +1,11 @@
 #pragma once
 // What loading a script for playback needs before the script player exists:
-// telling a script file from other files, the reader that opens one, and
-// whether a script was made by a newer program than this one.
+// the reader that opens one, and whether a script was made by a newer
+// program than this one. IsScriptFile (script_manager.h) tells a script
+// file from other files.
 #include <cstdint>
+
+#include "app/document/script_manager.h"
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/path.h"
@@ -11,9 +14,6 @@
 
 class CTN3UIManager;
 
-// True when the file exists and its extension (with its dot) is the script
-// extension, application string 292, letter case aside.
-bool IsScriptFile(const vCFPath* file);
 
 // How a script's versions compare with the running program's.
 enum class ScriptAge : int32_t {

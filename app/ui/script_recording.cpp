@@ -129,7 +129,7 @@ ResultCode CTN3UIManager::ShowScriptInputPane(const vCString& text, const vCArra
   const int64_t address = ParamFromPointer(&data);
   if (pane == nullptr || pane->Show(1, 1, ParamLow(address), ParamHigh(address), this) != kResultSuccess) {
     ReportErrorText(kResultCreateFailed, kScriptInputFailedText);
-    if (CScriptManager* script = GetFrontScriptManager()) script->Resume(1);
+    if (CScriptManager* script = GetFrontScriptManager()) script->EndInputWait(1);
   }
   return kResultSuccess;
 }

@@ -92,15 +92,14 @@ TEST_F(ScriptRecordingTest, ScriptEventsReachTheUIObjectsAndTheRecordingObjectGo
 }
 
 TEST_F(ScriptRecordingTest, AnInputPaneThatCannotShowLetsThePausedScriptGoOn) {
-  struct ResumingScript : ui_test::RecordingScript {
-    void Resume(int32_t flag) override { resumed.push_back(flag); }
-    std::vector<int32_t> resumed;
-  } script;
+  CScriptManager script;
+  script.SetState(kScriptPlaying);
+  script.BeginWaitForPane();
   manager_.script = &script;
   vCArray<void*> items;
   EXPECT_EQ(manager_.ShowScriptInputPane(vCString(u"How many?"), items), kResultSuccess);
   EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
-  EXPECT_EQ(script.resumed, std::vector<int32_t>{1});
+  EXPECT_EQ(script.GetState(), kScriptPlaying);
   manager_.script = &script_;
 }
 
@@ -126,15 +125,6 @@ TEST_F(ScriptRecordingTest, TheSpotlightIsHeldOnTheCanvasUntilItFades) {
   highlight.strength = highlight.fade.GetCurrent();  // as the overlay's tick takes it
   manager_.EndCanvasHighlight();
   EXPECT_NE(highlight.fade.IsRunning(), 0);
-}
-
-TEST(ScriptManagerWait, APauseRemembersTheStateOnceAndTheResumeReturnsToIt) {
-  CScriptManager script;
-  script.Pause();
-  EXPECT_EQ(script.GetState(), kScriptWaitingForPane);
-  script.Pause();  // already waiting: the state before stays remembered
-  script.Resume(1);
-  EXPECT_EQ(script.GetState(), kScriptIdle);
 }
 
 }  // namespace

@@ -236,7 +236,10 @@ TEST_F(PromptAnswersTest, YesNoAnswersByQuestion) {
   EXPECT_EQ(manager_.CompleteYesNoDialog(&news, 0), kResultSuccess);
   // Any other answer to the script's version question gives the script up.
   struct StoppingScript : ui_test::RecordingScript {
-    void Stop() override { ++stops; }
+    ResultCode Stop() override {
+      ++stops;
+      return kResultSuccess;
+    }
     int32_t stops = 0;
   } script;
   manager_.script = &script;

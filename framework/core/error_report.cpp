@@ -74,11 +74,7 @@ void ReportError(ResultCode code, const vCString& detail) {
     for (uint32_t id = 0; id < kReportedTimerCount; ++id) plat::KillTimer(main_window, id);
   }
 
-  const uint32_t index = static_cast<uint32_t>(code) < static_cast<uint32_t>(kMessageCount)
-                             ? static_cast<uint32_t>(code)
-                             : static_cast<uint32_t>(kResultGenericFailure);
-  vCString text;
-  text.AssignNarrow(kMessages[index]);
+  vCString text = ResultCodeMessage(code);
   if (!detail.IsEmpty()) {
     text.Append(vCString(u"\n"));
     text.Append(detail);
@@ -96,3 +92,12 @@ void ReportError(ResultCode code, const vCString& detail) {
 }
 
 void ReportErrorCode(ResultCode code) { ReportError(code, vCString()); }
+
+vCString ResultCodeMessage(ResultCode code) {
+  const uint32_t index = static_cast<uint32_t>(code) < static_cast<uint32_t>(kMessageCount)
+                             ? static_cast<uint32_t>(code)
+                             : static_cast<uint32_t>(kResultGenericFailure);
+  vCString text;
+  text.AssignNarrow(kMessages[index]);
+  return text;
+}

@@ -15,3 +15,6 @@
 // shows the message of code 1, "Generic Failure.".
 void ReportError(ResultCode code, const vCString& detail);
 void ReportErrorCode(ResultCode code);
+// The fixed message of the code as a report shows it (that of code 1 for
+// every code outside 0 to 31).
+vCString ResultCodeMessage(ResultCode code);

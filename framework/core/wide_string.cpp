@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/core/geometry.h"
 #include "framework/core/memory_hooks.h"
 #include "platform/c_locale.h"
 #include "platform/code_page.h"
@@ -531,6 +532,35 @@ ResultCode vCString::SetFloat(double value, int32_t decimals) {
   int written = plat::FormatCLocale(text, sizeof(text), format, value);
   if (written <= 0) text[0] = 0;
   return AssignNarrow(text);
+}
+
+vCString vCString::FromPoint(const Point& point) {
+  char16_t text[32];
+  FormatWide(text, 32, u"%d, %d", point.x, point.y);
+  return vCString(text);
+}
+
+vCString vCString::FromFloatTriple(float x, float y, float z) {
+  char16_t text[96];
+  FormatWide(text, 96, u"%g, %g, %g", static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+  return vCString(text);
+}
+
+vCString vCString::FromFloatRect(const RRect& rect) {
+  char16_t text[128];
+  FormatWide(text, 128, u"%g, %g, %g, %g", static_cast<double>(rect.left), static_cast<double>(rect.top),
+             static_cast<double>(rect.right), static_cast<double>(rect.bottom));
+  return vCString(text);
+}
+
+vCString vCString::FormatHex32(uint32_t value) {
+  char16_t text[12] = {u'0', u'x', u'0'};
+  for (int32_t i = 10; i >= 3; --i) {
+    text[i] = u"0123456789ABCDEF"[value & 15u];
+    value >>= 4;
+  }
+  text[11] = 0;
+  return vCString(text);
 }
 
 // ---- 8-bit text ----

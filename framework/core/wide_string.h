@@ -23,6 +23,8 @@
 
 template <typename T>
 class vCArray;
+struct Point;
+struct RRect;
 
 class vCString {
  public:
@@ -142,6 +144,17 @@ class vCString {
   // The value with `decimals` places ("%.Nf"), or "%g" when decimals is -1, in the
   // C locale. Keep decimals small enough for the text to fit 63 bytes.
   ResultCode SetFloat(double value, int32_t decimals);
+
+  // The text forms of the numbers a script file holds, in the C locale: an
+  // integer point "x, y"; "%g" of three floats and of a rectangle's left,
+  // top, right and bottom, joined by ", "; and a 32-bit value as "0x0" and
+  // its eight upper-case hexadecimal digits, 11 characters whatever the
+  // value ("0x012AB34CD"), the extra zero keeping the top digit from being
+  // read as a sign. An empty string when memory runs out.
+  static vCString FromPoint(const Point& point);
+  static vCString FromFloatTriple(float x, float y, float z);
+  static vCString FromFloatRect(const RRect& rect);
+  static vCString FormatHex32(uint32_t value);
 
   // ---- 8-bit text (the ANSI code page, Windows-1252) ----
   // Converts byte_count bytes, or up to the 0 terminator with -1. Null, empty or a

@@ -1,0 +1,748 @@
+#include "app/document/script_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/document/document_manager.h"
+#include "app/document/document_test_support.h"
+#include "app/document/script_test_support.h"
+#include "app/layers/project_info.h"
+#include "app/tools/base/tool_base.h"
+#include "framework/core/file_stream.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using script_test::FileUnits;
+using script_test::Text;
+namespace fs = std::filesystem;
+
+const std::u16string kBanner = u"//" + std::u16string(75, u'=');
+
+// A tool that paints while the pen rests, and logs the state notices it gets.
+class RestingTool : public CToolBase {
+ public:
+  explicit RestingTool(std::vector<std::string>* order = nullptr) : order_(order) {}
+  ResultCode RebuildBrush() override { return kResultSuccess; }
+  float GetMinSize() override { return 1.0f; }
+  float GetMaxSize() override { return 10.0f; }
+  float GetDabSpacing(float) override { return 1.0f; }
+  void PaintDab(CPaintCell*, int32_t, const Vec2*, float, int32_t) override {}
+  int32_t IsBuildUp() override { return 1; }
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t, int32_t) override {
+    if (message == script_msg::kStateNotice && order_ != nullptr) order_->push_back("tool " + std::to_string(low));
+    return kResultSuccess;
+  }
+
+ private:
+  std::vector<std::string>* order_;
+};
+
+class ScriptSessionTest : public document_test::ReceiverFixture {
+ protected:
+  void SetUp() override {
+    ReceiverFixture::SetUp();
+    plat::ManualClock::Reset();
+    plat::HeadlessDialogs::Reset();
+    CurrentPlaybackScale = PlaybackScale();
+    ASSERT_FALSE(folder_.root().empty());
+    fs::create_directories(folder_.root() / "tmp");
+    fs::create_directories(folder_.root() / "scripts");
+    environment_.Set("TMPDIR", (folder_.root() / "tmp").string().c_str());
+    choice_.path = folder_.Path("scripts/walk.tsc");
+    painting_.name = u"Sea";
+    painting_.width = 640;
+    painting_.height = 480;
+    painting_.resolution = 300.0f;
+    backbone.answer = [this](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) {
+      void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
+      if (set != 0 || record == nullptr) return kResultSuccess;
+      if (message == script_msg::kFrontProjectInfo) *static_cast<CProjectInfo**>(record) = front_;
+      if (message == script_msg::kCurrentTool) *static_cast<CToolBase**>(record) = tool_;
+      if (message == script_msg::kCurrentCanvas) *static_cast<CCanvas**>(record) = canvas_;
+      if (message == script_msg::kMetallicValue) *static_cast<float*>(record) = 0.25f;
+      if (message == script_msg::kCurrentColour) static_cast<ColourRecord*>(record)->red = 0.5f;
+      return kResultSuccess;
+    };
+  }
+  void TearDown() override {
+    CurrentPlaybackScale = PlaybackScale();
+    plat::HeadlessDialogs::Reset();
+    ReceiverFixture::TearDown();
+  }
+
+  std::vector<int64_t> Notices() const {
+    std::vector<int64_t> out;
+    for (const document_test::Received& r : ui.Of(script_msg::kStateNotice)) out.push_back(r.param);
+    return out;
+  }
+  // The temporary files of recordings in the temporary folder.
+  std::vector<std::string> TemporaryFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_.root() / "tmp")) names.push_back(entry.path().filename());
+    return names;
+  }
+  fs::path Native(const vCFRef* path) const {
+    const vCString program = path->GetPath();
+    std::string text;
+    for (const char16_t* c = program.c_str(); *c != 0; ++c) text.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
+    return text;
+  }
+  // A script of n lines "line 1" ... in the scripts folder; its path.
+  vCFRef Script(const std::string& name, int32_t n) {
+    std::vector<std::u16string> lines;
+    for (int32_t i = 1; i <= n; ++i) {
+      std::u16string line = u"line ";
+      for (char c : std::to_string(i)) line.push_back(static_cast<char16_t>(c));
+      lines.push_back(line);
+    }
+    return Script(name, lines);
+  }
+  vCFRef Script(const std::string& name, const std::vector<std::u16string>& lines) {
+    script_test::WriteScriptFile(folder_.root() / "scripts" / name, lines);
+    return vCFRef(vCString(folder_.Path("scripts/" + name).c_str()));
+  }
+  // Drives a new manager genuinely into the state.
+  void Reach(CScriptManager& m, ScriptState state) {
+    const vCFRef script = Script("play.tsc", 3);
+    switch (state) {
+      case kScriptRecording:
+      case kScriptRecordingPaused:
+        ASSERT_EQ(m.StartRecording(0), kResultSuccess);
+        if (state == kScriptRecordingPaused) m.SetPaused(1);
+        break;
+      case kScriptStopped:
+        ASSERT_EQ(m.LoadScript(&script), kResultSuccess);
+        break;
+      case kScriptPlaying:
+      case kScriptPlayingPaused:
+      case kScriptWaitingForPane:
+      case kScriptWaitingForClick:
+      case kScriptWaitingForSample:
+        ASSERT_EQ(m.LoadScript(&script), kResultSuccess);
+        ASSERT_EQ(m.Play(0), kResultSuccess);
+        if (state == kScriptPlayingPaused) m.SetPaused(1);
+        if (state == kScriptWaitingForPane) m.BeginWaitForPane();
+        if (state == kScriptWaitingForClick) m.BeginWaitResumeAtMouse();
+        if (state == kScriptWaitingForSample) m.BeginWaitForSample();
+        break;
+      default:
+        break;
+    }
+    ASSERT_EQ(m.GetState(), state);
+  }
+
+  tintora_test::TempFolder folder_{"script"};
+  tintora_test::ScopedEnvironment environment_;
+  script_test::ScriptStrings strings_{{{100, u"Tintora|2.0"}, {200, u"Tintora 5"}, {292, u".tsc"}}};
+  script_test::ChosenScriptFile choice_;
+  CProjectInfo painting_;
+  CProjectInfo* front_ = &painting_;
+  CToolBase* tool_ = nullptr;
+  CCanvas* canvas_ = nullptr;
+};
+
+// ---- the head of a recording ----
+
+TEST_F(ScriptSessionTest, ARecordingStartsWithItsHeadByteForByte) {
+  painting_.name = u"Sea \"view\" 50% C:\\art";
+  for (const bool withPainting : {true, false}) {
+    front_ = withPainting ? &painting_ : nullptr;
+    CScriptManager manager;
+    ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+    ASSERT_NE(manager.GetRecordingPath(), nullptr);
+    std::u16string expected = u"\uFEFF";
+    auto add = [&expected](const std::u16string& line) { expected += line + u"\r\n"; };
+    for (const std::u16string& line :
+         {kBanner, kBanner, std::u16string(u"//                            Tintora Script File."), kBanner, kBanner,
+          std::u16string(), std::u16string(), kBanner,
+          std::u16string(u"// Version Block - Script version and Tintora version:"), kBanner, std::u16string(),
+          std::u16string(u"<Version>"), std::u16string(u"    Tintora Version: Tintora 5 Tintora"),
+          std::u16string(u"    Tintora Build: 2.0"), std::u16string(u"    Korvane Edition: Yes"),
+          std::u16string(u"    Script Version: 1"), std::u16string(u"</Version>"), std::u16string(), std::u16string(),
+          kBanner, std::u16string(u"// Header block - Info about the painting/person who generated this script:"),
+          kBanner, std::u16string(), std::u16string(u"<Header>")})
+      add(line);
+    if (withPainting) {
+      add(u"    // === Project data");
+      add(u"    Painting Name: \"Sea \\\"view\\\" 50\\% C:\\\\art\"");
+      add(u"    Painting Width: 640");
+      add(u"    Painting Height: 480");
+      add(u"    Painting DPI: 300");
+    }
+    add(u"    Mask Edge Map Width: 0");
+    add(u"    Mask Edge Map Height: 0");
+    const size_t headerEnd = 2 * expected.size();
+    add(u"</Header>");
+    for (const std::u16string& line : {std::u16string(), std::u16string(), kBanner,
+                                       std::u16string(u"// Script data follows:"), kBanner, std::u16string(),
+                                       std::u16string(u"<Events>")})
+      add(line);
+    EXPECT_EQ(FileUnits(Native(manager.GetRecordingPath())), expected);
+    EXPECT_EQ(manager.GetHeaderEnd(), static_cast<int64_t>(headerEnd));
+    EXPECT_EQ(manager.GetState(), kScriptRecording);
+    EXPECT_EQ(manager.HasRecorded(), 1);
+    // The temporary file's name, in the system's temporary folder.
+    const std::string name = Native(manager.GetRecordingPath()).filename();
+    EXPECT_EQ(name.size(), std::string("TNmx_XXXXXX.tmp").size());
+    EXPECT_EQ(name.rfind("TNmx_", 0), 0u);
+    EXPECT_EQ(Native(manager.GetRecordingPath()).parent_path(), folder_.root() / "tmp");
+    EXPECT_EQ(manager.ResetSession(), kResultSuccess);
+    EXPECT_TRUE(TemporaryFiles().empty()) << "a reset deletes the recording";
+  }
+}
+
+TEST_F(ScriptSessionTest, StartupFeaturesNeedACanvas) {
+  CScriptManager manager;
+  EXPECT_EQ(manager.StartRecording(0x800), kResultCancelled);
+  EXPECT_EQ(manager.recordedCanvas, nullptr);
+}
+
+// ---- the state table ----
+
+TEST_F(ScriptSessionTest, EveryStateAnswersEveryStepAsTheTableSays) {
+  enum Step { kPause, kResume, kStop, kStart, kLoad, kPlay, kEndRecording, kResumeWait, kCancelWait };
+  struct Row {
+    ScriptState from;
+    Step step;
+    ScriptState to;
+  };
+  const Row rows[] = {
+      // A pause or resume the table does not name leaves the state (and a
+      // recording or a loaded script) alone.
+      {kScriptIdle, kPause, kScriptIdle},
+      {kScriptRecording, kPause, kScriptRecordingPaused},
+      {kScriptRecordingPaused, kPause, kScriptRecordingPaused},
+      {kScriptPlaying, kPause, kScriptPlayingPaused},
+      {kScriptPlayingPaused, kPause, kScriptPlayingPaused},
+      {kScriptStopped, kPause, kScriptStopped},
+      {kScriptWaitingForPane, kPause, kScriptWaitingForPane},
+      {kScriptWaitingForClick, kPause, kScriptWaitingForClick},
+      {kScriptWaitingForSample, kPause, kScriptWaitingForSample},
+      {kScriptIdle, kResume, kScriptIdle},
+      {kScriptRecording, kResume, kScriptRecording},
+      {kScriptRecordingPaused, kResume, kScriptRecording},
+      {kScriptPlaying, kResume, kScriptPlaying},
+      {kScriptPlayingPaused, kResume, kScriptPlaying},
+      {kScriptStopped, kResume, kScriptPlaying},
+      {kScriptWaitingForPane, kResume, kScriptWaitingForPane},
+      {kScriptWaitingForClick, kResume, kScriptWaitingForClick},
+      {kScriptWaitingForSample, kResume, kScriptWaitingForSample},
+      {kScriptIdle, kStop, kScriptIdle},
+      {kScriptRecording, kStop, kScriptIdle},
+      {kScriptRecordingPaused, kStop, kScriptIdle},
+      {kScriptPlaying, kStop, kScriptStopped},
+      {kScriptPlayingPaused, kStop, kScriptStopped},
+      {kScriptStopped, kStop, kScriptStopped},
+      {kScriptWaitingForPane, kStop, kScriptStopped},
+      {kScriptWaitingForClick, kStop, kScriptStopped},
+      {kScriptWaitingForSample, kStop, kScriptStopped},
+      {kScriptIdle, kStart, kScriptRecording},
+      {kScriptRecording, kStart, kScriptRecording},
+      {kScriptRecordingPaused, kStart, kScriptRecording},
+      {kScriptPlaying, kStart, kScriptRecording},
+      {kScriptStopped, kStart, kScriptRecording},
+      {kScriptIdle, kLoad, kScriptStopped},
+      {kScriptPlaying, kLoad, kScriptStopped},
+      {kScriptWaitingForPane, kLoad, kScriptStopped},
+      {kScriptIdle, kPlay, kScriptIdle},
+      {kScriptStopped, kPlay, kScriptPlaying},
+      {kScriptPlayingPaused, kPlay, kScriptPlaying},
+      {kScriptRecording, kEndRecording, kScriptIdle},
+      {kScriptRecordingPaused, kEndRecording, kScriptIdle},
+      {kScriptPlaying, kEndRecording, kScriptPlaying},
+      {kScriptWaitingForPane, kResumeWait, kScriptPlaying},
+      {kScriptWaitingForClick, kResumeWait, kScriptPlaying},
+      {kScriptWaitingForSample, kResumeWait, kScriptPlaying},
+      {kScriptPlaying, kResumeWait, kScriptPlaying},
+      {kScriptWaitingForPane, kCancelWait, kScriptStopped},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "from " << row.from << " step " << row.step);
+    auto manager = std::make_unique<CScriptManager>();
+    Reach(*manager, row.from);
+    const vCFRef* recording = manager->GetRecordingPath();
+    const std::string temporary = recording != nullptr ? Native(recording).string() : std::string();
+    const size_t before = Notices().size();
+    const vCFRef other = Script("other.tsc", 2);
+    switch (row.step) {
+      case kPause: manager->SetPaused(1); break;
+      case kResume: manager->SetPaused(0); break;
+      case kStop: EXPECT_EQ(manager->Stop(), kResultSuccess); break;
+      case kStart: EXPECT_EQ(manager->StartRecording(0), kResultSuccess); break;
+      case kLoad: EXPECT_EQ(manager->LoadScript(&other), kResultSuccess); break;
+      case kPlay: EXPECT_EQ(manager->Play(1), kResultSuccess); break;
+      case kEndRecording: EXPECT_EQ(manager->EndRecording(0), kResultSuccess); break;
+      case kResumeWait: manager->EndInputWait(1); break;
+      case kCancelWait: manager->EndInputWait(0); break;
+    }
+    EXPECT_EQ(manager->GetState(), row.to);
+    if (row.to == row.from) {
+      EXPECT_EQ(Notices().size(), before) << "no notice without a change";
+    }
+    // A step that leaves a recording recording or paused keeps its file.
+    if (!temporary.empty() && (row.to == kScriptRecording || row.to == kScriptRecordingPaused)) {
+      EXPECT_TRUE(fs::exists(temporary));
+      ASSERT_NE(manager->GetRecordingPath(), nullptr);
+      EXPECT_EQ(Native(manager->GetRecordingPath()).string(), temporary) << "the same recording goes on";
+    }
+  }
+}
+
+TEST_F(ScriptSessionTest, StopSavesARecordingOnceAndEndsIdle) {
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  vCString event;
+  manager.MakeEventPrefix(event);
+  ASSERT_EQ(manager.WriteEventLine(event + vCString(u"\tCommandID: Undo")), kResultSuccess);
+  const std::u16string recorded = FileUnits(Native(manager.GetRecordingPath()));
+  ui.log.clear();
+  backbone.log.clear();
+  EXPECT_EQ(manager.Stop(), kResultSuccess);
+  EXPECT_EQ(manager.GetState(), kScriptIdle);
+  EXPECT_EQ(backbone.Of(script_msg::kRecordingLeft).size(), 1u);
+  EXPECT_EQ(Notices(), (std::vector<int64_t>{kScriptRecordingPaused, kScriptIdle}));
+  ASSERT_EQ(choice_.asked.size(), 1u);
+  EXPECT_EQ(choice_.asked[0].first, 1);
+  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), recorded);
+  EXPECT_TRUE(TemporaryFiles().empty());
+  EXPECT_EQ(manager.HasRecorded(), 0);
+  ASSERT_NE(manager.scriptPath, nullptr);
+  EXPECT_EQ(Text(manager.scriptPath->GetPath()), folder_.Path("scripts/walk.tsc"));
+  // A second stop has nothing left to do.
+  EXPECT_EQ(manager.Stop(), kResultSuccess);
+  EXPECT_EQ(backbone.Of(script_msg::kRecordingLeft).size(), 1u);
+  EXPECT_EQ(choice_.asked.size(), 1u);
+}
+
+// A recording's save that fails keeps it whole: it records on, and the next
+// save writes all of it.
+class FailingAuthorBlock : public CScriptManager {
+ public:
+  ResultCode InsertAuthorBlock(int64_t offset) override {
+    return failures-- > 0 ? kResultOutOfMemory : CScriptManager::InsertAuthorBlock(offset);
+  }
+  int32_t failures = 0;
+};
+
+TEST_F(ScriptSessionTest, ASaveThatFailsKeepsTheRecordingForAnotherTry) {
+  enum Failure { kCancelled, kAuthorBlock, kNoTargetFolder };
+  for (const Failure failure : {kCancelled, kAuthorBlock, kNoTargetFolder}) {
+    SCOPED_TRACE(failure);
+    FailingAuthorBlock manager;
+    ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+    vCString event;
+    manager.MakeEventPrefix(event);
+    ASSERT_EQ(manager.WriteEventLine(event + vCString(u"\tCommandID: First")), kResultSuccess);
+    choice_.path = folder_.Path("scripts/walk.tsc");
+    choice_.answer = kResultSuccess;
+    if (failure == kCancelled) choice_.answer = kResultHandled;
+    if (failure == kAuthorBlock) manager.failures = 1;
+    if (failure == kNoTargetFolder) choice_.path = folder_.Path("missing/walk.tsc");
+    EXPECT_NE(manager.Stop(), kResultSuccess);
+    EXPECT_EQ(manager.GetState(), kScriptRecordingPaused);
+    EXPECT_EQ(manager.HasRecorded(), 1);
+    ASSERT_NE(manager.GetRecordingPath(), nullptr);
+    EXPECT_TRUE(fs::exists(Native(manager.GetRecordingPath())));
+    EXPECT_EQ(TemporaryFiles().size(), 1u) << "no partial copy is left beside it";
+
+    manager.SetPaused(0);
+    manager.MakeEventPrefix(event);
+    ASSERT_EQ(manager.WriteEventLine(event + vCString(u"\tCommandID: Second")), kResultSuccess);
+    const std::u16string recorded = FileUnits(Native(manager.GetRecordingPath()));
+    choice_.path = folder_.Path("scripts/walk.tsc");
+    choice_.answer = kResultSuccess;
+    EXPECT_EQ(manager.Stop(), kResultSuccess);
+    EXPECT_EQ(manager.GetState(), kScriptIdle);
+    const std::u16string saved = FileUnits(folder_.root() / "scripts" / "walk.tsc");
+    EXPECT_EQ(saved, recorded);
+    EXPECT_NE(saved.find(u"CommandID: First\r\n"), std::u16string::npos);
+    EXPECT_NE(saved.find(u"CommandID: Second\r\n"), std::u16string::npos);
+    EXPECT_TRUE(TemporaryFiles().empty());
+  }
+}
+
+TEST_F(ScriptSessionTest, SavingOverAScriptReplacesItOnlyWithTheWholeRecording) {
+  folder_.Make("scripts/walk.tsc", "an older script");
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  const std::u16string recorded = FileUnits(Native(manager.GetRecordingPath()));
+  const vCFRef target(vCString(folder_.Path("scripts/walk.tsc").c_str()));
+  ASSERT_EQ(manager.SaveRecording(&target), kResultSuccess);
+  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), recorded);
+  EXPECT_TRUE(choice_.asked.empty()) << "a given target asks for nothing";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_.root() / "scripts")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"walk.tsc"});
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// ---- event lines ----
+
+TEST_F(ScriptSessionTest, EventLinesCloseAnOpenStrokeBlockAndWaitFromTheLastEvent) {
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  const size_t head = FileUnits(Native(manager.GetRecordingPath())).size();
+  vCString prefix;
+  manager.MakeEventPrefix(prefix);
+  EXPECT_EQ(Text(prefix), u"Wait: 0.000s\tEvType: Command") << "the first event waits 0";
+  plat::ManualClock::Advance(1250);
+  manager.WriteWaitPrefix(prefix);
+  EXPECT_EQ(Text(prefix), u"Wait: 1.250s");
+  plat::ManualClock::Advance(65000);
+  manager.WriteWaitPrefix(prefix);
+  EXPECT_EQ(Text(prefix), u"Wait: 1:5.000s");
+  plat::ManualClock::Advance(700);
+  manager.SetPaused(1);
+  plat::ManualClock::Advance(5000);
+  manager.SetPaused(0);
+  manager.WriteWaitPrefix(prefix);
+  EXPECT_EQ(Text(prefix), u"Wait: 0.000s") << "the first event after a resume waits 0";
+
+  manager.MarkStrokeBlockOpen();
+  ASSERT_EQ(manager.WriteScriptLine(vCString(u"\tWait: 0.000s\tLoc: (1, 2)")), kResultSuccess);
+  manager.SetPendingToolNotice(7);
+  ASSERT_EQ(manager.WriteEventLine(vCString(u"Wait: 0.000s\tEvType: Command\tCommandID: Undo")), kResultSuccess);
+  ASSERT_EQ(manager.WriteEventLine(vCString(u"Wait: 0.000s\tEvType: Command\tCommandID: Redo")), kResultSuccess);
+  const auto notices = backbone.Of(script_msg::kPendingToolNotice);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].param, 7);
+  EXPECT_EQ(manager.IsStrokeBlockOpen(), 0);
+  vCMemFile data;
+  const uint8_t bytes[] = {1, 2, 3};
+  data.WriteRaw(bytes, 3);
+  manager.MarkStrokeBlockOpen();
+  ASSERT_EQ(manager.WriteMemFileBinaryLines(&data), kResultSuccess);
+  EXPECT_EQ(FileUnits(Native(manager.GetRecordingPath())).substr(head),
+            u"\tWait: 0.000s\tLoc: (1, 2)\r\n"
+            u"</StrokeEvent>\t\t// Close stroke block\r\n"
+            u"Wait: 0.000s\tEvType: Command\tCommandID: Undo\r\n"
+            u"Wait: 0.000s\tEvType: Command\tCommandID: Redo\r\n"
+            u"</StrokeEvent>\t\t// Close stroke block\r\n"
+            u"\t\t\t\t\u2501\u2502\u2503\r\n");
+}
+
+// ---- playback ----
+
+TEST_F(ScriptSessionTest, AScriptPlaysToItsEndAndTheEndIsAnnouncedOnce) {
+  CScriptManager manager;
+  const vCFRef script = Script("five.tsc", 5);
+  ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+  EXPECT_EQ(manager.GetState(), kScriptStopped);
+  ASSERT_EQ(manager.Play(0), kResultSuccess);
+  for (int32_t tick = 0; tick < 5 && manager.GetState() == kScriptPlaying; ++tick)
+    EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(manager.GetState(), kScriptStopped);
+  const std::vector<int64_t> notices = Notices();
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), kScriptPlaybackEnded), 1);
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(Notices().size(), notices.size());
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+}
+
+TEST_F(ScriptSessionTest, ATickSpendsNoMoreThanItsBudgetOnALoopThatNeverWaits) {
+  script_test::ScriptedLanguage language;
+  language.keepLine = true;
+  CScriptManager manager;
+  const vCFRef script = Script("loop.tsc", 1);
+  ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+  ASSERT_EQ(manager.Play(1), kResultSuccess);
+  // On the clock: one millisecond a statement.
+  language.advance = 1;
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(language.lines.size(), CScriptManager::kPlaybackStepBudgetMs);
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(language.lines.size(), 2 * CScriptManager::kPlaybackStepBudgetMs) << "the next tick goes on at once";
+  // Statements too fast for the clock: a count ends the tick.
+  language.advance = 0;
+  language.lines.clear();
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(language.lines.size(), static_cast<size_t>(CScriptManager::kPlaybackStepBudgetStatements));
+  EXPECT_EQ(manager.GetState(), kScriptPlaying);
+  EXPECT_EQ(language.lines.back(), u"line 1");
+}
+
+TEST_F(ScriptSessionTest, AFailingStatementIsReportedWithItsLineAndStopsThePlayback) {
+  script_test::ScriptedLanguage language;
+  language.results = {kResultHandled, kResultBadParameter};
+  CScriptManager manager;
+  const vCFRef script = Script("bad.tsc", 3);
+  ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+  ASSERT_EQ(manager.Play(0), kResultSuccess);
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess) << "the program's loop never hears of it";
+  EXPECT_EQ(manager.GetState(), kScriptStopped);
+  const auto& boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"ScriptError");
+  EXPECT_EQ(boxes[0].text, folder_.Path("scripts/bad.tsc") + u"\r\nLine: 2  String: line 2");
+}
+
+TEST_F(ScriptSessionTest, BlankLinesEndAPlaybackOnlyWhenTooManyStandTogether) {
+  script_test::ScriptedLanguage language;
+  std::vector<std::u16string> lines;
+  for (int32_t run = 0; run < 3; ++run) {
+    lines.insert(lines.end(), 64, std::u16string());
+    lines.push_back(u"text");
+  }
+  lines.insert(lines.end(), 65, std::u16string());
+  lines.push_back(u"never");
+  CScriptManager manager;
+  const vCFRef script = Script("blank.tsc", lines);
+  ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+  ASSERT_EQ(manager.Play(1), kResultSuccess);
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(std::count(language.lines.begin(), language.lines.end(), u"text"), 3);
+  EXPECT_EQ(std::count(language.lines.begin(), language.lines.end(), u"never"), 0);
+  EXPECT_EQ(manager.GetState(), kScriptPlayingPaused);
+  const auto& boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u) << "reported once";
+  EXPECT_NE(boxes[0].text.find(u"Too many blank lines. Probably a bad script file."), std::u16string::npos);
+}
+
+TEST_F(ScriptSessionTest, RecordedPausesHoldTheScriptOnlyWithThePlayOption) {
+  for (const int32_t option : {1, 0}) {
+    SCOPED_TRACE(option);
+    script_test::ScriptedLanguage language;
+    CScriptManager manager;
+    const vCFRef script = Script("wait.tsc", {u"a", u"wait 500", u"b", u"wait 500", u"c"});
+    ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+    ASSERT_EQ(manager.Play(option), kResultSuccess);
+    EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+    EXPECT_EQ(language.lines.size(), 2u) << "up to the wait";
+    plat::ManualClock::Advance(100);
+    EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+    EXPECT_EQ(language.lines.size(), option != 0 ? 2u : 4u);
+    if (option == 0) continue;
+    plat::ManualClock::Advance(400);
+    EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+    EXPECT_EQ(language.lines.size(), 4u);
+    // Paused in the middle of a wait and resumed: the rest of it is dropped.
+    plat::ManualClock::Advance(100);
+    manager.SetPaused(1);
+    EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+    EXPECT_EQ(language.lines.size(), 4u);
+    manager.SetPaused(0);
+    EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+    EXPECT_EQ(language.lines.size(), 5u);
+  }
+}
+
+class CountedStrokes : public CScriptManager {
+ public:
+  ResultCode ContinueStrokePlayback() override {
+    ++continued;
+    return kResultSuccess;
+  }
+  int32_t continued = 0;
+};
+
+TEST_F(ScriptSessionTest, APauseInsideAStrokeKeepsARestingToolPaintingThroughIt) {
+  script_test::ScriptedLanguage language;
+  RestingTool tool;
+  CountedStrokes manager;
+  const vCFRef script = Script("stroke.tsc", {u"wait 300", u"after", u"wait 300", u"end"});
+  ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+  ASSERT_EQ(manager.Play(0), kResultSuccess);
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  manager.block.kind = kBlockStrokeEvent;
+  // Without a tool that paints at rest the pause is passed over (no play
+  // option).
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(manager.continued, 0);
+  EXPECT_EQ(language.lines.size(), 3u);
+  tool_ = &tool;
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(manager.continued, 1);
+  EXPECT_EQ(language.lines.size(), 3u) << "no statement runs meanwhile";
+  plat::ManualClock::Advance(300);
+  EXPECT_EQ(manager.PlaybackTick(), kResultSuccess);
+  EXPECT_EQ(manager.continued, 1);
+  EXPECT_EQ(language.lines.size(), 4u);
+}
+
+// ---- waits ----
+
+TEST_F(ScriptSessionTest, WaitsKeepTheStateTheyLeaveAndGoBackToIt) {
+  CScriptManager manager;
+  Reach(manager, kScriptPlaying);
+  manager.BeginWaitForPane();
+  manager.BeginWaitForPane();
+  EXPECT_EQ(manager.GetState(), kScriptWaitingForPane);
+  manager.EndInputWait(1);
+  EXPECT_EQ(manager.GetState(), kScriptPlaying) << "the state before the first wait";
+
+  StrokeSample sample;
+  sample.x = 40.0f;
+  sample.y = 50.0f;
+  sample.pressure = 0.5f;
+  manager.BeginWaitResumeAtMouse();
+  EXPECT_EQ(manager.picked.click.x, -1e20f);
+  manager.TakeCanvasSample(sample, 1, 0);
+  EXPECT_EQ(manager.GetState(), kScriptWaitingForClick) << "a click is asked for, not a sample";
+  manager.TakeCanvasClick(sample, 1);
+  EXPECT_EQ(manager.GetState(), kScriptPlaying);
+  EXPECT_EQ(manager.picked.click.x, 40.0f);
+  EXPECT_EQ(manager.picked.inverted, 1);
+
+  manager.BeginWaitForSample();
+  sample.pressure = 0.25f;
+  manager.TakeCanvasSample(sample, 2, 0);
+  EXPECT_EQ(manager.GetState(), kScriptPlaying);
+  EXPECT_EQ(manager.picked.sample.pressure, 0.25f);
+  EXPECT_EQ(manager.picked.viewWord, 2);
+
+  manager.TakeCanvasClick(sample, 0);
+  manager.EndInputWait(0);
+  EXPECT_EQ(manager.GetState(), kScriptPlaying) << "no wait, nothing to end";
+  ui.log.clear();
+  manager.BeginWaitForPane();
+  manager.EndInputWait(0);
+  EXPECT_EQ(manager.GetState(), kScriptStopped);
+  EXPECT_EQ(Notices(), (std::vector<int64_t>{kScriptWaitingForPane, kScriptStopped, kScriptPlaybackEnded}));
+}
+
+TEST_F(ScriptSessionTest, StateNoticesReachTheToolOfTheRecordedCanvasFirst) {
+  std::vector<std::string> order;
+  RestingTool tool(&order);
+  CCanvas canvas;
+  canvas.currentTool = &tool;
+  ui.answer = [&order](uint32_t message, vCCmdTarget*, int64_t param, int32_t) {
+    if (message == script_msg::kStateNotice) order.push_back("ui " + std::to_string(param));
+    return kResultSuccess;
+  };
+  CScriptManager manager;
+  manager.SetState(kScriptPlaying);
+  manager.recordedCanvas = &canvas;
+  manager.SetState(kScriptPlayingPaused);
+  manager.SetState(kScriptPlayingPaused);
+  manager.recordedCanvas = nullptr;
+  manager.SetState(kScriptPlaying);
+  EXPECT_EQ(order, (std::vector<std::string>{"ui 3", "tool 4", "ui 4", "ui 3"}));
+}
+
+// ---- sessions ----
+
+TEST_F(ScriptSessionTest, RecordedPointsFollowThePlacementAndThePlaybackScaleWithinTheirBounds) {
+  const float kTurn = 3.14159265f / 2.0f;
+  struct Case {
+    ScriptPlaybackTransform transform;
+    PlaybackScale scale;
+    Vec2 in;
+    Vec2 out;
+  };
+  const Case cases[] = {
+      {{}, {}, {12.0f, 34.0f}, {12.0f, 34.0f}},
+      {{{100.0f, 100.0f}, {2.0f, 3.0f}, {}, 0.0f}, {}, {110.0f, 90.0f}, {120.0f, 70.0f}},
+      {{{100.0f, 100.0f}, {1.0f, 1.0f}, {5.0f, -5.0f}, kTurn}, {}, {110.0f, 100.0f}, {105.0f, 105.0f}},
+      {{{}, {1000.0f, 0.0001f}, {}, 0.0f}, {}, {1.0f, 100.0f}, {100.0f, 1.0f}},
+      {{}, {2.0f, 0.5f}, {10.0f, 10.0f}, {20.0f, 5.0f}},
+      {{}, {INFINITY, NAN}, {1.0f, 1.0f}, {100.0f, 100.0f}},
+      {{}, {0.0f, 1000.0f}, {100.0f, 1.0f}, {1.0f, 100.0f}},
+  };
+  for (const Case& c : cases) {
+    CurrentPlaybackScale = c.scale;
+    const Vec2 out = MapRecordedPoint(c.transform, c.in);
+    EXPECT_NEAR(out.x, c.out.x, 1e-3f);
+    EXPECT_NEAR(out.y, c.out.y, 1e-3f);
+  }
+}
+
+TEST_F(ScriptSessionTest, RecordedSizesAreScaledByThePlaybackAndTheirNoticeSentOnce) {
+  // The values the backbone is handed, read while they are alive.
+  std::vector<ScriptToolProperty> applied;
+  backbone.answer = [&applied](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) {
+    if (message == script_msg::kSetToolProperty && set != 0)
+      applied.push_back(*reinterpret_cast<ScriptToolProperty*>(static_cast<intptr_t>(param)));
+    return kResultSuccess;
+  };
+  CScriptManager manager;
+  CurrentPlaybackScale = PlaybackScale{2.0f, 2.0f};
+  ASSERT_EQ(manager.ApplyRecordedToolProperty({0xB2D05E3Cu, 0.5f}, 1), kResultSuccess);
+  ASSERT_EQ(manager.ApplyRecordedToolProperty({0xB2D05E37u, 0.5f}, 1), kResultSuccess);
+  CurrentPlaybackScale = PlaybackScale{5000.0f, 5000.0f};
+  ASSERT_EQ(manager.ApplyRecordedToolProperty({0xB2D05E55u, 1.0f}, 1), kResultSuccess);
+  ASSERT_EQ(applied.size(), 3u);
+  EXPECT_FLOAT_EQ(applied[0].value, 1.0f);
+  EXPECT_FLOAT_EQ(applied[1].value, 0.5f) << "not a size";
+  EXPECT_FLOAT_EQ(applied[2].value, 1000.0f);
+  EXPECT_EQ(backbone.Of(script_msg::kToolSettingsChanged).size(), 3u);
+  // Without notifyNow the notice is owed, and sent once when playback stops.
+  Reach(manager, kScriptPlaying);
+  ASSERT_EQ(manager.ApplyRecordedToolProperty({0xB2D05E37u, 0.25f}, 0), kResultSuccess);
+  EXPECT_EQ(manager.IsSettingsNoticeOwed(), 1);
+  EXPECT_EQ(manager.Stop(), kResultSuccess);
+  EXPECT_EQ(manager.Stop(), kResultSuccess);
+  EXPECT_EQ(backbone.Of(script_msg::kToolSettingsChanged).size(), 4u);
+  EXPECT_EQ(manager.IsSettingsNoticeOwed(), 0);
+}
+
+TEST_F(ScriptSessionTest, ALoadOrAResetStartsThePlaybackAfresh) {
+  CScriptManager manager;
+  CurrentPlaybackScale = PlaybackScale{3.0f, 0.5f};
+  manager.transform.scale = Vec2{4.0f, 4.0f};
+  const vCFRef script = Script("fresh.tsc", 2);
+  ASSERT_EQ(manager.LoadScript(&script), kResultSuccess);
+  EXPECT_EQ(CurrentPlaybackScale.width, 1.0f);
+  EXPECT_EQ(CurrentPlaybackScale.height, 1.0f);
+  EXPECT_EQ(manager.transform.scale.x, 1.0f);
+  EXPECT_EQ(manager.transform.centre.x, 320.0f) << "centred on the front painting";
+  EXPECT_EQ(manager.transform.centre.y, 240.0f);
+  EXPECT_EQ(manager.metallic, 0.25f);
+  EXPECT_EQ(manager.colour.red, 0.5f);
+  EXPECT_EQ(manager.colour.alpha, 1.0f);
+  EXPECT_EQ(manager.GetPlayOption(), 0);
+  // A script that is missing fails in its header, its path kept.
+  const vCFRef missing(vCString(folder_.Path("scripts/none.tsc").c_str()));
+  EXPECT_NE(manager.LoadScript(&missing), kResultSuccess);
+  EXPECT_EQ(manager.GetState(), kScriptStopped);
+  ASSERT_NE(manager.scriptPath, nullptr);
+  EXPECT_EQ(Text(manager.scriptPath->GetPath()), folder_.Path("scripts/none.tsc"));
+}
+
+TEST_F(ScriptSessionTest, ADocumentThatGoesEndsTheSessionOnIt) {
+  auto* document = new CDocument();
+  auto* manager = new CScriptManager();
+  document->SetScriptManager(manager);
+  auto* other = new CDocument();
+  ASSERT_EQ(manager->StartRecording(0), kResultSuccess);
+  EXPECT_EQ(manager->HandleMessage(kMessageDocumentClosing, other, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(manager->HandleMessage(kMessageDocumentToFront, other, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(manager->GetState(), kScriptRecording) << "another document, or a recording";
+  EXPECT_EQ(manager->HandleMessage(kMessageDocumentClosing, document, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(manager->GetState(), kScriptIdle);
+  EXPECT_TRUE(fs::exists(folder_.root() / "scripts" / "walk.tsc")) << "the recording is saved, not dropped";
+  EXPECT_EQ(Notices().back(), kScriptPlaybackEnded);
+  // A playback into a painting stops when another comes to the front.
+  CCanvas canvas;
+  Reach(*manager, kScriptPlaying);
+  manager->recordedCanvas = &canvas;
+  EXPECT_EQ(manager->HandleMessage(kMessageDocumentToFront, other, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(manager->GetState(), kScriptIdle);
+  EXPECT_EQ(manager->recordedCanvas, nullptr);
+  other->destroy(1);
+  document->destroy(1);
+}
+
+TEST_F(ScriptSessionTest, ScriptFilesAreKnownByTheExtensionOfTheStrings) {
+  folder_.Make("scripts/a.TSC", "x");
+  folder_.Make("scripts/b.txt", "x");
+  const vCFRef upper(vCString(folder_.Path("scripts/a.TSC").c_str()));
+  const vCFRef text(vCString(folder_.Path("scripts/b.txt").c_str()));
+  const vCFRef missing(vCString(folder_.Path("scripts/c.tsc").c_str()));
+  EXPECT_TRUE(IsScriptFile(&upper));
+  EXPECT_FALSE(IsScriptFile(&text));
+  EXPECT_FALSE(IsScriptFile(&missing));
+  EXPECT_FALSE(IsScriptFile(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "app/document/script_value_text.h"
+
+vCString FormatFloatPair(float x, float y) { return vCString(x) + vCString(u", ") + vCString(y); }
+
+vCString ConcatFloat(const vCString& text, float value) { return text + vCString(value); }
+
+vCString AppendQuote(const vCString& text) { return text + vCString(u"\""); }
+
+vCString EscapeScriptText(const vCString& text) {
+  vCString out;
+  if (out.Reserve(text.GetLength() + 8) != kResultSuccess) return out;
+  int32_t from = 0;  // start of the run of characters that stay
+  auto flush = [&](int32_t to) {
+    if (to > from) out.Append(text.Mid(from, to - from));
+  };
+  for (int32_t i = 0; i < text.GetLength(); ++i) {
+    const char16_t* replacement = nullptr;
+    switch (text[i]) {
+      case u'\\': replacement = u"\\\\"; break;
+      case u'"': replacement = u"\\\""; break;
+      case u'\t': replacement = u"\\t"; break;
+      case u'\n': replacement = u"\\n"; break;
+      case u'\r': replacement = u"\\r"; break;
+      case u'%': replacement = u"\\%"; break;
+      default: break;
+    }
+    if (replacement == nullptr) continue;
+    flush(i);
+    out.Append(vCString(replacement));
+    from = i + 1;
+  }
+  flush(text.GetLength());
+  return out;
+}
+
+vCString QuoteScriptText(const vCString& text) { return AppendQuote(vCString(u"\"") + EscapeScriptText(text)); }
+
+vCString ScriptYesNo(int32_t flag) { return vCString(flag != 0 ? u"YES" : u"NO"); }
+
+vCString ScriptTrueFalse(int32_t flag) { return vCString(flag != 0 ? u"true" : u"false"); }
