@@ -43,6 +43,9 @@ class StandInBackbone : public vCCmdTarget {
       case 0xFF00107F:
         if (colours != nullptr && record != nullptr && set != 0) colours->metallic = *static_cast<float*>(record);
         return kResultSuccess;
+      case 0xFF001144:  // the current canvas
+        if (record != nullptr && set == 0) *static_cast<CCanvas**>(record) = front != nullptr ? front->canvas : nullptr;
+        return kResultSuccess;
       default:
         return documents != nullptr ? documents->HandleMessage(message, sender, low, high, set) : kResultSuccess;
     }

@@ -15,7 +15,7 @@ namespace {
 using script_test::Text;
 
 // The memory stream's bytes as UTF-16 units.
-std::u16string Units(vCMemFile& file) {
+std::u16string MemoryUnits(vCMemFile& file) {
   std::u16string out(static_cast<size_t>(file.GetLength() / 2), u'\0');
   file.Rewind();
   if (!out.empty()) file.ReadRaw(out.data(), static_cast<int32_t>(2 * out.size()));
@@ -150,7 +150,7 @@ TEST(ScriptFile, BinaryDataGoesInLinesOfTwoHundredBytesAfterFourTabs) {
   for (const Case& c : cases) {
     vCMemFile file;
     ASSERT_EQ(WriteBinaryDataLines(file, bytes.data(), c.size), kResultSuccess);
-    const std::u16string units = Units(file);
+    const std::u16string units = MemoryUnits(file);
     std::vector<size_t> lengths;
     size_t at = 0;
     while (at < units.size()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/document/document_test_support.h"
+#include "app/document/painting_file_test_support.h"
 #include "app/document/script_test_support.h"
 #include "app/layers/project_info.h"
 #include "app/tools/base/tool_base.h"
@@ -27,7 +29,7 @@ using script_test::FileUnits;
 using script_test::Text;
 namespace fs = std::filesystem;
 
-const std::u16string kBanner = u"//" + std::u16string(75, u'=');
+const std::u16string kScriptBanner = u"//" + std::u16string(75, u'=');
 
 // A tool that paints while the pen rests, and logs the state notices it gets.
 class RestingTool : public CToolBase {
@@ -164,14 +166,14 @@ TEST_F(ScriptSessionTest, ARecordingStartsWithItsHeadByteForByte) {
     std::u16string expected = u"\uFEFF";
     auto add = [&expected](const std::u16string& line) { expected += line + u"\r\n"; };
     for (const std::u16string& line :
-         {kBanner, kBanner, std::u16string(u"//                            Tintora Script File."), kBanner, kBanner,
-          std::u16string(), std::u16string(), kBanner,
-          std::u16string(u"// Version Block - Script version and Tintora version:"), kBanner, std::u16string(),
+         {kScriptBanner, kScriptBanner, std::u16string(u"//                            Tintora Script File."), kScriptBanner, kScriptBanner,
+          std::u16string(), std::u16string(), kScriptBanner,
+          std::u16string(u"// Version Block - Script version and Tintora version:"), kScriptBanner, std::u16string(),
           std::u16string(u"<Version>"), std::u16string(u"    Tintora Version: Tintora 5 Tintora"),
           std::u16string(u"    Tintora Build: 2.0"), std::u16string(u"    Korvane Edition: Yes"),
           std::u16string(u"    Script Version: 1"), std::u16string(u"</Version>"), std::u16string(), std::u16string(),
-          kBanner, std::u16string(u"// Header block - Info about the painting/person who generated this script:"),
-          kBanner, std::u16string(), std::u16string(u"<Header>")})
+          kScriptBanner, std::u16string(u"// Header block - Info about the painting/person who generated this script:"),
+          kScriptBanner, std::u16string(), std::u16string(u"<Header>")})
       add(line);
     if (withPainting) {
       add(u"    // === Project data");
@@ -184,8 +186,8 @@ TEST_F(ScriptSessionTest, ARecordingStartsWithItsHeadByteForByte) {
     add(u"    Mask Edge Map Height: 0");
     const size_t headerEnd = 2 * expected.size();
     add(u"</Header>");
-    for (const std::u16string& line : {std::u16string(), std::u16string(), kBanner,
-                                       std::u16string(u"// Script data follows:"), kBanner, std::u16string(),
+    for (const std::u16string& line : {std::u16string(), std::u16string(), kScriptBanner,
+                                       std::u16string(u"// Script data follows:"), kScriptBanner, std::u16string(),
                                        std::u16string(u"<Events>")})
       add(line);
     EXPECT_EQ(FileUnits(Native(manager.GetRecordingPath())), expected);
@@ -206,6 +208,55 @@ TEST_F(ScriptSessionTest, StartupFeaturesNeedACanvas) {
   CScriptManager manager;
   EXPECT_EQ(manager.StartRecording(0x800), kResultCancelled);
   EXPECT_EQ(manager.recordedCanvas, nullptr);
+}
+
+// A recording started with start-up features carries the painting as the
+// painting file writes it with those flags, byte for byte.
+class ScriptStartupTest : public painting_test::PaintingFileTest {
+ protected:
+  void SetUp() override {
+    PaintingFileTest::SetUp();
+    ASSERT_FALSE(folder_.root().empty());
+    environment_.Set("TMPDIR", folder_.root().string().c_str());
+  }
+  tintora_test::TempFolder folder_{"script-startup"};
+  tintora_test::ScopedEnvironment environment_;
+};
+
+TEST_F(ScriptStartupTest, StartupFeaturesHoldThePaintingAsItsFileWritesIt) {
+  PaintRect(0, Rect{10, 10, 60, 40}, 0xFF336699u);
+  const uint32_t flags = 0xFFFFu | 0x800u;
+  vCMemFile expected;
+  ASSERT_EQ(WritePainting(Canvas(), &Description(), &expected, flags), kResultSuccess);
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(flags), kResultSuccess);
+  EXPECT_EQ(manager.recordedCanvas, Canvas());
+  EXPECT_EQ(manager.header.featureFlags, flags);
+  EXPECT_EQ(manager.fillTextureMark, 1);
+  vCFile file;
+  ASSERT_EQ(file.Open(manager.GetRecordingPath(), kFileAccessRead), kResultSuccess);
+  std::vector<std::u16string> lines;
+  vCString line;
+  while (file.IsAtEnd() == 0 && file.ReadString(line) == kResultSuccess) {
+    std::u16string text(line.c_str());
+    if (!text.empty() && text.back() == u'\n') text.pop_back();
+    lines.push_back(text);
+  }
+  const auto opening = std::find(lines.begin(), lines.end(), u"    Script Startup Features: {");
+  ASSERT_NE(opening, lines.end());
+  EXPECT_EQ(*(opening - 1), u"<StartupFeatures>");
+  std::vector<uint8_t> data;
+  auto at = opening + 1;
+  for (; at != lines.end() && at->rfind(u"\t\t\t\t", 0) == 0; ++at) {
+    for (size_t i = 4; i < at->size(); ++i) data.push_back(static_cast<uint8_t>((*at)[i] - 0x2500));
+  }
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*at, u"    }    // End of Script startup feature binary data.");
+  EXPECT_EQ(*(at + 1), u"</StartupFeatures>");
+  EXPECT_EQ(lines.back(), u"<Events>");
+  const CMemBlock* block = expected.GetBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(data, std::vector<uint8_t>(block->data, block->data + expected.GetLength()));
 }
 
 // ---- the state table ----

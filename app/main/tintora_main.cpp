@@ -6,6 +6,7 @@
 #include "app/core/kdw_app.h"
 #include "app/main/ui_manager_bridge.h"
 #include "app/ui/fill_tool_services.h"
+#include "app/ui/script_manager_services.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/menu_text_painter.h"
 #include "framework/text_widgets/text_renderer.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   {
     CTintoraUIManagerBridge bridge;
     CTN3FillToolServices fillServices;
+    CTN3ScriptManagerServices scriptServices;
     CTintoraApp app(desktop);
     app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);
