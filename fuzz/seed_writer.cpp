@@ -20,6 +20,8 @@
 #include "app/core/backbone.h"
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
+#include "app/document/script_file.h"
+#include "app/document/script_value_text.h"
 #include "app/cells/cell_resampling.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
@@ -873,6 +875,59 @@ void WriteHierarchySeeds() {
 
 }  // namespace
 
+// Script files as a recording writes them: the head, events, a stroke block
+// and a data block; one that ends inside a stroke; runs of blank lines; the
+// other byte order.
+void WriteScriptFileSeeds() {
+  auto line = [](vCMemFile& file, const char16_t* text) {
+    const vCString value(text);
+    if (!value.IsEmpty()) file.WriteRaw(value.GetBuffer(), 2 * value.GetLength());
+    file.WriteRaw(u"\r\n", 4);
+  };
+  ScriptHeadValues values;
+  values.version = u"Tintora 5 Tintora";
+  values.build = u"2.0";
+  values.hasPainting = 1;
+  values.paintingName = u"Sea \"view\"";
+  values.paintingWidth = 640;
+  values.paintingHeight = 480;
+  vCMemFile recording;
+  Check(WriteScriptHead(recording, values, nullptr), "script head");
+  Check(WriteEventsOpening(recording), "script events");
+  line(recording, u"Wait: 0.000s\tEvType: Command\tCommandID: SetToolWeight\tParamType: real\tValue: { 0.5 }");
+  line(recording, u"<StrokeEvent>");
+  line(recording, u"\t<StrokeHeader>");
+  line(recording, u"\t\t<EventPt>\tWait: 0.000s\tLoc: (10, 20)\tPr: 0.5\tTi: 1\tRo: 0\tFw: 1\tBt: 0\tRv: NO\tIv: NO\t</EventPt>");
+  line(recording, u"\t\t<RandSeed>\t0x000000001, 0x000000002\t</RandSeed>");
+  line(recording, u"\t</StrokeHeader>");
+  line(recording, u"\tWait: 0.016s\tLoc: (11, 21)\tPr: 0.6\tTi: 1\tRo: 0\tFw: 1\tBt: 0\tRv: NO\tIv: NO");
+  line(recording, u"</StrokeEvent>");
+  line(recording, u"Wait: 1:5.432s\tEvType: Command\tCommandID: LoadTraceImage\tTracing Image: {");
+  uint8_t bytes[450];
+  for (int i = 0; i < 450; ++i) bytes[i] = static_cast<uint8_t>(i * 13);
+  Check(WriteBinaryDataLines(recording, bytes, 450), "script data");
+  line(recording, BinaryDataClosingLine(vCString(u"tracing image")).c_str());
+  Save("script_file", "recording.tsc", Contents(recording));
+
+  vCMemFile open;
+  Check(WriteEventsOpening(open), "script events");
+  line(open, u"<StrokeEvent>");
+  line(open, u"\t<StrokeHeader>");
+  Save("script_file", "open_stroke.tsc", Contents(open));
+
+  vCMemFile blanks;
+  blanks.WriteRaw(u"\uFEFF", 2);
+  for (int run : {64, 65}) {
+    for (int i = 0; i < run; ++i) line(blanks, u"");
+    line(blanks, u"text");
+  }
+  Save("script_file", "blank_lines.tsc", Contents(blanks));
+
+  Bytes swapped = Contents(recording);
+  for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  Save("script_file", "big_endian.tsc", swapped);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer CORPUS_DIR [PSD_FILE...]\n");
@@ -907,5 +962,6 @@ int main(int argc, char** argv) {
   WriteStylusStateSeeds();
   WriteWidgetBlockSeeds();
   WriteHierarchySeeds();
+  WriteScriptFileSeeds();
   return failures == 0 ? 0 : 1;
 }

@@ -15,9 +15,11 @@ inline constexpr uint32_t kMessageGetTempFolder = 0xFF0011A4;
 
 // The undo family's prefix.
 inline constexpr char16_t kUndoTempPrefix[] = u"TNU";
+// The script recordings' prefix (their files are in the system's folder).
+inline constexpr char16_t kScriptRecordingTempPrefix[] = u"TNmx";
 // Every prefix that MakeTempFile is given: the files of these names are the
 // program's own, and RemoveStaleTempFiles clears their leftovers.
-inline constexpr const char16_t* kTempFilePrefixes[] = {kUndoTempPrefix};
+inline constexpr const char16_t* kTempFilePrefixes[] = {kUndoTempPrefix, kScriptRecordingTempPrefix};
 
 // Where a temporary file goes.
 enum class TempFileFolder : int32_t {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/canvas/canvas.h"
+#include "app/cells/undo_temp_files.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/document/painting_file.h"
@@ -21,8 +22,6 @@
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/folders.h"
 
 PlaybackScale CurrentPlaybackScale;
 
@@ -121,7 +120,11 @@ CScriptManager::CScriptManager() { annotations = new CScriptAnnotationManager();
 
 CScriptManager::~CScriptManager() {
   if (annotations != nullptr) annotations->StopAudio();
+  // A recording not saved by now was given up (a stop saves it first): its
+  // file would only be cleared as a leftover at the next start.
+  const vCString temporary = recordingPath_ != nullptr ? recordingPath_->GetPath() : vCString();
   DropRecordingObjects();
+  if (!temporary.IsEmpty()) DeleteRecordingFile(temporary);
   (void)ReleaseSessionObjects();
   if (annotations != nullptr) annotations->destroy(1);
   if (languageState != nullptr) languageState->destroy(1);
@@ -314,6 +317,8 @@ ResultCode CScriptManager::SaveRecording(const vCFRef* target) {
     (void)ReopenRecordingFile();
     return code;
   }
+  // The temporary name holds nothing now; its hold ends with it.
+  DeleteRecordingFile(recordingPath_->GetPath());
   if (scriptPath == nullptr) {
     scriptPath = new vCFRef(chosen.GetPath());
     if (scriptPath == nullptr) {
@@ -784,35 +789,11 @@ ResultCode CScriptManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
 
 // ---- the recording's temporary file ----
 
-namespace {
-
-constexpr char16_t kNameAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-uint32_t g_recordingNameCounter = 0;
-bool g_recordingCounterSeeded = false;
-
-}  // namespace
-
 vCString CScriptManager::MakeRecordingFileName() {
-  if (!g_recordingCounterSeeded) {
-    g_recordingNameCounter = plat::MillisecondClock() * 50u;
-    g_recordingCounterSeeded = true;
-  }
-  std::u16string folder;
-  if (!plat::GetSpecialFolder(plat::SpecialFolder::kTemporary, folder) || folder.empty()) return vCString();
-  if (folder.back() != u'\\' && folder.back() != u'/') folder.push_back(u'\\');
-  for (int32_t attempt = 0; attempt < 100; ++attempt) {
-    std::u16string name = folder + u"TNmx_";
-    for (int32_t k = 0; k < 6; ++k) name.push_back(kNameAlphabet[(g_recordingNameCounter >> (5 * k)) & 31u]);
-    ++g_recordingNameCounter;
-    name += u".tmp";
-    const plat::ExclusiveCreateResult made = plat::CreateFileExclusive(name.c_str());
-    if (made == plat::ExclusiveCreateResult::kCreated) return vCString(name.c_str());
-    if (made == plat::ExclusiveCreateResult::kFailed) return vCString();
-  }
-  return vCString();
+  return MakeTempFile(kScriptRecordingTempPrefix, TempFileFolder::kSystem);
 }
 
-void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteFileText(path); }
+void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteTempFile(path); }
 
 // ---- the field readers ----
 

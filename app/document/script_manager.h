@@ -250,8 +250,8 @@ struct ScriptPickedPoint {
 class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
  public:
   CScriptManager();
-  // Stops the audio, deletes the recording's objects (the temporary file
-  // stays where a recording was not saved), releases what playback holds.
+  // Stops the audio, deletes a recording that was not saved with its
+  // temporary file, releases what playback holds.
   ~CScriptManager() override;
   CScriptManager(const CScriptManager&) = delete;
   CScriptManager& operator=(const CScriptManager&) = delete;
@@ -499,9 +499,10 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   void AnnounceState(ScriptState state);
   // Makes the temporary file and opens it for writing.
   ResultCode CreateRecordingFile();
-  // A new empty file "TNmx_XXXXXX.tmp" in the system's temporary folder;
-  // empty when none can be made.
+  // A new empty file "TNmx_XXXXXX.tmp" in the system's temporary folder,
+  // held while the recording uses it; empty when none can be made.
   static vCString MakeRecordingFileName();
+  // Deletes the temporary file (when it is still there) and ends its hold.
   static void DeleteRecordingFile(const vCString& path);
   // Moves the temporary file to the target's name; a file already there is
   // replaced in one step once the recording is complete beside it.

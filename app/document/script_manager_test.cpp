@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/cells/undo_temp_files.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/document/document_test_support.h"
@@ -81,6 +82,7 @@ class ScriptSessionTest : public document_test::ReceiverFixture {
     CurrentPlaybackScale = PlaybackScale();
     plat::HeadlessDialogs::Reset();
     ReceiverFixture::TearDown();
+    EXPECT_EQ(HeldTempFileCountForTesting(), 0) << "every recording's file given back";
   }
 
   std::vector<int64_t> Notices() const {
@@ -160,6 +162,8 @@ TEST_F(ScriptSessionTest, ARecordingStartsWithItsHeadByteForByte) {
   painting_.name = u"Sea \"view\" 50% C:\\art";
   for (const bool withPainting : {true, false}) {
     front_ = withPainting ? &painting_ : nullptr;
+    // The temporary names come from the program's counter.
+    SetTempNameCounterForTesting(withPainting ? 0 : 1);
     CScriptManager manager;
     ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
     ASSERT_NE(manager.GetRecordingPath(), nullptr);
@@ -195,13 +199,20 @@ TEST_F(ScriptSessionTest, ARecordingStartsWithItsHeadByteForByte) {
     EXPECT_EQ(manager.GetState(), kScriptRecording);
     EXPECT_EQ(manager.HasRecorded(), 1);
     // The temporary file's name, in the system's temporary folder.
-    const std::string name = Native(manager.GetRecordingPath()).filename();
-    EXPECT_EQ(name.size(), std::string("TNmx_XXXXXX.tmp").size());
-    EXPECT_EQ(name.rfind("TNmx_", 0), 0u);
-    EXPECT_EQ(Native(manager.GetRecordingPath()).parent_path(), folder_.root() / "tmp");
+    EXPECT_EQ(Native(manager.GetRecordingPath()),
+              folder_.root() / "tmp" / (withPainting ? "TNmx_AAAAAA.tmp" : "TNmx_BAAAAA.tmp"));
     EXPECT_EQ(manager.ResetSession(), kResultSuccess);
     EXPECT_TRUE(TemporaryFiles().empty()) << "a reset deletes the recording";
   }
+}
+
+TEST_F(ScriptSessionTest, ATakenTemporaryNameIsPassedOver) {
+  folder_.Make("tmp/TNmx_AAAAAA.tmp", "another run's recording");
+  SetTempNameCounterForTesting(0);
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  EXPECT_NE(Native(manager.GetRecordingPath()).filename(), "TNmx_AAAAAA.tmp");
+  EXPECT_EQ(folder_.Content("tmp/TNmx_AAAAAA.tmp"), "another run's recording");
 }
 
 TEST_F(ScriptSessionTest, StartupFeaturesNeedACanvas) {
