@@ -97,25 +97,29 @@ using PanelStep = std::function<void(const plat::OtherClientWindow& panel)>;
 
 // In a program started in the folder (with the arguments): T opens the
 // panel, which takes the keyboard as it opens; the keys pressed then go to
-// the panel's own window and still run their shortcuts. The panel's picture
-// after them (once it is shown(), if given); then the step, and the program
-// ends as the session ends.
+// the panel's own window and still run their shortcuts. A panel that was
+// open when the program last ended opens by itself at the start (reopened):
+// T is not pressed for it. The panel's picture after the keys (once it is
+// shown(), if given); then the step, and the program ends as the session
+// ends.
 std::vector<uint32_t> PanelAfterKeys(const std::filesystem::path& root, const std::vector<const char*>& keys,
                                      std::vector<std::string> arguments = {}, const PanelStep& then = {},
-                                     const PanelShown& shown = {}) {
+                                     const PanelShown& shown = {}, bool reopened = false) {
   StartedProgram program(root, true, std::move(arguments));
   EXPECT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   EXPECT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   if (main_window.id == 0) return {};
-  PressKey("t", 500);
+  if (!reopened) PressKey("t", 500);
   const plat::OtherClientWindow panel = WaitForPanel(main_window);
   EXPECT_NE(panel.id, 0u) << "the toolbox panel opens " << program.Errors();
   if (panel.id == 0) return {};
-  for (int tries = 0; tries < 100 && plat::FocusedWindowForTesting() != panel.id; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!reopened) {
+    for (int tries = 0; tries < 100 && plat::FocusedWindowForTesting() != panel.id; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(plat::FocusedWindowForTesting(), panel.id) << "the panel holds the keyboard";
   }
-  EXPECT_EQ(plat::FocusedWindowForTesting(), panel.id) << "the panel holds the keyboard";
   for (const char* key : keys) PressKey(key, 500);
   std::vector<uint32_t> pixels = SettledPixelsShowing(panel, shown);
   if (then) then(panel);
@@ -186,8 +190,9 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
   const std::filesystem::path user = folder.root() / "data" / "Vantrel Design" / "Tintora";
   ASSERT_TRUE(std::filesystem::exists(user / "TNRestart.ptg"));
 
-  // Brought back with the painting; an Alt+click on its chip then deletes
-  // it, and the panel is empty again.
+  // Brought back with the painting, in the panel that was open when that
+  // session ended; an Alt+click on its chip then deletes it, and the panel
+  // is empty again.
   std::vector<uint32_t> after_delete;
   const std::vector<uint32_t> reopened =
       PanelAfterKeys(folder.root(), {}, {"-rm"}, [&](const plat::OtherClientWindow& panel) {
@@ -208,7 +213,7 @@ TEST_F(ProgramOnDesktop, TheToolboxShowsItsSwatchAndBringsItBackWithThePainting)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         after_delete =
             SettledPixelsShowing(panel, [&](const std::vector<uint32_t>& shown) { return Differing(shown, empty) == 0u; });
-      });
+      }, {}, true);
   ASSERT_EQ(reopened.size(), empty.size());
   EXPECT_EQ(Differing(reopened, with_swatch), 0u) << "the swatch is back with the painting";
   EXPECT_EQ(Differing(after_delete, empty), 0u) << "Alt+click deleted the swatch";

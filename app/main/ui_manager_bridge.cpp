@@ -2,8 +2,8 @@
 
 #include "app/core/kdw_app.h"
 #include "app/ui/cursor_manager.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/toolbox/workbench.h"

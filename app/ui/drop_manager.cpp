@@ -1,6 +1,6 @@
 #include "app/ui/drop_manager.h"
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"

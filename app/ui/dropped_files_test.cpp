@@ -11,7 +11,7 @@
 
 #include "app/ui/command_test_support.h"
 #include "app/ui/drop_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/app_services_test_support.h"
 #include "framework/core/file_stream.h"

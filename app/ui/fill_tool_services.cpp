@@ -5,7 +5,7 @@
 #include "app/core/texture_fill.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/path.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/core/texture_fill.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
 

@@ -12,7 +12,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_transform_services.h"
 #include "app/tools/base/tool_properties.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"

@@ -9,9 +9,9 @@
 #include "app/layers/layer_base.h"
 #include "app/layers/layer_manager.h"
 #include "app/ui/command_test_support.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/pane_test_support.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/text_edit.h"
-#include "app/ui/pane_helpers.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/wide_string.h"

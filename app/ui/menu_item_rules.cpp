@@ -18,7 +18,7 @@
 #include "app/ui/backbone_requests.h"
 #include "app/ui/command_table.h"
 #include "app/ui/menu_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"

@@ -3,7 +3,7 @@
 #include "app/core/kdw_app.h"
 #include "app/core/menu_lists.h"
 #include "app/layers/layer_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/app_services.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/persistency_manager.h"
-#include "app/ui/record_chunks.h"
 #include "app/ui/pods/pod_manager.h"
+#include "app/ui/record_chunks.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"

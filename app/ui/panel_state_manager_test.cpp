@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/core/app_core_test_support.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/pane_test_support.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"

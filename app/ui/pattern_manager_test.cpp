@@ -9,10 +9,10 @@
 
 #include "app/ui/command_test_support.h"
 #include "app/ui/custom_picker_manager.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/picture_collection_test_support.h"
-#include "app/ui/pane.h"
-#include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_setup_records.h"
 #include "framework/core/file_types.h"
 #include "platform/dialogs.h"
 #include "platform/testing/scoped_environment.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/ui/command_test_support.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/pane_test_support.h"
 #include "app/ui/panel_state_manager.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/document/document.h"
 #include "app/document/script_manager.h"
 #include "app/ui/backbone_requests.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 

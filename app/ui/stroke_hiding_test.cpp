@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/command_test_support.h"
-#include "app/ui/pane.h"
 #include "app/ui/panel_hiding.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "framework/ui/widget.h"
 

@@ -7,9 +7,9 @@
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/ui/controls/control.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/progress_panes.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/progress_panes.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
@@ -720,6 +720,9 @@ ResultCode CTN3UIManager::HideToolTip(int32_t) {
   if (CTN2Control::GetShownToolTipControl() != nullptr) CTN2Control::ForgetToolTipControls();
   return kResultSuccess;
 }
-void CTN3UIManager::DismissPopupPane() {}
+void CTN3UIManager::DismissPopupPane() {
+  CTN5Pane* popup = panel_state_manager_ != nullptr ? panel_state_manager_->GetPopupPane() : nullptr;
+  if (popup != nullptr && popup->IsShown()) (void)popup->Dismiss(0, 1, 0);
+}
 void CTN3UIManager::CloseFloatingStickerSheet(int64_t) {}
 void CTN3UIManager::ShowFloatingStickerSheet(int64_t) {}

@@ -332,8 +332,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   virtual ResultCode HideToolTip(int32_t flag);
   // Milliseconds the pointer rests on a control before its tip shows.
   int32_t GetToolTipDelay() const { return tool_tip_delay_; }
-  // Dismisses the current pop-up pane when it is shown; there is none until
-  // the pop-up panes exist.
+  // Dismisses the pane popped up from a menu bar when it is shown.
   virtual void DismissPopupPane();
   void CloseFloatingStickerSheet(int64_t sheet);
   void ShowFloatingStickerSheet(int64_t sheet);

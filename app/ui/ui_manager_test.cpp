@@ -7,8 +7,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/ui/pane_test_support.h"
-#include "app/ui/progress_panes.h"
+#include "app/ui/panes/pane_test_support.h"
+#include "app/ui/panes/progress_panes.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"

@@ -2,7 +2,7 @@
 // installation, and scripts loaded for playback.
 #include "app/document/script_manager.h"
 #include "app/ui/file_location_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/resource_packages.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"

@@ -11,7 +11,7 @@
 #include "app/layers/project_info.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/custom_picker_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"

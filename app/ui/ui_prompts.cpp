@@ -9,7 +9,7 @@
 #include "app/core/kdw_app.h"
 #include "app/document/document.h"
 #include "app/ui/backbone_requests.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/document/document.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"

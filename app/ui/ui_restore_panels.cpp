@@ -1,6 +1,6 @@
 // The panels that were open when the program last ran open again at start.
-#include "app/ui/pane.h"
 #include "app/ui/panel_state_manager.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_manager.h"
 

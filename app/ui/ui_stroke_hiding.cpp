@@ -1,6 +1,6 @@
 // The panels and bars the pen passes over while a stroke is painted: they
 // hide under the pen and all show again when the stroke ends.
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/ui/widget.h"

@@ -8,11 +8,11 @@
 #include "app/canvas/canvas_view_services.h"
 #include "app/layers/project_info.h"
 #include "app/ui/command_test_support.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/ui_managers.h"
-#include "app/ui/pane_test_support.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_managers.h"
 #include "app/ui/ui_setup_records.h"
 
 namespace {

@@ -143,6 +143,45 @@ def guide_mark(horizontal, vertical):
     return pixel
 
 
+def seg_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    if dx == 0 and dy == 0:
+        return math.hypot(px - ax, py - ay)
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def stroked(segments, half, size):
+    # Antialiased lines of the given half width through the pixel centres.
+    def pixel(x, y):
+        d = min(seg_distance(x, y, *s) for s in segments)
+        return mask((half + 0.5 - d) * 255)
+    return pixel
+
+
+def pane_icon(kind, size=10):
+    # The icons of a pane's title bar, 10 x 10: close, options, the
+    # collapse button's unfolded and folded states, pin; and the grip.
+    m = size - 1.5
+    if kind == "close":
+        return stroked([(1.5, 1.5, m, m), (1.5, m, m, 1.5)], 0.75, size)
+    if kind == "options":
+        return stroked([(1.0, 2.0, size - 2.0, 2.0), (1.0, 5.0, size - 2.0, 5.0), (1.0, 8.0, size - 2.0, 8.0)],
+                       0.6, size)
+    if kind == "grip":
+        return stroked([(8.0, 1.5, 1.5, 8.0), (8.0, 4.5, 4.5, 8.0), (8.0, 7.5, 7.5, 8.0)], 0.5, size)
+    if kind == "pin":
+        return stroked([(4.5, 1.0, 4.5, 5.5), (1.5, 5.5, 7.5, 5.5), (4.5, 5.5, 4.5, 9.0)], 0.7, size)
+
+    def triangle(x, y):
+        # Unfolded: pointing down; folded: pointing right.
+        u, v = (x, y) if kind == "expanded" else (y, x)
+        half = 4.0 * (1 - (v - 2.5) / 5.0)
+        inside = 2.5 <= v <= 7.5 and abs(u - 4.5) <= half
+        return mask(255 if inside else 0)
+    return triangle
+
+
 def clone_marker(x, y, size=24):
     # The clone source's marker: a thin light ring with a dark rim and a
     # cross at its centre, readable over any paint.
@@ -559,6 +598,8 @@ if __name__ == "__main__":
     write_png("arrow_up", 9, 6, arrow(True))
     write_png("arrow_down", 9, 6, arrow(False))
     write_png("swatch_add", 12, 12, plus_mark)
+    for kind in ("close", "options", "expanded", "collapsed", "pin", "grip"):
+        write_png("pane_" + kind, 10, 10, pane_icon(kind))
     write_png("guide_both", 12, 12, guide_mark(True, True))
     write_png("guide_horizontal", 12, 12, guide_mark(True, False))
     write_png("guide_vertical", 12, 12, guide_mark(False, True))

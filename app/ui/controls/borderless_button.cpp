@@ -4,15 +4,26 @@
 
 #include "app/ui/ui_manager.h"
 #include "framework/core/stepped_value.h"
+#include "framework/core/timer.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
+#include "platform/clock.h"
 
 CTN5BorderlessButton::CTN5BorderlessButton() { type_code_ = kControlBorderlessButton; }
 
 CTN5BorderlessButton::~CTN5BorderlessButton() {
+  delete click_timer_;
+  click_timer_ = nullptr;
   delete fade_;
   fade_ = nullptr;
 }
+
+namespace {
+
+uint32_t MillisecondsSince(const CTimer& timer) { return plat::MillisecondClock() - timer.GetStartMilliseconds(); }
+
+}  // namespace
 
 ResultCode CTN5BorderlessButton::Create(int64_t, int64_t) {
   if (widget_ == nullptr) return kResultSuccess;
@@ -56,6 +67,36 @@ ResultCode CTN5BorderlessButton::ReleaseHighlight() {
   return kResultSuccess;
 }
 
+ResultCode CTN5BorderlessButton::SetActive(int32_t active, int32_t apply, int32_t redraw) {
+  if (widget_ == nullptr || widget_->IsActive() == (active != 0 ? 1 : 0)) return kResultSuccess;
+  widget_->SetActive(active != 0 ? 1 : 0);
+  if (active != 0) {
+    (void)ReleaseHighlight();
+  } else {
+    (void)ForceHighlight(0, apply, 0);
+  }
+  if (redraw != 0) widget_->InvalidateFrame(1);
+  return kResultSuccess;
+}
+
+int32_t CTN5BorderlessButton::IsActive() { return WidgetActiveFlag(); }
+
+CWidget* CTN5BorderlessButton::IconChild() const {
+  if (widget_ == nullptr || icon_child_id_ == -1) return nullptr;
+  return widget_->GetResourceId() == icon_child_id_ ? widget_ : widget_->FindById(icon_child_id_);
+}
+
+ResultCode CTN5BorderlessButton::ApplyShade(int32_t shade) {
+  CWidget* icon = IconChild();
+  if (icon == nullptr || !IsTextOrMaskWidget(icon)) return kResultSuccess;
+  auto* coloured = static_cast<CCoWidget*>(icon);
+  const uint32_t ink = shade != 0 ? 0xFFFFFFFFu : 0xFF000000u;
+  uint32_t colour = 0;
+  coloured->GetColour(&colour);
+  if (colour != ink) coloured->SetColour(ink, 0);
+  return kResultSuccess;
+}
+
 int32_t CTN5BorderlessButton::OnPress(void* button, CWidget* widget, CWidget** out, Point point) {
   if (out != nullptr) *out = widget;
   return button != nullptr ? static_cast<CTN5BorderlessButton*>(button)->Press(point) : 1;
@@ -76,6 +117,15 @@ int32_t CTN5BorderlessButton::Press(Point point) {
   CTN3UIManager* ui = GetAppUIManager();
   if (ui != nullptr) ui->HideToolTip(0);
   if (NotifyPoint(control_msg::kPressed, &point) == kResultHandled) return 1;
+  if (detect_double_clicks_ != 0 && click_timer_ == nullptr) {
+    click_timer_ = new CTimer();
+    // Without its clock the button cannot tell: it goes on as a plain one.
+    if (click_timer_ == nullptr) detect_double_clicks_ = 0;
+  }
+  if (detect_double_clicks_ != 0) {
+    PressForDoubleClick();
+    return 1;
+  }
   const Point up = TrackWhileButtonDown(widget_);
   if (!IsScreenPointOverWidget(widget_, up)) return 1;
   if (command_id_ != kNoCommand) {
@@ -85,6 +135,20 @@ int32_t CTN5BorderlessButton::Press(Point point) {
     NotifyPoint(control_msg::kClicked, &release);
   }
   return 1;
+}
+
+void CTN5BorderlessButton::PressForDoubleClick() {
+  const Point at = PointerInWidget(widget_);
+  if (click_pending_ != 0) {
+    click_pending_ = 0;
+    if (MillisecondsSince(*click_timer_) <= kDoubleClickMilliseconds) {
+      NotifyPoint(control_msg::kDoubleClicked, &at);
+      return;
+    }
+  }
+  click_pending_ = 1;
+  click_point_ = at;
+  click_timer_->Reset();
 }
 
 int32_t CTN5BorderlessButton::RightPress(Point point) {
@@ -99,6 +163,14 @@ int32_t CTN5BorderlessButton::RightPress(Point point) {
 
 void CTN5BorderlessButton::Heartbeat() {
   UpdateToolTip();
+  if (detect_double_clicks_ != 0 && click_pending_ != 0 && click_timer_ != nullptr &&
+      MillisecondsSince(*click_timer_) > kDoubleClickMilliseconds) {
+    click_pending_ = 0;
+    const Point at = click_point_;
+    // The target may take the widget down: nothing of the button is used after.
+    NotifyPoint(control_msg::kClicked, &at);
+    return;
+  }
   if (fade_ == nullptr || widget_ == nullptr) return;
   if (highlight_state_ == kHighlightFollowsHover) {
     CBackdrop* root = RootBackdropOf(widget_);

@@ -6,6 +6,7 @@
 
 #include "app/ui/controls/control_test_support.h"
 #include "framework/core/stepped_value.h"
+#include "framework/text_widgets/mask_widget.h"
 
 namespace {
 
@@ -88,6 +89,63 @@ TEST_F(BorderlessButtonTest, AWidgetBelowFullOpacityFadesUpUnderThePointer) {
   button.ResetLook();
   EXPECT_EQ(widget->GetOpacity(), 160u);
   EXPECT_EQ(button.GetHighlightState(), kHighlightFollowsHover);
+}
+
+// The title handle's way: the press is not tracked; a second press within
+// 500 ms is a double click, a first one left alone is a click once 501 ms
+// have passed. The heartbeat runs just before the second press.
+TEST_F(BorderlessButtonTest, DoubleClicksAreToldFromClicksByTheirInterval) {
+  const struct {
+    uint32_t apart;
+    std::vector<uint32_t> told;
+  } kCases[] = {
+      {0, {msg::kPressed, msg::kPressed, msg::kDoubleClicked}},
+      {500, {msg::kPressed, msg::kPressed, msg::kDoubleClicked}},
+      {501, {msg::kPressed, msg::kClicked, msg::kPressed, msg::kClicked}},
+      {900, {msg::kPressed, msg::kClicked, msg::kPressed, msg::kClicked}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.apart);
+    target_.notes.clear();
+    CWidget* widget = MakeWidget(kMaskLeft);
+    CTN5BorderlessButton button;
+    button.SetDetectDoubleClicks(1);
+    ASSERT_EQ(button.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+    app_.pumps = 0;
+    PressAt({60, 55});
+    EXPECT_EQ(app_.pumps, 0) << "no tracking loop";
+    EXPECT_TRUE(button.IsClickPending());
+    Tick(c.apart);
+    PressAt({62, 57});
+    Tick(600);
+    Tick(1);
+    EXPECT_EQ(target_.Messages(), c.told);
+    EXPECT_FALSE(button.IsClickPending());
+    if (c.apart <= 500) {
+      EXPECT_EQ(target_.notes.back().point, (Point{12, 7})) << "where the second press was";
+    }
+    root_->DeleteChild(widget, 0);
+  }
+}
+
+TEST_F(BorderlessButtonTest, ItsIconTakesTheInkOfTheShade) {
+  CWidget* widget = MakeWidget(kMaskLeft);
+  auto* icon = AddWidget<CMaskWidget>({2, 2, 12, 12}, 155017, widget);
+  CTN5BorderlessButton button;
+  button.SetIconChildId(155017);
+  ASSERT_EQ(button.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+  uint32_t colour = 0;
+  for (const auto& [shade, ink] : {std::pair<int32_t, uint32_t>{1, 0xFFFFFFFFu}, {0, 0xFF000000u}, {2, 0xFFFFFFFFu}}) {
+    button.SetShade(shade, 0);
+    icon->GetColour(&colour);
+    EXPECT_EQ(colour, ink) << shade;
+  }
+  // Without an icon id nothing is tinted.
+  CTN5BorderlessButton plain;
+  ASSERT_EQ(plain.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+  plain.SetShade(0, 0);
+  icon->GetColour(&colour);
+  EXPECT_EQ(colour, 0xFFFFFFFFu);
 }
 
 }  // namespace

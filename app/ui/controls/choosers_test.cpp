@@ -14,7 +14,7 @@
 #include "app/ui/controls/pattern_picker.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/controls/sticker_sheet_list.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"

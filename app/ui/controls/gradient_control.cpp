@@ -4,7 +4,7 @@
 #include "app/ui/backbone_requests.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/error_report.h"

@@ -9,7 +9,7 @@
 
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/ui/controls/control_test_support.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/resource_pool.h"
 #include "framework/core/stepped_value.h"

@@ -7,7 +7,7 @@
 #include "app/core/kdw_app.h"
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/fit_widget_text.h"
-#include "app/ui/pane_helpers.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/ui/controls/push_button.h"
-#include "app/ui/pane_helpers.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/pixel_navigator.h"

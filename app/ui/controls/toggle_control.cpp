@@ -3,7 +3,7 @@
 #include "app/core/kdw_app.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/fit_widget_text.h"
-#include "app/ui/pane_helpers.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "framework/core/string_table.h"
 #include "framework/imaging/image_list.h"
 #include "framework/text_widgets/caption_widget.h"

@@ -9,7 +9,7 @@
 #include "app/ui/backbone_requests.h"
 #include "app/ui/command_table.h"
 #include "app/ui/controls/text_edit.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/size_preset.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"

@@ -211,6 +211,8 @@ CTN3PodColourPicker::CTN3PodColourPicker() {
   paneId = kColourPickerPaneId;
   panelStateId = static_cast<int32_t>(0xFF003E85u);
   hasCloseButton = 0;
+  // Its layout carries its own title, which drags, docks and floats it.
+  hasTitleBar = 0;
   dropShadow = 0;
   animate = 0;
   deleteWhenClosed = 0;

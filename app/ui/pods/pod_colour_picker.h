@@ -15,7 +15,7 @@
 // thread only.
 #include <cstdint>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/pods/pod_geometry.h"
 #include "framework/core/colour_record.h"
 

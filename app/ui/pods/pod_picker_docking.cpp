@@ -1,7 +1,7 @@
 #include "app/ui/pods/pod_picker_docking.h"
 
 #include "app/ui/menu_manager.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/pods/pod_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/text_list.h"
@@ -11,11 +11,6 @@
 using namespace picker_docking;
 
 namespace {
-
-// A pane's own window is made the one way every pane's is.
-struct OwnWindow : CTN5Pane {
-  static ResultCode MakeFor(CTN5Pane& pane) { return (pane.*&OwnWindow::CreateOwnWindow)(); }
-};
 
 CTN3Control* TitleControl(CTN5Pane& picker, vCCmdTarget* sender, int32_t title_id) {
   for (int32_t i = 0; i < picker.controls.count; ++i) {
@@ -77,7 +72,7 @@ ResultCode FloatPicker(CTN5Pane& picker) {
   spec = WidgetLayoutSpec{};
   spec.width_value = static_cast<float>(on_screen.Width());
   spec.height_value = static_cast<float>(on_screen.Height());
-  if (OwnWindow::MakeFor(picker) != kResultSuccess || picker.GetWindow() == nullptr) {
+  if (picker.CreateOwnWindow() != kResultSuccess || picker.GetWindow() == nullptr) {
     if (container != nullptr) (void)container->AddChild(root, 0);
     return kResultCreateFailed;
   }

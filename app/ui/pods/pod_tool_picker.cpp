@@ -81,6 +81,8 @@ CTN3PodToolPicker::CTN3PodToolPicker() {
   paneId = kToolPickerPaneId;
   panelStateId = static_cast<int32_t>(0xFF003E87u);
   hasCloseButton = 0;
+  // Its layout carries its own title, which drags, docks and floats it.
+  hasTitleBar = 0;
   dropShadow = 0;
   animate = 0;
   deleteWhenClosed = 0;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "app/ui/command_table.h"
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/pods/pod_geometry.h"
 
 class CProxyCanvas;

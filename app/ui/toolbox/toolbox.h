@@ -29,7 +29,7 @@
 #include <cstdint>
 
 #include "app/document/painting_toolbox_host.h"
-#include "app/ui/string_prompt.h"
+#include "app/ui/panes/string_prompt.h"
 #include "app/ui/toolbox/toolbox_items.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_setup_records.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/ui/controls/borderless_button.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_drag_state.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_placement.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
@@ -171,18 +171,10 @@ TEST_F(WorkbenchOnX11, APaneDraggedToTheRightEdgeDocksIntoTheRightPanel) {
   auto* pane = new DraggedPane();
   ASSERT_EQ(pane->Create(nullptr, nullptr, 0, 0), kResultSuccess);
   ASSERT_NE(pane->GetWindow(), nullptr);
-  // A strip across the top of the content stands for the title bar's handle.
-  auto* handle_widget = new CCoWidget();
-  handle_widget->SetResourceId(kPaneDragHandleId);
-  (void)handle_widget->SetPosition(0, 0, 0);
-  (void)handle_widget->SetSize(pane->GetContentWidget()->GetWidth(), 20, 0);
-  handle_widget->SetColour(0xFF606068u, 0);
-  handle_widget->SetVisible(1, 0);
-  ASSERT_EQ(pane->GetContentWidget()->AddChild(handle_widget, 0), kResultSuccess);
-  handle_widget->AddEventMask(kMaskLeft, 1);
-  auto* handle = new CTN5BorderlessButton();
-  ASSERT_EQ(handle->Attach(handle_widget, pane, 0, 0, kPaneDragHandleId), kResultSuccess);
-  ASSERT_EQ(pane->controls.Add(handle), kResultSuccess);
+  // The pane is dragged by its title bar's handle.
+  CTN3Control* handle = pane->FindControl(kPaneDragHandleId);
+  ASSERT_NE(handle, nullptr);
+  CWidget* handle_widget = handle->GetWidget();
   pane->animate = 0;
   ASSERT_EQ(pane->Show(0, 1, 0, 0, nullptr), kResultSuccess);
   ASSERT_EQ(pane->GetWindow()->MoveTo(300, 200, 1), kResultSuccess);
@@ -220,6 +212,10 @@ TEST_F(WorkbenchOnX11, APaneDraggedToTheRightEdgeDocksIntoTheRightPanel) {
   EXPECT_EQ(bench->SideOfPane(pane), kRight) << "dropped on the right zone";
   EXPECT_EQ(bench->HasSide(kRight), 1);
   EXPECT_EQ(root_->FindById(kRightDropZone), nullptr) << "the zones go with the drop";
+  EXPECT_EQ(pane->GetWindow(), nullptr) << "docked, the pane's window is gone";
+  ASSERT_NE(pane->GetRootWidget(), nullptr);
+  EXPECT_EQ(pane->GetRootWidget()->GetRootBackdrop(), root_) << "the pane stands in the main window";
+  EXPECT_TRUE(pane->IsShown());
 
   bench->UndockPane(kPaneId);
   delete bench;

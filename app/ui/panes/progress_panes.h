@@ -7,7 +7,7 @@
 // display.
 #include <cstdint>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 
 inline constexpr int32_t kBusyPaneId = 106000;
 inline constexpr int32_t kProgressPaneId = 106500;

@@ -1,4 +1,4 @@
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
-#include "app/ui/pane.h"
-#include "app/ui/pane_test_support.h"
-#include "app/ui/progress_panes.h"
-#include "app/ui/save_prompt.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_test_support.h"
+#include "app/ui/panes/progress_panes.h"
+#include "app/ui/panes/save_prompt.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "platform/dialogs.h"

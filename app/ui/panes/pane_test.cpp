@@ -1,4 +1,4 @@
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "app/ui/controls/borderless_button.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/pane_test_support.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_placement.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
-#include "app/ui/pane_drag_state.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
-#include "framework/ui/window_placement.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
+#include "framework/ui/window_placement.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
@@ -109,8 +109,8 @@ TEST_F(PaneTest, CreateBuildsTheFrameAroundTheContentInAHiddenWindowOrUnderAPare
   EXPECT_NE(dynamic_cast<CRoRectWidget*>(root), nullptr);
   ASSERT_NE(floating->GetContentWidget(), nullptr);
   EXPECT_EQ(floating->GetContentWidget()->GetParent(), root);
-  EXPECT_EQ(root->GetWidth(), 200);  // the frame takes the content's size
-  EXPECT_EQ(root->GetHeight(), 80);
+  EXPECT_EQ(root->GetWidth(), 200);  // the frame takes the content's size, under its title bar
+  EXPECT_EQ(root->GetHeight(), ui_test::kTestTitleHeight + 80);
 
   CWidget parent;
   parent.SetSize(800, 600, 0);
@@ -215,7 +215,7 @@ TEST_F(PaneTest, TheButtonBarStandsUnderTheContentWithItsButtonsLaidOutFromTheRi
   bare.hasButtonBar = 1;
   ASSERT_EQ(bare.Create(&target_, nullptr, 0, 0), kResultSuccess);
   EXPECT_EQ(bare.buttonBar, nullptr);
-  EXPECT_EQ(bare.GetRootWidget()->GetHeight(), 80);
+  EXPECT_EQ(bare.GetRootWidget()->GetHeight(), ui_test::kTestTitleHeight + 80);
 
   constexpr int32_t kExtra = 501;
   ui_test::PaneResources layouts({kPaneB}, {kPaneOkButtonId, kPaneCancelButtonId, kExtra});
@@ -234,8 +234,8 @@ TEST_F(PaneTest, TheButtonBarStandsUnderTheContentWithItsButtonsLaidOutFromTheRi
     pane.altButtonLabels = c.alt_labels;
     ASSERT_EQ(pane.Create(&target_, nullptr, 0, 0), kResultSuccess);
     ASSERT_NE(pane.buttonBar, nullptr);
-    EXPECT_EQ(pane.GetRootWidget()->GetHeight(), 80 + ui_test::kTestBarHeight);
-    EXPECT_EQ(pane.buttonBar->GetFrame().top, 80);
+    EXPECT_EQ(pane.GetRootWidget()->GetHeight(), ui_test::kTestTitleHeight + 80 + ui_test::kTestBarHeight);
+    EXPECT_EQ(pane.buttonBar->GetFrame().top, ui_test::kTestTitleHeight + 80);
     EXPECT_EQ(pane.buttonBar->GetWidth(), 200);
     ASSERT_EQ(pane.buttonSections.count, static_cast<int32_t>(c.right_to_left.size()));
     int32_t right = 200;
@@ -249,8 +249,8 @@ TEST_F(PaneTest, TheButtonBarStandsUnderTheContentWithItsButtonsLaidOutFromTheRi
   }
 
   // Sections of the pane's own: at an index, laid out again on request;
-  // one whose layout is missing, and title-bar ones (no title bar yet), are
-  // not made. The frame passes presses down to them.
+  // one whose layout is missing, or a title-bar one whose layout is no
+  // icon's, is not made. The frame passes presses down to them.
   LoggingPane pane(kPaneB);
   pane.hasButtonBar = 1;
   pane.buttonBarButtons = 1;
@@ -325,10 +325,17 @@ TEST_F(PaneTest, AFloatingPaneFadesInAndOutOnItsHeartbeat) {
   EXPECT_EQ(pane->showing, 1);  // until the fade has ended
   EXPECT_EQ(pane->fadeMode, 0);
   EXPECT_EQ(pane->GetWindow()->GetOpacity(), 0.0f);
-  for (int32_t i = 0; i < 40 && pane->fadeMode != -1; ++i) {
+  // A full fade takes 250 ms of the clock, however often the heartbeat comes.
+  int32_t elapsed = 0;
+  float halfway = 0.0f;
+  for (; elapsed < 400 && pane->fadeMode != -1; elapsed += 10) {
+    if (elapsed == 120) halfway = pane->GetWindow()->GetOpacity();
     plat::ManualClock::Advance(10);
     Heartbeat(pane);
   }
+  EXPECT_EQ(elapsed, 250);
+  EXPECT_GT(halfway, 0.3f);
+  EXPECT_LT(halfway, 0.7f);
   EXPECT_EQ(pane->fadeMode, -1);
   EXPECT_EQ(pane->showing, 0);
   EXPECT_EQ(pane->GetWindow()->GetOpacity(), 1.0f);

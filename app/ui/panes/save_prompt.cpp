@@ -1,9 +1,9 @@
-#include "app/ui/save_prompt.h"
+#include "app/ui/panes/save_prompt.h"
 
 #include "app/core/kdw_app.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/string_table.h"

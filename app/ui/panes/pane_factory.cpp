@@ -2,18 +2,18 @@
 // opened (with the solo and toggle rules) and closed, and closed panes and
 // other UI objects are deleted only at flush points, so that a pane may close
 // itself from inside its own handlers.
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/progress_panes.h"
+#include "app/ui/panes/save_prompt.h"
+#include "app/ui/panes/string_prompt.h"
+#include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
-#include "app/ui/progress_panes.h"
-#include "app/ui/save_prompt.h"
-#include "app/ui/string_prompt.h"
 #include "app/ui/toolbox/toolbox_panel.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
-#include "app/ui/yes_no_dialog.h"
 #include "framework/ui/app_base.h"
 
 const int32_t kFactoryPaneIds[kFactoryPaneCount] = {
@@ -196,7 +196,6 @@ CTN5Pane* CTN3UIManager::CreatePane(int32_t pane_id, vCCmdTarget* target, CWidge
       handover(pane, script);
     }
   }
-  if (target != nullptr && target != this && parent != nullptr) pane->SetHostTarget(target);
   if (pane->Create(target, parent, 0, 0) != kResultSuccess || panes_.Add(pane) != kResultSuccess) {
     pane->destroy(1);
     return nullptr;
@@ -214,6 +213,7 @@ void CTN3UIManager::SetScriptForPlayer(vCCmdTarget* script) {
 
 ResultCode CloseSoloPane(CTN3UIManager* manager) {
   if (manager == nullptr) return kResultSuccess;
+  manager->DismissPopupPane();
   CTN3PanelStateManager* panels = manager->GetPanelStateManager();
   CTN5Pane* solo = panels != nullptr ? panels->GetSoloPane() : nullptr;
   if (solo == nullptr) return kResultSuccess;

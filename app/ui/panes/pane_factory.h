@@ -46,6 +46,6 @@ PaneConstructor GetPaneClass(int32_t pane_id);
 void RegisterScriptPlayerHandover(ScriptPlayerHandover handover);
 ScriptPlayerHandover GetScriptPlayerHandover();
 
-// Dismisses the panel-solo pane, if there is one, and flushes the closed
-// list. 0.
+// Dismisses the pane popped up from a menu bar and the panel-solo pane, if
+// there are any, and flushes the closed list. 0.
 ResultCode CloseSoloPane(CTN3UIManager* manager);

@@ -1,4 +1,4 @@
-#include "app/ui/save_prompt.h"
+#include "app/ui/panes/save_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "app/document/document_manager.h"
 #include "app/ui/command_test_support.h"
 #include "app/ui/controls/control_test_support.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
@@ -198,10 +198,10 @@ TEST_F(SavePromptTest, ItShowsTheQuestionOverThePaintingsNameWithSaveDontSaveAnd
   EXPECT_EQ(content->GetHeight(), question->GetFrame().bottom + 49);
   EXPECT_GE(name->GetFrame().top, question->GetFrame().bottom) << "the name stays clear of the question";
   EXPECT_LE(name->GetFrame().bottom, content->GetHeight());
-  EXPECT_EQ(prompt->textWidgets.count, 2);
+  EXPECT_EQ(prompt->textWidgets.count, 3) << "the title's, the question's and the name's";
 
   ASSERT_NE(prompt->buttonBar, nullptr);
-  EXPECT_EQ(prompt->buttonBar->GetFrame().top, content->GetHeight()) << "the buttons under the content";
+  EXPECT_EQ(prompt->buttonBar->GetFrame().top, content->GetFrame().bottom) << "the buttons under the content";
   int32_t right = prompt->buttonBar->GetWidth();
   for (const auto& [id, label] : {std::pair<int32_t, std::u16string>{CTN5SavePrompt::kSaveButtonId, u"Save"},
                                   {CTN5SavePrompt::kDontSaveButtonId, u"Don't Save"},
@@ -212,7 +212,7 @@ TEST_F(SavePromptTest, ItShowsTheQuestionOverThePaintingsNameWithSaveDontSaveAnd
     EXPECT_LT(button->GetWidget()->GetFrame().right, right) << id;
     right = button->GetWidget()->GetFrame().left;
   }
-  EXPECT_EQ(prompt->controls.count, 3) << "no OK or cancel of the frame's own";
+  EXPECT_EQ(prompt->controls.count, 4) << "the title's drag handle, no OK or cancel of the frame's own";
 }
 
 TEST_F(SavePromptTest, ItAsksAboutTheFrontPaintingOrEveryChangedOneInTheDocumentListsOrder) {

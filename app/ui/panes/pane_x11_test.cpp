@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/ui/pane.h"
-#include "app/ui/pane_test_support.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/imaging/pixel_navigator.h"

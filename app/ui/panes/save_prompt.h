@@ -20,7 +20,7 @@
 // only.
 #include <cstdint>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "framework/core/array.h"
 
 class CDocument;

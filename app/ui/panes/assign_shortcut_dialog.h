@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/shortcut_manager.h"
 #include "framework/core/result_codes.h"
 

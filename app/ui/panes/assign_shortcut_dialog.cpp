@@ -1,4 +1,4 @@
-#include "app/ui/assign_shortcut_dialog.h"
+#include "app/ui/panes/assign_shortcut_dialog.h"
 
 #include "app/ui/ui_manager.h"
 

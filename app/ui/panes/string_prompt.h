@@ -13,7 +13,7 @@
 // thread only.
 #include <cstdint>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/wide_string.h"
 

@@ -25,7 +25,7 @@
 // Main thread only.
 #include <cstdint>
 
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 
 class CTN3YesNoDialog : public CTN5Pane {
  public:

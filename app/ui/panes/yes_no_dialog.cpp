@@ -1,7 +1,7 @@
-#include "app/ui/yes_no_dialog.h"
+#include "app/ui/panes/yes_no_dialog.h"
 
 #include "app/ui/controls/push_button.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/text_widgets/caption_widget.h"
@@ -100,12 +100,8 @@ ResultCode CTN3YesNoDialog::Setup(int32_t, int32_t, int32_t setup_value, int32_t
 }
 
 void CTN3YesNoDialog::FitFrame() {
-  (void)LayoutFrame();
-  if (window == nullptr || rootWidget == nullptr) return;
-  // The window was made to the frame's size before there was a message;
-  // the placement that follows puts it back in its place.
-  const Point margin = rootWidget->GetPosition();
-  (void)window->SetPlacement(0, 0, rootWidget->GetWidth() + 2 * margin.x, rootWidget->GetHeight() + 2 * margin.y, 0);
+  // The window was made to the frame's size before there was a message.
+  (void)LayoutFrame(1);
 }
 
 bool CTN3YesNoDialog::IsButtonShown(int32_t control_id) const {

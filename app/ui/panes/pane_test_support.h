@@ -1,40 +1,107 @@
 #pragma once
 // For the pane tests only: a main resource file in memory with the standard
-// pane frame and a plain visible content layout for each pane id asked for,
-// and, when asked, the button bar with a section for each id given,
-// published while it lives; a pane class that records what the pane base
-// asks of it; and a stand-in class for a pane id while it lives.
+// pane frame, its title bar (a drag handle, the title's text, the icons of
+// the close, options, collapse and pin buttons in their section frames, the
+// separator), its resize grip and a plain visible content layout for each
+// pane id asked for, and, when asked, the button bar with a section for each
+// id given, published while it lives; a pane class that records what the
+// pane base asks of it; and a stand-in class for a pane id while it lives.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "app/ui/pane.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/resource_test_support.h"
+#include "framework/text_widgets/text_widget_classes.h"
 #include "framework/ui/widget_resource_test_support.h"
 
 namespace ui_test {
 
 // The bar is 40 high across the bottom of the frame; its sections are 90 by
-// 24, 8 below its top.
+// 24, 8 below its top. The title bar is 30 high with sections 24 wide; the
+// title's text starts 10 from the left; the grip is 12 high.
 inline constexpr int32_t kTestBarHeight = 40;
 inline constexpr int32_t kTestSectionWidth = 90;
+inline constexpr int32_t kTestTitleHeight = 30;
+inline constexpr int32_t kTestTitleSectionWidth = 24;
+inline constexpr int32_t kTestTitleTextX = 10;
+inline constexpr int32_t kTestGripHeight = 12;
+// The content layouts are 200 by 80.
+inline constexpr int32_t kTestContentWidth = 200;
+inline constexpr int32_t kTestContentHeight = 80;
 
 class PaneResources {
  public:
   explicit PaneResources(std::initializer_list<int32_t> pane_ids, std::initializer_list<int32_t> bar_sections = {})
       : previous_(GetAppResourceFiles()) {
+    // The title's text is a text widget, which the factory makes once the
+    // text widgets' classes have joined it.
+    (void)RegisterTextWidgetClasses();
     test_resources::ResourceFileBuilder builder;
     builder.Version(3);
     const std::string frame =
         tintora_test::Chunks().Real("xsiz", 100.0f).Real("ysiz", 60.0f).Real("rrad", 8.0f).Block();
     builder.Entry(tintora_test::Chunks::TagOf("rrwg"), kPaneFrameResource, u"PaneFrame", frame);
+    using tintora_test::Chunks;
+    const std::string bar_of_title = Chunks()
+                                         .Real("ysiz", static_cast<float>(kTestTitleHeight))
+                                         .Int("xszr", 2)
+                                         .Int("vsbl", 1)
+                                         .Int("colr", 0)
+                                         .Children({{"cowg", u"DragHandle"}, {"txwg", u"TitleText"}})
+                                         .Block();
+    builder.Entry(Chunks::TagOf("cowg"), kPaneTitleBarId, u"TitleBar", bar_of_title);
+    const std::string handle =
+        Chunks().Int("xszr", 2).Int("yszr", 2).Int("vsbl", 1).Int("lbdn", 1).Int("lbup", 1).Int("colr", 0).Block();
+    builder.Entry(Chunks::TagOf("cowg"), kPaneDragHandleId, u"DragHandle", handle);
+    const std::string text = Chunks()
+                                 .Real("xpos", static_cast<float>(kTestTitleTextX))
+                                 .Real("ypos", 7.0f)
+                                 .Real("xsiz", 20.0f)
+                                 .Real("ysiz", 17.0f)
+                                 .Int("vsbl", 1)
+                                 .Int("txsz", 0)
+                                 .Block();
+    builder.Entry(Chunks::TagOf("txwg"), kPaneTitleTextId, u"TitleText", text);
+    const std::string section = Chunks()
+                                    .Real("xsiz", static_cast<float>(kTestTitleSectionWidth))
+                                    .Real("ysiz", static_cast<float>(kTestTitleHeight))
+                                    .Int("vsbl", 1)
+                                    .Int("lbdn", 1)
+                                    .Int("lbup", 1)
+                                    .Int("opac", 170)
+                                    .Int("colr", 0)
+                                    .Block();
+    builder.Entry(Chunks::TagOf("cowg"), kPaneSectionFrameId, u"TitleSection", section);
+    const std::string separator = Chunks().Real("ypos", 8.0f).Real("xsiz", 1.0f).Real("ysiz", 14.0f).Int("vsbl", 1).Block();
+    builder.Entry(Chunks::TagOf("cowg"), kPaneSeparatorId, u"Separator", separator);
+    for (int32_t icon : {kPaneCloseButtonId, kPaneOptionsButtonId, kPaneCollapseButtonId, kPanePinButtonId}) {
+      const std::string mask =
+          Chunks().Int("xcnt", 1).Int("ycnt", 1).Real("xsiz", 10.0f).Real("ysiz", 10.0f).Int("vsbl", 1).Block();
+      builder.Entry(Chunks::TagOf("mkwg"), icon, u"Icon" + Digits(icon), mask);
+    }
+    const std::string grip = Chunks()
+                                 .Real("ysiz", static_cast<float>(kTestGripHeight))
+                                 .Int("ypsd", 1)
+                                 .Int("ygrd", 1)
+                                 .Int("xszr", 2)
+                                 .Int("vsbl", 1)
+                                 .Int("lbdn", 1)
+                                 .Int("lbup", 1)
+                                 .Int("colr", 0)
+                                 .Block();
+    builder.Entry(Chunks::TagOf("cowg"), kPaneResizeGripId, u"Grip", grip);
     for (int32_t id : pane_ids) {
       const std::string content =
-          tintora_test::Chunks().Real("xsiz", 200.0f).Real("ysiz", 80.0f).Int("vsbl", 1).Block();
+          tintora_test::Chunks()
+              .Real("xsiz", static_cast<float>(kTestContentWidth))
+              .Real("ysiz", static_cast<float>(kTestContentHeight))
+              .Int("vsbl", 1)
+              .Block();
       builder.Entry(tintora_test::Chunks::TagOf("wdgt"), id, u"Content", content);
     }
     if (bar_sections.size() != 0) {

@@ -1,4 +1,4 @@
-#include "app/ui/pane_helpers.h"
+#include "app/ui/panes/pane_helpers.h"
 
 #include "framework/ui/co_widget.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/yes_no_dialog.h"
+#include "app/ui/panes/yes_no_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "app/ui/command_test_support.h"
 #include "app/ui/controls/control_test_support.h"
-#include "app/ui/pane_factory.h"
-#include "app/ui/pane_test_support.h"
+#include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
@@ -150,7 +150,7 @@ TEST_F(YesNoDialogTest, ItShowsTheMessageAndTheButtonsItsSetUpAsksForFromTheRigh
       for (const auto& shown : c.shown) listed = listed || shown.first == id;
       EXPECT_EQ(dialog->FindControl(id)->GetWidget()->IsVisible(), listed) << id;
     }
-    EXPECT_EQ(dialog->controls.count, 3) << "no OK or cancel of the frame's own";
+    EXPECT_EQ(dialog->controls.count, 4) << "the title's drag handle, no OK or cancel of the frame's own";
 
     CWidget* content = dialog->GetContentWidget();
     CWidget* message = content->FindById(CTN3YesNoDialog::kMessageTextId);
@@ -158,9 +158,9 @@ TEST_F(YesNoDialogTest, ItShowsTheMessageAndTheButtonsItsSetUpAsksForFromTheRigh
     EXPECT_EQ(YesNoCaption(message), u"Tintora closed early.\nOpen the painting again?\nIt was not saved.");
     EXPECT_GE(message->GetHeight(), 3 * 14) << "every line of the message shows";
     EXPECT_LE(message->GetFrame().bottom, content->GetHeight());
-    EXPECT_EQ(dialog->buttonBar->GetFrame().top, content->GetHeight()) << "the buttons under the message";
+    EXPECT_EQ(dialog->buttonBar->GetFrame().top, content->GetFrame().bottom) << "the buttons under the message";
     CWidget* root = dialog->GetRootWidget();
-    EXPECT_EQ(root->GetHeight(), content->GetHeight() + dialog->buttonBar->GetHeight());
+    EXPECT_EQ(root->GetHeight(), dialog->titleBar->GetHeight() + content->GetHeight() + dialog->buttonBar->GetHeight());
     EXPECT_EQ(dialog->GetWindow()->GetClientScreenRect().Height(), root->GetHeight() + 2 * root->GetPosition().y)
         << "the window holds it all";
     (void)dialog->Dismiss(0, 1, 0);

@@ -1,7 +1,7 @@
-#include "app/ui/string_prompt.h"
+#include "app/ui/panes/string_prompt.h"
 
 #include "app/ui/controls/text_edit.h"
-#include "app/ui/pane_factory.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/string_table.h"
 #include "framework/text_widgets/caption_widget.h"

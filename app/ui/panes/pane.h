@@ -9,8 +9,17 @@
 // deletion at its next flush, and one message handler that turns control
 // messages into calls of the pane's virtual operations.
 //
+// The code is in three parts: the life and the messages (pane.cpp); the
+// frame around the content, its title bar, button bar and resize grip, the
+// sections, sizes, shades and the controls a pane binds (pane_frame.cpp);
+// where a pane stands, how it is dragged, resized, docked into a host,
+// folded and opened as a pop-up, and what it keeps in its panel-state record
+// (pane_placement.cpp, with its records in pane_placement.h).
+//
 // The UI manager's pane factory makes a pane and keeps it in its open panes
-// (pane_factory.cpp); the pane registers with the UI manager while it lives.
+// (pane_factory.h says how a pane class is registered); the pane registers
+// with the UI manager while it lives. DEVELOPERS.md says how a new pane is
+// written.
 //
 // Set-up words: Create, Show and Setup take the two 32-bit words a command's
 // parameter carries, the set-up value (low) and the set-up record (high). A
@@ -21,14 +30,8 @@
 // tell it the pane handled the matter and the base skips its own work (each
 // operation below says which answer it takes).
 //
-// The frame's bars and sections, the drop shadow and the shades are the
-// frame's; placement, dragging, docking, solo mode and collapsing are the
-// placement's. The button bar stands under the content with its sections;
-// the rest keeps its least form until it is built: no title bar or resize
-// grip, no remembered placement (every pane is placed by the default rule),
-// solo mode only marked, no docking.
-//
-// Main thread only. Show and Dismiss may run nested inside the message pump.
+// Main thread only. Show and Dismiss may run nested inside the message pump
+// (the drag and resize loops pump messages).
 #include <cstdint>
 
 #include "app/ui/controls/control.h"
@@ -42,6 +45,11 @@
 class CCoWidget;
 class CPaletteWindow;
 class CTN3PushButton;
+class CTN3ScrollBar;
+class CTN4Slider;
+class CTN4SliderCreator;
+class CTN4TabControl;
+class CTN5BorderlessButton;
 class CTimeStep;
 class CTransitionWidget;
 class CTN3PanelState;
@@ -53,9 +61,14 @@ struct CTN5PanePositioner;
 inline constexpr int64_t kPaneResultOK = 1000;
 inline constexpr int64_t kPaneResultCancel = 1001;
 
-// The resource of the standard frame and the frame's control ids.
+// The resource of the standard frame and of its parts; each part's id is
+// also the control id of the control bound to it.
 inline constexpr int32_t kPaneFrameResource = 155000;
+inline constexpr int32_t kPaneTitleBarId = 155010;
 inline constexpr int32_t kPaneDragHandleId = 155011;
+inline constexpr int32_t kPaneSeparatorId = 155012;
+inline constexpr int32_t kPaneSectionFrameId = 155013;
+inline constexpr int32_t kPaneTitleTextId = 155015;
 inline constexpr int32_t kPaneCloseButtonId = 155016;
 inline constexpr int32_t kPaneOptionsButtonId = 155017;
 inline constexpr int32_t kPaneCollapseButtonId = 155018;
@@ -67,9 +80,35 @@ inline constexpr int32_t kPaneAltOkButtonId = 155028;
 inline constexpr int32_t kPaneAltCancelButtonId = 155029;
 inline constexpr int32_t kPaneResizeGripId = 155030;
 
+// The frame's band along the top, behind the title bar.
+inline constexpr float kPaneTopBand = 30.0f;
+// A floating pane's window is its root with this margin all round, which
+// the drop shadow takes.
+inline constexpr int32_t kPaneWindowMargin = 20;
+
+// The frame's colours by shade (0 light, else dark).
+namespace pane_colour {
+inline constexpr uint32_t kFillLight = 0xFFF2F2F2u;
+inline constexpr uint32_t kFillDark = 0xFF404040u;
+inline constexpr uint32_t kWindowOutlineLight = 0xF0FFFFFFu;
+inline constexpr uint32_t kWindowOutlineDark = 0xFE303030u;
+inline constexpr uint32_t kOutlineLight = 0xFFFFFFFFu;
+inline constexpr uint32_t kOutlineDark = 0xFF303030u;
+inline constexpr uint32_t kSoloFillLight = 0xF0FFFFFFu;
+inline constexpr uint32_t kSoloFillDark = 0xFE303030u;
+// Icons and texts of the title and the labels.
+inline constexpr uint32_t kInkLight = 0xFF000000u;
+inline constexpr uint32_t kInkDark = 0xFFFFFFFFu;
+// The background of a row in the panes that list rows.
+inline constexpr uint32_t kRowLight = 0xFFFFFFFFu;
+inline constexpr uint32_t kRowDark = 0xFF303030u;
+}  // namespace pane_colour
+
 // Messages of the pane protocol.
 namespace pane_msg {
+inline constexpr uint32_t kHeightChanged = 0xFF00001Cu;      // to the dock host: sender, the frame's height
 inline constexpr uint32_t kHostClosed = 0xFF00001Du;         // to the dock host: sender, pane id
+inline constexpr uint32_t kWhereDocked = 0xFF00001Eu;        // to the dock host: two words, preset -2 and 0
 inline constexpr uint32_t kMenuBarClosed = 0xFF00001Fu;      // to the menu bar: {pane id, x, y}
 inline constexpr uint32_t kControlPressed = 0xFF00103Du;
 inline constexpr uint32_t kControlClicked = 0xFF00103Eu;
@@ -77,11 +116,15 @@ inline constexpr uint32_t kControlRightPressed = 0xFF00103Fu;
 inline constexpr uint32_t kControlRightClicked = 0xFF001040u;
 inline constexpr uint32_t kControlDoubleClicked = 0xFF001043u;
 inline constexpr uint32_t kValueChanged = 0xFF001044u;
+inline constexpr uint32_t kSetValue = 0xFF001046u;
 inline constexpr uint32_t kControlNotice = 0xFF001047u;
 inline constexpr uint32_t kValueChangedFinal = 0xFF00104Cu;
 inline constexpr uint32_t kRecapture = 0xFF001054u;
 inline constexpr uint32_t kPaneReleased = 0xFF0010F7u;       // to the target: sender, pane id
 inline constexpr uint32_t kMenuChoice = 0xFF001135u;
+inline constexpr uint32_t kAskToDock = 0xFF001140u;          // to the host: 0 accepts
+inline constexpr uint32_t kFloated = 0xFF001141u;            // to the host
+inline constexpr uint32_t kSoloOpened = 0xFF001147u;         // to the backbone: 1
 inline constexpr uint32_t kShownOrDismissed = 0xFF001155u;   // to the backbone: 0 shown, 1 dismissed
 }  // namespace pane_msg
 
@@ -227,11 +270,11 @@ class CTN5Pane : public CTN3UIBaseObject {
   // other value forbids it.
   virtual int32_t GetDockPolicy();
 
-  // ---- operations ----
+  // ---- life (pane.cpp) ----
   // Builds the widget tree and, without a parent widget, the pane's own
-  // window (hidden). 24 when the root or the window cannot be made;
-  // 0xB2D05ED7 (a message id) when the content cannot be made from resource
-  // `paneId`; Build's and the parent's failures as they are.
+  // window (hidden). 24 when the root, a bar, the grip or the window cannot
+  // be made; 0xB2D05ED7 (a message id) when the content cannot be made from
+  // resource `paneId`; Build's and the parent's failures as they are.
   ResultCode Create(vCCmdTarget* target, CWidget* parent, int32_t setup_value, int32_t setup_record);
   // OnEndRequest, then Dismiss with `animate` as configured and refresh 1.
   ResultCode EndWithResult(int64_t result);
@@ -241,8 +284,6 @@ class CTN5Pane : public CTN3UIBaseObject {
   ResultCode FadeTo(float opacity, int32_t fade_mode, int32_t jump);
   ResultCode UpdateControls();
   ResultCode SyncToUIState(const void* ui_state, int32_t refresh);
-  // The shade (0 light, non-zero dark) for the frame and texts.
-  ResultCode SetShade(int32_t shade, int32_t refresh);
   // The window's visibility, else the root's, else false.
   bool IsShown() const;
   CTN3Control* FindControl(int32_t control_id) const;
@@ -259,16 +300,21 @@ class CTN5Pane : public CTN3UIBaseObject {
   // Tells the target (0xFF0010F7) and hands the pane to the UI manager, which
   // deletes it at its next flush. 0.
   ResultCode Release();
+  // The pane's own tool window around its root (the root's size plus the
+  // margin, or the size given), placed where its panel-state record says.
+  // 0 also when there is nothing to do (a window already, no root, a root
+  // with a parent); 24 when the window cannot be made.
+  ResultCode CreateOwnWindow(int32_t width = -1, int32_t height = -1);
 
-  // ---- sections and controls of the frame ----
-  // A button-bar section (kind 1): a rounded section made from the resource
-  // id, added to the button bar and bound to a push button whose control id
-  // is the resource id, labelled with the string id (0: the string of the
-  // resource id) and in the UI manager's shade; inserted into
-  // `buttonSections` at the index, appended for -1. With relayout the
-  // sections are laid out again. Null without a button bar, for kind 0 (the
-  // title bar's sections come with the title bar), when the section cannot
-  // be made or added (it is deleted) and when no button results.
+  // ---- the frame, sections and controls (pane_frame.cpp) ----
+  // A section: kind 0 a title-bar button (an icon made from the resource id
+  // in a section frame 155013, bound to a borderless button), kind 1 a
+  // button-bar button (a rounded section made from the resource id, bound to
+  // a push button labelled with the string id, 0: the string of the
+  // resource id). Inserted into its section list at the index, appended for
+  // -1; in the UI manager's shade; with relayout the sections of the kind
+  // are laid out again. Null without the bar of the kind, and when a widget
+  // cannot be made or added or no control results (the new widgets go).
   CTN3Control* AddSection(int32_t kind, int32_t resource_id, int64_t label_id, int32_t relayout, int32_t index);
   // A push button on the widget, appended to `controls`: the control id -1
   // takes the widget's id, the label is the string id's (0: the string of the
@@ -276,23 +322,74 @@ class CTN5Pane : public CTN3UIBaseObject {
   // instead of telling the pane. Null without a widget; null, with the widget
   // deleted from its parent, when the button cannot be made or attached.
   CTN3PushButton* AddPushButton(CWidget* widget, int32_t control_id, int64_t label_id, int32_t command_id);
-  // Lays the button sections (kind 1) out from the bar's edge that
-  // `sectionAlignment` names, 10 pixels apart; kind 0 waits for the title
-  // bar. 0.
+  // A borderless button on the widget, tinting its icon child (-1: none; the
+  // widget itself when its id matches) for the shade. On a failure the widget
+  // leaves its parent when asked.
+  CTN5BorderlessButton* AddBorderlessButton(CWidget* widget, int32_t control_id, int32_t remove_on_failure,
+                                            int32_t icon_child_id);
+  // A slider described by the record; the widget leaves its parent on a failure.
+  CTN4Slider* AddSlider(CWidget* widget, const CTN4SliderCreator& creator);
+  // A scroll bar on the bar widget moving the content inside the view (all
+  // three needed); with remove_on_failure the view leaves its parent when
+  // the bar cannot be made.
+  CTN3ScrollBar* AddScrollBar(CWidget* bar, CWidget* view, CWidget* content, int32_t remove_on_failure);
+  // A tab per entry of the text list (-1: none made), with the pictures of
+  // the image list (-1: text tabs); the first tab is chosen. The widget
+  // leaves its parent on a failure.
+  CTN4TabControl* AddTabControl(CWidget* widget, int32_t text_list_id, int32_t image_list_id);
+  // Kind 0: the visible title sections from the bar's right edge, a
+  // separator between two, and the title text's room; kind 1: the button
+  // sections 10 apart from the edge `sectionAlignment` names. 0.
   ResultCode LayoutSections(int32_t kind);
+  // Stacks the title bar, the content, the button bar and the grip and
+  // sizes the root (not while folded); a docked pane tells its host the
+  // height. With fit_window the window follows the root.
+  ResultCode LayoutFrame(int32_t fit_window);
+  // The content's new size (-1 keeps a side); the anchor flags of
+  // pane_placement.h say which edges stay: 1 the top, 2 the bottom, 0x20
+  // the middle down (one of them), 4 the left, 8 the right, 0x10 the middle
+  // across. With store a resizable pane keeps its height. Nothing when the
+  // size given is the size there is.
+  ResultCode SetSize(int32_t width, int32_t height, int32_t store, int32_t anchor_flags);
+  // OnContentResizing, the content's size, OnContentResized. 0.
+  ResultCode ResizeContent(int32_t width, int32_t height);
+  // The shade (0 light, non-zero dark) for the controls, the frame, the
+  // title's icons and the texts; nothing when it is the shade there is.
+  ResultCode SetShade(int32_t shade, int32_t refresh);
+  ResultCode ApplyDropShadow();
+  // The window keeps its place and takes the root's size plus the margin.
+  void FitWindowToRoot();
 
-  // ---- placement and solo mode ----
-  // The default rule: centred on the main window (or on the parent when
-  // embedded).
-  ResultCode Place();
+  // ---- placement, dragging, docking and solo mode (pane_placement.cpp) ----
+  // GetPlacement, else centred on the main window (on the pointer with
+  // `openAtCursor`).
+  void GetDefaultPlacement(CTN5PanePositioner* positioner);
+  ResultCode Place(const CTN5PanePositioner& positioner, int32_t refresh);
+  ResultCode PlaceAt(int32_t x, int32_t y, int32_t refresh, int32_t anchor_flags, int32_t frame_kind);
+  ResultCode CentreIn(int32_t frame_kind, int32_t refresh);
+  // Moves the window into its monitor's work area, as little as it takes.
   ResultCode ClampToWorkArea();
+  // The title's drag: the window follows the pointer (reported to the UI
+  // manager), or an embedded pane that is not fixed moves in its parent. 2
+  // when a drag ran.
   ResultCode StartDrag(CTN3Control* control, Point point);
-  ResultCode BeginSolo();
-  ResultCode EndSolo();
-  ResultCode PinSolo();
-  ResultCode ToggleCollapsed();
-  // Whether the pane may be docked now.
+  // The grip's drag: the content's height follows the pointer, never below
+  // `minContentHeight`, the top edge staying. 0.
+  ResultCode ResizeByGrip(CTN3Control* control, Point point);
   bool CanDock();
+  // The frame's corners, outline and shadow for docked or floating.
+  void ApplyDockLook(int32_t docked);
+  // Folds the pane to its title bar or unfolds it (only with a title bar). 0.
+  ResultCode ToggleCollapsed(CTN3Control* control);
+  // Opens the pane as a pop-up of the menu bar with its top edge at y,
+  // centred on x, holding the pointer; Show's answer. 0 when shown already,
+  // solo already or without a window.
+  ResultCode BeginSolo(int32_t animate_in, int32_t setup_value, int32_t setup_record, CTN5MenuBar* bar, int32_t x,
+                       int32_t y);
+  ResultCode EndSolo();
+  void ApplySoloLook(int32_t on);
+  // The pop-up stays as an ordinary pane, 15 above the pointer. 0.
+  ResultCode PinSolo();
 
   // The UI manager's view: the pane shows, docked in its container or in its
   // own frame; opening is under way while `showing` is set.
@@ -301,10 +398,9 @@ class CTN5Pane : public CTN3UIBaseObject {
   CPaletteWindow* GetWindow() const { return window; }
   int32_t GetPaneId() const { return paneId; }
   vCCmdTarget* GetTarget() const { return target; }
-  // The command target the pane reports its placement to (the factory sets it
-  // for panes made under another target's widget).
-  vCCmdTarget* GetHostTarget() const { return hostTarget; }
-  void SetHostTarget(vCCmdTarget* host) { hostTarget = host; }
+  // The record of `panelStateId` (none for 0, and for -1 unless store is
+  // set); made when missing and create is set.
+  CTN3PanelState* PanelState(int32_t create, int32_t store = 0) const;
 
   // ---- fields; derived panes set the configuration fields in their
   // constructors, before Create ----
@@ -359,13 +455,19 @@ class CTN5Pane : public CTN3UIBaseObject {
   CTN5MenuBar* menuBar = nullptr;
 
  protected:
+  // Adds the child, which the parent then owns. On a failure the child goes,
+  // whether or not the parent had taken it in first.
+  static bool AdoptChild(CWidget* parent, CWidget* child);
   // The frame's parts; none until the frame is built.
   ResultCode BuildTitleBar();
   ResultCode BuildButtonBar();
   ResultCode BuildResizeGrip();
-  ResultCode LayoutFrame();
-  ResultCode ApplyDropShadow();
-  ResultCode CreateOwnWindow();
+  // The title bar's section of the resource id, or null.
+  CWidget* FindTitleSection(int32_t resource_id) const;
+  // Shows or hides a title section, adding it when shown and missing.
+  void ShowTitleSection(int32_t resource_id, int32_t show);
+  // The frame's fill and outline, when it is the standard one.
+  void SetFrameColours(uint32_t fill, uint32_t outline);
 
  private:
   friend struct PaneHandlers;
@@ -389,10 +491,13 @@ class CTN5Pane : public CTN3UIBaseObject {
   ResultCode StartTransition(int32_t opening);
   void EndTransition();
   ResultCode ShowAtOnce(int32_t refresh);
+  // Show's placement: fresh, from the record or by the default rule.
+  void PlaceForShow();
   // The control among the pane's own that sent a message, or null.
   CTN3Control* ControlOf(vCCmdTarget* sender) const;
+  // The drag of an embedded pane inside its parent.
+  ResultCode DragInParent(Point point);
 
-  vCCmdTarget* hostTarget = nullptr;
   CTransitionWidget* transition_ = nullptr;
   int32_t transitionOpening_ = 0;
   // The pane counts once among the application's open modal panes.

@@ -1,14 +1,14 @@
-#include "app/ui/pane.h"
+#include "app/ui/panes/pane.h"
 
 #include "app/canvas/canvas_stroke_loop.h"
-#include "app/ui/controls/push_button.h"
-#include "app/ui/pane_drag_state.h"
+#include "app/ui/menu_bar.h"
+#include "app/ui/panel_state_manager.h"
+#include "app/ui/panes/pane_placement.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/stepped_value.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
-#include "framework/ui/co_widget.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/time_track.h"
@@ -26,14 +26,6 @@ constexpr float kFadeStep = 0.01f;
 constexpr float kOpenTransitionMs = 250.0f;
 constexpr float kCloseTransitionMs = 200.0f;
 constexpr int32_t kTransitionMargin = 30;
-// The standard buttons of the button bar and their labels.
-constexpr int64_t kOkLabel = 0xB2D05E0F;
-constexpr int64_t kCancelLabel = 0xB2D05E0E;
-constexpr int64_t kAltOkLabel = 130071;
-constexpr int64_t kAltCancelLabel = 130070;
-constexpr int32_t kSectionSpacing = 10;
-// The margin around a floating pane's root that its drop shadow takes.
-constexpr int32_t kWindowMargin = 20;
 
 // Keeps the system cursor shown for as long as it lives.
 class CShowCursorGuard : public vCBaseObject {
@@ -86,18 +78,6 @@ void ReportWindowDrag(CTN5Pane& pane, uint32_t message, vCCmdTarget* sender) {
   (void)pane.SendToUIManagerFlagged(kPaneDragMessage, &pane, ParamLow(param), ParamHigh(param));
 }
 
-// Adds the child, which the parent then owns. On a failure the child goes,
-// whether or not the parent had taken it in first.
-bool AddOwnedChild(CWidget* parent, CWidget* child) {
-  if (parent->AddChild(child, 0) == kResultSuccess) return true;
-  if (parent->IndexOfChild(child) >= 0) {
-    (void)parent->DeleteChild(child, 0);
-  } else {
-    child->destroy(1);
-  }
-  return false;
-}
-
 }  // namespace
 
 // The root's handlers reach the pane through their context.
@@ -130,15 +110,10 @@ CTN5Pane::~CTN5Pane() {
 
 CWidget* CTN5Pane::GetContentWidget() { return contentWidget; }
 ResultCode CTN5Pane::Build(int32_t, int32_t) { return kResultSuccess; }
-ResultCode CTN5Pane::SetTitle(vCString) { return kResultSuccess; }
-ResultCode CTN5Pane::QueueHideArea(CWidget*) { return kResultSuccess; }
 ResultCode CTN5Pane::OnSoloBegin() { return kResultSuccess; }
 ResultCode CTN5Pane::OnSoloEnd() { return kResultSuccess; }
 ResultCode CTN5Pane::OnSoloLook(int32_t) { return kResultSuccess; }
 ResultCode CTN5Pane::OnMessage(uint32_t, vCCmdTarget*, int32_t, int32_t, int32_t) { return kResultSuccess; }
-ResultCode CTN5Pane::StoreDockState(CTN3PanelState*) { return kResultSuccess; }
-ResultCode CTN5Pane::DockInto(vCCmdTarget*, CWidget*, int32_t) { return kResultSuccess; }
-ResultCode CTN5Pane::Float(int32_t, int32_t) { return kResultSuccess; }
 ResultCode CTN5Pane::OnDocked(vCCmdTarget*, CWidget*) { return kResultSuccess; }
 ResultCode CTN5Pane::OnFloated() { return kResultSuccess; }
 ResultCode CTN5Pane::OnDockLook(int32_t) { return kResultSuccess; }
@@ -180,187 +155,14 @@ ResultCode CTN5Pane::StoreExtraState(CTN3PanelState*) { return kResultSuccess; }
 ResultCode CTN5Pane::OnCollapse(int32_t) { return kResultSuccess; }
 int32_t CTN5Pane::GetDockPolicy() { return 2; }
 
-// ---- the frame: its button bar; the title bar and the grip are not built yet ----
-
-ResultCode CTN5Pane::BuildTitleBar() { return kResultSuccess; }
-ResultCode CTN5Pane::BuildResizeGrip() { return kResultSuccess; }
-ResultCode CTN5Pane::ApplyDropShadow() { return kResultSuccess; }
-
-ResultCode CTN5Pane::BuildButtonBar() {
-  if (framed == 0 || rootWidget == nullptr) return kResultSuccess;
-  // A layout without the bar leaves the pane without one.
-  CCoWidget* bar = NewCoWidget(kPaneButtonBarId, nullptr, nullptr);
-  if (bar == nullptr) return kResultSuccess;
-  if (!AddOwnedChild(rootWidget, bar)) return kResultCreateFailed;
-  buttonBar = bar;
-  const bool alt = altButtonLabels != 0;
-  if ((buttonBarButtons & 1u) != 0) {
-    (void)AddSection(1, alt ? kPaneAltOkButtonId : kPaneOkButtonId, alt ? kAltOkLabel : kOkLabel, 0, -1);
-  }
-  if ((buttonBarButtons & 2u) != 0) {
-    (void)AddSection(1, alt ? kPaneAltCancelButtonId : kPaneCancelButtonId, alt ? kAltCancelLabel : kCancelLabel, 0,
-                     -1);
-  }
-  return LayoutSections(1);
-}
-
-CTN3Control* CTN5Pane::AddSection(int32_t kind, int32_t resource_id, int64_t label_id, int32_t relayout,
-                                  int32_t index) {
-  if (kind != 1 || framed == 0 || buttonBar == nullptr) return nullptr;
-  CRoRectWidget* section = CRoRectWidget::New(resource_id, nullptr, nullptr);
-  if (section == nullptr) return nullptr;
-  WidgetLayoutSpec& spec = section->GetLayoutSpec();
-  spec.x_from_right = 1;
-  spec.x_anchors_right = 1;
-  if (!AddOwnedChild(buttonBar, section)) return nullptr;
-  CTN3PushButton* button = AddPushButton(section, -1, label_id, -1);
-  if (button == nullptr) return nullptr;
-  // The frame and the bar take no events of their own: they pass the
-  // button's presses and heartbeat down to it.
-  section->AddEventMask(section->GetEventMask(), 1);
-  if (index != -1) {
-    (void)buttonSections.InsertAt(index, section);
-  } else {
-    (void)buttonSections.Add(section);
-  }
-  if (CTN3UIManager* manager = GetOwner()) button->SetShade(manager->GetUILightingMode(), 0);
-  if (relayout != 0) (void)LayoutSections(1);
-  return button;
-}
-
-CTN3PushButton* CTN5Pane::AddPushButton(CWidget* widget, int32_t control_id, int64_t label_id, int32_t command_id) {
-  if (widget == nullptr) return nullptr;
-  auto* button = new CTN3PushButton();
-  if (button == nullptr || button->Attach(widget, this, label_id, 0, control_id) != kResultSuccess ||
-      controls.Add(button) != kResultSuccess) {
-    if (button != nullptr) button->destroy(1);
-    if (CWidget* parent = widget->GetParent()) (void)parent->DeleteChild(widget, 0);
-    return nullptr;
-  }
-  if (command_id != -1) button->SetCommand(static_cast<CommandId>(command_id), 1);
-  return button;
-}
-
-ResultCode CTN5Pane::LayoutSections(int32_t kind) {
-  if (kind != 1 || buttonBar == nullptr) return kResultSuccess;
-  int32_t x = kSectionSpacing;
-  for (int32_t i = 0; i < buttonSections.count; ++i) {
-    CWidget* section = buttonSections.data[i];
-    if (section == nullptr) continue;
-    WidgetLayoutSpec& spec = section->GetLayoutSpec();
-    if (sectionAlignment == 4 || sectionAlignment == 8) {
-      spec.x_from_right = sectionAlignment == 8 ? 1 : 0;
-      spec.x_anchors_right = spec.x_from_right;
-    }
-    (void)section->SetX(x, 0);
-    x += section->GetWidth() + kSectionSpacing;
-  }
-  return kResultSuccess;
-}
-
-ResultCode CTN5Pane::LayoutFrame() {
-  // No title bar yet: the content stands at the top, the button bar under it.
-  if (rootWidget == nullptr || contentWidget == nullptr || customRoot != 0) return kResultSuccess;
-  (void)contentWidget->SetPosition(0, 0, 0);
-  int32_t height = contentWidget->GetHeight();
-  const bool bar = buttonBar != nullptr && buttonBar->IsVisible() != 0;
-  if (bar) height += buttonBar->GetHeight();
-  const ResultCode sized = rootWidget->SetSize(contentWidget->GetWidth(), height, 0);
-  if (bar) {
-    // Its place and width follow the frame's size even when that stayed.
-    (void)buttonBar->Layout(0);
-    (void)LayoutSections(1);
-  }
-  return sized;
-}
-
-ResultCode CTN5Pane::SetShade(int32_t new_shade, int32_t refresh) {
-  const ResultCode hook = OnShadeChanged(new_shade);
-  shade = new_shade;
-  if (hook == 3) return kResultSuccess;
-  for (int32_t i = 0; i < controls.count; ++i) {
-    if (controls.data[i] != nullptr) controls.data[i]->SetShade(new_shade, 0);
-  }
-  if (refresh && rootWidget != nullptr) rootWidget->InvalidateFrame(1);
-  return kResultSuccess;
-}
-
-// ---- placement and solo mode, until panes are placed, dragged and docked ----
-
-ResultCode CTN5Pane::StorePanelState() { return kResultSuccess; }
-
-ResultCode CTN5Pane::Place() {
-  if (rootWidget == nullptr) return kResultSuccess;
-  if (window != nullptr) {
-    Rect area;
-    if (CWindowBase* main = GetMainWindow()) {
-      area = main->GetClientScreenRect();
-    } else {
-      GetMonitorWorkArea(&area, nullptr);
-    }
-    const int32_t width = rootWidget->GetWidth() + 2 * kWindowMargin;
-    const int32_t height = rootWidget->GetHeight() + 2 * kWindowMargin;
-    return window->MoveTo(area.left + (area.Width() - width) / 2, area.top + (area.Height() - height) / 2, 0);
-  }
-  CWidget* parent = rootWidget->GetParent();
-  if (parent == nullptr) return kResultSuccess;
-  return rootWidget->SetPosition((parent->GetWidth() - rootWidget->GetWidth()) / 2,
-                                 (parent->GetHeight() - rootWidget->GetHeight()) / 2, 0);
-}
-
-ResultCode CTN5Pane::ClampToWorkArea() {
-  if (window != nullptr) window->KeepOnMonitor();
-  return kResultSuccess;
-}
-
-ResultCode CTN5Pane::StartDrag(CTN3Control* control, Point point) {
-  if (rootWidget == nullptr || control == nullptr) return kResultSuccess;
-  const ResultCode asked = CanStartDrag(control, point);
-  if (asked == 3) return kResultSuccess;
-  if (asked != kResultSuccess) return asked;
-  // An embedded pane's drag inside its parent comes with the placement.
-  if (solo != 0 || titleDraggable == 0 || window == nullptr) return kResultSuccess;
-  // The loop's begin, moves and end come back as the window's drag messages.
-  (void)DragWindowWithMouse(nullptr, control->GetWidget(), nullptr, point);
-  (void)StorePanelState();
-  return kResultHandled;
-}
-
-ResultCode CTN5Pane::BeginSolo() {
-  if (solo != 0) return kResultSuccess;
-  OnSoloLook(1);
-  solo = 1;
-  return OnSoloBegin();
-}
-
-ResultCode CTN5Pane::EndSolo() {
-  if (solo == 0) return kResultSuccess;
-  OnSoloLook(0);
-  solo = 0;
-  return OnSoloEnd();
-}
-
-ResultCode CTN5Pane::PinSolo() { return EndSolo(); }
-
-ResultCode CTN5Pane::ToggleCollapsed() {
-  collapsed = collapsed != 0 ? 0 : 1;
-  return OnCollapse(collapsed);
-}
-
-bool CTN5Pane::CanDock() {
-  const int32_t policy = GetDockPolicy();
-  if (policy == 0) return true;
-  if (policy != 2) return false;
-  return dockable != 0 && dialog == 0 && modal == 0;
-}
-
 // ---- the own window ----
 
-ResultCode CTN5Pane::CreateOwnWindow() {
+ResultCode CTN5Pane::CreateOwnWindow(int32_t width, int32_t height) {
   if (window != nullptr || rootWidget == nullptr || rootWidget->GetParent() != nullptr) return kResultSuccess;
+  CTN3PanelState* record = PanelState(1);
   auto* palette = new CPaletteWindow();
   if (palette == nullptr) return kResultCreateFailed;
-  Rect rect{0, 0, 10, 10};
+  Rect rect{0, 0, width > 0 ? width : 10, height > 0 ? height : 10};
   if (palette->CreateToolWindow(rect, modal) == 0) return kResultCreateFailed;  // the window is gone with it
   CBackdrop* backdrop = palette->GetBackdrop();
   if (backdrop == nullptr || backdrop->AddChild(rootWidget, 0) != kResultSuccess) {
@@ -369,12 +171,15 @@ ResultCode CTN5Pane::CreateOwnWindow() {
     return kResultCreateFailed;
   }
   window = palette;
-  ApplyDropShadow();
+  (void)ApplyDropShadow();
+  backdrop->SetHoverTracking(1);
   backdrop->SetHitOpacity(128);
   rootWidget->SetHitOpacity(128);
-  (void)rootWidget->SetPosition(kWindowMargin, kWindowMargin, 0);
-  (void)palette->SetPlacement(0, 0, rootWidget->GetWidth() + 2 * kWindowMargin,
-                              rootWidget->GetHeight() + 2 * kWindowMargin, 0);
+  (void)rootWidget->SetPosition(kPaneWindowMargin, kPaneWindowMargin, 0);
+  const int32_t x = record != nullptr ? record->x : 0;
+  const int32_t y = record != nullptr ? record->y : 0;
+  (void)palette->SetPlacement(x, y, rootWidget->GetWidth() + 2 * kPaneWindowMargin,
+                              rootWidget->GetHeight() + 2 * kPaneWindowMargin, 0);
   backdrop->SetReady();
   backdrop->InvalidateFrame(0);
   return kResultSuccess;
@@ -404,18 +209,21 @@ ResultCode CTN5Pane::Create(vCCmdTarget* target_in, CWidget* parent, int32_t set
   }
 
   CWidget* content = NewWidget(paneId, nullptr, nullptr);
-  if (content == nullptr) return static_cast<ResultCode>(ui_text::kPaneNotMade);
-  if (!AddOwnedChild(rootWidget, content)) return static_cast<ResultCode>(ui_text::kPaneNotMade);
+  if (content == nullptr || !AdoptChild(rootWidget, content)) return static_cast<ResultCode>(ui_text::kPaneNotMade);
   contentWidget = content;
+  if (resizable != 0) {
+    const CTN3PanelState* record = PanelState(0);
+    if (record != nullptr && record->height != -1) (void)content->SetHeight(record->height, 0);
+  }
   const ResultCode built = Build(setup_value, setup_record);
   if (built != kResultSuccess) return built;
-  (void)LayoutFrame();
+  (void)LayoutFrame(1);
 
   if (parent != nullptr) {
     rootWidget->SetVisible(0, 0);
     const ResultCode added = parent->AddChild(rootWidget, 0);
     if (added != kResultSuccess) return added;
-    if (dropShadow != 0) ApplyDropShadow();
+    if (dropShadow != 0) (void)ApplyDropShadow();
   } else {
     const ResultCode made = CreateOwnWindow();
     if (made != kResultSuccess) return made;
@@ -519,8 +327,7 @@ ResultCode CTN5Pane::Show(int32_t animate_in, int32_t refresh, int32_t setup_val
   }
   CTN3PanelStateManager* panels = manager != nullptr ? manager->GetPanelStateManager() : nullptr;
   if ((modal != 0 || dialog != 0) && panels != nullptr) panels->PushDialog(this);
-  // No placement is remembered yet: every show places the pane by the default rule.
-  if (placeFreshly != 0 || solo == 0) Place();
+  PlaceForShow();
 
   showing = 1;
   if (solo == 0) {
@@ -713,6 +520,7 @@ ResultCode CTN5Pane::Dismiss(int32_t animate_in, int32_t refresh, int64_t result
   EndModalGuards();
   showing = 0;
   if ((modal != 0 || dialog != 0) && panels != nullptr) panels->PopDialog(this);
+  if (CTN3PanelState* record = PanelState(1)) record->docked = 0;
   if (rootWidget == nullptr) return kResultHandled;
   if (!IsShown()) {
     StorePanelState();
@@ -779,7 +587,7 @@ void CTN5Pane::FinishClose(int32_t released) {
   if (bar != nullptr && closeClickX != -1) {
     const int32_t record[3] = {paneId, closeClickX, closeClickY};
     const int64_t address = ParamFromPointer(record);
-    reinterpret_cast<vCCmdTarget*>(bar)->HandleMessage(pane_msg::kMenuBarClosed, this, ParamLow(address),
+    static_cast<vCCmdTarget*>(bar)->HandleMessage(pane_msg::kMenuBarClosed, this, ParamLow(address),
                                                        ParamHigh(address), 1);
   }
 }
@@ -843,8 +651,12 @@ void CTN5Pane::DestroyWidgets() {
   }
   rootWidget = nullptr;
   // They were parts of the tree.
+  titleBar = nullptr;
   buttonBar = nullptr;
+  resizeGrip = nullptr;
+  titleSections.Free();
   buttonSections.Free();
+  textWidgets.Free();
   EndModalGuards();
 }
 
@@ -953,8 +765,7 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
       if (control == nullptr) return kResultSuccess;
       if (control->GetControlId() == kPaneDragHandleId) return StartDrag(control, PointAt(low, high));
       if (control->GetControlId() == kPaneResizeGripId) {
-        const ResultCode asked = CanResize(control, PointAt(low, high));
-        (void)asked;  // resizing by dragging comes with the frame's grip
+        (void)ResizeByGrip(control, PointAt(low, high));
         return kResultHandled;
       }
       return kResultSuccess;
@@ -970,7 +781,7 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
         case kPaneOptionsButtonId:
           return OnOptionsButton(control, JoinParam(low, high));
         case kPaneCollapseButtonId:
-          if (window == nullptr) return ToggleCollapsed();
+          if (window == nullptr) return ToggleCollapsed(control);
           return kResultSuccess;
         case kPanePinButtonId:
           return window != nullptr ? PinSolo() : Float(1, 1);
@@ -1037,7 +848,8 @@ ResultCode CTN5Pane::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_
       ReportWindowDrag(*this, message, sender);
       return kResultSuccess;
     default:
-      // The solo pop-up's recapture comes with the placement.
+      // A solo pop-up holds the pointer through the top-widget stack, which
+      // nothing takes from it: a recapture (0xFF001054) has nothing to do.
       return kResultSuccess;
   }
 }
