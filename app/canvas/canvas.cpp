@@ -240,6 +240,33 @@ void CCanvas::ViewToCanvas(Vec2* point) const {
   point->y = static_cast<float>(y);
 }
 
+void CCanvas::CanvasToViewLine(Vec2* a, Vec2* b) const {
+  CanvasToView(a);
+  CanvasToView(b);
+}
+
+Vec2 CCanvas::NormalizedToCanvas(Vec2 normalised) const {
+  return Vec2{(normalised.x + 0.5f) * static_cast<float>(width), (0.5f - normalised.y) * static_cast<float>(height)};
+}
+
+// A canvas without a size keeps every point at the centre rather than
+// dividing by nothing.
+Vec2 CCanvas::CanvasToNormalized(Vec2 canvasPoint) const {
+  return Vec2{width > 0 ? canvasPoint.x / static_cast<float>(width) - 0.5f : 0.0f,
+              height > 0 ? 0.5f - canvasPoint.y / static_cast<float>(height) : 0.0f};
+}
+
+Vec2 CCanvas::NormalizedToView(Vec2 normalised) const {
+  Vec2 p = NormalizedToCanvas(normalised);
+  CanvasToView(&p);
+  return p;
+}
+
+Vec2 CCanvas::ViewToNormalized(Vec2 viewPoint) const {
+  ViewToCanvas(&viewPoint);
+  return CanvasToNormalized(viewPoint);
+}
+
 // ---- busy guard ----
 
 CanvasBusyGuard::CanvasBusyGuard(CCanvas* canvas) : canvas_(canvas) {

@@ -219,6 +219,14 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // ---- the view mapping, in the coordinates of the view's container ----
   void CanvasToView(Vec2* point) const;
   void ViewToCanvas(Vec2* point) const;
+  // Both ends of a line through CanvasToView.
+  void CanvasToViewLine(Vec2* a, Vec2* b) const;
+  // Normalised positions run from -0.5 at the left edge to 0.5 at the right
+  // and from -0.5 at the bottom to 0.5 at the top, whatever the canvas's size.
+  Vec2 NormalizedToCanvas(Vec2 normalised) const;
+  Vec2 CanvasToNormalized(Vec2 canvasPoint) const;
+  Vec2 NormalizedToView(Vec2 normalised) const;
+  Vec2 ViewToNormalized(Vec2 viewPoint) const;
   void SetZoom(float z);
   float GetViewZoom() override { return zoom; }
   Rect GetViewArea() override { return viewRect; }
@@ -310,6 +318,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
 
   // ---- fields ----
   CDocument* document = nullptr;
+  // The same document as the target of its messages, set by the document:
+  // the aids tell their own document's notices from another's by it.
+  vCCmdTarget* documentTarget = nullptr;
   int32_t skipProjectImage = 0;
   float pressure = 0.0f;
   // The last pen sample TakeSample took, as taken (view coordinates): its

@@ -17,6 +17,7 @@
 class CCanvas;
 class CCanvasGridManager;
 class CCanvasHighlightOverlayManager;
+class CGuideManager;
 class CImage;
 class CImage8;
 class CImNav;
@@ -26,6 +27,7 @@ class CLayer;
 class CLayerBase;
 class CPaintCellNav;
 class CToolBase;
+class vCMemFile;
 struct ColourRecord;
 
 // One pen sample as the tools take it: eight 32-bit words, the layout of the
@@ -150,6 +152,8 @@ class CCanvasUndoSnapshots {
   virtual void UnlockSnapshots() = 0;
   // The type of the record begun last; 0 before any.
   virtual int32_t GetLastRecordType() { return 0; }
+  // Type 39: a guide set's data from before a change, under its set id.
+  virtual ResultCode RecordGuideSet(int32_t /*id*/, const vCMemFile& /*earlier*/) { return kResultSuccess; }
 
  protected:
   ~CCanvasUndoSnapshots() = default;
@@ -172,6 +176,12 @@ class CCanvasDocumentServices {
   // The script manager's state (1 recording, 3 playing, 7 waiting for a
   // pointer press, 8 waiting for pointer events); 0 without one.
   virtual int32_t GetScriptState(CCanvas* /*canvas*/) { return 0; }
+  // While the canvas's document's script manager records: a guide event
+  // (kind 0 add, 1 move, 2 delete) of the guide set of that id.
+  virtual ResultCode WriteGuideEvent(CCanvas* /*canvas*/, int32_t /*index*/, int32_t /*horizontal*/,
+                                     int32_t /*position*/, int32_t /*kind*/, int32_t /*setId*/) {
+    return kResultSuccess;
+  }
   virtual void CapturePointerPress(CCanvas* /*canvas*/, const StrokeSample& /*sample*/) {}
   virtual void CapturePointerEvent(CCanvas* /*canvas*/, const StrokeSample& /*sample*/, int32_t /*phase*/) {}
 
@@ -246,9 +256,10 @@ class CCanvasDocumentServices {
   // Invalidates the area of a highlight shown on the canvas
   // (canvas_updater.cpp).
   virtual void InvalidateHighlight(CCanvas* canvas);
-  // The canvas's document's grid and the backbone's highlight overlay; null
-  // without them.
+  // The canvas's document's grid, its current guides and the backbone's
+  // highlight overlay; null without them.
   virtual CCanvasGridManager* GetGridManager(CCanvas* /*canvas*/) { return nullptr; }
+  virtual CGuideManager* GetGuideManager(CCanvas* /*canvas*/) { return nullptr; }
   virtual CCanvasHighlightOverlayManager* GetHighlightManager() { return nullptr; }
   // The quality preference (0..1) and the front document's resolution in
   // pixels per inch, for exported pictures.

@@ -7,13 +7,11 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/renderer.h"
 
+int32_t ParkedGuidesShown = 0;
+
 namespace {
 
 constexpr double kTwoPi = 6.2831855;
-
-// The guides' shown flag while a view in motion has them hidden; one for the
-// program, as only one view moves at a time.
-int32_t parkedGuidesShown = 0;
 
 struct AbsentHost final : CCanvasViewHost {};
 AbsentHost absentHost;
@@ -293,10 +291,10 @@ ResultCode CCanvas::NotifyChanged() {
   if (guides == nullptr || guides->BelongsTo(this) == 0) return code;
   guides->RedrawGuides(0);
   guides->ReplaceGuides();
-  if (parkedGuidesShown != 0) {
+  if (ParkedGuidesShown != 0) {
     guides->SetShown(1);
     guides->RedrawGuides(1);
-    parkedGuidesShown = 0;
+    ParkedGuidesShown = 0;
   }
   return code;
 }
@@ -306,7 +304,7 @@ void CCanvas::SuspendView() {
   host->HidePerspectiveOverlay(document);
   CCanvasGuides* guides = host->GetGuides(document);
   if (guides == nullptr) return;
-  parkedGuidesShown = guides->IsShown();
-  if (parkedGuidesShown != 0) guides->RedrawGuides(0);
+  ParkedGuidesShown = guides->IsShown();
+  if (ParkedGuidesShown != 0) guides->RedrawGuides(0);
   guides->SetShown(0);
 }

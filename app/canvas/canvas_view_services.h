@@ -94,6 +94,10 @@ class CCanvasViewUpdater {
   ~CCanvasViewUpdater() = default;
 };
 
+// The guides' shown flag while a view in motion has them hidden; one for the
+// program, as only one view moves at a time.
+extern int32_t ParkedGuidesShown;
+
 // A document's guides, as the canvas's view keeps them in step.
 class CCanvasGuides {
  public:

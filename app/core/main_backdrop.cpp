@@ -268,7 +268,7 @@ int32_t CKDWBackdrop::OnKeyDown(CWidget** out, int32_t key) {
     case kKeyCodePageDown: {
       CCanvas* canvas = FrontCanvas();
       if (canvas != nullptr && canvas->document != nullptr)
-        handled = canvas->document->perspective.StepEntries(key == kKeyCodePageUp ? 1 : 0) != 0 ? 1 : 0;
+        handled = canvas->document->perspective.SelectNextWall(key == kKeyCodePageUp ? 1 : 0, nullptr) != 0 ? 1 : 0;
       break;
     }
     case kKeyCodeF1 + 3:  // F4

@@ -456,6 +456,33 @@ void CKDWViewHost::EraseTrailEllipse(Vec2 corner, Vec2 other) {
   GetCanvasCursorServices()->EndEllipseSelection(corner, other);
 }
 
+int32_t CKDWViewHost::HasEnabledGuides(CCanvas* canvas) {
+  const CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  if (document == nullptr) return 0;
+  const auto takesPart = [](const auto& aid) { return aid.snap != 0 && aid.visible != 0; };
+  if (takesPart(document->grid)) return 1;
+  if (takesPart(document->guides) && document->guides.HasGuides() != 0) return 1;
+  return takesPart(document->perspective) && document->perspective.points.count > 0 ? 1 : 0;
+}
+
+void CKDWViewHost::SnapPointToGuides(CCanvas* canvas, Vec2* point) {
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  if (document == nullptr || point == nullptr) return;
+  int32_t count = 0;
+  *point = document->SnapPointToGuides(*point, &count);
+}
+
+Vec2 CKDWViewHost::SnapPointSet(CCanvas* canvas, const Vec2* points, int32_t count) {
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  if (document == nullptr || points == nullptr || count < 0) return Vec2{};
+  vCArray<Vec2> list;
+  for (int32_t i = 0; i < count; ++i) {
+    if (list.Add(points[i]) != kResultSuccess) return Vec2{};
+  }
+  int32_t mode = 0;
+  return document->SnapPoints(list, &mode);
+}
+
 int32_t CKDWViewHost::IsSymmetryActive(CCanvas* canvas) {
   return canvas != nullptr && canvas->document != nullptr ? canvas->document->symmetry.IsActive() : 0;
 }

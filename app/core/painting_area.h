@@ -145,6 +145,11 @@ class CKDWViewHost final : public CCanvasViewHost,
   void EraseTrailEllipse(Vec2 corner, Vec2 other) override;
 
   // ---- what the selection tool asks ----
+  // The canvas's document's snapping: the grid, the guides and the
+  // perspective, each while shown with snapping on and holding lines.
+  int32_t HasEnabledGuides(CCanvas* canvas) override;
+  void SnapPointToGuides(CCanvas* canvas, Vec2* point) override;
+  Vec2 SnapPointSet(CCanvas* canvas, const Vec2* points, int32_t count) override;
   int32_t IsSymmetryActive(CCanvas* canvas) override;
   void SetSymmetryActive(CCanvas* canvas, int32_t active, int32_t refresh) override;
 

@@ -232,7 +232,7 @@ void CXFormOverlayManager::SetPerspectiveFactor() {
   if (PerspectiveOn() == 0 || document == nullptr) return;
   Vec2 pivot = PivotOf(current_);
   canvas_->CanvasToView(&pivot);
-  current_.uniformFactor = document->perspective.GetScaleAt(pivot, document);
+  current_.uniformFactor = document->perspective.PerspectiveScaleAt(pivot);
 }
 
 void CXFormOverlayManager::BeginSession(TransformState* state, TransformClientCallback callback, void* client,
@@ -395,9 +395,9 @@ ResultCode CXFormOverlayManager::ApplyChange(int32_t refresh) {
     vCArray<Vec2> points;
     if (points.SetCount(4) != kResultSuccess) return kResultOutOfMemory;
     TransformState turned = current_;
-    if (document->perspective.IsMirrored() == 0) turned.rotation = -current_.rotation;
+    if (document->perspective.IsSelectedWallFacingAway() == 0) turned.rotation = -current_.rotation;
     OrdinaryCorners(turned, 1.0f, points.data);
-    if (document->perspective.ProjectQuad(points.data, PivotOf(current_), current_.content) != 0) {
+    if (document->perspective.MapQuadOntoWall(points.data, PivotOf(current_), current_.content) != 0) {
       int32_t mode = 0;
       (void)document->SnapPoints(points, &mode);  // the snap feedback only
       std::copy(points.data, points.data + 4, current_.corners);
@@ -993,8 +993,9 @@ int32_t CXFormOverlayManager::KeyDown(CWidget*, CWidget** out, int32_t key) {
     case kKeyCodePageDown:
       if (PerspectiveOn() == 0) return 0;
       if (CCanvas* active = ActiveCanvas(); active != nullptr && DocumentOf(active) != nullptr) {
-        const Vec2 pivot = PivotOf(current_);
-        (void)DocumentOf(active)->perspective.StepPlane(key == kKeyCodePageUp ? 1 : 0, &pivot);
+        Vec2 pivot = PivotOf(current_);
+        active->CanvasToView(&pivot);
+        (void)DocumentOf(active)->perspective.SelectNextWall(key == kKeyCodePageUp ? 1 : 0, &pivot);
       }
       (void)ApplyChange(1);
       return consumed();

@@ -107,6 +107,7 @@ ResultCode CDocument::CreateCanvas() {
     if (CAppBase* app = GetApp()) app->ShowErrorMessage(kResultCreateFailed, vCString(u"Failed to create the canvas object."));
     return kResultCreateFailed;
   }
+  canvas->documentTarget = this;
   guides.SetCanvas(canvas);
   grid.SetCanvas(canvas);
   perspective.SetCanvas(canvas);
@@ -131,34 +132,37 @@ void CDocument::SetScriptManager(CScriptManager* manager) {
 ResultCode CDocument::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
   const int64_t param = JoinParam(low, high);
   void* record = PointerFromParam<void>(low, high);
-  auto guideInRange = [&](int64_t position, int32_t limit) { return canvas != nullptr && position >= 0 && position <= limit; };
-  auto markModified = [&] { SendToBackboneFlagged(kMessagePaintingModified, nullptr, 0, 0); };
+  // Guides lie on the canvas, its edges included.
+  auto guideInRange = [&](int64_t position, int32_t orientation) {
+    if (canvas == nullptr) return false;
+    return position >= 0 && position <= (orientation == kGuideHorizontal ? canvas->height : canvas->width);
+  };
   switch (message) {
     case kMessagePerspectiveMode:
-      perspective.SetMode(std::clamp(low, 0, 3));
-      perspective.SetShown(1);
+      (void)perspective.SetupDefault(std::clamp(low, 0, 3));
+      // The set-up asked for is the one to show: a first showing would
+      // otherwise put the square of walls in place of a set-up without walls.
+      perspective.needsDefault = 0;
+      perspective.SetVisible(1);
       SendToUIManagerFlagged(kMessagePerspectiveShown, this, 1, 0);
       return kResultSuccess;
     case kMessageAddHorizontalGuide:
     case kMessageAddVerticalGuide: {
-      if (set != 1) return kResultSuccess;
-      const bool horizontal = message == kMessageAddHorizontalGuide;
-      if (!guideInRange(param, horizontal ? canvas->height : canvas->width)) return kResultSuccess;
-      guides.AddGuide(horizontal ? kGuideHorizontal : kGuideVertical, static_cast<int32_t>(param), 1);
-      markModified();
+      const int32_t orientation = message == kMessageAddHorizontalGuide ? kGuideHorizontal : kGuideVertical;
+      if (set != 1 || !guideInRange(param, orientation)) return kResultSuccess;
+      (void)guides.RecordUndo();
+      (void)AddUserGuide(orientation, static_cast<int32_t>(param), 1);
       return kResultSuccess;
     }
     case kMessageAddGuidePair: {
       const int32_t* point = static_cast<const int32_t*>(record);
       if (set != 1 || point == nullptr) return kResultSuccess;
-      if (guideInRange(point[0], canvas != nullptr ? canvas->width : 0)) {
-        guides.AddGuide(kGuideVertical, point[0], 0);
-        markModified();
-      }
-      if (guideInRange(point[1], canvas != nullptr ? canvas->height : 0)) {
-        guides.AddGuide(kGuideHorizontal, point[1], 1);
-        markModified();
-      }
+      const bool addsX = guideInRange(point[0], kGuideVertical);
+      const bool addsY = guideInRange(point[1], kGuideHorizontal);
+      // One step of the history for the pair.
+      if (addsX || addsY) (void)guides.RecordUndo();
+      if (addsX) (void)AddUserGuide(kGuideVertical, point[0], addsY ? 0 : 1);
+      if (addsY) (void)AddUserGuide(kGuideHorizontal, point[1], 1);
       return kResultSuccess;
     }
     case kMessageGridSetCount:
@@ -387,7 +391,8 @@ Vec2 CDocument::SnapPointToGuides(Vec2 point, int32_t* count) {
   *count = 0;
   if (AnyAidSnaps() == 0) return point;
   int32_t lines = 0;
-  const Vec2 onPerspective = perspective.SnapPoint(point, &lines);
+  Vec2 onPerspective;
+  perspective.SnapPoint(&onPerspective, point, &lines);
   if (lines > 0) {
     *count = lines;
     return onPerspective;
@@ -434,7 +439,8 @@ Vec2 CDocument::SnapPoints(const vCArray<Vec2>& points, int32_t* mode) {
     const Vec2 p = i < points.count ? points.data[i] : centre;
     ResetSnapState();
     int32_t lines = 0;
-    const Vec2 snapped = perspective.SnapPoint(p, &lines);
+    Vec2 snapped;
+    perspective.SnapPoint(&snapped, p, &lines);
     ResetSnapState();
     const Vec2 d{snapped.x - p.x, snapped.y - p.y};
     if (lines == 1 && perspectiveFound == 0) {
@@ -481,8 +487,17 @@ Vec2 CDocument::SnapPoints(const vCArray<Vec2>& points, int32_t* mode) {
 }
 
 CPerspectiveManager* CDocument::ResetSnapState() {
-  perspective.snapState = PerspectiveSnapState{};
+  perspective.ResetSnapState();
   return &perspective;
+}
+
+int32_t CDocument::AddUserGuide(int32_t orientation, int32_t position, int32_t refresh) {
+  const int32_t index = guides.AddGuide(orientation, position, refresh);
+  if (index < 0) return index;
+  if (scriptManager != nullptr && scriptManager->GetState() == kScriptRecording)
+    (void)scriptManager->WriteGuideEvent(index, orientation == kGuideHorizontal ? 1 : 0, position, 0, guides.id);
+  SendToBackboneFlagged(kMessagePaintingModified, nullptr, 0, 0);
+  return index;
 }
 
 int32_t CDocument::AnyAidVisible() {
@@ -583,7 +598,7 @@ void CDocument::ResizeGuides(const CanvasResizeRecord& request, Point oldSize) {
 }
 
 void CDocument::ResizePerspective(const CanvasResizeRecord& request, Point oldSize) {
-  perspective.OnCanvasResized(request, oldSize);
+  perspective.RemapForResize(request, oldSize);
   for (int32_t i = 0; i < perspectiveSets.count; ++i)
-    if (perspectiveSets.data[i] != nullptr) perspectiveSets.data[i]->OnCanvasResized(request, oldSize);
+    if (perspectiveSets.data[i] != nullptr) perspectiveSets.data[i]->RemapForResize(request, oldSize);
 }

@@ -19,12 +19,13 @@
 #include <cstdint>
 
 #include "app/canvas/canvas_grid.h"
-#include "app/document/canvas_aids.h"
+#include "app/canvas/canvas_guides.h"
 #include "app/document/paint_symmetry.h"
 #include "app/document/script_manager.h"
 #include "app/document/sticker_sheets.h"
 #include "app/document/undo_manager.h"
 #include "app/layers/project_info.h"
+#include "app/tools/perspective/perspective_guides.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
@@ -37,7 +38,7 @@ struct CanvasResizeRecord;
 
 // Messages the document answers.
 enum : uint32_t {
-  kMessagePerspectiveMode = 0xFF0011D7,       // any: the mode, clamped to 0..3
+  kMessagePerspectiveMode = 0xFF0011D7,       // any: the default set-up, clamped to 0..3
   kMessageAddHorizontalGuide = 0xFF0011E3,    // 1: y
   kMessageAddVerticalGuide = 0xFF0011E4,      // 1: x
   kMessageAddGuidePair = 0xFF0011E5,          // 1: two int32 x, y
@@ -144,6 +145,10 @@ class CDocument : public vCCmdTarget {
   Vec2 SnapPoints(const vCArray<Vec2>& points, int32_t* mode);
   // Forgets the perspective's last snap candidate, at the start of a drag.
   CPerspectiveManager* ResetSnapState();
+  // A guide the user adds on the canvas: a script event while recording and
+  // the changed mark; the guide's index, -1 when none was added. The caller
+  // records the undo step first.
+  int32_t AddUserGuide(int32_t orientation, int32_t position, int32_t refresh);
   int32_t AnyAidVisible();
   // Whether a kind of aid takes part in snapping: both its switches on.
   int32_t AnyAidSnaps() const;

@@ -101,6 +101,24 @@ CCanvasGridManager* CDocumentServices::GetGridManager(CCanvas* canvas) {
   return document != nullptr ? &document->grid : nullptr;
 }
 
+CGuideManager* CDocumentServices::GetGuideManager(CCanvas* canvas) {
+  CDocument* document = DocumentOf(canvas);
+  return document != nullptr ? &document->guides : nullptr;
+}
+
+ResultCode CDocumentServices::WriteGuideEvent(CCanvas* canvas, int32_t index, int32_t horizontal, int32_t position,
+                                              int32_t kind, int32_t setId) {
+  CDocument* document = DocumentOf(canvas);
+  CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
+  if (script == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
+  return script->WriteGuideEvent(index, horizontal, position, kind, setId);
+}
+
+int32_t CDocumentServices::FillPerspectivePlane(CLayer* layer, CImNav16* mask, PerspectiveBlock* block) {
+  CDocument* document = DocumentOf(nullptr);
+  return document != nullptr ? document->perspective.FitLayerToWall(layer, mask, block) : 0;
+}
+
 int32_t CDocumentServices::GetFrontDocumentResolution() {
   CDocument* document = DocumentOf(nullptr);
   if (document == nullptr) return 72;

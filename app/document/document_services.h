@@ -41,6 +41,10 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void CapturePointerPress(CCanvas* canvas, const StrokeSample& sample) override;
   void CapturePointerEvent(CCanvas* canvas, const StrokeSample& sample, int32_t phase) override;
   CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
+  CGuideManager* GetGuideManager(CCanvas* canvas) override;
+  // While the canvas's document's script manager records.
+  ResultCode WriteGuideEvent(CCanvas* canvas, int32_t index, int32_t horizontal, int32_t position, int32_t kind,
+                             int32_t setId) override;
   int32_t GetFrontDocumentResolution() override;
   // The application's tool token is the tool itself.
   CCanvasTool* GetCanvasTool(CToolBase* tool) override;
@@ -60,10 +64,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // ---- the front document for the layer model ----
   CLayerManagerCanvas* GetActiveCanvas() override;
   CLayerUndoRecorder* GetFrontUndoManager() override;
-  // No perspective planes are kept on layers yet.
-  int32_t FillPerspectivePlane(CLayer* /*layer*/, CImNav16* /*mask*/, PerspectiveBlock* /*block*/) override {
-    return 0;
-  }
+  // The front document's perspective places the layer's paint on a wall.
+  int32_t FillPerspectivePlane(CLayer* layer, CImNav16* mask, PerspectiveBlock* block) override;
   void ReleaseTransformOverlayFor(CLayer* /*layer*/) override {}
   // The backbone's, through the document host.
   CXFormOverlayServices* GetTransformOverlay() override;

@@ -87,25 +87,33 @@ TEST_F(DocumentTest, GuidesAreAddedOnlyOnTheCanvasAndMarkThePaintingModified) {
     EXPECT_EQ(Modified() - modified, c.added) << c.position;
   }
   EXPECT_EQ(document.guides.horizontal.count, 2);
-  EXPECT_EQ(document.guides.vertical.data[0], 200);
+  EXPECT_EQ(document.guides.PositionAt(kGuideVertical, 0), 200);
   // The pair adds only its horizontal guide when x lies off the canvas.
   int32_t pair[2] = {250, 40};
   const int32_t modified = Modified();
   EXPECT_EQ(kResultSuccess, Send(document, 0xFF0011E5, pair, 1));
   EXPECT_EQ(document.guides.vertical.count, 1);
   EXPECT_EQ(document.guides.horizontal.count, 3);
-  EXPECT_EQ(document.guides.horizontal.data[1], 40);
+  EXPECT_EQ(document.guides.PositionAt(kGuideHorizontal, 1), 40);
   EXPECT_EQ(Modified() - modified, 1);
   // A query is no command.
   EXPECT_EQ(kResultSuccess, SendValue(document, 0xFF0011E3, 50, 0));
   EXPECT_EQ(document.guides.horizontal.count, 3);
 }
 
-TEST_F(DocumentTest, ThePerspectiveModeIsClampedAndShown) {
-  for (const auto& [param, mode] : {std::pair<int64_t, int32_t>{7, 3}, {-2, 0}, {2, 2}}) {
+// The kind, clamped to 0..3, chooses the default set-up: 0 a square of walls
+// about one vanishing point, 2 one and 3 two vanishing points without walls.
+TEST_F(DocumentTest, ThePerspectiveSetUpKindIsClampedAndShown) {
+  const struct {
+    int64_t param;
+    int32_t points;
+    int32_t walls;
+  } cases[] = {{7, 2, 0}, {-2, 1, 4}, {2, 1, 0}};
+  for (const auto& c : cases) {
     document.perspective.visible = 0;
-    EXPECT_EQ(kResultSuccess, SendValue(document, 0xFF0011D7, param, 1));
-    EXPECT_EQ(document.perspective.mode, mode) << param;
+    EXPECT_EQ(kResultSuccess, SendValue(document, 0xFF0011D7, c.param, 1));
+    EXPECT_EQ(document.perspective.points.count, c.points) << c.param;
+    EXPECT_EQ(document.perspective.WallCount(), c.walls) << c.param;
     EXPECT_EQ(document.perspective.visible, 1);
   }
   const std::vector<Received> shown = ui.Of(0xFF0011D0);
@@ -184,7 +192,7 @@ TEST_F(DocumentTest, NamedSetsAreMadeFoundNamedAppliedAndDeleted) {
   AidSetQuery guides;
   ASSERT_EQ(kResultSuccess, Send(document, 0xFF0011FD, &guides, 1));
   ASSERT_EQ(document.guideSets.count, 1);
-  EXPECT_EQ(static_cast<CGuideManager*>(guides.set)->vertical.data[0], 12);
+  EXPECT_EQ(static_cast<CGuideManager*>(guides.set)->PositionAt(kGuideVertical, 0), 12);
   AidSetQuery perspective;
   ASSERT_EQ(kResultSuccess, Send(document, 0xFF0011FB, &perspective, 1));
   EXPECT_EQ(document.perspectiveSets.count, 1);
@@ -280,11 +288,12 @@ TEST_F(DocumentTest, AidVisibilityNeedsShownAidsThatCanBeSeen) {
   EXPECT_EQ(document.AnyAidVisible(), 0);
   document.perspective.visible = 1;
   EXPECT_EQ(document.AnyAidVisible(), 1);
-  document.perspective.snapState.count = 2;
+  document.perspective.snapState.kind = 5;
+  document.perspective.snapState.wall = 2;
   EXPECT_EQ(document.ResetSnapState(), &document.perspective);
-  EXPECT_EQ(document.perspective.snapState.count, 0);
-  EXPECT_EQ(document.perspective.snapState.firstLine, -1);
-  EXPECT_FLOAT_EQ(document.perspective.snapState.bestDistance, 1.0e11f);
+  EXPECT_EQ(document.perspective.snapState.kind, 0);
+  EXPECT_EQ(document.perspective.snapState.wall, -1);
+  EXPECT_FLOAT_EQ(document.perspective.snapState.distance, 1.0e11f);
 }
 
 // The grid records of a painting with three grids, a foreign chunk and a
@@ -332,7 +341,7 @@ TEST_F(DocumentTest, TheFirstAidChunkOfAKindIsTheCurrentAidAndTheOthersBecomeSet
   EXPECT_EQ(twice.gridSets.data[1]->spacing, 33);
   EXPECT_TRUE(twice.guides.name == u"Mine");
   ASSERT_EQ(twice.guides.vertical.count, 1);
-  EXPECT_EQ(twice.guides.vertical.data[0], 9);
+  EXPECT_EQ(twice.guides.PositionAt(kGuideVertical, 0), 9);
   EXPECT_EQ(twice.guideSets.count, 1);
   EXPECT_EQ(twice.perspectiveSets.count, 0);
 
@@ -356,8 +365,8 @@ TEST_F(DocumentTest, AGuideSetReadsBackWhatItWrote) {
   for (const int32_t x : {30, 10, 20, 10}) guides.AddGuide(kGuideVertical, x, 0);
   guides.AddGuide(kGuideHorizontal, 7, 0);
   EXPECT_EQ(guides.vertical.count, 4);
-  EXPECT_EQ(guides.vertical.data[0], 10);
-  EXPECT_EQ(guides.vertical.data[3], 30);
+  EXPECT_EQ(guides.PositionAt(kGuideVertical, 0), 10);
+  EXPECT_EQ(guides.PositionAt(kGuideVertical, 3), 30);
   vCMemFile stream;
   ASSERT_EQ(kResultSuccess, guides.Write(&stream));
   ASSERT_EQ(kResultSuccess, stream.Rewind());
@@ -370,9 +379,9 @@ TEST_F(DocumentTest, AGuideSetReadsBackWhatItWrote) {
   EXPECT_FLOAT_EQ(read.opacity, 0.5f);
   EXPECT_EQ(read.colour, 0xFF123456u);
   ASSERT_EQ(read.vertical.count, 4);
-  EXPECT_EQ(read.vertical.data[1], 10);
+  EXPECT_EQ(read.PositionAt(kGuideVertical, 1), 10);
   ASSERT_EQ(read.horizontal.count, 1);
-  EXPECT_EQ(read.horizontal.data[0], 7);
+  EXPECT_EQ(read.PositionAt(kGuideHorizontal, 0), 7);
   // A stored id never comes again from a set made later.
   EXPECT_GT(CGuideManager().id, guides.id);
 }
@@ -407,15 +416,15 @@ TEST_F(DocumentTest, GuidesFollowACanvasResize) {
   moved.offsetX = -20;
   document.ResizeGuides(moved, Point{200, 100});
   ASSERT_EQ(document.guides.vertical.count, 1);  // -10 and 170 left the canvas
-  EXPECT_EQ(document.guides.vertical.data[0], 130);
+  EXPECT_EQ(document.guides.PositionAt(kGuideVertical, 0), 130);
   EXPECT_EQ(document.guideSets.data[0]->vertical.count, 1);
   CanvasResizeRecord scaled;
   scaled.newWidth = 260;
   scaled.newHeight = 50;
   scaled.stretch = 1;
   document.ResizeGuides(scaled, Point{130, 100});
-  EXPECT_EQ(document.guides.vertical.data[0], 260);
-  EXPECT_EQ(document.guides.horizontal.data[0], 25);
+  EXPECT_EQ(document.guides.PositionAt(kGuideVertical, 0), 260);
+  EXPECT_EQ(document.guides.PositionAt(kGuideHorizontal, 0), 25);
 }
 
 TEST_F(DocumentTest, AStickerSheetIsListedOnceByItsIdentifier) {
@@ -499,7 +508,7 @@ TEST(DocumentCanvasResize, TheGuidesAndTheSymmetryCentreFollowACrop) {
   crop.offsetX = -width / 8;
   ASSERT_EQ(kResultSuccess, canvas->ResizeCanvas(crop, 0));
   ASSERT_EQ(front->guides.vertical.count, 1);
-  EXPECT_EQ(front->guides.vertical.data[0], 3 * width / 8);
+  EXPECT_EQ(front->guides.PositionAt(kGuideVertical, 0), 3 * width / 8);
   EXPECT_FLOAT_EQ(front->symmetry.centreX, 0.75f) << "over the same column of the painting";
   EXPECT_FLOAT_EQ(front->symmetry.centreY, 0.5f);
 

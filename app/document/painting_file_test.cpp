@@ -8,7 +8,7 @@
 
 #include "app/canvas/canvas_grid.h"
 #include "app/cells/paint_mixing.h"
-#include "app/document/canvas_aids.h"
+#include "app/canvas/canvas_guides.h"
 #include "app/document/painting_file_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/imaging/image_format_dispatch.h"

@@ -443,6 +443,18 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     (void)name;
     return kResultSuccess;
   }
+  // While recording: "CustomGuideAdd" (kind 0), "CustomGuideMove" (1) or
+  // "CustomGuideDelete" (2) of the guide at that index (before a move or a
+  // delete) of the guide set of that id.
+  virtual ResultCode WriteGuideEvent(int32_t index, int32_t horizontal, int32_t position, int32_t kind,
+                                     int32_t setId) {
+    (void)index;
+    (void)horizontal;
+    (void)position;
+    (void)kind;
+    (void)setId;
+    return kResultSuccess;
+  }
   // While recording: the removal of the stencil of that index.
   virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_index) {
     (void)stencil_index;

@@ -102,6 +102,9 @@ ResultCode CKDWUndoManager::CanvasSlots::CommitRecord() { return owner_->CommitR
 void CKDWUndoManager::CanvasSlots::LockSnapshots() { UndoNamingLock().AcquireExclusive(); }
 void CKDWUndoManager::CanvasSlots::UnlockSnapshots() { UndoNamingLock().ReleaseExclusive(); }
 int32_t CKDWUndoManager::CanvasSlots::GetLastRecordType() { return owner_->lastType_; }
+ResultCode CKDWUndoManager::CanvasSlots::RecordGuideSet(int32_t id, const vCMemFile& earlier) {
+  return owner_->RecordGuideSet(id, earlier);
+}
 
 // ---- staging ----
 

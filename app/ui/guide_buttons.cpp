@@ -2,7 +2,7 @@
 
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
-#include "app/document/canvas_aids.h"
+#include "app/canvas/canvas_guides.h"
 #include "app/document/document.h"
 #include "app/ui/controls/push_button.h"
 #include "framework/ui/widget.h"

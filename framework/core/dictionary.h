@@ -93,6 +93,52 @@ class vCDictionary : public vCArray<T> {
     return this->InsertAt(found.index, element);
   }
 
+  // AddKey's placement, answering the index the element went to: -1 when an
+  // equal key is refused (duplicates not allowed), the key function is
+  // missing or the storage cannot grow.
+  int32_t InsertSorted(const T& element) {
+    if (keyFunction == nullptr) return -1;
+    const int32_t n = this->count;
+    const void* key = &element;
+    int32_t index = n;
+    if (n > 0) {
+      const int32_t first = Compare(key, 0);
+      const int32_t last = n > 1 ? Compare(key, n - 1) : first;
+      if (first > 0) {
+        index = 0;
+      } else if (first == 0) {
+        if (!allowDuplicates) return -1;
+        index = n == 1 ? 1 : 0;
+      } else if (last < 0) {
+        index = n;
+      } else if (last == 0) {
+        if (!allowDuplicates) return -1;
+        index = n;
+      } else {
+        const Bisection found = Bisect(key);
+        if (found.equal && !allowDuplicates) return -1;
+        index = found.index;
+      }
+    }
+    return this->InsertAt(index, element) == kResultSuccess ? index : -1;
+  }
+
+  // The last element whose key is not above the key (of equal ones the last),
+  // -1 when there is none: an empty dictionary, or every key above it.
+  int32_t FindNearestBelow(const void* key) const {
+    if (keyFunction == nullptr) return -1;
+    int32_t low = 0;
+    int32_t high = this->count;  // elements from high on lie above the key
+    while (low < high) {
+      const int32_t mid = low + (high - low) / 2;
+      if (Compare(key, mid) <= 0)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    return low - 1;
+  }
+
  private:
   struct Bisection {
     bool equal;     // an element with the key was met

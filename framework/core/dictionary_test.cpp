@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/wide_string.h"
@@ -123,6 +124,48 @@ TEST_F(Dictionary, AllowedDuplicatesGoBeforeTheFirstAndMiddleAndAfterTheLast) {
   ASSERT_EQ(single.AddKey(Stop{5, 0}), kResultSuccess);
   ASSERT_EQ(single.AddKey(Stop{5, 1}), kResultSuccess);
   EXPECT_EQ(single.data[1].tag, 1);
+}
+
+// InsertSorted places as AddKey does and says where; a refused or impossible
+// insertion answers -1 and changes nothing.
+TEST_F(Dictionary, InsertSortedAnswersTheIndexAddKeyWouldHaveUsed) {
+  vCDictionary<Stop> added;
+  added.SetKeyFunction(CompareStops, 77);
+  added.allowDuplicates = 1;
+  stops.allowDuplicates = 1;
+  const std::vector<std::pair<int32_t, int32_t>> steps = {{30, 0}, {10, 0}, {50, 0}, {30, 1}, {10, 1},
+                                                          {50, 1}, {40, 0}, {5, 0},  {60, 0}};
+  const std::vector<int32_t> indexes = {0, 0, 2, 1, 0, 5, 4, 0, 8};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(stops.InsertSorted(Stop{steps[i].first, steps[i].second}), indexes[i]) << i;
+    ASSERT_EQ(added.AddKey(Stop{steps[i].first, steps[i].second}), kResultSuccess);
+  }
+  for (int32_t i = 0; i < stops.count; ++i) {
+    EXPECT_EQ(stops.data[i].key, added.data[i].key) << i;
+    EXPECT_EQ(stops.data[i].tag, added.data[i].tag) << i;
+  }
+  stops.allowDuplicates = 0;
+  EXPECT_EQ(stops.InsertSorted(Stop{40, 9}), -1);
+  EXPECT_EQ(stops.InsertSorted(Stop{5, 9}), -1);
+  EXPECT_EQ(stops.count, 9);
+  vCDictionary<Stop> keyless;
+  EXPECT_EQ(keyless.InsertSorted(Stop{1, 0}), -1);
+  EXPECT_EQ(keyless.count, 0);
+}
+
+TEST_F(Dictionary, FindNearestBelowTakesTheLastKeyNotAboveAndMinusOneBelowAll) {
+  const Stop probe{10, 0};
+  EXPECT_EQ(stops.FindNearestBelow(&probe), -1);
+  stops.allowDuplicates = 1;
+  for (int32_t key : {10, 20, 20, 20, 40}) ASSERT_EQ(Add(key), kResultSuccess);
+  const struct {
+    int32_t key;
+    int32_t index;
+  } cases[] = {{9, -1}, {10, 0}, {19, 0}, {20, 3}, {39, 3}, {40, 4}, {1000, 4}};
+  for (const auto& c : cases) {
+    const Stop key{c.key, 0};
+    EXPECT_EQ(stops.FindNearestBelow(&key), c.index) << c.key;
+  }
 }
 
 TEST_F(Dictionary, RemoveKeyAnswers31ForAnAbsentKey) {
