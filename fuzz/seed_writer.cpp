@@ -663,6 +663,15 @@ void WriteAidSeeds() {
   document.guides.AddGuide(kGuideHorizontal, 30, 0);
   document.perspective.mode = 2;
   document.perspective.visible = 1;
+  // Two vanishing points, a two-point wall with a cut and construction lines.
+  Check(document.perspective.SetupDefault(1), "a perspective set-up");
+  CPerspectiveManager::CPerspWall* wall = document.perspective.points.data[0]->walls.data[0];
+  wall->perpendicular = 1;
+  wall->cut = 0.5f;
+  wall->longLines.Add(0.25f);
+  wall->depthLines.Add(2.0f);
+  document.perspective.selectedPoint = 0;
+  document.perspective.selectedWall = 0;
   auto* grid = new CCanvasGridManager();
   grid->name = u"Coarse";
   grid->spacing = 64;
@@ -670,7 +679,10 @@ void WriteAidSeeds() {
   auto* guides = new CGuideManager();
   guides->AddGuide(kGuideHorizontal, 12, 0);
   document.guideSets.Add(guides);
-  document.perspectiveSets.Add(new CPerspectiveManager());
+  auto* square = new CPerspectiveManager();
+  Check(square->SetupDefault(0), "a perspective square");
+  square->name = u"Square";
+  document.perspectiveSets.Add(square);
   vCMemFile aids;
   Check(document.WriteAids(&aids), "aid records");
   Save("aid_records", "aids", Contents(aids));

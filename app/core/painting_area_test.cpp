@@ -12,6 +12,7 @@
 #include "app/core/main_backdrop.h"
 #include "app/document/document.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/selection/selection_services.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/ui/window_base.h"
@@ -126,6 +127,29 @@ TEST_F(PaintingAreaTest, WithoutACurrentToolAPressPaintsNothingAndTheHoverReache
   plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
   window_->OnMouseMove(Point{650, 500});
   EXPECT_EQ(canvas_->strokeActive, 0);
+}
+
+// The selection tool snaps its drags through the canvas's document: only
+// while an aid is shown with snapping on and has something to snap to.
+TEST_F(PaintingAreaTest, TheSelectionToolsSnappingIsTheDocuments) {
+  CSelectionServices* selection = GetSelectionServices();
+  CDocument* document = canvas_->document;
+  ASSERT_NE(document, nullptr);
+  document->grid.snap = 0;
+  document->perspective.snap = 0;
+  document->guides.Clear(0);
+  document->guides.snap = 1;
+  EXPECT_EQ(selection->HasEnabledGuides(canvas_), 0) << "no guide yet";
+  ASSERT_GE(document->guides.AddGuide(kGuideVertical, 400, 0), 0);
+  EXPECT_EQ(selection->HasEnabledGuides(canvas_), 1);
+  Vec2 point{397.0f, 120.5f};
+  selection->SnapPointToGuides(canvas_, &point);
+  EXPECT_EQ(point, (Vec2{400.0f, 120.5f}));
+  const Vec2 corners[5] = {{300.0f, 100.0f}, {398.0f, 100.0f}, {300.0f, 200.0f}, {398.0f, 200.0f}, {349.0f, 150.0f}};
+  EXPECT_EQ(selection->SnapPointSet(canvas_, corners, 5), (Vec2{2.0f, 0.0f}));
+  document->guides.visible = 0;
+  EXPECT_EQ(selection->HasEnabledGuides(canvas_), 0);
+  EXPECT_EQ(selection->SnapPointSet(canvas_, corners, 5), (Vec2{0.0f, 0.0f}));
 }
 
 TEST_F(PaintingAreaTest, TheTransformToolsActOnWhatTheirSettingNames) {

@@ -103,6 +103,28 @@ TEST_F(DocumentTest, GuidesAreAddedOnlyOnTheCanvasAndMarkThePaintingModified) {
 
 // The kind, clamped to 0..3, chooses the default set-up: 0 a square of walls
 // about one vanishing point, 2 one and 3 two vanishing points without walls.
+// While the script records, every guide added on the canvas is an event of
+// the current guides' set.
+TEST_F(DocumentTest, GuidesAddedWhileRecordingAreWrittenAsEvents) {
+  struct GuideEventScript : CScriptManager {
+    ScriptState GetState() const override { return kScriptRecording; }
+    ResultCode WriteGuideEvent(int32_t index, int32_t horizontal, int32_t position, int32_t kind,
+                               int32_t setId) override {
+      events.push_back({index, horizontal, position, kind, setId});
+      return kResultSuccess;
+    }
+    std::vector<std::vector<int32_t>> events;
+  };
+  auto* script = new GuideEventScript();
+  document.SetScriptManager(script);
+  document.guides.AddGuide(kGuideVertical, 10, 0);
+  int32_t pair[2] = {50, 20};
+  EXPECT_EQ(kResultSuccess, Send(document, 0xFF0011E5, pair, 1));
+  EXPECT_EQ(kResultSuccess, SendValue(document, 0xFF0011E3, 100, 1));
+  const int32_t set = document.guides.id;
+  EXPECT_EQ(script->events, (std::vector<std::vector<int32_t>>{{1, 0, 50, 0, set}, {0, 1, 20, 0, set}, {1, 1, 100, 0, set}}));
+}
+
 TEST_F(DocumentTest, ThePerspectiveSetUpKindIsClampedAndShown) {
   const struct {
     int64_t param;
