@@ -456,6 +456,18 @@ void CKDWViewHost::EraseTrailEllipse(Vec2 corner, Vec2 other) {
   GetCanvasCursorServices()->EndEllipseSelection(corner, other);
 }
 
+CCanvasGuides* CKDWViewHost::GetGuides(CDocument* document) {
+  return document != nullptr ? &document->guides : nullptr;
+}
+
+vCCmdTarget* CKDWViewHost::GetPerspectiveManager(CDocument* document) {
+  return document != nullptr ? &document->perspective : nullptr;
+}
+
+void CKDWViewHost::InstallPerspectiveViewHooks(CDocument* document) {
+  if (document != nullptr) (void)document->perspective.InstallViewHooks(1);
+}
+
 int32_t CKDWViewHost::HasEnabledGuides(CCanvas* canvas) {
   const CDocument* document = canvas != nullptr ? canvas->document : nullptr;
   if (document == nullptr) return 0;

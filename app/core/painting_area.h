@@ -144,6 +144,11 @@ class CKDWViewHost final : public CCanvasViewHost,
   void DrawTrailEllipse(Vec2 corner, Vec2 other) override;
   void EraseTrailEllipse(Vec2 corner, Vec2 other) override;
 
+  // ---- the document's guides and perspective around view changes ----
+  CCanvasGuides* GetGuides(CDocument* document) override;
+  vCCmdTarget* GetPerspectiveManager(CDocument* document) override;
+  void InstallPerspectiveViewHooks(CDocument* document) override;
+
   // ---- what the selection tool asks ----
   // The canvas's document's snapping: the grid, the guides and the
   // perspective, each while shown with snapping on and holding lines.
