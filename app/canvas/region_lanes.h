@@ -122,74 +122,42 @@ struct Lanes8 {
   TINTORA_AVX2_INLINE static I Gather(const uint8_t* base, I index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 1);
   }
-  // The normal exactly as ReliefNormal gives it for differences a[i] - (column + i) x k and
-  // b[i] - shift: the same double operations, each rounded as the pixel form rounds it.
-  TINTORA_AVX2_INLINE static void ExactNormal(I a, I b, int32_t column, double k, double shift, F* nx, F* ny,
-                                              F* nz) {
-    const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(column), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256d kk = _mm256_set1_pd(k);
-    const __m256d ss = _mm256_set1_pd(shift);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d depth = _mm256_set1_pd(112680.0 * 112680.0);
-    __m128 out[3][2];
-    for (int32_t h = 0; h < 2; ++h) {
-      const __m128i ah = h == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1);
-      const __m128i bh = h == 0 ? _mm256_castsi256_si128(b) : _mm256_extracti128_si256(b, 1);
-      const __m128i ch = h == 0 ? _mm256_castsi256_si128(columns) : _mm256_extracti128_si256(columns, 1);
-      const __m256d dx = _mm256_sub_pd(_mm256_cvtepi32_pd(ah), _mm256_mul_pd(_mm256_cvtepi32_pd(ch), kk));
-      const __m256d dy = _mm256_sub_pd(_mm256_cvtepi32_pd(bh), ss);
-      const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), depth);
-      const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(sum));
-      const __m256d flat = _mm256_and_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ), _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ));
-      out[0][h] = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_mul_pd(dx, inverse), zero, flat));
-      out[1][h] = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_mul_pd(dy, inverse), zero, flat));
-      out[2][h] = _mm256_cvtpd_ps(
-          _mm256_blendv_pd(_mm256_mul_pd(_mm256_set1_pd(-112680.0), inverse), _mm256_set1_pd(-1.0), flat));
-    }
-    *nx = _mm256_set_m128(out[0][1], out[0][0]);
-    *ny = _mm256_set_m128(out[1][1], out[1][0]);
-    *nz = _mm256_set_m128(out[2][1], out[2][0]);
+  // The halves the double-precision steps work in (region_lane_doubles.h).
+  using D = __m256d;
+  using DM = __m256d;
+  using HalfF = __m128;
+  using HalfI = __m128i;
+  TINTORA_AVX2_INLINE static I Columns(int32_t from) {
+    return _mm256_add_epi32(_mm256_set1_epi32(from), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   }
-  // Lane i: (n[i] + 1) x 32768 x scale + 0.5, truncated, in doubles (below 2^31).
-  TINTORA_AVX2_INLINE static I TexelCoordinate(F n, double scale) {
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d unit = _mm256_set1_pd(32768.0);
-    const __m256d ss = _mm256_set1_pd(scale);
-    const __m256d half = _mm256_set1_pd(0.5);
-    __m128i out[2];
-    for (int32_t h = 0; h < 2; ++h) {
-      const __m128 nh = h == 0 ? _mm256_castps256_ps128(n) : _mm256_extractf128_ps(n, 1);
-      const __m256d v = _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(nh), one), unit), ss);
-      out[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
-    }
-    return _mm256_set_m128i(out[1], out[0]);
+  TINTORA_AVX2_INLINE static HalfI Half(I a, int32_t h) {
+    return h == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1);
   }
-  // Lane i: the float of a[i] - bend[i], worked in doubles as the pixel form works it.
-  TINTORA_AVX2_INLINE static F LessBend(I a, const double* bend) {
-    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)), _mm256_loadu_pd(bend)));
-    const __m128 high =
-        _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)), _mm256_loadu_pd(bend + 4)));
-    return _mm256_set_m128(high, low);
+  TINTORA_AVX2_INLINE static HalfF Half(F a, int32_t h) {
+    return h == 0 ? _mm256_castps256_ps128(a) : _mm256_extractf128_ps(a, 1);
   }
-  // Lane i: the float of a[i] - shift, worked in doubles as the pixel form works it.
-  TINTORA_AVX2_INLINE static F Shifted(I a, double shift) {
-    const __m256d ss = _mm256_set1_pd(shift);
-    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)), ss));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)), ss));
-    return _mm256_set_m128(high, low);
+  TINTORA_AVX2_INLINE static D Widen(HalfI a) { return _mm256_cvtepi32_pd(a); }
+  TINTORA_AVX2_INLINE static D Widen(HalfF a) { return _mm256_cvtps_pd(a); }
+  TINTORA_AVX2_INLINE static HalfF Narrow(D a) { return _mm256_cvtpd_ps(a); }
+  TINTORA_AVX2_INLINE static HalfI TruncateD(D a) { return _mm256_cvttpd_epi32(a); }
+  TINTORA_AVX2_INLINE static F Join(HalfF low, HalfF high) { return _mm256_set_m128(high, low); }
+  TINTORA_AVX2_INLINE static I Join(HalfI low, HalfI high) { return _mm256_set_m128i(high, low); }
+  TINTORA_AVX2_INLINE static D SetD(double v) { return _mm256_set1_pd(v); }
+  TINTORA_AVX2_INLINE static D ZeroD() { return _mm256_setzero_pd(); }
+  TINTORA_AVX2_INLINE static D LoadD(const double* p) { return _mm256_loadu_pd(p); }
+  TINTORA_AVX2_INLINE static D AddD(D a, D b) { return _mm256_add_pd(a, b); }
+  TINTORA_AVX2_INLINE static D SubD(D a, D b) { return _mm256_sub_pd(a, b); }
+  TINTORA_AVX2_INLINE static D MulD(D a, D b) { return _mm256_mul_pd(a, b); }
+  TINTORA_AVX2_INLINE static D DivD(D a, D b) { return _mm256_div_pd(a, b); }
+  TINTORA_AVX2_INLINE static D SqrtD(D a) { return _mm256_sqrt_pd(a); }
+  TINTORA_AVX2_INLINE static DM BothZeroD(D x, D y) {
+    const D zero = _mm256_setzero_pd();
+    return _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_EQ_OQ), _mm256_cmp_pd(y, zero, _CMP_EQ_OQ));
   }
-  // Lane i: the float of a[i] - (offset + i) x k - shift, worked in doubles
-  // as the pixel form works it.
-  TINTORA_AVX2_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
-    const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(offset), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256d kk = _mm256_set1_pd(k);
-    const __m256d ss = _mm256_set1_pd(shift);
-    const __m256d lowBent = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)),
-                                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(columns)), kk));
-    const __m256d highBent = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)),
-                                           _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(columns, 1)), kk));
-    return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(highBent, ss)), _mm256_cvtpd_ps(_mm256_sub_pd(lowBent, ss)));
-  }
+  TINTORA_AVX2_INLINE static D SelectD(DM m, D yes, D no) { return _mm256_blendv_pd(no, yes, m); }
+#define TINTORA_LANES_INLINE TINTORA_AVX2_INLINE
+#include "app/canvas/region_lane_doubles.h"
+#undef TINTORA_LANES_INLINE
 };
 
 struct Lanes16 {
@@ -284,77 +252,47 @@ struct Lanes16 {
   }
   TINTORA_AVX512_INLINE static I RightEach(I a, I shift) { return _mm512_srlv_epi32(a, shift); }
   TINTORA_AVX512_INLINE static I Gather(const uint8_t* base, I index) { return _mm512_i32gather_epi32(index, base, 1); }
-  TINTORA_AVX512_INLINE static void ExactNormal(I a, I b, int32_t column, double k, double shift, F* nx, F* ny,
-                                                F* nz) {
-    const __m512i columns = _mm512_add_epi32(
-        _mm512_set1_epi32(column), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    const __m512d kk = _mm512_set1_pd(k);
-    const __m512d ss = _mm512_set1_pd(shift);
-    const __m512d zero = _mm512_setzero_pd();
-    const __m512d depth = _mm512_set1_pd(112680.0 * 112680.0);
-    __m256 out[3][2];
-    for (int32_t h = 0; h < 2; ++h) {
-      const __m256i ah = h == 0 ? _mm512_castsi512_si256(a) : _mm512_extracti64x4_epi64(a, 1);
-      const __m256i bh = h == 0 ? _mm512_castsi512_si256(b) : _mm512_extracti64x4_epi64(b, 1);
-      const __m256i ch = h == 0 ? _mm512_castsi512_si256(columns) : _mm512_extracti64x4_epi64(columns, 1);
-      const __m512d dx = _mm512_sub_pd(_mm512_cvtepi32_pd(ah), _mm512_mul_pd(_mm512_cvtepi32_pd(ch), kk));
-      const __m512d dy = _mm512_sub_pd(_mm512_cvtepi32_pd(bh), ss);
-      const __m512d sum = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), depth);
-      const __m512d inverse = _mm512_div_pd(_mm512_set1_pd(1.0), _mm512_sqrt_pd(sum));
-      const __mmask8 flat = _mm512_cmp_pd_mask(dx, zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(dy, zero, _CMP_EQ_OQ);
-      out[0][h] = _mm512_cvtpd_ps(_mm512_mask_blend_pd(flat, _mm512_mul_pd(dx, inverse), zero));
-      out[1][h] = _mm512_cvtpd_ps(_mm512_mask_blend_pd(flat, _mm512_mul_pd(dy, inverse), zero));
-      out[2][h] = _mm512_cvtpd_ps(
-          _mm512_mask_blend_pd(flat, _mm512_mul_pd(_mm512_set1_pd(-112680.0), inverse), _mm512_set1_pd(-1.0)));
-    }
-    for (int32_t c = 0; c < 3; ++c) {
-      F* target = c == 0 ? nx : c == 1 ? ny : nz;
-      *target = _mm512_castpd_ps(
-          _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(out[c][0])), _mm256_castps_pd(out[c][1]), 1));
-    }
+  using D = __m512d;
+  using DM = __mmask8;
+  using HalfF = __m256;
+  using HalfI = __m256i;
+  TINTORA_AVX512_INLINE static I Columns(int32_t from) {
+    return _mm512_add_epi32(_mm512_set1_epi32(from),
+                            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
   }
-  TINTORA_AVX512_INLINE static I TexelCoordinate(F n, double scale) {
-    const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d unit = _mm512_set1_pd(32768.0);
-    const __m512d ss = _mm512_set1_pd(scale);
-    const __m512d half = _mm512_set1_pd(0.5);
-    __m256i out[2];
-    for (int32_t h = 0; h < 2; ++h) {
-      const __m256 nh = h == 0 ? _mm512_castps512_ps256(n)
-                               : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(n), 1));
-      const __m512d v = _mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_cvtps_pd(nh), one), unit), ss);
-      out[h] = _mm512_cvttpd_epi32(_mm512_add_pd(v, half));
-    }
-    return _mm512_inserti64x4(_mm512_castsi256_si512(out[0]), out[1], 1);
+  TINTORA_AVX512_INLINE static HalfI Half(I a, int32_t h) {
+    return h == 0 ? _mm512_castsi512_si256(a) : _mm512_extracti64x4_epi64(a, 1);
   }
-  TINTORA_AVX512_INLINE static F LessBend(I a, const double* bend) {
-    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)), _mm512_loadu_pd(bend)));
-    const __m256 high =
-        _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)), _mm512_loadu_pd(bend + 8)));
+  TINTORA_AVX512_INLINE static HalfF Half(F a, int32_t h) {
+    return h == 0 ? _mm512_castps512_ps256(a) : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(a), 1));
+  }
+  TINTORA_AVX512_INLINE static D Widen(HalfI a) { return _mm512_cvtepi32_pd(a); }
+  TINTORA_AVX512_INLINE static D Widen(HalfF a) { return _mm512_cvtps_pd(a); }
+  TINTORA_AVX512_INLINE static HalfF Narrow(D a) { return _mm512_cvtpd_ps(a); }
+  TINTORA_AVX512_INLINE static HalfI TruncateD(D a) { return _mm512_cvttpd_epi32(a); }
+  TINTORA_AVX512_INLINE static F Join(HalfF low, HalfF high) {
     return _mm512_castpd_ps(
         _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
   }
-  TINTORA_AVX512_INLINE static F Shifted(I a, double shift) {
-    const __m512d ss = _mm512_set1_pd(shift);
-    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)), ss));
-    const __m256 high = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)), ss));
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+  TINTORA_AVX512_INLINE static I Join(HalfI low, HalfI high) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
   }
-  TINTORA_AVX512_INLINE static F Bend(I a, int32_t offset, double k, double shift) {
-    const __m512i columns = _mm512_add_epi32(
-        _mm512_set1_epi32(offset), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    const __m512d kk = _mm512_set1_pd(k);
-    const __m512d ss = _mm512_set1_pd(shift);
-    const __m512d lowBent = _mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)),
-                                          _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(columns)), kk));
-    const __m512d highBent = _mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)),
-                                           _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(columns, 1)), kk));
-    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(lowBent, ss));
-    const __m256 high = _mm512_cvtpd_ps(_mm512_sub_pd(highBent, ss));
-    return _mm512_castpd_ps(
-        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+  TINTORA_AVX512_INLINE static D SetD(double v) { return _mm512_set1_pd(v); }
+  TINTORA_AVX512_INLINE static D ZeroD() { return _mm512_setzero_pd(); }
+  TINTORA_AVX512_INLINE static D LoadD(const double* p) { return _mm512_loadu_pd(p); }
+  TINTORA_AVX512_INLINE static D AddD(D a, D b) { return _mm512_add_pd(a, b); }
+  TINTORA_AVX512_INLINE static D SubD(D a, D b) { return _mm512_sub_pd(a, b); }
+  TINTORA_AVX512_INLINE static D MulD(D a, D b) { return _mm512_mul_pd(a, b); }
+  TINTORA_AVX512_INLINE static D DivD(D a, D b) { return _mm512_div_pd(a, b); }
+  TINTORA_AVX512_INLINE static D SqrtD(D a) { return _mm512_sqrt_pd(a); }
+  TINTORA_AVX512_INLINE static DM BothZeroD(D x, D y) {
+    const D zero = _mm512_setzero_pd();
+    return _mm512_cmp_pd_mask(x, zero, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(y, zero, _CMP_EQ_OQ);
   }
+  TINTORA_AVX512_INLINE static D SelectD(DM m, D yes, D no) { return _mm512_mask_blend_pd(m, no, yes); }
+#define TINTORA_LANES_INLINE TINTORA_AVX512_INLINE
+#include "app/canvas/region_lane_doubles.h"
+#undef TINTORA_LANES_INLINE
 };
 
 }  // namespace region_rows

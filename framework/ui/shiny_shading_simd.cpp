@@ -98,45 +98,7 @@ using I = __m128i;
 
 TINTORA_AVX2_INLINE D Set(double v) { return _mm256_set1_pd(v); }
 TINTORA_AVX2_INLINE D Floor(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
-TINTORA_AVX2_INLINE D Trunc(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-// Nearest, halves to even: the rounding of nearbyint in the default mode.
-TINTORA_AVX2_INLINE D Nearest(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-// x >> n of a 64-bit integer: the floor of x / 2^n.
-TINTORA_AVX2_INLINE D Shr(D v, double scale) { return Floor(_mm256_mul_pd(v, Set(scale))); }
-TINTORA_AVX2_INLINE D Select(D mask, D if_set, D if_clear) { return _mm256_blendv_pd(if_clear, if_set, mask); }
-TINTORA_AVX2_INLINE D Gt(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-TINTORA_AVX2_INLINE D Eq(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
 TINTORA_AVX2_INLINE D FromInt(I v) { return _mm256_cvtepi32_pd(v); }
-// Exact for the integral values the shading holds.
-TINTORA_AVX2_INLINE I ToInt(D v) { return _mm256_cvtpd_epi32(v); }
-
-struct Normal {
-  D x, y, z;
-};
-
-// ShinyNormalFromGradient, operation for operation in double precision.
-TINTORA_AVX2_INLINE Normal FromGradient(I a, I b, D f) {
-  const D af = _mm256_mul_pd(FromInt(a), f);
-  const D bf = _mm256_mul_pd(FromInt(b), f);
-  const D length = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(af, af), _mm256_mul_pd(bf, bf)),
-                                                Set(25000000.0)));
-  const D e = _mm256_div_pd(Set(16383.0), length);
-  Normal n{Nearest(_mm256_mul_pd(e, af)), Nearest(_mm256_mul_pd(e, bf)), Nearest(_mm256_mul_pd(e, Set(5000.0)))};
-  // Flat: straight up, as the pixel form has it.
-  const I flat32 = _mm_cmpeq_epi32(_mm_or_si128(a, b), _mm_setzero_si128());
-  const D flat = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(flat32));
-  n.x = Select(flat, _mm256_setzero_pd(), n.x);
-  n.y = Select(flat, _mm256_setzero_pd(), n.y);
-  n.z = Select(flat, Set(16384.0), n.z);
-  return n;
-}
-
-// (n . v) >> 14.
-TINTORA_AVX2_INLINE D Dot14(const Normal& n, const double* v) {
-  const D dot = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n.x, Set(v[0])), _mm256_mul_pd(n.y, Set(v[1]))),
-                              _mm256_mul_pd(n.z, Set(v[2])));
-  return Shr(dot, 1.0 / 16384.0);
-}
 
 // The low 32 bits of the integer a double holds: exact for integers below
 // 2^51 in size, negative ones as two's complement.
@@ -208,228 +170,134 @@ TINTORA_AVX2_INLINE __m256i Environment(const ShinyVectorSetup& s, I u, I v) {
   return Mix16(top, bottom, fy);
 }
 
-TINTORA_AVX2_INLINE I ChannelOf(I p, int shift) { return _mm_and_si128(_mm_srli_epi32(p, shift), _mm_set1_epi32(255)); }
+// The shading's operations in four lanes: doubles in a 256-bit vector, their
+// 32-bit integers in a 128-bit one, masks as vectors of all-ones lanes. The
+// multiplies and adds fuse (the form runs only where the processor has FMA),
+// which the kernel's whole numbers allow.
+struct ShadeAvx2 {
+  using D = __m256d;
+  using I = __m128i;
+  using M = __m256d;
+  static constexpr int32_t kLanes = 4;
+  static constexpr int32_t kRun = 16;  // quads
 
-// ShinyShadePixel for a run of quads, in steps that each walk the run: a
-// pixel's chain of dependent operations is long (two square roots and up to
-// three divisions), and taken quad by quad it would leave the processor
-// waiting; step by step the quads of a run overlap.
-constexpr int32_t kRun = 16;  // quads
+  TINTORA_AVX2_FMA_INLINE static D Set(double v) { return _mm256_set1_pd(v); }
+  TINTORA_AVX2_FMA_INLINE static D Zero() { return _mm256_setzero_pd(); }
+  TINTORA_AVX2_FMA_INLINE static D Add(D a, D b) { return _mm256_add_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static D Sub(D a, D b) { return _mm256_sub_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static D Div(D a, D b) { return _mm256_div_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static D Sqrt(D a) { return _mm256_sqrt_pd(a); }
+  TINTORA_AVX2_FMA_INLINE static D Min(D a, D b) { return _mm256_min_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static D Max(D a, D b) { return _mm256_max_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static D Floor(D v) { return ::Floor(v); }
+  TINTORA_AVX2_FMA_INLINE static D Trunc(D v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+  // Nearest, halves to even: the rounding of nearbyint in the default mode.
+  TINTORA_AVX2_FMA_INLINE static D Nearest(D v) {
+    return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  }
+  // a x b + c; a x b + c x d and a x b - c x d.
+  TINTORA_AVX2_FMA_INLINE static D MulAdd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
+  TINTORA_AVX2_FMA_INLINE static D AddProducts(D a, D b, D c, D d) {
+    return _mm256_fmadd_pd(a, b, _mm256_mul_pd(c, d));
+  }
+  TINTORA_AVX2_FMA_INLINE static D SubProducts(D a, D b, D c, D d) {
+    return _mm256_fmsub_pd(a, b, _mm256_mul_pd(c, d));
+  }
+  // sum + factor x shade where lit.
+  TINTORA_AVX2_FMA_INLINE static D AddLitTerm(D sum, D factor, D shade, M lit) {
+    return _mm256_fmadd_pd(factor, _mm256_and_pd(lit, shade), sum);
+  }
 
-struct Run {
-  int32_t count = 0;
-  I source[kRun];
-  Normal lighting[kRun];
-  Normal reflection[kRun];
-  D sum[3][kRun];
-  D factor[3][kRun];
+  TINTORA_AVX2_FMA_INLINE static M Greater(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  TINTORA_AVX2_FMA_INLINE static M AtLeast(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+  TINTORA_AVX2_FMA_INLINE static M NotEqual(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_OQ); }
+  TINTORA_AVX2_FMA_INLINE static M None() { return _mm256_setzero_pd(); }
+  TINTORA_AVX2_FMA_INLINE static M Either(M a, M b) { return _mm256_or_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static M Both(M a, M b) { return _mm256_and_pd(a, b); }
+  // b without a.
+  TINTORA_AVX2_FMA_INLINE static M Without(M a, M b) { return _mm256_andnot_pd(a, b); }
+  TINTORA_AVX2_FMA_INLINE static bool Any(M m) { return _mm256_movemask_pd(m) != 0; }
+  // v where m, elsewhere 0.
+  TINTORA_AVX2_FMA_INLINE static D Keep(M m, D v) { return _mm256_and_pd(m, v); }
+  TINTORA_AVX2_FMA_INLINE static D Select(M m, D yes, D no) { return _mm256_blendv_pd(no, yes, m); }
+  // The lanes whose whole number has bit 28 clear.
+  TINTORA_AVX2_FMA_INLINE static M Bit28Clear(D v) {
+    const __m256i bit = _mm256_and_si256(LowBits(v), _mm256_set1_epi64x(1 << 28));
+    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256()));
+  }
+
+  TINTORA_AVX2_FMA_INLINE static D FromInt(I v) { return ::FromInt(v); }
+  // Exact for the integral values the shading holds.
+  TINTORA_AVX2_FMA_INLINE static I ToInt(D v) { return _mm256_cvtpd_epi32(v); }
+  TINTORA_AVX2_FMA_INLINE static I SetInt(int32_t v) { return _mm_set1_epi32(v); }
+  TINTORA_AVX2_FMA_INLINE static I ZeroInt() { return _mm_setzero_si128(); }
+  TINTORA_AVX2_FMA_INLINE static I LaneIndices() { return _mm_setr_epi32(0, 1, 2, 3); }
+  TINTORA_AVX2_FMA_INLINE static I AddInt(I a, I b) { return _mm_add_epi32(a, b); }
+  TINTORA_AVX2_FMA_INLINE static I SubInt(I a, I b) { return _mm_sub_epi32(a, b); }
+  TINTORA_AVX2_FMA_INLINE static I MulInt(I a, I b) { return _mm_mullo_epi32(a, b); }
+  TINTORA_AVX2_FMA_INLINE static I ChannelOf(I p, int shift) {
+    return _mm_and_si128(_mm_srli_epi32(p, shift), _mm_set1_epi32(255));
+  }
+  TINTORA_AVX2_FMA_INLINE static M BothZero(I a, I b) {
+    const I flat32 = _mm_cmpeq_epi32(_mm_or_si128(a, b), _mm_setzero_si128());
+    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(flat32));
+  }
+
+  TINTORA_AVX2_FMA_INLINE static I Load(const CPixel* p) { return _mm_loadu_si128(reinterpret_cast<const I*>(p)); }
+  TINTORA_AVX2_FMA_INLINE static void Store(CPixel* p, I v) { _mm_storeu_si128(reinterpret_cast<I*>(p), v); }
+  TINTORA_AVX2_FMA_INLINE static I Heights(const CPixel* p) { return _mm_and_si128(Load(p), _mm_set1_epi32(0xFFFF)); }
+  TINTORA_AVX2_FMA_INLINE static bool AllClear(I p) {
+    const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
+    return _mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF;
+  }
+  // The shaded pixels where the source has alpha, elsewhere clear.
+  TINTORA_AVX2_FMA_INLINE static I DrawnOnly(I source, I shaded) {
+    const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(source, 24), _mm_setzero_si128());
+    return _mm_andnot_si128(clear, shaded);
+  }
+
+  // The reflection's colour at (u, v) times the source's channels, four
+  // words a pixel, and word w of each pixel as a lane.
+  TINTORA_AVX2_FMA_INLINE static __m256i EnvironmentProducts(const ShinyVectorSetup& s, I u, I v, I source) {
+    return _mm256_mullo_epi16(Environment(s, u, v), _mm256_cvtepu8_epi16(source));
+  }
+  TINTORA_AVX2_FMA_INLINE static I ProductWord(__m256i products, int w) {
+    const __m256i pick = _mm256_setr_epi8(2 * w, 2 * w + 1, -1, -1, 8 + 2 * w, 9 + 2 * w, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, 2 * w, 2 * w + 1, -1, -1, 8 + 2 * w, 9 + 2 * w, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1);
+    const __m256i picked = _mm256_shuffle_epi8(products, pick);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(picked, 0x08));
+  }
+
+  // Bits 16 to 23 of each sum as the pixel's channels, the source's alpha,
+  // white where white.
+  TINTORA_AVX2_FMA_INLINE static I Pixels(I source, D r, D g, D b, M white) {
+    const I byte = _mm_set1_epi32(255);
+    const I bytes[3] = {_mm_and_si128(_mm_srli_epi32(Low32(r), 16), byte),
+                        _mm_and_si128(_mm_srli_epi32(Low32(g), 16), byte),
+                        _mm_and_si128(_mm_srli_epi32(Low32(b), 16), byte)};
+    const I alpha = _mm_and_si128(source, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+    const I colour = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytes[0], 16), _mm_slli_epi32(bytes[1], 8)), bytes[2]);
+    const I white32 = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(white), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    return _mm_or_si128(alpha, _mm_blendv_epi8(colour, _mm_set1_epi32(0xFFFFFF), white32));
+  }
 };
 
-TINTORA_AVX2_FMA_INLINE void BaseAndEnvironment(const ShinyVectorSetup& s, Run& run) {
-  for (int32_t q = 0; q < run.count; ++q) {
-    for (int c = 0; c < 3; ++c) {
-      const D channel = FromInt(ChannelOf(run.source[q], 16 - 8 * c));
-      run.sum[c][q] = _mm256_mul_pd(channel, Set(s.base[c]));
-      run.factor[c][q] = channel;
-    }
-  }
-  if (s.environment == nullptr) return;
-  const double ew = s.environment_width - 1, eh = s.environment_height - 1;
-  const double c16 = s.c16 / 65536, s16 = s.s16 / 65536;
-  for (int32_t q = 0; q < run.count; ++q) {
-    const Normal& reflection = run.reflection[q];
-    // The shifts by 16 and by 6 taken into the factors beforehand (exact),
-    // and whole numbers (times powers of two) throughout, so fused.
-    const D rx = Floor(_mm256_fmsub_pd(reflection.x, Set(c16), _mm256_mul_pd(reflection.y, Set(s16))));
-    const D ry = Floor(_mm256_sub_pd(_mm256_setzero_pd(),
-                                     _mm256_fmadd_pd(reflection.x, Set(s16), _mm256_mul_pd(reflection.y, Set(c16)))));
-    D u = Floor(_mm256_fmadd_pd(rx, Set(std::floor(ew / 2) / 64), Set(ew * 128)));
-    D v = Floor(_mm256_fmadd_pd(ry, Set(std::floor(eh / 2) / 64), Set(eh * 128)));
-    // Far-off reflection points only ever read the edge.
-    u = _mm256_min_pd(_mm256_max_pd(u, Set(-256)), Set((ew + 1) * 256));
-    v = _mm256_min_pd(_mm256_max_pd(v, Set(-256)), Set((eh + 1) * 256));
-    // The colour times the source's channels, each below 2^16, in words.
-    const __m256i products =
-        _mm256_mullo_epi16(Environment(s, ToInt(u), ToInt(v)), _mm256_cvtepu8_epi16(run.source[q]));
-    for (int c = 0; c < 3; ++c) {
-      // Word 2 - c of each pixel (red is word 2) as a 32-bit lane.
-      const int w = 2 - c;
-      const __m256i pick = _mm256_setr_epi8(2 * w, 2 * w + 1, -1, -1, 8 + 2 * w, 9 + 2 * w, -1, -1, -1, -1, -1, -1, -1,
-                                            -1, -1, -1, 2 * w, 2 * w + 1, -1, -1, 8 + 2 * w, 9 + 2 * w, -1, -1, -1, -1,
-                                            -1, -1, -1, -1, -1, -1);
-      const __m256i picked = _mm256_shuffle_epi8(products, pick);
-      const I lanes = _mm256_castsi256_si128(_mm256_permute4x64_epi64(picked, 0x08));
-      const D product = FromInt(lanes);
-      run.sum[c][q] = _mm256_fmadd_pd(product, Set(s.environment_strength), run.sum[c][q]);
-    }
-  }
-}
-
-// Scaling by a power of two is exact, so x >> 8 of a product is the floor of
-// the product with the other factor taken / 256 beforehand, and (n . v) >> 14
-// the floor of the dot product with v / 16384. Its products and sums are
-// whole numbers (times 2^-14) below 2^53, which doubles hold exactly, so that
-// a fused multiply and add rounds nothing the two steps would not.
-TINTORA_AVX2_FMA_INLINE D Dot(const Normal& n, const double* v) {
-  return _mm256_fmadd_pd(n.z, Set(v[2]), _mm256_fmadd_pd(n.y, Set(v[1]), _mm256_mul_pd(n.x, Set(v[0]))));
-}
-
-// Each fused step here multiplies and adds whole numbers whose product and
-// sum stay below 2^53 (ShinyVectorSetupFor), which doubles hold exactly: it
-// gives what the two steps give.
-TINTORA_AVX2_FMA_INLINE void Light(const ShinyVectorSetup::Light& light, Run& run) {
-  const double half[3] = {light.half[0] / 16384, light.half[1] / 16384, light.half[2] / 16384};
-  const double scaled[3] = {light.scaled[0] / 16384, light.scaled[1] / 16384, light.scaled[2] / 16384};
-  const double share[3] = {light.channels[0] / 256, light.channels[1] / 256, light.channels[2] / 256};
-  for (int32_t q = 0; q < run.count; ++q) {
-    const Normal& lighting = run.lighting[q];
-    D factor[3];
-    for (int c = 0; c < 3; ++c) {
-      factor[c] = _mm256_add_pd(Floor(_mm256_mul_pd(run.factor[c][q], Set(share[c]))), Set(1.0));
-      run.factor[c][q] = factor[c];
-    }
-    if (light.specular != 0) {
-      const D v = Floor(Dot(lighting, half));
-      // v x t / (v + (65536 - v) x k), truncated; only where v is above 0
-      // and the denominator is not 0 (elsewhere the quotient is cleared).
-      const D denominator = _mm256_fmadd_pd(_mm256_sub_pd(Set(65536.0), v), Set(light.exponent), v);
-      const D positive = _mm256_and_pd(Gt(v, _mm256_setzero_pd()),
-                                       _mm256_cmp_pd(denominator, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-      D w = _mm256_and_pd(positive, Trunc(_mm256_div_pd(_mm256_mul_pd(v, Set(light.specular)), denominator)));
-      if (light.negative) w = _mm256_sub_pd(_mm256_setzero_pd(), w);
-      for (int c = 0; c < 3; ++c)
-        run.sum[c][q] = _mm256_fmadd_pd(w, light.metallic ? factor[c] : Set(light.channels[c]), run.sum[c][q]);
-    }
-    D d = _mm256_max_pd(Floor(Dot(lighting, scaled)), _mm256_setzero_pd());
-    if (light.negative) d = _mm256_sub_pd(_mm256_setzero_pd(), d);
-    const D lit = _mm256_cmp_pd(d, Set(-1.0), _CMP_NEQ_OQ);
-    const D d1 = _mm256_add_pd(d, Set(1.0));
-    // Unlit lanes add factor x 0.
-    for (int c = 0; c < 3; ++c) {
-      const D shade = _mm256_and_pd(lit, Floor(_mm256_mul_pd(d1, Set(share[c]))));
-      run.sum[c][q] = _mm256_fmadd_pd(factor[c], shade, run.sum[c][q]);
-    }
-  }
-}
-
-// The sums into a pixel: bit 28, white, the overflow spread, bits 16 to 23.
-TINTORA_AVX2_INLINE I Finish(I source, D r, D g, D b) {
-  D sum[3] = {r, g, b};
-  // A sum with bit 28 set counts as 0; sums from 0 to 2^28 - 1, nearly all,
-  // have it clear.
-  const D low = Set(0.0), high = Set(268435455.0);
-  D outside = _mm256_setzero_pd();
-  for (const D& v : sum) outside = _mm256_or_pd(outside, _mm256_or_pd(Gt(low, v), Gt(v, high)));
-  if (_mm256_movemask_pd(outside) != 0) {
-    for (D& v : sum) {
-      const __m256i bit = _mm256_and_si256(LowBits(v), _mm256_set1_epi64x(1 << 28));
-      v = _mm256_and_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_setzero_si256())), v);
-    }
-  }
-  r = sum[0];
-  g = sum[1];
-  b = sum[2];
-  const D white = _mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(r, g), b), Set(3.0 * 16777216.0), _CMP_GE_OQ);
-  // The overflow spread of the pixel form, each step where it applies. A
-  // channel stays at or below full once spread, so that clamping it is the
-  // step's own "becomes full".
-  const D full = Set(16777215.0);
-  // Most pixels have no channel past full: nothing spreads.
-  const D any_over = _mm256_or_pd(_mm256_or_pd(Gt(r, full), Gt(g, full)), Gt(b, full));
-  if (_mm256_movemask_pd(any_over) != 0) {
-    {
-      const D over = Gt(r, full);
-      const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(r, full), 0.5));
-      g = _mm256_add_pd(g, half);
-      b = _mm256_add_pd(b, half);
-      r = _mm256_min_pd(r, full);
-    }
-    {
-      const D over = Gt(b, full);
-      const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(b, full), 0.5));
-      r = _mm256_add_pd(r, half);
-      g = _mm256_add_pd(g, half);
-      b = _mm256_min_pd(b, full);
-      // Red passes full only where blue spilled.
-      g = _mm256_add_pd(g, _mm256_and_pd(Gt(r, full), _mm256_sub_pd(r, full)));
-      r = _mm256_min_pd(r, full);
-    }
-    {
-      const D over = Gt(g, full);
-      const D half = _mm256_and_pd(over, Shr(_mm256_sub_pd(g, full), 0.5));
-      r = _mm256_add_pd(r, half);
-      b = _mm256_add_pd(b, half);
-      g = _mm256_min_pd(g, full);
-      const D red_over = Gt(r, full);  // only where green spilled
-      const D blue_over = _mm256_andnot_pd(red_over, _mm256_and_pd(over, Gt(b, full)));
-      b = _mm256_add_pd(b, _mm256_and_pd(red_over, _mm256_sub_pd(r, full)));
-      r = _mm256_min_pd(r, full);
-      r = _mm256_add_pd(r, _mm256_and_pd(blue_over, _mm256_sub_pd(b, full)));
-      b = Select(blue_over, full, b);
-    }
-  }
-  // Bits 16 to 23 of each sum.
-  const I byte = _mm_set1_epi32(255);
-  const I bytes[3] = {_mm_and_si128(_mm_srli_epi32(Low32(r), 16), byte), _mm_and_si128(_mm_srli_epi32(Low32(g), 16), byte),
-                      _mm_and_si128(_mm_srli_epi32(Low32(b), 16), byte)};
-  const I alpha = _mm_and_si128(source, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-  const I colour = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytes[0], 16), _mm_slli_epi32(bytes[1], 8)), bytes[2]);
-  const I white32 = _mm256_castsi256_si128(
-      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(white), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-  return _mm_or_si128(alpha, _mm_blendv_epi8(colour, _mm_set1_epi32(0xFFFFFF), white32));
-}
-
-TINTORA_AVX2_INLINE I Heights(const CPixel* p) {
-  return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const I*>(p)), _mm_set1_epi32(0xFFFF));
-}
+namespace shade_avx2 {
+using O = ShadeAvx2;
+#define TINTORA_KERNEL TINTORA_AVX2_FMA_INLINE
+#include "framework/ui/shiny_shading_kernel.h"
+#undef TINTORA_KERNEL
+}  // namespace shade_avx2
 
 }  // namespace
 
 TINTORA_AVX2_FMA int32_t ShinyShadeRowAvx2(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up,
                                            const CPixel* here, const CPixel* down, int32_t y, int32_t width,
                                            int32_t height, int32_t first, int32_t end, CPixel* out) {
-  const D f = Set(setup.slope_factor);
-  const I k = _mm_set1_epi32(setup.curvature);
-  const I ex = _mm_set1_epi32(setup.reflection_x);
-  const I ey = _mm_set1_epi32(setup.reflection_y);
-  const I cy = _mm_set1_epi32(y - height / 2);
-  const I lanes = _mm_setr_epi32(0, 1, 2, 3);
-  Run run;
-  int32_t at[kRun];
-  int32_t x = first < 1 ? 1 : first;
-  while (x + 4 <= end) {
-    // Gather a run of quads that hold a pixel of the shape, with their normals.
-    run.count = 0;
-    for (; x + 4 <= end && run.count < kRun; x += 4) {
-      const I p = _mm_loadu_si128(reinterpret_cast<const I*>(source + x));
-      const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
-      if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 0xF) {
-        _mm_storeu_si128(reinterpret_cast<I*>(out + x), _mm_setzero_si128());
-        continue;
-      }
-      const I gx = _mm_sub_epi32(Heights(here + x - 1), Heights(here + x + 1));
-      const I gy = _mm_sub_epi32(Heights(down + x), Heights(up + x));
-      const I cx = _mm_add_epi32(_mm_set1_epi32(x - width / 2), lanes);
-      const int32_t q = run.count++;
-      at[q] = x;
-      run.source[q] = p;
-      run.lighting[q] = FromGradient(_mm_add_epi32(gx, _mm_mullo_epi32(cx, k)),
-                                     _mm_sub_epi32(gy, _mm_mullo_epi32(cy, k)), f);
-      if (setup.environment != nullptr) {
-        run.reflection[q] =
-            FromGradient(_mm_add_epi32(gx, _mm_mullo_epi32(cx, ex)), _mm_sub_epi32(gy, _mm_mullo_epi32(cy, ey)), f);
-      }
-    }
-    BaseAndEnvironment(setup, run);
-    for (int32_t i = 0; i < setup.light_count; ++i) Light(setup.lights[i], run);
-    for (int32_t q = 0; q < run.count; ++q) {
-      const I shaded = Finish(run.source[q], run.sum[0][q], run.sum[1][q], run.sum[2][q]);
-      // Pixels with a clear source stay clear.
-      const I clear = _mm_cmpeq_epi32(_mm_srli_epi32(run.source[q], 24), _mm_setzero_si128());
-      _mm_storeu_si128(reinterpret_cast<I*>(out + at[q]), _mm_andnot_si128(clear, shaded));
-    }
-  }
-  return x;
+  return shade_avx2::ShadeRow(setup, source, up, here, down, y, width, height, first, end, out);
 }
 
 namespace {
@@ -784,27 +652,6 @@ TINTORA_AVX512_INLINE V ChannelOf8(V p, int shift) {
   return _mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(255));
 }
 
-struct Normal8 {
-  Z x, y, z;
-};
-
-TINTORA_AVX512_INLINE Normal8 FromGradient8(V a, V b, Z f) {
-  const Z af = Mul8(FromInt8(a), f);
-  const Z bf = Mul8(FromInt8(b), f);
-  const Z length = Sqrt8(Add8(Add8(Mul8(af, af), Mul8(bf, bf)), Set8(25000000.0)));
-  const Z e = Div8(Set8(16383.0), length);
-  Normal8 n{Nearest8(Mul8(e, af)), Nearest8(Mul8(e, bf)), Nearest8(Mul8(e, Set8(5000.0)))};
-  const __mmask8 flat = _mm256_cmpeq_epi32_mask(_mm256_or_si256(a, b), _mm256_setzero_si256());
-  n.x = _mm512_mask_mov_pd(n.x, flat, _mm512_setzero_pd());
-  n.y = _mm512_mask_mov_pd(n.y, flat, _mm512_setzero_pd());
-  n.z = _mm512_mask_mov_pd(n.z, flat, Set8(16384.0));
-  return n;
-}
-
-TINTORA_AVX512_INLINE Z Dot8(const Normal8& n, const double* v) {
-  return Add8(Add8(Mul8(n.x, Set8(v[0])), Mul8(n.y, Set8(v[1]))), Mul8(n.z, Set8(v[2])));
-}
-
 TINTORA_AVX512_INLINE __m512i Mix32(__m512i a, __m512i b, __m512i f) {
   const __m512i weighted =
       _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), f)), _mm512_mullo_epi16(b, f));
@@ -852,179 +699,109 @@ TINTORA_AVX512_INLINE __m512i Environment8(const ShinyVectorSetup& s, V u, V v) 
   return Mix32(top, bottom, fy);
 }
 
-constexpr int32_t kRun8 = 8;  // octets
+// The shading's operations in eight lanes: doubles in a 512-bit vector, their
+// 32-bit integers in a 256-bit one, masks in a mask register; every product
+// and sum rounded on its own (Mul8, Add8).
+struct ShadeAvx512 {
+  using D = Z;
+  using I = V;
+  using M = __mmask8;
+  static constexpr int32_t kLanes = 8;
+  static constexpr int32_t kRun = 8;  // octets
 
-struct Run8 {
-  int32_t count = 0;
-  V source[kRun8];
-  Normal8 lighting[kRun8];
-  Normal8 reflection[kRun8];
-  Z sum[3][kRun8];
-  Z factor[3][kRun8];
+  TINTORA_AVX512_INLINE static D Set(double v) { return Set8(v); }
+  TINTORA_AVX512_INLINE static D Zero() { return _mm512_setzero_pd(); }
+  TINTORA_AVX512_INLINE static D Add(D a, D b) { return Add8(a, b); }
+  TINTORA_AVX512_INLINE static D Sub(D a, D b) { return Sub8(a, b); }
+  TINTORA_AVX512_INLINE static D Mul(D a, D b) { return Mul8(a, b); }
+  TINTORA_AVX512_INLINE static D Div(D a, D b) { return Div8(a, b); }
+  TINTORA_AVX512_INLINE static D Sqrt(D a) { return Sqrt8(a); }
+  TINTORA_AVX512_INLINE static D Min(D a, D b) { return _mm512_min_pd(a, b); }
+  TINTORA_AVX512_INLINE static D Max(D a, D b) { return _mm512_max_pd(a, b); }
+  TINTORA_AVX512_INLINE static D Floor(D v) { return Floor8(v); }
+  TINTORA_AVX512_INLINE static D Trunc(D v) { return Trunc8(v); }
+  TINTORA_AVX512_INLINE static D Nearest(D v) { return Nearest8(v); }
+  TINTORA_AVX512_INLINE static D MulAdd(D a, D b, D c) { return Add8(c, Mul8(a, b)); }
+  TINTORA_AVX512_INLINE static D AddProducts(D a, D b, D c, D d) { return Add8(Mul8(a, b), Mul8(c, d)); }
+  TINTORA_AVX512_INLINE static D SubProducts(D a, D b, D c, D d) { return Sub8(Mul8(a, b), Mul8(c, d)); }
+  TINTORA_AVX512_INLINE static D AddLitTerm(D sum, D factor, D shade, M lit) {
+    return Add8(sum, _mm512_maskz_mov_pd(lit, Mul8(factor, shade)));
+  }
+
+  TINTORA_AVX512_INLINE static M Greater(D a, D b) { return Gt8(a, b); }
+  TINTORA_AVX512_INLINE static M AtLeast(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+  TINTORA_AVX512_INLINE static M NotEqual(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_OQ); }
+  TINTORA_AVX512_INLINE static M None() { return 0; }
+  TINTORA_AVX512_INLINE static M Either(M a, M b) { return a | b; }
+  TINTORA_AVX512_INLINE static M Both(M a, M b) { return a & b; }
+  TINTORA_AVX512_INLINE static M Without(M a, M b) { return static_cast<__mmask8>(~a & b); }
+  TINTORA_AVX512_INLINE static bool Any(M m) { return m != 0; }
+  TINTORA_AVX512_INLINE static D Keep(M m, D v) { return _mm512_maskz_mov_pd(m, v); }
+  TINTORA_AVX512_INLINE static D Select(M m, D yes, D no) { return _mm512_mask_mov_pd(no, m, yes); }
+  TINTORA_AVX512_INLINE static M Bit28Clear(D v) {
+    return _mm512_testn_epi64_mask(LowBits8(v), _mm512_set1_epi64(1 << 28));
+  }
+
+  TINTORA_AVX512_INLINE static D FromInt(I v) { return FromInt8(v); }
+  TINTORA_AVX512_INLINE static I ToInt(D v) { return ToInt8(v); }
+  TINTORA_AVX512_INLINE static I SetInt(int32_t v) { return _mm256_set1_epi32(v); }
+  TINTORA_AVX512_INLINE static I ZeroInt() { return _mm256_setzero_si256(); }
+  TINTORA_AVX512_INLINE static I LaneIndices() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+  TINTORA_AVX512_INLINE static I AddInt(I a, I b) { return _mm256_add_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I SubInt(I a, I b) { return _mm256_sub_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I MulInt(I a, I b) { return _mm256_mullo_epi32(a, b); }
+  TINTORA_AVX512_INLINE static I ChannelOf(I p, int shift) { return ChannelOf8(p, shift); }
+  TINTORA_AVX512_INLINE static M BothZero(I a, I b) {
+    return _mm256_cmpeq_epi32_mask(_mm256_or_si256(a, b), _mm256_setzero_si256());
+  }
+
+  TINTORA_AVX512_INLINE static I Load(const CPixel* p) { return _mm256_loadu_si256(reinterpret_cast<const I*>(p)); }
+  TINTORA_AVX512_INLINE static void Store(CPixel* p, I v) { _mm256_storeu_si256(reinterpret_cast<I*>(p), v); }
+  TINTORA_AVX512_INLINE static I Heights(const CPixel* p) {
+    return _mm256_and_si256(Load(p), _mm256_set1_epi32(0xFFFF));
+  }
+  TINTORA_AVX512_INLINE static bool AllClear(I p) {
+    return _mm256_cmpneq_epi32_mask(_mm256_srli_epi32(p, 24), _mm256_setzero_si256()) == 0;
+  }
+  TINTORA_AVX512_INLINE static I DrawnOnly(I source, I shaded) {
+    const __mmask8 drawn = _mm256_cmpneq_epi32_mask(_mm256_srli_epi32(source, 24), _mm256_setzero_si256());
+    return _mm256_maskz_mov_epi32(drawn, shaded);
+  }
+
+  TINTORA_AVX512_INLINE static __m512i EnvironmentProducts(const ShinyVectorSetup& s, I u, I v, I source) {
+    return _mm512_mullo_epi16(Environment8(s, u, v), _mm512_cvtepu8_epi16(source));
+  }
+  // Word w of each pixel into the low word of its lane.
+  TINTORA_AVX512_INLINE static I ProductWord(__m512i products, int word) {
+    const short w = static_cast<short>(word);
+    const __m512i pick = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28 + w, 0, 24 + w, 0,
+                                          20 + w, 0, 16 + w, 0, 12 + w, 0, 8 + w, 0, 4 + w, 0, w);
+    return _mm512_castsi512_si256(_mm512_maskz_permutexvar_epi16(0x5555u, pick, products));
+  }
+
+  TINTORA_AVX512_INLINE static I Pixels(I source, D r, D g, D b, M white) {
+
+    const V byte = _mm256_set1_epi32(255);
+    const V red = _mm256_and_si256(_mm256_srli_epi32(Low32x8(r), 16), byte);
+    const V green = _mm256_and_si256(_mm256_srli_epi32(Low32x8(g), 16), byte);
+    const V blue = _mm256_and_si256(_mm256_srli_epi32(Low32x8(b), 16), byte);
+    const V alpha = _mm256_and_si256(source, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+    const V colour = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+    return _mm256_or_si256(alpha, _mm256_mask_mov_epi32(colour, white, _mm256_set1_epi32(0xFFFFFF)));
+  }
 };
 
-TINTORA_AVX512_INLINE void BaseAndEnvironment8(const ShinyVectorSetup& s, Run8& run) {
-  for (int32_t q = 0; q < run.count; ++q) {
-    for (int c = 0; c < 3; ++c) {
-      const Z channel = FromInt8(ChannelOf8(run.source[q], 16 - 8 * c));
-      run.sum[c][q] = Mul8(channel, Set8(s.base[c]));
-      run.factor[c][q] = channel;
-    }
-  }
-  if (s.environment == nullptr) return;
-  const double ew = s.environment_width - 1, eh = s.environment_height - 1;
-  const double c16 = s.c16 / 65536, s16 = s.s16 / 65536;
-  for (int32_t q = 0; q < run.count; ++q) {
-    const Normal8& reflection = run.reflection[q];
-    const Z rx = Floor8(Sub8(Mul8(reflection.x, Set8(c16)), Mul8(reflection.y, Set8(s16))));
-    const Z ry = Floor8(Sub8(_mm512_setzero_pd(), Add8(Mul8(reflection.x, Set8(s16)), Mul8(reflection.y, Set8(c16)))));
-    Z u = Floor8(Add8(Set8(ew * 128), Mul8(rx, Set8(std::floor(ew / 2) / 64))));
-    Z v = Floor8(Add8(Set8(eh * 128), Mul8(ry, Set8(std::floor(eh / 2) / 64))));
-    u = _mm512_min_pd(_mm512_max_pd(u, Set8(-256)), Set8((ew + 1) * 256));
-    v = _mm512_min_pd(_mm512_max_pd(v, Set8(-256)), Set8((eh + 1) * 256));
-    const __m512i products =
-        _mm512_mullo_epi16(Environment8(s, ToInt8(u), ToInt8(v)), _mm512_cvtepu8_epi16(run.source[q]));
-    for (int c = 0; c < 3; ++c) {
-      // Word 2 - c of each pixel (red is word 2) into the low word of lane p.
-      const short w = static_cast<short>(2 - c);
-      const __m512i pick = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28 + w, 0, 24 + w, 0,
-                                            20 + w, 0, 16 + w, 0, 12 + w, 0, 8 + w, 0, 4 + w, 0, w);
-      const V lanes = _mm512_castsi512_si256(_mm512_maskz_permutexvar_epi16(0x5555u, pick, products));
-      run.sum[c][q] = Add8(run.sum[c][q], Mul8(FromInt8(lanes), Set8(s.environment_strength)));
-    }
-  }
-}
-
-TINTORA_AVX512_INLINE void Light8(const ShinyVectorSetup::Light& light, Run8& run) {
-  const double half[3] = {light.half[0] / 16384, light.half[1] / 16384, light.half[2] / 16384};
-  const double scaled[3] = {light.scaled[0] / 16384, light.scaled[1] / 16384, light.scaled[2] / 16384};
-  const double share[3] = {light.channels[0] / 256, light.channels[1] / 256, light.channels[2] / 256};
-  const Z zero = _mm512_setzero_pd();
-  for (int32_t q = 0; q < run.count; ++q) {
-    const Normal8& lighting = run.lighting[q];
-    Z factor[3];
-    for (int c = 0; c < 3; ++c) {
-      factor[c] = Add8(Floor8(Mul8(run.factor[c][q], Set8(share[c]))), Set8(1.0));
-      run.factor[c][q] = factor[c];
-    }
-    if (light.specular != 0) {
-      const Z v = Floor8(Dot8(lighting, half));
-      const Z denominator = Add8(v, Mul8(Sub8(Set8(65536.0), v), Set8(light.exponent)));
-      const __mmask8 positive = Gt8(v, zero) & _mm512_cmp_pd_mask(denominator, zero, _CMP_NEQ_OQ);
-      Z w = _mm512_maskz_mov_pd(positive, Trunc8(Div8(Mul8(v, Set8(light.specular)), denominator)));
-      if (light.negative) w = Sub8(zero, w);
-      for (int c = 0; c < 3; ++c)
-        run.sum[c][q] = Add8(run.sum[c][q], Mul8(w, light.metallic ? factor[c] : Set8(light.channels[c])));
-    }
-    Z d = _mm512_max_pd(Floor8(Dot8(lighting, scaled)), zero);
-    if (light.negative) d = Sub8(zero, d);
-    const __mmask8 lit = _mm512_cmp_pd_mask(d, Set8(-1.0), _CMP_NEQ_OQ);
-    const Z d1 = Add8(d, Set8(1.0));
-    for (int c = 0; c < 3; ++c) {
-      const Z term = Mul8(factor[c], Floor8(Mul8(d1, Set8(share[c]))));
-      run.sum[c][q] = Add8(run.sum[c][q], _mm512_maskz_mov_pd(lit, term));
-    }
-  }
-}
-
-TINTORA_AVX512_INLINE V Finish8(V source, Z r, Z g, Z b) {
-  Z sum[3] = {r, g, b};
-  const Z low = Set8(0.0), high = Set8(268435455.0);
-  __mmask8 outside = 0;
-  for (const Z& v : sum) outside |= Gt8(low, v) | Gt8(v, high);
-  if (outside != 0) {
-    for (Z& v : sum) v = _mm512_maskz_mov_pd(_mm512_testn_epi64_mask(LowBits8(v), _mm512_set1_epi64(1 << 28)), v);
-  }
-  r = sum[0];
-  g = sum[1];
-  b = sum[2];
-  const __mmask8 white = _mm512_cmp_pd_mask(Add8(Add8(r, g), b), Set8(3.0 * 16777216.0), _CMP_GE_OQ);
-  const Z full = Set8(16777215.0);
-  if ((Gt8(r, full) | Gt8(g, full) | Gt8(b, full)) != 0) {
-    {
-      const Z half = _mm512_maskz_mov_pd(Gt8(r, full), Shr8(Sub8(r, full), 0.5));
-      g = Add8(g, half);
-      b = Add8(b, half);
-      r = _mm512_min_pd(r, full);
-    }
-    {
-      const Z half = _mm512_maskz_mov_pd(Gt8(b, full), Shr8(Sub8(b, full), 0.5));
-      r = Add8(r, half);
-      g = Add8(g, half);
-      b = _mm512_min_pd(b, full);
-      g = Add8(g, _mm512_maskz_mov_pd(Gt8(r, full), Sub8(r, full)));
-      r = _mm512_min_pd(r, full);
-    }
-    {
-      const __mmask8 over = Gt8(g, full);
-      const Z half = _mm512_maskz_mov_pd(over, Shr8(Sub8(g, full), 0.5));
-      r = Add8(r, half);
-      b = Add8(b, half);
-      g = _mm512_min_pd(g, full);
-      const __mmask8 red_over = Gt8(r, full);
-      const __mmask8 blue_over = static_cast<__mmask8>(~red_over & over & Gt8(b, full));
-      b = Add8(b, _mm512_maskz_mov_pd(red_over, Sub8(r, full)));
-      r = _mm512_min_pd(r, full);
-      r = Add8(r, _mm512_maskz_mov_pd(blue_over, Sub8(b, full)));
-      b = _mm512_mask_mov_pd(b, blue_over, full);
-    }
-  }
-  const V byte = _mm256_set1_epi32(255);
-  const V red = _mm256_and_si256(_mm256_srli_epi32(Low32x8(r), 16), byte);
-  const V green = _mm256_and_si256(_mm256_srli_epi32(Low32x8(g), 16), byte);
-  const V blue = _mm256_and_si256(_mm256_srli_epi32(Low32x8(b), 16), byte);
-  const V alpha = _mm256_and_si256(source, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-  const V colour = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
-  return _mm256_or_si256(alpha, _mm256_mask_mov_epi32(colour, white, _mm256_set1_epi32(0xFFFFFF)));
-}
-
-TINTORA_AVX512_INLINE V Heights8(const CPixel* p) {
-  return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const V*>(p)), _mm256_set1_epi32(0xFFFF));
-}
+namespace shade_avx512 {
+using O = ShadeAvx512;
+#define TINTORA_KERNEL TINTORA_AVX512_INLINE
+#include "framework/ui/shiny_shading_kernel.h"
+#undef TINTORA_KERNEL
+}  // namespace shade_avx512
 
 }  // namespace
 
 TINTORA_AVX512 int32_t ShinyShadeRowAvx512(const ShinyVectorSetup& setup, const CPixel* source, const CPixel* up,
                                            const CPixel* here, const CPixel* down, int32_t y, int32_t width,
                                            int32_t height, int32_t first, int32_t end, CPixel* out) {
-  const Z f = Set8(setup.slope_factor);
-  const V k = _mm256_set1_epi32(setup.curvature);
-  const V ex = _mm256_set1_epi32(setup.reflection_x);
-  const V ey = _mm256_set1_epi32(setup.reflection_y);
-  const V cy = _mm256_set1_epi32(y - height / 2);
-  const V lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const V zero = _mm256_setzero_si256();
-  Run8 run;
-  int32_t at[kRun8];
-  int32_t x = first < 1 ? 1 : first;
-  while (x + 8 <= end) {
-    run.count = 0;
-    for (; x + 8 <= end && run.count < kRun8; x += 8) {
-      const V p = _mm256_loadu_si256(reinterpret_cast<const V*>(source + x));
-      if (_mm256_cmpneq_epi32_mask(_mm256_srli_epi32(p, 24), zero) == 0) {
-        _mm256_storeu_si256(reinterpret_cast<V*>(out + x), zero);
-        continue;
-      }
-      const V gx = _mm256_sub_epi32(Heights8(here + x - 1), Heights8(here + x + 1));
-      const V gy = _mm256_sub_epi32(Heights8(down + x), Heights8(up + x));
-      const V cx = _mm256_add_epi32(_mm256_set1_epi32(x - width / 2), lanes);
-      const int32_t q = run.count++;
-      at[q] = x;
-      run.source[q] = p;
-      run.lighting[q] = FromGradient8(_mm256_add_epi32(gx, _mm256_mullo_epi32(cx, k)),
-                                      _mm256_sub_epi32(gy, _mm256_mullo_epi32(cy, k)), f);
-      if (setup.environment != nullptr) {
-        run.reflection[q] = FromGradient8(_mm256_add_epi32(gx, _mm256_mullo_epi32(cx, ex)),
-                                          _mm256_sub_epi32(gy, _mm256_mullo_epi32(cy, ey)), f);
-      }
-    }
-    BaseAndEnvironment8(setup, run);
-    for (int32_t i = 0; i < setup.light_count; ++i) Light8(setup.lights[i], run);
-    for (int32_t q = 0; q < run.count; ++q) {
-      const V shaded = Finish8(run.source[q], run.sum[0][q], run.sum[1][q], run.sum[2][q]);
-      const __mmask8 drawn = _mm256_cmpneq_epi32_mask(_mm256_srli_epi32(run.source[q], 24), zero);
-      _mm256_storeu_si256(reinterpret_cast<V*>(out + at[q]), _mm256_maskz_mov_epi32(drawn, shaded));
-    }
-  }
-  return x;
+  return shade_avx512::ShadeRow(setup, source, up, here, down, y, width, height, first, end, out);
 }

@@ -29,7 +29,8 @@ inline ResultCode AddToolProperties(ToolPropertyList* list, std::span<const Tool
 // first, as the tools that lay their paint through a blend mode list it,
 // then the rows.
 inline ResultCode AddBlendModeAndProperties(ToolPropertyList* list, std::span<const ToolPropertyRow> rows) {
-  const ResultCode code = AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
+  const ResultCode code =
+      AddToolProperty(list, kPropertyBlendMode, kToolPropertyChoice, 23, kTextListBlendModes, 50145);
   return code == kResultSuccess ? AddToolProperties(list, rows) : code;
 }
 
