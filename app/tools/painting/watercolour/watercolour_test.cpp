@@ -167,8 +167,8 @@ TEST_F(Watercolour, ThePaintRunsOutAfterItsDabsUnlessTheLoadIsFull) {
     const CPaintCell buffer = WetCell(dry, 40, 40);
     Rect rect;
     ASSERT_EQ(kResultHandled, Dab(dry, surface, 32.0f, 32.0f, d.painted, &rect));
-    EXPECT_EQ(d.lays, Around(surface, Rect{0, 32, 64, 64}) != std::vector<uint64_t>(before.begin() + 64 * 32, before.end()))
-        << "the dry half below";
+    // The mask grows up into the wet paint, where its fullest cells lie.
+    EXPECT_EQ(d.lays, Around(surface, Rect{0, 0, 64, 64}) != before) << "paint laid";
     EXPECT_EQ(d.picks, (WetCell(dry, 40, 34).colour & 0xFFFFFF) != (buffer.colour & 0xFFFFFF))
         << "the yellow taken into the buffer";
   }
@@ -588,3 +588,37 @@ TEST_F(Watercolour, TheSettingsBlockClampsAndMayEndBeforeThePickup) {
 }
 
 }  // namespace
+
+// The mask grows through the wet trail a stroke leaves behind it whichever
+// way the stroke runs: the same stroke laid across, slanted and down the
+// canvas covers the inside of its trail alike.
+TEST_F(Watercolour, AStrokeCoversItsTrailAlikeInEveryDirection) {
+  constexpr float kPi = 3.14159265f;
+  const float degrees[] = {0.0f, 45.0f, 90.0f};
+  double coverage[3] = {};
+  for (int32_t d = 0; d < 3; ++d) {
+    SCOPED_TRACE(degrees[d]);
+    Surface surface(200, 200);
+    CWaterColour tool;
+    Prepare(tool, 30.0f);
+    const float c = std::cos(degrees[d] * kPi / 180.0f);
+    const float s = std::sin(degrees[d] * kPi / 180.0f);
+    ASSERT_EQ(kResultSuccess, DrawStroke(tool, surface, Line(100 - 60 * c, 100 - 60 * s, 100 + 60 * c, 100 + 60 * s)).result);
+    // The interior: within a third of the radius of the stroke's line, away
+    // from its ends.
+    double sum = 0.0;
+    int32_t cells = 0;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        const float along = (static_cast<float>(x) - 100.0f) * c + (static_cast<float>(y) - 100.0f) * s;
+        const float across = -(static_cast<float>(x) - 100.0f) * s + (static_cast<float>(y) - 100.0f) * c;
+        if (std::fabs(along) > 30.0f || std::fabs(across) > 5.0f) continue;
+        sum += PixelAlpha(surface.CellAt(x, y).colour);
+        ++cells;
+      }
+    ASSERT_GT(cells, 0);
+    coverage[d] = sum / cells;
+  }
+  EXPECT_GT(coverage[0], 20.0) << "the wash lays paint";
+  for (int32_t d = 1; d < 3; ++d) EXPECT_NEAR(coverage[0], coverage[d], coverage[0] * 0.1) << degrees[d] << " degrees";
+}

@@ -186,8 +186,11 @@ void GrowMaskSide(const WetDab& dab, Wetness& wet, const CImNav16& mask, int32_t
     const int32_t r = columns != 0 ? along : across;
     if (!InsideDab(dab, c, r)) continue;
     if (maskAt(alongLocal, local) != 0) {
-      // The column walk counts a cell already in the mask as growth.
-      if (columns != 0) metWet = 1;
+      // A cell already in the mask keeps its side growing, in rows as in
+      // columns: a side that stopped there would leave a wet trail running
+      // along the walk ungrown, and the brush would paint a wash across the
+      // canvas but a tube down it.
+      metWet = 1;
       continue;
     }
     if (wet.At(c, r) == 0) continue;
