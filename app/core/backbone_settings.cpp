@@ -64,6 +64,8 @@ ResultCode CKDWBackbone::AddTool(CToolBase* tool) {
 
 ResultCode CKDWBackbone::SelectTool(int32_t id) {
   CToolBase* old = currentTool_;
+  // Where the pen was and how it was held goes on to the new tool.
+  const StrokeSample carried = old != nullptr ? old->GetLastStrokeSample() : StrokeSample{};
   if (id == 4903) id = 4902;
   CToolBase* chosen = nullptr;
   for (int32_t i = 0; i < tools_.count && chosen == nullptr; ++i)
@@ -76,12 +78,16 @@ ResultCode CKDWBackbone::SelectTool(int32_t id) {
     return kResultSuccess;
   }
   currentTool_ = chosen;
-  if (old == chosen) return kResultSuccess;
-  if (old != nullptr) {
-    const ResultCode left = old->Deactivate();
-    if (left != kResultSuccess) return left;
+  if (old != chosen) {
+    if (old != nullptr) {
+      const ResultCode left = old->Deactivate();
+      if (left != kResultSuccess) return left;
+    }
+    const ResultCode taken = chosen->Activate();
+    if (taken != kResultSuccess) return taken;
   }
-  return chosen->Activate();
+  chosen->TakeStrokeSample(carried);
+  return kResultSuccess;
 }
 
 ResultCode CKDWBackbone::StartUpdateQuery() {

@@ -95,6 +95,47 @@ TEST_F(BackboneSettingsTest, SelectingAToolFallsBackToThePlainOneAndSelectsOnlyO
   EXPECT_EQ(kResultBadParameter, backbone.HandleMessage(backbone_msg::kMoveToolMode, nullptr, 1, 0, 1));
 }
 
+// The pen's last sample goes from the tool left to the tool chosen, as its
+// last point and never a corner; the first tool of all starts from the plain
+// sample.
+TEST_F(BackboneSettingsTest, ChangingToolsCarriesTheLastStrokeSample) {
+  CountingTool* oil = AddTool(4900);
+  CountingTool* pencil = AddTool(4902);
+  oil->lastPoint.x = 99.0f;
+  oil->lastPoint.corner = 1;
+  ASSERT_EQ(kResultSuccess, Select(4900));
+  EXPECT_EQ(oil->lastPoint.x, 0.0f) << "nothing to carry: the plain sample";
+  EXPECT_EQ(oil->lastPoint.pressure, 1.0f);
+  EXPECT_EQ(oil->lastPoint.corner, 0);
+
+  StrokeSample pen;
+  pen.x = 120.5f;
+  pen.y = 64.25f;
+  pen.pressure = 0.4f;
+  pen.tilt = 0.7f;
+  pen.azimuth = 0.125f;
+  pen.penData = 1;
+  pen.rotation = 0.3f;
+  pen.wheel = 0.6f;
+  oil->lastPoint = StrokePoint(pen);
+  oil->lastPoint.corner = 1;
+  pencil->lastPoint.corner = 1;
+  ASSERT_EQ(kResultSuccess, Select(4902));
+  const StrokePoint& got = pencil->lastPoint;
+  EXPECT_EQ(std::vector<float>({got.x, got.y, got.pressure, got.tilt, got.azimuth, got.rotation, got.wheel}),
+            std::vector<float>({120.5f, 64.25f, 0.4f, 0.7f, 0.125f, 0.3f, 0.6f}));
+  EXPECT_EQ(got.penData, 1);
+  EXPECT_EQ(got.corner, 0);
+
+  // The same tool again is neither left nor chosen, but its point is taken
+  // anew.
+  pencil->lastPoint.corner = 1;
+  ASSERT_EQ(kResultSuccess, Select(4902));
+  EXPECT_EQ(pencil->activated, 1);
+  EXPECT_EQ(pencil->lastPoint.x, 120.5f);
+  EXPECT_EQ(pencil->lastPoint.corner, 0);
+}
+
 // Whether the current tool has a size: its size property's word, which a
 // size below 1 does not make 0.
 TEST_F(BackboneSettingsTest, TheSizeWordIsNonZeroForEverySize) {

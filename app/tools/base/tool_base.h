@@ -173,6 +173,10 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // new one.
   virtual ResultCode Activate();
   virtual ResultCode Deactivate();
+  // The last input point's sample, which a change of tool carries on to the
+  // next one; the next takes it as its own last point, without a corner.
+  StrokeSample GetLastStrokeSample() const { return lastPoint; }
+  void TakeStrokeSample(const StrokeSample& sample) { lastPoint = StrokePoint(sample); }
   virtual ResultCode InitModulationRows();
   virtual void ApplyPressureModulation();
   // fixedAngle in turns; a mirrored symmetry copy (odd symmetryIndex) answers
