@@ -65,6 +65,16 @@ TEST_F(PaintingLoadTest, ACurrentPaintingOpensAndNamesItsFileOnlyOnceRead) {
   }
   EXPECT_EQ(recent, (std::vector<uint32_t>{painting_msg::kMessageRemoveRecentFile, painting_msg::kMessageAddRecentFile}));
   EXPECT_EQ(IsLoadingPainting(), 0);
+  // The renderer draws nothing while the painting is set up from the
+  // description, and holds as before once it is.
+  EXPECT_EQ(backbone.holdsAtSetUp, std::vector<int32_t>{1});
+  EXPECT_EQ(renderer.suspend, 0);
+  renderer.suspend = 2;
+  backbone.holdsAtSetUp.clear();
+  ASSERT_EQ(kResultSuccess, Load("a.ptg"));
+  EXPECT_EQ(backbone.holdsAtSetUp, std::vector<int32_t>{1});
+  EXPECT_EQ(renderer.suspend, 2);
+  renderer.suspend = 0;
 
   // Files that are not current paintings fail, the document naming no file.
   struct Case {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/renderer.h"
 #include "app/canvas/tracing_manager.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/paint_mixing.h"
@@ -107,8 +108,22 @@ ResultCode ReadDescriptionChunk(vCStream* stream, int64_t size, int32_t* width, 
 bool IsDocumentCanvas(const CCanvas* canvas) { return canvas != nullptr && canvas->document != nullptr; }
 
 // The description read from a file becomes the painting: the canvas of a
-// document is set up through the backbone, any other sets itself up.
+// document is set up through the backbone, any other sets itself up. The
+// program's renderer draws nothing meanwhile: a canvas being made or resized
+// is not whole until the change is.
 ResultCode ApplyDescription(CProjectInfo* description, CCanvas* canvas) {
+  struct RendererHold {
+    RendererHold() : renderer(GetProgramRenderer()) {
+      if (renderer == nullptr) return;
+      earlier = renderer->suspend;
+      renderer->suspend = 1;
+    }
+    ~RendererHold() {
+      if (renderer != nullptr) renderer->suspend = earlier;
+    }
+    CTN3Renderer* renderer;
+    int32_t earlier = 0;
+  } hold;
   if (canvas != nullptr && !IsDocumentCanvas(canvas)) {
     const int64_t param = ParamFromPointer(description);
     return canvas->HandleMessage(painting_msg::kMessageApplyPaintingSettings, nullptr, ParamLow(param), ParamHigh(param), 1);

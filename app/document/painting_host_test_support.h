@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/renderer.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/document/painting_file.h"
@@ -31,6 +32,7 @@ class StandInBackbone : public vCCmdTarget {
       case 0xFF000002: {
         if (front == nullptr || front->canvas == nullptr || record == nullptr) return kResultSuccess;
         auto* description = static_cast<CProjectInfo*>(record);
+        if (const CTN3Renderer* renderer = GetProgramRenderer()) holdsAtSetUp.push_back(renderer->suspend);
         if (maxSide > 0 && (description->width > maxSide || description->height > maxSide)) return kResultCreateFailed;
         return front->canvas->SetUp(*description);
       }
@@ -62,6 +64,8 @@ class StandInBackbone : public vCCmdTarget {
   int32_t maxSide = 0;
   bool keepLog = true;
   std::vector<Seen> seen;
+  // The program renderer's hold at each set-up from a description.
+  std::vector<int32_t> holdsAtSetUp;
 };
 
 class TestHost : public CPaintingFileHost {
