@@ -4,6 +4,7 @@
 #include "app/ui/record_chunks.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
+#include "framework/core/error_report.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/shell_open.h"
@@ -179,7 +180,11 @@ bool ListHasType(const vCFTypeList& list, int32_t file_type_id) {
 void ShowError(ResultCode code, uint32_t detail_text) {
   vCString detail;
   GetResourceString(detail, detail_text, 0);
-  if (CAppBase* app = GetApp()) app->ShowErrorMessage(code, detail);
+  if (CAppBase* app = GetApp()) {
+    app->ShowErrorMessage(code, detail);
+    return;
+  }
+  ReportError(code, detail);
 }
 
 // The payload of a sub-record chunk as a text: UTF-16 up to its first NUL.

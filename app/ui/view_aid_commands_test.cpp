@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_setup_records.h"
+#include "platform/shell.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -296,10 +300,73 @@ TEST_F(ViewAidCommandsTest, OneNotificationCommands) {
     ASSERT_EQ(sent.size(), 1u) << std::hex << row.id;
     EXPECT_EQ(sent[0].param, row.param) << std::hex << row.id;
   }
-  // "Toggle Menu Bar" and the folder commands do nothing.
+  // "Toggle Menu Bar" does nothing.
   backbone_.sent.clear();
-  for (CommandId id : {0xB2DFA0D1u, 0xB2DFA140u, 0xB2DFA163u}) EXPECT_EQ(Run(id), kResultSuccess);
+  EXPECT_EQ(Run(0xB2DFA0D1u), kResultSuccess);
   EXPECT_TRUE(backbone_.sent.empty());
+}
+
+// Each content folder command has the desktop's opener show its folder in
+// the per-user resources (the scripts in the documents), made when missing;
+// a folder that cannot be shown is reported.
+TEST_F(ViewAidCommandsTest, TheFolderCommandsOpenTheirFolders) {
+  tintora_test::TempFolder root("folder-commands");
+  tintora_test::ScopedEnvironment environment;
+  environment.Set("HOME", (root.root() / "home").c_str());
+  environment.Set("XDG_DATA_HOME", (root.root() / "data").c_str());
+  environment.Set("XDG_DOCUMENTS_DIR", nullptr);
+  environment.Set("XDG_CONFIG_HOME", nullptr);
+  std::filesystem::create_directories(root.root() / "home/Documents");
+  ui_test::AppStrings strings({{150167, u"TintoraTest"},
+                               {150175, u"Resources:Default Resources|Resources"},
+                               {221, u"x|Canvas Presets"},
+                               {223, u"x|Paper Grains"},
+                               {233, u"x|Stickers"},
+                               {227, u"x|Colour Samples"},
+                               {220, u"x|Colour Pickers"},
+                               {231, u"x|Stencils"},
+                               {226, u"x|Presets:Sizes"},
+                               {286, u"x|Plug-ins"},
+                               {150156, u"x|Gradients"},
+                               {150165, u"x|Patterns"},
+                               {150174, u"x|Brush Bitmaps"},
+                               {0xB2D05EE9u, u"Folder not opened"}});
+  plat::HeadlessShell::Reset();
+  const std::string resources = "data/Vantrel Design/TintoraTest/Resources/";
+  const struct {
+    CommandId id;
+    std::string folder;
+  } rows[] = {
+      {0xB2DFA13Fu, resources},                       // "Show Custom Content Folder"
+      {0xB2DFA140u, resources + "Canvas Presets/"},   // "Manage Canvas Presets"
+      {0xB2DFA141u, resources + "Paper Grains/"},     // "Manage Paper Grains"
+      {0xB2DFA142u, resources + "Colour Pickers/"},
+      {0xB2DFA143u, resources + "Stencils/"},         // "Manage Stencils"
+      {0xB2DFA144u, resources + "Stickers/"},         // "Manage Stickers"
+      {0xB2DFA146u, resources + "Presets/Sizes/"},    // "Manage Size Presets"
+      {0xB2DFA147u, resources + "Plug-ins/"},         // "Manage Filters"
+      {0xB2DFA148u, resources + "Patterns/"},         // "Manage Patterns"
+      {0xB2DFA149u, resources + "Gradients/"},        // "Manage Gradients"
+      {0xB2DFA14Au, resources + "Colour Samples/"},   // "Manage Samples"
+      {0xB2DFA14Bu, resources + "Brush Bitmaps/"},    // "Manage Brush Bitmaps"
+      {0xB2DFA163u, "home/Documents/"},               // the scripts
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    plat::HeadlessShell::Reset();
+    EXPECT_EQ(Run(row.id), kResultSuccess);
+    const std::vector<plat::ShellOpenRecord> opened = plat::HeadlessShell::Opened();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].target, tintora_test::PathBelow(root.root(), row.folder));
+    EXPECT_TRUE(std::filesystem::is_directory(root.root() / row.folder));
+  }
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+  plat::HeadlessShell::QueueResult(plat::ShellOpenResult::kNotFound);
+  EXPECT_EQ(Run(0xB2DFA141u), kResultSuccess);
+  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Folder not opened"));
+  plat::HeadlessShell::Reset();
 }
 
 }  // namespace

@@ -251,9 +251,7 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
   }
   for (const FolderRow& row : kFolderRows) {
     if (row.id == id) {
-      // The file location manager cannot show a folder in the shell yet:
-      // the commands answer as before it exists.
-      (void)row.location;
+      if (file_location_manager_ != nullptr) (void)OpenLocationFolder(static_cast<FileLocationId>(row.location));
       return done(kResultSuccess);
     }
   }
@@ -471,6 +469,9 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
       // The preset folders come with the preset collections.
       return done(kResultSuccess);
     case view_cmd::kShowCustomContentFolder:
+      // With Shift held the per-user resources are meant, which here are the
+      // custom content folder itself.
+      if (file_location_manager_ != nullptr) (void)OpenLocationFolder(file_location::kContentFolder);
       return done(kResultSuccess);
 
     // ---- import, packages, scripts and stylus ----
