@@ -8,6 +8,7 @@
 
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/wide_string.h"
 #include "framework/ui/app_base.h"
@@ -66,6 +67,22 @@ inline constexpr CommandId kEditPerspective = 0xB2DFA196u;
 
 inline constexpr CommandId kAddSpecificLayerToToolbox = 0xB2DFA1B8u;
 inline constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
+inline constexpr CommandId kShowPointInput = 0xB2DFA1D4u;
+inline constexpr CommandId kShowSampleCollectionPane = 0xB2DFA1F6u;
+// "Import Global Swatches" to "Append Local Swatches".
+inline constexpr CommandId kFirstSwatchFileCommand = 0xB2DFA0E5u;
+inline constexpr CommandId kLastSwatchFileCommand = 0xB2DFA0EAu;
+// "Import Swatch From Collection" to "Add Local Swatch From Collection".
+inline constexpr CommandId kFirstSwatchFromCollection = 0xB2DFA0EFu;
+inline constexpr CommandId kLastSwatchFromCollection = 0xB2DFA0F2u;
+inline constexpr CommandId kAddGlobalSwatchesToCollection = 0xB2DFA0F4u;
+inline constexpr CommandId kAddLocalSwatchesToCollection = 0xB2DFA0F5u;
+// "Sort Global By Name" to "Sort Local By S", the local menu's title between.
+inline constexpr CommandId kFirstSwatchSort = 0xB2DFA0F7u;
+inline constexpr CommandId kLocalSwatchSorting = 0xB2DFA0FEu;
+inline constexpr CommandId kLastSwatchSort = 0xB2DFA105u;
+inline constexpr CommandId kFirstManageGuideSet = 0xB2DFA193u;
+inline constexpr CommandId kLastManageGuideSet = 0xB2DFA195u;
 inline constexpr CommandId kColourPickerSetMode = 0xB2DFA1DAu;
 inline constexpr CommandId kSetRealBlendState = 0xB2DFA1DDu;
 inline constexpr CommandId kCreateCustomPickerForCategory = 0xB2DFA1DFu;
@@ -182,6 +199,14 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     const int64_t address = Address(&setup);
     ExecuteCommand(aid_cmd::kShowStringPrompt, ParamLow(address), ParamHigh(address), this, 1);
     return done(kResultSuccess);
+  };
+
+  // The point input pane's set-up (the point, the dialog entry naming the
+  // command) comes with that pane; until it is built its opening tells the
+  // user that it could not be opened.
+  const auto ask_point = [&]() {
+    ExecuteCommand(aid_cmd::kShowPointInput, 0, 0, this, 1);
+    return kResultSuccess;
   };
 
   if (id >= aid_cmd::kFirstPickerMode && id <= aid_cmd::kLastPickerMode) {
@@ -314,8 +339,7 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
       return prompt(kSymmetryAxesTitle, axes);
     }
     case aid_cmd::kSetSymmetryCenter:
-      // The point input pane comes with the dialogs: nothing opens yet.
-      return done(kResultSuccess);
+      return done(ask_point());
     case aid_cmd::kAddSymmetryAxis:
     case aid_cmd::kRemoveSymmetryAxis: {
       int32_t axes = 0;
@@ -369,8 +393,7 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
       notify(aid_msg::kClearGuides, 0, this);
       return done(kResultSuccess);
     case aid_cmd::kAddGuidesAtPoint:
-      // The point input pane comes with the dialogs: nothing opens yet.
-      return done(kResultSuccess);
+      return done(ask_point());
     case aid_cmd::kEditPerspective:
       return done(OpenPane(155200, 0, 0, nullptr, 0, nullptr));
     default:
@@ -381,12 +404,27 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     return done(kResultSuccess);
   }
   if (IsCategoryCommand(id)) return done(AddCategory(id, vCString()));
-  // The swatch sets' files, sorting and collections, the category prompts,
-  // the presets the toolbox takes, and the guide sets have no manager that
-  // does them yet: each answers as without one.
+  if (id >= aid_cmd::kFirstManageGuideSet && id <= aid_cmd::kLastManageGuideSet) {
+    return done(ShowGuideSetManager(static_cast<int64_t>(id)));
+  }
+  if (id >= aid_cmd::kFirstSwatchFromCollection && id <= aid_cmd::kLastSwatchFromCollection) {
+    ExecuteCommand(aid_cmd::kShowSampleCollectionPane, 0, 0, swatch_manager_, 1);
+    return done(kResultSuccess);
+  }
+  // The swatch files, the swatch collection and the sorting belong to the
+  // swatch panes, which are not built: each says so, as their opening would.
+  if ((id >= aid_cmd::kFirstSwatchFileCommand && id <= aid_cmd::kLastSwatchFileCommand) ||
+      (id >= aid_cmd::kFirstSwatchSort && id <= aid_cmd::kLastSwatchSort && id != aid_cmd::kLocalSwatchSorting) ||
+      id == aid_cmd::kAddGlobalSwatchesToCollection || id == aid_cmd::kAddLocalSwatchesToCollection) {
+    ShowErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
+    return done(kResultSuccess);
+  }
+  // The category prompts, the presets the toolbox takes, the swatch menus'
+  // titles and the other guide set commands have no manager that does them
+  // yet: each answers as without one.
   const bool absent = (id >= 0xB2DFA0E1u && id <= 0xB2DFA105u) || id == 0xB2DFA11Au || id == 0xB2DFA11Cu ||
                       id == 0xB2DFA120u || id == 0xB2DFA121u || id == 0xB2DFA175u ||
-                      id == 0xB2DFA178u || id == 0xB2DFA17Au || (id >= 0xB2DFA190u && id <= 0xB2DFA195u);
+                      id == 0xB2DFA178u || id == 0xB2DFA17Au || (id >= 0xB2DFA190u && id <= 0xB2DFA192u);
   if (absent) return done(kResultSuccess);
   return 0;
 }

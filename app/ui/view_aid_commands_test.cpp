@@ -370,3 +370,34 @@ TEST_F(ViewAidCommandsTest, TheFolderCommandsOpenTheirFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands whose panes are not built yet say so, one box each, as the
+// opening of any other such pane does.
+TEST_F(ViewAidCommandsTest, CommandsOfUnbuiltPanesSayTheyCouldNotBeOpened) {
+  ui_test::AppStrings strings({{0xB2D05ED7u, u"That panel could not be opened."}});
+  const CommandId ids[] = {
+      0xB2DFA0B3u,                                                        // "Show PaintingResize Panel"
+      0xB2DFA16Au,                                                        // "Set Symmetry Center"
+      0xB2DFA189u,                                                        // "Add Guides At Point"
+      0xB2DFA193u, 0xB2DFA194u, 0xB2DFA195u,                              // "Manage Guide Set"
+      0xB2DFA0E5u, 0xB2DFA0E6u, 0xB2DFA0E7u, 0xB2DFA0E8u, 0xB2DFA0E9u, 0xB2DFA0EAu,  // swatch files
+      0xB2DFA0EFu, 0xB2DFA0F2u,                                           // swatches from the collection
+      0xB2DFA0F4u, 0xB2DFA0F5u,                                           // swatches to the collection
+      0xB2DFA0F7u, 0xB2DFA0FDu, 0xB2DFA0FFu, 0xB2DFA105u,                 // sorting
+  };
+  for (const CommandId id : ids) {
+    plat::HeadlessDialogs::Reset();
+    EXPECT_EQ(Run(id), kResultSuccess) << std::hex << id;
+    const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << std::hex << id;
+    EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"That panel could not be opened.")) << std::hex << id;
+  }
+  // The menus' titles and "Show Swatches Without Names" stay silent.
+  plat::HeadlessDialogs::Reset();
+  for (const CommandId id : {0xB2DFA0EEu, 0xB2DFA0F6u, 0xB2DFA0FEu}) EXPECT_EQ(Run(id), kResultSuccess);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+}
+
+}  // namespace
