@@ -252,6 +252,53 @@ void WritePsdLayerSeed(const std::filesystem::path& path) {
        Prefixed(mode == 3 ? 1 : 0, section));
 }
 
+// A 64 x 50 RGB file of one 8 x 4 layer at (10, 10) with a grey mask over
+// part of it and a user mask beside a vector mask's pixels, for the import
+// and for the layer records alone.
+void WriteMaskedPsdSeeds() {
+  Bytes b;
+  const auto u8 = [&](uint32_t v) { b.push_back(static_cast<uint8_t>(v)); };
+  const auto u16 = [&](uint32_t v) { u8(v >> 8); u8(v); };
+  const auto u32 = [&](uint32_t v) { u16(v >> 16); u16(v); };
+  const auto text = [&](const char* t) { while (*t != 0) u8(static_cast<uint8_t>(*t++)); };
+  const auto rect = [&](uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+    u32(top); u32(left); u32(bottom); u32(right);
+  };
+  text("8BPS"); u16(1); u32(0); u16(0); u16(3); u32(50); u32(64); u16(8); u16(3);
+  u32(0);  // colour mode data
+  u32(0);  // image resources
+  const size_t section = b.size();
+  u32(0);
+  const size_t info = b.size();
+  u32(0);
+  const size_t layers = b.size();
+  u16(1);
+  rect(10, 10, 18, 14);
+  u16(6);
+  for (uint32_t id : {0xFFFFu, 0u, 1u, 2u, 0xFFFEu, 0xFFFDu}) { u16(id); u32(id >= 0xFFFDu && id != 0xFFFFu ? 18 : 34); }
+  text("8BIM"); text("norm"); u8(255); u8(0); u8(0); u8(0);
+  u32(4 + 36 + 4 + 8);
+  u32(36);
+  rect(12, 10, 16, 14); u8(0); u8(8);   // the vector mask's pixels
+  u8(0); u8(255); rect(11, 11, 15, 15);  // the user's own mask
+  u32(0);
+  u8(6); text("Masked"); u8(0);
+  for (uint32_t v : {180u, 200u, 100u, 50u}) { u16(0); for (int i = 0; i < 32; ++i) u8(v); }
+  for (int mask = 0; mask < 2; ++mask) { u16(0); for (int i = 0; i < 16; ++i) u8(static_cast<uint32_t>(i * 17)); }
+  const Bytes layerInfo(b.begin() + static_cast<long>(layers), b.end());
+  const auto patch = [&](size_t at) {
+    const uint32_t n = static_cast<uint32_t>(b.size() - at - 4);
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(n >> (24 - 8 * k));
+  };
+  patch(info);
+  u32(0);  // global layer mask
+  patch(section);
+  u16(0);
+  for (uint32_t v : {90u, 90u, 90u}) for (int i = 0; i < 64 * 50; ++i) u8(v);
+  Save("psd_import", "masked.psd", b);
+  Save("psd_layers", "masked", Prefixed(1, layerInfo));
+}
+
 Bytes EngineData(const std::u16string& text) {
   std::string head =
       "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text (\xFE\xFF";
@@ -960,6 +1007,7 @@ int main(int argc, char** argv) {
   }
   WritePaintingSeeds();
   WriteTextLayerSeeds();
+  WriteMaskedPsdSeeds();
   WriteRtfSeeds();
   WriteChunkSeeds();
   WriteStringFileSeeds();

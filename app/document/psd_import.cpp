@@ -165,8 +165,9 @@ struct ChannelBytes {
 // or with prediction too (3): each sample then holds its difference from the
 // one before it in the row, 16-bit samples as big-endian words. Rows the
 // data does not make whole stay as far as they were made, the rest empty.
-ResultCode ReadZipChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& area, uint16_t channel,
-                          int32_t bytes_per_sample, bool predicted, int64_t end, CMemBlock& row) {
+template <typename Sink>
+ResultCode ReadZipChannel(vCStream& stream, const ChannelArea& area, int32_t bytes_per_sample, bool predicted,
+                          int64_t end, CMemBlock& row, Sink store) {
   ChannelBytes bytes{&stream, end};
   plat::Inflater inflater(&ChannelBytes::Give, &bytes);
   const int64_t row_bytes = area.width * bytes_per_sample;
@@ -184,16 +185,18 @@ ResultCode ReadZipChannel(vCStream& stream, CPaintCellNav& nav, const ChannelAre
         row.data[i + 1] = static_cast<uint8_t>(previous);
       }
     }
-    StoreChannelRow(nav, area, r, row.data, bytes_per_sample, channel);
+    store(r, row.data);
     if (made < row_bytes) break;
   }
   return kResultSuccess;
 }
 
-// One channel, the stream at its compression word, inside [start, end): rows
-// that the data does not hold stay empty, and nothing is read past the end.
-ResultCode ReadChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& area, uint16_t channel,
-                       int32_t bytes_per_sample, int64_t end, CMemBlock& row) {
+// One channel, the stream at its compression word, inside [start, end):
+// each row the data holds goes to the sink (row index, samples); rows it does
+// not hold are left out, and nothing is read past the end.
+template <typename Sink>
+ResultCode ReadChannel(vCStream& stream, const ChannelArea& area, int32_t bytes_per_sample, int64_t end,
+                       CMemBlock& row, Sink store) {
   if (end - stream.GetPosition() < 2) return kResultSuccess;
   int16_t compression = 0;
   ResultCode code = ReadI16(stream, compression);
@@ -204,12 +207,12 @@ ResultCode ReadChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& 
       if (end - stream.GetPosition() < row_bytes) return kResultSuccess;
       code = stream.ReadRaw(row.data, static_cast<int32_t>(row_bytes));
       if (code != kResultSuccess) return code;
-      StoreChannelRow(nav, area, r, row.data, bytes_per_sample, channel);
+      store(r, row.data);
     }
     return kResultSuccess;
   }
   if (compression == 2 || compression == 3)
-    return ReadZipChannel(stream, nav, area, channel, bytes_per_sample, compression == 3, end, row);
+    return ReadZipChannel(stream, area, bytes_per_sample, compression == 3, end, row, store);
   if (compression != 1) return kResultSuccess;
   // The packed size of every row comes first.
   if (end - stream.GetPosition() < area.height * 2) return kResultSuccess;
@@ -224,7 +227,74 @@ ResultCode ReadChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& 
     std::memset(row.data, 0, static_cast<size_t>(row_bytes));
     // A row that would run past its end keeps what it had produced.
     (void)vCPsdIO::UnpackRleRow(stream, row, bytes_per_sample, packed);
-    StoreChannelRow(nav, area, r, row.data, bytes_per_sample, channel);
+    store(r, row.data);
+  }
+  return kResultSuccess;
+}
+
+// ---- layer masks ----
+
+constexpr uint16_t kMaskChannel = 0xFFFE;
+constexpr uint16_t kUserMaskChannel = 0xFFFD;
+constexpr uint8_t kMaskRelative = 1;
+constexpr uint8_t kMaskDisabled = 2;
+
+// Every cell's alpha of row y between columns x0 and x1 (clipped to the
+// visible cells) scaled by a mask value: one a column from values (a sample
+// of step bytes each, the high byte first), or the constant without them.
+void MaskCellRow(CPaintCellNav& nav, const Rect& visible, int64_t y, int64_t x0, int64_t x1, const uint8_t* values,
+                 int32_t step, uint8_t constant) {
+  if (y < visible.top || y >= visible.bottom) return;
+  const int64_t first = std::max<int64_t>(x0, visible.left);
+  const int64_t last = std::min<int64_t>(x1, visible.right);
+  if (first >= last) return;
+  nav.BeginRow(static_cast<int32_t>(y - nav.GetRect().top), static_cast<int32_t>(first - nav.GetRect().left));
+  for (int64_t x = first; x < last; ++x) {
+    const uint32_t m = values != nullptr ? values[(x - x0) * step] : constant;
+    // A missing tile holds empty cells, which no mask changes.
+    CPaintCell* cell = nav.NextWritable(false);
+    if (cell == nullptr || m == 255) continue;
+    const uint32_t alpha = cell->colour >> 24;
+    cell->colour = (cell->colour & 0x00FFFFFFu) | (((alpha * m + 127) / 255) << 24);
+  }
+}
+
+// The mask of one channel over the layer's visible cells: the mask's rows
+// where the channel holds them, the mask's own value around its rectangle,
+// and a row the data does not hold as an empty one. A mask that is off, or
+// whose rectangle breaks the format's limits, changes nothing.
+ResultCode ApplyMaskChannel(vCStream& stream, CPaintCellNav& nav, const ChannelArea& layer,
+                            const vCPsdIO::CMaskArea& mask, int32_t bytes_per_sample, int64_t end, CMemBlock& row) {
+  if (mask.present == 0 || (mask.flags & kMaskDisabled) != 0) return kResultSuccess;
+  const Rect& visible = layer.visible;
+  ChannelArea area;
+  // A mask placed relative to its layer (flag 1) moves with the layer's corner.
+  const bool relative = (mask.flags & kMaskRelative) != 0;
+  area.left = mask.left + (relative ? layer.left : 0);
+  area.top = mask.top + (relative ? layer.top : 0);
+  area.width = static_cast<int64_t>(mask.right) - mask.left;
+  area.height = static_cast<int64_t>(mask.bottom) - mask.top;
+  if (area.width > vCPsdIO::kMaxSide || area.height > vCPsdIO::kMaxSide) return kResultSuccess;
+  if (area.width > 0 && row.size < area.width * bytes_per_sample &&
+      !row.SetSize(static_cast<int32_t>(area.width * bytes_per_sample), 1))
+    return kResultOutOfMemory;
+  // Rows of the mask the data held; the format's limit bounds their count.
+  CMemBlockT<uint8_t> held;
+  if (area.height > 0 && !held.SetSize(static_cast<int32_t>(area.height), 1)) return kResultOutOfMemory;
+  ResultCode code = ReadChannel(stream, area, bytes_per_sample, end, row, [&](int64_t r, const uint8_t* samples) {
+    held.data[r] = 1;
+    MaskCellRow(nav, visible, area.top + r, area.left, area.left + area.width, samples, bytes_per_sample, 0);
+  });
+  if (code != kResultSuccess) return code;
+  for (int64_t y = visible.top; y < visible.bottom; ++y) {
+    const int64_t r = y - area.top;
+    if (r < 0 || r >= area.height) {
+      MaskCellRow(nav, visible, y, visible.left, visible.right, nullptr, 0, mask.defaultValue);
+      continue;
+    }
+    if (held.data[r] == 0) MaskCellRow(nav, visible, y, area.left, area.left + area.width, nullptr, 0, 0);
+    MaskCellRow(nav, visible, y, visible.left, area.left, nullptr, 0, mask.defaultValue);
+    MaskCellRow(nav, visible, y, area.left + area.width, visible.right, nullptr, 0, mask.defaultValue);
   }
   return kResultSuccess;
 }
@@ -258,6 +328,7 @@ ResultCode ReadRecordChannels(vCStream& stream, CLayer* layer, const vCPsdIO::CL
   CPaintCellNav nav(map, &area.visible);
   if (nav.IsValid() == 0) return kResultOutOfMemory;
   bool transparency = false;
+  const int64_t first_channel = position;
   for (int32_t k = 0; k < record.channels.count; ++k) {
     const vCPsdIO::CChannelEntry& entry = record.channels.data[k];
     if (entry.id == kTransparencyChannel) transparency = true;
@@ -266,7 +337,9 @@ ResultCode ReadRecordChannels(vCStream& stream, CLayer* layer, const vCPsdIO::CL
     ResultCode code = stream.Seek(position);
     const bool wanted = entry.id <= 3 || entry.id == kTransparencyChannel;
     if (code == kResultSuccess && wanted) {
-      code = ReadChannel(stream, nav, area, entry.id, bytes_per_sample, end, row);
+      code = ReadChannel(stream, area, bytes_per_sample, end, row, [&](int64_t r, const uint8_t* samples) {
+        StoreChannelRow(nav, area, r, samples, bytes_per_sample, entry.id);
+      });
       nav.ReleaseLocks();
     }
     if (code != kResultSuccess) return code;
@@ -274,6 +347,24 @@ ResultCode ReadRecordChannels(vCStream& stream, CLayer* layer, const vCPsdIO::CL
   }
   if (!transparency) nav.MakeOpaque();
   nav.ReleaseLocks();
+  // The masks go over the layer's transparency once it is whole, whatever
+  // the order of the channels: the layer shows as the program that wrote it
+  // shows it, its masks not kept as masks.
+  int64_t at = first_channel;
+  for (int32_t k = 0; k < record.channels.count; ++k) {
+    const vCPsdIO::CChannelEntry& entry = record.channels.data[k];
+    const int64_t end = at + entry.dataLength;
+    if (entry.id == kMaskChannel || entry.id == kUserMaskChannel) {
+      ResultCode code = stream.Seek(at);
+      if (code == kResultSuccess) {
+        code = ApplyMaskChannel(stream, nav, area, entry.id == kMaskChannel ? record.mask : record.userMask,
+                                bytes_per_sample, end, row);
+      }
+      nav.ReleaseLocks();
+      if (code != kResultSuccess) return code;
+    }
+    at = end;
+  }
   map->ReleaseEmptyTiles();
   const ResultCode surface = layer->ApplySurfaceHeight(kImportSurfaceLevel);
   if (surface != kResultSuccess) return surface;

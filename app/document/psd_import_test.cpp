@@ -189,7 +189,7 @@ Be RawMerged(int32_t w, int32_t h, const std::vector<uint8_t>& planes, int32_t b
 
 // A layer record of bounds with the channels and a padded name.
 Be Record(int32_t left, int32_t top, int32_t right, int32_t bottom, const std::vector<std::pair<uint16_t, uint32_t>>& channels,
-          const char* name) {
+          const char* name, const Be& mask = Be()) {
   Be r;
   r.U32(static_cast<uint32_t>(top)).U32(static_cast<uint32_t>(left)).U32(static_cast<uint32_t>(bottom));
   r.U32(static_cast<uint32_t>(right));
@@ -197,11 +197,32 @@ Be Record(int32_t left, int32_t top, int32_t right, int32_t bottom, const std::v
   for (const auto& [id, length] : channels) r.U16(id).U32(length);
   r.Key("8BIM").Key("norm").U8(255).U8(0).U8(0).U8(0);
   Be extra;
-  extra.U32(0).U32(0);
+  extra.Section(mask).U32(0);
+  const size_t names = extra.bytes.size();
   const std::string text(name);
   extra.U8(static_cast<uint8_t>(text.size())).Raw(text.data(), text.size());
-  while ((extra.bytes.size() - 8) % 4 != 0) extra.U8(0);
+  while ((extra.bytes.size() - names) % 4 != 0) extra.U8(0);
   return r.Section(extra);
+}
+
+// A layer mask's data: its rectangle, its value outside it and its flags,
+// the padding of the short form, or the user's mask of the long one.
+struct MaskFields {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  uint8_t outside = 0;
+  uint8_t flags = 0;
+};
+Be MaskData(const MaskFields& m, const MaskFields* user = nullptr) {
+  Be b;
+  b.U32(static_cast<uint32_t>(m.top)).U32(static_cast<uint32_t>(m.left)).U32(static_cast<uint32_t>(m.bottom));
+  b.U32(static_cast<uint32_t>(m.right)).U8(m.outside).U8(m.flags);
+  if (user == nullptr) return b.U16(0);
+  b.U8(user->flags).U8(user->outside);
+  return b.U32(static_cast<uint32_t>(user->top)).U32(static_cast<uint32_t>(user->left))
+      .U32(static_cast<uint32_t>(user->bottom)).U32(static_cast<uint32_t>(user->right));
 }
 
 // Header, no resources, the layer section of the records and channel data,
@@ -411,6 +432,71 @@ TEST_F(PsdImportTest, TheLayersOfA16BitPhotoshopFileComeFromTheirOwnBlock) {
   EXPECT_EQ(0xFFC86432u, CellAt(0, 10, 5).colour);
   EXPECT_EQ(0xFFC86432u, CellAt(0, 11, 5).colour);
   EXPECT_EQ(0u, CellAt(0, 12, 5).colour >> 24);
+}
+
+// A layer's masks go over its transparency on import, as the program that
+// wrote the file shows the layer: a grey mask over part of an 8 x 4 layer at
+// (10, 10), its own value around it, a mask that is off, one placed by the
+// layer's corner, a transparency channel after the mask, and a vector
+// mask's pixels beside the user's own mask.
+TEST_F(PsdImportTest, LayerMasksAreAppliedToTheLayersTransparency) {
+  // The mask's 4 x 4 rows over columns 12..15, rows 10..13: 0, 85, 170, 255
+  // along each row.
+  Be ramp;
+  ramp.U16(0);
+  for (int32_t y = 0; y < 4; ++y)
+    for (uint8_t v : {0, 85, 170, 255}) ramp.U8(v);
+  Be half;  // a constant mask of 128 over the same place
+  half.U16(0);
+  for (int32_t i = 0; i < 16; ++i) half.U8(128);
+  const MaskFields placed{.left = 12, .top = 10, .right = 16, .bottom = 14};
+  struct Case {
+    const char* what;
+    Be mask;
+    bool transparency;  // a transparency channel of 200 after the masks
+    bool user;          // a second mask (0xFFFD) of 128
+    std::vector<uint32_t> alphas;  // columns 10..17 of row 11
+  };
+  MaskFields outside = placed;
+  outside.outside = 255;
+  MaskFields off = placed;
+  off.flags = 2;
+  const MaskFields relative{.left = 2, .top = 0, .right = 6, .bottom = 4, .flags = 1};
+  MaskFields vector = placed;
+  vector.flags = 8;
+  const Case cases[] = {
+      {"grey mask, clear around", MaskData(placed), false, false, {0, 0, 0, 85, 170, 255, 0, 0}},
+      {"grey mask, opaque around", MaskData(outside), false, false, {255, 255, 0, 85, 170, 255, 255, 255}},
+      {"mask off", MaskData(off), false, false, {255, 255, 255, 255, 255, 255, 255, 255}},
+      {"placed by the layer", MaskData(relative), false, false, {0, 0, 0, 85, 170, 255, 0, 0}},
+      {"over the transparency", MaskData(placed), true, false, {0, 0, 0, 67, 133, 200, 0, 0}},
+      {"vector and user masks", MaskData(vector, &placed), false, true, {0, 0, 0, 43, 85, 128, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<uint16_t, uint32_t>> entries = {{0, 2 + 32}, {1, 2 + 32}, {2, 2 + 32}, {0xFFFE, 2 + 16}};
+    if (c.user) entries.push_back({0xFFFD, 2 + 16});
+    if (c.transparency) entries.push_back({0xFFFF, 2 + 32});
+    const Be records = Record(10, 10, 18, 14, entries, "Masked", c.mask);
+    Be channels;
+    for (uint8_t v : {200, 100, 50}) {
+      channels.U16(0);
+      for (int32_t i = 0; i < 32; ++i) channels.U8(v);
+    }
+    channels.Append(ramp);
+    if (c.user) channels.Append(half);
+    if (c.transparency) {
+      channels.U16(0);
+      for (int32_t i = 0; i < 32; ++i) channels.U8(200);
+    }
+    ASSERT_EQ(kResultSuccess, Import(LayeredFile(1, records, channels)));
+    ASSERT_EQ(1, Layers().GetLayerCount());
+    std::vector<uint32_t> alphas;
+    for (int32_t x = 10; x < 18; ++x) alphas.push_back(CellAt(0, x, 11).colour >> 24);
+    EXPECT_EQ(c.alphas, alphas);
+    // The colour stays the layer's wherever any of it shows.
+    EXPECT_EQ(0xC86432u, CellAt(0, 15, 13).colour & 0xFFFFFFu);
+  }
 }
 
 TEST_F(PsdImportTest, AFileThatEndsInsideAChannelFails) {

@@ -48,6 +48,9 @@ class vCString {
   // Copies a 0-terminated text in; null or empty empties the string (buffer kept).
   // When memory runs out the string is left unchanged.
   void AssignWide(const char16_t* text);
+  // Copies count units in, 0 units among them; a count of 0 or less empties
+  // the string. When memory runs out the string is left unchanged.
+  void AssignRange(const char16_t* text, int32_t count);
   // Appends the other's text; unchanged when memory runs out.
   void Append(const vCString& other);
   vCString& operator+=(const vCString& other) {
@@ -179,7 +182,6 @@ class vCString {
  private:
   // Capacity rule; false (string unchanged) when memory runs out.
   bool Grow(int32_t n);
-  void AssignRange(const char16_t* text, int32_t count);
   static vCString FromRange(const char16_t* text, int32_t count);
   void TrimBy(const char16_t* set, int32_t set_length, bool start, bool end);
   void TrimmedRange(const vCString& set, bool end, int32_t& first, int32_t& count) const;

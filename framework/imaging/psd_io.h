@@ -92,6 +92,19 @@ class vCPsdIO : public vCBaseObject {
     int64_t position = 0;     // stream position of that data, for the writer
   };
 
+  // A layer mask as its record describes it: the rectangle its channel's
+  // rows cover (document pixels, right and bottom exclusive), the value
+  // everywhere outside it, and the flags (2: the mask is off).
+  struct CMaskArea {
+    int32_t present = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    uint8_t defaultValue = 255;
+    uint8_t flags = 0;
+  };
+
   // One layer record of a PSD file.
   class CLayerRecord : public vCBaseObject {
    public:
@@ -106,6 +119,10 @@ class vCPsdIO : public vCBaseObject {
     uint8_t flags = 0;
     vCString name;
     CTextLayerData* text = nullptr;  // owned; present for text layers
+    // The mask of channel 0xFFFE and, where that one was rendered from a
+    // vector mask, the user's own mask of channel 0xFFFD.
+    CMaskArea mask;
+    CMaskArea userMask;
 
     CLayerRecord() = default;
     CLayerRecord(const CLayerRecord&) = delete;
@@ -252,8 +269,10 @@ class vCPsdIO : public vCBaseObject {
 
   // A 4-byte count, then that many big-endian UTF-16 units. A count above the
   // maximum answers 16; a count of 0 leaves the target as it is. The target gets
-  // the units up to the first 0 unit.
-  static ResultCode ReadUnicodeString(vCStream& stream, vCString& target, int32_t maximum);
+  // the units up to the first 0 unit, or with whole every unit but the 0s
+  // that end them (a layer's name, which may hold a 0 as its Pascal form
+  // does; some writers count a terminator in).
+  static ResultCode ReadUnicodeString(vCStream& stream, vCString& target, int32_t maximum, int32_t whole = 0);
 
   // The whole "tySh" block of a text layer ("8BIM", key, length, payload); a
   // record without text-layer data writes nothing. When the payload cannot be

@@ -163,7 +163,7 @@ ResultCode ReadAdditionalBlocks(vCStream& stream, vCPsdIO::CLayerRecord& record,
       }
     } else if (key == PsdKey("luni")) {
       // A name that cannot be read leaves the Pascal name.
-      if (length >= 4) vCPsdIO::ReadUnicodeString(stream, record.name, static_cast<int32_t>((length - 4) / 2));
+      if (length >= 4) vCPsdIO::ReadUnicodeString(stream, record.name, static_cast<int32_t>((length - 4) / 2), 1);
     } else if (key == PsdKey("TySh") || key == PsdKey("tySh")) {
       if (length > static_cast<uint32_t>(INT32_MAX) - kBlockHeaderBytes) return kResultInvalidFile;
       if (record.text == nullptr) {
@@ -197,6 +197,67 @@ ResultCode ReadAdditionalBlocks(vCStream& stream, vCPsdIO::CLayerRecord& record,
     if (code != kResultSuccess) return code;
   }
   return kResultSuccess;
+}
+
+// A mask's rectangle (top, left, bottom, right as in the file); an empty
+// or inverted one covers nothing.
+ResultCode ReadMaskRectangle(vCStream& stream, vCPsdIO::CMaskArea& mask) {
+  int32_t top = 0;
+  int32_t left = 0;
+  int32_t bottom = 0;
+  int32_t right = 0;
+  ResultCode code = ReadI32(stream, top);
+  if (code == kResultSuccess) code = ReadI32(stream, left);
+  if (code == kResultSuccess) code = ReadI32(stream, bottom);
+  if (code == kResultSuccess) code = ReadI32(stream, right);
+  if (code != kResultSuccess) return code;
+  if (right < left || bottom < top) top = left = bottom = right = 0;
+  mask.left = left;
+  mask.top = top;
+  mask.right = right;
+  mask.bottom = bottom;
+  return kResultSuccess;
+}
+
+// The layer mask data, the stream at its length: the mask's rectangle, its
+// value outside it and its flags; when the data goes on past the mask
+// parameters, the user's own mask, which stands beside a mask rendered from
+// a vector mask (flag 8). Data too short for a field leaves the masks
+// without it.
+ResultCode ReadMaskData(vCStream& stream, vCPsdIO::CLayerRecord& record, int64_t end) {
+  uint32_t length = 0;
+  ResultCode code = ReadU32(stream, length);
+  if (code != kResultSuccess) return code;
+  const int64_t data = stream.GetPosition();
+  const int64_t after = data + length;
+  if (after > end) return kResultInvalidFile;
+  if (length >= 18) {
+    code = ReadMaskRectangle(stream, record.mask);
+    if (code == kResultSuccess) code = ReadU8(stream, record.mask.defaultValue);
+    if (code == kResultSuccess) code = ReadU8(stream, record.mask.flags);
+    if (code != kResultSuccess) return code;
+    record.mask.present = 1;
+    // The parameters' bits name the fields that follow them: densities of
+    // one byte, feathers of eight.
+    int64_t parameters = 0;
+    if ((record.mask.flags & 16) != 0 && stream.GetPosition() < after) {
+      uint8_t which = 0;
+      code = ReadU8(stream, which);
+      if (code != kResultSuccess) return code;
+      parameters = 1 + ((which & 1) != 0 ? 1 : 0) + ((which & 2) != 0 ? 8 : 0) + ((which & 4) != 0 ? 1 : 0) +
+                   ((which & 8) != 0 ? 8 : 0);
+    }
+    const int64_t user = data + 18 + parameters;
+    if (user + 18 <= after) {
+      code = stream.Seek(user);
+      if (code == kResultSuccess) code = ReadU8(stream, record.userMask.flags);
+      if (code == kResultSuccess) code = ReadU8(stream, record.userMask.defaultValue);
+      if (code == kResultSuccess) code = ReadMaskRectangle(stream, record.userMask);
+      if (code != kResultSuccess) return code;
+      record.userMask.present = 1;
+    }
+  }
+  return stream.Seek(after);
 }
 
 // One record. `stop` is set when the record has no blend signature: the
@@ -262,7 +323,7 @@ ResultCode ReadLayerRecord(vCStream& stream, vCPsdIO::CLayerRecord& record, int3
   code = Claim(stream, extra);
   if (code != kResultSuccess) return code;
   const int64_t end = stream.GetPosition() + extra;
-  code = SkipSectionBefore(stream, end);  // layer mask data
+  code = ReadMaskData(stream, record, end);
   if (code == kResultSuccess) code = SkipSectionBefore(stream, end);  // blending ranges
   if (code != kResultSuccess) return code;
 

@@ -455,7 +455,7 @@ vCPsdIO::CLayerRecord::~CLayerRecord() {
 
 // ---- descriptor pieces ----
 
-ResultCode vCPsdIO::ReadUnicodeString(vCStream& stream, vCString& target, int32_t maximum) {
+ResultCode vCPsdIO::ReadUnicodeString(vCStream& stream, vCString& target, int32_t maximum, int32_t whole) {
   uint32_t count = 0;
   ResultCode code = ReadU32(stream, count);
   if (code != kResultSuccess) return code;
@@ -471,7 +471,14 @@ ResultCode vCPsdIO::ReadUnicodeString(vCStream& stream, vCString& target, int32_
   if (code == kResultSuccess) {
     for (uint32_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
     units[count] = 0;
-    target.AssignWide(units);
+    if (whole != 0) {
+      // A 0 that ends the units is a terminator some writers count in.
+      uint32_t kept = count;
+      while (kept > 0 && units[kept - 1] == 0) --kept;
+      target.AssignRange(units, static_cast<int32_t>(kept));
+    } else {
+      target.AssignWide(units);
+    }
   }
   MemFree(units);
   return code;
