@@ -314,7 +314,13 @@ ResultCode WritePsdLayerRecord(vCStream& stream, int32_t index, CCanvas* canvas,
 ResultCode WritePsdLayerChannels(vCStream& stream, int32_t index, CCanvas* canvas, vCPsdIO::CLayerRecord& record,
                                  CImage* scratch) {
   if (canvas == nullptr || scratch == nullptr || record.channels.count < 4) return kResultBadParameter;
+  // A layer's channels are its paint, not its paint as the relief lights it:
+  // lit, every trip through the file would light it again. The paper keeps
+  // its look, which is all it has.
+  const int32_t relief = canvas->reliefSwitch;
+  if (index >= 0) canvas->reliefSwitch = 0;
   ResultCode code = RenderRecord(canvas, index, scratch);
+  canvas->reliefSwitch = relief;
   if (code != kResultSuccess) return code;
   CImNav nav(scratch);
   if (nav.IsValid() == 0) return kResultOutOfMemory;
@@ -390,19 +396,37 @@ ResultCode WriteLayers(vCStream& stream, CCanvas* canvas) {
   return code;
 }
 
-// Red, green and blue planes of the composite, raw.
-ResultCode WriteMergedImage(vCStream& stream, CCanvas* canvas) {
+// Red, green and blue planes of the composite, raw, and its transparency
+// when any of it shows through (the paper off or thin): the header's
+// channel count, at channels, then says 4 and the layer count, at layers,
+// is made negative, as the format marks a merged image with transparency.
+ResultCode WriteMergedImage(vCStream& stream, CCanvas* canvas, int64_t channels, int64_t layers) {
   ResultCode code = canvas->RenderLayerRect(kSelectionAllLayers, nullptr, nullptr);
   if (code != kResultSuccess) return code;
   CImNav nav(canvas->displayImage);
   if (nav.IsValid() == 0) return kResultOutOfMemory;
   const int32_t w = nav.GetWidth();
+  bool transparent = false;
+  for (int32_t y = 0; y < nav.GetHeight() && !transparent; ++y) {
+    const CPixel* pixels = nav.GetRow(y);
+    for (int32_t x = 0; x < w && !transparent; ++x) transparent = (pixels[x] >> 24) != 0xFF;
+  }
   uint8_t* row = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(std::max(w, 1))));
   if (row == nullptr) return kResultOutOfMemory;
   BeWriter out(stream);
+  if (transparent) {
+    const int64_t end = out.Position();
+    out.Seek(channels);
+    out.U16(4);
+    out.Seek(layers);
+    const uint16_t count = static_cast<uint16_t>(canvas->layerManager.GetLayerCount() + (ExportsPaper(canvas) ? 1 : 0));
+    out.U16(static_cast<uint16_t>(0x10000u - count));
+    out.Seek(end);
+  }
   out.U16(0);
-  static constexpr int32_t kShifts[3] = {16, 8, 0};
-  for (int32_t shift : kShifts) {
+  static constexpr int32_t kShifts[4] = {16, 8, 0, 24};
+  for (int32_t plane = 0; plane < (transparent ? 4 : 3); ++plane) {
+    const int32_t shift = kShifts[plane];
     for (int32_t y = 0; y < nav.GetHeight() && out.Code() == kResultSuccess; ++y) {
       const CPixel* pixels = nav.GetRow(y);
       for (int32_t x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(pixels[x] >> shift);
@@ -428,6 +452,7 @@ ResultCode ExportPaintingAsPsd(vCStream& stream, CCanvas* canvas) {
   out.Raw("8BPS", 4);
   out.U16(1);
   out.Raw("\0\0\0\0\0\0", 6);
+  const int64_t channels = out.Position();
   out.U16(3);
   out.U32(static_cast<uint32_t>(canvas->height));
   out.U32(static_cast<uint32_t>(canvas->width));
@@ -450,7 +475,7 @@ ResultCode ExportPaintingAsPsd(vCStream& stream, CCanvas* canvas) {
   out.PatchLength(section);
   if (out.Code() != kResultSuccess) return out.Code();
 
-  code = WriteMergedImage(stream, canvas);
+  code = WriteMergedImage(stream, canvas, channels, info + 4);
   // The display shows the painting as the view does again.
   const ResultCode shown = canvas->RenderLayerRect(kSelectionWithCheckerboard, nullptr, nullptr);
   return code != kResultSuccess ? code : shown;

@@ -4,10 +4,13 @@
 // "Folder" (collapsed) holding "Glow" screened at half opacity and the
 // hidden "Off".
 //
-//   psd_export_sample OUTPUT.psd [--odd]
+//   psd_export_sample OUTPUT.psd [--odd | --paper-off]
 //
 // With --odd, dots are added to "Ground" until the layer information's
-// length is odd, which the format allows and other programs must take.
+// length is odd, which the format allows and other programs must take. With
+// --paper-off the painting has no paper and is shown lit, as a new painting
+// is: the layers are still written as their paint, and the merged image
+// keeps its transparency.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -61,8 +64,9 @@ uint32_t LayerInfoLength(vCMemFile& file) {
 
 int main(int argc, char** argv) {
   const bool odd = argc == 3 && std::string(argv[2]) == "--odd";
-  if (argc != 2 && !odd) {
-    std::fprintf(stderr, "usage: psd_export_sample OUTPUT.psd [--odd]\n");
+  const bool paper_off = argc == 3 && std::string(argv[2]) == "--paper-off";
+  if (argc != 2 && !odd && !paper_off) {
+    std::fprintf(stderr, "usage: psd_export_sample OUTPUT.psd [--odd | --paper-off]\n");
     return 2;
   }
   if (BuildCodecTypeLists() != kResultSuccess) return 1;
@@ -77,9 +81,10 @@ int main(int argc, char** argv) {
     project.width = 64;
     project.height = 50;
     if (canvas.SetUp(project) == kResultSuccess) {
-      canvas.reliefSwitch = 0;
+      canvas.reliefSwitch = paper_off ? 1 : 0;
+      if (paper_off) (void)renderer.SetUpLights();
       CLayerManager& layers = canvas.layerManager;
-      layers.paperOpacity = 1.0f;
+      layers.paperOpacity = paper_off ? 0.0f : 1.0f;
       layers.paperColour = 0xFFF0E8D8u;
       CLayerBase* ground = layers.GetLayer(0);
       ground->name = u"Ground";

@@ -102,7 +102,7 @@ TEST_F(PsdExportTest, TheFileHoldsTheHeaderResourcesAndOneRecordALayer) {
   const Bytes bytes(file);
   EXPECT_EQ("8BPS", bytes.Text(0, 4));
   EXPECT_EQ(1, bytes.U16(4));
-  EXPECT_EQ(3, bytes.U16(12));
+  EXPECT_EQ(4, bytes.U16(12)) << "the paper off: the merged image keeps its transparency";
   EXPECT_EQ(50u, bytes.U32(14));
   EXPECT_EQ(60u, bytes.U32(18));
   EXPECT_EQ(8, bytes.U16(22));
@@ -119,7 +119,7 @@ TEST_F(PsdExportTest, TheFileHoldsTheHeaderResourcesAndOneRecordALayer) {
   const size_t info = section + 4;
   const uint32_t info_length = bytes.U32(info);
   EXPECT_EQ(bytes.U32(section), info_length + 4 + 4);  // the layer info and the global mask length
-  EXPECT_EQ(2, bytes.U16(info + 4));                    // no paper at opacity 0
+  EXPECT_EQ(0xFFFE, bytes.U16(info + 4));               // no paper at opacity 0; -2: the merged image's transparency
   // The first record: full bounds, four channels -1, 0, 1, 2.
   const size_t record = info + 6;
   EXPECT_EQ(0u, bytes.U32(record));
@@ -149,10 +149,83 @@ TEST_F(PsdExportTest, TheFileHoldsTheHeaderResourcesAndOneRecordALayer) {
   EXPECT_EQ("8BIMnorm", bytes.Text(second + 18 + 24, 8));
   EXPECT_EQ(8, bytes.All()[second + 18 + 24 + 10]);
 
-  // The merged image ends the file: raw, three planes.
+  // The merged image ends the file: raw, three planes and the transparency.
   const size_t merged = section + 4 + bytes.U32(section);
   EXPECT_EQ(0, bytes.U16(merged));
-  EXPECT_EQ(merged + 2 + 3u * 60 * 50, bytes.Size());
+  EXPECT_EQ(merged + 2 + 4u * 60 * 50, bytes.Size());
+}
+
+// The merged image is the painting as shown: over the paper it is opaque and
+// has three planes; with the paper off it keeps the composite's transparency
+// in a fourth, which a reader of the merged image alone takes back.
+TEST_F(PsdExportTest, TheMergedImageKeepsTheCompositesTransparency) {
+  PaintRect(0, Rect{10, 10, 30, 20}, 0xFF336699u);
+  PaintRect(0, Rect{40, 30, 50, 40}, 0x80336699u);
+  for (const float paper : {1.0f, 0.0f}) {
+    SCOPED_TRACE(paper);
+    Layers().paperOpacity = paper;
+    vCMemFile file;
+    ASSERT_EQ(kResultSuccess, Export(file));
+    const Bytes bytes(file);
+    const bool clear = paper == 0.0f;
+    EXPECT_EQ(clear ? 4 : 3, bytes.U16(12));
+    const size_t section = 34 + bytes.U32(30);
+    const int16_t count = static_cast<int16_t>(bytes.U16(section + 8));
+    EXPECT_EQ(clear ? -1 : 2, count) << "the paper's record under the layer when it shows";
+    CImage merged;
+    ASSERT_EQ(kResultSuccess, file.Seek(0));
+    vCPsdIO io;
+    ASSERT_EQ(kResultSuccess, io.Read(file, &merged));
+    CImNav pixels(&merged);
+    EXPECT_EQ(clear ? 0u : 255u, pixels.GetRow(5)[5] >> 24);
+    EXPECT_EQ(255u, pixels.GetRow(15)[20] >> 24);
+    EXPECT_EQ(clear ? 128u : 255u, pixels.GetRow(35)[45] >> 24);
+  }
+}
+
+// Relief lighting shows the painting lit, but each layer goes into the file
+// as its paint: a lit painting that goes out and comes back three times
+// keeps every cell's colour, though each trip gives its paint the relief of
+// an imported picture.
+TEST_F(PsdExportTest, ALitPaintingKeepsEveryCellsColourThroughTheFile) {
+  renderer.SetUpLights();
+  canvas.reliefSwitch = 1;
+  PaintRect(0, Rect{0, 0, 60, 50}, 0xFFC8280Au);
+  PaintRect(0, Rect{5, 5, 25, 25}, 0xFF70A0E0u);
+  Add(kLayerTypePaint);
+  PaintRect(1, Rect{10, 5, 41, 26}, 0xFF1E3CDCu);
+  PaintRect(1, Rect{40, 30, 50, 40}, 0x80102030u);
+  Layers().UpdateLayerGroups();
+  CImage original[2];
+  LayerColours(0, &original[0]);
+  LayerColours(1, &original[1]);
+  for (int32_t trip = 1; trip <= 3; ++trip) {
+    SCOPED_TRACE(trip);
+    vCMemFile file;
+    ASSERT_EQ(kResultSuccess, Export(file));
+    NewPainting(60, 50);
+    ASSERT_EQ(kResultSuccess, file.Seek(0));
+    ASSERT_EQ(kResultSuccess, ImportPsdIntoCanvas(file, &canvas, &project_));
+    ASSERT_EQ(2, Layers().GetLayerCount());
+    // The next trip goes out of the painting as it opened, lit, without
+    // its paper.
+    canvas.reliefSwitch = 1;
+    Layers().paperOpacity = 0.0f;
+    for (int32_t i = 0; i < 2; ++i) {
+      CImage now;
+      LayerColours(i, &now);
+      CImNav a(&now);
+      CImNav b(&original[i]);
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < 50; ++y)
+        for (int32_t x = 0; x < 60; ++x) {
+          const CPixel was = b.GetRow(y)[x];
+          const CPixel is = a.GetRow(y)[x];
+          wrong += (was >> 24) == 0 ? (is >> 24) != 0 : is != was;
+        }
+      EXPECT_EQ(0, wrong) << "layer " << i;
+    }
+  }
 }
 
 TEST_F(PsdExportTest, PascalNamesFillWholeWordsAndLongNamesAreCut) {
@@ -331,6 +404,21 @@ TEST_F(PsdExportTest, ExportedLayersImportAsTheyWere) {
       for (int32_t x = 0; x < 60; ++x) wrong += a.GetRow(y)[x] != b.GetRow(y)[x] && (b.GetRow(y)[x] >> 24) != 0;
     EXPECT_EQ(0, wrong) << i;
   }
+}
+
+// A name keeps every unit through the file, a 0 among them, as other
+// programs' Pascal names may hold one.
+TEST_F(PsdExportTest, ANameWithANulInsideComesBackWhole) {
+  static constexpr char16_t kUnits[] = {u'A', 0, u'B'};
+  Layers().GetLayer(0)->name.AssignRange(kUnits, 3);
+  vCMemFile file;
+  ASSERT_EQ(kResultSuccess, Export(file));
+  NewPainting(60, 50);
+  ASSERT_EQ(kResultSuccess, file.Seek(0));
+  ASSERT_EQ(kResultSuccess, ImportPsdIntoCanvas(file, &canvas, &project_));
+  const vCString& name = Layers().GetLayer(0)->name;
+  ASSERT_EQ(3, name.GetLength());
+  EXPECT_EQ(std::u16string(kUnits, 3), std::u16string(name.GetBuffer(), 3));
 }
 
 TEST_F(PsdExportTest, EveryBlendModeIsWrittenWithItsKey) {

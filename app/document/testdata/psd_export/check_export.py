@@ -1,7 +1,9 @@
 """Reads the sample painting of psd_export_sample with psd-tools and checks
 what another program sees of it: the layers, their names, blend modes,
 opacities, visibility and pixels, the group, the resolution and the merged
-image. Exits non-zero with the first difference."""
+image. With --paper-off, the sample written without paper and lit: no paper
+layer, the layers still their paint, and the merged image with its
+transparency. Exits non-zero with the first difference."""
 import sys
 
 from psd_tools import PSDImage
@@ -15,24 +17,28 @@ def check(what, got, want):
         failures.append(f'{what}: {got!r}, expected {want!r}')
 
 
+paper_off = sys.argv[2:] == ['--paper-off']
 psd = PSDImage.open(sys.argv[1])
 check('size', (psd.width, psd.height), (64, 50))
 check('depth', psd.depth, 8)
 check('colour mode', psd.color_mode, ColorMode.RGB)
-check('channels', psd.channels, 3)
+check('channels', psd.channels, 4 if paper_off else 3)
 resolution = psd.image_resources.get_data(Resource.RESOLUTION_INFO)
 # 16.16 fixed point.
 check('resolution', resolution.horizontal / 65536 if resolution is not None else None, 150.0)
 
 top = list(psd)  # bottom first
-check('top-level layers', [layer.name for layer in top], ['Paper', 'Ground', 'Tinte \u00fc\u4e2d', 'Folder'])
+if paper_off:
+    top.insert(0, None)
+check('top-level layers', [layer.name for layer in top if layer is not None],
+      (['Paper'] if not paper_off else []) + ['Ground', 'Tinte \u00fc\u4e2d', 'Folder'])
 if len(top) == 4:
     paper, ground, ink, folder = top
     check('Folder is a group', folder.is_group(), True)
     children = list(folder) if folder.is_group() else []
     check('group members', [layer.name for layer in children], ['Glow', 'Off'])
-    expected = [
-        (paper, BlendMode.NORMAL, 255, True),
+    expected = [] if paper_off else [(paper, BlendMode.NORMAL, 255, True)]
+    expected += [
         (ground, BlendMode.NORMAL, 255, True),
         (ink, BlendMode.MULTIPLY, 153, True),
         (folder, BlendMode.PASS_THROUGH, 255, True),
@@ -50,7 +56,8 @@ if len(top) == 4:
         values = layer.numpy()
         return tuple(int(round(float(v) * 255)) for v in values[y, x])
 
-    check('paper pixel', pixel(paper, 30, 20), (240, 232, 216, 255))
+    if not paper_off:
+        check('paper pixel', pixel(paper, 30, 20), (240, 232, 216, 255))
     check('ground pixel', pixel(ground, 5, 40), (20, 180, 60, 255))
     check('ground clear pixel', pixel(ground, 5, 5)[3], 0)
     check('ink pixel', pixel(ink, 20, 10), (30, 60, 220, 255))
@@ -60,8 +67,15 @@ if len(top) == 4:
         check('hidden pixel', pixel(off, 5, 5), (10, 10, 10, 255))
 
 merged = psd.topil()
-check('merged image', (merged.size, merged.mode), ((64, 50), 'RGB'))
-check('merged ground pixel', merged.getpixel((5, 45)), (20, 180, 60))
+if paper_off:
+    # Lit, the ground's colour is not its paint's; where nothing is painted
+    # the merged image is clear, where the ground lies opaque.
+    check('merged image', (merged.size, merged.mode), ((64, 50), 'RGBA'))
+    check('merged clear pixel', merged.getpixel((5, 5))[3], 0)
+    check('merged ground pixel', merged.getpixel((5, 45))[3], 255)
+else:
+    check('merged image', (merged.size, merged.mode), ((64, 50), 'RGB'))
+    check('merged ground pixel', merged.getpixel((5, 45)), (20, 180, 60))
 
 if failures:
     print('\n'.join(failures))

@@ -1,12 +1,15 @@
 #!/bin/sh
 # The test PsdExportReadByPsdTools: the sample painting written by our PSD
-# export (the program given), read back by psd-tools (python3-psd-tools).
+# export (the program given), on its paper and unlit, and without paper and
+# lit, read back by psd-tools (python3-psd-tools).
 set -eu
 writer=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$writer" "$work/sample.psd"
+"$writer" "$work/paper_off.psd" --paper-off
 # Debian's python, where python3-psd-tools installs. Not exec'd: the shell
 # stays to run its trap, which removes the work folder.
 /usr/bin/python3 "$here/check_export.py" "$work/sample.psd"
+/usr/bin/python3 "$here/check_export.py" "$work/paper_off.psd" --paper-off
