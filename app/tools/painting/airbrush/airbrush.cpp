@@ -193,12 +193,9 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
     int32_t to = rect.right;
     SprayRowReach(v, k, cx, s, c, t, 39999.5f, rect.left, rect.right, &from, &to);
     for (int32_t x = from; x < to; ++x) {
-      const float u = (cx - static_cast<float>(x)) * k;
-      const float along = u * s + v * c;
-      const float across = u * c - v * s;
-      const float d2 = along * along * t + across * across;
-      if (!(d2 < 39999.5f)) continue;
-      const int32_t i = RoundSmallToEven(d2);
+      const SprayPlace place = SprayPlaceOf((cx - static_cast<float>(x)) * k, v, s, c, t);
+      if (!(place.reach < 39999.5f)) continue;
+      const int32_t i = RoundSmallToEven(place.reach);
       if (i > kSprayFalloffEntries - 1) continue;
       if (cells.Protected(x)) continue;
       if (marksReach) {
@@ -206,7 +203,7 @@ void CAirBrushNew::SprayRows(const SprayBandRecord& band) {
         last = std::max(last, x);
       }
       const float value = SprayFalloffTable[i] - floor;
-      const float a = along / (2.0f * kTableRadius);
+      const float a = place.along / (2.0f * kTableRadius);
       const float b = std::clamp((0.5f - a) * t2 + a, 0.0f, 1.0f);
       const float cover = Hardened(SprayBias(value, b), h);
       const float scaled = cover * strength;

@@ -188,6 +188,19 @@ void SinCosFromTable(float angle, float* sine, float* cosine);
 // amount): the float's own rounding, without a library call per cell.
 inline int32_t RoundSmallToEven(float v) { return static_cast<int32_t>((v + 8388608.0f) - 8388608.0f); }
 
+// Where a cell lies in a tilted footprint: with u = (cx - x) k and v the
+// row's, along = u s + v c and across = u c - v s, and its reach along^2 t +
+// across^2, which is below the footprint's limit inside it.
+struct SprayPlace {
+  float along;
+  float reach;
+};
+inline SprayPlace SprayPlaceOf(float u, float v, float s, float c, float t) {
+  const float along = u * s + v * c;
+  const float across = u * c - v * s;
+  return {along, along * along * t + across * across};
+}
+
 // The columns [*from, *to) of a row (within left..right) that can lie inside
 // a tilted footprint: every cell whose along^2 t + across^2 falls below the
 // limit, with u = (cx - x) k, v the row's, along = u s + v c and across =

@@ -156,15 +156,12 @@ void CGloopPen::GloopRows(const SprayBandRecord& band) {
     for (int32_t x = from; x < to; ++x) {
       const int64_t here = grainX;
       if (grain.IsOn() != 0) grainX = grain.StepX(grainX);
-      const float u = (cx - static_cast<float>(x)) * k;
-      const float along = u * s + v * c;
-      const float across = u * c - v * s;
-      const float d2 = along * along * t + across * across;
-      if (!(d2 < 9999.5f)) continue;
-      const int32_t i = RoundSmallToEven(d2);
+      const SprayPlace place = SprayPlaceOf((cx - static_cast<float>(x)) * k, v, s, c, t);
+      if (!(place.reach < 9999.5f)) continue;
+      const int32_t i = RoundSmallToEven(place.reach);
       if (i > kSoftFalloffEntries - 1) continue;
       if (cells.Protected(x)) continue;
-      const float b = std::max(0.0f, (0.5f - along / 200.0f) * t2 + along / 200.0f);
+      const float b = std::max(0.0f, (0.5f - place.along / 200.0f) * t2 + place.along / 200.0f);
       float level = SprayBias(SoftFalloffTable[i], b);
       if (grain.IsOn() != 0) {
         const auto settled = static_cast<float>(grain.Value(grain.Height(grainRows, here), 0));
