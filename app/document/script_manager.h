@@ -455,6 +455,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     (void)setId;
     return kResultSuccess;
   }
+  // While recording: a tool preset applied to its tool (the tool's id, its
+  // select command's name and the settings record the tool read).
+  virtual ResultCode WriteToolPresetEvent(int32_t tool_id, const vCString& command_name, vCStream* settings) {
+    (void)tool_id;
+    (void)command_name;
+    (void)settings;
+    return kResultSuccess;
+  }
   // While recording: the removal of the stencil of that index.
   virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_index) {
     (void)stencil_index;

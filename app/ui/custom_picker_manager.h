@@ -7,7 +7,7 @@
 // command. Main thread only.
 #include <cstdint>
 
-#include "app/ui/resource_collection.h"
+#include "app/document/resource_collection.h"
 #include "app/ui/ui_base_object.h"
 #include "framework/core/path.h"
 #include "framework/core/result_codes.h"

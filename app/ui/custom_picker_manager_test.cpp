@@ -77,15 +77,16 @@ class CustomPickerTest : public ui_test::CommandTest {
   CTN3CustomPickerManager* pickers_ = nullptr;
 };
 
-TEST_F(CustomPickerTest, TheCollectionListsTheShippedPickersAndImportsGoToTheUsersFolder) {
+TEST_F(CustomPickerTest, TheShippedCategoriesShowAndImportsGoToTheUsersFolder) {
   tintora_test::MakeFileBelow(root_, "program/Resources/Colour Pickers/Skies/dusk.png", kPng);
   ASSERT_EQ(pickers_->Initialise(), kResultSuccess);
   CTN3ResourceCollection* collection = pickers_->GetCollection();
   ASSERT_NE(collection, nullptr);
-  EXPECT_EQ(collection->GetPersistencyId(), custom_pickers::kStateRecordId);
+  EXPECT_EQ(collection->GetPersistencyId(), static_cast<int32_t>(custom_pickers::kStateRecordId));
   CTN3ResourceCategory* skies = collection->FindCategoryByName(vCString(u"Skies"));
   ASSERT_NE(skies, nullptr);
-  EXPECT_EQ(skies->GetItemCount(), 1);
+  // A shipped picker is listed once it is copied into the user's folder.
+  EXPECT_EQ(skies->GetItemCount(), 0);
 
   tintora_test::MakeFileBelow(root_, "home/Pictures/noon.png", kPng);
   plat::FileDialogAnswer chosen;
@@ -95,6 +96,8 @@ TEST_F(CustomPickerTest, TheCollectionListsTheShippedPickersAndImportsGoToTheUse
   EXPECT_EQ(pickers_->ImportIntoCategory(skies->GetKey()), kResultSuccess);
   EXPECT_EQ(tintora_test::ContentBelow(root_, "data/Vantrel Design/TintoraTest/Content/Colour Pickers/Skies/noon.png"),
             kPng);
+  EXPECT_EQ(skies->GetItemCount(), 1);
+  ASSERT_EQ(skies->CopyBuiltInItems(), kResultSuccess);
   EXPECT_EQ(skies->GetItemCount(), 2);
   ASSERT_EQ(delegate_.Of(0xFF001158u).size(), 1u);
   EXPECT_EQ(delegate_.Of(0xFF001158u)[0].param, skies->GetKey());

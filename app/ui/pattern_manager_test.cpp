@@ -81,13 +81,19 @@ TEST_F(PatternManagerTest, AFirstRunMakesBothFoldersAndFindsTheBuiltInCategories
   ASSERT_NE(collection, nullptr);
   CTN3ResourceCategory* stone = collection->FindCategoryByName(vCString(u"stone"));
   ASSERT_NE(stone, nullptr);
+  // The shipped pictures become items in the user's copy of the category.
+  ASSERT_EQ(stone->CopyBuiltInItems(), kResultSuccess);
   ASSERT_EQ(stone->GetItemCount(), 1) << "only the pictures";
-  EXPECT_NE(stone->FindItem(vCString(u"GRANITE.png")), nullptr);
+  EXPECT_NE(stone->FindItem(vCString(u"GRANITE")), nullptr);
   EXPECT_EQ(collection->FindCategoryByKey(stone->GetKey()), stone);
   collection->SetCurrentItem(stone->GetKey(), 0);
-  EXPECT_EQ(collection->GetLabel(), vCString(u"granite.png"));
-  EXPECT_EQ(collection->GetName(), vCString(u"Stone"));
-  EXPECT_EQ(collection->FindItem(stone->GetKey(), 1), nullptr);
+  vCString label;
+  vCString name;
+  collection->GetLabel(label);
+  collection->GetName(name);
+  EXPECT_EQ(label, vCString(tintora_test::PathBelow(root_, "data/Vantrel Design/TintoraTest/Content/Patterns/Stone/granite.png").c_str()));
+  EXPECT_EQ(name, vCString(u"Stone"));
+  EXPECT_EQ(collection->GetItem(stone->GetKey(), 1), nullptr);
 }
 
 TEST_F(PatternManagerTest, WithoutABuiltInFolderThereIsNoCollectionAndNoImport) {
@@ -101,8 +107,8 @@ TEST_F(PatternManagerTest, WithoutABuiltInFolderThereIsNoCollectionAndNoImport) 
 
 TEST_F(PatternManagerTest, ImportsCopyIntoTheCategoryAndNeverOverwrite) {
   ASSERT_EQ(patterns_->Initialise(), kResultSuccess);
-  CTN3ResourceCategory* mine = nullptr;
-  ASSERT_EQ(patterns_->GetCollection()->GetOrAddCategory(vCString(u"Mine"), &mine), kResultSuccess);
+  ASSERT_EQ(patterns_->GetCollection()->GetOrAddCategory(vCString(u"Mine"), 0), kResultSuccess);
+  CTN3ResourceCategory* mine = patterns_->GetCollection()->FindCategoryByName(vCString(u"Mine"));
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(patterns_->ImportIntoCategory(mine->GetKey() + 1), kResultCreateFailed);
 
@@ -134,23 +140,25 @@ TEST_F(PatternManagerTest, ImportsCopyIntoTheCategoryAndNeverOverwrite) {
   EXPECT_EQ(mine->GetItemCount(), 1);
 }
 
-TEST_F(PatternManagerTest, AddCategoryTurnsSeparatorsAndDotsIntoDashes) {
+TEST_F(PatternManagerTest, AddCategoryKeepsTheNameToOneFolder) {
   ASSERT_EQ(patterns_->Initialise(), kResultSuccess);
-  EXPECT_EQ(manager_.AddCategory(0xB2DFA178u, vCString(u"a/b\\c..d")), kResultSuccess);
-  EXPECT_TRUE(std::filesystem::is_directory(UserFolder() / "a-b-c--d"));
-  EXPECT_NE(patterns_->GetCollection()->FindCategoryByName(vCString(u"A-B-C--D")), nullptr);
+  EXPECT_EQ(manager_.AddCategory(0xB2DFA178u, vCString(u"a/b\\c..d:e")), kResultSuccess);
+  EXPECT_TRUE(std::filesystem::is_directory(UserFolder() / "a-b-c  d-e"));
+  EXPECT_NE(patterns_->GetCollection()->FindCategoryByName(vCString(u"A-B-C  D-E")), nullptr);
+  // The root category (the two "Patterns" folders) and the new one.
+  EXPECT_EQ(patterns_->GetCollection()->GetCategoryCount(), 2);
   // Finding it again makes nothing new.
-  EXPECT_EQ(manager_.AddCategory(0xB2DFA178u, vCString(u"A-B-C--D")), kResultSuccess);
-  EXPECT_EQ(patterns_->GetCollection()->GetCategoryCount(), 1);
+  EXPECT_EQ(manager_.AddCategory(0xB2DFA178u, vCString(u"A-B-C  D-E")), kResultSuccess);
+  EXPECT_EQ(patterns_->GetCollection()->GetCategoryCount(), 2);
   // The category's name is typed into the string prompt it opens.
   CTN5Pane prompt;
   AddDialogData(prompt.customData, CTN4DialogCustomData(kCustomDataPurpose, static_cast<int32_t>(0xB2DFA178u), -1));
-  EXPECT_EQ(manager_.CompleteStringPrompt(&prompt, vCString(u"..")), kResultHandled);
-  EXPECT_TRUE(std::filesystem::is_directory(UserFolder() / "--"));
+  EXPECT_EQ(manager_.CompleteStringPrompt(&prompt, vCString(u"Rock:Slate")), kResultHandled);
+  EXPECT_TRUE(std::filesystem::is_directory(UserFolder() / "Rock-Slate"));
   // The custom pickers' categories go the same way into their own folder.
   ASSERT_EQ(manager_.GetCustomPickerManager()->Initialise(), kResultSuccess);
   EXPECT_EQ(manager_.AddCategory(0xB2DFA0E1u, vCString(u"Sky.blue")), kResultSuccess);
-  EXPECT_TRUE(std::filesystem::is_directory(root_ / "data/Vantrel Design/TintoraTest/Content/Custom Pickers/Sky-blue"));
+  EXPECT_TRUE(std::filesystem::is_directory(root_ / "data/Vantrel Design/TintoraTest/Content/Custom Pickers/Sky blue"));
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
 }
 

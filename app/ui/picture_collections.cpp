@@ -7,6 +7,7 @@
 #include "framework/core/file_utils.h"
 #include "framework/core/folder_ref.h"
 #include "framework/core/relative_path.h"
+#include "framework/imaging/image_format_dispatch.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ void ReportImportFailure(uint32_t text_id) { ReportError(kResultFileReadWriteErr
 
 }  // namespace
 
+int32_t IsPictureItem(vCStream* file, CTN3ResourceCategory*) {
+  return file != nullptr && IsSupportedImage(file) != 0 ? 1 : 0;
+}
+
 ResultCode OpenPictureCollection(CTN3ResourceCollection* collection, vCCmdTarget* owner, uint32_t folder_names_text,
                                  FileLocationId location, uint32_t state_record_id) {
   if (collection == nullptr) return kResultCreateFailed;
@@ -32,13 +37,13 @@ ResultCode OpenPictureCollection(CTN3ResourceCollection* collection, vCCmdTarget
   vCFolderRef builtin;
   builtin.SetPath(program + nested);
 
-  // Without a user folder the built-in pictures still show.
+  // Without a user folder the collection lists nothing, but opens.
   vCFolderRef found;
   const bool has_user_folder = GetContentFolder(location, &found, 1) == kResultSuccess;
   const vCFolderRef user = has_user_folder ? vCFolderRef(found) : vCFolderRef();
 
-  collection->SetItemFilter(IsReadableImageItem);
-  return collection->Open(state_record_id, owner, builtin, user, 0, state_record_id);
+  collection->SetItemCheck(IsPictureItem);
+  return collection->Open(0, owner, &builtin, &user, 0, static_cast<int32_t>(state_record_id));
 }
 
 void WriteStateWithSettings(CTN3ResourceCollection* collection, uint32_t message, int32_t low, int32_t high) {
@@ -71,16 +76,21 @@ ResultCode ImportPictureIntoCategory(CTN3ResourceCollection* collection, int32_t
       return kResultSuccess;
     }
   }
-  if (!IsReadableImageItem(chosen.GetPath())) {
+  bool picture = false;
+  {
+    vCFile file;
+    picture = file.Open(&chosen, kFileAccessRead) == kResultSuccess && IsPictureItem(&file, nullptr) != 0;
+  }
+  if (!picture) {
     ReportImportFailure(kNotAPictureText);
     return kResultSuccess;
   }
-  vCFolderRef folder;
-  if (category->GetFolder(1, &folder) != kResultSuccess) {
+  const vCFolderRef* folder = category->GetFolder(1);
+  if (folder == nullptr) {
     ReportImportFailure(kImportFailedText);
     return kResultSuccess;
   }
-  const ResultCode copied = CopyFileToFolder(chosen, folder, 1);
+  const ResultCode copied = CopyFileToFolder(chosen, *folder, 1);
   if (copied == kResultSuccess) {
     (void)category->ScanFolder(1);
     if (sender != nullptr) {

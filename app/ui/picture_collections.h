@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "app/ui/file_location_manager.h"
-#include "app/ui/resource_collection.h"
+#include "app/document/resource_collection.h"
 #include "framework/core/result_codes.h"
 
 class CTN3UIManager;
+
+// The collections' item check: the file holds a picture the codecs read.
+int32_t IsPictureItem(vCStream* file, CTN3ResourceCategory* category);
 
 // Sent to the UI manager with the category's key once a picture was imported.
 inline constexpr uint32_t kMessageCategoryChanged = 0xFF001158u;

@@ -589,7 +589,7 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
       const int64_t id_answer = ParamFromPointer(&tool_id);
       SendToBackbone(ui_msg::kGetCurrentToolId, this, ParamLow(id_answer), ParamHigh(id_answer));
       if (preset_manager_ == nullptr) return 0;
-      if (CTN3ResourceCollection* presets = preset_manager_->GetToolPresetCollection(ToolIdToCommand(tool_id), 1)) {
+      if (CTN3ResourceCollection* presets = preset_manager_->GetToolPresetCollection(static_cast<int32_t>(ToolIdToCommand(tool_id)), 1)) {
         presets->ClearCurrentItem(1);
       }
       return 0;

@@ -14,9 +14,10 @@
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/pattern_manager.h"
 #include "app/ui/persistency_manager.h"
+#include "app/ui/preset_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/pods/pod_manager.h"
-#include "app/ui/resource_collection.h"
+#include "app/document/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/workbench.h"
@@ -89,18 +90,6 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
     (void)file;
     (void)sender;
     return static_cast<ResultCode>(ui_text::kPaneNotMade);
-  }
-};
-
-class CTN3PresetManager : public CTN3UIBaseObject {
- public:
-  ResultCode Initialise() { return kResultSuccess; }
-  // The preset collection of a tool (its select command, or -1 for the current
-  // tool), made when asked to create it; none.
-  CTN3ResourceCollection* GetToolPresetCollection(uint32_t select_command, int32_t create) {
-    (void)select_command;
-    (void)create;
-    return nullptr;
   }
 };
 

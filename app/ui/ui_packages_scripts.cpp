@@ -152,7 +152,7 @@ void CTN3UIManager::RescanCollections(const vCArray<CollectionRescan>& entries) 
       case kRescanToolPresets: {
         if (preset_manager_ == nullptr) break;
         CTN3ResourceCollection* presets =
-            preset_manager_->GetToolPresetCollection(static_cast<uint32_t>(entry.value), 0);
+            preset_manager_->GetToolPresetCollection(static_cast<int32_t>(entry.value), 0);
         if (presets != nullptr) (void)presets->ScanFolders();
         refresh_pane(kPresetPaneId, kMessagePresetPaneRefresh, entry.value);
         break;

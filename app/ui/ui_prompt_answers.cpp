@@ -343,12 +343,6 @@ ResultCode CTN3UIManager::AddCategory(CommandId id, const vCString& name) {
     (void)ExecuteCommand(answer_cmd::kShowStringPrompt, ParamLow(address), ParamHigh(address), this, 1);
     return kResultSuccess;
   }
-  // A category is a folder: its name may not reach into another one.
-  vCString folder_name(name);
-  folder_name.ReplaceChar(u'/', u'-');
-  folder_name.ReplaceChar(u'\\', u'-');
-  folder_name.ReplaceChar(u'.', u'-');
-
   CTN3ResourceCollection* collection = nullptr;
   switch (row->owner) {
     case CategoryOwner::kPatterns:
@@ -358,15 +352,15 @@ ResultCode CTN3UIManager::AddCategory(CommandId id, const vCString& name) {
       collection = custom_picker_manager_ != nullptr ? custom_picker_manager_->GetCollection() : nullptr;
       break;
     case CategoryOwner::kToolPresets:
-      collection = preset_manager_ != nullptr ? preset_manager_->GetToolPresetCollection(kNoCommand, 1) : nullptr;
+      collection = preset_manager_ != nullptr ? preset_manager_->GetToolPresetCollection(-1, 1) : nullptr;
       break;
     default:
       // Those managers keep no collection yet.
       break;
   }
   if (collection == nullptr) return kResultSuccess;
-  CTN3ResourceCategory* category = nullptr;
-  const ResultCode added = collection->GetOrAddCategory(folder_name, &category);
+  // The collection keeps the name to one folder.
+  const ResultCode added = collection->GetOrAddCategory(name, 1);
   if (added != kResultSuccess) ReportErrorText(added, kCategoryFailedText);
   return kResultSuccess;
 }

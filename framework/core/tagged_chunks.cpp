@@ -217,3 +217,24 @@ ResultCode ReadRecordHeader(vCStream* stream, uint32_t tag, int64_t* size) {
   *size = static_cast<int64_t>(payload);
   return kResultSuccess;
 }
+
+ResultCode ReadChunkStringPayload(vCStream* stream, int64_t payload_size, vCString& out) {
+  out = vCString();
+  if (stream == nullptr || payload_size < 0) return kResultBadParameter;
+  const int64_t left = stream->GetLength() - stream->GetPosition();
+  // Whole units only; a size from outside never reads past the stream.
+  const int64_t bytes = (payload_size < left ? payload_size : (left > 0 ? left : 0)) & ~int64_t{1};
+  if (bytes == 0) return kResultSuccess;
+  if (bytes > 0x7FFFFFFE) return kResultFileReadWriteError;
+  const int32_t units = static_cast<int32_t>(bytes / 2);
+  auto* buffer = static_cast<char16_t*>(MemAlloc(static_cast<uint32_t>(units + 1) * 2u));
+  if (buffer == nullptr) return kResultOutOfMemory;
+  const ResultCode code = stream->ReadRaw(buffer, static_cast<int32_t>(bytes));
+  if (code == kResultSuccess) {
+    buffer[units] = u'\0';
+    out.AssignWide(buffer);
+    out.TrimSet(vCString(u"\t \n\r"));
+  }
+  MemFree(buffer);
+  return code;
+}

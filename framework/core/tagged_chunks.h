@@ -82,6 +82,13 @@ ResultCode WriteChunkInt64(vCStream* stream, uint32_t tag, int64_t value);
 // adds, and relies on the chunk list to reach the next chunk.
 ResultCode WriteChunkString(vCStream* stream, uint32_t tag, vCString text);
 
+// The text of a chunk written by WriteChunkString (UTF-16), from the
+// stream's position: at most payload_size bytes and never more than the
+// stream holds, up to a NUL, trimmed of tabs, blanks, CR and LF at both ends.
+// The position is left wherever the read ended. 6 for a null stream or a
+// negative size, else the read's code.
+ResultCode ReadChunkStringPayload(vCStream* stream, int64_t payload_size, vCString& out);
+
 // ---- chunks that hold chunks ----
 
 // Starts a chunk whose size is not known yet: the tag and a size of 0, with

@@ -180,6 +180,7 @@ int32_t CToolBase::HasProperty(uint32_t id) {
 }
 
 int32_t CToolBase::PaintsOnCanvas() { return paintsOnCanvas; }
+int32_t CToolBase::SupportsPresets() { return 1; }
 int32_t CToolBase::MeasuresInRender() { return 0; }
 
 ResultCode CToolBase::SetStrokeCount(int32_t count) {

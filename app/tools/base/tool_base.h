@@ -204,6 +204,8 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   virtual float GetMediumFactor();
   virtual int32_t HasProperty(uint32_t id);
   virtual int32_t PaintsOnCanvas();
+  // 1: the tool keeps presets (every tool but the move, rotate and zoom tools).
+  virtual int32_t SupportsPresets();
   virtual int32_t MeasuresInRender();
   ResultCode SetStrokeCount(int32_t count) override;
   virtual int32_t GetStrokeCount();

@@ -40,6 +40,8 @@ class CTransToolBase : public CToolBase {
 
   ResultCode RebuildBrush() override { return kResultSuccess; }
   float GetMinSize() override { return 1.0f; }
+  // A view tool has nothing a preset could keep.
+  int32_t SupportsPresets() override { return 0; }
   float GetMaxSize() override { return 1.0f; }
   float GetDabSpacing(float /*sizeInPixels*/) override { return 1.0f; }
   ResultCode StrokeBegin(CanvasOpRecord* target, Rect* rect) override;

@@ -89,7 +89,7 @@ class FakeCollection : public CTN3ResourceCollection {
     ++menus_built;
     return list != nullptr ? list->AddEntry(vCString(u"Animals"), 103) : kResultBadParameter;
   }
-  vCFRef* FindItem(int32_t key, int32_t index) override {
+  vCFRef* GetItem(int32_t key, int32_t index) override {
     if (key != 3 || index < 0 || index >= static_cast<int32_t>(files.size())) return nullptr;
     file.SetPathText(vCString(files[index].c_str()));
     return &file;

@@ -91,7 +91,7 @@ void CTN3StickerSheetListControl::OnMenuCommand(int32_t menu_id, int32_t item) {
   auto* collection =
       stickers != nullptr ? dynamic_cast<CTN3ResourceCollection*>(stickers->GetResourceCollection()) : nullptr;
   if (collection == nullptr) return;
-  vCFRef* file = collection->FindItem(menu_id - 100, item - 100);
+  vCFRef* file = collection->GetItem(menu_id - 100, item - 100);
   CStickerSheet* sheet = file != nullptr ? stickers->FindSheetByFile(*file) : nullptr;
   const int32_t index = sheet != nullptr ? stickers->IndexOfSheet(sheet) : -1;
   if (index == -1) {

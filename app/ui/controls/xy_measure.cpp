@@ -478,7 +478,7 @@ ResultCode CTN4XYMeasure::OnMenuCommand(int32_t menu_id, int32_t item) {
     return kResultSuccess;
   }
   if (setup_.preset_collection != nullptr) {
-    if (vCFRef* file = setup_.preset_collection->FindItem(menu_id - 100, item - 100)) ApplyPresetFile(*file);
+    if (vCFRef* file = setup_.preset_collection->GetItem(menu_id - 100, item - 100)) ApplyPresetFile(*file);
   }
   return kResultSuccess;
 }

@@ -8,6 +8,7 @@
 #include "app/layers/layer_transform_services.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/command_table.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kFrontDescription = 0xFF000005u;
 constexpr uint32_t kUnnamedText = 0xB2D06019u;
 constexpr uint32_t kItemDetailText = 0xB2D060DEu;
 constexpr uint32_t kNoCollectionText = 0xB2D05EEDu;
+constexpr uint32_t kPresetNotReadText = 0xB2D05EECu;
 constexpr uint32_t kTracingMissingText = 0xB2D060DDu;
 constexpr int32_t kLayerMenuList = 100030;
 constexpr int32_t kPreviewBox = 50;
@@ -365,13 +367,31 @@ ResultCode CTN4ToolboxPreset::Use() {
   const vCString detail =
       vCString(u"\r\r") + toolbox::TextOf(kItemDetailText) + collection_name + vCString(u" / ") + item_name;
   CTN3ResourceCollection* collection =
-      manager->GetPresetManager()->GetToolPresetCollection(static_cast<uint32_t>(tool_command), 1);
+      manager->GetPresetManager()->GetToolPresetCollection(tool_command, 1);
   if (collection == nullptr) {
     ReportError(kResultCreateFailed, detail + vCString(u"\r\r") + toolbox::TextOf(kNoCollectionText));
     return kResultSuccess;
   }
-  // The preset collections keep no categories yet, so no preset can be found.
-  ReportError(kResultCreateFailed, detail);
+  CTN3ResourceCategory* category = collection->FindCategoryByName(collection_name);
+  const int32_t item_index = category != nullptr ? category->IndexOfItem(item_name) : -1;
+  const vCFRef* file = item_index >= 0 ? category->GetItemAt(item_index) : nullptr;
+  if (file == nullptr) {
+    ReportError(kResultCreateFailed, detail);
+    return kResultSuccess;
+  }
+  CTN3ToolPreset* preset = OpenToolPresetFile(file);
+  if (preset == nullptr || ReadToolPreset(preset, file, 1) != kResultSuccess) {
+    delete preset;
+    ReportError(kResultCreateFailed, detail + vCString(u"\r\r") + toolbox::TextOf(kPresetNotReadText));
+    return kResultSuccess;
+  }
+  if (preset->GetTool() != -1) {
+    const int64_t param = ParamFromPointer(preset);
+    manager->ExecuteCommand(static_cast<CommandId>(preset->GetTool()), ParamLow(param), ParamHigh(param), nullptr, 0);
+  }
+  (void)collection->SetCurrentItem(category->GetKey(), item_index);
+  (void)preset->ApplyToTool();
+  delete preset;
   return kResultSuccess;
 }
 

@@ -16,7 +16,7 @@
 #include "app/ui/controls/scroll_bar.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/menu_manager.h"
-#include "app/ui/resource_collection.h"
+#include "app/document/resource_collection.h"
 #include "app/ui/tool_preset.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/toolbox_panel_widgets.h"
@@ -67,13 +67,6 @@ vCString HoldingFolderName(const vCFPath& file) {
   int32_t start = end;
   while (start > 0 && folder[start - 1] != u'\\' && folder[start - 1] != u':') --start;
   return folder.Mid(start, end - start);
-}
-
-vCString WithoutExtension(const vCString& name) {
-  for (int32_t i = name.GetLength() - 1; i > 0; --i) {
-    if (name[i] == u'.') return name.Left(i);
-  }
-  return name;
 }
 
 bool SameIgnoringCase(const vCString& a, const vCString& b) { return UpperCased(a) == UpperCased(b); }
@@ -757,9 +750,9 @@ ResultCode CTN4ToolboxPanel::HighlightCurrentPreset(const vCCmdTarget* preset, i
                                                     CWidget* single) {
   PresetIdentity wanted;
   if (const auto* applied = dynamic_cast<const CTN3ToolPreset*>(preset)) {
-    wanted.tool_command = applied->tool_command;
-    wanted.name = applied->file.ExtractName();
-    wanted.category = HoldingFolderName(applied->file);
+    wanted.tool_command = applied->GetTool();
+    applied->GetName(wanted.name);
+    if (applied->GetFileRef() != nullptr) wanted.category = HoldingFolderName(*applied->GetFileRef());
   } else if (force == 0) {
     return kResultSuccess;
   } else {
@@ -769,11 +762,13 @@ ResultCode CTN4ToolboxPanel::HighlightCurrentPreset(const vCCmdTarget* preset, i
     Ask(this, kCurrentToolId, &tool_id);
     const int32_t index = tool_id - static_cast<int32_t>(CTN3UIManager::kFirstToolId);
     if (presets == nullptr || index < 0 || index > 26) return kResultSuccess;
-    CTN3ResourceCollection* collection = presets->GetToolPresetCollection(ToolIndexToCommand(index), 0);
+    CTN3ResourceCollection* collection = presets->GetToolPresetCollection(static_cast<int32_t>(ToolIndexToCommand(index)), 0);
     if (collection == nullptr) return kResultSuccess;
-    wanted.tool_command = static_cast<int32_t>(collection->GetId());
-    wanted.name = WithoutExtension(collection->GetLabel());
-    wanted.category = collection->GetName();
+    wanted.tool_command = collection->GetId();
+    vCString current;
+    collection->GetLabel(current);
+    wanted.name = vCFRef(current).ExtractName();
+    collection->GetName(wanted.category);
   }
   CWidget* area = AreaOf(FindSection(toolbox::kPreset, 0));
   if (area == nullptr || toolbox_ == nullptr) return kResultSuccess;

@@ -485,8 +485,9 @@ TEST_F(ToolboxPanelTest, ThePresetJustAppliedToTheCurrentToolIsLit) {
 
   // Its file's name and its folder's, letter case aside, and its tool.
   CTN3ToolPreset applied;
-  applied.tool_command = 0xB2DFA071;
-  applied.file.ReplacePath(vCString(u"C:\\Presets\\brushes\\THIN.tpr"));
+  applied.SetTool(static_cast<int32_t>(0xB2DFA071u));
+  const vCFRef thin_file(vCString(u"C:\\Presets\\brushes\\THIN.tpr"));
+  ASSERT_EQ(applied.SetFileRef(&thin_file), kResultSuccess);
   const int64_t tool = ParamFromPointer(&current_tool);
   panel->HandleMessage(0xFF001120u, &applied, ParamLow(tool), ParamHigh(tool), 1);
   EXPECT_EQ(strengths(thin), lit);
@@ -494,7 +495,8 @@ TEST_F(ToolboxPanelTest, ThePresetJustAppliedToTheCurrentToolIsLit) {
   EXPECT_EQ(strengths(elsewhere), unlit);
 
   // A setting of a tool that is not the current one changes nothing.
-  applied.file.ReplacePath(vCString(u"C:\\Presets\\Brushes\\Thick.tpr"));
+  const vCFRef thick_file(vCString(u"C:\\Presets\\Brushes\\Thick.tpr"));
+  ASSERT_EQ(applied.SetFileRef(&thick_file), kResultSuccess);
   const int64_t other = ParamFromPointer(&other_tool);
   panel->HandleMessage(0xFF001120u, &applied, ParamLow(other), ParamHigh(other), 1);
   EXPECT_EQ(strengths(thin), lit);

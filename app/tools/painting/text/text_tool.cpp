@@ -92,6 +92,12 @@ void CTextTool::ResetTextStyle() {
   style.alignment = 0;
 }
 
+void CTextTool::ResetFontName() {
+  style.fontName = vCString(kDefaultFontName);
+  style.fontWords[0] = -1;
+  style.fontWords[1] = -1;
+}
+
 void CTextTool::ResetDefaults() {
   CToolBase::ResetDefaults();
   ResetTextStyle();

@@ -142,6 +142,9 @@ class CTextTool : public CToolBase {
   ResultCode RefreshFontList();
   // The defaults of the style.
   void ResetTextStyle();
+  // The style's font back to the default face, the rest of the style kept
+  // (a preset's settings record sets the rest).
+  void ResetFontName();
   // A flagged style message while no text layer is current: the current
   // text tool of the backbone's canvas takes it through the backbone.
   static ResultCode ApplyStyleMessage(uint32_t message, int32_t low, int32_t high);

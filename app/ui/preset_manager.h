@@ -1,0 +1,90 @@
+#pragma once
+// CTN3PresetManager: the tool presets of every tool, one resource collection
+// of tool preset files a tool, made the first time that tool's presets are
+// needed: the built-in folder is the program's "Tool Presets" folder (string
+// 234, part 0) with the tool's command name, the user folder the same inside
+// the user's resources folder (string 150175, part 1, then string 234, part
+// 1), where the first start's installation copies the presets that ship. The
+// preset menu offers the fixed preset commands and every category's presets;
+// a preset chosen there becomes the collection's current item and is applied
+// to its tool.
+//
+// The manager is one of the UI manager's; it hears which tool is current
+// (0xFF000039) and the menu's choices (0xFF001135). Adding and importing
+// presets, the modulation menus' choices and the record it keeps in the
+// settings file are not built yet.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "app/document/resource_collection.h"
+#include "app/ui/ui_base_object.h"
+#include "framework/core/array.h"
+#include "framework/core/geometry.h"
+#include "framework/core/result_codes.h"
+
+class CTextList;
+class vCStream;
+
+namespace preset_menu {
+inline constexpr int32_t kListId = 100019;
+inline constexpr uint32_t kCreateNewPreset = 0xB2DFA11Fu;
+inline constexpr uint32_t kTogglePresetsPanel = 0xB2DFA0C3u;
+inline constexpr uint32_t kAddPresetToToolbox = 0xB2DFA175u;
+inline constexpr uint32_t kResetCurrentTool = 0xB2DFA071u;
+inline constexpr uint32_t kSeparator = 0xB2DFA219u;
+// The disabled entry of a menu that lists no preset.
+inline constexpr uint32_t kNoPresets = 0xB2D05F14u;
+// Folder names: part 0 beside the program, part 1 in the user's resources.
+inline constexpr uint32_t kFolderNamesText = 234u;
+inline constexpr uint32_t kResourceFoldersText = 150175u;
+// The detail of a preset that could not be applied.
+inline constexpr uint32_t kNotAppliedText = 0xB2D05EECu;
+}  // namespace preset_menu
+
+class CTN3PresetManager : public CTN3UIBaseObject {
+ public:
+  CTN3PresetManager() = default;
+  ~CTN3PresetManager() override;
+  CTN3PresetManager(const CTN3PresetManager&) = delete;
+  CTN3PresetManager& operator=(const CTN3PresetManager&) = delete;
+
+  ResultCode Initialise() { return kResultSuccess; }
+  // The preset collection of a tool (its select-tool command, -1 for the
+  // current tool), made with its folders when create is set; null while the
+  // current tool is not known, for a tool without presets (move, rotate,
+  // zoom) and when the folder string or the tool's command name is missing.
+  CTN3ResourceCollection* GetToolPresetCollection(int32_t tool_command, int32_t create);
+  // The pop-up menu of the current tool's presets, at the screen point (null:
+  // at the pointer). 0.
+  ResultCode ShowPresetMenu(const Point* point);
+  // The list becomes the preset menu of the tool: the fixed entries (less
+  // those named in leave_out), then a separator and a sub-menu per category
+  // with presets; a disabled placeholder when there are none. Disabled
+  // values go to the array. 6 without list or array, 24 when the categories
+  // cannot be added; 0, the list untouched, when the tool has no presets.
+  ResultCode BuildPresetMenu(int32_t tool_command, CTextList* list, vCArray<int32_t>* disabled,
+                             const vCArray<int32_t>* leave_out);
+  // A choice of the menu: a fixed entry's command runs; a preset becomes the
+  // current item of its collection and is applied. 2.
+  ResultCode OnMenuChoice(int32_t list_id, int64_t value);
+
+  // The item check of every preset collection.
+  static int32_t IsPresetFile(vCStream* file, CTN3ResourceCategory* category);
+  // What choosing a preset does: it is applied to its tool, a failure shown
+  // to the user. 6 for a missing collection, category or item, else 0.
+  static ResultCode ApplyChosenPreset(CTN3ResourceCollection* collection, int32_t category_key, int32_t index);
+
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+
+  int32_t GetCurrentTool() const { return current_tool_; }
+
+ private:
+  // The current tool's command, asked of the backbone when not known yet.
+  int32_t ResolveCurrentTool();
+
+  int32_t current_tool_ = -1;
+  int32_t menu_tool_ = -1;
+  vCArray<CTN3ResourceCollection*> collections_;  // owned
+  CTextList* menu_list_ = nullptr;                 // owned
+};
