@@ -13,6 +13,7 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/stream.h"
 #include "platform/dialogs.h"
 
 namespace ui_test {
@@ -28,6 +29,11 @@ class RecordingScript : public CScriptManager {
   }
   ResultCode WriteCommandIdEvent(const vCString& name) override {
     events.push_back(Narrow(name));
+    return kResultSuccess;
+  }
+  ResultCode WriteToolPresetEvent(int32_t tool_id, const vCString& name, vCStream* settings) override {
+    events.push_back("ToolPreset|" + std::to_string(tool_id) + "|" + Narrow(name) + "|" +
+                     std::to_string(settings != nullptr ? settings->GetLength() : -1));
     return kResultSuccess;
   }
   ResultCode WriteDeleteFrisketEvent(int32_t index) override {
