@@ -56,3 +56,6 @@ done
 "$writer" "$corpus" --font="$root"/framework/text_widgets/testdata/liberation_sans_regular.ttf \
   --flat-font="$root"/framework/text_widgets/testdata/flat_font.ttf \
   "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
+# The tool presets that ship, with variants of them, and collection states.
+python3 "$here"/preset_seeds.py "$corpus" \
+  "$(dirname "$(dirname "$writer")")/app/Resources/Default Resources/Tool Presets"

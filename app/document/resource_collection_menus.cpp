@@ -72,18 +72,19 @@ ResultCode CTN3ResourceCollection::BuildCategoryMenu(CTextList* list) {
     for (int32_t j = 0; j < category->GetItemCount(); ++j) {
       (void)items->AddEntry(category->GetItemAt(j)->ExtractName(), j + kEntryValueOffset);
     }
-    if (items->GetCount() == 0 ||
-        list->AddEntry(name + vCString(u">") + items->GetName(), items->GetResourceId()) != kResultSuccess) {
+    // Pooled first: an entry whose list is not in the pool would open an
+    // empty sub-menu.
+    if (items->GetCount() == 0 || AddToResourcePool(kResourcePoolLists, items) != kResultSuccess) {
       delete items;
       continue;
     }
-    if (AddToResourcePool(kResourcePoolLists, items) != kResultSuccess) {
-      delete items;
-      continue;
-    }
+    CResourcePool* lists = GetAppResourcePools()->GetPool(kResourcePoolLists);
     if (pool_entries_.Add(items) != kResultSuccess) {
-      // Not remembered, so taken out again at once rather than left behind.
-      CResourcePool* lists = GetAppResourcePools()->GetPool(kResourcePoolLists);
+      lists->RemoveAt(lists->IndexOf(items));
+      continue;
+    }
+    if (list->AddEntry(name + vCString(u">") + items->GetName(), items->GetResourceId()) != kResultSuccess) {
+      pool_entries_.RemoveAt(pool_entries_.count - 1);
       lists->RemoveAt(lists->IndexOf(items));
     }
   }

@@ -104,7 +104,7 @@ constexpr LocationRow kLocations[] = {
     {kLayerImages, DefaultFolder::kPicturesAnyway, ContentFolder::kPictures, kNone, kPaintingNameText, kNone, Offer::kImages, -1, -1, 1},
     {kShortcuts, DefaultFolder::kContentAnyway, ContentFolder::kSubFolder, 228, 0xB2D06021u, 218, Offer::kOwn, 6, -1, 1},
     {kIconImages, DefaultFolder::kDocuments, ContentFolder::kDocuments, kNone, kNone, kNone, Offer::kImages, -1, -1, 1},
-    {kPackageShortcuts, DefaultFolder::kDocuments, ContentFolder::kSubFolder, 234, kNone, kNone, Offer::kOwn, 3, -1, 1},
+    {kToolPresets, DefaultFolder::kDocuments, ContentFolder::kSubFolder, 234, kNone, kNone, Offer::kOwn, 3, -1, 1},
     {kPlugins, DefaultFolder::kUserDataSubFolder, ContentFolder::kSubFolder, 286, kNone, kNone, Offer::kNothing, -1, -1, 1},
     {kContentFolder, DefaultFolder::kDocuments, ContentFolder::kItself, kNone, kNone, kNone, Offer::kNothing, -1, -1, 1},
     {kStickerImages, DefaultFolder::kPicturesAnyway, ContentFolder::kNone, kNone, kNone, kNone, Offer::kImages, -1, -1, 1},

@@ -224,7 +224,7 @@ TEST_F(FileLocationTest, EachLocationOffersItsTypesAndSelectsOne) {
       {fl::kStencilLibrary, {}, true, true},       {fl::kSizePresetFolder, {31}, false, true},
       {fl::kSizePresets, {31}, false, true},       {fl::kLayerImages, {}, true, true},
       {fl::kShortcuts, {32}, false, true},         {fl::kIconImages, {}, true, true},
-      {fl::kPackageShortcuts, {33}, false, true},  {fl::kPlugins, {}, false, true},
+      {fl::kToolPresets, {33}, false, true},  {fl::kPlugins, {}, false, true},
       {fl::kContentFolder, {}, false, true},       {fl::kStickerImages, {}, true, true},
       {fl::kBrushFiles, {34}, false, true},        {fl::kExtras, {}, false, true},
       {fl::kPackagesToInstall, {35}, false, false}, {fl::kPackageTexts, {36}, false, false},

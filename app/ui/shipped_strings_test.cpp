@@ -62,12 +62,32 @@ TEST(ShippedStringsTest, EveryStringTheCodeAsksForHasAnEnglishText) {
       {kStylusAirbrushText, "an airbrush stylus"},
       {kStylusOtherText, "another stylus"},
       {0xB2D060A3, "a script's question that could not be shown"},
+      {234, "the tool presets' folders"},
+      {206, "the tool presets' extension"},
+      {150175, "the resources' folders"},
+      {0xB2D05F5B, "the category name no collection makes"},
+      {0xB2D060AA, "the title of a rename onto a name taken"},
+      {0xB2D06129, "the title of a copy onto a name taken"},
+      {0xB2D060AB, "the message of a name taken"},
+      {0xB2D05F14, "the preset menu's entry without presets"},
+      {0xB2D05EEC, "a preset that could not be applied"},
   };
   for (const auto& string : asked) {
     vCString text;
     table.GetString(text, string.id, 0);
     EXPECT_FALSE(text == vCString(kStringTableErrorText)) << std::hex << string.id << " " << string.what;
     EXPECT_GT(text.GetLength(), 0) << std::hex << string.id << " " << string.what;
+  }
+}
+
+TEST(ShippedStringsTest, ThePresetMenusEntriesHaveTheirTextsInTheInterfacesTable) {
+  vCStringTable table;
+  LoadShipped(table, "Languages/EN/ui.vsf");
+  for (const uint32_t id : {0xB2DFA11Fu, 0xB2DFA0C3u, 0xB2DFA175u, 0xB2DFA071u, 0xB2DFA219u}) {
+    vCString text;
+    table.GetString(text, id, 0);
+    EXPECT_FALSE(text == vCString(kStringTableErrorText)) << std::hex << id;
+    EXPECT_GT(text.GetLength(), 0) << std::hex << id;
   }
 }
 

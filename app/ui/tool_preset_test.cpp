@@ -19,6 +19,7 @@
 #include "framework/core/mem_file.h"
 #include "platform/testing/temp_folder.h"
 
+namespace tool_preset_test {
 namespace {
 
 constexpr uint32_t kPrimaryHLS = 0xFF00118Au;
@@ -274,3 +275,4 @@ TEST_F(ToolPresetTest, ApplyingSetsTheToolAndTellsOfItOnlyForTheCurrentTool) {
 }
 
 }  // namespace
+}  // namespace tool_preset_test

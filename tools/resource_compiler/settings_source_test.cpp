@@ -42,6 +42,55 @@ TEST(SettingsFiles, TheCompilerWritesTheChunksTheProgramsWriterWrites) {
   EXPECT_EQ(again, bytes);
 }
 
+TEST(SettingsFiles, RecordsHoldFieldsAndCountedBlocks) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(rc::CompileSettings("line 4 \"Oil Brush\"\n"
+                                  "floats 8 0.5 1 0.25\n"
+                                  "record 5\n"
+                                  "  u32 4900\n"
+                                  "  block\n"
+                                  "    f32 0.5\n"
+                                  "    i32 -1\n"
+                                  "  end\n"
+                                  "  block\n"
+                                  "  end\n"
+                                  "end\n",
+                                  "p.prs.src", bytes, error))
+      << error;
+  vCMemFile expected;
+  // A file's text line: no zero unit after CR LF.
+  const std::u16string line = u"Oil Brush\r\n";
+  WriteChunkBytes(&expected, 4, line.data(), static_cast<int32_t>(2 * line.size()));
+  WriteChunkFloat3(&expected, 8, 0.5f, 1.0f, 0.25f);
+  vCMemFile record;
+  record.WriteUInt32(4900);
+  record.WriteUInt32(8);
+  record.WriteFloat(0.5f);
+  record.WriteInt32(-1);
+  record.WriteUInt32(0);
+  WriteChunkBytes(&expected, 5, record.OwnedBlockData(), static_cast<int32_t>(record.GetLength()));
+  const uint8_t* data = expected.OwnedBlockData();
+  EXPECT_EQ(bytes, std::vector<uint8_t>(data, data + expected.GetLength()));
+
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"record 5\n  u32 1\n", "s:1: no end for this record"},
+      {"record 5\n  block\n  u32 1\nend\n", "s:1: no end for this record"},
+      {"record 5\n  word 1\nend\n", "s:2: unknown field 'word'"},
+      {"record 5 6\nend\n", "s:1: record takes only its tag"},
+      {"end\n", "s:1: a record needs a form and a tag"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(rc::CompileSettings(c.source, "s", out, error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
 TEST(SettingsFiles, BrokenLinesAndFilesAreNamed) {
   struct Case {
     const char* source;

@@ -818,6 +818,12 @@ ResultCode CTN3PodManager::ShowPodMenu(CTN3Pod* pod) {
       return kResultSuccess;
     }
   }
+  if (id == pod_id::kPresets) {
+    // The current tool's presets, at no particular point.
+    CTN3UIManager* ui = GetAppUIManager();
+    CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+    return presets != nullptr ? presets->ShowPresetMenu(nullptr) : kResultSuccess;
+  }
   if (menu == 0) return kResultSuccess;
   CTN3MenuInfo info;
   info.menu_resource_id = menu;
