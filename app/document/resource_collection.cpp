@@ -1,6 +1,8 @@
 #include "app/document/resource_collection.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 #include "app/document/resource_collection_services.h"
 #include "framework/core/file_stream.h"
@@ -30,6 +32,16 @@ template <typename T>
 void DeleteAll(vCArray<T*>& list) {
   for (int32_t i = 0; i < list.count; ++i) delete list.data[i];
   list.Free();
+}
+
+// The folders from the index on in the order of their names, letter case
+// aside: the file system lists them in an order of its own.
+void SortByName(vCArray<vCFolderRef*>& folders, int32_t from) {
+  if (folders.count - from < 2) return;
+  std::stable_sort(folders.data + from, folders.data + folders.count, [](const vCFolderRef* a, const vCFolderRef* b) {
+    return std::u16string_view(UpperCased(a->GetLastComponent()).c_str()) <
+           std::u16string_view(UpperCased(b->GetLastComponent()).c_str());
+  });
 }
 
 bool IsMissingText(const vCString& text) { return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%'; }
@@ -113,11 +125,13 @@ ResultCode CTN3ResourceCollection::ScanFolders() {
       return kResultCreateFailed;
     }
   }
+  const int32_t first_listed = found.count;
   if (EnumerateFolder(*builtin_folder_, nullptr, &found) != kResultSuccess) {
     // Without the built-in folder there are no categories at all.
     DeleteAll(found);
     return kResultSuccess;
   }
+  SortByName(found, first_listed);
   if (folder_list_hook_ != nullptr) folder_list_hook_(&found);
 
   vCArray<vCFolderRef*> user_side;  // parallel to found; null where none
@@ -136,6 +150,7 @@ ResultCode CTN3ResourceCollection::ScanFolders() {
     }
     vCArray<vCFolderRef*> subfolders;
     (void)EnumerateFolder(*user_folder_, nullptr, &subfolders);
+    SortByName(subfolders, 0);
     const int32_t builtin_count = found.count;
     for (int32_t i = 0; i < subfolders.count; ++i) {
       vCFolderRef* folder = subfolders.data[i];
