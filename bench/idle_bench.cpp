@@ -1,20 +1,49 @@
-// What the program costs while nobody uses it: a run with its main window on
-// the desktop (run under tools/with_xvfb.sh or on a desktop; without a display
-// every benchmark reports the skip), measured over ten seconds in which
-// nothing happens once start-up has settled:
+// What the program costs while nobody uses it (run under tools/with_xvfb.sh
+// or on a desktop; without a display every benchmark reports the skip),
+// measured over ten seconds in which nothing happens once start-up has
+// settled:
 //
-//   BM_IdleRun/caret:0    nothing on the window needs the heartbeat
-//   BM_IdleRun/caret:1    a text field has the focus and its caret blinks
+//   BM_IdleRun/caret:0    the framework's least program: a main window on
+//                         which nothing needs the heartbeat
+//   BM_IdleRun/caret:1    the same with a text field whose caret blinks
+//   BM_IdleBeside/mypaint:0/canvas:1
+//                         the built program (<build>/app/tintora) at its
+//                         first start, the pointer resting over its canvas
+//   BM_IdleBeside/mypaint:0/canvas:0
+//                         the same with the pointer outside its window
+//   BM_IdleBeside/mypaint:1/canvas:1, .../canvas:0
+//                         MyPaint (from the bench section of
+//                         tools/debian-packages.txt) on the same display at
+//                         the same time, its pointer over its canvas and off
+//                         its window
 //
-// wakeups_per_s counts the context switches of every thread of the process
-// (each sleep that ends is one), cpu_s its user and system seconds, core_% the
-// share of one core that makes.
+// Both programs run beside each other from the first BM_IdleBeside on and
+// are ended when the benchmark ends. wakeups_per_s counts the context
+// switches of every thread of the process (each sleep that ends is one),
+// cpu_s its user and system seconds, core_% the share of one core that makes;
+// ticks are the process's user and system clock ticks as the kernel counts
+// them, x_ticks those of the X server under tools/with_xvfb.sh (-1 when it is
+// not found) over the same ten seconds.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
@@ -22,6 +51,11 @@
 #include "framework/ui/window_base.h"
 #include "platform/backend.h"
 #include "platform/events.h"
+#include "platform/monitors.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+
+extern char** environ;
 
 namespace {
 
@@ -113,5 +147,284 @@ void BM_IdleRun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleRun)->ArgName("caret")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+
+// ---- the built program beside MyPaint ----
+
+// The user and system clock ticks of a process so far; -1 when it is gone.
+int64_t ProcessTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // The name in parentheses may hold blanks; the fields follow its end.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  int64_t utime = 0;
+  int64_t stime = 0;
+  // state is field 3 of the line; utime and stime are 14 and 15.
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index == 14) utime = std::stoll(field);
+    if (index == 15) stime = std::stoll(field);
+  }
+  return utime + stime;
+}
+
+// The context switches of every thread of the process so far.
+int64_t ProcessSwitches(pid_t pid) {
+  int64_t switches = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        switches += std::stoll(line.substr(line.find(':') + 1));
+    }
+  }
+  return switches;
+}
+
+// The Xvfb that tools/with_xvfb.sh started beside this benchmark (a child of
+// the same shell), or -1.
+pid_t XServerBeside() {
+  const pid_t shell = getppid();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == shell && line.substr(open + 1, close - open - 1) == "Xvfb") return std::stoi(name);
+  }
+  return -1;
+}
+
+// A program started on the benchmark's display with a home of its own, its
+// output in files there.
+class Started {
+ public:
+  Started(const std::filesystem::path& home, const std::string& program, const std::vector<std::string>& env_in) {
+    std::filesystem::create_directories(home);
+    std::vector<std::string> env = env_in;
+    env.push_back("HOME=" + home.string());
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    std::vector<char*> argv = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (home / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (home / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawnp(&pid_, name.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Started() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  pid_t Pid() const { return pid_; }
+  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  // The program's largest window once it has kept its place and size for a
+  // second (the splash gone); id 0 when none came within the time.
+  plat::OtherClientWindow MainWindow(std::chrono::seconds limit) const {
+    plat::OtherClientWindow last;
+    auto steady_since = std::chrono::steady_clock::now();
+    const auto end = steady_since + limit;
+    while (std::chrono::steady_clock::now() < end && Running()) {
+      plat::OtherClientWindow largest;
+      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+        if (plat::OtherClientWindowPidForTesting(w.id) != pid_) continue;
+        const int64_t area = static_cast<int64_t>(w.rect.right - w.rect.left) * (w.rect.bottom - w.rect.top);
+        const int64_t best = static_cast<int64_t>(largest.rect.right - largest.rect.left) *
+                             (largest.rect.bottom - largest.rect.top);
+        if (largest.id == 0 || area > best) largest = w;
+      }
+      const bool same = largest.id != 0 && largest.id == last.id && largest.rect.left == last.rect.left &&
+                        largest.rect.top == last.rect.top && largest.rect.right == last.rect.right &&
+                        largest.rect.bottom == last.rect.bottom;
+      if (!same) {
+        last = largest;
+        steady_since = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - steady_since > std::chrono::seconds(1)) {
+        return last;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return plat::OtherClientWindow{};
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool Inside(const plat::WindowRect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The two programs, started once for all the benchmarks of this kind.
+struct Beside {
+  std::filesystem::path root;
+  std::unique_ptr<Started> tintora;
+  std::unique_ptr<Started> mypaint;
+  plat::OtherClientWindow tintoraWindow;
+  plat::OtherClientWindow mypaintWindow;
+
+  Beside() {
+    const char* outer = getenv("TMPDIR");
+    std::string folder = std::string(outer != nullptr && outer[0] == '/' ? outer : "/tmp") + "/tintora-idle-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) return;
+    root = folder;
+    // The program beside this benchmark in the build: <build>/app/tintora.
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tintora";
+    tintora = std::make_unique<Started>(root / "tintora", program.string(),
+                                        std::vector<std::string>{"XDG_DATA_HOME=" + (root / "tintora/data").string(),
+                                                                 "TMPDIR=" + root.string()});
+    tintoraWindow = tintora->MainWindow(std::chrono::seconds(60));
+    const std::filesystem::path home = root / "mypaint";
+    mypaint = std::make_unique<Started>(
+        home, "mypaint",
+        std::vector<std::string>{"XDG_CONFIG_HOME=" + (home / "config").string(),
+                                 "XDG_DATA_HOME=" + (home / "data").string(),
+                                 "XDG_CACHE_HOME=" + (home / "cache").string(), "GSETTINGS_BACKEND=memory",
+                                 "NO_AT_BRIDGE=1"});
+    mypaintWindow = mypaint->MainWindow(std::chrono::seconds(60));
+    // MyPaint opens as large as ours, over it: a third of the screen's width
+    // leaves the middle of our canvas in view beside it.
+    if (mypaintWindow.id != 0) {
+      const plat::WindowRect screen = plat::VirtualScreenRect();
+      plat::ResizeOtherClientWindowForTesting(mypaintWindow.id, (screen.right - screen.left) / 3,
+                                              mypaintWindow.rect.bottom - mypaintWindow.rect.top);
+      mypaintWindow = mypaint->MainWindow(std::chrono::seconds(20));
+    }
+  }
+  ~Beside() {
+    tintora.reset();
+    mypaint.reset();
+    std::error_code ignored;
+    if (!root.empty()) std::filesystem::remove_all(root, ignored);
+  }
+
+  // A point of the window's middle that no window above it covers (the
+  // canvas of either program lies there), or one outside the window: off
+  // every window when the screen has room, else over the other program.
+  bool PointFor(const plat::OtherClientWindow& window, bool over, int32_t* x, int32_t* y) const {
+    const std::vector<plat::OtherClientWindow> windows = plat::OtherClientWindowsForTesting();
+    const plat::WindowRect& r = window.rect;
+    if (over) {
+      size_t at = 0;
+      while (at < windows.size() && windows[at].id != window.id) ++at;
+      for (int32_t step = 0; step < 64; ++step) {
+        const int32_t px = r.left + (r.right - r.left) * (4 + step % 8) / 16;
+        const int32_t py = r.top + (r.bottom - r.top) * (4 + step / 8) / 16;
+        bool covered = false;
+        for (size_t above = at + 1; above < windows.size(); ++above) covered |= Inside(windows[above].rect, px, py);
+        if (!covered) {
+          *x = px;
+          *y = py;
+          return true;
+        }
+      }
+      return false;
+    }
+    const plat::WindowRect screen = plat::VirtualScreenRect();
+    int32_t fallback_x = -1;
+    int32_t fallback_y = -1;
+    for (int32_t py = screen.top + 2; py < screen.bottom; py += 17) {
+      for (int32_t px = screen.left + 2; px < screen.right; px += 17) {
+        if (Inside(r, px, py)) continue;
+        bool onAny = false;
+        for (const plat::OtherClientWindow& w : windows) onAny |= Inside(w.rect, px, py);
+        if (!onAny) {
+          *x = px;
+          *y = py;
+          return true;
+        }
+        if (fallback_x < 0) {
+          fallback_x = px;
+          fallback_y = py;
+        }
+      }
+    }
+    *x = fallback_x;
+    *y = fallback_y;
+    return fallback_x >= 0;
+  }
+};
+
+void BM_IdleBeside(benchmark::State& state) {
+  static const bool started = plat::StartRealBackend();
+  if (!started) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  static Beside beside;
+  const bool mypaint = state.range(0) != 0;
+  const bool over = state.range(1) != 0;
+  const Started* program = mypaint ? beside.mypaint.get() : beside.tintora.get();
+  const plat::OtherClientWindow& window = mypaint ? beside.mypaintWindow : beside.tintoraWindow;
+  if (program == nullptr || program->Pid() <= 0) {
+    state.SkipWithError(mypaint ? "mypaint is not installed" : "the program is not built");
+    return;
+  }
+  if (window.id == 0 || !program->Running()) {
+    state.SkipWithError("its window did not come up");
+    return;
+  }
+  int32_t x = 0;
+  int32_t y = 0;
+  if (!beside.PointFor(window, over, &x, &y) || !plat::MovePointerForTesting(x, y)) {
+    state.SkipWithError("no place for the pointer");
+    return;
+  }
+  const pid_t server = XServerBeside();
+  for (auto _ : state) {
+    std::this_thread::sleep_for(kSettle);
+    const int64_t ticks = ProcessTicks(program->Pid());
+    const int64_t switches = ProcessSwitches(program->Pid());
+    const int64_t server_ticks = server > 0 ? ProcessTicks(server) : -1;
+    std::this_thread::sleep_for(kMeasured);
+    const double seconds = std::chrono::duration<double>(kMeasured).count();
+    const double spent = static_cast<double>(ProcessTicks(program->Pid()) - ticks);
+    state.counters["ticks"] = spent;
+    state.counters["core_%"] = 100.0 * spent / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+    state.counters["wakeups_per_s"] = static_cast<double>(ProcessSwitches(program->Pid()) - switches) / seconds;
+    state.counters["x_ticks"] = server > 0 ? static_cast<double>(ProcessTicks(server) - server_ticks) : -1.0;
+  }
+}
+BENCHMARK(BM_IdleBeside)
+    ->ArgNames({"mypaint", "canvas"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

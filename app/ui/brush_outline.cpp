@@ -47,6 +47,14 @@ int32_t Nearest(float v) { return static_cast<int32_t>(std::lround(v)); }
 
 bool ShiftDown() { return plat::IsAsyncKeyDown(plat::kVirtualKeyShift); }
 
+// Whatever else waits to be drawn in the main window, which the view's
+// refresh shows too.
+bool MainWindowHasSomethingToDraw() {
+  CWindowBase* main = GetMainWindow();
+  const CBackdrop* backdrop = main != nullptr ? main->GetBackdrop() : nullptr;
+  return backdrop != nullptr && (backdrop->GetDirtyRegion().GetCount() > 0 || backdrop->GetScrollList().count > 0);
+}
+
 float CircleRadius(const BrushOutline& record) {
   return record.kind == kIdKnife || record.kind == kIdRoller ? record.radius : record.radius * 0.9f;
 }
@@ -174,6 +182,7 @@ ResultCode CTN2CursorManager::UpdateOutline(const StrokeSample* sample, int32_t 
   if (outline_mode_ == 0 && !shift && outline_.hidden == 0) return 2;
   const int32_t pressed = PenPressed();
   const BrushOutline old = outline_;
+  bool marked = false;
   for (int32_t pass = outline_.kind == -1 ? 1 : 0; pass < 2; ++pass) {
     CToolBase* tool = OutlineTool();
     if (tool == nullptr) {
@@ -252,10 +261,14 @@ ResultCode CTN2CursorManager::UpdateOutline(const StrokeSample* sample, int32_t 
     compared.hidden = old.hidden;
     if (SameOutline(compared, old) && outline_.hidden == 0) continue;
     MarkOutline(pass == 0 ? old : outline_, pass, pressed);
+    marked = true;
   }
   CAppBase* app = GetApp();
   if (outline_drawn_ != 0 && app != nullptr && app->IsCustomCursorShown() != 0) outline_.kind = -1;
-  if (refresh != 0) RefreshView();
+  // An outline that stayed where it was draws nothing: a refresh for it
+  // would still count as drawing, and the heartbeat, which asks for the
+  // cursor, would never rest while the pointer rests over the canvas.
+  if (refresh != 0 && (marked || MainWindowHasSomethingToDraw())) RefreshView();
   last_pressed_ = pressed;
   outline_.hidden = 0;
   return kResultSuccess;

@@ -462,6 +462,27 @@ TEST_F(CursorManagerTest, DirtyBandsCoverEveryPixelEachOutlineDrawsAndErases) {
   app_.button_down = false;
 }
 
+// An outline that stays where it is asks for no refresh of the view: the
+// heartbeat asks for the cursor all the time, and a refresh for nothing
+// would count as drawing and keep the heartbeat going while the pointer
+// rests. What else waits in the window still gets its refresh.
+TEST_F(CursorManagerTest, AnOutlineThatStaysAsksForNoRefresh) {
+  tool_.pixels = 40;
+  StrokeSample s = At(60, 55);
+  ASSERT_EQ(manager_->UpdateOutline(&s, 1), kResultSuccess);
+  EXPECT_EQ(view_.refreshes, 1);
+  root_->ClearDirtyRegion();
+  ASSERT_EQ(manager_->UpdateOutline(&s, 1), kResultSuccess);
+  EXPECT_EQ(view_.refreshes, 1) << "nothing moved";
+  s = At(70, 55);
+  ASSERT_EQ(manager_->UpdateOutline(&s, 1), kResultSuccess);
+  EXPECT_EQ(view_.refreshes, 2) << "moved";
+  root_->ClearDirtyRegion();
+  root_->InvalidateRect(Rect{300, 200, 310, 210}, 0);
+  ASSERT_EQ(manager_->UpdateOutline(&s, 1), kResultSuccess);
+  EXPECT_EQ(view_.refreshes, 3) << "something else waits to be drawn";
+}
+
 TEST_F(CursorManagerTest, RingsAreMarkedAsBandsNotTheirWholeBox) {
   tool_.pixels = 100;
   const StrokeSample s = At(80, 60);
