@@ -263,7 +263,8 @@ int32_t CTN3MenuManager::IsItemTicked(int32_t list_id, int32_t value) {
     if (cursors != nullptr && item == 0xB2DFA13Du) return Tick(cursors->GetMagnifyPreciseCursor() != 0);
   }
   if (list_id >= kFirstToolOptionMenu && list_id <= kFirstToolOptionMenu + 4) return ToolOptionTicked(ask, value);
-  if (item == 0xB2DFA1C1u) return Tick(ask.Word(query::kCanvasLighting) != 0);
+  // "Canvas Toggle Lighting" of the View menu is ticked as its setter is.
+  if (item == 0xB2DFA1C1u || item == 0xB2DFA09Cu) return Tick(ask.Word(query::kCanvasLighting) != 0);
   return 0;
 }
 

@@ -151,6 +151,9 @@ TEST_F(MenuItemRulesTest, TicksFollowTheProgramsAnswersInTheirOwnMenusOnly) {
       {V(0xB2D05EA2u), (2u << 16) | 1u, A(), 0},
       // The canvas lighting item in any menu.
       {kOtherList, 0xB2DFA1C1u, A().Word(0xFF0010CAu, 1), 1},
+      // The View menu's "Relief Lighting", ticked while the lighting is on.
+      {100003, 0xB2DFA09Cu, A().Word(0xFF0010CAu, 1), 1},
+      {100003, 0xB2DFA09Cu, A().Word(0xFF0010CAu, 0), 0},
   };
   for (const Row& row : rows) {
     Answer(row.answers);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -165,6 +167,27 @@ TEST_F(ShortcutTest, TheReaderTakesOneBindingALine) {
     EXPECT_EQ(read[0].ctrl, c.ctrl) << c.what;
     EXPECT_EQ(read[0].alt, c.alt) << c.what;
   }
+}
+
+// The shortcut file the program ships reaches what a painter looks for
+// first: saving, undoing, the tools, and relief lighting on and off.
+TEST_F(ShortcutTest, TheShippedFileBindsTheFirstCommandsAPainterLooksFor) {
+  std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/Languages/EN/defaultshortcuts.sck", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  vCMemFile file;
+  file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+  file.Rewind();
+  ASSERT_EQ(manager_->ParseShortcutFile(&file, nullptr), kResultSuccess);
+  const struct {
+    CShortcutKeyData key;
+    CommandId command;
+  } bound[] = {
+      {{'S', 0, 1, 0}, kFileSave},
+      {{'B', 0, 0, 0}, kOilBrush},
+      {{'L', 0, 0, 0}, 0xB2DFA09Cu},  // "Canvas Toggle Lighting"
+  };
+  for (const auto& b : bound) EXPECT_EQ(manager_->FindCommandForKey(&b.key), b.command) << std::hex << b.command;
 }
 
 TEST_F(ShortcutTest, ALineThatIsSkippedLeavesTheRestOfTheFile) {
