@@ -120,18 +120,22 @@ TEST_F(PaintingFormatTest, TheSaveFlagsChooseTheChunksAndTheirOrder) {
                                    kTagPrimaryHLS, kTagSecondaryHLS}));
 
   // The thumbnail fits 200 x 200; a painting larger than that is scaled by
-  // its larger side.
-  NewPainting(500, 250);
-  const std::vector<uint8_t> large = Written(kSaveFull);
-  const std::vector<Chunk> chunks = Chunks(large, HeadLength(true));
-  ASSERT_EQ(chunks[1].tag, kTagThumbnail);
-  vCMemFile png;
-  png.WriteRaw(large.data() + chunks[1].at, static_cast<int32_t>(chunks[1].size));
-  png.Rewind();
-  CImage thumbnail;
-  ASSERT_EQ(kResultSuccess, LoadImageFromStream(&png, &thumbnail, nullptr));
-  EXPECT_EQ(thumbnail.GetWidth(), 200);
-  EXPECT_EQ(thumbnail.GetHeight(), 100);
+  // its larger side, and a short side that would round to nothing keeps a
+  // pixel.
+  for (const auto& [painting, fitted] : {std::pair<Point, Point>{{500, 250}, {200, 100}}, {{2000, 4}, {200, 1}}}) {
+    SCOPED_TRACE(painting.x);
+    NewPainting(painting.x, painting.y);
+    const std::vector<uint8_t> large = Written(kSaveFull);
+    const std::vector<Chunk> chunks = Chunks(large, HeadLength(true));
+    ASSERT_EQ(chunks[1].tag, kTagThumbnail);
+    vCMemFile png;
+    png.WriteRaw(large.data() + chunks[1].at, static_cast<int32_t>(chunks[1].size));
+    png.Rewind();
+    CImage thumbnail;
+    ASSERT_EQ(kResultSuccess, LoadImageFromStream(&png, &thumbnail, nullptr));
+    EXPECT_EQ(thumbnail.GetWidth(), fitted.x);
+    EXPECT_EQ(thumbnail.GetHeight(), fitted.y);
+  }
 }
 
 // What a toolbox writes into a painting and gets back from it.

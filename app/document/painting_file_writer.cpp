@@ -29,6 +29,7 @@
 // References, stencils and the chosen tool presets (0x100, 0x200,
 // 0xFF004582) belong to the user interface, which hands none to the
 // documents yet; their groups write nothing.
+#include <algorithm>
 #include <cmath>
 
 #include "app/canvas/canvas.h"
@@ -124,7 +125,9 @@ ResultCode WritePreviews(vCStream* stream, CCanvas* canvas, vCProgress* progress
   const int32_t h = composite->GetHeight();
   double s = std::max(static_cast<double>(w) / kThumbnailSide, static_cast<double>(h) / kThumbnailSide);
   if (s < 1.0) s = 1.0;
-  CImage thumbnail(static_cast<int32_t>(std::rint(w / s)), static_cast<int32_t>(std::rint(h / s)));
+  // A very long painting's short side keeps a pixel: rounded to none, the
+  // thumbnail would have no pixels and the file none.
+  CImage thumbnail(std::max(1, static_cast<int32_t>(std::rint(w / s))), std::max(1, static_cast<int32_t>(std::rint(h / s))));
   ResultCode code = kResultSuccess;
   if (thumbnail.HasPixels() != 0 && CopyImageInto(&thumbnail, composite, 1) == kResultSuccess) {
     code = WritePngChunk(stream, kTagThumbnail, &thumbnail, resolution, true);

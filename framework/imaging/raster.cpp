@@ -2,6 +2,7 @@
 // line code is in raster_lines.cpp.
 #include "framework/imaging/raster.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/float_math.h"
@@ -52,14 +53,17 @@ Rect* FitRectInRect(Rect* out, const Rect& rect, const Rect& frame) {
     width_limits = static_cast<float>(frame_h) / static_cast<float>(h) >
                    static_cast<float>(frame_w) / static_cast<float>(w);
   }
+  // A scaled side never rounds away to nothing: a 32000 x 50 picture in a
+  // 50 x 50 frame is a line 1 pixel high, not an empty rectangle.
   if (width_limits) {
-    const int32_t new_h = static_cast<int32_t>(static_cast<int64_t>(frame_w) * h / w);
+    const int32_t new_h = h == 0 ? 0 : std::max<int32_t>(1, static_cast<int32_t>(static_cast<int64_t>(frame_w) * h / w));
     r.left = frame.left;
     r.right = frame.right;
     r.top = frame.top + (frame_h - new_h) / 2;
     r.bottom = r.top + new_h;
   } else {
-    const int32_t new_w = h == 0 ? w : static_cast<int32_t>(static_cast<int64_t>(frame_h) * w / h);
+    const int32_t new_w =
+        h == 0 ? w : w == 0 ? 0 : std::max<int32_t>(1, static_cast<int32_t>(static_cast<int64_t>(frame_h) * w / h));
     r.top = frame.top;
     r.bottom = frame.bottom;
     r.left = frame.left + (frame_w - new_w) / 2;

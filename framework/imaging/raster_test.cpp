@@ -60,6 +60,8 @@ TEST(FitRectInRect, KeepsWhatFitsAndScalesDownTheRest) {
       {{0, 0, 5, 5}, {0, 0, 5, 5}, {0, 0, 5, 5}},
       {{0, 0, 0, 20}, {0, 0, 10, 10}, {5, 0, 5, 10}},         // no width
       {{0, 0, 20, 0}, {0, 0, 10, 10}, {0, 5, 10, 5}},         // no height
+      {{0, 0, 32000, 50}, {0, 0, 50, 50}, {0, 24, 50, 25}},   // a side scaled below 1 keeps 1
+      {{0, 0, 50, 32000}, {0, 0, 50, 50}, {24, 0, 25, 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rect.right << "x" << c.rect.bottom);
