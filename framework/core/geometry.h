@@ -44,6 +44,16 @@ inline Point CopyPoint(Point p) { return p; }
 inline Point GetRectTopRight(const Rect& r) { return {r.right, r.top}; }
 inline Point GetRectBottomRight(const Rect& r) { return {r.right, r.bottom}; }
 inline Point GetRectSize(const Rect& r) { return {r.right - r.left, r.bottom - r.top}; }
+inline Point GetRectBottomLeft(const Rect& r) { return {r.left, r.bottom}; }
+// The sums as 32-bit words halved by an arithmetic shift: an odd negative sum
+// rounds towards minus infinity ({-5, -5, 0, 0} gives (-3, -3)).
+inline Point GetRectCentre(const Rect& r) {
+  const auto half = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)) >> 1;
+  };
+  return {half(r.left, r.right), half(r.top, r.bottom)};
+}
+inline Point SubtractPoint(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
 // No test for an empty result: callers test (right < left means empty).
 inline Rect ClipRectToRect(Rect r, const Rect& limit) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "framework/core/random_gen.h"
 #include "framework/core/srw_lock_holder.h"
 
@@ -10,6 +12,13 @@ TEST(Geometry, RectHelpers) {
   EXPECT_EQ(GetRectSize(r), (Point{20, 40}));
   EXPECT_EQ(GetRectTopRight(r), (Point{30, 20}));
   EXPECT_EQ(GetRectBottomRight(r), (Point{30, 60}));
+  EXPECT_EQ(GetRectBottomLeft(r), (Point{10, 60}));
+  EXPECT_EQ(SubtractPoint(Point{5, -2}, Point{7, 3}), (Point{-2, -5}));
+  // The halved sums round towards minus infinity.
+  for (const auto& [rect, centre] : {std::pair<Rect, Point>{{0, 0, 5, 5}, {2, 2}}, {{-5, -5, 0, 0}, {-3, -3}},
+                                     {{10, 20, 30, 60}, {20, 40}}, {{-4, -7, 1, -2}, {-2, -5}}}) {
+    EXPECT_EQ(GetRectCentre(rect), centre) << rect.left << "," << rect.top;
+  }
   // Outside the limit: the result is inverted, which callers read as empty.
   Rect clipped = ClipRectToRect(Rect{100, 100, 120, 120}, Rect{0, 0, 50, 50});
   EXPECT_LT(clipped.right, clipped.left);

@@ -284,6 +284,14 @@ vCFRef::vCFRef(const vCBasePath& other) : vCFRef() { Assign(other); }
 
 vCFRef::vCFRef(const vCFRef& other) : vCFRef(static_cast<const vCBasePath&>(other)) {}
 
+vCFRef& vCFRef::Assign(const vCFRef& other) {
+  kind_ = other.GetKind();
+  (void)ReplacePath(other.GetPath());
+  typeCode_ = other.GetTypeCode();
+  creatorCode_ = other.GetCreatorCode();
+  return *this;
+}
+
 bool vCFRef::Exists() const { return FileExists(*this); }
 
 ResultCode vCFRef::ReplacePath(const vCString& text) { return vCFPath::SetPath(text); }

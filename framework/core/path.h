@@ -183,6 +183,11 @@ class vCFRef : public vCFPath {
   explicit vCFRef(const vCBasePath& other);
   vCFRef(const vCFRef& other);
 
+  // The kind, the full text (GetPath) and both codes of the other. When
+  // memory for a longer text runs out the old text stays and the rest is
+  // still copied; an empty text empties this one.
+  using vCBasePath::Assign;
+  vCFRef& Assign(const vCFRef& other);
   // The full text names an existing file or folder (FileExists).
   bool Exists() const override;
   // As SetPath.

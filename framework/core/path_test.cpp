@@ -243,6 +243,19 @@ TEST(PathObjects, KindsAndCopiesFollowTheSource) {
   EXPECT_EQ(Text(copy.GetPath()), u"C:\\a.psd");
   EXPECT_EQ(copy.GetTypeCode(), kUnsetTypeCode);  // copies start without codes
 
+  // Assigned, a reference takes the codes too; an empty text empties it.
+  vCFRef target(u"C:\\old.txt");
+  target.Assign(typed);
+  EXPECT_EQ(Text(target.GetPath()), u"C:\\a.psd");
+  EXPECT_EQ(target.GetTypeCode(), typed.GetTypeCode());
+  EXPECT_EQ(target.GetCreatorCode(), typed.GetCreatorCode());
+  vCFRef empty;
+  empty.SetTypeCode(0x50534420u);
+  target.Assign(empty);
+  EXPECT_EQ(Text(target.GetPath()), u"");
+  EXPECT_EQ(target.GetKind(), kPathKindFileRef);
+  EXPECT_EQ(target.GetTypeCode(), 0x50534420u);
+
   // Heap objects are released through the base.
   vCBasePath* heap = new vCFRef(u"C:\\heap.txt");
   ASSERT_NE(heap, nullptr);

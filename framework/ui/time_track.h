@@ -36,6 +36,9 @@ class CTimeTrack : public vCResourceObject {
   // The value for now. A once-track that reaches its end answers to and
   // clears running.
   float GetValue();
+  // GetValue while the track runs; the end value once it has stopped (or
+  // never started), whatever the time.
+  float GetCurrentValue() { return running_ != 0 ? GetValue() : to_; }
 
   float GetFrom() const { return from_; }
   float GetTo() const { return to_; }

@@ -32,6 +32,19 @@ TEST_F(TimeTrackTest, AOnceTrackRunsToItsEndAndStops) {
   EXPECT_FLOAT_EQ(At(track, 5000), 100.0f);
 }
 
+TEST_F(TimeTrackTest, TheCurrentValueOfAStoppedTrackIsItsEnd) {
+  CTimeTrack track(0.0f, 100.0f, 500.0f, 0.0f, CTimeTrack::kModeOnce, 1);
+  plat::ManualClock::SetMilliseconds(track.GetTimer().GetStartMilliseconds() + 250);
+  EXPECT_FLOAT_EQ(track.GetCurrentValue(), 50.0f);
+  plat::ManualClock::SetMilliseconds(track.GetTimer().GetStartMilliseconds() + 600);
+  EXPECT_FLOAT_EQ(track.GetCurrentValue(), 100.0f);
+  EXPECT_EQ(track.IsRunning(), 0);
+  // Never started: the end, at any time.
+  CTimeTrack idle(0.0f, 40.0f, 500.0f, 0.0f, CTimeTrack::kModeOnce, 0);
+  plat::ManualClock::SetMilliseconds(idle.GetTimer().GetStartMilliseconds() + 100);
+  EXPECT_EQ(idle.GetCurrentValue(), 40.0f);
+}
+
 TEST_F(TimeTrackTest, ModesShapeTheProgress) {
   struct Case {
     int32_t mode;

@@ -1,10 +1,31 @@
 #pragma once
-// Small helpers the panes and their controls share.
+// Small helpers the panes, their controls and the script panes share. Others
+// live with the types they work on: FitWidgetText (app/ui/fit_widget_text.h),
+// GetRectCentre, GetRectBottomLeft and SubtractPoint (framework/core/geometry.h),
+// vCFRef::Assign (framework/core/path.h), CTimeTrack::GetCurrentValue
+// (framework/ui/time_track.h). A path's name is vCFPath::ExtractName, the
+// removal of one array element vCArray::RemoveAt, and a shadow's radius and
+// its outside-only word are set with CWidgetEffectShadow::SetRadius and
+// SetKnockOut, each re-applied through the widget that owns the effect.
 #include <cstdint>
 
+#include "framework/core/wide_string.h"
+
 class CWidget;
+struct WidgetLayoutSpec;
 
 // Mode 0 makes a coloured widget opaque black, mode 1 opaque white, each only
 // when its colour differs and without redraw; any other mode, and a widget
 // that is not a coloured one, change nothing.
 void SetWidgetColourBlackWhite(CWidget* widget, int32_t mode);
+
+// The number's decimal digits, read as unsigned: no sign, leading zeros,
+// blanks or separators. Empty when memory runs out.
+vCString StringFromNumber(uint32_t number);
+// The text followed by the number's digits.
+vCString StringPlusNumber(const vCString& text, uint32_t number);
+// The text (null or empty: none) followed by the string.
+vCString ConcatTextAndString(const char16_t* text, const vCString& string);
+
+// Every value 0 and every flag clear, as a new widget's; the record itself.
+WidgetLayoutSpec& ClearPositionSpec(WidgetLayoutSpec& spec);
