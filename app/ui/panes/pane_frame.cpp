@@ -79,11 +79,15 @@ ResultCode CTN5Pane::BuildTitleBar() {
     (void)frame->SetFillColour(pane_colour::kFillLight, 0, 0);
   }
   const int32_t title_id = titleStringId != -1 ? titleStringId : paneId;
-  if (title_id != -1) {
-    const vCString title = LoadAppString(static_cast<uint32_t>(title_id));
-    const char16_t* units = title.c_str();
-    const bool alias = title.GetLength() >= 2 && units[0] == u'%' && units[1] == u'%';
-    if (!title.IsEmpty() && !alias) (void)SetTitle(title);
+  vCString title;
+  if (title_id != -1) title = LoadAppString(static_cast<uint32_t>(title_id));
+  const char16_t* units = title.c_str();
+  const bool alias = title.GetLength() >= 2 && units[0] == u'%' && units[1] == u'%';
+  if (!title.IsEmpty() && !alias) {
+    (void)SetTitle(title);
+  } else if (auto* text = dynamic_cast<CTxWidget*>(bar->FindById(kPaneTitleTextId))) {
+    // No title: the text widget shows nothing rather than its bare colour.
+    (void)text->SetText(vCString(), 1, 0);
   }
   if (CWidget* text = bar->FindById(kPaneTitleTextId)) (void)textWidgets.Add(text);
   if (titleDraggable != 0) {

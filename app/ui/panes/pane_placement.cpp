@@ -115,7 +115,9 @@ void CTN5Pane::PlaceForShow() {
   if (solo != 0) return;
   if (window != nullptr) {
     (void)window->MoveTo(record->x, record->y, 0);
-  } else {
+  } else if (fixedWhenEmbedded == 0) {
+    // A pane fixed in its parent never stores where it stands there: the
+    // record's place is not its own, and what holds the pane places it.
     (void)rootWidget->SetPosition(record->x, record->y, 0);
   }
 }
