@@ -2,8 +2,10 @@
 // and every chunk of the current layout, or the chunks of the older one. The
 // stand-in backbone sets the painting up at the file's size only up to 256
 // pixels a side, so that inputs spend their time in the chunks rather than in
-// allocating the canvas. What a current painting read is written again, read
-// into a second document and written once more: both writes must agree.
+// allocating the canvas. Whatever a current painting read holds, whole or
+// reported damaged, is written again (as a save writes what opened) and read
+// into a second document: that read must find the painting whole, and its
+// write must agree with the first.
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -49,19 +51,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (documents.Reset() == kResultSuccess) {
     CDocument* front = documents.GetFrontDocument();
     vCMemFile& stream = input.stream();
-    const ResultCode read =
-        ReadPaintingStream(&stream, vCString(u"fuzz"), stream.GetLength(), &front->projectInfo, front->canvas);
-    if (read == kResultSuccess && front->canvas->width > 0) {
+    PaintingDamage damage;
+    const ResultCode read = ReadPaintingStream(&stream, vCString(u"fuzz"), stream.GetLength(), &front->projectInfo,
+                                               front->canvas, &damage);
+    if (read == kResultSuccess && front->canvas->width > 0 && front->canvas->height > 0) {
+      // A painting read without its description keeps the canvas it had.
+      if (front->projectInfo.width == 0 || front->projectInfo.height == 0) {
+        front->projectInfo.width = front->canvas->width;
+        front->projectInfo.height = front->canvas->height;
+      }
       const std::vector<uint8_t> first = Written(front);
       if (documents.NewDocument() == kResultSuccess) {
         CDocument* second = documents.GetFrontDocument();
         vCMemFile again;
         again.WriteRaw(first.data(), static_cast<int32_t>(first.size()));
         again.Rewind();
-        if (ReadPaintingStream(&again, vCString(u"fuzz"), again.GetLength(), &second->projectInfo, second->canvas) !=
-            kResultSuccess) {
+        PaintingDamage secondDamage;
+        if (ReadPaintingStream(&again, vCString(u"fuzz"), again.GetLength(), &second->projectInfo, second->canvas,
+                               &secondDamage) != kResultSuccess) {
           fuzz::RoundTripBroken("painting_file", "its result");
         }
+        if (!secondDamage.IsWhole()) fuzz::RoundTripBroken("painting_file", "a painting written whole read as damaged");
         if (Written(second) != first) fuzz::RoundTripBroken("painting_file", "the painting written again");
       }
     } else if (read == kResultInvalidFile) {

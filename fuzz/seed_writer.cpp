@@ -758,10 +758,35 @@ void WritePaintingFileSeeds() {
   document.symmetry.segments = 6;
   canvas->tracingManager.definition.path = u"C:\\trace.png";
   const std::pair<const char*, uint32_t> saves[] = {{"full.ptg", kSaveFull | kSaveDescription}, {"scrap.ptg", kSaveScrap}};
+  Bytes full;
   for (const auto& [name, flags] : saves) {
     vCMemFile painting;
     Check(WritePainting(canvas, &description, &painting, flags), "painting");
     Save("painting_file", name, Contents(painting));
+    if (full.empty()) full = Contents(painting);
+  }
+  // The full save damaged: cut where its second layer begins, and with the
+  // tag of its first layer's properties damaged.
+  {
+    // In memory each 8-bit line of the head ends with a NUL after its CR LF.
+    const size_t head = 29 + 2 + 1 + 9 + 2 + 1 + 4;
+    std::vector<size_t> layers;
+    size_t firstProperties = 0;
+    for (size_t at = head; at + 12 <= full.size();) {
+      uint32_t tag = 0;
+      uint64_t size = 0;
+      std::memcpy(&tag, full.data() + at, 4);
+      std::memcpy(&size, full.data() + at + 4, 8);
+      if (size > full.size()) break;
+      if (tag == 0xFF003086u) layers.push_back(at);
+      if (tag == 0xFF003302u && firstProperties == 0) firstProperties = at;
+      at += 12 + static_cast<size_t>(size);
+    }
+    Check(layers.size() == 2 && firstProperties != 0 ? kResultSuccess : kResultInvalidFile, "the full save's layers");
+    Save("painting_file", "cut_at_a_layer.ptg", Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(layers[1])));
+    Bytes damaged = full;
+    damaged[firstProperties] ^= 0xFF;
+    Save("painting_file", "properties_tag_damaged.ptg", damaged);
   }
 
   CImage picture;

@@ -341,14 +341,20 @@ ResultCode CKDWBackbone::OpenCase(CProjectInfo* request, int32_t* loaded) {
       (void)made->canvas->HandleMessage(backbone_msg::kSelectTool, this, currentTool_->GetToolId(), 0, 1);
   }
   *loaded = 1;
-  code = LoadPainting(request);
+  int32_t recovered = 0;
+  code = LoadPainting(request, &recovered);
   if (code != kResultSuccess) {
     // What a failed read built is no painting: the document goes, and with it
     // any chance of a later save overwriting the file it could not read.
     if (FrontDocument() == made) (void)documentManager_.HandleMessage(kMessageCloseFrontDocument, this, 0, 0, 1);
     return code;
   }
-  MarkUnmodified();
+  // What was read of a damaged painting is saved nowhere yet.
+  if (recovered != 0) {
+    MarkModified();
+  } else {
+    MarkUnmodified();
+  }
   hold.ReleaseBackdropHold();
   SendToUIManagerFlagged(backbone_msg::kPaintingSaved, this, 0, 0);
   return kResultSuccess;

@@ -16,6 +16,7 @@
 #include "app/core/menu_lists.h"
 #include "app/document/document.h"
 #include "app/document/document_test_support.h"
+#include "app/document/painting_damage_test_support.h"
 #include "app/document/painting_file.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/painting/clone/clone_brush.h"
@@ -148,6 +149,32 @@ TEST_F(BackboneDocumentsTest, AFileThatCannotBeReadLeavesNoDocumentToSaveOverIt)
   EXPECT_EQ(Front(), before);
   EXPECT_TRUE(Front()->projectInfo.file.GetPath().IsEmpty());
   EXPECT_EQ(Content("broken.ptg"), "Vantrel Design Project file. \r\nTintora 9\r\n");
+}
+
+// What could be read of a damaged painting opens untitled and changed, naming
+// no file: a save asks for a name, and the damaged file stays as it was.
+TEST_F(BackboneDocumentsTest, ADamagedPaintingOpensAsAChangedCopyThatNamesNoFile) {
+  PaintCorner(0xFF336699u);
+  CProjectInfo save = Request("whole.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  const std::string whole = Content("whole.ptg");
+  const std::vector<uint8_t> bytes(whole.begin(), whole.end());
+  size_t cut = 0;
+  for (const painting_damage::Span& span : painting_damage::ChunkList(bytes, painting_damage::kFileHead, bytes.size(), 0, 0))
+    if (span.tag == painting_tag::kTagLighting) cut = span.header;
+  ASSERT_GT(cut, 0u);
+  Make("cut.ptg", whole.substr(0, cut));
+
+  CProjectInfo open = Request("cut.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  EXPECT_TRUE(Front()->projectInfo.name == u"Portrait (recovered)");
+  EXPECT_TRUE(Front()->projectInfo.file.GetPath().IsEmpty());
+  EXPECT_EQ(Front()->projectInfo.modified, 1);
+  EXPECT_EQ(CornerColour(), 0xFF336699u);
+  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
+  // Not offered again among the recent files as if it had opened.
+  EXPECT_FALSE(backbone->GetRecentFiles().count > 0 && backbone->GetRecentFiles().data[0] == open.file.GetPath());
+  EXPECT_EQ(Content("cut.ptg"), whole.substr(0, cut));
 }
 
 // The clone brush copies from a canvas it does not own: a painting closed or

@@ -243,21 +243,74 @@ void SetPaintingFileOps(CPaintingFileOps* ops);
 
 // ---- reading ----
 
+// What a read of a painting found lost: the parts a whole painting holds that
+// were missing, damaged or cut off (painting_contents.h says what those are).
+enum class PaintingLoss : int32_t {
+  kDescription,      // the painting's name and size
+  kPaper,            // the layer manager's record
+  kLayer,            // layer n (from 1, the bottom)
+  kLayerProperties,  // the name, blend mode and opacity of layer n
+  kLayersAbove,      // whatever layers stood above layer n (0: every layer)
+  kPart,             // one of the painting's other parts (part: its place in the contents)
+  kCutShort,         // the file ends inside a chunk
+  kUnnamed,          // a chunk of no kind a painting holds
+  kCurrentLayer,     // which layer was current
+};
+struct PaintingLossEntry {
+  PaintingLoss kind = PaintingLoss::kUnnamed;
+  int32_t layer = 0;
+  int32_t part = 0;
+};
+struct PaintingDamage {
+  // Asked by the caller: the stream may hold a painting as a save writes it
+  // to its file, which then must hold every part a save writes (a stream
+  // with any of them is one); 0 asks only for what every painting stream
+  // holds (a scrap canvas's).
+  int32_t savedWhole = 1;
+
+  static constexpr int32_t kMaxLosses = 12;
+  PaintingLossEntry losses[kMaxLosses];
+  int32_t count = 0;
+  // More was lost than the entries hold.
+  int32_t more = 0;
+  // Layer records taken whole.
+  int32_t layersRead = 0;
+
+  bool IsWhole() const { return count == 0 && more == 0; }
+  bool Lost(PaintingLoss kind) const;
+  // Noted once, however often it is met.
+  void Add(PaintingLoss kind, int32_t layer = 0, int32_t part = 0);
+  void Clear();
+};
+// The losses as a sentence for the painter (the texts of the string table,
+// English where it has none).
+vCString DescribePaintingDamage(const PaintingDamage& damage);
+
 // Opens the request's file into the front document (made by the caller): a
 // PSD file through the PSD import, a painting file of the current or an older
 // layout. 0; 8 without a front canvas; 17 not a painting file of a known
-// generator; 1 a head line that cannot be read; the PSD import's code; the
-// failure to open the file. What was read stays in the document on failure:
-// the caller discards it.
-ResultCode LoadPainting(CProjectInfo* request);
-ResultCode LoadCurrentFormatPainting(CProjectInfo* request);
+// generator; 10 a painting of a version this reader does not know; 25 a
+// painting too damaged to be read in part (no layer came whole); 1 a head
+// line that cannot be read; the PSD import's code; the failure to open the
+// file. What was read stays in the document on failure: the caller discards
+// it.
+// A painting file that is damaged but holds layers opens as what could be
+// read, never as the file: untitled ("<name> (recovered)"), naming no file,
+// so that a save asks for a name and the file stays as it was; the painter
+// is told which file it was and what was lost, and recovered is set to 1
+// (the caller marks the painting changed).
+ResultCode LoadPainting(CProjectInfo* request, int32_t* recovered = nullptr);
+ResultCode LoadCurrentFormatPainting(CProjectInfo* request, int32_t* recovered = nullptr);
 // The head and the chunks of a painting stream of length bytes from the
 // stream's position into the canvas (none: chunks that need one do nothing).
-// 17 for a wrong banner or generator, 1 for a line that cannot be read, or
-// the failure to read the version. A failing chunk is reported (16, with the
-// file and the layer) and reading goes on.
+// 17 for a wrong banner or generator, 1 for a line that cannot be read, 10
+// for a version this reader does not know, or 16 when the version cannot be
+// read. Reading goes on past a failing chunk. Without damage each failing
+// chunk and a stream cut short is reported at once (16, with the file and
+// the layer); with it, nothing is reported and damage says what a whole
+// painting would have held that this one did not.
 ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t length, CProjectInfo* description,
-                              CCanvas* canvas);
+                              CCanvas* canvas, PaintingDamage* damage = nullptr);
 // A painting stream read into any canvas at the scale; a description without
 // a size takes the canvas's.
 ResultCode LoadPaintingIntoCanvas(vCStream* stream, CProjectInfo* description, float scale, int64_t length,

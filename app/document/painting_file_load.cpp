@@ -3,9 +3,10 @@
 // older generators to the older chunk reader (ReadOldPaintingRecord), and the
 // notices that bring the user interface up to date follow.
 //
-// The description's file reference is set only once the file has been read,
-// so that a document left from a failed open never names the file it could
-// not read (and a later save cannot overwrite it).
+// The description's file reference is set only once the file has been read
+// whole, so that neither a document left from a failed open nor a painting
+// recovered from a damaged file names the file it could not read (and a
+// later save cannot overwrite it).
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,8 @@
 #include "app/layers/paint_layer.h"
 #include "app/layers/paper_settings.h"
 #include "app/tools/base/tool_base.h"
+#include "framework/core/error_report.h"
+#include "framework/core/file_messages.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
@@ -89,6 +92,28 @@ ResultCode ReadHeadLine(vCFile& file, vCString* line) {
   if (file.ReadLine8(*line) != kResultSuccess) return kResultGenericFailure;
   if (line->GetLength() > 0) line->Delete(line->GetLength() - 1, 1);
   return kResultSuccess;
+}
+
+constexpr uint32_t kStringPaintingDamaged = 0xB2D06440u;
+constexpr uint32_t kStringWhatWasLost = 0xB2D06441u;
+constexpr uint32_t kStringRecoveredCopy = 0xB2D06442u;
+constexpr uint32_t kStringRecoveredName = 0xB2D06443u;
+
+// Which file was damaged, what of it was lost, and what opens in its place.
+void TellWhatWasLost(const vCString& path, const PaintingDamage& damage) {
+  vCString text = FileMessageText(kStringPaintingDamaged, u"This painting is damaged:", path);
+  text.Append(vCString(u"\n"));
+  text.Append(StringOrEnglish(kStringWhatWasLost, u"What could not be read:"));
+  text.Append(vCString(u" "));
+  text.Append(DescribePaintingDamage(damage));
+  text.Append(vCString(u".\n"));
+  text.Append(StringOrEnglish(kStringRecoveredCopy,
+                              u"What could be read opens as a new painting; the file is left as it was."));
+  if (CAppBase* app = GetApp()) {
+    (void)app->ShowErrorMessage(kResultDamagedObject, text);
+    return;
+  }
+  ReportError(kResultDamagedObject, text);
 }
 
 // The notices after a PSD or older file: the colours, the recent files, the
@@ -314,7 +339,8 @@ ResultCode ReadOldPaintingChunks(vCStream* stream, int64_t length, vCProgress* p
   return kResultSuccess;
 }
 
-ResultCode LoadPainting(CProjectInfo* request) {
+ResultCode LoadPainting(CProjectInfo* request, int32_t* recovered) {
+  if (recovered != nullptr) *recovered = 0;
   if (request == nullptr) return kResultBadParameter;
   FlagScope fileOperation(IsPaintingLoading, SetPaintingLoading);
   FlagScope loading(GetLoading, SetLoading);
@@ -335,29 +361,34 @@ ResultCode LoadPainting(CProjectInfo* request) {
 
   if (IsPsdStream(file)) return LoadPsd(file, canvas, description, *request);
 
-  vCString title;
-  GetResourceString(title, kStringLoadingPainting, 0);
-  vCProgress progress(100, title, vCProgress::kModeProgress);
-  file.SetTextMode(1);
-  vCString line;
-  code = ReadHeadLine(file, &line);
-  if (code != kResultSuccess) return code;
-  if (!(line == vCString(kPaintingBanner))) return kResultInvalidFile;
-  code = ReadHeadLine(file, &line);
-  if (code != kResultSuccess) return code;
-  line.TrimSet(vCString(kLineBlanks));
-  if (line == vCString(kPaintingGenerator)) {
-    (void)file.Close();
-    return LoadCurrentFormatPainting(request);
+  {
+    vCString title;
+    GetResourceString(title, kStringLoadingPainting, 0);
+    vCProgress progress(100, title, vCProgress::kModeProgress);
+    file.SetTextMode(1);
+    vCString line;
+    code = ReadHeadLine(file, &line);
+    if (code != kResultSuccess) return code;
+    if (!(line == vCString(kPaintingBanner))) return kResultInvalidFile;
+    code = ReadHeadLine(file, &line);
+    if (code != kResultSuccess) return code;
+    line.TrimSet(vCString(kLineBlanks));
+    if (!(line == vCString(kPaintingGenerator))) {
+      if (!(line == vCString(kOldGenerator)) && !(line == vCString(kOldestGenerator))) return kResultInvalidFile;
+      file.SetTextMode(0);
+      code = LoadOldLayout(file, canvas, description, *request, &progress);
+      if (code != kResultSuccess) return code;
+      return FinishLoad(canvas, description);
+    }
   }
-  if (!(line == vCString(kOldGenerator)) && !(line == vCString(kOldestGenerator))) return kResultInvalidFile;
-  file.SetTextMode(0);
-  code = LoadOldLayout(file, canvas, description, *request, &progress);
-  if (code != kResultSuccess) return code;
-  return FinishLoad(canvas, description);
+  // The current layout reads the file again itself, with no progress display
+  // of this one's still up when it tells what a damaged painting lost.
+  (void)file.Close();
+  return LoadCurrentFormatPainting(request, recovered);
 }
 
-ResultCode LoadCurrentFormatPainting(CProjectInfo* request) {
+ResultCode LoadCurrentFormatPainting(CProjectInfo* request, int32_t* recovered) {
+  if (recovered != nullptr) *recovered = 0;
   if (request == nullptr) return kResultBadParameter;
   const int32_t wasOperation = IsPaintingLoading();
   SetPaintingLoading(1);
@@ -372,23 +403,47 @@ ResultCode LoadCurrentFormatPainting(CProjectInfo* request) {
   vCFile file;
   vCFRef target(request->file);
   ResultCode code = OpenFileRef(file, target, nullptr, kFileAccessRead);
+  PaintingDamage damage;
   if (code == kResultSuccess) {
     SetPaintingLoadScale(1.0f);
-    code = ReadPaintingStream(&file, request->name, file.GetLength(), description, canvas);
+    // Without its description the painting takes the size of its layers.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (FindSizeWithoutDescription(&file, file.GetLength(), &width, &height)) {
+      ReadState().givenWidth = width;
+      ReadState().givenHeight = height;
+    }
+    code = ReadPaintingStream(&file, request->name, file.GetLength(), description, canvas, &damage);
   }
   SetPaintingLoading(wasOperation);
   if (code != kResultSuccess) return code;
+  const bool whole = damage.IsWhole();
+  // A painting without a layer or a size is nothing to open.
+  if (!whole && (damage.layersRead == 0 || description->width <= 0 || description->height <= 0)) {
+    return kResultDamagedObject;
+  }
 
-  description->file.Assign(target);
+  vCString path = target.GetPath();
+  if (whole) {
+    description->file.Assign(target);
+  } else {
+    // What could be read is a painting of its own: saved, it must not take
+    // the damaged file's place, which a later look at the file may still need.
+    description->file.Clear();
+    description->name = request->name + vCString(u" ") + StringOrEnglish(kStringRecoveredName, u"(recovered)");
+  }
   if (vCCmdTarget* backbone = PaintingBackbone()) (void)backbone->HandleMessage(painting_msg::kMessageFitView, nullptr, 0, 0, 1);
   CPaintingFileHost* host = GetPaintingFileHost();
   if (host != nullptr && host->GetPaintingColours() != nullptr) {
     SendToBackbone1(painting_msg::kMessageColourAnnouncement, host->GetPaintingColours());
   }
-  vCString path = description->file.GetPath();
-  SendToBackbone1(painting_msg::kMessageAddRecentFile, &path);
+  if (whole) SendToBackbone1(painting_msg::kMessageAddRecentFile, &path);
   canvas->layerManager.UpdateLayerGroups();
   (void)SendRedraw();
   if (CAppBase* app = GetApp()) app->FlushTabletInput();
+  if (!whole) {
+    TellWhatWasLost(path, damage);
+    if (recovered != nullptr) *recovered = 1;
+  }
   return kResultSuccess;
 }

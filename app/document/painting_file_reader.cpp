@@ -18,6 +18,7 @@
 #include "app/cells/transform_records.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/document/painting_contents.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_file_state.h"
 #include "app/document/painting_generator.h"
@@ -431,6 +432,14 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
   float three[3] = {0.0f, 0.0f, 0.0f};
   ResultCode code = kResultSuccess;
 
+  // Finding the size of a painting without its description: nothing but
+  // the layers is read, and nothing leaves the reader's own canvas.
+  if (state.layersOnly != 0) {
+    const bool layerRecord = tag == kTagPaintLayerRecord || tag == kTagPaintProperties ||
+                             tag == kTagRasterCopyMarker;
+    if (!layerRecord || canvas == nullptr) return kResultSuccess;
+  }
+
   // Layer records and the chunks that need a canvas.
   if (canvas != nullptr) {
     switch (tag) {
@@ -453,6 +462,7 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
         if (code != kResultSuccess) return code;
         CanvasSetCurrentLayer(canvas, word);
         state.seen = 1;
+        state.currentIndex = word;
         return kResultSuccess;
       case kTagLayerManager:
         code = stream->Seek(chunkStart);
@@ -612,16 +622,12 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
   }
 }
 
-ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t length, CProjectInfo* description,
-                              CCanvas* canvas) {
-  if (stream == nullptr || description == nullptr) return kResultBadParameter;
-  PaintingReadState& state = ReadState();
-  vCString title;
-  GetResourceString(title, kStringLoadingPainting, 0);
-  vCProgress progress(100, title, vCProgress::kModeProgress);
-  state.seen = 0;
-  const int64_t start = stream->GetPosition();
+namespace {
 
+// The two lines and the version of the current layout. 1 a line that cannot
+// be read, 17 a wrong line, 16 a version cut off, 10 a version this reader
+// does not know.
+ResultCode ReadCurrentHead(vCStream* stream, int64_t limit, int32_t* version) {
   vCString line;
   if (stream->ReadLine8(line) != kResultSuccess) return kResultGenericFailure;
   if (line.GetLength() > 0) line.Delete(line.GetLength() - 1, 1);
@@ -629,55 +635,152 @@ ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t le
   if (stream->ReadLine8(line) != kResultSuccess) return kResultGenericFailure;
   if (line.GetLength() > 0) line.Delete(line.GetLength() - 1, 1);
   if (!(line == vCString(kPaintingGenerator))) return kResultInvalidFile;
+  // A stream's reads come back whole at its end with what was there: the
+  // bytes are counted first.
+  if (limit - stream->GetPosition() < 4) return kResultFileReadWriteError;
+  const ResultCode code = stream->ReadInt32(*version);
+  if (code != kResultSuccess) return code;
+  return IsKnownPaintingVersion(*version) ? kResultSuccess : kResultNotImplemented;
+}
 
+int64_t StreamLimit(vCStream* stream, int64_t start, int64_t length) {
+  const int64_t streamLength = stream->GetLength();
+  return start + length < streamLength ? start + length : streamLength;
+}
+
+}  // namespace
+
+bool IsKnownPaintingVersion(int32_t version) {
+  return version == kPaintingFileVersion || version == 0x20000 || version == 0x10000;
+}
+
+bool FindSizeWithoutDescription(vCStream* stream, int64_t length, int32_t* width, int32_t* height) {
+  *width = 0;
+  *height = 0;
+  if (stream == nullptr) return false;
+  const int64_t start = stream->GetPosition();
+  const int64_t limit = StreamLimit(stream, start, length);
+  int32_t version = 0;
+  bool described = false;
+  if (ReadCurrentHead(stream, limit, &version) == kResultSuccess && limit - stream->GetPosition() >= kChunkHeaderSize) {
+    uint32_t tag = 0;
+    int64_t size = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (stream->ReadUInt32(tag) == kResultSuccess && stream->ReadInt64(size) == kResultSuccess &&
+        tag == kTagPaintingDescription && size >= 0 && size <= limit - stream->GetPosition() &&
+        ReadDescriptionChunk(stream, size, &w, &h) == kResultSuccess) {
+      described = w >= kMinPaintingSide && w <= kMaxPaintingSide && h >= kMinPaintingSide && h <= kMaxPaintingSide;
+    }
+  }
+  if (!described && stream->Seek(start) == kResultSuccess) {
+    PaintingReadState& state = ReadState();
+    state.layersOnly = 1;
+    CCanvas own;
+    CProjectInfo ownDescription;
+    PaintingDamage ignored;
+    (void)ReadPaintingStream(stream, vCString(), length, &ownDescription, &own, &ignored);
+    state.layersOnly = 0;
+    for (int32_t i = 0; i < own.layerManager.GetLayerCount(); ++i) {
+      CLayer* layer = AsPaintLayer(own.layerManager.GetLayer(i));
+      if (layer == nullptr || layer->autoAdded != 0) continue;
+      Point extent;
+      layer->GetExtent(&extent);
+      *width = std::max(*width, extent.x);
+      *height = std::max(*height, extent.y);
+    }
+    if (*width < kMinPaintingSide || *height < kMinPaintingSide || *width > kMaxPaintingSide ||
+        *height > kMaxPaintingSide) {
+      *width = 0;
+      *height = 0;
+    }
+  }
+  (void)stream->Seek(start);
+  return *width > 0;
+}
+
+ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t length, CProjectInfo* description,
+                              CCanvas* canvas, PaintingDamage* damage) {
+  if (stream == nullptr || description == nullptr) return kResultBadParameter;
+  PaintingReadState& state = ReadState();
+  vCString title;
+  GetResourceString(title, kStringLoadingPainting, 0);
+  vCProgress progress(100, title, vCProgress::kModeProgress);
+  state.seen = 0;
+  const int64_t start = stream->GetPosition();
+  const int64_t end = StreamLimit(stream, start, length);
+  const int32_t givenWidth = state.givenWidth;
+  const int32_t givenHeight = state.givenHeight;
+  state.givenWidth = 0;
+  state.givenHeight = 0;
+
+  int32_t version = 0;
+  ResultCode code = ReadCurrentHead(stream, end, &version);
+  // Only a head that is no painting's, or cannot be read, comes before the
+  // painting is touched.
+  if (code == kResultInvalidFile || code == kResultGenericFailure) return code;
   if (canvas != nullptr) canvas->tracingManager.Clear();
   description->width = 0;
   description->height = 0;
   description->name = name;
   state.layerManagerRead = 0;
   state.scriptRead = 0;
-  int32_t version = 0;
-  ResultCode code = stream->ReadInt32(version);
   if (code != kResultSuccess) return code;
   state.fileVersion = version;
   state.cursor = 0;
   state.skipPaintRecord = 0;
   state.skipProperties = 0;
   state.keptUntaken = 0;
+  state.currentIndex = -1;
   // The first aid of each kind goes into the document's current one again.
   if (canvas != nullptr && canvas->document != nullptr) {
     canvas->document->guidesRead = 0;
     canvas->document->gridRead = 0;
     canvas->document->perspectiveRead = 0;
   }
+  CPaintingContentsCheck contents;
+  contents.Begin(version, damage != nullptr ? damage->savedWhole : 1);
+  // A painting whose description is lost takes the size its layers have.
+  if (givenWidth > 0 && givenHeight > 0) {
+    description->width = givenWidth;
+    description->height = givenHeight;
+    if (ApplyDescription(description, canvas) == kResultSuccess) state.seen = 1;
+  }
 
-  const int64_t end = start + length;
-  const int64_t streamLength = stream->GetLength();
   const auto report = [&] {
+    if (damage != nullptr) return;
     vCString detail = vCString(u"File = ") + name + vCString(u"     Layer = ") + vCString(state.cursor);
     ReportError(kResultFileReadWriteError, detail);
   };
-  while (stream->IsAtEnd() == 0 && stream->GetPosition() < end) {
+  while (stream->GetPosition() < end) {
     const int64_t chunkStart = stream->GetPosition();
+    // A header cut off, or a chunk that claims more than the stream holds,
+    // ends the painting: the file was cut short (a copy or a save that did
+    // not finish). The painter hears of it as of any damaged chunk, or the
+    // painting would open as if whole, part of it missing, and a save would
+    // put that over the file.
     uint32_t tag = 0;
     int64_t size = 0;
-    if (stream->ReadUInt32(tag) != kResultSuccess || stream->ReadInt64(size) != kResultSuccess) break;
-    // A chunk that claims more than the stream holds ends the painting: the
-    // file was cut short (a copy or a save that did not finish). The painter
-    // hears of it as of any damaged chunk, or the painting would open as if
-    // whole, part of it missing, and a save would put that over the file.
-    if (size < 0 || size > length) {
+    if (end - chunkStart < kChunkHeaderSize || stream->ReadUInt32(tag) != kResultSuccess ||
+        stream->ReadInt64(size) != kResultSuccess || size < 0 || size > length) {
+      contents.CutShort();
       report();
       break;
     }
     const int64_t next = chunkStart + kChunkHeaderSize + size;
-    const bool cut = next > streamLength;
-    const bool read = ReadPaintingRecords(stream, tag, size, description, canvas, &progress) == kResultSuccess;
-    if (!read || cut) report();
+    const bool cut = next > end;
+    contents.Meet(tag);
+    ResultCode read = ReadPaintingRecords(stream, tag, size, description, canvas, &progress);
+    // What a chunk cut off held is not all there, whatever its reader took.
+    if (cut && read == kResultSuccess) read = kResultFileReadWriteError;
+    contents.Handled(tag, read);
+    if (read != kResultSuccess) report();
+    if (cut) contents.CutShort();
     // A memory stream would grow to meet the seek.
     if (cut || stream->Seek(next) != kResultSuccess) break;
     (void)progress.Report(length > 0 ? static_cast<float>(static_cast<double>(next - start) / length) : 1.0f);
   }
+  contents.End(state.cursor, state.currentIndex, damage);
   return kResultSuccess;
 }
 

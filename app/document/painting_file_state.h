@@ -6,6 +6,7 @@
 class CCanvas;
 class CDocument;
 class vCCmdTarget;
+class vCStream;
 
 struct PaintingReadState {
   int32_t loading = 0;
@@ -24,6 +25,15 @@ struct PaintingReadState {
   int32_t keptUntaken = 0;
   int32_t layerManagerRead = 0;
   int32_t scriptRead = 0;
+  // The current layer's index the painting named; -1 for none.
+  int32_t currentIndex = -1;
+  // The size the next read sets the painting up at before its first chunk,
+  // for a painting whose description is lost; 0 for none. Taken once.
+  int32_t givenWidth = 0;
+  int32_t givenHeight = 0;
+  // Only the layer records are read (into a canvas of the reader's own), to
+  // find the size of a painting whose description is lost.
+  int32_t layersOnly = 0;
 };
 PaintingReadState& ReadState();
 
@@ -32,6 +42,17 @@ CDocument* FrontPaintingDocument();
 CCanvas* FrontPaintingCanvas();
 // The program-wide backbone, the sender of the reader's messages.
 vCCmdTarget* PaintingBackbone();
+
+// The versions of the current layout this reader knows: the current one and
+// the earlier ones whose values it converts.
+bool IsKnownPaintingVersion(int32_t version);
+
+// The size of a painting stream's layers when the stream's first chunk is no
+// description the reader takes: its paint layers read into a canvas of their
+// own, the largest extent, within the painting sides. False (and the size 0)
+// when the description is there or no layer can be read. The stream is left
+// where it was.
+bool FindSizeWithoutDescription(vCStream* stream, int64_t length, int32_t* width, int32_t* height);
 
 // The older layout's head is read by the loader; its chunks by this.
 ResultCode ReadOldPaintingChunks(class vCStream* stream, int64_t length, class vCProgress* progress);

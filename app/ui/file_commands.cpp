@@ -24,6 +24,8 @@
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/app_services.h"
+#include "framework/core/error_report.h"
+#include "framework/core/file_messages.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/core/file_utils.h"
@@ -44,7 +46,11 @@ constexpr uint32_t kFileChoiceFailedText = 0xB2D05EEFu;
 constexpr uint32_t kSaveFailedText = 0xB2D05EF3u;
 constexpr uint32_t kNoFileLocationsText = 0xB2D05EF7u;
 constexpr uint32_t kOpenFailedText = 0xB2D05EF2u;
-constexpr uint32_t kNotAPaintingText = 0xB2D05EF1u;
+// The open failures, each followed by the file's name.
+constexpr uint32_t kTooDamagedText = 0xB2D0644Bu;
+constexpr uint32_t kUnknownVersionText = 0xB2D0644Cu;
+constexpr uint32_t kOpenFailedNamedText = 0xB2D0644Du;
+constexpr uint32_t kNotAPaintingNamedText = 0xB2D05EF1u;
 constexpr uint32_t kImportChoiceFailedText = 0xB2D05EF0u;
 constexpr uint32_t kImageFailedText = 0xB2D05EEEu;
 constexpr uint32_t kPaneFailedText = 0xB2D05ED8u;
@@ -127,6 +133,42 @@ void RefreshMainRoot() {
   if (CWindowBase* main = GetMainWindow()) {
     if (CBackdrop* backdrop = main->GetBackdrop()) (void)backdrop->Refresh();
   }
+}
+
+// Every open's failure says which file it was.
+void ShowFileError(ResultCode code, uint32_t text_id, const char16_t* english, const vCString& path) {
+  const vCString text = FileMessageText(text_id, english, path);
+  if (CAppBase* app = GetApp()) {
+    (void)app->ShowErrorMessage(code, text);
+    return;
+  }
+  ReportError(code, text);
+}
+
+void ShowOpenFailure(ResultCode opened, const vCFRef& file) {
+  const vCString path = file.GetPath();
+  switch (opened) {
+    case kResultBadParameter:
+      ShowFileError(kResultFileReadWriteError, kOpenFailedNamedText, u"This file could not be opened:", path);
+      return;
+    case kResultInvalidFile:
+      ShowFileError(kResultInvalidFile, kNotAPaintingNamedText, u"This file is not a painting Tintora can open:", path);
+      return;
+    case kResultDamagedObject:
+      ShowFileError(kResultDamagedObject, kTooDamagedText, u"This painting is too damaged to open:", path);
+      return;
+    case kResultNotImplemented:
+      // A PSD file of a mode or depth not read answers the same.
+      if (file.GetReadableTypeId() != kFileTypePsd) {
+        ShowFileError(kResultNotImplemented, kUnknownVersionText,
+                      u"This painting was saved by a version of Tintora that this one cannot read:", path);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  ShowFileError(opened, kOpenFailedNamedText, u"This file could not be opened:", path);
 }
 
 // The front painting's resolution as the image writers take it.
@@ -242,13 +284,7 @@ ResultCode CTN3UIManager::OpenDocumentAnswering(vCFRef* file, ResultCode* opened
     SendToUIManagerFlagged(ui_msg::kPaintingOpened, this, 0, 0);
     RefreshMainRoot();
   } else if (*opened != kResultHandled) {
-    if (*opened == kResultBadParameter) {
-      ShowErrorText(kResultFileReadWriteError, kOpenFailedText);
-    } else if (*opened == kResultInvalidFile) {
-      ShowErrorText(kResultInvalidFile, kNotAPaintingText);
-    } else {
-      ShowErrorText(*opened, kOpenFailedText);
-    }
+    ShowOpenFailure(*opened, chosen);
     // A painting that failed half-way is not left open.
     if (DocumentCount(this) > before) SendToBackboneFlagged(ui_msg::kCloseFrontDocument, this, 0, 0);
   }

@@ -144,13 +144,13 @@ TEST_F(FileCommandsTest, OpeningAFileTellsTheInterfaceOrDiscardsWhatFailedToLoad
   EXPECT_EQ(names[0], u"boat");
   EXPECT_EQ(delegate_.Of(0xFF001203u).size(), 1u);  // a painting was opened
 
-  ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting."}, {0xB2D05EF2u, u"Could not open."}});
+  ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting:"}});
   answer = kResultInvalidFile;
   EXPECT_EQ(manager_.OpenDocument(&file), kResultSuccess);
   ASSERT_EQ(backbone_.Notified(ui_msg::kCloseFrontDocument).size(), 1u) << "the half-loaded painting goes";
   std::vector<std::u16string> boxes = ui_test::BoxTexts();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Not a painting."));
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Not a painting: \"boat.ptg\""));
   // Already open: brought to the front, nothing shown.
   answer = kResultHandled;
   plat::HeadlessDialogs::Reset();
@@ -164,8 +164,35 @@ TEST_F(FileCommandsTest, OpeningAFileTellsTheInterfaceOrDiscardsWhatFailedToLoad
   EXPECT_TRUE(files.empty());
 }
 
+// However it failed, the painter is told which file it was.
+TEST_F(FileCommandsTest, EveryFailedOpenNamesTheFile) {
+  ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting:"},
+                               {0xB2D0644Bu, u"Too damaged:"},
+                               {0xB2D0644Cu, u"Of an unknown version:"},
+                               {0xB2D0644Du, u"Not opened:"}});
+  struct Case {
+    const char16_t* path;
+    ResultCode answered;
+    const char16_t* told;
+  };
+  for (const Case& c : {Case{u"C:\\Paintings\\boat.ptg", kResultInvalidFile, u"Not a painting: \"boat.ptg\""},
+                        Case{u"C:\\Paintings\\boat.ptg", kResultDamagedObject, u"Too damaged: \"boat.ptg\""},
+                        Case{u"C:\\Paintings\\boat.ptg", kResultNotImplemented, u"Of an unknown version: \"boat.ptg\""},
+                        Case{u"C:\\Paintings\\layers.psd", kResultNotImplemented, u"Not opened: \"layers.psd\""},
+                        Case{u"C:\\Paintings\\boat.ptg", kResultFileOpenError, u"Not opened: \"boat.ptg\""},
+                        Case{u"C:\\Paintings\\boat.ptg", kResultBadParameter, u"Not opened: \"boat.ptg\""}}) {
+    plat::HeadlessDialogs::Reset();
+    vCFRef file(vCString(c.path));
+    answer = c.answered;
+    EXPECT_EQ(manager_.OpenDocument(&file), kResultSuccess);
+    const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << c.answered;
+    EXPECT_TRUE(ui_test::EndsWith(boxes[0], c.told)) << c.answered;
+  }
+}
+
 TEST_F(FileCommandsTest, AFailedOpenDiscardsOnlyADocumentThatItAdded) {
-  ui_test::AppStrings strings({{0xB2D05EF2u, u"Could not open."}});
+  ui_test::AppStrings strings({{0xB2D0644Du, u"Could not open:"}});
   vCFRef file(vCString(u"C:\\Paintings\\boat.ptg"));
   // The backbone refused before making a document: nothing is closed.
   backbone_.answer = [this](uint32_t message, int64_t param, int32_t) -> ResultCode {
