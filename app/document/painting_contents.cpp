@@ -73,8 +73,6 @@ struct PaintingChunk {
   uint32_t tag;
   int32_t part;
   PaintingNeed need;
-  // A chunk that must follow when this one is there; 0 for none.
-  uint32_t brings = 0;
 };
 
 // Every top-level chunk of the format, by the part it is written in.
@@ -82,7 +80,7 @@ const PaintingChunk kPaintingChunks[] = {
     {kTagPaintingDescription, kPartDescription, PaintingNeed::kAlways},
     {kTagThumbnail, kPartPreviews, PaintingNeed::kOptional},
     {kTagPreview, kPartPreviews, PaintingNeed::kOptional},
-    {kTagScriptMarker, kPartScriptMarker, PaintingNeed::kOptional, kTagScriptRecording},
+    {kTagScriptMarker, kPartScriptMarker, PaintingNeed::kOptional},
     {kTagToolSettings, kPartTools, PaintingNeed::kOptional},
     {kTagStickerSheets, kPartStickers, PaintingNeed::kOptional},
     {kTagPrimaryColour, kPartColours, PaintingNeed::kSaved},
@@ -329,10 +327,6 @@ void CPaintingContentsCheck::End(int32_t layersRead, int32_t currentIndex, Paint
     const bool needed = chunk.need == PaintingNeed::kAlways ? (Current() || chunk.part != kPartLayerManager)
                                                             : chunk.need == PaintingNeed::kSaved && saved;
     if (needed && !seen_[i]) partMissing[chunk.part] = true;
-    if (seen_[i] && chunk.brings != 0) {
-      const int32_t brought = KindOf(chunk.brings);
-      if (brought >= 0 && !seen_[brought]) partMissing[kPaintingChunks[brought].part] = true;
-    }
   }
   if (partMissing[kPartDescription]) Lose(PaintingLoss::kDescription);
   if (partMissing[kPartLayerManager]) Lose(PaintingLoss::kPaper);

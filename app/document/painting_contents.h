@@ -13,8 +13,7 @@
 //     perspective), the tracing settings and the lighting switch (a stream
 //     that holds any of these is such a painting, and holds them all);
 //   - the rest is written only sometimes (tool settings, previews, stickers,
-//     the toolbox, ...), and a chunk whose presence means that another one
-//     follows (the script marker, the recording) names it.
+//     the toolbox, ...).
 // A painting is damaged when a part it must hold is missing or incomplete, a
 // chunk fails to read, the stream is cut short, a chunk stands before a part
 // written ahead of its own, something other than the document's and the
