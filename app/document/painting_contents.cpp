@@ -3,7 +3,8 @@
 #include "app/document/painting_contents.h"
 
 #include "app/canvas/canvas_grid.h"
-#include "app/document/canvas_aids.h"
+#include "app/canvas/canvas_guides.h"
+#include "app/tools/perspective/perspective_guides.h"
 #include "app/layers/layer_base.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/paint_layer.h"
