@@ -25,6 +25,8 @@ enum PaintingPartIndex : int32_t {
   kPartView,
   kPartLayerManager,
   kPartDocument,
+  // Written with the document's values by a painting that has a document.
+  kPartDocumentAids,
   kPartLayers,
   kPartCurrentLayer,
   kPartTracing,
@@ -56,7 +58,8 @@ const PaintingPart kPaintingParts[kPartCount] = {
     {kFirstPartText + 5, u"the paint colours"},
     {kFirstPartText + 6, u"the view"},
     {kFirstPartText + 7, u"the paper"},
-    {kFirstPartText + 8, u"the resolution, symmetry, grid, guides and perspective"},
+    {kFirstPartText + 8, u"the resolution and the unit"},
+    {kFirstPartText + 20, u"the symmetry, grid, guides and perspective"},
     {kFirstPartText + 9, u"the layers"},
     {kFirstPartText + 10, u"which layer was current"},
     {kFirstPartText + 11, u"the tracing image and its settings"},
@@ -97,10 +100,10 @@ const PaintingChunk kPaintingChunks[] = {
     {kTagLayerManager, kPartLayerManager, PaintingNeed::kAlways},
     {kTagResolution, kPartDocument, PaintingNeed::kSaved},
     {kTagUnit, kPartDocument, PaintingNeed::kSaved},
-    {kTagSymmetry, kPartDocument, PaintingNeed::kSaved},
-    {kTagGridRecord, kPartDocument, PaintingNeed::kSaved},
-    {kTagGuideSet, kPartDocument, PaintingNeed::kSaved},
-    {kTagPerspectiveSet, kPartDocument, PaintingNeed::kSaved},
+    {kTagSymmetry, kPartDocumentAids, PaintingNeed::kSaved},
+    {kTagGridRecord, kPartDocumentAids, PaintingNeed::kSaved},
+    {kTagGuideSet, kPartDocumentAids, PaintingNeed::kSaved},
+    {kTagPerspectiveSet, kPartDocumentAids, PaintingNeed::kSaved},
     {kTagPaintLayerRecord, kPartLayers, PaintingNeed::kOptional},
     {kTagTextLayerRecord, kPartLayers, PaintingNeed::kOptional},
     {kTagStickerLayerRecord, kPartLayers, PaintingNeed::kOptional},
@@ -145,7 +148,8 @@ int32_t KindOf(uint32_t tag) {
 }
 
 bool StandsInLayerSpan(int32_t part) {
-  return part == kPartLayerManager || part == kPartDocument || part == kPartLayers || part == kPartCurrentLayer;
+  return part == kPartLayerManager || part == kPartDocument || part == kPartDocumentAids || part == kPartLayers ||
+         part == kPartCurrentLayer;
 }
 
 bool IsLayerContent(uint32_t tag) {
@@ -317,16 +321,18 @@ void CPaintingContentsCheck::End(int32_t layersRead, int32_t currentIndex, Paint
   // Parts that do not come whole: those met on the way are damaged, those
   // after the last one met were cut off with the end of the painting.
   bool endLost = cut_;
-  // What only a save writes says the stream is a saved painting, which then
-  // holds every part a save writes; a scrap canvas's holds none of them.
-  bool saved = false;
-  for (int32_t i = 0; i < kChunkKinds; ++i) saved = saved || (seen_[i] && kPaintingChunks[i].need == PaintingNeed::kSaved);
-  saved = saved && savedWhole_ != 0 && Current();
+  // The previews are written by a save to the painting's file only, which
+  // then holds every part a save writes. Other streams hold the parts their
+  // writer chose, each whole or not at all.
+  bool partSeen[kPartCount] = {};
+  for (int32_t i = 0; i < kChunkKinds; ++i) partSeen[kPaintingChunks[i].part] |= seen_[i];
+  const bool saved = partSeen[kPartPreviews] && savedWhole_ != 0 && Current();
   bool partMissing[kPartCount] = {};
   for (int32_t i = 0; i < kChunkKinds; ++i) {
     const PaintingChunk& chunk = kPaintingChunks[i];
-    const bool needed = chunk.need == PaintingNeed::kAlways ? (Current() || chunk.part != kPartLayerManager)
-                                                            : chunk.need == PaintingNeed::kSaved && saved;
+    const bool needed = chunk.need == PaintingNeed::kAlways
+                            ? (Current() || chunk.part != kPartLayerManager)
+                            : chunk.need == PaintingNeed::kSaved && Current() && (saved || partSeen[chunk.part]);
     if (needed && !seen_[i]) partMissing[chunk.part] = true;
   }
   if (partMissing[kPartDescription]) Lose(PaintingLoss::kDescription);

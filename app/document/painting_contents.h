@@ -8,10 +8,11 @@
 //     layer manager's record, the layer records (each content record followed
 //     by its properties record, a group marker alone) and the current layer's
 //     index closing them;
-//   - a painting saved to its file besides: the colours, the view, the
-//     document's values (resolution, unit, symmetry, grid, guides,
-//     perspective), the tracing settings and the lighting switch (a stream
-//     that holds any of these is such a painting, and holds them all);
+//   - a painting saved to its file (which its previews show it to be)
+//     besides: the colours, the view, the document's values (resolution and
+//     unit; symmetry, grid, guides and perspective), the tracing settings and
+//     the lighting switch; a stream of other save flags holds each of these
+//     parts whole or not at all;
 //   - the rest is written only sometimes (tool settings, previews, stickers,
 //     the toolbox, ...).
 // A painting is damaged when a part it must hold is missing or incomplete, a

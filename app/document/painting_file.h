@@ -263,9 +263,9 @@ struct PaintingLossEntry {
 };
 struct PaintingDamage {
   // Asked by the caller: the stream may hold a painting as a save writes it
-  // to its file, which then must hold every part a save writes (a stream
-  // with any of them is one); 0 asks only for what every painting stream
-  // holds (a scrap canvas's).
+  // to its file, which then must hold every part a save writes (its previews
+  // show it to be one); 0 asks only for what every painting stream holds (a
+  // scrap canvas's) and for each part whole or not at all.
   int32_t savedWhole = 1;
 
   static constexpr int32_t kMaxLosses = 12;
