@@ -56,6 +56,8 @@ PROGRAMS = [
                                 for n in range(3)]),
     ("shiny_widget_bench", [(f"shiny widget, environment {e}", f"BM_ShinyFullRender/environment:{e}",
                              f"BM_ShinyFloor/environment:{e}", 2.0) for e in range(2)]),
+    ("resource_collection_bench", [(f"collection scan, {kind}", f"BM_CollectionScan/cold:{cold}",
+                                    f"BM_PlainWalk/cold:{cold}", 2.0) for cold, kind in ((1, "cold"), (0, "warm"))]),
 ]
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

@@ -10,6 +10,7 @@
 #include "app/ui/command_test_support.h"
 #include "app/ui/custom_picker_manager.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/persistency_manager.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -36,6 +37,7 @@ class PatternManagerTest : public ui_test::CommandTest {
     program_ = std::make_unique<ProgramAt>(tintora_test::PathBelow(root_, "program/"));
     strings_ = std::make_unique<ui_test::AppStrings>(std::vector<std::pair<uint32_t, std::u16string>>{
         {150167, u"TintoraTest"},
+        {100, u"Test"},
         {150175, u"Resources:Default Resources|Content"},
         {150165, u"Resources:Patterns|Patterns"},
         {220, u"Resources:Custom Pickers|Custom Pickers"},
@@ -94,6 +96,32 @@ TEST_F(PatternManagerTest, AFirstRunMakesBothFoldersAndFindsTheBuiltInCategories
   EXPECT_EQ(label, vCString(tintora_test::PathBelow(root_, "data/Vantrel Design/TintoraTest/Content/Patterns/Stone/granite.png").c_str()));
   EXPECT_EQ(name, vCString(u"Stone"));
   EXPECT_EQ(collection->GetItem(stone->GetKey(), 1), nullptr);
+}
+
+TEST_F(PatternManagerTest, TheRecentPatternsAndTheCurrentOneComeBackWithTheSettings) {
+  ASSERT_EQ(patterns_->Initialise(), kResultSuccess);
+  tintora_test::MakeFileBelow(root_, "data/Vantrel Design/TintoraTest/Content/Patterns/Mine/dots.png", kPng);
+  CTN3ResourceCollection* collection = patterns_->GetCollection();
+  CTN3ResourceCategory* mine = collection->FindCategoryByName(vCString(u"Mine"));
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(collection->AddRecentItem(mine->GetItemAt(0)), kResultSuccess);
+  ASSERT_EQ(collection->SetCurrentItem(mine->GetKey(), 0), kResultSuccess);
+  vCFRef settings(vCString(tintora_test::PathBelow(root_, "data/Vantrel Design/TintoraTest/TintoraTest.prs").c_str()));
+  ASSERT_EQ(manager_.WriteSettings(&settings, 1), kResultSuccess);
+
+  // The next start reads the settings file through the UI manager's store.
+  auto* store = new CTN3PersistencyManager();
+  manager_.SetPersistencyManager(store);
+  ASSERT_EQ(store->Initialise(), kResultSuccess);
+  ASSERT_EQ(patterns_->Initialise(), kResultSuccess);
+  collection = patterns_->GetCollection();
+  ASSERT_EQ(collection->GetRecentItems()->GetItemCount(), 1);
+  vCString category;
+  vCString item;
+  collection->GetName(category);
+  collection->GetLabel(item);
+  EXPECT_EQ(category, vCString(u"Mine"));
+  EXPECT_EQ(item, vCString(tintora_test::PathBelow(root_, "data/Vantrel Design/TintoraTest/Content/Patterns/Mine/dots.png").c_str()));
 }
 
 TEST_F(PatternManagerTest, WithoutABuiltInFolderThereIsNoCollectionAndNoImport) {

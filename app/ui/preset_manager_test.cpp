@@ -21,6 +21,7 @@
 #include "app/ui/command_test_support.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/tool_preset.h"
+#include "app/ui/toolbox/toolbox_items.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_pool.h"
 #include "framework/core/text_list.h"
@@ -215,6 +216,27 @@ TEST_F(PresetManagerTest, APresetChosenFromTheMenuBecomesCurrentAndSetsTheTool) 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(u"Not applied."), std::u16string::npos);
   EXPECT_NE(boxes[0].find(u"Dry.prs"), std::u16string::npos);
+}
+
+TEST_F(PresetManagerTest, AToolboxPresetFindsItsPresetByCategoryAndNameAndAppliesIt) {
+  ToolBecomes(4900);
+  MakePreset(UserFolder() + "Oils/Wet.prs", 0.95f);
+  oil_.ResetDefaults();
+  CTN4ToolboxPreset item;
+  item.tool_command = kOilBrush;
+  item.collection_name = vCString(u"OILS");
+  item.item_name = vCString(u"wet");
+  ASSERT_EQ(item.Use(), kResultSuccess);
+  EXPECT_FLOAT_EQ(oil_.loading, 0.95f);
+  vCString current;
+  presets_->GetToolPresetCollection(kOilBrush, 0)->GetLabel(current);
+  EXPECT_EQ(current, vCString(tintora_test::PathBelow(root_, UserFolder() + "Oils/Wet.prs").c_str()));
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+
+  // A preset no longer in its category is told of.
+  item.item_name = vCString(u"Dry");
+  ASSERT_EQ(item.Use(), kResultSuccess);
+  EXPECT_EQ(ui_test::BoxTexts().size(), 1u);
 }
 
 TEST_F(PresetManagerTest, TheShippedOilBrushPresetsReadAsTheOilBrushWritesThem) {

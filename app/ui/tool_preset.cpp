@@ -63,8 +63,10 @@ float UnitPart(float value) {
 }
 
 // The header chunk at the stream's position: 0 when it reads and its text is
-// the header; 6 for another tag or text; 16 when it cannot be read.
-ResultCode ReadHeaderChunk(vCStream* stream) {
+// the header; 6 for another tag or text; 16 when it cannot be read. With the
+// stream's length known (-1 when not), a chunk that reaches past it is 16.
+// The stream is left just past the chunk.
+ResultCode ReadHeaderChunk(vCStream* stream, int64_t length) {
   const int64_t start = stream->GetPosition();
   uint32_t tag = 0;
   int64_t size = 0;
@@ -72,10 +74,17 @@ ResultCode ReadHeaderChunk(vCStream* stream) {
     return kResultFileReadWriteError;
   }
   if (tag != tool_preset::kTagHeader) return kResultBadParameter;
-  if (size < 0 || size > stream->GetLength() - start - kChunkHeaderSize) return kResultFileReadWriteError;
+  if (size < 0 || (length >= 0 && size > length - start - kChunkHeaderSize)) return kResultFileReadWriteError;
   if (size > kLongestHeaderChunk) return kResultBadParameter;
+  // A text cut short by the end of the stream reads as far as it goes, the
+  // rest zeros: it is no header then.
+  char16_t units[kLongestHeaderChunk / 2 + 1] = {};
+  if (size > 0 && stream->ReadRaw(units, static_cast<int32_t>(size & ~int64_t{1})) != kResultSuccess) {
+    return kResultFileReadWriteError;
+  }
   vCString text;
-  if (ReadChunkStringPayload(stream, size, text) != kResultSuccess) return kResultFileReadWriteError;
+  text.AssignWide(units);
+  text.TrimSet(vCString(u"\t \n\r"));
   if (!(text == tool_preset::kHeader)) return kResultBadParameter;
   return stream->Seek(start + kChunkHeaderSize + size) == kResultSuccess ? kResultSuccess
                                                                            : kResultFileReadWriteError;
@@ -151,7 +160,7 @@ ResultCode ReadToolPreset(CTN3ToolPreset* preset, const vCFPath* file, int32_t h
   if (opened != kResultSuccess) return opened;
   const int64_t length = stream.GetLength();
 
-  ResultCode code = ReadHeaderChunk(&stream);
+  ResultCode code = ReadHeaderChunk(&stream, length);
   if (code != kResultSuccess) return code;
   {
     const int64_t start = stream.GetPosition();
@@ -338,7 +347,7 @@ ResultCode CTN3ToolPreset::ApplyToTool() {
 
 bool IsToolPresetFile(vCStream* stream) {
   if (stream == nullptr || stream->Rewind() != kResultSuccess) return false;
-  const bool header = ReadHeaderChunk(stream) == kResultSuccess;
+  const bool header = ReadHeaderChunk(stream, -1) == kResultSuccess;
   (void)stream->Rewind();
   return header;
 }

@@ -25,6 +25,7 @@ constexpr int32_t kReadAhead = 16384;
 struct FileHandle {
   int fd = -1;
   bool append = false;
+  bool readable = false;
   int64_t position = 0;
   int64_t buffer_start = 0;  // file offset of buffer[0]
   int32_t buffer_count = 0;  // valid bytes in buffer
@@ -73,17 +74,32 @@ ssize_t ReadAt(int fd, void* buffer, size_t count, int64_t offset) {
   }
 }
 
+int OpenNative(const char* native, int flags) {
+  int fd;
+  do {
+    fd = open(native, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
 FileHandle* OpenFile(const char16_t* path, FileOpenMode mode) {
   const int flags = OpenFlags(mode);
   if (flags < 0) return nullptr;
   char native[PATH_MAX];
-  if (!NativePathForOpen(path, (flags & O_CREAT) != 0, native)) return nullptr;
-  int fd;
-  do {
-    fd = open(native, flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = -1;
+  if ((flags & O_CREAT) == 0) {
+    // A file that exists under the name as written opens at once; only a
+    // name that does not is looked up without regard to letter case.
+    if (path == nullptr || ToNativePath(path, -1, native, PATH_MAX) == 0) return nullptr;
+    fd = OpenNative(native, flags);
+    if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return nullptr;
+  }
+  if (fd < 0) {
+    if (!NativePathForOpen(path, (flags & O_CREAT) != 0, native)) return nullptr;
+    fd = OpenNative(native, flags);
+  }
   if (fd < 0) return nullptr;
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -97,6 +113,7 @@ FileHandle* OpenFile(const char16_t* path, FileOpenMode mode) {
   }
   file->fd = fd;
   file->append = mode == FileOpenMode::kAppend;
+  file->readable = (flags & O_ACCMODE) != O_WRONLY;
   return file;
 }
 
@@ -187,9 +204,19 @@ int64_t GetFileLength(FileHandle* file) {
 
 bool IsFilePositionAtEnd(FileHandle* file) {
   // Bytes the read-ahead holds at or after the position were in the file; only
-  // beyond them is the system asked.
+  // beyond them is the system asked, by the read-ahead the next read would
+  // make anyway where the file can be read.
   const int64_t offset_in_buffer = file->position - file->buffer_start;
   if (offset_in_buffer >= 0 && offset_in_buffer < file->buffer_count) return false;
+  if (file->readable) {
+    const ssize_t n = ReadAt(file->fd, file->buffer, kReadAhead, file->position);
+    if (n >= 0) {
+      file->buffer_start = file->position;
+      file->buffer_count = static_cast<int32_t>(n);
+      return n == 0;
+    }
+    file->buffer_count = 0;
+  }
   return file->position >= GetFileLength(file);
 }
 

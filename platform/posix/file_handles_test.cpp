@@ -147,6 +147,33 @@ TEST_F(FileHandlesTest, ReadsSeeWhatWasJustWrittenOrCut) {
   plat::CloseFile(file);
 }
 
+TEST_F(FileHandlesTest, TheEndIsToldForEveryMode) {
+  Make("five", "12345");
+  Make("Other Case.txt", "abc");
+  for (const plat::FileOpenMode mode : {plat::FileOpenMode::kRead, plat::FileOpenMode::kReadWrite}) {
+    plat::FileHandle* file = plat::OpenFile(Path("five").c_str(), mode);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(plat::IsFilePositionAtEnd(file));
+    EXPECT_EQ(ReadAll(file, 5), "12345") << "served from what the look ahead read";
+    EXPECT_TRUE(plat::IsFilePositionAtEnd(file));
+    ASSERT_TRUE(plat::SetFilePosition(file, 9));
+    EXPECT_TRUE(plat::IsFilePositionAtEnd(file));
+    plat::CloseFile(file);
+  }
+  // A file open only for writing is asked for its length instead.
+  plat::FileHandle* writing = plat::OpenFile(Path("five").c_str(), plat::FileOpenMode::kAppend);
+  ASSERT_NE(writing, nullptr);
+  EXPECT_FALSE(plat::IsFilePositionAtEnd(writing));
+  ASSERT_TRUE(plat::SetFilePosition(writing, 5));
+  EXPECT_TRUE(plat::IsFilePositionAtEnd(writing));
+  plat::CloseFile(writing);
+  // A name of another letter case still finds its file.
+  plat::FileHandle* other = plat::OpenFile(Path("other case.TXT").c_str(), plat::FileOpenMode::kRead);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ReadAll(other, 3), "abc");
+  plat::CloseFile(other);
+}
+
 TEST_F(FileHandlesTest, AFullDeviceFailsTheWrite) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   plat::FileHandle* file = plat::OpenFile(u"\\dev\\full", plat::FileOpenMode::kWrite);
