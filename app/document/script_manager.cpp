@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/canvas/canvas.h"
@@ -16,6 +17,7 @@
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/path.h"
+#include "framework/core/progress.h"
 #include "framework/core/string_table.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
@@ -128,6 +130,7 @@ CScriptManager::~CScriptManager() {
   (void)ReleaseSessionObjects();
   if (annotations != nullptr) annotations->destroy(1);
   if (languageState != nullptr) languageState->destroy(1);
+  DropDataBlock();
   CloseScriptFile();
   delete scriptPath;
 }
@@ -587,6 +590,9 @@ void CScriptManager::ResetPlaybackContext() {
   include = ScriptIncludeState();
   wait = ScriptPlaybackWait();
   picked = ScriptPickedPoint();
+  DropDataBlock();
+  dataName.Free();
+  listItemName.Free();
   if (languageState != nullptr) languageState->Reset();
   if (scriptFile != nullptr && scriptFile->IsOpen()) (void)scriptFile->Rewind();
 }
@@ -629,7 +635,19 @@ void CScriptManager::SendOwedSettingsNotice() {
 ResultCode CScriptManager::ReadNextLine() {
   if (scriptFile == nullptr || !scriptFile->IsOpen()) return kResultInvalidFile;
   line.offset = scriptFile->GetPosition();
-  if (line.offset == 0) line.blankRun = 0;
+  if (line.offset == 0) {
+    line.blankRun = 0;
+    // The byte-order mark stands before the first line's text: positions in
+    // that line count from behind it, so that going back to one of them
+    // reads from the character it names.
+    uint8_t mark[2] = {0, 0};
+    if (scriptFile->GetLength() >= 2 && scriptFile->ReadRaw(mark, 2) == kResultSuccess &&
+        ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
+      line.offset = 2;
+    }
+    const ResultCode rewound = scriptFile->Seek(0);
+    if (rewound != kResultSuccess) return rewound;
+  }
   if (line.offset < scriptFile->GetLength()) {
     vCString text;
     const ResultCode read = scriptFile->ReadString(text);
@@ -799,79 +817,319 @@ void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteTem
 
 namespace {
 
-// The line's text from the index as 8-bit characters, blanks skipped; empty
-// for an index outside the line.
-std::string FieldText(const vCString& line, int32_t index) {
-  std::string text;
-  if (index < 0 || index >= line.GetLength()) return text;
-  const char16_t* chars = line.c_str();
-  int32_t i = index;
-  while (i < line.GetLength() && (chars[i] == u' ' || chars[i] == u'\t')) ++i;
-  for (; i < line.GetLength() && chars[i] != u'\t'; ++i) text.push_back(chars[i] < 0x80 ? static_cast<char>(chars[i]) : '?');
-  return text;
+bool IsFieldSeparator(char16_t c) { return c == u'\t' || c == u' ' || c == u'\n' || c == u'\r'; }
+
+// A value without a language: a plain number, 0x hexadecimal, a flag word or
+// a quoted text, up to the first separator.
+ResultCode PlainFieldValue(vCString& text, ScriptFieldValue* out) {
+  int32_t start = 0;
+  while (start < text.GetLength() && IsFieldSeparator(text[start])) ++start;
+  int32_t end = start;
+  while (end < text.GetLength() && !IsFieldSeparator(text[end]) && text[end] != u',' && text[end] != u')') ++end;
+  vCString token = text.Mid(start, end - start);
+  text.Delete(0, end);
+  if (token.GetLength() >= 2 && token[0] == u'"' && token[token.GetLength() - 1] == u'"') {
+    out->kind = 3;
+    out->text = token.Mid(1, token.GetLength() - 2);
+    return kResultSuccess;
+  }
+  vCString upper = token;
+  upper.MakeUpper();
+  if (upper == u"YES" || upper == u"TRUE" || upper == u"NO" || upper == u"FALSE") {
+    out->kind = 4;
+    out->integer = upper == u"YES" || upper == u"TRUE" ? 1 : 0;
+    return kResultSuccess;
+  }
+  if (token.IsInteger()) {
+    out->kind = 2;
+    out->integer = token.ToInt();
+    return kResultSuccess;
+  }
+  std::string narrow;
+  for (int32_t i = 0; i < token.GetLength(); ++i) narrow.push_back(token[i] < 0x80 ? static_cast<char>(token[i]) : '?');
+  const size_t skip = !narrow.empty() && narrow[0] == '+' ? 1 : 0;
+  float value = 0.0f;
+  const auto [end_ptr, error] = std::from_chars(narrow.data() + skip, narrow.data() + narrow.size(), value);
+  if (narrow.size() <= skip || error != std::errc() || end_ptr != narrow.data() + narrow.size())
+    return kResultFileReadWriteError;
+  out->kind = 1;
+  out->real = value;
+  return kResultSuccess;
 }
 
-// A number at the start of the text; the characters read in *used.
-bool ParseNumber(const std::string& text, size_t from, float* out, size_t* used) {
-  size_t i = from;
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-  if (error != std::errc()) return false;
-  *out = value;
-  if (used != nullptr) *used = static_cast<size_t>(end - text.data());
+bool FieldNumber(const ScriptFieldValue& value, float* out) {
+  if (value.kind == 1) *out = value.real;
+  else if (value.kind == 2) *out = static_cast<float>(value.integer);
+  else return false;
+  return true;
+}
+
+// A real truncated toward zero within the int range, a NaN 0.
+int32_t HeldInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+bool FieldInteger(const ScriptFieldValue& value, int32_t* out) {
+  if (value.kind == 1) *out = HeldInt(value.real);
+  else if (value.kind == 2) *out = value.integer;
+  else return false;
   return true;
 }
 
 }  // namespace
 
-ResultCode CScriptManager::ReadIntegerField(int32_t* out, const vCString& line, int32_t index) const {
-  const std::string text = FieldText(line, index);
-  size_t i = text.size() > 0 && text[0] == '+' ? 1 : 0;
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-  (void)end;
-  if (text.empty() || error != std::errc() || out == nullptr) return kResultFileReadWriteError;
-  *out = value;
+ResultCode CScriptLanguage::EvaluateExpression(CScriptManager*, vCString& text, ScriptFieldValue* out) {
+  return PlainFieldValue(text, out);
+}
+
+ResultCode CScriptManager::EvaluateField(const vCString& line, int32_t index, ScriptFieldValue* out) {
+  if (index < 0 || index >= line.GetLength()) return kResultFileReadWriteError;
+  int32_t start = index;
+  while (start < line.GetLength() && IsFieldSeparator(line[start])) ++start;
+  int32_t end = line.GetLength();
+  if (start < end && line[start] != u'(') {
+    for (int32_t i = start; i < end; ++i) {
+      if (IsFieldSeparator(line[i])) {
+        end = i;
+        break;
+      }
+    }
+  }
+  vCString text = line.Mid(start, end - start);
+  if (text.IsEmpty()) return kResultFileReadWriteError;
+  return GetScriptLanguage()->EvaluateExpression(this, text, out);
+}
+
+ResultCode CScriptManager::ReadIntegerField(int32_t* out, const vCString& line, int32_t index) {
+  return ReadIntField(out, line, index);
+}
+
+ResultCode CScriptManager::ReadIntField(int32_t* out, const vCString& line, int32_t index) {
+  ScriptFieldValue value;
+  if (const ResultCode code = EvaluateField(line, index, &value); code != kResultSuccess) return code;
+  int32_t result = 0;
+  if (out == nullptr || !FieldInteger(value, &result)) return kResultBadParameter;
+  *out = result;
   return kResultSuccess;
 }
 
-ResultCode CScriptManager::ReadNumberField(float* out, const vCString& line, int32_t index) const {
-  const std::string text = FieldText(line, index);
-  float value = 0.0f;
-  if (out == nullptr || !ParseNumber(text, 0, &value, nullptr)) return kResultFileReadWriteError;
-  *out = value;
+ResultCode CScriptManager::ReadNumberField(float* out, const vCString& line, int32_t index) {
+  ScriptFieldValue value;
+  if (const ResultCode code = EvaluateField(line, index, &value); code != kResultSuccess) return code;
+  float result = 0.0f;
+  if (out == nullptr || !FieldNumber(value, &result)) return kResultBadParameter;
+  *out = result;
   return kResultSuccess;
 }
 
-ResultCode CScriptManager::ReadExpressionField(float* out, const vCString& line, int32_t index) const {
-  if (out == nullptr) return kResultFileReadWriteError;
-  std::string text = FieldText(line, index);
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (text.rfind("YES", 0) == 0 || text.rfind("TRUE", 0) == 0) {
-    *out = 1.0f;
-    return kResultSuccess;
+ResultCode CScriptManager::ReadExpressionField(float* out, const vCString& line, int32_t index) {
+  ScriptFieldValue value;
+  if (const ResultCode code = EvaluateField(line, index, &value); code != kResultSuccess) return code;
+  if (out == nullptr) return kResultBadParameter;
+  switch (value.kind) {
+    case 1: *out = value.real != 0.0f ? 1.0f : 0.0f; return kResultSuccess;
+    case 2:
+    case 4: *out = value.integer != 0 ? 1.0f : 0.0f; return kResultSuccess;
+    default: return kResultBadParameter;
   }
-  if (text.rfind("NO", 0) == 0 || text.rfind("FALSE", 0) == 0) {
-    *out = 0.0f;
-    return kResultSuccess;
-  }
-  return ReadNumberField(out, line, index);
 }
 
-ResultCode CScriptManager::ReadPointField(Vec2* out, const vCString& line, int32_t index) const {
-  const std::string text = FieldText(line, index);
-  if (out == nullptr || text.empty() || text[0] != '(') return kResultFileReadWriteError;
+namespace {
+
+// The values of a tuple "(a, b, ...)" from the first "(" at or after the
+// index: each evaluated, the text between them consumed by the evaluation.
+template <typename Take>
+ResultCode ReadTuple(CScriptManager* manager, const vCString& line, int32_t index, int32_t count, Take take) {
+  if (line.IsEmpty() || index < 0 || index >= line.GetLength()) return kResultFileReadWriteError;
+  int32_t open = index;
+  while (open < line.GetLength() && line[open] != u'(') ++open;
+  if (open >= line.GetLength()) return kResultFileReadWriteError;
+  vCString text = line.Mid(open + 1, line.GetLength() - open - 1);
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      text.TrimLeftSet(vCString(u"\t \n\r"));
+      if (text.IsEmpty() || text[0] != u',') return kResultBadParameter;
+      text.Delete(0, 1);
+    }
+    text.TrimLeftSet(vCString(u"\t \n\r"));
+    ScriptFieldValue value;
+    if (const ResultCode code = GetScriptLanguage()->EvaluateExpression(manager, text, &value); code != kResultSuccess)
+      return code;
+    if (!take(i, value)) return kResultBadParameter;
+  }
+  text.TrimLeftSet(vCString(u"\t \n\r"));
+  return !text.IsEmpty() && text[0] == u')' ? kResultSuccess : kResultBadParameter;
+}
+
+}  // namespace
+
+ResultCode CScriptManager::ReadPointField(Vec2* out, const vCString& line, int32_t index) {
   Vec2 point;
-  size_t at = 0;
-  if (!ParseNumber(text, 1, &point.x, &at)) return kResultFileReadWriteError;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (at >= text.size() || text[at] != ',') return kResultFileReadWriteError;
-  if (!ParseNumber(text, at + 1, &point.y, &at)) return kResultFileReadWriteError;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (at >= text.size() || text[at] != ')') return kResultFileReadWriteError;
+  const ResultCode code = ReadTuple(this, line, index, 2, [&point](int32_t i, const ScriptFieldValue& value) {
+    return FieldNumber(value, i == 0 ? &point.x : &point.y);
+  });
+  if (code != kResultSuccess) return code;
+  if (out == nullptr) return kResultBadParameter;
   *out = point;
   return kResultSuccess;
 }
 
+ResultCode CScriptManager::ReadIntPairField(Point* out, const vCString& line, int32_t index) {
+  Point point;
+  const ResultCode code = ReadTuple(this, line, index, 2, [&point](int32_t i, const ScriptFieldValue& value) {
+    return FieldInteger(value, i == 0 ? &point.x : &point.y);
+  });
+  if (code != kResultSuccess) return code;
+  if (out == nullptr) return kResultBadParameter;
+  *out = point;
+  return kResultSuccess;
+}
+
+int32_t CScriptManager::FindFieldKey(const vCString& key, const vCString& line) {
+  const int32_t n = key.GetLength();
+  if (n == 0) return -1;
+  for (int32_t at = 0; at + n <= line.GetLength(); ++at) {
+    if (at > 0 && line[at - 1] != u'\t' && line[at - 1] != u' ') continue;
+    int32_t i = 0;
+    while (i < n && line[at + i] == key[i]) ++i;
+    if (i == n) return at + n;
+  }
+  return -1;
+}
+
+namespace {
+
+template <typename T, typename Read>
+int32_t FindKeyAndRead(const vCString& key, const vCString& line, T* out, Read read) {
+  const int32_t index = CScriptManager::FindFieldKey(key, line);
+  if (index < 0 || index >= line.GetLength()) return 0;
+  T value{};
+  if (read(&value, index) != kResultSuccess) return 0;
+  if (out != nullptr) *out = value;
+  return 1;
+}
+
+}  // namespace
+
+int32_t CScriptManager::FindKeyReadNumber(const vCString& key, const vCString& line, float* out) {
+  return FindKeyAndRead(key, line, out, [&](float* v, int32_t i) { return ReadNumberField(v, line, i); });
+}
+int32_t CScriptManager::FindKeyReadExpression(const vCString& key, const vCString& line, float* out) {
+  return FindKeyAndRead(key, line, out, [&](float* v, int32_t i) { return ReadExpressionField(v, line, i); });
+}
+int32_t CScriptManager::FindKeyReadInteger(const vCString& key, const vCString& line, int32_t* out) {
+  return FindKeyAndRead(key, line, out, [&](int32_t* v, int32_t i) { return ReadIntegerField(v, line, i); });
+}
+int32_t CScriptManager::FindKeyReadIntegerValue(const vCString& key, const vCString& line, int32_t* out) {
+  return FindKeyAndRead(key, line, out, [&](int32_t* v, int32_t i) { return ReadIntField(v, line, i); });
+}
+int32_t CScriptManager::FindKeyReadPoint(const vCString& key, const vCString& line, Vec2* out) {
+  return FindKeyAndRead(key, line, out, [&](Vec2* v, int32_t i) { return ReadPointField(v, line, i); });
+}
+int32_t CScriptManager::FindKeyReadIntPoint(const vCString& key, const vCString& line, Point* out) {
+  return FindKeyAndRead(key, line, out, [&](Point* v, int32_t i) { return ReadIntPairField(v, line, i); });
+}
+int32_t CScriptManager::FindKeyReadIntegerTo(const KeyedInteger& request) {
+  if (request.line == nullptr) return 0;
+  return FindKeyReadInteger(request.key, *request.line, request.out);
+}
+
+// ---- what the statements hand the readers ----
+
+ResultCode CScriptManager::OnBlockOpened() { return kResultHandled; }
+
+ResultCode CScriptManager::EndScriptBlock() { return kResultHandled; }
+
+ResultCode CScriptManager::ReadStrokeBlockLine() {
+  line.text.Free();
+  return kResultHandled;
+}
+
+ResultCode CScriptManager::ReadCommandEvent() {
+  line.text.Free();
+  return kResultHandled;
+}
+
+void CScriptManager::DropDataBlock() {
+  delete dataProgress_;
+  dataProgress_ = nullptr;
+  dataBytes.Free();
+}
+
+void CScriptManager::BeginDataBlock(const vCString& name) {
+  DropDataBlock();
+  dataProgress_ = new vCProgress(100, name, vCProgress::kModeBusy);
+  dataName = name;
+  block.kind = kBlockBinaryData;
+}
+
+void CScriptManager::BeginListItemBlock(const vCString& name, int32_t binary) {
+  listItemName = name;
+  if (binary == 0) {
+    block.kind = kBlockListItem;
+    return;
+  }
+  BeginDataBlock(name);
+  block.kind = kBlockListItemBinary;
+}
+
+ResultCode CScriptManager::ReadBinaryDataLine() {
+  // The line's characters are at most its bytes: nothing is allocated that
+  // the line does not hold.
+  const vCString text = StripScriptLineLead(line.text);
+  line.text.Free();
+  int32_t at = 0;
+  uint8_t bytes[kScriptDataBytesPerLine];
+  for (;;) {
+    const int32_t n = ReadBinaryDataRun(text, at, bytes, kScriptDataBytesPerLine);
+    if (n == 0) break;
+    const int32_t old = dataBytes.count;
+    if (dataBytes.SetCount(old + n) != kResultSuccess) return kResultOutOfMemory;
+    std::memcpy(dataBytes.data + old, bytes, static_cast<size_t>(n));
+    at += n;
+  }
+  if (at < text.GetLength() && text[at] != u'}') return kResultBadParameter;
+  return kResultHandled;
+}
+
+ResultCode CScriptManager::EndBinaryData() {
+  DropDataBlock();
+  return EndBlock();
+}
+
+ResultCode CScriptManager::ReadPointsLine() {
+  line.text.Free();
+  return kResultHandled;
+}
+
+ResultCode CScriptManager::EndPointsArray() {
+  line.text.Free();
+  return EndBlock();
+}
+
+ResultCode CScriptManager::ReadListItem(int32_t mode) {
+  line.text.Free();
+  if (mode == 1) return kResultHandled;
+  if (mode == 2) {
+    DropDataBlock();
+    const ResultCode code = EndBlock();
+    return code != kResultSuccess ? code : kResultHandled;
+  }
+  listItemName.Free();
+  return EndBlock();
+}
+
+ResultCode CScriptManager::ReportScriptErrorAt(const vCString& message, int32_t lineNumber, const vCString& lineText) {
+  const vCString path = scriptPath != nullptr ? scriptPath->GetPath() : vCString();
+  vCString text = path + vCString(u"\r\nLine: ") + vCString(static_cast<int>(lineNumber)) + vCString(u"  String: ") +
+                  lineText;
+  if (!message.IsEmpty()) text += vCString(u"\r\n") + message;
+  reported_ = 1;
+  (void)ShowMessageBox(text, vCString(u"Script Error"));
+  (void)ReleaseSessionObjects();
+  if (state_ != kScriptIdle) SetState(kScriptIdle);
+  return kResultSuccess;
+}

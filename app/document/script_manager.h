@@ -58,6 +58,7 @@ class vCFile;
 class vCFPath;
 class vCFRef;
 class vCMemFile;
+class vCProgress;
 class vCStream;
 
 // The script state word.
@@ -167,9 +168,18 @@ class CScriptLanguageState : public vCCmdTarget {
   virtual void Reset() = 0;
 };
 
+// What a field's expression gave: kind 1 real (`real`), 2 int and 4 flag
+// (`integer`, 0 or 1 for a flag), 3 string (`text`).
+struct ScriptFieldValue {
+  int32_t kind = 0;
+  float real = 0.0f;
+  int32_t integer = 0;
+  vCString text;
+};
+
 // The language registers one when it starts. With none registered, no
 // statement does anything: each line is passed over, so a script plays to
-// its end without effect.
+// its end without effect, and a field holds a plain value only.
 class CScriptLanguage {
  public:
   // A new state for the manager; null when the language keeps none.
@@ -182,6 +192,17 @@ class CScriptLanguage {
   // An included file ended: the including file becomes the manager's script
   // file again, its include depth one less. 0 or the failure.
   virtual ResultCode EndIncludedFile(CScriptManager* /*manager*/) { return kResultSuccess; }
+  // Evaluates the whole expression at the front of the text over the
+  // script's variables and functions, consuming what it reads: 0 with the
+  // value, 6 for a value of no field kind, or the evaluation's failure.
+  // Without a language: a number, a hexadecimal 0x number, yes/no/true/false
+  // or a quoted text up to the first tab or blank; 16 for anything else.
+  virtual ResultCode EvaluateExpression(CScriptManager* manager, vCString& text, ScriptFieldValue* out);
+  // Opens a scope for a block the manager's readers read (a data block, a
+  // point list) and closes the innermost one: the language's scopes. Without
+  // a language nothing is opened; 0.
+  virtual ResultCode PushScope(CScriptManager* /*manager*/, const vCString& /*name*/) { return kResultSuccess; }
+  virtual ResultCode EndBlock(CScriptManager* /*manager*/) { return kResultSuccess; }
 
  protected:
   ~CScriptLanguage() = default;
@@ -422,13 +443,75 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // ---- least forms of what later writers and readers fill in ----
   // While recording: an event with the canvas's view.
   virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
-  // The fields of an event line from the index on: 16 for an index outside
-  // the line or a field that does not read. An expression is a number or
-  // YES/NO (TRUE/FALSE); a point is "(x, y)".
-  ResultCode ReadIntegerField(int32_t* out, const vCString& line, int32_t index) const;
-  ResultCode ReadNumberField(float* out, const vCString& line, int32_t index) const;
-  ResultCode ReadExpressionField(float* out, const vCString& line, int32_t index) const;
-  ResultCode ReadPointField(Vec2* out, const vCString& line, int32_t index) const;
+  // The fields of an event line from the index on, each the value of an
+  // expression of the script language (CScriptLanguage::EvaluateExpression):
+  // a field that begins with "(" is read up to where its expression ends,
+  // any other up to its first tab or blank. An integer takes a real
+  // truncated toward zero (held to the range); an expression field is a
+  // flag (a number is true when not 0); a point is "(x, y)". 16 for an index
+  // outside the line, 6 for a value of the wrong kind, or the evaluation's
+  // failure. The output is written only on success.
+  ResultCode ReadIntegerField(int32_t* out, const vCString& line, int32_t index);
+  ResultCode ReadIntField(int32_t* out, const vCString& line, int32_t index);
+  ResultCode ReadNumberField(float* out, const vCString& line, int32_t index);
+  ResultCode ReadExpressionField(float* out, const vCString& line, int32_t index);
+  ResultCode ReadPointField(Vec2* out, const vCString& line, int32_t index);
+  ResultCode ReadIntPairField(Point* out, const vCString& line, int32_t index);
+  // A key found at the start of one of the line's fields (the line's start,
+  // or right after a tab or blank: "Depth:" is not found inside "TexDepth:")
+  // and the field behind it read: 1, else 0 (the output untouched).
+  int32_t FindKeyReadNumber(const vCString& key, const vCString& line, float* out);
+  int32_t FindKeyReadExpression(const vCString& key, const vCString& line, float* out);
+  int32_t FindKeyReadInteger(const vCString& key, const vCString& line, int32_t* out);
+  int32_t FindKeyReadIntegerValue(const vCString& key, const vCString& line, int32_t* out);
+  int32_t FindKeyReadPoint(const vCString& key, const vCString& line, Vec2* out);
+  int32_t FindKeyReadIntPoint(const vCString& key, const vCString& line, Point* out);
+  struct KeyedInteger {
+    vCString key;
+    const vCString* line = nullptr;
+    int32_t* out = nullptr;
+  };
+  int32_t FindKeyReadIntegerTo(const KeyedInteger& request);
+  // The index just past the key where it starts a field; -1.
+  static int32_t FindFieldKey(const vCString& key, const vCString& line);
+
+  // ---- what the statements hand the readers ----
+  // After a block tag opened; 2.
+  ResultCode OnBlockOpened();
+  // At a recorded block's closing tag: the block's end-of-block work; 2.
+  ResultCode EndScriptBlock();
+  // A line of a stroke block and of a command event ("EvType: Command"
+  // behind): consumed; 2. Their readers replay nothing yet.
+  ResultCode ReadStrokeBlockLine();
+  ResultCode ReadCommandEvent();
+  // A data block of that name begins (its scope pushed by the reader): a new
+  // progress display, no bytes yet, the block kind BinaryData.
+  void BeginDataBlock(const vCString& name);
+  // A list item block: the name kept; a binary one also begins a data block,
+  // block kind ListItemBinary, else ListItem.
+  void BeginListItemBlock(const vCString& name, int32_t binary);
+  // The bytes of a data line (the characters U+2500 + b) appended: 6 when
+  // other characters follow that are not the closing "}"; consumed.
+  ResultCode ReadBinaryDataLine();
+  // The closing "}" of a data block: the bytes applied by the block's name
+  // (no name is applied yet: they are dropped) and its scope closed.
+  ResultCode EndBinaryData();
+  // A line of a point list and its "}": nothing is built from them yet.
+  ResultCode ReadPointsLine();
+  ResultCode EndPointsArray();
+  // A list item's line (mode 1), the end of its binary data (2), the end of
+  // the list (3).
+  ResultCode ReadListItem(int32_t mode);
+  // A box "Script Error" for the given line, as ReportScriptError shows it;
+  // the playback aids released and the state Idle (announced). 0.
+  ResultCode ReportScriptErrorAt(const vCString& message, int32_t lineNumber, const vCString& lineText);
+  // The language's scopes, for the readers' blocks.
+  ResultCode PushScope(const vCString& name) { return GetScriptLanguage()->PushScope(this, name); }
+  ResultCode EndBlock() { return GetScriptLanguage()->EndBlock(this); }
+  // The data block being read.
+  vCString dataName;
+  vCString listItemName;
+  vCArray<uint8_t> dataBytes;
   // While recording: an event with the tool's settings.
   ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
   // While recording: a command event of the command's name, with a parameter
@@ -567,4 +650,11 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   int32_t settingsNoticeOwed_ = 0;
   // Set once a report was shown, so that a tick reports a failure once.
   int32_t reported_ = 0;
+  // The display of the data block being read; owned.
+  vCProgress* dataProgress_ = nullptr;
+  void DropDataBlock();
+  // Reads a field's expression: the field's text from the index (the
+  // separators before it skipped; cut at the first separator unless it
+  // begins with "(").
+  ResultCode EvaluateField(const vCString& line, int32_t index, ScriptFieldValue* out);
 };

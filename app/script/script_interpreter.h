@@ -1,0 +1,148 @@
+#pragma once
+// CScriptInterpreter: the statements of a script, run straight from the
+// script file's text. One lives beside every script manager that plays (the
+// manager owns it as its language state); the playback step hands it the
+// manager's current line, and it runs the statement at the line's front and
+// consumes it.
+//
+// Nothing is parsed ahead or kept: a statement is known by its first word,
+// run, and cut from the text. Control flow either skips text unrun (a false
+// branch, a finished loop, a function's body where it is defined) or seeks
+// the script file back to a byte position its scope remembers (a loop's
+// statement, the line after a call); the next line read starts there.
+//
+// A step answers 0 to end the tick's stepping ("Wait:", a declaration, a
+// function definition, a return), 2 to go on, 4 when the statement was
+// handled (reported, or playback stopped), any other code as the failure
+// the playback step reports.
+//
+// Scopes: the current one and up to 201 saved ones (a push onto a stack that
+// holds more than 200 is refused with "Stack overflow"); a scope's marker
+// tells the next statement what the last control statement left (see
+// ScopeMarker). The current scope's block kind and name are the manager's
+// `block` record, so that the manager's readers see the block they are in;
+// a saved scope keeps its own.
+#include <cstdint>
+
+#include "app/document/script_manager.h"
+#include "app/script/script_text.h"
+#include "app/script/script_variables.h"
+
+class CScriptInterpreter : public CScriptLanguageState {
+ public:
+  explicit CScriptInterpreter(CScriptManager* manager);
+  ~CScriptInterpreter() override;
+  CScriptInterpreter(const CScriptInterpreter&) = delete;
+  CScriptInterpreter& operator=(const CScriptInterpreter&) = delete;
+
+  // The session starts afresh: scopes, calls, functions and globals go.
+  // Asked for while a statement runs (a statement that stops the playback),
+  // it happens once that statement has returned.
+  void Reset() override;
+
+  // Runs the statement at the front of the manager's current text.
+  ResultCode Step();
+
+  // ---- the statements ----
+  ResultCode StepStatement();
+  // Closes the current brace block: the saved scope comes back and, when its
+  // marker asks for it (a loop, a call), the file goes back to its resume
+  // position. 4 after "Unexpected block end. " when nothing is saved.
+  ResultCode EndBlock();
+  // What follows a type keyword: a function definition or a declaration.
+  ResultCode DeclareStatement(int32_t type, CScriptVariable* initial);
+
+  // ---- moving through text unrun ----
+  // Makes the text begin with something other than a comment, reading lines.
+  ResultCode SkipToStatement();
+  // One statement removed: up to its ";", its braced block, or its line's
+  // end; in parenthesis mode also up to (not past) an unmatched ")".
+  ResultCode SkipStatement(bool parenthesisMode);
+  ResultCode SkipBlock(bool braceConsumed);
+  ResultCode SkipBlockComment();
+  void DropFirstToken();
+
+  // ---- scopes and calls ----
+  ResultCode PushScope(const vCString& name);
+  void PopScope();
+  ResultCode PushCallFrame();
+  void PopCallFrame();
+  void GetResumePosition(int64_t* position, int32_t* line) const;
+  void SetResumePosition(int64_t position, int32_t line);
+  CScriptVariable* FindVariable(const vCString& name);
+  ResultCode DeclareVariable(int32_t kind, ScriptText& text, CScriptVariable* initial);
+
+  // ---- what the functions, includes and built-ins fill in ----
+  // Starts a script function (its body runs in the following steps); the
+  // arguments are freed in every case.
+  ResultCode CallUserFunction(CScriptVarDef::CFunction* function, vCArray<CScriptVariable*>& arguments);
+  // Runs a started function to its return, for an expression.
+  ResultCode RunFunctionToReturn(CScriptVariable** out);
+  // A built-in statement: 0 when the word names none, else its result.
+  ResultCode DispatchBuiltinStatement(const vCString& word);
+
+  ScriptEvalContext Context();
+  CScriptVarList* Scope() { return program.context.current; }
+  ScriptText& Text() { return text_; }
+  CScriptManager* Manager() const { return manager_; }
+
+  ScriptProgramState program;
+  // The variables named "global_...", shared by every call and included
+  // file; a second declaration gives the variable its value again.
+  CScriptVarList globals;
+
+ private:
+  // Ends the current scope's block kind and name bookkeeping.
+  int32_t BlockKind() const { return manager_->block.kind; }
+  // The next line of the file into the text.
+  ResultCode ReadLine();
+  // A manager's reader run on the current text (handed over and back).
+  template <typename F>
+  ResultCode WithManagerText(F call);
+  // The byte position in the script file of the text's front.
+  int64_t BytePosition() const;
+  ResultCode SeekTo(int64_t position, int32_t line);
+  // The interpreter's own reports.
+  void ReportError(const char16_t* message);
+  ResultCode ReportErrorAt(const char16_t* message, int32_t line, const vCString& lineText);
+
+  ResultCode StepNested();
+  ResultCode BlockTag();
+  ResultCode DataBlockLine(bool* handled);
+  ResultCode CloseBrace();
+  ResultCode VariableStatement(CScriptVariable* variable);
+  ResultCode CallStatement(CScriptVarDef::CFunction* function);
+  ResultCode IfStatement(int32_t entry);
+  ResultCode ElseStatement(int32_t entry);
+  ResultCode WhileStatement(int32_t entry);
+  ResultCode ForStatement(int32_t entry);
+  ResultCode LoopBody(bool holds, int32_t loopMarker, int32_t depth);
+  ResultCode BreakStatement(int32_t marker);
+  ResultCode ReturnStatement();
+  ResultCode WaitStatement();
+  ResultCode RecordedLine();
+  // A temporary flag evaluates the condition at the text's front.
+  ResultCode Condition(ScriptText& text, int32_t* holds);
+  void DoReset();
+
+  CScriptManager* manager_;
+  ScriptText text_;
+  int32_t active_ = 0;
+  int32_t resetPending_ = 0;
+};
+
+// The script language the program registers: each manager's statements run
+// by a CScriptInterpreter of its own.
+class CTintoraScriptLanguage final : public CScriptLanguage {
+ public:
+  CScriptLanguageState* MakeState(CScriptManager* manager) override;
+  ResultCode StepStatement(CScriptManager* manager) override;
+  ResultCode EvaluateExpression(CScriptManager* manager, vCString& text, ScriptFieldValue* out) override;
+  ResultCode PushScope(CScriptManager* manager, const vCString& name) override;
+  ResultCode EndBlock(CScriptManager* manager) override;
+  // The manager's interpreter, made when it has none; null without memory.
+  static CScriptInterpreter* InterpreterOf(CScriptManager* manager);
+};
+
+// Registers the language with every script manager; at program start.
+void InstallScriptLanguage();
