@@ -5,6 +5,7 @@
 
 #include "app/core/kdw_app.h"
 #include "app/main/ui_manager_bridge.h"
+#include "app/script/script_interpreter.h"
 #include "app/ui/fill_tool_services.h"
 #include "app/ui/script_manager_services.h"
 #include "framework/text_widgets/font_resource.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   if (StartFreeType() == kResultSuccess) BuildCoverageTables(1.0f);
   // The desktop's pop-up menus draw their texts with the program's renderer.
   InstallMenuTextPainter();
+  // Every painting's script manager plays its scripts' statements with it.
+  InstallScriptLanguage();
   int32_t result = 0;
   {
     CTintoraUIManagerBridge bridge;
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
     result = WinMain(nullptr, nullptr, nullptr, 1);
   }
   plat::StopWatchingSessionEndSignals();
+  SetScriptLanguage(nullptr);
   RemoveMenuTextPainter();
   StopFreeType();
   plat::StopRealBackend();

@@ -1,0 +1,82 @@
+// Script text run by the script language: the statements of a played script
+// (declarations, blocks, loops, branches, waits, block tags, comments) and a
+// field's expression, within a statement budget. An input that begins with
+// FF FE is UTF-16 text as it stands; any other is 8-bit text, a character a
+// byte, so that mutations stay readable statements.
+#include <cstdio>
+#include <string>
+
+#include "app/document/script_manager.h"
+#include "app/script/script_interpreter.h"
+#include "framework/core/path.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+
+namespace {
+
+constexpr int32_t kStatementBudget = 4000;
+
+std::string g_path;
+vCString g_programPath;
+
+void WriteScript(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(g_path.c_str(), "wb");
+  if (file == nullptr) return;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+    std::fwrite(data, 1, size, file);
+  } else {
+    const uint8_t mark[2] = {0xFF, 0xFE};
+    std::fwrite(mark, 1, 2, file);
+    for (size_t i = 0; i < size; ++i) {
+      const uint8_t unit[2] = {data[i], 0};
+      std::fwrite(unit, 1, 2, file);
+    }
+  }
+  std::fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartHeadless();
+  InstallScriptLanguage();
+  std::u16string folder;
+  if (!plat::GetSpecialFolder(plat::SpecialFolder::kTemporary, folder)) folder = u"\\tmp";
+  g_programPath = vCString(folder.c_str()) + vCString(u"\\script_language_fuzz.tsc");
+  for (const char16_t* c = g_programPath.c_str(); *c != 0; ++c) g_path.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  WriteScript(data, size);
+  {
+    CScriptManager manager;
+    const vCFRef script(g_programPath);
+    if (manager.LoadScript(&script) == kResultSuccess && manager.Play(size % 2 == 0 ? 1 : 0) == kResultSuccess) {
+      // The playback step's own loop, with a budget a fuzzer can afford; the
+      // budget of the program's ticks is tried by the tests.
+      CScriptLanguage* language = GetScriptLanguage();
+      for (int32_t n = 0; n < kStatementBudget && manager.GetState() == kScriptPlaying; ++n) {
+        if (manager.line.text.IsEmpty() && manager.ReadNextLine() != kResultSuccess) continue;
+        const ResultCode code = language->StepStatement(&manager);
+        if (code != kResultSuccess && code != kResultHandled && code != kResultCancelled) {
+          manager.ReportScriptError(vCString());
+          (void)manager.Stop();
+        }
+        plat::ManualClock::Advance(manager.wait.length > 1000 ? 1000 : manager.wait.length);
+      }
+      // The first line once more, as a field's expression over what the
+      // script declared.
+      vCString first = manager.line.copy;
+      float value = 0.0f;
+      (void)manager.ReadNumberField(&value, first, 0);
+      Vec2 point;
+      (void)manager.ReadPointField(&point, first, 0);
+      (void)manager.PlaybackTick();
+    }
+  }
+  std::remove(g_path.c_str());
+  fuzz::ForgetReports();
+  return 0;
+}
