@@ -9,7 +9,7 @@
 //   BM_ScriptLookup/v/s        a variable found among v variables from under
 //                              s saved scopes (it stands in the newest)
 //   BM_ScriptLongestTick       the longest tick of a loop that never waits,
-//                              with the tick's statement budget in place
+//                              with the tick's budget on the real clock
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +29,7 @@ extern "C" {
 #include "app/script/script_interpreter.h"
 #include "app/script/script_text.h"
 #include "framework/core/path.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ void BM_ScriptLookup(benchmark::State& state) {
 BENCHMARK(BM_ScriptLookup)->ArgsProduct({{1, 100, 1000}, {1, 50, 200}});
 
 void BM_ScriptLongestTick(benchmark::State& state) {
+  // The tick's time budget reads the real clock, as in the program.
+  plat::SelectBackend(plat::Backend::kX11);
   InstallScriptLanguage();
   WriteScript(Units("int n = 0;\nwhile (n < 200000) n++;\nWait: 1:0.000s\n"));
   double longest = 0.0;
@@ -160,6 +163,7 @@ void BM_ScriptLongestTick(benchmark::State& state) {
   state.counters["longest tick ms"] = longest;
   state.counters["ticks"] = ticks;
   SetScriptLanguage(nullptr);
+  plat::SelectBackend(plat::Backend::kHeadless);
 }
 BENCHMARK(BM_ScriptLongestTick)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -329,7 +329,10 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // A statement that fails is reported, stops the playback and answers 4;
   // a line that cannot be read answers the reader's code.
   ResultCode PlaybackStep();
-  static constexpr uint32_t kPlaybackStepBudgetMs = 25;
+  // A tick of a script that never waits stays within a few milliseconds
+  // (the language runs some 10^5 statements a second), so that the program
+  // answers the painter between ticks.
+  static constexpr uint32_t kPlaybackStepBudgetMs = 4;
   static constexpr int32_t kPlaybackStepBudgetStatements = 20000;
 
   // ---- waits ----
