@@ -1,6 +1,6 @@
 // The test that tells a gradient file from any other file the collection
 // pane or a drop hands over: it walks the file's chunks by their sizes.
-#include "app/document/gradient_manager.h"
+#include "app/tools/gradient/gradient.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -107,7 +107,7 @@ void CKDWBackbone::SetFilterPluginManager(vCCmdTarget* manager) {
 // ---- start ----
 
 ResultCode CKDWBackbone::Initialise() {
-  (void)gradientManager_.Initialise();
+  (void)gradientManager_.OpenCollection();
   (void)documentManager_.Reset();
 
   const ResultCode selected = SelectStandardRenderer();

@@ -279,6 +279,7 @@ class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost, public CRende
   CToolBase* GetPaintingCurrentTool() override { return currentTool_; }
   ColourState* GetPaintingColours() override { return &colourState_; }
   void ReadTextureFillChunk(vCStream* stream, int64_t size) override;
+  CGradientManager* GetPaintingGradients() override { return &gradientManager_; }
 
   // ---- the renderer's host: the stroke's pending paint is shown in the
   // colour and metal its commit will lay ----
@@ -302,6 +303,7 @@ class CKDWBackbone : public vCCmdTarget, public CPaintingFileHost, public CRende
   const CRichTextFontList& GetFontList() const { return fontList_; }
   CKDWPrintManager& GetPrintManager() { return printManager_; }
   CTextureFillManager& GetTextureFillManager() { return textureFillManager_; }
+  CGradientManager& GetGradientManager() { return gradientManager_; }
   CXFormOverlayManager& GetTransformOverlay() { return transformOverlay_; }
   // Whether touch may zoom, rotate and pan the view.
   void GetGestureSwitches(int32_t* scale, int32_t* rotate, int32_t* move) const {

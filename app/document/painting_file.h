@@ -31,6 +31,7 @@
 class CCanvas;
 class CDocument;
 class CDocumentManager;
+class CGradientManager;
 class CLayerBase;
 class CProjectInfo;
 class CToolBase;
@@ -183,6 +184,9 @@ class CPaintingFileHost {
   // The texture-fill chunk at the stream's payload: read into the program's
   // texture fill, which then announces its texture. Its result is not used.
   virtual void ReadTextureFillChunk(vCStream* /*stream*/, int64_t /*size*/) {}
+  // The program's gradients, which read the painting's gradient list and
+  // current gradient; null without them.
+  virtual CGradientManager* GetPaintingGradients() { return nullptr; }
 
  protected:
   ~CPaintingFileHost() = default;

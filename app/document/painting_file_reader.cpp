@@ -18,6 +18,7 @@
 #include "app/cells/transform_records.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/document/gradient_manager.h"
 #include "app/document/painting_contents.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_file_state.h"
@@ -604,6 +605,14 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
     case 0xFF004480:  // the texture fill
       if (host != nullptr) host->ReadTextureFillChunk(stream, size);
       return kResultSuccess;
+    case kTagGradientList: {
+      CGradientManager* gradients = host != nullptr ? host->GetPaintingGradients() : nullptr;
+      return gradients != nullptr ? gradients->ReadGradientList(stream, size, 0) : kResultSuccess;
+    }
+    case kTagCurrentGradient: {
+      CGradientManager* gradients = host != nullptr ? host->GetPaintingGradients() : nullptr;
+      return gradients != nullptr ? gradients->ReadCurrentGradient(stream, size) : kResultSuccess;
+    }
     case kTagToolbox: {
       CPaintingToolboxHost* toolbox = GetPaintingToolboxHost();
       if (toolbox == nullptr) return kResultSuccess;
@@ -616,8 +625,8 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
       return toolbox->ReadPaintingToolbox(&content);
     }
     default:
-      // Stickers, swatches, gradients and tool presets have no
-      // readers the documents can reach yet; everything else is unknown.
+      // Stickers, swatches and tool presets have no readers the
+      // documents can reach yet; everything else is unknown.
       return kResultSuccess;
   }
 }

@@ -53,6 +53,7 @@
 
 class CCanvas;
 class CScriptManager;
+class CTNGradient;
 class CToolBase;
 class vCFile;
 class vCFPath;
@@ -547,6 +548,11 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     (void)tool_id;
     (void)command_name;
     (void)settings;
+    return kResultSuccess;
+  }
+  // While recording: a CurrentGradient event with the gradient's stops.
+  virtual ResultCode WriteCurrentGradientEvent(const CTNGradient& gradient) {
+    (void)gradient;
     return kResultSuccess;
   }
   // While recording: the removal of the stencil of that index.

@@ -8,6 +8,7 @@
 #include "app/script/script_interpreter.h"
 #include "app/ui/fill_tool_services.h"
 #include "app/ui/script_manager_services.h"
+#include "app/ui/gradient_services.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/menu_text_painter.h"
 #include "framework/text_widgets/text_renderer.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     CTintoraUIManagerBridge bridge;
     CTN3FillToolServices fillServices;
     CTN3ScriptManagerServices scriptServices;
+    CTN3GradientServices gradientServices;
     CTintoraApp app(desktop);
     app.SetUIManagerLink(&bridge);
     result = WinMain(nullptr, nullptr, nullptr, 1);

@@ -678,19 +678,17 @@ ResultCode CTN3UIManager::ImportPhotoshopGradients(vCCmdTarget* collection, int3
     ReportErrorText(opened, kOpenFailedText);
     return kResultSuccess;
   }
-  auto* gradient = new CTNGradient();
-  if (gradient == nullptr) return kResultOutOfMemory;
-  const ResultCode read = gradient->ReadFile(&file);
+  CTNGradient gradient;
+  const ResultCode read = gradient.ReadFile(&file);
   if (read != kResultSuccess) {
     ReportErrorText(read, kOpenFailedText);
   } else {
     vCArray<CTNGradient*> gradients;
-    if (gradients.Add(gradient) == kResultSuccess) {
+    if (gradients.Add(&gradient) == kResultSuccess) {
       const int64_t param = ParamFromPointer(&gradients);
       (void)collection->HandleMessage(kGradientsArrived, this, ParamLow(param), ParamHigh(param), 1);
     }
   }
-  DestroyGradient(gradient);
   return kResultSuccess;
 }
 

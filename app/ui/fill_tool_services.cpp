@@ -3,15 +3,18 @@
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/core/texture_fill.h"
+#include "app/document/gradient_manager.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
+#include "framework/core/colour_record.h"
 #include "framework/core/path.h"
 #include "framework/imaging/image.h"
 
-CTN3FillToolServices::CTN3FillToolServices(CTextureFillManager* textures) : textures_(textures) {
+CTN3FillToolServices::CTN3FillToolServices(CTextureFillManager* textures, CGradientManager* gradients)
+    : textures_(textures), gradients_(gradients) {
   SetFillToolServices(this);
 }
 
@@ -27,6 +30,61 @@ CTextureFillManager* CTN3FillToolServices::Textures() const {
   CKDWApp* app = GetKDWApp();
   CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
   return backbone != nullptr ? &backbone->GetTextureFillManager() : nullptr;
+}
+
+CGradientManager* CTN3FillToolServices::Gradients() const {
+  if (gradients_ != nullptr) return gradients_;
+  CKDWApp* app = GetKDWApp();
+  CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
+  return backbone != nullptr ? &backbone->GetGradientManager() : nullptr;
+}
+
+// ---- the current gradient ----
+
+void* CTN3FillToolServices::GetCurrentGradient() {
+  CGradientManager* gradients = Gradients();
+  return gradients != nullptr ? &gradients->GetCurrentGradient() : nullptr;
+}
+
+int32_t CTN3FillToolServices::GradientColourAt(float t, int32_t reverse, ColourRecord* out) {
+  CGradientManager* gradients = Gradients();
+  if (gradients == nullptr || out == nullptr) return 0;
+  const GradientColour colour = gradients->GetCurrentGradient().Evaluate(t, reverse);
+  out->red = colour.red;
+  out->green = colour.green;
+  out->blue = colour.blue;
+  out->alpha = colour.opacity;
+  return 1;
+}
+
+float CTN3FillToolServices::GetGradientParameter() {
+  CGradientManager* gradients = Gradients();
+  return gradients != nullptr ? gradients->GetCurrentGradient().GetSmoothness() : 1.0f;
+}
+
+void CTN3FillToolServices::SetGradientParameter(float value) {
+  if (CGradientManager* gradients = Gradients()) gradients->GetCurrentGradient().SetSmoothness(value);
+}
+
+void CTN3FillToolServices::ResetCurrentGradient() {
+  CGradientManager* gradients = Gradients();
+  if (gradients == nullptr) return;
+  // The manager's road, so that whoever follows the gradient hears of it.
+  CTNGradient fresh;
+  CTNGradient* chosen = &fresh;
+  const int64_t param = ParamFromPointer(&chosen);
+  (void)gradients->HandleMessage(gradient_msg::kCurrentGradient, &relay_, ParamLow(param), ParamHigh(param), 1);
+}
+
+ResultCode CTN3FillToolServices::WriteCurrentGradientChunk(vCStream* stream) {
+  CGradientManager* gradients = Gradients();
+  return gradients != nullptr && stream != nullptr ? gradients->WriteCurrentGradient(stream) : kResultSuccess;
+}
+
+ResultCode CTN3FillToolServices::ReadCurrentGradient(vCStream* stream, int64_t size) {
+  CGradientManager* gradients = Gradients();
+  if (stream == nullptr) return kResultBadParameter;
+  return gradients != nullptr ? gradients->ReadCurrentGradient(stream, size) : kResultSuccess;
 }
 
 // ---- the fill texture ----

@@ -1,12 +1,11 @@
 #pragma once
 // CTN3FillToolServices: what the fill tool asks of the program, answered by
-// the backbone's texture-fill manager and the UI manager's menus and file
-// locations. The program makes one for its whole run; it registers itself
-// while it lives.
+// the backbone's gradient manager and texture-fill manager and the UI
+// manager's menus and file locations. The program makes one for its whole
+// run; it registers itself while it lives.
 //
-// The gradient and the script parts keep the least answers of
-// CFillToolServices: the program has no gradient model and no script
-// manager that records or replays an interrupted fill yet.
+// The script part keeps the least answers of CFillToolServices: no script
+// manager records or replays an interrupted fill yet.
 //
 // Main thread only.
 #include <cstdint>
@@ -14,16 +13,26 @@
 #include "app/tools/painting/fill/fill_services.h"
 #include "framework/core/cmd_target.h"
 
+class CGradientManager;
 class CTextureFillManager;
 
 class CTN3FillToolServices final : public CFillToolServices {
  public:
   // textures: the manager to use; null for the backbone's, looked up at
   // each call since the backbone comes and goes within the program's run.
-  explicit CTN3FillToolServices(CTextureFillManager* textures = nullptr);
+  // gradients: the same for the gradient manager.
+  explicit CTN3FillToolServices(CTextureFillManager* textures = nullptr, CGradientManager* gradients = nullptr);
   ~CTN3FillToolServices();
   CTN3FillToolServices(const CTN3FillToolServices&) = delete;
   CTN3FillToolServices& operator=(const CTN3FillToolServices&) = delete;
+
+  void* GetCurrentGradient() override;
+  int32_t GradientColourAt(float t, int32_t reverse, ColourRecord* out) override;
+  float GetGradientParameter() override;
+  void SetGradientParameter(float value) override;
+  void ResetCurrentGradient() override;
+  ResultCode WriteCurrentGradientChunk(vCStream* stream) override;
+  ResultCode ReadCurrentGradient(vCStream* stream, int64_t size) override;
 
   CImage* GetFillTexture() override;
   CImageBase* GetFillTextureLevel(double scale) override;
@@ -48,7 +57,9 @@ class CTN3FillToolServices final : public CFillToolServices {
 
  private:
   CTextureFillManager* Textures() const;
+  CGradientManager* Gradients() const;
 
   CTextureFillManager* textures_;
+  CGradientManager* gradients_;
   MenuRelay relay_;
 };

@@ -27,6 +27,12 @@ int32_t IsPictureItem(vCStream* file, CTN3ResourceCategory*) {
 
 ResultCode OpenPictureCollection(CTN3ResourceCollection* collection, vCCmdTarget* owner, uint32_t folder_names_text,
                                  FileLocationId location, uint32_t state_record_id) {
+  return OpenFolderCollection(collection, owner, folder_names_text, location, 0, state_record_id, IsPictureItem);
+}
+
+ResultCode OpenFolderCollection(CTN3ResourceCollection* collection, vCCmdTarget* owner, uint32_t folder_names_text,
+                                FileLocationId location, uint32_t id, uint32_t state_record_id,
+                                ResourceItemCheck check) {
   if (collection == nullptr) return kResultCreateFailed;
   const vCString relative = LoadAppString(folder_names_text, 0);
   const vCString program = GetAppFolderText(0);
@@ -42,8 +48,8 @@ ResultCode OpenPictureCollection(CTN3ResourceCollection* collection, vCCmdTarget
   const bool has_user_folder = GetContentFolder(location, &found, 1) == kResultSuccess;
   const vCFolderRef user = has_user_folder ? vCFolderRef(found) : vCFolderRef();
 
-  collection->SetItemCheck(IsPictureItem);
-  return collection->Open(0, owner, &builtin, &user, 0, static_cast<int32_t>(state_record_id));
+  collection->SetItemCheck(check);
+  return collection->Open(static_cast<int32_t>(id), owner, &builtin, &user, 0, static_cast<int32_t>(state_record_id));
 }
 
 void WriteStateWithSettings(CTN3ResourceCollection* collection, uint32_t message, int32_t low, int32_t high) {

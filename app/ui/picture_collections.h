@@ -24,6 +24,11 @@ inline constexpr uint32_t kMessageCategoryChanged = 0xFF001158u;
 // can neither be entered nor made, else the opening's code.
 ResultCode OpenPictureCollection(CTN3ResourceCollection* collection, vCCmdTarget* owner, uint32_t folder_names_text,
                                  FileLocationId location, uint32_t state_record_id);
+// The same with the collection's id and its item check given (the gradient
+// collection's items are gradient files).
+ResultCode OpenFolderCollection(CTN3ResourceCollection* collection, vCCmdTarget* owner, uint32_t folder_names_text,
+                                FileLocationId location, uint32_t id, uint32_t state_record_id,
+                                ResourceItemCheck check);
 
 // On the settings file's write (0xFF001111, the stream in the parameter) the
 // collection's state goes with it; other messages do nothing.

@@ -376,6 +376,20 @@ ResultCode CTN3UIManager::ApplySettingsRecord(uint32_t record_tag, const uint8_t
         }
       }
       return kResultSuccess;
+    case kTagGradientListChunk:
+    case kTagCurrentGradientChunk:
+      if (CKDWBackbone* backbone = Backbone()) {
+        vCMemFile gradients;
+        if (size > 0 && size <= INT32_MAX &&
+            gradients.WriteRaw(payload, static_cast<int32_t>(size)) == kResultSuccess &&
+            gradients.Rewind() == kResultSuccess) {
+          CGradientManager& manager = backbone->GetGradientManager();
+          // A damaged record leaves what the manager holds.
+          (void)(record_tag == kTagGradientListChunk ? manager.ReadGradientList(&gradients, size, 1)
+                                                     : manager.ReadCurrentGradient(&gradients, size));
+        }
+      }
+      return kResultSuccess;
     case tag::kSoundSwitch:
       if (record.Int32(&value)) sound_switch_ = value == 1 ? 1 : 0;
       return kResultSuccess;

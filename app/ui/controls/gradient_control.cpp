@@ -1,6 +1,8 @@
 #include "app/ui/controls/gradient_control.h"
 
 #include "app/document/gradient_manager.h"
+#include "app/ui/gradient_services.h"
+#include "app/ui/resource_collection.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
@@ -9,12 +11,16 @@
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/file_utils.h"
+#include "framework/core/folder_ref.h"
+#include "framework/core/mem_file.h"
 #include "framework/core/path.h"
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_resources.h"
 #include "framework/imaging/image_scaling.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/widget.h"
 
@@ -82,11 +88,13 @@ ResultCode CTN4GradientControl::ShowGradient(const CTNGradient* gradient, int32_
   CImage* picture = strip != nullptr ? strip->GetImage() : nullptr;
   if (picture == nullptr) return kResultCreateFailed;
   if (picture->IsCompressed() != 0) picture->Decompress();
-  void* pixels = nullptr;
-  picture->Lock(&pixels);
-  picture->Unlock();
-  if (pixels == nullptr) return kResultCreateFailed;
-  gradient->RenderRamp(picture, width, nullptr, 1);
+  {
+    // The ramp over the width asked for (the whole picture for 0 or less).
+    const Rect across{0, 0, width > 0 ? width : picture->GetWidth(), picture->GetHeight()};
+    CImNav nav(picture, &across);
+    if (nav.IsValid() == 0 || nav.GetRowPointer() == nullptr) return kResultCreateFailed;
+    (void)gradient->RenderRamp(&nav, 0, 1);
+  }
   picture->Compress();
   strip->UpdateAndInvalidate(0);
   return kResultSuccess;
@@ -165,10 +173,8 @@ void CTN4GradientControl::OnMenuItem(int32_t item) {
       ui->ImportPhotoshopGradients(this, 1);
       return;
     case kSaveItem: {
-      // The gradient collection comes with the gradient subsystem; until then
-      // the dialog offers no category of its own.
-      CTN4AddToCategorySetup add(nullptr, StringText(static_cast<uint32_t>(kSaveItem)), StringText(kGradientExtension),
-                                 kSaveItem);
+      CTN4AddToCategorySetup add(GetGradientCollection(), StringText(static_cast<uint32_t>(kSaveItem)),
+                                 StringText(kGradientExtension), kSaveItem);
       const int64_t address = ParamFromPointer(&add);
       ui->ExecuteCommand(0xB2DFA1D5u, ParamLow(address), ParamHigh(address), this, 0);
       return;
@@ -183,14 +189,22 @@ void CTN4GradientControl::SaveGradientFile(const vCFRef& file) {
   Ask(this, kCurrentGradient, &current);
   if (current == nullptr) return;
   current->SetName(file.GetFileName());
-  vCFile stream;
-  ResultCode code = stream.Open(&file, kFileAccessWrite);
+  // Written whole beside the file, then put in its place: a longer file
+  // there before keeps nothing behind the new one, and a failed write leaves
+  // it as it was.
+  vCMemFile content;
+  ResultCode code = current->WriteFile(&content);
+  if (code == kResultSuccess) code = WriteFileReplacing(file, content);
   if (code != kResultSuccess) {
     ReportControlError(code, kSaveFailed);
     return;
   }
-  code = current->WriteFile(&stream);
-  if (code != kResultSuccess) ReportControlError(code, kSaveFailed);
+  // The category the file went into lists it.
+  if (CTN3ResourceCollection* collection = GetGradientCollection()) {
+    vCFolderRef folder;
+    file.GetFolderRef(folder);
+    (void)collection->ScanCategory(collection->IndexOfCategoryByName(folder.GetLastComponent()));
+  }
 }
 
 void CTN4GradientControl::LoadGradientFile(const vCFRef& file) {
@@ -200,14 +214,13 @@ void CTN4GradientControl::LoadGradientFile(const vCFRef& file) {
     ReportControlError(code, kOpenFailed);
     return;
   }
-  CTNGradient* gradient = new CTNGradient();
-  if (gradient == nullptr) return;
+  CTNGradient gradient;
   if (!IsGradientFile(&stream)) {
     ReportControlError(kResultInvalidFile, kOpenFailed);
-  } else if ((code = gradient->ReadFile(&stream)) != kResultSuccess) {
+  } else if ((code = gradient.ReadFile(&stream)) != kResultSuccess) {
     ReportControlError(code, kOpenFailed);
   } else {
-    Tell(this, kCurrentGradient, &gradient);
+    CTNGradient* loaded = &gradient;
+    Tell(this, kCurrentGradient, &loaded);
   }
-  DestroyGradient(gradient);
 }
