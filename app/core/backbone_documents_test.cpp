@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,11 +18,14 @@
 #include "app/core/menu_lists.h"
 #include "app/document/document.h"
 #include "app/document/document_test_support.h"
+#include "app/document/gradient_manager.h"
 #include "app/document/painting_damage_test_support.h"
 #include "app/document/painting_file.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/painting/clone/clone_brush.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/tagged_chunks.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -107,6 +112,54 @@ TEST_F(BackboneDocumentsTest, APaintingSavedReopensWithItsLayersColoursTracingAn
   EXPECT_FLOAT_EQ(Front()->canvas->tracingManager.definition.strength, 0.7f);
   EXPECT_TRUE(Front()->guides.HasGuides());
   EXPECT_TRUE(backbone->GetRecentFiles().data[0] == open.file.GetPath());
+}
+
+// A painting file's gradient list and current gradient go to the backbone's
+// gradient manager; the painting writer writes neither.
+TEST_F(BackboneDocumentsTest, APaintingsGradientChunksReachTheGradientManager) {
+  {
+    CCanvas canvas;
+    CProjectInfo project(300, 200, vCString(u"Plain"), vCString(), nullptr);
+    ASSERT_EQ(canvas.SetUp(project), kResultSuccess);
+    vCFRef ref(vCString(Path("gradients.ptg").c_str()));
+    vCFile file;
+    ASSERT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
+    ASSERT_EQ(WritePainting(&canvas, &project, &file, kSaveScrap), kResultSuccess);
+    const auto chunk = [&file](uint32_t tag, vCMemFile& payload) {
+      ASSERT_EQ(kResultSuccess, file.WriteUInt32(tag));
+      ASSERT_EQ(kResultSuccess, file.WriteInt64(payload.GetLength()));
+      ASSERT_EQ(kResultSuccess, file.WriteRaw(payload.OwnedBlockData(), static_cast<int32_t>(payload.GetLength())));
+    };
+    CTNGradient listed;
+    listed.SetName(vCString(u"Listed"));
+    vCMemFile entry;
+    ASSERT_EQ(kResultSuccess, listed.WriteRecords(&entry));
+    vCMemFile list;
+    ASSERT_EQ(kResultSuccess, list.WriteUInt32(1));
+    ASSERT_EQ(kResultSuccess, WriteChunkBytes(&list, kTagGradientListEntry, entry.OwnedBlockData(),
+                                              static_cast<int32_t>(entry.GetLength())));
+    chunk(kTagGradientListChunk, list);
+    CTNGradient current;
+    current.SetName(vCString(u"Painted"));
+    vCMemFile records;
+    ASSERT_EQ(kResultSuccess, current.WriteRecords(&records));
+    chunk(kTagCurrentGradientChunk, records);
+  }
+  CProjectInfo open = Request("gradients.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());
+  CGradientManager& gradients = backbone->GetGradientManager();
+  EXPECT_EQ(std::u16string(gradients.GetCurrentGradient().GetName().c_str()), u"Painted");
+  ASSERT_EQ(gradients.GetPaintingList().count, 1);
+  EXPECT_EQ(std::u16string(gradients.GetPaintingList().data[0].GetName().c_str()), u"Listed");
+  EXPECT_EQ(gradients.GetStoredList().count, 0);
+
+  CProjectInfo save = Request("saved.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  std::ifstream saved(root_ / "saved.ptg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  const uint32_t tag = kTagGradientListChunk;
+  EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(&tag), 4)), std::string::npos);
 }
 
 // A painting from elsewhere names no tool: it opens with the tool in use, or

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/core/texture_fill.h"
+#include "app/document/gradient_manager.h"
 #include "app/ui/panes/pane.h"
+#include "framework/core/colour_record.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
 
@@ -97,3 +100,53 @@ TEST(FillToolServicesTest, AnUnreadablePictureIsNotTaken) {
 }
 
 }  // namespace
+
+// The fill tool paints with the manager's current gradient: its colours,
+// its smoothness as the tool's parameter, its chunk in the tool's settings.
+TEST(FillToolServicesTest, TheGradientIsTheGradientManagersCurrentOne) {
+  CTextureFillManager textures;
+  CGradientManager gradients;
+  CTN3FillToolServices services(&textures, &gradients);
+  CTNGradient ramp;
+  ramp.SetName(vCString(u"Ramp"));
+  ramp.SetSmoothness(0.0f);
+  for (const float at : {0.0f, 1.0f}) {
+    CTNGradientPoint stop;
+    stop.location = at;
+    stop.kind = kStopOwnColour;
+    SetStopColour(stop, at, 0.0f, 1.0f - at);
+    ramp.AddColourStop(stop);
+  }
+  CTNGradient* chosen = &ramp;
+  const int64_t param = ParamFromPointer(&chosen);
+  ASSERT_EQ(kResultSuccess, gradients.HandleMessage(gradient_msg::kCurrentGradient, nullptr, ParamLow(param),
+                                                    ParamHigh(param), 1));
+  EXPECT_EQ(services.GetCurrentGradient(), &gradients.GetCurrentGradient());
+
+  ColourRecord colour;
+  ASSERT_EQ(1, services.GradientColourAt(0.25f, 0, &colour));
+  EXPECT_FLOAT_EQ(colour.red, 0.25f);
+  EXPECT_FLOAT_EQ(colour.blue, 0.75f);
+  EXPECT_FLOAT_EQ(colour.alpha, 1.0f);
+  ASSERT_EQ(1, services.GradientColourAt(0.25f, 1, &colour));
+  EXPECT_FLOAT_EQ(colour.red, 0.75f);
+  EXPECT_EQ(0.0f, services.GetGradientParameter());
+  services.SetGradientParameter(3.0f);
+  EXPECT_EQ(1.0f, gradients.GetCurrentGradient().GetSmoothness());
+
+  // The chunk the tool's settings carry reads back as the current gradient.
+  vCMemFile chunk;
+  ASSERT_EQ(kResultSuccess, services.WriteCurrentGradientChunk(&chunk));
+  chunk.Rewind();
+  uint32_t tag = 0;
+  int64_t size = 0;
+  ASSERT_EQ(kResultSuccess, chunk.ReadUInt32(tag));
+  ASSERT_EQ(kResultSuccess, chunk.ReadInt64(size));
+  EXPECT_EQ(tag, static_cast<uint32_t>(kTagCurrentGradientChunk));
+  services.ResetCurrentGradient();
+  EXPECT_EQ(gradients.GetCurrentGradient().GetColourStopCount(), 0) << "a new, empty gradient";
+  EXPECT_EQ(gradients.GetCurrentGradient().GetName().GetLength(), 0);
+  ASSERT_EQ(kResultSuccess, services.ReadCurrentGradient(&chunk, size));
+  EXPECT_EQ(std::u16string(gradients.GetCurrentGradient().GetName().c_str()), u"Ramp");
+  EXPECT_EQ(gradients.GetCurrentGradient().GetColourStopCount(), 2);
+}

@@ -24,6 +24,7 @@
 #include "framework/core/tagged_chunks.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/image_widget.h"
 #include "platform/dialogs.h"
@@ -105,6 +106,8 @@ class FakeBackbone : public vCCmdTarget {
     if (message == gradient_control::kCurrentGradient && set != 0) {
       ++gradients_set;
       last_set = *PointerFromParam<CTNGradient*>(low, high);
+      last_stops = last_set->GetColourStopCount();
+      last_name = std::u16string(last_set->GetName().c_str());
     }
     if (set != 0) return kResultSuccess;
     if (message == gradient_control::kCurrentGradient) *PointerFromParam<CTNGradient*>(low, high) = current;
@@ -114,6 +117,8 @@ class FakeBackbone : public vCCmdTarget {
   }
   CTNGradient* current = nullptr;
   CTNGradient* last_set = nullptr;
+  int32_t last_stops = 0;
+  std::u16string last_name;
   int32_t gradients_set = 0;
   CStickerManager* stickers = nullptr;
   CStickerSheet* current_sheet = nullptr;
@@ -284,6 +289,50 @@ TEST_F(ChooserTest, SavingNeedsTheDialogsKeyAndACurrentGradient) {
   // The file is opened anew: nothing of the former content stays.
   EXPECT_LT(folder.Content("Greens/old.tgr").size(), 4096u);
   backbone_.current = nullptr;
+}
+
+// The strip shows the ramp over its background's alpha; a gradient file
+// picked in the collection pane becomes the current gradient.
+TEST_F(ChooserTest, TheStripShowsTheGradientAndAPickedFileBecomesCurrent) {
+  auto* control = Attach<CTN4GradientControl>(u"GradientControl");
+  CTNGradient ramp;
+  ramp.SetName(vCString(u"Red to blue"));
+  for (const float at : {0.0f, 1.0f}) {
+    CTNGradientPoint stop;
+    stop.location = at;
+    stop.kind = kStopOwnColour;
+    SetStopColour(stop, 1.0f - at, 0.0f, at);
+    ramp.AddColourStop(stop);
+  }
+  auto* strip = dynamic_cast<CImWidget*>(control->GetWidget()->FindById(gradient_control::kStrip));
+  ASSERT_NE(strip, nullptr);
+  CImage* picture = strip->GetImage();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(kResultSuccess, control->ShowGradient(&ramp, 0));
+  if (picture->IsCompressed() != 0) picture->Decompress();
+  {
+    CImNav nav(picture);
+    ASSERT_TRUE(nav.IsValid());
+    const int32_t last = nav.GetWidth() - 1;
+    EXPECT_EQ(nav.GetRow(3)[0] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(nav.GetRow(3)[last] & 0xFFFFFFu, 0x0000FFu);
+  }
+
+  tintora_test::TempFolder folder("gradients");
+  vCMemFile bytes;
+  ASSERT_EQ(kResultSuccess, ramp.WriteFile(&bytes));
+  folder.Make("Blues/ramp.tgr", std::string(reinterpret_cast<const char*>(bytes.OwnedBlockData()),
+                                            static_cast<size_t>(bytes.GetLength())));
+  vCFRef file;
+  file.SetPathText(vCString(folder.Path("Blues/ramp.tgr").c_str()));
+  CTN5Pane collection;
+  collection.paneId = gradient_control::kCollectionPane;
+  const int64_t param = ParamFromPointer(&file);
+  control->HandleMessage(gradient_control::kFileChosen, &collection, ParamLow(param), ParamHigh(param), 1);
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_EQ(backbone_.gradients_set, 1);
+  EXPECT_EQ(backbone_.last_name, u"Red to blue");
+  EXPECT_EQ(backbone_.last_stops, 2);
 }
 
 // ---- the sticker-sheet list ----
