@@ -19,6 +19,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/core/backbone.h"
 #include "app/document/document.h"
+#include "app/document/gradient_manager.h"
 #include "app/document/painting_file.h"
 #include "app/document/script_file.h"
 #include "app/document/script_value_text.h"
@@ -28,6 +29,8 @@
 #include "app/layers/paint_layer.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/tile_image.h"
+#include "app/tools/gradient/gradient.h"
+#include "app/tools/gradient/gradient_test_support.h"
 #include "app/tools/painting/bitmap/bitmap_brush.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/file_types.h"
@@ -449,6 +452,67 @@ void WriteChunkSeeds() {
   Le points;
   points.U32(3).U32(0xFF000000u).F32(0).U32(0xFF00FF00u).F32(0.5f).U32(0xFFFFFFFFu).F32(1);
   Save("gradient", "resource_points", points.bytes);
+}
+
+// ---- gradient files, records and lists, and Photoshop gradients ----
+
+void WriteGradientFileSeeds() {
+  CTNGradient gradient;
+  gradient.SetName(vCString(u"Seed ramp"));
+  gradient.SetSmoothness(0.5f);
+  for (const float at : {0.0f, 0.5f, 0.5f, 1.0f}) {
+    CTNGradientPoint stop;
+    stop.location = at;
+    stop.midpoint = at == 1.0f ? 0.25f : 0.5f;
+    stop.kind = at == 0.0f ? kStopForeground : kStopOwnColour;
+    SetStopColour(stop, at, 1.0f - at, 0.5f);
+    Check(gradient.AddColourStop(stop), "gradient stop");
+  }
+  for (const float at : {0.0f, 1.0f}) {
+    CTNAlphaPoint stop;
+    stop.location = at;
+    stop.opacity = 1.0f - at / 2.0f;
+    Check(gradient.AddOpacityStop(stop), "gradient stop");
+  }
+  vCMemFile file;
+  Check(gradient.WriteFile(&file), "gradient file");
+  Save("gradient_files", "file.tgr", Contents(file));
+  vCMemFile records;
+  Check(gradient.WriteRecords(&records), "gradient records");
+  Save("gradient_files", "records", Contents(records));
+  // The settings' list chunk: two gradients.
+  gradient_test::LeBytes entry;
+  entry.Raw(records.OwnedBlockData(), static_cast<size_t>(records.GetLength()));
+  gradient_test::LeBytes payload;
+  payload.U32(2).Chunk(kTagGradientListEntry, entry).Chunk(kTagGradientListEntry, entry);
+  gradient_test::LeBytes list;
+  list.Chunk(kTagGradientListChunk, payload);
+  Save("gradient_files", "list", list.bytes);
+
+  using gradient_test::Gradient3;
+  const Gradient3 three{"Sunset",
+                        {{0, 50, 0, {65535, 0, 0, 0}, 0},
+                         {2048, 25, 1, {30000, 65535, 65535, 0}, 1},
+                         {4096, 50, 2, {0, 65535, 65535, 0}, 2},
+                         {3000, 50, 7, {40000, 30000, 30000, 0}, 0},
+                         {1000, 50, 8, {2048, 0, 0, 0}, 0}},
+                        {{0, 50, 255}, {4096, 50, 0}}};
+  Save("gradient_files", "photoshop3.grd", gradient_test::PhotoshopFile3({three, {"", {}, {}}}).bytes);
+  gradient_test::Gradient5 custom;
+  custom.name = u"Ocean";
+  custom.smoothness = 3000;
+  custom.stops = {{"RGBC", {{"Rd  ", 10}, {"Grn ", 200}, {"Bl  ", 250}}, "UsrS", 0, 50},
+                  {"HSBC", {{"H   ", 200, "#Ang"}, {"Strt", 80}, {"Brgh", 60}}, "FrgC", 2048, 30},
+                  {"CMYC", {{"Cyn ", 10}, {"Mgnt", 20}, {"Ylw ", 30}, {"Blck", 5}}, "BckC", 3000, 50},
+                  {"LbCl", {{"Lmnc", 60}, {"A   ", 20}, {"B   ", -30}}, "UsrS", 3500, 50},
+                  {"Grsc", {{"Gry ", 0.5}}, "UsrS", 4096, 70}};
+  custom.opacities = {{100, "#Prc", 0, 50}, {40, "#Prc", 4096, 50}};
+  gradient_test::Gradient5 noise = custom;
+  noise.form = "ClNs";
+  noise.noiseItems = true;
+  gradient_test::Gradient5 unnamed = custom;
+  unnamed.named = false;
+  Save("gradient_files", "photoshop5.grd", gradient_test::PhotoshopFile5({custom, noise, unnamed}).bytes);
 }
 
 // ---- string files, resource files and text lists ----
@@ -1035,6 +1099,7 @@ int main(int argc, char** argv) {
   WriteMaskedPsdSeeds();
   WriteRtfSeeds();
   WriteChunkSeeds();
+  WriteGradientFileSeeds();
   WriteStringFileSeeds();
   WriteResourceSeeds();
   WriteImageResourceSeeds();

@@ -90,6 +90,16 @@ bool HoldsBytes(vCStream* stream, int64_t size) {
   return size >= 0 && stream->GetLength() - stream->GetPosition() >= size;
 }
 
+// A stop read from records goes after the last when it is not before it, so
+// that stops sharing a location keep the order they were written in (the
+// sorted insert would put a third stop of the first location first); stops
+// out of order are still sorted.
+template <typename Stop>
+ResultCode AddInRecordOrder(vCDictionary<Stop>& stops, const Stop& stop) {
+  if (stops.count > 0 && stop.location >= stops.data[stops.count - 1].location) return stops.Add(stop);
+  return stops.AddKey(stop);
+}
+
 ResultCode ReadUnit(vCStream* stream, int64_t payload, float* out) {
   if (payload < 4) return kResultFileReadWriteError;
   float value = 0.0f;
@@ -232,14 +242,14 @@ ResultCode CTNGradient::ReadFromStream(vCStream* stream, int64_t size) {
         if (static_cast<uint32_t>(colourStops_.count) >= declaredColours) return;
         CTNGradientPoint stop;
         InitColourStop(stop);
-        if (ReadColourStopRecords(stop, stream, payload) == kResultSuccess) (void)AddColourStop(stop);
+        if (ReadColourStopRecords(stop, stream, payload) == kResultSuccess) (void)AddInRecordOrder(colourStops_, stop);
         return;
       }
       case kTagOpacityStop: {
         if (static_cast<uint32_t>(opacityStops_.count) >= declaredOpacities) return;
         CTNAlphaPoint stop;
         InitOpacityStop(stop);
-        if (ReadOpacityStopRecords(stop, stream, payload) == kResultSuccess) (void)AddOpacityStop(stop);
+        if (ReadOpacityStopRecords(stop, stream, payload) == kResultSuccess) (void)AddInRecordOrder(opacityStops_, stop);
         return;
       }
       default:

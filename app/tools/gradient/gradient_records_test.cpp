@@ -165,6 +165,28 @@ TEST(GradientRecords, NamesKindsAndValuesAreTakenAsTheReaderAllowsThem) {
   EXPECT_EQ(last->midpoint, 1.0f);
 }
 
+// Three stops at one location: read back, they keep their order (and so
+// the colour the gradient takes at that location), where a sorted insert
+// would put the third first.
+TEST(GradientRecords, StopsSharingALocationKeepTheirOrderThroughAFile) {
+  CTNGradient gradient;
+  gradient.SetSmoothness(0.0f);
+  for (const float red : {0.1f, 0.2f, 0.3f}) {
+    CTNGradientPoint stop;
+    stop.location = 0.0f;
+    stop.kind = kStopOwnColour;
+    SetStopColour(stop, red, 0.0f, 0.0f);
+    gradient.AddColourStop(stop);
+  }
+  vCMemFile stream;
+  ASSERT_EQ(kResultSuccess, gradient.WriteRecords(&stream));
+  stream.Rewind();
+  CTNGradient read;
+  ASSERT_EQ(kResultSuccess, read.ReadFromStream(&stream, stream.GetLength()));
+  ExpectSameGradient(read, gradient);
+  EXPECT_EQ(read.Evaluate(0.0f, 0, ColourState{}).red, gradient.Evaluate(0.0f, 0, ColourState{}).red);
+}
+
 TEST(GradientRecords, StopsTheCountsDoNotAllowEndTheReadWith17) {
   const LeBytes stop = ColourStopRecord(0, 1, 1, 1, 0.5f, 0.5f);
   LeBytes early;  // the stop before its count: not taken
