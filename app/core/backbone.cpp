@@ -194,7 +194,9 @@ ResultCode CKDWBackbone::HandleMessage(uint32_t message, vCCmdTarget* sender, in
                                        int32_t set) {
   ResultCode pending = kResultSuccess;
   if (HandleOwnCase(message, sender, low, high, set, &pending) != 0) return pending;
-  if (ApplicationQuitting() != 0) return pending;
+  // The settings written as the program ends (a session's end among them)
+  // still take the members' records: the members stay until the backbone goes.
+  if (ApplicationQuitting() != 0 && message != kMessageWriteSettings) return pending;
   for (int32_t i = 0; i < kForwardingMembers; ++i) {
     vCCmdTarget* member = ForwardingMember(i);
     if (member == nullptr) continue;

@@ -91,6 +91,10 @@ TEST_F(BackboneTest, WhileTheApplicationQuitsNoMessageIsPassedOn) {
   EXPECT_EQ(kResultSuccess, backbone.HandleMessage(0xFF00ABCD, nullptr, 0, 0, 1));
   EXPECT_TRUE(backbone.order.empty());
   EXPECT_TRUE(ui.log.empty());
+  // Except the settings being written at the end: the members' records go too.
+  EXPECT_EQ(kResultSuccess, backbone.HandleMessage(0xFF001111, nullptr, 0, 0, 1));
+  EXPECT_EQ(backbone.order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  ui.log.clear();
   // The backbone's own cases still answer.
   int32_t tracking = -1;
   const int64_t param = ParamFromPointer(&tracking);
