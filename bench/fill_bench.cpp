@@ -16,11 +16,17 @@
 // exactly the same cells; the cells counter shows it.
 // BM_GapClosingFill: the same fill at gap levels 2 and 30: the gap levels
 // of the whole painting, then the search confined by them.
-// BM_GradientFill: the whole canvas with a black-to-white gradient along a
-// pen line of 2000 cells, linear, radial and angular.
+// BM_GradientFill: the whole canvas with the gradient of three stops (red,
+// green and blue, straight lines between them) along a pen line of 2000
+// cells, linear, radial and angular, on every processor, and linear inline.
+// BM_PixmanLinearGradient, BM_CairoLinearGradient: the same gradient (the
+// same stops and line, padded at its ends) composited OVER an opaque picture
+// of the same size by pixman and by cairo, on one processor.
 // BM_TextureFill: the whole canvas with a 256 x 256 texture at scale 1 and
 // at 0.25 (sampled from the texture's Gaussian pyramid).
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +38,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/dab_test_support.h"
+#include "app/tools/gradient/gradient.h"
 #include "app/tools/painting/fill/fill_services.h"
 #include "app/tools/painting/fill/fill_tool.h"
 #include "bench/magick_flood_fill.h"
@@ -109,17 +116,39 @@ class Backbone : public vCCmdTarget {
   uint32_t colour = 0xFFFF0000u;
 };
 
-// A black-to-white gradient and the texture with its pyramid.
+// The red, green and blue stops of the gradient.
+constexpr float kStopColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+constexpr float kLineFrom = 1000.0f;
+constexpr float kLineTo = 3000.0f;
+constexpr float kLineRow = 1500.0f;
+
+CTNGradient ThreeStops() {
+  CTNGradient gradient;
+  gradient.SetSmoothness(0.0f);
+  for (int32_t i = 0; i < 3; ++i) {
+    CTNGradientPoint stop;
+    stop.location = 0.5f * static_cast<float>(i);
+    stop.kind = kStopOwnColour;
+    SetStopColour(stop, kStopColours[i][0], kStopColours[i][1], kStopColours[i][2]);
+    gradient.AddColourStop(stop);
+  }
+  return gradient;
+}
+
+// The gradient, as the program's services hand it to the fill tool, and the
+// texture with its pyramid.
 class Services : public CFillToolServices {
  public:
-  void* GetCurrentGradient() override { return this; }
+  void* GetCurrentGradient() override { return &gradient; }
   int32_t GradientColourAt(float t, int32_t reverse, ColourRecord* out) override {
-    t = std::clamp(t, 0.0f, 1.0f);
-    if (reverse != 0) t = 1.0f - t;
-    out->red = out->green = out->blue = t;
-    out->alpha = 1.0f;
+    const GradientColour c = gradient.Evaluate(t, reverse);
+    out->red = c.red;
+    out->green = c.green;
+    out->blue = c.blue;
+    out->alpha = c.opacity;
     return 1;
   }
+  CTNGradient gradient = ThreeStops();
   CImage* GetFillTexture() override { return &texture; }
   CImageBase* GetFillTextureLevel(double scale) override { return pyramid.GetLevelForScale(scale); }
 
@@ -250,20 +279,83 @@ void BM_GapClosingFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GapClosingFill)->Arg(2)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// {gradient type}, on every processor.
+// {gradient type, workers (0 every processor, 1 inline)}.
 void BM_GradientFill(benchmark::State& state) {
-  UseWorkers(Processors());
+  UseWorkers(state.range(1) == 0 ? Processors() : 1);
   auto painting = MakePainting(1);
   Fill fill(*painting);
   fill.tool.fillMode = 1;
   fill.tool.gradientType = static_cast<int32_t>(state.range(0));
-  fill.tool.startSample = dab_test::At(1000.0f, 1500.0f);
-  fill.tool.endSample = dab_test::At(3000.0f, 1500.0f);
-  for (auto _ : state) fill.At(3000.0f, 1500.0f);
+  fill.tool.startSample = dab_test::At(kLineFrom, kLineRow);
+  fill.tool.endSample = dab_test::At(kLineTo, kLineRow);
+  for (auto _ : state) fill.At(kLineTo, kLineRow);
   state.counters["cells_per_second"] = benchmark::Counter(
       static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GradientFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientFill)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The destination of the peers: the picture's pixels, opaque.
+std::vector<uint32_t> PeerPicture() {
+  CImNav nav(&Picture());
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) std::copy_n(nav.GetRow(y), kWidth, pixels.data() + static_cast<size_t>(y) * kWidth);
+  return pixels;
+}
+
+void BM_PixmanLinearGradient(benchmark::State& state) {
+  std::vector<uint32_t> pixels = PeerPicture();
+  pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, pixels.data(), kWidth * 4);
+  pixman_gradient_stop_t stops[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    stops[i].x = pixman_double_to_fixed(0.5 * i);
+    stops[i].color = {static_cast<uint16_t>(kStopColours[i][0] * 0xFFFF), static_cast<uint16_t>(kStopColours[i][1] * 0xFFFF),
+                      static_cast<uint16_t>(kStopColours[i][2] * 0xFFFF), 0xFFFF};
+  }
+  const pixman_point_fixed_t from{pixman_double_to_fixed(kLineFrom), pixman_double_to_fixed(kLineRow)};
+  const pixman_point_fixed_t to{pixman_double_to_fixed(kLineTo), pixman_double_to_fixed(kLineRow)};
+  pixman_image_t* gradient = pixman_image_create_linear_gradient(&from, &to, stops, 3);
+  pixman_image_set_repeat(gradient, PIXMAN_REPEAT_PAD);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, gradient, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["cells_per_second"] = benchmark::Counter(
+      static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  pixman_image_unref(gradient);
+  pixman_image_unref(target);
+}
+BENCHMARK(BM_PixmanLinearGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CairoLinearGradient(benchmark::State& state) {
+  std::vector<uint32_t> pixels = PeerPicture();
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                 CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(kLineFrom, kLineRow, kLineTo, kLineRow);
+  for (int32_t i = 0; i < 3; ++i) {
+    cairo_pattern_add_color_stop_rgb(gradient, 0.5 * i, kStopColours[i][0], kStopColours[i][1], kStopColours[i][2]);
+  }
+  cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, gradient);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  for (auto _ : state) {
+    cairo_paint(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["cells_per_second"] = benchmark::Counter(
+      static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  cairo_pattern_destroy(gradient);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoLinearGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // {texture scale x 100}, on every processor.
 void BM_TextureFill(benchmark::State& state) {

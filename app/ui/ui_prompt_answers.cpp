@@ -13,6 +13,7 @@
 #include "app/ui/custom_picker_manager.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/shortcut_manager.h"
+#include "app/ui/gradient_services.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
@@ -353,6 +354,9 @@ ResultCode CTN3UIManager::AddCategory(CommandId id, const vCString& name) {
       break;
     case CategoryOwner::kToolPresets:
       collection = preset_manager_ != nullptr ? preset_manager_->GetToolPresetCollection(-1, 1) : nullptr;
+      break;
+    case CategoryOwner::kGradients:
+      collection = GetGradientCollection();
       break;
     default:
       // Those managers keep no collection yet.
