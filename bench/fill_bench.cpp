@@ -18,10 +18,14 @@
 // of the whole painting, then the search confined by them.
 // BM_GradientFill: the whole canvas with the gradient of three stops (red,
 // green and blue, straight lines between them) along a pen line of 2000
-// cells, linear, radial and angular, on every processor, and linear inline.
+// cells across the rows, linear, radial and angular, on every processor,
+// and linear inline; slanted:1 the linear one along a line at 45 degrees
+// (2000 cells across and down), whose colours change along the rows too.
 // BM_PixmanLinearGradient, BM_CairoLinearGradient: the same gradient (the
 // same stops and line, padded at its ends) composited OVER an opaque picture
-// of the same size by pixman and by cairo, on one processor.
+// of the same size by pixman and by cairo, on one processor. Across the
+// rows, every row of a linear gradient is the same: pixman (and cairo
+// through it) makes it once and copies it, as the fill tool does.
 // BM_TextureFill: the whole canvas with a 256 x 256 texture at scale 1 and
 // at 0.25 (sampled from the texture's Gaussian pyramid).
 #include <benchmark/benchmark.h>
@@ -121,6 +125,16 @@ constexpr float kStopColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 constexpr float kLineFrom = 1000.0f;
 constexpr float kLineTo = 3000.0f;
 constexpr float kLineRow = 1500.0f;
+// The slanted line's rows.
+constexpr float kSlantFrom = 500.0f;
+constexpr float kSlantTo = 2500.0f;
+
+struct GradientLine {
+  float x0, y0, x1, y1;
+};
+GradientLine LineOf(bool slanted) {
+  return slanted ? GradientLine{kLineFrom, kSlantFrom, kLineTo, kSlantTo} : GradientLine{kLineFrom, kLineRow, kLineTo, kLineRow};
+}
 
 CTNGradient ThreeStops() {
   CTNGradient gradient;
@@ -279,24 +293,28 @@ void BM_GapClosingFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GapClosingFill)->Arg(2)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// {gradient type, workers (0 every processor, 1 inline)}.
+// {gradient type, workers (0 every processor, 1 inline), slanted}.
 void BM_GradientFill(benchmark::State& state) {
   UseWorkers(state.range(1) == 0 ? Processors() : 1);
   auto painting = MakePainting(1);
   Fill fill(*painting);
   fill.tool.fillMode = 1;
   fill.tool.gradientType = static_cast<int32_t>(state.range(0));
-  fill.tool.startSample = dab_test::At(kLineFrom, kLineRow);
-  fill.tool.endSample = dab_test::At(kLineTo, kLineRow);
-  for (auto _ : state) fill.At(kLineTo, kLineRow);
+  const GradientLine line = LineOf(state.range(2) != 0);
+  fill.tool.startSample = dab_test::At(line.x0, line.y0);
+  fill.tool.endSample = dab_test::At(line.x1, line.y1);
+  for (auto _ : state) fill.At(line.x1, line.y1);
   state.counters["cells_per_second"] = benchmark::Counter(
       static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GradientFill)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({0, 1})
+    ->ArgNames({"type", "workers", "slanted"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -317,8 +335,9 @@ void BM_PixmanLinearGradient(benchmark::State& state) {
     stops[i].color = {static_cast<uint16_t>(kStopColours[i][0] * 0xFFFF), static_cast<uint16_t>(kStopColours[i][1] * 0xFFFF),
                       static_cast<uint16_t>(kStopColours[i][2] * 0xFFFF), 0xFFFF};
   }
-  const pixman_point_fixed_t from{pixman_double_to_fixed(kLineFrom), pixman_double_to_fixed(kLineRow)};
-  const pixman_point_fixed_t to{pixman_double_to_fixed(kLineTo), pixman_double_to_fixed(kLineRow)};
+  const GradientLine line = LineOf(state.range(0) != 0);
+  const pixman_point_fixed_t from{pixman_double_to_fixed(line.x0), pixman_double_to_fixed(line.y0)};
+  const pixman_point_fixed_t to{pixman_double_to_fixed(line.x1), pixman_double_to_fixed(line.y1)};
   pixman_image_t* gradient = pixman_image_create_linear_gradient(&from, &to, stops, 3);
   pixman_image_set_repeat(gradient, PIXMAN_REPEAT_PAD);
   for (auto _ : state) {
@@ -330,14 +349,15 @@ void BM_PixmanLinearGradient(benchmark::State& state) {
   pixman_image_unref(gradient);
   pixman_image_unref(target);
 }
-BENCHMARK(BM_PixmanLinearGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanLinearGradient)->ArgName("slanted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CairoLinearGradient(benchmark::State& state) {
   std::vector<uint32_t> pixels = PeerPicture();
   cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                                  CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
   cairo_t* cr = cairo_create(surface);
-  cairo_pattern_t* gradient = cairo_pattern_create_linear(kLineFrom, kLineRow, kLineTo, kLineRow);
+  const GradientLine line = LineOf(state.range(0) != 0);
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(line.x0, line.y0, line.x1, line.y1);
   for (int32_t i = 0; i < 3; ++i) {
     cairo_pattern_add_color_stop_rgb(gradient, 0.5 * i, kStopColours[i][0], kStopColours[i][1], kStopColours[i][2]);
   }
@@ -355,7 +375,7 @@ void BM_CairoLinearGradient(benchmark::State& state) {
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_CairoLinearGradient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CairoLinearGradient)->ArgName("slanted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // {texture scale x 100}, on every processor.
 void BM_TextureFill(benchmark::State& state) {

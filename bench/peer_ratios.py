@@ -58,6 +58,9 @@ PROGRAMS = [
                              f"BM_ShinyFloor/environment:{e}", 2.0) for e in range(2)]),
     ("resource_collection_bench", [(f"collection scan, {kind}", f"BM_CollectionScan/cold:{cold}",
                                     f"BM_PlainWalk/cold:{cold}", 2.0) for cold, kind in ((1, "cold"), (0, "warm"))]),
+    ("fill_bench", [(f"linear gradient fill{', slanted' if slanted else ''}",
+                     f"BM_GradientFill/type:0/workers:1/slanted:{slanted}",
+                     f"BM_PixmanLinearGradient/slanted:{slanted}", 1.0) for slanted in (0, 1)]),
 ]
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

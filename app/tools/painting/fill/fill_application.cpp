@@ -76,6 +76,18 @@ int32_t RoundCell(float v) {
   return RoundToEven(static_cast<double>(v));
 }
 
+// A channel as the plain rows make it, clamp(RoundCell(v), 0, 255), without
+// the call: the value held to 0..255 first (one that is no number to 0, as
+// RoundCell gives it), then 1.5 x 2^23 added and taken away again, which
+// leaves it rounded to the nearest integer, ties to even, as the rounding
+// mode in force does.
+uint32_t RoundChannel(float v) {
+  const float held = v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+  constexpr float kRounder = 12582912.0f;
+  const float shifted = held + kRounder;
+  return static_cast<uint32_t>(shifted - kRounder);
+}
+
 // The band count of a pass over rows, or 0 to run it on this thread.
 int32_t FillBandCount(int32_t rows) {
   if (!BandingAvailable() || rows < kLeastBandedRows) return 0;
@@ -91,7 +103,7 @@ PaintTargets TargetsOf(float paintParameter) {
   return {metal, ((metal * 105u) >> 8) + 150u};
 }
 
-void MoveGlossAndMetal(CPaintCell& cell, const PaintTargets& targets, uint32_t w) {
+[[gnu::always_inline]] inline void MoveGlossAndMetal(CPaintCell& cell, const PaintTargets& targets, uint32_t w) {
   cell.metal = static_cast<uint8_t>(CellStep(cell.metal, targets.metal, w));
   cell.SetGlossValue(CellStep(cell.GetGlossValue(), targets.gloss, w));
   if (w > 128) cell.SetFlag(0);
@@ -384,7 +396,7 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
   return kResultHandled;
 }
 
-void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 s, Vec2 e) {
+void CFillTool::FillGradientRowsPlain(CanvasOpRecord* target, const Rect& rect, Vec2 s, Vec2 e) {
   const FillPass pass = fillPass_;
   if (target == nullptr || target->cells == nullptr || target->layer == nullptr) return;
   if (pass.colours == nullptr && pass.texture == nullptr) return;
@@ -487,6 +499,181 @@ void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 
       MoveGlossAndMetal(cell, targets, a);
       rowFirst = std::min(rowFirst, x);
       rowLast = x;
+    }
+    if (rowLast >= 0) {
+      changedTop = std::min(changedTop, y);
+      changedBottom = y;
+      changedLeft = std::min(changedLeft, rowFirst);
+      changedRight = std::max(changedRight, rowLast);
+      if (canvas != nullptr) {
+        plat::SrwLockGuard guard(lock);
+        canvas->AddDirtySpan(y, rowFirst, rowLast);
+      }
+    }
+  }
+  if (changedBottom >= 0 && canvas != nullptr) {
+    plat::SrwLockGuard guard(lock);
+    canvas->AddDirtyRows(changedTop, changedBottom);
+    canvas->AddDirtyColumns(changedLeft, changedRight);
+  }
+}
+
+// The gradient rows' fast form: each row's colours first (a row made once
+// when the line runs across the rows and the type measures along it alone:
+// every row then has the same colours), then the cells a tile span at a time.
+// It paints exactly what the plain form paints, cell for cell; textures keep
+// the plain form.
+void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 s, Vec2 e) {
+  const FillPass pass = fillPass_;
+  if (referenceRows != 0 || pass.colours == nullptr) {
+    FillGradientRowsPlain(target, rect, s, e);
+    return;
+  }
+  if (target == nullptr || target->cells == nullptr || target->layer == nullptr) return;
+  const Vec2 v{e.x - s.x, e.y - s.y};
+  const float l2 = v.x * v.x + v.y * v.y;
+  if (!(l2 > 0.0f)) return;
+  const float l = std::sqrt(l2);
+  const Vec2 q{-v.y, v.x};
+  CPaintCellMap* map = target->cells->GetMap();
+  const Rect area = ClipRectToRect(rect, map->GetBounds());
+  if (area.IsEmpty()) return;
+
+  BaseCompositeFunction = GetDefaultBlendFunction(2);
+  const LayerBlendFunction blend = GetBlendFunction(blendMode, 2);
+  // Source-over takes an opaque colour as it is.
+  const bool over = blend == GetDefaultBlendFunction(2);
+  const PaintTargets targets = TargetsOf(pass.paintParameter);
+  const float o = std::atan2(v.x, v.y) / kTwoPi + 1.25f;
+  const float opacity = blendOpacity;
+  const bool paintLock = target->layer->preserveTransparency != 0;
+  const CImNav16* protection = target->composite != nullptr ? target->selection : nullptr;
+
+  const int32_t width = area.right - area.left;
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  std::vector<float> measures(static_cast<size_t>(width));
+  // r.y x q.x is a zero then, whatever the row, and the measure the same.
+  const bool sameRows = (gradientType == 0 || gradientType == 3) && q.x == 0.0f;
+  bool made = false;
+  bool opaque = true;  // every colour of the row
+  // An opaque colour's steps of the metal and the gloss (with the flag
+  // cleared) toward their targets, by the value they start from.
+  uint8_t metalSteps[256];
+  uint8_t glossSteps[256];
+  for (uint32_t value = 0; value < 256; ++value) {
+    metalSteps[value] = static_cast<uint8_t>(CellStep(value, targets.metal, 255u));
+    glossSteps[value] = static_cast<uint8_t>(CellStep(value & 0xFEu, targets.gloss, 255u) & 0xFEu);
+  }
+
+  const int32_t columns = map->GetTileColumns();
+  int32_t changedTop = INT32_MAX, changedBottom = -1, changedLeft = INT32_MAX, changedRight = -1;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    if (!made || !sameRows) {
+      opaque = true;
+      // The measure of the row first, a loop of one type each, then the
+      // colours it picks.
+      float* t = measures.data();
+      const float ry = s.y - static_cast<float>(y);
+      switch (gradientType) {
+        case 1:
+          for (int32_t i = 0; i < width; ++i) {
+            const float rx = s.x - static_cast<float>(area.left + i);
+            t[i] = std::sqrt(rx * rx + ry * ry) / l;
+          }
+          break;
+        case 2:
+          for (int32_t i = 0; i < width; ++i) {
+            const float rx = s.x - static_cast<float>(area.left + i);
+            t[i] = std::fmod(std::atan2(ry, rx) / kTwoPi + o, 1.0f);
+          }
+          break;
+        case 3:
+          for (int32_t i = 0; i < width; ++i) {
+            const float rx = s.x - static_cast<float>(area.left + i);
+            t[i] = std::fabs((ry * q.x - rx * q.y) / l2);
+          }
+          break;
+        case 4:
+          for (int32_t i = 0; i < width; ++i) {
+            const float rx = s.x - static_cast<float>(area.left + i);
+            t[i] = std::fabs((ry * v.x - rx * v.y) / l2) + std::fabs((ry * q.x - rx * q.y) / l2);
+          }
+          break;
+        default:
+          for (int32_t i = 0; i < width; ++i) {
+            const float rx = s.x - static_cast<float>(area.left + i);
+            t[i] = (ry * q.x - rx * q.y) / l2;
+          }
+          break;
+      }
+      for (int32_t i = 0; i < width; ++i) {
+        const float position = std::clamp(t[i], 0.0f, 1.0f) * static_cast<float>(kGradientSamples);
+        const auto at = std::min(static_cast<int32_t>(position), kGradientSamples - 1);
+        const float fraction = position - static_cast<float>(at);
+        const float* lo = pass.colours + static_cast<size_t>(at) * 4;
+        const float* hi = lo + 4;
+        // x 1 leaves a colour channel as it is: all four go alike.
+        const float scale[4] = {1.0f, 1.0f, 1.0f, opacity};
+        uint32_t channels[4];
+        for (int32_t c = 0; c < 4; ++c) channels[c] = RoundChannel((lo[c] + (hi[c] - lo[c]) * fraction) * scale[c]);
+        row[static_cast<size_t>(i)] = Pack(channels[3], channels[0], channels[1], channels[2]);
+        if (channels[3] != 255) opaque = false;
+      }
+      made = true;
+    }
+
+    int32_t rowFirst = INT32_MAX, rowLast = -1;
+    // Opaque colours laid over with source-over, with nothing protected or
+    // locked: every cell takes its colour, and the steps toward the targets
+    // are the same for every cell.
+    const bool plainOpaque = over && !paintLock && protection == nullptr && opaque;
+    for (int32_t x = area.left; x < area.right;) {
+      const int32_t spanEnd = std::min(area.right, (x | kTileMask) + 1);
+      CPaintCellMap::CPaintCellTile* tile = map->GetTileLocked(TileIndexOf(x, y, columns), paintLock ? 1 : 0);
+      CPaintCell* cells = tile != nullptr ? tile->GetCells() : nullptr;
+      if (cells == nullptr) {
+        x = spanEnd;
+        continue;
+      }
+      CPaintCell* rowCells = cells + (y & kTileMask) * kTileSize;
+      if (plainOpaque) {
+        const uint32_t* colours = row.data() + (x - area.left);
+        CPaintCell* span = rowCells + (x & kTileMask);
+        const int32_t n = spanEnd - x;
+        for (int32_t i = 0; i < n; ++i) {
+          CPaintCell& cell = span[i];
+          const uint32_t w = cell.height >> 8u;
+          cell.height = static_cast<uint16_t>(std::min((cell.colour >> 24) * w / 255u, w));
+          cell.colour = colours[i];
+          cell.metal = metalSteps[cell.metal];
+          cell.gloss = glossSteps[cell.gloss];
+        }
+        rowFirst = std::min(rowFirst, x);
+        rowLast = spanEnd - 1;
+        x = spanEnd;
+        continue;
+      }
+      for (; x < spanEnd; ++x) {
+        CPaintCell& cell = rowCells[x & kTileMask];
+        if (paintLock && (cell.colour >> 24) == 0) continue;
+        if (protection != nullptr) {
+          const uint32_t value = fill_cells::ProtectionAt(protection, x, y);
+          const uint32_t p1 = value & 0xFF, p2 = value >> 8;
+          if (255u - ((255u - p1) * (255u - p2)) / 255u == 255u) continue;
+        }
+        const uint32_t colour = row[static_cast<size_t>(x - area.left)];
+        const uint32_t a = colour >> 24;
+        if (a == 0) continue;
+        const uint32_t before = cell.colour >> 24;
+        const uint32_t w = ((256u - a) * cell.height) >> 8;
+        // Opaque colours divide by a constant, which needs no division.
+        cell.height = static_cast<uint16_t>(std::min(a == 255 ? before * w / 255u : before * w / a, w));
+        const uint32_t mixed = over && a == 255 ? colour : blend(cell.colour, colour, &ProgramGammaTable);
+        cell.colour = paintLock ? (cell.colour & 0xFF000000u) | (mixed & 0xFFFFFFu) : mixed;
+        MoveGlossAndMetal(cell, targets, a);
+        rowFirst = std::min(rowFirst, x);
+        rowLast = x;
+      }
     }
     if (rowLast >= 0) {
       changedTop = std::min(changedTop, y);

@@ -213,4 +213,52 @@ TEST_F(FillApplicationTest, BandsPaintWhatOnePassPaints) {
   EXPECT_EQ(results[0][1], results[1][1]);
 }
 
+// The gradient rows' fast form paints what their plain form paints, cell for
+// cell: every type, a line across the rows (whose rows share their colours)
+// and a slanted one, a half-transparent gradient, other blend modes, the
+// opacity and the paint lock, over cells of every kind, more than one tile
+// wide.
+TEST_F(FillApplicationTest, TheGradientRowsFastFormPaintsWhatThePlainFormPaints) {
+  struct Line {
+    float x0, y0, x1, y1;
+  };
+  const Line lines[] = {{10, 30, 150, 30}, {20, 5, 130, 70}};
+  uint32_t random = 99;
+  const auto next = [&random] {
+    random = random * 1103515245u + 12345u;
+    return random >> 8;
+  };
+  for (int32_t type = 0; type <= 4; ++type) {
+    for (const Line& line : lines) {
+      for (const int32_t mode : {0, 1, 5}) {
+        const bool lock = mode == 1;
+        std::vector<uint64_t> painted[2];
+        for (int32_t reference = 0; reference < 2; ++reference) {
+          dab_test::Surface& s = Canvas(160, 72);
+          random = 99;
+          for (int32_t i = 0; i < 40; ++i) {
+            const auto x = static_cast<int32_t>(next() % 150);
+            const auto y = static_cast<int32_t>(next() % 64);
+            s.Fill(Rect{x, y, x + 9, y + 7}, next() | (i % 3 == 0 ? 0u : 0xFF000000u), static_cast<uint16_t>(next()));
+          }
+          s.layer->preserveTransparency = lock ? 1 : 0;
+          services.from = 0xFF2040F0u;
+          services.to = type == 2 ? 0x80F0C010u : 0xFFF0C010u;
+          tool.referenceRows = reference;
+          tool.blendMode = mode == 5 ? 5 : 0;
+          tool.blendOpacity = mode == 1 ? 0.6f : 1.0f;
+          tool.fillMode = 1;
+          tool.gradientType = type;
+          tool.startSample = dab_test::At(line.x0, line.y0);
+          tool.endSample = dab_test::At(line.x1, line.y1);
+          ASSERT_EQ(kResultHandled, FillAt(line.x1, line.y1));
+          painted[reference] = s.Cells();
+        }
+        EXPECT_EQ(painted[0], painted[1]) << "type " << type << ", line " << line.x0 << ", mode " << mode;
+      }
+    }
+  }
+  tool.referenceRows = 0;
+}
+
 }  // namespace

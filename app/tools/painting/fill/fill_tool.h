@@ -223,6 +223,8 @@ class CFillTool : public CToolBase {
   ResultCode FillGradientOrTexture(CanvasOpRecord* target, const StrokeSample& start, const StrokeSample& end,
                                    Rect* rect);
   void FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 start, Vec2 end);
+  // The rows' plain form, which the fast one is compared with.
+  void FillGradientRowsPlain(CanvasOpRecord* target, const Rect& rect, Vec2 start, Vec2 end);
 
   // ---- gap closing (fill_gap_closing.cpp) ----
   // The gap levels of the sampled layer's narrow parts into the gap map: 0
@@ -263,6 +265,8 @@ class CFillTool : public CToolBase {
   uint32_t animationMilliseconds = 0;
   int64_t animationMicroseconds = 0;
   int32_t gapShrink = 1;
+  // 1: the gradient and texture fill paints its rows in the plain form.
+  int32_t referenceRows = 0;
 
  private:
   // What the bands of one colour, gradient or texture pass share, taken on
