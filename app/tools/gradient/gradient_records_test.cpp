@@ -170,6 +170,7 @@ TEST(GradientRecords, NamesKindsAndValuesAreTakenAsTheReaderAllowsThem) {
 // would put the third first.
 TEST(GradientRecords, StopsSharingALocationKeepTheirOrderThroughAFile) {
   CTNGradient gradient;
+  gradient.SetName(vCString(u"Edge"));
   gradient.SetSmoothness(0.0f);
   for (const float red : {0.1f, 0.2f, 0.3f}) {
     CTNGradientPoint stop;
