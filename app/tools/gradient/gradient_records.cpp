@@ -64,6 +64,22 @@ ResultCode WriteMemoryChunk(vCStream* stream, uint32_t tag, vCMemFile& content) 
   return WriteChunkBytes(stream, tag, bytes, static_cast<int32_t>(length));
 }
 
+// The count record and one record of nested records a stop; nothing
+// without stops.
+template <typename Stop>
+ResultCode WriteStops(vCStream* stream, const vCArray<Stop>& stops, uint32_t countTag, uint32_t stopTag,
+                      ResultCode (*write)(const Stop&, vCStream*)) {
+  if (stops.count == 0) return kResultSuccess;
+  ResultCode code = WriteChunkUInt32(stream, countTag, static_cast<uint32_t>(stops.count));
+  vCMemFile nested;
+  for (int32_t i = 0; i < stops.count && code == kResultSuccess; ++i) {
+    nested.Reset();
+    code = write(stops.data[i], &nested);
+    if (code == kResultSuccess) code = WriteMemoryChunk(stream, stopTag, nested);
+  }
+  return code;
+}
+
 // Walks the records of the next size bytes (the stream holding them all),
 // handing each to the handler with the stream at its payload, and leaves the
 // stream at their end. A record whose size reaches past the budget ends the
@@ -190,23 +206,9 @@ ResultCode CTNGradient::WriteRecords(vCStream* stream) const {
   }
   if (code == kResultSuccess) code = WriteChunkFloat(stream, kTagGradientSmoothness, smoothness_);
 
-  if (code == kResultSuccess && colourStops_.count > 0) {
-    code = WriteChunkUInt32(stream, kTagColourStopCount, static_cast<uint32_t>(colourStops_.count));
-    vCMemFile nested;
-    for (int32_t i = 0; i < colourStops_.count && code == kResultSuccess; ++i) {
-      nested.Reset();
-      code = WriteColourStopRecords(colourStops_.data[i], &nested);
-      if (code == kResultSuccess) code = WriteMemoryChunk(stream, kTagColourStop, nested);
-    }
-  }
-  if (code == kResultSuccess && opacityStops_.count > 0) {
-    code = WriteChunkUInt32(stream, kTagOpacityStopCount, static_cast<uint32_t>(opacityStops_.count));
-    vCMemFile nested;
-    for (int32_t i = 0; i < opacityStops_.count && code == kResultSuccess; ++i) {
-      nested.Reset();
-      code = WriteOpacityStopRecords(opacityStops_.data[i], &nested);
-      if (code == kResultSuccess) code = WriteMemoryChunk(stream, kTagOpacityStop, nested);
-    }
+  if (code == kResultSuccess) code = WriteStops(stream, colourStops_, kTagColourStopCount, kTagColourStop, WriteColourStopRecords);
+  if (code == kResultSuccess) {
+    code = WriteStops(stream, opacityStops_, kTagOpacityStopCount, kTagOpacityStop, WriteOpacityStopRecords);
   }
   return code;
 }

@@ -263,43 +263,48 @@ class CDescriptorImport {
     return code;
   }
 
-  ResultCode ReadColourStop() {
-    CTNGradientPoint stop;
-    InitColourStop(stop);
+  // A stop object of the class: its location and midpoint here, the items
+  // of its kind by own (which answers 10 for a key that is not its own), any
+  // other item skipped.
+  template <typename Stop, typename Own>
+  ResultCode ReadStopItems(Stop& stop, uint32_t stop_class, Own own) {
     vCString name;
     char text[256];
     int32_t items = 0;
-    ResultCode code = vCPsdIO::ReadDescriptorHeader(stream_, name, PsdKey("Clrt"), text, items);
+    ResultCode code = vCPsdIO::ReadDescriptorHeader(stream_, name, stop_class, text, items);
     for (int32_t i = 0; i < items && code == kResultSuccess; ++i) {
       uint32_t key = 0;
       uint32_t type = 0;
       code = ReadKey(stream_, key);
       if (code == kResultSuccess) code = ReadType(stream_, type);
       if (code != kResultSuccess) return code;
-      switch (key) {
-        case PsdKey("Lctn"):
-          code = ReadLocation(type, 4096.0f, stop.location);
-          break;
-        case PsdKey("Mdpn"):
-          code = ReadLocation(type, 100.0f, stop.midpoint);
-          break;
-        case PsdKey("Type"): {
-          if (type != PsdKey("enum")) return kResultInvalidFile;
-          uint32_t value = 0;
-          code = ReadEnum(stream_, value);
-          stop.kind = value == PsdKey("UsrS") ? kStopOwnColour : value == PsdKey("FrgC") ? kStopForeground
-                                                                                        : kStopBackground;
-          break;
-        }
-        case PsdKey("Clr "):
-          if (type != PsdKey("Objc")) return kResultInvalidFile;
-          code = ReadColour(stop);
-          break;
-        default:
-          code = SkipValue(stream_, type, 0);
-          break;
+      if (key == PsdKey("Lctn")) {
+        code = ReadLocation(type, 4096.0f, stop.location);
+      } else if (key == PsdKey("Mdpn")) {
+        code = ReadLocation(type, 100.0f, stop.midpoint);
+      } else {
+        code = own(key, type);
+        if (code == kResultNotImplemented) code = SkipValue(stream_, type, 0);
       }
     }
+    return code;
+  }
+
+  ResultCode ReadColourStop() {
+    CTNGradientPoint stop;
+    InitColourStop(stop);
+    const ResultCode code = ReadStopItems(stop, PsdKey("Clrt"), [&](uint32_t key, uint32_t type) -> ResultCode {
+      if (key == PsdKey("Type")) {
+        if (type != PsdKey("enum")) return kResultInvalidFile;
+        uint32_t value = 0;
+        const ResultCode read = ReadEnum(stream_, value);
+        stop.kind = value == PsdKey("UsrS") ? kStopOwnColour : value == PsdKey("FrgC") ? kStopForeground
+                                                                                      : kStopBackground;
+        return read;
+      }
+      if (key == PsdKey("Clr ")) return type == PsdKey("Objc") ? ReadColour(stop) : kResultInvalidFile;
+      return kResultNotImplemented;
+    });
     if (code != kResultSuccess) return code;
     CTNGradient* gradient = Filled();
     return gradient != nullptr ? gradient->InsertColourStop(stop) : kResultSuccess;
@@ -390,37 +395,16 @@ class CDescriptorImport {
   ResultCode ReadOpacityStop() {
     CTNAlphaPoint stop;
     InitOpacityStop(stop);
-    vCString name;
-    char text[256];
-    int32_t items = 0;
-    ResultCode code = vCPsdIO::ReadDescriptorHeader(stream_, name, PsdKey("TrnS"), text, items);
-    for (int32_t i = 0; i < items && code == kResultSuccess; ++i) {
-      uint32_t key = 0;
-      uint32_t type = 0;
-      code = ReadKey(stream_, key);
-      if (code == kResultSuccess) code = ReadType(stream_, type);
-      if (code != kResultSuccess) return code;
-      switch (key) {
-        case PsdKey("Lctn"):
-          code = ReadLocation(type, 4096.0f, stop.location);
-          break;
-        case PsdKey("Mdpn"):
-          code = ReadLocation(type, 100.0f, stop.midpoint);
-          break;
-        case PsdKey("Opct"): {
-          if (type != PsdKey("UntF")) return kResultInvalidFile;
-          uint32_t unit = 0;
-          double value = 0.0;
-          code = ReadUnitDouble(stream_, unit, value);
-          if (unit == PsdKey("#Prc")) value /= 100.0;
-          stop.opacity = Unit(static_cast<float>(value));
-          break;
-        }
-        default:
-          code = SkipValue(stream_, type, 0);
-          break;
-      }
-    }
+    const ResultCode code = ReadStopItems(stop, PsdKey("TrnS"), [&](uint32_t key, uint32_t type) -> ResultCode {
+      if (key != PsdKey("Opct")) return kResultNotImplemented;
+      if (type != PsdKey("UntF")) return kResultInvalidFile;
+      uint32_t unit = 0;
+      double value = 0.0;
+      const ResultCode read = ReadUnitDouble(stream_, unit, value);
+      if (unit == PsdKey("#Prc")) value /= 100.0;
+      stop.opacity = Unit(static_cast<float>(value));
+      return read;
+    });
     if (code != kResultSuccess) return code;
     CTNGradient* gradient = Filled();
     return gradient != nullptr ? gradient->InsertOpacityStop(stop) : kResultSuccess;

@@ -109,6 +109,35 @@ PaintTargets TargetsOf(float paintParameter) {
   if (w > 128) cell.SetFlag(0);
 }
 
+// The cells a band of the gradient or texture fill changed, told to the
+// canvas a row at a time and as a whole at the end.
+class ChangedCells {
+ public:
+  ChangedCells(CCanvas* canvas, plat::SrwLock& lock) : canvas_(canvas), lock_(lock) {}
+  void Row(int32_t y, int32_t first, int32_t last) {
+    if (last < 0) return;
+    top_ = std::min(top_, y);
+    bottom_ = y;
+    left_ = std::min(left_, first);
+    right_ = std::max(right_, last);
+    if (canvas_ != nullptr) {
+      plat::SrwLockGuard guard(lock_);
+      canvas_->AddDirtySpan(y, first, last);
+    }
+  }
+  ~ChangedCells() {
+    if (bottom_ < 0 || canvas_ == nullptr) return;
+    plat::SrwLockGuard guard(lock_);
+    canvas_->AddDirtyRows(top_, bottom_);
+    canvas_->AddDirtyColumns(left_, right_);
+  }
+
+ private:
+  CCanvas* canvas_;
+  plat::SrwLock& lock_;
+  int32_t top_ = INT32_MAX, bottom_ = -1, left_ = INT32_MAX, right_ = -1;
+};
+
 ResultCode ColourBandItem(void* tool, void* job) {
   auto* band = static_cast<FillBandJob*>(job);
   static_cast<CFillTool*>(tool)->ApplyFillColourRows(band->target, band->rect);
@@ -430,7 +459,7 @@ void CFillTool::FillGradientRowsPlain(CanvasOpRecord* target, const Rect& rect, 
   }
 
   const int32_t columns = map->GetTileColumns();
-  int32_t changedTop = INT32_MAX, changedBottom = -1, changedLeft = INT32_MAX, changedRight = -1;
+  ChangedCells changed(canvas, lock);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     int32_t tileIndex = -1;
     CPaintCell* cells = nullptr;
@@ -500,21 +529,7 @@ void CFillTool::FillGradientRowsPlain(CanvasOpRecord* target, const Rect& rect, 
       rowFirst = std::min(rowFirst, x);
       rowLast = x;
     }
-    if (rowLast >= 0) {
-      changedTop = std::min(changedTop, y);
-      changedBottom = y;
-      changedLeft = std::min(changedLeft, rowFirst);
-      changedRight = std::max(changedRight, rowLast);
-      if (canvas != nullptr) {
-        plat::SrwLockGuard guard(lock);
-        canvas->AddDirtySpan(y, rowFirst, rowLast);
-      }
-    }
-  }
-  if (changedBottom >= 0 && canvas != nullptr) {
-    plat::SrwLockGuard guard(lock);
-    canvas->AddDirtyRows(changedTop, changedBottom);
-    canvas->AddDirtyColumns(changedLeft, changedRight);
+    changed.Row(y, rowFirst, rowLast);
   }
 }
 
@@ -566,7 +581,7 @@ void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 
   }
 
   const int32_t columns = map->GetTileColumns();
-  int32_t changedTop = INT32_MAX, changedBottom = -1, changedLeft = INT32_MAX, changedRight = -1;
+  ChangedCells changed(canvas, lock);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     if (!made || !sameRows) {
       opaque = true;
@@ -675,20 +690,6 @@ void CFillTool::FillGradientRows(CanvasOpRecord* target, const Rect& rect, Vec2 
         rowLast = x;
       }
     }
-    if (rowLast >= 0) {
-      changedTop = std::min(changedTop, y);
-      changedBottom = y;
-      changedLeft = std::min(changedLeft, rowFirst);
-      changedRight = std::max(changedRight, rowLast);
-      if (canvas != nullptr) {
-        plat::SrwLockGuard guard(lock);
-        canvas->AddDirtySpan(y, rowFirst, rowLast);
-      }
-    }
-  }
-  if (changedBottom >= 0 && canvas != nullptr) {
-    plat::SrwLockGuard guard(lock);
-    canvas->AddDirtyRows(changedTop, changedBottom);
-    canvas->AddDirtyColumns(changedLeft, changedRight);
+    changed.Row(y, rowFirst, rowLast);
   }
 }
