@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/document/document.h"
+#include "app/document/resource_collection.h"
 #include "app/document/script_manager.h"
 #include "app/tools/gradient/photoshop_gradients.h"
 #include "framework/core/error_report.h"
@@ -42,17 +43,15 @@ void SetGradientManagerServices(CGradientManagerServices* services) { registered
 CGradientManager::CGradientManager() { current_.Clear(); }
 
 CGradientManager::~CGradientManager() {
-  if (collection_ != nullptr) collection_->destroy(1);
+  delete collection_;
   collection_ = nullptr;
   ClearGradientList(painting_);
   ClearGradientList(stored_);
 }
 
 ResultCode CGradientManager::OpenCollection() {
-  if (collection_ != nullptr) {
-    collection_->destroy(1);
-    collection_ = nullptr;
-  }
+  delete collection_;
+  collection_ = nullptr;
   CGradientManagerServices* services = GetGradientManagerServices();
   if (services == nullptr) return kResultCreateFailed;
   ResultCode result = kResultSuccess;
@@ -79,10 +78,7 @@ ResultCode CGradientManager::HandleMessage(uint32_t message, vCCmdTarget*, int32
       if (stream == nullptr) return kResultSuccess;
       ResultCode code = WriteGradientList(stream);
       if (code == kResultSuccess) code = WriteCurrentGradient(stream);
-      CGradientManagerServices* services = GetGradientManagerServices();
-      if (collection_ != nullptr && services != nullptr) {
-        (void)services->WriteGradientCollectionState(collection_, stream);
-      }
+      if (collection_ != nullptr) (void)collection_->WriteState(stream);
       return code;
     }
     default:

@@ -33,6 +33,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/result_codes.h"
 
+class CTN3ResourceCollection;
 class vCFRef;
 class vCStream;
 
@@ -61,21 +62,21 @@ inline constexpr uint32_t kGradientFoldersText = 150156;
 inline constexpr uint32_t kResourceFoldersText = 150175;
 inline constexpr uint32_t kGradientImportFailedText = 0xB2D05EF1u;
 
-// What the manager asks of the program above the documents: the resource
-// collections and the file locations are the user interface's. The program
-// registers one while it runs; with none the manager works without a
+// What the manager asks of the program above the documents: the folders of
+// its collection (the program's and the per-user folder's, which the user
+// interface's file locations know) and the file locations themselves. The
+// program registers one while it runs; with none the manager works without a
 // collection, and an import that names no file answers as cancelled.
 class CGradientManagerServices {
  public:
-  // The gradient collection, opened for the owner over the built-in folder
-  // of the program's resources and the user's one (both named by string
-  // 150156, the user's inside the folders of string 150175 in the per-user
-  // folder, each made when missing), taking only gradient files; null, with
-  // the failure in *result, when it cannot be had (24 when it cannot be
-  // made or its built-in folder cannot be created).
-  virtual vCCmdTarget* OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) = 0;
-  // The collection's state into the settings stream.
-  virtual ResultCode WriteGradientCollectionState(vCCmdTarget* collection, vCStream* stream) = 0;
+  // A new gradient collection (the manager owns it), opened for the owner
+  // over the built-in folder of the program's resources and the user's one
+  // (both named by string 150156, the user's inside the folders of string
+  // 150175 in the per-user folder, each made when missing), gradient files
+  // its items, its state under 0xFF003708; null, with the failure in
+  // *result, when it cannot be had (24 when it cannot be made or its
+  // built-in folder cannot be created).
+  virtual CTN3ResourceCollection* OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) = 0;
   // The Photoshop gradient file of location 0xFF00411A, asking the user: 0
   // with the file, 2 when the user cancels, else a failure.
   virtual ResultCode ChoosePhotoshopGradientFile(vCFRef* out) = 0;
@@ -122,9 +123,8 @@ class CGradientManager : public vCCmdTarget {
   CTNGradient& GetCurrentGradient() { return current_; }
   const vCArray<CTNGradient>& GetStoredList() const { return stored_; }
   const vCArray<CTNGradient>& GetPaintingList() const { return painting_; }
-  // The gradient collection (the resource collection the services made);
-  // null until it is open.
-  vCCmdTarget* GetCollection() const { return collection_; }
+  // The gradient collection; null until it is open.
+  CTN3ResourceCollection* GetCollection() const { return collection_; }
 
  private:
   // A copy of the gradient becomes current, as 0xFF001193 set does.
@@ -134,5 +134,5 @@ class CGradientManager : public vCCmdTarget {
   CTNGradient current_;
   vCArray<CTNGradient> painting_;
   vCArray<CTNGradient> stored_;
-  vCCmdTarget* collection_ = nullptr;  // owned
+  CTN3ResourceCollection* collection_ = nullptr;  // owned
 };

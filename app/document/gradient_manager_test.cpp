@@ -9,6 +9,7 @@
 
 #include "app/document/document.h"
 #include "app/document/document_test_support.h"
+#include "app/document/resource_collection.h"
 #include "app/document/script_manager.h"
 #include "app/tools/gradient/gradient_test_support.h"
 #include "framework/core/mem_file.h"
@@ -34,8 +35,8 @@ class GradientRecordingScript : public CScriptManager {
   std::vector<std::u16string> recorded;
 };
 
-// Stands in for the collection the program's services make.
-class GradientCollectionStandIn : public vCCmdTarget {
+// A collection as the program's services make it, noting its end.
+class GradientCollectionStandIn : public CTN3ResourceCollection {
  public:
   explicit GradientCollectionStandIn(int32_t* destroyed) : destroyed_(destroyed) {}
   ~GradientCollectionStandIn() override { ++*destroyed_; }
@@ -46,14 +47,10 @@ class GradientCollectionStandIn : public vCCmdTarget {
 
 class GradientServicesStandIn : public CGradientManagerServices {
  public:
-  vCCmdTarget* OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) override {
+  CTN3ResourceCollection* OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) override {
     owners.push_back(owner);
     *result = kResultSuccess;
     return new GradientCollectionStandIn(&destroyed);
-  }
-  ResultCode WriteGradientCollectionState(vCCmdTarget* collection, vCStream*) override {
-    states.push_back(collection);
-    return kResultSuccess;
   }
   ResultCode ChoosePhotoshopGradientFile(vCFRef* out) override {
     if (choice.empty()) return kResultHandled;
@@ -61,7 +58,6 @@ class GradientServicesStandIn : public CGradientManagerServices {
     return kResultSuccess;
   }
   std::vector<vCCmdTarget*> owners;
-  std::vector<vCCmdTarget*> states;
   std::u16string choice;
   int32_t destroyed = 0;
 };
@@ -193,7 +189,6 @@ TEST_F(GradientManagerTest, TheSettingsGetTheStoredListAndTheCurrentGradient) {
   const LeBytes current = LeBytes().Chunk(kTagCurrentGradientChunk, RecordsOf(Named(u"Now", 3)));
   EXPECT_EQ(std::vector<uint8_t>(settings.OwnedBlockData(), settings.OwnedBlockData() + settings.GetLength()),
             current.bytes);
-  EXPECT_EQ(services.states, (std::vector<vCCmdTarget*>{manager.GetCollection()}));
 
   // The stored list goes as one chunk, the same bytes as it was read from,
   // before the current gradient.

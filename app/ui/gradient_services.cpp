@@ -2,11 +2,10 @@
 
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
+#include "app/document/resource_collection.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/picture_collections.h"
-#include "app/ui/resource_collection.h"
 #include "app/ui/ui_manager.h"
-#include "framework/core/file_stream.h"
 #include "framework/core/path.h"
 
 CTN3GradientServices::CTN3GradientServices() { SetGradientManagerServices(this); }
@@ -15,20 +14,16 @@ CTN3GradientServices::~CTN3GradientServices() {
   if (GetGradientManagerServices() == this) SetGradientManagerServices(nullptr);
 }
 
-bool IsGradientFileItem(const vCString& path) {
-  vCFRef file;
-  file.SetPathText(path);
-  vCFile stream;
-  if (stream.Open(&file, kFileAccessRead) != kResultSuccess) return false;
-  return IsGradientFileCheck(&stream) != 0;
+int32_t IsGradientItem(vCStream* file, CTN3ResourceCategory*) {
+  return file != nullptr ? IsGradientFileCheck(file) : 0;
 }
 
-vCCmdTarget* CTN3GradientServices::OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) {
+CTN3ResourceCollection* CTN3GradientServices::OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) {
   auto* collection = new CTN3ResourceCollection();
   ResultCode code = collection != nullptr ? kResultSuccess : kResultCreateFailed;
   if (code == kResultSuccess) {
     code = OpenFolderCollection(collection, owner, kGradientFoldersText, file_location::kGradients, 0,
-                                kGradientCollectionStateId, IsGradientFileItem);
+                                kGradientCollectionStateId, IsGradientItem);
   }
   if (code != kResultSuccess) {
     delete collection;
@@ -36,11 +31,6 @@ vCCmdTarget* CTN3GradientServices::OpenGradientCollection(vCCmdTarget* owner, Re
   }
   if (result != nullptr) *result = code;
   return collection;
-}
-
-ResultCode CTN3GradientServices::WriteGradientCollectionState(vCCmdTarget* collection, vCStream* stream) {
-  auto* gradients = dynamic_cast<CTN3ResourceCollection*>(collection);
-  return gradients != nullptr ? gradients->WriteState(stream) : kResultSuccess;
 }
 
 ResultCode CTN3GradientServices::ChoosePhotoshopGradientFile(vCFRef* out) {
@@ -57,6 +47,5 @@ ResultCode CTN3GradientServices::ChoosePhotoshopGradientFile(vCFRef* out) {
 CTN3ResourceCollection* GetGradientCollection() {
   CKDWApp* app = GetKDWApp();
   CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
-  return backbone != nullptr ? dynamic_cast<CTN3ResourceCollection*>(backbone->GetGradientManager().GetCollection())
-                             : nullptr;
+  return backbone != nullptr ? backbone->GetGradientManager().GetCollection() : nullptr;
 }

@@ -6,9 +6,13 @@
 // makes one for its whole run; it registers itself while it lives.
 //
 // Main thread only.
+#include <cstdint>
+
 #include "app/document/gradient_manager.h"
 
+class CTN3ResourceCategory;
 class CTN3ResourceCollection;
+class vCStream;
 
 class CTN3GradientServices final : public CGradientManagerServices {
  public:
@@ -17,13 +21,12 @@ class CTN3GradientServices final : public CGradientManagerServices {
   CTN3GradientServices(const CTN3GradientServices&) = delete;
   CTN3GradientServices& operator=(const CTN3GradientServices&) = delete;
 
-  vCCmdTarget* OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) override;
-  ResultCode WriteGradientCollectionState(vCCmdTarget* collection, vCStream* stream) override;
+  CTN3ResourceCollection* OpenGradientCollection(vCCmdTarget* owner, ResultCode* result) override;
   ResultCode ChoosePhotoshopGradientFile(vCFRef* out) override;
 };
 
-// The collection's item filter: the file opens and holds a gradient file.
-bool IsGradientFileItem(const vCString& path);
+// The collection's item check: the file holds a gradient file's header.
+int32_t IsGradientItem(vCStream* file, CTN3ResourceCategory* category);
 
 // The backbone's gradient collection; null without a backbone or collection.
 CTN3ResourceCollection* GetGradientCollection();

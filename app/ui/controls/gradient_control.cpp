@@ -1,8 +1,8 @@
 #include "app/ui/controls/gradient_control.h"
 
 #include "app/document/gradient_manager.h"
+#include "app/document/resource_collection.h"
 #include "app/ui/gradient_services.h"
-#include "app/ui/resource_collection.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
@@ -203,7 +203,9 @@ void CTN4GradientControl::SaveGradientFile(const vCFRef& file) {
   if (CTN3ResourceCollection* collection = GetGradientCollection()) {
     vCFolderRef folder;
     file.GetFolderRef(folder);
-    (void)collection->ScanCategory(collection->IndexOfCategoryByName(folder.GetLastComponent()));
+    if (CTN3ResourceCategory* category = collection->FindCategoryByName(folder.GetLastComponent())) {
+      (void)category->ScanFolder(1);
+    }
   }
 }
 
