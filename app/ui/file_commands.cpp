@@ -137,12 +137,28 @@ void RefreshMainRoot() {
 
 // Every open's failure says which file it was.
 void ShowFileError(ResultCode code, uint32_t text_id, const char16_t* english, const vCString& path) {
-  const vCString text = FileMessageText(text_id, english, path);
-  if (CAppBase* app = GetApp()) {
-    (void)app->ShowErrorMessage(code, text);
+  CTN3UIManager::ShowFileErrorText(code, text_id, english, path);
+}
+
+void ShowFileNotOpened(ResultCode code, const vCString& path) {
+  ShowFileError(code, kOpenFailedNamedText, u"This file could not be opened:", path);
+}
+
+// The file a stream reads, when it reads one.
+vCString StreamPath(vCStream* stream) {
+  return stream != nullptr && stream->GetKind() == kStreamDiskFile ? static_cast<vCFile*>(stream)->GetPathText()
+                                                                    : vCString();
+}
+
+// A picture that could not be read from a stream: named when the stream is a
+// file's.
+void ShowPictureNotRead(CTN3UIManager* manager, ResultCode code, vCStream* stream) {
+  const vCString path = StreamPath(stream);
+  if (path.IsEmpty()) {
+    manager->ShowErrorText(code, kImageFailedText);
     return;
   }
-  ReportError(code, text);
+  ShowFileNotOpened(code, path);
 }
 
 void ShowOpenFailure(ResultCode opened, const vCFRef& file) {
@@ -316,11 +332,14 @@ ResultCode CTN3UIManager::ImportFile(vCCmdTarget* sender, vCFRef* file) {
   vCProgress progress(100, StringText(kImportProgressText), vCProgress::kModeProgress);
   vCFile stream;
   const ResultCode opened = stream.Open(&chosen, kFileAccessRead);
-  if (opened != kResultSuccess) return opened;
+  if (opened != kResultSuccess) {
+    ShowFileNotOpened(opened, chosen.GetPath());
+    return kResultSuccess;
+  }
   CImage image;
   ImageResolution resolution{0, 0};
   if (LoadImageFromStream(&stream, &image, &resolution) != kResultSuccess || image.HasPixels() == 0) {
-    ShowErrorText(kResultFileReadWriteError, kOpenFailedText);
+    ShowFileNotOpened(kResultFileReadWriteError, chosen.GetPath());
     return kResultSuccess;
   }
   const float dpi = resolution.horizontal > 0 ? static_cast<float>(resolution.horizontal) : kDefaultResolution;
@@ -376,9 +395,8 @@ ResultCode CTN3UIManager::ImportImageToLayer(vCStream* stream) {
       return kResultSuccess;
     }
     vCFile file;
-    if (file.Open(&chosen, kFileAccessRead) != kResultSuccess) return kResultFileReadWriteError;
-    if (IsSupportedImage(&file) == 0) {
-      ShowErrorText(kResultFileReadWriteError, kImageFailedText);
+    if (file.Open(&chosen, kFileAccessRead) != kResultSuccess || IsSupportedImage(&file) == 0) {
+      ShowFileNotOpened(kResultFileReadWriteError, chosen.GetPath());
       return kResultSuccess;
     }
     (void)file.Rewind();
@@ -394,7 +412,7 @@ ResultCode CTN3UIManager::ImportImageToLayer(vCStream* stream) {
     if (!path.IsEmpty()) image->SetName(vCFRef(path).ExtractName());
   }
   if (LoadImageFromStream(stream, image, nullptr) != kResultSuccess || image->HasPixels() == 0) {
-    ShowErrorText(kResultFileReadWriteError, kImageFailedText);
+    ShowPictureNotRead(this, kResultFileReadWriteError, stream);
     image->destroy(1);
     return kResultSuccess;
   }
@@ -528,11 +546,11 @@ ResultCode OpenPictureFile(CTN3UIManager* manager, FileLocationId location, vCFi
   }
   const ResultCode opened = file->Open(chosen, kFileAccessRead);
   if (opened != kResultSuccess) {
-    manager->ReportErrorText(opened, kOpenFailedText);
+    ShowFileNotOpened(opened, chosen->GetPath());
     return opened;
   }
   if (IsSupportedImage(file) == 0) {
-    manager->ReportErrorText(kResultCreateFailed, kImageFailedText);
+    ShowFileNotOpened(kResultCreateFailed, chosen->GetPath());
     return kResultCreateFailed;
   }
   return file->Rewind();
@@ -598,7 +616,7 @@ ResultCode CTN3UIManager::LoadStencil(StencilLoadRequest* request) {
   if (image == nullptr) return kResultSuccess;
   const ResultCode decoded = LoadImageFromStream(request->stream, image, nullptr);
   if (decoded != kResultSuccess || image->HasPixels() == 0) {
-    ReportErrorText(decoded != kResultSuccess ? decoded : kResultFileReadWriteError, kImageFailedText);
+    ShowPictureNotRead(this, decoded != kResultSuccess ? decoded : kResultFileReadWriteError, request->stream);
     image->destroy(1);
     return kResultSuccess;
   }
@@ -675,13 +693,13 @@ ResultCode CTN3UIManager::ImportPhotoshopGradients(vCCmdTarget* collection, int3
   vCFile file;
   const ResultCode opened = file.Open(&chosen, kFileAccessRead);
   if (opened != kResultSuccess) {
-    ReportErrorText(opened, kOpenFailedText);
+    ShowFileNotOpened(opened, chosen.GetPath());
     return kResultSuccess;
   }
   CTNGradient gradient;
   const ResultCode read = gradient.ReadFile(&file);
   if (read != kResultSuccess) {
-    ReportErrorText(read, kOpenFailedText);
+    ShowFileNotOpened(read, chosen.GetPath());
   } else {
     vCArray<CTNGradient*> gradients;
     if (gradients.Add(&gradient) == kResultSuccess) {

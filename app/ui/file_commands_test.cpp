@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +289,42 @@ TEST_F(PictureCommandsTest, APhotoshopFileOpensAsADocumentAndIsMarkedChangedOnly
   ui_test::AppStrings strings({{0xB2D05EF1u, u"Not a painting."}});
   EXPECT_EQ(manager_.ImportFile(&manager_, &psd), kResultSuccess);
   EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), 1u) << "the painting in front stays unchanged";
+}
+
+// A picture that cannot be opened or read is named, as a painting is, when
+// it is imported as a painting, into a layer or as a tracing image.
+TEST_F(PictureCommandsTest, APictureThatCannotBeReadIsNamed) {
+  ui_test::AppStrings strings({{0xB2D0644Du, u"Not opened:"}});
+  {
+    std::ofstream broken(root_ / "home/Pictures/broken.png", std::ios::binary);
+    broken << "\x89PNG\r\n\x1a\n but nothing after the signature";
+  }
+  const vCString broken(tintora_test::PathBelow(root_, "home/Pictures/broken.png").c_str());
+  const vCString gone(tintora_test::PathBelow(root_, "home/Pictures/gone.png").c_str());
+  const auto told = [](const std::u16string& name) {
+    const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+    return boxes.size() == 1 && ui_test::EndsWith(boxes[0], u"Not opened: \"" + name + u"\"");
+  };
+  for (const vCString& path : {broken, gone}) {
+    const std::u16string name = vCFRef(path).GetFileName().c_str();
+    plat::HeadlessDialogs::Reset();
+    vCFRef file(path);
+    EXPECT_EQ(manager_.ImportFile(&manager_, &file), kResultSuccess);
+    EXPECT_TRUE(told(name)) << "as a painting";
+    for (const bool layer : {true, false}) {
+      plat::HeadlessDialogs::Reset();
+      plat::FileDialogAnswer answer;
+      answer.outcome = plat::FileDialogOutcome::kChosen;
+      answer.path = path.c_str();
+      plat::HeadlessDialogs::QueueFileDialogAnswer(answer);
+      if (layer) {
+        EXPECT_EQ(manager_.ImportImageToLayer(nullptr), kResultSuccess);
+      } else {
+        EXPECT_EQ(manager_.LoadTracingImage(nullptr), kResultSuccess);
+      }
+      EXPECT_TRUE(told(name)) << (layer ? "into a layer" : "as a tracing image");
+    }
+  }
 }
 
 TEST_F(PictureCommandsTest, AChannelExportWritesFourFilesNamedAfterTheFirst) {

@@ -4,6 +4,7 @@
 // question.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -161,6 +162,38 @@ TEST_F(ScriptLoadingTest, AScriptOfThisVersionPlaysAtOnceUnlessAScriptIsBusyOrTh
   EXPECT_EQ(manager_.LoadScript(&walk, nullptr, 0), kResultGenericFailure);
 }
 
+// A script or a stylus states file that cannot be opened is named in the
+// message.
+class UnopenedFileTest : public ui_test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    script_.state = kScriptIdle;
+  }
+  ui_test::AppStrings strings_{{{0xB2D0644Du, u"Not opened:"}}};
+};
+
+TEST_F(UnopenedFileTest, AScriptThatCannotBeOpenedIsNamed) {
+  const tintora_test::TempFolder folder("scripts");
+  vCFRef gone(vCString(folder.Path("gone.tsc").c_str()));
+  EXPECT_EQ(manager_.LoadScript(&gone, nullptr, 0), kResultSuccess);
+  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Not opened: \"gone.tsc\""));
+}
+
+TEST_F(UnopenedFileTest, AStylusStatesFileThatCannotBeOpenedIsNamed) {
+  const tintora_test::TempFolder folder("stylus");
+  plat::FileDialogAnswer answer;
+  answer.outcome = plat::FileDialogOutcome::kChosen;
+  answer.path = folder.Path("gone.tss");
+  plat::HeadlessDialogs::QueueFileDialogAnswer(answer);
+  EXPECT_EQ(manager_.LoadStylusStates(), kResultSuccess);
+  const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"Not opened: \"gone.tss\""));
+}
+
 class PackageTest : public ui_test::CommandTest {
  protected:
   void SetUp() override {
@@ -174,8 +207,8 @@ class PackageTest : public ui_test::CommandTest {
   }
   vCString Path(const std::string& name) const { return vCString(tintora_test::PathBelow(root_, name).c_str()); }
   std::filesystem::path root_;
-  ui_test::AppStrings strings_{{{0xB2D05EF1u, u"Not a package."},
-                                {0xB2D05EF2u, u"Not opened."}, {0xB2D05ED7u, u"No panel."}}};
+  ui_test::AppStrings strings_{{{0xB2D0644Eu, u"Not a package:"},
+                                {0xB2D0644Du, u"Not opened:"}, {0xB2D05ED7u, u"No panel."}}};
 };
 
 TEST_F(PackageTest, AMissingFileOrOneWithoutThePackageHeaderIsReportedAsInvalid) {
@@ -186,9 +219,12 @@ TEST_F(PackageTest, AMissingFileOrOneWithoutThePackageHeaderIsReportedAsInvalid)
     EXPECT_EQ(manager_.InstallPackageFile(&path), kResultSuccess);
     const std::vector<std::u16string> boxes = ui_test::BoxTexts();
     ASSERT_EQ(boxes.size(), 1u) << name;
-    // The report of code 17.
+    // The report of code 17, naming the file.
     EXPECT_NE(boxes[0].find(u"is invalid"), std::u16string::npos) << name;
-    EXPECT_TRUE(ui_test::EndsWith(boxes[0], std::string(name) == "gone.pkg" ? u"Not opened." : u"Not a package."));
+    const std::u16string wide(name, name + std::strlen(name));
+    EXPECT_TRUE(ui_test::EndsWith(boxes[0], (std::string(name) == "gone.pkg" ? u"Not opened: \"" : u"Not a package: \"") +
+                                                wide + u"\""))
+        << name;
   }
 }
 
@@ -205,7 +241,7 @@ TEST_F(PackageTest, APackageGoesToTheInstaller) {
   // hears that it could not be opened, not that the file is wrong.
   const std::vector<std::u16string> boxes = ui_test::BoxTexts();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].find(u"Not a package."), std::u16string::npos);
+  EXPECT_EQ(boxes[0].find(u"Not a package:"), std::u16string::npos);
 }
 
 }  // namespace

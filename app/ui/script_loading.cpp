@@ -100,9 +100,8 @@ ResultCode CTN3ScriptReader::OpenFile(CTN3UIManager* ui, const vCFRef& file) {
     const ResultCode picked = ui->GetFileLocationManager()->ResolveFileLocation(request);
     if (picked != kResultSuccess) return picked;
   }
-  vCFile stream;
-  const ResultCode opened = stream.Open(&chosen, kFileAccessRead);
-  if (opened != kResultSuccess) return opened;
+  // Its name is kept before the open, so that a failure can name it.
   KeepFile(chosen);
-  return kResultSuccess;
+  vCFile stream;
+  return stream.Open(&chosen, kFileAccessRead);
 }

@@ -38,7 +38,9 @@ class CTN3ScriptReader : public vCCmdTarget {
  public:
   ~CTN3ScriptReader() override = default;
   // Opens the file; an empty reference asks the user for one through the
-  // UI manager's script location (2 when cancelled). 0 or the failure.
+  // UI manager's script location (2 when cancelled). 0 or the failure; the
+  // file's name is kept (GetFile) once one is chosen, also when its open
+  // fails.
   virtual ResultCode OpenFile(CTN3UIManager* ui, const vCFRef& file);
   // Set when the script asks the user to confirm before it plays.
   virtual int32_t NeedsConfirmation() const { return 0; }

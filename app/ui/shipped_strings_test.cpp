@@ -71,6 +71,9 @@ TEST(ShippedStringsTest, EveryStringTheCodeAsksForHasAnEnglishText) {
       {0xB2D060AB, "the message of a name taken"},
       {0xB2D05F14, "the preset menu's entry without presets"},
       {0xB2D05EEC, "a preset that could not be applied"},
+      {0xB2D0644D, "a file that could not be opened, before its name"},
+      {0xB2D0644E, "a file that is no resource package, before its name"},
+      {0xB2D0644F, "a file that is no toolbox, before its name"},
   };
   for (const auto& string : asked) {
     vCString text;

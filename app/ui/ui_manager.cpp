@@ -13,6 +13,7 @@
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
+#include "framework/core/file_messages.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/relative_path.h"
 #include "framework/core/text_list.h"
@@ -700,6 +701,16 @@ CDocument* CTN3UIManager::FrontDocument() const {
 void CTN3UIManager::ShowErrorText(ResultCode code, uint32_t text_id) {
   vCString text;
   GetResourceString(text, text_id, 0);
+  if (CAppBase* app = GetApp()) {
+    app->ShowErrorMessage(code, text);
+    return;
+  }
+  ReportError(code, text);
+}
+
+void CTN3UIManager::ShowFileErrorText(ResultCode code, uint32_t text_id, const char16_t* english,
+                                      const vCString& path) {
+  const vCString text = FileMessageText(text_id, english, path);
   if (CAppBase* app = GetApp()) {
     app->ShowErrorMessage(code, text);
     return;

@@ -479,6 +479,9 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // The application's error message with the text of the string id; the
   // framework's report where there is no application object.
   void ShowErrorText(ResultCode code, uint32_t text_id);
+  // The same for a file that could not be opened or read: what happened (the
+  // string id's text, else the English one), then the file's name.
+  static void ShowFileErrorText(ResultCode code, uint32_t text_id, const char16_t* english, const vCString& path);
   // The framework's report with the text of the string id.
   void ReportErrorText(ResultCode code, uint32_t text_id);
 

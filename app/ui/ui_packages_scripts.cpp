@@ -13,8 +13,9 @@
 namespace {
 
 constexpr uint32_t kStringPackageChoiceFailed = 0xB2D05EF0u;
-constexpr uint32_t kStringNotAPackage = 0xB2D05EF1u;
-constexpr uint32_t kStringPackageNotOpened = 0xB2D05EF2u;
+// The open failures, each followed by the file's name.
+constexpr uint32_t kStringNotAPackage = 0xB2D0644Eu;
+constexpr uint32_t kStringFileNotOpened = 0xB2D0644Du;
 constexpr int32_t kPackageInstallerPaneId = 129000;
 
 constexpr int32_t kScriptConfirmPaneId = 129800;
@@ -56,18 +57,18 @@ ResultCode CTN3UIManager::InstallPackageFile(const vCString* path) {
     file.SetPathText(*path);
   }
   if (!file.HasPath() || !file.Exists()) {
-    ReportErrorText(kResultInvalidFile, kStringPackageNotOpened);
+    ShowFileErrorText(kResultInvalidFile, kStringFileNotOpened, u"This file could not be opened:", file.GetPath());
     return kResultSuccess;
   }
   {
     vCFile stream;
     const ResultCode opened = stream.Open(&file, kFileAccessRead);
     if (opened != kResultSuccess) {
-      ReportErrorText(opened, kStringPackageNotOpened);
+      ShowFileErrorText(opened, kStringFileNotOpened, u"This file could not be opened:", file.GetPath());
       return kResultSuccess;
     }
     if (CheckPackageHeader(&stream) != kResultSuccess) {
-      ReportErrorText(kResultInvalidFile, kStringNotAPackage);
+      ShowFileErrorText(kResultInvalidFile, kStringNotAPackage, u"This file is not a resource package:", file.GetPath());
       return kResultSuccess;
     }
   }
@@ -103,7 +104,14 @@ ResultCode CTN3UIManager::LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t 
     opened = script_reader_->OpenFile(this, file != nullptr ? *file : again);
   }
   if (opened == kResultHandled) return kResultSuccess;
-  if (opened != kResultSuccess) return opened;
+  if (opened != kResultSuccess) {
+    // The reader keeps the name of the file it tried; without one no file
+    // was chosen, and the failure is the dialog's.
+    const vCString tried = script_reader_->GetFile().GetPath();
+    if (tried.IsEmpty()) return opened;
+    ShowFileErrorText(opened, kStringFileNotOpened, u"This file could not be opened:", tried);
+    return kResultSuccess;
+  }
 
   if (script_reader_->NeedsConfirmation() != 0) {
     return OpenPane(kScriptConfirmPaneId, 0, 0, this, 0, nullptr);

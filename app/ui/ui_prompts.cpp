@@ -36,7 +36,8 @@ constexpr int32_t kReplaceButtonText = static_cast<int32_t>(0xB2D05FDAu);
 constexpr int32_t kRenameButtonText = static_cast<int32_t>(0xB2D0600Au);
 constexpr int32_t kCancelButtonText = static_cast<int32_t>(0xB2D05E0Eu);
 constexpr uint32_t kChoiceFailedText = 0xB2D05EEFu;
-constexpr uint32_t kStylusOpenFailedText = 0xB2D05EF2u;
+// Followed by the file's name.
+constexpr uint32_t kStylusOpenFailedText = 0xB2D0644Du;
 constexpr uint32_t kStylusSaveFailedText = 0xB2D05EF3u;
 constexpr uint32_t kPaneNotShownText = 0xB2D05ED8u;
 constexpr int32_t kGuideSetManagerPane = 155300;
@@ -206,7 +207,7 @@ ResultCode CTN3UIManager::LoadStylusStates() {
   vCFile file;
   const ResultCode opened = file.Open(&chosen, kFileAccessRead);
   if (opened != kResultSuccess) {
-    ReportErrorText(opened, kStylusOpenFailedText);
+    ShowFileErrorText(opened, kStylusOpenFailedText, u"This file could not be opened:", chosen.GetPath());
     return kResultSuccess;
   }
   CKDWBackbone* backbone = Backbone();
@@ -226,7 +227,7 @@ ResultCode CTN3UIManager::LoadStylusStates() {
       (void)payload.Rewind();
       const ResultCode read = backbone != nullptr ? backbone->ReadStylusStates(&payload, 1) : kResultBadParameter;
       if (read != kResultSuccess) {
-        ReportErrorText(read, kStylusOpenFailedText);
+        ShowFileErrorText(read, kStylusOpenFailedText, u"This file could not be opened:", chosen.GetPath());
         break;
       }
     }

@@ -253,6 +253,7 @@ TEST_F(ChooserTest, AFileThatIsNoGradientIsReportedAndLeavesTheGradient) {
   control->HandleMessage(gradient_control::kFileChosen, &collection, ParamLow(param), ParamHigh(param), 1);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find(u"The file being accessed is invalid."), std::u16string::npos);
+  EXPECT_TRUE(Boxes()[0].ends_with(u"\"notes.tgr\"")) << "naming the file";
   EXPECT_EQ(backbone_.gradients_set, 0);
 
   // Only the collection pane's choice counts.
@@ -264,7 +265,8 @@ TEST_F(ChooserTest, AFileThatIsNoGradientIsReportedAndLeavesTheGradient) {
   vCFRef missing;
   missing.SetPathText(vCString(folder.Path("none.tgr").c_str()));
   control->LoadGradientFile(missing);
-  EXPECT_EQ(Boxes().size(), 2u);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_TRUE(Boxes()[1].ends_with(u"\"none.tgr\""));
   EXPECT_EQ(backbone_.gradients_set, 0);
 }
 

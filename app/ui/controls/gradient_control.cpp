@@ -10,6 +10,7 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/error_report.h"
+#include "framework/core/file_messages.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/folder_ref.h"
@@ -32,7 +33,8 @@ namespace {
 
 constexpr int32_t kButtonPicture = 130050;
 constexpr uint32_t kSaveFailed = 0xB2D05EEAu;
-constexpr uint32_t kOpenFailed = 0xB2D05EF2u;
+// Followed by the file's name.
+constexpr uint32_t kOpenFailed = 0xB2D0644Du;
 constexpr uint32_t kGradientExtension = 150154;
 
 vCString StringText(uint32_t id) {
@@ -210,17 +212,20 @@ void CTN4GradientControl::SaveGradientFile(const vCFRef& file) {
 }
 
 void CTN4GradientControl::LoadGradientFile(const vCFRef& file) {
+  const auto report = [&file](ResultCode failed) {
+    ReportError(failed, FileMessageText(kOpenFailed, u"This file could not be opened:", file.GetPath()));
+  };
   vCFile stream;
   ResultCode code = stream.Open(&file, kFileAccessRead);
   if (code != kResultSuccess) {
-    ReportControlError(code, kOpenFailed);
+    report(code);
     return;
   }
   CTNGradient gradient;
   if (!IsGradientFile(&stream)) {
-    ReportControlError(kResultInvalidFile, kOpenFailed);
+    report(kResultInvalidFile);
   } else if ((code = gradient.ReadFile(&stream)) != kResultSuccess) {
-    ReportControlError(code, kOpenFailed);
+    report(code);
   } else {
     CTNGradient* loaded = &gradient;
     Tell(this, kCurrentGradient, &loaded);

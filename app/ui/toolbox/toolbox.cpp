@@ -9,6 +9,7 @@
 #include "app/ui/file_location_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/error_report.h"
+#include "framework/core/file_messages.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
@@ -24,8 +25,9 @@ constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
 
 constexpr uint32_t kLocationFailedText = 0xB2D05EEFu;
 constexpr uint32_t kCannotWriteText = 0xB2D05EF0u;
-constexpr uint32_t kNotToolboxText = 0xB2D05EF1u;
-constexpr uint32_t kCannotReadText = 0xB2D05EF2u;
+// The open failures, each followed by the file's name.
+constexpr uint32_t kNotToolboxText = 0xB2D0644Fu;
+constexpr uint32_t kCannotReadText = 0xB2D0644Du;
 constexpr uint32_t kWriteFailedText = 0xB2D05EF3u;
 constexpr uint32_t kItemFailedText = 0xB2D05EF7u;
 constexpr uint32_t kTracingMissingText = 0xB2D060DCu;
@@ -485,6 +487,10 @@ ResultCode CTN4Toolbox::AddStencil(uint32_t stencil_serial) {
 
 void CTN4Toolbox::ReportFile(uint32_t text_id) { ReportError(kResultFileReadWriteError, toolbox::TextOf(text_id)); }
 
+void CTN4Toolbox::ReportFileNamed(uint32_t text_id, const char16_t* english, const vCFRef& file) {
+  ReportError(kResultFileReadWriteError, FileMessageText(text_id, english, file.GetPath()));
+}
+
 ResultCode CTN4Toolbox::ChooseFile(int32_t mode, vCFRef* chosen) {
   CTN3FileLocationManager* locations = owner_ != nullptr ? owner_->GetFileLocationManager() : nullptr;
   ResultCode code = kResultBadParameter;
@@ -532,11 +538,11 @@ ResultCode CTN4Toolbox::LoadToolboxFile() {
 ResultCode CTN4Toolbox::LoadToolboxFileFrom(const vCFRef& file) {
   vCFile disk;
   if (disk.Open(&file, kFileAccessRead) != kResultSuccess) {
-    ReportFile(kCannotReadText);
+    ReportFileNamed(kCannotReadText, u"This file could not be opened:", file);
     return kResultSuccess;
   }
   if (!IsToolboxFile(&disk)) {
-    ReportFile(kNotToolboxText);
+    ReportFileNamed(kNotToolboxText, u"This file is not a toolbox:", file);
     return kResultSuccess;
   }
   disk.Rewind();
@@ -564,7 +570,7 @@ ResultCode CTN4Toolbox::LoadToolboxFileFrom(const vCFRef& file) {
   if (failure == kResultSuccess) {
     TellBackbone(kPaintingModified, 0);
   } else {
-    ReportFile(kCannotReadText);
+    ReportFileNamed(kCannotReadText, u"This file could not be opened:", file);
   }
   return kResultSuccess;
 }

@@ -174,6 +174,8 @@ class CTN4Toolbox : public CTN3UIBaseObject, public CPaintingToolboxHost {
   void RemoveReferenceItems(int32_t kind, int64_t serial);
   void AnswerName(uint32_t message, const StringPromptAnswer* answer);
   void ReportFile(uint32_t text_id);
+  // A file that could not be opened or read, named after what happened.
+  void ReportFileNamed(uint32_t text_id, const char16_t* english, const vCFRef& file);
   ResultCode ChooseFile(int32_t mode, vCFRef* chosen);
   void EmptyLocalSwatches(int32_t announce);
 

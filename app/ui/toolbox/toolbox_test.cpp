@@ -555,7 +555,9 @@ TEST_F(ToolboxFileTest, ALoadEndsWithTheLastContentChunk) {
 
   std::ofstream(folder_ / "other.tbx", std::ios::binary) << "not a toolbox";
   toolbox_->LoadToolboxFileFrom(FileBelow("other.tbx"));
-  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u) << "refused";
+  ASSERT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u) << "refused";
+  EXPECT_NE(plat::HeadlessDialogs::MessageBoxes()[0].text.find(u"\"other.tbx\""), std::u16string::npos)
+      << "naming the file";
   EXPECT_EQ(PickerNamesInOrder(), std::vector<std::u16string>{u"second"}) << "and nothing replaced";
 }
 
