@@ -584,6 +584,139 @@ def environment(x, y, size=64):
     return (v, v, v, 255)
 
 
+# ---- the layer pane's glyphs: grey masks (white where the shape is), drawn
+# antialiased from signed distances (negative inside), 4 x 4 samples a pixel.
+
+def layer_glyph(sdf, size=16, supersample=4):
+    def pixel(x, y):
+        total = 0.0
+        for sy in range(supersample):
+            for sx in range(supersample):
+                px = x + (sx + 0.5) / supersample
+                py = y + (sy + 0.5) / supersample
+                total += 1.0 if sdf(px, py) <= 0.0 else 0.0
+        return mask(255.0 * total / (supersample * supersample))
+    return pixel
+
+
+def sd_disc(px, py, cx, cy, r):
+    return math.hypot(px - cx, py - cy) - r
+
+
+def sd_box(px, py, x0, y0, x1, y1):
+    dx = max(x0 - px, 0.0, px - x1)
+    dy = max(y0 - py, 0.0, py - y1)
+    inside = min(max(x0 - px, px - x1, y0 - py, py - y1), 0.0)
+    return math.hypot(dx, dy) + inside
+
+
+def eye_shape(struck):
+    # An almond with its pupil; struck through for a hidden layer.
+    def sdf(px, py):
+        dx, dy = px - 8.0, py - 8.0
+        upper = math.hypot(dx, dy + 5.5) - 9.0
+        lower = math.hypot(dx, dy - 5.5) - 9.0
+        almond = max(upper, lower)
+        ring = max(almond, -(almond + 1.4))
+        shape = min(ring, sd_disc(px, py, 8.0, 8.0, 2.2))
+        if struck:
+            bar = seg_distance(px, py, 2.5, 13.5, 13.5, 2.5) - 0.9
+            gap = seg_distance(px, py, 2.5, 13.5, 13.5, 2.5) - 2.2
+            shape = min(max(shape, -gap), bar)
+        return shape
+    return sdf
+
+
+def lock_shape(closed):
+    # A padlock; open, its shackle is lifted off to the right.
+    def sdf(px, py):
+        body = sd_box(px, py, 3.5, 7.5, 12.5, 14.0)
+        lift = 0.0 if closed else -2.5
+        arc = abs(math.hypot(px - 8.0, py - (7.0 + lift)) - 3.2) - 0.8
+        arc = max(arc, py - (7.5 + lift)) if closed else max(arc, py - (7.0 + lift))
+        post = sd_box(px, py, 4.0, 7.0 + lift, 5.6, 7.5) if closed else sd_box(px, py, 10.4, 4.5, 12.0, 7.5)
+        return min(body, arc, post)
+    return sdf
+
+
+def dots_shape(px, py):
+    return min(sd_disc(px, py, x, 8.0, 1.5) for x in (3.0, 8.0, 13.0))
+
+
+def pie_shape(px, py):
+    return sd_disc(px, py, 8.0, 8.0, 6.5)
+
+
+def text_type_shape(px, py):
+    # A capital T.
+    return min(sd_box(px, py, 3.0, 2.5, 13.0, 4.5), sd_box(px, py, 7.0, 2.5, 9.0, 13.5))
+
+
+def star_shape(cx, cy, outer, inner, points=5):
+    def sdf(px, py):
+        # Inside when the point's radius is below the star's at its angle.
+        angle = math.atan2(py - cy, px - cx) + math.pi / 2
+        sector = (2 * math.pi / points)
+        t = abs(((angle % sector) / sector) - 0.5) * 2.0
+        reach = inner + (outer - inner) * t
+        return math.hypot(px - cx, py - cy) - reach
+    return sdf
+
+
+def blend_badge_shape(px, py):
+    # Two overlapping rings: layers mixed another way than the normal one.
+    a = abs(sd_disc(px, py, 5.0, 7.0, 4.0)) - 0.8
+    b = abs(sd_disc(px, py, 9.0, 7.0, 4.0)) - 0.8
+    return min(a, b)
+
+
+def effects_badge_shape(px, py):
+    # "fx" as two strokes and a cross: the layer has effects switched on.
+    f = min(sd_box(px, py, 2.5, 3.0, 4.0, 12.0), sd_box(px, py, 2.5, 3.0, 6.5, 4.4), sd_box(px, py, 1.5, 6.5, 5.5, 7.8))
+    x = min(seg_distance(px, py, 7.0, 6.0, 12.0, 12.0), seg_distance(px, py, 12.0, 6.0, 7.0, 12.0)) - 0.8
+    return min(f, x)
+
+
+def arrow_shape(open_group):
+    # Pointing right for a closed group, down for an open one.
+    def sdf(px, py):
+        if open_group:
+            tri = [(2.5, 4.5), (9.5, 4.5), (6.0, 9.5)]
+        else:
+            tri = [(3.5, 2.5), (8.5, 6.0), (3.5, 9.5)]
+        return sd_triangle(px, py, tri)
+    return sdf
+
+
+def new_layer_shape(px, py):
+    # A sheet with a plus at its corner.
+    sheet = max(sd_box(px, py, 2.5, 4.5, 12.5, 15.5), -sd_box(px, py, 4.0, 6.0, 11.0, 14.0))
+    plus = min(sd_box(px, py, 13.0, 1.0, 15.0, 9.0), sd_box(px, py, 10.0, 4.0, 18.0, 6.0))
+    return min(sheet, plus)
+
+
+def new_group_shape(px, py):
+    # A folder.
+    tab = sd_box(px, py, 2.0, 4.0, 8.0, 6.5)
+    body = sd_box(px, py, 2.0, 6.0, 16.0, 15.5)
+    hollow = sd_box(px, py, 3.6, 8.0, 14.4, 14.0)
+    return min(tab, max(body, -hollow))
+
+
+def bin_shape(px, py):
+    # A bin with its lid.
+    lid = sd_box(px, py, 2.5, 3.5, 15.5, 5.0)
+    handle = max(sd_box(px, py, 7.0, 1.5, 11.0, 3.5), -sd_box(px, py, 8.2, 2.6, 9.8, 3.6))
+    body = max(sd_box(px, py, 4.0, 6.0, 14.0, 16.0), -sd_box(px, py, 5.5, 7.0, 12.5, 14.5))
+    ribs = min(sd_box(px, py, 7.2, 7.0, 8.0, 14.5), sd_box(px, py, 10.0, 7.0, 10.8, 14.5))
+    return min(lid, handle, body, ribs)
+
+
+def indent_pattern(x, y):
+    # The strip left of a nested layer's thumbnail: a dotted line a level.
+    return mask(200 if x == 4 and y % 3 != 2 else 0)
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -622,3 +755,15 @@ if __name__ == "__main__":
         write_png(name, size, size, cursor_picture(shape))
     for number, tool, shade in TOOL_CURSORS:
         write_png("cursor_%d" % number, TOOL_CURSOR_SIZE, TOOL_CURSOR_SIZE, tool_cursor(tool, shade))
+    for name, shape in (("layer_eye", eye_shape(False)), ("layer_eye_hidden", eye_shape(True)),
+                        ("layer_lock_open", lock_shape(False)), ("layer_lock_closed", lock_shape(True)),
+                        ("layer_menu", dots_shape), ("layer_pie", pie_shape), ("layer_text_type", text_type_shape),
+                        ("layer_sticker_type", star_shape(8.0, 8.5, 7.0, 3.0)),
+                        ("layer_group_closed", arrow_shape(False)), ("layer_group_open", arrow_shape(True))):
+        write_png(name, 16, 16, layer_glyph(shape))
+    write_png("layer_blend_badge", 14, 14, layer_glyph(blend_badge_shape, 14))
+    write_png("layer_effects_badge", 14, 14, layer_glyph(effects_badge_shape, 14))
+    write_png("layer_sparkle", 12, 12, layer_glyph(star_shape(6.0, 6.0, 5.5, 2.0, 4), 12))
+    for name, shape in (("layer_new", new_layer_shape), ("layer_new_group", new_group_shape), ("layer_delete", bin_shape)):
+        write_png(name, 18, 18, layer_glyph(shape, 18))
+    write_png("layer_indent", 10, 10, indent_pattern)

@@ -4,6 +4,7 @@
 // itself from inside its own handlers.
 #include "app/ui/panes/pane_factory.h"
 
+#include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/save_prompt.h"
@@ -136,6 +137,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kColourPickerPaneId)] = &Make<CTN3PodColourPicker>;
   constructors[RowOf(toolbox_panel::kPaneId)] = &Make<CTN4ToolboxPanel>;
   constructors[RowOf(kYesNoDialogPaneId)] = &Make<CTN3YesNoDialog>;
+  constructors[RowOf(layer_pane::kPaneId)] = &Make<CTN3LayerPane>;
 }
 
 FactoryTable& Table() {

@@ -1,0 +1,288 @@
+// The layer pane on the running program, used as a painter uses it: F7 opens
+// it; a layer added with its button and one with the Layer menu's shortcut
+// show as rows; a double click on a row renames its layer through the
+// prompt; a drag on a row's opacity pie halves the layer's opacity; a click
+// on the lowest row makes the next stroke paint there; a drag takes that row
+// to the top, Ctrl+Z takes the move back and Ctrl+Y brings it again, the
+// rows following each time. The session's end keeps the painting, which is
+// read back with the program's own reader: its layers, their order, names,
+// opacity and paint are what the pane did. The pane's picture is kept as
+// "layer_pane.png" in the build's screenshots folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/document/painting_file.h"
+#include "app/main/program_test_support.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/file_types.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::Clock;
+using program_test::PressKey;
+using program_test::ProgramOnDesktop;
+using program_test::StartedProgram;
+using program_test::WaitForMainWindow;
+
+constexpr uint32_t kViewportGrey = 0xE8E8E8u;
+constexpr uint32_t kPaneFill = 0xF2F2F2u;
+
+struct Band {
+  int32_t top = 0;
+  int32_t bottom = 0;  // exclusive
+  int32_t Middle() const { return (top + bottom) / 2; }
+};
+
+// What the pane's window shows, and where its list's rows are.
+struct PaneLook {
+  std::vector<uint32_t> pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t left = -1;  // the viewport's left edge and its extent down
+  int32_t top = -1;
+  int32_t bottom = -1;
+  std::vector<Band> rows;  // top to bottom
+  uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; }
+};
+
+plat::OtherClientWindow WaitForPane(const plat::OtherClientWindow& main_window) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.id != main_window.id && w.rect.right - w.rect.left < 600 && w.rect.bottom - w.rect.top > 250) return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+PaneLook Look(const plat::OtherClientWindow& pane) {
+  PaneLook look;
+  look.width = pane.rect.right - pane.rect.left;
+  look.height = pane.rect.bottom - pane.rect.top;
+  look.pixels = plat::ReadBackOtherClientWindowForTesting(pane.id, look.width, look.height);
+  if (look.pixels.size() != static_cast<size_t>(look.width) * look.height) return look;
+  // The viewport: the first long run of its grey from the top.
+  for (int32_t y = 0; y < look.height && look.top < 0; ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x < look.width; ++x) {
+      run = look.At(x, y) == kViewportGrey ? run + 1 : 0;
+      if (run == 150) {
+        look.left = x - 149;
+        look.top = y;
+        break;
+      }
+    }
+  }
+  if (look.top < 0) return look;
+  look.bottom = look.top;
+  const int32_t column = look.left + 3;
+  while (look.bottom < look.height && look.At(column, look.bottom) != kPaneFill) ++look.bottom;
+  // Rows are what is not the viewport's grey down its left margin.
+  for (int32_t y = look.top; y < look.bottom; ++y) {
+    const bool row = look.At(column, y) != kViewportGrey;
+    if (row && (look.rows.empty() || look.rows.back().bottom != y)) look.rows.push_back({y, y + 1});
+    if (row) look.rows.back().bottom = y + 1;
+  }
+  look.rows.erase(std::remove_if(look.rows.begin(), look.rows.end(), [](const Band& b) { return b.bottom - b.top < 20; }),
+                  look.rows.end());
+  return look;
+}
+
+// The pane's look once it has settled and shows what is wanted, or the last
+// one after 30 s.
+PaneLook LookShowing(const plat::OtherClientWindow& pane, const std::function<bool(const PaneLook&)>& wanted) {
+  PaneLook look = Look(pane);
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PaneLook again = Look(pane);
+    const bool settled = again.pixels == look.pixels;
+    look = std::move(again);
+    if (settled && wanted(look)) break;
+  }
+  return look;
+}
+
+void PointAt(const plat::OtherClientWindow& window, int32_t x, int32_t y) {
+  ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+void Click(const plat::OtherClientWindow& window, int32_t x, int32_t y) {
+  PointAt(window, x, y);
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  // A row tells a click from a double click only after half a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+}
+
+// A press, a drag along y in steps of a few pixels, and the release.
+void DragVertically(const plat::OtherClientWindow& window, int32_t x, int32_t from_y, int32_t to_y) {
+  PointAt(window, x, from_y);
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  const int32_t step = to_y > from_y ? 3 : -3;
+  for (int32_t y = from_y + step; (step > 0 ? y <= to_y : y >= to_y); y += step) {
+    ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + to_y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void Chord(const std::vector<std::string>& held, const std::string& key) {
+  for (const std::string& k : held) ASSERT_TRUE(plat::SetKeyForTesting(k, true));
+  PressKey(key);
+  for (auto k = held.rbegin(); k != held.rend(); ++k) ASSERT_TRUE(plat::SetKeyForTesting(*k, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return a.size() + b.size();
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu) ? 1 : 0;
+  return n;
+}
+
+// The pane's picture kept for a person to look at.
+void KeepScreenshot(const PaneLook& look, const std::string& name) {
+  if (look.pixels.empty()) return;
+  std::filesystem::create_directories(TINTORA_SCREENSHOT_DIR);
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  CImage picture(look.width, look.height);
+  for (int32_t y = 0; y < look.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture.GetPixels() + static_cast<ptrdiff_t>(y) * picture.GetRowBytes());
+    for (int32_t x = 0; x < look.width; ++x) row[x] = 0xFF000000u | look.At(x, y);
+  }
+  const std::filesystem::path path = std::filesystem::path(TINTORA_SCREENSHOT_DIR) / name;
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  EXPECT_EQ(SaveImageToFile(&ref, &picture, vCString(u"PNG"), nullptr), kResultSuccess);
+  ClearCodecTypeLists();
+}
+
+// Whether the layer holds paint.
+bool HasPaint(CLayerBase* layer) { return layer != nullptr && layer->IsEmpty() == 0; }
+
+TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
+  tintora_test::TempFolder folder("layer_pane");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  (void)program_test::BlankCanvasPixels(main_window);
+
+  PressKey("F7", 500);
+  const plat::OtherClientWindow pane = WaitForPane(main_window);
+  ASSERT_NE(pane.id, 0u) << "F7 opens the layer pane " << program.Errors();
+  PaneLook look = LookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 1; });
+  ASSERT_GE(look.top, 0) << "the pane shows its list";
+  ASSERT_EQ(look.rows.size(), 1u) << "a new painting has one layer";
+
+  // The pane's own button, then the Layer menu's command by its shortcut.
+  const int32_t add_x = look.left + 18;
+  const int32_t add_y = look.bottom + 17;
+  Click(pane, add_x, add_y);
+  look = LookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 2; });
+  ASSERT_EQ(look.rows.size(), 2u) << "the add button adds a row";
+  Chord({"Control_L", "Shift_L"}, "n");
+  look = LookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 3; });
+  ASSERT_EQ(look.rows.size(), 3u) << "a layer added by the Layer menu's command shows at once";
+  const std::vector<Band> rows = look.rows;  // top: layer 2, bottom: layer 0
+
+  // A double click on the top row renames its layer.
+  const size_t windows = program_test::OtherWindows(main_window);
+  PointAt(pane, look.left + 100, rows[0].Middle());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+  }
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, windows + 1)) << "the name prompt opens";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const char* key : {"S", "k", "y"}) {
+    if (key[0] == 'S') {
+      Chord({"Shift_L"}, "s");
+    } else {
+      PressKey(key, 100);
+    }
+  }
+  PressKey("Return", 500);
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, windows)) << "Enter closes the prompt";
+  const PaneLook before_rename = look;
+  look = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, before_rename.pixels) > 20; });
+  EXPECT_GT(Differing(look.pixels, before_rename.pixels), 20u) << "the row shows the new name";
+
+  // The middle row's opacity pie dragged 55 pixels down: 5 start the drag,
+  // 50 take half the opacity.
+  const int32_t pie_x = look.left + 120 + 44 + 8;
+  const int32_t pie_y = rows[1].top + 20 + 2 + 8;
+  DragVertically(pane, pie_x, pie_y, pie_y + 55);
+
+  // The lowest row made current, a stroke painted: it goes to that layer.
+  Click(pane, look.left + 100, rows[2].Middle());
+  program_test::DragAlongRow(main_window, 300, 200, 30);
+
+  // The lowest row dragged onto the upper half of the top one: to the top.
+  look = LookShowing(pane, [](const PaneLook&) { return true; });
+  const PaneLook before_move = look;
+  DragVertically(pane, look.left + 100, rows[2].Middle(), rows[0].top + 6);
+  const PaneLook moved =
+      LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, before_move.pixels) > 200; });
+  EXPECT_GT(Differing(moved.pixels, before_move.pixels), 200u) << "the rows show the new order";
+  KeepScreenshot(moved, "layer_pane.png");
+
+  // Undo takes the move back, and the rows follow; redo brings it again.
+  Chord({"Control_L"}, "z");
+  const PaneLook undone = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, moved.pixels) > 200; });
+  EXPECT_GT(Differing(undone.pixels, moved.pixels), 200u) << "Ctrl+Z moves the row back";
+  Chord({"Control_L"}, "y");
+  const PaneLook redone = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, undone.pixels) > 200; });
+  EXPECT_LT(Differing(redone.pixels, moved.pixels), Differing(undone.pixels, moved.pixels)) << "Ctrl+Y moves it again";
+
+  program_test::ParkPointer(main_window);
+  EXPECT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+
+  // The painting the session's end kept.
+  const std::filesystem::path kept = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  CDocument document;
+  ASSERT_EQ(document.CreateCanvas(), kResultSuccess);
+  CProjectInfo description;
+  vCFRef ref(vCString(tintora_test::ProgramPath(kept.string()).c_str()));
+  vCFile file;
+  ASSERT_EQ(file.Open(&ref, kFileAccessRead), kResultSuccess);
+  ASSERT_EQ(ReadPaintingStream(&file, vCString(), file.GetLength(), &description, document.canvas), kResultSuccess);
+  CLayerManager& layers = document.canvas->layerManager;
+  ASSERT_EQ(layers.GetLayerCount(), 3);
+  // Bottom to top: the faded layer, the renamed one, the painted one.
+  EXPECT_NEAR(layers.GetLayer(0)->opacity, 0.5f, 0.03f) << "the pie's drag";
+  EXPECT_EQ(std::u16string(layers.GetLayer(1)->name.c_str()), u"Sky") << "the rename";
+  EXPECT_FLOAT_EQ(layers.GetLayer(1)->opacity, 1.0f);
+  EXPECT_TRUE(HasPaint(layers.GetLayer(2))) << "the stroke went to the layer picked, moved to the top";
+  EXPECT_FALSE(HasPaint(layers.GetLayer(0)));
+  EXPECT_FALSE(HasPaint(layers.GetLayer(1)));
+}
+
+}  // namespace
