@@ -2,6 +2,7 @@
 
 #include "framework/core/wide_string.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/text_widgets/text_renderer.h"
 
 void FitWidgetText(CTxWidget* widget, int32_t redraw, float size, float minimum) {
   if (widget == nullptr) return;
@@ -13,11 +14,15 @@ void FitWidgetText(CTxWidget* widget, int32_t redraw, float size, float minimum)
   }
   vCString text;
   widget->GetText(text);
-  widget->SetPointSize(size, 0, 0);
-  while (widget->GetTextRenderer().MeasureWidth(text) > width) {
+  // The sizes tried are only measured: the text is drawn once, at the size
+  // that fits.
+  CTextRenderer& renderer = widget->GetTextRenderer();
+  renderer.pixel_size = 0;
+  renderer.point_size = size;
+  while (renderer.MeasureWidth(text) > width) {
     if (size < minimum) break;
     size -= 1.0f;
-    widget->SetPointSize(size, 0, 0);
+    renderer.point_size = size;
   }
   widget->SetPointSize(size, 1, redraw);
 }

@@ -470,6 +470,21 @@ CWidget* CreateWidgetByName(const vCString& name, vCStream* stream) {
     return nullptr;
   }
   if (stream->IsAtEnd() != 0) return nullptr;
+  // The main file's index knows where the first entry of the name starts, so
+  // that a layout late in a large file is not found by reading every name
+  // before it (the panes make their rows by name). An index that lacks the
+  // name may have been built part-way: the walk below still looks.
+  const AppResourceFiles& files = GetAppResourceFiles();
+  if (stream == files.main_file && files.main_index != nullptr) {
+    const int64_t at = files.main_index->FindByName(name);
+    uint32_t tag = 0;
+    if (at >= 0 && stream->Seek(at) == kResultSuccess && stream->ReadUInt32(tag) == kResultSuccess &&
+        tag != kResourceVersionTag) {
+      stream->Rewind();
+      return CreateWidgetByType(name, tag, nullptr, stream);
+    }
+    if (stream->Rewind() != kResultSuccess) return nullptr;
+  }
   for (;;) {
     uint32_t tag = 0, length = 0;
     int32_t id = 0;

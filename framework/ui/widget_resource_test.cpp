@@ -228,6 +228,33 @@ TEST_F(WidgetResourceTest, EndlessHierarchiesAreRefused) {
   EXPECT_TRUE(ReportDetails().empty());
 }
 
+TEST_F(WidgetResourceTest, TheMainFilesIndexFindsWhatTheWalkFinds) {
+  // Two entries of one name: the first is the one made, by the index and by
+  // the walk alike; a version entry in between is no entry of a name.
+  Add("wdgt", 1, u"Plain", Chunks().Int("vsbl", 0));
+  Add("imwg", 2, u"Twin", Chunks().Int("opac", 7));
+  file_.Version(3);
+  Add("cowg", 3, u"Twin", Chunks().Int("opac", 9));
+  Open();
+  SetAppResourceFiles({&stream_, &index_, nullptr, nullptr});
+  for (vCStream* stream : {static_cast<vCStream*>(nullptr), static_cast<vCStream*>(&stream_)}) {
+    CWidget* twin = CreateWidgetByName(vCString(u"Twin"), stream);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->GetTypeTag(), WidgetTypeTag::kImWidget);
+    EXPECT_EQ(twin->GetOpacity(), 7u);
+    delete twin;
+  }
+  EXPECT_EQ(CreateWidgetByName(vCString(u"Nowhere"), nullptr), nullptr);
+  // An index that lacks an entry (built part-way) leaves it to the walk.
+  ResourceFileIndex partial;
+  SetAppResourceFiles({&stream_, &partial, nullptr, nullptr});
+  CWidget* plain = CreateWidgetByName(vCString(u"Plain"), nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetTypeTag(), WidgetTypeTag::kWidget);
+  delete plain;
+  EXPECT_TRUE(ReportDetails().empty());
+}
+
 TEST_F(WidgetResourceTest, TheFactory) {
   Add("wdgt", 1, u"Plain", Chunks().Int("vsbl", 0));
   Add("imwg", 2, u"Picture", Chunks().Int("opac", 7));

@@ -12,7 +12,6 @@
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/controls/scroll_bar.h"
-#include "app/ui/fit_widget_text.h"
 #include "app/ui/panes/pane_placement.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -24,6 +23,7 @@
 #include "framework/imaging/image_scaling.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/mask_widget.h"
+#include "framework/text_widgets/text_renderer.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
@@ -291,6 +291,9 @@ ResultCode CTN3LayerPane::Build(int32_t, int32_t) {
     }
   }
   lockHint_ = hint;
+  visibilityTip_ = TextOf(kVisibilityTip);
+  groupTip_ = TextOf(kGroupTip);
+  opacityTip_ = TextOf(kOpacityTip);
   if (contentWidget == nullptr) return kResultBadParameter;
   list_ = contentWidget->FindById(kList);
   if (list_ == nullptr) return kResultBadParameter;
@@ -399,6 +402,40 @@ ResultCode CTN3LayerPane::OnShadeChanged(int32_t new_shade) {
 }
 
 // ---- the rows ----
+
+void CTN3LayerPane::SetFittedText(CTxWidget* widget, const vCString& text) {
+  constexpr float kLargest = 14.0f;
+  constexpr float kSmallest = 10.0f;
+  const int32_t width = widget->GetWidth();
+  CTextRenderer& renderer = widget->GetTextRenderer();
+  // The largest size from 14 points down that fits the width, as
+  // FitWidgetText fits a text already set, but drawn once. Measuring at
+  // another size empties the font's glyph cache, so a rebuild would measure
+  // every long name afresh: the sizes found are kept by the name.
+  std::u16string key(text.c_str());
+  key.push_back(static_cast<char16_t>(widget->GetResourceId() & 0xFFFF));
+  key.push_back(static_cast<char16_t>(width & 0xFFFF));
+  float size = kLargest;
+  if (width > 0) {
+    const auto known = fittedSizes_.find(key);
+    if (known != fittedSizes_.end()) {
+      size = known->second;
+    } else {
+      renderer.pixel_size = 0;
+      renderer.point_size = size;
+      while (renderer.MeasureWidth(text) > width) {
+        if (size < kSmallest) break;
+        size -= 1.0f;
+        renderer.point_size = size;
+      }
+      if (fittedSizes_.size() >= 4096) fittedSizes_.clear();
+      fittedSizes_.emplace(std::move(key), size);
+    }
+  }
+  renderer.pixel_size = 0;
+  renderer.point_size = size;
+  widget->SetText(text, 1, 0);
+}
 
 void CTN3LayerPane::TakeThumbnailSize(int32_t width, int32_t height, int32_t send) {
   const Point size = FitThumbnail(width, height, largeThumbnails_);
@@ -625,7 +662,7 @@ CWidget* CTN3LayerPane::CreateLayerRow(const LayerHierarchyInfo& info, int32_t i
     child->SetOpacity(0, 0);
     switch (id) {
       case kVisibilityButton:
-        button->SetToolTipText(TextOf(kVisibilityTip));
+        button->SetToolTipText(visibilityTip_);
         row->SetUserObject(kVisibilitySlot, button);
         UpdateVisibilityMark(index, 0, row);
         break;
@@ -680,7 +717,7 @@ CWidget* CTN3LayerPane::CreateGroupRow(const LayerHierarchyInfo& info) {
   row->SetUserData(kTypeWord, info.layerType, 0);
   CTN5BorderlessButton* main = AttachRowButton(row, index, 0);
   if (main == nullptr) return nullptr;
-  main->SetToolTipText(TextOf(kGroupTip));
+  main->SetToolTipText(groupTip_);
   row->SetUserObject(0, main);
   CWidget* arrow = row->FindById(kGroupArrow);
   SetButtonState(arrow, info.layerType == kLayerTypeGroupExpanded ? 1 : 0);
@@ -690,10 +727,9 @@ CWidget* CTN3LayerPane::CreateGroupRow(const LayerHierarchyInfo& info) {
     record.index = index;
     record.object = &text;
     if (IsSuccess(Query(kMessageLayerName, &record))) {
-      name->SetText(text, 1, 0);
       name->MoveBy(kIndentPerDepth * info.groupDepth, 0, 0);
       name->Layout(0);
-      FitWidgetText(name, 0, 14.0f, 10.0f);
+      SetFittedText(name, text);
     }
     if (arrow != nullptr) arrow->SetX(name->GetFrame().left - 2 - arrow->GetWidth(), 0);
   }
@@ -703,7 +739,7 @@ CWidget* CTN3LayerPane::CreateGroupRow(const LayerHierarchyInfo& info) {
     CTN5BorderlessButton* button = AttachRowButton(child, index, 0);
     if (button == nullptr) return nullptr;
     child->SetOpacity(0, 0);
-    if (id == kGroupVisibilityButton) button->SetToolTipText(TextOf(kVisibilityTip));
+    if (id == kGroupVisibilityButton) button->SetToolTipText(visibilityTip_);
     row->SetUserObject(slot, button);
   }
   UpdateVisibilityMark(index, 0, row);
@@ -782,8 +818,7 @@ ResultCode CTN3LayerPane::SetRowName(int32_t index, const vCString& name, int32_
   }
   auto* text = id != -1 ? dynamic_cast<CTxWidget*>(row->FindById(id)) : nullptr;
   if (text == nullptr) return kResultSuccess;
-  text->SetText(name, 1, 0);
-  FitWidgetText(text, 0, 14.0f, 10.0f);
+  SetFittedText(text, name);
   if (redraw != 0) Redraw(row);
   return kResultSuccess;
 }
@@ -882,7 +917,7 @@ ResultCode CTN3LayerPane::UpdateOpacityDial(float opacity, int32_t index, int32_
   if (pie == nullptr || LoadImage8Resource(kFullPie, nullptr, nullptr) == nullptr) return kResultSuccess;
   if (opacity == -1.0f) opacity = LayerFloat(kMessageLayerOpacity, index, 1.0f);
   opacity = std::clamp(opacity, 0.0f, 1.0f);
-  vCString tip = TextOf(kOpacityTip);
+  vCString tip = opacityTip_;
   tip.Append(vCString(static_cast<int>(std::lround(opacity * 100.0f))));
   tip.Append(vCString(u"%"));
   button->SetToolTipText(tip);

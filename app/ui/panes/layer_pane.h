@@ -27,6 +27,8 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/ui/panes/pane.h"
@@ -35,6 +37,9 @@
 #include "framework/core/wide_string.h"
 
 class CImage8;
+class CImWidget;
+class CTextList;
+class CTxWidget;
 class CMaskWidget;
 class CTN3ScrollBar;
 class CTN5BorderlessButton;
@@ -227,6 +232,8 @@ class CTN3LayerPane : public CTN5Pane {
   ResultCode UpdateBadge(int32_t badge_id, int32_t wanted, int32_t index, int32_t redraw, CWidget* row);
   CImage8* IndentPattern();
   void DrawPie(CMaskWidget* pie, float opacity);
+  // A row's name at the largest size that fits it.
+  void SetFittedText(CTxWidget* widget, const vCString& text);
   void Redraw(CWidget* widget);
   CWidget* ContentRoot() const { return contentWidget; }
   // The old rows' deletion, where no press of theirs runs.
@@ -237,6 +244,12 @@ class CTN3LayerPane : public CTN5Pane {
                            const vCArray<int32_t>* disabled);
   ResultCode ShowGroupMenu(int32_t index, CWidget* anchor);
   ResultCode NewLayerInGroup(int32_t group);
+  // The drags' pictures: the translucent ghost of a row in the viewport,
+  // the drop marker, and one step of following the pointer (scrolling the
+  // list while the ghost is held beyond it).
+  CImWidget* AddGhost(CWidget* row, int32_t pointer_y);
+  CWidget* NewDropMarker();
+  void FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y);
   int32_t ClosingMarkerOf(int32_t group);
 
   // The control messages of the row buttons, which are not among the
@@ -251,9 +264,13 @@ class CTN3LayerPane : public CTN5Pane {
   int32_t thumbWidth_ = -1;
   int32_t thumbHeight_ = -1;
   vCString lockHint_;
+  vCString visibilityTip_;
+  vCString groupTip_;
+  vCString opacityTip_;
   CImage8* indentPattern_ = nullptr;
   int32_t largeThumbnails_ = 0;
   uint32_t accent_ = 0xFFD3FF4Cu;
+  std::unordered_map<std::u16string, float> fittedSizes_;
   int32_t gestureDepth_ = 0;
   int32_t routing_ = 0;
 };

@@ -19,7 +19,6 @@
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
-#include "framework/core/timer.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
@@ -81,7 +80,7 @@ constexpr int32_t kTextRasterise = static_cast<int32_t>(0xB2D05F37u);
 constexpr int32_t kStickerChoices[] = {static_cast<int32_t>(0xB2D0602Cu), static_cast<int32_t>(0xB2D0602Du),
                                        static_cast<int32_t>(0xB2D0602Eu)};
 constexpr int32_t kListSeparator = static_cast<int32_t>(0xB2D05E19u);
-constexpr uint32_t kAddFailedText = 0xB2D05EF7u;
+constexpr uint32_t kAddFailedText = 0xB2D05EF9u;  // "The layer could not be changed."
 constexpr int32_t kStickerManagerMenu = 128750;
 
 int32_t IndexOfRow(const CWidget* widget) { return static_cast<int32_t>(widget->GetUserData(kIndexWord)); }
@@ -183,8 +182,66 @@ ResultCode CTN3LayerPane::OnControlPressed(CTN3Control* control, Point point) {
   }
 }
 
+CImWidget* CTN3LayerPane::AddGhost(CWidget* row, int32_t pointer_y) {
+  auto* ghost = new CImWidget();
+  if (ghost == nullptr) return nullptr;
+  Point place{0, 0};
+  row->LocalToRoot(&place);
+  viewport_->RootToLocal(&place);
+  ghost->SetSize(row->GetWidth(), row->GetHeight(), 0);
+  ghost->SetPosition(place.x, pointer_y - row->GetHeight() / 2, 0);
+  ghost->SetColour(shade != 0 ? 0xFF606060u : 0xFFB0B0B0u, 0);
+  ghost->SetOpacity(80, 0);
+  ghost->SetVisible(1, 0);
+  if (viewport_->AddChild(ghost, 0) != kResultSuccess) return nullptr;  // the viewport deleted it
+  ghost->MakeFirstChild(0);
+  return ghost;
+}
+
+CWidget* CTN3LayerPane::NewDropMarker() {
+  CWidget* marker = CreateWidgetByName(vCString(u"LayerDropMarker"), nullptr);
+  if (marker == nullptr) return nullptr;
+  if (shade != 0) {
+    if (auto* coloured = dynamic_cast<CCoWidget*>(marker)) coloured->SetColour(0xFFFFFFFFu, 0);
+  }
+  marker->SetVisible(1, 0);
+  return marker;
+}
+
+void CTN3LayerPane::FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y) {
+  ghost->SetY(PointerInWidget(viewport_).y - grab_y, 0);
+  auto beyond = [&]() -> int32_t {
+    if (ghost->GetFrame().top < 0) return -1;
+    if (ghost->GetFrame().bottom > viewport_->GetHeight()) return 1;
+    return 0;
+  };
+  const int32_t side = beyond();
+  if (side != 0 && list_->GetHeight() > viewport_->GetHeight()) {
+    // Held beyond the list: it scrolls a step each 20 ms, faster and faster.
+    const int32_t lowest = viewport_->GetHeight() - list_->GetHeight();
+    int32_t steps = 0;
+    uint32_t last = plat::MillisecondClock();
+    while (beyond() == side && PumpWhileButtonDown()) {
+      const uint32_t now = plat::MillisecondClock();
+      if (now - last >= 20) {
+        last = now;
+        const int32_t speed = AutoScrollStep(++steps);
+        const int32_t y = side < 0 ? std::min(0, list_->GetFrame().top + speed)
+                                   : std::max(lowest, list_->GetFrame().top - speed);
+        list_->SetY(y, 0);
+        if (scrollBar_ != nullptr) scrollBar_->PlaceThumb(0);
+        if (marker != nullptr) PlaceDropMarker(marker);
+        Redraw(contentWidget);
+      }
+      ghost->SetY(PointerInWidget(viewport_).y - grab_y, 0);
+    }
+  } else if (marker != nullptr) {
+    PlaceDropMarker(marker);
+  }
+  Redraw(contentWidget);
+}
+
 ResultCode CTN3LayerPane::DragLayerRow(CTN3Control* control, Point point) {
-  CTimer step_clock;
   ChangeValue(kEndTransform, 1);
   CWidget* row = control->GetWidget();
   CWidget* thumbnail = row->FindById(kThumbnail);
@@ -196,86 +253,35 @@ ResultCode CTN3LayerPane::DragLayerRow(CTN3Control* control, Point point) {
   DragRandom random(plat::MillisecondClock());
   CImWidget* ghost = nullptr;
   CWidget* marker = nullptr;
-  bool started = false;
   bool abandoned = false;
   {
     WidgetCapture capture(thumbnail);
     const int32_t press_y = PointerInWidget(viewport_).y;
-    Point row_in_viewport{0, 0};
-    row->LocalToRoot(&row_in_viewport);
-    viewport_->RootToLocal(&row_in_viewport);
     while (PumpWhileButtonDown()) {
-      Point pointer = PointerInWidget(viewport_);
+      const Point pointer = PointerInWidget(viewport_);
       if (count < 2) continue;
-      if (!started) {
+      if (ghost == nullptr) {
         if (std::abs(pointer.y - press_y) <= kDragThreshold) continue;
-        ghost = new CImWidget();
+        ghost = AddGhost(row, pointer.y);
         if (ghost == nullptr) {
           abandoned = true;
           break;
         }
-        ghost->SetSize(row->GetWidth(), row->GetHeight(), 0);
-        ghost->SetPosition(row_in_viewport.x, pointer.y - row->GetHeight() / 2, 0);
-        ghost->SetColour(shade != 0 ? 0xFF606060u : 0xFFB0B0B0u, 0);
-        ghost->SetOpacity(80, 0);
-        ghost->SetVisible(1, 0);
-        if (viewport_->AddChild(ghost, 0) != kResultSuccess) {
-          ghost = nullptr;  // the viewport deleted what it refused
-          abandoned = true;
-          break;
-        }
-        ghost->MakeFirstChild(0);
         if (holder != nullptr) holder->SetOpacity(0, 0);
-        marker = CreateWidgetByName(vCString(u"LayerDropMarker"), nullptr);
+        marker = NewDropMarker();
         if (marker == nullptr) {
           viewport_->DeleteChild(ghost, 0);
           Redraw(contentWidget);
           return kResultSuccess;
         }
-        if (shade != 0) {
-          if (auto* coloured = dynamic_cast<CCoWidget*>(marker)) coloured->SetColour(0xFFFFFFFFu, 0);
-        }
         decoration->SetVisible((random.Next() & 0xFu) == 10u ? 1 : 0, 0);
         thumbnail->SetVisible(0, 0);
-        marker->SetVisible(1, 0);
         if (list_->AddChild(marker, 0) != kResultSuccess) marker = nullptr;
-        started = true;
       }
-      const int32_t ghost_y = pointer.y - point.y;
-      if (ghost->GetFrame().top != ghost_y) ghost->SetY(ghost_y, 0);
-      const bool taller = list_->GetHeight() > viewport_->GetHeight();
-      const int32_t lowest = viewport_->GetHeight() - list_->GetHeight();
-      auto beyond = [&]() -> int32_t {
-        if (ghost->GetFrame().top < 0) return -1;
-        if (ghost->GetFrame().bottom > viewport_->GetHeight()) return 1;
-        return 0;
-      };
-      if (taller && beyond() != 0) {
-        const int32_t side = beyond();
-        int32_t steps = 0;
-        step_clock.Reset();
-        while (beyond() == side && PumpWhileButtonDown()) {
-          if (plat::MillisecondClock() - step_clock.GetStartMilliseconds() >= 20) {
-            step_clock.Reset();
-            const int32_t speed = AutoScrollStep(++steps);
-            const int32_t y = side < 0 ? std::min(0, list_->GetFrame().top + speed)
-                                       : std::max(lowest, list_->GetFrame().top - speed);
-            list_->SetY(y, 0);
-            if (scrollBar_ != nullptr) scrollBar_->PlaceThumb(0);
-            if (marker != nullptr) PlaceDropMarker(marker);
-            Redraw(contentWidget);
-          }
-          pointer = PointerInWidget(viewport_);
-          ghost->SetY(pointer.y - point.y, 0);
-        }
-      } else if (marker != nullptr) {
-        PlaceDropMarker(marker);
-      }
-      Redraw(contentWidget);
+      FollowDrag(ghost, marker, point.y);
     }
   }
-  if (abandoned || !started) {
-    if (ghost != nullptr) viewport_->DeleteChild(ghost, 0);
+  if (ghost == nullptr) {
     if (!abandoned && ControlHeld()) Run(cmd::kSelectLayerContents, 0, 0);
     return kResultSuccess;
   }
@@ -325,77 +331,33 @@ ResultCode CTN3LayerPane::DragGroupRow(CTN3Control* control, Point point) {
   if (viewport_ == nullptr || list_ == nullptr) return kResultSuccess;
   const int32_t group = IndexOfRow(row);
   const int32_t count = LayerCount();
-  CTimer step_clock;
   CImWidget* ghost = nullptr;
   CWidget* marker = nullptr;
-  bool started = false;
   int32_t closing = -1;
   {
     WidgetCapture capture(row);
     const int32_t press_y = PointerInWidget(viewport_).y;
-    Point row_in_viewport{0, 0};
-    row->LocalToRoot(&row_in_viewport);
-    viewport_->RootToLocal(&row_in_viewport);
     while (PumpWhileButtonDown()) {
-      Point pointer = PointerInWidget(viewport_);
+      const Point pointer = PointerInWidget(viewport_);
       if (count < 2) continue;
-      if (!started) {
+      if (ghost == nullptr) {
         if (std::abs(pointer.y - press_y) <= kDragThreshold) continue;
+        // Only a group with its closing marker moves as a whole.
         closing = group >= 1 ? ClosingMarkerOf(group) : -1;
         if (closing < 0) return kResultSuccess;
-        ghost = new CImWidget();
+        ghost = AddGhost(row, pointer.y);
         if (ghost == nullptr) return kResultSuccess;
-        ghost->SetSize(row->GetWidth(), row->GetHeight(), 0);
-        ghost->SetPosition(row_in_viewport.x, pointer.y - row->GetHeight() / 2, 0);
-        ghost->SetColour(shade != 0 ? 0xFF606060u : 0xFFB0B0B0u, 0);
-        ghost->SetOpacity(80, 0);
-        ghost->SetVisible(1, 0);
-        if (viewport_->AddChild(ghost, 0) != kResultSuccess) return kResultSuccess;
-        ghost->MakeFirstChild(0);
-        marker = CreateWidgetByName(vCString(u"LayerDropMarker"), nullptr);
+        marker = NewDropMarker();
         if (marker == nullptr) {
           viewport_->DeleteChild(ghost, 0);
           return kResultSuccess;
         }
-        if (shade != 0) {
-          if (auto* coloured = dynamic_cast<CCoWidget*>(marker)) coloured->SetColour(0xFFFFFFFFu, 0);
-        }
-        marker->SetVisible(1, 0);
         if (list_->AddChild(marker, 0) != kResultSuccess) marker = nullptr;
-        started = true;
       }
-      ghost->SetY(pointer.y - point.y, 0);
-      const bool taller = list_->GetHeight() > viewport_->GetHeight();
-      const int32_t lowest = viewport_->GetHeight() - list_->GetHeight();
-      auto beyond = [&]() -> int32_t {
-        if (ghost->GetFrame().top < 0) return -1;
-        if (ghost->GetFrame().bottom > viewport_->GetHeight()) return 1;
-        return 0;
-      };
-      if (taller && beyond() != 0) {
-        const int32_t side = beyond();
-        int32_t steps = 0;
-        step_clock.Reset();
-        while (beyond() == side && PumpWhileButtonDown()) {
-          if (plat::MillisecondClock() - step_clock.GetStartMilliseconds() >= 20) {
-            step_clock.Reset();
-            const int32_t speed = AutoScrollStep(++steps);
-            list_->SetY(side < 0 ? std::min(0, list_->GetFrame().top + speed)
-                                 : std::max(lowest, list_->GetFrame().top - speed),
-                        0);
-            if (scrollBar_ != nullptr) scrollBar_->PlaceThumb(0);
-            if (marker != nullptr) PlaceDropMarker(marker);
-          }
-          pointer = PointerInWidget(viewport_);
-          ghost->SetY(pointer.y - point.y, 0);
-        }
-      } else if (marker != nullptr) {
-        PlaceDropMarker(marker);
-      }
-      Redraw(contentWidget);
+      FollowDrag(ghost, marker, point.y);
     }
   }
-  if (!started) return kResultSuccess;
+  if (ghost == nullptr) return kResultSuccess;
   int32_t target = DropIndexAt(PointerInWidget(list_).y, row);
   viewport_->DeleteChild(ghost, 0);
   if (marker != nullptr) list_->DeleteChild(marker, 0);
@@ -713,16 +675,14 @@ ResultCode CTN3LayerPane::NewLayerInGroup(int32_t group) {
     if (CTN3UIManager* ui = GetAppUIManager()) ui->ShowErrorText(kResultCreateFailed, kAddFailedText);
     return kResultSuccess;
   }
-  const int32_t added = CurrentIndex();
-  // The new layer went in above the current one, which moved the group's
-  // marker up with it when it lay below.
-  const int32_t marker = added <= group ? group + 1 : group;
-  LayerPairRecord request{added, 0, marker};
+  // Moved to the marker's old index, the new layer lands just below the
+  // marker, whichever side of the group it was added on.
+  LayerPairRecord request{CurrentIndex(), 0, group};
   Run(cmd::kMoveSpecificLayer, ParamFromPointer(&request), 1);
   hold.ReleaseBackdropHold();
-  Run(cmd::kSelectSpecificLayer, marker, 1);
+  Run(cmd::kSelectSpecificLayer, group, 1);
   RebuildRows(0, 0);
-  ScrollToRow(marker, 0, 0);
+  ScrollToRow(group, 0, 0);
   Redraw(contentWidget);
   RefreshMainBackdrop();
   return kResultHandled;

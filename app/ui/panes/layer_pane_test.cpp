@@ -358,6 +358,9 @@ TEST_F(LayerPaneTest, BroadcastsRedrawOnlyTheRowsTheyConcern) {
   auto* pie = dynamic_cast<CMaskWidget*>(whole->FindById(kOpacityPie));
   ASSERT_NE(pie, nullptr);
   EXPECT_EQ(whole->GetUserData(kPinnedWord), 1);
+  auto* dial = dynamic_cast<CTN5BorderlessButton*>(pane->FindRow(2)->GetUserObject(0));
+  ASSERT_NE(dial, nullptr);
+  EXPECT_EQ(std::u16string(dial->GetToolTipText().c_str()), u"Opacity: 37%");
   opacity.SetFloat(0.0f);
   Tell(pane, kMessageLayerOpacity, &opacity);
   CImage8* mask = pie->GetImage();
