@@ -227,6 +227,30 @@ class ControlTest : public ::testing::Test {
     app_.hook = nullptr;
     return handled;
   }
+  // A left press at a point of the widget (its own coordinates) in the
+  // window of the backdrop, as the user makes it: the pointer then goes
+  // along the path (screen points), a point a pump step, and the button is
+  // released.
+  void PressAlong(CBackdrop* backdrop, CWidget* widget, Point local, const std::vector<Point>& path) {
+    Point at = local;
+    widget->LocalToRoot(&at);
+    widget->LocalToScreen(&local);
+    app_.cursor = local;
+    app_.button_down = true;
+    size_t next = 0;
+    app_.hook = [&] {
+      if (next < path.size()) {
+        app_.cursor = path[next++];
+      } else {
+        app_.button_down = false;
+      }
+    };
+    backdrop->UpdateHover();
+    CWidget* out = nullptr;
+    backdrop->DispatchLeftDown(&out, at);
+    app_.button_down = false;
+    app_.hook = nullptr;
+  }
   // A press the program takes only once the user has let go, as a busy
   // program does: the button is already up, the pointer has moved on to
   // `pointer_now`, and the button's up message still waits in the queue at

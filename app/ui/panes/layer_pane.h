@@ -221,6 +221,9 @@ class CTN3LayerPane : public CTN5Pane {
   // is active.
   bool TransformActive();
   void EndTransformByCommand();
+  // A gesture while a transform session runs only ends the session: true
+  // when it did.
+  bool EndsTransform();
 
   // A new thumbnail size from a painting's size; sent when asked.
   void TakeThumbnailSize(int32_t width, int32_t height, int32_t send);

@@ -162,6 +162,12 @@ void CTN3LayerPane::EndTransformByCommand() {
   if (CTN3UIManager* ui = GetAppUIManager()) (void)ui->PrepareCommand(kNoCommand);
 }
 
+bool CTN3LayerPane::EndsTransform() {
+  if (!TransformActive()) return false;
+  EndTransformByCommand();
+  return true;
+}
+
 // ---- presses ----
 
 ResultCode CTN3LayerPane::OnControlPressed(CTN3Control* control, Point point) {
@@ -431,10 +437,7 @@ ResultCode CTN3LayerPane::DragOpacity(CTN3Control* control, Point) {
 }
 
 ResultCode CTN3LayerPane::DragScrollList() {
-  if (TransformActive()) {
-    EndTransformByCommand();
-    return kResultSuccess;
-  }
+  if (EndsTransform()) return kResultSuccess;
   if (list_ == nullptr || viewport_ == nullptr || list_->GetHeight() <= viewport_->GetHeight()) return kResultSuccess;
   const int32_t start_pointer = PointerInWidget(nullptr).y;
   const int32_t start_list = list_->GetFrame().top;
@@ -476,10 +479,7 @@ int32_t CTN3LayerPane::DropIndexAt(int32_t y, CWidget* dragged) {
 
 ResultCode CTN3LayerPane::OnButton(CTN3Control* control, Point) {
   if (control == nullptr || control->GetWidget() == nullptr) return 3;
-  if (TransformActive()) {
-    EndTransformByCommand();
-    return kResultHandled;
-  }
+  if (EndsTransform()) return kResultHandled;
   CWidget* widget = control->GetWidget();
   const int32_t index = control->GetControlId();
   switch (widget->GetResourceId()) {
@@ -570,10 +570,7 @@ ResultCode CTN3LayerPane::OnButton(CTN3Control* control, Point) {
 
 ResultCode CTN3LayerPane::OnControlDoubleClicked(CTN3Control* control, Point) {
   if (control == nullptr || control->GetWidget() == nullptr) return kResultSuccess;
-  if (TransformActive()) {
-    EndTransformByCommand();
-    return kResultHandled;
-  }
+  if (EndsTransform()) return kResultHandled;
   if (control->GetWidget()->GetResourceId() == kLayerRow) {
     Run(cmd::kSetSpecificLayerName, control->GetControlId(), 1);
   }
@@ -582,10 +579,7 @@ ResultCode CTN3LayerPane::OnControlDoubleClicked(CTN3Control* control, Point) {
 
 ResultCode CTN3LayerPane::OnControlRightClicked(CTN3Control* control, Point) {
   if (control == nullptr || control->GetWidget() == nullptr) return kResultSuccess;
-  if (TransformActive()) {
-    EndTransformByCommand();
-    return kResultHandled;
-  }
+  if (EndsTransform()) return kResultHandled;
   CWidget* widget = control->GetWidget();
   switch (widget->GetResourceId()) {
     case kLayerRow:
@@ -603,10 +597,7 @@ ResultCode CTN3LayerPane::OnControlRightClicked(CTN3Control* control, Point) {
 }
 
 ResultCode CTN3LayerPane::OnOptionsButton(CTN3Control* control, int64_t) {
-  if (TransformActive()) {
-    EndTransformByCommand();
-    return kResultSuccess;
-  }
+  if (EndsTransform()) return kResultSuccess;
   CTN3UIManager* ui = GetAppUIManager();
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   if (menus == nullptr) return kResultSuccess;

@@ -245,28 +245,8 @@ class LayerPaneTest : public control_test::ResourceControlTest {
     widget->LocalToScreen(&local);
     return local;
   }
-  // A left press on the widget at the point (its own coordinates); the
-  // pointer then goes along the path (screen points), a point a pump step,
-  // and the button is released.
   void Press(CTN3LayerPane* pane, CWidget* widget, Point local, const std::vector<Point>& path) {
-    Point at = local;
-    widget->LocalToRoot(&at);
-    app_.cursor = ScreenOf(widget, local);
-    app_.button_down = true;
-    size_t next = 0;
-    app_.hook = [&] {
-      if (next < path.size()) {
-        app_.cursor = path[next++];
-      } else {
-        app_.button_down = false;
-      }
-    };
-    CBackdrop* backdrop = pane->GetWindow()->GetBackdrop();
-    backdrop->UpdateHover();
-    CWidget* out = nullptr;
-    backdrop->DispatchLeftDown(&out, at);
-    app_.button_down = false;
-    app_.hook = nullptr;
+    PressAlong(pane->GetWindow()->GetBackdrop(), widget, local, path);
   }
   // Straight from the start, a pixel a step.
   static std::vector<Point> Path(Point from, int32_t dy) {

@@ -139,27 +139,9 @@ class ToolboxPanelTest : public control_test::ResourceControlTest {
     widget->LocalToScreen(&local);
     return local;
   }
-  // A left press on the cell as the user makes it: the pointer then goes
-  // along the path, a point each pump step, and the button is released.
+  // A left press on the cell as the user makes it, along the path.
   void PressCell(CTN4ToolboxPanel* panel, CWidget* cell, const std::vector<Point>& path) {
-    Point at{10, 10};
-    cell->LocalToRoot(&at);
-    app_.cursor = ScreenOf(cell, {10, 10});
-    app_.button_down = true;
-    size_t next = 0;
-    app_.hook = [&] {
-      if (next < path.size()) {
-        app_.cursor = path[next++];
-      } else {
-        app_.button_down = false;
-      }
-    };
-    CBackdrop* backdrop = panel->GetWindow()->GetBackdrop();
-    backdrop->UpdateHover();
-    CWidget* out = nullptr;
-    backdrop->DispatchLeftDown(&out, at);
-    app_.button_down = false;
-    app_.hook = nullptr;
+    PressAlong(panel->GetWindow()->GetBackdrop(), cell, {10, 10}, path);
   }
   // The order of the kind's group, by the items' names.
   std::vector<std::u16string> GroupNames(int32_t kind) {
