@@ -208,14 +208,19 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   ASSERT_EQ(look.rows.size(), 3u) << "a layer added by the Layer menu's command shows at once";
   const std::vector<Band> rows = look.rows;  // top: layer 2, bottom: layer 0
 
-  // A double click on the top row renames its layer.
+  // A double click on the top row renames its layer. The pointer first
+  // rests on the pane's title, so that no tool tip is up when the windows
+  // are counted.
+  PointAt(pane, look.width / 2, 12);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
   const size_t windows = program_test::OtherWindows(main_window);
   PointAt(pane, look.left + 100, rows[0].Middle());
+  // Two clicks a quarter of a second apart, as a painter double-clicks.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
     ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 200 : 60));
   }
   ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, windows + 1)) << "the name prompt opens";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

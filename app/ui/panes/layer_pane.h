@@ -249,10 +249,10 @@ class CTN3LayerPane : public CTN5Pane {
   ResultCode NewLayerInGroup(int32_t group);
   // The drags' pictures: the translucent ghost of a row in the viewport,
   // the drop marker, and one step of following the pointer (scrolling the
-  // list while the ghost is held beyond it).
+  // list while the ghost is held beyond it, until the press is released).
   CImWidget* AddGhost(CWidget* row, int32_t pointer_y);
   CWidget* NewDropMarker();
-  void FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y);
+  void FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y, const bool* released);
   int32_t ClosingMarkerOf(int32_t group);
 
   // The control messages of the row buttons, which are not among the

@@ -28,6 +28,7 @@
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 using namespace layer_pane;
 
@@ -102,6 +103,80 @@ class DragRandom {
 
  private:
   uint32_t state_;
+};
+
+// One step of the interface while the press goes on. A press or release
+// already waiting ends it, even while the button is down again: a press the
+// program took late (a loaded machine) must not run on into the next click,
+// which would then never reach its button (a double click lost).
+bool PumpWhileHeld() {
+  constexpr uint32_t kLastButtonMessage = 0x209u;
+  plat::Message waiting;
+  if (plat::PeekMessage(waiting, nullptr, plat::kLeftDownMessage, kLastButtonMessage, false)) return false;
+  return PumpWhileButtonDown();
+}
+
+// The release of the press a gesture follows, seen by the widget that holds
+// the pointer: the gesture ends there. A program that takes a press late (a
+// loaded machine) may take the release and the next press in the same step
+// of the interface: that press reaches the holding widget, not its button,
+// and is told here.
+class ReleaseWatch {
+ public:
+  explicit ReleaseWatch(CWidget* widget)
+      : widget_(widget),
+        previous_up_(widget->GetHandlerFunction(kEventLeftUp)),
+        previous_up_context_(widget->GetHandlerContext(kEventLeftUp)),
+        previous_down_(widget->GetHandlerFunction(kEventLeftDown)),
+        previous_down_context_(widget->GetHandlerContext(kEventLeftDown)),
+        previous_message_(widget->GetHandlerFunction(kEventMessage)),
+        previous_message_context_(widget->GetHandlerContext(kEventMessage)),
+        previous_mask_(widget->GetEventMask()) {
+    widget_->SetLeftUpHandler(&ReleaseWatch::OnRelease, this);
+    widget_->SetLeftDownHandler(&ReleaseWatch::OnPress, this);
+    // A press outside the holding widget reaches it as a message.
+    widget_->SetMessageHandler(&ReleaseWatch::OnMessage, this);
+    widget_->AddEventMask(kMaskLeft | kMaskMessage, 0);
+  }
+  ~ReleaseWatch() {
+    widget_->SetLeftUpHandler(reinterpret_cast<PointHandler>(previous_up_), previous_up_context_);
+    widget_->SetLeftDownHandler(reinterpret_cast<PointHandler>(previous_down_), previous_down_context_);
+    widget_->SetMessageHandler(reinterpret_cast<MessageHandler>(previous_message_), previous_message_context_);
+    widget_->ClearEventMask((kMaskLeft | kMaskMessage) & ~previous_mask_);
+  }
+  ReleaseWatch(const ReleaseWatch&) = delete;
+  ReleaseWatch& operator=(const ReleaseWatch&) = delete;
+  bool Released() const { return released_; }
+  const bool* Flag() const { return &released_; }
+  bool PressedAgain() const { return pressed_again_; }
+
+ private:
+  static int32_t OnRelease(void* watch, CWidget*, CWidget**, Point) {
+    // Only watched: a release told again before a new press (the backdrop
+    // does so) must let that press go on.
+    static_cast<ReleaseWatch*>(watch)->released_ = true;
+    return 0;
+  }
+  static int32_t OnPress(void* watch, CWidget*, CWidget**, Point) {
+    auto* self = static_cast<ReleaseWatch*>(watch);
+    if (self->released_) self->pressed_again_ = true;
+    return 1;
+  }
+  static int32_t OnMessage(void* watch, CWidget* widget, uint32_t message, CWidget*, int32_t low, int32_t high) {
+    if (message == kPressedOutsideLeft) return OnPress(watch, widget, nullptr, Point{low, high});
+    return 0;
+  }
+
+  CWidget* widget_;
+  WidgetHandlerFunction previous_up_;
+  void* previous_up_context_;
+  WidgetHandlerFunction previous_down_;
+  void* previous_down_context_;
+  WidgetHandlerFunction previous_message_;
+  void* previous_message_context_;
+  uint32_t previous_mask_;
+  bool released_ = false;
+  bool pressed_again_ = false;
 };
 
 bool AltHeld() {
@@ -214,7 +289,7 @@ CWidget* CTN3LayerPane::NewDropMarker() {
   return marker;
 }
 
-void CTN3LayerPane::FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y) {
+void CTN3LayerPane::FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y, const bool* released) {
   ghost->SetY(PointerInWidget(viewport_).y - grab_y, 0);
   auto beyond = [&]() -> int32_t {
     if (ghost->GetFrame().top < 0) return -1;
@@ -227,7 +302,7 @@ void CTN3LayerPane::FollowDrag(CImWidget* ghost, CWidget* marker, int32_t grab_y
     const int32_t lowest = viewport_->GetHeight() - list_->GetHeight();
     int32_t steps = 0;
     uint32_t last = plat::MillisecondClock();
-    while (beyond() == side && PumpWhileButtonDown()) {
+    while (beyond() == side && !*released && PumpWhileHeld()) {
       const uint32_t now = plat::MillisecondClock();
       if (now - last >= 20) {
         last = now;
@@ -260,10 +335,12 @@ ResultCode CTN3LayerPane::DragLayerRow(CTN3Control* control, Point point) {
   CImWidget* ghost = nullptr;
   CWidget* marker = nullptr;
   bool abandoned = false;
+  bool pressed_again = false;
   {
     WidgetCapture capture(thumbnail);
+    ReleaseWatch release(thumbnail);
     const int32_t press_y = PointerInWidget(viewport_).y;
-    while (PumpWhileButtonDown()) {
+    while (!release.Released() && PumpWhileHeld()) {
       const Point pointer = PointerInWidget(viewport_);
       if (count < 2) continue;
       if (ghost == nullptr) {
@@ -284,10 +361,16 @@ ResultCode CTN3LayerPane::DragLayerRow(CTN3Control* control, Point point) {
         thumbnail->SetVisible(0, 0);
         if (list_->AddChild(marker, 0) != kResultSuccess) marker = nullptr;
       }
-      FollowDrag(ghost, marker, point.y);
+      FollowDrag(ghost, marker, point.y, release.Flag());
     }
+    pressed_again = release.PressedAgain();
   }
   if (ghost == nullptr) {
+    // The second press of a double click taken with the first one's release.
+    if (!abandoned && pressed_again) {
+      OnControlDoubleClicked(control, point);
+      return kResultHandled;
+    }
     if (!abandoned && ControlHeld()) Run(cmd::kSelectLayerContents, 0, 0);
     return kResultSuccess;
   }
@@ -342,8 +425,9 @@ ResultCode CTN3LayerPane::DragGroupRow(CTN3Control* control, Point point) {
   int32_t closing = -1;
   {
     WidgetCapture capture(row);
+    ReleaseWatch release(row);
     const int32_t press_y = PointerInWidget(viewport_).y;
-    while (PumpWhileButtonDown()) {
+    while (!release.Released() && PumpWhileHeld()) {
       const Point pointer = PointerInWidget(viewport_);
       if (count < 2) continue;
       if (ghost == nullptr) {
@@ -360,7 +444,7 @@ ResultCode CTN3LayerPane::DragGroupRow(CTN3Control* control, Point point) {
         }
         if (list_->AddChild(marker, 0) != kResultSuccess) marker = nullptr;
       }
-      FollowDrag(ghost, marker, point.y);
+      FollowDrag(ghost, marker, point.y, release.Flag());
     }
   }
   if (ghost == nullptr) return kResultSuccess;
@@ -403,10 +487,11 @@ ResultCode CTN3LayerPane::DragOpacity(CTN3Control* control, Point) {
   bool started = false;
   {
     WidgetCapture capture(widget);
+    ReleaseWatch release(widget);
     control->ForceHighlight(1, 1, 0);
     const int32_t press_y = PointerInWidget(nullptr).y;
     int32_t previous = press_y;
-    while (PumpWhileButtonDown()) {
+    while (!release.Released() && PumpWhileHeld()) {
       const int32_t y = PointerInWidget(nullptr).y;
       if (!started) {
         if (std::abs(y - press_y) < kOpacityDragThreshold) continue;
@@ -444,7 +529,7 @@ ResultCode CTN3LayerPane::DragScrollList() {
   const int32_t lowest = viewport_->GetHeight() - list_->GetHeight();
   WidgetCapture capture(list_);
   int32_t last = start_pointer;
-  while (PumpWhileButtonDown()) {
+  while (PumpWhileHeld()) {
     const int32_t y = PointerInWidget(nullptr).y;
     if (y == last) continue;
     last = y;

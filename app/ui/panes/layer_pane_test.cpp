@@ -493,6 +493,38 @@ TEST_F(LayerPaneTest, ADoubleClickRenamesUnlessTooSlowOrATransformRuns) {
   model_.transform_active = 0;
   double_click(100);
   EXPECT_TRUE(prompt()) << "the name prompt opens";
+  for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) {
+    if (ui_.GetPaneList().data[i]->GetPaneId() == 101000) ui_.ClosePane(ui_.GetPaneList().data[i]);
+  }
+  ui_.FlushClosedPanes();
+  ASSERT_FALSE(prompt());
+
+  // A program that takes the first press late finds its release and the
+  // second press waiting, and takes both in one step while the first press
+  // still holds the pointer: the second press is not lost.
+  plat::ManualClock::Advance(600);
+  CWidget* row = pane->FindRow(1);
+  Point at{100, 20};
+  row->LocalToRoot(&at);
+  CBackdrop* backdrop = pane->GetWindow()->GetBackdrop();
+  app_.cursor = ScreenOf(row, {100, 20});
+  app_.button_down = true;
+  bool sent = false;
+  app_.hook = [&] {
+    if (sent) return;
+    sent = true;
+    CWidget* out = nullptr;
+    backdrop->DispatchLeftUp(&out, at);
+    backdrop->DispatchLeftDown(&out, at);
+    backdrop->DispatchLeftUp(&out, at);
+    app_.release_after = 1;
+  };
+  backdrop->UpdateHover();
+  CWidget* out = nullptr;
+  backdrop->DispatchLeftDown(&out, at);
+  app_.button_down = false;
+  app_.hook = nullptr;
+  EXPECT_TRUE(prompt()) << "a double click taken late still renames";
 }
 
 }  // namespace
