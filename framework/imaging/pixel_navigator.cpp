@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/array.h"
 #include "framework/imaging/bilinear_mix.h"
 
 namespace {
@@ -102,6 +103,28 @@ CImNav::~CImNav() = default;
 
 void CImNav::Fill(CPixel colour) {
   for (int32_t y = 0; y < height_; ++y) std::fill_n(GetRow(y), width_, colour);
+}
+
+ResultCode RollNavigatorPixels(CImNav& nav, int32_t dx, int32_t dy) {
+  const int32_t width = nav.GetWidth();
+  const int32_t height = nav.GetHeight();
+  if (nav.IsValid() == 0 || width <= 0 || height <= 0) return kResultSuccess;
+  const int32_t sx = ((dx % width) + width) % width;
+  const int32_t sy = ((dy % height) + height) % height;
+  if (sx == 0 && sy == 0) return kResultSuccess;
+  // A copy of the whole area, so that every row lands from its old place.
+  vCArray<CPixel> copy;
+  const int64_t count = static_cast<int64_t>(width) * height;
+  if (count > 0x7FFFFFFF || copy.SetCount(static_cast<int32_t>(count)) != kResultSuccess) return kResultOutOfMemory;
+  for (int32_t y = 0; y < height; ++y) std::copy_n(nav.GetRow(y), width, copy.data + static_cast<intptr_t>(y) * width);
+  for (int32_t y = 0; y < height; ++y) {
+    const CPixel* from = copy.data + static_cast<intptr_t>(y) * width;
+    CPixel* to = nav.GetRow((y + sy) % height);
+    std::copy_n(from, width - sx, to + sx);
+    std::copy_n(from + (width - sx), sx, to);
+  }
+  copy.Free();
+  return kResultSuccess;
 }
 
 int32_t CImNav::HasTransparency() const {

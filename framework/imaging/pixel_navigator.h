@@ -85,6 +85,11 @@ class CImNav : public CImNavBase {
   CPixel* SampleWrapped(CPixel* out, int32_t x, int32_t y) const;
 };
 
+// Moves the area's pixels right by dx and down by dy (negative: left and up),
+// those that leave one edge coming back in at the opposite edge. 5 when the
+// scratch row cannot be had (nothing moves); 0 otherwise.
+ResultCode RollNavigatorPixels(CImNav& nav, int32_t dx, int32_t dy);
+
 // Byte pixels.
 class CImNav8 : public CImNavBase {
  public:

@@ -717,6 +717,69 @@ def indent_pattern(x, y):
     return mask(200 if x == 4 and y % 3 != 2 else 0)
 
 
+def choice_icon(kind, size=16):
+    # The pictures of the tool settings' grid choices, 16 x 16 masks: the
+    # text alignments, the selection's ways of combining, the gradient types.
+    c = (size - 1) / 2
+
+    def rect(x, y, x0, y0, x1, y1):
+        return x0 <= x <= x1 and y0 <= y <= y1
+
+    def pixel(x, y):
+        if kind.startswith("align_"):
+            lengths = (12, 8, 12, 6, 10)
+            for i, length in enumerate(lengths):
+                top = 2 + 3 * i
+                if not top <= y <= top + 1:
+                    continue
+                if kind == "align_left":
+                    x0 = 2
+                elif kind == "align_right":
+                    x0 = 14 - length
+                else:
+                    x0 = int(round(c - length / 2 + 0.5))
+                return mask(255 if x0 <= x < x0 + length else 0)
+            return mask(0)
+        if kind.startswith("combine_"):
+            a = rect(x, y, 1, 1, 9, 9)
+            b = rect(x, y, 6, 6, 14, 14)
+            edge_a = a and not rect(x, y, 2, 2, 8, 8)
+            edge_b = b and not rect(x, y, 7, 7, 13, 13)
+            inside = {
+                "combine_replace": b,
+                "combine_add": a or b,
+                "combine_subtract": a and not b,
+                "combine_difference": a != b,
+                "combine_intersect": a and b,
+            }[kind]
+            if inside:
+                return mask(255)
+            return mask(110 if edge_a or edge_b else 0)
+        # The gradient types: how the ramp runs across the square.
+        dx, dy = x - c, y - c
+        if not rect(x, y, 1, 1, 14, 14):
+            return mask(0)
+        if kind == "gradient_linear":
+            t = (x - 1) / 13
+        elif kind == "gradient_radial":
+            t = min(1.0, math.hypot(dx, dy) / 8.5)
+        elif kind == "gradient_angle":
+            t = (math.atan2(dy, dx) / (2 * math.pi)) % 1.0
+        elif kind == "gradient_reflected":
+            t = abs(dx) / 6.5
+        else:
+            t = min(1.0, (abs(dx) + abs(dy)) / 9.0)
+        return mask(40 + 215 * (1 - t))
+    return pixel
+
+
+def checker(x, y, square=4):
+    # What a transparent colour sample shows through: light and mid grey squares.
+    light = ((x // square) + (y // square)) % 2 == 0
+    v = 255 if light else 190
+    return (v, v, v, 255)
+
+
 if __name__ == "__main__":
     write_png("backdrop_tile", 16, 16, backdrop_tile)
     write_png("cursor_arrow", 12, 16, arrow_cursor)
@@ -751,6 +814,11 @@ if __name__ == "__main__":
     write_png("no_tracing", 44, 28, no_tracing)
     write_png("environment", 64, 64, environment)
     write_png("gradient_strip", 24, 12, gradient_strip)
+    for kind in ("align_left", "align_centre", "align_right", "combine_replace", "combine_add",
+                 "combine_subtract", "combine_difference", "combine_intersect", "gradient_linear",
+                 "gradient_radial", "gradient_angle", "gradient_reflected", "gradient_diamond"):
+        write_png("choice_" + kind, 16, 16, choice_icon(kind))
+    write_png("sample_checker", 16, 16, checker)
     for _, name, size, _, shape in PROGRAM_CURSORS:
         write_png(name, size, size, cursor_picture(shape))
     for number, tool, shade in TOOL_CURSORS:

@@ -4,11 +4,15 @@
 // itself from inside its own handlers.
 #include "app/ui/panes/pane_factory.h"
 
+#include "app/ui/panes/floating_colour_picker.h"
+#include "app/ui/panes/font_picker.h"
 #include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/panes/precise_colour_pane.h"
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/string_prompt.h"
+#include "app/ui/panes/tool_settings_pane.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
@@ -138,6 +142,10 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(toolbox_panel::kPaneId)] = &Make<CTN4ToolboxPanel>;
   constructors[RowOf(kYesNoDialogPaneId)] = &Make<CTN3YesNoDialog>;
   constructors[RowOf(layer_pane::kPaneId)] = &Make<CTN3LayerPane>;
+  constructors[RowOf(CTN3ToolSettingsPane::kPaneId)] = &Make<CTN3ToolSettingsPane>;
+  constructors[RowOf(CTN4FontPicker::kPaneId)] = &Make<CTN4FontPicker>;
+  constructors[RowOf(CTN3PreciseColourPane::kPaneId)] = &Make<CTN3PreciseColourPane>;
+  constructors[RowOf(kFloatingColourPickerPaneId)] = &Make<CTN3FloatingColourPicker>;
 }
 
 FactoryTable& Table() {
