@@ -91,6 +91,7 @@ ResultCode CTN5GridControl::Rebuild() {
       }
       return kResultCreateFailed;
     }
+    cell->AddEventMask(cell->GetEventMask(), 1);
     const int32_t value = texts->GetValue(i);
     cell->SetUserData(kValueSlot, value, value < 0 ? -1 : 0);
     cell->SetUserData(kIndexSlot, i, 0);

@@ -77,6 +77,7 @@ ResultCode CTN5SampleControl::CreateParts(int64_t argument1, int64_t argument2) 
     FitWidgetText(label, 0, kLabelSize, kSmallestLabelSize);
   }
   if (CWidget* swatch = GetSwatch()) {
+    swatch->AddEventMask(swatch->GetEventMask(), 1);
     auto* button = new CTN5BorderlessButton();
     if (button != nullptr) {
       if (button->Attach(swatch, this, 0, 0, -1) != kResultSuccess) {
@@ -216,6 +217,7 @@ ResultCode CTN5FillBorderSampleControl::Create(int64_t argument1, int64_t argume
     return kResultSuccess;
   }
   widget_->SetUserObject(kPickButtonSlot, button);
+  pick->AddEventMask(pick->GetEventMask(), 1);
   pick->SetMessageHandler(&CTN5FillBorderSampleControl::OnPickMessage, this);
   return kResultSuccess;
 }

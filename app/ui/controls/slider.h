@@ -82,6 +82,8 @@ class CTN4Slider : public CTN3Control {
   // The sliders Tab and Shift+Tab move to; not owned.
   void SetNextSlider(CTN4Slider* next) { next_ = next; }
   void SetPreviousSlider(CTN4Slider* previous) { previous_ = previous; }
+  CTN4Slider* GetNextSlider() const { return next_; }
+  CTN4Slider* GetPreviousSlider() const { return previous_; }
 
   static int32_t OnThumbPress(void* slider, CWidget* widget, CWidget** out, Point point);
   static int32_t OnTrackPress(void* slider, CWidget* widget, CWidget** out, Point point);

@@ -137,6 +137,7 @@ void CTN4FontPicker::BuildFontRows(const vCString& name) {
       delete button;
       continue;
     }
+    face->AddEventMask(face->GetEventMask(), 1);
     (void)row->SetY(y, 0);
     y = row->GetFrame().bottom + 1;
     row->SetUserData(kFontIndexSlot, n, 0);

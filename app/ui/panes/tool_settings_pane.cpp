@@ -156,6 +156,14 @@ bool TakesValue(int32_t kind) {
   }
 }
 
+// The events a control's widgets take pass down through the row and the
+// content to them.
+void PassEventsDown(CWidget* widget) {
+  if (widget == nullptr) return;
+  widget->AddEventMask(widget->GetEventMask(), 1);
+  for (int32_t i = 0; i < widget->GetChildCount(); ++i) PassEventsDown(widget->GetChild(i));
+}
+
 CBackdrop* BackdropOf(CWidget* widget) {
   return widget != nullptr ? dynamic_cast<CBackdrop*>(widget->GetRootBackdrop()) : nullptr;
 }
@@ -392,6 +400,7 @@ CWidget* CTN3ToolSettingsPane::CreatePropertyControl(CToolProperty* property) {
     delete control;
     return drop_row();
   }
+  PassEventsDown(widget);
   // A control may have grown its widget (a grid of several rows).
   (void)row->SetHeight(widget->GetHeight(), 0);
   (void)widget->Layout(0);
@@ -790,6 +799,12 @@ ResultCode CTN3ToolSettingsPane::OnShadeChanged(int32_t shade_in) {
   for (int32_t i = 0; i < propertyControls.count; ++i) {
     if (CTN2Control* control = propertyControls.data[i]) (void)control->SetShade(shade_in, 0);
   }
+  return kResultSuccess;
+}
+
+ResultCode CTN3ToolSettingsPane::OnShown() {
+  // The extras wait for the pane to show; a show without a fade has no fade's end.
+  if (CurrentToolId() == kFillToolId) UpdateFillExtras(1);
   return kResultSuccess;
 }
 

@@ -77,6 +77,8 @@ class CTN3ToolSettingsPane : public CTN5Pane {
   ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
   ResultCode OnUIState(const void* ui_state) override;
   ResultCode OnShadeChanged(int32_t shade) override;
+  // The fill tool's extras, now that the pane shows.
+  ResultCode OnShown() override;
   ResultCode OnFadeFinished() override;
   // At the pointer (2).
   ResultCode GetPlacement(CTN5PanePositioner* positioner) override;
