@@ -24,6 +24,8 @@
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/panes/pane_placement.h"
+#include "app/ui/preset_manager.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/resource_file.h"
@@ -561,48 +563,82 @@ ResultCode CTN3ToolSettingsPane::RebuildKeeping(uint32_t property_id) {
 
 // ---- the header ----
 
-void CTN3ToolSettingsPane::UpdateHeader(vCCmdTarget* preset, int32_t redraw, int32_t reopen, vCCmdTarget* tool) {
+void CTN3ToolSettingsPane::UpdateHeader(vCCmdTarget* given, int32_t redraw, int32_t reopen, vCCmdTarget* tool) {
   if (header == nullptr) return;
   CToolBase* current = nullptr;
   const int64_t asked = Address(&current);
   (void)SendToBackbone(msg::kCurrentTool, this, ParamLow(asked), ParamHigh(asked));
   if (tool != nullptr && tool != current) return;
 
-  (void)preset;
-  if (reopen != 0) {
-    const int32_t id = current != nullptr ? current->GetToolId() : 0;
-    // The move, rotate and zoom tools keep no presets.
-    const bool presets = current != nullptr && (id < 4910 || id > 4912);
-    header->SetOpacity(presets ? 255 : 80, 0);
-    header->SetActive(presets ? 1 : 0);
+  const int32_t index = current != nullptr ? current->GetToolId() - kFirstToolId : -1;
+  const CommandId tool_command = ToolIndexToCommand(index >= 0 && index <= 26 ? index : -1);
+  CTN3ToolPreset* preset = dynamic_cast<CTN3ToolPreset*>(given);
+  CTN3ToolPreset* owned = nullptr;
+  if (preset == nullptr && reopen != 0) {
+    if (current != nullptr && current->SupportsPresets() != 0) {
+      header->SetOpacity(255, 0);
+      header->SetActive(1);
+      // The preset the collection has as its current item, if any: the
+      // collection is not made here for a tool whose presets were never asked for.
+      CTN3UIManager* ui = GetOwner();
+      CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+      CTN3ResourceCollection* collection =
+          presets != nullptr ? presets->GetToolPresetCollection(tool_command == kNoCommand ? -1 : static_cast<int32_t>(tool_command), 0)
+                             : nullptr;
+      vCString path;
+      if (collection != nullptr) collection->GetLabel(path);
+      if (!path.IsEmpty()) {
+        const vCFRef file(path);
+        owned = OpenToolPresetFile(&file);
+      }
+      preset = owned;
+    } else {
+      header->SetOpacity(80, 0);
+      header->SetActive(0);
+    }
   }
 
+  if (owned != nullptr && owned->GetFileRef() != nullptr) (void)ReadToolPreset(owned, owned->GetFileRef(), 0);
   if (auto* title = dynamic_cast<CTxWidget*>(header->FindById(kHeaderTitleId))) {
     (void)title->SetPointSize(kTitleSize, 0, 0);
     vCString text;
-    GetResourceString(text, kNoPresetTitle, 0);
+    if (preset != nullptr) {
+      preset->GetName(text);
+    } else {
+      GetResourceString(text, kNoPresetTitle, 0);
+    }
     (void)title->SetText(text, 1, 0);
     FitWidgetText(title, 0, kTitleSize, kSmallestTitleSize);
   }
 
-  const int32_t index = CurrentToolId() - kFirstToolId;
-  const CommandId command = ToolIndexToCommand(index >= 0 && index <= 26 ? index : -1);
-  const uint32_t image_id = command != kNoCommand ? GetCommandImageId(command) : kNoCommand;
-  auto* picture = dynamic_cast<CImWidget*>(header->FindById(kHeaderPictureId));
-  CImage* image = image_id != 0 && image_id != kNoCommand
-                      ? LoadImageResource(static_cast<int32_t>(image_id), nullptr, nullptr)
-                      : nullptr;
-  if (picture != nullptr) {
+  // The preset's picture, else its tool's icon; without a preset the
+  // current tool's icon.
+  const CImage* image = preset != nullptr ? preset->GetIcon() : nullptr;
+  if (image == nullptr) {
+    const CommandId command = preset != nullptr ? static_cast<CommandId>(preset->GetTool()) : tool_command;
+    const uint32_t image_id = command != kNoCommand ? GetCommandImageId(command) : kNoCommand;
+    if (image_id != 0 && image_id != kNoCommand) image = LoadImageResource(static_cast<int32_t>(image_id), nullptr, nullptr);
+  }
+  if (auto* picture = dynamic_cast<CImWidget*>(header->FindById(kHeaderPictureId))) {
     // Without a picture to show the frame stays empty.
     const bool shown = image != nullptr && picture->GetImage() != nullptr &&
-                       CopyImageInto(picture->GetImage(), image, 0) == kResultSuccess;
+                       CopyImageInto(picture->GetImage(), const_cast<CImage*>(image), 0) == kResultSuccess;
     picture->SetVisible(shown ? 1 : 0, 0);
     picture->InvalidateFrame(0);
   }
   if (redraw != 0) header->InvalidateExtent(1);
+  if (owned != nullptr) owned->destroy(1);
 }
 
-void CTN3ToolSettingsPane::ShowPresetMenu() {}
+void CTN3ToolSettingsPane::ShowPresetMenu() {
+  CTN3UIManager* ui = GetOwner();
+  CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+  if (presets == nullptr || header == nullptr) return;
+  Point corner{header->GetWidth(), 0};
+  header->LocalToScreen(&corner);
+  corner.y -= 1;
+  (void)presets->ShowPresetMenu(&corner);
+}
 
 // ---- the fill tool's extras ----
 

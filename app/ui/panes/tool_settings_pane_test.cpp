@@ -21,6 +21,7 @@
 #include "app/ui/controls/tab_control.h"
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/controls/toggle_control.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
 
@@ -35,6 +36,8 @@ constexpr uint32_t kColourProperty = 0xFF001077u;
 constexpr uint32_t kToolShown = 0xFF00105Au;
 constexpr uint32_t kListChanged = 0xFF00107Au;
 constexpr uint32_t kToolSelected = 0xFF000039u;
+constexpr uint32_t kCurrentTool = 0xFF00110Cu;
+constexpr uint32_t kSettingsChanged = 0xFF001120u;
 
 // Lists of the program's resources: a few entries with pictures, a few
 // without, and many.
@@ -84,6 +87,9 @@ class ToolSettingsPaneTest : public control_test::ResourceControlTest {
       case kCurrentToolId:
         *static_cast<int32_t*>(record) = tool_id_;
         return kResultSuccess;
+      case kCurrentTool:
+        *static_cast<CToolBase**>(record) = current_tool_;
+        return kResultSuccess;
       case kListProperties:
         for (const Listed& l : listed_) {
           (void)AddToolProperty(static_cast<ToolPropertyList*>(record), l.id, l.kind, 0, l.list, l.second);
@@ -127,6 +133,7 @@ class ToolSettingsPaneTest : public control_test::ResourceControlTest {
   std::vector<Listed> listed_;
   int32_t tool_id_ = 4900;
   CToolBase* tool_ = nullptr;
+  CToolBase* current_tool_ = nullptr;
   std::map<uint32_t, float> values_;
   std::map<uint32_t, uint32_t> colours_;
   std::vector<ToolPropertyPair> writes_;
@@ -384,6 +391,61 @@ TEST_F(ToolSettingsPaneTest, TheFillToolsPatternPickerAndBorderSampleFollowThePr
   ASSERT_NE(border, nullptr);
   EXPECT_EQ(border->GetShownColour(), 0xFFFF0000u);
   EXPECT_EQ(border->GetCheckerStrength(), 255) << "a transparent border colour shows the checkerboard";
+}
+
+// The header names the preset a tool's settings came from, until they change
+// again; a tool without presets shows it dimmed.
+TEST_F(ToolSettingsPaneTest, TheHeaderNamesThePresetInUseAndDimsForAToolWithoutPresets) {
+  strings_ = std::make_unique<ui_test::AppStrings>(
+      std::vector<std::pair<uint32_t, std::u16string>>{{0xB2D060C1u, u"No Preset"}});
+  CKDWBackbone factory;
+  SetGlobalBackbone(&backbone_);
+  CToolBase* oil = factory.ToolFactory(0);
+  CToolBase* move = factory.ToolFactory(10);
+  ASSERT_NE(oil, nullptr);
+  ASSERT_NE(move, nullptr);
+  current_tool_ = oil;
+  listed_ = {{101, 5}};
+  Open();
+  CWidget* header = pane_->GetHeader();
+  ASSERT_NE(header, nullptr);
+  const auto title = [&] {
+    vCString text;
+    dynamic_cast<CTxWidget*>(header->FindById(CTN3ToolSettingsPane::kHeaderTitleId))->GetText(text);
+    return std::u16string(text.c_str());
+  };
+  EXPECT_EQ(header->GetOpacity(), 255u);
+  EXPECT_EQ(title(), u"No Preset");
+
+  CTN3ToolPreset preset;
+  const vCFRef file(vCString(u"\\presets\\Oil Brush\\Thick Impasto.tpr"));
+  ASSERT_EQ(preset.SetFileRef(&file), kResultSuccess);
+  const auto applied = [&](CToolBase* tool) {
+    const int64_t param = ParamFromPointer(tool);
+    (void)pane_->HandleMessage(kSettingsChanged, &preset, ParamLow(param), ParamHigh(param), 1);
+  };
+  applied(move);  // another tool's preset
+  EXPECT_EQ(title(), u"No Preset");
+  applied(oil);
+  EXPECT_EQ(title(), u"Thick Impasto");
+  // A setting changed by hand: no preset any more.
+  const int64_t param = ParamFromPointer(oil);
+  (void)pane_->HandleMessage(kSettingsChanged, nullptr, ParamLow(param), ParamHigh(param), 1);
+  EXPECT_EQ(title(), u"No Preset");
+  // Hidden, the pane's header is left as it is.
+  pane_->deleteWhenClosed = 0;
+  ASSERT_EQ(pane_->Dismiss(0, 1, 0), kResultSuccess);
+  applied(oil);
+  EXPECT_EQ(title(), u"No Preset");
+
+  (void)pane_->Show(0, 1, 0, 0, nullptr);
+  current_tool_ = move;
+  tool_id_ = 4910;
+  (void)pane_->HandleMessage(kToolSelected, nullptr, 4910, 0, 1);
+  EXPECT_EQ(header->GetOpacity(), 80u) << "the move tool keeps no presets";
+  current_tool_ = nullptr;
+  oil->destroy(1);
+  move->destroy(1);
 }
 
 }  // namespace
