@@ -31,10 +31,13 @@
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_file.h"
+#include "framework/core/string_table.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/text_renderer.h"
 #include "framework/text_widgets/text_widget_classes.h"
+#include "framework/ui/app_win.h"
 #include "framework/ui/panel_widget_classes.h"
+#include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 
 namespace {
@@ -47,6 +50,9 @@ struct Resources {
   ResourceFileIndex main_index;
   vCMemFile image_file;
   ResourceFileIndex image_index;
+  // The English strings, which the labels and the choices' lists read.
+  vCMemFile string_file;
+  vCStringTable strings;
   bool ready = false;
 
   static bool Open(const char* name, vCMemFile& file, ResourceFileIndex& index) {
@@ -66,6 +72,13 @@ struct Resources {
     }
     if (!Open("system.vrf", main_file, main_index) || !Open("images_x1.vimf", image_file, image_index)) return;
     SetAppResourceFiles({&main_file, &main_index, &image_file, &image_index});
+    std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/Languages/EN/system.vsf", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return;
+    string_file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+    string_file.Rewind();
+    if (strings.LoadFromStream(&string_file, 0) != kResultSuccess) return;
+    SetGlobalStringTable(&strings);
     ready = true;
   }
 };
@@ -105,7 +118,10 @@ class CloneBrushBackbone : public vCCmdTarget {
   CToolBase* tool_;
 };
 
+// The application, whose resource pools keep the lists and pictures the
+// controls load, and the UI manager the pane registers with.
 struct Manager {
+  CAppWin app;
   CTN3UIManager ui;
   Manager() {
     SetAppUIManager(&ui);
@@ -113,6 +129,7 @@ struct Manager {
   }
   ~Manager() {
     ui.FlushClosedPanes();
+    app.GetResourcePools().Clear();
     SetAppUIManager(nullptr);
   }
 };
@@ -127,9 +144,14 @@ void BM_ToolSettingsRebuild(benchmark::State& state) {
   CTN3ToolSettingsPane pane;
   pane.panelStateId = 0;
   pane.animate = 0;
-  if (backbone.Tool() == nullptr || pane.Create(&manager.ui, nullptr, 0, 0) != kResultSuccess ||
-      pane.Show(0, 0, 0, 0, nullptr) != kResultSuccess) {
-    state.SkipWithError("the pane could not be shown");
+  if (backbone.Tool() == nullptr) {
+    state.SkipWithError("no clone brush");
+    return;
+  }
+  const ResultCode made = pane.Create(&manager.ui, nullptr, 0, 0);
+  const ResultCode shown = made == kResultSuccess ? pane.Show(0, 0, 0, 0, nullptr) : made;
+  if (shown != kResultSuccess) {
+    state.SkipWithError(("the pane could not be shown: " + std::to_string(shown)).c_str());
     return;
   }
   for (auto _ : state) {

@@ -203,6 +203,11 @@ int32_t CTN3ToolSettingsPane::CurrentToolId() {
 // ---- building ----
 
 ResultCode CTN3ToolSettingsPane::Build(int32_t, int32_t) {
+  if (auto* notice = contentWidget != nullptr ? dynamic_cast<CTxWidget*>(contentWidget->FindById(kNoSettingsId)) : nullptr) {
+    vCString text;
+    GetResourceString(text, kNoSettingsId, 0);
+    if (!IsMissingString(text)) (void)notice->SetText(text, 1, 0);
+  }
   header = contentWidget != nullptr ? contentWidget->FindById(kHeaderId) : nullptr;
   if (header == nullptr) return kResultSuccess;
   (void)AddBorderlessButton(header, -1, 0, kHeaderTitleId);
