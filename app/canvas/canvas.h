@@ -349,6 +349,12 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   CImage8 neutralGrain;
   int32_t selectionState = 0;
   int32_t hasSelection = 0;
+  // Set while a stencil that keeps paint out touches the canvas: the low byte
+  // of the selection mask then holds its coverage, and strokes keep off it
+  // as they keep off what is not selected. edgeFlag: a stencil that guides
+  // the pen touches the view.
+  int32_t stencilFlag = 0;
+  int32_t edgeFlag = 0;
   // Set by the outline's last build when no cell seen through the view was
   // selected at all.
   int32_t selectionOutOfView = 0;

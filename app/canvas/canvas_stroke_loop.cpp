@@ -202,7 +202,8 @@ ResultCode CanvasOpContext::Build(CCanvas* canvas, CLayer* layer) {
   cells_ = new CPaintCellNav(layer->GetCells());
   if (cells_ == nullptr) return kResultOutOfMemory;
   record.cells = cells_;
-  if (canvas->hasSelection != 0) {
+  // What is not selected, and what a stencil covers, is kept from the paint.
+  if (canvas->hasSelection != 0 || canvas->stencilFlag != 0) {
     CLayer* cache = canvas->layerManager.GetCompositeCache();
     if (cache != nullptr) {
       composite_ = new CPaintCellNav(cache->GetCells());

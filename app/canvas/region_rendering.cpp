@@ -1355,8 +1355,9 @@ ResultCode CTN3Renderer::RenderRows(BandScratch* scratch, CCanvas* canvas, CImNa
 
   SetUpPaper(&s, manager);
 
-  CImNav16 selectionNav(canvas->hasSelection != 0 ? canvas->selectionMask : nullptr);
-  if (canvas->hasSelection != 0 && canvas->selectionMask != nullptr) {
+  const bool protects = canvas->hasSelection != 0 || canvas->stencilFlag != 0;
+  CImNav16 selectionNav(protects ? canvas->selectionMask : nullptr);
+  if (protects && canvas->selectionMask != nullptr) {
     if (selectionNav.IsValid() == 0) return kResultOutOfMemory;
     CLayer* cache = manager.GetCompositeCache();
     if (selectionNav.GetWidth() >= s.width && selectionNav.GetHeight() >= s.height && cache != nullptr &&

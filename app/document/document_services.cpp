@@ -15,6 +15,7 @@ CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(d
   SetFrontDocumentLayerServices(this);
   SetCanvasOperationHost(this);
   SetWarpToolServices(this);
+  SetStencilServices(this);
 }
 
 CDocumentServices::~CDocumentServices() {
@@ -23,6 +24,7 @@ CDocumentServices::~CDocumentServices() {
   if (GetFrontDocumentLayerServices() == this) SetFrontDocumentLayerServices(nullptr);
   if (GetCanvasOperationHost() == this) SetCanvasOperationHost(nullptr);
   if (GetWarpToolServices() == this) SetWarpToolServices(nullptr);
+  if (GetStencilServices() == this) SetStencilServices(nullptr);
 }
 
 CCanvasUndoSnapshots* CDocumentServices::GetFrontUndo() {
@@ -112,6 +114,24 @@ ResultCode CDocumentServices::WriteGuideEvent(CCanvas* canvas, int32_t index, in
   CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
   if (script == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
   return script->WriteGuideEvent(index, horizontal, position, kind, setId);
+}
+
+ResultCode CDocumentServices::WriteStencilXFormEvent(CCanvas* canvas, CFrisketWidget* stencil) {
+  CDocument* document = DocumentOf(canvas);
+  CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
+  if (script == nullptr || stencil == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
+  return script->WriteStencilXFormEvent(stencil);
+}
+
+ResultCode CDocumentServices::WriteShowStencilEvent(CCanvas* canvas, int32_t id, int32_t visible) {
+  CDocument* document = DocumentOf(canvas);
+  CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
+  if (script == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
+  return script->WriteShowStencilEvent(id, visible);
+}
+
+void CDocumentServices::EndTransformSession(void* client) {
+  if (CXFormOverlayServices* overlay = GetTransformOverlay()) overlay->EndSession(client, 0);
 }
 
 int32_t CDocumentServices::FillPerspectivePlane(CLayer* layer, CImNav16* mask, PerspectiveBlock* block) {

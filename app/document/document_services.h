@@ -12,6 +12,7 @@
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/layers/layer_services.h"
 #include "app/tools/base/tool_services.h"
+#include "app/tools/stencils/stencil_manager.h"
 #include "app/tools/warp/warp_tool.h"
 
 class CDocument;
@@ -21,7 +22,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
                                 public CToolDocumentServices,
                                 public CFrontDocumentLayerServices,
                                 public CCanvasOperationHost,
-                                public CWarpToolServices {
+                                public CWarpToolServices,
+                                public CStencilServices {
  public:
   explicit CDocumentServices(CDocumentManager* documents);
   ~CDocumentServices();
@@ -91,6 +93,11 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void RebuildCopies(CCanvas* canvas, int32_t fromCanvasTool) override;
   int32_t IsSymmetryOn(CCanvas* canvas) override;
   void ShowSymmetryControl(CCanvas* canvas) override;
+
+  // ---- the stencils: their script events and the transform overlay ----
+  ResultCode WriteStencilXFormEvent(CCanvas* canvas, CFrisketWidget* stencil) override;
+  ResultCode WriteShowStencilEvent(CCanvas* canvas, int32_t id, int32_t visible) override;
+  void EndTransformSession(void* client) override;
 
   // ---- the warp tool: a committed warp into the canvas's document's undo ----
   ResultCode RecordWarp(CCanvas* canvas, CLayer* layer, const WarpVectorRecord& record) override;

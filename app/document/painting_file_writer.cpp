@@ -40,6 +40,7 @@
 #include "app/document/painting_generator.h"
 #include "app/layers/layer_services.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/stencils/stencil_manager.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/progress.h"
 #include "framework/core/stream.h"
@@ -323,7 +324,19 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
     progress.Advance(1);
   }
   if ((flags & kSaveReferences) != 0) progress.Advance(references);
-  if ((flags & kSaveStencils) != 0) progress.Advance(stencils);
+  if ((flags & kSaveStencils) != 0) {
+    // The stencils of this painting's document, each with its bitmap.
+    for (int32_t i = 0; i < stencils; ++i) {
+      StencilLookup lookup{i, nullptr};
+      const int64_t param = ParamFromPointer(&lookup);
+      canvas->SendToUIManager(painting_msg::kMessageStencilAt, GetGlobalBackbone(), ParamLow(param), ParamHigh(param));
+      if (lookup.widget != nullptr && lookup.widget->canvas == canvas) {
+        code = lookup.widget->WriteRecord(stream, 1);
+        if (code != kResultSuccess) return code;
+      }
+      progress.Advance(1);
+    }
+  }
   if ((flags & kSaveSelection) != 0 && selection != nullptr) {
     code = WriteSelectionMask(stream, selection);
     if (code != kResultSuccess) return code;

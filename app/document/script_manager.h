@@ -52,6 +52,7 @@
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CFrisketWidget;
 class CScriptManager;
 class CTNGradient;
 class CToolBase;
@@ -553,6 +554,19 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // While recording: a CurrentGradient event with the gradient's stops.
   virtual ResultCode WriteCurrentGradientEvent(const CTNGradient& gradient) {
     (void)gradient;
+    return kResultSuccess;
+  }
+  // While recording: a stencil's transform ("FrisketXForm", with its index,
+  // place, scale, turn, mirrors, pin, mode, length, inversion, aspect and
+  // units) and its showing or hiding ("ShowFrisket"). The event lines come
+  // with the script events' writers.
+  virtual ResultCode WriteStencilXFormEvent(CFrisketWidget* stencil) {
+    (void)stencil;
+    return kResultSuccess;
+  }
+  virtual ResultCode WriteShowStencilEvent(int32_t stencil_id, int32_t visible) {
+    (void)stencil_id;
+    (void)visible;
     return kResultSuccess;
   }
   // While recording: the removal of the stencil of that index.

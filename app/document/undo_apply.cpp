@@ -327,6 +327,7 @@ ResultCode CKDWUndoManager::UndoGluedPredecessor() {
 }
 
 void CKDWUndoManager::ApplyRecordOfType(int32_t undo, int32_t* gluedRedo) {
+  payloadEnd_ = chain_.GetPosition() + std::max<int64_t>(header_.size, 0);
   // Redoes the record after a glued one, after or before the glued one's own
   // change.
   auto redoNext = [&] {
@@ -392,9 +393,12 @@ void CKDWUndoManager::ApplyRecordOfType(int32_t undo, int32_t* gluedRedo) {
     case kUndoLayerEffectsChanged: ApplyLayerEffects(undo); break;
     case kUndoGuideSetChanged: ApplyGuideSet(undo); break;
     case kUndoPerspectiveChanged: ApplyPerspectiveSet(undo); break;
+    case kUndoStencilsChanged: ApplyStencilsChanged(undo); break;
+    case kUndoStencilsRemoved:
+    case kUndoStencilAdded: ApplyStencilsRemovedOrAdded(undo); break;
+    case kUndoStencilFromLayer: ApplyStencilFromLayer(undo); break;
     default:
-      // Types without an owner yet (stencils) and types no
-      // operation writes are stepped over.
+      // Types no operation writes are stepped over.
       break;
   }
 }
@@ -1025,20 +1029,8 @@ ResultCode CKDWUndoManager::RestoreCanvas() {
   SendToBackboneFlagged(kMessageLayersChanged, this, 1, 0);
   layers.EnsureCompositeCache(oldWidth, oldHeight);
 
-  uint32_t stencils = 0;
-  if (chain_.ReadUInt32(stencils) != kResultSuccess) return kResultSuccess;
-  for (uint32_t i = 0; i < stencils; ++i) {
-    // Stencils come with the canvas aids; their stored states are stepped
-    // over: id, then the stencil chunk.
-    int32_t id = 0;
-    uint32_t stencilTag = 0;
-    int64_t size = 0;
-    if (chain_.ReadInt32(id) != kResultSuccess || chain_.ReadUInt32(stencilTag) != kResultSuccess ||
-        chain_.ReadInt64(size) != kResultSuccess || size < 0) {
-      return kResultSuccess;
-    }
-    chain_.Seek(chain_.GetPosition() + size);
-  }
+  // The stencils take their places and sizes from before the resize.
+  RestoreStencilStates();
   uint32_t blocks = 0;
   if (chain_.ReadUInt32(blocks) != kResultSuccess || blocks == 0 || canvas_->selectionMask == nullptr) {
     return kResultSuccess;

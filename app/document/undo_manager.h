@@ -250,8 +250,12 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   ResultCode RecordPerspectiveSet(int32_t id, const vCMemFile& earlier);
   // Type 34: the symmetry manager's earlier state.
   ResultCode RecordSymmetryChange(const vCMemFile& earlier);
-  // The stencil records (types 19 to 22). Stencils are reached through the
-  // UI manager's stencil messages; without stencils nothing is recorded.
+  // The stencil records (types 19 to 22), of the stencils of the front
+  // document, reached through the UI manager's stencil messages: the states
+  // of one stencil or (null) of every one before a change (with their
+  // bitmaps, fullData, before a removal); a stencil added; a stencil made
+  // from a layer (the layer's index as the record, the stencil as the
+  // sender). A stencil the manager does not list is not recorded (6).
   ResultCode RecordStencils(void* stencil, int32_t fullData);
   ResultCode RecordStencilAdded(void* stencil);
   ResultCode RecordStencilFromLayer(void* stencil, vCCmdTarget* sender);
@@ -468,6 +472,27 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   ResultCode ApplyGuideSet(int32_t undo);
   ResultCode ApplyPerspectiveSet(int32_t undo);
   ResultCode ApplySymmetryChange(int32_t undo);
+  // ---- the stencils (undo_stencils.cpp) ----
+  ResultCode ApplyStencilsChanged(int32_t undo);
+  // Types 20 and 21: their undo and redo make stored stencils again or
+  // delete them.
+  ResultCode ApplyStencilsRemovedOrAdded(int32_t undo);
+  ResultCode ApplyStencilFromLayer(int32_t undo);
+  // The stored state at the chain's position (a record 0xFF003800 inside
+  // the payload): read into the stencil of the id, what it held before
+  // written to capture; a missing stencil keeps the stored bytes. False
+  // when no stored state stands there; the chain is left past it.
+  bool RestoreStencilState(int32_t id, vCStream* capture);
+  // The stored state made a stencil again, with the id; false as above.
+  bool RecreateStoredStencil(int32_t id);
+  bool SkipStoredStencil();
+  void DeleteStencilById(int32_t id);
+  // The front document's stencils: u32 count, then each one's id and state.
+  ResultCode WriteStencilStates(vCStream* stream);
+  // Reads those states back into the stencils (the canvas restore).
+  void RestoreStencilStates();
+  // The payload's end while a record is applied.
+  int64_t payloadEnd_ = 0;
   template <typename Set>
   ResultCode SwapSetState(Set* set, int32_t undo, bool refreshView);
   // Reads the stored layer record at the stream's position into the layer.
@@ -528,3 +553,13 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   // The staging buffer of one element and the copy buffer of a commit.
   uint8_t element_[kUndoPaintElementBytes] = {};
 };
+
+template <typename Payload>
+ResultCode CKDWUndoManager::WriteRecord(int32_t type, int32_t first, int32_t second, Payload payload) {
+  vCStream* stream = BeginRecord(type, first, second);
+  if (stream != nullptr) {
+    const ResultCode code = payload(stream);
+    if (code != kResultSuccess) static_cast<RecordStream*>(stream)->MarkFailed(code);
+  }
+  return CommitRecord();
+}

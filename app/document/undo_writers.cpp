@@ -58,16 +58,6 @@ ResultCode WriteUndoTransform(vCStream* stream, const TransformRecord& t) {
   return code;
 }
 
-template <typename Payload>
-ResultCode CKDWUndoManager::WriteRecord(int32_t type, int32_t first, int32_t second, Payload payload) {
-  vCStream* stream = BeginRecord(type, first, second);
-  if (stream != nullptr) {
-    const ResultCode code = payload(stream);
-    if (code != kResultSuccess) static_cast<RecordStream*>(stream)->MarkFailed(code);
-  }
-  return CommitRecord();
-}
-
 ResultCode CKDWUndoManager::WriteLayerRecord(CLayerBase* layer, vCStream* stream, vCProgress* progress) {
   if (layer == nullptr || stream == nullptr) return kResultBadParameter;
   const int64_t start = stream->GetPosition();
@@ -408,8 +398,8 @@ ResultCode CKDWUndoManager::RecordCanvasResize(const vCArray<CLayerBase*>& layer
       if (code == kResultSuccess) code = stream->WriteUInt64(static_cast<uint64_t>(end - at - 8));
       if (code == kResultSuccess) code = stream->Seek(end);
     }
-    // No stencils are kept yet.
-    if (code == kResultSuccess) code = stream->WriteUInt32(0);
+    // The stencils' places and sizes, which the resize moves.
+    if (code == kResultSuccess) code = WriteStencilStates(stream);
     CImage16* mask = canvas_->hasSelection != 0 ? canvas_->selectionMask : nullptr;
     CImNav16 nav(mask);
     if (mask == nullptr || nav.IsValid() == 0) {
@@ -543,10 +533,3 @@ ResultCode CKDWUndoManager::RecordWarp(int32_t index, const void* warpRecord, co
   });
 }
 
-// Stencils come with the canvas aids; until they exist there is no stencil
-// state to keep.
-ResultCode CKDWUndoManager::RecordStencils(void* /*stencil*/, int32_t /*fullData*/) { return kResultSuccess; }
-ResultCode CKDWUndoManager::RecordStencilAdded(void* /*stencil*/) { return kResultSuccess; }
-ResultCode CKDWUndoManager::RecordStencilFromLayer(void* /*stencil*/, vCCmdTarget* /*sender*/) {
-  return kResultSuccess;
-}

@@ -21,6 +21,8 @@
 #include "app/ui/backbone_requests.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/ui_manager.h"
+
+#include <algorithm>
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/app_services.h"
@@ -622,15 +624,18 @@ ResultCode CTN3UIManager::LoadStencil(StencilLoadRequest* request) {
   }
   CCanvas* canvas = nullptr;
   (void)Ask(this, ui_msg::kCanvasQuery, &canvas);
-  vCCmdTarget* stencil = frisket_manager_ != nullptr
-                             ? frisket_manager_->CreateStencil(image, 0, request->kind, request->name, canvas,
-                                                               request->x, request->y)
-                             : nullptr;
-  request->stencil = stencil;
-  if (stencil == nullptr) {
+  if (frisket_manager_ == nullptr) {
     image->destroy(1);
     return kResultSuccess;
   }
+  // A stencil keeps paint out, a ruler loaded as a picture also guides the
+  // pen along its edge, a guide only guides it. The picture is the
+  // stencil's whatever becomes of it.
+  const int32_t mode = std::clamp(request->kind, 0, 2);
+  vCCmdTarget* stencil =
+      frisket_manager_->AddStencil(image, kStencilBitmap, mode, request->name, canvas, request->x, request->y);
+  request->stencil = stencil;
+  if (stencil == nullptr) return kResultSuccess;
   if (request->x != -2 || request->y != -2) {
     const int64_t param = ParamFromPointer(stencil);
     SendToBackboneFlagged(backbone_msg::kRecordStencilAdded, stencil, ParamLow(param), ParamHigh(param));
@@ -648,8 +653,8 @@ ResultCode CTN3UIManager::CreateRulerAtPoint(StencilLoadRequest* request) {
   const int32_t y = request != nullptr ? request->y : -1;
   CCanvas* canvas = nullptr;
   (void)Ask(this, ui_msg::kCanvasQuery, &canvas);
-  vCCmdTarget* ruler =
-      frisket_manager_->CreateStencil(nullptr, 0, 1, request != nullptr ? request->name : vCString(), canvas, x, y);
+  vCCmdTarget* ruler = frisket_manager_->AddStencil(nullptr, kStencilRuler, kStencilMaskAndEdge,
+                                                    request != nullptr ? request->name : vCString(), canvas, x, y);
   if (request != nullptr) request->stencil = ruler;
   if (ruler == nullptr) return kResultSuccess;
   const int64_t param = ParamFromPointer(ruler);

@@ -72,13 +72,6 @@ constexpr int32_t kTransformPaneId = 156100;
 constexpr int32_t kLayerEffectsPaneId = 155900;
 
 // The record with which the stencil manager makes a stencil from a layer.
-struct StencilFromLayerRecord {
-  int32_t layer = 0;
-  int64_t stencil = 0;  // what the stencil manager answers
-  int64_t detail = 0;
-  int32_t announce = 1;
-};
-
 // A swatch for the local set: its colour and name.
 struct SwatchRequest {
   int32_t reserved;
@@ -257,8 +250,9 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return kResultSuccess;
     }
     case 0xB2DFA1A6u: {  // "CID_CreateStencilFromSpecificLayer"
-      StencilFromLayerRecord record;
-      record.layer = low;
+      StencilFromLayerRequest record;
+      record.layerIndex = low;
+      record.hideLayer = 1;
       notify(msg::kStencilFromLayer, Address(&record), sender);
       RecordCommandUInt32(id, as_layer());
       return kResultSuccess;
@@ -597,7 +591,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return kResultSuccess;
     case 0xB2DFA1E6u: {  // "CID_RemoveSpecificStencil"
       const int32_t index =
-          frisket_manager_ != nullptr ? frisket_manager_->IndexOfStencil(PointerFromParam<const void>(low, high)) : -1;
+          frisket_manager_ != nullptr ? frisket_manager_->IndexOfStencil(PointerFromParam<const CFrisketWidget>(low, high)) : -1;
       notify(msg::kRemoveStencil, param, this);
       if (CScriptManager* script = GetRecordingScriptManager()) script->WriteDeleteFrisketEvent(index);
       return kResultSuccess;

@@ -317,7 +317,7 @@ ResultCode CTN3UIManager::CreateManagers() {
     if (!check(cursor_manager_, cursor_manager_->LoadCursors())) return kResultCreateFailed;
   }
   if (frisket_manager_ == nullptr) {
-    if (!make(frisket_manager_) || !check(frisket_manager_, frisket_manager_->Initialise(delegate_)))
+    if (!make(frisket_manager_) || !check(frisket_manager_, frisket_manager_->Initialise(dynamic_cast<CWidget*>(delegate_))))
       return kResultCreateFailed;
   }
   if (panel_state_manager_ == nullptr) {
@@ -484,10 +484,14 @@ ResultCode CTN3UIManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
                                         int32_t set) {
   if (message == ui_msg::kCurrentToolChanged) AnnounceCurrentTool(low, high);
   if (delegate_ != nullptr) delegate_->HandleMessage(message, sender, low, high, set);
+  // The stencils hear every message first; the two that make a stencil
+  // answer with what the making answered.
+  ResultCode stencils = kResultSuccess;
+  if (frisket_manager_ != nullptr) stencils = frisket_manager_->HandleMessage(message, sender, low, high, set);
   ResultCode result = kResultSuccess;
   if (HandleOwnCase(message, sender, low, high, set, &result) != 0) return result;
   Broadcast(message, sender, low, high, set);
-  return kResultSuccess;
+  return message == stencil_msg::kFromLayer || message == stencil_msg::kFromStream ? stencils : kResultSuccess;
 }
 
 int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set,

@@ -22,6 +22,7 @@
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_base_object.h"
+#include "app/tools/stencils/stencil_manager.h"
 #include "framework/core/array.h"
 #include "framework/core/geometry.h"
 #include "framework/core/path.h"
@@ -37,38 +38,6 @@ class CWidget;
 class vCMemFile;
 struct StrokeSample;
 class vCStream;
-
-class CTN3FrisketManager : public CTN3UIBaseObject {
- public:
-  ResultCode Initialise(vCCmdTarget* backdrop) {
-    backdrop_ = backdrop;
-    return kResultSuccess;
-  }
-  // Shows or hides every stencil; there are none yet.
-  void ShowAllStencils(int32_t visible) { (void)visible; }
-  // The index of a stencil in the stencil list; -1 for one not listed.
-  int32_t IndexOfStencil(const void* stencil) const {
-    (void)stencil;
-    return -1;
-  }
-  // A stencil (kind 0), ruler (1) or guide (2) of the picture (taken on
-  // success; may be null) on the canvas at the point; the stencil, or null.
-  // Stencils are not kept yet, so none is made.
-  virtual vCCmdTarget* CreateStencil(CImage8* image, int32_t flag, int32_t kind, const vCString& name,
-                                     CCanvas* canvas, int32_t x, int32_t y) {
-    (void)image;
-    (void)flag;
-    (void)kind;
-    (void)name;
-    (void)canvas;
-    (void)x;
-    (void)y;
-    return nullptr;
-  }
-
- private:
-  vCCmdTarget* backdrop_ = nullptr;
-};
 
 // The reference images. None is kept yet: nothing shows, loads or is added.
 class CTN3ReferenceManager : public CTN3UIBaseObject {

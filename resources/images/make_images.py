@@ -205,6 +205,26 @@ def handle(w, h):
     return pixel
 
 
+def stencil_pin(x, y, w=24, h=48):
+    # The stencil's pin: a round red head with a light on its upper left and
+    # a thin steel needle whose tip, 4 pixels in and 44 down, marks the
+    # point the stencil turns about.
+    hx, hy, hr = 14.5, 9.5, 7.5
+    tx, ty = 4.5, 44.5
+    dist = math.hypot(x + 0.5 - hx, y + 0.5 - hy)
+    head = clamp((hr - dist) * 255)
+    if head > 0:
+        shade = 1.0 - 0.45 * min(1.0, math.hypot(x + 0.5 - (hx - 3), y + 0.5 - (hy - 3)) / hr)
+        return (clamp(215 * shade + 40), clamp(40 * shade), clamp(40 * shade), head)
+    # The needle from the tip to the head's lower left.
+    ax, ay = hx - 4.0, hy + 5.0
+    d = seg_distance(x + 0.5, y + 0.5, tx, ty, ax, ay)
+    needle = clamp((1.1 - d) * 255)
+    if needle > 0:
+        return (150, 155, 165, needle)
+    return (0, 0, 0, 0)
+
+
 def notice_icon(kind):
     # 24 x 24 glyphs on a round plate: an eye struck through (hidden), a bar
     # (blocked), a brush struck through (tool), a hand (stop), a padlock.
@@ -789,6 +809,7 @@ if __name__ == "__main__":
     write_png("button_hot", 24, 24, button(True))
     write_png("ring", 32, 32, ring)
     write_png("clone_marker", 24, 24, clone_marker)
+    write_png("stencil_pin", 24, 48, stencil_pin)
     write_png("toggle_knob_off", 16, 16, toggle_knob(False))
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))

@@ -195,7 +195,7 @@ ResultCode CToolBase::PenDown(CCanvas* c, CanvasOpRecord* target, StrokeSample* 
   strokePath.Free();
 
   if (c != nullptr && c->penState.penData != 0 && c->viewWidget != nullptr)
-    services->BeginStencilGuide(c, *sample, symmetryIndex);
+    services->BeginEdgeSnap(c, sample, symmetryIndex);
 
   if (strokePath.Add(StrokePoint(*sample)) != kResultSuccess) return kResultOutOfMemory;
   lastPoint = StrokePoint(*sample);

@@ -6,7 +6,7 @@
 // The application registers one CToolDocumentServices when it starts. With
 // none registered the tools run as in a program without documents: no script
 // records or plays, so sizes are taken as given and modulation edits write no
-// events; no stencil guides a stroke; nothing snaps; no cursor is redrawn.
+// events; nothing snaps to a grid; no cursor is redrawn.
 #include <cstdint>
 
 #include "app/tools/base/stroke_records.h"
@@ -60,16 +60,16 @@ class CToolDocumentServices {
   // The change mark of the canvas's document, set after every stroke.
   virtual void SetChangeMark(CCanvas* /*canvas*/) {}
 
-  // ---- the stencil manager: a stroke that follows a stencil's edge ----
-  // A guided stroke begins at the sample (a tablet's pen down).
-  virtual void BeginStencilGuide(CCanvas* /*canvas*/, const StrokeSample& /*sample*/, int32_t /*symmetryIndex*/) {}
-  // Fills the list with the points the stroke follows toward the sample; 6
-  // for a symmetry index the manager does not know. Without stencils the
-  // stroke goes straight to the sample.
-  virtual ResultCode SnapPointToStencilEdge(CCanvas* /*canvas*/, const StrokeSample& sample, vCArray<Vec2>* points,
-                                            int32_t /*symmetryIndex*/) {
-    return points->Add(Vec2{sample.x, sample.y});
-  }
+  // ---- the stencils: a stroke that follows a stencil's edge ----
+  // Both ask the program's stencil manager (stencil_manager.h) when the
+  // canvas is its current one; tests put their own answers.
+  // At pen down: a sample inside an edge stencil moves out to its edge.
+  virtual void BeginEdgeSnap(CCanvas* canvas, StrokeSample* sample, int32_t symmetryIndex);
+  // Fills the list with the points the stroke follows toward the sample.
+  // Without edge stencils the list stays empty or holds the sample; a pen
+  // the manager has no snap point for goes straight to the sample.
+  virtual ResultCode SnapPointToStencilEdge(CCanvas* canvas, const StrokeSample& sample, vCArray<Vec2>* points,
+                                            int32_t symmetryIndex);
 
   // The cursor manager rebuilds the current tool's cursor at the sample on
   // the canvas's view; flag 1 when the pen move drew nothing.

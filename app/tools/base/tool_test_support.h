@@ -180,7 +180,7 @@ class ScriptServices : public CToolDocumentServices {
       if (points->Add(p) != kResultSuccess) return kResultOutOfMemory;
     return stencilAnswer;
   }
-  void BeginStencilGuide(CCanvas*, const StrokeSample&, int32_t) override { ++guidesBegun; }
+  void BeginEdgeSnap(CCanvas*, StrokeSample*, int32_t) override { ++guidesBegun; }
   void UpdateCursor(CCanvas*, const StrokeSample& sample, int32_t flag) override {
     cursors.push_back({sample, flag});
   }

@@ -1,0 +1,249 @@
+#pragma once
+// CTN3FrisketManager: the one owner of the stencils of every open document.
+// It makes them (from a picture, a shape, a layer, a record or a script
+// event), removes, shows, hides and transforms them in answer to its
+// messages, and keeps the canvas's two stencil masks: the paint mask, the low
+// byte of the canvas's 16-bit mask (the largest coverage of the visible
+// stencils of modes 0 and 1 over each cell), which keeps paint out, and the
+// edge mask of the view (modes 1 and 2), along whose edge the pen slides.
+//
+// The UI manager makes it at its start, hands it every message it receives
+// and deletes it at its end; the tools reach it through GetStencilManager.
+// The widgets are children of the stencil host widget, which destroys them;
+// a widget's end takes it out of the list.
+//
+// The manager's view mapping (CanvasToView, ViewToCanvas) is the canvas's
+// without the mirroring: the stencils lie on the view, whose mirror only
+// turns the painting under them.
+//
+// Main thread only.
+#include <cstdint>
+
+#include "app/tools/stencils/stencil_widget.h"
+#include "framework/core/array.h"
+#include "framework/core/cmd_target.h"
+#include "framework/core/geometry.h"
+#include "framework/core/random_gen.h"
+#include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
+
+class CCanvas;
+class CDocument;
+class CImage8;
+class CTextList;
+class CWidget;
+class vCStream;
+
+namespace stencil_msg {
+// Handled.
+inline constexpr uint32_t kRestartIds = 0xFF000002u;
+inline constexpr uint32_t kCurrentCanvas = 0xFF001007u;
+inline constexpr uint32_t kRebuildMasks = 0xFF00105Fu;
+inline constexpr uint32_t kCursorQuery = 0xFF001060u;
+inline constexpr uint32_t kResolution = 0xFF001082u;
+inline constexpr uint32_t kUnit = 0xFF001083u;
+inline constexpr uint32_t kUndoStarts = 0xFF001088u;
+inline constexpr uint32_t kBeforeChange = 0xFF0010B3u;
+inline constexpr uint32_t kAddShape = 0xFF00109Fu;
+inline constexpr uint32_t kHideForAWhile = 0xFF0010A0u;
+inline constexpr uint32_t kMode = 0xFF0010A2u;
+inline constexpr uint32_t kDelete = 0xFF0010A3u;
+inline constexpr uint32_t kDeleteAll = 0xFF0010A4u;
+inline constexpr uint32_t kCanvasResized = 0xFF0010A6u;
+inline constexpr uint32_t kFromLayer = 0xFF0010A7u;
+inline constexpr uint32_t kFlipHorizontal = 0xFF0010A8u;
+inline constexpr uint32_t kFlipVertical = 0xFF0010A9u;
+inline constexpr uint32_t kInvert = 0xFF0010AAu;
+inline constexpr uint32_t kCount = 0xFF0010ACu;
+inline constexpr uint32_t kAtListIndex = 0xFF0010ADu;
+inline constexpr uint32_t kById = 0xFF0010AEu;
+inline constexpr uint32_t kAtIndex = 0xFF0010AFu;
+inline constexpr uint32_t kRefreshMasks = 0xFF0010B0u;
+inline constexpr uint32_t kFromStream = 0xFF0010B2u;
+inline constexpr uint32_t kResetPin = 0xFF0010B4u;
+inline constexpr uint32_t kRotation = 0xFF0010B5u;
+inline constexpr uint32_t kScale = 0xFF0010B6u;
+inline constexpr uint32_t kAspect = 0xFF0010B7u;
+inline constexpr uint32_t kResetScale = 0xFF0010B8u;
+inline constexpr uint32_t kLibrarySettings = 0xFF001111u;
+inline constexpr uint32_t kMenuChoice = 0xFF001135u;
+inline constexpr uint32_t kCanvasTurned = 0xFF001199u;
+inline constexpr uint32_t kCanvasHalfTurned = 0xFF00119Au;
+inline constexpr uint32_t kDocumentActivated = 0xFF00120Au;
+inline constexpr uint32_t kDocumentClosing = 0xFF001210u;
+// Sent.
+inline constexpr uint32_t kCanvasQuery = 0xFF001144u;
+inline constexpr uint32_t kRecordState = 0xFF00108Au;
+inline constexpr uint32_t kRecordRemoval = 0xFF00108Bu;
+inline constexpr uint32_t kRecordAdded = 0xFF00108Cu;
+inline constexpr uint32_t kRecordFromLayer = 0xFF00108Du;
+inline constexpr uint32_t kAdded = 0xFF00109Eu;
+inline constexpr uint32_t kChanged = 0xFF00000Du;
+inline constexpr uint32_t kHidden = 0xFF0010A1u;
+inline constexpr uint32_t kDeleted = 0xFF0010A5u;
+inline constexpr uint32_t kMadeFromLayer = 0xFF0010BAu;
+inline constexpr uint32_t kActivated = 0xFF0010BBu;
+inline constexpr uint32_t kRendered = 0xFF0010ABu;
+inline constexpr uint32_t kShownChanged = 0xFF0010B1u;
+}  // namespace stencil_msg
+
+// The records of the messages that name a stencil and a value.
+struct StencilIntRequest {
+  CFrisketWidget* widget = nullptr;
+  int32_t value = 0;
+};
+struct StencilFloatRequest {
+  CFrisketWidget* widget = nullptr;
+  float value = 0.0f;
+};
+// 0xFF0010AD, 0xFF0010AE and 0xFF0010AF: an index (or id) in, a stencil out.
+struct StencilLookup {
+  int32_t key = 0;
+  CFrisketWidget* widget = nullptr;
+};
+// 0xFF0010A7: the layer, the coverage image and the stencil made (both
+// answered), and whether the layer is to be hidden.
+struct StencilFromLayerRequest {
+  int32_t layerIndex = 0;
+  CImage8* image = nullptr;
+  CFrisketWidget* widget = nullptr;
+  int32_t hideLayer = 0;
+};
+// 0xFF00120A's sender.
+struct StencilDocumentRecord {
+  CDocument* document = nullptr;
+  CCanvas* canvas = nullptr;
+};
+
+// What the stencils ask of the documents and the user interface above them.
+// With none registered no script records a stencil and no transform session
+// is ended.
+class CStencilServices {
+ public:
+  // While the canvas's document's script manager records: the
+  // "FrisketXForm" event of the stencil, and "ShowFrisket".
+  virtual ResultCode WriteStencilXFormEvent(CCanvas* /*canvas*/, CFrisketWidget* /*stencil*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode WriteShowStencilEvent(CCanvas* /*canvas*/, int32_t /*id*/, int32_t /*visible*/) {
+    return kResultSuccess;
+  }
+  // The transform overlay's session ends when the client (the stencil
+  // manager) holds it.
+  virtual void EndTransformSession(void* /*client*/) {}
+
+ protected:
+  ~CStencilServices() = default;
+};
+
+CStencilServices* GetStencilServices();
+void SetStencilServices(CStencilServices* services);
+
+class CTN3FrisketManager : public vCCmdTarget {
+ public:
+  // Seeds the placement generator from the clock and becomes the program's
+  // stencil manager.
+  CTN3FrisketManager();
+  ~CTN3FrisketManager() override;
+  CTN3FrisketManager(const CTN3FrisketManager&) = delete;
+  CTN3FrisketManager& operator=(const CTN3FrisketManager&) = delete;
+
+  // Asks the backbone for the current canvas and takes the root widget's
+  // stencil host (its child of id kStencilHostWidgetId; the root itself
+  // without one). Without a root no stencil can be made. 0.
+  ResultCode Initialise(CWidget* root);
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+
+  // ---- making and removing ----
+  // A stencil of the image (the stencil's in every case) or, without one, a shape of the kind, on the canvas's
+  // document, at the view point (x, y): -1 a random place in the view, -2
+  // the pointer. The stencil, or null.
+  CFrisketWidget* AddStencil(CImage8* image, int32_t kind, int32_t mode, const vCString& name, CCanvas* canvas,
+                             int32_t x, int32_t y);
+  // A recorded stencil made again: kind 0 with the picture's stream, the
+  // others without one (else 6).
+  ResultCode AddStencilFromScript(int32_t id, int32_t kind, int32_t mode, Vec2 position, float scale, float rotation,
+                                  Vec2 pin, vCStream* image);
+  // A stencil read from its record (a painting file, an undo step).
+  ResultCode AddStencilFromStream(vCStream* stream, int64_t size, CFrisketWidget** made = nullptr);
+  // The unpainted part of a layer as a stencil.
+  ResultCode AddStencilFromLayer(StencilFromLayerRequest* request);
+  // Into the list and onto the host: scale, rotation, shadow, pin, masks.
+  ResultCode AttachStencil(CFrisketWidget* widget, Vec2 position, float scale, float rotation);
+  // From the widget's end only: out of the list, the masks under it rebuilt.
+  ResultCode RemoveStencil(CFrisketWidget* widget);
+  // One stencil (null: every one) deleted, with undo and notices.
+  ResultCode DeleteStencils(CFrisketWidget* widget);
+  ResultCode ShowAllStencils(int32_t visible);
+
+  // ---- finding ----
+  CFrisketWidget* FindStencilById(int32_t id) const;
+  CFrisketWidget* FindStencilByToolboxId(int32_t key) const;
+  int32_t IndexOfStencil(const CFrisketWidget* widget) const;
+  // Of the current document: how many, and the index-th.
+  int32_t CountCurrentStencils() const;
+  CFrisketWidget* CurrentStencilAt(int32_t index) const;
+  const vCArray<CFrisketWidget*>& GetStencils() const { return stencils_; }
+  // 1 for a stencil of the current canvas's document.
+  int32_t IsCurrent(const CFrisketWidget* widget) const;
+
+  // ---- the masks (stencil_masks.cpp) ----
+  // The masks over the rectangle and the parts of the old one outside it.
+  ResultCode UpdatePaintMask(const Rect& oldRect, const Rect& newRect);
+  ResultCode UpdateEdgeMask(const Rect& oldRect, const Rect& newRect);
+  ResultCode RefreshStencilMasks(CFrisketWidget* widget);
+  ResultCode RebuildAllMasks();
+  // The painting held back under partly covered cells goes into the layer.
+  ResultCode MergeBufferLayer();
+  Vec2 CanvasToView(Vec2 point) const;
+  Vec2 ViewToCanvas(Vec2 point) const;
+  // The edge mask at the view's size (made or resized on demand); null
+  // without a canvas or memory.
+  CImage8* EdgeMask();
+
+  // ---- edge snapping (stencil_masks.cpp) ----
+  // At pen down: a point inside an edge stencil goes to the nearest pixel
+  // outside it.
+  void BeginEdgeSnap(Vec2* point, int32_t index);
+  // At pen move: the points that lead along the edge toward the point.
+  ResultCode SnapPointToStencilEdge(Vec2 point, vCArray<Vec2>* out, int32_t index);
+  void RefineEdgePoint(Vec2* pixel, const CImNav8& mask) const;
+  float RulerEdgeDistance(const CFrisketWidget* ruler, Vec2 viewPoint, int32_t bandTest) const;
+  const vCArray<Vec2>& GetSnapPoints() const { return snapPoints_; }
+
+  // ---- the manager's answers to the canvas's changes ----
+  ResultCode OnCanvasResized(const int32_t* request);
+  ResultCode OnDocumentActivated(const StencilDocumentRecord& record);
+  void OnDocumentClosing(CDocument* document);
+
+  CCanvas* GetCurrentCanvas() const { return currentCanvas_; }
+  void SetCurrentCanvas(CCanvas* canvas) { currentCanvas_ = canvas; }
+  CWidget* GetHostWidget() const { return hostWidget_; }
+
+ private:
+  ResultCode SetModeOf(StencilIntRequest* request, int32_t set);
+  ResultCode SetFlagOf(uint32_t message, StencilIntRequest* request, int32_t set);
+  ResultCode SetTransformOf(uint32_t message, void* record, int32_t set);
+  ResultCode HideForAWhile(int32_t back);
+  // The masks of one stencil after a change of transform, flip or mode, from
+  // its bounds before.
+  ResultCode RebuildSameArea(CFrisketWidget* widget, int32_t mode, const Rect& oldCanvas, const Rect& oldView);
+  Vec2 RandomViewPoint();
+  void AskRulerUnit(CFrisketWidget* widget);
+  void RefreshView();
+
+  CCanvas* currentCanvas_ = nullptr;
+  vCArray<CFrisketWidget*> stencils_;
+  vCArray<Vec2> snapPoints_;
+  RandomGen random_;
+  CWidget* hostWidget_ = nullptr;
+  CImage8* edgeMask_ = nullptr;
+};
+
+// The program's stencil manager: the last one made that is still alive.
+CTN3FrisketManager* GetStencilManager();
+
+// The id of the stencil host widget among the root's children.
+inline constexpr int32_t kStencilHostWidgetId = 100914;
+// The pin's picture.
+inline constexpr int32_t kStencilPinImageId = 100901;
