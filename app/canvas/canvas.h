@@ -321,6 +321,9 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // The same document as the target of its messages, set by the document:
   // the aids tell their own document's notices from another's by it.
   vCCmdTarget* documentTarget = nullptr;
+  // The document's sticker sheets, set by the document.
+  DocumentSheetList* stickerSheets = nullptr;
+  DocumentSheetList* GetStickerSheetList() override { return stickerSheets; }
   int32_t skipProjectImage = 0;
   float pressure = 0.0f;
   // The last pen sample TakeSample took, as taken (view coordinates): its

@@ -30,13 +30,6 @@
 
 class CCanvas;
 
-// A unit vector of the lighting arithmetic.
-struct LightVector {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-
 struct LightRecord {
   CPixel colour = 0x80FFFFFF;  // its alpha byte is the light's diffuse strength
   LightVector halfway;         // normalise(direction + viewer (0, 0, 1))
@@ -150,7 +143,7 @@ class CTN3Renderer : public vCCmdTarget, public CLayerRenderServices {
 
   // Installs an environment map; with owned the renderer deletes it.
   void SetEnvironmentMap(CImage8* map, int32_t owned);
-  CImage8* GetEnvironmentMap() const { return environment_; }
+  CImage8* GetEnvironmentMap() const override { return environment_; }
 
   void SetHost(CRendererHost* host) { host_ = host; }
   CRendererHost* GetHost() const { return host_; }
@@ -177,14 +170,12 @@ class CTN3Renderer : public vCCmdTarget, public CLayerRenderServices {
   // sums in 16-bit fixed point, strong highlights lift toward white and raise
   // the alpha.
   CPixel ShadeStickerPixel(const LightVector& normal, CPixel colour, const CImNav8* environment, uint32_t gloss,
-                           uint32_t reflectivityPlusOne, CPixel* glow) const;
+                           uint32_t reflectivityPlusOne, CPixel* glow) const override;
+  // BlurGlowImage of the area onto itself with the threshold.
+  int32_t BlurGlow(CImNav* area) override { return BlurGlowImage(area, area, 1); }
 
   // normalise(dx, dy, -112680); exactly (0, 0, -1) for a flat surface.
-  static LightVector ReliefNormal(double dx, double dy) {
-    if (dx == 0.0 && dy == 0.0) return {0.0f, 0.0f, -1.0f};
-    const double inverse = 1.0 / __builtin_sqrt(dx * dx + dy * dy + 112680.0 * 112680.0);
-    return {static_cast<float>(dx * inverse), static_cast<float>(dy * inverse), static_cast<float>(-112680.0 * inverse)};
-  }
+  static LightVector ReliefNormal(double dx, double dy) { return ReliefNormalOf(dx, dy); }
 
   // A [1 2 1] / 4 blur, rows then columns, of the source area into the
   // destination area of the same size (the same area may be both). With the

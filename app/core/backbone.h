@@ -35,7 +35,7 @@
 #include "app/document/document_services.h"
 #include "app/document/gradient_manager.h"
 #include "app/document/painting_file.h"
-#include "app/document/sticker_sheets.h"
+#include "app/document/sticker_manager.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/colour_record.h"

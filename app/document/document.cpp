@@ -108,6 +108,7 @@ ResultCode CDocument::CreateCanvas() {
     return kResultCreateFailed;
   }
   canvas->documentTarget = this;
+  canvas->stickerSheets = &stickerSheets;
   guides.SetCanvas(canvas);
   grid.SetCanvas(canvas);
   perspective.SetCanvas(canvas);
@@ -349,31 +350,6 @@ void CDocument::ApplyGuideSet(int32_t id) {
 void CDocument::DeleteGridSets(int32_t id) { DeleteSets(gridSets, id); }
 void CDocument::DeleteGuideSets(int32_t id) { DeleteSets(guideSets, id); }
 void CDocument::DeletePerspectiveSets(int32_t id) { DeleteSets(perspectiveSets, id); }
-
-// ---- sticker sheets ----
-
-ResultCode CDocument::AddStickerSheet(CStickerSheet* sheet) {
-  if (sheet == nullptr) return kResultBadParameter;
-  for (int32_t i = 0; i < stickerSheets.count; ++i) {
-    if (stickerSheets.data[i] != nullptr && stickerSheets.data[i]->SameIdentifier(*sheet)) return kResultSuccess;
-  }
-  if (sheet->loaded == 0) {
-    const ResultCode loaded = sheet->Load();
-    if (loaded != kResultSuccess) return loaded;
-  }
-  return stickerSheets.Add(sheet) == kResultSuccess ? kResultSuccess : kResultOutOfMemory;
-}
-
-void CDocument::RemoveStickerSheet(int32_t index, int32_t deleteIt) {
-  if (index < 0 || index >= stickerSheets.count) return;
-  if (deleteIt != 0) delete stickerSheets.data[index];
-  stickerSheets.RemoveAt(index);
-}
-
-void CDocument::ClearStickerSheets() {
-  for (int32_t i = 0; i < stickerSheets.count; ++i) delete stickerSheets.data[i];
-  stickerSheets.Free();
-}
 
 // ---- snapping ----
 

@@ -22,9 +22,9 @@
 #include "app/canvas/canvas_guides.h"
 #include "app/document/paint_symmetry.h"
 #include "app/document/script_manager.h"
-#include "app/document/sticker_sheets.h"
 #include "app/document/undo_manager.h"
 #include "app/layers/project_info.h"
+#include "app/layers/sticker_sheet.h"
 #include "app/tools/perspective/perspective_guides.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
@@ -125,14 +125,18 @@ class CDocument : public vCCmdTarget {
   void DeleteGuideSets(int32_t id);
   void DeletePerspectiveSets(int32_t id);
 
-  // ---- sticker sheets: the document lists them, the sticker manager
-  // deletes them ----
-  // 6 for no sheet; 0 without adding one already listed (same identifier);
+  // ---- the sticker sheets the painting uses (each held while listed;
+  // the sticker manager fills the list) ----
+  // 6 for no sheet; 0 without adding one already listed (same GUID);
   // otherwise the sheet is loaded when it has not been (its error answered)
   // and appended (5 when the list cannot grow).
-  ResultCode AddStickerSheet(CStickerSheet* sheet);
-  void RemoveStickerSheet(int32_t index, int32_t deleteIt);
-  void ClearStickerSheets();
+  ResultCode AddStickerSheet(CStickerSheet* sheet) { return stickerSheets.Add(sheet); }
+  // The entry leaves the list (the sheet goes once nothing else uses it);
+  // nothing for an index outside.
+  void RemoveStickerSheetAt(int32_t index) { stickerSheets.RemoveAt(index); }
+  void DeleteStickerSheets() { stickerSheets.Clear(); }
+  CStickerSheet* GetStickerSheetAt(int32_t index) const { return stickerSheets.GetAt(index); }
+  int32_t HoldsStickerSheet(const CStickerSheet* sheet) const { return stickerSheets.Holds(sheet); }
 
   // ---- snapping, in canvas units ----
   // The point replaced by its snapped position when any aid snaps.
@@ -174,7 +178,7 @@ class CDocument : public vCCmdTarget {
   CProjectInfo projectInfo;
   uint64_t serial = 0;
   CKDWUndoManager undoManager;
-  vCArray<CStickerSheet*> stickerSheets;
+  DocumentSheetList stickerSheets;
   vCArray<CGuideManager*> guideSets;
   vCArray<CCanvasGridManager*> gridSets;
   vCArray<CPerspectiveManager*> perspectiveSets;

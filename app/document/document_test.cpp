@@ -449,28 +449,38 @@ TEST_F(DocumentTest, GuidesFollowACanvasResize) {
   EXPECT_EQ(document.guides.PositionAt(kGuideHorizontal, 0), 25);
 }
 
-TEST_F(DocumentTest, AStickerSheetIsListedOnceByItsIdentifier) {
+TEST_F(DocumentTest, AStickerSheetIsListedOnceByItsGuidAndHeldWhileListed) {
+  const uint8_t seven[kStickerGuidBytes] = {0, 0, 7};
+  const uint8_t one[kStickerGuidBytes] = {0, 0, 0, 1};
   auto* first = new CStickerSheet();
-  first->identifier[2] = 7;
+  first->SetGuid(seven);
   auto* same = new CStickerSheet();
-  same->identifier[2] = 7;
+  same->SetGuid(seven);
   auto* other = new CStickerSheet();
-  other->identifier[3] = 1;
+  other->SetGuid(one);
   EXPECT_EQ(kResultBadParameter, document.AddStickerSheet(nullptr));
   EXPECT_EQ(kResultSuccess, document.AddStickerSheet(first));
-  EXPECT_EQ(first->loaded, 1);
   EXPECT_EQ(kResultSuccess, document.AddStickerSheet(same));
   EXPECT_EQ(kResultSuccess, document.AddStickerSheet(other));
-  ASSERT_EQ(document.stickerSheets.count, 2);
-  EXPECT_EQ(document.stickerSheets.data[1], other);
-  EXPECT_EQ(same->loaded, 0);
-  delete same;
-  document.RemoveStickerSheet(5, 1);
-  document.RemoveStickerSheet(0, 1);
-  ASSERT_EQ(document.stickerSheets.count, 1);
-  EXPECT_EQ(document.stickerSheets.data[0], other);
-  document.ClearStickerSheets();
-  EXPECT_EQ(document.stickerSheets.count, 0);
+  ASSERT_EQ(document.stickerSheets.GetCount(), 2);
+  EXPECT_EQ(document.GetStickerSheetAt(1), other);
+  EXPECT_EQ(document.HoldsStickerSheet(same), 0);
+  EXPECT_EQ(first->GetUseCount(), 2);
+  EXPECT_EQ(same->GetUseCount(), 1);
+  same->Release();
+  // The list's use keeps a sheet its maker gave up.
+  first->Release();
+  other->Release();
+  EXPECT_EQ(document.GetStickerSheetAt(0)->GetGuid()[2], 7);
+  document.RemoveStickerSheetAt(5);
+  document.RemoveStickerSheetAt(0);
+  ASSERT_EQ(document.stickerSheets.GetCount(), 1);
+  EXPECT_EQ(document.GetStickerSheetAt(0), other);
+  other->Retain();
+  document.DeleteStickerSheets();
+  EXPECT_EQ(document.stickerSheets.GetCount(), 0);
+  EXPECT_EQ(other->GetUseCount(), 1);
+  other->Release();
 }
 
 TEST_F(DocumentTest, OtherMessagesReachTheCanvasAndAStoppingAnswerEndsThem) {

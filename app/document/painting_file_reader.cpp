@@ -23,6 +23,7 @@
 #include "app/document/painting_file.h"
 #include "app/document/painting_file_state.h"
 #include "app/document/painting_generator.h"
+#include "app/document/sticker_manager.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
@@ -599,6 +600,10 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
       return backbone->SendToUIManagerFlagged(message, reinterpret_cast<vCCmdTarget*>(stream), ParamLow(size),
                                               ParamHigh(size));
     }
+    case kTagStickerSheets:
+      // The sheets a painting's stickers use: the document's list takes them.
+      if (document == nullptr) return kResultSuccess;
+      return ReadDocumentStickerSheets(stream, size, document);
     case kTagScriptRecording:
       state.scriptRead = 1;
       return kResultSuccess;
@@ -625,7 +630,7 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
       return toolbox->ReadPaintingToolbox(&content);
     }
     default:
-      // Stickers, swatches and tool presets have no readers the
+      // Swatches and tool presets have no readers the
       // documents can reach yet; everything else is unknown.
       return kResultSuccess;
   }

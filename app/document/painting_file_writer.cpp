@@ -38,6 +38,7 @@
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_generator.h"
+#include "app/document/sticker_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/stencils/stencil_manager.h"
@@ -279,8 +280,10 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
     progress.Advance(1);
   }
   if ((flags & kSaveStickers) != 0) {
-    // The sticker sheets' own record comes with the sticker subsystem; a
-    // painting without sheets writes nothing here either.
+    if (document != nullptr) {
+      code = WriteDocumentStickerSheets(stream, document);
+      if (code != kResultSuccess) return code;
+    }
     progress.Advance(1);
   }
   const ColourState* colours = host != nullptr ? host->GetPaintingColours() : nullptr;

@@ -28,6 +28,7 @@ struct PaperSettings;
 class CXFormOverlayServices;
 class CLayerScriptRecorder;
 class CImageBase;
+class DocumentSheetList;
 
 // The 12-byte record of the layer list's commands and of their undo records:
 // {from, -, to} for moves and copies, {upper, -, lower} for merges,
@@ -63,6 +64,9 @@ class CLayerManagerCanvas {
   // or 31).
   virtual void RecordStickerElement(int32_t /*recordType*/, CLayerBase* /*layer*/, int32_t /*kind*/,
                                     const void* /*placement*/) {}
+  // The sheets the canvas's painting uses, which a sticker read adds its
+  // sheet to; null for a canvas of no document.
+  virtual DocumentSheetList* GetStickerSheetList() { return nullptr; }
 
   // ---- what the layer effects ask of their canvas ----
   // The angle, in turns, shared by every effect that uses the global angle.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/document/gradient_manager.h"
-#include "app/document/sticker_sheets.h"
+#include "app/document/sticker_manager.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/gradient_control.h"
@@ -62,13 +62,14 @@ class ChooserUIManager : public RecordingUIManager {
 class FakeStickers : public CStickerManager {
  public:
   FakeStickers() : CStickerManager(nullptr) {}
-  vCCmdTarget* GetResourceCollection() const override { return collection; }
-  CStickerSheet* GetSheet(int32_t index) const override {
+  CTN3ResourceCollection* GetCollection() const override { return collection; }
+  void EnsureLibrary() override {}
+  CStickerSheet* GetLibrarySheet(int32_t index) const override {
     return index >= 0 && index < static_cast<int32_t>(sheets.size()) ? sheets[index] : nullptr;
   }
-  CStickerSheet* FindSheetByFile(const vCFRef& file) const override {
+  CStickerSheet* FindSheetByFile(const vCBasePath& file) const override {
     for (CStickerSheet* sheet : sheets) {
-      if (file.GetPath() == sheet->name) return sheet;
+      if (file.GetPath() == sheet->GetName()) return sheet;
     }
     return nullptr;
   }
@@ -78,7 +79,7 @@ class FakeStickers : public CStickerManager {
     }
     return -1;
   }
-  vCCmdTarget* collection = nullptr;
+  CTN3ResourceCollection* collection = nullptr;
   std::vector<CStickerSheet*> sheets;
   bool listed = true;
 };
@@ -346,10 +347,10 @@ class StickerListTest : public ChooserTest {
     strings_ = new ui_test::AppStrings({{sticker_list::kCaptionText, u"Sheet"}});
     for (const char16_t* name : {u"Cats", u"Dogs", u"Birds", u"Fish"}) {
       CStickerSheet* sheet = new CStickerSheet();
-      sheet->name = vCString(name);
+      sheet->SetName(vCString(name));
       stickers_.sheets.push_back(sheet);
     }
-    stickers_.sheets[3]->second_name = vCString(u"Tropical Fish");
+    stickers_.sheets[3]->SetDisplayName(vCString(u"Tropical Fish"));
     stickers_.collection = &collection_;
     collection_.files = {u"Dogs", u"Fish", u"Unknown"};
     backbone_.stickers = &stickers_;
@@ -357,7 +358,7 @@ class StickerListTest : public ChooserTest {
   }
   void TearDown() override {
     ChooserTest::TearDown();
-    for (CStickerSheet* sheet : stickers_.sheets) delete sheet;
+    for (CStickerSheet* sheet : stickers_.sheets) sheet->Release();
     delete strings_;
   }
   std::u16string Caption() const {

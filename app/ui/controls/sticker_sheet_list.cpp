@@ -1,6 +1,6 @@
 #include "app/ui/controls/sticker_sheet_list.h"
 
-#include "app/document/sticker_sheets.h"
+#include "app/document/sticker_manager.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/controls/popup_list.h"
 #include "app/ui/fit_widget_text.h"
@@ -74,9 +74,8 @@ int32_t CTN3StickerSheetListControl::StickerPress(Point point) {
   CTextList* list = LoadTextList(kMenu, nullptr, nullptr, nullptr);
   if (list == nullptr) return 1;
   list->Clear();
-  if (auto* collection = dynamic_cast<CTN3ResourceCollection*>(stickers->GetResourceCollection())) {
-    collection->BuildCategoryMenu(list);
-  }
+  stickers->EnsureLibrary();
+  if (CTN3ResourceCollection* collection = stickers->GetCollection()) collection->BuildCategoryMenu(list);
   CTN3MenuInfo menu;
   menu.menu_list = list;
   // No position: the menu opens at the pointer.
@@ -88,8 +87,8 @@ void CTN3StickerSheetListControl::OnMenuCommand(int32_t menu_id, int32_t item) {
   if (menu_id == kMenu) return;
   CStickerManager* stickers = nullptr;
   Ask(this, kStickerManager, &stickers);
-  auto* collection =
-      stickers != nullptr ? dynamic_cast<CTN3ResourceCollection*>(stickers->GetResourceCollection()) : nullptr;
+  if (stickers != nullptr) stickers->EnsureLibrary();
+  CTN3ResourceCollection* collection = stickers != nullptr ? stickers->GetCollection() : nullptr;
   if (collection == nullptr) return;
   vCFRef* file = collection->GetItem(menu_id - 100, item - 100);
   CStickerSheet* sheet = file != nullptr ? stickers->FindSheetByFile(*file) : nullptr;
@@ -98,7 +97,7 @@ void CTN3StickerSheetListControl::OnMenuCommand(int32_t menu_id, int32_t item) {
     ReportNoSheet();
     return;
   }
-  ShowSheet(0, 1, sheet->DisplayName());
+  ShowSheet(0, 1, sheet->GetShownName());
   float value = static_cast<float>(index);
   Notify(control_msg::kValueChanged, ParamFromPointer(&value));
 }
@@ -117,9 +116,9 @@ void CTN3StickerSheetListControl::ShowSheet(int32_t index, int32_t redraw, const
   } else if (index == -1) {
     CStickerSheet* current = nullptr;
     Ask(this, kCurrentSheet, &current);
-    if (current != nullptr) text += current->DisplayName();
-  } else if (const CStickerSheet* sheet = stickers->GetSheet(index)) {
-    text += sheet->DisplayName();
+    if (current != nullptr) text += current->GetShownName();
+  } else if (const CStickerSheet* sheet = stickers->GetLibrarySheet(index)) {
+    text += sheet->GetShownName();
   }
   caption->SetText(text, 0, 0);
   FitWidgetText(caption, 0, kCaptionSize, kFitMinimum);
