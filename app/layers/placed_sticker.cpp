@@ -192,13 +192,14 @@ ResultCode PlacedSticker::ReadField(vCStream* stream, uint32_t tag, int64_t size
   ResultCode code = kResultSuccess;
   switch (tag) {
     case kSheetGuid: {
-      CStickerSheetFinder* finder = GetStickerSheetFinder();
-      if (finder == nullptr) return kResultInvalidObject;
       uint8_t guid[kStickerGuidBytes] = {};
       const int32_t count = size < kStickerGuidBytes ? static_cast<int32_t>(size) : kStickerGuidBytes;
       if (count > 0) code = stream->ReadRaw(guid, count);
       if (code != kResultSuccess) return code;
+      // Kept whether the sheet is found or not: the next save writes it again.
       std::memcpy(sheetGuid, guid, sizeof(sheetGuid));
+      CStickerSheetFinder* finder = GetStickerSheetFinder();
+      if (finder == nullptr) return kResultInvalidObject;
       p.sheet.Reset(std::memcmp(guid, kNoGuid, sizeof(guid)) != 0 ? finder->FindSheetForPainting(guid, document)
                                                                    : nullptr);
       return kResultSuccess;

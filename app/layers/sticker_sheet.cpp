@@ -336,8 +336,8 @@ void CStickerSheet::PlaceUnplacedInGrid() {
     const int32_t column = i % grid_.x;
     const int32_t row = i / grid_.x;
     const Point own = sticker->GetSize();
-    sticker->SetGridPosition({Unit((width * column / grid_.x + own.x / 2) / width),
-                              Unit((height * row / grid_.y + own.y / 2) / height)});
+    sticker->SetGridPosition({Unit((width * column / grid_.x + own.x / 2.0) / width),
+                              Unit((height * row / grid_.y + own.y / 2.0) / height)});
   }
 }
 
