@@ -472,8 +472,8 @@ ResultCode TransformSet(PlacedSticker* owner, const CSticker* sticker, int32_t f
                        : static_cast<CImageBase*>(new CImage8(outputSize.x, outputSize.y));
     if (images[i] == nullptr || images[i]->HasPixels() == 0) return kResultOutOfMemory;
   }
-  owner->planeItems.SetCount(0);
   if (PoolUsable() && outputSize.y >= 40 && present >= 2) {
+    const int32_t first = owner->planeItems.count;
     for (int32_t i = 0; i < 4; ++i) {
       if (images[i] == nullptr) continue;
       StickerPlaneItem item;
@@ -483,7 +483,7 @@ ResultCode TransformSet(PlacedSticker* owner, const CSticker* sticker, int32_t f
       if (owner->planeItems.Add(item) != kResultSuccess) return kResultOutOfMemory;
     }
     WorkJob job(0xFFFFFFFFu);
-    for (int32_t i = 0; i < owner->planeItems.count; ++i) {
+    for (int32_t i = first; i < owner->planeItems.count; ++i) {
       if (job.Queue(RunPlaneItem, &owner->planeItems.data[i], nullptr) != kResultSuccess) {
         (void)RunPlaneItem(&owner->planeItems.data[i], nullptr);
       }
@@ -655,6 +655,7 @@ ResultCode PlacedSticker::Render(int32_t compress, Point paintingSize) {
     return result;
   };
 
+  (void)planeItems.SetCount(0);
   code = TransformSet(this, sticker, 4, outputSize, transform, lower);
   if (code != kResultSuccess) return finish(code);
 
@@ -741,7 +742,9 @@ ResultCode PlacedSticker::Render(int32_t compress, Point paintingSize) {
         }
       }
       (void)maskNav.Detach();
-      (void)BlurImage16(mask, placement.shadowRadius * placement.sizeFactor);
+      // The blur reaches no farther than the margin kept for it.
+      const double radius = std::min(static_cast<double>(placement.shadowRadius) * placement.sizeFactor, reach / 2.5);
+      (void)BlurImage16(mask, static_cast<float>(radius));
     }
     code = ComposePlanes(sticker, &outputNav, upper, placement, relief,
                          AllPlanes(sticker, 0) && highlight != nullptr ? &highlightNav : nullptr);

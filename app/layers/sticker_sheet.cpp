@@ -135,7 +135,12 @@ ResultCode CStickerSheet::SetStickerPlane(int32_t sticker, uint32_t plane, CImag
     stickers_.data[sticker] = new CSticker();
     if (stickers_.data[sticker] == nullptr) return kResultOutOfMemory;
   }
-  return stickers_.data[sticker]->SetPlane(plane, image);
+  const ResultCode code = stickers_.data[sticker]->SetPlane(plane, image);
+  // The largest size is every sticker's, however it came into the sheet.
+  const Point size = stickers_.data[sticker]->GetSize();
+  if (size.x > max_sticker_size_.x) max_sticker_size_.x = size.x;
+  if (size.y > max_sticker_size_.y) max_sticker_size_.y = size.y;
+  return code;
 }
 
 // ---- writing ----

@@ -216,7 +216,8 @@ class CStickerSheet : public vCBaseObject {
 
   // Grows the slots to hold the sticker index (0 or more), makes the sticker
   // when its slot is empty (5 when it cannot be made), then hands the image
-  // to its plane setter (ownership as CSticker::SetPlane).
+  // to its plane setter (ownership as CSticker::SetPlane); the largest
+  // sticker size takes the sticker's in.
   ResultCode SetStickerPlane(int32_t sticker, uint32_t plane, CImageBase* image);
 
   // The sheet record, after the header with withHeader set. A zero GUID gets
