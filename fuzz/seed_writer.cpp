@@ -27,6 +27,8 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/placed_sticker.h"
+#include "app/layers/sticker_sheet.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/tile_image.h"
 #include "app/tools/gradient/gradient.h"
@@ -37,6 +39,7 @@
 #include "framework/core/resource_file.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
+#include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/gradient.h"
 #include "framework/imaging/image.h"
@@ -1076,6 +1079,75 @@ void WriteScriptFileSeeds() {
   Save("script_file", "big_endian.tsc", swapped);
 }
 
+// Sticker sheets (a file, a record without header), placed stickers' records
+// (one of the sheet the target finds, one addressed by its grid cell) and a
+// painting's sheets chunk, behind the byte that chooses the reader.
+void WriteStickerSeeds() {
+  vCStringTable strings;
+  {
+    vCMemFile file;
+    const char16_t lines[] = u"name\r\nTintora Sticker Sheet\r\n";
+    file.WriteUInt32(kStickerSheetHeaderText);
+    file.WriteUInt32(0);
+    file.WriteRaw(lines, static_cast<int32_t>(sizeof(lines) - sizeof(char16_t)));
+    file.Rewind();
+    Check(strings.LoadFromStream(&file, 0), "sticker strings");
+  }
+  vCStringTable* previous = GetGlobalStringTable();
+  SetGlobalStringTable(&strings);
+  auto* sheet = new CStickerSheet();
+  for (uint32_t plane = 4; plane < 8; ++plane) {
+    auto* image = plane == 4 ? static_cast<CImageBase*>(new CImage()) : static_cast<CImageBase*>(new CImage8(8, 6));
+    if (plane == 4) Paint(*static_cast<CImage*>(image), 8, 6);
+    Check(sheet->SetStickerPlane(0, plane, image), "a sticker's plane");
+  }
+  auto* upper = new CImage();
+  Paint(*upper, 5, 5);
+  Check(sheet->SetStickerPlane(2, 0, upper), "a sticker's plane");
+  Check(sheet->SetStickerPlane(2, 1, new CImage8(5, 5)), "a sticker's plane");
+  sheet->SetName(vCString(u"Seed sheet"));
+  sheet->SetGrid(3, 1);
+  sheet->SetSize(30, 10);
+  sheet->SetShadowDefault(0);
+  auto* preview = new CImage();
+  Paint(*preview, 6, 4);
+  sheet->SetPreview(preview);
+  vCMemFile file;
+  Check(sheet->Write(&file, 1), "a sticker sheet file");
+  Save("sticker_sheet", "sheet.stk", Prefixed(0, Contents(file)));
+  vCMemFile record;
+  Check(sheet->Write(&record, 0), "a sticker sheet record");
+  Save("sticker_sheet", "record.stk", Prefixed(0, Contents(record)));
+  Le chunk;
+  chunk.Append(Contents(record)).Append(Contents(record));
+  Save("sticker_sheet", "painting_sheets", Prefixed(2, chunk.bytes));
+  sheet->Release();
+
+  auto* found = new CStickerSheet();
+  const uint8_t guid[kStickerGuidBytes] = {5, 1, 2, 3};
+  found->SetGuid(guid);
+  PlacedSticker placed;
+  placed.placement.sheet.Reset(found);
+  found->Release();
+  placed.placement.positionX = 30.0f;
+  placed.placement.positionY = 20.0f;
+  placed.placement.angle = 0.2f;
+  placed.placement.baseSize = 40.0f;
+  placed.placement.hueShift = 0.3f;
+  placed.placement.flipVertical = 1;
+  vCMemFile records;
+  Check(placed.Write(&records), "a placed sticker's records");
+  Save("sticker_sheet", "placed", Prefixed(1, Contents(records)));
+  Le legacy;
+  legacy.U32(0xFF003C83u).U32(16).U32(0);
+  for (uint8_t byte : guid) legacy.U8(byte);
+  legacy.U32(0xFF003C85u).U32(4).U32(0).U32(0);
+  legacy.U32(0xFF003C86u).U32(4).U32(0).U32(0);
+  legacy.U32(0xFF003C84u).U32(8).U32(0).F32(10.0f).F32(12.0f);
+  Save("sticker_sheet", "placed_by_cell", Prefixed(1, legacy.bytes));
+  SetGlobalStringTable(previous);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer CORPUS_DIR [PSD_FILE...]\n");
@@ -1113,5 +1185,6 @@ int main(int argc, char** argv) {
   WriteWidgetBlockSeeds();
   WriteHierarchySeeds();
   WriteScriptFileSeeds();
+  WriteStickerSeeds();
   return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // clamps and the sheet found again by its GUID, and the hit test.
 #include "app/layers/placed_sticker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -148,6 +149,7 @@ ResultCode PlacedSticker::Read(vCStream* stream, int64_t size, DocumentSheetList
   legacyColumn = -1;
   placement.stickerIndex = -1;
 
+  ResultCode result = kResultSuccess;
   int64_t consumed = 0;
   while (consumed < size) {
     const int64_t room = available - consumed - kChunkHeaderSize;
@@ -157,23 +159,29 @@ ResultCode PlacedSticker::Read(vCStream* stream, int64_t size, DocumentSheetList
     if (code == kResultSuccess) code = stream->ReadInt64(recordSize);
     // A record may run past the sticker's records but never past the stream.
     if (code != kResultSuccess || recordSize < 0 || recordSize > room) {
-      const ResultCode sought = stream->Seek(start + size);
-      return sought != kResultSuccess ? sought : kResultFileReadWriteError;
+      result = kResultFileReadWriteError;
+      break;
     }
     (void)ReadField(stream, tag, recordSize, document);
     consumed += kChunkHeaderSize + recordSize;
     code = stream->Seek(start + consumed);
     if (code != kResultSuccess) return code;
   }
-  const ResultCode code = stream->Seek(start + size);
-  if (code != kResultSuccess) return code;
+  const ResultCode sought = stream->Seek(start + size);
+  if (sought != kResultSuccess) return sought;
 
   if (legacyRow != -1 && legacyColumn != -1 && placement.stickerIndex == -1 && placement.sheet) {
     const Point grid = placement.sheet->GetGrid();
-    if (grid.x > 0 && grid.y > 0) placement.stickerIndex = legacyRow * grid.x + legacyColumn;
+    // Kept to the sheet's stickers as an index record is.
+    if (grid.x > 0 && grid.y > 0) {
+      const int64_t cell = static_cast<int64_t>(legacyRow) * grid.x + legacyColumn;
+      placement.stickerIndex = ClampUnsigned(static_cast<uint32_t>(std::min<int64_t>(cell, INT32_MAX)),
+                                             placement.sheet->GetStickerCount() - 1);
+    }
   }
+  // Also after damage: what was read is a sticker the layer can show.
   if (placement.stickerIndex == -1) placement.stickerIndex = 0;
-  return kResultSuccess;
+  return result;
 }
 
 ResultCode PlacedSticker::ReadField(vCStream* stream, uint32_t tag, int64_t size, DocumentSheetList* document) {
@@ -222,7 +230,9 @@ ResultCode PlacedSticker::ReadField(vCStream* stream, uint32_t tag, int64_t size
       code = readFloat(&value);
       if (code == kResultSuccess) {
         const double turns = std::isfinite(value) ? std::fmod(static_cast<double>(value), 1.0) : 0.0;
-        p.angle = static_cast<float>(turns < 0.0 ? turns + 1.0 : turns);
+        const float angle = static_cast<float>(turns < 0.0 ? turns + 1.0 : turns);
+        // A tiny negative turn plus one rounds to a whole turn: none.
+        p.angle = angle < 1.0f ? angle : 0.0f;
       }
       return code;
     case kHueShift:
