@@ -56,6 +56,11 @@ done
 "$writer" "$corpus" --font="$root"/framework/text_widgets/testdata/liberation_sans_regular.ttf \
   --flat-font="$root"/framework/text_widgets/testdata/flat_font.ttf \
   "$imaging"/psd/*.psd "$imaging"/psd_written/*.psd
+# The sticker sheets that ship, behind the byte that has them read as sheet files.
+mkdir -p "$corpus/sticker_sheet"
+for f in "$root"/resources/"Default Resources"/Stickers/*/*.stk; do
+  { printf '\000'; cat "$f"; } >"$corpus/sticker_sheet/shipped_$(basename "$f")"
+done
 # The tool presets that ship, with variants of them, and collection states.
 python3 "$here"/preset_seeds.py "$corpus" \
   "$(dirname "$(dirname "$writer")")/app/Resources/Default Resources/Tool Presets"
