@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       float value = 0.0f;
       (void)manager.ReadNumberField(&value, first, 0);
       Vec2 point;
-      (void)manager.ReadPointField(&point, first, 0);
+      (void)manager.ReadRealPairField(&point, first, 0);
       (void)manager.PlaybackTick();
     }
   }

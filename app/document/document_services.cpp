@@ -86,6 +86,24 @@ float CDocumentServices::GetPlaybackAdjustedScale(CCanvas* canvas) {
              : 1.0f;
 }
 
+ResultCode CDocumentServices::RecordStrokeStart(CCanvas* canvas, const StrokeStartRecord& record) {
+  CDocument* document = DocumentOf(canvas);
+  if (document != nullptr && document->scriptManager != nullptr) document->scriptManager->RecordStrokeStart(record);
+  return kResultSuccess;
+}
+
+ResultCode CDocumentServices::RecordStrokeSample(CCanvas* canvas, const StrokePoint& point, CToolBase* tool) {
+  CDocument* document = DocumentOf(canvas);
+  if (document != nullptr && document->scriptManager != nullptr) document->scriptManager->RecordStrokeSample(point, tool);
+  return kResultSuccess;
+}
+
+ResultCode CDocumentServices::RecordStrokeEnd(CCanvas* canvas, const StrokePoint& point, CToolBase* tool) {
+  CDocument* document = DocumentOf(canvas);
+  if (document != nullptr && document->scriptManager != nullptr) document->scriptManager->RecordStrokeEnd(point, tool);
+  return kResultSuccess;
+}
+
 void CDocumentServices::CapturePointerPress(CCanvas* canvas, const StrokeSample& sample) {
   CDocument* document = DocumentOf(canvas);
   if (document != nullptr && document->scriptManager != nullptr)

@@ -50,6 +50,10 @@ class CDocumentServices final : public CCanvasDocumentServices,
   int32_t GetFrontDocumentResolution() override;
   // The application's tool token is the tool itself.
   CCanvasTool* GetCanvasTool(CToolBase* tool) override;
+  // The stroke block of the canvas's document's recording script.
+  ResultCode RecordStrokeStart(CCanvas* canvas, const StrokeStartRecord& record) override;
+  ResultCode RecordStrokeSample(CCanvas* canvas, const StrokePoint& point, CToolBase* tool) override;
+  ResultCode RecordStrokeEnd(CCanvas* canvas, const StrokePoint& point, CToolBase* tool) override;
   // While the canvas's document snaps to its grid.
   int32_t HasPaintTarget(CCanvas* canvas) override;
   // A stroke marks the canvas's document modified (through the backbone).

@@ -859,7 +859,7 @@ ResultCode CPaintSymmetryManager::PlayScriptLine(const vCString& line) {
   int32_t index = -1;
   if ((index = after(u"Type:")) >= 0) {
     int32_t value = 0;
-    if ((code = script->ReadIntegerField(&value, line, index)) != kResultSuccess) return code;
+    if ((code = script->ReadIntField(&value, line, index)) != kResultSuccess) return code;
     type = ClampType(value);
   }
   if ((index = after(u"Active:")) >= 0) {
@@ -874,12 +874,12 @@ ResultCode CPaintSymmetryManager::PlayScriptLine(const vCString& line) {
   }
   if ((index = after(u"Seg:")) >= 0) {
     int32_t value = 0;
-    if ((code = script->ReadIntegerField(&value, line, index)) != kResultSuccess) return code;
+    if ((code = script->ReadIntField(&value, line, index)) != kResultSuccess) return code;
     segments = ClampSegments(value);
   }
   if ((index = after(u"Loc:")) >= 0) {
     Vec2 value;
-    if ((code = script->ReadPointField(&value, line, index)) != kResultSuccess) return code;
+    if ((code = script->ReadRealPairField(&value, line, index)) != kResultSuccess) return code;
     centreX = ClampUnit(value.x);
     centreY = ClampUnit(value.y);
   }

@@ -84,6 +84,9 @@ CScriptLanguage* GetScriptLanguage() { return g_language != nullptr ? g_language
 void SetScriptLanguage(CScriptLanguage* language) { g_language = language; }
 
 ResultCode CScriptManagerServices::ChooseScriptFile(int32_t, const vCString&, vCFRef*) { return kResultHandled; }
+ResultCode CScriptManagerServices::UseScriptData(CScriptManager*, const vCString&, uint8_t*, int32_t) {
+  return kResultSuccess;
+}
 
 CScriptManagerServices* GetScriptManagerServices() { return g_services != nullptr ? g_services : &g_noServices; }
 void SetScriptManagerServices(CScriptManagerServices* services) { g_services = services; }
@@ -127,12 +130,14 @@ CScriptManager::~CScriptManager() {
   const vCString temporary = recordingPath_ != nullptr ? recordingPath_->GetPath() : vCString();
   DropRecordingObjects();
   if (!temporary.IsEmpty()) DeleteRecordingFile(temporary);
-  (void)ReleaseSessionObjects();
+  DropDataBlock();
+  DropPendingData();
+  (void)EndPlayback();
   if (annotations != nullptr) annotations->destroy(1);
   if (languageState != nullptr) languageState->destroy(1);
-  DropDataBlock();
   CloseScriptFile();
   delete scriptPath;
+  delete previewImage;
 }
 
 // ---- the state ----
@@ -274,6 +279,9 @@ ResultCode CScriptManager::Stop() {
     case kScriptWaitingForPane:
     case kScriptWaitingForClick:
     case kScriptWaitingForSample:
+      // A stroke the script was painting ends here rather than with the
+      // next script's first stroke.
+      if (replay_.grainKnown != 0) (void)EndPlayback();
       CloseScriptFile();
       block.kind = kBlockNeutral;
       wait.length = 0;
@@ -567,7 +575,12 @@ ResultCode CScriptManager::ResetSession() {
   scriptPath = nullptr;
   ResetPlaybackContext();
   CurrentPlaybackScale = PlaybackScale();
-  (void)ReleaseSessionObjects();
+  (void)EndPlayback();
+  stroke.Reset();
+  replay_ = StrokeReplay();
+  DropPendingData();
+  delete previewImage;
+  previewImage = nullptr;
 
   transform = ScriptPlaybackTransform();
   colour = ColourRecord();
@@ -595,17 +608,6 @@ void CScriptManager::ResetPlaybackContext() {
   listItemName.Free();
   if (languageState != nullptr) languageState->Reset();
   if (scriptFile != nullptr && scriptFile->IsOpen()) (void)scriptFile->Rewind();
-}
-
-ResultCode CScriptManager::ReleaseSessionObjects() {
-  if (recordedCanvas == nullptr) return kResultSuccess;
-  if (CAppBase* app = GetApp()) {
-    if (const int32_t quitting = app->IsQuitting()) return quitting;
-  }
-  CCanvas* canvas = recordedCanvas;
-  recordedCanvas = nullptr;
-  SendToBackboneFlagged(kCanvasChanged, canvas, -1, -1);
-  return kResultSuccess;
 }
 
 ResultCode CScriptManager::ApplyRecordedToolProperty(const ScriptToolProperty& property, int32_t notifyNow) {
@@ -698,14 +700,6 @@ ResultCode CScriptManager::ReadNextLine() {
   return kResultCancelled;
 }
 
-ResultCode CScriptManager::ReadScriptHeader() {
-  if (scriptPath == nullptr) return kResultSuccess;
-  const ResultCode opened = OpenScriptFile();
-  if (opened != kResultSuccess) return opened;
-  ResetPlaybackContext();
-  return kResultSuccess;
-}
-
 namespace {
 
 vCString Decimal(int32_t value) { return vCString(static_cast<int>(value)); }
@@ -718,11 +712,11 @@ void CScriptManager::ReportScriptError(const vCString& detail) {
   if (!detail.IsEmpty()) text += vCString(u"\r\n") + detail;
   reported_ = 1;
   (void)ShowMessageBox(text, vCString(u"ScriptError"));
-  (void)ReleaseSessionObjects();
+  (void)EndPlayback();
 }
 
 void CScriptManager::ReportOpenBlockAtEnd() {
-  (void)ReleaseSessionObjects();
+  (void)EndPlayback();
   const vCString path = scriptPath != nullptr ? scriptPath->GetPath() : vCString();
   const vCString text = path + vCString(u"\r\nat file end:  <") + vCString(ScriptBlockName(block.kind)) +
                         vCString(u"> block not closed.  Was opened on line: ") + Decimal(block.openedOnLine);
@@ -813,291 +807,11 @@ vCString CScriptManager::MakeRecordingFileName() {
 
 void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteTempFile(path); }
 
-// ---- the field readers ----
-
-namespace {
-
-bool IsFieldSeparator(char16_t c) { return c == u'\t' || c == u' ' || c == u'\n' || c == u'\r'; }
-
-// A value without a language: a plain number, 0x hexadecimal, a flag word or
-// a quoted text, up to the first separator.
-ResultCode PlainFieldValue(vCString& text, ScriptFieldValue* out) {
-  int32_t start = 0;
-  while (start < text.GetLength() && IsFieldSeparator(text[start])) ++start;
-  int32_t end = start;
-  while (end < text.GetLength() && !IsFieldSeparator(text[end]) && text[end] != u',' && text[end] != u')') ++end;
-  vCString token = text.Mid(start, end - start);
-  text.Delete(0, end);
-  if (token.GetLength() >= 2 && token[0] == u'"' && token[token.GetLength() - 1] == u'"') {
-    out->kind = 3;
-    out->text = token.Mid(1, token.GetLength() - 2);
-    return kResultSuccess;
-  }
-  vCString upper = token;
-  upper.MakeUpper();
-  if (upper == u"YES" || upper == u"TRUE" || upper == u"NO" || upper == u"FALSE") {
-    out->kind = 4;
-    out->integer = upper == u"YES" || upper == u"TRUE" ? 1 : 0;
-    return kResultSuccess;
-  }
-  if (token.IsInteger()) {
-    out->kind = 2;
-    out->integer = token.ToInt();
-    return kResultSuccess;
-  }
-  std::string narrow;
-  for (int32_t i = 0; i < token.GetLength(); ++i) narrow.push_back(token[i] < 0x80 ? static_cast<char>(token[i]) : '?');
-  const size_t skip = !narrow.empty() && narrow[0] == '+' ? 1 : 0;
-  float value = 0.0f;
-  const auto [end_ptr, error] = std::from_chars(narrow.data() + skip, narrow.data() + narrow.size(), value);
-  if (narrow.size() <= skip || error != std::errc() || end_ptr != narrow.data() + narrow.size())
-    return kResultFileReadWriteError;
-  out->kind = 1;
-  out->real = value;
-  return kResultSuccess;
-}
-
-bool FieldNumber(const ScriptFieldValue& value, float* out) {
-  if (value.kind == 1) *out = value.real;
-  else if (value.kind == 2) *out = static_cast<float>(value.integer);
-  else return false;
-  return true;
-}
-
-// A real truncated toward zero within the int range, a NaN 0.
-int32_t HeldInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-bool FieldInteger(const ScriptFieldValue& value, int32_t* out) {
-  if (value.kind == 1) *out = HeldInt(value.real);
-  else if (value.kind == 2) *out = value.integer;
-  else return false;
-  return true;
-}
-
-}  // namespace
-
-ResultCode CScriptLanguage::EvaluateExpression(CScriptManager*, vCString& text, ScriptFieldValue* out) {
-  return PlainFieldValue(text, out);
-}
-
-ResultCode CScriptManager::EvaluateField(const vCString& line, int32_t index, ScriptFieldValue* out) {
-  if (index < 0 || index >= line.GetLength()) return kResultFileReadWriteError;
-  int32_t start = index;
-  while (start < line.GetLength() && IsFieldSeparator(line[start])) ++start;
-  int32_t end = line.GetLength();
-  if (start < end && line[start] != u'(') {
-    for (int32_t i = start; i < end; ++i) {
-      if (IsFieldSeparator(line[i])) {
-        end = i;
-        break;
-      }
-    }
-  }
-  vCString text = line.Mid(start, end - start);
-  if (text.IsEmpty()) return kResultFileReadWriteError;
-  return GetScriptLanguage()->EvaluateExpression(this, text, out);
-}
-
-ResultCode CScriptManager::ReadIntegerField(int32_t* out, const vCString& line, int32_t index) {
-  return ReadIntField(out, line, index);
-}
-
-ResultCode CScriptManager::ReadIntField(int32_t* out, const vCString& line, int32_t index) {
-  ScriptFieldValue value;
-  if (const ResultCode code = EvaluateField(line, index, &value); code != kResultSuccess) return code;
-  int32_t result = 0;
-  if (out == nullptr || !FieldInteger(value, &result)) return kResultBadParameter;
-  *out = result;
-  return kResultSuccess;
-}
-
-ResultCode CScriptManager::ReadNumberField(float* out, const vCString& line, int32_t index) {
-  ScriptFieldValue value;
-  if (const ResultCode code = EvaluateField(line, index, &value); code != kResultSuccess) return code;
-  float result = 0.0f;
-  if (out == nullptr || !FieldNumber(value, &result)) return kResultBadParameter;
-  *out = result;
-  return kResultSuccess;
-}
-
-ResultCode CScriptManager::ReadExpressionField(float* out, const vCString& line, int32_t index) {
-  ScriptFieldValue value;
-  if (const ResultCode code = EvaluateField(line, index, &value); code != kResultSuccess) return code;
-  if (out == nullptr) return kResultBadParameter;
-  switch (value.kind) {
-    case 1: *out = value.real != 0.0f ? 1.0f : 0.0f; return kResultSuccess;
-    case 2:
-    case 4: *out = value.integer != 0 ? 1.0f : 0.0f; return kResultSuccess;
-    default: return kResultBadParameter;
-  }
-}
-
-namespace {
-
-// The values of a tuple "(a, b, ...)" from the first "(" at or after the
-// index: each evaluated, the text between them consumed by the evaluation.
-template <typename Take>
-ResultCode ReadTuple(CScriptManager* manager, const vCString& line, int32_t index, int32_t count, Take take) {
-  if (line.IsEmpty() || index < 0 || index >= line.GetLength()) return kResultFileReadWriteError;
-  int32_t open = index;
-  while (open < line.GetLength() && line[open] != u'(') ++open;
-  if (open >= line.GetLength()) return kResultFileReadWriteError;
-  vCString text = line.Mid(open + 1, line.GetLength() - open - 1);
-  for (int32_t i = 0; i < count; ++i) {
-    if (i > 0) {
-      text.TrimLeftSet(vCString(u"\t \n\r"));
-      if (text.IsEmpty() || text[0] != u',') return kResultBadParameter;
-      text.Delete(0, 1);
-    }
-    text.TrimLeftSet(vCString(u"\t \n\r"));
-    ScriptFieldValue value;
-    if (const ResultCode code = GetScriptLanguage()->EvaluateExpression(manager, text, &value); code != kResultSuccess)
-      return code;
-    if (!take(i, value)) return kResultBadParameter;
-  }
-  text.TrimLeftSet(vCString(u"\t \n\r"));
-  return !text.IsEmpty() && text[0] == u')' ? kResultSuccess : kResultBadParameter;
-}
-
-}  // namespace
-
-ResultCode CScriptManager::ReadPointField(Vec2* out, const vCString& line, int32_t index) {
-  Vec2 point;
-  const ResultCode code = ReadTuple(this, line, index, 2, [&point](int32_t i, const ScriptFieldValue& value) {
-    return FieldNumber(value, i == 0 ? &point.x : &point.y);
-  });
-  if (code != kResultSuccess) return code;
-  if (out == nullptr) return kResultBadParameter;
-  *out = point;
-  return kResultSuccess;
-}
-
-ResultCode CScriptManager::ReadIntPairField(Point* out, const vCString& line, int32_t index) {
-  Point point;
-  const ResultCode code = ReadTuple(this, line, index, 2, [&point](int32_t i, const ScriptFieldValue& value) {
-    return FieldInteger(value, i == 0 ? &point.x : &point.y);
-  });
-  if (code != kResultSuccess) return code;
-  if (out == nullptr) return kResultBadParameter;
-  *out = point;
-  return kResultSuccess;
-}
-
-int32_t CScriptManager::FindFieldKey(const vCString& key, const vCString& line) {
-  const int32_t n = key.GetLength();
-  if (n == 0) return -1;
-  for (int32_t at = 0; at + n <= line.GetLength(); ++at) {
-    if (at > 0 && line[at - 1] != u'\t' && line[at - 1] != u' ') continue;
-    int32_t i = 0;
-    while (i < n && line[at + i] == key[i]) ++i;
-    if (i == n) return at + n;
-  }
-  return -1;
-}
-
-namespace {
-
-template <typename T, typename Read>
-int32_t FindKeyAndRead(const vCString& key, const vCString& line, T* out, Read read) {
-  const int32_t index = CScriptManager::FindFieldKey(key, line);
-  if (index < 0 || index >= line.GetLength()) return 0;
-  T value{};
-  if (read(&value, index) != kResultSuccess) return 0;
-  if (out != nullptr) *out = value;
-  return 1;
-}
-
-}  // namespace
-
-int32_t CScriptManager::FindKeyReadNumber(const vCString& key, const vCString& line, float* out) {
-  return FindKeyAndRead(key, line, out, [&](float* v, int32_t i) { return ReadNumberField(v, line, i); });
-}
-int32_t CScriptManager::FindKeyReadExpression(const vCString& key, const vCString& line, float* out) {
-  return FindKeyAndRead(key, line, out, [&](float* v, int32_t i) { return ReadExpressionField(v, line, i); });
-}
-int32_t CScriptManager::FindKeyReadInteger(const vCString& key, const vCString& line, int32_t* out) {
-  return FindKeyAndRead(key, line, out, [&](int32_t* v, int32_t i) { return ReadIntegerField(v, line, i); });
-}
-int32_t CScriptManager::FindKeyReadIntegerValue(const vCString& key, const vCString& line, int32_t* out) {
-  return FindKeyAndRead(key, line, out, [&](int32_t* v, int32_t i) { return ReadIntField(v, line, i); });
-}
-int32_t CScriptManager::FindKeyReadPoint(const vCString& key, const vCString& line, Vec2* out) {
-  return FindKeyAndRead(key, line, out, [&](Vec2* v, int32_t i) { return ReadPointField(v, line, i); });
-}
-int32_t CScriptManager::FindKeyReadIntPoint(const vCString& key, const vCString& line, Point* out) {
-  return FindKeyAndRead(key, line, out, [&](Point* v, int32_t i) { return ReadIntPairField(v, line, i); });
-}
-int32_t CScriptManager::FindKeyReadIntegerTo(const KeyedInteger& request) {
-  if (request.line == nullptr) return 0;
-  return FindKeyReadInteger(request.key, *request.line, request.out);
-}
-
 // ---- what the statements hand the readers ----
-
-ResultCode CScriptManager::OnBlockOpened() { return kResultHandled; }
-
-ResultCode CScriptManager::EndScriptBlock() { return kResultHandled; }
-
-ResultCode CScriptManager::ReadStrokeBlockLine() {
-  line.text.Free();
-  return kResultHandled;
-}
 
 ResultCode CScriptManager::ReadCommandEvent() {
   line.text.Free();
   return kResultHandled;
-}
-
-void CScriptManager::DropDataBlock() {
-  delete dataProgress_;
-  dataProgress_ = nullptr;
-  dataBytes.Free();
-}
-
-void CScriptManager::BeginDataBlock(const vCString& name) {
-  DropDataBlock();
-  dataProgress_ = new vCProgress(100, name, vCProgress::kModeBusy);
-  dataName = name;
-  block.kind = kBlockBinaryData;
-}
-
-void CScriptManager::BeginListItemBlock(const vCString& name, int32_t binary) {
-  listItemName = name;
-  if (binary == 0) {
-    block.kind = kBlockListItem;
-    return;
-  }
-  BeginDataBlock(name);
-  block.kind = kBlockListItemBinary;
-}
-
-ResultCode CScriptManager::ReadBinaryDataLine() {
-  // The line's characters are at most its bytes: nothing is allocated that
-  // the line does not hold.
-  const vCString text = StripScriptLineLead(line.text);
-  line.text.Free();
-  int32_t at = 0;
-  uint8_t bytes[kScriptDataBytesPerLine];
-  for (;;) {
-    const int32_t n = ReadBinaryDataRun(text, at, bytes, kScriptDataBytesPerLine);
-    if (n == 0) break;
-    const int32_t old = dataBytes.count;
-    if (dataBytes.SetCount(old + n) != kResultSuccess) return kResultOutOfMemory;
-    std::memcpy(dataBytes.data + old, bytes, static_cast<size_t>(n));
-    at += n;
-  }
-  if (at < text.GetLength() && text[at] != u'}') return kResultBadParameter;
-  return kResultHandled;
-}
-
-ResultCode CScriptManager::EndBinaryData() {
-  DropDataBlock();
-  return EndBlock();
 }
 
 ResultCode CScriptManager::ReadPointsLine() {
@@ -1129,7 +843,7 @@ ResultCode CScriptManager::ReportScriptErrorAt(const vCString& message, int32_t 
   if (!message.IsEmpty()) text += vCString(u"\r\n") + message;
   reported_ = 1;
   (void)ShowMessageBox(text, vCString(u"Script Error"));
-  (void)ReleaseSessionObjects();
+  (void)EndPlayback();
   if (state_ != kScriptIdle) SetState(kScriptIdle);
   return kResultSuccess;
 }

@@ -44,6 +44,9 @@
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/document/script_file.h"
 #include "app/layers/layer_transform_services.h"
+#include "app/layers/paper_settings.h"
+#include "app/tools/base/stroke_records.h"
+#include "app/tools/warp/warp_tool.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/colour_record.h"
@@ -53,7 +56,9 @@
 
 class CCanvas;
 class CFrisketWidget;
+class CImage;
 class CScriptManager;
+class CSound;
 class CTNGradient;
 class CToolBase;
 class vCFile;
@@ -93,12 +98,28 @@ enum : uint32_t {
   kCanvasChanged = 0xFF000011,       // to the backbone, flagged, sender the canvas, -1, -1
   kMetallicValue = 0xFF00107F,       // to the backbone: into a float
   kCurrentColour = 0xFF001188,       // to the backbone: into a ColourRecord
+  kCurrentHls = 0xFF00118A,          // to the backbone: into three floats
+  kFillTexture = 0xFF001196,         // to the backbone: into the texture fill's record
+  kToolSettingsApplied = 0xFF00110D, // to the backbone, flagged
+  kToolSettingChanging = 0xFF001120, // to the UI manager, flagged, with the tool
+  kPaintingLoaded = 0xFF00109C,      // to the UI manager, flagged
+  kSelectTool = 0xFF000039,          // to the backbone, flagged: the tool id
+  kPreviousTool = 0xFF00124C,        // to the backbone, flagged: the tool id before
+  kVectorMap = 0xFF001117,           // to the backbone, flagged: a ScriptVectorMapRecord*
+  kReferenceImage = 0xFF0010C2,      // to the backbone, flagged: a vCMemFile*
+  kCurrentLayer = 0xFF001004,        // to the backbone, flagged: the layer index
 };
 }  // namespace script_msg
 
 // What a script's header says (read when it is loaded), and the names the
 // saver gives a recording.
 struct ScriptHeaderInfo {
+  // The Version block.
+  vCString version;
+  vCString build;
+  int32_t korvaneEdition = 0;
+  vCString scriptVersion;
+  // The Header block.
   vCString paintingName;
   vCString scriptName;
   vCString author;
@@ -107,7 +128,10 @@ struct ScriptHeaderInfo {
   int32_t recordedWidth = 1024;
   int32_t recordedHeight = 768;
   float resolution = 72.0f;
-  // The save flags the recording was started with.
+  int32_t edgeMapWidth = 0;
+  int32_t edgeMapHeight = 0;
+  // The save flags the recording was started with; 0xFFFF in the low half
+  // plays the script only at its recorded size.
   uint32_t featureFlags = 0;
 };
 
@@ -150,13 +174,90 @@ struct ScriptToolProperty {
   float value = 0.0f;
 };
 
-// Sound annotations of a script: none play yet, so there is nothing for
-// StopAudio to stop.
+// Sound annotations of a script: the sound a script's "Audio Annotation"
+// block holds, played at once.
 class CScriptAnnotationManager : public vCCmdTarget {
  public:
-  ~CScriptAnnotationManager() override = default;
+  ~CScriptAnnotationManager() override;
+  // The sound in the bytes (a WAV file), played at once: 0, 16 when it does
+  // not play, or the sound reader's failure.
+  virtual ResultCode PlayAudio(const uint8_t* bytes, int32_t count);
   // Stops a sound annotation that is still sounding.
-  virtual void StopAudio() {}
+  virtual void StopAudio();
+
+ private:
+  CSound* sound_ = nullptr;
+};
+
+// A point of a replayed stroke: the tool's stroke point (x, y, pressure,
+// tilt, azimuth "Ro" in turns, the pen-data word, barrel rotation "Bt",
+// wheel "Fw", the corner mark "Rv") and the pen-inverted flag "Iv". Fresh:
+// unset (x and y -1e20), pressure, tilt and wheel 1, the rest 0; an unset
+// point is never replayed.
+struct ScriptPointRecord {
+  ScriptPointRecord() {
+    point.x = -1e20f;
+    point.y = -1e20f;
+  }
+  bool IsUnset() const { return point.x == -1e20f && point.y == -1e20f; }
+  StrokePoint point;
+  int32_t inverted = 0;
+};
+
+// The phases of ReplayStrokePoint.
+enum : int32_t {
+  kReplayMove = -1,
+  kReplayPenDown = 0,
+  kReplayPenUp = 1,
+};
+
+// What a recorded stroke's header says, read by the stroke block's readers
+// and put into the tool at the replayed pen down.
+struct ScriptStrokeHeader {
+  ScriptPointRecord current;  // the point the next replay uses
+  StrokePath smoothing;       // at most kMaxSmoothingPoints
+  int32_t smoothingCount = 0;
+  StrokePoint previousA;
+  StrokePoint previousB;
+  int32_t hasPrevious = 0;    // bit 0 A read, bit 1 B read
+  ToolStrokeState oldHead;
+  ToolStrokeState newHead;
+  int32_t hasHeads = 0;       // bit 0 old read, bit 1 new read
+  // All ones in both words keep the tool's own seed.
+  uint32_t seedLow = 0xFFFFFFFFu;
+  uint32_t seedHigh = 0xFFFFFFFFu;
+  int32_t recordedMark = 0;
+  uint32_t fillInterruptedCount = 0;
+  float rate = 0.0f;  // 0..1
+  // Added to every "Loc:"; -1e20 in x or y for none. While offsetPending is
+  // set the next EventPt fixes it.
+  Vec2 strokeOffset{-1e20f, -1e20f};
+  int32_t offsetPending = 0;
+
+  // A fresh header: the point, the smoothing, the previous points, the heads,
+  // the seed and the mark; the offset and the fill count stay.
+  void ResetHeader();
+  // Everything, as after construction.
+  void Reset();
+};
+inline constexpr int32_t kMaxSmoothingPoints = 20;
+
+// A vector map a NavierStokesVector event leaves pending for its data block.
+struct ScriptVectorMapRecord {
+  int32_t width = 0;
+  int32_t height = 0;
+  vCArray<uint8_t> bytes;
+};
+
+// What event readers leave for the data block behind them, filled by them
+// and used by EndBinaryData. Owned by the manager; each is null or unset
+// when no such event is pending.
+struct ScriptPendingData {
+  int32_t hasPaper = 0;
+  PaperSettings paper;
+  int32_t paperLayer = -1;
+  ScriptVectorMapRecord* vectorMap = nullptr;
+  WarpVectorRecord* warpMap = nullptr;
 };
 
 // ---- the script language above the user interface ----
@@ -221,6 +322,11 @@ class CScriptManagerServices {
   // user in the scripts folder, the proposed name offered: 0 with the file
   // in *out, 2 cancelled, else the failure.
   virtual ResultCode ChooseScriptFile(int32_t save, const vCString& proposedName, vCFRef* out);
+  // The bytes of a data block whose name the manager does not use itself:
+  // the "Tracing Image", or the name of a command of the command table that
+  // takes them (the commands up to the named commands' end take none). 0
+  // when used or when the name means nothing, or the failure.
+  virtual ResultCode UseScriptData(CScriptManager* manager, const vCString& name, uint8_t* bytes, int32_t count);
 
  protected:
   ~CScriptManagerServices() = default;
@@ -358,17 +464,31 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // front painting), the colour and metallic value taken from the backbone;
   // Idle (announced) when not Idle. The clipboard is left alone. 0.
   ResultCode ResetSession();
-  // Lets go of what stroke playback holds and of the recorded canvas, whose
-  // views hear that it changed; while the application quits the canvas is
-  // kept and its quitting answer returned.
-  ResultCode ReleaseSessionObjects();
+  // Ends what a replayed stroke or the playback run holds: a stroke still
+  // open on the tool is ended there, the inverted pen given back, the
+  // symmetry copies rebuilt for the ordinary tool and the undo snapshot
+  // committed; then the recorded canvas is let go of, its views hearing that
+  // it changed (0xFF000011, the send's answer returned). While the
+  // application quits the canvas is kept and its quitting answer returned.
+  ResultCode EndPlayback();
   // A recorded tool property for the current tool: sizes scaled by the
   // playback, set through the backbone; the settings notice sent at once
   // with notifyNow, else owed until the stroke or the session ends. 0.
   ResultCode ApplyRecordedToolProperty(const ScriptToolProperty& property, int32_t notifyNow);
-  // Replays the held stroke point once more while a recorded wait runs in a
-  // stroke; no stroke is held while strokes are not replayed. 0.
-  virtual ResultCode ContinueStrokePlayback() { return kResultSuccess; }
+  // Replays the held stroke point once more, as a move, while a recorded
+  // wait runs in a stroke of a tool that paints while the pen rests.
+  virtual ResultCode ContinueStrokePlayback();
+  // The stroke point into the current tool on the current canvas, as the
+  // canvas's own stroke loop hands live input to it: phase kReplayPenDown
+  // prepares the layer (refusing the layers the tool cannot paint, with the
+  // canvas's notices), opens the undo snapshot of the tool's kind and puts
+  // the recorded stroke state into the tool before its pen down; kReplayMove
+  // adds the sample; kReplayPenUp ends the stroke and EndPlayback follows.
+  // Every step goes through the document's symmetry manager. A move without
+  // a held canvas is a pen down; a pen up without one does nothing. 0 (also
+  // when there is nothing to do), 4 when the stroke cannot start (the canvas
+  // let go of), 5 when a navigator cannot be made, or the tool's failure.
+  ResultCode ReplayStrokePoint(const ScriptPointRecord& point, int32_t phase);
 
   // ---- reading ----
   // The next line into `line` (offset, number, copy): 0 a line (maybe
@@ -384,6 +504,41 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   void ReportScriptError(const vCString& detail);
   // "at file end:  <Name> block not closed.  Was opened on line: n".
   void ReportOpenBlockAtEnd();
+  // "Debug 'Assert' failed" with Yes and No: No ends the playback run and
+  // sets Idle; Yes goes on. 0.
+  ResultCode ReportAssertFailure();
+  // A line of the Version block and of the Header block (the current line,
+  // stripped of its lead): the header info's values by their keys at the
+  // line's start (case counts; other lines are passed over), the playback
+  // scale from the recorded size while scaleToPainting is set. 2, 16 for a
+  // "Preview Image:" without "{", or a field reader's failure (the line
+  // left as it was).
+  ResultCode ReadVersionLine();
+  ResultCode ReadHeaderLine();
+  // The playback scale from the front painting's size over the recorded one,
+  // while scaleToPainting is set and the feature flags' low half is not
+  // 0xFFFF; otherwise unchanged.
+  void UpdatePlaybackScale();
+  // Puts the saved colour and metallic value back through the backbone when
+  // the current ones differ. 0.
+  ResultCode RestorePaintColour();
+
+  // ---- recording strokes ----
+  // The tools' pen events: the stroke block's head at pen down (the tool's
+  // settings changed since the last stroke written first; an Alt press of
+  // the clone brush, which sets its source, writes nothing), a sample line
+  // for each point that becomes a stroke point (one equal in position,
+  // pressure and wheel to the last written is left out), and the pen-up
+  // sample with the block's end. A line that cannot be written pauses the
+  // recording and tells the user once, naming the file.
+  void RecordStrokeStart(const StrokeStartRecord& record);
+  void RecordStrokeSample(const StrokePoint& point, CToolBase* tool);
+  void RecordStrokeEnd(const StrokePoint& point, CToolBase* tool);
+  // The events of the tool's settings changed since the last stroke, and of
+  // the current fill texture: the command events' writers, which write
+  // nothing yet. 0.
+  virtual ResultCode RecordToolChanges(CToolBase* /*tool*/) { return kResultSuccess; }
+  virtual ResultCode WriteFillTexture(void* /*texture*/) { return kResultSuccess; }
 
   // ---- writing ----
   // "Wait: " and the time since the last event; the first event after the
@@ -448,20 +603,30 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // ---- least forms of what later writers and readers fill in ----
   // While recording: an event with the canvas's view.
   virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
-  // The fields of an event line from the index on, each the value of an
-  // expression of the script language (CScriptLanguage::EvaluateExpression):
-  // a field that begins with "(" is read up to where its expression ends,
-  // any other up to its first tab or blank. An integer takes a real
-  // truncated toward zero (held to the range); an expression field is a
-  // flag (a number is true when not 0); a point is "(x, y)". 16 for an index
-  // outside the line, 6 for a value of the wrong kind, or the evaluation's
-  // failure. The output is written only on success.
-  ResultCode ReadIntegerField(int32_t* out, const vCString& line, int32_t index);
-  ResultCode ReadIntField(int32_t* out, const vCString& line, int32_t index);
+  // The fields of a line from the index on, each the value of an expression
+  // of the script language (CScriptLanguage::EvaluateExpression) over the
+  // script's variables: a single value that begins with "(" is read up to
+  // where its expression ends, any other up to its first tab or blank; a
+  // string is the whole rest of the line. An int takes a real truncated
+  // toward zero, an unsigned int one truncated into 0..0xFFFFFFFF (an int as
+  // its bits), both held to their range; an expression field is a flag (a
+  // number is true when not 0); a string takes a number as "%d" or "%g" and
+  // a flag as "true" or "false". A tuple is "(a, b, ...)" from the first "("
+  // at or after the index, blanks allowed inside. 16 for an index outside
+  // the line (and a tuple without "("), 6 for a missing "," or ")" or a
+  // value of the wrong kind, or the evaluation's failure. The output is
+  // written only on success; the line is never changed.
   ResultCode ReadNumberField(float* out, const vCString& line, int32_t index);
+  ResultCode ReadUIntField(uint32_t* out, const vCString& line, int32_t index);
+  ResultCode ReadIntField(int32_t* out, const vCString& line, int32_t index);
   ResultCode ReadExpressionField(float* out, const vCString& line, int32_t index);
-  ResultCode ReadPointField(Vec2* out, const vCString& line, int32_t index);
+  ResultCode ReadStringField(vCString* out, const vCString& line, int32_t index);
+  ResultCode ReadRealPairField(Vec2* out, const vCString& line, int32_t index);
   ResultCode ReadIntPairField(Point* out, const vCString& line, int32_t index);
+  ResultCode ReadRealTripleField(float (*out)[3], const vCString& line, int32_t index);
+  ResultCode ReadIntTripleField(int32_t (*out)[3], const vCString& line, int32_t index);
+  ResultCode ReadRealRectField(RRect* out, const vCString& line, int32_t index);
+  ResultCode ReadIntRectField(Rect* out, const vCString& line, int32_t index);
   // A key found at the start of one of the line's fields (the line's start,
   // or right after a tab or blank: "Depth:" is not found inside "TexDepth:")
   // and the field behind it read: 1, else 0 (the output untouched).
@@ -481,25 +646,56 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   static int32_t FindFieldKey(const vCString& key, const vCString& line);
 
   // ---- what the statements hand the readers ----
-  // After a block tag opened; 2.
+  // After a block tag opened: a StrokeEvent forgets the stroke replayed
+  // before it, a StrokeHeader starts a fresh header record, the Header block
+  // of the playing script sets the playback scale again; 2.
   ResultCode OnBlockOpened();
-  // At a recorded block's closing tag: the block's end-of-block work; 2.
+  // At a recorded block's closing tag, by the block that closes: the end of
+  // a StrokeEvent lifts the pen (the replay's answer), the end of a
+  // StrokeHeader puts it down (a failure answered) and sends an owed tool
+  // settings notice, a Smooth block whose points differ from its count is
+  // reported (4); 2 otherwise.
   ResultCode EndScriptBlock();
-  // A line of a stroke block and of a command event ("EvType: Command"
-  // behind): consumed; 2. Their readers replay nothing yet.
+  // A line inside a stroke block, by the current block: a StrokeEvent's
+  // "ToolProp { id, value }" applied (sizes scaled), its "Fill Interrupted
+  // Count:" read (0), any other of its lines a pen sample; the header's
+  // Count and smoothing points, previous points, stroke heads, first point
+  // (which fixes a pending offset), recorded mark and seed. A closing tag
+  // behind the value is left as the line for the statements. 2, 4 after a
+  // report, 16 or 6 for a malformed line, or the replay's failure.
+  //
+  // A sample is replayed as a move when the next sample comes: the last one
+  // of a block is the pen-up sample, which the live stroke never moved to
+  // either, and the block's end lifts the pen there.
   ResultCode ReadStrokeBlockLine();
+  // A command event's line ("EvType: Command" behind): consumed; 2. Its
+  // readers replay nothing yet.
   ResultCode ReadCommandEvent();
+  // The point fields of the current line wherever they stand in it, each
+  // key optional (an absent one leaves its word): "Loc:" offset and mapped,
+  // "Pr:", "Ti:", "Fw:" held to 0..1, "Ro:" and "Bt:" (held first) turned by
+  // the transform's angle and taken modulo 1, "Rv:" and "Iv:" flags. A head
+  // line also holds "Dr:" and "Hd:", turned by the angle, and its "Ro:" is
+  // held to 0..1 first. 0 or a field reader's failure.
+  ResultCode ReadStrokePoint(ScriptPointRecord* point);
+  ResultCode ReadStrokeHeadPoint(ToolStrokeState* head);
   // A data block of that name begins (its scope pushed by the reader): a new
   // progress display, no bytes yet, the block kind BinaryData.
   void BeginDataBlock(const vCString& name);
   // A list item block: the name kept; a binary one also begins a data block,
   // block kind ListItemBinary, else ListItem.
   void BeginListItemBlock(const vCString& name, int32_t binary);
-  // The bytes of a data line (the characters U+2500 + b) appended: 6 when
-  // other characters follow that are not the closing "}"; consumed.
+  // The bytes of a data line (the characters U+2500 + b) appended: 5 when
+  // the buffer cannot grow, 6 when other characters follow that are not
+  // blanks and the closing "}"; consumed. 2.
   ResultCode ReadBinaryDataLine();
-  // The closing "}" of a data block: the bytes applied by the block's name
-  // (no name is applied yet: they are dropped) and its scope closed.
+  // The closing "}" of a data block: the bytes used by the block's name (a
+  // sound played, the preview image, a pending paper's grain, a pending
+  // vector map, the current tool's settings, the start-up painting, or what
+  // the user interface takes: the tracing image, a layer's picture, a
+  // command of the command table); then the bytes freed and the block's
+  // scope closed: 0. A step that fails answers its failure and leaves the
+  // bytes and the scope.
   ResultCode EndBinaryData();
   // A line of a point list and its "}": nothing is built from them yet.
   ResultCode ReadPointsLine();
@@ -517,6 +713,17 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   vCString dataName;
   vCString listItemName;
   vCArray<uint8_t> dataBytes;
+  // What the event readers left for the next data block.
+  ScriptPendingData pending;
+  // The preview image of the loaded script's header; owned, null for none.
+  CImage* previewImage = nullptr;
+  // Set by the script player when the script is to be scaled to the painting
+  // it plays on (its feature flags not 0); 0 from construction.
+  int32_t scaleToPainting = 0;
+  // The script file's position behind the start-up painting.
+  int64_t playbackStart = 0;
+  // The header of the stroke being read.
+  ScriptStrokeHeader stroke;
   // While recording: an event with the tool's settings.
   ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
   // While recording: a command event of the command's name, with a parameter
@@ -673,9 +880,36 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   int32_t settingsNoticeOwed_ = 0;
   // Set once a report was shown, so that a tick reports a failure once.
   int32_t reported_ = 0;
+  // The last sample line written; x of -1e20 for none.
+  ScriptSampleRecord keptSample_;
   // The display of the data block being read; owned.
   vCProgress* dataProgress_ = nullptr;
   void DropDataBlock();
+  void DropPendingData();
+  // What the replay of a stroke holds between its calls.
+  struct StrokeReplay {
+    int32_t penDown = 0;        // the tool's pen down went through
+    int32_t grainKnown = 0;     // the stroke's paint context can be made
+    CToolBase* invertedSelection = nullptr;  // the selection tool stroking inverted
+    CToolBase* tool = nullptr;  // the tool the stroke paints with
+    int32_t copiesRebuilt = 0;  // the symmetry copies follow the inverted pen
+    int32_t snapshotOpen = 0;
+    // The sample waiting for the next one to be moved to (see ReadStrokeBlockLine).
+    int32_t held = 0;
+  };
+  StrokeReplay replay_;
+  // The tool a replayed step paints with: the current tool, or the canvas's
+  // inverted-pen tool for an "Iv:" point (not for the selection and warp
+  // tools, whose inverted pen is their own).
+  CToolBase* ReplayToolFor(CCanvas* canvas, CToolBase* tool, const ScriptPointRecord& point);
+  ResultCode ReplayPenDown(CCanvas* canvas, CToolBase* tool, const ScriptPointRecord& point);
+  // A recording line written as it is; a failure pauses the recording and
+  // tells the user once.
+  void WriteRecordedLine(const vCString& text);
+  ResultCode UseDataBlock();
+  ResultCode UseToolData();
+  ResultCode UseStartupPainting();
+  ResultCode UseVectorMap(int32_t warp);
   // Reads a field's expression: the field's text from the index (the
   // separators before it skipped; cut at the first separator unless it
   // begins with "(").

@@ -551,7 +551,8 @@ TEST_F(ScriptSessionTest, AFailingStatementIsReportedWithItsLineAndStopsThePlayb
 
 TEST_F(ScriptSessionTest, BlankLinesEndAPlaybackOnlyWhenTooManyStandTogether) {
   script_test::ScriptedLanguage language;
-  std::vector<std::u16string> lines;
+  // The header reader stops at the events; their blank lines are playback's.
+  std::vector<std::u16string> lines{u"<Events>"};
   for (int32_t run = 0; run < 3; ++run) {
     lines.insert(lines.end(), 64, std::u16string());
     lines.push_back(u"text");

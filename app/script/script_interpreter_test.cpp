@@ -247,7 +247,7 @@ TEST_F(ScriptStatements, FieldsAreWholeExpressionsOverTheScriptsVariables) {
     }
   }
   int32_t integer = 0;
-  EXPECT_EQ(manager.ReadIntegerField(&integer, vCString(u"V: -2.9"), 3), kResultSuccess);
+  EXPECT_EQ(manager.ReadIntField(&integer, vCString(u"V: -2.9"), 3), kResultSuccess);
   EXPECT_EQ(integer, -2);
   float flag = -1.0f;
   EXPECT_EQ(manager.ReadExpressionField(&flag, vCString(u"V: 0.5"), 3), kResultSuccess);
@@ -255,11 +255,11 @@ TEST_F(ScriptStatements, FieldsAreWholeExpressionsOverTheScriptsVariables) {
   EXPECT_EQ(manager.ReadExpressionField(&flag, vCString(u"V: no"), 3), kResultSuccess);
   EXPECT_EQ(flag, 0.0f);
   Vec2 point;
-  EXPECT_EQ(manager.ReadPointField(&point, vCString(u"Loc: ( 1 , scale * 2 )"), 4), kResultSuccess);
+  EXPECT_EQ(manager.ReadRealPairField(&point, vCString(u"Loc: ( 1 , scale * 2 )"), 4), kResultSuccess);
   EXPECT_EQ(point.x, 1.0f);
   EXPECT_EQ(point.y, 5.0f);
-  EXPECT_EQ(manager.ReadPointField(&point, vCString(u"Loc: (1, 2, 3)"), 4), kResultBadParameter);
-  EXPECT_EQ(manager.ReadPointField(&point, vCString(u"Loc:"), 4), kResultFileReadWriteError);
+  EXPECT_EQ(manager.ReadRealPairField(&point, vCString(u"Loc: (1, 2, 3)"), 4), kResultBadParameter);
+  EXPECT_EQ(manager.ReadRealPairField(&point, vCString(u"Loc:"), 4), kResultFileReadWriteError);
 
   // A key counts only where a field starts.
   const vCString line(u"\tTexDepth: 5\tDepth: (scale + 1)\tPerpVPIdx: 3");
