@@ -130,12 +130,12 @@ vCString MakeGenericEventText(const vCString& name, const vCString& type, const 
 }
 
 void AppendPointFields(vCString& line, const ScriptSampleRecord& sample) {
-  line += vCString(u"\tLoc: (") + FormatFloatPair(sample.x, sample.y) + vCString(u")");
-  line += ConcatFloat(vCString(u"\tPr: "), sample.pressure);
-  line += ConcatFloat(vCString(u"\tTi: "), sample.tilt);
-  line += ConcatFloat(vCString(u"\tRo: "), sample.rotation);
-  line += ConcatFloat(vCString(u"\tFw: "), sample.wheel);
-  line += ConcatFloat(vCString(u"\tBt: "), sample.barrel);
+  line += vCString(u"\tLoc: (") + FormatExactFloatPair(sample.x, sample.y) + vCString(u")");
+  line += vCString(u"\tPr: ") + ExactFloatText(sample.pressure);
+  line += vCString(u"\tTi: ") + ExactFloatText(sample.tilt);
+  line += vCString(u"\tRo: ") + ExactFloatText(sample.rotation);
+  line += vCString(u"\tFw: ") + ExactFloatText(sample.wheel);
+  line += vCString(u"\tBt: ") + ExactFloatText(sample.barrel);
 }
 
 // ---- binary data ----

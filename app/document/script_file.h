@@ -129,7 +129,8 @@ struct ScriptSampleRecord {
   int32_t inverted = 0;   // "Iv"
 };
 // Appends the six point fields: "\tLoc: (x, y)", "\tPr: ", "\tTi: ", "\tRo: ",
-// "\tFw: " and "\tBt: ", each real in "%g".
+// "\tFw: " and "\tBt: ", each real in "%g", or with the digits it takes to
+// read back as the same float (ExactFloatText).
 void AppendPointFields(vCString& line, const ScriptSampleRecord& sample);
 
 // ---- binary data ----

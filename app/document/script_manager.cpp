@@ -19,6 +19,7 @@
 #include "framework/core/path.h"
 #include "framework/core/progress.h"
 #include "framework/core/string_table.h"
+#include "framework/core/text_lines.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/widget.h"
@@ -69,6 +70,11 @@ float HeldFactor(float value, float low, float high) {
   return value < low ? low : value > high ? high : value;
 }
 
+bool BeginsWith(const vCString& text, const char16_t* prefix) {
+  const vCString p(prefix);
+  return text.GetLength() >= p.GetLength() && text.Left(p.GetLength()) == p;
+}
+
 uint32_t Elapsed(uint32_t since) { return plat::MillisecondClock() - since; }
 
 }  // namespace
@@ -96,6 +102,14 @@ void SetScriptManagerServices(CScriptManagerServices* services) { g_services = s
 Vec2 MapRecordedPoint(const ScriptPlaybackTransform& transform, Vec2 point) {
   const float sx = HeldFactor(transform.scale.x, 0.01f, 100.0f);
   const float sy = HeldFactor(transform.scale.y, 0.01f, 100.0f);
+  if (sx == 1.0f && sy == 1.0f && transform.angle == 0.0f) {
+    // Unturned and unscaled the point only moves: no trip through the
+    // centre, which would round away the low bits of a recorded position.
+    Vec2 out{point.x + transform.offset.x, point.y + transform.offset.y};
+    out.x *= HeldFactor(CurrentPlaybackScale.width, 0.01f, 100.0f);
+    out.y *= HeldFactor(CurrentPlaybackScale.height, 0.01f, 100.0f);
+    return out;
+  }
   const float x = (point.x - transform.centre.x) * sx;
   const float y = (point.y - transform.centre.y) * sy;
   const float c = std::cos(transform.angle);
@@ -306,6 +320,7 @@ ResultCode CScriptManager::EndRecording(int32_t save) {
 }
 
 ResultCode CScriptManager::SaveRecording(const vCFRef* target) {
+  FlushStrokeLines();
   if (recordingFile_ == nullptr || recordingPath_ == nullptr) {
     recordedFlag_ = 0;
     return kResultSuccess;
@@ -370,6 +385,8 @@ ResultCode CScriptManager::ReopenRecordingFile() {
 }
 
 void CScriptManager::DropRecordingObjects() {
+  delete strokeLines_;
+  strokeLines_ = nullptr;
   if (recordingFile_ != nullptr) {
     (void)recordingFile_->Close();
     delete recordingFile_;
@@ -473,6 +490,19 @@ ResultCode CScriptManager::PlaybackStep() {
     if (line.text.IsEmpty()) {
       const ResultCode read = ReadNextLine();
       if (read != kResultSuccess) return read;
+    }
+    // A held stroke sample is moved to before any statement but its
+    // block's end, at the time its line was played.
+    // Blank and comment lines are no statements: the pen-up sample stays held
+    // across them.
+    const vCString lead = StripScriptLineLead(line.text);
+    if (replay_.held != 0 && !lead.IsEmpty() && !IsScriptCommentLine(lead) && !BeginsWith(lead, u"</StrokeEvent>")) {
+      const ResultCode moved = MoveHeldSample();
+      if (moved != kResultSuccess && moved != kResultHandled && moved != kResultCancelled) {
+        ReportScriptError(vCString());
+        (void)Stop();
+        return kResultCancelled;
+      }
     }
     const ResultCode code = language->StepStatement(this);
     if (code == kResultSuccess) return kResultSuccess;
@@ -757,6 +787,9 @@ ResultCode CScriptManager::WriteEventLine(const vCString& text) {
 
 ResultCode CScriptManager::WriteScriptLine(const vCString& text) {
   if (recordingFile_ == nullptr || !recordingFile_->IsOpen()) return kResultSuccess;
+  // Behind the stroke lines still held, in their order.
+  if (strokeLines_ != nullptr && strokeLines_->GetLength() > 0)
+    return WriteTextLine16(*strokeLines_, text, 1, LineTail::kNone);
   return recordingFile_->WriteTextLine(text, 1);
 }
 
@@ -764,6 +797,7 @@ void CScriptManager::CloseStrokeBlock() {
   if (strokeBlockClosed_ != 0) return;
   strokeBlockClosed_ = 1;
   (void)WriteScriptLine(vCString(kStrokeBlockForcedClose));
+  FlushStrokeLines();
 }
 
 ResultCode CScriptManager::WriteMemFileBinaryLines(vCMemFile* data) {

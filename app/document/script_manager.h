@@ -664,10 +664,13 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // behind the value is left as the line for the statements. 2, 4 after a
   // report, 16 or 6 for a malformed line, or the replay's failure.
   //
-  // A sample is replayed as a move when the next sample comes: the last one
-  // of a block is the pen-up sample, which the live stroke never moved to
+  // A sample is held until the script's next statement, which moves the pen
+  // to it (MoveHeldSample) unless it is the block's end: the last sample of
+  // a block is the pen-up sample, which the live stroke never moved to
   // either, and the block's end lifts the pen there.
   ResultCode ReadStrokeBlockLine();
+  // The held sample moved to, when one is held. 0 or the replay's failure.
+  ResultCode MoveHeldSample();
   // A command event's line ("EvType: Command" behind): consumed; 2. Its
   // readers replay nothing yet.
   ResultCode ReadCommandEvent();
@@ -903,9 +906,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // tools, whose inverted pen is their own).
   CToolBase* ReplayToolFor(CCanvas* canvas, CToolBase* tool, const ScriptPointRecord& point);
   ResultCode ReplayPenDown(CCanvas* canvas, CToolBase* tool, const ScriptPointRecord& point);
-  // A recording line written as it is; a failure pauses the recording and
-  // tells the user once.
+  // A stroke block's line, held with the stroke's others until the stroke
+  // ends; a failure pauses the recording and tells the user once.
   void WriteRecordedLine(const vCString& text);
+  // The held lines into the recording file.
+  void FlushStrokeLines();
+  void TellRecordingNotWritten(ResultCode code);
+  static constexpr int64_t kStrokeLinesFlushBytes = 64 * 1024;
+  vCMemFile* strokeLines_ = nullptr;
   ResultCode UseDataBlock();
   ResultCode UseToolData();
   ResultCode UseStartupPainting();

@@ -12,7 +12,9 @@
 #include "framework/core/error_report.h"
 #include "framework/core/file_messages.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/mem_file.h"
 #include "framework/core/path.h"
+#include "framework/core/text_lines.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/core/app_services.h"
 #include "platform/events.h"
@@ -48,8 +50,8 @@ vCString PointFields(const StrokePoint& point) {
 vCString HeadLine(const char16_t* name, const ToolStrokeState& state) {
   const vCString tag(name);
   return vCString(u"\t\t<") + tag + vCString(u">") + PointFields(state.point) + vCString(u"\tDr: (") +
-         FormatFloatPair(state.direction.x, state.direction.y) + vCString(u")\tHd: (") +
-         FormatFloatPair(state.normal.x, state.normal.y) + vCString(u")\t</") + tag + vCString(u">");
+         FormatExactFloatPair(state.direction.x, state.direction.y) + vCString(u")\tHd: (") +
+         FormatExactFloatPair(state.normal.x, state.normal.y) + vCString(u")\t</") + tag + vCString(u">");
 }
 
 vCString PointLine(const char16_t* name, const StrokePoint& point) {
@@ -60,14 +62,40 @@ vCString PointLine(const char16_t* name, const StrokePoint& point) {
 }  // namespace
 
 void CScriptManager::WriteRecordedLine(const vCString& text) {
-  // After a failed line the recording is paused: nothing more of the stroke.
+  // After a failed write the recording is paused: nothing more of the stroke.
   if (state_ != kScriptRecording || recordingFile_ == nullptr || !recordingFile_->IsOpen()) return;
-  const ResultCode code = recordingFile_->WriteTextLine(text, 1);
-  if (code == kResultSuccess) return;
+  // A stroke's lines go to the file in one write at its end (or every
+  // 64 KB), not one write a sample inside the pen's time budget.
+  if (strokeLines_ == nullptr) {
+    strokeLines_ = new vCMemFile();
+    if (strokeLines_ == nullptr) return TellRecordingNotWritten(kResultOutOfMemory);
+  }
+  // The memory stream's own line writer ends each line with a NUL for its
+  // readers; the file must get the lines as the disk writer writes them.
+  const ResultCode code = WriteTextLine16(*strokeLines_, text, 1, LineTail::kNone);
+  if (code != kResultSuccess) return TellRecordingNotWritten(code);
+  if (strokeLines_->GetLength() >= kStrokeLinesFlushBytes) FlushStrokeLines();
+}
+
+void CScriptManager::FlushStrokeLines() {
+  if (strokeLines_ == nullptr || strokeLines_->GetLength() == 0) return;
+  ResultCode code = kResultInvalidFile;
+  if (recordingFile_ != nullptr && recordingFile_->IsOpen())
+    code = recordingFile_->CopyFrom(*strokeLines_, 0, strokeLines_->GetLength());
+  strokeLines_->Rewind();
+  (void)strokeLines_->SetLength(0);
+  if (code != kResultSuccess && state_ == kScriptRecording) TellRecordingNotWritten(code);
+}
+
+void CScriptManager::TellRecordingNotWritten(ResultCode code) {
   // A full disk must not leave the painter believing every stroke is kept:
   // the recording stops taking strokes (what was written stays, to be saved)
   // and the painter hears of it once.
   strokeBlockClosed_ = 1;
+  if (strokeLines_ != nullptr) {
+    strokeLines_->Rewind();
+    (void)strokeLines_->SetLength(0);
+  }
   SendToBackboneFlagged(kRecordingLeft, this, 0, 0);
   SetState(kScriptRecordingPaused);
   const vCString path = recordingPath_ != nullptr ? recordingPath_->GetPath() : vCString();
@@ -140,4 +168,5 @@ void CScriptManager::RecordStrokeEnd(const StrokePoint& point, CToolBase* tool) 
   RecordStrokeSample(point, tool);
   WriteRecordedLine(vCString(u"</StrokeEvent>"));
   strokeBlockClosed_ = 1;
+  FlushStrokeLines();
 }

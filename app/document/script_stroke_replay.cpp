@@ -67,6 +67,13 @@ StrokePoint ClearedPoint() {
   return point;
 }
 
+// Where the first "</" stands; -1 for none.
+int32_t ClosingTagAt(const vCString& text) {
+  for (int32_t i = 0; i + 1 < text.GetLength(); ++i)
+    if (text[i] == u'<' && text[i + 1] == u'/') return i;
+  return -1;
+}
+
 int32_t IsStickerMode(CToolBase* tool) { return tool->GetToolId() == kToolStickerGun && tool->GetModeWord() == 0; }
 
 bool IsPaintLocked(const CLayerBase* layer) { return layer->lockAll != 0 || layer->preservePixels != 0; }
@@ -237,17 +244,14 @@ ResultCode CScriptManager::ReadStrokeBlockLine() {
       }
       ScriptPointRecord point;
       if ((code = ReadStrokePoint(&point)) != kResultSuccess) return code;
-      const ScriptPointRecord before = stroke.current;
-      const int32_t held = replay_.held;
+      // Moved to when the next statement comes (MoveHeldSample), unless
+      // that is the block's end.
+      if ((code = MoveHeldSample()) != kResultSuccess) {
+        line.text.Free();
+        return code;
+      }
       stroke.current = point;
       replay_.held = 1;
-      if (held != 0) {
-        code = ReplayStrokePoint(before, kReplayMove);
-        if (code != kResultSuccess) {
-          line.text.Free();
-          return code;
-        }
-      }
       break;
     }
     case kBlockSmooth:
@@ -306,7 +310,9 @@ ResultCode CScriptManager::ReadStrokeBlockLine() {
       break;
     }
     case kBlockRandSeed: {
-      vCString rest = text;
+      // The words stand before the closing tag, which an expression would
+      // take for a comparison.
+      vCString rest = text.Left(ClosingTagAt(text) >= 0 ? ClosingTagAt(text) : text.GetLength());
       ScriptFieldValue high;
       ScriptFieldValue low;
       if ((code = GetScriptLanguage()->EvaluateExpression(this, rest, &high)) != kResultSuccess) return code;
@@ -335,11 +341,7 @@ ResultCode CScriptManager::ReadStrokeBlockLine() {
     default: break;
   }
   // A closing tag behind the value is the statements' to read next.
-  const int32_t close = [&text] {
-    for (int32_t i = 0; i + 1 < text.GetLength(); ++i)
-      if (text[i] == u'<' && text[i + 1] == u'/') return i;
-    return -1;
-  }();
+  const int32_t close = ClosingTagAt(text);
   if (close >= 0) {
     line.text = text.Mid(close, text.GetLength() - close).Trimmed(LineLead());
   } else {
@@ -380,7 +382,12 @@ ResultCode CScriptManager::EndScriptBlock() {
 }
 
 ResultCode CScriptManager::ContinueStrokePlayback() {
-  // The held sample is moved to now; the next one is held in its place.
+  if (replay_.held != 0) return MoveHeldSample();
+  return ReplayStrokePoint(stroke.current, kReplayMove);
+}
+
+ResultCode CScriptManager::MoveHeldSample() {
+  if (replay_.held == 0) return kResultSuccess;
   replay_.held = 0;
   return ReplayStrokePoint(stroke.current, kReplayMove);
 }

@@ -1,6 +1,26 @@
 #include "app/document/script_value_text.h"
 
+#include <charconv>
+#include <cmath>
+
 vCString FormatFloatPair(float x, float y) { return vCString(x) + vCString(u", ") + vCString(y); }
+
+vCString ExactFloatText(float value) {
+  vCString text(value);
+  if (!std::isfinite(value)) return text;
+  char narrow[32];
+  int32_t n = 0;
+  for (; n < text.GetLength() && n < 31; ++n) narrow[n] = static_cast<char>(text[n]);
+  float back = 0.0f;
+  const auto [end, error] = std::from_chars(narrow, narrow + n, back);
+  if (error == std::errc() && end == narrow + n && back == value && std::signbit(back) == std::signbit(value))
+    return text;
+  char16_t exact[32];
+  FormatWide(exact, 32, u"%.9g", static_cast<double>(value));
+  return vCString(exact);
+}
+
+vCString FormatExactFloatPair(float x, float y) { return ExactFloatText(x) + vCString(u", ") + ExactFloatText(y); }
 
 vCString ConcatFloat(const vCString& text, float value) { return text + vCString(value); }
 

@@ -14,6 +14,11 @@
 
 // "%g" of each, joined by ", ".
 vCString FormatFloatPair(float x, float y);
+// The numbers of a stroke block, which a replay must read back as the very
+// floats the tool had: "%g" when it reads back as the value, else "%.9g",
+// which always does (and the pair of two, joined by ", ").
+vCString ExactFloatText(float value);
+vCString FormatExactFloatPair(float x, float y);
 // The text followed by the "%g" text of the value.
 vCString ConcatFloat(const vCString& text, float value);
 // The text followed by one double quote.
