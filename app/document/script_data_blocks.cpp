@@ -113,6 +113,8 @@ ResultCode CScriptManager::ReadBinaryDataLine() {
   text.Delete(0, at);
   text.TrimLeftSet(vCString(kScriptLineLead));
   if (!text.IsEmpty() && text[0] != u'}') return kResultBadParameter;
+  // The closing "}" a line may end in is the block's end, read next.
+  line.text = text;
   return kResultHandled;
 }
 

@@ -113,7 +113,13 @@ ResultCode CScriptManager::ReadScriptHeader() {
       continue;
     }
     line.text = text;
-    const ResultCode code = inside == kBlockVersion ? ReadVersionLine() : ReadHeaderLine();
+    ResultCode code = inside == kBlockVersion ? ReadVersionLine() : ReadHeaderLine();
+    // A data line's closing "}" behind its bytes ends the block as a line
+    // of its own would.
+    while (code == kResultHandled && !line.text.IsEmpty()) {
+      line.text = StripScriptLineLead(line.text);
+      code = inside == kBlockVersion ? ReadVersionLine() : ReadHeaderLine();
+    }
     line.text.Free();
     if (code == kResultSuccess) {
       seen |= inside == kBlockVersion ? 1 : 2;

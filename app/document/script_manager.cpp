@@ -798,6 +798,7 @@ void CScriptManager::CloseStrokeBlock() {
   strokeBlockClosed_ = 1;
   (void)WriteScriptLine(vCString(kStrokeBlockForcedClose));
   FlushStrokeLines();
+  strokeBlockStart_ = -1;
 }
 
 ResultCode CScriptManager::WriteMemFileBinaryLines(vCMemFile* data) {

@@ -912,8 +912,11 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // The held lines into the recording file.
   void FlushStrokeLines();
   void TellRecordingNotWritten(ResultCode code);
+  void TakeBackStrokeBlock();
   static constexpr int64_t kStrokeLinesFlushBytes = 64 * 1024;
   vCMemFile* strokeLines_ = nullptr;
+  // The recording file's length where the open stroke block began; -1.
+  int64_t strokeBlockStart_ = -1;
   ResultCode UseDataBlock();
   ResultCode UseToolData();
   ResultCode UseStartupPainting();

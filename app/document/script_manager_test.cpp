@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,8 @@
 #include "framework/core/file_stream.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/input_state.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -806,6 +811,174 @@ TEST_F(ScriptSessionTest, ScriptFilesAreKnownByTheExtensionOfTheStrings) {
   EXPECT_FALSE(IsScriptFile(&text));
   EXPECT_FALSE(IsScriptFile(&missing));
   EXPECT_FALSE(IsScriptFile(nullptr));
+}
+
+
+// ---- stroke recording ----
+
+StrokePoint RecorderSample(float x, float y, float pressure) {
+  StrokePoint point;
+  point.x = x;
+  point.y = y;
+  point.pressure = pressure;
+  return point;
+}
+
+// A pen down of the tool at (10, 20) with that many look-ahead points and
+// the random state 0x0000000100000002.
+StrokeStartRecord RecorderStart(CToolBase* tool, int32_t lookAhead) {
+  StrokeStartRecord record;
+  record.tool = tool;
+  record.sample = RecorderSample(10.0f, 20.0f, 0.5f);
+  for (int32_t i = 0; i < lookAhead; ++i) (void)record.lookAhead.Add(RecorderSample(10.0f + i, 20.0f, 1.0f));
+  record.randomSecond = 1;
+  record.randomFirst = 2;
+  return record;
+}
+
+// The units from `from` on, one string a CR LF ended line.
+std::vector<std::u16string> RecordedLines(const std::u16string& units, size_t from) {
+  std::vector<std::u16string> lines;
+  size_t at = from;
+  for (size_t end = units.find(u"\r\n", at); end != std::u16string::npos; end = units.find(u"\r\n", at)) {
+    lines.push_back(units.substr(at, end - at));
+    at = end + 2;
+  }
+  if (at < units.size()) lines.push_back(units.substr(at) + u"<no line end>");
+  return lines;
+}
+
+const std::u16string kRecordedOrigin = u"\tLoc: (0, 0)\tPr: 1\tTi: 1\tRo: 0\tFw: 1\tBt: 0";
+
+TEST_F(ScriptSessionTest, AStrokeIsRecordedAsOneBlockOfItsHeaderAndItsSamples) {
+  RestingTool tool;
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  const fs::path file = Native(manager.GetRecordingPath());
+  const size_t head = FileUnits(file).size();
+  plat::ManualClock::Advance(500);
+  manager.RecordStrokeStart(RecorderStart(&tool, 3));
+  plat::ManualClock::Advance(20);
+  manager.RecordStrokeSample(RecorderSample(11.0f, 20.0f, 0.5f), &tool);
+  plat::ManualClock::Advance(20);
+  manager.RecordStrokeSample(RecorderSample(11.0f, 20.0f, 0.5f), &tool);
+  plat::ManualClock::Advance(20);
+  // A float "%g" would round is written with the digits that read it back.
+  manager.RecordStrokeSample(RecorderSample(1.0f / 3.0f, 21.0f, 0.75f), &tool);
+  plat::ManualClock::Advance(20);
+  manager.RecordStrokeEnd(RecorderSample(1.0f / 3.0f, 21.0f, 0.75f), &tool);
+  const std::u16string tail = u"\tTi: 1\tRo: 0\tFw: 1\tBt: 0\tRv: NO\tIv: NO";
+  EXPECT_EQ(RecordedLines(FileUnits(file), head),
+            (std::vector<std::u16string>{
+                u"<StrokeEvent>",
+                u"\t<StrokeHeader>",
+                u"\t\t<EventPt>\tWait: 0.000s\tLoc: (10, 20)\tPr: 0.5" + tail + u"\t</EventPt>",
+                u"\t\t<Recorded>\tYes\t</Recorded>",
+                u"\t\t<RandSeed>\t0x000000001, 0x000000002\t</RandSeed>",
+                u"\t\t<Smooth>\tCount:\t3",
+                u"\t\t\t\tLoc: (10, 20)\tPr: 1\tTi: 1\tRo: 0\tFw: 1\tBt: 0",
+                u"\t\t\t\tLoc: (11, 20)\tPr: 1\tTi: 1\tRo: 0\tFw: 1\tBt: 0",
+                u"\t\t\t\tLoc: (12, 20)\tPr: 1\tTi: 1\tRo: 0\tFw: 1\tBt: 0",
+                u"\t\t</Smooth>",
+                u"\t\t<PrevA>" + kRecordedOrigin + u"\t</PrevA>",
+                u"\t\t<PrevB>" + kRecordedOrigin + u"\t</PrevB>",
+                u"\t\t<OldHd>" + kRecordedOrigin + u"\tDr: (0, 0)\tHd: (0, 0)\t</OldHd>",
+                u"\t\t<NewHd>" + kRecordedOrigin + u"\tDr: (0, 0)\tHd: (0, 0)\t</NewHd>",
+                u"\t</StrokeHeader>",
+                u"\tWait: 0.000s\tLoc: (11, 20)\tPr: 0.5" + tail,
+                u"\tWait: 0.040s\tLoc: (0.333333343, 21)\tPr: 0.75" + tail,
+                u"\tWait: 0.020s\tLoc: (0.333333343, 21)\tPr: 0.75" + tail,
+                u"</StrokeEvent>",
+            }));
+}
+
+TEST_F(ScriptSessionTest, OnlyAPathOfOneToTwelvePointsIsRecordedAsItsSmoothing) {
+  for (const int32_t points : {0, 1, 12, 13}) {
+    RestingTool tool;
+    CScriptManager manager;
+    ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+    const fs::path file = Native(manager.GetRecordingPath());
+    const size_t head = FileUnits(file).size();
+    manager.RecordStrokeStart(RecorderStart(&tool, points));
+    manager.RecordStrokeEnd(RecorderSample(11.0f, 20.0f, 0.5f), &tool);
+    const std::vector<std::u16string> lines = RecordedLines(FileUnits(file), head);
+    int32_t smoothed = 0;
+    bool block = false;
+    for (const std::u16string& line : lines) {
+      block = block || line.rfind(u"\t\t<Smooth>", 0) == 0;
+      smoothed += line.rfind(u"\t\t\t\tLoc:", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(block, points >= 1 && points <= 12) << points;
+    EXPECT_EQ(smoothed, points <= 12 ? points : 0) << points;
+    EXPECT_EQ(manager.Stop(), kResultSuccess);
+  }
+}
+
+TEST_F(ScriptSessionTest, ACommandInAStrokeClosesItsBlockAndTheRestOfTheStrokeIsNotRecorded) {
+  RestingTool tool;
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  const fs::path file = Native(manager.GetRecordingPath());
+  const size_t head = FileUnits(file).size();
+  manager.RecordStrokeStart(RecorderStart(&tool, 0));
+  manager.RecordStrokeSample(RecorderSample(11.0f, 20.0f, 0.5f), &tool);
+  ASSERT_EQ(manager.WriteEventLine(vCString(u"Wait: 0.000s\tEvType: Command\tCommandID: Undo")), kResultSuccess);
+  manager.RecordStrokeSample(RecorderSample(12.0f, 20.0f, 0.5f), &tool);
+  manager.RecordStrokeEnd(RecorderSample(13.0f, 20.0f, 0.5f), &tool);
+  std::vector<std::u16string> lines = RecordedLines(FileUnits(file), head);
+  ASSERT_GE(lines.size(), 3u);
+  lines.erase(lines.begin(), lines.end() - 3);
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"\tWait: 0.000s\tLoc: (11, 20)\tPr: 0.5\tTi: 1\tRo: 0\tFw: 1\tBt: 0\tRv: NO\tIv: NO",
+                                                u"</StrokeEvent>\t\t// Close stroke block",
+                                                u"Wait: 0.000s\tEvType: Command\tCommandID: Undo"}));
+
+  // The press that sets the clone brush's source is no stroke.
+  const size_t before = FileUnits(file).size();
+  tool.toolId = kToolCloneBrush;
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, true);
+  manager.RecordStrokeStart(RecorderStart(&tool, 0));
+  manager.RecordStrokeSample(RecorderSample(11.0f, 20.0f, 0.5f), &tool);
+  manager.RecordStrokeEnd(RecorderSample(11.0f, 20.0f, 0.5f), &tool);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, false);
+  EXPECT_EQ(FileUnits(file).size(), before);
+}
+
+TEST_F(ScriptSessionTest, AStrokeTheDiskCannotHoldIsTakenBackAndPausesTheRecordingWithOneMessage) {
+  RestingTool tool;
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  const fs::path file = Native(manager.GetRecordingPath());
+  const auto stroke = [&](int32_t samples) {
+    manager.RecordStrokeStart(RecorderStart(&tool, 3));
+    for (int32_t i = 0; i < samples; ++i) manager.RecordStrokeSample(RecorderSample(11.0f + i, 20.0f, 0.5f), &tool);
+    manager.RecordStrokeEnd(RecorderSample(0.0f, 0.0f, 0.5f), &tool);
+  };
+  stroke(3);
+  const std::u16string kept = FileUnits(file);
+  // The file may grow by a little more than a line.
+  rlimit saved{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(fs::file_size(file) + 300);
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  stroke(50);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(manager.GetState(), kScriptRecordingPaused);
+  EXPECT_EQ(FileUnits(file), kept) << "no part of the stroke stays behind";
+  const auto boxes = plat::HeadlessDialogs::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"could not be written"), std::u16string::npos);
+  EXPECT_NE(boxes[0].text.find(Text(manager.GetRecordingPath()->GetFileName())), std::u16string::npos)
+      << "the file is named";
+  EXPECT_EQ(backbone.Of(script_msg::kRecordingLeft).size(), 1u);
+  // Paused, the next strokes are not recorded and not told of again.
+  stroke(3);
+  EXPECT_EQ(FileUnits(file), kept);
+  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
+  EXPECT_EQ(manager.Stop(), kResultSuccess);
+  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), kept) << "what was recorded is saved";
 }
 
 }  // namespace

@@ -87,6 +87,15 @@ void CScriptManager::FlushStrokeLines() {
   if (code != kResultSuccess && state_ == kScriptRecording) TellRecordingNotWritten(code);
 }
 
+void CScriptManager::TakeBackStrokeBlock() {
+  // The file keeps whole blocks only: a stroke it took a part of would
+  // leave its block open for the next one to nest in.
+  if (strokeBlockStart_ >= 0 && recordingFile_ != nullptr && recordingFile_->IsOpen() &&
+      recordingFile_->GetLength() > strokeBlockStart_)
+    (void)recordingFile_->SetLength(strokeBlockStart_);
+  strokeBlockStart_ = -1;
+}
+
 void CScriptManager::TellRecordingNotWritten(ResultCode code) {
   // A full disk must not leave the painter believing every stroke is kept:
   // the recording stops taking strokes (what was written stays, to be saved)
@@ -96,6 +105,7 @@ void CScriptManager::TellRecordingNotWritten(ResultCode code) {
     strokeLines_->Rewind();
     (void)strokeLines_->SetLength(0);
   }
+  TakeBackStrokeBlock();
   SendToBackboneFlagged(kRecordingLeft, this, 0, 0);
   SetState(kScriptRecordingPaused);
   const vCString path = recordingPath_ != nullptr ? recordingPath_->GetPath() : vCString();
@@ -120,6 +130,7 @@ void CScriptManager::RecordStrokeStart(const StrokeStartRecord& record) {
     if (texture != nullptr) (void)WriteFillTexture(texture);
   }
   MarkStrokeBlockOpen();
+  strokeBlockStart_ = recordingFile_ != nullptr && recordingFile_->IsOpen() ? recordingFile_->GetLength() : -1;
   WriteRecordedLine(vCString(u"<StrokeEvent>"));
   WriteRecordedLine(vCString(u"\t<StrokeHeader>"));
   vCString wait;
@@ -169,4 +180,5 @@ void CScriptManager::RecordStrokeEnd(const StrokePoint& point, CToolBase* tool) 
   WriteRecordedLine(vCString(u"</StrokeEvent>"));
   strokeBlockClosed_ = 1;
   FlushStrokeLines();
+  strokeBlockStart_ = -1;
 }

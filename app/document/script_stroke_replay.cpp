@@ -3,6 +3,7 @@
 // tool on the current canvas as the canvas's own stroke loop hands live
 // input to it, through the document's symmetry manager, with the undo
 // snapshot of the tool's kind.
+#include <algorithm>
 #include <cmath>
 
 #include "app/canvas/canvas.h"
@@ -72,6 +73,22 @@ int32_t ClosingTagAt(const vCString& text) {
   for (int32_t i = 0; i + 1 < text.GetLength(); ++i)
     if (text[i] == u'<' && text[i + 1] == u'/') return i;
   return -1;
+}
+
+// A stranger's script may put the pen anywhere: a sample is held within
+// the painting's reach (its size, and at least 1024 cells, beyond every
+// edge), which a live stroke does not leave, so that no segment between two
+// far points paints for ever. A position that is no number is no sample.
+bool HeldToReach(const CCanvas* canvas, StrokeSample* sample) {
+  if (std::isnan(sample->x) || std::isnan(sample->y)) return false;
+  if (canvas == nullptr) return true;
+  const float width = static_cast<float>(canvas->width);
+  const float height = static_cast<float>(canvas->height);
+  const float reachX = std::max(width, 1024.0f);
+  const float reachY = std::max(height, 1024.0f);
+  sample->x = std::clamp(sample->x, -reachX, width + reachX);
+  sample->y = std::clamp(sample->y, -reachY, height + reachY);
+  return true;
 }
 
 int32_t IsStickerMode(CToolBase* tool) { return tool->GetToolId() == kToolStickerGun && tool->GetModeWord() == 0; }
@@ -263,6 +280,8 @@ ResultCode CScriptManager::ReadStrokeBlockLine() {
       } else if (text.GetLength() >= 4 && text.Left(4) == u"Loc:") {
         if (stroke.smoothing.count >= kMaxSmoothingPoints) {
           ReportScriptError(vCString(u"Too many smoothing points."));
+          // Reported once: the line is read, and the playback goes on.
+          line.text.Free();
           return kResultCancelled;
         }
         ScriptPointRecord point;
@@ -484,6 +503,8 @@ ResultCode CScriptManager::ReplayStrokePoint(const ScriptPointRecord& point, int
   CToolBase* tool = nullptr;
   (void)Ask(this, kCurrentTool, &tool);
   if (tool == nullptr || point.IsUnset()) return kResultSuccess;
+  ScriptPointRecord at = point;
+  if (!HeldToReach(nullptr, &at.point)) return kResultSuccess;
   if (replay_.grainKnown == 0) {
     // A pen up without a stroke has nothing to end.
     if (phase == kReplayPenUp) return kResultSuccess;
@@ -495,7 +516,8 @@ ResultCode CScriptManager::ReplayStrokePoint(const ScriptPointRecord& point, int
     (void)Ask(this, kCurrentCanvas, &canvas);
     if (canvas == nullptr) return kResultCancelled;
     recordedCanvas = canvas;
-    const ResultCode down = ReplayPenDown(canvas, tool, point);
+    (void)HeldToReach(canvas, &at.point);
+    const ResultCode down = ReplayPenDown(canvas, tool, at);
     // A stroke that cannot start holds nothing: the canvas is let go of.
     if (down != kResultSuccess || replay_.grainKnown == 0) {
       (void)EndPlayback();
@@ -507,7 +529,7 @@ ResultCode CScriptManager::ReplayStrokePoint(const ScriptPointRecord& point, int
   if (layer == nullptr) return kResultCancelled;
   CanvasOpContext context;
   if (context.Build(canvas, layer) != kResultSuccess) return kResultOutOfMemory;
-  CToolBase* painter = ReplayToolFor(canvas, tool, point);
+  CToolBase* painter = ReplayToolFor(canvas, tool, at);
   canvas->strokeTool = painter;
   // The replayed samples carry no tablet data: the tool treats the stroke as
   // the recording did, whatever the pen last did on this canvas.
@@ -515,7 +537,8 @@ ResultCode CScriptManager::ReplayStrokePoint(const ScriptPointRecord& point, int
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
   CCanvasTool* asCanvasTool = services != nullptr ? services->GetCanvasTool(painter) : painter;
   if (asCanvasTool == nullptr) asCanvasTool = painter;
-  StrokeSample sample = point.point;
+  StrokeSample sample = at.point;
+  (void)HeldToReach(canvas, &sample);
   switch (phase) {
     case kReplayMove:
       if (services != nullptr) (void)services->StrokeMove(canvas, asCanvasTool, &context.record, &sample);
@@ -564,7 +587,8 @@ ResultCode CScriptManager::EndPlayback() {
     CLayer* layer = AsPaintLayer(canvas->GetCurrentLayer());
     CanvasOpContext context;
     if (layer != nullptr && context.Build(canvas, layer) == kResultSuccess) {
-      StrokeSample sample = stroke.current.IsUnset() ? StrokeSample(replay_.tool->lastPoint) : stroke.current.point;
+      StrokeSample sample = stroke.current.point;
+      if (stroke.current.IsUnset() || !HeldToReach(canvas, &sample)) sample = StrokeSample(replay_.tool->lastPoint);
       CCanvasTool* asCanvasTool = services != nullptr ? services->GetCanvasTool(replay_.tool) : replay_.tool;
       if (asCanvasTool == nullptr) asCanvasTool = replay_.tool;
       (void)(services != nullptr ? services->StrokeStep(canvas, asCanvasTool, &context.record, &sample)

@@ -4,6 +4,8 @@
 // played there through the script language on the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -285,6 +287,81 @@ TEST_F(StrokeReplayTest, AReplayedStrokeLaysTheCellsThePainterLaidForEveryTool) 
     for (size_t i = 0; i < expected.size(); i += sizeof(CPaintCell))
       differing += std::memcmp(&expected[i], &replayed[i], sizeof(CPaintCell)) != 0 ? 1 : 0;
     EXPECT_EQ(differing, 0) << "cells that differ of " << PaintedCells(painted) << " painted";
+  }
+}
+
+
+// The box of the cells that differ between the two, (left, top, right,
+// bottom), all -1 for none.
+std::array<int32_t, 4> ChangedBox(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                                  int32_t width) {
+  std::array<int32_t, 4> box{-1, -1, -1, -1};
+  for (size_t i = 0; i < before.size() && i < after.size(); i += sizeof(CPaintCell)) {
+    if (std::memcmp(&before[i], &after[i], sizeof(CPaintCell)) == 0) continue;
+    const auto cell = static_cast<int32_t>(i / sizeof(CPaintCell));
+    const int32_t x = cell % width;
+    const int32_t y = cell / width;
+    if (box[0] < 0) box = {x, y, x, y};
+    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  }
+  return box;
+}
+
+// Played into a painting twice the size, scaled to it, the stroke lands
+// where the painter drew it there, twice as far from the corner.
+TEST_F(StrokeReplayTest, AStrokePlayedIntoAPaintingTwiceTheSizeLandsAtTwiceTheScale) {
+  NewPainting(320, 200);
+  RenewTool(4901);
+  const std::vector<uint8_t> before = CellBytes(FrontLayer());
+  const fs::path file = root_ / "scripts" / "twice.tsc";
+  Record(file, {BentPath});
+  const std::array<int32_t, 4> drawn = ChangedBox(before, CellBytes(FrontLayer()), 320);
+  ASSERT_GE(drawn[0], 0);
+
+  NewPainting(640, 400);
+  RenewTool(4901);
+  const std::vector<uint8_t> blank = CellBytes(FrontLayer());
+  Play(file, 1);
+  const std::array<int32_t, 4> played = ChangedBox(blank, CellBytes(FrontLayer()), 640);
+  // The pencil's own width is not doubled: a few cells either way.
+  for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(played[i], 2 * drawn[i], 6) << i;
+  EXPECT_GT(played[2] - played[0], 2 * (drawn[2] - drawn[0]) - 12);
+}
+
+// A stroke played onto a layer it may not paint is refused at its pen down
+// and at each of its samples: nothing is painted, the canvas is let go of,
+// the playback goes on to its end, and the painter's next stroke paints.
+TEST_F(StrokeReplayTest, AStrokeOnALayerItMayNotPaintLeavesThePaintingAndTheCanvasFree) {
+  NewPainting(320, 200);
+  RenewTool(4901);
+  const fs::path file = root_ / "scripts" / "refused.tsc";
+  Record(file, {BentPath});
+  struct Case {
+    const char* what;
+    void (*refuse)(CLayer*);
+    void (*allow)(CLayer*);
+  };
+  const Case cases[] = {
+      {"locked", [](CLayer* l) { l->lockAll = 1; }, [](CLayer* l) { l->lockAll = 0; }},
+      {"its pixels kept", [](CLayer* l) { l->preservePixels = 1; }, [](CLayer* l) { l->preservePixels = 0; }},
+      {"hidden", [](CLayer* l) { l->visible = l->effectiveVisible = 0; },
+       [](CLayer* l) { l->visible = l->effectiveVisible = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewPainting(320, 200);
+    RenewTool(4901);
+    c.refuse(FrontLayer());
+    const std::vector<uint8_t> before = CellBytes(FrontLayer());
+    Play(file);
+    EXPECT_TRUE(CellBytes(FrontLayer()) == before) << "nothing painted";
+    EXPECT_EQ(Front()->scriptManager->recordedCanvas, nullptr);
+    EXPECT_EQ(Front()->canvas->strokeActive, 0);
+    EXPECT_EQ(Front()->canvas->strokeTool, nullptr);
+    c.allow(FrontLayer());
+    plat::ManualClock::Advance(100);
+    ASSERT_EQ(Drag(ShortPath, 200), kResultSuccess);
+    EXPECT_FALSE(CellBytes(FrontLayer()) == before) << "the painter's stroke paints";
   }
 }
 
