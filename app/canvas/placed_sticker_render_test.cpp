@@ -11,6 +11,7 @@
 #include "app/layers/sticker_test_support.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/row_targets.h"
 
 namespace placed_sticker_render_test {
 
@@ -266,6 +267,56 @@ TEST_F(StickerRenderTest, TheSameStickerComesOutTheSameOnOneTwoAndFourWorkerThre
     }
     EXPECT_EQ(sticker.bounds, firstBounds);
     EXPECT_TRUE(pixels == first) << workers << " workers";
+  }
+}
+
+// The fast render skips what the reference form computes to nothing: the
+// samples outside the source and the lighting of transparent pixels
+// without gloss. Both must give the same picture, also where gloss lights
+// a transparent part and where a row's span begins or ends on a sample
+// just outside the source's last cell.
+TEST_F(StickerRenderTest, TheFastRenderGivesTheReferencePixels) {
+  const auto round = [](int32_t x, int32_t y) { return (x - 24) * (x - 24) + (y - 16) * (y - 16) < 15 * 15; };
+  CStickerSheet* sheet = SheetOf({{4, MakeImage(48, 33, [&](int32_t x, int32_t y) {
+                                     return round(x, y) ? 0xFF000000u | static_cast<CPixel>(x * 5 << 16 | y * 7 << 8 | 0x50)
+                                                        : 0x00000000u;
+                                   })},
+                                  {5, MakeMap(48, 33, [&](int32_t x, int32_t y) { return round(x, y) ? 40 + x : 0; })},
+                                  // Gloss over a band of the transparent corners too.
+                                  {6, MakeMap(48, 33, [](int32_t x, int32_t) { return x < 6 ? 255 : x < 40 ? x * 3 : 0; })},
+                                  {7, MakeMap(48, 33, [](int32_t, int32_t y) { return y * 7; })}});
+  struct Case {
+    float x, y, baseSize, angle;
+    int32_t flip;
+  };
+  const Case cases[] = {
+      {200.0f, 150.0f, 151.0f, 0.0f, 0},    // upright, enlarged
+      {200.5f, 150.25f, 97.0f, 0.25f, 1},   // a quarter turn, mirrored
+      {190.3f, 140.7f, 130.0f, 0.37f, 0},   // an odd turn
+      {205.0f, 151.0f, 20.0f, 0.9f, 0},     // shrunk past half: from the pyramid
+      {3.0f, 297.0f, 180.0f, 0.6f, 1},      // across the painting's corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "angle " << c.angle << " size " << c.baseSize);
+    std::vector<CPixel> pixels[2];
+    Rect bounds[2];
+    for (const int32_t reference : {1, 0}) {
+      ASSERT_TRUE(SetRowTarget(reference != 0 ? kRowReference : BestRowTarget()));
+      PlacedSticker sticker;
+      Place(&sticker, sheet, c.baseSize);
+      sticker.placement.positionX = c.x;
+      sticker.placement.positionY = c.y;
+      sticker.placement.angle = c.angle;
+      sticker.placement.flipVertical = c.flip;
+      sticker.placement.shadowColour = 0xA0000000u;
+      ASSERT_EQ(sticker.Render(0, kPainting), kResultSuccess);
+      pixels[reference] = PixelsOf(sticker.image);
+      bounds[reference] = sticker.bounds;
+    }
+    SetRowTarget(BestRowTarget());
+    EXPECT_EQ(bounds[0], bounds[1]);
+    ASSERT_FALSE(pixels[1].empty());
+    EXPECT_TRUE(pixels[0] == pixels[1]);
   }
 }
 

@@ -76,7 +76,8 @@ class CLayerRenderServices {
 
   // ---- placed stickers ----
   // The lit colour of one sticker pixel (a transparent colour lit as black;
-  // a strong highlight raises the alpha); gloss 0..255, reflectivityPlusOne
+  // a strong highlight raises the alpha; a transparent colour without gloss
+  // stays transparent and adds no sparkle); gloss 0..255, reflectivityPlusOne
   // 1..256; a sparkle may be added to *glow (null: none).
   virtual CPixel ShadeStickerPixel(const LightVector& normal, CPixel colour, const CImNav8* environment,
                                    uint32_t gloss, uint32_t reflectivityPlusOne, CPixel* glow) const = 0;

@@ -29,11 +29,14 @@
 #include "framework/core/colour_space.h"
 #include "framework/core/job_group.h"
 #include "framework/imaging/bands.h"
+#include "framework/imaging/bilinear_mix.h"
 #include "framework/imaging/blur.h"
+#include "framework/imaging/channel_lerp.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
+#include "framework/imaging/row_targets.h"
 
 namespace {
 
@@ -217,6 +220,7 @@ ResultCode LitRows(const void* record, int32_t first, int32_t last) {
   const uint8_t* heights = pass.maps[0];
   const uint8_t* gloss = pass.maps[1];
   const uint8_t* gloss2 = pass.maps[2];
+  const bool fast = CurrentRowTarget() != kRowReference;
   for (int32_t y = first; y <= last; ++y) {
     CPixel* out = pass.out + y * pass.outStride;
     const CPixel* colourRow = pass.colour != nullptr ? pass.colour + y * pass.colourStride : nullptr;
@@ -229,6 +233,13 @@ ResultCode LitRows(const void* record, int32_t first, int32_t last) {
     CPixel* highlightRow = pass.highlight != nullptr ? pass.highlight + (pictureRow >> 1) * pass.highlightStride : nullptr;
     for (int32_t x = 0; x < pass.width; ++x) {
       CPixel colour = colourRow != nullptr ? colourRow[x] : 0;
+      // Lighting leaves a transparent pixel without gloss transparent, and
+      // most of a turned sticker's box is such pixels (the reference form
+      // lights every one).
+      if (fast && (colour >> 24) == 0 &&
+          (glossRow != nullptr ? glossRow[x] : gloss2Row != nullptr ? gloss2Row[x] : 0) == 0) {
+        continue;
+      }
       const uint32_t a = static_cast<uint32_t>(std::clamp(RoundToInt(Ch(colour, 24) * opacity), 0, 255));
       if (a != 0 && pass.adjust) colour = AdjustColour(colour, *pass.placement);
       const uint32_t second = gloss2Row != nullptr ? gloss2Row[x] : 0;
@@ -390,6 +401,29 @@ ResultCode RunRows(vCArray<StickerBandItem>* items, const void* pass, int32_t ro
 
 bool PoolUsable() { return MultithreadingEnabled != 0 && WorkerCount >= 2; }
 
+// The steps i of 0..count whose coordinate start + i x step (16.16) falls in
+// lo <= c < hi, as [*first, *end); an empty span has *first >= *end.
+int64_t FloorDivide(int64_t n, int64_t d) {
+  const int64_t q = n / d;
+  return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
+}
+
+void StepsInside(int64_t start, int64_t step, int64_t lo, int64_t hi, int32_t count, int32_t* first, int32_t* end) {
+  int64_t from = 0;
+  int64_t to = count;
+  if (step == 0) {
+    if (start < lo || start >= hi) to = 0;
+  } else if (step > 0) {
+    from = -FloorDivide(start - lo, step);  // ceil((lo - start) / step)
+    to = -FloorDivide(start - hi, step);    // ceil((hi - start) / step)
+  } else {
+    from = FloorDivide(start - hi, -step) + 1;
+    to = FloorDivide(start - lo, -step) + 1;
+  }
+  *first = static_cast<int32_t>(std::clamp<int64_t>(from, 0, count));
+  *end = static_cast<int32_t>(std::clamp<int64_t>(to, 0, count));
+}
+
 }  // namespace
 
 // ---- resampling one plane ----
@@ -433,17 +467,68 @@ ResultCode PlacedSticker::TransformPlane(CImageBase* target, const CSticker* sti
   };
   const int32_t width = target->GetWidth();
   const int32_t height = target->GetHeight();
+  // A sample whose cell lies outside -1..size-1 is 0, and a turned sticker's
+  // box holds many: each row samples only the span that reaches the source
+  // and clears the rest. Past 32767 pixels a clamped coordinate could land
+  // inside, so such sources (and the reference form) sample every pixel.
+  const bool spans = CurrentRowTarget() != kRowReference && source->GetWidth() < 32767 &&
+                     source->GetHeight() < 32767;
+  const int64_t lo = -65536;
+  const int64_t uHi = int64_t{source->GetWidth()} * 65536;
+  const int64_t vHi = int64_t{source->GetHeight()} * 65536;
+  const size_t pixelBytes = colour ? sizeof(CPixel) : 1;
   int64_t rowU = u0;
   int64_t rowV = v0;
   for (int32_t j = 0; j < height; ++j, rowU += uDown, rowV += vDown) {
-    int64_t u = rowU;
-    int64_t v = rowV;
+    int32_t first = 0;
+    int32_t end = width;
+    if (spans) {
+      int32_t uFirst = 0, uEnd = 0, vFirst = 0, vEnd = 0;
+      StepsInside(rowU, uAcross, lo, uHi, width, &uFirst, &uEnd);
+      StepsInside(rowV, vAcross, lo, vHi, width, &vFirst, &vEnd);
+      first = std::max(uFirst, vFirst);
+      end = std::max(first, std::min(uEnd, vEnd));
+    }
+    uint8_t* row = colour ? reinterpret_cast<uint8_t*>(targetColour.GetRow(j)) : targetMap.GetRow(j);
+    std::memset(row, 0, static_cast<size_t>(first) * pixelBytes);
+    std::memset(row + static_cast<size_t>(end) * pixelBytes, 0, static_cast<size_t>(width - end) * pixelBytes);
+    // Within the span, the samples whose four neighbours all lie inside
+    // read them directly, as Sample would.
+    int32_t inner = end;
+    int32_t innerEnd = end;
+    if (spans && source->GetWidth() >= 2 && source->GetHeight() >= 2) {
+      int32_t uFirst = 0, uEnd = 0, vFirst = 0, vEnd = 0;
+      StepsInside(rowU, uAcross, 0, uHi - 65536, width, &uFirst, &uEnd);
+      StepsInside(rowV, vAcross, 0, vHi - 65536, width, &vFirst, &vEnd);
+      inner = std::clamp(std::max(uFirst, vFirst), first, end);
+      innerEnd = std::clamp(std::min(uEnd, vEnd), inner, end);
+    }
+    int64_t u = rowU + first * uAcross;
+    int64_t v = rowV + first * vAcross;
     if (colour) {
       CPixel* out = targetColour.GetRow(j);
-      for (int32_t i = 0; i < width; ++i, u += uAcross, v += vAcross) sourceColour.Sample(&out[i], sample(u), sample(v));
+      int32_t i = first;
+      for (; i < inner; ++i, u += uAcross, v += vAcross) sourceColour.Sample(&out[i], sample(u), sample(v));
+      for (; i < innerEnd; ++i, u += uAcross, v += vAcross) {
+        const int32_t x = static_cast<int32_t>(u >> 16);
+        const CPixel* top = sourceColour.GetRow(static_cast<int32_t>(v >> 16)) + x;
+        const CPixel* bottom = sourceColour.GetRow(static_cast<int32_t>(v >> 16) + 1) + x;
+        out[i] = BilinearARGB(top[0], top[1], bottom[0], bottom[1], static_cast<uint32_t>((u >> 8) & 255),
+                              static_cast<uint32_t>((v >> 8) & 255));
+      }
+      for (; i < end; ++i, u += uAcross, v += vAcross) sourceColour.Sample(&out[i], sample(u), sample(v));
     } else {
       uint8_t* out = targetMap.GetRow(j);
-      for (int32_t i = 0; i < width; ++i, u += uAcross, v += vAcross) out[i] = sourceMap.Sample(sample(u), sample(v));
+      int32_t i = first;
+      for (; i < inner; ++i, u += uAcross, v += vAcross) out[i] = sourceMap.Sample(sample(u), sample(v));
+      for (; i < innerEnd; ++i, u += uAcross, v += vAcross) {
+        const int32_t x = static_cast<int32_t>(u >> 16);
+        const uint8_t* top = sourceMap.GetRow(static_cast<int32_t>(v >> 16)) + x;
+        const uint8_t* bottom = sourceMap.GetRow(static_cast<int32_t>(v >> 16) + 1) + x;
+        out[i] = static_cast<uint8_t>(Bilerp8(top[0], top[1], bottom[0], bottom[1], static_cast<int32_t>((u >> 8) & 255),
+                                              static_cast<int32_t>((v >> 8) & 255)));
+      }
+      for (; i < end; ++i, u += uAcross, v += vAcross) out[i] = sourceMap.Sample(sample(u), sample(v));
     }
   }
   return kResultSuccess;
