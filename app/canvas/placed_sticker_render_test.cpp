@@ -296,6 +296,9 @@ TEST_F(StickerRenderTest, TheFastRenderGivesTheReferencePixels) {
       {205.0f, 151.0f, 20.0f, 0.9f, 0},     // shrunk past half: from the pyramid
       {3.0f, 297.0f, 180.0f, 0.6f, 1},      // across the painting's corner
   };
+  struct BestRowsAfterwards {
+    ~BestRowsAfterwards() { SetRowTarget(BestRowTarget()); }
+  } bestRowsAfterwards;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "angle " << c.angle << " size " << c.baseSize);
     std::vector<CPixel> pixels[2];
