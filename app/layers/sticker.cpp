@@ -84,23 +84,22 @@ void CSticker::Clear() {
   grid_position_ = {-1.0f, -1.0f};
 }
 
-ResultCode CSticker::FitToSize(int32_t index) {
-  CImageBase* plane = planes_[index];
-  if (plane == nullptr || size_.x <= 0 || size_.y <= 0) return kResultSuccess;
-  if (plane->GetWidth() == size_.x && plane->GetHeight() == size_.y) return kResultSuccess;
-  CImageBase* fitted = NewPlaneImage(static_cast<uint32_t>(index), size_.x, size_.y);
-  if (fitted == nullptr) return kResultOutOfMemory;
-  if (fitted->HasPixels() == 0) {
-    fitted->destroy(1);
+ResultCode CSticker::FittedCopy(uint32_t index, const CImageBase* plane, Point size, CImageBase** fitted) {
+  *fitted = nullptr;
+  if (plane == nullptr || size.x <= 0 || size.y <= 0) return kResultSuccess;
+  if (plane->GetWidth() == size.x && plane->GetHeight() == size.y) return kResultSuccess;
+  CImageBase* copy = NewPlaneImage(index, size.x, size.y);
+  if (copy == nullptr) return kResultOutOfMemory;
+  if (copy->HasPixels() == 0) {
+    copy->destroy(1);
     return kResultOutOfMemory;
   }
-  const ResultCode code = CopyImageInto(fitted, plane, 1);
+  const ResultCode code = CopyImageInto(copy, const_cast<CImageBase*>(plane), 1);
   if (code != kResultSuccess) {
-    fitted->destroy(1);
+    copy->destroy(1);
     return code;
   }
-  plane->destroy(1);
-  planes_[index] = fitted;
+  *fitted = copy;
   return kResultSuccess;
 }
 
@@ -122,25 +121,38 @@ ResultCode CSticker::SetPlane(uint32_t index, CImageBase* image) {
     }
     stored = copy;
   }
+
+  // Every plane has the sticker's size: the renderer reads all of a set's
+  // planes at the colour plane's. Every copy is made before anything
+  // changes, so a copy that cannot be made leaves the sticker as it was and
+  // the image with the caller.
+  const Point size = (index == 4 || (index == 0 && planes_[4] == nullptr))
+                         ? Point{stored->GetWidth(), stored->GetHeight()}
+                         : size_;
+  CImageBase* fitted[kStickerPlaneCount] = {};
+  ResultCode code = kResultSuccess;
+  for (uint32_t i = 0; i < kStickerPlaneCount && code == kResultSuccess; ++i) {
+    code = FittedCopy(i, i == index ? stored : planes_[i], size, &fitted[i]);
+  }
+  if (code != kResultSuccess) {
+    for (CImageBase* copy : fitted)
+      if (copy != nullptr) copy->destroy(1);
+    if (stored != image) stored->destroy(1);
+    return code;
+  }
+
   if (planes_[index] != nullptr) planes_[index]->destroy(1);
   planes_[index] = stored;
   if (stored != image) image->destroy(1);
+  for (uint32_t i = 0; i < kStickerPlaneCount; ++i) {
+    if (fitted[i] == nullptr) continue;
+    planes_[i]->destroy(1);
+    planes_[i] = fitted[i];
+  }
+  size_ = size;
   // Pyramids built from the planes as they were would be drawn for these.
   DropPyramids();
-
-  const Point before = size_;
-  if (index == 4 || (index == 0 && planes_[4] == nullptr)) {
-    size_ = {stored->GetWidth(), stored->GetHeight()};
-  }
-  // Every plane has the sticker's size: the renderer reads all of a set's
-  // planes at the colour plane's.
-  if (size_ == before) return FitToSize(static_cast<int32_t>(index));
-  ResultCode first = kResultSuccess;
-  for (int32_t i = 0; i < kStickerPlaneCount; ++i) {
-    const ResultCode code = FitToSize(i);
-    if (first == kResultSuccess) first = code;
-  }
-  return first;
+  return kResultSuccess;
 }
 
 int32_t CSticker::IsUsable() const {

@@ -136,8 +136,9 @@ class CSticker : public vCBaseObject {
   CPixel GetAverageColour() const { return average_colour_; }
 
  private:
-  // The plane's image in the sticker's size (a resampled copy when it is not).
-  ResultCode FitToSize(int32_t index);
+  // A resampled copy of the plane at the size into *fitted, or null when the
+  // plane is missing, already of that size or the size is not known yet.
+  static ResultCode FittedCopy(uint32_t index, const CImageBase* plane, Point size, CImageBase** fitted);
   void DropPyramids();
 
   CImageBase* planes_[kStickerPlaneCount] = {};
