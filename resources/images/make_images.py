@@ -270,63 +270,658 @@ def walk_colours(hue):
     return pixel
 
 
-# The tools' icons: a hue of their own, and the shape of what they lay down
-# (a soft blob for brushes and sprays, a thin line for pens and pencils, a
-# square for the fills and the selection).
-TOOL_ICONS = [
-    # name, hue (0..1), shape
-    ("oil", 0.05, "blob"), ("watercolour", 0.58, "blob"), ("knife", 0.0, "square"),
-    ("airbrush", 0.75, "spray"), ("ink_pen", 0.66, "line"), ("pencil", 0.1, "line"),
-    ("roller", 0.3, "square"), ("pen", 0.9, "line"), ("gloop_pen", 0.45, "blob"),
-    ("custom_brush", 0.83, "blob"), ("pastel", 0.95, "spray"), ("sticker_spray", 0.15, "spray"),
-    ("eraser", 0.0, "eraser"), ("tube", 0.5, "blob"), ("glitter", 0.13, "spray"),
-    ("selection", 0.6, "frame"), ("cloner", 0.35, "square"), ("sampler", 0.2, "frame"),
-    ("fill", 0.25, "square"), ("text", 0.7, "line"), ("move", 0.55, "frame"),
+# ---- the tools' pictures: each tool drawn as the tool a painter knows, lit
+# from the top left, with a dark rim that keeps it apart from a light or a
+# dark background (the cursors' rule, in colour). Drawn at twice the size
+# with antialiased edges, then each 2 x 2 block averaged; the tool cursors'
+# badges average 4 x 4 blocks of the same drawing.
+
+PICTURE_SCALE = 2
+INK = (28, 26, 34)
+
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
+
+
+def lit(colour, amount):
+    """The colour lightened toward white (amount > 0) or darkened toward black."""
+    target = (255, 255, 255) if amount > 0 else (0, 0, 0)
+    return mix(colour[:3], target, min(1.0, abs(amount)))
+
+
+def opaque(colour, alpha=255):
+    return tuple(colour[:3]) + (alpha,)
+
+
+def sd_polygon(px, py, pts):
+    # The exact distance to a simple polygon, negative inside.
+    d = 1e9
+    inside = False
+    for i in range(len(pts)):
+        ax, ay = pts[i]
+        bx, by = pts[i - 1]
+        d = min(d, sd_segment(px, py, ax, ay, bx, by, 0.0))
+        if (ay > py) != (by > py) and px < (bx - ax) * (py - ay) / (by - ay) + ax:
+            inside = not inside
+    return -d if inside else d
+
+
+def sd_circle(px, py, cx, cy, r):
+    return math.hypot(px - cx, py - cy) - r
+
+
+def sd_ellipse(px, py, cx, cy, rx, ry):
+    # Close to the distance near the edge, which is all the antialiasing needs.
+    return (math.hypot((px - cx) / rx, (py - cy) / ry) - 1.0) * min(rx, ry)
+
+
+def sd_box(px, py, x0, y0, x1, y1, r=0.0):
+    # A rectangle with corners rounded by r.
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+    qx, qy = abs(px - cx) - hx, abs(py - cy) - hy
+    return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - r
+
+
+def union_of(*shapes):
+    return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def inside_of(shape, limit):
+    """The part of the shape inside the limit."""
+    return lambda x, y: max(shape(x, y), limit(x, y))
+
+
+def without(shape, hole):
+    return lambda x, y: max(shape(x, y), -hole(x, y))
+
+
+class Axis:
+    """A tool lying along the line from its tip to its end: s runs along it
+    from the tip, t across it (positive on the lower-right side of a tool
+    lying from the lower left to the upper right)."""
+
+    def __init__(self, tip, end):
+        self.tx, self.ty = tip
+        self.length = math.hypot(end[0] - tip[0], end[1] - tip[1])
+        self.ux, self.uy = (end[0] - tip[0]) / self.length, (end[1] - tip[1]) / self.length
+
+    def local(self, x, y):
+        dx, dy = x - self.tx, y - self.ty
+        return dx * self.ux + dy * self.uy, -dx * self.uy + dy * self.ux
+
+    def point(self, s, t=0.0):
+        return self.tx + s * self.ux - t * self.uy, self.ty + s * self.uy + t * self.ux
+
+    def poly(self, pts):
+        world = [self.point(s, t) for s, t in pts]
+        return lambda x, y: sd_polygon(x, y, world)
+
+    def band(self, s0, w0, s1, w1, r=0.0):
+        """From s0 (half width w0) to s1 (half width w1), corners rounded by r."""
+        shape = self.poly([(s0 + r, -w0 + r), (s1 - r, -w1 + r), (s1 - r, w1 - r), (s0 + r, w0 - r)])
+        return lambda x, y: shape(x, y) - r
+
+    def line(self, s0, s1, half, t=0.0, t1=None):
+        a, b = self.point(s0, t), self.point(s1, t if t1 is None else t1)
+        return lambda x, y: sd_segment(x, y, a[0], a[1], b[0], b[1], half)
+
+    def round_paint(self, colour, w, t0=0.0, shine=0.35):
+        """A round part: lit on its upper-left side, a highlight along it."""
+        def paint(x, y):
+            k = max(-1.0, min(1.0, (self.local(x, y)[1] - t0) / w))
+            shade = -0.38 * k - 0.12 * k * k + shine * math.exp(-((k + 0.45) / 0.22) ** 2)
+            return opaque(lit(colour, shade), colour[3] if len(colour) > 3 else 255)
+        return paint
+
+    def flat_paint(self, colour, slope_t, slope_s=0.0, base=0.0):
+        """A flat part that lightens toward its upper-left edge."""
+        def paint(x, y):
+            s, t = self.local(x, y)
+            return opaque(lit(colour, base - slope_t * t - slope_s * s))
+        return paint
+
+
+def gloss(colour, cx, cy, r, shine=0.55):
+    """A round wet part: darker toward the lower right, a highlight up left."""
+    def paint(x, y):
+        dx, dy = (x - cx) / r, (y - cy) / r
+        shade = -0.3 * (dx + dy) + shine * math.exp(-((dx + 0.38) ** 2 + (dy + 0.42) ** 2) / 0.05)
+        return opaque(lit(colour, shade), colour[3] if len(colour) > 3 else 255)
+    return paint
+
+
+def across(colour, c, half, horizontal, shine=0.35):
+    """A round part lying along x (horizontal) or y, its middle at c."""
+    def paint(x, y):
+        k = max(-1.0, min(1.0, ((y if horizontal else x) - c) / half))
+        shade = -0.38 * k - 0.12 * k * k + shine * math.exp(-((k + 0.45) / 0.22) ** 2)
+        return opaque(lit(colour, shade))
+    return paint
+
+
+class Picture:
+    """Premultiplied colour at PICTURE_SCALE times the size."""
+
+    def __init__(self, size=32):
+        self.size = size
+        self.n = size * PICTURE_SCALE
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.n * self.n)]
+
+    def fill(self, shape, paint, grow=0.0):
+        s = PICTURE_SCALE
+        solid = None if callable(paint) else paint
+        for j in range(self.n):
+            y = (j + 0.5) / s
+            for i in range(self.n):
+                x = (i + 0.5) / s
+                cover = 0.5 - (shape(x, y) - grow) * s
+                if cover <= 0.0:
+                    continue
+                c = solid if solid is not None else paint(x, y)
+                a = (c[3] if len(c) > 3 else 255) / 255.0 * min(1.0, cover)
+                if a <= 0.0:
+                    continue
+                p = self.px[j * self.n + i]
+                keep = 1.0 - a
+                for k in range(3):
+                    p[k] = c[k] / 255.0 * a + p[k] * keep
+                p[3] = a + p[3] * keep
+
+    def rim(self, shape, width=1.0, alpha=235):
+        """The dark edge all round: the shape grown by the width, under the parts."""
+        self.fill(shape, INK + (alpha,), grow=width)
+
+    def reduced(self, factor):
+        """Each factor x factor block averaged: straight 8-bit RGBA rows of a
+        picture PICTURE_SCALE / factor times the size."""
+        out = self.n // factor
+        rows = []
+        for y in range(out):
+            row = []
+            for x in range(out):
+                acc = [0.0, 0.0, 0.0, 0.0]
+                for j in range(factor):
+                    for i in range(factor):
+                        p = self.px[(y * factor + j) * self.n + x * factor + i]
+                        for k in range(4):
+                            acc[k] += p[k]
+                if acc[3] <= 0.0:
+                    row.append((0, 0, 0, 0))
+                    continue
+                row.append(tuple(clamp(acc[k] / acc[3] * 255) for k in range(3)) +
+                           (clamp(acc[3] / (factor * factor) * 255),))
+            rows.append(row)
+        return rows
+
+
+# The painters' materials.
+WOOD = (198, 134, 76)
+LACQUER_RED = (184, 44, 44)
+LACQUER_BLACK = (52, 50, 58)
+STEEL = (192, 198, 210)
+BRASS = (218, 170, 64)
+BRISTLE = (238, 218, 172)
+SABLE = (128, 84, 50)
+CADMIUM = (222, 52, 40)
+ULTRAMARINE = (46, 92, 214)
+WATER = (74, 156, 238)
+MAGENTA = (212, 64, 150)
+
+
+def draw_oil(p):
+    # A flat brush, its bristles laden with thick red paint.
+    a = Axis((6.5, 25.5), (29.5, 2.5))
+    handle = a.band(15.5, 2.4, a.length, 1.7, 0.8)
+    ferrule = a.band(9.0, 4.4, 16.0, 2.6, 0.4)
+    bristles = a.band(0.6, 4.6, 9.5, 4.3, 0.6)
+    load = a.band(0.0, 5.0, 4.0, 4.7, 1.4)
+    blob = lambda x, y: sd_ellipse(x, y, *a.point(0.8, 3.0), 2.4, 2.4)
+    p.rim(union_of(handle, ferrule, bristles, load, blob))
+    p.fill(handle, a.round_paint(LACQUER_RED, 2.1))
+    p.fill(bristles, a.round_paint(BRISTLE, 4.5, shine=0.2))
+    for t in (-2.5, -0.8, 0.8, 2.5):
+        p.fill(a.line(4.0, 9.0, 0.2, t), opaque(lit(BRISTLE, -0.35), 190))
+    p.fill(ferrule, a.round_paint(STEEL, 3.5))
+    p.fill(a.band(12.2, 3.8, 12.9, 3.6), opaque(lit(STEEL, -0.4)))
+    p.fill(union_of(load, blob), gloss(CADMIUM, *a.point(1.5, 0.5), 5.0))
+
+
+def draw_watercolour(p):
+    # A round brush with a pointed tip wet with blue, and a drop of water.
+    a = Axis((4.5, 27.5), (29.5, 2.5))
+    handle = a.band(15.0, 1.7, a.length, 1.2, 0.6)
+    ferrule = a.band(10.5, 2.5, 15.5, 1.9, 0.3)
+
+    def belly(x, y):
+        # A teardrop: widest behind the middle, pointed at the tip.
+        s, t = a.local(x, y)
+        if s < 0.0:
+            return math.hypot(s, t)
+        half = 3.1 * math.sin(min(1.0, s / 11.0) * math.pi * 0.62) ** 0.8
+        return max(abs(t) - half, s - 11.0)
+    drop = lambda x, y: sd_drop(x, y, 24.0, 23.0, 4.4)
+    p.rim(union_of(handle, ferrule, belly, drop))
+    p.fill(handle, a.round_paint(LACQUER_BLACK, 1.5, shine=0.45))
+    p.fill(ferrule, a.round_paint(BRASS, 2.2))
+    p.fill(belly, a.round_paint(SABLE, 2.6, shine=0.25))
+    p.fill(inside_of(belly, lambda x, y: a.local(x, y)[0] - 4.8), a.round_paint(ULTRAMARINE, 2.2, shine=0.45))
+    p.fill(drop, gloss(WATER, 23.2, 23.4, 4.4, shine=0.7))
+
+
+def sd_drop(px, py, cx, cy, r):
+    # A drop of water: round below, pointed above.
+    cone = sd_polygon(px, py, [(cx, cy - r * 2.1), (cx + r * 0.87, cy - r * 0.5), (cx - r * 0.87, cy - r * 0.5)])
+    return min(sd_circle(px, py, cx, cy, r), cone)
+
+
+def draw_knife(p):
+    # A painting knife: the long bright trowel of a blade with a smear of
+    # paint, the cranked neck, a wooden handle.
+    a = Axis((3.0, 29.0), (30.0, 2.0))
+    blade = a.poly([(0.0, 0.6), (10.5, -3.4), (13.2, -2.6), (13.8, 0.6), (12.4, 3.6), (10.5, 3.9)])
+    neck = union_of(a.line(12.5, 16.0, 0.75, 1.0, 0.0), a.line(16.0, 19.0, 0.75, 0.0))
+    collar = a.band(18.3, 1.5, 20.8, 2.1, 0.3)
+    handle = a.band(20.3, 2.2, a.length, 2.5, 1.0)
+    p.rim(union_of(blade, neck, handle, collar))
+    p.fill(neck, a.round_paint(STEEL, 0.8))
+    p.fill(blade, a.flat_paint(STEEL, 0.1, 0.02, 0.5))
+    p.fill(a.line(1.5, 12.0, 0.3, 0.3, -0.6), (255, 255, 255, 200))
+    p.fill(a.poly([(1.2, 1.0), (5.5, -1.0), (7.5, 0.6), (6.8, 3.0), (3.0, 2.6)]), gloss(ULTRAMARINE, *a.point(4.5, 1.0), 3.5))
+    p.fill(collar, a.round_paint(BRASS, 2.0))
+    p.fill(handle, a.round_paint(WOOD, 2.4))
+
+
+def draw_airbrush(p):
+    # An airbrush: the slim chrome body, its paint cup and trigger on top,
+    # and the fine mist it blows out.
+    a = Axis((7.0, 22.0), (31.0, 12.0))
+    body = a.band(3.2, 2.6, 20.0, 2.6, 1.2)
+    nozzle = a.band(0.0, 0.7, 3.8, 2.1, 0.2)
+    cup = union_of(a.poly([(7.6, -2.0), (7.0, -8.5), (13.4, -8.5), (12.8, -2.0)]),
+                   lambda x, y: sd_ellipse(*a.local(x, y), 10.2, -8.5, 3.2, 1.3))
+    trigger = a.line(16.0, 16.0, 1.0, -2.4, -4.9)
+    tail = a.band(19.5, 2.0, a.length, 1.4, 0.5)
+    p.rim(union_of(body, nozzle, cup, trigger, tail))
+    p.fill(tail, a.round_paint(lit(STEEL, -0.2), 1.8))
+    p.fill(body, a.round_paint(STEEL, 2.6, shine=0.6))
+    p.fill(nozzle, a.round_paint(STEEL, 1.6))
+    p.fill(trigger, (70, 70, 80, 255))
+    p.fill(cup, lambda x, y: opaque(lit(STEEL, 0.3 - 0.1 * (a.local(x, y)[0] - 10.2))))
+    p.fill(lambda x, y: sd_ellipse(*a.local(x, y), 10.2, -8.5, 2.5, 0.85), opaque(MAGENTA))
+    # The mist: a cone of fine dots thinning out from the nozzle.
+    tip = a.point(-0.6)
+    heading = math.atan2(-a.uy, -a.ux) - 0.2
+    for i in range(34):
+        # A low-discrepancy spread over the cone.
+        u = (0.5 + i * 0.7548777) % 1.0
+        v = (0.5 + i * 0.5698403) % 1.0
+        dist = 1.6 + 8.5 * u
+        ang = heading + (v - 0.5) * 1.3
+        cx, cy = tip[0] + math.cos(ang) * dist, tip[1] + math.sin(ang) * dist
+        p.fill(lambda x, y, cx=cx, cy=cy, r=0.45 + 0.4 * (1 - u): sd_circle(x, y, cx, cy, r),
+               opaque(MAGENTA, int(240 - 120 * u)))
+
+
+def draw_ink_pen(p):
+    # A dip pen: its nib with the slit and the breather hole, black ink at
+    # the point, in a dark holder.
+    a = Axis((4.0, 28.0), (29.5, 2.5))
+    nib = a.poly([(0.0, 0.0), (6.0, -3.4), (11.5, -4.4), (13.5, -3.2), (13.5, 3.2), (11.5, 4.4), (6.0, 3.4)])
+    grip = a.band(13.0, 3.3, 18.5, 3.0, 0.8)
+    holder = a.band(18.0, 2.6, a.length, 2.0, 0.9)
+    p.rim(union_of(nib, holder, grip))
+    p.fill(nib, a.flat_paint(BRASS, 0.09, 0.0, 0.2))
+    p.fill(a.poly([(0.0, 0.0), (4.2, -2.3), (4.2, 2.3)]), (20, 20, 26, 255))
+    p.fill(a.line(0.5, 7.6, 0.35), opaque(INK))
+    p.fill(lambda x, y: sd_circle(x, y, *a.point(8.3), 1.0), opaque(INK))
+    p.fill(holder, a.round_paint(LACQUER_BLACK, 2.3, shine=0.5))
+    p.fill(grip, a.round_paint((150, 40, 44), 3.1, shine=0.3))
+
+
+def draw_pencil(p):
+    # A yellow pencil: sharpened wood, the graphite point, a pink eraser end.
+    a = Axis((3.5, 28.5), (29.0, 3.0))
+    body = a.band(9.5, 3.4, 28.8, 3.4)
+    wood = a.band(2.6, 1.0, 10.0, 3.4)
+    lead = a.band(0.0, 0.15, 3.2, 1.2, 0.1)
+    band = a.band(28.5, 3.5, 31.5, 3.5, 0.2)
+    rubber = a.band(31.0, 3.2, a.length + 0.8, 3.0, 1.2)
+    p.rim(union_of(body, wood, lead, band, rubber))
+    p.fill(rubber, a.round_paint((240, 128, 148), 3.2))
+    p.fill(band, a.round_paint(STEEL, 3.4))
+    p.fill(a.band(29.7, 3.5, 30.3, 3.5), opaque(lit(STEEL, -0.4)))
+
+    def faces(x, y):
+        # Three faces of the hexagon: light, middle, shaded.
+        t = a.local(x, y)[1]
+        yellow = (250, 198, 36)
+        return opaque(lit(yellow, 0.35 if t < -1.15 else (0.0 if t < 1.15 else -0.22)))
+    p.fill(body, faces)
+    p.fill(wood, a.round_paint((238, 198, 142), 2.6, shine=0.15))
+    p.fill(lead, (62, 62, 70, 255))
+
+
+def draw_roller(p):
+    # A paint roller: the sleeve wet with blue, its bent frame and the grip.
+    sleeve = lambda x, y: sd_box(x, y, 2.0, 3.5, 24.5, 13.5, 2.4)
+    frame = union_of(lambda x, y: sd_segment(x, y, 24.0, 8.5, 28.0, 8.5, 0.9),
+                     lambda x, y: sd_segment(x, y, 28.0, 8.5, 28.0, 16.5, 0.9),
+                     lambda x, y: sd_segment(x, y, 28.0, 16.5, 19.5, 18.5, 0.9),
+                     lambda x, y: sd_segment(x, y, 19.5, 18.5, 19.5, 21.0, 0.9))
+    grip = lambda x, y: sd_segment(x, y, 19.5, 21.5, 19.5, 28.5, 2.4)
+    p.rim(union_of(sleeve, frame, grip))
+    p.fill(frame, (182, 186, 196, 255))
+    p.fill(grip, across(LACQUER_RED, 19.5, 2.4, False))
+    p.fill(sleeve, across(ULTRAMARINE, 8.5, 5.0, True, shine=0.4))
+    for x0 in (4.3, 22.2):
+        p.fill(lambda x, y, x0=x0: sd_segment(x, y, x0, 5.0, x0, 12.0, 0.3), opaque(lit(ULTRAMARINE, -0.45), 170))
+
+
+def draw_pen(p):
+    # A ballpoint pen: a blue barrel with its clip, the grip and the point.
+    a = Axis((4.0, 28.0), (29.0, 3.0))
+    barrel = a.band(9.0, 2.4, 31.0, 2.4, 0.6)
+    grip = a.band(4.0, 1.9, 9.5, 2.5, 0.4)
+    cone = a.band(0.6, 0.5, 4.5, 1.8, 0.2)
+    button = a.band(30.0, 1.3, a.length + 0.5, 1.2, 0.5)
+    clip = union_of(a.line(21.0, 30.0, 0.7, -3.2), a.line(29.5, 30.5, 0.7, -3.2, -1.8))
+    p.rim(union_of(barrel, grip, cone, button, clip))
+    p.fill(button, a.round_paint(STEEL, 1.3))
+    p.fill(barrel, a.round_paint(ULTRAMARINE, 2.4, shine=0.5))
+    p.fill(grip, a.round_paint((40, 40, 48), 2.3, shine=0.4))
+    p.fill(cone, a.round_paint(STEEL, 1.6))
+    p.fill(lambda x, y: sd_circle(x, y, *a.point(0.5), 0.7), (30, 30, 38, 255))
+    p.fill(clip, a.round_paint(STEEL, 0.7, t0=-3.2))
+
+
+def draw_gloop_pen(p):
+    # A gloop pen: a squeezy applicator laying a fat, glossy bead of gloop.
+    a = Axis((9.5, 20.5), (29.5, 2.5))
+    body = a.band(6.5, 3.4, a.length, 3.0, 1.8)
+    shoulder = a.band(3.0, 1.2, 7.5, 3.4, 0.5)
+    nozzle = a.band(0.0, 0.7, 3.5, 1.2, 0.3)
+    label = inside_of(body, lambda x, y: abs(a.local(x, y)[0] - 14.5) - 3.5)
+    bead = union_of(lambda x, y: sd_circle(x, y, 7.0, 25.0, 4.4),
+                    lambda x, y: sd_segment(x, y, 7.5, 25.5, 16.0, 27.5, 2.2))
+    p.rim(union_of(body, shoulder, nozzle, bead))
+    p.fill(body, a.round_paint((236, 236, 244), 3.2, shine=0.3))
+    p.fill(label, a.round_paint((46, 172, 96), 3.2, shine=0.3))
+    p.fill(shoulder, a.round_paint((236, 236, 244), 2.6))
+    p.fill(nozzle, a.round_paint((46, 172, 96), 1.0))
+    p.fill(bead, gloss((52, 190, 100), 8.5, 25.5, 5.0, shine=0.8))
+    p.fill(lambda x, y: sd_ellipse(x, y, 12.5, 25.8, 1.6, 0.6), (255, 255, 255, 200))
+
+
+def star_shape(cx, cy, r, points=5, inner=0.45, turn=-math.pi / 2):
+    pts = []
+    for i in range(points * 2):
+        rr = r if i % 2 == 0 else r * inner
+        ang = turn + i * math.pi / points
+        pts.append((cx + math.cos(ang) * rr, cy + math.sin(ang) * rr))
+    return lambda x, y: sd_polygon(x, y, pts)
+
+
+def draw_custom_brush(p):
+    # A brush of one's own making: it stamps a row of shapes as it goes.
+    a = Axis((11.5, 20.5), (30.0, 2.0))
+    handle = a.band(11.0, 1.6, a.length, 1.2, 0.6)
+    ferrule = a.band(6.5, 2.3, 11.5, 1.8, 0.3)
+    tuft = a.band(0.5, 2.4, 7.0, 2.3, 1.4)
+    stars = [star_shape(6.5, 26.0, 4.4), star_shape(14.5, 26.5, 3.2), star_shape(21.0, 27.5, 2.2)]
+    p.rim(union_of(handle, ferrule, tuft, *stars))
+    p.fill(handle, a.round_paint((108, 62, 168), 1.5, shine=0.45))
+    p.fill(ferrule, a.round_paint(STEEL, 2.2))
+    p.fill(tuft, a.round_paint(BRISTLE, 2.4, shine=0.2))
+    p.fill(inside_of(tuft, lambda x, y: a.local(x, y)[0] - 3.0), a.round_paint((236, 170, 40), 2.4))
+    for star, (cx, cy, r) in zip(stars, ((6.5, 26.0, 4.4), (14.5, 26.5, 3.2), (21.0, 27.5, 2.2))):
+        p.fill(star, gloss((246, 184, 40), cx, cy, r, shine=0.5))
+
+
+def draw_pastel(p):
+    # A crayon: a stick of colour in its paper wrapper, its tip worn to a cone.
+    a = Axis((4.0, 28.0), (28.0, 4.0))
+    stick = a.band(6.0, 3.6, a.length, 3.6, 0.8)
+    cone = a.band(0.8, 1.6, 6.5, 3.6, 0.6)
+    p.rim(union_of(stick, cone))
+    orange = (238, 100, 34)
+    p.fill(stick, a.round_paint(orange, 3.6))
+    p.fill(cone, a.round_paint(orange, 3.0))
+    wrapper = inside_of(stick, lambda x, y: abs(a.local(x, y)[0] - 19.0) - 9.5)
+    p.fill(wrapper, a.round_paint((250, 236, 200), 3.6, shine=0.2))
+    for s in (10.5, 12.0, 26.0, 27.5):
+        p.fill(inside_of(stick, lambda x, y, s=s: abs(a.local(x, y)[0] - s) - 0.45), a.round_paint(lit(orange, -0.25), 3.6))
+    p.fill(inside_of(stick, lambda x, y: sd_ellipse(*a.local(x, y), 19.0, 0.0, 4.2, 2.0)), a.round_paint(orange, 3.6))
+
+
+def draw_sticker_spray(p):
+    # A spray can throwing out little stickers: a heart, a star, a dot.
+    can = lambda x, y: sd_box(x, y, 16.5, 11.0, 27.5, 30.0, 2.0)
+    dome = lambda x, y: sd_ellipse(x, y, 22.0, 11.0, 5.5, 3.2)
+    cap = lambda x, y: sd_box(x, y, 19.5, 5.0, 24.5, 9.5, 1.0)
+    jet = lambda x, y: sd_box(x, y, 17.0, 5.8, 20.0, 7.6, 0.6)
+    heart = lambda x, y: sd_heart(x, y, 6.5, 8.0, 4.0)
+    star = star_shape(8.5, 19.0, 4.2)
+    dot = lambda x, y: sd_circle(x, y, 12.5, 3.2, 2.4)
+    p.rim(union_of(can, dome, cap, jet, heart, star, dot))
+    p.fill(dome, gloss(STEEL, 22.0, 11.0, 5.5))
+    p.fill(can, across((236, 74, 120), 22.0, 5.5, False, shine=0.45))
+    p.fill(lambda x, y: sd_box(x, y, 16.5, 17.0, 27.5, 23.5, 0.0), across((250, 240, 240), 22.0, 5.5, False, shine=0.3))
+    p.fill(cap, across(lit(STEEL, 0.2), 22.0, 2.5, False))
+    p.fill(jet, (70, 70, 80, 255))
+    for shape, colour, (cx, cy, r) in ((heart, (232, 40, 72), (6.5, 8.0, 4.0)), (star, (250, 196, 30), (8.5, 19.0, 4.2)),
+                                       (dot, (40, 170, 230), (12.5, 3.2, 2.4))):
+        p.fill(shape, (255, 255, 255, 255), grow=0.6)
+        p.fill(shape, gloss(colour, cx, cy, r, shine=0.45))
+
+
+def sd_heart(px, py, cx, cy, r):
+    # Two round lobes over a point.
+    lobes = min(sd_circle(px, py, cx - r * 0.5, cy - r * 0.2, r * 0.55), sd_circle(px, py, cx + r * 0.5, cy - r * 0.2, r * 0.55))
+    point = sd_polygon(px, py, [(cx - r * 1.02, cy + r * 0.05), (cx + r * 1.02, cy + r * 0.05), (cx, cy + r * 1.1)])
+    return min(lobes, point)
+
+
+def draw_eraser(p):
+    # A rubber eraser: a pink block half in its blue paper sleeve, seen from
+    # above its front so that its top and its end show.
+    lift = (4.0, -6.0)  # from the front's top edge to the top's back edge
+    height = 8.0
+
+    def faces(f0, f1):
+        # The front, the top and the end of the part from f0 to f1 of its length.
+        a = (2.5 + 21.0 * f0, 20.0 - 7.0 * f0)
+        b = (2.5 + 21.0 * f1, 20.0 - 7.0 * f1)
+        c, d = (b[0], b[1] + height), (a[0], a[1] + height)
+        back_a, back_b = (a[0] + lift[0], a[1] + lift[1]), (b[0] + lift[0], b[1] + lift[1])
+        return ([a, b, c, d], [a, back_a, back_b, b], [b, back_b, (back_b[0], back_b[1] + height), c])
+    front, top, end = faces(0.0, 1.0)
+    whole = [front[0], top[1], top[2], end[2], front[2], front[3]]
+    p.rim(lambda x, y: sd_polygon(x, y, whole))
+    pink = (240, 128, 146)
+    blue = (56, 100, 204)
+    for (f0, f1), colour in (((0.0, 0.45), pink), ((0.45, 1.0), blue)):
+        front, top, end = faces(f0, f1)
+        p.fill(lambda x, y, q=front: sd_polygon(x, y, q), opaque(colour))
+        p.fill(lambda x, y, q=top: sd_polygon(x, y, q), opaque(lit(colour, 0.5)))
+        p.fill(lambda x, y, q=end: sd_polygon(x, y, q), opaque(lit(colour, -0.35)))
+    band_front, band_top, _ = faces(0.62, 0.78)
+    p.fill(lambda x, y: sd_polygon(x, y, band_front), (240, 240, 246, 255))
+    p.fill(lambda x, y: sd_polygon(x, y, band_top), (255, 255, 255, 255))
+
+
+def draw_tube(p):
+    # A tube of paint: its crimped end, the label, the open neck and a worm
+    # of paint squeezed out.
+    a = Axis((8.0, 22.5), (29.5, 3.5))
+    body = a.band(4.0, 3.8, 24.5, 4.6, 0.8)
+    crimp = a.band(24.0, 4.8, a.length, 4.8, 0.3)
+    neck = a.band(1.0, 1.7, 4.5, 2.6, 0.3)
+    worm = union_of(lambda x, y: sd_segment(x, y, *a.point(0.0), 6.0, 25.0, 1.9),
+                    lambda x, y: sd_segment(x, y, 6.0, 25.0, 9.0, 28.0, 1.9),
+                    lambda x, y: sd_segment(x, y, 9.0, 28.0, 14.5, 27.5, 1.9))
+    p.rim(union_of(body, crimp, neck, worm))
+    p.fill(body, a.round_paint((240, 240, 246), 4.2, shine=0.35))
+    p.fill(inside_of(body, lambda x, y: abs(a.local(x, y)[0] - 14.0) - 5.5), a.round_paint(ULTRAMARINE, 4.2, shine=0.35))
+    p.fill(crimp, a.round_paint(STEEL, 4.8, shine=0.2))
+    for s in (25.5, 27.0, 28.5):
+        p.fill(inside_of(crimp, lambda x, y, s=s: abs(a.local(x, y)[0] - s) - 0.3), opaque(lit(STEEL, -0.35)))
+    p.fill(neck, a.round_paint(STEEL, 2.2))
+    p.fill(worm, gloss(ULTRAMARINE, 8.0, 26.0, 5.0, shine=0.5))
+
+
+def sparkle(cx, cy, r, thin=0.22):
+    # A four-pointed twinkle.
+    pts = []
+    for i in range(8):
+        rr = r if i % 2 == 0 else r * thin
+        ang = -math.pi / 2 + i * math.pi / 4
+        pts.append((cx + math.cos(ang) * rr, cy + math.sin(ang) * rr))
+    return lambda x, y: sd_polygon(x, y, pts)
+
+
+def draw_glitter(p):
+    # Glitter: golden twinkles among bright flakes.
+    twinkles = [(13.0, 13.0, 11.5), (24.5, 8.0, 5.5), (23.0, 24.0, 6.5)]
+    flakes = [(5.0, 25.0, 1.6, (232, 60, 120)), (28.0, 17.5, 1.4, (60, 170, 240)), (6.0, 5.0, 1.3, (120, 210, 90)),
+              (15.5, 28.5, 1.2, (250, 210, 60)), (29.0, 29.0, 1.1, (200, 90, 230))]
+    shapes = [sparkle(cx, cy, r) for cx, cy, r in twinkles]
+    dots = [lambda x, y, f=f: sd_box(x, y, f[0] - f[2], f[1] - f[2], f[0] + f[2], f[1] + f[2], 0.3) for f in flakes]
+    p.rim(union_of(*(shapes + dots)), width=0.9)
+    for shape, (cx, cy, r) in zip(shapes, twinkles):
+        p.fill(shape, lambda x, y, cx=cx, cy=cy, r=r: opaque(mix((255, 250, 210), (226, 160, 30),
+                                                                   min(1.0, math.hypot(x - cx, y - cy) / r * 1.6))))
+    for dot, f in zip(dots, flakes):
+        p.fill(dot, gloss(f[3], f[0], f[1], f[2] * 1.5))
+
+
+def draw_selection(p):
+    # The marquee: a rectangle of marching ants round a lightly tinted area.
+    area = lambda x, y: sd_box(x, y, 4.0, 6.0, 28.0, 26.0)
+    edge = lambda x, y: abs(area(x, y)) - 1.0
+    p.fill(area, (120, 170, 240, 90))
+    p.fill(edge, (20, 20, 28, 255), grow=0.5)
+
+    def ants(x, y):
+        # White dashes along the edge, running round it.
+        along = (x - 4.0) + (y - 6.0) if abs(x - 4.0) < 1.5 or abs(y - 6.0) < 1.5 else (x + y)
+        return (255, 255, 255, 255) if (along % 6.0) < 3.0 else (20, 20, 28, 255)
+    p.fill(edge, ants)
+
+
+def draw_cloner(p):
+    # A rubber stamp: the round knob, its neck, the block and the inked pad,
+    # over the print it has made.
+    knob = lambda x, y: sd_circle(x, y, 16.0, 6.5, 4.6)
+    neck = lambda x, y: sd_box(x, y, 13.0, 9.5, 19.0, 17.0, 1.0)
+    block = lambda x, y: sd_box(x, y, 6.0, 16.5, 26.0, 23.5, 1.5)
+    pad = lambda x, y: sd_box(x, y, 7.0, 23.0, 25.0, 26.5, 0.6)
+    p.rim(union_of(knob, neck, block, pad))
+    p.fill(neck, across(WOOD, 16.0, 3.0, False))
+    p.fill(knob, gloss(LACQUER_RED, 16.0, 6.5, 4.6))
+    p.fill(block, across(WOOD, 19.5, 3.5, True, shine=0.25))
+    p.fill(pad, opaque((40, 40, 48)))
+    p.fill(lambda x, y: sd_box(x, y, 6.5, 16.8, 25.5, 18.2, 0.7), opaque(lit(WOOD, 0.35)))
+    # The print.
+    p.fill(lambda x, y: sd_box(x, y, 7.0, 28.0, 25.0, 30.5, 0.6), (40, 40, 48, 150))
+
+
+def draw_sampler(p):
+    # A pipette: the rubber bulb, the glass tube with the colour it drew up,
+    # and a drop at its point.
+    a = Axis((5.0, 27.0), (29.5, 2.5))
+    glass = a.band(1.5, 0.9, 22.0, 2.2, 0.4)
+    bulb = union_of(a.band(21.0, 2.8, 27.5, 3.0, 1.2), lambda x, y: sd_circle(x, y, *a.point(29.5), 3.8))
+    drop = lambda x, y: sd_circle(x, y, *a.point(-0.5, 0.0), 1.9)
+    p.rim(union_of(glass, bulb, drop))
+    p.fill(glass, a.round_paint((224, 234, 246), 2.0, shine=0.45))
+    p.fill(inside_of(glass, lambda x, y: a.local(x, y)[0] - 12.0), a.round_paint(CADMIUM, 1.6, shine=0.45))
+    p.fill(bulb, a.round_paint(LACQUER_BLACK, 3.5, shine=0.4))
+    p.fill(drop, gloss(CADMIUM, *a.point(-0.5), 1.9))
+
+
+def draw_fill(p):
+    # A paint bucket tipped over, paint pouring from its lip into a puddle.
+    tilt = math.radians(-48.0)
+    cx, cy = 18.5, 12.5
+    c, sn = math.cos(tilt), math.sin(tilt)
+
+    def turned(x, y):
+        return cx + x * c - y * sn, cy + x * sn + y * c
+    body = lambda x, y: sd_polygon(x, y, [turned(-7.5, -5.5), turned(7.5, -5.5), turned(6.0, 7.5), turned(-6.0, 7.5)])
+
+    def local(x, y):
+        dx, dy = x - cx, y - cy
+        return dx * c + dy * sn, -dx * sn + dy * c
+    mouth = lambda x, y: sd_ellipse(*local(x, y), 0.0, -5.5, 7.6, 2.6)
+    inside = lambda x, y: sd_ellipse(*local(x, y), 0.0, -5.2, 6.4, 1.8)
+    lip = turned(-7.2, -5.0)
+    pour = union_of(lambda x, y: sd_segment(x, y, lip[0], lip[1], lip[0] - 1.0, 24.5, 1.7),
+                    lambda x, y: sd_ellipse(x, y, 9.5, 27.2, 7.8, 2.8))
+    p.rim(union_of(body, mouth, pour))
+    p.fill(body, lambda x, y: opaque(lit((172, 178, 194), 0.25 - 0.045 * local(x, y)[0])))
+    p.fill(mouth, opaque(lit(STEEL, 0.35)))
+    p.fill(inside, gloss(CADMIUM, *turned(0.0, -5.2), 6.0, shine=0.3))
+    p.fill(pour, gloss(CADMIUM, 8.5, 24.5, 6.0, shine=0.4))
+
+
+def draw_text(p):
+    # A serif capital T.
+    t = union_of(lambda x, y: sd_box(x, y, 6.0, 4.0, 26.0, 9.0, 0.5),
+                 lambda x, y: sd_box(x, y, 13.5, 4.0, 18.5, 27.0, 0.5),
+                 lambda x, y: sd_box(x, y, 10.0, 25.0, 22.0, 28.5, 0.5),
+                 lambda x, y: sd_box(x, y, 5.0, 4.0, 8.0, 12.5, 0.7),
+                 lambda x, y: sd_box(x, y, 24.0, 4.0, 27.0, 12.5, 0.7))
+    p.rim(t)
+    p.fill(t, vertical((252, 252, 255), (206, 210, 222), 4.0, 28.5))
+
+
+def draw_move(p):
+    # An open hand that takes hold of the view and moves it.
+    fingers = [(10.0, 7.5, 16.0), (14.0, 4.5, 15.5), (18.0, 5.0, 15.5), (22.0, 8.0, 16.5)]
+    palm = lambda x, y: sd_box(x, y, 8.2, 14.0, 24.0, 27.0, 4.5)
+    parts = [lambda x, y, f=f: sd_segment(x, y, f[0], f[1], f[0], f[2], 1.85) for f in fingers]
+    thumb = lambda x, y: sd_segment(x, y, 5.0, 15.0, 9.5, 21.0, 2.0)
+    wrist = lambda x, y: sd_box(x, y, 11.0, 24.0, 22.0, 30.5, 1.0)
+    hand = union_of(palm, thumb, wrist, *parts)
+    p.rim(hand)
+    skin = (250, 214, 180)
+    p.fill(hand, lambda x, y: opaque(lit(skin, 0.2 - 0.03 * (x - 10.0) - 0.01 * (y - 10.0))))
+    for f in fingers[1:]:
+        p.fill(lambda x, y, f=f: sd_segment(x, y, f[0] - 1.9, f[2] - 1.0, f[0] - 1.9, f[2] + 1.5, 0.3), opaque(lit(skin, -0.35)))
+    p.fill(wrist, opaque(lit((90, 120, 200), 0.0)))
+
+
+def vertical(top, bottom, y0, y1):
+    """From the top colour down to the bottom one."""
+    return lambda x, y: opaque(mix(top, bottom, max(0.0, min(1.0, (y - y0) / (y1 - y0)))))
+
+
+# The tools' pictures by their file names (tool_<name>.png).
+TOOL_PICTURES = [
+    ("oil", draw_oil), ("watercolour", draw_watercolour), ("knife", draw_knife), ("airbrush", draw_airbrush),
+    ("ink_pen", draw_ink_pen), ("pencil", draw_pencil), ("roller", draw_roller), ("pen", draw_pen),
+    ("gloop_pen", draw_gloop_pen), ("custom_brush", draw_custom_brush), ("pastel", draw_pastel),
+    ("sticker_spray", draw_sticker_spray), ("eraser", draw_eraser), ("tube", draw_tube), ("glitter", draw_glitter),
+    ("selection", draw_selection), ("cloner", draw_cloner), ("sampler", draw_sampler), ("fill", draw_fill),
+    ("text", draw_text), ("move", draw_move),
 ]
 
-
-def hue_rgb(h, s=0.75, l=0.5):
-    q = l * (1 + s) if l < 0.5 else l + s - l * s
-    p = 2 * l - q
-
-    def ch(t):
-        t %= 1.0
-        if t < 1 / 6:
-            return p + (q - p) * 6 * t
-        if t < 1 / 2:
-            return q
-        if t < 2 / 3:
-            return p + (q - p) * (2 / 3 - t) * 6
-        return p
-
-    return ch(h + 1 / 3) * 255, ch(h) * 255, ch(h - 1 / 3) * 255
+_drawn_tools = {}
 
 
-def tool_icon(hue, shape, size=32):
-    r, g, b = hue_rgb(hue)
-    if shape == "eraser":
-        r, g, b = 235, 180, 190
-    c = (size - 1) / 2
+def tool_drawing(name):
+    """The tool's drawing at twice the size, drawn once."""
+    if name not in _drawn_tools:
+        picture = Picture(32)
+        dict(TOOL_PICTURES)[name](picture)
+        _drawn_tools[name] = picture
+    return _drawn_tools[name]
 
-    def pixel(x, y):
-        dx, dy = x - c, y - c
-        d = math.hypot(dx, dy)
-        if shape == "blob":
-            a = 255 * max(0.0, min(1.0, (13 - d) / 2.0))
-        elif shape == "spray":
-            a = 255 * max(0.0, 1.0 - d / 14) * (0.55 + 0.45 * ((x * 7 + y * 13) % 5 < 3))
-        elif shape == "line":
-            along = abs(dx + dy) / math.sqrt(2)
-            across = abs(dx - dy) / math.sqrt(2)
-            a = 255 if along <= 12 and across <= 2.2 else 0
-        elif shape == "frame":
-            edge = max(abs(dx), abs(dy))
-            a = 255 if 9 <= edge <= 12 and ((x + y) % 4 < 2 or shape != "frame") else 0
-        else:  # square and eraser
-            a = 255 if max(abs(dx), abs(dy)) <= 10 else 0
-        return clamp(r), clamp(g), clamp(b), clamp(a)
 
-    return pixel
+def rows_pixel(rows):
+    return lambda x, y: rows[y][x]
 
 
 def pod_icon(kind, size=24):
@@ -527,22 +1122,16 @@ TOOL_CURSOR_HOT = 5
 
 
 def tool_cursor(name, shade):
-    hue, shape = next((h, s) for n, h, s in TOOL_ICONS if n == name)
-    icon = tool_icon(hue, shape)
+    small = tool_drawing(name).reduced(2 * PICTURE_SCALE)
     cross = cursor_picture(cross_shape(TOOL_CURSOR_HOT + 0.5, 2, 5, 0.5))
     at = 11
 
     def badge(x, y):
-        # The 32-pixel picture halved: each pixel the mean of four.
+        # The tool's picture at half its size, darker in the pressed forms.
         if not (at <= x < at + 16 and at <= y < at + 16):
             return (0, 0, 0, 0)
-        sx, sy = (x - at) * 2, (y - at) * 2
-        samples = [icon(sx + i, sy + j) for i in (0, 1) for j in (0, 1)]
-        a = sum(p[3] for p in samples) / 4
-        if a == 0:
-            return (0, 0, 0, 0)
-        rgb = [sum(p[k] * p[3] for p in samples) / (4 * a) * shade for k in range(3)]
-        return (clamp(rgb[0]), clamp(rgb[1]), clamp(rgb[2]), clamp(a))
+        r, g, b, a = small[y - at][x - at]
+        return (clamp(r * shade), clamp(g * shade), clamp(b * shade), a)
 
     def pixel(x, y):
         top = cross(x, y)
@@ -828,8 +1417,8 @@ if __name__ == "__main__":
     write_png("walk_sprite", 16, 24, walk_sprite)
     for i in range(5):
         write_png("walk_colours_%d" % i, 16, 24, walk_colours(i / 5.0))
-    for name, hue, shape in TOOL_ICONS:
-        write_png("tool_" + name, 32, 32, tool_icon(hue, shape))
+    for name, _ in TOOL_PICTURES:
+        write_png("tool_" + name, 32, 32, rows_pixel(tool_drawing(name).reduced(PICTURE_SCALE)))
     for kind in ("settings", "stencil", "sticker", "presets", "refs", "swatches"):
         write_png("pod_" + kind, 24, 24, pod_icon(kind))
     write_png("no_tracing", 44, 28, no_tracing)
