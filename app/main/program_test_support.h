@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -335,6 +337,78 @@ inline std::string FileUri(const std::filesystem::path& path) {
   std::string uri = "file://" + path.string();
   for (size_t at = uri.find(' '); at != std::string::npos; at = uri.find(' ', at)) uri.replace(at, 1, "%20");
   return uri;
+}
+
+// Keeps a picture read back from the screen (0x00RRGGBB, rows of `width`) as
+// a PNG file for a person to look at: a test's artefact. Stored blocks of
+// the deflate format, so that it needs no library. False when the file
+// cannot be written.
+inline bool WriteScreenshotPng(const std::filesystem::path& path, const std::vector<uint32_t>& pixels, int width,
+                               int height) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return false;
+  }
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (const unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const char* kind, const std::string& data) {
+    const std::string body = std::string(kind, 4) + data;
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(crc(body));
+  };
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back('\0');  // no filter
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      raw.push_back(static_cast<char>(p >> 16));
+      raw.push_back(static_cast<char>(p >> 8));
+      raw.push_back(static_cast<char>(p));
+    }
+  }
+  std::string deflated = "\x78\x01";
+  uint32_t a = 1, b = 0;
+  for (const unsigned char c : raw) {
+    a = (a + c) % 65521u;
+    b = (b + a) % 65521u;
+  }
+  for (size_t at = 0; at < raw.size(); at += 65535) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    deflated.push_back(at + n >= raw.size() ? '\x01' : '\x00');
+    deflated.push_back(static_cast<char>(n & 0xFF));
+    deflated.push_back(static_cast<char>(n >> 8));
+    deflated.push_back(static_cast<char>(~n & 0xFF));
+    deflated.push_back(static_cast<char>((~n >> 8) & 0xFF));
+    deflated.append(raw, at, n);
+  }
+  deflated += be32((b << 16) | a);
+  std::string header = be32(static_cast<uint32_t>(width)) + be32(static_cast<uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  const std::string png =
+      std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", "");
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// The part of a main-window picture inside the rectangle, rows of its width.
+inline std::vector<uint32_t> PartOf(const std::vector<uint32_t>& pixels, int left, int top, int width, int height) {
+  std::vector<uint32_t> part;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) part.push_back(At(pixels, x, y));
+  }
+  return part;
 }
 
 }  // namespace program_test

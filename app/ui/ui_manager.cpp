@@ -10,6 +10,7 @@
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/pane_factory.h"
 #include "app/ui/panes/progress_panes.h"
+#include "app/ui/panes/tool_tip.h"
 #include "app/ui/sound_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
@@ -729,9 +730,34 @@ void CTN3UIManager::ReportErrorText(ResultCode code, uint32_t text_id) {
 }
 
 vCCmdTarget* CTN3UIManager::FindFloatingStickerSheet(int64_t) { return nullptr; }
-ResultCode CTN3UIManager::ShowToolTip(const vCString&) { return kResultSuccess; }
-ResultCode CTN3UIManager::ShowCommandToolTip(CommandId) { return kResultSuccess; }
+ResultCode CTN3UIManager::ShowToolTip(const vCString& text) {
+  if (text.IsEmpty() || IsMissingText(text)) return kResultSuccess;
+  if (tool_tip_ == nullptr) {
+    auto* tip = new CTN3ToolTip();
+    if (tip == nullptr) return kResultSuccess;
+    if (tip->Create(this, nullptr, 0, 0) != kResultSuccess) {
+      delete tip;
+      return kResultSuccess;
+    }
+    tool_tip_ = tip;
+  }
+  if (tool_tip_->IsShown()) return tool_tip_->ShowText(text, 1);
+  const int64_t record = ParamFromPointer(&text);
+  return tool_tip_->Show(0, 1, ParamLow(record), ParamHigh(record), nullptr);
+}
+
+ResultCode CTN3UIManager::ShowCommandToolTip(CommandId command) {
+  vCString text = LoadStringById(command);
+  if (text.IsEmpty()) text = LoadAppString(command);
+  return ShowToolTip(text);
+}
+
 ResultCode CTN3UIManager::HideToolTip(int32_t) {
+  if (tool_tip_ != nullptr && tool_tip_->IsShown()) {
+    (void)tool_tip_->Dismiss(0, 1, 0);
+    if (CAppBase* app = GetApp()) (void)app->TickOnce();
+    return kResultSuccess;
+  }
   if (CTN2Control::GetShownToolTipControl() != nullptr) CTN2Control::ForgetToolTipControls();
   return kResultSuccess;
 }

@@ -41,6 +41,7 @@ class CScriptManager;
 class CTextList;
 class CTN4DialogCustomData;
 class CTN5Pane;
+class CTN3ToolTip;
 class vCProgress;
 
 // What loading a stencil, ruler or guide is given and gives back.
@@ -325,13 +326,17 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   void ShowHiddenPanels();
   void ClearHideRecords();
   vCCmdTarget* FindFloatingStickerSheet(int64_t sheet);
-  // The single tool tip. A text beginning with "%%" shows nothing; a command's
-  // tip shows the command's text. Until the tool tip pane exists nothing
-  // shows, and hiding forgets the control whose tip counts as shown, as the
-  // pane does when it closes.
+  // The single tool tip (panes/tool_tip.h), made on first use. A text
+  // beginning with "%%" (a missing string) or an empty one shows nothing;
+  // while the tip shows, a new text replaces its own at once. A command's tip
+  // is the command's text of the interface's strings, else the application's
+  // string of that id (tips of the panes name those). Hiding closes a tip
+  // that shows and lets the interface take one tick; without one it forgets
+  // the control whose tip counts as shown, as the tip does when it closes.
   virtual ResultCode ShowToolTip(const vCString& text);
   virtual ResultCode ShowCommandToolTip(CommandId command);
   virtual ResultCode HideToolTip(int32_t flag);
+  CTN3ToolTip* GetToolTip() const { return tool_tip_; }
   // Milliseconds the pointer rests on a control before its tip shows.
   int32_t GetToolTipDelay() const { return tool_tip_delay_; }
   // Dismisses the pane popped up from a menu bar when it is shown.
@@ -564,7 +569,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3UIBaseObject* spotlight_editor_ = nullptr;
   vCCmdTarget* recording_object_ = nullptr;
   vCCmdTarget* pending_script_ = nullptr;
-  CTN3UIBaseObject* tool_tip_ = nullptr;
+  CTN3ToolTip* tool_tip_ = nullptr;
   CTN3ScriptReader* script_reader_ = nullptr;
   CStickerImportDlg* sticker_import_dialog_ = nullptr;
 

@@ -11,6 +11,7 @@
 #include "app/core/main_backdrop.h"
 #include "app/layers/project_info.h"
 #include "app/ui/file_location_manager.h"
+#include "app/ui/panes/tool_tip.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_messages.h"

@@ -460,6 +460,8 @@ class Picture:
 WOOD = (198, 134, 76)
 LACQUER_RED = (184, 44, 44)
 LACQUER_BLACK = (52, 50, 58)
+LACQUER_GREEN = (36, 124, 78)
+RUBBER_RED = (206, 54, 46)
 STEEL = (192, 198, 210)
 BRASS = (218, 170, 64)
 BRISTLE = (238, 218, 172)
@@ -566,7 +568,7 @@ def draw_airbrush(p):
 
 def draw_ink_pen(p):
     # A dip pen: its nib with the slit and the breather hole, black ink at
-    # the point, in a dark holder.
+    # the point, in a green holder.
     a = Axis((4.0, 28.0), (29.5, 2.5))
     nib = a.poly([(0.0, 0.0), (6.0, -3.4), (11.5, -4.4), (13.5, -3.2), (13.5, 3.2), (11.5, 4.4), (6.0, 3.4)])
     grip = a.band(13.0, 3.3, 18.5, 3.0, 0.8)
@@ -576,8 +578,8 @@ def draw_ink_pen(p):
     p.fill(a.poly([(0.0, 0.0), (4.2, -2.3), (4.2, 2.3)]), (20, 20, 26, 255))
     p.fill(a.line(0.5, 7.6, 0.35), opaque(INK))
     p.fill(lambda x, y: sd_circle(x, y, *a.point(8.3), 1.0), opaque(INK))
-    p.fill(holder, a.round_paint(LACQUER_BLACK, 2.3, shine=0.5))
-    p.fill(grip, a.round_paint((150, 40, 44), 3.1, shine=0.3))
+    p.fill(holder, a.round_paint(LACQUER_GREEN, 2.3, shine=0.5))
+    p.fill(grip, a.round_paint(lit(LACQUER_GREEN, -0.35), 3.1, shine=0.3))
 
 
 def draw_pencil(p):
@@ -837,7 +839,7 @@ def draw_sampler(p):
     p.rim(union_of(glass, bulb, drop))
     p.fill(glass, a.round_paint((224, 234, 246), 2.0, shine=0.45))
     p.fill(inside_of(glass, lambda x, y: a.local(x, y)[0] - 12.0), a.round_paint(CADMIUM, 1.6, shine=0.45))
-    p.fill(bulb, a.round_paint(LACQUER_BLACK, 3.5, shine=0.4))
+    p.fill(bulb, a.round_paint(RUBBER_RED, 3.5, shine=0.4))
     p.fill(drop, gloss(CADMIUM, *a.point(-0.5), 1.9))
 
 

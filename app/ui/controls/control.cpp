@@ -226,6 +226,9 @@ ResultCode CTN2Control::Attach(CWidget* widget, vCCmdTarget* target, int64_t arg
   shade_ = 0;
   const ResultCode created = Create(argument1, argument2);
   if (created != kResultSuccess) return created;
+  // The kind's heartbeat (its highlight, its tool tip check) runs only where
+  // every widget above passes the heartbeat down.
+  if ((widget->GetEventMask() & kMaskHeartbeat) != 0) widget->AddEventMask(kMaskHeartbeat, 1);
   CTN3UIManager* ui = GetAppUIManager();
   SetUIColour(ui != nullptr ? ui->GetInterfaceTint() : kDefaultUIColour, 0);
   SetShade(ui != nullptr ? ui->GetUILightingMode() : 0, 0);
@@ -258,8 +261,10 @@ void CTN2Control::UpdateToolTip() {
   if (widget_ == nullptr || TopModalWidget() == widget_) return;
   if (tool_tip_id_ == -1 && tool_tip_text_.IsEmpty()) return;
   if (g_shown_tool_tip == this) return;
-  CWindowBase* main = GetMainWindow();
-  CBackdrop* root = main != nullptr ? main->GetBackdrop() : nullptr;
+  if (GetMainWindow() == nullptr) return;
+  // The hover of the control's own window: a floating pane's controls name
+  // themselves as the main window's do.
+  CBackdrop* root = RootOrMainBackdrop(widget_);
   if (root == nullptr) return;
   CWidget* hover = root->GetForeignHoverWidget();
   if (hover == nullptr) hover = root->GetHoverWidget();

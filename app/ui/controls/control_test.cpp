@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/push_button.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/core/resource_pool.h"
 #include "framework/imaging/image.h"
@@ -224,6 +225,21 @@ TEST_F(ToolTipTest, NoTipWithoutTextOrWhileTrackedOrElsewhere) {
   control_.SetToolTipId(static_cast<int32_t>(0xB2DFA102u));
   EXPECT_EQ(Hover(7, 0), 0u);
   EXPECT_EQ(ui_.command_tips.size(), 1u);
+}
+
+TEST_F(ToolTipTest, AControlDeepInsideALayoutChecksItsTipOnTheHeartbeat) {
+  // A layout's containers pass no heartbeat of their own; the control that
+  // takes one makes them pass it down.
+  CCoWidget* holder = AddWidget({200, 150, 300, 250}, 78);
+  CCoWidget* inner = AddWidget({0, 0, 100, 100}, 79, holder);
+  holder->ClearEventMask(kMaskHeartbeat);
+  inner->ClearEventMask(kMaskHeartbeat);
+  CCoWidget* button = AddWidget({10, 10, 60, 40}, 80, inner);
+  CTN3PushButton push;
+  push.SetToolTipText(vCString(u"Deep"));
+  ASSERT_EQ(push.Attach(button, &target_, 0, 0, -1), kResultSuccess);
+  EXPECT_EQ(Hover(7, 0, {220, 170}), 1u);
+  EXPECT_EQ(ui_.tips.back(), u"Deep");
 }
 
 TEST_F(ControlBaseTest, TheStatePictureShowsOnlyFramesItHas) {

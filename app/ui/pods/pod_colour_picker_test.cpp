@@ -587,3 +587,13 @@ TEST(DiscBand, EveryPixelShowsTheValuesOfItsPlaceWhateverSizeWasDrawnBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColourPickerTest, ThePointerRestingOnTheSwatchShowsItsTip) {
+  MovePointer(InRoot(picker_->GetRootWidget()->FindById(colour_picker_id::kSwatch), {15, 15}));
+  for (int i = 0; i < 8; ++i) Tick(100);
+  EXPECT_EQ(ui_.command_tips, std::vector<CommandId>{0xB2D05F1Cu});
+}
+
+}  // namespace

@@ -55,6 +55,17 @@ constexpr PodRow kPodRows[] = {
     {pod_id::kSamples, kPodGroupRight, 109053, 119001, u"Toggle Swatch Panel"},
 };
 
+// The command a click on the pod runs (the pickers' pods open them), whose
+// text is the pod's tip; kNoCommand for none.
+CommandId PodTipCommand(int32_t pod) {
+  if (pod == pod_id::kTool) return FindCommandIdByName(vCString(u"Toggle Tool Picker"));
+  if (pod == pod_id::kColour) return FindCommandIdByName(vCString(u"Toggle Colour Picker"));
+  for (const PodRow& row : kPodRows) {
+    if (row.pod == pod && row.command != nullptr) return FindCommandIdByName(vCString(row.command));
+  }
+  return kNoCommand;
+}
+
 // The pods whose long press opens a menu; the tool pod has its own press.
 bool HasLongPress(int32_t id) {
   switch (id) {
@@ -324,6 +335,9 @@ ResultCode CTN3PodManager::AddPod(int32_t pod_id, int32_t group, int32_t icon_id
     return kResultCreateFailed;
   }
   if (pod_id == pod_id::kGlass) widget->SetVisible(0, 0);
+  // The tip names what a click does.
+  const CommandId tip = PodTipCommand(pod_id);
+  if (tip != kNoCommand) pod->SetToolTipId(static_cast<int32_t>(tip));
   return kResultSuccess;
 }
 

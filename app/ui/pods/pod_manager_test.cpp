@@ -941,3 +941,25 @@ TEST_F(PodManagerTest, TheMetallicRingFollowsTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PodManagerTest, APodNamesWhatAClickOnItDoesOnceThePointerRests) {
+  BuildPods();
+  const struct {
+    int32_t pod;
+    const char16_t* command;
+  } kCases[] = {{pod_id::kTool, u"Toggle Tool Picker"},   {pod_id::kColour, u"Toggle Colour Picker"},
+                {pod_id::kLayer, u"Toggle Layer Panel"},   {pod_id::kSettings, u"Toggle Settings Panel"},
+                {pod_id::kTrace, u"Toggle Trace Panel"},   {pod_id::kSamples, u"Toggle Swatch Panel"}};
+  for (const auto& c : kCases) {
+    ui_.command_tips.clear();
+    CTN2Control::ForgetToolTipControls();
+    MovePointer(CentreOf(PodWidget(c.pod)));
+    for (int i = 0; i < 8; ++i) Tick(100);
+    EXPECT_EQ(ui_.command_tips, std::vector<CommandId>{FindCommandIdByName(vCString(c.command))})
+        << vCString(c.command).ToNarrow();
+  }
+}
+
+}  // namespace

@@ -14,8 +14,14 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/colour_record.h"
+#include "framework/imaging/blend_modes.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_resources.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/fill_effects.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/rounded_rect_widget.h"
 
@@ -63,6 +69,77 @@ constexpr uint32_t kLightTitle = 0xFF303030u;
 constexpr uint32_t kDarkTitle = 0xFFFFFFFFu;
 
 int32_t ToolIdOf(int32_t low, int32_t high) { return static_cast<int32_t>(JoinParam(low, high)); }
+
+// The cell's picture lies in the same list as its glow, after it: the glow
+// that marks the current tool (and the one under the pointer) shows behind
+// and around the picture, never over it.
+constexpr int32_t kCellPictureEffect = 2;
+
+// A cell: a push button whose glow is a soft disc of the UI colour laid
+// plainly under the picture, where the buttons' own tint would recolour
+// what it covers.
+class CToolPickerCell : public CTN3PushButton {
+ public:
+  ResultCode SetUIColour(uint32_t colour, int32_t) override {
+    auto* glow = dynamic_cast<CWidgetEffectGradient*>(highlight_effect_);
+    if (glow == nullptr) return kResultSuccess;
+    CGradient& ramp = glow->GetGradient();
+    // The disc's soft rim keeps its own transparency.
+    for (int32_t i = 0; i < ramp.GetPointCount(); ++i) {
+      ramp.SetPointColour(i, (ramp.GetPoint(i).colour & 0xFF000000u) | (colour & 0x00FFFFFFu));
+    }
+    glow->SetBlend(kBlendNormal, 0);
+    if (CWidget* owner = glow->GetWidget()) owner->EffectChanged(glow, 0);
+    return kResultSuccess;
+  }
+};
+
+// The icon centred in a picture of the cell's size, so that the texture
+// effect lays it once in the middle (a texture smaller than its effect
+// repeats). Null when the icon cannot be had.
+CImage* CentredCellPicture(int32_t icon_id, int32_t width, int32_t height) {
+  CImage* icon = LoadImageResource(icon_id, nullptr, nullptr);
+  if (icon == nullptr || width <= 0 || height <= 0) return nullptr;
+  CImage plain(icon->GetWidth(), icon->GetHeight());
+  if (CopyImageInto(&plain, icon, 0) != kResultSuccess) return nullptr;
+  auto* picture = new CImage(width, height);
+  if (picture == nullptr) return nullptr;
+  CImNav out(picture);
+  CImNav in(&plain);
+  if (!out.IsValid() || !in.IsValid()) {
+    delete picture;
+    return nullptr;
+  }
+  out.Fill(0);
+  const int32_t left = (width - in.GetWidth()) / 2;
+  const int32_t top = (height - in.GetHeight()) / 2;
+  for (int32_t y = 0; y < in.GetHeight(); ++y) {
+    if (top + y < 0 || top + y >= height) continue;
+    for (int32_t x = 0; x < in.GetWidth(); ++x) {
+      if (left + x >= 0 && left + x < width) out.GetRow(top + y)[left + x] = in.GetRow(y)[x];
+    }
+  }
+  return picture;
+}
+
+// The cell's picture over its glow; a cell whose picture cannot be made or
+// taken shows none.
+void AddCellPicture(CWidget* cell, CommandId command) {
+  const int32_t icon_id = ToolPickerIconOf(command);
+  if (icon_id == 0) return;
+  CImage* picture = CentredCellPicture(icon_id, cell->GetWidth(), cell->GetHeight());
+  if (picture == nullptr) return;
+  auto* texture = new CWidgetEffectTexture();
+  if (texture == nullptr) {
+    delete picture;
+    return;
+  }
+  texture->SetTexture(picture, 0);
+  texture->SetBlend(kBlendNormal, 0);
+  if (cell->SetEffect2(texture, kCellPictureEffect, 0) != kResultSuccess && cell->GetEffect2(kCellPictureEffect) != texture) {
+    delete texture;
+  }
+}
 
 }  // namespace
 
@@ -145,8 +222,14 @@ ResultCode CTN3PodToolPicker::Build(int32_t, int32_t) {
   for (int32_t i = 0; i < tool_picker_id::kCells; ++i) {
     CWidget* cell = content->FindById(tool_picker_id::kFirstCell + i);
     if (cell == nullptr) continue;
-    cell->SetUserData(tool_picker_id::kCommandSlot, static_cast<int32_t>(ToolPickerCellCommand(i)), 0);
-    auto* button = new CTN3PushButton();
+    const CommandId command = ToolPickerCellCommand(i);
+    cell->SetUserData(tool_picker_id::kCommandSlot, static_cast<int32_t>(command), 0);
+    AddCellPicture(cell, command);
+    auto* button = new CToolPickerCell();
+    if (button == nullptr) continue;
+    // The cell keeps its clear ground in either shade; its tip names the tool.
+    button->SetAutoStyle(0);
+    button->SetToolTipId(static_cast<int32_t>(command));
     if (attach(button, cell, tool_picker_id::kCellControl) && ui != nullptr) {
       button->SetShade(ui->GetUILightingMode(), 0);
     }

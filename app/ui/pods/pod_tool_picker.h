@@ -2,8 +2,10 @@
 // CTN3PodToolPicker: the pane the tool pod opens (109200), docked in the
 // bottom-left corner of the pod container in place of the tool pod, or
 // floating in a window of its own (its title's menu, pod_picker_docking.h).
-// Twenty cells select their tools through the command dispatch, the cell of
-// the current tool is lit, a size label shows the tool size, and the preview
+// Twenty cells, each the picture of its tool, select their tools through the
+// command dispatch and name them in their tips; the cell of the current tool
+// (and the one under the pointer) glows behind its picture, which keeps its
+// colours. A size label shows the tool size, and the preview
 // area shows a sample stroke of the current tool (a proxy canvas) and
 // changes the size by a horizontal drag (0.01 for every two pixels) or,
 // clicked, asks for a typed size in percent (up to 500). Main thread only.

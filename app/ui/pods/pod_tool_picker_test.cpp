@@ -21,6 +21,8 @@
 #include "app/ui/pods/pod_picker_docking.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/image_resources.h"
+#include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/backdrop.h"
@@ -372,6 +374,88 @@ TEST_F(ToolPickerTest, TheCellsTakeTheUIColourUnlessItIsNearlyGreyAndTheBackgrou
   EXPECT_LT(background(), 0x40u) << "dark";
   picker->SetShade(0, 0);
   EXPECT_GT(background(), 0xE0u) << "light";
+}
+
+}  // namespace
+
+namespace {
+
+// What the picker shows, as its window draws it.
+CImage* RenderedPicker(CTN3PodToolPicker* picker) {
+  CWidget* root = picker->GetRootWidget();
+  auto* shown = new CImage(root->GetWidth(), root->GetHeight());
+  CImNav(shown).Fill(0xFF808080u);
+  const Rect frame = root->GetFrame();
+  shown->SetOrigin({-frame.left, -frame.top});
+  EXPECT_EQ(root->Render(frame, shown, 255), kResultSuccess);
+  shown->SetOrigin({0, 0});
+  return shown;
+}
+
+TEST_F(ToolPickerTest, TheCurrentToolsCellIsLitBehindItsPictureWhichKeepsItsColours) {
+  CTN3PodToolPicker* picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(picker->LitCell(), 0) << "the oil brush of a first start";
+  std::unique_ptr<CImage> lit(RenderedPicker(picker));
+  const int64_t pencil = 4901;
+  backbone_.tool_id = 4901;
+  picker->HandleMessage(0xFF000039u, nullptr, ParamLow(pencil), ParamHigh(pencil), 1);
+  ASSERT_EQ(picker->LitCell(), 5);
+  // The oil brush's cell unlit once it has faded back.
+  for (int i = 0; i < 30; ++i) Tick(10);
+  std::unique_ptr<CImage> unlit(RenderedPicker(picker));
+
+  CWidget* cell = picker->GetRootWidget()->FindById(tool_picker_id::kFirstCell);
+  ASSERT_NE(cell, nullptr);
+  Rect at{0, 0, cell->GetWidth(), cell->GetHeight()};
+  cell->LocalRectToRoot(&at);
+  const Rect root = picker->GetRootWidget()->GetFrame();
+  at = {at.left - root.left, at.top - root.top, at.right - root.left, at.bottom - root.top};
+  CImage* icon = LoadImageResource(ToolPickerIconOf(ToolPickerCellCommand(0)), nullptr, nullptr);
+  ASSERT_NE(icon, nullptr);
+  CImage plain(icon->GetWidth(), icon->GetHeight());
+  ASSERT_EQ(CopyImageInto(&plain, icon, 0), kResultSuccess);
+  CImNav picture(&plain);
+  CImNav a(lit.get());
+  CImNav b(unlit.get());
+  const int32_t left = at.left + (at.Width() - picture.GetWidth()) / 2;
+  const int32_t top = at.top + (at.Height() - picture.GetHeight()) / 2;
+  int32_t covered = 0, marked = 0;
+  for (int32_t y = at.top; y < at.bottom; ++y) {
+    for (int32_t x = at.left; x < at.right; ++x) {
+      const int32_t px = x - left, py = y - top;
+      const bool in_picture = px >= 0 && py >= 0 && px < picture.GetWidth() && py < picture.GetHeight();
+      if (in_picture && (picture.GetRow(py)[px] >> 24) == 0xFFu) {
+        ++covered;
+        EXPECT_EQ(a.GetRow(y)[x], b.GetRow(y)[x]) << "the mark shows through the picture at " << px << "," << py;
+      } else if (a.GetRow(y)[x] != b.GetRow(y)[x]) {
+        ++marked;
+      }
+    }
+  }
+  EXPECT_GT(covered, 150) << "the picture lies over the mark";
+  EXPECT_GT(marked, 400) << "the mark shows round the picture";
+  // The mark is the highlight colour, laid plainly: the middle of a clear
+  // part of the cell takes its green.
+  const CPixel clear = a.GetRow(at.top + 8)[at.left + 20];
+  EXPECT_GT((clear >> 8) & 0xFFu, 0xA0u);
+  EXPECT_LT(clear & 0xFFu, 0x60u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolPickerTest, EachCellNamesItsToolOnceThePointerRests) {
+  CTN3PodToolPicker* picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  for (const int32_t cell : {0, 1, 12, 19}) {
+    ui_.command_tips.clear();
+    CTN2Control::ForgetToolTipControls();
+    MovePointer(CentreOf(picker->GetRootWidget()->FindById(tool_picker_id::kFirstCell + cell)));
+    for (int i = 0; i < 8; ++i) Tick(100);
+    EXPECT_EQ(ui_.command_tips, std::vector<CommandId>{ToolPickerCellCommand(cell)}) << cell;
+  }
 }
 
 }  // namespace
