@@ -50,6 +50,10 @@ constexpr int kSwatchX = 1280 - 250 + 27;
 constexpr int kSwatchY = 1024 - 250 + 51;
 constexpr int kEraserCellX = 8 + 2 * 48 + kCell / 2;
 constexpr int kEraserCellY = kPickerTop + 136 + 2 * kCell + kCell / 2;
+// The Settings pod, the lowest of the pods stacked above the docked picker
+// (its tip: "Tool Settings", the panel a click opens).
+constexpr int kSettingsPodX = 38;
+constexpr int kSettingsPodY = kPickerTop - 28;
 
 // Two pictures look alike where no channel differs by this much. Pictures of
 // two tools differ so in well over 150 of a cell's 1600 pixels (the
@@ -157,6 +161,16 @@ TEST_F(ProgramOnDesktop, EveryToolShowsAPictureOfItsOwnAndARestingPointerShowsAT
   ASSERT_NE(eraser_tip.id, 0u) << "the eraser's cell shows a tip";
   EXPECT_GT(TextPixels(eraser_tip, &tip_shown), 15);
   EXPECT_LT(Width(eraser_tip) + 60, Width(tip)) << "the tip fits its text";
+  ParkPointer(main_window);
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 0));
+
+  // A pod names the panel a click on it opens.
+  const plat::OtherClientWindow pod_tip = RestOn(main_window, kSettingsPodX, kSettingsPodY);
+  ASSERT_NE(pod_tip.id, 0u) << "the Settings pod shows a tip";
+  EXPECT_GT(TextPixels(pod_tip, &tip_shown), 15);
+  EXPECT_TRUE(WriteScreenshotPng(ArtefactFolder() / "pod_tip.png", tip_shown, Width(pod_tip), Height(pod_tip)));
+  EXPECT_GT(Width(pod_tip), Width(eraser_tip)) << "\"Tool Settings\" is longer than \"Eraser\"";
+  EXPECT_NEAR(pod_tip.rect.left, main_window.rect.left + kSettingsPodX, 2);
   ParkPointer(main_window);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 0));
 

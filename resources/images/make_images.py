@@ -316,7 +316,7 @@ def sd_ellipse(px, py, cx, cy, rx, ry):
     return (math.hypot((px - cx) / rx, (py - cy) / ry) - 1.0) * min(rx, ry)
 
 
-def sd_box(px, py, x0, y0, x1, y1, r=0.0):
+def sd_rounded_box(px, py, x0, y0, x1, y1, r=0.0):
     # A rectangle with corners rounded by r.
     cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
     hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
@@ -607,7 +607,7 @@ def draw_pencil(p):
 
 def draw_roller(p):
     # A paint roller: the sleeve wet with blue, its bent frame and the grip.
-    sleeve = lambda x, y: sd_box(x, y, 2.0, 3.5, 24.5, 13.5, 2.4)
+    sleeve = lambda x, y: sd_rounded_box(x, y, 2.0, 3.5, 24.5, 13.5, 2.4)
     frame = union_of(lambda x, y: sd_segment(x, y, 24.0, 8.5, 28.0, 8.5, 0.9),
                      lambda x, y: sd_segment(x, y, 28.0, 8.5, 28.0, 16.5, 0.9),
                      lambda x, y: sd_segment(x, y, 28.0, 16.5, 19.5, 18.5, 0.9),
@@ -656,7 +656,7 @@ def draw_gloop_pen(p):
     p.fill(lambda x, y: sd_ellipse(x, y, 12.5, 25.8, 1.6, 0.6), (255, 255, 255, 200))
 
 
-def star_shape(cx, cy, r, points=5, inner=0.45, turn=-math.pi / 2):
+def star_polygon(cx, cy, r, points=5, inner=0.45, turn=-math.pi / 2):
     pts = []
     for i in range(points * 2):
         rr = r if i % 2 == 0 else r * inner
@@ -671,7 +671,7 @@ def draw_custom_brush(p):
     handle = a.band(11.0, 1.6, a.length, 1.2, 0.6)
     ferrule = a.band(6.5, 2.3, 11.5, 1.8, 0.3)
     tuft = a.band(0.5, 2.4, 7.0, 2.3, 1.4)
-    stars = [star_shape(6.5, 26.0, 4.4), star_shape(14.5, 26.5, 3.2), star_shape(21.0, 27.5, 2.2)]
+    stars = [star_polygon(6.5, 26.0, 4.4), star_polygon(14.5, 26.5, 3.2), star_polygon(21.0, 27.5, 2.2)]
     p.rim(union_of(handle, ferrule, tuft, *stars))
     p.fill(handle, a.round_paint((108, 62, 168), 1.5, shine=0.45))
     p.fill(ferrule, a.round_paint(STEEL, 2.2))
@@ -699,17 +699,17 @@ def draw_pastel(p):
 
 def draw_sticker_spray(p):
     # A spray can throwing out little stickers: a heart, a star, a dot.
-    can = lambda x, y: sd_box(x, y, 16.5, 11.0, 27.5, 30.0, 2.0)
+    can = lambda x, y: sd_rounded_box(x, y, 16.5, 11.0, 27.5, 30.0, 2.0)
     dome = lambda x, y: sd_ellipse(x, y, 22.0, 11.0, 5.5, 3.2)
-    cap = lambda x, y: sd_box(x, y, 19.5, 5.0, 24.5, 9.5, 1.0)
-    jet = lambda x, y: sd_box(x, y, 17.0, 5.8, 20.0, 7.6, 0.6)
+    cap = lambda x, y: sd_rounded_box(x, y, 19.5, 5.0, 24.5, 9.5, 1.0)
+    jet = lambda x, y: sd_rounded_box(x, y, 17.0, 5.8, 20.0, 7.6, 0.6)
     heart = lambda x, y: sd_heart(x, y, 6.5, 8.0, 4.0)
-    star = star_shape(8.5, 19.0, 4.2)
+    star = star_polygon(8.5, 19.0, 4.2)
     dot = lambda x, y: sd_circle(x, y, 12.5, 3.2, 2.4)
     p.rim(union_of(can, dome, cap, jet, heart, star, dot))
     p.fill(dome, gloss(STEEL, 22.0, 11.0, 5.5))
     p.fill(can, across((236, 74, 120), 22.0, 5.5, False, shine=0.45))
-    p.fill(lambda x, y: sd_box(x, y, 16.5, 17.0, 27.5, 23.5, 0.0), across((250, 240, 240), 22.0, 5.5, False, shine=0.3))
+    p.fill(lambda x, y: sd_rounded_box(x, y, 16.5, 17.0, 27.5, 23.5, 0.0), across((250, 240, 240), 22.0, 5.5, False, shine=0.3))
     p.fill(cap, across(lit(STEEL, 0.2), 22.0, 2.5, False))
     p.fill(jet, (70, 70, 80, 255))
     for shape, colour, (cx, cy, r) in ((heart, (232, 40, 72), (6.5, 8.0, 4.0)), (star, (250, 196, 30), (8.5, 19.0, 4.2)),
@@ -789,7 +789,7 @@ def draw_glitter(p):
     flakes = [(5.0, 25.0, 1.6, (232, 60, 120)), (28.0, 17.5, 1.4, (60, 170, 240)), (6.0, 5.0, 1.3, (120, 210, 90)),
               (15.5, 28.5, 1.2, (250, 210, 60)), (29.0, 29.0, 1.1, (200, 90, 230))]
     shapes = [sparkle(cx, cy, r) for cx, cy, r in twinkles]
-    dots = [lambda x, y, f=f: sd_box(x, y, f[0] - f[2], f[1] - f[2], f[0] + f[2], f[1] + f[2], 0.3) for f in flakes]
+    dots = [lambda x, y, f=f: sd_rounded_box(x, y, f[0] - f[2], f[1] - f[2], f[0] + f[2], f[1] + f[2], 0.3) for f in flakes]
     p.rim(union_of(*(shapes + dots)), width=0.9)
     for shape, (cx, cy, r) in zip(shapes, twinkles):
         p.fill(shape, lambda x, y, cx=cx, cy=cy, r=r: opaque(mix((255, 250, 210), (226, 160, 30),
@@ -800,7 +800,7 @@ def draw_glitter(p):
 
 def draw_selection(p):
     # The marquee: a rectangle of marching ants round a lightly tinted area.
-    area = lambda x, y: sd_box(x, y, 4.0, 6.0, 28.0, 26.0)
+    area = lambda x, y: sd_rounded_box(x, y, 4.0, 6.0, 28.0, 26.0)
     edge = lambda x, y: abs(area(x, y)) - 1.0
     p.fill(area, (120, 170, 240, 90))
     p.fill(edge, (20, 20, 28, 255), grow=0.5)
@@ -816,17 +816,17 @@ def draw_cloner(p):
     # A rubber stamp: the round knob, its neck, the block and the inked pad,
     # over the print it has made.
     knob = lambda x, y: sd_circle(x, y, 16.0, 6.5, 4.6)
-    neck = lambda x, y: sd_box(x, y, 13.0, 9.5, 19.0, 17.0, 1.0)
-    block = lambda x, y: sd_box(x, y, 6.0, 16.5, 26.0, 23.5, 1.5)
-    pad = lambda x, y: sd_box(x, y, 7.0, 23.0, 25.0, 26.5, 0.6)
+    neck = lambda x, y: sd_rounded_box(x, y, 13.0, 9.5, 19.0, 17.0, 1.0)
+    block = lambda x, y: sd_rounded_box(x, y, 6.0, 16.5, 26.0, 23.5, 1.5)
+    pad = lambda x, y: sd_rounded_box(x, y, 7.0, 23.0, 25.0, 26.5, 0.6)
     p.rim(union_of(knob, neck, block, pad))
     p.fill(neck, across(WOOD, 16.0, 3.0, False))
     p.fill(knob, gloss(LACQUER_RED, 16.0, 6.5, 4.6))
     p.fill(block, across(WOOD, 19.5, 3.5, True, shine=0.25))
     p.fill(pad, opaque((40, 40, 48)))
-    p.fill(lambda x, y: sd_box(x, y, 6.5, 16.8, 25.5, 18.2, 0.7), opaque(lit(WOOD, 0.35)))
+    p.fill(lambda x, y: sd_rounded_box(x, y, 6.5, 16.8, 25.5, 18.2, 0.7), opaque(lit(WOOD, 0.35)))
     # The print.
-    p.fill(lambda x, y: sd_box(x, y, 7.0, 28.0, 25.0, 30.5, 0.6), (40, 40, 48, 150))
+    p.fill(lambda x, y: sd_rounded_box(x, y, 7.0, 28.0, 25.0, 30.5, 0.6), (40, 40, 48, 150))
 
 
 def draw_sampler(p):
@@ -870,11 +870,11 @@ def draw_fill(p):
 
 def draw_text(p):
     # A serif capital T.
-    t = union_of(lambda x, y: sd_box(x, y, 6.0, 4.0, 26.0, 9.0, 0.5),
-                 lambda x, y: sd_box(x, y, 13.5, 4.0, 18.5, 27.0, 0.5),
-                 lambda x, y: sd_box(x, y, 10.0, 25.0, 22.0, 28.5, 0.5),
-                 lambda x, y: sd_box(x, y, 5.0, 4.0, 8.0, 12.5, 0.7),
-                 lambda x, y: sd_box(x, y, 24.0, 4.0, 27.0, 12.5, 0.7))
+    t = union_of(lambda x, y: sd_rounded_box(x, y, 6.0, 4.0, 26.0, 9.0, 0.5),
+                 lambda x, y: sd_rounded_box(x, y, 13.5, 4.0, 18.5, 27.0, 0.5),
+                 lambda x, y: sd_rounded_box(x, y, 10.0, 25.0, 22.0, 28.5, 0.5),
+                 lambda x, y: sd_rounded_box(x, y, 5.0, 4.0, 8.0, 12.5, 0.7),
+                 lambda x, y: sd_rounded_box(x, y, 24.0, 4.0, 27.0, 12.5, 0.7))
     p.rim(t)
     p.fill(t, vertical((252, 252, 255), (206, 210, 222), 4.0, 28.5))
 
@@ -882,10 +882,10 @@ def draw_text(p):
 def draw_move(p):
     # An open hand that takes hold of the view and moves it.
     fingers = [(10.0, 7.5, 16.0), (14.0, 4.5, 15.5), (18.0, 5.0, 15.5), (22.0, 8.0, 16.5)]
-    palm = lambda x, y: sd_box(x, y, 8.2, 14.0, 24.0, 27.0, 4.5)
+    palm = lambda x, y: sd_rounded_box(x, y, 8.2, 14.0, 24.0, 27.0, 4.5)
     parts = [lambda x, y, f=f: sd_segment(x, y, f[0], f[1], f[0], f[2], 1.85) for f in fingers]
     thumb = lambda x, y: sd_segment(x, y, 5.0, 15.0, 9.5, 21.0, 2.0)
-    wrist = lambda x, y: sd_box(x, y, 11.0, 24.0, 22.0, 30.5, 1.0)
+    wrist = lambda x, y: sd_rounded_box(x, y, 11.0, 24.0, 22.0, 30.5, 1.0)
     hand = union_of(palm, thumb, wrist, *parts)
     p.rim(hand)
     skin = (250, 214, 180)
