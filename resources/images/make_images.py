@@ -536,34 +536,39 @@ def draw_knife(p):
 
 
 def draw_airbrush(p):
-    # An airbrush: the slim chrome body, its paint cup and trigger on top,
-    # and the fine mist it blows out.
-    a = Axis((7.0, 22.0), (31.0, 12.0))
-    body = a.band(3.2, 2.6, 20.0, 2.6, 1.2)
-    nozzle = a.band(0.0, 0.7, 3.8, 2.1, 0.2)
-    cup = union_of(a.poly([(7.6, -2.0), (7.0, -8.5), (13.4, -8.5), (12.8, -2.0)]),
-                   lambda x, y: sd_ellipse(*a.local(x, y), 10.2, -8.5, 3.2, 1.3))
-    trigger = a.line(16.0, 16.0, 1.0, -2.4, -4.9)
-    tail = a.band(19.5, 2.0, a.length, 1.4, 0.5)
-    p.rim(union_of(body, nozzle, cup, trigger, tail))
-    p.fill(tail, a.round_paint(lit(STEEL, -0.2), 1.8))
-    p.fill(body, a.round_paint(STEEL, 2.6, shine=0.6))
+    # An airbrush: the slim chrome body with its paint cup and trigger on
+    # top, the brass air valve beneath, and the soft cloud of fine
+    # dots it blows out.
+    a = Axis((10.5, 21.5), (30.5, 3.5))
+    body = a.band(3.2, 2.5, 21.0, 2.5, 1.1)
+    nozzle = a.band(0.0, 0.6, 3.8, 2.0, 0.2)
+    cup = union_of(a.poly([(6.8, -1.8), (6.0, -8.2), (12.6, -8.2), (11.8, -1.8)]),
+                   lambda x, y: sd_ellipse(*a.local(x, y), 9.3, -8.2, 3.4, 1.3))
+    trigger = a.line(14.8, 15.2, 1.0, -2.2, -4.8)
+    tail = a.band(20.5, 1.8, a.length, 1.3, 0.5)
+    valve = a.poly([(16.6, 2.0), (16.6, 5.2), (19.4, 5.2), (19.4, 2.0)])
+    p.rim(union_of(body, nozzle, cup, trigger, tail, valve))
+    p.fill(valve, a.round_paint(BRASS, 1.4, t0=3.6))
+    p.fill(tail, a.round_paint(lit(STEEL, -0.25), 1.6))
+    p.fill(body, a.round_paint(lit(STEEL, -0.1), 2.5, shine=0.6))
+    p.fill(a.band(13.0, 2.5, 13.8, 2.5), opaque(lit(STEEL, -0.5)))
     p.fill(nozzle, a.round_paint(STEEL, 1.6))
-    p.fill(trigger, (70, 70, 80, 255))
-    p.fill(cup, lambda x, y: opaque(lit(STEEL, 0.3 - 0.1 * (a.local(x, y)[0] - 10.2))))
-    p.fill(lambda x, y: sd_ellipse(*a.local(x, y), 10.2, -8.5, 2.5, 0.85), opaque(MAGENTA))
-    # The mist: a cone of fine dots thinning out from the nozzle.
-    tip = a.point(-0.6)
-    heading = math.atan2(-a.uy, -a.ux) - 0.2
-    for i in range(34):
-        # A low-discrepancy spread over the cone.
+    p.fill(trigger, (52, 52, 62, 255))
+    p.fill(cup, lambda x, y: opaque(lit(STEEL, 0.25 - 0.08 * (a.local(x, y)[0] - 9.3))))
+    p.fill(lambda x, y: sd_ellipse(*a.local(x, y), 9.3, -8.2, 2.7, 0.85), opaque(MAGENTA))
+    # The cloud: fine dots, thickest in its middle, thinning out to its rim.
+    cx0, cy0, reach = 5.8, 26.2, 5.6
+    p.fill(lambda x, y: sd_circle(x, y, cx0, cy0, reach),
+           lambda x, y: opaque(MAGENTA, int(170 * max(0.0, 1.0 - math.hypot(x - cx0, y - cy0) / reach) ** 1.6)))
+    for i in range(40):
+        # A low-discrepancy spread over the disc.
         u = (0.5 + i * 0.7548777) % 1.0
         v = (0.5 + i * 0.5698403) % 1.0
-        dist = 1.6 + 8.5 * u
-        ang = heading + (v - 0.5) * 1.3
-        cx, cy = tip[0] + math.cos(ang) * dist, tip[1] + math.sin(ang) * dist
-        p.fill(lambda x, y, cx=cx, cy=cy, r=0.45 + 0.4 * (1 - u): sd_circle(x, y, cx, cy, r),
-               opaque(MAGENTA, int(240 - 120 * u)))
+        dist = reach * math.sqrt(u)
+        ang = v * 2 * math.pi
+        cx, cy = cx0 + math.cos(ang) * dist, cy0 + math.sin(ang) * dist
+        p.fill(lambda x, y, cx=cx, cy=cy, r=0.45 + 0.3 * (1 - u): sd_circle(x, y, cx, cy, r),
+               opaque(MAGENTA, int(240 - 140 * u)))
 
 
 def draw_ink_pen(p):
