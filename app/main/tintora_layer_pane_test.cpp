@@ -137,7 +137,9 @@ void Click(const plat::OtherClientWindow& window, int32_t x, int32_t y) {
 void DragVertically(const plat::OtherClientWindow& window, int32_t x, int32_t from_y, int32_t to_y) {
   PointAt(window, x, from_y);
   ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  // The pane measures a drag from where the pointer is when it takes the
+  // press: a loaded machine takes it late, so the pointer waits for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int32_t step = to_y > from_y ? 3 : -3;
   for (int32_t y = from_y + step; (step > 0 ? y <= to_y : y >= to_y); y += step) {
     ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + y));

@@ -32,6 +32,7 @@ constexpr int32_t kOverlayImageId = 130049;
 // reached through them.
 CTN2Control* g_shown_tool_tip = nullptr;
 CTN2Control* g_last_hovered = nullptr;
+CTN2Control* g_pressed = nullptr;
 uint32_t g_hover_start = 0;
 Point g_hover_point;
 
@@ -164,6 +165,7 @@ CTN2Control::CTN2Control() = default;
 CTN2Control::~CTN2Control() {
   if (g_shown_tool_tip == this) g_shown_tool_tip = nullptr;
   if (g_last_hovered == this) g_last_hovered = nullptr;
+  if (g_pressed == this) g_pressed = nullptr;
   // The choice of a menu it opened comes later, posted; it must not reach a
   // control that is gone.
   CTN3UIManager* ui = GetAppUIManager();
@@ -258,7 +260,13 @@ void CTN2Control::ForgetToolTipControls() {
 }
 
 void CTN2Control::UpdateToolTip() {
-  if (widget_ == nullptr || TopModalWidget() == widget_) return;
+  if (widget_ == nullptr) return;
+  if (TopModalWidget() == widget_) {
+    // Tracked: pressed.
+    g_pressed = this;
+    g_last_hovered = nullptr;
+    return;
+  }
   if (tool_tip_id_ == -1 && tool_tip_text_.IsEmpty()) return;
   if (g_shown_tool_tip == this) return;
   if (GetMainWindow() == nullptr) return;
@@ -268,7 +276,17 @@ void CTN2Control::UpdateToolTip() {
   if (root == nullptr) return;
   CWidget* hover = root->GetForeignHoverWidget();
   if (hover == nullptr) hover = root->GetHoverWidget();
-  if (!IsHoverOf(hover, widget_)) return;
+  if (!IsHoverOf(hover, widget_)) {
+    if (g_pressed == this) g_pressed = nullptr;
+    return;
+  }
+  CAppBase* app = GetApp();
+  if (app != nullptr && AnyMouseButtonDown(app) != 0) {
+    g_pressed = this;
+    g_last_hovered = nullptr;
+    return;
+  }
+  if (g_pressed == this) return;
 
   const Point pointer = CursorOnScreen();
   const uint32_t now = plat::MillisecondClock();

@@ -12,8 +12,11 @@
 // One tool tip shows at a time: once the pointer has rested on a control with a
 // tool tip longer than the UI manager's delay without moving more than 4
 // pixels, the UI manager shows it; the same control's tip does not show again
-// until the tool tip closes (ForgetToolTipControls). The records of the shown
-// and the last hovered control are program-wide.
+// until the tool tip closes (ForgetToolTipControls). No tip shows while a
+// mouse button is held, and a control pressed names itself again only once
+// the pointer has left it and come back: a tip never stands in the way of a
+// click or a drag, nor pops up over what a click has just done. The records
+// of the shown, the last hovered and the pressed control are program-wide.
 //
 // Main thread only: handlers, heartbeat ticks, notifications and the nested
 // message pump of a press.

@@ -220,11 +220,31 @@ TEST_F(ToolTipTest, NoTipWithoutTextOrWhileTrackedOrElsewhere) {
   root_->PushModal(widget_);
   EXPECT_EQ(Hover(7, 0), 0u) << "the control is being tracked";
   root_->PopModal();
+  // Tracked was pressed: the pointer leaves before the control names itself again.
+  EXPECT_EQ(Hover(1, 0, {300, 250}), 0u);
   control_.SetToolTipText(vCString());
   EXPECT_EQ(Hover(7, 0), 0u);
   control_.SetToolTipId(static_cast<int32_t>(0xB2DFA102u));
   EXPECT_EQ(Hover(7, 0), 0u);
   EXPECT_EQ(ui_.command_tips.size(), 1u);
+}
+
+TEST_F(ToolTipTest, APressedControlNamesItselfOnlyOnceThePointerHasLeftAndComeBack) {
+  // Held: no tip however long the pointer rests.
+  MovePointer({120, 120});
+  app_.button_down = true;
+  EXPECT_EQ(Hover(10, 0), 0u) << "while the button is held";
+  app_.button_down = false;
+  EXPECT_EQ(Hover(10, 0), 0u) << "over what the click has just done";
+  // Tracked is pressed too.
+  EXPECT_EQ(Hover(2, 0, {300, 250}), 0u);
+  root_->PushModal(widget_);
+  Hover(2, 0);
+  root_->PopModal();
+  EXPECT_EQ(Hover(10, 0), 0u) << "over what the drag has just done";
+  // Away (over nothing with a tip) and back: a rest shows it again.
+  EXPECT_EQ(Hover(2, 0, {300, 250}), 0u);
+  EXPECT_EQ(Hover(7, 0), 1u);
 }
 
 TEST_F(ToolTipTest, AControlDeepInsideALayoutChecksItsTipOnTheHeartbeat) {

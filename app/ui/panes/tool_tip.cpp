@@ -4,12 +4,21 @@
 #include "app/ui/panes/pane_placement.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/app_base.h"
+#include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/window_placement.h"
 
 namespace {
+
+// A press anywhere takes the tip away: it never stands over a click or a drag.
+bool AnyButtonHeld() {
+  CAppBase* app = GetApp();
+  if (app == nullptr) return false;
+  if (auto* win = dynamic_cast<CAppWin*>(app)) return win->IsAnyButtonDown() != 0;
+  return app->IsPrimaryButtonDown() != 0;
+}
 
 Point PointerOnScreen() {
   CAppBase* app = GetApp();
@@ -121,7 +130,7 @@ ResultCode CTN3ToolTip::TrackCursor() {
   }
   const int32_t dx = pointer.x - kept_.x;
   const int32_t dy = pointer.y - kept_.y;
-  if (dx > kRestPixels || dx < -kRestPixels || dy > kRestPixels || dy < -kRestPixels) {
+  if (dx > kRestPixels || dx < -kRestPixels || dy > kRestPixels || dy < -kRestPixels || AnyButtonHeld()) {
     shown_ = 0;
     return Dismiss(0, 1, 0);
   }

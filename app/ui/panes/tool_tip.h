@@ -9,7 +9,7 @@
 // It stands below right of the pointer, moved left and up as far as it takes
 // to stay inside the work area of the pointer's monitor, and it closes by
 // itself once the pointer has gone more than 4 pixels from where the text was
-// shown, on either axis. Closing lets the controls' next hover show a tip
+// shown, on either axis, or a mouse button is pressed. Closing lets the controls' next hover show a tip
 // again (CTN2Control::ForgetToolTipControls). Main thread only.
 #include <cstdint>
 
@@ -52,7 +52,8 @@ class CTN3ToolTip : public CTN5Pane {
   // redraw the content is drawn again at once. The UI manager calls it while
   // the tip shows.
   ResultCode ShowText(const vCString& text, int32_t redraw);
-  // One heartbeat: closes the tip once the pointer has moved away.
+  // One heartbeat: closes the tip once the pointer has moved away or a
+  // button is held.
   ResultCode TrackCursor();
 
   // Set from ShowText until the tip closes.

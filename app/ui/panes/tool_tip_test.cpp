@@ -127,6 +127,13 @@ TEST_F(ToolTipPaneTest, ItClosesOnceThePointerMovesMoreThanFourPixelsAndCanShowA
   app_.cursor = {400, 320};
   Tip()->GetRootWidget()->DispatchHeartbeat();
   EXPECT_FALSE(Shown());
+
+  // A press where it appeared takes it away: it never stands over a click.
+  ASSERT_EQ(Show(u"Paints", {400, 300}), kResultSuccess);
+  app_.button_down = true;
+  Tip()->TrackCursor();
+  EXPECT_FALSE(Shown());
+  app_.button_down = false;
 }
 
 TEST_F(ToolTipPaneTest, MissingOrEmptyTextsShowNothingAndACommandsTipFindsItsText) {
