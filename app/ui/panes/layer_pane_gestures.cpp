@@ -496,8 +496,10 @@ ResultCode CTN3LayerPane::DragOpacity(CTN3Control* control, Point) {
       if (!started) {
         if (std::abs(y - press_y) < kOpacityDragThreshold) continue;
         started = true;
-        previous = y;
-        continue;
+        // The dial counts from the threshold itself, not from wherever the
+        // pointer was first seen past it: a busy program sees the pointer
+        // late, and the pixels beyond the threshold must still count.
+        previous = y > press_y ? press_y + kOpacityDragThreshold : press_y - kOpacityDragThreshold;
       }
       if (y == previous) continue;
       opacity = DraggedOpacity(opacity, previous, y);
