@@ -111,6 +111,8 @@ Point ReleaseOnScreen() {
 
 }  // namespace
 
+Point ReleasePointOnScreen() { return ReleaseOnScreen(); }
+
 Point TrackWhileButtonDown(CWidget* widget) {
   CAppBase* app = GetApp();
   CBackdrop* root = RootBackdropOf(widget);

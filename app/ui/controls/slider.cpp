@@ -280,22 +280,29 @@ int32_t CTN4Slider::DragThumb(CWidget* thumb, Point press) {
   const float start = position_;
   {
     WidgetCapture capture(thumb);
+    auto step = [&](int32_t x) {
+      // A track without travel has no position to give.
+      if (track_end_ == track_start_) return;
+      const int32_t t = std::max(x - press.x, track_start_);
+      const float position = std::clamp(static_cast<float>(t - track_start_) /
+                                            static_cast<float>(track_end_ - track_start_),
+                                        0.0f, 1.0f);
+      if (position == position_) return;
+      SetPosition(position, 1, thumb);
+      NotifyStep();
+    };
     int32_t last_x = PointerInWidget(space).x;
     tracking_ = 1;
     while (PumpWhileButtonDown()) {
       const int32_t x = PointerInWidget(space).x;
       if (x == last_x) continue;
       last_x = x;
-      // A track without travel has no position to give.
-      if (track_end_ == track_start_) continue;
-      const int32_t t = std::max(x - press.x, track_start_);
-      const float position = std::clamp(static_cast<float>(t - track_start_) /
-                                            static_cast<float>(track_end_ - track_start_),
-                                        0.0f, 1.0f);
-      if (position == position_) continue;
-      SetPosition(position, 1, thumb);
-      NotifyStep();
+      step(x);
     }
+    // A program busy with a step may see the button up before it sees
+    // where the pointer went: the thumb ends where the button came up.
+    const int32_t up_x = ScreenPointInWidget(space, ReleasePointOnScreen()).x;
+    if (up_x != last_x) step(up_x);
   }
   tracking_ = 0;
   if (live_ == 0 && position_ != start) Notify(control_msg::kValueChanged, ParamFromPointer(&position_));
@@ -311,23 +318,25 @@ int32_t CTN4Slider::FollowPointer(CWidget* area) {
   {
     WidgetCapture capture(area);
     tracking_ = 1;
-    auto follow = [&] {
+    auto follow = [&](int32_t x) {
       if (track_end_ == track_start_) return;
-      const int32_t cx = std::clamp(PointerInWidget(track_).x, half, std::max(half, track_->GetWidth() - half));
+      const int32_t cx = std::clamp(x, half, std::max(half, track_->GetWidth() - half));
       const float position = std::clamp(static_cast<float>(cx - half) / static_cast<float>(track_end_ - track_start_),
                                         0.0f, 1.0f);
       if (position == position_) return;
       SetPosition(position, 1, thumb);
       NotifyStep();
     };
-    follow();
     int32_t last_x = PointerInWidget(track_).x;
+    follow(last_x);
     while (PumpWhileButtonDown()) {
       const int32_t x = PointerInWidget(track_).x;
       if (x == last_x) continue;
       last_x = x;
-      follow();
+      follow(x);
     }
+    const int32_t up_x = ScreenPointInWidget(track_, ReleasePointOnScreen()).x;
+    if (up_x != last_x) follow(up_x);
   }
   tracking_ = 0;
   if (live_ == 0 && position_ != start) Notify(control_msg::kValueChanged, ParamFromPointer(&position_));

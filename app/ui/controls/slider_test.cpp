@@ -177,6 +177,18 @@ TEST_F(SliderTest, ASliderThatIsNotLiveReportsOnceAtTheRelease) {
   EXPECT_TRUE(target_.notes.empty());
 }
 
+TEST_F(SliderTest, AThumbPressTakenLateEndsWhereTheButtonCameUp) {
+  CTN4SliderCreator creator(-1, 1, 1, 0.0f, 1.0f);
+  creator.live = 0;
+  MakeSlider(&creator);
+  app_.hook = nullptr;
+  // The program takes the press once the button is already up at x 33 of
+  // the click area, the pointer gone on past the track.
+  LatePressAt({109, 112}, {400, 112}, {137, 112});
+  ASSERT_EQ(target_.Values(msg::kValueChanged).size(), 1u);
+  EXPECT_FLOAT_EQ(target_.Values(msg::kValueChanged)[0], 28.0f / 110.0f);
+}
+
 TEST_F(SliderTest, APressOnTheTrackPutsTheThumbUnderThePointer) {
   CTN4Slider* slider = MakeSlider();
   int32_t holds = -1;
