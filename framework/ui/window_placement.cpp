@@ -8,6 +8,7 @@
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/window_base.h"
+#include "platform/events.h"
 #include "platform/monitors.h"
 #include "platform/windows.h"
 
@@ -77,6 +78,19 @@ int32_t SendDrag(CAppBase* app, uint32_t message, CBackdrop* backdrop, Rect* rec
 
 }  // namespace
 
+Point ReleasePointOnScreen() {
+  plat::Message up;
+  if (plat::PeekMessage(up, nullptr, plat::kLeftUpMessage, plat::kMiddleUpMessage, false) && up.window != nullptr &&
+      (up.message == plat::kLeftUpMessage || up.message == plat::kRightUpMessage ||
+       up.message == plat::kMiddleUpMessage)) {
+    const plat::WindowPoint origin = plat::ClientOrigin(up.window);
+    const plat::WindowPoint at = plat::PointOfParam(up.lparam);
+    return {origin.x + at.x, origin.y + at.y};
+  }
+  CAppBase* app = GetApp();
+  return app != nullptr ? app->GetCursorPosition() : Point{};
+}
+
 int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point) {
   CAppWin* const app = dynamic_cast<CAppWin*>(GetApp());
   if (app == nullptr || widget == nullptr) return 0;
@@ -88,21 +102,27 @@ int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point) {
   Rect r = begun;
   if (const int32_t answer = SendDrag(app, kWindowDragBegins, backdrop, &r)) return answer;
   Point last = start;
+  auto follow = [&](Point now) -> int32_t {
+    if (now == last) return 0;
+    const int32_t dx = now.x - start.x;
+    const int32_t dy = now.y - start.y;
+    r = {begun.left + dx, begun.top + dy, begun.right + dx, begun.bottom + dy};
+    // MoveTo places the outer rectangle; the client area is what follows
+    // the cursor, so a framed window does not jump by its frame.
+    const plat::WindowFrame frame = plat::FrameExtents(window->GetWindowHandle());
+    (void)window->MoveTo(r.left - frame.left, r.top - frame.top, 1);
+    last = now;
+    return SendDrag(app, kWindowDragMoved, backdrop, &r);
+  };
   while (app->IsAnyButtonHeld() != 0) {
-    const Point now = app->GetCursorPosition();
-    if (now != last) {
-      const int32_t dx = now.x - start.x;
-      const int32_t dy = now.y - start.y;
-      r = {begun.left + dx, begun.top + dy, begun.right + dx, begun.bottom + dy};
-      // MoveTo places the outer rectangle; the client area is what follows
-      // the cursor, so a framed window does not jump by its frame.
-      const plat::WindowFrame frame = plat::FrameExtents(window->GetWindowHandle());
-      (void)window->MoveTo(r.left - frame.left, r.top - frame.top, 1);
-      if (const int32_t answer = SendDrag(app, kWindowDragMoved, backdrop, &r)) return answer;
-      last = now;
-    }
+    if (const int32_t answer = follow(app->GetCursorPosition())) return answer;
     (void)app->YieldToMessages(1);
   }
+  // A program busy with a step can see the button up before it sees the
+  // pointer's last moves: the window ends under the pointer. (The up
+  // message's point is of the window as it stood then, and the window has
+  // moved since.)
+  if (const int32_t answer = follow(app->GetCursorPosition())) return answer;
   r = window->GetClientScreenRect();
   if (const int32_t answer = SendDrag(app, kWindowDragEnded, backdrop, &r)) return answer;
   if (out != nullptr) *out = widget;

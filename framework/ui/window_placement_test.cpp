@@ -343,6 +343,42 @@ TEST(WindowDrag, TheWindowFollowsTheCursorWhileTheButtonIsHeld) {
   plat::ResetCursorState();
 }
 
+// A busy program: the pointer's last move and the button's release both
+// happen within one step, so the loop sees the button up first.
+class LateReleaseApp : public CApp {
+ public:
+  ResultCode YieldToMessages(int32_t) override {
+    ++steps;
+    const plat::CursorPoint at = plat::GetCursorPos();
+    if (steps == 1) plat::SetCursorPos(at.x + 30, at.y + 20);
+    if (steps == 2) {
+      plat::SetCursorPos(at.x + 17, at.y + 13);
+      plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
+    }
+    return kResultSuccess;
+  }
+  int32_t steps = 0;
+};
+
+TEST(WindowDrag, TheWindowEndsUnderThePointerThoughTheLastMoveCameWithTheRelease) {
+  LateReleaseApp app;
+  DragRecorder recorder;
+  SetGlobalUIManager(&recorder);
+  HookedWindow window;
+  window.SetPlacedSize(100, 80);
+  window.PlaceClient({200, 100, 300, 180});
+  CWidget* handle = tintora_test::Place(new CWidget, {0, 0, 10, 10});
+  ASSERT_EQ(window.backdrop->AddChild(handle, 0), kResultSuccess);
+  plat::SetCursorPos(205, 105);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+  EXPECT_EQ(DragWindowWithMouse(nullptr, handle, nullptr, {5, 5}), 0);
+  ASSERT_FALSE(recorder.rects.empty());
+  EXPECT_EQ(recorder.rects.back(), (Rect{247, 133, 347, 213}));
+  SetGlobalUIManager(nullptr);
+  plat::ResetInputStateForTesting();
+  plat::ResetCursorState();
+}
+
 class CountingBackdrop : public CBackdrop {
  public:
   void OnMinMaxQuery() override { ++queries; }

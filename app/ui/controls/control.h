@@ -235,9 +235,6 @@ bool IsHoverOf(CWidget* hover, CWidget* widget);
 // system saw the button come up when the program took the press too late to
 // follow it, else the pointer), which decides whether it was a click.
 Point TrackWhileButtonDown(CWidget* widget);
-// Where the button of a press that has ended came up, on the screen: the up
-// message waiting in the queue, else the pointer.
-Point ReleasePointOnScreen();
 // A mouse button or the pen's button is held.
 bool IsMouseOrPenButtonDown();
 // One step of the interface while a mouse or pen button is held: false, and

@@ -19,6 +19,7 @@
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_effect.h"
+#include "framework/ui/window_placement.h"
 #include "platform/c_locale.h"
 
 namespace {

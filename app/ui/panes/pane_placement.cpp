@@ -259,18 +259,28 @@ ResultCode CTN5Pane::DragInParent(Point) {
   parent->ScreenToLocal(&in_parent);
   const Point grip{in_parent.x - rootWidget->GetPosition().x, in_parent.y - rootWidget->GetPosition().y};
   Point last = in_parent;
-  while (PumpWhileButtonDown()) {
-    if (rootWidget == nullptr || rootWidget->GetParent() != parent) break;
+  auto follow = [&] {
     cursor = Cursor();
     drag.x = cursor.x;
     drag.y = cursor.y;
     Point now = cursor;
     parent->ScreenToLocal(&now);
-    if (now == last) continue;
+    if (now == last) return;
     last = now;
     (void)rootWidget->SetPosition(now.x - grip.x, now.y - grip.y, 0);
     tell();
+  };
+  bool held = true;
+  while (PumpWhileButtonDown()) {
+    if (rootWidget == nullptr || rootWidget->GetParent() != parent) {
+      held = false;
+      break;
+    }
+    follow();
   }
+  // A busy program can see the button up before the pointer's last moves:
+  // the pane ends under the pointer.
+  if (held && rootWidget != nullptr && rootWidget->GetParent() == parent) follow();
   drag.phase = 2;
   tell();
   (void)StorePanelState();
@@ -285,15 +295,20 @@ ResultCode CTN5Pane::ResizeByGrip(CTN3Control* control, Point point) {
   if (resizable == 0) return kResultSuccess;
   int32_t height = contentWidget->GetHeight();
   int32_t from = Cursor().y;
-  while (PumpWhileButtonDown()) {
-    if (contentWidget == nullptr) break;
+  auto follow = [&] {
     const int32_t y = Cursor().y;
-    if (y == from) continue;
+    if (y == from) return;
     const int32_t wanted = std::max(minContentHeight, height + (y - from));
     if (wanted != contentWidget->GetHeight()) (void)SetSize(-1, wanted, 1, pane_anchor::kKeepTop);
     height = wanted;
     from = y;
+  };
+  while (PumpWhileButtonDown()) {
+    if (contentWidget == nullptr) break;
+    follow();
   }
+  // The grip ends under the pointer, though its last move came with the release.
+  if (contentWidget != nullptr) follow();
   return kResultSuccess;
 }
 
