@@ -14,6 +14,9 @@ namespace {
 
 bool g_keys[256] = {};
 bool g_swapped = false;
+bool g_release_known = false;
+int32_t g_release_x = 0;
+int32_t g_release_y = 0;
 std::map<std::pair<int32_t, int32_t>, uint32_t>& ScreenColours() {
   static std::map<std::pair<int32_t, int32_t>, uint32_t> colours;
   return colours;
@@ -32,6 +35,13 @@ bool IsAsyncKeyDown(uint32_t virtual_key) {
 bool LastButtonPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
   return OnDesktop() && x11::LastPressLength(virtual_key, milliseconds);
 }
+bool LastButtonReleasePoint(uint32_t virtual_key, int32_t* x, int32_t* y) {
+  if (OnDesktop()) return x11::LastReleasePoint(virtual_key, x, y);
+  if (!g_release_known || virtual_key != kVirtualKeyLeftButton) return false;
+  *x = g_release_x;
+  *y = g_release_y;
+  return true;
+}
 bool AreMouseButtonsSwapped() { return OnDesktop() ? x11::PointerButtonsSwapped() : g_swapped; }
 uint32_t ScreenColourAt(int32_t x, int32_t y) {
   if (OnDesktop()) return x11::RootPixel(x, y);
@@ -44,9 +54,15 @@ void SetAsyncKeyDownForTesting(uint32_t virtual_key, bool down) {
 }
 void SetMouseButtonsSwappedForTesting(bool swapped) { g_swapped = swapped; }
 void SetScreenColourForTesting(int32_t x, int32_t y, uint32_t rgb) { ScreenColours()[{x, y}] = rgb; }
+void SetLastReleasePointForTesting(int32_t x, int32_t y) {
+  g_release_known = true;
+  g_release_x = x;
+  g_release_y = y;
+}
 void ResetInputStateForTesting() {
   for (bool& key : g_keys) key = false;
   g_swapped = false;
+  g_release_known = false;
   ScreenColours().clear();
 }
 

@@ -19,6 +19,10 @@ bool IsAsyncKeyDown(uint32_t virtual_key);
 // window system gave its press and release, not from when the program looked:
 // false while it is held, when no press was seen, and headless.
 bool LastButtonPressLength(uint32_t virtual_key, uint32_t* milliseconds);
+// Where on the screen the last press of the mouse button came up, as the
+// window system saw it: false while it is held, when no press was seen, and
+// headless unless a test set it.
+bool LastButtonReleasePoint(uint32_t virtual_key, int32_t* x, int32_t* y);
 // True when the user swapped the primary and secondary mouse buttons.
 bool AreMouseButtonsSwapped();
 // 0x00RRGGBB at the screen point; 0 where nothing can be read.
@@ -28,6 +32,8 @@ uint32_t ScreenColourAt(int32_t x, int32_t y);
 void SetAsyncKeyDownForTesting(uint32_t virtual_key, bool down);
 void SetMouseButtonsSwappedForTesting(bool swapped);
 void SetScreenColourForTesting(int32_t x, int32_t y, uint32_t rgb);
+// Headless: where LastButtonReleasePoint says the left button came up.
+void SetLastReleasePointForTesting(int32_t x, int32_t y);
 // Every key up, buttons not swapped, the screen black.
 void ResetInputStateForTesting();
 

@@ -8,7 +8,7 @@
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/window_base.h"
-#include "platform/events.h"
+#include "platform/input_state.h"
 #include "platform/monitors.h"
 #include "platform/windows.h"
 
@@ -78,19 +78,6 @@ int32_t SendDrag(CAppBase* app, uint32_t message, CBackdrop* backdrop, Rect* rec
 
 }  // namespace
 
-Point ReleasePointOnScreen() {
-  plat::Message up;
-  if (plat::PeekMessage(up, nullptr, plat::kLeftUpMessage, plat::kMiddleUpMessage, false) && up.window != nullptr &&
-      (up.message == plat::kLeftUpMessage || up.message == plat::kRightUpMessage ||
-       up.message == plat::kMiddleUpMessage)) {
-    const plat::WindowPoint origin = plat::ClientOrigin(up.window);
-    const plat::WindowPoint at = plat::PointOfParam(up.lparam);
-    return {origin.x + at.x, origin.y + at.y};
-  }
-  CAppBase* app = GetApp();
-  return app != nullptr ? app->GetCursorPosition() : Point{};
-}
-
 int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point) {
   CAppWin* const app = dynamic_cast<CAppWin*>(GetApp());
   if (app == nullptr || widget == nullptr) return 0;
@@ -119,10 +106,15 @@ int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point) {
     (void)app->YieldToMessages(1);
   }
   // A program busy with a step can see the button up before it sees the
-  // pointer's last moves: the window ends under the pointer. (The up
-  // message's point is of the window as it stood then, and the window has
-  // moved since.)
-  if (const int32_t answer = follow(app->GetCursorPosition())) return answer;
+  // pointer's last moves: the window ends where the button came up, as the
+  // window system saw it. Not under the pointer, which may be on its way to
+  // the next click by now; not at the up message's point either, which is of
+  // the window as it stood then.
+  int32_t up_x = 0;
+  int32_t up_y = 0;
+  if (plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up_x, &up_y)) {
+    if (const int32_t answer = follow({up_x, up_y})) return answer;
+  }
   r = window->GetClientScreenRect();
   if (const int32_t answer = SendDrag(app, kWindowDragEnded, backdrop, &r)) return answer;
   if (out != nullptr) *out = widget;

@@ -27,15 +27,6 @@ void GetMonitorWorkAreaAt(Rect* out, int32_t x, int32_t y, int32_t whole);
 // The rectangle holding every monitor.
 void GetVirtualScreenRect(Rect* out);
 
-// Where the button of a press that has ended came up, on the screen: the up
-// message still waiting in the queue, else the pointer. A program busy with
-// a press can see the button up before it sees the pointer's last moves, and
-// take the press itself only once the user has let go: the up message says
-// where the user let go, while the pointer may by now be anywhere. A drag
-// within a window ends there, not at the last place it followed, and a click
-// is judged there.
-Point ReleasePointOnScreen();
-
 // A press handler that lets the user drag the widget's window: while a mouse
 // button is held the window follows the cursor's movement since the start.
 // 0, or the first non-zero answer of the UI manager, which ends the drag.

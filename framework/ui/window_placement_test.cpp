@@ -352,7 +352,9 @@ class LateReleaseApp : public CApp {
     const plat::CursorPoint at = plat::GetCursorPos();
     if (steps == 1) plat::SetCursorPos(at.x + 30, at.y + 20);
     if (steps == 2) {
-      plat::SetCursorPos(at.x + 17, at.y + 13);
+      // Up at 17, 13 further; the pointer then goes on to the next click.
+      plat::SetLastReleasePointForTesting(at.x + 17, at.y + 13);
+      plat::SetCursorPos(at.x + 60, at.y + 90);
       plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
     }
     return kResultSuccess;
@@ -360,7 +362,7 @@ class LateReleaseApp : public CApp {
   int32_t steps = 0;
 };
 
-TEST(WindowDrag, TheWindowEndsUnderThePointerThoughTheLastMoveCameWithTheRelease) {
+TEST(WindowDrag, TheWindowEndsWhereTheButtonCameUpThoughTheLastMoveCameWithTheRelease) {
   LateReleaseApp app;
   DragRecorder recorder;
   SetGlobalUIManager(&recorder);

@@ -168,6 +168,8 @@ struct ButtonTimes {
   bool released = false;
   Time press = 0;
   Time release = 0;
+  int release_x = 0;  // on the root window
+  int release_y = 0;
 };
 ButtonTimes g_button_times[3];
 
@@ -175,10 +177,12 @@ void NoteButtonTime(const XButtonEvent& button, bool press) {
   if (button.button < Button1 || button.button > Button3) return;
   ButtonTimes& times = g_button_times[button.button - Button1];
   if (press) {
-    times = {true, false, button.time, 0};
+    times = {true, false, button.time, 0, 0, 0};
   } else if (times.pressed) {
     times.released = true;
     times.release = button.time;
+    times.release_x = button.x_root;
+    times.release_y = button.y_root;
   }
 }
 
@@ -583,8 +587,12 @@ Bool IsPenEventNotingPointer(Display*, XEvent* event, XPointer arg) {
 
 bool ConnectionLost() { return g_connection_lost; }
 
-bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
-  if (g_display == nullptr || g_connection_lost) return false;
+namespace {
+
+// The last press of the button the virtual key names, once its release has
+// been seen; null while it is held or when none was seen.
+const ButtonTimes* LastReleasedPress(uint32_t virtual_key) {
+  if (g_display == nullptr || g_connection_lost) return nullptr;
   TranslatePendingEvents();
   uint32_t logical = virtual_key;
   if (PointerButtonsSwapped() && virtual_key != kVirtualKeyMiddleButton)
@@ -597,12 +605,27 @@ bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
   } else if (logical == kVirtualKeyRightButton) {
     index = 2;
   } else {
-    return false;
+    return nullptr;
   }
   const ButtonTimes& times = g_button_times[index];
-  if (!times.pressed || !times.released) return false;
+  return times.pressed && times.released ? &times : nullptr;
+}
+
+}  // namespace
+
+bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
+  const ButtonTimes* times = LastReleasedPress(virtual_key);
+  if (times == nullptr) return false;
   // Server time is 32-bit milliseconds that wrap.
-  *milliseconds = static_cast<uint32_t>(times.release) - static_cast<uint32_t>(times.press);
+  *milliseconds = static_cast<uint32_t>(times->release) - static_cast<uint32_t>(times->press);
+  return true;
+}
+
+bool LastReleasePoint(uint32_t virtual_key, int32_t* x, int32_t* y) {
+  const ButtonTimes* times = LastReleasedPress(virtual_key);
+  if (times == nullptr) return false;
+  *x = times->release_x;
+  *y = times->release_y;
   return true;
 }
 

@@ -29,6 +29,9 @@ void TranslateEverythingSentSoFar();
 // still tells the click from a long press. Reads what has arrived first.
 // False while the button is held or no press of it has been seen.
 bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds);
+// Where on the root window that press came up, by the server's own event:
+// a drag the program followed late ends where the user let go.
+bool LastReleasePoint(uint32_t virtual_key, int32_t* x, int32_t* y);
 
 // The server has gone: the connection is not to be waited on any more.
 bool ConnectionLost();

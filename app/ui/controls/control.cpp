@@ -18,7 +18,6 @@
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
-#include "framework/ui/window_placement.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
@@ -89,6 +88,29 @@ bool IsScreenPointOverWidget(CWidget* widget, Point point) {
 
 bool IsPointerOverWidget(CWidget* widget) { return IsScreenPointOverWidget(widget, CursorOnScreen()); }
 
+namespace {
+
+// Where the press came up, on the screen. A press the program takes late,
+// being busy, finds the button already up and its up message still queued
+// (nothing before it in the queue can be this press's, which was taken
+// first): that message says where the user let go, while the pointer may
+// by now be anywhere, and judged by the pointer a quick click on a button
+// was lost. A press followed while held ends with its up message taken or
+// not yet arrived; the pointer then stands where it came up.
+Point ReleaseOnScreen() {
+  plat::Message up;
+  if (plat::PeekMessage(up, nullptr, plat::kLeftUpMessage, plat::kMiddleUpMessage, false) && up.window != nullptr &&
+      (up.message == plat::kLeftUpMessage || up.message == plat::kRightUpMessage ||
+       up.message == plat::kMiddleUpMessage)) {
+    const plat::WindowPoint origin = plat::ClientOrigin(up.window);
+    const plat::WindowPoint at = plat::PointOfParam(up.lparam);
+    return {origin.x + at.x, origin.y + at.y};
+  }
+  return CursorOnScreen();
+}
+
+}  // namespace
+
 Point TrackWhileButtonDown(CWidget* widget) {
   CAppBase* app = GetApp();
   CBackdrop* root = RootBackdropOf(widget);
@@ -98,7 +120,7 @@ Point TrackWhileButtonDown(CWidget* widget) {
     if (app->YieldToMessages(1) != kResultSuccess) break;
   }
   if (root != nullptr) root->PopModal();
-  return ReleasePointOnScreen();
+  return ReleaseOnScreen();
 }
 
 bool IsMouseOrPenButtonDown() {

@@ -19,8 +19,8 @@
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_effect.h"
-#include "framework/ui/window_placement.h"
 #include "platform/c_locale.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -302,8 +302,11 @@ int32_t CTN4Slider::DragThumb(CWidget* thumb, Point press) {
     }
     // A program busy with a step may see the button up before it sees
     // where the pointer went: the thumb ends where the button came up.
-    const int32_t up_x = ScreenPointInWidget(space, ReleasePointOnScreen()).x;
-    if (up_x != last_x) step(up_x);
+    Point up;
+    if (plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y)) {
+      const int32_t up_x = ScreenPointInWidget(space, up).x;
+      if (up_x != last_x) step(up_x);
+    }
   }
   tracking_ = 0;
   if (live_ == 0 && position_ != start) Notify(control_msg::kValueChanged, ParamFromPointer(&position_));
@@ -336,8 +339,11 @@ int32_t CTN4Slider::FollowPointer(CWidget* area) {
       last_x = x;
       follow(x);
     }
-    const int32_t up_x = ScreenPointInWidget(track_, ReleasePointOnScreen()).x;
-    if (up_x != last_x) follow(up_x);
+    Point up;
+    if (plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y)) {
+      const int32_t up_x = ScreenPointInWidget(track_, up).x;
+      if (up_x != last_x) follow(up_x);
+    }
   }
   tracking_ = 0;
   if (live_ == 0 && position_ != start) Notify(control_msg::kValueChanged, ParamFromPointer(&position_));

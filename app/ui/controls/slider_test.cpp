@@ -17,6 +17,7 @@
 #include "framework/ui/backdrop.h"
 #include "framework/ui/fill_effects.h"
 #include "framework/ui/rounded_rect_widget.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -184,7 +185,9 @@ TEST_F(SliderTest, AThumbPressTakenLateEndsWhereTheButtonCameUp) {
   app_.hook = nullptr;
   // The program takes the press once the button is already up at x 33 of
   // the click area, the pointer gone on past the track.
+  plat::SetLastReleasePointForTesting(137, 112);
   LatePressAt({109, 112}, {400, 112}, {137, 112});
+  plat::ResetInputStateForTesting();
   ASSERT_EQ(target_.Values(msg::kValueChanged).size(), 1u);
   EXPECT_FLOAT_EQ(target_.Values(msg::kValueChanged)[0], 28.0f / 110.0f);
 }

@@ -20,6 +20,7 @@
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/window_placement.h"
+#include "platform/input_state.h"
 #include "platform/monitors.h"
 
 namespace {
@@ -259,8 +260,8 @@ ResultCode CTN5Pane::DragInParent(Point) {
   parent->ScreenToLocal(&in_parent);
   const Point grip{in_parent.x - rootWidget->GetPosition().x, in_parent.y - rootWidget->GetPosition().y};
   Point last = in_parent;
-  auto follow = [&] {
-    cursor = Cursor();
+  auto follow = [&](Point at) {
+    cursor = at;
     drag.x = cursor.x;
     drag.y = cursor.y;
     Point now = cursor;
@@ -276,11 +277,15 @@ ResultCode CTN5Pane::DragInParent(Point) {
       held = false;
       break;
     }
-    follow();
+    follow(Cursor());
   }
   // A busy program can see the button up before the pointer's last moves:
-  // the pane ends under the pointer.
-  if (held && rootWidget != nullptr && rootWidget->GetParent() == parent) follow();
+  // the pane ends where the button came up.
+  Point up;
+  if (held && rootWidget != nullptr && rootWidget->GetParent() == parent &&
+      plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y)) {
+    follow(up);
+  }
   drag.phase = 2;
   tell();
   (void)StorePanelState();
@@ -295,8 +300,7 @@ ResultCode CTN5Pane::ResizeByGrip(CTN3Control* control, Point point) {
   if (resizable == 0) return kResultSuccess;
   int32_t height = contentWidget->GetHeight();
   int32_t from = Cursor().y;
-  auto follow = [&] {
-    const int32_t y = Cursor().y;
+  auto follow = [&](int32_t y) {
     if (y == from) return;
     const int32_t wanted = std::max(minContentHeight, height + (y - from));
     if (wanted != contentWidget->GetHeight()) (void)SetSize(-1, wanted, 1, pane_anchor::kKeepTop);
@@ -305,10 +309,13 @@ ResultCode CTN5Pane::ResizeByGrip(CTN3Control* control, Point point) {
   };
   while (PumpWhileButtonDown()) {
     if (contentWidget == nullptr) break;
-    follow();
+    follow(Cursor().y);
   }
-  // The grip ends under the pointer, though its last move came with the release.
-  if (contentWidget != nullptr) follow();
+  // The grip ends where the button came up, though its last move came with the release.
+  Point up;
+  if (contentWidget != nullptr && plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y)) {
+    follow(up.y);
+  }
   return kResultSuccess;
 }
 
