@@ -34,6 +34,7 @@
 #include "app/tools/gradient/gradient.h"
 #include "app/tools/gradient/gradient_test_support.h"
 #include "app/tools/painting/bitmap/bitmap_brush.h"
+#include "app/tools/stencils/stencil_widget.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/file_types.h"
 #include "framework/core/resource_file.h"
@@ -802,6 +803,56 @@ void WriteAidSeeds() {
   Save("aid_records", "aids", Contents(aids));
 }
 
+// Stencil records as painting files and undo steps keep them: a bitmap
+// stencil turned, mirrored and named, with its picture; a ruler.
+void WriteStencilRecordSeeds() {
+  {
+    CFrisketWidget stencil;
+    auto* picture = new CImage8(40, 24);
+    {
+      CImNav8 nav(picture);
+      for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 40; ++x) nav.GetRow(y)[x] = static_cast<uint8_t>((x * 7 + y * 3) & 255);
+    }
+    Check(stencil.SetMaskImage(picture), "a stencil's pyramid");
+    stencil.SetMode(kStencilMaskAndEdge);
+    stencil.Scale = 1.5f;
+    stencil.Rot = 0.125f;
+    stencil.Loc = Vec2{-20.0f, 12.5f};
+    stencil.Pin = Vec2{4.0f, -3.0f};
+    stencil.MirH = 1;
+    stencil.Aspect = 2.0f;
+    stencil.name = u"Leaf";
+    vCMemFile record;
+    Check(stencil.WriteRecord(&record, 1), "a bitmap stencil's record");
+    const Bytes bytes = Contents(record);
+    Save("stencil_record", "bitmap", bytes);
+    // Cut inside the picture's chunk.
+    Save("stencil_record", "bitmap_cut", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 3 / 4)));
+  }
+  {
+    // A chunk of a tag the reader does not know, before those it does.
+    vCMemFile record;
+    int64_t start = 0;
+    Check(BeginChunk(&record, stencil_tag::kRecord, &start), "a stencil record's head");
+    const uint8_t unknown[6] = {1, 2, 3, 4, 5, 6};
+    Check(WriteChunkBytes(&record, 0xFF0038F0u, unknown, 6), "an unknown chunk");
+    Check(WriteChunkFloat(&record, stencil_tag::kScale, 0.5f), "a scale chunk");
+    Check(WriteChunkInt32(&record, stencil_tag::kUnitA, 7), "a unit chunk");
+    Check(EndChunk(&record, start), "a stencil record's end");
+    Save("stencil_record", "unknown_tag", Contents(record));
+  }
+  CFrisketWidget ruler;
+  Check(ruler.SetShapeKind(kStencilRuler), "a ruler");
+  ruler.SetMode(kStencilEdge);
+  ruler.Len = 480.0f;
+  ruler.UnitA = 2;
+  ruler.UnitB = 3;
+  vCMemFile record;
+  Check(ruler.WriteRecord(&record, 1), "a ruler's record");
+  Save("stencil_record", "ruler", Contents(record));
+}
+
 // Paintings as the painting-file writer makes them in memory: a full save of
 // a small painting with its aids and a second layer, a scrap canvas's, and a
 // file of the older layout (its 8-bit lines ended as a memory stream ends them).
@@ -1180,6 +1231,7 @@ int main(int argc, char** argv) {
   WriteGridRecordSeeds();
   WriteToolSettingsSeeds();
   WriteAidSeeds();
+  WriteStencilRecordSeeds();
   WritePaintingFileSeeds();
   WriteStylusStateSeeds();
   WriteWidgetBlockSeeds();
