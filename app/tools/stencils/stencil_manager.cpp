@@ -446,6 +446,8 @@ ResultCode CTN3FrisketManager::AttachStencil(CFrisketWidget* widget, Vec2 positi
   code = RefreshStencilMasks(widget);
   if (code != kResultSuccess) return code;
   widget->FadeIn(0);
+  // The stencil and its pin are drawn now, not at the view's next change.
+  (void)hostWidget_->Refresh();
   return kResultSuccess;
 }
 

@@ -1,0 +1,173 @@
+// A stencil on the running program, as a painter lays one: a long press on
+// the Stencils pod opens its menu, "Load Stencil..." asks for a picture (a
+// stand-in for zenity in the program's search path answers with a white
+// square), and the stencil lands where the pointer is. A stroke dragged
+// across it paints on either side and leaves the paper it covers as it was.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "framework/core/file_types.h"
+#include "framework/core/path.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using namespace program_test;
+
+// The file dialog is answered with the picture two seconds after it was
+// asked for (the painter looks for it); every call is written down.
+void WriteDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& picture) {
+  const std::string r = root.string();
+  const std::filesystem::path script = root / "bin" / "zenity";
+  std::ofstream out(script);
+  out << "#!/bin/sh\n"
+      << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << r << "/dialogs.txt'; done\n"
+      << "echo --end >> '" << r << "/dialogs.txt'\n"
+      << "case \" $* \" in\n"
+      << "  *\" --file-selection \"*) /bin/sleep 2; echo '" << picture.string() << "' ;;\n"
+      << "esac\n"
+      << "exit 0\n";
+  out.close();
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+// A grey picture of full coverage throughout: the stencil is a square.
+void WriteSquarePicture(const std::filesystem::path& path) {
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  CImage8 square(200, 200);
+  CImNav8(&square).Fill(255);
+  const vCFRef file(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  ASSERT_EQ(SaveImageToFile(&file, &square, vCString(u"PNG"), nullptr), kResultSuccess);
+}
+
+// The window's pods stand above the docked tool picker in the bottom-left
+// corner, the Settings pod lowest and the Stencils pod above it. Its middle,
+// found by the pods' dark fill: rows mostly dark across the pods' column,
+// their labels' and icons' light strokes bridged.
+Point StencilsPod(const std::vector<uint32_t>& pixels) {
+  const auto dark = [](uint32_t p) {
+    return ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u;
+  };
+  const auto podRow = [&](int32_t y) {
+    int32_t n = 0;
+    for (int32_t x = 12; x < 64; ++x) n += dark(At(pixels, x, y)) ? 1 : 0;
+    return n > 26;
+  };
+  // From the bottom: the tool picker, then the pods above it, a gap between each.
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  int32_t y = 1000;
+  while (y > 200 && runs.size() < 3) {
+    while (y > 200 && !podRow(y)) --y;
+    const int32_t bottom = y;
+    int32_t gap = 0;
+    while (y > 200 && gap <= 6) {
+      gap = podRow(y) ? 0 : gap + 1;
+      --y;
+    }
+    runs.push_back({y + gap, bottom});
+  }
+  if (runs.size() < 3) return Point{-1, -1};
+  return Point{38, (runs[2].first + runs[2].second) / 2};
+}
+
+// How many pixels of row y between x0 and x1 differ.
+int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t y, int32_t x0, int32_t x1) {
+  int32_t n = 0;
+  for (int32_t x = x0; x < x1; ++x) n += (At(a, x, y) & 0xFFFFFFu) != (At(b, x, y) & 0xFFFFFFu) ? 1 : 0;
+  return n;
+}
+
+// Reddish: the tint of a stencil that keeps paint out, over the paper.
+bool Reddish(uint32_t p) {
+  const int32_t r = static_cast<int32_t>((p >> 16) & 0xFFu);
+  const int32_t g = static_cast<int32_t>((p >> 8) & 0xFFu);
+  return r > 150 && r > g + 60;
+}
+
+TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) {
+  tintora_test::TempFolder folder("stencil");
+  WriteSquarePicture(folder.root() / "square.png");
+  StartedProgram program(folder.root(), true);
+  WriteDialogStandIn(folder.root(), folder.root() / "square.png");
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(ShowsBlankPaper(blank));
+  const Point pod = StencilsPod(blank);
+  ASSERT_GT(pod.y, 0) << "the Stencils pod above the tool picker";
+  EXPECT_NEAR(pod.y, 630, 40) << "where a first start's window shows it";
+
+  // A long press opens the pod's menu; its first entry loads a stencil,
+  // which lands where the pointer then is: the middle of the canvas.
+  constexpr int32_t kMiddleX = 640;
+  constexpr int32_t kMiddleY = 400;
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + pod.x, main_window.rect.top + pod.y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 1)) << "the Stencils pod's menu opens while the pod is held";
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  plat::OtherClientWindow menu{};
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+    if (w.id != main_window.id) menu = w;
+  ASSERT_NE(menu.id, 0u);
+  ASSERT_TRUE(plat::MovePointerForTesting(menu.rect.left + 50, menu.rect.top + 13));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(plat::ClickForTesting(1));
+  // While the dialog is open the painter moves to the middle of the canvas.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + kMiddleX, main_window.rect.top + kMiddleY));
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 0)) << "the choice closes the menu";
+  ASSERT_TRUE(WaitForFile(folder.root() / "dialogs.txt", std::chrono::seconds(20))) << "the file dialog was asked";
+
+  // The stencil shows, tinted red, around the middle (its pin there); the
+  // pin fades out within four seconds of its landing. The stroke's row runs
+  // below the pin.
+  constexpr int32_t kRow = kMiddleY + 60;
+  std::vector<uint32_t> laid = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return Reddish(At(shown, kMiddleX, kRow)); });
+  ASSERT_TRUE(Reddish(At(laid, kMiddleX, kRow))) << std::hex << At(laid, kMiddleX, kRow) << program.Errors();
+  ParkPointer(main_window);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  laid = SettledMainWindowPixels(main_window);
+  // Its edges along the stroke's row.
+  int32_t left = kMiddleX;
+  int32_t right = kMiddleX;
+  while (left > 0 && Reddish(At(laid, left - 1, kRow))) --left;
+  while (right < 1279 && Reddish(At(laid, right + 1, kRow))) ++right;
+  ASSERT_GT(right - left, 150) << "a stencil about a third of the view wide";
+  ASSERT_GT(left, 200);
+  ASSERT_LT(right, 1080);
+
+  // A stroke across it, from 150 pixels left of it to 150 right of it.
+  DragAlongRow(main_window, kRow, left - 150, (right - left + 300) / 10);
+  const std::vector<uint32_t> painted = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Changed(laid, painted, kRow, left - 140, left - 10), 100) << "paint left of the stencil";
+  EXPECT_GT(Changed(laid, painted, kRow, right + 10, right + 130), 100) << "paint right of the stencil";
+  EXPECT_EQ(Changed(laid, painted, kRow, left + 12, right - 12), 0) << "none under it";
+  EXPECT_EQ(Changed(laid, painted, kRow - 10, left + 12, right - 12), 0);
+  EXPECT_EQ(Changed(laid, painted, kRow + 10, left + 12, right - 12), 0);
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+}
+
+}  // namespace
