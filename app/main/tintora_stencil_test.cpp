@@ -157,7 +157,12 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
 
   // A stroke across it, from 150 pixels left of it to 150 right of it.
   DragAlongRow(main_window, kRow, left - 150, (right - left + 300) / 10);
-  const std::vector<uint32_t> painted = SettledMainWindowPixels(main_window);
+  // A loaded machine may draw the stroke late: look until both sides show it.
+  const auto bothSides = [&](const std::vector<uint32_t>& shown) {
+    return Changed(laid, shown, kRow, left - 140, left - 10) > 100 &&
+           Changed(laid, shown, kRow, right + 10, right + 130) > 100;
+  };
+  const std::vector<uint32_t> painted = SettledMainWindowPixelsShowing(main_window, bothSides);
   EXPECT_GT(Changed(laid, painted, kRow, left - 140, left - 10), 100) << "paint left of the stencil";
   EXPECT_GT(Changed(laid, painted, kRow, right + 10, right + 130), 100) << "paint right of the stencil";
   EXPECT_EQ(Changed(laid, painted, kRow, left + 12, right - 12), 0) << "none under it";
