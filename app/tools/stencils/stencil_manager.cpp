@@ -41,6 +41,23 @@ int32_t PinPressed(void* context, CWidget*, CWidget**, Point) {
   return 1;
 }
 
+// A stencil widget of the manager on the canvas's document; null without
+// memory.
+CFrisketWidget* NewStencilOf(CTN3FrisketManager* manager, CCanvas* canvas) {
+  auto* widget = new CFrisketWidget();
+  if (widget == nullptr) return nullptr;
+  widget->manager = manager;
+  widget->canvas = canvas;
+  widget->document = canvas->document;
+  return widget;
+}
+
+// A widget made but not attached goes without touching the list.
+void DiscardStencil(CFrisketWidget* widget) {
+  widget->manager = nullptr;
+  widget->destroy(1);
+}
+
 }  // namespace
 
 CStencilServices* GetStencilServices() { return g_stencilServices; }
@@ -189,15 +206,11 @@ CFrisketWidget* CTN3FrisketManager::AddStencil(CImage8* image, int32_t kind, int
   };
   if (currentCanvas_ == nullptr || hostWidget_ == nullptr) return dropImage();
   if (canvas == nullptr) canvas = currentCanvas_;
-  auto* widget = new CFrisketWidget();
+  CFrisketWidget* widget = NewStencilOf(this, canvas);
   if (widget == nullptr) return dropImage();
-  widget->manager = this;
-  widget->canvas = canvas;
-  widget->document = canvas->document;
   widget->name = name;
   const auto fail = [&]() -> CFrisketWidget* {
-    widget->manager = nullptr;
-    widget->destroy(1);
+    DiscardStencil(widget);
     return nullptr;
   };
   const int32_t side = image != nullptr ? std::max(image->GetWidth(), image->GetHeight()) : 400;
@@ -252,17 +265,13 @@ ResultCode CTN3FrisketManager::AddStencilFromScript(int32_t id, int32_t kind, in
       return read;
     }
   }
-  auto* widget = new CFrisketWidget();
+  CFrisketWidget* widget = NewStencilOf(this, currentCanvas_);
   if (widget == nullptr) {
     if (decoded != nullptr) decoded->destroy(1);
     return kResultOutOfMemory;
   }
-  widget->manager = this;
-  widget->canvas = currentCanvas_;
-  widget->document = currentCanvas_->document;
   const auto fail = [&](ResultCode code) {
-    widget->manager = nullptr;
-    widget->destroy(1);
+    DiscardStencil(widget);
     return code;
   };
   if (decoded != nullptr) {
@@ -298,14 +307,10 @@ ResultCode CTN3FrisketManager::AddStencilFromStream(vCStream* stream, int64_t si
   if (made != nullptr) *made = nullptr;
   if (stream == nullptr || size <= 0 || currentCanvas_ == nullptr || hostWidget_ == nullptr)
     return kResultBadParameter;
-  auto* widget = new CFrisketWidget();
+  CFrisketWidget* widget = NewStencilOf(this, currentCanvas_);
   if (widget == nullptr) return kResultOutOfMemory;
-  widget->manager = this;
-  widget->canvas = currentCanvas_;
-  widget->document = currentCanvas_->document;
   const auto fail = [&](ResultCode code) {
-    widget->manager = nullptr;
-    widget->destroy(1);
+    DiscardStencil(widget);
     return code;
   };
   const int64_t start = stream->GetPosition();
@@ -350,17 +355,13 @@ ResultCode CTN3FrisketManager::AddStencilFromLayer(StencilFromLayerRequest* requ
       }
     }
   }
-  auto* widget = new CFrisketWidget();
+  CFrisketWidget* widget = NewStencilOf(this, canvas);
   if (widget == nullptr) {
     image->destroy(1);
     return kResultOutOfMemory;
   }
-  widget->manager = this;
-  widget->canvas = canvas;
-  widget->document = canvas->document;
   const auto fail = [&](ResultCode code) {
-    widget->manager = nullptr;
-    widget->destroy(1);
+    DiscardStencil(widget);
     return code;
   };
   ResultCode code = widget->SetMaskImage(image);
