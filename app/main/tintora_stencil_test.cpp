@@ -57,8 +57,9 @@ void WriteSquarePicture(const std::filesystem::path& path) {
 
 // The window's pods stand above the docked tool picker in the bottom-left
 // corner, the Settings pod lowest and the Stencils pod above it. Its middle,
-// found by the pods' dark fill: rows mostly dark across the pods' column,
-// their labels' and icons' light strokes bridged.
+// found by the pods' dark fill: rows mostly dark across the pods' column but
+// not beside it (the wider picker is dark there too), their labels' and
+// icons' light strokes bridged.
 Point StencilsPod(const std::vector<uint32_t>& pixels) {
   const auto dark = [](uint32_t p) {
     return ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u;
@@ -66,12 +67,12 @@ Point StencilsPod(const std::vector<uint32_t>& pixels) {
   const auto podRow = [&](int32_t y) {
     int32_t n = 0;
     for (int32_t x = 12; x < 64; ++x) n += dark(At(pixels, x, y)) ? 1 : 0;
-    return n > 26;
+    return n > 26 && !dark(At(pixels, 100, y)) && !dark(At(pixels, 140, y));
   };
-  // From the bottom: the tool picker, then the pods above it, a gap between each.
-  std::vector<std::pair<int32_t, int32_t>> runs;
+  // From the bottom: the Settings pod, then the Stencils pod above it.
+  std::vector<std::pair<int32_t, int32_t>> pods;
   int32_t y = 1000;
-  while (y > 200 && runs.size() < 3) {
+  while (y > 200 && pods.size() < 2) {
     while (y > 200 && !podRow(y)) --y;
     const int32_t bottom = y;
     int32_t gap = 0;
@@ -79,10 +80,10 @@ Point StencilsPod(const std::vector<uint32_t>& pixels) {
       gap = podRow(y) ? 0 : gap + 1;
       --y;
     }
-    runs.push_back({y + gap, bottom});
+    if (bottom - (y + gap) > 30) pods.push_back({y + gap, bottom});
   }
-  if (runs.size() < 3) return Point{-1, -1};
-  return Point{38, (runs[2].first + runs[2].second) / 2};
+  if (pods.size() < 2) return Point{-1, -1};
+  return Point{38, (pods[1].first + pods[1].second) / 2};
 }
 
 // How many pixels of row y between x0 and x1 differ.
