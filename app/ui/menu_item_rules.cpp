@@ -34,7 +34,9 @@ constexpr int32_t L(uint32_t id) { return static_cast<int32_t>(id); }
 
 // The menus the rules name.
 constexpr Lists kLayerLocks = {10056};
-constexpr Lists kLayerMenus = {10057, 10058, 100006, 100030};
+// 100002 is the Layer menu of the menu bar and the main menu, whose entries the
+// layer pane's 100006 repeats.
+constexpr Lists kLayerMenus = {10057, 10058, 100002, 100006, 100030};
 constexpr Lists kPanelMenus = {100003, 100104, L(0xB2DFA0B1u)};
 constexpr Lists kTracingMenus = {100008, 100020};
 constexpr Lists kColourMenus = {100009, 100022, 100024, 100031, 100039, 100052};

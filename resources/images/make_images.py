@@ -957,6 +957,75 @@ def pod_icon(kind, size=24):
     return pixel
 
 
+def tool_mask(shape, size=22):
+    # The menu bar's picture of a tool: the shape of its pod icon as a mask,
+    # scaled to the bar's icons.
+    hue = next(h for n, h, s in TOOL_ICONS if s == shape)
+    icon = tool_icon(hue, shape)
+    scale = 32 / size
+
+    def pixel(x, y):
+        # The mean coverage of the icon's pixels under this one.
+        total = 0
+        for sy in range(2):
+            for sx in range(2):
+                total += icon(int((x + 0.25 + sx * 0.5) * scale), int((y + 0.25 + sy * 0.5) * scale))[3]
+        return mask(total / 4)
+    return pixel
+
+
+def arc(cx, cy, r, start, end, steps=12):
+    # A polyline along the circle from start to end (degrees, y down).
+    pts = []
+    for i in range(steps + 1):
+        a = math.radians(start + (end - start) * i / steps)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return [(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]) for i in range(steps)]
+
+
+def frame_segments(left, top, right, bottom):
+    return [(left, top, right, top), (right, top, right, bottom), (right, bottom, left, bottom),
+            (left, bottom, left, top)]
+
+
+def bar_icon(kind, size=22):
+    # The menu bar's icons, 22 x 22 masks: what each button opens or runs.
+    if kind == "swatches":
+        def pixel(x, y):
+            cell = (x - 3) // 6, (y - 3) // 6
+            inside = 3 <= x < 19 and 3 <= y < 19 and (x - 3) % 6 < 4 and (y - 3) % 6 < 4
+            return mask(255 if inside and cell != (1, 1) else 0)
+        return pixel
+    segments = {
+        "settings": [(4, 6, 18, 6), (4, 11, 18, 11), (4, 16, 18, 16), (8, 4, 8, 8), (14, 9, 14, 13),
+                     (10, 14, 10, 18)],
+        "guides": [(2, 7, 20, 7), (7, 2, 7, 20), (2, 15, 6, 15), (9, 15, 13, 15), (16, 15, 20, 15)],
+        "undo": arc(11, 12, 6, 180, 400) + [(5, 12, 2.5, 8.5), (5, 12, 8.5, 9.5)],
+        "redo": arc(11, 12, 6, 0, -220) + [(17, 12, 19.5, 8.5), (17, 12, 13.5, 9.5)],
+        "layers": [(11, 3, 19, 7), (19, 7, 11, 11), (11, 11, 3, 7), (3, 7, 11, 3), (3, 11, 11, 15),
+                   (11, 15, 19, 11), (3, 15, 11, 19), (11, 19, 19, 15)],
+        "refs": frame_segments(3, 3, 14, 12) + frame_segments(8, 9, 19, 18),
+        "tracing": frame_segments(3, 4, 19, 18) + [(6, 15, 10, 9), (10, 9, 13, 13), (13, 13, 15, 11),
+                                                   (15, 11, 17, 15)],
+        "stencils": frame_segments(3, 3, 19, 19) + arc(11, 11, 4, 0, 360, 16),
+        "documents": [(5, 2, 14, 2), (14, 2, 18, 6), (18, 6, 18, 20), (18, 20, 5, 20), (5, 20, 5, 2)],
+        "close": [(5, 5, 17, 17), (5, 17, 17, 5)],
+        "window_size": frame_segments(5, 5, 17, 17) + [(5, 7, 17, 7)],
+        "hide": [(5, 16, 17, 16)],
+        "zoom_out": [(5, 11, 17, 11)],
+        "mover": [(11, 2, 11, 20), (2, 11, 20, 11), (11, 2, 8, 5), (11, 2, 14, 5), (11, 20, 8, 17),
+                  (11, 20, 14, 17), (2, 11, 5, 8), (2, 11, 5, 14), (20, 11, 17, 8), (20, 11, 17, 14)],
+        "autotrace": [(4, 18, 11, 4), (11, 4, 18, 18), (7, 12, 15, 12)],
+        "shown": arc(11, 14, 9, 200, 340) + arc(11, 8, 9, 20, 160) + arc(11, 11, 2.5, 0, 360, 10),
+        "hidden": arc(11, 8, 9, 20, 160) + [(4, 18, 18, 4)],
+        "ref_image": frame_segments(3, 4, 19, 18) + [(5, 16, 10, 10), (10, 10, 17, 16)],
+        "ref_scrap": [(4, 17, 9, 12), (9, 12, 13, 15), (13, 15, 18, 6)] + frame_segments(3, 3, 19, 19),
+        "ref_view": arc(11, 11, 7, 0, 360, 16) + [(11, 2, 11, 6), (11, 16, 11, 20), (2, 11, 6, 11),
+                                                 (16, 11, 20, 11)],
+    }[kind]
+    return stroked(segments, 0.8, size)
+
+
 def no_tracing(x, y, w=44, h=28):
     # An empty frame: no tracing image is loaded.
     edge = x in (0, w - 1) or y in (0, h - 1)
@@ -1429,6 +1498,12 @@ if __name__ == "__main__":
     for kind in ("settings", "stencil", "sticker", "presets", "refs", "swatches"):
         write_png("pod_" + kind, 24, 24, pod_icon(kind))
     write_png("no_tracing", 44, 28, no_tracing)
+    for name, _, shape in TOOL_ICONS:
+        write_png("bar_tool_" + name, 22, 22, tool_mask(shape))
+    for kind in ("swatches", "settings", "guides", "undo", "redo", "layers", "refs", "tracing", "stencils",
+                 "documents", "close", "window_size", "hide", "zoom_out", "mover", "autotrace",
+                 "shown", "hidden", "ref_image", "ref_scrap", "ref_view"):
+        write_png("bar_" + kind, 22, 22, bar_icon(kind))
     write_png("environment", 64, 64, environment)
     write_png("gradient_strip", 24, 12, gradient_strip)
     for kind in ("align_left", "align_centre", "align_right", "combine_replace", "combine_add",

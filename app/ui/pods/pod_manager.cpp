@@ -911,23 +911,6 @@ ResultCode CTN3PodManager::ReportCanvasInset() {
   return kResultSuccess;
 }
 
-// ---- the menu strip ----
-
-bool CTN3PodManager::IsMenuBarControl(const vCCmdTarget* sender) const {
-  const auto* control = dynamic_cast<const CTN2Control*>(sender);
-  return menu_bar_ != nullptr && control != nullptr && menu_bar_->FindControl(control->GetControlId()) == control;
-}
-
-ResultCode CTN3PodManager::ShowMainMenu(CWidget* anchor) {
-  if (anchor == nullptr) return kResultSuccess;
-  CTN3MenuInfo info;
-  info.menu_resource_id = kMainMenuList;
-  info.anchor_widget = anchor;
-  info.anchor_point = 6;
-  ShowControlMenu(info, this);
-  return kResultHandled;
-}
-
 // ---- fades ----
 
 void CTN3PodManager::FadeVisible(CWidget* widget, int32_t visible) {
@@ -1125,14 +1108,7 @@ ResultCode CTN3PodManager::HandleMessage(uint32_t message, vCCmdTarget* sender, 
     case pod_msg::kToolSizeProperty:
       return kResultSuccess;
     case control_msg::kPressed:
-      if (IsMenuBarControl(sender)) return ShowMainMenu(static_cast<const CTN2Control*>(sender)->GetWidget());
       return OnPodPressed(dynamic_cast<CTN3Pod*>(sender));
-    case ui_msg::kStringAnswer:
-      // A zoom typed into the menu strip's field.
-      if (IsMenuBarControl(sender) && static_cast<const CTN2Control*>(sender)->GetControlId() == menu_bar::kZoomField) {
-        if (const vCString* text = PointerFromParam<const vCString>(low, high)) (void)SendTypedZoom(this, *text);
-      }
-      return kResultSuccess;
     case control_msg::kClicked:
       if (sender != nullptr) return OnPodClicked(dynamic_cast<CTN3Pod*>(sender));
       return kResultSuccess;

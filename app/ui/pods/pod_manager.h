@@ -7,9 +7,9 @@
 // 0xFF003F97), hides the pods under the pen while a stroke is painted, turns
 // presses, long presses and drags on the pods into commands, menus and tool
 // sizes, and keeps the pods' content in step with the program through
-// messages. It also hosts the menu strip (a compact CTN5MenuBar across the
-// container's top, whose menu button opens the main menu) and the strip of
-// guide buttons below it; "Retract All Panels" takes the pickers and the
+// messages. It also hosts the menu strip (the compact CTN5MenuBar across the
+// container's top: the menu titles, the panel buttons, the painting's title,
+// the zoom and the window buttons) and the strip of guide buttons below it; "Retract All Panels" takes the pickers and the
 // menu strip away together and brings them back.
 //
 // The UI manager makes it, calls ShowPods when the pod layout is on and
@@ -61,9 +61,6 @@ inline constexpr uint32_t kPaneDocked = 0xFF001140u;    // sender: the pane; 0 a
 inline constexpr uint32_t kPaneUndocked = 0xFF001141u;  // sender: the pane
 }  // namespace pod_manager_msg
 
-// The main menu the menu strip's button opens: the menu titles, each with
-// its menu.
-inline constexpr int32_t kMainMenuList = 100013;
 // Hides and shows that fade take this long.
 inline constexpr uint32_t kPodFadeMilliseconds = 150;
 
@@ -192,9 +189,6 @@ class CTN3PodManager : public CTN3UIBaseObject {
   ResultCode UpdateToolSizeLabel(float size);
   // The strip and its bar; a bar that refuses the strip takes both away.
   ResultCode BuildMenuStrip();
-  ResultCode ShowMainMenu(CWidget* anchor);
-  // A control of the menu strip's bar.
-  bool IsMenuBarControl(const vCCmdTarget* sender) const;
   void CancelFade(CWidget* widget);
   static int32_t OnContainerHeartbeat(void* manager, CWidget* widget);
 

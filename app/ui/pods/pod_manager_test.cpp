@@ -737,7 +737,7 @@ TEST_F(PodManagerTest, RetractAllTakesThePickersAndTheMenuStripAwayAndBringsThem
   EXPECT_FALSE(strip->IsVisible());
 }
 
-TEST_F(PodManagerTest, TheMenuStripIsTheCompactBarWhoseButtonOpensTheMainMenu) {
+TEST_F(PodManagerTest, TheMenuStripIsTheCompactBarWhoseOneTitleOpensTheMainMenuInANarrowWindow) {
   UseMenus();
   ui_.SetStringTable(ui_test::NewStringTable({{0xB2DFA230u, u"File>MainFileMenu"}, {0xB2DFA042u, u"New"}}));
   ui_.GetPanelStateManager()->ClearStates();
@@ -747,28 +747,29 @@ TEST_F(PodManagerTest, TheMenuStripIsTheCompactBarWhoseButtonOpensTheMainMenu) {
   EXPECT_EQ(strip->GetParent(), container_);
   EXPECT_EQ(strip->GetFrame().top, 0);
   EXPECT_EQ(strip->GetWidth(), 400);
-  // The pods show the tool size: the strip has no size field, and the zoom
-  // takes its place.
-  EXPECT_FALSE(strip->FindById(menu_bar::kToolSizeField)->IsVisible());
-  EXPECT_EQ(pods_->GetMenuBar()->FindControl(menu_bar::kToolSizeField), nullptr);
-  EXPECT_EQ(strip->FindById(menu_bar::kZoomLabel)->GetFrame().left, strip->FindById(menu_bar::kToolSizeLabel)->GetFrame().left);
+  // The pods show the tool and the colour: the strip has neither, nor the
+  // workbench's menu button.
+  CTN5MenuBar* bar = pods_->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->IsFull(), 0);
+  EXPECT_FALSE(bar->GetSection(menu_bar::kColourSection)->IsVisible());
+  EXPECT_FALSE(bar->GetSection(menu_bar::kToolSection)->IsVisible());
+  EXPECT_EQ(bar->FindControl(menu_bar::kToolSizeField), nullptr);
+  EXPECT_EQ(bar->FindControl(menu_bar::kMenuButton), nullptr);
+  EXPECT_EQ(bar->FindControl(menu_bar::kLayerButton), nullptr) << "the pods open the panels";
+  ASSERT_NE(bar->FindControl(menu_bar::kZoomField), nullptr);
 
-  CWidget* button = strip->FindById(menu_bar::kMenuButton);
-  ASSERT_NE(button, nullptr);
-  PressAt(CentreOf(button), 2);
+  // A window of 400 pixels is narrow: one title stands for the five.
+  CTN2Control* compact = bar->FindControl(menu_bar::kCompactTitle);
+  ASSERT_NE(compact, nullptr);
+  EXPECT_TRUE(compact->GetWidget()->IsVisible());
+  EXPECT_FALSE(bar->FindControl(menu_bar::kFirstTitle)->GetWidget()->IsVisible());
+  PressAt(CentreOf(compact->GetWidget()), 2);
   const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
   ASSERT_EQ(menus.size(), 1u);
   ASSERT_FALSE(menus[0].tree.items.empty());
   EXPECT_EQ(Text(vCString(menus[0].tree.items[0].item.text.c_str())), "File");
   EXPECT_EQ(menus[0].tree.items[0].submenu.size(), 1u) << "each title opens its menu";
-
-  // A zoom typed into the strip's field.
-  CTN2Control* zoom = pods_->GetMenuBar()->FindControl(menu_bar::kZoomField);
-  ASSERT_NE(zoom, nullptr);
-  vCString typed(u"50");
-  const int64_t p = ParamFromPointer(&typed);
-  pods_->HandleMessage(ui_msg::kStringAnswer, zoom, ParamLow(p), ParamHigh(p), 1);
-  EXPECT_FLOAT_EQ(backbone_.zoom, 0.5f);
 }
 
 TEST_F(PodManagerTest, PodsGlowInTheUIColourWhileThePointerRestsOnThem) {

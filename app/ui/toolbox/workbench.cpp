@@ -224,19 +224,12 @@ ResultCode CTN4Workbench::TakeMenuChoice(int32_t list_id, int64_t value) {
 }
 
 void CTN4Workbench::TakeFieldText(vCCmdTarget* sender, const vCString& text) {
-  // A prompt names the field in the entry its asker gave it; the menu bar's
-  // fields, typed into in place, by their control ids.
-  int64_t field = 0;
-  if (const auto* prompt = dynamic_cast<const CTN5Pane*>(sender)) {
-    const CTN4DialogCustomData* entry = FindCommandParameter(&prompt->customData, kCustomDataPurpose);
-    if (entry == nullptr) return;
-    field = entry->value;
-  } else if (const auto* control = dynamic_cast<const CTN2Control*>(sender)) {
-    if (menu_bar_ == nullptr || menu_bar_->FindControl(control->GetControlId()) != control) return;
-    if (control->GetControlId() == menu_bar::kToolSizeField) field = kSizeFieldEntry;
-    if (control->GetControlId() == menu_bar::kZoomField) field = kZoomFieldEntry;
-  }
-  if (!text.IsInteger()) return;
+  // A prompt names the field in the entry its asker gave it.
+  const auto* prompt = dynamic_cast<const CTN5Pane*>(sender);
+  const CTN4DialogCustomData* entry = prompt != nullptr ? FindCommandParameter(&prompt->customData, kCustomDataPurpose)
+                                                        : nullptr;
+  if (entry == nullptr || !text.IsInteger()) return;
+  const int64_t field = entry->value;
   const int32_t typed = text.ToInt();
   if (field == kSizeFieldEntry) {
     ToolSizeProperty property;

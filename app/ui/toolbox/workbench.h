@@ -8,9 +8,8 @@
 // the workbench keeps only the lists of what is docked now.
 //
 // The bars are children of the main window's root backdrop, which owns them.
-// The top bar hosts the menu bar (`menu_bar.h`), which hands the workbench
-// the presses of its menu button and the values typed into its size and
-// zoom fields.
+// The top bar hosts the menu bar (`menu_bar.h`) in its full form, which
+// hands the workbench the presses of the workbench menu's button.
 //
 // Main thread only.
 #include <cstdint>
@@ -139,7 +138,7 @@ class CTN4Workbench : public CTN3UIBaseObject {
   ResultCode UpdateSizeField(float size);
   // A typed size (0 to 500 hundredths) or zoom (5 to 800 percent), clamped;
   // other texts than integers change nothing. The field is named by the
-  // prompt's asking entry, or by the menu bar's field that sent it.
+  // prompt's asking entry.
   void TakeFieldText(vCCmdTarget* sender, const vCString& text);
   // The workbench menu's arrangement choices are kept (2); other items 0.
   ResultCode TakeMenuChoice(int32_t list_id, int64_t value);

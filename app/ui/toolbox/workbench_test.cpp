@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/ui/controls/control_test_support.h"
-#include "app/ui/controls/text_edit.h"
 #include "app/ui/menu_bar.h"
 #include "app/ui/panel_state_manager.h"
 #include "app/ui/panes/pane.h"
@@ -24,7 +23,7 @@
 #include "app/ui/ui_test_support.h"
 #include "framework/core/resource_pool.h"
 #include "framework/core/text_list.h"
-#include "framework/text_widgets/text_edit_widget.h"
+#include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/rounded_rect_widget.h"
 
 namespace {
@@ -355,95 +354,16 @@ TEST_F(WorkbenchTest, PromptAnswersSetTheToolSizeAndTheZoomClamped) {
   ASSERT_NE(field, nullptr) << "the top bar's layout has the size field";
   AnswerPrompt(bench_, kSizeFieldEntry, u"37");
   vCString shown;
-  static_cast<CTN3TextEdit*>(field)->GetText(shown);
+  auto* text = dynamic_cast<CTxWidget*>(field->GetWidget());
+  ASSERT_NE(text, nullptr);
+  text->GetText(shown);
   EXPECT_EQ(shown, vCString(u"37%"));
   EXPECT_EQ(field->IsActive(), 1);
   tool.has_size = 0;
   EXPECT_EQ(bench_->UpdateSizeField(0.5f), kResultSuccess);
-  static_cast<CTN3TextEdit*>(field)->GetText(shown);
+  text->GetText(shown);
   EXPECT_EQ(shown, vCString(u"---"));
   EXPECT_EQ(field->IsActive(), 0) << "a tool without a size";
-}
-
-TEST_F(WorkbenchTest, TheTopBarsFieldsAreTypedIntoWhereTheyStand) {
-  ui_test::AppStrings strings({{0xB2D05F10u, u"%"}});
-  SizeAndZoom tool;
-  backbone_.answer = tool.Answer();
-  ASSERT_EQ(bench_->SetActive(1), kResultSuccess);
-  CTN5MenuBar* bar = bench_->GetMenuBar();
-  ASSERT_NE(bar, nullptr);
-  auto* size_field = dynamic_cast<CTN3TextEdit*>(bar->FindControl(menu_bar::kToolSizeField));
-  auto* zoom_field = dynamic_cast<CTN3TextEdit*>(bar->FindControl(menu_bar::kZoomField));
-  ASSERT_NE(size_field, nullptr);
-  ASSERT_NE(zoom_field, nullptr);
-  const auto shown = [](CTN3TextEdit* field) {
-    vCString text;
-    field->GetText(text);
-    return std::u16string(text.c_str());
-  };
-  EXPECT_EQ(shown(size_field), u"100%") << "the bar shows the tool's size as it comes on";
-  EXPECT_EQ(shown(zoom_field), u"100%");
-  const auto middle = [this](CTN3TextEdit* field) {
-    Rect r{0, 0, field->GetWidget()->GetWidth(), field->GetWidget()->GetHeight()};
-    field->GetWidget()->LocalRectToRoot(&r);
-    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  };
-
-  PressAt(middle(size_field), 1);
-  Type(u"120");
-  EXPECT_TRUE(tool.sent.empty()) << "nothing until the text is handed on";
-  Key(13);
-  ASSERT_EQ(tool.sent.size(), 1u);
-  EXPECT_EQ(tool.sent[0].first, 0xB2D05E64u);
-  EXPECT_FLOAT_EQ(tool.sent[0].second, 1.2f);
-  EXPECT_EQ(shown(size_field), u"120%");
-
-  // Escape puts back what the field showed.
-  PressAt(middle(size_field), 1);
-  Type(u"7");
-  Key(27);
-  EXPECT_EQ(tool.sent.size(), 1u);
-  EXPECT_EQ(shown(size_field), u"120%");
-
-  // The zoom, clamped; a press elsewhere hands the text on as Enter does.
-  PressAt(middle(zoom_field), 1);
-  Type(u"2");
-  Key(13);
-  PressAt(middle(zoom_field), 1);
-  Type(u"250");
-  PressAt({500, 400}, 1);
-  ASSERT_EQ(tool.sent.size(), 3u);
-  EXPECT_FLOAT_EQ(tool.sent[1].second, 0.05f);
-  EXPECT_FLOAT_EQ(tool.sent[2].second, 2.5f);
-  EXPECT_EQ(shown(zoom_field), u"250%");
-
-  // A double click, the press that begins the edit and one more, leaves the
-  // number selected: what is typed replaces it.
-  plat::ManualClock::Advance(1000);
-  PressAt(middle(zoom_field), 1);
-  PressAt(middle(zoom_field), 1);
-  Type(u"300");
-  Key(13);
-  ASSERT_EQ(tool.sent.size(), 4u);
-  EXPECT_FLOAT_EQ(tool.sent[3].second, 3.0f);
-
-  // Another painting comes to the front (or the front one is renamed): the
-  // bar shows its zoom, not the one of the painting before.
-  tool.zoom = 0.8f;
-  (void)bar->HandleMessage(0xFF00120Au, nullptr, 1, 0, 1);
-  EXPECT_EQ(shown(zoom_field), u"80%");
-  tool.zoom = 0.5f;
-  (void)bar->HandleMessage(0xFF00109Cu, nullptr, 0, 0, 1);
-  EXPECT_EQ(shown(zoom_field), u"50%");
-
-  // The bar follows the tool: a tool without a size cannot be typed a size.
-  tool.has_size = 0;
-  (void)bar->HandleMessage(0xFF000039u, nullptr, 4909, 0, 1);
-  EXPECT_EQ(shown(size_field), u"---");
-  PressAt(middle(size_field), 1);
-  Type(u"50");
-  Key(13);
-  EXPECT_EQ(tool.sent.size(), 4u);
 }
 
 TEST_F(WorkbenchTest, TheMenuButtonShowsTheViewItemsAndTheArrangementsOnce) {
@@ -453,11 +373,16 @@ TEST_F(WorkbenchTest, TheMenuButtonShowsTheViewItemsAndTheArrangementsOnce) {
                                {0xB2D060D2u, u"Tall"},
                                {0xB2D060D3u, u"Left"},
                                {0xB2D060D4u, u"Right"}});
-  const auto add_list = [](int32_t id, std::vector<std::pair<std::u16string, int32_t>> entries) {
-    auto* list = new CTextList();
-    list->SetResourceId(id);
+  // The menu bar has loaded the titles already: the pool's lists are refilled.
+  const auto add_list = [this](int32_t id, std::vector<std::pair<std::u16string, int32_t>> entries) {
+    CTextList* list = ui_.LoadUITextList(id);
+    if (list == nullptr) {
+      list = new CTextList();
+      list->SetResourceId(id);
+      ASSERT_EQ(AddToResourcePool(kResourcePoolLists, list), kResultSuccess);
+    }
+    list->Clear();
     for (const auto& [text, value] : entries) list->AddEntry(vCString(text.c_str()), value);
-    ASSERT_EQ(AddToResourcePool(kResourcePoolLists, list), kResultSuccess);
   };
   add_list(kWorkbenchMenu, {{u"-", 0}});
   add_list(100013, {{u"Canvas Pod", static_cast<int32_t>(0xB2DFA151u)}, {u"Grid", static_cast<int32_t>(0xB2DFA0B8u)}});
