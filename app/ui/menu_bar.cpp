@@ -883,9 +883,14 @@ void CTN5MenuBar::HighlightButton(int32_t control_id) {
 
 ResultCode CTN5MenuBar::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
   const bool shown = root_ != nullptr && root_->IsVisible() != 0;
-  auto* control = dynamic_cast<CTN2Control*>(sender);
-  // A control's own report counts only from one of the bar's controls.
-  const bool own = control != nullptr && FindControl(control->GetControlId()) == control;
+  // A control's report counts only from one of the bar's own controls (a
+  // menu's choice names its list where a sender stands: it is no object).
+  const auto own_control = [this, sender]() -> CTN2Control* {
+    for (int32_t i = 0; i < controls_.count; ++i) {
+      if (controls_.data[i] != nullptr && static_cast<vCCmdTarget*>(controls_.data[i]) == sender) return controls_.data[i];
+    }
+    return nullptr;
+  };
   switch (message) {
     case ui_msg::kApplySettings:
       if (shown) {
@@ -920,11 +925,14 @@ ResultCode CTN5MenuBar::HandleMessage(uint32_t message, vCCmdTarget* sender, int
       }
       return kResultSuccess;
     case control_msg::kPressed:
-      return own ? OnControlPressed(control) : kResultSuccess;
+      if (CTN2Control* control = own_control()) return OnControlPressed(control);
+      return kResultSuccess;
     case control_msg::kClicked:
-      return own ? OnButton(control) : kResultSuccess;
+      if (CTN2Control* control = own_control()) return OnButton(control);
+      return kResultSuccess;
     case control_msg::kRightClicked:
-      return own ? OnContextClick(control) : kResultSuccess;
+      if (CTN2Control* control = own_control()) return OnContextClick(control);
+      return kResultSuccess;
     case ui_msg::kStringAnswer:
       if (const vCString* text = PointerFromParam<const vCString>(low, high)) return OnTypedValue(sender, *text);
       return kResultSuccess;
