@@ -32,6 +32,7 @@
 class CCanvas;
 class CImage8;
 class CDocument;
+class CTN2Reference;
 class CTN5Pane;
 class CTextList;
 class CWidget;
@@ -39,13 +40,24 @@ class vCMemFile;
 struct StrokeSample;
 class vCStream;
 
-// The reference images. None is kept yet: nothing shows, loads or is added.
+// The reference images of every open painting, in the order they were made
+// (a reference's place in the list is the index scripts record). None is
+// made yet: loading a reference image reports that its pane could not be
+// opened, and scraps and views are not made.
 class CTN3ReferenceManager : public CTN3UIBaseObject {
  public:
+  ~CTN3ReferenceManager() override;
   // Deletes every reference pane and empties the list.
-  void DeleteAllReferences() {}
-  // The reference images of the backbone's first document; none is kept yet.
-  int32_t CountReferences() const { return 0; }
+  void DeleteAllReferences();
+  // The references of every painting.
+  int32_t CountReferences() const { return references_.count; }
+  int32_t CountReferencesOfOwner(const CDocument* document) const;
+  // The reference at the index; null outside the list.
+  CTN2Reference* GetReferenceAt(int32_t index) const;
+  // The last step of every making of a reference: the list takes the pane
+  // (6 for none, 5 without memory) and the interface hears of it (0xFF0010C3,
+  // the reference as sender).
+  ResultCode AppendReference(CTN2Reference* reference);
   // Shows or hides every reference.
   void ShowReference(int32_t visible) { (void)visible; }
   // A scrap reference or a view of the document.
@@ -60,6 +72,9 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
     (void)sender;
     return static_cast<ResultCode>(ui_text::kPaneNotMade);
   }
+
+ private:
+  vCArray<CTN2Reference*> references_;  // owned
 };
 
 class CTN3CanvasPresetManager : public CTN3UIBaseObject {

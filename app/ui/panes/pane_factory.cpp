@@ -10,9 +10,11 @@
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/precise_colour_pane.h"
 #include "app/ui/panes/progress_panes.h"
+#include "app/ui/panes/references_pane.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/tool_settings_pane.h"
+#include "app/ui/panes/tracing_pane.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
@@ -146,6 +148,8 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(CTN4FontPicker::kPaneId)] = &Make<CTN4FontPicker>;
   constructors[RowOf(CTN3PreciseColourPane::kPaneId)] = &Make<CTN3PreciseColourPane>;
   constructors[RowOf(kFloatingColourPickerPaneId)] = &Make<CTN3FloatingColourPicker>;
+  constructors[RowOf(tracing_pane::kPaneId)] = &Make<CTN3TracingPane>;
+  constructors[RowOf(references_pane::kPaneId)] = &Make<CTN3RefsPane>;
 }
 
 FactoryTable& Table() {

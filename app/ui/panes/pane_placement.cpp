@@ -94,6 +94,17 @@ CTN3PanelState* CTN5Pane::PanelState(int32_t create, int32_t store) const {
 
 // ---- placing ----
 
+ResultCode PlaceAtCursor(CTN5PanePositioner* positioner) {
+  if (positioner == nullptr) return kResultHandled;
+  CAppBase* app = GetApp();
+  const Point at = app != nullptr ? app->GetCursorPosition() : Point{};
+  positioner->x = at.x;
+  positioner->y = at.y;
+  positioner->frameKind = pane_frame::kScreen;
+  positioner->centred = 0;
+  return kResultHandled;
+}
+
 void CTN5Pane::GetDefaultPlacement(CTN5PanePositioner* positioner) {
   if (positioner == nullptr || GetPlacement(positioner) == kResultHandled) return;
   positioner->centred = 1;

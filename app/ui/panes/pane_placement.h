@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/core/cmd_target.h"
+#include "framework/core/result_codes.h"
 
 class CTN5Pane;
 
@@ -46,6 +47,12 @@ struct CTN5PanePositioner : public vCBaseObject {
   int32_t frameKind = pane_frame::kScreen;
   int32_t anchorFlags = 0;
 };
+
+// The placement of the panes that open where the pointer is (the references,
+// tracing and tool settings panes among them), for their GetPlacement: the
+// pointer's screen point, the anchor flags as they were. 2, the positioner
+// being filled.
+ResultCode PlaceAtCursor(CTN5PanePositioner* positioner);
 
 class CTN5PaneDragStateData : public vCBaseObject {
  public:
