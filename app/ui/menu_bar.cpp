@@ -707,7 +707,7 @@ ResultCode CTN5MenuBar::UpdateColourReadout(uint32_t colour, int32_t ask, CTN2Co
   if (readout == nullptr || readout->GetWidget() == nullptr) return kResultResourceNotFound;
   CWidget* swatch = readout->GetWidget()->FindById(kColourSwatch);
   if (auto* filled = dynamic_cast<CRoRectWidget*>(swatch)) {
-    (void)filled->SetFillColour(colour | 0xFF000000u, 0, refresh);
+    (void)filled->SetFillColour(colour | 0xFF000000u, 1, refresh);
   } else {
     SetInk(swatch, colour | 0xFF000000u);
   }
@@ -823,7 +823,7 @@ void CTN5MenuBar::UpdateDocumentTitle(int32_t refresh) {
 void CTN5MenuBar::SetShade(int32_t shade, int32_t refresh) {
   if (root_ == nullptr || shade == shade_) return;
   shade_ = shade;
-  if (auto* strip = dynamic_cast<CRoRectWidget*>(root_)) (void)strip->SetFillColour(shade != 0 ? kDarkBar : kLightBar, 0, 0);
+  if (auto* strip = dynamic_cast<CRoRectWidget*>(root_)) (void)strip->SetFillColour(shade != 0 ? kDarkBar : kLightBar, 1, 0);
   const uint32_t ink = shade != 0 ? kDarkInk : kLightInk;
   for (int32_t i = 0; i < controls_.count; ++i) {
     CTN2Control* control = controls_.data[i];

@@ -248,6 +248,15 @@ TEST_F(MenuBarTest, ReadoutsShowTheToolTheSizeTheZoomTheColourAndTheCount) {
   SetColourFromARGB(colour, 0xFF0A0B0Cu);
   Notify(0xFF001186u, &colour);
   EXPECT_EQ(std::u16string(Control(kColourReadout)->GetToolTipText().c_str()), u"Red: 10, Green: 11, Blue: 12");
+  // The swatch is a painted picture: a colour set without painting it again
+  // would still show the first one.
+  auto* swatch = dynamic_cast<CRoRectWidget*>(Widget(kColourReadout)->FindById(kColourSwatch));
+  ASSERT_NE(swatch, nullptr);
+  ASSERT_NE(swatch->GetImage(), nullptr);
+  const CImage painted(static_cast<const CImageBase*>(swatch->GetImage()));  // its pixels even while compressed
+  ASSERT_NE(painted.GetPixels(), nullptr);
+  const auto* row = reinterpret_cast<const uint32_t*>(painted.GetPixels() + painted.GetHeight() / 2 * painted.GetRowBytes());
+  EXPECT_EQ(row[painted.GetWidth() / 2], 0xFF0A0B0Cu);
 
   // Auto trace shows only while a tracing image can give the colour.
   CWidget* mark = Widget(kColourReadout)->FindById(kAutoTraceMark);

@@ -51,7 +51,7 @@ ResultCode Ask(vCCmdTarget* asking, uint32_t message, T* answer) {
 void SetAreaColour(CWidget* widget, int32_t shade, int32_t refresh) {
   const uint32_t colour = shade != 0 ? pane_colour::kRowDark : pane_colour::kRowLight;
   if (auto* rounded = dynamic_cast<CRoRectWidget*>(widget)) {
-    (void)rounded->SetFillColour(colour, 0, 0);
+    (void)rounded->SetFillColour(colour, 1, 0);
   } else if (auto* coloured = dynamic_cast<CCoWidget*>(widget)) {
     coloured->SetColour(colour, 0);
   }
