@@ -1,5 +1,5 @@
 // The pods on the running program, as a user meets them: the menu strip
-// across the top, whose menu button opens the main menu; Tab ("Retract All
+// across the top, whose File title opens the File menu; Tab ("Retract All
 // Panels" in the shipped shortcuts) taking the docked pickers and the strip
 // away and bringing them back; a pod fading out of the way of a stroke
 // held over it, back when the stroke ends; and the docked pickers keeping to
@@ -33,17 +33,19 @@ using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
 
-// Where things stand in a first start's window: the strip's menu button,
+// Where things stand in a first start's window: the strip's File title,
 // the tool picker in the bottom-left corner (its part right of the pods
 // stacked above it), and, once the picker has gone, the presets pod beside
 // the tool pod (above the backdrop's band under the canvas).
-constexpr int kMenuButtonX = 40;
+constexpr int kFileTitleX = 24;
 constexpr int kStripRow = 15;
 struct Area {
   int left, top, right, bottom;
 };
-constexpr Area kMenuButton{8, 4, 72, 26};
+constexpr Area kFileTitle{8, 4, 42, 26};
 constexpr Area kStrip{0, 0, 400, 30};
+// The strip left of its undo button, which a stroke wakes.
+constexpr Area kStripBeforeUndo{0, 0, 295, 30};
 constexpr Area kToolPicker{70, 730, 255, 930};
 constexpr Area kPresetsPod{95, 961, 145, 1008};
 
@@ -55,14 +57,15 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, co
   return n;
 }
 
-// The pods' and the pickers' dark fill, and the strip's black text: no
-// channel above 0x60 (the paper, the strip and the paint are lighter).
-int DarkPixels(const std::vector<uint32_t>& pixels, const Area& area) {
+// The pods' and the pickers' dark fill: no channel at or above the limit
+// (the paper, the strip and the paint are lighter). The strip's titles are
+// dark grey, their buttons' resting look: below 0x80.
+int DarkPixels(const std::vector<uint32_t>& pixels, const Area& area, uint32_t limit = 0x60u) {
   int n = 0;
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
       const uint32_t p = At(pixels, x, y);
-      n += ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u ? 1 : 0;
+      n += ((p >> 16) & 0xFFu) < limit && ((p >> 8) & 0xFFu) < limit && (p & 0xFFu) < limit ? 1 : 0;
     }
   }
   return n;
@@ -95,13 +98,13 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   const std::vector<uint32_t> start = BlankCanvasPixels(main_window);
   ASSERT_TRUE(program_test::ShowsBlankPaper(start)) << "the blank canvas";
-  EXPECT_GT(DarkPixels(start, kMenuButton), 30) << "the strip's menu button";
+  EXPECT_GT(DarkPixels(start, kFileTitle, 0x80u), 30) << "the strip's File title";
   EXPECT_GT(OffPaper(start, kToolPicker), 20000) << "a first start opens the tool picker in its corner";
 
-  // The menu button opens the main menu; Escape closes it.
+  // The File title opens the File menu; Escape closes it.
   ASSERT_EQ(OtherWindows(main_window), 0u);
-  ClickAt(main_window, kMenuButtonX, kStripRow);
-  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the main menu opens";
+  ClickAt(main_window, kFileTitleX, kStripRow);
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the File menu opens";
   PressKey("Escape", 400);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "and closes";
 
@@ -140,7 +143,8 @@ TEST_F(ProgramOnDesktop, TheMenuStripOpensTheMainMenuRetractAllTakesThePickersAw
   PressKey("Tab", 400);
   const std::vector<uint32_t> back = SettledMainWindowPixelsShowing(
       main_window, [](const std::vector<uint32_t>& shown) { return OffPaper(shown, kToolPicker) > 20000; });
-  EXPECT_EQ(Differing(start, back, kStrip), 0) << "the strip is back as it was";
+  EXPECT_EQ(Differing(start, back, kStripBeforeUndo), 0) << "the strip is back as it was";
+  EXPECT_GT(Differing(start, back, kStrip), 0) << "with the stroke to undo";
   EXPECT_GT(OffPaper(back, kToolPicker), 20000) << "the tool picker is back";
   EXPECT_FALSE(program.HasEnded());
 

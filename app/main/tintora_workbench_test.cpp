@@ -2,9 +2,10 @@
 // key of the shipped shortcut file switches to it, its top bar shows where
 // the pods stood, the menu button opens the workbench menu, Tab slides the
 // bars out of the way and back, a size typed into the size field paints
-// wider strokes, a zoom typed into the zoom field shows the painting
-// smaller, and the pods' key brings the pods back; a program ended in the
-// workbench starts in it again.
+// wider strokes, the tool button and the colour readout follow the tool and
+// the colour the painter picks, a zoom typed into the zoom field shows the
+// painting smaller, and the pods' key brings the pods back; a program ended
+// in the workbench starts in it again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,12 +35,17 @@ using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
 
-// The top bar's parts (its layout): the menu button, the size field, the
-// zoom field, all on the bar's middle row.
+// The top bar's parts in a first start's window, all on the bar's middle
+// row: the menu button, the colour readout's swatch, the tool button's
+// picture, the size field, the zoom field.
 constexpr int kBarRow = 15;
 constexpr int kMenuButtonX = 40;
-constexpr int kSizeFieldX = 158;
-constexpr int kZoomFieldX = 280;
+constexpr int kSwatchLeft = 332;
+constexpr int kSwatchRight = 350;
+constexpr int kToolLeft = 394;
+constexpr int kToolRight = 414;
+constexpr int kSizeFieldX = 472;
+constexpr int kZoomFieldX = 1138;
 
 void PressWithControlShift(const std::string& key) {
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
@@ -69,6 +75,17 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, in
     for (int x = left; x < right; ++x) n += At(a, x, y) != At(b, x, y) ? 1 : 0;
   }
   return n;
+}
+
+// The swatch's middle pixel, and whether two colours lie within the
+// tolerance in every channel.
+uint32_t SwatchColour(const std::vector<uint32_t>& pixels) { return At(pixels, (kSwatchLeft + kSwatchRight) / 2, kBarRow); }
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (const int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
 }
 
 // The rows of column x, within 150 rows of y, that a stroke along row y
@@ -128,25 +145,48 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   // 250 typed into the size field: the next stroke is wider.
   TypeIntoField(main_window, kSizeFieldX, "250");
   const std::vector<uint32_t> sized = SettledMainWindowPixels(main_window);
-  EXPECT_GT(Differing(back, sized, 120, 0, 200, 30), 20) << "the field shows the new size";
+  EXPECT_GT(Differing(back, sized, kSizeFieldX - 20, 0, kSizeFieldX + 20, 30), 20) << "the field shows the new size";
   DragAlongRow(main_window, 650, 420, 40);
   const std::vector<uint32_t> second = SettledMainWindowPixels(main_window);
   const int second_width = StrokeWidthAt(sized, second, 600, 650);
   EXPECT_GT(second_width, 2 * first_width) << "250% of the size: " << first_width << " then " << second_width;
 
+  // The tool button and the colour readout follow the picks: E, the
+  // eraser, shows its picture; O, the colour sampler, takes the paper's
+  // colour where it is pressed on the blank paper and the paint's on the
+  // first stroke, and the swatch shows each; B, the oil brush again.
+  const uint32_t paint = SwatchColour(second);
+  EXPECT_FALSE(Near(paint, At(second, 640, 850), 0x30)) << "the paint's colour, not the paper's";
+  PressKey("e", 400);
+  const std::vector<uint32_t> eraser = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(second, eraser, kToolLeft, 4, kToolRight, 26), 20) << "the eraser's picture";
+  PressKey("o", 400);
+  ClickAt(main_window, 640, 850);
+  const std::vector<uint32_t> on_paper = SettledMainWindowPixels(main_window);
+  EXPECT_GT(Differing(eraser, on_paper, kToolLeft, 4, kToolRight, 26), 20) << "the sampler's picture";
+  EXPECT_TRUE(Near(SwatchColour(on_paper), At(on_paper, 640, 850), 0x20))
+      << std::hex << SwatchColour(on_paper) << " shows the paper's " << At(on_paper, 640, 850);
+  ClickAt(main_window, 600, 300);
+  const std::vector<uint32_t> on_paint = SettledMainWindowPixels(main_window);
+  EXPECT_TRUE(Near(SwatchColour(on_paint), paint, 0x20))
+      << std::hex << SwatchColour(on_paint) << " shows the paint's " << paint;
+  PressKey("b", 400);
+  const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);
+  EXPECT_EQ(Differing(second, picked, kToolLeft, 4, kToolRight, 26), 0) << "the oil brush's picture";
+
   // 50 typed into the zoom field: the painting shows at half its size, the
   // window's left part no longer paper.
   TypeIntoField(main_window, kZoomFieldX, "50");
   const std::vector<uint32_t> zoomed = SettledMainWindowPixels(main_window);
-  EXPECT_GT(Differing(second, zoomed, 40, 400, 200, 600), 20000) << "the paper has drawn back from the left";
+  EXPECT_GT(Differing(picked, zoomed, 40, 400, 200, 600), 20000) << "the paper has drawn back from the left";
 
   // Ctrl+Shift+P, the pods again; the top bar goes.
   PressWithControlShift("p");
   const std::vector<uint32_t> pods_again = SettledMainWindowPixels(main_window);
   EXPECT_GT(Differing(zoomed, pods_again, 0, 950, 120, 1024), 500) << "the tool pod is back";
-  // The pods' menu strip has no size field: its zoom stands in the size's
-  // place, and nothing where the bar's zoom stood.
-  EXPECT_GT(Differing(zoomed, pods_again, kZoomFieldX - 75, 0, kZoomFieldX + 40, 30), 200) << "the top bar has gone";
+  // The pods' menu strip leaves the colour and the tool to the pods: no
+  // swatch where the bar's stood.
+  EXPECT_GT(Differing(zoomed, pods_again, kSwatchLeft, 5, kSwatchRight, 25), 200) << "the top bar has gone";
   EXPECT_FALSE(program.HasEnded());
 
   // Ended in the workbench, the program starts in it again (with the
@@ -160,7 +200,7 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   const plat::OtherClientWindow second_window = WaitForMainWindow(again);
   ASSERT_NE(second_window.id, 0u) << again.Output() << again.Errors();
   const std::vector<uint32_t> restarted = SettledMainWindowPixels(second_window);
-  EXPECT_GT(Differing(pods, restarted, kZoomFieldX - 75, 0, kZoomFieldX + 40, 30), 200) << "the top bar at the start";
+  EXPECT_GT(Differing(pods, restarted, kSwatchLeft, 5, kSwatchRight, 25), 200) << "the top bar at the start";
   EXPECT_GT(Differing(pods, restarted, 0, 950, 120, 1024), 500) << "and no tool pod";
   ASSERT_TRUE(again.Signal(SIGTERM));
   EXPECT_EQ(again.WaitForExit(std::chrono::seconds(60)), 0) << again.Errors();

@@ -55,7 +55,7 @@ TEST_F(RestorePanesTest, PanelsMarkedOpenOpenAgainBarThoseThatNeverDo) {
   Mark(16, 0, 0);  // 124000, closed when the program ended
   Mark(25, 1, 0);  // the script player
   Mark(1, 1, 0, 1);  // the colour picker in the main window, as on a first run
-  Mark(11, 1, 0);  // 124200, not made by the program yet
+  Mark(15, 1, 0);  // 119001, not made by the program yet
   EXPECT_EQ(manager_.RestoreOpenPanes(), kResultSuccess);
   EXPECT_TRUE(IsOpen(124400));
   EXPECT_FALSE(IsOpen(124000));
