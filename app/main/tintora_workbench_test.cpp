@@ -3,7 +3,8 @@
 // the pods stood, the menu button opens the workbench menu, Tab slides the
 // bars out of the way and back, a size typed into the size field paints
 // wider strokes, the tool button and the colour readout follow the tool and
-// the colour the painter picks, a zoom typed into the zoom field shows the
+// the colour the painter picks (with the keys, the colour sampler and the
+// floating colour the readout brings up when held), a zoom typed into the zoom field shows the
 // painting smaller, and the pods' key brings the pods back; a program ended
 // in the workbench starts in it again.
 #include <gtest/gtest.h>
@@ -171,8 +172,29 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   EXPECT_TRUE(Near(SwatchColour(on_paint), paint, 0x20))
       << std::hex << SwatchColour(on_paint) << " shows the paint's " << paint;
   PressKey("b", 400);
+  const std::vector<uint32_t> oil = SettledMainWindowPixels(main_window);
+  EXPECT_EQ(Differing(second, oil, kToolLeft, 4, kToolRight, 26), 0) << "the oil brush's picture";
+
+  // The colour held down brings up the floating colour under the pointer; a
+  // move onto its ring takes another hue, which the readout shows once the
+  // button is let go.
+  const int swatch_x = (kSwatchLeft + kSwatchRight) / 2;
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + swatch_x, main_window.rect.top + kBarRow));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the floating colour";
+  for (int step = 1; step <= 9; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + swatch_x + step * 10,
+                                            main_window.rect.top + kBarRow + step * 5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "gone when the button is let go";
+  program_test::ParkPointer(main_window);
   const std::vector<uint32_t> picked = SettledMainWindowPixels(main_window);
-  EXPECT_EQ(Differing(second, picked, kToolLeft, 4, kToolRight, 26), 0) << "the oil brush's picture";
+  EXPECT_FALSE(Near(SwatchColour(picked), paint, 0x20))
+      << std::hex << SwatchColour(picked) << " is another hue than " << paint;
 
   // 50 typed into the zoom field: the painting shows at half its size, the
   // window's left part no longer paper.

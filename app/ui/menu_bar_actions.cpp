@@ -157,8 +157,10 @@ ResultCode CTN5MenuBar::OnControlPressed(CTN2Control* control) {
     colour.alpha = 1.0f;
     Ask(this, kPrimaryColour, &colour);
     if (CTN3UIManager* ui = GetAppUIManager()) {
+      // No target: the picker then hands its colour to the UI manager, which
+      // makes it the tools' colour.
       const int64_t param = ParamFromPointer(&colour);
-      (void)ui->ExecuteCommand(kTriggerFloatingColour, ParamLow(param), ParamHigh(param), this, 0);
+      (void)ui->ExecuteCommand(kTriggerFloatingColour, ParamLow(param), ParamHigh(param), nullptr, 0);
     }
     return kResultHandled;
   }
