@@ -289,8 +289,8 @@ TEST_F(ProgramOnDesktop, ASessionEndWithTheMenuOpenKeepsThePainting) {
   (void)BlankCanvasPixels(main_window);
   program_test::DragAlongRow(main_window, 300, 400, 30);
   const size_t others = program_test::OtherWindows(main_window);
-  program_test::ClickAt(main_window, 40, 15);
-  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, others + 1)) << "the main menu";
+  program_test::ClickAt(main_window, 24, 15);  // the strip's File title
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, others + 1)) << "the File menu";
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");

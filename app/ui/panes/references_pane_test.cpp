@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/panes/reference_pane.h"
