@@ -9,7 +9,8 @@
 //       oil brush of that size (at full pressure), on every worker, with an
 //       undo snapshot of every 16 x 16 block the stroke touches.
 //       pen_moves: every PenMove call (the loop calls it once a pump step,
-//       also when no new sample came); painting_moves: those that painted;
+//       also when no new sample came, and between samples sleeps until the
+//       next one or the tool's own time); painting_moves: those that painted;
 //       pen_move_median_ms, pen_move_p99_ms: the duration of those that
 //       painted; over_30ms, over_60ms: the share of them past the budgets;
 //       samples_taken: the samples that became stroke points (the loop takes
@@ -19,8 +20,11 @@
 //       device until the window image shows the paint past it, for every
 //       sample of the stroke; paint_seconds: the pen moves that painted and
 //       the pen up together; idle_move_seconds: the pen moves that found
-//       nothing to paint (the loop here has no messages to wait for);
-//       undo_blocks: the 16 x 16 blocks saved for undo.
+//       nothing to paint (the pump here has no messages to wait for);
+//       loop_cpu_seconds: the processor time of the thread that runs the
+//       stroke loop, from the press to the pen up; process_cpu_seconds: that
+//       of the whole process meanwhile (the workers and the device thread
+//       too); undo_blocks: the 16 x 16 blocks saved for undo.
 //   BM_MyPaintSamples/<brush size in pixels>
 //       libmypaint's default brush with the same radius painting the same
 //       2,000 samples on its 4000 x 3000 fixed tiled surface, one atomic
@@ -33,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <libmypaint/mypaint-brush.h>
 #include <libmypaint/mypaint-fixed-tiled-surface.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -97,6 +102,12 @@ double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const auto i = static_cast<size_t>(std::min(p * static_cast<double>(v.size()), static_cast<double>(v.size() - 1)));
   return v[i];
+}
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double MillisecondsSince(Clock::time_point start) {
@@ -348,8 +359,12 @@ void BM_OilStrokeLoop(benchmark::State& state) {
     state.ResumeTiming();
 
     int32_t handled = 0;
+    const double loopCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const ResultCode result =
         canvas->OnLeftButtonDown(Point{static_cast<int32_t>(stroke[0].x), static_cast<int32_t>(stroke[0].y)}, &handled);
+    const double loopCpuSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - loopCpu;
+    const double processCpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
 
     state.PauseTiming();
     stop = true;
@@ -374,6 +389,8 @@ void BM_OilStrokeLoop(benchmark::State& state) {
     state.counters["latency_p99_ms"] = Percentile(log.latency, 0.99);
     state.counters["paint_seconds"] = paint / 1000.0;
     state.counters["idle_move_seconds"] = (oil.total - (paint - oil.up)) / 1000.0;
+    state.counters["loop_cpu_seconds"] = loopCpuSeconds;
+    state.counters["process_cpu_seconds"] = processCpuSeconds;
     state.counters["undo_blocks"] = static_cast<double>(undo.SavedCells()) / 256.0;
     SetCanvasDocumentServices(nullptr);
     SetProgramRenderer(nullptr);
