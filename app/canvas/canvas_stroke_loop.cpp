@@ -514,6 +514,13 @@ ResultCode CCanvas::PaintStroke(CCanvasTool* tool, CToolBase* token, Point point
     result = tool->PenMove(this, record, &sample, 1);
     if (result != kResultSuccess) return finish(result);
     CanvasPumpStep();
+    // Between a pen's samples the move had nothing to paint: the loop sleeps
+    // until the next sample or the tool's own time, rather than spinning a
+    // core until the pen moves on.
+    if (mouse == 0 && tablet != nullptr) {
+      const uint32_t rest = services != nullptr ? services->StrokeRestMs(this, tool) : tool->StrokeRestMs();
+      if (rest != 0) (void)tablet->WaitForPenSample(rest);
+    }
     // A session end quits with the pen still down: the stroke ends here, so
     // that the painting is kept with it once the stack is back at the top.
   } while (tablet != nullptr && tablet->GetPenButtons() != 0 && (GetApp() == nullptr || GetApp()->IsQuitting() == 0));

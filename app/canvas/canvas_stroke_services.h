@@ -106,6 +106,12 @@ class CCanvasTool {
   virtual float GetSize() { return 0.0f; }
   virtual ResultCode PenDown(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
   virtual ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample, int32_t flag) = 0;
+  // After a pen move of the stroke loop: how many milliseconds the loop may
+  // sleep waiting for the pen's next sample before the tool wants another
+  // move anyway (paint that builds up while the pen rests, a sample taken
+  // once its time is up). 0, as for a tool that does not say, while work is
+  // left over from the move: the loop then goes straight on.
+  virtual uint32_t StrokeRestMs() { return 0; }
   // Ends the stroke (commits pending transit paint and what follows it).
   virtual ResultCode PenUp(CCanvas* canvas, CanvasOpRecord* record, StrokeSample* sample) = 0;
   // A hover sample.
@@ -194,6 +200,8 @@ class CCanvasDocumentServices {
                                 StrokeSample* /*sample*/) {
     return kResultSuccess;
   }
+  // StrokeRestMs of the tool and of its copies together.
+  virtual uint32_t StrokeRestMs(CCanvas* /*canvas*/, CCanvasTool* tool) { return tool->StrokeRestMs(); }
   // Ends the stroke on the tool and on its copies.
   virtual ResultCode StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) {
     return tool->PenUp(canvas, record, sample);

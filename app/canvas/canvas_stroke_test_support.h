@@ -34,18 +34,20 @@ inline std::string Hex(uint32_t v) {
   return text;
 }
 
-// The pump step: 10 ms of the manual clock, then the test's hook.
+// The pump step: pumpMs of the manual clock (10 unless a test sets it), then
+// the test's hook.
 class StrokeTestApp : public CAppBase {
  public:
   explicit StrokeTestApp(TabletManager* tablet) { tablet_manager_ = tablet; }
   ~StrokeTestApp() override { tablet_manager_ = nullptr; }
   ResultCode YieldToMessages(int32_t) override {
     ++pumps;
-    plat::ManualClock::Advance(10);
+    plat::ManualClock::Advance(pumpMs);
     if (hook) hook();
     return kResultSuccess;
   }
   int32_t pumps = 0;
+  uint32_t pumpMs = 10;
   std::function<void()> hook;
 };
 

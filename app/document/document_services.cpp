@@ -210,6 +210,12 @@ ResultCode CDocumentServices::StrokeMove(CCanvas* canvas, CCanvasTool* tool, Can
   return kResultSuccess;
 }
 
+uint32_t CDocumentServices::StrokeRestMs(CCanvas* canvas, CCanvasTool* tool) {
+  const uint32_t rest = tool->StrokeRestMs();
+  CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  return symmetry != nullptr ? symmetry->StrokeRestMs(canvas, rest) : rest;
+}
+
 ResultCode CDocumentServices::StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record,
                                          StrokeSample* sample) {
   CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));

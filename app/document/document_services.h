@@ -92,6 +92,7 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // The canvas's document's symmetry manager and its tool copies.
   ResultCode StrokeBegin(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;
   ResultCode StrokeMove(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;
+  uint32_t StrokeRestMs(CCanvas* canvas, CCanvasTool* tool) override;
   ResultCode StrokeStep(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;
   void ForwardHover(CCanvas* canvas, StrokeSample* sample) override;
   void RebuildCopies(CCanvas* canvas, int32_t fromCanvasTool) override;

@@ -1,5 +1,6 @@
 #include "app/document/paint_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -367,6 +368,12 @@ void CPaintSymmetryManager::StrokeBegin(CCanvas* canvas, CanvasOpRecord* target,
 void CPaintSymmetryManager::StrokeMove(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample) {
   if (!PaintsOn(canvas)) return;
   ForEachCopySample(sample, [&](CToolBase* copy, StrokeSample* s) { (void)copy->PenMove(canvas, target, s, 0); });
+}
+
+uint32_t CPaintSymmetryManager::StrokeRestMs(const CCanvas* canvas, uint32_t rest) const {
+  if (!PaintsOn(canvas)) return rest;
+  ForEachCopy([&](CToolBase* copy) { rest = std::min(rest, copy->StrokeRestMs()); });
+  return rest;
 }
 
 void CPaintSymmetryManager::FollowPolledSamples(CToolBase* tool, CCanvas* canvas, CanvasOpRecord* target) {

@@ -128,6 +128,8 @@ class CPaintSymmetryManager : public vCCmdTarget {
   // ---- strokes: nothing while off or for another canvas ----
   void StrokeBegin(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample);
   void StrokeMove(CCanvas* canvas, CanvasOpRecord* target, const StrokeSample& sample);
+  // The shortest of rest and the copies' StrokeRestMs.
+  uint32_t StrokeRestMs(const CCanvas* canvas, uint32_t rest) const;
   // The places the tool found the pen at while it drew, as moves of every
   // copy (in their order, before the stroke's next sample or its end); the
   // tool's list is emptied either way.

@@ -146,6 +146,13 @@ void TabletManager::PumpPenEvents() {
   if (pending) HandlePenPacket(newest);
 }
 
+bool TabletManager::WaitForPenSample(uint32_t timeout_ms) {
+  if (!deviceOpen_) return false;
+  if (stylus_ != nullptr && UseStylusInput != 0 && stylus_->HasContact() != 0) return false;
+  if (plat::CountPenPackets() > 0) return true;
+  return plat::WaitForPenEvent(timeout_ms);
+}
+
 void TabletManager::ReadCursorCapabilities() {
   plat::PenDeviceCaps caps;
   if (!plat::GetPenDevice(caps)) return;

@@ -117,6 +117,11 @@ class TabletManager : public vCCmdTarget {
   // Takes the pen events that wait: each proximity change at once, and of a
   // run of packets only the newest.
   void PumpPenEvents();
+  // Sleeps until the pen's next event is due, at most timeout_ms; true when
+  // one is. Without an open pen device, or while a touch contact serves, it
+  // answers false at once: the mouse's and the window's input comes as
+  // messages, which the pump step waits for.
+  bool WaitForPenSample(uint32_t timeout_ms);
 
   // What the tests and the pointer code look at.
   bool PenDeviceOpen() const { return deviceOpen_; }

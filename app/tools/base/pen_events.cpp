@@ -33,6 +33,9 @@ constexpr int32_t kLagMark = 5;
 constexpr uint32_t kBudgetMs = 30;
 constexpr uint32_t kLaggingBudgetMs = 60;
 constexpr uint32_t kPollIntervalMs = 25;
+// A resting pen builds paint up with a dwell dab once this has passed since
+// the last dab (segment_rendering.cpp's walk).
+constexpr uint32_t kDwellMs = 3;
 constexpr uint32_t kFinishRedrawMs = 300;
 constexpr uint32_t kFinishStrokeRedrawMs = 250;
 constexpr int32_t kProgressSide = 1000;
@@ -317,6 +320,18 @@ ResultCode CToolBase::MoveStroke(CCanvas* c, CanvasOpRecord* target, StrokeSampl
   return helper != 0 && stopped != 0 ? kResultCancelled : kResultSuccess;
 }
 
+uint32_t CToolBase::StrokeRestMs() {
+  if (renderLeftOver != 0) return 0;
+  uint32_t rest = kPollIntervalMs;
+  const uint32_t sinceAccepted = Since(strokeTimer.GetStartMilliseconds());
+  if (sinceAccepted < kAcceptanceMs) rest = std::min(rest, kAcceptanceMs - sinceAccepted);
+  if (IsBuildUp() != 0 && IsBuildUpOff() == 0) {
+    const uint32_t sinceDab = Since(interpolationTimer.GetStartMilliseconds());
+    if (sinceDab <= kDwellMs) rest = std::min(rest, kDwellMs + 1 - sinceDab);
+  }
+  return std::max(rest, 1u);
+}
+
 ResultCode CToolBase::RenderMove(CCanvas* c, CanvasOpRecord* target, int32_t poll, int32_t helper,
                                  StrokeSample* cursorSample, Rect* dirty, int32_t* stopped) {
   TabletManager* tablet = CanvasTabletManager();
@@ -328,6 +343,7 @@ ResultCode CToolBase::RenderMove(CCanvas* c, CanvasOpRecord* target, int32_t pol
   uint32_t pollStart = frameStart;
   int32_t lagging = 0;
   rendering = 0;
+  renderLeftOver = 0;
   if (InterpolateStroke(c) == 0) return kResultSuccess;
   for (;;) {
     rendering = 1;
@@ -384,7 +400,10 @@ ResultCode CToolBase::RenderMove(CCanvas* c, CanvasOpRecord* target, int32_t pol
 
     // A proxy or scrap canvas's stroke has no budget; a replay always has.
     const uint32_t elapsed = Since(frameStart);
-    if ((mode == 0 || helper != 0) && elapsed > (lagging != 0 ? kLaggingBudgetMs : kBudgetMs)) break;
+    if ((mode == 0 || helper != 0) && elapsed > (lagging != 0 ? kLaggingBudgetMs : kBudgetMs)) {
+      renderLeftOver = 1;
+      break;
+    }
     if (StopTold(c)) *stopped = 1;
     if (InterpolateStroke(c) == 0 || *stopped != 0) break;
   }

@@ -318,6 +318,11 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   // first failure of a segment, of the layer's effects or of the redraw is
   // answered; a stop by Escape answers 0 and the next move goes on.
   ResultCode PenMove(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample, int32_t poll) override;
+  // 0 while the last move stopped on its time budget with segments left;
+  // else until a sample held back by the acceptance time would be taken, or
+  // (paint building up) the next dwell dab is due, at most the pen re-poll
+  // interval.
+  uint32_t StrokeRestMs() override;
   // ProcessStroke, then NewStroke, then the document's change mark; canvas
   // and inStroke are cleared whatever failed.
   ResultCode PenUp(CCanvas* canvas, CanvasOpRecord* target, StrokeSample* sample) override;
@@ -476,6 +481,8 @@ class CToolBase : public vCCmdTarget, public CCanvasTool {
   StrokePath strokePath;
   StrokePoint lookAheadPoints[3];
   int32_t rendering = 0;
+  // The last render loop ran out of its time budget before the segments.
+  int32_t renderLeftOver = 0;
   RandomGen random;
   // Only grows, and wraps: everything computed from it is unsigned 32-bit.
   uint32_t noisePhase = 0;

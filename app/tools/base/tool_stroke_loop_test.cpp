@@ -10,6 +10,7 @@
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/base/tool_test_support.h"
+#include "app/tools/painting/airbrush/airbrush.h"
 #include "app/tools/painting/oil/oil_brush.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/job_group.h"
@@ -52,6 +53,25 @@ class SlowTool : public dab_test::QuadTool {
     plat::ManualClock::Advance(6);
     return QuadTool::StrokeContinue(target, rect);
   }
+};
+
+// Counts the loop's pen moves. A loop that spun would never see the manual
+// clock move on: past a guard count the clock jumps past the release, so the
+// test fails instead of hanging.
+template <typename Tool>
+class CountedMoves : public Tool {
+ public:
+  ResultCode PenMove(CCanvas* c, CanvasOpRecord* target, StrokeSample* sample, int32_t poll) override {
+    if (++moves == kSpinGuard) plat::ManualClock::Advance(100000);
+    return Tool::PenMove(c, target, sample, poll);
+  }
+  ResultCode StrokeContinue(CanvasOpRecord* target, Rect* rect) override {
+    segmentTimes.push_back(plat::MillisecondClock());
+    return Tool::StrokeContinue(target, rect);
+  }
+  static constexpr int32_t kSpinGuard = 5000;
+  int32_t moves = 0;
+  std::vector<uint32_t> segmentTimes;
 };
 
 struct ToolsOnTheStrokeLoop : StrokeFixture {
@@ -208,6 +228,38 @@ TEST_F(ToolsOnTheStrokeLoop, APenDragReachesTheToolWithThePensPressure) {
   EXPECT_GT(script.recorded[script.recorded.size() - 2].point.pressure, script.recorded[1].point.pressure)
       << "once the stroke has begun the pressure follows the pen";
   EXPECT_GT(PaintedAlong(32, 0, 400).first, 100);
+}
+
+TEST_F(ToolsOnTheStrokeLoop, BetweenPenPacketsTheLoopSleepsUntilTheNextOrUntilTheToolsOwnTime) {
+  // A pump step that takes no time, as one whose queue is empty: only the
+  // loop's wait for the pen moves the clock on.
+  ASSERT_TRUE(OpenPenDevice());
+  app.pumpMs = 0;
+  const uint32_t t0 = plat::MillisecondClock();
+  // The oil brush along a row, a packet every 10 ms for 200 ms.
+  for (int32_t i = 0; i < 20; ++i) QueuePacket(20.0f + 8.0f * i, 32.0f, 600.0f, t0 + 10 * i);
+  CountedMoves<COilPaintNew> oil;
+  oil.Touch();
+  oil.SetSize(0.15f);
+  canvas.currentTool = &oil;
+  ASSERT_EQ(kResultSuccess, Press(200));
+  EXPECT_LT(oil.moves, 100) << "about one move a packet, with a few more for held-back samples";
+  EXPECT_GT(PaintedAlong(32, 0, 400).first, 100);
+
+  // The airbrush held still after its first packets builds paint up: the
+  // loop sleeps only until the still sample's acceptance time is up.
+  const uint32_t t1 = plat::MillisecondClock() + 1;
+  for (int32_t i = 0; i < 5; ++i) QueuePacket(200.0f + i, 32.0f, 600.0f, t1 + 5 * i);
+  CountedMoves<CAirBrushNew> airbrush;
+  airbrush.Touch();
+  airbrush.size = 0.1f;
+  canvas.currentTool = &airbrush;
+  plat::ManualClock::Advance(1);
+  ASSERT_EQ(kResultSuccess, Press(300));
+  EXPECT_LT(airbrush.moves, 100);
+  const std::vector<uint32_t>& at = airbrush.segmentTimes;
+  ASSERT_GT(at.size(), 12u) << "the paint builds up over the whole rest";
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_LE(at[i] - at[i - 1], 18u) << i;
 }
 
 }  // namespace
