@@ -32,7 +32,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/renderer.h"
@@ -45,6 +44,7 @@ extern "C" {
 #include "framework/ui/backdrop.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ using bench_view::WidgetView;
 
 void SetWorkers(bool all) {
   MultithreadingEnabled = 1;
-  WorkerCount = all ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())) : 1;
+  WorkerCount = all ? std::max(1, plat::ProcessorCount()) : 1;
 }
 
 struct ViewedCanvas {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/dynamic_renderer.h"
@@ -19,6 +18,7 @@
 #include "framework/core/job_group.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/region.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void BM_DynamicRender(benchmark::State& state, int32_t mode) {
   PaintedCanvas& painted = Canvas();
   const bool all = state.range(0) != 0;
   MultithreadingEnabled = 1;
-  WorkerCount = all ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())) : 1;
+  WorkerCount = all ? std::max(1, plat::ProcessorCount()) : 1;
 
   CDynamicRenderer renderer;
   renderer.record.mode = mode;

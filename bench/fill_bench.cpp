@@ -36,7 +36,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/cells/paint_cell_nav.h"
@@ -52,6 +51,7 @@
 #include "framework/imaging/gaussian_pyramid.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/system_info.h"
 #include "platform/work_pool.h"
 
 namespace {
@@ -61,7 +61,7 @@ constexpr int32_t kHeight = 3000;
 constexpr float kTolerance = 0.5f;
 constexpr int32_t kSeed = 250;
 
-int32_t Processors() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
+int32_t Processors() { return std::max(1, plat::ProcessorCount()); }
 
 void UseWorkers(int32_t workers) {
   MultithreadingEnabled = workers > 1 ? 1 : 0;

@@ -64,6 +64,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/pen_input.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ float PixelsToSize(float pixels) { return (pixels - 1.6f) / (0.8f * (120.0f - 1.
 void BM_OilStrokeLoop(benchmark::State& state) {
   plat::SelectBackend(plat::Backend::kX11);  // the real clock; no display is opened
   MultithreadingEnabled = 1;
-  WorkerCount = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  WorkerCount = std::max(1, plat::ProcessorCount());
   const std::vector<Sample> stroke = RecordedStroke();
   const auto pixels = static_cast<float>(state.range(0));
 

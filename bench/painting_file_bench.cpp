@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -30,6 +29,7 @@
 #include "framework/core/file_utils.h"
 #include "framework/core/job_group.h"
 #include "platform/native_path.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Painting {
     backbone.documents = &documents;
     backbone.keepLog = false;
     host.documents = &documents;
-    WorkerCount = std::max(1u, std::thread::hardware_concurrency());
+    WorkerCount = std::max(1, plat::ProcessorCount());
     BuildCodecTypeLists();
     SetGlobalUIManager(&ui);
     SetGlobalBackbone(&backbone);

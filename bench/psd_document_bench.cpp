@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -21,6 +20,7 @@
 #include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image_codec.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class Backbone : public vCCmdTarget {
 struct Painting {
   Painting() {
     // As the program after its start-up: a worker a processor.
-    WorkerCount = std::max(1u, std::thread::hardware_concurrency());
+    WorkerCount = std::max(1, plat::ProcessorCount());
     BuildCodecTypeLists();
     SetGlobalBackbone(&backbone);
     SetProgramRenderer(&renderer);

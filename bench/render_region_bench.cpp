@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -34,6 +33,7 @@
 #include "framework/core/job_group.h"
 #include "framework/imaging/bands.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ PaintedCanvas& CanvasWithLayers(int32_t layers, int32_t strokes) {
 
 void SetWorkers(bool all) {
   MultithreadingEnabled = 1;
-  WorkerCount = all ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())) : 1;
+  WorkerCount = all ? std::max(1, plat::ProcessorCount()) : 1;
 }
 
 void SetRate(benchmark::State& state, int64_t pixels) {

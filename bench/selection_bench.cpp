@@ -25,7 +25,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -37,12 +36,13 @@
 #include "framework/core/job_group.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "platform/system_info.h"
 
 namespace {
 
 void SetWorkers(bool all) {
   MultithreadingEnabled = 1;
-  WorkerCount = all ? static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())) : 1;
+  WorkerCount = all ? std::max(1, plat::ProcessorCount()) : 1;
 }
 
 CProjectInfo Painting(int32_t w, int32_t h) {

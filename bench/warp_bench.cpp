@@ -12,13 +12,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/dab_test_support.h"
 #include "app/tools/warp/warp_tool.h"
 #include "framework/core/job_group.h"
+#include "platform/system_info.h"
 #include "platform/work_pool.h"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kWidth = 4000;
 constexpr int32_t kHeight = 3000;
 
-int32_t Processors() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
+int32_t Processors() { return std::max(1, plat::ProcessorCount()); }
 
 void UseWorkers(int32_t workers) {
   MultithreadingEnabled = workers > 1 ? 1 : 0;
