@@ -67,7 +67,7 @@ PROGRAMS = [
                      f"BM_PixmanLinearGradient/slanted:{slanted}", 1.0) for slanted in (0, 1)]),
     # A data block's text lines (two bytes a byte, read line by line from
     # the script file) beside zlib inflating the same bytes: a floor.
-    ("script_stroke_bench", [("script data block decode", "BM_DecodeDataBlock", "BM_ZlibInflate", 12.0)]),
+    ("script_stroke_bench", [("script data block decode", "BM_DecodeDataBlock", "BM_ZlibInflate", 8.0)]),
 ]
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

@@ -95,10 +95,15 @@ void CScriptManager::DropDataBlock() {
 
 ResultCode CScriptManager::ReadBinaryDataLine() {
   if (dataProgress_ != nullptr) (void)dataProgress_->Advance(1);
-  vCString text = StripScriptLineLead(line.text);
-  line.text.Free();
-  int32_t at = 0;
-  while (at < text.GetLength() && text[at] >= kScriptDataCharBase && text[at] <= kScriptDataCharBase + 0xFF) ++at;
+  // Read in place: a start-up painting is many thousand such lines.
+  const int32_t length = line.text.GetLength();
+  const char16_t* units = line.text.c_str();
+  const auto isLead = [](char16_t c) { return c == u'\t' || c == u' ' || c == u'\n' || c == u'\r'; };
+  int32_t from = 0;
+  while (from < length && isLead(units[from])) ++from;
+  int32_t end = from;
+  while (end < length && units[end] >= kScriptDataCharBase && units[end] <= kScriptDataCharBase + 0xFF) ++end;
+  const int32_t at = end - from;
   if (at > 0) {
     // The buffer grows by doubling: a start-up painting of many megabytes
     // comes in lines of 200 bytes. The characters are at most the line's
@@ -108,13 +113,20 @@ ResultCode CScriptManager::ReadBinaryDataLine() {
     dataBytes.growBy = dataBytes.count > 4096 ? dataBytes.count : 4096;
     const int32_t old = dataBytes.count;
     if (dataBytes.SetCount(static_cast<int32_t>(needed)) != kResultSuccess) return kResultOutOfMemory;
-    for (int32_t i = 0; i < at; ++i) dataBytes.data[old + i] = static_cast<uint8_t>(text[i] - kScriptDataCharBase);
+    uint8_t* bytes = dataBytes.data + old;
+    for (int32_t i = 0; i < at; ++i) bytes[i] = static_cast<uint8_t>(units[from + i] - kScriptDataCharBase);
   }
-  text.Delete(0, at);
-  text.TrimLeftSet(vCString(kScriptLineLead));
-  if (!text.IsEmpty() && text[0] != u'}') return kResultBadParameter;
+  int32_t rest = end;
+  while (rest < length && isLead(units[rest])) ++rest;
+  if (rest < length && units[rest] != u'}') {
+    line.text.Free();
+    return kResultBadParameter;
+  }
   // The closing "}" a line may end in is the block's end, read next.
-  line.text = text;
+  if (rest < length)
+    line.text = line.text.Mid(rest, length - rest);
+  else
+    line.text.Free();
   return kResultHandled;
 }
 

@@ -438,6 +438,7 @@ ResultCode CScriptManager::OpenScriptFile() {
 }
 
 void CScriptManager::CloseScriptFile() {
+  lengthOf_ = nullptr;
   if (scriptFile == nullptr) return;
   (void)scriptFile->Close();
   delete scriptFile;
@@ -667,20 +668,26 @@ void CScriptManager::SendOwedSettingsNotice() {
 ResultCode CScriptManager::ReadNextLine() {
   if (scriptFile == nullptr || !scriptFile->IsOpen()) return kResultInvalidFile;
   line.offset = scriptFile->GetPosition();
+  // A data block of megabytes comes a line every 400 bytes: the length is
+  // not asked of the system for each.
+  if (line.offset == 0 || lengthOf_ != scriptFile) {
+    scriptLength_ = scriptFile->GetLength();
+    lengthOf_ = scriptFile;
+  }
   if (line.offset == 0) {
     line.blankRun = 0;
     // The byte-order mark stands before the first line's text: positions in
     // that line count from behind it, so that going back to one of them
     // reads from the character it names.
     uint8_t mark[2] = {0, 0};
-    if (scriptFile->GetLength() >= 2 && scriptFile->ReadRaw(mark, 2) == kResultSuccess &&
+    if (scriptLength_ >= 2 && scriptFile->ReadRaw(mark, 2) == kResultSuccess &&
         ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
       line.offset = 2;
     }
     const ResultCode rewound = scriptFile->Seek(0);
     if (rewound != kResultSuccess) return rewound;
   }
-  if (line.offset < scriptFile->GetLength()) {
+  if (line.offset < scriptLength_) {
     vCString text;
     const ResultCode read = scriptFile->ReadString(text);
     if (read != kResultSuccess) return read;

@@ -915,6 +915,10 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   void TakeBackStrokeBlock();
   static constexpr int64_t kStrokeLinesFlushBytes = 64 * 1024;
   vCMemFile* strokeLines_ = nullptr;
+  // The length of the script file being read, asked of the system when a
+  // file is read from its start or another file is read, not once a line.
+  const vCFile* lengthOf_ = nullptr;
+  int64_t scriptLength_ = 0;
   // The recording file's length where the open stroke block began; -1.
   int64_t strokeBlockStart_ = -1;
   ResultCode UseDataBlock();
