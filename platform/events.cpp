@@ -29,6 +29,11 @@ struct MessageQueue {
   int32_t quit_code = 0;
   std::vector<WindowHandle> paints;  // at most one entry per window
   uint8_t keys_down[256] = {};
+  // Button releases queued since the start, and how many of them came before
+  // the last press taken: its own release is the next one.
+  bool press_taken = false;
+  uint64_t releases_queued = 0;
+  uint64_t releases_before_taken_press = 0;
 };
 
 MessageQueue& Queue() {
@@ -112,6 +117,13 @@ bool TakeLocked(MessageQueue& queue, Message& out, WindowHandle window, uint32_t
     if (!Matches(*it, window, first, last)) continue;
     out = *it;
     if (remove) {
+      if (IsButtonPressMessage(out.message)) {
+        uint64_t after = 0;
+        for (auto later = it + 1; later != queue.messages.end(); ++later)
+          after += IsButtonReleaseMessage(later->message) ? 1 : 0;
+        queue.releases_before_taken_press = queue.releases_queued - after;
+        queue.press_taken = true;
+      }
       queue.messages.erase(it);
       NoteKey(queue, out);
     }
@@ -183,6 +195,7 @@ bool EnqueueMessage(const Message& message) {
     } catch (const std::bad_alloc&) {
       return false;
     }
+    if (IsButtonReleaseMessage(message.message)) ++queue.releases_queued;
   }
   WakeWaiter();
   return true;
@@ -403,6 +416,13 @@ int16_t GetKeyState(uint32_t virtual_key) {
   return queue.keys_down[virtual_key & 0xFF] != 0 ? static_cast<int16_t>(-32768) : 0;
 }
 
+bool IsTakenPressReleased() {
+  FillFromSystem();
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  return queue.press_taken && queue.releases_queued > queue.releases_before_taken_press;
+}
+
 int32_t CountQueuedMessages(uint32_t first, uint32_t last) {
   MessageQueue& queue = Queue();
   std::lock_guard<std::mutex> guard(queue.mutex);
@@ -420,6 +440,9 @@ void ResetMessageQueue() {
   queue.quit_code = 0;
   queue.paints.clear();
   for (uint8_t& key : queue.keys_down) key = 0;
+  queue.press_taken = false;
+  queue.releases_queued = 0;
+  queue.releases_before_taken_press = 0;
   g_session_end_reason.store(0);
   g_session_ending.store(false);
 }

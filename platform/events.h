@@ -72,6 +72,12 @@ inline constexpr uint32_t kMiddleDownMessage = 0x207;
 inline constexpr uint32_t kMiddleUpMessage = 0x208;
 inline constexpr uint32_t kMouseWheelMessage = 0x20A;
 inline constexpr uint32_t kMouseHWheelMessage = 0x20E;
+inline constexpr bool IsButtonPressMessage(uint32_t number) {
+  return number == kLeftDownMessage || number == kRightDownMessage || number == kMiddleDownMessage;
+}
+inline constexpr bool IsButtonReleaseMessage(uint32_t number) {
+  return number == kLeftUpMessage || number == kRightUpMessage || number == kMiddleUpMessage;
+}
 inline constexpr uint32_t kFirstMouseMessage = 0x200;
 inline constexpr uint32_t kLastMouseMessage = 0x20E;
 
@@ -160,6 +166,14 @@ void SetModalDispatch(ModalDispatch dispatch);
 // The state of a virtual key as of the last key message taken from the queue:
 // the top bit (the value is negative) while the key is down.
 int16_t GetKeyState(uint32_t virtual_key);
+
+// The last button press taken from the queue has come up: a release of a
+// button was queued after it (what the window system has delivered counts).
+// A drag that follows the press ends here, though the server may hold a
+// button down again by then: a busy program takes the next press, which
+// belongs to what comes after the drag, long after the user made it. False
+// while no press has been taken.
+bool IsTakenPressReleased();
 
 // Queued messages in the range (0..0: all); the quit, paint and timer marks are
 // not counted.

@@ -83,6 +83,36 @@ TEST_F(EventQueueTest, KeyStateFollowsTheKeyMessagesTaken) {
   EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);
 }
 
+TEST_F(EventQueueTest, ATakenPressComesUpOnlyWithAReleaseQueuedAfterIt) {
+  Message message;
+  // A release of an earlier press, and no press taken yet.
+  plat::PostMessage(window_, plat::kLeftUpMessage, 0, 0);
+  EXPECT_FALSE(plat::IsTakenPressReleased());
+  plat::PostMessage(window_, plat::kLeftDownMessage, plat::kMouseFlagLeft, 0);
+  ASSERT_TRUE(plat::GetMessage(message));
+  ASSERT_TRUE(plat::GetMessage(message));
+  ASSERT_EQ(message.message, plat::kLeftDownMessage);
+  EXPECT_FALSE(plat::IsTakenPressReleased()) << "the release before the press is not its own";
+  plat::PostMessage(window_, plat::kMouseMoveMessage, plat::kMouseFlagLeft, 0);
+  EXPECT_FALSE(plat::IsTakenPressReleased());
+  plat::PostMessage(other_, plat::kLeftUpMessage, 0, 0);
+  EXPECT_TRUE(plat::IsTakenPressReleased()) << "its release waits, though not taken";
+  // The next press, made while the program was busy: the server holds the
+  // button down again, but the press taken has come up.
+  plat::PostMessage(window_, plat::kLeftDownMessage, plat::kMouseFlagLeft, 0);
+  EXPECT_TRUE(plat::IsTakenPressReleased());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(plat::GetMessage(message));
+  ASSERT_EQ(message.message, plat::kLeftDownMessage);
+  EXPECT_FALSE(plat::IsTakenPressReleased()) << "the next press is held";
+  // A press taken late finds its release queued already.
+  plat::PostMessage(window_, plat::kRightDownMessage, 0, 0);
+  plat::PostMessage(window_, plat::kRightUpMessage, 0, 0);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_TRUE(plat::IsTakenPressReleased());
+  plat::ResetMessageQueue();
+  EXPECT_FALSE(plat::IsTakenPressReleased());
+}
+
 TEST_F(EventQueueTest, APostFromAnotherThreadWakesABlockedGet) {
   std::thread poster([] { plat::PostThreadMessage(0x113, 3876, 0); });
   Message message;

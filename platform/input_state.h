@@ -20,8 +20,9 @@ bool IsAsyncKeyDown(uint32_t virtual_key);
 // false while it is held, when no press was seen, and headless.
 bool LastButtonPressLength(uint32_t virtual_key, uint32_t* milliseconds);
 // Where on the screen the last press of the mouse button came up, as the
-// window system saw it: false while it is held, when no press was seen, and
-// headless unless a test set it.
+// window system saw it: false while it is held (unless the press last taken
+// from the queue has come up: a newer press the program has not reached yet
+// is held), when no press was seen, and headless unless a test set it.
 bool LastButtonReleasePoint(uint32_t virtual_key, int32_t* x, int32_t* y);
 // True when the user swapped the primary and secondary mouse buttons.
 bool AreMouseButtonsSwapped();

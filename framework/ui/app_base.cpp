@@ -14,6 +14,7 @@
 #include "framework/ui/window_list.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/program_folder.h"
 #include "platform/window_enable.h"
 #include "platform/work_pool.h"
@@ -136,8 +137,20 @@ ResultCode CAppBase::PumpMessage() { return kResultSuccess; }
 void CAppBase::DiscardMouseMessages() {
   plat::Message message;
   for (int32_t i = 0; i < 100; ++i) {
-    if (!plat::PeekMessage(message, nullptr, plat::kFirstMouseMessage, plat::kLastMouseMessage, true)) break;
+    if (!plat::PeekMessage(message, nullptr, plat::kFirstMouseMessage, plat::kLastMouseMessage, false)) break;
+    // Moves a drag has followed are stale; a press or release is not: it
+    // ends the drag or begins the painter's next gesture.
+    if (keep_button_messages_ != 0 &&
+        (plat::IsButtonReleaseMessage(message.message) || plat::IsButtonPressMessage(message.message)))
+      break;
+    (void)plat::PeekMessage(message, nullptr, plat::kFirstMouseMessage, plat::kLastMouseMessage, true);
   }
+}
+
+void CAppBase::DiscardMovesOfStep() {
+  keep_button_messages_ = 1;
+  DiscardMouseMessages();
+  keep_button_messages_ = 0;
 }
 
 void CAppBase::DiscardKeyMessages() {
@@ -192,11 +205,11 @@ ResultCode CAppBase::YieldToMessages(int32_t pump) {
   if (pump != 0) {
     const ResultCode r = PumpMessage();
     if (r != kResultSuccess) return r;
-    DiscardMouseMessages();
+    DiscardMovesOfStep();
     PollTablet();
     return kResultSuccess;
   }
-  DiscardMouseMessages();
+  DiscardMovesOfStep();
   PollTablet();
   return TickOnce();
 }

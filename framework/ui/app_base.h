@@ -92,7 +92,8 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // One step of the message pump: waits for a message, handles it and every
   // message still waiting. The base has no queue to pump and answers 0.
   virtual ResultCode PumpMessage();
-  // Removes up to 100 queued mouse messages.
+  // Removes up to 100 queued mouse messages (after a step of YieldToMessages,
+  // only the moves before the next press or release).
   virtual void DiscardMouseMessages();
   // Removes up to 200 queued key messages.
   virtual void DiscardKeyMessages();
@@ -281,6 +282,9 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
  protected:
   // The tablet manager's per-tick step, when there is one.
   void PollTablet();
+  // What a step of YieldToMessages leaves: the mouse messages up to the next
+  // press or release.
+  void DiscardMovesOfStep();
   // The common part of the two main-window creations; create makes the
   // system window (1 on success) or deletes the window object.
   template <typename MakeWindow>
@@ -291,6 +295,7 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   int32_t ticks_on_ = 0;
   std::atomic<int32_t> quit_{0};
   int32_t pump_depth_ = 0;
+  int32_t keep_button_messages_ = 0;
   CTimer app_timer_;
   float ui_scale_ = 1.0f;
   int32_t cursor_tracking_ = 1;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/drops.h"
+#include "platform/events.h"
 #include "platform/input_state.h"
 #include "platform/settings_store.h"
 #include "platform/system_info.h"
@@ -279,6 +280,13 @@ ResultCode CAppWin::PumpOneStep() {
   for (;;) {
     ResultCode r = DispatchQueuedMessage(message);
     if (r != kResultSuccess) return r;
+    // A nested step (a drag following its button) ends at the button's
+    // release: a press queued after it is the next gesture's, for the loop
+    // that resumes once the drag has seen the release.
+    if (NestedPumpDepth() > 0 && plat::IsButtonReleaseMessage(message.message)) {
+      plat::Sleep(0);
+      return kResultSuccess;
+    }
     // The rest of what waits is handled in this step; a tick among it is not
     // given to the idle handler (a nested step may be running inside it).
     if (!plat::PeekMessage(message, nullptr, 0, 0, true)) {

@@ -202,6 +202,43 @@ TEST_F(AppRunTest, YieldWithoutPumpDropsMouseMessagesAndRunsOneTick) {
   EXPECT_EQ(plat::CountQueuedMessages(plat::kFirstKeyMessage, plat::kLastKeyMessage), 0);
 }
 
+TEST_F(AppRunTest, ADragsNestedStepsEndAtItsReleaseAndLeaveTheNextPressForTheLoop) {
+  PumpApp app;
+  ProbeWindow* window = new ProbeWindow();
+  plat::WindowHandle handle = plat::CreateNativeWindow();
+  window->SetWindowHandle(handle);
+  // What each press is handed, by the point of the message; the first press
+  // follows its button in nested steps as a slider's thumb does.
+  std::vector<int64_t> in_drag;
+  std::vector<int64_t> after_drag;
+  bool dragging = false;
+  window->on_message = [&](const plat::Message& message) {
+    (dragging ? in_drag : after_drag).push_back(message.lparam);
+    if (message.lparam == 2) {
+      // A step of the drag is slow: meanwhile the thumb's last move and its
+      // release arrive, then the painter's press on the canvas and a move.
+      plat::PostMessage(handle, plat::kMouseMoveMessage, plat::kMouseFlagLeft, 3);
+      plat::PostMessage(handle, plat::kLeftUpMessage, 0, 4);
+      plat::PostMessage(handle, plat::kLeftDownMessage, plat::kMouseFlagLeft, 5);
+      plat::PostMessage(handle, plat::kMouseMoveMessage, plat::kMouseFlagLeft, 6);
+    }
+    if (message.message != plat::kLeftDownMessage || message.lparam != 1) return;
+    dragging = true;
+    for (int32_t steps = 0; steps < 10 && !plat::IsTakenPressReleased() && plat::CountQueuedMessages(0, 0) > 0;
+         ++steps) {
+      EXPECT_EQ(app.YieldToMessages(1), kResultSuccess);
+    }
+    dragging = false;
+  };
+  plat::PostMessage(handle, plat::kLeftDownMessage, plat::kMouseFlagLeft, 1);
+  plat::PostMessage(handle, plat::kMouseMoveMessage, plat::kMouseFlagLeft, 2);
+  EXPECT_EQ(app.PumpMessage(), kResultSuccess);
+  EXPECT_EQ(in_drag, (std::vector<int64_t>{2, 3, 4}));
+  EXPECT_EQ(after_drag, (std::vector<int64_t>{1, 5, 6})) << "the next press is not lost to the drag";
+  delete window;
+  plat::DestroyNativeWindow(handle);
+}
+
 TEST_F(AppRunTest, AQuitTakenByTheLoopStillShutsDownAndDestroysTheMainWindow) {
   PumpApp app;
   CBackdrop* backdrop = new CBackdrop();

@@ -172,6 +172,14 @@ struct ButtonTimes {
   int release_y = 0;
 };
 ButtonTimes g_button_times[3];
+// Where each button last came up: kept while the next press is held, which a
+// busy program may have read before it handles the drag that release ended.
+struct ReleasePoint {
+  bool known = false;
+  int x = 0;  // on the root window
+  int y = 0;
+};
+ReleasePoint g_release_points[3];
 
 void NoteButtonTime(const XButtonEvent& button, bool press) {
   if (button.button < Button1 || button.button > Button3) return;
@@ -183,6 +191,7 @@ void NoteButtonTime(const XButtonEvent& button, bool press) {
     times.release = button.time;
     times.release_x = button.x_root;
     times.release_y = button.y_root;
+    g_release_points[button.button - Button1] = {true, button.x_root, button.y_root};
   }
 }
 
@@ -623,9 +632,24 @@ bool LastPressLength(uint32_t virtual_key, uint32_t* milliseconds) {
 
 bool LastReleasePoint(uint32_t virtual_key, int32_t* x, int32_t* y) {
   const ButtonTimes* times = LastReleasedPress(virtual_key);
-  if (times == nullptr) return false;
-  *x = times->release_x;
-  *y = times->release_y;
+  if (times != nullptr) {
+    *x = times->release_x;
+    *y = times->release_y;
+    return true;
+  }
+  // Held again: a drag that ended at its release before the program took
+  // this press still ends where that release was.
+  if (g_display == nullptr || g_connection_lost || !plat::IsTakenPressReleased()) return false;
+  uint32_t logical = virtual_key;
+  if (PointerButtonsSwapped() && virtual_key != kVirtualKeyMiddleButton)
+    logical = virtual_key == kVirtualKeyLeftButton ? kVirtualKeyRightButton : kVirtualKeyLeftButton;
+  const int index = logical == kVirtualKeyLeftButton     ? 0
+                    : logical == kVirtualKeyMiddleButton ? 1
+                    : logical == kVirtualKeyRightButton  ? 2
+                                                         : -1;
+  if (index < 0 || !g_release_points[index].known) return false;
+  *x = g_release_points[index].x;
+  *y = g_release_points[index].y;
   return true;
 }
 

@@ -116,7 +116,7 @@ Point TrackWhileButtonDown(CWidget* widget) {
   CBackdrop* root = RootBackdropOf(widget);
   if (app == nullptr) return CursorOnScreen();
   if (root != nullptr) root->PushModal(widget);
-  while (AnyMouseButtonDown(app) != 0 && app->IsQuitting() == 0) {
+  while (AnyMouseButtonDown(app) != 0 && !plat::IsTakenPressReleased() && app->IsQuitting() == 0) {
     if (app->YieldToMessages(1) != kResultSuccess) break;
   }
   if (root != nullptr) root->PopModal();
@@ -133,7 +133,10 @@ bool IsMouseOrPenButtonDown() {
 
 bool PumpWhileButtonDown() {
   CAppBase* app = GetApp();
-  if (app == nullptr || app->IsQuitting() != 0 || !IsMouseOrPenButtonDown()) return false;
+  // The server may hold a button down again already: the painter's next
+  // press, which a busy program has not reached yet, is no part of this drag.
+  if (app == nullptr || app->IsQuitting() != 0 || !IsMouseOrPenButtonDown() || plat::IsTakenPressReleased())
+    return false;
   return app->YieldToMessages(1) == kResultSuccess;
 }
 
