@@ -21,6 +21,7 @@
 
 #include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
+#include "bench/bench_program_resources.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_file.h"
@@ -83,36 +84,8 @@ FortyControlPane* OpenPane() {
   return pane;
 }
 
-struct Resources {
-  vCMemFile main_file;
-  ResourceFileIndex main_index;
-  vCMemFile image_file;
-  ResourceFileIndex image_index;
-  bool ready = false;
-
-  static bool Open(const char* name, vCMemFile& file, ResourceFileIndex& index) {
-    std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/" + name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
-    file.Rewind();
-    return index.Read(&file) == kResultSuccess;
-  }
-  Resources() {
-    if (StartFreeType() != kResultSuccess) return;
-    BuildCoverageTables(1.0f);
-    if (RegisterTextWidgetClasses() != kResultSuccess || RegisterPanelWidgetClasses() != kResultSuccess ||
-        BuildCodecTypeLists() != kResultSuccess) {
-      return;
-    }
-    if (!Open("system.vrf", main_file, main_index) || !Open("images_x1.vimf", image_file, image_index)) return;
-    SetAppResourceFiles({&main_file, &main_index, &image_file, &image_index});
-    ready = true;
-  }
-};
-
-Resources& SharedResources() {
-  static Resources resources;
+bench_resources::ProgramResources& SharedResources() {
+  static bench_resources::ProgramResources resources(false);
   return resources;
 }
 

@@ -28,6 +28,7 @@
 #include "app/tools/base/tool_properties.h"
 #include "app/ui/panes/tool_settings_pane.h"
 #include "app/ui/ui_manager.h"
+#include "bench/bench_program_resources.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_file.h"
@@ -45,46 +46,8 @@ namespace {
 constexpr int32_t kCloneBrushIndex = 23;
 constexpr uint32_t kToolSelected = 0xFF000039u;
 
-struct Resources {
-  vCMemFile main_file;
-  ResourceFileIndex main_index;
-  vCMemFile image_file;
-  ResourceFileIndex image_index;
-  // The English strings, which the labels and the choices' lists read.
-  vCMemFile string_file;
-  vCStringTable strings;
-  bool ready = false;
-
-  static bool Open(const char* name, vCMemFile& file, ResourceFileIndex& index) {
-    std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/" + name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
-    file.Rewind();
-    return index.Read(&file) == kResultSuccess;
-  }
-  Resources() {
-    if (StartFreeType() != kResultSuccess) return;
-    BuildCoverageTables(1.0f);
-    if (RegisterTextWidgetClasses() != kResultSuccess || RegisterPanelWidgetClasses() != kResultSuccess ||
-        BuildCodecTypeLists() != kResultSuccess) {
-      return;
-    }
-    if (!Open("system.vrf", main_file, main_index) || !Open("images_x1.vimf", image_file, image_index)) return;
-    SetAppResourceFiles({&main_file, &main_index, &image_file, &image_index});
-    std::ifstream in(std::string(TINTORA_RESOURCES_DIR) + "/Languages/EN/system.vsf", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return;
-    string_file.WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
-    string_file.Rewind();
-    if (strings.LoadFromStream(&string_file, 0) != kResultSuccess) return;
-    SetGlobalStringTable(&strings);
-    ready = true;
-  }
-};
-
-Resources& SharedResources() {
-  static Resources resources;
+bench_resources::ProgramResources& SharedResources() {
+  static bench_resources::ProgramResources resources(true);
   return resources;
 }
 
