@@ -17,6 +17,7 @@
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/core/string_table.h"
+#include "framework/core/string_table_test_support.h"
 #include "framework/imaging/image.h"
 
 namespace layer_test {
@@ -175,12 +176,9 @@ class LayerStrings {
  public:
   LayerStrings() {
     previous_ = GetGlobalStringTable();
-    vCMemFile file;
-    Put(file, kStringNewLayerName, u"Layer");
-    Put(file, kStringNewGroupName, u"Group");
-    Put(file, kStringCopyWord, u"Copy");
-    file.Rewind();
-    EXPECT_EQ(kResultSuccess, table_.LoadFromStream(&file, 0));
+    EXPECT_EQ(kResultSuccess, core_test::LoadTestStrings(table_, {{kStringNewLayerName, u"Layer"},
+                                                                  {kStringNewGroupName, u"Group"},
+                                                                  {kStringCopyWord, u"Copy"}}));
     SetGlobalStringTable(&table_);
   }
   ~LayerStrings() { SetGlobalStringTable(previous_); }
@@ -188,17 +186,6 @@ class LayerStrings {
   LayerStrings& operator=(const LayerStrings&) = delete;
 
  private:
-  static void Line(vCMemFile& file, const std::u16string& text) {
-    const std::u16string line = text + u"\r\n";
-    file.WriteRaw(line.data(), static_cast<int32_t>(line.size() * 2));
-  }
-  static void Put(vCMemFile& file, uint32_t id, const std::u16string& text) {
-    file.WriteUInt32(id);
-    file.WriteUInt32(0);
-    Line(file, u"name");
-    Line(file, text);
-  }
-
   vCStringTable table_;
   vCStringTable* previous_ = nullptr;
 };

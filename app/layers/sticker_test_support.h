@@ -15,6 +15,7 @@
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
+#include "framework/core/string_table_test_support.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -31,11 +32,9 @@ class StickerStrings {
   explicit StickerStrings(std::initializer_list<std::pair<uint32_t, const char16_t*>> more = {}) {
     EXPECT_EQ(kResultSuccess, BuildCodecTypeLists());
     previous_ = GetGlobalStringTable();
-    vCMemFile file;
-    Put(file, kStickerSheetHeaderText, kHeaderText);
-    for (const auto& entry : more) Put(file, entry.first, entry.second);
-    file.Rewind();
-    EXPECT_EQ(kResultSuccess, table_.LoadFromStream(&file, 0));
+    std::vector<std::pair<uint32_t, std::u16string>> texts{{kStickerSheetHeaderText, kHeaderText}};
+    for (const auto& entry : more) texts.emplace_back(entry.first, entry.second);
+    EXPECT_EQ(kResultSuccess, core_test::LoadTestStrings(table_, texts));
     SetGlobalStringTable(&table_);
   }
   ~StickerStrings() { SetGlobalStringTable(previous_); }
@@ -44,17 +43,6 @@ class StickerStrings {
   vCStringTable& table() { return table_; }
 
  private:
-  static void Line(vCMemFile& file, const std::u16string& text) {
-    const std::u16string line = text + u"\r\n";
-    file.WriteRaw(line.data(), static_cast<int32_t>(line.size() * 2));
-  }
-  static void Put(vCMemFile& file, uint32_t id, const std::u16string& text) {
-    file.WriteUInt32(id);
-    file.WriteUInt32(0);
-    Line(file, u"name");
-    Line(file, text);
-  }
-
   vCStringTable table_;
   vCStringTable* previous_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
+#include "framework/core/string_table_test_support.h"
 #include "platform/dialogs.h"
 
 namespace ui_test {
@@ -58,17 +59,7 @@ class FakeBackbone : public vCCmdTarget {
 
 // Fills a string table with the texts.
 inline void LoadStrings(vCStringTable& table, const std::vector<std::pair<uint32_t, std::u16string>>& texts) {
-  vCMemFile file;
-  for (const auto& [id, text] : texts) {
-    file.WriteUInt32(id);
-    file.WriteUInt32(0);
-    const std::u16string name = u"s\r\n";
-    const std::u16string line = text + u"\r\n";
-    file.WriteRaw(name.data(), static_cast<int32_t>(2 * name.size()));
-    file.WriteRaw(line.data(), static_cast<int32_t>(2 * line.size()));
-  }
-  file.Rewind();
-  table.LoadFromStream(&file, 0);
+  (void)core_test::LoadTestStrings(table, texts);
 }
 
 // A new table of the texts, for an owner that takes it (the UI manager's).
