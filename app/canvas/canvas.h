@@ -168,6 +168,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void RefreshView() override {
     if (viewWidget != nullptr) viewWidget->Refresh();
   }
+  // Marks a rectangle of the view (view coordinates) to be repainted by the
+  // next refresh: a transform's preview renders into the display image and
+  // leaves the repaint to the view.
+  void InvalidateViewRect(const Rect& rect) override;
 
   // The application's current tool, as the tool-changed message gives it.
   CToolBase* currentTool = nullptr;

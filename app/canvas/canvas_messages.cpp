@@ -541,6 +541,10 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
   return kResultSuccess;
 }
 
+void CCanvas::InvalidateViewRect(const Rect& rect) {
+  if (viewWidget != nullptr && rect.right > rect.left && rect.bottom > rect.top) viewWidget->InvalidateRect(rect, 0);
+}
+
 ResultCode CCanvas::PasteLayerAndTransform(CImage* image) {
   // The new layer takes the image; its size is read before it goes.
   const int32_t imageWidth = image != nullptr ? image->GetWidth() : 0;

@@ -242,7 +242,10 @@ void CXFormOverlayManager::BeginSession(TransformState* state, TransformClientCa
   const int64_t tintParam = ParamFromPointer(&tint);
   SendToUIManager(kMsgTintColour, this, ParamLow(tintParam), ParamHigh(tintParam));
   Recolour(tint);
+  // The session that makes way goes on as the new one: nothing closes.
+  endTold_ = 1;
   if (client_ != nullptr) EndSession(client_, 0);
+  endTold_ = 0;
   client_ = client;
   firstWord_ = firstWord;
   secondWord_ = secondWord;
@@ -310,6 +313,9 @@ void CXFormOverlayManager::EndSession(void* client, int32_t refresh) {
   widget_->SetHitOpacity(kPassThrough);
   if (refresh != 0) (void)widget_->Refresh();
   drawnMark_ = 0;
+  // Whatever ended the session, a pane beside it closes with it.
+  if (endTold_ == 0) SendToUIManagerFlagged(kMsgMenuDecision, this, 0, 0);
+  endTold_ = 0;
   if (savedToolId_ == kMoveToolId)
     SendToBackboneFlagged(kMsgTransformEnded, this, 1, 0);
   else
@@ -494,6 +500,12 @@ ResultCode CXFormOverlayManager::HandleMessage(uint32_t message, vCCmdTarget* se
     case 0xFF00102Cu:
     case 0xFF00102Du:
     case kMsgPreCommand:
+      // Abandoned (0): the client gets the state the session began with.
+      if (message == kMsgPreCommand && set == 1 && JoinParam(low, high) == 0 && IsSessionActive() != 0 &&
+          inCallback_ == 0) {
+        CancelToInitial();
+        return kResultSuccess;
+      }
       if (set == 1 && IsSessionActive() != 0 && inCallback_ == 0) {
         const int64_t param = JoinParam(low, high);
         (void)NotifyTransformClient(client_, firstWord_, secondWord_, &current_,
@@ -933,6 +945,18 @@ void CXFormOverlayManager::ScaleTo(const float* scale) {
   (void)ApplyChange(1);
 }
 
+void CXFormOverlayManager::SetScale(float scaleX, float scaleY) {
+  const float scale[2] = {scaleX, scaleY};
+  ScaleTo(scale);
+}
+
+void CXFormOverlayManager::SetRotation(float turns) { RotateBy(turns, 0); }
+
+int32_t CXFormOverlayManager::HandleKey(int32_t key) {
+  CWidget* out = nullptr;
+  return KeyDown(widget_, &out, key);
+}
+
 void CXFormOverlayManager::CancelToInitial() {
   (void)NotifyTransformClient(client_, firstWord_, secondWord_, &initial_, kTransformPhaseApply);
   (void)UpdateTransformOverlay(0);
@@ -1181,6 +1205,7 @@ ResultCode CXFormOverlayManager::RunMenuCommand(uint32_t id, int32_t) {
   switch (id) {
     case kTransformMenuCommit:
       SendToUIManagerFlagged(kMsgMenuDecision, this, 1, 0);
+      endTold_ = IsSessionActive();
       if (IsSessionActive() != 0) {
         (void)NotifyTransformClient(client_, firstWord_, secondWord_, &current_, kTransformPhaseEnd);
         EndSession(client_, 1);
@@ -1188,6 +1213,7 @@ ResultCode CXFormOverlayManager::RunMenuCommand(uint32_t id, int32_t) {
       break;
     case kTransformMenuCancel:
       SendToUIManagerFlagged(kMsgMenuDecision, this, 0, 0);
+      endTold_ = IsSessionActive();
       if (IsSessionActive() != 0) CancelToInitial();
       break;
     case kTransformMenuFlipH:

@@ -136,6 +136,18 @@ class CXFormOverlayManager : public vCCmdTarget, public CXFormOverlayServices {
   int32_t Drag(CWidget** out, Point point, int32_t stage);
   void RotateBy(float turns, int32_t relative);
   void ScaleTo(const float* scale);
+  // What the numeric transform pane asks of the session; each works as the
+  // user's own edit would (clamped, snapped, reported). Virtual for the
+  // pane's tests.
+  virtual void SetScale(float scaleX, float scaleY);
+  // A full turn is 1.0.
+  virtual void SetRotation(float turns);
+  // A key of the session's (Tab, H, V, Z, the arrows, page up and down): 1
+  // when the session took it.
+  virtual int32_t HandleKey(int32_t key);
+  // The session's options, as its context menu offers them.
+  virtual ResultCode FillOptions(TransformMenu* menu) const { return BuildContextMenu(menu); }
+  virtual const TransformState& GetSessionState() const { return current_; }
   static int32_t OnKeyDown(void* overlay, CWidget* widget, CWidget** out, int32_t key);
   static int32_t OnWheel(void* overlay, CWidget* widget, CWidget** out, Point point, int32_t horizontal,
                          int32_t vertical);
@@ -186,5 +198,7 @@ class CXFormOverlayManager : public vCCmdTarget, public CXFormOverlayServices {
   uint32_t lastChange_ = 0;
   int32_t wholePixel_ = 1;
   int32_t savedToolId_ = 0;
+  // The end of the session was told already (by the context menu's choice).
+  int32_t endTold_ = 0;
   CCanvasHighlightOverlayManager highlight_;
 };

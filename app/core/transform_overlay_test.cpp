@@ -169,6 +169,17 @@ TEST_F(TransformOverlayTest, ASessionMakesTheMoveToolCurrentAndEveryEndingReport
     if (overlay.IsSessionActive() != 0) overlay.EndSession(&client, 0);
   }
 
+  // An abandoning command gives the client the state the session began with.
+  Begin(0x07);
+  overlay.GetCurrentState().translation.x = 30;
+  client.phases.clear();
+  client.states.clear();
+  (void)overlay.HandleMessage(0xFF001147u, nullptr, 0, 0, 1);
+  ASSERT_FALSE(client.states.empty());
+  EXPECT_EQ(client.states[0].translation.x, 0.0f);
+  // Whatever ends a session tells the panes beside it once.
+  EXPECT_EQ(ui.Messages(0xFF001153u).back(), 0u);
+
   // The commit entry of the menu: 11, then 1; the move tool had been current.
   Begin(0x07);
   client.phases.clear();

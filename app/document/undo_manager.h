@@ -282,6 +282,7 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
   ResultCode RecordGroupDeletion(int32_t opening, int32_t closing, const vCArray<CLayerBase*>& layers) override;
   void RecordLayerVisibility(int32_t index, const vCArray<CLayerBase*>& layers) override;
   ResultCode RecordRasterise(int32_t index) override;
+  ResultCode RecordPastedLayer(int32_t index, CLayerBase* layer) override { return RecordLayerInserted(index, layer); }
   ResultCode RecordLayerGroup(int32_t opening, const vCArray<CLayerBase*>& layers) override;
   ResultCode RecordSurfaceSettings(const SurfaceSettings& settings, int32_t withImage) override;
 

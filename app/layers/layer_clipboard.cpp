@@ -204,6 +204,7 @@ ResultCode CLayerManager::PasteLayerRecord(const uint8_t* data, int64_t size, in
   layer->RenderPreviewFull();
   UpdateLayerGroups();
   SetCurrentLayer(IndexOfLayer(layer));
+  pastedLayer = layer;
 
   // The pasted layer waits on the transform overlay at its old place, pulled
   // back to the middle when that would leave its centre off the canvas.
@@ -341,8 +342,18 @@ ResultCode CLayerManager::AddImageAsLayer(CImage* image) {
     release();
     return kResultHandled;
   }
+  pastedLayer = layer;
   release();
   return kResultSuccess;
+}
+
+void CLayerManager::RecordPasteLanded(int32_t index) {
+  if (pastedLayer == nullptr) return;
+  CLayerBase* layer = GetLayer(index);
+  const bool landed = layer != nullptr && layer == pastedLayer;
+  pastedLayer = nullptr;
+  if (!landed) return;
+  if (CLayerUndoRecorder* undo = GetFrontUndoRecorder()) (void)undo->RecordPastedLayer(index, layer);
 }
 
 ResultCode CLayerManager::ClearLayerContent(int32_t index) {

@@ -449,6 +449,12 @@ class CLayerManager : public vCCmdTarget {
   ResultCode AddImageAsLayer(CImage* image);
   // The index a paste or a new picture layer was made above.
   int32_t pendingIndex = -1;
+  // The layer a paste or a new picture made, until its transform lands it
+  // (never read through: it is only compared with the layers in the list).
+  const CLayerBase* pastedLayer = nullptr;
+  // When the layer at the index is the pasted one, its landing is recorded
+  // as one undo step; the paste is then no longer pending.
+  void RecordPasteLanded(int32_t index);
 
   // ---- fields kept for the canvas and the messages ----
   int32_t autoNames = 1;

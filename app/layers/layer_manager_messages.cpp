@@ -638,6 +638,11 @@ ResultCode CLayerManager::FinishTransformMessage(int32_t low, int32_t high) {
       recorder->RecordLayerTransform(target, record);
     }
     if (target >= 0 && target < layers_.count) currentIndex_ = target;
+  } else if (pastedLayer != nullptr && target >= 0 && GetLayer(target) == pastedLayer) {
+    // A paste lands as one step: its undo takes the layer away, so the
+    // cells before the transform need no record of their own.
+    code = ApplyPendingTransform();
+    if (code == kResultSuccess) RecordPasteLanded(target);
   } else {
     CLayerBase* layer = GetLayer(target);
     if (target == -1) {
@@ -669,6 +674,8 @@ ResultCode CLayerManager::FinishTransformMessage(int32_t low, int32_t high) {
     }
     code = ApplyPendingTransform();
   }
+  // A transform of anything else ends the wait of a paste that never landed.
+  pastedLayer = nullptr;
   transformIndex = -1;
   return code;
 }

@@ -1,4 +1,5 @@
 #include "app/layers/layer_manager.h"
+#include "app/layers/layer_transform_services.h"
 
 #include <gtest/gtest.h>
 
@@ -388,7 +389,9 @@ TEST_F(LayerManagerTest, TextLayersLeaveEditingWhenTheSelectionMoves) {
 class RecordingDispatch : public vCCmdTarget, public CUICommandDispatch {
  public:
   ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t, vCCmdTarget*) override {
-    if (commandId == kCommandTransformSpecificLayer) indices.push_back(static_cast<int32_t>(parameter));
+    // The parameter is the transform pane's set-up, naming the layer.
+    const auto* setup = reinterpret_cast<const CTN5TransformPaneSetup*>(static_cast<intptr_t>(parameter));
+    if (commandId == kCommandTransformSpecificLayer && setup != nullptr) indices.push_back(setup->layer_index);
     return kResultSuccess;
   }
   std::vector<int32_t> indices;

@@ -153,6 +153,9 @@ class CLayerUndoRecorder {
   virtual void RecordLayerVisibility(int32_t /*index*/, const vCArray<CLayerBase*>& /*layers*/) {}
   // The layer before it is rasterised.
   virtual ResultCode RecordRasterise(int32_t /*index*/) { return kResultSuccess; }
+  // A pasted layer as it landed, content and all: its undo takes it away
+  // again, its redo puts it back.
+  virtual ResultCode RecordPastedLayer(int32_t /*index*/, CLayerBase* /*layer*/) { return kResultSuccess; }
   // Type 14: the group opened at the index before a transform.
   virtual ResultCode RecordLayerGroup(int32_t /*opening*/, const vCArray<CLayerBase*>& /*layers*/) {
     return kResultSuccess;

@@ -7,6 +7,7 @@
 // without it (no overlay: no session starts; no recorder: nothing is written).
 #include <cstdint>
 
+#include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
@@ -61,6 +62,27 @@ enum : int32_t {
 // clients ignore, state, phase).
 using TransformClientCallback = ResultCode (*)(void* client, int32_t clientValue, int32_t ignored,
                                               TransformState* state, int32_t phase);
+
+// The set-up of the numeric transform pane (CID_TransformSpecificLayer's
+// parameter): what is transformed and which parts of the pane show. The
+// layers make one when the move tool is pressed on a layer's paint.
+class CTN5TransformPaneSetup : public vCBaseObject {
+ public:
+  // -1: the current layer.
+  explicit CTN5TransformPaneSetup(int32_t layer_index_in);
+  CTN5TransformPaneSetup(const CTN5TransformPaneSetup&) = delete;
+  CTN5TransformPaneSetup& operator=(const CTN5TransformPaneSetup&) = delete;
+  virtual ~CTN5TransformPaneSetup();
+
+  int32_t layer_index;
+  int32_t item_index = -1;  // an item inside the layer; -1 the layer itself
+  int32_t show_mode_tabs = 1;
+  int32_t show_first_buttons = 1;
+  int32_t show_second_buttons = 1;
+  int32_t start_own_session = 0;  // the pane starts an overlay session with the state
+  TransformState state;
+  int32_t session_values[2] = {0, 0};
+};
 
 // The backbone's on-canvas transform overlay.
 class CXFormOverlayServices {

@@ -71,6 +71,12 @@ void DestroyTransformState(TransformState* state) {
   for (Vec2& corner : state->corners) corner = Vec2{};
 }
 
+CTN5TransformPaneSetup::CTN5TransformPaneSetup(int32_t layer_index_in) : layer_index(layer_index_in) {
+  InitTransformState(&state);
+}
+
+CTN5TransformPaneSetup::~CTN5TransformPaneSetup() { DestroyTransformState(&state); }
+
 void SetRecordFromTransformState(TransformRecord* record, const TransformState& state, float sx, float sy,
                                  Vec2 canvasSize) {
   const Vec2 centre{(state.content.left + state.content.right) * 0.5f, (state.content.top + state.content.bottom) * 0.5f};
@@ -272,6 +278,7 @@ ResultCode CLayerManager::LandPasteWithoutSession(int32_t index) {
   pending->layerIndex = index;
   pending->layerCentred = 1;
   const ResultCode code = ApplyPendingTransform();
+  if (code == kResultSuccess) RecordPasteLanded(index);
   if (code != kResultSuccess || canvas_ == nullptr) return code;
   const ResultCode rendered = canvas_->RenderLayerRect(-1, nullptr, 0);
   if (rendered != kResultSuccess) return rendered;

@@ -8,6 +8,7 @@
 #include "app/cells/transform_records.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image_copy.h"
@@ -173,7 +174,8 @@ ResultCode CLayer::BeginTransformAt(Vec2 point) {
   if (canvas == nullptr || dispatch == nullptr) return kResultSuccess;
   CLayerManager* manager = canvas->GetLayerManager();
   const int32_t index = manager != nullptr ? manager->IndexOfLayer(this) : -1;
-  return dispatch->ExecuteCommand(kCommandTransformSpecificLayer, index, 0, nullptr);
+  CTN5TransformPaneSetup setup(index);
+  return dispatch->ExecuteCommand(kCommandTransformSpecificLayer, ParamFromPointer(&setup), 0, nullptr);
 }
 
 ResultCode CLayer::HitTest(Vec2 point) { return PaintAt(this, point); }

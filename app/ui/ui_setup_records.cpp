@@ -105,8 +105,3 @@ void CTN4SliderCreator::GetRange(float* low, float* high) const {
   if (high != nullptr) *high = b;
 }
 
-CTN5TransformPaneSetup::CTN5TransformPaneSetup(int32_t layer_index_in) : layer_index(layer_index_in) {
-  InitTransformState(&state);
-}
-
-CTN5TransformPaneSetup::~CTN5TransformPaneSetup() { DestroyTransformState(&state); }

@@ -237,22 +237,5 @@ class CTN4PSGradientImportSetup : public vCBaseObject {
   int32_t value;
 };
 
-// The set-up of the numeric transform pane: what is transformed and which
-// parts of the pane show.
-class CTN5TransformPaneSetup : public vCBaseObject {
- public:
-  // -1: the current layer.
-  explicit CTN5TransformPaneSetup(int32_t layer_index_in);
-  CTN5TransformPaneSetup(const CTN5TransformPaneSetup&) = delete;
-  CTN5TransformPaneSetup& operator=(const CTN5TransformPaneSetup&) = delete;
-  virtual ~CTN5TransformPaneSetup();
-
-  int32_t layer_index;
-  int32_t item_index = -1;  // an item inside the layer; -1 the layer itself
-  int32_t show_mode_tabs = 1;
-  int32_t show_first_buttons = 1;
-  int32_t show_second_buttons = 1;
-  int32_t start_own_session = 0;  // the pane starts an overlay session with the state
-  TransformState state;
-  int32_t session_values[2] = {0, 0};
-};
+// CTN5TransformPaneSetup, the transform pane's set-up, lives with the layers
+// (layer_transform_services.h), which hand it to the pane themselves.

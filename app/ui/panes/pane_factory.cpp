@@ -15,6 +15,7 @@
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/tool_settings_pane.h"
 #include "app/ui/panes/tracing_pane.h"
+#include "app/ui/panes/transform_pane.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
@@ -150,6 +151,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kFloatingColourPickerPaneId)] = &Make<CTN3FloatingColourPicker>;
   constructors[RowOf(tracing_pane::kPaneId)] = &Make<CTN3TracingPane>;
   constructors[RowOf(references_pane::kPaneId)] = &Make<CTN3RefsPane>;
+  constructors[RowOf(CTN5TransformPane::kPaneId)] = &Make<CTN5TransformPane>;
 }
 
 FactoryTable& Table() {
