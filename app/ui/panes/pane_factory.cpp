@@ -4,6 +4,7 @@
 // itself from inside its own handlers.
 #include "app/ui/panes/pane_factory.h"
 
+#include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
 #include "app/ui/panes/font_picker.h"
 #include "app/ui/panes/layer_pane.h"
@@ -152,6 +153,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(tracing_pane::kPaneId)] = &Make<CTN3TracingPane>;
   constructors[RowOf(references_pane::kPaneId)] = &Make<CTN3RefsPane>;
   constructors[RowOf(CTN5TransformPane::kPaneId)] = &Make<CTN5TransformPane>;
+  constructors[RowOf(CTN5DocumentsPane::kPaneId)] = &Make<CTN5DocumentsPane>;
 }
 
 FactoryTable& Table() {

@@ -185,11 +185,12 @@ ResultCode CTN5SavePrompt::ChooseAnswer(int32_t control_id) {
     if (manager == nullptr) return kResultSuccess;
     // Cancelled in the file dialog: nothing was saved, the user may answer
     // again.
-    if (manager->SaveDocument(0, nullptr) == kResultHandled) return kResultSuccess;
-    // A save that failed has told the user why and left the painting
-    // changed: closing it now would lose it.
+    const ResultCode saved = manager->SaveDocument(0, nullptr);
+    if (saved == kResultHandled) return kResultSuccess;
+    // A save that failed has told the user why: closing the painting now
+    // would lose it, whatever its changed mark says.
     document = FrontDocument();
-    if (IsChanged(document)) return kResultSuccess;
+    if (saved != kResultSuccess || IsChanged(document)) return kResultSuccess;
   }
   // Unmarked first, so that closing it does not ask again.
   if (document != nullptr) document->projectInfo.modified = 0;
