@@ -7,6 +7,7 @@
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
 #include "app/ui/panes/font_picker.h"
+#include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/precise_colour_pane.h"
@@ -154,6 +155,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(references_pane::kPaneId)] = &Make<CTN3RefsPane>;
   constructors[RowOf(CTN5TransformPane::kPaneId)] = &Make<CTN5TransformPane>;
   constructors[RowOf(CTN5DocumentsPane::kPaneId)] = &Make<CTN5DocumentsPane>;
+  constructors[RowOf(CTN5GuidesPane::kPaneId)] = &Make<CTN5GuidesPane>;
 }
 
 FactoryTable& Table() {
