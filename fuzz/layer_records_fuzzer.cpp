@@ -1,9 +1,12 @@
-// The layer records of a painting file. The first byte chooses the reader:
-// even, the layer manager's chunks (paper, grain, surface settings); odd, one
-// paint layer's record with its planes, grain and effects.
+// The layer records of a painting file. The first byte chooses the reader by
+// its remainder by 3: 0, the layer manager's chunks (paper, grain, surface
+// settings); 1, one paint layer's record with its planes, grain and effects;
+// 2, one text layer's record (its RTF, anchor and rotation beside the paint
+// layer's chunks) on a canvas, the text laid out and drawn into its cells.
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/text_layer.h"
 #include "framework/core/file_types.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/round_trip.h"
@@ -53,6 +56,26 @@ void MustWriteAndReadBack(CLayer& layer) {
   if (!fuzz::SameBytes(first, second)) fuzz::RoundTripBroken("Layer", "its record");
 }
 
+// The text, anchor and rotation written again read back the same.
+void MustWriteAndReadBack(CTextLayer& layer, FuzzCanvas& canvas) {
+  vCMemFile first;
+  if (layer.Write(&first, 0, 0, nullptr, 0, nullptr) != kResultSuccess) fuzz::RoundTripBroken("Text layer", "its writing");
+  first.Rewind();
+  CTextLayer again;
+  again.SetCanvas(&canvas);
+  if (again.SetSize(layer.GetWidth(), layer.GetHeight()) != kResultSuccess) return;
+  if (again.ReadProperties(&first, first.GetLength(), nullptr) != kResultSuccess)
+    fuzz::RoundTripBroken("Text layer", "its result");
+  vCMemFile a, b;
+  if (layer.WriteRtf(a) != kResultSuccess || again.WriteRtf(b) != kResultSuccess) return;
+  if (!fuzz::SameBytes(a, b)) fuzz::RoundTripBroken("Text layer", "its text");
+  if (!fuzz::SameBits(layer.widget.anchor.x, again.widget.anchor.x) ||
+      !fuzz::SameBits(layer.widget.anchor.y, again.widget.anchor.y) ||
+      !fuzz::SameBits(layer.widget.rotation, again.widget.rotation)) {
+    fuzz::RoundTripBroken("Text layer", "its placement");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -65,7 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::InputStream input(data + 1, size - 1);
   FuzzCanvas canvas;
-  if ((data[0] & 1) == 0) {
+  if (data[0] % 3 == 2) {
+    CLayerManager manager;
+    canvas.manager = &manager;
+    manager.SetCanvas(&canvas);
+    CTextLayer layer;
+    layer.SetCanvas(&canvas);
+    if (layer.SetSize(canvas.GetCanvasWidth(), canvas.GetCanvasHeight()) == kResultSuccess &&
+        layer.ReadProperties(&input.stream(), input.stream().GetLength(), nullptr) == kResultSuccess) {
+      MustWriteAndReadBack(layer, canvas);
+    }
+  } else if (data[0] % 3 == 0) {
     CLayerManager manager;
     canvas.manager = &manager;
     manager.SetCanvas(&canvas);

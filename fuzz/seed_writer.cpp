@@ -29,6 +29,7 @@
 #include "app/layers/paint_layer.h"
 #include "app/layers/placed_sticker.h"
 #include "app/layers/sticker_sheet.h"
+#include "app/layers/text_layer.h"
 #include "app/cells/paint_cell_map.h"
 #include "app/cells/tile_image.h"
 #include "app/tools/gradient/gradient.h"
@@ -709,6 +710,18 @@ void WriteLayerRecordSeeds() {
     Check(copy.ReadProperties(&back, back.GetLength(), nullptr), "paint layer record read back");
   }
   Save("layer_records", "paint_layer", Prefixed(1, bytes));
+
+  // A text layer's record: its text as RTF, anchor and rotation.
+  CTextLayer text;
+  Check(text.SetSize(256, 192), "text layer size");
+  Check(text.widget.CRichTextWidget::SetPlainText(u"Seed text\nsecond line", 0), "text layer text");
+  text.widget.anchor = Vec2{12.5f, -3.0f};
+  text.widget.rotation = 0.125f;
+  vCMemFile textRecord;
+  Check(text.Write(&textRecord, 0, 0, nullptr, 0, nullptr), "text layer record");
+  Bytes textBytes = Contents(textRecord);
+  if (textBytes.size() > 12) textBytes.erase(textBytes.begin(), textBytes.begin() + 12);
+  Save("layer_records", "text_layer", Prefixed(2, textBytes));
 }
 
 void WriteGridRecordSeeds() {

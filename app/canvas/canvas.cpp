@@ -5,6 +5,7 @@
 
 #include "app/canvas/renderer.h"
 #include "app/layers/layer_effect_manager.h"
+#include "app/canvas/canvas_gesture_services.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
 
@@ -238,6 +239,15 @@ void CCanvas::ViewToCanvas(Vec2* point) const {
   if (flipY != 0) y = height - y;
   point->x = static_cast<float>(x);
   point->y = static_cast<float>(y);
+}
+
+int32_t CCanvas::GetCursorViewPoint(Vec2* out) {
+  if (viewWidget == nullptr || out == nullptr) return 0;
+  Point p;
+  if (GetCanvasGestureHost()->GetCursorPosition(&p) == 0) return 0;
+  viewWidget->RootToView(&p);
+  *out = Vec2{static_cast<float>(p.x), static_cast<float>(p.y)};
+  return 1;
 }
 
 void CCanvas::CanvasToViewLine(Vec2* a, Vec2* b) const {

@@ -164,6 +164,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void SuspendView();
   // Float corners through CanvasToView; not re-sorted.
   void CanvasRectToView(RRect* rect) const;
+  // Marks a rectangle of the view widget for its next repaint.
+  void InvalidateViewRect(const Rect& rect) override {
+    if (viewWidget != nullptr) viewWidget->InvalidateRect(rect, 0);
+  }
   // Repaints the view widget at once; nothing without one.
   void RefreshView() override {
     if (viewWidget != nullptr) viewWidget->Refresh();
@@ -218,7 +222,7 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void AddDirtyColumns(int32_t c0, int32_t c1) override;
   // Rows, spans and columns of a rectangle (right and bottom exclusive).
   void AddDirtyRect(const Rect& rect);
-  void ResetDirtySpans();
+  void ResetDirtySpans() override;
 
   // ---- the view mapping, in the coordinates of the view's container ----
   void CanvasToView(Vec2* point) const;
@@ -235,6 +239,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   float GetViewZoom() override { return zoom; }
   Rect GetViewArea() override { return viewRect; }
   void ViewToCanvasPoint(Vec2* point) override { ViewToCanvas(point); }
+  void CanvasToViewPoint(Vec2* point) override { CanvasToView(point); }
+  float GetViewRotation() override { return rotation; }
+  // The pointer in the view widget's coordinates; 0 without a view.
+  int32_t GetCursorViewPoint(Vec2* out) override;
   Rect ZoomedCanvasRectToView(const RRect& rect) override;
   // Kept in [0, 1).
   void SetRotation(float r);

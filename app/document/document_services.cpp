@@ -6,7 +6,9 @@
 #include "app/canvas/canvas_cursor_services.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/layers/text_layer.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/painting/text/text_tool.h"
 #include "framework/ui/tablet_manager.h"
 
 CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(documents) {
@@ -286,3 +288,44 @@ void CDocumentServices::UpdateCursor(CCanvas*, const StrokeSample& sample, int32
   GetCanvasCursorServices()->UpdateCanvasCursor(&sample, flag);
 }
 
+
+// ---- text layers ----
+
+ResultCode CDocumentServices::PressTextLayer(CCanvas* canvas, CLayerBase* layer, Point viewPoint) {
+  if (canvas == nullptr) return kResultSuccess;
+  auto* text = dynamic_cast<CTextLayer*>(layer);
+  CLayerManager& layers = canvas->layerManager;
+  if (text == nullptr) {
+    // The topmost shown text layer the press hits becomes current.
+    const Vec2 view{static_cast<float>(viewPoint.x), static_cast<float>(viewPoint.y)};
+    for (int32_t i = layers.GetLayerCount() - 1; i >= 0 && text == nullptr; --i) {
+      auto* candidate = dynamic_cast<CTextLayer*>(layers.GetLayer(i));
+      if (candidate == nullptr || candidate->visible == 0 || candidate->opacity <= 0.0f) continue;
+      if (candidate->HitTestView(view) == 0) continue;
+      int32_t index = i;
+      canvas->SendToBackboneFlagged(kMessageSetCurrentLayer, canvas, ParamLow(ParamFromPointer(&index)),
+                                    ParamHigh(ParamFromPointer(&index)));
+      if (layers.GetCurrentIndex() != i) layers.SetCurrentLayer(i);
+      text = candidate;
+    }
+    if (text == nullptr) {
+      // New text goes on a new text layer above the current one.
+      const ResultCode added = layers.AddLayer(1, 1, kLayerTypeText, layers.GetCurrentIndex() + 1, 0);
+      if (added != kResultSuccess) return added;
+      text = dynamic_cast<CTextLayer*>(canvas->GetCurrentLayer());
+      if (text == nullptr) return kResultSuccess;
+    }
+  }
+  CWidget* capture = nullptr;
+  return text->PenDown(nullptr, &capture, viewPoint);
+}
+
+ResultCode CDocumentServices::DrawTextDecorations(CCanvas* canvas, const Rect& rect, CImage* view) {
+  if (canvas == nullptr) return kResultSuccess;
+  auto* text = dynamic_cast<CTextLayer*>(canvas->GetCurrentLayer());
+  return text != nullptr ? text->DrawSelectionOverlay(rect, view) : kResultSuccess;
+}
+
+ResultCode CDocumentServices::SetTextToolDefault(uint32_t message, int32_t low, int32_t high) {
+  return CTextTool::ApplyStyleMessage(message, low, high);
+}

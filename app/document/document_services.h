@@ -104,6 +104,15 @@ class CDocumentServices final : public CCanvasDocumentServices,
   ResultCode WriteShowStencilEvent(CCanvas* canvas, int32_t id, int32_t visible) override;
   void EndTransformSession(void* client) override;
 
+  // ---- text layers ----
+  // A press on the current text layer, else (text tool) on the topmost
+  // visible text layer under the pen, else a new text layer for new text.
+  ResultCode PressTextLayer(CCanvas* canvas, CLayerBase* layer, Point viewPoint) override;
+  // The current text layer's selection and caret over the view image.
+  ResultCode DrawTextDecorations(CCanvas* canvas, const Rect& rect, CImage* view) override;
+  // A style message without a current text layer goes to the text tool.
+  ResultCode SetTextToolDefault(uint32_t message, int32_t low, int32_t high) override;
+
   // ---- the warp tool: a committed warp into the canvas's document's undo ----
   ResultCode RecordWarp(CCanvas* canvas, CLayer* layer, const WarpVectorRecord& record) override;
 

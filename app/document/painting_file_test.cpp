@@ -390,9 +390,9 @@ TEST_F(PaintingFormatTest, NarrowPlanesInsideTheLayerPropertiesLeaveALayerOfTheC
 }
 
 TEST_F(PaintingFormatTest, ARecordOfALayerKindThatCannotBeMadeLeavesTheLayerThereInPlace) {
-  // No factory makes text or sticker layers here: their records are
-  // reported and the painting keeps the layer it had.
-  for (const uint32_t tag : {uint32_t{kTagTextLayerRecord}, uint32_t{kTagStickerLayerRecord}}) {
+  // No factory makes sticker layers here: their records are reported and
+  // the painting keeps the layer it had.
+  for (const uint32_t tag : {uint32_t{kTagStickerLayerRecord}}) {
     NewPainting(160, 120);
     plat::HeadlessDialogs::Reset();
     ASSERT_EQ(Layers().GetLayerCount(), 1);

@@ -4,13 +4,14 @@
 // "Folder" (collapsed) holding "Glow" screened at half opacity and the
 // hidden "Off".
 //
-//   psd_export_sample OUTPUT.psd [--odd | --paper-off]
+//   psd_export_sample OUTPUT.psd [--odd | --paper-off | --text]
 //
 // With --odd, dots are added to "Ground" until the layer information's
 // length is odd, which the format allows and other programs must take. With
 // --paper-off the painting has no paper and is shown lit, as a new painting
 // is: the layers are still written as their paint, and the merged image
-// keeps its transparency.
+// keeps its transparency. With --text a text layer "Title" holding
+// "Hello PSD" lies on top of the rest.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/document/psd_export.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/text_layer.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image_codec.h"
@@ -65,8 +67,9 @@ uint32_t LayerInfoLength(vCMemFile& file) {
 int main(int argc, char** argv) {
   const bool odd = argc == 3 && std::string(argv[2]) == "--odd";
   const bool paper_off = argc == 3 && std::string(argv[2]) == "--paper-off";
-  if (argc != 2 && !odd && !paper_off) {
-    std::fprintf(stderr, "usage: psd_export_sample OUTPUT.psd [--odd | --paper-off]\n");
+  const bool text = argc == 3 && std::string(argv[2]) == "--text";
+  if (argc != 2 && !odd && !paper_off && !text) {
+    std::fprintf(stderr, "usage: psd_export_sample OUTPUT.psd [--odd | --paper-off | --text]\n");
     return 2;
   }
   if (BuildCodecTypeLists() != kResultSuccess) return 1;
@@ -103,6 +106,15 @@ int main(int argc, char** argv) {
       PaintRect(off, Rect{0, 0, 20, 10}, 0xFF0A0A0Au);
       SetLayerVisible(off, 0);
       Add(layers, kLayerTypeGroupCollapsed, u"Folder");
+      if (text) {
+        auto* title = dynamic_cast<CTextLayer*>(Add(layers, kLayerTypeText, u"Title"));
+        if (title == nullptr) return 1;
+        const Point size = title->BoxSize();
+        const RRect bounds = title->GetCanvasBounds();
+        title->widget.CRichTextWidget::SetPlainText(u"Hello PSD", 0);
+        title->widget.anchor = Vec2{-5.0f, 8.0f};
+        if (title->Reflow(size, bounds, 0) != kResultSuccess) return 1;
+      }
       layers.UpdateLayerGroups();
       vCMemFile file;
       ResultCode written = ExportPaintingAsPsd(file, &canvas);

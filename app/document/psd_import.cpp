@@ -387,7 +387,7 @@ ResultCode AppendLayerFor(CLayerManager& manager, const vCPsdIO::CLayerRecord& r
   }
   if (top > 0) manager.SetCurrentLayer(top - 1);
   if (record.text != nullptr && manager.AddLayer(1, 0, kLayerTypeText, top, 0) == kResultSuccess) {
-    if (auto* text = dynamic_cast<CPsdTextLayer*>(manager.GetLayer(top))) return text->TakePsdText(*record.text);
+    if (auto* text = dynamic_cast<CPsdTextLayer*>(manager.GetLayer(top))) return text->SetFromImportedText(*record.text);
     return kResultSuccess;
   }
   return manager.AddLayer(1, 0, kLayerTypePaint, top, 0);

@@ -10,6 +10,7 @@
 #include "app/document/psd_export.h"
 #include "app/document/psd_import.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/text_layer.h"
 #include "framework/core/mem_file.h"
 #include "framework/text/rich_text.h"
 
@@ -20,7 +21,7 @@ using psd_document_test::PsdDocumentTest;
 // A text layer as the PSD code sees one.
 class FakeTextLayer : public CLayer, public CPsdTextLayer {
  public:
-  ResultCode TakePsdText(vCPsdIO::CTextLayerData& text) override {
+  ResultCode SetFromImportedText(vCPsdIO::CTextLayerData& text) override {
     ++taken;
     takenText = text.richText.GetText();
     if (text.rawBlock != nullptr) {
@@ -103,10 +104,14 @@ TEST_F(PsdTextLayerTest, ARecordWithTextBecomesATextLayerThatKeepsItsTypeData) {
   EXPECT_NE(std::string::npos, bytes.find(std::string("8BIMtySh\0\0\0\0", 12)));
 }
 
-TEST_F(PsdTextLayerTest, WithoutTextLayersTheRecordKeepsItsPixelsInAPaintLayer) {
+TEST_F(PsdTextLayerTest, TheProgramsOwnTextLayerTakesTheTextAndKeepsTheImportedPixels) {
   ASSERT_EQ(kResultSuccess, ImportTextRecord(false));
   ASSERT_EQ(1, Layers().GetLayerCount());
-  EXPECT_EQ(kLayerTypePaint, Layers().GetLayer(0)->layerType);
+  auto* text = dynamic_cast<CTextLayer*>(Layers().GetLayer(0));
+  ASSERT_NE(nullptr, text);
+  EXPECT_TRUE(text->widget.GetRichText().text == u"Hello");
+  ASSERT_NE(nullptr, text->GetKeptPsdTypeData());
+  EXPECT_EQ(12, text->GetKeptPsdTypeData()->GetLength());
   EXPECT_EQ(0xFFFF0000u, CellAt(0, 0, 0).colour);
 }
 

@@ -283,7 +283,7 @@ ResultCode CKDWUndoManager::ApplyRecords(int32_t undo) {
 
   if (auto* text = dynamic_cast<CTextLayerEditing*>(canvas_->GetCurrentLayer())) {
     // While text is edited its layer owns the edit state; no record moves.
-    if (text->IsEditing() != 0) return kResultSuccess;
+    if (text->IsEditing() != 0) return text->SwapWithSavedText();
   }
   SendToBackboneFlagged(kMessageUndoStepStarts, this, 0, 0);
   if (SeekRecord(nullptr, undo) != kResultSuccess) return kResultSuccess;

@@ -1,6 +1,7 @@
 // Bringing layers into the list, naming them, and choosing the current one.
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/text_layer.h"
 #include "framework/core/string_array.h"
 #include "framework/core/string_table.h"
 #include "framework/imaging/image_depths.h"
@@ -37,7 +38,7 @@ bool CLayerManager::CanMakeLayerOfType(LayerType type) {
     case kLayerTypeGroupExpanded:
     case kLayerTypeGroupCollapsed:
     case kLayerTypeGroupEnd: return true;
-    case kLayerTypeText:
+    case kLayerTypeText: return true;
     case kLayerTypeSticker: return GetLayerKindFactory() != nullptr;
     default: return false;
   }
@@ -47,7 +48,8 @@ CLayerBase* CLayerManager::NewLayerOfType(LayerType type) {
   if (!CanMakeLayerOfType(type)) return nullptr;
   switch (type) {
     case kLayerTypePaint: return new CLayer();
-    case kLayerTypeText: return GetLayerKindFactory()->NewTextLayer();
+    case kLayerTypeText:
+      return GetLayerKindFactory() != nullptr ? GetLayerKindFactory()->NewTextLayer() : new CTextLayer();
     case kLayerTypeSticker: return GetLayerKindFactory()->NewStickerLayer();
     default: return new CLayerBase();
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/layers/layer_manager.h"
+#include "app/layers/text_layer.h"
 #include "app/layers/layer_services.h"
 #include "app/layers/layer_transform_services.h"
 #include "framework/core/progress.h"
@@ -89,6 +90,8 @@ CLayerBase* CLayerManager::NewLayerLike(CLayerBase* source) {
       CLayerKindFactory* factory = GetLayerKindFactory();
       if (factory != nullptr) {
         made = source->layerType == kLayerTypeText ? factory->NewTextLayer() : factory->NewStickerLayer();
+      } else if (source->layerType == kLayerTypeText) {
+        made = new CTextLayer();
       }
       break;
     }

@@ -91,6 +91,13 @@ class CLayerManagerCanvas {
   // The view's rectangle, in the coordinates ViewToCanvasPoint takes.
   virtual Rect GetViewArea() { return Rect{}; }
   virtual void ViewToCanvasPoint(Vec2* /*point*/) {}
+  virtual void CanvasToViewPoint(Vec2* /*point*/) {}
+  // The pointer in the coordinates ViewToCanvasPoint takes: 1, or 0 without a view.
+  virtual int32_t GetCursorViewPoint(Vec2* /*out*/) { return 0; }
+  // The view's rotation in turns.
+  virtual float GetViewRotation() { return 0.0f; }
+  // Forgets the dirty rows, spans and columns collected so far.
+  virtual void ResetDirtySpans() {}
   // A rectangle of the zoomed canvas (relative to its top-left) as the view
   // pixels that show it; empty when none do.
   virtual Rect ZoomedCanvasRectToView(const RRect& /*rect*/) { return Rect{}; }
@@ -251,6 +258,8 @@ class CTextLayerEditing {
   virtual int32_t SetEditing(int32_t on) = 0;
   // 1 while the text is being edited.
   virtual int32_t IsEditing() { return 0; }
+  // The undo of an edit in progress: the text before the edit comes back.
+  virtual ResultCode SwapWithSavedText() { return kResultSuccess; }
 
  protected:
   ~CTextLayerEditing() = default;

@@ -119,6 +119,17 @@ class CLayerScriptRecorder {
   virtual void DropPendingEntry() = 0;
   // The tracing image's placement as the transform overlay left it.
   virtual ResultCode RecordTracingTransform(float /*scale*/, Point /*offset*/) { return kResultSuccess; }
+  // A text layer's event: its rotation, index, anchor and text as RTF bytes.
+  virtual ResultCode RecordTextLayer(int32_t /*index*/, float /*rotation*/, Vec2 /*anchor*/, const uint8_t* /*rtf*/,
+                                     int32_t /*length*/) {
+    return kResultSuccess;
+  }
+  // 1 while a playback is ending (around its end notice).
+  virtual int32_t IsPlaybackEnding() { return 0; }
+  // Forgets the text-layer event waiting for the next event line.
+  virtual void ClearPendingTextLayerEvent() {}
+  // A text layer's text was laid out again: its event waits for the next line.
+  virtual void MarkPendingTextLayerEvent(int32_t /*index*/) {}
 
  protected:
   ~CLayerScriptRecorder() = default;

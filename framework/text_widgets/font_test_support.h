@@ -21,7 +21,11 @@
 
 namespace font_test {
 
-inline std::string TestFontNativePath() { return std::string(TINTORA_TESTDATA_DIR) + "/liberation_sans_regular.ttf"; }
+// Test programs of other folders name the folder of the committed font.
+#ifndef TINTORA_TEST_FONT_DIR
+#define TINTORA_TEST_FONT_DIR TINTORA_TESTDATA_DIR
+#endif
+inline std::string TestFontNativePath() { return std::string(TINTORA_TEST_FONT_DIR) + "/liberation_sans_regular.ttf"; }
 
 inline std::u16string TestFontPath() {
   const std::string native = TestFontNativePath();

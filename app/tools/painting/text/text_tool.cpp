@@ -55,21 +55,6 @@ void ColourChannels(uint32_t colour, float out[3]) {
 CRichTextFontList* GetTextToolFontList() { return registeredFontList; }
 void SetTextToolFontList(CRichTextFontList* list) { registeredFontList = list; }
 
-TextToolStyle::TextToolStyle() : fontName(kDefaultFontName) {}
-
-void TextToolStyle::Assign(const TextToolStyle& other) {
-  bold = other.bold;
-  italic = other.italic;
-  underline = other.underline;
-  size = other.size;
-  fontName = other.fontName;
-  fontWords[0] = other.fontWords[0];
-  fontWords[1] = other.fontWords[1];
-  colour = other.colour;
-  paintParameter = other.paintParameter;
-  alignment = other.alignment;
-}
-
 CTextTool::CTextTool() {
   toolId = kToolTextId;
   enabled = 0;
@@ -298,7 +283,7 @@ void CTextTool::TakeBackboneColour() {
   style.paintParameter = static_cast<uint8_t>(static_cast<int32_t>(std::nearbyint(GetPaintParameter() * 255.0f)) & 0xFF);
 }
 
-void CTextTool::TakeReportedStyle(const TextToolStyle& reported) {
+void CTextTool::TakeReportedStyle(const TextStyleRecord& reported) {
   styleSync = 1;
   if (reported.bold != style.bold) SendProperty(kPropertyTextBold, static_cast<float>(reported.bold));
   if (reported.underline != style.underline) SendProperty(kPropertyTextUnderline, static_cast<float>(reported.underline));
@@ -336,10 +321,10 @@ ResultCode CTextTool::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t l
     case kMessageTextStyleExchange:
       if (parameter == nullptr) break;
       if (set != 0) {
-        TakeReportedStyle(*static_cast<const TextToolStyle*>(parameter));
+        TakeReportedStyle(*static_cast<const TextStyleRecord*>(parameter));
       } else {
         TakeBackboneColour();
-        static_cast<TextToolStyle*>(parameter)->Assign(style);
+        static_cast<TextStyleRecord*>(parameter)->Assign(style);
       }
       break;
     default:

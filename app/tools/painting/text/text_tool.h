@@ -18,6 +18,7 @@
 // the name kept and stored stays "Calibri".
 #include <cstdint>
 
+#include "app/layers/text_layer.h"
 #include "app/tools/base/tool_base.h"
 #include "framework/core/wide_string.h"
 
@@ -36,20 +37,7 @@ enum : uint32_t {
   kPropertyTextAlignment = 0xB2D05E56,
 };
 
-// The style messages; each carries a pointer to its value.
-enum : uint32_t {
-  kMessageTextFirstStyle = 0xFF0010E8,
-  kMessageTextBold = 0xFF0010EA,            // int32 0 or 1
-  kMessageTextUnderline = 0xFF0010EB,       // int32 0 or 1
-  kMessageTextItalic = 0xFF0010EC,          // int32 0 or 1
-  kMessageTextSize = 0xFF0010ED,            // float
-  kMessageTextColour = 0xFF0010EE,          // uint32 0xAARRGGBB
-  kMessageTextPaintParameter = 0xFF0010EF,  // float 0..1
-  kMessageTextFont = 0xFF0010F0,            // a CRichTextFont
-  kMessageTextAlignment = 0xFF0010F1,       // int32
-  kMessageTextApplyStyle = 0xFF0010F2,      // a TextToolStyle: apply it whole
-  kMessageTextStyleExchange = 0xFF0010F3,   // a TextToolStyle: set, a layer reports; get, a layer asks
-};
+// The style messages are the text layers' (app/layers/text_layer.h).
 
 // Other messages the tool answers and sends.
 enum : uint32_t {
@@ -81,26 +69,6 @@ inline constexpr int32_t kTextListAlignmentsSecond = 50165;
 inline constexpr float kTextSizeMinimum = 4.0f;
 inline constexpr float kTextSizeMaximum = 1000.0f;
 inline constexpr int32_t kTextAlignmentLast = 2;  // a choice of three
-
-// The style the tool and the text layers exchange.
-struct TextToolStyle {
-  int32_t bold = 0;
-  int32_t italic = 0;
-  int32_t underline = 0;
-  float size = 24.0f;
-  vCString fontName;
-  int32_t fontWords[2] = {-1, -1};  // the font list record's last two words
-  uint32_t colour = 0xFF000000u;
-  uint8_t paintParameter = 0;       // x 255
-  int32_t alignment = 0;
-
-  TextToolStyle();
-  TextToolStyle(const TextToolStyle&) = delete;
-  TextToolStyle& operator=(const TextToolStyle&) = delete;
-
-  // Every field, the font name as a text.
-  void Assign(const TextToolStyle& other);
-};
 
 // The installed-font list the text tool chooses from; null until the
 // backbone registers its own (the choice then does nothing).
@@ -151,7 +119,7 @@ class CTextTool : public CToolBase {
 
   // ---- fields, after the tool base's ----
   int32_t styleSync = 0;
-  TextToolStyle style;
+  TextStyleRecord style;
 
  private:
   // Not a symmetry copy and not taking a style: property changes go out.
@@ -168,6 +136,6 @@ class CTextTool : public CToolBase {
   // The backbone's colour and paint parameter into the style.
   void TakeBackboneColour();
   // The set form of 0xFF0010F3: the reported style through the backbone.
-  void TakeReportedStyle(const TextToolStyle& reported);
+  void TakeReportedStyle(const TextStyleRecord& reported);
   ResultCode ApplyStyle(uint32_t message, int32_t low, int32_t high);
 };

@@ -109,7 +109,7 @@ TEST_F(TextToolTest, ANewOrResetToolHasTheDefaultStyle) {
       tool.ResetDefaults();
       const auto applied = textBackbone.Of(kMessageTextApplyStyle);
       ASSERT_EQ(1u, applied.size());
-      EXPECT_EQ(&tool.style, PointerFromParam<TextToolStyle>(applied[0].low, applied[0].high));
+      EXPECT_EQ(&tool.style, PointerFromParam<TextStyleRecord>(applied[0].low, applied[0].high));
     }
     EXPECT_EQ(vCString(u"Calibri"), tool.style.fontName);
     EXPECT_FLOAT_EQ(24.0f, tool.style.size);
@@ -266,7 +266,7 @@ TEST_F(TextToolTest, SettingsReadBackClampedAndScaled) {
 
 TEST_F(TextToolTest, AReportedStyleComesInThroughTheBackboneWithoutAnEcho) {
   textBackbone.tool = &tool;
-  TextToolStyle reported;
+  TextStyleRecord reported;
   reported.Assign(tool.style);
   const int64_t param = ParamFromPointer(&reported);
   // The same style: nothing to say.
@@ -303,7 +303,7 @@ TEST_F(TextToolTest, AReportedStyleComesInThroughTheBackboneWithoutAnEcho) {
   textBackbone.colour.blue = 0.0f;
   textBackbone.colour.alpha = 1.0f;
   textBackbone.paintParameter = 0.5f;
-  TextToolStyle asked;
+  TextStyleRecord asked;
   const int64_t askParam = ParamFromPointer(&asked);
   tool.HandleMessage(kMessageTextStyleExchange, nullptr, ParamLow(askParam), ParamHigh(askParam), 0);
   EXPECT_EQ(0xFFFF0000u, asked.colour);
