@@ -7,6 +7,7 @@
 #include "app/core/main_backdrop.h"
 #include "app/core/ui_manager_link.h"
 #include "app/document/document.h"
+#include "app/layers/text_layer.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/ui/app_win.h"
@@ -323,6 +324,12 @@ int32_t CKDWViewHost::IsPrimaryButtonDown() {
 int32_t CKDWViewHost::IsSecondaryButtonDown() {
   CAppWin* app = AppWin();
   return app != nullptr ? app->IsSecondaryButtonDown() : 0;
+}
+
+ResultCode CKDWViewHost::PassHeartbeatToTextLayer(CCanvas* canvas) {
+  if (canvas == nullptr) return kResultSuccess;
+  if (auto* text = dynamic_cast<CTextLayer*>(canvas->GetCurrentLayer())) text->widget.OnHeartbeat();
+  return kResultSuccess;
 }
 
 int32_t CKDWViewHost::IsSpaceDown() { return plat::IsAsyncKeyDown(0x20) ? 1 : 0; }

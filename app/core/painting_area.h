@@ -113,6 +113,8 @@ class CKDWViewHost final : public CCanvasViewHost,
   int32_t IsShiftDown() override;
   int32_t IsPenButtonDown() override;
   ResultCode PumpStep() override;
+  // The caret of the text being edited blinks.
+  ResultCode PassHeartbeatToTextLayer(CCanvas* canvas) override;
   int32_t BeginPenPress() override;
   void PushModal(CCanvasViewWidget* widget) override;
   void PopModal(CCanvasViewWidget* widget) override;

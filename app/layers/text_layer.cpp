@@ -33,7 +33,7 @@ float FinitePlacement(float value) {
 CRichTextFontList* GetTextLayerFontList() { return g_textLayerFonts; }
 void SetTextLayerFontList(CRichTextFontList* list) { g_textLayerFonts = list; }
 
-float WrapTurns(float turns) {
+float WrapTextRotation(float turns) {
   float wrapped = std::fmod(turns, 1.0f);
   if (wrapped < 0.0f) wrapped += 1.0f;
   // fmod of a value just below 0 can round up to exactly 1.
@@ -296,7 +296,7 @@ ResultCode CTextLayer::ConvertInto(CLayer* target) {
 }
 
 void CTextLayer::TurnPlacement(float a) {
-  widget.rotation = WrapTurns(widget.rotation + a);
+  widget.rotation = WrapTextRotation(widget.rotation + a);
   const float phi = -kTwoPi * a;
   const float c = std::cos(phi), s = std::sin(phi);
   const Vec2 old = widget.anchor;
@@ -366,11 +366,11 @@ ResultCode CTextLayer::ApplyTransform(const TransformRecord& transform) {
     widget.anchor = Vec2{widget.anchor.x * transform.scaleX, widget.anchor.y * transform.scaleY};
   }
   if (transform.mirrorHorizontal != 0) {
-    widget.rotation = WrapTurns(-widget.rotation);
+    widget.rotation = WrapTextRotation(-widget.rotation);
     widget.anchor.x = -widget.anchor.x;
   }
   if (transform.mirrorVertical != 0) {
-    widget.rotation = WrapTurns(-widget.rotation);
+    widget.rotation = WrapTextRotation(-widget.rotation);
     widget.anchor.y = -widget.anchor.y;
   }
   widget.anchor = Vec2{widget.anchor.x + transform.offsetX, widget.anchor.y + transform.offsetY};

@@ -283,7 +283,7 @@ class CTextLayer : public CLayer, public CTextLayerEditing, public CPsdTextLayer
 void SetTextRasterFastPath(int32_t on);
 
 // Adds to a rotation in turns, the result wrapped into [0, 1).
-float WrapTurns(float turns);
+float WrapTextRotation(float turns);
 // The installed-font list the text layers map imported fonts to; null until
 // the program registers one (imported names then stay as they are).
 CRichTextFontList* GetTextLayerFontList();

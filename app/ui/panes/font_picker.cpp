@@ -271,7 +271,7 @@ ResultCode CTN4FontPicker::DrawFontPreview(int32_t font_index, int32_t redraw) {
 // ---- the pane's hooks ----
 
 ResultCode CTN4FontPicker::Setup(int32_t, int32_t, int32_t, int32_t) {
-  TextToolStyle style;
+  TextStyleRecord style;
   const int64_t asked = ParamFromPointer(&style);
   (void)SendToBackbone(kTextStyleQuery, this, ParamLow(asked), ParamHigh(asked));
   (void)SelectFontByName(style.fontName, 0);

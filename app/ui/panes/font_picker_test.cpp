@@ -48,7 +48,7 @@ class FontPickerTest : public control_test::ResourceControlTest {
     fonts_.Refresh();
     SetTextToolFontList(&fonts_);
     backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) {
-      if (message == kTextStyle && set == 0) reinterpret_cast<TextToolStyle*>(param)->fontName = vCString(tool_font_.c_str());
+      if (message == kTextStyle && set == 0) reinterpret_cast<TextStyleRecord*>(param)->fontName = vCString(tool_font_.c_str());
       if (message == kToolProperty && set != 0) chosen_.push_back(*reinterpret_cast<const ToolPropertyPair*>(param));
       return refusal_;
     };
