@@ -54,8 +54,9 @@ PROGRAMS = [
                                   ("record read", "BM_ReadLayerRecord", "BM_MergePlanes", 2.0)]),
     ("rich_text_widget_bench", [(f"layout {n}", f"BM_LayoutTenKilobytes/{n}", f"BM_PangoLayoutTenKilobytes/{n}", 1.0)
                                 for n in range(3)]),
-    ("text_layer_bench", [(f"text layer 10 KB {kind}", f"BM_TextLayerTenKilobytes/turned:{t}",
-                           f"BM_PangoTenKilobytes/turned:{t}", 1.0) for t, kind in ((0, "upright"), (1, "turned"))]),
+    ("text_layer_bench", [(f"text layer 10 KB {kind}{', fresh' if f else ''}", f"BM_TextLayerTenKilobytes/turned:{t}/fresh:{f}",
+                           f"BM_PangoTenKilobytes/turned:{t}/fresh:{f}", 1.0)
+                          for t, kind in ((0, "upright"), (1, "turned")) for f in (0, 1)]),
     ("shiny_widget_bench", [(f"shiny widget, environment {e}", f"BM_ShinyFullRender/environment:{e}",
                              f"BM_ShinyFloor/environment:{e}", 2.0) for e in range(2)]),
     ("resource_collection_bench", [(f"collection scan, {kind}", f"BM_CollectionScan/cold:{cold}",

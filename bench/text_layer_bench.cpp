@@ -1,16 +1,18 @@
 // A text layer of 10 KB (paragraphs of words, 14-pixel runs) laid out at
 // 600 pixels and drawn into its cells: the text set, the re-layout and the
 // rasteriser over the whole box, upright (whole-pixel copies) and turned by a
-// twentieth of a turn (every cell resampled); and one character typed into
-// the middle of it, which lays out and redraws only what moved.
+// twentieth of a turn (every cell resampled), over the layer's own cells as
+// an edit redraws them and into fresh ones (every tile made anew); and one
+// character typed into the middle of it, which lays out and redraws only
+// what moved.
 //
 // Fonts come from this machine's fontconfig: Liberation Sans.
 //
 // The yardstick in the same run, BM_PangoTenKilobytes: Pango lays out the
 // same text in the same face and size at the same width and cairo draws it
-// into a picture of the text's size, upright and turned by the same angle
-// (pango and cairo are installed for the benchmarks only; no library links
-// them).
+// into a picture of the text's size, upright and turned by the same angle,
+// into the picture it drew before (cleared) or a new one (pango and cairo
+// are installed for the benchmarks only; no library links them).
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -102,16 +104,23 @@ struct BenchLayer {
 void BM_TextLayerTenKilobytes(benchmark::State& state) {
   BenchLayer bench;
   bench.layer.widget.rotation = static_cast<float>(state.range(0) != 0 ? kTurn : 0.0);
+  const bool fresh = state.range(1) != 0;
+  bench.SetAndDraw();
   for (auto _ : state) {
-    state.PauseTiming();
-    bench.layer.cells.Clear();
-    state.ResumeTiming();
+    if (fresh) {
+      state.PauseTiming();
+      bench.layer.cells.Clear();
+      state.ResumeTiming();
+    }
     bench.SetAndDraw();
   }
   state.counters["lines"] = bench.layer.widget.GetLineCount();
   state.SetLabel(state.range(0) != 0 ? "turned" : "upright");
 }
-BENCHMARK(BM_TextLayerTenKilobytes)->ArgName("turned")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLayerTenKilobytes)
+    ->ArgNames({"turned", "fresh"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // One character typed into the middle of the laid-out text.
 void BM_TextLayerKeystroke(benchmark::State& state) {
@@ -147,7 +156,9 @@ void BM_PangoTenKilobytes(benchmark::State& state) {
   pango_font_description_set_family(face, "Liberation Sans");
   pango_font_description_set_absolute_size(face, 14 * PANGO_SCALE);
   const bool turned = state.range(0) != 0;
+  const bool fresh = state.range(1) != 0;
   int lines = 0;
+  cairo_surface_t* kept = nullptr;
   for (auto _ : state) {
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, face);
@@ -161,8 +172,17 @@ void BM_PangoTenKilobytes(benchmark::State& state) {
     const double a = kTurn * 2.0 * M_PI;
     const int w = turned ? static_cast<int>(std::ceil(600 * std::cos(a) + height * std::sin(a))) : 600;
     const int h = turned ? static_cast<int>(std::ceil(600 * std::sin(a) + height * std::cos(a))) : height;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (kept != nullptr && (fresh || cairo_image_surface_get_width(kept) != w || cairo_image_surface_get_height(kept) != h)) {
+      cairo_surface_destroy(kept);
+      kept = nullptr;
+    }
+    cairo_surface_t* surface = kept != nullptr ? kept : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    kept = surface;
     cairo_t* cr = cairo_create(surface);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
     if (turned) {
       cairo_translate(cr, height * std::sin(a), 0);
       cairo_rotate(cr, a);
@@ -173,15 +193,18 @@ void BM_PangoTenKilobytes(benchmark::State& state) {
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     g_object_unref(layout);
   }
+  if (kept != nullptr) cairo_surface_destroy(kept);
   state.counters["lines"] = lines;
   state.SetLabel(turned ? "turned" : "upright");
   pango_font_description_free(face);
   g_object_unref(context);
   g_object_unref(fonts);
 }
-BENCHMARK(BM_PangoTenKilobytes)->ArgName("turned")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PangoTenKilobytes)
+    ->ArgNames({"turned", "fresh"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -123,6 +123,64 @@ class RowWriter {
     last = x;
   }
 
+  // Cells from..to-1 take the line's pixels of row yy from column srcX on
+  // (empty cells where the line has none, or without a line), a tile at a
+  // time: a missing tile is looked at only for the ink it would take.
+  void CopySpan(int32_t from, int32_t to, const LineSource* line, int32_t yy, int32_t srcX) {
+    const int32_t shift = srcX - from;  // source column of cell x: x + shift
+    const int32_t inkFrom = line != nullptr ? std::max(from, -shift) : to;
+    const int32_t inkTo = line != nullptr ? std::min(to, line->width - shift) : to;
+    const uint8_t* colourRow =
+        line != nullptr ? line->colour + static_cast<intptr_t>(yy - line->top) * line->colourStride : nullptr;
+    const uint8_t* extrasRow = line != nullptr && line->extras != nullptr
+                                   ? line->extras + static_cast<intptr_t>(yy - line->top) * line->extrasStride
+                                   : nullptr;
+    auto source = [&](int32_t x) {
+      uint32_t colour, extras = 0;
+      std::memcpy(&colour, colourRow + static_cast<intptr_t>(x + shift) * 4, 4);
+      if (extrasRow != nullptr) std::memcpy(&extras, extrasRow + static_cast<intptr_t>(x + shift) * 4, 4);
+      return SourceCell(colour, extras);
+    };
+    for (int32_t x = from; x < to;) {
+      const int32_t tileColumn = x / kTileSide;
+      const int32_t end = std::min(to, (tileColumn + 1) * kTileSide);
+      const int32_t a = std::clamp(inkFrom, x, end), b = std::clamp(inkTo, a, end);
+      const int32_t index = tileRow_ * columns_ + tileColumn;
+      CPaintCellMap::CPaintCellTile* tile = map_.GetTileLocked(index, 1);
+      if (tile == nullptr) {
+        int32_t inked = a;
+        while (inked < b && source(inked).IsEmpty() != 0) ++inked;
+        if (inked == b) {
+          x = end;
+          continue;
+        }
+        tile = map_.GetTileLocked(index, 0);
+        if (tile == nullptr || tile->GetCells() == nullptr) {
+          failed = true;
+          return;
+        }
+      }
+      CPaintCell* cells = tile->GetCells();
+      if (cells == nullptr) {
+        x = end;
+        continue;
+      }
+      CPaintCell* rowCells = cells + (y_ % kTileSide) * kTileSide - tileColumn * kTileSide;
+      for (; x < end; ++x) {
+        CPaintCell& target = rowCells[x];
+        const bool inside = x >= a && x < b;
+        const CPaintCell cell = inside ? source(x) : CPaintCell{0, 0, 0, 0};
+        if (target.colour == cell.colour && target.GetSecondWord() == cell.GetSecondWord()) continue;
+        const bool empty = !inside || cell.IsEmpty() != 0;
+        const bool changed = empty ? target.IsEmpty() == 0 : CellChanged(target, cell);
+        if (!changed) continue;
+        target = empty ? CPaintCell{0, 0, 0, 0} : cell;
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+  }
+
   int32_t first = -1;
   int32_t last = -1;
   bool failed = false;
@@ -410,15 +468,7 @@ ResultCode CTextLayer::RenderCells(const RenderRequest& request) {
           lineA = next;
         }
         const LineSource& line = src[lineA];
-        const bool holds = line.HoldsRow(yy);
-        int32_t x0 = static_cast<int32_t>(sx >> 16);
-        for (int32_t x = left; x < right; ++x, ++x0) {
-          if (!holds || x0 < 0 || x0 >= line.width) {
-            row.Write(x, CPaintCell{0, 0, 0, 0});
-          } else {
-            row.Write(x, SourceCell(line.ColourAt(x0, yy), line.ExtrasAt(x0, yy)));
-          }
-        }
+        row.CopySpan(left, right, line.HoldsRow(yy) ? &line : nullptr, yy, static_cast<int32_t>(sx >> 16));
       } else {
         // Each row starts one step from the previous row's start.
         // (the first row finds its line from the top).
