@@ -442,7 +442,9 @@ void CRichTextRenderer::CompositeCoverage(const Rect& rect, CImage8* scratch, CI
     // Four pixels at a time while each is uncovered, fully covered or over
     // a transparent pixel (all of a fresh line's picture); any other four, and
     // the last few, go pixel by pixel.
-    if (plane_row == nullptr) {
+    // The colour four pixels at a time; the plane (when there is one) then
+    // over the covered pixels alone, as the pixel-by-pixel form takes them.
+    {
       const __m128i zero = _mm_setzero_si128();
       const __m128i full = _mm_set1_epi32(255);
       const __m128i colour4 = _mm_set1_epi32(static_cast<int32_t>(colour));
@@ -473,6 +475,11 @@ void CRichTextRenderer::CompositeCoverage(const Rect& rect, CImage8* scratch, CI
       }
     }
     for (; i < n; ++i) {
+      const uint32_t v = source[i];
+      if (v != 0) row[i] = CoveredPixel(row[i], v, colour);
+    }
+    if (plane_row == nullptr) continue;
+    for (i = 0; i < n; ++i) {
       if (i + 16 <= n) {
         uint64_t sixteen[2];
         std::memcpy(sixteen, source + i, sizeof sixteen);
@@ -483,8 +490,7 @@ void CRichTextRenderer::CompositeCoverage(const Rect& rect, CImage8* scratch, CI
       }
       const uint32_t v = source[i];
       if (v == 0) continue;
-      row[i] = CoveredPixel(row[i], v, colour);
-      if (plane_row != nullptr) {
+      {
         const uint32_t u = (v * 8454401u) >> 23;
         const uint32_t p = plane_row[i];
         if (((p ^ custom) & 0xFFFFFFu) == 0) {
