@@ -164,10 +164,6 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   void SuspendView();
   // Float corners through CanvasToView; not re-sorted.
   void CanvasRectToView(RRect* rect) const;
-  // Marks a rectangle of the view widget for its next repaint.
-  void InvalidateViewRect(const Rect& rect) override {
-    if (viewWidget != nullptr) viewWidget->InvalidateRect(rect, 0);
-  }
   // Repaints the view widget at once; nothing without one.
   void RefreshView() override {
     if (viewWidget != nullptr) viewWidget->Refresh();
