@@ -25,7 +25,7 @@ namespace {
 enum : uint32_t {
   kMessageNewPainting = 0xFF000002,
   kMessageRedrawRect = 0xFF00100C,
-  kMessageCopyIntoDisplay = 0xFF001059,
+  kMessageCopyDisplayInto = 0xFF001059,
   kMessageCanvasRotation = 0xFF00106C,
   kMessageCanvasOffset = 0xFF00106D,
   kMessageViewToCanvas = 0xFF00106E,
@@ -290,10 +290,11 @@ ResultCode CCanvas::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t
       code = layerManager.ExportLayerToImages(Param<LayerExportRequest>(low, high));
       if (code != kResultSuccess) return code;
       break;
-    case kMessageCopyIntoDisplay: {
+    case kMessageCopyDisplayInto: {
+      // The painting as it shows, scaled into the caller's picture.
       auto* image = Param<CImage>(low, high);
       if (image != nullptr && image->HasPixels() != 0 && displayImage != nullptr) {
-        code = CopyImageInto(displayImage, image, 1);
+        code = CopyImageInto(image, displayImage, 1);
         if (code != kResultSuccess) return code;
       }
       break;

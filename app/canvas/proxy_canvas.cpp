@@ -9,6 +9,7 @@
 #include "app/cells/paint_cell.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/paper_settings.h"
 #include "framework/imaging/image_scaling.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "platform/clock.h"
@@ -371,4 +372,23 @@ ResultCode CProxyCanvas::DrawImageIntoLayer(CImage* image, ImagePlacementMode mo
   const ResultCode code = CCanvas::DrawImageIntoLayer(image, mode);
   reliefSwitch = relief;
   return code;
+}
+
+ResultCode CProxyCanvas::ApplyPaperSettings(const PaperSettings& settings) {
+  PaperSettings copy = settings;
+  // The layer manager's own paths: the message would record the change in
+  // the front painting's script and undo.
+  ResultCode code = layerManager.PaperSettingsIO(&copy, 1);
+  if (code != kResultSuccess) return code;
+  if (CLayer* layer = AsPaintLayer(GetCurrentLayer())) {
+    code = layer->ApplyPaperSettings(copy);
+    if (code != kResultSuccess) return code;
+  }
+  return HandleMessage(kMessageCanvasRedraw, this, 0, 0, 1);
+}
+
+ResultCode CProxyCanvas::RenderPaperSample(Vec2 start, CImage* target, uint32_t colour) {
+  const ResultCode code = DrawColourSample(start, colour);
+  if (code != kResultSuccess || target == nullptr || displayImage == nullptr) return code;
+  return CopyImageInto(target, displayImage, 0);
 }

@@ -15,6 +15,7 @@
 
 class CImage;
 class CProxyViewWidget;
+struct PaperSettings;
 
 // The proxy's draw callback, as its widget calls it for a rectangle of the
 // target image.
@@ -143,6 +144,15 @@ class CProxyCanvas : public CCanvas {
   virtual ResultCode DrawColourSample(Vec2 start, uint32_t colour);
   // The same, then the image scaled over the whole display.
   virtual ResultCode DrawColourSampleWithImage(Vec2 start, CImage* image, uint32_t colour);
+
+  // The paper of the canvas and of its layer become copies of the settings
+  // (with their grain, and the pattern when a surface record is linked in);
+  // nothing of the front painting changes.
+  virtual ResultCode ApplyPaperSettings(const PaperSettings& settings);
+  // The paper sample of the canvas controls and the new-painting dialog:
+  // the colour sample from the start point, then the canvas's picture
+  // copied into the target, scaled to it.
+  virtual ResultCode RenderPaperSample(Vec2 start, CImage* target, uint32_t colour);
 
   // The draw callback: the canvas shows where the widget's own image has
   // alpha. 5 when an image has no pixels.

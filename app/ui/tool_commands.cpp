@@ -421,7 +421,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       RecordCommandFlag(id, *int_value);
       return kResultSuccess;
     case 0xB2DFA1C3u:  // "CID_AddCanvasPresetForCategory"
-      if (canvas_preset_manager_ != nullptr) canvas_preset_manager_->SaveCanvasPreset(param == 0 ? -1 : low);
+      if (canvas_preset_manager_ != nullptr) (void)canvas_preset_manager_->AddPreset(param == 0 ? -1 : low, nullptr);
       return kResultSuccess;
     case 0xB2DFA1C4u:  // "CID_LoadSpecificFile"
       return OpenDocument(PointerFromParam<vCFRef>(low, high));

@@ -342,8 +342,9 @@ ResultCode CTN3UIManager::CreateManagers() {
     (void)custom_picker_manager_->Initialise();
   }
   if (canvas_preset_manager_ == nullptr) {
-    if (!make(canvas_preset_manager_) || !check(canvas_preset_manager_, canvas_preset_manager_->Initialise()))
-      return kResultCreateFailed;
+    if (!make(canvas_preset_manager_)) return kResultCreateFailed;
+    // Without its folders the manager stays, with no presets to offer.
+    (void)canvas_preset_manager_->Initialise();
   }
   if (swatch_manager_ == nullptr) {
     if (!make(swatch_manager_) || !check(swatch_manager_, swatch_manager_->Initialise())) return kResultCreateFailed;

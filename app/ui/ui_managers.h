@@ -5,6 +5,7 @@
 // with the application's UI manager while it is built.
 #include <cstdint>
 
+#include "app/ui/canvas_preset_manager.h"
 #include "app/ui/command_table.h"
 #include "app/ui/cursor_manager.h"
 #include "app/ui/custom_picker_manager.h"
@@ -75,21 +76,6 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
 
  private:
   vCArray<CTN2Reference*> references_;  // owned
-};
-
-class CTN3CanvasPresetManager : public CTN3UIBaseObject {
- public:
-  ResultCode Initialise() { return kResultSuccess; }
-  // Keeps the current canvas settings as a preset in the category (-1: none
-  // given); no presets are kept yet.
-  ResultCode SaveCanvasPreset(int32_t category) {
-    (void)category;
-    return kResultSuccess;
-  }
-  ResultCode LoadGrainFromStream(vCStream* stream) {
-    (void)stream;
-    return kResultSuccess;
-  }
 };
 
 // One colour swatch: 0xAARRGGBB (0xFFFFFF, without alpha, until it is set),

@@ -352,10 +352,9 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
       // The pod bar and the workbench's top bar come with the pods.
       return done(kResultSuccess);
     case view_cmd::kShowResizePanel:
-      // The painting's size, resolution and unit go into the point input
-      // pane's set-up, which comes with that pane; until it is built its
-      // opening tells the user that it could not be opened.
-      return done(execute(view_cmd::kShowPointInput, 0, this));
+      // The resize dialog in its scaling mode takes the size, resolution and
+      // unit that the point input pane would, were it built.
+      return done(OpenPane(102000, 0, 0, this, 0, nullptr));
     case view_cmd::kShowBlurPanel:
     case view_cmd::kShowColourAdjustmentPanel:
     case view_cmd::kShowUnMattePanel: {

@@ -4,15 +4,18 @@
 // itself from inside its own handlers.
 #include "app/ui/panes/pane_factory.h"
 
+#include "app/ui/panes/canvas_controls.h"
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
 #include "app/ui/panes/font_picker.h"
 #include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_pane.h"
+#include "app/ui/panes/new_file_dialog.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/precise_colour_pane.h"
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/references_pane.h"
+#include "app/ui/panes/resize_pane.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/tool_settings_pane.h"
@@ -156,6 +159,9 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(CTN5TransformPane::kPaneId)] = &Make<CTN5TransformPane>;
   constructors[RowOf(CTN5DocumentsPane::kPaneId)] = &Make<CTN5DocumentsPane>;
   constructors[RowOf(CTN5GuidesPane::kPaneId)] = &Make<CTN5GuidesPane>;
+  constructors[RowOf(kNewFilePaneId)] = &Make<CTN3NewFile>;
+  constructors[RowOf(resize_pane::kPaneId)] = &Make<CTN2ResizePane>;
+  constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
 }
 
 FactoryTable& Table() {
