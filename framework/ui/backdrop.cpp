@@ -17,6 +17,10 @@
 namespace {
 
 vCArray<CWidget*> modal_stack;
+// Every backdrop alive: the top of the program-wide modal stack may lie in
+// another window, so a backdrop's focus and hover may name a widget of any
+// window's tree, which all must forget when it goes.
+vCArray<CBackdrop*> live_backdrops;
 
 constexpr uint32_t kFocusGained = 0xF0000000;
 constexpr uint32_t kFocusLost = 0xF0000001;
@@ -33,12 +37,17 @@ Rect Offset(const Rect& r, Point by) { return {r.left + by.x, r.top + by.y, r.ri
 
 CWidget* TopModalWidget() { return modal_stack.count > 0 ? modal_stack.data[modal_stack.count - 1] : nullptr; }
 
-CBackdrop::CBackdrop() { event_mask_ = 0xFFFFFFFFu; }
+CBackdrop::CBackdrop() {
+  event_mask_ = 0xFFFFFFFFu;
+  (void)live_backdrops.Add(this);
+}
 
 CBackdrop::~CBackdrop() {
-  // The palette's root itself may be what the main backdrop hovers.
-  if (CWindowBase* main = GetMainWindow(); main != nullptr && main->GetBackdrop() != nullptr && main->GetBackdrop() != this)
-    main->GetBackdrop()->ForgetWidget(this);
+  for (int32_t i = live_backdrops.count - 1; i >= 0; --i) {
+    if (live_backdrops.data[i] == this) live_backdrops.RemoveAt(i);
+  }
+  // The palette's root itself may be what another backdrop hovers.
+  ForgetWidget(this);
   delete window_image_;
   window_image_ = nullptr;
   if (cursor_widget_ != nullptr && !cursor_widget_->IsPooled()) delete cursor_widget_;
@@ -343,6 +352,13 @@ void CBackdrop::SetFocusChain(CWidget* child, CWidget* focus, int32_t notify) {
 }
 
 void CBackdrop::ForgetWidget(CWidget* widget) {
+  ForgetOwnWidget(widget);
+  for (int32_t i = 0; i < live_backdrops.count; ++i) {
+    if (live_backdrops.data[i] != this) live_backdrops.data[i]->ForgetOwnWidget(widget);
+  }
+}
+
+void CBackdrop::ForgetOwnWidget(CWidget* widget) {
   if (focus_widget_ != nullptr && (focus_widget_ == widget || focus_widget_->IsDescendantOf(widget))) {
     focus_widget_ = nullptr;
   }
@@ -353,9 +369,6 @@ void CBackdrop::ForgetWidget(CWidget* widget) {
       (foreign_hover_widget_ == widget || foreign_hover_widget_->IsDescendantOf(widget))) {
     foreign_hover_widget_ = nullptr;
   }
-  // A palette's hover widget is the main backdrop's foreign one as well.
-  if (CWindowBase* main = GetMainWindow(); main != nullptr && main->GetBackdrop() != nullptr && main->GetBackdrop() != this)
-    main->GetBackdrop()->ForgetWidget(widget);
 }
 
 void CBackdrop::PushModal(CWidget* widget) {

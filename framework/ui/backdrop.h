@@ -191,8 +191,11 @@ class CBackdrop : public CWidget, public CBackdropDescriptionTarget {
   Point GetCursorHotspot() const { return cursor_hotspot_; }
 
   // A widget leaving the tree (detached or destroyed) is forgotten as the
-  // focus widget, together with everything inside it.
+  // focus widget, together with everything inside it, by every backdrop: a
+  // backdrop's focus and hover may lie in another window's tree.
   void ForgetWidget(CWidget* widget);
+  // The same for this backdrop's own pointers only.
+  void ForgetOwnWidget(CWidget* widget);
 
   CImage* GetWindowImage() const { return window_image_; }
   const CRegion& GetDirtyRegion() const { return dirty_region_; }

@@ -504,6 +504,26 @@ TEST(Backdrop, TheMainBackdropForgetsAPaletteWidgetItHoversOnceItIsDeleted) {
   plat::ResetCursorState();
 }
 
+// The top of the program-wide modal stack may lie in another window (a
+// modal pane over a modal dialog): another backdrop's hover then names a
+// widget of that window's tree, and forgets it when that window goes.
+TEST(Backdrop, ABackdropForgetsTheModalWidgetOfAnotherWindowItHoversOnceItGoes) {
+  CApp app;
+  plat::ResetCursorState();
+  auto* over = new WindowedBackdrop(100, 100, {400, 400});
+  WindowedBackdrop under(100, 100, {400, 400});
+  under.backdrop->SetHoverTracking(1);
+  CWidget* panel = NewPanel(over->backdrop, {10, 10, 50, 50}, 0xFF000000);
+  over->backdrop->PushModal(panel);
+  plat::SetCursorPos(420, 420);
+  under.backdrop->UpdateHover();
+  ASSERT_EQ(under.backdrop->GetHoverWidget(), panel);
+  (void)over->backdrop->PopModal();
+  delete over;
+  EXPECT_EQ(under.backdrop->GetHoverWidget(), nullptr);
+  plat::ResetCursorState();
+}
+
 TEST(Backdrop, AnOwnCursorChosenAgainStays) {
   CApp app;
   plat::ResetCursorState();

@@ -584,6 +584,8 @@ int32_t CTN4XYMeasure::FieldKeyHandler(void* measure, CWidget* widget, CWidget**
 int32_t CTN4XYMeasure::FieldKey(CWidget* entry, CWidget** out, int32_t key) {
   CTxEdWidget* edit = dynamic_cast<CTxEdWidget*>(entry);
   if (edit == nullptr) return 0;
+  // A key taken is told by naming the entry and answered 0: a pane's own
+  // window reports any other answer as a failure.
   switch (key) {
     case 9: {
       if (out != nullptr) *out = entry;
@@ -591,14 +593,14 @@ int32_t CTN4XYMeasure::FieldKey(CWidget* entry, CWidget** out, int32_t key) {
         next->SetFocus(1);
         next->SelectAll(1);
       }
-      return 1;
+      return 0;
     }
     case 13:
     case 27:
       if (out != nullptr) *out = entry;
       // The focus leaving the field commits it.
       widget_->SetFocus(1);
-      return 1;
+      return 0;
     default:
       return edit->OnKeyDown(out, key);
   }

@@ -558,12 +558,14 @@ TEST_F(XYMeasureTest, TypingIntoAFieldCommitsWhenTheFocusLeaves) {
 
   width->SelectAll(0);
   Type(u"400");
-  Key(9);  // Tab commits and moves on
+  // Taken keys answer 0 with the entry named: a pane's window reports any
+  // other answer as a failure.
+  EXPECT_EQ(Key(9), 0);  // Tab commits and moves on
   EXPECT_EQ(measure_->GetPixelSize(), (Point{400, 200}));
   EXPECT_EQ(root_->GetFocusWidget(), measure_->FieldEntry(kPixelHeightField));
   measure_->FieldEntry(kPixelHeightField)->SelectAll(0);
   Type(u"100");
-  Key(13);
+  EXPECT_EQ(Key(13), 0);
   EXPECT_EQ(measure_->GetPixelSize(), (Point{200, 100}));
   EXPECT_NE(root_->GetFocusWidget(), measure_->FieldEntry(kPixelHeightField));
 }

@@ -90,6 +90,29 @@ void TileOrWhite(CImage* preview, CImageBase* picture) {
   }
 }
 
+// The 8-bit grain tiled over the preview as grey, else white.
+void TileGrainOrWhite(CImage* preview, CImage8* grain) {
+  if (preview == nullptr) return;
+  CImNav out(preview);
+  if (grain == nullptr || grain->HasPixels() == 0 || grain->GetWidth() <= 0 || grain->GetHeight() <= 0) {
+    out.Fill(0xFFFFFFFFu);
+    return;
+  }
+  CImNav8 in(grain);
+  if (out.IsValid() == 0 || in.IsValid() == 0) {
+    out.Fill(0xFFFFFFFFu);
+    return;
+  }
+  for (int32_t y = 0; y < out.GetHeight(); ++y) {
+    CPixel* row = out.GetRow(y);
+    const uint8_t* source = in.GetRow(y % in.GetHeight());
+    for (int32_t x = 0; x < out.GetWidth(); ++x) {
+      const uint32_t g = source[x % in.GetWidth()];
+      row[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+    }
+  }
+}
+
 // The last folder name of a file's path.
 vCString FolderName(const vCString& path) {
   int32_t end = path.GetLength() - 1;
@@ -179,6 +202,8 @@ ResultCode CTN4CanvasControls::Build(int32_t, int32_t) {
     // the canvas.
     creator.live = 0;
     creator.centred = centred;
+    // The depth shows as a plain number.
+    if (percent == 0) creator.suffix = vCString(u"_");
     (void)AddSlider(widget, creator);
   };
 
@@ -280,7 +305,8 @@ void CTN4CanvasControls::SyncControls(int32_t control_id, int32_t redraw) {
   SurfaceSettings* surface = settings->surface;
   const auto factor_position = [this](int32_t id, float stored) {
     const auto* slider = dynamic_cast<const CTN4Slider*>(FindControl(id));
-    return slider != nullptr ? slider->ValueToPosition(QuadraticScaleCurve(stored)) : 0.0f;
+    // The slider takes the value as it shows it, the factor in percent.
+    return slider != nullptr ? slider->ValueToPosition(QuadraticScaleCurve(stored) * 100.0f) : 0.0f;
   };
   const bool all = control_id == -1;
   const auto wanted = [&](int32_t id) { return all || control_id == id; };
@@ -331,8 +357,9 @@ void CTN4CanvasControls::UpdateGrainPreview(PaperSettings* settings) {
   auto* picker = dynamic_cast<CTN4PatternPicker*>(FindControl(kGrainPicker));
   if (grain_preview_ == nullptr || picker == nullptr) return;
   CImage8* grain = settings != nullptr ? settings->grainImage : nullptr;
-  if (grain == nullptr) (void)ui_backbone::Ask(this, kGrainInUse, &grain);
-  TileOrWhite(grain_preview_, grain);
+  // The layer manager answers into the record given as the sender.
+  if (grain == nullptr) (void)SendToBackbone(kGrainInUse, reinterpret_cast<vCCmdTarget*>(&grain), -1, -1);
+  TileGrainOrWhite(grain_preview_, grain);
   (void)picker->SetImage(grain_preview_, 0);
 }
 
