@@ -331,9 +331,11 @@ ResultCode CTN3CanvasPreset::LoadGrainByName(const vCString& name) {
     LinkPictures();
     return kResultSuccess;
   }
+  // A preset from elsewhere names its grain; only the grains the program
+  // knows are looked up by it, never a file at a path the preset gives.
   ResultCode code = kResultSuccess;
   vCFRef path;
-  if (path.SetPathText(name) == kResultSuccess && path.Exists()) code = LoadGrainFromFile(path);
+  (void)path.SetPathText(name);
   CTN3UIManager* ui = GetAppUIManager();
   CTN3CanvasPresetManager* manager = ui != nullptr ? ui->GetCanvasPresetManager() : nullptr;
   CTN3ResourceCollection* grains = manager != nullptr ? manager->GetGrainCollection() : nullptr;

@@ -101,9 +101,9 @@ class CTN3CanvasPreset : public vCCmdTarget {
   ResultCode LoadTextureFromStream(vCStream* stream);
   ResultCode LoadTextureFromFile(const vCFRef& file);
   // Without a grain, the grain of the name: an 8-bit picture resource of
-  // the name, else the file the name is the path of, else the first item of
-  // that name in the canvas preset manager's grain collection (the last one
-  // found wins). 24 when a file or item found does not decode.
+  // the name, else the first item of that name (a path's file name) in the
+  // canvas preset manager's grain collection. 24 when the item found does not
+  // decode.
   ResultCode LoadGrainByName(const vCString& name);
 
   int32_t version = -1;

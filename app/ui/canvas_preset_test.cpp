@@ -213,6 +213,33 @@ TEST_F(CanvasPresetFileTest, HeadersRecordsAndPicturesOfOutsideFilesAreChecked) 
   EXPECT_EQ(missing.LoadGrainFromFile(File("absent.png")), kResultBadParameter);
 }
 
+// The fixtures' script writes the file as the program does: read and written
+// again, a preset without pictures comes out byte for byte the same.
+TEST_F(CanvasPresetFileTest, TheWriterWritesTheBytesOfTheFormat) {
+  const std::string fixtures = std::string(TINTORA_TESTDATA_DIR) + "/canvas_presets/";
+  const vCFRef fixture(vCString(tintora_test::ProgramPath(fixtures + "no_pictures.cpr").c_str()));
+  CTN3CanvasPreset preset;
+  {
+    vCFile stream;
+    ASSERT_EQ(stream.Open(&fixture, kFileAccessRead), kResultSuccess);
+    ASSERT_EQ(preset.LoadFromStream(&stream, vCString()), kResultSuccess);
+  }
+  EXPECT_EQ(preset.GetPaper()->name, vCString(u"Rough Linen"));
+  EXPECT_EQ(preset.GetPaper()->opacity, 230);
+  const vCFRef copy = File("copy.cpr");
+  ASSERT_EQ(preset.SaveToFile(copy), kResultSuccess);
+  EXPECT_EQ(folder_.Content("copy.cpr"), tintora_test::ContentBelow(fixtures, "no_pictures.cpr"));
+
+  // The one with pictures holds them as the program reads PNG.
+  CTN3CanvasPreset linen;
+  ASSERT_EQ(linen.LoadFromFile(vCFRef(vCString(tintora_test::ProgramPath(fixtures + "linen.cpr").c_str()))),
+            kResultSuccess);
+  ASSERT_NE(linen.GetGrainImage(), nullptr);
+  EXPECT_EQ(linen.GetGrainImage()->GetWidth(), 4);
+  ASSERT_NE(linen.GetPatternImage(), nullptr);
+  EXPECT_EQ(CImNav(linen.GetPatternImage()).GetRow(1)[1], 0xFF2040A0u);
+}
+
 TEST_F(CanvasPresetFileTest, AFailedWriteLeavesTheFileAsItWas) {
   const vCFRef file = File("Kept.cpr");
   folder_.Make("Kept.cpr", "the old preset");
