@@ -37,6 +37,10 @@ copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
 copy toolbox_content "$root"/app/ui/testdata/toolbox/*.tbc
 copy size_preset "$root"/app/ui/testdata/size_presets/*.tsz
+# Canvas presets, and pictures as the grain and pattern files the canvas
+# controls load.
+copy canvas_preset "$root"/app/ui/testdata/canvas_presets/*.cpr \
+  "$imaging"/codecs/{gray.png,rgba.png,palette.png,photo.jpg}
 copy gradient_file_check "$root"/app/document/testdata/gradient_headers/*.tgr
 copy wav_sound "$root"/resources/sounds/*.wav "$root"/framework/ui/testdata/wav/*.wav
 # Clipboard pictures: one byte for the form they arrive in (0 a bitmap block,

@@ -9,7 +9,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <cstdint>
@@ -43,8 +42,7 @@ void WriteShortcuts(const std::filesystem::path& root) {
       u"File New:\tKey=N, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n"
-      u"Show PaintingResize Panel:\tKey=R, Ctrl=On, Shift=Off, Alt=Off, \r\n"
-      u"Show Canvas Crop/Expand Panel:\tKey=E, Ctrl=On, Shift=Off, Alt=Off, \r\n";
+      u"Show PaintingResize Panel:\tKey=R, Ctrl=On, Shift=Off, Alt=Off, \r\n";
   std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
   for (char16_t c : text) {
     out.put(static_cast<char>(c & 0xFF));
@@ -181,6 +179,8 @@ std::pair<int32_t, int32_t> SizeOnceSaved(const std::filesystem::path& path, std
   return size;
 }
 
+// The window's pixels as a PPM file in the folder SHOT_DIR names, when it
+// names one: a look at what the painter saw at that step.
 void Shot(const plat::OtherClientWindow& window, const std::string& name) {
   const char* dir = std::getenv("SHOT_DIR");
   if (dir == nullptr) return;
@@ -226,17 +226,9 @@ TEST_F(ProgramOnDesktop, ANewPaintingOfATypedSizeIsDoubledAndTakenBack) {
   const plat::OtherClientWindow dialog = WaitForWindow(main_window, 200);
   ASSERT_NE(dialog.id, 0u) << "Ctrl+N opens the new-painting dialog " << program.Errors();
   WaitForDrawn(dialog);
-  Shot(dialog, "newfile");
   TypeSize("1200", "900");
   Shot(dialog, "newfile-typed");
-  if (!WaitForWindowGone(dialog.id)) {
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-      Shot(w, "window-" + std::to_string(w.id));
-      std::printf("window %lu %d %d %d %d\n", static_cast<unsigned long>(w.id), w.rect.left, w.rect.top, w.rect.right, w.rect.bottom);
-    }
-    FAIL() << "OK closes the dialog " << program.Errors();
-  }
-
+  ASSERT_TRUE(WaitForWindowGone(dialog.id)) << "OK closes the dialog " << program.Errors();
   FocusWindow(main_window.id);
   PressWithControl("s");
   AnswerSaveDialog(main_window, "chosen.ptg");
@@ -250,6 +242,7 @@ TEST_F(ProgramOnDesktop, ANewPaintingOfATypedSizeIsDoubledAndTakenBack) {
   const plat::OtherClientWindow resize = WaitForWindow(main_window, 200);
   ASSERT_NE(resize.id, 0u) << "the resize dialog opens " << program.Errors();
   WaitForDrawn(resize);
+  Shot(resize, "resize");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Type("2400");
   Press("Return");
@@ -265,34 +258,6 @@ TEST_F(ProgramOnDesktop, ANewPaintingOfATypedSizeIsDoubledAndTakenBack) {
   PressWithControl("s");
   EXPECT_EQ(SizeOnceSaved(saved, written), std::make_pair(1200, 900)) << "Ctrl+Z takes the resize back";
 
-  // SCRATCH
-  FocusWindow(main_window.id);
-  PressWithControl("e");
-  {
-    const plat::OtherClientWindow crop = WaitForWindow(main_window, 200);
-    WaitForDrawn(crop);
-    Shot(crop, "crop");
-    Type("1500");
-    Press("Tab");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Shot(crop, "crop-grown");
-    Press("Escape");
-    Press("Escape");
-    WaitForWindowGone(crop.id);
-  }
-  FocusWindow(main_window.id);
-  PressWithControl("n");
-  {
-    const plat::OtherClientWindow nf = WaitForWindow(main_window, 200);
-    WaitForDrawn(nf);
-    ASSERT_TRUE(plat::MovePointerForTesting(nf.rect.left + 90, nf.rect.top + 330));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(plat::ClickForTesting(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-      if (w.id != main_window.id && w.id != nf.id) Shot(w, "canvas-controls");
-    }
-  }
   EXPECT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   std::filesystem::remove(folder.root() / "bin" / "zenity");
