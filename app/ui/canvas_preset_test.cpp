@@ -240,6 +240,35 @@ TEST_F(CanvasPresetFileTest, TheWriterWritesTheBytesOfTheFormat) {
   EXPECT_EQ(CImNav(linen.GetPatternImage()).GetRow(1)[1], 0xFF2040A0u);
 }
 
+// A preset from elsewhere names its grain: the path it gives is never read,
+// though the file there is a grain the canvas controls would load.
+TEST_F(CanvasPresetFileTest, AGrainNamedByAPathIsNotReadFromThatPath) {
+  static const uint8_t kGrainPng[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x8c, 0x9a, 0xc1, 0xa2, 0x00,
+      0x00, 0x00, 0x1c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0xb0, 0xa9, 0xd8, 0xc2, 0xc0, 0xea,
+      0x58, 0xbb, 0x93, 0x81, 0xcb, 0xad, 0x69, 0x1f, 0x03, 0xbf, 0x77, 0xfb, 0x61, 0x00, 0x36, 0x60, 0x06,
+      0x19, 0x3e, 0x17, 0x7d, 0x0b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  folder_.Make("grain.png", std::string(reinterpret_cast<const char*>(kGrainPng), sizeof kGrainPng));
+  CTN3CanvasPreset direct;
+  ASSERT_EQ(direct.LoadGrainFromFile(File("grain.png")), kResultSuccess);
+
+  // The path as the name record holds it too, which shows the text is read.
+  const std::u16string path = folder_.Path("grain.png");
+  const std::u16string line = path + u"\r\n";
+  std::vector<uint8_t> chunks;
+  Chunk(&chunks, canvas_preset::kTagGrainName, static_cast<int64_t>(line.size() * 2), line.data(), line.size() * 2);
+  Chunk(&chunks, canvas_preset::kTagName, static_cast<int64_t>(line.size() * 2), line.data(), line.size() * 2);
+  WriteRaw("names-a-path.cpr", chunks);
+  const vCFRef file = File("names-a-path.cpr");
+  vCFile stream;
+  ASSERT_EQ(stream.Open(&file, kFileAccessRead), kResultSuccess);
+  CTN3CanvasPreset preset;
+  ASSERT_EQ(preset.LoadFromStream(&stream, vCString()), kResultSuccess);
+  EXPECT_EQ(preset.GetPaper()->name, vCString(path.c_str()));
+  EXPECT_EQ(preset.GetGrainImage(), nullptr);
+}
+
 TEST_F(CanvasPresetFileTest, AFailedWriteLeavesTheFileAsItWas) {
   const vCFRef file = File("Kept.cpr");
   folder_.Make("Kept.cpr", "the old preset");
