@@ -10,6 +10,7 @@
 #include "framework/core/string_table.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/palette_window.h"
+#include "platform/monitors.h"
 #include "platform/windows.h"
 
 namespace {
