@@ -9,6 +9,7 @@
 #include "app/document/script_manager.h"
 #include "app/script/script_interpreter.h"
 #include "framework/core/path.h"
+#include "fuzz/fuzz_script_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -17,42 +18,22 @@ namespace {
 
 constexpr int32_t kStatementBudget = 4000;
 
-std::string g_path;
-vCString g_programPath;
-
-void WriteScript(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(g_path.c_str(), "wb");
-  if (file == nullptr) return;
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    std::fwrite(data, 1, size, file);
-  } else {
-    const uint8_t mark[2] = {0xFF, 0xFE};
-    std::fwrite(mark, 1, 2, file);
-    for (size_t i = 0; i < size; ++i) {
-      const uint8_t unit[2] = {data[i], 0};
-      std::fwrite(unit, 1, 2, file);
-    }
-  }
-  std::fclose(file);
-}
+fuzz::ScriptFile g_script;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
   InstallScriptLanguage();
-  std::u16string folder;
-  if (!plat::GetSpecialFolder(plat::SpecialFolder::kTemporary, folder)) folder = u"\\tmp";
-  g_programPath = vCString(folder.c_str()) + vCString(u"\\script_language_fuzz.tsc");
-  for (const char16_t* c = g_programPath.c_str(); *c != 0; ++c) g_path.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
+  g_script.Place(u"script_language_fuzz.tsc");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteScript(data, size);
+  g_script.Write(data, size);
   {
     CScriptManager manager;
-    const vCFRef script(g_programPath);
+    const vCFRef script(g_script.ProgramPath());
     if (manager.LoadScript(&script) == kResultSuccess && manager.Play(size % 2 == 0 ? 1 : 0) == kResultSuccess) {
       // The playback step's own loop, with a budget a fuzzer can afford; the
       // budget of the program's ticks is tried by the tests.
@@ -76,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)manager.PlaybackTick();
     }
   }
-  std::remove(g_path.c_str());
+  g_script.Remove();
   fuzz::ForgetReports();
   return 0;
 }

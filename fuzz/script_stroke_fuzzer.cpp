@@ -14,6 +14,7 @@
 #include "app/script/script_interpreter.h"
 #include "app/tools/base/tool_base.h"
 #include "framework/core/path.h"
+#include "fuzz/fuzz_script_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -50,25 +51,8 @@ class ReplayBackbone final : public vCCmdTarget {
   CProjectInfo* project = nullptr;
 };
 
-std::string g_path;
-vCString g_programPath;
+fuzz::ScriptFile g_script;
 ReplayBackbone g_backbone;
-
-void WriteScript(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(g_path.c_str(), "wb");
-  if (file == nullptr) return;
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    std::fwrite(data, 1, size, file);
-  } else {
-    const uint8_t mark[2] = {0xFF, 0xFE};
-    std::fwrite(mark, 1, 2, file);
-    for (size_t i = 0; i < size; ++i) {
-      const uint8_t unit[2] = {data[i], 0};
-      std::fwrite(unit, 1, 2, file);
-    }
-  }
-  std::fclose(file);
-}
 
 }  // namespace
 
@@ -76,15 +60,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
   InstallScriptLanguage();
   SetGlobalBackbone(&g_backbone);
-  std::u16string folder;
-  if (!plat::GetSpecialFolder(plat::SpecialFolder::kTemporary, folder)) folder = u"\\tmp";
-  g_programPath = vCString(folder.c_str()) + vCString(u"\\script_stroke_fuzz.tsc");
-  for (const char16_t* c = g_programPath.c_str(); *c != 0; ++c) g_path.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
+  g_script.Place(u"script_stroke_fuzz.tsc");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteScript(data, size);
+  g_script.Write(data, size);
   {
     CProjectInfo project;
     project.width = 96;
@@ -101,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CScriptManager manager;
       // Half the inputs are played scaled onto the painting.
       manager.scaleToPainting = static_cast<int32_t>(size % 2);
-      const vCFRef script(g_programPath);
+      const vCFRef script(g_script.ProgramPath());
       if (manager.LoadScript(&script) == kResultSuccess && manager.Play(0) == kResultSuccess) {
         // The program's ticks, each as far as its own budget or the next
         // wait; the waits pass at once.
@@ -119,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     canvas->currentTool = nullptr;
   }
   CurrentPlaybackScale = PlaybackScale();
-  std::remove(g_path.c_str());
+  g_script.Remove();
   fuzz::ForgetReports();
   return 0;
 }
