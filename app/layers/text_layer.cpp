@@ -408,8 +408,9 @@ ResultCode CTextLayer::OpenTransformPane() {
   if (canvas == nullptr || canvas->GetLayerManager() == nullptr) return kResultSuccess;
   auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager());
   if (dispatch == nullptr) return kResultSuccess;
-  return dispatch->ExecuteCommand(kCommandTransformSpecificLayer, canvas->GetLayerManager()->IndexOfLayer(this), 0,
-                                  this);
+  // The pane reads its parameter as its set-up record, never as a bare index.
+  CTN5TransformPaneSetup setup(canvas->GetLayerManager()->IndexOfLayer(this));
+  return dispatch->ExecuteCommand(kCommandTransformSpecificLayer, ParamFromPointer(&setup), 0, this);
 }
 
 int32_t CTextLayer::HitTestView(Vec2 viewPoint) {

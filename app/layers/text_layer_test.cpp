@@ -8,6 +8,8 @@
 
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/transform_records.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
 #include "app/layers/text_layer_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/tagged_chunks.h"
@@ -557,6 +559,26 @@ TEST_F(TextLayer, CancellingThePaneRestoresThePlacementAndDropsItsUndoRecord) {
   EXPECT_EQ(kMessageTextDropSnapshot, backbone_.sent.back());
   ASSERT_EQ(kResultSuccess, CTextLayer::TextLayerTransformCallback(layer_, state, 1));
   EXPECT_EQ(1, layer_->IsEditing());
+}
+
+// Hands the transform pane's command on as the pane would read it.
+class TransformPaneDispatch : public vCCmdTarget, public CUICommandDispatch {
+ public:
+  ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t, vCCmdTarget*) override {
+    const auto* setup = reinterpret_cast<const CTN5TransformPaneSetup*>(static_cast<intptr_t>(parameter));
+    if (commandId == kCommandTransformSpecificLayer && setup != nullptr) indices.push_back(setup->layer_index);
+    return kResultSuccess;
+  }
+  std::vector<int32_t> indices;
+};
+
+TEST_F(TextLayer, TheTransformPaneIsOpenedWithItsSetUpRecordNamingTheLayer) {
+  SetText(u"Pane");
+  TransformPaneDispatch dispatch;
+  SetGlobalUIManager(&dispatch);
+  EXPECT_EQ(kResultSuccess, layer_->OpenTransformPane());
+  SetGlobalUIManager(&ui_);
+  EXPECT_EQ(std::vector<int32_t>{1}, dispatch.indices);
 }
 
 TEST_F(TextLayer, ImportedTypeSitsOnItsBaselineAndIsReleasedByTheFirstEdit) {
