@@ -158,22 +158,6 @@ bool DialogStillOpen(unsigned long id) {
   return false;
 }
 
-// Waits until the dialog shows more than its background and two looks a
-// moment apart see the same: a loaded machine may take seconds to draw it.
-void WaitForDialogDrawn(const plat::OtherClientWindow& dialog) {
-  const int32_t width = dialog.rect.right - dialog.rect.left;
-  const int32_t height = dialog.rect.bottom - dialog.rect.top;
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  std::vector<uint32_t> last;
-  while (Clock::now() < end) {
-    std::vector<uint32_t> now = plat::ReadBackOtherClientWindowForTesting(dialog.id, width, height);
-    const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
-    if (drawn && now == last) return;
-    last = std::move(now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-}
-
 // Answers the save dialog the program has opened as a user does: a click in
 // its name field (along the top of zenity's dialog), the name there replaced
 // by the one typed, then Enter. A dialog still open a while later lost some
@@ -182,7 +166,7 @@ void WaitForDialogDrawn(const plat::OtherClientWindow& dialog) {
 void AnswerSaveDialog(const plat::OtherClientWindow& main_window, const std::string& name) {
   const plat::OtherClientWindow dialog = WaitForDialog(main_window);
   ASSERT_NE(dialog.id, 0u) << "the save dialog appeared";
-  WaitForDialogDrawn(dialog);
+  program_test::WaitForWindowDrawn(dialog);
   for (int attempt = 0; attempt < 3; ++attempt) {
     // No window manager runs here to give the new dialog the keyboard, as
     // one does: the test does it.

@@ -255,6 +255,22 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+// Waits until the window shows more than one colour and two looks a moment
+// apart agree: a loaded machine may take seconds to draw a dialog.
+inline void WaitForWindowDrawn(const plat::OtherClientWindow& window) {
+  const int32_t width = window.rect.right - window.rect.left;
+  const int32_t height = window.rect.bottom - window.rect.top;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<uint32_t> last;
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<uint32_t> now = plat::ReadBackOtherClientWindowForTesting(window.id, width, height);
+    const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
+    if (drawn && now == last) return;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+}
+
 // The program's windows besides its main window (a pop-up menu, a floating
 // picker, a prompt).
 inline size_t OtherWindows(const plat::OtherClientWindow& main_window) {

@@ -96,22 +96,6 @@ bool WaitForWindowGone(uint64_t id) {
   return false;
 }
 
-// Waits until the window shows more than one colour and two looks a moment
-// apart agree: a loaded machine may take a while to draw it.
-void WaitForDrawn(const plat::OtherClientWindow& window) {
-  const int32_t width = window.rect.right - window.rect.left;
-  const int32_t height = window.rect.bottom - window.rect.top;
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  std::vector<uint32_t> last;
-  while (Clock::now() < end) {
-    std::vector<uint32_t> now = plat::ReadBackOtherClientWindowForTesting(window.id, width, height);
-    const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
-    if (drawn && now == last) return;
-    last = std::move(now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-}
-
 // No window manager runs here to give the keyboard back to the main window
 // when a dialog closes, as one does: the test does it.
 void FocusWindow(uint64_t id) {
@@ -128,7 +112,7 @@ void FocusWindow(uint64_t id) {
 void AnswerSaveDialog(const plat::OtherClientWindow& main_window, const std::string& name) {
   const plat::OtherClientWindow dialog = WaitForWindow(main_window, 200);
   ASSERT_NE(dialog.id, 0u) << "the save dialog appeared";
-  WaitForDrawn(dialog);
+  program_test::WaitForWindowDrawn(dialog);
   for (int attempt = 0; attempt < 3; ++attempt) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
@@ -225,7 +209,7 @@ TEST_F(ProgramOnDesktop, ANewPaintingOfATypedSizeIsDoubledAndTakenBack) {
   PressWithControl("n");
   const plat::OtherClientWindow dialog = WaitForWindow(main_window, 200);
   ASSERT_NE(dialog.id, 0u) << "Ctrl+N opens the new-painting dialog " << program.Errors();
-  WaitForDrawn(dialog);
+  program_test::WaitForWindowDrawn(dialog);
   TypeSize("1200", "900");
   Shot(dialog, "newfile-typed");
   ASSERT_TRUE(WaitForWindowGone(dialog.id)) << "OK closes the dialog " << program.Errors();
@@ -241,7 +225,7 @@ TEST_F(ProgramOnDesktop, ANewPaintingOfATypedSizeIsDoubledAndTakenBack) {
   PressWithControl("r");
   const plat::OtherClientWindow resize = WaitForWindow(main_window, 200);
   ASSERT_NE(resize.id, 0u) << "the resize dialog opens " << program.Errors();
-  WaitForDrawn(resize);
+  program_test::WaitForWindowDrawn(resize);
   Shot(resize, "resize");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Type("2400");
