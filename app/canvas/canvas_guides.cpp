@@ -497,11 +497,14 @@ ResultCode CGuideManager::Write(vCStream* stream) const {
 }
 
 ResultCode CGuideManager::Read(vCStream* stream) {
+  // The guides that go and those that come are marked for the caller's
+  // refresh (an undo's, a cancelled drag's).
+  InvalidateAll(0);
   Clear(0);
   const ResultCode code = ReadChunks(stream, 0);
-  if (code != kResultSuccess) return code;
   UpdateAllGeometry();
-  return kResultSuccess;
+  InvalidateAll(0);
+  return code;
 }
 
 ResultCode CGuideManager::ReadChunk(vCStream* stream, int32_t tag, int64_t payloadSize) {
@@ -657,20 +660,4 @@ ResultCode CGuideManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
       break;
   }
   return kResultSuccess;
-}
-
-// ---- the display's steps ----
-
-void CGuideManager::InvalidateGuide(int32_t /*orientation*/, int32_t /*index*/, int32_t refresh) {
-  if (refresh != 0 && canvas != nullptr) canvas->RefreshView();
-}
-
-void CGuideManager::InvalidateAll(int32_t refresh) {
-  if (refresh != 0 && canvas != nullptr) canvas->RefreshView();
-}
-
-void CGuideManager::CancelDrag() {
-  dragging = 0;
-  draggedVertical = -1;
-  draggedHorizontal = -1;
 }

@@ -8,10 +8,10 @@
 //
 // A document embeds one set for its current guides and keeps further ones as
 // saved sets; the canvas's document answers for the undo manager and the
-// script manager (GetCanvasDocumentServices). How the guides are laid over
-// the view, drawn and dragged comes with the guide display; until then the
-// geometry and invalidation steps do nothing beyond repainting the view when
-// asked to.
+// script manager (GetCanvasDocumentServices). The display (guide_display.cpp)
+// lays each guide over the view, draws it with its label and drags guides
+// out of the guide buttons and, with the move tool, across the canvas: one
+// undo record per drag, Escape or the right button puts them back.
 //
 // Each set takes its id from a program-wide counter that starts at 0 and
 // counts every set made; a stored id read back raises the counter past it.
@@ -29,7 +29,9 @@
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CCanvasViewWidget;
 class CImage;
+class CImNav;
 class vCStream;
 struct CanvasResizeRecord;
 
@@ -79,6 +81,47 @@ inline constexpr int32_t kUndoGuideSet = 39;
 inline constexpr int32_t kNoGuidePosition = -10000;
 
 extern int32_t GuideSetIdCounter;
+
+// A segment between two float points, in view coordinates.
+struct LineF {
+  LineF() = default;
+  LineF(Vec2 a, Vec2 b) : x0(a.x), y0(a.y), x1(b.x), y1(b.y) {}
+  // One pixel wide, anti-aliased, the colour's alpha its intensity; the line
+  // is in the coordinates of the navigator's area.
+  void Draw(uint32_t colour, CImNav* nav) const;
+  // Marks the widget's area along the line for redraw, without refreshing.
+  void Invalidate(float width, CCanvasViewWidget* widget) const;
+  // The crossing of the segment's line with the line through a and b;
+  // (kNoIntersection, kNoIntersection) when they are parallel.
+  Vec2 Intersect(Vec2 a, Vec2 b) const;
+  // Both ends less the point.
+  LineF Offset(Vec2 point) const { return LineF(Vec2{x0 - point.x, y0 - point.y}, Vec2{x1 - point.x, y1 - point.y}); }
+  float x0 = 0.0f;
+  float y0 = 0.0f;
+  float x1 = 0.0f;
+  float y1 = 0.0f;
+};
+
+// Holds the pointer for the main window while it lives (or until Release).
+class CCaptureHolder {
+ public:
+  CCaptureHolder();
+  ~CCaptureHolder() { Release(); }
+  CCaptureHolder(const CCaptureHolder&) = delete;
+  CCaptureHolder& operator=(const CCaptureHolder&) = delete;
+  void Release();
+
+ private:
+  int32_t held_ = 0;
+};
+
+// The cursors shown over a guide, by the view's rotation in eighths of a
+// turn: over a horizontal guide entry (k + 1) mod 8, over a vertical one
+// (k + 3) mod 8.
+inline constexpr int32_t kGuideCursors[8] = {32, 30, 33, 31, 32, 30, 33, 31};
+// The cursor over a guide of the orientation in a view turned by the
+// rotation (turns).
+int32_t GuideCursorFor(int32_t orientation, float rotation);
 
 // One guide near a point, as the guides hand it to the perspective guides:
 // the guide's index and orientation, the guide as a long line and its
@@ -176,21 +219,38 @@ class CGuideManager : public vCBaseObject, public vCPersistencyUtils, public CCa
   // writes the current one there. Always 0.
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set);
 
-  // ---- the guide display's steps: nothing until the display exists, but
-  // the view is repainted when asked to ----
-  void UpdateGuideGeometry(int32_t /*orientation*/, int32_t /*index*/) {}
-  void UpdateAllGeometry() {}
+  // ---- the display: each guide's line and label on the view, kept by
+  // UpdateGuideGeometry whenever the view or the guide changes ----
+  void UpdateGuideGeometry(int32_t orientation, int32_t index);
+  // Every vertical guide, then every horizontal one.
+  void UpdateAllGeometry();
+  // Marks the guide's line and label for redraw on the view.
   void InvalidateGuide(int32_t orientation, int32_t index, int32_t refresh);
   void InvalidateAll(int32_t refresh);
+  // The guides over the dirty rectangle (view coordinates) of the view image
+  // the navigator covers.
+  ResultCode Draw(const Rect& dirty, CImNav* nav) const;
+  // The cursor over the guide under the pointer; -1 for none.
+  int32_t GetCursorAt() const;
+
+  // ---- dragging ----
+  // One step of a drag at a view point: phase 0 press, 1 move, 2 release.
+  // source is the guide button the drag starts from (kGuidePod*); given
+  // holds the list indices {vertical, horizontal} of the existing guide a
+  // drag moves, -1 for none (a drag out of a button makes its guides).
+  ResultCode TrackGuideDrag(int32_t source, Vec2 viewPoint, int32_t phase, const int32_t given[2]);
+  // The drag of an existing guide while the primary button is held.
+  ResultCode DragGuide(int32_t index, int32_t horizontal);
+  // Every guide back where it was at the press; the drag makes no more
+  // guides and records nothing.
   void CancelDrag();
+  // The canvas point snapped to the press's snap rectangle, the grid and
+  // the perspective, each coordinate on its own, rounded.
+  Point SnapDraggedPoint(Vec2 canvasPoint) const;
   // A guide button's press (phase 0), pointer move (1) and release (2) at a
   // point of the root backdrop; the button's widget id names the guides it
-  // drags out, whose list indices go into dragged (-1 for none). Until the
-  // guide display a press makes no guide.
-  ResultCode HandleButtonEvent(int32_t /*widget_id*/, Point /*point*/, int32_t /*phase*/, int32_t dragged[2]) {
-    if (dragged != nullptr) dragged[0] = dragged[1] = -1;
-    return kResultSuccess;
-  }
+  // drags out, whose list indices go into dragged (-1 for none).
+  ResultCode HandleButtonEvent(int32_t widgetId, Point rootPoint, int32_t phase, int32_t dragged[2]);
 
   int32_t HasGuides() const { return vertical.count > 0 || horizontal.count > 0 ? 1 : 0; }
   GuideList& ListOf(int32_t orientation) { return orientation == kGuideHorizontal ? horizontal : vertical; }

@@ -211,6 +211,13 @@ class CCanvasDocumentServices {
   virtual int32_t IsSymmetryOn(CCanvas* /*canvas*/) { return 0; }
   virtual void ShowSymmetryControl(CCanvas* /*canvas*/) {}
 
+  // The canvas point snapped, each coordinate on its own, to the points of
+  // the canvas's document's perspective while its snapping and display are
+  // on: 1 with the snapped point and which coordinates moved, else 0.
+  virtual int32_t SnapToPerspectivePoints(CCanvas* /*canvas*/, Vec2 /*canvasPoint*/, Vec2* /*out*/,
+                                          int32_t* /*snappedX*/, int32_t* /*snappedY*/) {
+    return 0;
+  }
   // A guide within 4.0 of the view point: 1 with the drag's result in
   // *result, else 0.
   virtual int32_t DragGuideAt(CCanvas* /*canvas*/, Vec2 /*viewPoint*/, ResultCode* /*result*/) { return 0; }
@@ -233,7 +240,8 @@ class CCanvasDocumentServices {
   virtual ResultCode DrawTracing(CCanvas* canvas, const Rect& rect, CImage* view);
   // The document's grid over the view image (canvas_updater.cpp).
   virtual ResultCode DrawGrid(CCanvas* canvas, const Rect& rect, CImage* view);
-  virtual ResultCode DrawGuides(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) { return kResultSuccess; }
+  // The canvas's guides (GetGuideManager's) over the view image (guide_display.cpp).
+  virtual ResultCode DrawGuides(CCanvas* canvas, const Rect& rect, CImage* view);
   virtual ResultCode DrawTextDecorations(CCanvas* /*canvas*/, const Rect& /*rect*/, CImage* /*view*/) {
     return kResultSuccess;
   }

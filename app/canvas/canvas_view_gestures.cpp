@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_guides.h"
 #include "app/canvas/canvas_gesture_services.h"
 #include "app/canvas/canvas_selection.h"
 #include "app/canvas/highlight_overlays.h"
@@ -243,6 +244,14 @@ CCanvasGestureHost* GetCanvasGestureHost() {
 void SetCanvasGestureHost(CCanvasGestureHost* host) { registeredGestureHost = host; }
 
 ResultCode CCanvas::OnRightButtonDown() {
+  // The right button during a guide's drag puts the guides back.
+  if (CCanvasDocumentServices* services = GetCanvasDocumentServices()) {
+    CGuideManager* guides = services->GetGuideManager(this);
+    if (guides != nullptr && guides->dragging != 0) {
+      guides->CancelDrag();
+      return kResultSuccess;
+    }
+  }
   CCanvasGestureHost* gestures = GetCanvasGestureHost();
   CCanvasViewHost* host = GetCanvasViewHost();
   Point start;

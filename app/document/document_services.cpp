@@ -128,6 +128,25 @@ CGuideManager* CDocumentServices::GetGuideManager(CCanvas* canvas) {
   return document != nullptr ? &document->guides : nullptr;
 }
 
+int32_t CDocumentServices::SnapToPerspectivePoints(CCanvas* canvas, Vec2 canvasPoint, Vec2* out, int32_t* snappedX,
+                                                   int32_t* snappedY) {
+  CDocument* document = DocumentOf(canvas);
+  if (document == nullptr || out == nullptr) return 0;
+  document->perspective.SnapGuidePoint(out, canvasPoint, snappedX, snappedY);
+  return 1;
+}
+
+int32_t CDocumentServices::DragGuideAt(CCanvas* canvas, Vec2 viewPoint, ResultCode* result) {
+  CDocument* document = DocumentOf(canvas);
+  if (document == nullptr || document->canvas != canvas) return 0;
+  int32_t orientation = kGuideVertical;
+  const int32_t index = document->guides.HitTest(viewPoint, 4.0f, &orientation);
+  if (index < 0) return 0;
+  const ResultCode code = document->guides.DragGuide(index, orientation == kGuideHorizontal ? 1 : 0);
+  if (result != nullptr) *result = code;
+  return 1;
+}
+
 ResultCode CDocumentServices::WriteGuideEvent(CCanvas* canvas, int32_t index, int32_t horizontal, int32_t position,
                                               int32_t kind, int32_t setId) {
   CDocument* document = DocumentOf(canvas);

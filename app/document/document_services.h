@@ -44,6 +44,10 @@ class CDocumentServices final : public CCanvasDocumentServices,
   void CapturePointerEvent(CCanvas* canvas, const StrokeSample& sample, int32_t phase) override;
   CCanvasGridManager* GetGridManager(CCanvas* canvas) override;
   CGuideManager* GetGuideManager(CCanvas* canvas) override;
+  int32_t SnapToPerspectivePoints(CCanvas* canvas, Vec2 canvasPoint, Vec2* out, int32_t* snappedX,
+                                  int32_t* snappedY) override;
+  // The move tool's press on one of the canvas's document's guides drags it.
+  int32_t DragGuideAt(CCanvas* canvas, Vec2 viewPoint, ResultCode* result) override;
   // While the canvas's document's script manager records.
   ResultCode WriteGuideEvent(CCanvas* canvas, int32_t index, int32_t horizontal, int32_t position, int32_t kind,
                              int32_t setId) override;

@@ -1,9 +1,14 @@
 // Guides on the running program: a painting that keeps a vertical and a
-// horizontal guide is opened from the command line, and a rectangle dragged
-// with the selection tool to a few pixels short of both guides ends on them,
-// as its outline on the screen shows.
+// horizontal guide is opened from the command line. They show on the
+// canvas; a drag out of the guide strip's button for both kinds makes a new
+// pair where it is let go, a stroke begun a few pixels beside the new
+// vertical guide runs along it, and Ctrl+Z (after the stroke's own) takes
+// the pair away again. Then a rectangle dragged with the selection tool to a
+// few pixels short of the stored guides ends on them, as its outline on the
+// screen shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -35,6 +40,13 @@ constexpr int32_t kHeight = 900;
 constexpr uint32_t kPaint = 0xFF8090E0u;  // blue, unlike blank paper and the outline
 constexpr int32_t kGuideX = 400;
 constexpr int32_t kGuideY = 300;
+// Where the drag out of the strip lets go: away from the painting's centre
+// and edges, which a dragged guide snaps to.
+constexpr int32_t kNewX = 800;
+constexpr int32_t kNewY = 650;
+// The guide strip's first button, for both kinds, in the window: the strip
+// hangs in the top-left corner below the menu strip.
+constexpr int32_t kBothButtonX = 12;
 
 bool Bluish(uint32_t pixel) {
   const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
@@ -65,12 +77,13 @@ void WritePaintingWithGuides(const std::filesystem::path& path) {
 }
 
 // The drag of a user: press, a few steps, release, with time between.
-void DragBetween(const plat::OtherClientWindow& main_window, Point from, Point to) {
+void DragBetween(const plat::OtherClientWindow& main_window, Point from, Point to, int32_t hold_ms = 0) {
   const int32_t left = main_window.rect.left;
   const int32_t top = main_window.rect.top;
   ASSERT_TRUE(plat::MovePointerForTesting(left + from.x, top + from.y));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
   constexpr int32_t kSteps = 12;
   for (int32_t i = 1; i <= kSteps; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -98,6 +111,26 @@ std::pair<int32_t, int32_t> ChangedSpan(const std::vector<uint32_t>& before, con
   return span;
 }
 
+// The guide colour (light blue) laid over the painting's blue at 0.75.
+bool GuideOver(uint32_t pixel) {
+  const int32_t r = static_cast<int32_t>((pixel >> 16) & 0xFFu);
+  const int32_t g = static_cast<int32_t>((pixel >> 8) & 0xFFu);
+  return g > 0x98 && r < 0x70;
+}
+
+// The guide strip's first button: below the menu strip, the first row of
+// the strip's dark fill in the window's left column of buttons.
+int32_t BothButtonY(const std::vector<uint32_t>& pixels) {
+  for (int32_t y = 20; y < 200; ++y) {
+    const uint32_t p = At(pixels, kBothButtonX, y);
+    const uint32_t lightest = std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu});
+    const uint32_t q = At(pixels, kBothButtonX, y + 20);
+    const uint32_t lightestBelow = std::max({(q >> 16) & 0xFFu, (q >> 8) & 0xFFu, q & 0xFFu});
+    if (lightest < 0x60 && lightestBelow < 0x60) return y + 12;
+  }
+  return -1;
+}
+
 TEST_F(ProgramOnDesktop, ASelectionDraggedNearTheGuidesEndsOnThem) {
   tintora_test::TempFolder folder("guides");
   WritePaintingWithGuides(folder.root() / "guides.ptg");
@@ -106,15 +139,53 @@ TEST_F(ProgramOnDesktop, ASelectionDraggedNearTheGuidesEndsOnThem) {
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   ASSERT_TRUE(program_test::ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
-  PressKey("s", 500);  // the selection tool
-  const std::vector<uint32_t> before = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> opened = SettledMainWindowPixels(main_window);
   // The painting's top-left corner in the window.
   int32_t left = 0;
   int32_t top = 0;
-  while (left < 640 && !Bluish(At(before, left, 512))) ++left;
-  while (top < 512 && !Bluish(At(before, 640, top))) ++top;
+  while (left < 640 && !Bluish(At(opened, left, 512))) ++left;
+  while (top < 512 && !Bluish(At(opened, 640, top))) ++top;
   ASSERT_LT(left, 640);
   ASSERT_LT(top, 512);
+  // The stored guides are drawn over the painting.
+  EXPECT_TRUE(GuideOver(At(opened, left + kGuideX, top + 600))) << std::hex << At(opened, left + kGuideX, top + 600);
+  EXPECT_TRUE(GuideOver(At(opened, left + 900, top + kGuideY))) << std::hex << At(opened, left + 900, top + kGuideY);
+  EXPECT_FALSE(GuideOver(At(opened, left + kNewX, top + 200)));
+
+  // A pair of guides dragged out of the strip lies where the drag ends.
+  const int32_t buttonY = BothButtonY(opened);
+  ASSERT_GT(buttonY, 0) << "the guide strip";
+  // Held a moment first, as a hand does before it pulls.
+  DragBetween(main_window, Point{kBothButtonX, buttonY}, Point{left + kNewX, top + kNewY}, 200);
+  const std::vector<uint32_t> dragged = SettledMainWindowPixels(main_window);
+  EXPECT_TRUE(GuideOver(At(dragged, left + kNewX, top + 200))) << std::hex << At(dragged, left + kNewX, top + 200);
+  EXPECT_TRUE(GuideOver(At(dragged, left + 1000, top + kNewY))) << std::hex << At(dragged, left + 1000, top + kNewY);
+  EXPECT_FALSE(GuideOver(At(dragged, left + kNewX - 3, top + 200)));
+
+  // A stroke begun 5 pixels right of the new vertical guide runs along it.
+  PressKey("b", 300);  // the oil brush
+  DragBetween(main_window, Point{left + kNewX + 5, top + 150}, Point{left + kNewX + 5, top + 300});
+  const std::vector<uint32_t> stroked = SettledMainWindowPixels(main_window);
+  const auto strokeSpan = ChangedSpan(dragged, stroked, true, top + 220, left + kNewX - 60, left + kNewX + 60);
+  ASSERT_GE(strokeSpan.first, 0) << "the stroke shows";
+  EXPECT_NEAR((strokeSpan.first + strokeSpan.second) / 2.0 - left, kNewX, 1.5) << "centred on the guide";
+
+  // Ctrl+Z takes the stroke back, and again the dragged guides.
+  for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+    PressKey("z", 100);
+    ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  const std::vector<uint32_t> undone = SettledMainWindowPixels(main_window);
+  EXPECT_FALSE(GuideOver(At(undone, left + kNewX, top + 200))) << "the vertical guide has gone";
+  EXPECT_FALSE(GuideOver(At(undone, left + 1000, top + kNewY))) << "and the horizontal one";
+  EXPECT_TRUE(GuideOver(At(undone, left + kGuideX, top + 600))) << "the stored ones stay";
+  EXPECT_EQ(ChangedSpan(opened, undone, true, top + 220, left + kNewX - 60, left + kNewX + 60).first, -1)
+      << "the stroke has gone";
+
+  PressKey("s", 500);  // the selection tool
+  const std::vector<uint32_t> before = SettledMainWindowPixels(main_window);
 
   // From canvas (200, 200) to 4 pixels short of both guides.
   DragBetween(main_window, Point{left + 200, top + 200}, Point{left + kGuideX - 4, top + kGuideY - 4});

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_guides.h"
+#include "app/canvas/canvas_stroke_services.h"
 #include "app/core/main_backdrop.h"
 #include "app/document/document.h"
 #include "app/tools/base/tool_base.h"
@@ -301,6 +303,11 @@ void CTN2CursorManager::AnswerCanvasQuery(CWidget* widget, int32_t* answer) {
   in.alt = KeyDown(plat::kVirtualKeyMenu) ? 1 : 0;
   in.magnify = magnify_flag_;
   in.outlineMode = outline_mode_;
+  if (in.toolId == kIdMove && canvas_ != nullptr) {
+    CCanvasDocumentServices* services = GetCanvasDocumentServices();
+    if (const CGuideManager* guides = services != nullptr ? services->GetGuideManager(canvas_) : nullptr)
+      in.guideCursor = guides->GetCursorAt();
+  }
   *answer = DecideCanvasCursor(in);
 }
 
