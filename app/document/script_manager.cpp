@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/canvas/canvas.h"
 #include "app/cells/undo_temp_files.h"
@@ -852,8 +853,21 @@ void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteTem
 // ---- what the statements hand the readers ----
 
 ResultCode CScriptManager::ReadCommandEvent() {
+  if (std::u16string_view(line.text.c_str()).find(u"CommandID: LayerAdjustment") != std::u16string_view::npos) {
+    (void)PlayLayerAdjustment(line.text);
+  }
   line.text.Free();
   return kResultHandled;
+}
+
+ResultCode CScriptManager::PlayLayerAdjustment(const vCString& text) {
+  constexpr uint32_t kAdjustmentReplay = 0xFF001119u;
+  AdjustmentReplayRecord record;
+  record.line = &text;
+  if (FindKeyReadInteger(vCString(u"Idx:"), text, &record.layerIndex) == 0) record.layerIndex = -1;
+  if (FindKeyReadInteger(vCString(u"ID:"), text, &record.adjustmentId) == 0) record.adjustmentId = -1;
+  const int64_t param = ParamFromPointer(&record);
+  return SendToBackboneFlagged(kAdjustmentReplay, this, ParamLow(param), ParamHigh(param));
 }
 
 ResultCode CScriptManager::ReadPointsLine() {

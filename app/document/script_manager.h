@@ -69,6 +69,15 @@ class vCProgress;
 class vCStream;
 
 // The script state word.
+// What the player hands the layer adjustments for a "LayerAdjustment" line
+// (message 0xFF001119, flagged, to the backbone): the line's "Idx" and "ID"
+// values (-1 where the line lacks one) and the line.
+struct AdjustmentReplayRecord {
+  int32_t layerIndex = -1;
+  int32_t adjustmentId = -1;
+  const vCString* line = nullptr;
+};
+
 enum ScriptState : int32_t {
   kScriptIdle = 0,
   kScriptRecording = 1,
@@ -671,9 +680,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode ReadStrokeBlockLine();
   // The held sample moved to, when one is held. 0 or the replay's failure.
   ResultCode MoveHeldSample();
-  // A command event's line ("EvType: Command" behind): consumed; 2. Its
-  // readers replay nothing yet.
+  // A command event's line ("EvType: Command" behind): consumed; 2. Of its
+  // readers only the layer adjustments' replays anything yet.
   ResultCode ReadCommandEvent();
+  // A "LayerAdjustment" line: its "Idx" and "ID" (-1 where missing) and the
+  // line sent flagged to the backbone as 0xFF001119 with an
+  // AdjustmentReplayRecord, for the dialog of that adjustment. The send's
+  // answer.
+  ResultCode PlayLayerAdjustment(const vCString& text);
   // The point fields of the current line wherever they stand in it, each
   // key optional (an absent one leaves its word): "Loc:" offset and mapped,
   // "Pr:", "Ti:", "Fw:" held to 0..1, "Ro:" and "Bt:" (held first) turned by

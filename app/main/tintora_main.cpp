@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/core/kdw_app.h"
+#include "app/features/feature_panes.h"
 #include "app/main/ui_manager_bridge.h"
 #include "app/script/script_interpreter.h"
 #include "app/ui/fill_tool_services.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
   InstallMenuTextPainter();
   // Every painting's script manager plays its scripts' statements with it.
   InstallScriptLanguage();
+  // The adjustment dialogs join the pane factory.
+  if (RegisterFeaturePanes() != kResultSuccess) {
+    std::fputs("Tintora could not start: the adjustment dialogs could not be registered.\n", stderr);
+    return 1;
+  }
   int32_t result = 0;
   {
     CTintoraUIManagerBridge bridge;

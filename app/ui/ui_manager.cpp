@@ -6,6 +6,7 @@
 
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
+#include "app/document/script_manager.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/pane_factory.h"
@@ -576,10 +577,17 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
       GetPane(pane_id, nullptr, 1, nullptr);  // made when it is not open
       return 0;
     }
-    case ui_msg::kAdjustmentPaneByKind:
-      // The pane follows the sending adjustment's kind, which the adjustment
-      // objects will tell; none exists yet.
+    case ui_msg::kAdjustmentPaneByKind: {
+      // A played "LayerAdjustment" line goes to the dialog of its kind.
+      const auto* replay = PointerFromParam<const AdjustmentReplayRecord>(low, high);
+      if (set != 1 || replay == nullptr) return 0;
+      const int32_t kind = replay->adjustmentId;
+      const int32_t pane_id = kind == 0 ? 122121 : kind == 2 ? 122120 : kind == 3 ? 122122 : kind == 4 ? 122123
+                              : kind == 8                   ? 122124
+                                                            : -1;
+      if (pane_id > 0) GetPane(pane_id, nullptr, 1, nullptr);
       return 0;
+    }
     case ui_msg::kSwatchDisplayMode:
       stored_value(swatch_display_mode_);
       return 0;

@@ -175,7 +175,9 @@ TEST(ColourAdjustmentTest, WorkersGiveTheCellsOfOneThread) {
       CPaintCell* a = At(inline_map, x, y, false);
       CPaintCell* b = At(split_map, x, y, false);
       ASSERT_EQ(a == nullptr, b == nullptr);
-      if (a != nullptr) ASSERT_EQ(std::memcmp(a, b, sizeof *a), 0) << x << "," << y;
+      if (a != nullptr) {
+        ASSERT_EQ(std::memcmp(a, b, sizeof *a), 0) << x << "," << y;
+      }
     }
   }
 }
