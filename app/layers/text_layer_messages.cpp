@@ -6,10 +6,14 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/text_layer.h"
 #include "framework/ui/app_base.h"
+#include "platform/events.h"
 
 namespace {
 
+// Control as the key being handled found it (a busy program reads a quick
+// Ctrl+Enter after Ctrl is up again), or as the application holds it now.
 bool ControlDown() {
+  if (plat::GetKeyState(plat::kVirtualKeyControl) < 0) return true;
   CAppBase* app = GetApp();
   return app != nullptr && app->IsControlDown() != 0;
 }

@@ -57,6 +57,25 @@ plat::OtherClientWindow WaitForPane(const plat::OtherClientWindow& main_window, 
   return {};
 }
 
+// The pane once it has left `from` and stood still for half a second: a
+// busy program may still be following the drag when it is first seen moved.
+plat::OtherClientWindow WaitForPaneSettled(const plat::OtherClientWindow& main_window, const plat::WindowRect& from) {
+  plat::OtherClientWindow seen = WaitForPane(main_window, &from);
+  if (seen.id == 0) return seen;
+  auto still_since = Clock::now();
+  const auto end = still_since + std::chrono::seconds(20);
+  while (Clock::now() < end && Clock::now() - still_since < std::chrono::milliseconds(500)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const plat::OtherClientWindow now = WaitForPane(main_window, nullptr, std::chrono::seconds(1));
+    if (now.id == 0) return now;
+    if (now.rect.left != seen.rect.left || now.rect.top != seen.rect.top) {
+      seen = now;
+      still_since = Clock::now();
+    }
+  }
+  return seen;
+}
+
 bool WaitForPaneGone(uint64_t id) {
   const auto end = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < end) {
@@ -111,7 +130,7 @@ TEST_F(ProgramOnDesktop, APaneDraggedByItsTitleComesBackWhereItWasLeft) {
     // Dragged by the middle of its title bar, 200 right and 150 down.
     const int32_t width = opened.rect.right - opened.rect.left;
     DragFrom(opened.rect.left + width / 2, opened.rect.top + kMargin + kTitleMiddle, 200, 150);
-    const plat::OtherClientWindow moved = WaitForPane(main_window, &opened.rect);
+    const plat::OtherClientWindow moved = WaitForPaneSettled(main_window, opened.rect);
     ASSERT_NE(moved.id, 0u) << "the panel follows its title";
     EXPECT_EQ(moved.rect.left, opened.rect.left + 200);
     EXPECT_EQ(moved.rect.top, opened.rect.top + 150);

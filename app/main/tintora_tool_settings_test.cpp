@@ -148,7 +148,11 @@ TEST_F(ProgramOnDesktop, TheSettingsPodOpensTheOilBrushsSettingsWhoseThinnersSli
     if (!before.empty() && LevelPixels(before, pane.rect.right - pane.rect.left) > 10) break;
   }
   const int width = pane.rect.right - pane.rect.left;
-  ASSERT_FALSE(before.empty());
+  std::string shown;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+    shown += " [" + std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + " " +
+             std::to_string(w.rect.right - w.rect.left) + "x" + std::to_string(w.rect.bottom - w.rect.top) + "]";
+  ASSERT_FALSE(before.empty()) << "windows:" << shown;
   const int level_before = LevelPixels(before, width);
   EXPECT_GT(level_before, 10) << "the thinners slider shows the brush's 25%";
   EXPECT_LT(level_before, 60);

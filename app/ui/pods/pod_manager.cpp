@@ -726,7 +726,9 @@ ResultCode CTN3PodManager::OnPodPressed(CTN3Pod* pod) {
     {
       WidgetCapture capture(widget);
       while (PumpWhileButtonDown()) {
-        if (pods::IsLongPress(plat::MillisecondClock() - start)) {
+        // Long once the time has passed with the button still held: a busy
+        // program may look at its clock long after a quick click came up.
+        if (pods::IsLongPress(plat::MillisecondClock() - start) && IsMouseOrPenButtonDown()) {
           long_press = true;
           break;
         }
@@ -746,7 +748,7 @@ ResultCode CTN3PodManager::OnPodPressed(CTN3Pod* pod) {
   {
     WidgetCapture capture(widget);
     while (PumpWhileButtonDown()) {
-      if (press.TimedOut(plat::MillisecondClock())) break;
+      if (press.TimedOut(plat::MillisecondClock()) && IsMouseOrPenButtonDown()) break;
       if (!press.Move(PointerInWidget(widget).x)) continue;
       PodToolProperty property{pod_msg::kToolSizeProperty, press.Size()};
       const ResultCode set = Tell(this, pod_msg::kToolProperty, &property);
