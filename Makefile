@@ -32,8 +32,14 @@ $(TEST_DIR)/build.ninja: | deps
 test-build: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+# The running-program tests (each an Xvfb and the whole program under the
+# sanitizers) that may run at once; the other tests fill the other jobs.
+PROGRAM_TESTS ?= 3
+
 test: test-build
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	@printf '{"version":{"major":1,"minor":0},"local":[{"programs":[{"id":"0","slots":%s}]}]}\n' \
+	  $(PROGRAM_TESTS) > $(TEST_DIR)/test-resources.json
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --resource-spec-file test-resources.json
 
 $(REL_DIR)/build.ninja: | deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTORA_TESTS=OFF

@@ -78,10 +78,14 @@ int32_t SendDrag(CAppBase* app, uint32_t message, CBackdrop* backdrop, Rect* rec
 
 }  // namespace
 
-int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point) {
+int32_t DragWindowWithMouse(void*, CWidget* widget, CWidget** out, Point point) {
   CAppWin* const app = dynamic_cast<CAppWin*>(GetApp());
   if (app == nullptr || widget == nullptr) return 0;
-  const Point start = app->GetCursorPosition();
+  // The drag starts where the press was (the widget's own point), not where
+  // the pointer is by now: a busy program takes the press late, with the
+  // pointer already on its way.
+  Point start = point;
+  widget->LocalToScreen(&start);
   CBackdrop* const backdrop = dynamic_cast<CBackdrop*>(widget->GetRootBackdrop());
   CWindowBase* const window = backdrop != nullptr ? backdrop->GetWindow() : nullptr;
   if (window == nullptr) return 0;

@@ -28,6 +28,7 @@ void GetMonitorWorkAreaAt(Rect* out, int32_t x, int32_t y, int32_t whole);
 void GetVirtualScreenRect(Rect* out);
 
 // A press handler that lets the user drag the widget's window: while a mouse
-// button is held the window follows the cursor's movement since the start.
+// button is held the window follows the cursor's movement since the press at
+// `point` (in the widget).
 // 0, or the first non-zero answer of the UI manager, which ends the drag.
 int32_t DragWindowWithMouse(void* context, CWidget* widget, CWidget** out, Point point);

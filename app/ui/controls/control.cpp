@@ -143,13 +143,7 @@ bool PumpWhileButtonDown() {
 uint32_t PressHeldMilliseconds(uint32_t start) {
   const uint32_t primary = plat::AreMouseButtonsSwapped() ? plat::kVirtualKeyRightButton : plat::kVirtualKeyLeftButton;
   uint32_t held = 0;
-  if (!plat::IsAsyncKeyDown(primary)) {
-    // Up at the server: its release may still wait unread, and a busy
-    // program's own clock would make a quick click long. Reading what is
-    // pending tells the press's real length.
-    (void)plat::IsTakenPressReleased();
-    if (plat::LastButtonPressLength(primary, &held)) return held;
-  }
+  if (!plat::IsAsyncKeyDown(primary) && plat::LastButtonPressLength(primary, &held)) return held;
   return plat::MillisecondClock() - start;
 }
 
