@@ -153,6 +153,12 @@ TEST_F(ProgramOnDesktop, APaintingCutShortOpensAsARecoveredCopyThatSavesUnderANe
   const std::string dialogs = Dialogs(folder.root());
   EXPECT_NE(dialogs.find("--file-selection\n--save\n"), std::string::npos) << dialogs;
   EXPECT_NE(dialogs.find("study (recovered).ptg"), std::string::npos) << dialogs;
+  // A new file is written under its own name: it is whole once the painting
+  // has taken that name.
+  const auto saved = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < saved && WindowTitle(main_window.id).find("rescued") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(WindowTitle(main_window.id).find("rescued"), std::string::npos) << WindowTitle(main_window.id);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // The damaged file is as it was; the copy is a painting of its own.
   EXPECT_EQ(tintora_test::ContentBelow(folder.root(), "study.ptg"), bytes);
