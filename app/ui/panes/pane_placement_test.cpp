@@ -126,10 +126,12 @@ class PanePlacementTest : public ::testing::Test {
     app_.step = 0;
     plat::SetCursorPos(from.x, from.y);
     plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
-    const Point at{5, 5};
-    const int64_t param = ParamFromPointer(&at);
     CTN3Control* handle = pane.FindControl(kPaneDragHandleId);
     ASSERT_NE(handle, nullptr);
+    // The press, in the handle, where the pointer is.
+    Point at = from;
+    handle->GetWidget()->ScreenToLocal(&at);
+    const int64_t param = ParamFromPointer(&at);
     EXPECT_EQ(pane.HandleMessage(pane_msg::kControlPressed, handle, ParamLow(param), ParamHigh(param), 1),
               kResultHandled);
   }

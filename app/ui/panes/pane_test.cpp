@@ -480,7 +480,9 @@ TEST_F(PaneTest, DraggingItsWindowByTheHandleReportsTheDragToTheUIManager) {
     app.steps = 0;
     plat::SetCursorPos(100, 100);
     plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
-    const Point at{5, 5};
+    // The press, in the handle, where the pointer is.
+    Point at{100, 100};
+    handle->GetWidget()->ScreenToLocal(&at);
     const int64_t param = ParamFromPointer(&at);
     return pane->HandleMessage(pane_msg::kControlPressed, handle, ParamLow(param), ParamHigh(param), 1);
   };
