@@ -22,7 +22,14 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/imaging/raster.h"
+#include "framework/ui/app_base.h"
 #include "framework/ui/image_widget.h"
+#include "framework/ui/palette_window.h"
+#include "framework/ui/press_and_hold_guard.h"
+#include "framework/ui/shadow_panel.h"
+#include "framework/ui/window_base.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 #include "platform/clock.h"
@@ -119,6 +126,8 @@ ResultCode CAdjustmentDlgBase::Build(int32_t, int32_t) {
   const Point panel = preview_panel_->GetPosition();
   preview_panel_rect_ = Rect{panel.x, panel.y, panel.x + preview_panel_->GetWidth(),
                              panel.y + preview_panel_->GetHeight()};
+  preview_panel_->SetLeftDownHandler(&CAdjustmentDlgBase::PreviewPressed, this);
+  preview_panel_->AddEventMask(kMaskLeft, 1);
   BuildParameterControls();
   LayoutParameterControls();
   return kResultSuccess;
@@ -628,6 +637,18 @@ ResultCode CAdjustmentDlgBase::UpdateOverviewImage(int32_t refresh) {
     source.bottom = canvas->height;
   }
   preview_source_ = Intersect(source, WholeCanvas(*canvas));
+  Rect fitted;
+  (void)FitRectInRect(&fitted, WholeCanvas(*canvas), Rect{0, 0, pw, ph});
+  overview_rect_ = fitted;
+  if (overview_ == nullptr) overview_ = new CImage();
+  if (overview_ == nullptr) return kResultOutOfMemory;
+  if (fitted.right > fitted.left && fitted.bottom > fitted.top && canvas->displayImage != nullptr) {
+    if (overview_->Resize(fitted.right - fitted.left, fitted.bottom - fitted.top) != kResultSuccess) {
+      return kResultOutOfMemory;
+    }
+    const ResultCode scaled = CopyImageInto(overview_, canvas->displayImage, 1);
+    if (scaled != kResultSuccess) return scaled;
+  }
   const ResultCode code = CopyDisplayToPanel(canvas, 0);
   if (code == kResultSuccess && refresh != 0) preview_panel_->Refresh();
   return code;
@@ -648,15 +669,22 @@ ResultCode CAdjustmentDlgBase::RenderPreviewPanel() {
   return kResultSuccess;
 }
 
-ResultCode CAdjustmentDlgBase::CopyDisplayToPanel(CCanvas* canvas, int32_t checkerboard) {
-  if (preview_panel_ == nullptr) return kResultResourceNotFound;
+CImage* CAdjustmentDlgBase::PanelPicture() {
+  if (preview_panel_ == nullptr) return nullptr;
   CImage* picture = preview_panel_->GetImage();
-  const int32_t pw = preview_panel_->GetWidth();
-  const int32_t ph = preview_panel_->GetHeight();
-  if (picture == nullptr || picture->GetWidth() != pw || picture->GetHeight() != ph) {
+  if (picture == nullptr || picture->GetWidth() != preview_panel_->GetWidth() ||
+      picture->GetHeight() != preview_panel_->GetHeight()) {
     (void)preview_panel_->OnSized();
     picture = preview_panel_->GetImage();
   }
+  return picture;
+}
+
+ResultCode CAdjustmentDlgBase::CopyDisplayToPanel(CCanvas* canvas, int32_t checkerboard) {
+  if (preview_panel_ == nullptr) return kResultResourceNotFound;
+  CImage* picture = PanelPicture();
+  const int32_t pw = preview_panel_->GetWidth();
+  const int32_t ph = preview_panel_->GetHeight();
   if (picture == nullptr || canvas->displayImage == nullptr) return kResultOutOfMemory;
   CImNav target(picture);
   CImNav display(canvas->displayImage);
@@ -692,4 +720,151 @@ ResultCode CAdjustmentDlgBase::CopyDisplayToPanel(CCanvas* canvas, int32_t check
     }
   }
   return kResultSuccess;
+}
+
+// ---- the overview and its navigation ----
+
+ResultCode CAdjustmentDlgBase::ShowOverview() {
+  CCanvas* canvas = FrontCanvas();
+  if (canvas == nullptr || preview_panel_ == nullptr) return kResultSuccess;
+  CImage* picture = PanelPicture();
+  if (picture == nullptr || overview_ == nullptr) return kResultOutOfMemory;
+  CImNav target(picture);
+  CImNav source(overview_);
+  if (target.IsValid() == 0 || source.IsValid() == 0) return kResultOutOfMemory;
+  uint32_t ground = 0xFFFFFFFFu;
+  preview_panel_->GetColour(&ground);
+  target.Fill(ground | 0xFF000000u);
+  for (int32_t y = 0; y < source.GetHeight(); ++y) {
+    const int32_t ty = overview_rect_.top + y;
+    if (ty < 0 || ty >= target.GetHeight()) continue;
+    const CPixel* from = source.GetRow(y);
+    CPixel* to = target.GetRow(ty);
+    for (int32_t x = 0; x < source.GetWidth(); ++x) {
+      const int32_t tx = overview_rect_.left + x;
+      if (tx >= 0 && tx < target.GetWidth()) to[tx] = from[x];
+    }
+  }
+  preview_panel_->Refresh();
+  return kResultSuccess;
+}
+
+ResultCode CAdjustmentDlgBase::ShowPreviewFrame(int32_t refresh) {
+  CCanvas* canvas = FrontCanvas();
+  if (canvas == nullptr || contentWidget == nullptr || overview_ == nullptr || canvas->width <= 0 ||
+      canvas->height <= 0) {
+    return kResultSuccess;
+  }
+  const int32_t ow = overview_->GetWidth();
+  const int32_t oh = overview_->GetHeight();
+  const int64_t cw = canvas->width;
+  const int64_t ch = canvas->height;
+  // In the panel's coordinates, the overview placed in it.
+  const int32_t l = static_cast<int32_t>(preview_source_.left * ow / cw) - 1 + overview_rect_.left;
+  const int32_t t = static_cast<int32_t>(preview_source_.top * oh / ch) - 1 + overview_rect_.top;
+  const int32_t r = static_cast<int32_t>(preview_source_.right * ow / cw) + overview_rect_.left;
+  const int32_t b = static_cast<int32_t>(preview_source_.bottom * oh / ch) + overview_rect_.top;
+  const Point panel = preview_panel_->GetPosition();
+  CImNav overview(overview_);
+  // Bright and dark overview pixels under a line of the frame; a line off
+  // the overview counts as dark.
+  auto mostly_bright = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t bright = 0;
+    int32_t dark = 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        const int32_t ox = x - overview_rect_.left;
+        const int32_t oy = y - overview_rect_.top;
+        if (overview.IsValid() == 0 || ox < 0 || oy < 0 || ox >= ow || oy >= oh) continue;
+        const CPixel p = overview.GetRow(oy)[ox];
+        const uint32_t mean = (((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu)) / 3;
+        (mean > 127 ? bright : dark) += 1;
+      }
+    }
+    return bright > dark;
+  };
+  const Rect lines[4] = {{l - 16, t, r + 16, t + 1}, {l, t - 16, l + 1, b + 16}, {l - 16, b, r + 16, b + 1},
+                         {r, t - 16, r + 1, b + 16}};
+  const bool bright[4] = {mostly_bright(l, t, r, t), mostly_bright(l, t, l, b), mostly_bright(l, b, r, b),
+                          mostly_bright(r, t, r, b)};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (frame_markers_[i] == nullptr) {
+      auto* marker = new CShadWidget();
+      if (marker == nullptr) return kResultOutOfMemory;
+      if (!AdoptChild(contentWidget, marker)) return kResultOutOfMemory;
+      frame_markers_[i] = marker;
+    }
+    CShadWidget* marker = frame_markers_[i];
+    const Rect& line = lines[i];
+    (void)marker->SetPosition(panel.x + line.left, panel.y + line.top, 0);
+    (void)marker->SetSize(line.right - line.left, line.bottom - line.top, 0);
+    marker->SetColour(bright[i] ? adjustment::kFrameOnBright : adjustment::kFrameOnDark, 0);
+    marker->SetVisible(1, 0);
+  }
+  if (refresh != 0) contentWidget->Refresh();
+  return kResultSuccess;
+}
+
+ResultCode CAdjustmentDlgBase::HidePreviewFrame(int32_t refresh) {
+  for (CShadWidget* marker : frame_markers_) {
+    if (marker != nullptr) marker->SetVisible(0, 0);
+  }
+  if (refresh != 0 && contentWidget != nullptr) contentWidget->Refresh();
+  return kResultSuccess;
+}
+
+int32_t CAdjustmentDlgBase::PreviewPressed(void* dialog, CWidget*, CWidget**, Point point) {
+  (void)static_cast<CAdjustmentDlgBase*>(dialog)->OnPreviewPress(point);
+  return 1;
+}
+
+ResultCode CAdjustmentDlgBase::OnPreviewPress(Point) {
+  CCanvas* canvas = FrontCanvas();
+  CAppBase* app = GetApp();
+  if (canvas == nullptr || app == nullptr || preview_panel_ == nullptr) return kResultSuccess;
+  PressAndHoldGuard guard;
+  CWindowBase* main_window = GetMainWindow();
+  plat::WindowHandle handle = window != nullptr ? window->GetWindowHandle()
+                                                : main_window != nullptr ? main_window->GetWindowHandle() : nullptr;
+  guard.Acquire(handle);
+  ResultCode code = ShowOverview();
+  if (code != kResultSuccess) return code;
+  auto cursor = [&] {
+    Point at = app->GetCursorPosition();
+    preview_panel_->ScreenToLocal(&at);
+    return at;
+  };
+  const Point start = cursor();
+  (void)ShowPreviewFrame(1);
+  bool dragging = false;
+  Point last = start;
+  const int32_t sw = std::min(preview_panel_rect_.right - preview_panel_rect_.left, canvas->width);
+  const int32_t sh = std::min(preview_panel_rect_.bottom - preview_panel_rect_.top, canvas->height);
+  const int32_t ow = overview_ != nullptr ? overview_->GetWidth() : 0;
+  const int32_t oh = overview_ != nullptr ? overview_->GetHeight() : 0;
+  while (app->IsPrimaryButtonDown() != 0) {
+    const Point at = cursor();
+    if (!(at == last)) {
+      last = at;
+      const double dx = at.x - start.x;
+      const double dy = at.y - start.y;
+      if (!dragging && std::sqrt(dx * dx + dy * dy) > 5.0) dragging = true;
+      if (dragging && ow > 0 && oh > 0) {
+        int32_t px = static_cast<int32_t>(
+            std::lround(static_cast<double>(at.x - overview_rect_.left) / ow * canvas->width));
+        int32_t py = static_cast<int32_t>(
+            std::lround(static_cast<double>(at.y - overview_rect_.top) / oh * canvas->height));
+        px = std::clamp(px, sw / 2, std::max(sw / 2, canvas->width - sw / 2));
+        py = std::clamp(py, sh / 2, std::max(sh / 2, canvas->height - sh / 2));
+        preview_source_ = Rect{px - (sw >> 1), py - (sh >> 1), px - (sw >> 1) + sw, py - (sh >> 1) + sh};
+        (void)ShowPreviewFrame(1);
+      }
+    }
+    app->DiscardMouseMessages();
+    (void)app->YieldToMessages(0);
+  }
+  (void)HidePreviewFrame(0);
+  code = RenderPreviewPanel();
+  guard.Release();
+  return code;
 }

@@ -41,6 +41,7 @@ class CImWidget;
 class CLayer;
 class CPaintCellMap;
 class CTN4SliderCreator;
+class CShadWidget;
 class CTimer;
 
 // Which adjustment a message or script line names.
@@ -82,6 +83,12 @@ inline constexpr int32_t kNoLabel = static_cast<int32_t>(0xB2D05E0Eu);
 // The checkerboard behind a layer shown alone.
 inline constexpr uint32_t kCheckerDark = 0xFFE0E0E0u;
 inline constexpr uint32_t kCheckerLight = 0xFFF0F0F0u;
+// The frame marking the panel's area on the overview, over a mostly bright
+// overview and otherwise.
+inline constexpr uint32_t kFrameOnBright = 0xFF303060u;
+inline constexpr uint32_t kFrameOnDark = 0xFFC0C0FFu;
+// A press on the panel becomes a drag of its area past this distance.
+inline constexpr double kDragDistance = 5.0;
 }  // namespace adjustment
 
 class CAdjustmentDlgBase : public CTN5Pane {
@@ -119,7 +126,13 @@ class CAdjustmentDlgBase : public CTN5Pane {
   virtual ResultCode SetParameter(int32_t id, float value);
   virtual ResultCode AddToggleControl(int32_t id, int32_t state);
   virtual ResultCode AddSliderControl(int32_t id, const CTN4SliderCreator& creator, float value);
+  // The whole canvas scaled into the panel (the overview) and the panel's
+  // area of the canvas, centred on the affected area; the panel then shows
+  // that area unadjusted.
   virtual ResultCode UpdateOverviewImage(int32_t refresh);
+  // The four lines framing the panel's area on the overview, or hidden.
+  virtual ResultCode ShowPreviewFrame(int32_t refresh);
+  virtual ResultCode HidePreviewFrame(int32_t refresh);
   virtual ResultCode RestartPreview();
   virtual ResultCode RenderAdjustment(Rect rect, int32_t preview, int32_t layer_alone);
   virtual ResultCode ApplyToLayer();
@@ -137,6 +150,11 @@ class CAdjustmentDlgBase : public CTN5Pane {
   ResultCode OnAdjustmentHeartbeat();
   // The preview panel's area adjusted, shown in the panel.
   ResultCode RenderPreviewPanel();
+  // A press on the panel (point in its coordinates): the overview shows
+  // with the area framed while the button is held, a drag past 5 units
+  // moves the area (kept inside the canvas), and the area is rendered
+  // adjusted once the button is let go.
+  ResultCode OnPreviewPress(Point point);
   // The working buffers go (snapshot, rendered layer, preview layer).
   void ReleaseBuffers();
 
@@ -158,6 +176,10 @@ class CAdjustmentDlgBase : public CTN5Pane {
   int32_t GetPreviewState() const { return preview_state_; }
   const Rect& GetAffectedRect() const { return affected_; }
   const Rect& GetPreviewSource() const { return preview_source_; }
+  CImage* GetOverview() const { return overview_; }
+  // Where the overview lies in the panel.
+  const Rect& GetOverviewRect() const { return overview_rect_; }
+  CShadWidget* GetFrameMarker(int32_t index) const { return index >= 0 && index < 4 ? frame_markers_[index] : nullptr; }
   int32_t GetLayerAlone() const { return layer_alone_; }
   CPaintCellMap* GetSnapshot() const { return snapshot_; }
 
@@ -180,9 +202,15 @@ class CAdjustmentDlgBase : public CTN5Pane {
   CWidget* control_container_ = nullptr;
   CImWidget* preview_panel_ = nullptr;
   Point tile_cursor_;
+  Rect overview_rect_;
+  CShadWidget* frame_markers_[4] = {};  // the content widget's
 
  private:
   static int32_t Heartbeat(void* dialog, CWidget* widget);
+  static int32_t PreviewPressed(void* dialog, CWidget* widget, CWidget** out, Point point);
+  // The panel's picture at the panel's size; null when it cannot be had.
+  CImage* PanelPicture();
+  ResultCode ShowOverview();
   void LayoutParameterControls();
   // Adds a row of the layout to the container with the control on it.
   ResultCode AddControlRow(int32_t row_layout, int32_t id, CTN3Control* control, int64_t data, float value);

@@ -9,6 +9,10 @@
 #include "app/features/panes/adjustment_test_support.h"
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/panes/yes_no_dialog.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/image_widget.h"
+#include "framework/ui/press_and_hold_guard.h"
+#include "framework/ui/shadow_panel.h"
 
 namespace {
 
@@ -332,6 +336,84 @@ TEST_F(ColourAdjustmentDialogTest, TheApplyRecordIsWrittenByteForByte) {
   EXPECT_EQ(read.flatten, 1);
   bytes[4] = 2;  // a blur's record
   EXPECT_EQ(ReadColourAdjustmentRecord(bytes, &read), kResultBadParameter);
+}
+
+// A press on the preview panel shows the overview with the area framed; a
+// drag past 5 units moves the area, kept inside the canvas; a press that
+// does not move keeps it and renders the panel again.
+TEST_F(ColourAdjustmentDialogTest, APressOnThePanelShowsTheOverviewAndADragMovesTheArea) {
+  PaintPattern(0, Rect{0, 0, kWidth, kHeight});
+  CContrastDlg* dialog = Open(0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetOverview(), nullptr);
+  const Rect overview = dialog->GetOverviewRect();
+  EXPECT_EQ(overview.right - overview.left, dialog->GetOverview()->GetWidth());
+  const Rect first = dialog->GetPreviewSource();
+  EXPECT_EQ(first, (Rect{20, 40, 280, 220})) << "the panel's size centred on the canvas";
+  auto* panel = dialog->GetContentWidget()->FindById(adjustment::kPreviewPanelId);
+  ASSERT_NE(panel, nullptr);
+  // The pointer in screen coordinates for a point of the panel.
+  auto screen = [&](Point local) {
+    panel->LocalToScreen(&local);
+    return local;
+  };
+  // A press held without moving.
+  app_.cursor = screen(Point{130, 90});
+  app_.button_down = true;
+  app_.release_after = 3;
+  bool framed = false;
+  app_.hook = [&] { framed = framed || (dialog->GetFrameMarker(0) != nullptr && dialog->GetFrameMarker(0)->IsVisible()); };
+  EXPECT_EQ(dialog->OnPreviewPress(Point{130, 90}), kResultSuccess);
+  EXPECT_TRUE(framed) << "the frame shows while the button is held";
+  EXPECT_FALSE(dialog->GetFrameMarker(0)->IsVisible());
+  EXPECT_EQ(dialog->GetPreviewSource(), first);
+  // Dragged to the overview's right edge: the area stops at the canvas's.
+  std::vector<Point> path = {Point{133, 90}, Point{160, 90}, Point{overview.right + 30, overview.top}};
+  size_t next = 0;
+  app_.button_down = true;
+  app_.release_after = 0;
+  app_.hook = [&] {
+    if (next < path.size()) {
+      app_.cursor = screen(path[next++]);
+    } else {
+      app_.button_down = false;
+    }
+  };
+  app_.cursor = screen(Point{130, 90});
+  EXPECT_EQ(dialog->OnPreviewPress(Point{130, 90}), kResultSuccess);
+  app_.hook = nullptr;
+  EXPECT_EQ(dialog->GetPreviewSource(), (Rect{40, 0, 300, 180}));
+  EXPECT_EQ(PressAndHoldGuard::GetCount(), 0) << "the guard goes with the drag";
+}
+
+// The preview menu's item shows the layer alone over a checkerboard of 8 x 8
+// squares anchored to the canvas (half its size added), not to the panel.
+TEST_F(ColourAdjustmentDialogTest, TheLayerAloneLiesOverACheckerboardAnchoredToTheCanvas) {
+  PaintPattern(0, Rect{0, 0, 100, kHeight});
+  CContrastDlg* dialog = Open(0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->OnMenuChoice(adjustment::kPreviewMenuId, adjustment::kLayerAloneItem), kResultHandled);
+  EXPECT_EQ(dialog->GetLayerAlone(), 1);
+  auto* panel = dynamic_cast<CImWidget*>(dialog->GetContentWidget()->FindById(adjustment::kPreviewPanelId));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetImage(), nullptr);
+  CImNav picture(panel->GetImage());
+  const Rect source = dialog->GetPreviewSource();
+  const int32_t ox = (panel->GetWidth() - (source.right - source.left)) / 2;
+  const int32_t oy = (panel->GetHeight() - (source.bottom - source.top)) / 2;
+  for (const Point at : {Point{200, 50}, Point{203, 57}, Point{211, 50}, Point{240, 101}}) {
+    const int32_t x = kWidth / 2 + at.x;
+    const int32_t y = kHeight / 2 + at.y;
+    const uint32_t checker = ((x >> 3) & 1) == ((y >> 3) & 1) ? adjustment::kCheckerDark : adjustment::kCheckerLight;
+    EXPECT_EQ(picture.GetRow(oy + at.y - source.top)[ox + at.x - source.left], checker) << at.x << "," << at.y;
+  }
+  // The paint shows opaque over it, as the layer alone shows it.
+  const uint32_t painted = picture.GetRow(oy + 60 - source.top)[ox + 50 - source.left];
+  EXPECT_EQ(painted >> 24, 0xFFu);
+  EXPECT_NE(painted, adjustment::kCheckerDark);
+  EXPECT_NE(painted, adjustment::kCheckerLight);
+  ASSERT_EQ(dialog->OnMenuChoice(adjustment::kPreviewMenuId, adjustment::kLayerAloneItem), kResultHandled);
+  EXPECT_EQ(dialog->GetLayerAlone(), 0);
 }
 
 }  // namespace
