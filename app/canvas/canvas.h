@@ -296,7 +296,10 @@ class CCanvas : public vCCmdTarget, public CLayerManagerCanvas {
   // Record types 29, 30 and 31: appended to an open snapshot, else a record
   // of its own.
   void RecordStickerElement(int32_t recordType, CLayerBase* layer, int32_t kind, const void* placement) override;
-  // Record type 32: kind, the 72-byte placement and the value.
+  void RecordStickerReorder(CLayerBase* layer, int32_t from, int32_t to, const void* placement) override {
+    RecordStickerChange(layer, from, to, placement);
+  }
+  // Record type 32: kind, the placement and the value.
   virtual void RecordStickerChange(CLayerBase* layer, int32_t kind, int32_t value, const void* placement);
   virtual ResultCode RestoreBlocks(void* record);
   // Record type 9 without payload; answers the commit.

@@ -4,6 +4,7 @@
 #include "app/canvas/renderer.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/placed_sticker.h"
 #include "framework/core/file_types.h"
 #include "framework/core/path.h"
 #include "framework/imaging/image_format_dispatch.h"
@@ -64,7 +65,7 @@ class CanvasUndoSlots : public ::testing::Test {
 
 TEST_F(CanvasUndoSlots, AStickerElementJoinsAnOpenSnapshotAndElseMakesItsOwnRecord) {
   CLayerBase* layer = view.canvas.layerManager.GetLayer(0);
-  const uint8_t placement[72] = {};
+  const uint8_t placement[kStickerPlacementBytes] = {};
   view.canvas.RecordStickerElement(30, layer, 7, placement);
   EXPECT_EQ((Log{"snapshot 30 0", "sticker 7", "commit"}), log);
   log.clear();
@@ -75,7 +76,7 @@ TEST_F(CanvasUndoSlots, AStickerElementJoinsAnOpenSnapshotAndElseMakesItsOwnReco
 }
 
 TEST_F(CanvasUndoSlots, AStickerChangeHoldsKindPlacementAndValue) {
-  const uint8_t placement[72] = {};
+  const uint8_t placement[kStickerPlacementBytes] = {};
   view.canvas.RecordStickerChange(view.canvas.layerManager.GetLayer(0), 3, -9, placement);
   EXPECT_EQ((Log{"snapshot 32 0", "sticker 3", "int -9", "commit"}), log);
 }

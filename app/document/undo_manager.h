@@ -11,8 +11,8 @@
 //   16 + payload: the 16-byte header again (the trailer), so that the history
 //   can be walked backwards.
 // Element records keep fixed-length elements: paint blocks (type 0, 2,056
-// bytes), mask blocks (27 and 28, 264), stickers (29 to 31, 76) and sticker
-// moves (32, 80).
+// bytes), mask blocks (27 and 28, 264), stickers (29 to 31, 88: the index
+// and the placement) and sticker moves (32, 92: with the index after it).
 //
 // Chain files roll over once a record ends past 20 MiB; a record is never
 // split. Undo walks back over the trailers, redo forward over the headers;
@@ -31,6 +31,8 @@
 
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
+#include "app/layers/placed_sticker.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/file_stream.h"
@@ -102,7 +104,9 @@ inline constexpr int32_t kUndoHeaderBytes = 16;
 inline constexpr int32_t kUndoBlockCells = 16;
 inline constexpr int32_t kUndoPaintElementBytes = 8 + kUndoBlockCells * kUndoBlockCells * 8;  // 2,056
 inline constexpr int32_t kUndoMaskElementBytes = 8 + kUndoBlockCells * kUndoBlockCells;       // 264
-inline constexpr int32_t kUndoStickerPlacementBytes = 72;
+// A sticker's placement as its element keeps it: the sheet by its GUID, so
+// that a rebuilt library or another painting's sheet is found again.
+inline constexpr int32_t kUndoStickerPlacementBytes = kStickerPlacementBytes;
 inline constexpr int32_t kUndoStickerElementBytes = 4 + kUndoStickerPlacementBytes;  // 76
 inline constexpr int32_t kUndoStickerMoveElementBytes = kUndoStickerElementBytes + 4;  // 80
 // The marker before every layer record in a payload.
@@ -125,27 +129,6 @@ enum : uint32_t {
 
 // The string of the sticker steps' progress title.
 inline constexpr uint32_t kStringStickerUndoTitle = 0xB2D05ECA;
-
-// The sticker layers' operations that the sticker records undo and redo.
-// Sticker layers answer it; a layer without it takes no sticker step.
-class CStickerUndoOperations {
- public:
-  // Removes the sticker at the index; its rectangle in *covered.
-  virtual ResultCode RemoveStickerAt(int32_t index, Rect* covered) = 0;
-  // Inserts a sticker at the index from its 72-byte placement.
-  virtual ResultCode InsertStickerAt(int32_t index, const uint8_t* placement, Rect* covered) = 0;
-  // Gives the sticker at the index the placement and answers the one it had
-  // in the same bytes.
-  virtual ResultCode ExchangeStickerPlacement(int32_t index, uint8_t* placement, Rect* covered) = 0;
-  // Moves the sticker at one index of the list to the other.
-  virtual ResultCode StickerListMove(int32_t from, int32_t to) = 0;
-  virtual int32_t GetUndoStickerCount() = 0;
-  // Renders the region of the layer again.
-  virtual ResultCode RenderStickerRegion(const CRegion& region, vCProgress* progress) = 0;
-
- protected:
-  ~CStickerUndoOperations() = default;
-};
 
 class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
  public:

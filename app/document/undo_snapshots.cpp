@@ -7,8 +7,8 @@
 // Paint block element (2,056 bytes): i32 column, i32 row, then the cells of
 // the part of the block inside the layer, 8 bytes each, rows of the clipped
 // width with no gap. Mask block element (264 bytes): the same with the high
-// byte of each mask value. Sticker element (76): i32 index and the 72-byte
-// placement; a sticker move (80) adds the index after the move.
+// byte of each mask value. Sticker element (88): i32 index and the 84-byte
+// placement; a sticker move (92) adds the index after the move.
 //
 // Work items stage blocks through SnapshotRegionLocked: the block byte is
 // read without the lock (a saved block costs nothing), then tested again,

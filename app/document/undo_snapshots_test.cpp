@@ -457,7 +457,7 @@ TEST_F(UndoStickerTest, AStickerGunStrokeIsOneRecordAndUndoRemovesItsStickersLas
     canvas->RecordStickerElement(kUndoStickersAdded, stickers, tag - 1, stickers->stickers.back().data());
   }
   ASSERT_EQ(kResultSuccess, undo().CommitLayerSnapshot());
-  EXPECT_EQ(undo().GetRecordPosition(), 32 + 3 * 76);
+  EXPECT_EQ(undo().GetRecordPosition(), 32 + 3 * kUndoStickerElementBytes);
   Undo();
   EXPECT_EQ(Tags(), std::vector<uint8_t>({1}));
   Redo();

@@ -1,6 +1,7 @@
 // Bringing layers into the list, naming them, and choosing the current one.
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_services.h"
+#include "app/layers/sticker_layer.h"
 #include "app/layers/text_layer.h"
 #include "framework/core/string_array.h"
 #include "framework/core/string_table.h"
@@ -39,7 +40,7 @@ bool CLayerManager::CanMakeLayerOfType(LayerType type) {
     case kLayerTypeGroupCollapsed:
     case kLayerTypeGroupEnd: return true;
     case kLayerTypeText: return true;
-    case kLayerTypeSticker: return GetLayerKindFactory() != nullptr;
+    case kLayerTypeSticker: return true;
     default: return false;
   }
 }
@@ -50,7 +51,8 @@ CLayerBase* CLayerManager::NewLayerOfType(LayerType type) {
     case kLayerTypePaint: return new CLayer();
     case kLayerTypeText:
       return GetLayerKindFactory() != nullptr ? GetLayerKindFactory()->NewTextLayer() : new CTextLayer();
-    case kLayerTypeSticker: return GetLayerKindFactory()->NewStickerLayer();
+    case kLayerTypeSticker:
+      return GetLayerKindFactory() != nullptr ? GetLayerKindFactory()->NewStickerLayer() : new CStickerLayer();
     default: return new CLayerBase();
   }
 }

@@ -8,6 +8,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/layer_test_support.h"
 #include "app/layers/layer_transform_services.h"
+#include "app/layers/placed_sticker.h"
 #include "framework/imaging/image.h"
 
 namespace {
@@ -411,7 +412,7 @@ TEST_F(LayerListTest, ClearingEmptiesAPaintLayer) {
   EXPECT_EQ(1, UiCount(kMessageLayerLocked));
 }
 
-// Stickers whose 72-byte placements start with 10, 11, 12...
+// Stickers whose placements start with 10, 11, 12...
 class StickerLayer : public CLayer, public CStickerLayerOperations {
  public:
   StickerLayer() {
@@ -424,7 +425,7 @@ class StickerLayer : public CLayer, public CStickerLayerOperations {
   const void* GetStickerPlacement(int32_t sticker) override {
     return sticker >= 0 && sticker < 2 ? placements[sticker] : nullptr;
   }
-  uint8_t placements[2][72] = {};
+  uint8_t placements[2][kStickerPlacementBytes] = {};
 };
 
 class StickerFactory : public CLayerKindFactory {

@@ -116,9 +116,7 @@ TEST_F(LayerManagerTest, NewLayersAreNamedFromTwoAndPlacedWithinTheList) {
 
 TEST_F(LayerManagerTest, RefusedCreationChangesNothing) {
   Build({kLayerTypePaint});
-  for (const LayerType type : {LayerType{9}, LayerType{kLayerTypeSticker}}) {
-    EXPECT_EQ(kResultOutOfMemory, manager_.AddLayer(1, 1, type, 0, 0)) << type;
-  }
+  EXPECT_EQ(kResultOutOfMemory, manager_.AddLayer(1, 1, LayerType{9}, 0, 0));
   EXPECT_EQ(1, manager_.GetLayerCount());
   EXPECT_EQ(0, manager_.GetCurrentIndex());
   // A canvas size no map can take: the layer is destroyed, not inserted.
@@ -281,8 +279,8 @@ TEST_F(LayerManagerTest, ReplaceLayerWithTypeLeavesMarkersAndSameTypes) {
   EXPECT_EQ(kResultSuccess, manager_.ReplaceLayerWithType(1, kLayerTypePaint));
   EXPECT_EQ(kLayerTypeGroupEnd, At(1)->layerType);
   EXPECT_EQ(kResultBadParameter, manager_.ReplaceLayerWithType(3, kLayerTypePaint));
-  // No sticker layers without their subsystem: the old layer stays.
-  EXPECT_EQ(kResultOutOfMemory, manager_.ReplaceLayerWithType(0, kLayerTypeSticker));
+  // A layer of a type that cannot be made: the old layer stays.
+  EXPECT_EQ(kResultOutOfMemory, manager_.ReplaceLayerWithType(0, LayerType{9}));
   EXPECT_EQ(paint, At(0));
   CLayerManager empty;
   EXPECT_EQ(kResultHandled, empty.ReplaceLayerWithType(0, kLayerTypePaint));

@@ -59,10 +59,13 @@ class CLayerManagerCanvas {
   // The record that a layer of the type took the place of the automatically
   // added layer at the index.
   virtual ResultCode RecordLayerAddedUndo(int32_t /*layerIndex*/, int32_t /*layerType*/) { return kResultSuccess; }
-  // One sticker of the layer (its index and 72-byte placement) for undo:
-  // into the open snapshot, else as a record of its own of the type (29, 30
-  // or 31).
+  // One sticker of the layer (its index and placement) for undo: into the
+  // open snapshot, else as a record of its own of the type (29, 30 or 31).
   virtual void RecordStickerElement(int32_t /*recordType*/, CLayerBase* /*layer*/, int32_t /*kind*/,
+                                    const void* /*placement*/) {}
+  // A sticker moved in its layer's stacking order from one index to the
+  // other, with its placement before the move: a record of its own (32).
+  virtual void RecordStickerReorder(CLayerBase* /*layer*/, int32_t /*from*/, int32_t /*to*/,
                                     const void* /*placement*/) {}
   // The sheets the canvas's painting uses, which a sticker read adds its
   // sheet to; null for a canvas of no document.

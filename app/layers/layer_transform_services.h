@@ -13,6 +13,7 @@
 #include "framework/core/wide_string.h"
 
 class vCProgress;
+class CRegion;
 class CImage;
 class CImage16;
 class CLayer;
@@ -183,7 +184,8 @@ class CStickerLayerOperations {
   // The move, rotate or zoom tool pressed on the layer: 2 when a sticker
   // under the pen took the press, 0 when none did, or an error.
   virtual ResultCode DragWithTool(int32_t /*toolId*/) { return kResultSuccess; }
-  // The sticker's 72-byte placement as undo keeps it; null outside the list.
+  // The sticker's placement as undo keeps it (EncodeStickerPlacement); null
+  // outside the list.
   virtual const void* GetStickerPlacement(int32_t /*sticker*/) { return nullptr; }
   // The eraser at a canvas point with its pressure and radius: removes the
   // stickers it hits and answers the union of their boxes in *changed. A
@@ -195,6 +197,28 @@ class CStickerLayerOperations {
 
  protected:
   ~CStickerLayerOperations() = default;
+};
+
+// The sticker layers' operations that the sticker records undo and redo.
+// Sticker layers answer it; a layer without it takes no sticker step. The
+// placements are the bytes of EncodeStickerPlacement (placed_sticker.h).
+class CStickerUndoOperations {
+ public:
+  // Removes the sticker at the index; its rectangle in *covered.
+  virtual ResultCode RemoveStickerAt(int32_t index, Rect* covered) = 0;
+  // Inserts a sticker at the index from its placement.
+  virtual ResultCode InsertStickerAt(int32_t index, const uint8_t* placement, Rect* covered) = 0;
+  // Gives the sticker at the index the placement and answers the one it had
+  // in the same bytes.
+  virtual ResultCode ExchangeStickerPlacement(int32_t index, uint8_t* placement, Rect* covered) = 0;
+  // Moves the sticker at one index of the list to the other.
+  virtual ResultCode StickerListMove(int32_t from, int32_t to) = 0;
+  virtual int32_t GetUndoStickerCount() = 0;
+  // Renders the region of the layer again.
+  virtual ResultCode RenderStickerRegion(const CRegion& region, vCProgress* progress) = 0;
+
+ protected:
+  ~CStickerUndoOperations() = default;
 };
 
 // On while perspective transforms are active: layer transforms then take the

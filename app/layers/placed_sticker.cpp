@@ -44,6 +44,81 @@ ResultCode StickerPlacement::SetSizeFactor(float value) {
   return kResultSuccess;
 }
 
+// ---- the placement as bytes ----
+
+namespace {
+
+void Put32(uint8_t*& out, uint32_t value) {
+  for (int32_t i = 0; i < 4; ++i) *out++ = static_cast<uint8_t>(value >> (8 * i));
+}
+void PutFloat(uint8_t*& out, float value) {
+  uint32_t word = 0;
+  std::memcpy(&word, &value, sizeof word);
+  Put32(out, word);
+}
+uint32_t Get32(const uint8_t*& in) {
+  uint32_t value = 0;
+  for (int32_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(*in++) << (8 * i);
+  return value;
+}
+float GetFloat(const uint8_t*& in) {
+  const uint32_t word = Get32(in);
+  float value = 0.0f;
+  std::memcpy(&value, &word, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+void EncodeStickerPlacement(const StickerPlacement& p, const uint8_t* guid, uint8_t* out) {
+  const uint8_t* source = p.sheet ? p.sheet->GetGuid() : guid;
+  if (source != nullptr) {
+    std::memcpy(out, source, kStickerGuidBytes);
+  } else {
+    std::memset(out, 0, kStickerGuidBytes);
+  }
+  uint8_t* at = out + kStickerGuidBytes;
+  PutFloat(at, p.positionX);
+  PutFloat(at, p.positionY);
+  Put32(at, static_cast<uint32_t>(p.stickerIndex));
+  PutFloat(at, p.scale);
+  PutFloat(at, p.angle);
+  PutFloat(at, p.sizeFactor);
+  PutFloat(at, p.hueShift);
+  PutFloat(at, p.lightnessShift);
+  PutFloat(at, p.saturationShift);
+  PutFloat(at, p.opacity);
+  PutFloat(at, p.baseSize);
+  Put32(at, static_cast<uint32_t>(p.flipVertical));
+  Put32(at, static_cast<uint32_t>(p.flipHorizontal));
+  Put32(at, p.shadowColour);
+  PutFloat(at, p.shadowRadius);
+  Put32(at, static_cast<uint32_t>(p.shadowOffsetX));
+  Put32(at, static_cast<uint32_t>(p.shadowOffsetY));
+}
+
+void DecodeStickerPlacement(const uint8_t* bytes, StickerPlacement* p, uint8_t* guid) {
+  std::memcpy(guid, bytes, kStickerGuidBytes);
+  const uint8_t* at = bytes + kStickerGuidBytes;
+  p->positionX = GetFloat(at);
+  p->positionY = GetFloat(at);
+  p->stickerIndex = static_cast<int32_t>(Get32(at));
+  p->scale = GetFloat(at);
+  p->angle = GetFloat(at);
+  p->sizeFactor = GetFloat(at);
+  p->hueShift = GetFloat(at);
+  p->lightnessShift = GetFloat(at);
+  p->saturationShift = GetFloat(at);
+  p->opacity = GetFloat(at);
+  p->baseSize = GetFloat(at);
+  p->flipVertical = static_cast<int32_t>(Get32(at));
+  p->flipHorizontal = static_cast<int32_t>(Get32(at));
+  p->shadowColour = Get32(at);
+  p->shadowRadius = GetFloat(at);
+  p->shadowOffsetX = static_cast<int32_t>(Get32(at));
+  p->shadowOffsetY = static_cast<int32_t>(Get32(at));
+}
+
 // ---- the element ----
 
 void PlacedSticker::Init() {

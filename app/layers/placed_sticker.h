@@ -94,6 +94,31 @@ struct StickerPlacement {
   ResultCode SetSizeFactor(float value);
 };
 
+// A placement as bytes, for what keeps it in memory files (the undo's
+// sticker elements), little-endian, in this order: the sheet's GUID (16
+// bytes; zero without a sheet), then positionX, positionY, stickerIndex,
+// scale, angle, sizeFactor, hueShift, lightnessShift, saturationShift,
+// opacity, baseSize, flipVertical, flipHorizontal, shadowColour,
+// shadowRadius, shadowOffsetX, shadowOffsetY, 4 bytes each. A sheet is kept
+// by its GUID, never by its address, so the bytes outlive a library rebuild.
+inline constexpr int32_t kStickerPlacementBytes =
+    kStickerGuidBytes +
+    static_cast<int32_t>(sizeof(StickerPlacement::positionX) + sizeof(StickerPlacement::positionY) +
+                         sizeof(StickerPlacement::stickerIndex) + sizeof(StickerPlacement::scale) +
+                         sizeof(StickerPlacement::angle) + sizeof(StickerPlacement::sizeFactor) +
+                         sizeof(StickerPlacement::hueShift) + sizeof(StickerPlacement::lightnessShift) +
+                         sizeof(StickerPlacement::saturationShift) + sizeof(StickerPlacement::opacity) +
+                         sizeof(StickerPlacement::baseSize) + sizeof(StickerPlacement::flipVertical) +
+                         sizeof(StickerPlacement::flipHorizontal) + sizeof(StickerPlacement::shadowColour) +
+                         sizeof(StickerPlacement::shadowRadius) + sizeof(StickerPlacement::shadowOffsetX) +
+                         sizeof(StickerPlacement::shadowOffsetY));
+static_assert(kStickerPlacementBytes == 84);
+// The GUID given is written when the placement has no sheet (null: zero).
+void EncodeStickerPlacement(const StickerPlacement& placement, const uint8_t* guid, uint8_t* out);
+// Every field but the sheet, whose GUID goes to *guid for the caller to
+// resolve; the placement's sheet is left as it was.
+void DecodeStickerPlacement(const uint8_t* bytes, StickerPlacement* placement, uint8_t* guid);
+
 // One work item of a render: the planes' resampling (one image each) or a
 // band of rows of one pass. Their contents mean nothing between renders.
 struct StickerPlaneItem {
