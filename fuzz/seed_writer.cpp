@@ -28,6 +28,7 @@
 #include "app/layers/layer_services.h"
 #include "app/layers/paint_layer.h"
 #include "app/layers/placed_sticker.h"
+#include "app/layers/sticker_layer.h"
 #include "app/layers/sticker_sheet.h"
 #include "app/layers/text_layer.h"
 #include "app/cells/paint_cell_map.h"
@@ -1143,6 +1144,37 @@ void WriteScriptFileSeeds() {
   Save("script_file", "big_endian.tsc", swapped);
 }
 
+// A sticker layer's record: two stickers of the sheet the target finds (GUID
+// 5 1 2 3), one turned, mirrored and shadowed, on a 96 x 64 painting.
+void WriteStickerLayerSeed() {
+  auto* sheet = new CStickerSheet();
+  auto* image = new CImage();
+  Paint(*image, 24, 16);
+  Check(sheet->SetStickerPlane(0, 0, image), "a sticker's plane");
+  const uint8_t guid[kStickerGuidBytes] = {5, 1, 2, 3};
+  sheet->SetGuid(guid);
+  sheet->SetGrid(1, 1);
+  sheet->SetSize(24, 16);
+  CStickerLayer layer;
+  Check(layer.SetSize(96, 64), "a sticker layer's size");
+  StickerPlacement placement;
+  placement.sheet.Reset(sheet);
+  sheet->Release();
+  placement.positionX = 30.0f;
+  placement.positionY = 20.0f;
+  placement.baseSize = 24.0f;
+  Rect changed;
+  Check(layer.InsertStickerAt(placement, 0, &changed, 0), "a placed sticker");
+  placement.positionX = 60.0f;
+  placement.angle = 0.2f;
+  placement.flipHorizontal = 1;
+  placement.shadowColour = 0xA0000000u;
+  Check(layer.InsertStickerAt(placement, 1, &changed, 0), "a placed sticker");
+  vCMemFile record;
+  Check(layer.Write(&record, 0, 0, nullptr, 0, nullptr), "a sticker layer's record");
+  Save("sticker_sheet", "sticker_layer", Prefixed(3, Contents(record)));
+}
+
 // Sticker sheets (a file, a record without header), placed stickers' records
 // (one of the sheet the target finds, one addressed by its grid cell) and a
 // painting's sheets chunk, behind the byte that chooses the reader.
@@ -1209,6 +1241,7 @@ void WriteStickerSeeds() {
   legacy.U32(0xFF003C86u).U32(4).U32(0).U32(0);
   legacy.U32(0xFF003C84u).U32(8).U32(0).F32(10.0f).F32(12.0f);
   Save("sticker_sheet", "placed_by_cell", Prefixed(1, legacy.bytes));
+  WriteStickerLayerSeed();
   SetGlobalStringTable(previous);
 }
 

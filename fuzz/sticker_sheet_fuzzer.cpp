@@ -5,13 +5,17 @@
 //   1  the records of a placed sticker: read, written and read again (the same
 //      records), and rendered on a small painting with a sheet of every plane
 //   2  the sheets chunk of a painting, read into a document's list
+//   3  a sticker layer's record on a small painting, its stickers drawn into
+//      its cells: written and read again, which must give the same records
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/document/document.h"
 #include "app/document/sticker_manager.h"
+#include "app/layers/layer_manager.h"
 #include "app/layers/placed_sticker.h"
+#include "app/layers/sticker_layer.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
@@ -112,6 +116,45 @@ void ReadPlacedSticker(vCMemFile& stream) {
   (void)sticker.HitTest(Point{20, 20});
 }
 
+// A painting of a fixed size whose sheets are a list of its own.
+class StickerPaintingCanvas : public CLayerManagerCanvas {
+ public:
+  int32_t GetCanvasWidth() override { return 96; }
+  int32_t GetCanvasHeight() override { return 64; }
+  int32_t GetCanvasFlag() override { return 0; }
+  void SetCanvasFlag(int32_t) override {}
+  CImage16* GetActiveSelectionMask() override { return nullptr; }
+  CLayerManager* GetLayerManager() override { return &manager; }
+  DocumentSheetList* GetStickerSheetList() override { return &sheets; }
+  CLayerManager manager;
+  DocumentSheetList sheets;
+};
+
+void ReadStickerLayer(vCMemFile& stream) {
+  StickerPaintingCanvas canvas;
+  canvas.manager.SetCanvas(&canvas);
+  CStickerLayer layer;
+  layer.SetCanvas(&canvas);
+  if (layer.SetSize(canvas.GetCanvasWidth(), canvas.GetCanvasHeight()) != kResultSuccess) return;
+  if (layer.ReadProperties(&stream, stream.GetLength(), nullptr) != kResultSuccess) return;
+  vCMemFile first;
+  if (layer.Write(&first, 0, 0, nullptr, 0, nullptr) != kResultSuccess) fuzz::RoundTripBroken("sticker layer", "its writing");
+  first.Rewind();
+  CStickerLayer again;
+  again.SetCanvas(&canvas);
+  if (again.SetSize(canvas.GetCanvasWidth(), canvas.GetCanvasHeight()) != kResultSuccess) return;
+  if (again.ReadProperties(&first, first.GetLength(), nullptr) != kResultSuccess) {
+    fuzz::RoundTripBroken("sticker layer", "its result");
+  }
+  vCMemFile second;
+  if (again.Write(&second, 0, 0, nullptr, 0, nullptr) != kResultSuccess) {
+    fuzz::RoundTripBroken("sticker layer", "its second writing");
+  }
+  if (!fuzz::SameBytes(first, second)) fuzz::RoundTripBroken("sticker layer", "its records");
+  Rect changed;
+  (void)layer.EraseStickersAt(Vec2{48.0f, 32.0f}, 8.0f, 1.0f, &changed);
+}
+
 void ReadPaintingSheets(vCMemFile& stream) {
   CDocument document;
   (void)ReadDocumentStickerSheets(&stream, stream.GetLength(), &document);
@@ -144,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vCMemFile& stream = input.stream();
   if (HoldsHugePicture(stream, 0, stream.GetLength(), 0)) return 0;
   (void)stream.Rewind();
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       ReadSheetFile(stream);
       break;
@@ -163,9 +206,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SetStickerSheetFinder(finder);
       break;
     }
-    default:
+    case 2:
       ReadPaintingSheets(stream);
       break;
+    default: {
+      CStickerSheetFinder* finder = GetStickerSheetFinder();
+      struct OwnList : CStickerSheetFinder {
+        CStickerSheet* FindSheetForPainting(const uint8_t* guid, DocumentSheetList* reading) override {
+          if (!planes->SameGuid(guid)) return nullptr;
+          if (reading != nullptr) (void)reading->Add(planes);
+          return planes;
+        }
+      } own;
+      SetStickerSheetFinder(&own);
+      ReadStickerLayer(stream);
+      SetStickerSheetFinder(finder);
+      break;
+    }
   }
   fuzz::ForgetReports();
   return 0;

@@ -6,6 +6,7 @@
 #include "app/document/document_manager.h"
 #include "app/document/painting_file.h"
 #include "app/document/resource_collection.h"
+#include "app/layers/sticker_layer.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_utils.h"
@@ -94,6 +95,8 @@ CStickerManager::~CStickerManager() {
   collection_ = nullptr;
   if (menuList_ != nullptr) menuList_->destroy(1);
   menuList_ = nullptr;
+  if (stickerMenu_ != nullptr) stickerMenu_->destroy(1);
+  stickerMenu_ = nullptr;
 }
 
 // ---- lookups ----
@@ -363,8 +366,7 @@ ResultCode CStickerManager::OnMenuCommand(int32_t menuId, int32_t value, int32_t
     if (collection_ != nullptr) (void)collection_->ReleasePoolEntries();
     return kResultHandled;
   }
-  // The placed sticker's own menu belongs with the sticker layers.
-  if (menuId == kPlacedStickerMenu) return kResultSuccess;
+  if (menuId == kPlacedStickerMenu) return OnStickerMenuChoice(value, layerIndex, stickerIndex);
   if (collection_ == nullptr) return kResultHandled;
   const int32_t key = menuId - 100;
   const int32_t index = value - 100;
@@ -477,8 +479,15 @@ ResultCode CStickerManager::HandleMessage(uint32_t message, vCCmdTarget* sender,
     case kPlaceSticker:
       if (query == nullptr) return kResultSuccess;
       EnsureLibrary();
-      // Placing waits for the sticker layers.
-      return kResultNotImplemented;
+      return PlaceSticker(query);
+    case kStickerMenu:
+      if (record != nullptr) ShowStickerMenu(StickerEditRecord::FromWords(*static_cast<StickerPlacementRecord*>(record)));
+      return kResultSuccess;
+    case kPlaceImage: {
+      CDocument* front = documents_ != nullptr ? documents_->GetFrontDocument() : nullptr;
+      if (set == 0 || record == nullptr || front == nullptr || GetGlobalBackbone() == nullptr) return kResultSuccess;
+      return PlaceImageStream(static_cast<vCStream*>(record), front);
+    }
     case kStickerManager:
       if (set == 0 && record != nullptr) *static_cast<CStickerManager**>(record) = this;
       return kResultSuccess;
@@ -487,7 +496,7 @@ ResultCode CStickerManager::HandleMessage(uint32_t message, vCCmdTarget* sender,
       return kResultSuccess;
     case kMenuChoice: {
       const auto menuId = static_cast<int32_t>(reinterpret_cast<intptr_t>(sender));
-      const ResultCode handled = OnMenuCommand(menuId, low, editLayer_, editIndex_);
+      const ResultCode handled = OnMenuCommand(menuId, low, -1, -1);
       return handled == kResultHandled ? kResultSuccess : handled;
     }
     default:

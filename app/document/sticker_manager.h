@@ -18,6 +18,7 @@
 // 0xFF0010FF. Main thread only.
 #include <cstdint>
 
+#include "app/layers/placed_sticker.h"
 #include "app/layers/sticker_sheet.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
@@ -26,8 +27,13 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+class CCanvas;
 class CDocument;
 class CDocumentManager;
+class CImage;
+class CStickerLayer;
+class CStickerManager;
+struct StickerEditRecord;
 class CTextList;
 class CTN3ResourceCategory;
 class CTN3ResourceCollection;
@@ -88,6 +94,20 @@ class CStickerManagerServices {
   virtual ResultCode ExecuteCommand(uint32_t command) = 0;
   // The floating sticker sheet pane of the summary's sheet.
   virtual void ShowFloatingStickerSheet(const StickerSheetSummary& summary) = 0;
+  // The menu of a placed sticker at the pointer, the entries of the ids
+  // disabled; its choice the target hears (0xFF001135, menu 128750).
+  virtual ResultCode ShowStickerMenu(CTextList* /*list*/, const vCArray<int32_t>& /*disabled*/,
+                                     vCCmdTarget* /*target*/) {
+    return kResultSuccess;
+  }
+  // The prompt of a placed sticker's opacity in percent, whose typed answer
+  // goes to the manager's AnswerOpacityPrompt.
+  virtual ResultCode ShowStickerOpacityPrompt(int32_t /*percent*/, int32_t /*layerIndex*/, int32_t /*stickerIndex*/,
+                                              CStickerManager* /*manager*/) {
+    return kResultSuccess;
+  }
+  // A command with its parameter, as the user would choose it.
+  virtual ResultCode ExecuteCommandWith(uint32_t /*command*/, int64_t /*parameter*/) { return kResultSuccess; }
 
  protected:
   ~CStickerManagerServices() = default;
@@ -153,6 +173,25 @@ class CStickerManager : public vCCmdTarget, public CStickerSheetFinder {
   // else the record read as a new sheet.
   ResultCode ReadDocumentSheet(vCStream* stream, int64_t size, CDocument* document);
 
+  // ---- placing stickers (sticker_placing.cpp) ----
+  // One sticker of the query's sheet onto the front painting's current
+  // sticker layer (one is added when the current layer is another kind): 6
+  // for a sheet that is not found; the sheet's load error; nothing without a
+  // backbone or a painting. x = -10000 asks for a random spot, which is
+  // written back into the query.
+  ResultCode PlaceSticker(StickerSheetQuery* query);
+  // A picture in the stream (16 when no codec reads it) placed as the one
+  // sticker of a new sheet of the painting; PlaceImage takes the image.
+  ResultCode PlaceImageStream(vCStream* stream, CDocument* document);
+  ResultCode PlaceImage(CImage* image, CDocument* document);
+  // The menu of the record's placed sticker.
+  void ShowStickerMenu(const StickerEditRecord& record);
+  // A choice of that menu: 2 when handled.
+  ResultCode OnStickerMenuChoice(int32_t value, int32_t layerIndex, int32_t stickerIndex);
+  // The opacity prompt's typed percent, kept to 0..100, for the sticker the
+  // prompt was opened on.
+  ResultCode AnswerOpacityPrompt(const vCString& text);
+
   // The collection's callbacks.
   static ResultCode OnCollectionItemChosen(CTN3ResourceCollection* collection, int32_t categoryKey, int32_t index);
 
@@ -171,8 +210,18 @@ class CStickerManager : public vCCmdTarget, public CStickerSheetFinder {
   vCArray<CStickerSheet*> library_;  // a use of each
   CTN3ResourceCollection* collection_ = nullptr;  // owned
   CTextList* menuList_ = nullptr;                 // owned
+  CCanvas* FrontCanvas() const;
+  CStickerLayer* EnsureStickerLayer(CCanvas* canvas);
+  CStickerLayer* StickerLayerAt(int32_t layerIndex) const;
+  ResultCode AddPlacement(CCanvas* canvas, CStickerLayer* layer, const StickerPlacement& placement);
+  ResultCode ReadEdit(int32_t layerIndex, int32_t stickerIndex, StickerEditRecord* record);
+  ResultCode WriteEdit(const StickerEditRecord& record);
+
   int32_t editLayer_ = -1;
   int32_t editIndex_ = -1;
+  CTextList* stickerMenu_ = nullptr;  // owned
+  int32_t menuLayer_ = -1;
+  int32_t menuSticker_ = -1;
   CDocumentManager* documents_;
 };
 

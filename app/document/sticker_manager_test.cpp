@@ -10,9 +10,11 @@
 #include "app/document/painting_file_test_support.h"
 #include "app/document/resource_collection.h"
 #include "app/layers/placed_sticker.h"
+#include "app/layers/sticker_layer.h"
 #include "app/layers/sticker_test_support.h"
 #include "framework/core/app_services_test_support.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/text_list.h"
 #include "platform/testing/temp_folder.h"
 
 namespace sticker_manager_test {
@@ -49,10 +51,30 @@ class FakeServices : public CStickerManagerServices {
     return kResultSuccess;
   }
   void ShowFloatingStickerSheet(const StickerSheetSummary& summary) override { shown.push_back(summary.guid[0]); }
+  ResultCode ShowStickerMenu(CTextList* list, const vCArray<int32_t>& disabled, vCCmdTarget*) override {
+    menu.clear();
+    off.clear();
+    for (int32_t i = 0; i < list->GetCount(); ++i) menu.push_back(static_cast<uint32_t>(list->GetValue(i)));
+    for (int32_t i = 0; i < disabled.count; ++i) off.push_back(static_cast<uint32_t>(disabled.data[i]));
+    return kResultSuccess;
+  }
+  ResultCode ShowStickerOpacityPrompt(int32_t percent, int32_t, int32_t, CStickerManager*) override {
+    prompted.push_back(percent);
+    return kResultSuccess;
+  }
+  ResultCode ExecuteCommandWith(uint32_t command, int64_t parameter) override {
+    commands.push_back(command);
+    parameters.push_back(parameter);
+    return kResultSuccess;
+  }
 
   std::u16string picked;
   std::vector<uint32_t> commands;
   std::vector<uint8_t> shown;
+  std::vector<uint32_t> menu;
+  std::vector<uint32_t> off;
+  std::vector<int32_t> prompted;
+  std::vector<int64_t> parameters;
 
  private:
   vCString user_;
@@ -274,6 +296,106 @@ TEST_F(StickerManagerTest, WithoutTheFolderNamesThereIsNoCollectionAndTheUserIsT
   EXPECT_EQ(manager_->GetLibraryCount(), 0);
   EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
   EXPECT_EQ(manager_->IsLibraryBuilt(), 1);
+}
+
+// Places stickers of a sheet of the library on the front painting.
+class StickerPlacingTest : public StickerManagerTest {
+ protected:
+  void SetUp() override {
+    StickerManagerTest::SetUp();
+    WriteSheet("Shapes", "Dots", 7, 0xFFFF0000u);
+    manager_->EnsureLibrary();
+    ASSERT_EQ(1, manager_->GetLibraryCount());
+  }
+  ResultCode Place(float x, float y, int32_t shadow = 0) {
+    query_ = StickerSheetQuery{};
+    query_.sheetIndex = 0;
+    query_.stickerIndex = 0;
+    query_.x = x;
+    query_.y = y;
+    query_.shadow = shadow;
+    return document_test::Send(*manager_, sticker_msg::kPlaceSticker, &query_, 0);
+  }
+  CStickerLayer* Stickers() { return dynamic_cast<CStickerLayer*>(Layers().GetCurrentLayer()); }
+  void Menu(int32_t sticker) {
+    StickerEditRecord record;
+    record.layerIndex = Layers().GetCurrentIndex();
+    record.stickerIndex = sticker;
+    record.newIndex = sticker;
+    StickerPlacementRecord words;
+    record.ToWords(&words);
+    ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kStickerMenu, &words, 0));
+  }
+  ResultCode Choose(uint32_t entry) {
+    return manager_->OnMenuCommand(kPlacedStickerMenu, static_cast<int32_t>(entry), -1, -1);
+  }
+  StickerSheetQuery query_;
+};
+
+TEST_F(StickerPlacingTest, PlacingOnAPaintLayerAddsAStickerLayerAndARandomSpotIsKept) {
+  ASSERT_EQ(kLayerTypePaint, Layers().GetCurrentLayer()->layerType);
+  ASSERT_EQ(kResultSuccess, Place(-10000.0f, 0.0f, 1));
+  CStickerLayer* layer = Stickers();
+  ASSERT_NE(nullptr, layer);
+  ASSERT_EQ(1, layer->GetPlacedCount());
+  const StickerPlacement& p = layer->GetPlacedSticker(0)->placement;
+  // The spot chosen goes back into the query, for a script to replay.
+  EXPECT_EQ(query_.x, p.positionX);
+  EXPECT_EQ(query_.y, p.positionY);
+  EXPECT_GE(p.positionX, 0.7f * 160.0f);
+  EXPECT_LE(p.positionX, 0.95f * 160.0f);
+  EXPECT_EQ(0x80000000u, p.shadowColour);
+  EXPECT_FLOAT_EQ(8.0f, p.baseSize);
+  EXPECT_EQ(1, Front()->stickerSheets.Holds(p.sheet.Get()));
+  // A second one lands on the same layer, at the place asked for.
+  ASSERT_EQ(kResultSuccess, Place(40.0f, 30.0f));
+  EXPECT_EQ(layer, Stickers());
+  ASSERT_EQ(2, layer->GetPlacedCount());
+  EXPECT_EQ(0u, layer->GetPlacedSticker(1)->placement.shadowColour);
+  query_.sheetIndex = 5;
+  EXPECT_EQ(kResultBadParameter, document_test::Send(*manager_, sticker_msg::kPlaceSticker, &query_, 0));
+}
+
+TEST_F(StickerPlacingTest, TheMenuOfAPlacedStickerOffersWhatItsPlaceAllows) {
+  ASSERT_EQ(kResultSuccess, Place(40.0f, 30.0f));
+  Menu(0);
+  // The only sticker: no stacking entries; deleting it deletes the layer.
+  EXPECT_EQ(7u, services_->menu.size());
+  EXPECT_TRUE(services_->off.empty());
+  EXPECT_EQ(kResultHandled, Choose(0xB2D0602Au));
+  ASSERT_FALSE(services_->commands.empty());
+  EXPECT_EQ(0xB2DFA1A2u, services_->commands.back());
+  EXPECT_EQ(Layers().GetCurrentIndex(), services_->parameters.back());
+
+  ASSERT_EQ(kResultSuccess, Place(60.0f, 30.0f));
+  Menu(0);
+  EXPECT_EQ(13u, services_->menu.size());
+  EXPECT_EQ((std::vector<uint32_t>{0xB2D06030u, 0xB2D06032u}), services_->off);
+  Menu(1);
+  EXPECT_EQ((std::vector<uint32_t>{0xB2D0602Fu, 0xB2D06031u}), services_->off);
+  // Bring the top one to the back: the layer clamps the new place.
+  EXPECT_EQ(kResultHandled, Choose(0xB2D06030u));
+  EXPECT_FLOAT_EQ(60.0f, Stickers()->GetPlacedSticker(0)->placement.positionX);
+  // Deleting one of two takes the sticker alone.
+  Menu(1);
+  EXPECT_EQ(kResultHandled, Choose(0xB2D0602Au));
+  ASSERT_EQ(1, Stickers()->GetPlacedCount());
+  EXPECT_FLOAT_EQ(60.0f, Stickers()->GetPlacedSticker(0)->placement.positionX);
+}
+
+TEST_F(StickerPlacingTest, TheOpacityPromptKeepsItsAnswerToAPercent) {
+  ASSERT_EQ(kResultSuccess, Place(40.0f, 30.0f));
+  Menu(0);
+  EXPECT_EQ(kResultHandled, Choose(0xB2D0602Eu));
+  EXPECT_EQ((std::vector<int32_t>{100}), services_->prompted);
+  struct Case {
+    const char16_t* typed;
+    float opacity;
+  };
+  for (const Case c : {Case{u"150", 1.0f}, Case{u"-5", 0.0f}, Case{u"40", 0.4f}}) {
+    ASSERT_EQ(kResultSuccess, manager_->AnswerOpacityPrompt(vCString(c.typed)));
+    EXPECT_FLOAT_EQ(c.opacity, Stickers()->GetPlacedSticker(0)->placement.opacity);
+  }
 }
 
 }  // namespace sticker_manager_test

@@ -64,8 +64,15 @@ enum : uint32_t {
 inline constexpr int32_t kStickerMoveTool = 4910;
 inline constexpr int32_t kStickerRotateTool = 4911;
 inline constexpr int32_t kStickerZoomTool = 4912;
-// The transform pane's mode value for a placed sticker.
-inline constexpr int32_t kStickerTransformMode = 39;
+// The changes the transform pane and the overlay report.
+enum : int32_t {
+  kStickerPaneBegin = 0,
+  kStickerPaneNone = 1,
+  kStickerPaneNext = 8,
+  kStickerPanePrevious = 9,
+  kStickerPaneApply = 10,
+  kStickerPaneDone = 11,
+};
 
 // The sticker edit record as its 22 words (StickerPlacementRecord) carry it:
 // the canvas's right press, the sticker's menu and the messages 0xFF001101
@@ -188,8 +195,25 @@ class CStickerLayer : public CLayer, public CStickerLayerOperations, public CSti
   ResultCode ReplacePlacement(const StickerPlacement& placement, int32_t index, CRegion* region);
   // The topmost sticker hit at the canvas point, or -1.
   int32_t IndexOfStickerAt(Vec2 point) const;
-  // Opens the transform pane on the sticker at the index.
+  // Opens the transform pane on the sticker at the index; the pane starts
+  // the overlay's session on it (BeginStickerTransform).
   ResultCode OpenTransformPane(int32_t index);
+  // The pane's values of the sticker: its box at scale 1 centred on 0, its
+  // scale, rotation (-angle), mirrors and position.
+  void FillPaneState(int32_t index, TransformState* state) const;
+  // A change of the pane or the overlay: begin (0) starts the session, next
+  // and previous (8, 9) open the pane on the neighbour, the others apply the
+  // values; the first change of a session is recorded for undo, and a
+  // session that ends where it began leaves no step.
+  ResultCode ApplyPaneChange(int32_t index, const TransformState& values, int32_t kind);
+  static ResultCode PaneSessionCallback(void* client, int32_t index, int32_t ignored, TransformState* state,
+                                        int32_t phase);
+  // A replayed transform of the sticker with the pane's values: nothing, and
+  // nothing recorded, when they are the sticker's.
+  ResultCode ApplyScriptTransform(int32_t index, const TransformState& values);
+  // The sticker given the placement: its old cells cleared, every sticker
+  // drawn again over the old and new bounds, which the canvas renders.
+  ResultCode RedrawAfterChange(int32_t index, const StickerPlacement& placement);
   // The eraser at the pen point: the topmost sticker hit there goes, and
   // with the strength (0..1) up to rint(strength x 50) more under it.
   ResultCode EraseStickersAt(Vec2 point, float radius, float strength, Rect* changed);
@@ -198,9 +222,9 @@ class CStickerLayer : public CLayer, public CStickerLayerOperations, public CSti
 
   // ---- CStickerLayerOperations ----
   int32_t GetStickerCount() override { return stickers_.count; }
-  ResultCode BeginStickerTransform(int32_t index) override { return OpenTransformPane(index); }
+  // The overlay's session on the sticker the pane was opened for.
+  ResultCode BeginStickerTransform(int32_t flag) override;
   ResultCode RenderStickersAgain(vCProgress* progress) override { return RedrawAllStickers(progress); }
-  int32_t GetStickerMode() override { return stickers_.count > 1 ? 1 : 0; }
   int32_t FindStickerAt(Vec2 point) override { return IndexOfStickerAt(point); }
   void FillStickerPlacement(int32_t sticker, StickerPlacementRecord* record) override;
   ResultCode DragWithTool(int32_t toolId) override;
@@ -235,6 +259,7 @@ class CStickerLayer : public CLayer, public CStickerLayerOperations, public CSti
   ResultCode DrawAllIntoCells();
 
   vCArray<PlacedSticker*> stickers_;  // owned, bottom first
+  int32_t paneIndex_ = -1;            // the sticker the transform pane was opened for
   vCArray<StickerRowBand> bands_;
   plat::SrwLock stickerLock_;
   uint8_t undoScratch_[kStickerPlacementBytes] = {};

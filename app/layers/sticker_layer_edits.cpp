@@ -17,6 +17,7 @@
 #include "framework/core/progress.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/region.h"
+#include "framework/ui/app_base.h"
 
 namespace {
 
@@ -378,12 +379,223 @@ ResultCode CStickerLayer::HandleMessage(uint32_t message, vCCmdTarget* sender, i
   }
 }
 
-// ---- the transform pane and drags ----
+// ---- live edits ----
+
+ResultCode CStickerLayer::RedrawAfterChange(int32_t index, const StickerPlacement& placement) {
+  PlacedSticker* sticker = GetPlacedSticker(index);
+  if (sticker == nullptr) return kResultBadParameter;
+  CLayerManagerCanvas* canvas = GetCanvas();
+  if (canvas != nullptr) canvas->ResetDirtySpans();
+  const Rect old = sticker->bounds;
+  ResultCode code = EraseStickerCells(index, 0);
+  if (code != kResultSuccess) return code;
+  sticker->placement = placement;
+  code = RenderElement(sticker);
+  if (code != kResultSuccess) return code;
+  CRegion region;
+  if (!old.IsEmpty()) (void)region.AddRect(old);
+  if (!sticker->bounds.IsEmpty()) (void)region.AddRect(sticker->bounds);
+  return RedrawRegion(region, nullptr);
+}
+
+// ---- drags with the move, rotate and zoom tools ----
+
+ResultCode CStickerLayer::DragWithTool(int32_t toolId) {
+  if (toolId != kStickerMoveTool && toolId != kStickerRotateTool && toolId != kStickerZoomTool) return kResultSuccess;
+  if (IsPositionLocked()) return SendLockedNotice();
+  CAppBase* app = GetApp();
+  CLayerManagerCanvas* canvas = GetCanvas();
+  if (GetGlobalBackbone() == nullptr || app == nullptr || canvas == nullptr) return kResultSuccess;
+  Vec2 p0;
+  if (canvas->GetCursorViewPoint(&p0) == 0) return kResultSuccess;
+  canvas->ViewToCanvasPoint(&p0);
+  const int32_t index = IndexOfStickerAt(p0);
+  if (index < 0) return kResultSuccess;
+  const StickerPlacement start = stickers_.data[index]->placement;
+  const Vec2 c0{start.positionX, start.positionY};
+  const double phi0 = std::atan2(c0.y - p0.y, c0.x - p0.x);
+  Vec2 last = p0;
+  ResultCode failure = kResultSuccess;
+  // A drag records no undo step and no script event: the pane and the
+  // edit record are the edits that do.
+  while (app->IsPrimaryButtonDown() != 0) {
+    Vec2 p;
+    if (canvas->GetCursorViewPoint(&p) != 0) {
+      canvas->ViewToCanvasPoint(&p);
+      if (p.x != last.x || p.y != last.y) {
+        last = p;
+        StickerPlacement changed = stickers_.data[index]->placement;
+        if (toolId == kStickerMoveTool) {
+          changed.positionX = c0.x + (p.x - p0.x);
+          changed.positionY = c0.y + (p.y - p0.y);
+        } else if (toolId == kStickerRotateTool) {
+          const double phi = std::atan2(c0.y - p.y, c0.x - p.x);
+          double a = start.angle - (phi - phi0) / (2.0 * 3.141592653589793);
+          if (app->IsShiftDown() != 0) a = std::rint(a * 24.0) / 24.0;
+          a -= std::trunc(a);
+          if (a < 0.0) a += 1.0;
+          changed.angle = static_cast<float>(a);
+        } else {
+          const double scale = start.scale + (p.x - p0.x) * 0.001;
+          changed.scale = !(scale > 0.001) ? 0.001f : scale >= 1000.0 ? 1000.0f : static_cast<float>(scale);
+        }
+        failure = RedrawAfterChange(index, changed);
+        if (failure != kResultSuccess) break;
+      }
+    }
+    if (app->YieldToMessages(1) != kResultSuccess) break;
+  }
+  SendToBackboneFlagged(kMessageLayerCellsChanged, this, IndexInCanvas(), 0);
+  return failure != kResultSuccess ? failure : kResultHandled;
+}
+
+// ---- the transform pane ----
+
+namespace {
+
+// One session of the pane: whether it changed the sticker yet, and the
+// placement it began with.
+struct StickerPaneSession {
+  int32_t began = 0;
+  StickerPlacement start;
+};
+StickerPaneSession g_paneSession;
+
+float TurnsOfRotation(float rotation) {
+  double a = std::fmod(-static_cast<double>(rotation), 1.0);
+  if (a < 0.0) a += 1.0;
+  if (!(a >= 0.0 && a < 1.0)) a = 0.0;
+  return static_cast<float>(a);
+}
+
+float PaneScale(float scale) { return !(scale > 0.001f) ? 0.001f : scale >= 1000.0f ? 1000.0f : scale; }
+
+// The placement the pane's values make of the sticker's.
+StickerPlacement FromPane(const StickerPlacement& p, const TransformState& values) {
+  StickerPlacement out = p;
+  out.positionX = values.translation.x;
+  out.positionY = values.translation.y;
+  out.angle = TurnsOfRotation(values.rotation);
+  out.scale = PaneScale(values.scaleX);
+  out.flipHorizontal = values.mirrorX != 0 ? 1 : 0;
+  out.flipVertical = values.mirrorY != 0 ? 1 : 0;
+  return out;
+}
+
+bool SamePlacement(const StickerPlacement& a, const StickerPlacement& b) {
+  return a.positionX == b.positionX && a.positionY == b.positionY && a.angle == b.angle && a.scale == b.scale &&
+         a.sizeFactor == b.sizeFactor && a.flipHorizontal == b.flipHorizontal && a.flipVertical == b.flipVertical;
+}
+
+}  // namespace
+
+void CStickerLayer::FillPaneState(int32_t index, TransformState* state) const {
+  InitTransformState(state);
+  const PlacedSticker* sticker = GetPlacedSticker(index);
+  if (sticker == nullptr) return;
+  const StickerPlacement& p = sticker->placement;
+  const CSticker* own = p.sheet ? p.sheet->GetStickerAt(p.stickerIndex) : nullptr;
+  if (own != nullptr && p.sheet) {
+    const Point largest = p.sheet->GetMaxStickerSize();
+    const double longest = std::max(1, std::max(largest.x, largest.y));
+    const double w = own->GetSize().x * p.baseSize * p.sizeFactor / longest;
+    const double h = own->GetSize().y * p.baseSize * p.sizeFactor / longest;
+    state->content = RRect{static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w / 2),
+                           static_cast<float>(h / 2)};
+  }
+  state->scaleX = state->scaleY = p.scale;
+  state->rotation = -p.angle;
+  state->mirrorX = p.flipHorizontal;
+  state->mirrorY = p.flipVertical;
+  state->translation = Vec2{p.positionX, p.positionY};
+  state->corners[0] = Vec2{state->content.left, state->content.top};
+  state->corners[1] = Vec2{state->content.right, state->content.top};
+  state->corners[2] = Vec2{state->content.right, state->content.bottom};
+  state->corners[3] = Vec2{state->content.left, state->content.bottom};
+}
 
 ResultCode CStickerLayer::OpenTransformPane(int32_t index) {
   if (IsPositionLocked()) return SendLockedNotice();
   if (GetPlacedSticker(index) == nullptr) return kResultBadParameter;
+  CLayerManagerCanvas* canvas = GetCanvas();
+  auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager());
+  if (GetGlobalBackbone() == nullptr || canvas == nullptr || dispatch == nullptr) return kResultSuccess;
+  paneIndex_ = index;
+  CTN5TransformPaneSetup setup(IndexInCanvas());
+  setup.item_index = index;
+  FillPaneState(index, &setup.state);
+  const ResultCode code = dispatch->ExecuteCommand(kCommandTransformSpecificLayer, ParamFromPointer(&setup), 0, this);
+  DestroyTransformState(&setup.state);
+  return code;
+}
+
+ResultCode CStickerLayer::BeginStickerTransform(int32_t) {
+  const int32_t index = GetPlacedSticker(paneIndex_) != nullptr ? paneIndex_ : 0;
+  if (GetPlacedSticker(index) == nullptr) return kResultSuccess;
+  if (IsPositionLocked()) return SendLockedNotice();
+  CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
+  CXFormOverlayServices* overlay = services != nullptr ? services->GetTransformOverlay() : nullptr;
+  if (overlay == nullptr) return kResultSuccess;
+  TransformState state;
+  FillPaneState(index, &state);
+  const ResultCode code = overlay->BeginSession(state, &CStickerLayer::PaneSessionCallback, this, index);
+  DestroyTransformState(&state);
+  return code;
+}
+
+ResultCode CStickerLayer::PaneSessionCallback(void* client, int32_t index, int32_t, TransformState* state,
+                                              int32_t phase) {
+  auto* self = static_cast<CStickerLayer*>(client);
+  if (self == nullptr || state == nullptr) return kResultSuccess;
+  return self->ApplyPaneChange(index, *state, phase);
+}
+
+ResultCode CStickerLayer::ApplyPaneChange(int32_t index, const TransformState& values, int32_t kind) {
+  PlacedSticker* sticker = GetPlacedSticker(index);
+  if (sticker == nullptr) return kResultBadParameter;
+  if (GetCanvas() == nullptr) return kResultSuccess;
+  StickerPaneSession& session = g_paneSession;
+  if (kind == kStickerPaneNext || kind == kStickerPanePrevious) {
+    const int32_t count = stickers_.count;
+    const int32_t next = kind == kStickerPaneNext ? (index + 1) % count : (index + count - 1) % count;
+    if (next != index) return OpenTransformPane(next);
+    return kResultSuccess;
+  }
+  if (kind == kStickerPaneBegin) session.began = 0;
+  if (kind == kStickerPaneNone) return kResultSuccess;
+  const StickerPlacement wanted = FromPane(sticker->placement, values);
+  ResultCode code = kResultSuccess;
+  const bool differs = !SamePlacement(wanted, sticker->placement);
+  if (differs) {
+    if (session.began == 0) {
+      RecordElement(kUndoStickersChangedType, index);
+      session.began = 1;
+      session.start = sticker->placement;
+    }
+    code = RedrawAfterChange(index, wanted);
+    if (code != kResultSuccess) return code;
+  }
+  if ((kind == kStickerPaneApply || kind == kStickerPaneDone) && session.began != 0 &&
+      SamePlacement(sticker->placement, session.start)) {
+    // Back where the session began (the pane's cancel hands back the
+    // state it began with): no step is left for undo.
+    session.began = 0;
+    if (CLayerUndoRecorder* undo = GetFrontUndoRecorder()) undo->PopRecord();
+  }
+  if (kind == kStickerPaneDone) SendToBackboneFlagged(kMessageLayerCellsChanged, this, IndexInCanvas(), 0);
   return kResultSuccess;
 }
 
-ResultCode CStickerLayer::DragWithTool(int32_t) { return kResultSuccess; }
+ResultCode CStickerLayer::ApplyScriptTransform(int32_t index, const TransformState& values) {
+  if (IsPositionLocked()) return SendLockedNotice();
+  PlacedSticker* sticker = GetPlacedSticker(index);
+  if (sticker == nullptr) return kResultBadParameter;
+  if (GetGlobalBackbone() == nullptr || GetCanvas() == nullptr) return kResultSuccess;
+  const StickerPlacement wanted = FromPane(sticker->placement, values);
+  if (SamePlacement(wanted, sticker->placement)) return kResultSuccess;
+  RecordElement(kUndoStickersChangedType, index);
+  const ResultCode code = RedrawAfterChange(index, wanted);
+  if (code != kResultSuccess) return code;
+  SendToBackboneFlagged(kMessageLayerCellsChanged, this, IndexInCanvas(), 0);
+  return kResultSuccess;
+}

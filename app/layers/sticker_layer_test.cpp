@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/region.h"
+#include "framework/text_widgets/table_test_support.h"
 
 namespace sticker_layer_test {
 
@@ -41,6 +43,14 @@ class LayerSheetFinder : public CStickerSheetFinder {
 class StickerCanvas : public layer_test::FakeCanvas {
  public:
   StickerCanvas() : FakeCanvas(200, 120) {}
+  // The view shows the canvas one to one; the pointer is the application's.
+  int32_t GetCursorViewPoint(Vec2* out) override {
+    if (app == nullptr) return 0;
+    const Point p = app->GetCursorPosition();
+    *out = Vec2{static_cast<float>(p.x), static_cast<float>(p.y)};
+    return 1;
+  }
+  CAppBase* app = nullptr;
   DocumentSheetList* GetStickerSheetList() override { return &sheets; }
   void RecordStickerElement(int32_t type, CLayerBase*, int32_t kind, const void* placement) override {
     elements.push_back({type, kind, std::vector<uint8_t>(static_cast<const uint8_t*>(placement),
@@ -482,6 +492,100 @@ TEST_F(StickerLayerTest, ASheetReplacedByOneWithFewerStickersDropsTheStickersPas
   ASSERT_EQ(1, layer_->GetPlacedCount());
   EXPECT_EQ(one, layer_->GetPlacedSticker(0)->placement.sheet.Get());
   one->Release();
+}
+
+// A pointer that goes along a path while the button is held.
+class StickerDragTest : public StickerLayerTest {
+ protected:
+  void SetUp() override {
+    StickerLayerTest::SetUp();
+    app_ = std::make_unique<table_test::FakeApp>();
+    canvas_.app = app_.get();
+  }
+  void TearDown() override {
+    canvas_.app = nullptr;
+    app_.reset();
+    StickerLayerTest::TearDown();
+  }
+  ResultCode Drag(int32_t tool, std::vector<Point> path) {
+    app_->cursor_path.assign(path.begin(), path.end());
+    app_->button_states.assign(path.size() - 1, 1);
+    return layer_->DragWithTool(tool);
+  }
+  std::unique_ptr<table_test::FakeApp> app_;
+};
+
+TEST_F(StickerDragTest, DragsMoveTurnAndScaleTheStickerUnderThePen) {
+  Add(0, 50.0f, 50.0f);
+  const StickerPlacement& p = layer_->GetPlacedSticker(0)->placement;
+  // Beside every sticker the drag is not the sticker's: the layer's tool goes on.
+  EXPECT_EQ(kResultSuccess, Drag(kStickerMoveTool, {{150, 100}, {160, 100}}));
+  EXPECT_FLOAT_EQ(50.0f, p.positionX);
+
+  EXPECT_EQ(kResultHandled, Drag(kStickerMoveTool, {{52, 50}, {60, 55}, {82, 70}}));
+  EXPECT_FLOAT_EQ(80.0f, p.positionX);
+  EXPECT_FLOAT_EQ(70.0f, p.positionY);
+  EXPECT_EQ(0xFFFF0000u, Colour(80, 70));
+  EXPECT_EQ(0u, Colour(50, 50) >> 24);
+  // No undo step for a drag.
+  EXPECT_EQ(1u, canvas_.elements.size());
+
+  // A quarter turn of the pointer about the sticker, with Shift on 1/24 steps.
+  app_->shift = 1;
+  EXPECT_EQ(kResultHandled, Drag(kStickerRotateTool, {{85, 70}, {84, 74}, {80, 77}}));
+  const float steps = p.angle * 24.0f;
+  EXPECT_NEAR(std::round(steps), steps, 1e-4);
+  EXPECT_NEAR(0.75f, p.angle, 1e-6);
+  app_->shift = 0;
+
+  // 2000 pixels to the right from scale 1 gives scale 3.
+  EXPECT_EQ(kResultHandled, Drag(kStickerZoomTool, {{80, 70}, {2080, 70}}));
+  EXPECT_FLOAT_EQ(3.0f, p.scale);
+
+  layer_->preservePosition = 1;
+  (void)Drag(kStickerMoveTool, {{80, 70}, {90, 70}});
+  EXPECT_EQ(1, LockedNotices());
+}
+
+TEST_F(StickerLayerTest, ThePaneChangesTheStickerOnceForUndoAndAScriptOfNoChangeRecordsNothing) {
+  Add(0, 50.0f, 50.0f);
+  Add(1, 100.0f, 60.0f);
+  canvas_.elements.clear();
+  TransformState values;
+  layer_->FillPaneState(0, &values);
+  EXPECT_FLOAT_EQ(50.0f, values.translation.x);
+  EXPECT_FLOAT_EQ(-10.0f, values.content.left);
+  // The same values replayed change and record nothing.
+  EXPECT_EQ(kResultSuccess, layer_->ApplyScriptTransform(0, values));
+  EXPECT_TRUE(canvas_.elements.empty());
+
+  ASSERT_EQ(kResultSuccess, layer_->ApplyPaneChange(0, values, kStickerPaneBegin));
+  values.translation = Vec2{30.0f, 40.0f};
+  ASSERT_EQ(kResultSuccess, layer_->ApplyPaneChange(0, values, 3));
+  values.rotation = -0.25f;
+  ASSERT_EQ(kResultSuccess, layer_->ApplyPaneChange(0, values, 3));
+  const StickerPlacement& p = layer_->GetPlacedSticker(0)->placement;
+  EXPECT_FLOAT_EQ(30.0f, p.positionX);
+  EXPECT_FLOAT_EQ(0.25f, p.angle);
+  EXPECT_EQ(0xFFFF0000u, Colour(30, 40));
+  // One step for the whole session, with the placement it began with.
+  ASSERT_EQ(1u, canvas_.elements.size());
+  EXPECT_EQ(31, canvas_.elements[0].type);
+  StickerPlacement before;
+  uint8_t guid[kStickerGuidBytes];
+  DecodeStickerPlacement(canvas_.elements[0].bytes.data(), &before, guid);
+  EXPECT_FLOAT_EQ(50.0f, before.positionX);
+
+  // A replayed transform that moves it records its own step.
+  values.translation = Vec2{60.0f, 40.0f};
+  EXPECT_EQ(kResultSuccess, layer_->ApplyScriptTransform(0, values));
+  EXPECT_EQ(2u, canvas_.elements.size());
+  EXPECT_FLOAT_EQ(60.0f, p.positionX);
+  layer_->preservePosition = 1;
+  values.translation = Vec2{10.0f, 10.0f};
+  (void)layer_->ApplyScriptTransform(0, values);
+  EXPECT_FLOAT_EQ(60.0f, p.positionX);
+  EXPECT_EQ(1, LockedNotices());
 }
 
 }  // namespace sticker_layer_test

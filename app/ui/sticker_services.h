@@ -24,7 +24,26 @@ class CTN3StickerServices final : public CStickerManagerServices {
   ResultCode ShowLibraryMenu(CTextList* list, vCCmdTarget* target) override;
   ResultCode ExecuteCommand(uint32_t command) override;
   void ShowFloatingStickerSheet(const StickerSheetSummary& summary) override;
+  ResultCode ShowStickerMenu(CTextList* list, const vCArray<int32_t>& disabled, vCCmdTarget* target) override;
+  ResultCode ShowStickerOpacityPrompt(int32_t percent, int32_t layerIndex, int32_t stickerIndex,
+                                      CStickerManager* manager) override;
+  ResultCode ExecuteCommandWith(uint32_t command, int64_t parameter) override;
 
  private:
+  // Hears the opacity prompt's answer and hands its text to the manager
+  // when the answer is that prompt's.
+  class OpacityAnswer : public vCCmdTarget {
+   public:
+    ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                             int32_t set) override;
+    CStickerManager* manager = nullptr;
+  };
+
   CTN3UIManager* ui_;
+  OpacityAnswer opacityAnswer_;
 };
+
+// The key and value the opacity prompt's answer carries, by which it is
+// told from other prompts' answers.
+inline constexpr int32_t kStickerPromptPurposeKey = static_cast<int32_t>(0xB2DFA225u);
+inline constexpr int32_t kStickerOpacityPromptText = static_cast<int32_t>(0xB2D06033u);
