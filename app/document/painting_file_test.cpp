@@ -10,6 +10,7 @@
 #include "app/cells/paint_mixing.h"
 #include "app/canvas/canvas_guides.h"
 #include "app/document/painting_file_test_support.h"
+#include "app/layers/sticker_layer.h"
 #include "framework/core/file_stream.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "platform/dialogs.h"
@@ -389,22 +390,22 @@ TEST_F(PaintingFormatTest, NarrowPlanesInsideTheLayerPropertiesLeaveALayerOfTheC
   EXPECT_EQ(Written(kSaveLayers), saved);
 }
 
-TEST_F(PaintingFormatTest, ARecordOfALayerKindThatCannotBeMadeLeavesTheLayerThereInPlace) {
-  // No factory makes sticker layers here: their records are reported and
-  // the painting keeps the layer it had.
-  for (const uint32_t tag : {uint32_t{kTagStickerLayerRecord}}) {
-    NewPainting(160, 120);
-    plat::HeadlessDialogs::Reset();
-    ASSERT_EQ(Layers().GetLayerCount(), 1);
-    PaintRect(0, Rect{0, 0, 10, 10}, 0xFF112233u);
-    std::string chunks;
-    painting_test::PutChunk(chunks, tag, std::string(24, '\0'));
-    ASSERT_EQ(kResultSuccess, ReadChunkList(chunks)) << std::hex << tag;
-    EXPECT_EQ(Reports(), 1u) << std::hex << tag;
-    ASSERT_EQ(Layers().GetLayerCount(), 1) << std::hex << tag;
-    ASSERT_NE(Paint(0), nullptr) << std::hex << tag;
-    EXPECT_EQ(CellAt(0, 5, 5).colour, 0xFF112233u) << std::hex << tag;
-  }
+TEST_F(PaintingFormatTest, AStickerLayerWhoseStickerListIsDamagedIsToldOnceAndKeepsNoSticker) {
+  NewPainting(160, 120);
+  plat::HeadlessDialogs::Reset();
+  // The list's first record is a sticker's own record, not a sticker.
+  std::string list;
+  painting_test::PutChunk(list, 0xFF003C83u, std::string(16, '\0'));
+  std::string record;
+  painting_test::PutChunk(record, 0xFF003C81u, list);
+  std::string chunks;
+  painting_test::PutChunk(chunks, kTagStickerLayerRecord, record);
+  ASSERT_EQ(kResultSuccess, ReadChunkList(chunks));
+  EXPECT_EQ(Reports(), 1u);
+  ASSERT_EQ(Layers().GetLayerCount(), 1);
+  auto* stickers = dynamic_cast<CStickerLayer*>(Layers().GetLayer(0));
+  ASSERT_NE(stickers, nullptr);
+  EXPECT_EQ(stickers->GetPlacedCount(), 0);
 }
 
 TEST_F(PaintingFormatTest, APaintLayerWhosePropertiesNameAGroupMarkerStaysAPaintLayer) {

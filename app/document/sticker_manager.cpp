@@ -453,11 +453,21 @@ ResultCode CStickerManager::HandleMessage(uint32_t message, vCCmdTarget* sender,
       query->displayName = sheet->GetShownName();
       return kResultSuccess;
     }
-    case kDrawSheet:
-      if (query == nullptr) return kResultSuccess;
+    case kDrawSheet: {
+      if (query == nullptr || set != 0) return kResultSuccess;
       EnsureLibrary();
-      // The sheets' pictures come with the sticker layers.
-      return set != 0 ? kResultSuccess : kResultNotImplemented;
+      CStickerSheet* sheet = FindQueried(query);
+      CImageBase* target = query->target;
+      if (sheet == nullptr || target == nullptr || target->HasPixels() == 0) {
+        if (target != nullptr && target->HasPixels() != 0) target->ClearPixels();
+        return kResultSuccess;
+      }
+      std::memcpy(query->guid, sheet->GetGuid(), kStickerGuidBytes);
+      const ResultCode drawn = sheet->DrawInto(target, query->stickerIndex, query->rendered);
+      if (drawn != kResultSuccess) return drawn;
+      FlattenOntoBackground(target, query->background);
+      return kResultSuccess;
+    }
     case kGetSheet: {
       if (query == nullptr) return kResultSuccess;
       EnsureLibrary();

@@ -398,4 +398,27 @@ TEST_F(StickerPlacingTest, TheOpacityPromptKeepsItsAnswerToAPercent) {
   }
 }
 
+TEST_F(StickerPlacingTest, ThePanesGetTheSheetsPicturesOnTheirBackground) {
+  CImage cell(20, 20);
+  StickerSheetQuery query;
+  query.sheetIndex = 0;
+  query.stickerIndex = 0;
+  query.rendered = 1;
+  query.target = &cell;
+  query.background = 0xFFFFFFFFu;
+  ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kDrawSheet, &query, 0));
+  EXPECT_EQ(7, query.guid[0]);
+  CImNav nav(&cell);
+  EXPECT_EQ(0xFFFF0000u, nav.GetRow(10)[10]);
+  // Laid on the white background: nothing is left transparent.
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) EXPECT_EQ(0xFFu, nav.GetRow(y)[x] >> 24) << x << "," << y;
+  // A sheet the library lacks clears the picture.
+  query = StickerSheetQuery{};
+  query.guid[0] = 99;
+  query.target = &cell;
+  ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kDrawSheet, &query, 0));
+  EXPECT_EQ(0u, nav.GetRow(10)[10]);
+}
+
 }  // namespace sticker_manager_test

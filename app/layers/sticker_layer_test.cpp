@@ -588,4 +588,64 @@ TEST_F(StickerLayerTest, ThePaneChangesTheStickerOnceForUndoAndAScriptOfNoChange
   EXPECT_EQ(1, LockedNotices());
 }
 
+TEST(StickerSheetPictures, ThePreviewIsBuiltWhenMissingAndTravelsWithTheSheet) {
+  StickerStrings strings;
+  // Two stickers side by side on a 200 x 100 sheet, which fits the preview's
+  // 400 x 400 as it is.
+  CStickerSheet* sheet = MakeSheet({Point{40, 40}, Point{20, 20}}, 60, 0xFF00FF00u);
+  sheet->GetStickerAt(0)->SetGridPosition(Vec2{0.25f, 0.5f});
+  sheet->GetStickerAt(1)->SetGridPosition(Vec2{0.75f, 0.5f});
+  ASSERT_EQ(nullptr, sheet->GetPreview());
+  CImage cell(100, 50);
+  ASSERT_EQ(kResultSuccess, sheet->DrawInto(&cell, -1, 0));
+  ASSERT_NE(nullptr, sheet->GetPreview());
+  EXPECT_EQ(200, sheet->GetPreview()->GetWidth());
+  EXPECT_EQ(100, sheet->GetPreview()->GetHeight());
+  // Fitted into the cell: the first sticker at a quarter, the second at three.
+  EXPECT_EQ(0xFF00FF00u, PixelAt(&cell, 25, 25));
+  EXPECT_EQ(0xFF00FF00u, PixelAt(&cell, 75, 25));
+  EXPECT_EQ(0u, PixelAt(&cell, 50, 25) >> 24);
+
+  // A slot without a sticker leaves the picture cleared.
+  EXPECT_EQ(kResultSuccess, sheet->DrawInto(&cell, 7, 1));
+  EXPECT_EQ(0u, PixelAt(&cell, 25, 25));
+  // A single sticker, as the canvas shows it, fills 0.9 of the smaller side.
+  ASSERT_EQ(kResultSuccess, sheet->DrawInto(&cell, -2, 1));
+  EXPECT_EQ(0xFF00FF00u, PixelAt(&cell, 50, 25));
+  EXPECT_EQ(0u, PixelAt(&cell, 10, 25) >> 24);
+  CImage empty;
+  EXPECT_EQ(kResultBadParameter, sheet->DrawInto(&empty, -1, 0));
+
+  // Written without a preview, a sheet carries the one it builds.
+  sheet->SetPreview(nullptr);
+  vCMemFile file;
+  ASSERT_EQ(kResultSuccess, sheet->Write(&file, 0));
+  ASSERT_EQ(kResultSuccess, file.Rewind());
+  auto* again = new CStickerSheet();
+  ASSERT_EQ(kResultSuccess, again->Read(&file));
+  ASSERT_NE(nullptr, again->GetPreview());
+  EXPECT_EQ(200, again->GetPreview()->GetWidth());
+  again->Release();
+  sheet->Release();
+}
+
+TEST(StickerSheetPictures, ABackgroundTakesTheTransparentPixelsAndLeavesTheOpaqueOnes) {
+  CImage* picture = MakeImage(4, 1, [](int32_t x, int32_t) {
+    const CPixel pixels[4] = {0x00000000u, 0xFF102030u, 0x80FFFFFFu, 0x80405060u};
+    return pixels[x];
+  });
+  FlattenOntoBackground(picture, 0x00FFFFFFu);
+  EXPECT_EQ(0x80FFFFFFu, PixelAt(picture, 2, 0));
+  FlattenOntoBackground(picture, 0xFF405060u);
+  EXPECT_EQ(0xFF405060u, PixelAt(picture, 0, 0));
+  EXPECT_EQ(0xFF102030u, PixelAt(picture, 1, 0));
+  // The background's own colour takes its alpha; half white goes half way.
+  EXPECT_EQ(0xFF405060u, PixelAt(picture, 3, 0));
+  const uint32_t w = (0x80u * 4227199u) >> 22;
+  const uint32_t red = 0x40 + ((0xFF - 0x40) * w + 127) / 256;
+  EXPECT_EQ(red, (PixelAt(picture, 2, 0) >> 16) & 0xFFu);
+  EXPECT_EQ(0xFFu, PixelAt(picture, 2, 0) >> 24);
+  picture->destroy(1);
+}
+
 }  // namespace sticker_layer_test

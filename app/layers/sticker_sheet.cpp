@@ -168,6 +168,8 @@ ResultCode CStickerSheet::Write(vCStream* stream, int32_t withHeader) {
                                 static_cast<uint32_t>(grid_.y));
   }
   if (code != kResultSuccess) return code;
+  // A sheet carries its preview: one without builds it first.
+  if (preview_ == nullptr || preview_->HasPixels() == 0) (void)BuildPreview();
   if (preview_ != nullptr && preview_->HasPixels() != 0) {
     // A preview that cannot be coded is left out; the sheet stays whole.
     vCMemFile encoded;
@@ -393,7 +395,7 @@ ResultCode CStickerSheet::SetFromImage(CImageBase* image) {
   size_ = imageSize;
   (void)CreateUuid(guid_);
   loaded_ = 1;
-  return kResultSuccess;
+  return BuildPreview();
 }
 
 CStickerSheet* CStickerSheet::Clone() {

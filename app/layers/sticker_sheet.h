@@ -246,6 +246,19 @@ class CStickerSheet : public vCBaseObject {
   // A new sheet of the same record (its GUID too), or null.
   CStickerSheet* Clone();
 
+  // ---- pictures (sticker_sheet_pictures.cpp) ----
+  // The preview anew: every sticker rendered as a placed sticker without a
+  // shadow at its place on the sheet, the sheet fitted into 400 x 400. A
+  // sheet without stickers or without an area gets none (0); 5 when the
+  // picture cannot be made.
+  ResultCode BuildPreview();
+  // The preview (index -1, built when missing), the first sticker (-2) or
+  // the sticker at the index fitted into the image, which is cleared first;
+  // rendered draws the sticker as it shows on the canvas, else its colour
+  // plane as it is. 6 for an image without pixels; a missing sticker leaves
+  // the image cleared (0).
+  ResultCode DrawInto(CImageBase* image, int32_t index, int32_t rendered);
+
  private:
   ~CStickerSheet();
   // One record of the sheet chunk at the stream's position.
@@ -368,6 +381,10 @@ struct StickerSheetReplacement {
   CStickerSheet* from = nullptr;
   CStickerSheet* to = nullptr;
 };
+
+// Every pixel of the image laid over the background colour (nothing when
+// its alpha is 0): transparent pixels take it, opaque ones stay.
+void FlattenOntoBackground(CImageBase* image, uint32_t background);
 
 // The header check of a sheet stream at its start: 1 when the stream is
 // longer than the header text and begins with it (the stream is then just
