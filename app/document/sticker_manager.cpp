@@ -18,6 +18,7 @@
 #include "framework/core/tagged_chunks.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
+#include "framework/ui/app_base.h"
 
 namespace {
 
@@ -486,17 +487,23 @@ ResultCode CStickerManager::HandleMessage(uint32_t message, vCCmdTarget* sender,
     case kRebuildLibrary:
       libraryBuilt_ = 0;
       return LoadLibrary();
-    case kPlaceSticker:
+    case kPlaceSticker: {
       if (query == nullptr) return kResultSuccess;
       EnsureLibrary();
-      return PlaceSticker(query);
+      const ResultCode placed = PlaceSticker(query);
+      if (placed != kResultSuccess || GetGlobalBackbone() == nullptr) return placed;
+      // With Shift the transform pane opens on the sticker just placed.
+      CAppBase* app = GetApp();
+      return app != nullptr && app->IsShiftDown() != 0 ? OpenPaneOnLastSticker() : kResultSuccess;
+    }
     case kStickerMenu:
       if (record != nullptr) ShowStickerMenu(StickerEditRecord::FromWords(*static_cast<StickerPlacementRecord*>(record)));
       return kResultSuccess;
     case kPlaceImage: {
       CDocument* front = documents_ != nullptr ? documents_->GetFrontDocument() : nullptr;
       if (set == 0 || record == nullptr || front == nullptr || GetGlobalBackbone() == nullptr) return kResultSuccess;
-      return PlaceImageStream(static_cast<vCStream*>(record), front);
+      const ResultCode placed = PlaceImageStream(static_cast<vCStream*>(record), front);
+      return placed != kResultSuccess ? placed : OpenPaneOnLastSticker();
     }
     case kStickerManager:
       if (set == 0 && record != nullptr) *static_cast<CStickerManager**>(record) = this;

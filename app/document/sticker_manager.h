@@ -211,6 +211,9 @@ class CStickerManager : public vCCmdTarget, public CStickerSheetFinder {
   CTN3ResourceCollection* collection_ = nullptr;  // owned
   CTextList* menuList_ = nullptr;                 // owned
   CCanvas* FrontCanvas() const;
+  // The transform pane on the front painting's current sticker layer's
+  // topmost sticker (5 when the current layer is no sticker layer).
+  ResultCode OpenPaneOnLastSticker();
   CStickerLayer* EnsureStickerLayer(CCanvas* canvas);
   CStickerLayer* StickerLayerAt(int32_t layerIndex) const;
   ResultCode AddPlacement(CCanvas* canvas, CStickerLayer* layer, const StickerPlacement& placement);

@@ -193,6 +193,12 @@ ResultCode CStickerManager::PlaceImage(CImage* image, CDocument* document) {
   return AddPlacement(canvas, layer, placement);
 }
 
+ResultCode CStickerManager::OpenPaneOnLastSticker() {
+  CStickerLayer* layer = CurrentStickerLayer(FrontCanvas());
+  if (layer == nullptr) return kResultOutOfMemory;
+  return layer->OpenTransformPane(layer->GetPlacedCount() - 1);
+}
+
 // ---- the menu of a placed sticker ----
 
 ResultCode CStickerManager::ReadEdit(int32_t layerIndex, int32_t stickerIndex, StickerEditRecord* record) {
