@@ -8,6 +8,7 @@
 #include "app/canvas/canvas.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/document/script_manager.h"
 #include "app/document/sticker_manager.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/sticker_layer.h"
@@ -136,7 +137,14 @@ ResultCode CStickerManager::PlaceSticker(StickerSheetQuery* query) {
   CDocument* front = documents_->GetFrontDocument();
   code = front->AddStickerSheet(sheet);
   if (code != kResultSuccess) return code;
-  return AddPlacement(canvas, layer, placement);
+  code = AddPlacement(canvas, layer, placement);
+  if (code != kResultSuccess) return code;
+  CScriptManager* script = front->scriptManager;
+  if (script != nullptr && script->IsRecording() != 0) {
+    return script->RecordStickerAdded(sheet->GetGuid(), query->stickerIndex, Vec2{query->x, query->y}, query->scale,
+                                      query->rotation, query->shadow);
+  }
+  return kResultSuccess;
 }
 
 ResultCode CStickerManager::PlaceImageStream(vCStream* stream, CDocument* document) {

@@ -106,6 +106,16 @@ class CXFormOverlayServices {
   ~CXFormOverlayServices() = default;
 };
 
+// The placement of one sticker that message 0xFF001101 carries: 22 32-bit
+// words (floats or integers by word; see InitPlacementRecord).
+struct StickerPlacementRecord {
+  uint32_t words[22] = {};
+};
+// The defaults the sticker's own values are filled over: layer and sticker
+// index -1, the scale words 1.0, the angle -0.0, the spread 4.0 and the two
+// counts 2; the sixteenth word keeps what it held.
+void InitPlacementRecord(StickerPlacementRecord* record);
+
 // The front document's script recorder; each write does nothing unless a
 // script is being recorded.
 class CLayerScriptRecorder {
@@ -131,6 +141,21 @@ class CLayerScriptRecorder {
   virtual void ClearPendingTextLayerEvent() {}
   // A text layer's text was laid out again: its event waits for the next line.
   virtual void MarkPendingTextLayerEvent(int32_t /*index*/) {}
+  // The placed stickers' events: a sticker placed from a sheet
+  // ("StickerAdded": the sheet's GUID, the sticker's index in it, its
+  // position, scale, angle and shadow flag), an edit record applied
+  // ("StickerParam"), the transform pane's values done ("StickerXForm": the
+  // sticker's index in its layer) and a sticker deleted ("StickerDelete").
+  // The event lines come with the script events' writers.
+  virtual ResultCode RecordStickerAdded(const uint8_t* /*guid*/, int32_t /*sticker*/, Vec2 /*position*/,
+                                        float /*scale*/, float /*angle*/, int32_t /*shadow*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordStickerParam(const StickerPlacementRecord& /*record*/) { return kResultSuccess; }
+  virtual ResultCode RecordStickerXForm(int32_t /*sticker*/, const TransformState& /*values*/) {
+    return kResultSuccess;
+  }
+  virtual ResultCode RecordStickerDelete(int32_t /*layer*/, int32_t /*sticker*/) { return kResultSuccess; }
 
  protected:
   ~CLayerScriptRecorder() = default;
@@ -157,16 +182,6 @@ struct PreviewDrawRequest {
   CLayer* other = nullptr;
   CImage16* mask16 = nullptr;
 };
-
-// The placement of one sticker that message 0xFF001101 carries: 22 32-bit
-// words (floats or integers by word; see InitPlacementRecord).
-struct StickerPlacementRecord {
-  uint32_t words[22] = {};
-};
-// The defaults the sticker's own values are filled over: layer and sticker
-// index -1, the scale words 1.0, the angle -0.0, the spread 4.0 and the two
-// counts 2; the sixteenth word keeps what it held.
-void InitPlacementRecord(StickerPlacementRecord* record);
 
 // What a sticker layer adds to the paint layer for the layer list.
 class CStickerLayerOperations {

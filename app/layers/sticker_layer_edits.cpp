@@ -36,6 +36,13 @@ bool Overlaps(const Rect& a, const Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The front document's recorder while it records a script, else null.
+CLayerScriptRecorder* RecordingScript() {
+  CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
+  CLayerScriptRecorder* recorder = services != nullptr ? services->GetFrontScriptRecorder() : nullptr;
+  return recorder != nullptr && recorder->IsRecording() != 0 ? recorder : nullptr;
+}
+
 bool IsZeroGuid(const uint8_t* guid) {
   for (int32_t i = 0; i < kStickerGuidBytes; ++i)
     if (guid[i] != 0) return false;
@@ -324,6 +331,12 @@ ResultCode CStickerLayer::ApplyStickerEdit(StickerEditRecord* record, int32_t ap
   sticker->placement = p;
   const ResultCode rendered = RenderElement(sticker);
   if (rendered != kResultSuccess) return rendered;
+  if (CLayerScriptRecorder* script = RecordingScript()) {
+    StickerPlacementRecord words;
+    record->ToWords(&words);
+    const ResultCode written = script->RecordStickerParam(words);
+    if (written != kResultSuccess) return written;
+  }
   if (!sticker->bounds.IsEmpty()) (void)region.AddRect(sticker->bounds);
   vCProgress progress(100, vCString(), vCProgress::kModeSilent);
   return RedrawRegion(region, &progress);
@@ -356,6 +369,10 @@ ResultCode CStickerLayer::HandleMessage(uint32_t message, vCCmdTarget* sender, i
       RecordElement(kUndoStickersErasedType, record.stickerIndex);
       const ResultCode code = EraseStickerCells(record.stickerIndex, 1);
       if (code != kResultSuccess) return code;
+      if (CLayerScriptRecorder* script = RecordingScript()) {
+        const ResultCode written = script->RecordStickerDelete(record.layerIndex, record.stickerIndex);
+        if (written != kResultSuccess) return written;
+      }
       vCProgress progress(100, vCString(), vCProgress::kModeSilent);
       return RedrawRegion(region, &progress);
     }
@@ -582,7 +599,10 @@ ResultCode CStickerLayer::ApplyPaneChange(int32_t index, const TransformState& v
     session.began = 0;
     if (CLayerUndoRecorder* undo = GetFrontUndoRecorder()) undo->PopRecord();
   }
-  if (kind == kStickerPaneDone) SendToBackboneFlagged(kMessageLayerCellsChanged, this, IndexInCanvas(), 0);
+  if (kind == kStickerPaneDone) {
+    SendToBackboneFlagged(kMessageLayerCellsChanged, this, IndexInCanvas(), 0);
+    if (CLayerScriptRecorder* script = RecordingScript()) return script->RecordStickerXForm(index, values);
+  }
   return kResultSuccess;
 }
 

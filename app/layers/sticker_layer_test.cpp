@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/cells/paint_cell_nav.h"
@@ -67,6 +68,37 @@ class StickerCanvas : public layer_test::FakeCanvas {
   std::vector<Element> elements;
   std::vector<Point> reorders;
   DocumentSheetList sheets;
+};
+
+// A script being recorded keeps the sticker events it hears.
+class StickerScript : public CLayerScriptRecorder {
+ public:
+  int32_t IsRecording() override { return recording; }
+  int32_t IsPlaying() override { return 0; }
+  ResultCode ScriptLayerName(int32_t, const vCString&) override { return kResultSuccess; }
+  ResultCode ScriptPaperChange(int32_t, const PaperSettings&, int32_t) override { return kResultSuccess; }
+  ResultCode RecordLayerTransform(int32_t, const TransformRecord&) override { return kResultSuccess; }
+  void DropPendingEntry() override {}
+  ResultCode RecordStickerParam(const StickerPlacementRecord& record) override {
+    events.push_back("param " + std::to_string(StickerEditRecord::FromWords(record).stickerIndex));
+    return kResultSuccess;
+  }
+  ResultCode RecordStickerXForm(int32_t sticker, const TransformState&) override {
+    events.push_back("xform " + std::to_string(sticker));
+    return kResultSuccess;
+  }
+  ResultCode RecordStickerDelete(int32_t layer, int32_t sticker) override {
+    events.push_back("delete " + std::to_string(layer) + " " + std::to_string(sticker));
+    return kResultSuccess;
+  }
+  int32_t recording = 0;
+  std::vector<std::string> events;
+};
+
+class ScriptedBackbone : public layer_test::FakeBackbone {
+ public:
+  CLayerScriptRecorder* GetFrontScriptRecorder() override { return &script; }
+  StickerScript script;
 };
 
 class StickerLayerTest : public ::testing::Test {
@@ -138,7 +170,7 @@ class StickerLayerTest : public ::testing::Test {
   LayerSheetFinder finder_;
   StickerCanvas canvas_;
   CLayerManager manager_;
-  layer_test::FakeBackbone backbone_;
+  ScriptedBackbone backbone_;
   layer_test::RecordingUIManager ui_;
   CStickerLayer* layer_ = nullptr;
   int32_t savedThreads_ = 1;
@@ -646,6 +678,32 @@ TEST(StickerSheetPictures, ABackgroundTakesTheTransparentPixelsAndLeavesTheOpaqu
   EXPECT_EQ(red, (PixelAt(picture, 2, 0) >> 16) & 0xFFu);
   EXPECT_EQ(0xFFu, PixelAt(picture, 2, 0) >> 24);
   picture->destroy(1);
+}
+
+TEST_F(StickerLayerTest, EditsDeletesAndPaneTransformsAreRecordedWhileAScriptRecords) {
+  Add(0, 50.0f, 50.0f);
+  Add(1, 100.0f, 60.0f);
+  StickerScript& script = backbone_.script;
+  StickerEditRecord record;
+  record.layerIndex = 1;
+  record.stickerIndex = 1;
+  ASSERT_EQ(kResultSuccess, layer_->ApplyStickerEdit(&record, 0));
+  ASSERT_EQ(kResultSuccess, layer_->ApplyStickerEdit(&record, 1));
+  EXPECT_TRUE(script.events.empty());
+  script.recording = 1;
+  record.opacity = 0.5f;
+  ASSERT_EQ(kResultSuccess, layer_->ApplyStickerEdit(&record, 1));
+  TransformState values;
+  layer_->FillPaneState(0, &values);
+  ASSERT_EQ(kResultSuccess, layer_->ApplyPaneChange(0, values, kStickerPaneBegin));
+  values.translation = Vec2{20.0f, 20.0f};
+  ASSERT_EQ(kResultSuccess, layer_->ApplyPaneChange(0, values, kStickerPaneDone));
+  StickerPlacementRecord words;
+  record.stickerIndex = 0;
+  record.ToWords(&words);
+  const int64_t param = ParamFromPointer(&words);
+  ASSERT_EQ(kResultSuccess, layer_->HandleMessage(kMessageStickerDelete, nullptr, ParamLow(param), ParamHigh(param), 1));
+  EXPECT_EQ((std::vector<std::string>{"param 1", "xform 0", "delete 1 0"}), script.events);
 }
 
 }  // namespace sticker_layer_test
