@@ -199,7 +199,9 @@ int32_t CTN3MenuManager::IsItemTicked(int32_t list_id, int32_t value) {
   if (In(list_id, kColourMenus)) {
     if (item == 0xB2DFA0C0u) return Tick(ask.PaneShown(119001));
     if (item >= 0xB2DFA0D7u && item <= 0xB2DFA0DDu) {
-      return Tick(ui != nullptr && ui->GetColourPickerMode() == static_cast<int32_t>(item - 0xB2DFA0D7u));
+      // The precise colour pane's menu ticks that pane's own mode.
+      const int32_t mode = ui == nullptr ? -1 : list_id == 100031 ? ui->GetPreciseColourMode() : ui->GetColourPickerMode();
+      return Tick(mode == static_cast<int32_t>(item - 0xB2DFA0D7u));
     }
     if (item == 0xB2DFA0E0u) return Tick(ask.Word(painting_msg::kMessagePigmentMixingSwitch) != 0);
     if (item == 0xB2DFA0EDu) return Tick(ask.UIWord(ui_msg::kSwatchDisplayMode) != 0);

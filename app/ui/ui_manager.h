@@ -480,6 +480,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   uint32_t GetLastUpdateCheck() const { return last_update_check_; }
   void SetLastUpdateCheck(uint32_t seconds) { last_update_check_ = seconds; }
   int32_t GetPreciseColourMode() const { return precise_colour_mode_; }
+  void SetPreciseColourMode(int32_t mode) { precise_colour_mode_ = mode; }
 
   // ---- errors shown to the user ----
   // The application's error message with the text of the string id; the

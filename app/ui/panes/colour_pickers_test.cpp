@@ -111,15 +111,17 @@ TEST_F(ColourPickersTest, TheFloatingRingTakesTheHueUnderThePointerAndTheSwatchT
   } kPoints[] = {{{120, 220}, -1.0f}, {{220, 120}, 0.1875f}, {{120, 20}, 0.5f}, {{120, 120}, -1.0f}};
   for (const auto& p : kPoints) EXPECT_NEAR(picker->HueAt(p.at), p.hue, 1e-4f) << p.at.x << "," << p.at.y;
 
-  picker->TrackPoint({220, 120});
+  // The pane's content holds the ring 20 pixels in from its corner.
+  EXPECT_TRUE(picker->TrackPoint({240, 140}));
   EXPECT_NEAR(picker->GetColour().hue, 0.1875f, 1e-4f);
   EXPECT_NEAR(picker->GetColour().lightness, 0.4f, 1e-4f);
   EXPECT_NEAR(picker->GetColour().saturation, 0.6f, 1e-4f);
-  picker->TrackPoint({120, 120});  // the starting colour's swatch
+  EXPECT_TRUE(picker->TrackPoint({140, 140}));  // the starting colour's swatch
   EXPECT_NEAR(picker->GetColour().hue, 0.9f, 1e-4f);
 
   // Let go: the target hears the colour, itself the sender.
-  picker->TrackPoint({120, 20});
+  EXPECT_FALSE(picker->TrackPoint({140, 240})) << "the gap changes nothing";
+  EXPECT_TRUE(picker->TrackPoint({140, 40}));
   ASSERT_EQ(picker->OnDismissed(0), kResultSuccess);
   ASSERT_EQ(answers_.answers.size(), 1u);
   EXPECT_EQ(answers_.answers[0].message, CTN3FloatingColourPicker::kAnswer);
@@ -128,6 +130,62 @@ TEST_F(ColourPickersTest, TheFloatingRingTakesTheHueUnderThePointerAndTheSwatchT
   SetColourHLS(expected, 0.5f, 0.4f, 0.6f);
   EXPECT_EQ(answers_.answers[0].colour, ColourToARGB(expected));
   picker->destroy(1);
+}
+
+// The diamond (150 pixels square, 65 in from the content's corner): its
+// corners give lightness and saturation 0 and 1; beyond its upper and lower
+// edges it follows the nearest edge for 3 pixels, then nothing changes.
+TEST_F(ColourPickersTest, TheFloatingDiamondsCornersGiveTheEndsOfLightnessAndSaturation) {
+  auto* picker = new CTN3FloatingColourPicker();
+  ASSERT_EQ(picker->Create(&answers_, nullptr, 0, 0), kResultSuccess);
+  ColourRecord start;
+  SetColourHLS(start, 0.3f, 0.4f, 0.6f);
+  const int64_t param = ParamFromPointer(&start);
+  ASSERT_EQ(picker->Setup(0, 0, ParamLow(param), ParamHigh(param)), kResultSuccess);
+  ASSERT_NE(picker->GetDiamond(), nullptr);
+  const struct {
+    Point at;
+    float lightness, saturation;
+  } kPoints[] = {{{66, 139}, 0.0f, -1.0f},  {{213, 139}, 1.0f, -1.0f}, {{140, 66}, 0.5f, 1.0f},
+                 {{140, 213}, 0.5f, 0.0f}, {{120, 139}, 0.366f, 0.5f},  {{100, 174}, 0.23f, 0.0f}};
+  for (const auto& p : kPoints) {
+    SCOPED_TRACE(testing::Message() << p.at.x << "," << p.at.y);
+    EXPECT_TRUE(picker->TrackPoint(p.at));
+    EXPECT_NEAR(picker->GetColour().lightness, p.lightness, 0.02f);
+    if (p.saturation >= 0.0f) {
+      EXPECT_NEAR(picker->GetColour().saturation, p.saturation, 0.02f);
+    }
+    EXPECT_NEAR(picker->GetColour().hue, 0.3f, 1e-5f) << "the hue kept";
+  }
+  // A corner's grey whatever the saturation; far below, nothing changes.
+  EXPECT_TRUE(picker->TrackPoint({66, 139}));
+  EXPECT_EQ(ColourToARGB(picker->GetColour()) & 0xFFFFFFu, 0u);
+  EXPECT_FALSE(picker->TrackPoint({100, 200}));
+  EXPECT_EQ(ColourToARGB(picker->GetColour()) & 0xFFFFFFu, 0u);
+
+  // The marker follows the colour; the pointer sits on the ring at the hue.
+  EXPECT_TRUE(picker->TrackPoint({213, 139}));
+  const Rect marker = picker->GetMarker()->GetFrame();
+  EXPECT_NEAR((marker.left + marker.right) / 2, 213, 2);
+  EXPECT_TRUE(picker->TrackPoint({140, 40}));  // the top of the ring: hue 0.5
+  const Rect pointer = picker->GetPointer()->GetFrame();
+  EXPECT_NEAR((pointer.left + pointer.right) / 2, 140, 1);
+  EXPECT_NEAR((pointer.top + pointer.bottom) / 2, 140 - 117, 1);
+  picker->destroy(1);
+}
+
+// The diamond's side corners have no height: the division there is guarded.
+TEST(FloatingDiamondColours, TheSideCornersColumnsAreDrawnWithoutDividingByZero) {
+  uint32_t pixels[9 * 9];
+  for (uint32_t& p : pixels) p = 0xFF000000u;
+  floating_picker::DrawDiamondColours(pixels, 9, 9, 9, 0.0f);  // e = 2.5: the side columns lie past it
+  float l = 0.0f;
+  float s = 0.0f;
+  floating_picker::DiamondValuesAt(0, 4, 9, 9, 2.5f, &l, &s);
+  EXPECT_EQ(l, 0.0f);
+  EXPECT_TRUE(s == s) << "a number";
+  EXPECT_EQ(pixels[4 * 9] & 0xFFFFFFu, 0u) << "black on the left";
+  EXPECT_EQ(pixels[4 * 9 + 8] & 0xFFFFFFu, 0xFFFFFFu) << "white on the right";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
 #include "app/ui/panes/font_picker.h"
+#include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/new_file_dialog.h"
@@ -162,6 +163,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kNewFilePaneId)] = &Make<CTN3NewFile>;
   constructors[RowOf(resize_pane::kPaneId)] = &Make<CTN2ResizePane>;
   constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
+  constructors[RowOf(gradient_pane::kPaneId)] = &Make<CTN4GradientPane>;
 }
 
 FactoryTable& Table() {
