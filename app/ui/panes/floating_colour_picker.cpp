@@ -311,9 +311,12 @@ ResultCode CTN3FloatingColourPicker::GetPlacement(CTN5PanePositioner* positioner
   if (positioner == nullptr || rootWidget == nullptr) return kResultSuccess;
   Point centre = {rootWidget->GetWidth() / 2, rootWidget->GetHeight() / 2};
   if (original_swatch_ != nullptr) {
+    // The swatch's centre in the root's own coordinates.
     centre = {original_swatch_->GetWidth() / 2, original_swatch_->GetHeight() / 2};
-    original_swatch_->LocalToRoot(&centre);
-    rootWidget->RootToLocal(&centre);
+    for (const CWidget* w = original_swatch_; w != nullptr && w != rootWidget; w = w->GetParent()) {
+      centre.x += w->GetFrame().left;
+      centre.y += w->GetFrame().top;
+    }
   }
   positioner->x = -centre.x;
   positioner->y = -centre.y;

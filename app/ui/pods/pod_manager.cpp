@@ -829,7 +829,9 @@ ResultCode CTN3PodManager::ShowPodMenu(CTN3Pod* pod) {
       const CommandId floating = FindCommandIdByName(vCString(u"CID_TriggerFloatingColour"));
       if (ui != nullptr && floating != kNoCommand) {
         const int64_t p = ParamFromPointer(&state);
-        ui->ExecuteCommand(floating, ParamLow(p), ParamHigh(p), this, 0);
+        // Opened for nobody, the picker hands its colour to the UI manager,
+        // which makes it the tools' colour.
+        ui->ExecuteCommand(floating, ParamLow(p), ParamHigh(p), nullptr, 0);
       }
       return kResultSuccess;
     }
