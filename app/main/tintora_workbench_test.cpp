@@ -175,9 +175,10 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   const std::vector<uint32_t> oil = SettledMainWindowPixels(main_window);
   EXPECT_EQ(Differing(second, oil, kToolLeft, 4, kToolRight, 26), 0) << "the oil brush's picture";
 
-  // The colour held down brings up the floating colour under the pointer; a
-  // move onto its ring takes another hue, which the readout shows once the
-  // button is let go.
+  // The colour held down brings up the floating colour under the pointer
+  // (moved down to keep it on the screen, the bar being near the top); a
+  // move down and right onto its ring, past the diamond, takes an orange
+  // hue, which the readout shows once the button is let go.
   const int swatch_x = (kSwatchLeft + kSwatchRight) / 2;
   ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + swatch_x, main_window.rect.top + kBarRow));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -186,7 +187,7 @@ TEST_F(ProgramOnDesktop, TheWorkbenchComesWithItsKeyAndItsTopBarSetsTheToolSizeA
   for (int step = 1; step <= 9; ++step) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + swatch_x + step * 10,
-                                            main_window.rect.top + kBarRow + step * 5));
+                                            main_window.rect.top + kBarRow + step * 12));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));

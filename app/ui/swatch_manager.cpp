@@ -1,5 +1,7 @@
 // The swatch sets' least form (declared with the other managers in
 // ui_managers.h).
+#include <algorithm>
+
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 
@@ -100,12 +102,25 @@ ResultCode CTN3SwatchManager::RenameSwatch(int32_t id, const vCString& name) {
 ResultCode CTN3SwatchManager::MoveSwatch(int32_t id, int32_t target, int32_t set) {
   int32_t found_set = -1;
   int32_t index = -1;
-  if (!KnownSet(set) || FindSwatch(id, &found_set, &index) == nullptr || found_set != set) return kResultHandled;
+  if (!KnownSet(set) || FindSwatch(id, &found_set, &index) == nullptr) return kResultHandled;
+  CTN3SwatchInfo* moving = sets_[found_set].data[index];
+  if (found_set != set) {
+    // Into the other set, at the place asked (its end at most).
+    vCArray<CTN3SwatchInfo*>& into = sets_[set];
+    target = std::clamp(target, 0, into.count);
+    if (into.InsertAt(target, moving) != kResultSuccess) return kResultOutOfMemory;
+    sets_[found_set].RemoveAt(index);
+    CTN4Toolbox* toolbox = owner_ != nullptr ? owner_->GetToolbox() : nullptr;
+    if (set == kLocalSet && toolbox != nullptr && !toolbox->HasLocalSwatchId(id)) toolbox->AddLocalSwatchId(id);
+    if (set == kLocalSet || found_set == kLocalSet) SendToBackboneFlagged(kPaintingModified, this, 0, 0);
+    // Both sets changed.
+    SendToUIManagerFlagged(kSwatchSetsChanged, this, 3, 0);
+    return kResultSuccess;
+  }
   vCArray<CTN3SwatchInfo*>& swatches = sets_[set];
   if (target < 0) target = 0;
   if (target > swatches.count - 1) target = swatches.count - 1;
   if (target == index) return kResultHandled;
-  CTN3SwatchInfo* moving = swatches.data[index];
   swatches.RemoveAt(index);
   swatches.InsertAt(target, moving);
   SendToUIManagerFlagged(kSwatchSetsChanged, this, set, 0);

@@ -110,8 +110,9 @@ class CTN3SwatchManager : public CTN3UIBaseObject {
   ResultCode ClearSet(int32_t set, int32_t notice);
   // "%%" stays the placeholder of an unnamed swatch; 0xFF001163 follows.
   ResultCode RenameSwatch(int32_t id, const vCString& name);
-  // Moves the swatch to the index of its set: 2 when nothing moved, else 0
-  // and 0xFF001161 is posted with the set.
+  // Moves the swatch to the index of the set: 2 when nothing moved (an
+  // unknown set or swatch, or the place it has), else 0 and 0xFF001161 is
+  // posted with the set, or with 3 for a move into the other set.
   ResultCode MoveSwatch(int32_t id, int32_t target, int32_t set);
 
  private:

@@ -5,6 +5,7 @@
 #include "app/ui/panes/pane_factory.h"
 
 #include "app/ui/panes/canvas_controls.h"
+#include "app/ui/panes/custom_colour_dialog.h"
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
 #include "app/ui/panes/font_picker.h"
@@ -19,6 +20,7 @@
 #include "app/ui/panes/resize_pane.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/string_prompt.h"
+#include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
 #include "app/ui/panes/tracing_pane.h"
 #include "app/ui/panes/transform_pane.h"
@@ -164,6 +166,8 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(resize_pane::kPaneId)] = &Make<CTN2ResizePane>;
   constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
   constructors[RowOf(gradient_pane::kPaneId)] = &Make<CTN4GradientPane>;
+  constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
+  constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
 }
 
 FactoryTable& Table() {

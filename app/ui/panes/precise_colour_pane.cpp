@@ -57,6 +57,32 @@ uint32_t StripPixel(int32_t mode, float v, const ColourRecord& current) {
   }
 }
 
+void DrawFieldPixels(uint32_t* pixels, int32_t w, int32_t h, int32_t row_pixels, int32_t mode,
+                     const ColourRecord& current) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = pixels + static_cast<intptr_t>(y) * row_pixels;
+    const float fy = h > 1 ? 1.0f - static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f;
+    for (int32_t x = 0; x < w; ++x) {
+      const float fx = w > 1 ? static_cast<float>(x) / static_cast<float>(w - 1) : 0.0f;
+      row[x] = (row[x] & 0xFF000000u) | (FieldPixel(mode, fx, fy, current) & 0xFFFFFFu);
+    }
+  }
+}
+
+void DrawStripPixels(uint32_t* pixels, int32_t w, int32_t h, int32_t row_pixels, int32_t mode,
+                     const ColourRecord& current) {
+  const bool across = h < w;
+  const int32_t length = across ? w : h;
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = pixels + static_cast<intptr_t>(y) * row_pixels;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t i = across ? x : length - 1 - y;
+      const float v = length > 1 ? static_cast<float>(i) / static_cast<float>(length - 1) : 0.0f;
+      row[x] = (row[x] & 0xFF000000u) | (StripPixel(mode, v, current) & 0xFFFFFFu);
+    }
+  }
+}
+
 void ModeChannels(int32_t mode, const ColourRecord& c, float* x, float* y, float* v) {
   float values[3] = {0.0f, 0.0f, 0.0f};
   switch (mode) {
@@ -127,20 +153,16 @@ constexpr uint32_t kDiamondColour = diamond::kOwnerColourMessage;
 
 bool Horizontal(const CWidget* strip) { return strip->GetHeight() < strip->GetWidth(); }
 
-// Every pixel of the image coloured by the function of its position, its
-// alpha kept.
-template <typename Colour>
-ResultCode Paint(CImWidget* widget, Colour colour) {
+// The widget's picture drawn by the function (pixels, width, height, row
+// pixels), its alpha kept.
+template <typename Draw>
+ResultCode Paint(CImWidget* widget, Draw draw) {
   CImage* image = widget->GetImage();
   if (image == nullptr) return kResultOutOfMemory;
   if (image->IsCompressed() != 0) image->Decompress();
   if (image->GetPixels() == nullptr) return kResultOutOfMemory;
-  const int32_t w = image->GetWidth();
-  const int32_t h = image->GetHeight();
-  for (int32_t y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image->GetPixels() + static_cast<intptr_t>(y) * image->GetRowBytes());
-    for (int32_t x = 0; x < w; ++x) row[x] = (row[x] & 0xFF000000u) | (colour(x, y, w, h) & 0xFFFFFFu);
-  }
+  draw(reinterpret_cast<uint32_t*>(image->GetPixels()), image->GetWidth(), image->GetHeight(),
+       image->GetRowBytes() / 4);
   widget->UpdateAndInvalidate(0);
   widget->InvalidateExtent(0);
   return kResultSuccess;
@@ -396,10 +418,8 @@ ResultCode CTN3PreciseColourPane::DrawField() {
   if (field_ == nullptr) return kResultBadParameter;
   const int32_t mode = mode_;
   const ColourRecord current = current_;
-  return Paint(field_, [mode, &current](int32_t x, int32_t y, int32_t w, int32_t h) {
-    const float fx = w > 1 ? static_cast<float>(x) / static_cast<float>(w - 1) : 0.0f;
-    const float fy = h > 1 ? 1.0f - static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f;
-    return FieldPixel(mode, fx, fy, current);
+  return Paint(field_, [mode, &current](uint32_t* pixels, int32_t w, int32_t h, int32_t row_pixels) {
+    DrawFieldPixels(pixels, w, h, row_pixels, mode, current);
   });
 }
 
@@ -407,12 +427,8 @@ ResultCode CTN3PreciseColourPane::DrawStrip() {
   if (strip_ == nullptr) return kResultBadParameter;
   const int32_t mode = mode_;
   const ColourRecord current = current_;
-  const bool across = Horizontal(strip_);
-  return Paint(strip_, [mode, &current, across](int32_t x, int32_t y, int32_t w, int32_t h) {
-    const int32_t length = across ? w : h;
-    const int32_t i = across ? x : length - 1 - y;
-    const float v = length > 1 ? static_cast<float>(i) / static_cast<float>(length - 1) : 0.0f;
-    return StripPixel(mode, v, current);
+  return Paint(strip_, [mode, &current](uint32_t* pixels, int32_t w, int32_t h, int32_t row_pixels) {
+    DrawStripPixels(pixels, w, h, row_pixels, mode, current);
   });
 }
 

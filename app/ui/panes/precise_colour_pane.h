@@ -52,6 +52,12 @@ inline constexpr int32_t kModeMenu = 100031;
 // mode keeps fixed).
 uint32_t FieldPixel(int32_t mode, float fx, float fy, const ColourRecord& current);
 uint32_t StripPixel(int32_t mode, float v, const ColourRecord& current);
+// The field and the strip into pixels (0xAARRGGBB, rows row_pixels apart),
+// their alpha kept; the strip lies across when it is wider than high.
+void DrawFieldPixels(uint32_t* pixels, int32_t width, int32_t height, int32_t row_pixels, int32_t mode,
+                     const ColourRecord& current);
+void DrawStripPixels(uint32_t* pixels, int32_t width, int32_t height, int32_t row_pixels, int32_t mode,
+                     const ColourRecord& current);
 // The field's (x, y) and the strip's value of the colour in the mode; all
 // 0 for a mode outside 0 to 5.
 void ModeChannels(int32_t mode, const ColourRecord& colour, float* x, float* y, float* v);
