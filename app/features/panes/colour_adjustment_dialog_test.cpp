@@ -416,4 +416,42 @@ TEST_F(ColourAdjustmentDialogTest, TheLayerAloneLiesOverACheckerboardAnchoredToT
   EXPECT_EQ(dialog->GetLayerAlone(), 0);
 }
 
+// "Flatten" takes the layer's colours as they show lit and drops the
+// paint's relief and the rest of its second word.
+TEST_F(ColourAdjustmentDialogTest, FlattenAppliesTheLitColoursWithoutRelief) {
+  PaintPattern(0, Rect{30, 30, 150, 120});
+  CImage lit;
+  ASSERT_EQ(lit.Resize(kWidth, kHeight), kResultSuccess);
+  canvas_->ResetDirtySpans();
+  ASSERT_EQ(canvas_->RenderLayerAlone(0, &lit, Rect{0, 0, kWidth, kHeight}), kResultSuccess);
+  CContrastDlg* dialog = Open(0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->SetParameter(kFlatten, 1.0f), kResultSuccess);
+  ASSERT_EQ(dialog->SetParameter(kContrast, SliderAt(-0.25f)), kResultSuccess);
+  ASSERT_EQ(dialog->Dismiss(0, 1, kPaneResultOK), kResultSuccess);
+  ColourAdjustment params;
+  params.contrast = -0.25f;
+  CImNav pixels(&lit);
+  for (const Point at : {Point{30, 30}, Point{90, 60}, Point{149, 119}}) {
+    const CPaintCell cell = undo_test::CellAt(Paint(0), at.x, at.y);
+    EXPECT_EQ(cell.colour, AdjustColour(pixels.GetRow(at.y)[at.x], params)) << at.x << "," << at.y;
+    EXPECT_EQ(cell.GetSecondWord(), 0u) << "no relief left";
+  }
+  EXPECT_EQ(undo_test::CellAt(Paint(0), 200, 200).colour, 0u) << "clear stays clear";
+}
+
+// While shown, the dialog follows the current colour's hue for colourize.
+TEST_F(ColourAdjustmentDialogTest, TheColourNoticeGivesColourizeItsHue) {
+  PaintPattern(0, Rect{0, 0, 40, 40});
+  backbone_.current.hue = 0.1f;
+  CContrastDlg* dialog = Open(0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FLOAT_EQ(dialog->GetAdjustment().hue, 0.1f) << "the current colour's when shown";
+  ColourRecord chosen;
+  chosen.hue = 0.6f;
+  const int64_t param = ParamFromPointer(&chosen);
+  (void)dialog->HandleMessage(adjustment::kColourChanged, nullptr, ParamLow(param), ParamHigh(param), 1);
+  EXPECT_FLOAT_EQ(dialog->GetAdjustment().hue, 0.6f);
+}
+
 }  // namespace
