@@ -1,7 +1,8 @@
 // Script files played into a small painting with a tool that lays no
 // dabs: the text reader, the header and its playback scale, the field
-// readers, the stroke blocks, the data blocks and the replay of every
-// stroke through the tool's pen events, within a statement budget. An input
+// readers, the stroke blocks, the data blocks, the replay of every stroke
+// through the tool's pen events and of the command events into the
+// painting, within a statement budget. An input
 // that begins with FF FE is UTF-16 text as it stands; any other is 8-bit
 // text, a character a byte, so that mutations stay readable lines.
 #include <cstdio>

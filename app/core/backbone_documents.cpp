@@ -11,6 +11,7 @@
 #include "app/core/kdw_app.h"
 #include "app/core/user_folders.h"
 #include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "app/layers/project_info.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/painting/clone/clone_brush.h"
@@ -446,6 +447,13 @@ ResultCode CKDWBackbone::CanvasGeometryCase(int32_t kind, const CanvasResizeReco
   SendToUIManagerFlagged(kApplySettings, this, ParamLow(descriptionParam), ParamHigh(descriptionParam));
   SendToUIManagerFlagged(kCanvasGeometryChanged, nullptr, 0, 0);
   SendToBackboneFlagged(kPaintingModified, this, 0, 0);
+  CScriptManager* script = front->scriptManager;
+  if (script != nullptr && script->GetState() == kScriptRecording) {
+    // The message's parameter 0 turns clockwise.
+    if (kind == 0) (void)script->WritePaintingResize(*request);
+    else if (kind == 1) (void)script->WritePaintingRotate90(direction);
+    else (void)script->WritePaintingRotate180();
+  }
   return kResultSuccess;
 }
 

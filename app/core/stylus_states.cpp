@@ -316,7 +316,7 @@ ResultCode CKDWBackbone::StylusChanged(int64_t key) {
     SendToBackboneFlagged(kToolSettingsApplied, this, 0, 0);
     CDocument* front = FrontDocument();
     if (front != nullptr && front->scriptManager != nullptr && front->scriptManager->GetState() == kScriptRecording)
-      (void)front->scriptManager->WriteToolSettings(currentTool_);
+      front->scriptManager->RecordToolSettingsChange(currentTool_);
     const int64_t colours = ParamFromPointer(&arriving->colours);
     SendToBackboneFlagged(kColourState, this, ParamLow(colours), ParamHigh(colours));
   }

@@ -155,6 +155,14 @@ ResultCode CDocumentServices::WriteGuideEvent(CCanvas* canvas, int32_t index, in
   return script->WriteGuideEvent(index, horizontal, position, kind, setId);
 }
 
+ResultCode CDocumentServices::WriteModulationEvent(CCanvas* canvas, int32_t row, int32_t toolId, uint32_t propertyId,
+                                                   float amount) {
+  CDocument* document = DocumentOf(canvas);
+  CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
+  if (script == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
+  return script->WriteToolSettingEffectEvent(row, toolId, propertyId, amount);
+}
+
 ResultCode CDocumentServices::WriteStencilXFormEvent(CCanvas* canvas, CFrisketWidget* stencil) {
   CDocument* document = DocumentOf(canvas);
   CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;

@@ -105,6 +105,9 @@ class CDocumentServices final : public CCanvasDocumentServices,
 
   // ---- the stencils: their script events and the transform overlay ----
   ResultCode WriteStencilXFormEvent(CCanvas* canvas, CFrisketWidget* stencil) override;
+  // The ToolSettingEffect event of the canvas's document while it records.
+  ResultCode WriteModulationEvent(CCanvas* canvas, int32_t row, int32_t toolId, uint32_t propertyId,
+                                  float amount) override;
   ResultCode WriteShowStencilEvent(CCanvas* canvas, int32_t id, int32_t visible) override;
   void EndTransformSession(void* client) override;
 

@@ -12,6 +12,7 @@
 #include "app/document/script_manager.h"
 #include "app/layers/layer_base.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/gradient/gradient.h"
 #include "framework/core/mem_block.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/progress.h"
@@ -144,6 +145,7 @@ ResultCode CScriptManager::EndBinaryData() {
 ResultCode CScriptManager::UseDataBlock() {
   uint8_t* bytes = dataBytes.data;
   const int32_t count = dataBytes.count;
+  if (dataName == kSkippedEventData) return kResultSuccess;
   if (dataName == u"Audio Annotation") {
     if (annotations == nullptr) return kResultFileReadWriteError;
     const ResultCode played = annotations->PlayAudio(bytes, count);
@@ -287,6 +289,10 @@ ResultCode CScriptManager::UseStartupPainting() {
 
 void CScriptManager::DropPendingData() {
   pending.hasPaper = 0;
+  pending.points.Free();
+  pending.pointCount = 0;
+  delete pending.gradient;
+  pending.gradient = nullptr;
   delete pending.vectorMap;
   pending.vectorMap = nullptr;
   delete pending.warpMap;

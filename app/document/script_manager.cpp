@@ -95,6 +95,11 @@ ResultCode CScriptManagerServices::UseScriptData(CScriptManager*, const vCString
   return kResultSuccess;
 }
 
+uint32_t CScriptManagerServices::FindCommandByName(const vCString&) { return 0xFFFFFFFFu; }
+int32_t CScriptManagerServices::ToolOfCommand(uint32_t) { return -1; }
+ResultCode CScriptManagerServices::RunRecordedCommand(uint32_t, int32_t, int32_t, int32_t) { return kResultSuccess; }
+ResultCode CScriptManagerServices::GetScriptsFolder(vCString*) { return kResultBadParameter; }
+
 CScriptManagerServices* GetScriptManagerServices() { return g_services != nullptr ? g_services : &g_noServices; }
 void SetScriptManagerServices(CScriptManagerServices* services) { g_services = services; }
 
@@ -819,29 +824,6 @@ ResultCode CScriptManager::WriteMemFileBinaryLines(vCMemFile* data) {
 
 // ---- messages ----
 
-ResultCode CScriptManager::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
-  (void)low;
-  (void)high;
-  (void)set;
-  bool ends = false;
-  if (message == kMessageDocumentClosing && (state_ == kScriptRecording || state_ == kScriptPlaying)) {
-    // The document this manager belongs to, or the one it plays into.
-    auto* document = dynamic_cast<CDocument*>(sender);
-    ends = document != nullptr &&
-           (document->scriptManager == this || (recordedCanvas != nullptr && document->canvas == recordedCanvas));
-  } else if (message == kMessageDocumentToFront && state_ == kScriptPlaying) {
-    auto* document = dynamic_cast<CDocument*>(sender);
-    ends = document != nullptr && recordedCanvas != nullptr && document->canvas != recordedCanvas;
-  }
-  if (ends) {
-    (void)Stop();
-    SendToUIManagerFlagged(kStateNotice, this, kScriptPlaybackEnded, 0);
-    (void)ResetSession();
-    recordedCanvas = nullptr;
-  }
-  return kResultSuccess;
-}
-
 // ---- the recording's temporary file ----
 
 vCString CScriptManager::MakeRecordingFileName() {
@@ -851,34 +833,6 @@ vCString CScriptManager::MakeRecordingFileName() {
 void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteTempFile(path); }
 
 // ---- what the statements hand the readers ----
-
-ResultCode CScriptManager::ReadCommandEvent() {
-  if (std::u16string_view(line.text.c_str()).find(u"CommandID: LayerAdjustment") != std::u16string_view::npos) {
-    (void)PlayLayerAdjustment(line.text);
-  }
-  line.text.Free();
-  return kResultHandled;
-}
-
-ResultCode CScriptManager::PlayLayerAdjustment(const vCString& text) {
-  constexpr uint32_t kAdjustmentReplay = 0xFF001119u;
-  AdjustmentReplayRecord record;
-  record.line = &text;
-  if (FindKeyReadInteger(vCString(u"Idx:"), text, &record.layerIndex) == 0) record.layerIndex = -1;
-  if (FindKeyReadInteger(vCString(u"ID:"), text, &record.adjustmentId) == 0) record.adjustmentId = -1;
-  const int64_t param = ParamFromPointer(&record);
-  return SendToBackboneFlagged(kAdjustmentReplay, this, ParamLow(param), ParamHigh(param));
-}
-
-ResultCode CScriptManager::ReadPointsLine() {
-  line.text.Free();
-  return kResultHandled;
-}
-
-ResultCode CScriptManager::EndPointsArray() {
-  line.text.Free();
-  return EndBlock();
-}
 
 ResultCode CScriptManager::ReadListItem(int32_t mode) {
   line.text.Free();

@@ -42,6 +42,7 @@
 #include <cstdint>
 
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/cells/paint_cell_nav.h"
 #include "app/document/script_file.h"
 #include "app/layers/layer_transform_services.h"
 #include "app/layers/paper_settings.h"
@@ -267,6 +268,37 @@ struct ScriptPendingData {
   int32_t paperLayer = -1;
   ScriptVectorMapRecord* vectorMap = nullptr;
   WarpVectorRecord* warpMap = nullptr;
+  // A point list's block: a polygon's points with the count and the
+  // selection mode its event announced, or a gradient (owned) filled with
+  // the stops of its lines up to the counts announced.
+  vCArray<Vec2> points;
+  int32_t pointCount = 0;
+  int32_t selectionMode = 0;
+  CTNGradient* gradient = nullptr;
+  int32_t colourStopCount = 0;
+  int32_t opacityStopCount = 0;
+};
+
+// The record of a painting's resize (backbone message 0xFF001081), as the
+// canvas takes it: width and height, the resolution's float bits and the
+// units (reserved[0] and [1]), the stretch flag, the offset, the stretch
+// type (smoothing).
+using PaintingResizeRecord = CanvasResizeRecord;
+
+// The name of the data block behind an event that is read past (an event
+// whose reader comes with its feature, a tool preset for no tool): its
+// bytes are dropped at its end.
+inline constexpr const char16_t* kSkippedEventData = u"Skipped Event Data";
+
+// A row of the command events' readers (kScriptEventReaders,
+// script_event_dispatch.cpp), tried in the table's order: an event whose
+// command text begins with the name goes to the reader. A family's row
+// has no reader; the rows after it marked member hold its events, and a
+// text of the family that none of them begins goes to the command table.
+struct ScriptEventReader {
+  const char16_t* name;
+  ResultCode (CScriptManager::*read)(const vCString& text);
+  int32_t member;
 };
 
 // ---- the script language above the user interface ----
@@ -336,6 +368,19 @@ class CScriptManagerServices {
   // takes them (the commands up to the named commands' end take none). 0
   // when used or when the name means nothing, or the failure.
   virtual ResultCode UseScriptData(CScriptManager* manager, const vCString& name, uint8_t* bytes, int32_t count);
+  // The command table's id of the name (letter case aside); 0xFFFFFFFF
+  // when the table holds none.
+  virtual uint32_t FindCommandByName(const vCString& name);
+  // The tool a select-tool command selects; -1 for any other id.
+  virtual int32_t ToolOfCommand(uint32_t id);
+  // A recorded command run again: with parameterised 0 by the main command
+  // handler, else by the tool and parameter handler with the value's two
+  // words (an integer, or the address of its record). Its result.
+  virtual ResultCode RunRecordedCommand(uint32_t id, int32_t parameterised, int32_t low, int32_t high);
+  // The main window drawn again at once, after a replayed command.
+  virtual void RefreshMainWindow() {}
+  // The user's scripts folder, in the program's form: 0, or 6 without one.
+  virtual ResultCode GetScriptsFolder(vCString* out);
 
  protected:
   ~CScriptManagerServices() = default;
@@ -543,10 +588,12 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   void RecordStrokeStart(const StrokeStartRecord& record);
   void RecordStrokeSample(const StrokePoint& point, CToolBase* tool);
   void RecordStrokeEnd(const StrokePoint& point, CToolBase* tool);
-  // The events of the tool's settings changed since the last stroke, and of
-  // the current fill texture: the command events' writers, which write
-  // nothing yet. 0.
-  virtual ResultCode RecordToolChanges(CToolBase* /*tool*/) { return kResultSuccess; }
+  // Before a stroke's block: the tool's settings when this recording has
+  // not written them yet (EnsureToolSettingsRecorded). 0.
+  virtual ResultCode RecordToolChanges(CToolBase* tool) {
+    EnsureToolSettingsRecorded(tool);
+    return kResultSuccess;
+  }
   virtual ResultCode WriteFillTexture(void* /*texture*/) { return kResultSuccess; }
 
   // ---- writing ----
@@ -610,8 +657,6 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   int32_t IsSettingsNoticeOwed() const { return settingsNoticeOwed_; }
 
   // ---- least forms of what later writers and readers fill in ----
-  // While recording: an event with the canvas's view.
-  virtual ResultCode WriteCanvasXForm(CCanvas* /*canvas*/) { return kResultSuccess; }
   // The fields of a line from the index on, each the value of an expression
   // of the script language (CScriptLanguage::EvaluateExpression) over the
   // script's variables: a single value that begins with "(" is read up to
@@ -680,14 +725,13 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode ReadStrokeBlockLine();
   // The held sample moved to, when one is held. 0 or the replay's failure.
   ResultCode MoveHeldSample();
-  // A command event's line ("EvType: Command" behind): consumed; 2. Of its
-  // readers only the layer adjustments' replays anything yet.
+  // A command event's line, from its "CommandID:" on (the wait and the event
+  // type read before): cut into the command text, the parameter type and
+  // the value (script_event_dispatch.cpp) and dispatched; a "BinaryData" type
+  // opens a data block named by the command text (2). The dispatch's
+  // result, 16 for a line that is not an event's or lacks its "Value: {"
+  // or "}", 6 for a "ParamType:" without a command before it.
   ResultCode ReadCommandEvent();
-  // A "LayerAdjustment" line: its "Idx" and "ID" (-1 where missing) and the
-  // line sent flagged to the backbone as 0xFF001119 with an
-  // AdjustmentReplayRecord, for the dialog of that adjustment. The send's
-  // answer.
-  ResultCode PlayLayerAdjustment(const vCString& text);
   // The point fields of the current line wherever they stand in it, each
   // key optional (an absent one leaves its word): "Loc:" offset and mapped,
   // "Pr:", "Ti:", "Fw:" held to 0..1, "Ro:" and "Bt:" (held first) turned by
@@ -714,8 +758,11 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // scope closed: 0. A step that fails answers its failure and leaves the
   // bytes and the scope.
   ResultCode EndBinaryData();
-  // A line of a point list and its "}": nothing is built from them yet.
-  ResultCode ReadPointsLine();
+  // A line of a point list and its "}" (script_point_lists.cpp): a "Selection
+  // Polygon" block's points, a "Gradient" block's stops. 2 for a line; 6
+  // for a malformed item, one past the announced count, or counts that
+  // differ at the end; the selection tool's failure.
+  ResultCode ReadPointsArrayLine();
   ResultCode EndPointsArray();
   // A list item's line (mode 1), the end of its binary data (2), the end of
   // the list (3).
@@ -741,20 +788,6 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   int64_t playbackStart = 0;
   // The header of the stroke being read.
   ScriptStrokeHeader stroke;
-  // While recording: an event with the tool's settings.
-  ResultCode WriteToolSettings(CToolBase* /*tool*/) { return kResultSuccess; }
-  // While recording: a command event of the command's name, with a parameter
-  // of that type and value text, or without a parameter.
-  virtual ResultCode WriteCommandEvent(const vCString& name, const vCString& type, const vCString& value) {
-    (void)name;
-    (void)type;
-    (void)value;
-    return kResultSuccess;
-  }
-  virtual ResultCode WriteCommandIdEvent(const vCString& name) {
-    (void)name;
-    return kResultSuccess;
-  }
   // While recording: "CustomGuideAdd" (kind 0), "CustomGuideMove" (1) or
   // "CustomGuideDelete" (2) of the guide at that index (before a move or a
   // delete) of the guide set of that id.
@@ -767,14 +800,11 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     (void)setId;
     return kResultSuccess;
   }
-  // While recording: a tool preset applied to its tool (the tool's id, its
-  // select command's name and the settings record the tool read).
-  virtual ResultCode WriteToolPresetEvent(int32_t tool_id, const vCString& command_name, vCStream* settings) {
-    (void)tool_id;
-    (void)command_name;
-    (void)settings;
-    return kResultSuccess;
-  }
+  // While recording: a tool preset applied to its tool (the tool id its
+  // select command stands for, -1 for a command past the select-tool
+  // commands; the command's name; the settings record the tool read, whole):
+  // WriteToolPreset with a copy of the stream's bytes.
+  virtual ResultCode WriteToolPresetEvent(int32_t tool_id, const vCString& command_name, vCStream* settings);
   // While recording: a CurrentGradient event with the gradient's stops.
   virtual ResultCode WriteCurrentGradientEvent(const CTNGradient& gradient) {
     (void)gradient;
@@ -831,15 +861,105 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     return kResultSuccess;
   }
 
+  // ---- command events (script_event_writers.cpp, script_event_dispatch.cpp,
+  // script_event_replays.cpp) ----
+  // The writers: each builds its whole line (the event prefix, then
+  // "\tCommandID: " + the event's name and its fields in their order) and
+  // writes it once through WriteEventLine; the callers test that the
+  // manager records (state Recording), the writers do not. Values take the
+  // forms of script_value_text.h. 0, or the first failing write's code.
+  //
+  // The generic event: "\tParamType: " + type + "\tValue: { " + value + " }".
+  virtual ResultCode WriteCommandEvent(const vCString& name, const vCString& type, const vCString& value);
+  // The bare event: the command's name alone.
+  virtual ResultCode WriteBareCommandEvent(const vCString& name);
+  // "\t\t" + text; nothing for an empty text.
+  ResultCode WriteIndentedLine(const vCString& text);
+  // The stream's whole content from its start as binary data lines, its
+  // position put back after: 0, or a read's code at once (the lines of the
+  // pieces before it stay, the position is not put back).
+  ResultCode WriteStreamBinaryLines(vCStream* stream);
+  // The first time a tool paints or changes a property in this recording:
+  // the eraser's settings (once) and then the tool's as ToolPreset events.
+  // Nothing while bit 0 of the recording's flags is set. A tool whose
+  // settings cannot be written stays in the set, without an event.
+  void EnsureToolSettingsRecorded(CToolBase* tool);
+  // A stylus switch put a tool's stored settings back: written again at
+  // once when the tool is in the set, else as EnsureToolSettingsRecorded.
+  void RecordToolSettingsChange(CToolBase* tool);
+  // A property change: a SetToolProperty event, or inside an open stroke
+  // block its indented "ToolProp" line (the block stays open). The id is
+  // written "0x0XXXXXXXX (name)". Straight to the file: no block closed,
+  // no pending notice sent. 0.
+  ResultCode WriteSetToolProperty(float value, uint32_t propertyId);
+  // "ToolPreset" with "\tToolID: " + the id unsigned + " (" + name + ")",
+  // the "Tool Data: {" block of the bytes and its closing line (written only
+  // after the block). With bit 0 of the recording's flags the id joins the
+  // set of recorded tools first.
+  ResultCode WriteToolPreset(int32_t toolId, const vCString& toolName, vCMemFile* data);
+  // "LayerXForm": Mode (and its name), Idx, then Scale and Rot (mode 0) or
+  // Src and Quad (modes 1, 2), then Off, MirH, MirV, Ras.
+  ResultCode WriteLayerXForm(int32_t index, const TransformRecord& record);
+  // "LayerName": Idx and the name quoted, escaped.
+  ResultCode WriteLayerName(int32_t index, const vCString& name);
+  // "PaperChange" of a layer (-1 the canvas's paper): Idx, Colour, Opac (of
+  // 1), Scale, Depth, Shine, Reflect; with imageChanged either the grain as
+  // a PNG "Grain Image: {" block and its closing line, or "NoGrain: YES".
+  // The encoder's failure once the line is written.
+  ResultCode WritePaperChange(int32_t index, const PaperSettings& paper, int32_t imageChanged);
+  // "CanvasXForm": the view's zoom, rotation and the top-left corner of its
+  // placement. The current canvas when none is given; 4 without one.
+  virtual ResultCode WriteCanvasXForm(CCanvas* canvas);
+  // "PaintingResize", "PaintingRotate90" (Clockwise YES or NO) and
+  // "PaintingRotate180", written by the backbone after each change.
+  ResultCode WritePaintingResize(const PaintingResizeRecord& record);
+  ResultCode WritePaintingRotate90(int32_t clockwise);
+  ResultCode WritePaintingRotate180();
+  // "ToolSettingEffect": Input (with its name), ToolID, ToolProp, Effect.
+  ResultCode WriteToolSettingEffectEvent(int32_t input, int32_t toolId, uint32_t propertyId, float effect);
+
+  // The dispatch of a command event: the fixed generic commands, then the
+  // event readers of kScriptEventReaders by the command text's start, then
+  // the command table through the services (ids up to the named commands
+  // run alone, the others with the value read by the parameter type).
+  ResultCode DispatchCommandEvent(const vCString& command, const vCString& type, const vCString& value);
+  // The readers of the events, each given the command text (the event's name
+  // and its fields); a key absent leaves its default. 0 replayed.
+  ResultCode ReplayLayerXForm(const vCString& text);
+  ResultCode ReplayLayerName(const vCString& text);
+  ResultCode ReplayLayerAdjustment(const vCString& text);
+  ResultCode ReplayPaperChange(const vCString& text);
+  ResultCode ReplayCanvasXForm(const vCString& text);
+  ResultCode ReplayToolPreset(const vCString& text);
+  ResultCode ReadPaintingResize(const vCString& text);
+  ResultCode ReadPaintingRotate90(const vCString& text);
+  ResultCode ReadPaintingRotate180(const vCString& text);
+  ResultCode ReadToolSettingEffectEvent(const vCString& text);
+  // Whether a played script may write (writing 1: an export) or read (an
+  // import) the file. A script comes from anywhere: it may touch a file
+  // below the folder it was loaded from or below the user's scripts folder;
+  // any other only when the user answers Yes to the question that names
+  // the file. A path with a "." or ".." folder is below no folder. 1 may.
+  int32_t MayScriptUseFile(const vCString& path, int32_t writing);
+  // An event whose reader comes with its feature: read past, and the block
+  // it opens (a text ending in "{") read and dropped. 0.
+  ResultCode SkipCommandEvent(const vCString& text);
+  // The polygon of a "Selection Polygon" block, closed and mapped, for the
+  // selection tool in the recorded mode: nothing until the selection's
+  // script events come. 0.
+  virtual ResultCode SelectPolygonForScript(CToolBase* /*tool*/, const vCArray<Vec2>& /*points*/, int32_t /*mode*/) {
+    return kResultSuccess;
+  }
+
   // ---- the layers' recorder ----
   int32_t IsRecording() override { return GetState() == kScriptRecording ? 1 : 0; }
   int32_t IsPlaying() override { return GetState() == kScriptPlaying ? 1 : 0; }
-  ResultCode ScriptLayerName(int32_t /*index*/, const vCString& /*text*/) override { return kResultSuccess; }
-  ResultCode ScriptPaperChange(int32_t /*index*/, const PaperSettings& /*settings*/, int32_t /*withImage*/) override {
-    return kResultSuccess;
+  ResultCode ScriptLayerName(int32_t index, const vCString& text) override { return WriteLayerName(index, text); }
+  ResultCode ScriptPaperChange(int32_t index, const PaperSettings& settings, int32_t withImage) override {
+    return WritePaperChange(index, settings, withImage);
   }
-  ResultCode RecordLayerTransform(int32_t /*index*/, const TransformRecord& /*record*/) override {
-    return kResultSuccess;
+  ResultCode RecordLayerTransform(int32_t index, const TransformRecord& record) override {
+    return WriteLayerXForm(index, record);
   }
   void DropPendingEntry() override {}
   ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }

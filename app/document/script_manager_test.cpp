@@ -854,6 +854,9 @@ TEST_F(ScriptSessionTest, AStrokeIsRecordedAsOneBlockOfItsHeaderAndItsSamples) {
   RestingTool tool;
   CScriptManager manager;
   ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  // The tool's settings go in once, before its first stroke; the stroke
+  // waits from them.
+  manager.EnsureToolSettingsRecorded(&tool);
   const fs::path file = Native(manager.GetRecordingPath());
   const size_t head = FileUnits(file).size();
   plat::ManualClock::Advance(500);
@@ -872,7 +875,7 @@ TEST_F(ScriptSessionTest, AStrokeIsRecordedAsOneBlockOfItsHeaderAndItsSamples) {
             (std::vector<std::u16string>{
                 u"<StrokeEvent>",
                 u"\t<StrokeHeader>",
-                u"\t\t<EventPt>\tWait: 0.000s\tLoc: (10, 20)\tPr: 0.5" + tail + u"\t</EventPt>",
+                u"\t\t<EventPt>\tWait: 0.500s\tLoc: (10, 20)\tPr: 0.5" + tail + u"\t</EventPt>",
                 u"\t\t<Recorded>\tYes\t</Recorded>",
                 u"\t\t<RandSeed>\t0x000000001, 0x000000002\t</RandSeed>",
                 u"\t\t<Smooth>\tCount:\t3",

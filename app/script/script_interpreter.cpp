@@ -471,7 +471,7 @@ ResultCode CScriptInterpreter::DataBlockLine(bool* handled) {
     case kBlockBinaryData:
       return WithManagerText([&] { return brace ? manager_->EndBinaryData() : manager_->ReadBinaryDataLine(); });
     case kBlockPointsArray:
-      return WithManagerText([&] { return brace ? manager_->EndPointsArray() : manager_->ReadPointsLine(); });
+      return WithManagerText([&] { return brace ? manager_->EndPointsArray() : manager_->ReadPointsArrayLine(); });
     case kBlockListItem: return WithManagerText([&] { return manager_->ReadListItem(brace ? 3 : 1); });
     case kBlockListItemBinary:
       if (brace) {

@@ -198,6 +198,9 @@ class StrokeReplayTest : public core_test::StartUpTest {
     CScriptManager* script = Front()->scriptManager;
     ASSERT_NE(script, nullptr);
     ASSERT_EQ(script->StartRecording(0), kResultSuccess);
+    // A recording holds no clone source yet, and the clone brush's settings
+    // played back would clear the one the replay set up: they are left out.
+    if (backbone->GetCurrentTool()->GetToolId() == kToolCloneBrush) script->header.featureFlags |= 1u;
     for (const auto& path : paths) {
       plat::ManualClock::Advance(100);
       ASSERT_EQ(Drag(path, 400), kResultSuccess);

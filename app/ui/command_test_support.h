@@ -27,7 +27,7 @@ class RecordingScript : public CScriptManager {
     events.push_back(Narrow(name) + "|" + Narrow(type) + "|" + Narrow(value));
     return kResultSuccess;
   }
-  ResultCode WriteCommandIdEvent(const vCString& name) override {
+  ResultCode WriteBareCommandEvent(const vCString& name) override {
     events.push_back(Narrow(name));
     return kResultSuccess;
   }

@@ -20,4 +20,13 @@ class CTN3ScriptManagerServices final : public CScriptManagerServices {
   // The scripts folder's dialog (its save form with save set), offering the
   // proposed name; 6 without a UI manager.
   ResultCode ChooseScriptFile(int32_t save, const vCString& proposedName, vCFRef* out) override;
+  // The command table's answers, and the recorded commands run by the UI
+  // manager's handlers (nothing without one, or for an id the table does
+  // not hold).
+  uint32_t FindCommandByName(const vCString& name) override;
+  int32_t ToolOfCommand(uint32_t id) override;
+  ResultCode RunRecordedCommand(uint32_t id, int32_t parameterised, int32_t low, int32_t high) override;
+  void RefreshMainWindow() override;
+  // The scripts folder below the custom content folder.
+  ResultCode GetScriptsFolder(vCString* out) override;
 };

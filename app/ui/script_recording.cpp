@@ -73,7 +73,7 @@ void CTN3UIManager::RecordCommand(CommandId id) {
   for (CommandId never : kNeverRecorded) {
     if (never == id) return;
   }
-  script->WriteCommandIdEvent(GetCommandName(id));
+  script->WriteBareCommandEvent(GetCommandName(id));
 }
 
 void CTN3UIManager::RecordCommandUInt32(CommandId id, uint32_t value) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The last command that may stand for a tool in a preset.
+constexpr CommandId kLastSelectToolCommand = 0xB2DFA1BDu;
+
 constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
 constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;
 constexpr uint32_t kPrimaryHLS = 0xFF00118Au;
@@ -340,7 +343,11 @@ ResultCode CTN3ToolPreset::ApplyToTool() {
   CScriptManager* script = ui != nullptr ? ui->GetFrontScriptManager() : nullptr;
   if (script != nullptr && script->GetState() == kScriptRecording) {
     (void)settings_->Rewind();
-    return script->WriteToolPresetEvent(tool->GetToolId(), GetCommandName(static_cast<CommandId>(tool_)), settings_);
+    // The preset names its tool by the tool's select command; one past the
+    // select-tool commands names none.
+    const auto command = static_cast<CommandId>(tool_);
+    const int32_t tool_id = command > kLastSelectToolCommand ? -1 : static_cast<int32_t>(CommandToToolId(command));
+    return script->WriteToolPresetEvent(tool_id, GetCommandName(command), settings_);
   }
   return kResultSuccess;
 }

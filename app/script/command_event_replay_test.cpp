@@ -1,0 +1,177 @@
+// Changes of the painting recorded on the running program as command events
+// (the size, the turns, a layer's name, the paper) and played into a new
+// painting through the script language: the played painting is the one the
+// painter made.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/core/app_core_test_support.h"
+#include "app/core/backbone.h"
+#include "app/document/document.h"
+#include "app/document/script_manager.h"
+#include "app/document/script_test_support.h"
+#include "app/layers/layer_manager.h"
+#include "app/layers/paint_layer.h"
+#include "app/script/script_interpreter.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EventReplayApp final : public core_test::TestApp {
+ public:
+  ResultCode YieldToMessages(int32_t) override {
+    plat::ManualClock::Advance(20);
+    return kResultSuccess;
+  }
+};
+
+// The cells of a layer, every word of each, row by row.
+std::vector<uint8_t> EventReplayCells(CLayer* layer) {
+  std::vector<uint8_t> bytes;
+  CPaintCellNav nav(layer->GetCells());
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    nav.BeginRow(y);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      const CPaintCell* cell = nav.Next();
+      CPaintCell value{};
+      if (cell != nullptr) value = *cell;
+      const auto* raw = reinterpret_cast<const uint8_t*>(&value);
+      bytes.insert(bytes.end(), raw, raw + sizeof value);
+    }
+  }
+  return bytes;
+}
+
+class CommandEventReplayTest : public core_test::StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    plat::ManualClock::Reset();
+    plat::ManualClock::Advance(1000);
+    InstallScriptLanguage();
+    app = std::make_unique<EventReplayApp>();
+    app->SetUIManagerLink(&link);
+    ASSERT_EQ(app->Initialise(), kResultSuccess);
+    ASSERT_EQ(app->StartUp(vCString(u"")), kResultSuccess);
+    backbone = app->GetBackbone();
+    ASSERT_NE(backbone, nullptr);
+    fs::create_directories(root_ / "scripts");
+  }
+  void TearDown() override {
+    core_test::DestroyMainWindow();
+    app.reset();
+    SetScriptLanguage(nullptr);
+    StartUpTest::TearDown();
+  }
+
+  CDocument* Front() { return backbone->GetDocumentManager().GetFrontDocument(); }
+  CLayer* FrontLayer() { return AsPaintLayer(Front()->canvas->GetCurrentLayer()); }
+
+  // A new painting with a band of paint off its centre, so that a turn
+  // shows.
+  void NewPainting() {
+    CProjectInfo info(320, 200, vCString(u"Replay"), vCString(), nullptr);
+    const int64_t param = ParamFromPointer(&info);
+    ASSERT_EQ(backbone->HandleMessage(backbone_msg::kNewPainting, nullptr, ParamLow(param), ParamHigh(param), 1),
+              kResultSuccess);
+    ASSERT_NE(Front(), nullptr);
+    const Rect band{10, 20, 150, 40};
+    CPaintCellNav nav(FrontLayer()->GetCells(), &band);
+    CPaintCell cell{0xFFC03020u, 300, 0x20, 0};
+    nav.FillCells(&cell);
+  }
+
+  template <typename T>
+  void Tell(uint32_t message, T* record) {
+    const int64_t param = ParamFromPointer(record);
+    ASSERT_EQ(backbone->HandleMessage(message, nullptr, ParamLow(param), ParamHigh(param), 1), kResultSuccess);
+  }
+
+  void Play(const fs::path& file) {
+    CScriptManager* script = Front()->scriptManager;
+    const vCFRef ref(vCString(file.u16string().c_str()));
+    ASSERT_EQ(script->LoadScript(&ref), kResultSuccess);
+    ASSERT_EQ(script->Play(0), kResultSuccess);
+    for (int32_t tick = 0; tick < 10000 && script->GetState() == kScriptPlaying; ++tick) {
+      plat::ManualClock::Advance(20);
+      ASSERT_EQ(script->PlaybackTick(), kResultSuccess);
+    }
+    EXPECT_EQ(script->GetState(), kScriptStopped) << "played to the end";
+    for (const auto& box : plat::HeadlessDialogs::MessageBoxes()) {
+      std::string narrow;
+      for (char16_t u : box.text) narrow.push_back(u < 0x80 ? static_cast<char>(u) : '?');
+      ADD_FAILURE() << narrow;
+    }
+  }
+
+  core_test::FakeLink link;
+  std::unique_ptr<EventReplayApp> app;
+  CKDWBackbone* backbone = nullptr;
+  script_test::ChosenScriptFile chosen;
+};
+
+TEST_F(CommandEventReplayTest, APlayedRecordingOfTheSizeTheTurnsAndTheNamesMakesTheSamePainting) {
+  NewPainting();
+  CScriptManager* script = Front()->scriptManager;
+  ASSERT_EQ(script->StartRecording(0), kResultSuccess);
+  // What the resize pane, the Canvas menu's turns and the layer pane send.
+  PaintingResizeRecord resize;
+  resize.newWidth = 360;
+  resize.newHeight = 260;
+  const float dpi = 150.0f;
+  std::memcpy(&resize.reserved[0], &dpi, sizeof dpi);
+  resize.offsetX = 30;
+  resize.offsetY = 10;
+  Tell(backbone_msg::kCanvasResize, &resize);
+  plat::ManualClock::Advance(250);
+  ASSERT_EQ(backbone->HandleMessage(backbone_msg::kRotateCanvas, nullptr, 0, 0, 1), kResultSuccess);
+  ASSERT_EQ(backbone->HandleMessage(backbone_msg::kMirrorCanvas, nullptr, 0, 0, 1), kResultSuccess);
+  vCString name(u"Sky \"blue\"\t50% \\ done");
+  LayerPropertyParam rename;
+  rename.index = 0;
+  rename.object = &name;
+  Tell(kMessageLayerName, &rename);
+  PaperSettings paper;
+  ASSERT_EQ(backbone->HandleMessage(kMessagePaperSettings, reinterpret_cast<vCCmdTarget*>(&paper), -1, -1, 0),
+            kResultSuccess);
+  paper.opacity = 128;
+  paper.depth = -0.5f;
+  ASSERT_EQ(backbone->HandleMessage(kMessagePaperSettings, reinterpret_cast<vCCmdTarget*>(&paper), -1, -1, 1),
+            kResultSuccess);
+  const fs::path file = root_ / "scripts" / "changes.tsc";
+  chosen.path = file.u16string();
+  ASSERT_EQ(script->Stop(), kResultSuccess);
+  ASSERT_TRUE(fs::exists(file));
+
+  const CProjectInfo made = Front()->projectInfo;
+  EXPECT_EQ(made.width, 260);
+  EXPECT_EQ(made.height, 360);
+  const std::vector<uint8_t> cells = EventReplayCells(FrontLayer());
+  const std::u16string madeName(FrontLayer()->name.c_str());
+  EXPECT_EQ(madeName, u"Sky \"blue\"\t50% \\ done");
+
+  NewPainting();
+  Play(file);
+  EXPECT_EQ(Front()->projectInfo.width, made.width);
+  EXPECT_EQ(Front()->projectInfo.height, made.height);
+  EXPECT_EQ(Front()->projectInfo.resolution, 150.0f);
+  EXPECT_EQ(std::u16string(FrontLayer()->name.c_str()), madeName);
+  EXPECT_TRUE(EventReplayCells(FrontLayer()) == cells) << "the same paint in the same place";
+  PaperSettings played;
+  ASSERT_EQ(backbone->HandleMessage(kMessagePaperSettings, reinterpret_cast<vCCmdTarget*>(&played), -1, -1, 0),
+            kResultSuccess);
+  EXPECT_EQ(played.opacity, 128);
+  EXPECT_EQ(played.depth, -0.5f);
+}
+
+}  // namespace
