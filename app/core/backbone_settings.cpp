@@ -7,6 +7,7 @@
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/tools/base/tool_base.h"
+#include "app/tools/base/tool_properties.h"
 #include "framework/core/string_table.h"
 #include "framework/ui/tablet_manager.h"
 
@@ -173,6 +174,16 @@ int32_t CKDWBackbone::HandleSettingsCase(uint32_t message, vCCmdTarget* sender, 
         // The property's value as the word holds it: a size below 1 is still
         // a size, so the word is not its whole part.
         *static_cast<int32_t*>(record) = tool != nullptr ? std::bit_cast<int32_t>(tool->GetProperty(kToolValueProperty)) : 0;
+      }
+      return 0;
+    case kMessageToolModulation:
+      // An effect set from outside the tool (a script's ToolSettingEffect)
+      // is meant for the tool of its id, which need not be the current one;
+      // the current tool hears it as the message goes down the chain.
+      if (set != 0 && record != nullptr) {
+        const auto* query = static_cast<const ToolModulationQuery*>(record);
+        CToolBase* target = FindTool(query->toolId, 0);
+        if (target != nullptr && target != tool) (void)target->HandleMessage(message, sender, low, high, set);
       }
       return 0;
     case kFindTool: {

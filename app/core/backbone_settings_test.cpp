@@ -9,6 +9,7 @@
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/document/document_test_support.h"
+#include "app/tools/base/tool_properties.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
@@ -19,6 +20,8 @@ namespace {
 using document_test::Send;
 
 // A tool that counts its selections.
+constexpr uint32_t kEffectSettingsProperty = 0xB2D05E3Cu;
+
 class CountingTool : public tool_test::TestTool {
  public:
   explicit CountingTool(int32_t id) { toolId = id; }
@@ -93,6 +96,27 @@ TEST_F(BackboneSettingsTest, SelectingAToolFallsBackToThePlainOneAndSelectsOnlyO
   EXPECT_EQ(CurrentId(), 0);
   // Without a move tool its mode cannot be set.
   EXPECT_EQ(kResultBadParameter, backbone.HandleMessage(backbone_msg::kMoveToolMode, nullptr, 1, 0, 1));
+}
+
+// A pen input's effect on a setting reaches the tool of its id, current or
+// not.
+TEST_F(BackboneSettingsTest, AnEffectReachesTheToolOfItsId) {
+  CountingTool* plain = AddTool(4900);
+  CountingTool* pencil = AddTool(4902);
+  const ModulationEntry entry{kEffectSettingsProperty, 0.25f};
+  ASSERT_EQ(kResultSuccess, plain->AssignModulationRow(2, &entry, 1));
+  ASSERT_EQ(kResultSuccess, pencil->AssignModulationRow(2, &entry, 1));
+  ASSERT_EQ(kResultSuccess, Select(4902));
+  for (CountingTool* tool : {plain, pencil}) {
+    ToolModulationQuery effect;
+    effect.toolId = tool->GetToolId();
+    effect.row = 2;
+    effect.propertyId = kEffectSettingsProperty;
+    effect.amount = tool == plain ? 0.75f : -0.5f;
+    ASSERT_EQ(kResultSuccess, Send(backbone, kMessageToolModulation, &effect, 1));
+  }
+  EXPECT_EQ(plain->LookupModulation(2, kEffectSettingsProperty), 0.75f);
+  EXPECT_EQ(pencil->LookupModulation(2, kEffectSettingsProperty), -0.5f);
 }
 
 // The pen's last sample goes from the tool left to the tool chosen, as its

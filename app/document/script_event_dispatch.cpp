@@ -7,6 +7,8 @@
 // value.
 #include <cstring>
 
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
 #include "app/document/script_manager.h"
 #include "app/layers/layer_manager.h"
 #include "framework/core/colour_record.h"
@@ -133,7 +135,7 @@ const ScriptEventReader kScriptEventReaders[] = {
     {u"Perspective", &CScriptManager::SkipCommandEvent, 0},
     {u"CustomGuide", &CScriptManager::SkipCommandEvent, 0},
     {u"LayerEffect", &CScriptManager::SkipCommandEvent, 0},
-    {u"SymmetryChange", &CScriptManager::SkipCommandEvent, 0},
+    {u"SymmetryChange", &CScriptManager::ReplaySymmetryChange, 0},
 };
 const int32_t kScriptEventReaderCount = static_cast<int32_t>(sizeof kScriptEventReaders / sizeof kScriptEventReaders[0]);
 
@@ -393,4 +395,12 @@ ResultCode CScriptManager::SkipCommandEvent(const vCString& text) {
 ResultCode CScriptManager::ReadPaintingRotate180(const vCString& /*text*/) {
   (void)SendToBackboneFlagged(kMessageRotate180, this, 0, 0);
   return kResultSuccess;
+}
+
+ResultCode CScriptManager::ReplaySymmetryChange(const vCString& text) {
+  CCanvas* canvas = nullptr;
+  const int64_t answer = ParamFromPointer(&canvas);
+  (void)SendToBackbone(kCurrentCanvas, this, ParamLow(answer), ParamHigh(answer));
+  if (canvas == nullptr || canvas->document == nullptr) return kResultSuccess;
+  return canvas->document->symmetry.PlayScriptLine(text);
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/document/document.h"
 #include "app/document/document_test_support.h"
+#include "app/document/paint_symmetry.h"
 #include "app/document/script_manager.h"
 #include "app/document/script_test_support.h"
 #include "app/layers/layer_manager.h"
@@ -676,6 +678,23 @@ TEST_F(ScriptEventsTest, APlayedScriptUsesOtherFilesOnlyWhenTheUserAllowsEach) {
     }
   }
   plat::HeadlessDialogs::Reset();
+}
+
+TEST_F(ScriptEventsTest, ASymmetryChangeGoesToTheSymmetryOfThePaintingPlayedOn) {
+  CDocument document;
+  ASSERT_EQ(kResultSuccess, document.CreateCanvas());
+  ASSERT_EQ(kResultSuccess, document.canvas->SetUp(CProjectInfo(200, 100, vCString(), vCString(), nullptr)));
+  CScriptManager* manager = document.scriptManager;
+  ASSERT_NE(manager, nullptr);
+  // Without a painting the event changes nothing.
+  EXPECT_EQ(Play(*manager, u"CommandID: SymmetryChange\tType: 3 (Rotate)\tActive: YES\tSeg: 6"), kResultSuccess);
+  EXPECT_EQ(document.symmetry.IsActive(), 0);
+  canvas_ = document.canvas;
+  EXPECT_EQ(Play(*manager, u"CommandID: SymmetryChange\tType: 3 (Rotate)\tActive: YES\tSeg: 6"), kResultSuccess);
+  EXPECT_EQ(document.symmetry.type, kSymmetryRotate);
+  EXPECT_EQ(document.symmetry.segments, 6);
+  EXPECT_EQ(document.symmetry.IsActive(), 1);
+  canvas_ = nullptr;
 }
 
 }  // namespace

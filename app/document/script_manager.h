@@ -935,6 +935,8 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode ReadPaintingRotate90(const vCString& text);
   ResultCode ReadPaintingRotate180(const vCString& text);
   ResultCode ReadToolSettingEffectEvent(const vCString& text);
+  // By the symmetry manager of the current canvas's document; 0 without one.
+  ResultCode ReplaySymmetryChange(const vCString& text);
   // Whether a played script may write (writing 1: an export) or read (an
   // import) the file. A script comes from anywhere: it may touch a file
   // below the folder it was loaded from or below the user's scripts folder;

@@ -89,7 +89,9 @@ void CTN3UIManager::RecordCommandReal(CommandId id, float value) {
 }
 
 void CTN3UIManager::RecordCommandPixel(CommandId id, uint32_t colour) {
-  Write(this, id, u"Pixel", Formatted(16, u"0x%08X", colour));
+  // "0x0" and eight digits: the zero keeps the top digit from being read as
+  // a sign.
+  Write(this, id, u"Pixel", vCString::FormatHex32(colour));
 }
 
 void CTN3UIManager::RecordCommandFlag(CommandId id, int32_t flag) {

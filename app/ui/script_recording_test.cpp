@@ -34,7 +34,7 @@ TEST_F(ScriptRecordingTest, OnlyARecordingScriptIsWrittenTo) {
   manager_.RecordCommandPixel(0xB2DFA1C0u, 0x0000ABCDu);
   manager_.RecordLayerTwoOp(0xB2DFA1B2u, 1, 4);
   manager_.RecordLayerProp(0xB2DFA1ADu, 3, 0.25f);
-  EXPECT_EQ(script_.events, (std::vector<std::string>{"CID_SetCanvasColour|Pixel|0x0000ABCD",
+  EXPECT_EQ(script_.events, (std::vector<std::string>{"CID_SetCanvasColour|Pixel|0x00000ABCD",
                                                       "CID_SetSpecificLayerBlend|LayerTwoOp|1, 4",
                                                       "CID_SetSpecificLayerOpacity|LayerProp|3, 0.25"}));
   // Without a document there is no script to write to.

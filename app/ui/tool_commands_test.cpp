@@ -287,7 +287,7 @@ TEST_F(ToolCommandsTest, TheRecordersFormatTheirValues) {
   manager_.RecordCommandFlag(0xB2DFA1C1u, 0);
   EXPECT_EQ(script_.events,
             (std::vector<std::string>{"CID_DeleteSpecificLayer|uint32|4000000000", "CID_SetPanelSoloMode|int32|-5",
-                                      "CID_CanvasSetZoomLevel|real|0.5", "CID_SetCanvasColour|Pixel|0x00AB0C01",
+                                      "CID_CanvasSetZoomLevel|real|0.5", "CID_SetCanvasColour|Pixel|0x000AB0C01",
                                       "CID_SetCanvasLightingState|flag|true",
                                       "CID_SetCanvasLightingState|flag|false"}));
   script_.events.clear();
