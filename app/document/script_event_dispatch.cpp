@@ -271,7 +271,7 @@ ResultCode CScriptManager::DispatchCommandEvent(const vCString& commandText, con
   const uint32_t id = services->FindCommandByName(command);
   const auto signedId = static_cast<int32_t>(id);
   if (signedId <= static_cast<int32_t>(kCommandFirstRow) || id == kCommandNeverReplayed) return kResultSuccess;
-  if (signedId <= static_cast<int32_t>(kCommandNamedEnd)) return services->RunRecordedCommand(id, 0, 0, 0);
+  if (signedId <= static_cast<int32_t>(kCommandNamedEnd)) return services->RunRecordedCommand(id, vCString(), 0, 0);
   auto ranWithRefresh = [&](ResultCode ran) -> ResultCode {
     if (ran != kResultSuccess) return ran;
     services->RefreshMainWindow();
@@ -281,7 +281,7 @@ ResultCode CScriptManager::DispatchCommandEvent(const vCString& commandText, con
     uint32_t number = 0;
     if (const ResultCode read = ReadUIntField(&number, value, 0); read != kResultSuccess) return read;
     return ranWithRefresh(
-        services->RunRecordedCommand(id, 1, static_cast<int32_t>(number), 0));
+        services->RunRecordedCommand(id, type, static_cast<int32_t>(number), 0));
   }
   if (signedId >= static_cast<int32_t>(kCommandFirstStream)) return kResultSuccess;
   if (BeginsFlagType(type)) {
@@ -289,7 +289,7 @@ ResultCode CScriptManager::DispatchCommandEvent(const vCString& commandText, con
     if (const ResultCode code = ReadExpressionField(&read, value, 0); code != kResultSuccess) return code;
     int32_t flag = read != 0.0f ? 1 : 0;
     const int64_t param = ParamFromPointer(&flag);
-    return ranWithRefresh(services->RunRecordedCommand(id, 1, ParamLow(param), ParamHigh(param)));
+    return ranWithRefresh(services->RunRecordedCommand(id, type, ParamLow(param), ParamHigh(param)));
   }
 
   // The records of the other types, each read whole before the command runs.
@@ -375,7 +375,7 @@ ResultCode CScriptManager::DispatchCommandEvent(const vCString& commandText, con
     return ranWithRefresh(
         SendToBackboneFlagged(kMessageSpecificLayerOpacity, this, ParamLow(param), ParamHigh(param)));
   }
-  return services->RunRecordedCommand(id, 1, ParamLow(param), ParamHigh(param));
+  return services->RunRecordedCommand(id, type, ParamLow(param), ParamHigh(param));
 }
 
 ResultCode CScriptManager::SkipCommandEvent(const vCString& text) {

@@ -384,7 +384,8 @@ class EventsServices final : public CScriptManagerServices {
     return 0xFFFFFFFFu;
   }
   int32_t ToolOfCommand(uint32_t id) override { return id == 0xB2DFA083u ? 4910 : -1; }
-  ResultCode RunRecordedCommand(uint32_t id, int32_t parameterised, int32_t low, int32_t high) override {
+  ResultCode RunRecordedCommand(uint32_t id, const vCString& type, int32_t low, int32_t high) override {
+    const int32_t parameterised = type.IsEmpty() ? 0 : 1;
     std::vector<uint8_t> bytes;
     const int64_t param = JoinParam(low, high);
     if (id == 0xB2DFA1BBu && param != 0) bytes.assign(reinterpret_cast<uint8_t*>(param), reinterpret_cast<uint8_t*>(param) + 4);

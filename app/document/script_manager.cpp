@@ -97,7 +97,9 @@ ResultCode CScriptManagerServices::UseScriptData(CScriptManager*, const vCString
 
 uint32_t CScriptManagerServices::FindCommandByName(const vCString&) { return 0xFFFFFFFFu; }
 int32_t CScriptManagerServices::ToolOfCommand(uint32_t) { return -1; }
-ResultCode CScriptManagerServices::RunRecordedCommand(uint32_t, int32_t, int32_t, int32_t) { return kResultSuccess; }
+ResultCode CScriptManagerServices::RunRecordedCommand(uint32_t, const vCString&, int32_t, int32_t) {
+  return kResultSuccess;
+}
 ResultCode CScriptManagerServices::GetScriptsFolder(vCString*) { return kResultBadParameter; }
 
 CScriptManagerServices* GetScriptManagerServices() { return g_services != nullptr ? g_services : &g_noServices; }

@@ -373,10 +373,11 @@ class CScriptManagerServices {
   virtual uint32_t FindCommandByName(const vCString& name);
   // The tool a select-tool command selects; -1 for any other id.
   virtual int32_t ToolOfCommand(uint32_t id);
-  // A recorded command run again: with parameterised 0 by the main command
-  // handler, else by the tool and parameter handler with the value's two
-  // words (an integer, or the address of its record). Its result.
-  virtual ResultCode RunRecordedCommand(uint32_t id, int32_t parameterised, int32_t low, int32_t high);
+  // A recorded command run again: without a parameter type by the main
+  // command handler, else by the tool and parameter handler with the
+  // value's two words (an integer, or the address of the record the type
+  // reads). Its result.
+  virtual ResultCode RunRecordedCommand(uint32_t id, const vCString& type, int32_t low, int32_t high);
   // The main window drawn again at once, after a replayed command.
   virtual void RefreshMainWindow() {}
   // The user's scripts folder, in the program's form: 0, or 6 without one.

@@ -33,12 +33,88 @@ int32_t CTN3ScriptManagerServices::ToolOfCommand(uint32_t id) {
   return tool == kNoCommand ? -1 : static_cast<int32_t>(tool);
 }
 
-ResultCode CTN3ScriptManagerServices::RunRecordedCommand(uint32_t id, int32_t parameterised, int32_t low,
+namespace {
+
+// How the parameter handler takes each command's value, as the recorder
+// writes it: by value (the types "int32", "uint32", "Pixel", "ToolID"), or
+// the address of a float, of a flag, or of a layer record.
+enum class RecordedParameter { kInteger, kReal, kFlag, kLayerTwoOp, kLayerProp };
+
+struct RecordedCommand {
+  CommandId id;
+  RecordedParameter parameter;
+};
+
+constexpr RecordedCommand kRecordedCommands[] = {
+    {0xB2DFA19Fu, RecordedParameter::kInteger},    {0xB2DFA1A0u, RecordedParameter::kInteger},
+    {0xB2DFA1A1u, RecordedParameter::kInteger},    {0xB2DFA1A2u, RecordedParameter::kInteger},
+    {0xB2DFA1A3u, RecordedParameter::kInteger},    {0xB2DFA1A6u, RecordedParameter::kInteger},
+    {0xB2DFA1A7u, RecordedParameter::kInteger},    {0xB2DFA1A8u, RecordedParameter::kInteger},
+    {0xB2DFA1A9u, RecordedParameter::kInteger},    {0xB2DFA1AAu, RecordedParameter::kLayerTwoOp},
+    {0xB2DFA1ACu, RecordedParameter::kInteger},    {0xB2DFA1AFu, RecordedParameter::kLayerProp},
+    {0xB2DFA1B0u, RecordedParameter::kLayerProp},  {0xB2DFA1B1u, RecordedParameter::kInteger},
+    {0xB2DFA1B2u, RecordedParameter::kLayerTwoOp}, {0xB2DFA1B3u, RecordedParameter::kLayerTwoOp},
+    {0xB2DFA1B4u, RecordedParameter::kLayerTwoOp}, {0xB2DFA1B5u, RecordedParameter::kLayerProp},
+    {0xB2DFA1B6u, RecordedParameter::kLayerProp},  {0xB2DFA1B7u, RecordedParameter::kLayerProp},
+    {0xB2DFA1BAu, RecordedParameter::kInteger},    {0xB2DFA1BBu, RecordedParameter::kReal},
+    {0xB2DFA1BCu, RecordedParameter::kReal},       {0xB2DFA1BFu, RecordedParameter::kReal},
+    {0xB2DFA1C0u, RecordedParameter::kInteger},    {0xB2DFA1C1u, RecordedParameter::kFlag},
+    {0xB2DFA1C8u, RecordedParameter::kFlag},       {0xB2DFA1CEu, RecordedParameter::kReal},
+    {0xB2DFA1CFu, RecordedParameter::kReal},       {0xB2DFA1D2u, RecordedParameter::kInteger},
+    {0xB2DFA1DAu, RecordedParameter::kInteger},    {0xB2DFA1DDu, RecordedParameter::kFlag},
+    {0xB2DFA1E1u, RecordedParameter::kFlag},       {0xB2DFA1E2u, RecordedParameter::kFlag},
+    {0xB2DFA1E3u, RecordedParameter::kInteger},    {0xB2DFA1E4u, RecordedParameter::kReal},
+    {0xB2DFA1E5u, RecordedParameter::kFlag},       {0xB2DFA1E8u, RecordedParameter::kInteger},
+};
+
+// The plain commands a played script does not run.
+constexpr CommandId kNeverReplayed[] = {
+    0xB2DFA044u,  // "File Save": over the painting's own file, without a word
+};
+
+bool Begins(const vCString& text, const char16_t* prefix) {
+  const vCString start(prefix);
+  return text.GetLength() >= start.GetLength() && text.Left(start.GetLength()) == start;
+}
+
+// The parameter a type word brings, as the dispatch reads it; 0 for a
+// record no recorded command takes.
+bool ParameterOfType(const vCString& type, RecordedParameter* out) {
+  if (Begins(type, u"int") || Begins(type, u"uint") || Begins(type, u"Pixel") || Begins(type, u"ToolID")) {
+    *out = RecordedParameter::kInteger;
+  } else if (Begins(type, u"flag") || Begins(type, u"Flag")) {
+    *out = RecordedParameter::kFlag;
+  } else if (type == u"real" || type == u"real64") {
+    *out = RecordedParameter::kReal;
+  } else if (type == u"LayerTwoOp") {
+    *out = RecordedParameter::kLayerTwoOp;
+  } else if (type == u"LayerProp") {
+    *out = RecordedParameter::kLayerProp;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultCode CTN3ScriptManagerServices::RunRecordedCommand(uint32_t id, const vCString& type, int32_t low,
                                                          int32_t high) {
   CTN3UIManager* ui = GetAppUIManager();
   if (ui == nullptr || id == kNoCommand) return kResultSuccess;
-  if (parameterised == 0) return ui->RunMainCommand(static_cast<CommandId>(id), ui);
-  return ui->RunToolCommand(static_cast<CommandId>(id), low, high, ui);
+  const auto command = static_cast<CommandId>(id);
+  if (type.IsEmpty()) {
+    for (CommandId never : kNeverReplayed) {
+      if (never == command) return kResultSuccess;
+    }
+    return ui->RunMainCommand(command, ui);
+  }
+  RecordedParameter given;
+  if (!ParameterOfType(type, &given)) return kResultSuccess;
+  for (const RecordedCommand& row : kRecordedCommands) {
+    if (row.id == command) return row.parameter == given ? ui->RunToolCommand(command, low, high, ui) : kResultSuccess;
+  }
+  return kResultSuccess;
 }
 
 void CTN3ScriptManagerServices::RefreshMainWindow() {

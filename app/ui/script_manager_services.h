@@ -21,11 +21,14 @@ class CTN3ScriptManagerServices final : public CScriptManagerServices {
   // proposed name; 6 without a UI manager.
   ResultCode ChooseScriptFile(int32_t save, const vCString& proposedName, vCFRef* out) override;
   // The command table's answers, and the recorded commands run by the UI
-  // manager's handlers (nothing without one, or for an id the table does
-  // not hold).
+  // manager's handlers (nothing without one). A script from anywhere runs
+  // only what a recording holds: a parameter command with the parameter type
+  // the recorder writes it with (any other reaches the handler as what it
+  // is not, an integer taken for an address), and no plain command that
+  // writes over a file without asking (File Save); the others answer 0.
   uint32_t FindCommandByName(const vCString& name) override;
   int32_t ToolOfCommand(uint32_t id) override;
-  ResultCode RunRecordedCommand(uint32_t id, int32_t parameterised, int32_t low, int32_t high) override;
+  ResultCode RunRecordedCommand(uint32_t id, const vCString& type, int32_t low, int32_t high) override;
   void RefreshMainWindow() override;
   // The scripts folder below the custom content folder.
   ResultCode GetScriptsFolder(vCString* out) override;

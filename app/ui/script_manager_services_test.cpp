@@ -61,4 +61,45 @@ TEST_F(ScriptChoiceTest, TheScriptManagersChooseInTheScriptsFolder) {
   EXPECT_EQ(services.ChooseScriptFile(1, vCString(u"Walk"), &out), kResultHandled);
 }
 
+// The handlers a played command reaches, logged and not run.
+class RunLoggingUIManager : public ui_test::ScriptedUIManager {
+ public:
+  ResultCode RunMainCommand(CommandId id, vCCmdTarget*) override {
+    ran.push_back({id, 0});
+    return kResultSuccess;
+  }
+  ResultCode RunToolCommand(CommandId id, int32_t low, int32_t, vCCmdTarget*) override {
+    ran.push_back({id, low});
+    return kResultSuccess;
+  }
+  std::vector<std::pair<CommandId, int32_t>> ran;
+};
+class RecordedCommandTest : public ui_test::CommandTestOf<RunLoggingUIManager> {};
+
+// A script runs a parameter command only with the parameter the recorder
+// writes it with: an integer where the handler takes the address of a float
+// would be taken for an address.
+TEST_F(RecordedCommandTest, APlayedCommandRunsOnlyWithTheParameterItIsRecordedWith) {
+  CTN3ScriptManagerServices services;
+  struct Row {
+    CommandId id;
+    const char16_t* type;
+    bool runs;
+  };
+  for (const Row& row : {Row{0xB2DFA125u, u"", true},             // "Clean Brush"
+                         Row{0xB2DFA044u, u"", false},            // "File Save"
+                         Row{0xB2DFA1BBu, u"real", true},         // the tool's size
+                         Row{0xB2DFA1BBu, u"int32", false},
+                         Row{0xB2DFA1A2u, u"uint32", true},       // a layer by its index
+                         Row{0xB2DFA1A2u, u"LayerProp", false},
+                         Row{0xB2DFA1B4u, u"LayerTwoOp", true},
+                         Row{0xB2DFA1C1u, u"flag", true},
+                         Row{0xB2DFA1C4u, u"int32", false},       // a file by its reference
+                         Row{0xB2DFA1C0u, u"Rect", false}}) {
+    manager_.ran.clear();
+    EXPECT_EQ(services.RunRecordedCommand(row.id, vCString(row.type), 7, 0), kResultSuccess);
+    EXPECT_EQ(manager_.ran.size(), row.runs ? 1u : 0u) << std::hex << row.id;
+  }
+}
+
 }  // namespace
