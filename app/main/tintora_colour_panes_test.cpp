@@ -2,8 +2,10 @@
 // the pickers tucked away (Tab), a long press on the colour pod brings up the
 // floating colour picker under the pointer; a drag up onto its ring takes
 // the hue there, and once the button is let go the next stroke paints in
-// it. The picker's picture is kept as "floating_colour_picker.png" in the
-// build's screenshots folder.
+// it. Then a gradient made in the gradient editor, with a stop coloured in
+// the precise colour pane, is the one the fill tool paints. The pictures of
+// the floating picker, the gradient editor (before and after the new stop)
+// and the precise colour pane are kept in the build's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -24,6 +26,7 @@
 namespace {
 
 using program_test::At;
+using program_test::ClickAt;
 using program_test::DragAlongRow;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
@@ -34,6 +37,27 @@ using program_test::WaitForMainWindow;
 // corner of a first start's 1280 by 1024 window.
 constexpr int kColourPodX = 1233;
 constexpr int kColourPodY = 977;
+// With the pickers shown, in a first start's window: the Settings pod, the
+// fill tool's settings pane's gradient page and strip, and in the gradient
+// editor and the precise colour pane (centred on the window) the colour
+// stops' strip a quarter along, the new stop's swatch, the field's top-right
+// corner and the OK buttons.
+constexpr int kSettingsPodX = 36;
+constexpr int kSettingsPodY = 695;
+constexpr int kGradientTabX = 195;
+constexpr int kGradientTabY = 798;
+constexpr int kGradientStripX = 160;
+constexpr int kGradientStripY = 918;
+constexpr int kEditorStripX = 555;
+constexpr int kEditorStripY = 534;
+constexpr int kStopSwatchX = 548;
+constexpr int kStopSwatchY = 601;
+constexpr int kFieldTopRightX = 597;
+constexpr int kFieldTopRightY = 428;
+constexpr int kPreciseOkX = 881;
+constexpr int kPreciseOkY = 662;
+constexpr int kEditorOkX = 821;
+constexpr int kEditorOkY = 653;
 // The ring's band lies 88 to 118 pixels from the picker's centre, which
 // opens under the pointer; its top is hue 0.5.
 constexpr int kRingReach = 103;
@@ -70,11 +94,27 @@ plat::OtherClientWindow OtherWindow(const plat::OtherClientWindow& main_window) 
   return {};
 }
 
+// The picture of the program's window on top (the last opened), kept in
+// the build's screenshots folder for a person to look at.
+void KeepTopWindow(const plat::OtherClientWindow& main_window, const char* name) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  plat::OtherClientWindow top;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+    if (w.id != main_window.id) top = w;
+  }
+  if (top.id == 0) return;
+  const int w = top.rect.right - top.rect.left;
+  const int h = top.rect.bottom - top.rect.top;
+  const std::vector<uint32_t> look = plat::ReadBackOtherClientWindowForTesting(top.id, w, h);
+  EXPECT_TRUE(program_test::WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / name, look, w, h))
+      << name;
+}
+
 void Move(const plat::OtherClientWindow& main_window, int x, int y) {
   ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + x, main_window.rect.top + y));
 }
 
-TEST_F(ProgramOnDesktop, AColourTakenFromTheFloatingPickerIsTheNextStrokesColour) {
+TEST_F(ProgramOnDesktop, TheFloatingPickersColourIsTheNextStrokesAndTheEditorsGradientTheFillsPaint) {
   tintora_test::TempFolder folder("colour_panes");
   StartedProgram program(folder.root(), true);
   ASSERT_TRUE(program.Started());
@@ -127,6 +167,36 @@ TEST_F(ProgramOnDesktop, AColourTakenFromTheFloatingPickerIsTheNextStrokesColour
   EXPECT_GT(Distance(second_paint, first_paint), 60) << std::hex << second_paint << " " << first_paint;
   EXPECT_LT(Channel(second_paint, 16), Channel(second_paint, 8) - 60) << "cyan: " << std::hex << second_paint;
   EXPECT_LT(Channel(second_paint, 16), Channel(second_paint, 0) - 60) << "cyan: " << std::hex << second_paint;
+
+  // The pickers back (Tab), the fill tool (F) in its gradient page of the
+  // tool settings (the Settings pod): a click on its gradient strip opens the
+  // gradient editor. A click a quarter along its colour stops' strip adds a
+  // stop there; its swatch opens the precise colour pane, whose field's
+  // top-right corner (lightness 1) is white. OK in both, and a drag across
+  // the canvas fills it with the foreground, white a quarter along, then the
+  // background (black).
+  program_test::PressKey("Tab", 800);
+  program_test::PressKey("f", 300);
+  ClickAt(main_window, kSettingsPodX, kSettingsPodY);
+  ClickAt(main_window, kGradientTabX, kGradientTabY);
+  ClickAt(main_window, kGradientStripX, kGradientStripY);
+  KeepTopWindow(main_window, "gradient_editor.png");
+  ClickAt(main_window, kEditorStripX, kEditorStripY);
+  ClickAt(main_window, kStopSwatchX, kStopSwatchY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepTopWindow(main_window, "precise_colour_pane.png");
+  ClickAt(main_window, kFieldTopRightX, kFieldTopRightY);
+  ClickAt(main_window, kPreciseOkX, kPreciseOkY);
+  KeepTopWindow(main_window, "gradient_editor_edited.png");
+  ClickAt(main_window, kEditorOkX, kEditorOkY);
+  DragAlongRow(main_window, 300, 200, 80);
+  const std::vector<uint32_t> filled = SettledMainWindowPixels(main_window);
+  const uint32_t quarter = At(filled, 200 + 800 * 24 / 100, 300);
+  for (const int shift : {0, 8, 16}) EXPECT_GT(Channel(quarter, shift), 225) << "white: " << std::hex << quarter;
+  const uint32_t end = At(filled, 990, 300);
+  for (const int shift : {0, 8, 16}) EXPECT_LT(Channel(end, shift), 40) << "black: " << std::hex << end;
+  const uint32_t start = At(filled, 150, 300);
+  EXPECT_LT(Distance(start, second_paint), 60) << "the foreground: " << std::hex << start << " " << second_paint;
 
   EXPECT_FALSE(program.HasEnded());
   ASSERT_TRUE(program.Signal(SIGTERM));

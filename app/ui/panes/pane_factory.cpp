@@ -8,6 +8,7 @@
 #include "app/ui/panes/custom_colour_dialog.h"
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
+#include "app/ui/panes/floating_precise_colour_pane.h"
 #include "app/ui/panes/font_picker.h"
 #include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/guides_pane.h"
@@ -167,6 +168,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
   constructors[RowOf(gradient_pane::kPaneId)] = &Make<CTN4GradientPane>;
   constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
+  constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
 }
 
