@@ -209,6 +209,13 @@ ResultCode CStickerLayer::BeginTransformAt(Vec2 point) {
   }
   const int32_t index = IndexOfStickerAt(point);
   if (index < 0) return kResultHandled;
+  // The move tool's press on a sticker drags that sticker while the button
+  // is held; a press the caller makes without the button opens the pane.
+  CAppBase* app = GetApp();
+  if (app != nullptr && app->IsPrimaryButtonDown() != 0) {
+    const ResultCode dragged = DragWithTool(kStickerMoveTool);
+    return dragged == kResultHandled ? kResultSuccess : dragged;
+  }
   return OpenTransformPane(index);
 }
 
