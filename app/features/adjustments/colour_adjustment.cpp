@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "app/cells/paint_cell_nav.h"
 #include "app/cells/tile_image.h"
@@ -152,6 +153,11 @@ ColourAdjuster::ColourAdjuster(const ColourAdjustment& adjustment) : adjustment_
   }
 }
 
+ColourAdjuster::Memo::Memo() {
+  // No colour of 24 bits has this key.
+  for (uint32_t& key : keys) key = 0xFFFFFFFFu;
+}
+
 uint32_t ColourAdjuster::Adjust(uint32_t argb) const {
   const uint32_t alpha = argb >> 24;
   if (alpha == 0) return 0;
@@ -163,16 +169,32 @@ uint32_t ColourAdjuster::Adjust(uint32_t argb) const {
          (static_cast<uint32_t>(contrast_[rgb[1]]) << 8) | contrast_[rgb[2]];
 }
 
-void ColourAdjuster::AdjustRow(uint32_t* target, const uint32_t* source, int32_t count) const {
-  for (int32_t i = 0; i < count; ++i) target[i] = Adjust(source[i]);
+uint32_t ColourAdjuster::Adjust(uint32_t argb, Memo& memo) const {
+  if (hlsChange_ == 0) return Adjust(argb);
+  const uint32_t alpha = argb >> 24;
+  if (alpha == 0) return 0;
+  // The whole adjustment of the colour's red, green and blue depends on
+  // them alone: alpha passes through.
+  const uint32_t key = argb & 0x00FFFFFFu;
+  const uint32_t slot = ((key * 2654435761u) >> 20) & static_cast<uint32_t>(Memo::kSize - 1);
+  if (memo.keys[slot] != key) {
+    memo.keys[slot] = key;
+    memo.values[slot] = Adjust(0xFF000000u | key) & 0x00FFFFFFu;
+  }
+  return (alpha << 24) | memo.values[slot];
 }
 
-void ColourAdjuster::AdjustCells(CPaintCell* target, const CPaintCell* source, int32_t count) const {
+void ColourAdjuster::AdjustRow(uint32_t* target, const uint32_t* source, int32_t count) const {
+  Memo memo;
+  for (int32_t i = 0; i < count; ++i) target[i] = Adjust(source[i], memo);
+}
+
+void ColourAdjuster::AdjustCells(CPaintCell* target, const CPaintCell* source, int32_t count, Memo& memo) const {
   for (int32_t i = 0; i < count; ++i) {
     const CPaintCell cell = source[i];
     if (cell.IsEmpty() != 0) continue;
     target[i] = cell;
-    target[i].colour = Adjust(cell.colour);
+    target[i].colour = Adjust(cell.colour, memo);
   }
 }
 
@@ -216,7 +238,7 @@ namespace {
 
 // One tile's part of the rectangle adjusted from the source into the target.
 ResultCode AdjustTile(CPaintCellMap* target, CPaintCellMap* source, int32_t index, const Rect& part,
-                      const ColourAdjuster& adjuster) {
+                      const ColourAdjuster& adjuster, ColourAdjuster::Memo& memo) {
   CPaintCellMap::CPaintCellTile* from = source->GetTile(index, 1);
   // A missing source tile is empty: its target cells stay as they are.
   if (from == nullptr || from->GetCells() == nullptr) return kResultSuccess;
@@ -233,7 +255,7 @@ ResultCode AdjustTile(CPaintCellMap* target, CPaintCellMap* source, int32_t inde
       to = TargetCells(target, index, true);
       if (to == nullptr) return kResultOutOfMemory;
     }
-    adjuster.AdjustCells(to + (y & kTileMask) * kTileSize + x0, row, width);
+    adjuster.AdjustCells(to + (y & kTileMask) * kTileSize + x0, row, width, memo);
   }
   return kResultSuccess;
 }
@@ -253,8 +275,9 @@ ResultCode AdjustTileRow(void* work_record, void* row_record) {
   Rect band = work->rect;
   band.top = std::max(band.top, ty * kTileSize);
   band.bottom = std::min(band.bottom, (ty + 1) * kTileSize);
+  std::unique_ptr<ColourAdjuster::Memo> memo(new ColourAdjuster::Memo());
   const ResultCode code = ForEachTile(*work->source, band, [&](int32_t index, const Rect& part) {
-    return AdjustTile(work->target, work->source, index, part, *work->adjuster);
+    return AdjustTile(work->target, work->source, index, part, *work->adjuster, *memo);
   });
   if (code != kResultSuccess) {
     int32_t none = kResultSuccess;
@@ -279,8 +302,9 @@ ResultCode AdjustCellRect(CPaintCellMap* target, CPaintCellMap* source, Rect rec
   const int32_t first_row = rect.top >> kTileShift;
   const int32_t last_row = (rect.bottom - 1) >> kTileShift;
   if (MultithreadingEnabled == 0 || WorkerCount <= 1 || last_row == first_row) {
+    std::unique_ptr<ColourAdjuster::Memo> memo(new ColourAdjuster::Memo());
     return ForEachTile(*source, rect, [&](int32_t index, const Rect& part) {
-      return AdjustTile(target, source, index, part, adjuster);
+      return AdjustTile(target, source, index, part, adjuster, *memo);
     });
   }
   // Each row of tiles is an item of its own: no two items touch one tile,
@@ -316,6 +340,7 @@ ResultCode AdjustCellRectFromImage(CPaintCellMap* target, CImage* rendered, Rect
   CPaintCellNav targetGuard(target, &rect);
   if (targetGuard.IsValid() == 0) return kResultOutOfMemory;
   const ColourAdjuster adjuster(adjustment);
+  std::unique_ptr<ColourAdjuster::Memo> memo(new ColourAdjuster::Memo());
   return ForEachTile(*target, rect, [&](int32_t index, const Rect& part) -> ResultCode {
     CPaintCell* to = nullptr;
     for (int32_t y = part.top; y < part.bottom; ++y) {
@@ -328,7 +353,7 @@ ResultCode AdjustCellRectFromImage(CPaintCellMap* target, CImage* rendered, Rect
           if (to == nullptr) return kResultOutOfMemory;
         }
         CPaintCell& cell = to[(y & kTileMask) * kTileSize + (x & kTileMask)];
-        cell.colour = adjuster.Adjust(pixel);
+        cell.colour = adjuster.Adjust(pixel, *memo);
         cell.SetSecondWord(0);
       }
     }

@@ -8,7 +8,8 @@
 // (ColourAdjuster) gives the same colours bit for bit: the brightness and
 // contrast steps touch each channel alone, so it looks them up in two
 // tables of 256 bytes built once per parameter set, and only the hue and
-// saturation step is worked out per colour. The loops use the prepared form.
+// saturation step is worked out per colour, remembered for the colours met
+// last. The loops use the prepared form.
 //
 // Every parameter runs from -1 to 1; 0 leaves the colour as it is.
 #include <cstdint>
@@ -35,13 +36,25 @@ uint32_t AdjustColour(uint32_t argb, const ColourAdjustment& adjustment);
 
 class ColourAdjuster {
  public:
+  // The last colours the hue and saturation step turned, by a hash of their
+  // red, green and blue: paint repeats its colours, and the step is the
+  // dear part. One walker (a thread) keeps one while it goes over its rows.
+  struct Memo {
+    static constexpr int32_t kSize = 4096;
+    uint32_t keys[kSize];
+    uint32_t values[kSize];
+    Memo();
+  };
+
   explicit ColourAdjuster(const ColourAdjustment& adjustment);
   uint32_t Adjust(uint32_t argb) const;
+  // The same through the memo.
+  uint32_t Adjust(uint32_t argb, Memo& memo) const;
   // count colours from source into target (which may be the source).
   void AdjustRow(uint32_t* target, const uint32_t* source, int32_t count) const;
   // The cells of a row: an empty source cell leaves the target cell as it
   // is, any other gives {its colour adjusted, its second word}.
-  void AdjustCells(CPaintCell* target, const CPaintCell* source, int32_t count) const;
+  void AdjustCells(CPaintCell* target, const CPaintCell* source, int32_t count, Memo& memo) const;
 
  private:
   ColourAdjustment adjustment_;

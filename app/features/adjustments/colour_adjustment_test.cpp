@@ -98,6 +98,9 @@ TEST(ColourAdjustmentTest, PreparedFormEqualsTheDefinition) {
   std::vector<uint32_t> colours;
   for (uint32_t g = 0; g < 256; ++g) colours.push_back(0xFF000000u | g * 0x010101u);
   for (int i = 0; i < 4000; ++i) colours.push_back(static_cast<uint32_t>(random()));
+  // Met again, at other alphas: the remembered colours answer.
+  const size_t met = colours.size();
+  for (size_t i = 0; i < met; ++i) colours.push_back((colours[i] & 0x00FFFFFFu) | ((i * 37u) & 0xFFu) << 24);
   for (const ColourAdjustment& params : sets) {
     const ColourAdjuster adjuster(params);
     std::vector<uint32_t> row(colours.size());
