@@ -140,8 +140,10 @@ ResultCode CScriptManager::ReplayLayerXForm(const vCString& text) {
   if (index < 0) {
     if (count == 0) return kResultCancelled;
     if (record.rasterise != 0) {
-      for (int32_t i = 0; i < count && layers.RasteriseLayer(i) == kResultSuccess; ++i) {
-      }
+      int32_t rasterised = 0;
+      while (rasterised < count && layers.RasteriseLayer(rasterised) == kResultSuccess) ++rasterised;
+      // The layer panes show the layers turned into paint.
+      if (rasterised == count) (void)SendToUIManagerFlagged(kMessageRasteriseLayer, this, -1, -1);
     }
     code = layers.ApplyTransformRecord(-1, &record);
   } else {

@@ -698,4 +698,20 @@ TEST_F(ScriptEventsTest, ASymmetryChangeGoesToTheSymmetryOfThePaintingPlayedOn) 
   canvas_ = nullptr;
 }
 
+// A layer transform needs a painting and a whole quadrilateral (its paint
+// moving is the running program's test, app/script).
+TEST_F(ScriptEventsTest, ALayerTransformNeedsAPaintingAndFourCorners) {
+  CScriptManager manager;
+  const std::u16string move = u"CommandID: LayerXForm\tMode: 0 (Normal)\tIdx: 0\tScale: (1, 1)\tRot: 0\tOff: (10, 0)";
+  EXPECT_EQ(Play(manager, move), kResultCancelled) << "no painting";
+  CCanvas canvas;
+  ASSERT_EQ(canvas.SetUp(CProjectInfo(64, 32, vCString(), vCString(), nullptr)), kResultSuccess);
+  canvas_ = &canvas;
+  EXPECT_EQ(Play(manager, move), kResultSuccess);
+  EXPECT_EQ(Play(manager, u"CommandID: LayerXForm\tMode: 2\tIdx: 0\tSrc: (0, 0, 64, 32)\tQuad: { (0, 0), (64, 0), "
+                          u"(64, 32) }"),
+            kResultBadParameter);
+  canvas_ = nullptr;
+}
+
 }  // namespace

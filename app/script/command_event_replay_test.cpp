@@ -4,6 +4,7 @@
 // painter made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -172,6 +173,29 @@ TEST_F(CommandEventReplayTest, APlayedRecordingOfTheSizeTheTurnsAndTheNamesMakes
             kResultSuccess);
   EXPECT_EQ(played.opacity, 128);
   EXPECT_EQ(played.depth, -0.5f);
+}
+
+// A hand-written transform of the first layer (a script may hold one the
+// painter never made) moves its paint, with an undo step.
+TEST_F(CommandEventReplayTest, ALayerTransformEventMovesThePaintOfItsLayer) {
+  NewPainting();
+  const fs::path file = root_ / "scripts" / "move.tsc";
+  script_test::WriteScriptFile(file, {u"<Version>", u"</Version>", u"<Header>", u"</Header>", u"<Events>",
+                                      u"Wait: 0.000s\tEvType: Command\tCommandID: LayerXForm\tMode: 0 (Normal)\tIdx: 0"
+                                      u"\tScale: (1, 1)\tRot: 0\tOff: (10, 0)\tMirH: NO\tMirV: NO\tRas: NO"});
+  const std::vector<uint8_t> before = EventReplayCells(FrontLayer());
+  Play(file);
+  const std::vector<uint8_t> after = EventReplayCells(FrontLayer());
+  ASSERT_EQ(before.size(), after.size());
+  // The band from x 10 to 150 of row 30 now starts at x 20.
+  const size_t cell = sizeof(CPaintCell);
+  const size_t row = 30 * 320;
+  EXPECT_TRUE(std::equal(before.begin() + (row + 10) * cell, before.begin() + (row + 150) * cell,
+                         after.begin() + (row + 20) * cell));
+  EXPECT_FALSE(std::equal(before.begin() + (row + 10) * cell, before.begin() + (row + 11) * cell,
+                          after.begin() + (row + 10) * cell));
+  EXPECT_EQ(Front()->undoManager.ApplyRecords(1), kResultSuccess);
+  EXPECT_TRUE(EventReplayCells(FrontLayer()) == before) << "undone";
 }
 
 }  // namespace
