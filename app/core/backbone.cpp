@@ -62,6 +62,12 @@ CKDWBackbone::CKDWBackbone() : viewHost_(this), documentServices_(&documentManag
 }
 
 CKDWBackbone::~CKDWBackbone() {
+  // A script paused in the middle of a stroke ends it on its tool while the
+  // tools and the renderer are still there.
+  for (int32_t i = 0; i < documentManager_.GetDocumentCount(); ++i) {
+    CDocument* document = documentManager_.GetDocument(i);
+    if (document != nullptr && document->scriptManager != nullptr) (void)document->scriptManager->EndPlayback();
+  }
   if (GetTextToolFontList() == &fontList_) SetTextToolFontList(nullptr);
   if (GetPaintingFileHost() == this) SetPaintingFileHost(nullptr);
   if (renderer_ != nullptr) {

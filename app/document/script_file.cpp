@@ -235,3 +235,23 @@ ResultCode WriteStartupFeatures(vCStream& stream, const uint8_t* data, int64_t s
 ResultCode WriteEventsOpening(vCStream& stream) {
   return Lines(stream, {kBanner, u"// Script data follows:", kBanner, u"", u"<Events>"});
 }
+
+ResultCode WriteAuthorBlock(vCStream& stream, const ScriptAuthorValues& values) {
+  char16_t flags[16] = {};
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  flags[0] = u'0';
+  flags[1] = u'x';
+  flags[2] = u'0';
+  for (int32_t i = 0; i < 8; ++i) flags[3 + i] = kHex[(values.featureFlags >> (28 - 4 * i)) & 0xFu];
+  ResultCode code = Line(stream, vCString(u"    // === Author data"));
+  if (code == kResultSuccess) code = Line(stream, vCString(u"    Author Name: ") + QuoteScriptText(values.authorName));
+  if (code == kResultSuccess) code = Line(stream, vCString(u"    Script Name: ") + QuoteScriptText(values.scriptName));
+  if (code == kResultSuccess) code = Line(stream, vCString(u"    Comment: ") + QuoteScriptText(values.comment));
+  if (code == kResultSuccess) code = Line(stream, vCString(u"    Script Type: ") + QuoteScriptText(values.scriptType));
+  if (code == kResultSuccess) code = Line(stream, vCString(u"    Script Feature Flags: ") + vCString(flags));
+  if (code != kResultSuccess || values.previewPng == nullptr || values.previewSize <= 0) return code;
+  code = Line(stream, vCString(u"    Preview Image: {"));
+  if (code == kResultSuccess) code = WriteBinaryDataLines(stream, values.previewPng, values.previewSize);
+  if (code == kResultSuccess) code = Line(stream, BinaryDataClosingLine(vCString(u"preview image")));
+  return code;
+}

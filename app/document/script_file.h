@@ -175,3 +175,21 @@ ResultCode WriteScriptHead(vCStream& stream, const ScriptHeadValues& values, int
 ResultCode WriteStartupFeatures(vCStream& stream, const uint8_t* data, int64_t size);
 // The banner and "<Events>".
 ResultCode WriteEventsOpening(vCStream& stream);
+
+// ---- the author block, put in at the header's end when a recording is saved ----
+
+struct ScriptAuthorValues {
+  vCString authorName;
+  vCString scriptName;
+  vCString comment;
+  vCString scriptType;
+  uint32_t featureFlags = 0;
+  // The preview picture as a PNG file's bytes; none when null or empty.
+  const uint8_t* previewPng = nullptr;
+  int64_t previewSize = 0;
+};
+// "    // === Author data", the four names quoted and escaped, the feature
+// flags as "0x0" and eight upper-case hexadecimal digits, and, with a
+// preview, "    Preview Image: {", its bytes as data lines and the closing
+// line. Each line ends with CR LF. 0 or the first failing write's code.
+ResultCode WriteAuthorBlock(vCStream& stream, const ScriptAuthorValues& values);

@@ -21,6 +21,8 @@
 #include "framework/core/progress.h"
 #include "framework/core/string_table.h"
 #include "framework/core/text_lines.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/widget.h"
@@ -384,7 +386,87 @@ ResultCode CScriptManager::MoveRecordingTo(const vCFRef& target) {
   return code;
 }
 
-ResultCode CScriptManager::InsertAuthorBlock(int64_t /*offset*/) { return kResultSuccess; }
+ResultCode CScriptManager::InsertAuthorBlock(int64_t offset) {
+  if (offset <= 0 || recordingFile_ == nullptr || recordingPath_ == nullptr) return kResultSuccess;
+  FlushStrokeLines();
+  vCMemFile preview;
+  ScriptAuthorValues values;
+  values.authorName = header.author;
+  values.scriptName = header.scriptName;
+  values.comment = header.comment;
+  values.scriptType = header.scriptType;
+  values.featureFlags = header.featureFlags;
+  if (previewImage != nullptr) {
+    if (WriteImage(&preview, previewImage, vCString(u"PNG"), nullptr) != kResultSuccess) return kResultOutOfMemory;
+    const CMemBlock* block = preview.GetBlock();
+    values.previewPng = block != nullptr ? block->data : nullptr;
+    values.previewSize = preview.GetLength();
+  }
+  const vCString copyName = MakeRecordingFileName();
+  if (copyName.IsEmpty()) return kResultOutOfMemory;
+  vCFRef* copyPath = new vCFRef(copyName);
+  vCFile* copy = copyPath != nullptr ? new vCFile() : nullptr;
+  auto fail = [&]() {
+    delete copy;
+    delete copyPath;
+    DeleteRecordingFile(copyName);
+    // The recording goes on where it was, open for writing again.
+    (void)recordingFile_->Close();
+    (void)ReopenRecordingFile();
+    return kResultOutOfMemory;
+  };
+  if (copy == nullptr || copy->Open(copyPath, kFileAccessWrite) != kResultSuccess) return fail();
+  if (recordingFile_->Close() != kResultSuccess || recordingFile_->Open(recordingPath_, kFileAccessRead) != kResultSuccess)
+    return fail();
+  const int64_t length = recordingFile_->GetLength();
+  if (offset > length || recordingFile_->Seek(0) != kResultSuccess) return fail();
+  constexpr int32_t kPiece = 10000;
+  uint8_t* buffer = new uint8_t[kPiece]();
+  if (buffer == nullptr) return fail();
+  auto copyBytes = [&](int64_t count) {
+    while (count > 0) {
+      const int32_t piece = count < kPiece ? static_cast<int32_t>(count) : kPiece;
+      if (recordingFile_->ReadRaw(buffer, piece) != kResultSuccess || copy->WriteRaw(buffer, piece) != kResultSuccess)
+        return false;
+      count -= piece;
+    }
+    return true;
+  };
+  const bool copied = copyBytes(offset) && WriteAuthorBlock(*copy, values) == kResultSuccess &&
+                      copyBytes(length - offset) && copy->Close() == kResultSuccess;
+  delete[] buffer;
+  if (!copied) return fail();
+  (void)recordingFile_->Close();
+  if (copy->Open(copyPath, kFileAccessAppend) != kResultSuccess) return fail();
+  DeleteRecordingFile(recordingPath_->GetPath());
+  delete recordingFile_;
+  delete recordingPath_;
+  recordingFile_ = copy;
+  recordingPath_ = copyPath;
+  return kResultSuccess;
+}
+
+Point CScriptManager::GetRecordedPaintingSize() const { return Point{header.recordedWidth, header.recordedHeight}; }
+
+float CScriptManager::PlaybackProgress() {
+  if (scriptFile == nullptr || !scriptFile->IsOpen()) return 0.0f;
+  const int64_t length = lengthOf_ == scriptFile ? scriptLength_ : scriptFile->GetLength();
+  const int64_t position = scriptFile->GetPosition();
+  const int64_t start = playbackStart < length ? playbackStart : 0;
+  if (length - start <= 0) return 0.0f;
+  const float done = static_cast<float>(static_cast<double>(position - start) / static_cast<double>(length - start));
+  // 100% only once the last bytes are read: a script never shows done while
+  // it still has a line to play.
+  if (done > 0.99f && length - position >= 10) return 0.99f;
+  return done;
+}
+
+float CScriptManager::PlaybackWaitRemaining() const {
+  if (state_ != kScriptPlaying || playOption_ == 0) return 0.0f;
+  const uint32_t elapsed = Elapsed(wait.start);
+  if (elapsed >= wait.length) return 0.0f;
+  return static_cast<float>(wait.length - elapsed) / 1000.0f;
+}
 
 ResultCode CScriptManager::ReopenRecordingFile() {
   if (recordingFile_ == nullptr || recordingPath_ == nullptr) return kResultBadParameter;

@@ -468,10 +468,13 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // is deleted first). A failure keeps the recording as it was, for another
   // try. 0 also when nothing is recorded.
   ResultCode SaveRecording(const vCFRef* target);
-  // Inserts the author block before "</Header>" at the offset, replacing the
-  // recording file by the copy that holds it. No author block is written
-  // yet: nothing changes. On failure the recording file and its path stay
-  // as they were, open for writing, and the partial copy is gone.
+  // Inserts the author block (the header's author, script name, comment,
+  // type, feature flags and preview picture) before "</Header>" at the
+  // offset: the recording is copied into a new temporary file around it,
+  // which then takes the recording file's place, open for writing at its
+  // end. An offset of 0 or less, or no recording, changes nothing (0). On
+  // failure (5) the recording file and its path stay as they were, open
+  // for writing, and the partial copy is gone.
   virtual ResultCode InsertAuthorBlock(int64_t offset);
 
   // ---- playback ----
@@ -483,6 +486,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // pauses are kept (and long ones announced), otherwise only those inside
   // stroke blocks.
   ResultCode Play(int32_t option);
+  // How much of the script is read, 0..1, from where playback began: 0
+  // without an open script; 0.99 at most while 10 bytes or more are unread.
+  float PlaybackProgress();
+  // The seconds left of the recorded pause the script waits out: while
+  // Playing with the play option; else 0.
+  float PlaybackWaitRemaining() const;
+  // The painting size of the script's header (1024 by 768 without one).
+  Point GetRecordedPaintingSize() const;
   // The backbone's tick for the front document: see the class comment. A
   // failure is reported and pauses the playback; the tick answers 0.
   ResultCode PlaybackTick();

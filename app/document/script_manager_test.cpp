@@ -33,6 +33,7 @@ namespace {
 
 using script_test::FileUnits;
 using script_test::Text;
+using script_test::WithAuthorBlock;
 namespace fs = std::filesystem;
 
 const std::u16string kScriptBanner = u"//" + std::u16string(75, u'=');
@@ -381,7 +382,7 @@ TEST_F(ScriptSessionTest, StopSavesARecordingOnceAndEndsIdle) {
   EXPECT_EQ(Notices(), (std::vector<int64_t>{kScriptRecordingPaused, kScriptIdle}));
   ASSERT_EQ(choice_.asked.size(), 1u);
   EXPECT_EQ(choice_.asked[0].first, 1);
-  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), recorded);
+  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), WithAuthorBlock(recorded));
   EXPECT_TRUE(TemporaryFiles().empty());
   EXPECT_EQ(manager.HasRecorded(), 0);
   ASSERT_NE(manager.scriptPath, nullptr);
@@ -432,7 +433,7 @@ TEST_F(ScriptSessionTest, ASaveThatFailsKeepsTheRecordingForAnotherTry) {
     EXPECT_EQ(manager.Stop(), kResultSuccess);
     EXPECT_EQ(manager.GetState(), kScriptIdle);
     const std::u16string saved = FileUnits(folder_.root() / "scripts" / "walk.tsc");
-    EXPECT_EQ(saved, recorded);
+    EXPECT_EQ(saved, WithAuthorBlock(recorded));
     EXPECT_NE(saved.find(u"CommandID: First\r\n"), std::u16string::npos);
     EXPECT_NE(saved.find(u"CommandID: Second\r\n"), std::u16string::npos);
     EXPECT_TRUE(TemporaryFiles().empty());
@@ -446,7 +447,7 @@ TEST_F(ScriptSessionTest, SavingOverAScriptReplacesItOnlyWithTheWholeRecording) 
   const std::u16string recorded = FileUnits(Native(manager.GetRecordingPath()));
   const vCFRef target(vCString(folder_.Path("scripts/walk.tsc").c_str()));
   ASSERT_EQ(manager.SaveRecording(&target), kResultSuccess);
-  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), recorded);
+  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), WithAuthorBlock(recorded));
   EXPECT_TRUE(choice_.asked.empty()) << "a given target asks for nothing";
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder_.root() / "scripts")) names.push_back(entry.path().filename());
@@ -981,7 +982,7 @@ TEST_F(ScriptSessionTest, AStrokeTheDiskCannotHoldIsTakenBackAndPausesTheRecordi
   EXPECT_EQ(FileUnits(file), kept);
   EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
   EXPECT_EQ(manager.Stop(), kResultSuccess);
-  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), kept) << "what was recorded is saved";
+  EXPECT_EQ(FileUnits(folder_.root() / "scripts" / "walk.tsc"), WithAuthorBlock(kept)) << "what was recorded is saved";
 }
 
 }  // namespace

@@ -124,4 +124,17 @@ inline void WriteScriptFile(const std::filesystem::path& file, const std::vector
 
 inline std::u16string Text(const vCString& text) { return std::u16string(text.c_str()); }
 
+// The author block a save puts in when the saver named nothing.
+inline std::u16string EmptyAuthorBlock() {
+  return u"    // === Author data\r\n    Author Name: \"\"\r\n    Script Name: \"\"\r\n    Comment: \"\"\r\n"
+         u"    Script Type: \"\"\r\n    Script Feature Flags: 0x000000000\r\n";
+}
+
+// A recording as its save writes it: the author block before "</Header>".
+inline std::u16string WithAuthorBlock(std::u16string recorded, const std::u16string& block = EmptyAuthorBlock()) {
+  const size_t at = recorded.find(u"</Header>\r\n");
+  if (at != std::u16string::npos) recorded.insert(at, block);
+  return recorded;
+}
+
 }  // namespace script_test

@@ -1,9 +1,10 @@
-// The built-in functions and statements of the language are not built yet:
-// no name is one of them.
+// The built-in functions and statements of the language: of the statements
+// only the annotations' are built (script_annotation_statements.cpp); no
+// name is a built-in function.
 #include "app/script/script_expression.h"
 #include "app/script/script_interpreter.h"
 
-ResultCode CScriptInterpreter::DispatchBuiltinStatement(const vCString& /*word*/) { return kResultSuccess; }
+ResultCode CScriptInterpreter::DispatchBuiltinStatement(const vCString& word) { return DispatchAnnotationStatement(word); }
 
 ResultCode CallBuiltinFunction(const ScriptEvalContext& /*context*/, const vCString& /*name*/, CScriptVariable** out,
                                ScriptText& /*text*/) {

@@ -80,6 +80,10 @@ class CScriptInterpreter : public CScriptLanguageState {
   ResultCode RunFunctionToReturn(CScriptVariable** out);
   // A built-in statement: 0 when the word names none, else its result.
   ResultCode DispatchBuiltinStatement(const vCString& word);
+  // The annotations' statements (NoteBox, DismissNoteBox, CanvasHighlight,
+  // DismissCanvasHighlight): 0 when the word names none of them, 2 when one
+  // ran, 16 or 6 for its malformed arguments.
+  ResultCode DispatchAnnotationStatement(const vCString& word);
 
   ScriptEvalContext Context();
   CScriptVarList* Scope() { return program.context.current; }

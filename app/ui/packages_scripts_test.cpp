@@ -94,7 +94,7 @@ class VersionedReader : public CTN3ScriptReader {
   }
   vCString GetFormatVersion() const override { return format_; }
   vCString GetProgramVersion() const override { return program_; }
-  ResultCode StartPlayback() override {
+  ResultCode StartPlayback(CTN3UIManager*) override {
     log_->push_back("play " + ui_test::RecordingScript::Narrow(opened_.GetFileName()));
     return kResultSuccess;
   }

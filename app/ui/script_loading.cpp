@@ -1,5 +1,8 @@
 #include "app/ui/script_loading.h"
 
+#include "app/core/backbone.h"
+#include "app/core/kdw_app.h"
+#include "app/document/document.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/file_stream.h"
@@ -87,6 +90,10 @@ vCString RunningProgramVersion() {
   return IsMissing(version) ? vCString() : version;
 }
 
+CTN3ScriptReader::~CTN3ScriptReader() {
+  if (script_ != nullptr) script_->destroy(1);
+}
+
 ResultCode CTN3ScriptReader::OpenFile(CTN3UIManager* ui, const vCFRef& file) {
   vCFRef chosen;
   if (file.HasPath()) {
@@ -102,6 +109,50 @@ ResultCode CTN3ScriptReader::OpenFile(CTN3UIManager* ui, const vCFRef& file) {
   }
   // Its name is kept before the open, so that a failure can name it.
   KeepFile(chosen);
-  vCFile stream;
-  return stream.Open(&chosen, kFileAccessRead);
+  {
+    vCFile stream;
+    const ResultCode opened = stream.Open(&chosen, kFileAccessRead);
+    if (opened != kResultSuccess) return opened;
+  }
+  if (script_ != nullptr) script_->destroy(1);
+  script_ = new CScriptManager();
+  if (script_ == nullptr) return kResultCreateFailed;
+  const ResultCode read = script_->LoadScript(&chosen);
+  // A header the manager could not read it reported itself, naming the file.
+  if (read == kResultCancelled) return kResultHandled;
+  return read;
+}
+
+int32_t CTN3ScriptReader::NeedsConfirmation() const {
+  return script_ != nullptr && script_->header.featureFlags != 0 ? 1 : 0;
+}
+
+vCString CTN3ScriptReader::GetFormatVersion() const { return script_ != nullptr ? script_->header.scriptVersion : vCString(); }
+
+vCString CTN3ScriptReader::GetProgramVersion() const {
+  if (script_ == nullptr) return vCString();
+  // A recording writes the program's name as its "version" and the number
+  // as its build.
+  return !script_->header.build.IsEmpty() ? script_->header.build : script_->header.version;
+}
+
+CScriptManager* CTN3ScriptReader::TakeScript() {
+  CScriptManager* script = script_;
+  script_ = nullptr;
+  return script;
+}
+
+ResultCode CTN3ScriptReader::StartPlayback(CTN3UIManager* ui) {
+  (void)ui;
+  CKDWApp* app = GetKDWApp();
+  CDocument* front =
+      app != nullptr && app->GetBackbone() != nullptr ? app->GetBackbone()->GetDocumentManager().GetFrontDocument() : nullptr;
+  if (front == nullptr || script_ == nullptr) return kResultSuccess;
+  CScriptManager* script = TakeScript();
+  front->SetScriptManager(script);
+  if (app != nullptr) {
+    const ResultCode saved = app->SaveSettingsSnapshot();
+    if (saved != kResultSuccess) return saved;
+  }
+  return script->Play(1);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What loading a script for playback needs before the script player exists:
-// the reader that opens one, and whether a script was made by a newer
-// program than this one. IsScriptFile (script_manager.h) tells a script
+// What loading a script for playback needs: the reader that opens one and
+// reads its header, and whether a script was made by a newer program than
+// this one. IsScriptFile (script_manager.h) tells a script
 // file from other files.
 #include <cstdint>
 
@@ -31,28 +31,37 @@ ScriptAge CompareScriptVersions(const vCString& format_version, const vCString& 
 // the version text (string 150172).
 vCString RunningProgramVersion();
 
-// The reader of one script file for the player. This least form opens the
-// file for reading and keeps its name; it reads no events, so its versions
-// stay empty, it asks for no confirmation and playback finds nothing to play.
+// The reader of one script file for the player: it opens the file and reads
+// its header into a script manager of its own, which the script player (for
+// a recorded script, whose header carries feature flags) or the front
+// painting (for any other) takes over.
 class CTN3ScriptReader : public vCCmdTarget {
  public:
-  ~CTN3ScriptReader() override = default;
-  // Opens the file; an empty reference asks the user for one through the
-  // UI manager's script location (2 when cancelled). 0 or the failure; the
-  // file's name is kept (GetFile) once one is chosen, also when its open
-  // fails.
+  ~CTN3ScriptReader() override;
+  // Opens the file and reads its header; an empty reference asks the user
+  // for one through the UI manager's script location (2 when cancelled). 0
+  // or the failure, 2 also after a header the script manager reported
+  // itself; the file's name is kept (GetFile) once one is chosen, also when
+  // its open fails.
   virtual ResultCode OpenFile(CTN3UIManager* ui, const vCFRef& file);
-  // Set when the script asks the user to confirm before it plays.
-  virtual int32_t NeedsConfirmation() const { return 0; }
-  virtual vCString GetFormatVersion() const { return vCString(); }
-  virtual vCString GetProgramVersion() const { return vCString(); }
-  // Plays the opened script on the front painting.
-  virtual ResultCode StartPlayback() { return kResultSuccess; }
+  // Set for a recorded script: the player shows it before it plays.
+  virtual int32_t NeedsConfirmation() const;
+  virtual vCString GetFormatVersion() const;
+  // The version of the program that recorded it: the number it wrote as its
+  // build, else its version text.
+  virtual vCString GetProgramVersion() const;
+  // Plays the opened script on the front painting, which takes the script
+  // over; the painter's settings are kept for the end of the playback.
+  virtual ResultCode StartPlayback(CTN3UIManager* ui);
   const vCFRef& GetFile() const { return file_; }
+  // The script read, handed over: the reader keeps nothing of it.
+  CScriptManager* TakeScript();
+  CScriptManager* GetScript() const { return script_; }
 
  protected:
   void KeepFile(const vCFRef& file) { file_.SetPathText(file.GetPath()); }
 
  private:
   vCFRef file_;
+  CScriptManager* script_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "app/document/document.h"
 #include "app/document/script_manager.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/panes/bubble_annotation_pane.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -22,6 +23,7 @@ constexpr CommandId kFileImportFromStream = 0xB2DFA217u;
 constexpr int32_t kScriptInputPane = 140300;
 constexpr uint32_t kScriptInputFailedText = 0xB2D060A3u;
 constexpr uint32_t kScriptEvent = 0xFF00117Cu;
+constexpr uint32_t kPaneNotMadeText = 0xB2D05ED7u;
 constexpr uint32_t kTransformOverlayQuery = 0xFF001152u;
 
 // Views that playback sets up itself.
@@ -132,6 +134,26 @@ ResultCode CTN3UIManager::ShowScriptInputPane(const vCString& text, const vCArra
   if (pane == nullptr || pane->Show(1, 1, ParamLow(address), ParamHigh(address), this) != kResultSuccess) {
     ReportErrorText(kResultCreateFailed, kScriptInputFailedText);
     if (CScriptManager* script = GetFrontScriptManager()) script->EndInputWait(1);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::ShowBubbleAnnotation(const CTN3BubbleAnnotationData* note) {
+  CScriptManager* script = GetFrontScriptManager();
+  if (note == nullptr || script == nullptr) return kResultBadParameter;
+  auto* pane = new CTN3BubbleAnnotationPane(*note);
+  if (pane == nullptr) return kResultCreateFailed;
+  if (pane->Create(this, nullptr, 0, 0) != kResultSuccess || panes_.Add(pane) != kResultSuccess) {
+    pane->destroy(1);
+    ReportErrorText(kResultCreateFailed, kPaneNotMadeText);
+    return kResultSuccess;
+  }
+  if (note->wait != 0) script->BeginWaitForPane();
+  if (pane->Show(1, 1, 0, 0, this) != kResultSuccess) {
+    // A waiting note that never showed holds nothing up.
+    if (note->wait != 0) script->EndInputWait(1);
+    (void)pane->Dismiss(0, 0, 0);
+    ReportErrorText(kResultCreateFailed, kPaneNotMadeText);
   }
   return kResultSuccess;
 }

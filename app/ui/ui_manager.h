@@ -38,6 +38,7 @@ class CDocument;
 class CKDWSound;
 class CImage;
 class CScriptManager;
+class CTN3BubbleAnnotationData;
 class CTextList;
 class CTN4DialogCustomData;
 class CTN5Pane;
@@ -435,6 +436,11 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   ResultCode ShowScriptInputPane(const vCString& text, const vCArray<void*>& items);
   // Tells the UI objects of a script event (0xFF00117C). 0.
   ResultCode NotifyScriptEvent(int64_t value);
+  // A note of the playing script in a bubble pane of its own over the
+  // canvas; a waiting note holds the front painting's script in its wait for
+  // a pane until the bubble closes. 6 without a record or a front painting's
+  // script, 24 without memory; a bubble that cannot be made is reported (0).
+  ResultCode ShowBubbleAnnotation(const CTN3BubbleAnnotationData* note);
   // The spotlight of a script annotation on the canvas: a ring of the colour
   // around the circle of that size at the canvas point, held until it is
   // faded out; the fade takes half a second. Both 0.

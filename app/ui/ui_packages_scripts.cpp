@@ -114,6 +114,8 @@ ResultCode CTN3UIManager::LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t 
   }
 
   if (script_reader_->NeedsConfirmation() != 0) {
+    // The player's pane takes the script as the factory makes it.
+    SetScriptForPlayer(script_reader_->TakeScript());
     return OpenPane(kScriptConfirmPaneId, 0, 0, this, 0, nullptr);
   }
   const ScriptAge age = CompareScriptVersions(script_reader_->GetFormatVersion(),
@@ -135,7 +137,7 @@ ResultCode CTN3UIManager::LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t 
     return kResultSuccess;
   }
   (void)OpenPane(kScriptPlayerPaneId, 0, 0, this, 0, nullptr);
-  return script_reader_->StartPlayback();
+  return script_reader_->StartPlayback(this);
 }
 
 void CTN3UIManager::RescanCollections(const vCArray<CollectionRescan>& entries) {

@@ -182,6 +182,60 @@ def pane_icon(kind, size=10):
     return triangle
 
 
+def playback_icon(kind, size=22):
+    # The playback controls' play / pause button, 22 x 22: a triangle
+    # pointing right, or two upright bars.
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        if kind == "pause":
+            bar = 5.5 <= py <= 16.5 and (6.0 <= px <= 9.5 or 12.5 <= px <= 16.0)
+            return mask(255 if bar else 0)
+        # Antialiased by 4 x 4 samples over the triangle (7, 5) (7, 17) (17, 11).
+        inside = 0
+        for sy in range(4):
+            for sx in range(4):
+                qx, qy = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                if qx >= 7.0 and abs(qy - 11.0) <= (17.0 - qx) * 0.6:
+                    inside += 1
+        return mask(inside * 255 // 16)
+    return pixel
+
+
+# The note bubble's tail, 24 x 24, in its eight pictures: by the side of the
+# bubble it stands on and the way it leans, its tip in a corner (the point
+# on the painting), its base along the bubble's edge.
+BUBBLE_TAILS = [
+    ((0, 24), (24, 16), (24, 2)),   # 0 left side, leaning down
+    ((0, 0), (24, 8), (24, 22)),    # 1 left side, leaning up
+    ((0, 0), (8, 24), (22, 24)),    # 2 top, leaning left
+    ((24, 0), (16, 24), (2, 24)),   # 3 top, leaning right
+    ((24, 24), (0, 16), (0, 2)),    # 4 right side, leaning down
+    ((24, 0), (0, 8), (0, 22)),     # 5 right side, leaning up
+    ((0, 24), (8, 0), (22, 0)),     # 6 bottom, leaning left
+    ((24, 24), (16, 0), (2, 0)),    # 7 bottom, leaning right
+]
+
+
+def bubble_tail(corners):
+    (ax, ay), (bx, by), (cx, cy) = corners
+
+    def side(px, py, x0, y0, x1, y1):
+        return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)
+
+    def pixel(x, y):
+        inside = 0
+        for sy in range(4):
+            for sx in range(4):
+                qx, qy = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                d1 = side(qx, qy, ax, ay, bx, by)
+                d2 = side(qx, qy, bx, by, cx, cy)
+                d3 = side(qx, qy, cx, cy, ax, ay)
+                if (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0):
+                    inside += 1
+        return mask(inside * 255 // 16)
+    return pixel
+
+
 def clone_marker(x, y, size=24):
     # The clone source's marker: a thin light ring with a dark rim and a
     # cross at its centre, readable over any paint.
@@ -1478,6 +1532,10 @@ if __name__ == "__main__":
     write_png("toggle_knob_off", 16, 16, toggle_knob(False))
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))
+    for kind in ("play", "pause"):
+        write_png("playback_" + kind, 22, 22, playback_icon(kind))
+    for i, corners in enumerate(BUBBLE_TAILS):
+        write_png("bubble_tail_%d" % i, 24, 24, bubble_tail(corners))
     write_png("arrow_down", 9, 6, arrow(False))
     write_png("swatch_add", 12, 12, plus_mark)
     for kind in ("close", "options", "expanded", "collapsed", "pin", "grip"):

@@ -4,6 +4,8 @@
 // itself from inside its own handlers.
 #include "app/ui/panes/pane_factory.h"
 
+#include "app/document/script_manager.h"
+
 #include "app/ui/panes/canvas_controls.h"
 #include "app/ui/panes/custom_colour_dialog.h"
 #include "app/ui/panes/documents_pane.h"
@@ -15,11 +17,13 @@
 #include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/new_file_dialog.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/panes/playback_controls.h"
 #include "app/ui/panes/precise_colour_pane.h"
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/references_pane.h"
 #include "app/ui/panes/resize_pane.h"
 #include "app/ui/panes/save_prompt.h"
+#include "app/ui/panes/script_player.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
@@ -121,6 +125,17 @@ CTN5Pane* Make() {
   return new P();
 }
 
+// The script the UI manager loaded goes to the player it makes.
+void HandScriptToPlayer(CTN5Pane* pane, vCCmdTarget* script) {
+  auto* player = dynamic_cast<CTN3ScriptPlayer*>(pane);
+  auto* manager = dynamic_cast<CScriptManager*>(script);
+  if (player != nullptr && manager != nullptr) {
+    player->TakeScript(manager);
+  } else if (script != nullptr) {
+    script->destroy(1);
+  }
+}
+
 // The classes registered so far, by row of the table. The panes built in this
 // library are there from the start.
 struct FactoryTable {
@@ -170,6 +185,9 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
+  constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
+  constructors[RowOf(playback_controls::kPaneId)] = &Make<CTN3PlaybackControls>;
+  handover = &HandScriptToPlayer;
 }
 
 FactoryTable& Table() {

@@ -82,7 +82,7 @@ class PaneFactoryTest : public ::testing::Test {
     // Latest first, so that an id replaced twice ends with the class it had
     // before the test.
     while (!stand_ins_.empty()) stand_ins_.pop_back();
-    RegisterScriptPlayerHandover(nullptr);
+    RegisterScriptPlayerHandover(program_handover_);
     manager_.FlushClosedPanes();
     SetAppUIManager(nullptr);
     plat::HeadlessDialogs::Reset();
@@ -92,6 +92,8 @@ class PaneFactoryTest : public ::testing::Test {
   }
   bool IsOpen(int32_t id) { return manager_.GetPane(id) != nullptr; }
 
+  // The program's own handover, given back after each test.
+  ScriptPlayerHandover program_handover_ = GetScriptPlayerHandover();
   FakeBackbone backbone_;
   CTN3UIManager manager_;
   ui_test::PaneResources layouts_{kPaneA,

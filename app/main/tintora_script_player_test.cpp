@@ -1,0 +1,265 @@
+// A script played on the running program as a painter plays one: a
+// hand-written script named on the command line opens the script player,
+// Enter plays it into a new painting of the size its header gives, its first
+// stroke shows on the screen, and Escape during the long pause after it
+// pauses the playback, so that the second stroke never comes. The painting
+// the session's end keeps is read back: its size and where its paint lies.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <thread>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/document/painting_contents.h"
+#include "app/document/painting_file.h"
+#include "app/layers/paint_layer.h"
+#include "app/layers/project_info.h"
+#include "app/main/program_test_support.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/path.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using program_test::Clock;
+using program_test::ProgramOnDesktop;
+using program_test::StartedProgram;
+
+// The script's painting and the rows of its two strokes.
+constexpr int32_t kScriptWidth = 800;
+constexpr int32_t kScriptHeight = 600;
+constexpr int32_t kFirstStrokeRow = 150;
+constexpr int32_t kSecondStrokeRow = 450;
+
+plat::OtherClientWindow OtherWindow(const plat::OtherClientWindow& main_window, uint64_t not_this = 0) {
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+    if (w.id != main_window.id && w.id != not_this) return w;
+  }
+  return {};
+}
+
+plat::OtherClientWindow WaitForOtherWindow(const plat::OtherClientWindow& main_window, uint64_t not_this = 0) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    const plat::OtherClientWindow w = OtherWindow(main_window, not_this);
+    if (w.id != 0) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+bool WaitForWindowGone(uint64_t id) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    bool shown = false;
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) shown = shown || w.id == id;
+    if (!shown) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void FocusWindow(uint64_t id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  XSetInputFocus(display, static_cast<Window>(id), RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+bool IsSplash(const plat::OtherClientWindow& w) {
+  return w.rect.right - w.rect.left == 480 && w.rect.bottom - w.rect.top == 200;
+}
+
+// The main window and the script player that a start with a script opens
+// over it; the splash comes and goes first. Ids 0 when they did not appear.
+std::pair<plat::OtherClientWindow, plat::OtherClientWindow> WaitForMainWindowAndPlayer(StartedProgram& program) {
+  plat::OtherClientWindow main_window;
+  plat::OtherClientWindow player;
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < end && !program.HasEnded()) {
+    bool splash = false;
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.rect.right - w.rect.left == 1280 && w.rect.bottom - w.rect.top == 1024) {
+        main_window = w;
+      } else if (IsSplash(w)) {
+        splash = true;
+      } else {
+        player = w;
+      }
+    }
+    if (main_window.id != 0 && player.id != 0 && !splash) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (main_window.id != 0) program_test::ParkPointer(main_window);
+  return {main_window, player};
+}
+
+void Press(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+void KeepShot(const plat::OtherClientWindow& window, const std::string& name) {
+#ifdef TINTORA_SCREENSHOT_DIR
+  const int32_t width = window.rect.right - window.rect.left;
+  const int32_t height = window.rect.bottom - window.rect.top;
+  const std::vector<uint32_t> pixels = plat::ReadBackOtherClientWindowForTesting(window.id, width, height);
+  (void)program_test::WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / (name + ".png"), pixels,
+                                         width, height);
+#else
+  (void)window;
+  (void)name;
+#endif
+}
+
+// Paint of a stroke on the screen: a colour well away from grey, which
+// neither the paper nor the interface around the canvas shows.
+bool IsInk(uint32_t p) {
+  const int r = static_cast<int>((p >> 16) & 0xFFu);
+  const int g = static_cast<int>((p >> 8) & 0xFFu);
+  const int b = static_cast<int>(p & 0xFFu);
+  const int high = std::max(r, std::max(g, b));
+  const int low = std::min(r, std::min(g, b));
+  return high - low > 80;
+}
+
+// How many pixels of the main window look like paint.
+int InkPixels(const std::vector<uint32_t>& pixels) {
+  int n = 0;
+  for (int y = 40; y < 1000; y += 2) {
+    for (int x = 200; x < 1080; x += 2) n += IsInk(program_test::At(pixels, x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+struct KeptPainting {
+  int32_t width = -1;
+  int32_t height = -1;
+  int64_t above = 0;  // the summed alpha of the cells above the split row
+  int64_t below = 0;
+};
+
+KeptPainting ReadKept(const std::filesystem::path& path, int32_t split_row) {
+  KeptPainting kept;
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  vCFile file;
+  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return kept;
+  CProjectInfo description;
+  if (ReadPaintingStream(&file, vCString(u"kept"), file.GetLength(), &description, nullptr) != kResultSuccess) return kept;
+  kept.width = description.width;
+  kept.height = description.height;
+  // The cells, into a canvas of the painting's size.
+  CCanvas canvas;
+  CProjectInfo project(description.width, description.height, vCString(u"Read"), vCString(), nullptr);
+  EXPECT_EQ(canvas.SetUp(project), kResultSuccess);
+  if (file.Seek(0) != kResultSuccess) return kept;
+  vCString line;
+  int32_t version = 0;
+  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
+  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
+  EXPECT_EQ(file.ReadInt32(version), kResultSuccess);
+  CProjectInfo ignored;
+  while (file.IsAtEnd() == 0) {
+    const int64_t start = file.GetPosition();
+    uint32_t tag = 0;
+    int64_t size = 0;
+    if (file.ReadUInt32(tag) != kResultSuccess || file.ReadInt64(size) != kResultSuccess) break;
+    if (tag != painting_tag::kTagPaintingDescription) {
+      EXPECT_EQ(ReadPaintingRecords(&file, tag, size, &ignored, &canvas, nullptr), kResultSuccess) << tag;
+    }
+    if (file.Seek(start + 12 + size) != kResultSuccess) break;
+  }
+  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
+  if (layer == nullptr) return kept;
+  CPaintCellNav nav(layer->GetCells());
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    nav.BeginRow(y, 0);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      const CPaintCell* cell = nav.Next();
+      if (cell == nullptr) continue;
+      (y < split_row ? kept.above : kept.below) += static_cast<int64_t>(cell->colour >> 24);
+    }
+  }
+  return kept;
+}
+
+TEST_F(ProgramOnDesktop, AScriptNamedOnTheCommandLinePlaysIntoANewPaintingAndEscapePausesIt) {
+  tintora_test::TempFolder folder("script_player");
+  const std::filesystem::path script = folder.root() / "Two strokes.tsc";
+  std::filesystem::copy_file(std::filesystem::path(TINTORA_SCRIPTS_DIR) / "two_strokes.tsc", script);
+  const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  StartedProgram program(folder.root(), true, {script.string()});
+  ASSERT_TRUE(program.Started());
+  const auto [main_window, player] = WaitForMainWindowAndPlayer(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+
+  // The player shows the script's header; Enter is its Play.
+  ASSERT_NE(player.id, 0u) << "the script player opens " << program.Errors();
+  program_test::WaitForWindowDrawn(player);
+  KeepShot(player, "script_player");
+  const int ink_before = InkPixels(program_test::SettledMainWindowPixels(main_window));
+  // The controls open where the pointer is.
+  ASSERT_TRUE(plat::MovePointerForTesting((player.rect.left + player.rect.right) / 2,
+                                          (player.rect.top + player.rect.bottom) / 2));
+  Press("Return");
+  ASSERT_TRUE(WaitForWindowGone(player.id)) << "Play closes the player " << program.Errors();
+
+  // The playback controls stand while it plays; the first stroke shows.
+  const plat::OtherClientWindow controls = WaitForOtherWindow(main_window);
+  ASSERT_NE(controls.id, 0u) << "the playback controls open " << program.Errors();
+  program_test::ParkPointer(main_window);
+  std::vector<uint32_t> shown;
+  for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+    shown = program_test::MainWindowPixels(main_window);
+    if (InkPixels(shown) > ink_before + 200) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(InkPixels(shown), ink_before + 200) << "the first stroke is painted";
+  // Its end: the paint stops growing once the pause after it has begun.
+  int ink = InkPixels(shown);
+  for (const auto end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const int now = InkPixels(program_test::MainWindowPixels(main_window));
+    if (now == ink) break;
+    ink = now;
+  }
+
+  // Escape in the script's ten-second pause pauses it: the second stroke
+  // never comes. No window manager gives the keyboard back to the main
+  // window when the player closes, as one does: the test does.
+  FocusWindow(main_window.id);
+  Press("Escape");
+  const int ink_paused = InkPixels(program_test::SettledMainWindowPixels(main_window));
+  program_test::WaitForWindowDrawn(controls);
+  KeepShot(controls, "playback_controls");
+  std::this_thread::sleep_for(std::chrono::seconds(12));
+  const std::vector<uint32_t> later = program_test::SettledMainWindowPixels(main_window);
+  KeepShot(main_window, "script_paused");
+  EXPECT_LT(InkPixels(later), ink_paused + 100) << "nothing more was painted";
+
+  // The session's end keeps the script's painting, of the header's size.
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  ASSERT_TRUE(std::filesystem::exists(restart)) << program.Errors();
+  const KeptPainting kept = ReadKept(restart, (kFirstStrokeRow + kSecondStrokeRow) / 2);
+  EXPECT_EQ(kept.width, kScriptWidth);
+  EXPECT_EQ(kept.height, kScriptHeight);
+  EXPECT_GT(kept.above, 0) << "the first stroke's paint";
+  EXPECT_EQ(kept.below, 0) << "no second stroke";
+}
+
+}  // namespace
