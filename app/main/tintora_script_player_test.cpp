@@ -1,8 +1,9 @@
 // A script played on the running program as a painter plays one: a
 // hand-written script named on the command line opens the script player,
 // Enter plays it into a new painting of the size its header gives, its first
-// stroke shows on the screen, and Escape during the long pause after it
-// pauses the playback, so that the second stroke never comes. The painting
+// stroke shows on the screen with a note in a bubble that the script takes
+// away again, and Escape during the long pause after it pauses the
+// playback, so that the second stroke never comes. The painting
 // the session's end keeps is read back: its size and where its paint lies.
 #include <gtest/gtest.h>
 
@@ -222,6 +223,16 @@ TEST_F(ProgramOnDesktop, AScriptNamedOnTheCommandLinePlaysIntoANewPaintingAndEsc
   const plat::OtherClientWindow controls = WaitForOtherWindow(main_window);
   ASSERT_NE(controls.id, 0u) << "the playback controls open " << program.Errors();
   program_test::ParkPointer(main_window);
+
+  // After the first stroke the script shows a note on it, under a
+  // spotlight, and takes it away two seconds later.
+  const plat::OtherClientWindow note = WaitForOtherWindow(main_window, controls.id);
+  ASSERT_NE(note.id, 0u) << "the script's note shows " << program.Errors();
+  EXPECT_LT(note.rect.right - note.rect.left, 400) << "a bubble, not another pane";
+  program_test::WaitForWindowDrawn(note);
+  KeepShot(main_window, "script_note");
+  KeepShot(note, "script_note_bubble");
+  EXPECT_TRUE(WaitForWindowGone(note.id)) << "the script dismisses its note";
   std::vector<uint32_t> shown;
   for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
     shown = program_test::MainWindowPixels(main_window);

@@ -435,17 +435,17 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // it was. 0.
   ResultCode ShowScriptInputPane(const vCString& text, const vCArray<void*>& items);
   // Tells the UI objects of a script event (0xFF00117C). 0.
-  ResultCode NotifyScriptEvent(int64_t value);
+  virtual ResultCode NotifyScriptEvent(int64_t value);
   // A note of the playing script in a bubble pane of its own over the
   // canvas; a waiting note holds the front painting's script in its wait for
   // a pane until the bubble closes. 6 without a record or a front painting's
   // script, 24 without memory; a bubble that cannot be made is reported (0).
-  ResultCode ShowBubbleAnnotation(const CTN3BubbleAnnotationData* note);
+  virtual ResultCode ShowBubbleAnnotation(const CTN3BubbleAnnotationData* note);
   // The spotlight of a script annotation on the canvas: a ring of the colour
   // around the circle of that size at the canvas point, held until it is
   // faded out; the fade takes half a second. Both 0.
-  ResultCode StartCanvasHighlight(Vec2 point, float size, uint32_t colour);
-  ResultCode EndCanvasHighlight();
+  virtual ResultCode StartCanvasHighlight(Vec2 point, float size, uint32_t colour);
+  virtual ResultCode EndCanvasHighlight();
   // The object the record controls leave with the UI manager while they
   // record, owned from here on; Release destroys it. 0.
   void SetRecordingObject(vCCmdTarget* object);

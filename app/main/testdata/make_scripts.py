@@ -26,8 +26,9 @@ def colour_event(wait, colour):
 
 
 def two_strokes():
-    # An 800 x 600 painting: a red stroke across its upper part, a pause of
-    # ten seconds (a long one, counted down), then a blue stroke lower down.
+    # An 800 x 600 painting: a red stroke across its upper part, a spotlight
+    # and a note on it for two seconds, a pause of ten seconds (a long one,
+    # counted down), then a blue stroke lower down.
     lines = [
         "// Two strokes and a long pause between them, written by hand.",
         "<Version>",
@@ -44,7 +45,7 @@ def two_strokes():
         "    // === Author data",
         "    Author Name: \"The tests\"",
         "    Script Name: \"Two strokes\"",
-        "    Comment: \"A red stroke, a pause, a blue stroke.\"",
+        "    Comment: \"A red stroke with a note, a pause, a blue stroke.\"",
         "    Script Type: \"Painting\"",
         "    Script Feature Flags: 0x000000001",
         "</Header>",
@@ -53,6 +54,12 @@ def two_strokes():
         colour_event("0.000s", "0xFFE01818"),
     ]
     lines += stroke(150, 100, 700)
+    # A spotlight and a note on the stroke, which the script takes away
+    # again after two seconds.
+    lines.append("Wait: 0.500s\tCanvasHighlight(400, 150, 120, 0x0FF000000)")
+    lines.append("Wait: 0.200s\tNoteBox(\"The first stroke.\", 200, 40, 400, 170, 0, 0.5, 0)")
+    lines.append("Wait: 2.000s\tDismissNoteBox(0)")
+    lines.append("Wait: 0.200s\tDismissCanvasHighlight()")
     lines.append(colour_event("10.000s", "0xFF1830E0"))
     lines += stroke(450, 100, 700)
     lines.append("</Events>")

@@ -1,0 +1,136 @@
+// The script player, the playback controls and a note's bubble built on the
+// program's own layouts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/document/script_manager.h"
+#include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/toggle_control.h"
+#include "app/ui/controls/xy_measure.h"
+#include "app/ui/panes/bubble_annotation_pane.h"
+#include "app/ui/panes/playback_controls.h"
+#include "app/ui/panes/script_player.h"
+#include "app/ui/ui_test_support.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/widget.h"
+
+namespace {
+
+std::u16string ShownText(CTN5Pane* pane, int32_t id) {
+  if (pane->GetRootWidget() == nullptr) return u"(gone)";
+  auto* text = dynamic_cast<CTxWidget*>(pane->GetRootWidget()->FindById(id));
+  if (text == nullptr) return u"(none)";
+  vCString value;
+  text->GetText(value);
+  return value.c_str();
+}
+
+class ScriptPanesTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    ui_.SetPaneAnimation(0);
+  }
+  void TearDown() override {
+    for (const int32_t id : {script_player::kPaneId, playback_controls::kPaneId}) {
+      if (CTN5Pane* pane = ui_.GetPane(id)) (void)pane->Dismiss(0, 1, 0);
+    }
+    ui_.FlushClosedPanes();
+    ResourceControlTest::TearDown();
+  }
+  // The player of a script with that header, as a load hands it over.
+  CTN3ScriptPlayer* OpenPlayer(uint32_t flags, int32_t width, int32_t height) {
+    auto* script = new CScriptManager();
+    script->header.featureFlags = flags;
+    script->header.recordedWidth = width;
+    script->header.recordedHeight = height;
+    script->header.scriptName = u"Harbour";
+    ui_.SetScriptForPlayer(script);
+    (void)ui_.OpenPane(script_player::kPaneId, 0, 0, nullptr, 0, nullptr);
+    return dynamic_cast<CTN3ScriptPlayer*>(ui_.GetPane(script_player::kPaneId));
+  }
+  ui_test::AppStrings strings_{{{script_player::kAuthorLabel, u"by |by nobody"},
+                                {script_player::kRecordedSizeText, u"Size:"},
+                                {static_cast<uint32_t>(script_player::kSizeNoteText), u"Only here."},
+                                {playback_controls::kDoneLabel, u"Close"},
+                                {playback_controls::kStoppedText, u"Stopped"}}};
+};
+
+TEST_F(ScriptPanesTest, AScriptOfItsRecordedSizeOnlyShowsTheSizeAndNoEntry) {
+  CTN3ScriptPlayer* player = OpenPlayer(0xFFFFu, 800, 600);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(player->GetScript(), nullptr) << "the player holds the script";
+  EXPECT_EQ(ShownText(player, script_player::kNameText), u"Harbour");
+  EXPECT_EQ(ShownText(player, script_player::kAuthorText), u"by by nobody");
+  EXPECT_EQ(ShownText(player, script_player::kSizeNoteText), u"Only here. Size: 800, 600.");
+  EXPECT_EQ(player->FindControl(script_player::kSizeEntry), nullptr);
+  CTN3Control* size = player->FindControl(script_player::kRecordedSizeToggle);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->IsActive(), 0) << "the recorded size cannot be switched off";
+}
+
+TEST_F(ScriptPanesTest, TheSizeEntryIsFreedByTheSwitchAndGoesBackToTheRecordedSize) {
+  CTN3ScriptPlayer* player = OpenPlayer(0x1034u, 640, 480);
+  ASSERT_NE(player, nullptr);
+  auto* entry = dynamic_cast<CTN4XYMeasure*>(player->FindControl(script_player::kSizeEntry));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->IsActive(), 0) << "dimmed while the recorded size is played";
+  EXPECT_EQ(entry->GetPixelSize(), (Point{640, 480}));
+  CTN3Control* size = player->FindControl(script_player::kRecordedSizeToggle);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(player->OnValueChanged(size, 0.0f, 1), kResultHandled);
+  EXPECT_NE(entry->IsActive(), 0);
+  entry->SetValues(1, 0, 1000, 700);
+  EXPECT_EQ(player->OnValueChanged(size, 1.0f, 1), kResultHandled);
+  EXPECT_EQ(entry->IsActive(), 0);
+  EXPECT_EQ(entry->GetPixelSize(), (Point{640, 480}));
+  auto* name = player->GetRootWidget()->FindById(script_player::kSizeNoteGroup);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->IsVisible(), 0);
+}
+
+TEST_F(ScriptPanesTest, TheEndOfThePlaybackShowsAllReadAndClosesTheControls) {
+  (void)ui_.OpenPane(playback_controls::kPaneId, 0, 0, nullptr, 0, nullptr);
+  auto* controls = dynamic_cast<CTN3PlaybackControls*>(ui_.GetPane(playback_controls::kPaneId));
+  ASSERT_NE(controls, nullptr);
+  ASSERT_TRUE(controls->IsShown());
+  EXPECT_EQ(ShownText(controls, playback_controls::kProgress), u"0%");
+  EXPECT_EQ(ShownText(controls, playback_controls::kStatusText), u"Stopped");
+  controls->ShowProgress(1.0f, nullptr);
+  EXPECT_EQ(ShownText(controls, playback_controls::kProgress), u"100%");
+  (void)controls->HandleMessage(0xFF00117Au, nullptr, kScriptPlaybackEnded, 0, 1);
+  EXPECT_FALSE(controls->IsShown()) << "the controls close themselves";
+}
+
+TEST_F(ScriptPanesTest, ANoteClosesByItsNumberOrAllAndAWaitingOneByItsKeys) {
+  CTN3BubbleAnnotationData note(3, vCString(u"Look at the light here."));
+  note.size = Vec2{200.0f, 40.0f};
+  note.tailSide = kBubbleTailTop;
+  note.tailPlace = 0.75f;
+  for (const int64_t index : {int64_t{2}, int64_t{3}, int64_t{-1}}) {
+    auto* bubble = new CTN3BubbleAnnotationPane(note);
+    bubble->deleteWhenClosed = 0;
+    ASSERT_EQ(bubble->Create(&ui_, nullptr, 0, 0), kResultSuccess);
+    ASSERT_EQ(bubble->Show(0, 1, 0, 0, &ui_), kResultSuccess);
+    EXPECT_EQ(bubble->GetGeometry().variant, 3);
+    EXPECT_EQ(bubble->GetRootWidget()->GetWidth(), 220 + 2 * kBubbleTailLength);
+    CWidget* handled = nullptr;
+    EXPECT_EQ(bubble->OnKeyDown(bubble, nullptr, &handled, 13), kResultSuccess) << "a plain note keeps its keys";
+    (void)bubble->HandleMessage(bubble_pane::kDismissNotes, nullptr, ParamLow(index), ParamHigh(index), 1);
+    EXPECT_EQ(bubble->IsShown(), index == 2) << index;
+    if (bubble->IsShown()) (void)bubble->Dismiss(0, 1, 0);
+    bubble->destroy(1);
+  }
+  note.wait = 1;
+  auto* waiting = new CTN3BubbleAnnotationPane(note);
+  waiting->deleteWhenClosed = 0;
+  ASSERT_EQ(waiting->Create(&ui_, nullptr, 0, 0), kResultSuccess);
+  ASSERT_EQ(waiting->Show(0, 1, 0, 0, &ui_), kResultSuccess);
+  CWidget* handled = nullptr;
+  EXPECT_EQ(waiting->OnKeyDown(waiting, nullptr, &handled, 13), kResultHandled);
+  EXPECT_FALSE(waiting->IsShown()) << "Enter closes a note the playback waits on";
+  waiting->destroy(1);
+}
+
+}  // namespace
