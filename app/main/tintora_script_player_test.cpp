@@ -1,9 +1,9 @@
 // A script played on the running program as a painter plays one: a
 // hand-written script named on the command line opens the script player,
 // Enter plays it into a new painting of the size its header gives, its first
-// stroke shows on the screen with a note in a bubble that the script takes
-// away again, and Escape during the long pause after it pauses the
-// playback, so that the second stroke never comes. The painting
+// stroke shows on the screen in the red the script sets, with a note in a
+// bubble that the script takes away again, and Escape during the long pause
+// after it pauses the playback, so that the second stroke never comes. The painting
 // the session's end keeps is read back: its size and where its paint lies.
 #include <gtest/gtest.h>
 
@@ -147,6 +147,19 @@ int InkPixels(const std::vector<uint32_t>& pixels) {
   return n;
 }
 
+// The pixels of the main window painted in the script's red.
+int RedPixels(const std::vector<uint32_t>& pixels) {
+  int n = 0;
+  for (int y = 40; y < 1000; y += 2) {
+    for (int x = 200; x < 1080; x += 2) {
+      const uint32_t p = program_test::At(pixels, x, y);
+      const int r = static_cast<int>((p >> 16) & 0xFFu);
+      n += r > static_cast<int>((p >> 8) & 0xFFu) + 100 && r > static_cast<int>(p & 0xFFu) + 100 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
 struct KeptPainting {
   int32_t width = -1;
   int32_t height = -1;
@@ -261,6 +274,7 @@ TEST_F(ProgramOnDesktop, AScriptNamedOnTheCommandLinePlaysIntoANewPaintingAndEsc
   const std::vector<uint32_t> later = program_test::SettledMainWindowPixels(main_window);
   KeepShot(main_window, "script_paused");
   EXPECT_LT(InkPixels(later), ink_paused + 100) << "nothing more was painted";
+  EXPECT_GT(RedPixels(later), 200) << "the first stroke in the red the script sets";
 
   // The session's end keeps the script's painting, of the header's size.
   ASSERT_TRUE(program.Signal(SIGTERM));
