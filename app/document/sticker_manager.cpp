@@ -505,6 +505,9 @@ ResultCode CStickerManager::HandleMessage(uint32_t message, vCCmdTarget* sender,
       const ResultCode placed = PlaceImageStream(static_cast<vCStream*>(record), front);
       return placed != kResultSuccess ? placed : OpenPaneOnLastSticker();
     }
+    case kColourAnswer:
+      if (set == 0 || record == nullptr) return kResultSuccess;
+      return AnswerColourDialog(*static_cast<const ColourRecord*>(record));
     case kStickerManager:
       if (set == 0 && record != nullptr) *static_cast<CStickerManager**>(record) = this;
       return kResultSuccess;

@@ -22,6 +22,7 @@
 #include "app/layers/sticker_sheet.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
+#include "framework/core/colour_record.h"
 #include "framework/core/folder_ref.h"
 #include "framework/core/path.h"
 #include "framework/core/result_codes.h"
@@ -104,6 +105,11 @@ class CStickerManagerServices {
   // goes to the manager's AnswerOpacityPrompt.
   virtual ResultCode ShowStickerOpacityPrompt(int32_t /*percent*/, int32_t /*layerIndex*/, int32_t /*stickerIndex*/,
                                               CStickerManager* /*manager*/) {
+    return kResultSuccess;
+  }
+  // The precise colour dialog on the colour, whose chosen colour the target
+  // hears (0xFF001167 with a ColourRecord).
+  virtual ResultCode ShowStickerColourDialog(const ColourRecord& /*colour*/, vCCmdTarget* /*target*/) {
     return kResultSuccess;
   }
   // A command with its parameter, as the user would choose it.
@@ -191,6 +197,10 @@ class CStickerManager : public vCCmdTarget, public CStickerSheetFinder {
   // The opacity prompt's typed percent, kept to 0..100, for the sticker the
   // prompt was opened on.
   ResultCode AnswerOpacityPrompt(const vCString& text);
+  // The colour dialog's colour for the sticker it was opened on: its hue the
+  // hue shift, its saturation and value (of hue, saturation and value) less
+  // 0.5 the lightness and saturation shifts.
+  ResultCode AnswerColourDialog(const ColourRecord& colour);
 
   // The collection's callbacks.
   static ResultCode OnCollectionItemChosen(CTN3ResourceCollection* collection, int32_t categoryKey, int32_t index);

@@ -62,6 +62,10 @@ class FakeServices : public CStickerManagerServices {
     prompted.push_back(percent);
     return kResultSuccess;
   }
+  ResultCode ShowStickerColourDialog(const ColourRecord& colour, vCCmdTarget*) override {
+    coloured.push_back(colour);
+    return kResultSuccess;
+  }
   ResultCode ExecuteCommandWith(uint32_t command, int64_t parameter) override {
     commands.push_back(command);
     parameters.push_back(parameter);
@@ -75,6 +79,7 @@ class FakeServices : public CStickerManagerServices {
   std::vector<uint32_t> off;
   std::vector<int32_t> prompted;
   std::vector<int64_t> parameters;
+  std::vector<ColourRecord> coloured;
 
  private:
   vCString user_;
@@ -419,6 +424,31 @@ TEST_F(StickerPlacingTest, ThePanesGetTheSheetsPicturesOnTheirBackground) {
   query.target = &cell;
   ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kDrawSheet, &query, 0));
   EXPECT_EQ(0u, nav.GetRow(10)[10]);
+}
+
+TEST_F(StickerPlacingTest, TheColourDialogStartsFromTheShiftsAndItsAnswerSetsThem) {
+  ASSERT_EQ(kResultSuccess, Place(40.0f, 30.0f));
+  Menu(0);
+  EXPECT_EQ(kResultHandled, Choose(0xB2D0602Cu));
+  ASSERT_EQ(1u, services_->coloured.size());
+  // No shifts: hue 0, saturation and value 0.5.
+  const ColourRecord shown = services_->coloured[0];
+  EXPECT_FLOAT_EQ(0.0f, shown.hue);
+  EXPECT_FLOAT_EQ(0.5f, shown.red);
+  EXPECT_FLOAT_EQ(0.25f, shown.green);
+  EXPECT_FLOAT_EQ(0.25f, shown.blue);
+  ColourRecord answer = shown;
+  ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kColourAnswer, &answer, 1));
+  const StickerPlacement& p = Stickers()->GetPlacedSticker(0)->placement;
+  EXPECT_FLOAT_EQ(0.0f, p.hueShift);
+  EXPECT_FLOAT_EQ(0.0f, p.lightnessShift);
+  EXPECT_FLOAT_EQ(0.0f, p.saturationShift);
+  // A fully saturated, bright green: hue a third, both shifts a half.
+  SetColourRGB(answer, 0.0f, 1.0f, 0.0f);
+  ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kColourAnswer, &answer, 1));
+  EXPECT_NEAR(1.0f / 3.0f, p.hueShift, 1e-5);
+  EXPECT_FLOAT_EQ(0.5f, p.lightnessShift);
+  EXPECT_FLOAT_EQ(0.5f, p.saturationShift);
 }
 
 }  // namespace sticker_manager_test

@@ -45,6 +45,37 @@ vCString TextOf(uint32_t id) {
   return text;
 }
 
+float Unit(float v) { return !(v > 0.0f) ? 0.0f : v >= 1.0f ? 1.0f : v; }
+
+// A colour of hue, saturation and value, each kept to 0..1; the hue stays
+// the record's also where the colour is grey.
+ColourRecord ColourOfHSV(float hue, float saturation, float value) {
+  hue = Unit(hue);
+  saturation = Unit(saturation);
+  value = Unit(value);
+  const float h = (hue >= 1.0f ? 0.0f : hue) * 6.0f;
+  const auto sector = static_cast<int32_t>(h);
+  const float f = h - static_cast<float>(sector);
+  const float p = value * (1.0f - saturation);
+  const float q = value * (1.0f - saturation * f);
+  const float t = value * (1.0f - saturation * (1.0f - f));
+  float r = value, g = t, b = p;
+  switch (sector) {
+    case 1: r = q, g = value, b = p; break;
+    case 2: r = p, g = value, b = t; break;
+    case 3: r = p, g = q, b = value; break;
+    case 4: r = t, g = p, b = value; break;
+    case 5: r = value, g = p, b = q; break;
+    default: break;
+  }
+  ColourRecord record;
+  record.hue = hue;
+  SetColourRGB(record, r, g, b);
+  record.hue = hue;
+  record.alpha = 1.0f;
+  return record;
+}
+
 RandomGen ClockSeeded() {
   RandomGen random;
   const uint32_t now = plat::MillisecondClock();
@@ -316,9 +347,17 @@ ResultCode CStickerManager::OnStickerMenuChoice(int32_t value, int32_t layerInde
       (void)WriteEdit(record);
       return kResultHandled;
     }
-    case kEntryColour:
+    case kEntryColour: {
+      (void)ReadEdit(layerIndex, stickerIndex, &record);
+      const ColourRecord colour =
+          ColourOfHSV(record.hueShift, record.lightnessShift + 0.5f, record.saturationShift + 0.5f);
+      editLayer_ = layerIndex;
+      editIndex_ = stickerIndex;
+      if (GetStickerManagerServices() != nullptr) (void)GetStickerManagerServices()->ShowStickerColourDialog(colour, this);
+      return kResultHandled;
+    }
     case kEntryShadow:
-      // The colour and shadow dialogs of a placed sticker are not built.
+      // The shadow edit pane of a placed sticker is not built.
       return kResultHandled;
     default:
       return kResultSuccess;
@@ -332,5 +371,19 @@ ResultCode CStickerManager::AnswerOpacityPrompt(const vCString& text) {
   if (code != kResultSuccess) return code;
   const int32_t percent = std::clamp(text.ToInt(), 0, 100);
   record.opacity = static_cast<float>(percent) / 100.0f;
+  return WriteEdit(record);
+}
+
+ResultCode CStickerManager::AnswerColourDialog(const ColourRecord& colour) {
+  if (editLayer_ == -1 || editIndex_ == -1) return kResultSuccess;
+  StickerEditRecord record;
+  const ResultCode code = ReadEdit(editLayer_, editIndex_, &record);
+  if (code != kResultSuccess) return code;
+  const float highest = std::max({colour.red, colour.green, colour.blue});
+  const float lowest = std::min({colour.red, colour.green, colour.blue});
+  const float saturation = highest > 0.0f ? (highest - lowest) / highest : 0.0f;
+  record.hueShift = colour.hue;
+  record.lightnessShift = saturation - 0.5f;
+  record.saturationShift = highest - 0.5f;
   return WriteEdit(record);
 }

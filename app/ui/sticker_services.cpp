@@ -72,6 +72,13 @@ ResultCode CTN3StickerServices::ShowStickerOpacityPrompt(int32_t percent, int32_
                              &opacityAnswer_, 1);
 }
 
+ResultCode CTN3StickerServices::ShowStickerColourDialog(const ColourRecord& colour, vCCmdTarget* target) {
+  // The dialog starts from its own copy of the colour.
+  ColourRecord shown = colour;
+  const int64_t address = ParamFromPointer(&shown);
+  return ui_->ExecuteCommand(static_cast<CommandId>(0xB2DFA1CDu), ParamLow(address), ParamHigh(address), target, 0);
+}
+
 ResultCode CTN3StickerServices::ExecuteCommandWith(uint32_t command, int64_t parameter) {
   return ui_->ExecuteCommand(static_cast<CommandId>(command), ParamLow(parameter), ParamHigh(parameter), nullptr, 0);
 }

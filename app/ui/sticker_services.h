@@ -27,6 +27,7 @@ class CTN3StickerServices final : public CStickerManagerServices {
   ResultCode ShowStickerMenu(CTextList* list, const vCArray<int32_t>& disabled, vCCmdTarget* target) override;
   ResultCode ShowStickerOpacityPrompt(int32_t percent, int32_t layerIndex, int32_t stickerIndex,
                                       CStickerManager* manager) override;
+  ResultCode ShowStickerColourDialog(const ColourRecord& colour, vCCmdTarget* target) override;
   ResultCode ExecuteCommandWith(uint32_t command, int64_t parameter) override;
 
  private:
