@@ -11,6 +11,7 @@
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
 #include "app/document/script_manager.h"
+#include "app/tools/perspective/perspective_guides.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_resources.h"
@@ -86,7 +87,10 @@ CKDWBackdrop::CKDWBackdrop() : noticeFade_(0.0f, 0.0f, 20.0f, 1.0f, 0) {
 CKDWBackdrop::~CKDWBackdrop() {
   if (CXFormOverlayManager* overlay = Overlay()) overlay->AttachWidget(nullptr);
   if (captured_ != 0) ReleasePointer();
-  if (g_overlayMask != nullptr && g_overlayMask->IsDescendantOf(this)) g_overlayMask = nullptr;
+  if (g_overlayMask != nullptr && g_overlayMask->IsDescendantOf(this)) {
+    if (GetPerspectiveOverlayWidget() == g_overlayMask) SetPerspectiveOverlayWidget(nullptr);
+    g_overlayMask = nullptr;
+  }
   delete selectionViewImage_;
   selectionViewImage_ = nullptr;
   sizeListeners_.Free();
@@ -148,6 +152,7 @@ ResultCode CKDWBackdrop::OnWindowCreated() {
   mask->SetVisible(1, 0);
   mask->SetHitOpacity(256);
   g_overlayMask = mask;
+  SetPerspectiveOverlayWidget(mask);
 
   if (CXFormOverlayManager* overlay = Overlay()) {
     overlay->SetHandleImages(NewImageFromResource(kCornerHandleImageId, nullptr, nullptr),

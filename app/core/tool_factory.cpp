@@ -115,6 +115,8 @@ TINTORA_TOOL_SLOT(22, CSelectionTool)
 TINTORA_TOOL_SLOT(23, CCloneBrush)
 
 // ---- 24: CPerspectiveTool (4924) ----
+#include "app/tools/perspective/perspective_tool.h"
+TINTORA_TOOL_SLOT(24, CPerspectiveTool)
 
 // ---- 25: CBitmapBrush (4925) ----
 #include "app/tools/painting/bitmap/bitmap_brush.h"

@@ -234,7 +234,10 @@ CPerspectiveManager::CPerspectiveManager() : id(PerspectiveSetIdCounter) {
   PerspectiveSetIdCounter = static_cast<int32_t>(static_cast<uint32_t>(PerspectiveSetIdCounter) + 1u);
 }
 
-CPerspectiveManager::~CPerspectiveManager() { RemoveVanishingPoints(); }
+CPerspectiveManager::~CPerspectiveManager() {
+  ReleaseOverlay();
+  RemoveVanishingPoints();
+}
 
 void CPerspectiveManager::RemoveVanishingPoints() {
   for (int32_t i = 0; i < points.count; ++i) delete points.data[i];
@@ -471,12 +474,6 @@ ResultCode CPerspectiveManager::RemapForResize(const CanvasResizeRecord& resize,
   return kResultSuccess;
 }
 
-ResultCode CPerspectiveManager::InstallViewHooks(int32_t /*refresh*/) {
-  // Hit testing and snapping work on the mappings whether or not the set is
-  // shown, so they follow every view change.
-  RebuildWallMappings();
-  return kResultSuccess;
-}
 
 // ---- the record ----
 

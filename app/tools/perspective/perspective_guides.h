@@ -19,10 +19,11 @@
 // changes; every query works on the view.
 //
 // A document embeds one set as its live perspective and keeps saved sets
-// beside it; the perspective tool edits the live one. The overlay that draws
-// the set on the view and the editing with the mouse come with the
-// perspective overlay: until then InstallViewHooks only rebuilds the wall
-// mappings and nothing is drawn.
+// beside it; the perspective tool edits the live one. The set is drawn by
+// the program's one overlay widget over the view (perspective_overlay.cpp):
+// InstallViewHooks renders the lines into the widget's mask and hands the
+// widget the set's draw and heartbeat handlers; with the perspective tool
+// current the widget also shows the handles and the selection's highlight.
 //
 // Each set takes its id from a program-wide counter that starts at 0; a
 // stored id read back replaces the set's.
@@ -40,8 +41,12 @@
 #include "framework/imaging/quad_distortion.h"
 
 class CCanvas;
+class CImage;
+class CImage8;
 class CImNav16;
 class CLayer;
+class CMaskWidget;
+class CWidget;
 class vCStream;
 struct CanvasResizeRecord;
 struct PerspectiveBlock;
@@ -92,6 +97,11 @@ enum : uint32_t {
 };
 
 extern int32_t PerspectiveSetIdCounter;
+
+// The program's perspective overlay widget, made by the main backdrop over
+// the canvas view (null before it and after it has gone).
+CMaskWidget* GetPerspectiveOverlayWidget();
+void SetPerspectiveOverlayWidget(CMaskWidget* widget);
 
 // What lies under a view point: kind, the vanishing point, the wall and the
 // construction line; -1 where there is none.
@@ -217,9 +227,27 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   void MoveVanishingPoint(int32_t index, Vec2 delta);
   // The positions follow a resize that does not scale the content.
   ResultCode RemapForResize(const CanvasResizeRecord& resize, Point oldSize);
-  // The wall mappings follow the view; the overlay's drawing comes with the
-  // perspective overlay.
+  // The wall mappings follow the view; while the set is shown its lines are
+  // rendered into the overlay widget's mask and the widget takes the set's
+  // handlers. The widget takes mouse input only while the set is shown and
+  // the perspective tool is current. The mask renderer's error.
   ResultCode InstallViewHooks(int32_t refresh);
+  // The overlay widget's mask, cleared and drawn anew: 5 when it cannot be
+  // reached.
+  ResultCode RenderMask();
+  // The lines into a mask of the view's size.
+  ResultCode RenderMaskInto(CImage8* mask) const;
+  // The overlay widget's draw handler: the mask tinted with the set's colour
+  // over the target, then, with the perspective tool current, the handles and
+  // the highlight.
+  static ResultCode DrawOverlay(CPerspectiveManager* set, CWidget* widget, const Rect& area, CImage* target,
+                                int32_t alpha);
+  // The highlight's pulse, redrawn at most every 20 ms.
+  void OnHeartbeat();
+  // Marks the selection's highlight for redraw.
+  void InvalidateHighlight(int32_t refresh);
+  // The widget gives up the set's handlers when it holds them.
+  void ReleaseOverlay();
   // The next (or previous) wall, from the one under the view point when none
   // is selected: 1 when the selection was set. Comes with the editing: 0.
   int32_t SelectNextWall(int32_t /*previous*/, const Vec2* /*viewPoint*/) { return 0; }
@@ -302,9 +330,17 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   int32_t dragging = 0;
   int32_t snapshotValid = 0;
   vCMemFile snapshot;
+  // Set when handles or the highlight were drawn, cleared when the highlight
+  // is marked for redraw.
+  int32_t decorationsDrawn = 0;
 
  private:
   void RemoveVanishingPoints();
+  void DrawDecorations(const Rect& area, CImage* target);
+  static float HighlightValue();
+  // The mouse and key handlers of the editing on the overlay widget.
+  void InstallEditingHandlers(CMaskWidget* widget);
+  static void ReleaseEditingHandlers(CMaskWidget* widget);
   CVanishingPoint* AddVanishingPoint(Vec2 location);
   Vec2 ViewOf(Vec2 normalised) const;
   // The horizon drawn far past its ends, in view coordinates.
