@@ -160,6 +160,8 @@ class CCanvasUndoSnapshots {
   virtual int32_t GetLastRecordType() { return 0; }
   // Type 39: a guide set's data from before a change, under its set id.
   virtual ResultCode RecordGuideSet(int32_t /*id*/, const vCMemFile& /*earlier*/) { return kResultSuccess; }
+  // A perspective set's record from before a change, under its set id.
+  virtual ResultCode RecordPerspectiveSet(int32_t /*id*/, const vCMemFile& /*earlier*/) { return kResultSuccess; }
 
  protected:
   ~CCanvasUndoSnapshots() = default;
@@ -217,6 +219,15 @@ class CCanvasDocumentServices {
   virtual int32_t SnapToPerspectivePoints(CCanvas* /*canvas*/, Vec2 /*canvasPoint*/, Vec2* /*out*/,
                                           int32_t* /*snappedX*/, int32_t* /*snappedY*/) {
     return 0;
+  }
+  // Whether the canvas's document snaps to any of its aids (grid, guides,
+  // perspective) now.
+  virtual int32_t IsAnySnapActive(CCanvas* /*canvas*/) { return 0; }
+  // The canvas point snapped by the canvas's document, with the number of
+  // lines it snapped to (0: the point as it was).
+  virtual Vec2 SnapPointCounted(CCanvas* /*canvas*/, Vec2 point, int32_t* count) {
+    *count = 0;
+    return point;
   }
   // A guide within 4.0 of the view point: 1 with the drag's result in
   // *result, else 0.

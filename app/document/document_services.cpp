@@ -136,6 +136,17 @@ int32_t CDocumentServices::SnapToPerspectivePoints(CCanvas* canvas, Vec2 canvasP
   return 1;
 }
 
+int32_t CDocumentServices::IsAnySnapActive(CCanvas* canvas) {
+  const CDocument* document = DocumentOf(canvas);
+  return document != nullptr ? document->AnyAidSnaps() : 0;
+}
+
+Vec2 CDocumentServices::SnapPointCounted(CCanvas* canvas, Vec2 point, int32_t* count) {
+  *count = 0;
+  CDocument* document = DocumentOf(canvas);
+  return document != nullptr ? document->SnapPointToGuides(point, count) : point;
+}
+
 int32_t CDocumentServices::DragGuideAt(CCanvas* canvas, Vec2 viewPoint, ResultCode* result) {
   CDocument* document = DocumentOf(canvas);
   if (document == nullptr || document->canvas != canvas) return 0;

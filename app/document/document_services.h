@@ -46,6 +46,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
   CGuideManager* GetGuideManager(CCanvas* canvas) override;
   int32_t SnapToPerspectivePoints(CCanvas* canvas, Vec2 canvasPoint, Vec2* out, int32_t* snappedX,
                                   int32_t* snappedY) override;
+  int32_t IsAnySnapActive(CCanvas* canvas) override;
+  Vec2 SnapPointCounted(CCanvas* canvas, Vec2 point, int32_t* count) override;
   // The move tool's press on one of the canvas's document's guides drags it.
   int32_t DragGuideAt(CCanvas* canvas, Vec2 viewPoint, ResultCode* result) override;
   // While the canvas's document's script manager records.

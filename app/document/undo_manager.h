@@ -311,6 +311,7 @@ class CKDWUndoManager : public vCCmdTarget, public CLayerUndoRecorder {
     void UnlockSnapshots() override;
     int32_t GetLastRecordType() override;
     ResultCode RecordGuideSet(int32_t id, const vCMemFile& earlier) override;
+    ResultCode RecordPerspectiveSet(int32_t id, const vCMemFile& earlier) override;
 
    private:
     CKDWUndoManager* owner_;

@@ -106,6 +106,10 @@ ResultCode CKDWUndoManager::CanvasSlots::RecordGuideSet(int32_t id, const vCMemF
   return owner_->RecordGuideSet(id, earlier);
 }
 
+ResultCode CKDWUndoManager::CanvasSlots::RecordPerspectiveSet(int32_t id, const vCMemFile& earlier) {
+  return owner_->RecordPerspectiveSet(id, earlier);
+}
+
 // ---- staging ----
 
 void CKDWUndoManager::ClearBlockMap() {

@@ -8,6 +8,7 @@
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/core/main_backdrop.h"
 #include "app/document/document.h"
+#include "app/tools/perspective/perspective_guides.h"
 #include "app/tools/base/tool_base.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/ui_manager.h"
@@ -17,6 +18,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
+#include "framework/text_widgets/mask_widget.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/window_base.h"
@@ -282,6 +284,15 @@ CToolBase* CTN2CursorManager::OutlineTool() const { return canvas_ != nullptr ? 
 void CTN2CursorManager::AnswerCanvasQuery(CWidget* widget, int32_t* answer) {
   // The symmetry control and the guide widget have no cursors of their own
   // yet: they show the canvas's.
+  // Over the perspective overlay, while it takes the pointer, the item
+  // under it chooses.
+  if (widget != nullptr && widget == static_cast<CWidget*>(GetPerspectiveOverlayWidget()) && canvas_ != nullptr &&
+      canvas_->document != nullptr) {
+    if (const int32_t perspective = canvas_->document->perspective.GetCursor(); perspective != 0) {
+      *answer = perspective;
+      return;
+    }
+  }
   const bool canvas_like = IsCanvasView(widget) != 0 || IdOf(widget) == kSymmetryControlWidgetId;
   if (!canvas_like && *answer != cursor_code::kNoOpinion) return;
   CWidget* top = TopModalWidget();

@@ -386,7 +386,7 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       return kResultSuccess;
     }
     case 0xB2DFA1BDu:  // "CID_ToolSelect_Perspective"
-      return kResultSuccess;
+      return RunToolCommand(0xB2DFA1BAu, 4924, 0, sender);
 
     // ---- canvas, files and the application ----
     case 0xB2DFA19Cu: {  // "CID_UserLoadReferenceImage"

@@ -325,7 +325,7 @@ TEST_F(ToolCommandsTest, InterfaceStateCommandsKeepTheirValues) {
 }
 
 TEST_F(ToolCommandsTest, CommandsThatDoNothingAnswer0AndSendNothing) {
-  for (CommandId id : {0xB2DFA19Du, 0xB2DFA1BDu, 0xB2DFA1D7u, 0xB2DFA1FCu, 0xB2DFA210u, 0xB2DFA1C9u}) {
+  for (CommandId id : {0xB2DFA19Du, 0xB2DFA1D7u, 0xB2DFA1FCu, 0xB2DFA210u, 0xB2DFA1C9u}) {
     EXPECT_EQ(Run(id, 1), kResultSuccess) << std::hex << id;
   }
   EXPECT_TRUE(backbone_.sent.empty());
@@ -341,6 +341,12 @@ TEST_F(ToolCommandsTest, LoadingAReferenceImageSaysItsPanelCouldNotBeOpened) {
   const std::vector<plat::MessageBoxRecord> boxes = plat::HeadlessDialogs::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find(u"That panel could not be opened."), std::u16string::npos);
+}
+
+TEST_F(ToolCommandsTest, ThePerspectiveToolsCommandSelectsIt) {
+  EXPECT_EQ(Run(0xB2DFA1BDu, 0), kResultSuccess);
+  ASSERT_EQ(backbone_.Notified(0xFF000039u).size(), 1u);
+  EXPECT_EQ(backbone_.Notified(0xFF000039u)[0].param, 4924);
 }
 
 TEST_F(ToolCommandsTest, AddingTheCurrentLayerToTheToolboxAsksWhichItIs) {

@@ -605,7 +605,7 @@ ResultCode CPerspectiveManager::HandleMessage(uint32_t message, vCCmdTarget* sen
   auto* words = static_cast<int32_t*>(param);
   switch (message) {
     case kMessagePerspectiveEscape:
-      // The drag of mouse editing comes with the perspective overlay.
+      if (dragging != 0 || changed != 0) return CancelDrag();
       return kResultSuccess;
     case kMessagePerspectiveCanvasChanged:
       if (canvas != nullptr && sender == canvas) return InstallViewHooks(1);

@@ -248,9 +248,27 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   void InvalidateHighlight(int32_t refresh);
   // The widget gives up the set's handlers when it holds them.
   void ReleaseOverlay();
-  // The next (or previous) wall, from the one under the view point when none
-  // is selected: 1 when the selection was set. Comes with the editing: 0.
-  int32_t SelectNextWall(int32_t /*previous*/, const Vec2* /*viewPoint*/) { return 0; }
+
+  // ---- editing with the mouse on the overlay widget (perspective_editing.cpp) ----
+  // The cursor over the item under the pointer (30 to 35, 43); 0 for none.
+  int32_t GetCursor() const;
+  // The cursor over a hit, deleting (Ctrl or the pen's eraser) or with Alt.
+  int32_t CursorFor(const PerspectiveHit& hit, bool deleting, bool alt) const;
+  // The overlay's press (0), move (1) and release (2) at a view point: 2
+  // when the event is taken, 0 when the press goes on to the canvas, or a
+  // write error of the snapshot.
+  ResultCode OnCapturedMouse(int32_t event, Vec2 viewPoint);
+  // A drag under way is cancelled; always taken.
+  int32_t OnRightButtonDown();
+  // Escape cancels a drag, Page Up and Page Down step the selection: 1 when
+  // the key is taken.
+  int32_t OnKeyDown(int32_t key);
+  // The set as it was at the press, the drag ended; the read's error.
+  ResultCode CancelDrag();
+  // The next (or previous) wall, wrapping through the vanishing points; with
+  // a view point, the next one that holds it (none: no selection), or the one
+  // under it when none is selected. 1 when the selection was set.
+  int32_t SelectNextWall(int32_t previous, const Vec2* viewPoint);
   // The index names an existing vanishing point, and the wall one of its walls.
   bool NamesVanishingPoint(int32_t index) const { return index >= 0 && index < points.count; }
   bool NamesWall(int32_t vanishingPoint, int32_t wall) const;
@@ -333,6 +351,8 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   // Set when handles or the highlight were drawn, cleared when the highlight
   // is marked for redraw.
   int32_t decorationsDrawn = 0;
+  // The drag under way changed the set (the snapshot holds it as before).
+  int32_t changed = 0;
 
  private:
   void RemoveVanishingPoints();
@@ -341,6 +361,21 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   // The mouse and key handlers of the editing on the overlay widget.
   void InstallEditingHandlers(CMaskWidget* widget);
   static void ReleaseEditingHandlers(CMaskWidget* widget);
+  bool Editable() const;
+  ResultCode OnPress(Vec2 view, Vec2 pointer);
+  void SelectAndRedraw(int32_t vanishingPoint, int32_t wall);
+  // The drag step of the hit's kind to the pointer (view and normalised).
+  void DragTo(Vec2 view, Vec2 pointer);
+  // A new wall or construction line at the pointer (modes 2 to 5), made the
+  // hover hit; the hit stays empty when nothing can be added.
+  void AddItemAtPointer(Vec2 view, Vec2 pointer, int32_t pressMode);
+  void MoveWall(Vec2 delta);
+  void MoveWallEnd(Vec2 pointer);
+  void DragCut(Vec2 viewPointer);
+  void MoveLongLine(Vec2 viewPointer);
+  void MoveDepthLine(Vec2 viewPointer);
+  void MoveVanishingPointTo(Vec2 delta);
+  void MoveHorizon(Vec2 delta);
   CVanishingPoint* AddVanishingPoint(Vec2 location);
   Vec2 ViewOf(Vec2 normalised) const;
   // The horizon drawn far past its ends, in view coordinates.

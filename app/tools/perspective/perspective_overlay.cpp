@@ -480,10 +480,3 @@ void CPerspectiveManager::InvalidateHighlight(int32_t refresh) {
   }
   if (refresh != 0) (void)widget->Refresh();
 }
-
-// ---- editing: the overlay widget takes no mouse or key input of its own
-// yet ----
-
-void CPerspectiveManager::InstallEditingHandlers(CMaskWidget*) {}
-
-void CPerspectiveManager::ReleaseEditingHandlers(CMaskWidget*) {}
