@@ -71,6 +71,9 @@ PROGRAMS = [
     # A data block's text lines (two bytes a byte, read line by line from
     # the script file) beside zlib inflating the same bytes: a floor.
     ("script_stroke_bench", [("script data block decode", "BM_DecodeDataBlock", "BM_ZlibInflate", 8.0)]),
+    ("perspective_overlay_bench", [(f"perspective mask per move, {kind}", f"BM_PerspectiveMaskPerMove/{n}",
+                                    f"BM_CairoPerspectiveMask/{n}", 1.0)
+                                   for n, kind in ((0, "one-point room"), (1, "two-point box"))]),
 ]
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

@@ -98,6 +98,18 @@ enum : uint32_t {
 
 extern int32_t PerspectiveSetIdCounter;
 
+// What the overlay draws, one anti-aliased line (coverage 0..1) or one
+// triangle with a coverage (0..255) at each corner at a time, in view
+// coordinates.
+class CPerspectiveOverlaySink {
+ public:
+  virtual void Line(Vec2 a, Vec2 b, float intensity) = 0;
+  virtual void Triangle(Vec2 a, uint32_t va, Vec2 b, uint32_t vb, Vec2 c, uint32_t vc) = 0;
+
+ protected:
+  ~CPerspectiveOverlaySink() = default;
+};
+
 // The program's perspective overlay widget, made by the main backdrop over
 // the canvas view (null before it and after it has gone).
 CMaskWidget* GetPerspectiveOverlayWidget();
@@ -237,6 +249,8 @@ class CPerspectiveManager : public vCCmdTarget, public vCPersistencyUtils {
   ResultCode RenderMask();
   // The lines into a mask of the view's size.
   ResultCode RenderMaskInto(CImage8* mask) const;
+  // Every line and fade of the overlay handed to the sink, in drawing order.
+  void TraceOverlay(CPerspectiveOverlaySink* sink) const;
   // The overlay widget's draw handler: the mask tinted with the set's colour
   // over the target, then, with the perspective tool current, the handles and
   // the highlight.

@@ -45,12 +45,12 @@ float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool Exists(Vec2 p) { return p.x != CDistortion::kNoPoint && std::isfinite(p.x) && std::isfinite(p.y); }
 
-// Lines into the mask keep the larger coverage where they cross.
+// What the overlay draws goes through a pen that skips what does not exist.
 struct MaskPen {
-  CImNav8* nav;
+  CPerspectiveOverlaySink* sink;
   void Line(Vec2 a, Vec2 b, float intensity) const {
     if (!Exists(a) || !Exists(b) || !(intensity > 0.0f)) return;
-    (void)DrawMaskLineMax(a.x, a.y, b.x, b.y, std::min(intensity, 1.0f), nav);
+    sink->Line(a, b, std::min(intensity, 1.0f));
   }
   void Star(Vec2 v, float intensity) const {
     Line(Vec2{v.x - kStarHalf, v.y}, Vec2{v.x + kStarHalf, v.y}, intensity);
@@ -60,13 +60,28 @@ struct MaskPen {
   }
   void Triangle(Vec2 a, uint32_t va, Vec2 b, uint32_t vb, Vec2 c, uint32_t vc) const {
     if (!Exists(a) || !Exists(b) || !Exists(c)) return;
-    CColourTriangle triangle;
-    triangle.corners[0] = {a.x, a.y, std::min(va, 255u) << 24};
-    triangle.corners[1] = {b.x, b.y, std::min(vb, 255u) << 24};
-    triangle.corners[2] = {c.x, c.y, std::min(vc, 255u) << 24};
-    static const int32_t kKeepLarger = 1;
-    (void)triangle.Fill(nav, &kKeepLarger);
+    sink->Triangle(a, std::min(va, 255u), b, std::min(vb, 255u), c, std::min(vc, 255u));
   }
+};
+
+// Lines into the mask keep the larger coverage where they cross.
+class MaskSink final : public CPerspectiveOverlaySink {
+ public:
+  explicit MaskSink(CImNav8* nav) : nav_(nav) {}
+  void Line(Vec2 a, Vec2 b, float intensity) override {
+    (void)DrawMaskLineMax(a.x, a.y, b.x, b.y, intensity, nav_);
+  }
+  void Triangle(Vec2 a, uint32_t va, Vec2 b, uint32_t vb, Vec2 c, uint32_t vc) override {
+    CColourTriangle triangle;
+    triangle.corners[0] = {a.x, a.y, va << 24};
+    triangle.corners[1] = {b.x, b.y, vb << 24};
+    triangle.corners[2] = {c.x, c.y, vc << 24};
+    static const int32_t kKeepLarger = 1;
+    (void)triangle.Fill(nav_, &kKeepLarger);
+  }
+
+ private:
+  CImNav8* nav_;
 };
 
 uint32_t FadeCoverage(float fade) { return static_cast<uint32_t>(std::lround(std::clamp(fade, 0.0f, 1.5f) * 190.0f * 0.95f)); }
@@ -279,8 +294,14 @@ ResultCode CPerspectiveManager::RenderMaskInto(CImage8* mask) const {
   CImNav8 nav(mask);
   if (nav.IsValid() == 0) return kResultOutOfMemory;
   for (int32_t y = 0; y < nav.GetHeight(); ++y) std::fill_n(nav.GetRow(y), nav.GetWidth(), uint8_t{0});
-  if (canvas == nullptr) return kResultSuccess;
-  const MaskPen pen{&nav};
+  MaskSink sink(&nav);
+  TraceOverlay(&sink);
+  return kResultSuccess;
+}
+
+void CPerspectiveManager::TraceOverlay(CPerspectiveOverlaySink* sink) const {
+  if (canvas == nullptr || sink == nullptr) return;
+  const MaskPen pen{sink};
   Vec2 h0;
   Vec2 h1;
   HorizonLine(&h0, &h1);
@@ -291,7 +312,6 @@ ResultCode CPerspectiveManager::RenderMaskInto(CImage8* mask) const {
     pen.Star(v, 1.0f);
     for (int32_t j = 0; j < point.walls.count; ++j) RenderWall(*this, pen, *point.walls.data[j], v);
   }
-  return kResultSuccess;
 }
 
 ResultCode CPerspectiveManager::DrawOverlay(CPerspectiveManager* set, CWidget* widget, const Rect& area, CImage* target,
