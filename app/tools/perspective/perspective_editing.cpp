@@ -38,6 +38,8 @@ struct EditDrag {
   Vec2 startEndB;
   float stretchRatio = 1.0f;
   float opacity = 0.8f;
+  // A press was taken: its release puts the opacity back.
+  int32_t pressed = 0;
   CCaptureHolder* capture = nullptr;
 };
 EditDrag edit;
@@ -245,8 +247,9 @@ ResultCode CPerspectiveManager::OnCapturedMouse(int32_t event, Vec2 view) {
     const int64_t param = ParamFromPointer(&stretch);
     (void)SendToBackboneFlagged(kMessagePerspectiveWallStretch, this, ParamLow(param), ParamHigh(param));
   }
-  if (dragging != 0 || changed != 0) {
+  if (edit.pressed != 0) {
     opacity = edit.opacity;
+    edit.pressed = 0;
     (void)InstallViewHooks(1);
   }
   if (changed != 0) {
@@ -289,6 +292,7 @@ ResultCode CPerspectiveManager::OnPress(Vec2 view, Vec2 pointer) {
   }
   edit.start = edit.last = pointer;
   edit.opacity = opacity;
+  edit.pressed = 1;
   opacity = 1.0f;
   (void)InstallViewHooks(1);
 
@@ -422,7 +426,7 @@ ResultCode CPerspectiveManager::CancelDrag() {
     snapshot.Reset();
     changed = 0;
     (void)InstallViewHooks(1);
-  } else if (dragging != 0) {
+  } else if (edit.pressed != 0) {
     opacity = edit.opacity;
     (void)InstallViewHooks(1);
   }

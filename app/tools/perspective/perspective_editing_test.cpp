@@ -190,6 +190,23 @@ TEST_F(PerspectiveEditingTest, EscapeRestoresTheSetAsAtThePressAndRecordsNothing
   EXPECT_TRUE(services.undo.records.empty());
 }
 
+TEST_F(PerspectiveEditingTest, AClickThatOnlySelectsAWallKeepsTheOpacityAndRecordsNothing) {
+  OneWall(Vec2{-0.4f, 0.2f}, Vec2{-0.4f, -0.2f});
+  set.opacity = 0.6f;
+  set.selectedPoint = -1;
+  const Vec2 inside = set.points.data[0]->walls.data[0]->Forward(0.5f, 0.3f);
+  ASSERT_EQ(set.HitTest(inside).kind, kPerspectiveHitNone);
+  ASSERT_EQ(set.OnCapturedMouse(0, inside), 2);
+  EXPECT_EQ(set.opacity, 1.0f) << "full strength while the button is down";
+  ASSERT_EQ(set.OnCapturedMouse(2, inside), 2);
+  EXPECT_EQ(set.selectedPoint, 0);
+  EXPECT_EQ(set.selectedWall, 0);
+  EXPECT_FLOAT_EQ(set.opacity, 0.6f);
+  EXPECT_TRUE(services.undo.records.empty());
+  // Off every wall in edit mode the press goes on to the canvas.
+  EXPECT_EQ(set.OnCapturedMouse(0, View(Vec2{0.45f, 0.0f})), kResultSuccess);
+}
+
 TEST_F(PerspectiveEditingTest, TheHorizonMovesOnlyUpAndDownTakingTheVanishingPoints) {
   ASSERT_EQ(set.SetupDefault(3), kResultSuccess);  // two points on the horizon, no walls
   set.RebuildWallMappings();
