@@ -676,6 +676,7 @@ ResultCode CScriptManager::ResetSession() {
   if (!temporary.IsEmpty()) DeleteRecordingFile(temporary);
   presetList.SetCount(0);
   fillTextureMark = 0;
+  noteCounter = 0;
   if (state_ != kScriptIdle) SetState(kScriptIdle);
   recordedFlag_ = 0;
   pausedTime_ = 0;

@@ -649,6 +649,8 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   float metallic = 0.0f;
   // Seconds above which a kept "Wait:" is announced.
   float longWaitThreshold = 4.0f;
+  // The number the next note recorded takes; 0 at each session's start.
+  int32_t noteCounter = 0;
   // The canvas recorded from or played into; null when none is held.
   CCanvas* recordedCanvas = nullptr;
   // The ids of the tool presets applied while recording.

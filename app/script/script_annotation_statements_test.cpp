@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/script/script_language_test_support.h"
+#include "app/ui/panes/bubble_annotation_editor.h"
 #include "app/ui/script_annotations.h"
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
@@ -93,6 +94,28 @@ TEST_F(AnnotationStatementTest, AStatementCutShortStopsThePlaybackWithItsLine) {
   }
   EXPECT_TRUE(ui_.notes.empty());
   EXPECT_TRUE(ui_.asked.empty());
+}
+
+// What the note editor writes is read back as the note it was.
+TEST_F(AnnotationStatementTest, ANoteAsTheEditorWritesItPlaysBackWhole) {
+  const vCString text(u"He said \"50%\"\tthen\nleft \\ right");
+  const vCString line = MakeNoteBoxStatement(text, 240, 64, 10.5f, 20.25f, 3, 0.125f, 4);
+  EXPECT_EQ(std::u16string(line.c_str()),
+            u"\tNoteBox(\"He said \\\"50\\%\\\"\\tthen\\nleft \\\\ right\", 240, 64, 10.5, 20.25, 3, 0.125, 4)");
+  Load({u"<Events>", std::u16string(u"Wait: 0.000s") + line.c_str(), u"Wait: 5.000s"});
+  for (int32_t tick = 0; tick < 1000 && manager.GetState() == kScriptPlaying && manager.wait.length != 5000; ++tick) {
+    (void)manager.PlaybackTick();
+    plat::ManualClock::Advance(50);
+  }
+  for (const std::string& box : script_language_test::Boxes()) ADD_FAILURE() << box;
+  ASSERT_EQ(ui_.notes.size(), 1u);
+  EXPECT_EQ(std::u16string(ui_.notes[0].text.c_str()), std::u16string(text.c_str()));
+  EXPECT_EQ(ui_.notes[0].index, 4);
+  EXPECT_EQ(ui_.notes[0].size.x, 240.0f);
+  EXPECT_EQ(ui_.notes[0].position.x, 10.5f);
+  EXPECT_EQ(ui_.notes[0].position.y, 20.25f);
+  EXPECT_EQ(ui_.notes[0].tailSide, 3);
+  EXPECT_EQ(ui_.notes[0].tailPlace, 0.125f);
 }
 
 }  // namespace

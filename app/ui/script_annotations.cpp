@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "app/canvas/canvas.h"
+#include "app/canvas/canvas_view_services.h"
+#include "framework/core/cmd_target.h"
+
 int32_t BubbleTailVariant(int32_t side, float place) {
   const bool start = place < 0.5f;
   switch (side) {
@@ -39,4 +43,18 @@ BubbleGeometry LayOutBubble(Point body_size, int32_t side, float place) {
     g.tail = Point{side == kBubbleTailLeft ? 0 : t + body_size.x, leansToEnd ? along - t : along};
   }
   return g;
+}
+
+bool ScreenPointOnCanvas(vCCmdTarget* asker, Point screen, Vec2* out) {
+  constexpr uint32_t kCurrentCanvas = 0xFF001144u;
+  if (asker == nullptr || out == nullptr) return false;
+  CCanvas* canvas = nullptr;
+  const int64_t param = ParamFromPointer(&canvas);
+  (void)asker->SendToBackbone(kCurrentCanvas, asker, ParamLow(param), ParamHigh(param));
+  if (canvas == nullptr || canvas->viewWidget == nullptr) return false;
+  canvas->viewWidget->ScreenToView(&screen);
+  Vec2 at{static_cast<float>(screen.x), static_cast<float>(screen.y)};
+  canvas->ViewToCanvas(&at);
+  *out = at;
+  return true;
 }

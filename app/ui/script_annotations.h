@@ -60,3 +60,9 @@ struct BubbleGeometry {
 // For a body of that size, the side (any other value counts as the left)
 // and the place (held to 0..1).
 BubbleGeometry LayOutBubble(Point body_size, int32_t side, float place);
+
+class vCCmdTarget;
+// The point of the front painting's canvas that a screen point lies over, as
+// its view shows it now (the asker asks the backbone for the canvas); false
+// without a canvas on view.
+bool ScreenPointOnCanvas(vCCmdTarget* asker, Point screen, Vec2* out);

@@ -16,6 +16,7 @@
 #include "app/layers/layer_services.h"
 #include "app/layers/paper_settings.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/ui/panes/bubble_annotation_editor.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/pane_factory.h"
 #include "app/ui/ui_manager.h"
@@ -598,9 +599,22 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
     }
 
     // ---- script annotation editors ----
-    case 0xB2DFA1F2u:  // "CID_ShowScriptNoteEditor"
+    case 0xB2DFA1F2u: {  // "CID_ShowScriptNoteEditor": {wait mode, the script's state}
+      const auto* request = PointerFromParam<const int32_t>(low, high);
+      auto* editor = new CTN3BubbleAnnotationEditor();
+      if (editor == nullptr || editor->Create(this, nullptr, 0, 0) != kResultSuccess || panes_.Add(editor) != kResultSuccess ||
+          editor->Show(1, 1, request != nullptr ? request[0] : 0, request != nullptr ? request[1] : -1, this) !=
+              kResultSuccess) {
+        if (editor != nullptr && !editor->IsShown()) {
+          ForgetPane(editor);
+          editor->destroy(1);
+        }
+        ReportErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
+      }
+      return kResultSuccess;
+    }
     case 0xB2DFA1F3u:  // "CID_ShowScriptHighlightEditor"
-      // The editors come with the script panes: until then none can be made.
+      // The spotlight editor is not built: none can be made.
       ReportErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
       return kResultSuccess;
 

@@ -136,11 +136,7 @@ ResultCode CTN3BubbleAnnotationPane::OnButton(CTN3Control* control, Point) {
   CScriptManager* script = ui != nullptr ? ui->GetFrontScriptManager() : nullptr;
   if (note_.recorded != 0 && script != nullptr && script->GetState() == kScriptRecording) {
     vCString line;
-    script->MakeEventPrefix(line);
-    // The statement stands where an event's command would.
-    const vCString prefix = vCString(u"\tEvType: Command");
-    if (line.GetLength() >= prefix.GetLength() && line.Right(prefix.GetLength()) == prefix)
-      line = line.Left(line.GetLength() - prefix.GetLength());
+    script->WriteWaitPrefix(line);
     (void)script->WriteEventLine(line + vCString(u"\tDismissNoteBox(") + vCString(static_cast<int>(note_.index)) +
                                  vCString(u")"));
   }

@@ -8,11 +8,13 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/controls/xy_measure.h"
+#include "app/ui/panes/bubble_annotation_editor.h"
 #include "app/ui/panes/bubble_annotation_pane.h"
 #include "app/ui/panes/playback_controls.h"
 #include "app/ui/panes/script_player.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/text_widgets/multi_line_edit.h"
 #include "framework/ui/widget.h"
 
 namespace {
@@ -54,7 +56,8 @@ class ScriptPanesTest : public control_test::ResourceControlTest {
                                 {script_player::kRecordedSizeText, u"Size:"},
                                 {static_cast<uint32_t>(script_player::kSizeNoteText), u"Only here."},
                                 {playback_controls::kDoneLabel, u"Close"},
-                                {playback_controls::kStoppedText, u"Stopped"}}};
+                                {playback_controls::kStoppedText, u"Stopped"},
+                                {bubble_editor::kStartText, u"Type here."}}};
 };
 
 TEST_F(ScriptPanesTest, AScriptOfItsRecordedSizeOnlyShowsTheSizeAndNoEntry) {
@@ -131,6 +134,22 @@ TEST_F(ScriptPanesTest, ANoteClosesByItsNumberOrAllAndAWaitingOneByItsKeys) {
   EXPECT_EQ(waiting->OnKeyDown(waiting, nullptr, &handled, 13), kResultHandled);
   EXPECT_FALSE(waiting->IsShown()) << "Enter closes a note the playback waits on";
   waiting->destroy(1);
+}
+
+TEST_F(ScriptPanesTest, TheNoteEditorStartsWithItsTextSelectedAndEscapeDropsIt) {
+  auto* editor = new CTN3BubbleAnnotationEditor();
+  editor->deleteWhenClosed = 0;
+  ASSERT_EQ(editor->Create(&ui_, nullptr, 0, 0), kResultSuccess);
+  ASSERT_EQ(editor->Show(0, 1, 1, kScriptRecordingPaused, &ui_), kResultSuccess);
+  ASSERT_NE(editor->GetTextBox(), nullptr);
+  EXPECT_EQ(std::u16string(editor->GetTextBox()->GetTextString().c_str()), u"Type here.");
+  vCString selected;
+  editor->GetTextBox()->GetSelectedText(&selected, 0);
+  EXPECT_EQ(std::u16string(selected.c_str()), u"Type here.") << "typing replaces it";
+  CWidget* handled = nullptr;
+  EXPECT_EQ(editor->OnKeyDown(editor, nullptr, &handled, 27), kResultHandled);
+  EXPECT_FALSE(editor->IsShown());
+  editor->destroy(1);
 }
 
 }  // namespace
