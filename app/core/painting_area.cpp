@@ -509,3 +509,41 @@ int32_t CKDWViewHost::IsSymmetryActive(CCanvas* canvas) {
 void CKDWViewHost::SetSymmetryActive(CCanvas* canvas, int32_t active, int32_t refresh) {
   if (canvas != nullptr && canvas->document != nullptr) canvas->document->symmetry.SetActive(active, refresh);
 }
+
+namespace {
+
+// The script manager of the canvas's document while it records; null.
+CScriptManager* RecordingScriptOf(CCanvas* canvas) {
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  if (document == nullptr || document->scriptManager == nullptr) return nullptr;
+  return document->scriptManager->GetState() == kScriptRecording ? document->scriptManager : nullptr;
+}
+
+}  // namespace
+
+ResultCode CKDWViewHost::WriteSelectionQuad(CCanvas* canvas, const Vec2* fourPoints, int32_t combine) {
+  CScriptManager* script = RecordingScriptOf(canvas);
+  return script != nullptr && fourPoints != nullptr ? script->WriteSelectionQuad(fourPoints, combine) : kResultSuccess;
+}
+
+ResultCode CKDWViewHost::WriteSelectionEllipse(CCanvas* canvas, Vec2 centre, float rotation, float longRadius,
+                                               float shortRadius, int32_t combine) {
+  CScriptManager* script = RecordingScriptOf(canvas);
+  return script != nullptr ? script->WriteSelectionEllipse(centre, rotation, longRadius, shortRadius, combine)
+                           : kResultSuccess;
+}
+
+ResultCode CKDWViewHost::WriteSelectionPolygon(CCanvas* canvas, const Vec2* points, int32_t count, int32_t combine) {
+  CScriptManager* script = RecordingScriptOf(canvas);
+  return script != nullptr ? script->WriteSelectionPolygon(points, count, combine) : kResultSuccess;
+}
+
+ResultCode CKDWViewHost::WriteSelectionMagicWand(CCanvas* canvas, Vec2 seed, int32_t combine) {
+  CScriptManager* script = RecordingScriptOf(canvas);
+  return script != nullptr ? script->WriteSelectionMagicWand(seed, combine) : kResultSuccess;
+}
+
+ResultCode CKDWViewHost::WriteSelectionPan(CCanvas* canvas, Vec2 offset) {
+  CScriptManager* script = RecordingScriptOf(canvas);
+  return script != nullptr ? script->WriteSelectionPan(offset) : kResultSuccess;
+}

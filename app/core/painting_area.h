@@ -159,6 +159,14 @@ class CKDWViewHost final : public CCanvasViewHost,
   Vec2 SnapPointSet(CCanvas* canvas, const Vec2* points, int32_t count) override;
   int32_t IsSymmetryActive(CCanvas* canvas) override;
   void SetSymmetryActive(CCanvas* canvas, int32_t active, int32_t refresh) override;
+  // The selections and moves as script events of the canvas's document,
+  // while its script manager records.
+  ResultCode WriteSelectionQuad(CCanvas* canvas, const Vec2* fourPoints, int32_t combine) override;
+  ResultCode WriteSelectionEllipse(CCanvas* canvas, Vec2 centre, float rotation, float longRadius, float shortRadius,
+                                   int32_t combine) override;
+  ResultCode WriteSelectionPolygon(CCanvas* canvas, const Vec2* points, int32_t count, int32_t combine) override;
+  ResultCode WriteSelectionMagicWand(CCanvas* canvas, Vec2 seed, int32_t combine) override;
+  ResultCode WriteSelectionPan(CCanvas* canvas, Vec2 offset) override;
 
  private:
   CKDWBackbone* backbone_;

@@ -960,12 +960,37 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // An event whose reader comes with its feature: read past, and the block
   // it opens (a text ending in "{") read and dropped. 0.
   ResultCode SkipCommandEvent(const vCString& text);
-  // The polygon of a "Selection Polygon" block, closed and mapped, for the
-  // selection tool in the recorded mode: nothing until the selection's
-  // script events come. 0.
-  virtual ResultCode SelectPolygonForScript(CToolBase* /*tool*/, const vCArray<Vec2>& /*points*/, int32_t /*mode*/) {
-    return kResultSuccess;
-  }
+
+  // ---- selection events (script_selection_events.cpp) ----
+  // "SelectionQuad" (Mode with its name, PtA..PtD), "SelectionEllipse" (Mode,
+  // Loc, LongRad, ShortRad, Rot), "SelectionPolygon" (Mode, PointCount,
+  // "Points: {", lines of ten points, its closing line), "SelectionMagicWand"
+  // (Mode, Loc) and "SelectionPan" (Off), written by the selection tool
+  // after it made or moved the selection. 0, or the write's code.
+  ResultCode WriteSelectionQuad(const Vec2* fourPoints, int32_t mode);
+  ResultCode WriteSelectionEllipse(Vec2 centre, float rotation, float longRadius, float shortRadius, int32_t mode);
+  ResultCode WriteSelectionPolygon(const Vec2* points, int32_t count, int32_t mode);
+  ResultCode WriteSelectionMagicWand(Vec2 seed, int32_t mode);
+  ResultCode WriteSelectionPan(Vec2 offset);
+  // Their readers: positions mapped onto the painting played on, radii and
+  // the pan's offset scaled by the playback's size factor, the ellipse
+  // turned by the placement's angle. Without a selection tool nothing is
+  // selected (0); the tool's own failure is returned. A polygon's points
+  // follow as a point list (script_point_lists.cpp).
+  ResultCode ReadSelectionQuad(const vCString& text);
+  ResultCode ReadSelectionEllipse(const vCString& text);
+  ResultCode ReadSelectionPolygon(const vCString& text);
+  ResultCode ReadSelectionMagicWand(const vCString& text);
+  // 4 without a current canvas; else 0, whatever the move made of it.
+  ResultCode ReadSelectionPan(const vCString& text);
+  // What the readers hand the selection tool (the tool of the backbone's
+  // tool-by-id request) and the current canvas; 0 or the tool's code.
+  virtual ResultCode SelectQuadForScript(CToolBase* tool, const Vec2 (&corners)[4], int32_t mode);
+  virtual ResultCode SelectEllipseForScript(CToolBase* tool, Vec2 centre, float rotation, int32_t mode,
+                                            float longRadius, float shortRadius);
+  virtual ResultCode SelectPolygonForScript(CToolBase* tool, const vCArray<Vec2>& points, int32_t mode);
+  virtual ResultCode SelectMagicWandForScript(CToolBase* tool, Vec2 seed, int32_t mode);
+  virtual ResultCode MoveSelectionForScript(CCanvas* canvas, Vec2 offset);
 
   // ---- the layers' recorder ----
   int32_t IsRecording() override { return GetState() == kScriptRecording ? 1 : 0; }

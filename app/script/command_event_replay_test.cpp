@@ -21,6 +21,8 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/paint_layer.h"
 #include "app/script/script_interpreter.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -196,6 +198,30 @@ TEST_F(CommandEventReplayTest, ALayerTransformEventMovesThePaintOfItsLayer) {
                           after.begin() + (row + 10) * cell));
   EXPECT_EQ(Front()->undoManager.ApplyRecords(1), kResultSuccess);
   EXPECT_TRUE(EventReplayCells(FrontLayer()) == before) << "undone";
+}
+
+// Selections the painter made with the selection tool, played: a rectangle,
+// then a triangle added to it.
+TEST_F(CommandEventReplayTest, PlayedSelectionEventsSelectOnThePaintingPlayedOn) {
+  NewPainting();
+  const fs::path file = root_ / "scripts" / "select.tsc";
+  script_test::WriteScriptFile(
+      file, {u"<Version>", u"</Version>", u"<Header>", u"</Header>", u"<Events>",
+             u"Wait: 0.000s\tEvType: Command\tCommandID: SelectionQuad\tMode: 0 (Replace)\tPtA: (20, 10)"
+             u"\tPtB: (100, 10)\tPtC: (100, 50)\tPtD: (20, 50)",
+             u"Wait: 0.000s\tEvType: Command\tCommandID: SelectionPolygon\tMode: 1 (Add)\tPointCount: 3\tPoints: {",
+             u"\t\t(200, 100),\t(300, 100),\t(250, 190)",
+             u"    }    // End of Polygon selection point list."});
+  Play(file);
+  CCanvas* canvas = Front()->canvas;
+  ASSERT_NE(canvas->GetActiveSelectionMask(), nullptr);
+  CImNav16 mask(canvas->selectionMask);
+  // The mask holds how much of each cell is kept out of the selection.
+  auto selected = [&](int32_t x, int32_t y) { return (mask.GetRow(y)[x] >> 8) == 0; };
+  EXPECT_TRUE(selected(60, 30)) << "inside the rectangle";
+  EXPECT_TRUE(selected(250, 130)) << "inside the triangle";
+  EXPECT_FALSE(selected(150, 30));
+  EXPECT_FALSE(selected(10, 150));
 }
 
 }  // namespace
