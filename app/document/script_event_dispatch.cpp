@@ -124,7 +124,7 @@ const ScriptEventReader kScriptEventReaders[] = {
     {u"SelectionPan", &CScriptManager::ReadSelectionPan, 1},
     {u"TextLayerAutoAdded", &CScriptManager::SkipCommandEvent, 0},
     {u"TextLayer", &CScriptManager::SkipCommandEvent, 0},
-    {u"ExportLayer", &CScriptManager::SkipCommandEvent, 0},
+    {u"ExportLayer", &CScriptManager::ReadExportLayer, 0},
     {u"ImportLayer", &CScriptManager::SkipCommandEvent, 0},
     {u"PaintingResize", &CScriptManager::ReadPaintingResize, 0},
     {u"PaintingRotate90", &CScriptManager::ReadPaintingRotate90, 0},
@@ -133,7 +133,7 @@ const ScriptEventReader kScriptEventReaders[] = {
     {u"CurrentFillTexture", &CScriptManager::SkipCommandEvent, 0},
     {u"ToolSettingEffect", &CScriptManager::ReadToolSettingEffectEvent, 0},
     {u"Perspective", &CScriptManager::SkipCommandEvent, 0},
-    {u"CustomGuide", &CScriptManager::SkipCommandEvent, 0},
+    {u"CustomGuide", &CScriptManager::ReadCustomGuideEvent, 0},
     {u"LayerEffect", &CScriptManager::SkipCommandEvent, 0},
     {u"SymmetryChange", &CScriptManager::ReplaySymmetryChange, 0},
 };

@@ -382,6 +382,10 @@ class CScriptManagerServices {
   virtual void RefreshMainWindow() {}
   // The user's scripts folder, in the program's form: 0, or 6 without one.
   virtual ResultCode GetScriptsFolder(vCString* out);
+  // A played export: the layer (its channels too when asked) to the target,
+  // or, without a target, the painting (-1) or the layer to a file the user
+  // chooses. Its result; 2 without a user interface.
+  virtual ResultCode ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels);
 
  protected:
   ~CScriptManagerServices() = default;
@@ -805,15 +809,16 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // While recording: "CustomGuideAdd" (kind 0), "CustomGuideMove" (1) or
   // "CustomGuideDelete" (2) of the guide at that index (before a move or a
   // delete) of the guide set of that id.
+  // (script_guide_events.cpp)
   virtual ResultCode WriteGuideEvent(int32_t index, int32_t horizontal, int32_t position, int32_t kind,
-                                     int32_t setId) {
-    (void)index;
-    (void)horizontal;
-    (void)position;
-    (void)kind;
-    (void)setId;
-    return kResultSuccess;
-  }
+                                     int32_t setId);
+  // "CustomGuideDelete": Idx, Horiz, SetID.
+  ResultCode WriteCustomGuideDeleteEvent(int32_t index, int32_t horizontal, int32_t setId);
+  // A played guide event: the position scaled to the painting played on
+  // (a horizontal guide's by the height, a vertical one's by the width), in
+  // the guide set of its id of the current canvas's document, with its undo
+  // record. 4 without a canvas; 0 without that set; else the guides' result.
+  ResultCode ReadCustomGuideEvent(const vCString& text);
   // While recording: a tool preset applied to its tool (the tool id its
   // select command stands for, -1 for a command past the select-tool
   // commands; the command's name; the settings record the tool read, whole):
@@ -846,18 +851,12 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // its channels when asked; a picture imported as a layer (-1: as a new
   // painting) with its bytes; a tracing image with its bytes; a stencil
   // loaded, with its picture's bytes when it has one.
-  virtual ResultCode RecordExportLayer(int32_t layer_index, const vCString& path, int32_t channels) {
-    (void)layer_index;
-    (void)path;
-    (void)channels;
-    return kResultSuccess;
-  }
-  virtual ResultCode RecordImportLayer(int32_t layer_index, vCStream* stream, const vCString& name) {
-    (void)layer_index;
-    (void)stream;
-    (void)name;
-    return kResultSuccess;
-  }
+  // "ExportLayer" (Idx, Channels, the path quoted) and "ImportLayer" (Idx,
+  // the name quoted, "Image: {", the stream's bytes from its start, the
+  // closing line; script_layer_transfer_events.cpp). The import marks where
+  // its event begins. 0, or the write's code (no closing line then).
+  virtual ResultCode RecordExportLayer(int32_t layer_index, const vCString& path, int32_t channels);
+  virtual ResultCode RecordImportLayer(int32_t layer_index, vCStream* stream, const vCString& name);
   virtual ResultCode RecordLoadTraceImage(vCStream* stream) {
     (void)stream;
     return kResultSuccess;
@@ -960,6 +959,28 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // An event whose reader comes with its feature: read past, and the block
   // it opens (a text ending in "{") read and dropped. 0.
   ResultCode SkipCommandEvent(const vCString& text);
+
+  // ---- layer transfer events (script_layer_transfer_events.cpp) ----
+  // Where the last import's event begins and where the layer transform that
+  // placed it ends; 0 when unset.
+  int64_t importStartMark = 0;
+  int64_t importEndMark = 0;
+  // The recording's position now as the import's end (the layers, after the
+  // LayerXForm of the imported layer).
+  void MarkImportEnd();
+  // The layers took back the layer an import just added: when nothing was
+  // written after its end mark, the recording is cut back to where the
+  // import's event began. The marks are cleared. 0.
+  ResultCode RetractImportLayer();
+  // A played export: "Path:" needed (6 without); a file outside the
+  // script's folders only with the user's Yes (else nothing, 0); a taken
+  // name is replaced by the next free one; the painting (-1) through the
+  // backbone's export, a layer through the services; a missing folder, no
+  // free name or a failing export leaves the choice to the user.
+  ResultCode ReadExportLayer(const vCString& text);
+  // The target itself when free, else its name numbered on until free, at
+  // most 10000 tries: 1 with a free name, 0 when none (or no folder).
+  static int32_t FindFreeExportName(vCFRef* target);
 
   // ---- selection events (script_selection_events.cpp) ----
   // "SelectionQuad" (Mode with its name, PtA..PtD), "SelectionEllipse" (Mode,

@@ -131,3 +131,10 @@ ResultCode CTN3ScriptManagerServices::GetScriptsFolder(vCString* out) {
   *out = folder.GetPath();
   return kResultSuccess;
 }
+
+ResultCode CTN3ScriptManagerServices::ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels) {
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr) return kResultHandled;
+  if (layerIndex == -1) return ui->ExportImage();
+  return ui->ExportLayer(layerIndex, target, channels);
+}

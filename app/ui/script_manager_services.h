@@ -32,4 +32,6 @@ class CTN3ScriptManagerServices final : public CScriptManagerServices {
   void RefreshMainWindow() override;
   // The scripts folder below the custom content folder.
   ResultCode GetScriptsFolder(vCString* out) override;
+  // The UI manager's painting and layer exports; 2 without a UI manager.
+  ResultCode ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels) override;
 };

@@ -1,0 +1,211 @@
+// The layer transfer events: the lines an export and an import write, the
+// cut of an import the layers took back, and the free name a played export
+// writes to.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/document/document_test_support.h"
+#include "app/document/script_manager.h"
+#include "app/document/script_test_support.h"
+#include "framework/core/mem_file.h"
+#include "framework/core/path.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::u16string> TransferLines(const CScriptManager& manager) {
+  const vCString program = manager.GetRecordingPath()->GetPath();
+  std::string native;
+  for (const char16_t* c = program.c_str(); *c != 0; ++c) native.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
+  const std::u16string units = script_test::FileUnits(native);
+  std::vector<std::u16string> lines;
+  bool events = false;
+  size_t start = 0;
+  for (size_t end = units.find(u"\r\n"); end != std::u16string::npos; end = units.find(u"\r\n", start)) {
+    const std::u16string line = units.substr(start, end - start);
+    if (events) lines.push_back(line);
+    if (line == u"<Events>") events = true;
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The user interface's exports: what each was asked to write to.
+class TransferServices final : public CScriptManagerServices {
+ public:
+  TransferServices() { SetScriptManagerServices(this); }
+  ~TransferServices() { SetScriptManagerServices(nullptr); }
+  TransferServices(const TransferServices&) = delete;
+  TransferServices& operator=(const TransferServices&) = delete;
+  ResultCode GetScriptsFolder(vCString* out) override {
+    *out = folder;
+    return kResultSuccess;
+  }
+  ResultCode ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels) override {
+    exports.push_back({layerIndex, target != nullptr ? std::u16string(target->GetPath().c_str()) : u"(asked)", channels});
+    return answer;
+  }
+  struct Export {
+    int32_t index;
+    std::u16string path;
+    int32_t channels;
+  };
+  vCString folder;
+  std::vector<Export> exports;
+  ResultCode answer = kResultSuccess;
+};
+
+class LayerTransferEventsTest : public document_test::ReceiverFixture {
+ protected:
+  void SetUp() override {
+    ReceiverFixture::SetUp();
+    plat::ManualClock::Reset();
+    fs::create_directories(folder_.root() / "tmp");
+    fs::create_directories(folder_.root() / "out");
+    environment_.Set("TMPDIR", (folder_.root() / "tmp").string().c_str());
+    services_.folder = vCString(tintora_test::ProgramPath(folder_.root().string()).c_str());
+    backbone.answer = [this](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) {
+      void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
+      if (message == 0xFF000006u && set != 0 && record != nullptr)
+        painting_.push_back(std::u16string(static_cast<vCFRef*>(record)->GetPath().c_str()));
+      return kResultSuccess;
+    };
+  }
+  std::u16string Out(const std::string& name) {
+    return tintora_test::ProgramPath((folder_.root() / "out" / name).string());
+  }
+  void Touch(const std::string& name) { std::ofstream(folder_.root() / "out" / name) << "x"; }
+  static ResultCode Play(CScriptManager& manager, const std::u16string& line) {
+    manager.line.text = vCString(line.c_str());
+    manager.line.copy = manager.line.text;
+    return manager.ReadCommandEvent();
+  }
+  // The line of an export event as a recording holds it.
+  static std::u16string ExportLine(int32_t index, const std::u16string& path) {
+    const std::string number = std::to_string(index);
+    // Read without the script language: the quoted text as it stands.
+    const std::u16string& quoted = path;
+    return u"CommandID: ExportLayer\tIdx: " + std::u16string(number.begin(), number.end()) +
+           u"\tChannels: NO\tPath: \"" + quoted + u"\"";
+  }
+
+  tintora_test::TempFolder folder_{"layer-transfer"};
+  tintora_test::ScopedEnvironment environment_;
+  TransferServices services_;
+  std::vector<std::u16string> painting_;
+};
+
+TEST_F(LayerTransferEventsTest, ExportsAndImportsAreWrittenAsTheirLines) {
+  CScriptManager manager;
+  ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+  ASSERT_EQ(manager.RecordExportLayer(-1, vCString(u"C:\\temp\\pic \"1\".png"), 0), kResultSuccess);
+  ASSERT_EQ(manager.RecordExportLayer(2, vCString(u"D:\\a.tif"), 1), kResultSuccess);
+  vCMemFile picture;
+  for (int32_t i = 0; i < 3; ++i) picture.WriteUInt8(static_cast<uint8_t>(0x41 + i));
+  (void)picture.Seek(2);
+  ASSERT_EQ(manager.RecordImportLayer(-1, &picture, vCString(u"Sky\tblue")), kResultSuccess);
+  const std::u16string prefix = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
+  const std::vector<std::u16string> lines = TransferLines(manager);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], prefix + u"ExportLayer\tIdx: -1\tChannels: NO\tPath: \"C:\\\\temp\\\\pic \\\"1\\\".png\"");
+  EXPECT_EQ(lines[1], prefix + u"ExportLayer\tIdx: 2\tChannels: YES\tPath: \"D:\\\\a.tif\"");
+  EXPECT_EQ(lines[2], prefix + u"ImportLayer\tIdx: -1\tName: \"Sky\\tblue\"\tImage: {");
+  EXPECT_EQ(lines[3].substr(0, 4), u"\t\t\t\t") << "the picture's bytes from its start";
+  EXPECT_EQ(lines[4], u"    }    // End of layer image binary data.");
+
+  CScriptManager player;
+  services_.folder = vCString(u"C:\\temp");
+  EXPECT_EQ(Play(player, ExportLine(-1, u"C:\\temp\\pic.png")), kResultSuccess);
+  ASSERT_EQ(services_.exports.size(), 1u) << "no folder there: the user chooses";
+  EXPECT_EQ(services_.exports[0].path, u"(asked)");
+  EXPECT_EQ(manager.ResetSession(), kResultSuccess);
+}
+
+TEST_F(LayerTransferEventsTest, AnImportTakenBackIsCutFromTheRecording) {
+  for (const bool lineAfter : {false, true}) {
+    SCOPED_TRACE(lineAfter);
+    CScriptManager manager;
+    ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
+    ASSERT_EQ(manager.WriteBareCommandEvent(vCString(u"Clean Brush")), kResultSuccess);
+    vCMemFile picture;
+    picture.WriteUInt32(0x12345678u);
+    ASSERT_EQ(manager.RecordImportLayer(3, &picture, vCString(u"Layer")), kResultSuccess);
+    TransformRecord moved;
+    ASSERT_EQ(manager.WriteLayerXForm(3, moved), kResultSuccess);
+    manager.MarkImportEnd();
+    if (lineAfter) {
+      ASSERT_EQ(manager.WriteBareCommandEvent(vCString(u"Clean Brush")), kResultSuccess);
+    }
+    EXPECT_EQ(manager.RetractImportLayer(), kResultSuccess);
+    EXPECT_EQ(manager.importStartMark, 0);
+    EXPECT_EQ(manager.importEndMark, 0);
+    const std::vector<std::u16string> lines = TransferLines(manager);
+    EXPECT_EQ(lines.size(), lineAfter ? 6u : 1u);
+    EXPECT_EQ(manager.RetractImportLayer(), kResultSuccess) << "nothing marked: nothing cut";
+    EXPECT_EQ(TransferLines(manager).size(), lines.size());
+    EXPECT_EQ(manager.ResetSession(), kResultSuccess);
+  }
+}
+
+TEST_F(LayerTransferEventsTest, APlayedExportWritesToTheNextFreeName) {
+  struct Case {
+    std::vector<std::string> taken;
+    std::string recorded;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {{}, "pic.png", "pic.png"},
+      {{"pic.png"}, "pic.png", "pic_0001.png"},
+      {{"pic.png", "pic_0001.png"}, "pic.png", "pic_0002.png"},
+      {{"shot09.png"}, "shot09.png", "shot10.png"},
+      {{"shot009.png"}, "shot009.png", "shot010.png"},
+      {{"shot9.png"}, "shot9.png", "shot10.png"},
+      {{"a99.png"}, "a99.png", "a100.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recorded + " -> " + c.written);
+    fs::remove_all(folder_.root() / "out");
+    fs::create_directories(folder_.root() / "out");
+    for (const std::string& name : c.taken) Touch(name);
+    painting_.clear();
+    services_.exports.clear();
+    CScriptManager player;
+    EXPECT_EQ(Play(player, ExportLine(-1, Out(c.recorded))), kResultSuccess);
+    EXPECT_EQ(painting_, std::vector<std::u16string>{Out(c.written)});
+    EXPECT_EQ(Play(player, ExportLine(1, Out(c.recorded))), kResultSuccess);
+    ASSERT_EQ(services_.exports.size(), 1u);
+    EXPECT_EQ(services_.exports[0].path, Out(c.written));
+    EXPECT_EQ(services_.exports[0].index, 1);
+  }
+}
+
+TEST_F(LayerTransferEventsTest, APlayedExportNeedsAPathTheUsersYesAndAWorkingExport) {
+  CScriptManager player;
+  EXPECT_EQ(Play(player, u"CommandID: ExportLayer\tIdx: 0"), kResultBadParameter);
+  EXPECT_EQ(Play(player, u"CommandID: ExportLayer\tIdx: 0\tPath: \"\""), kResultBadParameter);
+  // Outside the scripts' folders, and the user says No.
+  plat::HeadlessDialogs::Reset();
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(plat::kMessageBoxAnswerNo);
+  EXPECT_EQ(Play(player, ExportLine(0, u"\\elsewhere\\pic.png")), kResultSuccess);
+  EXPECT_TRUE(services_.exports.empty()) << "nothing written, nothing asked";
+  EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
+  plat::HeadlessDialogs::Reset();
+  // A failing export falls back to the user's choice.
+  services_.answer = kResultFileReadWriteError;
+  EXPECT_EQ(Play(player, ExportLine(2, Out("pic.png"))), kResultFileReadWriteError);
+  ASSERT_EQ(services_.exports.size(), 2u);
+  EXPECT_EQ(services_.exports[0].path, Out("pic.png"));
+  EXPECT_EQ(services_.exports[1].path, u"(asked)");
+}
+
+}  // namespace
