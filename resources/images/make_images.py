@@ -1451,6 +1451,66 @@ def bin_shape(px, py):
     return min(lid, handle, body, ribs)
 
 
+def outline(pts, half):
+    # A closed polyline's stroke as a signed distance.
+    def sdf(px, py):
+        return min(seg_distance(px, py, *pts[i - 1], *pts[i]) for i in range(len(pts))) - half
+    return sdf
+
+
+def handles(pts, half):
+    # Small filled squares on the points: the handles a transform drags.
+    def sdf(px, py):
+        return min(sd_box(px, py, x - half, y - half, x + half, y + half) for x, y in pts)
+    return sdf
+
+
+def tab_shape(kind):
+    # The pictures of the panes' tabs, 16 x 16 masks: the transform's modes
+    # (a box with its corner handles, square or pulled out of true) and the
+    # drawing aids (a grid, two guides pulled from the rulers' edges, lines
+    # running to a vanishing point on the horizon).
+    if kind in ("transform", "distort"):
+        corners = [(3.5, 3.5), (12.5, 3.5), (12.5, 12.5), (3.5, 12.5)] if kind == "transform" else \
+                  [(2.5, 5.0), (11.0, 2.5), (13.5, 13.5), (4.5, 11.0)]
+        box = outline(corners, 0.55)
+        marks = handles(corners, 1.6)
+        return lambda px, py: min(box(px, py), marks(px, py))
+    if kind == "grid":
+        lines = [(1.5, v, 14.5, v) for v in (1.5, 5.5, 10.5, 14.5)] + [(v, 1.5, v, 14.5) for v in (1.5, 5.5, 10.5, 14.5)]
+        return lambda px, py: min(seg_distance(px, py, *s) for s in lines) - 0.55
+    if kind == "guides":
+        def sdf(px, py):
+            lines = min(seg_distance(px, py, 0.5, 6.5, 15.5, 6.5), seg_distance(px, py, 10.5, 0.5, 10.5, 15.5)) - 0.6
+            heads = min(sd_triangle(px, py, [(0.0, 3.5), (3.5, 6.5), (0.0, 9.5)]),
+                        sd_triangle(px, py, [(7.5, 16.0), (10.5, 12.5), (13.5, 16.0)]))
+            return min(lines, heads)
+        return sdf
+    # The perspective: a horizon and lines from the ground to its point.
+    def sdf(px, py):
+        rays = [(8.0, 3.5, x, 15.0) for x in (-2.0, 3.0, 13.0, 18.0)]
+        d = min(seg_distance(px, py, *r) for r in rays) - 0.55
+        horizon = seg_distance(px, py, 0.5, 3.5, 15.5, 3.5) - 0.55
+        return min(d, horizon, sd_disc(px, py, 8.0, 3.5, 1.8))
+    return sdf
+
+
+def effect_switch_shape(px, py):
+    # The effect tabs' switch: the power sign, a ring open at the top with
+    # its stroke through the gap.
+    c = 6.0
+    d = math.hypot(px - c, py - c)
+    ring = abs(d - 4.2) - 0.8
+    gap = abs(math.atan2(px - c, -(py - c))) < 0.6
+    stroke = sd_box(px, py, 5.2, 0.8, 6.8, 6.2)
+    return min(stroke, 1.0 if gap else ring)
+
+
+def effect_pointer_shape(px, py):
+    # The mark of the chosen effect tab: a chevron pointing at its panel.
+    return min(seg_distance(px, py, 2.0, 2.0, 6.0, 6.0), seg_distance(px, py, 6.0, 6.0, 2.0, 10.0)) - 0.9
+
+
 def indent_pattern(x, y):
     # The strip left of a nested layer's thumbnail: a dotted line a level.
     return mask(200 if x == 4 and y % 3 != 2 else 0)
@@ -1546,6 +1606,10 @@ if __name__ == "__main__":
 
     write_png("transform_corner_handle", 9, 9, handle(9, 9))
     write_png("transform_edge_handle", 7, 11, handle(7, 11))
+    for kind in ("transform", "distort", "grid", "guides", "perspective"):
+        write_png("tab_" + kind, 16, 16, layer_glyph(tab_shape(kind)))
+    write_png("effect_switch", 12, 12, layer_glyph(effect_switch_shape, 12))
+    write_png("effect_pointer", 8, 12, layer_glyph(effect_pointer_shape, 12))
     for kind in ("hidden", "blocked", "tool", "stop", "locked"):
         write_png("notice_" + kind, 24, 24, notice_icon(kind))
     write_png("walk_sprite", 16, 24, walk_sprite)

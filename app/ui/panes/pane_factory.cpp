@@ -14,6 +14,7 @@
 #include "app/ui/panes/font_picker.h"
 #include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/guides_pane.h"
+#include "app/ui/panes/layer_effects_pane.h"
 #include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/new_file_dialog.h"
 #include "app/ui/panes/pane.h"
@@ -178,6 +179,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(CTN5TransformPane::kPaneId)] = &Make<CTN5TransformPane>;
   constructors[RowOf(CTN5DocumentsPane::kPaneId)] = &Make<CTN5DocumentsPane>;
   constructors[RowOf(CTN5GuidesPane::kPaneId)] = &Make<CTN5GuidesPane>;
+  constructors[RowOf(CTN5LayerEffectsPane::kPaneId)] = &Make<CTN5LayerEffectsPane>;
   constructors[RowOf(kNewFilePaneId)] = &Make<CTN3NewFile>;
   constructors[RowOf(resize_pane::kPaneId)] = &Make<CTN2ResizePane>;
   constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
