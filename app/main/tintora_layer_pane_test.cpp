@@ -6,8 +6,12 @@
 // to the top, Ctrl+Z takes the move back and Ctrl+Y brings it again, the
 // rows following each time. The session's end keeps the painting, which is
 // read back with the program's own reader: its layers, their order, names,
-// opacity and paint are what the pane did. The pane's picture is kept as
-// "layer_pane.png" in the build's screenshots folder for a person to look at.
+// opacity and paint are what the pane did. The painted layer's menu then
+// opens the layer effects pane: its drop shadow's switch and Enter lay a
+// shadow beside the stroke, which Ctrl+Z takes away as one step and Ctrl+Y
+// brings back. The panes' pictures are kept as "layer_pane.png" and
+// "layer_effects_pane.png" in the build's screenshots folder for a person to
+// look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include "app/canvas/canvas.h"
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
+#include "app/layers/paint_layer.h"
 #include "app/main/program_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
@@ -181,6 +186,46 @@ void KeepScreenshot(const PaneLook& look, const std::string& name) {
   ClearCodecTypeLists();
 }
 
+// The layer effects pane: the program's window besides the main window and
+// the layer pane.
+plat::OtherClientWindow WaitForEffectsPane(const plat::OtherClientWindow& main_window,
+                                           const plat::OtherClientWindow& layer_pane) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.id != main_window.id && w.id != layer_pane.id && w.rect.right - w.rect.left > 400 &&
+          w.rect.bottom - w.rect.top > 300) {
+        return w;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+// The top left of the effects pane's second tab: the first row with a run of
+// the tabs' grey 100 pixels long (the first tab is lit as the one chosen).
+constexpr uint32_t kEffectTabGrey = 0xE6E6E6u;
+constexpr int32_t kEffectTabStep = 37;
+Band SecondEffectTab(const PaneLook& look, int32_t* left) {
+  for (int32_t y = 0; y < look.height && !look.pixels.empty(); ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x < look.width; ++x) {
+      run = look.At(x, y) == kEffectTabGrey ? run + 1 : 0;
+      if (run == 100) {
+        *left = x - 99;
+        return {y, y + kEffectTabStep - 1};
+      }
+    }
+  }
+  return {};
+}
+
+// The stretch of the main window around the stroke the session paints.
+std::vector<uint32_t> AroundTheStroke(const std::vector<uint32_t>& window) {
+  return program_test::PartOf(window, 150, 250, 420, 110);
+}
+
 // Whether the layer holds paint.
 bool HasPaint(CLayerBase* layer) { return layer != nullptr && layer->IsEmpty() == 0; }
 
@@ -266,6 +311,58 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   const PaneLook redone = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, undone.pixels) > 200; });
   EXPECT_LT(Differing(redone.pixels, moved.pixels), Differing(undone.pixels, moved.pixels)) << "Ctrl+Y moves it again";
 
+  // The painted layer, now on top: its menu's "Layer Effects..." (past the
+  // separator, the eighth entry) opens the layer effects pane.
+  program_test::ParkPointer(main_window);
+  const std::vector<uint32_t> plain = AroundTheStroke(program_test::SettledMainWindowPixels(main_window));
+  const size_t before_menu = program_test::OtherWindows(main_window);
+  PointAt(pane, look.left + 100, redone.rows.empty() ? rows[0].Middle() : redone.rows[0].Middle());
+  ASSERT_TRUE(plat::SetButtonForTesting(3, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(plat::SetButtonForTesting(3, false));
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, before_menu + 1)) << "a right click opens the row's menu";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 8; ++i) PressKey("Down", 80);
+  PressKey("Return", 300);
+  const plat::OtherClientWindow effects = WaitForEffectsPane(main_window, pane);
+  ASSERT_NE(effects.id, 0u) << "\"Layer Effects...\" opens the layer effects pane " << program.Errors();
+  program_test::WaitForWindowDrawn(effects);
+  PaneLook effects_look = Look(effects);
+  int32_t tabs_left = -1;
+  const Band second_tab = SecondEffectTab(effects_look, &tabs_left);
+  ASSERT_GE(tabs_left, 0) << "the pane shows its tabs";
+  // The drop shadow's switch, on the first tab's right.
+  Click(effects, tabs_left + 115, second_tab.top - kEffectTabStep + 18);
+  effects_look = Look(effects);
+  KeepScreenshot(effects_look, "layer_effects_pane.png");
+  PressKey("Return", 500);
+  for (const auto end = Clock::now() + std::chrono::seconds(20);
+       Clock::now() < end && program_test::OtherWindows(main_window) > before_menu;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(program_test::OtherWindows(main_window), before_menu) << "Enter closes the pane";
+  program_test::ParkPointer(main_window);
+  // A stretch the closed pane's window lay over reads back black until the
+  // main window has drawn it again.
+  auto shows = [&](const std::vector<uint32_t>& part, size_t apart) {
+    return [&, apart](const std::vector<uint32_t>& window) {
+      const std::vector<uint32_t> around = AroundTheStroke(window);
+      const bool drawn = std::none_of(around.begin(), around.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0; });
+      return drawn && Differing(around, part) > apart;
+    };
+  };
+  const std::vector<uint32_t> shadowed =
+      AroundTheStroke(program_test::SettledMainWindowPixelsShowing(main_window, shows(plain, 200)));
+  EXPECT_GT(Differing(shadowed, plain), 200u) << "the stroke casts a shadow";
+  Chord({"Control_L"}, "z");
+  const std::vector<uint32_t> unshadowed =
+      AroundTheStroke(program_test::SettledMainWindowPixelsShowing(main_window, shows(shadowed, 200)));
+  EXPECT_LT(Differing(unshadowed, plain), 20u) << "Ctrl+Z takes the shadow away";
+  Chord({"Control_L"}, "y");
+  const std::vector<uint32_t> again =
+      AroundTheStroke(program_test::SettledMainWindowPixelsShowing(main_window, shows(unshadowed, 200)));
+  EXPECT_LT(Differing(again, shadowed), 20u) << "Ctrl+Y brings it back";
+
   program_test::ParkPointer(main_window);
   EXPECT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
@@ -288,6 +385,10 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   EXPECT_EQ(std::u16string(layers.GetLayer(1)->name.c_str()), u"Sky") << "the rename";
   EXPECT_FLOAT_EQ(layers.GetLayer(1)->opacity, 1.0f);
   EXPECT_TRUE(HasPaint(layers.GetLayer(2))) << "the stroke went to the layer picked, moved to the top";
+  auto* painted = dynamic_cast<CLayer*>(layers.GetLayer(2));
+  ASSERT_NE(painted, nullptr);
+  EXPECT_EQ(painted->effects.GetEntry(0).enabled, 1) << "the drop shadow is kept with the layer";
+  EXPECT_EQ(painted->effects.GetEntry(1).enabled, 0);
   EXPECT_FALSE(HasPaint(layers.GetLayer(0)));
   EXPECT_FALSE(HasPaint(layers.GetLayer(1)));
 }
