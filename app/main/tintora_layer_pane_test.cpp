@@ -7,11 +7,11 @@
 // rows following each time. The session's end keeps the painting, which is
 // read back with the program's own reader: its layers, their order, names,
 // opacity and paint are what the pane did. The painted layer's menu then
-// opens the layer effects pane: its drop shadow's switch and Enter lay a
-// shadow beside the stroke, which Ctrl+Z takes away as one step and Ctrl+Y
-// brings back. The panes' pictures are kept as "layer_pane.png" and
-// "layer_effects_pane.png" in the build's screenshots folder for a person to
-// look at.
+// opens the layer effects pane: a click on a tab's name shows that effect;
+// the drop shadow's switch and Enter lay a shadow beside the stroke, which Ctrl+Z takes away as one step and Ctrl+Y
+// brings back. The panes' pictures are kept as "layer_pane.png",
+// "layer_effects_pane.png" and "layer_effects_bevel.png" in the build's
+// screenshots folder for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -335,6 +335,21 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   Click(effects, tabs_left + 115, second_tab.top - kEffectTabStep + 18);
   effects_look = Look(effects);
   KeepScreenshot(effects_look, "layer_effects_pane.png");
+  // A click on a tab's name shows its effect's settings: the bevel's, then
+  // the drop shadow's again.
+  Click(effects, tabs_left + 30, second_tab.top + 3 * kEffectTabStep + 18);
+  {
+    // The bevel's settings are more: the pane grows down.
+    const plat::OtherClientWindow grown = WaitForEffectsPane(main_window, pane);
+    program_test::WaitForWindowDrawn(grown);
+    const PaneLook bevel = Look(grown);
+    ASSERT_FALSE(bevel.pixels.empty());
+    EXPECT_GT(Differing(bevel.pixels, effects_look.pixels), 1000u) << "the bevel's tab shows its panel";
+    KeepScreenshot(bevel, "layer_effects_bevel.png");
+    ASSERT_EQ(grown.rect.top, effects.rect.top);
+  }
+  Click(effects, tabs_left + 30, second_tab.top - kEffectTabStep + 18);
+  program_test::WaitForWindowDrawn(effects);
   PressKey("Return", 500);
   for (const auto end = Clock::now() + std::chrono::seconds(20);
        Clock::now() < end && program_test::OtherWindows(main_window) > before_menu;) {
