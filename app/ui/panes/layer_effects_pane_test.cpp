@@ -294,6 +294,33 @@ TEST_F(LayerEffectsPaneTest, ASwatchAsksForAColourAndTheAnswerGoesToItsEffect) {
   EXPECT_EQ(effects_.GetEntries().highlightColour, 0xFF00FF00u);
 }
 
+TEST_F(LayerEffectsPaneTest, HoldingASwatchOpensTheFloatingColourAndAShortPressLeavesTheClick) {
+  Open();
+  CTN3Control* swatch = Control(Pane::kColourId);
+  ASSERT_NE(swatch, nullptr);
+  Point at;
+  const int64_t param = ParamFromPointer(&at);
+  // 200 ms held: the press goes on as a click.
+  app_.button_down = true;
+  app_.release_after = 20;
+  (void)pane_->HandleMessage(pane_msg::kControlPressed, swatch, ParamLow(param), ParamHigh(param), 1);
+  EXPECT_TRUE(effects_ui_.ran.empty());
+  // 600 ms: the floating colour opens with the swatch's colour.
+  app_.button_down = true;
+  app_.release_after = 60;
+  (void)pane_->HandleMessage(pane_msg::kControlPressed, swatch, ParamLow(param), ParamHigh(param), 1);
+  ASSERT_EQ(effects_ui_.ran.size(), 1u);
+  EXPECT_EQ(effects_ui_.ran[0], 0xB2DFA1DEu);
+  EXPECT_FLOAT_EQ(effects_ui_.colours[0].red, 0.0f);
+  app_.button_down = false;
+  // Its answer, from the pane's own request, colours the drop shadow.
+  ColourRecord blue;
+  blue.blue = 1.0f;
+  const int64_t colour = ParamFromPointer(&blue);
+  (void)pane_->HandleMessage(0xFF00111Fu, pane_.get(), ParamLow(colour), ParamHigh(colour), 1);
+  EXPECT_EQ(effects_.GetEntry(0).colour, 0xFF0000FFu);
+}
+
 TEST_F(LayerEffectsPaneTest, OkKeepsTheEditAndCancelPutsItBack) {
   Open();
   Value(Pane::kOpacityId, 0.2f);
