@@ -65,6 +65,8 @@ mkdir -p "$corpus/sticker_sheet"
 for f in "$root"/resources/"Default Resources"/Stickers/*/*.stk; do
   { printf '\000'; cat "$f"; } >"$corpus/sticker_sheet/shipped_$(basename "$f")"
 done
+# Resource packages as the program writes them and as strangers might.
+python3 "$here"/package_seeds.py "$corpus"
 # The tool presets that ship, with variants of them, and collection states.
 python3 "$here"/preset_seeds.py "$corpus" \
   "$(dirname "$(dirname "$writer")")/app/Resources/Default Resources/Tool Presets"

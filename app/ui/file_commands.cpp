@@ -20,6 +20,7 @@
 #include "app/layers/project_info.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/file_location_manager.h"
+#include "app/ui/resource_packages.h"
 #include "app/ui/ui_manager.h"
 
 #include <algorithm>
@@ -289,6 +290,17 @@ ResultCode CTN3UIManager::OpenDocumentAnswering(vCFRef* file, ResultCode* opened
   if (picked != kResultSuccess) {
     ReportErrorText(picked, kFileChoiceFailedText);
     return kResultSuccess;
+  }
+
+  // A resource package opened like a painting installs.
+  bool package = false;
+  {
+    vCFile stream;
+    package = stream.Open(&chosen, kFileAccessRead) == kResultSuccess && CheckPackageHeader(&stream) == kResultSuccess;
+  }
+  if (package) {
+    const vCString path = chosen.GetPath();
+    return InstallPackageFile(&path);
   }
 
   CProjectInfo info;

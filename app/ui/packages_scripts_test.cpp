@@ -228,7 +228,7 @@ TEST_F(PackageTest, AMissingFileOrOneWithoutThePackageHeaderIsReportedAsInvalid)
   }
 }
 
-TEST_F(PackageTest, APackageGoesToTheInstaller) {
+TEST_F(PackageTest, APackageThatCannotBeReadIsNamed) {
   {
     vCFile file;
     vCFRef ref(Path("brushes.pkg"));
@@ -237,11 +237,10 @@ TEST_F(PackageTest, APackageGoesToTheInstaller) {
   }
   const vCString path = Path("brushes.pkg");
   EXPECT_EQ(manager_.InstallPackageFile(&path), kResultSuccess);
-  // The installer pane is not among those the program makes yet: the user
-  // hears that it could not be opened, not that the file is wrong.
+  // A header and nothing else: no identifier, so nothing installs.
   const std::vector<std::u16string> boxes = ui_test::BoxTexts();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].find(u"Not a package:"), std::u16string::npos);
+  EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"This resource package could not be read: \"brushes.pkg\""));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/document/script_manager.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/resource_packages.h"
 #include "app/ui/panes/pane_factory.h"
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/tool_tip.h"
@@ -112,6 +113,8 @@ CTN3UIManager::~CTN3UIManager() {
   DeleteMember(sound_);
   DeleteMember(tool_tip_);
   DeleteMember(script_reader_);
+  DeleteMember(dropped_package_);
+  DeleteMember(package_report_);
   DeleteMember(workbench_);
   DeleteMember(toolbox_);
   // A pane's destructor may look at the lists: take each entry out first.

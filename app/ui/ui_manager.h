@@ -42,6 +42,7 @@ class CTN3BubbleAnnotationData;
 class CTextList;
 class CTN4DialogCustomData;
 class CTN5Pane;
+class CTN3PackageFile;
 class CTN3ToolTip;
 class vCProgress;
 
@@ -387,8 +388,10 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // One layer (channels 1: its four channel images) to a file the user chooses.
   virtual ResultCode ExportLayer(int32_t layer_index, vCFRef* file, int32_t channels);
   // A resource package (the path, or one the user chooses) goes to the
-  // package installer once its header has been checked; failures are
-  // reported. 0, or what the installer answered.
+  // package installer pane once its header has been checked, and while the
+  // program has no such pane it is read and installed at once: failures are
+  // reported naming the file, and so is the end of the installation. 0, or
+  // what the installer answered.
   virtual ResultCode InstallPackageFile(const vCString* path);
   // The collections of the installed kinds rescan their folders, and the
   // panes that show them refresh.
@@ -396,7 +399,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
     int32_t kind = 0;
     int64_t value = 0;  // the tool's select command for presets (kind 2)
   };
-  void RescanCollections(const vCArray<CollectionRescan>& entries);
+  virtual void RescanCollections(const vCArray<CollectionRescan>& entries);
   // Loads a script (the file, the pending one, or one the user chooses) for
   // playback on the front painting, asking first when it is newer than the
   // program unless told to skip the question. 1 without a front painting, 0
@@ -579,6 +582,10 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3ToolTip* tool_tip_ = nullptr;
   CTN3ScriptReader* script_reader_ = nullptr;
   CStickerImportDlg* sticker_import_dialog_ = nullptr;
+  // The package dropped or opened last, kept while its reinstall question
+  // waits for an answer, and what tells the user how it went.
+  CTN3PackageFile* dropped_package_ = nullptr;
+  vCCmdTarget* package_report_ = nullptr;
 
   vCArray<CTN5Pane*> panes_;
   vCArray<CTN3UIBaseObject*> closed_panes_;

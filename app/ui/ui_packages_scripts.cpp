@@ -3,10 +3,12 @@
 #include "app/document/script_manager.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/resource_packages.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
+#include "framework/core/file_messages.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/string_table.h"
 
@@ -17,9 +19,12 @@ constexpr uint32_t kStringPackageChoiceFailed = 0xB2D05EF0u;
 constexpr uint32_t kStringNotAPackage = 0xB2D0644Eu;
 constexpr uint32_t kStringFileNotOpened = 0xB2D0644Du;
 constexpr int32_t kPackageInstallerPaneId = 129000;
+constexpr uint32_t kStringPackageUnreadable = 0xB2D06470u;
+constexpr uint32_t kStringPackageNotInstalled = 0xB2D06471u;
+constexpr uint32_t kStringPackageInstalled = 0xB2D06472u;
 
 constexpr int32_t kScriptConfirmPaneId = 129800;
-constexpr int32_t kScriptPlayerPaneId = 129850;
+constexpr int32_t kPlaybackControlsPaneId = 129850;
 constexpr int32_t kScriptVersionQuestion = 129800;
 constexpr uint32_t kStringScriptNewer = 0xB2D0609Eu;
 constexpr uint32_t kStringScriptNewerProgram = 0xB2D0609Fu;
@@ -32,10 +37,24 @@ constexpr int32_t kRescanStickers = 1;
 constexpr int32_t kRescanToolPresets = 2;
 constexpr int32_t kRescanCustomPickers = 6;
 constexpr uint32_t kMessageStickersRescanned = 0xFF0010FFu;
-constexpr int32_t kStickerPaneId = 124100;
 constexpr uint32_t kMessageStickerPaneRefresh = 0xFF001178u;
 constexpr int32_t kPresetPaneId = 155800;
 constexpr uint32_t kMessagePresetPaneRefresh = 0xFF001177u;
+
+// Tells the user how the installation of a dropped or opened package ended.
+class CPackageInstallReport : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t, int32_t) override {
+    auto* package = dynamic_cast<CTN3PackageFile*>(sender);
+    if (message != package_file::kInstallEnded || low != package_file::kEndFinished || package == nullptr) {
+      return kResultSuccess;
+    }
+    const vCString text = FileMessageText(kStringPackageInstalled, u"The resources of this package are installed:",
+                                          package->GetPackagePath().GetPath());
+    if (CTN3UIManager* ui = GetAppUIManager()) (void)ui->ShowMessagePrompt(text);
+    return kResultSuccess;
+  }
+};
 
 }  // namespace
 
@@ -72,8 +91,29 @@ ResultCode CTN3UIManager::InstallPackageFile(const vCString* path) {
       return kResultSuccess;
     }
   }
-  const int64_t param = ParamFromPointer(&file);
-  return OpenPane(kPackageInstallerPaneId, ParamLow(param), ParamHigh(param), this, 0, nullptr);
+  if (GetPaneClass(kPackageInstallerPaneId) != nullptr) {
+    const int64_t param = ParamFromPointer(&file);
+    return OpenPane(kPackageInstallerPaneId, ParamLow(param), ParamHigh(param), this, 0, nullptr);
+  }
+
+  // Without the installer pane the whole package installs. The package stays
+  // until the next one, since a reinstall question answers it later.
+  if (package_report_ == nullptr) package_report_ = new CPackageInstallReport();
+  if (dropped_package_ != nullptr) dropped_package_->destroy(1);
+  dropped_package_ = new CTN3PackageFile();
+  if (dropped_package_ == nullptr) return kResultOutOfMemory;
+  dropped_package_->SetNotificationTarget(package_report_);
+  const ResultCode read = dropped_package_->ReadPackageFile(file);
+  if (read != kResultSuccess) {
+    ShowFileErrorText(read, kStringPackageUnreadable, u"This resource package could not be read:", file.GetPath());
+    return kResultSuccess;
+  }
+  const ResultCode installed = dropped_package_->InstallPackage(nullptr, CTN3PackageFile::kInstallFresh);
+  if (installed != kResultSuccess) {
+    ShowFileErrorText(installed, kStringPackageNotInstalled, u"This resource package could not be installed:",
+                      file.GetPath());
+  }
+  return kResultSuccess;
 }
 
 CTN3ScriptReader* CTN3UIManager::MakeScriptReader() { return new CTN3ScriptReader(); }
@@ -136,7 +176,7 @@ ResultCode CTN3UIManager::LoadScript(vCFRef* file, vCCmdTarget* sender, int32_t 
     (void)ExecuteCommand(kShowYesNoDialog, ParamLow(address), ParamHigh(address), this, 0);
     return kResultSuccess;
   }
-  (void)OpenPane(kScriptPlayerPaneId, 0, 0, this, 0, nullptr);
+  (void)OpenPane(kPlaybackControlsPaneId, 0, 0, this, 0, nullptr);
   return script_reader_->StartPlayback(this);
 }
 
