@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/preset_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_messages.h"
@@ -419,11 +420,15 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     ShowErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
     return done(kResultSuccess);
   }
+  if (id == 0xB2DFA175u) {  // "Add Preset to Toolbox"
+    if (preset_manager_ != nullptr) (void)preset_manager_->AddCurrentPresetToToolbox();
+    return done(kResultSuccess);
+  }
   // The category prompts, the presets the toolbox takes, the swatch menus'
   // titles and the other guide set commands have no manager that does them
   // yet: each answers as without one.
   const bool absent = (id >= 0xB2DFA0E1u && id <= 0xB2DFA105u) || id == 0xB2DFA11Au || id == 0xB2DFA11Cu ||
-                      id == 0xB2DFA120u || id == 0xB2DFA121u || id == 0xB2DFA175u ||
+                      id == 0xB2DFA120u || id == 0xB2DFA121u ||
                       id == 0xB2DFA178u || id == 0xB2DFA17Au || (id >= 0xB2DFA190u && id <= 0xB2DFA192u);
   if (absent) return done(kResultSuccess);
   return 0;

@@ -10,9 +10,18 @@
 // to its tool.
 //
 // The manager is one of the UI manager's; it hears which tool is current
-// (0xFF000039) and the menu's choices (0xFF001135). Adding and importing
-// presets, the modulation menus' choices and the record it keeps in the
-// settings file are not built yet.
+// (0xFF000039), the menu's choices (0xFF001135, also those of the current
+// tool's five modulation menus, which switch an entry's amount between 0
+// and 1), the writing of the settings file (0xFF001111) and the questions
+// of each tool's current category (0xFF001123). It adds presets from the
+// tool's settings, imports preset files, opens a tool's preset folder and
+// puts the current preset into the toolbox.
+//
+// The settings record 0xFF003F9B holds one text chunk (tag 0, UTF-16, CR LF,
+// NUL) for each tool whose collection has a current category or preset: the
+// tool's select-tool command as a signed decimal, "|", the category, "|"
+// and the preset's full path. A tool's entry is restored when its
+// collection is made, which is after the first tool change.
 //
 // Main thread only.
 #include <cstdint>
@@ -40,7 +49,38 @@ inline constexpr uint32_t kFolderNamesText = 234u;
 inline constexpr uint32_t kResourceFoldersText = 150175u;
 // The detail of a preset that could not be applied.
 inline constexpr uint32_t kNotAppliedText = 0xB2D05EECu;
+inline constexpr uint32_t kSettingsRecord = 0xFF003F9Bu;
+inline constexpr uint32_t kExtensionText = 206u;
+// The current tool's modulation menus, one a row.
+inline constexpr int32_t kFirstModulationList = static_cast<int32_t>(0xB2D05EA2u);
+inline constexpr int32_t kLastModulationList = static_cast<int32_t>(0xB2D05EA6u);
+// To the UI manager, with the category as sender and the tool's command: a
+// preset was added.
+inline constexpr uint32_t kPresetAdded = 0xFF001121u;
+inline constexpr uint32_t kCategoryQuery = 0xFF001123u;
+// The messages of failures.
+inline constexpr uint32_t kFolderNotOpenedText = 0xB2D05EE9u;
+inline constexpr uint32_t kNoExtensionText = 0xB2D05EDAu;
+inline constexpr uint32_t kNotWrittenText = 0xB2D05EDBu;
+inline constexpr uint32_t kNotAPresetText = 0xB2D05EDCu;
+inline constexpr uint32_t kNotImportedText = 0xB2D05EDEu;
+inline constexpr uint32_t kNoFileNameText = 0xB2D05EDFu;
+inline constexpr uint32_t kOtherToolText = 0xB2D05EE0u;
+inline constexpr uint32_t kFileNotTakenText = 0xB2D05EEAu;
+inline constexpr uint32_t kAlreadyThereText = 0xB2D05EEBu;
+inline constexpr uint32_t kNotInToolboxText = 0xB2D060DBu;
+inline constexpr uint32_t kSettingsDamagedText = 0xB2D05EE2u;
 }  // namespace preset_menu
+
+struct CTN4CreatePresetData;
+
+// The question of 0xFF001123: a tool's current category by name, or set by
+// key.
+struct PresetCategoryQuery {
+  int32_t tool_command = -1;
+  vCString category;
+  int32_t key = -1;
+};
 
 class CTN3PresetManager : public CTN3UIBaseObject {
  public:
@@ -49,7 +89,11 @@ class CTN3PresetManager : public CTN3UIBaseObject {
   CTN3PresetManager(const CTN3PresetManager&) = delete;
   CTN3PresetManager& operator=(const CTN3PresetManager&) = delete;
 
-  ResultCode Initialise() { return kResultSuccess; }
+  // Reads the settings record. 0.
+  ResultCode Initialise() {
+    (void)ReadPresetSettings();
+    return kResultSuccess;
+  }
   // The preset collection of a tool (its select-tool command, -1 for the
   // current tool), made with its folders when create is set; null while the
   // current tool is not known, for a tool without presets (move, rotate,
@@ -69,6 +113,27 @@ class CTN3PresetManager : public CTN3UIBaseObject {
   // current item of its collection and is applied. 2.
   ResultCode OnMenuChoice(int32_t list_id, int64_t value);
 
+  // A new preset file of the tool's current settings (the record's tool,
+  // -1 the current one) in the record's category (made when missing), named
+  // after the record, whose name takes the extension; a name in use takes
+  // the next free one ("_2", ...). The file is written beside and moved into
+  // place. Failures are shown; 0.
+  ResultCode AddPreset(CTN4CreatePresetData* record, vCFRef* out_file);
+  // Asks for a preset file of the current tool and copies it into the
+  // category. 24 when the tool has no collection, else 0 (failures shown).
+  ResultCode ImportPreset(int32_t category_key);
+  // Opens the current tool's user preset folder, made when missing. 24
+  // without a collection, else 0.
+  ResultCode ShowPresetFolder();
+  // The current tool's current preset goes into the toolbox. 0.
+  ResultCode AddCurrentPresetToToolbox();
+  void GetCurrentCategoryName(PresetCategoryQuery* query);
+  void SetCurrentCategoryByKey(const PresetCategoryQuery* query);
+  // Record 0xFF003F9B: 0 or the write's error (nothing without an entry).
+  ResultCode WritePresetSettings(vCStream* stream);
+  // 0, or 2 after telling of a damaged record.
+  ResultCode ReadPresetSettings();
+
   // The item check of every preset collection.
   static int32_t IsPresetFile(vCStream* file, CTN3ResourceCategory* category);
   // What choosing a preset does: it is applied to its tool, a failure shown
@@ -82,9 +147,17 @@ class CTN3PresetManager : public CTN3UIBaseObject {
  private:
   // The current tool's command, asked of the backbone when not known yet.
   int32_t ResolveCurrentTool();
+  // The backbone's current tool, as its select-tool command.
+  int32_t AskCurrentTool();
+  // A modulation menu's choice.
+  void ToggleModulation(int32_t list_id, int64_t value);
+  // The kept settings entry of the collection's tool, applied once.
+  void RestoreState(CTN3ResourceCollection* collection);
 
   int32_t current_tool_ = -1;
   int32_t menu_tool_ = -1;
   vCArray<CTN3ResourceCollection*> collections_;  // owned
   CTextList* menu_list_ = nullptr;                 // owned
+  // Settings entries of tools whose collection is not made yet.
+  vCArray<vCString> pending_state_;
 };

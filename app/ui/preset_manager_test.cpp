@@ -15,16 +15,21 @@
 #include <vector>
 
 #include "app/core/backbone.h"
+#include "app/tools/base/tool_properties.h"
 #include "app/tools/painting/oil/oil_brush.h"
 #include "app/tools/transform/transform_tools.h"
 #include "app/ui/command_table.h"
 #include "app/ui/command_test_support.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/tool_preset.h"
+#include "app/ui/persistency_manager.h"
+#include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/toolbox_items.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_pool.h"
+#include "framework/core/tagged_chunks.h"
 #include "framework/core/text_list.h"
+#include "platform/dialogs.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -38,6 +43,11 @@ std::vector<int32_t> Values(const CTextList& list) {
   std::vector<int32_t> values;
   for (int32_t i = 0; i < list.GetCount(); ++i) values.push_back(list.GetValue(i));
   return values;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool Holds(const vCArray<int32_t>& values, uint32_t value) {
@@ -61,6 +71,7 @@ class PresetManagerTest : public ui_test::CommandTest {
         {150167, u"TintoraTest"},
         {150175, u"Resources:Default Resources|Resources"},
         {234, u"Resources:Tool Presets|Tool Presets"},
+        {206, u".prs"},
         {0xB2D05F14u, u"No Presets"},
         {0xB2D05EECu, u"Not applied."},
     });
@@ -267,6 +278,201 @@ TEST_F(PresetManagerTest, TheShippedOilBrushPresetsReadAsTheOilBrushWritesThem) 
         << name;
   }
   EXPECT_GE(count, 3);
+}
+
+TEST_F(PresetManagerTest, AddedPresetsTakeTheNextFreeNameAndNeverWriteOverOne) {
+  ToolBecomes(4900);
+  oil_.loading = 0.7f;
+  CTN4CreatePresetData record;
+  record.category = u"Mine";
+  record.name = u"Thick";
+  vCFRef written;
+  ASSERT_EQ(presets_->AddPreset(&record, &written), kResultSuccess);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+  EXPECT_EQ(record.name, vCString(u"Thick.prs"));
+  EXPECT_EQ(written.GetPath(), vCString(tintora_test::PathBelow(root_, UserFolder() + "Mine/Thick.prs").c_str()));
+  CTN3ToolPreset preset;
+  ASSERT_EQ(ReadToolPreset(&preset, &written, 0), kResultSuccess);
+  EXPECT_EQ(preset.GetTool(), kOilBrush);
+
+  // The same name again: the file of that name stays as it was, and a file
+  // of the next name that is no preset does not stand in the way.
+  tintora_test::MakeFileBelow(root_, UserFolder() + "Mine/Thick_2.txt", "not a preset");
+  const std::string first = ReadBytes(root_ / (UserFolder() + "Mine/Thick.prs"));
+  record.name = u"Thick";
+  ASSERT_EQ(presets_->AddPreset(&record, &written), kResultSuccess);
+  EXPECT_EQ(record.name, vCString(u"Thick_2.prs"));
+  EXPECT_EQ(ReadBytes(root_ / (UserFolder() + "Mine/Thick.prs")), first) << "left as it was";
+  EXPECT_EQ(presets_->GetToolPresetCollection(kOilBrush, 0)->FindCategoryByName(vCString(u"Mine"))->GetItemCount(), 2);
+
+  // A name that would reach out of the category is refused.
+  record.name = u"..\\..\\Escaped";
+  ASSERT_EQ(presets_->AddPreset(&record, &written), kResultSuccess);
+  EXPECT_EQ(ui_test::BoxTexts().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "data/Vantrel Design/TintoraTest/Resources/Escaped.prs"));
+}
+
+TEST_F(PresetManagerTest, AnImportedPresetMustBeOfTheCurrentToolAndANewName) {
+  strings_ = std::make_unique<ui_test::AppStrings>(std::vector<std::pair<uint32_t, std::u16string>>{
+      {150167, u"TintoraTest"},
+      {150175, u"Resources:Default Resources|Resources"},
+      {234, u"Resources:Tool Presets|Tool Presets"},
+      {0xB2D05EE0u, u"That preset is one of the "},
+      {0xB2D05EEBu, u"Already there."},
+  });
+  MakePreset("elsewhere/Wet.prs", 0.9f);
+  auto choose = [this](const std::string& relative) {
+    plat::FileDialogAnswer answer;
+    answer.outcome = plat::FileDialogOutcome::kChosen;
+    answer.path = tintora_test::PathBelow(root_, relative);
+    plat::HeadlessDialogs::QueueFileDialogAnswer(answer);
+  };
+  // The pencil is current: the oil brush's preset is refused by name.
+  ToolBecomes(4901);
+  CTN3ResourceCollection* pencils = presets_->GetToolPresetCollection(-1, 1);
+  ASSERT_NE(pencils, nullptr);
+  ASSERT_EQ(pencils->GetOrAddCategory(vCString(u"Mine"), 0), kResultSuccess);
+  const int32_t pencil_key = pencils->FindCategoryByName(vCString(u"Mine"))->GetKey();
+  choose("elsewhere/Wet.prs");
+  EXPECT_EQ(presets_->ImportPreset(pencil_key), kResultSuccess);
+  std::vector<std::u16string> boxes = ui_test::BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"That preset is one of the Oil Brush."), std::u16string::npos);
+
+  // For the oil brush it is copied; again, or under a name the category
+  // holds in another extension, it is refused with 16.
+  plat::HeadlessDialogs::Reset();
+  ToolBecomes(4900);
+  CTN3ResourceCollection* oils = presets_->GetToolPresetCollection(-1, 1);
+  ASSERT_EQ(oils->GetOrAddCategory(vCString(u"Mine"), 0), kResultSuccess);
+  CTN3ResourceCategory* mine = oils->FindCategoryByName(vCString(u"Mine"));
+  choose("elsewhere/Wet.prs");
+  EXPECT_EQ(presets_->ImportPreset(mine->GetKey()), kResultSuccess);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+  EXPECT_EQ(mine->GetItemCount(), 1);
+  MakePreset("other/Wet.preset", 0.9f);
+  for (const char* again : {"elsewhere/Wet.prs", "other/Wet.preset"}) {
+    plat::HeadlessDialogs::Reset();
+    choose(again);
+    EXPECT_EQ(presets_->ImportPreset(mine->GetKey()), kResultSuccess);
+    boxes = ui_test::BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << again;
+    EXPECT_NE(boxes[0].find(u"Already there."), std::u16string::npos) << again;
+  }
+  EXPECT_EQ(mine->GetItemCount(), 1);
+}
+
+TEST_F(PresetManagerTest, AModulationMenuChoiceSwitchesTheEntrysAmount) {
+  ToolBecomes(4900);
+  std::vector<ToolModulationQuery> changes;
+  backbone_.answer = [this, &changes](uint32_t message, int64_t param, int32_t set) {
+    if (message == 0xFF00110Cu && set == 0) *reinterpret_cast<CToolBase**>(param) = &oil_;
+    if (message == kMessageToolModulation) changes.push_back(*reinterpret_cast<ToolModulationQuery*>(param));
+    return kResultSuccess;
+  };
+  const ModulationEntry entries[] = {{0x11, 0.5f}, {0x22, 0.0f}};
+  ASSERT_EQ(oil_.AssignModulationRow(2, entries, 2), kResultSuccess);
+  // Row 3 (value's upper half), entries 1 and 2 (the lower half), and an
+  // entry past the row's end, which takes its last.
+  for (int64_t value : {(3 << 16) | 1, (3 << 16) | 2, (3 << 16) | 9}) {
+    EXPECT_EQ(presets_->OnMenuChoice(static_cast<int32_t>(0xB2D05EA4u), value), kResultHandled);
+  }
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].row, 2);
+  EXPECT_EQ(changes[0].propertyId, 0x11u);
+  EXPECT_FLOAT_EQ(changes[0].amount, 0.0f);
+  EXPECT_EQ(changes[1].propertyId, 0x22u);
+  EXPECT_FLOAT_EQ(changes[1].amount, 1.0f);
+  EXPECT_EQ(changes[2].propertyId, 0x22u);
+  EXPECT_EQ(changes[0].toolId, oil_.GetToolId());
+}
+
+// A settings store holding the record the manager wrote.
+class KeptSettings : public CTN3PersistencyManager {
+ public:
+  ResultCode ReadRecord(uint32_t record_id, vCMemFile* payload) const override {
+    if (record_id != preset_menu::kSettingsRecord || bytes.empty()) return kResultHandled;
+    (void)payload->WriteRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
+    (void)payload->Rewind();
+    return kResultSuccess;
+  }
+  std::string bytes;
+};
+
+TEST_F(PresetManagerTest, TheSettingsRecordKeepsEachToolsCurrentCategoryAndPreset) {
+  ToolBecomes(4900);
+  MakePreset(UserFolder() + "Oils/Wet.prs", 0.9f);
+  CTN3ResourceCollection* oils = presets_->GetToolPresetCollection(kOilBrush, 1);
+  CTN3ResourceCategory* category = oils->FindCategoryByName(vCString(u"Oils"));
+  ASSERT_EQ(oils->SetCurrentItem(category->GetKey(), 0), kResultSuccess);
+  // The pencil's collection, without a current category or preset.
+  ASSERT_NE(presets_->GetToolPresetCollection(static_cast<int32_t>(0xB2DFA073u), 1), nullptr);
+
+  vCMemFile settings;
+  ASSERT_EQ(presets_->HandleMessage(0xFF001111u, &manager_, ParamLow(ParamFromPointer(&settings)),
+                                    ParamHigh(ParamFromPointer(&settings)), 1),
+            kResultSuccess);
+  settings.Rewind();
+  uint32_t tag = 0;
+  int64_t size = 0;
+  ASSERT_EQ(settings.ReadUInt32(tag), kResultSuccess);
+  ASSERT_EQ(settings.ReadInt64(size), kResultSuccess);
+  EXPECT_EQ(tag, preset_menu::kSettingsRecord);
+  const std::string payload(reinterpret_cast<const char*>(settings.OwnedBlockData()) + 12, static_cast<size_t>(size));
+  vCMemFile entries;
+  ASSERT_EQ(entries.WriteRaw(payload.data(), static_cast<int32_t>(payload.size())), kResultSuccess);
+  entries.Rewind();
+  ASSERT_EQ(entries.ReadUInt32(tag), kResultSuccess);
+  ASSERT_EQ(entries.ReadInt64(size), kResultSuccess);
+  vCString text;
+  ASSERT_EQ(ReadChunkStringPayload(&entries, size, text), kResultSuccess);
+  const vCString path(tintora_test::PathBelow(root_, UserFolder() + "Oils/Wet.prs").c_str());
+  EXPECT_EQ(text, vCString(u"-1293967246|Oils|") + path) << "one entry, the oil brush's, its id negative";
+  EXPECT_EQ(entries.GetPosition(), entries.GetLength()) << "and only the one";
+
+  // A new start restores it when the oil brush's collection is made.
+  auto* kept = new KeptSettings();
+  kept->bytes = payload;
+  manager_.SetPersistencyManager(kept);
+  CTN3PresetManager restarted;
+  ASSERT_EQ(restarted.ReadPresetSettings(), kResultSuccess);
+  ASSERT_EQ(restarted.HandleMessage(0xFF000039u, &manager_, 4900, 0, 1), kResultSuccess);
+  vCString current;
+  restarted.GetToolPresetCollection(kOilBrush, 1)->GetLabel(current);
+  EXPECT_EQ(current, path);
+  PresetCategoryQuery query;
+  query.tool_command = kOilBrush;
+  ASSERT_EQ(restarted.HandleMessage(0xFF001123u, &manager_, ParamLow(ParamFromPointer(&query)),
+                                    ParamHigh(ParamFromPointer(&query)), 0),
+            kResultSuccess);
+  EXPECT_EQ(query.category, vCString(u"Oils"));
+
+  // A damaged record is told of.
+  kept->bytes = std::string("\0\0\0\0", 4) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8) + "x";
+  CTN3PresetManager damaged;
+  EXPECT_EQ(damaged.ReadPresetSettings(), kResultHandled);
+}
+
+TEST_F(PresetManagerTest, TheCurrentPresetGoesIntoTheToolbox) {
+  ToolBecomes(4900);
+  auto* toolbox = new CTN4Toolbox();
+  manager_.SetToolbox(toolbox);
+  // Without a current preset nothing happens.
+  EXPECT_EQ(presets_->AddCurrentPresetToToolbox(), kResultSuccess);
+  EXPECT_EQ(toolbox->CountObjects(), 0);
+  MakePreset(UserFolder() + "Oils/Wet.prs", 0.9f);
+  CTN3ResourceCollection* oils = presets_->GetToolPresetCollection(kOilBrush, 1);
+  ASSERT_EQ(oils->SetCurrentItem(oils->FindCategoryByName(vCString(u"Oils"))->GetKey(), 0), kResultSuccess);
+  EXPECT_EQ(presets_->AddCurrentPresetToToolbox(), kResultSuccess);
+  ASSERT_EQ(toolbox->CountObjects(), 1);
+  vCArray<CTN4ToolboxObject*> items;
+  toolbox->CollectObjects(&items);
+  auto* item = dynamic_cast<CTN4ToolboxPreset*>(items.data[0]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->tool_command, kOilBrush);
+  EXPECT_EQ(item->collection_name, vCString(u"Oils"));
+  EXPECT_EQ(item->item_name, vCString(u"Wet"));
+  items.Free();
 }
 
 }  // namespace

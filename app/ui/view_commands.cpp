@@ -12,6 +12,7 @@
 #include "app/layers/project_info.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/panes/tool_tip.h"
+#include "app/ui/preset_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_messages.h"
@@ -468,7 +469,7 @@ int32_t CTN3UIManager::RunViewCommand(CommandId id, vCCmdTarget* sender, ResultC
 
     // ---- folders ----
     case view_cmd::kManagePresets:
-      // The preset folders come with the preset collections.
+      if (preset_manager_ != nullptr) (void)preset_manager_->ShowPresetFolder();
       return done(kResultSuccess);
     case view_cmd::kShowCustomContentFolder:
       // With Shift held the per-user resources are meant, which here are the

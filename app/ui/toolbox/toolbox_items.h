@@ -151,6 +151,9 @@ struct CTN4CreatePresetData {
   vCString category;
   vCString name;
   CImage* image = nullptr;  // stays the caller's
+  int32_t include_size = 0;
+  int32_t include_colour = 0;
+  int32_t tool_id = -1;  // -1: the current tool
 };
 
 class CTN4ToolboxPreset : public CTN4ToolboxCollectionObject {
