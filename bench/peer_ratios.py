@@ -74,6 +74,10 @@ PROGRAMS = [
     ("perspective_overlay_bench", [(f"perspective mask per move, {kind}", f"BM_PerspectiveMaskPerMove/{n}",
                                     f"BM_CairoPerspectiveMask/{n}", 1.0)
                                    for n, kind in ((0, "one-point room"), (1, "two-point box"))]),
+    # A 500 MB package of 200 files beside tar archiving and extracting them.
+    ("resource_package_bench", [("package write", "BM_PackageWrite/iterations:3", "BM_TarCreate/iterations:3", 2.0),
+                                ("package install", "BM_PackageInstall/iterations:3",
+                                 "BM_TarExtract/iterations:3", 2.0)]),
 ]
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
