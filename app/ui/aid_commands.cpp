@@ -315,7 +315,7 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
       return done(run(aid_cmd::kCreateStickerSheetForGroup, group, sender));
     }
     case aid_cmd::kCreateNewPreset:
-      // The add-preset dialog comes with the presets.
+      if (preset_manager_ != nullptr) (void)preset_manager_->AskNewPresetName();
       return done(kResultSuccess);
 
     // ---- symmetry ----

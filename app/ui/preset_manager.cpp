@@ -7,6 +7,7 @@
 #include "app/ui/command_table.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panes/string_prompt.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/tool_preset.h"
 #include "app/ui/toolbox/toolbox.h"
@@ -23,6 +24,7 @@
 #include "framework/core/tagged_chunks.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
+#include "framework/ui/app_base.h"
 #include "platform/files.h"
 
 namespace {
@@ -78,6 +80,7 @@ bool IsPlainFileName(const vCString& name) {
 }
 
 constexpr int32_t kHighestNameNumber = 999;
+constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
 
 }  // namespace
 
@@ -257,6 +260,26 @@ ResultCode CTN3PresetManager::HandleMessage(uint32_t message, vCCmdTarget* sende
       return OnMenuChoice(static_cast<int32_t>(reinterpret_cast<intptr_t>(sender)), JoinParam(low, high));
     case ui_msg::kSettingsBeingWritten:
       return WritePresetSettings(PointerFromParam<vCStream>(low, high));
+    case preset_menu::kNameConfirmed:
+      if (const auto* answer = PointerFromParam<StringPromptAnswer>(low, high)) {
+        vCString name = answer->text;
+        name.TrimSet(vCString(u"\t \n\r"));
+        const int32_t tool = ResolveCurrentTool();
+        CTN3ResourceCollection* collection = tool == -1 ? nullptr : GetToolPresetCollection(tool, 1);
+        if (name.IsEmpty() || collection == nullptr) return kResultSuccess;
+        CTN4CreatePresetData record;
+        collection->GetName(record.category);
+        if (record.category.IsEmpty()) record.category = TextPart(preset_menu::kFirstCategoryText, 0);
+        record.name = name;
+        record.tool_id = static_cast<int32_t>(CommandToToolId(static_cast<CommandId>(tool)));
+        vCFRef added;
+        (void)AddPreset(&record, &added);
+        // The new preset is the one in use.
+        CTN3ResourceCategory* category = collection->FindCategoryByName(record.category);
+        const int32_t index = category != nullptr && added.HasPath() ? category->IndexOfItem(added.ExtractName()) : -1;
+        if (index >= 0) (void)collection->SetCurrentItem(category->GetKey(), index);
+      }
+      return kResultSuccess;
     case preset_menu::kCategoryQuery:
       if (auto* query = PointerFromParam<PresetCategoryQuery>(low, high)) {
         if (set != 0) {
@@ -370,6 +393,20 @@ ResultCode CTN3PresetManager::AddPreset(CTN4CreatePresetData* record, vCFRef* ou
   }
   (void)category->ScanFolder(0);
   (void)SendToUIManagerFlagged(preset_menu::kPresetAdded, category, command, 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3PresetManager::AskNewPresetName() {
+  const int32_t tool = ResolveCurrentTool();
+  CTN3ResourceCollection* collection = tool == -1 ? nullptr : GetToolPresetCollection(tool, 1);
+  if (collection == nullptr) return Tell(kResultCreateFailed, preset_menu::kNoPresetsKeptText);
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr) return kResultSuccess;
+  CAppBase* app = GetApp();
+  const Point pointer = app != nullptr ? app->GetCursorPosition() : Point{-1, -1};
+  CTN3StringPromptSetup setup(-1, pointer, vCString(), -1, TextPart(preset_menu::kNameQuestionText, 0), 64);
+  const int64_t address = ParamFromPointer(&setup);
+  (void)ui->ExecuteCommand(kShowStringPrompt, ParamLow(address), ParamHigh(address), this, 1);
   return kResultSuccess;
 }
 

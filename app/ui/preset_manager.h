@@ -70,6 +70,12 @@ inline constexpr uint32_t kFileNotTakenText = 0xB2D05EEAu;
 inline constexpr uint32_t kAlreadyThereText = 0xB2D05EEBu;
 inline constexpr uint32_t kNotInToolboxText = 0xB2D060DBu;
 inline constexpr uint32_t kSettingsDamagedText = 0xB2D05EE2u;
+inline constexpr uint32_t kNoPresetsKeptText = 0xB2D05EEDu;
+// The name prompt of "Create New Preset...", and the category a new preset
+// goes to when the tool has no current one.
+inline constexpr uint32_t kNameQuestionText = 0xB2D06474u;
+inline constexpr uint32_t kFirstCategoryText = 0xB2D06473u;
+inline constexpr uint32_t kNameConfirmed = 0xFF001063u;
 }  // namespace preset_menu
 
 struct CTN4CreatePresetData;
@@ -119,6 +125,10 @@ class CTN3PresetManager : public CTN3UIBaseObject {
   // the next free one ("_2", ...). The file is written beside and moved into
   // place. Failures are shown; 0.
   ResultCode AddPreset(CTN4CreatePresetData* record, vCFRef* out_file);
+  // "Create New Preset...": asks for a name in the string prompt, whose
+  // answer (0xFF001063) adds the preset to the tool's current category, or
+  // to the first category of the string files when there is none. 0.
+  ResultCode AskNewPresetName();
   // Asks for a preset file of the current tool and copies it into the
   // category. 24 when the tool has no collection, else 0 (failures shown).
   ResultCode ImportPreset(int32_t category_key);

@@ -22,6 +22,7 @@
 #include "app/ui/command_test_support.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/tool_preset.h"
+#include "app/ui/panes/string_prompt.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/toolbox_items.h"
@@ -72,6 +73,7 @@ class PresetManagerTest : public ui_test::CommandTest {
         {150175, u"Resources:Default Resources|Resources"},
         {234, u"Resources:Tool Presets|Tool Presets"},
         {206, u".prs"},
+        {0xB2D06473u, u"My Presets"},
         {0xB2D05F14u, u"No Presets"},
         {0xB2D05EECu, u"Not applied."},
     });
@@ -473,6 +475,35 @@ TEST_F(PresetManagerTest, TheCurrentPresetGoesIntoTheToolbox) {
   EXPECT_EQ(item->collection_name, vCString(u"Oils"));
   EXPECT_EQ(item->item_name, vCString(u"Wet"));
   items.Free();
+}
+
+TEST_F(PresetManagerTest, CreateNewPresetAsksForANameAndAddsThePresetToTheCurrentCategory) {
+  ToolBecomes(4900);
+  oil_.loading = 0.4f;
+  // The prompt itself needs the program's layouts, which this test has not.
+  EXPECT_EQ(presets_->AskNewPresetName(), kResultSuccess);
+  plat::HeadlessDialogs::Reset();
+  const auto answer = [this](const char16_t* text) {
+    StringPromptAnswer typed;
+    typed.text = text;
+    const int64_t param = ParamFromPointer(&typed);
+    ASSERT_EQ(presets_->HandleMessage(0xFF001063u, &manager_, ParamLow(param), ParamHigh(param), 1), kResultSuccess);
+  };
+  // Without a current category the first one of the string files is made.
+  answer(u"  Soft ");
+  EXPECT_TRUE(std::filesystem::exists(root_ / (UserFolder() + "My Presets/Soft.prs")));
+  vCString current;
+  CTN3ResourceCollection* oils = presets_->GetToolPresetCollection(kOilBrush, 0);
+  oils->GetLabel(current);
+  EXPECT_EQ(current, vCString(tintora_test::PathBelow(root_, UserFolder() + "My Presets/Soft.prs").c_str()));
+  // With one, there; an empty answer adds nothing.
+  MakePreset(UserFolder() + "Oils/Wet.prs", 0.9f);
+  ASSERT_EQ(oils->ScanFolders(), kResultSuccess);
+  ASSERT_EQ(oils->SetCurrentCategory(vCString(u"Oils")), kResultSuccess);
+  answer(u"Dry");
+  answer(u"   ");
+  EXPECT_TRUE(std::filesystem::exists(root_ / (UserFolder() + "Oils/Dry.prs")));
+  EXPECT_EQ(oils->FindCategoryByName(vCString(u"Oils"))->GetItemCount(), 2);
 }
 
 }  // namespace
