@@ -532,6 +532,14 @@ TEST_F(PackageFileTest, NamesThatLeaveTheirFolderAreRefusedAndNothingIsWrittenOu
   EXPECT_NE(Install(through, linked), kResultSuccess);
   ExpectNothingOutside();
 
+  // A group named as its kind's folder goes straight into it.
+  RawPackage own_name;
+  own_name.id = 43;
+  own_name.groups = {Stencils({{u"top.png", "top"}}, u"STENCILS")};
+  CTN3PackageFile straight;
+  EXPECT_EQ(Install(straight, own_name), kResultSuccess);
+  EXPECT_EQ(ReadAll(Resources() / "Stencils/top.png"), "top");
+
   // Language files go to the user's resources, never the program's folder.
   RawPackage languages;
   languages.id = 42;
