@@ -37,6 +37,7 @@ copy string_table "$core"/string_files/*.vsf
 copy rtf "$root"/framework/text/testdata/*.rtf
 copy toolbox_content "$root"/app/ui/testdata/toolbox/*.tbc
 copy size_preset "$root"/app/ui/testdata/size_presets/*.tsz
+copy swatch_file "$root"/app/ui/testdata/swatches/*
 # Canvas presets, and pictures as the grain and pattern files the canvas
 # controls load.
 copy canvas_preset "$root"/app/ui/testdata/canvas_presets/*.cpr \

@@ -14,10 +14,14 @@
 #include "app/document/painting_file.h"
 #include "app/document/painting_file_state.h"
 #include "app/document/painting_host_test_support.h"
+#include "app/ui/swatch_manager.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/round_trip.h"
 
 namespace {
+
+// The keeper of the local swatches, which the painting's swatch chunk fills.
+CTN3SwatchManager* swatches = nullptr;
 
 std::vector<uint8_t> Written(CDocument* document) {
   vCMemFile out;
@@ -32,6 +36,8 @@ std::vector<uint8_t> Written(CDocument* document) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadless();
+  swatches = new CTN3SwatchManager();
+  SetPaintingSwatchHost(swatches);
   return 0;
 }
 
@@ -48,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetGlobalUIManager(&ui);
   SetGlobalBackbone(&backbone);
   SetPaintingFileHost(&host);
+  (void)swatches->ClearSet(CTN3SwatchManager::kLocalSet, 0);
   if (documents.Reset() == kResultSuccess) {
     CDocument* front = documents.GetFrontDocument();
     vCMemFile& stream = input.stream();

@@ -21,6 +21,7 @@
 #include "app/document/document.h"
 #include "app/document/gradient_manager.h"
 #include "app/document/painting_file.h"
+#include "app/ui/swatch_manager.h"
 #include "app/document/script_file.h"
 #include "app/document/script_value_text.h"
 #include "app/cells/cell_resampling.h"
@@ -896,6 +897,18 @@ void WritePaintingFileSeeds() {
     Check(WritePainting(canvas, &description, &painting, flags), "painting");
     Save("painting_file", name, Contents(painting));
     if (full.empty()) full = Contents(painting);
+  }
+  // The full save again with local swatches, which travel as a chunk of their own.
+  {
+    CTN3SwatchManager swatches;
+    SetPaintingSwatchHost(&swatches);
+    Check(swatches.AddSwatch(CTN3SwatchManager::kLocalSet, 0xFF336699u, vCString(u"Sea"), 0, nullptr), "a swatch");
+    Check(swatches.AddSwatch(CTN3SwatchManager::kLocalSet, 0x00FFFFFFu, vCString(), 0, nullptr), "a swatch");
+    vCMemFile painting;
+    const ResultCode written = WritePainting(canvas, &description, &painting, kSaveFull | kSaveDescription);
+    SetPaintingSwatchHost(nullptr);
+    Check(written, "a painting with swatches");
+    Save("painting_file", "with_swatches.ptg", Contents(painting));
   }
   // The full save damaged: cut where its second layer begins, and with the
   // tag of its first layer's properties damaged.

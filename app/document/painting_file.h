@@ -22,6 +22,7 @@
 // written, so other messages may arrive between chunks.
 #include <cstdint>
 
+#include "app/document/painting_swatch_host.h"
 #include "app/document/painting_toolbox_host.h"
 #include "framework/core/array.h"
 #include "framework/core/colour_record.h"

@@ -46,6 +46,7 @@ namespace {
 
 CPaintingFileHost* registeredHost = nullptr;
 CPaintingToolboxHost* registeredToolbox = nullptr;
+CPaintingSwatchHost* registeredSwatches = nullptr;
 PaintingReadState readState;
 
 constexpr int32_t kFirstToolId = 4900;
@@ -378,6 +379,8 @@ CPaintingFileHost* GetPaintingFileHost() { return registeredHost; }
 void SetPaintingFileHost(CPaintingFileHost* host) { registeredHost = host; }
 CPaintingToolboxHost* GetPaintingToolboxHost() { return registeredToolbox; }
 void SetPaintingToolboxHost(CPaintingToolboxHost* host) { registeredToolbox = host; }
+CPaintingSwatchHost* GetPaintingSwatchHost() { return registeredSwatches; }
+void SetPaintingSwatchHost(CPaintingSwatchHost* host) { registeredSwatches = host; }
 
 CDocument* FrontPaintingDocument() {
   CPaintingFileHost* host = GetPaintingFileHost();
@@ -629,9 +632,22 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
       content.Rewind();
       return toolbox->ReadPaintingToolbox(&content);
     }
+    case kTagSwatches: {
+      // The painting's local swatches: a swatch body, which the keeper reads
+      // from a copy of its own (the walk has bounded the size by the list).
+      CPaintingSwatchHost* swatches = GetPaintingSwatchHost();
+      if (swatches == nullptr) return kResultSuccess;
+      vCMemFile body;
+      if (size > 0) {
+        code = body.CopyFrom(*stream, stream->GetPosition(), size);
+        if (code != kResultSuccess) return code;
+      }
+      body.Rewind();
+      return swatches->ReadPaintingSwatches(&body);
+    }
     default:
-      // Swatches and tool presets have no readers the
-      // documents can reach yet; everything else is unknown.
+      // Tool presets have no reader the documents can reach yet; everything
+      // else is unknown.
       return kResultSuccess;
   }
 }

@@ -25,6 +25,8 @@
 //   0xFF003600  lighting switch                                      0x1000
 //
 //   0xFF004580  the toolbox's content, when a toolbox is registered   0x2000
+//   0xFF00308F  the local swatches (a swatch body), when a keeper is
+//               registered and holds any                           0x2000
 //
 // References, stencils and the chosen tool presets (0x100, 0x200,
 // 0xFF004582) belong to the user interface, which hands none to the
@@ -352,6 +354,10 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
   if ((flags & kSaveToolbox) != 0) {
     if (CPaintingToolboxHost* toolbox = GetPaintingToolboxHost()) {
       code = toolbox->WritePaintingToolbox(stream);
+      if (code != kResultSuccess) return code;
+    }
+    if (CPaintingSwatchHost* swatches = GetPaintingSwatchHost()) {
+      code = swatches->WritePaintingSwatches(stream);
       if (code != kResultSuccess) return code;
     }
     progress.Advance(1);

@@ -412,11 +412,27 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     ExecuteCommand(aid_cmd::kShowSampleCollectionPane, 0, 0, swatch_manager_, 1);
     return done(kResultSuccess);
   }
-  // The swatch files, the swatch collection and the sorting belong to the
-  // swatch panes, which are not built: each says so, as their opening would.
-  if ((id >= aid_cmd::kFirstSwatchFileCommand && id <= aid_cmd::kLastSwatchFileCommand) ||
-      (id >= aid_cmd::kFirstSwatchSort && id <= aid_cmd::kLastSwatchSort && id != aid_cmd::kLocalSwatchSorting) ||
-      id == aid_cmd::kAddGlobalSwatchesToCollection || id == aid_cmd::kAddLocalSwatchesToCollection) {
+  // The swatch files: import (replacing), export, append; global, then local.
+  if (id >= aid_cmd::kFirstSwatchFileCommand && id <= aid_cmd::kLastSwatchFileCommand) {
+    if (swatch_manager_ == nullptr) return done(kResultSuccess);
+    const uint32_t step = id - aid_cmd::kFirstSwatchFileCommand;
+    const int32_t set = (step % 2) == 0 ? CTN3SwatchManager::kGlobalSet : CTN3SwatchManager::kLocalSet;
+    if (step / 2 == 1) {
+      if (swatch_manager_->CountSwatches(set) > 0) (void)swatch_manager_->ExportSwatches(set, nullptr);
+      return done(kResultSuccess);
+    }
+    return done(swatch_manager_->ImportSwatches(set, nullptr, step / 2 == 0 ? 1 : 0));
+  }
+  // The sorting: by name, red, green, blue, hue, lightness, saturation.
+  if (id >= aid_cmd::kFirstSwatchSort && id <= aid_cmd::kLastSwatchSort && id != aid_cmd::kLocalSwatchSorting) {
+    if (swatch_manager_ == nullptr) return done(kResultSuccess);
+    const bool local = id > aid_cmd::kLocalSwatchSorting;
+    const int32_t key = static_cast<int32_t>(id - (local ? aid_cmd::kLocalSwatchSorting : aid_cmd::kFirstSwatchSort - 1));
+    return done(swatch_manager_->SortSwatches(key, local ? CTN3SwatchManager::kLocalSet : CTN3SwatchManager::kGlobalSet));
+  }
+  // The swatch collection belongs to the sample collection pane, which is not
+  // built: each says so, as its opening would.
+  if (id == aid_cmd::kAddGlobalSwatchesToCollection || id == aid_cmd::kAddLocalSwatchesToCollection) {
     ShowErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
     return done(kResultSuccess);
   }

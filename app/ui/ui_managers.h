@@ -20,6 +20,7 @@
 #include "app/ui/pods/pod_manager.h"
 #include "app/document/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
+#include "app/ui/swatch_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/workbench.h"
 #include "app/ui/ui_base_object.h"
@@ -76,48 +77,6 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
 
  private:
   vCArray<CTN2Reference*> references_;  // owned
-};
-
-// One colour swatch: 0xAARRGGBB (0xFFFFFF, without alpha, until it is set),
-// its name ("%%" for an unnamed one) and its id.
-struct CTN3SwatchInfo {
-  uint32_t colour = 0xFFFFFFu;
-  vCString name;
-  int32_t id = -1;
-};
-
-// The swatch sets in the least form the toolbox needs: set 0 the global
-// swatches, set 1 the painting's local ones, kept in memory only (no swatch
-// file is read or written yet). Every swatch added to the local set is
-// recorded with the toolbox.
-class CTN3SwatchManager : public CTN3UIBaseObject {
- public:
-  static constexpr int32_t kGlobalSet = 0;
-  static constexpr int32_t kLocalSet = 1;
-  ~CTN3SwatchManager() override;
-  ResultCode Initialise() { return kResultSuccess; }
-  // Adds a swatch to the end of a set and answers its new id; with announce
-  // 0xFF001163 is posted with the id and a local swatch marks the painting
-  // changed. 6 for an unknown set.
-  ResultCode AddSwatch(int32_t set, uint32_t colour, const vCString& name, int32_t announce, int32_t* id);
-  int32_t CountSwatches(int32_t set) const;
-  const CTN3SwatchInfo* SwatchAt(int32_t set, int32_t index) const;
-  // The swatch of the id in either set, or null; its set and index on request.
-  const CTN3SwatchInfo* FindSwatch(int32_t id, int32_t* set, int32_t* index) const;
-  // With notice 0xFF001160 is posted with the record {id, set}.
-  ResultCode RemoveSwatch(int32_t id, int32_t notice);
-  // Empties the set; with notice 0xFF001160 goes with {-1, set}.
-  ResultCode ClearSet(int32_t set, int32_t notice);
-  // "%%" stays the placeholder of an unnamed swatch; 0xFF001163 follows.
-  ResultCode RenameSwatch(int32_t id, const vCString& name);
-  // Moves the swatch to the index of the set: 2 when nothing moved (an
-  // unknown set or swatch, or the place it has), else 0 and 0xFF001161 is
-  // posted with the set, or with 3 for a move into the other set.
-  ResultCode MoveSwatch(int32_t id, int32_t target, int32_t set);
-
- private:
-  vCArray<CTN3SwatchInfo*> sets_[2];  // owned
-  int32_t next_id_ = 0;
 };
 
 class CTN5BrushBitmapManager : public CTN3UIBaseObject {

@@ -382,10 +382,8 @@ TEST_F(ViewAidCommandsTest, CommandsOfUnbuiltPanesSayTheyCouldNotBeOpened) {
       0xB2DFA16Au,                                                        // "Set Symmetry Center"
       0xB2DFA189u,                                                        // "Add Guides At Point"
       0xB2DFA193u, 0xB2DFA194u, 0xB2DFA195u,                              // "Manage Guide Set"
-      0xB2DFA0E5u, 0xB2DFA0E6u, 0xB2DFA0E7u, 0xB2DFA0E8u, 0xB2DFA0E9u, 0xB2DFA0EAu,  // swatch files
       0xB2DFA0EFu, 0xB2DFA0F2u,                                           // swatches from the collection
       0xB2DFA0F4u, 0xB2DFA0F5u,                                           // swatches to the collection
-      0xB2DFA0F7u, 0xB2DFA0FDu, 0xB2DFA0FFu, 0xB2DFA105u,                 // sorting
   };
   for (const CommandId id : ids) {
     plat::HeadlessDialogs::Reset();
@@ -398,6 +396,28 @@ TEST_F(ViewAidCommandsTest, CommandsOfUnbuiltPanesSayTheyCouldNotBeOpened) {
   plat::HeadlessDialogs::Reset();
   for (const CommandId id : {0xB2DFA0EEu, 0xB2DFA0F6u, 0xB2DFA0FEu}) EXPECT_EQ(Run(id), kResultSuccess);
   EXPECT_TRUE(ui_test::BoxTexts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The sort commands sort their set by their key; the same one again reverses.
+TEST_F(ViewAidCommandsTest, SwatchSortCommandsSortTheirSet) {
+  CTN3SwatchManager* swatches = manager_.GetSwatchManager();
+  ASSERT_NE(swatches, nullptr);
+  ASSERT_EQ(swatches->AddSwatch(1, 0x100000u, vCString(u"b"), 0, nullptr), kResultSuccess);
+  ASSERT_EQ(swatches->AddSwatch(1, 0x300000u, vCString(u"a"), 0, nullptr), kResultSuccess);
+  ASSERT_EQ(swatches->AddSwatch(0, 0x00FF00u, vCString(u"g"), 0, nullptr), kResultSuccess);
+  auto first = [&](int32_t set) { return std::u16string(swatches->SwatchAt(set, 0)->name.c_str()); };
+  EXPECT_EQ(Run(0xB2DFA0FFu), kResultSuccess);  // local, by name
+  EXPECT_EQ(first(1), u"a");
+  EXPECT_EQ(Run(0xB2DFA0FFu), kResultSuccess);
+  EXPECT_EQ(first(1), u"b");
+  EXPECT_EQ(Run(0xB2DFA100u), kResultSuccess);  // local, by red
+  EXPECT_EQ(first(1), u"b");
+  EXPECT_EQ(Run(0xB2DFA0F7u), kResultSuccess);  // global
+  EXPECT_EQ(first(0), u"g");
 }
 
 }  // namespace

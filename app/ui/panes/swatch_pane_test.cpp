@@ -131,14 +131,14 @@ TEST_F(SwatchPaneTest, ADropFindsItsGroupAndASwatchMovedLaterInItsGroupLandsOneE
   EXPECT_EQ(group, 1);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(Swatches()->MoveSwatch(a, 0, CTN3SwatchManager::kLocalSet), kResultSuccess);
-  int32_t set = -1;
-  int32_t at = -1;
-  ASSERT_NE(Swatches()->FindSwatch(a, &set, &at), nullptr);
-  EXPECT_EQ(set, CTN3SwatchManager::kLocalSet);
-  EXPECT_EQ(at, 0);
+  // Made anew in the painting's group, with an id of its own.
+  EXPECT_EQ(Swatches()->FindSwatch(a, nullptr, nullptr), nullptr);
+  const int32_t moved = Swatches()->SwatchAt(1, 0)->id;
+  EXPECT_EQ(Swatches()->SwatchAt(1, 0)->colour, 0xFF100000u);
   EXPECT_EQ(Swatches()->SwatchAt(1, 1)->id, sea);
-  ASSERT_NE(pane->FindCell(a), nullptr) << "the pane follows the move";
-  EXPECT_EQ(static_cast<int32_t>(pane->FindCell(a)->GetUserData(sp::kGroupSlot)), 1);
+  ASSERT_NE(pane->FindCell(moved), nullptr) << "the pane follows the move";
+  EXPECT_EQ(pane->FindCell(a), nullptr);
+  EXPECT_EQ(static_cast<int32_t>(pane->FindCell(moved)->GetUserData(sp::kGroupSlot)), 1);
 }
 
 TEST_F(SwatchPaneTest, ARenameKeepsTheTextAndAnEmptyOneLeavesTheSwatchUnnamed) {
