@@ -1011,6 +1011,66 @@ def pod_icon(kind, size=24):
     return pixel
 
 
+# ---- the menu bar's tool masks: a plain shape per tool (its pod icon of
+# old), which the bar tints; only the shapes' coverage is used.
+
+TOOL_ICONS = [
+    # name, hue (0..1), shape
+    ("oil", 0.05, "blob"), ("watercolour", 0.58, "blob"), ("knife", 0.0, "square"),
+    ("airbrush", 0.75, "spray"), ("ink_pen", 0.66, "line"), ("pencil", 0.1, "line"),
+    ("roller", 0.3, "square"), ("pen", 0.9, "line"), ("gloop_pen", 0.45, "blob"),
+    ("custom_brush", 0.83, "blob"), ("pastel", 0.95, "spray"), ("sticker_spray", 0.15, "spray"),
+    ("eraser", 0.0, "eraser"), ("tube", 0.5, "blob"), ("glitter", 0.13, "spray"),
+    ("selection", 0.6, "frame"), ("cloner", 0.35, "square"), ("sampler", 0.2, "frame"),
+    ("fill", 0.25, "square"), ("text", 0.7, "line"), ("move", 0.55, "frame"),
+]
+
+
+def hue_rgb(h, s=0.75, l=0.5):
+    q = l * (1 + s) if l < 0.5 else l + s - l * s
+    p = 2 * l - q
+
+    def ch(t):
+        t %= 1.0
+        if t < 1 / 6:
+            return p + (q - p) * 6 * t
+        if t < 1 / 2:
+            return q
+        if t < 2 / 3:
+            return p + (q - p) * (2 / 3 - t) * 6
+        return p
+
+    return ch(h + 1 / 3) * 255, ch(h) * 255, ch(h - 1 / 3) * 255
+
+
+def tool_icon(hue, shape, size=32):
+    r, g, b = hue_rgb(hue)
+    if shape == "eraser":
+        r, g, b = 235, 180, 190
+    c = (size - 1) / 2
+
+    def pixel(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if shape == "blob":
+            a = 255 * max(0.0, min(1.0, (13 - d) / 2.0))
+        elif shape == "spray":
+            a = 255 * max(0.0, 1.0 - d / 14) * (0.55 + 0.45 * ((x * 7 + y * 13) % 5 < 3))
+        elif shape == "line":
+            along = abs(dx + dy) / math.sqrt(2)
+            across = abs(dx - dy) / math.sqrt(2)
+            a = 255 if along <= 12 and across <= 2.2 else 0
+        elif shape == "frame":
+            edge = max(abs(dx), abs(dy))
+            a = 255 if 9 <= edge <= 12 and ((x + y) % 4 < 2 or shape != "frame") else 0
+        else:  # square and eraser
+            a = 255 if max(abs(dx), abs(dy)) <= 10 else 0
+        return clamp(r), clamp(g), clamp(b), clamp(a)
+
+    return pixel
+
+
+
 def tool_mask(shape, size=22):
     # The menu bar's picture of a tool: the shape of its pod icon as a mask,
     # scaled to the bar's icons.
