@@ -361,3 +361,63 @@ ResultCode CTN3CanvasPresetManager::AddPreset(int32_t category_key, const vCFRef
   (void)SendToUIManagerFlagged(kPresetCategoryChanged, this, category_key, category_key < 0 ? -1 : 0);
   return kResultSuccess;
 }
+
+// ---- importing ----
+
+ResultCode CTN3CanvasPresetManager::ImportPresetFile(int32_t category_key) {
+  return ImportIntoCategory(presets_, category_key, 1);
+}
+
+ResultCode CTN3CanvasPresetManager::ImportGrainFile(int32_t category_key) {
+  return ImportIntoCategory(grains_, category_key, 0);
+}
+
+ResultCode CTN3CanvasPresetManager::ImportIntoCategory(CTN3ResourceCollection* collection, int32_t category_key,
+                                                       int32_t presets) {
+  CTN3ResourceCategory* category = collection != nullptr ? collection->FindCategoryByKey(category_key) : nullptr;
+  if (category == nullptr) return kResultCreateFailed;
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3FileLocationManager* locations = ui != nullptr ? ui->GetFileLocationManager() : nullptr;
+  vCFRef chosen;
+  FileLocationRequest request;
+  request.locationId = presets != 0 ? file_location::kCanvasPresets : file_location::kPaperGrains;
+  request.mode = file_location::kOpen;
+  request.path = &chosen;
+  const ResultCode asked = locations != nullptr ? locations->ResolveFileLocation(request) : kResultCreateFailed;
+  if (asked == kResultHandled) return kResultSuccess;
+  if (asked != kResultSuccess) {
+    ReportFailure(kResultFileReadWriteError, kFileFailedText);
+    return kResultSuccess;
+  }
+  {
+    vCFile file;
+    if (file.Open(&chosen, kFileAccessRead) != kResultSuccess) {
+      ReportFailure(kResultFileReadWriteError, kFileFailedText);
+      return kResultSuccess;
+    }
+    const bool fits = presets != 0 ? IsCanvasPresetStream(&file) : IsGrainImageFile(&file, nullptr) != 0;
+    if (!fits) {
+      ReportFailure(kResultFileReadWriteError, kPictureFailedText);
+      return kResultSuccess;
+    }
+  }
+  vCFolderRef* folder = category->GetFolder(1);
+  if (folder == nullptr || !folder->Exists()) {
+    ReportFailure(kResultFileReadWriteError, kFileFailedText);
+    return kResultSuccess;
+  }
+  // Never over a file of the same name already there.
+  const ResultCode copied = CopyFileToFolder(chosen, *folder, 1);
+  if (copied == kResultSuccess) {
+    (void)category->ScanFolder(1);
+    (void)SendToUIManagerFlagged(presets != 0 ? kPresetCategoryChanged : kGrainCategoryChanged, this, category_key,
+                                 category_key < 0 ? -1 : 0);
+  } else if (copied == kResultHandled) {
+    return kResultSuccess;
+  } else if (copied == kResultFileReadWriteError || copied == 18) {
+    ReportFailure(kResultFileReadWriteError, kAlreadyThereText);
+  } else {
+    ReportFailure(kResultFileReadWriteError, kFileFailedText);
+  }
+  return kResultSuccess;
+}

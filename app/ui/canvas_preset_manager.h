@@ -50,6 +50,8 @@ inline constexpr uint32_t kSurfaceSettings = 0xFF00119Bu;
 inline constexpr uint32_t kNotLoadedText = 0xB2D05EECu;
 inline constexpr uint32_t kFileFailedText = 0xB2D05EEAu;
 inline constexpr uint32_t kPictureFailedText = 0xB2D05EEEu;
+inline constexpr uint32_t kAlreadyThereText = 0xB2D05EEBu;
+inline constexpr uint32_t kGrainCategoryChanged = 0xFF00115Au;
 inline constexpr uint32_t kDefaultNameText = 0xB2D0601Bu;
 }  // namespace canvas_preset_manager
 
@@ -90,6 +92,11 @@ class CTN3CanvasPresetManager : public CTN3UIBaseObject {
   // (32-bit): 6 without a file, 16 for one that is not there, does not open
   // or holds no picture; else 0.
   ResultCode ApplyGrainFile(const vCFRef* file);
+  // A preset file (or a grain picture) the user chooses copied into the
+  // category of the key, never over a file of its name: 24 without the
+  // category; else 0, a failure shown.
+  ResultCode ImportPresetFile(int32_t category_key);
+  ResultCode ImportGrainFile(int32_t category_key);
   ResultCode ApplyTextureFile(const vCFRef* file);
   // A paper grain from the stream (the grain command's file) applied to the
   // painting: 0, a picture that does not decode shown (16).
@@ -111,6 +118,8 @@ class CTN3CanvasPresetManager : public CTN3UIBaseObject {
   CTN3ResourceCollection* OpenCollection(uint32_t folders_text, int32_t root_as_category, ResourceItemCheck check,
                                          int32_t persistency_id);
   void ReadCurrentPreset();
+  // Presets (1) or grains (0).
+  ResultCode ImportIntoCategory(CTN3ResourceCollection* collection, int32_t category_key, int32_t presets);
   void WriteSettings(vCStream* stream);
 
   CTN3ResourceCollection* presets_ = nullptr;  // owned

@@ -334,3 +334,16 @@ TEST_F(CanvasPresetMenuTest, PasteAndForgetAreGreyedUntilAPresetIsKeptAndTheChoi
 }
 
 }  // namespace
+
+namespace {
+
+// Importing needs the category the file goes into.
+TEST(CanvasPresetImportTest, WithoutItsCollectionOrCategoryNothingIsAsked) {
+  plat::HeadlessDialogs::Reset();
+  CTN3CanvasPresetManager manager;
+  EXPECT_EQ(manager.ImportPresetFile(0), kResultCreateFailed);
+  EXPECT_EQ(manager.ImportGrainFile(0), kResultCreateFailed);
+  EXPECT_TRUE(plat::HeadlessDialogs::FileDialogs().empty());
+}
+
+}  // namespace

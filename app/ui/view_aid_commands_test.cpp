@@ -421,3 +421,32 @@ TEST_F(ViewAidCommandsTest, SwatchSortCommandsSortTheirSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Samples pod's "Export Samples..." and "Import Samples..." ask for their
+// file: an empty set exports nothing and asks nothing; without a place to
+// choose from the user hears that the file could not be chosen, and the set
+// stays as it was.
+TEST_F(ViewAidCommandsTest, SamplesExportNothingWhenEmptyAndAFailedChoiceIsShown) {
+  ui_test::AppStrings strings({{281, u"Tintora Colour Samples"},
+                               {0xB2D05EEFu, u"The file could not be chosen."},
+                               {0xB2D05ED7u, u"That panel could not be opened."}});
+  CTN3SwatchManager* swatches = manager_.GetSwatchManager();
+  ASSERT_NE(swatches, nullptr);
+  plat::HeadlessDialogs::Reset();
+  EXPECT_EQ(Run(0xB2DFA0E7u), kResultSuccess);  // "Export Samples..."
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+  EXPECT_TRUE(plat::HeadlessDialogs::FileDialogs().empty());
+  ASSERT_EQ(swatches->AddSwatch(0, 0xFF112233u, vCString(u"Dusk"), 0, nullptr), kResultSuccess);
+  for (const CommandId id : {0xB2DFA0E5u, 0xB2DFA0E7u}) {  // "Import Samples...", "Export Samples..."
+    plat::HeadlessDialogs::Reset();
+    EXPECT_EQ(Run(id), kResultSuccess);
+    const std::vector<std::u16string> boxes = ui_test::BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << std::hex << id;
+    EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"The file could not be chosen.")) << std::hex << id;
+    EXPECT_EQ(swatches->CountSwatches(0), 1);
+  }
+}
+
+}  // namespace
