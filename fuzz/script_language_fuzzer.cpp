@@ -1,5 +1,6 @@
 // Script text run by the script language: the statements of a played script
-// (declarations, blocks, loops, branches, waits, block tags, comments) and a
+// (declarations, blocks, loops, branches, waits, block tags, comments,
+// functions called as statements and for values, included files) and a
 // field's expression, within a statement budget. An input that begins with
 // FF FE is UTF-16 text as it stands; any other is 8-bit text, a character a
 // byte, so that mutations stay readable statements.
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The playback step's own loop, with a budget a fuzzer can afford; the
       // budget of the program's ticks is tried by the tests.
       CScriptLanguage* language = GetScriptLanguage();
+      // A function run for a value that never returns is given up within
+      // the fuzzer's budget too.
+      if (CScriptInterpreter* interpreter = CTintoraScriptLanguage::InterpreterOf(&manager))
+        interpreter->valueCallStatementLimit = kStatementBudget;
       for (int32_t n = 0; n < kStatementBudget && manager.GetState() == kScriptPlaying; ++n) {
         if (manager.line.text.IsEmpty() && manager.ReadNextLine() != kResultSuccess) continue;
         const ResultCode code = language->StepStatement(&manager);

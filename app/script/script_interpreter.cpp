@@ -9,6 +9,7 @@
 #include "framework/core/app_services.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/path.h"
 #include "platform/input_state.h"
 
 namespace {
@@ -95,7 +96,17 @@ uint32_t HeldWait(double milliseconds) {
 
 CScriptInterpreter::CScriptInterpreter(CScriptManager* manager) : manager_(manager) { globals.redeclare = 1; }
 
-CScriptInterpreter::~CScriptInterpreter() = default;
+CScriptInterpreter::~CScriptInterpreter() {
+  // The includers' files are the interpreter's while their includes run.
+  for (int32_t i = 0; i < includes_.count; ++i) {
+    SavedInclude* saved = includes_.data[i];
+    if (saved->file != nullptr) (void)saved->file->Close();
+    delete saved->file;
+    delete saved->path;
+    delete saved;
+  }
+  includes_.Free();
+}
 
 void CScriptInterpreter::Reset() {
   if (active_ > 0) {
@@ -107,6 +118,7 @@ void CScriptInterpreter::Reset() {
 
 void CScriptInterpreter::DoReset() {
   resetPending_ = 0;
+  UnwindIncludes();
   program.Clear();
   globals.Clear();
   text_.Clear();
@@ -243,6 +255,8 @@ ResultCode CScriptInterpreter::PushCallFrame() {
   saved->lineNumber = manager_->line.number;
   saved->returnSlot = live.returnSlot;
   saved->callerText = live.callerText;
+  saved->callerOffset = live.callerOffset;
+  saved->callerCopy = live.callerCopy;
   if (program.frames.Add(saved) != kResultSuccess) {
     MoveScopes(live.scopes, saved->scopes);
     saved->current = nullptr;
@@ -266,6 +280,8 @@ void CScriptInterpreter::PopCallFrame() {
   MoveScopes(live.scopes, saved->scopes);
   live.returnSlot = saved->returnSlot;
   live.callerText = saved->callerText;
+  live.callerOffset = saved->callerOffset;
+  live.callerCopy = saved->callerCopy;
   saved->current = nullptr;
   delete saved;
 }
@@ -491,10 +507,11 @@ ResultCode CScriptInterpreter::CloseBrace() {
   // The end of the body of a function called as a statement: the closing
   // of the body went back to the line after the call; the caller goes on
   // with the rest of its line.
-  if (program.context.returnSlot != nullptr) return kResultBadParameter;
+  // A function run for a value that ends here has delivered none: the run
+  // sees the call's scope and ends the call itself.
+  if (program.context.returnSlot != nullptr) return kResultHandled;
   PopCallFrame();
-  text_.Assign(program.context.callerText);
-  program.context.callerText.Free();
+  RestoreCallerLine();
   int64_t position = 0;
   int32_t line = 0;
   GetResumePosition(&position, &line);
@@ -582,9 +599,12 @@ ResultCode CScriptInterpreter::CallStatement(CScriptVarDef::CFunction* function)
   }
   text_.Remove(1);
   text_.Trim();
-  program.context.returnSlot = nullptr;
   const ResultCode code = CallUserFunction(function, arguments);
-  return code == kResultSuccess ? kResultHandled : code;
+  if (code != kResultSuccess) return code;
+  // The caller's own slot (a function run for a value) waits in its frame;
+  // this call delivers nothing.
+  program.context.returnSlot = nullptr;
+  return kResultHandled;
 }
 
 // ---- control statements ----
@@ -762,12 +782,20 @@ ResultCode CScriptInterpreter::ReturnStatement() {
   int32_t line = 0;
   GetResumePosition(&position, &line);
   if (const ResultCode code = SeekTo(position, line + 1); code != kResultSuccess) return code;
-  text_.Assign(program.context.callerText);
-  program.context.callerText.Free();
-  return EndBlock();
+  RestoreCallerLine();
+  // The parameters' scope closes; the caller's scope stays where it is.
+  PopScope();
+  return kResultSuccess;
 }
 
 ResultCode CScriptInterpreter::WaitStatement() {
+  // A function run for a value runs within one step: a pause there would
+  // never be kept.
+  if (valueCalls_ > 0) {
+    ReportError(u"A function called inside an expression cannot wait.");
+    (void)manager_->Stop();
+    return kResultCancelled;
+  }
   text_.Remove(5);
   text_.Trim();
   double milliseconds = 0.0;
@@ -1022,6 +1050,11 @@ ResultCode CTintoraScriptLanguage::PushScope(CScriptManager* manager, const vCSt
 ResultCode CTintoraScriptLanguage::EndBlock(CScriptManager* manager) {
   CScriptInterpreter* interpreter = InterpreterOf(manager);
   return interpreter != nullptr ? interpreter->EndBlock() : kResultOutOfMemory;
+}
+
+ResultCode CTintoraScriptLanguage::EndIncludedFile(CScriptManager* manager) {
+  CScriptInterpreter* interpreter = InterpreterOf(manager);
+  return interpreter != nullptr ? interpreter->EndIncludedFile() : kResultOutOfMemory;
 }
 
 namespace {

@@ -84,6 +84,20 @@ class CScriptInterpreter : public CScriptLanguageState {
   // DismissCanvasHighlight): 0 when the word names none of them, 2 when one
   // ran, 16 or 6 for its malformed arguments.
   ResultCode DispatchAnnotationStatement(const vCString& word);
+  // Makes the script file of the path the one read next, its includer's
+  // state saved until its end: 16 after "File Stack overflow" (11 open
+  // already), 6 for a path outside the script's folders (reported), 5 when
+  // the file objects cannot be made, the open's failure.
+  ResultCode IncludeScriptFile(const vCString& path);
+  // The included file ended: its includer's state and file come back. 0.
+  ResultCode EndIncludedFile();
+  int32_t IncludeDepth() const { return includes_.count; }
+  // The most includes open at once.
+  static constexpr int32_t kIncludeLimit = 11;
+
+  // Statements a function called for a value may run before it is given up
+  // as endless (within one tick, the program answers nobody meanwhile).
+  int32_t valueCallStatementLimit = 2000000;
 
   ScriptEvalContext Context();
   CScriptVarList* Scope() { return program.context.current; }
@@ -128,11 +142,35 @@ class CScriptInterpreter : public CScriptLanguageState {
   // A temporary flag evaluates the condition at the text's front.
   ResultCode Condition(ScriptText& text, int32_t* holds);
   void DoReset();
+  // The caller's line back after a call: its rest, where it was read from
+  // and its text.
+  void RestoreCallerLine();
+  // Every included file closed; the first includer's file made the
+  // manager's again, unless the manager has let its script go.
+  void UnwindIncludes();
+  // A path of a script's own (resolved against the current script's
+  // folder when relative), or empty for one outside its folders.
+  vCString ConfinedScriptPath(const vCString& path) const;
+
+  // An includer waiting for its included file's end.
+  struct SavedInclude {
+    ScriptProgramState program;
+    vCFile* file = nullptr;
+    vCFRef* path = nullptr;
+    ScriptBlockState block;
+    int64_t resumePosition = 0;
+    int32_t resumeLine = 0;
+  };
 
   CScriptManager* manager_;
   ScriptText text_;
   int32_t active_ = 0;
   int32_t resetPending_ = 0;
+  vCArray<SavedInclude*> includes_;
+  // Functions running for a value, and the statements they have run since
+  // the outermost of them started.
+  int32_t valueCalls_ = 0;
+  int32_t valueCallStatements_ = 0;
 };
 
 // The script language the program registers: each manager's statements run
@@ -144,6 +182,7 @@ class CTintoraScriptLanguage final : public CScriptLanguage {
   ResultCode EvaluateExpression(CScriptManager* manager, vCString& text, ScriptFieldValue* out) override;
   ResultCode PushScope(CScriptManager* manager, const vCString& name) override;
   ResultCode EndBlock(CScriptManager* manager) override;
+  ResultCode EndIncludedFile(CScriptManager* manager) override;
   // The manager's interpreter, made when it has none; null without memory.
   static CScriptInterpreter* InterpreterOf(CScriptManager* manager);
 };

@@ -358,3 +358,28 @@ void ScriptProgramState::Clear() {
   context.Clear();
   functions.Clear();
 }
+
+namespace {
+
+template <typename T>
+void SwapArrays(vCArray<T>& a, vCArray<T>& b) {
+  std::swap(a.data, b.data);
+  std::swap(a.count, b.count);
+  std::swap(a.capacity, b.capacity);
+}
+
+}  // namespace
+
+void SwapProgramStates(ScriptProgramState& a, ScriptProgramState& b) {
+  SwapArrays(a.frames, b.frames);
+  SwapArrays(a.functions, b.functions);
+  ScriptExecContext& x = a.context;
+  ScriptExecContext& y = b.context;
+  std::swap(x.lineNumber, y.lineNumber);
+  SwapArrays(x.scopes, y.scopes);
+  std::swap(x.returnSlot, y.returnSlot);
+  std::swap(x.callerText, y.callerText);
+  std::swap(x.callerOffset, y.callerOffset);
+  std::swap(x.callerCopy, y.callerCopy);
+  std::swap(x.current, y.current);
+}

@@ -409,6 +409,11 @@ struct ScriptExecContext {
   // expression; null otherwise.
   CScriptVariable** returnSlot = nullptr;
   vCString callerText;
+  // Where the caller's line was read from and what it held, so that the
+  // rest of it goes on with its own positions and reports once the call
+  // is back.
+  int64_t callerOffset = 0;
+  vCString callerCopy;
   CScriptVarList* current = nullptr;  // owned (shared with the frame below while a call starts)
 };
 
@@ -425,3 +430,7 @@ struct ScriptProgramState {
   ScriptExecContext context;
   CScriptFuncList functions;
 };
+
+// The two states trade everything they hold (an included file's state
+// against its includer's).
+void SwapProgramStates(ScriptProgramState& a, ScriptProgramState& b);
