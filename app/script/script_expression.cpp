@@ -43,7 +43,8 @@ constexpr int32_t kRanks[32] = {0,  6,  6,  5,  5,  5,  10, 12, 11, 7,  7,  9,  
                                 8,  13, 14, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 2,  2};
 
 constexpr const char16_t* kStopCharacters = u")],{};";
-constexpr const char16_t* kNumberEnds = u" \t\n\r()[]+=-*/<>,;";
+// A number also ends at the "}" that closes a brace list: "{1, 2.5, 3}".
+constexpr const char16_t* kNumberEnds = u" \t\n\r()[]+=-*/<>,;}";
 
 bool InSet(char16_t c, const char16_t* set) {
   for (; *set != 0; ++set)

@@ -158,21 +158,6 @@ CScriptVariable* CScriptVarDef::CFlagArrayVariable::NewElementVariable(uint32_t 
   return InElements(elements, index) ? new CFlagVariable(elements.data[index]) : nullptr;
 }
 
-// The element operators belong with the array operations, which are not
-// built yet: every one is refused.
-ResultCode CScriptVarDef::CRealArrayVariable::ApplyToElement(uint32_t, int32_t, const CVariable*) {
-  return kResultBadParameter;
-}
-ResultCode CScriptVarDef::CIntArrayVariable::ApplyToElement(uint32_t, int32_t, const CVariable*) {
-  return kResultBadParameter;
-}
-ResultCode CScriptVarDef::CStringArrayVariable::ApplyToElement(uint32_t, int32_t, const CVariable*) {
-  return kResultBadParameter;
-}
-ResultCode CScriptVarDef::CFlagArrayVariable::ApplyToElement(uint32_t, int32_t, const CVariable*) {
-  return kResultBadParameter;
-}
-
 CScriptVariable* CScriptVarDef::NewVariable(int32_t kind) {
   switch (kind) {
     case kScriptReal: return new CRealVariable();

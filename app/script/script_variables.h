@@ -24,10 +24,10 @@
 // scopes of one running call; the program state the contexts, the functions
 // and the script file.
 //
-// What the real, int and flag kinds compute is in script_scalars.cpp; the
-// string, file and array kinds keep the storage and the copies here, and
-// answer their operators, methods and elements as the base does (null or 6)
-// until their operations are built.
+// What the real, int and flag kinds compute is in script_scalars.cpp, the
+// string kind's operators and methods in script_strings.cpp, the arrays' in
+// script_arrays.cpp; the file kind keeps its storage and copies here and
+// answers its operators and methods as the base does (null or 6).
 #include <cstdint>
 
 #include "framework/core/array.h"
@@ -121,6 +121,11 @@ struct ScriptEvalContext {
   CScriptFuncList* functions = nullptr;
 };
 
+// The most elements an array holds and the most code units of a string: a
+// script's numbers never ask for more memory than these.
+inline constexpr int32_t kScriptArrayLimit = 1 << 22;
+inline constexpr int32_t kScriptStringLimit = 1 << 24;
+
 // Float to integer for every script value: toward zero, held to the range,
 // a NaN 0.
 int32_t SaturatingInt(double value);
@@ -206,6 +211,12 @@ class CScriptVarDef {
     explicit CStringVariable(const vCString& initial) : CVariable(kScriptString), value(initial) {}
     vCString value;
     CVariable* Clone() const override;
+    // "+" and "+=" take any scalar's text form; "==" and "!=" only strings.
+    CVariable* ApplyBinaryOperator(int32_t op, const CVariable* operand) override;
+    ResultCode AssignFromInitializer(const ScriptEvalContext& context, ScriptText& text) override;
+    // Left, Right, Mid, ToUpper, ToLower, Trim, ClipLeft, ClipRight, Find,
+    // Length, SetHex.
+    ResultCode CallMethod(const ScriptEvalContext& context, CVariable** result, ScriptText& text) override;
   };
 
   class CFileVariable : public CVariable {
@@ -232,6 +243,22 @@ class CScriptVarDef {
     explicit CArrayVariable(int32_t arrayKind) : CVariable(arrayKind) {}
     CArrayVariable(const CArrayVariable&) = delete;
     vCArray<T> elements;
+    // "+", "==", "!=", "=", "+=" with an array of the same kind.
+    CVariable* ApplyBinaryOperator(int32_t op, const CVariable* operand) override;
+    // A brace list (over several lines while a script runs) or an array of
+    // the same kind.
+    ResultCode AssignFromInitializer(const ScriptEvalContext& context, ScriptText& text) override;
+    // SetSize, GetSize, Add, Copy, InsertAt, RemoveAt, Move.
+    ResultCode CallMethod(const ScriptEvalContext& context, CVariable** result, ScriptText& text) override;
+    // The element statement: ": Bad array subscript: " outside the array.
+    ResultCode AssignElement(const ScriptEvalContext& context, uint32_t index, ScriptText& text) override;
+    ResultCode GetElement(CVariable** result, uint32_t index) override;
+    // 0 inside the array; else ": Array out of bounds. Index = " and 6.
+    ResultCode CheckIndex(uint32_t index) const;
+    // The source's elements in at the index (past the end: the array grows
+    // to it); refused past kScriptArrayLimit.
+    ResultCode InsertElements(uint32_t index, const CArrayVariable& source);
+    ResultCode CopyElements(const CArrayVariable& source);
     // A new scalar holding the element; null outside 0 .. count - 1.
     virtual CVariable* NewElementVariable(uint32_t index) const = 0;
     virtual ResultCode IncrementElement(uint32_t /*index*/) { return kResultBadParameter; }
@@ -262,6 +289,8 @@ class CScriptVarDef {
     CRealArrayVariable() : CArrayVariable<float>(kScriptRealArray) {}
     CVariable* Clone() const override { return CloneAs<CRealArrayVariable>(); }
     CVariable* NewElementVariable(uint32_t index) const override;
+    ResultCode IncrementElement(uint32_t index) override;
+    ResultCode DecrementElement(uint32_t index) override;
     ResultCode ApplyToElement(uint32_t index, int32_t op, const CVariable* operand) override;
   };
   class CIntArrayVariable : public CArrayVariable<int32_t> {
@@ -269,6 +298,8 @@ class CScriptVarDef {
     CIntArrayVariable() : CArrayVariable<int32_t>(kScriptIntArray) {}
     CVariable* Clone() const override { return CloneAs<CIntArrayVariable>(); }
     CVariable* NewElementVariable(uint32_t index) const override;
+    ResultCode IncrementElement(uint32_t index) override;
+    ResultCode DecrementElement(uint32_t index) override;
     ResultCode ApplyToElement(uint32_t index, int32_t op, const CVariable* operand) override;
   };
   class CStringArrayVariable : public CArrayVariable<vCString> {

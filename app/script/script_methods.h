@@ -1,0 +1,14 @@
+#pragma once
+// The common steps of a "." method call on a script variable: the name and
+// its "(", the table lookup, the "," between arguments and the closing ")".
+#include <cstdint>
+
+#include "app/script/script_text.h"
+#include "framework/core/wide_string.h"
+
+// The name up to the first delimiter, then "(": 6 when either is missing.
+ResultCode ReadMethodName(ScriptText& text, vCString* name);
+// The name's index in the table; -1 when it is not there (exact case).
+int32_t FindMethod(const vCString& name, const char16_t* const* table, int32_t count);
+ResultCode ReadArgumentSeparator(ScriptText& text);
+ResultCode CloseMethodCall(ScriptText& text);
