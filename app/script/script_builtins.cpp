@@ -1,8 +1,16 @@
-// The built-in statements and functions of the language: of the statements
-// only ScriptFile here and the annotations' (script_annotation_statements.cpp)
-// are built; no name is a built-in function.
+// The built-in statements: the placement and colour setters, MessageBox,
+// Randomize, PushState, PopState, Assert and ScriptFile here, the
+// annotations' in script_annotation_statements.cpp. The built-in functions
+// are in script_builtin_functions.cpp.
+#include <cmath>
+#include <iterator>
+
 #include "app/script/script_expression.h"
 #include "app/script/script_interpreter.h"
+#include "framework/core/app_services.h"
+#include "framework/core/colour_record.h"
+#include "framework/core/path.h"
+#include "framework/ui/app_base.h"
 
 namespace {
 
@@ -20,6 +28,129 @@ ResultCode ReadStringArgument(const ScriptEvalContext& context, ScriptText& text
 
 }  // namespace
 
+namespace {
+
+constexpr const char16_t* kSetStatements[] = {u"SetTransScale", u"SetTransCentre", u"SetTransOffset",
+                                              u"SetTransRotation", u"SetColourHLS", u"SetColourRGB",
+                                              u"SetColourMetal"};
+constexpr uint32_t kMessagePrimaryRGB = 0xFF001189u;
+constexpr uint32_t kMessagePrimaryHLS = 0xFF00118Au;
+
+float Clamped(float value, float low, float high) {
+  if (!(value >= low)) return low;  // NaN too
+  return value > high ? high : value;
+}
+
+// Reals separated by ",", then ")" (the ";" after it taken too).
+ResultCode ReadReals(const ScriptEvalContext& context, ScriptText& text, float* values, int32_t count) {
+  if (!text.Take(u"(")) return kResultBadParameter;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0 && !text.Take(u",")) return kResultBadParameter;
+    if (const ResultCode code = EvaluateReal(context, &values[i], text); code != kResultSuccess) return code;
+  }
+  if (!text.Take(u")")) return kResultBadParameter;
+  text.Take(u";");
+  return kResultSuccess;
+}
+
+ResultCode ReadNoArguments(ScriptText& text) {
+  if (!text.Take(u"(") || !text.Take(u")")) return kResultBadParameter;
+  text.Take(u";");
+  return kResultSuccess;
+}
+
+}  // namespace
+
+ResultCode CScriptInterpreter::SetStatement(int32_t index) {
+  static constexpr int32_t kCounts[] = {2, 2, 2, 1, 3, 3, 1};
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  if (const ResultCode code = ReadReals(Context(), text_, v, kCounts[index]); code != kResultSuccess) return code;
+  ScriptPlaybackTransform& t = manager_->transform;
+  switch (index) {
+    case 0: t.scale = Vec2{Clamped(v[0], 0.001f, 1000.0f), Clamped(v[1], 0.001f, 1000.0f)}; break;
+    case 1: t.centre = Vec2{v[0], v[1]}; break;
+    case 2: t.offset = Vec2{v[0], v[1]}; break;
+    case 3: t.angle = v[0]; break;
+    case 4: {
+      float hue = std::isfinite(v[0]) ? std::fmod(v[0], 1.0f) : 0.0f;
+      if (hue < 0.0f) hue += 1.0f;
+      if (hue >= 1.0f) hue = 0.0f;
+      const float hls[3] = {hue, Clamped(v[1], 0.0f, 1.0f), Clamped(v[2], 0.0f, 1.0f)};
+      const int64_t param = ParamFromPointer(hls);
+      (void)manager_->SendToBackboneFlagged(kMessagePrimaryHLS, manager_, ParamLow(param), ParamHigh(param));
+      SetColourHLS(manager_->colour, hls[0], hls[1], hls[2]);
+      break;
+    }
+    case 5: {
+      const float rgb[3] = {Clamped(v[0], 0.0f, 1.0f), Clamped(v[1], 0.0f, 1.0f), Clamped(v[2], 0.0f, 1.0f)};
+      const int64_t param = ParamFromPointer(rgb);
+      (void)manager_->SendToBackboneFlagged(kMessagePrimaryRGB, manager_, ParamLow(param), ParamHigh(param));
+      SetColourRGB(manager_->colour, rgb[0], rgb[1], rgb[2]);
+      break;
+    }
+    default: manager_->metallic = Clamped(v[0], 0.0f, 1.0f); break;
+  }
+  return kResultHandled;
+}
+
+ResultCode CScriptInterpreter::OtherStatement(const vCString& word) {
+  if (word == u"MessageBox") {
+    vCString message;
+    if (const ResultCode code = ReadStringArgument(Context(), text_, &message); code != kResultSuccess) return code;
+    (void)ShowMessageBox(message, vCString(u"Script Message"));
+    return kResultHandled;
+  }
+  if (word == u"Randomize") {
+    if (const ResultCode code = ReadNoArguments(text_); code != kResultSuccess) return code;
+    ReseedScriptRandom();
+    return kResultHandled;
+  }
+  if (word == u"PushState") {
+    if (const ResultCode code = ReadNoArguments(text_); code != kResultSuccess) return code;
+    if (savedStates_.count > kSavedStateLimit) return kResultBadParameter;
+    SavedScriptState state{manager_->transform, manager_->colour, manager_->metallic};
+    return savedStates_.Add(state) == kResultSuccess ? kResultHandled : kResultOutOfMemory;
+  }
+  if (word == u"PopState") {
+    if (const ResultCode code = ReadNoArguments(text_); code != kResultSuccess) return code;
+    if (savedStates_.count == 0) return kResultBadParameter;
+    const SavedScriptState state = savedStates_.data[savedStates_.count - 1];
+    savedStates_.RemoveAt(savedStates_.count - 1);
+    manager_->transform = state.transform;
+    manager_->colour = state.colour;
+    manager_->metallic = state.metallic;
+    // The program's colour follows the script's again.
+    const float rgb[3] = {state.colour.red, state.colour.green, state.colour.blue};
+    const int64_t param = ParamFromPointer(rgb);
+    (void)manager_->SendToBackboneFlagged(kMessagePrimaryRGB, manager_, ParamLow(param), ParamHigh(param));
+    return kResultHandled;
+  }
+  if (word == u"Assert") {
+    if (!text_.Take(u"(")) return kResultBadParameter;
+    EvalResultHolder value;
+    if (const ResultCode code = ParseExpression(Context(), value.Slot(), text_); code != kResultSuccess) return code;
+    if (!text_.Take(u")")) return kResultBadParameter;
+    text_.Take(u";");
+    const CScriptVariable* v = value.Get();
+    if (v == nullptr) return kResultHandled;
+    bool holds = false;
+    if (v->kind == kScriptReal) holds = SaturatingInt(static_cast<const CScriptVarDef::CRealVariable*>(v)->value) != 0;
+    if (v->kind == kScriptInt) holds = static_cast<const CScriptVarDef::CIntVariable*>(v)->value != 0;
+    if (v->kind == kScriptFlag) holds = static_cast<const CScriptVarDef::CFlagVariable*>(v)->value != 0;
+    if (holds) return kResultHandled;
+    const vCString path = manager_->scriptPath != nullptr ? manager_->scriptPath->GetPath() : vCString();
+    const vCString question = path + vCString(u"\nLine: ") + vCString(static_cast<int>(manager_->line.number)) +
+                              vCString(u"  String: ") + manager_->line.copy +
+                              vCString(u"\nWould you like to keep running the script?");
+    if (AskYesNo(question, vCString(u"Debug 'Assert' failed")) == 0) {
+      (void)manager_->Stop();
+      return kResultCancelled;
+    }
+    return kResultHandled;
+  }
+  return kResultSuccess;
+}
+
 ResultCode CScriptInterpreter::DispatchBuiltinStatement(const vCString& word) {
   if (word == u"ScriptFile") {
     text_.Remove(word.GetLength());
@@ -29,11 +160,17 @@ ResultCode CScriptInterpreter::DispatchBuiltinStatement(const vCString& word) {
     const ResultCode code = IncludeScriptFile(path);
     return code == kResultSuccess ? kResultHandled : code;
   }
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kSetStatements)); ++i) {
+    if (!(word == kSetStatements[i])) continue;
+    text_.Remove(word.GetLength());
+    text_.Trim();
+    return SetStatement(i);
+  }
+  if (word == u"MessageBox" || word == u"Randomize" || word == u"PushState" || word == u"PopState" ||
+      word == u"Assert") {
+    text_.Remove(word.GetLength());
+    text_.Trim();
+    return OtherStatement(word);
+  }
   return DispatchAnnotationStatement(word);
-}
-
-ResultCode CallBuiltinFunction(const ScriptEvalContext& /*context*/, const vCString& /*name*/, CScriptVariable** out,
-                               ScriptText& /*text*/) {
-  if (out != nullptr) *out = nullptr;
-  return kResultSuccess;
 }

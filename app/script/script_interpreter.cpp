@@ -120,6 +120,7 @@ void CScriptInterpreter::DoReset() {
   resetPending_ = 0;
   UnwindIncludes();
   program.Clear();
+  savedStates_.Free();
   globals.Clear();
   text_.Clear();
 }

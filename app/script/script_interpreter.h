@@ -95,6 +95,10 @@ class CScriptInterpreter : public CScriptLanguageState {
   // The most includes open at once.
   static constexpr int32_t kIncludeLimit = 11;
 
+  // The saved placements and colours of PushState: at most 101.
+  static constexpr int32_t kSavedStateLimit = 100;
+  int32_t SavedStateCount() const { return savedStates_.count; }
+
   // Statements a function called for a value may run before it is given up
   // as endless (within one tick, the program answers nobody meanwhile).
   int32_t valueCallStatementLimit = 2000000;
@@ -152,6 +156,18 @@ class CScriptInterpreter : public CScriptLanguageState {
   // folder when relative), or empty for one outside its folders.
   vCString ConfinedScriptPath(const vCString& path) const;
 
+  // SetTransScale .. SetColourMetal by their index.
+  ResultCode SetStatement(int32_t index);
+  // MessageBox, Randomize, PushState, PopState, Assert.
+  ResultCode OtherStatement(const vCString& word);
+
+  struct SavedScriptState {
+    ScriptPlaybackTransform transform;
+    ColourRecord colour;
+    float metallic = 0.0f;
+  };
+  vCArray<SavedScriptState> savedStates_;
+
   // An includer waiting for its included file's end.
   struct SavedInclude {
     ScriptProgramState program;
@@ -186,6 +202,9 @@ class CTintoraScriptLanguage final : public CScriptLanguage {
   // The manager's interpreter, made when it has none; null without memory.
   static CScriptInterpreter* InterpreterOf(CScriptManager* manager);
 };
+
+// Reseeds the generator of Random from the clock (Randomize).
+void ReseedScriptRandom();
 
 // Registers the language with every script manager; at program start.
 void InstallScriptLanguage();

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/script/script_language_test_support.h"
+
+namespace builtins_test {
+
+using script_language_test::Boxes;
+using script_language_test::PlayedScript;
+using script_language_test::Scopes;
+
+const std::u16string kHold = u"Wait: 1:0.000s";
+constexpr uint32_t kHoldMs = 60000;
+
+float RealOf(const std::string& described) { return std::stof(described.substr(5)); }
+
+TEST(ScriptBuiltinFunctions, MathFunctionsTakeRealsAndInts) {
+  Scopes scopes;
+  struct Case {
+    const char16_t* expression;
+    float value;
+  };
+  for (const Case& c : {Case{u"sin(3.14159265)", 0.0f}, Case{u"atan2(1, 0)", 1.5707964f}, Case{u"abs(-2.7)", 2.0f},
+                        Case{u"fabs(-2.7)", 2.7f}, Case{u"mod(7.9, 3)", 1.0f}, Case{u"mod(-7, 3)", -1.0f},
+                        Case{u"mod(5, 0.5)", 0.0f}, Case{u"fmod(7.5, 2)", 1.5f}, Case{u"pow(2, 10)", 1024.0f},
+                        Case{u"sqrt(16) + log10(100)", 6.0f}, Case{u"exp(0) * cos(0)", 1.0f}}) {
+    const std::string value = scopes.Evaluate(c.expression);
+    ASSERT_EQ(value.rfind("real ", 0), 0u) << Scopes::Narrow(c.expression) << " " << value;
+    EXPECT_NEAR(RealOf(value), c.value, 1e-5f) << Scopes::Narrow(c.expression);
+  }
+  for (const char16_t* bad : {u"sin 1", u"pow(2)", u"sin(\"x\")", u"atan2(1 0)"})
+    EXPECT_EQ(scopes.Evaluate(bad).rfind("error", 0), 0u) << Scopes::Narrow(bad);
+  // Names are exact: Sin is no built-in.
+  EXPECT_EQ(scopes.Evaluate(u"Sin(1)").rfind("error", 0), 0u);
+}
+
+TEST(ScriptBuiltinFunctions, RandomStaysInItsRangeAndNoiseNeedsTwoArguments) {
+  Scopes scopes;
+  for (int32_t i = 0; i < 200; ++i) {
+    const float r = RealOf(scopes.Evaluate(u"Random()"));
+    EXPECT_TRUE(r >= 0.0f && r < 1.0f) << r;
+    const float ten = RealOf(scopes.Evaluate(u"Random(10)"));
+    EXPECT_TRUE(ten >= 0.0f && ten < 10.0f) << ten;
+    const float span = RealOf(scopes.Evaluate(u"Random(5, 6)"));
+    EXPECT_TRUE(span >= 5.0f && span < 6.0f) << span;
+    const float noise = RealOf(scopes.Evaluate(u"Cloud(1e30, -1e30)"));
+    EXPECT_TRUE(noise >= 0.0f && noise <= 1.0f) << noise;
+  }
+  EXPECT_EQ(scopes.Evaluate(u"Noise(3)"), "real 0");
+  EXPECT_EQ(scopes.Evaluate(u"Noise()").rfind("error", 0), 0u);
+}
+
+class ScriptBuiltinStatements : public PlayedScript {
+ protected:
+  std::vector<std::string> Play(const std::vector<std::u16string>& lines) {
+    plat::HeadlessDialogs::Reset();
+    std::vector<std::u16string> all = lines;
+    all.push_back(kHold);
+    Load(all);
+    PlayToWait(kHoldMs, 2000);
+    return Boxes();
+  }
+};
+
+TEST_F(ScriptBuiltinStatements, PlacementAndColourAreSetReadAndRestored) {
+  const std::vector<std::string> boxes = Play({
+      u"SetTransScale(0, 5000);",
+      u"real sx = TransScaleX(); real sy = TransScaleY();",
+      u"SetTransCentre(10, 20); SetTransOffset(-3, 4);",
+      u"real cx = TransCentreX(); real oy = TransOffsetY();",
+      u"SetColourHLS(1.25, 0.5, 2);",
+      u"real h = ColourH(); real s = ColourS();",
+      u"SetColourHLS(-0.25, 0.5, 1);",
+      u"real h2 = ColourH();",
+      u"SetColourRGB(1, 0, 0.5); SetColourMetal(3);",
+      u"real r = ColourR(); real b = ColourB(); real metal = ColourMetal();",
+      u"PushState();",
+      u"SetTransRotation(1); SetColourRGB(0, 1, 0);",
+      u"real turned = TransRotation();",
+      u"PopState();",
+      u"real back = TransRotation(); real red = ColourR();",
+      u"Assert(1); Assert(true);",
+  });
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  const std::vector<std::pair<const char16_t*, const char*>> values = {
+      {u"sx", "real 0.001"}, {u"sy", "real 1000"}, {u"cx", "real 10"},  {u"oy", "real 4"},
+      {u"h", "real 0.25"},   {u"s", "real 1"},     {u"h2", "real 0.75"}, {u"r", "real 1"},
+      {u"b", "real 0.5"},    {u"metal", "real 1"}, {u"turned", "real 1"}, {u"back", "real 0"},
+      {u"red", "real 1"},
+  };
+  for (const auto& [name, value] : values) EXPECT_EQ(Value(name), value) << Scopes::Narrow(name);
+}
+
+TEST_F(ScriptBuiltinStatements, RefusedStatementsAndAFailedAssert) {
+  for (const char16_t* line : {u"PopState();", u"SetTransScale(1);", u"MessageBox(3);", u"Randomize(1);"}) {
+    const std::vector<std::string> boxes = Play({line});
+    EXPECT_FALSE(boxes.empty()) << Scopes::Narrow(line);
+    EXPECT_NE(manager.GetState(), kScriptPlaying) << Scopes::Narrow(line);
+    (void)manager.Stop();
+  }
+  std::u16string pushes;
+  for (int32_t i = 0; i <= CScriptInterpreter::kSavedStateLimit; ++i) pushes += u"PushState(); ";
+  std::vector<std::string> boxes = Play({pushes});
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(Interpreter()->SavedStateCount(), CScriptInterpreter::kSavedStateLimit + 1);
+  (void)manager.Stop();
+  boxes = Play({pushes + u"PushState();"});
+  EXPECT_FALSE(boxes.empty());
+  (void)manager.Stop();
+
+  // A failed assertion asks; No ends the playback, Yes goes on.
+  for (const bool keepRunning : {false, true}) {
+    plat::HeadlessDialogs::Reset();
+    plat::HeadlessDialogs::QueueMessageBoxAnswer(keepRunning ? plat::kMessageBoxAnswerYes : plat::kMessageBoxAnswerNo);
+    Load({u"Assert(0.5);", u"int after = 1;", kHold});
+    PlayToWait(kHoldMs, 2000);
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Debug 'Assert' failed: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(manager.GetState() == kScriptPlaying, keepRunning);
+    if (keepRunning) {
+      EXPECT_EQ(Value(u"after"), "int 1");
+    }
+    (void)manager.Stop();
+  }
+
+  boxes = Play({u"MessageBox(\"Hello \" + 2);"});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Script Message: Hello 2");
+}
+
+}  // namespace builtins_test
