@@ -10,6 +10,9 @@
 //                              s saved scopes (it stands in the newest)
 //   BM_ScriptLongestTick       the longest tick of a loop that never waits,
 //                              with the tick's budget on the real clock
+//   BM_ScriptCallStatement, BM_ScriptCallInExpression, BM_ScriptRecursion200
+//                              a script function called as a statement, for
+//                              a value, and 200 deep; BM_Lua... the same in Lua
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -166,5 +169,73 @@ void BM_ScriptLongestTick(benchmark::State& state) {
   plat::SelectBackend(plat::Backend::kHeadless);
 }
 BENCHMARK(BM_ScriptLongestTick)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Script functions: a call as a statement, a call inside an expression, and
+// recursion 200 deep, each beside the same in Lua.
+constexpr int32_t kCalls = 2000;
+
+void BM_ScriptCallStatement(benchmark::State& state) {
+  InstallScriptLanguage();
+  WriteScript(Units("int global_sum = 0;\nvoid Add(int v) {\n  global_sum += v;\n}\nint n = 0;\nwhile (n < " +
+                    std::to_string(kCalls) + ") {\n  Add(n);\n  n++;\n}\nWait: 1:0.000s\n"));
+  for (auto _ : state) benchmark::DoNotOptimize(Play());
+  state.counters["calls/s"] =
+      benchmark::Counter(static_cast<double>(kCalls) * state.iterations(), benchmark::Counter::kIsRate);
+  SetScriptLanguage(nullptr);
+}
+BENCHMARK(BM_ScriptCallStatement)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptCallInExpression(benchmark::State& state) {
+  InstallScriptLanguage();
+  WriteScript(Units("int Twice(int v) {\n  return v * 2;\n}\nint sum = 0;\nint n = 0;\nwhile (n < " +
+                    std::to_string(kCalls) + ") {\n  sum += Twice(n);\n  n++;\n}\nWait: 1:0.000s\n"));
+  for (auto _ : state) benchmark::DoNotOptimize(Play());
+  state.counters["calls/s"] =
+      benchmark::Counter(static_cast<double>(kCalls) * state.iterations(), benchmark::Counter::kIsRate);
+  SetScriptLanguage(nullptr);
+}
+BENCHMARK(BM_ScriptCallInExpression)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptRecursion200(benchmark::State& state) {
+  InstallScriptLanguage();
+  WriteScript(Units("int global_depth = 0;\nvoid Down(int n) {\n  global_depth++;\n  if (n > 1) Down(n - 1);\n}\n"
+                    "Down(200);\nWait: 1:0.000s\n"));
+  for (auto _ : state) benchmark::DoNotOptimize(Play());
+  state.counters["calls/s"] = benchmark::Counter(200.0 * state.iterations(), benchmark::Counter::kIsRate);
+  SetScriptLanguage(nullptr);
+}
+BENCHMARK(BM_ScriptRecursion200)->Unit(benchmark::kMillisecond);
+
+void RunLua(benchmark::State& state, const std::string& chunk, double calls) {
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  for (auto _ : state) {
+    if (luaL_dostring(lua, chunk.c_str()) != 0) state.SkipWithError("lua failed");
+  }
+  lua_close(lua);
+  state.counters["calls/s"] = benchmark::Counter(calls * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_LuaCallStatement(benchmark::State& state) {
+  RunLua(state,
+         "local sum = 0 local function add(v) sum = sum + v end local n = 0 while n < " + std::to_string(kCalls) +
+             " do add(n) n = n + 1 end",
+         kCalls);
+}
+BENCHMARK(BM_LuaCallStatement)->Unit(benchmark::kMillisecond);
+
+void BM_LuaCallInExpression(benchmark::State& state) {
+  RunLua(state,
+         "local function twice(v) return v * 2 end local sum = 0 local n = 0 while n < " + std::to_string(kCalls) +
+             " do sum = sum + twice(n) n = n + 1 end",
+         kCalls);
+}
+BENCHMARK(BM_LuaCallInExpression)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRecursion200(benchmark::State& state) {
+  RunLua(state, "local depth = 0 local function down(n) depth = depth + 1 if n > 1 then down(n - 1) end end down(200)",
+         200.0);
+}
+BENCHMARK(BM_LuaRecursion200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/script/script_interpreter.h"
+#include "app/script/script_methods.h"
 #include "framework/core/app_services.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
@@ -55,6 +56,8 @@ bool IsAbsolute(const vCString& path) {
 }
 
 }  // namespace
+
+bool ScriptPathIsBelow(const vCString& path, const vCString& folder) { return !HasRelativeStep(path) && IsBelow(path, folder); }
 
 // ---- calls ----
 

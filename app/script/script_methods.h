@@ -12,3 +12,6 @@ ResultCode ReadMethodName(ScriptText& text, vCString* name);
 int32_t FindMethod(const vCString& name, const char16_t* const* table, int32_t count);
 ResultCode ReadArgumentSeparator(ScriptText& text);
 ResultCode CloseMethodCall(ScriptText& text);
+
+// The path lies below the folder, neither holding a "." or ".." step.
+bool ScriptPathIsBelow(const vCString& path, const vCString& folder);

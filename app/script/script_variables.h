@@ -26,8 +26,7 @@
 //
 // What the real, int and flag kinds compute is in script_scalars.cpp, the
 // string kind's operators and methods in script_strings.cpp, the arrays' in
-// script_arrays.cpp; the file kind keeps its storage and copies here and
-// answers its operators and methods as the base does (null or 6).
+// script_arrays.cpp, the file kind's methods in script_file_methods.cpp.
 #include <cstdint>
 
 #include "framework/core/array.h"
@@ -235,6 +234,10 @@ class CScriptVarDef {
     int32_t owns = 0;
     // Shares the objects: no name, owns 0.
     CVariable* Clone() const override;
+    // "Cannot copy a file variable": a file takes no initial value.
+    ResultCode AssignFromInitializer(const ScriptEvalContext& context, ScriptText& text) override;
+    // The 26 file methods (script_file_methods.cpp).
+    ResultCode CallMethod(const ScriptEvalContext& context, CVariable** result, ScriptText& text) override;
   };
 
   template <typename T>
