@@ -150,6 +150,9 @@ ResultCode CFileVariable::CallMethod(const ScriptEvalContext& context, CScriptVa
     case 17: {  // ReadAsciiString
       vCString line;
       if (!file->IsOpen() || file->ReadLine8(line) != kResultSuccess) line = vCString();
+      // The line's end is not the script's text.
+      while (line.GetLength() > 0 && (line[line.GetLength() - 1] == u'\r' || line[line.GetLength() - 1] == u'\n'))
+        line = line.Left(line.GetLength() - 1);
       made = new CStringVariable(line);
       break;
     }

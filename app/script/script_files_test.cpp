@@ -41,16 +41,20 @@ TEST_F(ScriptFiles, AFileOfTheScriptsFolderIsWrittenAndReadBack) {
       u"string nm = f.Name();",
       u"file g;",
       u"flag again = g.Open(\"data.bin\", true); f.SetLength(1); int first = g.ReadUint8(); g.Close();",
+      u"file h; flag ho = h.Open(\"text.bin\"); string p0 = h.Pos();",
+      u"h.WriteString(\"xy\"); h.WriteUint16(0); h.WriteUint16(0x41); h.SetPos(0);",
+      u"string back = h.ReadString(); int hl = h.Length(); int after = h.ReadUint16();",
   });
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
   const std::vector<std::pair<const char16_t*, const char*>> values = {
       {u"opened", "flag 1"}, {u"w1", "flag 1"},   {u"w4", "flag 1"},   {u"len", "int 12"},
       {u"pos", "string 12"}, {u"a", "int 4660"},  {u"b", "int -2"},    {u"c", "int -56"},
       {u"past", "int 0"},    {u"closed", "flag 1"}, {u"shut", "int 0"}, {u"nm", "string data"},
-      {u"again", "flag 1"},  {u"first", "int 52"},
+      {u"again", "flag 1"},  {u"first", "int 52"}, {u"line", "string abc"},
+      {u"ho", "flag 1"},     {u"p0", "string 0"},  {u"back", "string xy\r\n"}, {u"hl", "int 12"},
+      {u"after", "int 65"},
   };
   for (const auto& [name, value] : values) EXPECT_EQ(Value(name), value) << Scopes::Narrow(name);
-  EXPECT_EQ(Value(u"line").rfind("string abc", 0), 0u) << Value(u"line");
 }
 
 TEST_F(ScriptFiles, AFileOutsideTheScriptsFoldersIsTheUsersToAllow) {
