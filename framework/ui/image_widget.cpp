@@ -51,6 +51,26 @@ CImWidget* CImWidget::NewByName(const vCString& name, vCStream* stream, Resource
   return widget;
 }
 
+CImWidget* CImWidget::NewBlank(int32_t width, int32_t height) {
+  auto* widget = new CImWidget();
+  if (widget == nullptr) return nullptr;
+  auto* image = new CImage();
+  if (image == nullptr || image->Allocate(width, height) != kResultSuccess) {
+    if (image != nullptr) image->destroy(1);
+    delete widget;
+    return nullptr;
+  }
+  image->ClearPixels();
+  widget->SetSize(width, height, 0);
+  if (widget->SetImage(image, 0, 0) != kResultSuccess) {
+    image->destroy(1);
+    delete widget;
+    return nullptr;
+  }
+  widget->SetVisible(1, 0);
+  return widget;
+}
+
 uint32_t CImWidget::GetTypeTag() const { return WidgetTypeTag::kImWidget; }
 
 ResultCode CImWidget::SetSize(int32_t width, int32_t height, int32_t refresh) {

@@ -41,6 +41,9 @@ class CImWidget : public CCoWidget {
   // A new widget created from its entry; null on failure (it is deleted).
   static CImWidget* New(int32_t id, vCStream* stream, ResourceFileIndex* index);
   static CImWidget* NewByName(const vCString& name, vCStream* stream, ResourceFileIndex* index);
+  // A visible widget of the size holding a cleared picture of its own, for
+  // pictures drawn in code; null on failure.
+  static CImWidget* NewBlank(int32_t width, int32_t height);
 
   uint32_t GetTypeTag() const override;
   // The picture chunks; the picture is loaded once the children are built.

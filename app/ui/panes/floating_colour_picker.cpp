@@ -99,23 +99,8 @@ Point Centre(const CWidget* widget) {
 }
 
 CImWidget* NewPicture(int32_t width, int32_t height) {
-  auto* widget = new CImWidget();
-  if (widget == nullptr) return nullptr;
-  auto* image = new CImage();
-  if (image == nullptr || image->Allocate(width, height) != kResultSuccess) {
-    if (image != nullptr) image->destroy(1);
-    delete widget;
-    return nullptr;
-  }
-  image->ClearPixels();
-  widget->SetSize(width, height, 0);
-  if (widget->SetImage(image, 0, 0) != kResultSuccess) {
-    image->destroy(1);
-    delete widget;
-    return nullptr;
-  }
-  widget->SetVisible(1, 0);
-  widget->SetActive(0);
+  CImWidget* widget = CImWidget::NewBlank(width, height);
+  if (widget != nullptr) widget->SetActive(0);
   return widget;
 }
 

@@ -117,26 +117,6 @@ uint8_t RoundArea(int32_t x, int32_t y, int32_t w, int32_t h, float outer, float
   return static_cast<uint8_t>(std::nearbyint(cover * 255.0f));
 }
 
-CImWidget* NewImageWidget(int32_t width, int32_t height) {
-  auto* widget = new CImWidget();
-  if (widget == nullptr) return nullptr;
-  auto* image = new CImage();
-  if (image == nullptr || image->Allocate(width, height) != kResultSuccess) {
-    if (image != nullptr) image->destroy(1);
-    delete widget;
-    return nullptr;
-  }
-  image->ClearPixels();
-  widget->SetSize(width, height, 0);
-  if (widget->SetImage(image, 0, 0) != kResultSuccess) {
-    image->destroy(1);
-    delete widget;
-    return nullptr;
-  }
-  widget->SetVisible(1, 0);
-  return widget;
-}
-
 void Centre(CWidget* widget, int32_t width, int32_t height) {
   widget->SetPosition(width / 2 - widget->GetWidth() / 2, height / 2 - widget->GetHeight() / 2, 0);
 }
@@ -185,7 +165,7 @@ ResultCode CDiamondPicker::Create(CWidget* parent, const Rect& rect, vCCmdTarget
   if (ring_ == nullptr) {
     const auto side_w = static_cast<int32_t>(std::nearbyint(width * kOuterFraction));
     const auto side_h = static_cast<int32_t>(std::nearbyint(height * kOuterFraction));
-    CImWidget* ring = NewImageWidget(side_w, side_h);
+    CImWidget* ring = CImWidget::NewBlank(side_w, side_h);
     if (ring == nullptr) return kResultOutOfMemory;
     Centre(ring, width, height);
     CImage* image = ring->GetImage();
@@ -203,7 +183,7 @@ ResultCode CDiamondPicker::Create(CWidget* parent, const Rect& rect, vCCmdTarget
   if (diamond_ == nullptr) {
     const auto side_w = static_cast<int32_t>(std::nearbyint(width * kDiamondFraction));
     const auto side_h = static_cast<int32_t>(std::nearbyint(height * kDiamondFraction));
-    CImWidget* shape = NewImageWidget(side_w, side_h);
+    CImWidget* shape = CImWidget::NewBlank(side_w, side_h);
     if (shape == nullptr) return kResultOutOfMemory;
     Centre(shape, width, height);
     // A square on its corner with an antialiased rim, grey until coloured.
@@ -234,7 +214,7 @@ ResultCode CDiamondPicker::Create(CWidget* parent, const Rect& rect, vCCmdTarget
     diamond_->SetHitOpacity(128);
   }
   if (marker_ == nullptr) {
-    CImWidget* marker = NewImageWidget(8, 8);
+    CImWidget* marker = CImWidget::NewBlank(8, 8);
     if (marker == nullptr) return kResultOutOfMemory;
     CImage* image = marker->GetImage();
     for (int32_t y = 0; y < 8; ++y) {
@@ -251,7 +231,7 @@ ResultCode CDiamondPicker::Create(CWidget* parent, const Rect& rect, vCCmdTarget
     const float mid = (kOuterFraction + kInnerFraction) / 2.0f * height;
     const float tall = std::nearbyint((height - mid) / 2.0f + 1.0f);
     const auto side = static_cast<int32_t>(std::ceil(tall * 1.6f));
-    CImWidget* pointer = NewImageWidget(side, side);
+    CImWidget* pointer = CImWidget::NewBlank(side, side);
     if (pointer == nullptr) return kResultOutOfMemory;
     pointer->SetActive(0);
     pointer->SetOpacity(204, 0);
