@@ -8,6 +8,7 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_grid.h"
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/canvas/undo_snapshots_test_support.h"
 #include "app/cells/paint_cell_nav.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_pool.h"
@@ -22,19 +23,7 @@
 namespace {
 
 // The undo records and script events the guides hand their document.
-struct GuideRecords final : CCanvasUndoSnapshots {
-  int32_t IsRecordFileOpen() override { return 1; }
-  int32_t IsRecordOpen() override { return 0; }
-  ResultCode BeginLayerSnapshot(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode SnapshotRegion(CCanvas*, const Rect&) override { return kResultSuccess; }
-  ResultCode CommitLayerSnapshot() override { return kResultSuccess; }
-  ResultCode RestoreBlocks(void*) override { return kResultSuccess; }
-  ResultCode RecordSticker(int32_t, const void*) override { return kResultSuccess; }
-  ResultCode WriteInt32(int32_t) override { return kResultSuccess; }
-  ResultCode BeginRecord(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode CommitRecord() override { return kResultSuccess; }
-  void LockSnapshots() override {}
-  void UnlockSnapshots() override {}
+struct GuideRecords final : AcceptingUndoSnapshots {
   ResultCode RecordGuideSet(int32_t id, const vCMemFile& earlier) override {
     vCMemFile& copy = const_cast<vCMemFile&>(earlier);
     undoIds.push_back(id);

@@ -7,6 +7,7 @@
 #include "app/canvas/canvas_grid.h"
 #include "app/canvas/canvas_guides.h"
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/canvas/undo_snapshots_test_support.h"
 #include "app/canvas/canvas_view_test_support.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
@@ -18,19 +19,7 @@
 
 namespace {
 
-struct DisplayUndo final : CCanvasUndoSnapshots {
-  int32_t IsRecordFileOpen() override { return 1; }
-  int32_t IsRecordOpen() override { return 0; }
-  ResultCode BeginLayerSnapshot(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode SnapshotRegion(CCanvas*, const Rect&) override { return kResultSuccess; }
-  ResultCode CommitLayerSnapshot() override { return kResultSuccess; }
-  ResultCode RestoreBlocks(void*) override { return kResultSuccess; }
-  ResultCode RecordSticker(int32_t, const void*) override { return kResultSuccess; }
-  ResultCode WriteInt32(int32_t) override { return kResultSuccess; }
-  ResultCode BeginRecord(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode CommitRecord() override { return kResultSuccess; }
-  void LockSnapshots() override {}
-  void UnlockSnapshots() override {}
+struct DisplayUndo final : AcceptingUndoSnapshots {
   ResultCode RecordGuideSet(int32_t, const vCMemFile& earlier) override {
     vCMemFile& copy = const_cast<vCMemFile&>(earlier);
     records.push_back(copy.GetLength());

@@ -163,6 +163,51 @@ inline void PressKey(const std::string& key, int settle_ms = 0) {
   if (settle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
 }
 
+// A key pressed with Control held, as a shortcut is typed.
+inline void PressWithControl(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+}
+
+// Gives the window the keyboard focus, with time for the program to see it:
+// no window manager runs here to give it back to the main window when a
+// dialog closes, as one does.
+inline void FocusWindow(uint64_t id) {
+  plat::FocusOtherClientWindowForTesting(id);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// Waits up to 30 s for the window to go; true once it has.
+inline bool WaitForWindowGone(uint64_t id) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    bool shown = false;
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) shown = shown || w.id == id;
+    if (!shown) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The user's shortcut file, written before the program starts: its lines
+// ("Name:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n") in UTF-16LE.
+inline void WriteUserShortcuts(const std::filesystem::path& root, const std::u16string& text) {
+  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
+  std::filesystem::create_directories(user);
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  std::FILE* file = std::fopen((user / "currentshortcuts.sck").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ASSERT_EQ(std::fclose(file), 0);
+  ASSERT_TRUE(written);
+}
+
 // What the main window's client area shows now.
 inline std::vector<uint32_t> MainWindowPixels(const plat::OtherClientWindow& main_window) {
   return plat::ReadBackOtherClientWindowForTesting(main_window.id, 1280, 1024);

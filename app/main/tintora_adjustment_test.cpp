@@ -25,10 +25,12 @@ namespace {
 using program_test::BlankCanvasPixels;
 using program_test::Clock;
 using program_test::DragAlongRow;
+using program_test::PressWithControl;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
+using program_test::WaitForWindowGone;
 
 // The stroke's row in the main window and the columns it covers, above
 // where the dialog opens (centred on the main window).
@@ -42,24 +44,11 @@ constexpr int kTrackLeft = 114;
 constexpr int kTrackRight = 234;
 
 void WriteShortcuts(const std::filesystem::path& root) {
-  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
-  std::filesystem::create_directories(user);
-  const std::u16string text =
+  program_test::WriteUserShortcuts(
+      root,
       u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"Redo:\tKey=Y, Ctrl=On, Shift=Off, Alt=Off, \r\n"
-      u"Show Colour Adjustment Panel:\tKey=J, Ctrl=On, Shift=Off, Alt=Off, \r\n";
-  std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
-  for (char16_t c : text) {
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
-  }
-}
-
-void PressWithControl(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+      u"Show Colour Adjustment Panel:\tKey=J, Ctrl=On, Shift=Off, Alt=Off, \r\n");
 }
 
 plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_window) {
@@ -67,17 +56,6 @@ plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_window)
     if (w.id != main_window.id && w.rect.right - w.rect.left >= 200) return w;
   }
   return {};
-}
-
-bool WaitForWindowGone(uint64_t id) {
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    bool shown = false;
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) shown = shown || w.id == id;
-    if (!shown) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 // The window's pixels as a PPM file in the folder SHOT_DIR names, when it

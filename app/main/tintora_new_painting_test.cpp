@@ -28,33 +28,23 @@
 namespace {
 
 using program_test::Clock;
+using program_test::FocusWindow;
+using program_test::PressWithControl;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
+using program_test::WaitForWindowGone;
 
 const std::vector<std::string> kDialogEnvironment = {"GSETTINGS_BACKEND=memory"};
 
 // The keys of the session, in the shortcut file the program reads.
 void WriteShortcuts(const std::filesystem::path& root) {
-  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
-  std::filesystem::create_directories(user);
-  const std::u16string text =
+  program_test::WriteUserShortcuts(
+      root,
       u"File New:\tKey=N, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n"
-      u"Show PaintingResize Panel:\tKey=R, Ctrl=On, Shift=Off, Alt=Off, \r\n";
-  std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
-  for (char16_t c : text) {
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
-  }
-}
-
-void PressWithControl(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+      u"Show PaintingResize Panel:\tKey=R, Ctrl=On, Shift=Off, Alt=Off, \r\n");
 }
 
 void Type(const std::string& text) {
@@ -83,28 +73,6 @@ plat::OtherClientWindow WaitForWindow(const plat::OtherClientWindow& main_window
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};
-}
-
-bool WaitForWindowGone(uint64_t id) {
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    bool shown = false;
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) shown = shown || w.id == id;
-    if (!shown) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-// No window manager runs here to give the keyboard back to the main window
-// when a dialog closes, as one does: the test does it.
-void FocusWindow(uint64_t id) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return;
-  XSetInputFocus(display, static_cast<Window>(id), RevertToPointerRoot, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 // The save dialog answered as a user does: the name typed over the one it

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -32,14 +31,7 @@ constexpr int32_t kTitleMiddle = 15;
 constexpr int32_t kCloseFromRight = 12;
 
 void WriteShortcuts(const std::filesystem::path& root) {
-  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
-  std::filesystem::create_directories(user);
-  const std::u16string text = u"Toggle Toolbox:\tKey=T, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
-  std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
-  for (char16_t c : text) {
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
-  }
+  program_test::WriteUserShortcuts(root, u"Toggle Toolbox:\tKey=T, Ctrl=Off, Shift=Off, Alt=Off, \r\n");
 }
 
 // The program's one window besides the main one, once it shows (id 0 when

@@ -7,7 +7,6 @@
 // the session's end keeps is read back: its size and where its paint lies.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <chrono>
@@ -19,12 +18,11 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
-#include "app/cells/paint_cell_nav.h"
 #include "app/document/painting_contents.h"
 #include "app/document/painting_file.h"
-#include "app/layers/paint_layer.h"
 #include "app/layers/project_info.h"
 #include "app/main/program_test_support.h"
+#include "app/main/saved_painting_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
 #include "platform/testing/fake_input.h"
@@ -34,8 +32,10 @@
 namespace {
 
 using program_test::Clock;
+using program_test::FocusWindow;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
+using program_test::WaitForWindowGone;
 
 // The script's painting and the rows of its two strokes.
 constexpr int32_t kScriptWidth = 800;
@@ -58,26 +58,6 @@ plat::OtherClientWindow WaitForOtherWindow(const plat::OtherClientWindow& main_w
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};
-}
-
-bool WaitForWindowGone(uint64_t id) {
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    bool shown = false;
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) shown = shown || w.id == id;
-    if (!shown) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-void FocusWindow(uint64_t id) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return;
-  XSetInputFocus(display, static_cast<Window>(id), RevertToPointerRoot, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 bool IsSplash(const plat::OtherClientWindow& w) {
@@ -180,33 +160,11 @@ KeptPainting ReadKept(const std::filesystem::path& path, int32_t split_row) {
   CCanvas canvas;
   CProjectInfo project(description.width, description.height, vCString(u"Read"), vCString(), nullptr);
   EXPECT_EQ(canvas.SetUp(project), kResultSuccess);
-  if (file.Seek(0) != kResultSuccess) return kept;
-  vCString line;
-  int32_t version = 0;
-  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
-  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
-  EXPECT_EQ(file.ReadInt32(version), kResultSuccess);
-  CProjectInfo ignored;
-  while (file.IsAtEnd() == 0) {
-    const int64_t start = file.GetPosition();
-    uint32_t tag = 0;
-    int64_t size = 0;
-    if (file.ReadUInt32(tag) != kResultSuccess || file.ReadInt64(size) != kResultSuccess) break;
-    if (tag != painting_tag::kTagPaintingDescription) {
-      EXPECT_EQ(ReadPaintingRecords(&file, tag, size, &ignored, &canvas, nullptr), kResultSuccess) << tag;
-    }
-    if (file.Seek(start + 12 + size) != kResultSuccess) break;
-  }
-  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
-  if (layer == nullptr) return kept;
-  CPaintCellNav nav(layer->GetCells());
-  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
-    nav.BeginRow(y, 0);
-    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
-      const CPaintCell* cell = nav.Next();
-      if (cell == nullptr) continue;
-      (y < split_row ? kept.above : kept.below) += static_cast<int64_t>(cell->colour >> 24);
-    }
+  program_test::ReadSavedLayers(file, &canvas);
+  program_test::PaintAboveAndBelow paint;
+  if (program_test::SumPaintAboveAndBelow(canvas, split_row, &paint)) {
+    kept.above = paint.above;
+    kept.below = paint.below;
   }
   return kept;
 }

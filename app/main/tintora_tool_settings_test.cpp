@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
-#include "app/cells/paint_cell_nav.h"
 #include "app/document/painting_file.h"
 #include "app/layers/project_info.h"
 #include "app/main/program_test_support.h"
+#include "app/main/saved_painting_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "platform/testing/fake_input.h"
@@ -72,15 +72,10 @@ std::vector<uint32_t> PanePixels(const plat::OtherClientWindow& pane) {
 }
 
 // The summed alpha of the painting's cells above and below the row.
-struct PaintAbove {
-  int64_t above = 0;
-  int64_t below = 0;
-};
-PaintAbove PaintOfPainting(const std::filesystem::path& path, int32_t split_row) {
-  PaintAbove paint;
+program_test::PaintAboveAndBelow PaintOfPainting(const std::filesystem::path& path, int32_t split_row) {
+  program_test::PaintAboveAndBelow paint;
   // A canvas of the first painting's size (the window's width, 30 less than
-  // its height) takes the layers; the description, which only a document's
-  // canvas applies, is passed over.
+  // its height) takes the layers.
   CCanvas canvas;
   CProjectInfo project(1280, 994, vCString(u"Read"), vCString(), nullptr);
   EXPECT_EQ(canvas.SetUp(project), kResultSuccess);
@@ -90,36 +85,8 @@ PaintAbove PaintOfPainting(const std::filesystem::path& path, int32_t split_row)
     ADD_FAILURE() << "the kept painting opens";
     return paint;
   }
-  vCString line;
-  int32_t version = 0;
-  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
-  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
-  EXPECT_EQ(file.ReadInt32(version), kResultSuccess);
-  CProjectInfo description;
-  while (file.IsAtEnd() == 0) {
-    const int64_t start = file.GetPosition();
-    uint32_t tag = 0;
-    int64_t size = 0;
-    if (file.ReadUInt32(tag) != kResultSuccess || file.ReadInt64(size) != kResultSuccess) break;
-    if (tag != painting_tag::kTagPaintingDescription) {
-      EXPECT_EQ(ReadPaintingRecords(&file, tag, size, &description, &canvas, nullptr), kResultSuccess) << tag;
-    }
-    if (file.Seek(start + 12 + size) != kResultSuccess) break;
-  }
-  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
-  if (layer == nullptr) {
-    ADD_FAILURE() << "a paint layer";
-    return paint;
-  }
-  CPaintCellNav nav(layer->GetCells());
-  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
-    nav.BeginRow(y, 0);
-    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
-      const CPaintCell* cell = nav.Next();
-      if (cell == nullptr) continue;
-      (y < split_row ? paint.above : paint.below) += static_cast<int64_t>(cell->colour >> 24);
-    }
-  }
+  program_test::ReadSavedLayers(file, &canvas);
+  if (!program_test::SumPaintAboveAndBelow(canvas, split_row, &paint)) ADD_FAILURE() << "a paint layer";
   return paint;
 }
 
@@ -186,7 +153,7 @@ TEST_F(ProgramOnDesktop, TheSettingsPodOpensTheOilBrushsSettingsWhoseThinnersSli
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
   ASSERT_TRUE(std::filesystem::exists(restart));
-  const PaintAbove paint = PaintOfPainting(restart, (kFirstStrokeRow + kSecondStrokeRow) / 2);
+  const program_test::PaintAboveAndBelow paint = PaintOfPainting(restart, (kFirstStrokeRow + kSecondStrokeRow) / 2);
   EXPECT_GT(paint.above, 0) << "the first stroke's paint";
   EXPECT_GT(paint.below, 0) << "the second stroke's paint";
   EXPECT_LT(paint.below * 2, paint.above) << "thinned paint: " << paint.above << " then " << paint.below;

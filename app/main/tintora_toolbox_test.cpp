@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,16 +31,10 @@ using program_test::WaitForMainWindow;
 // The user's own shortcut file (UTF-16, as the program keeps it): T opens
 // the toolbox, A adds the current colour as a local swatch.
 void WriteShortcuts(const std::filesystem::path& root) {
-  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
-  std::filesystem::create_directories(user);
-  const std::u16string text =
+  program_test::WriteUserShortcuts(
+      root,
       u"Toggle Toolbox:\tKey=T, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
-      u"Add Current Colour As Local Swatch:\tKey=A, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
-  std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
-  for (char16_t c : text) {
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
-  }
+      u"Add Current Colour As Local Swatch:\tKey=A, Ctrl=Off, Shift=Off, Alt=Off, \r\n");
 }
 
 // The first top-level window of the program that is not its main window.

@@ -24,6 +24,9 @@ std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int3
 // The window holding the keyboard focus now (any client's); 0 for none, for
 // the pointer's root, and without a connection.
 unsigned long FocusedWindowForTesting();
+// Gives the window the keyboard focus, as a click of the window manager
+// would; nothing without a connection.
+void FocusOtherClientWindowForTesting(unsigned long id);
 // Asks the window to close (WM_DELETE_WINDOW); nothing without a connection.
 void SendCloseRequestToOtherClientForTesting(unsigned long id);
 // Ends the window outright, as any client may; nothing without a connection.

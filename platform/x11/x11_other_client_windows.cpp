@@ -35,6 +35,13 @@ std::vector<uint32_t> ReadBackOtherClientWindowForTesting(unsigned long id, int3
 
 unsigned long FocusedWindowForTesting() { return x11::FocusedXWindow(); }
 
+void FocusOtherClientWindowForTesting(unsigned long id) {
+  Display* display = x11::GetConnection();
+  if (display == nullptr) return;
+  XSetInputFocus(display, id, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+}
+
 void SendCloseRequestToOtherClientForTesting(unsigned long id) { x11::SendCloseRequest(id); }
 
 void DestroyOtherClientWindowForTesting(unsigned long id) {

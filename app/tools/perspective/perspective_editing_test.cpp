@@ -6,6 +6,7 @@
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_grid.h"
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/canvas/undo_snapshots_test_support.h"
 #include "app/tools/perspective/perspective_guides.h"
 #include "app/tools/perspective/perspective_tool.h"
 #include "framework/core/mem_file.h"
@@ -15,19 +16,7 @@
 
 namespace {
 
-struct EditingUndo final : CCanvasUndoSnapshots {
-  int32_t IsRecordFileOpen() override { return 1; }
-  int32_t IsRecordOpen() override { return 0; }
-  ResultCode BeginLayerSnapshot(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode SnapshotRegion(CCanvas*, const Rect&) override { return kResultSuccess; }
-  ResultCode CommitLayerSnapshot() override { return kResultSuccess; }
-  ResultCode RestoreBlocks(void*) override { return kResultSuccess; }
-  ResultCode RecordSticker(int32_t, const void*) override { return kResultSuccess; }
-  ResultCode WriteInt32(int32_t) override { return kResultSuccess; }
-  ResultCode BeginRecord(int32_t, int32_t, int32_t) override { return kResultSuccess; }
-  ResultCode CommitRecord() override { return kResultSuccess; }
-  void LockSnapshots() override {}
-  void UnlockSnapshots() override {}
+struct EditingUndo final : AcceptingUndoSnapshots {
   ResultCode RecordPerspectiveSet(int32_t id, const vCMemFile&) override {
     records.push_back(id);
     return kResultSuccess;

@@ -1,0 +1,64 @@
+#pragma once
+// For the tests of the built program that read back a painting it saved:
+// its layers read into a canvas of the test's, and the paint they hold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
+#include "app/document/painting_file.h"
+#include "app/layers/paint_layer.h"
+#include "app/layers/project_info.h"
+#include "framework/core/file_stream.h"
+
+namespace program_test {
+
+// The records of the open painting file, from its start, read into the
+// canvas (already set up at the painting's size). The description record,
+// which only a document's canvas applies, is passed over.
+inline void ReadSavedLayers(vCFile& file, CCanvas* canvas) {
+  if (file.Seek(0) != kResultSuccess) {
+    ADD_FAILURE() << "the painting file seeks";
+    return;
+  }
+  vCString line;
+  int32_t version = 0;
+  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
+  EXPECT_EQ(file.ReadLine8(line), kResultSuccess);
+  EXPECT_EQ(file.ReadInt32(version), kResultSuccess);
+  CProjectInfo ignored;
+  while (file.IsAtEnd() == 0) {
+    const int64_t start = file.GetPosition();
+    uint32_t tag = 0;
+    int64_t size = 0;
+    if (file.ReadUInt32(tag) != kResultSuccess || file.ReadInt64(size) != kResultSuccess) break;
+    if (tag != painting_tag::kTagPaintingDescription) {
+      EXPECT_EQ(ReadPaintingRecords(&file, tag, size, &ignored, canvas, nullptr), kResultSuccess) << tag;
+    }
+    if (file.Seek(start + 12 + size) != kResultSuccess) break;
+  }
+}
+
+// The summed alpha of the first layer's cells above and below the row; false
+// when the canvas has no paint layer first.
+struct PaintAboveAndBelow {
+  int64_t above = 0;
+  int64_t below = 0;
+};
+inline bool SumPaintAboveAndBelow(CCanvas& canvas, int32_t split_row, PaintAboveAndBelow* paint) {
+  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
+  if (layer == nullptr) return false;
+  CPaintCellNav nav(layer->GetCells());
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    nav.BeginRow(y, 0);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      const CPaintCell* cell = nav.Next();
+      if (cell == nullptr) continue;
+      (y < split_row ? paint->above : paint->below) += static_cast<int64_t>(cell->colour >> 24);
+    }
+  }
+  return true;
+}
+
+}  // namespace program_test
