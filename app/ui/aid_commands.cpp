@@ -69,7 +69,6 @@ inline constexpr CommandId kEditPerspective = 0xB2DFA196u;
 inline constexpr CommandId kAddSpecificLayerToToolbox = 0xB2DFA1B8u;
 inline constexpr CommandId kShowStringPrompt = 0xB2DFA1C6u;
 inline constexpr CommandId kShowPointInput = 0xB2DFA1D4u;
-inline constexpr CommandId kShowSampleCollectionPane = 0xB2DFA1F6u;
 // "Import Global Swatches" to "Append Local Swatches".
 inline constexpr CommandId kFirstSwatchFileCommand = 0xB2DFA0E5u;
 inline constexpr CommandId kLastSwatchFileCommand = 0xB2DFA0EAu;
@@ -408,8 +407,9 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
   if (id >= aid_cmd::kFirstManageGuideSet && id <= aid_cmd::kLastManageGuideSet) {
     return done(ShowGuideSetManager(static_cast<int64_t>(id)));
   }
+  // The sample collection pane is opened for the file the command takes.
   if (id >= aid_cmd::kFirstSwatchFromCollection && id <= aid_cmd::kLastSwatchFromCollection) {
-    ExecuteCommand(aid_cmd::kShowSampleCollectionPane, 0, 0, swatch_manager_, 1);
+    if (swatch_manager_ != nullptr) (void)swatch_manager_->ImportFromCollection(id, nullptr);
     return done(kResultSuccess);
   }
   // The swatch files: import (replacing), export, append; global, then local.
@@ -430,10 +430,11 @@ int32_t CTN3UIManager::RunAidCommand(CommandId id, vCCmdTarget* sender, ResultCo
     const int32_t key = static_cast<int32_t>(id - (local ? aid_cmd::kLocalSwatchSorting : aid_cmd::kFirstSwatchSort - 1));
     return done(swatch_manager_->SortSwatches(key, local ? CTN3SwatchManager::kLocalSet : CTN3SwatchManager::kGlobalSet));
   }
-  // The swatch collection belongs to the sample collection pane, which is not
-  // built: each says so, as its opening would.
   if (id == aid_cmd::kAddGlobalSwatchesToCollection || id == aid_cmd::kAddLocalSwatchesToCollection) {
-    ShowErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
+    const int32_t set =
+        id == aid_cmd::kAddLocalSwatchesToCollection ? CTN3SwatchManager::kLocalSet : CTN3SwatchManager::kGlobalSet;
+    if (swatch_manager_ != nullptr && swatch_manager_->CountSwatches(set) > 0)
+      (void)swatch_manager_->AddSwatchesToCollection(set);
     return done(kResultSuccess);
   }
   if (id == 0xB2DFA175u) {  // "Add Preset to Toolbox"

@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "app/core/user_folders.h"
+#include "app/document/resource_collection.h"
 #include "app/ui/file_location_manager.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/persistency_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
+#include "app/ui/ui_setup_records.h"
 #include "framework/core/colour_space.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
@@ -17,6 +20,7 @@
 #include "framework/core/folder_ref.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/path.h"
+#include "framework/core/relative_path.h"
 #include "framework/core/string_table.h"
 #include "framework/core/tagged_chunks.h"
 
@@ -28,6 +32,11 @@ constexpr uint32_t kPaintingModified = 0xFF00000Du;
 constexpr uint32_t kFileMissingText = 0xB2D05EEFu;
 constexpr uint32_t kFileUnreadableText = 0xB2D05EF1u;
 constexpr uint32_t kBadSetText = 0xB2D05EF7u;
+constexpr uint32_t kFileNotTakenText = 0xB2D05EEAu;
+constexpr uint32_t kAlreadyThereText = 0xB2D05EEBu;
+constexpr uint32_t kAddToCollectionCaption = 0xB2D060CBu;
+constexpr CommandId kShowAddItemToCategory = 0xB2DFA1D5u;
+constexpr CommandId kShowSampleCollectionPane = 0xB2DFA1F6u;
 // A header line longer than this is not a swatch file's.
 constexpr int32_t kLongestHeaderLine = 512;
 
@@ -38,9 +47,9 @@ const vCString& LineTrimSet() {
   return kTrim;
 }
 
-vCString AppText(uint32_t id) {
+vCString AppText(uint32_t id, int32_t part = 0) {
   vCString text;
-  GetResourceString(text, id, 0);
+  GetResourceString(text, id, part);
   return text;
 }
 
@@ -145,15 +154,59 @@ bool GlobalSwatchFile(vCFRef* file) {
 }
 }  // namespace
 
+int32_t IsSwatchFileItem(vCStream* stream, CTN3ResourceCategory*) {
+  return CTN3SwatchManager::IsSwatchFile(stream) ? 1 : 0;
+}
+
 CTN3SwatchManager::~CTN3SwatchManager() {
   if (registered_ != 0 && GetPaintingSwatchHost() == this) SetPaintingSwatchHost(nullptr);
+  delete collection_;
   for (vCArray<CTN3SwatchInfo*>& swatches : sets_) DeleteAll(swatches);
 }
 
 ResultCode CTN3SwatchManager::Initialise() {
   SetPaintingSwatchHost(this);
   registered_ = 1;
+  delete collection_;
+  // A program folder where the swatch folder can be neither found nor made
+  // (a read-only installation) costs the collection, not the program's start.
+  collection_ = OpenCollection();
   return LoadGlobalSwatches();
+}
+
+CTN3ResourceCollection* CTN3SwatchManager::OpenCollection() {
+  const vCString relative = AppText(swatch_file::kFoldersStringId, 0);
+  const vCString program = GetAppFolderText(0);
+  if (IsMissingText(relative) || program.IsEmpty()) return nullptr;
+  if (!IsAppFolderAccessible(relative, 0) && CreateAppFolder(relative, 0) != kResultSuccess) return nullptr;
+  vCString nested = relative;
+  nested.ReplaceChar(u':', u'\\');
+  vCFolderRef builtin;
+  builtin.SetPath(program + nested);
+
+  // Without the user's folder the collection opens all the same.
+  vCFolderRef found;
+  vCFolderRef none;
+  const vCString resources = AppText(swatch_file::kResourceFoldersStringId, 1);
+  const vCString mine = AppText(swatch_file::kFoldersStringId, 1);
+  const bool has_user_folder =
+      !IsMissingText(resources) && !IsMissingText(mine) && GetUserDataFolder(&found) == kResultSuccess;
+  if (has_user_folder) {
+    (void)found.AppendSubPath(resources);
+    (void)found.AppendSubPath(mine);
+    if (!found.Exists()) (void)found.Create();
+  }
+  const vCFolderRef& user = has_user_folder ? found : none;
+
+  auto* collection = new CTN3ResourceCollection();
+  if (collection == nullptr) return nullptr;
+  collection->SetItemCheck(IsSwatchFileItem);
+  if (collection->Open(0, this, &builtin, &user, 0, static_cast<int32_t>(swatch_file::kCollectionStateRecord)) !=
+      kResultSuccess) {
+    delete collection;
+    return nullptr;
+  }
+  return collection;
 }
 
 vCArray<CTN3SwatchInfo*>* CTN3SwatchManager::SetArray(int32_t set) { return KnownSet(set) ? &sets_[set] : nullptr; }
@@ -178,7 +231,25 @@ void CTN3SwatchManager::RegisterLocalId(int32_t id) {
 ResultCode CTN3SwatchManager::HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
                                             int32_t set) {
   if (message == ui_msg::kSettingsBeingWritten) {
-    (void)SaveGlobalSwatches(PointerFromParam<vCStream>(low, high));
+    vCStream* settings = PointerFromParam<vCStream>(low, high);
+    (void)SaveGlobalSwatches(settings);
+    if (collection_ != nullptr && settings != nullptr) (void)collection_->WriteState(settings);
+    return kResultSuccess;
+  }
+  if (message == swatch_file::kAddToCategoryAnswer) {
+    const auto* dialog = dynamic_cast<const CTN4AddToCategorySetup*>(sender);
+    const vCFRef* file = PointerFromParam<const vCFRef>(low, high);
+    if (dialog != nullptr && file != nullptr && dialog->collection == collection_) ExportIntoCategory(dialog->key, *file);
+    return kResultSuccess;
+  }
+  if (message == swatch_file::kCollectionFileChosen) {
+    const auto* pane = dynamic_cast<const CTN5Pane*>(sender);
+    const vCFRef* file = PointerFromParam<const vCFRef>(low, high);
+    if (pane != nullptr && pane->GetPaneId() == swatch_file::kSampleCollectionPane && file != nullptr) {
+      const int32_t command = pending_command_;
+      (void)ImportFromCollection(static_cast<uint32_t>(command), file);
+      pending_command_ = -1;
+    }
     return kResultSuccess;
   }
   return CTN3UIBaseObject::HandleMessage(message, sender, low, high, set);
@@ -558,6 +629,92 @@ ResultCode CTN3SwatchManager::SaveGlobalSwatches(vCStream* settings) {
     (void)ExportSwatches(kGlobalSet, &file);
   } else if (file.Exists()) {
     (void)DeleteFileRef(file);
+  }
+  return kResultSuccess;
+}
+
+// ---- the swatch collection ----
+
+ResultCode CTN3SwatchManager::AddSwatchesToCollection(int32_t set) {
+  if (!KnownSet(set) || sets_[set].count == 0 || owner_ == nullptr) return kResultSuccess;
+  CTN4AddToCategorySetup add(collection_, AppText(kAddToCollectionCaption), AppText(swatch_file::kExtensionStringId),
+                             set);
+  const int64_t address = ParamFromPointer(&add);
+  return owner_->ExecuteCommand(kShowAddItemToCategory, ParamLow(address), ParamHigh(address), this, 0);
+}
+
+void CTN3SwatchManager::ExportIntoCategory(int32_t set, const vCFRef& file) {
+  if (!KnownSet(set) || collection_ == nullptr) return;
+  vCFolderRef folder;
+  if (file.GetParentFolder(folder) != kResultSuccess) return;
+  (void)collection_->GetCategoryCount();  // the categories are known
+  const int32_t key = collection_->IndexOfCategoryByName(folder.GetLastComponent());
+  CTN3ResourceCategory* category = key >= 0 ? collection_->FindCategoryByKey(key) : nullptr;
+  // The file goes into a folder of the collection's own, and only there.
+  if (category == nullptr || collection_->IsCategoryFolder(&folder) == 0) return;
+  (void)ExportSwatches(set, &file);
+  (void)category->ScanFolder(1);
+}
+
+ResultCode CTN3SwatchManager::ImportFromCollection(uint32_t command, const vCFPath* path) {
+  if (path == nullptr) {
+    pending_command_ = static_cast<int32_t>(command);
+    if (owner_ != nullptr) (void)owner_->ExecuteCommand(kShowSampleCollectionPane, 0, 0, this, 1);
+    return kResultSuccess;
+  }
+  switch (command) {
+    case swatch_file::kImportGlobalFromCollection: (void)ImportSwatches(kGlobalSet, path, 1); break;
+    case swatch_file::kImportLocalFromCollection: (void)ImportSwatches(kLocalSet, path, 1); break;
+    case swatch_file::kAppendGlobalFromCollection: (void)ImportSwatches(kGlobalSet, path, 0); break;
+    case swatch_file::kAppendLocalFromCollection: (void)ImportSwatches(kLocalSet, path, 0); break;
+    default: break;
+  }
+  pending_command_ = -1;
+  return kResultSuccess;
+}
+
+ResultCode CTN3SwatchManager::ImportSwatchFileToCategory(int32_t category_key) {
+  CTN3ResourceCategory* category = collection_ != nullptr ? collection_->FindCategoryByKey(category_key) : nullptr;
+  if (category == nullptr) return kResultCreateFailed;
+  CTN3FileLocationManager* locations = owner_ != nullptr ? owner_->GetFileLocationManager() : nullptr;
+  vCFRef chosen;
+  FileLocationRequest request;
+  request.locationId = file_location::kColourSamples;
+  request.mode = file_location::kOpen;
+  request.path = &chosen;
+  const ResultCode asked = locations != nullptr ? locations->ResolveFileLocation(request) : kResultCreateFailed;
+  if (asked == kResultHandled) return kResultSuccess;
+  if (asked != kResultSuccess) {
+    ReportWithText(kResultFileReadWriteError, kFileNotTakenText);
+    return kResultSuccess;
+  }
+  {
+    vCFile file;
+    if (file.Open(&chosen, kFileAccessRead) != kResultSuccess) {
+      ReportWithText(kResultFileReadWriteError, kFileNotTakenText);
+      return kResultSuccess;
+    }
+    if (!IsSwatchFile(&file)) {
+      ReportWithText(kResultFileReadWriteError, kFileUnreadableText);
+      return kResultSuccess;
+    }
+  }
+  vCFolderRef* folder = category->GetFolder(1);
+  if (folder == nullptr || !folder->Exists()) {
+    ReportWithText(kResultFileReadWriteError, kFileNotTakenText);
+    return kResultSuccess;
+  }
+  // Never over a file of the same name already there.
+  const ResultCode copied = CopyFileToFolder(chosen, *folder, 1);
+  if (copied == kResultSuccess) {
+    (void)category->ScanFolder(1);
+    (void)SendToUIManagerFlagged(swatch_file::kCategoryChanged, this, category_key, category_key < 0 ? -1 : 0);
+  } else if (copied == kResultHandled) {
+    return kResultSuccess;
+  } else if (copied == kResultFileReadWriteError || copied == kResultTargetExists) {
+    ReportWithText(kResultFileReadWriteError, kAlreadyThereText);
+  } else {
+    ReportWithText(kResultFileReadWriteError, kFileNotTakenText);
   }
   return kResultSuccess;
 }

@@ -22,8 +22,11 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+class CTN3ResourceCategory;
+class CTN3ResourceCollection;
 class vCStream;
 class vCFPath;
+class vCFRef;
 
 namespace swatch_file {
 inline constexpr uint32_t kTagBody = 0xFF00308Fu;
@@ -34,7 +37,33 @@ inline constexpr int32_t kWrittenVersion = 3;
 // The settings record an earlier version kept the global swatches in: a
 // swatch file's bytes. It is read, never written.
 inline constexpr uint32_t kOldSettingsRecord = 0xFF003F89u;
+// The swatch collection: its folders (part 0 inside the program's folder,
+// part 1 inside the user's resources folder, part 1 of string 150175), the
+// extension of the files it makes and the record of its state.
+inline constexpr uint32_t kFoldersStringId = 227;
+inline constexpr uint32_t kResourceFoldersStringId = 150175;
+inline constexpr uint32_t kExtensionStringId = 211;
+inline constexpr uint32_t kCollectionStateRecord = 0xFF003707u;
+// The sample collection pane, which answers a collection command with the
+// file the user picked (0xFF001159, a vCFRef*).
+inline constexpr int32_t kSampleCollectionPane = 151350;
+inline constexpr uint32_t kCollectionFileChosen = 0xFF001159u;
+// The add-to-category dialog's answer: the file to write (a vCFRef*), the
+// set-up record as the sender, the set as its key.
+inline constexpr uint32_t kAddToCategoryAnswer = 0xFF00106Au;
+// To the UI manager with the category's key once a file was copied into it.
+inline constexpr uint32_t kCategoryChanged = 0xFF001158u;
+// The commands that take a set from the collection: replacing the global or
+// the local set, appending to the global or the local set.
+inline constexpr uint32_t kImportGlobalFromCollection = 0xB2DFA0EFu;
+inline constexpr uint32_t kImportLocalFromCollection = 0xB2DFA0F0u;
+inline constexpr uint32_t kAppendGlobalFromCollection = 0xB2DFA0F1u;
+inline constexpr uint32_t kAppendLocalFromCollection = 0xB2DFA0F2u;
 }  // namespace swatch_file
+
+// The swatch collection's item check: the file starts with a swatch file's
+// header line.
+int32_t IsSwatchFileItem(vCStream* stream, CTN3ResourceCategory* category);
 
 // One colour swatch: 0xAARRGGBB (0xFFFFFF, without alpha, until it is set),
 // its name ("%%" for an unnamed one) and its id, which only lives for the run.
@@ -52,11 +81,16 @@ class CTN3SwatchManager : public CTN3UIBaseObject, public CPaintingSwatchHost {
   enum SortKey : int32_t { kByName = 1, kByRed, kByGreen, kByBlue, kByHue, kByLightness, kBySaturation };
 
   ~CTN3SwatchManager() override;
-  // Registers the manager as the painting files' keeper of the local set and
-  // fills the global set from the settings or the global swatch file.
+  // Registers the manager as the painting files' keeper of the local set,
+  // opens the swatch collection (not scanned yet) and fills the global set
+  // from the settings or the global swatch file. A collection whose folders
+  // cannot be had is left out: the manager works on without one.
   ResultCode Initialise();
   // 0xFF001111 (the settings stream): the global set is written back to its
-  // file (an empty set removes the file).
+  // file (an empty set removes the file) and the collection's state goes
+  // with the settings. 0xFF00106A: the add-to-category dialog's file for a
+  // set. 0xFF001159 from the sample collection pane: the file the pending
+  // collection command takes.
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
 
   // Adds a swatch to the end of a set and answers its new id; with announce
@@ -115,6 +149,22 @@ class CTN3SwatchManager : public CTN3UIBaseObject, public CPaintingSwatchHost {
   // Whether the stream starts with a swatch file's header line.
   static bool IsSwatchFile(vCStream* stream);
 
+  // ---- the swatch collection ----
+  // Asks the add-to-category dialog where in the collection the set goes; its
+  // answer (0xFF00106A) exports the set there. Nothing for an empty set.
+  ResultCode AddSwatchesToCollection(int32_t set);
+  // The file a collection command takes: without a path the command waits
+  // for the sample collection pane's choice (the pane is opened); with one
+  // the file replaces or is appended to its set. Other commands do nothing.
+  ResultCode ImportFromCollection(uint32_t command, const vCFPath* path);
+  // A swatch file the user chooses copied into the category of the key,
+  // never over a file of its name: 24 without the collection or the
+  // category; else 0, failures shown.
+  ResultCode ImportSwatchFileToCategory(int32_t category_key);
+  CTN3ResourceCollection* GetCollection() const { return collection_; }
+  // The collection command waiting for the pane's choice; -1 when none.
+  int32_t GetPendingCommand() const { return pending_command_; }
+
   // The painting file's chunk of the local set (none when it is empty), and
   // the reading of one: the local set is emptied and refilled from the body.
   ResultCode WritePaintingSwatches(vCStream* stream) override;
@@ -129,7 +179,13 @@ class CTN3SwatchManager : public CTN3UIBaseObject, public CPaintingSwatchHost {
   const vCArray<CTN3SwatchInfo*>* SetArray(int32_t set) const;
   CTN3SwatchInfo* NewSwatch(uint32_t colour, const vCString& name);
   void RegisterLocalId(int32_t id);
+  CTN3ResourceCollection* OpenCollection();
+  // The dialog's file for the set (its key): written into the category the
+  // file's folder is, which then rereads its folder.
+  void ExportIntoCategory(int32_t set, const vCFRef& file);
 
+  CTN3ResourceCollection* collection_ = nullptr;  // owned
+  int32_t pending_command_ = -1;
   vCArray<CTN3SwatchInfo*> sets_[2];  // owned
   SortRule rules_[2];                 // the rule each set was last sorted by; key 0 when none
   int32_t last_key_[2] = {0, 0};

@@ -10,9 +10,11 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/canvas_preset_manager.h"
 #include "app/ui/custom_picker_manager.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/shortcut_manager.h"
+#include "app/ui/swatch_manager.h"
 #include "app/ui/gradient_services.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -357,6 +359,15 @@ ResultCode CTN3UIManager::AddCategory(CommandId id, const vCString& name) {
       break;
     case CategoryOwner::kGradients:
       collection = GetGradientCollection();
+      break;
+    case CategoryOwner::kSwatches:
+      collection = swatch_manager_ != nullptr ? swatch_manager_->GetCollection() : nullptr;
+      break;
+    case CategoryOwner::kCanvasPresets:
+      collection = canvas_preset_manager_ != nullptr ? canvas_preset_manager_->GetPresetCollection() : nullptr;
+      break;
+    case CategoryOwner::kPaperGrains:
+      collection = canvas_preset_manager_ != nullptr ? canvas_preset_manager_->GetGrainCollection() : nullptr;
       break;
     default:
       // Those managers keep no collection yet.

@@ -383,7 +383,6 @@ TEST_F(ViewAidCommandsTest, CommandsOfUnbuiltPanesSayTheyCouldNotBeOpened) {
       0xB2DFA189u,                                                        // "Add Guides At Point"
       0xB2DFA193u, 0xB2DFA194u, 0xB2DFA195u,                              // "Manage Guide Set"
       0xB2DFA0EFu, 0xB2DFA0F2u,                                           // swatches from the collection
-      0xB2DFA0F4u, 0xB2DFA0F5u,                                           // swatches to the collection
   };
   for (const CommandId id : ids) {
     plat::HeadlessDialogs::Reset();
@@ -392,9 +391,11 @@ TEST_F(ViewAidCommandsTest, CommandsOfUnbuiltPanesSayTheyCouldNotBeOpened) {
     ASSERT_EQ(boxes.size(), 1u) << std::hex << id;
     EXPECT_TRUE(ui_test::EndsWith(boxes[0], u"That panel could not be opened.")) << std::hex << id;
   }
-  // The menus' titles and "Show Swatches Without Names" stay silent.
+  // The menus' titles, "Show Swatches Without Names" and adding an empty set
+  // to the collection stay silent.
   plat::HeadlessDialogs::Reset();
-  for (const CommandId id : {0xB2DFA0EEu, 0xB2DFA0F6u, 0xB2DFA0FEu}) EXPECT_EQ(Run(id), kResultSuccess);
+  for (const CommandId id : {0xB2DFA0EEu, 0xB2DFA0F6u, 0xB2DFA0FEu, 0xB2DFA0F4u, 0xB2DFA0F5u})
+    EXPECT_EQ(Run(id), kResultSuccess);
   EXPECT_TRUE(ui_test::BoxTexts().empty());
 }
 
