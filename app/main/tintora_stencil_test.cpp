@@ -3,15 +3,19 @@
 // stand-in for zenity in the program's search path answers with a white
 // square), and the stencil lands where the pointer is. A stroke dragged
 // across it paints on either side and leaves the paper it covers as it was.
+// Dragged with the right button it moves; dragged round its pin with Alt
+// and Shift held it turns in whole 15-degree steps.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -100,6 +104,37 @@ bool Reddish(uint32_t p) {
   return r > 150 && r > g + 60;
 }
 
+// The reddish run of the row through x: its first and last pixel.
+std::pair<int32_t, int32_t> RedRun(const std::vector<uint32_t>& pixels, int32_t y, int32_t x) {
+  int32_t left = x;
+  int32_t right = x;
+  while (left > 0 && Reddish(At(pixels, left - 1, y))) --left;
+  while (right < 1279 && Reddish(At(pixels, right + 1, y))) ++right;
+  return {left, right};
+}
+
+// The topmost row of the reddish run of the column through (x, y).
+int32_t RedTop(const std::vector<uint32_t>& pixels, int32_t x, int32_t y) {
+  while (y > 0 && Reddish(At(pixels, x, y - 1))) --y;
+  return y;
+}
+
+// A drag with the button through the window points, a step every 15 ms.
+void DragThrough(const plat::OtherClientWindow& main_window, uint32_t button, const std::vector<Point>& points) {
+  ASSERT_FALSE(points.empty());
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + points[0].x, main_window.rect.top + points[0].y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::SetButtonForTesting(button, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (const Point& p : points) {
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + p.x, main_window.rect.top + p.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(plat::SetButtonForTesting(button, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) {
   tintora_test::TempFolder folder("stencil");
   WriteSquarePicture(folder.root() / "square.png");
@@ -169,6 +204,46 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   EXPECT_EQ(Changed(laid, painted, kRow, left + 12, right - 12), 0) << "none under it";
   EXPECT_EQ(Changed(laid, painted, kRow - 10, left + 12, right - 12), 0);
   EXPECT_EQ(Changed(laid, painted, kRow + 10, left + 12, right - 12), 0);
+  EXPECT_FALSE(program.HasEnded());
+
+  // A right-drag from inside it, 120 pixels to the right, takes it along:
+  // its edges move as far on a row the stroke did not cross.
+  constexpr int32_t kAbove = kMiddleY - 50;
+  const std::pair<int32_t, int32_t> before = RedRun(painted, kAbove, kMiddleX);
+  std::vector<Point> across;
+  for (int32_t i = 0; i <= 24; ++i) across.push_back(Point{kMiddleX + 5 * i, kAbove});
+  DragThrough(main_window, 3, across);
+  ParkPointer(main_window);
+  constexpr int32_t kMovedX = kMiddleX + 120;
+  const std::vector<uint32_t> moved = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return Reddish(At(shown, right + 100, kAbove)); });
+  const std::pair<int32_t, int32_t> after = RedRun(moved, kAbove, kMovedX);
+  EXPECT_NEAR(after.first - before.first, 120, 3) << "the left edge moved with the pointer";
+  EXPECT_NEAR(after.second - before.second, 120, 3) << "and the right one";
+  EXPECT_EQ(OtherWindows(main_window), 0u) << "a drag opens no menu";
+
+  // Alt and Shift held, a left drag round the pin (the stencil's middle)
+  // from 0 to 20 degrees turns it by 15: its top edge climbs 15 degrees.
+  const Point pin{kMovedX, kMiddleY};
+  std::vector<Point> arc;
+  for (int32_t degrees = 0; degrees <= 20; degrees += 2) {
+    const double a = degrees * 3.141592653589793 / 180.0;
+    arc.push_back(Point{pin.x + static_cast<int32_t>(std::lround(80.0 * std::cos(a))),
+                        pin.y + static_cast<int32_t>(std::lround(80.0 * std::sin(a)))});
+  }
+  ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  DragThrough(main_window, 1, arc);
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
+  ParkPointer(main_window);
+  const auto climbs = [&](const std::vector<uint32_t>& shown) {
+    return RedTop(shown, pin.x + 40, pin.y) - RedTop(shown, pin.x - 40, pin.y) > 10;
+  };
+  const std::vector<uint32_t> turned = SettledMainWindowPixelsShowing(main_window, climbs);
+  const double slope = (RedTop(turned, pin.x + 40, pin.y) - RedTop(turned, pin.x - 40, pin.y)) / 80.0;
+  EXPECT_NEAR(std::atan(slope) * 180.0 / 3.141592653589793, 15.0, 2.0) << "a whole step of 15 degrees, not 20";
   EXPECT_FALSE(program.HasEnded());
 
   ASSERT_TRUE(program.Signal(SIGTERM));

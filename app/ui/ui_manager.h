@@ -17,6 +17,7 @@
 
 #include "app/layers/layer_services.h"
 #include "app/ui/collection_services.h"
+#include "app/ui/stencil_ui_services.h"
 #include "app/ui/sticker_services.h"
 #include "app/ui/command_table.h"
 #include "app/ui/drop_manager.h"
@@ -544,10 +545,11 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
 
   vCCmdTarget* delegate_ = nullptr;
   vCStringTable* string_table_ = nullptr;
-  // What the resource collections and the sticker manager ask of the UI
-  // manager, answered while it lives.
+  // What the resource collections, the sticker manager and the stencils'
+  // handling ask of the UI manager, answered while it lives.
   CTN3CollectionServices collection_services_{this};
   CTN3StickerServices sticker_services_{this};
+  CTN3StencilUIServices stencil_services_{this};
   vCFile ui_file_;
   ResourceFileIndex* ui_index_ = nullptr;
 

@@ -28,6 +28,8 @@ CStencilServices* g_stencilServices = nullptr;
 constexpr uint32_t kStencilWidgetId = 0x6672736Bu;  // 'frsk'
 // The event flags a stencil adds: its heartbeat (the fades) and gestures.
 constexpr uint32_t kStencilEvents = kMaskHeartbeat | kMaskGesture;
+// The overlay's alpha from which a point belongs to the stencil.
+constexpr uint32_t kStencilHitOpacity = 32;
 
 template <typename T>
 T* Record(int32_t low, int32_t high) {
@@ -410,9 +412,13 @@ ResultCode CTN3FrisketManager::AttachStencil(CFrisketWidget* widget, Vec2 positi
     delete shadow;
     return kResultCreateFailed;
   }
-  // Presses on a stencil belong to its handling on the canvas; until it
-  // takes them they go on to the canvas under it.
-  widget->SetHitOpacity(256);
+  // A press on the stencil's own pixels reaches its handlers, which pass on
+  // to the canvas under it what they do not take (a painting tool's press
+  // without a modifier).
+  widget->SetHitOpacity(kStencilHitOpacity);
+  widget->SetLeftDownHandler(&CTN3FrisketManager::OnStencilLeftDown, this);
+  widget->SetRightDownHandler(&CTN3FrisketManager::OnStencilRightDown, this);
+  widget->SetGestureHandler(&CTN3FrisketManager::OnStencilGesture, this);
   widget->SetFocusOnClick(0);
   widget->AddEventMask(kStencilEvents, 0);
   widget->SetResourceId(static_cast<int32_t>(kStencilWidgetId));
@@ -424,6 +430,8 @@ ResultCode CTN3FrisketManager::AttachStencil(CFrisketWidget* widget, Vec2 positi
     stencils_.RemoveAt(stencils_.count - 1, 1);
     return code;
   }
+  // Its presses pass through the host and the widgets above it.
+  widget->AddEventMask(widget->GetEventMask(), 1);
 
   if (CImage* picture = LoadImageResource(kStencilPinImageId, nullptr, nullptr)) {
     auto* pin = new CImWidget();

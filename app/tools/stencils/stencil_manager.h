@@ -29,6 +29,7 @@
 
 class CCanvas;
 class CDocument;
+struct GestureRecord;
 class CImage8;
 class CTextList;
 class CWidget;
@@ -139,6 +140,29 @@ class CStencilServices {
 CStencilServices* GetStencilServices();
 void SetStencilServices(CStencilServices* services);
 
+// What the stencils' handling asks of the user interface above them: a
+// command run as the user would run it, the text lists of its menus and
+// the pop-up menu. The UI manager registers them while it lives; without
+// them no command runs and no menu shows.
+class CStencilUIServices {
+ public:
+  virtual ResultCode ExecuteCommand(uint32_t command, int64_t parameter, vCCmdTarget* target) = 0;
+  // The program's shared text list of the resource id (its sub-menus'
+  // lists are found by name among those), or null.
+  virtual CTextList* LoadTextList(int32_t id) = 0;
+  // The list as a pop-up menu at the pointer, the entries of those ids
+  // ticked or disabled; the target hears the choice (0xFF001135 with the
+  // menu's id) before it returns.
+  virtual ResultCode ShowPopupMenu(CTextList* list, int32_t menuId, vCArray<int32_t>* checked,
+                                   vCArray<int32_t>* disabled, vCCmdTarget* target) = 0;
+
+ protected:
+  ~CStencilUIServices() = default;
+};
+
+CStencilUIServices* GetStencilUIServices();
+void SetStencilUIServices(CStencilUIServices* services);
+
 class CTN3FrisketManager : public vCCmdTarget {
  public:
   // Seeds the placement generator from the clock and becomes the program's
@@ -210,6 +234,29 @@ class CTN3FrisketManager : public vCCmdTarget {
   void RefineEdgePoint(Vec2* pixel, const CImNav8& mask) const;
   float RulerEdgeDistance(const CFrisketWidget* ruler, Vec2 viewPoint, int32_t bandTest) const;
   const vCArray<Vec2>& GetSnapPoints() const { return snapPoints_; }
+
+  // ---- handling on the canvas (stencil_handling.cpp) ----
+  // The press, right press and gesture handlers AttachStencil installs on
+  // every stencil, with the manager as their context: nonzero when the
+  // stencil took the event (the out widget is then the stencil).
+  static int32_t OnStencilLeftDown(void* manager, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnStencilRightDown(void* manager, CWidget* widget, CWidget** out, Point point);
+  static int32_t OnStencilGesture(void* manager, CWidget* widget, CWidget** out, Point point,
+                                  const GestureRecord* gesture, int32_t phase);
+  // The left-button drag: a ruler's end turns and lengthens it, the space
+  // bar or the move tool moves, Alt or the rotate tool turns, Ctrl or the
+  // zoom tool scales (with Shift: widens). *taken says whether it ran. 0
+  // or the masks' failure. Points are the press's, in the stencil's
+  // coordinates.
+  ResultCode DragStencil(CFrisketWidget* widget, CWidget** out, Point point, int32_t* taken);
+  // The right-button drag: moves, turns with Alt, scales with Ctrl, and
+  // Ctrl+Shift deletes the stencil; a press that does not leave the dead
+  // zone opens the stencil's context menu (24 when a ruler's unit menus
+  // are missing).
+  ResultCode RightDragStencil(CFrisketWidget* widget, CWidget** out, Point point);
+  // Phase 0 begin, 1 update, 2 end.
+  ResultCode GestureOnStencil(CFrisketWidget* widget, CWidget** out, const GestureRecord& gesture, int32_t phase);
+  ResultCode ShowStencilMenu(CFrisketWidget* widget);
 
   // ---- the manager's answers to the canvas's changes ----
   ResultCode OnCanvasResized(const int32_t* request);

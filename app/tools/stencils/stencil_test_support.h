@@ -17,13 +17,16 @@
 
 namespace stencil_test {
 
-// The backbone: it records what it hears and answers the current canvas.
+// The backbone: it records what it hears and answers the current canvas and
+// the current tool.
 class Backbone final : public vCCmdTarget {
  public:
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
     heard.push_back(Heard{message, sender, JoinParam(low, high), set});
     if (message == stencil_msg::kCanvasQuery && set == 0)
       if (auto** out = PointerFromParam<CCanvas*>(low, high)) *out = canvas;
+    if (message == 0xFF00003Bu && set == 0)
+      if (auto* out = PointerFromParam<int32_t>(low, high)) *out = toolId;
     return kResultSuccess;
   }
   struct Heard {
@@ -38,6 +41,7 @@ class Backbone final : public vCCmdTarget {
     return n;
   }
   CCanvas* canvas = nullptr;
+  int32_t toolId = 4901;  // a painting tool
   std::vector<Heard> heard;
 };
 

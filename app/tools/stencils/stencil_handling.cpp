@@ -1,0 +1,522 @@
+// Stencils handled on the canvas: the left-button drag (a ruler's ends turn
+// and lengthen it; the space bar, Alt and Ctrl, or the move, rotate and zoom
+// tools, move, turn and scale it), the right-button drag (moves, turns with
+// Alt, scales with Ctrl, deletes with Ctrl+Shift; a click opens the
+// stencil's menu) and the touch gestures. Each drag runs its own loop on the
+// main thread, pumping the application's messages between steps, with the
+// stencil holding the pointer.
+#include <algorithm>
+#include <cmath>
+
+#include "app/canvas/canvas.h"
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/tools/stencils/stencil_manager.h"
+#include "framework/core/text_list.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/frisket_shadow.h"
+#include "framework/ui/gesture_record.h"
+#include "platform/events.h"
+#include "platform/input_state.h"
+
+using namespace stencil_msg;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr uint32_t kKeySpace = 0x20;
+constexpr uint32_t kCurrentToolQuery = 0xFF00003Bu;
+constexpr int32_t kMoveTool = 4910;
+constexpr int32_t kRotateTool = 4911;
+constexpr int32_t kZoomTool = 4912;
+constexpr uint32_t kRemoveSpecificStencil = 0xB2DFA1E6u;
+// The right button's dead zone round the press, in view pixels.
+constexpr int32_t kDeadZone = 4;
+
+// The stencil's context menus and the ruler's unit sub-menus.
+constexpr int32_t kStencilMenu = 51200;
+constexpr int32_t kRulerMenu = 51201;
+constexpr int32_t kRulerUnitsAMenu = 51202;
+constexpr int32_t kRulerUnitsBMenu = 51203;
+constexpr int32_t kHiddenItem = static_cast<int32_t>(0xB2D05F66u);
+constexpr int32_t kModeItems[3] = {static_cast<int32_t>(0xB2D05F5Eu), static_cast<int32_t>(0xB2D05F5Du),
+                                   static_cast<int32_t>(0xB2D05F5Fu)};
+constexpr int32_t kUnitAItems[4] = {static_cast<int32_t>(0xB2D060F6u), static_cast<int32_t>(0xB2D060F3u),
+                                    static_cast<int32_t>(0xB2D060F5u), static_cast<int32_t>(0xB2D060F4u)};
+constexpr int32_t kUnitBItems[4] = {static_cast<int32_t>(0xB2D060FAu), static_cast<int32_t>(0xB2D060F7u),
+                                    static_cast<int32_t>(0xB2D060F9u), static_cast<int32_t>(0xB2D060F8u)};
+// A ruler has neither an inverted face nor a bitmap for the library.
+constexpr int32_t kRulerDisabledItems[2] = {static_cast<int32_t>(0xB2D05F62u), static_cast<int32_t>(0xB2D05F63u)};
+
+CStencilUIServices* g_stencilUIServices = nullptr;
+
+bool KeyDown(uint32_t key) { return plat::IsAsyncKeyDown(key); }
+bool AltDown() { return KeyDown(plat::kVirtualKeyMenu); }
+bool CtrlDown() { return KeyDown(plat::kVirtualKeyControl); }
+bool ShiftDown() { return KeyDown(plat::kVirtualKeyShift); }
+bool SpaceDown() { return KeyDown(kKeySpace); }
+bool SecondaryDown() {
+  return KeyDown(plat::AreMouseButtonsSwapped() ? plat::kVirtualKeyLeftButton : plat::kVirtualKeyRightButton);
+}
+
+Vec2 Turn(Vec2 p, double angle) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  return Vec2{static_cast<float>(p.x * c - p.y * s), static_cast<float>(p.x * s + p.y * c)};
+}
+Vec2 Minus(Vec2 a, Vec2 b) { return Vec2{a.x - b.x, a.y - b.y}; }
+Vec2 Plus(Vec2 a, Vec2 b) { return Vec2{a.x + b.x, a.y + b.y}; }
+float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+int64_t Address(const void* p) { return ParamFromPointer(p); }
+
+int32_t CurrentTool(vCCmdTarget* asker) {
+  int32_t tool = 0;
+  (void)asker->SendToBackbone(kCurrentToolQuery, asker, ParamLow(Address(&tool)), ParamHigh(Address(&tool)));
+  return tool;
+}
+
+// The start values of a drag or a gesture and whether it changed the
+// stencil yet.
+struct StencilDrag {
+  CTN3FrisketManager* manager = nullptr;
+  CFrisketWidget* widget = nullptr;
+  float zoom = 1.0f;
+  float viewTurn = 0.0f;
+  Vec2 position;
+  Rect canvasBounds;
+  Rect viewRect;
+  float scale = 1.0f;
+  float rotation = 0.0f;
+  float aspect = 1.0f;
+  Vec2 anchor;
+  Vec2 pinPoint;  // view
+  double startAngle = 0.0;
+  int32_t changed = 0;
+};
+
+// The gesture's start values live across its calls; one gesture at a time.
+StencilDrag g_gesture;
+
+Vec2 HalfCanvas(const CFrisketWidget* w) {
+  return w->canvas != nullptr
+             ? Vec2{static_cast<float>(w->canvas->width) / 2.0f, static_cast<float>(w->canvas->height) / 2.0f}
+             : Vec2{};
+}
+
+void Begin(StencilDrag* d, CTN3FrisketManager* manager, CFrisketWidget* w, Vec2 cursor) {
+  d->manager = manager;
+  d->widget = w;
+  d->zoom = w->ViewZoom();
+  d->viewTurn = w->ViewRotation();
+  d->position = w->Loc;
+  d->canvasBounds = w->GetCanvasBounds();
+  d->viewRect = w->GetFrame();
+  d->scale = w->Scale;
+  d->rotation = w->Rot;
+  d->aspect = w->Aspect;
+  d->anchor = cursor;
+  d->pinPoint = manager->CanvasToView(Plus(Plus(w->Pin, w->Loc), HalfCanvas(w)));
+  d->startAngle = std::atan2(cursor.y - d->pinPoint.y, cursor.x - d->pinPoint.x);
+  d->changed = 0;
+}
+
+void FirstChange(StencilDrag* d) {
+  if (d->changed != 0) return;
+  d->changed = 1;
+  const int64_t w = Address(d->widget);
+  (void)d->manager->SendToBackboneFlagged(kRecordState, d->manager, ParamLow(w), ParamHigh(w));
+}
+
+void Lift(CFrisketWidget* w) {
+  if (CWidgetEffectFrisketShadow* shadow = w->GetShadow()) (void)shadow->SetLifted(1);
+  w->fastPreview = 1;
+}
+
+void Drop(CFrisketWidget* w) {
+  if (CWidgetEffectFrisketShadow* shadow = w->GetShadow()) (void)shadow->SetLifted(0);
+  w->fastPreview = 0;
+  if (w->lastRenderFast != 0) {
+    w->dirty = 1;
+    (void)w->UpdateOutline(1);
+  } else {
+    w->InvalidateExtent(0);
+  }
+}
+
+void RenderFast(CFrisketWidget* w) {
+  w->dirty = 1;
+  (void)w->UpdateOutline(1);
+}
+
+// Shift keeps the turn to whole 15-degree steps.
+void RotateStep(StencilDrag* d, Vec2 cursor) {
+  const double angle = std::atan2(cursor.y - d->pinPoint.y, cursor.x - d->pinPoint.x);
+  float r = d->rotation + static_cast<float>((angle - d->startAngle) / kTwoPi);
+  if (ShiftDown()) r = static_cast<float>(std::nearbyint(static_cast<double>(r) * 24.0) / 24.0);
+  if (r != d->rotation) FirstChange(d);
+  (void)d->widget->SetRotation(r, 1, 0);
+}
+
+// 100 view pixels to the right add 0.1 to the scale.
+void ScaleStep(StencilDrag* d, Vec2 cursor) {
+  const float s = d->scale + (cursor.x - d->anchor.x) * 0.001f;
+  if (s != d->scale) FirstChange(d);
+  (void)d->widget->SetScale(s, 1, 0);
+}
+
+void AspectStep(StencilDrag* d, Vec2 cursor) {
+  const float a = d->aspect + (cursor.x - d->anchor.x) * 0.005f;
+  if (a != d->aspect) FirstChange(d);
+  (void)d->widget->SetAspect(a, 0);
+}
+
+// The pointer's way on the view, as canvas pixels, snapped as strokes are;
+// Shift keeps the larger of its two parts only.
+void MoveStep(StencilDrag* d, Vec2 cursor) {
+  CFrisketWidget* w = d->widget;
+  const Vec2 way{(cursor.x - d->anchor.x) / d->zoom, (cursor.y - d->anchor.y) / d->zoom};
+  const Vec2 turned = Turn(way, -kTwoPi * d->viewTurn);
+  Vec2 at = Plus(d->position, turned);
+  if (CCanvasDocumentServices* services = GetCanvasDocumentServices(); services != nullptr && w->canvas != nullptr) {
+    Vec2 point = Plus(at, HalfCanvas(w));
+    services->ResetSnapState(w->canvas);
+    services->SnapPoint(w->canvas, &point);
+    services->ResetSnapState(w->canvas);
+    at = Minus(point, HalfCanvas(w));
+  }
+  if (ShiftDown()) {
+    const Vec2 moved = Minus(at, d->position);
+    if (std::fabs(moved.x) > std::fabs(moved.y))
+      at.y = d->position.y;
+    else
+      at.x = d->position.x;
+  }
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
+  at = Vec2{std::clamp(at.x, -kStencilMaxPosition, kStencilMaxPosition),
+            std::clamp(at.y, -kStencilMaxPosition, kStencilMaxPosition)};
+  if (at.x != d->position.x || at.y != d->position.y) FirstChange(d);
+  w->Loc = at;
+}
+
+// A ruler's end follows the pointer along the ruler's long axis while the
+// other end stays where it is.
+struct LengthGrab {
+  int32_t started = 0;
+  float offset = 0.0f;
+};
+
+void LengthStep(StencilDrag* d, int32_t end, LengthGrab* grab, Vec2 cursor) {
+  CFrisketWidget* w = d->widget;
+  const double angle = (static_cast<double>(w->Rot) + d->viewTurn) * kTwoPi;
+  const Vec2 axis{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+  const float side = end > 0 ? 1.0f : -1.0f;
+  const float half = w->Len * w->Scale * d->zoom / 2.0f;
+  const Vec2 centre = w->ViewPointOf(w->Loc);
+  const Vec2 grabbed{centre.x + axis.x * side * half, centre.y + axis.y * side * half};
+  const Vec2 opposite{centre.x - axis.x * side * half, centre.y - axis.y * side * half};
+  if (grab->started == 0) {
+    grab->started = 1;
+    grab->offset = Distance(opposite, cursor) - Distance(opposite, grabbed);
+  }
+  const float factor = d->zoom * w->Scale;
+  if (!(factor > 0.0f)) return;
+  float length = (Distance(opposite, cursor) - grab->offset) / factor;
+  length = std::clamp(std::isfinite(length) ? length : w->Len, kStencilMinLength, kStencilMaxLength);
+  if (length == w->Len) return;
+  FirstChange(d);
+  // The centre moves half the change along the axis (canvas pixels); the
+  // pin stays on its point of the canvas.
+  const double canvasAngle = static_cast<double>(w->Rot) * kTwoPi;
+  const float shift = (length - w->Len) * w->Scale / 2.0f * side;
+  const Vec2 by{static_cast<float>(std::cos(canvasAngle)) * shift, static_cast<float>(std::sin(canvasAngle)) * shift};
+  w->Len = length;
+  w->dirty = 1;
+  w->Loc = Plus(w->Loc, by);
+  w->Pin = Minus(w->Pin, by);
+}
+
+// The masks over the stencil's old and new area and the script's line.
+ResultCode Finish(StencilDrag* d, int32_t writeEvent) {
+  CFrisketWidget* w = d->widget;
+  ResultCode code = kResultSuccess;
+  if (d->changed != 0) code = d->manager->MergeBufferLayer();
+  if (code == kResultSuccess && (w->Mode == kStencilMask || w->Mode == kStencilMaskAndEdge))
+    code = d->manager->UpdatePaintMask(d->canvasBounds, w->GetCanvasBounds());
+  if (code == kResultSuccess && (w->Mode == kStencilMaskAndEdge || w->Mode == kStencilEdge))
+    code = d->manager->UpdateEdgeMask(d->viewRect, w->GetFrame());
+  if (code == kResultSuccess && writeEvent != 0) code = w->RecordTransform();
+  return code;
+}
+
+CBackdrop* RootOf(CFrisketWidget* w) { return static_cast<CBackdrop*>(w->GetRootBackdrop()); }
+
+}  // namespace
+
+CStencilUIServices* GetStencilUIServices() { return g_stencilUIServices; }
+void SetStencilUIServices(CStencilUIServices* services) { g_stencilUIServices = services; }
+
+// ---- the handlers ----
+
+namespace {
+
+// A widget handed to a handler is one of the manager's own.
+CFrisketWidget* OwnStencil(CTN3FrisketManager* manager, CWidget* widget) {
+  for (int32_t i = 0; i < manager->GetStencils().count; ++i)
+    if (manager->GetStencils().data[i] == widget) return manager->GetStencils().data[i];
+  return nullptr;
+}
+
+// The pointer in the coordinates of the stencils' host (the view's).
+Vec2 CursorOnHost(CTN3FrisketManager* manager, CAppBase* app) {
+  Point at = app->GetCursorPosition();
+  if (CWidget* host = manager->GetHostWidget()) host->ScreenToLocal(&at);
+  return Vec2{static_cast<float>(at.x), static_cast<float>(at.y)};
+}
+
+// Where the button came up, on the host; the pointer now when that is not
+// known.
+Vec2 ReleaseOnHost(CTN3FrisketManager* manager, CAppBase* app, uint32_t button) {
+  Point at{};
+  if (!plat::LastButtonReleasePoint(button, &at.x, &at.y)) return CursorOnHost(manager, app);
+  if (CWidget* host = manager->GetHostWidget()) host->ScreenToLocal(&at);
+  return Vec2{static_cast<float>(at.x), static_cast<float>(at.y)};
+}
+
+// The press's point (the stencil's coordinates) on the host. A drag starts
+// there, not where the pointer is once the press is handled: on a busy
+// machine the pointer may be well on its way by then.
+Vec2 PressOnHost(const CFrisketWidget* w, Point point) {
+  const Rect frame = w->GetFrame();
+  return Vec2{static_cast<float>(frame.left + point.x), static_cast<float>(frame.top + point.y)};
+}
+
+}  // namespace
+
+int32_t CTN3FrisketManager::OnStencilLeftDown(void* context, CWidget* widget, CWidget** out, Point point) {
+  auto* manager = static_cast<CTN3FrisketManager*>(context);
+  CFrisketWidget* w = manager != nullptr ? OwnStencil(manager, widget) : nullptr;
+  if (w == nullptr) return 0;
+  const int32_t tool = CurrentTool(manager);
+  const bool onEnd = w->kind == kStencilRuler && w->HitRulerEnd(point) >= 0;
+  // The move tool drags the stencil it is pressed on; the rotate and zoom
+  // tools keep their own work on the view.
+  if (!onEnd && !AltDown() && !CtrlDown() && !SpaceDown() && tool != kMoveTool) return 0;
+  int32_t taken = 0;
+  (void)manager->DragStencil(w, out, point, &taken);
+  return taken;
+}
+
+ResultCode CTN3FrisketManager::DragStencil(CFrisketWidget* w, CWidget** out, Point point, int32_t* taken) {
+  if (taken != nullptr) *taken = 0;
+  CAppBase* app = GetApp();
+  if (w == nullptr || app == nullptr || OwnStencil(this, w) == nullptr) return kResultSuccess;
+  const int32_t tool = CurrentTool(this);
+  const int32_t end = w->kind == kStencilRuler ? w->HitRulerEnd(point) : -1;
+  if (!AltDown() && !CtrlDown() && !SpaceDown() && tool != kMoveTool && tool != kRotateTool && tool != kZoomTool &&
+      end < 0)
+    return kResultSuccess;
+  if (taken != nullptr) *taken = 1;
+  if (out != nullptr) *out = w;
+  CBackdrop* root = RootOf(w);
+  if (root != nullptr) root->PushModal(w);
+  StencilDrag d;
+  Begin(&d, this, w, PressOnHost(w, point));
+  w->FadeIn(0);
+  Lift(w);
+  LengthGrab grab;
+  const auto step = [&](Vec2 cursor) {
+    if (end >= 0) {
+      if (!AltDown()) RotateStep(&d, cursor);
+      if (!CtrlDown()) LengthStep(&d, end, &grab, cursor);
+    } else if (SpaceDown() || tool == kMoveTool) {
+      MoveStep(&d, cursor);
+    } else if (AltDown() || tool == kRotateTool) {
+      RotateStep(&d, cursor);
+    } else if (CtrlDown() || tool == kZoomTool) {
+      if (ShiftDown())
+        AspectStep(&d, cursor);
+      else
+        ScaleStep(&d, cursor);
+    }
+    RenderFast(w);
+  };
+  while (app->IsPrimaryButtonDown() != 0) {
+    (void)app->YieldToMessages(1);
+    // The stencil may have gone with its document while messages ran.
+    if (OwnStencil(this, w) == nullptr) {
+      if (root != nullptr) (void)root->PopModal();
+      return kResultSuccess;
+    }
+    w->ShowPin();
+    step(CursorOnHost(this, app));
+  }
+  // The pointer may have moved on between the last look and the release:
+  // the stencil ends where the button came up.
+  step(ReleaseOnHost(this, app, plat::kVirtualKeyLeftButton));
+  ResultCode code = kResultSuccess;
+  if (d.changed != 0) code = MergeBufferLayer();
+  Drop(w);
+  if (root != nullptr) (void)root->PopModal();
+  const ResultCode finished = Finish(&d, 1);
+  return code != kResultSuccess ? code : finished;
+}
+
+int32_t CTN3FrisketManager::OnStencilRightDown(void* context, CWidget* widget, CWidget** out, Point point) {
+  auto* manager = static_cast<CTN3FrisketManager*>(context);
+  CFrisketWidget* w = manager != nullptr ? OwnStencil(manager, widget) : nullptr;
+  if (w == nullptr || manager->GetCurrentCanvas() == nullptr) return 0;
+  CAppBase* app = GetApp();
+  if (app == nullptr || app->IsBusy() != 0) return 0;
+  (void)manager->RightDragStencil(w, out, point);
+  return 1;
+}
+
+ResultCode CTN3FrisketManager::RightDragStencil(CFrisketWidget* w, CWidget** out, Point point) {
+  CAppBase* app = GetApp();
+  if (w == nullptr || app == nullptr) return kResultSuccess;
+  if (out != nullptr) *out = w;
+  CBackdrop* root = RootOf(w);
+  if (root != nullptr) root->PushModal(w);
+  StencilDrag d;
+  const Vec2 press = PressOnHost(w, point);
+  Begin(&d, this, w, press);
+  w->FadeIn(0);
+  Lift(w);
+  bool began = false;
+  bool hidden = false;
+  const auto showCursor = [&]() {
+    if (hidden) (void)app->ShowSystemCursor();
+    hidden = false;
+  };
+  const auto step = [&](Vec2 cursor) {
+    if (AltDown())
+      RotateStep(&d, cursor);
+    else if (CtrlDown())
+      ScaleStep(&d, cursor);
+    else
+      MoveStep(&d, cursor);
+    RenderFast(w);
+  };
+  while (SecondaryDown()) {
+    (void)app->YieldToMessages(1);
+    if (OwnStencil(this, w) == nullptr) {
+      if (root != nullptr) (void)root->PopModal();
+      showCursor();
+      return kResultSuccess;
+    }
+    const Vec2 cursor = CursorOnHost(this, app);
+    w->ShowPin();
+    if (!began) {
+      if (std::fabs(cursor.x - press.x) <= kDeadZone && std::fabs(cursor.y - press.y) <= kDeadZone) continue;
+      // The stencil then catches up with the pointer and stays under it
+      // (the press stays the anchor); the undo step is taken once, before
+      // the first change.
+      began = true;
+      FirstChange(&d);
+      (void)app->HideSystemCursor();
+      hidden = true;
+    }
+    if (CtrlDown() && ShiftDown() && !AltDown()) {
+      if (root != nullptr) (void)root->PopModal();
+      showCursor();
+      if (CStencilUIServices* services = GetStencilUIServices())
+        (void)services->ExecuteCommand(kRemoveSpecificStencil, Address(w), w);
+      return kResultSuccess;
+    }
+    step(cursor);
+  }
+  if (began) {
+    step(ReleaseOnHost(this, app, plat::AreMouseButtonsSwapped() ? plat::kVirtualKeyLeftButton
+                                                                 : plat::kVirtualKeyRightButton));
+    (void)MergeBufferLayer();
+  }
+  if (root != nullptr) (void)root->PopModal();
+  Drop(w);
+  showCursor();
+  if (began) return Finish(&d, 1);
+  return ShowStencilMenu(w);
+}
+
+ResultCode CTN3FrisketManager::ShowStencilMenu(CFrisketWidget* w) {
+  CStencilUIServices* services = GetStencilUIServices();
+  if (w == nullptr || services == nullptr) return kResultSuccess;
+  const bool ruler = w->kind == kStencilRuler;
+  const int32_t menuId = ruler ? kRulerMenu : kStencilMenu;
+  CTextList* list = services->LoadTextList(menuId);
+  if (list == nullptr) return kResultSuccess;
+  if (ruler && (services->LoadTextList(kRulerUnitsAMenu) == nullptr || services->LoadTextList(kRulerUnitsBMenu) == nullptr))
+    return kResultCreateFailed;
+  vCArray<int32_t> checked;
+  vCArray<int32_t> disabled;
+  if (w->IsVisible() == 0) (void)checked.Add(kHiddenItem);
+  if (w->Mode >= 0 && w->Mode <= 2) (void)checked.Add(kModeItems[w->Mode]);
+  if (ruler) {
+    if (w->UnitA >= 0 && w->UnitA <= 3) (void)checked.Add(kUnitAItems[w->UnitA]);
+    if (w->UnitB >= 0 && w->UnitB <= 3) (void)checked.Add(kUnitBItems[w->UnitB]);
+    for (const int32_t item : kRulerDisabledItems) (void)disabled.Add(item);
+  }
+  const ResultCode shown = services->ShowPopupMenu(list, menuId, &checked, &disabled, w);
+  checked.Free();
+  disabled.Free();
+  return shown;
+}
+
+// ---- gestures ----
+
+int32_t CTN3FrisketManager::OnStencilGesture(void* context, CWidget* widget, CWidget** out, Point,
+                                             const GestureRecord* gesture, int32_t phase) {
+  auto* manager = static_cast<CTN3FrisketManager*>(context);
+  CFrisketWidget* w = manager != nullptr ? OwnStencil(manager, widget) : nullptr;
+  if (w == nullptr || gesture == nullptr) return 0;
+  (void)manager->GestureOnStencil(w, out, *gesture, phase);
+  return 1;
+}
+
+ResultCode CTN3FrisketManager::GestureOnStencil(CFrisketWidget* w, CWidget** out, const GestureRecord& gesture,
+                                                int32_t phase) {
+  if (out != nullptr) *out = w;
+  StencilDrag& d = g_gesture;
+  if (phase == 0) {
+    Begin(&d, this, w, Vec2{});
+    w->FadeIn(0);
+    Lift(w);
+    return kResultSuccess;
+  }
+  // A gesture whose start belonged to another stencil is not this one's.
+  if (d.widget != w || d.manager != this) return kResultSuccess;
+  const Vec2 way = Turn(Vec2{gesture.dx, gesture.dy}, -kTwoPi * d.viewTurn);
+  const Vec2 moved{way.x / d.zoom, way.y / d.zoom};
+  const float scale = gesture.scale * d.scale;
+  if (std::isfinite(scale) && scale != w->Scale) {
+    FirstChange(&d);
+    (void)w->SetScale(scale, 0, 0);
+  }
+  const float rotation = WrapTurns(d.rotation - gesture.rotation);
+  if (rotation != w->Rot) {
+    FirstChange(&d);
+    (void)w->SetRotation(rotation, 0, 0);
+  }
+  const Vec2 pin = Plus(Plus(w->Pin, d.position), HalfCanvas(w));
+  Vec2 target = Plus(pin, moved);
+  if (CCanvasDocumentServices* services = GetCanvasDocumentServices(); services != nullptr && w->canvas != nullptr) {
+    services->ResetSnapState(w->canvas);
+    services->SnapPoint(w->canvas, &target);
+    services->ResetSnapState(w->canvas);
+  }
+  const Vec2 at = Plus(d.position, Minus(target, pin));
+  if (std::isfinite(at.x) && std::isfinite(at.y) && (at.x != w->Loc.x || at.y != w->Loc.y)) {
+    FirstChange(&d);
+    w->Loc = Vec2{std::clamp(at.x, -kStencilMaxPosition, kStencilMaxPosition),
+                  std::clamp(at.y, -kStencilMaxPosition, kStencilMaxPosition)};
+  }
+  RenderFast(w);
+  w->InvalidateExtent(0);
+  if (phase != 2) return kResultSuccess;
+  ResultCode code = kResultSuccess;
+  if (d.changed != 0) code = MergeBufferLayer();
+  Drop(w);
+  const ResultCode finished = Finish(&d, 1);
+  d.widget = nullptr;
+  return code != kResultSuccess ? code : finished;
+}

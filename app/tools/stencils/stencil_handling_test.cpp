@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/tools/stencils/stencil_test_support.h"
+#include "framework/core/text_list.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/gesture_record.h"
+#include "platform/events.h"
+#include "platform/input_state.h"
+
+namespace {
+
+using stencil_test::Bench;
+using stencil_test::Solid;
+
+constexpr uint32_t kHandlingSpace = 0x20;
+constexpr double kHandlingTwoPi = 6.283185307179586;
+
+// The pointer's path of a drag, one point a pump step; the button (left, or
+// right with `right`) is down until the path ends. The keys are held
+// throughout.
+class DragApp : public CAppBase {
+ public:
+  int32_t IsPrimaryButtonDown() override { return !right && step < path.size() ? 1 : 0; }
+  Point GetCursorPosition() override { return path.empty() ? Point{} : path[std::min(step, path.size() - 1)]; }
+  ResultCode YieldToMessages(int32_t) override {
+    ++step;
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyRightButton, right && step < path.size());
+    return kResultSuccess;
+  }
+  void Start(std::vector<Point> points, bool rightButton, std::vector<uint32_t> held) {
+    plat::ResetInputStateForTesting();
+    path = std::move(points);
+    right = rightButton;
+    step = 0;
+    for (const uint32_t key : held) plat::SetAsyncKeyDownForTesting(key, true);
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyRightButton, right && !path.empty());
+  }
+  ~DragApp() override { plat::ResetInputStateForTesting(); }
+
+  std::vector<Point> path;
+  size_t step = 0;
+  bool right = false;
+};
+
+// The menus and commands of the user interface, written down.
+class FakeStencilUI final : public CStencilUIServices {
+ public:
+  FakeStencilUI() { SetStencilUIServices(this); }
+  ~FakeStencilUI() {
+    SetStencilUIServices(nullptr);
+    for (CTextList* list : lists) delete list;
+  }
+  ResultCode ExecuteCommand(uint32_t command, int64_t parameter, vCCmdTarget* target) override {
+    commands.push_back(Command{command, parameter, target});
+    return kResultSuccess;
+  }
+  CTextList* LoadTextList(int32_t id) override {
+    if (id == missing) return nullptr;
+    auto* list = new CTextList();
+    list->SetResourceId(id);
+    lists.push_back(list);
+    return list;
+  }
+  ResultCode ShowPopupMenu(CTextList* list, int32_t menuId, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
+                           vCCmdTarget* target) override {
+    Menu menu{menuId, list, target, {}, {}};
+    for (int32_t i = 0; i < checked->count; ++i) menu.checked.push_back(static_cast<uint32_t>(checked->data[i]));
+    for (int32_t i = 0; i < disabled->count; ++i) menu.disabled.push_back(static_cast<uint32_t>(disabled->data[i]));
+    menus.push_back(menu);
+    return kResultSuccess;
+  }
+  struct Command {
+    uint32_t command;
+    int64_t parameter;
+    vCCmdTarget* target;
+  };
+  struct Menu {
+    int32_t id;
+    CTextList* list;
+    vCCmdTarget* target;
+    std::vector<uint32_t> checked;
+    std::vector<uint32_t> disabled;
+  };
+  int32_t missing = -1;
+  std::vector<CTextList*> lists;
+  std::vector<Command> commands;
+  std::vector<Menu> menus;
+};
+
+// A view point in the stencil's own coordinates, as its handlers get it.
+Point Local(const CFrisketWidget* w, Point view) { return Point{view.x - w->GetFrame().left, view.y - w->GetFrame().top}; }
+
+std::vector<Point> Path(Point from, Point to, int32_t steps = 6) {
+  std::vector<Point> points;
+  for (int32_t i = 0; i <= steps; ++i)
+    points.push_back(Point{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+  return points;
+}
+
+// A point at the radius and angle (degrees) round the view point.
+Point Round(Vec2 centre, float radius, double degrees) {
+  const double a = degrees / 360.0 * kHandlingTwoPi;
+  return Point{static_cast<int32_t>(std::lround(centre.x + radius * std::cos(a))),
+               static_cast<int32_t>(std::lround(centre.y + radius * std::sin(a)))};
+}
+
+TEST(StencilHandling, ALeftDragMovesTurnsOrScalesByItsKeysAndTool) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> keys;
+    int32_t tool;
+    bool turn;  // round the pin from 0 to 20 degrees, else 100 pixels right and 30 down
+    bool taken;
+    Vec2 loc;
+    float rot;
+    float scale;
+    float aspect;
+  };
+  const float turned20 = static_cast<float>(std::atan2(std::lround(60 * std::sin(20 / 360.0 * kHandlingTwoPi)),
+                                                       std::lround(60 * std::cos(20 / 360.0 * kHandlingTwoPi))) /
+                                            kHandlingTwoPi);
+  const Case cases[] = {
+      {"a painting tool without a key paints through", {}, 4901, false, false, {0, 0}, 0.0f, 1.0f, 1.0f},
+      {"the space bar moves", {kHandlingSpace}, 4901, false, true, {100, 30}, 0.0f, 1.0f, 1.0f},
+      {"with Shift along one axis", {kHandlingSpace, plat::kVirtualKeyShift}, 4901, false, true, {100, 0}, 0.0f, 1.0f,
+       1.0f},
+      {"the move tool moves", {}, 4910, false, true, {100, 30}, 0.0f, 1.0f, 1.0f},
+      {"Alt turns round the pin", {plat::kVirtualKeyMenu}, 4901, true, true, {0, 0}, turned20, 1.0f, 1.0f},
+      {"with Shift in 15-degree steps", {plat::kVirtualKeyMenu, plat::kVirtualKeyShift}, 4901, true, true, {0, 0},
+       1.0f / 24.0f, 1.0f, 1.0f},
+      {"Ctrl: 100 pixels right add 0.1 to the scale", {plat::kVirtualKeyControl}, 4901, false, true, {0, 0}, 0.0f,
+       1.1f, 1.0f},
+      {"with Shift 0.5 to the aspect", {plat::kVirtualKeyControl, plat::kVirtualKeyShift}, 4901, false, true, {0, 0},
+       0.0f, 1.0f, 1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench bench(240, 160);
+    DragApp app;
+    CFrisketWidget* w = bench.Place(Solid(40, 40, 255), kStencilMask, 120, 80);
+    ASSERT_NE(w, nullptr);
+    bench.backbone.toolId = c.tool;
+    const Vec2 pin{120, 80};
+    app.Start(c.turn ? std::vector<Point>{Round(pin, 60, 0), Round(pin, 60, 10), Round(pin, 60, 20)}
+                     : Path(Point{120, 80}, Point{220, 110}),
+              false, c.keys);
+    bench.backbone.heard.clear();
+    CWidget* out = nullptr;
+    const int32_t taken = CTN3FrisketManager::OnStencilLeftDown(&bench.manager, w, &out, Local(w, app.path[0]));
+    EXPECT_EQ(taken != 0, c.taken);
+    EXPECT_EQ(out, c.taken ? w : nullptr);
+    EXPECT_NEAR(w->Loc.x, c.loc.x, 1e-3f);
+    EXPECT_NEAR(w->Loc.y, c.loc.y, 1e-3f);
+    EXPECT_NEAR(w->Rot, c.rot, 1e-5f);
+    EXPECT_NEAR(w->Scale, c.scale, 1e-4f);
+    EXPECT_NEAR(w->Aspect, c.aspect, 1e-4f);
+    EXPECT_EQ(bench.backbone.Count(stencil_msg::kRecordState), c.taken ? 1 : 0) << "one undo step for the drag";
+    EXPECT_EQ(w->fastPreview, 0) << "dropped again";
+    if (c.taken && c.loc.x != 0.0f) {
+      EXPECT_EQ(bench.Paint(120, 80), 0u) << "the old place takes paint";
+      EXPECT_EQ(bench.Paint(static_cast<int32_t>(120 + c.loc.x), static_cast<int32_t>(80 + c.loc.y)), 255u)
+          << "the new place keeps it out";
+    }
+  }
+}
+
+TEST(StencilHandling, ARightDragMovesAndCtrlShiftDeletesThroughTheCommand) {
+  Bench bench(200, 160);
+  DragApp app;
+  FakeStencilUI ui;
+  CFrisketWidget* w = bench.Place(Solid(40, 40, 255), kStencilMask, 100, 80);
+  ASSERT_NE(w, nullptr);
+  // Past the dead zone the stencil follows the pointer from the press on.
+  app.Start({{100, 80}, {103, 83}, {110, 80}, {150, 80}}, true, {});
+  CWidget* out = nullptr;
+  EXPECT_NE(CTN3FrisketManager::OnStencilRightDown(&bench.manager, w, &out, Local(w, Point{100, 80})), 0);
+  EXPECT_EQ(out, w);
+  EXPECT_NEAR(w->Loc.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(w->Loc.y, 0.0f, 1e-3f);
+  EXPECT_TRUE(ui.menus.empty()) << "a drag opens no menu";
+  EXPECT_EQ(bench.backbone.Count(stencil_msg::kRecordState), 1);
+
+  app.Start({{140, 80}, {150, 80}, {160, 80}}, true, {plat::kVirtualKeyControl, plat::kVirtualKeyShift});
+  EXPECT_NE(CTN3FrisketManager::OnStencilRightDown(&bench.manager, w, &out, Point{20, 20}), 0);
+  ASSERT_EQ(ui.commands.size(), 1u);
+  EXPECT_EQ(ui.commands[0].command, 0xB2DFA1E6u);
+  EXPECT_EQ(ui.commands[0].parameter, ParamFromPointer(w));
+}
+
+TEST(StencilHandling, ARightClickOpensTheStencilsMenuWithItsChecksAndARulersDisabledItems) {
+  Bench bench(300, 200);
+  DragApp app;
+  FakeStencilUI ui;
+  CFrisketWidget* w = bench.Place(Solid(40, 40, 255), kStencilMaskAndEdge, 100, 80);
+  ASSERT_NE(w, nullptr);
+  app.Start({{100, 80}, {102, 84}, {96, 78}}, true, {});
+  CWidget* out = nullptr;
+  (void)CTN3FrisketManager::OnStencilRightDown(&bench.manager, w, &out, Local(w, Point{100, 80}));
+  ASSERT_EQ(ui.menus.size(), 1u) << "within 4 pixels it is a click";
+  EXPECT_EQ(ui.menus[0].id, 51200);
+  EXPECT_EQ(ui.menus[0].target, w);
+  EXPECT_EQ(ui.menus[0].checked, std::vector<uint32_t>{0xB2D05F5Du});
+  EXPECT_TRUE(ui.menus[0].disabled.empty());
+  EXPECT_FLOAT_EQ(w->Loc.x, -50.0f) << "and moves nothing";
+
+  CFrisketWidget* ruler =
+      bench.manager.AddStencil(nullptr, kStencilRuler, kStencilEdge, vCString(), &bench.canvas, 150, 100);
+  ASSERT_NE(ruler, nullptr);
+  ruler->UnitA = 2;
+  ruler->UnitB = 0;
+  ruler->SetVisible(0, 0);
+  ASSERT_EQ(bench.manager.ShowStencilMenu(ruler), kResultSuccess);
+  ASSERT_EQ(ui.menus.size(), 2u);
+  EXPECT_EQ(ui.menus[1].id, 51201);
+  EXPECT_EQ(ui.menus[1].checked, (std::vector<uint32_t>{0xB2D05F66u, 0xB2D05F5Fu, 0xB2D060F5u, 0xB2D060FAu}));
+  EXPECT_EQ(ui.menus[1].disabled, (std::vector<uint32_t>{0xB2D05F62u, 0xB2D05F63u}));
+
+  ui.missing = 51203;
+  EXPECT_EQ(bench.manager.ShowStencilMenu(ruler), kResultCreateFailed) << "a unit sub-menu is missing";
+  EXPECT_EQ(ui.menus.size(), 2u);
+}
+
+TEST(StencilHandling, AGestureScalesTurnsAndMovesFromItsStart) {
+  Bench bench(200, 160);
+  CFrisketWidget* w = bench.Place(Solid(40, 40, 255), kStencilMask, 100, 80);
+  ASSERT_NE(w, nullptr);
+  CWidget* out = nullptr;
+  GestureRecord g;
+  ASSERT_NE(CTN3FrisketManager::OnStencilGesture(&bench.manager, w, &out, Point{}, &g, 0), 0);
+  EXPECT_EQ(out, w);
+  g.scale = 1.5f;
+  g.rotation = 0.1f;
+  g.dx = 20.0f;
+  g.dy = -10.0f;
+  ASSERT_NE(CTN3FrisketManager::OnStencilGesture(&bench.manager, w, &out, Point{}, &g, 1), 0);
+  g.scale = 2.0f;
+  ASSERT_NE(CTN3FrisketManager::OnStencilGesture(&bench.manager, w, &out, Point{}, &g, 2), 0);
+  EXPECT_FLOAT_EQ(w->Scale, 2.0f) << "the factor is of the start's scale";
+  EXPECT_NEAR(w->Rot, 0.9f, 1e-6f);
+  EXPECT_NEAR(w->Loc.x, 20.0f, 1e-4f);
+  EXPECT_NEAR(w->Loc.y, -10.0f, 1e-4f);
+  EXPECT_EQ(bench.backbone.Count(stencil_msg::kRecordState), 1);
+}
+
+}  // namespace
