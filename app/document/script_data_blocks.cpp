@@ -13,8 +13,10 @@
 #include "app/layers/layer_base.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/gradient/gradient.h"
+#include "framework/core/file_stream.h"
 #include "framework/core/mem_block.h"
 #include "framework/core/mem_file.h"
+#include "framework/core/path.h"
 #include "framework/core/progress.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image.h"
@@ -51,7 +53,10 @@ class BytesStream {
 
 // ---- the annotation manager's sound ----
 
-CScriptAnnotationManager::~CScriptAnnotationManager() { delete sound_; }
+CScriptAnnotationManager::~CScriptAnnotationManager() {
+  StopAudio();
+  delete sound_;
+}
 
 ResultCode CScriptAnnotationManager::PlayAudio(const uint8_t* bytes, int32_t count) {
   StopAudio();
@@ -65,8 +70,49 @@ ResultCode CScriptAnnotationManager::PlayAudio(const uint8_t* bytes, int32_t cou
   return sound_->Play(0.0f) == -1 ? kResultFileReadWriteError : kResultSuccess;
 }
 
+ResultCode CScriptAnnotationManager::PlayAudioFile(const vCString& path) {
+  StopAudio();
+  auto* file = new vCFile();
+  if (file == nullptr) return kResultCreateFailed;
+  const vCFPath where(path, kPathKindFile, 0, 0);
+  const ResultCode opened = file->Open(&where, kFileAccessRead);
+  if (opened != kResultSuccess) {
+    delete file;
+    return opened;
+  }
+  auto* sound = new CSound();
+  if (sound == nullptr) {
+    delete file;
+    return kResultCreateFailed;
+  }
+  // The samples stay in the file: the sound reads them from it as it plays.
+  const ResultCode read = OpenStreamedSound(*file, *sound);
+  if (read != kResultSuccess) {
+    delete sound;
+    delete file;
+    return read;
+  }
+  fileSound_ = sound;
+  audioFile_ = file;
+  idle_ = 0;
+  (void)fileSound_->Play(0.0f);
+  return kResultSuccess;
+}
+
 void CScriptAnnotationManager::StopAudio() {
   if (sound_ != nullptr) sound_->Stop();
+  if (idle_ == 0) {
+    if (fileSound_ != nullptr) fileSound_->Stop();
+    idle_ = 1;
+  }
+  // The streamed sound reads from the file: both go together.
+  delete fileSound_;
+  fileSound_ = nullptr;
+  if (audioFile_ != nullptr) {
+    (void)audioFile_->Close();
+    delete audioFile_;
+    audioFile_ = nullptr;
+  }
 }
 
 // ---- the lines ----

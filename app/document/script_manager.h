@@ -185,18 +185,31 @@ struct ScriptToolProperty {
 };
 
 // Sound annotations of a script: the sound a script's "Audio Annotation"
-// block holds, played at once.
+// block holds, played at once, and a sound file a script names, streamed
+// from the file while it plays. Starting either stops what sounded before.
 class CScriptAnnotationManager : public vCCmdTarget {
  public:
   ~CScriptAnnotationManager() override;
   // The sound in the bytes (a WAV file), played at once: 0, 16 when it does
   // not play, or the sound reader's failure.
   virtual ResultCode PlayAudio(const uint8_t* bytes, int32_t count);
-  // Stops a sound annotation that is still sounding.
+  // The WAV file at the path, played from its start: 0 (also where no
+  // sound can be heard), 24 without memory, the open's failure or the WAV
+  // reader's; after a failure nothing sounds and no file stays open.
+  virtual ResultCode PlayAudioFile(const vCString& path);
+  // Stops a sound annotation that is still sounding and closes the sound
+  // file.
   virtual void StopAudio();
+
+  // 1 while no sound file plays.
+  int32_t IsIdle() const { return idle_; }
+  int32_t HasAudioFile() const { return audioFile_ != nullptr ? 1 : 0; }
 
  private:
   CSound* sound_ = nullptr;
+  CSound* fileSound_ = nullptr;
+  vCFile* audioFile_ = nullptr;
+  int32_t idle_ = 1;
 };
 
 // A point of a replayed stroke: the tool's stroke point (x, y, pressure,

@@ -12,6 +12,7 @@
 #include "app/ui/backbone_requests.h"
 #include "app/ui/panes/bubble_annotation_pane.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/spotlight_editor.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 
@@ -185,4 +186,34 @@ ResultCode CTN3UIManager::EndCanvasHighlight() {
   // A highlight that is not shown, or fades already, is left as it is.
   if (CCanvasHighlightOverlayManager* highlight = CanvasHighlight(this)) (void)highlight->StartFade();
   return kResultSuccess;
+}
+
+ResultCode CTN3UIManager::ShowSpotlightEditor(const CTN3SpotlightData* request) {
+  auto* editor = dynamic_cast<CTN3SpotlightAnnotationEditor*>(spotlight_editor_);
+  ResultCode code = kResultSuccess;
+  if (editor == nullptr) {
+    editor = new CTN3SpotlightAnnotationEditor(dynamic_cast<CWidget*>(GetDelegate()));
+    if (editor == nullptr) {
+      ReportErrorText(kResultOutOfMemory, kPaneNotMadeText);
+      return kResultSuccess;
+    }
+    spotlight_editor_ = editor;
+    code = editor->Create();
+  }
+  if (code == kResultSuccess) code = editor->Start(request);
+  if (code != kResultSuccess) {
+    if (spotlight_editor_ == editor) spotlight_editor_ = nullptr;
+    editor->destroy(1);
+    ReportErrorText(code, kPaneNotMadeText);
+  }
+  return kResultSuccess;
+}
+
+void CTN3UIManager::ReleaseSpotlightEditor(CTN3UIBaseObject* editor) {
+  if (editor == nullptr) return;
+  if (spotlight_editor_ == editor) spotlight_editor_ = nullptr;
+  for (int32_t i = 0; i < closed_panes_.count; ++i) {
+    if (closed_panes_.data[i] == editor) return;
+  }
+  if (closed_panes_.Add(editor) != kResultSuccess) editor->destroy(1);
 }

@@ -613,10 +613,8 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       }
       return kResultSuccess;
     }
-    case 0xB2DFA1F3u:  // "CID_ShowScriptHighlightEditor"
-      // The spotlight editor is not built: none can be made.
-      ReportErrorText(kResultCreateFailed, ui_text::kPaneNotMade);
-      return kResultSuccess;
+    case 0xB2DFA1F3u:  // "CID_ShowScriptHighlightEditor": the request's spotlight record
+      return ShowSpotlightEditor(PointerFromParam<const CTN3SpotlightData>(low, high));
 
     // ---- symmetry ----
     case 0xB2DFA1FCu:  // "CID_SetSymmetryCenter"

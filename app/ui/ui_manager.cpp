@@ -14,6 +14,7 @@
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/tool_tip.h"
 #include "app/ui/sound_manager.h"
+#include "app/ui/spotlight_editor.h"
 #include "app/ui/ui_messages.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_messages.h"
@@ -400,6 +401,7 @@ ResultCode CTN3UIManager::Shutdown() {
   CloseModalWidgets();
   // A script being recorded or played belongs to the front document, which the
   // backbone stops with the documents.
+  // A spotlight being placed is dropped with its overlay.
   if (spotlight_editor_ != nullptr) DeleteMember(spotlight_editor_);
   DeleteMember(tool_tip_);
   SendToUIManagerFlagged(ui_msg::kInterfaceClosing, nullptr, 0, 0);
@@ -411,6 +413,7 @@ ResultCode CTN3UIManager::Shutdown() {
   // go now, with the windows they lie in.
   for (int32_t i = 0; i < closed_panes_.count; ++i) {
     if (auto* pane = dynamic_cast<CTN5Pane*>(closed_panes_.data[i]); pane != nullptr) pane->DestroyWidgets();
+    if (auto* editor = dynamic_cast<CTN3SpotlightAnnotationEditor*>(closed_panes_.data[i])) editor->DestroyWidgets();
   }
   shut_down_ = 1;
   return kResultSuccess;

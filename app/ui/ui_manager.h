@@ -40,6 +40,7 @@ class CKDWSound;
 class CImage;
 class CScriptManager;
 class CTN3BubbleAnnotationData;
+class CTN3SpotlightData;
 class CTextList;
 class CTN4DialogCustomData;
 class CTN5Pane;
@@ -450,6 +451,13 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // faded out; the fade takes half a second. Both 0.
   virtual ResultCode StartCanvasHighlight(Vec2 point, float size, uint32_t colour);
   virtual ResultCode EndCanvasHighlight();
+  // The spotlight editor of a recording, started from the request (one
+  // editor at a time: a second request starts the one there again); one
+  // that cannot be made or started is reported and goes. 0.
+  ResultCode ShowSpotlightEditor(const CTN3SpotlightData* request);
+  CTN3UIBaseObject* GetSpotlightEditor() const { return spotlight_editor_; }
+  // A closed editor is let go: destroyed at the next flush of closed panes.
+  void ReleaseSpotlightEditor(CTN3UIBaseObject* editor);
   // The object the record controls leave with the UI manager while they
   // record, owned from here on; Release destroys it. 0.
   void SetRecordingObject(vCCmdTarget* object);

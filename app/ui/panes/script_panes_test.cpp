@@ -153,3 +153,49 @@ TEST_F(ScriptPanesTest, TheNoteEditorStartsWithItsTextSelectedAndEscapeDropsIt) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptPanesTest, TheNoteEditorsHandlesWidenItAndTakeTheTailRoundItsBorder) {
+  auto* editor = new CTN3BubbleAnnotationEditor();
+  editor->deleteWhenClosed = 0;
+  ASSERT_EQ(editor->Create(&ui_, nullptr, 0, 0), kResultSuccess);
+  ASSERT_EQ(editor->Show(0, 1, 1, kScriptRecording, &ui_), kResultSuccess);
+  CWidget* content = editor->GetContentWidget();
+  ASSERT_NE(content, nullptr);
+  const NoteEditorLayout& layout = editor->GetLayout();
+  // A waiting note: its own accept under the one line of text.
+  CWidget* holder = content->FindById(bubble_editor::kWaitHolder);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->IsVisible(), 1);
+  ASSERT_NE(editor->FindControl(bubble_editor::kWaitAccept), nullptr);
+  EXPECT_EQ(layout.height, layout.textHeight + bubble_editor::kWaitingRoom);
+  EXPECT_EQ(content->GetHeight(), layout.height);
+
+  editor->DragWidthTo(1000);
+  EXPECT_EQ(layout.width, bubble_editor::kWidest);
+  EXPECT_EQ(content->GetWidth(), bubble_editor::kWidest);
+  EXPECT_EQ(editor->GetTextBox()->GetWidth(), bubble_editor::kWidest - 120);
+  CWidget* right = content->FindById(bubble_editor::kRightWidthHandle);
+  ASSERT_NE(right, nullptr);
+  EXPECT_GT(right->GetPosition().x, bubble_editor::kWidest - 60) << "the handle went with the edge";
+
+  // The tail taken along the bottom to the button group's corner sends the
+  // group to the top.
+  CWidget* group = content->FindById(bubble_editor::kButtonGroup);
+  CWidget* tail = content->FindById(bubble_editor::kTailHandle);
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(tail, nullptr);
+  const int32_t bottomY = group->GetPosition().y;
+  EXPECT_TRUE(editor->DragTailTo(Point{bubble_editor::kWidest - 100, layout.height - 10}));
+  EXPECT_EQ(layout.tailSide, kBubbleTailBottom);
+  EXPECT_EQ(tail->GetPosition(), layout.tail);
+  EXPECT_LT(group->GetPosition().y, bottomY);
+  EXPECT_FALSE(editor->DragTailTo(Point{300, layout.height / 2})) << "inside the bubble";
+
+  CWidget* handled = nullptr;
+  EXPECT_EQ(editor->OnKeyDown(editor, nullptr, &handled, 27), kResultHandled);
+  editor->destroy(1);
+}
+
+}  // namespace
