@@ -101,6 +101,8 @@ TINTORA_TOOL_SLOT(18, CGloopPen)
 TINTORA_TOOL_SLOT(19, CTextTool)
 
 // ---- 20: CStickerGun (4920) ----
+#include "app/tools/painting/sticker/sticker_gun.h"
+TINTORA_TOOL_SLOT(20, CStickerGun)
 
 // ---- 21: CFillTool (4921) ----
 #include "app/tools/painting/fill/fill_tool.h"

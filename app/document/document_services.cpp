@@ -1,5 +1,6 @@
 #include "app/document/document_services.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/canvas/canvas.h"
@@ -229,6 +230,18 @@ namespace {
 CPaintSymmetryManager* SymmetryOf(CDocument* document) { return document != nullptr ? &document->symmetry : nullptr; }
 
 }  // namespace
+
+int32_t CDocumentServices::GetSymmetryStrokes(CCanvas* canvas, int32_t* type) {
+  const CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry == nullptr || symmetry->IsActive() == 0 || symmetry->GetCanvas() != canvas) return 1;
+  if (type != nullptr) *type = symmetry->type;
+  return std::max(symmetry->GetGeometry().strokes, 1);
+}
+
+void CDocumentServices::TransformSymmetryCopy(CCanvas* canvas, int32_t copy, float* angle, Vec2* point) {
+  const CPaintSymmetryManager* symmetry = SymmetryOf(DocumentOf(canvas));
+  if (symmetry != nullptr) symmetry->TransformForCopy(copy, angle, point);
+}
 
 ResultCode CDocumentServices::StrokeBegin(CCanvas* canvas, CCanvasTool*, CanvasOpRecord* record,
                                           StrokeSample* sample) {

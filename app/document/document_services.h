@@ -64,6 +64,9 @@ class CDocumentServices final : public CCanvasDocumentServices,
   int32_t HasPaintTarget(CCanvas* canvas) override;
   // A stroke marks the canvas's document modified (through the backbone).
   void SetChangeMark(CCanvas* canvas) override;
+  // The canvas's document's symmetry, while it is on and paints that canvas.
+  int32_t GetSymmetryStrokes(CCanvas* canvas, int32_t* type) override;
+  void TransformSymmetryCopy(CCanvas* canvas, int32_t copy, float* angle, Vec2* point) override;
 
   // ---- the cursor manager's outline and point trail over the view ----
   ResultCode DrawCursor(CCanvas* canvas, const Rect& rect, CImage* view, int32_t selection) override;

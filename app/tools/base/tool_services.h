@@ -71,6 +71,14 @@ class CToolDocumentServices {
   virtual ResultCode SnapPointToStencilEdge(CCanvas* canvas, const StrokeSample& sample, vCArray<Vec2>* points,
                                             int32_t symmetryIndex);
 
+  // ---- the symmetry of the canvas's document, for a tool that places its
+  // copies itself (the sticker spray) ----
+  // The strokes the symmetry paints, 1 while it is off or paints another
+  // canvas; its type (3: turns only) into *type.
+  virtual int32_t GetSymmetryStrokes(CCanvas* /*canvas*/, int32_t* /*type*/) { return 1; }
+  // The point and the angle (turns) of copy k of the strokes; k = 0 stays.
+  virtual void TransformSymmetryCopy(CCanvas* /*canvas*/, int32_t /*copy*/, float* /*angle*/, Vec2* /*point*/) {}
+
   // The cursor manager rebuilds the current tool's cursor at the sample on
   // the canvas's view; flag 1 when the pen move drew nothing.
   virtual void UpdateCursor(CCanvas* /*canvas*/, const StrokeSample& /*sample*/, int32_t /*flag*/) {}
