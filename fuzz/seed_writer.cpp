@@ -37,6 +37,7 @@
 #include "app/tools/gradient/gradient.h"
 #include "app/tools/gradient/gradient_test_support.h"
 #include "app/tools/painting/bitmap/bitmap_brush.h"
+#include "app/tools/painting/sticker/sticker_gun.h"
 #include "app/tools/stencils/stencil_widget.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/file_types.h"
@@ -775,6 +776,25 @@ void WriteToolSettingsSeeds() {
   vCMemFile brushRecord;
   Check(brush.WriteSettings(&brushRecord), "bitmap brush settings");
   Save("tool_settings", "bitmap_brush", Contents(brushRecord));
+
+  // The sticker spray's block of chunks, with a one-off sheet of an 8-bit
+  // picture and weights of its own.
+  CStickerGun spray;
+  spray.SetWeight(kSprayRotation, kSpraySequence, -0.3f);
+  spray.SetDensity(0.8f);
+  {
+    auto* tip = new CImage8(6, 5);
+    {
+      CImNav8 nav(tip);
+      for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x) nav.GetRow(y)[x] = static_cast<uint8_t>(40 * x + y);
+    }
+    // The spray takes the picture.
+    Check(spray.MakeOneOffSheet(tip, vCString(u"Tip")), "sticker spray sheet");
+  }
+  vCMemFile sprayRecord;
+  Check(spray.WriteSettings(&sprayRecord), "sticker spray settings");
+  Save("tool_settings", "sticker_spray", Contents(sprayRecord));
 
   // Two records, then a chunk that belongs to whatever reads on.
   vCMemFile sequence;

@@ -1,9 +1,11 @@
 // Tool settings records as presets, painting files and the settings file hold
 // them, one after the other. Each is read into the move tool (its own block),
-// the bitmap brush (its block of chunks with mask pictures) and into a tool
-// with default modulation rows, each under the record's own id so that
-// every record reaches the body.
+// the bitmap brush (its block of chunks with mask pictures), the sticker
+// spray (its block of chunks with weight blocks and a one-off sheet) and into
+// a tool with default modulation rows, each under the record's own id so
+// that every record reaches the body.
 #include "app/tools/painting/bitmap/bitmap_brush.h"
+#include "app/tools/painting/sticker/sticker_gun.h"
 #include "app/tools/transform/transform_tools.h"
 #include "framework/core/stream.h"
 #include "fuzz/fuzz_support.h"
@@ -39,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InputStream input(data, size);
     CBitmapBrush brush;
     ReadAll(brush, input.stream());
+  }
+  {
+    fuzz::InputStream input(data, size);
+    CStickerGun spray;
+    ReadAll(spray, input.stream());
   }
   fuzz::InputStream input(data, size);
   fuzz::RowsTool rows;

@@ -3,7 +3,10 @@
 // shows where it was placed. The move tool (M) drags it across the canvas;
 // the eraser (E) pressed on it takes it off, and Ctrl+Z brings it back; a
 // right press on it opens its menu, whose picture is kept as
-// "sticker_menu.png" in the build's screenshots folder.
+// "sticker_menu.png" in the build's screenshots folder. The sticker spray (J)
+// dragged with the paint layer current lays stickers on a new sticker layer,
+// which Ctrl+Z takes away and Ctrl+Y brings back (the sprayed canvas is kept
+// as "sticker_spray.png"); the painting kept at the session's end holds them.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -47,6 +50,10 @@ constexpr int32_t kStickerX = 400;
 constexpr int32_t kStickerY = 300;
 constexpr int32_t kMovedX = 700;
 constexpr int32_t kMovedY = 600;
+// The sticker spray's drag, over paint alone.
+constexpr int32_t kSprayFromX = 150;
+constexpr int32_t kSprayToX = 550;
+constexpr int32_t kSprayY = 150;
 
 bool Bluish(uint32_t pixel) {
   const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
@@ -193,9 +200,63 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
   EXPECT_TRUE(Reddish(at(back, kMovedX, kMovedY))) << std::hex << at(back, kMovedX, kMovedY);
   EXPECT_FALSE(program.HasEnded());
 
+  // The sticker spray (J) dragged over the paint, with the paint layer
+  // current, lays the library's stickers on a new sticker layer; Ctrl+Z
+  // takes them away and Ctrl+Y brings them back.
+  const auto sprayed = [&](const std::vector<uint32_t>& pixels) {
+    int32_t count = 0;
+    for (int32_t y = kSprayY - 20; y <= kSprayY + 20; ++y)
+      for (int32_t x = kSprayFromX; x <= kSprayToX; ++x) count += Bluish(at(pixels, x, y)) ? 0 : 1;
+    return count;
+  };
+  EXPECT_EQ(sprayed(back), 0);
+  PressKey("Page_Down", 300);
+  PressKey("j", 300);
+  DragBetween(main_window, Point{left + kSprayFromX, top + kSprayY}, Point{left + kSprayToX, top + kSprayY});
+  const std::vector<uint32_t> spray = SettledMainWindowPixels(main_window);
+  std::filesystem::create_directories(TINTORA_SCREENSHOT_DIR);
+  EXPECT_TRUE(program_test::WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / "sticker_spray.png", spray,
+                                               main_window.rect.right - main_window.rect.left,
+                                               main_window.rect.bottom - main_window.rect.top));
+  EXPECT_GT(sprayed(spray), 400) << "stickers along the drag";
+  EXPECT_TRUE(Reddish(at(spray, kMovedX, kMovedY))) << "the other sticker stays";
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  PressKey("z", 100);
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  const std::vector<uint32_t> undone = SettledMainWindowPixels(main_window);
+  EXPECT_LT(sprayed(undone), 20) << "Ctrl+Z takes the stroke's stickers away";
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  PressKey("y", 100);
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  const std::vector<uint32_t> redone = SettledMainWindowPixels(main_window);
+  EXPECT_GT(sprayed(redone), 400) << "Ctrl+Y brings them back";
+  EXPECT_FALSE(program.HasEnded());
+
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+
+  // The painting the session's end kept: the sprayed stickers lie on a
+  // sticker layer of their own between the paint and the first sticker's.
+  const std::filesystem::path kept = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  CDocument document;
+  ASSERT_EQ(document.CreateCanvas(), kResultSuccess);
+  CProjectInfo description;
+  vCFRef ref(vCString(tintora_test::ProgramPath(kept.string()).c_str()));
+  vCFile file;
+  ASSERT_EQ(file.Open(&ref, kFileAccessRead), kResultSuccess);
+  ASSERT_EQ(ReadPaintingStream(&file, vCString(), file.GetLength(), &description, document.canvas), kResultSuccess);
+  CLayerManager& layers = document.canvas->layerManager;
+  ASSERT_EQ(layers.GetLayerCount(), 3);
+  auto* spraying = dynamic_cast<CStickerLayer*>(layers.GetLayer(1));
+  ASSERT_NE(spraying, nullptr);
+  EXPECT_GT(spraying->GetPlacedCount(), 5);
+  auto* first = dynamic_cast<CStickerLayer*>(layers.GetLayer(2));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetPlacedCount(), 1);
+  ClearCodecTypeLists();
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ ResultCode CStickerGun::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
   lastPlacements = 0;
   if (segmentCount == 0) {
     const ResultCode resolved = ResolveStrokeSheet();
-    if (resolved != kResultSuccess) return resolved;
+      if (resolved != kResultSuccess) return resolved;
   }
   if (!currentSheet) return kResultSuccess;
 
@@ -378,6 +378,9 @@ ResultCode CStickerGun::PlaceOne(CanvasOpRecord* target, const StickerPlacement&
     code = stickers->AddSticker(placement, &changed);
     if (code != kResultSuccess) return code;
     ++lastPlacements;
+    // The layer marks the spans of the rows it drew; the rows are the
+    // caller's, so that the canvas renders them.
+    if (canvas != nullptr && !changed.IsEmpty()) canvas->AddDirtyRect(changed);
     if (rect != nullptr) *rect = changed;
   } else if (layer->layerType == kLayerTypePaint) {
     if (placement.stickerIndex < 0 || !placement.sheet || placement.sheet->GetStickerAt(placement.stickerIndex) == nullptr)
@@ -441,6 +444,7 @@ ResultCode CStickerGun::PaintIntoCells(CanvasOpRecord* target, const StickerPlac
     StickerPaintBand band{&pass, 0, area.Height()};
     (void)PaintBandRows(&band, nullptr);
   }
+  if (canvas != nullptr && !pass.changed.IsEmpty()) canvas->AddDirtyRect(pass.changed);
   if (rect != nullptr) *rect = pass.changed;
   return pass.result;
 }

@@ -256,6 +256,12 @@ TEST_F(StickerGun, TheFirstCallPlacesAtThePenThenSpacingAndTimedFlowDecide) {
   ASSERT_EQ(1, layer->GetPlacedCount());
   EXPECT_FLOAT_EQ(50.0f, layer->GetPlacedSticker(0)->placement.positionX);
   EXPECT_FLOAT_EQ(60.0f, layer->GetPlacedSticker(0)->placement.positionY);
+  {
+    CPaintCellMap* cells = layer->GetCells();
+    CPaintCellMap::CPaintCellTile* tile = cells->GetTile(TileIndexOf(50, 60, cells->GetTileColumns()), 1);
+    ASSERT_NE(nullptr, tile);
+    EXPECT_EQ(0xFFu, tile->GetCells()[(60 & kTileMask) * kTileSize + (50 & kTileMask)].colour >> 24);
+  }
   EXPECT_GE(tool.spacing, 1.0f);
 
   // The pen held still: nothing before the interval of density 0.5 (40 ms)
