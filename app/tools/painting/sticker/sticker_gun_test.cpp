@@ -286,6 +286,32 @@ TEST_F(StickerGun, TheFirstCallPlacesAtThePenThenSpacingAndTimedFlowDecide) {
   EXPECT_EQ(3, layer->GetPlacedCount());
 }
 
+TEST_F(StickerGun, PresetZeroTintsARedStickerToTheCurrentColour) {
+  // The current colour: hue 1/3, lightness 0.4, saturation 0.5.
+  backbone.colour.red = 0.2f;
+  backbone.colour.green = 0.6f;
+  backbone.colour.blue = 0.2f;
+  CStickerGun tool;
+  Begin(tool, 100.0f, 100.0f);
+  ASSERT_EQ(kResultHandled, Step(tool, &stickerTarget));
+  ASSERT_EQ(1, layer->GetPlacedCount());
+  const StickerPlacement& p = layer->GetPlacedSticker(0)->placement;
+  EXPECT_NEAR(1.0f / 3.0f, p.hueShift, 1e-4f);
+  EXPECT_NEAR(0.4f - 0.5f, p.lightnessShift, 1e-4f);
+  EXPECT_NEAR(0.5f - 1.0f, p.saturationShift, 1e-4f);
+  EXPECT_FLOAT_EQ(1.0f, p.opacity);
+  EXPECT_FLOAT_EQ(0.5f, p.scale);  // half the pressure's scale at full pressure
+  EXPECT_EQ(0x9F000000u, p.shadowColour);  // black at round(0.625 x 255)
+  EXPECT_FLOAT_EQ(4.0f, p.shadowRadius);
+
+  // A hidden sticker layer takes nothing and says so.
+  layer->visible = 0;
+  Begin(tool, 100.0f, 100.0f);
+  EXPECT_EQ(kResultHandled, Step(tool, &stickerTarget));
+  EXPECT_EQ(1, layer->GetPlacedCount());
+  EXPECT_EQ(1u, ui.Of(kMessageLayerLocked).size());
+}
+
 TEST_F(StickerGun, DensityGivesTheIntervalAndTheSpacing) {
   struct Case {
     float density;
