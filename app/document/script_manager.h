@@ -531,6 +531,12 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   void BeginWaitResumeAtMouse();
   void BeginWaitForPane();
   void BeginWaitForSample();
+  // The pen or the mouse now, kept as the picked point's sample
+  // (script_mouse_sample.cpp): its place on the current canvas, pressure,
+  // tilt, orientation less the view's turn, the pen's eraser end, and the
+  // view word 1 while a button is down, else -1. Without a canvas or a
+  // tablet manager the sample is (0, 0) with pressure and tilt 1.
+  void SampleMouse();
   // Ends a pane's wait: with resume set back to the kept state; otherwise
   // the script stops and PlaybackEnded is announced to the UI manager.
   void EndInputWait(int32_t resume);

@@ -1,5 +1,7 @@
 // The built-in functions a script calls inside expressions: the math
-// functions, the placement and colour queries, and Random, Noise and Cloud.
+// functions, the placement and colour queries, and Random, Noise and Cloud;
+// the queries of the program and the file functions are in
+// script_queries.cpp.
 #include <cmath>
 #include <iterator>
 
@@ -101,7 +103,7 @@ ResultCode CallBuiltinFunction(const ScriptEvalContext& context, const vCString&
   const int32_t query = math >= 0 ? -1 : IndexIn(name, kQueries, static_cast<int32_t>(std::size(kQueries)));
   const int32_t random =
       math >= 0 || query >= 0 ? -1 : IndexIn(name, kRandomFunctions, static_cast<int32_t>(std::size(kRandomFunctions)));
-  if (math < 0 && query < 0 && random < 0) return kResultSuccess;
+  if (math < 0 && query < 0 && random < 0) return CallProgramQuery(context, name, out, text);
   if (!text.Take(u"(")) return kResultBadParameter;
   float value = 0.0f;
   if (math >= 0) {

@@ -1,12 +1,22 @@
-// The built-in statements: the placement and colour setters, MessageBox,
-// Randomize, PushState, PopState, Assert and ScriptFile here, the
-// annotations' in script_annotation_statements.cpp. The built-in functions
-// are in script_builtin_functions.cpp.
+// The built-in statements: the placement and colour setters, SampleColour,
+// MessageBox, MessageTip, Randomize, PlaySoundFile, InputBox, PushState,
+// PopState, Assert, the mouse waits and samples, ScriptFile and the file
+// functions as statements here, the annotations' in
+// script_annotation_statements.cpp. The built-in functions are in
+// script_builtin_functions.cpp.
 #include <cmath>
 #include <iterator>
 
+#include "app/canvas/canvas.h"
 #include "app/script/script_expression.h"
 #include "app/script/script_interpreter.h"
+#include "app/script/script_methods.h"
+#include "app/ui/script_annotations.h"
+#include "app/ui/ui_base_object.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/memory_hooks.h"
+#include "framework/core/string_table.h"
 #include "framework/core/app_services.h"
 #include "framework/core/colour_record.h"
 #include "framework/core/path.h"
@@ -32,7 +42,16 @@ namespace {
 
 constexpr const char16_t* kSetStatements[] = {u"SetTransScale", u"SetTransCentre", u"SetTransOffset",
                                               u"SetTransRotation", u"SetColourHLS", u"SetColourRGB",
-                                              u"SetColourMetal"};
+                                              u"SetColourMetal", u"SampleColour"};
+// The statements OtherStatement runs.
+constexpr const char16_t* kOtherStatements[] = {u"MessageBox",  u"MessageTip",        u"Randomize",
+                                                u"PlaySoundFile", u"InputBox",        u"PushState",
+                                                u"PopState",    u"Assert",            u"WaitResumeAtMouse",
+                                                u"WaitSampleMouse", u"SampleMouse"};
+constexpr uint32_t kMessageCaption = 0xB2D060A2u;
+constexpr uint32_t kResumeAtMouseTip = 0xB2D0609Du;
+// A sound file a script plays is held to this many bytes.
+constexpr int64_t kSoundFileLimit = 64 * 1024 * 1024;
 constexpr uint32_t kMessagePrimaryRGB = 0xFF001189u;
 constexpr uint32_t kMessagePrimaryHLS = 0xFF00118Au;
 
@@ -53,6 +72,30 @@ ResultCode ReadReals(const ScriptEvalContext& context, ScriptText& text, float* 
   return kResultSuccess;
 }
 
+vCString AppString(uint32_t id) {
+  vCString text;
+  return GetResourceString(text, id, 0);
+}
+
+// The sound file through the script manager's annotations: 6 for a file the
+// script may not read or one too long to be a sound, 16 for one that cannot
+// be read, 5 without memory, else the annotations' answer.
+ResultCode PlaySoundFile(CScriptManager* manager, const vCString& path) {
+  if (!ScriptMayUseFile(manager, path, 0)) return kResultBadParameter;
+  if (manager->annotations == nullptr) return kResultFileReadWriteError;
+  vCFRef ref(path);
+  vCFile file;
+  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return kResultFileReadWriteError;
+  const int64_t length = file.GetLength();
+  if (length <= 0 || length > kSoundFileLimit) return kResultBadParameter;
+  auto* bytes = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(length)));
+  if (bytes == nullptr) return kResultOutOfMemory;
+  ResultCode code = file.ReadRaw(bytes, static_cast<int32_t>(length));
+  if (code == kResultSuccess) code = manager->annotations->PlayAudio(bytes, static_cast<int32_t>(length));
+  MemFree(bytes);
+  return code;
+}
+
 ResultCode ReadNoArguments(ScriptText& text) {
   if (!text.Take(u"(") || !text.Take(u")")) return kResultBadParameter;
   text.Take(u";");
@@ -62,7 +105,7 @@ ResultCode ReadNoArguments(ScriptText& text) {
 }  // namespace
 
 ResultCode CScriptInterpreter::SetStatement(int32_t index) {
-  static constexpr int32_t kCounts[] = {2, 2, 2, 1, 3, 3, 1};
+  static constexpr int32_t kCounts[] = {2, 2, 2, 1, 3, 3, 1, 2};
   float v[3] = {0.0f, 0.0f, 0.0f};
   if (const ResultCode code = ReadReals(Context(), text_, v, kCounts[index]); code != kResultSuccess) return code;
   ScriptPlaybackTransform& t = manager_->transform;
@@ -88,7 +131,17 @@ ResultCode CScriptInterpreter::SetStatement(int32_t index) {
       SetColourRGB(manager_->colour, rgb[0], rgb[1], rgb[2]);
       break;
     }
-    default: manager_->metallic = Clamped(v[0], 0.0f, 1.0f); break;
+    case 6: manager_->metallic = Clamped(v[0], 0.0f, 1.0f); break;
+    default: {
+      // The colour sampler's pick at the canvas point; nothing without a
+      // canvas or off it.
+      CCanvas* canvas = nullptr;
+      const int64_t answer = ParamFromPointer(&canvas);
+      (void)manager_->SendToBackbone(script_msg::kCurrentCanvas, manager_, ParamLow(answer), ParamHigh(answer));
+      if (canvas != nullptr)
+        (void)canvas->PickColourAt(Point{SaturatingInt(std::floor(v[0])), SaturatingInt(std::floor(v[1]))}, v[0], v[1]);
+      break;
+    }
   }
   return kResultHandled;
 }
@@ -97,7 +150,43 @@ ResultCode CScriptInterpreter::OtherStatement(const vCString& word) {
   if (word == u"MessageBox") {
     vCString message;
     if (const ResultCode code = ReadStringArgument(Context(), text_, &message); code != kResultSuccess) return code;
-    (void)ShowMessageBox(message, vCString(u"Script Message"));
+    (void)ShowMessageBox(message, AppString(kMessageCaption));
+    return kResultHandled;
+  }
+  if (word == u"MessageTip") {
+    vCString message;
+    if (const ResultCode code = ReadStringArgument(Context(), text_, &message); code != kResultSuccess) return code;
+    const CTN3BubbleAnnotationData tip(-1, message);
+    if (CTN3UIManager* ui = GetAppUIManager()) return ui->ShowBubbleAnnotation(&tip) == kResultSuccess ? kResultHandled : kResultBadParameter;
+    return kResultHandled;
+  }
+  if (word == u"PlaySoundFile") {
+    vCString path;
+    if (const ResultCode code = ReadStringArgument(Context(), text_, &path); code != kResultSuccess) return code;
+    const ResultCode code = PlaySoundFile(manager_, ScriptWholePath(manager_, path));
+    return code == kResultSuccess ? kResultHandled : code;
+  }
+  if (word == u"InputBox") {
+    vCString prompt;
+    if (const ResultCode code = ReadStringArgument(Context(), text_, &prompt); code != kResultSuccess) return code;
+    return ShowScriptInputBox(prompt);
+  }
+  if (word == u"WaitResumeAtMouse" || word == u"WaitSampleMouse") {
+    if (const ResultCode code = ReadNoArguments(text_); code != kResultSuccess) return code;
+    if (const ResultCode code = RefuseWaitInValueCall(); code != kResultSuccess) return code;
+    if (word == u"WaitSampleMouse") {
+      manager_->BeginWaitForSample();
+      return kResultHandled;
+    }
+    if (CTN3UIManager* ui = GetAppUIManager()) {
+      (void)ui->ShowToolTip(AppString(kResumeAtMouseTip));
+    }
+    manager_->BeginWaitResumeAtMouse();
+    return kResultHandled;
+  }
+  if (word == u"SampleMouse") {
+    if (const ResultCode code = ReadNoArguments(text_); code != kResultSuccess) return code;
+    manager_->SampleMouse();
     return kResultHandled;
   }
   if (word == u"Randomize") {
@@ -151,6 +240,44 @@ ResultCode CScriptInterpreter::OtherStatement(const vCString& word) {
   return kResultSuccess;
 }
 
+ResultCode CScriptInterpreter::RefuseWaitInValueCall() {
+  // A function run for a value runs within one step: a wait there would
+  // never be kept.
+  if (valueCalls_ == 0) return kResultSuccess;
+  ReportError(u"A function called inside an expression cannot wait.");
+  (void)manager_->Stop();
+  return kResultCancelled;
+}
+
+ResultCode CScriptInterpreter::ShowScriptInputBox(const vCString& prompt) {
+  if (const ResultCode code = RefuseWaitInValueCall(); code != kResultSuccess) return code;
+  // Every "$$name" of the prompt names a variable the pane asks a value of.
+  vCArray<void*> variables;
+  const int32_t length = prompt.GetLength();
+  const vCString delimiters(kScriptDelimiters);
+  for (int32_t i = 0; i + 1 < length; ++i) {
+    if (prompt[i] != u'$' || prompt[i + 1] != u'$') continue;
+    const int32_t start = i + 2;
+    const int32_t stop = prompt.FindOneOfFrom(start, delimiters);
+    const int32_t end = stop >= 0 ? stop : length;
+    const vCString name = prompt.Mid(start, end - start).Trimmed(vCString(kScriptBlanks));
+    if (name.IsEmpty()) return kResultBadParameter;
+    CScriptVariable* variable = FindVariable(name);
+    if (variable == nullptr) return kResultBadParameter;
+    if (variables.Add(variable) != kResultSuccess) return kResultOutOfMemory;
+    i = end - 1;
+  }
+  manager_->BeginWaitForPane();
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr) {
+    // Nobody to ask: the playback ends.
+    manager_->EndInputWait(0);
+    return kResultCancelled;
+  }
+  (void)ui->ShowScriptInputPane(prompt, variables);
+  return kResultHandled;
+}
+
 ResultCode CScriptInterpreter::DispatchBuiltinStatement(const vCString& word) {
   if (word == u"ScriptFile") {
     text_.Remove(word.GetLength());
@@ -166,11 +293,20 @@ ResultCode CScriptInterpreter::DispatchBuiltinStatement(const vCString& word) {
     text_.Trim();
     return SetStatement(i);
   }
-  if (word == u"MessageBox" || word == u"Randomize" || word == u"PushState" || word == u"PopState" ||
-      word == u"Assert") {
+  for (const char16_t* name : kOtherStatements) {
+    if (!(word == name)) continue;
     text_.Remove(word.GetLength());
     text_.Trim();
     return OtherStatement(word);
+  }
+  if (const int32_t file = FileFunctionIndex(word); file >= 0) {
+    // A file function as a statement: its flag is dropped.
+    text_.Remove(word.GetLength());
+    text_.Trim();
+    int32_t flag = 0;
+    if (const ResultCode code = EvaluateFileFunction(Context(), file, &flag, text_); code != kResultSuccess) return code;
+    text_.Take(u";");
+    return kResultHandled;
   }
   return DispatchAnnotationStatement(word);
 }

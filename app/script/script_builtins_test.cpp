@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,13 @@ TEST_F(ScriptBuiltinStatements, PlacementAndColourAreSetReadAndRestored) {
 }
 
 TEST_F(ScriptBuiltinStatements, RefusedStatementsAndAFailedAssert) {
-  for (const char16_t* line : {u"PopState();", u"SetTransScale(1);", u"MessageBox(3);", u"Randomize(1);"}) {
+  // Malformed calls, and the queries of a painting, a canvas or a tool
+  // where there is none.
+  for (const char16_t* line : {u"PopState();", u"SetTransScale(1);", u"MessageBox(3);", u"Randomize(1);",
+                               u"int w = PaintingWidth();", u"string n = LayerName(0);",
+                               u"real v = CurrentToolSetting(1);", u"flag y = YesNoBox(3);", u"SampleMouse(1);",
+                               u"InputBox(\"Count $$nobody\");", u"InputBox(\"Count $$\");",
+                               u"flag f = FileExists();"}) {
     const std::vector<std::string> boxes = Play({line});
     EXPECT_FALSE(boxes.empty()) << Scopes::Narrow(line);
     EXPECT_NE(manager.GetState(), kScriptPlaying) << Scopes::Narrow(line);
@@ -127,9 +134,111 @@ TEST_F(ScriptBuiltinStatements, RefusedStatementsAndAFailedAssert) {
     (void)manager.Stop();
   }
 
+  const script_test::ScriptStrings strings({{0xB2D060A2u, u"Script Message"}});
   boxes = Play({u"MessageBox(\"Hello \" + 2);"});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Script Message: Hello 2");
+}
+
+TEST_F(ScriptBuiltinStatements, TheMouseQueriesReadTheSampleTheWaitsAndSampleMouseTook) {
+  Load({u"SampleMouse();",
+        u"real x0 = MouseX(); real p0 = MousePressure(); real t0 = MouseTilt(); int e0 = MouseEventType();",
+        u"flag button = MouseButtonIsDown(); int tool = CurrentToolID(); int layers = LayerCount();",
+        u"WaitSampleMouse();",
+        u"real x1 = MouseX(); real y1 = MouseY(); real p1 = MousePressure(); real o1 = MouseOrientation();",
+        u"int e1 = MouseEventType(); flag i1 = MouseInverted();",
+        u"WaitResumeAtMouse();",
+        u"real x2 = MouseX(); int e2 = MouseEventType(); flag i2 = MouseInverted();", kHold});
+  PlayToWait(kHoldMs, 100);
+  ASSERT_EQ(manager.GetState(), kScriptWaitingForSample) << testing::PrintToString(Boxes());
+  StrokeSample sample;
+  sample.x = 12.5f;
+  sample.y = 7.0f;
+  sample.pressure = 0.25f;
+  sample.azimuth = 0.125f;
+  manager.TakeCanvasSample(sample, 1, 1);
+  PlayToWait(kHoldMs, 100);
+  ASSERT_EQ(manager.GetState(), kScriptWaitingForClick);
+  sample.x = 3.0f;
+  manager.TakeCanvasClick(sample, 0);
+  PlayToWait(kHoldMs, 100);
+  EXPECT_EQ(manager.GetState(), kScriptPlaying);
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+  const std::vector<std::pair<const char16_t*, const char*>> values = {
+      // Without a canvas and a tablet: the fresh sample, no button down.
+      {u"x0", "real 0"},     {u"p0", "real 1"},     {u"t0", "real 1"},      {u"e0", "int -1"},
+      {u"button", "flag 0"}, {u"tool", "int 0"},    {u"layers", "int 0"},
+      // The canvas's pen sample while the script waited for it.
+      {u"x1", "real 12.5"},  {u"y1", "real 7"},     {u"p1", "real 0.25"},   {u"o1", "real 0.125"},
+      {u"e1", "int 1"},      {u"i1", "flag 1"},
+      // The click that let the script go on.
+      {u"x2", "real 3"},     {u"e2", "int 0"},      {u"i2", "flag 0"},
+  };
+  for (const auto& [name, value] : values) EXPECT_EQ(Value(name), value) << Scopes::Narrow(name);
+}
+
+TEST_F(ScriptBuiltinStatements, WaitsAreRefusedInsideAFunctionRunForAValue) {
+  for (const char16_t* wait : {u"WaitSampleMouse();", u"WaitResumeAtMouse();", u"InputBox(\"Go\");"}) {
+    const std::vector<std::string> boxes =
+        Play({u"int F() {", wait, u"return 1;", u"}", u"int x = F();", u"int after = 1;"});
+    EXPECT_EQ(manager.GetState(), kScriptStopped) << Scopes::Narrow(wait);
+    ASSERT_FALSE(boxes.empty()) << Scopes::Narrow(wait);
+    EXPECT_NE(boxes[0].find("cannot wait"), std::string::npos) << boxes[0];
+    (void)manager.Stop();
+  }
+  // As a statement an input box waits for its pane; with nobody to show it
+  // the playback ends quietly.
+  const std::vector<std::string> boxes = Play({u"int count = 2;", u"InputBox(\"How many $$count?\");"});
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  EXPECT_EQ(manager.GetState(), kScriptStopped);
+}
+
+TEST_F(ScriptBuiltinStatements, YesNoBoxGivesTheAnswer) {
+  const script_test::ScriptStrings strings({{0xB2D060A1u, u"Script Question"}});
+  for (const bool yes : {true, false}) {
+    plat::HeadlessDialogs::Reset();
+    plat::HeadlessDialogs::QueueMessageBoxAnswer(yes ? plat::kMessageBoxAnswerYes : plat::kMessageBoxAnswerNo);
+    Load({u"flag answer = YesNoBox(\"Paint \" + 3 + \" more?\");", kHold});
+    PlayToWait(kHoldMs, 100);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Script Question: Paint 3 more?"});
+    EXPECT_EQ(Value(u"answer"), yes ? "flag 1" : "flag 0");
+    (void)manager.Stop();
+  }
+}
+
+// The sound a script plays, as the annotations are handed it.
+class HeardSounds final : public CScriptAnnotationManager {
+ public:
+  ResultCode PlayAudio(const uint8_t* bytes, int32_t count) override {
+    heard.emplace_back(bytes, bytes + count);
+    return kResultSuccess;
+  }
+  std::vector<std::vector<uint8_t>> heard;
+};
+
+TEST_F(ScriptBuiltinStatements, PlaySoundFilePlaysAFileOfTheScriptsFolderAndAsksForAnyOther) {
+  auto* sounds = new HeardSounds();
+  manager.annotations->destroy(1);
+  manager.annotations = sounds;
+  {
+    std::ofstream out(folder_ / "beep.wav", std::ios::binary);
+    out << "RIFF-bytes";
+  }
+  std::vector<std::string> boxes = Play({u"PlaySoundFile(\"beep.wav\");"});
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+  ASSERT_EQ(sounds->heard.size(), 1u);
+  EXPECT_EQ(std::string(sounds->heard[0].begin(), sounds->heard[0].end()), "RIFF-bytes");
+  (void)manager.Stop();
+  // A file elsewhere is the user's to allow; refused, the statement fails.
+  plat::HeadlessDialogs::Reset();
+  plat::HeadlessDialogs::QueueMessageBoxAnswer(plat::kMessageBoxAnswerNo);
+  Load({u"PlaySoundFile(\"/etc/hostname\");", kHold});
+  PlayToWait(kHoldMs, 100);
+  boxes = Boxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("\\etc\\hostname"), std::string::npos) << boxes[0];
+  EXPECT_NE(manager.GetState(), kScriptPlaying);
+  EXPECT_EQ(sounds->heard.size(), 1u);
 }
 
 }  // namespace builtins_test

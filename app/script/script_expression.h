@@ -80,6 +80,17 @@ ResultCode CallFunctionForValue(const ScriptEvalContext& context, CScriptVariabl
 ResultCode CallBuiltinFunction(const ScriptEvalContext& context, const vCString& name, CScriptVariable** out,
                                ScriptText& text);
 
+// The built-ins that ask the program (script_queries.cpp): the painting,
+// mouse, key, tool and layer queries, YesNoBox and the file functions; as
+// CallBuiltinFunction answers.
+ResultCode CallProgramQuery(const ScriptEvalContext& context, const vCString& name, CScriptVariable** out,
+                            ScriptText& text);
+// The file functions (script_file_functions.cpp): the name's index, -1 for
+// none; the call from its "(" to its ")" and the function's flag. 0, 6 for
+// a malformed call.
+int32_t FileFunctionIndex(const vCString& name);
+ResultCode EvaluateFileFunction(const ScriptEvalContext& context, int32_t index, int32_t* out, ScriptText& text);
+
 // The framework's error report of code 6 with the detail.
 void ReportScriptValueError(const vCString& detail);
 

@@ -25,6 +25,8 @@ constexpr const char16_t* kFileMethods[] = {
     u"WriteUint8",   u"WriteInt8",   u"WriteUint16",  u"WriteInt16",  u"WriteUint32",    u"WriteInt32",
     u"WriteString",  u"WriteAsciiString"};
 
+CScriptVariable* NewSuccessFlag(ResultCode code) { return new CScriptVarDef::CFlagVariable(code == kResultSuccess ? 1 : 0); }
+
 vCString TemporaryFolder() {
   std::u16string path;
   if (!plat::GetSpecialFolder(plat::SpecialFolder::kTemporary, path)) return vCString();
@@ -33,26 +35,22 @@ vCString TemporaryFolder() {
   return folder;
 }
 
-// The path a script names, made whole against its own folder.
-vCString WholePath(CScriptManager* manager, const vCString& text) {
+}  // namespace
+
+vCString ScriptWholePath(CScriptManager* manager, const vCString& text) {
   vCString path = text;
   path.ReplaceChar(u'/', u'\\');
   const bool absolute =
       path.GetLength() > 0 && (path[0] == u'\\' || (path.GetLength() > 1 && path[1] == u':'));
-  if (!absolute && manager->scriptPath != nullptr) path = manager->scriptPath->GetFolder() + path;
+  if (!absolute && manager != nullptr && manager->scriptPath != nullptr) path = manager->scriptPath->GetFolder() + path;
   return path;
 }
 
-// Whether the played script may open the file: its folders and the
-// temporary folder, else the user's answer.
-bool MayOpen(CScriptManager* manager, const vCString& path, int32_t writing) {
+bool ScriptMayUseFile(CScriptManager* manager, const vCString& path, int32_t writing) {
+  if (manager == nullptr) return false;
   if (ScriptPathIsBelow(path, TemporaryFolder())) return true;
   return manager->MayScriptUseFile(path, writing) != 0;
 }
-
-CScriptVariable* NewSuccessFlag(ResultCode code) { return new CScriptVarDef::CFlagVariable(code == kResultSuccess ? 1 : 0); }
-
-}  // namespace
 
 ResultCode CFileVariable::AssignFromInitializer(const ScriptEvalContext&, ScriptText&) {
   ReportScriptValueError(vCString(u"Cannot copy a file variable"));
@@ -78,8 +76,8 @@ ResultCode CFileVariable::CallMethod(const ScriptEvalContext& context, CScriptVa
       }
       ResultCode opened = kResultInvalidFile;
       if (manager != nullptr) {
-        const vCString whole = WholePath(manager, target);
-        if (MayOpen(manager, whole, readOnly != 0 ? 0 : 1)) {
+        const vCString whole = ScriptWholePath(manager, target);
+        if (ScriptMayUseFile(manager, whole, readOnly != 0 ? 0 : 1)) {
           if (file->IsOpen()) (void)file->Close();
           opened = path->SetPath(whole);
           if (opened == kResultSuccess) opened = file->Open(path, readOnly != 0 ? kFileAccessRead : kFileAccessReadWrite);

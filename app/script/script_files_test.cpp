@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,11 @@ constexpr uint32_t kHoldMs = 60000;
 class ScriptFiles : public PlayedScript {
  protected:
   std::vector<std::string> Play(const std::vector<std::u16string>& lines, int32_t answer = 0) {
+    return Play(lines, answer != 0 ? std::vector<int32_t>{answer} : std::vector<int32_t>{});
+  }
+  std::vector<std::string> Play(const std::vector<std::u16string>& lines, const std::vector<int32_t>& answers) {
     plat::HeadlessDialogs::Reset();
-    if (answer != 0) plat::HeadlessDialogs::QueueMessageBoxAnswer(answer);
+    for (const int32_t answer : answers) plat::HeadlessDialogs::QueueMessageBoxAnswer(answer);
     std::vector<std::u16string> all = lines;
     all.push_back(kHold);
     Load(all);
@@ -76,6 +81,56 @@ TEST_F(ScriptFiles, AFileOutsideTheScriptsFoldersIsTheUsersToAllow) {
   bool reported = false;
   for (const std::string& box : boxes) reported = reported || box.find("Cannot copy a file variable") != std::string::npos;
   EXPECT_TRUE(reported) << testing::PrintToString(boxes);
+}
+
+TEST_F(ScriptFiles, TheFileFunctionsCopyFreelyAndDeleteRenameAndMoveOnlyWhenTheUserSaysYes) {
+  {
+    std::ofstream out(folder_ / "a.txt", std::ios::binary);
+    out << "abc";
+  }
+  const std::vector<std::string> boxes =
+      Play({u"flag has = FileExists(\"a.txt\"); flag none = FileExists(\"b.txt\");",
+            u"flag copied = FileCopy(\"a.txt\", \"b.txt\"); flag over = FileCopy(\"a.txt\", \"b.txt\");",
+            u"flag nothing = FileDelete(\"missing.txt\"); flag lost = FileRename(\"missing.txt\", \"m.txt\");",
+            u"flag renamed = FileRename(\"b.txt\", \"c.txt\");",
+            u"flag kept = FileDelete(\"a.txt\");",
+            u"flag moved = FileMove(\"c.txt\", \"d.txt\");",
+            u"FileDelete(\"d.txt\");"},
+           {plat::kMessageBoxAnswerYes, plat::kMessageBoxAnswerNo, plat::kMessageBoxAnswerYes, plat::kMessageBoxAnswerYes});
+  // Each change asked, naming its files; a missing file asked nothing.
+  ASSERT_EQ(boxes.size(), 4u) << testing::PrintToString(boxes);
+  const std::vector<std::pair<const char*, const char*>> asked = {
+      {"rename", "b.txt"}, {"delete", "a.txt"}, {"move", "d.txt"}, {"delete", "d.txt"}};
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_NE(boxes[i].find(asked[i].first), std::string::npos) << boxes[i];
+    EXPECT_NE(boxes[i].find(asked[i].second), std::string::npos) << boxes[i];
+  }
+  const std::vector<std::pair<const char16_t*, const char*>> values = {
+      {u"has", "flag 1"},     {u"none", "flag 0"}, {u"copied", "flag 1"}, {u"over", "flag 0"},
+      {u"nothing", "flag 1"}, {u"lost", "flag 0"}, {u"renamed", "flag 1"}, {u"kept", "flag 0"},
+      {u"moved", "flag 1"},
+  };
+  for (const auto& [name, value] : values) EXPECT_EQ(Value(name), value) << Scopes::Narrow(name);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "a.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "b.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "c.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "d.txt"));
+}
+
+TEST_F(ScriptFiles, TheFileFunctionsAskBeforeLookingOrCopyingOutsideTheScriptsFolders) {
+  {
+    std::ofstream out(folder_ / "a.txt", std::ios::binary);
+    out << "abc";
+  }
+  const std::vector<std::string> boxes =
+      Play({u"flag seen = FileExists(\"/etc/hostname\"); flag out = FileCopy(\"a.txt\", \"/var/a.txt\");"},
+           {plat::kMessageBoxAnswerNo, plat::kMessageBoxAnswerNo});
+  ASSERT_EQ(boxes.size(), 2u) << testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("\\etc\\hostname"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("\\var\\a.txt"), std::string::npos) << boxes[1];
+  EXPECT_EQ(Value(u"seen"), "flag 0");
+  EXPECT_EQ(Value(u"out"), "flag 0");
+  EXPECT_FALSE(std::filesystem::exists("/var/a.txt"));
 }
 
 }  // namespace files_test

@@ -158,8 +158,16 @@ class CScriptInterpreter : public CScriptLanguageState {
 
   // SetTransScale .. SetColourMetal by their index.
   ResultCode SetStatement(int32_t index);
-  // MessageBox, Randomize, PushState, PopState, Assert.
+  // MessageBox .. SampleMouse, the statements other than the setters.
   ResultCode OtherStatement(const vCString& word);
+  // A wait asked inside a function run for a value: reported and the
+  // playback stopped (4); else 0.
+  ResultCode RefuseWaitInValueCall();
+  // InputBox: the variables the prompt names with "$$" (6 for an empty or
+  // unknown name) asked of the user in the script input pane, the script
+  // waiting for it meanwhile (0); without a user interface the playback
+  // ends (4).
+  ResultCode ShowScriptInputBox(const vCString& prompt);
 
   struct SavedScriptState {
     ScriptPlaybackTransform transform;
