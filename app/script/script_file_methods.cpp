@@ -11,6 +11,7 @@
 #include "app/script/script_text.h"
 #include "app/script/script_variables.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/file_utils.h"
 #include "framework/core/path.h"
 #include "platform/folders.h"
 
@@ -87,15 +88,31 @@ ResultCode CFileVariable::CallMethod(const ScriptEvalContext& context, CScriptVa
       break;
     }
     case 1: made = NewSuccessFlag(file->IsOpen() ? file->Close() : kResultSuccess); break;
-    case 2:    // LoadDialog
-    case 3: {  // SaveDialog: the user's choice, no question
-      if (method == 3) {
-        vCString suggested;
-        if (const ResultCode code = EvaluateText(context, &suggested, text); code != kResultSuccess) return code;
+    case 2: {  // LoadDialog: the file the variable names, else the one the user chooses
+      if (file->IsOpen()) (void)file->Close();
+      // A path the variable holds came from an Open allowed or a dialog.
+      ResultCode opened = path->HasPath() ? kResultSuccess : RunOpenDialogForPath(*path, nullptr);
+      if (opened == kResultSuccess) opened = file->Open(path, kFileAccessRead);
+      made = NewSuccessFlag(opened);
+      break;
+    }
+    case 3: {  // SaveDialog: the user's choice, from the name the script suggests
+      vCString suggested;
+      if (const ResultCode code = EvaluateText(context, &suggested, text); code != kResultSuccess) return code;
+      const vCString before = path->GetPath();
+      (void)path->SetPath(ScriptWholePath(manager, suggested));
+      ResultCode opened = BrowseForFileRef(*path, nullptr);
+      if (opened != kResultSuccess) {
+        // A cancelled choice leaves the variable naming what it named.
+        if (before.IsEmpty())
+          path->Clear();
+        else
+          (void)path->SetPath(before);
+      } else {
+        if (file->IsOpen()) (void)file->Close();
+        opened = file->Open(path, kFileAccessReadWrite);
       }
-      // The file dialogs belong to the user interface, which does not hand
-      // them to scripts yet: nothing is chosen.
-      made = NewSuccessFlag(kResultCancelled);
+      made = NewSuccessFlag(opened);
       break;
     }
     case 4: made = new CStringVariable(path->ExtractName()); break;

@@ -133,4 +133,27 @@ TEST_F(ScriptFiles, TheFileFunctionsAskBeforeLookingOrCopyingOutsideTheScriptsFo
   EXPECT_FALSE(std::filesystem::exists("/var/a.txt"));
 }
 
+TEST_F(ScriptFiles, TheFileDialogsOpenTheFileTheUserChooses) {
+  const std::u16string chosen = tintora_test::PathBelow(folder_, "chosen.bin");
+  plat::FileDialogAnswer answer;
+  answer.outcome = plat::FileDialogOutcome::kChosen;
+  answer.path = chosen;
+  plat::HeadlessDialogs::Reset();
+  plat::HeadlessDialogs::QueueFileDialogAnswer(answer);  // the save dialog
+  plat::HeadlessDialogs::QueueFileDialogAnswer(answer);  // the open dialog
+  Load({u"file f; flag saved = f.SaveDialog(\"out.bin\"); f.WriteUint8(7); f.Close();",
+        u"file g; flag loaded = g.LoadDialog(); int b = g.ReadUint8(); flag readOnly = g.WriteUint8(1);",
+        u"file h; flag cancelled = h.SaveDialog(\"other.bin\"); string named = h.FullPath();",
+        u"flag none = h.LoadDialog();", kHold});
+  PlayToWait(kHoldMs, 100);
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
+  EXPECT_EQ(plat::HeadlessDialogs::FileDialogs().size(), 4u);
+  const std::vector<std::pair<const char16_t*, const char*>> values = {
+      {u"saved", "flag 1"},     {u"loaded", "flag 1"}, {u"b", "int 7"},       {u"readOnly", "flag 0"},
+      {u"cancelled", "flag 0"}, {u"named", "string "}, {u"none", "flag 0"},
+  };
+  for (const auto& [name, value] : values) EXPECT_EQ(Value(name), value) << Scopes::Narrow(name);
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "chosen.bin"), 1u);
+}
+
 }  // namespace files_test
