@@ -9,7 +9,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,8 +20,10 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/cells/paint_cell_nav.h"
 #include "app/document/painting_contents.h"
 #include "app/document/painting_file.h"
+#include "app/layers/paint_layer.h"
 #include "app/layers/project_info.h"
 #include "app/main/program_test_support.h"
 #include "app/main/saved_painting_test_support.h"
@@ -169,6 +173,50 @@ KeptPainting ReadKept(const std::filesystem::path& path, int32_t split_row) {
   return kept;
 }
 
+// The alpha of every cell of the kept painting's first layer, row by row.
+struct KeptCells {
+  int32_t width = -1;
+  int32_t height = -1;
+  std::vector<uint8_t> alpha;
+  uint32_t At(int32_t x, int32_t y) const {
+    return x >= 0 && y >= 0 && x < width && y < height ? alpha[static_cast<size_t>(y) * width + x] : 0u;
+  }
+  // The most alpha within r cells of the point.
+  uint32_t Near(int32_t x, int32_t y, int32_t r) const {
+    uint32_t most = 0;
+    for (int32_t dy = -r; dy <= r; ++dy)
+      for (int32_t dx = -r; dx <= r; ++dx) most = std::max(most, At(x + dx, y + dy));
+    return most;
+  }
+};
+
+KeptCells ReadKeptCells(const std::filesystem::path& path) {
+  KeptCells kept;
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  vCFile file;
+  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return kept;
+  CProjectInfo description;
+  if (ReadPaintingStream(&file, vCString(u"kept"), file.GetLength(), &description, nullptr) != kResultSuccess) return kept;
+  CCanvas canvas;
+  CProjectInfo project(description.width, description.height, vCString(u"Read"), vCString(), nullptr);
+  EXPECT_EQ(canvas.SetUp(project), kResultSuccess);
+  program_test::ReadSavedLayers(file, &canvas);
+  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
+  if (layer == nullptr || description.width <= 0 || description.height <= 0) return kept;
+  kept.width = description.width;
+  kept.height = description.height;
+  kept.alpha.assign(static_cast<size_t>(kept.width) * static_cast<size_t>(kept.height), 0);
+  CPaintCellNav nav(layer->GetCells());
+  for (int32_t y = 0; y < nav.GetHeight() && y < kept.height; ++y) {
+    nav.BeginRow(y, 0);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      const CPaintCell* cell = nav.Next();
+      if (cell != nullptr && x < kept.width) kept.alpha[static_cast<size_t>(y) * kept.width + x] = cell->colour >> 24;
+    }
+  }
+  return kept;
+}
+
 TEST_F(ProgramOnDesktop, AScriptNamedOnTheCommandLinePlaysIntoANewPaintingAndEscapePausesIt) {
   tintora_test::TempFolder folder("script_player");
   const std::filesystem::path script = folder.root() / "Two strokes.tsc";
@@ -243,6 +291,51 @@ TEST_F(ProgramOnDesktop, AScriptNamedOnTheCommandLinePlaysIntoANewPaintingAndEsc
   EXPECT_EQ(kept.height, kScriptHeight);
   EXPECT_GT(kept.above, 0) << "the first stroke's paint";
   EXPECT_EQ(kept.below, 0) << "no second stroke";
+}
+
+TEST_F(ProgramOnDesktop, AHandWrittenScriptPaintsTheWavesItsFunctionComputes) {
+  tintora_test::TempFolder folder("script_waves");
+  const std::filesystem::path script = folder.root() / "Computed waves.tsc";
+  std::filesystem::copy_file(std::filesystem::path(TINTORA_SCRIPTS_DIR) / "computed_waves.tsc", script);
+  const std::filesystem::path restart = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  StartedProgram program(folder.root(), true, {script.string()});
+  ASSERT_TRUE(program.Started());
+  const auto [main_window, player] = WaitForMainWindowAndPlayer(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  ASSERT_NE(player.id, 0u) << "the script player opens " << program.Errors();
+  program_test::WaitForWindowDrawn(player);
+  ASSERT_TRUE(plat::MovePointerForTesting((player.rect.left + player.rect.right) / 2,
+                                          (player.rect.top + player.rect.bottom) / 2));
+  Press("Return");
+  ASSERT_TRUE(WaitForWindowGone(player.id)) << "Play closes the player " << program.Errors();
+  const plat::OtherClientWindow controls = WaitForOtherWindow(main_window);
+  ASSERT_NE(controls.id, 0u) << "the playback controls open " << program.Errors();
+  program_test::ParkPointer(main_window);
+  // The playback's end takes its controls away.
+  EXPECT_TRUE(WaitForWindowGone(controls.id)) << "the script plays to its end " << program.Errors();
+  const std::vector<uint32_t> shown = program_test::SettledMainWindowPixels(main_window);
+  KeepShot(main_window, "script_computed_waves");
+  EXPECT_GT(RedPixels(shown), 200) << "the first wave in its red";
+  EXPECT_GT(InkPixels(shown), RedPixels(shown) + 400) << "the other two waves in their colours";
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  const KeptCells kept = ReadKeptCells(restart);
+  ASSERT_EQ(kept.width, kScriptWidth) << program.Errors();
+  ASSERT_EQ(kept.height, kScriptHeight);
+  // Each wave lies where the script's function put it: paint on the wave at
+  // its crests and troughs, none at the mirrored point across its row.
+  for (const float row : {120.0f, 300.0f, 480.0f}) {
+    for (const int32_t x : {190, 315, 440, 565, 690}) {
+      const float lift = 60.0f * std::sin(static_cast<float>(x) / 40.0f);
+      const int32_t on = static_cast<int32_t>(std::lround(row + lift));
+      const int32_t off = static_cast<int32_t>(std::lround(row - lift));
+      EXPECT_GT(kept.Near(x, on, 2), 0u) << "on the wave at " << x << ", " << on;
+      EXPECT_EQ(kept.At(x, off), 0u) << "across the row at " << x << ", " << off;
+    }
+  }
+  EXPECT_EQ(kept.Near(60, 300, 10), 0u) << "nothing before the strokes' start";
+  EXPECT_EQ(kept.Near(750, 300, 10), 0u) << "nothing past their end";
 }
 
 }  // namespace
