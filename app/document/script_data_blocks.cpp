@@ -229,6 +229,7 @@ ResultCode CScriptManager::UseDataBlock() {
   if (dataName == u"Navier Stokes Vector Map") return UseVectorMap(0);
   if (dataName == u"Warp Vector Map") return UseVectorMap(1);
   if (dataName == u"Tool Data") return UseToolData();
+  if (dataName == u"Frisket Image") return UseStencilImage();
   if (dataName == u"Script Startup Features") return UseStartupPainting();
   return GetScriptManagerServices()->UseScriptData(this, dataName, bytes, count);
 }
@@ -335,6 +336,9 @@ ResultCode CScriptManager::UseStartupPainting() {
 
 void CScriptManager::DropPendingData() {
   pending.hasPaper = 0;
+  pending.hasStencil = 0;
+  pending.hasImport = 0;
+  pending.importName.Free();
   pending.points.Free();
   pending.pointCount = 0;
   delete pending.gradient;

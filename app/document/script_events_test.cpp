@@ -14,6 +14,7 @@
 #include "app/document/document_test_support.h"
 #include "app/document/paint_symmetry.h"
 #include "app/document/script_manager.h"
+#include "app/document/script_event_test_support.h"
 #include "app/document/script_test_support.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
@@ -45,32 +46,11 @@ class EventsTool : public CToolBase {
   void PaintDab(CPaintCell*, int32_t, const Vec2*, float, int32_t) override {}
 };
 
-// The lines of a recording after "<Events>", without their line ends.
-std::vector<std::u16string> EventLines(const CScriptManager& manager) {
-  const vCString program = manager.GetRecordingPath()->GetPath();
-  std::string native;
-  for (const char16_t* c = program.c_str(); *c != 0; ++c) native.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
-  const std::u16string units = script_test::FileUnits(native);
-  std::vector<std::u16string> lines;
-  bool events = false;
-  size_t start = 0;
-  for (size_t end = units.find(u"\r\n"); end != std::u16string::npos; end = units.find(u"\r\n", start)) {
-    const std::u16string line = units.substr(start, end - start);
-    if (events) lines.push_back(line);
-    if (line == u"<Events>") events = true;
-    start = end + 2;
-  }
-  return lines;
-}
-
-class ScriptEventsTest : public document_test::ReceiverFixture {
+class ScriptEventsTest : public script_test::CommandEventFixture {
  protected:
+  ScriptEventsTest() : CommandEventFixture("events") {}
   void SetUp() override {
-    ReceiverFixture::SetUp();
-    plat::ManualClock::Reset();
-    CurrentPlaybackScale = PlaybackScale();
-    fs::create_directories(folder_.root() / "tmp");
-    environment_.Set("TMPDIR", (folder_.root() / "tmp").string().c_str());
+    CommandEventFixture::SetUp();
     painting_.width = 1000;
     painting_.height = 800;
     backbone.answer = [this](uint32_t message, vCCmdTarget* sender, int64_t param, int32_t set) {
@@ -80,7 +60,7 @@ class ScriptEventsTest : public document_test::ReceiverFixture {
       if (message == script_msg::kFrontProjectInfo && record != nullptr)
         *static_cast<CProjectInfo**>(record) = &painting_;
       if (message == script_msg::kCurrentTool && record != nullptr) *static_cast<CToolBase**>(record) = current_;
-      if (message == script_msg::kCurrentCanvas && record != nullptr) *static_cast<CCanvas**>(record) = canvas_;
+      if (message == script_msg::kCurrentCanvas && record != nullptr) *static_cast<CCanvas**>(record) = currentCanvas;
       if (message == 0xFF001110u && record != nullptr) {
         auto* request = static_cast<int32_t*>(record);
         CToolBase* found = request[0] == 4906 ? &eraser_ : request[0] == 4914 ? &pencil_ : nullptr;
@@ -89,10 +69,6 @@ class ScriptEventsTest : public document_test::ReceiverFixture {
       if (message == kMessagePaperSettings && sender != nullptr) *reinterpret_cast<PaperSettings*>(sender) = paper_;
       return kResultSuccess;
     };
-  }
-  void TearDown() override {
-    CurrentPlaybackScale = PlaybackScale();
-    ReceiverFixture::TearDown();
   }
 
   // The bytes of the records the backbone is handed, by message, at the
@@ -131,22 +107,6 @@ class ScriptEventsTest : public document_test::ReceiverFixture {
     std::memcpy(out.data(), &value, sizeof value);
     return out;
   }
-  // The backbone's flagged messages, in order.
-  std::vector<uint32_t> Sent() const {
-    std::vector<uint32_t> out;
-    for (const document_test::Received& r : backbone.log)
-      if (r.set != 0) out.push_back(r.message);
-    return out;
-  }
-
-  // The manager plays the line as the statements hand it over: from
-  // "CommandID:" on.
-  ResultCode Play(CScriptManager& manager, const std::u16string& line) {
-    manager.line.text = vCString(line.c_str());
-    manager.line.copy = manager.line.text;
-    return manager.ReadCommandEvent();
-  }
-
   struct Kept {
     uint32_t message;
     std::vector<uint8_t> bytes;
@@ -155,8 +115,6 @@ class ScriptEventsTest : public document_test::ReceiverFixture {
   std::u16string keptName;
   PaperSettings keptPaper;
 
-  tintora_test::TempFolder folder_{"events"};
-  tintora_test::ScopedEnvironment environment_;
   script_test::ScriptStrings strings_{{{4906, u"Eraser"},
                                        {4914, u"Pencil"},
                                        {4910, u"Oil Brush"},
@@ -166,7 +124,6 @@ class ScriptEventsTest : public document_test::ReceiverFixture {
   EventsTool eraser_{4906};
   EventsTool pencil_{4914};
   CToolBase* current_ = &pencil_;
-  CCanvas* canvas_ = nullptr;
 };
 
 // ---- writing ----
@@ -252,7 +209,7 @@ TEST_F(ScriptEventsTest, EachWriterWritesItsLineByteForByte) {
     EXPECT_EQ(written, kResultSuccess);
     expected.push_back(row.line);
   }
-  EXPECT_EQ(EventLines(manager), expected);
+  EXPECT_EQ(script_test::RecordedEventLines(manager), expected);
   EXPECT_EQ(manager.ResetSession(), kResultSuccess);
 }
 
@@ -261,11 +218,11 @@ TEST_F(ScriptEventsTest, TheCanvasViewIsWrittenWithItsPlacementCorner) {
   canvas.zoom = 1.5f;
   canvas.rotation = 0.125f;
   canvas.viewRect = Rect{-20, 35, 600, 400};
-  canvas_ = &canvas;
+  currentCanvas = &canvas;
   CScriptManager manager;
   ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
   EXPECT_EQ(manager.WriteCanvasXForm(nullptr), kResultSuccess);
-  EXPECT_EQ(EventLines(manager), std::vector<std::u16string>{u"Wait: 0.000s\tEvType: Command\tCommandID: "
+  EXPECT_EQ(script_test::RecordedEventLines(manager), std::vector<std::u16string>{u"Wait: 0.000s\tEvType: Command\tCommandID: "
                                                                u"CanvasXForm\tScale: 1.5\tRot: 0.125\tOff: (-20, 35)"});
   EXPECT_EQ(manager.ResetSession(), kResultSuccess);
 }
@@ -280,7 +237,7 @@ TEST_F(ScriptEventsTest, BinaryDataLinesHoldTwoHundredBytesAndTheStreamKeepsItsP
     (void)data.Seek(size / 2);
     ASSERT_EQ(manager.WriteStreamBinaryLines(&data), kResultSuccess);
     EXPECT_EQ(data.GetPosition(), size / 2);
-    const std::vector<std::u16string> lines = EventLines(manager);
+    const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);
     std::vector<size_t> lengths;
     for (const std::u16string& line : lines) lengths.push_back(line.size());
     const std::vector<size_t> expected = size == 0 ? std::vector<size_t>{}
@@ -317,7 +274,7 @@ TEST_F(ScriptEventsTest, AToolsSettingsAreWrittenOnceTheEraserFirst) {
     ScriptToolProperty property{kEventsSizeProperty, 0.25f};
     document_test::Send(manager, script_msg::kSetToolProperty, &property, 1);
     document_test::Send(manager, script_msg::kSetToolProperty, &property, 1);
-    const std::vector<std::u16string> lines = EventLines(manager);
+    const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);
     ASSERT_EQ(lines.size(), c.starts.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, c.starts[i].size()), c.starts[i]) << i;
     EXPECT_EQ(manager.ResetSession(), kResultSuccess);
@@ -331,7 +288,7 @@ TEST_F(ScriptEventsTest, APropertyChangeInsideAStrokeStaysInItsBlock) {
   plat::ManualClock::Advance(20);
   ASSERT_EQ(manager.WriteSetToolProperty(0.5f, kEventsSizeProperty), kResultSuccess);
   EXPECT_EQ(manager.IsStrokeBlockOpen(), 1);
-  EXPECT_EQ(EventLines(manager),
+  EXPECT_EQ(script_test::RecordedEventLines(manager),
             std::vector<std::u16string>{u"\tWait: 0.000s\tToolProp\t{ 0x0B2D05E4A (Size, big), 0.5 }"});
   manager.MarkStrokeBlockClosed();
   EXPECT_EQ(manager.ResetSession(), kResultSuccess);
@@ -356,7 +313,7 @@ TEST_F(ScriptEventsTest, TheManagersMessagesBecomeEventsOnlyAsRecorded) {
   document_test::Send(manager, 0xFF000012u, &clean, 1);
   document_test::Send(manager, 0xFF000029u, &metallic, 1);
   const std::u16string prefix = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
-  EXPECT_EQ(EventLines(manager),
+  EXPECT_EQ(script_test::RecordedEventLines(manager),
             (std::vector<std::u16string>{prefix + u"SetForeColour\tParamType: Pixel\tValue: { 0x0FFFF0000 }",
                                          prefix + u"SetMetallicValue\tParamType: real\tValue: { 0.5 }",
                                          prefix + u"AutoCleanTool\tParamType: flag\tValue: { true }",
@@ -465,8 +422,8 @@ TEST_F(ScriptEventsTest, EventLinesSendWhatTheyRecorded) {
     CScriptManager manager;
     kept.clear();
     backbone.log.clear();
-    EXPECT_EQ(Play(manager, row.line), kResultSuccess);
-    const std::vector<uint32_t> sent = Sent();
+    EXPECT_EQ(PlayEvent(manager, row.line), kResultSuccess);
+    const std::vector<uint32_t> sent = FlaggedToBackbone();
     if (row.message == 0) {
       EXPECT_TRUE(sent.empty());
       continue;
@@ -483,7 +440,7 @@ TEST_F(ScriptEventsTest, EventLinesSendWhatTheyRecorded) {
   for (const char16_t* word : {u"NO", u"no", u"false", u"0"}) {
     CScriptManager manager;
     backbone.log.clear();
-    EXPECT_EQ(Play(manager, std::u16string(u"CommandID: PaintingRotate90\tClockwise: ") + word), kResultSuccess);
+    EXPECT_EQ(PlayEvent(manager, std::u16string(u"CommandID: PaintingRotate90\tClockwise: ") + word), kResultSuccess);
     ASSERT_EQ(backbone.Of(0xFF001197u).size(), 1u);
     EXPECT_EQ(backbone.Of(0xFF001197u)[0].param, 1);
   }
@@ -493,7 +450,7 @@ TEST_F(ScriptEventsTest, AResizeOfAPaintingOfAnotherSizeIsScaledToTheNearestEven
   // A size factor of 1.5: 333 is 499.5 and becomes 500, 3 is 4.5 and 4.
   CurrentPlaybackScale = PlaybackScale{1.5f, 1.5f};
   CScriptManager manager;
-  EXPECT_EQ(Play(manager, u"CommandID: PaintingResize\tWidth: 333\tHeight: 400\tDPI: 72\tUnits: 0\tStretch: NO"
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: PaintingResize\tWidth: 333\tHeight: 400\tDPI: 72\tUnits: 0\tStretch: NO"
                           u"\tStretchType: 0\tOff: (3, 5)"),
             kResultSuccess);
   ASSERT_EQ(backbone.Of(0xFF001081u).size(), 1u);
@@ -506,7 +463,7 @@ TEST_F(ScriptEventsTest, AResizeOfAPaintingOfAnotherSizeIsScaledToTheNearestEven
   EXPECT_EQ(sent.offsetY, 8);
   // No painting may be that large: nothing is asked.
   backbone.log.clear();
-  EXPECT_EQ(Play(manager, u"CommandID: PaintingResize\tWidth: 900000\tHeight: 400\tStretch: YES"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: PaintingResize\tWidth: 900000\tHeight: 400\tStretch: YES"), kResultSuccess);
   EXPECT_TRUE(backbone.Of(0xFF001081u).empty());
 }
 
@@ -514,7 +471,7 @@ TEST_F(ScriptEventsTest, LayerNameAndPaperAreReplayedFromTheirFields) {
   CScriptManager manager;
   // (The language undoes a quoted name's escapes; without it a name is a
   // word.)
-  EXPECT_EQ(Play(manager, u"CommandID: LayerName\tIdx: 2\tName: \"Sky\""), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: LayerName\tIdx: 2\tName: \"Sky\""), kResultSuccess);
   ASSERT_EQ(backbone.Of(0xFF00101Eu).size(), 1u);
   EXPECT_EQ(keptName, u"Sky");
   int32_t index = 0;
@@ -534,7 +491,7 @@ TEST_F(ScriptEventsTest, LayerNameAndPaperAreReplayedFromTheirFields) {
                         Case{u"\tOpac: 0\tNoGrain: YES", 0, 0.5f, false}}) {
     SCOPED_TRACE(std::string(c.fields.begin(), c.fields.end()));
     backbone.log.clear();
-    EXPECT_EQ(Play(manager, u"CommandID: PaperChange\tIdx: -1\tColour: 0x0FF102030" + c.fields), kResultSuccess);
+    EXPECT_EQ(PlayEvent(manager, u"CommandID: PaperChange\tIdx: -1\tColour: 0x0FF102030" + c.fields), kResultSuccess);
     ASSERT_EQ(backbone.Of(0xFF001006u).size(), 2u) << "asked, then set";
     EXPECT_EQ(backbone.Of(0xFF001006u)[1].set, 1);
     EXPECT_EQ(keptPaper.colour, 0xFF102030u);
@@ -544,7 +501,7 @@ TEST_F(ScriptEventsTest, LayerNameAndPaperAreReplayedFromTheirFields) {
   }
   paper_.grainImage = nullptr;
   // A grain block asked for while the grain is dropped is no event.
-  EXPECT_EQ(Play(manager, u"CommandID: PaperChange\tIdx: 0\tNoGrain: YES\tGrain Image: {"), kResultBadParameter);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: PaperChange\tIdx: 0\tNoGrain: YES\tGrain Image: {"), kResultBadParameter);
 }
 
 TEST_F(ScriptEventsTest, TheLinesFramingIsChecked) {
@@ -565,7 +522,7 @@ TEST_F(ScriptEventsTest, TheLinesFramingIsChecked) {
        }) {
     SCOPED_TRACE(std::string(row.line.begin(), row.line.end()));
     CScriptManager manager;
-    EXPECT_EQ(Play(manager, row.line), row.result);
+    EXPECT_EQ(PlayEvent(manager, row.line), row.result);
   }
 }
 
@@ -574,16 +531,16 @@ TEST_F(ScriptEventsTest, CommandsOfTheTableRunWithTheirRecordedValues) {
   CScriptManager manager;
   // Plain commands run without their value, whatever it is; a name with
   // blanks behind it is the name.
-  EXPECT_EQ(Play(manager, u"CommandID: Clean Brush  \t"), kResultSuccess);
-  EXPECT_EQ(Play(manager, u"CommandID: Clean Brush\tParamType: Rect\tValue: { (1, 2) }"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: Clean Brush  \t"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: Clean Brush\tParamType: Rect\tValue: { (1, 2) }"), kResultSuccess);
   // The value text loses the character before "}": 0.25 written against it
   // is 0.2.
-  EXPECT_EQ(Play(manager, u"CommandID: CID_SetSpecificToolSize\tParamType: real\tValue: { 0.25}"), kResultSuccess);
-  EXPECT_EQ(Play(manager, u"CommandID: CID_MoveSpecificLayer\tParamType: LayerTwoOp\tValue: { 3, 1 }"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: CID_SetSpecificToolSize\tParamType: real\tValue: { 0.25}"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: CID_MoveSpecificLayer\tParamType: LayerTwoOp\tValue: { 3, 1 }"), kResultSuccess);
   // A name the table does not hold reaches the handler as -1 with an
   // integer, and is skipped without one.
-  EXPECT_EQ(Play(manager, u"CommandID: No Such Command\tParamType: int32\tValue: { 7 }"), kResultSuccess);
-  EXPECT_EQ(Play(manager, u"CommandID: No Such Command"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: No Such Command\tParamType: int32\tValue: { 7 }"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: No Such Command"), kResultSuccess);
   ASSERT_EQ(services.ran.size(), 5u);
   EXPECT_EQ(services.ran[0].id, 0xB2DFA125u);
   EXPECT_EQ(services.ran[0].parameterised, 0);
@@ -600,7 +557,7 @@ TEST_F(ScriptEventsTest, CommandsOfTheTableRunWithTheirRecordedValues) {
   EXPECT_EQ(services.refreshed, 1) << "only the integer command refreshes";
   // The layer opacity goes to the backbone itself, held to 0..1.
   backbone.log.clear();
-  EXPECT_EQ(Play(manager, u"CommandID: CID_SetSpecificLayerOpacity\tParamType: LayerProp\tValue: { 2, 1.5 }"),
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: CID_SetSpecificLayerOpacity\tParamType: LayerProp\tValue: { 2, 1.5 }"),
             kResultSuccess);
   ASSERT_EQ(backbone.Of(0xFF00100Eu).size(), 1u);
   EXPECT_EQ(services.refreshed, 2);
@@ -622,7 +579,7 @@ TEST_F(ScriptEventsTest, ABlockOfAnEventReadPastIsDropped) {
        }) {
     SCOPED_TRACE(std::string(row.line.begin(), row.line.end()));
     CScriptManager manager;
-    const ResultCode read = Play(manager, row.line);
+    const ResultCode read = PlayEvent(manager, row.line);
     EXPECT_TRUE(read == kResultSuccess || read == kResultHandled);
     EXPECT_EQ(manager.block.kind, row.kind);
     EXPECT_EQ(Text(manager.dataName), row.name);
@@ -688,14 +645,14 @@ TEST_F(ScriptEventsTest, ASymmetryChangeGoesToTheSymmetryOfThePaintingPlayedOn) 
   CScriptManager* manager = document.scriptManager;
   ASSERT_NE(manager, nullptr);
   // Without a painting the event changes nothing.
-  EXPECT_EQ(Play(*manager, u"CommandID: SymmetryChange\tType: 3 (Rotate)\tActive: YES\tSeg: 6"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(*manager, u"CommandID: SymmetryChange\tType: 3 (Rotate)\tActive: YES\tSeg: 6"), kResultSuccess);
   EXPECT_EQ(document.symmetry.IsActive(), 0);
-  canvas_ = document.canvas;
-  EXPECT_EQ(Play(*manager, u"CommandID: SymmetryChange\tType: 3 (Rotate)\tActive: YES\tSeg: 6"), kResultSuccess);
+  currentCanvas = document.canvas;
+  EXPECT_EQ(PlayEvent(*manager, u"CommandID: SymmetryChange\tType: 3 (Rotate)\tActive: YES\tSeg: 6"), kResultSuccess);
   EXPECT_EQ(document.symmetry.type, kSymmetryRotate);
   EXPECT_EQ(document.symmetry.segments, 6);
   EXPECT_EQ(document.symmetry.IsActive(), 1);
-  canvas_ = nullptr;
+  currentCanvas = nullptr;
 }
 
 // A layer transform needs a painting and a whole quadrilateral (its paint
@@ -703,15 +660,15 @@ TEST_F(ScriptEventsTest, ASymmetryChangeGoesToTheSymmetryOfThePaintingPlayedOn) 
 TEST_F(ScriptEventsTest, ALayerTransformNeedsAPaintingAndFourCorners) {
   CScriptManager manager;
   const std::u16string move = u"CommandID: LayerXForm\tMode: 0 (Normal)\tIdx: 0\tScale: (1, 1)\tRot: 0\tOff: (10, 0)";
-  EXPECT_EQ(Play(manager, move), kResultCancelled) << "no painting";
+  EXPECT_EQ(PlayEvent(manager, move), kResultCancelled) << "no painting";
   CCanvas canvas;
   ASSERT_EQ(canvas.SetUp(CProjectInfo(64, 32, vCString(), vCString(), nullptr)), kResultSuccess);
-  canvas_ = &canvas;
-  EXPECT_EQ(Play(manager, move), kResultSuccess);
-  EXPECT_EQ(Play(manager, u"CommandID: LayerXForm\tMode: 2\tIdx: 0\tSrc: (0, 0, 64, 32)\tQuad: { (0, 0), (64, 0), "
+  currentCanvas = &canvas;
+  EXPECT_EQ(PlayEvent(manager, move), kResultSuccess);
+  EXPECT_EQ(PlayEvent(manager, u"CommandID: LayerXForm\tMode: 2\tIdx: 0\tSrc: (0, 0, 64, 32)\tQuad: { (0, 0), (64, 0), "
                           u"(64, 32) }"),
             kResultBadParameter);
-  canvas_ = nullptr;
+  currentCanvas = nullptr;
 }
 
 }  // namespace

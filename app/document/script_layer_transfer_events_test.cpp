@@ -11,6 +11,7 @@
 
 #include "app/document/document_test_support.h"
 #include "app/document/script_manager.h"
+#include "app/document/script_event_test_support.h"
 #include "app/document/script_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/path.h"
@@ -22,23 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::u16string> TransferLines(const CScriptManager& manager) {
-  const vCString program = manager.GetRecordingPath()->GetPath();
-  std::string native;
-  for (const char16_t* c = program.c_str(); *c != 0; ++c) native.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
-  const std::u16string units = script_test::FileUnits(native);
-  std::vector<std::u16string> lines;
-  bool events = false;
-  size_t start = 0;
-  for (size_t end = units.find(u"\r\n"); end != std::u16string::npos; end = units.find(u"\r\n", start)) {
-    const std::u16string line = units.substr(start, end - start);
-    if (events) lines.push_back(line);
-    if (line == u"<Events>") events = true;
-    start = end + 2;
-  }
-  return lines;
-}
 
 // The user interface's exports: what each was asked to write to.
 class TransferServices final : public CScriptManagerServices {
@@ -65,15 +49,13 @@ class TransferServices final : public CScriptManagerServices {
   ResultCode answer = kResultSuccess;
 };
 
-class LayerTransferEventsTest : public document_test::ReceiverFixture {
+class LayerTransferEventsTest : public script_test::CommandEventFixture {
  protected:
+  LayerTransferEventsTest() : CommandEventFixture("layer-transfer") {}
   void SetUp() override {
-    ReceiverFixture::SetUp();
-    plat::ManualClock::Reset();
-    fs::create_directories(folder_.root() / "tmp");
-    fs::create_directories(folder_.root() / "out");
-    environment_.Set("TMPDIR", (folder_.root() / "tmp").string().c_str());
-    services_.folder = vCString(tintora_test::ProgramPath(folder_.root().string()).c_str());
+    CommandEventFixture::SetUp();
+    fs::create_directories(folder.root() / "out");
+    services_.folder = vCString(tintora_test::ProgramPath(folder.root().string()).c_str());
     backbone.answer = [this](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) {
       void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
       if (message == 0xFF000006u && set != 0 && record != nullptr)
@@ -82,14 +64,9 @@ class LayerTransferEventsTest : public document_test::ReceiverFixture {
     };
   }
   std::u16string Out(const std::string& name) {
-    return tintora_test::ProgramPath((folder_.root() / "out" / name).string());
+    return tintora_test::ProgramPath((folder.root() / "out" / name).string());
   }
-  void Touch(const std::string& name) { std::ofstream(folder_.root() / "out" / name) << "x"; }
-  static ResultCode Play(CScriptManager& manager, const std::u16string& line) {
-    manager.line.text = vCString(line.c_str());
-    manager.line.copy = manager.line.text;
-    return manager.ReadCommandEvent();
-  }
+  void Touch(const std::string& name) { std::ofstream(folder.root() / "out" / name) << "x"; }
   // The line of an export event as a recording holds it.
   static std::u16string ExportLine(int32_t index, const std::u16string& path) {
     const std::string number = std::to_string(index);
@@ -99,8 +76,6 @@ class LayerTransferEventsTest : public document_test::ReceiverFixture {
            u"\tChannels: NO\tPath: \"" + quoted + u"\"";
   }
 
-  tintora_test::TempFolder folder_{"layer-transfer"};
-  tintora_test::ScopedEnvironment environment_;
   TransferServices services_;
   std::vector<std::u16string> painting_;
 };
@@ -115,7 +90,7 @@ TEST_F(LayerTransferEventsTest, ExportsAndImportsAreWrittenAsTheirLines) {
   (void)picture.Seek(2);
   ASSERT_EQ(manager.RecordImportLayer(-1, &picture, vCString(u"Sky\tblue")), kResultSuccess);
   const std::u16string prefix = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
-  const std::vector<std::u16string> lines = TransferLines(manager);
+  const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], prefix + u"ExportLayer\tIdx: -1\tChannels: NO\tPath: \"C:\\\\temp\\\\pic \\\"1\\\".png\"");
   EXPECT_EQ(lines[1], prefix + u"ExportLayer\tIdx: 2\tChannels: YES\tPath: \"D:\\\\a.tif\"");
@@ -125,7 +100,7 @@ TEST_F(LayerTransferEventsTest, ExportsAndImportsAreWrittenAsTheirLines) {
 
   CScriptManager player;
   services_.folder = vCString(u"C:\\temp");
-  EXPECT_EQ(Play(player, ExportLine(-1, u"C:\\temp\\pic.png")), kResultSuccess);
+  EXPECT_EQ(PlayEvent(player, ExportLine(-1, u"C:\\temp\\pic.png")), kResultSuccess);
   ASSERT_EQ(services_.exports.size(), 1u) << "no folder there: the user chooses";
   EXPECT_EQ(services_.exports[0].path, u"(asked)");
   EXPECT_EQ(manager.ResetSession(), kResultSuccess);
@@ -149,10 +124,10 @@ TEST_F(LayerTransferEventsTest, AnImportTakenBackIsCutFromTheRecording) {
     EXPECT_EQ(manager.RetractImportLayer(), kResultSuccess);
     EXPECT_EQ(manager.importStartMark, 0);
     EXPECT_EQ(manager.importEndMark, 0);
-    const std::vector<std::u16string> lines = TransferLines(manager);
+    const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);
     EXPECT_EQ(lines.size(), lineAfter ? 6u : 1u);
     EXPECT_EQ(manager.RetractImportLayer(), kResultSuccess) << "nothing marked: nothing cut";
-    EXPECT_EQ(TransferLines(manager).size(), lines.size());
+    EXPECT_EQ(script_test::RecordedEventLines(manager).size(), lines.size());
     EXPECT_EQ(manager.ResetSession(), kResultSuccess);
   }
 }
@@ -174,15 +149,15 @@ TEST_F(LayerTransferEventsTest, APlayedExportWritesToTheNextFreeName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recorded + " -> " + c.written);
-    fs::remove_all(folder_.root() / "out");
-    fs::create_directories(folder_.root() / "out");
+    fs::remove_all(folder.root() / "out");
+    fs::create_directories(folder.root() / "out");
     for (const std::string& name : c.taken) Touch(name);
     painting_.clear();
     services_.exports.clear();
     CScriptManager player;
-    EXPECT_EQ(Play(player, ExportLine(-1, Out(c.recorded))), kResultSuccess);
+    EXPECT_EQ(PlayEvent(player, ExportLine(-1, Out(c.recorded))), kResultSuccess);
     EXPECT_EQ(painting_, std::vector<std::u16string>{Out(c.written)});
-    EXPECT_EQ(Play(player, ExportLine(1, Out(c.recorded))), kResultSuccess);
+    EXPECT_EQ(PlayEvent(player, ExportLine(1, Out(c.recorded))), kResultSuccess);
     ASSERT_EQ(services_.exports.size(), 1u);
     EXPECT_EQ(services_.exports[0].path, Out(c.written));
     EXPECT_EQ(services_.exports[0].index, 1);
@@ -191,18 +166,18 @@ TEST_F(LayerTransferEventsTest, APlayedExportWritesToTheNextFreeName) {
 
 TEST_F(LayerTransferEventsTest, APlayedExportNeedsAPathTheUsersYesAndAWorkingExport) {
   CScriptManager player;
-  EXPECT_EQ(Play(player, u"CommandID: ExportLayer\tIdx: 0"), kResultBadParameter);
-  EXPECT_EQ(Play(player, u"CommandID: ExportLayer\tIdx: 0\tPath: \"\""), kResultBadParameter);
+  EXPECT_EQ(PlayEvent(player, u"CommandID: ExportLayer\tIdx: 0"), kResultBadParameter);
+  EXPECT_EQ(PlayEvent(player, u"CommandID: ExportLayer\tIdx: 0\tPath: \"\""), kResultBadParameter);
   // Outside the scripts' folders, and the user says No.
   plat::HeadlessDialogs::Reset();
   plat::HeadlessDialogs::QueueMessageBoxAnswer(plat::kMessageBoxAnswerNo);
-  EXPECT_EQ(Play(player, ExportLine(0, u"\\elsewhere\\pic.png")), kResultSuccess);
+  EXPECT_EQ(PlayEvent(player, ExportLine(0, u"\\elsewhere\\pic.png")), kResultSuccess);
   EXPECT_TRUE(services_.exports.empty()) << "nothing written, nothing asked";
   EXPECT_EQ(plat::HeadlessDialogs::MessageBoxes().size(), 1u);
   plat::HeadlessDialogs::Reset();
   // A failing export falls back to the user's choice.
   services_.answer = kResultFileReadWriteError;
-  EXPECT_EQ(Play(player, ExportLine(2, Out("pic.png"))), kResultFileReadWriteError);
+  EXPECT_EQ(PlayEvent(player, ExportLine(2, Out("pic.png"))), kResultFileReadWriteError);
   ASSERT_EQ(services_.exports.size(), 2u);
   EXPECT_EQ(services_.exports[0].path, Out("pic.png"));
   EXPECT_EQ(services_.exports[1].path, u"(asked)");

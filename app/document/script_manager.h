@@ -272,6 +272,25 @@ struct ScriptVectorMapRecord {
   vCArray<uint8_t> bytes;
 };
 
+// A stencil as its events carry it: what a FrisketLoaded event leaves for
+// its picture's block, and what a FrisketXForm event applies.
+struct ScriptStencilState {
+  uint32_t id = 0;
+  int32_t type = 0;
+  int32_t mode = 0;
+  Vec2 location;
+  float scale = 1.0f;
+  float rotation = 0.0f;
+  float aspect = 1.0f;
+  int32_t mirrorH = 0;
+  int32_t mirrorV = 0;
+  int32_t invert = 0;
+  float length = 200.0f;
+  int32_t unitA = 0;
+  int32_t unitB = 0;
+  Vec2 pin;
+};
+
 // What event readers leave for the data block behind them, filled by them
 // and used by EndBinaryData. Owned by the manager; each is null or unset
 // when no such event is pending.
@@ -290,6 +309,13 @@ struct ScriptPendingData {
   CTNGradient* gradient = nullptr;
   int32_t colourStopCount = 0;
   int32_t opacityStopCount = 0;
+  // A FrisketLoaded event's stencil, added at its picture's end.
+  int32_t hasStencil = 0;
+  ScriptStencilState stencil;
+  // An ImportLayer event's target (-1 a new layer) and the new layer's name.
+  int32_t hasImport = 0;
+  int32_t importIndex = 0;
+  vCString importName;
 };
 
 // The record of a painting's resize (backbone message 0xFF001081), as the
@@ -848,24 +874,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     (void)gradient;
     return kResultSuccess;
   }
-  // While recording: a stencil's transform ("FrisketXForm", with its index,
-  // place, scale, turn, mirrors, pin, mode, length, inversion, aspect and
-  // units) and its showing or hiding ("ShowFrisket"). The event lines come
-  // with the script events' writers.
-  virtual ResultCode WriteStencilXFormEvent(CFrisketWidget* stencil) {
-    (void)stencil;
-    return kResultSuccess;
-  }
-  virtual ResultCode WriteShowStencilEvent(int32_t stencil_id, int32_t visible) {
-    (void)stencil_id;
-    (void)visible;
-    return kResultSuccess;
-  }
-  // While recording: the removal of the stencil of that index.
-  virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_index) {
-    (void)stencil_index;
-    return kResultSuccess;
-  }
+  // While recording: a stencil's transform ("FrisketXForm": Idx, Mode with
+  // its name, Loc, Scale, Rot, Aspect, MirH, MirV, Invert, Len, UnitA, UnitB,
+  // Pin), its showing or hiding ("ShowFrisket": Idx, Visible) and its removal
+  // ("DeleteFrisket": the stencil's id, 0 when the command named none).
+  // (script_stencil_events.cpp) 0.
+  virtual ResultCode WriteStencilXFormEvent(CFrisketWidget* stencil);
+  virtual ResultCode WriteShowStencilEvent(int32_t stencil_id, int32_t visible);
+  virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_id);
   // While recording: a layer (or, for -1, the painting) exported to the file,
   // its channels when asked; a picture imported as a layer (-1: as a new
   // painting) with its bytes; a tracing image with its bytes; a stencil
@@ -880,11 +896,10 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     (void)stream;
     return kResultSuccess;
   }
-  virtual ResultCode RecordFrisketLoaded(vCCmdTarget* stencil, vCStream* stream) {
-    (void)stencil;
-    (void)stream;
-    return kResultSuccess;
-  }
+  // "FrisketLoaded": Idx, Type and Mode with their names, Loc, Scale, Rot,
+  // Pin; for a bitmap stencil with its picture's stream "Frisket Image: {",
+  // the stream's bytes and the closing line. 6 for a stencil without a kind.
+  virtual ResultCode RecordFrisketLoaded(vCCmdTarget* stencil, vCStream* stream);
   // While recording: the "TracingXForm" event of the tracing image's
   // placement.
   virtual ResultCode WriteTracingXForm(float scale, Point offset) {
@@ -1032,6 +1047,30 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   virtual ResultCode SelectMagicWandForScript(CToolBase* tool, Vec2 seed, int32_t mode);
   virtual ResultCode MoveSelectionForScript(CCanvas* canvas, Vec2 offset);
 
+  // ---- stencil events (script_stencil_events.cpp) ----
+  // Playback of the four stencil events: positions mapped onto the painting
+  // played on, the scale and the pin by the size factor, a loaded stencil's
+  // turn by the placement's angle (a transform's is taken as it is), the
+  // ruler's length never scaled. A stencil of modes 1 and 2 first has the
+  // edge map it slides along made. An id no stencil of the current canvas
+  // has does nothing (0). FrisketLoaded: 6 for a picture block not opened by
+  // "{"; the stencil manager's result (6 when the kind and the picture
+  // disagree). ShowFrisket and DeleteFrisket do nothing without their
+  // fields (0); DeleteFrisket -1 removes every stencil. FrisketXForm: 6
+  // without "Idx:".
+  ResultCode ReadFrisketLoaded(const vCString& text);
+  ResultCode ReadShowFrisket(const vCString& text);
+  ResultCode ReadDeleteFrisket(const vCString& text);
+  ResultCode ReadFrisketXForm(const vCString& text);
+  // What the readers hand the stencils: the program's stencil manager and
+  // its stencils (6 without a manager to add to); the edge map of at least
+  // that size for the stencils' edges (24 when it cannot be made).
+  virtual ResultCode AddStencilForScript(const ScriptStencilState& stencil, vCStream* image);
+  virtual CFrisketWidget* FindStencilForScript(int32_t id);
+  virtual ResultCode ShowStencilForScript(CFrisketWidget* stencil, int32_t visible);
+  virtual ResultCode TransformStencilForScript(CFrisketWidget* stencil, const ScriptStencilState& state);
+  virtual ResultCode EnsureEdgeMapForScript(int32_t width, int32_t height);
+
   // ---- the layers' recorder ----
   int32_t IsRecording() override { return GetState() == kScriptRecording ? 1 : 0; }
   int32_t IsPlaying() override { return GetState() == kScriptPlaying ? 1 : 0; }
@@ -1137,6 +1176,8 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // The recording file's length where the open stroke block began; -1.
   int64_t strokeBlockStart_ = -1;
   ResultCode UseDataBlock();
+  // A FrisketLoaded event's picture: its stencil added with it.
+  ResultCode UseStencilImage();
   ResultCode UseToolData();
   ResultCode UseStartupPainting();
   ResultCode UseVectorMap(int32_t warp);

@@ -12,6 +12,7 @@
 #include "app/canvas/canvas.h"
 #include "app/document/document_test_support.h"
 #include "app/document/script_manager.h"
+#include "app/document/script_event_test_support.h"
 #include "app/document/script_test_support.h"
 #include "app/tools/base/tool_base.h"
 #include "framework/core/path.h"
@@ -73,35 +74,16 @@ class HandingManager : public CScriptManager {
   ResultCode answer = kResultSuccess;
 };
 
-std::vector<std::u16string> EventLines(const CScriptManager& manager) {
-  const vCString program = manager.GetRecordingPath()->GetPath();
-  std::string native;
-  for (const char16_t* c = program.c_str(); *c != 0; ++c) native.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
-  const std::u16string units = script_test::FileUnits(native);
-  std::vector<std::u16string> lines;
-  bool events = false;
-  size_t start = 0;
-  for (size_t end = units.find(u"\r\n"); end != std::u16string::npos; end = units.find(u"\r\n", start)) {
-    const std::u16string line = units.substr(start, end - start);
-    if (events) lines.push_back(line);
-    if (line == u"<Events>") events = true;
-    start = end + 2;
-  }
-  return lines;
-}
-
-class SelectionEventsTest : public document_test::ReceiverFixture {
+class SelectionEventsTest : public script_test::CommandEventFixture {
  protected:
+  SelectionEventsTest() : CommandEventFixture("selection-events") {}
   void SetUp() override {
-    ReceiverFixture::SetUp();
-    plat::ManualClock::Reset();
-    CurrentPlaybackScale = PlaybackScale();
-    fs::create_directories(folder_.root() / "tmp");
-    environment_.Set("TMPDIR", (folder_.root() / "tmp").string().c_str());
+    CommandEventFixture::SetUp();
+    currentCanvas = &canvasObject_;
     backbone.answer = [this](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) {
       void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
       if (set != 0 || record == nullptr) return kResultSuccess;
-      if (message == script_msg::kCurrentCanvas) *static_cast<CCanvas**>(record) = canvas_;
+      if (message == script_msg::kCurrentCanvas) *static_cast<CCanvas**>(record) = currentCanvas;
       if (message == 0xFF001110u) {
         auto* request = static_cast<int32_t*>(record);
         CToolBase* found = request[0] == 4922 ? tool_ : nullptr;
@@ -109,18 +91,6 @@ class SelectionEventsTest : public document_test::ReceiverFixture {
       }
       return kResultSuccess;
     };
-  }
-  void TearDown() override {
-    CurrentPlaybackScale = PlaybackScale();
-    ReceiverFixture::TearDown();
-  }
-  // The manager plays the line from "CommandID:" on, as the statements hand
-  // it over.
-  static ResultCode Play(CScriptManager& manager, const std::u16string& line) {
-    const size_t at = line.find(u"CommandID:");
-    manager.line.text = vCString(line.substr(at == std::u16string::npos ? 0 : at).c_str());
-    manager.line.copy = manager.line.text;
-    return manager.ReadCommandEvent();
   }
   // A point list's lines up to its "}" line, then its end.
   static ResultCode PlayList(CScriptManager& manager, const std::vector<std::u16string>& lines) {
@@ -137,13 +107,10 @@ class SelectionEventsTest : public document_test::ReceiverFixture {
     return points;
   }
 
-  tintora_test::TempFolder folder_{"selection-events"};
-  tintora_test::ScopedEnvironment environment_;
   script_test::ScriptStrings strings_{{{0xB2D05E76u, u"Replace"}, {0xB2D05E77u, u"Add"}}};
   SelectionEventsTool selection_;
   CToolBase* tool_ = &selection_;
   CCanvas canvasObject_;
-  CCanvas* canvas_ = &canvasObject_;
 };
 
 TEST_F(SelectionEventsTest, EachSelectionIsWrittenAsItsLine) {
@@ -155,7 +122,7 @@ TEST_F(SelectionEventsTest, EachSelectionIsWrittenAsItsLine) {
   ASSERT_EQ(manager.WriteSelectionMagicWand(Vec2{7, 9}, 3), kResultSuccess);
   ASSERT_EQ(manager.WriteSelectionPan(Vec2{10, -5}), kResultSuccess);
   const std::u16string prefix = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
-  EXPECT_EQ(EventLines(manager),
+  EXPECT_EQ(script_test::RecordedEventLines(manager),
             (std::vector<std::u16string>{
                 prefix + u"SelectionQuad\tMode: 1 (Add)\tPtA: (1, 2)\tPtB: (3.5, 4)\tPtC: (5, 6)\tPtD: (-7, 8)",
                 prefix + u"SelectionEllipse\tMode: 0 (Replace)\tLoc: (10, 20)\tLongRad: 100\tShortRad: 50\tRot: 0.25",
@@ -176,7 +143,7 @@ TEST_F(SelectionEventsTest, APolygonsPointsAreWrittenTenALine) {
     ASSERT_EQ(manager.StartRecording(0), kResultSuccess);
     const std::vector<Vec2> points = Points(c.count);
     ASSERT_EQ(manager.WriteSelectionPolygon(points.data(), c.count, 0), kResultSuccess);
-    const std::vector<std::u16string> lines = EventLines(manager);
+    const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);
     ASSERT_EQ(lines.size(), c.pointsPerLine.size() + 2);
     EXPECT_EQ(lines.front(), u"Wait: 0.000s\tEvType: Command\tCommandID: SelectionPolygon\tMode: 0 (Replace)"
                              u"\tPointCount: " + Digits(c.count) + u"\tPoints: {");
@@ -205,15 +172,15 @@ TEST_F(SelectionEventsTest, PlayedSelectionsAreMappedOntoThePaintingPlayedOn) {
   ASSERT_EQ(recorder.WriteSelectionPan(Vec2{10, -5}), kResultSuccess);
   const std::vector<Vec2> polygon = Points(25);
   ASSERT_EQ(recorder.WriteSelectionPolygon(polygon.data(), 25, 1), kResultSuccess);
-  const std::vector<std::u16string> lines = EventLines(recorder);
+  const std::vector<std::u16string> lines = script_test::RecordedEventLines(recorder);
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(recorder.ResetSession(), kResultSuccess);
 
   CurrentPlaybackScale.width = 2.0f;
   CurrentPlaybackScale.height = 1.0f;
   HandingManager player;
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Play(player, lines[i]), kResultSuccess) << i;
-  ASSERT_EQ(Play(player, lines[4]), kResultSuccess);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(PlayEvent(player, lines[i]), kResultSuccess) << i;
+  ASSERT_EQ(PlayEvent(player, lines[4]), kResultSuccess);
   EXPECT_EQ(player.block.kind, kBlockPointsArray);
   EXPECT_EQ(PlayList(player, {lines.begin() + 5, lines.end() - 1}), kResultSuccess);
 
@@ -257,10 +224,10 @@ TEST_F(SelectionEventsTest, MissingFieldsKeepTheirDefaults) {
   turned.angle = 0.75f;
   CurrentPlaybackScale.width = 2.0f;
   HandingManager player;
-  EXPECT_EQ(Play(player, u"CommandID: SelectionQuad\tMode: 1\tPtA: (1, 1)\tPtB: (2, 1)\tPtD: (1, 2)"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionQuad\tMode: 1\tPtA: (1, 1)\tPtB: (2, 1)\tPtD: (1, 2)"), kResultSuccess);
   player.transform = turned;
-  EXPECT_EQ(Play(player, u"CommandID: SelectionEllipse\tLoc: (0, 0)\tLongRad: 4\tShortRad: 2"), kResultSuccess);
-  EXPECT_EQ(Play(player, u"CommandID: SelectionEllipse\tRot: 0.25"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionEllipse\tLoc: (0, 0)\tLongRad: 4\tShortRad: 2"), kResultSuccess);
+  EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionEllipse\tRot: 0.25"), kResultSuccess);
   ASSERT_EQ(player.handed.size(), 3u);
   EXPECT_FLOAT_EQ(player.handed[0].points[2].x, 0.0f) << "the third corner at the mapped origin";
   EXPECT_FLOAT_EQ(player.handed[0].points[2].y, 0.0f);
@@ -274,17 +241,17 @@ TEST_F(SelectionEventsTest, MissingFieldsKeepTheirDefaults) {
 TEST_F(SelectionEventsTest, ABadPolygonBlockOrNoToolOrCanvasSelectsNothing) {
   {
     HandingManager player;
-    EXPECT_EQ(Play(player, u"CommandID: SelectionPolygon\tMode: 0\tPointCount: 8\tPoints: x"), kResultBadParameter);
-    EXPECT_EQ(Play(player, u"CommandID: SelectionPolygon\tMode: 0\tPointCount: 8"), kResultSuccess);
+    EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionPolygon\tMode: 0\tPointCount: 8\tPoints: x"), kResultBadParameter);
+    EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionPolygon\tMode: 0\tPointCount: 8"), kResultSuccess);
     EXPECT_NE(player.block.kind, kBlockPointsArray);
-    ASSERT_EQ(Play(player, u"CommandID: SelectionPolygon\tMode: 0\tPointCount: 8\tPoints: {"), kResultSuccess);
+    ASSERT_EQ(PlayEvent(player, u"CommandID: SelectionPolygon\tMode: 0\tPointCount: 8\tPoints: {"), kResultSuccess);
     EXPECT_EQ(PlayList(player, {u"\t\t(0, 0),\t(1, 0),\t(2, 1),\t(2, 2),\t(1, 3),\t(0, 2),\t(0, 1)"}),
               kResultBadParameter)
         << "seven points where eight were announced";
   }
   {
     HandingManager player;
-    ASSERT_EQ(Play(player, u"CommandID: SelectionPolygon\tMode: 1\tPointCount: 4\tPoints: {"), kResultSuccess);
+    ASSERT_EQ(PlayEvent(player, u"CommandID: SelectionPolygon\tMode: 1\tPointCount: 4\tPoints: {"), kResultSuccess);
     EXPECT_EQ(PlayList(player, {u"\t\t(0, 0),\t(4, 0),", u"\t\t(4, 4),\t(0, 0)"}), kResultSuccess);
     ASSERT_EQ(player.handed.size(), 1u);
     EXPECT_EQ(player.handed[0].points.size(), 4u) << "already closed";
@@ -292,12 +259,12 @@ TEST_F(SelectionEventsTest, ABadPolygonBlockOrNoToolOrCanvasSelectsNothing) {
   {
     HandingManager player;
     player.answer = kResultOutOfMemory;
-    EXPECT_EQ(Play(player, u"CommandID: SelectionMagicWand\tLoc: (1, 1)"), kResultOutOfMemory);
+    EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionMagicWand\tLoc: (1, 1)"), kResultOutOfMemory);
     tool_ = nullptr;
-    EXPECT_EQ(Play(player, u"CommandID: SelectionMagicWand\tLoc: (1, 1)"), kResultSuccess);
-    EXPECT_EQ(Play(player, u"CommandID: SelectionQuad"), kResultSuccess);
-    canvas_ = nullptr;
-    EXPECT_EQ(Play(player, u"CommandID: SelectionPan\tOff: (1, 1)"), kResultCancelled);
+    EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionMagicWand\tLoc: (1, 1)"), kResultSuccess);
+    EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionQuad"), kResultSuccess);
+    currentCanvas = nullptr;
+    EXPECT_EQ(PlayEvent(player, u"CommandID: SelectionPan\tOff: (1, 1)"), kResultCancelled);
     EXPECT_EQ(player.handed.size(), 1u);
   }
 }

@@ -591,10 +591,13 @@ ResultCode CTN3UIManager::RunToolCommand(CommandId id, int32_t low, int32_t high
       RecordCommandFlag(id, *int_value);
       return kResultSuccess;
     case 0xB2DFA1E6u: {  // "CID_RemoveSpecificStencil"
-      const int32_t index =
-          frisket_manager_ != nullptr ? frisket_manager_->IndexOfStencil(PointerFromParam<const CFrisketWidget>(low, high)) : -1;
+      // The event names the stencil by its id, which playback finds it by;
+      // 0 (no stencil has it) when the command named none of ours.
+      const auto* named = PointerFromParam<const CFrisketWidget>(low, high);
+      const int32_t id =
+          frisket_manager_ != nullptr && named != nullptr && frisket_manager_->IndexOfStencil(named) >= 0 ? named->Idx : 0;
       notify(msg::kRemoveStencil, param, this);
-      if (CScriptManager* script = GetRecordingScriptManager()) script->WriteDeleteFrisketEvent(index);
+      if (CScriptManager* script = GetRecordingScriptManager()) script->WriteDeleteFrisketEvent(id);
       return kResultSuccess;
     }
 

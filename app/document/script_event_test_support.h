@@ -1,0 +1,101 @@
+#pragma once
+// For the command event tests: the event lines a recording holds, and a
+// fixture over the logging backbone and user interface of
+// document_test_support.h with a temporary folder of the test's own (the
+// recordings' TMPDIR below it), the headless clock at its start, the
+// playback scale put back at both ends and the line of an event played as
+// the statements hand it over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/document/document_test_support.h"
+#include "app/document/script_manager.h"
+#include "app/document/script_test_support.h"
+#include "framework/core/path.h"
+#include "platform/clock.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
+
+namespace script_test {
+
+// The lines of a recording after "<Events>", without their line ends.
+inline std::vector<std::u16string> RecordedEventLines(const CScriptManager& manager) {
+  const vCString program = manager.GetRecordingPath()->GetPath();
+  std::string native;
+  for (const char16_t* c = program.c_str(); *c != 0; ++c) native.push_back(*c == u'\\' ? '/' : static_cast<char>(*c));
+  const std::u16string units = FileUnits(native);
+  std::vector<std::u16string> lines;
+  bool events = false;
+  size_t start = 0;
+  for (size_t end = units.find(u"\r\n"); end != std::u16string::npos; end = units.find(u"\r\n", start)) {
+    const std::u16string line = units.substr(start, end - start);
+    if (events) lines.push_back(line);
+    if (line == u"<Events>") events = true;
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The prefix of an event line written at the recording's start.
+inline constexpr const char16_t* kFirstEventPrefix = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
+
+// The backbone answers the current canvas with canvas (null: none) and
+// every other message with 0; a test that needs more sets backbone.answer
+// in its own SetUp after this one's.
+class CommandEventFixture : public document_test::ReceiverFixture {
+ protected:
+  explicit CommandEventFixture(const char* folderName) : folder(folderName) {}
+  void SetUp() override {
+    ReceiverFixture::SetUp();
+    plat::ManualClock::Reset();
+    CurrentPlaybackScale = PlaybackScale();
+    std::filesystem::create_directories(folder.root() / "tmp");
+    environment.Set("TMPDIR", (folder.root() / "tmp").string().c_str());
+    backbone.answer = [this](uint32_t message, vCCmdTarget*, int64_t param, int32_t set) {
+      void* record = reinterpret_cast<void*>(static_cast<intptr_t>(param));
+      if (set == 0 && record != nullptr && message == script_msg::kCurrentCanvas)
+        *static_cast<CCanvas**>(record) = currentCanvas;
+      return kResultSuccess;
+    };
+  }
+  void TearDown() override {
+    CurrentPlaybackScale = PlaybackScale();
+    ReceiverFixture::TearDown();
+  }
+  // The manager plays the line from "CommandID:" on (the whole line when it
+  // has none), as the statements hand it over.
+  static ResultCode PlayEvent(CScriptManager& manager, const std::u16string& line) {
+    const size_t at = line.find(u"CommandID:");
+    manager.line.text = vCString(line.substr(at == std::u16string::npos ? 0 : at).c_str());
+    manager.line.copy = manager.line.text;
+    return manager.ReadCommandEvent();
+  }
+  // A data block's lines as the playback hands them over after the event
+  // that opened it, then its closing line: EndBinaryData's result, or the
+  // first line's failure.
+  static ResultCode PlayDataBlock(CScriptManager& manager, const std::vector<std::u16string>& lines) {
+    for (const std::u16string& data : lines) {
+      manager.line.text = vCString(data.c_str());
+      const ResultCode read = manager.ReadBinaryDataLine();
+      if (read != kResultHandled) return read;
+    }
+    return manager.EndBinaryData();
+  }
+  // The backbone's flagged messages, in order.
+  std::vector<uint32_t> FlaggedToBackbone() const {
+    std::vector<uint32_t> out;
+    for (const document_test::Received& r : backbone.log)
+      if (r.set != 0) out.push_back(r.message);
+    return out;
+  }
+
+  tintora_test::TempFolder folder;
+  tintora_test::ScopedEnvironment environment;
+  CCanvas* currentCanvas = nullptr;
+};
+
+}  // namespace script_test
