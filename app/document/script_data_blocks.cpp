@@ -230,6 +230,7 @@ ResultCode CScriptManager::UseDataBlock() {
   if (dataName == u"Warp Vector Map") return UseVectorMap(1);
   if (dataName == u"Tool Data") return UseToolData();
   if (dataName == u"Frisket Image") return UseStencilImage();
+  if (dataName == u"Layer Import Image") return UseImportImage();
   if (dataName == u"Script Startup Features") return UseStartupPainting();
   return GetScriptManagerServices()->UseScriptData(this, dataName, bytes, count);
 }

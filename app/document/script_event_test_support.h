@@ -85,6 +85,39 @@ class CommandEventFixture : public document_test::ReceiverFixture {
     }
     return manager.EndBinaryData();
   }
+  // The lines as a script file of the test's folder, loaded and played by
+  // the manager line by line as the statements would: each event line from
+  // "CommandID:" on, the lines of a data block it opens until the block's
+  // "}", at the playback scale given (loading a script sets it back). The
+  // result of each event line and block end, in order.
+  std::vector<ResultCode> PlayScriptLines(CScriptManager& manager, const std::vector<std::u16string>& lines,
+                                          PlaybackScale scale = PlaybackScale()) {
+    WriteScriptFile(folder.root() / "played.tsc", lines);
+    const vCFRef script(vCString(folder.Path("played.tsc").c_str()));
+    std::vector<ResultCode> results;
+    int32_t outside = kBlockNeutral;  // the block kind the language's EndBlock goes back to
+    if (manager.LoadScript(&script) != kResultSuccess || manager.Play(0) != kResultSuccess) return results;
+    CurrentPlaybackScale = scale;
+    while (manager.ReadNextLine() == kResultSuccess) {
+      const std::u16string text = Text(manager.line.text);
+      if (manager.block.kind == kBlockBinaryData) {
+        const size_t first = text.find_first_not_of(u"\t ");
+        if (first != std::u16string::npos && text[first] == u'}') {
+          results.push_back(manager.EndBinaryData());
+          manager.block.kind = outside;
+        } else if (manager.ReadBinaryDataLine() != kResultHandled) {
+          results.push_back(kResultBadParameter);
+        }
+        continue;
+      }
+      const size_t at = text.find(u"CommandID:");
+      if (at == std::u16string::npos) continue;
+      manager.line.text = vCString(text.substr(at).c_str());
+      outside = manager.block.kind;
+      results.push_back(manager.ReadCommandEvent());
+    }
+    return results;
+  }
   // The backbone's flagged messages, in order.
   std::vector<uint32_t> FlaggedToBackbone() const {
     std::vector<uint32_t> out;

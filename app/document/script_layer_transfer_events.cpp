@@ -6,6 +6,7 @@
 //   ImportLayer   Idx: i  Name: "..."  Image: {
 //                 binary data lines
 //                     }    // End of layer image binary data.
+//   ImportLayer   Idx: i  Path: "..."          (written by hand)
 //
 // A played export never writes over a file: a taken name gets the next
 // free number ("pic" -> "pic_0001", "shot09" -> "shot10").
@@ -16,11 +17,16 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/folder_ref.h"
 #include "framework/core/path.h"
+#include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
+#include "framework/core/string_table.h"
 
 namespace {
 
 constexpr uint32_t kMessageExportImage = 0xFF000006u;
+// The name of a layer a picture was imported into.
+constexpr uint32_t kImportedLayerName = 0xB2D06019u;
+const char16_t* const kLead = u"\t \n\r";
 constexpr int32_t kFreeNameTries = 10000;
 // The longest run of trailing digits counted as the name's number; digits
 // before it stay part of the name, so that the number always fits.
@@ -132,4 +138,61 @@ ResultCode CScriptManager::ReadExportLayer(const vCString& text) {
   }
   // The user chooses the file.
   return services->ExportForScript(index, nullptr, flag);
+}
+
+ResultCode CScriptManager::ReadImportLayer(const vCString& text) {
+  using script_msg::kCurrentLayer;
+  int32_t index = 0;
+  (void)FindKeyReadIntegerValue(vCString(u"Idx:"), text, &index);
+  CScriptManagerServices* services = GetScriptManagerServices();
+  const int32_t pathAt = FindFieldKey(vCString(u"Path:"), text);
+  if (pathAt >= 0) {
+    // Written by hand: a picture file instead of the bytes.
+    vCString path;
+    (void)ReadStringField(&path, text, pathAt);
+    if (path.IsEmpty()) return kResultBadParameter;
+    if (index != -1) (void)SendToBackboneFlagged(kCurrentLayer, this, index, 0);
+    vCFRef named(path);
+    vCString importedName = named.ExtractName();
+    vCFile file;
+    // A file outside the script's folders is read only with the user's Yes.
+    int32_t opened = MayScriptUseFile(path, 0) != 0 && file.Open(&named, kFileAccessRead) == kResultSuccess ? 1 : 0;
+    if (opened == 0 && scriptPath != nullptr) {
+      // The file's name alone, beside the script.
+      vCFRef beside(scriptPath->GetFolder() + named.GetFileName());
+      opened = file.Open(&beside, kFileAccessRead) == kResultSuccess ? 1 : 0;
+      if (opened != 0) importedName = beside.ExtractName();
+    }
+    if (opened == 0) return services->ImportForScript(index, nullptr, vCString());
+    (void)file.Rewind();
+    return services->ImportForScript(index, &file, importedName);
+  }
+  pending.importName.Free();
+  GetResourceString(pending.importName, kImportedLayerName, 0);
+  if (pending.importName.GetLength() >= 2 && pending.importName[0] == u'%' && pending.importName[1] == u'%')
+    pending.importName.Free();
+  const int32_t nameAt = FindFieldKey(vCString(u"Name:"), text);
+  if (nameAt >= 0) (void)ReadStringField(&pending.importName, text, nameAt);
+  const int32_t at = FindFieldKey(vCString(u"Image:"), text);
+  if (at < 0) return kResultSuccess;
+  vCString rest = text.Mid(at, text.GetLength() - at);
+  rest.TrimLeftSet(vCString(kLead));
+  if (rest.IsEmpty() || rest[0] != u'{') return kResultBadParameter;
+  pending.importIndex = index;
+  pending.hasImport = 1;
+  (void)PushScope(vCString());
+  BeginDataBlock(vCString(u"Layer Import Image"));
+  return kResultSuccess;
+}
+
+ResultCode CScriptManager::UseImportImage() {
+  if (pending.hasImport == 0) return kResultBadParameter;
+  pending.hasImport = 0;
+  vCMemFile image;
+  if (dataBytes.count > 0 && image.WriteRaw(dataBytes.data, dataBytes.count) != kResultSuccess)
+    return kResultOutOfMemory;
+  (void)image.Rewind();
+  const int32_t index = pending.importIndex;
+  if (index != -1) (void)SendToBackboneFlagged(script_msg::kCurrentLayer, this, index, 0);
+  return GetScriptManagerServices()->ImportForScript(index, &image, pending.importName);
 }

@@ -39,13 +39,26 @@ class TransferServices final : public CScriptManagerServices {
     exports.push_back({layerIndex, target != nullptr ? std::u16string(target->GetPath().c_str()) : u"(asked)", channels});
     return answer;
   }
+  ResultCode ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name) override {
+    imports.push_back({layerIndex, image != nullptr ? image->GetLength() : -1, std::u16string(name.c_str())});
+    return answer;
+  }
   struct Export {
     int32_t index;
     std::u16string path;
     int32_t channels;
   };
+  struct Import {
+    int32_t index;
+    int64_t bytes;  // -1: the user chooses
+    std::u16string name;
+    bool operator==(const Import& other) const {
+      return index == other.index && bytes == other.bytes && name == other.name;
+    }
+  };
   vCString folder;
   std::vector<Export> exports;
+  std::vector<Import> imports;
   ResultCode answer = kResultSuccess;
 };
 
@@ -181,6 +194,51 @@ TEST_F(LayerTransferEventsTest, APlayedExportNeedsAPathTheUsersYesAndAWorkingExp
   ASSERT_EQ(services_.exports.size(), 2u);
   EXPECT_EQ(services_.exports[0].path, Out("pic.png"));
   EXPECT_EQ(services_.exports[1].path, u"(asked)");
+}
+
+TEST_F(LayerTransferEventsTest, APlayedImportTakesTheRecordedPicturesBytes) {
+  CScriptManager recorder;
+  ASSERT_EQ(recorder.StartRecording(0), kResultSuccess);
+  vCMemFile picture;
+  for (int32_t i = 0; i < 450; ++i) picture.WriteUInt8(static_cast<uint8_t>(i));
+  ASSERT_EQ(recorder.RecordImportLayer(-1, &picture, vCString(u"Sky")), kResultSuccess);
+  ASSERT_EQ(recorder.RecordImportLayer(2, &picture, vCString(u"Imported")), kResultSuccess);
+  const std::vector<std::u16string> lines = script_test::RecordedEventLines(recorder);
+  EXPECT_EQ(recorder.ResetSession(), kResultSuccess);
+
+  CScriptManager player;
+  EXPECT_EQ(PlayScriptLines(player, lines), (std::vector<ResultCode>(4, kResultSuccess)));
+  using Import = TransferServices::Import;
+  EXPECT_EQ(services_.imports, (std::vector<Import>{{-1, 450, u"Sky"}, {2, 450, u"Imported"}}));
+  std::vector<std::pair<uint32_t, int64_t>> layerMade;
+  for (const document_test::Received& r : backbone.log)
+    if (r.set != 0 && r.message == 0xFF001004u) layerMade.push_back({r.message, r.param});
+  EXPECT_EQ(layerMade, (std::vector<std::pair<uint32_t, int64_t>>{{0xFF001004u, 2}})) << "the target made current";
+}
+
+TEST_F(LayerTransferEventsTest, AHandWrittenImportNamesItsPictureFile) {
+  using Import = TransferServices::Import;
+  std::ofstream(folder.root() / "out" / "leaf.png") << "12345";
+  CScriptManager player;
+  struct Case {
+    std::u16string line;
+    ResultCode result;
+    std::vector<Import> imports;
+  };
+  const std::vector<Case> cases = {
+      {u"CommandID: ImportLayer\tIdx: -1\tPath: \"" + Out("leaf.png") + u"\"", kResultSuccess, {{-1, 5, u"leaf"}}},
+      // Not there: the user chooses.
+      {u"CommandID: ImportLayer\tIdx: 1\tPath: \"" + Out("none.png") + u"\"", kResultSuccess, {{1, -1, u""}}},
+      {u"CommandID: ImportLayer\tIdx: 1\tPath: \"\"", kResultBadParameter, {}},
+      {u"CommandID: ImportLayer\tIdx: 1\tImage: (", kResultBadParameter, {}},
+      {u"CommandID: ImportLayer\tIdx: 1\tName: \"x\"", kResultSuccess, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
+    services_.imports.clear();
+    EXPECT_EQ(PlayEvent(player, c.line), c.result);
+    EXPECT_EQ(services_.imports, c.imports);
+  }
 }
 
 }  // namespace

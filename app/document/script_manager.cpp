@@ -104,6 +104,7 @@ ResultCode CScriptManagerServices::RunRecordedCommand(uint32_t, const vCString&,
 }
 ResultCode CScriptManagerServices::GetScriptsFolder(vCString*) { return kResultBadParameter; }
 ResultCode CScriptManagerServices::ExportForScript(int32_t, vCFRef*, int32_t) { return kResultHandled; }
+ResultCode CScriptManagerServices::ImportForScript(int32_t, vCStream*, const vCString&) { return kResultHandled; }
 
 CScriptManagerServices* GetScriptManagerServices() { return g_services != nullptr ? g_services : &g_noServices; }
 void SetScriptManagerServices(CScriptManagerServices* services) { g_services = services; }

@@ -57,6 +57,7 @@
 
 class CCanvas;
 class CFrisketWidget;
+class CRichText;
 class CImage;
 class CScriptManager;
 class CSound;
@@ -425,6 +426,10 @@ class CScriptManagerServices {
   // or, without a target, the painting (-1) or the layer to a file the user
   // chooses. Its result; 2 without a user interface.
   virtual ResultCode ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels);
+  // A played import: the picture of the stream into a new layer (-1 named as
+  // given) above the current layer; without a stream the user chooses a
+  // picture ("File Import" for -1, else "Import Image To Layer"). 2 here.
+  virtual ResultCode ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name);
 
  protected:
   ~CScriptManagerServices() = default;
@@ -1015,6 +1020,13 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // The target itself when free, else its name numbered on until free, at
   // most 10000 tries: 1 with a free name, 0 when none (or no folder).
   static int32_t FindFreeExportName(vCFRef* target);
+  // A played import: the recorded picture's bytes ("Image: {" block) into a
+  // new layer named as recorded (-1) or above the layer of the index; a
+  // hand-written "Path:" names a picture file instead (read outside the
+  // script's folders only with the user's Yes; tried beside the script by
+  // its name; none: the user chooses). 6 for an empty path or an image not
+  // opened by "{"; else the user interface's result.
+  ResultCode ReadImportLayer(const vCString& text);
 
   // ---- selection events (script_selection_events.cpp) ----
   // "SelectionQuad" (Mode with its name, PtA..PtD), "SelectionEllipse" (Mode,
@@ -1071,6 +1083,29 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   virtual ResultCode TransformStencilForScript(CFrisketWidget* stencil, const ScriptStencilState& state);
   virtual ResultCode EnsureEdgeMapForScript(int32_t width, int32_t height);
 
+  // ---- text layer events (script_text_layer_events.cpp) ----
+  // "TextLayerAutoAdded" (Idx) and "TextLayer" (Idx, Loc, Rot, "Text: {", the
+  // RTF's lines as they stand, one character a byte, its terminating zero
+  // left out, and the closing line); the text layer's own event drops the
+  // notice it left pending. 0, or the write's code (no closing line then).
+  ResultCode WriteTextLayerAutoAdded(int32_t layer_index);
+  ResultCode WriteTextLayer(int32_t layer_index, Vec2 location, const uint8_t* rtf, int32_t length, float rotation);
+  // Played: AutoAdded makes the layer below the index current and adds a
+  // text layer above it. TextLayer reads its block up to the "}" that
+  // closes it (a brace behind an odd run of backslashes is the text's),
+  // the rest of that line left as the current text; the RTF read (its
+  // failure returned), the font sizes scaled by the size factor, the
+  // location mapped and the turn offset by the placement's. The line
+  // reader's code when the script ends inside the block; 6 for a "Text:"
+  // not opened by "{".
+  ResultCode ReadTextLayerAutoAdded(const vCString& text);
+  ResultCode ReadTextLayer(const vCString& text);
+  // The text into the text layer at the index of the current canvas: an
+  // index past the layers adds a text layer at the top, a layer the text
+  // tool added for a click gives way to a fresh one. 4 without a canvas, 6
+  // for a layer that is not a text layer; else the layer's result.
+  virtual ResultCode ApplyTextLayerForScript(int32_t index, const CRichText& text, Vec2 location, float rotation);
+
   // ---- the layers' recorder ----
   int32_t IsRecording() override { return GetState() == kScriptRecording ? 1 : 0; }
   int32_t IsPlaying() override { return GetState() == kScriptPlaying ? 1 : 0; }
@@ -1083,6 +1118,9 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   }
   void DropPendingEntry() override {}
   ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }
+  ResultCode RecordTextLayer(int32_t index, float rotation, Vec2 anchor, const uint8_t* rtf, int32_t length) override;
+  void ClearPendingTextLayerEvent() override;
+  void MarkPendingTextLayerEvent(int32_t index) override;
 
  private:
   // Stores the state and announces it, whatever it was.
@@ -1178,6 +1216,8 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode UseDataBlock();
   // A FrisketLoaded event's picture: its stencil added with it.
   ResultCode UseStencilImage();
+  // An ImportLayer event's picture, imported.
+  ResultCode UseImportImage();
   ResultCode UseToolData();
   ResultCode UseStartupPainting();
   ResultCode UseVectorMap(int32_t warp);

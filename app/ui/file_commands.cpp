@@ -419,12 +419,19 @@ ResultCode CTN3UIManager::ImportImageToLayer(vCStream* stream) {
     return kResultSuccess;
   }
 
-  auto* image = new CImage();
-  if (image == nullptr) return kResultOutOfMemory;
+  vCString name;
   if (stream->GetKind() == kStreamDiskFile) {
     const vCString& path = static_cast<vCFile*>(stream)->GetPathText();
-    if (!path.IsEmpty()) image->SetName(vCFRef(path).ExtractName());
+    if (!path.IsEmpty()) name = vCFRef(path).ExtractName();
   }
+  return AddImageLayerFromStream(stream, name);
+}
+
+ResultCode CTN3UIManager::AddImageLayerFromStream(vCStream* stream, const vCString& name) {
+  if (stream == nullptr) return kResultBadParameter;
+  auto* image = new CImage();
+  if (image == nullptr) return kResultOutOfMemory;
+  if (!name.IsEmpty()) image->SetName(name);
   if (LoadImageFromStream(stream, image, nullptr) != kResultSuccess || image->HasPixels() == 0) {
     ShowPictureNotRead(this, kResultFileReadWriteError, stream);
     image->destroy(1);

@@ -138,3 +138,10 @@ ResultCode CTN3ScriptManagerServices::ExportForScript(int32_t layerIndex, vCFRef
   if (layerIndex == -1) return ui->ExportImage();
   return ui->ExportLayer(layerIndex, target, channels);
 }
+
+ResultCode CTN3ScriptManagerServices::ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name) {
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr) return kResultHandled;
+  if (image == nullptr) return layerIndex == -1 ? ui->ImportFile(ui, nullptr) : ui->ImportImageToLayer(nullptr);
+  return ui->AddImageLayerFromStream(image, layerIndex == -1 ? name : vCString());
+}

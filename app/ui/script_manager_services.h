@@ -34,4 +34,6 @@ class CTN3ScriptManagerServices final : public CScriptManagerServices {
   ResultCode GetScriptsFolder(vCString* out) override;
   // The UI manager's painting and layer exports; 2 without a UI manager.
   ResultCode ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels) override;
+  // The UI manager's picture imports; 2 without a UI manager.
+  ResultCode ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name) override;
 };

@@ -159,6 +159,10 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   virtual ResultCode ImportFile(vCCmdTarget* sender, vCFRef* file);
   // A picture as a new layer over the current one.
   virtual ResultCode ImportImageToLayer(vCStream* stream);
+  // The picture of the stream as a new layer above the current one, named
+  // as given (empty: as the picture's own); a picture that cannot be read is
+  // reported and nothing is added.
+  ResultCode AddImageLayerFromStream(vCStream* stream, const vCString& name);
   virtual ResultCode LoadTracingImage(vCStream* stream);
   virtual ResultCode LoadCustomPicker(vCStream* stream);
   // A stencil, ruler or guide; 6 without a request.
