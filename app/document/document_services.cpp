@@ -223,6 +223,14 @@ CLayerScriptRecorder* CDocumentServices::GetFrontScriptRecorder() {
   return front != nullptr ? front->scriptManager : nullptr;
 }
 
+ResultCode CDocumentServices::RecordLayerEffectsScript(CLayerEffectManager* effects, int32_t layerIndex,
+                                                       int32_t globalAngleChanged) {
+  CDocument* front = documents_ != nullptr ? documents_->GetFrontDocument() : nullptr;
+  CScriptManager* script = front != nullptr ? front->scriptManager : nullptr;
+  if (script == nullptr || effects == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
+  return script->WriteLayerEffectEvent(effects, layerIndex, globalAngleChanged);
+}
+
 // ---- symmetry ----
 
 namespace {

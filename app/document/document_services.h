@@ -85,6 +85,9 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // The backbone's, through the document host.
   CXFormOverlayServices* GetTransformOverlay() override;
   CLayerScriptRecorder* GetFrontScriptRecorder() override;
+  // While the front document records: its LayerEffect event.
+  ResultCode RecordLayerEffectsScript(CLayerEffectManager* effects, int32_t layerIndex,
+                                      int32_t globalAngleChanged) override;
 
   // ---- the whole-canvas operations: the resize's undo record ----
   ResultCode RecordResize(const vCArray<CLayerBase*>& layers, const CanvasResizeRecord& request,

@@ -338,6 +338,8 @@ ResultCode CScriptManager::UseStartupPainting() {
 void CScriptManager::DropPendingData() {
   pending.hasPaper = 0;
   pending.hasStencil = 0;
+  delete pending.effects;
+  pending.effects = nullptr;
   pending.hasImport = 0;
   pending.importName.Free();
   pending.points.Free();

@@ -132,9 +132,9 @@ const ScriptEventReader kScriptEventReaders[] = {
     {u"CurrentGradient", &CScriptManager::SkipCommandEvent, 0},
     {u"CurrentFillTexture", &CScriptManager::SkipCommandEvent, 0},
     {u"ToolSettingEffect", &CScriptManager::ReadToolSettingEffectEvent, 0},
-    {u"Perspective", &CScriptManager::SkipCommandEvent, 0},
+    {u"Perspective", &CScriptManager::ReadPerspectiveEvent, 0},
     {u"CustomGuide", &CScriptManager::ReadCustomGuideEvent, 0},
-    {u"LayerEffect", &CScriptManager::SkipCommandEvent, 0},
+    {u"LayerEffect", &CScriptManager::ReadLayerEffectLine, 0},
     {u"SymmetryChange", &CScriptManager::ReplaySymmetryChange, 0},
 };
 const int32_t kScriptEventReaderCount = static_cast<int32_t>(sizeof kScriptEventReaders / sizeof kScriptEventReaders[0]);

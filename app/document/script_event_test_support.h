@@ -87,9 +87,9 @@ class CommandEventFixture : public document_test::ReceiverFixture {
   }
   // The lines as a script file of the test's folder, loaded and played by
   // the manager line by line as the statements would: each event line from
-  // "CommandID:" on, the lines of a data block it opens until the block's
-  // "}", at the playback scale given (loading a script sets it back). The
-  // result of each event line and block end, in order.
+  // "CommandID:" on, the lines of a data block or a list it opens until
+  // the block's "}", at the playback scale given (loading a script sets it
+  // back). The result of each event line, list item and block end, in order.
   std::vector<ResultCode> PlayScriptLines(CScriptManager& manager, const std::vector<std::u16string>& lines,
                                           PlaybackScale scale = PlaybackScale()) {
     WriteScriptFile(folder.root() / "played.tsc", lines);
@@ -100,11 +100,20 @@ class CommandEventFixture : public document_test::ReceiverFixture {
     CurrentPlaybackScale = scale;
     while (manager.ReadNextLine() == kResultSuccess) {
       const std::u16string text = Text(manager.line.text);
-      if (manager.block.kind == kBlockBinaryData) {
-        const size_t first = text.find_first_not_of(u"\t ");
-        if (first != std::u16string::npos && text[first] == u'}') {
+      const size_t first = text.find_first_not_of(u"\t ");
+      const bool brace = first != std::u16string::npos && text[first] == u'}';
+      const int32_t kind = manager.block.kind;
+      if (kind == kBlockBinaryData || kind == kBlockListItemBinary || kind == kBlockListItem) {
+        if (brace) manager.line.text = vCString(text.substr(first + 1).c_str());
+        if (kind == kBlockBinaryData && brace) {
           results.push_back(manager.EndBinaryData());
           manager.block.kind = outside;
+        } else if (kind == kBlockListItemBinary && brace) {
+          results.push_back(manager.ReadListItem(2));
+          manager.block.kind = kBlockListItem;
+        } else if (kind == kBlockListItem) {
+          results.push_back(manager.ReadListItem(brace ? 3 : 1));
+          if (brace) manager.block.kind = outside;
         } else if (manager.ReadBinaryDataLine() != kResultHandled) {
           results.push_back(kResultBadParameter);
         }

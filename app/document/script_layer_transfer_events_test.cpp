@@ -128,13 +128,14 @@ TEST_F(LayerTransferEventsTest, AnImportTakenBackIsCutFromTheRecording) {
     vCMemFile picture;
     picture.WriteUInt32(0x12345678u);
     ASSERT_EQ(manager.RecordImportLayer(3, &picture, vCString(u"Layer")), kResultSuccess);
+    // The layers place the imported layer, then take it back.
     TransformRecord moved;
-    ASSERT_EQ(manager.WriteLayerXForm(3, moved), kResultSuccess);
-    manager.MarkImportEnd();
+    CLayerScriptRecorder& layers = manager;
+    ASSERT_EQ(layers.RecordLayerTransform(3, moved), kResultSuccess);
     if (lineAfter) {
       ASSERT_EQ(manager.WriteBareCommandEvent(vCString(u"Clean Brush")), kResultSuccess);
     }
-    EXPECT_EQ(manager.RetractImportLayer(), kResultSuccess);
+    layers.DropPendingEntry();
     EXPECT_EQ(manager.importStartMark, 0);
     EXPECT_EQ(manager.importEndMark, 0);
     const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);

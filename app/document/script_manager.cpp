@@ -922,6 +922,23 @@ void CScriptManager::DeleteRecordingFile(const vCString& path) { (void)DeleteTem
 // ---- what the statements hand the readers ----
 
 ResultCode CScriptManager::ReadListItem(int32_t mode) {
+  if (listItemName == u"LayerEffect List") {
+    const vCString text = line.text;
+    line.text.Free();
+    if (mode == 1) return ReadLayerEffectEvent(text, 1);
+    if (mode == 2) {
+      // The texture's bytes, then its scope; the list goes on.
+      const ResultCode used = ReadLayerEffectEvent(text, 2);
+      DropDataBlock();
+      if (used != kResultSuccess) return used;
+      const ResultCode code = EndBlock();
+      return code != kResultSuccess ? code : kResultHandled;
+    }
+    const ResultCode applied = ReadLayerEffectEvent(text, 3);
+    listItemName.Free();
+    const ResultCode ended = EndBlock();
+    return applied != kResultSuccess ? applied : ended;
+  }
   line.text.Free();
   if (mode == 1) return kResultHandled;
   if (mode == 2) {

@@ -44,6 +44,7 @@
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/document/script_file.h"
+#include "app/layers/layer_effect_entries.h"
 #include "app/layers/layer_transform_services.h"
 #include "app/layers/paper_settings.h"
 #include "app/tools/base/stroke_records.h"
@@ -57,6 +58,9 @@
 
 class CCanvas;
 class CFrisketWidget;
+class CImage8;
+class CLayer;
+class CLayerEffectManager;
 class CRichText;
 class CImage;
 class CScriptManager;
@@ -292,6 +296,27 @@ struct ScriptStencilState {
   Vec2 pin;
 };
 
+// A LayerEffect event's copy of its layer's effects, changed by its items
+// and given to the layer at the list's end. The texture is owned.
+struct ScriptLayerEffects {
+  ScriptLayerEffects() = default;
+  ~ScriptLayerEffects();
+  ScriptLayerEffects(const ScriptLayerEffects&) = delete;
+  ScriptLayerEffects& operator=(const ScriptLayerEffects&) = delete;
+  int32_t layerIndex = -1;
+  int32_t effect = 0;  // the effect of the item line read last
+  LayerEffectEntries entries;
+  int32_t bevelStyle = 0;
+  int32_t bevelTechnique = 0;
+  float bevelDepth = 0.5f;
+  int32_t bevelExtra = 0;
+  float textureScale = 0.5f;  // the slider's value
+  Point textureOffset;
+  float textureDepth = 0.5f;
+  CImage8* texture = nullptr;
+  int32_t textureChanged = 0;
+};
+
 // What event readers leave for the data block behind them, filled by them
 // and used by EndBinaryData. Owned by the manager; each is null or unset
 // when no such event is pending.
@@ -313,6 +338,8 @@ struct ScriptPendingData {
   // A FrisketLoaded event's stencil, added at its picture's end.
   int32_t hasStencil = 0;
   ScriptStencilState stencil;
+  // A LayerEffect event's effects until its list ends; owned.
+  ScriptLayerEffects* effects = nullptr;
   // An ImportLayer event's target (-1 a new layer) and the new layer's name.
   int32_t hasImport = 0;
   int32_t importIndex = 0;
@@ -1059,6 +1086,34 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   virtual ResultCode SelectMagicWandForScript(CToolBase* tool, Vec2 seed, int32_t mode);
   virtual ResultCode MoveSelectionForScript(CCanvas* canvas, Vec2 offset);
 
+  // ---- layer effect events (script_layer_effect_events.cpp) ----
+  // "LayerEffect" of the effects whose changed mark is set (nothing when
+  // none is): the event line (the canvas's global light direction when
+  // asked), an item line a changed effect, the bevel's two more lines with
+  // its texture as a PNG block, the list's closing line. A texture that
+  // does not encode leaves an empty block, closed, and the encoder's
+  // failure is answered once the list is closed.
+  ResultCode WriteLayerEffectEvent(CLayerEffectManager* effects, int32_t layerIndex, int32_t includeGlobalLight);
+  // Played: mode 0 the event line (a copy of the layer's effects made and
+  // the list opened: 4 without a canvas, 6 for a layer without effects or
+  // a list not opened by "{"), 1 an item line (6 for a key its effect does
+  // not have; lengths within 0..1000 by the size factor; 2), 2 the end of
+  // the texture's data (an empty block leaves the texture as it is), 3 the
+  // end of the list (the copy given to the layer, one undo step; 4 without
+  // the layer).
+  ResultCode ReadLayerEffectEvent(const vCString& text, int32_t mode);
+  ResultCode ReadLayerEffectLine(const vCString& text) { return ReadLayerEffectEvent(text, 0); }
+  // The copy given to the layer's effects, as one edit; the texture taken.
+  virtual ResultCode ApplyLayerEffectsForScript(CLayer* layer, ScriptLayerEffects* effects);
+
+  // ---- perspective events (script_perspective_events.cpp) ----
+  // A hand-written perspective event played onto the perspective of the
+  // current canvas's document by the command name's start (Horizon,
+  // VanishingPoint, Wall, ConstructionLine, DeleteObject, ResetSet,
+  // DeleteSet, Param; another does nothing). 4 without a canvas; else the
+  // perspective's result.
+  ResultCode ReadPerspectiveEvent(const vCString& text);
+
   // ---- stencil events (script_stencil_events.cpp) ----
   // Playback of the four stencil events: positions mapped onto the painting
   // played on, the scale and the pin by the size factor, a loaded stencil's
@@ -1113,10 +1168,15 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode ScriptPaperChange(int32_t index, const PaperSettings& settings, int32_t withImage) override {
     return WritePaperChange(index, settings, withImage);
   }
+  // A layer transform the layers completed: its LayerXForm, which ends what
+  // an import just before it placed.
   ResultCode RecordLayerTransform(int32_t index, const TransformRecord& record) override {
-    return WriteLayerXForm(index, record);
+    const ResultCode written = WriteLayerXForm(index, record);
+    if (written == kResultSuccess) MarkImportEnd();
+    return written;
   }
-  void DropPendingEntry() override {}
+  // The layers took back the layer they had just added.
+  void DropPendingEntry() override { (void)RetractImportLayer(); }
   ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }
   ResultCode RecordTextLayer(int32_t index, float rotation, Vec2 anchor, const uint8_t* rtf, int32_t length) override;
   void ClearPendingTextLayerEvent() override;
@@ -1218,6 +1278,9 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode UseStencilImage();
   // An ImportLayer event's picture, imported.
   ResultCode UseImportImage();
+  // The layer of a LayerEffect event's index (below 0: the current one) of
+  // the current canvas, which is handed out; null without effects.
+  CLayer* LayerForEffects(int32_t index, CCanvas** canvasOut);
   ResultCode UseToolData();
   ResultCode UseStartupPainting();
   ResultCode UseVectorMap(int32_t warp);

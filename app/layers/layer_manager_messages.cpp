@@ -640,8 +640,12 @@ ResultCode CLayerManager::FinishTransformMessage(int32_t low, int32_t high) {
     if (target >= 0 && target < layers_.count) currentIndex_ = target;
   } else if (pastedLayer != nullptr && target >= 0 && GetLayer(target) == pastedLayer) {
     // A paste lands as one step: its undo takes the layer away, so the
-    // cells before the transform need no record of their own.
+    // cells before the transform need no record of their own. A recording
+    // keeps where it landed, as it does for any transform.
     code = ApplyPendingTransform();
+    if (CLayerScriptRecorder* recorder = FrontRecorder(); code == kResultSuccess && Recording(recorder)) {
+      recorder->RecordLayerTransform(target, record);
+    }
     if (code == kResultSuccess) RecordPasteLanded(target);
   } else {
     CLayerBase* layer = GetLayer(target);
