@@ -128,14 +128,18 @@ TEST_F(LayerTransferEventsTest, AnImportTakenBackIsCutFromTheRecording) {
     vCMemFile picture;
     picture.WriteUInt32(0x12345678u);
     ASSERT_EQ(manager.RecordImportLayer(3, &picture, vCString(u"Layer")), kResultSuccess);
-    // The layers place the imported layer, then take it back.
+    // The layers place the imported layer (its placement ends the import;
+    // a second transform does not), then take it back.
     TransformRecord moved;
     CLayerScriptRecorder& layers = manager;
     ASSERT_EQ(layers.RecordLayerTransform(3, moved), kResultSuccess);
+    const int64_t placed = manager.importEndMark;
+    EXPECT_GT(placed, manager.importStartMark);
     if (lineAfter) {
-      ASSERT_EQ(manager.WriteBareCommandEvent(vCString(u"Clean Brush")), kResultSuccess);
+      ASSERT_EQ(layers.RecordLayerTransform(2, moved), kResultSuccess);
+      EXPECT_EQ(manager.importEndMark, placed);
     }
-    layers.DropPendingEntry();
+    EXPECT_EQ(manager.RetractImportLayer(), kResultSuccess);
     EXPECT_EQ(manager.importStartMark, 0);
     EXPECT_EQ(manager.importEndMark, 0);
     const std::vector<std::u16string> lines = script_test::RecordedEventLines(manager);

@@ -1168,15 +1168,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode ScriptPaperChange(int32_t index, const PaperSettings& settings, int32_t withImage) override {
     return WritePaperChange(index, settings, withImage);
   }
-  // A layer transform the layers completed: its LayerXForm, which ends what
-  // an import just before it placed.
+  // A layer transform the layers completed: its LayerXForm; the first one
+  // after an import is the imported layer's placement, which ends the import.
   ResultCode RecordLayerTransform(int32_t index, const TransformRecord& record) override {
     const ResultCode written = WriteLayerXForm(index, record);
-    if (written == kResultSuccess) MarkImportEnd();
+    if (written == kResultSuccess && importStartMark > 0 && importEndMark == 0) MarkImportEnd();
     return written;
   }
-  // The layers took back the layer they had just added.
-  void DropPendingEntry() override { (void)RetractImportLayer(); }
+  void DropPendingEntry() override {}
   ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }
   ResultCode RecordTextLayer(int32_t index, float rotation, Vec2 anchor, const uint8_t* rtf, int32_t length) override;
   void ClearPendingTextLayerEvent() override;

@@ -16,10 +16,14 @@
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/document/document.h"
+#include "app/document/script_file.h"
 #include "app/document/script_manager.h"
 #include "app/document/script_test_support.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/text_layer.h"
+#include "framework/core/mem_file.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "app/script/script_interpreter.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -222,6 +226,49 @@ TEST_F(CommandEventReplayTest, PlayedSelectionEventsSelectOnThePaintingPlayedOn)
   EXPECT_TRUE(selected(250, 130)) << "inside the triangle";
   EXPECT_FALSE(selected(150, 30));
   EXPECT_FALSE(selected(10, 150));
+}
+
+// A hand-written script's effects list, with the bevel's texture inside it,
+// and a text layer's RTF block, played by the script language onto the
+// running program's painting.
+TEST_F(CommandEventReplayTest, PlayedEffectsAndTextReachThePaintingsLayers) {
+  NewPainting();
+  auto* texture = new CImage8(6, 5);
+  vCMemFile png;
+  ASSERT_EQ(SaveImageToStream(&png, texture, vCString(u"PNG"), nullptr), kResultSuccess);
+  texture->destroy(1);
+  const vCString data = MakeBinaryDataLine(png.GetBlock()->data, static_cast<int32_t>(png.GetLength()));
+  const std::u16string event = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
+  const fs::path file = root_ / "scripts" / "effects.tsc";
+  script_test::WriteScriptFile(
+      file, {u"<Version>", u"</Version>", u"<Header>", u"</Header>", u"<Events>",
+             event + u"LayerEffect\tLayerIdx: 0\tEffects: {",
+             u"\t\tType: 0 (Drop Shadow)\tVisible: YES\tOpac: 0.5\tRadius: 7\tDist: 3",
+             u"\t\tType: 4 (Bevel)\tVisible: YES",
+             u"\t\t\t\tTexScale: 5.5\tTexOff: (2, 1)\tTexDepth: 0.25\tTex Image: {",
+             std::u16string(data.c_str()),
+             u"\t\t\t    }    // End of emboss texture image binary data.",
+             u"    }    // End of changed layer effects list.",
+             event + u"TextLayer\tIdx: 9\tLoc: (5, 6)\tRot: 0\tText: {",
+             u"{\\rtf1\\ansi\\ansicpg1252 Sky \\{blue\\}\\par",
+             u"}",
+             u"    }    // End of text layer text."});
+  Play(file);
+  CLayerManager* layers = Front()->canvas->GetLayerManager();
+  CLayer* paint = AsPaintLayer(layers->GetLayer(0));
+  ASSERT_NE(paint, nullptr);
+  const CLayerEffectManager& effects = paint->effects;
+  EXPECT_EQ(effects.GetEntry(0).enabled, 1);
+  EXPECT_EQ(effects.GetEntry(0).size, 7);
+  EXPECT_EQ(effects.GetEntry(0).distance, 3);
+  EXPECT_EQ(effects.GetEntry(4).enabled, 1);
+  ASSERT_NE(effects.texture, nullptr);
+  EXPECT_EQ(effects.texture->GetWidth(), 6);
+  EXPECT_NEAR(effects.textureScale, 0.75f, 1e-5f);
+  auto* text = dynamic_cast<CTextLayer*>(layers->GetLayer(layers->GetLayerCount() - 1));
+  ASSERT_NE(text, nullptr) << "a text layer added at the top";
+  const std::u16string written(text->widget.GetRichText().text.c_str());
+  EXPECT_EQ(written.substr(0, 10), u"Sky {blue}");
 }
 
 }  // namespace
