@@ -233,6 +233,7 @@ class CTN3ResourceCollection : public vCCmdTarget {
   ResourceItemChosenHandler GetItemChosenHandler() const { return item_chosen_; }
   void SetRootAsCategory(int32_t on) { root_as_category_ = on; }
   void SetDuplicateEnabled(int32_t on) { duplicate_enabled_ = on; }
+  int32_t IsDuplicateEnabled() const { return duplicate_enabled_; }
   int32_t IsScanned() const { return scanned_; }
 
  private:

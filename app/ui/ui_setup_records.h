@@ -134,6 +134,11 @@ class CTN4AddToCategorySetup : public vCCmdTarget {
   vCString name;
   vCString extension;
   int32_t key = 0;
+  // A move of an item: its name, the key of the category it is in, and its
+  // index where the asker lists it (-1 when none).
+  vCString item_name;
+  int32_t own_category = -1;
+  int32_t index = -1;
 };
 
 // The description of a pop-up menu handed to the menu manager. The id arrays,

@@ -25,6 +25,7 @@
 #include "app/ui/panes/resize_pane.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/script_player.h"
+#include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
@@ -185,6 +186,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
   constructors[RowOf(gradient_pane::kPaneId)] = &Make<CTN4GradientPane>;
   constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
+  constructors[RowOf(sticker_pane::kPaneId)] = &Make<CTN3StickerPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;

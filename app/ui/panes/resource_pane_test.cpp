@@ -1,0 +1,283 @@
+// The resource pane over a collection in a folder of the test's own: the
+// grid's geometry in both looks, the special types, the category kept by
+// name, and the item commands with their prompts; the sticker pane's name
+// label.
+#include "app/ui/panes/resource_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/resource_collection.h"
+#include "app/ui/controls/control_test_support.h"
+#include "app/ui/panes/pane_test_support.h"
+#include "app/ui/panes/sticker_pane.h"
+#include "app/ui/ui_managers.h"
+#include "app/ui/ui_setup_records.h"
+#include "app/ui/ui_test_support.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/widget_resource.h"
+#include "platform/dialogs.h"
+#include "platform/input_state.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+namespace rsp = resource_pane;
+
+CTN3ResourceCollection* g_pane_collection = nullptr;
+
+// A resource pane in the sticker pane's layout over the test's collection,
+// one sticker cell per item.
+class FolderPane : public CTN3ResourcePane {
+ public:
+  FolderPane() { paneId = sticker_pane::kPaneId; }
+  CTN3ResourceCollection* GetCollection() override { return g_pane_collection; }
+  CWidget* BuildItemCell(int32_t, int32_t, CWidget*, int32_t) override {
+    return CreateWidgetByName(vCString(sticker_pane::kCellEntry), nullptr);
+  }
+  ResultCode OnItemDeleted(int32_t, const vCFRef* item) override {
+    deleted.push_back(item->ExtractName().c_str());
+    return kResultSuccess;
+  }
+  std::vector<std::u16string> deleted;
+};
+
+CTN5Pane* MakeFolderPane() { return new FolderPane(); }
+
+class ResourcePaneTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
+    ui_.SetPaneAnimation(0);
+    for (const char* name : {"Mine/a.tss", "Mine/b.tss", "Mine/c.tss", "Four/1.tss", "Four/2.tss", "Four/3.tss",
+                             "Four/4.tss"}) {
+      folder_.Make(std::string("user/") + name, "sheet");
+    }
+    folder_.Make("program/Shipped/ship.tss", "sheet");
+    std::filesystem::create_directories(folder_.root() / "user/Empty");
+    collection_ = std::make_unique<CTN3ResourceCollection>();
+    collection_->SetItemCheck([](vCStream*, CTN3ResourceCategory*) -> int32_t { return 1; });
+    vCFolderRef builtin(vCString(folder_.Path("program/").c_str()));
+    vCFolderRef user(vCString(folder_.Path("user/").c_str()));
+    ASSERT_EQ(collection_->Open(0, &owner_, &builtin, &user, 0, -1), kResultSuccess);
+    g_pane_collection = collection_.get();
+  }
+  void TearDown() override {
+    plat::ResetInputStateForTesting();
+    for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) ui_.ClosePane(ui_.GetPaneList().data[i]);
+    ui_.FlushClosedPanes();
+    g_pane_collection = nullptr;
+    collection_.reset();
+    ResourceControlTest::TearDown();
+  }
+  FolderPane* Open() {
+    EXPECT_EQ(ui_.OpenPane(sticker_pane::kPaneId, 0, 0, nullptr, 0, nullptr), kResultSuccess);
+    auto* pane = dynamic_cast<FolderPane*>(ui_.GetPane(sticker_pane::kPaneId));
+    EXPECT_NE(pane, nullptr);
+    return pane;
+  }
+  int32_t KeyOf(const char16_t* name) {
+    CTN3ResourceCategory* category = collection_->FindCategoryByName(vCString(name));
+    return category != nullptr ? category->GetKey() : -1;
+  }
+  std::vector<std::u16string> Items(const FolderPane* pane) const {
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < pane->CountItems(); ++i) out.push_back(pane->ItemAt(i)->ExtractName().c_str());
+    return out;
+  }
+  bool UserFile(const std::string& relative) const { return std::filesystem::exists(folder_.root() / "user" / relative); }
+  // The yes/no dialog's answer as it comes to the pane.
+  static void AnswerYes(FolderPane* pane, int32_t title, int32_t index) {
+    CTN5Pane dialog;
+    dialog.titleStringId = title;
+    ASSERT_EQ(AddDialogData(dialog.customData, CTN4DialogCustomData(rsp::kPurposeKey, index, 0)), kResultSuccess);
+    (void)pane->HandleMessage(rsp::kYesNoAnswer, &dialog, 1, 0, 1);
+  }
+
+  ui_test::FakeBackbone backbone_;
+  ui_test::ScopedPaneClass pane_class_{sticker_pane::kPaneId, &MakeFolderPane};
+  tintora_test::TempFolder folder_{"resource-pane"};
+  vCCmdTarget owner_;
+  std::unique_ptr<CTN3ResourceCollection> collection_;
+};
+
+TEST_F(ResourcePaneTest, AnIncompleteLastRowTakesAFillerAndTheListStretchesEveryCell) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_GE(pane->CountCategoryButtons(), 3);
+  struct Row {
+    const char16_t* category;
+    int32_t cells;
+    bool filler;
+  };
+  for (const Row& row : {Row{u"Mine", 3, true}, Row{u"Four", 4, false}, Row{u"Empty", 0, false}}) {
+    SCOPED_TRACE(vCString(row.category).ToNarrow());
+    ASSERT_EQ(pane->SelectCategory(KeyOf(row.category), 0), kResultSuccess);
+    ASSERT_EQ(pane->CountCells(), row.cells);
+    CWidget* grid = pane->GetGridContent();
+    for (int32_t i = 0; i < row.cells; ++i) {
+      const CWidget* cell = pane->CellAt(i);
+      EXPECT_EQ(cell->GetPosition().x, (i % 2) * (cell->GetWidth() + 1)) << i;
+      EXPECT_EQ(cell->GetPosition().y, (i / 2) * (cell->GetHeight() + 1)) << i;
+      EXPECT_EQ(cell->GetUserData(0), i);
+    }
+    CWidget* filler = grid->FindById(rsp::kFiller);
+    ASSERT_EQ(filler != nullptr, row.filler);
+    if (filler != nullptr) {
+      EXPECT_EQ(filler->GetPosition().x, grid->GetWidth() - filler->GetWidth() - 1);
+      EXPECT_EQ(filler->GetPosition().y, grid->GetHeight() - filler->GetHeight() - 1);
+      EXPECT_EQ(filler->GetPosition().x, pane->CellAt(1)->GetPosition().x) << "the free place of the last row";
+    }
+    CWidget* empty = pane->GetRootWidget()->FindById(rsp::kEmptyText);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->IsVisible() != 0, row.cells == 0);
+  }
+
+  // Docked it is a list: one column, every cell the grid's width, no filler.
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  ASSERT_EQ(pane->SetListMode(1), kResultSuccess);
+  EXPECT_EQ(pane->GetContentWidget()->GetWidth(), rsp::kListWidth);
+  ASSERT_EQ(pane->CountCells(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(pane->CellAt(i)->GetWidth(), pane->GetGridContent()->GetWidth());
+    EXPECT_EQ(pane->CellAt(i)->GetPosition().x, 0);
+  }
+  EXPECT_LE(pane->GetGridContent()->GetWidth(), rsp::kListWidth);
+  EXPECT_EQ(pane->GetGridContent()->FindById(rsp::kFiller), nullptr);
+  ASSERT_EQ(pane->SetListMode(0), kResultSuccess);
+  EXPECT_EQ(pane->GetContentWidget()->GetWidth(), rsp::kGridWidth);
+  EXPECT_EQ(pane->GetRootWidget()->FindById(rsp::kItemArea)->GetPosition().x, rsp::kGridAreaOffset);
+  EXPECT_NE(pane->GetGridContent()->FindById(rsp::kFiller), nullptr);
+}
+
+TEST_F(ResourcePaneTest, TheDefaultTypeShowsTheRecentItemsOrTheFirstCategoryAndSetupKeepsTheCategoryByName) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  // No recent items: the first category.
+  ASSERT_EQ(pane->SelectCategory(rsp::kDefaultType, 0), kResultSuccess);
+  EXPECT_EQ(pane->GetCurrentType(), collection_->GetCategoryAt(0)->GetKey());
+  ASSERT_EQ(pane->SelectCategory(rsp::kPreviousType, 0), kResultSuccess);
+  EXPECT_EQ(pane->GetCurrentType(), collection_->GetCategoryAt(0)->GetKey());
+
+  const vCFRef used(vCString(folder_.Path("user/Mine/b.tss").c_str()));
+  ASSERT_EQ(collection_->AddRecentItem(&used), kResultSuccess);
+  ASSERT_EQ(pane->SelectCategory(rsp::kDefaultType, 0), kResultSuccess);
+  EXPECT_EQ(pane->GetCurrentType(), rsp::kRecentType);
+  EXPECT_EQ(Items(pane), std::vector<std::u16string>{u"b"});
+
+  // A new showing takes the category the collection keeps, by name.
+  ASSERT_EQ(collection_->SetCurrentCategory(vCString(u"four")), kResultSuccess);
+  ASSERT_EQ(pane->Setup(0, 0, 0, 0), kResultSuccess);
+  EXPECT_EQ(pane->GetCurrentType(), KeyOf(u"Four"));
+  EXPECT_EQ(pane->CountCells(), 4);
+  // Shown again as it was.
+  ASSERT_EQ(collection_->SetCurrentCategory(vCString(u"Mine")), kResultSuccess);
+  ASSERT_EQ(pane->Setup(0, 0, 1, 0), kResultSuccess);
+  EXPECT_EQ(pane->GetCurrentType(), KeyOf(u"Four"));
+}
+
+TEST_F(ResourcePaneTest, DeleteAsksUnlessShiftIsHeldAndTheRecentItemsFollow) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  const vCFRef used(vCString(folder_.Path("user/Mine/a.tss").c_str()));
+  ASSERT_EQ(collection_->AddRecentItem(&used), kResultSuccess);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+
+  ASSERT_EQ(pane->DeleteItem(0, 0), kResultSuccess);
+  EXPECT_NE(ui_.GetPane(124800), nullptr) << "the delete prompt";
+  EXPECT_TRUE(UserFile("Mine/a.tss"));
+  AnswerYes(pane, rsp::kDeleteEntry, 0);
+  EXPECT_FALSE(UserFile("Mine/a.tss"));
+  EXPECT_EQ(Items(pane), (std::vector<std::u16string>{u"b", u"c"}));
+  EXPECT_EQ(collection_->GetRecentItems()->GetItemCount(), 0);
+  EXPECT_EQ(pane->deleted, std::vector<std::u16string>{u"a"});
+
+  // With Shift held it goes at once; an index past the items does nothing.
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyShift, true);
+  ASSERT_EQ(pane->DeleteItem(1, 0), kResultSuccess);
+  EXPECT_FALSE(UserFile("Mine/c.tss"));
+  ASSERT_EQ(pane->DeleteItem(5, 0), kResultSuccess);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyShift, false);
+  EXPECT_EQ(Items(pane), std::vector<std::u16string>{u"b"});
+}
+
+// A name is taken as it is, trimmed of blanks; one holding a character that
+// would lead the file elsewhere (or that the file systems refuse) is refused
+// whole, and so are the same name and nothing.
+TEST_F(ResourcePaneTest, RenameRefusesForbiddenEmptyAndTakenNamesAndTheRecentItemFollows) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  const vCFRef used(vCString(folder_.Path("user/Mine/b.tss").c_str()));
+  ASSERT_EQ(collection_->AddRecentItem(&used), kResultSuccess);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  for (const char16_t* refused : {u"b", u"", u"  \t", u"x/y", u"..\\b", u"up:per", u"ask?", u"\"q\"", u"p|q", u"*"}) {
+    SCOPED_TRACE(vCString(refused).ToNarrow());
+    ASSERT_EQ(pane->RenameItem(1, vCString(refused), 1), kResultSuccess);
+    EXPECT_EQ(Items(pane), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.root() / "user/Mine"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.root() / "user/Mine"),
+                          std::filesystem::directory_iterator()),
+            3);
+
+  ASSERT_EQ(pane->RenameItem(1, vCString(u"  bee "), 1), kResultSuccess);
+  EXPECT_TRUE(UserFile("Mine/bee.tss"));
+  EXPECT_FALSE(UserFile("Mine/b.tss"));
+  EXPECT_EQ(Items(pane), (std::vector<std::u16string>{u"a", u"bee", u"c"}));
+  ASSERT_EQ(collection_->GetRecentItems()->GetItemCount(), 1);
+  EXPECT_EQ(collection_->GetRecentItems()->GetItemAt(0)->ExtractName(), vCString(u"bee"));
+
+  // The prompt's check keeps it open for a taken name and a forbidden one.
+  CTN5Pane prompt;
+  prompt.target = pane;
+  ASSERT_EQ(AddDialogData(prompt.customData, CTN4DialogCustomData(rsp::kItemKey, 0, 0)), kResultSuccess);
+  int32_t message = -1;
+  int32_t title = -1;
+  EXPECT_EQ(CTN3ResourcePane::ValidateItemName(&prompt, vCString(u"c"), &message, &title), 0);
+  EXPECT_EQ(message, static_cast<int32_t>(0xB2D060ABu));
+  EXPECT_EQ(CTN3ResourcePane::ValidateItemName(&prompt, vCString(u"a/c"), &message, &title), 0);
+  EXPECT_EQ(message, static_cast<int32_t>(0xB2D0613Bu));
+  for (const char16_t* accepted : {u"new", u"a", u" "}) {
+    EXPECT_EQ(CTN3ResourcePane::ValidateItemName(&prompt, vCString(accepted), &message, &title), 1);
+  }
+  prompt.target = nullptr;
+}
+
+TEST_F(ResourcePaneTest, DuplicatesTakeTheNextFreeName) {
+  ui_test::AppStrings strings({{0xB2D0613Au, u" copy"}});
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  ASSERT_EQ(pane->DuplicateItem(0), kResultSuccess);
+  ASSERT_EQ(pane->DuplicateItem(0), kResultSuccess);
+  EXPECT_TRUE(UserFile("Mine/a copy.tss"));
+  EXPECT_TRUE(UserFile("Mine/a copy 2.tss"));
+  EXPECT_EQ(pane->CountItems(), 5);
+}
+
+// The sticker pane's name label: a long name in the cell ends at size 9 and
+// y 3; one that fits keeps its size and place.
+TEST_F(ResourcePaneTest, TheStickerNameShrinksToNineAtMostAndMovesByItsSize) {
+  struct Row {
+    const char16_t* name;
+    float size;
+    int32_t y;
+  };
+  for (const Row& row : {Row{u"Dots", 13.0f, 0}, Row{u"A sheet whose name is far too long for any cell", 9.0f, 3}}) {
+    CWidget* cell = AddLayout(sticker_pane::kCellEntry, Point{0, 0});
+    ASSERT_NE(cell, nullptr);
+    auto* label = dynamic_cast<CTxWidget*>(cell->FindById(sticker_pane::kName));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->SetText(vCString(row.name), 1, 0), kResultSuccess);
+    CTN3StickerPane::FitNameLabel(label, cell->GetWidth());
+    EXPECT_FLOAT_EQ(label->GetPointSize(), row.size);
+    EXPECT_EQ(label->GetPosition().y, row.y);
+  }
+}
+
+}  // namespace
