@@ -7,6 +7,7 @@
 #include "app/features/feature_panes.h"
 #include "app/main/ui_manager_bridge.h"
 #include "app/script/script_interpreter.h"
+#include "app/ui/bitmap_brush_services.h"
 #include "app/ui/fill_tool_services.h"
 #include "app/ui/script_manager_services.h"
 #include "app/ui/gradient_services.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   {
     CTintoraUIManagerBridge bridge;
     CTN3FillToolServices fillServices;
+    CTN3BitmapBrushServices bitmapBrushServices;
     CTN3ScriptManagerServices scriptServices;
     CTN3GradientServices gradientServices;
     CTintoraApp app(desktop);

@@ -59,7 +59,7 @@ void WriteStateWithSettings(CTN3ResourceCollection* collection, uint32_t message
 }
 
 ResultCode ImportPictureIntoCategory(CTN3ResourceCollection* collection, int32_t category_key, FileLocationId location,
-                                     CTN3UIManager* ui, vCCmdTarget* sender) {
+                                     CTN3UIManager* ui, vCCmdTarget* sender, uint32_t changed_message) {
   CTN3ResourceCategory* category = collection != nullptr ? collection->FindCategoryByKey(category_key) : nullptr;
   if (category == nullptr) return kResultCreateFailed;
 
@@ -100,7 +100,7 @@ ResultCode ImportPictureIntoCategory(CTN3ResourceCollection* collection, int32_t
   if (copied == kResultSuccess) {
     (void)category->ScanFolder(1);
     if (sender != nullptr) {
-      (void)sender->SendToUIManagerFlagged(kMessageCategoryChanged, sender, category_key, category_key < 0 ? -1 : 0);
+      (void)sender->SendToUIManagerFlagged(changed_message, sender, category_key, category_key < 0 ? -1 : 0);
     }
     return kResultSuccess;
   }

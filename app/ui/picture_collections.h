@@ -40,4 +40,5 @@ void WriteStateWithSettings(CTN3ResourceCollection* collection, uint32_t message
 // such a category, else 0: failures are shown to the user, a cancelled
 // choice ends silently.
 ResultCode ImportPictureIntoCategory(CTN3ResourceCollection* collection, int32_t category_key, FileLocationId location,
-                                     CTN3UIManager* ui, vCCmdTarget* sender);
+                                     CTN3UIManager* ui, vCCmdTarget* sender,
+                                     uint32_t changed_message = kMessageCategoryChanged);

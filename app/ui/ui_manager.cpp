@@ -360,8 +360,9 @@ ResultCode CTN3UIManager::CreateManagers() {
     (void)pattern_manager_->Initialise();
   }
   if (brush_bitmap_manager_ == nullptr) {
-    if (!make(brush_bitmap_manager_) || !check(brush_bitmap_manager_, brush_bitmap_manager_->Initialise()))
-      return kResultCreateFailed;
+    if (!make(brush_bitmap_manager_)) return kResultCreateFailed;
+    // Without its folders the manager stays, with no brush bitmaps to offer.
+    (void)brush_bitmap_manager_->Initialise();
   }
   return kResultSuccess;
 }

@@ -249,6 +249,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3CanvasPresetManager* GetCanvasPresetManager() const { return canvas_preset_manager_; }
   CTN3PresetManager* GetPresetManager() const { return preset_manager_; }
   CTN4PatternManager* GetPatternManager() const { return pattern_manager_; }
+  CTN5BrushBitmapManager* GetBrushBitmapManager() const { return brush_bitmap_manager_; }
   CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
   CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
   CTN3DropManager* GetDropManager() const { return drop_manager_; }

@@ -5,6 +5,7 @@
 // with the application's UI manager while it is built.
 #include <cstdint>
 
+#include "app/ui/brush_bitmap_manager.h"
 #include "app/ui/canvas_preset_manager.h"
 #include "app/ui/command_table.h"
 #include "app/ui/cursor_manager.h"
@@ -77,11 +78,6 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
 
  private:
   vCArray<CTN2Reference*> references_;  // owned
-};
-
-class CTN5BrushBitmapManager : public CTN3UIBaseObject {
- public:
-  ResultCode Initialise() { return kResultSuccess; }
 };
 
 // The sticker import dialog, made on its first message.

@@ -10,6 +10,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/brush_bitmap_manager.h"
 #include "app/ui/canvas_preset_manager.h"
 #include "app/ui/custom_picker_manager.h"
 #include "app/ui/panes/pane.h"
@@ -368,6 +369,9 @@ ResultCode CTN3UIManager::AddCategory(CommandId id, const vCString& name) {
       break;
     case CategoryOwner::kPaperGrains:
       collection = canvas_preset_manager_ != nullptr ? canvas_preset_manager_->GetGrainCollection() : nullptr;
+      break;
+    case CategoryOwner::kBrushBitmaps:
+      collection = brush_bitmap_manager_ != nullptr ? brush_bitmap_manager_->GetCollection() : nullptr;
       break;
     default:
       // Those managers keep no collection yet.

@@ -25,6 +25,7 @@
 #include "app/ui/panes/resize_pane.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/script_player.h"
+#include "app/ui/panes/brush_bitmap_pane.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/swatch_pane.h"
@@ -187,6 +188,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(gradient_pane::kPaneId)] = &Make<CTN4GradientPane>;
   constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
   constructors[RowOf(sticker_pane::kPaneId)] = &Make<CTN3StickerPane>;
+  constructors[RowOf(brush_bitmap_pane::kPaneId)] = &Make<CTN5BrushBitmapPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;

@@ -183,6 +183,9 @@ class CTN3ResourcePane : public CTN5Pane {
   const vCFRef* ItemAt(int32_t index) const;
   int32_t CountCells() const { return cells_.count; }
   CWidget* CellAt(int32_t index) const;
+  CTN5BorderlessButton* CellButtonAt(int32_t index) const {
+    return index >= 0 && index < cells_.count ? cells_.data[index] : nullptr;
+  }
   int32_t CountCategoryButtons() const { return category_buttons_.count; }
   CWidget* CategoryButtonWidget(int32_t index) const;
   CWidget* GetGridContent() const { return grid_content_; }

@@ -12,7 +12,13 @@
 #include <vector>
 
 #include "app/document/resource_collection.h"
+#include "app/ui/brush_bitmap_manager.h"
+#include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/panes/brush_bitmap_pane.h"
+#include "app/ui/picture_collection_test_support.h"
+#include "framework/text_widgets/mask_widget.h"
+#include "platform/clock.h"
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/ui_managers.h"
@@ -278,6 +284,118 @@ TEST_F(ResourcePaneTest, TheStickerNameShrinksToNineAtMostAndMovesByItsSize) {
     EXPECT_FLOAT_EQ(label->GetPointSize(), row.size);
     EXPECT_EQ(label->GetPosition().y, row.y);
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace bbp = brush_bitmap_pane;
+
+TEST(BrushBitmapFitTest, TheLargerRatioMeetsTheBoxAndSmallPicturesAreEnlarged) {
+  const struct {
+    int32_t box_w, box_h, w, h, fit_w, fit_h;
+  } rows[] = {
+      {100, 100, 400, 100, 100, 25},  // wider: the width meets the box
+      {100, 100, 1, 1, 100, 100},     // enlarged
+      {100, 60, 200, 120, 100, 60},   // equal ratios
+      {100, 60, 50, 60, 50, 60},      // taller: the height meets the box
+      {100, 60, 30, 600, 3, 60},
+  };
+  for (const auto& row : rows) {
+    const bbp::PictureFit fit = bbp::FitPicture(row.box_w, row.box_h, row.w, row.h);
+    EXPECT_EQ(fit.width, row.fit_w) << row.w << "x" << row.h;
+    EXPECT_EQ(fit.height, row.fit_h) << row.w << "x" << row.h;
+  }
+}
+
+CTN3ResourceCollection* g_bitmap_collection = nullptr;
+
+class FolderBitmapPane : public CTN5BrushBitmapPane {
+ public:
+  CTN3ResourceCollection* GetCollection() override { return g_bitmap_collection; }
+};
+CTN5Pane* MakeFolderBitmapPane() { return new FolderBitmapPane(); }
+
+class PickedTarget : public vCCmdTarget {
+ public:
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget*, int32_t low, int32_t high, int32_t) override {
+    if (message == rsp::kItemPicked) picked.push_back(PointerFromParam<const vCFRef>(low, high)->ExtractName().c_str());
+    return kResultSuccess;
+  }
+  std::vector<std::u16string> picked;
+};
+
+class BrushBitmapPaneTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
+    ui_.SetPaneAnimation(0);
+    folder_.Make("user/Soft/round.png", ui_test::kPng);
+    folder_.Make("user/Soft/square.png", ui_test::kPng);
+    folder_.Make("user/Soft/notes.txt", "not a picture");
+    collection_ = std::make_unique<CTN3ResourceCollection>();
+    collection_->SetItemCheck(IsBrushBitmapFile);
+    vCFolderRef builtin(vCString(folder_.Path("program/").c_str()));
+    vCFolderRef user(vCString(folder_.Path("user/").c_str()));
+    ASSERT_EQ(collection_->Open(0, &owner_, &builtin, &user, 0, -1), kResultSuccess);
+    g_bitmap_collection = collection_.get();
+  }
+  void TearDown() override {
+    for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) ui_.ClosePane(ui_.GetPaneList().data[i]);
+    ui_.FlushClosedPanes();
+    g_bitmap_collection = nullptr;
+    collection_.reset();
+    ResourceControlTest::TearDown();
+  }
+  FolderBitmapPane* Open() {
+    EXPECT_EQ(ui_.OpenPane(bbp::kPaneId, 0, 0, &picked_, 0, nullptr), kResultSuccess);
+    auto* pane = dynamic_cast<FolderBitmapPane*>(ui_.GetPane(bbp::kPaneId));
+    if (pane == nullptr) return nullptr;
+    CTN3ResourceCategory* soft = collection_->FindCategoryByName(vCString(u"Soft"));
+    EXPECT_NE(soft, nullptr);
+    if (soft != nullptr) {
+      EXPECT_EQ(pane->SelectCategory(soft->GetKey(), 0), kResultSuccess);
+    }
+    return pane;
+  }
+  void Click(FolderBitmapPane* pane, int32_t cell) { (void)pane->OnButton(pane->CellButtonAt(cell), Point{5, 5}); }
+
+  ui_test::FakeBackbone backbone_;
+  ui_test::ScopedPaneClass pane_class_{bbp::kPaneId, &MakeFolderBitmapPane};
+  tintora_test::TempFolder folder_{"brush-bitmaps"};
+  vCCmdTarget owner_;
+  PickedTarget picked_;
+  std::unique_ptr<CTN3ResourceCollection> collection_;
+};
+
+TEST_F(BrushBitmapPaneTest, CellsShowTheFittedPicturesAndASecondClickWithinHalfASecondPicks) {
+  FolderBitmapPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->CountCells(), 2) << "only the pictures";
+  auto* picture = dynamic_cast<CMaskWidget*>(pane->CellAt(0)->FindById(bbp::kPicture));
+  ASSERT_NE(picture, nullptr);
+  // A 1 x 1 picture fills the picture's height (the box is 100 x 60).
+  EXPECT_EQ(picture->GetWidth(), 60);
+  EXPECT_EQ(picture->GetHeight(), 60);
+  EXPECT_EQ(picture->IsVisible(), 1);
+
+  // 500 ms apart: chosen again, still open; on another cell: never closes.
+  Click(pane, 0);
+  plat::ManualClock::Advance(500);
+  Click(pane, 0);
+  Click(pane, 1);
+  plat::ManualClock::Advance(10);
+  Click(pane, 0);
+  EXPECT_NE(ui_.GetPane(bbp::kPaneId), nullptr);
+  EXPECT_TRUE(picked_.picked.empty());
+  EXPECT_EQ(pane->GetCurrentItemRef()->ExtractName(), vCString(u"round"));
+  // 499 ms apart on the same cell: picked, the owner hears the file.
+  plat::ManualClock::Advance(499);
+  Click(pane, 0);
+  EXPECT_EQ(picked_.picked, std::vector<std::u16string>{u"round"});
+  EXPECT_EQ(collection_->GetRecentItems()->GetItemCount(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include "app/ui/panes/brush_bitmap_pane.h"
+
+#include <cmath>
+
+#include "app/document/resource_collection.h"
+#include "app/ui/brush_bitmap_manager.h"
+#include "app/ui/fit_widget_text.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/text_list.h"
+#include "framework/core/timer.h"
+#include "framework/imaging/image_copy.h"
+#include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/text_widgets/mask_widget.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/widget.h"
+#include "framework/ui/widget_effect.h"
+#include "framework/ui/widget_resource.h"
+#include "platform/clock.h"
+
+namespace brush_bitmap_pane {
+
+PictureFit FitPicture(int32_t box_width, int32_t box_height, int32_t width, int32_t height) {
+  if (box_width <= 0 || box_height <= 0 || width <= 0 || height <= 0) return {box_width, box_height};
+  const float across = static_cast<float>(width) / static_cast<float>(box_width);
+  const float down = static_cast<float>(height) / static_cast<float>(box_height);
+  const float scale = across > down ? across : down;
+  return {std::max(1, static_cast<int32_t>(std::lround(width / scale))),
+          std::max(1, static_cast<int32_t>(std::lround(height / scale)))};
+}
+
+}  // namespace brush_bitmap_pane
+
+namespace {
+
+using namespace brush_bitmap_pane;
+
+constexpr CommandId kAddBrushBitmapCategory = 0xB2DFA121u;
+constexpr int32_t kSelectedGlow = 220;
+constexpr int32_t kSelectedShadow = 100;
+
+CTN5BrushBitmapManager* BitmapManager() {
+  CTN3UIManager* ui = GetAppUIManager();
+  return ui != nullptr ? ui->GetBrushBitmapManager() : nullptr;
+}
+
+}  // namespace
+
+CTN5BrushBitmapPane::CTN5BrushBitmapPane() {
+  paneId = kPaneId;
+  modal = 1;
+  hasButtonBar = 1;
+  hasCloseButton = 0;
+  hasOptionsButton = 1;
+}
+
+CTN5BrushBitmapPane::~CTN5BrushBitmapPane() { delete click_timer_; }
+
+CTN3ResourceCollection* CTN5BrushBitmapPane::GetCollection() {
+  CTN5BrushBitmapManager* manager = BitmapManager();
+  return manager != nullptr ? manager->GetCollection() : nullptr;
+}
+
+ResultCode CTN5BrushBitmapPane::PreviewNotification(uint32_t message, vCCmdTarget*, int32_t low, int32_t) {
+  // A bitmap imported into the category shown shows up.
+  if (message == brush_bitmaps::kBitmapAdded && low == GetCurrentType()) (void)SelectCategory(GetCurrentType(), 1);
+  return kResultSuccess;
+}
+
+ResultCode CTN5BrushBitmapPane::BuildExtras() {
+  CWidget* root = contentWidget != nullptr ? contentWidget : rootWidget;
+  if (CWidget* import = root != nullptr ? root->FindById(kImportButton) : nullptr) (void)AddActionButton(import);
+  return kResultSuccess;
+}
+
+void CTN5BrushBitmapPane::ShowSelected(CWidget* cell, bool selected) {
+  if (cell == nullptr) return;
+  if (CWidgetEffectBase* glow = cell->GetEffect1(0)) (void)glow->SetOpacity(selected ? kSelectedGlow : 0, 0);
+  if (CWidgetEffectBase* shadow = cell->GetEffect0(0)) (void)shadow->SetOpacity(selected ? kSelectedShadow : 0, 0);
+}
+
+CWidget* CTN5BrushBitmapPane::BuildItemCell(int32_t, int32_t index, CWidget* grid, int32_t) {
+  CWidget* cell = CreateWidgetByName(vCString(kCellEntry), nullptr);
+  if (cell == nullptr || grid == nullptr) return cell;
+  if (grid->AddChild(cell, 0) != kResultSuccess) {
+    cell->destroy(1);
+    return nullptr;
+  }
+  const vCFRef* item = ItemAt(index);
+  auto* picture = dynamic_cast<CMaskWidget*>(cell->FindById(kPicture));
+  if (picture != nullptr && item != nullptr) {
+    CTN3ResourceCollection* collection = GetCollection();
+    if (CWidget* mark = cell->FindById(kBuiltInMark))
+      mark->SetVisible(collection != nullptr && collection->IsBuiltInItem(item) != 0 ? 1 : 0, 0);
+    CImage8 bitmap;
+    if (LoadImageFromFile(item, &bitmap, nullptr) != kResultSuccess || bitmap.HasPixels() == 0) {
+      (void)grid->DeleteChild(cell, 0);
+      return nullptr;
+    }
+    const PictureFit fit = FitPicture(picture->GetWidth(), picture->GetHeight(), bitmap.GetWidth(), bitmap.GetHeight());
+    (void)picture->SetSize(fit.width, fit.height, 0);
+    (void)picture->SetY((cell->GetHeight() - 30) / 2 - fit.height / 2 + 10, 0);
+    CImage8 scaled(fit.width, fit.height);
+    CImNav8 to(&scaled);
+    CImNav8 from(&bitmap);
+    if (scaled.HasPixels() != 0) (void)ScaledCopy(&to, &from, 1);
+    if (picture->GetImage() == nullptr || CopyImageOverlap(picture->GetImage(), &scaled) != kResultSuccess) {
+      (void)grid->DeleteChild(cell, 0);
+      return nullptr;
+    }
+    (void)picture->UpdateAndInvalidate(0);
+    picture->SetVisible(1, 0);
+  }
+  const vCFRef* current = GetCurrentItemRef();
+  ShowSelected(cell, item != nullptr && current != nullptr && !current->GetPath().IsEmpty() && item->Exists() &&
+                         item->GetPath() == current->GetPath());
+  if (auto* label = dynamic_cast<CTxWidget*>(cell->FindById(kName)); label != nullptr && item != nullptr) {
+    (void)label->SetText(item->ExtractName(), 1, 0);
+    FitWidgetText(label, 0, -1.0f, 10.0f);
+  }
+  return cell;
+}
+
+ResultCode CTN5BrushBitmapPane::OnItemChosen(CTN3Control* control) {
+  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+  if (widget == nullptr) return kResultSuccess;
+  if (widget->GetResourceId() == kImportButton) {
+    if (CTN5BrushBitmapManager* manager = BitmapManager()) (void)manager->ImportBrushBitmap(GetCurrentType());
+    return kResultHandled;
+  }
+  if (widget->GetResourceId() != kCell) return kResultSuccess;
+  const int64_t index = widget->GetUserData(0);
+  const vCFRef* item = ItemAt(static_cast<int32_t>(index));
+  if (item != nullptr && GetAppUIManager() != nullptr && BitmapManager() != nullptr) {
+    SetCurrentItemPath(item->GetPath());
+    if (CTN3ResourceCollection* collection = GetCollection()) (void)collection->AddRecentItem(item);
+  }
+  if (control == last_chosen_ && click_timer_ != nullptr &&
+      plat::MillisecondClock() - click_timer_->GetStartMilliseconds() < kDoubleClickMilliseconds) {
+    (void)CloseWithResult(kPaneResultOK);
+    return kResultHandled;
+  }
+  for (int32_t i = 0; i < CountCells(); ++i) {
+    CWidget* cell = CellAt(i);
+    if (cell != nullptr) ShowSelected(cell, cell->GetUserData(0) == index);
+  }
+  if (rootWidget != nullptr) (void)rootWidget->Refresh();
+  last_chosen_ = control;
+  if (click_timer_ == nullptr) click_timer_ = new CTimer();
+  if (click_timer_ != nullptr) click_timer_->Reset();
+  return kResultHandled;
+}
+
+ResultCode CTN5BrushBitmapPane::CloseWithResult(int64_t result) {
+  last_chosen_ = nullptr;
+  return Dismiss(0, 1, result);
+}
+
+ResultCode CTN5BrushBitmapPane::OnItemContextMenu(CTN3Control* control) {
+  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+  if (widget != nullptr && widget->GetResourceId() == kCell) (void)ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  return kResultSuccess;
+}
+
+ResultCode CTN5BrushBitmapPane::OnAddCategory() {
+  CTN3UIManager* ui = GetAppUIManager();
+  return ui != nullptr ? ui->ExecuteCommand(kAddBrushBitmapCategory, 0, 0, this, 0) : kResultSuccess;
+}
+
+ResultCode CTN5BrushBitmapPane::AddPaneMenuEntries(CTextList* list) {
+  if (list == nullptr) return kResultBadParameter;
+  CTextList* entries = LoadTextList(kPaneMenu, nullptr, nullptr, nullptr);
+  if (entries == nullptr) return kResultSuccess;
+  for (int32_t i = 0; i < entries->GetCount(); ++i) {
+    vCString text;
+    entries->GetTextCopy(text, i);
+    (void)list->AddEntry(text, entries->GetValue(i));
+  }
+  return kResultSuccess;
+}
+
+void CTN5BrushBitmapPane::ApplyCellShade(CWidget* cell, int32_t shade) {
+  if (cell == nullptr) return;
+  if (auto* picture = dynamic_cast<CCoWidget*>(cell->FindById(kPicture)))
+    picture->SetColour(shade != 0 ? 0xFFFFFFFFu : 0xFF000000u, 0);
+  if (auto* label = dynamic_cast<CCoWidget*>(cell->FindById(kName)))
+    label->SetColour(shade != 0 ? 0xFFFFFFFFu : 0xFF000000u, 0);
+}
