@@ -1,10 +1,12 @@
 #include "app/ui/panes/resource_pane.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/document/resource_collection.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
+#include "app/ui/controls/popup_list.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/controls/scroll_bar.h"
 #include "app/ui/fit_widget_text.h"
@@ -14,6 +16,7 @@
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_utils.h"
+#include "framework/core/resource_pool.h"
 #include "framework/core/folder_ref.h"
 #include "framework/core/shell_open.h"
 #include "framework/core/string_table.h"
@@ -283,10 +286,80 @@ ResultCode CTN3ResourcePane::RebuildCategoryList() {
       y += row->GetHeight() + 1;
     }
   }
+  if (category_popup_ != nullptr && category_popup_->IsVisible() != 0) FillCategoryPopup();
   (void)category_content_->SetPosition(category_content_->GetPosition().x, 0, 0);
   (void)category_content_->SetHeight(y, 0);
   if (category_scroll_ != nullptr) category_scroll_->UpdateLayout();
   return kResultSuccess;
+}
+
+CTextList* CTN3ResourcePane::CategoryPopupList() {
+  if (CTextList* pooled = FindPooledById<CTextList>(kResourcePoolLists, paneId)) return pooled;
+  CTextList* list = CTextList::New(kCategoryPopupSeed, nullptr, nullptr, nullptr);
+  if (list == nullptr) list = new CTextList();
+  if (list == nullptr) return nullptr;
+  list->SetResourceId(paneId);
+  if (AddToResourcePool(kResourcePoolLists, list) != kResultSuccess) {
+    list->destroy(1);
+    return nullptr;
+  }
+  return list;
+}
+
+void CTN3ResourcePane::FillCategoryPopup() {
+  CTextList* list = CategoryPopupList();
+  if (list == nullptr) return;
+  list->Clear();
+  for (int32_t i = 0; i < special_buttons_.count; ++i) {
+    CWidget* widget = special_buttons_.data[i]->GetWidget();
+    if (widget == nullptr) continue;
+    (void)list->AddEntry(TextOf(static_cast<uint32_t>(widget->GetUserData(2))), static_cast<int32_t>(widget->GetUserData(0)));
+  }
+  if (list->GetCount() > 0) (void)list->AddEntry(TextOf(static_cast<uint32_t>(kSeparatorEntry)), kSeparatorEntry);
+  if (CTN3ResourceCollection* collection = GetCollection()) {
+    const int32_t count = collection->GetCategoryCount();
+    for (int32_t i = 0; i < count; ++i) {
+      if (CTN3ResourceCategory* category = collection->GetCategoryAt(i))
+        (void)list->AddEntry(category->GetPathText(), category->GetKey());
+    }
+  }
+  if (popup_control_ != nullptr) (void)popup_control_->SelectByValue(current_type_);
+}
+
+CWidget* CTN3ResourcePane::CreateCategoryPopup() {
+  if (category_popup_ != nullptr) return category_popup_;
+  CWidget* root = contentWidget != nullptr ? contentWidget : rootWidget;
+  CWidget* popup = root != nullptr ? MakeWidget(kCategoryPopupEntry) : nullptr;
+  if (popup == nullptr) return nullptr;
+  if (root->AddChild(popup, 0) != kResultSuccess) {
+    popup->destroy(1);
+    return nullptr;
+  }
+  popup->AddEventMask(popup->GetEventMask(), 1);
+  category_popup_ = popup;
+  (void)CategoryPopupList();
+  FillCategoryPopup();
+  if (CWidget* field = popup->FindById(kCategoryPopupList)) {
+    auto* control = new CTN3PopupListControl();
+    if (control != nullptr && control->Attach(field, this, paneId, 0, kCategoryPopupList) == kResultSuccess &&
+        controls.Add(control) == kResultSuccess) {
+      popup_control_ = control;
+      field->AddEventMask(field->GetEventMask(), 1);
+      (void)popup_control_->SelectByValue(current_type_);
+    } else if (control != nullptr) {
+      control->destroy(1);
+    }
+  }
+  return popup;
+}
+
+ResultCode CTN3ResourcePane::OnValueChanged(CTN3Control* control, float value, int32_t final) {
+  if (control == nullptr || control != popup_control_) return CTN5Pane::OnValueChanged(control, value, final);
+  CTextList* list = popup_control_->GetTextList();
+  const int32_t index = static_cast<int32_t>(std::lround(value));
+  const int32_t type = list != nullptr ? list->GetValue(index) : -1;
+  if (type < 0 || type == kSeparatorEntry) return kResultSuccess;
+  return SelectCategory(type, 1);
 }
 
 ResultCode CTN3ResourcePane::AddSpecialCategoryButton(int32_t type, int32_t string_id) {
@@ -384,6 +457,8 @@ ResultCode CTN3ResourcePane::SelectCategory(int32_t type, int32_t redraw) {
     }
   }
   HighlightType(type);
+  if (list_mode_ != 0 && popup_control_ != nullptr && category_popup_ != nullptr && category_popup_->IsVisible() != 0)
+    (void)popup_control_->SelectByValue(type);
   DeleteItems();
   auto take = [this](CTN3ResourceCategory* category) {
     const int32_t count = category->GetItemCount();
@@ -495,6 +570,14 @@ ResultCode CTN3ResourcePane::SetListMode(int32_t list_mode) {
     if (category_viewport_ != nullptr) category_viewport_->SetVisible(list_mode == 0 ? 1 : 0, 0);
     if (category_scroll_ != nullptr && category_scroll_->GetWidget() != nullptr)
       category_scroll_->GetWidget()->SetVisible(list_mode == 0 ? 1 : 0, 0);
+    if (list_mode != 0) {
+      if (CWidget* popup = CreateCategoryPopup()) {
+        popup->SetVisible(1, 0);
+        FillCategoryPopup();
+      }
+    } else if (category_popup_ != nullptr) {
+      category_popup_->SetVisible(0, 0);
+    }
     if (CWidget* area = root->FindById(kItemArea)) (void)area->SetX(list_mode != 0 ? 0 : kGridAreaOffset, 0);
     // The list takes the docked pane's width, less the scroll bar's room.
     if (grid_viewport_ != nullptr && grid_content_ != nullptr && grid_width_ > 0) {

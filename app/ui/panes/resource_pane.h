@@ -27,6 +27,7 @@
 #include "framework/core/wide_string.h"
 
 class CTN3MenuInfo;
+class CTN3PopupListControl;
 class CTN3ResourceCategory;
 class CTN3ResourceCollection;
 class CTextList;
@@ -52,10 +53,14 @@ inline constexpr int32_t kCategoryRow = 123150;
 inline constexpr int32_t kCategoryButton = 123152;
 inline constexpr int32_t kCategoryLabel = 123153;
 inline constexpr int32_t kAddCategory = 123160;
+inline constexpr int32_t kCategoryPopup = 123165;
+inline constexpr int32_t kCategoryPopupList = 123166;
+inline constexpr int32_t kCategoryPopupSeed = 123169;
 // The resource entries the pane makes widgets from, by name.
 inline constexpr char16_t kCategoryRowEntry[] = u"ResourceCategoryRow";
 inline constexpr char16_t kSpecialAreaEntry[] = u"ResourceSpecialArea";
 inline constexpr char16_t kFillerEntry[] = u"ResourceGridFiller";
+inline constexpr char16_t kCategoryPopupEntry[] = u"ResourceCategoryPopup";
 
 // Category types below the keys.
 inline constexpr int32_t kDefaultType = 1;
@@ -117,6 +122,8 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode OnControlRightClicked(CTN3Control* control, Point point) override;
   ResultCode OnMenuChoice(int32_t text_list_id, int64_t value) override;
   ResultCode OnOptionsButton(CTN3Control* control, int64_t parameter) override;
+  // The list look's category pop-up: the chosen entry's category is shown.
+  ResultCode OnValueChanged(CTN3Control* control, float value, int32_t final) override;
 
   // ---- what a derived pane gives ----
   virtual CTN3ResourceCollection* GetCollection() = 0;
@@ -160,6 +167,14 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode RestoreBuiltInItems();
   ResultCode ShowPaneMenu(CTN3Control* control);
   ResultCode ShowItemMenu(int32_t index);
+  // The list look's category pop-up, made in the root when missing, and its
+  // entries: the special rows, a separator, then one per category (the
+  // category's key as its value). Null without the pop-up's layout.
+  CWidget* CreateCategoryPopup();
+  void FillCategoryPopup();
+  // The pane's list of the pop-up's entries, kept in the list pool under
+  // the pane's id.
+  CTextList* CategoryPopupList();
 
   // The item commands. Delete asks first unless confirmed or Shift is held;
   // rename without a name asks for one; move to key -1 asks for the category.
@@ -227,4 +242,6 @@ class CTN3ResourcePane : public CTN5Pane {
   vCFRef* current_item_ = nullptr;                    // owned
   int32_t list_mode_ = 0;
   CTextList* pane_menu_ = nullptr;                    // owned
+  CWidget* category_popup_ = nullptr;                 // in the root's tree
+  CTN3PopupListControl* popup_control_ = nullptr;     // in the controls
 };

@@ -15,6 +15,8 @@
 #include "app/ui/brush_bitmap_manager.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/popup_list.h"
+#include "framework/core/text_list.h"
 #include "app/ui/panes/brush_bitmap_pane.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "framework/text_widgets/mask_widget.h"
@@ -155,10 +157,27 @@ TEST_F(ResourcePaneTest, AnIncompleteLastRowTakesAFillerAndTheListStretchesEvery
   }
   EXPECT_LE(pane->GetGridContent()->GetWidth(), rsp::kListWidth);
   EXPECT_EQ(pane->GetGridContent()->FindById(rsp::kFiller), nullptr);
+  // The categories are a pop-up there; its choice shows the category.
+  CWidget* popup = pane->GetRootWidget()->FindById(rsp::kCategoryPopup);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->IsVisible(), 1);
+  auto* chooser = dynamic_cast<CTN3PopupListControl*>(pane->FindControl(rsp::kCategoryPopupList));
+  ASSERT_NE(chooser, nullptr);
+  CTextList* entries = chooser->GetTextList();
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->GetCount(), collection_->GetCategoryCount());
+  const int32_t four = entries->FindValue(KeyOf(u"Four"));
+  ASSERT_GE(four, 0);
+  EXPECT_EQ(chooser->GetCurrentIndex(), entries->FindValue(KeyOf(u"Mine")));
+  (void)pane->OnValueChanged(chooser, static_cast<float>(four), 1);
+  EXPECT_EQ(pane->GetCurrentType(), KeyOf(u"Four"));
+  EXPECT_EQ(pane->CountCells(), 4);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
   ASSERT_EQ(pane->SetListMode(0), kResultSuccess);
   EXPECT_EQ(pane->GetContentWidget()->GetWidth(), rsp::kGridWidth);
   EXPECT_EQ(pane->GetRootWidget()->FindById(rsp::kItemArea)->GetPosition().x, rsp::kGridAreaOffset);
   EXPECT_NE(pane->GetGridContent()->FindById(rsp::kFiller), nullptr);
+  EXPECT_EQ(popup->IsVisible(), 0);
 }
 
 TEST_F(ResourcePaneTest, TheDefaultTypeShowsTheRecentItemsOrTheFirstCategoryAndSetupKeepsTheCategoryByName) {
