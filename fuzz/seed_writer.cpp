@@ -21,6 +21,7 @@
 #include "app/document/document.h"
 #include "app/document/gradient_manager.h"
 #include "app/document/painting_file.h"
+#include "app/document/reference_record.h"
 #include "app/ui/swatch_manager.h"
 #include "app/document/script_file.h"
 #include "app/document/script_value_text.h"
@@ -838,6 +839,42 @@ void WriteAidSeeds() {
   Save("aid_records", "aids", Contents(aids));
 }
 
+// Reference records as painting files keep them: a picture reference with
+// its picture, a view's placement alone, and one cut inside its picture.
+void WriteReferenceRecordSeeds() {
+  class Picture : public CReferenceContent {
+   public:
+    ResultCode WriteReferenceContent(vCStream* stream) override { return WriteReferenceImage(stream, image); }
+    ResultCode ReadReferenceContent(vCStream*, uint32_t, int64_t) override { return kResultSuccess; }
+    CImage* image = nullptr;
+  } picture;
+  CImage image(24, 16);
+  {
+    CImNav nav(&image);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 24; ++x) nav.GetRow(y)[x] = 0xFF000000u | static_cast<uint32_t>(x * 10) << 8 | static_cast<uint32_t>(y * 15);
+  }
+  picture.image = &image;
+  ReferencePlacement placement;
+  placement.serial = 3;
+  placement.rotation = 0.02f;
+  placement.areaWidth = 240;
+  placement.areaHeight = 160;
+  placement.positionX = 0.3f;
+  placement.positionY = 0.4f;
+  placement.zoom = 2.0f;
+  placement.offsetX = 4.0f;
+  placement.offsetY = -2.0f;
+  vCMemFile record;
+  Check(WriteReferenceRecord(&record, reference_tag::kPicture, placement, &picture), "a picture reference's record");
+  const Bytes bytes = Contents(record);
+  Save("reference_record", "picture", bytes);
+  Save("reference_record", "picture_cut", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * 2 / 3)));
+  vCMemFile view;
+  Check(WriteReferenceRecord(&view, reference_tag::kView, placement, nullptr), "a view reference's record");
+  Save("reference_record", "view", Contents(view));
+}
+
 // Stencil records as painting files and undo steps keep them: a bitmap
 // stencil turned, mirrored and named, with its picture; a ruler.
 void WriteStencilRecordSeeds() {
@@ -1311,6 +1348,7 @@ int main(int argc, char** argv) {
   WriteToolSettingsSeeds();
   WriteAidSeeds();
   WriteStencilRecordSeeds();
+  WriteReferenceRecordSeeds();
   WritePaintingFileSeeds();
   WriteStylusStateSeeds();
   WriteWidgetBlockSeeds();

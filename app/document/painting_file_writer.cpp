@@ -40,6 +40,7 @@
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_generator.h"
+#include "app/document/reference_record.h"
 #include "app/document/sticker_manager.h"
 #include "app/layers/layer_services.h"
 #include "app/tools/base/tool_base.h"
@@ -328,7 +329,20 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
     if (code != kResultSuccess) return code;
     progress.Advance(1);
   }
-  if ((flags & kSaveReferences) != 0) progress.Advance(references);
+  if ((flags & kSaveReferences) != 0) {
+    // The reference images of this painting's document, in the list's order.
+    for (int32_t i = 0; i < references; ++i) {
+      ReferenceLookup lookup{i, nullptr};
+      const int64_t param = ParamFromPointer(&lookup);
+      canvas->SendToUIManager(painting_msg::kMessageReferenceAt, GetGlobalBackbone(), ParamLow(param),
+                              ParamHigh(param));
+      if (lookup.reference != nullptr && document != nullptr && lookup.reference->GetPaintingOwner() == document) {
+        code = lookup.reference->WritePaintingRecord(stream);
+        if (code != kResultSuccess) return code;
+      }
+      progress.Advance(1);
+    }
+  }
   if ((flags & kSaveStencils) != 0) {
     // The stencils of this painting's document, each with its bitmap.
     for (int32_t i = 0; i < stencils; ++i) {

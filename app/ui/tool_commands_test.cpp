@@ -13,9 +13,12 @@
 #include "app/ui/panes/pane_factory.h"
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_managers.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/core/path.h"
 #include "platform/dialogs.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -333,14 +336,17 @@ TEST_F(ToolCommandsTest, CommandsThatDoNothingAnswer0AndSendNothing) {
   EXPECT_TRUE(script_.events.empty());
 }
 
-// No reference pane can be made yet: loading a reference image says so
-// rather than doing nothing without a word.
-TEST_F(ToolCommandsTest, LoadingAReferenceImageSaysItsPanelCouldNotBeOpened) {
-  ui_test::AppStrings strings({{0xB2D05ED7u, u"That panel could not be opened."}});
-  EXPECT_EQ(Run(0xB2DFA19Cu, 0), kResultSuccess);
+// A file that is no picture makes no reference, and the painter hears why.
+TEST_F(ToolCommandsTest, LoadingAReferenceImageThatIsNoPictureSaysSo) {
+  ui_test::AppStrings strings({{0xB2D05EEEu, u"The image could not be read or written."}});
+  tintora_test::TempFolder folder("reference_command");
+  folder.Make("notes.png", "these are words, not pixels");
+  const vCFRef file(vCString(folder.Path("notes.png").c_str()));
+  EXPECT_EQ(RunWith(0xB2DFA19Cu, &file), kResultSuccess);
   const std::vector<plat::MessageBoxRecord> boxes = plat::HeadlessDialogs::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].text.find(u"That panel could not be opened."), std::u16string::npos);
+  EXPECT_NE(boxes[0].text.find(u"The image could not be read or written."), std::u16string::npos);
+  EXPECT_EQ(manager_.GetReferenceManager()->CountReferences(), 0);
 }
 
 TEST_F(ToolCommandsTest, ThePerspectiveToolsCommandSelectsIt) {

@@ -516,6 +516,12 @@ int32_t CTN3UIManager::HandleOwnCase(uint32_t message, vCCmdTarget* sender, int3
       *record = value;
     }
   };
+  if (CTN3ReferenceManager::IsMakingMessage(message)) {
+    // The making's answer is the message's.
+    *result = reference_manager_ != nullptr ? reference_manager_->HandleMessage(message, sender, low, high, set)
+                                            : kResultSuccess;
+    return 1;
+  }
   switch (message) {
     case ui_msg::kApplySettings:
     case ui_msg::kNewPaintingSettings:

@@ -33,6 +33,7 @@
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CImage;
 class CImage8;
 class CDocument;
 class CTN2Reference;
@@ -44,39 +45,59 @@ struct StrokeSample;
 class vCStream;
 
 // The reference images of every open painting, in the order they were made
-// (a reference's place in the list is the index scripts record). None is
-// made yet: loading a reference image reports that its pane could not be
-// opened, and scraps and views are not made.
+// (a reference's place in the list is the index scripts record). It makes
+// them from a picture file or stream, from an image and from the records of
+// a painting being opened, deletes, shows and hides them, shows only those of
+// the document in front and deletes a document's with it. Scraps and views
+// of the painting are not made yet.
 class CTN3ReferenceManager : public CTN3UIBaseObject {
  public:
   ~CTN3ReferenceManager() override;
-  // Deletes every reference pane and empties the list.
+  // The messages of the references (reference_manager.cpp lists them).
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // Whether the message is one whose answer is the making's (the UI manager
+  // hands those over itself rather than broadcasting them).
+  static bool IsMakingMessage(uint32_t message);
+  // Deletes every reference pane and empties the list (the program's end).
   void DeleteAllReferences();
   // The references of every painting.
   int32_t CountReferences() const { return references_.count; }
   int32_t CountReferencesOfOwner(const CDocument* document) const;
   // The reference at the index; null outside the list.
   CTN2Reference* GetReferenceAt(int32_t index) const;
+  CTN2Reference* FindBySerial(uint32_t serial) const;
+  CTN2Reference* FindByStoredSerial(uint32_t serial) const;
   // The last step of every making of a reference: the list takes the pane
   // (6 for none, 5 without memory) and the interface hears of it (0xFF0010C3,
   // the reference as sender).
   ResultCode AppendReference(CTN2Reference* reference);
-  // Shows or hides every reference.
-  void ShowReference(int32_t visible) { (void)visible; }
-  // A scrap reference or a view of the document.
+  // A picture reference of the document from the stream (a picture file);
+  // a file's path names it. 0xB2D05EF2 when its pane cannot be made or shown.
+  ResultCode CreateFromStream(vCStream* stream, CDocument* document);
+  // A picture reference showing the image, which it takes.
+  ResultCode CreateFromImage(CImage* image, CDocument* document);
+  // A reference of the kind read from its record (limit bytes at the
+  // stream's position); the record's failure, nothing added.
+  ResultCode CreateFromRecord(vCStream* stream, int64_t limit, int32_t kind, CDocument* document);
+  // One reference (null: every one) dismissed and out of the list.
+  ResultCode DeleteReferences(CTN2Reference* reference);
+  // Shows or hides the reference at the index (-1 every one) of the
+  // document in front.
+  ResultCode ShowReference(int32_t visible, int32_t index = -1);
+  void OnDocumentActivated(CDocument* document);
+  void OnDocumentClosed(const vCCmdTarget* document);
+  // A scrap reference or a view of the document: not made yet.
   void AddScrap(CDocument* document) { (void)document; }
   void AddView(CDocument* document) { (void)document; }
   // Loads a reference image from the file (none: the user chooses) for the
-  // sender; 0 or a string id of the failure. A reference shows in a pane of
-  // its own, and none can be made yet: the user hears that it could not be
-  // opened rather than nothing at all.
-  ResultCode LoadReferenceImage(vCFRef* file, vCCmdTarget* sender) {
-    (void)file;
-    (void)sender;
-    return static_cast<ResultCode>(ui_text::kPaneNotMade);
-  }
+  // sender; 0, also when the user cancels, or the string id of the failure.
+  ResultCode LoadReferenceImage(vCFRef* file, vCCmdTarget* sender);
 
  private:
+  // The document of the backbone's current canvas, or null.
+  CDocument* FrontDocument();
+  ResultCode ShowMade(CTN2Reference* reference, CDocument* document, vCStream* setup);
+
   vCArray<CTN2Reference*> references_;  // owned
 };
 

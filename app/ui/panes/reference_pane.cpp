@@ -1,20 +1,72 @@
 #include "app/ui/panes/reference_pane.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panes/pane_placement.h"
 #include "app/ui/ui_manager.h"
+#include "framework/core/array.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/random_gen.h"
+#include "framework/core/stream.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/image_scaling.h"
+#include "framework/imaging/pixel.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/widget.h"
+#include "framework/ui/widget_resource.h"
+#include "framework/ui/window_base.h"
+#include "platform/events.h"
+
+using namespace reference_pane;
 
 namespace {
 
 // The context menus of the three kinds.
 constexpr int32_t kKindMenus[] = {100905, 100914, 100915};
+constexpr uint32_t kRemoveReference = 0xFF0010BDu;
+constexpr uint32_t kSetColour = 0xFF001189u;
+constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
+constexpr uint32_t kTracingImage = 0xFF00002Du;
+constexpr uint32_t kTracingShown = 0xFF00002Eu;
+constexpr int32_t kColourSampler = 4909;
+constexpr int32_t kCloneBrush = 4923;
+constexpr int32_t kNewAreaLimit = 320;
+
+// Every reference of the run has a serial of its own.
+uint32_t g_next_serial = 1;
+
+bool AltDown() { return plat::GetKeyState(plat::kVirtualKeyMenu) < 0; }
+
+int32_t CurrentToolId(vCCmdTarget* asker) {
+  int32_t tool = -1;
+  const int64_t param = ParamFromPointer(&tool);
+  if (asker != nullptr) (void)asker->SendToBackbone(kCurrentToolId, asker, ParamLow(param), ParamHigh(param));
+  return tool;
+}
+
+Rect MainClientRect() {
+  CWindowBase* main = GetMainWindow();
+  return main != nullptr ? main->GetClientScreenRect() : Rect{};
+}
+
+Point MainRootSize() {
+  CWindowBase* main = GetMainWindow();
+  CWidget* root = main != nullptr ? main->GetBackdrop() : nullptr;
+  if (root == nullptr) return {0, 0};
+  return {root->GetWidth(), root->GetHeight()};
+}
 
 }  // namespace
 
@@ -29,17 +81,487 @@ Point FitReferenceThumbnail(int32_t area_width, int32_t area_height, int32_t ima
   return {static_cast<int32_t>(std::max<int64_t>(width, 1)), area_height};
 }
 
-CTN2Reference::CTN2Reference() = default;
+Point NewReferenceArea(int32_t image_width, int32_t image_height) {
+  if (image_width <= 0 || image_height <= 0) return {reference_limits::kDefaultArea, reference_limits::kDefaultArea};
+  if (image_width <= kNewAreaLimit && image_height <= kNewAreaLimit) return {image_width, image_height};
+  const double scale = std::min(static_cast<double>(kNewAreaLimit) / image_width,
+                                static_cast<double>(kNewAreaLimit) / image_height);
+  return {std::max(1, static_cast<int32_t>(std::lround(image_width * scale))),
+          std::max(1, static_cast<int32_t>(std::lround(image_height * scale)))};
+}
+
+int32_t ReferenceHitRegion(Point p, int32_t w_card, int32_t h_card, int32_t strip_height) {
+  using namespace reference_region;
+  const int32_t w = w_card;
+  const int32_t h = h_card + std::max(0, strip_height - kMargin);
+  if (w <= 0 || h_card <= 0 || p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return kOutside;
+  const int32_t b = h - kMargin;
+  if (p.x < kMargin && p.y < kMargin) return kTopLeft;
+  if (p.x < kMargin && p.y > b) return kBottomLeft;
+  if (p.x < kMargin) return kLeft;
+  if (p.x > w - kMargin && p.y < kMargin) return kTopRight;
+  if (p.x > w - kMargin && p.y > b) return kBottomRight;
+  if (p.x > w - kMargin) return kRight;
+  if (p.y < kMargin) return kTop;
+  if (p.y > h_card - kMargin && p.y > b) return kBottom;
+  if (p.y > h_card - kMargin) return kStripBand;
+  return kPicture;
+}
+
+Point KeepCardSize(Point size, Point original) {
+  const int32_t ow = std::max(original.x, 1);
+  const int32_t oh = std::max(original.y, 1);
+  if (size.x < kSmallestCard) {
+    size.x = kSmallestCard;
+    size.y = static_cast<int32_t>(static_cast<int64_t>(oh) * kSmallestCard / ow);
+  }
+  if (size.y < kSmallestCard) {
+    size.y = kSmallestCard;
+    size.x = static_cast<int32_t>(static_cast<int64_t>(ow) * kSmallestCard / oh);
+  }
+  return size;
+}
+
+// The widgets' handlers, which hand their events to the pane.
+struct ReferenceHandlers {
+  static int32_t CardLeft(void* context, CWidget*, CWidget**, Point point) {
+    return static_cast<CTN2Reference*>(context)->OnCardPress(point);
+  }
+  static int32_t CardRight(void* context, CWidget*, CWidget**, Point point) {
+    return static_cast<CTN2Reference*>(context)->OnCardRightPress(point);
+  }
+  static int32_t StripLeft(void* context, CWidget* widget, CWidget**, Point point) {
+    auto* self = static_cast<CTN2Reference*>(context);
+    // Into the card's coordinates: the strip hangs under it.
+    if (self->card_ != nullptr && widget != nullptr) {
+      point.x += widget->GetPosition().x - self->card_->GetPosition().x;
+      point.y += widget->GetPosition().y - self->card_->GetPosition().y;
+    }
+    return self->OnCardPress(point);
+  }
+  static int32_t HandleLeft(void* context, CWidget*, CWidget**, Point point) {
+    return static_cast<CTN2Reference*>(context)->OnHandlePress(point);
+  }
+  static int32_t HandleRight(void* context, CWidget*, CWidget**, Point point) {
+    return static_cast<CTN2Reference*>(context)->OnCardRightPress(point);
+  }
+  static int32_t PanLeft(void* context, CWidget*, CWidget**, Point) {
+    return static_cast<CTN2Reference*>(context)->OnButtonDrag(kPanButton);
+  }
+  static int32_t ZoomLeft(void* context, CWidget*, CWidget**, Point) {
+    return static_cast<CTN2Reference*>(context)->OnButtonDrag(kZoomButton);
+  }
+};
+
+CTN2Reference::CTN2Reference(const vCString& name) : name_(name) {
+  paneId = kPaneId;
+  customRoot = 1;
+  framed = 0;
+  hasTitleBar = 0;
+  hasCloseButton = 0;
+  dropShadow = 0;
+  animate = 0;
+  panelStateId = 0;
+  placeFreshly = 1;
+  deleteWhenClosed = 1;
+  dockable = 0;
+  serial = g_next_serial++;
+}
 
 CTN2Reference::~CTN2Reference() {
-  if (image_ != nullptr) image_->destroy(1);
+  if (image_ != nullptr && image_shared_ == 0) image_->destroy(1);
   image_ = nullptr;
+}
+
+// ---- the pane's operations ----
+
+CWidget* CTN2Reference::CreateRootWidget() {
+  auto* root = new CWidget();
+  if (root != nullptr) root->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle | kMaskMouseMove | kMaskGesture, 0);
+  return root;
+}
+
+ResultCode CTN2Reference::Build(int32_t, int32_t) {
+  if (contentWidget == nullptr || rootWidget == nullptr) return kResultCreateFailed;
+  handle_ = contentWidget->FindById(kHandle);
+  if (handle_ != nullptr) {
+    handle_->SetLeftDownHandler(&ReferenceHandlers::HandleLeft, this);
+    handle_->SetRightDownHandler(&ReferenceHandlers::HandleRight, this);
+    handle_->SetMiddleDownHandler(&ReferenceHandlers::HandleRight, this);
+    handle_->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle, 1);
+  }
+  viewWidget = rootWidget;
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t setup_record) {
+  if (contentWidget == nullptr || rootWidget == nullptr) return kResultCreateFailed;
+  auto* file = PointerFromParam<vCStream>(setup_value, setup_record);
+  if (file != nullptr) {
+    if (IsSupportedImage(file) == 0) return kResultBadParameter;
+    (void)file->Rewind();
+    auto* picture = new CImage();
+    if (picture == nullptr) return kResultOutOfMemory;
+    const ResultCode read = LoadImageFromStream(file, picture, nullptr);
+    if (read != kResultSuccess || picture->HasPixels() == 0) {
+      picture->destroy(1);
+      return read != kResultSuccess ? read : kResultBadParameter;
+    }
+    SetImage(picture);
+    // A new reference lies a little askew, as a photograph dropped on a desk.
+    RandomGen random;
+    const uint32_t r1 = static_cast<uint32_t>(std::rand());
+    const uint32_t r2 = static_cast<uint32_t>(std::rand());
+    const uint32_t r3 = static_cast<uint32_t>(std::rand());
+    random.Seed((((r1 * 2048u) ^ r2) & 0x1FFFFFu) * 2048u ^ r3, 0x5EED5EEDu);
+    initial.rotation = random.NextFloat() * 0.1f - 0.05f;
+    const Point area = NewReferenceArea(picture->GetWidth(), picture->GetHeight());
+    initial.areaWidth = area.x;
+    initial.areaHeight = area.y;
+    initial.positionX = -1.0f;  // the default place, below
+    initial.zoom = 1.0f;
+    initial.offsetX = 0.0f;
+    initial.offsetY = 0.0f;
+  } else if (image_ == nullptr || image_->HasPixels() == 0) {
+    return kResultBadParameter;
+  }
+  zoom = initial.zoom;
+  viewOffset = Vec2{initial.offsetX, initial.offsetY};
+  rotation = initial.rotation;
+
+  if (built_ == 0) {
+    card_ = new CCoWidget();
+    image_widget_ = new CImWidget();
+    if (card_ == nullptr || image_widget_ == nullptr) {
+      if (card_ != nullptr) card_->destroy(1);
+      if (image_widget_ != nullptr) image_widget_->destroy(1);
+      card_ = nullptr;
+      image_widget_ = nullptr;
+      return kResultCreateFailed;
+    }
+    image_widget_->SetResourceId(kImage);
+    (void)image_widget_->SetUserData(0, kind, 0);
+    card_->SetColour(kCardColour, 0);
+    if (!AdoptChild(card_, image_widget_)) {
+      image_widget_ = nullptr;
+      card_->destroy(1);
+      card_ = nullptr;
+      return kResultCreateFailed;
+    }
+    CWidget* strip = CreateWidgetByName(vCString(u"ReferenceStrip"), nullptr);
+    strip_ = dynamic_cast<CCoWidget*>(strip);
+    if (strip_ == nullptr) {
+      if (strip != nullptr) strip->destroy(1);
+      card_->destroy(1);
+      card_ = nullptr;
+      image_widget_ = nullptr;
+      return kResultCreateFailed;
+    }
+    if (!AdoptChild(contentWidget, strip_)) {
+      strip_ = nullptr;
+      card_->destroy(1);
+      card_ = nullptr;
+      image_widget_ = nullptr;
+      return kResultCreateFailed;
+    }
+    if (!AdoptChild(contentWidget, card_)) {
+      card_ = nullptr;
+      image_widget_ = nullptr;
+      return kResultCreateFailed;
+    }
+    card_->SetLeftDownHandler(&ReferenceHandlers::CardLeft, this);
+    card_->SetRightDownHandler(&ReferenceHandlers::CardRight, this);
+    card_->SetMiddleDownHandler(&ReferenceHandlers::CardRight, this);
+    card_->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle | kMaskMouseMove, 1);
+    strip_->SetLeftDownHandler(&ReferenceHandlers::StripLeft, this);
+    strip_->AddEventMask(kMaskLeft, 1);
+    title_ = dynamic_cast<CTxWidget*>(strip_->FindById(kTitle));
+    if (title_ != nullptr) (void)title_->SetText(GetReferenceName(), 1, 0);
+    if (CWidget* menu = strip_->FindById(kMenuButton)) (void)AddBorderlessButton(menu, kMenuButton, 0, -1);
+    if (CWidget* pan = strip_->FindById(kPanButton)) {
+      pan->SetLeftDownHandler(&ReferenceHandlers::PanLeft, this);
+      pan->AddEventMask(kMaskLeft, 1);
+    }
+    if (CWidget* zoomButton = strip_->FindById(kZoomButton)) {
+      zoomButton->SetLeftDownHandler(&ReferenceHandlers::ZoomLeft, this);
+      zoomButton->AddEventMask(kMaskLeft, 1);
+    }
+    built_ = 1;
+  }
+  const ResultCode sized =
+      ResizeCard(Point{initial.areaWidth + 2 * kMargin, initial.areaHeight + 2 * kMargin}, 0);
+  if (sized != kResultSuccess) return sized;
+  if (initial.positionX < 0.0f) {
+    const Vec2 place = RelativePosition();
+    initial.positionX = place.x;
+    initial.positionY = place.y;
+    // A new reference stands near the top-left corner of the painting.
+    const Point root = MainRootSize();
+    if (root.x > 0 && root.y > 0) {
+      initial.positionX = (static_cast<float>(initial.areaWidth) + 26.0f * 2.0f + 40.0f) / 2.0f / root.x;
+      initial.positionY = (static_cast<float>(initial.areaHeight) + 104.0f * 2.0f) / 2.0f / root.y;
+    }
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::GetPlacement(CTN5PanePositioner* positioner) {
+  if (positioner == nullptr) return kResultHandled;
+  const Point root = MainRootSize();
+  positioner->centred = 0;
+  positioner->frameKind = pane_frame::kMainWindow;
+  positioner->anchorFlags = pane_anchor::kCentreX | pane_anchor::kCentreY;
+  positioner->x = static_cast<int32_t>(std::lround(initial.positionX * static_cast<float>(root.x))) - kPaneWindowMargin;
+  positioner->y = static_cast<int32_t>(std::lround(initial.positionY * static_cast<float>(root.y))) - kPaneWindowMargin;
+  return kResultHandled;
+}
+
+ResultCode CTN2Reference::OnClosed() {
+  if (CTN3UIManager* ui = GetOwner()) (void)ui->DeferDelete(this);
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::OnShown() {
+  if (handle_ != nullptr) handle_->SetVisible(1, 0);
+  visible = 1;
+  (void)SendToUIManagerFlagged(reference_msg::kShown, this, 1, 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::OnMessage(uint32_t, vCCmdTarget*, int32_t, int32_t, int32_t) { return kResultSuccess; }
+
+ResultCode CTN2Reference::OnButton(CTN3Control* control, Point) {
+  if (control != nullptr && control->GetControlId() == kMenuButton) return ShowMenu(nullptr);
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::OnMenuChoice(int32_t text_list_id, int64_t value) {
+  if (text_list_id != GetMenuId()) return kResultSuccess;
+  switch (static_cast<int32_t>(value)) {
+    case kResetSize:
+      return ResetSize();
+    case kRemove: {
+      const int64_t self = ParamFromPointer(this);
+      return SendToBackboneFlagged(kRemoveReference, this, ParamLow(self), ParamHigh(self));
+    }
+    case kMakeTracing: {
+      if (image_ == nullptr) return kResultSuccess;
+      // The tracing manager takes a picture of its own.
+      auto* copy = new CImage(image_->GetWidth(), image_->GetHeight());
+      if (copy == nullptr || copy->HasPixels() == 0) {
+        if (copy != nullptr) copy->destroy(1);
+        if (CTN3UIManager* ui = GetAppUIManager()) ui->ReportErrorText(kResultOutOfMemory, 0xB2D05EF7u);
+        return kResultSuccess;
+      }
+      {
+        CImNav into(copy);
+        CImNav from(image_);
+        for (int32_t y = 0; y < into.GetHeight(); ++y)
+          std::copy(from.GetRow(y), from.GetRow(y) + into.GetWidth(), into.GetRow(y));
+      }
+      const int64_t param = ParamFromPointer(copy);
+      if (SendToBackboneFlagged(kTracingImage, this, ParamLow(param), ParamHigh(param)) == kResultSuccess)
+        (void)SendToBackboneFlagged(kTracingShown, this, 1, 0);
+      return kResultSuccess;
+    }
+    case kResetView:
+      zoom = 1.0f;
+      viewOffset = Vec2{};
+      (void)RenderView(1);
+      NotifyChanged();
+      return kResultSuccess;
+    case kHide:
+      SetShown(IsReferenceShown() ? 0 : 1, 1);
+      return kResultSuccess;
+    default:
+      return kResultSuccess;
+  }
+}
+
+// ---- the kinds ----
+
+uint32_t CTN2Reference::GetRecordTag() const { return reference_tag::kPicture; }
+int32_t CTN2Reference::GetMenuId() const { return kKindMenus[std::clamp(kind, 0, 2)]; }
+vCString CTN2Reference::GetReferenceName() const { return name_; }
+
+// ---- drawing ----
+
+Vec2 CTN2Reference::ClampedViewOffset() const {
+  if (image_ == nullptr || view_image_ == nullptr || image_->GetWidth() <= 0 || view_image_->GetWidth() <= 0)
+    return viewOffset;
+  const float sw = static_cast<float>(image_->GetWidth());
+  const float sh = static_cast<float>(image_->GetHeight());
+  const float px = static_cast<float>(view_image_->GetWidth()) / sw * zoom;
+  const float py = static_cast<float>(view_image_->GetHeight()) / sh * zoom;
+  const float vw = static_cast<float>(view_image_->GetWidth()) / px;
+  const float vh = static_cast<float>(view_image_->GetHeight()) / py;
+  return Vec2{std::clamp(viewOffset.x, -vw / 3.0f, std::max(-vw / 3.0f, sw - 2.0f * vw / 3.0f)),
+              std::clamp(viewOffset.y, -vh / 3.0f, std::max(-vh / 3.0f, sh - 2.0f * vh / 3.0f))};
+}
+
+ResultCode CTN2Reference::RenderRect(CImage* target, CImageBase* source, const Rect& rect) {
+  if (target == nullptr || target->HasPixels() == 0) return kResultOutOfMemory;
+  const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
+  Rect asked{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, whole.right),
+             std::min(rect.bottom, whole.bottom)};
+  if (asked.right <= asked.left || asked.bottom <= asked.top) return kResultSuccess;
+  Rect drawn{0, 0, 0, 0};
+  if (source != nullptr && source->HasPixels() != 0 && source->GetWidth() > 0 && source->GetHeight() > 0) {
+    const float sw = static_cast<float>(source->GetWidth());
+    const float sh = static_cast<float>(source->GetHeight());
+    const float px = static_cast<float>(target->GetWidth()) / sw * zoom;
+    const float py = static_cast<float>(target->GetHeight()) / sh * zoom;
+    const Vec2 offset = ClampedViewOffset();
+    // The source seen through the asked rectangle, clipped to the picture;
+    // the target shrinks with it so that only the picture's pixels are drawn.
+    RRect from{offset.x + asked.left / px, offset.y + asked.top / py, offset.x + asked.right / px,
+               offset.y + asked.bottom / py};
+    Rect into = asked;
+    if (from.left < 0.0f) {
+      into.left += static_cast<int32_t>(std::lround(-from.left * px));
+      from.left = 0.0f;
+    }
+    if (from.top < 0.0f) {
+      into.top += static_cast<int32_t>(std::lround(-from.top * py));
+      from.top = 0.0f;
+    }
+    if (from.right > sw) {
+      into.right -= static_cast<int32_t>(std::lround((from.right - sw) * px));
+      from.right = sw;
+    }
+    if (from.bottom > sh) {
+      into.bottom -= static_cast<int32_t>(std::lround((from.bottom - sh) * py));
+      from.bottom = sh;
+    }
+    into.left = std::max(into.left, asked.left);
+    into.top = std::max(into.top, asked.top);
+    into.right = std::min(into.right, asked.right);
+    into.bottom = std::min(into.bottom, asked.bottom);
+    if (into.right > into.left && into.bottom > into.top && from.right > from.left && from.bottom > from.top) {
+      CImNav nav(target, &into);
+      if (nav.IsValid() == 0) return kResultOutOfMemory;
+      const ResultCode code = ResampleRectInto(&nav, source, from);
+      if (code != kResultSuccess) return code;
+      drawn = into;
+    }
+  }
+  // What lies outside the picture.
+  const Rect bands[4] = {{asked.left, asked.top, asked.right, drawn.bottom > drawn.top ? drawn.top : asked.bottom},
+                         {asked.left, drawn.bottom > drawn.top ? drawn.bottom : asked.bottom, asked.right, asked.bottom},
+                         {asked.left, drawn.top, drawn.left, drawn.bottom},
+                         {drawn.right, drawn.top, asked.right, drawn.bottom}};
+  for (const Rect& band : bands) {
+    if (band.right <= band.left || band.bottom <= band.top) continue;
+    if (drawn.right <= drawn.left && &band != &bands[0]) continue;
+    CImNav nav(target, &band);
+    if (nav.IsValid() != 0) nav.Fill(kOutsideColour);
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::RenderView(int32_t redraw) {
+  if (image_widget_ == nullptr) return kResultSuccess;
+  view_image_ = image_widget_->GetImage();
+  if (view_image_ == nullptr) return kResultCreateFailed;
+  const ResultCode code = RenderRect(view_image_, image_, Rect{0, 0, view_image_->GetWidth(), view_image_->GetHeight()});
+  if (redraw != 0) image_widget_->InvalidateFrame(1);
+  return code;
+}
+
+ResultCode CTN2Reference::DrawThumbnail(CImageBase* target) const {
+  if (target == nullptr || target->HasPixels() == 0) return kResultBadParameter;
+  target->ClearPixels();
+  CImageBase* shown = view_image_ != nullptr ? static_cast<CImageBase*>(view_image_) : image_;
+  if (shown == nullptr || shown->HasPixels() == 0) return kResultSuccess;
+  const Point size = FitReferenceThumbnail(target->GetWidth(), target->GetHeight(), shown->GetWidth(),
+                                           shown->GetHeight());
+  const int32_t left = (target->GetWidth() - size.x) / 2;
+  const int32_t top = (target->GetHeight() - size.y) / 2;
+  const Rect area{left, top, left + size.x, top + size.y};
+  CImNavBase into(target, &area);
+  CImNavBase from(shown);
+  return ResampleNavigator(&into, &from);
 }
 
 void CTN2Reference::SetImage(CImage* picture) {
   if (picture == image_) return;
-  if (image_ != nullptr) image_->destroy(1);
+  if (image_ != nullptr && image_shared_ == 0) image_->destroy(1);
   image_ = picture;
+  image_shared_ = 0;
+}
+
+// ---- placement ----
+
+ResultCode CTN2Reference::ResizeCard(Point card, int32_t redraw) {
+  if (card_ == nullptr || image_widget_ == nullptr || contentWidget == nullptr) return kResultSuccess;
+  card.x = std::clamp(card.x, 2 * kMargin + 1, reference_limits::kLargestArea + 2 * kMargin);
+  card.y = std::clamp(card.y, 2 * kMargin + 1, reference_limits::kLargestArea + 2 * kMargin);
+  (void)card_->SetSize(card.x, card.y, 0);
+  (void)card_->SetPosition(kCardLeft, kCardTop, 0);
+  (void)image_widget_->SetSize(card.x - 2 * kMargin, card.y - 2 * kMargin, 0);
+  (void)image_widget_->SetPosition(kMargin, kMargin, 0);
+  image_widget_->SetVisible(1, 0);
+  card_->SetVisible(1, 0);
+  const int32_t strip_height = strip_ != nullptr ? strip_->GetHeight() : 0;
+  if (strip_ != nullptr) {
+    (void)strip_->SetSize(card.x, strip_height, 0);
+    (void)strip_->SetPosition(kCardLeft, kCardTop + card.y - kMargin, 0);
+    strip_->SetVisible(1, 0);
+  }
+  if (handle_ != nullptr) (void)handle_->SetPosition(kCardLeft + card.x / 2 - handle_->GetWidth() / 2, 4, 0);
+  const int32_t width = card.x + 2 * kCardLeft;
+  const int32_t height = kCardTop + card.y + strip_height - kMargin + kCardLeft;
+  (void)contentWidget->SetSize(width, height, 0);
+  (void)rootWidget->SetSize(width, height, 0);
+  if (window != nullptr) FitWindowToRoot();
+  const ResultCode rendered = RenderView(0);
+  if (redraw != 0) {
+    rootWidget->InvalidateFrame(0);
+    (void)rootWidget->Refresh();
+  }
+  return rendered;
+}
+
+ResultCode CTN2Reference::ResetSize() {
+  rotation = 0.0f;
+  initial.rotation = 0.0f;
+  const Point area{initial.areaWidth, initial.areaHeight};
+  const Point card = KeepCardSize(Point{area.x + 2 * kMargin, area.y + 2 * kMargin}, area);
+  const ResultCode code = ResizeCard(card, 1);
+  NotifyChanged();
+  return code;
+}
+
+Vec2 CTN2Reference::RelativePosition() const {
+  const Point root = MainRootSize();
+  if (window == nullptr || root.x <= 0 || root.y <= 0) return Vec2{initial.positionX, initial.positionY};
+  const Rect r = window->GetClientScreenRect();
+  const Rect main = MainClientRect();
+  return Vec2{(static_cast<float>(r.left + r.right) / 2.0f - static_cast<float>(main.left)) / static_cast<float>(root.x),
+              (static_cast<float>(r.top + r.bottom) / 2.0f - static_cast<float>(main.top)) / static_cast<float>(root.y)};
+}
+
+ReferencePlacement CTN2Reference::CurrentPlacement() const {
+  ReferencePlacement placement = initial;
+  placement.serial = serial;
+  placement.rotation = rotation;
+  if (image_widget_ != nullptr && built_ != 0) {
+    placement.areaWidth = image_widget_->GetWidth();
+    placement.areaHeight = image_widget_->GetHeight();
+  }
+  const Vec2 at = RelativePosition();
+  placement.positionX = at.x;
+  placement.positionY = at.y;
+  placement.zoom = zoom;
+  placement.offsetX = viewOffset.x;
+  placement.offsetY = viewOffset.y;
+  return placement;
+}
+
+void CTN2Reference::SetShown(int32_t shown, int32_t redraw) {
+  (void)SetVisible(shown != 0 ? 1 : 0, redraw);
+  visible = shown != 0 ? 1 : 0;
+  (void)SendToUIManagerFlagged(reference_msg::kShown, this, visible, 0);
 }
 
 bool CTN2Reference::IsReferenceShown() const {
@@ -47,26 +569,234 @@ bool CTN2Reference::IsReferenceShown() const {
   return rootWidget != nullptr && rootWidget->IsVisible() != 0;
 }
 
-ResultCode CTN2Reference::DrawThumbnail(CImageBase* target) const {
-  if (target == nullptr || target->HasPixels() == 0) return kResultBadParameter;
-  target->ClearPixels();
-  if (image_ == nullptr || image_->HasPixels() == 0) return kResultSuccess;
-  const Point size = FitReferenceThumbnail(target->GetWidth(), target->GetHeight(), image_->GetWidth(),
-                                           image_->GetHeight());
-  const int32_t left = (target->GetWidth() - size.x) / 2;
-  const int32_t top = (target->GetHeight() - size.y) / 2;
-  const Rect area{left, top, left + size.x, top + size.y};
-  CImNavBase into(target, &area);
-  CImNavBase from(image_);
-  return ResampleNavigator(&into, &from);
-}
+void CTN2Reference::NotifyChanged() { (void)SendToBackboneFlagged(reference_msg::kChanged, this, 0, 0); }
 
 ResultCode CTN2Reference::ShowMenu(CWidget* at) {
   CTN3UIManager* ui = GetAppUIManager();
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
-  if (menus == nullptr || at == nullptr || kind < 0 || kind > 2) return kResultSuccess;
+  if (menus == nullptr) return kResultSuccess;
+  vCArray<int32_t> checked;
+  if (!IsReferenceShown()) (void)checked.Add(kHide);
   CTN3MenuInfo info;
-  info.menu_resource_id = kKindMenus[kind];
+  info.menu_resource_id = GetMenuId();
   info.anchor_widget = at;
-  return menus->ShowPopupMenu(&info, this);
+  info.checked_ids = &checked;
+  const ResultCode shown = menus->ShowPopupMenu(&info, this);
+  info.checked_ids = nullptr;
+  checked.Free();
+  return shown;
+}
+
+// ---- the record ----
+
+ResultCode CTN2Reference::WritePaintingRecord(vCStream* stream) {
+  if (stream == nullptr) return kResultBadParameter;
+  return WriteReferenceRecord(stream, GetRecordTag(), CurrentPlacement(), this);
+}
+
+ResultCode CTN2Reference::WriteReferenceContent(vCStream* stream) {
+  if (image_ == nullptr) return kResultSuccess;
+  return WriteReferenceImage(stream, image_);
+}
+
+ResultCode CTN2Reference::ReadReferenceContent(vCStream* stream, uint32_t tag, int64_t size) {
+  if (tag != reference_tag::kImage) return kResultSuccess;
+  CImage* picture = nullptr;
+  const ResultCode code = ReadReferenceImage(stream, size, &picture);
+  if (code != kResultSuccess) return code;
+  SetImage(picture);
+  return kResultSuccess;
+}
+
+ResultCode CTN2Reference::ReadRecord(vCStream* stream, int64_t limit) {
+  ReferencePlacement placement;
+  const ResultCode code = ReadReferenceRecord(stream, limit, &placement, this);
+  if (code != kResultSuccess) return code;
+  initial = placement;
+  storedSerial = placement.serial;
+  zoom = placement.zoom;
+  viewOffset = Vec2{placement.offsetX, placement.offsetY};
+  rotation = placement.rotation;
+  return kResultSuccess;
+}
+
+// ---- interaction ----
+
+int32_t CTN2Reference::HitRegion(Point point) const {
+  if (card_ == nullptr || image_widget_ == nullptr || strip_ == nullptr) return reference_region::kOutside;
+  return ReferenceHitRegion(point, card_->GetWidth(), card_->GetHeight(), strip_->GetHeight());
+}
+
+Vec2 CTN2Reference::ContainerToSource(Point point) const {
+  if (card_ == nullptr || image_widget_ == nullptr || image_ == nullptr || view_image_ == nullptr ||
+      view_image_->GetWidth() <= 0 || view_image_->GetHeight() <= 0)
+    return Vec2{-1.0f, 0.0f};
+  const Vec2 offset = ClampedViewOffset();
+  const float sx = static_cast<float>(image_->GetWidth()) / static_cast<float>(view_image_->GetWidth());
+  const float sy = static_cast<float>(image_->GetHeight()) / static_cast<float>(view_image_->GetHeight());
+  return Vec2{static_cast<float>(point.x - kMargin) * sx / zoom + offset.x,
+              static_cast<float>(point.y - kMargin) * sy / zoom + offset.y};
+}
+
+void CTN2Reference::PanBy(int32_t dx, int32_t dy) {
+  const float c = std::cos(-rotation);
+  const float s = std::sin(-rotation);
+  viewOffset.x += c * static_cast<float>(dx) - s * static_cast<float>(dy);
+  viewOffset.y += s * static_cast<float>(dx) + c * static_cast<float>(dy);
+}
+
+void CTN2Reference::ZoomBy(int32_t dx) {
+  if (image_ == nullptr) return;
+  const Vec2 k{static_cast<float>(image_->GetWidth() / 2), static_cast<float>(image_->GetHeight() / 2)};
+  const Vec2 middle{viewOffset.x + k.x / zoom, viewOffset.y + k.y / zoom};
+  const float next = zoom - static_cast<float>(dx) * 0.02f;
+  zoom = -dx > 0 ? next : std::max(1.0f, next);
+  zoom = std::min(zoom, reference_limits::kLargestZoom);
+  viewOffset = Vec2{middle.x - k.x / zoom, middle.y - k.y / zoom};
+}
+
+int32_t CTN2Reference::SampleAt(Vec2 source_point) {
+  if (image_ == nullptr) return 0;
+  const int32_t x = static_cast<int32_t>(source_point.x);
+  const int32_t y = static_cast<int32_t>(source_point.y);
+  if (source_point.x < 0.0f || source_point.y < 0.0f || x >= image_->GetWidth() || y >= image_->GetHeight()) return 0;
+  CImNav nav(image_);
+  if (nav.IsValid() == 0) return 0;
+  const CPixel pixel = nav.GetRow(y)[x];
+  if (PixelAlpha(pixel) == 0) return 0;
+  float rgb[3] = {static_cast<float>(PixelRed(pixel)) / 255.0f, static_cast<float>(PixelGreen(pixel)) / 255.0f,
+                  static_cast<float>(PixelBlue(pixel)) / 255.0f};
+  const int64_t param = ParamFromPointer(rgb);
+  (void)SendToBackboneFlagged(kSetColour, this, ParamLow(param), ParamHigh(param));
+  return 1;
+}
+
+void CTN2Reference::CarryWindow() {
+  CAppBase* app = GetApp();
+  if (app == nullptr || window == nullptr) return;
+  const Point start = app->GetCursorPosition();
+  const Rect at = window->GetClientScreenRect();
+  while (app->IsPrimaryButtonDown() != 0) {
+    (void)app->YieldToMessages(1);
+    if (window == nullptr) return;
+    const Point now = app->GetCursorPosition();
+    (void)window->MoveTo(at.left + now.x - start.x, at.top + now.y - start.y, 1);
+  }
+}
+
+int32_t CTN2Reference::OnHandlePress(Point) {
+  if (handle_ != nullptr) handle_->SetVisible(0, 1);
+  CarryWindow();
+  if (handle_ != nullptr) handle_->SetVisible(1, 1);
+  NotifyChanged();
+  return 1;
+}
+
+int32_t CTN2Reference::OnCardRightPress(Point) {
+  (void)ShowMenu(nullptr);
+  return 1;
+}
+
+int32_t CTN2Reference::OnCardPress(Point point) {
+  using namespace reference_region;
+  CAppBase* app = GetApp();
+  if (app == nullptr) return 1;
+  auto* root = card_ != nullptr ? static_cast<CBackdrop*>(card_->GetRootBackdrop()) : nullptr;
+  const int32_t tool = CurrentToolId(this);
+  if (AltDown() || tool == kColourSampler) {
+    // Sampling: the colour under the pointer, while the button is held.
+    if (root != nullptr) root->PushModal(card_);
+    Point last{-100000, -100000};
+    bool first = true;
+    while (first || app->IsPrimaryButtonDown() != 0) {
+      Point now = point;
+      if (!first) {
+        (void)app->YieldToMessages(1);
+        now = app->GetCursorPosition();
+        card_->ScreenToLocal(&now);
+      }
+      first = false;
+      if ((now.x != last.x || now.y != last.y) && tool != kCloneBrush) (void)SampleAt(ContainerToSource(now));
+      last = now;
+      if (card_ == nullptr) break;
+    }
+    if (root != nullptr) (void)root->PopModal();
+    return 1;
+  }
+  const int32_t region = HitRegion(point);
+  if (region == kOutside) return 0;
+  if (root != nullptr) root->PushModal(card_);
+  if (handle_ != nullptr) handle_->SetVisible(0, 1);
+  Point last = app->GetCursorPosition();
+  if (region == kTopLeft || region == kTopRight || region == kBottomLeft || region == kBottomRight) {
+    Point screenCentre{card_->GetWidth() / 2, card_->GetHeight() / 2};
+    card_->LocalToScreen(&screenCentre);
+    const Point size{card_->GetWidth(), card_->GetHeight()};
+    const float start = std::hypot(static_cast<float>(last.x - screenCentre.x), static_cast<float>(last.y - screenCentre.y));
+    while (app->IsPrimaryButtonDown() != 0 && start > 0.0f) {
+      (void)app->YieldToMessages(1);
+      const Point now = app->GetCursorPosition();
+      if (now.x == last.x && now.y == last.y) continue;
+      last = now;
+      const float factor =
+          std::hypot(static_cast<float>(now.x - screenCentre.x), static_cast<float>(now.y - screenCentre.y)) / start;
+      const Point next = KeepCardSize(Point{static_cast<int32_t>(std::lround(size.x * factor)),
+                                            static_cast<int32_t>(std::lround(size.y * factor))},
+                                      size);
+      (void)ResizeCard(next, 1);
+    }
+  } else if (region == kPicture) {
+    viewOffset = ClampedViewOffset();
+    while (app->IsPrimaryButtonDown() != 0) {
+      (void)app->YieldToMessages(1);
+      const Point now = app->GetCursorPosition();
+      if (now.x == last.x && now.y == last.y) continue;
+      const int32_t dx = last.x - now.x;
+      const int32_t dy = last.y - now.y;
+      if (app->IsShiftDown() != 0 && image_ != nullptr) {
+        PanBy(dx, dy);
+        (void)RenderView(1);
+      } else if (app->IsControlDown() != 0 && image_ != nullptr) {
+        ZoomBy(dx);
+        (void)RenderView(1);
+      } else {
+        if (root != nullptr) (void)root->PopModal();
+        root = nullptr;
+        CarryWindow();
+        break;
+      }
+      last = now;
+    }
+  } else {
+    // The edges and the strip's band carry the pane.
+    if (root != nullptr) (void)root->PopModal();
+    root = nullptr;
+    CarryWindow();
+  }
+  if (image_widget_ != nullptr) image_widget_->InvalidateFrame(1);
+  NotifyChanged();
+  if (handle_ != nullptr) handle_->SetVisible(1, 1);
+  if (root != nullptr) (void)root->PopModal();
+  return 1;
+}
+
+int32_t CTN2Reference::OnButtonDrag(int32_t button_id) {
+  CAppBase* app = GetApp();
+  if (app == nullptr) return 1;
+  if (button_id == kPanButton) viewOffset = ClampedViewOffset();
+  Point last = app->GetCursorPosition();
+  while (app->IsPrimaryButtonDown() != 0) {
+    (void)app->YieldToMessages(1);
+    const Point now = app->GetCursorPosition();
+    if (now.x == last.x) continue;
+    if (button_id == kPanButton) {
+      PanBy(last.x - now.x, last.y - now.y);
+    } else {
+      ZoomBy(last.x - now.x);
+    }
+    (void)RenderView(1);
+    last = now;
+  }
+  NotifyChanged();
+  return 1;
 }

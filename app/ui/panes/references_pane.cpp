@@ -406,9 +406,6 @@ void CTN3RefsPane::UpdateRefShownMark(CTN2Reference* reference, CTN3PushButton* 
 }
 
 void CTN3RefsPane::ToggleReferenceShown(CTN2Reference* reference) {
-  if (reference == nullptr || reference->viewWidget == nullptr) return;
-  const int32_t show = reference->IsReferenceShown() ? 0 : 1;
-  reference->viewWidget->SetVisible(show, 1);
-  reference->visible = show;
-  (void)SendToUIManagerFlagged(kReferenceShown, reference, show, 0);
+  if (reference == nullptr) return;
+  reference->SetShown(reference->IsReferenceShown() ? 0 : 1, 1);
 }

@@ -1,0 +1,201 @@
+// A reference image on the running program, as a painter uses one: a key
+// bound to "Load Reference Image" asks for a picture (a stand-in for zenity
+// in the program's search path answers), the picture shows in a pane of its
+// own, a click on it with the colour sampler makes its colour the brush's
+// (the colour pod shows it, a stroke paints it), and the reference comes
+// back when the saved painting is opened again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main/program_test_support.h"
+#include "framework/core/file_types.h"
+#include "framework/core/path.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using namespace program_test;
+
+constexpr uint32_t kReferenceGreen = 0xFF20B040u;
+
+// The open dialog is answered with the picture, the save dialog with the
+// painting's path, a second after each was asked for.
+void WriteReferenceDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& picture,
+                                 const std::filesystem::path& painting) {
+  const std::filesystem::path script = root / "bin" / "zenity";
+  std::ofstream out(script);
+  out << "#!/bin/sh\n"
+      << "echo \"$*\" >> '" << root.string() << "/dialogs.txt'\n"
+      << "case \" $* \" in\n"
+      << "  *\" --save \"*) /bin/sleep 1; echo '" << painting.string() << "' ;;\n"
+      << "  *\" --file-selection \"*) /bin/sleep 1; echo '" << picture.string() << "' ;;\n"
+      << "esac\n"
+      << "exit 0\n";
+  out.close();
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+void WriteReferenceShortcuts(const std::filesystem::path& root) {
+  const std::filesystem::path user = root / "data" / "Vantrel Design" / "Tintora";
+  std::filesystem::create_directories(user);
+  const std::u16string text =
+      u"Load Reference Image:\tKey=R, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+      u"Sampler:\tKey=O, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+      u"Oil Brush:\tKey=B, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+      u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n";
+  std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
+  for (char16_t c : text) {
+    out.put(static_cast<char>(c & 0xFF));
+    out.put(static_cast<char>(c >> 8));
+  }
+}
+
+void WriteGreenPicture(const std::filesystem::path& path) {
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  CImage picture(240, 160);
+  CImNav(&picture).Fill(kReferenceGreen);
+  const vCFRef file(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  ASSERT_EQ(SaveImageToFile(&file, &picture, vCString(u"PNG"), nullptr), kResultSuccess);
+}
+
+int32_t RefChannel(uint32_t pixel, int shift) { return static_cast<int32_t>((pixel >> shift) & 0xFFu); }
+
+// Green of the picture's kind: green well above red and blue.
+bool LooksGreen(uint32_t pixel) {
+  return RefChannel(pixel, 8) > RefChannel(pixel, 16) + 60 && RefChannel(pixel, 8) > RefChannel(pixel, 0) + 50;
+}
+
+// The program's one window besides the main one that shows the picture.
+plat::OtherClientWindow WaitForReferenceWindow(const plat::OtherClientWindow& main_window, std::vector<uint32_t>* shown) {
+  const auto end = Clock::now() + std::chrono::seconds(40);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.id == main_window.id) continue;
+      const int32_t width = w.rect.right - w.rect.left;
+      const int32_t height = w.rect.bottom - w.rect.top;
+      if (width < 100 || height < 100 || width > 800) continue;
+      std::vector<uint32_t> pixels = plat::ReadBackOtherClientWindowForTesting(w.id, width, height);
+      int32_t green = 0;
+      for (const uint32_t p : pixels) green += LooksGreen(p) ? 1 : 0;
+      if (green > 200 * 140) {
+        *shown = std::move(pixels);
+        return w;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+void PressWithCtrl(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+}
+
+TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThePainting) {
+  tintora_test::TempFolder folder("reference");
+  WriteGreenPicture(folder.root() / "green.png");
+  const std::filesystem::path painting = folder.root() / "with_reference.ptg";
+  WriteReferenceShortcuts(folder.root());
+  {
+    StartedProgram program(folder.root(), true);
+    WriteReferenceDialogStandIn(folder.root(), folder.root() / "green.png", painting);
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+    ASSERT_TRUE(ShowsBlankPaper(blank));
+    // A first start opens the colour picker in its corner; its title closes
+    // it, and the colour pod shows the colour.
+    ClickAt(main_window, 1060, 790);
+    EXPECT_FALSE(LooksGreen(At(SettledMainWindowPixels(main_window), 1234, 977)))
+        << "the colour pod starts with another colour";
+
+    // The keys go where the pointer is: over the canvas.
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressKey("r");
+    ASSERT_TRUE(WaitForFile(folder.root() / "dialogs.txt", std::chrono::seconds(20))) << "the file dialog was asked";
+    std::vector<uint32_t> shown;
+    const plat::OtherClientWindow pane = WaitForReferenceWindow(main_window, &shown);
+    ASSERT_NE(pane.id, 0u) << "the picture shows in a pane of its own" << program.Errors();
+    const int32_t width = pane.rect.right - pane.rect.left;
+    const int32_t height = pane.rect.bottom - pane.rect.top;
+    // The picture's middle on the pane: the greenest run's middle.
+    int32_t left = width;
+    int32_t right = -1;
+    int32_t top = height;
+    int32_t bottom = -1;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        if (LooksGreen(shown[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_NEAR(right - left + 1, 240, 4) << "the picture at its own size";
+    EXPECT_NEAR(bottom - top + 1, 160, 4);
+
+    // The colour sampler, then a click on the picture.
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressKey("o", 300);
+    ASSERT_TRUE(plat::MovePointerForTesting(pane.rect.left + (left + right) / 2, pane.rect.top + (top + bottom) / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(plat::ClickForTesting(1));
+    const std::vector<uint32_t> sampled = SettledMainWindowPixelsShowing(
+        main_window, [](const std::vector<uint32_t>& now) { return LooksGreen(At(now, 1234, 977)); });
+    EXPECT_TRUE(LooksGreen(At(sampled, 1234, 977))) << std::hex << At(sampled, 1234, 977)
+                                                    << ": the colour pod shows the picture's colour";
+
+    // The oil brush paints with it.
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressKey("b", 300);
+    DragAlongRow(main_window, 700, 300, 60);
+    const std::vector<uint32_t> painted = SettledMainWindowPixelsShowing(main_window, [](const std::vector<uint32_t>& now) {
+      int32_t green = 0;
+      for (int32_t x = 320; x < 880; ++x) green += LooksGreen(At(now, x, 700)) ? 1 : 0;
+      return green > 300;
+    });
+    int32_t green = 0;
+    for (int32_t x = 320; x < 880; ++x) green += LooksGreen(At(painted, x, 700)) ? 1 : 0;
+    EXPECT_GT(green, 300) << "the stroke is the sampled green";
+
+    // Saved, the painting closes without asking.
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressWithCtrl("s");
+    ASSERT_TRUE(WaitForFile(painting, std::chrono::seconds(30))) << program.Errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CloseAndExpectCleanEnd(program, main_window);
+  }
+  {
+    // Opened again, the painting brings its reference back.
+    StartedProgram program(folder.root(), true, {painting.string()});
+    ASSERT_TRUE(program.Started());
+    const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+    ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+    std::vector<uint32_t> shown;
+    const plat::OtherClientWindow pane = WaitForReferenceWindow(main_window, &shown);
+    EXPECT_NE(pane.id, 0u) << "the reference comes back with the painting" << program.Errors();
+    CloseAndExpectCleanEnd(program, main_window);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// Reference panes made by the reference manager from the program's own
+// layouts: the picture's area and view, the regions of the card, zooming,
+// panning and sampling, the record a painting keeps of a pane, and the
+// manager's list following the painting in front.
+#include "app/ui/panes/reference_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/ui/controls/control_test_support.h"
+#include "app/ui/ui_managers.h"
+#include "app/ui/ui_test_support.h"
+#include "framework/core/mem_file.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/image_widget.h"
+
+namespace {
+
+CDocument* const kRefFront = reinterpret_cast<CDocument*>(static_cast<intptr_t>(0x1000));
+CDocument* const kRefOther = reinterpret_cast<CDocument*>(static_cast<intptr_t>(0x2000));
+
+TEST(ReferenceGeometry, NewAreasRegionsAndTheSmallestCard) {
+  EXPECT_EQ(NewReferenceArea(640, 200), (Point{320, 100}));
+  EXPECT_EQ(NewReferenceArea(300, 200), (Point{300, 200}));
+  EXPECT_EQ(NewReferenceArea(200, 1000), (Point{64, 320}));
+
+  using namespace reference_region;
+  // A card of 120 by 100 with a strip of 34 under it: 124 high in all.
+  const struct {
+    Point at;
+    int32_t region;
+  } points[] = {{{2, 2}, kTopLeft},      {{60, 2}, kTop},           {{115, 3}, kTopRight}, {{115, 50}, kRight},
+                {{115, 120}, kBottomRight}, {{60, 120}, kBottom},   {{3, 120}, kBottomLeft}, {{3, 50}, kLeft},
+                {{60, 50}, kPicture},    {{60, 95}, kStripBand},    {{60, 124}, kOutside}, {{-1, 50}, kOutside}};
+  for (const auto& p : points) EXPECT_EQ(ReferenceHitRegion(p.at, 120, 100, 34), p.region) << p.at.x << "," << p.at.y;
+
+  EXPECT_EQ(KeepCardSize(Point{60, 30}, Point{200, 100}), (Point{240, 120})) << "the shorter side stops at 120";
+  EXPECT_EQ(KeepCardSize(Point{400, 200}, Point{200, 100}), (Point{400, 200}));
+}
+
+class ReferencePaneTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    UseMenus();
+    backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+      if (message == 0xFF00120Bu && set == 0 && param != 0)
+        *reinterpret_cast<CDocument**>(static_cast<intptr_t>(param)) = front_;
+      if (message == 0xFF001189u && set == 1 && param != 0) {
+        const float* rgb = reinterpret_cast<const float*>(static_cast<intptr_t>(param));
+        sampled_ = {rgb[0], rgb[1], rgb[2]};
+      }
+      if (message == 0xFF00003Bu && set == 0 && param != 0)
+        *reinterpret_cast<int32_t*>(static_cast<intptr_t>(param)) = tool_;
+      return kResultSuccess;
+    };
+    references_ = ui_.GetReferenceManager();
+    ASSERT_NE(references_, nullptr);
+  }
+  void TearDown() override {
+    references_->DeleteAllReferences();
+    ui_.FlushClosedPanes();
+    ResourceControlTest::TearDown();
+  }
+  // A PNG of the size: red growing to the right, green downwards, and a
+  // transparent first column.
+  void PictureFile(vCMemFile* file, int32_t width, int32_t height) {
+    CImage image(width, height);
+    CImNav nav(&image);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        nav.GetRow(y)[x] = x == 0 ? 0u
+                                  : 0xFF000000u | static_cast<uint32_t>(x * 255 / width) << 16 |
+                                        static_cast<uint32_t>(y * 255 / height) << 8;
+    ASSERT_EQ(SaveImageToStream(file, &image, vCString(u"PNG"), nullptr), kResultSuccess);
+    ASSERT_EQ(file->Rewind(), kResultSuccess);
+  }
+  CTN2Reference* Load(int32_t width, int32_t height) {
+    vCMemFile file;
+    PictureFile(&file, width, height);
+    const int32_t before = references_->CountReferences();
+    const int64_t param = ParamFromPointer(static_cast<vCStream*>(&file));
+    EXPECT_EQ(references_->HandleMessage(0xFF0010C2u, nullptr, ParamLow(param), ParamHigh(param), 1), kResultSuccess);
+    if (references_->CountReferences() != before + 1) return nullptr;
+    return references_->GetReferenceAt(before);
+  }
+  uint32_t ViewPixel(CTN2Reference* reference, int32_t x, int32_t y) {
+    CImNav nav(reference->GetViewImage());
+    return nav.GetRow(y)[x];
+  }
+
+  ui_test::FakeBackbone backbone_;
+  CTN3ReferenceManager* references_ = nullptr;
+  CDocument* front_ = kRefFront;
+  int32_t tool_ = 4900;
+  std::vector<float> sampled_{-1.0f, -1.0f, -1.0f};
+};
+
+TEST_F(ReferencePaneTest, APictureFileShowsInAPaneOfItsAreaTiltedALittle) {
+  CTN2Reference* wide = Load(640, 200);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_TRUE(wide->IsReferenceShown());
+  EXPECT_EQ(wide->owner, kRefFront);
+  EXPECT_EQ(wide->kind, reference_kind::kPicture);
+  ASSERT_NE(wide->GetImageWidget(), nullptr);
+  EXPECT_EQ(wide->GetImageWidget()->GetWidth(), 320);
+  EXPECT_EQ(wide->GetImageWidget()->GetHeight(), 100);
+  EXPECT_EQ(wide->GetCard()->GetWidth(), 340) << "a margin of 10 around the picture";
+  EXPECT_LT(std::fabs(wide->rotation), 0.05f);
+  EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), 1u) << "the painting is modified";
+
+  // The whole picture fills the view at zoom 1: its right end is red, its
+  // bottom green.
+  const uint32_t corner = ViewPixel(wide, 318, 98);
+  EXPECT_GT(PixelRed(corner), 240u);
+  EXPECT_GT(PixelGreen(corner), 230u);
+  // Panned past the picture's right end, the view stops a third of the way,
+  // and what lies beyond shows the outside colour.
+  wide->PanBy(100000, 0);
+  ASSERT_EQ(wide->RenderView(0), kResultSuccess);
+  EXPECT_EQ(ViewPixel(wide, 318, 50), reference_pane::kOutsideColour);
+  EXPECT_NE(ViewPixel(wide, 100, 50), reference_pane::kOutsideColour);
+  EXPECT_NEAR(wide->ClampedViewOffset().x, 640.0f - 2.0f * 640.0f / 3.0f, 0.01f);
+
+  CTN2Reference* kept = Load(300, 200);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetImageWidget()->GetWidth(), 300);
+  EXPECT_EQ(kept->GetImageWidget()->GetHeight(), 200);
+  ASSERT_EQ(kept->ResetSize(), kResultSuccess);
+  EXPECT_EQ(kept->rotation, 0.0f) << "resetting the size makes it straight";
+  EXPECT_EQ(kept->GetImageWidget()->GetWidth(), 300);
+
+  // Bytes that are no picture make no reference.
+  vCMemFile noise;
+  ASSERT_EQ(noise.WriteUInt32(0x12345678u), kResultSuccess);
+  ASSERT_EQ(noise.Rewind(), kResultSuccess);
+  const int64_t param = ParamFromPointer(static_cast<vCStream*>(&noise));
+  EXPECT_EQ(references_->HandleMessage(0xFF0010C2u, nullptr, ParamLow(param), ParamHigh(param), 1),
+            static_cast<ResultCode>(0xB2D05EF2u));
+  EXPECT_EQ(references_->CountReferences(), 2);
+}
+
+TEST_F(ReferencePaneTest, ZoomingPanningAndSampling) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  // 50 pixels to the right raises the zoom by 1; leftwards never below 1.
+  reference->ZoomBy(-50);
+  EXPECT_NEAR(reference->zoom, 2.0f, 1e-5f);
+  reference->ZoomBy(200);
+  EXPECT_EQ(reference->zoom, 1.0f);
+  // Turned by a quarter, a pan across the screen moves the view along the
+  // picture's own axis.
+  reference->viewOffset = Vec2{};
+  reference->rotation = static_cast<float>(M_PI / 2.0);
+  reference->PanBy(10, 0);
+  EXPECT_NEAR(reference->viewOffset.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(reference->viewOffset.y, -10.0f, 1e-4f);
+  reference->rotation = 0.0f;
+  reference->viewOffset = Vec2{};
+
+  // The card's point (10 + 150, 10 + 20) is the picture's (150, 20); its
+  // colour becomes the brush's, and a transparent pixel gives none.
+  const Vec2 at = reference->ContainerToSource(Point{160, 30});
+  EXPECT_NEAR(at.x, 150.0f, 1e-3f);
+  EXPECT_NEAR(at.y, 20.0f, 1e-3f);
+  EXPECT_EQ(reference->SampleAt(at), 1);
+  ASSERT_EQ(backbone_.Notified(0xFF001189u).size(), 1u);
+  EXPECT_NEAR(sampled_[0], static_cast<float>(150 * 255 / 200) / 255.0f, 1e-4f);
+  EXPECT_NEAR(sampled_[1], static_cast<float>(20 * 255 / 100) / 255.0f, 1e-4f);
+  EXPECT_EQ(sampled_[2], 0.0f);
+  EXPECT_EQ(reference->SampleAt(reference->ContainerToSource(Point{10, 30})), 0) << "a transparent pixel";
+  EXPECT_EQ(reference->SampleAt(Vec2{-1.0f, 0.0f}), 0);
+  EXPECT_EQ(reference->SampleAt(Vec2{200.0f, 0.0f}), 0);
+  EXPECT_EQ(backbone_.Notified(0xFF001189u).size(), 1u);
+}
+
+TEST_F(ReferencePaneTest, ARecordBringsThePaneBackAndADamagedOneAddsNothing) {
+  CTN2Reference* reference = Load(120, 80);
+  ASSERT_NE(reference, nullptr);
+  reference->zoom = 3.0f;
+  reference->viewOffset = Vec2{5.0f, 6.0f};
+  reference->rotation = 0.02f;
+  vCMemFile record;
+  ASSERT_EQ(reference->WritePaintingRecord(&record), kResultSuccess);
+  const uint32_t serial = reference->serial;
+
+  ASSERT_EQ(record.Rewind(), kResultSuccess);
+  uint32_t tag = 0;
+  int64_t size = 0;
+  ASSERT_EQ(record.ReadUInt32(tag), kResultSuccess);
+  ASSERT_EQ(record.ReadInt64(size), kResultSuccess);
+  EXPECT_EQ(tag, reference_tag::kPicture);
+  ASSERT_EQ(record.Rewind(), kResultSuccess);
+  const int32_t modified = static_cast<int32_t>(backbone_.Notified(0xFF00000Du).size());
+  ASSERT_EQ(references_->HandleMessage(0xFF0010C0u, reinterpret_cast<vCCmdTarget*>(static_cast<vCStream*>(&record)),
+                                       ParamLow(size + 12), ParamHigh(size + 12), 1),
+            kResultSuccess);
+  ASSERT_EQ(references_->CountReferences(), 2);
+  CTN2Reference* back = references_->GetReferenceAt(1);
+  EXPECT_EQ(back->storedSerial, serial);
+  EXPECT_NE(back->serial, serial);
+  EXPECT_EQ(references_->FindByStoredSerial(serial), back);
+  EXPECT_EQ(references_->FindBySerial(serial), reference);
+  EXPECT_FLOAT_EQ(back->zoom, 3.0f);
+  EXPECT_FLOAT_EQ(back->viewOffset.x, 5.0f);
+  EXPECT_FLOAT_EQ(back->rotation, 0.02f);
+  EXPECT_EQ(back->GetImageWidget()->GetWidth(), 120);
+  ASSERT_NE(back->GetImage(), nullptr);
+  EXPECT_EQ(back->GetImage()->GetWidth(), 120);
+  EXPECT_EQ(static_cast<int32_t>(backbone_.Notified(0xFF00000Du).size()), modified)
+      << "reading a painting does not modify it";
+
+  // The record cut short: a failure, nothing added.
+  vCMemFile cut;
+  ASSERT_EQ(cut.CopyFrom(record, 0, record.GetLength() / 2), kResultSuccess);
+  ASSERT_EQ(cut.Rewind(), kResultSuccess);
+  EXPECT_EQ(references_->HandleMessage(0xFF0010C0u, reinterpret_cast<vCCmdTarget*>(static_cast<vCStream*>(&cut)),
+                                       ParamLow(size + 12), ParamHigh(size + 12), 1),
+            kResultInvalidFile);
+  EXPECT_EQ(references_->CountReferences(), 2);
+
+  // The writer's questions: the count, and the reference at an index (an
+  // index at the count leaves the answer alone).
+  int32_t count = -1;
+  const int64_t countParam = ParamFromPointer(&count);
+  ASSERT_EQ(references_->HandleMessage(0xFF0010BCu, nullptr, ParamLow(countParam), ParamHigh(countParam), 0),
+            kResultSuccess);
+  EXPECT_EQ(count, 2);
+  for (int32_t index : {1, 2}) {
+    ReferenceLookup lookup{index, nullptr};
+    const int64_t p = ParamFromPointer(&lookup);
+    ASSERT_EQ(references_->HandleMessage(0xFF0010BFu, nullptr, ParamLow(p), ParamHigh(p), 0), kResultSuccess);
+    EXPECT_EQ(lookup.reference, index == 1 ? static_cast<CPaintingReference*>(back) : nullptr) << index;
+  }
+}
+
+TEST_F(ReferencePaneTest, TheListFollowsThePaintingInFront) {
+  CTN2Reference* first = Load(50, 50);
+  CTN2Reference* second = Load(60, 40);
+  front_ = kRefOther;
+  CTN2Reference* other = Load(40, 40);
+  front_ = kRefFront;
+  CTN2Reference* third = Load(30, 30);
+  ASSERT_TRUE(first != nullptr && second != nullptr && other != nullptr && third != nullptr);
+  references_->OnDocumentActivated(kRefFront);
+  EXPECT_FALSE(other->IsReferenceShown()) << "another painting's reference hides";
+  EXPECT_TRUE(first->IsReferenceShown());
+
+  // "Hide All References" hides only the front painting's; back and forth,
+  // those that were shown show again, a hidden one stays hidden.
+  ASSERT_EQ(references_->ShowReference(0, -1), kResultSuccess);
+  EXPECT_FALSE(first->IsReferenceShown());
+  EXPECT_FALSE(third->IsReferenceShown());
+  ASSERT_EQ(references_->ShowReference(1, 1), kResultSuccess);
+  EXPECT_TRUE(second->IsReferenceShown()) << "the index counts every painting's references";
+  front_ = kRefOther;
+  references_->OnDocumentActivated(kRefOther);
+  EXPECT_TRUE(other->IsReferenceShown());
+  EXPECT_FALSE(second->IsReferenceShown());
+  front_ = kRefFront;
+  references_->OnDocumentActivated(kRefFront);
+  EXPECT_FALSE(other->IsReferenceShown());
+  EXPECT_TRUE(second->IsReferenceShown());
+  EXPECT_FALSE(first->IsReferenceShown());
+
+  // Closing a painting deletes its references; the others keep their order.
+  references_->OnDocumentClosed(reinterpret_cast<vCCmdTarget*>(kRefOther));
+  ASSERT_EQ(references_->CountReferences(), 3);
+  EXPECT_EQ(references_->GetReferenceAt(0), first);
+  EXPECT_EQ(references_->GetReferenceAt(1), second);
+  EXPECT_EQ(references_->GetReferenceAt(2), third);
+  EXPECT_EQ(references_->CountReferencesOfOwner(kRefFront), 3);
+
+  // One deleted, then every one; a reference not listed removes nothing.
+  const size_t modified = backbone_.Notified(0xFF00000Du).size();
+  const int64_t one = ParamFromPointer(second);
+  ASSERT_EQ(references_->HandleMessage(0xFF0010BDu, nullptr, ParamLow(one), ParamHigh(one), 1), kResultSuccess);
+  ui_.FlushClosedPanes();
+  ASSERT_EQ(references_->CountReferences(), 2);
+  EXPECT_EQ(references_->GetReferenceAt(1), third);
+  EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), modified + 1);
+  ASSERT_EQ(references_->HandleMessage(0xFF0010BDu, nullptr, 0, 0, 1), kResultSuccess);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(references_->CountReferences(), 0);
+  EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), modified + 2);
+  ASSERT_EQ(references_->HandleMessage(0xFF0010BDu, nullptr, 0, 0, 1), kResultSuccess);
+  EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), modified + 2) << "nothing to remove, no notice";
+}
+
+}  // namespace
