@@ -601,6 +601,11 @@ ResultCode CCanvas::PrepareLayerForTool(CCanvasTool* tool, Point point) {
       layerManager.DeleteLayer(index);
       const ResultCode added = layerManager.AddLayer(1, 0, type, index, 0);
       if (added != kResultSuccess) return added;
+      if (type == kLayerTypeText) {
+        CFrontDocumentLayerServices* front = GetFrontDocumentLayerServices();
+        CLayerScriptRecorder* recorder = front != nullptr ? front->GetFrontScriptRecorder() : nullptr;
+        if (recorder != nullptr && recorder->IsRecording() != 0) (void)recorder->RecordTextLayerAutoAdded(index);
+      }
       SendToUIManagerFlagged(kMessageCanvasRedraw, this, 1, 0);
     } else if (!keeps) {
       layer->autoAdded = 0;

@@ -1145,8 +1145,9 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // notice it left pending. 0, or the write's code (no closing line then).
   ResultCode WriteTextLayerAutoAdded(int32_t layer_index);
   ResultCode WriteTextLayer(int32_t layer_index, Vec2 location, const uint8_t* rtf, int32_t length, float rotation);
-  // Played: AutoAdded makes the layer below the index current and adds a
-  // text layer above it. TextLayer reads its block up to the "}" that
+  // Played: AutoAdded turns the automatically added layer at the index into
+  // a text layer, as the click did; without one there it makes the layer
+  // below the index current and adds a text layer above it. TextLayer reads its block up to the "}" that
   // closes it (a brace behind an odd run of backslashes is the text's),
   // the rest of that line left as the current text; the RTF read (its
   // failure returned), the font sizes scaled by the size factor, the
@@ -1178,6 +1179,7 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   void DropPendingEntry() override {}
   ResultCode RecordTracingTransform(float scale, Point offset) override { return WriteTracingXForm(scale, offset); }
   ResultCode RecordTextLayer(int32_t index, float rotation, Vec2 anchor, const uint8_t* rtf, int32_t length) override;
+  ResultCode RecordTextLayerAutoAdded(int32_t index) override { return WriteTextLayerAutoAdded(index); }
   void ClearPendingTextLayerEvent() override;
   void MarkPendingTextLayerEvent(int32_t index) override;
 

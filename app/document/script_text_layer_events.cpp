@@ -102,6 +102,21 @@ void CScriptManager::MarkPendingTextLayerEvent(int32_t index) { SetPendingToolNo
 ResultCode CScriptManager::ReadTextLayerAutoAdded(const vCString& text) {
   int32_t index = 0;
   (void)FindKeyReadIntegerValue(vCString(u"Idx:"), text, &index);
+  CCanvas* canvas = nullptr;
+  const int64_t answer = ParamFromPointer(&canvas);
+  (void)SendToBackbone(kCurrentCanvas, this, ParamLow(answer), ParamHigh(answer));
+  CLayerManager* layers = canvas != nullptr ? canvas->GetLayerManager() : nullptr;
+  CLayerBase* there = layers != nullptr ? layers->GetLayer(index) : nullptr;
+  if (there != nullptr && there->autoAdded != 0 && there->layerType != kLayerTypeText) {
+    // The painting played on has the layer the click took: it becomes the
+    // text layer, with its undo record.
+    (void)canvas->RecordLayerAddedUndo(index, kLayerTypeText);
+    layers->DeleteLayer(index);
+    const ResultCode added = layers->AddLayer(1, 0, kLayerTypeText, index, 0);
+    if (added != kResultSuccess) return added;
+    (void)SendToUIManagerFlagged(kMessageLayerListChanged, this, 1, 0);
+    return kResultSuccess;
+  }
   if (index > 0) --index;
   const ResultCode selected = SendToBackboneFlagged(kCurrentLayer, this, index, 0);
   if (selected != kResultSuccess) return selected;

@@ -4,6 +4,7 @@
 // into the painting's text layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,26 @@ TEST_F(TextLayerEventsTest, AnAutoAddedTextLayerGoesAboveTheLayerBelowIt) {
   for (const document_test::Received& r : backbone.log)
     if (r.set != 0) sent.push_back({r.message, r.param});
   EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, int64_t>>{{0xFF001004u, 1}, {0xFF001035u, kLayerTypeText}}));
+}
+
+TEST_F(TextLayerEventsTest, TheLayerAClickTookBecomesTheTextLayerAgain) {
+  CCanvas painting;
+  ASSERT_EQ(painting.SetUp(CProjectInfo(64, 32, vCString(), vCString(), nullptr)), kResultSuccess);
+  currentCanvas = &painting;
+  CLayerManager* layers = painting.GetLayerManager();
+  const int32_t index = layers->GetCurrentIndex();
+  const int32_t count = layers->GetLayerCount();
+  layers->GetLayer(index)->autoAdded = 1;
+  CScriptManager player;
+  ASSERT_EQ(PlayEvent(player, u"CommandID: TextLayerAutoAdded\tIdx: " +
+                                  std::u16string(1, static_cast<char16_t>(u'0' + index))),
+            kResultSuccess);
+  EXPECT_EQ(layers->GetLayerCount(), count) << "taken, not added beside";
+  ASSERT_NE(layers->GetLayer(index), nullptr);
+  EXPECT_EQ(layers->GetLayer(index)->layerType, kLayerTypeText);
+  const std::vector<uint32_t> sent = FlaggedToBackbone();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 0xFF001035u), 0) << "no layer added beside it";
+  currentCanvas = nullptr;
 }
 
 TEST_F(TextLayerEventsTest, ATextPastTheLayersGoesIntoANewTextLayerAtTheTop) {

@@ -137,6 +137,9 @@ class CLayerScriptRecorder {
   }
   // 1 while a playback is ending (around its end notice).
   virtual int32_t IsPlaybackEnding() { return 0; }
+  // The text tool's click turned the automatically added layer at the index
+  // into a text layer.
+  virtual ResultCode RecordTextLayerAutoAdded(int32_t /*index*/) { return kResultSuccess; }
   // Forgets the text-layer event waiting for the next event line.
   virtual void ClearPendingTextLayerEvent() {}
   // A text layer's text was laid out again: its event waits for the next line.
