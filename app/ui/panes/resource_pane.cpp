@@ -773,7 +773,9 @@ ResultCode CTN3ResourcePane::OnMessage(uint32_t message, vCCmdTarget* sender, in
       if (file->GetFolderRef(folder) != kResultSuccess) return kResultSuccess;
       (void)collection->GetCategoryCount();
       const int32_t key = collection->IndexOfCategoryByName(folder.GetLastComponent());
-      if (key >= 0 && ValidIndex(chooser->index)) (void)MoveItem(chooser->index, key, file->GetPath());
+      // Only into a folder of the collection's own, not any folder of that name.
+      if (key >= 0 && collection->IsCategoryFolder(&folder) != 0 && ValidIndex(chooser->index))
+        (void)MoveItem(chooser->index, key, file->GetPath());
       return kResultHandled;
     }
     case kYesNoAnswer:

@@ -273,6 +273,29 @@ TEST_F(ResourcePaneTest, RenameRefusesForbiddenEmptyAndTakenNamesAndTheRecentIte
   prompt.target = nullptr;
 }
 
+// A move asks for the category; the chooser's file names the category by
+// its folder, and only a folder of the collection's takes the item.
+TEST_F(ResourcePaneTest, AMovedItemGoesToTheCategoryTheChosenFolderNames) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  (void)pane->MoveItem(0, -1, vCString());
+  EXPECT_TRUE(UserFile("Mine/a.tss")) << "asking moves nothing";
+  CTN4AddToCategorySetup chooser(collection_.get(), vCString(u"Move"), vCString(u".tss"), rsp::kMoveEntry);
+  chooser.index = 0;
+  folder_.Make("elsewhere/Four/keep.txt", "x");
+  const vCFRef outside(vCString(folder_.Path("elsewhere/Four/a.tss").c_str()));
+  const vCFRef into(vCString(folder_.Path("user/Four/a.tss").c_str()));
+  for (const vCFRef* target : {&outside, &into}) {
+    const int64_t param = ParamFromPointer(target);
+    (void)pane->HandleMessage(rsp::kCategoryChosen, &chooser, ParamLow(param), ParamHigh(param), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.root() / "elsewhere/Four/a.tss"));
+  EXPECT_TRUE(UserFile("Four/a.tss"));
+  EXPECT_FALSE(UserFile("Mine/a.tss"));
+  EXPECT_EQ(Items(pane), (std::vector<std::u16string>{u"b", u"c"}));
+}
+
 TEST_F(ResourcePaneTest, DuplicatesTakeTheNextFreeName) {
   ui_test::AppStrings strings({{0xB2D0613Au, u" copy"}});
   FolderPane* pane = Open();
