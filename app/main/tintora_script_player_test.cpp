@@ -310,6 +310,18 @@ TEST_F(ProgramOnDesktop, AHandWrittenScriptPaintsTheWavesItsFunctionComputes) {
   ASSERT_TRUE(WaitForWindowGone(player.id)) << "Play closes the player " << program.Errors();
   const plat::OtherClientWindow controls = WaitForOtherWindow(main_window);
   ASSERT_NE(controls.id, 0u) << "the playback controls open " << program.Errors();
+  // The script asks how high its waves rise: 40 pixels, typed over the 60
+  // it offers.
+  const plat::OtherClientWindow input = WaitForOtherWindow(main_window, controls.id);
+  ASSERT_NE(input.id, 0u) << "the script input pane opens " << program.Errors();
+  program_test::WaitForWindowDrawn(input);
+  KeepShot(input, "script_input_pane");
+  FocusWindow(input.id);
+  Press("4");
+  Press("0");
+  KeepShot(input, "script_input_pane_typed");
+  Press("Return");
+  ASSERT_TRUE(WaitForWindowGone(input.id)) << "Enter closes the pane " << program.Errors();
   program_test::ParkPointer(main_window);
   // The playback's end takes its controls away.
   EXPECT_TRUE(WaitForWindowGone(controls.id)) << "the script plays to its end " << program.Errors();
@@ -323,11 +335,12 @@ TEST_F(ProgramOnDesktop, AHandWrittenScriptPaintsTheWavesItsFunctionComputes) {
   const KeptCells kept = ReadKeptCells(restart);
   ASSERT_EQ(kept.width, kScriptWidth) << program.Errors();
   ASSERT_EQ(kept.height, kScriptHeight);
-  // Each wave lies where the script's function put it: paint on the wave at
-  // its crests and troughs, none at the mirrored point across its row.
+  // Each wave lies where the script's function put it, as high as typed:
+  // paint on the wave at its crests and troughs, none at the mirrored point
+  // across its row.
   for (const float row : {120.0f, 300.0f, 480.0f}) {
     for (const int32_t x : {190, 315, 440, 565, 690}) {
-      const float lift = 60.0f * std::sin(static_cast<float>(x) / 40.0f);
+      const float lift = 40.0f * std::sin(static_cast<float>(x) / 40.0f);
       const int32_t on = static_cast<int32_t>(std::lround(row + lift));
       const int32_t off = static_cast<int32_t>(std::lround(row - lift));
       EXPECT_GT(kept.Near(x, on, 2), 0u) << "on the wave at " << x << ", " << on;

@@ -15,7 +15,6 @@
 #include "app/ui/ui_base_object.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/file_stream.h"
-#include "framework/core/memory_hooks.h"
 #include "framework/core/string_table.h"
 #include "framework/core/app_services.h"
 #include "framework/core/colour_record.h"
@@ -50,8 +49,6 @@ constexpr const char16_t* kOtherStatements[] = {u"MessageBox",  u"MessageTip",  
                                                 u"WaitSampleMouse", u"SampleMouse"};
 constexpr uint32_t kMessageCaption = 0xB2D060A2u;
 constexpr uint32_t kResumeAtMouseTip = 0xB2D0609Du;
-// A sound file a script plays is held to this many bytes.
-constexpr int64_t kSoundFileLimit = 64 * 1024 * 1024;
 constexpr uint32_t kMessagePrimaryRGB = 0xFF001189u;
 constexpr uint32_t kMessagePrimaryHLS = 0xFF00118Au;
 
@@ -77,23 +74,13 @@ vCString AppString(uint32_t id) {
   return GetResourceString(text, id, 0);
 }
 
-// The sound file through the script manager's annotations: 6 for a file the
-// script may not read or one too long to be a sound, 16 for one that cannot
-// be read, 5 without memory, else the annotations' answer.
+// The sound file through the script manager's annotations, streamed from
+// the file: 6 for a file the script may not read, else the annotations'
+// answer.
 ResultCode PlaySoundFile(CScriptManager* manager, const vCString& path) {
   if (!ScriptMayUseFile(manager, path, 0)) return kResultBadParameter;
   if (manager->annotations == nullptr) return kResultFileReadWriteError;
-  vCFRef ref(path);
-  vCFile file;
-  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return kResultFileReadWriteError;
-  const int64_t length = file.GetLength();
-  if (length <= 0 || length > kSoundFileLimit) return kResultBadParameter;
-  auto* bytes = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(length)));
-  if (bytes == nullptr) return kResultOutOfMemory;
-  ResultCode code = file.ReadRaw(bytes, static_cast<int32_t>(length));
-  if (code == kResultSuccess) code = manager->annotations->PlayAudio(bytes, static_cast<int32_t>(length));
-  MemFree(bytes);
-  return code;
+  return manager->annotations->PlayAudioFile(path);
 }
 
 ResultCode ReadNoArguments(ScriptText& text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/script/script_language_test_support.h"
+#include "app/ui/script_input_services.h"
 
 namespace builtins_test {
 
@@ -206,28 +207,25 @@ TEST_F(ScriptBuiltinStatements, YesNoBoxGivesTheAnswer) {
   }
 }
 
-// The sound a script plays, as the annotations are handed it.
+// The sound files a script plays, as the annotations are handed them.
 class HeardSounds final : public CScriptAnnotationManager {
  public:
-  ResultCode PlayAudio(const uint8_t* bytes, int32_t count) override {
-    heard.emplace_back(bytes, bytes + count);
+  ResultCode PlayAudioFile(const vCString& path) override {
+    heard.push_back(script_language_test::Scopes::Narrow(path.c_str()));
     return kResultSuccess;
   }
-  std::vector<std::vector<uint8_t>> heard;
+  std::vector<std::string> heard;
 };
 
 TEST_F(ScriptBuiltinStatements, PlaySoundFilePlaysAFileOfTheScriptsFolderAndAsksForAnyOther) {
   auto* sounds = new HeardSounds();
   manager.annotations->destroy(1);
   manager.annotations = sounds;
-  {
-    std::ofstream out(folder_ / "beep.wav", std::ios::binary);
-    out << "RIFF-bytes";
-  }
   std::vector<std::string> boxes = Play({u"PlaySoundFile(\"beep.wav\");"});
   EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
   ASSERT_EQ(sounds->heard.size(), 1u);
-  EXPECT_EQ(std::string(sounds->heard[0].begin(), sounds->heard[0].end()), "RIFF-bytes");
+  const std::u16string whole = tintora_test::PathBelow(folder_, "beep.wav");
+  EXPECT_EQ(sounds->heard[0], script_language_test::Scopes::Narrow(whole.c_str())) << "the path made whole";
   (void)manager.Stop();
   // A file elsewhere is the user's to allow; refused, the statement fails.
   plat::HeadlessDialogs::Reset();
@@ -239,6 +237,35 @@ TEST_F(ScriptBuiltinStatements, PlaySoundFilePlaysAFileOfTheScriptsFolderAndAsks
   EXPECT_NE(boxes[0].find("\\etc\\hostname"), std::string::npos) << boxes[0];
   EXPECT_NE(manager.GetState(), kScriptPlaying);
   EXPECT_EQ(sounds->heard.size(), 1u);
+}
+
+TEST(ScriptInputValues, ATypedValueIsReadAsTheVariablesKindReadsIt) {
+  InstallScriptLanguage();
+  CScriptInputServices* answers = GetScriptInputServices();
+  ASSERT_NE(answers, nullptr);
+  CScriptVarDef::CIntVariable count(2);
+  CScriptVarDef::CRealVariable size(1.0f);
+  CScriptVarDef::CFlagVariable on(0);
+  CScriptVarDef::CStringVariable title(vCString(u"Sea"));
+  count.name = vCString(u"count");
+  EXPECT_EQ(std::u16string(answers->GetItemName(&count).c_str()), u"count");
+  EXPECT_EQ(std::u16string(answers->GetItemText(&size).c_str()), u"1");
+  struct Case {
+    CScriptVariable* variable;
+    const char16_t* typed;
+    ResultCode code;
+    const char* value;
+  };
+  for (const Case& c : {Case{&count, u" 12 ", kResultSuccess, "int 12"}, Case{&count, u"-7.9", kResultSuccess, "int -7"},
+                        Case{&count, u"twelve", kResultBadParameter, "int -7"}, Case{&count, u"", kResultBadParameter, "int -7"},
+                        Case{&size, u"2.5", kResultSuccess, "real 2.5"}, Case{&size, u"1e400", kResultBadParameter, "real 2.5"},
+                        Case{&size, u"3,5", kResultBadParameter, "real 2.5"}, Case{&on, u"Yes", kResultSuccess, "flag 1"},
+                        Case{&on, u"0", kResultSuccess, "flag 0"}, Case{&on, u"maybe", kResultBadParameter, "flag 0"},
+                        Case{&title, u"Harbour at dusk", kResultSuccess, "string Harbour at dusk"}}) {
+    EXPECT_EQ(answers->SetItemText(c.variable, vCString(c.typed)), c.code) << Scopes::Narrow(c.typed);
+    EXPECT_EQ(script_language_test::Describe(c.variable), c.value) << Scopes::Narrow(c.typed);
+  }
+  SetScriptLanguage(nullptr);
 }
 
 }  // namespace builtins_test

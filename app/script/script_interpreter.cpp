@@ -1062,4 +1062,7 @@ namespace {
 CTintoraScriptLanguage g_tintoraLanguage;
 }  // namespace
 
-void InstallScriptLanguage() { SetScriptLanguage(&g_tintoraLanguage); }
+void InstallScriptLanguage() {
+  SetScriptLanguage(&g_tintoraLanguage);
+  InstallScriptInputAnswers();
+}

@@ -214,5 +214,7 @@ class CTintoraScriptLanguage final : public CScriptLanguage {
 // Reseeds the generator of Random from the clock (Randomize).
 void ReseedScriptRandom();
 
-// Registers the language with every script manager; at program start.
+// Registers the language with every script manager, and its answers to the
+// script input pane (script_input_values.cpp); at program start.
 void InstallScriptLanguage();
+void InstallScriptInputAnswers();

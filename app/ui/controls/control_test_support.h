@@ -136,11 +136,13 @@ class RecordingUIManager : public CTN3UIManager {
     return kResultSuccess;
   }
   void DismissPopupPane() override { ++popups_dismissed; }
+  CScriptManager* GetFrontScriptManager() override { return front_script; }
 
   std::vector<std::u16string> tips;
   std::vector<CommandId> command_tips;
   std::vector<CommandId> commands;
   int32_t popups_dismissed = 0;
+  CScriptManager* front_script = nullptr;
 };
 
 // The root backdrop of the main window, which records what it is sent.

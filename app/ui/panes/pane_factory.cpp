@@ -24,6 +24,7 @@
 #include "app/ui/panes/references_pane.h"
 #include "app/ui/panes/resize_pane.h"
 #include "app/ui/panes/save_prompt.h"
+#include "app/ui/panes/script_input_pane.h"
 #include "app/ui/panes/script_player.h"
 #include "app/ui/panes/brush_bitmap_pane.h"
 #include "app/ui/panes/sticker_pane.h"
@@ -167,6 +168,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kBusyPaneId)] = &Make<CTN2Busy>;
   constructors[RowOf(kProgressPaneId)] = &Make<CTN2Progress>;
   constructors[RowOf(kStringPromptPaneId)] = &Make<CStringPrompt>;
+  constructors[RowOf(kScriptInputPaneId)] = &Make<CTN3ScriptInputPane>;
   constructors[RowOf(kToolPickerPaneId)] = &Make<CTN3PodToolPicker>;
   constructors[RowOf(kColourPickerPaneId)] = &Make<CTN3PodColourPicker>;
   constructors[RowOf(toolbox_panel::kPaneId)] = &Make<CTN4ToolboxPanel>;

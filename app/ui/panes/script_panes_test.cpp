@@ -6,15 +6,19 @@
 
 #include "app/document/script_manager.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/text_edit.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/controls/xy_measure.h"
 #include "app/ui/panes/bubble_annotation_editor.h"
 #include "app/ui/panes/bubble_annotation_pane.h"
 #include "app/ui/panes/playback_controls.h"
+#include "app/ui/panes/script_input_pane.h"
 #include "app/ui/panes/script_player.h"
+#include "app/ui/script_input_services.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/multi_line_edit.h"
+#include "framework/text_widgets/text_edit_widget.h"
 #include "framework/ui/widget.h"
 
 namespace {
@@ -196,6 +200,81 @@ TEST_F(ScriptPanesTest, TheNoteEditorsHandlesWidenItAndTakeTheTailRoundItsBorder
   CWidget* handled = nullptr;
   EXPECT_EQ(editor->OnKeyDown(editor, nullptr, &handled, 27), kResultHandled);
   editor->destroy(1);
+}
+
+
+// The script's variables as the language answers for them: a number or a
+// text each, a number refusing what is no number.
+class InputAnswers final : public CScriptInputServices {
+ public:
+  struct Item {
+    std::u16string name;
+    std::u16string text;
+    bool number = false;
+  };
+  vCString GetItemName(void* item) override { return vCString(static_cast<Item*>(item)->name.c_str()); }
+  vCString GetItemText(void* item) override { return vCString(static_cast<Item*>(item)->text.c_str()); }
+  ResultCode SetItemText(void* item, const vCString& text) override {
+    auto* it = static_cast<Item*>(item);
+    const std::u16string typed(text.c_str());
+    if (it->number && typed.find_first_not_of(u"0123456789.") != std::u16string::npos) return kResultBadParameter;
+    it->text = typed;
+    return kResultSuccess;
+  }
+};
+
+TEST_F(ScriptPanesTest, TheInputPaneAsksForEachVariableTheScriptNamedAndTheScriptGoesOn) {
+  InputAnswers answers;
+  SetScriptInputServices(&answers);
+  InputAnswers::Item count{u"count", u"2", true};
+  InputAnswers::Item title{u"title", u"Sea", false};
+  vCArray<void*> items;
+  ASSERT_EQ(items.Add(&count), kResultSuccess);
+  ASSERT_EQ(items.Add(&title), kResultSuccess);
+  CScriptManager script;
+  script.SetState(kScriptPlaying);
+  script.BeginWaitForPane();
+  ui_.front_script = &script;
+  ASSERT_EQ(ui_.ShowScriptInputPane(vCString(u"How many waves? $$count, $$title"), items), kResultSuccess);
+  auto* pane = dynamic_cast<CTN3ScriptInputPane*>(ui_.GetPane(kScriptInputPaneId));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->IsShown());
+  EXPECT_EQ(ShownText(pane, kScriptInputLabelId), u"How many waves? count, title");
+  EXPECT_EQ(ShownText(pane, 140307), u"count");
+  vCString offered;
+  pane->GetField()->GetText(offered);
+  EXPECT_EQ(std::u16string(offered.c_str()), u"2");
+  // A text the variable cannot take keeps the pane on it.
+  const auto type = [&pane](const char16_t* text) { (void)pane->GetField()->GetEntry()->SetText(vCString(text), 1, 0); };
+  type(u"many");
+  (void)pane->EndWithResult(kPaneResultOK);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_EQ(pane->GetShownIndex(), 0);
+  EXPECT_EQ(count.text, u"2");
+  type(u"5");
+  (void)pane->EndWithResult(kPaneResultOK);
+  EXPECT_EQ(count.text, u"5");
+  ASSERT_TRUE(pane->IsShown());
+  EXPECT_EQ(ShownText(pane, 140307), u"title");
+  EXPECT_EQ(script.GetState(), kScriptWaitingForPane);
+  type(u"Harbour");
+  (void)pane->EndWithResult(kPaneResultOK);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(title.text, u"Harbour");
+  EXPECT_EQ(script.GetState(), kScriptPlaying) << "the script goes on";
+
+  // Escape leaves the values as they are; the script goes on too.
+  script.BeginWaitForPane();
+  ASSERT_EQ(ui_.ShowScriptInputPane(vCString(u"Again?"), items), kResultSuccess);
+  pane = dynamic_cast<CTN3ScriptInputPane*>(ui_.GetPane(kScriptInputPaneId));
+  ASSERT_NE(pane, nullptr);
+  type(u"9");
+  (void)pane->EndWithResult(kPaneResultCancel);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(count.text, u"5");
+  EXPECT_EQ(script.GetState(), kScriptPlaying);
+  ui_.front_script = nullptr;
+  SetScriptInputServices(nullptr);
 }
 
 }  // namespace
