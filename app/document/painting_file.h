@@ -320,6 +320,13 @@ ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t le
 // a size takes the canvas's.
 ResultCode LoadPaintingIntoCanvas(vCStream* stream, CProjectInfo* description, float scale, int64_t length,
                                   CCanvas* canvas);
+// A painting embedded in a chunk of another (a scrap canvas's), length bytes
+// from the stream's position, into a canvas of no document: only its
+// description, layer manager, layers and current layer are read, so that
+// nothing in it reaches the front document or its managers and no scrap
+// nests in it; a painting read around it keeps its place. 6 for a document's
+// canvas; else as LoadPaintingIntoCanvas.
+ResultCode ReadEmbeddedPainting(vCStream* stream, int64_t length, CProjectInfo* description, CCanvas* canvas);
 // One chunk of the current layout, the stream at its payload.
 ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CProjectInfo* description,
                                CCanvas* canvas, vCProgress* progress);

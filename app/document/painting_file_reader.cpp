@@ -445,6 +445,16 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
     if (!layerRecord || canvas == nullptr) return kResultSuccess;
   }
 
+  // An embedded painting: its own chunks only. Nothing reaches the front
+  // document's managers, and a scrap inside it is passed over, so that
+  // scraps never nest.
+  if (state.embeddedOnly != 0) {
+    const bool own = tag == kTagPaintingDescription || tag == kTagLayerManager || tag == kTagPaintLayerRecord ||
+                     tag == kTagPaintProperties || tag == kTagExtraProperties || tag == kTagRasterCopyMarker ||
+                     tag == kTagCurrentLayer;
+    if (!own || canvas == nullptr) return kResultSuccess;
+  }
+
   // Layer records and the chunks that need a canvas.
   if (canvas != nullptr) {
     switch (tag) {
@@ -812,6 +822,19 @@ ResultCode ReadPaintingStream(vCStream* stream, const vCString& name, int64_t le
   }
   contents.End(state.cursor, state.currentIndex, damage);
   return kResultSuccess;
+}
+
+ResultCode ReadEmbeddedPainting(vCStream* stream, int64_t length, CProjectInfo* description, CCanvas* canvas) {
+  if (stream == nullptr || description == nullptr || canvas == nullptr || IsDocumentCanvas(canvas))
+    return kResultBadParameter;
+  // The painting being read around it goes on where it was.
+  const PaintingReadState outer = ReadState();
+  const float outerScale = GetPaintingLoadScale();
+  ReadState().embeddedOnly = 1;
+  const ResultCode code = LoadPaintingIntoCanvas(stream, description, 1.0f, length, canvas);
+  ReadState() = outer;
+  SetPaintingLoadScale(outerScale);
+  return code;
 }
 
 ResultCode LoadPaintingIntoCanvas(vCStream* stream, CProjectInfo* description, float scale, int64_t length,

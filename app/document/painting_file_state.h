@@ -34,6 +34,9 @@ struct PaintingReadState {
   // Only the layer records are read (into a canvas of the reader's own), to
   // find the size of a painting whose description is lost.
   int32_t layersOnly = 0;
+  // An embedded painting (a scrap canvas's) is read: only its description,
+  // layer manager, layers and current layer, into its own canvas.
+  int32_t embeddedOnly = 0;
 };
 PaintingReadState& ReadState();
 

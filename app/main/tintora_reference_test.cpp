@@ -54,7 +54,8 @@ void WriteReferenceShortcuts(const std::filesystem::path& root) {
       u"Load Reference Image:\tKey=R, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
       u"Sampler:\tKey=O, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
       u"Oil Brush:\tKey=B, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
-      u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n";
+      u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n"
+      u"Add Scrap:\tKey=K, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
   std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
   for (char16_t c : text) {
     out.put(static_cast<char>(c & 0xFF));
@@ -177,6 +178,64 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     for (int32_t x = 320; x < 880; ++x) green += LooksGreen(At(painted, x, 700)) ? 1 : 0;
     EXPECT_GT(green, 300) << "the stroke is the sampled green";
 
+    // A plain drag on the picture carries its pane, out of the way of the
+    // scrap's.
+    {
+      const int32_t x0 = pane.rect.left + (left + right) / 2;
+      const int32_t y0 = pane.rect.top + (top + bottom) / 2;
+      ASSERT_TRUE(plat::MovePointerForTesting(x0, y0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+      for (int32_t i = 1; i <= 35; ++i) {
+        ASSERT_TRUE(plat::MovePointerForTesting(x0 + i * 20, y0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      plat::OtherClientWindow moved{};
+      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+        if (w.id == pane.id) moved = w;
+      EXPECT_NEAR(moved.rect.left - pane.rect.left, 700, 20) << "the pane follows the drag";
+    }
+
+    // A scrap: a pane of its own with white paper, on which the brush
+    // paints the green too.
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressKey("k");
+    plat::OtherClientWindow scrap{};
+    const auto scrapEnd = Clock::now() + std::chrono::seconds(30);
+    while (scrap.id == 0 && Clock::now() < scrapEnd) {
+      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+        if (w.id != main_window.id && w.id != pane.id && w.rect.right - w.rect.left >= 400 &&
+            w.rect.right - w.rect.left < 600)
+          scrap = w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(scrap.id, 0u) << "the scrap's pane" << program.Errors();
+    WaitForWindowDrawn(scrap);
+    const int32_t sw = scrap.rect.right - scrap.rect.left;
+    const int32_t sh = scrap.rect.bottom - scrap.rect.top;
+    const int32_t row = sh / 2;
+    ASSERT_TRUE(plat::MovePointerForTesting(scrap.rect.left + sw / 4, scrap.rect.top + row));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    for (int32_t i = 0; i <= 20; ++i) {
+      ASSERT_TRUE(plat::MovePointerForTesting(scrap.rect.left + sw / 4 + i * sw / 40, scrap.rect.top + row));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+    int32_t onScrap = 0;
+    const auto paintedEnd = Clock::now() + std::chrono::seconds(20);
+    while (onScrap < 100 && Clock::now() < paintedEnd) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const std::vector<uint32_t> pixels = plat::ReadBackOtherClientWindowForTesting(scrap.id, sw, sh);
+      onScrap = 0;
+      for (int32_t x = 0; x < sw; ++x)
+        onScrap += LooksGreen(pixels[static_cast<size_t>(row) * static_cast<size_t>(sw) + static_cast<size_t>(x)]) ? 1 : 0;
+    }
+    EXPECT_GT(onScrap, 100) << "the stroke on the scrap";
+
     // Saved, the painting closes without asking.
     ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -194,6 +253,8 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     std::vector<uint32_t> shown;
     const plat::OtherClientWindow pane = WaitForReferenceWindow(main_window, &shown);
     EXPECT_NE(pane.id, 0u) << "the reference comes back with the painting" << program.Errors();
+    // The scrap with it: a second pane.
+    EXPECT_TRUE(WaitForOtherWindows(main_window, 2)) << "the scrap comes back too";
     CloseAndExpectCleanEnd(program, main_window);
   }
 }

@@ -274,7 +274,8 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
       if (reference_manager_ != nullptr) {
         CDocument* front = FrontDocument();
         if (id == cmd::kAddScrap) {
-          reference_manager_->AddScrap(front);
+          const ResultCode added = reference_manager_->AddScrap(front);
+          if (!IsSuccess(added)) ReportErrorText(kResultCreateFailed, static_cast<uint32_t>(added));
         } else {
           reference_manager_->AddView(front);
         }

@@ -14,6 +14,7 @@
 #include "app/document/document.h"
 #include "app/document/reference_record.h"
 #include "app/ui/panes/reference_pane.h"
+#include "app/ui/panes/scrap_reference.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "framework/core/file_stream.h"
@@ -187,18 +188,28 @@ ResultCode CTN3ReferenceManager::CreateFromImage(CImage* image, CDocument* docum
 ResultCode CTN3ReferenceManager::CreateFromRecord(vCStream* stream, int64_t limit, int32_t kind,
                                                   CDocument* document) {
   if (stream == nullptr) return kResultBadParameter;
-  // Scraps and views are not made yet: their records are passed over.
-  if (kind != reference_kind::kPicture) return kResultSuccess;
-  auto* reference = new CTN2Reference();
+  // Views are not made yet: their records are passed over.
+  if (kind == reference_kind::kView) return kResultSuccess;
+  auto* scrap = kind == reference_kind::kScrap ? new CScrapReference() : nullptr;
+  CTN2Reference* reference = scrap != nullptr ? scrap : new CTN2Reference();
   if (reference == nullptr) return kResultCreateFailed;
   ResultCode code = reference->ReadRecord(stream, limit);
-  if (code == kResultSuccess && reference->GetImage() == nullptr) code = kResultInvalidFile;
+  const bool content = scrap != nullptr ? scrap->GetScrapCanvas() != nullptr : reference->GetImage() != nullptr;
+  if (code == kResultSuccess && !content) code = kResultInvalidFile;
   if (code != kResultSuccess) {
     reference->destroy(1);
     return code;
   }
   // Reading a painting does not modify it.
   return ShowMade(reference, document, nullptr);
+}
+
+ResultCode CTN3ReferenceManager::AddScrap(CDocument* document) {
+  auto* scrap = new CScrapReference();
+  if (scrap == nullptr) return static_cast<ResultCode>(kNotMadeText);
+  if (ShowMade(scrap, document, nullptr) != kResultSuccess) return static_cast<ResultCode>(kNotMadeText);
+  (void)SendToBackboneFlagged(kPaintingModified, this, 0, 0);
+  return kResultSuccess;
 }
 
 ResultCode CTN3ReferenceManager::DeleteReferences(CTN2Reference* reference) {

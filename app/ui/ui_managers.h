@@ -48,8 +48,8 @@ class vCStream;
 // (a reference's place in the list is the index scripts record). It makes
 // them from a picture file or stream, from an image and from the records of
 // a painting being opened, deletes, shows and hides them, shows only those of
-// the document in front and deletes a document's with it. Scraps and views
-// of the painting are not made yet.
+// the document in front and deletes a document's with it. Scraps are small
+// canvases of their own; views of the painting are not made yet.
 class CTN3ReferenceManager : public CTN3UIBaseObject {
  public:
   ~CTN3ReferenceManager() override;
@@ -86,8 +86,10 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
   ResultCode ShowReference(int32_t visible, int32_t index = -1);
   void OnDocumentActivated(CDocument* document);
   void OnDocumentClosed(const vCCmdTarget* document);
-  // A scrap reference or a view of the document: not made yet.
-  void AddScrap(CDocument* document) { (void)document; }
+  // A new scrap reference of the document; 0xB2D05EF2 when its pane cannot
+  // be made or shown.
+  ResultCode AddScrap(CDocument* document);
+  // A view of the document's painting: not made yet.
   void AddView(CDocument* document) { (void)document; }
   // Loads a reference image from the file (none: the user chooses) for the
   // sender; 0, also when the user cancels, or the string id of the failure.

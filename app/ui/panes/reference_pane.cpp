@@ -248,7 +248,7 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
       card_ = nullptr;
       return kResultCreateFailed;
     }
-    CWidget* strip = CreateWidgetByName(vCString(u"ReferenceStrip"), nullptr);
+    CWidget* strip = CreateWidgetByName(vCString(StripName()), nullptr);
     strip_ = dynamic_cast<CCoWidget*>(strip);
     if (strip_ == nullptr) {
       if (strip != nullptr) strip->destroy(1);
@@ -277,7 +277,10 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
     strip_->AddEventMask(kMaskLeft, 1);
     title_ = dynamic_cast<CTxWidget*>(strip_->FindById(kTitle));
     if (title_ != nullptr) (void)title_->SetText(GetReferenceName(), 1, 0);
-    if (CWidget* menu = strip_->FindById(kMenuButton)) (void)AddBorderlessButton(menu, kMenuButton, 0, -1);
+    // The strip's buttons: the menu, and a scrap's undo and redo.
+    for (const int32_t id : {kMenuButton, 151039, 151041, 151042}) {
+      if (CWidget* button = strip_->FindById(id)) (void)AddBorderlessButton(button, id, 0, -1);
+    }
     if (CWidget* pan = strip_->FindById(kPanButton)) {
       pan->SetLeftDownHandler(&ReferenceHandlers::PanLeft, this);
       pan->AddEventMask(kMaskLeft, 1);
@@ -381,6 +384,7 @@ ResultCode CTN2Reference::OnMenuChoice(int32_t text_list_id, int64_t value) {
 // ---- the kinds ----
 
 uint32_t CTN2Reference::GetRecordTag() const { return reference_tag::kPicture; }
+const char16_t* CTN2Reference::StripName() const { return u"ReferenceStrip"; }
 int32_t CTN2Reference::GetMenuId() const { return kKindMenus[std::clamp(kind, 0, 2)]; }
 vCString CTN2Reference::GetReferenceName() const { return name_; }
 
@@ -671,10 +675,9 @@ int32_t CTN2Reference::SampleAt(Vec2 source_point) {
   return 1;
 }
 
-void CTN2Reference::CarryWindow() {
+void CTN2Reference::CarryWindow(Point start) {
   CAppBase* app = GetApp();
   if (app == nullptr || window == nullptr) return;
-  const Point start = app->GetCursorPosition();
   const Rect at = window->GetClientScreenRect();
   while (app->IsPrimaryButtonDown() != 0) {
     (void)app->YieldToMessages(1);
@@ -684,9 +687,11 @@ void CTN2Reference::CarryWindow() {
   }
 }
 
-int32_t CTN2Reference::OnHandlePress(Point) {
+int32_t CTN2Reference::OnHandlePress(Point point) {
+  // The pane follows the pointer from where the press was.
+  if (handle_ != nullptr) handle_->LocalToScreen(&point);
   if (handle_ != nullptr) handle_->SetVisible(0, 1);
-  CarryWindow();
+  CarryWindow(point);
   if (handle_ != nullptr) handle_->SetVisible(1, 1);
   NotifyChanged();
   return 1;
@@ -725,6 +730,9 @@ int32_t CTN2Reference::OnCardPress(Point point) {
   }
   const int32_t region = HitRegion(point);
   if (region == kOutside) return 0;
+  // Where the press was on the screen: a carry follows the pointer from there.
+  Point pressed = point;
+  card_->LocalToScreen(&pressed);
   if (root != nullptr) root->PushModal(card_);
   if (handle_ != nullptr) handle_->SetVisible(0, 1);
   Point last = app->GetCursorPosition();
@@ -762,7 +770,7 @@ int32_t CTN2Reference::OnCardPress(Point point) {
       } else {
         if (root != nullptr) (void)root->PopModal();
         root = nullptr;
-        CarryWindow();
+        CarryWindow(pressed);
         break;
       }
       last = now;
@@ -771,7 +779,7 @@ int32_t CTN2Reference::OnCardPress(Point point) {
     // The edges and the strip's band carry the pane.
     if (root != nullptr) (void)root->PopModal();
     root = nullptr;
-    CarryWindow();
+    CarryWindow(pressed);
   }
   if (image_widget_ != nullptr) image_widget_->InvalidateFrame(1);
   NotifyChanged();

@@ -172,7 +172,7 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   // Shows or hides the pane, keeping the wish and telling the interface.
   void SetShown(int32_t shown, int32_t redraw);
   // The reference's own menu at the widget (null: at the pointer).
-  ResultCode ShowMenu(CWidget* at);
+  virtual ResultCode ShowMenu(CWidget* at);
   // Whether the reference shows: its window, else its root widget.
   bool IsReferenceShown() const;
   // Tells the backbone the picture or placement changed.
@@ -203,14 +203,17 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   ReferencePlacement initial;
 
  protected:
+  // The strip's layout under the card.
+  virtual const char16_t* StripName() const;
   // The card's press: sampling, panning, zooming, resizing or carrying.
-  int32_t OnCardPress(Point point);
+  virtual int32_t OnCardPress(Point point);
   int32_t OnCardRightPress(Point point);
   int32_t OnHandlePress(Point point);
   // Runs the button drag of the pan or zoom button.
   int32_t OnButtonDrag(int32_t button_id);
-  // Carries the pane's window with the pointer until the button goes up.
-  void CarryWindow();
+  // Carries the pane's window with the pointer until the button goes up, from
+  // the screen point where the press was.
+  void CarryWindow(Point start);
   // Where the pane stands over the main window: its window's centre over the
   // main window's root size.
   Vec2 RelativePosition() const;

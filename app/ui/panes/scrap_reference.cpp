@@ -1,0 +1,226 @@
+#include "app/ui/panes/scrap_reference.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/controls/borderless_button.h"
+#include "app/ui/controls/control.h"
+#include "app/ui/menu_manager.h"
+#include "app/ui/ui_manager.h"
+#include "framework/core/array.h"
+#include "framework/imaging/image.h"
+#include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/widget.h"
+#include "platform/events.h"
+
+using namespace scrap_reference;
+
+namespace {
+
+constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
+constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;
+// The tools a press on the scrap does not paint with: the colour sampler,
+// the move, rotate and zoom tools, the text tool and the selection.
+bool PaintsOnScrap(int32_t tool) {
+  return tool != 4909 && (tool < 4910 || tool > 4912) && tool != 4919 && tool != 4922;
+}
+
+}  // namespace
+
+CScrapReference::CScrapReference() { kind = reference_kind::kScrap; }
+
+CScrapReference::~CScrapReference() {
+  // The picture is the canvas's: the pane lets it go with the canvas.
+  SetImageShared(1);
+  if (scrap_ != nullptr) scrap_->destroy(1);
+  scrap_ = nullptr;
+}
+
+const char16_t* CScrapReference::StripName() const { return u"ScrapStrip"; }
+uint32_t CScrapReference::GetRecordTag() const { return reference_tag::kScrap; }
+int32_t CScrapReference::GetMenuId() const { return kMenu; }
+vCString CScrapReference::GetReferenceName() const { return vCString(); }
+
+ResultCode CScrapReference::MakeScrap() {
+  auto* scrap = new CScrapCanvas();
+  if (scrap == nullptr) return kResultCreateFailed;
+  scrap->owner = this;
+  const ResultCode code = scrap->Initialise(scrap_canvas::kNewSide, scrap_canvas::kNewSide);
+  if (code != kResultSuccess) {
+    scrap->destroy(1);
+    return code;
+  }
+  if (scrap_ != nullptr) scrap_->destroy(1);
+  scrap_ = scrap;
+  return kResultSuccess;
+}
+
+ResultCode CScrapReference::Setup(int32_t zero, int32_t refresh, int32_t, int32_t) {
+  if (scrap_ == nullptr) {
+    const ResultCode made = MakeScrap();
+    if (made != kResultSuccess) return made;
+    // The scrap at its size, a larger one fitted into 400 by 400.
+    const int32_t w = scrap_->width;
+    const int32_t h = scrap_->height;
+    const double side = scrap_canvas::kNewSide;
+    const double scale = w > side || h > side ? std::min(side / w, side / h) : 1.0;
+    initial.areaWidth = std::max(1, static_cast<int32_t>(std::lround(w * scale)));
+    initial.areaHeight = std::max(1, static_cast<int32_t>(std::lround(h * scale)));
+    initial.positionX = -1.0f;
+  }
+  if (scrap_->displayImage == nullptr) return kResultBadParameter;
+  SetImage(scrap_->displayImage);
+  SetImageShared(1);
+  const ResultCode code = CTN2Reference::Setup(zero, refresh, 0, 0);
+  UpdateUndoButtons(0);
+  return code;
+}
+
+void CScrapReference::OnScrapChanged(const Rect&) { (void)RenderView(1); }
+
+void CScrapReference::UpdateUndoButtons(int32_t redraw) {
+  if (strip_ == nullptr) return;
+  const struct {
+    int32_t id;
+    int32_t can;
+  } buttons[] = {{kUndoButton, scrap_ != nullptr ? scrap_->CanUndo() : 0},
+                 {kRedoButton, scrap_ != nullptr ? scrap_->CanRedo() : 0}};
+  for (const auto& b : buttons) {
+    CTN3Control* control = FindControl(b.id);
+    if (control != nullptr) (void)control->SetActive(b.can != 0 ? 1 : 0, 1, 0);
+    if (CWidget* widget = strip_->FindById(b.id)) widget->SetOpacity(b.can != 0 ? 160 : 60, 0);
+  }
+  if (redraw != 0) strip_->InvalidateFrame(1);
+}
+
+ResultCode CScrapReference::OnButton(CTN3Control* control, Point point) {
+  if (control == nullptr || scrap_ == nullptr) return kResultSuccess;
+  switch (control->GetControlId()) {
+    case kMenuButton:
+      return ShowMenu(nullptr);
+    case kUndoButton:
+    case kRedoButton: {
+      const ResultCode code = scrap_->ApplyUndo(control->GetControlId() == kUndoButton ? 1 : 0);
+      NotifyChanged();
+      UpdateUndoButtons(1);
+      return code;
+    }
+    default:
+      return CTN2Reference::OnButton(control, point);
+  }
+}
+
+ResultCode CScrapReference::OnMenuChoice(int32_t text_list_id, int64_t value) {
+  if (text_list_id != kMenu || scrap_ == nullptr) return kResultSuccess;
+  ResultCode code = kResultSuccess;
+  switch (static_cast<int32_t>(value)) {
+    case kUndo:
+      code = scrap_->ApplyUndo(1);
+      break;
+    case kRedo:
+      code = scrap_->ApplyUndo(0);
+      break;
+    case kClear:
+      code = scrap_->HandleMessage(scrap_canvas::kClear, this, 0, 0, 1);
+      break;
+    default:
+      return CTN2Reference::OnMenuChoice(text_list_id, value);
+  }
+  NotifyChanged();
+  UpdateUndoButtons(1);
+  return code;
+}
+
+ResultCode CScrapReference::ShowMenu(CWidget* at) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  if (menus == nullptr) return kResultSuccess;
+  vCArray<int32_t> checked;
+  vCArray<int32_t> disabled;
+  if (!IsReferenceShown()) (void)checked.Add(reference_pane::kHide);
+  if (scrap_ == nullptr || scrap_->CanUndo() == 0) (void)disabled.Add(kUndo);
+  if (scrap_ == nullptr || scrap_->CanRedo() == 0) (void)disabled.Add(kRedo);
+  CTN3MenuInfo info;
+  info.menu_resource_id = kMenu;
+  info.anchor_widget = at;
+  info.checked_ids = &checked;
+  info.disabled_ids = &disabled;
+  const ResultCode shown = menus->ShowPopupMenu(&info, this);
+  info.checked_ids = nullptr;
+  info.disabled_ids = nullptr;
+  checked.Free();
+  disabled.Free();
+  return shown;
+}
+
+ResultCode CScrapReference::WriteReferenceContent(vCStream* stream) {
+  return scrap_ != nullptr ? scrap_->WriteEmbedded(stream) : kResultSuccess;
+}
+
+ResultCode CScrapReference::ReadReferenceContent(vCStream* stream, uint32_t tag, int64_t size) {
+  if (tag != scrap_canvas::kEmbeddedPainting) return kResultSuccess;
+  auto* scrap = new CScrapCanvas();
+  if (scrap == nullptr) return kResultCreateFailed;
+  scrap->owner = this;
+  ResultCode code = scrap->Initialise(scrap_canvas::kNewSide, scrap_canvas::kNewSide);
+  if (code == kResultSuccess) code = scrap->ReadEmbedded(stream, size);
+  if (code != kResultSuccess) {
+    scrap->destroy(1);
+    return code;
+  }
+  if (scrap_ != nullptr) scrap_->destroy(1);
+  scrap_ = scrap;
+  return kResultSuccess;
+}
+
+ResultCode CScrapReference::PaintStroke(CToolBase* tool, Point from, const Point* path, int32_t count) {
+  if (scrap_ == nullptr || tool == nullptr) return kResultSuccess;
+  ResultCode code = scrap_->PenDown(ContainerToSource(from), tool, 1.0f);
+  if (code != kResultSuccess || scrap_->IsStrokeRunning() == 0) return code;
+  Point last = from;
+  if (path != nullptr) {
+    for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
+      last = path[i];
+      code = scrap_->PenMove(ContainerToSource(last), 1.0f);
+    }
+  } else if (CAppBase* app = GetApp()) {
+    while (app->IsPrimaryButtonDown() != 0 && scrap_ != nullptr && card_ != nullptr) {
+      (void)app->YieldToMessages(1);
+      if (scrap_ == nullptr || card_ == nullptr) return kResultSuccess;
+      Point now = app->GetCursorPosition();
+      card_->ScreenToLocal(&now);
+      if (now.x == last.x && now.y == last.y) continue;
+      last = now;
+      code = scrap_->PenMove(ContainerToSource(now), 1.0f);
+      if (code != kResultSuccess) break;
+    }
+  }
+  const ResultCode ended = scrap_->PenUp(ContainerToSource(last), 1.0f);
+  NotifyChanged();
+  UpdateUndoButtons(1);
+  return code != kResultSuccess ? code : ended;
+}
+
+int32_t CScrapReference::OnCardPress(Point point) {
+  const bool alt = plat::GetKeyState(plat::kVirtualKeyMenu) < 0;
+  const bool space = plat::GetKeyState(0x20) < 0;  // Space
+  CAppBase* app = GetApp();
+  const bool modified = app != nullptr && (app->IsShiftDown() != 0 || app->IsControlDown() != 0);
+  if (scrap_ == nullptr || alt || space || modified || HitRegion(point) != reference_region::kPicture)
+    return CTN2Reference::OnCardPress(point);
+  int32_t toolId = -1;
+  const int64_t idParam = ParamFromPointer(&toolId);
+  (void)SendToBackbone(kCurrentToolId, this, ParamLow(idParam), ParamHigh(idParam));
+  if (!PaintsOnScrap(toolId)) return CTN2Reference::OnCardPress(point);
+  CToolBase* tool = nullptr;
+  const int64_t toolParam = ParamFromPointer(&tool);
+  (void)SendToBackbone(kCurrentToolObject, this, ParamLow(toolParam), ParamHigh(toolParam));
+  if (tool == nullptr) return 1;
+  auto* root = card_ != nullptr ? static_cast<CBackdrop*>(card_->GetRootBackdrop()) : nullptr;
+  if (root != nullptr) root->PushModal(card_);
+  (void)PaintStroke(tool, point, nullptr, 0);
+  if (root != nullptr) (void)root->PopModal();
+  return 1;
+}
