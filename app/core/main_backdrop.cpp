@@ -12,6 +12,7 @@
 #include "app/document/document_manager.h"
 #include "app/document/script_manager.h"
 #include "app/tools/perspective/perspective_guides.h"
+#include "app/tools/stencils/ruler_rendering.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_resources.h"
@@ -94,6 +95,8 @@ CKDWBackdrop::~CKDWBackdrop() {
   delete selectionViewImage_;
   selectionViewImage_ = nullptr;
   sizeListeners_.Free();
+  // The rulers' glyphs are the program's; they go with the main window.
+  ClearRulerGlyphs();
 }
 
 CXFormOverlayManager* CKDWBackdrop::Overlay() const {

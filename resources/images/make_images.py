@@ -279,6 +279,24 @@ def stencil_pin(x, y, w=24, h=48):
     return (0, 0, 0, 0)
 
 
+def ruler_end_cap(x, y, w=40, h=8):
+    # The steel cap across a ruler's end: a rounded bar, light along its
+    # upper edge and darker below, with a dark rim; laid along each short
+    # end of the ruler.
+    r = h / 2.0
+    px, py = x + 0.5, y + 0.5
+    cx = min(max(px, r), w - r)
+    d = math.hypot(px - cx, py - r)
+    inside = clamp((r - d) * 255)
+    if inside == 0:
+        return (0, 0, 0, 0)
+    if d > r - 1.2:
+        return (60, 62, 68, inside)
+    shade = 1.0 - py / h
+    grey = 120 + 110 * shade
+    return (clamp(grey), clamp(grey + 2), clamp(grey + 8), inside)
+
+
 def notice_icon(kind):
     # 24 x 24 glyphs on a round plate: an eye struck through (hidden), a bar
     # (blocked), a brush struck through (tool), a hand (stop), a padlock.
@@ -1649,6 +1667,7 @@ if __name__ == "__main__":
     write_png("ring", 32, 32, ring)
     write_png("clone_marker", 24, 24, clone_marker)
     write_png("stencil_pin", 24, 48, stencil_pin)
+    write_png("ruler_end_cap", 40, 8, ruler_end_cap)
     write_png("toggle_knob_off", 16, 16, toggle_knob(False))
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))

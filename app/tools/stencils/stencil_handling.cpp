@@ -206,19 +206,34 @@ struct LengthGrab {
   float offset = 0.0f;
 };
 
+// The view points of a ruler's two ends: the grabbed one (1 the end in the
+// direction of its turn, 0 the other) and the opposite one.
+void RulerEnds(const StencilDrag& d, int32_t end, Vec2* axis, Vec2* grabbed, Vec2* opposite) {
+  const CFrisketWidget* w = d.widget;
+  const double angle = (static_cast<double>(w->Rot) + d.viewTurn) * kTwoPi;
+  *axis = Vec2{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+  const float side = end > 0 ? 1.0f : -1.0f;
+  const float half = w->Len * w->Scale * d.zoom / 2.0f;
+  const Vec2 centre = w->ViewPointOf(w->Loc);
+  *grabbed = Vec2{centre.x + axis->x * side * half, centre.y + axis->y * side * half};
+  *opposite = Vec2{centre.x - axis->x * side * half, centre.y - axis->y * side * half};
+}
+
+// How far from the end the press took hold of it: the end then keeps that
+// distance from the pointer.
+void GrabEnd(const StencilDrag& d, int32_t end, LengthGrab* grab) {
+  Vec2 axis, grabbed, opposite;
+  RulerEnds(d, end, &axis, &grabbed, &opposite);
+  grab->offset = Distance(opposite, d.anchor) - Distance(opposite, grabbed);
+  grab->started = 1;
+}
+
 void LengthStep(StencilDrag* d, int32_t end, LengthGrab* grab, Vec2 cursor) {
   CFrisketWidget* w = d->widget;
-  const double angle = (static_cast<double>(w->Rot) + d->viewTurn) * kTwoPi;
-  const Vec2 axis{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+  if (grab->started == 0) GrabEnd(*d, end, grab);
+  Vec2 axis, grabbed, opposite;
+  RulerEnds(*d, end, &axis, &grabbed, &opposite);
   const float side = end > 0 ? 1.0f : -1.0f;
-  const float half = w->Len * w->Scale * d->zoom / 2.0f;
-  const Vec2 centre = w->ViewPointOf(w->Loc);
-  const Vec2 grabbed{centre.x + axis.x * side * half, centre.y + axis.y * side * half};
-  const Vec2 opposite{centre.x - axis.x * side * half, centre.y - axis.y * side * half};
-  if (grab->started == 0) {
-    grab->started = 1;
-    grab->offset = Distance(opposite, cursor) - Distance(opposite, grabbed);
-  }
   const float factor = d->zoom * w->Scale;
   if (!(factor > 0.0f)) return;
   float length = (Distance(opposite, cursor) - grab->offset) / factor;
@@ -325,6 +340,7 @@ ResultCode CTN3FrisketManager::DragStencil(CFrisketWidget* w, CWidget** out, Poi
   w->FadeIn(0);
   Lift(w);
   LengthGrab grab;
+  if (end >= 0) GrabEnd(d, end, &grab);
   const auto step = [&](Vec2 cursor) {
     if (end >= 0) {
       if (!AltDown()) RotateStep(&d, cursor);

@@ -223,6 +223,42 @@ TEST(StencilHandling, ARightClickOpensTheStencilsMenuWithItsChecksAndARulersDisa
   EXPECT_EQ(ui.menus.size(), 2u);
 }
 
+TEST(StencilHandling, ARulersEndTurnsAndLengthensItWhileTheOtherEndStays) {
+  Bench bench(400, 200);
+  DragApp app;
+  CFrisketWidget* ruler =
+      bench.manager.AddStencil(nullptr, kStencilRuler, kStencilEdge, vCString(), &bench.canvas, 200, 100);
+  ASSERT_NE(ruler, nullptr);
+  ruler->Loc = Vec2{0, 0};
+  ruler->Pin = Vec2{};
+  ruler->Len = 200.0f;
+  ASSERT_EQ(ruler->SetScale(1.0f, 0, 1), kResultSuccess);
+  // The right end lies at view x 300; the left one at 100.
+  CWidget* out = nullptr;
+  const Point onEnd{300 - ruler->GetFrame().left - 4, 100 - ruler->GetFrame().top};
+  ASSERT_EQ(ruler->HitRulerEnd(onEnd), 1);
+  // Alt holds the turn: the end only slides out by 50 pixels.
+  app.Start(Path(Point{296, 100}, Point{346, 100}), false, {plat::kVirtualKeyMenu});
+  int32_t taken = 0;
+  ASSERT_EQ(bench.manager.DragStencil(ruler, &out, onEnd, &taken), kResultSuccess);
+  EXPECT_EQ(taken, 1);
+  EXPECT_NEAR(ruler->Len, 250.0f, 1e-3f);
+  EXPECT_NEAR(ruler->Loc.x - ruler->Len / 2.0f, -100.0f, 1e-3f) << "the left end stays";
+  EXPECT_NEAR(ruler->Loc.x + ruler->Pin.x, 0.0f, 1e-3f) << "the pin stays on its point";
+  EXPECT_FLOAT_EQ(ruler->Rot, 0.0f);
+
+  // Ctrl holds the length: the end pulled down round the pin (the middle)
+  // turns the ruler.
+  const Vec2 pinView = ruler->ViewPointOf(Vec2{ruler->Loc.x + ruler->Pin.x, ruler->Loc.y + ruler->Pin.y});
+  const Point grip{static_cast<int32_t>(pinView.x) + 140, static_cast<int32_t>(pinView.y)};
+  const Point local{grip.x - ruler->GetFrame().left, grip.y - ruler->GetFrame().top};
+  ASSERT_EQ(ruler->HitRulerEnd(local), 1);
+  app.Start({grip, Round(pinView, 140, 10), Round(pinView, 140, 30)}, false, {plat::kVirtualKeyControl});
+  ASSERT_EQ(bench.manager.DragStencil(ruler, &out, local, &taken), kResultSuccess);
+  EXPECT_NEAR(ruler->Rot, 30.0f / 360.0f, 0.003f);
+  EXPECT_NEAR(ruler->Len, 250.0f, 1e-3f);
+}
+
 TEST(StencilHandling, AGestureScalesTurnsAndMovesFromItsStart) {
   Bench bench(200, 160);
   CFrisketWidget* w = bench.Place(Solid(40, 40, 255), kStencilMask, 100, 80);

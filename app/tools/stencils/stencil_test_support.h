@@ -8,6 +8,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_view_test_support.h"
+#include "app/tools/stencils/ruler_rendering.h"
 #include "app/tools/stencils/stencil_manager.h"
 #include "framework/core/file_types.h"
 #include "framework/imaging/image.h"
@@ -90,6 +91,8 @@ struct Bench {
   ~Bench() {
     // The host would destroy the widgets after the manager; they leave first.
     (void)manager.HandleMessage(stencil_msg::kDeleteAll, nullptr, 0, 0, 1);
+    // The rulers' glyphs are the program's: no test leaves them behind.
+    ClearRulerGlyphs();
     canvas.viewWidget = nullptr;
     canvas.document = nullptr;
     SetGlobalUIManager(nullptr);

@@ -493,9 +493,9 @@ ResultCode CFrisketWidget::UpdateOutline(int32_t refresh) {
     ResultCode code = kResultSuccess;
     if (kind == kStencilBitmap) {
       code = RenderBitmap(GetImage());
+    } else if (kind == kStencilRuler) {
+      code = RenderRuler(GetImage());
     } else if (CImage* overlay = GetImage(); overlay != nullptr && overlay->HasPixels() != 0) {
-      // The ruler's face is drawn with the ruler's rendering; until then the
-      // overlay stays clear.
       overlay->ClearPixels();
     }
     if (code != kResultSuccess) return code;

@@ -178,6 +178,10 @@ class CFrisketWidget : public CImWidget {
   ResultCode RenderMask(CImage16* mask, const Rect& rect);
   // The bitmap stencil's overlay, drawn into the image (the widget's own).
   ResultCode RenderBitmap(CImage* overlay);
+  // The ruler's face (ruler_rendering.cpp): the shaded bar with its border,
+  // the scales of its long edges in their units, the unit label and the end
+  // caps; 5 when the overlay's pixels cannot be reached.
+  ResultCode RenderRuler(CImage* overlay);
   // The stencil fitted into an image (previews).
   ResultCode RenderToImage(CImage* image);
 
