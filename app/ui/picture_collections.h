@@ -36,9 +36,9 @@ void WriteStateWithSettings(CTN3ResourceCollection* collection, uint32_t message
 
 // Lets the user choose a picture at the location and copies it, never over a
 // file already there, into the category's folder; the category then rereads
-// its folder and the sender tells the UI manager. 24 without a collection or
-// such a category, else 0: failures are shown to the user, a cancelled
-// choice ends silently.
+// its folder and the sender tells the UI manager (with the message, 0xFF001158
+// unless given). 24 without a collection or such a category, else 0: failures
+// are shown to the user, a cancelled choice ends silently.
 ResultCode ImportPictureIntoCategory(CTN3ResourceCollection* collection, int32_t category_key, FileLocationId location,
                                      CTN3UIManager* ui, vCCmdTarget* sender,
                                      uint32_t changed_message = kMessageCategoryChanged);

@@ -1,8 +1,9 @@
 #pragma once
 // The UI manager's answers to what the stencils' handling asks of it
 // (app/tools/stencils/stencil_manager.h): a command run as the user would
-// run it, the menus' text lists and the pop-up menu. The UI manager keeps
-// one for its life; it is registered while it lives.
+// run it, the menus' text lists, the pop-up menu, the prompt of a typed
+// turn, the toolbox item of a stencil and the stencil library's dialog.
+// The UI manager keeps one for its life; it is registered while it lives.
 //
 // Main thread only.
 #include <cstdint>
@@ -22,7 +23,30 @@ class CTN3StencilUIServices final : public CStencilUIServices {
   CTextList* LoadTextList(int32_t id) override;
   ResultCode ShowPopupMenu(CTextList* list, int32_t menuId, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
                            vCCmdTarget* target) override;
+  ResultCode ShowRotationPrompt(CFrisketWidget* stencil, int32_t degrees, Point at) override;
+  ResultCode AddToToolbox(CFrisketWidget* stencil) override;
+  ResultCode ShowAddToLibrary(CFrisketWidget* stencil) override;
 
  private:
+  // Hears the rotation prompt's answer and hands its text to the stencil it
+  // was asked for, when that stencil is still there.
+  class RotationAnswer : public vCCmdTarget {
+   public:
+    ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                             int32_t set) override;
+    CFrisketWidget* stencil = nullptr;
+  };
+
+  // Hears the add-to-category dialog's answer for the stencil library and
+  // writes the stencil's bitmap to the chosen file there.
+  class LibraryAnswer : public vCCmdTarget {
+   public:
+    ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high,
+                             int32_t set) override;
+    CFrisketWidget* stencil = nullptr;
+  };
+
   CTN3UIManager* ui_;
+  RotationAnswer rotationAnswer_;
+  LibraryAnswer libraryAnswer_;
 };

@@ -109,6 +109,7 @@ CTN3UIManager::~CTN3UIManager() {
   DeleteMember(spotlight_editor_);
   DeleteMember(recording_object_);
   DeleteMember(pattern_manager_);
+  DeleteMember(stencil_library_);
   DeleteMember(brush_bitmap_manager_);
   DeleteMember(pending_script_);
   DeleteMember(sound_);
@@ -353,6 +354,11 @@ ResultCode CTN3UIManager::CreateManagers() {
   }
   if (swatch_manager_ == nullptr) {
     if (!make(swatch_manager_) || !check(swatch_manager_, swatch_manager_->Initialise())) return kResultCreateFailed;
+  }
+  if (stencil_library_ == nullptr) {
+    if (!make(stencil_library_)) return kResultCreateFailed;
+    // Without its folders the library stays, its menu without categories.
+    (void)stencil_library_->Initialise();
   }
   if (pattern_manager_ == nullptr) {
     if (!make(pattern_manager_)) return kResultCreateFailed;

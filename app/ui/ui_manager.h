@@ -250,6 +250,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3PresetManager* GetPresetManager() const { return preset_manager_; }
   CTN4PatternManager* GetPatternManager() const { return pattern_manager_; }
   CTN5BrushBitmapManager* GetBrushBitmapManager() const { return brush_bitmap_manager_; }
+  CTN3StencilLibrary* GetStencilLibrary() const { return stencil_library_; }
   CTN3ReferenceManager* GetReferenceManager() const { return reference_manager_; }
   CTN2CursorManager* GetCursorManager() const { return cursor_manager_; }
   CTN3DropManager* GetDropManager() const { return drop_manager_; }
@@ -587,6 +588,7 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   CTN3CanvasPresetManager* canvas_preset_manager_ = nullptr;
   CTN3SwatchManager* swatch_manager_ = nullptr;
   CTN4PatternManager* pattern_manager_ = nullptr;
+  CTN3StencilLibrary* stencil_library_ = nullptr;
   CTN5BrushBitmapManager* brush_bitmap_manager_ = nullptr;
   CTN4Workbench* workbench_ = nullptr;
   CTN4Toolbox* toolbox_ = nullptr;

@@ -21,6 +21,7 @@
 #include "app/ui/pods/pod_manager.h"
 #include "app/document/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
+#include "app/ui/stencil_library.h"
 #include "app/ui/swatch_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/workbench.h"

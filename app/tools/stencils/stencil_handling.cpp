@@ -33,20 +33,8 @@ constexpr uint32_t kRemoveSpecificStencil = 0xB2DFA1E6u;
 // The right button's dead zone round the press, in view pixels.
 constexpr int32_t kDeadZone = 4;
 
-// The stencil's context menus and the ruler's unit sub-menus.
-constexpr int32_t kStencilMenu = 51200;
-constexpr int32_t kRulerMenu = 51201;
-constexpr int32_t kRulerUnitsAMenu = 51202;
-constexpr int32_t kRulerUnitsBMenu = 51203;
-constexpr int32_t kHiddenItem = static_cast<int32_t>(0xB2D05F66u);
-constexpr int32_t kModeItems[3] = {static_cast<int32_t>(0xB2D05F5Eu), static_cast<int32_t>(0xB2D05F5Du),
-                                   static_cast<int32_t>(0xB2D05F5Fu)};
-constexpr int32_t kUnitAItems[4] = {static_cast<int32_t>(0xB2D060F6u), static_cast<int32_t>(0xB2D060F3u),
-                                    static_cast<int32_t>(0xB2D060F5u), static_cast<int32_t>(0xB2D060F4u)};
-constexpr int32_t kUnitBItems[4] = {static_cast<int32_t>(0xB2D060FAu), static_cast<int32_t>(0xB2D060F7u),
-                                    static_cast<int32_t>(0xB2D060F9u), static_cast<int32_t>(0xB2D060F8u)};
 // A ruler has neither an inverted face nor a bitmap for the library.
-constexpr int32_t kRulerDisabledItems[2] = {static_cast<int32_t>(0xB2D05F62u), static_cast<int32_t>(0xB2D05F63u)};
+constexpr uint32_t kRulerDisabledItems[2] = {kStencilInvertItem, kStencilAddToLibraryItem};
 
 CStencilUIServices* g_stencilUIServices = nullptr;
 
@@ -465,12 +453,13 @@ ResultCode CTN3FrisketManager::ShowStencilMenu(CFrisketWidget* w) {
     return kResultCreateFailed;
   vCArray<int32_t> checked;
   vCArray<int32_t> disabled;
-  if (w->IsVisible() == 0) (void)checked.Add(kHiddenItem);
-  if (w->Mode >= 0 && w->Mode <= 2) (void)checked.Add(kModeItems[w->Mode]);
+  const auto tick = [&](uint32_t item) { (void)checked.Add(static_cast<int32_t>(item)); };
+  if (w->IsVisible() == 0) tick(kStencilHideItem);
+  if (w->Mode >= 0 && w->Mode <= 2) tick(kStencilModeItems[w->Mode]);
   if (ruler) {
-    if (w->UnitA >= 0 && w->UnitA <= 3) (void)checked.Add(kUnitAItems[w->UnitA]);
-    if (w->UnitB >= 0 && w->UnitB <= 3) (void)checked.Add(kUnitBItems[w->UnitB]);
-    for (const int32_t item : kRulerDisabledItems) (void)disabled.Add(item);
+    if (w->UnitA >= 0 && w->UnitA <= 3) tick(kStencilUnitAItems[w->UnitA]);
+    if (w->UnitB >= 0 && w->UnitB <= 3) tick(kStencilUnitBItems[w->UnitB]);
+    for (const uint32_t item : kRulerDisabledItems) (void)disabled.Add(static_cast<int32_t>(item));
   }
   const ResultCode shown = services->ShowPopupMenu(list, menuId, &checked, &disabled, w);
   checked.Free();

@@ -13,6 +13,7 @@
 namespace {
 
 using stencil_test::Bench;
+using stencil_test::FakeStencilUI;
 using stencil_test::Solid;
 
 constexpr uint32_t kHandlingSpace = 0x20;
@@ -43,51 +44,6 @@ class DragApp : public CAppBase {
   std::vector<Point> path;
   size_t step = 0;
   bool right = false;
-};
-
-// The menus and commands of the user interface, written down.
-class FakeStencilUI final : public CStencilUIServices {
- public:
-  FakeStencilUI() { SetStencilUIServices(this); }
-  ~FakeStencilUI() {
-    SetStencilUIServices(nullptr);
-    for (CTextList* list : lists) delete list;
-  }
-  ResultCode ExecuteCommand(uint32_t command, int64_t parameter, vCCmdTarget* target) override {
-    commands.push_back(Command{command, parameter, target});
-    return kResultSuccess;
-  }
-  CTextList* LoadTextList(int32_t id) override {
-    if (id == missing) return nullptr;
-    auto* list = new CTextList();
-    list->SetResourceId(id);
-    lists.push_back(list);
-    return list;
-  }
-  ResultCode ShowPopupMenu(CTextList* list, int32_t menuId, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
-                           vCCmdTarget* target) override {
-    Menu menu{menuId, list, target, {}, {}};
-    for (int32_t i = 0; i < checked->count; ++i) menu.checked.push_back(static_cast<uint32_t>(checked->data[i]));
-    for (int32_t i = 0; i < disabled->count; ++i) menu.disabled.push_back(static_cast<uint32_t>(disabled->data[i]));
-    menus.push_back(menu);
-    return kResultSuccess;
-  }
-  struct Command {
-    uint32_t command;
-    int64_t parameter;
-    vCCmdTarget* target;
-  };
-  struct Menu {
-    int32_t id;
-    CTextList* list;
-    vCCmdTarget* target;
-    std::vector<uint32_t> checked;
-    std::vector<uint32_t> disabled;
-  };
-  int32_t missing = -1;
-  std::vector<CTextList*> lists;
-  std::vector<Command> commands;
-  std::vector<Menu> menus;
 };
 
 // A view point in the stencil's own coordinates, as its handlers get it.

@@ -41,6 +41,7 @@ inline constexpr uint32_t kRestartIds = 0xFF000002u;
 inline constexpr uint32_t kCurrentCanvas = 0xFF001007u;
 inline constexpr uint32_t kRebuildMasks = 0xFF00105Fu;
 inline constexpr uint32_t kCursorQuery = 0xFF001060u;
+inline constexpr uint32_t kTextEntered = 0xFF001063u;
 inline constexpr uint32_t kResolution = 0xFF001082u;
 inline constexpr uint32_t kUnit = 0xFF001083u;
 inline constexpr uint32_t kUndoStarts = 0xFF001088u;
@@ -155,6 +156,14 @@ class CStencilUIServices {
   // menu's id) before it returns.
   virtual ResultCode ShowPopupMenu(CTextList* list, int32_t menuId, vCArray<int32_t>* checked,
                                    vCArray<int32_t>* disabled, vCCmdTarget* target) = 0;
+  // The prompt of the stencil's turn in whole degrees at the screen point;
+  // the typed text comes back to the stencil (while it lives) as 0xFF001063.
+  virtual ResultCode ShowRotationPrompt(CFrisketWidget* stencil, int32_t degrees, Point at) = 0;
+  // A toolbox item of the stencil.
+  virtual ResultCode AddToToolbox(CFrisketWidget* stencil) = 0;
+  // The add-to-category dialog for the stencil's bitmap in the stencil
+  // library.
+  virtual ResultCode ShowAddToLibrary(CFrisketWidget* stencil) = 0;
 
  protected:
   ~CStencilUIServices() = default;

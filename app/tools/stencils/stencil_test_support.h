@@ -4,6 +4,7 @@
 // and the stencil manager over both, with the backbone's messages recorded.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -11,6 +12,7 @@
 #include "app/tools/stencils/ruler_rendering.h"
 #include "app/tools/stencils/stencil_manager.h"
 #include "framework/core/file_types.h"
+#include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -23,7 +25,14 @@ namespace stencil_test {
 class Backbone final : public vCCmdTarget {
  public:
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
-    heard.push_back(Heard{message, sender, JoinParam(low, high), set});
+    Heard h{message, sender, JoinParam(low, high), set, 0, 0.0f};
+    // The requests that name a stencil and a value keep their value.
+    if (message == stencil_msg::kMode || message == stencil_msg::kFlipHorizontal ||
+        message == stencil_msg::kFlipVertical || message == stencil_msg::kInvert)
+      if (auto* r = PointerFromParam<StencilIntRequest>(low, high)) h.intValue = r->value;
+    if (message == stencil_msg::kRotation || message == stencil_msg::kResetScale)
+      if (auto* r = PointerFromParam<StencilFloatRequest>(low, high)) h.floatValue = r->value;
+    heard.push_back(h);
     if (message == stencil_msg::kCanvasQuery && set == 0)
       if (auto** out = PointerFromParam<CCanvas*>(low, high)) *out = canvas;
     if (message == 0xFF00003Bu && set == 0)
@@ -35,6 +44,8 @@ class Backbone final : public vCCmdTarget {
     vCCmdTarget* sender;
     int64_t param;
     int32_t set;
+    int32_t intValue;
+    float floatValue;
   };
   int32_t Count(uint32_t message) const {
     int32_t n = 0;
@@ -58,6 +69,66 @@ CImage8* Picture(int32_t w, int32_t h, Value value) {
 inline CImage8* Solid(int32_t w, int32_t h, uint8_t v) {
   return Picture(w, h, [v](int32_t, int32_t) { return v; });
 }
+
+// The menus and commands of the user interface, written down.
+class FakeStencilUI final : public CStencilUIServices {
+ public:
+  FakeStencilUI() { SetStencilUIServices(this); }
+  ~FakeStencilUI() {
+    SetStencilUIServices(nullptr);
+    for (CTextList* list : lists) delete list;
+  }
+  ResultCode ExecuteCommand(uint32_t command, int64_t parameter, vCCmdTarget* target) override {
+    commands.push_back(Command{command, parameter, target});
+    return kResultSuccess;
+  }
+  CTextList* LoadTextList(int32_t id) override {
+    if (id == missing) return nullptr;
+    auto* list = new CTextList();
+    list->SetResourceId(id);
+    lists.push_back(list);
+    return list;
+  }
+  ResultCode ShowPopupMenu(CTextList* list, int32_t menuId, vCArray<int32_t>* checked, vCArray<int32_t>* disabled,
+                           vCCmdTarget* target) override {
+    Menu menu{menuId, list, target, {}, {}};
+    for (int32_t i = 0; i < checked->count; ++i) menu.checked.push_back(static_cast<uint32_t>(checked->data[i]));
+    for (int32_t i = 0; i < disabled->count; ++i) menu.disabled.push_back(static_cast<uint32_t>(disabled->data[i]));
+    menus.push_back(menu);
+    return kResultSuccess;
+  }
+  struct Command {
+    uint32_t command;
+    int64_t parameter;
+    vCCmdTarget* target;
+  };
+  struct Menu {
+    int32_t id;
+    CTextList* list;
+    vCCmdTarget* target;
+    std::vector<uint32_t> checked;
+    std::vector<uint32_t> disabled;
+  };
+  ResultCode ShowRotationPrompt(CFrisketWidget* stencil, int32_t degrees, Point) override {
+    prompts.push_back({stencil, degrees});
+    return kResultSuccess;
+  }
+  ResultCode AddToToolbox(CFrisketWidget* stencil) override {
+    toolboxItems.push_back(stencil);
+    return kResultSuccess;
+  }
+  ResultCode ShowAddToLibrary(CFrisketWidget* stencil) override {
+    libraryDialogs.push_back(stencil);
+    return kResultSuccess;
+  }
+  int32_t missing = -1;
+  std::vector<std::pair<CFrisketWidget*, int32_t>> prompts;
+  std::vector<CFrisketWidget*> toolboxItems;
+  std::vector<CFrisketWidget*> libraryDialogs;
+  std::vector<CTextList*> lists;
+  std::vector<Command> commands;
+  std::vector<Menu> menus;
+};
 
 struct Bench {
   CBackdrop host;

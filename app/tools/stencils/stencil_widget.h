@@ -74,6 +74,30 @@ inline constexpr uint32_t kName = 0xFF003810u;
 inline constexpr uint32_t kIdx = 0xFF003811u;
 }  // namespace stencil_tag
 
+// The stencil's context menus (a ruler's has the unit sub-menus of its two
+// edges) and their entries, by their string ids.
+inline constexpr int32_t kStencilMenu = 51200;
+inline constexpr int32_t kRulerMenu = 51201;
+inline constexpr int32_t kRulerUnitsAMenu = 51202;
+inline constexpr int32_t kRulerUnitsBMenu = 51203;
+inline constexpr uint32_t kStencilDeleteItem = 0xB2D05F5Cu;
+// Modes 0, 1 and 2.
+inline constexpr uint32_t kStencilModeItems[3] = {0xB2D05F5Eu, 0xB2D05F5Du, 0xB2D05F5Fu};
+inline constexpr uint32_t kStencilFlipHItem = 0xB2D05F60u;
+inline constexpr uint32_t kStencilFlipVItem = 0xB2D05F61u;
+inline constexpr uint32_t kStencilInvertItem = 0xB2D05F62u;
+inline constexpr uint32_t kStencilAddToLibraryItem = 0xB2D05F63u;
+inline constexpr uint32_t kStencilHideItem = 0xB2D05F66u;
+inline constexpr uint32_t kStencilResetScaleItem = 0xB2D05F68u;
+inline constexpr uint32_t kStencilResetPinItem = 0xB2D05F69u;
+inline constexpr uint32_t kStencilTypeRotationItem = 0xB2D05F6Au;
+inline constexpr uint32_t kStencilRotationPromptTitle = 0xB2D05F6Bu;
+// Not 0xB2D060D7: the swatch pane's entry of that id reads otherwise.
+inline constexpr uint32_t kStencilToolboxItem = 0xB2D060D9u;
+// Units 0..3 of the first and of the second edge.
+inline constexpr uint32_t kStencilUnitAItems[4] = {0xB2D060F6u, 0xB2D060F3u, 0xB2D060F5u, 0xB2D060F4u};
+inline constexpr uint32_t kStencilUnitBItems[4] = {0xB2D060FAu, 0xB2D060F7u, 0xB2D060F9u, 0xB2D060F8u};
+
 // The stencil id counter of the program: every widget made takes the next
 // value; the manager starts it again at 0.
 extern int32_t g_stencilIdCounter;
@@ -169,6 +193,20 @@ class CFrisketWidget : public CImWidget {
   ResultCode RecordTransform();
   // The pin's drag while the left button is held (its left-down handler).
   ResultCode OnPinLeftDown();
+
+  // ---- messages (stencil_widget_messages.cpp) ----
+  // The cursor query about this widget, the typed turn (a text), the
+  // ruler's unit and resolution changes and its menu's choices (answered 2).
+  ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // An entry of the context menu or of a ruler's unit menus; unknown ones do
+  // nothing. A failed mask rebuild after a change of mode is answered.
+  ResultCode OnMenuCommand(int32_t menu, int32_t item);
+  // The cursor over the stencil: the arrow on a ruler's end, the move,
+  // rotate or zoom cursor by the keys held and the tool, else 'nope' (the
+  // tool's own).
+  int32_t CursorAnswer();
+  // Whole degrees held to 0..360, asked of the backbone as the rotation.
+  ResultCode TypeRotation(const vCString& text);
 
   // ---- pixels (stencil_bitmap.cpp) ----
   // The coverage into the low byte of the canvas mask inside the rectangle

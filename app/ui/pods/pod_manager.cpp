@@ -842,6 +842,12 @@ ResultCode CTN3PodManager::ShowPodMenu(CTN3Pod* pod) {
     CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
     return presets != nullptr ? presets->ShowPresetMenu(nullptr) : kResultSuccess;
   }
+  if (id == pod_id::kStencils) {
+    // The stencil library's menu: the pod's entries, then its categories.
+    CTN3UIManager* ui = GetAppUIManager();
+    if (CTN3StencilLibrary* library = ui != nullptr ? ui->GetStencilLibrary() : nullptr)
+      return library->ShowLibraryMenu(pod->GetWidget());
+  }
   if (menu == 0) return kResultSuccess;
   CTN3MenuInfo info;
   info.menu_resource_id = menu;
