@@ -375,7 +375,7 @@ TEST_F(UIManagerTest, InitialiseMakesItsManagersInOrderAndStopsAtTheFirstFailure
 
   ASSERT_EQ(manager_.CreateManagers(), kResultSuccess);
   const vCArray<CTN3UIBaseObject*>& made = manager_.GetRegister();
-  ASSERT_EQ(made.count, 17);
+  ASSERT_EQ(made.count, 18);
   const std::vector<bool> order = {
       Is<CTN3PersistencyManager>(made.data[0]),  Is<CTN4Toolbox>(made.data[1]),
       Is<CTN3PodManager>(made.data[2]),          Is<CTN4Workbench>(made.data[3]),
@@ -384,10 +384,10 @@ TEST_F(UIManagerTest, InitialiseMakesItsManagersInOrderAndStopsAtTheFirstFailure
       Is<CTN3DropManager>(made.data[8]),         Is<CTN3FileLocationManager>(made.data[9]),
       Is<CTN3ReferenceManager>(made.data[10]),   Is<CTN3PresetManager>(made.data[11]),
       Is<CTN3CustomPickerManager>(made.data[12]), Is<CTN3CanvasPresetManager>(made.data[13]),
-      Is<CTN3SwatchManager>(made.data[14]),      Is<CTN4PatternManager>(made.data[15]),
-      Is<CTN5BrushBitmapManager>(made.data[16]),
+      Is<CTN3SwatchManager>(made.data[14]),      Is<CTN3StencilLibrary>(made.data[15]),
+      Is<CTN4PatternManager>(made.data[16]),     Is<CTN5BrushBitmapManager>(made.data[17]),
   };
-  EXPECT_EQ(order, std::vector<bool>(17, true));
+  EXPECT_EQ(order, std::vector<bool>(18, true));
   // The stencil manager is made between the cursor and panel-state managers;
   // it lives below the interface and hears every message the UI manager does
   // without being one of its objects.
@@ -400,7 +400,7 @@ TEST_F(UIManagerTest, InitialiseMakesItsManagersInOrderAndStopsAtTheFirstFailure
   EXPECT_EQ(backbone_.Of(ui_msg::kCanvasQuery)[1].set, 0);
   // Members that exist are kept.
   EXPECT_EQ(manager_.CreateManagers(), kResultSuccess);
-  EXPECT_EQ(manager_.GetRegister().count, 17);
+  EXPECT_EQ(manager_.GetRegister().count, 18);
 }
 
 // UI resources that load, for the steps after them.
@@ -414,7 +414,7 @@ TEST(UIManagerInitialise, AFullStartUpEndsWithTheLayoutAndLightingFromTheSetting
   LoadedResourcesManager manager;
   SetAppUIManager(&manager);
   EXPECT_EQ(manager.Initialise(), kResultSuccess);
-  EXPECT_EQ(manager.GetRegister().count, 17);
+  EXPECT_EQ(manager.GetRegister().count, 18);
   ASSERT_NE(manager.GetSound(), nullptr);
   // No settings: the pods layout, lighting mode 0, and the toolbox's default.
   EXPECT_EQ(manager.GetLayoutMode(), kLayoutPods);
@@ -435,7 +435,7 @@ TEST_F(UIManagerTest, ShutdownTellsEveryObjectOnceAndDestructionTakesTheManagers
   EXPECT_EQ(manager->IsShutDown(), 1);
   EXPECT_EQ(Names(log, ui_msg::kInterfaceClosing), std::vector<std::string>{"a"});
   manager->UnregisterUIObject(&a);
-  EXPECT_EQ(manager->GetRegister().count, 15);
+  EXPECT_EQ(manager->GetRegister().count, 16);
   delete manager;
   EXPECT_EQ(GetAppUIManager(), nullptr);
   EXPECT_EQ(GetGlobalUIManager(), nullptr);
