@@ -133,7 +133,7 @@ class CStickerManager : public vCCmdTarget, public CStickerSheetFinder {
 
   // The first sheet of the GUID in the documents' lists, documents in order,
   // else in the library; null when none has it.
-  CStickerSheet* FindSheet(const uint8_t* guid) const;
+  virtual CStickerSheet* FindSheet(const uint8_t* guid) const;
   // The library as the controls read it: the sheet of a file (paths
   // compared without regard to case), a sheet's index (-1 for one not in
   // it), the sheet at an index, the collection (null until the library is

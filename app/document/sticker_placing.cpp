@@ -109,6 +109,9 @@ ResultCode CStickerManager::AddPlacement(CCanvas* canvas, CStickerLayer* layer, 
   const ResultCode code = layer->AddSticker(placement, &changed);
   if (code != kResultSuccess) return code;
   if (!changed.IsEmpty()) {
+    // The render takes the rows it is told of; the sticker layer marks
+    // only the spans of its cells.
+    canvas->AddDirtyRect(changed);
     (void)canvas->RenderRect(Rect{changed.left, changed.top, changed.right - 1, changed.bottom - 1}, 0);
   }
   SendToBackboneFlagged(kMessageLayerCellsChanged, canvas, canvas->GetCurrentLayerIndex(), 0);

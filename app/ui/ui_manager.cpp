@@ -757,7 +757,6 @@ void CTN3UIManager::ReportErrorText(ResultCode code, uint32_t text_id) {
   ReportError(code, text);
 }
 
-vCCmdTarget* CTN3UIManager::FindFloatingStickerSheet(int64_t) { return nullptr; }
 ResultCode CTN3UIManager::ShowToolTip(const vCString& text) {
   if (text.IsEmpty() || IsMissingText(text)) return kResultSuccess;
   if (tool_tip_ == nullptr) {
@@ -793,5 +792,3 @@ void CTN3UIManager::DismissPopupPane() {
   CTN5Pane* popup = panel_state_manager_ != nullptr ? panel_state_manager_->GetPopupPane() : nullptr;
   if (popup != nullptr && popup->IsShown()) (void)popup->Dismiss(0, 1, 0);
 }
-void CTN3UIManager::CloseFloatingStickerSheet(int64_t) {}
-void CTN3UIManager::ShowFloatingStickerSheet(int64_t) {}

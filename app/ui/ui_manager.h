@@ -335,6 +335,9 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   // stroke's records go.
   void ShowHiddenPanels();
   void ClearHideRecords();
+  // The floating sticker sheets (floating_sticker_sheets.cpp), each pane
+  // 119200 of the open panes named by its sheet's GUID: the parameter is the
+  // address of the 16 GUID bytes (a StickerSheetSummary begins with them).
   vCCmdTarget* FindFloatingStickerSheet(int64_t sheet);
   // The single tool tip (panes/tool_tip.h), made on first use. A text
   // beginning with "%%" (a missing string) or an empty one shows nothing;
@@ -351,7 +354,10 @@ class CTN3UIManager : public vCCmdTarget, public CUICommandDispatch {
   int32_t GetToolTipDelay() const { return tool_tip_delay_; }
   // Dismisses the pane popped up from a menu bar when it is shown.
   virtual void DismissPopupPane();
+  // Dismissed without fade; the pane then goes with the closed panes.
   void CloseFloatingStickerSheet(int64_t sheet);
+  // The pane of the sheet brought back, or made for the sheet the sticker
+  // manager finds (reported when it finds none or cannot load it).
   void ShowFloatingStickerSheet(int64_t sheet);
 
   // ---- prompt answers, categories, flips and help (ui_prompt_answers.cpp) ----

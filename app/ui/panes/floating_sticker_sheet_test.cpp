@@ -1,0 +1,192 @@
+// The floating sticker sheet: the sheet's layout fitted into its pane, one
+// cell per sticker where the sheet has it, the shadow toggle from the sheet,
+// and a click on a cell asking the sticker manager to place that sticker.
+#include "app/ui/panes/floating_sticker_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/document/sticker_manager.h"
+#include "app/layers/sticker_test_support.h"
+#include "app/ui/controls/borderless_button.h"
+#include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/toggle_control.h"
+#include "app/ui/ui_test_support.h"
+#include "framework/ui/image_widget.h"
+
+namespace {
+
+namespace fs = floating_sheet;
+
+TEST(FloatingStickerSheetLayout, TheSheetIsFittedIntoSixHundredSquareAndThePaneKeepsItsLeastSize) {
+  struct Case {
+    Point layout;
+    float scale;
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {{600, 600}, 1.0f, 602, 645},
+      {{1200, 600}, 0.5f, 602, 345},
+      {{300, 1200}, 0.5f, 180, 645},
+      {{40, 30}, 1.0f, 180, 180},
+  };
+  for (const Case& c : cases) {
+    const fs::SheetFit fit = fs::FitSheetLayout(c.layout);
+    EXPECT_FLOAT_EQ(fit.scale, c.scale) << c.layout.x << " x " << c.layout.y;
+    EXPECT_EQ(fit.width, c.width) << c.layout.x << " x " << c.layout.y;
+    EXPECT_EQ(fit.height, c.height) << c.layout.x << " x " << c.layout.y;
+  }
+  // A cell is the sticker's size at the scale, centred on its grid position.
+  const Rect cell = fs::CellRect(Point{101, 60}, Vec2{0.25f, 0.5f}, 0.5f, Point{600, 300});
+  EXPECT_EQ(cell.right - cell.left, 51);
+  EXPECT_EQ(cell.bottom - cell.top, 30);
+  EXPECT_EQ(cell.left, 150 - 25);
+  EXPECT_EQ(cell.top, 150 - 15);
+}
+
+// The manager the pane asks: the one sheet it knows, and the placements
+// asked of it.
+class OneSheetManager : public CStickerManager {
+ public:
+  explicit OneSheetManager(CStickerSheet* sheet) : CStickerManager(nullptr), sheet_(sheet) {}
+  CStickerSheet* FindSheet(const uint8_t* guid) const override {
+    return guid != nullptr && sheet_->SameGuid(guid) ? sheet_ : nullptr;
+  }
+  int32_t IndexOfSheet(const CStickerSheet* sheet) const override { return sheet == sheet_ ? 3 : -1; }
+
+ private:
+  CStickerSheet* sheet_;
+};
+
+class FloatingStickerSheetTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    sheet_ = sticker_test::MakeSheet({{200, 100}, {400, 300}, {60, 60}}, 0x71, 0xFF20C040u);
+    sheet_->SetSize(1200, 600);
+    sheet_->SetName(vCString(u"Garden"));
+    const Vec2 places[] = {{0.2f, 0.25f}, {0.5f, 0.5f}, {0.9f, 0.8f}};
+    for (int32_t i = 0; i < 3; ++i) sheet_->GetStickerAt(i)->SetGridPosition(places[i]);
+    manager_ = new OneSheetManager(sheet_);
+    backbone_.answer = [this](uint32_t message, int64_t param, int32_t set) -> ResultCode {
+      if (message == sticker_msg::kStickerManager && set == 0) {
+        *reinterpret_cast<CStickerManager**>(param) = manager_;
+      } else if (message == fs::kViewZoom && set == 0) {
+        *reinterpret_cast<float*>(param) = zoom_;
+      } else if (message == fs::kViewRotation && set == 0) {
+        *reinterpret_cast<float*>(param) = 0.125f;
+      } else if (message == sticker_msg::kPlaceSticker) {
+        placed_.push_back(*reinterpret_cast<StickerSheetQuery*>(param));
+      }
+      return kResultSuccess;
+    };
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < ui_.GetPaneList().count; ++i) (void)ui_.GetPaneList().data[i]->Dismiss(0, 1, 0);
+    ui_.FlushClosedPanes();
+    manager_->destroy(1);
+    sheet_->Release();
+    ResourceControlTest::TearDown();
+  }
+  CTN3FloatingStickerSheet* Shown() {
+    return dynamic_cast<CTN3FloatingStickerSheet*>(ui_.FindFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid())));
+  }
+  void Click(CTN3FloatingStickerSheet* pane, int32_t cell) {
+    CWidget* widget = pane->GetCell(cell);
+    ASSERT_NE(widget, nullptr);
+    Point at{2, 2};
+    const int64_t param = ParamFromPointer(&at);
+    (void)pane->HandleMessage(pane_msg::kControlClicked, CellButton(pane, cell), ParamLow(param), ParamHigh(param), 1);
+  }
+  static vCCmdTarget* CellButton(CTN3FloatingStickerSheet* pane, int32_t cell) {
+    return pane->GetCellButton(cell);
+  }
+
+  ui_test::FakeBackbone backbone_;
+  CStickerSheet* sheet_ = nullptr;
+  OneSheetManager* manager_ = nullptr;
+  float zoom_ = 1.0f;
+  std::vector<StickerSheetQuery> placed_;
+};
+
+TEST_F(FloatingStickerSheetTest, TheSheetShowsOnceWithACellPerStickerWhereTheSheetHasIt) {
+  sheet_->SetShadowDefault(0);
+  ui_.ShowFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid()));
+  CTN3FloatingStickerSheet* pane = Shown();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_EQ(pane->GetSheetTitle(), vCString(u"Garden"));
+  EXPECT_EQ(pane->GetContentWidget()->GetWidth(), 602);
+  EXPECT_EQ(pane->GetContentWidget()->GetHeight(), 345);
+  ASSERT_EQ(pane->GetCellCount(), 3);
+  // The 400 x 300 sticker in the middle of the 600 x 300 area, at half size.
+  CWidget* middle = pane->GetCell(1);
+  EXPECT_EQ(middle->GetWidth(), 200);
+  EXPECT_EQ(middle->GetHeight(), 150);
+  EXPECT_EQ(middle->GetPosition().x, 300 - 100);
+  EXPECT_EQ(middle->GetPosition().y, 150 - 75);
+  auto* picture = dynamic_cast<CImWidget*>(middle);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->GetImage(), nullptr) << "the sticker's picture";
+  ASSERT_NE(pane->GetShadowToggle(), nullptr);
+  EXPECT_EQ(pane->GetShadowToggle()->GetState(), 0) << "the sheet casts no shadow";
+
+  // Asked again, the same pane comes back; closed, it goes.
+  ui_.ShowFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid()));
+  EXPECT_EQ(Shown(), pane);
+  int32_t sheets = 0;
+  for (int32_t i = 0; i < ui_.GetPaneList().count; ++i)
+    sheets += dynamic_cast<CTN3FloatingStickerSheet*>(ui_.GetPaneList().data[i]) != nullptr ? 1 : 0;
+  EXPECT_EQ(sheets, 1);
+  ui_.CloseFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid()));
+  EXPECT_EQ(Shown(), nullptr);
+}
+
+TEST_F(FloatingStickerSheetTest, AClickAsksForTheStickerAtARandomSpotAtTheViewsSizeAndTurnWithTheToggle) {
+  zoom_ = 2.0f;
+  ui_.ShowFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid()));
+  CTN3FloatingStickerSheet* pane = Shown();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetShadowToggle(), nullptr);
+  EXPECT_EQ(pane->GetShadowToggle()->GetState(), 1);
+  Click(pane, 2);
+  ASSERT_EQ(placed_.size(), 1u);
+  EXPECT_EQ(placed_[0].sheetIndex, 3);
+  EXPECT_TRUE(placed_[0].IsGuidZero()) << "a library sheet is named by its index";
+  EXPECT_EQ(placed_[0].stickerIndex, 2);
+  EXPECT_FLOAT_EQ(placed_[0].x, fs::kNoPoint);
+  EXPECT_FLOAT_EQ(placed_[0].y, fs::kNoPoint);
+  EXPECT_FLOAT_EQ(placed_[0].scale, 0.5f) << "the sticker keeps its size on screen";
+  EXPECT_FLOAT_EQ(placed_[0].rotation, 0.125f);
+  EXPECT_EQ(placed_[0].shadow, 1);
+
+  // With the toggle off, no shadow.
+  (void)pane->GetShadowToggle()->SetState(0, 0);
+  Click(pane, 0);
+  ASSERT_EQ(placed_.size(), 2u);
+  EXPECT_EQ(placed_[1].stickerIndex, 0);
+  EXPECT_EQ(placed_[1].shadow, 0);
+}
+
+TEST_F(FloatingStickerSheetTest, NoSheetMakesNoPaneAndNoManagerPlacesNothing) {
+  // A sheet the manager does not know: no pane.
+  const uint8_t unknown[kStickerGuidBytes] = {0x72};
+  ui_.ShowFloatingStickerSheet(ParamFromPointer(unknown));
+  EXPECT_EQ(ui_.FindFloatingStickerSheet(ParamFromPointer(unknown)), nullptr);
+  CTN3FloatingStickerSheet bare;
+  EXPECT_EQ(bare.BuildForSheet(nullptr), kResultBadParameter);
+
+  ui_.ShowFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid()));
+  CTN3FloatingStickerSheet* pane = Shown();
+  ASSERT_NE(pane, nullptr);
+  OneSheetManager* kept = manager_;
+  manager_ = nullptr;
+  Click(pane, 1);
+  manager_ = kept;
+  EXPECT_TRUE(placed_.empty());
+}
+
+}  // namespace
