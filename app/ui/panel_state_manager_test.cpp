@@ -210,7 +210,7 @@ TEST(PanelSlotToPaneId, KeysReopenTheirPanesAndTheManagersOwnRecordsNone) {
 
 // ---- dialogs, solo mode, scale and rotation ----
 
-constexpr int32_t kPlainA = 124850;
+constexpr int32_t kPlainA = 128600;
 constexpr int32_t kPlainB = 124900;
 constexpr int32_t kDialogA = 124800;
 constexpr int32_t kDialogB = 124820;

@@ -29,6 +29,7 @@
 #include "app/ui/panes/brush_bitmap_pane.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
+#include "app/ui/panes/shadow_edit_pane.h"
 #include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
 #include "app/ui/panes/tracing_pane.h"
@@ -195,6 +196,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
   constructors[RowOf(playback_controls::kPaneId)] = &Make<CTN3PlaybackControls>;
+  constructors[RowOf(shadow_edit::kPaneId)] = &Make<CTN3ShadowEditPane>;
   handover = &HandScriptToPlayer;
 }
 

@@ -23,7 +23,7 @@ using ui_test::LoggingPane;
 
 // Ids of the table whose panes are not built, so that the test's classes
 // stand in for none of the library's own.
-constexpr int32_t kPaneA = 124850;
+constexpr int32_t kPaneA = 128600;
 constexpr int32_t kPaneB = 124820;
 constexpr int32_t kUnbuilt = 122000;  // an id of the table whose pane is not built
 

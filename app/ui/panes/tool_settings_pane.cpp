@@ -8,6 +8,7 @@
 #include "app/document/gradient_manager.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/painting/sticker/sticker_gun.h"
 #include "app/ui/command_table.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/font_button.h"
@@ -83,6 +84,7 @@ constexpr uint32_t kDesignerButton = 0xB2D06097u;
 constexpr CommandId kResetCurrentTool = 0xB2DFA071u;
 constexpr CommandId kShowFontPicker = 0xB2DFA1D6u;
 constexpr CommandId kToggleSprayVariantPane = 0xB2DFA0BBu;
+constexpr CommandId kShowShadowEditor = 0xB2DFA1CCu;  // "CID_ShowShadowEditDialog"
 constexpr CommandId kShowBitmapBrushDesigner = 0xB2DFA093u;
 
 // Tools with something of their own in the pane.
@@ -902,9 +904,21 @@ ResultCode CTN3ToolSettingsPane::OnButton(CTN3Control* control, Point) {
     case kSprayVariantButton:
       run(kToggleSprayVariantPane);
       return kResultHandled;
-    case kShadowButton:
-      // The sticker spray's shadow editor comes with the sticker spray.
+    case kShadowButton: {
+      // The editor starts from the defaults and what the current tool keeps.
+      ShadowSettings settings;
+      settings.SetDefaults();
+      CToolBase* tool = nullptr;
+      const int64_t asked = Address(&tool);
+      (void)SendToBackbone(msg::kCurrentTool, this, ParamLow(asked), ParamHigh(asked));
+      const int64_t record = Address(&settings);
+      if (tool != nullptr) (void)tool->HandleMessage(msg::kShadowSettings, this, ParamLow(record), ParamHigh(record), 0);
+      CTN3ShadowEditSetup setup;
+      setup.settings = &settings;
+      const int64_t param = Address(&setup);
+      if (ui != nullptr) (void)ui->ExecuteCommand(kShowShadowEditor, ParamLow(param), ParamHigh(param), this, 0);
       return kResultHandled;
+    }
     case kDesignerButton:
       run(kShowBitmapBrushDesigner);
       return kResultSuccess;

@@ -102,6 +102,16 @@ struct ShadowSettings {
   // Every field brought into its range (a shadow's colour is opaque).
   void Clamp();
 };
+// The shadow editor's set-up record ("CID_ShowShadowEditDialog"): the item
+// (0 from both callers, kept by the editor) and the caller's record, read
+// only while the editor is set up.
+class CTN3ShadowEditSetup : public vCBaseObject {
+ public:
+  CTN3ShadowEditSetup() = default;
+  virtual ~CTN3ShadowEditSetup() = default;
+  int32_t item = 0;
+  const ShadowSettings* settings = nullptr;
+};
 inline constexpr float kStickerShadowMaxRadius = 30.0f;
 inline constexpr int32_t kStickerShadowMaxOffset = 100;
 
