@@ -508,6 +508,9 @@ ResultCode CStickerManager::HandleMessage(uint32_t message, vCCmdTarget* sender,
     case kColourAnswer:
       if (set == 0 || record == nullptr) return kResultSuccess;
       return AnswerColourDialog(*static_cast<const ColourRecord*>(record));
+    case kShadowAnswer:
+      if (set == 0 || record == nullptr) return kResultSuccess;
+      return AnswerShadowEditor(*static_cast<const ShadowSettings*>(record));
     case kStickerManager:
       if (set == 0 && record != nullptr) *static_cast<CStickerManager**>(record) = this;
       return kResultSuccess;

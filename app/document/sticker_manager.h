@@ -20,6 +20,7 @@
 
 #include "app/layers/placed_sticker.h"
 #include "app/layers/sticker_sheet.h"
+#include "app/tools/painting/sticker/sticker_gun.h"
 #include "framework/core/array.h"
 #include "framework/core/cmd_target.h"
 #include "framework/core/colour_record.h"
@@ -112,6 +113,11 @@ class CStickerManagerServices {
   virtual ResultCode ShowStickerColourDialog(const ColourRecord& /*colour*/, vCCmdTarget* /*target*/) {
     return kResultSuccess;
   }
+  // The shadow editor on the settings, whose confirmed settings the target
+  // hears (0xFF001165 with a ShadowSettings).
+  virtual ResultCode ShowStickerShadowEditor(const ShadowSettings& /*settings*/, vCCmdTarget* /*target*/) {
+    return kResultSuccess;
+  }
   // A command with its parameter, as the user would choose it.
   virtual ResultCode ExecuteCommandWith(uint32_t /*command*/, int64_t /*parameter*/) { return kResultSuccess; }
 
@@ -201,6 +207,9 @@ class CStickerManager : public vCCmdTarget, public CStickerSheetFinder {
   // hue shift, its saturation and value (of hue, saturation and value) less
   // 0.5 the lightness and saturation shifts.
   ResultCode AnswerColourDialog(const ColourRecord& colour);
+  // The shadow editor's confirmed settings for the sticker it was opened on,
+  // kept to a placed sticker's ranges; without the on switch, no shadow.
+  ResultCode AnswerShadowEditor(const ShadowSettings& settings);
 
   // The collection's callbacks.
   static ResultCode OnCollectionItemChosen(CTN3ResourceCollection* collection, int32_t categoryKey, int32_t index);

@@ -66,6 +66,10 @@ class FakeServices : public CStickerManagerServices {
     coloured.push_back(colour);
     return kResultSuccess;
   }
+  ResultCode ShowStickerShadowEditor(const ShadowSettings& settings, vCCmdTarget*) override {
+    shadows.push_back(settings);
+    return kResultSuccess;
+  }
   ResultCode ExecuteCommandWith(uint32_t command, int64_t parameter) override {
     commands.push_back(command);
     parameters.push_back(parameter);
@@ -78,6 +82,7 @@ class FakeServices : public CStickerManagerServices {
   std::vector<uint32_t> menu;
   std::vector<uint32_t> off;
   std::vector<int32_t> prompted;
+  std::vector<ShadowSettings> shadows;
   std::vector<int64_t> parameters;
   std::vector<ColourRecord> coloured;
 
@@ -401,6 +406,36 @@ TEST_F(StickerPlacingTest, TheOpacityPromptKeepsItsAnswerToAPercent) {
     ASSERT_EQ(kResultSuccess, manager_->AnswerOpacityPrompt(vCString(c.typed)));
     EXPECT_FLOAT_EQ(c.opacity, Stickers()->GetPlacedSticker(0)->placement.opacity);
   }
+}
+
+TEST_F(StickerPlacingTest, TheShadowEditorStartsFromTheStickersShadowAndItsAnswerIsKeptToItsRanges) {
+  ASSERT_EQ(kResultSuccess, Place(40.0f, 30.0f, 1));
+  Menu(0);
+  EXPECT_EQ(kResultHandled, Choose(0xB2D0602Du));
+  ASSERT_EQ(1u, services_->shadows.size());
+  const ShadowSettings& shown = services_->shadows[0];
+  EXPECT_EQ(1, shown.on);
+  EXPECT_EQ(0xFF000000u, shown.colour);
+  EXPECT_NEAR(shown.opacity, 128.0f / 255.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(4.0f, shown.radius);
+  EXPECT_EQ(2, shown.offsetX);
+
+  ShadowSettings edited;
+  edited.colour = 0xFF102030u;
+  edited.opacity = 0.25f;
+  edited.radius = 80.0f;
+  edited.offsetX = 50;
+  edited.offsetY = -50;
+  ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kShadowAnswer, &edited, 1));
+  const StickerPlacement& p = Stickers()->GetPlacedSticker(0)->placement;
+  EXPECT_EQ(0x40102030u, p.shadowColour);
+  EXPECT_FLOAT_EQ(50.0f, p.shadowRadius);
+  EXPECT_EQ(20, p.shadowOffsetX);
+  EXPECT_EQ(-20, p.shadowOffsetY);
+  // Switched off, the sticker casts none.
+  edited.on = 0;
+  ASSERT_EQ(kResultSuccess, document_test::Send(*manager_, sticker_msg::kShadowAnswer, &edited, 1));
+  EXPECT_EQ(0u, Stickers()->GetPlacedSticker(0)->placement.shadowColour);
 }
 
 TEST_F(StickerPlacingTest, ThePanesGetTheSheetsPicturesOnTheirBackground) {

@@ -359,9 +359,24 @@ ResultCode CStickerManager::OnStickerMenuChoice(int32_t value, int32_t layerInde
       if (GetStickerManagerServices() != nullptr) (void)GetStickerManagerServices()->ShowStickerColourDialog(colour, this);
       return kResultHandled;
     }
-    case kEntryShadow:
-      // The shadow edit pane of a placed sticker is not built.
+    case kEntryShadow: {
+      (void)ReadEdit(layerIndex, stickerIndex, &record);
+      ShadowSettings settings;
+      settings.SetDefaults();
+      const uint32_t alpha = record.shadowColour >> 24;
+      settings.on = alpha != 0 ? 1 : 0;
+      if (alpha != 0) {
+        settings.colour = record.shadowColour | 0xFF000000u;
+        settings.opacity = static_cast<float>(alpha) / 255.0f;
+        settings.radius = record.shadowRadius;
+        settings.offsetX = record.shadowOffsetX;
+        settings.offsetY = record.shadowOffsetY;
+      }
+      editLayer_ = layerIndex;
+      editIndex_ = stickerIndex;
+      if (GetStickerManagerServices() != nullptr) (void)GetStickerManagerServices()->ShowStickerShadowEditor(settings, this);
       return kResultHandled;
+    }
     default:
       return kResultSuccess;
   }
@@ -374,6 +389,20 @@ ResultCode CStickerManager::AnswerOpacityPrompt(const vCString& text) {
   if (code != kResultSuccess) return code;
   const int32_t percent = std::clamp(text.ToInt(), 0, 100);
   record.opacity = static_cast<float>(percent) / 100.0f;
+  return WriteEdit(record);
+}
+
+ResultCode CStickerManager::AnswerShadowEditor(const ShadowSettings& settings) {
+  if (editLayer_ == -1 || editIndex_ == -1) return kResultSuccess;
+  StickerEditRecord record;
+  const ResultCode code = ReadEdit(editLayer_, editIndex_, &record);
+  if (code != kResultSuccess) return code;
+  const float opacity = std::isfinite(settings.opacity) ? std::clamp(settings.opacity, 0.0f, 1.0f) : 1.0f;
+  const auto alpha = static_cast<uint32_t>(std::lround(opacity * 255.0f));
+  record.shadowColour = settings.on != 0 && alpha != 0 ? (settings.colour & 0x00FFFFFFu) | (alpha << 24) : 0u;
+  record.shadowRadius = std::isfinite(settings.radius) ? std::clamp(settings.radius, 0.5f, 50.0f) : 4.0f;
+  record.shadowOffsetX = std::clamp(settings.offsetX, -20, 20);
+  record.shadowOffsetY = std::clamp(settings.offsetY, -20, 20);
   return WriteEdit(record);
 }
 

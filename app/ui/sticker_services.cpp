@@ -79,6 +79,14 @@ ResultCode CTN3StickerServices::ShowStickerColourDialog(const ColourRecord& colo
   return ui_->ExecuteCommand(static_cast<CommandId>(0xB2DFA1CDu), ParamLow(address), ParamHigh(address), target, 0);
 }
 
+ResultCode CTN3StickerServices::ShowStickerShadowEditor(const ShadowSettings& settings, vCCmdTarget* target) {
+  CTN3ShadowEditSetup setup;
+  setup.settings = &settings;
+  const int64_t param = ParamFromPointer(&setup);
+  // "CID_ShowShadowEditDialog": the editor answers the target.
+  return ui_->ExecuteCommand(static_cast<CommandId>(0xB2DFA1CCu), ParamLow(param), ParamHigh(param), target, 0);
+}
+
 ResultCode CTN3StickerServices::ExecuteCommandWith(uint32_t command, int64_t parameter) {
   return ui_->ExecuteCommand(static_cast<CommandId>(command), ParamLow(parameter), ParamHigh(parameter), nullptr, 0);
 }

@@ -24,6 +24,7 @@ class CTN3StickerServices final : public CStickerManagerServices {
   ResultCode ShowLibraryMenu(CTextList* list, vCCmdTarget* target) override;
   ResultCode ExecuteCommand(uint32_t command) override;
   void ShowFloatingStickerSheet(const StickerSheetSummary& summary) override;
+  ResultCode ShowStickerShadowEditor(const ShadowSettings& settings, vCCmdTarget* target) override;
   ResultCode ShowStickerMenu(CTextList* list, const vCArray<int32_t>& disabled, vCCmdTarget* target) override;
   ResultCode ShowStickerOpacityPrompt(int32_t percent, int32_t layerIndex, int32_t stickerIndex,
                                       CStickerManager* manager) override;
