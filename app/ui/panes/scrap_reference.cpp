@@ -196,6 +196,16 @@ ResultCode CScrapReference::PaintStroke(CToolBase* tool, Point from, const Point
       code = scrap_->PenMove(ContainerToSource(now), 1.0f);
       if (code != kResultSuccess) break;
     }
+    // The stroke ends where the button went up, wherever the last look saw
+    // the pointer.
+    if (code == kResultSuccess && scrap_ != nullptr && card_ != nullptr) {
+      Point now = app->GetCursorPosition();
+      card_->ScreenToLocal(&now);
+      if (now.x != last.x || now.y != last.y) {
+        last = now;
+        code = scrap_->PenMove(ContainerToSource(now), 1.0f);
+      }
+    }
   }
   const ResultCode ended = scrap_->PenUp(ContainerToSource(last), 1.0f);
   NotifyChanged();
