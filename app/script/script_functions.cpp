@@ -156,6 +156,19 @@ void CScriptInterpreter::RestoreCallerLine() {
 ResultCode CScriptInterpreter::RunFunctionToReturn(CScriptVariable** out) {
   if (out == nullptr) return kResultBadParameter;
   *out = nullptr;
+  const ResultCode code = RunCallToEnd(out);
+  if (code != kResultSuccess) return code;
+  return *out != nullptr ? kResultSuccess : kResultBadParameter;
+}
+
+ResultCode CScriptInterpreter::RunCallToEnd() {
+  CScriptVariable* value = nullptr;
+  const ResultCode code = RunCallToEnd(&value);
+  delete value;
+  return code;
+}
+
+ResultCode CScriptInterpreter::RunCallToEnd(CScriptVariable** out) {
   // The call's frame: the function has returned once it is gone.
   const int32_t depth = program.frames.count;
   program.context.returnSlot = out;
@@ -221,8 +234,7 @@ ResultCode CScriptInterpreter::RunFunctionToReturn(CScriptVariable** out) {
   --valueCalls_;
   text_.Assign(std::move(manager_->line.text));
   manager_->line.text = std::move(held);
-  if (code != kResultSuccess) return code;
-  return *out != nullptr ? kResultSuccess : kResultBadParameter;
+  return code;
 }
 
 // ---- includes ----

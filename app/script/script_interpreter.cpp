@@ -677,6 +677,17 @@ ResultCode CScriptInterpreter::ElseStatement(int32_t entry) {
   return skipped != kResultSuccess ? skipped : kResultHandled;
 }
 
+ResultCode CScriptInterpreter::StepNestedWhole() {
+  const int32_t frames = program.frames.count;
+  const ResultCode code = StepNested();
+  if (code != kResultSuccess && code != kResultHandled) return code;
+  if (program.frames.count <= frames) return code;
+  // The statement started a call: the loop seeks back once it is over, so
+  // its body runs here, to its end.
+  const ResultCode ran = RunCallToEnd();
+  return ran != kResultSuccess ? ran : kResultHandled;
+}
+
 ResultCode CScriptInterpreter::LoopBody(bool holds, int32_t loopMarker, int32_t depth) {
   if (text_.Take(u"{")) {
     const ResultCode code = holds ? PushScope(vCString()) : SkipBlock(true);
@@ -687,7 +698,7 @@ ResultCode CScriptInterpreter::LoopBody(bool holds, int32_t loopMarker, int32_t 
     return skipped != kResultSuccess ? skipped : kResultHandled;
   }
   if (const ResultCode pushed = PushScope(vCString()); pushed != kResultSuccess) return pushed;
-  const ResultCode code = StepNested();
+  const ResultCode code = StepNestedWhole();
   if (code != kResultSuccess && code != kResultHandled) return code;
   // A break or continue that was the whole body has closed the body's scope
   // already while unwinding to the loop: only what is still open closes.
@@ -728,7 +739,7 @@ ResultCode CScriptInterpreter::ForStatement(int32_t entry) {
   if (entry == kMarkerFor || entry == kMarkerBreak || entry == kMarkerContinue) {
     if (const ResultCode code = SkipStatement(false); code != kResultSuccess) return code;
   } else {
-    const ResultCode code = StepNested();
+    const ResultCode code = StepNestedWhole();
     if (code != kResultSuccess && code != kResultHandled) return code;
     skipIncrement = true;
     SetResumePosition(position, line);
@@ -742,7 +753,7 @@ ResultCode CScriptInterpreter::ForStatement(int32_t entry) {
   } else {
     const int32_t depth = program.context.scopes.count;
     if (const ResultCode code = PushScope(vCString()); code != kResultSuccess) return code;
-    const ResultCode code = StepNested();
+    const ResultCode code = StepNestedWhole();
     if (code != kResultSuccess && code != kResultHandled) return code;
     while (program.context.scopes.count > depth) {
       if (const ResultCode ended = EndBlock(); ended != kResultSuccess) return ended;

@@ -78,6 +78,10 @@ class CScriptInterpreter : public CScriptLanguageState {
   ResultCode CallUserFunction(CScriptVarDef::CFunction* function, vCArray<CScriptVariable*>& arguments);
   // Runs a started function to its return, for an expression.
   ResultCode RunFunctionToReturn(CScriptVariable** out);
+  // Runs a started function to its return or its closing brace, its value
+  // (if any) freed: for a call that is a loop's one-statement body or its
+  // increment, whose loop goes on only once the call is over.
+  ResultCode RunCallToEnd();
   // A built-in statement: 0 when the word names none, else its result.
   ResultCode DispatchBuiltinStatement(const vCString& word);
   // The annotations' statements (NoteBox, DismissNoteBox, CanvasHighlight,
@@ -139,6 +143,9 @@ class CScriptInterpreter : public CScriptLanguageState {
   ResultCode WhileStatement(int32_t entry);
   ResultCode ForStatement(int32_t entry);
   ResultCode LoopBody(bool holds, int32_t loopMarker, int32_t depth);
+  // A nested statement of a loop, run whole: a call it started runs to its
+  // end before the loop goes on.
+  ResultCode StepNestedWhole();
   ResultCode BreakStatement(int32_t marker);
   ResultCode ReturnStatement();
   ResultCode WaitStatement();
@@ -149,6 +156,9 @@ class CScriptInterpreter : public CScriptLanguageState {
   // The caller's line back after a call: its rest, where it was read from
   // and its text.
   void RestoreCallerLine();
+  // Steps a started function until it has returned or reached its closing
+  // brace; what it returned, if anything, is given back in *out.
+  ResultCode RunCallToEnd(CScriptVariable** out);
   // Every included file closed; the first includer's file made the
   // manager's again, unless the manager has let its script go.
   void UnwindIncludes();
