@@ -14,6 +14,7 @@
 #include "app/cells/cell_resampling.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_file_state.h"
 #include "app/document/painting_generator.h"
@@ -441,6 +442,7 @@ ResultCode LoadCurrentFormatPainting(CProjectInfo* request, int32_t* recovered) 
   canvas->layerManager.UpdateLayerGroups();
   (void)SendRedraw();
   if (CAppBase* app = GetApp()) app->FlushTabletInput();
+  if (document->scriptManager != nullptr) (void)document->scriptManager->ResumeFromPainting();
   if (!whole) {
     TellWhatWasLost(path, damage);
     if (recovered != nullptr) *recovered = 1;

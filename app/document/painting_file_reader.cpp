@@ -17,6 +17,7 @@
 #include "app/cells/paint_mixing.h"
 #include "app/cells/transform_records.h"
 #include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "app/document/document_manager.h"
 #include "app/document/gradient_manager.h"
 #include "app/document/painting_contents.h"
@@ -619,7 +620,10 @@ ResultCode ReadPaintingRecords(vCStream* stream, uint32_t tag, int64_t size, CPr
       return ReadDocumentStickerSheets(stream, size, document);
     case kTagScriptRecording:
       state.scriptRead = 1;
-      return kResultSuccess;
+      // Only a painting opened as a document goes on recording.
+      if (document == nullptr || document->scriptManager == nullptr || document->canvas != canvas)
+        return kResultSuccess;
+      return document->scriptManager->ReadFromPainting(stream, size);
     case 0xFF004480:  // the texture fill
       if (host != nullptr) host->ReadTextureFillChunk(stream, size);
       return kResultSuccess;

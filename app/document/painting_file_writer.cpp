@@ -38,6 +38,7 @@
 #include "app/canvas/renderer.h"
 #include "app/cells/paint_mixing.h"
 #include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "app/document/painting_file.h"
 #include "app/document/painting_generator.h"
 #include "app/document/reference_record.h"
@@ -377,5 +378,10 @@ ResultCode WritePainting(CCanvas* canvas, CProjectInfo* description, vCStream* s
     progress.Advance(1);
   }
   if ((flags & kSaveTools) != 0) progress.Advance(1);
+  // A recording in progress goes with its painting and goes on after it.
+  if (full && document != nullptr && document->scriptManager != nullptr) {
+    code = document->scriptManager->WriteToPainting(stream);
+    if (code != kResultSuccess) return code;
+  }
   return kResultSuccess;
 }

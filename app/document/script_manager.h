@@ -99,6 +99,18 @@ enum ScriptState : int32_t {
   kScriptPlaybackEnded = 9,
 };
 
+// The chunk of a painting file that keeps a recording in progress, and its
+// inner chunks.
+enum : uint32_t {
+  kTagRecordingChunk = 0xFF004280u,
+  kTagRecordingFile = 0xFF004281u,        // the recording file's bytes so far
+  kTagRecordingPaused = 0xFF004282u,      // int32: 1 when paused
+  kTagRecordingHeaderEnd = 0xFF004283u,   // uint64: the offset of "</Header>"
+  kTagRecordingFeatures = 0xFF004284u,    // uint32: the start-up feature flags
+  kTagRecordingPresets = 0xFF004286u,     // uint32 count, then the preset ids
+  kTagRecordingFillTexture = 0xFF004287u, // int32: the fill-texture mark
+};
+
 namespace script_msg {
 enum : uint32_t {
   kStateNotice = 0xFF00117A,         // the new state; to the tool (flag 1) and the UI manager
@@ -457,6 +469,9 @@ class CScriptManagerServices {
   // given) above the current layer; without a stream the user chooses a
   // picture ("File Import" for -1, else "Import Image To Layer"). 2 here.
   virtual ResultCode ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name);
+  // The record controls on screen, for a recording that goes on from a
+  // painting just opened.
+  virtual void ShowRecordControls() {}
 
  protected:
   ~CScriptManagerServices() = default;
@@ -551,6 +566,24 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // failure (5) the recording file and its path stay as they were, open
   // for writing, and the partial copy is gone.
   virtual ResultCode InsertAuthorBlock(int64_t offset);
+
+  // ---- the recording kept in the painting file ----
+  // While recording (or paused), chunk 0xFF004280: the recording file so
+  // far, the pause, the header's end, the start-up features, the presets
+  // used and the fill-texture mark; the recording goes on afterwards. 0
+  // when not recording, else the first failure.
+  ResultCode WriteToPainting(vCStream* stream);
+  // The chunk's payload of that size at the stream's position: the
+  // recording file rebuilt from it, to go on at ResumeFromPainting. 16 for
+  // a size past the stream, a damaged inner chunk, a recording without its
+  // file or its header's end, or an end past the recording; nothing is kept
+  // then. The stream is left at the payload's end.
+  ResultCode ReadFromPainting(vCStream* stream, int64_t size);
+  // After the painting is loaded: a recording read from it goes on, paused
+  // when it was saved paused, with the record controls on screen. 0.
+  ResultCode ResumeFromPainting();
+  // One inner chunk of the kept recording (the walker's handler).
+  ResultCode ReadRecordingChunk(vCStream* stream, uint32_t tag, int64_t size);
 
   // ---- playback ----
   // Loads the script (without a path, the one the user chooses in the
@@ -1228,6 +1261,11 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   int64_t clockMicroseconds_ = 0;
   int32_t clockStarted_ = 0;
   int64_t headerEnd_ = 0;
+  // What a painting's kept recording gave: its length, the state to go on
+  // in, and whether it waits for ResumeFromPainting.
+  int64_t readRecordingLength_ = 0;
+  ScriptState resumeState_ = kScriptRecording;
+  int32_t resumePending_ = 0;
   int32_t strokeBlockClosed_ = 1;
   int32_t pendingToolNotice_ = 0;
   int32_t pendingToolParameter_ = -1;

@@ -6,6 +6,7 @@
 #include "framework/ui/app_base.h"
 #include "framework/ui/window_base.h"
 #include "framework/ui/backdrop.h"
+#include "app/ui/panes/pane.h"
 #include "app/ui/ui_manager.h"
 
 CTN3ScriptManagerServices::CTN3ScriptManagerServices() { SetScriptManagerServices(this); }
@@ -144,4 +145,12 @@ ResultCode CTN3ScriptManagerServices::ImportForScript(int32_t layerIndex, vCStre
   if (ui == nullptr) return kResultHandled;
   if (image == nullptr) return layerIndex == -1 ? ui->ImportFile(ui, nullptr) : ui->ImportImageToLayer(nullptr);
   return ui->AddImageLayerFromStream(image, layerIndex == -1 ? name : vCString());
+}
+
+void CTN3ScriptManagerServices::ShowRecordControls() {
+  constexpr int32_t kRecordControls = 129700;
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui == nullptr) return;
+  CTN5Pane* controls = ui->GetPane(kRecordControls, ui, 1, nullptr);
+  if (controls != nullptr && !controls->IsShown()) (void)controls->Show(1, 1, 0, 0, ui);
 }

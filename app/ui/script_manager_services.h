@@ -36,4 +36,6 @@ class CTN3ScriptManagerServices final : public CScriptManagerServices {
   ResultCode ExportForScript(int32_t layerIndex, vCFRef* target, int32_t channels) override;
   // The UI manager's picture imports; 2 without a UI manager.
   ResultCode ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name) override;
+  // The record controls, made and shown when they are not on screen.
+  void ShowRecordControls() override;
 };

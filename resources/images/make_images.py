@@ -187,6 +187,16 @@ def playback_icon(kind, size=22):
     # pointing right, or two upright bars.
     def pixel(x, y):
         px, py = x + 0.5, y + 0.5
+        if kind in ("record", "record_ring"):
+            # The record button's dot (radius 6), or while paused its ring,
+            # antialiased by 4 x 4 samples.
+            inside = 0
+            for sy in range(4):
+                for sx in range(4):
+                    d = math.hypot(x + (sx + 0.5) / 4 - 11.0, y + (sy + 0.5) / 4 - 11.0)
+                    if d <= 6.0 and (kind == "record" or d >= 3.5):
+                        inside += 1
+            return mask(inside * 255 // 16)
         if kind == "pause":
             bar = 5.5 <= py <= 16.5 and (6.0 <= px <= 9.5 or 12.5 <= px <= 16.0)
             return mask(255 if bar else 0)
@@ -1671,7 +1681,7 @@ if __name__ == "__main__":
     write_png("toggle_knob_off", 16, 16, toggle_knob(False))
     write_png("toggle_knob_on", 16, 16, toggle_knob(True))
     write_png("arrow_up", 9, 6, arrow(True))
-    for kind in ("play", "pause"):
+    for kind in ("play", "pause", "record", "record_ring"):
         write_png("playback_" + kind, 22, 22, playback_icon(kind))
     for i, corners in enumerate(BUBBLE_TAILS):
         write_png("bubble_tail_%d" % i, 24, 24, bubble_tail(corners))

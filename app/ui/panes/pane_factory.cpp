@@ -27,6 +27,8 @@
 #include "app/ui/panes/script_input_pane.h"
 #include "app/ui/panes/script_player.h"
 #include "app/ui/panes/brush_bitmap_pane.h"
+#include "app/ui/panes/script_record_controls.h"
+#include "app/ui/panes/script_recorder.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/shadow_edit_pane.h"
@@ -197,6 +199,8 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
   constructors[RowOf(playback_controls::kPaneId)] = &Make<CTN3PlaybackControls>;
   constructors[RowOf(shadow_edit::kPaneId)] = &Make<CTN3ShadowEditPane>;
+  constructors[RowOf(record_controls::kPaneId)] = &Make<CTN3ScriptRecordControls>;
+  constructors[RowOf(script_recorder::kPaneId)] = &Make<CTN3ScriptRecorder>;
   handover = &HandScriptToPlayer;
 }
 

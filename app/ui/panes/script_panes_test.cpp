@@ -14,6 +14,8 @@
 #include "app/ui/panes/playback_controls.h"
 #include "app/ui/panes/script_input_pane.h"
 #include "app/ui/panes/script_player.h"
+#include "app/ui/panes/script_record_controls.h"
+#include "app/ui/panes/script_recorder.h"
 #include "app/ui/script_input_services.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
@@ -275,6 +277,129 @@ TEST_F(ScriptPanesTest, TheInputPaneAsksForEachVariableTheScriptNamedAndTheScrip
   EXPECT_EQ(script.GetState(), kScriptPlaying);
   ui_.front_script = nullptr;
   SetScriptInputServices(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordControlsLookTest, EachStateHasItsTextPictureAndButtons) {
+  using namespace record_controls;
+  struct Case {
+    int32_t state;
+    RecordControlsLook look;
+  };
+  const Case cases[] = {
+      {kScriptIdle, {kIdleText, kRecordPicture, 1, 0, 0, 0}},
+      {kScriptStopped, {kIdleText, kRecordPicture, 1, 0, 0, 0}},
+      {kScriptPlaybackEnded, {kIdleText, kRecordPicture, 1, 0, 0, 0}},
+      {kScriptRecording, {kRecordingText, kRecordingPicture, 1, 1, 1, 0}},
+      {kScriptRecordingPaused, {kPausedText, kPausedPicture, 1, 1, -1, 1}},
+      {kScriptPlaying, {kPlayingText, kRecordPicture, 0, 0, 0, 0}},
+      {kScriptPlayingPaused, {kPlayingText, kRecordPicture, 0, 0, 0, 0}},
+      {kScriptWaitingForPane, {kPlayingText, kRecordPicture, 0, 0, 0, 0}},
+      {kScriptWaitingForClick, {kPlayingText, kRecordPicture, 0, 0, 0, 0}},
+      {kScriptWaitingForSample, {kIdleText, kRecordPicture, -1, -1, -1, -1}},
+      {10, {kIdleText, kRecordPicture, -1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    const RecordControlsLook look = RecordControlsLookOf(c.state);
+    EXPECT_EQ(look.text, c.look.text) << c.state;
+    EXPECT_EQ(look.picture, c.look.picture) << c.state;
+    EXPECT_EQ(look.record, c.look.record) << c.state;
+    EXPECT_EQ(look.save, c.look.save) << c.state;
+    EXPECT_EQ(look.annotate, c.look.annotate) << c.state;
+    EXPECT_EQ(look.pulse, c.look.pulse) << c.state;
+  }
+  EXPECT_EQ(std::u16string(RecorderText(vCString(u"one@two")).c_str()), u"one\ntwo");
+}
+
+// The front script of the record controls' tests.
+class RecordingFrontUI : public control_test::RecordingUIManager {
+ public:
+  CScriptManager* GetFrontScriptManager() override { return script; }
+  CScriptManager* script = nullptr;
+};
+
+class RecordControlsTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    SetAppUIManager(&front_);
+    front_.SetPaneAnimation(0);
+    front_.script = &script_;
+  }
+  void TearDown() override {
+    for (const int32_t id : {record_controls::kPaneId, script_recorder::kPaneId}) {
+      if (CTN5Pane* pane = front_.GetPane(id)) (void)pane->Dismiss(0, 1, 0);
+    }
+    front_.FlushClosedPanes();
+    SetAppUIManager(&ui_);
+    ResourceControlTest::TearDown();
+  }
+  CTN3ScriptRecordControls* Open() {
+    (void)front_.OpenPane(record_controls::kPaneId, 0, 0, nullptr, 0, nullptr);
+    return dynamic_cast<CTN3ScriptRecordControls*>(front_.GetPane(record_controls::kPaneId));
+  }
+  RecordingFrontUI front_;
+  CScriptManager script_;
+  ui_test::AppStrings strings_{{{record_controls::kIdleText, u"Not recording"},
+                                {record_controls::kRecordingText, u"Recording"},
+                                {record_controls::kPausedText, u"Recording paused"},
+                                {record_controls::kPlayingText, u"Playing"}}};
+};
+
+TEST_F(RecordControlsTest, TheButtonsFollowTheStateAndTheRecordButtonPausesAndResumes) {
+  CTN3ScriptRecordControls* controls = Open();
+  ASSERT_NE(controls, nullptr);
+  ASSERT_TRUE(controls->IsShown());
+  CTN3Control* record = controls->FindControl(record_controls::kRecord);
+  CTN3Control* save = controls->FindControl(record_controls::kSave);
+  CTN3Control* note = controls->FindControl(record_controls::kNote);
+  CTN3Control* remove = controls->FindControl(record_controls::kRemoveSpotlight);
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(save, nullptr);
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_NE(record->IsActive(), 0);
+  EXPECT_EQ(save->IsActive(), 0) << "nothing to save while idle";
+  EXPECT_EQ(ShownText(controls, record_controls::kStatusText), u"Not recording");
+
+  script_.SetState(kScriptRecording);
+  (void)controls->HandleMessage(0xFF00117Au, nullptr, kScriptRecording, 0, 1);
+  EXPECT_NE(save->IsActive(), 0);
+  EXPECT_NE(note->IsActive(), 0);
+  EXPECT_EQ(remove->IsActive(), 0) << "no spotlight shown";
+  EXPECT_EQ(ShownText(controls, record_controls::kStatusText), u"Recording");
+
+  EXPECT_EQ(controls->OnButton(record, Point{}), kResultSuccess);
+  EXPECT_EQ(script_.GetState(), kScriptRecordingPaused);
+  (void)controls->HandleMessage(0xFF00117Au, nullptr, kScriptRecordingPaused, 0, 1);
+  EXPECT_EQ(ShownText(controls, record_controls::kStatusText), u"Recording paused");
+  EXPECT_EQ(controls->OnButton(record, Point{}), kResultSuccess);
+  EXPECT_EQ(script_.GetState(), kScriptRecording);
+
+  // Playing: the record button is dimmed and a click does nothing.
+  script_.SetState(kScriptPlaying);
+  (void)controls->HandleMessage(0xFF00117Au, nullptr, kScriptPlaying, 0, 1);
+  EXPECT_EQ(record->IsActive(), 0);
+  EXPECT_EQ(controls->OnButton(record, Point{}), kResultSuccess);
+  EXPECT_EQ(script_.GetState(), kScriptPlaying);
+  script_.SetState(kScriptIdle);
+}
+
+TEST_F(RecordControlsTest, TheRecorderChoosesTheSizesTheScriptPlaysAt) {
+  (void)front_.OpenPane(script_recorder::kPaneId, 0, 0, nullptr, 0, nullptr);
+  auto* recorder = dynamic_cast<CTN3ScriptRecorder*>(front_.GetPane(script_recorder::kPaneId));
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(recorder->ChosenFeatureFlags(), script_recorder::kAnySizeFlags);
+  auto* only = dynamic_cast<CTN4ToggleControl*>(recorder->FindControl(script_recorder::kOnlyThisSize));
+  ASSERT_NE(only, nullptr);
+  (void)only->SetState(1, 0);
+  EXPECT_EQ(recorder->ChosenFeatureFlags(), script_recorder::kThisSizeFlags);
+  std::u16string text = ShownText(recorder, script_recorder::kText);
+  EXPECT_NE(text.find(u'\n'), std::u16string::npos) << "the @ is a line break";
+  EXPECT_EQ(text.find(u'@'), std::u16string::npos);
 }
 
 }  // namespace
