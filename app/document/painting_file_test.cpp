@@ -10,6 +10,7 @@
 #include "app/cells/paint_mixing.h"
 #include "app/canvas/canvas_guides.h"
 #include "app/document/painting_file_test_support.h"
+#include "app/document/script_manager.h"
 #include "app/layers/sticker_layer.h"
 #include "framework/core/file_stream.h"
 #include "framework/imaging/image_format_dispatch.h"
@@ -514,6 +515,57 @@ TEST_F(PaintingFormatTest, APaintingReadIntoACanvasWithoutADescriptionKeepsTheCa
   EXPECT_EQ(CellAt(0, 3, 3).colour, 0xFF112233u);
   // The layers changed: the document's canvas is redrawn through the backbone.
   EXPECT_EQ(backbone.Messages(0xFF001001), (std::vector<uint32_t>{1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The chunks of a painting's bytes after its head: whether one has the tag.
+bool HoldsChunk(const std::vector<uint8_t>& bytes, uint32_t tag) {
+  for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+    const uint32_t word = static_cast<uint32_t>(bytes[i]) | (static_cast<uint32_t>(bytes[i + 1]) << 8) |
+                          (static_cast<uint32_t>(bytes[i + 2]) << 16) | (static_cast<uint32_t>(bytes[i + 3]) << 24);
+    if (word == tag) return true;
+  }
+  return false;
+}
+
+TEST_F(PaintingFormatTest, APaintingSavedWhileRecordingGoesOnRecordingWhenOpenedAgain) {
+  CScriptManager* script = Front()->scriptManager;
+  ASSERT_NE(script, nullptr);
+  EXPECT_FALSE(HoldsChunk(Written(kSaveFull), kTagRecordingChunk)) << "not recording: no recording kept";
+  ASSERT_EQ(script->StartRecording(0x1034u), kResultSuccess);
+  script->SetPaused(1);
+  const std::vector<uint8_t> saved = Written(kSaveFull);
+  EXPECT_TRUE(HoldsChunk(saved, kTagRecordingChunk));
+  EXPECT_FALSE(HoldsChunk(Written(kSaveScrap), kTagRecordingChunk)) << "only a full save keeps it";
+  const int64_t headerEnd = script->GetHeaderEnd();
+  ASSERT_GT(headerEnd, 0);
+  // The recording file as the save found it.
+  vCFile recorded;
+  ASSERT_EQ(recorded.Open(script->GetRecordingPath(), kFileAccessRead), kResultSuccess);
+  std::vector<uint8_t> text(static_cast<size_t>(recorded.GetLength()));
+  ASSERT_EQ(recorded.ReadRaw(text.data(), static_cast<int32_t>(text.size())), kResultSuccess);
+  (void)recorded.Close();
+  (void)script->EndRecording(0);
+  const vCString left = script->GetRecordingPath() != nullptr ? script->GetRecordingPath()->GetPath() : vCString();
+
+  ASSERT_EQ(ReadBack(saved), kResultSuccess);
+  EXPECT_EQ(Reports(), 0u);
+  ASSERT_EQ(script->ResumeFromPainting(), kResultSuccess);
+  EXPECT_EQ(script->GetState(), kScriptRecordingPaused) << "paused as it was saved";
+  EXPECT_EQ(script->GetHeaderEnd(), headerEnd);
+  EXPECT_EQ(script->header.featureFlags, 0x1034u);
+  ASSERT_NE(script->GetRecordingPath(), nullptr);
+  vCFile again;
+  ASSERT_EQ(again.Open(script->GetRecordingPath(), kFileAccessRead), kResultSuccess);
+  std::vector<uint8_t> back(static_cast<size_t>(again.GetLength()));
+  ASSERT_EQ(again.ReadRaw(back.data(), static_cast<int32_t>(back.size())), kResultSuccess);
+  (void)again.Close();
+  EXPECT_EQ(back, text);
+  EXPECT_FALSE(vCFRef(left).Exists()) << "the recording ended without a save is gone";
+  (void)script->EndRecording(0);
 }
 
 }  // namespace

@@ -154,9 +154,14 @@ ResultCode CScriptManager::ReadFromPainting(vCStream* stream, int64_t size) {
   if (stream == nullptr) return kResultBadParameter;
   const int64_t start = stream->GetPosition();
   if (size < 0 || size > stream->GetLength() - start) return kResultFileReadWriteError;
-  // A recording already open in this painting's manager is not mixed with
-  // the one the file holds.
-  if (recordingFile_ != nullptr) return kResultFileReadWriteError;
+  // A recording going on in this painting's manager is not mixed with the
+  // one the file holds; one ended without a save is left behind.
+  if (state_ == kScriptRecording || state_ == kScriptRecordingPaused) return kResultFileReadWriteError;
+  if (recordingFile_ != nullptr || recordingPath_ != nullptr) {
+    const vCString leftover = recordingPath_ != nullptr ? recordingPath_->GetPath() : vCString();
+    DropRecordingObjects();
+    if (!leftover.IsEmpty()) DeleteRecordingFile(leftover);
+  }
   ResultCode code = CreateRecordingFile();
   if (code != kResultSuccess) return code;
   readRecordingLength_ = 0;
