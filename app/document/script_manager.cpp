@@ -866,7 +866,11 @@ void CScriptManager::WriteWaitPrefix(vCString& out) {
   clockSeconds_ = plat::CalendarSeconds();
   clockMilliseconds_ = now;
   const int64_t frequency = plat::PerformanceFrequency();
-  clockMicroseconds_ = frequency > 0 ? plat::PerformanceCounter() * 1000000 / frequency : 0;
+  // Whole seconds and the rest apart: a counter of nanoseconds since boot
+  // times a million does not fit 64 bits.
+  const int64_t counter = plat::PerformanceCounter();
+  clockMicroseconds_ =
+      frequency > 0 ? (counter / frequency) * 1000000 + (counter % frequency) * 1000000 / frequency : 0;
   out = vCString(u"Wait: ") + FormatElapsedTime(waited);
 }
 

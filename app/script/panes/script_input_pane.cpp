@@ -234,6 +234,7 @@ void CTN3ScriptInputPane::BuildInputRows() {
       }
       (void)controls.Add(toggle);
       (void)toggle->SetState(static_cast<const CScriptVarDef::CFlagVariable*>(variable)->value != 0 ? 1 : 0, 0);
+      if (CWidget* label = row->FindById(kToggleLabel)) (void)label->SetWidth(row->GetWidth() - label->GetPosition().x, 0);
       place(row);
     }
   }

@@ -41,6 +41,23 @@ bool IsSide(int32_t side) { return side == kBubbleTailLeft || side == kBubbleTai
 
 int32_t Clamped(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
+// The text box's keys: Enter and Escape end the note, which the box would
+// take as a new line and as its own; any other key is the box's, and the
+// box then grows with its lines.
+int32_t OnNoteTextKey(void* context, CWidget* widget, CWidget** out, int32_t key) {
+  auto* editor = static_cast<CTN3BubbleAnnotationEditor*>(context);
+  auto* text = dynamic_cast<CMLTxEdWidget*>(widget);
+  if (editor == nullptr || text == nullptr) return 0;
+  if (key == 13 || key == 27) {
+    if (out != nullptr) *out = widget;
+    (void)editor->Dismiss(0, 1, key == 13 ? kRecordNote : 0);
+    return 1;
+  }
+  const int32_t handled = text->OnKeyDown(out, key);
+  editor->FitText();
+  return handled;
+}
+
 bool Overlaps(Point a, Point a_size, Point b, Point b_size) {
   return a.x < b.x + b_size.x && b.x < a.x + a_size.x && a.y < b.y + b_size.y && b.y < a.y + a_size.y;
 }
@@ -204,6 +221,7 @@ ResultCode CTN3BubbleAnnotationEditor::Build(int32_t setup_value, int32_t) {
     return kResultCreateFailed;
   }
   text->AddEventMask(kMaskKeys | kMaskLeft | kMaskMouseMove | kMaskHeartbeat, 1);
+  text->SetKeyDownHandler(&OnNoteTextKey, this);
   text_ = text;
   if (AddPushButton(accept, -1, 0, -1) == nullptr || AddPushButton(cancel, -1, 0, -1) == nullptr)
     return kResultCreateFailed;

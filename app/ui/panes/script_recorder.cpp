@@ -66,6 +66,8 @@ ResultCode CTN3ScriptRecorder::Build(int32_t, int32_t) {
     if (toggle != nullptr && toggle->Attach(option, this, 0, 0, option->GetResourceId()) == kResultSuccess &&
         controls.Add(toggle) == kResultSuccess) {
       (void)toggle->SetState(0, 0);
+      // The label takes the row's width.
+      if (CWidget* label = option->FindById(150301)) (void)label->SetWidth(option->GetWidth() - label->GetPosition().x, 0);
       (void)option->SetPosition(option->GetPosition().x, y, 0);
       y += option->GetHeight();
     } else if (toggle != nullptr) {
