@@ -5,7 +5,6 @@
 
 #include "app/core/kdw_app.h"
 #include "app/features/feature_panes.h"
-#include "app/script/panes/script_input_pane.h"
 #include "app/main/ui_manager_bridge.h"
 #include "app/script/script_interpreter.h"
 #include "app/ui/bitmap_brush_services.h"
@@ -67,7 +66,7 @@ int main(int argc, char** argv) {
   // Every painting's script manager plays its scripts' statements with it.
   InstallScriptLanguage();
   // The adjustment dialogs join the pane factory.
-  if (RegisterFeaturePanes() != kResultSuccess || RegisterScriptPanes() != kResultSuccess) {
+  if (RegisterFeaturePanes() != kResultSuccess) {
     std::fputs("Tintora could not start: the adjustment dialogs could not be registered.\n", stderr);
     return 1;
   }
