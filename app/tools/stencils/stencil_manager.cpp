@@ -6,6 +6,7 @@
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_cell_nav.h"
 #include "app/layers/paint_layer.h"
+#include "app/tools/stencils/ruler_rendering.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
 #include "framework/imaging/image.h"
@@ -79,6 +80,9 @@ CTN3FrisketManager::~CTN3FrisketManager() {
   snapPoints_.Free();
   if (edgeMask_ != nullptr) edgeMask_->destroy(1);
   if (g_stencilManager == this) g_stencilManager = nullptr;
+  // The rulers' glyphs are kept while stencils may be drawn; they are made
+  // again when a later manager's ruler needs them.
+  ClearRulerGlyphs();
 }
 
 ResultCode CTN3FrisketManager::Initialise(CWidget* root) {
