@@ -31,13 +31,13 @@ bool IsBelow(const vCString& path, vCString folder) {
 
 }  // namespace
 
+bool ScriptPathIsBelow(const vCString& path, const vCString& folder) { return !HasRelativeStep(path) && IsBelow(path, folder); }
+
 int32_t CScriptManager::MayScriptUseFile(const vCString& path, int32_t writing) {
   if (path.IsEmpty()) return 0;
-  if (!HasRelativeStep(path)) {
-    if (scriptPath != nullptr && IsBelow(path, scriptPath->GetFolder())) return 1;
-    vCString scripts;
-    if (GetScriptManagerServices()->GetScriptsFolder(&scripts) == kResultSuccess && IsBelow(path, scripts)) return 1;
-  }
+  if (scriptPath != nullptr && ScriptPathIsBelow(path, scriptPath->GetFolder())) return 1;
+  vCString scripts;
+  if (GetScriptManagerServices()->GetScriptsFolder(&scripts) == kResultSuccess && ScriptPathIsBelow(path, scripts)) return 1;
   // The whole path: the user decides by where the file is.
   const vCString question = vCString(writing != 0 ? u"The script being played wants to write the file:\n"
                                                   : u"The script being played wants to read the file:\n") +

@@ -56,6 +56,11 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+// The path lies below the folder, neither holding a "." or ".." step (an
+// empty path or folder lies below nothing): the test of the files a played
+// script reaches on its own.
+bool ScriptPathIsBelow(const vCString& path, const vCString& folder);
+
 class CCanvas;
 class CFrisketWidget;
 class CImage8;

@@ -30,34 +30,12 @@ void FreeArguments(vCArray<CScriptVariable*>& arguments) {
   arguments.Free();
 }
 
-// A folder of the path is "." or "..", or the path is empty: it cannot be
-// told to lie below anything.
-bool HasRelativeStep(const vCString& path) {
-  if (path.IsEmpty()) return true;
-  int32_t start = 0;
-  const int32_t length = path.GetLength();
-  for (int32_t i = 0; i <= length; ++i) {
-    if (i < length && path[i] != u'\\' && path[i] != u'/') continue;
-    const int32_t n = i - start;
-    if ((n == 1 && path[start] == u'.') || (n == 2 && path[start] == u'.' && path[start + 1] == u'.')) return true;
-    start = i + 1;
-  }
-  return false;
-}
-
-bool IsBelow(const vCString& path, vCString folder) {
-  if (folder.IsEmpty() || HasRelativeStep(folder)) return false;
-  if (folder[folder.GetLength() - 1] != u'\\') folder += vCString(u"\\");
-  return path.GetLength() > folder.GetLength() && path.Left(folder.GetLength()) == folder;
-}
-
 bool IsAbsolute(const vCString& path) {
   return path.GetLength() > 0 && (path[0] == u'\\' || path[0] == u'/' || (path.GetLength() > 1 && path[1] == u':'));
 }
 
 }  // namespace
 
-bool ScriptPathIsBelow(const vCString& path, const vCString& folder) { return !HasRelativeStep(path) && IsBelow(path, folder); }
 
 // ---- calls ----
 
@@ -246,14 +224,13 @@ vCString CScriptInterpreter::ConfinedScriptPath(const vCString& path) const {
     if (manager_->scriptPath == nullptr) return vCString();
     full = manager_->scriptPath->GetFolder() + full;
   }
-  if (HasRelativeStep(full)) return vCString();
   for (int32_t i = includes_.count - 1; i >= -1; --i) {
     // The folder of the script played and of every file that includes.
     const vCFRef* owner = i < 0 ? manager_->scriptPath : includes_.data[i]->path;
-    if (owner != nullptr && IsBelow(full, owner->GetFolder())) return full;
+    if (owner != nullptr && ScriptPathIsBelow(full, owner->GetFolder())) return full;
   }
   vCString scripts;
-  if (GetScriptManagerServices()->GetScriptsFolder(&scripts) == kResultSuccess && IsBelow(full, scripts)) return full;
+  if (GetScriptManagerServices()->GetScriptsFolder(&scripts) == kResultSuccess && ScriptPathIsBelow(full, scripts)) return full;
   return vCString();
 }
 

@@ -15,9 +15,6 @@ int32_t FindMethod(const vCString& name, const char16_t* const* table, int32_t c
 ResultCode ReadArgumentSeparator(ScriptText& text);
 ResultCode CloseMethodCall(ScriptText& text);
 
-// The path lies below the folder, neither holding a "." or ".." step.
-bool ScriptPathIsBelow(const vCString& path, const vCString& folder);
-
 // The files a played script reaches (script_file_methods.cpp). The path a
 // script names, "/" taken as "\", made whole against the played script's
 // folder when it is relative.
