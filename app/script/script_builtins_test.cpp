@@ -14,8 +14,8 @@ using script_language_test::Boxes;
 using script_language_test::PlayedScript;
 using script_language_test::Scopes;
 
-const std::u16string kHold = u"Wait: 1:0.000s";
-constexpr uint32_t kHoldMs = 60000;
+using script_language_test::kHold;
+using script_language_test::kHoldMs;
 
 float RealOf(const std::string& described) { return std::stof(described.substr(5)); }
 
@@ -57,14 +57,7 @@ TEST(ScriptBuiltinFunctions, RandomStaysInItsRangeAndNoiseNeedsTwoArguments) {
 
 class ScriptBuiltinStatements : public PlayedScript {
  protected:
-  std::vector<std::string> Play(const std::vector<std::u16string>& lines) {
-    plat::HeadlessDialogs::Reset();
-    std::vector<std::u16string> all = lines;
-    all.push_back(kHold);
-    Load(all);
-    PlayToWait(kHoldMs, 2000);
-    return Boxes();
-  }
+  std::vector<std::string> Play(const std::vector<std::u16string>& lines) { return PlayToHold(lines); }
 };
 
 TEST_F(ScriptBuiltinStatements, PlacementAndColourAreSetReadAndRestored) {

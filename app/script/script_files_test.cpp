@@ -13,8 +13,8 @@ using script_language_test::Boxes;
 using script_language_test::PlayedScript;
 using script_language_test::Scopes;
 
-const std::u16string kHold = u"Wait: 1:0.000s";
-constexpr uint32_t kHoldMs = 60000;
+using script_language_test::kHold;
+using script_language_test::kHoldMs;
 
 class ScriptFiles : public PlayedScript {
  protected:
@@ -22,13 +22,7 @@ class ScriptFiles : public PlayedScript {
     return Play(lines, answer != 0 ? std::vector<int32_t>{answer} : std::vector<int32_t>{});
   }
   std::vector<std::string> Play(const std::vector<std::u16string>& lines, const std::vector<int32_t>& answers) {
-    plat::HeadlessDialogs::Reset();
-    for (const int32_t answer : answers) plat::HeadlessDialogs::QueueMessageBoxAnswer(answer);
-    std::vector<std::u16string> all = lines;
-    all.push_back(kHold);
-    Load(all);
-    PlayToWait(kHoldMs, 2000);
-    return Boxes();
+    return PlayToHold(lines, answers);
   }
 };
 

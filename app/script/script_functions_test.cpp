@@ -12,8 +12,8 @@ using script_language_test::Boxes;
 using script_language_test::PlayedScript;
 using script_language_test::Scopes;
 
-const std::u16string kHold = u"Wait: 1:0.000s";
-constexpr uint32_t kHoldMs = 60000;
+using script_language_test::kHold;
+using script_language_test::kHoldMs;
 
 struct FunctionCase {
   const char* what;
@@ -36,14 +36,7 @@ class ScriptFunctions : public PlayedScript {
     (void)manager.Stop();
   }
   // Plays to the end or the hold; the boxes shown.
-  std::vector<std::string> PlayBroken(const std::vector<std::u16string>& lines) {
-    plat::HeadlessDialogs::Reset();
-    std::vector<std::u16string> all = lines;
-    all.push_back(kHold);
-    Load(all);
-    PlayToWait(kHoldMs, 2000);
-    return Boxes();
-  }
+  std::vector<std::string> PlayBroken(const std::vector<std::u16string>& lines) { return PlayToHold(lines); }
   static bool Mentions(const std::vector<std::string>& boxes, const std::string& text) {
     for (const std::string& box : boxes)
       if (box.find(text) != std::string::npos) return true;

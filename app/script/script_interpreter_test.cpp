@@ -15,8 +15,8 @@ using script_language_test::Boxes;
 using script_language_test::PlayedScript;
 
 // Every script ends in this wait, which holds it for the test to look.
-const std::u16string kHold = u"Wait: 1:0.000s";
-constexpr uint32_t kHoldMs = 60000;
+using script_language_test::kHold;
+using script_language_test::kHoldMs;
 
 struct ControlCase {
   const char* what;

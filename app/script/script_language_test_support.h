@@ -93,6 +93,11 @@ inline std::vector<std::string> Boxes() {
   return out;
 }
 
+// The wait a test's script ends on: it holds the playback where the test
+// reads the script's variables.
+inline const std::u16string kHold = u"Wait: 1:0.000s";
+constexpr uint32_t kHoldMs = 60000;
+
 // A script played by a manager with the program's language, in real time
 // on the manual clock.
 class PlayedScript : public ::testing::Test {
@@ -116,6 +121,18 @@ class PlayedScript : public ::testing::Test {
     const vCFRef path(vCString(tintora_test::PathBelow(folder_, name).c_str()));
     ASSERT_EQ(manager.LoadScript(&path), kResultSuccess);
     ASSERT_EQ(manager.Play(1), kResultSuccess);
+  }
+  // Plays the lines with the hold after them, the message box answers
+  // queued first, up to the hold or the playback's end: the boxes shown.
+  std::vector<std::string> PlayToHold(const std::vector<std::u16string>& lines,
+                                      const std::vector<int32_t>& answers = {}) {
+    plat::HeadlessDialogs::Reset();
+    for (const int32_t answer : answers) plat::HeadlessDialogs::QueueMessageBoxAnswer(answer);
+    std::vector<std::u16string> all = lines;
+    all.push_back(kHold);
+    Load(all);
+    PlayToWait(kHoldMs, 2000);
+    return Boxes();
   }
   // Ticks until a kept wait of `waitMs` holds the script (the last line of
   // a test's script), the playback ends, or `ticks` ticks have passed: the

@@ -12,8 +12,8 @@ using script_language_test::Describe;
 using script_language_test::PlayedScript;
 using script_language_test::Scopes;
 
-const std::u16string kHold = u"Wait: 1:0.000s";
-constexpr uint32_t kHoldMs = 60000;
+using script_language_test::kHold;
+using script_language_test::kHoldMs;
 
 bool Mentions(const std::vector<std::string>& boxes, const std::string& text) {
   for (const std::string& box : boxes)
@@ -92,14 +92,7 @@ TEST(ScriptStrings, MethodsAnswerOrChangeTheTextInPlace) {
 
 class ScriptArrays : public PlayedScript {
  protected:
-  std::vector<std::string> Play(const std::vector<std::u16string>& lines) {
-    plat::HeadlessDialogs::Reset();
-    std::vector<std::u16string> all = lines;
-    all.push_back(kHold);
-    Load(all);
-    PlayToWait(kHoldMs, 2000);
-    return Boxes();
-  }
+  std::vector<std::string> Play(const std::vector<std::u16string>& lines) { return PlayToHold(lines); }
 };
 
 TEST_F(ScriptArrays, ListsElementsAndMethodsKeepEachKindsRules) {
