@@ -98,22 +98,11 @@ void BM_MyPaintDabs(benchmark::State& state) {
   const auto workers = static_cast<int32_t>(state.range(2));
   omp_set_num_threads(workers > 0 ? workers : 1);
   MyPaintSurface* surface = SharedMyPaintSurface();
-  int64_t step = 0;
-  mypaint_surface_begin_atomic(surface);
-  for (auto _ : state) {
+  const int64_t step = mypaint_yardstick::PaintDabsWhileTimed(state, surface, [&](int64_t step) {
     const float hardness = kHardness * PressureAt(step);
     mypaint_surface_draw_dab(surface, XAt(step), kCanvasSide / 2.0f, radius, 0.8f, 0.2f, 0.1f, 0.3f, hardness, 1.0f,
                              1.0f, 0.0f, 0.0f, 0.0f);
-    ++step;
-    if (step % 256 == 0) {
-      MyPaintRectangle changed;
-      mypaint_surface_end_atomic(surface, &changed);
-      benchmark::DoNotOptimize(changed);
-      mypaint_surface_begin_atomic(surface);
-    }
-  }
-  MyPaintRectangle changed;
-  mypaint_surface_end_atomic(surface, &changed);
+  });
   state.counters["dabs_per_second"] = benchmark::Counter(static_cast<double>(step), benchmark::Counter::kIsRate);
 }
 

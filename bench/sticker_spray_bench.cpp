@@ -125,21 +125,10 @@ void BM_MyPaintStickerDabs(benchmark::State& state) {
   const auto workers = static_cast<int32_t>(state.range(2));
   omp_set_num_threads(workers > 0 ? workers : 1);
   MyPaintSurface* surface = mypaint_yardstick::SharedSurface(kCanvasSide, kCanvasSide);
-  int64_t step = 0;
-  mypaint_surface_begin_atomic(surface);
-  for (auto _ : state) {
+  const int64_t step = mypaint_yardstick::PaintDabsWhileTimed(state, surface, [&](int64_t step) {
     mypaint_surface_draw_dab(surface, XAt(step), kCanvasSide / 2.0f, radius, 0.94f, 0.5f, 0.13f, 1.0f, 1.0f, 1.0f,
                              1.0f, 0.0f, 0.0f, 0.0f);
-    ++step;
-    if (step % 256 == 0) {
-      MyPaintRectangle changed;
-      mypaint_surface_end_atomic(surface, &changed);
-      benchmark::DoNotOptimize(changed);
-      mypaint_surface_begin_atomic(surface);
-    }
-  }
-  MyPaintRectangle changed;
-  mypaint_surface_end_atomic(surface, &changed);
+  });
   state.counters["stickers_per_second"] = benchmark::Counter(static_cast<double>(step), benchmark::Counter::kIsRate);
 }
 
