@@ -138,6 +138,16 @@ CWidget* CTN3ResourcePane::CategoryButtonWidget(int32_t index) const {
 
 vCString CTN3ResourcePane::ItemName(const vCFRef& item) { return item.ExtractName(); }
 
+CTN3Control* CTN3ResourcePane::RowButtonOf(vCCmdTarget* sender) const {
+  if (sender == nullptr) return nullptr;
+  for (const vCArray<CTN5BorderlessButton*>* list : {&cells_, &category_buttons_, &special_buttons_}) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      if (static_cast<vCCmdTarget*>(list->data[i]) == sender) return list->data[i];
+    }
+  }
+  return nullptr;
+}
+
 // ---- what a derived pane gives: the plain answers ----
 
 ResultCode CTN3ResourcePane::PreviewNotification(uint32_t, vCCmdTarget*, int32_t, int32_t) { return kResultSuccess; }
@@ -256,6 +266,9 @@ CWidget* CTN3ResourcePane::MakeCategoryRow(int32_t type, int32_t index, const vC
     return nullptr;
   }
   SetLabel(row->FindById(kCategoryLabel), name);
+  // The row admits the button's presses; once it is in place the caller
+  // passes them on up.
+  button_widget->AddEventMask(button_widget->GetEventMask(), 1);
   return row;
 }
 
@@ -752,6 +765,16 @@ ResultCode CTN3ResourcePane::OnMessage(uint32_t message, vCCmdTarget* sender, in
   const ResultCode preview = PreviewNotification(message, sender, low, high);
   if (preview != kResultSuccess) return preview;
   switch (message) {
+    case pane_msg::kControlClicked:
+    case pane_msg::kControlRightClicked: {
+      CTN3Control* button = RowButtonOf(sender);
+      if (button == nullptr) return CTN5Pane::OnMessage(message, sender, low, high, set);
+      const Point* at = PointerFromParam<const Point>(low, high);
+      const Point point = at != nullptr ? *at : Point{};
+      const ResultCode answer =
+          message == pane_msg::kControlClicked ? OnButton(button, point) : OnControlRightClicked(button, point);
+      return answer == kResultSuccess ? kResultHandled : answer;
+    }
     case kStringAnswer: {
       const auto* answer = PointerFromParam<const StringPromptAnswer>(low, high);
       if (answer == nullptr) return kResultSuccess;

@@ -225,6 +225,10 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode ShowFailurePrompt(int32_t index);
   void OpenItemFolder(int32_t index);
   ResultCode HandleYesNo(CTN5Pane* dialog, int64_t answer);
+  // The cell or category row the sender is: these buttons are made with the
+  // grid and the rows, outside the pane's controls, so the base routes none
+  // of their clicks.
+  CTN3Control* RowButtonOf(vCCmdTarget* sender) const;
 
   vCArray<vCFRef*> items_;                            // owned
   int32_t previous_type_ = resource_pane::kDefaultType;

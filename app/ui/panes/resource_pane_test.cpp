@@ -51,7 +51,14 @@ class FolderPane : public CTN3ResourcePane {
     deleted.push_back(item->ExtractName().c_str());
     return kResultSuccess;
   }
+  ResultCode OnItemChosen(CTN3Control* control) override {
+    CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+    if (widget == nullptr || widget->GetResourceId() != sticker_pane::kCell) return kResultSuccess;
+    chosen.push_back(static_cast<int32_t>(widget->GetUserData(0)));
+    return kResultHandled;
+  }
   std::vector<std::u16string> deleted;
+  std::vector<int32_t> chosen;
 };
 
 CTN5Pane* MakeFolderPane() { return new FolderPane(); }
@@ -204,6 +211,33 @@ TEST_F(ResourcePaneTest, TheDefaultTypeShowsTheRecentItemsOrTheFirstCategoryAndS
   ASSERT_EQ(collection_->SetCurrentCategory(vCString(u"Mine")), kResultSuccess);
   ASSERT_EQ(pane->Setup(0, 0, 1, 0), kResultSuccess);
   EXPECT_EQ(pane->GetCurrentType(), KeyOf(u"Four"));
+}
+
+// The category rows and the cells are made outside the pane's controls, and
+// a row's label lies over its button: a press on either, as the painter
+// makes it, still reaches the pane.
+TEST_F(ResourcePaneTest, PressesOnACategoryRowAndACellReachThePane) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  // In the pane's own window, laid out here to hold the whole pane.
+  const auto press = [this](CWidget* widget) {
+    auto* backdrop = dynamic_cast<CBackdrop*>(widget->GetRootBackdrop());
+    ASSERT_NE(backdrop, nullptr);
+    (void)backdrop->SetSize(1000, 1000, 0);
+    PressAlong(backdrop, widget, Point{widget->GetWidth() / 2, widget->GetHeight() / 2}, {});
+  };
+  CWidget* four = nullptr;
+  for (int32_t i = 0; i < pane->CountCategoryButtons(); ++i) {
+    CWidget* row = pane->CategoryButtonWidget(i);
+    if (row != nullptr && row->GetUserData(1) == KeyOf(u"Four")) four = row;
+  }
+  ASSERT_NE(four, nullptr);
+  press(four);
+  EXPECT_EQ(pane->GetCurrentType(), KeyOf(u"Four"));
+  ASSERT_EQ(pane->CountCells(), 4);
+  press(pane->CellAt(2));
+  EXPECT_EQ(pane->chosen, std::vector<int32_t>{2});
 }
 
 TEST_F(ResourcePaneTest, DeleteAsksUnlessShiftIsHeldAndTheRecentItemsFollow) {
