@@ -6,6 +6,7 @@
 #include "app/canvas/renderer.h"
 #include "app/layers/layer_effect_manager.h"
 #include "app/canvas/canvas_gesture_services.h"
+#include "app/canvas/canvas_operation_services.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
 
@@ -97,6 +98,8 @@ ResultCode CCanvas::SetUp(CProjectInfo& project) {
   if (code != kResultSuccess) return code;
 
   const bool made = MakeImages();
+  // The references that showed the old display image take the new one.
+  GetCanvasOperationHost()->UpdateReferencesForCanvas(this);
   const int32_t hadSelection = hasSelection;
   selectionState = 0;
   hasSelection = 0;

@@ -85,7 +85,12 @@ ResultCode CCanvas::ResizeCanvasImages(int32_t newWidth, int32_t newHeight) {
   rotation = 0.0f;
   SetZoom(zoom);
 
-  if (!MakeImages()) return kResultCreateFailed;
+  // The old images are gone from here on, whatever follows: the references
+  // that show the display image take the new one (or none) before anything
+  // can draw them, on every way out of every caller.
+  const bool made = MakeImages();
+  GetCanvasOperationHost()->UpdateReferencesForCanvas(this);
+  if (!made) return kResultCreateFailed;
 
   const int32_t hadSelection = hasSelection;
   selectionState = 0;

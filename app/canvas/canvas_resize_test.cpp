@@ -145,7 +145,9 @@ class CanvasResizeTest : public ::testing::Test {
     project.width = w;
     project.height = h;
     ASSERT_EQ(kResultSuccess, canvas_.SetUp(project));
+    EXPECT_EQ(std::vector<std::string>{"references"}, operations_.calls) << "new images, told at once";
     backbone_.received.clear();
+    operations_.calls.clear();
   }
   static CanvasResizeRecord Request(int32_t w, int32_t h, int32_t x = 0, int32_t y = 0, int32_t stretch = 0) {
     CanvasResizeRecord r;
@@ -210,7 +212,7 @@ TEST_F(CanvasResizeTest, ResizeGivesCanvasAndLayersTheNewSizeInsideTheBracket) {
   EXPECT_EQ((std::vector<std::string>{"A0:0", "A0:1", "redraw"}), backbone_.Order());
   ASSERT_EQ(1u, ui_.received.size());
   EXPECT_EQ(kMessageCanvasResized, ui_.received[0].message);
-  EXPECT_EQ((std::vector<std::string>{"record 1 200", "guides 100", "perspective 100", "references"}),
+  EXPECT_EQ((std::vector<std::string>{"record 1 200", "references", "guides 100", "perspective 100", "references"}),
             operations_.calls);
   EXPECT_EQ((std::vector<int32_t>{1, 0}), host_.holds);
   // (50 + 50) / 200: the centre stays over the same paint.
@@ -228,7 +230,7 @@ TEST_F(CanvasResizeTest, ScaledResizeKeepsTheSymmetryCentreAndThePerspective) {
   ExpectLayersSized(50, 40);
   EXPECT_FLOAT_EQ(0.25f, operations_.centre.x);
   EXPECT_FLOAT_EQ(0.75f, operations_.centre.y);
-  EXPECT_EQ((std::vector<std::string>{"guides 100", "references"}), operations_.calls);
+  EXPECT_EQ((std::vector<std::string>{"references", "guides 100", "references"}), operations_.calls);
 }
 
 TEST_F(CanvasResizeTest, AnEmptySideIsRefusedAndTheBracketStillCloses) {
@@ -253,6 +255,7 @@ TEST_F(CanvasResizeTest, ImagesTooLargeToHoldAreNotMadeAtAll) {
   // have taken gigabytes.
   EXPECT_LT(view_test::PeakResidentKilobytes() - peakBefore, 512 * 1024);
   EXPECT_EQ(nullptr, canvas_.displayImage);
+  EXPECT_EQ(std::vector<std::string>{"references"}, operations_.calls) << "told that the display image is gone";
   EXPECT_EQ(nullptr, canvas_.selectionMask);
   EXPECT_EQ(nullptr, canvas_.glowImage);
   EXPECT_EQ(nullptr, canvas_.glowBlurImage);
@@ -274,6 +277,9 @@ TEST_F(CanvasResizeTest, AFailingLayerLeavesCanvasAndLayersAtTheOldSize) {
   EXPECT_FLOAT_EQ(grain.x, canvas_.layerManager.grainOffset.x);
   EXPECT_EQ((std::vector<std::string>{"A0:0", "A0:1"}), backbone_.Order());
   EXPECT_EQ((std::vector<int32_t>{1, 0}), host_.holds);
+  // The display image was made anew twice: the references heard of both, so
+  // that none keeps a freed one.
+  EXPECT_EQ((std::vector<std::string>{"references", "references"}), operations_.calls);
 }
 
 TEST_F(CanvasResizeTest, QuarterTurnSwapsTheSidesAndFitsTheView) {
@@ -327,7 +333,7 @@ TEST_F(CanvasResizeTest, FlipKeepsTheSizeAndRecordsItsOwnUndo) {
   EXPECT_EQ((std::vector<std::string>{"begin 36 0", "commit"}), undo_.calls);
   ASSERT_EQ(1u, ui_.received.size());
   EXPECT_EQ(kMessageCanvasMirrored, ui_.received[0].message);
-  EXPECT_EQ(std::vector<std::string>{"references"}, operations_.calls);
+  EXPECT_EQ((std::vector<std::string>{"references", "references"}), operations_.calls);
 }
 
 }  // namespace

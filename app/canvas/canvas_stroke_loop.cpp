@@ -49,6 +49,9 @@ void SetLastControlCommandTime(uint32_t time) {
   g_lastControlCommandTime = time;
   g_lastControlCommandSet = 1;
 }
+int32_t IsControlPressGuardActive() {
+  return g_lastControlCommandSet != 0 && plat::MillisecondClock() - g_lastControlCommandTime < kPressGuardMs ? 1 : 0;
+}
 
 namespace {
 
@@ -297,7 +300,7 @@ void CCanvas::MapSampleToCanvas(StrokeSample* sample, int32_t snap) {
 }
 
 ResultCode CCanvas::OnLeftButtonDown(Point point, int32_t* handled) {
-  if (g_lastControlCommandSet != 0 && plat::MillisecondClock() - g_lastControlCommandTime < kPressGuardMs) {
+  if (IsControlPressGuardActive() != 0) {
     if (handled != nullptr) *handled = 1;
     return kResultSuccess;
   }
@@ -571,8 +574,7 @@ ResultCode CCanvas::OnPointerMove(Point point, int32_t* /*handled*/) {
 }
 
 ResultCode CCanvas::OnLeftButtonUp(Point /*point*/, int32_t* handled) {
-  const bool guarded =
-      g_lastControlCommandSet != 0 && plat::MillisecondClock() - g_lastControlCommandTime < kPressGuardMs;
+  const bool guarded = IsControlPressGuardActive() != 0;
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
   if (!guarded && services != nullptr && services->GetScriptState(this) == 8) {
     StrokeSample sample;

@@ -307,6 +307,9 @@ void SetCanvasDocumentServices(CCanvasDocumentServices* services);
 // within 100 ms of it are ignored. The controls set it.
 uint32_t GetLastControlCommandTime();
 void SetLastControlCommandTime(uint32_t time);
+// 1 within 100 ms of the last command a control ran: a press then is the
+// tail of the click on the control, not a stroke.
+int32_t IsControlPressGuardActive();
 
 // A counted hold that keeps the system's press-and-hold gesture on the main
 // window off while a stroke runs: the first hold switches it off, the last

@@ -7,6 +7,7 @@
 #include "app/canvas/canvas_cursor_services.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
+#include "app/document/reference_record.h"
 #include "app/layers/text_layer.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/painting/text/text_tool.h"
@@ -326,6 +327,16 @@ void CDocumentServices::AdaptGuidesToResize(CDocument* document, const CanvasRes
 void CDocumentServices::AdaptPerspectiveToResize(CDocument* document, const CanvasResizeRecord& request,
                                                  Point oldSize) {
   if (document != nullptr) document->ResizePerspective(request, oldSize);
+}
+
+void CDocumentServices::UpdateReferencesForCanvas(CCanvas* canvas) {
+  if (CCanvasReferences* references = GetCanvasReferences(); references != nullptr && canvas != nullptr)
+    (void)references->UpdateForCanvas(canvas);
+}
+
+void CDocumentServices::RefreshReferences(CCanvas* canvas, const Rect& rect, int32_t flag) {
+  if (CCanvasReferences* references = GetCanvasReferences(); references != nullptr && canvas != nullptr)
+    (void)references->NotifyCanvasRegion(canvas, rect, flag);
 }
 
 // ---- the cursor manager's outline and point trail over the view ----

@@ -100,6 +100,10 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // The resized document's guides and perspective follow the painting.
   void AdaptGuidesToResize(CDocument* document, const CanvasResizeRecord& request, Point oldSize) override;
   void AdaptPerspectiveToResize(CDocument* document, const CanvasResizeRecord& request, Point oldSize) override;
+  // The reference panes that show the canvas: its display image made anew,
+  // a rectangle of it rendered.
+  void UpdateReferencesForCanvas(CCanvas* canvas) override;
+  void RefreshReferences(CCanvas* canvas, const Rect& rect, int32_t flag) override;
 
   // The canvas's document's symmetry manager and its tool copies.
   ResultCode StrokeBegin(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;

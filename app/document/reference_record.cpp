@@ -13,6 +13,8 @@ using namespace reference_tag;
 
 namespace {
 
+CCanvasReferences* g_canvas_references = nullptr;
+
 bool IsOuterTag(uint32_t tag) { return tag == kPicture || tag == kScrap || tag == kView; }
 
 void TakeFinite(float value, float* into) {
@@ -162,3 +164,6 @@ ResultCode ReadReferenceImage(vCStream* stream, int64_t size, CImage** image) {
   *image = picture;
   return kResultSuccess;
 }
+
+CCanvasReferences* GetCanvasReferences() { return g_canvas_references; }
+void SetCanvasReferences(CCanvasReferences* references) { g_canvas_references = references; }

@@ -23,8 +23,10 @@
 // Main thread only.
 #include <cstdint>
 
+#include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
 
+class CCanvas;
 class CDocument;
 class CImage;
 class vCStream;
@@ -116,3 +118,24 @@ struct ReferenceLookup {
   int32_t index = 0;
   CPaintingReference* reference = nullptr;
 };
+
+// The references that show a canvas (the reference manager, once the
+// interface has one): what the canvas renders and when it makes its display
+// image anew. Each answers the first failure of a reference.
+class CCanvasReferences {
+ public:
+  // A rectangle of the canvas (right and bottom exclusive) rendered into its
+  // display image; with the flag the views show it at once, else they gather
+  // it until the canvas says its stroke ended.
+  virtual ResultCode NotifyCanvasRegion(CCanvas* canvas, const Rect& rect, int32_t flag) = 0;
+  // The canvas's display image was made anew (or is gone): every view of it
+  // takes the new one.
+  virtual ResultCode UpdateForCanvas(CCanvas* canvas) = 0;
+
+ protected:
+  ~CCanvasReferences() = default;
+};
+
+// The registered references; null before one registers.
+CCanvasReferences* GetCanvasReferences();
+void SetCanvasReferences(CCanvasReferences* references);

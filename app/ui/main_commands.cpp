@@ -273,12 +273,11 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
     case cmd::kAddView:
       if (reference_manager_ != nullptr) {
         CDocument* front = FrontDocument();
-        if (id == cmd::kAddScrap) {
-          const ResultCode added = reference_manager_->AddScrap(front);
-          if (!IsSuccess(added)) ReportErrorText(kResultCreateFailed, static_cast<uint32_t>(added));
-        } else {
-          reference_manager_->AddView(front);
-        }
+        const ResultCode added = id == cmd::kAddScrap ? reference_manager_->AddScrap(front)
+                                                      : reference_manager_->AddView(front);
+        // A view without a painting to show is no failure to tell of.
+        if (!IsSuccess(added) && added != kResultBadParameter)
+          ReportErrorText(kResultCreateFailed, static_cast<uint32_t>(added));
       }
       return recorded(0);
 

@@ -11,10 +11,12 @@
 //   0xFF0010C5  an image the new reference takes
 //   0xFF00120A  the document now in front (sender)
 //   0xFF001210  the document closing (sender)
+#include "app/canvas/canvas.h"
 #include "app/document/document.h"
 #include "app/document/reference_record.h"
 #include "app/ui/panes/reference_pane.h"
 #include "app/ui/panes/scrap_reference.h"
+#include "app/ui/panes/view_reference.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "framework/core/file_stream.h"
@@ -49,7 +51,12 @@ constexpr uint32_t kNotAPictureText = 0xB2D05EEEu;
 
 }  // namespace
 
-CTN3ReferenceManager::~CTN3ReferenceManager() { DeleteAllReferences(); }
+CTN3ReferenceManager::CTN3ReferenceManager() { SetCanvasReferences(this); }
+
+CTN3ReferenceManager::~CTN3ReferenceManager() {
+  if (GetCanvasReferences() == this) SetCanvasReferences(nullptr);
+  DeleteAllReferences();
+}
 
 bool CTN3ReferenceManager::IsMakingMessage(uint32_t message) {
   return message == kFromPictureRecord || message == kFromStream || message == kFromImage ||
@@ -142,7 +149,7 @@ CDocument* CTN3ReferenceManager::FrontDocument() {
   return front;
 }
 
-ResultCode CTN3ReferenceManager::ShowMade(CTN2Reference* reference, CDocument* document, vCStream* setup) {
+ResultCode CTN3ReferenceManager::ShowMade(CTN2Reference* reference, CDocument* document, void* setup) {
   reference->owner = document;
   const int64_t param = ParamFromPointer(setup);
   ResultCode code = reference->Create(this, nullptr, 0, 0);
@@ -188,8 +195,19 @@ ResultCode CTN3ReferenceManager::CreateFromImage(CImage* image, CDocument* docum
 ResultCode CTN3ReferenceManager::CreateFromRecord(vCStream* stream, int64_t limit, int32_t kind,
                                                   CDocument* document) {
   if (stream == nullptr) return kResultBadParameter;
-  // Views are not made yet: their records are passed over.
-  if (kind == reference_kind::kView) return kResultSuccess;
+  if (kind == reference_kind::kView) {
+    // A view shows the canvas of the painting being read.
+    CCanvas* canvas = document != nullptr ? document->canvas : nullptr;
+    if (canvas == nullptr || canvas->displayImage == nullptr) return kResultBadParameter;
+    auto* view = new CSubCanvasReference();
+    if (view == nullptr) return kResultCreateFailed;
+    const ResultCode code = view->ReadRecord(stream, limit);
+    if (code != kResultSuccess) {
+      view->destroy(1);
+      return code;
+    }
+    return ShowMade(view, document, canvas);
+  }
   auto* scrap = kind == reference_kind::kScrap ? new CScrapReference() : nullptr;
   CTN2Reference* reference = scrap != nullptr ? scrap : new CTN2Reference();
   if (reference == nullptr) return kResultCreateFailed;
@@ -209,6 +227,33 @@ ResultCode CTN3ReferenceManager::AddScrap(CDocument* document) {
   if (scrap == nullptr) return static_cast<ResultCode>(kNotMadeText);
   if (ShowMade(scrap, document, nullptr) != kResultSuccess) return static_cast<ResultCode>(kNotMadeText);
   (void)SendToBackboneFlagged(kPaintingModified, this, 0, 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3ReferenceManager::AddView(CDocument* document) {
+  CCanvas* canvas = document != nullptr ? document->canvas : nullptr;
+  if (canvas == nullptr || canvas->displayImage == nullptr) return kResultBadParameter;
+  auto* view = new CSubCanvasReference();
+  if (view == nullptr) return static_cast<ResultCode>(kNotMadeText);
+  view->initial.positionX = -1.0f;  // the default place
+  if (ShowMade(view, document, canvas) != kResultSuccess) return static_cast<ResultCode>(kNotMadeText);
+  (void)SendToBackboneFlagged(kPaintingModified, this, 0, 0);
+  return kResultSuccess;
+}
+
+ResultCode CTN3ReferenceManager::NotifyCanvasRegion(CCanvas* canvas, const Rect& rect, int32_t flag) {
+  for (int32_t i = 0; i < references_.count; ++i) {
+    const ResultCode code = references_.data[i]->OnCanvasRegionChanged(canvas, rect, flag);
+    if (code != kResultSuccess) return code;
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3ReferenceManager::UpdateForCanvas(CCanvas* canvas) {
+  for (int32_t i = 0; i < references_.count; ++i) {
+    const ResultCode code = references_.data[i]->OnCanvasReplaced(canvas);
+    if (code != kResultSuccess) return code;
+  }
   return kResultSuccess;
 }
 

@@ -19,6 +19,7 @@
 #include "app/ui/preset_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/pods/pod_manager.h"
+#include "app/document/reference_record.h"
 #include "app/document/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/stencil_library.h"
@@ -50,9 +51,11 @@ class vCStream;
 // them from a picture file or stream, from an image and from the records of
 // a painting being opened, deletes, shows and hides them, shows only those of
 // the document in front and deletes a document's with it. Scraps are small
-// canvases of their own; views of the painting are not made yet.
-class CTN3ReferenceManager : public CTN3UIBaseObject {
+// canvases of their own; views show the painting's canvas and paint into it.
+// While it lives it is the canvases' CCanvasReferences.
+class CTN3ReferenceManager : public CTN3UIBaseObject, public CCanvasReferences {
  public:
+  CTN3ReferenceManager();
   ~CTN3ReferenceManager() override;
   // The messages of the references (reference_manager.cpp lists them).
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
@@ -90,8 +93,12 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
   // A new scrap reference of the document; 0xB2D05EF2 when its pane cannot
   // be made or shown.
   ResultCode AddScrap(CDocument* document);
-  // A view of the document's painting: not made yet.
-  void AddView(CDocument* document) { (void)document; }
+  // A new view of the document's canvas; 6 without a document or canvas,
+  // 0xB2D05EF2 when its pane cannot be made or shown.
+  ResultCode AddView(CDocument* document);
+  // Every reference hears of the canvas, in list order; the first failure.
+  ResultCode NotifyCanvasRegion(CCanvas* canvas, const Rect& rect, int32_t flag) override;
+  ResultCode UpdateForCanvas(CCanvas* canvas) override;
   // Loads a reference image from the file (none: the user chooses) for the
   // sender; 0, also when the user cancels, or the string id of the failure.
   ResultCode LoadReferenceImage(vCFRef* file, vCCmdTarget* sender);
@@ -99,7 +106,7 @@ class CTN3ReferenceManager : public CTN3UIBaseObject {
  private:
   // The document of the backbone's current canvas, or null.
   CDocument* FrontDocument();
-  ResultCode ShowMade(CTN2Reference* reference, CDocument* document, vCStream* setup);
+  ResultCode ShowMade(CTN2Reference* reference, CDocument* document, void* setup);
 
   vCArray<CTN2Reference*> references_;  // owned
 };

@@ -60,6 +60,8 @@ class PointerApp : public CAppWin {
     ++ticks;
     return kResultSuccess;
   }
+  // A tablet manager of the test's own (null before the test ends).
+  void UseTabletManager(TabletManager* manager) { tablet_manager_ = manager; }
 
   Point cursor;
   bool shift = false;

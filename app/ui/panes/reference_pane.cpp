@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/core/backbone.h"
+#include "app/tools/painting/clone/clone_brush.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/menu_manager.h"
@@ -38,6 +40,7 @@ constexpr int32_t kKindMenus[] = {100905, 100914, 100915};
 constexpr uint32_t kRemoveReference = 0xFF0010BDu;
 constexpr uint32_t kSetColour = 0xFF001189u;
 constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
+constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;
 constexpr uint32_t kTracingImage = 0xFF00002Du;
 constexpr uint32_t kTracingShown = 0xFF00002Eu;
 constexpr int32_t kColourSampler = 4909;
@@ -169,6 +172,7 @@ CTN2Reference::CTN2Reference(const vCString& name) : name_(name) {
 }
 
 CTN2Reference::~CTN2Reference() {
+  ReleaseCloneSource();
   if (image_ != nullptr && image_shared_ == 0) image_->destroy(1);
   image_ = nullptr;
 }
@@ -277,8 +281,9 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
     strip_->AddEventMask(kMaskLeft, 1);
     title_ = dynamic_cast<CTxWidget*>(strip_->FindById(kTitle));
     if (title_ != nullptr) (void)title_->SetText(GetReferenceName(), 1, 0);
-    // The strip's buttons: the menu, and a scrap's undo and redo.
-    for (const int32_t id : {kMenuButton, 151039, 151041, 151042}) {
+    // The strip's buttons: the menu (a scrap's and a view's their own), and a
+    // scrap's undo and redo.
+    for (const int32_t id : {kMenuButton, 151039, 151040, 151041, 151042}) {
       if (CWidget* button = strip_->FindById(id)) (void)AddBorderlessButton(button, id, 0, -1);
     }
     if (CWidget* pan = strip_->FindById(kPanButton)) {
@@ -471,6 +476,65 @@ ResultCode CTN2Reference::RenderView(int32_t redraw) {
   if (redraw != 0) image_widget_->InvalidateFrame(1);
   return code;
 }
+
+ResultCode CTN2Reference::RenderSourceRect(const Rect& source_rect, int32_t redraw) {
+  if (image_widget_ == nullptr || image_ == nullptr || image_->GetWidth() <= 0 || image_->GetHeight() <= 0)
+    return kResultSuccess;
+  view_image_ = image_widget_->GetImage();
+  if (view_image_ == nullptr) return kResultCreateFailed;
+  const double px = static_cast<double>(view_image_->GetWidth()) / image_->GetWidth() * zoom;
+  const double py = static_cast<double>(view_image_->GetHeight()) / image_->GetHeight() * zoom;
+  const Vec2 offset = ClampedViewOffset();
+  // A pixel more each way: the resampling reads the neighbours of an edge.
+  const double left = std::floor((source_rect.left - offset.x) * px) - 1.0;
+  const double top = std::floor((source_rect.top - offset.y) * py) - 1.0;
+  const double right = std::ceil((source_rect.right - offset.x) * px) + 1.0;
+  const double bottom = std::ceil((source_rect.bottom - offset.y) * py) + 1.0;
+  const Rect area{static_cast<int32_t>(std::clamp(left, 0.0, static_cast<double>(view_image_->GetWidth()))),
+                  static_cast<int32_t>(std::clamp(top, 0.0, static_cast<double>(view_image_->GetHeight()))),
+                  static_cast<int32_t>(std::clamp(right, 0.0, static_cast<double>(view_image_->GetWidth()))),
+                  static_cast<int32_t>(std::clamp(bottom, 0.0, static_cast<double>(view_image_->GetHeight())))};
+  if (area.right <= area.left || area.bottom <= area.top) return kResultSuccess;
+  const ResultCode code = RenderRect(view_image_, image_, area);
+  if (redraw != 0) image_widget_->InvalidateFrame(1);
+  return code;
+}
+
+namespace {
+
+// The program's clone brush; null without one.
+CCloneBrush* FindCloneBrush(vCCmdTarget* asker) {
+  FindToolRequest request;
+  request.id = kCloneBrush;
+  const int64_t param = ParamFromPointer(&request);
+  (void)asker->SendToBackbone(backbone_msg::kFindTool, asker, ParamLow(param), ParamHigh(param));
+  return dynamic_cast<CCloneBrush*>(request.tool);
+}
+
+}  // namespace
+
+int32_t CTN2Reference::SetCloneSourceAt(Point point) {
+  if (image_ == nullptr || image_->HasPixels() == 0) return 0;
+  CToolBase* current = nullptr;
+  const int64_t param = ParamFromPointer(&current);
+  (void)SendToBackbone(kCurrentToolObject, this, ParamLow(param), ParamHigh(param));
+  auto* clone = dynamic_cast<CCloneBrush*>(current);
+  if (clone == nullptr) return 0;
+  const Vec2 at = ContainerToSource(point);
+  (void)clone->SetSourceFromReference(image_, static_cast<int32_t>(std::lround(at.x)),
+                                      static_cast<int32_t>(std::lround(at.y)));
+  return 1;
+}
+
+void CTN2Reference::ReleaseCloneSource() {
+  if (image_ == nullptr) return;
+  // The brush must not paint from a picture that goes with its pane.
+  CCloneBrush* clone = FindCloneBrush(this);
+  if (clone != nullptr && clone->GetSourceImage() == image_) clone->ClearSource();
+}
+
+ResultCode CTN2Reference::OnCanvasRegionChanged(CCanvas*, const Rect&, int32_t) { return kResultSuccess; }
+ResultCode CTN2Reference::OnCanvasReplaced(CCanvas*) { return kResultSuccess; }
 
 ResultCode CTN2Reference::DrawThumbnail(CImageBase* target) const {
   if (target == nullptr || target->HasPixels() == 0) return kResultBadParameter;
@@ -726,6 +790,8 @@ int32_t CTN2Reference::OnCardPress(Point point) {
       if (card_ == nullptr) break;
     }
     if (root != nullptr) (void)root->PopModal();
+    // Released with Alt still held, the clone brush takes its source here.
+    if (tool == kCloneBrush && AltDown() && card_ != nullptr) (void)SetCloneSourceAt(last);
     return 1;
   }
   const int32_t region = HitRegion(point);

@@ -25,6 +25,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/wide_string.h"
 
+class CCanvas;
 class CCoWidget;
 class CDocument;
 class CImage;
@@ -127,6 +128,10 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   virtual uint32_t GetRecordTag() const;
   virtual int32_t GetMenuId() const;
   virtual vCString GetReferenceName() const;
+  // A rectangle of a canvas rendered (right and bottom exclusive), and a
+  // canvas's display image made anew: only views of that canvas act on them.
+  virtual ResultCode OnCanvasRegionChanged(CCanvas* canvas, const Rect& rect, int32_t flag);
+  virtual ResultCode OnCanvasReplaced(CCanvas* canvas);
 
   // ---- the record (CPaintingReference, CReferenceContent) ----
   CDocument* GetPaintingOwner() const override { return owner; }
@@ -150,6 +155,9 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   void SetImageShared(int32_t shared) { image_shared_ = shared; }
   // Renders the whole view image again and redraws it.
   ResultCode RenderView(int32_t redraw);
+  // Renders the part of the view image that shows the rectangle of the
+  // source (right and bottom exclusive) again, and redraws it.
+  ResultCode RenderSourceRect(const Rect& source_rect, int32_t redraw);
   CImage* GetViewImage() const { return view_image_; }
 
   // ---- placement and interaction ----
@@ -177,6 +185,12 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   bool IsReferenceShown() const;
   // Tells the backbone the picture or placement changed.
   void NotifyChanged();
+  // Makes the picture at the card's point (rounded) the current clone
+  // brush's source; 1 when the current tool is the clone brush.
+  int32_t SetCloneSourceAt(Point point);
+  // The clone brush lets the picture go when it is its source (before the
+  // picture goes).
+  void ReleaseCloneSource();
   // The region under a point of the card.
   int32_t HitRegion(Point point) const;
   // Sends the colour of the source pixel (truncated) as the current colour

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/core/backbone.h"
+#include "app/tools/painting/clone/clone_brush.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_test_support.h"
@@ -57,6 +59,12 @@ class ReferencePaneTest : public control_test::ResourceControlTest {
       }
       if (message == 0xFF00003Bu && set == 0 && param != 0)
         *reinterpret_cast<int32_t*>(static_cast<intptr_t>(param)) = tool_;
+      if (message == 0xFF00110Cu && set == 0 && param != 0)
+        *reinterpret_cast<CToolBase**>(static_cast<intptr_t>(param)) = current_tool_;
+      if (message == backbone_msg::kFindTool && set == 0 && param != 0) {
+        auto* find = reinterpret_cast<FindToolRequest*>(static_cast<intptr_t>(param));
+        if (find->id == 4923) find->tool = clone_;
+      }
       return kResultSuccess;
     };
     references_ = ui_.GetReferenceManager();
@@ -98,6 +106,8 @@ class ReferencePaneTest : public control_test::ResourceControlTest {
   CTN3ReferenceManager* references_ = nullptr;
   CDocument* front_ = kRefFront;
   int32_t tool_ = 4900;
+  CToolBase* current_tool_ = nullptr;
+  CCloneBrush* clone_ = nullptr;
   std::vector<float> sampled_{-1.0f, -1.0f, -1.0f};
 };
 
@@ -177,6 +187,36 @@ TEST_F(ReferencePaneTest, ZoomingPanningAndSampling) {
   EXPECT_EQ(reference->SampleAt(Vec2{-1.0f, 0.0f}), 0);
   EXPECT_EQ(reference->SampleAt(Vec2{200.0f, 0.0f}), 0);
   EXPECT_EQ(backbone_.Notified(0xFF001189u).size(), 1u);
+}
+
+TEST_F(ReferencePaneTest, TheCloneBrushPaintsFromThePictureUntilItsPaneGoes) {
+  CCloneBrush clone;
+  clone_ = &clone;
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  // Only the clone brush takes a source.
+  EXPECT_EQ(reference->SetCloneSourceAt(Point{60, 30}), 0);
+  current_tool_ = &clone;
+  // The card's (10 + 50.4, 10 + 19.6) is the picture's (50, 20), rounded.
+  const Vec2 at = reference->ContainerToSource(Point{60, 30});
+  ASSERT_EQ(reference->SetCloneSourceAt(Point{60, 30}), 1);
+  EXPECT_EQ(clone.GetSourceImage(), reference->GetImage());
+  EXPECT_EQ(clone.sourcePoint.x, static_cast<int32_t>(std::lround(at.x)));
+  EXPECT_EQ(clone.sourcePoint.y, static_cast<int32_t>(std::lround(at.y)));
+
+  // Another pane going leaves the source; its own pane going takes it away
+  // before the picture is freed.
+  CTN2Reference* other = Load(40, 40);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(references_->DeleteReferences(other), kResultSuccess);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(clone.GetSourceImage(), reference->GetImage());
+  ASSERT_EQ(references_->DeleteReferences(reference), kResultSuccess);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(clone.GetSourceImage(), nullptr);
+  EXPECT_EQ(clone.sourcePoint.x, kCloneUnset);
+  current_tool_ = nullptr;
+  clone_ = nullptr;
 }
 
 TEST_F(ReferencePaneTest, ARecordBringsThePaneBackAndADamagedOneAddsNothing) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/canvas/canvas_helpers.h"
+#include "app/canvas/canvas_stroke_services.h"
+#include "app/core/backbone.h"
+#include "app/canvas/canvas_stroke_loop.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/menu_manager.h"
@@ -12,7 +16,9 @@
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 
 using namespace scrap_reference;
@@ -21,19 +27,23 @@ namespace {
 
 constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
 constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;
-// The tools a press on the scrap does not paint with: the colour sampler,
-// the move, rotate and zoom tools, the text tool and the selection.
-bool PaintsOnScrap(int32_t tool) {
+}  // namespace
+
+namespace {
+// How long a pointer held still waits before its stroke goes on there.
+constexpr uint32_t kHeldStrokeMs = 20;
+}  // namespace
+
+bool ReferencePaintsWithTool(int32_t tool) {
   return tool != 4909 && (tool < 4910 || tool > 4912) && tool != 4919 && tool != 4922;
 }
-
-}  // namespace
 
 CScrapReference::CScrapReference() { kind = reference_kind::kScrap; }
 
 CScrapReference::~CScrapReference() {
   // The picture is the canvas's: the pane lets it go with the canvas.
   SetImageShared(1);
+  ReleaseCloneSource();
   if (scrap_ != nullptr) scrap_->destroy(1);
   scrap_ = nullptr;
 }
@@ -175,39 +185,51 @@ ResultCode CScrapReference::ReadReferenceContent(vCStream* stream, uint32_t tag,
   return kResultSuccess;
 }
 
+ResultCode CScrapReference::FollowHeldButton(Point* last, const std::function<ResultCode(Point)>& move,
+                                             const std::function<bool()>& running) {
+  CAppBase* app = GetApp();
+  if (app == nullptr || last == nullptr) return kResultSuccess;
+  uint32_t moved_at = plat::MillisecondClock();
+  while (app->IsPrimaryButtonDown() != 0 && running() && card_ != nullptr) {
+    (void)app->YieldToMessages(1);
+    if (!running() || card_ == nullptr) return kResultSuccess;
+    Point now = app->GetCursorPosition();
+    card_->ScreenToLocal(&now);
+    // A pointer held still goes on painting where it is, as on the canvas.
+    const uint32_t clock = plat::MillisecondClock();
+    if (now.x == last->x && now.y == last->y && clock - moved_at < kHeldStrokeMs) continue;
+    moved_at = clock;
+    *last = now;
+    const ResultCode code = move(now);
+    if (code != kResultSuccess) return code;
+  }
+  // The stroke ends where the button went up, wherever the last look saw
+  // the pointer.
+  if (!running() || card_ == nullptr) return kResultSuccess;
+  Point now = app->GetCursorPosition();
+  card_->ScreenToLocal(&now);
+  if (now.x == last->x && now.y == last->y) return kResultSuccess;
+  *last = now;
+  return move(now);
+}
+
 ResultCode CScrapReference::PaintStroke(CToolBase* tool, Point from, const Point* path, int32_t count) {
   if (scrap_ == nullptr || tool == nullptr) return kResultSuccess;
-  ResultCode code = scrap_->PenDown(ContainerToSource(from), tool, 1.0f);
+  ResultCode code = scrap_->PenDown(ContainerToSource(from), tool, pressPressure);
   if (code != kResultSuccess || scrap_->IsStrokeRunning() == 0) return code;
   Point last = from;
   if (path != nullptr) {
     for (int32_t i = 0; i < count && code == kResultSuccess; ++i) {
       last = path[i];
-      code = scrap_->PenMove(ContainerToSource(last), 1.0f);
+      code = scrap_->PenMove(ContainerToSource(last), movePressure);
     }
-  } else if (CAppBase* app = GetApp()) {
-    while (app->IsPrimaryButtonDown() != 0 && scrap_ != nullptr && card_ != nullptr) {
-      (void)app->YieldToMessages(1);
-      if (scrap_ == nullptr || card_ == nullptr) return kResultSuccess;
-      Point now = app->GetCursorPosition();
-      card_->ScreenToLocal(&now);
-      if (now.x == last.x && now.y == last.y) continue;
-      last = now;
-      code = scrap_->PenMove(ContainerToSource(now), 1.0f);
-      if (code != kResultSuccess) break;
-    }
-    // The stroke ends where the button went up, wherever the last look saw
-    // the pointer.
-    if (code == kResultSuccess && scrap_ != nullptr && card_ != nullptr) {
-      Point now = app->GetCursorPosition();
-      card_->ScreenToLocal(&now);
-      if (now.x != last.x || now.y != last.y) {
-        last = now;
-        code = scrap_->PenMove(ContainerToSource(now), 1.0f);
-      }
-    }
+  } else {
+    code = FollowHeldButton(
+        &last, [this](Point at) { return scrap_->PenMove(ContainerToSource(at), movePressure); },
+        [this] { return scrap_ != nullptr && scrap_->IsStrokeRunning() != 0; });
   }
-  const ResultCode ended = scrap_->PenUp(ContainerToSource(last), 1.0f);
+  if (scrap_ == nullptr) return code;
+  const ResultCode ended = scrap_->PenUp(ContainerToSource(last), movePressure);
   NotifyChanged();
   UpdateUndoButtons(1);
   return code != kResultSuccess ? code : ended;
@@ -223,11 +245,28 @@ int32_t CScrapReference::OnCardPress(Point point) {
   int32_t toolId = -1;
   const int64_t idParam = ParamFromPointer(&toolId);
   (void)SendToBackbone(kCurrentToolId, this, ParamLow(idParam), ParamHigh(idParam));
-  if (!PaintsOnScrap(toolId)) return CTN2Reference::OnCardPress(point);
+  if (!ReferencePaintsWithTool(toolId)) return CTN2Reference::OnCardPress(point);
   CToolBase* tool = nullptr;
   const int64_t toolParam = ParamFromPointer(&tool);
   (void)SendToBackbone(kCurrentToolObject, this, ParamLow(toolParam), ParamHigh(toolParam));
   if (tool == nullptr) return 1;
+  // A press just after a click on a control is that click's tail.
+  if (IsControlPressGuardActive() != 0) return 1;
+  // The pen's eraser end paints with the eraser.
+  if (PenInverted != 0 && toolId != kToolWarp) {
+    FindToolRequest eraser;
+    eraser.id = kToolEraser;
+    const int64_t eraserParam = ParamFromPointer(&eraser);
+    (void)SendToBackbone(backbone_msg::kFindTool, this, ParamLow(eraserParam), ParamHigh(eraserParam));
+    if (eraser.tool != nullptr) {
+      tool = eraser.tool;
+      toolId = kToolEraser;
+    }
+  }
+  // The stroke's gain follows the tool's own curve input.
+  SetBiasCurveInput(tool->GetSecondParameter());
+  pressPressure = MapMousePressure(toolId, 1);
+  movePressure = MapMousePressure(toolId, 0);
   auto* root = card_ != nullptr ? static_cast<CBackdrop*>(card_->GetRootBackdrop()) : nullptr;
   if (root != nullptr) root->PushModal(card_);
   (void)PaintStroke(tool, point, nullptr, 0);

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 
 #include "app/document/scrap_canvas.h"
 #include "app/ui/panes/reference_pane.h"
@@ -22,6 +23,11 @@ inline constexpr int32_t kUndo = static_cast<int32_t>(0xB2D060FBu);
 inline constexpr int32_t kRedo = static_cast<int32_t>(0xB2D060FCu);
 inline constexpr int32_t kClear = static_cast<int32_t>(0xB2D060FDu);
 }  // namespace scrap_reference
+
+// Whether a press of the tool on a scrap's or a view's picture paints: not
+// the colour sampler, the move, rotate and zoom tools, the text tool or the
+// selection, which act on the reference as on any.
+bool ReferencePaintsWithTool(int32_t tool_id);
 
 class CScrapReference : public CTN2Reference, public CScrapCanvasOwner {
  public:
@@ -49,6 +55,16 @@ class CScrapReference : public CTN2Reference, public CScrapCanvasOwner {
   // the button goes up (the card's points as the pointer moves); with a
   // recorded path (tests) the points of the path instead.
   ResultCode PaintStroke(CToolBase* tool, Point from, const Point* path, int32_t count);
+  // Leads a stroke while the button is held: each new point of the pointer on
+  // the card, and the same point again when it rests 20 ms, goes to move
+  // (its failure ends it); once the button is up the point where it went up.
+  // *last is where the stroke is; running says whether it still runs.
+  ResultCode FollowHeldButton(Point* last, const std::function<ResultCode(Point)>& move,
+                              const std::function<bool()>& running);
+  // The pressures a mouse stroke on the scrap gives, from the tool's stroke
+  // gain: the press's and the moves'.
+  float pressPressure = 1.0f;
+  float movePressure = 1.0f;
 
  protected:
   const char16_t* StripName() const override;
