@@ -144,16 +144,21 @@ ResultCode CScrapReference::OnMenuChoice(int32_t text_list_id, int64_t value) {
 }
 
 ResultCode CScrapReference::ShowMenu(CWidget* at) {
+  return ShowHistoryMenu(at, kMenu, scrap_ != nullptr ? scrap_->CanUndo() : 0,
+                         scrap_ != nullptr ? scrap_->CanRedo() : 0);
+}
+
+ResultCode CScrapReference::ShowHistoryMenu(CWidget* at, int32_t menu_id, int32_t can_undo, int32_t can_redo) {
   CTN3UIManager* ui = GetAppUIManager();
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   if (menus == nullptr) return kResultSuccess;
   vCArray<int32_t> checked;
   vCArray<int32_t> disabled;
   if (!IsReferenceShown()) (void)checked.Add(reference_pane::kHide);
-  if (scrap_ == nullptr || scrap_->CanUndo() == 0) (void)disabled.Add(kUndo);
-  if (scrap_ == nullptr || scrap_->CanRedo() == 0) (void)disabled.Add(kRedo);
+  if (can_undo == 0) (void)disabled.Add(kUndo);
+  if (can_redo == 0) (void)disabled.Add(kRedo);
   CTN3MenuInfo info;
-  info.menu_resource_id = kMenu;
+  info.menu_resource_id = menu_id;
   info.anchor_widget = at;
   info.checked_ids = &checked;
   info.disabled_ids = &disabled;

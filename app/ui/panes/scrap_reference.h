@@ -55,6 +55,9 @@ class CScrapReference : public CTN2Reference, public CScrapCanvasOwner {
   // the button goes up (the card's points as the pointer moves); with a
   // recorded path (tests) the points of the path instead.
   ResultCode PaintStroke(CToolBase* tool, Point from, const Point* path, int32_t count);
+  // The menu of the id at the widget (null: at the pointer), its undo and
+  // redo items unavailable unless possible.
+  ResultCode ShowHistoryMenu(CWidget* at, int32_t menu_id, int32_t can_undo, int32_t can_redo);
   // Leads a stroke while the button is held: each new point of the pointer on
   // the card, and the same point again when it rests 20 ms, goes to move
   // (its failure ends it); once the button is up the point where it went up.

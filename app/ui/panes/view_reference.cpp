@@ -14,10 +14,8 @@
 #include "app/layers/paint_layer.h"
 #include "app/tools/base/tool_base.h"
 #include "app/ui/backbone_requests.h"
-#include "app/ui/menu_manager.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/ui_manager.h"
-#include "framework/core/array.h"
 #include "framework/imaging/image.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
@@ -36,6 +34,16 @@ constexpr uint32_t kLayerPainted = 0xFF001087u;
 constexpr int32_t kPlayingBack = 3;
 
 bool IsEmptyRect(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// A mouse sample at the canvas point, snapped to the document's aids.
+StrokeSample SnappedSample(CCanvas* canvas, CCanvasDocumentServices* services, Vec2 point, float pressure) {
+  StrokeSample sample;
+  sample.pressure = pressure;
+  if (services != nullptr) services->SnapPoint(canvas, &point);
+  sample.x = point.x;
+  sample.y = point.y;
+  return sample;
+}
 
 }  // namespace
 
@@ -167,29 +175,11 @@ ResultCode CSubCanvasReference::OnMenuChoice(int32_t text_list_id, int64_t value
 }
 
 ResultCode CSubCanvasReference::ShowMenu(CWidget* at) {
-  CTN3UIManager* ui = GetAppUIManager();
-  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
-  if (menus == nullptr) return kResultSuccess;
-  vCArray<int32_t> checked;
-  vCArray<int32_t> disabled;
-  if (!IsReferenceShown()) (void)checked.Add(reference_pane::kHide);
   int32_t can_undo = 0;
   int32_t can_redo = 0;
   (void)ui_backbone::Ask(this, kCanUndo, &can_undo);
   (void)ui_backbone::Ask(this, kCanRedo, &can_redo);
-  if (can_undo == 0) (void)disabled.Add(scrap_reference::kUndo);
-  if (can_redo == 0) (void)disabled.Add(scrap_reference::kRedo);
-  CTN3MenuInfo info;
-  info.menu_resource_id = kMenu;
-  info.anchor_widget = at;
-  info.checked_ids = &checked;
-  info.disabled_ids = &disabled;
-  const ResultCode shown = menus->ShowPopupMenu(&info, this);
-  info.checked_ids = nullptr;
-  info.disabled_ids = nullptr;
-  checked.Free();
-  disabled.Free();
-  return shown;
+  return ShowHistoryMenu(at, kMenu, can_undo, can_redo);
 }
 
 // ---- strokes into the canvas ----
@@ -272,14 +262,7 @@ ResultCode CSubCanvasReference::PenDown(Vec2 point) {
 
   // The stroke's gain follows the tool's own curve input.
   SetBiasCurveInput(tool->GetSecondParameter());
-  StrokeSample sample;
-  sample.x = point.x;
-  sample.y = point.y;
-  sample.pressure = MapMousePressure(toolId, 1);
-  Vec2 snapped{sample.x, sample.y};
-  services->SnapPoint(canvas, &snapped);
-  sample.x = snapped.x;
-  sample.y = snapped.y;
+  StrokeSample sample = SnappedSample(canvas, services, point, MapMousePressure(toolId, 1));
   if (toolId == kToolPencil) (void)tool->SetStrokeCount(0);
   code = canvas->SendToUIManagerFlagged(kMessageStrokeBegin, canvas, 0, 0);
   if (code != kResultSuccess) {
@@ -312,17 +295,8 @@ ResultCode CSubCanvasReference::PenMove(Vec2 point) {
   CCanvas* canvas = GetCanvas();
   if (context_ == nullptr || canvas == nullptr) return kResultSuccess;
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
-  StrokeSample sample;
-  sample.x = point.x;
-  sample.y = point.y;
-  sample.pressure = MapMousePressure(tool_id_, 0);
-  if (services != nullptr) {
-    Vec2 snapped{sample.x, sample.y};
-    services->SnapPoint(canvas, &snapped);
-    sample.x = snapped.x;
-    sample.y = snapped.y;
-    (void)services->StrokeMove(canvas, tool_, &context_->record, &sample);
-  }
+  StrokeSample sample = SnappedSample(canvas, services, point, MapMousePressure(tool_id_, 0));
+  if (services != nullptr) (void)services->StrokeMove(canvas, tool_, &context_->record, &sample);
   const ResultCode code = tool_->PenMove(canvas, &context_->record, &sample, 1);
   if (code != kResultSuccess) {
     (void)EndStroke(point);
@@ -348,16 +322,7 @@ ResultCode CSubCanvasReference::EndStroke(Vec2 point) {
     return kResultSuccess;
   }
   CCanvasDocumentServices* services = GetCanvasDocumentServices();
-  StrokeSample sample;
-  sample.x = point.x;
-  sample.y = point.y;
-  sample.pressure = MapMousePressure(tool_id_, 0);
-  if (services != nullptr) {
-    Vec2 snapped{sample.x, sample.y};
-    services->SnapPoint(canvas, &snapped);
-    sample.x = snapped.x;
-    sample.y = snapped.y;
-  }
+  StrokeSample sample = SnappedSample(canvas, services, point, MapMousePressure(tool_id_, 0));
   const ResultCode ended = services != nullptr ? services->StrokeStep(canvas, tool, &context->record, &sample)
                                                : tool->PenUp(canvas, &context->record, &sample);
   delete context;
