@@ -78,7 +78,8 @@ ResultCode CTN5BrushBitmapPane::BuildExtras() {
 
 void CTN5BrushBitmapPane::ShowSelected(CWidget* cell, bool selected) {
   if (cell == nullptr) return;
-  if (CWidgetEffectBase* glow = cell->GetEffect1(0)) (void)glow->SetOpacity(selected ? kSelectedGlow : 0, 0);
+  // The glow is the overlay list's (the layout's list 1).
+  if (CWidgetEffectBase* glow = cell->GetEffect2(0)) (void)glow->SetOpacity(selected ? kSelectedGlow : 0, 0);
   if (CWidgetEffectBase* shadow = cell->GetEffect0(0)) (void)shadow->SetOpacity(selected ? kSelectedShadow : 0, 0);
 }
 
@@ -160,27 +161,13 @@ ResultCode CTN5BrushBitmapPane::CloseWithResult(int64_t result) {
 }
 
 ResultCode CTN5BrushBitmapPane::OnItemContextMenu(CTN3Control* control) {
-  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
-  if (widget != nullptr && widget->GetResourceId() == kCell) (void)ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  (void)ShowCellMenu(control, kCell);
   return kResultSuccess;
 }
 
-ResultCode CTN5BrushBitmapPane::OnAddCategory() {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr ? ui->ExecuteCommand(kAddBrushBitmapCategory, 0, 0, this, 0) : kResultSuccess;
-}
+ResultCode CTN5BrushBitmapPane::OnAddCategory() { return RunCommand(kAddBrushBitmapCategory); }
 
-ResultCode CTN5BrushBitmapPane::AddPaneMenuEntries(CTextList* list) {
-  if (list == nullptr) return kResultBadParameter;
-  CTextList* entries = LoadTextList(kPaneMenu, nullptr, nullptr, nullptr);
-  if (entries == nullptr) return kResultSuccess;
-  for (int32_t i = 0; i < entries->GetCount(); ++i) {
-    vCString text;
-    entries->GetTextCopy(text, i);
-    (void)list->AddEntry(text, entries->GetValue(i));
-  }
-  return kResultSuccess;
-}
+ResultCode CTN5BrushBitmapPane::AddPaneMenuEntries(CTextList* list) { return AppendTextList(list, kPaneMenu); }
 
 void CTN5BrushBitmapPane::ApplyCellShade(CWidget* cell, int32_t shade) {
   if (cell == nullptr) return;

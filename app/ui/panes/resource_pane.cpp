@@ -22,6 +22,8 @@
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/shadow_effects.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 #include "platform/cursors.h"
@@ -37,6 +39,15 @@ bool IsForbiddenNameCharacter(char16_t c) {
     default:
       return c < 0x20;
   }
+}
+
+uint32_t RowHighlightColour(uint32_t accent, bool loose) {
+  float lightness = 0.0f;
+  float saturation = 0.0f;
+  ColourLightnessSaturation(accent, &lightness, &saturation);
+  const bool dull = loose ? saturation < 0.3f || lightness > 0.95f
+                          : saturation < 0.2f || lightness < 0.5f || lightness > 0.95f;
+  return dull ? kGreyTint : accent;
 }
 
 vCString CleanItemName(const vCString& name) {
@@ -71,6 +82,12 @@ constexpr uint32_t kFolderNotOpenedText = 0xB2D05EE9u;
 constexpr uint32_t kCategoryNotShownText = 0xB2D05EEDu;
 constexpr int32_t kRowHighlight = 90;
 constexpr int32_t kHeldHighlight = 200;
+constexpr int32_t kRowBlendMode = 5;
+constexpr uint32_t kDarkCell = 0xFF303030u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr int32_t kRowEffectLight = 128;
+constexpr int32_t kRowEffectDark = 100;
 
 vCString TextOf(uint32_t id, int32_t part = 0) {
   vCString text;
@@ -87,6 +104,47 @@ void SetLabel(CWidget* widget, const vCString& text) {
   if (label == nullptr) return;
   label->SetText(text, 1, 0);
   FitWidgetText(label, 0, 14.0f, 10.0f);
+}
+
+void Colour(CWidget* widget, uint32_t colour) {
+  auto* coloured = dynamic_cast<CCoWidget*>(widget);
+  if (coloured == nullptr) return;
+  uint32_t now = 0;
+  coloured->GetColour(&now);
+  if (now != colour) coloured->SetColour(colour, 0);
+}
+
+// A cell's selection glow (the first effect of the overlay list, a layout's
+// list 1) in the accent colour, grey where the colour is
+// too dull to show.
+void TintCellGlow(CWidget* cell, uint32_t accent) {
+  CWidgetEffectBase* glow = cell != nullptr ? cell->GetEffect2(0) : nullptr;
+  if (glow == nullptr) return;
+  if (auto* shadow = dynamic_cast<CWidgetEffectShadow*>(glow)) {
+    float lightness = 0.0f;
+    float saturation = 0.0f;
+    ColourLightnessSaturation(accent, &lightness, &saturation);
+    shadow->SetColour(saturation < 0.2f || lightness < 0.2f ? kGreyTint : accent, 0);
+    return;
+  }
+  TintHighlightEffect(glow, accent);
+}
+
+// A composite cell's own face by the shade (other cells draw their own).
+void ShadeCellFace(CWidget* cell, int32_t shade) {
+  if (cell != nullptr && cell->GetTypeTag() == WidgetTypeTag::kCoWidget) Colour(cell, shade != 0 ? kDarkCell : kWhite);
+}
+
+// A category row by the shade: its label, its face and its first effect,
+// and the button's first child.
+void ShadeRow(CWidget* button_widget, int32_t shade) {
+  CWidget* row = button_widget != nullptr ? button_widget->GetParent() : nullptr;
+  if (row == nullptr) return;
+  const bool dark = shade != 0;
+  Colour(row->FindById(resource_pane::kCategoryLabel), dark ? kWhite : kBlack);
+  Colour(row, dark ? kBlack : kWhite);
+  if (CWidgetEffectBase* effect = row->GetEffect0(0)) (void)effect->SetOpacity(dark ? kRowEffectDark : kRowEffectLight, 0);
+  if (button_widget->GetChildCount() > 0) Colour(button_widget->GetChild(0), dark ? kWhite : kBlack);
 }
 
 // The folder part of the item's path, with its separator.
@@ -173,6 +231,31 @@ void CTN3ResourcePane::OnItemExtraCommand(const vCString&, const vCString&) {}
 void CTN3ResourcePane::ApplyCellShade(CWidget*, int32_t) {}
 ResultCode CTN3ResourcePane::OnListModeChanging(int32_t) { return kResultSuccess; }
 
+// ---- what the derived panes share ----
+
+ResultCode CTN3ResourcePane::AppendTextList(CTextList* list, int32_t text_list_id) {
+  if (list == nullptr) return kResultBadParameter;
+  CTextList* entries = LoadTextList(text_list_id, nullptr, nullptr, nullptr);
+  if (entries == nullptr) return kResultSuccess;
+  for (int32_t i = 0; i < entries->GetCount(); ++i) {
+    vCString text;
+    entries->GetTextCopy(text, i);
+    (void)list->AddEntry(text, entries->GetValue(i));
+  }
+  return kResultSuccess;
+}
+
+ResultCode CTN3ResourcePane::ShowCellMenu(CTN3Control* control, int32_t cell_id) {
+  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+  if (widget == nullptr || widget->GetResourceId() != cell_id) return kResultSuccess;
+  return ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+}
+
+ResultCode CTN3ResourcePane::RunCommand(uint32_t command) {
+  CTN3UIManager* ui = GetAppUIManager();
+  return ui != nullptr ? ui->ExecuteCommand(command, 0, 0, this, 0) : kResultSuccess;
+}
+
 // ---- building and set-up ----
 
 ResultCode CTN3ResourcePane::Build(int32_t, int32_t) {
@@ -196,7 +279,9 @@ ResultCode CTN3ResourcePane::Build(int32_t, int32_t) {
     empty->SetText(TextOf(static_cast<uint32_t>(kEmptyText), 0) + vCString(u"\n") +
                        TextOf(static_cast<uint32_t>(kEmptyText), 1),
                    1, 0);
+    (void)textWidgets.Add(empty);
   }
+  if (CTN3UIManager* ui = GetAppUIManager()) accent_ = ui->GetInterfaceTint();
   if (CWidget* add = root->FindById(kAddCategory)) {
     if (AddPushButton(add, -1, 0, -1) == nullptr) add->SetVisible(0, 0);
   }
@@ -258,7 +343,12 @@ CWidget* CTN3ResourcePane::MakeCategoryRow(int32_t type, int32_t index, const vC
   }
   button_widget->SetUserData(0, index, 0);
   button_widget->SetUserData(1, type, 0);
+  if (auto* face = dynamic_cast<CCoWidget*>(button_widget)) {
+    face->SetColour(RowHighlightColour(accent_, into == &special_buttons_), 0);
+    face->SetBlendMode(kRowBlendMode, 0);
+  }
   auto* button = new CTN5BorderlessButton();
+  if (button != nullptr) button->SetHoverOpacity(static_cast<float>(kRowHighlight));
   if (button == nullptr || button->Attach(button_widget, this, 0, 0, -1) != kResultSuccess ||
       into->Add(button) != kResultSuccess) {
     if (button != nullptr) button->destroy(1);
@@ -269,6 +359,7 @@ CWidget* CTN3ResourcePane::MakeCategoryRow(int32_t type, int32_t index, const vC
   // The row admits the button's presses; once it is in place the caller
   // passes them on up.
   button_widget->AddEventMask(button_widget->GetEventMask(), 1);
+  ShadeRow(button_widget, shade);
   return row;
 }
 
@@ -443,7 +534,14 @@ void CTN3ResourcePane::HighlightType(int32_t type) {
       CTN5BorderlessButton* button = list->data[i];
       CWidget* widget = button->GetWidget();
       const bool held = widget != nullptr && widget->GetUserData(1) == type;
-      (void)button->ForceHighlight(held ? 1 : 0, 1, 0);
+      if (held) {
+        button->SetHoverOpacity(static_cast<float>(kHeldHighlight));
+        (void)button->ForceHighlight(1, 1, 0);
+      } else if (widget != nullptr && widget->GetUserData(3) == kHeldHighlight) {
+        // Only the row held until now lets go; the others keep following the pointer.
+        button->SetHoverOpacity(static_cast<float>(kRowHighlight));
+        (void)button->ResetLook();
+      }
       if (widget != nullptr) widget->SetUserData(3, held ? kHeldHighlight : kRowHighlight, 0);
     }
   }
@@ -523,12 +621,15 @@ ResultCode CTN3ResourcePane::RebuildItemGrid(int32_t type, int32_t redraw) {
     for (int32_t j = 0; j < count; ++j) {
       CWidget* cell = BuildItemCell(type, j, grid_content_, list_mode_);
       if (cell == nullptr) continue;
+      ShadeCellFace(cell, shade);
+      ApplyCellShade(cell, shade);
       if (stretch) (void)cell->SetWidth(width, 0);
       if (cell->GetParent() == nullptr && grid_content_->AddChild(cell, 0) != kResultSuccess) {
         cell->destroy(1);
         continue;
       }
       cell->SetUserData(0, j, 0);
+      TintCellGlow(cell, accent_);
       auto* button = new CTN5BorderlessButton();
       if (button == nullptr || button->Attach(cell, this, cell->GetResourceId(), 0, -1) != kResultSuccess ||
           cells_.Add(button) != kResultSuccess) {
@@ -536,6 +637,8 @@ ResultCode CTN3ResourcePane::RebuildItemGrid(int32_t type, int32_t redraw) {
         (void)grid_content_->DeleteChild(cell, 0);
         continue;
       }
+      (void)button->SetUIColour(accent_, 0);
+      (void)button->SetShade(shade, 0);
       cell->AddEventMask(cell->GetEventMask(), 1);
       (void)cell->SetPosition(x, y, 0);
       ++placed;
@@ -558,6 +661,7 @@ ResultCode CTN3ResourcePane::RebuildItemGrid(int32_t type, int32_t redraw) {
       if (CWidget* filler = MakeWidget(kFillerEntry)) {
         (void)filler->DeleteAllChildren(0);
         filler->SetResourceId(kFiller);
+        Colour(filler, shade != 0 ? kDarkCell : kWhite);
         if (grid_content_->AddChild(filler, 0) != kResultSuccess) {
           filler->destroy(1);
         } else {
@@ -639,6 +743,35 @@ ResultCode CTN3ResourcePane::RestoreBuiltInItems() {
 
 ResultCode CTN3ResourcePane::OnDockLook(int32_t docked) {
   (void)SetListMode(docked);
+  return kResultSuccess;
+}
+
+ResultCode CTN3ResourcePane::OnUIState(const void* ui_state) {
+  if (ui_state == nullptr) return kResultSuccess;
+  accent_ = *static_cast<const uint32_t*>(ui_state);
+  const uint32_t row_colour = RowHighlightColour(accent_, false);
+  for (vCArray<CTN5BorderlessButton*>* list : {&category_buttons_, &special_buttons_}) {
+    for (int32_t i = 0; i < list->count; ++i) Colour(list->data[i]->GetWidget(), row_colour);
+  }
+  for (int32_t i = 0; i < cells_.count; ++i) TintCellGlow(cells_.data[i]->GetWidget(), accent_);
+  // The scroll bars are controls of the pane: the base passes them the colour.
+  return kResultSuccess;
+}
+
+ResultCode CTN3ResourcePane::OnShadeChanged(int32_t new_shade) {
+  // The pop-up and the scroll bars are controls of the pane: the base shades them.
+  for (vCArray<CTN5BorderlessButton*>* list : {&category_buttons_, &special_buttons_}) {
+    for (int32_t i = 0; i < list->count; ++i) ShadeRow(list->data[i]->GetWidget(), new_shade);
+  }
+  for (int32_t i = 0; i < cells_.count; ++i) {
+    CTN5BorderlessButton* button = cells_.data[i];
+    if (button->GetShade() == new_shade) continue;
+    (void)button->SetShade(new_shade, 0);
+    ShadeCellFace(button->GetWidget(), new_shade);
+    ApplyCellShade(button->GetWidget(), new_shade);
+  }
+  if (CWidget* filler = grid_content_ != nullptr ? grid_content_->FindById(kFiller) : nullptr)
+    Colour(filler, new_shade != 0 ? kDarkCell : kWhite);
   return kResultSuccess;
 }
 
@@ -845,45 +978,45 @@ void CTN3ResourcePane::OpenItemFolder(int32_t index) {
   if (opened != kResultSuccess) ReportWithText(opened, kFolderNotOpenedText);
 }
 
-ResultCode CTN3ResourcePane::ShowFailurePrompt(int32_t index) {
+ResultCode CTN3ResourcePane::AskYesNo(int32_t title, uint32_t message, int32_t yes_label, int32_t index) {
   CTN3UIManager* ui = GetAppUIManager();
   if (ui == nullptr) return kResultSuccess;
   CTN3YesNoDialogSetup setup;
-  setup.title_string_id = kFailureTitle;
-  setup.message_text = TextOf(kFailureMessageText);
+  setup.title_string_id = title;
+  setup.message_text = TextOf(message);
   setup.message_text.ReplaceChar(u'@', u'\n');
-  setup.first_button_label = kShowFolderButton;
+  setup.first_button_label = yes_label;
   setup.second_button_label = kNotNow;
   (void)AddDialogData(setup.custom_data, CTN4DialogCustomData(kPurposeKey, index, 0));
   const int64_t address = ParamFromPointer(&setup);
   return ui->ExecuteCommand(kShowYesNoDialog, ParamLow(address), ParamHigh(address), this, 0);
 }
 
+ResultCode CTN3ResourcePane::ShowFailurePrompt(int32_t index) {
+  return AskYesNo(kFailureTitle, kFailureMessageText, kShowFolderButton, index);
+}
+
 // ---- the item commands ----
 
-ResultCode CTN3ResourcePane::DeleteItem(int32_t index, int32_t confirmed) {
+const vCFRef* CTN3ResourcePane::CommandItem(int32_t index, bool refuse_built_in) {
   CTN3ResourceCollection* collection = GetCollection();
-  if (collection == nullptr || !ValidIndex(index)) return kResultSuccess;
-  const vCFRef item(*items_.data[index]);
-  if (collection->IsBuiltInItem(&item) != 0) return kResultSuccess;
+  if (collection == nullptr || !ValidIndex(index)) return nullptr;
+  const vCFRef* item = items_.data[index];
+  return refuse_built_in && collection->IsBuiltInItem(item) != 0 ? nullptr : item;
+}
+
+ResultCode CTN3ResourcePane::DeleteItem(int32_t index, int32_t confirmed) {
+  const vCFRef* at_index = CommandItem(index, true);
+  if (at_index == nullptr) return kResultSuccess;
+  CTN3ResourceCollection* collection = GetCollection();
+  const vCFRef item(*at_index);
   if (!item.Exists()) {
     ReportWithText(kResultFileReadWriteError, kFileMissingText);
     (void)OnItemDeleted(current_type_, &item);
     return SelectCategory(current_type_, 1);
   }
-  if (confirmed == 0 && !plat::IsAsyncKeyDown(plat::kVirtualKeyShift)) {
-    CTN3UIManager* ui = GetAppUIManager();
-    if (ui == nullptr) return kResultSuccess;
-    CTN3YesNoDialogSetup setup;
-    setup.title_string_id = kDeleteEntry;
-    setup.message_text = TextOf(kDeleteMessageText);
-    setup.message_text.ReplaceChar(u'@', u'\n');
-    setup.first_button_label = kDeleteYes;
-    setup.second_button_label = kNotNow;
-    (void)AddDialogData(setup.custom_data, CTN4DialogCustomData(kPurposeKey, index, 0));
-    const int64_t address = ParamFromPointer(&setup);
-    return ui->ExecuteCommand(kShowYesNoDialog, ParamLow(address), ParamHigh(address), this, 0);
-  }
+  if (confirmed == 0 && !plat::IsAsyncKeyDown(plat::kVirtualKeyShift))
+    return AskYesNo(kDeleteEntry, kDeleteMessageText, kDeleteYes, index);
   const vCString name = ItemName(item);
   CTN3ResourceCategory* category = ShownCategory();
   const int32_t at = category != nullptr ? category->IndexOfItem(name) : -1;
@@ -897,10 +1030,10 @@ ResultCode CTN3ResourcePane::DeleteItem(int32_t index, int32_t confirmed) {
 }
 
 ResultCode CTN3ResourcePane::RenameItem(int32_t index, const vCString& name, int32_t named) {
+  const vCFRef* at_index = CommandItem(index, true);
+  if (at_index == nullptr) return kResultSuccess;
   CTN3ResourceCollection* collection = GetCollection();
-  if (collection == nullptr || !ValidIndex(index)) return kResultSuccess;
-  const vCFRef item(*items_.data[index]);
-  if (collection->IsBuiltInItem(&item) != 0) return kResultSuccess;
+  const vCFRef item(*at_index);
   if (!item.Exists()) {
     ReportWithText(kResultFileReadWriteError, kFileMissingText);
     return kResultSuccess;
@@ -963,9 +1096,10 @@ int32_t CTN3ResourcePane::ValidateItemName(CTN5Pane* prompt, const vCString& tex
 }
 
 ResultCode CTN3ResourcePane::DuplicateItem(int32_t index) {
+  const vCFRef* at_index = CommandItem(index, false);
+  if (at_index == nullptr) return kResultSuccess;
   CTN3ResourceCollection* collection = GetCollection();
-  if (collection == nullptr || !ValidIndex(index)) return kResultSuccess;
-  const vCFRef item(*items_.data[index]);
+  const vCFRef item(*at_index);
   if (!item.Exists()) {
     ReportWithText(kResultFileReadWriteError, kFileMissingText);
     return kResultSuccess;
@@ -992,10 +1126,10 @@ ResultCode CTN3ResourcePane::DuplicateItem(int32_t index) {
 }
 
 ResultCode CTN3ResourcePane::MoveItem(int32_t index, int32_t target_key, const vCString& target) {
+  const vCFRef* at_index = CommandItem(index, true);
+  if (at_index == nullptr) return kResultSuccess;
   CTN3ResourceCollection* collection = GetCollection();
-  if (collection == nullptr || !ValidIndex(index)) return kResultSuccess;
-  const vCFRef item(*items_.data[index]);
-  if (collection->IsBuiltInItem(&item) != 0) return kResultSuccess;
+  const vCFRef item(*at_index);
   if (!item.Exists()) {
     ReportWithText(kResultFileReadWriteError, kFileMissingText);
     return kResultSuccess;

@@ -98,6 +98,11 @@ inline constexpr uint32_t kItemPicked = 0xFF001159u;
 // The characters a name may not hold: a name holding any would lead its
 // file into another folder or fail on some file systems.
 bool IsForbiddenNameCharacter(char16_t c);
+// The colour the category rows highlight in: the accent colour, or light
+// grey where it is too grey or too pale to show (saturation below 0.2,
+// lightness below 0.5 or above 0.95; the loose rule of a special row's
+// first colouring: saturation below 0.3 or lightness above 0.95).
+uint32_t RowHighlightColour(uint32_t accent, bool loose);
 // The name as the rename takes it: blanks, tabs and line ends trimmed at both
 // ends; empty when what remains holds a forbidden character.
 vCString CleanItemName(const vCString& name);
@@ -117,6 +122,10 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode Setup(int32_t zero, int32_t refresh, int32_t setup_value, int32_t setup_record) override;
   ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
   ResultCode OnDockLook(int32_t docked) override;
+  // The accent colour: the rows' highlight, the cells' selection glow.
+  ResultCode OnUIState(const void* ui_state) override;
+  // The rows' and cells' faces and texts, the filler, the pop-up.
+  ResultCode OnShadeChanged(int32_t new_shade) override;
   ResultCode OnDismissed(int64_t result) override;
   ResultCode OnButton(CTN3Control* control, Point point) override;
   ResultCode OnControlRightClicked(CTN3Control* control, Point point) override;
@@ -211,6 +220,13 @@ class CTN3ResourcePane : public CTN5Pane {
   bool ValidIndex(int32_t index) const { return index >= 0 && index < items_.count; }
   // The category of the type shown, or null.
   CTN3ResourceCategory* ShownCategory();
+  // The entries of the text list appended to the list; 6 for a null list.
+  static ResultCode AppendTextList(CTextList* list, int32_t text_list_id);
+  // The item menu of a cell of the id (its index in the cell's user data 0);
+  // nothing for another control.
+  ResultCode ShowCellMenu(CTN3Control* control, int32_t cell_id);
+  // The command run with the pane as its target.
+  ResultCode RunCommand(uint32_t command);
 
   int32_t column_count_ = 2;
   int32_t item_menu_variant_ = 0;
@@ -222,7 +238,14 @@ class CTN3ResourcePane : public CTN5Pane {
   // A category row (from its entry) for the type, labelled with the text.
   CWidget* MakeCategoryRow(int32_t type, int32_t index, const vCString& name, vCArray<CTN5BorderlessButton*>* into);
   void HighlightType(int32_t type);
+  // The yes/no prompt about the item at the index, "not now" its second
+  // button.
+  ResultCode AskYesNo(int32_t title, uint32_t message, int32_t yes_label, int32_t index);
   ResultCode ShowFailurePrompt(int32_t index);
+  // The common start of the item commands: the item at the index; null
+  // without a collection, for an index out of range, and (when refused) for
+  // a built-in item.
+  const vCFRef* CommandItem(int32_t index, bool refuse_built_in);
   void OpenItemFolder(int32_t index);
   ResultCode HandleYesNo(CTN5Pane* dialog, int64_t answer);
   // The cell or category row the sender is: these buttons are made with the
@@ -245,6 +268,7 @@ class CTN3ResourcePane : public CTN5Pane {
   CTN3ScrollBar* grid_scroll_ = nullptr;              // in the controls
   vCFRef* current_item_ = nullptr;                    // owned
   int32_t list_mode_ = 0;
+  uint32_t accent_ = 0xFFD0D0D0u;                     // the interface's, from Build on
   CTextList* pane_menu_ = nullptr;                    // owned
   CWidget* category_popup_ = nullptr;                 // in the root's tree
   CTN3PopupListControl* popup_control_ = nullptr;     // in the controls

@@ -27,6 +27,8 @@
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/shadow_effects.h"
 #include "framework/ui/widget_resource.h"
 #include "platform/dialogs.h"
 #include "platform/input_state.h"
@@ -342,6 +344,67 @@ TEST_F(ResourcePaneTest, DuplicatesTakeTheNextFreeName) {
   EXPECT_EQ(pane->CountItems(), 5);
 }
 
+TEST(ResourceRowColourTest, TooGreyOrTooPaleAnAccentHighlightsInLightGrey) {
+  const struct {
+    uint32_t accent;
+    uint32_t strict, loose;
+  } rows[] = {
+      {0xFF2080E0u, 0xFF2080E0u, 0xFF2080E0u},  // vivid: itself
+      {0xFF808080u, 0xFFD0D0D0u, 0xFFD0D0D0u},  // grey
+      {0xFF800000u, 0xFFD0D0D0u, 0xFF800000u},  // too dark for the rows, not for a special row's first look
+      {0xFFFFF4F4u, 0xFFD0D0D0u, 0xFFD0D0D0u},  // too pale
+      {0xFFA08868u, 0xFFA08868u, 0xFFD0D0D0u},  // saturation 0.23
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(rsp::RowHighlightColour(row.accent, false), row.strict) << std::hex << row.accent;
+    EXPECT_EQ(rsp::RowHighlightColour(row.accent, true), row.loose) << std::hex << row.accent;
+  }
+}
+
+uint32_t ColourOf(const CWidget* widget) {
+  uint32_t colour = 0;
+  if (const auto* coloured = dynamic_cast<const CCoWidget*>(widget)) coloured->GetColour(&colour);
+  return colour;
+}
+
+// The rows highlight in the accent colour (the one shown held brighter), and
+// the dark look turns rows, cells and the filler dark with white texts, also
+// for a grid built while it lasts.
+TEST_F(ResourcePaneTest, RowsTakeTheAccentColourAndTheShadeRestylesRowsCellsAndTheFiller) {
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  for (const uint32_t accent : {0xFF2080E0u, 0xFF808080u}) {
+    ASSERT_EQ(pane->SyncToUIState(&accent, 0), kResultSuccess);
+    for (int32_t i = 0; i < pane->CountCategoryButtons(); ++i)
+      EXPECT_EQ(ColourOf(pane->CategoryButtonWidget(i)), rsp::RowHighlightColour(accent, false)) << i;
+  }
+  for (int32_t i = 0; i < pane->CountCategoryButtons(); ++i) {
+    CWidget* button = pane->CategoryButtonWidget(i);
+    EXPECT_EQ(button->GetOpacity(), button->GetUserData(1) == KeyOf(u"Mine") ? 200u : 0u) << i;
+  }
+
+  auto label_of = [](CWidget* button) { return button->GetParent()->FindById(rsp::kCategoryLabel); };
+  for (const int32_t shade : {1, 0}) {
+    SCOPED_TRACE(shade);
+    const uint32_t face = shade != 0 ? 0xFF303030u : 0xFFFFFFFFu;
+    const uint32_t ink = shade != 0 ? 0xFFFFFFFFu : 0xFF000000u;
+    ASSERT_EQ(pane->SetShade(shade, 0), kResultSuccess);
+    for (const char16_t* category : {u"Mine", u"Four"}) {
+      for (int32_t i = 0; i < pane->CountCategoryButtons(); ++i) {
+        EXPECT_EQ(ColourOf(label_of(pane->CategoryButtonWidget(i))), ink);
+        EXPECT_EQ(ColourOf(pane->CategoryButtonWidget(i)->GetParent()), shade != 0 ? 0xFF000000u : 0xFFFFFFFFu);
+      }
+      for (int32_t i = 0; i < pane->CountCells(); ++i) EXPECT_EQ(ColourOf(pane->CellAt(i)), face) << i;
+      if (CWidget* filler = pane->GetGridContent()->FindById(rsp::kFiller)) {
+        EXPECT_EQ(ColourOf(filler), face);
+      }
+      ASSERT_EQ(pane->SelectCategory(KeyOf(category), 0), kResultSuccess);
+      (void)pane->RebuildCategoryList();
+    }
+  }
+}
+
 // The sticker pane's name label: a long name in the cell ends at size 9 and
 // y 3; one that fits keeps its size and place.
 TEST_F(ResourcePaneTest, TheStickerNameShrinksToNineAtMostAndMovesByItsSize) {
@@ -467,11 +530,39 @@ TEST_F(BrushBitmapPaneTest, CellsShowTheFittedPicturesAndASecondClickWithinHalfA
   EXPECT_NE(ui_.GetPane(bbp::kPaneId), nullptr);
   EXPECT_TRUE(picked_.picked.empty());
   EXPECT_EQ(pane->GetCurrentItemRef()->ExtractName(), vCString(u"round"));
+  // The chosen cell glows, the other not.
+  for (int32_t i = 0; i < 2; ++i) {
+    CWidgetEffectBase* glow = pane->CellAt(i)->GetEffect2(0);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->GetOpacity(), i == 0 ? 220 : 0) << i;
+  }
   // 499 ms apart on the same cell: picked, the owner hears the file.
   plat::ManualClock::Advance(499);
   Click(pane, 0);
   EXPECT_EQ(picked_.picked, std::vector<std::u16string>{u"round"});
   EXPECT_EQ(collection_->GetRecentItems()->GetItemCount(), 2);
+}
+
+// The selection glow takes the accent colour; the dark look draws the
+// pictures and names in white.
+TEST_F(BrushBitmapPaneTest, TheGlowTakesTheAccentAndTheDarkLookWhitensPicturesAndNames) {
+  FolderBitmapPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->CountCells(), 2);
+  for (const uint32_t accent : {0xFF2080E0u, 0xFF808080u}) {
+    ASSERT_EQ(pane->SyncToUIState(&accent, 0), kResultSuccess);
+    auto* glow = dynamic_cast<CWidgetEffectShadow*>(pane->CellAt(1)->GetEffect2(0));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->GetColour(), accent == 0xFF808080u ? 0xFFD0D0D0u : accent);
+  }
+  for (const int32_t shade : {1, 0}) {
+    ASSERT_EQ(pane->SetShade(shade, 0), kResultSuccess);
+    for (const int32_t id : {bbp::kPicture, bbp::kName}) {
+      uint32_t colour = 0;
+      dynamic_cast<CCoWidget*>(pane->CellAt(0)->FindById(id))->GetColour(&colour);
+      EXPECT_EQ(colour, shade != 0 ? 0xFFFFFFFFu : 0xFF000000u) << id;
+    }
+  }
 }
 
 }  // namespace

@@ -182,27 +182,13 @@ ResultCode CTN3StickerPane::OnItemChosen(CTN3Control* control) {
 }
 
 ResultCode CTN3StickerPane::OnItemContextMenu(CTN3Control* control) {
-  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
-  if (widget != nullptr && widget->GetResourceId() == kCell) return ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  (void)ShowCellMenu(control, kCell);
   return kResultSuccess;
 }
 
-ResultCode CTN3StickerPane::OnAddCategory() {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr ? ui->ExecuteCommand(kAddStickerCategory, 0, 0, this, 0) : kResultSuccess;
-}
+ResultCode CTN3StickerPane::OnAddCategory() { return RunCommand(kAddStickerCategory); }
 
-ResultCode CTN3StickerPane::AddPaneMenuEntries(CTextList* list) {
-  if (list == nullptr) return kResultBadParameter;
-  CTextList* entries = LoadTextList(kPaneMenu, nullptr, nullptr, nullptr);
-  if (entries == nullptr) return kResultSuccess;
-  for (int32_t i = 0; i < entries->GetCount(); ++i) {
-    vCString text;
-    entries->GetTextCopy(text, i);
-    (void)list->AddEntry(text, entries->GetValue(i));
-  }
-  return kResultSuccess;
-}
+ResultCode CTN3StickerPane::AddPaneMenuEntries(CTextList* list) { return AppendTextList(list, kPaneMenu); }
 
 void CTN3StickerPane::AdjustPaneMenu(vCArray<int32_t>*, vCArray<int32_t>*, CTN3MenuInfo* info) {
   if (info != nullptr) (void)AddMenuCustomData(info->custom_data, CTN3MenuCustomData(kMenuCategoryKey, GetCurrentType()));
