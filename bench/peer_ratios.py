@@ -74,6 +74,9 @@ PROGRAMS = [
     ("perspective_overlay_bench", [(f"perspective mask per move, {kind}", f"BM_PerspectiveMaskPerMove/{n}",
                                     f"BM_CairoPerspectiveMask/{n}", 1.0)
                                    for n, kind in ((0, "one-point room"), (1, "two-point box"))]),
+    # A brush bitmap cell (its layout, decode, fit and scaled copy) beside
+    # ImageMagick decoding and box-reducing the same file.
+    ("resource_pane_bench", [("brush bitmap cell", "BM_PaneCell", "BM_MagickThumbnail", 1.0)]),
     # A 500 MB package of 200 files beside tar archiving and extracting them.
     ("resource_package_bench", [("package write", "BM_PackageWrite/iterations:3", "BM_TarCreate/iterations:3", 2.0),
                                 ("package install", "BM_PackageInstall/iterations:3",
