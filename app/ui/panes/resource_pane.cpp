@@ -547,6 +547,29 @@ void CTN3ResourcePane::HighlightType(int32_t type) {
   }
 }
 
+void CTN3ResourcePane::ScrollCategoryIntoView(int32_t type) {
+  if (category_content_ == nullptr || category_viewport_ == nullptr) return;
+  for (int32_t i = 0; i < category_buttons_.count; ++i) {
+    CWidget* button = category_buttons_.data[i]->GetWidget();
+    CWidget* row = button != nullptr ? button->GetParent() : nullptr;
+    if (row == nullptr || button->GetUserData(1) != type) continue;
+    const int32_t content_y = category_content_->GetPosition().y;
+    const int32_t top = content_y + row->GetPosition().y + button->GetPosition().y;
+    const int32_t bottom = content_y + row->GetPosition().y + row->GetHeight();
+    int32_t moved = content_y;
+    if (top < 0) {
+      moved -= top;
+    } else if (bottom > category_viewport_->GetHeight()) {
+      moved -= bottom - category_viewport_->GetHeight();
+    }
+    if (moved != content_y) {
+      (void)category_content_->SetPosition(category_content_->GetPosition().x, moved, 0);
+      if (category_scroll_ != nullptr) category_scroll_->PlaceThumb(0);
+    }
+    return;
+  }
+}
+
 // ---- showing a category ----
 
 ResultCode CTN3ResourcePane::SelectCategory(int32_t type, int32_t redraw) {
@@ -567,6 +590,7 @@ ResultCode CTN3ResourcePane::SelectCategory(int32_t type, int32_t redraw) {
       type = first->GetKey();
     }
   }
+  ScrollCategoryIntoView(type);
   HighlightType(type);
   if (list_mode_ != 0 && popup_control_ != nullptr && category_popup_ != nullptr && category_popup_->IsVisible() != 0)
     (void)popup_control_->SelectByValue(type);

@@ -168,6 +168,8 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode SelectCategory(int32_t type, int32_t redraw);
   ResultCode RebuildCategoryList();
   ResultCode RebuildItemGrid(int32_t type, int32_t redraw);
+  // The category column scrolls the least that shows the type's row whole.
+  void ScrollCategoryIntoView(int32_t type);
   ResultCode AddSpecialCategoryButton(int32_t type, int32_t string_id);
   // Moves the widget into the header and makes it a push button of the pane.
   ResultCode AddActionButton(CWidget* widget);

@@ -242,6 +242,33 @@ TEST_F(ResourcePaneTest, PressesOnACategoryRowAndACellReachThePane) {
   EXPECT_EQ(pane->chosen, std::vector<int32_t>{2});
 }
 
+// A category shown whose row lies out of the column's view scrolls the
+// column just enough to show it whole.
+TEST_F(ResourcePaneTest, TheShownCategorysRowIsScrolledIntoView) {
+  for (int32_t i = 10; i < 40; ++i) folder_.Make("user/Set " + std::to_string(i) + "/x.tss", "sheet");
+  ASSERT_EQ(collection_->ScanFolders(), kResultSuccess);
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  const int32_t count = pane->CountCategoryButtons();
+  ASSERT_GE(count, 30);
+  CWidget* last = pane->CategoryButtonWidget(count - 1)->GetParent();
+  CWidget* content = last->GetParent();
+  CWidget* view = content->GetParent();
+  ASSERT_GT(content->GetHeight(), view->GetHeight()) << "the rows overflow the column";
+
+  ASSERT_EQ(pane->SelectCategory(static_cast<int32_t>(pane->CategoryButtonWidget(count - 1)->GetUserData(1)), 0),
+            kResultSuccess);
+  EXPECT_EQ(content->GetPosition().y + last->GetPosition().y + last->GetHeight(), view->GetHeight());
+  // One still in view keeps the column where it is; the first scrolls back to the top.
+  const int32_t scrolled = content->GetPosition().y;
+  ASSERT_EQ(pane->SelectCategory(static_cast<int32_t>(pane->CategoryButtonWidget(count - 2)->GetUserData(1)), 0),
+            kResultSuccess);
+  EXPECT_EQ(content->GetPosition().y, scrolled);
+  ASSERT_EQ(pane->SelectCategory(static_cast<int32_t>(pane->CategoryButtonWidget(0)->GetUserData(1)), 0),
+            kResultSuccess);
+  EXPECT_EQ(content->GetPosition().y, 0);
+}
+
 TEST_F(ResourcePaneTest, DeleteAsksUnlessShiftIsHeldAndTheRecentItemsFollow) {
   FolderPane* pane = Open();
   ASSERT_NE(pane, nullptr);
