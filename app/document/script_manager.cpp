@@ -448,6 +448,12 @@ ResultCode CScriptManager::InsertAuthorBlock(int64_t offset) {
   return kResultSuccess;
 }
 
+void CScriptManager::SetPreviewImage(CImage* image) {
+  if (image == previewImage) return;
+  if (previewImage != nullptr && previewImage->IsPooled() == 0) delete previewImage;
+  previewImage = image;
+}
+
 Point CScriptManager::GetRecordedPaintingSize() const { return Point{header.recordedWidth, header.recordedHeight}; }
 
 float CScriptManager::PlaybackProgress() {

@@ -571,6 +571,13 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // failure (5) the recording file and its path stay as they were, open
   // for writing, and the partial copy is gone.
   virtual ResultCode InsertAuthorBlock(int64_t offset);
+  // The names the saver gives the recording before it is saved (an empty
+  // text empties the value), and its preview picture: the manager takes
+  // the image, deleting the one it held unless an image pool holds that.
+  void SetScriptName(const vCString& name) { header.scriptName = name; }
+  void SetAuthorName(const vCString& name) { header.author = name; }
+  void SetComment(const vCString& text) { header.comment = text; }
+  void SetPreviewImage(CImage* image);
 
   // ---- the recording kept in the painting file ----
   // While recording (or paused), chunk 0xFF004280: the recording file so

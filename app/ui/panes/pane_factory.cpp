@@ -29,6 +29,7 @@
 #include "app/ui/panes/brush_bitmap_pane.h"
 #include "app/ui/panes/script_record_controls.h"
 #include "app/ui/panes/script_recorder.h"
+#include "app/ui/panes/script_saver.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/shadow_edit_pane.h"
@@ -201,6 +202,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(shadow_edit::kPaneId)] = &Make<CTN3ShadowEditPane>;
   constructors[RowOf(record_controls::kPaneId)] = &Make<CTN3ScriptRecordControls>;
   constructors[RowOf(script_recorder::kPaneId)] = &Make<CTN3ScriptRecorder>;
+  constructors[RowOf(script_saver::kPaneId)] = &Make<CTN3ScriptSaver>;
   handover = &HandScriptToPlayer;
 }
 

@@ -40,16 +40,16 @@ int32_t HeartbeatPulse(void* context, CWidget* widget) {
   return 0;
 }
 
-CCanvasHighlightOverlayManager* Spotlight(CTN3UIManager* ui) {
+bool IsRecordingState(int32_t state) { return state == kScriptRecording || state == kScriptRecordingPaused; }
+
+}  // namespace
+
+CCanvasHighlightOverlayManager* FrontSpotlight(CTN3UIManager* ui) {
   CXFormOverlayManager* overlay = nullptr;
   if (ui == nullptr || ui_backbone::Ask(ui, kTransformOverlayQuery, &overlay) != kResultSuccess || overlay == nullptr)
     return nullptr;
   return &overlay->GetHighlight();
 }
-
-bool IsRecordingState(int32_t state) { return state == kScriptRecording || state == kScriptRecordingPaused; }
-
-}  // namespace
 
 RecordControlsLook RecordControlsLookOf(int32_t state) {
   RecordControlsLook look;
@@ -188,7 +188,7 @@ void CTN3ScriptRecordControls::UpdateSpotlightButton(int32_t state, int32_t redr
     CScriptManager* script = FrontScript();
     state = script != nullptr ? static_cast<int32_t>(script->GetState()) : 10;
   }
-  CCanvasHighlightOverlayManager* spotlight = Spotlight(GetOwner());
+  CCanvasHighlightOverlayManager* spotlight = FrontSpotlight(GetOwner());
   const int32_t on = IsRecordingState(state) && spotlight != nullptr && spotlight->IsActive() != 0 ? 1 : 0;
   (void)remove->SetActive(on, 1, redraw);
 }
@@ -242,21 +242,14 @@ ResultCode CTN3ScriptRecordControls::OnButton(CTN3Control* control, Point) {
   }
   if (!IsRecordingState(state)) return kResultSuccess;
   switch (id) {
-    case kSave: {
+    case kSave:
+    case kSaveAndClose: {
       if (auto* editor = dynamic_cast<CTN3SpotlightAnnotationEditor*>(ui->GetSpotlightEditor())) (void)editor->Close(0);
       (void)PauseIfRecording(script);
-      if (CTN5Pane* saver = ui->GetPane(kSaverPaneId, ui, 1, nullptr)) {
-        (void)saver->Show(1, 1, 0, 0, ui);
-        return kResultSuccess;
-      }
-      // Without the saver the recording is saved where the user chooses in
-      // the scripts folder; a choice cancelled keeps it going.
-      const ResultCode saved = script->Stop();
-      if (saved != kResultSuccess && saved != kResultHandled) {
-        if (script->GetState() == kScriptRecordingPaused) script->SetPaused(0);
-      }
-      ShowRecordState(-1, 1);
-      return kResultSuccess;
+      // The saver closes these controls too when it was asked to.
+      if (CTN5Pane* saver = ui->GetPane(kSaverPaneId, ui, 1, nullptr))
+        (void)saver->Show(1, 1, id == kSaveAndClose ? kSaveAndClose : 0, 0, ui);
+      return id == kSaveAndClose ? kResultHandled : kResultSuccess;
     }
     case kWaitingNote:
     case kNote: {
@@ -273,7 +266,7 @@ ResultCode CTN3ScriptRecordControls::OnButton(CTN3Control* control, Point) {
       CTN3SpotlightData request;
       request.fromRecordingControls = 1;
       request.stateAtRequest = state;
-      CCanvasHighlightOverlayManager* spotlight = Spotlight(ui);
+      CCanvasHighlightOverlayManager* spotlight = FrontSpotlight(ui);
       if (spotlight != nullptr && spotlight->IsActive() != 0) {
         request.centre = spotlight->centre;
         request.radius = spotlight->radius;
@@ -287,7 +280,7 @@ ResultCode CTN3ScriptRecordControls::OnButton(CTN3Control* control, Point) {
       return kResultSuccess;
     }
     case kRemoveSpotlight: {
-      CCanvasHighlightOverlayManager* spotlight = Spotlight(ui);
+      CCanvasHighlightOverlayManager* spotlight = FrontSpotlight(ui);
       if (spotlight == nullptr || spotlight->IsActive() == 0) return kResultSuccess;
       // A paused recording still takes the removal: it records for the
       // moment of the line.

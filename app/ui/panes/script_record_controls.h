@@ -10,7 +10,9 @@
 
 #include "app/ui/panes/pane.h"
 
+class CCanvasHighlightOverlayManager;
 class CScriptManager;
+class CTN3UIManager;
 
 namespace record_controls {
 inline constexpr int32_t kPaneId = 129700;
@@ -24,6 +26,8 @@ inline constexpr int32_t kRemoveSpotlight = 129715;
 inline constexpr int32_t kIndicator = 129720;
 inline constexpr int32_t kStatusText = 129721;
 inline constexpr int32_t kSaverPaneId = 129900;
+// A control of a pane above these that saves and closes them both.
+inline constexpr int32_t kSaveAndClose = 200011;
 inline constexpr int32_t kRecordPicture = 120093;
 inline constexpr int32_t kRecordingPicture = 120096;
 inline constexpr int32_t kPausedPicture = 120097;
@@ -46,6 +50,10 @@ struct RecordControlsLook {
   int32_t pulse = -1;
 };
 RecordControlsLook RecordControlsLookOf(int32_t state);
+
+// The spotlight a recording places on the front painting's view; null
+// without the view's overlays.
+CCanvasHighlightOverlayManager* FrontSpotlight(CTN3UIManager* ui);
 
 class CTN3ScriptRecordControls : public CTN5Pane {
  public:
