@@ -324,6 +324,22 @@ inline size_t OtherWindows(const plat::OtherClientWindow& main_window) {
   return n;
 }
 
+// The first of the program's windows besides the main window and those
+// known to appear within 20 s; id 0 when none did.
+inline plat::OtherClientWindow WaitForNewWindow(const plat::OtherClientWindow& main_window,
+                                                const std::vector<uint64_t>& known) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      bool seen = w.id == main_window.id;
+      for (const uint64_t id : known) seen = seen || id == w.id;
+      if (!seen) return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
 // Waits up to 20 s for that many of them.
 inline bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size_t count) {
   const auto end = Clock::now() + std::chrono::seconds(20);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_cell_nav.h"
@@ -11,6 +13,8 @@
 #include "app/layers/paint_layer.h"
 #include "app/layers/project_info.h"
 #include "framework/core/file_stream.h"
+#include "framework/core/path.h"
+#include "platform/testing/temp_folder.h"
 
 namespace program_test {
 
@@ -59,6 +63,43 @@ inline bool SumPaintAboveAndBelow(CCanvas& canvas, int32_t split_row, PaintAbove
     }
   }
   return true;
+}
+
+// Every cell of the first layer of a painting file the program saved, row
+// by row: colour, then relief, gloss and metal as one word. Width and
+// height -1 when the file cannot be read or holds no paint layer first.
+struct SavedCells {
+  int32_t width = -1;
+  int32_t height = -1;
+  std::vector<uint32_t> colour;
+  std::vector<uint32_t> surface;
+};
+inline SavedCells ReadSavedCells(const std::filesystem::path& path) {
+  SavedCells cells;
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  vCFile file;
+  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return cells;
+  CProjectInfo description;
+  if (ReadPaintingStream(&file, vCString(u"saved"), file.GetLength(), &description, nullptr) != kResultSuccess)
+    return cells;
+  CCanvas canvas;
+  CProjectInfo project(description.width, description.height, vCString(u"Read"), vCString(), nullptr);
+  if (canvas.SetUp(project) != kResultSuccess) return cells;
+  ReadSavedLayers(file, &canvas);
+  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
+  if (layer == nullptr) return cells;
+  CPaintCellNav nav(layer->GetCells());
+  cells.width = nav.GetWidth();
+  cells.height = nav.GetHeight();
+  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+    nav.BeginRow(y, 0);
+    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+      const CPaintCell* cell = nav.Next();
+      cells.colour.push_back(cell != nullptr ? cell->colour : 0u);
+      cells.surface.push_back(cell != nullptr ? cell->GetSecondWord() : 0u);
+    }
+  }
+  return cells;
 }
 
 }  // namespace program_test

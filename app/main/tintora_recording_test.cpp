@@ -28,6 +28,7 @@ namespace {
 using program_test::Clock;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
+using program_test::WaitForNewWindow;
 
 void KeepShot(const plat::OtherClientWindow& window, const std::string& name) {
   const int32_t width = window.rect.right - window.rect.left;
@@ -92,20 +93,6 @@ std::string RecordingText(const std::filesystem::path& folder) {
   return {};
 }
 
-// The program's window other than the main window and those given.
-plat::OtherClientWindow NewWindow(const plat::OtherClientWindow& main_window, const std::vector<uint64_t>& known) {
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < end) {
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-      bool seen = w.id == main_window.id;
-      for (const uint64_t id : known) seen = seen || id == w.id;
-      if (!seen) return w;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
-}
-
 TEST_F(ProgramOnDesktop, ARecordingStartsFromTheFileMenuAndItsControlsOpenTheEditors) {
   tintora_test::TempFolder folder("recording");
   StartedProgram program(folder.root(), true);
@@ -115,7 +102,7 @@ TEST_F(ProgramOnDesktop, ARecordingStartsFromTheFileMenuAndItsControlsOpenTheEdi
   (void)program_test::BlankCanvasPixels(main_window);
 
   program_test::ClickAt(main_window, 24, 15);  // the strip's File title
-  const plat::OtherClientWindow menu = NewWindow(main_window, {});
+  const plat::OtherClientWindow menu = WaitForNewWindow(main_window, {});
   ASSERT_NE(menu.id, 0u) << "the File menu";
   program_test::WaitForWindowDrawn(menu);
   KeepShot(menu, "recording_file_menu");
@@ -125,14 +112,14 @@ TEST_F(ProgramOnDesktop, ARecordingStartsFromTheFileMenuAndItsControlsOpenTheEdi
   ASSERT_TRUE(plat::SetButtonForTesting(1, true));
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  const plat::OtherClientWindow recorder = NewWindow(main_window, {menu.id});
+  const plat::OtherClientWindow recorder = WaitForNewWindow(main_window, {menu.id});
   ASSERT_NE(recorder.id, 0u) << "the recorder opens " << program.Errors();
   program_test::WaitForWindowDrawn(recorder);
   KeepShot(recorder, "recording_recorder");
   // Record, with the pointer where the controls are to open.
   ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 900, main_window.rect.top + 700));
   program_test::PressKey("Return", 300);
-  const plat::OtherClientWindow controls = NewWindow(main_window, {menu.id, recorder.id});
+  const plat::OtherClientWindow controls = WaitForNewWindow(main_window, {menu.id, recorder.id});
   ASSERT_NE(controls.id, 0u) << "the record controls open " << program.Errors();
   program_test::WaitForWindowDrawn(controls);
   KeepShot(controls, "recording_controls");
@@ -158,7 +145,7 @@ TEST_F(ProgramOnDesktop, ARecordingStartsFromTheFileMenuAndItsControlsOpenTheEdi
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   };
   click(controls, 168, 108);
-  const plat::OtherClientWindow editor = NewWindow(main_window, {menu.id, recorder.id, controls.id});
+  const plat::OtherClientWindow editor = WaitForNewWindow(main_window, {menu.id, recorder.id, controls.id});
   ASSERT_NE(editor.id, 0u) << "the note editor opens " << program.Errors();
   program_test::WaitForWindowDrawn(editor);
   KeepShot(editor, "recording_note_editor");
