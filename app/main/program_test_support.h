@@ -479,6 +479,13 @@ inline bool WriteScreenshotPng(const std::filesystem::path& path, const std::vec
   return std::fclose(file) == 0 && written;
 }
 
+// What the window shows now, kept as such a PNG file.
+inline bool KeepWindowShot(const plat::OtherClientWindow& window, const std::filesystem::path& path) {
+  const int32_t width = window.rect.right - window.rect.left;
+  const int32_t height = window.rect.bottom - window.rect.top;
+  return WriteScreenshotPng(path, plat::ReadBackOtherClientWindowForTesting(window.id, width, height), width, height);
+}
+
 // The part of a main-window picture inside the rectangle, rows of its width.
 inline std::vector<uint32_t> PartOf(const std::vector<uint32_t>& pixels, int left, int top, int width, int height) {
   std::vector<uint32_t> part;

@@ -59,11 +59,7 @@ void WriteDialogStandIn(const std::filesystem::path& root, const std::filesystem
 }
 
 void KeepShot(const plat::OtherClientWindow& window, const std::string& name) {
-  const int32_t width = window.rect.right - window.rect.left;
-  const int32_t height = window.rect.bottom - window.rect.top;
-  const std::vector<uint32_t> pixels = plat::ReadBackOtherClientWindowForTesting(window.id, width, height);
-  (void)program_test::WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / (name + ".png"), pixels,
-                                         width, height);
+  (void)program_test::KeepWindowShot(window, std::filesystem::path(TINTORA_SCREENSHOT_DIR) / (name + ".png"));
 }
 
 // A click at a point of a pane's window.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/document/script_manager.h"
+#include "app/document/script_test_support.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/drop_manager.h"
 #include "app/ui/panes/pane_factory.h"
@@ -34,20 +35,6 @@ namespace {
 
 using namespace script_saver;
 
-// The file the painter "chooses" for the script.
-class SaverFileChoice final : public CScriptManagerServices {
- public:
-  ResultCode ChooseScriptFile(int32_t save, const vCString& proposedName, vCFRef* out) override {
-    asked.push_back({save, std::u16string(proposedName.c_str())});
-    if (answer != kResultSuccess) return answer;
-    out->SetPathText(vCString(path.c_str()));
-    return kResultSuccess;
-  }
-  std::u16string path;
-  ResultCode answer = kResultSuccess;
-  std::vector<std::pair<int32_t, std::u16string>> asked;
-};
-
 // The script file's UTF-16 text narrowed.
 std::string ScriptText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -64,8 +51,6 @@ class ScriptSaverTest : public control_test::ResourceControlTest {
     SetAppUIManager(&front_);
     front_.SetPaneAnimation(0);
     front_.front_script = &script_;
-    services_ = GetScriptManagerServices();
-    SetScriptManagerServices(&choice_);
     ASSERT_EQ(script_.StartRecording(0), kResultSuccess);
     script_.SetPaused(1);
   }
@@ -75,7 +60,6 @@ class ScriptSaverTest : public control_test::ResourceControlTest {
     }
     front_.FlushClosedPanes();
     (void)script_.EndRecording(0);
-    SetScriptManagerServices(services_);
     SetAppUIManager(&ui_);
     ResourceControlTest::TearDown();
   }
@@ -128,8 +112,8 @@ class ScriptSaverTest : public control_test::ResourceControlTest {
 
   control_test::RecordingUIManager front_;
   CScriptManager script_;
-  SaverFileChoice choice_;
-  CScriptManagerServices* services_ = nullptr;
+  // The file the painter "chooses" for the script.
+  script_test::ChosenScriptFile choice_;
   tintora_test::TempFolder folder_{"saver"};
   ui_test::AppStrings strings_{{{kNameHint, u"Name it"},
                                 {kAuthorHint, u"Add the author"},
