@@ -7,6 +7,7 @@
 #include "app/document/script_manager.h"
 
 #include "app/ui/panes/canvas_controls.h"
+#include "app/ui/panes/canvas_preset_pane.h"
 #include "app/ui/panes/custom_colour_dialog.h"
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
@@ -23,6 +24,7 @@
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/references_pane.h"
 #include "app/ui/panes/resize_pane.h"
+#include "app/ui/panes/sample_collection_pane.h"
 #include "app/ui/panes/save_prompt.h"
 #include "app/ui/panes/script_input_pane.h"
 #include "app/ui/panes/script_player.h"
@@ -195,6 +197,8 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
   constructors[RowOf(sticker_pane::kPaneId)] = &Make<CTN3StickerPane>;
   constructors[RowOf(brush_bitmap_pane::kPaneId)] = &Make<CTN5BrushBitmapPane>;
+  constructors[RowOf(sample_collection_pane::kPaneId)] = &Make<CTN4SampleCollectionPane>;
+  constructors[RowOf(canvas_preset_pane::kPaneId)] = &Make<CTN3CanvasPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
