@@ -14,10 +14,12 @@
 #include "app/ui/panes/floating_precise_colour_pane.h"
 #include "app/ui/panes/font_picker.h"
 #include "app/ui/panes/gradient_pane.h"
+#include "app/ui/panes/grain_pane.h"
 #include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_effects_pane.h"
 #include "app/ui/panes/layer_pane.h"
 #include "app/ui/panes/new_file_dialog.h"
+#include "app/ui/panes/pattern_pane.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/playback_controls.h"
 #include "app/ui/panes/precise_colour_pane.h"
@@ -199,6 +201,8 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(brush_bitmap_pane::kPaneId)] = &Make<CTN5BrushBitmapPane>;
   constructors[RowOf(sample_collection_pane::kPaneId)] = &Make<CTN4SampleCollectionPane>;
   constructors[RowOf(canvas_preset_pane::kPaneId)] = &Make<CTN3CanvasPane>;
+  constructors[RowOf(grain_pane::kPaneId)] = &Make<CTN3GrainPane>;
+  constructors[RowOf(pattern_pane::kPaneId)] = &Make<CTN4PatternPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;

@@ -108,4 +108,26 @@ void CClickTracker::Chosen(const CTN3Control* control) {
   if (timer_ != nullptr) timer_->Reset();
 }
 
+bool ChoosePickerCell(CTN3ResourcePane* pane, CTN3Control* control, CClickTracker* clicks, bool manager) {
+  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+  if (pane == nullptr || widget == nullptr || clicks == nullptr) return false;
+  const int64_t index = widget->GetUserData(0);
+  const vCFRef* item = pane->ItemAt(static_cast<int32_t>(index));
+  if (item != nullptr && manager) {
+    pane->SetCurrentItemPath(item->GetPath());
+    if (CTN3ResourceCollection* collection = pane->GetCollection()) (void)collection->AddRecentItem(item);
+  }
+  if (clicks->IsDoubleClick(control)) {
+    clicks->Forget();
+    return true;
+  }
+  for (int32_t i = 0; i < pane->CountCells(); ++i) {
+    CWidget* cell = pane->CellAt(i);
+    if (cell != nullptr) ShowChosenLook(cell, cell->GetUserData(0) == index);
+  }
+  if (CWidget* root = pane->GetRootWidget()) (void)root->Refresh();
+  clicks->Chosen(control);
+  return false;
+}
+
 }  // namespace resource_cells

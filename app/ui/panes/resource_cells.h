@@ -69,4 +69,9 @@ class CClickTracker {
   const CTN3Control* last_ = nullptr;
   CTimer* timer_ = nullptr;  // owned
 };
+// A picker's click on a cell: with the manager there the item becomes the
+// pane's current item and a recent item. True when it is the second click on
+// the cell within half a second (the caller closes the pane); otherwise the
+// cell alone takes the chosen look and the clicks start again from it.
+bool ChoosePickerCell(CTN3ResourcePane* pane, CTN3Control* control, CClickTracker* clicks, bool manager);
 }  // namespace resource_cells
