@@ -57,7 +57,12 @@ CTN3ScriptSaver::CTN3ScriptSaver() {
   deleteWhenClosed = 1;
 }
 
-CTN3ScriptSaver::~CTN3ScriptSaver() = default;
+CTN3ScriptSaver::~CTN3ScriptSaver() {
+  // A saver taken down without being dismissed (the program ending) is
+  // offered no drop after it has gone.
+  CTN3UIManager* ui = GetOwner();
+  if (ui != nullptr && ui->GetDropManager() != nullptr) (void)ui->GetDropManager()->RemoveDropTarget(this);
+}
 
 CScriptManager* CTN3ScriptSaver::FrontScript() const {
   CTN3UIManager* ui = GetOwner();
