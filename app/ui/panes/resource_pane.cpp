@@ -873,7 +873,7 @@ ResultCode CTN3ResourcePane::ShowItemMenu(int32_t index) {
   if (editable == 0 || collection->IsBuiltInItem(item) != 0) {
     for (int32_t entry : {kDeleteEntry, kRenameEntry, kMoveEntry}) (void)disabled.Add(entry);
   }
-  const int32_t list_id = item_menu_variant_ != 0 ? kItemMenuVariant : kItemMenu;
+  const int32_t list_id = item_menu_list_ != 0 ? item_menu_list_ : item_menu_variant_ != 0 ? kItemMenuVariant : kItemMenu;
   CTN3MenuInfo menu;
   menu.menu_list = LoadTextList(list_id, nullptr, nullptr, nullptr);
   if (menu.menu_list == nullptr) return kResultCreateFailed;
@@ -893,7 +893,9 @@ ResultCode CTN3ResourcePane::OnMenuChoice(int32_t text_list_id, int64_t value) {
     }
     return OnPaneMenuCommand(entry);
   }
-  if (text_list_id != kItemMenu && text_list_id != kItemMenuVariant) return kResultSuccess;
+  if (text_list_id != kItemMenu && text_list_id != kItemMenuVariant &&
+      (item_menu_list_ == 0 || text_list_id != item_menu_list_))
+    return kResultSuccess;
   CTN3UIManager* ui = GetAppUIManager();
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   const CTN3MenuCustomData* data = menus != nullptr ? menus->FindMenuEntry(kItemKey) : nullptr;

@@ -232,6 +232,8 @@ class CTN3ResourcePane : public CTN5Pane {
 
   int32_t column_count_ = 2;
   int32_t item_menu_variant_ = 0;
+  // A derived pane's own item menu (its entries the base's), 0 for the base's.
+  int32_t item_menu_list_ = 0;
 
  private:
   void DeleteItems();
