@@ -300,6 +300,25 @@ inline void DragAlongRow(const plat::OtherClientWindow& main_window, int32_t y, 
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+// The rows of column x, within 150 rows of y, that differ between the two
+// pictures: a stroke's width there.
+inline int StrokeWidth(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int x, int y) {
+  int rows = 0;
+  for (int row = y - 150; row <= y + 150; ++row) rows += At(before, x, row) != At(after, x, row) ? 1 : 0;
+  return rows;
+}
+
+// A drag along the row and its stroke's width at column 600; a press that
+// only brought a late picture up to date is made once more.
+inline int StrokeAlongRow(const plat::OtherClientWindow& main_window, const std::vector<uint32_t>& before, int32_t y) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DragAlongRow(main_window, y, 420, 40);
+    const int width = StrokeWidth(before, SettledMainWindowPixels(main_window), 600, y);
+    if (width > 0) return width;
+  }
+  return 0;
+}
+
 // Waits until the window shows more than one colour and two looks a moment
 // apart agree: a loaded machine may take seconds to draw a dialog.
 inline void WaitForWindowDrawn(const plat::OtherClientWindow& window) {

@@ -20,38 +20,18 @@
 
 namespace {
 
-using program_test::At;
 using program_test::BlankCanvasPixels;
-using program_test::DragAlongRow;
 using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
+using program_test::StrokeAlongRow;
 using program_test::WaitForMainWindow;
 using program_test::WaitForOtherWindows;
 
 // The presets pod beside the tool pod, once Tab has taken the pickers away.
 constexpr int kPresetsPodX = 120;
 constexpr int kPresetsPodY = 985;
-
-// The rows of column x, within 150 rows of y, that differ between the two
-// pictures: a stroke's width there.
-int StrokeWidth(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int x, int y) {
-  int rows = 0;
-  for (int row = y - 150; row <= y + 150; ++row) rows += At(before, x, row) != At(after, x, row) ? 1 : 0;
-  return rows;
-}
-
-// A drag along the row and its stroke's width at column 600; a press that
-// only brought a late picture up to date is made once more.
-int StrokeAlongRow(const plat::OtherClientWindow& main_window, const std::vector<uint32_t>& before, int32_t y) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    DragAlongRow(main_window, y, 420, 40);
-    const int width = StrokeWidth(before, SettledMainWindowPixels(main_window), 600, y);
-    if (width > 0) return width;
-  }
-  return 0;
-}
 
 TEST_F(ProgramOnDesktop, ThePresetsPodsMenuSetsTheBrushFromAShippedPreset) {
   tintora_test::TempFolder folder("presets-pod");

@@ -23,6 +23,7 @@
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/playback_controls.h"
 #include "app/ui/panes/precise_colour_pane.h"
+#include "app/ui/panes/preset_pane.h"
 #include "app/ui/panes/progress_panes.h"
 #include "app/ui/panes/references_pane.h"
 #include "app/ui/panes/resize_pane.h"
@@ -203,6 +204,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(canvas_preset_pane::kPaneId)] = &Make<CTN3CanvasPane>;
   constructors[RowOf(grain_pane::kPaneId)] = &Make<CTN3GrainPane>;
   constructors[RowOf(pattern_pane::kPaneId)] = &Make<CTN4PatternPane>;
+  constructors[RowOf(preset_pane::kPaneId)] = &Make<CTN5PresetPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
