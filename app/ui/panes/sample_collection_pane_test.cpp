@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/document/resource_collection.h"
+#include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/swatch_manager.h"
