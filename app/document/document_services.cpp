@@ -20,6 +20,7 @@ CDocumentServices::CDocumentServices(CDocumentManager* documents) : documents_(d
   SetCanvasOperationHost(this);
   SetWarpToolServices(this);
   SetStencilServices(this);
+  SetCanvasGridServices(this);
 }
 
 CDocumentServices::~CDocumentServices() {
@@ -29,6 +30,7 @@ CDocumentServices::~CDocumentServices() {
   if (GetCanvasOperationHost() == this) SetCanvasOperationHost(nullptr);
   if (GetWarpToolServices() == this) SetWarpToolServices(nullptr);
   if (GetStencilServices() == this) SetStencilServices(nullptr);
+  if (GetCanvasGridServices() == this) SetCanvasGridServices(nullptr);
 }
 
 CCanvasUndoSnapshots* CDocumentServices::GetFrontUndo() {
@@ -337,6 +339,10 @@ void CDocumentServices::UpdateReferencesForCanvas(CCanvas* canvas) {
 void CDocumentServices::RefreshReferences(CCanvas* canvas, const Rect& rect, int32_t flag) {
   if (CCanvasReferences* references = GetCanvasReferences(); references != nullptr && canvas != nullptr)
     (void)references->NotifyCanvasRegion(canvas, rect, flag);
+}
+
+void CDocumentServices::UpdateReferences(CCanvas* canvas, const Rect& canvasRect) {
+  RefreshReferences(canvas, canvasRect, 1);
 }
 
 // ---- the cursor manager's outline and point trail over the view ----

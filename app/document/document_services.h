@@ -8,6 +8,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/canvas/canvas_grid.h"
 #include "app/canvas/canvas_operation_services.h"
 #include "app/canvas/canvas_stroke_services.h"
 #include "app/layers/layer_services.h"
@@ -23,7 +24,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
                                 public CFrontDocumentLayerServices,
                                 public CCanvasOperationHost,
                                 public CWarpToolServices,
-                                public CStencilServices {
+                                public CStencilServices,
+                                public CCanvasGridServices {
  public:
   explicit CDocumentServices(CDocumentManager* documents);
   ~CDocumentServices();
@@ -104,6 +106,8 @@ class CDocumentServices final : public CCanvasDocumentServices,
   // a rectangle of it rendered.
   void UpdateReferencesForCanvas(CCanvas* canvas) override;
   void RefreshReferences(CCanvas* canvas, const Rect& rect, int32_t flag) override;
+  // A grid changed: the views of its canvas show the whole canvas again.
+  void UpdateReferences(CCanvas* canvas, const Rect& canvasRect) override;
 
   // The canvas's document's symmetry manager and its tool copies.
   ResultCode StrokeBegin(CCanvas* canvas, CCanvasTool* tool, CanvasOpRecord* record, StrokeSample* sample) override;

@@ -202,6 +202,9 @@ void CTintoraUIManagerBridge::NotifyBackdropResized(vCCmdTarget* ui, int32_t old
   // The workbench's bars follow the window's width.
   if (CTN4Workbench* workbench = manager->GetWorkbench())
     (void)workbench->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
+  // The reference images keep their places over the painting.
+  if (CTN3ReferenceManager* references = manager->GetReferenceManager())
+    (void)references->HandleMessage(kBackdropResized, nullptr, old_width, old_height, 1);
 }
 
 void CTintoraUIManagerBridge::ShowPopupMenu(vCCmdTarget* ui, CTextList* list, vCArray<int32_t>* checked,

@@ -9,6 +9,7 @@
 //               size as parameter) of a picture, a scrap, a view
 //   0xFF0010C2  a picture file's stream
 //   0xFF0010C5  an image the new reference takes
+//   0xFF00105F  the main window's root resized (the old width and height)
 //   0xFF00120A  the document now in front (sender)
 //   0xFF001210  the document closing (sender)
 #include "app/canvas/canvas.h"
@@ -99,6 +100,10 @@ ResultCode CTN3ReferenceManager::HandleMessage(uint32_t message, vCCmdTarget* se
       return kResultSuccess;
     case kDocumentClosing:
       OnDocumentClosed(sender);
+      return kResultSuccess;
+    case reference_msg::kRootResized:
+      // The panes keep their places relative to the window.
+      for (int32_t i = 0; i < references_.count; ++i) references_.data[i]->KeepPlacement(low, high);
       return kResultSuccess;
     default:
       return kResultSuccess;

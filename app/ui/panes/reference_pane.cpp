@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/canvas/canvas.h"
+#include "app/canvas/canvas_grid.h"
 #include "app/core/backbone.h"
+#include "app/document/document.h"
 #include "app/tools/painting/clone/clone_brush.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control.h"
@@ -41,6 +44,7 @@ constexpr uint32_t kRemoveReference = 0xFF0010BDu;
 constexpr uint32_t kSetColour = 0xFF001189u;
 constexpr uint32_t kCurrentToolId = 0xFF00003Bu;
 constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;
+constexpr uint32_t kCurrentCanvas = 0xFF001144u;
 constexpr uint32_t kTracingImage = 0xFF00002Du;
 constexpr uint32_t kTracingShown = 0xFF00002Eu;
 constexpr int32_t kColourSampler = 4909;
@@ -173,6 +177,8 @@ CTN2Reference::CTN2Reference(const vCString& name) : name_(name) {
 
 CTN2Reference::~CTN2Reference() {
   ReleaseCloneSource();
+  delete grid_;
+  grid_ = nullptr;
   if (image_ != nullptr && image_shared_ == 0) image_->destroy(1);
   image_ = nullptr;
 }
@@ -232,6 +238,16 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
   zoom = initial.zoom;
   viewOffset = Vec2{initial.offsetX, initial.offsetY};
   rotation = initial.rotation;
+  if (grid_ == nullptr && (kind == reference_kind::kPicture || kind == reference_kind::kScrap)) {
+    // The pane's own grid starts as a copy of the front painting's.
+    grid_ = new CCanvasGridManager();
+    if (grid_ == nullptr) return kResultCreateFailed;
+    CCanvas* current = nullptr;
+    const int64_t asked = ParamFromPointer(&current);
+    (void)SendToBackbone(kCurrentCanvas, this, ParamLow(asked), ParamHigh(asked));
+    CDocument* document = current != nullptr ? current->document : nullptr;
+    if (document != nullptr) (void)grid_->CopyFrom(document->grid);
+  }
 
   if (built_ == 0) {
     card_ = new CCoWidget();
@@ -336,7 +352,84 @@ ResultCode CTN2Reference::OnShown() {
   return kResultSuccess;
 }
 
-ResultCode CTN2Reference::OnMessage(uint32_t, vCCmdTarget*, int32_t, int32_t, int32_t) { return kResultSuccess; }
+ResultCode CTN2Reference::OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) {
+  if (message == reference_msg::kCursorQuery) {
+    auto* answer = PointerFromParam<int32_t>(low, high);
+    const bool ours = sender != nullptr && (sender == static_cast<vCCmdTarget*>(card_) ||
+                                            sender == static_cast<vCCmdTarget*>(image_widget_) ||
+                                            sender == static_cast<vCCmdTarget*>(strip_));
+    if (answer == nullptr || !ours) return kResultSuccess;
+    *answer = CursorNow();
+    return kResultHandled;
+  }
+  // The grid's settings reach the pane's own grid.
+  if (message >= kMessageGridVisible && message <= kMessageGridVisible + 8 && grid_ != nullptr) {
+    void* value = PointerFromParam<void>(low, high);
+    if (value == nullptr) return kResultSuccess;
+    const ResultCode code = grid_->HandleMessage(message, value, 0, set);
+    if (set != 0) (void)RenderView(1);
+    return code;
+  }
+  return kResultSuccess;
+}
+
+int32_t CTN2Reference::CursorForRegion(int32_t region, int32_t tool_id) const {
+  using namespace reference_region;
+  switch (region) {
+    case kTopLeft:
+    case kBottomRight:
+      return reference_cursor::kResizeFalling;
+    case kTopRight:
+    case kBottomLeft:
+      return reference_cursor::kResizeRising;
+    case kTop:
+    case kRight:
+    case kBottom:
+    case kLeft:
+      return reference_cursor::kTurn;
+    case kPicture:
+    case kStripBand:
+      return reference_cursor::kHand;
+    default:
+      return tool_id;
+  }
+}
+
+int32_t CTN2Reference::CursorNow() {
+  const int32_t tool = CurrentToolId(this);
+  if (AltDown() || tool == kColourSampler) return reference_cursor::kPainting;
+  CAppBase* app = GetApp();
+  if (app == nullptr || card_ == nullptr) return tool;
+  Point at = app->GetCursorPosition();
+  card_->ScreenToLocal(&at);
+  return CursorForRegion(HitRegion(at), tool);
+}
+
+void CTN2Reference::KeepPlacement(int32_t old_root_width, int32_t old_root_height) {
+  const Point root = MainRootSize();
+  if (window == nullptr || old_root_width <= 0 || old_root_height <= 0 || root.x <= 0 || root.y <= 0) return;
+  const Rect frame = window->GetClientScreenRect();
+  const Rect main = MainClientRect();
+  const int32_t w = frame.right - frame.left;
+  const int32_t h = frame.bottom - frame.top;
+  const double cx = (frame.left + frame.right) / 2.0 - main.left;
+  const double cy = (frame.top + frame.bottom) / 2.0 - main.top;
+  const int32_t nx = static_cast<int32_t>(std::lround(cx * root.x / old_root_width));
+  const int32_t ny = static_cast<int32_t>(std::lround(cy * root.y / old_root_height));
+  const int32_t left = std::clamp(nx - w / 2, 0, std::max(0, root.x - w));
+  const int32_t top = std::clamp(ny - h / 2, 0, std::max(0, root.y - h));
+  (void)window->MoveTo(main.left + left, main.top + top, 1);
+}
+
+ResultCode CTN2Reference::DrawOverlay(CImage* target, const Rect& area) {
+  if (grid_ == nullptr || grid_->visible == 0 || target == nullptr || image_ == nullptr) return kResultSuccess;
+  const Vec2 offset = ClampedViewOffset();
+  const ResultCode code = grid_->DrawGridTransformed(
+      target, Point{image_->GetWidth(), image_->GetHeight()}, area, zoom,
+      Vec2{std::round(offset.x), std::round(offset.y)}, nullptr);
+  // A grid with nothing to draw at this size is no failure of the pane.
+  return code == kResultInvalidObject ? kResultSuccess : code;
+}
 
 ResultCode CTN2Reference::OnButton(CTN3Control* control, Point) {
   if (control != nullptr && control->GetControlId() == kMenuButton) return ShowMenu(nullptr);
@@ -381,6 +474,12 @@ ResultCode CTN2Reference::OnMenuChoice(int32_t text_list_id, int64_t value) {
     case kHide:
       SetShown(IsReferenceShown() ? 0 : 1, 1);
       return kResultSuccess;
+    case kShowGrid: {
+      if (grid_ == nullptr) return kResultSuccess;
+      int32_t shown = grid_->visible != 0 ? 0 : 1;
+      (void)grid_->HandleMessage(kMessageGridVisible, &shown, 0, 1);
+      return RenderView(1);
+    }
     default:
       return kResultSuccess;
   }
@@ -472,7 +571,9 @@ ResultCode CTN2Reference::RenderView(int32_t redraw) {
   if (image_widget_ == nullptr) return kResultSuccess;
   view_image_ = image_widget_->GetImage();
   if (view_image_ == nullptr) return kResultCreateFailed;
-  const ResultCode code = RenderRect(view_image_, image_, Rect{0, 0, view_image_->GetWidth(), view_image_->GetHeight()});
+  const Rect whole{0, 0, view_image_->GetWidth(), view_image_->GetHeight()};
+  ResultCode code = RenderRect(view_image_, image_, whole);
+  if (code == kResultSuccess) code = DrawOverlay(view_image_, whole);
   if (redraw != 0) image_widget_->InvalidateFrame(1);
   return code;
 }
@@ -495,7 +596,8 @@ ResultCode CTN2Reference::RenderSourceRect(const Rect& source_rect, int32_t redr
                   static_cast<int32_t>(std::clamp(right, 0.0, static_cast<double>(view_image_->GetWidth()))),
                   static_cast<int32_t>(std::clamp(bottom, 0.0, static_cast<double>(view_image_->GetHeight())))};
   if (area.right <= area.left || area.bottom <= area.top) return kResultSuccess;
-  const ResultCode code = RenderRect(view_image_, image_, area);
+  ResultCode code = RenderRect(view_image_, image_, area);
+  if (code == kResultSuccess) code = DrawOverlay(view_image_, area);
   if (redraw != 0) image_widget_->InvalidateFrame(1);
   return code;
 }
@@ -644,14 +746,20 @@ ResultCode CTN2Reference::ShowMenu(CWidget* at) {
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   if (menus == nullptr) return kResultSuccess;
   vCArray<int32_t> checked;
+  vCArray<int32_t> disabled;
   if (!IsReferenceShown()) (void)checked.Add(kHide);
+  if (grid_ != nullptr && grid_->visible != 0) (void)checked.Add(kShowGrid);
+  if (grid_ == nullptr) (void)disabled.Add(kShowGrid);
   CTN3MenuInfo info;
   info.menu_resource_id = GetMenuId();
   info.anchor_widget = at;
   info.checked_ids = &checked;
+  info.disabled_ids = &disabled;
   const ResultCode shown = menus->ShowPopupMenu(&info, this);
   info.checked_ids = nullptr;
+  info.disabled_ids = nullptr;
   checked.Free();
+  disabled.Free();
   return shown;
 }
 

@@ -26,6 +26,7 @@
 #include "framework/core/wide_string.h"
 
 class CCanvas;
+class CCanvasGridManager;
 class CCoWidget;
 class CDocument;
 class CImage;
@@ -57,6 +58,7 @@ inline constexpr int32_t kRemove = static_cast<int32_t>(0xB2D05F39u);
 inline constexpr int32_t kMakeTracing = static_cast<int32_t>(0xB2D05F3Au);
 inline constexpr int32_t kResetView = static_cast<int32_t>(0xB2D05F3Bu);
 inline constexpr int32_t kHide = static_cast<int32_t>(0xB2D05F3Cu);
+inline constexpr int32_t kShowGrid = static_cast<int32_t>(0xB2D06134u);
 // The card's margin around the picture, and the smallest card side.
 inline constexpr int32_t kMargin = 10;
 inline constexpr int32_t kSmallestCard = 120;
@@ -72,7 +74,21 @@ inline constexpr int32_t kStripHeight = 34;
 namespace reference_msg {
 inline constexpr uint32_t kChanged = 0xFF0010C1u;  // to the backbone: the picture or placement changed
 inline constexpr uint32_t kShown = 0xFF0010C4u;    // to the UI manager: 1 shown, 0 hidden
+// The cursor query (an int32 answer) about a widget under the pointer.
+inline constexpr uint32_t kCursorQuery = 0xFF001060u;
+// The main window's root widget changed size (the old width and height).
+inline constexpr uint32_t kRootResized = 0xFF00105Fu;
 }  // namespace reference_msg
+
+// The cursors a reference answers (the cursor manager's ids), besides the
+// current tool's id outside the card.
+namespace reference_cursor {
+inline constexpr int32_t kPainting = -1;  // the tool's own cursor
+inline constexpr int32_t kResizeFalling = 3;
+inline constexpr int32_t kResizeRising = 4;
+inline constexpr int32_t kTurn = 6;
+inline constexpr int32_t kHand = 7;
+}  // namespace reference_cursor
 
 // Regions of the card and strip under a point (HitRegion).
 namespace reference_region {
@@ -128,6 +144,11 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   virtual uint32_t GetRecordTag() const;
   virtual int32_t GetMenuId() const;
   virtual vCString GetReferenceName() const;
+  // The cursor over the region of the card (reference_region) with the tool.
+  virtual int32_t CursorForRegion(int32_t region, int32_t tool_id) const;
+  // Draws what lies over the picture into the area of the view image: the
+  // pane's own grid.
+  virtual ResultCode DrawOverlay(CImage* target, const Rect& area);
   // A rectangle of a canvas rendered (right and bottom exclusive), and a
   // canvas's display image made anew: only views of that canvas act on them.
   virtual ResultCode OnCanvasRegionChanged(CCanvas* canvas, const Rect& rect, int32_t flag);
@@ -177,6 +198,14 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   ResultCode ResizeCard(Point card, int32_t redraw);
   // The card back to the picture area's size (at least 120 a side), straight.
   ResultCode ResetSize();
+  // The pane stays at the same place relative to the main window's root
+  // after the root changed from the old size, within the root.
+  void KeepPlacement(int32_t old_root_width, int32_t old_root_height);
+  // The cursor the pane answers for the pointer where it is now.
+  int32_t CursorNow();
+  // The pane's own grid (a copy of the front painting's when it was made);
+  // null for a view, which shows its painting's.
+  CCanvasGridManager* GetOwnGrid() const { return grid_; }
   // Shows or hides the pane, keeping the wish and telling the interface.
   void SetShown(int32_t shown, int32_t redraw);
   // The reference's own menu at the widget (null: at the pointer).
@@ -233,6 +262,7 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   Vec2 RelativePosition() const;
 
   vCString name_;
+  CCanvasGridManager* grid_ = nullptr;  // owned
   CImage* image_ = nullptr;  // owned unless shared
   int32_t image_shared_ = 0;
   CImage* view_image_ = nullptr;  // the image widget's

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/canvas/canvas_grid.h"
 #include "app/core/backbone.h"
 #include "app/tools/painting/clone/clone_brush.h"
 #include "app/ui/controls/control_test_support.h"
@@ -20,6 +21,7 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/image_widget.h"
+#include "framework/ui/palette_window.h"
 
 namespace {
 
@@ -217,6 +219,104 @@ TEST_F(ReferencePaneTest, TheCloneBrushPaintsFromThePictureUntilItsPaneGoes) {
   EXPECT_EQ(clone.sourcePoint.x, kCloneUnset);
   current_tool_ = nullptr;
   clone_ = nullptr;
+}
+
+TEST_F(ReferencePaneTest, TheCursorFollowsTheRegionUnderThePointer) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CWidget* card = reference->GetCard();
+  ASSERT_NE(card, nullptr);
+  const int32_t w = card->GetWidth();
+  const int32_t h = card->GetHeight();
+  auto ask = [&](CWidget* about, Point local) {
+    Point screen = local;
+    card->LocalToScreen(&screen);
+    app_.cursor = screen;
+    int32_t answer = 12345;
+    const int64_t param = ParamFromPointer(&answer);
+    (void)reference->OnMessage(reference_msg::kCursorQuery, about, ParamLow(param), ParamHigh(param), 0);
+    return answer;
+  };
+  using namespace reference_cursor;
+  const struct {
+    Point at;
+    int32_t cursor;
+  } cases[] = {{{2, 2}, kResizeFalling},      {{w - 3, 2}, kResizeRising}, {{w / 2, 2}, kTurn},
+               {{2, h / 2}, kTurn},           {{w / 2, h / 2}, kHand},     {{w / 2, h + 30}, 4900},
+               {{-5, h / 2}, 4900}};
+  for (const auto& c : cases) EXPECT_EQ(ask(card, c.at), c.cursor) << c.at.x << "," << c.at.y;
+  EXPECT_EQ(ask(reference->GetImageWidget(), Point{w / 2, h / 2}), kHand) << "the picture is the card's";
+  EXPECT_EQ(ask(nullptr, Point{w / 2, h / 2}), 12345) << "another widget is not the pane's to answer";
+  tool_ = 4909;
+  EXPECT_EQ(ask(card, Point{2, 2}), kPainting) << "the sampler's own cursor everywhere";
+  tool_ = 4900;
+
+  // Over a scrap's picture the painting tool shows its own cursor.
+  ASSERT_EQ(references_->AddScrap(kRefFront), kResultSuccess);
+  CTN2Reference* scrap = references_->GetReferenceAt(references_->CountReferences() - 1);
+  card = scrap->GetCard();
+  reference = scrap;
+  EXPECT_EQ(ask(card, Point{card->GetWidth() / 2, card->GetHeight() / 2}), kPainting);
+  EXPECT_EQ(ask(card, Point{2, 2}), kResizeFalling);
+}
+
+TEST_F(ReferencePaneTest, APaneKeepsItsPlaceWhenTheWindowChangesSize) {
+  CTN2Reference* reference = Load(60, 40);
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NE(reference->window, nullptr);
+  auto centre = [&] {
+    const Rect r = reference->window->GetClientScreenRect();
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const Rect r = reference->window->GetClientScreenRect();
+  const int32_t w = r.right - r.left;
+  const int32_t h = r.bottom - r.top;
+  ASSERT_EQ(reference->window->MoveTo(100 - w / 2, 90 - h / 2, 0), kResultSuccess);
+  const Point before = centre();
+  // The root twice as large: the centre twice as far from its corner.
+  ASSERT_EQ(root_->SetSize(800, 600, 0), kResultSuccess);
+  plat::SetClientRect(main_->GetWindowHandle(), {0, 0, 800, 600});
+  ASSERT_EQ(references_->HandleMessage(reference_msg::kRootResized, nullptr, 400, 300, 1), kResultSuccess);
+  EXPECT_NEAR(centre().x, before.x * 2, 1);
+  EXPECT_NEAR(centre().y, before.y * 2, 1);
+  // Back to a root smaller than the place: the pane stays inside it.
+  ASSERT_EQ(reference->window->MoveTo(800 - w, 600 - h, 0), kResultSuccess);
+  ASSERT_EQ(root_->SetSize(200, 150, 0), kResultSuccess);
+  plat::SetClientRect(main_->GetWindowHandle(), {0, 0, 200, 150});
+  reference->KeepPlacement(800, 600);
+  const Rect inside = reference->window->GetClientScreenRect();
+  EXPECT_GE(inside.left, 0);
+  EXPECT_GE(inside.top, 0);
+  EXPECT_LE(inside.right, std::max(200, w));
+}
+
+TEST_F(ReferencePaneTest, APaneDrawsItsOwnGridWhenAskedTo) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CCanvasGridManager* grid = reference->GetOwnGrid();
+  ASSERT_NE(grid, nullptr) << "a picture reference has a grid of its own";
+  EXPECT_EQ(grid->visible, 0);
+  auto lit = [&] {
+    // Pixels that are neither the picture's red and green ramp nor its
+    // transparent column: the grid's lines.
+    int32_t n = 0;
+    CImNav nav(reference->GetViewImage());
+    for (int32_t y = 0; y < nav.GetHeight(); ++y)
+      for (int32_t x = 1; x < nav.GetWidth(); ++x) n += PixelBlue(nav.GetRow(y)[x]) > 40 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(lit(), 0);
+  ASSERT_EQ(reference->OnMenuChoice(reference_pane::kPictureMenu, reference_pane::kShowGrid), kResultSuccess);
+  EXPECT_EQ(grid->visible, 1);
+  const int32_t lines = lit();
+  EXPECT_GT(lines, 200) << "the grid's lines over the picture";
+  // The grid's settings reach it: a wider spacing draws fewer lines.
+  int32_t spacing = 50;
+  const int64_t param = ParamFromPointer(&spacing);
+  ASSERT_EQ(reference->OnMessage(kMessageGridSpacing, nullptr, ParamLow(param), ParamHigh(param), 1), kResultSuccess);
+  EXPECT_LT(lit(), lines);
+  ASSERT_EQ(reference->OnMenuChoice(reference_pane::kPictureMenu, reference_pane::kShowGrid), kResultSuccess);
+  EXPECT_EQ(lit(), 0) << "hidden again";
 }
 
 TEST_F(ReferencePaneTest, ARecordBringsThePaneBackAndADamagedOneAddsNothing) {

@@ -90,6 +90,13 @@ ResultCode CScrapReference::Setup(int32_t zero, int32_t refresh, int32_t, int32_
 
 void CScrapReference::OnScrapChanged(const Rect&) { (void)RenderView(1); }
 
+int32_t CScrapReference::CursorForRegion(int32_t region, int32_t tool_id) const {
+  return region == reference_region::kPicture ? reference_cursor::kPainting
+                                              : CTN2Reference::CursorForRegion(region, tool_id);
+}
+
+ResultCode CScrapReference::DrawOverlay(CImage*, const Rect&) { return kResultSuccess; }
+
 void CScrapReference::UpdateUndoButtons(int32_t redraw) {
   if (strip_ == nullptr) return;
   const struct {

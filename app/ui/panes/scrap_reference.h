@@ -47,6 +47,10 @@ class CScrapReference : public CTN2Reference, public CScrapCanvasOwner {
   ResultCode ShowMenu(CWidget* at) override;
 
   void OnScrapChanged(const Rect& rect) override;
+  // Over the picture the painting tool's cursor; elsewhere as any reference.
+  int32_t CursorForRegion(int32_t region, int32_t tool_id) const override;
+  // A scrap shows no grid.
+  ResultCode DrawOverlay(CImage* target, const Rect& area) override;
 
   // The undo and redo buttons lit only while the scrap can step.
   void UpdateUndoButtons(int32_t redraw);

@@ -88,6 +88,18 @@ ResultCode CSubCanvasReference::Setup(int32_t zero, int32_t refresh, int32_t set
   return CTN2Reference::Setup(zero, refresh, 0, 0);
 }
 
+ResultCode CSubCanvasReference::DrawOverlay(CImage* target, const Rect& area) {
+  CCanvas* canvas = GetCanvas();
+  CDocument* document = canvas != nullptr ? canvas->document : nullptr;
+  if (document == nullptr || document->grid.visible == 0 || target == nullptr) return kResultSuccess;
+  const Vec2 offset = ClampedViewOffset();
+  const ResultCode code = document->grid.DrawGridTransformed(
+      target, Point{canvas->width, canvas->height}, area, zoom, Vec2{std::round(offset.x), std::round(offset.y)},
+      nullptr);
+  // A grid with nothing to draw at this size is no failure of the view.
+  return code == kResultInvalidObject ? kResultSuccess : code;
+}
+
 // ---- what the canvas tells ----
 
 ResultCode CSubCanvasReference::ShowDirty() {

@@ -49,6 +49,8 @@ class CSubCanvasReference : public CScrapReference {
   ResultCode ReadReferenceContent(vCStream* stream, uint32_t tag, int64_t size) override;
   ResultCode ShowMenu(CWidget* at) override;
 
+  // The grid of the painting shown, at the view's zoom and offset.
+  ResultCode DrawOverlay(CImage* target, const Rect& area) override;
   ResultCode OnCanvasRegionChanged(CCanvas* canvas, const Rect& rect, int32_t flag) override;
   ResultCode OnCanvasReplaced(CCanvas* canvas) override;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/canvas/canvas.h"
+#include "app/canvas/canvas_grid.h"
 #include "app/cells/undo_temp_files.h"
 #include "app/document/document.h"
 #include "app/document/document_manager.h"
@@ -251,6 +252,26 @@ TEST_F(ViewReferenceTest, ANewDisplayImageIsTakenAtOnceAndTheViewStartsAgain) {
   EXPECT_EQ(view->GetImage(), nullptr);
   ASSERT_EQ(canvas_->ResizeCanvasImages(100, 80), kResultSuccess);
   EXPECT_EQ(view->GetImage(), canvas_->displayImage);
+}
+
+TEST_F(ViewReferenceTest, TheViewShowsThePaintingsGridAndFollowsItsChanges) {
+  CSubCanvasReference* view = AddView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetOwnGrid(), nullptr) << "a view has no grid of its own";
+  auto lit = [&] {
+    int32_t n = 0;
+    CImNav nav(view->GetViewImage());
+    for (int32_t y = 0; y < nav.GetHeight(); ++y)
+      for (int32_t x = 0; x < nav.GetWidth(); ++x) n += nav.GetRow(y)[x] != PixelAt(canvas_->displayImage, x, y);
+    return n;
+  };
+  ASSERT_EQ(view->RenderView(0), kResultSuccess);
+  EXPECT_EQ(lit(), 0) << "without a grid the view is the canvas's picture";
+  // The painting's grid shown: the grid tells the views, which draw it.
+  int32_t shown = 1;
+  ASSERT_EQ(document_->grid.HandleMessage(kMessageGridVisible, &shown, 0, 1), kResultSuccess);
+  document_->grid.UpdateViews();
+  EXPECT_GT(lit(), 100);
 }
 
 TEST_F(ViewReferenceTest, TheRecordBringsTheViewBackOverTheSameCanvas) {
