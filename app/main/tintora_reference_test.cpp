@@ -2,8 +2,9 @@
 // bound to "Load Reference Image" asks for a picture (a stand-in for zenity
 // in the program's search path answers), the picture shows in a pane of its
 // own, a click on it with the colour sampler makes its colour the brush's
-// (the colour pod shows it, a stroke paints it), and the reference comes
-// back when the saved painting is opened again.
+// (the colour pod shows it, a stroke paints it), a scrap and a view of the
+// painting take strokes (the view's into the painting, with its undo), and
+// the references come back when the saved painting is opened again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,7 +56,9 @@ void WriteReferenceShortcuts(const std::filesystem::path& root) {
       u"Sampler:\tKey=O, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
       u"Oil Brush:\tKey=B, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
       u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n"
-      u"Add Scrap:\tKey=K, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
+      u"Add Scrap:\tKey=K, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+      u"Add View:\tKey=Y, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+      u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n";
   std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
   for (char16_t c : text) {
     out.put(static_cast<char>(c & 0xFF));
@@ -98,6 +101,24 @@ plat::OtherClientWindow WaitForReferenceWindow(const plat::OtherClientWindow& ma
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return {};
+}
+
+// The green pixels of the main window that no other window of the program
+// covers.
+int32_t GreenOnPainting(const plat::OtherClientWindow& main_window, const std::vector<uint32_t>& pixels) {
+  std::vector<plat::WindowRect> covered;
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+    if (w.id != main_window.id) covered.push_back(w.rect);
+  int32_t green = 0;
+  for (int32_t y = 0; y < 1024; ++y)
+    for (int32_t x = 0; x < 1280; ++x) {
+      const int32_t sx = main_window.rect.left + x;
+      const int32_t sy = main_window.rect.top + y;
+      bool hidden = false;
+      for (const plat::WindowRect& r : covered) hidden = hidden || (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom);
+      if (!hidden && LooksGreen(At(pixels, x, y))) ++green;
+    }
+  return green;
 }
 
 void PressWithCtrl(const std::string& key) {
@@ -236,6 +257,52 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     }
     EXPECT_GT(onScrap, 100) << "the stroke on the scrap";
 
+    // A view of the painting: a pane of its own that shows the canvas, the
+    // green stroke on it too; a stroke through it lands in the painting, and
+    // the painting's undo takes it back.
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t greenBefore = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
+    PressKey("y");
+    plat::OtherClientWindow view{};
+    const auto viewEnd = Clock::now() + std::chrono::seconds(30);
+    while (view.id == 0 && Clock::now() < viewEnd) {
+      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+        if (w.id != main_window.id && w.id != pane.id && w.id != scrap.id) view = w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(view.id, 0u) << "the view's pane" << program.Errors();
+    WaitForWindowDrawn(view);
+    const int32_t vw = view.rect.right - view.rect.left;
+    const int32_t vh = view.rect.bottom - view.rect.top;
+    auto greenInView = [&] {
+      int32_t n = 0;
+      for (const uint32_t p : plat::ReadBackOtherClientWindowForTesting(view.id, vw, vh)) n += LooksGreen(p) ? 1 : 0;
+      return n;
+    };
+    const int32_t viewGreen = greenInView();
+    EXPECT_GT(viewGreen, 20) << "the view shows the painting's green stroke";
+    // The picture lies 35 pixels in from the window's left and 52 from its
+    // top; a stroke across its upper part.
+    const int32_t vy = view.rect.top + 52 + 30;
+    ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75, vy));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    for (int32_t i = 0; i <= 20; ++i) {
+      ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75 + i * (vw - 150) / 20, vy));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    const int32_t greenAfter = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
+    EXPECT_GT(greenAfter, greenBefore + 300) << "the stroke through the view is on the painting";
+    EXPECT_GT(greenInView(), viewGreen + 50) << "and on the view";
+    PressWithCtrl("z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int32_t greenUndone = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
+    EXPECT_LT(greenUndone, greenBefore + 100) << "the painting's undo takes the view's stroke back";
+
     // Saved, the painting closes without asking.
     ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -253,8 +320,8 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     std::vector<uint32_t> shown;
     const plat::OtherClientWindow pane = WaitForReferenceWindow(main_window, &shown);
     EXPECT_NE(pane.id, 0u) << "the reference comes back with the painting" << program.Errors();
-    // The scrap with it: a second pane.
-    EXPECT_TRUE(WaitForOtherWindows(main_window, 2)) << "the scrap comes back too";
+    // The scrap and the view with it: two more panes.
+    EXPECT_TRUE(WaitForOtherWindows(main_window, 3)) << "the scrap and the view come back too";
     CloseAndExpectCleanEnd(program, main_window);
   }
 }

@@ -27,6 +27,7 @@
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/gesture_record.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/widget.h"
@@ -129,8 +130,27 @@ Point KeepCardSize(Point size, Point original) {
   return size;
 }
 
+Point KeepGestureCardSize(Point size, Point original) {
+  constexpr int32_t kLargestCard = 1000;
+  size = KeepCardSize(size, original);
+  const int32_t ow = std::max(original.x, 1);
+  const int32_t oh = std::max(original.y, 1);
+  if (size.x > kLargestCard) {
+    size.x = kLargestCard;
+    size.y = static_cast<int32_t>(static_cast<int64_t>(oh) * kLargestCard / ow);
+  }
+  if (size.y > kLargestCard) {
+    size.y = kLargestCard;
+    size.x = static_cast<int32_t>(static_cast<int64_t>(ow) * kLargestCard / oh);
+  }
+  return size;
+}
+
 // The widgets' handlers, which hand their events to the pane.
 struct ReferenceHandlers {
+  static int32_t CardGesture(void* context, CWidget*, CWidget**, Point, const GestureRecord* gesture, int32_t phase) {
+    return static_cast<CTN2Reference*>(context)->OnCardGesture(gesture, phase);
+  }
   static int32_t CardLeft(void* context, CWidget*, CWidget**, Point point) {
     return static_cast<CTN2Reference*>(context)->OnCardPress(point);
   }
@@ -292,7 +312,8 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
     card_->SetLeftDownHandler(&ReferenceHandlers::CardLeft, this);
     card_->SetRightDownHandler(&ReferenceHandlers::CardRight, this);
     card_->SetMiddleDownHandler(&ReferenceHandlers::CardRight, this);
-    card_->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle | kMaskMouseMove, 1);
+    card_->SetGestureHandler(&ReferenceHandlers::CardGesture, this);
+    card_->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle | kMaskMouseMove | kMaskGesture, 1);
     strip_->SetLeftDownHandler(&ReferenceHandlers::StripLeft, this);
     strip_->AddEventMask(kMaskLeft, 1);
     title_ = dynamic_cast<CTxWidget*>(strip_->FindById(kTitle));
@@ -403,6 +424,48 @@ int32_t CTN2Reference::CursorNow() {
   Point at = app->GetCursorPosition();
   card_->ScreenToLocal(&at);
   return CursorForRegion(HitRegion(at), tool);
+}
+
+int32_t CTN2Reference::OnCardGesture(const GestureRecord* gesture, int32_t phase) {
+  if (gesture == nullptr || card_ == nullptr) return 0;
+  auto* root = static_cast<CBackdrop*>(card_->GetRootBackdrop());
+  const Vec2 t{gesture->dx, gesture->dy};
+  if (phase == 0) {
+    if (root != nullptr) root->PushModal(card_);
+    if (handle_ != nullptr) handle_->SetVisible(0, 1);
+    gesture_.rotation = rotation;
+    gesture_.card = Point{card_->GetWidth(), card_->GetHeight()};
+    gesture_.window = window != nullptr ? window->GetClientScreenRect() : Rect{};
+    gesture_.centre = Vec2{(gesture_.window.left + gesture_.window.right) / 2.0f,
+                           (gesture_.window.top + gesture_.window.bottom) / 2.0f};
+    gesture_.translation = t;
+    gesture_.running = 1;
+    return 1;
+  }
+  if (gesture_.running == 0) return 0;
+  constexpr float kTurn = 2.0f * static_cast<float>(M_PI);
+  float turned = std::fmod(gesture_.rotation - kTurn * gesture->rotation, kTurn);
+  if (turned < 0.0f) turned += kTurn;
+  if (std::isfinite(turned)) rotation = turned;
+  const float s = std::isfinite(gesture->scale) && gesture->scale > 0.0f ? gesture->scale : 1.0f;
+  const Point scaled{static_cast<int32_t>(std::lround(std::min(gesture_.card.x * s, 1.0e6f))),
+                     static_cast<int32_t>(std::lround(std::min(gesture_.card.y * s, 1.0e6f)))};
+  (void)ResizeCard(KeepGestureCardSize(scaled, gesture_.card), 1);
+  if (window != nullptr && !(t.x == gesture_.translation.x && t.y == gesture_.translation.y) &&
+      std::isfinite(t.x) && std::isfinite(t.y)) {
+    const Rect now = window->GetClientScreenRect();
+    const int32_t cx = static_cast<int32_t>(std::lround(std::clamp(gesture_.centre.x + t.x, -1.0e6f, 1.0e6f)));
+    const int32_t cy = static_cast<int32_t>(std::lround(std::clamp(gesture_.centre.y + t.y, -1.0e6f, 1.0e6f)));
+    (void)window->MoveTo(cx - (now.right - now.left) / 2, cy - (now.bottom - now.top) / 2, 1);
+    gesture_.translation = t;
+  }
+  if (phase == 2) {
+    gesture_.running = 0;
+    NotifyChanged();
+    if (handle_ != nullptr) handle_->SetVisible(1, 1);
+    if (root != nullptr) (void)root->PopModal();
+  }
+  return 1;
 }
 
 void CTN2Reference::KeepPlacement(int32_t old_root_width, int32_t old_root_height) {

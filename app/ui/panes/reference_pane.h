@@ -33,6 +33,7 @@ class CImage;
 class CImageBase;
 class CImWidget;
 class CTxWidget;
+struct GestureRecord;
 
 namespace reference_kind {
 inline constexpr int32_t kPicture = 0;
@@ -117,6 +118,9 @@ int32_t ReferenceHitRegion(Point point, int32_t card_width, int32_t card_height,
 // A card of the size grown or shrunk to keep at least 120 pixels a side,
 // keeping the original's aspect (width first).
 Point KeepCardSize(Point size, Point original);
+// As KeepCardSize, and then at most 1000 pixels a side, keeping the
+// original's aspect (width first, then height): a card a gesture sizes.
+Point KeepGestureCardSize(Point size, Point original);
 
 class CTN2Reference : public CTN5Pane, public CPaintingReference, public CReferenceContent {
  public:
@@ -203,6 +207,10 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   void KeepPlacement(int32_t old_root_width, int32_t old_root_height);
   // The cursor the pane answers for the pointer where it is now.
   int32_t CursorNow();
+  // A touch gesture on the card (phase 0 begin, 1 update, 2 end; the
+  // record's scale, turn in turns and translation cumulative): the card
+  // scales, the turn is kept and the pane moves with the translation.
+  int32_t OnCardGesture(const GestureRecord* gesture, int32_t phase);
   // The pane's own grid (a copy of the front painting's when it was made);
   // null for a view, which shows its painting's.
   CCanvasGridManager* GetOwnGrid() const { return grid_; }
@@ -263,6 +271,15 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
 
   vCString name_;
   CCanvasGridManager* grid_ = nullptr;  // owned
+  // The running gesture's start.
+  struct GestureStart {
+    float rotation = 0.0f;
+    Point card;
+    Rect window;
+    Vec2 centre;
+    Vec2 translation;
+    int32_t running = 0;
+  } gesture_;
   CImage* image_ = nullptr;  // owned unless shared
   int32_t image_shared_ = 0;
   CImage* view_image_ = nullptr;  // the image widget's

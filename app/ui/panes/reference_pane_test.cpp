@@ -20,6 +20,7 @@
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/gesture_record.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
 
@@ -288,6 +289,42 @@ TEST_F(ReferencePaneTest, APaneKeepsItsPlaceWhenTheWindowChangesSize) {
   EXPECT_GE(inside.left, 0);
   EXPECT_GE(inside.top, 0);
   EXPECT_LE(inside.right, std::max(200, w));
+}
+
+TEST_F(ReferencePaneTest, AGestureScalesThePaneWithinItsLimitsAndMovesIt) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CWidget* card = reference->GetCard();
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(reference->window, nullptr);
+  EXPECT_EQ(card->GetWidth(), 220);
+  const Rect start = reference->window->GetClientScreenRect();
+  GestureRecord g;
+  ASSERT_EQ(reference->OnCardGesture(&g, 0), 1);
+  const struct {
+    float scale;
+    Point card;
+  } cases[] = {{2.0f, {440, 240}}, {0.2f, {220, 120}}, {10.0f, {1000, 545}}, {-3.0f, {220, 120}}};
+  for (const auto& c : cases) {
+    g.scale = c.scale;
+    ASSERT_EQ(reference->OnCardGesture(&g, 1), 1);
+    EXPECT_EQ(card->GetWidth(), c.card.x) << c.scale;
+    EXPECT_EQ(card->GetHeight(), c.card.y) << c.scale;
+  }
+  // A quarter turn clockwise and a move; the end tells the painting.
+  g.scale = 1.0f;
+  g.rotation = 0.25f;
+  g.dx = 30.0f;
+  g.dy = -20.0f;
+  const size_t told = backbone_.Notified(0xFF0010C1u).size();
+  ASSERT_EQ(reference->OnCardGesture(&g, 2), 1);
+  const Rect moved = reference->window->GetClientScreenRect();
+  EXPECT_NEAR((moved.left + moved.right) / 2.0, (start.left + start.right) / 2.0 + 30.0, 1.5);
+  EXPECT_NEAR((moved.top + moved.bottom) / 2.0, (start.top + start.bottom) / 2.0 - 20.0, 1.5);
+  // A new picture lies askew by less than 0.05.
+  EXPECT_NEAR(reference->rotation, static_cast<float>(1.5 * M_PI), 0.06f) << "a turn of -pi/2, kept in 0..2pi";
+  EXPECT_GT(backbone_.Notified(0xFF0010C1u).size(), told);
+  EXPECT_EQ(reference->OnCardGesture(&g, 1), 0) << "no gesture runs";
 }
 
 TEST_F(ReferencePaneTest, APaneDrawsItsOwnGridWhenAskedTo) {
