@@ -283,24 +283,38 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     const int32_t viewGreen = greenInView();
     EXPECT_GT(viewGreen, 20) << "the view shows the painting's green stroke";
     // The picture lies 35 pixels in from the window's left and 52 from its
-    // top; a stroke across its upper part.
+    // top; a stroke across its upper part. A press while the window still
+    // has redraws to make is not taken (as on the canvas): the stroke is
+    // tried again until the painting shows it.
     const int32_t vy = view.rect.top + 52 + 30;
-    ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75, vy));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-    for (int32_t i = 0; i <= 20; ++i) {
-      ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75 + i * (vw - 150) / 20, vy));
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int32_t greenAfter = greenBefore;
+    for (int32_t attempt = 0; attempt < 3 && greenAfter <= greenBefore + 300; ++attempt) {
+      (void)SettledMainWindowPixels(main_window);
+      ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75, vy));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+      for (int32_t i = 0; i <= 20; ++i) {
+        ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75 + i * (vw - 150) / 20, vy));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+      const auto paintedEnd = Clock::now() + std::chrono::seconds(8);
+      do {
+        greenAfter = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
+      } while (greenAfter <= greenBefore + 300 && Clock::now() < paintedEnd);
     }
-    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
-    const int32_t greenAfter = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
     EXPECT_GT(greenAfter, greenBefore + 300) << "the stroke through the view is on the painting";
     EXPECT_GT(greenInView(), viewGreen + 50) << "and on the view";
     PressWithCtrl("z");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int32_t greenUndone = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
+    int32_t greenUndone = greenAfter;
+    const auto undoneEnd = Clock::now() + std::chrono::seconds(8);
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      greenUndone = GreenOnPainting(main_window, SettledMainWindowPixels(main_window));
+    } while (greenUndone >= greenBefore + 100 && Clock::now() < undoneEnd);
     EXPECT_LT(greenUndone, greenBefore + 100) << "the painting's undo takes the view's stroke back";
 
     // Saved, the painting closes without asking.

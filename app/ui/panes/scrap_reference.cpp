@@ -32,6 +32,8 @@ constexpr uint32_t kCurrentToolObject = 0xFF00110Cu;
 namespace {
 // How long a pointer held still waits before its stroke goes on there.
 constexpr uint32_t kHeldStrokeMs = 20;
+// The sticker spray's switch that lays its stickers into a paint layer.
+constexpr uint32_t kPropertyPaintsIntoLayer = 0xB2D05E90u;
 }  // namespace
 
 bool ReferencePaintsWithTool(int32_t tool) {
@@ -279,9 +281,14 @@ int32_t CScrapReference::OnCardPress(Point point) {
   SetBiasCurveInput(tool->GetSecondParameter());
   pressPressure = MapMousePressure(toolId, 1);
   movePressure = MapMousePressure(toolId, 0);
+  // The sticker spray lays its stickers into the scrap's paint: a scrap has
+  // no sticker layer, and the painting's must not be asked for one.
+  const bool intoPaint = toolId == kToolStickerGun && tool->GetProperty(kPropertyPaintsIntoLayer) == 0.0f;
+  if (intoPaint) (void)tool->SetProperty(kPropertyPaintsIntoLayer, 1.0f);
   auto* root = card_ != nullptr ? static_cast<CBackdrop*>(card_->GetRootBackdrop()) : nullptr;
   if (root != nullptr) root->PushModal(card_);
   (void)PaintStroke(tool, point, nullptr, 0);
   if (root != nullptr) (void)root->PopModal();
+  if (intoPaint) (void)tool->SetProperty(kPropertyPaintsIntoLayer, 0.0f);
   return 1;
 }
