@@ -230,6 +230,16 @@ void CTN3ResourcePane::OnItemMoved(int32_t, int32_t, const vCString&) {}
 void CTN3ResourcePane::OnItemExtraCommand(const vCString&, const vCString&) {}
 void CTN3ResourcePane::ApplyCellShade(CWidget*, int32_t) {}
 ResultCode CTN3ResourcePane::OnListModeChanging(int32_t) { return kResultSuccess; }
+void CTN3ResourcePane::OnItemsLoaded(int32_t) {}
+void CTN3ResourcePane::BeforeClearGrid() {}
+
+ResultCode CTN3ResourcePane::InsertItem(int32_t index, const vCFRef& item) {
+  auto* copy = new vCFRef(item);
+  if (copy == nullptr) return kResultOutOfMemory;
+  const ResultCode added = items_.InsertAt(std::clamp(index, 0, items_.count), copy);
+  if (added != kResultSuccess) delete copy;
+  return added;
+}
 
 // ---- what the derived panes share ----
 
@@ -609,6 +619,7 @@ ResultCode CTN3ResourcePane::SelectCategory(int32_t type, int32_t redraw) {
     if (CTN3ResourceCategory* category = collection->FindCategoryByKey(type)) {
       (void)category->ScanFolder(0);
       take(category);
+      OnItemsLoaded(type);
     }
   } else {
     (void)LoadSpecialCategory(type);
@@ -626,6 +637,7 @@ ResultCode CTN3ResourcePane::SelectCategory(int32_t type, int32_t redraw) {
 // place at the end of an incomplete last row.
 ResultCode CTN3ResourcePane::RebuildItemGrid(int32_t type, int32_t redraw) {
   if (grid_content_ == nullptr) return kResultSuccess;
+  BeforeClearGrid();
   DeleteCells();
   (void)grid_content_->DeleteAllChildren(0);
   (void)grid_content_->SetPosition(grid_content_->GetPosition().x, 0, 0);

@@ -163,6 +163,10 @@ class CTN3ResourcePane : public CTN5Pane {
   virtual void ApplyCellShade(CWidget* cell, int32_t shade);
   // Non-zero refuses the switch.
   virtual ResultCode OnListModeChanging(int32_t list_mode);
+  // A category's items were taken from the collection (before the cells).
+  virtual void OnItemsLoaded(int32_t type);
+  // The grid's cells are about to go.
+  virtual void BeforeClearGrid();
 
   // ---- the pane's own ----
   ResultCode SelectCategory(int32_t type, int32_t redraw);
@@ -220,6 +224,8 @@ class CTN3ResourcePane : public CTN5Pane {
   // The item's name: its file name without folder and extension.
   static vCString ItemName(const vCFRef& item);
   bool ValidIndex(int32_t index) const { return index >= 0 && index < items_.count; }
+  // A copy of the item among the items shown, at the index (clamped).
+  ResultCode InsertItem(int32_t index, const vCFRef& item);
   // The category of the type shown, or null.
   CTN3ResourceCategory* ShownCategory();
   // The entries of the text list appended to the list; 6 for a null list.
