@@ -124,12 +124,8 @@ void CTN3CanvasPane::RenderPreset(CWidget* cell, const vCFRef& item) {
 }
 
 CWidget* CTN3CanvasPane::BuildItemCell(int32_t, int32_t index, CWidget* grid, int32_t) {
-  CWidget* cell = CreateWidgetByName(vCString(kCellEntry), nullptr);
-  if (cell == nullptr || grid == nullptr) return cell;
-  if (grid->AddChild(cell, 0) != kResultSuccess) {
-    cell->destroy(1);
-    return nullptr;
-  }
+  CWidget* cell = resource_cells::AddCell(grid, kCellEntry);
+  if (cell == nullptr) return nullptr;
   const vCFRef* item = ItemAt(index);
   if (item != nullptr && preview_ != nullptr) {
     resource_cells::ShowBuiltInMark(cell, GetCollection(), item);
@@ -258,15 +254,11 @@ ResultCode CTN3CanvasPane::OnCanvasMenuCommand(int32_t menu_id, int32_t entry) {
 }
 
 ResultCode CTN3CanvasPane::OnItemContextMenu(CTN3Control* control) {
-  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
-  if (widget != nullptr && widget->GetResourceId() == kCell) (void)ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  resource_cells::ShowCellMenu(this, control, kCell);
   return kResultSuccess;
 }
 
-ResultCode CTN3CanvasPane::OnAddCategory() {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr ? ui->ExecuteCommand(kAddCanvasPresetCategory, 0, 0, this, 0) : kResultSuccess;
-}
+ResultCode CTN3CanvasPane::OnAddCategory() { return resource_cells::RunCommand(this, kAddCanvasPresetCategory); }
 
 ResultCode CTN3CanvasPane::AddPaneMenuEntries(CTextList* list) { return resource_cells::AppendTextList(list, kPaneMenu); }
 

@@ -62,12 +62,8 @@ ResultCode CTN3GrainPane::OnCategoryShown(int32_t type) {
 }
 
 CWidget* CTN3GrainPane::BuildItemCell(int32_t, int32_t index, CWidget* grid, int32_t) {
-  CWidget* cell = CreateWidgetByName(vCString(kCellEntry), nullptr);
-  if (cell == nullptr || grid == nullptr) return cell;
-  if (grid->AddChild(cell, 0) != kResultSuccess) {
-    cell->destroy(1);
-    return nullptr;
-  }
+  CWidget* cell = resource_cells::AddCell(grid, kCellEntry);
+  if (cell == nullptr) return nullptr;
   const vCFRef* item = ItemAt(index);
   CWidget* thumbnail = cell->FindById(kThumbnail);
   if (thumbnail != nullptr && item != nullptr) {
@@ -103,15 +99,11 @@ ResultCode CTN3GrainPane::OnItemChosen(CTN3Control* control) {
 ResultCode CTN3GrainPane::CloseWithResult(int64_t result) { return Dismiss(0, 1, result); }
 
 ResultCode CTN3GrainPane::OnItemContextMenu(CTN3Control* control) {
-  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
-  if (widget != nullptr && widget->GetResourceId() == kCell) (void)ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  resource_cells::ShowCellMenu(this, control, kCell);
   return kResultSuccess;
 }
 
-ResultCode CTN3GrainPane::OnAddCategory() {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr ? ui->ExecuteCommand(kAddPaperGrainCategory, 0, 0, this, 0) : kResultSuccess;
-}
+ResultCode CTN3GrainPane::OnAddCategory() { return resource_cells::RunCommand(this, kAddPaperGrainCategory); }
 
 ResultCode CTN3GrainPane::AddPaneMenuEntries(CTextList* list) { return resource_cells::AppendTextList(list, kPaneMenu); }
 

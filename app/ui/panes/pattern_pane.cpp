@@ -61,12 +61,8 @@ ResultCode CTN4PatternPane::OnCategoryShown(int32_t type) {
 }
 
 CWidget* CTN4PatternPane::BuildItemCell(int32_t, int32_t index, CWidget* grid, int32_t) {
-  CWidget* cell = CreateWidgetByName(vCString(kCellEntry), nullptr);
-  if (cell == nullptr || grid == nullptr) return cell;
-  if (grid->AddChild(cell, 0) != kResultSuccess) {
-    cell->destroy(1);
-    return nullptr;
-  }
+  CWidget* cell = resource_cells::AddCell(grid, kCellEntry);
+  if (cell == nullptr) return nullptr;
   const vCFRef* item = ItemAt(index);
   CWidget* thumbnail = cell->FindById(kThumbnail);
   if (thumbnail != nullptr && item != nullptr) {
@@ -109,15 +105,11 @@ ResultCode CTN4PatternPane::Reserved() { return kResultSuccess; }
 ResultCode CTN4PatternPane::CloseWithResult(int64_t result) { return Dismiss(0, 1, result); }
 
 ResultCode CTN4PatternPane::OnItemContextMenu(CTN3Control* control) {
-  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
-  if (widget != nullptr && widget->GetResourceId() == kCell) (void)ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  resource_cells::ShowCellMenu(this, control, kCell);
   return kResultSuccess;
 }
 
-ResultCode CTN4PatternPane::OnAddCategory() {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr ? ui->ExecuteCommand(kAddPatternCategory, 0, 0, this, 0) : kResultSuccess;
-}
+ResultCode CTN4PatternPane::OnAddCategory() { return resource_cells::RunCommand(this, kAddPatternCategory); }
 
 ResultCode CTN4PatternPane::AddPaneMenuEntries(CTextList* list) { return resource_cells::AppendTextList(list, kPaneMenu); }
 

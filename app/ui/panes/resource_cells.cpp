@@ -5,6 +5,7 @@
 #include "app/document/resource_collection.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/panes/resource_pane.h"
+#include "app/ui/ui_manager.h"
 #include "framework/core/path.h"
 #include "framework/core/text_list.h"
 #include "framework/core/timer.h"
@@ -15,6 +16,7 @@
 #include "framework/ui/image_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_effect.h"
+#include "framework/ui/widget_resource.h"
 #include "platform/clock.h"
 
 namespace resource_cells {
@@ -23,6 +25,28 @@ namespace {
 constexpr int32_t kChosenGlow = 220;
 constexpr int32_t kChosenShadow = 100;
 }  // namespace
+
+CWidget* AddCell(CWidget* grid, const char16_t* entry) {
+  if (grid == nullptr) return nullptr;
+  CWidget* cell = CreateWidgetByName(vCString(entry), nullptr);
+  if (cell == nullptr) return nullptr;
+  if (grid->AddChild(cell, 0) != kResultSuccess) {
+    cell->destroy(1);
+    return nullptr;
+  }
+  return cell;
+}
+
+void ShowCellMenu(CTN3ResourcePane* pane, CTN3Control* control, int32_t cell_id) {
+  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
+  if (pane != nullptr && widget != nullptr && widget->GetResourceId() == cell_id)
+    (void)pane->ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+}
+
+ResultCode RunCommand(CTN3ResourcePane* pane, uint32_t command) {
+  CTN3UIManager* ui = GetAppUIManager();
+  return ui != nullptr ? ui->ExecuteCommand(command, 0, 0, pane, 0) : kResultSuccess;
+}
 
 void ShowChosenLook(CWidget* cell, bool chosen) {
   if (cell == nullptr) return;

@@ -23,6 +23,14 @@ inline constexpr int32_t kRecentText = static_cast<int32_t>(0xB2D05F5Bu);
 // Two clicks on one cell closer than this are a double click.
 inline constexpr uint32_t kDoubleClickMilliseconds = 500;
 
+// A cell made from its layout entry and added to the grid; null (nothing
+// left behind) when either fails.
+CWidget* AddCell(CWidget* grid, const char16_t* entry);
+// The item menu of a cell of the id (its index in user data 0).
+void ShowCellMenu(CTN3ResourcePane* pane, CTN3Control* control, int32_t cell_id);
+// The command run through the UI manager with the pane as its target.
+ResultCode RunCommand(CTN3ResourcePane* pane, uint32_t command);
+
 // The chosen look: the cell's second effect list at 220 and its first at
 // 100, both 0 when not chosen.
 void ShowChosenLook(CWidget* cell, bool chosen);

@@ -112,12 +112,8 @@ ResultCode CTN4SampleCollectionPane::OnCategoryShown(int32_t type) {
 }
 
 CWidget* CTN4SampleCollectionPane::BuildItemCell(int32_t, int32_t index, CWidget* grid, int32_t) {
-  CWidget* cell = CreateWidgetByName(vCString(kCellEntry), nullptr);
-  if (cell == nullptr || grid == nullptr) return cell;
-  if (grid->AddChild(cell, 0) != kResultSuccess) {
-    cell->destroy(1);
-    return nullptr;
-  }
+  CWidget* cell = resource_cells::AddCell(grid, kCellEntry);
+  if (cell == nullptr) return nullptr;
   if (auto* highlight = dynamic_cast<CCoWidget*>(cell->FindById(kHighlight))) {
     highlight->SetColour(HighlightColour(kAccentColour), 0);
     highlight->SetBlendMode(kHighlightBlend, 0);
@@ -224,15 +220,11 @@ ResultCode CTN4SampleCollectionPane::ShowSwatchFile(const vCFRef* file) {
 }
 
 ResultCode CTN4SampleCollectionPane::OnItemContextMenu(CTN3Control* control) {
-  CWidget* widget = control != nullptr ? control->GetWidget() : nullptr;
-  if (widget != nullptr && widget->GetResourceId() == kCell) (void)ShowItemMenu(static_cast<int32_t>(widget->GetUserData(0)));
+  resource_cells::ShowCellMenu(this, control, kCell);
   return kResultSuccess;
 }
 
-ResultCode CTN4SampleCollectionPane::OnAddCategory() {
-  CTN3UIManager* ui = GetAppUIManager();
-  return ui != nullptr ? ui->ExecuteCommand(kAddSwatchCategory, 0, 0, this, 0) : kResultSuccess;
-}
+ResultCode CTN4SampleCollectionPane::OnAddCategory() { return resource_cells::RunCommand(this, kAddSwatchCategory); }
 
 ResultCode CTN4SampleCollectionPane::AddPaneMenuEntries(CTextList* list) {
   return resource_cells::AppendTextList(list, kPaneMenu);
