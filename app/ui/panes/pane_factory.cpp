@@ -6,13 +6,16 @@
 
 #include "app/document/script_manager.h"
 
+#include "app/ui/panes/bitmap_brush_designer_pane.h"
 #include "app/ui/panes/canvas_controls.h"
 #include "app/ui/panes/canvas_preset_pane.h"
 #include "app/ui/panes/custom_colour_dialog.h"
+#include "app/ui/panes/custom_picker_pane.h"
 #include "app/ui/panes/documents_pane.h"
 #include "app/ui/panes/floating_colour_picker.h"
 #include "app/ui/panes/floating_precise_colour_pane.h"
 #include "app/ui/panes/font_picker.h"
+#include "app/ui/panes/gradient_collection_pane.h"
 #include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/grain_pane.h"
 #include "app/ui/panes/guides_pane.h"
@@ -38,6 +41,7 @@
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/shadow_edit_pane.h"
+#include "app/ui/panes/stencil_pane.h"
 #include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
 #include "app/ui/panes/tracing_pane.h"
@@ -205,6 +209,10 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(grain_pane::kPaneId)] = &Make<CTN3GrainPane>;
   constructors[RowOf(pattern_pane::kPaneId)] = &Make<CTN4PatternPane>;
   constructors[RowOf(preset_pane::kPaneId)] = &Make<CTN5PresetPane>;
+  constructors[RowOf(custom_picker_pane::kPaneId)] = &Make<CTN3CustomPickerPane>;
+  constructors[RowOf(gradient_collection_pane::kPaneId)] = &Make<CTN4GradientCollectionPane>;
+  constructors[RowOf(bitmap_brush_designer::kPaneId)] = &Make<CTN5BitmapBrushDesignerPane>;
+  constructors[RowOf(stencil_pane::kPaneId)] = &Make<CTN3FrisketPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
