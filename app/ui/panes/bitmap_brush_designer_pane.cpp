@@ -19,6 +19,7 @@
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/panes/pane_helpers.h"
+#include "app/ui/panes/resource_cells.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -165,11 +166,7 @@ struct SectionTab {
 constexpr SectionTab kSectionTabs[] = {
     {kFirstSection, u"DesignerShapeSection"}, {155540, u"DesignerColourSection"}, {155541, u"DesignerStrokeSection"}};
 
-vCString TextOf(uint32_t id) {
-  vCString text;
-  GetResourceString(text, id, 0);
-  return text;
-}
+using resource_cells::TextOf;
 
 CBitmapBrush* BrushOf(CToolBase* tool) { return dynamic_cast<CBitmapBrush*>(tool); }
 

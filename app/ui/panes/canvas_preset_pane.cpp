@@ -241,11 +241,7 @@ ResultCode CTN3CanvasPane::OnCanvasMenuCommand(int32_t menu_id, int32_t entry) {
       } else if (manager != nullptr) {
         taken = manager->ApplyGrainFile(&chosen);
       }
-      if (taken != kResultSuccess) {
-        vCString text;
-        GetResourceString(text, canvas_preset_manager::kPictureFailedText, 0);
-        ReportError(kResultFileReadWriteError, text);
-      }
+      if (taken != kResultSuccess) resource_cells::ReportWithText(kResultFileReadWriteError, canvas_preset_manager::kPictureFailedText);
       return kResultHandled;
     }
     default:

@@ -29,11 +29,7 @@ constexpr uint32_t kCategoryChanged = 0xFF001158u;
 constexpr uint32_t kNotMadeText = 0xB2D05EF7u;
 constexpr uint32_t kNotAddedText = 0xB2D060DBu;
 
-void ReportWithText(ResultCode code, uint32_t text_id) {
-  vCString text;
-  GetResourceString(text, text_id, 0);
-  ReportError(code, text);
-}
+using resource_cells::ReportWithText;
 
 }  // namespace
 

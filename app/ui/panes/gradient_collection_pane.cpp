@@ -26,13 +26,7 @@
 
 namespace gradient_collection_pane {
 
-namespace {
-vCString TextOf(uint32_t id) {
-  vCString text;
-  GetResourceString(text, id, 0);
-  return text;
-}
-}  // namespace
+using resource_cells::TextOf;
 
 vCString ImportedGradientName(const vCString& name) {
   vCString taken = name;
@@ -141,7 +135,7 @@ ResultCode CTN4GradientCollectionPane::WriteImportedGradients(const vCArray<CTNG
   CTN3ResourceCategory* category = collection->FindCategoryByKey(GetCurrentType());
   vCFolderRef* folder = category != nullptr ? category->GetFolder(1) : nullptr;
   if (folder == nullptr || !folder->Exists()) return kResultSuccess;
-  const vCString extension = gradient_collection_pane::TextOf(kExtensionText);
+  const vCString extension = TextOf(kExtensionText);
   vCString failures;
   for (int32_t i = 0; i < gradients.count; ++i) {
     const CTNGradient* gradient = gradients.data[i];
@@ -168,7 +162,7 @@ ResultCode CTN4GradientCollectionPane::WriteImportedGradients(const vCArray<CTNG
       failures += name;
     }
   }
-  if (!failures.IsEmpty()) ReportError(kResultFileReadWriteError, gradient_collection_pane::TextOf(kFailuresText) + failures);
+  if (!failures.IsEmpty()) ReportError(kResultFileReadWriteError, TextOf(kFailuresText) + failures);
   (void)category->ScanFolder(1);
   return SelectCategory(GetCurrentType(), 1);
 }

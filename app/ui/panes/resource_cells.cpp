@@ -6,7 +6,9 @@
 #include "app/ui/controls/control.h"
 #include "app/ui/panes/resource_pane.h"
 #include "app/ui/ui_manager.h"
+#include "framework/core/error_report.h"
 #include "framework/core/path.h"
+#include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/core/timer.h"
 #include "framework/imaging/image.h"
@@ -25,6 +27,14 @@ namespace {
 constexpr int32_t kChosenGlow = 220;
 constexpr int32_t kChosenShadow = 100;
 }  // namespace
+
+vCString TextOf(uint32_t id) {
+  vCString text;
+  GetResourceString(text, id, 0);
+  return text;
+}
+
+void ReportWithText(ResultCode code, uint32_t text_id) { ReportError(code, TextOf(text_id)); }
 
 CWidget* AddCell(CWidget* grid, const char16_t* entry) {
   if (grid == nullptr) return nullptr;

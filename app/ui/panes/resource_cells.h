@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/core/result_codes.h"
+#include "framework/core/wide_string.h"
 
 class CImageBase;
 class CTN3Control;
@@ -22,6 +23,11 @@ inline constexpr int32_t kBuiltInMark = 124114;
 inline constexpr int32_t kRecentText = static_cast<int32_t>(0xB2D05F5Bu);
 // Two clicks on one cell closer than this are a double click.
 inline constexpr uint32_t kDoubleClickMilliseconds = 500;
+
+// Part 0 of the string's text.
+vCString TextOf(uint32_t id);
+// The error report with the string's text as its detail.
+void ReportWithText(ResultCode code, uint32_t text_id);
 
 // A cell made from its layout entry and added to the grid; null (nothing
 // left behind) when either fails.

@@ -53,11 +53,7 @@ constexpr uint32_t kNotOpenedText = 0xB2D05EF0u;
 constexpr uint32_t kNotReadText = 0xB2D05EF1u;
 constexpr int32_t kHighlightBlend = 5;
 
-void ReportWithText(ResultCode code, uint32_t text_id) {
-  vCString text;
-  GetResourceString(text, text_id, 0);
-  ReportError(code, text);
-}
+using resource_cells::ReportWithText;
 
 }  // namespace
 

@@ -51,11 +51,7 @@ constexpr int32_t kHiddenEntry = static_cast<int32_t>(0xB2D05F66u);
 constexpr int32_t kModeEntries[3] = {static_cast<int32_t>(0xB2D05F5Eu), static_cast<int32_t>(0xB2D05F5Du),
                                      static_cast<int32_t>(0xB2D05F5Fu)};
 
-vCString TextOf(uint32_t id) {
-  vCString text;
-  GetResourceString(text, id, 0);
-  return text;
-}
+using resource_cells::TextOf;
 
 bool IsSetChange(uint32_t message) {
   switch (message) {
