@@ -223,4 +223,26 @@ TEST_F(BitmapBrushDesignerTest, EveryCloseButOkGivesTheBrushItsSettingsBack) {
   }
 }
 
+TEST_F(BitmapBrushDesignerTest, DraggingTheSizeReadoutSetsTheSizeAndAShortPressIsAClick) {
+  CTN3Control* readout = pane_->FindControl(bbd::kSizeReadout);
+  ASSERT_NE(readout, nullptr);
+  ASSERT_EQ(brush_.SetSize(0.5f), kResultSuccess);
+  auto drag = [&](int32_t by) {
+    brush_.asked.clear();
+    app_.cursor = Point{300, 200};
+    app_.button_down = true;
+    app_.release_after = 3;
+    app_.hook = [this, by] { app_.cursor = Point{300 + by, 200}; };
+    const ResultCode answer = pane_->OnControlPressed(readout, Point{0, 0});
+    app_.hook = nullptr;
+    app_.button_down = false;
+    return answer;
+  };
+  EXPECT_EQ(drag(3), kResultSuccess) << "three units: a click, the size prompt follows";
+  EXPECT_TRUE(brush_.asked.empty());
+  EXPECT_EQ(drag(9), kResultHandled);
+  ASSERT_FALSE(brush_.asked.empty());
+  EXPECT_FLOAT_EQ(brush_.asked.back(), 0.53f) << "(9 - 3) / 2 hundredths";
+}
+
 }  // namespace
