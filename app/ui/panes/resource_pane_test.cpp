@@ -432,6 +432,21 @@ TEST_F(ResourcePaneTest, RowsTakeTheAccentColourAndTheShadeRestylesRowsCellsAndT
   }
 }
 
+// The pane's push buttons show the texts of their ids: a label left empty
+// would draw as a box of its colour.
+TEST_F(ResourcePaneTest, TheAddCategoryButtonShowsItsText) {
+  ui_test::AppStrings strings({{static_cast<uint32_t>(rsp::kAddCategory), u"Add Category"}});
+  FolderPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  CWidget* add = pane->GetRootWidget()->FindById(rsp::kAddCategory);
+  ASSERT_NE(add, nullptr);
+  auto* label = dynamic_cast<CTxWidget*>(add->FindById(kLabelChildId));
+  ASSERT_NE(label, nullptr);
+  vCString text;
+  label->GetText(text);
+  EXPECT_EQ(text, vCString(u"Add Category"));
+}
+
 // The sticker pane's name label: a long name in the cell ends at size 9 and
 // y 3; one that fits keeps its size and place.
 TEST_F(ResourcePaneTest, TheStickerNameShrinksToNineAtMostAndMovesByItsSize) {
@@ -568,6 +583,20 @@ TEST_F(BrushBitmapPaneTest, CellsShowTheFittedPicturesAndASecondClickWithinHalfA
   Click(pane, 0);
   EXPECT_EQ(picked_.picked, std::vector<std::u16string>{u"round"});
   EXPECT_EQ(collection_->GetRecentItems()->GetItemCount(), 2);
+}
+
+TEST_F(BrushBitmapPaneTest, TheImportButtonStandsInTheHeaderWithItsText) {
+  ui_test::AppStrings strings({{static_cast<uint32_t>(bbp::kImportButton), u"Import Bitmap..."}});
+  FolderBitmapPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  CWidget* import = pane->GetRootWidget()->FindById(bbp::kImportButton);
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(import->GetParent()->GetResourceId(), rsp::kHeader);
+  auto* label = dynamic_cast<CTxWidget*>(import->FindById(kLabelChildId));
+  ASSERT_NE(label, nullptr);
+  vCString text;
+  label->GetText(text);
+  EXPECT_EQ(text, vCString(u"Import Bitmap..."));
 }
 
 // The selection glow takes the accent colour; the dark look draws the
