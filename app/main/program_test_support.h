@@ -514,4 +514,108 @@ inline std::vector<uint32_t> PartOf(const std::vector<uint32_t>& pixels, int lef
   return part;
 }
 
+// ---- a floating pane's own window ----
+
+// What a window of the program shows, read back from the display.
+struct WindowLook {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; }
+};
+
+inline WindowLook LookAt(const plat::OtherClientWindow& window) {
+  WindowLook look;
+  look.width = window.rect.right - window.rect.left;
+  look.height = window.rect.bottom - window.rect.top;
+  look.pixels = plat::ReadBackOtherClientWindowForTesting(window.id, look.width, look.height);
+  if (look.pixels.size() != static_cast<size_t>(look.width) * look.height) look.pixels.clear();
+  return look;
+}
+
+// A click of the button (1 left, 3 right) at a point of the window, with
+// time for the program to answer.
+inline void ClickInWindow(const plat::OtherClientWindow& window, int x, int y, uint32_t button = 1) {
+  ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  ASSERT_TRUE(plat::SetButtonForTesting(button, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(plat::SetButtonForTesting(button, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// The first window of the program besides the main one that is taller than
+// a menu, once it is mapped (30 s at most); a window of id 0 if none came.
+inline plat::OtherClientWindow WaitForPaneWindow(const plat::OtherClientWindow& main_window) {
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (w.id != main_window.id && w.rect.bottom - w.rect.top > 150) return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+// ---- the Presets pod and its pane ----
+
+// The presets pod beside the tool pod, once Tab has taken the pickers away.
+inline constexpr int kPresetsPodX = 120;
+inline constexpr int kPresetsPodY = 985;
+// Points of the floating preset pane, from its top-left corner: the grid's
+// two columns, where its cells begin and the title's close button.
+inline constexpr int kPresetFirstCellX = 250;
+inline constexpr int kPresetSecondCellX = 380;
+inline constexpr int kPresetGridTop = 90;
+inline constexpr int kPresetCloseX = 449;
+inline constexpr int kPresetCloseY = 35;
+// A preset cell's face in the light shade, and a column of the left cells
+// that passes beside their icons and names.
+inline constexpr uint32_t kPresetCellFace = 0xFFFFFFu;
+inline constexpr int kPresetFaceColumnX = 205;
+
+// The rows where a cell's face begins in the preset grid's left column: one
+// a row of cells.
+inline std::vector<int> PresetCellTops(const WindowLook& look) {
+  std::vector<int> tops;
+  if (look.pixels.empty() || look.width <= kPresetFirstCellX) return tops;
+  bool inside = false;
+  for (int y = kPresetGridTop; y < look.height; ++y) {
+    const bool face = look.At(kPresetFaceColumnX, y) == kPresetCellFace;
+    if (face && !inside) tops.push_back(y);
+    inside = face;
+  }
+  return tops;
+}
+
+// The pane's look once its grid shows at least that many rows of cells (5 s
+// at most); the last look when it never did.
+inline WindowLook WaitForPresetRows(const plat::OtherClientWindow& pane, size_t rows) {
+  WindowLook look = LookAt(pane);
+  for (int tries = 0; tries < 50 && PresetCellTops(look).size() < rows; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    look = LookAt(pane);
+  }
+  return look;
+}
+
+// The Presets pod's menu held open and its last category's first preset
+// chosen with the keys: the oil brush's "Broad Impasto" in "Oils" (after
+// "Glazes"), which makes "Oils" the brush's category.
+inline void ChooseFirstOilsPresetFromThePod(const plat::OtherClientWindow& main_window) {
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + kPresetsPodX, main_window.rect.top + kPresetsPodY));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the preset menu opens while the pod is held";
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PressKey("Up", 200);
+  PressKey("Right", 200);
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 2)) << "the category's presets open beside it";
+  PressKey("Return", 200);
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "the choice closes the menu";
+  ParkPointer(main_window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 }  // namespace program_test

@@ -27,11 +27,6 @@ using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
 using program_test::StrokeAlongRow;
 using program_test::WaitForMainWindow;
-using program_test::WaitForOtherWindows;
-
-// The presets pod beside the tool pod, once Tab has taken the pickers away.
-constexpr int kPresetsPodX = 120;
-constexpr int kPresetsPodY = 985;
 
 TEST_F(ProgramOnDesktop, ThePresetsPodsMenuSetsTheBrushFromAShippedPreset) {
   tintora_test::TempFolder folder("presets-pod");
@@ -54,19 +49,7 @@ TEST_F(ProgramOnDesktop, ThePresetsPodsMenuSetsTheBrushFromAShippedPreset) {
 
   // A long press opens the menu; its last entry is the "Oils" category
   // (after "Glazes"), whose first preset is "Broad Impasto".
-  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + kPresetsPodX, main_window.rect.top + kPresetsPodY));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-  EXPECT_TRUE(WaitForOtherWindows(main_window, 1)) << "the preset menu opens while the pod is held";
-  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  PressKey("Up", 200);
-  PressKey("Right", 200);
-  EXPECT_TRUE(WaitForOtherWindows(main_window, 2)) << "the category's presets open beside it";
-  PressKey("Return", 200);
-  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "the choice closes the menu";
-  program_test::ParkPointer(main_window);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program_test::ChooseFirstOilsPresetFromThePod(main_window);
 
   // The next stroke is painted with the preset's broad brush.
   const std::vector<uint32_t> chosen = SettledMainWindowPixels(main_window);
