@@ -109,20 +109,8 @@ bool PaneShown(const plat::OtherClientWindow& main_window) {
   return false;
 }
 
-struct PaneLook {
-  std::vector<uint32_t> pixels;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; }
-};
-PaneLook Look(const plat::OtherClientWindow& pane) {
-  PaneLook look;
-  look.width = pane.rect.right - pane.rect.left;
-  look.height = pane.rect.bottom - pane.rect.top;
-  look.pixels = plat::ReadBackOtherClientWindowForTesting(pane.id, look.width, look.height);
-  if (look.pixels.size() != static_cast<size_t>(look.width) * look.height) look.pixels.clear();
-  return look;
-}
+using PaneLook = program_test::WindowLook;
+using program_test::LookAt;
 
 // The middles of the runs of a colour at least `least` wide, one a band of
 // rows, from the top.
@@ -235,10 +223,10 @@ TEST_F(ProgramOnDesktop, APastedPictureOpensTheTransformPaneWhoseTypedScaleHalve
 
   // Its fields: width and height at 100, rotation at 0; the buttons along
   // the bottom.
-  PaneLook look = Look(pane);
+  PaneLook look = LookAt(pane);
   for (int tries = 0; tries < 100 && Runs(look, kFieldWhite, 60, 90).size() < 3; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    look = Look(pane);
+    look = LookAt(pane);
   }
   KeepScreenshot(look, "transform_pane.png");
   const std::vector<Point> fields = Runs(look, kFieldWhite, 60, 90);
@@ -260,7 +248,7 @@ TEST_F(ProgramOnDesktop, APastedPictureOpensTheTransformPaneWhoseTypedScaleHalve
 
   // OK (the bar's right button) applies it: the pane goes, the picture stays
   // at half size in the middle of where it was.
-  look = Look(pane);
+  look = LookAt(pane);
   std::vector<Point> bar = Runs(look, kButtonFill, 80, 100);
   ASSERT_FALSE(bar.empty());
   Point ok = bar.back();
