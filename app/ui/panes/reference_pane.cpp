@@ -25,11 +25,13 @@
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/app_base.h"
+#include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/gesture_record.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
+#include "framework/ui/tablet_manager.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
@@ -51,6 +53,8 @@ constexpr uint32_t kTracingShown = 0xFF00002Eu;
 constexpr int32_t kColourSampler = 4909;
 constexpr int32_t kCloneBrush = 4923;
 constexpr int32_t kNewAreaLimit = 320;
+// How far a held right button moves before the press carries the pane.
+constexpr int32_t kCarryDistance = 7;
 
 // Every reference of the run has a serial of its own.
 uint32_t g_next_serial = 1;
@@ -172,6 +176,9 @@ struct ReferenceHandlers {
   static int32_t HandleRight(void* context, CWidget*, CWidget**, Point point) {
     return static_cast<CTN2Reference*>(context)->OnCardRightPress(point);
   }
+  static int32_t Middle(void* context, CWidget*, CWidget**, Point point) {
+    return static_cast<CTN2Reference*>(context)->OnCardMiddlePress(point);
+  }
   static int32_t PanLeft(void* context, CWidget*, CWidget**, Point) {
     return static_cast<CTN2Reference*>(context)->OnButtonDrag(kPanButton);
   }
@@ -217,7 +224,7 @@ ResultCode CTN2Reference::Build(int32_t, int32_t) {
   if (handle_ != nullptr) {
     handle_->SetLeftDownHandler(&ReferenceHandlers::HandleLeft, this);
     handle_->SetRightDownHandler(&ReferenceHandlers::HandleRight, this);
-    handle_->SetMiddleDownHandler(&ReferenceHandlers::HandleRight, this);
+    handle_->SetMiddleDownHandler(&ReferenceHandlers::Middle, this);
     handle_->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle, 1);
   }
   viewWidget = rootWidget;
@@ -311,7 +318,7 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
     }
     card_->SetLeftDownHandler(&ReferenceHandlers::CardLeft, this);
     card_->SetRightDownHandler(&ReferenceHandlers::CardRight, this);
-    card_->SetMiddleDownHandler(&ReferenceHandlers::CardRight, this);
+    card_->SetMiddleDownHandler(&ReferenceHandlers::Middle, this);
     card_->SetGestureHandler(&ReferenceHandlers::CardGesture, this);
     card_->AddEventMask(kMaskLeft | kMaskRight | kMaskMiddle | kMaskMouseMove | kMaskGesture, 1);
     strip_->SetLeftDownHandler(&ReferenceHandlers::StripLeft, this);
@@ -910,11 +917,12 @@ int32_t CTN2Reference::SampleAt(Vec2 source_point) {
   return 1;
 }
 
-void CTN2Reference::CarryWindow(Point start) {
+void CTN2Reference::CarryWindow(Point start, int32_t any_button) {
   CAppBase* app = GetApp();
   if (app == nullptr || window == nullptr) return;
+  auto* buttons = any_button != 0 ? dynamic_cast<CAppWin*>(app) : nullptr;
   const Rect at = window->GetClientScreenRect();
-  while (app->IsPrimaryButtonDown() != 0) {
+  while (buttons != nullptr ? buttons->IsAnyButtonDown() != 0 : app->IsPrimaryButtonDown() != 0) {
     (void)app->YieldToMessages(1);
     if (window == nullptr) return;
     const Point now = app->GetCursorPosition();
@@ -933,6 +941,39 @@ int32_t CTN2Reference::OnHandlePress(Point point) {
 }
 
 int32_t CTN2Reference::OnCardRightPress(Point) {
+  CAppBase* app = GetApp();
+  // A pen's barrel button is no right press.
+  TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
+  if (tablet != nullptr && tablet->GetPenButtons() != 0) return 0;
+  auto* held = dynamic_cast<CAppWin*>(app);
+  if (held == nullptr || window == nullptr) {
+    (void)ShowMenu(nullptr);
+    return 1;
+  }
+  // Moved by 7 pixels while held, the press carries the pane; else it opens
+  // the menu.
+  const Point start = held->GetCursorPosition();
+  bool carried = false;
+  while (held->IsAnyButtonDown() != 0) {
+    (void)held->YieldToMessages(1);
+    if (window == nullptr) return 1;
+    const Point now = held->GetCursorPosition();
+    if (std::abs(now.x - start.x) >= kCarryDistance || std::abs(now.y - start.y) >= kCarryDistance) {
+      CarryWindow(start, 1);
+      carried = true;
+      break;
+    }
+  }
+  if (handle_ != nullptr) handle_->SetVisible(1, 1);
+  if (carried) {
+    NotifyChanged();
+  } else {
+    (void)ShowMenu(nullptr);
+  }
+  return 1;
+}
+
+int32_t CTN2Reference::OnCardMiddlePress(Point) {
   (void)ShowMenu(nullptr);
   return 1;
 }

@@ -211,6 +211,11 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   // record's scale, turn in turns and translation cumulative): the card
   // scales, the turn is kept and the pane moves with the translation.
   int32_t OnCardGesture(const GestureRecord* gesture, int32_t phase);
+  // The right button on the card or handle: a press held and moved 7
+  // pixels carries the pane, else it opens the menu; the middle button
+  // opens the menu.
+  int32_t OnCardRightPress(Point point);
+  int32_t OnCardMiddlePress(Point point);
   // The pane's own grid (a copy of the front painting's when it was made);
   // null for a view, which shows its painting's.
   CCanvasGridManager* GetOwnGrid() const { return grid_; }
@@ -258,13 +263,14 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   virtual const char16_t* StripName() const;
   // The card's press: sampling, panning, zooming, resizing or carrying.
   virtual int32_t OnCardPress(Point point);
-  int32_t OnCardRightPress(Point point);
+
   int32_t OnHandlePress(Point point);
   // Runs the button drag of the pan or zoom button.
   int32_t OnButtonDrag(int32_t button_id);
-  // Carries the pane's window with the pointer until the button goes up, from
-  // the screen point where the press was.
-  void CarryWindow(Point start);
+  // Carries the pane's window with the pointer until the button goes up (with
+  // any_button, until every button is up), from the screen point where the
+  // press was.
+  void CarryWindow(Point start, int32_t any_button = 0);
   // Where the pane stands over the main window: its window's centre over the
   // main window's root size.
   Vec2 RelativePosition() const;

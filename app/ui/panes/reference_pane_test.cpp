@@ -327,6 +327,43 @@ TEST_F(ReferencePaneTest, AGestureScalesThePaneWithinItsLimitsAndMovesIt) {
   EXPECT_EQ(reference->OnCardGesture(&g, 1), 0) << "no gesture runs";
 }
 
+TEST_F(ReferencePaneTest, ARightPressCarriesThePaneWhenItMovesElseOpensTheMenu) {
+  CTN2Reference* reference = Load(80, 60);
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NE(reference->window, nullptr);
+  const Rect start = reference->window->GetClientScreenRect();
+  const size_t menus = TrackedMenus().size();
+  // Held still: the menu.
+  app_.cursor = Point{start.left + 40, start.top + 60};
+  app_.button_down = true;
+  app_.release_after = 3;
+  EXPECT_EQ(reference->OnCardRightPress(Point{40, 40}), 1);
+  EXPECT_EQ(TrackedMenus().size(), menus + 1);
+  EXPECT_EQ(reference->window->GetClientScreenRect().left, start.left);
+  // Moved by 6 pixels the press is still a click; by 7 it carries.
+  for (const int32_t moved : {6, 7}) {
+    app_.cursor = Point{start.left + 40, start.top + 60};
+    app_.button_down = true;
+    app_.release_after = 4;
+    app_.hook = [&, moved] { app_.cursor = Point{start.left + 40 + moved, start.top + 60}; };
+    const size_t before = TrackedMenus().size();
+    EXPECT_EQ(reference->OnCardRightPress(Point{40, 40}), 1);
+    app_.hook = nullptr;
+    const int32_t left = reference->window->GetClientScreenRect().left;
+    if (moved == 6) {
+      EXPECT_EQ(TrackedMenus().size(), before + 1) << moved;
+      EXPECT_EQ(left, start.left) << moved;
+    } else {
+      EXPECT_EQ(TrackedMenus().size(), before) << moved;
+      EXPECT_EQ(left, start.left + 7) << "the pane follows the pointer";
+    }
+  }
+  // The middle button always opens the menu.
+  const size_t before = TrackedMenus().size();
+  EXPECT_EQ(reference->OnCardMiddlePress(Point{40, 40}), 1);
+  EXPECT_EQ(TrackedMenus().size(), before + 1);
+}
+
 TEST_F(ReferencePaneTest, APaneDrawsItsOwnGridWhenAskedTo) {
   CTN2Reference* reference = Load(200, 100);
   ASSERT_NE(reference, nullptr);
