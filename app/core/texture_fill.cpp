@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "app/core/kdw_app.h"
+#include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr char16_t kNameBlanks[] = u"\t \n\r";
+constexpr uint32_t kMessageFrontDocument = 0xFF00120Bu;  // into a CDocument*
 // Names tried for a temporary copy before giving up.
 constexpr int32_t kTempNameTries = 8;
 
@@ -220,8 +223,15 @@ ResultCode CTextureFillManager::HandleMessage(uint32_t message, vCCmdTarget*, in
   }
   SendToBackboneFlagged(kMessageTextureChanged, this, ParamLow(ParamFromPointer(&texture_)),
                         ParamHigh(ParamFromPointer(&texture_)));
-  if (recorder_ != nullptr && recorder_->IsRecording() != 0) {
+  if (recorder_ != nullptr) {
+    if (recorder_->IsRecording() == 0) return kResultSuccess;
     return recorder_->RecordCurrentFillTexture(texture_.name, texture_.image);
   }
-  return kResultSuccess;
+  // Without a recorder of its own: the front painting's recording.
+  CDocument* front = nullptr;
+  const int64_t param = ParamFromPointer(&front);
+  (void)SendToBackbone(kMessageFrontDocument, this, ParamLow(param), ParamHigh(param));
+  CScriptManager* script = front != nullptr ? front->scriptManager : nullptr;
+  if (script == nullptr || script->GetState() != kScriptRecording) return kResultSuccess;
+  return script->WriteCurrentFillTextureEvent(texture_.name, texture_.image);
 }

@@ -67,6 +67,12 @@ ResultCode CDocumentServices::RecordWarp(CCanvas* canvas, CLayer* layer, const W
   return document->undoManager.RecordWarp(index, record);
 }
 
+ResultCode CDocumentServices::WriteWarpVector(CCanvas* canvas, const WarpVectorRecord& record) {
+  CDocument* document = DocumentOf(canvas);
+  CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
+  return script != nullptr && script->IsRecording() != 0 ? script->WriteWarpVector(record) : kResultSuccess;
+}
+
 CDocument* CDocumentServices::DocumentOf(CCanvas* canvas) const {
   if (canvas != nullptr) return canvas->document;
   return documents_ != nullptr ? documents_->GetFrontDocument() : nullptr;
@@ -108,6 +114,14 @@ ResultCode CDocumentServices::RecordStrokeEnd(CCanvas* canvas, const StrokePoint
   CDocument* document = DocumentOf(canvas);
   if (document != nullptr && document->scriptManager != nullptr) document->scriptManager->RecordStrokeEnd(point, tool);
   return kResultSuccess;
+}
+
+ResultCode CDocumentServices::WriteCloneSourceChange(CCanvas* canvas, CToolBase* tool, Point source, Point anchor,
+                                                     void* sourceObject, int32_t isReference) {
+  CDocument* document = DocumentOf(canvas);
+  CScriptManager* script = document != nullptr ? document->scriptManager : nullptr;
+  if (script == nullptr || script->IsRecording() == 0) return kResultSuccess;
+  return script->WriteCloneSourceChange(tool, source, anchor, sourceObject, isReference);
 }
 
 void CDocumentServices::CapturePointerPress(CCanvas* canvas, const StrokeSample& sample) {

@@ -62,6 +62,10 @@ class CDocumentServices final : public CCanvasDocumentServices,
   ResultCode RecordStrokeStart(CCanvas* canvas, const StrokeStartRecord& record) override;
   ResultCode RecordStrokeSample(CCanvas* canvas, const StrokePoint& point, CToolBase* tool) override;
   ResultCode RecordStrokeEnd(CCanvas* canvas, const StrokePoint& point, CToolBase* tool) override;
+  // The clone brush's new source, as the canvas's document's recording
+  // writes it.
+  ResultCode WriteCloneSourceChange(CCanvas* canvas, CToolBase* tool, Point source, Point anchor, void* sourceObject,
+                                    int32_t isReference) override;
   // While the canvas's document snaps to its grid.
   int32_t HasPaintTarget(CCanvas* canvas) override;
   // A stroke marks the canvas's document modified (through the backbone).
@@ -138,6 +142,7 @@ class CDocumentServices final : public CCanvasDocumentServices,
 
   // ---- the warp tool: a committed warp into the canvas's document's undo ----
   ResultCode RecordWarp(CCanvas* canvas, CLayer* layer, const WarpVectorRecord& record) override;
+  ResultCode WriteWarpVector(CCanvas* canvas, const WarpVectorRecord& record) override;
 
  private:
   // The canvas's document; the front document for a null canvas.

@@ -1,7 +1,8 @@
 // The binary data blocks of a script: their lines read into the manager's
 // byte buffer, and at the closing "}" the bytes used by the block's name
 // (a sound, the preview, a paper grain, a vector map, the current tool's
-// settings, the start-up painting, or what the user interface takes).
+// settings, the start-up painting, a tracing or reference image, a fill
+// texture, or what the user interface takes).
 #include <cmath>
 #include <cstring>
 
@@ -231,55 +232,14 @@ ResultCode CScriptManager::UseDataBlock() {
   if (dataName == u"Tool Data") return UseToolData();
   if (dataName == u"Frisket Image") return UseStencilImage();
   if (dataName == u"Layer Import Image") return UseImportImage();
+  if (dataName == u"Tracing Image") {
+    BytesStream data(bytes, count);
+    return LoadTracingForScript(data.Get());
+  }
+  if (dataName == u"Reference Image") return UseReferenceImage();
+  if (dataName == u"FillTexture Image") return UseFillTextureImage();
   if (dataName == u"Script Startup Features") return UseStartupPainting();
   return GetScriptManagerServices()->UseScriptData(this, dataName, bytes, count);
-}
-
-ResultCode CScriptManager::UseVectorMap(int32_t warp) {
-  const int32_t count = dataBytes.count;
-  if (warp == 0) {
-    ScriptVectorMapRecord* record = pending.vectorMap;
-    if (record == nullptr) return kResultBadParameter;
-    if (record->bytes.SetCount(count) != kResultSuccess) return kResultOutOfMemory;
-    if (count > 0) std::memcpy(record->bytes.data, dataBytes.data, static_cast<size_t>(count));
-    const int64_t cells = count / 8;
-    if (record->width < 0 || record->height < 0 ||
-        cells < static_cast<int64_t>(record->width) * static_cast<int64_t>(record->height))
-      return kResultBadParameter;
-    if (record->width == 0 && record->height == 0) {
-      const auto side = static_cast<int32_t>(std::sqrt(static_cast<double>(cells)));
-      if (side == 0) return kResultBadParameter;
-      record->width = side;
-      record->height = side;
-    }
-    const int64_t param = ParamFromPointer(record);
-    const ResultCode sent = SendToBackboneFlagged(kVectorMap, this, ParamLow(param), ParamHigh(param));
-    delete record;
-    pending.vectorMap = nullptr;
-    return sent;
-  }
-  WarpVectorRecord* record = pending.warpMap;
-  if (record == nullptr) return kResultBadParameter;
-  if (!record->vectorMap.SetSize(count, 0)) return kResultOutOfMemory;
-  if (count > 0) std::memcpy(record->vectorMap.data, dataBytes.data, static_cast<size_t>(count));
-  ResultCode code = kResultSuccess;
-  if (record->mapWidth == 0 && record->mapHeight == 0) {
-    code = kResultOutOfMemory;
-  } else {
-    CToolBase* before = nullptr;
-    (void)Ask(this, kCurrentTool, &before);
-    SendToBackboneFlagged(kSelectTool, this, kToolWarp, 0);
-    SendToBackboneFlagged(kPreviousTool, this, before != nullptr ? before->toolId : -1, 0);
-    CToolBase* warpTool = nullptr;
-    (void)Ask(this, kCurrentTool, &warpTool);
-    if (warpTool != nullptr && warpTool->toolId == kToolWarp) {
-      const int64_t param = ParamFromPointer(record);
-      code = warpTool->HandleMessage(kMessageWarpApplyRecord, this, ParamLow(param), ParamHigh(param), 1);
-    }
-  }
-  delete record;
-  pending.warpMap = nullptr;
-  return code;
 }
 
 ResultCode CScriptManager::UseToolData() {
@@ -342,6 +302,9 @@ void CScriptManager::DropPendingData() {
   pending.effects = nullptr;
   pending.hasImport = 0;
   pending.importName.Free();
+  pending.hasReference = 0;
+  pending.hasFillTexture = 0;
+  pending.fillTextureName.Free();
   pending.points.Free();
   pending.pointCount = 0;
   delete pending.gradient;

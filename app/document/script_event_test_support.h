@@ -40,6 +40,18 @@ inline std::vector<std::u16string> RecordedEventLines(const CScriptManager& mana
   return lines;
 }
 
+// The bytes as the data lines of a block, 200 bytes a line, each byte the
+// character U+2500 + b.
+inline std::vector<std::u16string> DataLines(const std::vector<uint8_t>& bytes) {
+  std::vector<std::u16string> lines;
+  for (size_t at = 0; at < bytes.size(); at += 200) {
+    std::u16string line = u"\t\t\t\t";
+    for (size_t i = at; i < bytes.size() && i < at + 200; ++i) line.push_back(static_cast<char16_t>(0x2500 + bytes[i]));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The prefix of an event line written at the recording's start.
 inline constexpr const char16_t* kFirstEventPrefix = u"Wait: 0.000s\tEvType: Command\tCommandID: ";
 
@@ -87,9 +99,10 @@ class CommandEventFixture : public document_test::ReceiverFixture {
   }
   // The lines as a script file of the test's folder, loaded and played by
   // the manager line by line as the statements would: each event line from
-  // "CommandID:" on, the lines of a data block or a list it opens until
-  // the block's "}", at the playback scale given (loading a script sets it
-  // back). The result of each event line, list item and block end, in order.
+  // "CommandID:" on, the lines of a data block, a point list or a list it
+  // opens until the block's "}", at the playback scale given (loading a script sets it
+  // back). The result of each event line, list item, failing point list
+  // line and block end, in order.
   std::vector<ResultCode> PlayScriptLines(CScriptManager& manager, const std::vector<std::u16string>& lines,
                                           PlaybackScale scale = PlaybackScale()) {
     WriteScriptFile(folder.root() / "played.tsc", lines);
@@ -103,6 +116,16 @@ class CommandEventFixture : public document_test::ReceiverFixture {
       const size_t first = text.find_first_not_of(u"\t ");
       const bool brace = first != std::u16string::npos && text[first] == u'}';
       const int32_t kind = manager.block.kind;
+      if (kind == kBlockPointsArray) {
+        if (brace) {
+          manager.line.text = vCString(text.substr(first + 1).c_str());
+          results.push_back(manager.EndPointsArray());
+          manager.block.kind = outside;
+        } else if (const ResultCode read = manager.ReadPointsArrayLine(); read != kResultHandled) {
+          results.push_back(read);
+        }
+        continue;
+      }
       if (kind == kBlockBinaryData || kind == kBlockListItemBinary || kind == kBlockListItem) {
         if (brace) manager.line.text = vCString(text.substr(first + 1).c_str());
         if (kind == kBlockBinaryData && brace) {

@@ -564,8 +564,8 @@ TEST_F(ScriptEventsTest, CommandsOfTheTableRunWithTheirRecordedValues) {
 }
 
 TEST_F(ScriptEventsTest, ABlockOfAnEventReadPastIsDropped) {
-  // A BinaryData parameter opens a block named by the command; a preset for
-  // no tool and an event whose reader is still to come open one dropped.
+  // A BinaryData parameter opens a block named by the command, an event's
+  // picture one of its own name; a preset for no tool opens one dropped.
   struct Row {
     std::u16string line;
     int32_t kind;
@@ -574,7 +574,7 @@ TEST_F(ScriptEventsTest, ABlockOfAnEventReadPastIsDropped) {
   for (const Row& row : std::vector<Row>{
            {u"CommandID: Layer Import Image\tParamType: binarydata\tValue: {", kBlockBinaryData, u"Layer Import Image"},
            {u"CommandID: ToolPreset\tToolID: 4294967295 (x)\tTool Data: {", kBlockPointsArray, kSkippedEventData},
-           {u"CommandID: LoadTraceImage\tImage: {", kBlockPointsArray, kSkippedEventData},
+           {u"CommandID: LoadTraceImage\tTracing Image: {", kBlockBinaryData, u"Tracing Image"},
            {u"CommandID: ToolPreset\tToolID: 4910 (Oil Brush)\tTool Data: {", kBlockBinaryData, u"Tool Data"},
        }) {
     SCOPED_TRACE(std::string(row.line.begin(), row.line.end()));

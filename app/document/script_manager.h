@@ -72,6 +72,7 @@ class CScriptManager;
 class CSound;
 class CTNGradient;
 class CToolBase;
+struct StickerSheetQuery;
 class vCFile;
 class vCFPath;
 class vCFRef;
@@ -287,12 +288,21 @@ struct ScriptStrokeHeader {
 };
 inline constexpr int32_t kMaxSmoothingPoints = 20;
 
-// A vector map a NavierStokesVector event leaves pending for its data block.
+// A vector map a NavierStokesVector event leaves pending for its data block:
+// two 32-bit floats (x, y) a cell, row by row, width x height cells.
 struct ScriptVectorMapRecord {
+  int32_t layerIndex = -1;  // -1: the current layer
+  int32_t kind = 4;
+  float force = 1.0f;
+  float viscosity = 0.1f;
+  int32_t brushMode = 0;
+  float brushSize = 40.0f;
   int32_t width = 0;
   int32_t height = 0;
   vCArray<uint8_t> bytes;
 };
+// The largest side of a played vector map: what the warp tool's maps hold.
+inline constexpr int32_t kScriptVectorMapMaxSide = 100000;
 
 // A stencil as its events carry it: what a FrisketLoaded event leaves for
 // its picture's block, and what a FrisketXForm event applies.
@@ -361,6 +371,12 @@ struct ScriptPendingData {
   int32_t hasImport = 0;
   int32_t importIndex = 0;
   vCString importName;
+  // A LoadReferenceImage event's index, and a CurrentFillTexture event's
+  // name, for their pictures' blocks.
+  int32_t hasReference = 0;
+  int32_t referenceIndex = 0;
+  int32_t hasFillTexture = 0;
+  vCString fillTextureName;
 };
 
 // The record of a painting's resize (backbone message 0xFF001081), as the
@@ -477,6 +493,28 @@ class CScriptManagerServices {
   // The record controls on screen, for a recording that goes on from a
   // painting just opened.
   virtual void ShowRecordControls() {}
+  // The reference panes of the user interface's reference manager, for the
+  // reference events: the pane at the index (null outside the list or
+  // without a manager), its place in the list (-1), the position of the
+  // pane whose picture is the image (-1), a pane's picture, the panes of the
+  // front painting shown or hidden (-1 every one), a pane given a size,
+  // zoom, turn and picture offset. 2 without a manager.
+  virtual void* ReferenceAtForScript(int32_t /*index*/) { return nullptr; }
+  virtual int32_t IndexOfReferenceForScript(const void* /*reference*/) { return -1; }
+  virtual int32_t IndexOfReferenceImageForScript(const void* /*image*/) { return -1; }
+  virtual CImage* ReferenceImageForScript(void* /*reference*/) { return nullptr; }
+  virtual ResultCode ShowReferenceForScript(int32_t /*index*/, int32_t /*visible*/) { return kResultHandled; }
+  virtual ResultCode TransformReferenceForScript(void* /*reference*/, Vec2 /*size*/, float /*zoom*/,
+                                                 float /*rotation*/, Vec2 /*offset*/) {
+    return kResultHandled;
+  }
+  // The fill tool's texture: its name and picture (null for none), 2
+  // without one; a played texture of the name made current from the
+  // picture's bytes (null: no picture), the texture's result.
+  virtual ResultCode CurrentFillTextureForScript(vCString* /*name*/, CImage** /*image*/) { return kResultHandled; }
+  virtual ResultCode SetFillTextureForScript(const vCString& /*name*/, vCStream* /*picture*/) {
+    return kResultHandled;
+  }
 
  protected:
   ~CScriptManagerServices() = default;
@@ -732,7 +770,6 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
     EnsureToolSettingsRecorded(tool);
     return kResultSuccess;
   }
-  virtual ResultCode WriteFillTexture(void* /*texture*/) { return kResultSuccess; }
 
   // ---- writing ----
   // "Wait: " and the time since the last event; the first event after the
@@ -946,11 +983,6 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // commands; the command's name; the settings record the tool read, whole):
   // WriteToolPreset with a copy of the stream's bytes.
   virtual ResultCode WriteToolPresetEvent(int32_t tool_id, const vCString& command_name, vCStream* settings);
-  // While recording: a CurrentGradient event with the gradient's stops.
-  virtual ResultCode WriteCurrentGradientEvent(const CTNGradient& gradient) {
-    (void)gradient;
-    return kResultSuccess;
-  }
   // While recording: a stencil's transform ("FrisketXForm": Idx, Mode with
   // its name, Loc, Scale, Rot, Aspect, MirH, MirV, Invert, Len, UnitA, UnitB,
   // Pin), its showing or hiding ("ShowFrisket": Idx, Visible) and its removal
@@ -961,29 +993,18 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   virtual ResultCode WriteDeleteFrisketEvent(int32_t stencil_id);
   // While recording: a layer (or, for -1, the painting) exported to the file,
   // its channels when asked; a picture imported as a layer (-1: as a new
-  // painting) with its bytes; a tracing image with its bytes; a stencil
-  // loaded, with its picture's bytes when it has one.
+  // painting) with its bytes; a stencil loaded, with its picture's bytes
+  // when it has one.
   // "ExportLayer" (Idx, Channels, the path quoted) and "ImportLayer" (Idx,
   // the name quoted, "Image: {", the stream's bytes from its start, the
   // closing line; script_layer_transfer_events.cpp). The import marks where
   // its event begins. 0, or the write's code (no closing line then).
   virtual ResultCode RecordExportLayer(int32_t layer_index, const vCString& path, int32_t channels);
   virtual ResultCode RecordImportLayer(int32_t layer_index, vCStream* stream, const vCString& name);
-  virtual ResultCode RecordLoadTraceImage(vCStream* stream) {
-    (void)stream;
-    return kResultSuccess;
-  }
   // "FrisketLoaded": Idx, Type and Mode with their names, Loc, Scale, Rot,
   // Pin; for a bitmap stencil with its picture's stream "Frisket Image: {",
   // the stream's bytes and the closing line. 6 for a stencil without a kind.
   virtual ResultCode RecordFrisketLoaded(vCCmdTarget* stencil, vCStream* stream);
-  // While recording: the "TracingXForm" event of the tracing image's
-  // placement.
-  virtual ResultCode WriteTracingXForm(float scale, Point offset) {
-    (void)scale;
-    (void)offset;
-    return kResultSuccess;
-  }
 
   // ---- command events (script_event_writers.cpp, script_event_dispatch.cpp,
   // script_event_replays.cpp) ----
@@ -1207,6 +1228,123 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // for a layer that is not a text layer; else the layer's result.
   virtual ResultCode ApplyTextLayerForScript(int32_t index, const CRichText& text, Vec2 location, float rotation);
 
+  // ---- vector map events (script_vector_map_events.cpp) ----
+  // While recording: a committed warp ("WarpVector": Idx, Move, Swirl,
+  // Expand, BrushSize, Hardness, VectorMapSize, "Vector Map: {", the map's
+  // bytes in the warp tool's stored form, the closing line). 0, or the
+  // write's code (no closing line then).
+  virtual ResultCode WriteWarpVector(const WarpVectorRecord& record);
+  // Their readers: a fresh pending record of the event's kind (the one
+  // before freed) with the fields read, clamped to their ranges (a map side
+  // to 0..100000); a "Vector Map:" not opened by "{" is 6. The map follows
+  // as the block "Warp Vector Map" or "Navier Stokes Vector Map", used by
+  // UseVectorMap. 0.
+  ResultCode ReplayWarpVector(const vCString& text);
+  ResultCode ReplayNavierStokesVector(const vCString& text);
+  // A played warp: the warp tool made current (the tool before it told to
+  // the backbone) and handed the record, whose answer is returned; 0 when
+  // the warp tool cannot be had.
+  virtual ResultCode ApplyWarpForScript(WarpVectorRecord* record);
+  // A played Navier-Stokes map to the backbone (0xFF001117); its answer.
+  virtual ResultCode ApplyNavierStokesForScript(ScriptVectorMapRecord* record);
+
+  // ---- sticker events (script_sticker_events.cpp) ----
+  // While recording: a sticker placed from a sheet ("StickerAdded": the
+  // sheet's 16-byte id as 32 upper-case hexadecimal digits, Idx, Loc, the
+  // scale twice, Rot, Shadow), an edit record applied ("StickerParam"), the
+  // transform pane's values done ("StickerXForm") and a sticker deleted
+  // ("StickerDelete"). 0, or the write's code.
+  ResultCode WriteStickerAdded(const uint8_t* guid, int32_t sticker, Vec2 location, float scale, float rotation,
+                               int32_t shadow);
+  ResultCode WriteStickerParam(const StickerPlacementRecord& record);
+  ResultCode WriteStickerXForm(int32_t sticker, const TransformState& values);
+  ResultCode WriteStickerDelete(int32_t layer, int32_t sticker);
+  // Their readers. StickerAdded: 6 without a sheet id of 32 hexadecimal
+  // digits between braces; the location mapped onto the painting played
+  // on, the scale the first of its pair held to 0.001..1000; placed on the
+  // current sticker layer (one added when the current layer is none).
+  // StickerParam: the sticker's parameters asked for, those of the line put
+  // in (the turn taken modulo 1) and applied; 0 whatever the answer.
+  // StickerXForm: 4 without a canvas, 6 when the current layer is no
+  // sticker layer; else the layer's answer. StickerDelete: 0.
+  ResultCode ReplayStickerAdded(const vCString& text);
+  ResultCode ReplayStickerParam(const vCString& text);
+  ResultCode ReplayStickerXForm(const vCString& text);
+  ResultCode ReplayStickerDelete(const vCString& text);
+  // What the readers hand the sticker manager and the sticker layers: a
+  // placement request (0xFF001100), an edit record asked for (apply 0) or
+  // applied (0xFF001102), a sticker deleted (0xFF001103), the current sticker
+  // layer's sticker transformed (6 when the canvas's current layer is no
+  // sticker layer).
+  virtual ResultCode PlaceStickerForScript(StickerSheetQuery* query);
+  virtual ResultCode EditStickerForScript(StickerPlacementRecord* record, int32_t apply);
+  virtual ResultCode DeleteStickerForScript(StickerPlacementRecord* record);
+  virtual ResultCode TransformStickerForScript(CCanvas* canvas, int32_t sticker, const TransformState& values);
+
+  // ---- tracing, reference and clone source events (script_aid_events.cpp) ----
+  // While recording: the tracing image's file ("LoadTraceImage": "Tracing
+  // Image: {", the stream's bytes from its start, the closing line), its
+  // placement ("TracingXForm": the scale twice, the offset as integers),
+  // a reference image added ("LoadReferenceImage": its index, the stream's
+  // bytes, or the image as PNG when there is no stream; 6 with neither,
+  // nothing written), deleted (-1 every one), shown or hidden, placed (its
+  // pane's centre over the main window's size, its frame's size, zoom, turn
+  // and picture offset), and the clone brush's source (the tool's settings
+  // first; RefID the position of the reference whose picture is the
+  // source, -1 for the painting). 0, or the write's or encoder's code.
+  virtual ResultCode RecordLoadTraceImage(vCStream* stream);
+  virtual ResultCode WriteTracingXForm(float scale, Point offset);
+  virtual ResultCode WriteLoadReferenceImage(int32_t index, CImage* image, vCStream* stream);
+  virtual ResultCode WriteDeleteReferenceImage(int32_t index);
+  virtual ResultCode WriteShowReferenceImage(int32_t index, int32_t visible);
+  virtual ResultCode WriteReferenceImageXForm(int32_t index, Vec2 location, Point size, float zoom, float rotation,
+                                              Vec2 offset);
+  virtual ResultCode WriteCloneSourceChange(CToolBase* tool, Point source, Point destination,
+                                            const void* sourceObject, int32_t isReference);
+  // Their readers. The images follow as the blocks "Tracing Image" and
+  // "Reference Image" (6 for an image key not opened by "{"). TracingXForm:
+  // the mean scale by the playback's size factor, both held to
+  // 0.001..1000, the offset mapped and rounded; 4 without a canvas, a
+  // scale that cannot be read is returned. DeleteReferenceImage: -1 closes
+  // every reference, an index past the list none. ShowReferenceImage needs
+  // its Visible. ReferenceImageXForm: the location is not applied.
+  // CloneSourceChange: only while the clone brush is the current tool; the
+  // brush's answer.
+  ResultCode ReplayLoadTraceImage(const vCString& text);
+  ResultCode ReplayTracingXForm(const vCString& text);
+  ResultCode ReplayLoadReferenceImage(const vCString& text);
+  ResultCode ReplayDeleteReferenceImage(const vCString& text);
+  ResultCode ReplayShowReferenceImage(const vCString& text);
+  ResultCode ReplayReferenceImageXForm(const vCString& text);
+  ResultCode ReplayCloneSourceChange(const vCString& text);
+  // What the readers hand on: the tracing image's picture (0xFF00002C, then
+  // shown), its placement on the canvas, a reference made from a picture
+  // (0xFF0010C2), a reference closed (null: every one; 0xFF0010BD), the
+  // clone brush's source (a reference's picture, or null for the canvas).
+  virtual ResultCode LoadTracingForScript(vCStream* picture);
+  virtual ResultCode PlaceTracingForScript(CCanvas* canvas, float scale, Point offset);
+  virtual ResultCode AddReferenceForScript(vCStream* picture);
+  virtual ResultCode CloseReferenceForScript(void* reference);
+  virtual ResultCode SetCloneSourceForScript(CToolBase* cloneBrush, CImage* reference, Vec2 source, Point destination);
+
+  // ---- gradient and fill texture events (script_gradient_events.cpp) ----
+  // While recording: the current gradient ("CurrentGradient": Name quoted,
+  // Smooth, the stop counts, "Points: {", a line a colour stop, the opacity
+  // stops two a line, the closing line); the fill texture ("CurrentFillTexture":
+  // Name quoted, with its picture "Image: {", the PNG's bytes and the
+  // closing line; a picture that does not encode leaves the block empty,
+  // closed, and its code is returned after); and, inside the fill tool's
+  // stroke, the line of an interrupted fill. 0, or the write's code.
+  virtual ResultCode WriteCurrentGradientEvent(const CTNGradient& gradient);
+  virtual ResultCode WriteCurrentFillTextureEvent(const vCString& name, CImage* image);
+  ResultCode WriteFillInterruptLine(uint32_t count, float rate);
+  // Their readers: a gradient read into the pending one, its stops as a
+  // point list (script_point_lists.cpp); a texture by its name alone, or
+  // its picture as the block "FillTexture Image". 6 for "Points:" or
+  // "Image:" not opened by "{"; else 0.
+  ResultCode ReadCurrentGradientEvent(const vCString& text);
+  ResultCode ReadCurrentFillTextureEvent(const vCString& text);
+
   // ---- the layers' recorder ----
   int32_t IsRecording() override { return GetState() == kScriptRecording ? 1 : 0; }
   int32_t IsPlaying() override { return GetState() == kScriptPlaying ? 1 : 0; }
@@ -1227,6 +1365,15 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   ResultCode RecordTextLayerAutoAdded(int32_t index) override { return WriteTextLayerAutoAdded(index); }
   void ClearPendingTextLayerEvent() override;
   void MarkPendingTextLayerEvent(int32_t index) override;
+  ResultCode RecordStickerAdded(const uint8_t* guid, int32_t sticker, Vec2 position, float scale, float angle,
+                                int32_t shadow) override {
+    return WriteStickerAdded(guid, sticker, position, scale, angle, shadow);
+  }
+  ResultCode RecordStickerParam(const StickerPlacementRecord& record) override { return WriteStickerParam(record); }
+  ResultCode RecordStickerXForm(int32_t sticker, const TransformState& values) override {
+    return WriteStickerXForm(sticker, values);
+  }
+  ResultCode RecordStickerDelete(int32_t layer, int32_t sticker) override { return WriteStickerDelete(layer, sticker); }
 
  private:
   // Stores the state and announces it, whatever it was.
@@ -1334,7 +1481,14 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   CLayer* LayerForEffects(int32_t index, CCanvas** canvasOut);
   ResultCode UseToolData();
   ResultCode UseStartupPainting();
+  // A vector map's block (warp 1: the warp tool's stored form, checked to
+  // hold a map of the event's size; 0: 8 bytes a cell for width x height
+  // cells): 6 for a map its bytes do not hold or no pending record, 5 for
+  // a warp of size 0.
   ResultCode UseVectorMap(int32_t warp);
+  // A LoadReferenceImage and a CurrentFillTexture event's picture.
+  ResultCode UseReferenceImage();
+  ResultCode UseFillTextureImage();
   // Reads a field's expression: the field's text from the index (the
   // separators before it skipped; cut at the first separator unless it
   // begins with "(").

@@ -124,10 +124,10 @@ void CScriptManager::RecordStrokeStart(const StrokeStartRecord& record) {
   (void)RecordToolChanges(tool);
   if (fillTextureMark == 0 && toolId == kToolFill && tool->GetModeWord() == kToolFillTexture) {
     fillTextureMark = 1;
-    void* texture = nullptr;
-    const int64_t param = ParamFromPointer(&texture);
-    (void)SendToBackbone(kFillTexture, this, ParamLow(param), ParamHigh(param));
-    if (texture != nullptr) (void)WriteFillTexture(texture);
+    vCString name;
+    CImage* image = nullptr;
+    if (GetScriptManagerServices()->CurrentFillTextureForScript(&name, &image) == kResultSuccess)
+      (void)WriteCurrentFillTextureEvent(name, image);
   }
   MarkStrokeBlockOpen();
   strokeBlockStart_ = recordingFile_ != nullptr && recordingFile_->IsOpen() ? recordingFile_->GetLength() : -1;

@@ -16,12 +16,14 @@
 #include "app/core/app_core_test_support.h"
 #include "app/core/backbone.h"
 #include "app/document/document.h"
+#include "app/document/gradient_manager.h"
 #include "app/document/script_file.h"
 #include "app/document/script_manager.h"
 #include "app/document/script_test_support.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/paint_layer.h"
 #include "app/layers/text_layer.h"
+#include "app/tools/gradient/gradient.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "app/script/script_interpreter.h"
@@ -269,6 +271,56 @@ TEST_F(CommandEventReplayTest, PlayedEffectsAndTextReachThePaintingsLayers) {
   ASSERT_NE(text, nullptr) << "a text layer added at the top";
   const std::u16string written(text->widget.GetRichText().text.c_str());
   EXPECT_EQ(written.substr(0, 10), u"Sky {blue}");
+}
+
+// The gradient the painter made current while recording, its name with a
+// blank, a quote and a percent sign, made current again by the played
+// recording on another painting.
+TEST_F(CommandEventReplayTest, APlayedGradientIsTheOneThePainterMadeCurrent) {
+  NewPainting();
+  CScriptManager* script = Front()->scriptManager;
+  ASSERT_EQ(script->StartRecording(0), kResultSuccess);
+  CTNGradient made;
+  made.SetName(vCString(u"Dusk \"red\" 50%"));
+  made.SetSmoothness(0.25f);
+  CTNGradientPoint colour;
+  colour.kind = 0;
+  colour.red = 0.75f;
+  colour.location = 0.2f;
+  ASSERT_EQ(made.AddColourStop(colour), kResultSuccess);
+  colour.kind = 2;
+  colour.location = 0.9f;
+  colour.midpoint = 0.3f;
+  ASSERT_EQ(made.AddColourStop(colour), kResultSuccess);
+  for (const float at : {0.0f, 0.4f, 1.0f}) {
+    CTNAlphaPoint opacity;
+    opacity.location = at;
+    opacity.opacity = 1.0f - at;
+    ASSERT_EQ(made.AddOpacityStop(opacity), kResultSuccess);
+  }
+  CTNGradient* current = &made;
+  Tell(gradient_msg::kCurrentGradient, &current);
+  const fs::path file = root_ / "scripts" / "gradient.tsc";
+  chosen.path = file.u16string();
+  ASSERT_EQ(script->Stop(), kResultSuccess);
+  ASSERT_TRUE(fs::exists(file));
+
+  CTNGradient empty;
+  current = &empty;
+  Tell(gradient_msg::kCurrentGradient, &current);
+  ASSERT_EQ(backbone->GetGradientManager().GetCurrentGradient().GetColourStopCount(), 0);
+  NewPainting();
+  Play(file);
+  const CTNGradient& played = backbone->GetGradientManager().GetCurrentGradient();
+  EXPECT_EQ(std::u16string(played.GetName().c_str()), u"Dusk \"red\" 50%");
+  EXPECT_FLOAT_EQ(played.GetSmoothness(), 0.25f);
+  ASSERT_EQ(played.GetColourStopCount(), 2);
+  ASSERT_EQ(played.GetOpacityStopCount(), 3);
+  EXPECT_EQ(played.GetColourStopAt(1)->kind, 2);
+  EXPECT_FLOAT_EQ(played.GetColourStopAt(1)->location, 0.9f);
+  EXPECT_FLOAT_EQ(played.GetColourStopAt(1)->midpoint, 0.3f);
+  EXPECT_FLOAT_EQ(played.GetColourStopAt(0)->red, 0.75f);
+  EXPECT_FLOAT_EQ(played.GetOpacityStopAt(1)->opacity, 0.6f);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
 #include "app/core/texture_fill.h"
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/document/script_manager.h"
 #include "app/document/gradient_manager.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
@@ -37,6 +40,33 @@ CGradientManager* CTN3FillToolServices::Gradients() const {
   CKDWApp* app = GetKDWApp();
   CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
   return backbone != nullptr ? &backbone->GetGradientManager() : nullptr;
+}
+
+// ---- the canvas's script ----
+
+namespace {
+
+CScriptManager* ScriptOf(CCanvas* canvas) {
+  return canvas != nullptr && canvas->document != nullptr ? canvas->document->scriptManager : nullptr;
+}
+
+}  // namespace
+
+ResultCode CTN3FillToolServices::WriteFillInterrupted(CCanvas* canvas, int32_t count, float rate) {
+  CScriptManager* script = ScriptOf(canvas);
+  if (script == nullptr || script->GetState() != kScriptRecording || count < 0) return kResultSuccess;
+  return script->WriteFillInterruptLine(static_cast<uint32_t>(count), rate);
+}
+
+FillInterruption CTN3FillToolServices::GetFillInterruption(CCanvas* canvas) {
+  FillInterruption recorded;
+  CScriptManager* script = ScriptOf(canvas);
+  if (script == nullptr || script->GetState() != kScriptPlaying) return recorded;
+  // A count past what 32 bits hold stops no fill.
+  const uint32_t count = script->stroke.fillInterruptedCount;
+  recorded.count = count > static_cast<uint32_t>(INT32_MAX) ? 0 : static_cast<int32_t>(count);
+  recorded.rate = script->stroke.rate;
+  return recorded;
 }
 
 // ---- the current gradient ----

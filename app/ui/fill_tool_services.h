@@ -26,6 +26,11 @@ class CTN3FillToolServices final : public CFillToolServices {
   CTN3FillToolServices(const CTN3FillToolServices&) = delete;
   CTN3FillToolServices& operator=(const CTN3FillToolServices&) = delete;
 
+  // The canvas's document's script: the line of a fill interrupted while it
+  // records, what it recorded of the fill it plays.
+  ResultCode WriteFillInterrupted(CCanvas* canvas, int32_t count, float rate) override;
+  FillInterruption GetFillInterruption(CCanvas* canvas) override;
+
   void* GetCurrentGradient() override;
   int32_t GradientColourAt(float t, int32_t reverse, ColourRecord* out) override;
   float GetGradientParameter() override;

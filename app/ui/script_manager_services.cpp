@@ -1,5 +1,9 @@
 #include "app/ui/script_manager_services.h"
 
+#include "app/core/backbone.h"
+#include "app/core/kdw_app.h"
+#include "app/core/texture_fill.h"
+#include "app/tools/painting/fill/fill_services.h"
 #include "app/ui/command_table.h"
 #include "app/ui/file_location_manager.h"
 #include "framework/core/folder_ref.h"
@@ -153,4 +157,18 @@ void CTN3ScriptManagerServices::ShowRecordControls() {
   if (ui == nullptr) return;
   CTN5Pane* controls = ui->GetPane(kRecordControls, ui, 1, nullptr);
   if (controls != nullptr && !controls->IsShown()) (void)controls->Show(1, 1, 0, 0, ui);
+}
+
+ResultCode CTN3ScriptManagerServices::CurrentFillTextureForScript(vCString* name, CImage** image) {
+  CKDWApp* app = GetKDWApp();
+  CKDWBackbone* backbone = app != nullptr ? app->GetBackbone() : nullptr;
+  if (backbone == nullptr || name == nullptr || image == nullptr) return kResultHandled;
+  const TextureFillTexture& texture = backbone->GetTextureFillManager().GetTexture();
+  *name = texture.name;
+  *image = texture.image;
+  return kResultSuccess;
+}
+
+ResultCode CTN3ScriptManagerServices::SetFillTextureForScript(const vCString& name, vCStream* picture) {
+  return GetFillToolServices()->LoadFillTexture(picture, name);
 }

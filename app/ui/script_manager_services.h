@@ -38,4 +38,14 @@ class CTN3ScriptManagerServices final : public CScriptManagerServices {
   ResultCode ImportForScript(int32_t layerIndex, vCStream* image, const vCString& name) override;
   // The record controls, made and shown when they are not on screen.
   void ShowRecordControls() override;
+  // The UI manager's reference manager's panes (reference_script_events.cpp).
+  void* ReferenceAtForScript(int32_t index) override;
+  int32_t IndexOfReferenceForScript(const void* reference) override;
+  int32_t IndexOfReferenceImageForScript(const void* image) override;
+  CImage* ReferenceImageForScript(void* reference) override;
+  ResultCode ShowReferenceForScript(int32_t index, int32_t visible) override;
+  ResultCode TransformReferenceForScript(void* reference, Vec2 size, float zoom, float rotation, Vec2 offset) override;
+  // The backbone's fill texture.
+  ResultCode CurrentFillTextureForScript(vCString* name, CImage** image) override;
+  ResultCode SetFillTextureForScript(const vCString& name, vCStream* picture) override;
 };
