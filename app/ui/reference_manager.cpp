@@ -18,6 +18,7 @@
 #include "app/ui/panes/reference_pane.h"
 #include "app/ui/panes/scrap_reference.h"
 #include "app/ui/panes/view_reference.h"
+#include "app/ui/reference_script_events.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_managers.h"
 #include "framework/core/file_stream.h"
@@ -176,6 +177,7 @@ ResultCode CTN3ReferenceManager::CreateFromStream(vCStream* stream, CDocument* d
   auto* reference = new CTN2Reference(name);
   if (reference == nullptr) return static_cast<ResultCode>(kNotMadeText);
   if (ShowMade(reference, document, stream) != kResultSuccess) return static_cast<ResultCode>(kNotMadeText);
+  RecordReferenceAdded(*this, reference, stream);
   (void)SendToBackboneFlagged(kPaintingModified, this, 0, 0);
   return kResultSuccess;
 }
@@ -193,6 +195,7 @@ ResultCode CTN3ReferenceManager::CreateFromImage(CImage* image, CDocument* docum
   reference->initial.areaHeight = area.y;
   reference->initial.positionX = -1.0f;
   if (ShowMade(reference, document, nullptr) != kResultSuccess) return static_cast<ResultCode>(kNotMadeText);
+  RecordReferenceAdded(*this, reference, nullptr);
   (void)SendToBackboneFlagged(kPaintingModified, this, 0, 0);
   return kResultSuccess;
 }
@@ -264,10 +267,12 @@ ResultCode CTN3ReferenceManager::UpdateForCanvas(CCanvas* canvas) {
 
 ResultCode CTN3ReferenceManager::DeleteReferences(CTN2Reference* reference) {
   const bool any = references_.count > 0;
+  if (reference == nullptr && any) RecordReferenceDeleted(-1);
   for (int32_t i = references_.count - 1; i >= 0; --i) {
     CTN2Reference* listed = references_.data[i];
     if (reference != nullptr && listed != reference) continue;
     references_.RemoveAt(i);
+    if (reference != nullptr) RecordReferenceDeleted(i);
     // The pane hands itself to the UI manager for deletion once closed.
     (void)listed->Dismiss(0, 1, 0);
     if (reference != nullptr) break;
@@ -283,6 +288,7 @@ ResultCode CTN3ReferenceManager::ShowReference(int32_t visible, int32_t index) {
     if ((index != -1 && i != index) || reference->owner != front) continue;
     reference->SetShown(visible, 0);
   }
+  RecordReferencesShown(index, visible);
   return kResultSuccess;
 }
 

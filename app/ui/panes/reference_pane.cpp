@@ -13,6 +13,7 @@
 #include "app/ui/controls/control.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/panes/pane_placement.h"
+#include "app/ui/reference_script_events.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/array.h"
 #include "framework/core/file_stream.h"
@@ -809,7 +810,10 @@ bool CTN2Reference::IsReferenceShown() const {
   return rootWidget != nullptr && rootWidget->IsVisible() != 0;
 }
 
-void CTN2Reference::NotifyChanged() { (void)SendToBackboneFlagged(reference_msg::kChanged, this, 0, 0); }
+void CTN2Reference::NotifyChanged() {
+  (void)SendToBackboneFlagged(reference_msg::kChanged, this, 0, 0);
+  RecordReferencePlacement(this);
+}
 
 ResultCode CTN2Reference::ShowMenu(CWidget* at) {
   CTN3UIManager* ui = GetAppUIManager();
