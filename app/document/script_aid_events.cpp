@@ -33,7 +33,6 @@ constexpr uint32_t kMessageEndTransform = 0xFF001147u;
 constexpr uint32_t kMessageReferenceFromStream = 0xFF0010C2u;
 constexpr uint32_t kMessageCloseReference = 0xFF0010BDu;
 constexpr float kNoClonePoint = -1000000.0f;
-const char16_t* const kLead = u"\t \n\r";
 constexpr const char16_t* kTracingImageBlock = u"Tracing Image";
 constexpr const char16_t* kReferenceImageBlock = u"Reference Image";
 
@@ -133,27 +132,10 @@ ResultCode CScriptManager::WriteCloneSourceChange(CToolBase* tool, Point source,
 
 // ---- playback ----
 
-namespace {
-
-// 1 when the key's field opens a block with "{", 0 without the key, -1 for
-// a field that does not.
-int32_t OpensBlock(const vCString& text, const char16_t* key) {
-  const int32_t at = CScriptManager::FindFieldKey(vCString(key), text);
-  if (at < 0) return 0;
-  vCString rest = text.Mid(at, text.GetLength() - at);
-  rest.TrimLeftSet(vCString(kLead));
-  return !rest.IsEmpty() && rest[0] == u'{' ? 1 : -1;
-}
-
-}  // namespace
-
 ResultCode CScriptManager::ReplayLoadTraceImage(const vCString& text) {
-  const int32_t opens = OpensBlock(text, u"Tracing Image:");
+  const int32_t opens = FindFieldBlock(vCString(u"Tracing Image:"), text);
   if (opens <= 0) return opens == 0 ? kResultSuccess : kResultBadParameter;
-  const ResultCode pushed = PushScope(vCString());
-  if (pushed != kResultSuccess) return pushed;
-  BeginDataBlock(vCString(kTracingImageBlock));
-  return kResultSuccess;
+  return OpenEventDataBlock(vCString(kTracingImageBlock));
 }
 
 ResultCode CScriptManager::ReplayTracingXForm(const vCString& text) {
@@ -179,23 +161,16 @@ ResultCode CScriptManager::ReplayLoadReferenceImage(const vCString& text) {
   pending.hasReference = 1;
   pending.referenceIndex = 0;
   (void)FindKeyReadInteger(vCString(u"Idx:"), text, &pending.referenceIndex);
-  const int32_t opens = OpensBlock(text, u"Reference Image:");
+  const int32_t opens = FindFieldBlock(vCString(u"Reference Image:"), text);
   if (opens <= 0) return opens == 0 ? kResultSuccess : kResultBadParameter;
-  const ResultCode pushed = PushScope(vCString());
-  if (pushed != kResultSuccess) return pushed;
-  BeginDataBlock(vCString(kReferenceImageBlock));
-  return kResultSuccess;
+  return OpenEventDataBlock(vCString(kReferenceImageBlock));
 }
 
-ResultCode CScriptManager::UseReferenceImage() {
+ResultCode CScriptManager::UseReferenceImage(vCStream* picture) {
   if (pending.hasReference == 0) return kResultBadParameter;
   pending.hasReference = 0;
-  vCMemFile picture;
-  if (dataBytes.count > 0 && picture.WriteRaw(dataBytes.data, dataBytes.count) != kResultSuccess)
-    return kResultOutOfMemory;
-  (void)picture.Rewind();
   // The new pane goes at the list's end, whatever index the line gave.
-  return AddReferenceForScript(&picture);
+  return AddReferenceForScript(picture);
 }
 
 ResultCode CScriptManager::ReplayDeleteReferenceImage(const vCString& text) {

@@ -232,12 +232,11 @@ ResultCode CScriptManager::UseDataBlock() {
   if (dataName == u"Tool Data") return UseToolData();
   if (dataName == u"Frisket Image") return UseStencilImage();
   if (dataName == u"Layer Import Image") return UseImportImage();
-  if (dataName == u"Tracing Image") {
+  if (dataName == u"Tracing Image" || dataName == u"Reference Image" || dataName == u"FillTexture Image") {
     BytesStream data(bytes, count);
-    return LoadTracingForScript(data.Get());
+    if (dataName == u"Tracing Image") return LoadTracingForScript(data.Get());
+    return dataName == u"Reference Image" ? UseReferenceImage(data.Get()) : UseFillTextureImage(data.Get());
   }
-  if (dataName == u"Reference Image") return UseReferenceImage();
-  if (dataName == u"FillTexture Image") return UseFillTextureImage();
   if (dataName == u"Script Startup Features") return UseStartupPainting();
   return GetScriptManagerServices()->UseScriptData(this, dataName, bytes, count);
 }

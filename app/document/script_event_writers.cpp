@@ -39,16 +39,6 @@ struct ToolByIdRequest {
 const char16_t* const kTransformModeNames[] = {u"Normal", u"Bilinear", u"Perspective"};
 const char16_t* const kPenInputNames[] = {u"Pressure", u"Finger Wheel", u"Barrel Twist"};
 
-vCString Unsigned(uint32_t value) {
-  char16_t buffer[16] = {};
-  int32_t at = 15;
-  do {
-    buffer[--at] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0 && at > 0);
-  return vCString(buffer + at);
-}
-
 vCString Signed(int32_t value) { return vCString(static_cast<int>(value)); }
 vCString Real(float value) { return vCString(value); }
 
@@ -185,7 +175,7 @@ ResultCode CScriptManager::WriteToolPreset(int32_t toolId, const vCString& toolN
   }
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: ToolPreset\tToolID: ") + Unsigned(static_cast<uint32_t>(toolId)) + vCString(u" (") +
+  line += vCString(u"\tCommandID: ToolPreset\tToolID: ") + ScriptUnsignedText(static_cast<uint32_t>(toolId)) + vCString(u" (") +
           toolName + vCString(u")\tTool Data: {");
   ResultCode code = WriteEventLine(line);
   if (code == kResultSuccess) code = WriteMemFileBinaryLines(data);
@@ -215,8 +205,8 @@ ResultCode CScriptManager::WriteToolSettingEffectEvent(int32_t input, int32_t to
   const char16_t* inputName = input >= 0 && input < 3 ? kPenInputNames[input] : u"";
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: ToolSettingEffect\tInput: ") + Unsigned(static_cast<uint32_t>(input)) +
-          vCString(u" (") + vCString(inputName) + vCString(u")\tToolID: ") + Unsigned(static_cast<uint32_t>(toolId)) +
+  line += vCString(u"\tCommandID: ToolSettingEffect\tInput: ") + ScriptUnsignedText(static_cast<uint32_t>(input)) +
+          vCString(u" (") + vCString(inputName) + vCString(u")\tToolID: ") + ScriptUnsignedText(static_cast<uint32_t>(toolId)) +
           vCString(u" (") + StringOf(static_cast<uint32_t>(toolId)) + vCString(u")\tToolProp: ") +
           PropertyText(propertyId) + vCString(u"\tEffect: ") + Real(effect);
   return WriteEventLine(line);
@@ -228,7 +218,7 @@ ResultCode CScriptManager::WriteLayerXForm(int32_t index, const TransformRecord&
   const uint32_t mode = static_cast<uint32_t>(record.mode);
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: LayerXForm\tMode: ") + Unsigned(mode) + vCString(u" (") +
+  line += vCString(u"\tCommandID: LayerXForm\tMode: ") + ScriptUnsignedText(mode) + vCString(u" (") +
           vCString(mode < 3 ? kTransformModeNames[mode] : u"") + vCString(u")\tIdx: ") + Signed(index);
   if (mode != 0) {
     line += vCString(u"\tSrc: (") + vCString::FromFloatRect(record.sourceRect) + vCString(u")\tQuad: {");

@@ -21,27 +21,16 @@
 
 namespace {
 
-const char16_t* const kLead = u"\t \n\r";
 const char16_t* const kStopKindNames[3] = {u"User", u"Fore", u"Back"};
 constexpr const char16_t* kGradientList = u"Gradient";
 constexpr const char16_t* kFillTextureBlock = u"FillTexture Image";
 
 vCString Real(float value) { return vCString(value); }
 
-vCString Unsigned(uint32_t value) {
-  char16_t buffer[16] = {};
-  int32_t at = 15;
-  do {
-    buffer[--at] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0 && at > 0);
-  return vCString(buffer + at);
-}
-
 vCString ColourStopText(const CTNGradientPoint& stop) {
   const auto kind = static_cast<uint32_t>(stop.kind);
   const vCString name = kind < 3 ? vCString(kStopKindNames[kind]) : vCString();
-  return vCString(u"\t(Type: ") + Unsigned(kind) + vCString(u" (") + name + vCString(u")\tRGB: (") +
+  return vCString(u"\t(Type: ") + ScriptUnsignedText(kind) + vCString(u" (") + name + vCString(u")\tRGB: (") +
          Real(stop.red) + vCString(u", ") + Real(stop.green) + vCString(u", ") + Real(stop.blue) +
          vCString(u")\tPos: ") + Real(stop.location) + vCString(u"\tMid: ") + Real(stop.midpoint) + vCString(u")");
 }
@@ -51,15 +40,6 @@ vCString OpacityStopText(const CTNAlphaPoint& stop) {
          vCString(u"\tMid: ") + Real(stop.midpoint) + vCString(u")");
 }
 
-// 1 when the key's field opens a block with "{", 0 without the key, -1 for
-// a field that does not.
-int32_t OpensBlock(const vCString& text, const char16_t* key) {
-  const int32_t at = CScriptManager::FindFieldKey(vCString(key), text);
-  if (at < 0) return 0;
-  vCString rest = text.Mid(at, text.GetLength() - at);
-  rest.TrimLeftSet(vCString(kLead));
-  return !rest.IsEmpty() && rest[0] == u'{' ? 1 : -1;
-}
 
 }  // namespace
 
@@ -118,7 +98,7 @@ ResultCode CScriptManager::WriteCurrentFillTextureEvent(const vCString& name, CI
 ResultCode CScriptManager::WriteFillInterruptLine(uint32_t count, float rate) {
   // The line belongs to the fill's stroke: outside one no reader takes it.
   if (IsStrokeBlockOpen() == 0) return kResultSuccess;
-  return WriteScriptLine(vCString(u"\tFill Interrupted Count: ") + Unsigned(count) + vCString(u"\tRate: ") +
+  return WriteScriptLine(vCString(u"\tFill Interrupted Count: ") + ScriptUnsignedText(count) + vCString(u"\tRate: ") +
                          Real(rate));
 }
 
@@ -139,7 +119,7 @@ ResultCode CScriptManager::ReadCurrentGradientEvent(const vCString& text) {
     gradient->SetSmoothness(!(smooth >= 0.0f) ? 0.0f : smooth > 1.0f ? 1.0f : smooth);
   (void)FindKeyReadIntegerValue(vCString(u"ColourPointCount:"), text, &pending.colourStopCount);
   (void)FindKeyReadIntegerValue(vCString(u"AlphaPointCount:"), text, &pending.opacityStopCount);
-  const int32_t opens = OpensBlock(text, u"Points:");
+  const int32_t opens = FindFieldBlock(vCString(u"Points:"), text);
   if (opens <= 0) return opens == 0 ? kResultSuccess : kResultBadParameter;
   dataName = vCString(kGradientList);
   const ResultCode pushed = PushScope(vCString());
@@ -152,7 +132,7 @@ ResultCode CScriptManager::ReadCurrentFillTextureEvent(const vCString& text) {
   vCString name;
   const int32_t nameAt = FindFieldKey(vCString(u"Name:"), text);
   if (nameAt >= 0) (void)ReadStringField(&name, text, nameAt);
-  const int32_t opens = OpensBlock(text, u"Image:");
+  const int32_t opens = FindFieldBlock(vCString(u"Image:"), text);
   if (opens < 0) return kResultBadParameter;
   if (opens == 0) {
     (void)GetScriptManagerServices()->SetFillTextureForScript(name, nullptr);
@@ -160,19 +140,13 @@ ResultCode CScriptManager::ReadCurrentFillTextureEvent(const vCString& text) {
   }
   pending.hasFillTexture = 1;
   pending.fillTextureName = name;
-  const ResultCode pushed = PushScope(vCString());
-  if (pushed != kResultSuccess) return pushed;
-  BeginDataBlock(vCString(kFillTextureBlock));
-  return kResultSuccess;
+  return OpenEventDataBlock(vCString(kFillTextureBlock));
 }
 
-ResultCode CScriptManager::UseFillTextureImage() {
+ResultCode CScriptManager::UseFillTextureImage(vCStream* picture) {
   if (pending.hasFillTexture == 0) return kResultBadParameter;
   pending.hasFillTexture = 0;
   // An empty block (a picture that would not encode) leaves the texture.
-  if (dataBytes.count == 0) return kResultSuccess;
-  vCMemFile picture;
-  if (picture.WriteRaw(dataBytes.data, dataBytes.count) != kResultSuccess) return kResultOutOfMemory;
-  (void)picture.Rewind();
-  return GetScriptManagerServices()->SetFillTextureForScript(pending.fillTextureName, &picture);
+  if (picture->GetLength() == 0) return kResultSuccess;
+  return GetScriptManagerServices()->SetFillTextureForScript(pending.fillTextureName, picture);
 }

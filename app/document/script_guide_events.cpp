@@ -19,16 +19,6 @@ using namespace script_msg;
 
 vCString Signed(int32_t value) { return vCString(static_cast<int>(value)); }
 
-vCString Unsigned(uint32_t value) {
-  char16_t buffer[16] = {};
-  int32_t at = 15;
-  do {
-    buffer[--at] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0 && at > 0);
-  return vCString(buffer + at);
-}
-
 bool BeginsWith(const vCString& text, const char16_t* prefix) {
   const int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(prefix));
   if (text.GetLength() < n) return false;
@@ -61,7 +51,7 @@ ResultCode CScriptManager::WriteGuideEvent(int32_t index, int32_t horizontal, in
   MakeEventPrefix(line);
   line += vCString(kind == 0 ? u"\tCommandID: CustomGuideAdd\tIdx: " : u"\tCommandID: CustomGuideMove\tIdx: ") +
           Signed(index) + vCString(u"\tHoriz: ") + ScriptYesNo(horizontal) + vCString(u"\tPos: ") + Signed(position) +
-          vCString(u"\tSetID: ") + Unsigned(static_cast<uint32_t>(setId));
+          vCString(u"\tSetID: ") + ScriptUnsignedText(static_cast<uint32_t>(setId));
   return WriteEventLine(line);
 }
 
@@ -69,7 +59,7 @@ ResultCode CScriptManager::WriteCustomGuideDeleteEvent(int32_t index, int32_t ho
   vCString line;
   MakeEventPrefix(line);
   line += vCString(u"\tCommandID: CustomGuideDelete\tIdx: ") + Signed(index) + vCString(u"\tHoriz: ") +
-          ScriptYesNo(horizontal) + vCString(u"\tSetID: ") + Unsigned(static_cast<uint32_t>(setId));
+          ScriptYesNo(horizontal) + vCString(u"\tSetID: ") + ScriptUnsignedText(static_cast<uint32_t>(setId));
   return WriteEventLine(line);
 }
 

@@ -875,6 +875,13 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   int32_t FindKeyReadIntegerTo(const KeyedInteger& request);
   // The index just past the key where it starts a field; -1.
   static int32_t FindFieldKey(const vCString& key, const vCString& line);
+  // Whether the key's field opens a block: 1 when its value begins with "{"
+  // (after tabs, blanks and line ends), 0 without the key, -1 for another
+  // value.
+  static int32_t FindFieldBlock(const vCString& key, const vCString& line);
+  // An event's data block of the name opened: a scope pushed and the block
+  // begun. 0, or the scope's failure.
+  ResultCode OpenEventDataBlock(const vCString& name);
 
   // ---- what the statements hand the readers ----
   // After a block tag opened: a StrokeEvent forgets the stroke replayed
@@ -1487,8 +1494,8 @@ class CScriptManager : public vCCmdTarget, public CLayerScriptRecorder {
   // a warp of size 0.
   ResultCode UseVectorMap(int32_t warp);
   // A LoadReferenceImage and a CurrentFillTexture event's picture.
-  ResultCode UseReferenceImage();
-  ResultCode UseFillTextureImage();
+  ResultCode UseReferenceImage(vCStream* picture);
+  ResultCode UseFillTextureImage(vCStream* picture);
   // Reads a field's expression: the field's text from the index (the
   // separators before it skipped; cut at the first separator unless it
   // begins with "(").

@@ -35,16 +35,6 @@ vCString Signed(int32_t value) { return vCString(static_cast<int>(value)); }
 vCString Real(float value) { return vCString(value); }
 vCString Pair(Vec2 point) { return vCString(u"(") + FormatFloatPair(point.x, point.y) + vCString(u")"); }
 
-vCString Unsigned(uint32_t value) {
-  char16_t buffer[16] = {};
-  int32_t at = 15;
-  do {
-    buffer[--at] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0 && at > 0);
-  return vCString(buffer + at);
-}
-
 // "m (name)"; the name empty for a mode without one or without string tables.
 vCString ModeText(int32_t mode) {
   vCString name;
@@ -70,7 +60,7 @@ ResultCode CScriptManager::RecordFrisketLoaded(vCCmdTarget* target, vCStream* st
   const int32_t withImage = stream != nullptr && stencil->kind == kStencilBitmap ? 1 : 0;
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: FrisketLoaded\tIdx: ") + Unsigned(static_cast<uint32_t>(stencil->Idx)) +
+  line += vCString(u"\tCommandID: FrisketLoaded\tIdx: ") + ScriptUnsignedText(static_cast<uint32_t>(stencil->Idx)) +
           vCString(u"\tType: ") + TypeText(stencil->kind) + vCString(u"\tMode: ") + ModeText(stencil->Mode) +
           vCString(u"\tLoc: ") + Pair(stencil->Loc) + vCString(u"\tScale: ") + Real(stencil->Scale) +
           vCString(u"\tRot: ") + Real(stencil->Rot) + vCString(u"\tPin: ") + Pair(stencil->Pin);
@@ -85,7 +75,7 @@ ResultCode CScriptManager::RecordFrisketLoaded(vCCmdTarget* target, vCStream* st
 ResultCode CScriptManager::WriteShowStencilEvent(int32_t stencil_id, int32_t visible) {
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: ShowFrisket\tIdx: ") + Unsigned(static_cast<uint32_t>(stencil_id)) +
+  line += vCString(u"\tCommandID: ShowFrisket\tIdx: ") + ScriptUnsignedText(static_cast<uint32_t>(stencil_id)) +
           vCString(u"\tVisible: ") + ScriptYesNo(visible);
   return WriteEventLine(line);
 }
@@ -93,7 +83,7 @@ ResultCode CScriptManager::WriteShowStencilEvent(int32_t stencil_id, int32_t vis
 ResultCode CScriptManager::WriteDeleteFrisketEvent(int32_t stencil_id) {
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: DeleteFrisket\tIdx: ") + Unsigned(static_cast<uint32_t>(stencil_id));
+  line += vCString(u"\tCommandID: DeleteFrisket\tIdx: ") + ScriptUnsignedText(static_cast<uint32_t>(stencil_id));
   return WriteEventLine(line);
 }
 
@@ -101,7 +91,7 @@ ResultCode CScriptManager::WriteStencilXFormEvent(CFrisketWidget* stencil) {
   if (stencil == nullptr) return kResultBadParameter;
   vCString line;
   MakeEventPrefix(line);
-  line += vCString(u"\tCommandID: FrisketXForm\tIdx: ") + Unsigned(static_cast<uint32_t>(stencil->Idx)) +
+  line += vCString(u"\tCommandID: FrisketXForm\tIdx: ") + ScriptUnsignedText(static_cast<uint32_t>(stencil->Idx)) +
           vCString(u"\tMode: ") + ModeText(stencil->Mode) + vCString(u"\tLoc: ") + Pair(stencil->Loc) +
           vCString(u"\tScale: ") + Real(stencil->Scale) + vCString(u"\tRot: ") + Real(stencil->Rot) +
           vCString(u"\tAspect: ") + Real(stencil->Aspect) + vCString(u"\tMirH: ") + ScriptYesNo(stencil->MirH) +

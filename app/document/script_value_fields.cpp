@@ -293,6 +293,21 @@ int32_t CScriptManager::FindFieldKey(const vCString& key, const vCString& line) 
   return -1;
 }
 
+int32_t CScriptManager::FindFieldBlock(const vCString& key, const vCString& line) {
+  int32_t at = FindFieldKey(key, line);
+  if (at < 0) return 0;
+  while (at < line.GetLength() && (line[at] == u'\t' || line[at] == u' ' || line[at] == u'\n' || line[at] == u'\r'))
+    ++at;
+  return at < line.GetLength() && line[at] == u'{' ? 1 : -1;
+}
+
+ResultCode CScriptManager::OpenEventDataBlock(const vCString& name) {
+  const ResultCode pushed = PushScope(vCString());
+  if (pushed != kResultSuccess) return pushed;
+  BeginDataBlock(name);
+  return kResultSuccess;
+}
+
 int32_t CScriptManager::FindKeyReadNumber(const vCString& key, const vCString& line, float* out) {
   return FindKeyAndRead(key, line, out, [&](float* v, int32_t i) { return ReadNumberField(v, line, i); });
 }

@@ -55,6 +55,16 @@ vCString EscapeScriptText(const vCString& text) {
 
 vCString QuoteScriptText(const vCString& text) { return AppendQuote(vCString(u"\"") + EscapeScriptText(text)); }
 
+vCString ScriptUnsignedText(uint32_t value) {
+  char16_t buffer[16] = {};
+  int32_t at = 15;
+  do {
+    buffer[--at] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0 && at > 0);
+  return vCString(buffer + at);
+}
+
 vCString ScriptYesNo(int32_t flag) { return vCString(flag != 0 ? u"YES" : u"NO"); }
 
 vCString ScriptTrueFalse(int32_t flag) { return vCString(flag != 0 ? u"true" : u"false"); }

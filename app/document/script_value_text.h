@@ -12,6 +12,8 @@
 
 #include "framework/core/wide_string.h"
 
+// The decimal digits of an unsigned 32-bit value.
+vCString ScriptUnsignedText(uint32_t value);
 // "%g" of each, joined by ", ".
 vCString FormatFloatPair(float x, float y);
 // The numbers of a stroke block, which a replay must read back as the very

@@ -23,7 +23,6 @@ namespace {
 
 using namespace script_msg;
 
-const char16_t* const kLead = u"\t \n\r";
 constexpr const char16_t* kWarpMapBlock = u"Warp Vector Map";
 constexpr const char16_t* kNavierStokesMapBlock = u"Navier Stokes Vector Map";
 // The warp tool's stored map: width, height, the tile size twice, the tile
@@ -92,6 +91,14 @@ void ReadMapSize(CScriptManager& manager, const vCString& text, int32_t* width, 
   *height = HeldInt(size.y, 0, kScriptVectorMapMaxSide);
 }
 
+// The map's block after "Vector Map:"; without the key the record waits
+// for the next event of its kind.
+ResultCode OpenMapBlock(CScriptManager& manager, const vCString& text, const char16_t* name) {
+  const int32_t opens = CScriptManager::FindFieldBlock(vCString(u"Vector Map:"), text);
+  if (opens <= 0) return opens == 0 ? kResultSuccess : kResultBadParameter;
+  return manager.OpenEventDataBlock(vCString(name));
+}
+
 }  // namespace
 
 ResultCode CScriptManager::ReplayWarpVector(const vCString& text) {
@@ -107,15 +114,7 @@ ResultCode CScriptManager::ReplayWarpVector(const vCString& text) {
   if (FindKeyReadNumber(vCString(u"BrushSize:"), text, &value) != 0) record->brushSize = BrushSizeOf(value);
   if (FindKeyReadNumber(vCString(u"Hardness:"), text, &value) != 0) record->hardness = Held(value, 0.0f, 1.0f);
   ReadMapSize(*this, text, &record->mapWidth, &record->mapHeight);
-  const int32_t at = FindFieldKey(vCString(u"Vector Map:"), text);
-  if (at < 0) return kResultSuccess;
-  vCString rest = text.Mid(at, text.GetLength() - at);
-  rest.TrimLeftSet(vCString(kLead));
-  if (rest.IsEmpty() || rest[0] != u'{') return kResultBadParameter;
-  const ResultCode pushed = PushScope(vCString());
-  if (pushed != kResultSuccess) return pushed;
-  BeginDataBlock(vCString(kWarpMapBlock));
-  return kResultSuccess;
+  return OpenMapBlock(*this, text, kWarpMapBlock);
 }
 
 ResultCode CScriptManager::ReplayNavierStokesVector(const vCString& text) {
@@ -131,15 +130,7 @@ ResultCode CScriptManager::ReplayNavierStokesVector(const vCString& text) {
   if (FindKeyReadNumber(vCString(u"BrushSize:"), text, &value) != 0) record->brushSize = BrushSizeOf(value);
   if (FindKeyReadInteger(vCString(u"BrushMode:"), text, &mode) != 0) record->brushMode = HeldInt(mode, 0, 6);
   ReadMapSize(*this, text, &record->width, &record->height);
-  const int32_t at = FindFieldKey(vCString(u"Vector Map:"), text);
-  if (at < 0) return kResultSuccess;
-  vCString rest = text.Mid(at, text.GetLength() - at);
-  rest.TrimLeftSet(vCString(kLead));
-  if (rest.IsEmpty() || rest[0] != u'{') return kResultBadParameter;
-  const ResultCode pushed = PushScope(vCString());
-  if (pushed != kResultSuccess) return pushed;
-  BeginDataBlock(vCString(kNavierStokesMapBlock));
-  return kResultSuccess;
+  return OpenMapBlock(*this, text, kNavierStokesMapBlock);
 }
 
 ResultCode CScriptManager::UseVectorMap(int32_t warp) {
