@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/core/backbone.h"
+#include "app/document/resource_collection.h"
 #include "app/document/script_manager.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/painting/bitmap/bitmap_brush.h"
@@ -16,11 +17,13 @@
 #include "app/ui/controls/slider.h"
 #include "app/ui/controls/tab_control.h"
 #include "app/ui/controls/toggle_control.h"
+#include "app/ui/command_table.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/panes/pane_helpers.h"
 #include "app/ui/panes/resource_cells.h"
 #include "app/ui/panes/string_prompt.h"
+#include "app/ui/preset_manager.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/colour_record.h"
@@ -204,6 +207,7 @@ CTN5BitmapBrushDesignerPane::CTN5BitmapBrushDesignerPane() {
 CTN5BitmapBrushDesignerPane::~CTN5BitmapBrushDesignerPane() {
   delete test_canvas_;
   delete snapshot_;
+  delete preset_menu_;
   sections_.Free();
 }
 
@@ -423,6 +427,54 @@ ResultCode CTN5BitmapBrushDesignerPane::SetColourSwatch(const uint32_t* colour, 
   return kResultSuccess;
 }
 
+// ---- the presets ----
+
+ResultCode CTN5BitmapBrushDesignerPane::ShowPresetInfo() {
+  CWidget* name = preset_section_ != nullptr ? preset_section_->FindById(kPresetName) : nullptr;
+  auto* label = dynamic_cast<CTxWidget*>(name);
+  if (label == nullptr) return kResultSuccess;
+  vCString text;
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+  if (CTN3ResourceCollection* collection =
+          presets != nullptr ? presets->GetToolPresetCollection(static_cast<int32_t>(ToolIndexToCommand(kToolIndex)), 0)
+                             : nullptr) {
+    vCString path;
+    collection->GetLabel(path);
+    if (!path.IsEmpty()) text = vCFRef(path).ExtractName();
+  }
+  if (text.IsEmpty()) text = TextOf(kNoPresetText);
+  (void)label->SetText(text, 1, 0);
+  FitWidgetText(label, 0, 16.0f, 10.0f);
+  return kResultSuccess;
+}
+
+void CTN5BitmapBrushDesignerPane::ShowPresetMenu(CWidget* bar) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+  if (presets == nullptr || bar == nullptr) return;
+  delete preset_menu_;
+  preset_menu_ = new CTextList();
+  if (preset_menu_ == nullptr) return;
+  preset_menu_->SetResourceId(kPresetMenu);
+  vCArray<int32_t> disabled;
+  vCArray<int32_t> left_out;
+  for (uint32_t command : {0xB2DFA175u, 0xB2DFA17Cu, 0xB2DFA17Du, 0xB2DFA0C3u}) (void)left_out.Add(static_cast<int32_t>(command));
+  if (presets->BuildPresetMenu(static_cast<int32_t>(ToolIndexToCommand(kToolIndex)), preset_menu_, &disabled, &left_out) !=
+      kResultSuccess) {
+    return;
+  }
+  CTN3MenuInfo menu;
+  menu.menu_list = preset_menu_;
+  menu.menu_resource_id = kPresetMenu;
+  menu.disabled_ids = &disabled;
+  Point corner{bar->GetWidth(), -1};
+  bar->LocalToScreen(&corner);
+  menu.position = corner;
+  preset_menu_open_ = 1;
+  ShowControlMenu(menu, this);
+}
+
 // ---- set-up and the end ----
 
 void CTN5BitmapBrushDesignerPane::MakeTestCanvas() {
@@ -491,11 +543,7 @@ ResultCode CTN5BitmapBrushDesignerPane::Setup(int32_t, int32_t, int32_t, int32_t
   (void)ShowSection(kFirstSection, 0);
   MakeTestCanvas();
   if (test_hint_ != nullptr) test_hint_->SetVisible(1, 0);
-  CWidget* name = preset_section_ != nullptr ? preset_section_->FindById(kPresetName) : nullptr;
-  if (auto* label = dynamic_cast<CTxWidget*>(name)) {
-    (void)label->SetText(TextOf(kNoPresetText), 1, 0);
-    FitWidgetText(label, 0, 16.0f, 10.0f);
-  }
+  (void)ShowPresetInfo();
   (void)SetColourSwatch(nullptr, 0);
   (void)UpdateSizeText(-1.0f, 0);
   return kResultSuccess;
@@ -562,6 +610,9 @@ ResultCode CTN5BitmapBrushDesignerPane::OnButton(CTN3Control* control, Point poi
   if (widget == nullptr) return CTN5Pane::OnButton(control, point);
   CTN3UIManager* ui = GetAppUIManager();
   switch (widget->GetResourceId()) {
+    case kPresetBar:
+      ShowPresetMenu(widget);
+      return kResultSuccess;
     case kClearButton:
       if (test_canvas_ != nullptr) {
         if (test_hint_ != nullptr) test_hint_->SetVisible(1, 0);
@@ -647,7 +698,32 @@ ResultCode CTN5BitmapBrushDesignerPane::DragSize(CTN3Control* control) {
 
 ResultCode CTN5BitmapBrushDesignerPane::OnMenuChoice(int32_t text_list_id, int64_t value) {
   const int32_t entry = static_cast<int32_t>(value);
-  if (text_list_id != kFirstBitmapMenu && text_list_id != kSecondBitmapMenu) return CTN5Pane::OnMenuChoice(text_list_id, value);
+  if (text_list_id == kPresetMenu) {
+    preset_menu_open_ = 0;
+    if (entry != kResetToolEntry || tool_ == nullptr) return kResultSuccess;  // the menu runs the entry's command
+    tool_->ResetDefaults();
+    CTN3UIManager* ui = GetAppUIManager();
+    CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
+    if (CTN3ResourceCollection* collection =
+            presets != nullptr ? presets->GetToolPresetCollection(static_cast<int32_t>(ToolIndexToCommand(kToolIndex)), 0)
+                               : nullptr) {
+      (void)collection->ClearCurrentItem(0);
+    }
+    (void)ShowPresetInfo();
+    (void)SyncControls(-1, 1, -1);
+    return kResultHandled;
+  }
+  if (text_list_id != kFirstBitmapMenu && text_list_id != kSecondBitmapMenu) {
+    if (preset_menu_open_ == 0) return CTN5Pane::OnMenuChoice(text_list_id, value);
+    // A preset of one of the menu's categories: the preset manager applies it.
+    preset_menu_open_ = 0;
+    CTN3UIManager* ui = GetAppUIManager();
+    if (CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr)
+      (void)presets->OnMenuChoice(text_list_id, value);
+    (void)ShowPresetInfo();
+    (void)SyncControls(-1, 1, -1);
+    return kResultHandled;
+  }
   const bool first = text_list_id == kFirstBitmapMenu;
   CBitmapBrush* brush = BrushOf(tool_);
   if (brush == nullptr) return kResultHandled;
@@ -707,8 +783,10 @@ ResultCode CTN5BitmapBrushDesignerPane::OnMessage(uint32_t message, vCCmdTarget*
     case kPresetApplied:
       // A preset applied to the brush (the brush itself sends the same
       // message before one of its own settings changes: nothing to read yet).
-      if (IsShown() && PointerFromParam<CToolBase>(low, high) == tool_ && sender != nullptr && sender != tool_)
-        (void)SyncControls(-1, 1, -1);
+      if (IsShown() && PointerFromParam<CToolBase>(low, high) == tool_ && sender != tool_) {
+        (void)ShowPresetInfo();
+        if (sender != nullptr) (void)SyncControls(-1, 1, -1);
+      }
       return kResultSuccess;
     case kPicked: {
       auto* picker = dynamic_cast<CTN5Pane*>(sender);

@@ -43,6 +43,10 @@ inline constexpr int32_t kBitmapLabel = 155336;
 inline constexpr int32_t kExplanation = 155563;
 inline constexpr int32_t kPresetBar = 150203;
 inline constexpr int32_t kPresetName = 150205;
+inline constexpr int32_t kPresetMenu = 100019;
+// The bitmap brush's place among the tools (its select-tool command).
+inline constexpr int32_t kToolIndex = 25;
+inline constexpr int32_t kResetToolEntry = static_cast<int32_t>(0xB2DFA071u);
 // The bitmap buttons' menus (also the picker's slot of each bitmap).
 inline constexpr int32_t kFirstBitmapMenu = 155518;
 inline constexpr int32_t kSecondBitmapMenu = 155519;
@@ -117,6 +121,8 @@ class CTN5BitmapBrushDesignerPane : public CTN5Pane, public CScrapCanvasOwner {
   ResultCode UpdateSizeText(float size, int32_t redraw);
   ResultCode SetColourSwatch(const uint32_t* colour, int32_t redraw);
   void SetToolProperty(uint32_t property, float value);
+  // The preset bar's name: the brush's current preset, or "No Preset".
+  ResultCode ShowPresetInfo();
 
   // The test canvas's picture shows in the test area.
   void OnScrapChanged(const Rect& rect) override;
@@ -137,6 +143,7 @@ class CTN5BitmapBrushDesignerPane : public CTN5Pane, public CScrapCanvasOwner {
   void AskForSize();
   void PopUpList(int32_t list_id, CWidget* anchor, int32_t x, int32_t y);
   void MakeTestCanvas();
+  void ShowPresetMenu(CWidget* bar);
 
   CToolBase* tool_ = nullptr;
   CScrapCanvas* test_canvas_ = nullptr;  // owned
@@ -146,4 +153,8 @@ class CTN5BitmapBrushDesignerPane : public CTN5Pane, public CScrapCanvasOwner {
   CWidget* test_area_ = nullptr;
   CWidget* test_hint_ = nullptr;
   vCArray<CWidget*> sections_;
+  CTextList* preset_menu_ = nullptr;  // owned
+  // While the preset menu the pane opened is up: its sub-menus' choices are
+  // presets of the brush.
+  int32_t preset_menu_open_ = 0;
 };

@@ -245,4 +245,20 @@ TEST_F(BitmapBrushDesignerTest, DraggingTheSizeReadoutSetsTheSizeAndAShortPressI
   EXPECT_FLOAT_EQ(brush_.asked.back(), 0.53f) << "(9 - 3) / 2 hundredths";
 }
 
+TEST_F(BitmapBrushDesignerTest, ThePresetMenusResetGivesTheBrushItsDefaultsAndTheControlsShowThem) {
+  const float spacing = Property(0xB2D0608Bu);
+  ASSERT_EQ(pane_->Setup(0, 0, 0, 0), kResultSuccess);
+  (void)pane_->OnValueChanged(pane_->FindControl(155521), 0.9f, 1);
+  ASSERT_FLOAT_EQ(Property(0xB2D0608Bu), 0.9f);
+  EXPECT_EQ(pane_->OnMenuChoice(bbd::kPresetMenu, bbd::kResetToolEntry), kResultHandled);
+  EXPECT_FLOAT_EQ(Property(0xB2D0608Bu), spacing);
+  float shown = -1.0f;
+  const int64_t param = ParamFromPointer(&shown);
+  ASSERT_EQ(pane_->FindControl(155521)->HandleMessage(0xFF001046u, nullptr, ParamLow(param), ParamHigh(param), 0),
+            kResultSuccess);
+  EXPECT_NEAR(shown, spacing, 0.01f) << "the slider shows the default again";
+  // Another entry of the preset menu is the menu's own command to run.
+  EXPECT_EQ(pane_->OnMenuChoice(bbd::kPresetMenu, static_cast<int32_t>(0xB2DFA11Fu)), kResultSuccess);
+}
+
 }  // namespace
