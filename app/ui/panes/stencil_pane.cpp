@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/document/resource_collection.h"
+#include "app/document/script_manager.h"
 #include "app/tools/stencils/stencil_manager.h"
 #include "app/tools/stencils/stencil_widget.h"
 #include "app/ui/controls/control.h"
@@ -270,9 +271,12 @@ ResultCode CTN3FrisketPane::ToggleStencilVisibility(int32_t index) {
   if (stencil == nullptr) return kResultSuccess;
   const int64_t param = ParamFromPointer(stencil);
   (void)SendToBackboneFlagged(kBeforeVisibilityChange, stencil, ParamLow(param), ParamHigh(param));
-  const int32_t visible = stencil->shown;
-  (void)stencil->ShowStencil(visible != 0 ? 0 : 1, 1, 1);
+  const int32_t visible = stencil->shown != 0 ? 0 : 1;
+  (void)stencil->ShowStencil(visible, 1, 1);
   UpdateVisibilityLook(index);
+  CTN3UIManager* ui = GetAppUIManager();
+  if (CScriptManager* script = ui != nullptr ? ui->GetRecordingScriptManager() : nullptr)
+    (void)script->WriteShowStencilEvent(stencil->Idx, visible);
   return kResultSuccess;
 }
 
