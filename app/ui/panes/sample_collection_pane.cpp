@@ -7,7 +7,6 @@
 #include "app/ui/panes/pane_helpers.h"
 #include "app/ui/swatch_manager.h"
 #include "app/ui/ui_manager.h"
-#include "framework/core/colour_space.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/string_table.h"
@@ -34,13 +33,7 @@ void PlaceChips(int32_t count, int32_t chip_width, int32_t chip_height, int32_t 
   if (area_height != nullptr) *area_height = y + chip_height + 5;
 }
 
-uint32_t HighlightColour(uint32_t accent) {
-  float h = 0.0f;
-  float l = 0.0f;
-  float s = 0.0f;
-  RGBToHLS(((accent >> 16) & 0xFF) / 255.0f, ((accent >> 8) & 0xFF) / 255.0f, (accent & 0xFF) / 255.0f, &h, &l, &s);
-  return s < 0.3f || l > 0.95f ? kPaleHighlight : accent;
-}
+uint32_t HighlightColour(uint32_t accent) { return resource_pane::RowHighlightColour(accent, true); }
 
 }  // namespace sample_collection_pane
 
@@ -111,7 +104,8 @@ CWidget* CTN4SampleCollectionPane::BuildItemCell(int32_t, int32_t index, CWidget
   CWidget* cell = resource_cells::AddCell(grid, kCellEntry);
   if (cell == nullptr) return nullptr;
   if (auto* highlight = dynamic_cast<CCoWidget*>(cell->FindById(kHighlight))) {
-    highlight->SetColour(HighlightColour(kAccentColour), 0);
+    CTN3UIManager* ui = GetAppUIManager();
+    highlight->SetColour(HighlightColour(ui != nullptr ? ui->GetInterfaceTint() : kAccentColour), 0);
     highlight->SetBlendMode(kHighlightBlend, 0);
   }
   const vCFRef* item = ItemAt(index);

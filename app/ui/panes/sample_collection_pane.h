@@ -30,6 +30,7 @@ inline constexpr char16_t kCellEntry[] = u"SampleCollectionCell";
 inline constexpr char16_t kChipEntry[] = u"ToolboxSwatchChip";
 // The highlight's colour when the accent is too grey or too light to show.
 inline constexpr uint32_t kPaleHighlight = 0xFFD0D0D0u;
+// The accent without a UI manager.
 inline constexpr uint32_t kAccentColour = 0xFFD3FF4Cu;
 
 struct ChipPlace {
@@ -40,7 +41,8 @@ struct ChipPlace {
 // would reach the area's edge; the area's height after them.
 void PlaceChips(int32_t count, int32_t chip_width, int32_t chip_height, int32_t area_width, ChipPlace* places,
                 int32_t* area_height);
-// The highlight's colour for the accent colour.
+// The highlight's colour for the accent colour: the accent, or light grey
+// where its saturation is below 0.3 or its lightness above 0.95.
 uint32_t HighlightColour(uint32_t accent);
 }  // namespace sample_collection_pane
 
