@@ -427,6 +427,17 @@ ResultCode CTN5BitmapBrushDesignerPane::SetColourSwatch(const uint32_t* colour, 
   return kResultSuccess;
 }
 
+ResultCode CTN5BitmapBrushDesignerPane::OnShadeChanged(int32_t new_shade) {
+  for (int32_t id : {kFirstBitmapButton, kSecondBitmapButton}) {
+    CTN3Control* button = FindControl(id);
+    CWidget* widget = button != nullptr ? button->GetWidget() : nullptr;
+    CWidget* holder = widget != nullptr ? widget->FindById(kBitmapImageChild) : nullptr;
+    if (auto* picture = dynamic_cast<CCoWidget*>(holder != nullptr ? holder->FindById(kBitmapPicture) : nullptr))
+      picture->SetColour(new_shade != 0 ? 0xFFFFFFFFu : 0xFF000000u, 0);
+  }
+  return CTN5Pane::OnShadeChanged(new_shade);
+}
+
 // ---- the presets ----
 
 ResultCode CTN5BitmapBrushDesignerPane::ShowPresetInfo() {

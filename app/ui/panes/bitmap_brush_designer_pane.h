@@ -104,6 +104,8 @@ class CTN5BitmapBrushDesignerPane : public CTN5Pane, public CScrapCanvasOwner {
 
   ResultCode Build(int32_t setup_value, int32_t setup_record) override;
   ResultCode OnMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override;
+  // The bitmap pictures white on the dark shade, black on the light one.
+  ResultCode OnShadeChanged(int32_t shade) override;
   ResultCode Setup(int32_t zero, int32_t refresh, int32_t setup_value, int32_t setup_record) override;
   ResultCode OnDismissed(int64_t result) override;
   ResultCode OnControlPressed(CTN3Control* control, Point point) override;
