@@ -320,6 +320,8 @@ TEST_F(ProgramOnDesktop, AHandWrittenScriptPaintsTheWavesItsFunctionComputes) {
   Press("4");
   Press("0");
   KeepShot(input, "script_input_pane_typed");
+  // Enter ends the edit in the field; a second one, at the pane, is its OK.
+  Press("Return");
   Press("Return");
   ASSERT_TRUE(WaitForWindowGone(input.id)) << "Enter closes the pane " << program.Errors();
   program_test::ParkPointer(main_window);

@@ -232,29 +232,45 @@ TEST_F(ScriptBuiltinStatements, PlaySoundFilePlaysAFileOfTheScriptsFolderAndAsks
   EXPECT_EQ(sounds->heard.size(), 1u);
 }
 
-TEST(ScriptInputValues, ATypedValueIsReadAsTheVariablesKindReadsIt) {
+TEST(ScriptInputValues, ARowShowsTheValueAndItsTextIsReadAsTheVariablesKindReadsIt) {
   InstallScriptLanguage();
   CScriptInputServices* answers = GetScriptInputServices();
   ASSERT_NE(answers, nullptr);
-  CScriptVarDef::CIntVariable count(2);
-  CScriptVarDef::CRealVariable size(1.0f);
-  CScriptVarDef::CFlagVariable on(0);
+  CScriptVarDef::CIntVariable count(800);
+  CScriptVarDef::CRealVariable size(0.5f);
+  CScriptVarDef::CFlagVariable on(1);
   CScriptVarDef::CStringVariable title(vCString(u"Sea"));
+  CScriptVarDef::CIntArrayVariable list;
   count.name = vCString(u"count");
   EXPECT_EQ(std::u16string(answers->GetItemName(&count).c_str()), u"count");
-  EXPECT_EQ(std::u16string(answers->GetItemText(&size).c_str()), u"1");
+  struct Shown {
+    CScriptVariable* variable;
+    int32_t kind;
+    const char16_t* text;
+  };
+  for (const Shown& c : {Shown{&count, kScriptInputInt, u"800"}, Shown{&size, kScriptInputReal, u"0.5"},
+                         Shown{&on, kScriptInputFlag, u"1"}, Shown{&title, kScriptInputString, u"Sea"}}) {
+    EXPECT_EQ(answers->GetItemKind(c.variable), c.kind);
+    EXPECT_EQ(std::u16string(answers->GetItemText(c.variable).c_str()), c.text);
+  }
+  size.value = 2.0f;
+  EXPECT_EQ(std::u16string(answers->GetItemText(&size).c_str()), u"2");
   struct Case {
     CScriptVariable* variable;
     const char16_t* typed;
     ResultCode code;
     const char* value;
   };
-  for (const Case& c : {Case{&count, u" 12 ", kResultSuccess, "int 12"}, Case{&count, u"-7.9", kResultSuccess, "int -7"},
-                        Case{&count, u"twelve", kResultBadParameter, "int -7"}, Case{&count, u"", kResultBadParameter, "int -7"},
-                        Case{&size, u"2.5", kResultSuccess, "real 2.5"}, Case{&size, u"1e400", kResultBadParameter, "real 2.5"},
-                        Case{&size, u"3,5", kResultBadParameter, "real 2.5"}, Case{&on, u"Yes", kResultSuccess, "flag 1"},
-                        Case{&on, u"0", kResultSuccess, "flag 0"}, Case{&on, u"maybe", kResultBadParameter, "flag 0"},
-                        Case{&title, u"Harbour at dusk", kResultSuccess, "string Harbour at dusk"}}) {
+  for (const Case& c : {Case{&count, u" 1024 ", kResultSuccess, "int 1024"}, Case{&count, u"-12", kResultSuccess, "int -12"},
+                        Case{&count, u"", kResultSuccess, "int 0"}, Case{&size, u"2.5", kResultSuccess, "real 2.5"},
+                        Case{&size, u"  -3.25e1 px", kResultSuccess, "real -32.5"}, Case{&size, u".5", kResultSuccess, "real 0.5"},
+                        Case{&size, u"3,5", kResultSuccess, "real 3"}, Case{&size, u"7e", kResultSuccess, "real 7"},
+                        Case{&size, u"wide", kResultSuccess, "real 0"}, Case{&size, u"-", kResultSuccess, "real 0"},
+                        Case{&size, u"1e400", kResultSuccess, "real 3.40282e+38"},
+                        Case{&size, u"-1e400", kResultSuccess, "real -3.40282e+38"}, Case{&on, u"0", kResultSuccess, "flag 0"},
+                        Case{&on, u"1", kResultSuccess, "flag 1"},
+                        Case{&title, u"Harbour at dusk", kResultSuccess, "string Harbour at dusk"},
+                        Case{&list, u"1", kResultBadParameter, "kind 8"}}) {
     EXPECT_EQ(answers->SetItemText(c.variable, vCString(c.typed)), c.code) << Scopes::Narrow(c.typed);
     EXPECT_EQ(script_language_test::Describe(c.variable), c.value) << Scopes::Narrow(c.typed);
   }

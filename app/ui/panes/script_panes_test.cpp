@@ -205,78 +205,247 @@ TEST_F(ScriptPanesTest, TheNoteEditorsHandlesWidenItAndTakeTheTailRoundItsBorder
 }
 
 
-// The script's variables as the language answers for them: a number or a
-// text each, a number refusing what is no number.
+// The script's variables as the language answers for them: a name, a
+// kind and the value as its row's text.
 class InputAnswers final : public CScriptInputServices {
  public:
   struct Item {
     std::u16string name;
+    int32_t kind;
     std::u16string text;
-    bool number = false;
   };
   vCString GetItemName(void* item) override { return vCString(static_cast<Item*>(item)->name.c_str()); }
+  int32_t GetItemKind(void* item) override { return static_cast<Item*>(item)->kind; }
   vCString GetItemText(void* item) override { return vCString(static_cast<Item*>(item)->text.c_str()); }
   ResultCode SetItemText(void* item, const vCString& text) override {
-    auto* it = static_cast<Item*>(item);
-    const std::u16string typed(text.c_str());
-    if (it->number && typed.find_first_not_of(u"0123456789.") != std::u16string::npos) return kResultBadParameter;
-    it->text = typed;
+    static_cast<Item*>(item)->text = text.c_str();
     return kResultSuccess;
   }
 };
 
-TEST_F(ScriptPanesTest, TheInputPaneAsksForEachVariableTheScriptNamedAndTheScriptGoesOn) {
-  InputAnswers answers;
-  SetScriptInputServices(&answers);
-  InputAnswers::Item count{u"count", u"2", true};
-  InputAnswers::Item title{u"title", u"Sea", false};
-  vCArray<void*> items;
-  ASSERT_EQ(items.Add(&count), kResultSuccess);
-  ASSERT_EQ(items.Add(&title), kResultSuccess);
-  CScriptManager script;
-  script.SetState(kScriptPlaying);
-  script.BeginWaitForPane();
-  ui_.front_script = &script;
-  ASSERT_EQ(ui_.ShowScriptInputPane(vCString(u"How many waves? $$count, $$title"), items), kResultSuccess);
-  auto* pane = dynamic_cast<CTN3ScriptInputPane*>(ui_.GetPane(kScriptInputPaneId));
-  ASSERT_NE(pane, nullptr);
-  ASSERT_TRUE(pane->IsShown());
-  EXPECT_EQ(ShownText(pane, kScriptInputLabelId), u"How many waves? count, title");
-  EXPECT_EQ(ShownText(pane, 140307), u"count");
-  vCString offered;
-  pane->GetField()->GetText(offered);
-  EXPECT_EQ(std::u16string(offered.c_str()), u"2");
-  // A text the variable cannot take keeps the pane on it.
-  const auto type = [&pane](const char16_t* text) { (void)pane->GetField()->GetEntry()->SetText(vCString(text), 1, 0); };
-  type(u"many");
-  (void)pane->EndWithResult(kPaneResultOK);
-  EXPECT_TRUE(pane->IsShown());
-  EXPECT_EQ(pane->GetShownIndex(), 0);
-  EXPECT_EQ(count.text, u"2");
-  type(u"5");
-  (void)pane->EndWithResult(kPaneResultOK);
-  EXPECT_EQ(count.text, u"5");
-  ASSERT_TRUE(pane->IsShown());
-  EXPECT_EQ(ShownText(pane, 140307), u"title");
-  EXPECT_EQ(script.GetState(), kScriptWaitingForPane);
-  type(u"Harbour");
-  (void)pane->EndWithResult(kPaneResultOK);
-  ui_.FlushClosedPanes();
-  EXPECT_EQ(title.text, u"Harbour");
-  EXPECT_EQ(script.GetState(), kScriptPlaying) << "the script goes on";
+// The widget at the end of the focus chain below the root.
+CWidget* FocusedIn(CWidget* root) {
+  CWidget* widget = root;
+  while (widget != nullptr) {
+    CWidget* next = widget->GetFocusedChild();
+    if (next == nullptr || next == widget) return widget;
+    widget = next;
+  }
+  return nullptr;
+}
 
-  // Escape leaves the values as they are; the script goes on too.
-  script.BeginWaitForPane();
-  ASSERT_EQ(ui_.ShowScriptInputPane(vCString(u"Again?"), items), kResultSuccess);
-  pane = dynamic_cast<CTN3ScriptInputPane*>(ui_.GetPane(kScriptInputPaneId));
+std::u16string WidgetText(CWidget* widget) {
+  vCString value;
+  if (auto* field = dynamic_cast<CTxEdWidget*>(widget)) {
+    field->GetText(value);
+  } else if (auto* text = dynamic_cast<CTxWidget*>(widget)) {
+    text->GetText(value);
+  } else {
+    return u"(none)";
+  }
+  return value.c_str();
+}
+
+class ScriptInputPaneTest : public ScriptPanesTest {
+ protected:
+  void SetUp() override {
+    ScriptPanesTest::SetUp();
+    SetScriptInputServices(&answers_);
+    script_.SetState(kScriptPlaying);
+    ui_.front_script = &script_;
+  }
+  void TearDown() override {
+    if (CTN5Pane* pane = ui_.GetPane(kScriptInputPaneId)) (void)pane->Dismiss(0, 1, 0);
+    ui_.FlushClosedPanes();
+    ui_.front_script = nullptr;
+    SetScriptInputServices(nullptr);
+    ScriptPanesTest::TearDown();
+  }
+  // The pane an InputBox of the text opens over the items, the script
+  // waiting for it.
+  CTN3ScriptInputPane* Ask(const char16_t* text, std::initializer_list<InputAnswers::Item*> items) {
+    vCArray<void*> list;
+    for (InputAnswers::Item* item : items) EXPECT_EQ(list.Add(item), kResultSuccess);
+    script_.BeginWaitForPane();
+    EXPECT_EQ(ui_.ShowScriptInputPane(vCString(text), list), kResultSuccess);
+    auto* pane = dynamic_cast<CTN3ScriptInputPane*>(ui_.GetPane(kScriptInputPaneId));
+    EXPECT_TRUE(pane != nullptr && pane->IsShown());
+    return pane;
+  }
+  static CTxEdWidget* Field(CTN3ScriptInputPane* pane, int32_t i) {
+    return dynamic_cast<CTxEdWidget*>(pane->GetTextFields().data[i]);
+  }
+  static std::u16string FieldText(CTN3ScriptInputPane* pane, int32_t i) { return WidgetText(Field(pane, i)); }
+  static int32_t Key(CTN3ScriptInputPane* pane, CWidget* widget, int32_t key) {
+    CWidget* out = nullptr;
+    return CTN3ScriptInputPane::OnInputFieldKey(pane, widget, &out, key);
+  }
+
+  InputAnswers answers_;
+  CScriptManager script_;
+};
+
+TEST_F(ScriptInputPaneTest, TheTextIsParsedIntoLabelsAndTheNamesOfKnownVariables) {
+  InputAnswers::Item w{u"w", 2, u"800"};
+  InputAnswers::Item h{u"h", 2, u"600"};
+  InputAnswers::Item s{u"s", 1, u"1"};
+  vCArray<void*> items;
+  for (InputAnswers::Item* item : {&w, &h, &s}) ASSERT_EQ(items.Add(item), kResultSuccess);
+  struct Case {
+    const char16_t* text;
+    ResultCode code;
+    // label=name per entry, "|" between entries.
+    const char16_t* entries;
+  };
+  const Case cases[] = {
+      {u"Width $$w\nHeight $$h", kResultSuccess, u"Width=w|Height=h"},
+      {u"Pick a size\rScale $$s (percent)", kResultSuccess, u"Pick a size=|Scale=s"},
+      {u"Size\t$$W", kResultSuccess, u"Size=W"},
+      {u"Both $$w and $$h", kResultSuccess, u"Both=w"},
+      {u"Gone $$nobody\nKept", kResultSuccess, u"Kept="},
+      {u"$$h=5;", kResultSuccess, u"=h"},
+      {u"Empty $$\n$$\n\n  \n", kResultSuccess, u"Empty="},
+      {u"  Windows\r\nlines \r\n", kResultSuccess, u"Windows=|lines="},
+      {u"a\rb\nc", kResultSuccess, u"a\rb=|c="},
+      {u" \t\r\n ", kResultBadParameter, u""},
+      {u"", kResultBadParameter, u""},
+  };
+  CTN3ScriptInputPane pane;
+  for (const Case& c : cases) {
+    CTN3ScriptInputPaneData record(vCString(c.text), items);
+    EXPECT_EQ(pane.ParseInputSpec(&record), c.code) << "case " << (&c - cases);
+    std::u16string entries;
+    ASSERT_EQ(pane.GetLabels().count, pane.GetVariableNames().count);
+    for (int32_t i = 0; i < pane.GetLabels().count; ++i) {
+      if (i > 0) entries += u"|";
+      entries += std::u16string(pane.GetLabels().data[i].c_str()) + u"=" + pane.GetVariableNames().data[i].c_str();
+    }
+    EXPECT_EQ(entries, c.entries) << "case " << (&c - cases);
+  }
+  EXPECT_EQ(pane.ParseInputSpec(nullptr), kResultBadParameter);
+  CTN3ScriptInputPaneData record(vCString(u"x"), items);
+  EXPECT_EQ(pane.FindVariable(vCString(u"H"), &record), &h) << "names match regardless of case";
+  EXPECT_EQ(pane.FindVariable(vCString(u"hh"), &record), nullptr);
+}
+
+TEST_F(ScriptInputPaneTest, OkWritesEveryRowBackAndTheScriptGoesOn) {
+  InputAnswers::Item w{u"w", 2, u"800"};
+  InputAnswers::Item h{u"h", 2, u"600"};
+  InputAnswers::Item half{u"half", 1, u"0.5"};
+  InputAnswers::Item title{u"title", 3, u"Sea"};
+  InputAnswers::Item glaze{u"glaze", 4, u"1"};
+  InputAnswers::Item list{u"list", 6, u""};
+  CTN3ScriptInputPane* pane = Ask(u"The canvas\nWidth $$w\nHeight $$h\nHalf $$half\nTitle $$title\nGlaze $$glaze\nList $$list",
+                                  {&w, &h, &half, &title, &glaze, &list});
   ASSERT_NE(pane, nullptr);
-  type(u"9");
-  (void)pane->EndWithResult(kPaneResultCancel);
+  // A text line, four entry rows and a toggle row; the list has none.
+  CWidget* content = pane->GetContentWidget();
+  ASSERT_EQ(content->GetChildCount(), 6);
+  EXPECT_EQ(WidgetText(content->GetChild(0)), u"The canvas");
+  ASSERT_EQ(pane->GetTextFields().count, 4);
+  ASSERT_EQ(pane->GetValueControls().count, 5);
+  EXPECT_EQ(FieldText(pane, 0), u"800");
+  EXPECT_EQ(FieldText(pane, 1), u"600");
+  EXPECT_EQ(FieldText(pane, 2), u"0.5");
+  EXPECT_EQ(FieldText(pane, 3), u"Sea");
+  EXPECT_EQ(ShownText(pane, kScriptInputLabelId), u"Width");
+  // The rows stack downwards; a string's field is wider.
+  for (int32_t i = 1; i < content->GetChildCount(); ++i)
+    EXPECT_GT(content->GetChild(i)->GetPosition().y, content->GetChild(i - 1)->GetPosition().y) << i;
+  EXPECT_EQ(content->GetChild(4)->FindById(kScriptInputFieldId)->GetWidth(), 120);
+  EXPECT_LT(content->GetChild(1)->FindById(kScriptInputFieldId)->GetWidth(), 120);
+  EXPECT_GE(content->GetHeight(), content->GetChild(5)->GetPosition().y + content->GetChild(5)->GetHeight());
+  auto* toggle = dynamic_cast<CTN4ToggleControl*>(pane->GetValueControls().data[4]);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->GetState(), 1);
+  EXPECT_EQ(FocusedIn(pane->GetRootWidget()), Field(pane, 0)) << "the first field takes the keys";
+
+  (void)Field(pane, 0)->SetText(vCString(u"1024"), 1, 0);
+  (void)Field(pane, 3)->SetText(vCString(u"Harbour"), 1, 0);
+  (void)toggle->SetState(0, 0);
+  EXPECT_EQ(script_.GetState(), kScriptWaitingForPane);
+  (void)pane->EndWithResult(kPaneResultOK);
   ui_.FlushClosedPanes();
-  EXPECT_EQ(count.text, u"5");
-  EXPECT_EQ(script.GetState(), kScriptPlaying);
-  ui_.front_script = nullptr;
-  SetScriptInputServices(nullptr);
+  EXPECT_EQ(ui_.GetPane(kScriptInputPaneId), nullptr) << "the closed pane is deleted";
+  EXPECT_EQ(w.text, u"1024");
+  EXPECT_EQ(h.text, u"600");
+  EXPECT_EQ(half.text, u"0.5");
+  EXPECT_EQ(title.text, u"Harbour");
+  EXPECT_EQ(glaze.text, u"0");
+  EXPECT_EQ(script_.GetState(), kScriptPlaying) << "back in the state it had before the statement";
+}
+
+TEST_F(ScriptInputPaneTest, AnyOtherEndLeavesTheVariablesAndStopsTheScript) {
+  InputAnswers::Item w{u"w", 2, u"800"};
+  for (const int64_t result : {int64_t{kPaneResultCancel}, int64_t{0}}) {
+    CTN3ScriptInputPane* pane = Ask(u"Width $$w", {&w});
+    ASSERT_NE(pane, nullptr);
+    (void)Field(pane, 0)->SetText(vCString(u"5"), 1, 0);
+    (void)pane->EndWithResult(result);
+    ui_.FlushClosedPanes();
+    EXPECT_EQ(w.text, u"800") << result;
+    EXPECT_NE(script_.GetState(), kScriptPlaying) << result;
+    EXPECT_NE(script_.GetState(), kScriptWaitingForPane) << result;
+    script_.SetState(kScriptPlaying);
+  }
+  // A script stopped while the pane is open has freed its variables:
+  // nothing is written through them.
+  CTN3ScriptInputPane* pane = Ask(u"Width $$w", {&w});
+  ASSERT_NE(pane, nullptr);
+  (void)Field(pane, 0)->SetText(vCString(u"5"), 1, 0);
+  (void)script_.Stop();
+  (void)pane->EndWithResult(kPaneResultOK);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(w.text, u"800");
+}
+
+TEST_F(ScriptInputPaneTest, TabGoesRoundTheFieldsAndEnterOnlyEndsTheEdit) {
+  InputAnswers::Item a{u"a", 2, u"1"};
+  InputAnswers::Item b{u"b", 4, u"0"};
+  InputAnswers::Item c{u"c", 3, u"x"};
+  InputAnswers::Item d{u"d", 1, u"2"};
+  CTN3ScriptInputPane* pane = Ask(u"A $$a\nB $$b\nC $$c\nD $$d", {&a, &b, &c, &d});
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->GetTextFields().count, 3) << "the toggle takes no Tab";
+  EXPECT_EQ(FieldText(pane, 2), u"2");
+  CWidget* root = pane->GetRootWidget();
+  EXPECT_EQ(Key(pane, Field(pane, 2), 9), 0);
+  EXPECT_EQ(FocusedIn(root), Field(pane, 0)) << "Tab in the last goes to the first";
+  app_.shift = true;
+  EXPECT_EQ(Key(pane, Field(pane, 0), 9), 0);
+  app_.shift = false;
+  EXPECT_EQ(FocusedIn(root), Field(pane, 2)) << "Shift+Tab in the first goes to the last";
+  EXPECT_EQ(Key(pane, Field(pane, 2), 13), 0);
+  EXPECT_EQ(FocusedIn(root), root) << "Enter ends the edit";
+  EXPECT_TRUE(pane->IsShown()) << "and only that";
+  EXPECT_EQ(script_.GetState(), kScriptWaitingForPane);
+  (void)pane->EndWithResult(kPaneResultOK);
+  ui_.FlushClosedPanes();
+
+  pane = Ask(u"A $$a", {&a});
+  ASSERT_NE(pane, nullptr);
+  Field(pane, 0)->SetFocus(1);
+  EXPECT_EQ(Key(pane, Field(pane, 0), 9), 0);
+  EXPECT_EQ(FocusedIn(pane->GetRootWidget()), Field(pane, 0)) << "a single field keeps the focus";
+}
+
+TEST_F(ScriptInputPaneTest, ALongLabelShrinksBySixSizesAtMostAndSitsLower) {
+  InputAnswers::Item w{u"w", 2, u"1"};
+  InputAnswers::Item h{u"h", 2, u"1"};
+  const std::u16string longest(200, u'M');
+  const std::u16string text = u"Width $$w\n" + longest + u" $$h";
+  CTN3ScriptInputPane* pane = Ask(text.c_str(), {&w, &h});
+  ASSERT_NE(pane, nullptr);
+  CWidget* content = pane->GetContentWidget();
+  auto* fits = dynamic_cast<CTxWidget*>(content->GetChild(0)->FindById(kScriptInputLabelId));
+  auto* shrunk = dynamic_cast<CTxWidget*>(content->GetChild(1)->FindById(kScriptInputLabelId));
+  ASSERT_NE(fits, nullptr);
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_FLOAT_EQ(fits->GetPointSize(), 13.0f);
+  EXPECT_EQ(fits->GetPosition().y, 11);
+  EXPECT_FLOAT_EQ(shrunk->GetPointSize(), 9.0f) << "13 lowered while at least 10, six times at most";
+  EXPECT_EQ(shrunk->GetPosition().y, 14);
+  EXPECT_EQ(shrunk->GetPosition().x, content->GetChild(1)->FindById(kScriptInputFieldId)->GetWidth() + 15);
 }
 
 }  // namespace
