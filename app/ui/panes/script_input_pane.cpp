@@ -209,6 +209,7 @@ bool CTN3ScriptInputPane::AddEntryRow(int32_t entry, void* variable, int32_t kin
     (void)contentWidget->DeleteChild(row, 0);
     return false;
   }
+  (void)edit->ApplyShade(shade);
   if (kind == kScriptInputInt) field->SetNumeric(1, 0);
   if (kind == kScriptInputReal) field->SetNumeric(1, 1);
   (void)field->SetText(GetScriptInputServices()->GetItemText(variable), 1, 0);
@@ -265,6 +266,7 @@ bool CTN3ScriptInputPane::AddToggleRow(int32_t entry, void* variable, int32_t* y
     (void)contentWidget->DeleteChild(row, 0);
     return false;
   }
+  (void)toggle->ApplyShade(shade);
   (void)row->SetUserData(0, entry, 0);
   if (auto* label = dynamic_cast<CTxWidget*>(row->FindById(CTN4ToggleControl::kLabelId))) {
     (void)label->SetText(labels_.data[entry], 0, 0);
