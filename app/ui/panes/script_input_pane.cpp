@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kUIShuttingDown = 0xFF0010F6u;
-constexpr int32_t kTextFieldId = 130502;
 constexpr int32_t kStringFieldWidth = 120;
 constexpr int32_t kTextLineHighest = 500;
 constexpr int32_t kTabKey = 9;
