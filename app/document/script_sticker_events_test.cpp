@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/document/painting_file_test_support.h"
 #include "app/document/script_event_test_support.h"
+#include "app/document/sticker_manager.h"
 #include "app/document/script_manager.h"
 #include "app/layers/sticker_layer.h"
 #include "app/layers/sticker_sheet.h"
+#include "app/layers/sticker_test_support.h"
 
 namespace {
 
@@ -240,6 +243,55 @@ TEST_F(StickerEventsTest, PlayedStickerValuesFollowThePaintingAndTheirRanges) {
   EXPECT_EQ(PlayEvent(plain, u"CommandID: StickerXForm\tIdx: 0"), kResultBadParameter)
       << "a painting without a current sticker layer";
   currentCanvas = nullptr;
+}
+
+// A sticker placed at a random spot on a painting that records, played
+// back by the sticker manager onto another: it lands where the first did.
+class StickerPlayingManager : public CScriptManager {
+ public:
+  ResultCode PlaceStickerForScript(StickerSheetQuery* query) override { return stickers->PlaceSticker(query); }
+  CStickerManager* stickers = nullptr;
+};
+
+class StickerRoundTripTest : public painting_test::PaintingFileTest {};
+
+TEST_F(StickerRoundTripTest, ARandomSpotIsRecordedWhereTheStickerLandedAndPlayedThere) {
+  auto* stickers = new CStickerManager(&documents);
+  CStickerSheet* sheet = sticker_test::MakeSheet({{8, 8}}, 7);
+  ASSERT_EQ(Front()->AddStickerSheet(sheet), kResultSuccess);
+  sheet->Release();  // the painting's list holds it
+  CScriptManager* script = Front()->scriptManager;
+  ASSERT_NE(script, nullptr);
+  ASSERT_EQ(script->StartRecording(0), kResultSuccess);
+  StickerSheetQuery query;
+  std::copy(sheet->GetGuid(), sheet->GetGuid() + kStickerGuidBytes, query.guid);
+  query.stickerIndex = 0;
+  query.x = -10000.0f;  // a random spot
+  query.scale = 1.5f;
+  ASSERT_EQ(stickers->PlaceSticker(&query), kResultSuccess);
+  auto* layer = dynamic_cast<CStickerLayer*>(Layers().GetCurrentLayer());
+  ASSERT_NE(layer, nullptr);
+  const StickerPlacement placed = layer->GetPlacedSticker(0)->placement;
+  const std::vector<std::u16string> lines = script_test::RecordedEventLines(*script);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(u"\tSheet ID: { 07010203000000000000000000000000 }\tIdx: 0\tLoc: ("), std::u16string::npos)
+      << std::string(lines[0].begin(), lines[0].end());
+  EXPECT_EQ(script->ResetSession(), kResultSuccess);
+
+  StickerPlayingManager player;
+  player.stickers = stickers;
+  player.line.text = vCString(lines[0].substr(lines[0].find(u"CommandID:")).c_str());
+  ASSERT_EQ(player.ReadCommandEvent(), kResultSuccess);
+  ASSERT_EQ(layer, dynamic_cast<CStickerLayer*>(Layers().GetCurrentLayer())) << "the same sticker layer";
+  ASSERT_EQ(layer->GetPlacedCount(), 2);
+  const StickerPlacement& played = layer->GetPlacedSticker(1)->placement;
+  // The line's reals carry six digits.
+  EXPECT_NEAR(played.positionX, placed.positionX, 0.01f);
+  EXPECT_NEAR(played.positionY, placed.positionY, 0.01f);
+  EXPECT_FLOAT_EQ(played.scale, placed.scale) << "a random spot's own scale, not the one asked for";
+  EXPECT_FLOAT_EQ(played.angle, placed.angle);
+  EXPECT_EQ(played.shadowColour, placed.shadowColour);
+  stickers->destroy(1);
 }
 
 }  // namespace

@@ -175,8 +175,10 @@ ResultCode CStickerManager::PlaceSticker(StickerSheetQuery* query) {
   if (code != kResultSuccess) return code;
   CScriptManager* script = front->scriptManager;
   if (script != nullptr && script->IsRecording() != 0) {
-    return script->RecordStickerAdded(sheet->GetGuid(), query->stickerIndex, Vec2{query->x, query->y}, query->scale,
-                                      query->rotation, query->shadow);
+    // What the sticker got: a random spot sets its own scale and turn.
+    return script->RecordStickerAdded(sheet->GetGuid(), query->stickerIndex,
+                                      Vec2{placement.positionX, placement.positionY}, placement.scale,
+                                      placement.angle, query->shadow);
   }
   return kResultSuccess;
 }
