@@ -196,7 +196,9 @@ class CStickerLayer : public CLayer, public CStickerLayerOperations, public CSti
   // The topmost sticker hit at the canvas point, or -1.
   int32_t IndexOfStickerAt(Vec2 point) const;
   // Opens the transform pane on the sticker at the index; the pane starts
-  // the overlay's session on it (BeginStickerTransform).
+  // the overlay's session on it (BeginStickerTransform). While the pane's
+  // session runs on this layer the pane stays and the session goes on with
+  // that sticker.
   ResultCode OpenTransformPane(int32_t index);
   // The pane's values of the sticker: its box at scale 1 centred on 0, its
   // scale, rotation (-angle), mirrors and position.
@@ -260,6 +262,7 @@ class CStickerLayer : public CLayer, public CStickerLayerOperations, public CSti
 
   vCArray<PlacedSticker*> stickers_;  // owned, bottom first
   int32_t paneIndex_ = -1;            // the sticker the transform pane was opened for
+  int32_t inPaneSession_ = 0;         // 1 from the overlay's session start to its end
   vCArray<StickerRowBand> bands_;
   plat::SrwLock stickerLock_;
   uint8_t undoScratch_[kStickerPlacementBytes] = {};

@@ -545,6 +545,9 @@ ResultCode CStickerLayer::OpenTransformPane(int32_t index) {
   auto* dispatch = dynamic_cast<CUICommandDispatch*>(GetGlobalUIManager());
   if (GetGlobalBackbone() == nullptr || canvas == nullptr || dispatch == nullptr) return kResultSuccess;
   paneIndex_ = index;
+  CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
+  CXFormOverlayServices* overlay = services != nullptr ? services->GetTransformOverlay() : nullptr;
+  if (inPaneSession_ != 0 && overlay != nullptr && overlay->IsSessionActive() != 0) return BeginStickerTransform(0);
   CTN5TransformPaneSetup setup(IndexInCanvas());
   setup.item_index = index;
   FillPaneState(index, &setup.state);
@@ -562,15 +565,20 @@ ResultCode CStickerLayer::BeginStickerTransform(int32_t) {
   if (overlay == nullptr) return kResultSuccess;
   TransformState state;
   FillPaneState(index, &state);
+  // Starting ends a session of this layer's that runs (its end clears the
+  // mark), so the mark is set after.
   const ResultCode code = overlay->BeginSession(state, &CStickerLayer::PaneSessionCallback, this, index);
   DestroyTransformState(&state);
+  if (code == kResultSuccess) inPaneSession_ = 1;
   return code;
 }
 
 ResultCode CStickerLayer::PaneSessionCallback(void* client, int32_t index, int32_t, TransformState* state,
                                               int32_t phase) {
   auto* self = static_cast<CStickerLayer*>(client);
-  if (self == nullptr || state == nullptr) return kResultSuccess;
+  if (self == nullptr) return kResultSuccess;
+  if (phase == kStickerPaneNone) self->inPaneSession_ = 0;
+  if (state == nullptr) return kResultSuccess;
   return self->ApplyPaneChange(index, *state, phase);
 }
 

@@ -620,6 +620,104 @@ TEST_F(StickerLayerTest, ThePaneChangesTheStickerOnceForUndoAndAScriptOfNoChange
   EXPECT_EQ(1, LockedNotices());
 }
 
+// The overlay as the layer meets it: a new session ends the one running
+// (phase 1), then starts (phase 0).
+class PaneOverlay : public CXFormOverlayServices {
+ public:
+  ResultCode BeginSession(const TransformState& s, TransformClientCallback cb, void* c, int32_t value) override {
+    EndSession(client, 0);
+    state = s;
+    callback = cb;
+    client = c;
+    clientValue = value;
+    ++sessions;
+    return callback(client, clientValue, 0, &state, kTransformPhaseStart);
+  }
+  void EndSession(void*, int32_t) override {
+    if (client == nullptr) return;
+    (void)callback(client, clientValue, 0, &state, kTransformPhaseEndQuietly);
+    client = nullptr;
+  }
+  int32_t GetCopyIndex() override { return 0; }
+  int32_t MadeFreshCopy() override { return 0; }
+  void EndRendererSession() override {}
+  int32_t IsSessionActive() const override { return client != nullptr ? 1 : 0; }
+  ResultCode Phase(int32_t phase) { return callback(client, clientValue, 0, &state, phase); }
+
+  TransformState state;
+  TransformClientCallback callback = nullptr;
+  void* client = nullptr;
+  int32_t clientValue = -1;
+  int32_t sessions = 0;
+};
+
+// Opens the transform pane as the program does: the pane, once shown, has
+// the sticker layer start the session.
+class StickerPaneDispatch : public vCCmdTarget, public CUICommandDispatch {
+ public:
+  ResultCode ExecuteCommand(uint32_t commandId, int64_t parameter, int64_t, vCCmdTarget* target) override {
+    const auto* setup = reinterpret_cast<const CTN5TransformPaneSetup*>(static_cast<intptr_t>(parameter));
+    if (commandId != kCommandTransformSpecificLayer || setup == nullptr) return kResultSuccess;
+    opened.push_back(setup->item_index);
+    auto* layer = dynamic_cast<CStickerLayer*>(target);
+    return layer != nullptr ? layer->BeginStickerTransform(0) : kResultSuccess;
+  }
+  std::vector<int32_t> opened;
+};
+
+class OverlayBackbone : public ScriptedBackbone {
+ public:
+  CXFormOverlayServices* GetTransformOverlay() override { return &overlay; }
+  PaneOverlay overlay;
+};
+
+TEST_F(StickerLayerTest, NextAndPreviousGoRoundTheStickersInThePaneThatStays) {
+  OverlayBackbone backbone;
+  backbone.canvas = &canvas_;
+  SetGlobalBackbone(&backbone);
+  StickerPaneDispatch dispatch;
+  SetGlobalUIManager(&dispatch);
+  PaneOverlay& overlay = backbone.overlay;
+  Add(0, 50.0f, 50.0f);
+  ASSERT_EQ(kResultSuccess, layer_->OpenTransformPane(0));
+  EXPECT_EQ(std::vector<int32_t>{0}, dispatch.opened);
+  ASSERT_EQ(1, overlay.sessions);
+  // With a single sticker next and previous do nothing.
+  for (const int32_t kind : {kStickerPaneNext, kStickerPanePrevious}) {
+    ASSERT_EQ(kResultSuccess, overlay.Phase(kind));
+    EXPECT_EQ(1, overlay.sessions);
+  }
+
+  Add(1, 100.0f, 60.0f);
+  Add(2, 150.0f, 70.0f);
+  // The session goes on with the neighbour, round both ends; the pane stays.
+  const struct {
+    int32_t kind;
+    int32_t sticker;
+    float x;
+  } steps[] = {{kStickerPanePrevious, 2, 150.0f}, {kStickerPaneNext, 0, 50.0f}, {kStickerPaneNext, 1, 100.0f}};
+  for (const auto& step : steps) {
+    ASSERT_EQ(kResultSuccess, overlay.Phase(step.kind));
+    EXPECT_EQ(step.sticker, overlay.clientValue);
+    EXPECT_FLOAT_EQ(step.x, overlay.state.translation.x);
+  }
+  EXPECT_EQ(4, overlay.sessions);
+  EXPECT_EQ(std::vector<int32_t>{0}, dispatch.opened);
+  // The session's values go to the sticker it is on now.
+  overlay.state.translation = Vec2{120.0f, 90.0f};
+  ASSERT_EQ(kResultSuccess, overlay.Phase(3));
+  EXPECT_FLOAT_EQ(120.0f, layer_->GetPlacedSticker(1)->placement.positionX);
+  EXPECT_FLOAT_EQ(50.0f, layer_->GetPlacedSticker(0)->placement.positionX);
+
+  // Once the session has ended the pane opens again.
+  overlay.EndSession(nullptr, 0);
+  ASSERT_EQ(kResultSuccess, layer_->OpenTransformPane(2));
+  EXPECT_EQ((std::vector<int32_t>{0, 2}), dispatch.opened);
+  overlay.EndSession(nullptr, 0);
+  SetGlobalUIManager(&ui_);
+  SetGlobalBackbone(&backbone_);
+}
+
 TEST(StickerSheetPictures, ThePreviewIsBuiltWhenMissingAndTravelsWithTheSheet) {
   StickerStrings strings;
   // Two stickers side by side on a 200 x 100 sheet, which fits the preview's

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/geometry.h"
 #include "platform/backend.h"
 #include "platform/testing/fake_input.h"
 #include "platform/testing/other_client_windows.h"
@@ -531,6 +532,52 @@ inline WindowLook LookAt(const plat::OtherClientWindow& window) {
   look.pixels = plat::ReadBackOtherClientWindowForTesting(window.id, look.width, look.height);
   if (look.pixels.size() != static_cast<size_t>(look.width) * look.height) look.pixels.clear();
   return look;
+}
+
+// The middles of the runs of a colour `least` to `most` pixels wide that go
+// on 10 rows down (a field or a button, not a line of a frame), one a band of
+// rows, from the top.
+inline std::vector<Point> Runs(const WindowLook& look, uint32_t colour, int32_t least, int32_t most) {
+  std::vector<Point> out;
+  int32_t last_row = -10;
+  for (int32_t y = 0; y < look.height && !look.pixels.empty(); ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x <= look.width; ++x) {
+      if (x < look.width && look.At(x, y) == colour) {
+        ++run;
+        continue;
+      }
+      const int32_t middle = x - run / 2;
+      if (run >= least && run <= most && y + 10 < look.height && look.At(middle, y + 10) == colour) {
+        if (y > last_row + 8) out.push_back(Point{middle, y + 10});
+        last_row = y;
+      }
+      run = 0;
+    }
+  }
+  return out;
+}
+
+// A point inside the right button of a pane's bottom button bar (OK in the
+// transform pane) whose buttons are filled with the colour; x is -1 when no
+// bar shows.
+inline Point RightButtonOfBar(const WindowLook& look, uint32_t fill) {
+  const std::vector<Point> bar = Runs(look, fill, 80, 100);
+  if (bar.empty()) return Point{-1, -1};
+  Point ok = bar.back();
+  for (const Point& p : bar) {
+    if (p.y == ok.y && p.x > ok.x) ok = p;
+  }
+  // The row holds both buttons: the right one of the pair.
+  int32_t right_end = ok.x;
+  while (right_end + 1 < look.width && look.At(right_end + 1, ok.y) == fill) ++right_end;
+  for (int32_t x = look.width - 1; x > ok.x; --x) {
+    if (look.At(x, ok.y) == fill) {
+      right_end = x;
+      break;
+    }
+  }
+  return Point{right_end - 40, ok.y};
 }
 
 // A click of the button (1 left, 3 right) at a point of the window, with

@@ -1,9 +1,12 @@
-// Stickers on the running program: a painting whose top layer holds a red
-// sticker over blue paint is opened from the command line, and the sticker
-// shows where it was placed. The move tool (M) drags it across the canvas;
-// the eraser (E) pressed on it takes it off, and Ctrl+Z brings it back; a
+// Stickers on the running program: a painting whose top layer holds two red
+// stickers over blue paint is opened from the command line, and the first
+// shows where it was placed. The move tool (M) drags it across the canvas; a
 // right press on it opens its menu, whose picture is kept as
-// "sticker_menu.png" in the build's screenshots folder. The sticker spray (J)
+// "sticker_menu.png" in the build's screenshots folder, and the menu's Edit
+// opens the transform pane on it: a typed scale, Tab on to the other sticker,
+// a drag of the frame's corner (kept as "sticker_pane_drag.png") and OK
+// change them, each a step of its own for Ctrl+Z. The eraser (E) pressed on
+// the first takes it off, and Ctrl+Z brings it back. The sticker spray (J)
 // dragged with the paint layer current lays stickers on a new sticker layer,
 // which Ctrl+Z takes away and Ctrl+Y brings back (the sprayed canvas is kept
 // as "sticker_spray.png"); the painting kept at the session's end holds them.
@@ -34,6 +37,9 @@
 namespace {
 
 using program_test::At;
+using program_test::LookAt;
+using program_test::Runs;
+using program_test::WindowLook;
 using program_test::ParkPointer;
 using program_test::PressKey;
 using program_test::ProgramOnDesktop;
@@ -48,12 +54,16 @@ constexpr uint32_t kSticker = 0xFFE02020u;
 constexpr int32_t kSide = 120;
 constexpr int32_t kStickerX = 400;
 constexpr int32_t kStickerY = 300;
+constexpr int32_t kSecondX = 1000;
 constexpr int32_t kMovedX = 700;
 constexpr int32_t kMovedY = 600;
 // The sticker spray's drag, over paint alone.
 constexpr int32_t kSprayFromX = 150;
 constexpr int32_t kSprayToX = 550;
 constexpr int32_t kSprayY = 150;
+// The transform pane's fields and buttons.
+constexpr uint32_t kFieldWhite = 0xFFFFFFu;
+constexpr uint32_t kButtonFill = 0xE4E4E4u;
 
 bool Bluish(uint32_t pixel) {
   const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
@@ -101,7 +111,9 @@ void WritePaintingWithSticker(const std::filesystem::path& path) {
   placement.shadowColour = 0;
   Rect changed;
   ASSERT_EQ(layer->InsertStickerAt(placement, 0, &changed, 0), kResultSuccess);
-  ASSERT_EQ(layer->GetPlacedCount(), 1);
+  placement.positionX = kSecondX;
+  ASSERT_EQ(layer->InsertStickerAt(placement, 1, &changed, 0), kResultSuccess);
+  ASSERT_EQ(layer->GetPlacedCount(), 2);
   canvas.layerManager.SetCurrentLayer(1);
   vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
   vCFile file;
@@ -186,7 +198,93 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
   ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 1)) << "the sticker's menu";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepMenuScreenshot(main_window, "sticker_menu.png");
-  PressKey("Escape", 500);
+
+  // Its first entry, Edit, opens the transform pane for the sticker: 50
+  // typed into the scale field halves it on the canvas. Tab takes the pane
+  // on to the other sticker, whose scale it shows; a drag of its frame's
+  // corner grows it and the field follows. OK keeps both; Ctrl+Z takes the
+  // pane's changes back one sticker a step.
+  const auto red_width = [&](const std::vector<uint32_t>& pixels, Point middle) {
+    int32_t n = 0;
+    for (int32_t x = middle.x - kSide; x <= middle.x + kSide; ++x) n += Reddish(at(pixels, x, middle.y)) ? 1 : 0;
+    return n;
+  };
+  const Point first_at{kMovedX, kMovedY};
+  const Point second{kSecondX, kStickerY};
+  PressKey("Down", 200);
+  PressKey("Return", 500);
+  plat::OtherClientWindow pane = program_test::WaitForPaneWindow(main_window);
+  ASSERT_NE(pane.id, 0u) << "Edit opens the transform pane " << program.Errors();
+  // It opens over the middle of the window: dragged by its title to the top
+  // left, it leaves the stickers in sight.
+  DragBetween(main_window, Point{pane.rect.left + 60 - main_window.rect.left, pane.rect.top + 35 - main_window.rect.top},
+              Point{60, 120});
+  pane = program_test::WaitForPaneWindow(main_window);
+  ASSERT_NE(pane.id, 0u);
+  program_test::WaitForWindowDrawn(pane);
+  const std::vector<Point> fields = Runs(LookAt(pane), kFieldWhite, 60, 90);
+  ASSERT_EQ(fields.size(), 2u) << "the scale and rotation fields";
+  // What the scale field shows, as pixels.
+  const auto scale_field = [&] {
+    const WindowLook look = LookAt(pane);
+    std::vector<uint32_t> part;
+    for (int32_t y = fields[0].y - 8; y < fields[0].y + 8 && !look.pixels.empty(); ++y) {
+      for (int32_t x = fields[0].x - 25; x < fields[0].x + 25; ++x) part.push_back(look.At(x, y));
+    }
+    return part;
+  };
+  const auto type_half = [&] {
+    program_test::ClickInWindow(pane, fields[0].x, fields[0].y);
+    PressKey("5");
+    PressKey("0");
+    PressKey("Return", 500);
+    ParkPointer(main_window);
+  };
+  const std::vector<uint32_t> full_field = scale_field();
+  type_half();
+  const std::vector<uint32_t> halved = SettledMainWindowPixels(main_window);
+  EXPECT_NEAR(red_width(halved, first_at), kSide / 2, 4) << "the typed scale halves the sticker";
+  EXPECT_NEAR(red_width(halved, second), kSide, 4) << "the other sticker keeps its size";
+  const std::vector<uint32_t> half_field = scale_field();
+  EXPECT_NE(half_field, full_field);
+
+  PressKey("Tab", 800);
+  EXPECT_EQ(scale_field(), full_field) << "the pane shows the other sticker's scale";
+  type_half();
+  const std::vector<uint32_t> both = SettledMainWindowPixels(main_window);
+  EXPECT_NEAR(red_width(both, second), kSide / 2, 4) << "Tab took the pane to the other sticker";
+  EXPECT_NEAR(red_width(both, first_at), kSide / 2, 4);
+  // The frame's bottom right corner, dragged 15 pixels out.
+  DragBetween(main_window, Point{left + kSecondX + kSide / 4, top + kStickerY + kSide / 4},
+              Point{left + kSecondX + kSide / 4 + 15, top + kStickerY + kSide / 4 + 15});
+  const std::vector<uint32_t> grown = SettledMainWindowPixels(main_window);
+  EXPECT_TRUE(program_test::WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / "sticker_pane_drag.png",
+                                               grown, main_window.rect.right - main_window.rect.left,
+                                               main_window.rect.bottom - main_window.rect.top));
+  EXPECT_GT(red_width(grown, second), kSide / 2 + 10) << "the corner's drag grows the sticker";
+  EXPECT_LT(red_width(grown, second), kSide - 10);
+  const std::vector<uint32_t> dragged_field = scale_field();
+  EXPECT_NE(dragged_field, half_field) << "the scale field follows the drag";
+  EXPECT_NE(dragged_field, full_field);
+
+  const Point ok = program_test::RightButtonOfBar(LookAt(pane), kButtonFill);
+  ASSERT_GE(ok.x, 0) << "the pane's buttons";
+  program_test::ClickInWindow(pane, ok.x, ok.y);
+  EXPECT_TRUE(program_test::WaitForWindowGone(pane.id)) << "OK closes the pane";
+  ParkPointer(main_window);
+  const std::vector<uint32_t> applied = SettledMainWindowPixels(main_window);
+  EXPECT_NEAR(red_width(applied, first_at), kSide / 2, 4) << "OK keeps the changes";
+  EXPECT_NEAR(red_width(applied, second), red_width(grown, second), 4);
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  PressKey("z", 100);
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  const std::vector<uint32_t> undone_second = SettledMainWindowPixels(main_window);
+  EXPECT_NEAR(red_width(undone_second, second), kSide, 4) << "Ctrl+Z gives the other sticker its size back";
+  EXPECT_NEAR(red_width(undone_second, first_at), kSide / 2, 4);
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  PressKey("z", 100);
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  EXPECT_NEAR(red_width(SettledMainWindowPixels(main_window), first_at), kSide, 4) << "and then the first its own";
 
   // The eraser pressed on it takes it off; Ctrl+Z brings it back.
   PressKey("e", 300);
@@ -255,7 +353,7 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
   EXPECT_GT(spraying->GetPlacedCount(), 5);
   auto* first = dynamic_cast<CStickerLayer*>(layers.GetLayer(2));
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetPlacedCount(), 1);
+  EXPECT_EQ(first->GetPlacedCount(), 2);
   ClearCodecTypeLists();
 }
 

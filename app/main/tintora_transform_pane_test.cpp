@@ -111,30 +111,7 @@ bool PaneShown(const plat::OtherClientWindow& main_window) {
 
 using PaneLook = program_test::WindowLook;
 using program_test::LookAt;
-
-// The middles of the runs of a colour at least `least` wide, one a band of
-// rows, from the top.
-std::vector<Point> Runs(const PaneLook& look, uint32_t colour, int32_t least, int32_t most) {
-  std::vector<Point> out;
-  int32_t last_row = -10;
-  for (int32_t y = 0; y < look.height && !look.pixels.empty(); ++y) {
-    int32_t run = 0;
-    for (int32_t x = 0; x <= look.width; ++x) {
-      if (x < look.width && look.At(x, y) == colour) {
-        ++run;
-        continue;
-      }
-      // A field or a button is a box, not a line of the frame.
-      const int32_t middle = x - run / 2;
-      if (run >= least && run <= most && y + 10 < look.height && look.At(middle, y + 10) == colour) {
-        if (y > last_row + 8) out.push_back(Point{middle, y + 10});
-        last_row = y;
-      }
-      run = 0;
-    }
-  }
-  return out;
-}
+using program_test::Runs;
 
 void Click(const plat::OtherClientWindow& window, Point at) {
   ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + at.x, window.rect.top + at.y));
@@ -249,22 +226,9 @@ TEST_F(ProgramOnDesktop, APastedPictureOpensTheTransformPaneWhoseTypedScaleHalve
   // OK (the bar's right button) applies it: the pane goes, the picture stays
   // at half size in the middle of where it was.
   look = LookAt(pane);
-  std::vector<Point> bar = Runs(look, kButtonFill, 80, 100);
-  ASSERT_FALSE(bar.empty());
-  Point ok = bar.back();
-  for (const Point& p : bar) {
-    if (p.y == ok.y && p.x > ok.x) ok = p;
-  }
-  // The row holds both buttons: the right one of the pair.
-  int32_t right_end = ok.x;
-  while (right_end + 1 < look.width && look.At(right_end + 1, ok.y) == kButtonFill) ++right_end;
-  for (int32_t x = look.width - 1; x > ok.x; --x) {
-    if (look.At(x, ok.y) == kButtonFill) {
-      right_end = x;
-      break;
-    }
-  }
-  Click(pane, Point{right_end - 40, ok.y});
+  const Point ok = program_test::RightButtonOfBar(look, kButtonFill);
+  ASSERT_GE(ok.x, 0) << "the button bar";
+  Click(pane, ok);
   for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && PaneShown(main_window);) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
