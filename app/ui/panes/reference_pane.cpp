@@ -19,6 +19,7 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/random_gen.h"
 #include "framework/core/stream.h"
+#include "framework/core/stepped_value.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/image_scaling.h"
@@ -186,6 +187,10 @@ struct ReferenceHandlers {
   static int32_t ZoomLeft(void* context, CWidget*, CWidget**, Point) {
     return static_cast<CTN2Reference*>(context)->OnButtonDrag(kZoomButton);
   }
+  static int32_t CardHeartbeat(void* context, CWidget*) {
+    (void)static_cast<CTN2Reference*>(context)->StepStrip();
+    return 0;
+  }
 };
 
 CTN2Reference::CTN2Reference(const vCString& name) : name_(name) {
@@ -205,6 +210,8 @@ CTN2Reference::CTN2Reference(const vCString& name) : name_(name) {
 
 CTN2Reference::~CTN2Reference() {
   ReleaseCloneSource();
+  delete slide_;
+  slide_ = nullptr;
   delete grid_;
   grid_ = nullptr;
   if (image_ != nullptr && image_shared_ == 0) image_->destroy(1);
@@ -312,11 +319,39 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
       image_widget_ = nullptr;
       return kResultCreateFailed;
     }
+    // The title and buttons go into a content of their own, which fades as
+    // the strip slides while the strip's face stays whole.
+    strip_content_ = new CWidget();
+    if (strip_content_ == nullptr) {
+      card_->destroy(1);
+      card_ = nullptr;
+      image_widget_ = nullptr;
+      return kResultCreateFailed;
+    }
+    strip_content_->AddEventMask(strip_->GetEventMask(), 0);
+    (void)strip_content_->SetSize(strip_->GetWidth(), strip_->GetHeight(), 0);
+    while (strip_->GetChildCount() > 0) {
+      CWidget* child = strip_->GetChild(0);
+      (void)strip_->DetachChildAt(0, 0);
+      if (!AdoptChild(strip_content_, child)) break;
+    }
+    strip_content_->SetVisible(1, 0);
+    if (!AdoptChild(strip_, strip_content_)) {
+      strip_content_ = nullptr;
+      card_->destroy(1);
+      card_ = nullptr;
+      image_widget_ = nullptr;
+      return kResultCreateFailed;
+    }
+    strip_content_->SetOpacity(0, 0);
     if (!AdoptChild(contentWidget, card_)) {
       card_ = nullptr;
       image_widget_ = nullptr;
       return kResultCreateFailed;
     }
+    slide_ = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
+    card_->SetHeartbeatHandler(&ReferenceHandlers::CardHeartbeat, this);
+    card_->AddEventMask(kMaskHeartbeat, 1);
     card_->SetLeftDownHandler(&ReferenceHandlers::CardLeft, this);
     card_->SetRightDownHandler(&ReferenceHandlers::CardRight, this);
     card_->SetMiddleDownHandler(&ReferenceHandlers::Middle, this);
@@ -746,8 +781,9 @@ ResultCode CTN2Reference::ResizeCard(Point card, int32_t redraw) {
   const int32_t strip_height = strip_ != nullptr ? strip_->GetHeight() : 0;
   if (strip_ != nullptr) {
     (void)strip_->SetSize(card.x, strip_height, 0);
-    (void)strip_->SetPosition(kCardLeft, kCardTop + card.y - kMargin, 0);
+    if (strip_content_ != nullptr) (void)strip_content_->SetSize(card.x, strip_height, 0);
     strip_->SetVisible(1, 0);
+    PlaceStrip(0);
   }
   if (handle_ != nullptr) (void)handle_->SetPosition(kCardLeft + card.x / 2 - handle_->GetWidth() / 2, 4, 0);
   const int32_t width = card.x + 2 * kCardLeft;
@@ -761,6 +797,37 @@ ResultCode CTN2Reference::ResizeCard(Point card, int32_t redraw) {
     (void)rootWidget->Refresh();
   }
   return rendered;
+}
+
+// ---- the strip's slide ----
+
+void CTN2Reference::PlaceStrip(int32_t redraw) {
+  if (strip_ == nullptr || card_ == nullptr) return;
+  const int32_t height = strip_->GetHeight();
+  const int32_t g = static_cast<int32_t>(std::lround(strip_value_ * static_cast<float>(height - kMargin) / kStripOut));
+  const int32_t top = card_->GetPosition().y + card_->GetHeight() - height + g;
+  if (strip_->GetPosition().x == card_->GetPosition().x && strip_->GetPosition().y == top) return;
+  (void)strip_->SetPosition(card_->GetPosition().x, top, 0);
+  if (redraw != 0 && rootWidget != nullptr) {
+    rootWidget->InvalidateFrame(0);
+    (void)rootWidget->Refresh();
+  }
+}
+
+int32_t CTN2Reference::StepStrip() {
+  if (slide_ == nullptr || strip_ == nullptr || slide_held_ != 0) return 0;
+  const float target = rootWidget != nullptr && IsPointerOverWidget(rootWidget) ? kStripTarget : 0.0f;
+  if (slide_->GetTarget() != target) slide_->Restart(target);
+  const float value = std::clamp(std::round(slide_->GetValue()), 0.0f, kStripOut);
+  if (strip_content_ != nullptr && strip_content_->GetOpacity() != static_cast<uint32_t>(value))
+    strip_content_->SetOpacity(static_cast<uint32_t>(value), 1);
+  strip_value_ = value;
+  PlaceStrip(1);
+  return 0;
+}
+
+void CTN2Reference::KeepStripOut() {
+  if (slide_ != nullptr && slide_->GetTarget() != kStripTarget) slide_->Restart(kStripTarget);
 }
 
 ResultCode CTN2Reference::ResetSize() {
@@ -1024,6 +1091,7 @@ int32_t CTN2Reference::OnCardPress(Point point) {
     const Point size{card_->GetWidth(), card_->GetHeight()};
     const float start = std::hypot(static_cast<float>(last.x - screenCentre.x), static_cast<float>(last.y - screenCentre.y));
     while (app->IsPrimaryButtonDown() != 0 && start > 0.0f) {
+      KeepStripOut();
       (void)app->YieldToMessages(1);
       const Point now = app->GetCursorPosition();
       if (now.x == last.x && now.y == last.y) continue;
@@ -1058,10 +1126,15 @@ int32_t CTN2Reference::OnCardPress(Point point) {
       last = now;
     }
   } else {
-    // The edges and the strip's band carry the pane.
+    // The edges and the strip's band carry the pane; the strip stays as it
+    // stands while the pane goes.
     if (root != nullptr) (void)root->PopModal();
     root = nullptr;
+    KeepStripOut();
+    (void)app->YieldToMessages(1);
+    slide_held_ = 1;
     CarryWindow(pressed);
+    slide_held_ = 0;
   }
   if (image_widget_ != nullptr) image_widget_->InvalidateFrame(1);
   NotifyChanged();

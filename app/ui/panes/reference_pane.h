@@ -3,7 +3,8 @@
 // that shows a picture beside the painting like a photograph on the desk: the
 // picture on a white card with a margin of 10 pixels, the handle above it
 // that carries the pane, and under it the strip with the reference's name,
-// its menu button and the pan and zoom buttons.
+// its menu button and the pan and zoom buttons, which slides out from
+// behind the card while the pointer is over the pane (on the heartbeat).
 //
 // Inside the card the picture is the source image seen at the zoom from the
 // view offset (the source point at the area's top-left corner); the view
@@ -32,6 +33,7 @@ class CDocument;
 class CImage;
 class CImageBase;
 class CImWidget;
+class CTimeStep;
 class CTxWidget;
 struct GestureRecord;
 
@@ -70,6 +72,10 @@ inline constexpr uint32_t kCardColour = 0xFFFFFFFFu;
 inline constexpr int32_t kCardLeft = 5;
 inline constexpr int32_t kCardTop = 22;
 inline constexpr int32_t kStripHeight = 34;
+// The strip's slide: out (and its content fully shown) at 200; the step's
+// target while the pointer is over the pane.
+inline constexpr float kStripOut = 200.0f;
+inline constexpr float kStripTarget = 400.0f;
 }  // namespace reference_pane
 
 namespace reference_msg {
@@ -239,6 +245,15 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   // unless it lies outside the picture or is fully transparent; 1 when sent.
   int32_t SampleAt(Vec2 source_point);
 
+  // The strip's slide, one heartbeat of it: out while the pointer is over
+  // the pane, behind the card otherwise; its content fades with it.
+  int32_t StepStrip();
+  // The strip stays out (a press being followed on the card).
+  void KeepStripOut();
+  // The strip's content: its title and buttons, which fade as it slides.
+  CWidget* GetStripContent() const { return strip_content_; }
+  CTimeStep* GetStripSlide() const { return slide_; }
+
   CCoWidget* GetCard() const { return card_; }
   CCoWidget* GetStrip() const { return strip_; }
   CImWidget* GetImageWidget() const { return image_widget_; }
@@ -294,7 +309,17 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   CImWidget* image_widget_ = nullptr;
   CTxWidget* title_ = nullptr;
   CWidget* handle_ = nullptr;
+  CWidget* strip_content_ = nullptr;  // the strip's
+  CTimeStep* slide_ = nullptr;        // owned
+  // The slide's value the strip stands at, and whether the slide rests
+  // (the pane being carried by its strip).
+  float strip_value_ = 0.0f;
+  int32_t slide_held_ = 0;
   int32_t built_ = 0;
+
+  // Puts the strip where the slide's value has it: hidden behind the card at
+  // 0, hanging below it overlapping by 10 at 200.
+  void PlaceStrip(int32_t redraw);
 
   friend struct ReferenceHandlers;
 };

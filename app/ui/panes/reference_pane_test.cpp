@@ -23,6 +23,7 @@
 #include "framework/ui/gesture_record.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -259,6 +260,78 @@ TEST_F(ReferencePaneTest, TheCursorFollowsTheRegionUnderThePointer) {
   reference = scrap;
   EXPECT_EQ(ask(card, Point{card->GetWidth() / 2, card->GetHeight() / 2}), kPainting);
   EXPECT_EQ(ask(card, Point{2, 2}), kResizeFalling);
+}
+
+// The strip slides out from behind the card while the pointer is over the
+// pane and back when it leaves, stepped on the pane's heartbeat; its title
+// and buttons fade with it, and wherever it stands its top is where the
+// slide's value puts it.
+TEST_F(ReferencePaneTest, TheStripSlidesOutUnderThePointerAndBackWhenItLeaves) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CWidget* card = reference->GetCard();
+  CWidget* strip = reference->GetStrip();
+  CWidget* content = reference->GetStripContent();
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->FindById(reference_pane::kTitle), nullptr) << "the title fades with the strip";
+  CWidget* backdrop = card->GetRootBackdrop();
+  ASSERT_NE(backdrop, nullptr);
+  // The headless window keeps its first size: the pane's backdrop takes the
+  // size a shown window gives it.
+  (void)backdrop->SetSize(reference->rootWidget->GetWidth() + 40, reference->rootWidget->GetHeight() + 40, 0);
+  const int32_t h = strip->GetHeight();
+  auto bottom = [&] { return card->GetPosition().y + card->GetHeight(); };
+  auto beat = [&](uint32_t ms) {
+    plat::ManualClock::Advance(ms);
+    (void)backdrop->DispatchHeartbeat();
+  };
+  auto expect_placed = [&](const char* when) {
+    const int32_t v = static_cast<int32_t>(content->GetOpacity());
+    EXPECT_EQ(strip->GetPosition().y, bottom() - h + static_cast<int32_t>(std::lround(v * (h - 10) / 200.0)))
+        << when << " at " << v;
+    EXPECT_EQ(strip->GetPosition().x, card->GetPosition().x) << when;
+  };
+  Point over{card->GetWidth() / 2, card->GetHeight() / 2};
+  card->LocalToScreen(&over);
+  app_.cursor = Point{-5000, -5000};
+  beat(500);
+  EXPECT_EQ(content->GetOpacity(), 0u);
+  EXPECT_EQ(strip->GetPosition().y, bottom() - h) << "behind the card while the pointer is away";
+
+  app_.cursor = over;
+  uint32_t last = 0;
+  for (int step = 0; step < 3; ++step) {
+    beat(50);
+    const uint32_t now = content->GetOpacity();
+    EXPECT_GE(now, last) << "out, never back, step " << step;
+    EXPECT_LE(now, 200u);
+    expect_placed("sliding out");
+    last = now;
+  }
+  EXPECT_GT(last, 0u);
+  EXPECT_LT(last, 200u) << "150 ms is not yet all the way";
+  beat(400);
+  EXPECT_EQ(content->GetOpacity(), 200u);
+  EXPECT_EQ(strip->GetPosition().y, bottom() - 10) << "out, hanging under the card by all but 10";
+
+  // A new size keeps the strip where the slide has it.
+  ASSERT_EQ(reference->ResizeCard(Point{260, 180}, 0), kResultSuccess);
+  EXPECT_EQ(strip->GetPosition().y, bottom() - 10);
+  EXPECT_EQ(content->GetWidth(), 260);
+
+  // Away, it lingers before it goes back.
+  app_.cursor = Point{-5000, -5000};
+  beat(10);
+  beat(150);
+  EXPECT_EQ(content->GetOpacity(), 200u) << "still out";
+  beat(100);
+  const uint32_t half = content->GetOpacity();
+  EXPECT_LT(half, 200u);
+  EXPECT_GT(half, 0u) << "on its way back";
+  expect_placed("sliding back");
+  beat(500);
+  EXPECT_EQ(content->GetOpacity(), 0u);
+  EXPECT_EQ(strip->GetPosition().y, bottom() - h);
 }
 
 TEST_F(ReferencePaneTest, APaneKeepsItsPlaceWhenTheWindowChangesSize) {
