@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/core/geometry.h"
@@ -334,6 +335,37 @@ inline void WaitForWindowDrawn(const plat::OtherClientWindow& window) {
     last = std::move(now);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
+}
+
+// The middle of a pod of the window's left group, which stands above the
+// docked tool picker in the bottom-left corner: 0 the Settings pod, lowest,
+// 1 the Stencils pod above it, 2 the Stickers pod above that. Found by the
+// pods' dark fill: rows mostly dark across the pods' column but not beside
+// it (the wider picker is dark there too), their labels' and icons' light
+// strokes bridged. (-1, -1) when there are not that many.
+inline Point LeftPodMiddle(const std::vector<uint32_t>& pixels, size_t from_bottom) {
+  const auto dark = [](uint32_t p) {
+    return ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u;
+  };
+  const auto podRow = [&](int32_t y) {
+    int32_t n = 0;
+    for (int32_t x = 12; x < 64; ++x) n += dark(At(pixels, x, y)) ? 1 : 0;
+    return n > 26 && !dark(At(pixels, 100, y)) && !dark(At(pixels, 140, y));
+  };
+  std::vector<std::pair<int32_t, int32_t>> pods;
+  int32_t y = 1000;
+  while (y > 200 && pods.size() <= from_bottom) {
+    while (y > 200 && !podRow(y)) --y;
+    const int32_t bottom = y;
+    int32_t gap = 0;
+    while (y > 200 && gap <= 6) {
+      gap = podRow(y) ? 0 : gap + 1;
+      --y;
+    }
+    if (bottom - (y + gap) > 30) pods.push_back({y + gap, bottom});
+  }
+  if (pods.size() <= from_bottom) return Point{-1, -1};
+  return Point{38, (pods[from_bottom].first + pods[from_bottom].second) / 2};
 }
 
 // The program's windows besides its main window (a pop-up menu, a floating

@@ -59,37 +59,6 @@ void WriteSquarePicture(const std::filesystem::path& path) {
   ASSERT_EQ(SaveImageToFile(&file, &square, vCString(u"PNG"), nullptr), kResultSuccess);
 }
 
-// The window's pods stand above the docked tool picker in the bottom-left
-// corner, the Settings pod lowest and the Stencils pod above it. Its middle,
-// found by the pods' dark fill: rows mostly dark across the pods' column but
-// not beside it (the wider picker is dark there too), their labels' and
-// icons' light strokes bridged.
-Point StencilsPod(const std::vector<uint32_t>& pixels) {
-  const auto dark = [](uint32_t p) {
-    return ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u;
-  };
-  const auto podRow = [&](int32_t y) {
-    int32_t n = 0;
-    for (int32_t x = 12; x < 64; ++x) n += dark(At(pixels, x, y)) ? 1 : 0;
-    return n > 26 && !dark(At(pixels, 100, y)) && !dark(At(pixels, 140, y));
-  };
-  // From the bottom: the Settings pod, then the Stencils pod above it.
-  std::vector<std::pair<int32_t, int32_t>> pods;
-  int32_t y = 1000;
-  while (y > 200 && pods.size() < 2) {
-    while (y > 200 && !podRow(y)) --y;
-    const int32_t bottom = y;
-    int32_t gap = 0;
-    while (y > 200 && gap <= 6) {
-      gap = podRow(y) ? 0 : gap + 1;
-      --y;
-    }
-    if (bottom - (y + gap) > 30) pods.push_back({y + gap, bottom});
-  }
-  if (pods.size() < 2) return Point{-1, -1};
-  return Point{38, (pods[1].first + pods[1].second) / 2};
-}
-
 // How many pixels of row y between x0 and x1 differ.
 int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t y, int32_t x0, int32_t x1) {
   int32_t n = 0;
@@ -145,7 +114,7 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
   ASSERT_TRUE(ShowsBlankPaper(blank));
-  const Point pod = StencilsPod(blank);
+  const Point pod = LeftPodMiddle(blank, 1);
   ASSERT_GT(pod.y, 0) << "the Stencils pod above the tool picker";
   EXPECT_NEAR(pod.y, 630, 40) << "where a first start's window shows it";
 

@@ -1,0 +1,177 @@
+// The sticker library on the running program, as a painter uses it: a click
+// on the Stickers pod opens the library's pane, a click on its "Basics"
+// category shows that category's sheet, a click on the "Shapes" sheet floats
+// the sheet in a pane of its own, and a click on its heart places a heart on
+// the canvas at a random spot. The painting kept at the session's end holds
+// it on a sticker layer.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/canvas/canvas.h"
+#include "app/document/document.h"
+#include "app/document/painting_file.h"
+#include "app/layers/sticker_layer.h"
+#include "app/main/program_test_support.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/file_types.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "platform/testing/fake_input.h"
+#include "platform/testing/other_client_windows.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using namespace program_test;
+
+constexpr uint32_t kWhite = 0xFFFFFFu;
+
+bool HeartRed(uint32_t pixel) {
+  const int32_t r = static_cast<int32_t>((pixel >> 16) & 0xFFu);
+  const int32_t g = static_cast<int32_t>((pixel >> 8) & 0xFFu);
+  const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
+  return r > 0xA0 && g < 0x60 && b < 0x80;
+}
+
+std::vector<uint32_t> PixelsOf(const plat::OtherClientWindow& w) {
+  WaitForWindowDrawn(w);
+  return plat::ReadBackOtherClientWindowForTesting(w.id, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+}
+
+// The program's window that is none of these, once there is one.
+plat::OtherClientWindow AnotherWindow(const std::vector<uint64_t>& known) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (std::find(known.begin(), known.end(), w.id) == known.end()) return w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return plat::OtherClientWindow{};
+}
+
+void ClickInWindow(const plat::OtherClientWindow& w, Point at) {
+  ASSERT_TRUE(plat::MovePointerForTesting(w.rect.left + at.x, w.rect.top + at.y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// The box of the window's pixels that pass, within the area; left > right
+// when none do.
+template <typename Test>
+Rect BoxOf(const std::vector<uint32_t>& pixels, int32_t width, Rect area, Test passes) {
+  Rect box{area.right, area.bottom, area.left - 1, area.top - 1};
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    for (int32_t x = area.left; x < area.right; ++x) {
+      if (!passes(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])) continue;
+      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    }
+  }
+  return box;
+}
+
+Point Middle(const Rect& box) { return Point{(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
+
+TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) {
+  tintora_test::TempFolder folder("sticker-sheet");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
+  ASSERT_TRUE(ShowsBlankPaper(blank));
+  const Point pod = LeftPodMiddle(blank, 2);
+  ASSERT_GT(pod.y, 0) << "the Stickers pod above the Stencils pod";
+
+  // The pod opens the library in a pane of its own.
+  ClickAt(main_window, pod.x, pod.y);
+  const plat::OtherClientWindow library = AnotherWindow({main_window.id});
+  ASSERT_NE(library.id, 0u) << "the sticker library's pane";
+  const int32_t library_width = library.rect.right - library.rect.left;
+  const int32_t library_height = library.rect.bottom - library.rect.top;
+  ASSERT_GT(library_height, 300);
+  // The category column's rows are white bands down its right part; the
+  // first start's categories end with "Basics", which holds the one sheet.
+  const std::vector<uint32_t> first = PixelsOf(library);
+  std::vector<std::pair<int32_t, int32_t>> rows;
+  for (int32_t y = 40; y < library_height - 60; ++y) {
+    const bool white = (first[static_cast<size_t>(y) * static_cast<size_t>(library_width) + 150] & 0xFFFFFFu) == kWhite;
+    if (white && (rows.empty() || rows.back().second != y - 1)) rows.push_back({y, y});
+    if (white) rows.back().second = y;
+  }
+  ASSERT_GE(rows.size(), 2u) << "the recent row and the categories";
+  const Point basics{100, (rows.back().first + rows.back().second) / 2};
+  const Rect grid{190, 85, library_width - 40, library_height - 40};
+  const auto white_pixel = [](uint32_t p) { return (p & 0xFFFFFFu) == kWhite; };
+  ClickInWindow(library, basics);
+  const Rect cell = BoxOf(PixelsOf(library), library_width, grid, white_pixel);
+  ASSERT_GT(cell.right - cell.left, 60) << "the sheet's cell in the category's grid";
+  ASSERT_GT(cell.bottom - cell.top, 60);
+
+  // The sheet floats in a pane of its own; its heart placed at a random spot
+  // shows on the canvas.
+  ClickInWindow(library, Middle(cell));
+  const plat::OtherClientWindow sheet = AnotherWindow({main_window.id, library.id});
+  ASSERT_NE(sheet.id, 0u) << "the floating sheet";
+  const int32_t sheet_width = sheet.rect.right - sheet.rect.left;
+  const int32_t sheet_height = sheet.rect.bottom - sheet.rect.top;
+  const Rect heart = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, HeartRed);
+  ASSERT_GT(heart.right - heart.left, 20) << "the sheet shows its heart";
+  ClickInWindow(sheet, Middle(heart));
+  // Both panes closed by their close buttons and the pods and pickers
+  // taken away (Tab), the heart shows where the canvas was blank paper,
+  // wherever the random spot fell.
+  for (const plat::OtherClientWindow& pane : {sheet, library}) {
+    ClickInWindow(pane, Point{pane.rect.right - pane.rect.left - 32, 35});
+    ASSERT_TRUE(WaitForWindowGone(pane.id)) << "closed by its close button";
+  }
+  PressKey("Tab", 800);
+  const std::vector<uint32_t> placed = SettledMainWindowPixels(main_window);
+  std::filesystem::create_directories(TINTORA_SCREENSHOT_DIR);
+  EXPECT_TRUE(WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / "sticker_sheet_placed.png", placed,
+                                 main_window.rect.right - main_window.rect.left,
+                                 main_window.rect.bottom - main_window.rect.top));
+  size_t red = 0;
+  for (size_t i = 0; i < placed.size() && i < blank.size(); ++i) red += placed[i] != blank[i] && HeartRed(placed[i]) ? 1 : 0;
+  EXPECT_GT(red, 300u) << "the heart on the canvas";
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+
+  // The kept painting: the heart on a sticker layer.
+  const std::filesystem::path kept = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
+  CDocument document;
+  ASSERT_EQ(document.CreateCanvas(), kResultSuccess);
+  CProjectInfo description;
+  vCFRef ref(vCString(tintora_test::ProgramPath(kept.string()).c_str()));
+  vCFile file;
+  ASSERT_EQ(file.Open(&ref, kFileAccessRead), kResultSuccess);
+  ASSERT_EQ(ReadPaintingStream(&file, vCString(), file.GetLength(), &description, document.canvas), kResultSuccess);
+  CLayerManager& layers = document.canvas->layerManager;
+  CStickerLayer* stickers = nullptr;
+  for (int32_t i = 0; i < layers.GetLayerCount(); ++i) {
+    if (auto* layer = dynamic_cast<CStickerLayer*>(layers.GetLayer(i))) stickers = layer;
+  }
+  ASSERT_NE(stickers, nullptr);
+  ASSERT_EQ(stickers->GetPlacedCount(), 1);
+  const StickerPlacement& placement = stickers->GetPlacedSticker(0)->placement;
+  EXPECT_EQ(placement.stickerIndex, 1) << "the heart, the sheet's second sticker";
+  ClearCodecTypeLists();
+}
+
+}  // namespace
