@@ -1,9 +1,10 @@
-// The sticker library on the running program, as a painter uses it: a click
+// The sticker panes on the running program, as a painter uses them: a click
 // on the Stickers pod opens the library's pane, a click on its "Basics"
 // category shows that category's sheet, a click on the "Shapes" sheet floats
 // the sheet in a pane of its own, and a click on its heart places a heart on
-// the canvas at a random spot. The painting kept at the session's end holds
-// it on a sticker layer.
+// the canvas at a random spot; the painting kept at the session's end holds
+// it on a sticker layer. With the sticker spray chosen, the spray variant
+// panel shows its pips, and a pip dragged up shows its new weight's pie.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -172,6 +173,67 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   const StickerPlacement& placement = stickers->GetPlacedSticker(0)->placement;
   EXPECT_EQ(placement.stickerIndex, 1) << "the heart, the sheet's second sticker";
   ClearCodecTypeLists();
+}
+
+TEST_F(ProgramOnDesktop, APipOfTheSprayVariantPanelDraggedUpShowsItsWeight) {
+  tintora_test::TempFolder folder("spray-variants");
+  WriteUserShortcuts(folder.root(), u"Sticker Spray:\tKey=J, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+                                    u"Toggle Spray Variant Pane:\tKey=Q, Ctrl=Off, Shift=Off, Alt=Off, \r\n");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  ASSERT_TRUE(ShowsBlankPaper(BlankCanvasPixels(main_window)));
+  PressKey("j", 800);
+  PressKey("q", 800);
+  const plat::OtherClientWindow panel = AnotherWindow({main_window.id});
+  ASSERT_NE(panel.id, 0u) << "the spray variant panel";
+  const int32_t width = panel.rect.right - panel.rect.left;
+  const int32_t height = panel.rect.bottom - panel.rect.top;
+  // The frame round the pips, found by its grey at its right and bottom
+  // edges (the labels' edges have that grey too): 16 pips of 16 pixels one
+  // apart, two inside it. The pip of the last row ("Index Offset") and the
+  // first column ("Constant") starts at 0.
+  const std::vector<uint32_t> before = PixelsOf(panel);
+  const Rect frame = BoxOf(before, width, Rect{0, 30, width, height}, [](uint32_t p) { return (p & 0xFFFFFFu) == 0xE4E4E4u; });
+  ASSERT_GT(frame.right - frame.left, 274) << "the pip grid's frame";
+  ASSERT_GT(frame.bottom - frame.top, 172);
+  const Point pip{frame.right - 274 + 2 + 8, frame.bottom - 172 + 2 + 9 * 17 + 8};
+  const auto greenish = [](uint32_t p) {
+    const int32_t r = static_cast<int32_t>((p >> 16) & 0xFFu);
+    const int32_t g = static_cast<int32_t>((p >> 8) & 0xFFu);
+    const int32_t b = static_cast<int32_t>(p & 0xFFu);
+    return g > r + 15 && g > b + 40;
+  };
+  const auto at = [&](const std::vector<uint32_t>& pixels, int32_t x, int32_t y) {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  };
+  EXPECT_FALSE(greenish(at(before, pip.x + 3, pip.y - 3)));
+
+  ASSERT_TRUE(plat::MovePointerForTesting(panel.rect.left + pip.x, panel.rect.top + pip.y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t step = 1; step <= 10; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(plat::MovePointerForTesting(panel.rect.left + pip.x, panel.rect.top + pip.y - 5 * step));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  // Off the panel, the info fades; the pie stays.
+  ParkPointer(main_window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::vector<uint32_t> after = PixelsOf(panel);
+  std::filesystem::create_directories(TINTORA_SCREENSHOT_DIR);
+  EXPECT_TRUE(WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / "spray_variant_panel.png", after, width,
+                                 height));
+  EXPECT_TRUE(greenish(at(after, pip.x + 3, pip.y - 3))) << std::hex << at(after, pip.x + 3, pip.y - 3)
+                                                         << ": half a turn lit from 12 o'clock";
+  EXPECT_TRUE(greenish(at(after, pip.x - 3, pip.y + 3))) << std::hex << at(after, pip.x - 3, pip.y + 3)
+                                                         << ": the rest in the dark green";
+  EXPECT_FALSE(program.HasEnded());
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
 }
 
 }  // namespace

@@ -104,6 +104,21 @@ def mask(level):
     return (v, v, v, 255)
 
 
+def spray_pip_value(x, y, size=16):
+    # A disc of full alpha, its edge antialiased; the panel paints its colour.
+    c = (size - 1) / 2
+    a = clamp((size / 2 - 0.5 - math.hypot(x - c, y - c)) * 255)
+    return (255, 255, 255, a)
+
+
+def spray_pip_mask(x, y, size=16):
+    # The pie's shading: full towards the top left, darker at the rim.
+    c = (size - 1) / 2
+    d = math.hypot(x - c, y - c) / (size / 2)
+    light = 1.0 - 0.25 * d * d - 0.1 * ((x + y) / (2 * size))
+    return mask(255 * max(0.0, light))
+
+
 def toggle_knob(on):
     # Off: a ring; on: a disc. Antialiased over 16 x 16.
     def pixel(x, y, size=16):
@@ -1675,6 +1690,8 @@ if __name__ == "__main__":
     write_png("button", 24, 24, button(False))
     write_png("button_hot", 24, 24, button(True))
     write_png("ring", 32, 32, ring)
+    write_png("spray_pip_value", 16, 16, spray_pip_value)
+    write_png("spray_pip_mask", 16, 16, spray_pip_mask)
     write_png("clone_marker", 24, 24, clone_marker)
     write_png("stencil_pin", 24, 48, stencil_pin)
     write_png("ruler_end_cap", 40, 8, ruler_end_cap)

@@ -41,6 +41,7 @@
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/shadow_edit_pane.h"
+#include "app/ui/panes/spray_variant_panel.h"
 #include "app/ui/panes/stencil_pane.h"
 #include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
@@ -218,6 +219,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
   constructors[RowOf(playback_controls::kPaneId)] = &Make<CTN3PlaybackControls>;
   constructors[RowOf(shadow_edit::kPaneId)] = &Make<CTN3ShadowEditPane>;
+  constructors[RowOf(spray_variant::kPaneId)] = &Make<CTN3SprayVariantPanel>;
   constructors[RowOf(record_controls::kPaneId)] = &Make<CTN3ScriptRecordControls>;
   constructors[RowOf(script_recorder::kPaneId)] = &Make<CTN3ScriptRecorder>;
   constructors[RowOf(script_saver::kPaneId)] = &Make<CTN3ScriptSaver>;

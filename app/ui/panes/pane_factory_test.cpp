@@ -25,7 +25,7 @@ using ui_test::LoggingPane;
 // stand in for none of the library's own.
 constexpr int32_t kPaneA = 128600;
 constexpr int32_t kPaneB = 124820;
-constexpr int32_t kUnbuilt = 122000;  // an id of the table whose pane is not built
+constexpr int32_t kUnbuilt = 128800;  // an id of the table whose pane is not built
 
 int32_t g_deleted = 0;
 
