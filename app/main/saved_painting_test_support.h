@@ -1,6 +1,7 @@
 #pragma once
 // For the tests of the built program that read back a painting it saved:
-// its layers read into a canvas of the test's, and the paint they hold.
+// its layers read into a canvas of the test's, the painting a session's end
+// keeps, and the paint they hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "app/canvas/canvas.h"
 #include "app/cells/paint_cell_nav.h"
+#include "app/document/document.h"
 #include "app/document/painting_file.h"
 #include "app/layers/paint_layer.h"
 #include "app/layers/project_info.h"
@@ -42,6 +44,20 @@ inline void ReadSavedLayers(vCFile& file, CCanvas* canvas) {
     }
     if (file.Seek(start + 12 + size) != kResultSuccess) break;
   }
+}
+
+// The painting the program keeps at a session's end in the data home below
+// root, read whole into the document, whose canvas is made here. The image
+// codecs must be built (BuildCodecTypeLists) for the pictures it keeps.
+inline void ReadKeptPainting(const std::filesystem::path& root, CDocument* document) {
+  const std::filesystem::path kept = root / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
+  ASSERT_TRUE(std::filesystem::exists(kept)) << kept;
+  ASSERT_EQ(document->CreateCanvas(), kResultSuccess);
+  CProjectInfo description;
+  vCFRef ref(vCString(tintora_test::ProgramPath(kept.string()).c_str()));
+  vCFile file;
+  ASSERT_EQ(file.Open(&ref, kFileAccessRead), kResultSuccess);
+  ASSERT_EQ(ReadPaintingStream(&file, vCString(), file.GetLength(), &description, document->canvas), kResultSuccess);
 }
 
 // The summed alpha of the first layer's cells above and below the row; false

@@ -22,6 +22,7 @@
 #include "app/document/painting_file.h"
 #include "app/layers/sticker_layer.h"
 #include "app/main/program_test_support.h"
+#include "app/main/saved_painting_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/imaging/image_format_dispatch.h"
@@ -153,16 +154,9 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   EXPECT_EQ(program.Errors(), "");
 
   // The kept painting: the heart on a sticker layer.
-  const std::filesystem::path kept = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
-  ASSERT_TRUE(std::filesystem::exists(kept));
   ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
   CDocument document;
-  ASSERT_EQ(document.CreateCanvas(), kResultSuccess);
-  CProjectInfo description;
-  vCFRef ref(vCString(tintora_test::ProgramPath(kept.string()).c_str()));
-  vCFile file;
-  ASSERT_EQ(file.Open(&ref, kFileAccessRead), kResultSuccess);
-  ASSERT_EQ(ReadPaintingStream(&file, vCString(), file.GetLength(), &description, document.canvas), kResultSuccess);
+  ASSERT_NO_FATAL_FAILURE(program_test::ReadKeptPainting(folder.root(), &document));
   CLayerManager& layers = document.canvas->layerManager;
   CStickerLayer* stickers = nullptr;
   for (int32_t i = 0; i < layers.GetLayerCount(); ++i) {

@@ -26,6 +26,7 @@
 #include "app/document/painting_file.h"
 #include "app/layers/sticker_layer.h"
 #include "app/main/program_test_support.h"
+#include "app/main/saved_painting_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/imaging/image.h"
@@ -336,16 +337,9 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
 
   // The painting the session's end kept: the sprayed stickers lie on a
   // sticker layer of their own between the paint and the first sticker's.
-  const std::filesystem::path kept = folder.root() / "data" / "Vantrel Design" / "Tintora" / "TNRestart.ptg";
-  ASSERT_TRUE(std::filesystem::exists(kept));
   ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
   CDocument document;
-  ASSERT_EQ(document.CreateCanvas(), kResultSuccess);
-  CProjectInfo description;
-  vCFRef ref(vCString(tintora_test::ProgramPath(kept.string()).c_str()));
-  vCFile file;
-  ASSERT_EQ(file.Open(&ref, kFileAccessRead), kResultSuccess);
-  ASSERT_EQ(ReadPaintingStream(&file, vCString(), file.GetLength(), &description, document.canvas), kResultSuccess);
+  ASSERT_NO_FATAL_FAILURE(program_test::ReadKeptPainting(folder.root(), &document));
   CLayerManager& layers = document.canvas->layerManager;
   ASSERT_EQ(layers.GetLayerCount(), 3);
   auto* spraying = dynamic_cast<CStickerLayer*>(layers.GetLayer(1));

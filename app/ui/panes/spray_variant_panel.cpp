@@ -26,6 +26,7 @@
 #include "framework/ui/rounded_rect_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
+#include "platform/events.h"
 
 using namespace spray_variant;
 
@@ -161,8 +162,11 @@ ResultCode CTN3SprayVariantPanel::CPipControl::DragValue(Point press) {
   Point last = press;
   int32_t previous_y = press.y;
   bool started = false;
-  while (app->IsPrimaryButtonDown() != 0) {
-    if (app->YieldToMessages(1) != kResultSuccess) break;
+  // Ends at the release the window system queued, also one the step just
+  // took in, so that a busy program does not take where the pointer went
+  // after it for part of the drag.
+  while (PumpWhileButtonDown()) {
+    if (plat::IsTakenPressReleased() || !IsMouseOrPenButtonDown()) break;
     Point now = app->GetCursorPosition();
     widget->ScreenToLocal(&now);
     if (now.x == last.x && now.y == last.y) continue;
