@@ -1,9 +1,10 @@
 // The sticker panes on the running program, as a painter uses them: a click
 // on the Stickers pod opens the library's pane, a click on its "Basics"
 // category shows that category's sheet, a click on the "Shapes" sheet floats
-// the sheet in a pane of its own, and a click on its heart places a heart on
-// the canvas at a random spot; the painting kept at the session's end holds
-// it on a sticker layer. With the sticker spray chosen, the spray variant
+// the sheet in a pane of its own, a click on its heart places a heart on the
+// canvas at a random spot and its star dragged out lands where it is
+// dropped; the painting kept at the session's end holds both on a sticker
+// layer. With the sticker spray chosen, the spray variant
 // panel shows its pips, and a pip dragged up shows its new weight's pie.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ namespace {
 using namespace program_test;
 
 constexpr uint32_t kWhite = 0xFFFFFFu;
+
+bool StarOrange(uint32_t pixel) {
+  const int32_t r = static_cast<int32_t>((pixel >> 16) & 0xFFu);
+  const int32_t g = static_cast<int32_t>((pixel >> 8) & 0xFFu);
+  const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
+  return r > 0xD0 && g > 0x70 && g < 0xD0 && b < 0x60;
+}
 
 bool HeartRed(uint32_t pixel) {
   const int32_t r = static_cast<int32_t>((pixel >> 16) & 0xFFu);
@@ -131,6 +139,22 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   const Rect heart = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, HeartRed);
   ASSERT_GT(heart.right - heart.left, 20) << "the sheet shows its heart";
   ClickInWindow(sheet, Middle(heart));
+  // The star dragged out of the sheet peels off, rides under the pointer
+  // and lands where the button comes up, over the blank canvas.
+  const Rect star = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, StarOrange);
+  ASSERT_GT(star.right - star.left, 20) << "the sheet shows its star";
+  const Point drop{main_window.rect.left + 200, main_window.rect.top + 200};
+  const Point from{sheet.rect.left + Middle(star).x, sheet.rect.top + Middle(star).y};
+  ASSERT_TRUE(plat::MovePointerForTesting(from.x, from.y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+  for (int32_t step = 1; step <= 20; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(plat::MovePointerForTesting(from.x + (drop.x - from.x) * step / 20, from.y + (drop.y - from.y) * step / 20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
   // Both panes closed by their close buttons and the pods and pickers
   // taken away (Tab), the heart shows where the canvas was blank paper,
   // wherever the random spot fell.
@@ -147,6 +171,10 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   size_t red = 0;
   for (size_t i = 0; i < placed.size() && i < blank.size(); ++i) red += placed[i] != blank[i] && HeartRed(placed[i]) ? 1 : 0;
   EXPECT_GT(red, 300u) << "the heart on the canvas";
+  int32_t orange = 0;
+  for (int32_t y = 160; y < 240; ++y)
+    for (int32_t x = 160; x < 240; ++x) orange += StarOrange(At(placed, x, y)) ? 1 : 0;
+  EXPECT_GT(orange, 200) << "the star where it was dropped";
   EXPECT_FALSE(program.HasEnded());
 
   ASSERT_TRUE(program.Signal(SIGTERM));
@@ -163,9 +191,9 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
     if (auto* layer = dynamic_cast<CStickerLayer*>(layers.GetLayer(i))) stickers = layer;
   }
   ASSERT_NE(stickers, nullptr);
-  ASSERT_EQ(stickers->GetPlacedCount(), 1);
-  const StickerPlacement& placement = stickers->GetPlacedSticker(0)->placement;
-  EXPECT_EQ(placement.stickerIndex, 1) << "the heart, the sheet's second sticker";
+  ASSERT_EQ(stickers->GetPlacedCount(), 2);
+  EXPECT_EQ(stickers->GetPlacedSticker(0)->placement.stickerIndex, 1) << "the heart, the sheet's second sticker";
+  EXPECT_EQ(stickers->GetPlacedSticker(1)->placement.stickerIndex, 0) << "the star, its first";
   ClearCodecTypeLists();
 }
 

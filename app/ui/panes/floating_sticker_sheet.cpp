@@ -6,16 +6,22 @@
 
 #include "app/document/sticker_manager.h"
 #include "app/ui/backbone_requests.h"
+#include "app/ui/controls/control.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/raster.h"
+#include "framework/core/timer.h"
 #include "framework/ui/app_base.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/image_widget.h"
+#include "framework/ui/palette_window.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/window_base.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 
 using namespace floating_sheet;
 
@@ -43,6 +49,94 @@ Rect CellRect(Point sticker_size, Vec2 grid_position, float scale, Point area) {
   const int32_t left = cx - width / 2;
   const int32_t top = cy - height / 2;
   return Rect{left, top, left + width, top + height};
+}
+
+namespace {
+
+uint32_t* RowOf(const CImage* image, int32_t y) {
+  return reinterpret_cast<uint32_t*>(image->GetPixels() + static_cast<intptr_t>(y) * image->GetStoredRowBytes());
+}
+
+// The flap's back: each channel 181/256 of the way to (200, 200, 224),
+// except a pixel of exactly that colour.
+uint32_t TintedBack(uint32_t pixel) {
+  constexpr uint32_t kBack = 0xC8C8E0u;
+  if ((pixel & 0xFFFFFFu) == kBack) return pixel;
+  uint32_t out = pixel & 0xFF000000u;
+  for (int32_t shift : {16, 8, 0}) {
+    const int32_t c = static_cast<int32_t>((pixel >> shift) & 0xFFu);
+    const int32_t t = static_cast<int32_t>((kBack >> shift) & 0xFFu);
+    out |= static_cast<uint32_t>(c + (t - c) * 181 / 256) << shift;
+  }
+  return out;
+}
+
+// The flap laid over the pixel with its alpha (normal blend).
+uint32_t Over(uint32_t flap, uint32_t under) {
+  const uint32_t a = flap >> 24;
+  if (a == 255) return flap;
+  if (a == 0) return under;
+  const uint32_t ua = under >> 24;
+  const uint32_t out_a = a + ua * (255 - a) / 255;
+  uint32_t out = out_a << 24;
+  for (int32_t shift : {16, 8, 0}) {
+    const uint32_t f = (flap >> shift) & 0xFFu;
+    const uint32_t u = (under >> shift) & 0xFFu;
+    out |= ((f * a + u * (255 - a)) / 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool DrawPeelFrame(CImage* target, const CImage* source, int32_t k) {
+  if (target == nullptr || source == nullptr || target->HasPixels() == 0 || source->HasPixels() == 0 ||
+      target->GetBitsPerPixel() != 32 || source->GetBitsPerPixel() != 32) {
+    return false;
+  }
+  const int32_t w = target->GetWidth();
+  const int32_t h = target->GetHeight();
+  const int32_t sw = source->GetWidth();
+  const int32_t sh = source->GetHeight();
+  // The source pixel under a target pixel, both aligned at the bottom right.
+  const auto source_at = [&](int32_t x, int32_t y, uint32_t* out) {
+    const int32_t sx = x - (w - sw);
+    const int32_t sy = y - (h - sh);
+    if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) return false;
+    *out = RowOf(source, sy)[sx];
+    return true;
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = RowOf(target, y);
+    const int32_t to_bottom = h - 1 - y;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t to_right = w - 1 - x;
+      uint32_t pixel = 0;
+      const bool inside = source_at(x, y, &pixel);
+      if (to_bottom > k || to_right > k) {
+        row[x] = inside ? pixel : 0u;
+        continue;
+      }
+      if (to_right + to_bottom < k - 1) {
+        row[x] = 0u;  // peeled off
+        continue;
+      }
+      if (!inside) pixel = 0u;
+      // The flap: the corner reflected across the fold.
+      uint32_t flap = 0;
+      if (source_at(w - 1 - (k - to_bottom), h - 1 - (k - to_right), &flap)) pixel = Over(TintedBack(flap), pixel);
+      row[x] = pixel;
+    }
+  }
+  return true;
+}
+
+Point DragPictureSize(Point sticker_size) {
+  const int32_t larger = std::max(sticker_size.x, sticker_size.y);
+  if (larger <= 0) return Point{0, 0};
+  const float scale = std::min(1.0f, kLargestDragSticker / static_cast<float>(larger));
+  return Point{std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(sticker_size.x) * scale))),
+               std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(sticker_size.y) * scale)))};
 }
 
 }  // namespace floating_sheet
@@ -196,6 +290,67 @@ ResultCode CTN3FloatingStickerSheet::OnButton(CTN3Control* control, Point) {
   return kResultSuccess;
 }
 
+CPaletteWindow* CTN3FloatingStickerSheet::OpenDragWindow(CImage* picture, Point pointer) {
+  CImWidget* shown = CImWidget::NewBlank(picture->GetWidth(), picture->GetHeight());
+  if (shown == nullptr) return nullptr;
+  auto* window = new CPaletteWindow();
+  if (window == nullptr) {
+    shown->destroy(1);
+    return nullptr;
+  }
+  Rect rect{pointer.x - picture->GetWidth() / 2, pointer.y - picture->GetHeight() / 2, 0, 0};
+  rect.right = rect.left + picture->GetWidth();
+  rect.bottom = rect.top + picture->GetHeight();
+  if (window->CreateToolWindow(rect, 1) == 0) {  // the window is gone with its failure
+    shown->destroy(1);
+    return nullptr;
+  }
+  CBackdrop* backdrop = window->GetBackdrop();
+  if (backdrop == nullptr || backdrop->AddChild(shown, 0) != kResultSuccess) {
+    shown->destroy(1);
+    (void)window->Destroy();
+    return nullptr;
+  }
+  // The window takes no presses: the drop lands under it.
+  window->SetHitTransparent(1);
+  (void)shown->SetImage(picture, 0, 0);
+  shown->SetVisible(1, 0);
+  backdrop->SetReady();
+  (void)window->Show(1);
+  return window;
+}
+
+void CTN3FloatingStickerSheet::PeelCell(CWidget* cell) {
+  auto* image_cell = dynamic_cast<CImWidget*>(cell);
+  CWidget* parent = cell->GetParent();
+  const CImage* source = image_cell != nullptr ? image_cell->GetImage() : nullptr;
+  if (source == nullptr || source->HasPixels() == 0 || parent == nullptr) return;
+  const int32_t side = std::max(cell->GetWidth(), cell->GetHeight());
+  CImWidget* peel = CImWidget::NewBlank(side, side);
+  if (peel == nullptr) return;
+  if (parent->AddChild(peel, 0) != kResultSuccess) return;
+  const Point at = cell->GetPosition();
+  (void)peel->SetPosition(at.x + cell->GetWidth() / 2 - side / 2, at.y + cell->GetHeight() / 2 - side / 2, 0);
+  peel->SetVisible(1, 0);
+  (void)PeelStickerAnimation(peel, source);
+}
+
+ResultCode CTN3FloatingStickerSheet::PeelStickerAnimation(CImWidget* widget, const CImage* source) {
+  if (widget == nullptr) return kResultSuccess;
+  CAppBase* app = GetApp();
+  const int32_t size = std::max(widget->GetWidth(), widget->GetHeight());
+  CTimer timer;
+  for (;;) {
+    const uint32_t elapsed = plat::MillisecondClock() - timer.GetStartMilliseconds();
+    if (elapsed >= static_cast<uint32_t>(kPeelMilliseconds)) break;
+    const int32_t k = static_cast<int32_t>(static_cast<int64_t>(elapsed) * size / kPeelMilliseconds);
+    if (DrawPeelFrame(widget->GetImage(), source, k)) widget->InvalidateExtent(1);
+    if (app == nullptr || app->YieldToMessages(1) != kResultSuccess) break;
+  }
+  if (CWidget* parent = widget->GetParent()) (void)parent->DeleteChild(widget, 1);
+  return kResultSuccess;
+}
+
 CStickerManager* CTN3FloatingStickerSheet::AskStickerManager() {
   CStickerManager* manager = nullptr;
   if (ui_backbone::Ask(this, sticker_msg::kStickerManager, &manager) != kResultSuccess) return nullptr;
@@ -260,12 +415,37 @@ ResultCode CTN3FloatingStickerSheet::DragStickerOut(CWidget* cell) {
     now = app->GetCursorPosition();
   }
   SendToUIManagerFlagged(ui_msg::kPlaySound, this, kDragSound, 0);
-  cell->SetVisible(0, 1);
-  while (app->IsPrimaryButtonDown() != 0) {
-    if (app->YieldToMessages(1) != kResultSuccess) break;
+  // The sticker as it shows on the canvas, at most 300 pixels a side.
+  CStickerSheet* sheet = FindOwnSheet(AskStickerManager());
+  const int32_t index = static_cast<int32_t>(cell->GetUserData(0));
+  CSticker* sticker = sheet != nullptr ? sheet->GetStickerAt(index) : nullptr;
+  const Point size = DragPictureSize(sticker != nullptr ? sticker->GetSize() : Point{});
+  auto* picture = size.x > 0 ? new CImage(size.x, size.y) : nullptr;
+  if (picture == nullptr || picture->HasPixels() == 0 || sheet->DrawInto(picture, index, 1) != kResultSuccess) {
+    if (picture != nullptr) picture->destroy(1);
+    return kResultSuccess;
   }
+  cell->SetVisible(0, 1);
+  PeelCell(cell);
+  drag_window_ = OpenDragWindow(picture, app->GetCursorPosition());
+  if (drag_window_ == nullptr) picture->destroy(1);
+  CTN3UIManager* ui = GetAppUIManager();
+  if (ui != nullptr) ui->ExecuteCommand(kSetPanelSoloMode, 1, 0, this, 0);
+  while (PumpWhileButtonDown()) {
+    if (plat::IsTakenPressReleased() || !IsMouseOrPenButtonDown()) break;
+    const Point at = app->GetCursorPosition();
+    if (drag_window_ != nullptr) (void)drag_window_->MoveTo(at.x - size.x / 2, at.y - size.y / 2, 1);
+  }
+  if (ui != nullptr) ui->ExecuteCommand(kSetPanelSoloMode, 0, 0, this, 0);
   const Point release = app->GetCursorPosition();
+  if (drag_window_ != nullptr) {
+    (void)drag_window_->Show(0);
+    (void)drag_window_->Destroy();
+    drag_window_ = nullptr;
+  }
   cell->SetVisible(1, 1);
+  // The panes the drag hid come back; this one stays in front of them.
+  if (window != nullptr) (void)window->Show(1);
   CWindowBase* main_window = GetMainWindow();
   const Point origin = main_window != nullptr ? main_window->GetScreenOrigin() : Point{};
   Vec2 point{static_cast<float>(release.x - origin.x), static_cast<float>(release.y - origin.y)};

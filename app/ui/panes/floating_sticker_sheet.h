@@ -22,6 +22,7 @@
 
 class CImage;
 class CImWidget;
+class CPaletteWindow;
 class CStickerManager;
 class CTN4ToggleControl;
 class CTN5BorderlessButton;
@@ -46,6 +47,7 @@ inline constexpr uint32_t kViewRotation = 0xFF00106Cu;
 inline constexpr uint32_t kViewToCanvas = 0xFF00106Eu;
 inline constexpr int32_t kDragSound = 5;
 inline constexpr int32_t kPlaceSound = 6;
+inline constexpr uint32_t kSetPanelSoloMode = 0xB2DFA1D2u;  // "CID_SetPanelSoloMode"
 inline constexpr float kNoPoint = -10000.0f;
 
 // The sheet's layout fitted into the 600 x 600 frame: the scale of its
@@ -60,6 +62,14 @@ SheetFit FitSheetLayout(Point layout);
 // A cell's rectangle in the sticker area for a sticker of the size whose
 // grid position (fractions of the sheet) is given.
 Rect CellRect(Point sticker_size, Vec2 grid_position, float scale, Point area);
+// One frame of the peel: the source, bottom- and right-aligned in the
+// target, with a 45-degree fold k pixels in from the bottom-right corner;
+// the corner beyond the fold is gone and folded back over the sticker, its
+// back tinted. False when either picture is not a 32-bit one with pixels.
+bool DrawPeelFrame(CImage* target, const CImage* source, int32_t k);
+// The size of the sticker's picture for the drag: its own, at most 300 on
+// its larger side.
+Point DragPictureSize(Point sticker_size);
 }  // namespace floating_sheet
 
 class CTN3FloatingStickerSheet : public CTN5Pane {
@@ -86,8 +96,15 @@ class CTN3FloatingStickerSheet : public CTN5Pane {
   // Places the sticker of the index (x = -10000: at a random spot); 0, the
   // failures reported.
   ResultCode ChooseSticker(int32_t index, CWidget* cell, float x, float y);
-  // 2 when a sticker was dropped, else 0 (the click path takes over).
+  // 2 when a sticker was dropped, else 0 (the click path takes over). The
+  // cell peels off the sheet and the sticker follows the pointer in a
+  // window of its own until the button comes up.
   ResultCode DragStickerOut(CWidget* cell);
+  // The widget's picture peeled from the source over 280 ms, the
+  // application yielding between frames; the widget then leaves its parent.
+  static ResultCode PeelStickerAnimation(CImWidget* widget, const CImage* source);
+  // The window that carries the sticker during a drag; null outside one.
+  CPaletteWindow* GetDragWindow() const { return drag_window_; }
 
   const uint8_t* GetSheetGuid() const { return guid_; }
   bool ShowsSheet(const uint8_t* guid) const;
@@ -109,6 +126,12 @@ class CTN3FloatingStickerSheet : public CTN5Pane {
   uint8_t guid_[kStickerGuidBytes] = {};
   vCString title_;
   vCArray<CTN5BorderlessButton*> cells_;  // owned
+  // The picture of the sticker carried in its own window, centred on the
+  // pointer; null when it cannot be made.
+  CPaletteWindow* OpenDragWindow(CImage* picture, Point pointer);
+  void PeelCell(CWidget* cell);
+
   int32_t dropped_ = 0;
   CTN4ToggleControl* shadow_toggle_ = nullptr;  // in `controls`
+  CPaletteWindow* drag_window_ = nullptr;       // during a drag only
 };

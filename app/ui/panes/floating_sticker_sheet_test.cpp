@@ -1,6 +1,8 @@
 // The floating sticker sheet: the sheet's layout fitted into its pane, one
 // cell per sticker where the sheet has it, the shadow toggle from the sheet,
-// and a click on a cell asking the sticker manager to place that sticker.
+// a click on a cell asking the sticker manager to place that sticker, the
+// peel's frames, and a drag out carrying the sticker in a window of its own
+// to where the button comes up.
 #include "app/ui/panes/floating_sticker_sheet.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,10 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/imaging/image.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/image_widget.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -45,6 +50,52 @@ TEST(FloatingStickerSheetLayout, TheSheetIsFittedIntoSixHundredSquareAndThePaneK
   EXPECT_EQ(cell.bottom - cell.top, 30);
   EXPECT_EQ(cell.left, 150 - 25);
   EXPECT_EQ(cell.top, 150 - 15);
+}
+
+uint32_t PeelPixel(const CImage& image, int32_t x, int32_t y) {
+  return reinterpret_cast<const uint32_t*>(image.GetPixels() + static_cast<intptr_t>(y) * image.GetStoredRowBytes())[x];
+}
+
+void FillPeel(CImage* image, uint32_t colour) {
+  for (int32_t y = 0; y < image->GetHeight(); ++y) {
+    for (int32_t x = 0; x < image->GetWidth(); ++x) {
+      reinterpret_cast<uint32_t*>(image->GetPixels() + static_cast<intptr_t>(y) * image->GetStoredRowBytes())[x] = colour;
+    }
+  }
+}
+
+TEST(FloatingStickerPeel, TheFoldMovesInFromTheCornerAndTheFlapShowsItsTintedBack) {
+  CImage source(20, 20);
+  FillPeel(&source, 0xFF0000FFu);
+  CImage frame(20, 20);
+  ASSERT_TRUE(fs::DrawPeelFrame(&frame, &source, 10));
+  EXPECT_EQ(PeelPixel(frame, 5, 5), 0xFF0000FFu) << "beyond the fold's reach";
+  EXPECT_EQ(PeelPixel(frame, 0, 19), 0xFF0000FFu) << "left of it";
+  EXPECT_EQ(PeelPixel(frame, 19, 19), 0u) << "the corner is peeled off";
+  EXPECT_EQ(PeelPixel(frame, 15, 17), 0u);
+  // On the fold the flap lies over the sticker: its back 181/256 of the
+  // way to (200, 200, 224).
+  EXPECT_EQ(PeelPixel(frame, 19, 10), 0xFF8D8DEAu);
+  EXPECT_EQ(PeelPixel(frame, 14, 15), 0xFF8D8DEAu);
+  // A back of exactly that colour keeps it.
+  FillPeel(&source, 0xFFC8C8E0u);
+  ASSERT_TRUE(fs::DrawPeelFrame(&frame, &source, 10));
+  EXPECT_EQ(PeelPixel(frame, 19, 10), 0xFFC8C8E0u);
+
+  // A smaller source stands at the bottom right; outside it is cleared.
+  CImage small(10, 10);
+  FillPeel(&small, 0xFF0000FFu);
+  ASSERT_TRUE(fs::DrawPeelFrame(&frame, &small, 0));
+  EXPECT_EQ(PeelPixel(frame, 2, 2), 0u);
+  EXPECT_EQ(PeelPixel(frame, 15, 5), 0u);
+  EXPECT_EQ(PeelPixel(frame, 15, 15), 0xFF0000FFu);
+  CImage empty;
+  EXPECT_FALSE(fs::DrawPeelFrame(&frame, &empty, 3));
+
+  // The drag's picture: the sticker's own size, at most 300 a side.
+  EXPECT_EQ(fs::DragPictureSize(Point{400, 200}), (Point{300, 150}));
+  EXPECT_EQ(fs::DragPictureSize(Point{60, 90}), (Point{60, 90}));
+  EXPECT_EQ(fs::DragPictureSize(Point{0, 0}), (Point{0, 0}));
 }
 
 // The manager the pane asks: the one sheet it knows, and the placements
@@ -169,6 +220,54 @@ TEST_F(FloatingStickerSheetTest, AClickAsksForTheStickerAtARandomSpotAtTheViewsS
   ASSERT_EQ(placed_.size(), 2u);
   EXPECT_EQ(placed_[1].stickerIndex, 0);
   EXPECT_EQ(placed_[1].shadow, 0);
+}
+
+TEST_F(FloatingStickerSheetTest, ACellDraggedOutPeelsAndRidesInAWindowToWhereTheButtonComesUp) {
+  ui_.ShowFloatingStickerSheet(ParamFromPointer(sheet_->GetGuid()));
+  CTN3FloatingStickerSheet* pane = Shown();
+  ASSERT_NE(pane, nullptr);
+  CWidget* cell = pane->GetCell(1);
+  ASSERT_NE(cell, nullptr);
+  auto* backdrop = dynamic_cast<CBackdrop*>(cell->GetRootBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  (void)backdrop->SetSize(1000, 1000, 0);
+  const int32_t children = cell->GetParent()->GetChildCount();
+  Point local{cell->GetWidth() / 2, cell->GetHeight() / 2};
+  Point at = local;
+  cell->LocalToRoot(&at);
+  cell->LocalToScreen(&local);
+  // The pointer goes 3 right and 2 down a pump step, 20 ms apart, for 40
+  // steps; the peel takes the first 280 ms of them.
+  app_.cursor = local;
+  app_.button_down = true;
+  int32_t step = 0;
+  bool carried = false;
+  bool hidden = false;
+  app_.hook = [&] {
+    plat::ManualClock::Advance(20);
+    if (++step > 40) {
+      app_.button_down = false;
+      return;
+    }
+    app_.cursor = Point{local.x + 3 * step, local.y + 2 * step};
+    carried = carried || pane->GetDragWindow() != nullptr;
+    hidden = hidden || cell->IsVisible() == 0;
+  };
+  backdrop->UpdateHover();
+  CWidget* out = nullptr;
+  (void)backdrop->DispatchLeftDown(&out, at);
+  app_.button_down = false;
+  app_.hook = nullptr;
+
+  EXPECT_TRUE(carried) << "the sticker rode in a window of its own";
+  EXPECT_TRUE(hidden) << "the cell left the sheet while carried";
+  EXPECT_EQ(pane->GetDragWindow(), nullptr) << "the window goes at the drop";
+  EXPECT_EQ(cell->IsVisible(), 1);
+  EXPECT_EQ(cell->GetParent()->GetChildCount(), children) << "the peel's picture is gone";
+  ASSERT_EQ(placed_.size(), 1u) << "dropped, not clicked";
+  EXPECT_EQ(placed_[0].stickerIndex, 1);
+  EXPECT_FLOAT_EQ(placed_[0].x, static_cast<float>(local.x + 120));
+  EXPECT_FLOAT_EQ(placed_[0].y, static_cast<float>(local.y + 80));
 }
 
 TEST_F(FloatingStickerSheetTest, NoSheetMakesNoPaneAndNoManagerPlacesNothing) {
