@@ -3,8 +3,9 @@
 // category shows that category's sheet, a click on the "Shapes" sheet floats
 // the sheet in a pane of its own, a click on its heart places a heart on the
 // canvas at a random spot and its star dragged out lands where it is
-// dropped; the painting kept at the session's end holds both on a sticker
-// layer. With the sticker spray chosen, the spray variant
+// dropped; the heart's menu opens the shadow editor, whose answer moves the
+// heart's shadow. The painting kept at the session's end holds both on a
+// sticker layer. With the sticker spray chosen, the spray variant
 // panel shows its pips, and a pip dragged up shows its new weight's pie.
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ bool HeartRed(uint32_t pixel) {
   const int32_t r = static_cast<int32_t>((pixel >> 16) & 0xFFu);
   const int32_t g = static_cast<int32_t>((pixel >> 8) & 0xFFu);
   const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
-  return r > 0xA0 && g < 0x60 && b < 0x80;
+  // The star's dark orange edges are far less red than green.
+  return r > 0xA0 && g < 0x60 && b < 0x80 && r - g > 0x90;
 }
 
 std::vector<uint32_t> PixelsOf(const plat::OtherClientWindow& w) {
@@ -162,6 +164,41 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
     ClickInWindow(pane, Point{pane.rect.right - pane.rect.left - 32, 35});
     ASSERT_TRUE(WaitForWindowGone(pane.id)) << "closed by its close button";
   }
+  // With the move tool (M) the heart's menu opens the shadow editor on its
+  // shadow; the offset's slider pressed at its left end and OK give the
+  // heart a shadow far to the left, which a placed sticker keeps to -20.
+  FocusWindow(main_window.id);
+  PressKey("m", 300);
+  // Where the canvas showed its light paper (the pods and pickers have
+  // their reds too).
+  const auto paper = [](uint32_t p) { return ((p >> 16) & 0xFFu) > 0xE0u && ((p >> 8) & 0xFFu) > 0xE0u && (p & 0xFFu) > 0xE0u; };
+  const std::vector<uint32_t> with_heart = SettledMainWindowPixels(main_window);
+  Rect placed_heart{1280, 1024, -1, -1};
+  for (int32_t y = 0; y < 1024; ++y) {
+    for (int32_t x = 0; x < 1280; ++x) {
+      if (!HeartRed(At(with_heart, x, y)) || !paper(At(blank, x, y))) continue;
+      placed_heart = Rect{std::min(placed_heart.left, x), std::min(placed_heart.top, y),
+                          std::max(placed_heart.right, x), std::max(placed_heart.bottom, y)};
+    }
+  }
+  ASSERT_GT(placed_heart.right - placed_heart.left, 20) << "the heart on the canvas";
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + Middle(placed_heart).x,
+                                          main_window.rect.top + Middle(placed_heart).y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(plat::SetButtonForTesting(3, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_TRUE(plat::SetButtonForTesting(3, false));
+  const plat::OtherClientWindow menu = AnotherWindow({main_window.id});
+  ASSERT_NE(menu.id, 0u) << "the heart's menu";
+  WaitForWindowDrawn(menu);
+  // Its third entry, "Sticker Shadow...".
+  ClickInWindow(menu, Point{60, 73});
+  const plat::OtherClientWindow editor = AnotherWindow({main_window.id, menu.id});
+  ASSERT_NE(editor.id, 0u) << "the shadow editor";
+  WaitForWindowDrawn(editor);
+  ClickInWindow(editor, Point{20 + 140 + 84 + 2, 50 + 74 + 12});
+  PressKey("Return", 800);
+  ASSERT_TRUE(WaitForWindowGone(editor.id)) << "OK closes the editor";
   PressKey("Tab", 800);
   const std::vector<uint32_t> placed = SettledMainWindowPixels(main_window);
   std::filesystem::create_directories(TINTORA_SCREENSHOT_DIR);
@@ -193,6 +230,8 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   ASSERT_NE(stickers, nullptr);
   ASSERT_EQ(stickers->GetPlacedCount(), 2);
   EXPECT_EQ(stickers->GetPlacedSticker(0)->placement.stickerIndex, 1) << "the heart, the sheet's second sticker";
+  EXPECT_EQ(stickers->GetPlacedSticker(0)->placement.shadowOffsetX, -20) << "the edited shadow, kept to its range";
+  EXPECT_NE(stickers->GetPlacedSticker(0)->placement.shadowColour >> 24, 0u);
   EXPECT_EQ(stickers->GetPlacedSticker(1)->placement.stickerIndex, 0) << "the star, its first";
   ClearCodecTypeLists();
 }
