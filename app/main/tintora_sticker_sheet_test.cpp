@@ -70,15 +70,6 @@ plat::OtherClientWindow AnotherWindow(const std::vector<uint64_t>& known) {
   return plat::OtherClientWindow{};
 }
 
-void ClickInWindow(const plat::OtherClientWindow& w, Point at) {
-  ASSERT_TRUE(plat::MovePointerForTesting(w.rect.left + at.x, w.rect.top + at.y));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
-
 // The box of the window's pixels that pass, within the area; left > right
 // when none do.
 template <typename Test>
@@ -126,21 +117,21 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   const Point basics{100, (rows.back().first + rows.back().second) / 2};
   const Rect grid{190, 85, library_width - 40, library_height - 40};
   const auto white_pixel = [](uint32_t p) { return (p & 0xFFFFFFu) == kWhite; };
-  ClickInWindow(library, basics);
+  ClickInWindow(library, basics.x, basics.y);
   const Rect cell = BoxOf(PixelsOf(library), library_width, grid, white_pixel);
   ASSERT_GT(cell.right - cell.left, 60) << "the sheet's cell in the category's grid";
   ASSERT_GT(cell.bottom - cell.top, 60);
 
   // The sheet floats in a pane of its own; its heart placed at a random spot
   // shows on the canvas.
-  ClickInWindow(library, Middle(cell));
+  ClickInWindow(library, Middle(cell).x, Middle(cell).y);
   const plat::OtherClientWindow sheet = AnotherWindow({main_window.id, library.id});
   ASSERT_NE(sheet.id, 0u) << "the floating sheet";
   const int32_t sheet_width = sheet.rect.right - sheet.rect.left;
   const int32_t sheet_height = sheet.rect.bottom - sheet.rect.top;
   const Rect heart = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, HeartRed);
   ASSERT_GT(heart.right - heart.left, 20) << "the sheet shows its heart";
-  ClickInWindow(sheet, Middle(heart));
+  ClickInWindow(sheet, Middle(heart).x, Middle(heart).y);
   // The star dragged out of the sheet peels off, rides under the pointer
   // and lands where the button comes up, over the blank canvas.
   const Rect star = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, StarOrange);
@@ -161,7 +152,7 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   // taken away (Tab), the heart shows where the canvas was blank paper,
   // wherever the random spot fell.
   for (const plat::OtherClientWindow& pane : {sheet, library}) {
-    ClickInWindow(pane, Point{pane.rect.right - pane.rect.left - 32, 35});
+    ClickInWindow(pane, pane.rect.right - pane.rect.left - 32, 35);
     ASSERT_TRUE(WaitForWindowGone(pane.id)) << "closed by its close button";
   }
   // With the move tool (M) the heart's menu opens the shadow editor on its
@@ -192,11 +183,11 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   ASSERT_NE(menu.id, 0u) << "the heart's menu";
   WaitForWindowDrawn(menu);
   // Its third entry, "Sticker Shadow...".
-  ClickInWindow(menu, Point{60, 73});
+  ClickInWindow(menu, 60, 73);
   const plat::OtherClientWindow editor = AnotherWindow({main_window.id, menu.id});
   ASSERT_NE(editor.id, 0u) << "the shadow editor";
   WaitForWindowDrawn(editor);
-  ClickInWindow(editor, Point{20 + 140 + 84 + 2, 50 + 74 + 12});
+  ClickInWindow(editor, 20 + 140 + 84 + 2, 50 + 74 + 12);
   PressKey("Return", 800);
   ASSERT_TRUE(WaitForWindowGone(editor.id)) << "OK closes the editor";
   PressKey("Tab", 800);
