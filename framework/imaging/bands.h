@@ -15,6 +15,14 @@ inline constexpr int32_t kMaxBandJobs = 16;
 // Multithreading is switched on and there is more than one worker to share with.
 inline bool BandingAvailable() { return MultithreadingEnabled != 0 && WorkerCount > 1; }
 
+// Fewest cells a stroke's dab or segment is handed to the workers for: below
+// it, queueing the bands and waking the workers costs more than the shared
+// rows save, and the piece is painted on the calling thread.
+inline constexpr int64_t kLeastBandedCells = 4096;
+
+// BandingAvailable, and a piece of `cells` cells is large enough to split.
+inline bool BandsPayFor(int64_t cells) { return BandingAvailable() && cells >= kLeastBandedCells; }
+
 // min(2 x WorkerCount + 1, 16): a few more bands than workers, so a worker that
 // finishes early takes another band instead of idling. At least 1.
 inline int32_t BandJobCount() {

@@ -12,6 +12,7 @@
 #include "app/tools/base/tool_base.h"
 #include "app/tools/base/tool_services.h"
 #include "framework/core/job_group.h"
+#include "framework/imaging/bands.h"
 #include "framework/imaging/raster.h"
 #include "platform/clock.h"
 
@@ -28,6 +29,9 @@ constexpr float kUnsetMidpoint = -2000000000.0f;
 constexpr int32_t kMinimumBandRows = 4;
 constexpr int32_t kLargestUnsplitSegment = 11;
 constexpr int32_t kMostBands = 16;
+// The grain pass does a compare or two a cell, so its bands pay only over
+// far more cells than a segment's do.
+constexpr int64_t kLeastBandedGrainCells = 16 * kLeastBandedCells;
 // The minimum of a grain range that found nothing yet.
 constexpr int32_t kNoGrainFound = 999999999;
 
@@ -506,8 +510,9 @@ ResultCode CToolBase::RenderSegment(CanvasOpRecord* target, Rect* rect) {
   {
     // The range depends on where the bands start, so they are the same at
     // any worker count; only whether they run on the pool changes.
-    const ResultCode sampled =
-        MeasureDabGrainRange(this, target, dab, diameter, 1, kMostBands, kMinimumBandRows, BandCount() != 0);
+    const int64_t dabCells = int64_t{std::max(0, dab.right - dab.left)} * std::max(0, dab.bottom - dab.top);
+    const ResultCode sampled = MeasureDabGrainRange(this, target, dab, diameter, 1, kMostBands, kMinimumBandRows,
+                                                    BandCount() != 0 && dabCells >= kLeastBandedGrainCells);
     if (sampled != kResultSuccess) return sampled;
   }
 
@@ -595,8 +600,14 @@ ResultCode CToolBase::RenderSegmentLocked(CanvasOpRecord* target, int32_t kind, 
   const float maxX = std::max({lp.x, rp.x, lc.x, rc.x});
   BackUpProtectedTiles(target, Rect{RoundCell(minX) - 2, top, RoundCell(maxX) + 3, end});
 
+  // The quad's area from its diagonals: the cells it covers, near enough
+  // (far-off corners count as large).
+  const Vec2 d1 = SubtractVec2(rc, lp);
+  const Vec2 d2 = SubtractVec2(lc, rp);
+  const float quadArea = std::fabs(d1.x * d2.y - d1.y * d2.x) * 0.5f;
+  const int64_t area = quadArea < 1e12f ? static_cast<int64_t>(quadArea) : int64_t{1} << 40;
   const int32_t bands = BandCount();
-  if (bands == 0 || end - top <= kLargestUnsplitSegment) {
+  if (bands == 0 || end - top <= kLargestUnsplitSegment || !BandsPayFor(area)) {
     return RasteriseSegmentRows(this, target, kind, foldPoint, top, end);
   }
   if (bandJobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;

@@ -3,8 +3,10 @@
 // dab, and the banded rendering on the job group.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tools/base/brush_head.h"
@@ -147,6 +149,8 @@ void PaintTheStrokes(Surface& surface) {
       {40, Line(10, 100, 290, 110)}, {24, Line(60, 10, 70, 250)},     {60, Line(20, 20, 260, 240, 6)},
       {30, bend},                    {18, reversal},                  {7, arc},
       {90, Line(250, 200, 340, 290, 6)}, {33, {At(140, 170)}},
+      // Segments large enough to be split into bands.
+      {160, Line(10, 130, 290, 135, 8)},
   };
   for (const Stroke& stroke : strokes) {
     Tool tool;
@@ -220,6 +224,49 @@ TEST_F(RenderSide, TheSameStrokesPaintTheSameCellsInlineAndOnAnyNumberOfWorkers)
     EXPECT_TRUE(cells == reference);
     EXPECT_TRUE(selected == referenceSelected);
     EXPECT_TRUE(backedUp == referenceBackup);
+  }
+}
+
+// Paints as the test tool does and counts the cells painted off the thread
+// that made it.
+class ThreadCountingTool : public QuadTool {
+ public:
+  void PaintDab(CPaintCell* cell, int32_t grain, const Vec2* coordinates, float width, int32_t coverage) override {
+    if (std::this_thread::get_id() != owner) offThread.fetch_add(1, std::memory_order_relaxed);
+    QuadTool::PaintDab(cell, grain, coordinates, width, coverage);
+  }
+  const std::thread::id owner = std::this_thread::get_id();
+  std::atomic<int64_t> offThread{0};
+};
+
+TEST_F(RenderSide, OnlySegmentsLargeEnoughForBandsToPayGoToTheWorkers) {
+  // A 20-cell brush's segments (5 x 20 cells) are painted on the stroke's
+  // thread, a 200-cell brush's (50 x 200) in bands on the workers; both
+  // paint what they paint inline.
+  struct Case {
+    const char* name;
+    float size;
+    bool banded;
+  };
+  const Case cases[] = {{"20 cells", 20, false}, {"200 cells", 200, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint64_t> inlineCells;
+    for (const Threading& mode : {Threading{"inline", 0, 1}, Threading{"4 workers", 1, 4}}) {
+      SCOPED_TRACE(mode.name);
+      UseThreading(mode);
+      Surface surface(600, 300);
+      ThreadCountingTool tool;
+      tool.SetPixelSize(c.size);
+      ASSERT_EQ(kResultSuccess, DrawStroke(tool, surface, Line(40, 150, 560, 152, 3)).result);
+      if (mode.multithreading == 0) {
+        EXPECT_EQ(0, tool.offThread.load());
+        inlineCells = surface.Cells();
+        continue;
+      }
+      EXPECT_EQ(c.banded, tool.offThread.load() > 0);
+      EXPECT_TRUE(surface.Cells() == inlineCells);
+    }
   }
 }
 

@@ -47,8 +47,9 @@
 // - RenderSegment measures the grain under the dab, has the canvas snapshot
 //   the touched blocks for undo and rasterises the quad (RenderSegmentLocked)
 //   in row bands, one job-group item per band when MultithreadingEnabled is
-//   on, WorkerCount is at least 2 and the quad spans more than 11 rows;
-//   otherwise inline. Every covered cell goes through PaintDab
+//   on, WorkerCount is at least 2, the quad spans more than 11 rows and
+//   covers at least kLeastBandedCells (bands.h; the grain pass likewise with
+//   the dab's rectangle); otherwise inline. Every covered cell goes through PaintDab
 //   (dab_rendering.h says what it is handed), and the changed rows and spans
 //   are marked on the canvas. The result does not depend on the band count.
 // - Path tools: RunPipelineStep runs StrokeStep (each of the 120 bristles

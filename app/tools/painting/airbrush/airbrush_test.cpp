@@ -278,7 +278,7 @@ TEST_F(Airbrush, AStrokeLaysTheCurrentColourAndIsTheSameInBandsAsInline) {
     WorkerCount = workers;
     Surface surface(240, 160);
     CAirBrushNew tool;
-    Prepare(tool, 50.0f);
+    Prepare(tool, 80.0f);  // steps large enough to be split into bands
     tool.spatterSetting = 0.4f;
     tool.hardnessSetting = 0.6f;
     const dab_test::StrokeRun run = DrawStroke(tool, surface, Line(40, 60, 200, 100, 4.0f));

@@ -10,6 +10,7 @@
 #include "app/cells/paint_cell_nav.h"
 #include "app/tools/base/dab_rendering.h"
 #include "framework/core/job_group.h"
+#include "framework/imaging/bands.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
 
@@ -180,7 +181,8 @@ ResultCode SprayStepRows(CToolBase* tool, SprayBandRecords* records, const Spray
 ResultCode RunSprayBands(CToolBase* tool, SprayBandRecords* records, const SprayBandRecord& whole,
                          SprayRowsFunction rows) {
   const int32_t height = whole.rect.bottom - whole.rect.top;
-  if (MultithreadingEnabled == 0 || WorkerCount < 2 || height <= kLargestUnsplitRows) {
+  const int64_t cells = int64_t{height} * (whole.rect.right - whole.rect.left);
+  if (height <= kLargestUnsplitRows || !BandsPayFor(cells)) {
     SprayBandRecord all = whole;
     all.firstRow = 0;
     all.endRow = height;

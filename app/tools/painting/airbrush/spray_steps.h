@@ -84,8 +84,8 @@ ResultCode SprayStepRows(CToolBase* tool, SprayBandRecords* records, const Spray
 
 // Runs the rows of the whole-step record in bands on a job group when
 // multithreading is on, there are at least two workers and the rectangle
-// has more than 11 rows (min(2K + 1, 16) bands of at least 4 rows), else at
-// once. 5 when the band records cannot grow (nothing is painted).
+// has more than 11 rows and at least kLeastBandedCells cells (bands.h;
+// min(2K + 1, 16) bands of at least 4 rows), else at once. 5 when the band records cannot grow (nothing is painted).
 ResultCode RunSprayBands(CToolBase* tool, SprayBandRecords* records, const SprayBandRecord& whole,
                          SprayRowsFunction rows);
 

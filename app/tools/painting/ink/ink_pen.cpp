@@ -17,6 +17,7 @@
 #include "framework/core/job_group.h"
 #include "framework/core/progress.h"
 #include "framework/core/stream.h"
+#include "framework/imaging/bands.h"
 #include "framework/imaging/raster.h"
 
 int32_t InkPenTransitPresent = 0;
@@ -230,7 +231,8 @@ ResultCode CInkPen::RenderInkDab(CanvasOpRecord* target, Rect* rect, int32_t mea
   if (!dab.IsEmpty()) {
     if (snapshot != 0 && canvas != nullptr) canvas->SnapshotRegion(dab);
     const int32_t rows = dab.bottom - dab.top;
-    if (MultithreadingEnabled != 0 && WorkerCount > 1 && rows > kLargestUnsplitDab) {
+    const int64_t cells = int64_t{rows} * (dab.right - dab.left);
+    if (rows > kLargestUnsplitDab && BandsPayFor(cells)) {
       const int32_t n = std::min(2 * WorkerCount + 1, kMostBands);
       if (inkBandJobs.SetCount(std::max(inkBandJobs.count, n)) != kResultSuccess) return kResultOutOfMemory;
       const int32_t h = std::max(rows / (n - 1) + 1, kMinimumBandRows);

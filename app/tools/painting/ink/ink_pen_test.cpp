@@ -230,7 +230,7 @@ TEST_F(InkPen, LargeNibsAreTheSameInlineAndInBands) {
     Surface surface(240, 160);
     CInkPen pen;
     pen.Touch();
-    pen.size = 0.4f;
+    pen.size = 0.7f;  // dabs large enough to be split into bands
     pen.flatNib = flat;
     pen.nibWidth = 0.3f;
     pen.fixedAngle = 0.1f;
