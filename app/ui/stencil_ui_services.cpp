@@ -1,5 +1,6 @@
 #include "app/ui/stencil_ui_services.h"
 
+#include "app/document/resource_collection.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/stencil_library.h"
 #include "app/ui/panes/string_prompt.h"
@@ -7,6 +8,7 @@
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/error_report.h"
+#include "framework/core/folder_ref.h"
 
 namespace {
 
@@ -16,15 +18,6 @@ constexpr uint32_t kShowAddToCategory = 0xB2DFA1D5u;
 // took a file.
 constexpr uint32_t kCategoryFileChosen = 0xFF00106Au;
 constexpr uint32_t kLibraryCategoryChanged = 0xFF001157u;
-
-// The last folder's name of a file's path.
-vCString FolderName(const vCString& path) {
-  int32_t end = path.GetLength() - 1;
-  while (end >= 0 && path[end] != u'\\') --end;
-  int32_t start = end - 1;
-  while (start >= 0 && path[start] != u'\\') --start;
-  return end > start + 1 ? path.Mid(start + 1, end - start - 1) : vCString();
-}
 
 // One of the stencils the manager still lists.
 bool StillThere(const CFrisketWidget* stencil) {
@@ -103,10 +96,15 @@ ResultCode CTN3StencilUIServices::LibraryAnswer::HandleMessage(uint32_t message,
   if (setup == nullptr || setup->key != static_cast<int32_t>(kStencilAddToLibraryItem) || file == nullptr ||
       file->GetPath().IsEmpty() || collection == nullptr)
     return kResultSuccess;
+  // Only into a folder of the library's own, not any folder of a category's name.
+  vCFolderRef folder;
+  if (file->GetFolderRef(folder) != kResultSuccess || collection->IsCategoryFolder(&folder) == 0)
+    return kResultHandled;
   const ResultCode saved = stencil->SaveBitmapFile(file);
   if (saved != kResultSuccess) return saved;
   // The category whose folder the file went to lists it now.
-  const int32_t key = collection->IndexOfCategoryByName(FolderName(file->GetPath()));
+  (void)collection->GetCategoryCount();
+  const int32_t key = collection->IndexOfCategoryByName(folder.GetLastComponent());
   if (CTN3ResourceCategory* category = collection->FindCategoryByKey(key)) {
     (void)category->ScanFolder(0);
     (void)SendToUIManagerFlagged(kLibraryCategoryChanged, this, key, key < 0 ? -1 : 0);

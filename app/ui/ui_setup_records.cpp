@@ -63,6 +63,40 @@ CTN3YesNoDialogSetup::~CTN3YesNoDialogSetup() {
   title_text.Free();
 }
 
+CTN4AddToCategorySetup::~CTN4AddToCategorySetup() {
+  FreeDialogDataArray(dialog_data);
+  excluded_categories.Free();
+}
+
+ResultCode CTN4AddToCategorySetup::Assign(const CTN4AddToCategorySetup& other) {
+  if (&other == this) return kResultSuccess;
+  collection = other.collection;
+  name = other.name;
+  extension = other.extension;
+  key = other.key;
+  item_name = other.item_name;
+  category_name = other.category_name;
+  confirm_replace = other.confirm_replace;
+  own_category = other.own_category;
+  index = other.index;
+  excluded_categories.Free();
+  FreeDialogDataArray(dialog_data);
+  for (int32_t i = 0; i < other.excluded_categories.count; ++i) {
+    if (excluded_categories.Add(other.excluded_categories.data[i]) != kResultSuccess) {
+      excluded_categories.Free();
+      return kResultCreateFailed;
+    }
+  }
+  for (int32_t i = 0; i < other.dialog_data.count; ++i) {
+    if (AddDialogData(dialog_data, other.dialog_data.data[i]) != kResultSuccess) {
+      excluded_categories.Free();
+      FreeDialogDataArray(dialog_data);
+      return kResultCreateFailed;
+    }
+  }
+  return kResultSuccess;
+}
+
 CTN3MenuInfo::~CTN3MenuInfo() { FreeMenuDataArray(custom_data); }
 
 CTN4SliderCreator::CTN4SliderCreator(int32_t suffix_string_id_in, int32_t percent_in, int32_t whole_numbers_in,

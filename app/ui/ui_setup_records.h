@@ -116,27 +116,44 @@ class CTN3YesNoDialogSetup : public vCBaseObject {
   CTN4DialogCustomDataArray custom_data;
 };
 
-// The set-up of the add-to-category dialog: the collection whose category
-// the user picks, the name and extension texts of the new file, and the key
-// the asker knows its answer by. The dialog answers its target with
-// 0xFF00106A, the chosen file as parameter and this record as the sender.
+// The set-up of the add-to-category dialog (add_to_category_dialog.h): the
+// collection whose category the user picks, the dialog's title, the proposed
+// name and the extension of the new file, the category chosen at first, and
+// the key the asker knows its answer by. The dialog answers its target with
+// 0xFF00106A, the chosen file as parameter and its own copy of this record as
+// the sender, so the asker reads its key (and a move its item) back.
 class CTN3ResourceCollection;
 class CTN4AddToCategorySetup : public vCCmdTarget {
  public:
+  CTN4AddToCategorySetup() = default;
   CTN4AddToCategorySetup(CTN3ResourceCollection* collection_in, const vCString& name_in,
                          const vCString& extension_in, int32_t key_in)
       : collection(collection_in), name(name_in), extension(extension_in), key(key_in) {}
   CTN4AddToCategorySetup(const CTN4AddToCategorySetup&) = delete;
   CTN4AddToCategorySetup& operator=(const CTN4AddToCategorySetup&) = delete;
-  ~CTN4AddToCategorySetup() override = default;
+  ~CTN4AddToCategorySetup() override;
+
+  // Every field of the other record, the texts and both lists by value: 0, or
+  // 24 when a list cannot hold the copy (this record then keeps no list).
+  ResultCode Assign(const CTN4AddToCategorySetup& other);
 
   CTN3ResourceCollection* collection = nullptr;  // not owned
-  vCString name;
-  vCString extension;
-  int32_t key = 0;
-  // A move of an item: its name, the key of the category it is in, and its
-  // index where the asker lists it (-1 when none).
+  vCString name;       // the dialog's title
+  vCString extension;  // appended to the typed name; may be empty
+  int32_t key = -1;
+  // The proposed name (empty: the dialog's own) and the category chosen at
+  // first (empty: the collection's current one), found by name.
   vCString item_name;
+  vCString category_name;
+  // 0: a name taken in the category cannot be replaced.
+  int32_t confirm_replace = 1;
+  // Keys of categories the dialog does not offer.
+  vCArray<int32_t> excluded_categories;
+  // Becomes the dialog's custom data.
+  CTN4DialogCustomDataArray dialog_data;
+  // A move of an item: the key of the category it is in, which the dialog
+  // does not offer either, and its index where the asker lists it (-1 when
+  // none).
   int32_t own_category = -1;
   int32_t index = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "app/document/script_manager.h"
 
+#include "app/ui/panes/add_to_category_dialog.h"
 #include "app/ui/panes/bitmap_brush_designer_pane.h"
 #include "app/ui/panes/canvas_controls.h"
 #include "app/ui/panes/canvas_preset_pane.h"
@@ -201,6 +202,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(kNewFilePaneId)] = &Make<CTN3NewFile>;
   constructors[RowOf(resize_pane::kPaneId)] = &Make<CTN2ResizePane>;
   constructors[RowOf(canvas_controls::kPaneId)] = &Make<CTN4CanvasControls>;
+  constructors[RowOf(add_to_category::kPaneId)] = &Make<CTN4AddToCategoryDialog>;
   constructors[RowOf(gradient_pane::kPaneId)] = &Make<CTN4GradientPane>;
   constructors[RowOf(swatch_pane::kPaneId)] = &Make<CTN3SwatchPane>;
   constructors[RowOf(sticker_pane::kPaneId)] = &Make<CTN3StickerPane>;
