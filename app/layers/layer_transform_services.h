@@ -81,6 +81,9 @@ class CTN5TransformPaneSetup : public vCBaseObject {
   int32_t show_first_buttons = 1;
   int32_t show_second_buttons = 1;
   int32_t start_own_session = 0;  // the pane starts an overlay session with the state
+  // A stencil of the painting (its index among the painting's stencils),
+  // whose manager starts the session when the pane shows; -1 none.
+  int32_t stencil_index = -1;
   TransformState state;
   int32_t session_values[2] = {0, 0};
 };

@@ -1,6 +1,7 @@
 // Stencils handled on the canvas: the left-button drag (a ruler's ends turn
-// and lengthen it; the space bar, Alt and Ctrl, or the move, rotate and zoom
-// tools, move, turn and scale it), the right-button drag (moves, turns with
+// and lengthen it; the space bar, Alt and Ctrl, or the rotate and zoom
+// tools, move, turn and scale it), the move tool's press (the transform
+// pane and its overlay's session), the right-button drag (moves, turns with
 // Alt, scales with Ctrl, deletes with Ctrl+Shift; a click opens the
 // stencil's menu) and the touch gestures. Each drag runs its own loop on the
 // main thread, pumping the application's messages between steps, with the
@@ -10,6 +11,8 @@
 
 #include "app/canvas/canvas.h"
 #include "app/canvas/canvas_stroke_services.h"
+#include "app/layers/layer_services.h"
+#include "app/layers/layer_transform_services.h"
 #include "app/tools/stencils/stencil_manager.h"
 #include "framework/core/text_list.h"
 #include "framework/ui/app_base.h"
@@ -302,9 +305,16 @@ int32_t CTN3FrisketManager::OnStencilLeftDown(void* context, CWidget* widget, CW
   if (w == nullptr) return 0;
   const int32_t tool = CurrentTool(manager);
   const bool onEnd = w->kind == kStencilRuler && w->HitRulerEnd(point) >= 0;
-  // The move tool drags the stencil it is pressed on; the rotate and zoom
-  // tools keep their own work on the view.
-  if (!onEnd && !AltDown() && !CtrlDown() && !SpaceDown() && tool != kMoveTool) return 0;
+  if (!onEnd && !AltDown() && !CtrlDown() && !SpaceDown()) {
+    // The rotate and zoom tools keep their own work on the view; the move
+    // tool opens the transform pane for the stencil, whose overlay takes
+    // the press on as a move.
+    if (tool != kMoveTool) return 0;
+    if (out != nullptr) *out = w;
+    const int32_t index = manager->IndexOfStencil(w);
+    (void)manager->OpenTransformPane(index >= 0 ? index : 0);
+    return 1;
+  }
   int32_t taken = 0;
   (void)manager->DragStencil(w, out, point, &taken);
   return taken;
@@ -524,4 +534,222 @@ ResultCode CTN3FrisketManager::GestureOnStencil(CFrisketWidget* w, CWidget** out
   const ResultCode finished = Finish(&d, 1);
   d.widget = nullptr;
   return code != kResultSuccess ? code : finished;
+}
+
+// ---- the transform pane ----
+
+namespace {
+
+// The transform pane's session of one stencil: where it began and whether
+// it changed the stencil yet. One session runs at a time.
+struct StencilPaneSession {
+  int32_t index = -1;  // the stencil of the running session; -1 none
+  int32_t changed = 0;
+  Rect canvasBounds;
+  Rect viewRect;
+  Vec2 position;
+  Vec2 pin;
+  float rotation = 0.0f;
+  float scale = 1.0f;
+  float aspect = 1.0f;
+  int32_t mirrorH = 0;
+  int32_t mirrorV = 0;
+};
+
+StencilPaneSession g_paneSession;
+
+// A circle's outline before its scale and aspect.
+constexpr float kCircleSide = 300.0f;
+
+CXFormOverlayServices* PaneOverlay() {
+  CFrontDocumentLayerServices* services = GetFrontDocumentLayerServices();
+  return services != nullptr ? services->GetTransformOverlay() : nullptr;
+}
+
+// The overlay's state of the stencil: its untransformed outline round the
+// canvas's middle, moved by the stencil's place, the two scales the aspect
+// parts the scale into, the turn, the pin and the flips.
+void FillPaneState(const CFrisketWidget* w, TransformState* state) {
+  InitTransformState(state);
+  state->flags = stencil_pane::kOptions;
+  const float s = w->Scale;
+  const float z = w->ViewZoom();
+  float width = 0.0f;
+  float height = 0.0f;
+  if (w->kind == kStencilRuler) {
+    // A ruler's outline stays big enough on the view to take hold of.
+    const float sz = s * z > 0.0f ? s * z : 1.0f;
+    width = std::max(10.0f, w->Len * sz) / sz;
+    height = std::max(2.0f, 65.0f * sz) / sz;
+  } else if (w->kind == kStencilCircle) {
+    width = kCircleSide;
+    height = kCircleSide;
+  } else {
+    width = static_cast<float>(w->bitmapBounds.Width());
+    height = static_cast<float>(w->bitmapBounds.Height());
+  }
+  const Vec2 middle = HalfCanvas(w);
+  state->content = RRect{middle.x - width / 2.0f, middle.y - height / 2.0f, middle.x + width / 2.0f,
+                         middle.y + height / 2.0f};
+  const float root = std::sqrt(w->Aspect > 0.0f ? w->Aspect : 1.0f);
+  state->scaleX = s * root;
+  state->scaleY = s / root;
+  state->rotation = w->Rot;
+  state->translation = w->Loc;
+  state->pivotOffset = w->Pin;
+  state->mirrorX = w->MirH;
+  state->mirrorY = w->MirV;
+}
+
+bool AtSessionStart(const CFrisketWidget* w, const StencilPaneSession& s) {
+  return w->Loc.x == s.position.x && w->Loc.y == s.position.y && w->Pin.x == s.pin.x && w->Pin.y == s.pin.y &&
+         w->Rot == s.rotation && w->Scale == s.scale && w->Aspect == s.aspect && w->MirH == s.mirrorH &&
+         w->MirV == s.mirrorV;
+}
+
+// The pane's values on the stencil; true when one of them changed it.
+bool ApplyPaneValues(CFrisketWidget* w, const TransformState& v) {
+  bool changed = false;
+  bool redraw = false;
+  if (std::isfinite(v.translation.x) && std::isfinite(v.translation.y)) {
+    const Vec2 at{std::clamp(v.translation.x, -kStencilMaxPosition, kStencilMaxPosition),
+                  std::clamp(v.translation.y, -kStencilMaxPosition, kStencilMaxPosition)};
+    if (at.x != w->Loc.x || at.y != w->Loc.y) {
+      w->Loc = at;
+      changed = true;
+    }
+  }
+  if (std::isfinite(v.rotation)) {
+    float r = std::fmod(v.rotation, 1.0f);
+    if (r < 0.0f) r += 1.0f;
+    if (r >= 1.0f) r = 0.0f;
+    if (r != w->Rot) {
+      (void)w->SetRotation(r, 0, 0);
+      redraw = true;
+    }
+  }
+  const float root = std::sqrt(w->Aspect > 0.0f ? w->Aspect : 1.0f);
+  if (std::isfinite(v.scaleX) && std::isfinite(v.scaleY) && v.scaleX > 0.0f && v.scaleY > 0.0f &&
+      (v.scaleX != w->Scale * root || v.scaleY != w->Scale / root)) {
+    const float aspect = std::clamp(v.scaleX / v.scaleY, 0.1f, 10.0f);
+    const float scale = v.scaleX / std::sqrt(aspect);
+    if (aspect != w->Aspect || scale != w->Scale) {
+      (void)w->SetAspect(aspect, 0);
+      (void)w->SetScale(scale, 0, 0);
+      redraw = true;
+    }
+  }
+  if (std::isfinite(v.pivotOffset.x) && std::isfinite(v.pivotOffset.y) &&
+      (v.pivotOffset.x != w->Pin.x || v.pivotOffset.y != w->Pin.y)) {
+    w->Pin = v.pivotOffset;
+    changed = true;
+  }
+  // The flips as they are: the place, turn and pin that go with them came
+  // with the values already.
+  const int32_t mirrorH = v.mirrorX != 0 ? 1 : 0;
+  const int32_t mirrorV = v.mirrorY != 0 ? 1 : 0;
+  if (mirrorH != w->MirH || mirrorV != w->MirV) {
+    w->MirH = mirrorH;
+    w->MirV = mirrorV;
+    redraw = true;
+  }
+  if (redraw) w->dirty = 1;
+  if (redraw || changed) (void)w->UpdateOutline(1);
+  return redraw || changed;
+}
+
+}  // namespace
+
+ResultCode CTN3FrisketManager::OpenTransformPane(int32_t index) {
+  CFrisketWidget* w = index >= 0 ? CurrentStencilAt(index) : nullptr;
+  if (w == nullptr) return kResultBadParameter;
+  w->FadeIn(1);
+  // While a stencil's session runs the pane stays and the session goes on
+  // with this stencil.
+  CXFormOverlayServices* overlay = PaneOverlay();
+  if (g_paneSession.index >= 0 && overlay != nullptr && overlay->IsSessionActive() != 0) return BeginPaneSession(index);
+  CStencilUIServices* ui = GetStencilUIServices();
+  if (ui == nullptr) return kResultSuccess;
+  CTN5TransformPaneSetup setup(-1);
+  setup.stencil_index = index;
+  setup.show_mode_tabs = 0;
+  FillPaneState(w, &setup.state);
+  const ResultCode code = ui->ExecuteCommand(kCommandTransformSpecificLayer, ParamFromPointer(&setup), this);
+  DestroyTransformState(&setup.state);
+  return code;
+}
+
+ResultCode CTN3FrisketManager::BeginPaneSession(int32_t index) {
+  CFrisketWidget* w = index >= 0 ? CurrentStencilAt(index) : nullptr;
+  if (w == nullptr) return kResultBadParameter;
+  CXFormOverlayServices* overlay = PaneOverlay();
+  if (overlay == nullptr) return kResultSuccess;
+  TransformState state;
+  FillPaneState(w, &state);
+  const ResultCode code = overlay->BeginSession(state, &CTN3FrisketManager::OnTransformPaneChange, this, index);
+  DestroyTransformState(&state);
+  return code;
+}
+
+ResultCode CTN3FrisketManager::OnTransformPaneChange(void* context, int32_t index, int32_t, TransformState* values,
+                                                     int32_t code) {
+  auto* manager = static_cast<CTN3FrisketManager*>(context);
+  CFrisketWidget* w = manager != nullptr && index >= 0 ? manager->CurrentStencilAt(index) : nullptr;
+  if (w == nullptr) return kResultBadParameter;
+  StencilPaneSession& s = g_paneSession;
+  w->ShowPin();
+  switch (code) {
+    case stencil_pane::kBegin:
+      s = StencilPaneSession{};
+      s.index = index;
+      s.canvasBounds = w->GetCanvasBounds();
+      s.viewRect = w->GetFrame();
+      s.position = w->Loc;
+      s.pin = w->Pin;
+      s.rotation = w->Rot;
+      s.scale = w->Scale;
+      s.aspect = w->Aspect;
+      s.mirrorH = w->MirH;
+      s.mirrorV = w->MirV;
+      break;
+    case stencil_pane::kClose: {
+      if (s.index != index) return kResultSuccess;
+      StencilDrag d;
+      d.manager = manager;
+      d.widget = w;
+      d.canvasBounds = s.canvasBounds;
+      d.viewRect = s.viewRect;
+      d.changed = s.changed;
+      s = StencilPaneSession{};
+      return Finish(&d, 0);
+    }
+    case stencil_pane::kLift:
+      Lift(w);
+      break;
+    case stencil_pane::kDrop:
+      Drop(w);
+      break;
+    case stencil_pane::kNext:
+    case stencil_pane::kPrevious: {
+      const int32_t count = manager->CountCurrentStencils();
+      const int32_t next = code == stencil_pane::kNext ? (index + 1) % count : (index == 0 ? count - 1 : index - 1);
+      return next != index ? manager->OpenTransformPane(next) : kResultSuccess;
+    }
+    default:
+      break;
+  }
+  if (values == nullptr || s.index != index) return kResultSuccess;
+  if (s.changed == 0 && (code == stencil_pane::kChanged || code == stencil_pane::kFlipped || code == stencil_pane::kTurned)) {
+    s.changed = 1;
+    const int64_t address = Address(w);
+    (void)manager->SendToBackboneFlagged(kRecordState, manager, ParamLow(address), ParamHigh(address));
+  }
+  (void)ApplyPaneValues(w, *values);
+  if (code == stencil_pane::kDone) return w->RecordTransform();
+  if (code == stencil_pane::kApply && s.changed != 0 && AtSessionStart(w, s)) {
+    // Back where the session began (the pane's cancel): no undo step is left.
+    s.changed = 0;
+    (void)manager->SendToBackboneFlagged(kPopUndoStep, manager, 0, 0);
+  }
+  return kResultSuccess;
 }

@@ -34,6 +34,7 @@ class CImage8;
 class CTextList;
 class CWidget;
 class vCStream;
+struct TransformState;
 
 namespace stencil_msg {
 // Handled.
@@ -87,7 +88,26 @@ inline constexpr uint32_t kMadeFromLayer = 0xFF0010BAu;
 inline constexpr uint32_t kActivated = 0xFF0010BBu;
 inline constexpr uint32_t kRendered = 0xFF0010ABu;
 inline constexpr uint32_t kShownChanged = 0xFF0010B1u;
+inline constexpr uint32_t kPopUndoStep = 0xFF001089u;
 }  // namespace stencil_msg
+
+// The transform pane's codes to a stencil's session (the overlay's phases).
+namespace stencil_pane {
+inline constexpr int32_t kBegin = 0;
+inline constexpr int32_t kClose = 1;
+inline constexpr int32_t kLift = 2;
+inline constexpr int32_t kChanged = 3;
+inline constexpr int32_t kDrop = 4;
+inline constexpr int32_t kFlipped = 5;
+inline constexpr int32_t kTurned = 6;
+inline constexpr int32_t kNext = 8;
+inline constexpr int32_t kPrevious = 9;
+inline constexpr int32_t kApply = 10;
+inline constexpr int32_t kDone = 11;
+// What the overlay lets the user do to a stencil: move, turn, scale, scale
+// the sides apart, flip, and stay in the move tool's mode.
+inline constexpr int32_t kOptions = 0xAF;
+}  // namespace stencil_pane
 
 // The records of the messages that name a stencil and a value.
 struct StencilIntRequest {
@@ -266,6 +286,23 @@ class CTN3FrisketManager : public vCCmdTarget {
   // Phase 0 begin, 1 update, 2 end.
   ResultCode GestureOnStencil(CFrisketWidget* widget, CWidget** out, const GestureRecord& gesture, int32_t phase);
   ResultCode ShowStencilMenu(CFrisketWidget* widget);
+  // The transform pane for the index-th stencil of the current painting
+  // (IndexOfStencil's index): the stencil fades in and the pane gets its
+  // outline and transform. 6 for an index outside them. While a stencil's
+  // session runs the pane stays, and the session goes on with this stencil.
+  ResultCode OpenTransformPane(int32_t index);
+  // The overlay's session of that stencil, which the transform pane starts
+  // as it shows; 0 without an overlay, 6 for a bad index.
+  ResultCode BeginPaneSession(int32_t index);
+  // The session's client (the manager, the stencil's index as its value):
+  // stencil_pane's codes. Begin remembers the start; lift and drop the
+  // shadow; each other code but close puts the values on the stencil (the
+  // first change is the undo step); next and previous go round the
+  // stencils; apply with the start (a cancel) takes the step away; done
+  // writes the script's event; close merges and mends the masks. 6 for a
+  // bad index.
+  static ResultCode OnTransformPaneChange(void* manager, int32_t index, int32_t ignored, TransformState* values,
+                                          int32_t code);
 
   // ---- the manager's answers to the canvas's changes ----
   ResultCode OnCanvasResized(const int32_t* request);

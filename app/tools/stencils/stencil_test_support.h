@@ -4,6 +4,7 @@
 // and the stencil manager over both, with the backbone's messages recorded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,8 @@ class FakeStencilUI final : public CStencilUIServices {
   }
   ResultCode ExecuteCommand(uint32_t command, int64_t parameter, vCCmdTarget* target) override {
     commands.push_back(Command{command, parameter, target});
+    // A record behind the parameter lives only during the call.
+    if (onCommand) onCommand(commands.back());
     return kResultSuccess;
   }
   CTextList* LoadTextList(int32_t id) override {
@@ -122,6 +125,7 @@ class FakeStencilUI final : public CStencilUIServices {
     return kResultSuccess;
   }
   int32_t missing = -1;
+  std::function<void(const Command&)> onCommand;
   std::vector<std::pair<CFrisketWidget*, int32_t>> prompts;
   std::vector<CFrisketWidget*> toolboxItems;
   std::vector<CFrisketWidget*> libraryDialogs;

@@ -8,6 +8,7 @@
 #include "app/layers/layer_services.h"
 #include "app/tools/base/tool_base.h"
 #include "app/tools/base/tool_properties.h"
+#include "app/tools/stencils/stencil_manager.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/controls/tab_control.h"
@@ -280,6 +281,7 @@ ResultCode CTN5TransformPane::Setup(int32_t, int32_t, int32_t setup_value, int32
     setup_.show_first_buttons = given->show_first_buttons;
     setup_.show_second_buttons = given->show_second_buttons;
     setup_.start_own_session = given->start_own_session;
+    setup_.stencil_index = given->stencil_index;
     setup_.state = given->state;
     setup_.session_values[0] = given->session_values[0];
     setup_.session_values[1] = given->session_values[1];
@@ -315,7 +317,9 @@ ResultCode CTN5TransformPane::OnShown() {
   answer = ParamFromPointer(&record);
   (void)SendToBackbone(kLayerObject, this, ParamLow(answer), ParamHigh(answer));
   const int64_t layer = setup_.layer_index;
-  if (setup_.start_own_session != 0) {
+  if (setup_.stencil_index >= 0) {
+    if (CTN3FrisketManager* stencils = GetStencilManager()) (void)stencils->BeginPaneSession(setup_.stencil_index);
+  } else if (setup_.start_own_session != 0) {
     if (CXFormOverlayManager* overlay = Overlay()) {
       TransformState state = setup_.state;
       overlay->BeginSession(&state, &CTN5TransformPane::OwnSessionCallback, this, setup_.session_values[0],
