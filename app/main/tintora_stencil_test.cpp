@@ -4,7 +4,8 @@
 // square), and the stencil lands where the pointer is. A stroke dragged
 // across it paints on either side and leaves the paper it covers as it was.
 // Dragged with the right button it moves; dragged round its pin with Alt
-// and Shift held it turns in whole 15-degree steps.
+// and Shift held it turns in whole 15-degree steps; the move tool's press
+// opens the transform pane and its drag carries the stencil.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -213,6 +214,31 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   const std::vector<uint32_t> turned = SettledMainWindowPixelsShowing(main_window, climbs);
   const double slope = (RedTop(turned, pin.x + 40, pin.y) - RedTop(turned, pin.x - 40, pin.y)) / 80.0;
   EXPECT_NEAR(std::atan(slope) * 180.0 / 3.141592653589793, 15.0, 2.0) << "a whole step of 15 degrees, not 20";
+  EXPECT_FALSE(program.HasEnded());
+
+  // With the move tool a press on it opens the transform pane beside it,
+  // and the press dragged 80 pixels to the left takes it along.
+  PressKey("m", 300);
+  const std::pair<int32_t, int32_t> placed = RedRun(turned, kAbove, kMovedX);
+  std::vector<Point> left_way;
+  for (int32_t i = 0; i <= 16; ++i) left_way.push_back(Point{kMovedX - 5 * i, kAbove});
+  DragThrough(main_window, 1, left_way);
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 1)) << "the transform pane opens";
+  ParkPointer(main_window);
+  const std::vector<uint32_t> carried = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return !Reddish(At(shown, placed.second - 40, kAbove)); });
+  const std::pair<int32_t, int32_t> there = RedRun(carried, kAbove, kMovedX - 80);
+  EXPECT_NEAR(there.first - placed.first, -80, 4) << "the left edge went with the pointer";
+  EXPECT_NEAR(there.second - placed.second, -80, 4) << "and the right one";
+
+  // Escape cancels: the pane goes and the stencil is back where it was.
+  PressKey("Escape", 300);
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 0)) << "the pane closes";
+  const std::vector<uint32_t> back = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return Reddish(At(shown, placed.second - 10, kAbove)); });
+  const std::pair<int32_t, int32_t> again = RedRun(back, kAbove, kMovedX);
+  EXPECT_NEAR(again.first, placed.first, 3);
+  EXPECT_NEAR(again.second, placed.second, 3);
   EXPECT_FALSE(program.HasEnded());
 
   ASSERT_TRUE(program.Signal(SIGTERM));
