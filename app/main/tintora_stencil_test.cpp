@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -216,14 +217,23 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   EXPECT_NEAR(std::atan(slope) * 180.0 / 3.141592653589793, 15.0, 2.0) << "a whole step of 15 degrees, not 20";
   EXPECT_FALSE(program.HasEnded());
 
-  // With the move tool a press on it opens the transform pane beside it,
-  // and the press dragged 80 pixels to the left takes it along.
+  // With the move tool a press on it opens the transform pane beside it;
+  // the press, held until the pane shows and dragged 80 pixels to the left,
+  // takes it along.
   PressKey("m", 300);
   const std::pair<int32_t, int32_t> placed = RedRun(turned, kAbove, kMovedX);
-  std::vector<Point> left_way;
-  for (int32_t i = 0; i <= 16; ++i) left_way.push_back(Point{kMovedX - 5 * i, kAbove});
-  DragThrough(main_window, 1, left_way);
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + kMovedX, main_window.rect.top + kAbove));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, true));
   ASSERT_TRUE(WaitForOtherWindows(main_window, 1)) << "the transform pane opens";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int32_t i = 1; i <= 16; ++i) {
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + kMovedX - 5 * i, main_window.rect.top + kAbove));
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ParkPointer(main_window);
   const std::vector<uint32_t> carried = SettledMainWindowPixelsShowing(
       main_window, [&](const std::vector<uint32_t>& shown) { return !Reddish(At(shown, placed.second - 40, kAbove)); });
@@ -244,6 +254,104 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+}
+
+// The dark columns of row y between x0 and x1, each run as its middle.
+std::vector<int32_t> DarkRuns(const std::vector<uint32_t>& pixels, int32_t y, int32_t x0, int32_t x1) {
+  const auto dark = [&](int32_t x) {
+    const uint32_t p = At(pixels, x, y);
+    return ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu) < 300u;
+  };
+  std::vector<int32_t> runs;
+  for (int32_t x = x0; x < x1; ++x) {
+    if (!dark(x)) continue;
+    const int32_t start = x;
+    while (x + 1 < x1 && dark(x + 1)) ++x;
+    runs.push_back((start + x) / 2);
+  }
+  return runs;
+}
+
+// The step of a row's ticks: at least 6 runs at one spacing
+// (within a pixel; the pin may hide some); 0 when the row holds none.
+int32_t TickStep(const std::vector<uint32_t>& pixels, int32_t y, int32_t x0, int32_t x1) {
+  const std::vector<int32_t> runs = DarkRuns(pixels, y, x0, x1);
+  if (runs.size() < 6) return 0;
+  std::vector<int32_t> gaps;
+  for (size_t k = 1; k < runs.size(); ++k) gaps.push_back(runs[k] - runs[k - 1]);
+  std::vector<int32_t> sorted = gaps;
+  std::sort(sorted.begin(), sorted.end());
+  const int32_t step = sorted[sorted.size() / 2];
+  if (step < 6) return 0;
+  size_t even = 0;
+  for (const int32_t gap : gaps) even += std::abs(gap - step) <= 1 || std::abs(gap - 2 * step) <= 1 ? 1 : 0;
+  return even + 1 >= gaps.size() ? step : 0;
+}
+
+// A ruler made with its command (a shortcut of the user's) shows its face:
+// along both long edges ticks at even steps, every other one longer, and a
+// number at each longer tick.
+TEST_F(ProgramOnDesktop, ARulerShowsItsTicksAndNumbers) {
+  tintora_test::TempFolder folder("ruler");
+  WriteUserShortcuts(folder.root(), u"Create Ruler:\tKey=R, Ctrl=On, Shift=Off, Alt=Off, \r\n");
+  StartedProgram program(folder.root(), true);
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  ASSERT_TRUE(ShowsBlankPaper(BlankCanvasPixels(main_window)));
+  PressWithControl("r");
+  ParkPointer(main_window);
+
+  // The ruler lands with its middle in the lower right part of the view:
+  // right of x = 400 it stays clear of the tool panel, and the pods on the
+  // right (from x = 1150) and the colour panel (from x = 1025, below y =
+  // 770) hide its right end.
+  constexpr int32_t kLeft = 400;
+  const auto right = [](int32_t y) { return y < 770 ? 1150 : 1025; };
+  const auto tickRows = [&](const std::vector<uint32_t>& shown) {
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    for (int32_t y = 300; y < 900; ++y) {
+      if (const int32_t step = TickStep(shown, y, kLeft, right(y))) rows.push_back({y, step});
+    }
+    return rows;
+  };
+  const std::vector<uint32_t> shown = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& pixels) { return tickRows(pixels).size() >= 6; });
+  const std::vector<std::pair<int32_t, int32_t>> rows = tickRows(shown);
+  ASSERT_GE(rows.size(), 6u) << "rows of ticks";
+  // Two edges: the first tick row and the last lie some 50 pixels apart;
+  // the short ticks' rows step half as far as the long ones' alone.
+  const int32_t top = rows.front().first;
+  const int32_t bottom = rows.back().first;
+  EXPECT_GT(bottom - top, 40) << "ticks along both edges";
+  EXPECT_LT(bottom - top, 80);
+  int32_t fine = 1 << 30;
+  int32_t coarse = 0;
+  for (const auto& [y, step] : rows) {
+    fine = std::min(fine, step);
+    coarse = std::max(coarse, step);
+  }
+  EXPECT_NEAR(coarse, 2 * fine, 1) << "every other tick is a long one";
+
+  // A number beside each long tick of the first edge: dark pixels within 8
+  // pixels of it in the band below the ticks.
+  int32_t wholeRow = top;
+  for (const auto& [y, step] : rows) {
+    if (y < top + 20 && step == coarse) wholeRow = y;
+  }
+  const std::vector<int32_t> whole = DarkRuns(shown, wholeRow, kLeft, right(wholeRow));
+  ASSERT_GE(whole.size(), 5u);
+  int32_t numbered = 0;
+  for (const int32_t x : whole) {
+    bool found = false;
+    for (int32_t y = wholeRow + 3; y < wholeRow + 16 && !found; ++y) {
+      for (const int32_t run : DarkRuns(shown, y, x - 8, x + 9)) found = found || std::abs(run - x) <= 8;
+    }
+    numbered += found ? 1 : 0;
+  }
+  EXPECT_GE(numbered + 1, static_cast<int32_t>(whole.size())) << "a number at every long tick (the pin may hide one)";
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
 }
 
 }  // namespace
