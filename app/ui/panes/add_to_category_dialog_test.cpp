@@ -15,6 +15,8 @@
 #include "app/document/resource_collection.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/popup_list.h"
+#include "app/ui/controls/text_edit.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/ui_setup_records.h"
