@@ -220,6 +220,12 @@ int32_t ToolCommandToIcon(CommandId command) {
   return 0;
 }
 
+CommandId ToolIconCommand(int32_t image) {
+  for (const ToolIcon& entry : kToolIcons)
+    if (entry.image == image) return entry.command;
+  return kNoCommand;
+}
+
 int32_t PaneIdToMenuBarButton(int32_t pane_id) {
   for (const PaneButton& entry : kPaneButtons)
     if (entry.pane == pane_id) return entry.button;

@@ -123,6 +123,9 @@ int32_t IsNarrowMenuBar(int32_t width, uint32_t layout_mode);
 // The image of the tool button for a tool's select command: 0 for a command
 // the table does not know (the button then shows the oil brush's image).
 int32_t ToolCommandToIcon(CommandId command);
+// The select command of a tool picture of the tool bar's (the first of a
+// picture two tools share), kNoCommand for none.
+CommandId ToolIconCommand(int32_t image);
 // The bar's button of a pane, -1 for a pane without one; and the pane a
 // button opens, -1 for any other control.
 int32_t PaneIdToMenuBarButton(int32_t pane_id);
