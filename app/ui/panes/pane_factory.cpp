@@ -19,6 +19,7 @@
 #include "app/ui/panes/gradient_collection_pane.h"
 #include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/grain_pane.h"
+#include "app/ui/panes/guide_set_manager_pane.h"
 #include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_effects_pane.h"
 #include "app/ui/panes/layer_pane.h"
@@ -46,8 +47,10 @@
 #include "app/ui/panes/stencil_pane.h"
 #include "app/ui/panes/swatch_pane.h"
 #include "app/ui/panes/tool_settings_pane.h"
+#include "app/ui/panes/tool_picker.h"
 #include "app/ui/panes/tracing_pane.h"
 #include "app/ui/panes/transform_pane.h"
+#include "app/ui/panes/warp_panel.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/pods/pod_colour_picker.h"
 #include "app/ui/pods/pod_tool_picker.h"
@@ -216,6 +219,9 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(gradient_collection_pane::kPaneId)] = &Make<CTN4GradientCollectionPane>;
   constructors[RowOf(bitmap_brush_designer::kPaneId)] = &Make<CTN5BitmapBrushDesignerPane>;
   constructors[RowOf(stencil_pane::kPaneId)] = &Make<CTN3FrisketPane>;
+  constructors[RowOf(tool_picker::kPaneId)] = &Make<CTN5ToolPicker>;
+  constructors[RowOf(warp_panel::kPaneId)] = &Make<CTN5WarpToolPanel>;
+  constructors[RowOf(guide_sets::kPaneId)] = &Make<CTN5GuideSetManagerPane>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
