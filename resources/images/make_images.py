@@ -1675,6 +1675,20 @@ def choice_icon(kind, size=16):
     return pixel
 
 
+def perspective_mode_icon(kind, size=16):
+    # The pictures of the perspective tool's modes, 16 x 16 masks: editing
+    # (a pointer), deleting (a cross), adding a vertical or a horizontal wall,
+    # a long line and a depth line.
+    segments = {
+        "edit": [(3, 2, 3, 13), (3, 2, 11, 10), (3, 13, 6, 10), (6, 10, 11, 10), (6, 10, 9, 14)],
+        "delete": [(3, 3, 12, 12), (12, 3, 3, 12)],
+        "vertical_wall": [(4, 2, 11, 5), (11, 5, 11, 10), (11, 10, 4, 13), (4, 13, 4, 2)],
+        "horizontal_wall": [(2, 12, 13, 12), (13, 12, 10, 5), (10, 5, 5, 5), (5, 5, 2, 12)],
+        "long_line": [(1, 13, 14, 2)],
+        "depth_line": [(1, 3, 14, 8), (1, 13, 14, 8), (1, 8, 14, 8)],
+    }[kind]
+    return stroked(segments, 0.6, size)
+
 def checker(x, y, square=4):
     # What a transparent colour sample shows through: light and mid grey squares.
     light = ((x // square) + (y // square)) % 2 == 0
@@ -1738,6 +1752,8 @@ if __name__ == "__main__":
                  "combine_subtract", "combine_difference", "combine_intersect", "gradient_linear",
                  "gradient_radial", "gradient_angle", "gradient_reflected", "gradient_diamond"):
         write_png("choice_" + kind, 16, 16, choice_icon(kind))
+    for kind in ("edit", "delete", "vertical_wall", "horizontal_wall", "long_line", "depth_line"):
+        write_png("choice_perspective_" + kind, 16, 16, perspective_mode_icon(kind))
     write_png("sample_checker", 16, 16, checker)
     for _, name, size, _, shape in PROGRAM_CURSORS:
         write_png(name, size, size, cursor_picture(shape))

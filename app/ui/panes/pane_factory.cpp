@@ -26,6 +26,7 @@
 #include "app/ui/panes/new_file_dialog.h"
 #include "app/ui/panes/pattern_pane.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/panes/perspective_panel.h"
 #include "app/ui/panes/playback_controls.h"
 #include "app/ui/panes/precise_colour_pane.h"
 #include "app/ui/panes/preset_pane.h"
@@ -222,6 +223,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(tool_picker::kPaneId)] = &Make<CTN5ToolPicker>;
   constructors[RowOf(warp_panel::kPaneId)] = &Make<CTN5WarpToolPanel>;
   constructors[RowOf(guide_sets::kPaneId)] = &Make<CTN5GuideSetManagerPane>;
+  constructors[RowOf(perspective_panel::kPaneId)] = &Make<CTN5PerspectiveToolPanel>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
