@@ -14,6 +14,7 @@
 #include "app/ui/controls/tab_control.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/fit_widget_text.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/colour_record.h"
 #include "framework/core/colour_space.h"
@@ -95,31 +96,8 @@ vCString TableText(uint32_t id) {
 }
 
 // A command's label as the menus show it (the UI manager's strings first).
-vCString CommandText(CommandId id) {
-  CTN3UIManager* ui = GetAppUIManager();
-  vCStringTable* table = ui != nullptr ? ui->GetStringTable() : nullptr;
-  vCString text;
-  if (table != nullptr) table->GetString(text, id, 0);
-  return text.GetLength() == 0 || text[0] == u'%' ? TableText(id) : text;
-}
 
-ColourRecord RecordOf(uint32_t argb) {
-  ColourRecord record;
-  record.red = static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
-  record.green = static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
-  record.blue = static_cast<float>(argb & 0xFFu) / 255.0f;
-  RGBToHLS(record.red, record.green, record.blue, &record.hue, &record.lightness, &record.saturation);
-  record.alpha = 1.0f;
-  return record;
-}
 
-uint32_t Packed(const ColourRecord& record) {
-  auto byte = [](float v) {
-    const long b = std::lround(v * 255.0f);
-    return static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
-  };
-  return 0xFF000000u | byte(record.red) << 16 | byte(record.green) << 8 | byte(record.blue);
-}
 
 }  // namespace
 
@@ -268,7 +246,7 @@ void CTN5GuidesPane::RelabelToggles() {
     CWidget* widget = toggle != nullptr ? toggle->GetWidget() : nullptr;
     auto* label = widget != nullptr ? dynamic_cast<CTxWidget*>(widget->FindById(CTN4ToggleControl::kLabelId)) : nullptr;
     if (label == nullptr) continue;
-    (void)label->SetText(CommandText(t.label), 1, 0);
+    (void)label->SetText(CommandLabelText(t.label), 1, 0);
     FitWidgetText(label, 0, 14.0f, 10.0f);
   }
 }
@@ -418,7 +396,7 @@ ResultCode CTN5GuidesPane::OnMessage(uint32_t message, vCCmdTarget* sender, int3
       if (sender != this) return kResultSuccess;
       [[fallthrough]];
     case kColourChosen:
-      if (const auto* record = PointerFromParam<const ColourRecord>(low, high)) SendColour(Packed(*record));
+      if (const auto* record = PointerFromParam<const ColourRecord>(low, high)) SendColour(OpaqueArgbOf(*record));
       return kResultSuccess;
     default:
       return kResultSuccess;
@@ -500,7 +478,7 @@ ResultCode CTN5GuidesPane::OnControlPressed(CTN3Control* control, Point) {
   const uint32_t start = plat::MillisecondClock();
   while (app->IsPrimaryButtonDown() != 0) {
     if (plat::MillisecondClock() - start > kHoldMs) {
-      ColourRecord record = RecordOf(static_cast<uint32_t>(AskInt(kPages[PageRow()].colour)));
+      ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kPages[PageRow()].colour)));
       Run(kTriggerFloatingColour, &record);
       return 3;
     }
@@ -512,7 +490,7 @@ ResultCode CTN5GuidesPane::OnControlPressed(CTN3Control* control, Point) {
 ResultCode CTN5GuidesPane::OnButton(CTN3Control* control, Point) {
   if (control == nullptr) return kResultSuccess;
   if (control->GetControlId() == kColourId) {
-    ColourRecord record = RecordOf(static_cast<uint32_t>(AskInt(kPages[PageRow()].colour)));
+    ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kPages[PageRow()].colour)));
     Run(kShowPreciseColour, &record);
   } else if (control->GetControlId() == kSetsButtonId) {
     CTextList* list = BuildSetsMenu();
@@ -529,8 +507,8 @@ CTextList* CTN5GuidesPane::BuildSetsMenu() {
   setsMenu_->Clear();
   const AidPage& aid = kPages[PageRow()];
   const int32_t count = AskInt(aid.count);
-  (void)setsMenu_->AddEntry(CommandText(aid.save), static_cast<int32_t>(aid.save));
-  (void)setsMenu_->AddEntry(CommandText(aid.manage), static_cast<int32_t>(aid.manage));
+  (void)setsMenu_->AddEntry(CommandLabelText(aid.save), static_cast<int32_t>(aid.save));
+  (void)setsMenu_->AddEntry(CommandLabelText(aid.manage), static_cast<int32_t>(aid.manage));
   if (page_ == kPerspectivePage) {
     for (uint32_t entry : kPerspectiveEntries) (void)setsMenu_->AddEntry(TableText(entry), static_cast<int32_t>(entry));
   }

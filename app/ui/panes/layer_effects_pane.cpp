@@ -1,3 +1,4 @@
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/panes/layer_effects_pane.h"
 
 #include <algorithm>
@@ -57,23 +58,7 @@ bool IsSubPanel(int32_t id) { return id == Pane::kBevelShapePanel || id == Pane:
 
 int64_t Address(const void* record) { return ParamFromPointer(record); }
 
-ColourRecord RecordOf(uint32_t argb) {
-  ColourRecord record;
-  record.red = static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
-  record.green = static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
-  record.blue = static_cast<float>(argb & 0xFFu) / 255.0f;
-  RGBToHLS(record.red, record.green, record.blue, &record.hue, &record.lightness, &record.saturation);
-  record.alpha = 1.0f;
-  return record;
-}
 
-uint32_t Packed(const ColourRecord& record) {
-  auto byte = [](float v) {
-    const long b = std::lround(v * 255.0f);
-    return static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
-  };
-  return 0xFF000000u | byte(record.red) << 16 | byte(record.green) << 8 | byte(record.blue);
-}
 
 // The message of a row, for the effect: the record's value is its setting.
 uint32_t MessageOf(int32_t id, int32_t effect) {
@@ -722,7 +707,7 @@ ResultCode CTN5LayerEffectsPane::OnMessage(uint32_t message, vCCmdTarget* sender
       if (sender != this) return kResultSuccess;
       [[fallthrough]];
     case kColourChosen:
-      if (const auto* record = PointerFromParam<const ColourRecord>(low, high)) StoreColour(Packed(*record));
+      if (const auto* record = PointerFromParam<const ColourRecord>(low, high)) StoreColour(OpaqueArgbOf(*record));
       return kResultSuccess;
     case kFileChosen: {
       auto* pane = dynamic_cast<CTN5Pane*>(sender);
@@ -752,7 +737,7 @@ void CTN5LayerEffectsPane::StoreColour(uint32_t argb) {
 void CTN5LayerEffectsPane::RunColourCommand(uint32_t command, int32_t swatch_id) {
   colourTarget_ = swatch_id;
   colourTargetEffect_ = current_;
-  ColourRecord record = RecordOf(AskColour(swatch_id, current_));
+  ColourRecord record = ColourRecordOfArgb(AskColour(swatch_id, current_));
   CTN3UIManager* ui = GetOwner() != nullptr ? GetOwner() : GetAppUIManager();
   if (ui == nullptr) return;
   const int64_t address = Address(&record);

@@ -1,5 +1,11 @@
 #include "app/ui/panes/pane_helpers.h"
 
+#include <cmath>
+
+#include "app/ui/ui_manager.h"
+#include "framework/core/colour_space.h"
+#include "framework/core/string_table.h"
+
 #include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
 
@@ -33,4 +39,32 @@ vCString ConcatTextAndString(const char16_t* text, const vCString& string) {
 WidgetLayoutSpec& ClearPositionSpec(WidgetLayoutSpec& spec) {
   spec = WidgetLayoutSpec{};
   return spec;
+}
+
+ColourRecord ColourRecordOfArgb(uint32_t argb) {
+  ColourRecord record;
+  record.red = static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
+  record.green = static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
+  record.blue = static_cast<float>(argb & 0xFFu) / 255.0f;
+  RGBToHLS(record.red, record.green, record.blue, &record.hue, &record.lightness, &record.saturation);
+  record.alpha = 1.0f;
+  return record;
+}
+
+uint32_t OpaqueArgbOf(const ColourRecord& record) {
+  auto byte = [](float v) {
+    const long b = std::lround(v * 255.0f);
+    return static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
+  };
+  return 0xFF000000u | byte(record.red) << 16 | byte(record.green) << 8 | byte(record.blue);
+}
+
+vCString CommandLabelText(uint32_t command) {
+  CTN3UIManager* ui = GetAppUIManager();
+  vCStringTable* table = ui != nullptr ? ui->GetStringTable() : nullptr;
+  vCString text;
+  if (table != nullptr) table->GetString(text, command, 0);
+  if (text.GetLength() > 0 && text[0] != u'%') return text;
+  GetResourceString(text, command, 0);
+  return text.GetLength() > 0 && text[0] == u'%' ? vCString() : text;
 }

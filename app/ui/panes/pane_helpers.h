@@ -9,6 +9,7 @@
 // SetKnockOut, each re-applied through the widget that owns the effect.
 #include <cstdint>
 
+#include "framework/core/colour_record.h"
 #include "framework/core/wide_string.h"
 
 class CWidget;
@@ -26,6 +27,15 @@ vCString StringFromNumber(uint32_t number);
 vCString StringPlusNumber(const vCString& text, uint32_t number);
 // The text (null or empty: none) followed by the string.
 vCString ConcatTextAndString(const char16_t* text, const vCString& string);
+
+// The colour record of an ARGB word (opaque, its hue, lightness and
+// saturation worked out), and the opaque ARGB word of a record's red, green
+// and blue, each rounded and held to 0..255.
+ColourRecord ColourRecordOfArgb(uint32_t argb);
+uint32_t OpaqueArgbOf(const ColourRecord& record);
+// A command's label as the menus show it: the UI manager's strings first,
+// then the application's; empty when neither has it.
+vCString CommandLabelText(uint32_t command);
 
 // Every value 0 and every flag clear, as a new widget's; the record itself.
 WidgetLayoutSpec& ClearPositionSpec(WidgetLayoutSpec& spec);

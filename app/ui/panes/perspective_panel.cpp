@@ -12,6 +12,7 @@
 #include "app/ui/controls/tab_control.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/fit_widget_text.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
 #include "app/ui/ui_setup_records.h"
@@ -88,29 +89,8 @@ vCString TableText(uint32_t id) {
 }
 
 // A command's label as the menus show it, the UI manager's strings first.
-vCString CommandText(uint32_t id) {
-  CTN3UIManager* ui = GetAppUIManager();
-  const vCString text = ui != nullptr ? ui->LoadStringById(id) : vCString();
-  return text.IsEmpty() ? TableText(id) : text;
-}
 
-ColourRecord RecordOf(uint32_t argb) {
-  ColourRecord record;
-  record.red = static_cast<float>((argb >> 16) & 0xFFu) / 255.0f;
-  record.green = static_cast<float>((argb >> 8) & 0xFFu) / 255.0f;
-  record.blue = static_cast<float>(argb & 0xFFu) / 255.0f;
-  RGBToHLS(record.red, record.green, record.blue, &record.hue, &record.lightness, &record.saturation);
-  record.alpha = 1.0f;
-  return record;
-}
 
-uint32_t Packed(const ColourRecord& record) {
-  auto byte = [](float v) {
-    const long b = std::lround(v * 255.0f);
-    return static_cast<uint32_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
-  };
-  return 0xFF000000u | byte(record.red) << 16 | byte(record.green) << 8 | byte(record.blue);
-}
 
 }  // namespace
 
@@ -188,7 +168,7 @@ ResultCode CTN5PerspectiveToolPanel::Build(int32_t, int32_t) {
     if (toggle->Attach(snap, this, 0, 0, kSnap) != kResultSuccess || controls.Add(toggle) != kResultSuccess) {
       toggle->destroy(1);
     } else if (auto* label = dynamic_cast<CTxWidget*>(snap->FindById(CTN4ToggleControl::kLabelId))) {
-      (void)label->SetText(CommandText(kSnapLabelCommand), 1, 0);
+      (void)label->SetText(CommandLabelText(kSnapLabelCommand), 1, 0);
       FitWidgetText(label, 0, 14.0f, 10.0f);
     }
   }
@@ -201,7 +181,7 @@ ResultCode CTN5PerspectiveToolPanel::Build(int32_t, int32_t) {
       if (CWidget* shaded = sets->FindById(kShadedChild)) (void)textWidgets.Add(shaded);
     }
   }
-  const vCString title = CommandText(kTitleCommand);
+  const vCString title = CommandLabelText(kTitleCommand);
   if (!title.IsEmpty()) (void)SetTitle(title);
   if (box != nullptr) (void)SetSize(-1, box->GetPosition().y + box->GetHeight() + 10, 0, 0);
   return kResultSuccess;
@@ -323,14 +303,14 @@ ResultCode CTN5PerspectiveToolPanel::OnMessage(uint32_t message, vCCmdTarget* se
   switch (message) {
     case kColourChosen:
       if (const auto* record = PointerFromParam<const ColourRecord>(low, high)) {
-        const uint32_t argb = Packed(*record);
+        const uint32_t argb = OpaqueArgbOf(*record);
         Run(kSetColour, &argb);
       }
       return kResultSuccess;
     case kColourFromPane:
       if (sender == this) {
         if (const auto* record = PointerFromParam<const ColourRecord>(low, high)) {
-          const uint32_t argb = Packed(*record);
+          const uint32_t argb = OpaqueArgbOf(*record);
           Run(kSetColour, &argb);
         }
       }
@@ -390,7 +370,7 @@ ResultCode CTN5PerspectiveToolPanel::OnButton(CTN3Control* control, Point) {
     info.position = corner;
     (void)menus->ShowPopupMenu(&info, this);
   } else if (id == kColour) {
-    ColourRecord record = RecordOf(static_cast<uint32_t>(AskInt(kColourValue)));
+    ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kColourValue)));
     Run(kShowPreciseColour, &record);
   } else if (id == kFlipButton) {
     // The walls of the set-up of its points.
@@ -407,7 +387,7 @@ CTextList* CTN5PerspectiveToolPanel::BuildSetsMenu(vCArray<int32_t>* disabled) {
   }
   sets_menu_->Clear();
   for (CommandId command : {kSavePerspective, kManagePerspectiveSets})
-    (void)sets_menu_->AddEntry(CommandText(command), static_cast<int32_t>(command));
+    (void)sets_menu_->AddEntry(CommandLabelText(command), static_cast<int32_t>(command));
   for (int32_t entry : {kDivider, kSetupEntries[0], kSetupEntries[2], kDivider, kSetupEntries[1], kSetupEntries[3]})
     (void)sets_menu_->AddEntry(TableText(static_cast<uint32_t>(entry)), entry);
   const int32_t count = AskInt(kSetCount);
