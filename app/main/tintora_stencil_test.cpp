@@ -325,9 +325,14 @@ TEST_F(ProgramOnDesktop, ARulerShowsItsTicksAndNumbers) {
   const int32_t bottom = rows.back().first;
   EXPECT_GT(bottom - top, 40) << "ticks along both edges";
   EXPECT_LT(bottom - top, 80);
+  // A tick stands some pixels tall, so each step shows in several rows; a
+  // lone row of even dark runs elsewhere (through the numbers) is passed over.
   int32_t fine = 1 << 30;
   int32_t coarse = 0;
   for (const auto& [y, step] : rows) {
+    int32_t seen = 0;
+    for (const auto& other : rows) seen += other.second == step ? 1 : 0;
+    if (seen < 2) continue;
     fine = std::min(fine, step);
     coarse = std::max(coarse, step);
   }
