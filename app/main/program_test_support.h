@@ -402,6 +402,15 @@ inline bool WaitForOtherWindows(const plat::OtherClientWindow& main_window, size
   return false;
 }
 
+// The first of the program's other windows at least 200 pixels wide (a
+// dialog, not a menu or a tip); a null id when there is none.
+inline plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_window) {
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+    if (w.id != main_window.id && w.rect.right - w.rect.left >= 200) return w;
+  }
+  return {};
+}
+
 // Waits up to the limit for a file to appear (one the program writes, or a
 // mark a stand-in program leaves); true once it is there.
 inline bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) {

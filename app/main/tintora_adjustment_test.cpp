@@ -24,6 +24,7 @@ namespace {
 
 using program_test::BlankCanvasPixels;
 using program_test::Clock;
+using program_test::DialogWindow;
 using program_test::DragAlongRow;
 using program_test::PressWithControl;
 using program_test::ProgramOnDesktop;
@@ -49,13 +50,6 @@ void WriteShortcuts(const std::filesystem::path& root) {
       u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"Redo:\tKey=Y, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"Show Colour Adjustment Panel:\tKey=J, Ctrl=On, Shift=Off, Alt=Off, \r\n");
-}
-
-plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_window) {
-  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-    if (w.id != main_window.id && w.rect.right - w.rect.left >= 200) return w;
-  }
-  return {};
 }
 
 // The window's pixels as a PPM file in the folder SHOT_DIR names, when it

@@ -31,6 +31,7 @@ namespace {
 
 using program_test::BlankCanvasPixels;
 using program_test::Clock;
+using program_test::DialogWindow;
 using program_test::DragAlongRow;
 using program_test::PressWithControl;
 using program_test::ProgramOnDesktop;
@@ -56,13 +57,6 @@ constexpr int kTrackRight = 234;
 
 void WriteShortcuts(const std::filesystem::path& root) {
   program_test::WriteUserShortcuts(root, u"Show Warp Panel:\tKey=J, Ctrl=On, Shift=Off, Alt=Off, \r\n");
-}
-
-plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_window) {
-  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-    if (w.id != main_window.id && w.rect.right - w.rect.left >= 200) return w;
-  }
-  return {};
 }
 
 // The stroke's band of the main window's picture.
