@@ -1281,6 +1281,13 @@ void WriteStickerSeeds() {
   vCMemFile file;
   Check(sheet->Write(&file, 1), "a sticker sheet file");
   Save("sticker_sheet", "sheet.stk", Prefixed(0, Contents(file)));
+  Save("sticker_sheet", "laid_out.stk", Prefixed(4, Contents(file)));
+  // Without its grid the stickers keep their own places.
+  sheet->SetGrid(-1, -1);
+  vCMemFile gridless;
+  Check(sheet->Write(&gridless, 1), "a gridless sticker sheet file");
+  Save("sticker_sheet", "laid_out_gridless.stk", Prefixed(4, Contents(gridless)));
+  sheet->SetGrid(3, 1);
   vCMemFile record;
   Check(sheet->Write(&record, 0), "a sticker sheet record");
   Save("sticker_sheet", "record.stk", Prefixed(0, Contents(record)));

@@ -7,6 +7,8 @@
 //   2  the sheets chunk of a painting, read into a document's list
 //   3  a sticker layer's record on a small painting, its stickers drawn into
 //      its cells: written and read again, which must give the same records
+//   4  a sheet file laid out into the pictures of the sheet makers and cut
+//      into a sheet again, along its grid or its stickers' own places
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/placed_sticker.h"
 #include "app/layers/sticker_layer.h"
+#include "app/layers/sticker_sheet_planes.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
@@ -155,6 +158,21 @@ void ReadStickerLayer(vCMemFile& stream) {
   (void)layer.EraseStickersAt(Vec2{48.0f, 32.0f}, 8.0f, 1.0f, &changed);
 }
 
+void LayOutSheetFile(vCMemFile& stream) {
+  auto* sheet = new CStickerSheet();
+  if (sheet->Read(&stream) == kResultSuccess) {
+    CStickerPlaneSet planes(30);
+    if (planes.LoadSheet(sheet) == kResultSuccess) {
+      auto* again = new CStickerSheet();
+      (void)planes.SliceIntoSheet(again);
+      vCMemFile bytes;
+      (void)again->Write(&bytes, 1);
+      again->Release();
+    }
+  }
+  sheet->Release();
+}
+
 void ReadPaintingSheets(vCMemFile& stream) {
   CDocument document;
   (void)ReadDocumentStickerSheets(&stream, stream.GetLength(), &document);
@@ -187,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vCMemFile& stream = input.stream();
   if (HoldsHugePicture(stream, 0, stream.GetLength(), 0)) return 0;
   (void)stream.Rewind();
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
       ReadSheetFile(stream);
       break;
@@ -208,6 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 2:
       ReadPaintingSheets(stream);
+      break;
+    case 4:
+      LayOutSheetFile(stream);
       break;
     default: {
       CStickerSheetFinder* finder = GetStickerSheetFinder();

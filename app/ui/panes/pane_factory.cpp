@@ -41,6 +41,7 @@
 #include "app/ui/panes/script_record_controls.h"
 #include "app/ui/panes/script_recorder.h"
 #include "app/ui/panes/script_saver.h"
+#include "app/ui/panes/sticker_creator_dialog.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/shadow_edit_pane.h"
@@ -229,6 +230,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(script_player::kPaneId)] = &Make<CTN3ScriptPlayer>;
   constructors[RowOf(playback_controls::kPaneId)] = &Make<CTN3PlaybackControls>;
   constructors[RowOf(shadow_edit::kPaneId)] = &Make<CTN3ShadowEditPane>;
+  constructors[RowOf(sticker_creator::kPaneId)] = &Make<CTN3StickerCreatorDialog>;
   constructors[RowOf(spray_variant::kPaneId)] = &Make<CTN3SprayVariantPanel>;
   constructors[RowOf(record_controls::kPaneId)] = &Make<CTN3ScriptRecordControls>;
   constructors[RowOf(script_recorder::kPaneId)] = &Make<CTN3ScriptRecorder>;
