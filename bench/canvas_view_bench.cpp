@@ -8,19 +8,24 @@
 //   BM_PeerDraw/<zoom x 1000>/<turned>
 //       the same view made by the peers on one thread, centre on centre:
 //       unturned, pixman's SRC blit at zoom 1, cairo's GOOD downscale at 0.5
-//       and 0.3 and pixman's bilinear filter at 2; turned, pixman's bilinear
-//       transform at every zoom.
+//       (a 2 x 2 box there), pixman's separable box convolution at 0.3 (each
+//       view pixel the mean of the 1 / 0.3 display pixels square it covers,
+//       the footprint of the updater's box means) and pixman's bilinear filter
+//       at 2; turned, pixman's bilinear transform at every zoom.
 //   BM_PenSampleToWindowPixels/<all workers>
 //       from a sample taken from the tablet manager to its pixels in the window
 //       image, on a 4000 x 3000 canvas: the sample is mapped to the canvas, a
-//       64 x 64 dab is painted into the layer's cells, the dirty cells are
-//       rendered and the updater draws what they invalidated. The time per
-//       iteration is what a painter feels between moving the pen and seeing
-//       the paint.
+//       round soft dab of radius 32 (libmypaint's falloff at hardness 0.8,
+//       opacity 0.75, each covered cell painted by the cell's own ApplyPaint)
+//       is laid into the layer's cells, the dirty cells are rendered and the
+//       updater draws what they invalidated. The time per iteration is what a
+//       painter feels between moving the pen and seeing the paint.
 //   BM_PeerDab
-//       libmypaint on a 4000 x 3000 fixed tiled surface: one dab of radius 32
-//       and the conversion of the tiles it touched to 8-bit pixels of the
-//       window, as a painting program built on it shows a dab.
+//       libmypaint on a 4000 x 3000 fixed tiled surface: the same dab (radius
+//       32, hardness 0.8, opacity 0.75) and the conversion of the tiles it
+//       touched to 8-bit pixels of the window, as a painting program built on
+//       it shows a dab (a table of reciprocals per alpha, no division a
+//       pixel).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
@@ -31,6 +36,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "app/canvas/canvas.h"
@@ -151,8 +157,22 @@ void BM_PeerDraw(benchmark::State& state) {
   pixman_transform_t transform;
   pixman_transform_from_pixman_f_transform(&transform, &f);
   const bool blit = !turned && zoom == 1.0;
-  const bool downscale = !turned && zoom < 1.0;
-  if (!blit && !downscale) {
+  const bool box = !turned && zoom < 0.5;
+  const bool downscale = !turned && !box && zoom < 1.0;
+  if (box) {
+    // Sampled by a box as wide as a view pixel's footprint on the display,
+    // without a reconstruction filter widening it.
+    int32_t count = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &count, pixman_double_to_fixed(1.0 / zoom), pixman_double_to_fixed(1.0 / zoom), PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 2, 2);
+    pixman_image_set_transform(source, &transform);
+    if (params == nullptr ||
+        !pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count)) {
+      state.SkipWithError("no box filter");
+    }
+    free(params);
+  } else if (!blit && !downscale) {
     pixman_image_set_transform(source, &transform);
     pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   }
@@ -200,6 +220,37 @@ class WalkingHost : public TabletHost {
   int32_t step = 0;
 };
 
+constexpr float kDabRadius = 32.0f;
+constexpr float kDabHardness = 0.8f;
+constexpr float kDabOpacity = 0.75f;
+
+// libmypaint's opacity of a dab at rr, the squared distance from the centre
+// over the squared radius: 1 at the centre falling to the hardness at rr =
+// hardness, then to 0 at the edge.
+float SoftFalloff(float rr) {
+  if (rr > 1.0f) return 0.0f;
+  return rr <= kDabHardness ? 1.0f + rr * (1.0f - 1.0f / kDabHardness)
+                            : kDabHardness / (1.0f - kDabHardness) * (1.0f - rr);
+}
+
+// A round soft dab into the cells of the square, centred at the point: every
+// cell whose centre lies inside the radius takes the colour by its opacity.
+void PaintSoftDab(CPaintCellMap* cells, const Rect& square, Vec2 centre) {
+  CPaintCellNav nav(cells, &square);
+  for (int32_t row = 0; row < nav.GetHeight(); ++row) {
+    nav.BeginRow(row);
+    const float dy = static_cast<float>(square.top + row) + 0.5f - centre.y;
+    for (int32_t column = 0; column < nav.GetWidth(); ++column) {
+      CPaintCell* cell = nav.NextWritable(true);
+      const float dx = static_cast<float>(square.left + column) + 0.5f - centre.x;
+      const float opacity = kDabOpacity * SoftFalloff((dx * dx + dy * dy) / (kDabRadius * kDabRadius));
+      if (cell == nullptr || opacity <= 0.0f) continue;
+      const auto alpha = static_cast<uint32_t>(opacity * 255.0f + 0.5f);
+      cell->ApplyPaint(alpha << 24 | 0x803020u, 0x40, 0);
+    }
+  }
+}
+
 void BM_PenSampleToWindowPixels(benchmark::State& state) {
   static std::unique_ptr<ViewedCanvas> held;
   if (held == nullptr) held = std::make_unique<ViewedCanvas>(4000, 3000, 1600, 1000);
@@ -220,11 +271,7 @@ void BM_PenSampleToWindowPixels(benchmark::State& state) {
     const int32_t x = static_cast<int32_t>(at.x) - 32;
     const int32_t y = static_cast<int32_t>(at.y) - 32;
     const Rect dab{x, y, x + 64, y + 64};
-    {
-      CPaintCellNav nav(layer->GetCells(), &dab);
-      CPaintCell cell{0xC0803020u, 300, 0x40, 0};
-      nav.FillCells(&cell);
-    }
+    PaintSoftDab(layer->GetCells(), dab, at);
     canvas.AddDirtyRect(dab);
     canvas.RenderRect(Rect{dab.left, dab.top, dab.right - 1, dab.bottom - 1}, 0);
     canvas.ResetDirtySpans();
@@ -245,17 +292,19 @@ void BM_PeerDab(benchmark::State& state) {
   MyPaintTiledSurface* tiled = reinterpret_cast<MyPaintTiledSurface*>(fixed);
   CImage window(1600, 1000);
   CImNav out(&window);
+  const mypaint_window::Reciprocals reciprocals;
   int32_t step = 0;
   for (auto _ : state) {
     step = (step + 7) % 1000;
     const float x = static_cast<float>(300 + step);
     const float y = static_cast<float>(200 + step / 2);
     mypaint_surface_begin_atomic(surface);
-    mypaint_surface_draw_dab(surface, x, y, 32.0f, 0.5f, 0.19f, 0.13f, 0.75f, 0.8f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    mypaint_surface_draw_dab(surface, x, y, kDabRadius, 0.5f, 0.19f, 0.13f, kDabOpacity, kDabHardness, 1.0f, 1.0f,
+                             0.0f, 0.0f, 0.0f);
     MyPaintRectangle roi{0, 0, 0, 0};
     mypaint_surface_end_atomic(surface, &roi);
     // The tiles the dab touched, as 8-bit pixels of the window.
-    mypaint_window::ShowTiles(tiled, roi, out);
+    mypaint_window::ShowTiles(tiled, roi, reciprocals, out);
     benchmark::DoNotOptimize(out.GetRow(300)[400]);
   }
   mypaint_surface_unref(surface);

@@ -408,6 +408,7 @@ BENCHMARK(BM_OilStrokeLoop)->Arg(20)->Arg(60)->Arg(120)->Iterations(1)->Unit(ben
 
 void BM_MyPaintSamples(benchmark::State& state) {
   const std::vector<Sample> stroke = RecordedStroke();
+  const mypaint_window::Reciprocals reciprocals;
   const float radius = static_cast<float>(state.range(0)) / 2.0f;
   for (auto _ : state) {
     state.PauseTiming();
@@ -432,7 +433,7 @@ void BM_MyPaintSamples(benchmark::State& state) {
       mypaint_brush_stroke_to(brush, surface, s.x, s.y, s.pressure, 0.0f, 0.0f, 0.005);
       MyPaintRectangle changed;
       mypaint_surface_end_atomic(surface, &changed);
-      mypaint_window::ShowTiles(tiled, changed, out);
+      mypaint_window::ShowTiles(tiled, changed, reciprocals, out);
       times.push_back(MillisecondsSince(start));
     }
     const double total = MillisecondsSince(begin);

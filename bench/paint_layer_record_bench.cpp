@@ -7,9 +7,16 @@
 //   BM_ReadLayerRecord        that record back into a fresh layer
 //   BM_SplitPlanes            the floor of the write: every cell's fields
 //                             split once into the five planes' stored values,
-//                             in fresh memory as the stream's is
+//                             in planes written before (warm memory)
 //   BM_MergePlanes            the floor of the read: those values merged once
-//                             into the cells of a fresh layer
+//                             into the cells of a layer whose tiles were
+//                             written before (warm memory)
+//   BM_FreshPlanes            what the floors leave out, reported apart: the
+//                             planes' 120 MB allocated and first written, as
+//                             fresh memory costs the write's stream
+//   BM_FreshLayer             a fresh layer of the size, its tiles made and
+//                             every cell first written, as the read's layer
+//                             costs
 //   BM_UpdateLayerGroups/<n>  the group pass over n layers in nested groups
 #include <benchmark/benchmark.h>
 
@@ -94,6 +101,15 @@ struct Planes {
     gloss.reset(new uint8_t[cells]);
     metal.reset(new uint8_t[cells]);
   }
+  // Every page written once.
+  void Touch() {
+    const auto cells = static_cast<size_t>(bench_maps::kWidth) * bench_maps::kHeight;
+    std::memset(colour.get(), 0, cells * 4);
+    std::memset(height.get(), 0, cells * 2);
+    std::memset(flag.get(), 0, cells * 2);
+    std::memset(gloss.get(), 0, cells);
+    std::memset(metal.get(), 0, cells);
+  }
 };
 
 // Each tile row of the cells in turn; every tile is present.
@@ -111,9 +127,10 @@ void EachTileRow(CPaintCellMap& map, Row row) {
 
 void BM_SplitPlanes(benchmark::State& state) {
   CLayer& layer = PaintedLayer();
+  Planes planes;
+  planes.Allocate();
+  planes.Touch();
   for (auto _ : state) {
-    Planes planes;
-    planes.Allocate();
     EachTileRow(layer.cells, [&](const CPaintCell* cells, int64_t at, int32_t count) {
       uint8_t* colour = planes.colour.get() + at * 4;
       uint8_t* height = planes.height.get() + at * 2;
@@ -150,12 +167,13 @@ void BM_MergePlanes(benchmark::State& state) {
       planes.metal[at + i] = cells[i].metal;
     }
   });
+  CLayer layer;
+  layer.SetSize(bench_maps::kWidth, bench_maps::kHeight);
+  EachTileRow(layer.cells, [](CPaintCell* cells, int64_t, int32_t count) {
+    std::memset(static_cast<void*>(cells), 0, sizeof(CPaintCell) * static_cast<size_t>(count));
+  });
   for (auto _ : state) {
-    state.PauseTiming();
-    auto* layer = new CLayer();
-    layer->SetSize(bench_maps::kWidth, bench_maps::kHeight);
-    state.ResumeTiming();
-    EachTileRow(layer->cells, [&](CPaintCell* cells, int64_t at, int32_t count) {
+    EachTileRow(layer.cells, [&](CPaintCell* cells, int64_t at, int32_t count) {
       const uint8_t* colour = planes.colour.get() + at * 4;
       const uint8_t* height = planes.height.get() + at * 2;
       const uint8_t* flag = planes.flag.get() + at * 2;
@@ -169,13 +187,38 @@ void BM_MergePlanes(benchmark::State& state) {
         cell.metal = planes.metal[at + i];
       }
     });
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kCellBytes);
+}
+BENCHMARK(BM_MergePlanes)->Unit(benchmark::kMillisecond);
+
+void BM_FreshPlanes(benchmark::State& state) {
+  for (auto _ : state) {
+    Planes planes;
+    planes.Allocate();
+    planes.Touch();
+    benchmark::DoNotOptimize(planes.metal[12345]);
+  }
+  state.SetBytesProcessed(state.iterations() * kCellBytes);
+}
+BENCHMARK(BM_FreshPlanes)->Unit(benchmark::kMillisecond);
+
+void BM_FreshLayer(benchmark::State& state) {
+  for (auto _ : state) {
+    auto* layer = new CLayer();
+    layer->SetSize(bench_maps::kWidth, bench_maps::kHeight);
+    EachTileRow(layer->cells, [](CPaintCell* cells, int64_t, int32_t count) {
+      std::memset(static_cast<void*>(cells), 0, sizeof(CPaintCell) * static_cast<size_t>(count));
+    });
+    benchmark::ClobberMemory();
     state.PauseTiming();
     layer->destroy(1);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * kCellBytes);
 }
-BENCHMARK(BM_MergePlanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshLayer)->Unit(benchmark::kMillisecond);
 
 // Runs of ten entries: a paint layer, then a group holding a paint layer and
 // a collapsed group of three paint layers, then another paint layer. The
