@@ -22,10 +22,10 @@
 //       painter feels between moving the pen and seeing the paint.
 //   BM_PeerDab
 //       libmypaint on a 4000 x 3000 fixed tiled surface: the same dab (radius
-//       32, hardness 0.8, opacity 0.75) and the conversion of the tiles it
-//       touched to 8-bit pixels of the window, as a painting program built on
-//       it shows a dab (a table of reciprocals per alpha, no division a
-//       pixel).
+//       32, hardness 0.8, opacity 0.75) and the conversion of the rectangle
+//       it changed to 8-bit pixels of the window, as a painting program built
+//       on it shows a dab (a table of reciprocals per alpha, no division a
+//       pixel); our side draws the same rectangle.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
@@ -303,7 +303,7 @@ void BM_PeerDab(benchmark::State& state) {
                              0.0f, 0.0f, 0.0f);
     MyPaintRectangle roi{0, 0, 0, 0};
     mypaint_surface_end_atomic(surface, &roi);
-    // The tiles the dab touched, as 8-bit pixels of the window.
+    // The rectangle the dab changed, as 8-bit pixels of the window.
     mypaint_window::ShowTiles(tiled, roi, reciprocals, out);
     benchmark::DoNotOptimize(out.GetRow(300)[400]);
   }

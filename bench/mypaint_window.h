@@ -1,7 +1,7 @@
 #pragma once
-// What a painting program built on libmypaint does to show a dab: the tiles
-// the dab touched, converted from libmypaint's 15-bit premultiplied pixels to
-// 8-bit straight ARGB in the window's image. The benchmarks that put
+// What a painting program built on libmypaint does to show a dab: the pixels
+// the dab changed, converted from libmypaint's 15-bit premultiplied pixels in
+// its tiles to 8-bit straight ARGB in the window's image. The benchmarks that put
 // libmypaint beside the canvas's pen-to-pixel path use it.
 extern "C" {
 #include <libmypaint/mypaint-tiled-surface.h>
@@ -33,29 +33,35 @@ class Reciprocals {
   std::unique_ptr<uint32_t[]> table_;
 };
 
-// The tiles of the rectangle into the window image (clipped to it).
+// The pixels of the rectangle (clipped to the window image) from the tiles
+// that hold them: only the changed rectangle, as the canvas's side draws only
+// what a dab invalidated.
 inline void ShowTiles(MyPaintTiledSurface* tiled, const MyPaintRectangle& roi, const Reciprocals& reciprocals,
                       CImNav& out) {
-  if (roi.width <= 0 || roi.height <= 0) return;
+  const int32_t left = std::max(roi.x, 0);
+  const int32_t top = std::max(roi.y, 0);
+  const int32_t right = std::min(roi.x + roi.width, out.GetWidth());
+  const int32_t bottom = std::min(roi.y + roi.height, out.GetHeight());
+  if (right <= left || bottom <= top) return;
   constexpr int32_t kSide = MYPAINT_TILE_SIZE;
-  const int32_t right = out.GetWidth() - 1;
-  const int32_t bottom = out.GetHeight() - 1;
-  for (int32_t ty = roi.y / kSide; ty <= (roi.y + roi.height - 1) / kSide; ++ty) {
-    for (int32_t tx = roi.x / kSide; tx <= (roi.x + roi.width - 1) / kSide; ++tx) {
+  for (int32_t ty = top / kSide; ty <= (bottom - 1) / kSide; ++ty) {
+    for (int32_t tx = left / kSide; tx <= (right - 1) / kSide; ++tx) {
       MyPaintTileRequest request;
       mypaint_tile_request_init(&request, 0, tx, ty, TRUE);
       mypaint_tiled_surface_tile_request_start(tiled, &request);
       if (request.buffer != nullptr) {
-        for (int32_t row = 0; row < kSide; ++row) {
-          const int32_t wy = std::min(ty * kSide + row, bottom);
+        const int32_t y0 = std::max(top, ty * kSide);
+        const int32_t y1 = std::min(bottom, (ty + 1) * kSide);
+        const int32_t x0 = std::max(left, tx * kSide);
+        const int32_t x1 = std::min(right, (tx + 1) * kSide);
+        for (int32_t wy = y0; wy < y1; ++wy) {
           CPixel* line = out.GetRow(wy);
-          const uint16_t* cells = request.buffer + row * kSide * 4;
-          for (int32_t col = 0; col < kSide; ++col) {
-            const uint32_t a = std::min<uint32_t>(cells[4 * col + 3], 1u << 15);
-            const int32_t wx = std::min(tx * kSide + col, right);
+          const uint16_t* cells = request.buffer + (wy - ty * kSide) * kSide * 4 - tx * kSide * 4;
+          for (int32_t wx = x0; wx < x1; ++wx) {
+            const uint32_t a = std::min<uint32_t>(cells[4 * wx + 3], 1u << 15);
             line[wx] = a == 0 ? 0u
-                              : (((a * 255 + (1u << 14)) >> 15) << 24 | reciprocals.To8(cells[4 * col], a) << 16 |
-                                 reciprocals.To8(cells[4 * col + 1], a) << 8 | reciprocals.To8(cells[4 * col + 2], a));
+                              : (((a * 255 + (1u << 14)) >> 15) << 24 | reciprocals.To8(cells[4 * wx], a) << 16 |
+                                 reciprocals.To8(cells[4 * wx + 1], a) << 8 | reciprocals.To8(cells[4 * wx + 2], a));
           }
         }
       }

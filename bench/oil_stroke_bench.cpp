@@ -29,7 +29,7 @@
 //       libmypaint's default brush with the same radius painting the same
 //       2,000 samples on its 4000 x 3000 fixed tiled surface, one atomic
 //       batch a sample as a program built on it paints each pen event, the
-//       tiles it changed then shown in the window's pixels.
+//       rectangle it changed then shown in the window's pixels.
 //       sample_median_ms, sample_p99_ms: one sample from stroke_to to the
 //       window;
 //       paint_seconds: the whole stroke.
