@@ -359,8 +359,9 @@ void CTN2CursorManager::UpdateCursor(CWidget* widget, const StrokeSample* sample
   CBackdrop* backdrop = main != nullptr ? main->GetBackdrop() : nullptr;
   CAppBase* app = GetApp();
   if (backdrop == nullptr || app == nullptr) return;
-  // A modal pane or a file dialog shows the system cursor while it is open.
-  if (app->GetModalCount() > 0) return;
+  // A modal pane or a file dialog shows the system cursor while it is open;
+  // cursors hidden for a drag stay hidden until it ends.
+  if (app->GetModalCount() > 0 || AreCursorsHiddenForScope()) return;
 
   if (widget == nullptr) {
     if (current_code_ == kBrushOutline) HideOutline(sample, 1);

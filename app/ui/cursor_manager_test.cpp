@@ -322,12 +322,24 @@ TEST_F(CursorManagerTest, NoOpinionIsTheArrowUnlessTheCanvasCursorFillsIt) {
   EXPECT_EQ(app_.IsSystemCursorVisible(), 1);
 }
 
-TEST_F(CursorManagerTest, WhileADialogIsOpenTheCursorIsLeftAlone) {
+TEST_F(CursorManagerTest, WhileADialogIsOpenOrADragHidesTheCursorsTheyAreLeftAlone) {
   app_.RaiseModalCount();
   Hover(50, 50);
   EXPECT_NE(manager_->GetCurrentCode(), kBrushOutline);
   EXPECT_TRUE(Drawn().empty()) << "no outline under a dialog";
   app_.LowerModalCount();
+  Hover(50, 50);
+  EXPECT_EQ(manager_->GetCurrentCode(), kBrushOutline);
+
+  // Cursors hidden for a drag stay hidden off the canvas until it ends.
+  manager_->UpdateCursor(nullptr, nullptr, 1);
+  ASSERT_EQ(app_.IsSystemCursorVisible(), 1);
+  HideCursorsRecord hidden;
+  BeginHideCursors(&hidden);
+  manager_->UpdateCursor(nullptr, nullptr, 1);
+  EXPECT_EQ(app_.IsSystemCursorVisible(), 0);
+  EndHideCursors(&hidden);
+  EXPECT_EQ(app_.IsSystemCursorVisible(), 1);
   Hover(50, 50);
   EXPECT_EQ(manager_->GetCurrentCode(), kBrushOutline);
 }

@@ -5,6 +5,8 @@
 namespace {
 
 vCAppServices* g_services = nullptr;
+// The hide scopes begun and not yet ended.
+int32_t g_hidden_scopes = 0;
 
 }  // namespace
 
@@ -27,17 +29,21 @@ void BeginHideCursors(HideCursorsRecord* record) {
   record->system_cursor_visible = app->IsSystemCursorVisible();
   record->custom_cursor_shown = app->IsCustomCursorShown();
   app->HideAllCursors();
+  ++g_hidden_scopes;
 }
 
 void EndHideCursors(const HideCursorsRecord* record) {
   vCAppServices* app = GetAppServices();
   if (app == nullptr) return;
+  if (g_hidden_scopes > 0) --g_hidden_scopes;
   if (record->system_cursor_visible != 0) {
     app->ShowSystemCursor();
   } else if (record->custom_cursor_shown != 0) {
     app->ShowCustomCursor();
   }
 }
+
+bool AreCursorsHiddenForScope() { return g_hidden_scopes > 0; }
 
 void BeginShowCursor(ShowCursorRecord* record) {
   *record = ShowCursorRecord();

@@ -99,6 +99,9 @@ void BeginHideCursors(HideCursorsRecord* record);
 // Shows the system cursor when it was visible at the begin, else the custom cursor
 // when that was shown.
 void EndHideCursors(const HideCursorsRecord* record);
+// A hide scope is open: whoever keeps the cursor in step with what lies under
+// the pointer leaves it hidden until the scope ends.
+bool AreCursorsHiddenForScope();
 // Shows the system cursor when it is hidden.
 void BeginShowCursor(ShowCursorRecord* record);
 // Hides the system cursor again when it was hidden at the begin.

@@ -142,6 +142,7 @@ TEST_F(AppBaseTest, CursorScopePairs) {
   HideCursorsRecord hidden;
   BeginHideCursors(&hidden);
   EXPECT_EQ(app.IsSystemCursorVisible(), 0);
+  EXPECT_TRUE(AreCursorsHiddenForScope());
   ShowCursorRecord shown;
   BeginShowCursor(&shown);
   EXPECT_EQ(app.IsSystemCursorVisible(), 1);
@@ -149,6 +150,7 @@ TEST_F(AppBaseTest, CursorScopePairs) {
   EXPECT_EQ(app.IsSystemCursorVisible(), 0);
   EndHideCursors(&hidden);
   EXPECT_EQ(app.IsSystemCursorVisible(), 1);
+  EXPECT_FALSE(AreCursorsHiddenForScope());
   EXPECT_EQ(plat::CursorDisplayCount(), 0);
 
   // A cursor that was hidden at the begin stays hidden at the end.

@@ -11,6 +11,7 @@
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
+#include "framework/core/app_services.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/raster.h"
 #include "framework/core/timer.h"
@@ -86,6 +87,18 @@ uint32_t Over(uint32_t flap, uint32_t under) {
   }
   return out;
 }
+
+// Hides the cursors for as long as it lives, whichever way the drag ends.
+class CursorsHiddenWhileCarried {
+ public:
+  CursorsHiddenWhileCarried() { BeginHideCursors(&record_); }
+  ~CursorsHiddenWhileCarried() { EndHideCursors(&record_); }
+  CursorsHiddenWhileCarried(const CursorsHiddenWhileCarried&) = delete;
+  CursorsHiddenWhileCarried& operator=(const CursorsHiddenWhileCarried&) = delete;
+
+ private:
+  HideCursorsRecord record_;
+};
 
 }  // namespace
 
@@ -429,6 +442,8 @@ ResultCode CTN3FloatingStickerSheet::DragStickerOut(CWidget* cell) {
   PeelCell(cell);
   drag_window_ = OpenDragWindow(picture, app->GetCursorPosition());
   if (drag_window_ == nullptr) picture->destroy(1);
+  // The sticker under the pointer stands for the cursor until the drop.
+  const CursorsHiddenWhileCarried hidden;
   CTN3UIManager* ui = GetAppUIManager();
   if (ui != nullptr) ui->ExecuteCommand(kSetPanelSoloMode, 1, 0, this, 0);
   while (PumpWhileButtonDown()) {

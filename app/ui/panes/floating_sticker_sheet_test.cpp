@@ -1,8 +1,8 @@
 // The floating sticker sheet: the sheet's layout fitted into its pane, one
 // cell per sticker where the sheet has it, the shadow toggle from the sheet,
 // a click on a cell asking the sticker manager to place that sticker, the
-// peel's frames, and a drag out carrying the sticker in a window of its own
-// to where the button comes up.
+// peel's frames, and a drag out carrying the sticker in a window of its own,
+// the cursor hidden, to where the button comes up.
 #include "app/ui/panes/floating_sticker_sheet.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/core/app_services.h"
 #include "framework/imaging/image.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/image_widget.h"
@@ -243,6 +244,8 @@ TEST_F(FloatingStickerSheetTest, ACellDraggedOutPeelsAndRidesInAWindowToWhereThe
   int32_t step = 0;
   bool carried = false;
   bool hidden = false;
+  int32_t carried_under_a_cursor = 0;
+  ASSERT_EQ(app_.IsSystemCursorVisible(), 1);
   app_.hook = [&] {
     plat::ManualClock::Advance(20);
     if (++step > 40) {
@@ -252,6 +255,7 @@ TEST_F(FloatingStickerSheetTest, ACellDraggedOutPeelsAndRidesInAWindowToWhereThe
     app_.cursor = Point{local.x + 3 * step, local.y + 2 * step};
     carried = carried || pane->GetDragWindow() != nullptr;
     hidden = hidden || cell->IsVisible() == 0;
+    if (pane->GetDragWindow() != nullptr && app_.IsSystemCursorVisible() != 0) ++carried_under_a_cursor;
   };
   backdrop->UpdateHover();
   CWidget* out = nullptr;
@@ -261,6 +265,9 @@ TEST_F(FloatingStickerSheetTest, ACellDraggedOutPeelsAndRidesInAWindowToWhereThe
 
   EXPECT_TRUE(carried) << "the sticker rode in a window of its own";
   EXPECT_TRUE(hidden) << "the cell left the sheet while carried";
+  EXPECT_EQ(carried_under_a_cursor, 0) << "the sticker stands for the cursor";
+  EXPECT_EQ(app_.IsSystemCursorVisible(), 1) << "the cursor is back at the drop";
+  EXPECT_FALSE(AreCursorsHiddenForScope());
   EXPECT_EQ(pane->GetDragWindow(), nullptr) << "the window goes at the drop";
   EXPECT_EQ(cell->IsVisible(), 1);
   EXPECT_EQ(cell->GetParent()->GetChildCount(), children) << "the peel's picture is gone";
