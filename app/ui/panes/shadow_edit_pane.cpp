@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ui/controls/borderless_button.h"
+#include "app/ui/controls/control.h"
 #include "app/ui/controls/slider.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -13,6 +14,7 @@
 #include "framework/ui/shadow_effects.h"
 #include "framework/ui/widget.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 using namespace shadow_edit;
 
@@ -190,11 +192,15 @@ ResultCode CTN3ShadowEditPane::DragPad(CTN3Control* pad) {
   if (widget == nullptr || widget->FindById(kPreview) == nullptr) return kResultHandled;
   CAppBase* app = GetApp();
   if (app == nullptr) return kResultHandled;
+  const WidgetCapture capture(widget);
   const Point at_press{settings_->offsetX, settings_->offsetY};
   const Point press = app->GetCursorPosition();
   Point last = press;
-  while (app->IsPrimaryButtonDown() != 0) {
-    if (app->YieldToMessages(1) != kResultSuccess) break;
+  // Ends at the release the window system queued, also one the step just
+  // took in: where a busy program finds the pointer after it is no part of
+  // the drag.
+  while (PumpWhileButtonDown()) {
+    if (plat::IsTakenPressReleased() || !IsMouseOrPenButtonDown()) break;
     const Point now = app->GetCursorPosition();
     if (now.x == last.x && now.y == last.y) continue;
     last = now;
@@ -208,20 +214,27 @@ ResultCode CTN3ShadowEditPane::DragPad(CTN3Control* pad) {
   return kResultHandled;
 }
 
-ResultCode CTN3ShadowEditPane::HoldSwatch(CTN3Control*) {
+ResultCode CTN3ShadowEditPane::HoldSwatch(CTN3Control* swatch) {
   if (settings_ == nullptr) return kResultHandled;
-  CAppBase* app = GetApp();
-  if (app == nullptr) return kResultSuccess;
-  // Held long enough, the press floats a colour picker instead of clicking.
+  if (GetApp() == nullptr) return kResultSuccess;
+  // Held long enough, the press floats a colour picker instead of clicking;
+  // a press the window system saw released in time stays a click, however
+  // late the program takes it.
   const uint32_t pressed = plat::MillisecondClock();
-  while (app->IsPrimaryButtonDown() != 0) {
-    if (plat::MillisecondClock() - pressed > kHoldMilliseconds) {
-      RunColourCommand(kTriggerFloatingColour, settings_->colour | 0xFF000000u);
-      return kResultHandled;
+  bool held = false;
+  {
+    const WidgetCapture capture(swatch->GetWidget());
+    while (PumpWhileButtonDown()) {
+      if (plat::IsTakenPressReleased() || !IsMouseOrPenButtonDown()) break;
+      if (PressHeldMilliseconds(pressed) > kHoldMilliseconds) {
+        held = true;
+        break;
+      }
     }
-    if (app->YieldToMessages(1) != kResultSuccess) break;
   }
-  return kResultSuccess;
+  if (!held) return kResultSuccess;
+  RunColourCommand(kTriggerFloatingColour, settings_->colour | 0xFF000000u);
+  return kResultHandled;
 }
 
 ResultCode CTN3ShadowEditPane::OnButton(CTN3Control* control, Point) {

@@ -1,8 +1,9 @@
 // The sticker shadow editor: the sliders' positions of a record and the
-// fields of a position, the pad's offsets kept to the editor's range, the
-// colour pickers' answers made opaque, and the round trip of an edited
-// record through 0xFF001165 into the sticker spray, which holds it to its
-// own ranges; Cancel sends nothing.
+// fields of a position, the pad's offsets kept to the editor's range and its
+// drag ended by the release the window system queued, the swatch's hold and
+// click, the colour pickers' answers made opaque, and the round trip of an
+// edited record through 0xFF001165 into the sticker spray, which holds it to
+// its own ranges; Cancel sends nothing.
 #include "app/ui/panes/shadow_edit_pane.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "app/ui/ui_test_support.h"
 #include "framework/core/colour_record.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/shadow_effects.h"
+#include "platform/events.h"
 
 namespace {
 
@@ -177,6 +180,140 @@ TEST_F(ShadowEditPaneTest, CancelSendsNothingAndASetupWithoutSettingsIsRefused) 
   EXPECT_EQ(bare.Setup(0, 0, ParamLow(param), ParamHigh(param)), kResultBadParameter);
   EXPECT_EQ(bare.Setup(0, 0, 0, 0), kResultBadParameter);
   EXPECT_EQ(bare.GetSettings(), nullptr);
+}
+
+TEST_F(ShadowEditPaneTest, ThePadMovesTheShadowFromThePressUntilTheReleaseTheWindowSystemQueued) {
+  ShadowSettings mine;
+  mine.SetDefaults();
+  CTN3ShadowEditPane* pane = Open(mine);
+  ASSERT_NE(pane, nullptr);
+  CWidget* pad = pane->GetContentWidget()->FindById(se::kPad);
+  ASSERT_NE(pad, nullptr);
+  auto* backdrop = dynamic_cast<CBackdrop*>(pad->GetRootBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  (void)backdrop->SetSize(1000, 1000, 0);
+  Point local{pad->GetWidth() / 2, pad->GetHeight() / 2};
+  Point at = local;
+  pad->LocalToRoot(&at);
+  pad->LocalToScreen(&local);
+  // The press as the program took it from the queue.
+  plat::ResetMessageQueue();
+  const plat::WindowHandle handle = main_->GetWindowHandle();
+  ASSERT_TRUE(plat::PostMessage(handle, plat::kLeftDownMessage, plat::kMouseFlagLeft, plat::PointParam(at.x, at.y)));
+  plat::Message taken;
+  ASSERT_TRUE(plat::PeekMessage(taken, nullptr, plat::kLeftDownMessage, plat::kLeftDownMessage, true));
+
+  // Far beyond the pad's corner, back near the press; then the release is
+  // queued while the busy program still reads the button down, and the
+  // pointer goes on elsewhere.
+  app_.cursor = local;
+  app_.button_down = true;
+  int32_t step = 0;
+  Point far_offset{};
+  app_.hook = [&] {
+    switch (++step) {
+      case 1:
+        app_.cursor = Point{local.x + 400, local.y - 400};
+        break;
+      case 2:
+        far_offset = Point{pane->GetSettings()->offsetX, pane->GetSettings()->offsetY};
+        app_.cursor = Point{local.x + 10, local.y - 10};
+        break;
+      case 3:
+        (void)plat::PostMessage(handle, plat::kLeftUpMessage, 0, plat::PointParam(at.x + 10, at.y - 10));
+        app_.cursor = Point{local.x - 300, local.y + 300};
+        break;
+      default:
+        app_.button_down = step < 8;
+        break;
+    }
+  };
+  backdrop->UpdateHover();
+  CWidget* out = nullptr;
+  (void)backdrop->DispatchLeftDown(&out, at);
+  app_.button_down = false;
+  app_.hook = nullptr;
+  plat::ResetMessageQueue();
+
+  EXPECT_EQ(far_offset, (Point{50, -50})) << "held to the editor's range";
+  EXPECT_EQ(pane->GetSettings()->offsetX, 12) << "from the press, not from the held value";
+  EXPECT_EQ(pane->GetSettings()->offsetY, -8);
+  auto* shadow = dynamic_cast<CWidgetEffectShadow*>(pane->GetContentWidget()->FindById(se::kPreview)->GetEffect0(0));
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->GetOffsetX(), 12);
+  EXPECT_EQ(shadow->GetOffsetY(), -8);
+  EXPECT_FLOAT_EQ(Position(pane, se::kOffsetX), 0.62f);
+  EXPECT_FLOAT_EQ(Position(pane, se::kOffsetY), 0.42f);
+}
+
+// The colour commands the editor runs, with their records.
+class ColourCommandsUI : public control_test::RecordingUIManager {
+ public:
+  ResultCode RunToolCommand(CommandId id, int32_t low, int32_t high, vCCmdTarget*) override {
+    const auto* record = PointerFromParam<const ColourRecord>(low, high);
+    ran.push_back(id);
+    colours.push_back(record != nullptr ? ColourToARGB(*record) : 0u);
+    return kResultSuccess;
+  }
+  std::vector<CommandId> ran;
+  std::vector<uint32_t> colours;
+};
+
+TEST_F(ShadowEditPaneTest, TheSwatchHeldOpensTheFloatingPickerAndAClickThePreciseOne) {
+  ShadowSettings mine;
+  mine.SetDefaults();
+  mine.colour = 0x80123456u;
+  CTN3ShadowEditPane* pane = Open(mine);
+  ASSERT_NE(pane, nullptr);
+  CTN3Control* swatch = pane->FindControl(se::kSwatch);
+  ASSERT_NE(swatch, nullptr);
+  ColourCommandsUI colours;
+  SetAppUIManager(&colours);
+  const plat::WindowHandle handle = main_->GetWindowHandle();
+  struct Hold {
+    int32_t steps;        // 10 ms each
+    bool queued_release;  // the window system had the button up at once
+    bool floats;
+  };
+  // A press the program is too late to follow is a click, however long it
+  // took to get to it.
+  for (const Hold& h : {Hold{20, false, false}, Hold{60, false, true}, Hold{60, true, false}}) {
+    colours.ran.clear();
+    colours.colours.clear();
+    plat::ResetMessageQueue();
+    ASSERT_TRUE(plat::PostMessage(handle, plat::kLeftDownMessage, plat::kMouseFlagLeft, 0));
+    plat::Message taken;
+    ASSERT_TRUE(plat::PeekMessage(taken, nullptr, plat::kLeftDownMessage, plat::kLeftDownMessage, true));
+    if (h.queued_release) {
+      ASSERT_TRUE(plat::PostMessage(handle, plat::kLeftUpMessage, 0, 0));
+    }
+    app_.button_down = true;
+    app_.release_after = h.steps;
+    Point at;
+    const int64_t param = ParamFromPointer(&at);
+    const ResultCode answer =
+        pane->HandleMessage(pane_msg::kControlPressed, swatch, ParamLow(param), ParamHigh(param), 1);
+    app_.button_down = false;
+    app_.release_after = 0;
+    if (h.floats) {
+      ASSERT_EQ(colours.ran.size(), 1u) << h.steps;
+      EXPECT_EQ(colours.ran[0], se::kTriggerFloatingColour);
+      EXPECT_EQ(colours.colours[0], 0xFF123456u) << "always opaque";
+      EXPECT_EQ(answer, kResultHandled) << "no click follows";
+    } else {
+      EXPECT_TRUE(colours.ran.empty()) << h.steps << " " << h.queued_release;
+    }
+  }
+  plat::ResetMessageQueue();
+  colours.ran.clear();
+  colours.colours.clear();
+  Point at;
+  const int64_t param = ParamFromPointer(&at);
+  (void)pane->HandleMessage(pane_msg::kControlClicked, swatch, ParamLow(param), ParamHigh(param), 1);
+  ASSERT_EQ(colours.ran.size(), 1u);
+  EXPECT_EQ(colours.ran[0], se::kShowPreciseColour);
+  EXPECT_EQ(colours.colours[0], 0x80123456u) << "the colour as it is kept";
+  SetAppUIManager(&ui_);
 }
 
 }  // namespace
