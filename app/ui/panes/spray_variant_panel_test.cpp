@@ -2,8 +2,8 @@
 // test's: the pies of the weights, the ring of the info overlay, the grid on
 // the program's layout bound to the tool, pip drags, the grid's, a row's and
 // a column's changes through the tool with the one notification they owe
-// it, the prompt's answers, the pip menu, and the info's fade on the manual
-// clock.
+// it, the prompt's answers, the pip menu, the info's fade on the manual
+// clock, the ramp over the info labels, and the colours of either shade.
 #include "app/ui/panes/spray_variant_panel.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,8 @@
 #include "framework/imaging/image_depths.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/backdrop.h"
+#include "framework/ui/co_widget.h"
+#include "framework/ui/fill_effects.h"
 #include "framework/ui/image_widget.h"
 #include "platform/clock.h"
 #include "platform/menus.h"
@@ -431,6 +433,66 @@ TEST_F(SprayVariantPanelTest, TheLabelsChangeSideOnlyNearTheGridsEdges) {
     } else {
       EXPECT_GE(label->GetPosition().x, middle) << s.input;
     }
+  }
+}
+
+uint32_t ColourOfWidget(CWidget* widget) {
+  uint32_t colour = 0;
+  if (auto* coloured = dynamic_cast<CCoWidget*>(widget)) coloured->GetColour(&colour);
+  return colour;
+}
+
+TEST_F(SprayVariantPanelTest, TheInfoLabelsFillIsShadedByAFaintRampWithinItsRoundedShape) {
+  CTN3SprayVariantPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* overlay = panel->GetOverlay();
+  CWidget* label = overlay->FindById(static_cast<int32_t>(sv::kWeightText));
+  ASSERT_NE(label, nullptr);
+  CImage drawn(overlay->GetWidth(), overlay->GetHeight());
+  ASSERT_TRUE(drawn.HasPixels() != 0);
+  ASSERT_EQ(label->Render(Rect{0, 0, overlay->GetWidth(), overlay->GetHeight()}, &drawn, 255), kResultSuccess);
+  // Either end of the fill beside the text: the ramp runs from black to
+  // white over the label's grey, a tenth strong.
+  const Point at = label->GetPosition();
+  const int32_t y = at.y + label->GetHeight() / 2;
+  const uint32_t one_end = PixelOf(drawn, at.x + 2, y) & 0xFFu;
+  const uint32_t other_end = PixelOf(drawn, at.x + label->GetWidth() - 3, y) & 0xFFu;
+  EXPECT_NE(one_end, other_end) << "the ramp shows";
+  for (uint32_t blue : {one_end, other_end}) {
+    EXPECT_GT(blue, 0x34u - 0x20u);
+    EXPECT_LT(blue, 0x34u + 0x20u);
+  }
+  // Outside the rounded corner the ramp lays nothing.
+  auto* ramp = dynamic_cast<CWidgetEffectGradient*>(label->GetEffect1(1));
+  ASSERT_NE(ramp, nullptr);
+  ASSERT_NE(ramp->GetCache(), nullptr);
+  EXPECT_EQ(PixelOf(*ramp->GetCache(), 0, 0) >> 24, 0u);
+  EXPECT_GT(PixelOf(*ramp->GetCache(), label->GetWidth() / 2, y - at.y) >> 24, 0u);
+}
+
+TEST_F(SprayVariantPanelTest, TheShadeColoursThePipsTheHeadersAndTheInfo) {
+  CTN3SprayVariantPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  struct Shade {
+    int32_t shade;
+    uint32_t back;  // the pips and the header cells
+    uint32_t ink;   // the header labels, the ring and the info labels' fill
+  };
+  for (const Shade& s : {Shade{1, 0xFF303030u, 0xFFFFFFFFu}, Shade{0, 0xFFFFFFFFu, 0xFF000000u}}) {
+    ASSERT_EQ(panel->ApplyTextShade(s.shade), kResultSuccess);
+    EXPECT_EQ(ColourOfWidget(panel->PipAt(3, 4)->GetWidget()), s.back) << s.shade;
+    for (const vCArray<CTN5BorderlessButton*>* headers : {&panel->RowHeaders(), &panel->ColumnHeaders()}) {
+      ASSERT_GT(headers->count, 2);
+      CWidget* header = headers->data[2]->GetWidget();
+      EXPECT_EQ(ColourOfWidget(header), s.ink) << s.shade;
+      EXPECT_EQ(ColourOfWidget(header->GetParent()), s.back) << s.shade;
+    }
+    CWidget* overlay = panel->GetOverlay();
+    EXPECT_EQ(ColourOfWidget(overlay->FindById(static_cast<int32_t>(sv::kRingId))), s.ink) << s.shade;
+    CWidget* label = overlay->FindById(static_cast<int32_t>(sv::kInputName));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(ColourOfWidget(label), s.ink) << s.shade;
+    EXPECT_EQ(ColourOfWidget(label->GetChild(0)), s.ink ^ 0x00FFFFFFu) << "the text the other way round";
   }
 }
 
