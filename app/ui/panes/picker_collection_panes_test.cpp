@@ -18,6 +18,7 @@
 #include "app/ui/panes/custom_picker_pane.h"
 #include "app/ui/panes/gradient_collection_pane.h"
 #include "app/ui/panes/pane_test_support.h"
+#include "app/ui/panes/resource_cells_test_support.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/file_stream.h"
@@ -148,6 +149,13 @@ TEST_F(PickerCollectionPanesTest, ImportedGradientsBecomeFilesOfTheCategoryWithT
   uint32_t pixel = 0;
   std::memcpy(&pixel, ramp->GetImage()->GetPixels() + 4 * (ramp->GetImage()->GetWidth() / 2), 4);
   EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00FF0000u) << std::hex << pixel;
+  // A clicked row alone takes the chosen look.
+  (void)pane->OnButton(pane->CellButtonAt(2), Point{5, 5});
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(resource_cells_test::ChosenLook(pane->CellAt(i)),
+              i == 2 ? resource_cells_test::kChosen : resource_cells_test::kNotChosen)
+        << i;
+  }
 
   // While the recent gradients show nothing is written.
   ASSERT_EQ(pane->SelectCategory(resource_pane::kRecentType, 0), kResultSuccess);

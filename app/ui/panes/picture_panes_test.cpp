@@ -15,6 +15,7 @@
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/panes/pattern_pane.h"
 #include "app/ui/panes/resource_cells.h"
+#include "app/ui/panes/resource_cells_test_support.h"
 #include "app/ui/pattern_manager.h"
 #include "app/ui/picture_collection_test_support.h"
 #include "app/ui/ui_test_support.h"
@@ -128,6 +129,24 @@ TEST_F(PicturePanesTest, AGrainThatDoesNotLoadTakesNoCellAndASecondClickWithinHa
   plat::ManualClock::Advance(499);
   Click(pane, 0);
   EXPECT_EQ(picked_.picked, std::vector<std::u16string>{u"fine"});
+}
+
+TEST_F(PicturePanesTest, TheChosenCellGlowsAloneAndKeepsItsLookWhenTheGridIsBuiltAgain) {
+  using resource_cells_test::ChosenLook;
+  for (int32_t pane_id : {grain_pane::kPaneId, pattern_pane::kPaneId}) {
+    CTN3ResourcePane* pane = Open(pane_id);
+    ASSERT_NE(pane, nullptr) << pane_id;
+    ASSERT_EQ(pane->CountCells(), 2) << pane_id;
+    EXPECT_EQ(ChosenLook(pane->CellAt(1)), resource_cells_test::kNotChosen) << pane_id;
+    Click(pane, 1);
+    EXPECT_EQ(ChosenLook(pane->CellAt(1)), resource_cells_test::kChosen) << pane_id;
+    EXPECT_EQ(ChosenLook(pane->CellAt(0)), resource_cells_test::kNotChosen) << pane_id;
+    ASSERT_EQ(pane->RebuildItemGrid(KeyOfPaper(), 0), kResultSuccess);
+    EXPECT_EQ(ChosenLook(pane->CellAt(1)), resource_cells_test::kChosen) << pane_id << " built again";
+    EXPECT_EQ(ChosenLook(pane->CellAt(0)), resource_cells_test::kNotChosen) << pane_id << " built again";
+    ui_.ClosePane(pane);
+    ui_.FlushClosedPanes();
+  }
 }
 
 TEST_F(PicturePanesTest, APatternThatIsGoneLeavesAnInactiveCellAndEveryCategoryNoticeRebuilds) {

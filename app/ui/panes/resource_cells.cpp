@@ -60,7 +60,9 @@ ResultCode RunCommand(CTN3ResourcePane* pane, uint32_t command) {
 
 void ShowChosenLook(CWidget* cell, bool chosen) {
   if (cell == nullptr) return;
-  if (CWidgetEffectBase* glow = cell->GetEffect1(0)) (void)glow->SetOpacity(chosen ? kChosenGlow : 0, 0);
+  // The glow is the overlay list's (a layout's list 1), the shadow the
+  // under list's (list 0).
+  if (CWidgetEffectBase* glow = cell->GetEffect2(0)) (void)glow->SetOpacity(chosen ? kChosenGlow : 0, 0);
   if (CWidgetEffectBase* shadow = cell->GetEffect0(0)) (void)shadow->SetOpacity(chosen ? kChosenShadow : 0, 0);
 }
 

@@ -37,8 +37,8 @@ void ShowCellMenu(CTN3ResourcePane* pane, CTN3Control* control, int32_t cell_id)
 // The command run through the UI manager with the pane as its target.
 ResultCode RunCommand(CTN3ResourcePane* pane, uint32_t command);
 
-// The chosen look: the cell's second effect list at 220 and its first at
-// 100, both 0 when not chosen.
+// The chosen look: the cell's glow (its layout's effect list 1) at 220 and
+// its shadow (list 0) at 100, both 0 when not chosen.
 void ShowChosenLook(CWidget* cell, bool chosen);
 // Whether the item is the pane's current item (the same path text).
 bool IsCurrentItem(const CTN3ResourcePane* pane, const vCFRef* item);

@@ -59,7 +59,9 @@ inline constexpr int32_t kCategoryPopupSeed = 123169;
 // The resource entries the pane makes widgets from, by name.
 inline constexpr char16_t kCategoryRowEntry[] = u"ResourceCategoryRow";
 inline constexpr char16_t kSpecialAreaEntry[] = u"ResourceSpecialArea";
-inline constexpr char16_t kFillerEntry[] = u"ResourceGridFiller";
+// The filler is the stencil library's cell layout (124010) with its children
+// taken away: one layout of the cells' size for every resource pane.
+inline constexpr char16_t kFillerEntry[] = u"StencilLibraryCell";
 inline constexpr char16_t kCategoryPopupEntry[] = u"ResourceCategoryPopup";
 
 // Category types below the keys.
