@@ -17,6 +17,7 @@
 #include "app/ui/controls/xy_measure.h"
 #include "app/ui/file_location_manager.h"
 #include "app/ui/fit_widget_text.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/pods/tool_preview.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -141,6 +142,10 @@ CTN4CanvasControls::~CTN4CanvasControls() {
   if (pattern_preview_ != nullptr) pattern_preview_->destroy(1);
   DeletePreviewCanvas();
   delete private_preset_;
+  if (preset_picker_ != nullptr) {
+    preset_picker_->DestroyWidgets();
+    preset_picker_->destroy(1);
+  }
 }
 
 // ---- building ----
@@ -662,7 +667,7 @@ ResultCode CTN4CanvasControls::OnMenuChoice(int32_t text_list_id, int64_t value)
       if (presets != nullptr) (void)presets->SetCurrentPreset(nullptr);
       return kResultHandled;
     case kPresetPaneItem:
-      if (CTN3UIManager* ui = GetAppUIManager()) (void)ui->OpenPane(kCanvasPresetPaneId, 0, 0, this, 0, nullptr);
+      OpenPresetPane();
       return kResultHandled;
     case kAddToCategoryItem: {
       if (presets == nullptr) return kResultHandled;
@@ -676,6 +681,28 @@ ResultCode CTN4CanvasControls::OnMenuChoice(int32_t text_list_id, int64_t value)
     default:
       return kResultHandled;
   }
+}
+
+void CTN4CanvasControls::OpenPresetPane() {
+  if (modal == 0) {
+    if (CTN3UIManager* ui = GetAppUIManager()) (void)ui->OpenPane(kCanvasPresetPaneId, 0, 0, this, 0, nullptr);
+    return;
+  }
+  if (preset_picker_ == nullptr) {
+    const PaneConstructor make = GetPaneClass(kCanvasPresetPaneId);
+    CTN5Pane* pane = make != nullptr ? make() : nullptr;
+    if (pane == nullptr) return;
+    pane->modal = 1;
+    pane->deleteWhenClosed = 0;
+    pane->panelStateId = -1;
+    pane->placeFreshly = 1;
+    if (pane->Create(this, nullptr, 0, 0) != kResultSuccess) {
+      pane->destroy(1);
+      return;
+    }
+    preset_picker_ = pane;
+  }
+  (void)preset_picker_->Show(1, 1, 0, 0, this);
 }
 
 ResultCode CTN4CanvasControls::CopyCanvasPreset() {

@@ -124,6 +124,8 @@ class CTN4CanvasControls : public CTN5Pane {
   SurfaceSettings* CurrentSurface();
   CTN3CanvasPreset* GetPrivatePreset() const { return private_preset_; }
   int32_t GetSection() const { return section_; }
+  // Modal only: the canvas preset pane the pane keeps as its own picker.
+  CTN5Pane* GetPresetPicker() const { return preset_picker_; }
 
  private:
   // A slider's factor of its position, and the position of a factor.
@@ -136,6 +138,10 @@ class CTN4CanvasControls : public CTN5Pane {
   ResultCode CopyCanvasPreset();
   void MakePreviewCanvas(CWidget* picture);
   void DeletePreviewCanvas();
+  // The canvas preset pane: modeless, the program's browser, whose click
+  // applies a preset to the painting; modal, a picker of the pane's own
+  // (made on first use) that only answers with the preset chosen.
+  void OpenPresetPane();
 
   int32_t section_ = -1;
   CImage* paper_preview_ = nullptr;    // owned
@@ -143,6 +149,7 @@ class CTN4CanvasControls : public CTN5Pane {
   CImage* pattern_preview_ = nullptr;  // owned
   CProxyCanvas* preview_canvas_ = nullptr;    // owned
   CTN3CanvasPreset* private_preset_ = nullptr;  // owned
+  CTN5Pane* preset_picker_ = nullptr;           // owned
   // The canvas's settings as last read, in modeless mode.
   PaperSettings canvas_paper_;
   SurfaceSettings canvas_surface_;

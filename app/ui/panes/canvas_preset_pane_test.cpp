@@ -19,7 +19,9 @@
 #include "app/ui/canvas_preset_manager.h"
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/panes/canvas_controls.h"
 #include "app/ui/panes/pane_test_support.h"
+#include "app/ui/panes/resource_cells_test_support.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/imaging/image.h"
@@ -171,6 +173,8 @@ TEST_F(CanvasPresetPaneTest, ThePickerLoadsTheClickedPresetAndASecondClickOnItWi
   plat::ManualClock::Advance(100);
   Click(pane, 1);
   EXPECT_EQ(pane->GetLoadedPreset()->GetPaper()->colour, 0xFFC02020u);
+  EXPECT_EQ(resource_cells_test::ChosenLook(pane->CellAt(1)), resource_cells_test::kChosen);
+  EXPECT_EQ(resource_cells_test::ChosenLook(pane->CellAt(0)), resource_cells_test::kNotChosen);
   plat::ManualClock::Advance(100);
   Click(pane, 0);
   EXPECT_NE(ui_.GetPane(cpp::kPaneId), nullptr) << "two cells within 500 ms do not close it";
@@ -178,6 +182,36 @@ TEST_F(CanvasPresetPaneTest, ThePickerLoadsTheClickedPresetAndASecondClickOnItWi
   plat::ManualClock::Advance(499);
   Click(pane, 0);
   EXPECT_EQ(picked_.picked, std::vector<std::u16string>{u"blue"});
+}
+
+TEST_F(CanvasPresetPaneTest, TheModalCanvasControlsPickOnAPickerOfTheirOwnAndThePaintingKeepsItsPaper) {
+  // The canvas controls as the new-painting dialog opens them, on a preset
+  // of their own.
+  CTN3CanvasPreset start;
+  auto* controls = new CTN4CanvasControls();
+  controls->modal = 1;
+  controls->deleteWhenClosed = 0;
+  controls->panelStateId = -1;
+  ASSERT_EQ(controls->Create(&owner_, nullptr, 0, 0), kResultSuccess);
+  ASSERT_EQ(controls->SetPreset(&start), kResultSuccess);
+  ASSERT_EQ(controls->Show(0, 1, 0, 0, &owner_), kResultSuccess);
+  backbone_.sent.clear();
+  EXPECT_EQ(controls->OnMenuChoice(canvas_controls::kPresetMenu, canvas_controls::kPresetPaneItem), kResultHandled);
+  auto* picker = dynamic_cast<FolderCanvasPane*>(controls->GetPresetPicker());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_NE(picker->modal, 0);
+  EXPECT_EQ(ui_.GetPane(cpp::kPaneId), nullptr) << "the program's browser stays closed";
+  ASSERT_EQ(picker->SelectCategory(collection_->FindCategoryByName(vCString(u"Linen"))->GetKey(), 0), kResultSuccess);
+  Click(picker, 1);
+  plat::ManualClock::Advance(100);
+  Click(picker, 1);
+  EXPECT_EQ(controls->GetPrivatePreset()->GetPaper()->colour, 0xFFC02020u) << "the picked preset is the one edited";
+  EXPECT_FALSE(backbone_.Got(canvas_preset_manager::kPaperSettings)) << "the painting's paper is not touched";
+  // Opened again, it is the same picker.
+  EXPECT_EQ(controls->OnMenuChoice(canvas_controls::kPresetMenu, canvas_controls::kPresetPaneItem), kResultHandled);
+  EXPECT_EQ(controls->GetPresetPicker(), picker);
+  controls->DestroyWidgets();
+  controls->destroy(1);
 }
 
 }  // namespace
