@@ -3,7 +3,8 @@
 // tools, move, turn and scale it), the move tool's press (the transform
 // pane and its overlay's session), the right-button drag (moves, turns with
 // Alt, scales with Ctrl, deletes with Ctrl+Shift; a click opens the
-// stencil's menu) and the touch gestures. Each drag runs its own loop on the
+// stencil's menu), the touch gestures and a new stencil following the
+// pointer out of the stencil pane. Each drag runs its own loop on the
 // main thread, pumping the application's messages between steps, with the
 // stencil holding the pointer.
 #include <algorithm>
@@ -84,6 +85,8 @@ struct StencilDrag {
   Vec2 pinPoint;  // view
   double startAngle = 0.0;
   int32_t changed = 0;
+  // A new stencil's first place is part of its addition: no undo step.
+  int32_t recordsUndo = 1;
 };
 
 // The gesture's start values live across its calls; one gesture at a time.
@@ -115,6 +118,7 @@ void Begin(StencilDrag* d, CTN3FrisketManager* manager, CFrisketWidget* w, Vec2 
 void FirstChange(StencilDrag* d) {
   if (d->changed != 0) return;
   d->changed = 1;
+  if (d->recordsUndo == 0) return;
   const int64_t w = Address(d->widget);
   (void)d->manager->SendToBackboneFlagged(kRecordState, d->manager, ParamLow(w), ParamHigh(w));
 }
@@ -374,6 +378,34 @@ ResultCode CTN3FrisketManager::DragStencil(CFrisketWidget* w, CWidget** out, Poi
   if (root != nullptr) (void)root->PopModal();
   const ResultCode finished = Finish(&d, 1);
   return code != kResultSuccess ? code : finished;
+}
+
+ResultCode CTN3FrisketManager::DragStencilContainer(CFrisketWidget* w, Point start) {
+  CAppBase* app = GetApp();
+  if (w == nullptr || app == nullptr || OwnStencil(this, w) == nullptr) return kResultSuccess;
+  CBackdrop* root = RootOf(w);
+  if (root != nullptr) root->PushModal(w);
+  StencilDrag d;
+  Begin(&d, this, w, PressOnHost(w, start));
+  d.recordsUndo = 0;
+  w->FadeIn(0);
+  Lift(w);
+  const auto step = [&](Vec2 cursor) {
+    MoveStep(&d, cursor);
+    RenderFast(w);
+  };
+  while (app->IsPrimaryButtonDown() != 0) {
+    (void)app->YieldToMessages(1);
+    if (OwnStencil(this, w) == nullptr) {
+      if (root != nullptr) (void)root->PopModal();
+      return kResultSuccess;
+    }
+    step(CursorOnHost(this, app));
+  }
+  step(ReleaseOnHost(this, app, plat::kVirtualKeyLeftButton));
+  Drop(w);
+  if (root != nullptr) (void)root->PopModal();
+  return Finish(&d, 1);
 }
 
 int32_t CTN3FrisketManager::OnStencilRightDown(void* context, CWidget* widget, CWidget** out, Point point) {

@@ -376,6 +376,28 @@ TEST(StencilHandling, TheMoveToolOpensTheTransformPaneWithTheStencilsState) {
   EXPECT_NEAR(w->Loc.y, 30.0f, 1e-3f);
 }
 
+// A stencil just dragged out of the stencil pane rides under the pointer to
+// where the button comes up, keys or tool aside; its place is part of its
+// addition (no undo step), and the masks and the script follow it there.
+TEST(StencilHandling, ANewStencilFollowsThePointerToTheReleaseWithoutAnUndoStep) {
+  Bench bench(240, 160);
+  DragApp app;
+  PaneScript script;
+  CFrisketWidget* w = bench.Place(Solid(40, 40, 255), kStencilMask, 120, 80);
+  ASSERT_NE(w, nullptr);
+  bench.backbone.toolId = 4901;
+  app.Start(Path(Point{120, 80}, Point{200, 120}), false, {});
+  bench.backbone.heard.clear();
+  EXPECT_EQ(bench.manager.DragStencilContainer(w, Local(w, Point{120, 80})), kResultSuccess);
+  EXPECT_NEAR(w->Loc.x, 80.0f, 1e-3f);
+  EXPECT_NEAR(w->Loc.y, 40.0f, 1e-3f);
+  EXPECT_EQ(bench.backbone.Count(stencil_msg::kRecordState), 0);
+  EXPECT_EQ(w->fastPreview, 0) << "dropped again";
+  EXPECT_EQ(bench.Paint(120, 80), 0u) << "the old place takes paint";
+  EXPECT_EQ(bench.Paint(200, 120), 255u) << "the new place keeps it out";
+  EXPECT_EQ(script.written, std::vector<CFrisketWidget*>{w});
+}
+
 // The pane's values go onto the stencil, the aspect kept to 0.1..10 and the
 // turn to one turn; the first change is one undo step; a cancel that hands
 // the start back leaves no step, an end writes the script's event, and the

@@ -278,6 +278,12 @@ class CTN3FrisketManager : public vCCmdTarget {
   // or the masks' failure. Points are the press's, in the stencil's
   // coordinates.
   ResultCode DragStencil(CFrisketWidget* widget, CWidget** out, Point point, int32_t* taken);
+  // A stencil just made under the pointer (dragged out of the stencil pane)
+  // follows it until the left button is released, the point `start` (the
+  // stencil's coordinates) staying under the pointer. Its place is part of
+  // its addition: no undo step of its own; the script's event and the masks
+  // as after a drag. 0 or the masks' failure.
+  ResultCode DragStencilContainer(CFrisketWidget* widget, Point start);
   // The right-button drag: moves, turns with Alt, scales with Ctrl, and
   // Ctrl+Shift deletes the stencil; a press that does not leave the dead
   // zone opens the stencil's context menu (24 when a ruler's unit menus

@@ -1,5 +1,7 @@
 #include "app/ui/panes/stencil_pane.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/document/resource_collection.h"
@@ -16,6 +18,7 @@
 #include "app/ui/ui_manager.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
+#include "framework/core/stepped_value.h"
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
@@ -45,10 +48,17 @@ constexpr CommandId kSetPanelSoloMode = 0xB2DFA1D2u;
 constexpr int32_t kCurrentText = static_cast<int32_t>(0xB2D05F5Au);
 constexpr uint32_t kShowButtonName = 0xB2D05F6Cu;
 constexpr uint32_t kBeforeVisibilityChange = 0xFF00108Au;
+constexpr uint32_t kStencilAdded = 0xFF00108Cu;
 constexpr int32_t kShowButtonData = 130053;
 constexpr int32_t kOptionsButtonData = 130050;
+// A stencil cell's button that stays fully there (its stencil is hidden)
+// carries 1 in this user word.
+constexpr int32_t kKeptShownWord = 5;
 // The stencil's options menu entries the pane marks.
 constexpr int32_t kHiddenEntry = static_cast<int32_t>(0xB2D05F66u);
+// A ruler has neither an inverted face nor a picture for the library.
+constexpr int32_t kRulerDisabledEntries[2] = {static_cast<int32_t>(kStencilInvertItem),
+                                              static_cast<int32_t>(kStencilAddToLibraryItem)};
 constexpr int32_t kModeEntries[3] = {static_cast<int32_t>(0xB2D05F5Eu), static_cast<int32_t>(0xB2D05F5Du),
                                      static_cast<int32_t>(0xB2D05F5Fu)};
 
@@ -69,6 +79,45 @@ bool IsSetChange(uint32_t message) {
     default:
       return false;
   }
+}
+
+// The heartbeat of a stencil cell's button area: its buttons fade in over
+// a quarter second while the pointer is over the area (edges included) and
+// out when it leaves; a button kept shown stays as it is.
+int32_t FadeStencilButtons(void*, CWidget* area) {
+  auto* step = dynamic_cast<CTimeStep*>(area->GetUserObject(0));
+  CWidget* parent = area->GetParent();
+  if (step == nullptr || parent == nullptr) return 0;
+  const Point pointer = PointerInWidget(parent);
+  const Rect& frame = area->GetFrame();
+  const bool inside =
+      pointer.x >= frame.left && pointer.x <= frame.right && pointer.y >= frame.top && pointer.y <= frame.bottom;
+  const float target = inside ? 255.0f : 0.0f;
+  if (step->GetTarget() != target) step->Restart(target);
+  const float value = step->IsRunning() != 0 ? step->GetValue() : step->GetCurrent();
+  const auto opacity = static_cast<uint32_t>(std::clamp(std::lround(value), 0L, 255L));
+  bool changed = false;
+  for (int32_t i = 0; i < area->GetChildCount(); ++i) {
+    CWidget* child = area->GetChild(i);
+    if (!child->IsVisible() || child->GetUserData(kKeptShownWord) == 1 || child->GetOpacity() == opacity) continue;
+    child->SetOpacity(opacity, 0);
+    changed = true;
+  }
+  if (changed) area->InvalidateExtent(0);
+  return 0;
+}
+
+// The hover area takes its time step; without it the buttons stay shown.
+void InstallButtonFade(CWidget* area) {
+  if (area == nullptr) return;
+  auto* step = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
+  if (step == nullptr) return;
+  area->SetUserObject(0, step);
+  if (area->GetUserObject(0) != step) {
+    step->destroy(1);
+    return;
+  }
+  area->SetHeartbeatHandler(&FadeStencilButtons, nullptr);
 }
 
 }  // namespace
@@ -111,7 +160,7 @@ ResultCode CTN3FrisketPane::Setup(int32_t zero, int32_t refresh, int32_t setup_v
   return code;
 }
 
-ResultCode CTN3FrisketPane::PreviewNotification(uint32_t message, vCCmdTarget*, int32_t low, int32_t high) {
+ResultCode CTN3FrisketPane::PreviewNotification(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high) {
   CTN3UIManager* ui = GetAppUIManager();
   if (ui == nullptr || ui->GetFrisketManager() == nullptr) return kResultSuccess;
   if (IsSetChange(message)) {
@@ -119,6 +168,18 @@ ResultCode CTN3FrisketPane::PreviewNotification(uint32_t message, vCCmdTarget*, 
     if (GetCurrentType() == kCurrentType && track_stencils_ != 0 && IsShown()) (void)SelectCategory(kCurrentType, 1);
   } else if (message == 0xFF0010A1u) {
     track_stencils_ = low != 0 || high != 0 ? 1 : 0;
+  } else if (message == stencil_msg::kFlipHorizontal || message == stencil_msg::kFlipVertical ||
+             message == stencil_msg::kInvert) {
+    const auto* request = PointerFromParam<StencilIntRequest>(low, high);
+    if (request != nullptr && request->widget != nullptr) UpdateStencilCells(request->widget, 1, 0);
+  } else if (message == stencil_msg::kRotation) {
+    const auto* request = PointerFromParam<StencilFloatRequest>(low, high);
+    if (request != nullptr && request->widget != nullptr) UpdateStencilCells(request->widget, 1, 0);
+  } else if (message == stencil_msg::kRendered) {
+    // The stencil itself tells that it was drawn anew.
+    CFrisketWidget* stencil = PointerFromParam<CFrisketWidget>(low, high);
+    if (stencil == nullptr) stencil = dynamic_cast<CFrisketWidget*>(sender);
+    if (stencil != nullptr) UpdateStencilCells(stencil, 1, 0);
   } else if (message == 0xFF0010B1u) {
     if (GetCurrentType() == kCurrentType) {
       const int32_t index = ui->GetFrisketManager()->IndexOfStencil(PointerFromParam<CFrisketWidget>(low, high));
@@ -208,7 +269,27 @@ void CTN3FrisketPane::UpdateVisibilityLook(int32_t index) {
   const bool hidden = stencil->shown == 0;
   // A hidden stencil's button stays fully there.
   if (hidden) button->SetOpacity(255, 0);
-  button->SetUserData(5, hidden ? 1 : 0, 0);
+  button->SetUserData(kKeptShownWord, hidden ? 1 : 0, 0);
+}
+
+void CTN3FrisketPane::UpdateStencilCells(CFrisketWidget* stencil, int32_t redraw, int32_t force) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3FrisketManager* manager = ui != nullptr ? ui->GetFrisketManager() : nullptr;
+  if (track_stencils_ == 0 || manager == nullptr || GetCurrentType() != kCurrentType) return;
+  if (force == 0 && !IsShown()) return;
+  if (stencil == nullptr) {
+    (void)SelectCategory(kCurrentType, redraw);
+    return;
+  }
+  const int32_t index = manager->IndexOfStencil(stencil);
+  if (index < 0) return;
+  for (int32_t i = 0; i < CountCells(); ++i) {
+    CWidget* cell = CellAt(i);
+    CWidget* button = cell != nullptr ? cell->FindById(kShowButton) : nullptr;
+    if (button != nullptr && button->GetUserData(0) == index) RefreshStencilCell(cell, index);
+  }
+  UpdateVisibilityLook(index);
+  if (redraw != 0 && rootWidget != nullptr) (void)rootWidget->Refresh();
 }
 
 CWidget* CTN3FrisketPane::BuildItemCell(int32_t type, int32_t index, CWidget* grid, int32_t) {
@@ -217,6 +298,7 @@ CWidget* CTN3FrisketPane::BuildItemCell(int32_t type, int32_t index, CWidget* gr
   if (cell == nullptr) return nullptr;
   if (type == kCurrentType) {
     RefreshStencilCell(cell, index);
+    InstallButtonFade(cell->FindById(kHoverArea));
     for (int32_t id : {kShowButton, kOptionsButton}) {
       CWidget* widget = cell->FindById(id);
       if (widget == nullptr) continue;
@@ -286,11 +368,16 @@ void CTN3FrisketPane::ShowOptionsMenu(int32_t index) {
   vCArray<int32_t> checked;
   if (stencil->shown == 0) (void)checked.Add(kHiddenEntry);
   if (stencil->Mode >= 0 && stencil->Mode <= 2) (void)checked.Add(kModeEntries[stencil->Mode]);
+  vCArray<int32_t> disabled;
+  if (stencil->kind == kStencilRuler) {
+    for (const int32_t entry : kRulerDisabledEntries) (void)disabled.Add(entry);
+  }
   CTN3MenuInfo menu;
   menu.menu_list = LoadTextList(kOptionsMenu, nullptr, nullptr, nullptr);
   if (menu.menu_list == nullptr) return;
   menu.menu_resource_id = kOptionsMenu;
   menu.checked_ids = &checked;
+  menu.disabled_ids = &disabled;
   // The entries' commands go to the stencil itself.
   ShowControlMenu(menu, stencil);
 }
@@ -330,7 +417,8 @@ void CTN3FrisketPane::StepAside(int32_t aside) {
   if (CTN3UIManager* ui = GetAppUIManager()) (void)ui->ExecuteCommand(kSetPanelSoloMode, aside != 0 ? 1 : 0, 0, this, 0);
 }
 
-ResultCode CTN3FrisketPane::LayItem(const vCFRef& item, int32_t x, int32_t y) {
+ResultCode CTN3FrisketPane::LayItem(const vCFRef& item, int32_t x, int32_t y, CFrisketWidget** made) {
+  *made = nullptr;
   CTN3UIManager* ui = GetAppUIManager();
   if (ui == nullptr) return kResultSuccess;
   if (IsNewRulerItem(&item)) {
@@ -339,7 +427,9 @@ ResultCode CTN3FrisketPane::LayItem(const vCFRef& item, int32_t x, int32_t y) {
     request.kind = 1;
     request.x = x;
     request.y = y;
-    return ui->CreateRulerAtPoint(&request);
+    const ResultCode code = ui->CreateRulerAtPoint(&request);
+    *made = dynamic_cast<CFrisketWidget*>(request.stencil);
+    return code;
   }
   vCFile file;
   if (file.Open(&item, kFileAccessRead) != kResultSuccess) return kResultCreateFailed;
@@ -349,7 +439,22 @@ ResultCode CTN3FrisketPane::LayItem(const vCFRef& item, int32_t x, int32_t y) {
   request.x = x;
   request.y = y;
   request.name = item.ExtractName();
-  return ui->LoadStencil(&request);
+  const ResultCode code = ui->LoadStencil(&request);
+  *made = dynamic_cast<CFrisketWidget*>(request.stencil);
+  return code;
+}
+
+ResultCode CTN3FrisketPane::FollowPointer(CFrisketWidget* stencil, Point laid_at) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3FrisketManager* manager = ui != nullptr ? ui->GetFrisketManager() : nullptr;
+  if (manager == nullptr || stencil == nullptr) return kResultSuccess;
+  stencil->ScreenToLocal(&laid_at);
+  return manager->DragStencilContainer(stencil, laid_at);
+}
+
+void CTN3FrisketPane::AnnounceLaid(CFrisketWidget* stencil) {
+  const int64_t param = ParamFromPointer(stencil);
+  (void)SendToBackboneFlagged(kStencilAdded, stencil, ParamLow(param), ParamHigh(param));
 }
 
 ResultCode CTN3FrisketPane::DragStencilOut(CTN3Control* cell) {
@@ -359,28 +464,42 @@ ResultCode CTN3FrisketPane::DragStencilOut(CTN3Control* cell) {
   const vCFRef* listed = widget != nullptr ? ItemAt(static_cast<int32_t>(widget->GetUserData(0))) : nullptr;
   if (app == nullptr || collection == nullptr || listed == nullptr) return kResultSuccess;
   const vCFRef item(*listed);
-  const bool loadable = IsNewRulerItem(&item) || item.Exists();
+  const bool ruler = IsNewRulerItem(&item);
+  const bool loadable = ruler || item.Exists();
   const Point start = app->GetCursorPosition();
   bool dragged = false;
+  CFrisketWidget* made = nullptr;
+  Point laid_at{};
+  ResultCode code = kResultSuccess;
   {
     WidgetCapture capture(widget);
     while (PumpWhileButtonDown()) {
-      if (loadable && !dragged && IsDragOut(start, app->GetCursorPosition())) {
+      if (!loadable) continue;
+      const Point now = app->GetCursorPosition();
+      if (!dragged) {
+        if (!IsDragOut(start, now)) continue;
+        // Made under the pointer, then carried with it.
         dragged = true;
         StepAside(1);
+        laid_at = now;
+        code = LayItem(item, -2, -2, &made);
+        if (made == nullptr) break;
+      } else if (now.x != laid_at.x || now.y != laid_at.y) {
+        code = FollowPointer(made, laid_at);
+        break;
       }
     }
   }
-  ResultCode code = kResultSuccess;
   if (dragged) {
-    // Laid where the button went up; the pane comes back whatever the laying did.
-    code = LayItem(item, -2, -2);
+    // A picture's stencil made under the pointer is announced where it came
+    // to rest (a new ruler was at its making).
+    if (made != nullptr && !ruler) AnnounceLaid(made);
     StepAside(0);
   } else if (!loadable) {
     // The file went meanwhile: the category is shown as it is now.
     return SelectCategory(GetCurrentType(), 1);
   } else {
-    code = LayItem(item, -1, -1);
+    code = LayItem(item, -1, -1, &made);
   }
   if (code == kResultSuccess) (void)collection->AddRecentItem(&item);
   return code;

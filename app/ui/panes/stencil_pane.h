@@ -5,9 +5,10 @@
 // button, and the recent stencils (3). A click on a library picture lays it
 // as a stencil at the view's default place; dragged more than 4 units out of
 // the pane, the pane steps aside (hidden, solo mode on) and the stencil is
-// laid where the button goes up. The category named by string 232 offers a
-// new ruler as its first item. The header's button imports a picture into
-// the category shown. Main thread only.
+// laid under the pointer and follows it until the button goes up. The
+// category named by string 232 offers a new ruler as its first item. The
+// header's button imports a picture into the category shown. Main thread
+// only.
 #include <cstdint>
 
 #include "app/ui/panes/resource_pane.h"
@@ -70,9 +71,9 @@ class CTN3FrisketPane : public CTN3ResourcePane {
   void OnItemsLoaded(int32_t type) override;
   void BeforeClearGrid() override;
 
-  // A press on a library cell: laid at once for a click, or where the button
-  // goes up after a drag out of the pane. The pane is shown again and solo
-  // mode ended on every way out.
+  // A press on a library cell: laid at once for a click; dragged out of the
+  // pane, laid under the pointer and carried with it until the button goes
+  // up. The pane is shown again and solo mode ended on every way out.
   ResultCode DragStencilOut(CTN3Control* cell);
   ResultCode ToggleStencilVisibility(int32_t index);
   // The stencil of the index on the current painting, or null.
@@ -83,9 +84,14 @@ class CTN3FrisketPane : public CTN3ResourcePane {
 
  protected:
   // Lays the item: a new ruler or the picture's stencil, at (x, y) of the
-  // view (-1 the default place, -2 the pointer). 24 for a file that does
-  // not open.
-  virtual ResultCode LayItem(const vCFRef& item, int32_t x, int32_t y);
+  // view (-1 the default place, -2 the pointer), handing back the stencil
+  // made (null for none). 24 for a file that does not open.
+  virtual ResultCode LayItem(const vCFRef& item, int32_t x, int32_t y, CFrisketWidget** made);
+  // The stencil just laid under the pointer at the screen point follows the
+  // pointer until the button comes up (the stencil manager's move).
+  virtual ResultCode FollowPointer(CFrisketWidget* stencil, Point laid_at);
+  // The undo step of a stencil laid under the pointer, where it came to rest.
+  virtual void AnnounceLaid(CFrisketWidget* stencil);
   // The pane steps aside while a stencil is dragged out, and back.
   virtual void StepAside(int32_t aside);
 
@@ -94,6 +100,11 @@ class CTN3FrisketPane : public CTN3ResourcePane {
   bool IsRulerCategory(int32_t type);
   void RefreshStencilCell(CWidget* cell, int32_t index);
   void UpdateVisibilityLook(int32_t index);
+  // The cell of the stencil on the current painting drawn anew and its
+  // show/hide look updated; without a stencil the type is shown anew. Only
+  // while stencils are followed, the painting's stencils are shown and
+  // (unless forced) the pane is.
+  void UpdateStencilCells(CFrisketWidget* stencil, int32_t redraw, int32_t force);
   void ShowOptionsMenu(int32_t index);
 
   vCArray<CTN3PushButton*> cell_buttons_;  // owned
