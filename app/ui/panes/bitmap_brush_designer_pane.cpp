@@ -20,10 +20,12 @@
 #include "app/ui/command_table.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/panes/pane_helpers.h"
 #include "app/ui/panes/resource_cells.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/preset_manager.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/colour_record.h"
@@ -440,23 +442,36 @@ ResultCode CTN5BitmapBrushDesignerPane::OnShadeChanged(int32_t new_shade) {
 
 // ---- the presets ----
 
-ResultCode CTN5BitmapBrushDesignerPane::ShowPresetInfo() {
-  CWidget* name = preset_section_ != nullptr ? preset_section_->FindById(kPresetName) : nullptr;
-  auto* label = dynamic_cast<CTxWidget*>(name);
+ResultCode CTN5BitmapBrushDesignerPane::ShowPresetInfo(const CTN3ToolPreset* given) {
+  auto* label = dynamic_cast<CTxWidget*>(preset_section_ != nullptr ? preset_section_->FindById(kPresetName) : nullptr);
   if (label == nullptr) return kResultSuccess;
-  vCString text;
+  // The preset given, else the one the brush's collection has as its current
+  // item.
+  const CTN3ToolPreset* preset = given;
+  CTN3ToolPreset* opened = nullptr;
   CTN3UIManager* ui = GetAppUIManager();
   CTN3PresetManager* presets = ui != nullptr ? ui->GetPresetManager() : nullptr;
-  if (CTN3ResourceCollection* collection =
-          presets != nullptr ? presets->GetToolPresetCollection(static_cast<int32_t>(ToolIndexToCommand(kToolIndex)), 0)
-                             : nullptr) {
-    vCString path;
-    collection->GetLabel(path);
-    if (!path.IsEmpty()) text = vCFRef(path).ExtractName();
+  const CommandId tool_command = ToolIndexToCommand(kToolIndex);
+  if (preset == nullptr) {
+    if (CTN3ResourceCollection* collection =
+            presets != nullptr ? presets->GetToolPresetCollection(static_cast<int32_t>(tool_command), 0) : nullptr) {
+      vCString path;
+      collection->GetLabel(path);
+      if (!path.IsEmpty()) {
+        const vCFRef file(path);
+        opened = OpenToolPresetFile(&file);
+        if (opened != nullptr && opened->GetFileRef() != nullptr) (void)ReadToolPreset(opened, opened->GetFileRef(), 0);
+      }
+    }
+    preset = opened;
   }
+  vCString text;
+  if (preset != nullptr) preset->GetName(text);
   if (text.IsEmpty()) text = TextOf(kNoPresetText);
   (void)label->SetText(text, 1, 0);
   FitWidgetText(label, 0, 16.0f, 10.0f);
+  ShowPresetPicture(preset_section_->FindById(kPresetPicture), preset, tool_command);
+  if (opened != nullptr) opened->destroy(1);
   return kResultSuccess;
 }
 
@@ -711,6 +726,11 @@ ResultCode CTN5BitmapBrushDesignerPane::OnMenuChoice(int32_t text_list_id, int64
   const int32_t entry = static_cast<int32_t>(value);
   if (text_list_id == kPresetMenu) {
     preset_menu_open_ = 0;
+    if (entry == kCreatePresetEntry && GetPaneClass(kAddPresetDialog) != nullptr) {
+      // The dialog saves the brush's settings, whichever tool is current.
+      if (CTN3UIManager* ui = GetAppUIManager()) (void)ui->OpenPane(kAddPresetDialog, kToolId, 0, this, 0, nullptr);
+      return kResultHandled;
+    }
     if (entry != kResetToolEntry || tool_ == nullptr) return kResultSuccess;  // the menu runs the entry's command
     tool_->ResetDefaults();
     CTN3UIManager* ui = GetAppUIManager();
@@ -795,7 +815,7 @@ ResultCode CTN5BitmapBrushDesignerPane::OnMessage(uint32_t message, vCCmdTarget*
       // A preset applied to the brush (the brush itself sends the same
       // message before one of its own settings changes: nothing to read yet).
       if (IsShown() && PointerFromParam<CToolBase>(low, high) == tool_ && sender != tool_) {
-        (void)ShowPresetInfo();
+        (void)ShowPresetInfo(dynamic_cast<CTN3ToolPreset*>(sender));
         if (sender != nullptr) (void)SyncControls(-1, 1, -1);
       }
       return kResultSuccess;

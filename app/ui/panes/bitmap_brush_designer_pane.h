@@ -16,6 +16,7 @@
 
 class CToolBase;
 class CTextList;
+class CTN3ToolPreset;
 class vCFRef;
 class vCMemFile;
 
@@ -43,6 +44,7 @@ inline constexpr int32_t kBitmapLabel = 155336;
 inline constexpr int32_t kExplanation = 155563;
 inline constexpr int32_t kPresetBar = 150203;
 inline constexpr int32_t kPresetName = 150205;
+inline constexpr int32_t kPresetPicture = 150204;
 inline constexpr int32_t kPresetMenu = 100019;
 // The bitmap brush's place among the tools (its select-tool command).
 inline constexpr int32_t kToolIndex = 25;
@@ -51,6 +53,10 @@ inline constexpr int32_t kResetToolEntry = static_cast<int32_t>(0xB2DFA071u);
 inline constexpr int32_t kFirstBitmapMenu = 155518;
 inline constexpr int32_t kSecondBitmapMenu = 155519;
 inline constexpr int32_t kBrushBitmapPicker = 155750;
+// CTN3AddPresetDialog: saves the settings of the tool its show record names
+// as a new preset of the tool.
+inline constexpr int32_t kAddPresetDialog = 128200;
+inline constexpr int32_t kCreatePresetEntry = static_cast<int32_t>(0xB2DFA11Fu);
 // The property controls: their ids from the first, the toggle that decides
 // which colour controls work, and the second bitmap's sliders.
 inline constexpr int32_t kFirstPropertyControl = 155521;
@@ -123,8 +129,10 @@ class CTN5BitmapBrushDesignerPane : public CTN5Pane, public CScrapCanvasOwner {
   ResultCode UpdateSizeText(float size, int32_t redraw);
   ResultCode SetColourSwatch(const uint32_t* colour, int32_t redraw);
   void SetToolProperty(uint32_t property, float value);
-  // The preset bar's name: the brush's current preset, or "No Preset".
-  ResultCode ShowPresetInfo();
+  // The preset bar's name and picture: of the preset given, else of the
+  // brush's current preset; without one "No Preset" and the brush's own
+  // picture.
+  ResultCode ShowPresetInfo(const CTN3ToolPreset* given = nullptr);
 
   // The test canvas's picture shows in the test area.
   void OnScrapChanged(const Rect& rect) override;

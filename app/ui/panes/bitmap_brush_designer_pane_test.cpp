@@ -1,11 +1,13 @@
 // The bitmap brush designer on the program's layouts with a real bitmap
 // brush: the typed and dragged size, the swatch's hold, the colour image
 // toggle's say over the colour controls, the second bitmap's sliders, and the
-// brush's old settings given back on every close but OK.
+// brush's old settings given back on every close but OK; the preset bar's
+// name and picture and the add-preset dialog for a new preset.
 #include "app/ui/panes/bitmap_brush_designer_pane.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app/core/backbone.h"
@@ -14,8 +16,12 @@
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/panes/string_prompt.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/ui_setup_records.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/imaging/image.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/image_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/clock.h"
 
@@ -259,6 +265,66 @@ TEST_F(BitmapBrushDesignerTest, ThePresetMenusResetGivesTheBrushItsDefaultsAndTh
   EXPECT_NEAR(shown, spacing, 0.01f) << "the slider shows the default again";
   // Another entry of the preset menu is the menu's own command to run.
   EXPECT_EQ(pane_->OnMenuChoice(bbd::kPresetMenu, static_cast<int32_t>(0xB2DFA11Fu)), kResultSuccess);
+}
+
+// The add-preset dialog of the test, on a layout of the program's (the
+// new-painting dialog's), keeping what its show record carried.
+class AddPresetStandIn : public ui_test::LoggingPane {
+ public:
+  AddPresetStandIn() : LoggingPane(kStandInLayout) {}
+  static constexpr int32_t kStandInLayout = 2000;
+};
+
+TEST_F(BitmapBrushDesignerTest, CreateNewPresetOpensTheAddPresetDialogForTheBrush) {
+  ui_test::ScopedPaneClass dialog{bbd::kAddPresetDialog, [] { return static_cast<CTN5Pane*>(new AddPresetStandIn()); }};
+  EXPECT_EQ(pane_->OnMenuChoice(bbd::kPresetMenu, bbd::kCreatePresetEntry), kResultHandled);
+  AddPresetStandIn* shown = nullptr;
+  for (int32_t i = 0; i < ui_.GetPaneList().count; ++i) {
+    if (auto* pane = dynamic_cast<AddPresetStandIn*>(ui_.GetPaneList().data[i])) shown = pane;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->IsShown(), 0);
+  EXPECT_EQ(shown->setup_value, bbd::kToolId) << "the brush's presets, whichever tool is current";
+  EXPECT_EQ(shown->target, pane_);
+}
+
+TEST_F(BitmapBrushDesignerTest, ThePresetBarShowsTheAppliedPresetsNameAndIconElseNoPreset) {
+  CTN3ToolPreset preset;
+  const vCFRef file(vCString(u"/presets/Wet Dots.tpr"));
+  ASSERT_EQ(preset.SetFileRef(&file), kResultSuccess);
+  CImage icon(8, 8);
+  ASSERT_NE(icon.GetPixels(), nullptr);
+  for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t x = 0; x < 8; ++x) {
+      const uint32_t red = 0xFFFF0000u;
+      std::memcpy(icon.GetPixels() + static_cast<ptrdiff_t>(y) * icon.GetRowBytes() + 4 * x, &red, 4);
+    }
+  }
+  ASSERT_EQ(preset.SetIcon(&icon), kResultSuccess);
+  CWidget* bar = pane_->GetRootWidget()->FindById(bbd::kPresetBar);
+  ASSERT_NE(bar, nullptr);
+  auto* name = dynamic_cast<CTxWidget*>(bar->FindById(bbd::kPresetName));
+  auto* picture = dynamic_cast<CImWidget*>(bar->FindById(bbd::kPresetPicture));
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->GetImage(), nullptr);
+
+  const int64_t tool = ParamFromPointer(static_cast<CToolBase*>(&brush_));
+  (void)pane_->HandleMessage(0xFF001120u, &preset, ParamLow(tool), ParamHigh(tool), 1);
+  vCString text;
+  name->GetText(text);
+  EXPECT_EQ(text, vCString(u"Wet Dots"));
+  EXPECT_EQ(picture->IsVisible(), 1);
+  uint32_t pixel = 0;
+  CImage* shown = picture->GetImage();
+  std::memcpy(&pixel, shown->GetPixels() + static_cast<ptrdiff_t>(shown->GetHeight() / 2) * shown->GetRowBytes() +
+                          4 * (shown->GetWidth() / 2),
+              4);
+  EXPECT_EQ(pixel, 0xFFFF0000u) << std::hex << pixel;
+
+  ASSERT_EQ(pane_->ShowPresetInfo(), kResultSuccess);
+  name->GetText(text);
+  EXPECT_NE(text, vCString(u"Wet Dots")) << "no preset is current";
 }
 
 }  // namespace

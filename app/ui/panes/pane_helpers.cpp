@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "app/ui/command_table.h"
+#include "app/ui/tool_preset.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/colour_space.h"
 #include "framework/core/string_table.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_resources.h"
+#include "framework/imaging/image_scaling.h"
+#include "framework/ui/image_widget.h"
 
 #include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
@@ -16,6 +22,22 @@ void SetWidgetColourBlackWhite(CWidget* widget, int32_t mode) {
   uint32_t colour = 0;
   coloured->GetColour(&colour);
   if (colour != wanted) coloured->SetColour(wanted, 0);
+}
+
+void ShowPresetPicture(CWidget* widget, const CTN3ToolPreset* preset, uint32_t tool_command) {
+  auto* picture = dynamic_cast<CImWidget*>(widget);
+  if (picture == nullptr) return;
+  const CImage* image = preset != nullptr ? preset->GetIcon() : nullptr;
+  if (image == nullptr) {
+    const uint32_t command = preset != nullptr ? static_cast<uint32_t>(preset->GetTool()) : tool_command;
+    const uint32_t image_id = command != kNoCommand ? GetCommandImageId(command) : kNoCommand;
+    if (image_id != 0 && image_id != kNoCommand) image = LoadImageResource(static_cast<int32_t>(image_id), nullptr, nullptr);
+  }
+  // Without a picture to show the frame stays empty.
+  const bool shown = image != nullptr && picture->GetImage() != nullptr &&
+                     CopyImageInto(picture->GetImage(), const_cast<CImage*>(image), 0) == kResultSuccess;
+  picture->SetVisible(shown ? 1 : 0, 0);
+  picture->InvalidateFrame(0);
 }
 
 vCString StringFromNumber(uint32_t number) {

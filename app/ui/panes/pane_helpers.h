@@ -12,6 +12,7 @@
 #include "framework/core/colour_record.h"
 #include "framework/core/wide_string.h"
 
+class CTN3ToolPreset;
 class CWidget;
 struct WidgetLayoutSpec;
 
@@ -36,6 +37,12 @@ uint32_t OpaqueArgbOf(const ColourRecord& record);
 // A command's label as the menus show it: the UI manager's strings first,
 // then the application's; empty when neither has it.
 vCString CommandLabelText(uint32_t command);
+
+// A preset's picture in an image widget: the preset's icon, else the image
+// of its tool's command; without a preset the image of the tool command given
+// (0xFFFFFFFF: none). Scaled into the widget's image; the widget is hidden
+// when there is nothing to show.
+void ShowPresetPicture(CWidget* picture, const CTN3ToolPreset* preset, uint32_t tool_command);
 
 // Every value 0 and every flag clear, as a new widget's; the record itself.
 WidgetLayoutSpec& ClearPositionSpec(WidgetLayoutSpec& spec);

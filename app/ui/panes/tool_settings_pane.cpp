@@ -24,6 +24,7 @@
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/fit_widget_text.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/panes/pane_placement.h"
 #include "app/ui/preset_manager.h"
 #include "app/ui/tool_preset.h"
@@ -620,19 +621,7 @@ void CTN3ToolSettingsPane::UpdateHeader(vCCmdTarget* given, int32_t redraw, int3
 
   // The preset's picture, else its tool's icon; without a preset the
   // current tool's icon.
-  const CImage* image = preset != nullptr ? preset->GetIcon() : nullptr;
-  if (image == nullptr) {
-    const CommandId command = preset != nullptr ? static_cast<CommandId>(preset->GetTool()) : tool_command;
-    const uint32_t image_id = command != kNoCommand ? GetCommandImageId(command) : kNoCommand;
-    if (image_id != 0 && image_id != kNoCommand) image = LoadImageResource(static_cast<int32_t>(image_id), nullptr, nullptr);
-  }
-  if (auto* picture = dynamic_cast<CImWidget*>(header->FindById(kHeaderPictureId))) {
-    // Without a picture to show the frame stays empty.
-    const bool shown = image != nullptr && picture->GetImage() != nullptr &&
-                       CopyImageInto(picture->GetImage(), const_cast<CImage*>(image), 0) == kResultSuccess;
-    picture->SetVisible(shown ? 1 : 0, 0);
-    picture->InvalidateFrame(0);
-  }
+  ShowPresetPicture(header->FindById(kHeaderPictureId), preset, tool_command);
   if (redraw != 0) header->InvalidateExtent(1);
   if (owned != nullptr) owned->destroy(1);
 }
