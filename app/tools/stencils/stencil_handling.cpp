@@ -301,6 +301,26 @@ Vec2 PressOnHost(const CFrisketWidget* w, Point point) {
   return Vec2{static_cast<float>(frame.left + point.x), static_cast<float>(frame.top + point.y)};
 }
 
+// The left button's drag of the stencil: a step to the pointer each round of
+// messages, the last to where the button came up. False when the stencil
+// went with its document meanwhile (the root's modal is then given up).
+template <typename Step>
+bool FollowLeftButton(CTN3FrisketManager* manager, CFrisketWidget* w, CAppBase* app, CBackdrop* root, Step step) {
+  while (app->IsPrimaryButtonDown() != 0) {
+    (void)app->YieldToMessages(1);
+    if (OwnStencil(manager, w) == nullptr) {
+      if (root != nullptr) (void)root->PopModal();
+      return false;
+    }
+    w->ShowPin();
+    step(CursorOnHost(manager, app));
+  }
+  // The pointer may have moved on between the last look and the release:
+  // the stencil ends where the button came up.
+  step(ReleaseOnHost(manager, app, plat::kVirtualKeyLeftButton));
+  return true;
+}
+
 }  // namespace
 
 int32_t CTN3FrisketManager::OnStencilLeftDown(void* context, CWidget* widget, CWidget** out, Point point) {
@@ -359,19 +379,7 @@ ResultCode CTN3FrisketManager::DragStencil(CFrisketWidget* w, CWidget** out, Poi
     }
     RenderFast(w);
   };
-  while (app->IsPrimaryButtonDown() != 0) {
-    (void)app->YieldToMessages(1);
-    // The stencil may have gone with its document while messages ran.
-    if (OwnStencil(this, w) == nullptr) {
-      if (root != nullptr) (void)root->PopModal();
-      return kResultSuccess;
-    }
-    w->ShowPin();
-    step(CursorOnHost(this, app));
-  }
-  // The pointer may have moved on between the last look and the release:
-  // the stencil ends where the button came up.
-  step(ReleaseOnHost(this, app, plat::kVirtualKeyLeftButton));
+  if (!FollowLeftButton(this, w, app, root, step)) return kResultSuccess;
   ResultCode code = kResultSuccess;
   if (d.changed != 0) code = MergeBufferLayer();
   Drop(w);
@@ -394,15 +402,7 @@ ResultCode CTN3FrisketManager::DragStencilContainer(CFrisketWidget* w, Point sta
     MoveStep(&d, cursor);
     RenderFast(w);
   };
-  while (app->IsPrimaryButtonDown() != 0) {
-    (void)app->YieldToMessages(1);
-    if (OwnStencil(this, w) == nullptr) {
-      if (root != nullptr) (void)root->PopModal();
-      return kResultSuccess;
-    }
-    step(CursorOnHost(this, app));
-  }
-  step(ReleaseOnHost(this, app, plat::kVirtualKeyLeftButton));
+  if (!FollowLeftButton(this, w, app, root, step)) return kResultSuccess;
   Drop(w);
   if (root != nullptr) (void)root->PopModal();
   return Finish(&d, 1);

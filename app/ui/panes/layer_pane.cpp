@@ -12,6 +12,7 @@
 #include "app/ui/controls/borderless_button.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/controls/scroll_bar.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/panes/pane_placement.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_messages.h"
@@ -123,18 +124,6 @@ class ThumbnailView : public CPreviewWidget {
  private:
   CWidget* widget_;
 };
-
-void TimerFadeInstall(CWidget* holder) {
-  if (holder == nullptr) return;
-  auto* timer = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
-  if (timer == nullptr) return;
-  holder->SetUserObject(0, timer);
-  if (holder->GetUserObject(0) != timer) {
-    timer->destroy(1);
-    return;
-  }
-  holder->SetHeartbeatHandler(&FadeRowButtons, nullptr);
-}
 
 }  // namespace
 
@@ -638,7 +627,7 @@ CWidget* CTN3LayerPane::CreateLayerRow(const LayerHierarchyInfo& info, int32_t i
       name->Layout(0);
     }
   }
-  TimerFadeInstall(row->FindById(kButtonHolder));
+  InstallHoverFade(row->FindById(kButtonHolder), &FadeRowButtons);
 
   const int32_t children[] = {kVisibilityButton, kLayerMenuButton, kOpacityButton, kLockButton};
   for (int32_t id : children) {
@@ -743,7 +732,7 @@ CWidget* CTN3LayerPane::CreateGroupRow(const LayerHierarchyInfo& info) {
     row->SetUserObject(slot, button);
   }
   UpdateVisibilityMark(index, 0, row);
-  TimerFadeInstall(row->FindById(kGroupButtonHolder));
+  InstallHoverFade(row->FindById(kGroupButtonHolder), &FadeRowButtons);
   ApplyRowShade(row, shade);
   return row;
 }

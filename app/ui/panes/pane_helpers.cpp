@@ -6,6 +6,7 @@
 #include "app/ui/tool_preset.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/colour_space.h"
+#include "framework/core/stepped_value.h"
 #include "framework/core/string_table.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_resources.h"
@@ -22,6 +23,18 @@ void SetWidgetColourBlackWhite(CWidget* widget, int32_t mode) {
   uint32_t colour = 0;
   coloured->GetColour(&colour);
   if (colour != wanted) coloured->SetColour(wanted, 0);
+}
+
+void InstallHoverFade(CWidget* holder, HeartbeatHandler fade) {
+  if (holder == nullptr) return;
+  auto* step = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
+  if (step == nullptr) return;
+  holder->SetUserObject(0, step);
+  if (holder->GetUserObject(0) != step) {
+    step->destroy(1);
+    return;
+  }
+  holder->SetHeartbeatHandler(fade, nullptr);
 }
 
 void ShowPresetPicture(CWidget* widget, const CTN3ToolPreset* preset, uint32_t tool_command) {

@@ -14,6 +14,7 @@
 
 class CTN3ToolPreset;
 class CWidget;
+using HeartbeatHandler = int32_t (*)(void* context, CWidget* widget);
 struct WidgetLayoutSpec;
 
 // Mode 0 makes a coloured widget opaque black, mode 1 opaque white, each only
@@ -37,6 +38,12 @@ uint32_t OpaqueArgbOf(const ColourRecord& record);
 // A command's label as the menus show it: the UI manager's strings first,
 // then the application's; empty when neither has it.
 vCString CommandLabelText(uint32_t command);
+
+// The holder of buttons that fade under the pointer: a time step standing at
+// 0 (one unit a millisecond) as its user object 0, and the handler (without
+// context) as its heartbeat, which reads the step. Nothing without a holder;
+// without memory for the step the buttons stay as they are.
+void InstallHoverFade(CWidget* holder, HeartbeatHandler fade);
 
 // A preset's picture in an image widget: the preset's icon, else the image
 // of its tool's command; without a preset the image of the tool command given

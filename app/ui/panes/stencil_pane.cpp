@@ -107,19 +107,6 @@ int32_t FadeStencilButtons(void*, CWidget* area) {
   return 0;
 }
 
-// The hover area takes its time step; without it the buttons stay shown.
-void InstallButtonFade(CWidget* area) {
-  if (area == nullptr) return;
-  auto* step = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
-  if (step == nullptr) return;
-  area->SetUserObject(0, step);
-  if (area->GetUserObject(0) != step) {
-    step->destroy(1);
-    return;
-  }
-  area->SetHeartbeatHandler(&FadeStencilButtons, nullptr);
-}
-
 }  // namespace
 
 CTN3FrisketPane::CTN3FrisketPane() {
@@ -298,7 +285,7 @@ CWidget* CTN3FrisketPane::BuildItemCell(int32_t type, int32_t index, CWidget* gr
   if (cell == nullptr) return nullptr;
   if (type == kCurrentType) {
     RefreshStencilCell(cell, index);
-    InstallButtonFade(cell->FindById(kHoverArea));
+    InstallHoverFade(cell->FindById(kHoverArea), &FadeStencilButtons);
     for (int32_t id : {kShowButton, kOptionsButton}) {
       CWidget* widget = cell->FindById(id);
       if (widget == nullptr) continue;
