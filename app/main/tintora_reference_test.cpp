@@ -7,7 +7,9 @@
 // the references come back when the saved painting is opened again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,36 @@ plat::OtherClientWindow WaitForReferenceWindow(const plat::OtherClientWindow& ma
   return {};
 }
 
+// Where a window shows green, and how much of it.
+struct GreenArea {
+  int32_t left = 0;
+  int32_t right = -1;
+  int32_t top = 0;
+  int32_t bottom = -1;
+  int32_t count = 0;
+  int32_t MiddleX() const { return (left + right) / 2; }
+  int32_t MiddleY() const { return (top + bottom) / 2; }
+};
+
+GreenArea GreenOn(const plat::OtherClientWindow& window, const std::vector<uint32_t>& pixels) {
+  const int32_t width = window.rect.right - window.rect.left;
+  const int32_t height = window.rect.bottom - window.rect.top;
+  GreenArea area;
+  area.left = width;
+  area.top = height;
+  if (pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(std::max(height, 0))) return area;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if (LooksGreen(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])) {
+        area.left = std::min(area.left, x);
+        area.right = std::max(area.right, x);
+        area.top = std::min(area.top, y);
+        area.bottom = std::max(area.bottom, y);
+        ++area.count;
+      }
+  return area;
+}
+
 // The green pixels of the main window that no other window of the program
 // covers.
 int32_t GreenOnPainting(const plat::OtherClientWindow& main_window, const std::vector<uint32_t>& pixels) {
@@ -155,29 +187,18 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     std::vector<uint32_t> shown;
     const plat::OtherClientWindow pane = WaitForReferenceWindow(main_window, &shown);
     ASSERT_NE(pane.id, 0u) << "the picture shows in a pane of its own" << program.Errors();
-    const int32_t width = pane.rect.right - pane.rect.left;
-    const int32_t height = pane.rect.bottom - pane.rect.top;
-    // The picture's middle on the pane: the greenest run's middle.
-    int32_t left = width;
-    int32_t right = -1;
-    int32_t top = height;
-    int32_t bottom = -1;
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x)
-        if (LooksGreen(shown[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
-    EXPECT_NEAR(right - left + 1, 240, 4) << "the picture at its own size";
-    EXPECT_NEAR(bottom - top + 1, 160, 4);
+    GreenArea area = GreenOn(pane, shown);
+    // A new reference lies a little askew: its picture covers its own area,
+    // within a few pixels of its straight size each way.
+    EXPECT_NEAR(area.count, 240 * 160, 240 * 160 / 30) << "the picture at its own size";
+    EXPECT_NEAR(area.right - area.left + 1, 240, 12);
+    EXPECT_NEAR(area.bottom - area.top + 1, 160, 14);
 
     // The colour sampler, then a click on the picture.
     ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PressKey("o", 300);
-    ASSERT_TRUE(plat::MovePointerForTesting(pane.rect.left + (left + right) / 2, pane.rect.top + (top + bottom) / 2));
+    ASSERT_TRUE(plat::MovePointerForTesting(pane.rect.left + area.MiddleX(), pane.rect.top + area.MiddleY()));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(plat::ClickForTesting(1));
     const std::vector<uint32_t> sampled = SettledMainWindowPixelsShowing(
@@ -199,11 +220,53 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     for (int32_t x = 320; x < 880; ++x) green += LooksGreen(At(painted, x, 700)) ? 1 : 0;
     EXPECT_GT(green, 300) << "the stroke is the sampled green";
 
+    // A drag from the card's right edge round the picture's middle turns the
+    // card: the picture shows turned, as large as before.
+    plat::OtherClientWindow turned{};
+    {
+      const int32_t middle_x = pane.rect.left + area.MiddleX();
+      const int32_t middle_y = pane.rect.top + area.MiddleY();
+      const int32_t width = pane.rect.right - pane.rect.left;
+      int32_t edge = -1;
+      for (int32_t x = 0; x < width; ++x)
+        if (LooksGreen(shown[static_cast<size_t>(area.MiddleY()) * static_cast<size_t>(width) + static_cast<size_t>(x)]))
+          edge = x;
+      ASSERT_GT(edge, 0);
+      // Into the card's margin beyond the picture's right end.
+      const double radius = pane.rect.left + edge + 5 - middle_x;
+      ASSERT_TRUE(plat::MovePointerForTesting(pane.rect.left + edge + 5, middle_y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+      for (int32_t i = 1; i <= 12; ++i) {
+        const double angle = 0.05 * i;
+        ASSERT_TRUE(plat::MovePointerForTesting(middle_x + static_cast<int32_t>(std::lround(radius * std::cos(angle))),
+                                                middle_y + static_cast<int32_t>(std::lround(radius * std::sin(angle)))));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+      ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+      ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+      const auto end = Clock::now() + std::chrono::seconds(10);
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+          if (w.id == pane.id) turned = w;
+        shown = plat::ReadBackOtherClientWindowForTesting(turned.id, turned.rect.right - turned.rect.left,
+                                                          turned.rect.bottom - turned.rect.top);
+        area = GreenOn(turned, shown);
+      } while (area.bottom - area.top + 1 < 230 && Clock::now() < end);
+      // Turned by 0.6: 240 x 160 covers about 288 x 268.
+      EXPECT_GT(area.bottom - area.top + 1, 230) << "the picture shows turned";
+      EXPECT_GT(area.right - area.left + 1, 260);
+      EXPECT_NEAR(area.count, 240 * 160, 240 * 160 / 20) << "and as large as it was";
+      EXPECT_NEAR((turned.rect.left + turned.rect.right) / 2, (pane.rect.left + pane.rect.right) / 2, 3)
+          << "about the pane's middle";
+    }
+
     // A plain drag on the picture carries its pane, out of the way of the
     // scrap's.
     {
-      const int32_t x0 = pane.rect.left + (left + right) / 2;
-      const int32_t y0 = pane.rect.top + (top + bottom) / 2;
+      const int32_t x0 = turned.rect.left + area.MiddleX();
+      const int32_t y0 = turned.rect.top + area.MiddleY();
       ASSERT_TRUE(plat::MovePointerForTesting(x0, y0));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       ASSERT_TRUE(plat::SetButtonForTesting(1, true));
@@ -216,7 +279,7 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
       plat::OtherClientWindow moved{};
       for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
         if (w.id == pane.id) moved = w;
-      EXPECT_NEAR(moved.rect.left - pane.rect.left, 700, 20) << "the pane follows the drag";
+      EXPECT_NEAR(moved.rect.left - turned.rect.left, 700, 20) << "the pane follows the drag";
     }
 
     // A scrap: a pane of its own with white paper, on which the brush

@@ -106,5 +106,7 @@ ResultCode CTN3ScriptManagerServices::TransformReferenceForScript(void* pane, Ve
   // A size of nothing keeps the card the pane has.
   if (size.x >= 1.0f && size.y >= 1.0f && size.x < 1e6f && size.y < 1e6f)
     return reference->ResizeCard(Point{static_cast<int32_t>(size.x), static_cast<int32_t>(size.y)}, 1);
-  return reference->RenderView(1);
+  CWidget* card = reference->GetCard();
+  if (card == nullptr) return reference->RenderView(1);
+  return reference->ResizeCard(Point{card->GetWidth(), card->GetHeight()}, 1);
 }

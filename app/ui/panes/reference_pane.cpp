@@ -34,6 +34,7 @@
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/tablet_manager.h"
+#include "framework/ui/transform_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
@@ -228,7 +229,23 @@ CWidget* CTN2Reference::CreateRootWidget() {
 
 ResultCode CTN2Reference::Build(int32_t, int32_t) {
   if (contentWidget == nullptr || rootWidget == nullptr) return kResultCreateFailed;
-  handle_ = contentWidget->FindById(kHandle);
+  // The layout's widgets go into the frame, which turns them.
+  if (frame_ == nullptr) {
+    auto* frame = new CXFormWidget();
+    if (frame == nullptr) return kResultCreateFailed;
+    while (contentWidget->GetChildCount() > 0) {
+      CWidget* child = contentWidget->GetChild(0);
+      (void)contentWidget->DetachChildAt(0, 0);
+      if (!AdoptChild(frame, child)) {
+        frame->destroy(1);
+        return kResultCreateFailed;
+      }
+    }
+    frame->SetVisible(1, 0);
+    if (!AdoptChild(contentWidget, frame)) return kResultCreateFailed;
+    frame_ = frame;
+  }
+  handle_ = frame_->FindById(kHandle);
   if (handle_ != nullptr) {
     handle_->SetLeftDownHandler(&ReferenceHandlers::HandleLeft, this);
     handle_->SetRightDownHandler(&ReferenceHandlers::HandleRight, this);
@@ -312,7 +329,7 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
       image_widget_ = nullptr;
       return kResultCreateFailed;
     }
-    if (!AdoptChild(contentWidget, strip_)) {
+    if (!AdoptChild(frame_, strip_)) {
       strip_ = nullptr;
       card_->destroy(1);
       card_ = nullptr;
@@ -344,7 +361,7 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
       return kResultCreateFailed;
     }
     strip_content_->SetOpacity(0, 0);
-    if (!AdoptChild(contentWidget, card_)) {
+    if (!AdoptChild(frame_, card_)) {
       card_ = nullptr;
       image_widget_ = nullptr;
       return kResultCreateFailed;
@@ -402,6 +419,16 @@ ResultCode CTN2Reference::GetPlacement(CTN5PanePositioner* positioner) {
   positioner->x = static_cast<int32_t>(std::lround(initial.positionX * static_cast<float>(root.x))) - kPaneWindowMargin;
   positioner->y = static_cast<int32_t>(std::lround(initial.positionY * static_cast<float>(root.y))) - kPaneWindowMargin;
   return kResultHandled;
+}
+
+ResultCode CTN2Reference::QueueHideArea(CWidget* backdrop) {
+  // A stroke followed in a pane's own window passes over that window alone:
+  // no reference hides under it (the pane painted on would lose the pointer
+  // it follows, one behind it would come back in front of it).
+  CWidget* top = TopModalWidget();
+  if (top != nullptr && backdrop != nullptr && top->GetRootBackdrop() != backdrop->GetRootBackdrop())
+    return kResultSuccess;
+  return CTN5Pane::QueueHideArea(backdrop);
 }
 
 ResultCode CTN2Reference::OnClosed() {
@@ -788,15 +815,56 @@ ResultCode CTN2Reference::ResizeCard(Point card, int32_t redraw) {
   if (handle_ != nullptr) (void)handle_->SetPosition(kCardLeft + card.x / 2 - handle_->GetWidth() / 2, 4, 0);
   const int32_t width = card.x + 2 * kCardLeft;
   const int32_t height = kCardTop + card.y + strip_height - kMargin + kCardLeft;
-  (void)contentWidget->SetSize(width, height, 0);
-  (void)rootWidget->SetSize(width, height, 0);
-  if (window != nullptr) FitWindowToRoot();
   const ResultCode rendered = RenderView(0);
+  TurnFrame(Point{width, height}, redraw);
+  return rendered;
+}
+
+void CTN2Reference::TurnFrame(Point straight, int32_t redraw) {
+  if (contentWidget == nullptr || rootWidget == nullptr || frame_ == nullptr) return;
+  // The pane's centre stays where it stands on the screen.
+  const bool keep = window != nullptr && contentWidget->GetWidth() > 0 && contentWidget->GetHeight() > 0;
+  Point centre{contentWidget->GetWidth() / 2, contentWidget->GetHeight() / 2};
+  if (keep) contentWidget->LocalToScreen(&centre);
+  constexpr float kTurn = 2.0f * static_cast<float>(M_PI);
+  const float turns = std::isfinite(rotation) ? rotation / kTurn : 0.0f;
+  if (frame_->GetContainer()->GetWidth() != straight.x || frame_->GetContainer()->GetHeight() != straight.y)
+    (void)frame_->SetContentSize(straight.x, straight.y, 0);
+  (void)frame_->SetScale(1.0f, 0, 0, 0);
+  (void)frame_->SetRotation(turns, 0, 0, 0);
+  // The turned content's half extents (as the frame fits itself, a pixel
+  // more each way); the frame's centre is the pane's, on whole pixels, with
+  // room for the frame's own rounding.
+  const float theta = frame_->GetRotation() * kTurn;
+  const float half_w = static_cast<float>(straight.x) / 2.0f + 1.0f;
+  const float half_h = static_cast<float>(straight.y) / 2.0f + 1.0f;
+  const float c = std::fabs(std::cos(theta));
+  const float sn = std::fabs(std::sin(theta));
+  const int32_t x = static_cast<int32_t>(std::ceil(half_w * c + half_h * sn)) + 2;
+  const int32_t y = static_cast<int32_t>(std::ceil(half_w * sn + half_h * c)) + 2;
+  (void)frame_->SetOrigin(Vec2{static_cast<float>(x), static_cast<float>(y)}, 0, 0);
+  (void)contentWidget->SetSize(2 * x, 2 * y, 0);
+  (void)rootWidget->SetSize(2 * x, 2 * y, 0);
+  (void)frame_->UpdateView(0);
+  (void)frame_->RedrawAll(0);
+  if (window != nullptr) {
+    FitWindowToRoot();
+    if (keep) {
+      Point now{x, y};
+      contentWidget->LocalToScreen(&now);
+      const Rect at = window->GetClientScreenRect();
+      if (now.x != centre.x || now.y != centre.y)
+        (void)window->MoveTo(at.left + centre.x - now.x, at.top + centre.y - now.y, 0);
+    }
+  }
   if (redraw != 0) {
     rootWidget->InvalidateFrame(0);
-    (void)rootWidget->Refresh();
+    RefreshFrame();
   }
-  return rendered;
+}
+
+void CTN2Reference::RefreshFrame() {
+  if (frame_ != nullptr) (void)frame_->Refresh();
 }
 
 // ---- the strip's slide ----
@@ -808,10 +876,7 @@ void CTN2Reference::PlaceStrip(int32_t redraw) {
   const int32_t top = card_->GetPosition().y + card_->GetHeight() - height + g;
   if (strip_->GetPosition().x == card_->GetPosition().x && strip_->GetPosition().y == top) return;
   (void)strip_->SetPosition(card_->GetPosition().x, top, 0);
-  if (redraw != 0 && rootWidget != nullptr) {
-    rootWidget->InvalidateFrame(0);
-    (void)rootWidget->Refresh();
-  }
+  if (redraw != 0) RefreshFrame();
 }
 
 int32_t CTN2Reference::StepStrip() {
@@ -1125,9 +1190,26 @@ int32_t CTN2Reference::OnCardPress(Point point) {
       }
       last = now;
     }
+  } else if (frame_ != nullptr && (region == kTop || region == kRight || region == kBottom || region == kLeft)) {
+    // An edge turns the card about its centre by the angle the pointer goes
+    // round it.
+    Point screenCentre{card_->GetWidth() / 2, card_->GetHeight() / 2};
+    card_->LocalToScreen(&screenCentre);
+    const float r0 = rotation;
+    const float a0 = std::atan2(static_cast<float>(last.y - screenCentre.y), static_cast<float>(last.x - screenCentre.x));
+    while (app->IsPrimaryButtonDown() != 0) {
+      KeepStripOut();
+      (void)app->YieldToMessages(1);
+      const Point now = app->GetCursorPosition();
+      if (now.x == last.x && now.y == last.y) continue;
+      last = now;
+      rotation = r0 + std::atan2(static_cast<float>(now.y - screenCentre.y), static_cast<float>(now.x - screenCentre.x)) - a0;
+      CWidget* straight = frame_->GetContainer();
+      TurnFrame(Point{straight->GetWidth(), straight->GetHeight()}, 1);
+    }
   } else {
-    // The edges and the strip's band carry the pane; the strip stays as it
-    // stands while the pane goes.
+    // The strip's band carries the pane; the strip stays as it stands while
+    // the pane goes.
     if (root != nullptr) (void)root->PopModal();
     root = nullptr;
     KeepStripOut();

@@ -6,6 +6,11 @@
 // its menu button and the pan and zoom buttons, which slides out from
 // behind the card while the pointer is over the pane (on the heartbeat).
 //
+// The handle, card and strip lie in a transform widget, the pane's frame,
+// which draws them turned by the pane's rotation about their centre; the
+// pane's window grows to the turned bounds and keeps its centre. Points of
+// the card are mapped through the turn, so its regions turn with it.
+//
 // Inside the card the picture is the source image seen at the zoom from the
 // view offset (the source point at the area's top-left corner); the view
 // image, of the picture area's size, holds what shows. A press on the picture
@@ -35,6 +40,7 @@ class CImageBase;
 class CImWidget;
 class CTimeStep;
 class CTxWidget;
+class CXFormWidget;
 struct GestureRecord;
 
 namespace reference_kind {
@@ -146,6 +152,10 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   ResultCode OnShown() override;
   ResultCode GetPlacement(CTN5PanePositioner* positioner) override;
   ResultCode OnButton(CTN3Control* control, Point point) override;
+  // While the pointer is followed in a pane's own window (a stroke on a
+  // scrap or view) no reference hides under the pen; otherwise the pane
+  // hands its area as any pane does.
+  ResultCode QueueHideArea(CWidget* backdrop) override;
   ResultCode OnMenuChoice(int32_t text_list_id, int64_t value) override;
 
   // ---- what the kinds do their own way ----
@@ -254,6 +264,8 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   CWidget* GetStripContent() const { return strip_content_; }
   CTimeStep* GetStripSlide() const { return slide_; }
 
+  // The transform widget the card, strip and handle turn in.
+  CXFormWidget* GetFrame() const { return frame_; }
   CCoWidget* GetCard() const { return card_; }
   CCoWidget* GetStrip() const { return strip_; }
   CImWidget* GetImageWidget() const { return image_widget_; }
@@ -304,6 +316,7 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   CImage* image_ = nullptr;  // owned unless shared
   int32_t image_shared_ = 0;
   CImage* view_image_ = nullptr;  // the image widget's
+  CXFormWidget* frame_ = nullptr;  // the content widget's
   CCoWidget* card_ = nullptr;
   CCoWidget* strip_ = nullptr;
   CImWidget* image_widget_ = nullptr;
@@ -320,6 +333,12 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   // Puts the strip where the slide's value has it: hidden behind the card at
   // 0, hanging below it overlapping by 10 at 200.
   void PlaceStrip(int32_t redraw);
+  // Lays the frame out around its straight content of the size, turned by
+  // the rotation, the pane grown to the turned bounds with its centre kept
+  // on the screen; drawn again, and shown with redraw.
+  void TurnFrame(Point straight, int32_t redraw);
+  // Draws the frame's changed content through the turn and shows it.
+  void RefreshFrame();
 
   friend struct ReferenceHandlers;
 };

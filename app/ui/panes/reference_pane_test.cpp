@@ -19,10 +19,12 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/gesture_record.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
+#include "framework/ui/transform_widget.h"
 #include "platform/clock.h"
 
 namespace {
@@ -260,6 +262,173 @@ TEST_F(ReferencePaneTest, TheCursorFollowsTheRegionUnderThePointer) {
   reference = scrap;
   EXPECT_EQ(ask(card, Point{card->GetWidth() / 2, card->GetHeight() / 2}), kPainting);
   EXPECT_EQ(ask(card, Point{2, 2}), kResizeFalling);
+}
+
+// The handle, card and strip are drawn turned about the pane's centre: a
+// point of the straight card shows where the turn takes it, the window grows
+// to the turned bounds about the same centre, and over any pixel shown the
+// cursor is that of the card's region the pixel belongs to.
+TEST_F(ReferencePaneTest, TheCardIsDrawnTurnedAndItsRegionsTurnWithIt) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CXFormWidget* frame = reference->GetFrame();
+  CWidget* card = reference->GetCard();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(reference->window, nullptr);
+  const Point size{card->GetWidth(), card->GetHeight()};
+  const Point straight{frame->GetContainer()->GetWidth(), frame->GetContainer()->GetHeight()};
+  auto centre = [&] {
+    const Rect r = reference->window->GetClientScreenRect();
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const Point kept = centre();
+  auto channel = [](uint32_t pixel, int shift) { return static_cast<int32_t>((pixel >> shift) & 0xFFu); };
+  auto picture = [&](uint32_t p) { return channel(p, 24) == 255 && channel(p, 0) < 30; };
+  auto white = [&](uint32_t p) { return channel(p, 24) == 255 && channel(p, 0) > 245 && channel(p, 8) > 245; };
+  for (const float angle : {0.0f, 0.3f, static_cast<float>(M_PI / 2.0), 2.5f, -1.0f}) {
+    reference->rotation = angle;
+    ASSERT_EQ(reference->ResizeCard(size, 0), kResultSuccess);
+    EXPECT_EQ(centre(), kept) << "the pane turns about its centre, " << angle;
+    const double c = std::fabs(std::cos(angle));
+    const double s = std::fabs(std::sin(angle));
+    EXPECT_NEAR(reference->rootWidget->GetWidth(), straight.x * c + straight.y * s, 10.0) << angle;
+    EXPECT_NEAR(reference->rootWidget->GetHeight(), straight.x * s + straight.y * c, 10.0) << angle;
+
+    CImNav view(frame->GetImage());
+    CImNav content(frame->GetContainer()->GetImage());
+    ASSERT_TRUE(view.IsValid());
+    ASSERT_TRUE(content.IsValid());
+    // The picture's middle and a point off it, the card's margin and the
+    // handle, each where the turn puts it.
+    const Point at = card->GetPosition();
+    CWidget* handle = frame->FindById(reference_pane::kHandle);
+    ASSERT_NE(handle, nullptr);
+    const Point handleMiddle{handle->GetPosition().x + handle->GetWidth() / 2,
+                             handle->GetPosition().y + handle->GetHeight() / 2};
+    for (const Point p : {Point{at.x + 110, at.y + 60}, Point{at.x + 40, at.y + 25}, Point{at.x + 4, at.y + 60},
+                          handleMiddle}) {
+      const Vec2 q = frame->ContentToView(Vec2{static_cast<float>(p.x), static_cast<float>(p.y)});
+      const int32_t x = static_cast<int32_t>(std::lround(q.x));
+      const int32_t y = static_cast<int32_t>(std::lround(q.y));
+      ASSERT_TRUE(x >= 0 && y >= 0 && x < view.GetWidth() && y < view.GetHeight()) << angle;
+      const uint32_t shown = view.GetRow(y)[x];
+      const uint32_t drawn = content.GetRow(p.y)[p.x];
+      for (const int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(channel(shown, shift), channel(drawn, shift), 6)
+            << std::hex << shown << " for " << drawn << std::dec << " at " << p.x << "," << p.y << ", " << angle;
+    }
+
+    // What shows the picture is the picture's region; the card's white is
+    // its margin, which resizes or turns (or its bottom band, which carries).
+    int32_t pictures = 0;
+    int32_t margins = 0;
+    for (int32_t y = 1; y + 1 < view.GetHeight(); y += 5) {
+      for (int32_t x = 1; x + 1 < view.GetWidth(); x += 5) {
+        bool all_picture = true;
+        bool all_white = true;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const uint32_t p = view.GetRow(y + dy)[x + dx];
+            all_picture = all_picture && picture(p);
+            all_white = all_white && white(p);
+          }
+        if (!all_picture && !all_white) continue;
+        Point screen{x, y};
+        frame->LocalToScreen(&screen);
+        app_.cursor = screen;
+        int32_t cursor = 12345;
+        const int64_t param = ParamFromPointer(&cursor);
+        (void)reference->OnMessage(reference_msg::kCursorQuery, card, ParamLow(param), ParamHigh(param), 0);
+        using namespace reference_cursor;
+        if (all_picture) {
+          ++pictures;
+          EXPECT_EQ(cursor, kHand) << x << "," << y << ", " << angle;
+        } else {
+          ++margins;
+          EXPECT_TRUE(cursor == kResizeFalling || cursor == kResizeRising || cursor == kTurn || cursor == kHand)
+              << cursor << " at " << x << "," << y << ", " << angle;
+        }
+      }
+    }
+    EXPECT_GT(pictures, 500) << angle;
+    EXPECT_GT(margins, 20) << angle;
+  }
+}
+
+// A press on the card's edge, reached through the turn the card lies at,
+// turns it further by the angle the pointer goes round the card's centre;
+// the pane stays where it is.
+TEST_F(ReferencePaneTest, AnEdgeDragTurnsTheCard) {
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CXFormWidget* frame = reference->GetFrame();
+  CWidget* card = reference->GetCard();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(reference->window, nullptr);
+  const Point size{card->GetWidth(), card->GetHeight()};
+  const int32_t w = size.x;
+  const int32_t h = size.y;
+  constexpr float kStart = 0.4f;
+  const struct {
+    Point edge;
+    float turn;  // radians round the centre, clockwise on the screen
+  } cases[] = {{{w - 3, h / 2}, 0.6f}, {{w / 2, 3}, 0.5f}, {{3, h / 2}, -0.4f}};
+  for (const auto& c : cases) {
+    reference->rotation = kStart;
+    ASSERT_EQ(reference->ResizeCard(size, 0), kResultSuccess);
+    const Rect before = reference->window->GetClientScreenRect();
+    Point middle{w / 2, h / 2};
+    card->LocalToScreen(&middle);
+    // The edge's point where the frame shows it.
+    const Point at = card->GetPosition();
+    const Vec2 shown = frame->ContentToView(Vec2{static_cast<float>(at.x + c.edge.x), static_cast<float>(at.y + c.edge.y)});
+    const Point local{static_cast<int32_t>(std::lround(shown.x)), static_cast<int32_t>(std::lround(shown.y))};
+    Point start = local;
+    frame->LocalToScreen(&start);
+    const double radius = std::hypot(start.x - middle.x, start.y - middle.y);
+    const double a = std::atan2(start.y - middle.y, start.x - middle.x) + c.turn;
+    const Point end{middle.x + static_cast<int32_t>(std::lround(radius * std::cos(a))),
+                    middle.y + static_cast<int32_t>(std::lround(radius * std::sin(a)))};
+    const size_t told = backbone_.Notified(0xFF0010C1u).size();
+    app_.cursor = start;
+    app_.button_down = true;
+    app_.release_after = 3;
+    app_.hook = [&] { app_.cursor = end; };
+    CWidget* out = nullptr;
+    EXPECT_EQ(frame->DispatchLeftDown(&out, Point{local.x + frame->GetPosition().x, local.y + frame->GetPosition().y}), 1);
+    app_.hook = nullptr;
+    EXPECT_NEAR(reference->rotation, kStart + c.turn, 0.03f) << c.edge.x << "," << c.edge.y;
+    const double turns = reference->rotation / (2.0 * M_PI) - frame->GetRotation();
+    EXPECT_NEAR(turns - std::round(turns), 0.0, 1e-5) << "drawn at that turn";
+    const Rect after = reference->window->GetClientScreenRect();
+    EXPECT_EQ(after.left + after.right, before.left + before.right) << "turned, not carried";
+    EXPECT_EQ(after.top + after.bottom, before.top + before.bottom);
+    EXPECT_GT(backbone_.Notified(0xFF0010C1u).size(), told);
+  }
+}
+
+// References move out of the way of the pen painting on the canvas, but
+// not of a stroke on a pane's own picture: the pane painted on would lose
+// the pointer, and one behind it would come back in front of it.
+TEST_F(ReferencePaneTest, AStrokeOnAPaneHidesNoReference) {
+  CTN2Reference* painted = Load(80, 60);
+  CTN2Reference* behind = Load(60, 40);
+  ASSERT_NE(painted, nullptr);
+  ASSERT_NE(behind, nullptr);
+  auto* backdrop = dynamic_cast<CBackdrop*>(painted->GetCard()->GetRootBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  // The panes' areas are kept within the main window's view.
+  ui_.SetDelegate(root_);
+  const int32_t before = ui_.GetHideAreas().count;
+  backdrop->PushModal(painted->GetCard());
+  ASSERT_EQ(painted->QueueHideArea(root_), kResultSuccess);
+  ASSERT_EQ(behind->QueueHideArea(root_), kResultSuccess);
+  EXPECT_EQ(ui_.GetHideAreas().count, before) << "a stroke on a pane's picture";
+  (void)backdrop->PopModal();
+  ASSERT_EQ(painted->QueueHideArea(root_), kResultSuccess);
+  EXPECT_EQ(ui_.GetHideAreas().count, before + 1) << "a stroke on the canvas";
+  ui_.ShowHiddenPanels();
+  ui_.SetDelegate(nullptr);
 }
 
 // The strip slides out from behind the card while the pointer is over the
