@@ -103,6 +103,15 @@ class ReferencePaneTest : public control_test::ResourceControlTest {
     if (references_->CountReferences() != before + 1) return nullptr;
     return references_->GetReferenceAt(before);
   }
+  // A reference shown in a window of its own, its card in its frame; null
+  // (with a failure) otherwise.
+  CTN2Reference* LoadInWindow(int32_t width, int32_t height) {
+    CTN2Reference* reference = Load(width, height);
+    const bool framed = reference != nullptr && reference->window != nullptr && reference->GetFrame() != nullptr &&
+                        reference->GetCard() != nullptr;
+    EXPECT_TRUE(framed);
+    return framed ? reference : nullptr;
+  }
   uint32_t ViewPixel(CTN2Reference* reference, int32_t x, int32_t y) {
     CImNav nav(reference->GetViewImage());
     return nav.GetRow(y)[x];
@@ -269,12 +278,10 @@ TEST_F(ReferencePaneTest, TheCursorFollowsTheRegionUnderThePointer) {
 // to the turned bounds about the same centre, and over any pixel shown the
 // cursor is that of the card's region the pixel belongs to.
 TEST_F(ReferencePaneTest, TheCardIsDrawnTurnedAndItsRegionsTurnWithIt) {
-  CTN2Reference* reference = Load(200, 100);
+  CTN2Reference* reference = LoadInWindow(200, 100);
   ASSERT_NE(reference, nullptr);
   CXFormWidget* frame = reference->GetFrame();
   CWidget* card = reference->GetCard();
-  ASSERT_NE(frame, nullptr);
-  ASSERT_NE(reference->window, nullptr);
   const Point size{card->GetWidth(), card->GetHeight()};
   const Point straight{frame->GetContainer()->GetWidth(), frame->GetContainer()->GetHeight()};
   auto centre = [&] {
@@ -359,12 +366,10 @@ TEST_F(ReferencePaneTest, TheCardIsDrawnTurnedAndItsRegionsTurnWithIt) {
 // turns it further by the angle the pointer goes round the card's centre;
 // the pane stays where it is.
 TEST_F(ReferencePaneTest, AnEdgeDragTurnsTheCard) {
-  CTN2Reference* reference = Load(200, 100);
+  CTN2Reference* reference = LoadInWindow(200, 100);
   ASSERT_NE(reference, nullptr);
   CXFormWidget* frame = reference->GetFrame();
   CWidget* card = reference->GetCard();
-  ASSERT_NE(frame, nullptr);
-  ASSERT_NE(reference->window, nullptr);
   const Point size{card->GetWidth(), card->GetHeight()};
   const int32_t w = size.x;
   const int32_t h = size.y;
