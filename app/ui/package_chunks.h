@@ -41,8 +41,9 @@ ResultCode WriteText(vCStream* stream, uint32_t tag, const vCString& text, int32
 // Copies count bytes from `at` of one stream to the other's position in
 // pieces, never holding more than one piece.
 ResultCode CopyBytes(vCStream* from, int64_t at, int64_t count, vCStream* to);
-// The icon chunk (tag 5) as PNG; an icon that does not encode is left out.
-ResultCode WriteIcon(vCStream* stream, CImage* icon);
+// The icon chunk (tag 5 unless another is given) as PNG; an icon that does
+// not encode is left out.
+ResultCode WriteIcon(vCStream* stream, CImage* icon, uint32_t tag = 5);
 // The icon of a tag 5 chunk; 24 when it cannot be read or decoded.
 ResultCode ReadIcon(vCStream* stream, const Chunk& chunk, CImage** icon);
 

@@ -129,7 +129,7 @@ ResultCode CopyBytes(vCStream* from, int64_t at, int64_t count, vCStream* to) {
   return kResultSuccess;
 }
 
-ResultCode WriteIcon(vCStream* stream, CImage* icon) {
+ResultCode WriteIcon(vCStream* stream, CImage* icon, uint32_t tag) {
   if (icon == nullptr || icon->HasPixels() == 0) return kResultSuccess;
   vCMemFile encoded;
   // An icon that does not encode is left out.
@@ -137,7 +137,7 @@ ResultCode WriteIcon(vCStream* stream, CImage* icon) {
       encoded.GetLength() > INT32_MAX) {
     return kResultSuccess;
   }
-  return WriteChunkBytes(stream, package_file::kTagIcon, encoded.OwnedBlockData(),
+  return WriteChunkBytes(stream, tag, encoded.OwnedBlockData(),
                          static_cast<int32_t>(encoded.GetLength()));
 }
 

@@ -20,6 +20,7 @@
 #include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/grain_pane.h"
 #include "app/ui/panes/guide_set_manager_pane.h"
+#include "app/ui/panes/package_creator.h"
 #include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_effects_pane.h"
 #include "app/ui/panes/layer_pane.h"
@@ -224,6 +225,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(tool_picker::kPaneId)] = &Make<CTN5ToolPicker>;
   constructors[RowOf(warp_panel::kPaneId)] = &Make<CTN5WarpToolPanel>;
   constructors[RowOf(guide_sets::kPaneId)] = &Make<CTN5GuideSetManagerPane>;
+  constructors[RowOf(package_creator::kPaneId)] = &Make<CTN3PackageCreator>;
   constructors[RowOf(perspective_panel::kPaneId)] = &Make<CTN5PerspectiveToolPanel>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;

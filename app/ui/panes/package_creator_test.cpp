@@ -1,0 +1,368 @@
+// The package creator on the program's layouts: the add-group menus' kinds,
+// the groups (one per kind, tool and name, letter case aside), which files a
+// group takes (a path once, a preset of another tool in that tool's group),
+// the package it writes, and the definition file saved and opened again
+// with its missing files reported and kept.
+#include "app/ui/panes/package_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/tools/painting/oil/oil_brush.h"
+#include "app/tools/transform/transform_tools.h"
+#include "app/ui/controls/control_test_support.h"
+#include "app/ui/package_definition.h"
+#include "app/ui/panes/string_prompt.h"
+#include "app/ui/panes/yes_no_dialog.h"
+#include "app/ui/resource_packages.h"
+#include "app/ui/tool_preset.h"
+#include "app/ui/ui_test_support.h"
+#include "framework/core/file_stream.h"
+#include "framework/core/mem_file.h"
+#include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/widget.h"
+#include "platform/dialogs.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
+
+namespace package_creator_test {
+namespace {
+
+namespace pc = package_creator;
+
+constexpr int32_t kOilBrush = static_cast<int32_t>(0xB2DFA072u);
+constexpr int32_t kYesNoPane = 124800;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class PackageCreatorTest : public control_test::ResourceControlTest {
+ protected:
+  void SetUp() override {
+    ResourceControlTest::SetUp();
+    root_ = tintora_test::MakeTempFolder("creator");
+    ASSERT_FALSE(root_.empty());
+    environment_.Set("HOME", (root_ / "home").string().c_str());
+    environment_.Set("XDG_DATA_HOME", (root_ / "data").string().c_str());
+    ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
+    ui_.SetPaneAnimation(0);
+    plat::HeadlessDialogs::Reset();
+  }
+  void TearDown() override {
+    for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) ui_.ClosePane(ui_.GetPaneList().data[i]);
+    ui_.FlushClosedPanes();
+    plat::HeadlessDialogs::Reset();
+    ResourceControlTest::TearDown();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  CTN3PackageCreator* Open() {
+    EXPECT_EQ(ui_.OpenPane(pc::kPaneId, 0, 0, nullptr, 0, nullptr), kResultSuccess);
+    return dynamic_cast<CTN3PackageCreator*>(ui_.GetPane(pc::kPaneId));
+  }
+  vCString Path(const std::string& relative) const { return vCString(tintora_test::PathBelow(root_, relative).c_str()); }
+  // A preset file of the tool.
+  vCString MakePreset(const std::string& relative, CToolBase* tool) {
+    std::filesystem::create_directories((root_ / relative).parent_path());
+    const vCFRef ref(Path(relative));
+    vCFile file;
+    EXPECT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
+    CTN3ToolPreset preset;
+    EXPECT_EQ(WriteToolPreset(&preset, &file, tool), kResultSuccess);
+    return Path(relative);
+  }
+  // The file dialog's next answer, in a folder that exists.
+  void Choose(const std::string& relative) {
+    std::filesystem::create_directories((root_ / relative).parent_path());
+    plat::FileDialogAnswer answer;
+    answer.outcome = plat::FileDialogOutcome::kChosen;
+    answer.path = tintora_test::PathBelow(root_, relative);
+    plat::HeadlessDialogs::QueueFileDialogAnswer(answer);
+  }
+  static std::vector<std::u16string> RowNames(const CTN3PackageCreator* pane) {
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < pane->GetRowCount(); ++i) names.push_back(pane->GetRowAt(i)->GetName().c_str());
+    return names;
+  }
+  // The question or message showing, its title id and text.
+  std::pair<int32_t, std::u16string> Dialog() {
+    CTN5Pane* dialog = ui_.GetPane(kYesNoPane);
+    if (dialog == nullptr || !dialog->IsShown()) return {-1, u""};
+    vCString text;
+    if (auto* message = dynamic_cast<CTxWidget*>(dialog->contentWidget->FindById(CTN3YesNoDialog::kMessageTextId)))
+      message->GetText(text);
+    return {dialog->titleStringId, text.c_str()};
+  }
+  void CloseDialog() {
+    if (CTN5Pane* dialog = ui_.GetPane(kYesNoPane)) ui_.ClosePane(dialog);
+    ui_.FlushClosedPanes();
+  }
+
+  std::filesystem::path root_;
+  tintora_test::ScopedEnvironment environment_;
+  ui_test::AppStrings strings_{{{150167, u"T"},
+                                {150175, u"Resources:Default Resources|Resources"},
+                                {234, u"Resources:Tool Presets|Tool Presets"},
+                                {0xB2D06019u, u"Untitled"},
+                                {0xB2D05EEBu, u"Already in the group:"},
+                                {0xB2D05EF1u, u"Not for this group:"},
+                                {0xB2D0604Cu, u"Name taken."},
+                                {0xB2D06052u, u"Nothing to write."},
+                                {0xB2D06055u, u"Written to@|@done"},
+                                {0xB2D0605Bu, u"Gone:|and more|Save the list?"},
+                                {0xB2D06124u, u"Too new:"}}};
+  COilPaintNew oil_;
+  CMoveTool move_;
+};
+
+TEST_F(PackageCreatorTest, AddGroupMenuValuesStandForTheirKinds) {
+  const std::vector<std::pair<uint32_t, int32_t>> table = {
+      {0xB2D0605Fu, 0}, {109021u, 1},  {109020u, 3},  {109036u, 4},  {0xB2D06060u, 5},  {124300u, 6},  {124500u, 7},
+      {0xB2D06061u, 8}, {0xB2D06062u, 9}, {0xB2D060B4u, 10}, {0xB2D060B5u, 11}, {155750u, 12}, {4900u, 2}, {0u, 2},
+      {0xB2D06480u, 2},
+  };
+  for (const auto& [value, kind] : table) EXPECT_EQ(GroupKindOfMenuValue(static_cast<int32_t>(value)), kind) << value;
+}
+
+TEST_F(PackageCreatorTest, GroupsAreOnePerKindToolAndNameAndSerialsAreNeverGivenAgain) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->FindControl(kPaneOkButtonId)->IsActive(), 0) << "nothing to create yet";
+  EXPECT_EQ(pane->AddGroup(kPackageStencils, vCString(), 0, -1), nullptr) << "a group needs a name: its prompt opens";
+  EXPECT_EQ(pane->GetRowCount(), 0);
+
+  CWidget* shapes = pane->AddGroup(kPackageStencils, vCString(u"Shapes"), 0, -1);
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(pane->FindControl(kPaneOkButtonId)->IsActive(), 1);
+  EXPECT_EQ(pane->AddGroup(kPackageStencils, vCString(u"SHAPES"), 0, -1), shapes);
+  CWidget* oils = pane->AddGroup(kPackageToolPresets, vCString(u"Shapes"), 0, kOilBrush);
+  ASSERT_NE(oils, nullptr);
+  EXPECT_NE(oils, shapes) << "another kind and tool is another group";
+  EXPECT_EQ(pane->GetRowCount(), 2);
+
+  // Renaming to its own name, or to it in other letter case, is refused;
+  // an empty name applied is the untitled one.
+  plat::HeadlessDialogs::Reset();
+  EXPECT_EQ(pane->RenameGroup(shapes, vCString(u"shapes"), 1, 0), kResultSuccess);
+  EXPECT_EQ(shapes->GetName(), vCString(u"Shapes"));
+  ASSERT_EQ(ui_test::BoxTexts().size(), 1u);
+  EXPECT_NE(ui_test::BoxTexts()[0].find(u"Name taken."), std::u16string::npos);
+  EXPECT_EQ(pane->RenameGroup(shapes, vCString(), 1, 0), kResultSuccess);
+  EXPECT_EQ(shapes->GetName(), vCString(u"Untitled"));
+
+  // A removed group's serial is not given again.
+  const int64_t removed = shapes->GetUserData(pc::kSerialValue);
+  ASSERT_EQ(pane->RemoveGroup(static_cast<int32_t>(removed)), kResultSuccess);
+  CWidget* again = pane->AddGroup(kPackageStencils, vCString(u"Shapes"), 0, -1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_GT(again->GetUserData(pc::kSerialValue), oils->GetUserData(pc::kSerialValue));
+}
+
+TEST_F(PackageCreatorTest, AGroupTakesAFileOnceAndAPresetOfAnotherToolGoesToThatToolsGroup) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  const vCString wet = MakePreset("src/Wet.prs", &oil_);
+  const vCString nudge = MakePreset("src/Nudge.prs", &move_);
+  tintora_test::MakeFileBelow(root_, "src/notes.txt", "no preset");
+  CWidget* oils = pane->AddGroup(kPackageToolPresets, vCString(u"Mine"), 0, kOilBrush);
+  ASSERT_NE(oils, nullptr);
+
+  EXPECT_EQ(pane->AddFile(oils, wet, 0), kResultSuccess);
+  const vCString shouted = UpperCased(wet);
+  EXPECT_EQ(pane->AddFile(oils, shouted, 0), kResultHandled) << "the same path in other letter case";
+  plat::HeadlessDialogs::Reset();
+  EXPECT_EQ(pane->AddFile(oils, wet, 1), kResultSuccess);
+  ASSERT_EQ(ui_test::BoxTexts().size(), 1u);
+  EXPECT_NE(ui_test::BoxTexts()[0].find(u"Already in the group:"), std::u16string::npos);
+  EXPECT_EQ(pane->AddFile(oils, Path("src/notes.txt"), 0), kResultHandled);
+
+  // The move tool's preset makes a group of the same name for its tool.
+  EXPECT_EQ(pane->AddFile(oils, nudge, 0), kResultSuccess);
+  ASSERT_EQ(pane->GetRowCount(), 4);
+  EXPECT_EQ(RowNames(pane), (std::vector<std::u16string>{u"Mine", wet.c_str(), u"Mine", nudge.c_str()}));
+  CWidget* moves = pane->GetRowAt(2);
+  EXPECT_NE(moves->GetUserData(pc::kToolValue), kOilBrush);
+  EXPECT_EQ(pane->GetRowAt(3)->GetUserData(pc::kSerialValue), moves->GetUserData(pc::kSerialValue));
+  // The same path may stand in another group; a language group takes none.
+  CWidget* stencils = pane->AddGroup(kPackageStencils, vCString(u"S"), 0, -1);
+  CWidget* languages = pane->AddGroup(kPackageLanguageFiles, vCString(u"L"), 0, -1);
+  EXPECT_EQ(pane->AddFile(stencils, wet, 0), kResultHandled) << "not a picture";
+  EXPECT_EQ(pane->AddFile(languages, Path("src/notes.txt"), 0), kResultHandled);
+  EXPECT_EQ(pane->AskFileForKind(kPackageLanguageFiles), vCString());
+  EXPECT_TRUE(plat::HeadlessDialogs::FileDialogs().empty()) << "the language group opens no dialog";
+
+  // A file added to a collapsed group opens it; a group's removal takes its files.
+  ASSERT_EQ(pane->SetGroupsExpanded(-1, 0, 0), kResultSuccess);
+  EXPECT_EQ(pane->GetRowAt(1)->IsVisible(), 0);
+  const vCString dry = MakePreset("src/Dry.prs", &oil_);
+  EXPECT_EQ(pane->AddFile(oils, dry, 0), kResultSuccess);
+  EXPECT_EQ(oils->GetUserData(pc::kCollapsedValue), 0);
+  EXPECT_EQ(RowNames(pane)[2], std::u16string(dry.c_str())) << "a file goes in at the end of its group";
+  ASSERT_EQ(pane->RemoveGroup(static_cast<int32_t>(oils->GetUserData(pc::kSerialValue))), kResultSuccess);
+  EXPECT_EQ(RowNames(pane), (std::vector<std::u16string>{u"Mine", nudge.c_str(), u"S", u"L"}));
+}
+
+TEST_F(PackageCreatorTest, TheCreateButtonWritesTheGroupsThatHoldFiles) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  const vCString wet = MakePreset("src/Wet.prs", &oil_);
+  CWidget* oils = pane->AddGroup(kPackageToolPresets, vCString(u"Mine"), 0, kOilBrush);
+  ASSERT_NE(pane->AddGroup(kPackageStencils, vCString(u"Empty"), 0, -1), nullptr);
+  ASSERT_EQ(pane->SetPackageName(vCString(u"Oils"), 1, 0), kResultSuccess);
+
+  // Only empty groups: nothing is written.
+  Choose("out/empty.tpk");
+  ASSERT_EQ(pane->EndWithResult(kPaneResultOK), kResultSuccess);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "out/empty.tpk"));
+  ASSERT_EQ(ui_test::BoxTexts().size(), 1u);
+  EXPECT_NE(ui_test::BoxTexts()[0].find(u"Nothing to write."), std::u16string::npos);
+
+  ASSERT_EQ(pane->AddFile(oils, wet, 0), kResultSuccess);
+  Choose("out/oils.tpk");
+  ASSERT_EQ(pane->EndWithResult(kPaneResultOK), kResultSuccess);
+  EXPECT_TRUE(pane->IsShown()) << "the pane stays after a write";
+  const auto [title, text] = Dialog();
+  EXPECT_EQ(title, pc::kWrittenMessage);
+  EXPECT_EQ(text, u"Written to\n" + tintora_test::PathBelow(root_, "out/oils.tpk") + u"\ndone");
+  CloseDialog();
+  CTN3PackageFile package;
+  ASSERT_EQ(package.ReadPackageFile(vCFRef(Path("out/oils.tpk"))), kResultSuccess);
+  EXPECT_EQ(package.GetName(), vCString(u"Oils"));
+  ASSERT_EQ(package.GetGroupCount(), 1) << "the empty group is left out";
+  EXPECT_EQ(package.GetGroup(0)->GetToolCommand(), kOilBrush);
+  ASSERT_EQ(package.GetGroup(0)->GetFileCount(), 1);
+  EXPECT_EQ(package.GetGroup(0)->GetFileData(0)->GetFileName(), vCString(u"Wet.prs"));
+}
+
+TEST_F(PackageCreatorTest, TheDefinitionComesBackWithEqualGroupsMergedAndItsMissingFilesKept) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  const vCString wet = MakePreset("src/Wet.prs", &oil_);
+  CWidget* oils = pane->AddGroup(kPackageToolPresets, vCString(u"Mine"), 0, kOilBrush);
+  ASSERT_EQ(pane->AddFile(oils, wet, 0), kResultSuccess);
+  ASSERT_EQ(pane->SetPackageDescription(vCString(u"Two lines\nof text"), 1, 0), kResultSuccess);
+
+  // Saved twice: the second save asks for no file.
+  Choose("work/oils.tpp");
+  ASSERT_EQ(pane->SaveDefinition(0), kResultSuccess);
+  EXPECT_EQ(pane->IsModified(), 0);
+  ASSERT_EQ(pane->SetPackageName(vCString(u"Oils"), 1, 0), kResultSuccess);
+  ASSERT_EQ(pane->SaveDefinition(0), kResultSuccess);
+  EXPECT_EQ(plat::HeadlessDialogs::FileDialogs().size(), 1u);
+  vCFile saved;
+  const vCFRef saved_ref(Path("work/oils.tpp"));
+  ASSERT_EQ(saved.Open(&saved_ref, kFileAccessRead), kResultSuccess);
+  int32_t version = 0;
+  ASSERT_EQ(ReadPackageDefinitionVersion(&saved, &version), kResultSuccess);
+  EXPECT_EQ(version, 2);
+  (void)saved.Close();
+  EXPECT_NE(ReadAll(root_ / "work/oils.tpp").find(std::string("M\0i\0n\0e\0|\0002\0|\0004\0009\0000\0000\0", 24)),
+            std::string::npos)
+      << "the group record keeps the oil brush's tool id";
+
+  // A definition made elsewhere: two groups equal but for letter case, a
+  // tool without a select command, and eight files that are gone.
+  PackageDefinition made;
+  made.name = vCString(u"  Brought  ");
+  made.description = vCString(u"first\nsecond");
+  const auto group = [&made](const char16_t* name, int32_t kind, int32_t tool) {
+    PackageDefinitionRow row;
+    row.is_group = 1;
+    row.text = vCString(name);
+    row.kind = kind;
+    row.tool_command = tool;
+    (void)made.rows.Add(row);
+  };
+  const auto file = [&made](const vCString& path) {
+    PackageDefinitionRow row;
+    row.text = path;
+    (void)made.rows.Add(row);
+  };
+  group(u"Mine", kPackageToolPresets, kOilBrush);
+  file(wet);
+  for (int32_t i = 0; i < 8; ++i) file(Path("gone/" + std::to_string(i) + ".prs"));
+  group(u"MINE", kPackageToolPresets, kOilBrush);
+  const vCString dry = MakePreset("src/Dry.prs", &oil_);
+  file(dry);
+  {
+    vCMemFile bytes;
+    ASSERT_EQ(WritePackageDefinition(&bytes, made), kResultSuccess);
+    std::string raw(reinterpret_cast<const char*>(bytes.OwnedBlockData()), static_cast<size_t>(bytes.GetLength()));
+    std::ofstream(root_ / "work/made.tpp", std::ios::binary) << raw;
+  }
+  Choose("work/made.tpp");
+  ASSERT_EQ(pane->OpenDefinition(), kResultSuccess);
+  EXPECT_EQ(pane->GetPackageName(), vCString(u"Brought"));
+  EXPECT_EQ(pane->GetPackageDescription(), vCString(u"first")) << "a text reads back to its first line";
+  EXPECT_EQ(RowNames(pane), (std::vector<std::u16string>{u"Mine", wet.c_str(), dry.c_str()}));
+  EXPECT_EQ(pane->IsModified(), 0);
+  ASSERT_EQ(pane->GetMissingFiles().count, 8);
+  const auto [title, text] = Dialog();
+  EXPECT_EQ(title, pc::kMissingFilesReport);
+  std::u16string shown = u"Gone:";
+  for (int32_t i = 0; i < 7; ++i) shown += u"\n" + tintora_test::PathBelow(root_, "gone/" + std::to_string(i) + ".prs");
+  EXPECT_EQ(text, shown + u"\n\nand more\n\nSave the list?");
+  CloseDialog();
+
+  // The list saved holds all eight, a line each, after the heading.
+  Choose("work/gone.txt");
+  CTN5Pane report;
+  report.titleStringId = pc::kMissingFilesReport;
+  (void)pane->HandleMessage(CTN3YesNoDialog::kAnswerMessage, &report, 0, 0, 1);
+  const std::string list = ReadAll(root_ / "work/gone.txt");
+  std::string expected;
+  const auto line = [&expected](const std::u16string& text) {
+    for (char16_t c : text + u"\r\n") {
+      expected.push_back(static_cast<char>(c & 0xFF));
+      expected.push_back(static_cast<char>(c >> 8));
+    }
+  };
+  line(u"Gone:");
+  for (int32_t i = 0; i < 8; ++i) line(tintora_test::PathBelow(root_, "gone/" + std::to_string(i) + ".prs"));
+  EXPECT_EQ(list, expected);
+}
+
+TEST_F(PackageCreatorTest, ANewerDefinitionIsRefusedBeforeAnythingIsCleared) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SetPackageName(vCString(u"Kept"), 1, 0), kResultSuccess);
+  ASSERT_NE(pane->AddGroup(kPackageStencils, vCString(u"Shapes"), 0, -1), nullptr);
+  {
+    vCMemFile bytes;
+    ASSERT_EQ(WriteChunkInt32(&bytes, package_definition::kTagVersion, 3), kResultSuccess);
+    std::filesystem::create_directories(root_ / "work");
+    std::ofstream(root_ / "work/new.tpp", std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(bytes.OwnedBlockData()), static_cast<size_t>(bytes.GetLength()));
+  }
+  Choose("work/new.tpp");
+  ASSERT_EQ(pane->OpenDefinition(), kResultSuccess);
+  EXPECT_EQ(pane->GetPackageName(), vCString(u"Kept"));
+  EXPECT_EQ(pane->GetRowCount(), 1);
+  ASSERT_EQ(ui_test::BoxTexts().size(), 1u);
+  EXPECT_NE(ui_test::BoxTexts()[0].find(u"Too new:"), std::u16string::npos);
+}
+
+TEST_F(PackageCreatorTest, ClosingWithUnsavedChangesAsksFirst) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SetPackageName(vCString(u"Oils"), 1, 0), kResultSuccess);
+  ASSERT_EQ(pane->EndWithResult(kPaneResultCancel), kResultSuccess);
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_EQ(Dialog().first, pc::kSaveChangesQuestion);
+  CloseDialog();
+  CTN5Pane question;
+  question.titleStringId = pc::kSaveChangesQuestion;
+  (void)pane->HandleMessage(CTN3YesNoDialog::kAnswerMessage, &question, 2, 0, 1);
+  EXPECT_TRUE(pane->IsShown()) << "the third button stays";
+  (void)pane->HandleMessage(CTN3YesNoDialog::kAnswerMessage, &question, 0, 0, 1);
+  EXPECT_FALSE(pane->IsShown()) << "the second closes without saving";
+}
+
+}  // namespace
+}  // namespace package_creator_test
