@@ -68,6 +68,8 @@ for f in "$root"/resources/"Default Resources"/Stickers/*/*.stk; do
 done
 # Resource packages as the program writes them and as strangers might.
 python3 "$here"/package_seeds.py "$corpus"
+# Package definitions as the package creator saves them and as strangers might.
+python3 "$here"/package_definition_seeds.py "$corpus"
 # The tool presets that ship, with variants of them, and collection states.
 python3 "$here"/preset_seeds.py "$corpus" \
   "$(dirname "$(dirname "$writer")")/app/Resources/Default Resources/Tool Presets"
