@@ -13,6 +13,7 @@
 #include "app/ui/panes/reference_pane.h"
 #include "app/ui/script_manager_services.h"
 #include "app/ui/ui_managers.h"
+#include "app/ui/ui_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"

@@ -262,8 +262,9 @@ TEST_F(PackageCreatorTest, TheDefinitionComesBackWithEqualGroupsMergedAndItsMiss
   ASSERT_EQ(ReadPackageDefinitionVersion(&saved, &version), kResultSuccess);
   EXPECT_EQ(version, 2);
   (void)saved.Close();
-  EXPECT_NE(ReadAll(root_ / "work/oils.tpp").find(std::string("M\0i\0n\0e\0|\0002\0|\0004\0009\0000\0000\0", 24)),
-            std::string::npos)
+  std::string record;
+  for (char c : std::string("Mine|2|4900\r\n")) record += std::string{c, '\0'};
+  EXPECT_NE(ReadAll(root_ / "work/oils.tpp").find(record), std::string::npos)
       << "the group record keeps the oil brush's tool id";
 
   // A definition made elsewhere: two groups equal but for letter case, a

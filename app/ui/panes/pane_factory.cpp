@@ -21,6 +21,7 @@
 #include "app/ui/panes/grain_pane.h"
 #include "app/ui/panes/guide_set_manager_pane.h"
 #include "app/ui/panes/package_creator.h"
+#include "app/ui/panes/package_installer.h"
 #include "app/ui/panes/guides_pane.h"
 #include "app/ui/panes/layer_effects_pane.h"
 #include "app/ui/panes/layer_pane.h"
@@ -226,6 +227,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(warp_panel::kPaneId)] = &Make<CTN5WarpToolPanel>;
   constructors[RowOf(guide_sets::kPaneId)] = &Make<CTN5GuideSetManagerPane>;
   constructors[RowOf(package_creator::kPaneId)] = &Make<CTN3PackageCreator>;
+  constructors[RowOf(package_installer::kPaneId)] = &Make<CTN3PackageInstaller>;
   constructors[RowOf(perspective_panel::kPaneId)] = &Make<CTN5PerspectiveToolPanel>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
