@@ -149,8 +149,9 @@ ResultCode CTN3PackageFileGroup::InstallGroupIn(vCStream* stream, int64_t begin,
   const ResultCode read = ReadGroupIn(stream, begin, end);
   if (read != kResultSuccess) return read;
   (void)ResolveTargetFolder(1);
-  if (owner_->GetNotificationTarget() != nullptr && HasIncludedFiles(owner_->GetExclusions())) {
-    owner_->Notify(package_file::kGroupStarts, this, 0);
+  // The record names the group whether or not anybody follows the installation.
+  if (HasIncludedFiles(owner_->GetExclusions())) {
+    if (owner_->GetNotificationTarget() != nullptr) owner_->Notify(package_file::kGroupStarts, this, 0);
     owner_->AddInstalledEntry(vCString(u">") + BuildGroupCaption(kind_, tool_command_, name_));
   }
   int64_t at = begin;

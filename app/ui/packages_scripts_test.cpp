@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/command_test_support.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/resource_packages.h"
 #include "app/ui/script_loading.h"
 #include "app/ui/ui_manager.h"
@@ -200,11 +201,18 @@ class PackageTest : public ui_test::CommandTest {
     CommandTest::SetUp();
     root_ = tintora_test::MakeTempFolder("packages");
     ASSERT_FALSE(root_.empty());
+    // The road of a package without the installer pane, which this test has
+    // no layouts for.
+    installer_ = GetPaneClass(kInstallerPaneId);
+    (void)RegisterPaneClass(kInstallerPaneId, nullptr);
   }
   void TearDown() override {
+    (void)RegisterPaneClass(kInstallerPaneId, installer_);
     std::filesystem::remove_all(root_);
     CommandTest::TearDown();
   }
+  static constexpr int32_t kInstallerPaneId = 129000;
+  PaneConstructor installer_ = nullptr;
   vCString Path(const std::string& name) const { return vCString(tintora_test::PathBelow(root_, name).c_str()); }
   std::filesystem::path root_;
   ui_test::AppStrings strings_{{{0xB2D0644Eu, u"Not a package:"},

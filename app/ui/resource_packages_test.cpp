@@ -18,6 +18,7 @@
 #include "app/ui/command_test_support.h"
 #include "app/ui/package_test_support.h"
 #include "app/ui/panes/pane.h"
+#include "app/ui/panes/pane_factory.h"
 #include "app/ui/ui_setup_records.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/mem_file.h"
@@ -135,8 +136,13 @@ class PackageFileTest : public ui_test::CommandTestOf<PackageUIManager> {
     environment_.Set("XDG_DOCUMENTS_DIR", (root_ / "home/Documents").string().c_str());
     std::filesystem::create_directories(root_ / "outside");
     WriteAll(root_ / "outside/keep.txt", "mine");
+    // The road of a package without the installer pane, which these tests
+    // have no layouts for.
+    installer_ = GetPaneClass(kInstallerPaneId);
+    (void)RegisterPaneClass(kInstallerPaneId, nullptr);
   }
   void TearDown() override {
+    (void)RegisterPaneClass(kInstallerPaneId, installer_);
     CommandTestOf::TearDown();
     if (!root_.empty()) std::filesystem::remove_all(root_);
   }
@@ -195,6 +201,8 @@ class PackageFileTest : public ui_test::CommandTestOf<PackageUIManager> {
                                 {0xB2D0605Fu, u"Language Files"},
                                 {0xB2D06039u, u"Installed before.@Again?"}}};
   NoteKeeper keeper_;
+  static constexpr int32_t kInstallerPaneId = 129000;
+  PaneConstructor installer_ = nullptr;
 };
 
 RawGroup Stencils(std::vector<RawFile> files, std::u16string name = u"Shapes") {

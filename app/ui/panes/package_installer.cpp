@@ -38,10 +38,10 @@ constexpr uint32_t kChosenCount = 0xB2D0603Du;
 constexpr uint32_t kInstallingText = 0xB2D0603Eu;
 constexpr uint32_t kNothingChosen = 0xB2D0603Fu;
 constexpr uint32_t kFinishedText = 0xB2D06040u;
-constexpr uint32_t kInstallFailed = 0xB2D06042u;
+constexpr uint32_t kInstallFailed = 0xB2D06471u;
 constexpr uint32_t kLogGroup = 0xB2D06043u;
 constexpr uint32_t kLogFile = 0xB2D06044u;
-constexpr uint32_t kReadFailed = 0xB2D06045u;
+constexpr uint32_t kReadFailed = 0xB2D06470u;
 constexpr uint32_t kTooNew = 0xB2D06124u;
 constexpr uint32_t kLogNotChosen = 0xB2D05EEFu;
 constexpr uint32_t kLogNotSaved = 0xB2D06483u;
@@ -137,6 +137,8 @@ CTN3PackageInstaller::CTN3PackageInstaller() {
   resizable = 1;
   minContentHeight = kMinimumHeight;
   deleteWhenClosed = 1;
+  // Enter installs, and closes once the installation is done.
+  modal = 1;
 }
 
 CTN3PackageInstaller::~CTN3PackageInstaller() {

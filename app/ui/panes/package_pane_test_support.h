@@ -96,7 +96,7 @@ class PackagePaneTest : public control_test::ResourceControlTest {
                                 {0xB2D06040u, u"Finished."},
                                 {0xB2D06043u, u"Group: "},
                                 {0xB2D06044u, u"Installed | (renamed)"},
-                                {0xB2D06045u, u"Unreadable:"},
+                                {0xB2D06470u, u"Unreadable:"},
                                 {0xB2D0605Eu, u"Not removed."},
                                 {0xB2D06124u, u"Too new:"},
                                 {0xB2D06039u, u"Installed before.@Again?"}}};

@@ -20,6 +20,7 @@
 #include "app/ui/panes/gradient_pane.h"
 #include "app/ui/panes/grain_pane.h"
 #include "app/ui/panes/guide_set_manager_pane.h"
+#include "app/ui/panes/installed_packages.h"
 #include "app/ui/panes/package_creator.h"
 #include "app/ui/panes/package_installer.h"
 #include "app/ui/panes/guides_pane.h"
@@ -228,6 +229,7 @@ FactoryTable::FactoryTable() {
   constructors[RowOf(guide_sets::kPaneId)] = &Make<CTN5GuideSetManagerPane>;
   constructors[RowOf(package_creator::kPaneId)] = &Make<CTN3PackageCreator>;
   constructors[RowOf(package_installer::kPaneId)] = &Make<CTN3PackageInstaller>;
+  constructors[RowOf(installed_packages::kPaneId)] = &Make<CTN3InstalledPackages>;
   constructors[RowOf(perspective_panel::kPaneId)] = &Make<CTN5PerspectiveToolPanel>;
   constructors[RowOf(floating_precise::kPaneId)] = &Make<CTN3FloatingPreciseColourPane>;
   constructors[RowOf(custom_colour::kPaneId)] = &Make<CTN2CustomColour>;
