@@ -1,7 +1,8 @@
 // Files dropped on the running program through XDND, as a file manager drops
 // them: a painting opens in front and a file that is gone beside it is
-// passed over without a word; a resource package installs its files into
-// the user's resources folder and says so.
+// passed over without a word; a resource package opens the installer, whose
+// Enter installs its files into the user's resources folder and whose log
+// then closes with Enter again.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -38,8 +39,8 @@ TEST_F(ProgramOnDesktop, APaintingDroppedBesideAMissingFileOpensWithoutAWord) {
   ASSERT_TRUE(source.Drop(static_cast<Window>(main_window.id), list, 640, 512)) << program.Errors();
   EXPECT_TRUE(ShowsColourInTheMiddle(main_window.id, 8, std::chrono::seconds(30))) << program.Errors();
 
-  // A package of one stencil: it lands in the user's stencils, in a folder
-  // of its group's name, and the end is told in a prompt that Enter closes.
+  // A package of one stencil: the installer shows it, and Enter lands it in
+  // the user's stencils, in a folder of its group's name.
   package_test::RawPackage package;
   package_test::RawGroup stencils;
   stencils.name = u"Dropped";
@@ -54,11 +55,13 @@ TEST_F(ProgramOnDesktop, APaintingDroppedBesideAMissingFileOpensWithoutAWord) {
       << program.Errors();
   const std::filesystem::path installed =
       folder.root() / "data/Vantrel Design/Tintora/Resources/Stencils/Dropped/square.png";
-  ASSERT_TRUE(WaitForFile(installed, std::chrono::seconds(30))) << program.Errors();
-  ASSERT_TRUE(WaitForOtherWindows(main_window, 1)) << "the prompt that tells of the installation";
+  ASSERT_TRUE(WaitForOtherWindows(main_window, 1)) << "the installer";
   for (const plat::OtherClientWindow& window : plat::OtherClientWindowsForTesting()) {
     if (window.id != main_window.id) WaitForWindowDrawn(window);
   }
+  EXPECT_FALSE(std::filesystem::exists(installed)) << "nothing before Install";
+  PressKey("Return", 300);
+  ASSERT_TRUE(WaitForFile(installed, std::chrono::seconds(30))) << program.Errors();
   {
     std::ifstream in(installed, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "square bytes");
@@ -66,7 +69,7 @@ TEST_F(ProgramOnDesktop, APaintingDroppedBesideAMissingFileOpensWithoutAWord) {
   EXPECT_TRUE(std::filesystem::exists(folder.root() / "data/Vantrel Design/Tintora/Resources/Extras/shapes"))
       << "the installation's record";
   PressKey("Return", 300);
-  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "the prompt closed";
+  EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "the installer closed";
   // The opened painting is unchanged: the close needs no save prompt, and
   // nothing was reported about the missing file.
   CloseAndExpectCleanEnd(program, main_window);
