@@ -5,6 +5,7 @@
 #include "app/ui/file_location_manager.h"
 #include "app/ui/package_definition.h"
 #include "app/ui/panes/package_creator.h"
+#include "app/ui/panes/package_installer.h"
 #include "app/ui/resource_packages.h"
 #include "app/ui/ui_manager.h"
 #include "app/ui/ui_setup_records.h"
@@ -34,17 +35,6 @@ constexpr char16_t kEnglishNotSaved[] = u"This file could not be saved:";
 constexpr char16_t kEnglishNotRead[] = u"This package definition could not be read:";
 
 int32_t Value(const CWidget* row, int32_t index) { return ParamLow(row->GetUserData(index)); }
-
-// The text lines, each UTF-16LE and CR LF, without a byte-order mark.
-ResultCode WriteTextLine(vCStream* stream, const vCString& line) {
-  for (int32_t i = 0; i < line.GetLength(); ++i) {
-    const ResultCode code = stream->WriteUInt16(static_cast<uint16_t>(line[i]));
-    if (code != kResultSuccess) return code;
-  }
-  ResultCode code = stream->WriteUInt16(u'\r');
-  if (code == kResultSuccess) code = stream->WriteUInt16(u'\n');
-  return code;
-}
 
 ResultCode ChooseFile(FileLocationId location, int32_t mode, const vCString& name, vCFRef* chosen) {
   CTN3UIManager* ui = GetAppUIManager();
@@ -226,12 +216,11 @@ ResultCode CTN3PackageCreator::SaveMissingFileList() {
     ReportFailure(picked, kNotChosen);
     return kResultSuccess;
   }
-  vCMemFile bytes;
-  ResultCode code = WriteTextLine(&bytes, LoadAppString(kMissingText, 0));
-  for (int32_t i = 0; i < missing_files_.count && code == kResultSuccess; ++i)
-    code = WriteTextLine(&bytes, missing_files_.data[i]);
-  if (code == kResultSuccess) code = bytes.Rewind();
-  if (code == kResultSuccess) code = WriteFileReplacing(chosen, bytes);
+  vCArray<vCString> lines;
+  (void)lines.Add(LoadAppString(kMissingText, 0));
+  for (int32_t i = 0; i < missing_files_.count; ++i) (void)lines.Add(missing_files_.data[i]);
+  const ResultCode code = WritePackageTextFile(chosen, lines);
+  lines.Free();
   if (code != kResultSuccess) ReportError(code, FileMessageText(kNotSaved, kEnglishNotSaved, chosen.GetPath()));
   return kResultSuccess;
 }

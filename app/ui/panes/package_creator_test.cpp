@@ -15,8 +15,8 @@
 
 #include "app/tools/painting/oil/oil_brush.h"
 #include "app/tools/transform/transform_tools.h"
-#include "app/ui/controls/control_test_support.h"
 #include "app/ui/package_definition.h"
+#include "app/ui/panes/package_pane_test_support.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/resource_packages.h"
@@ -27,8 +27,6 @@
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/dialogs.h"
-#include "platform/testing/scoped_environment.h"
-#include "platform/testing/temp_folder.h"
 
 namespace package_creator_test {
 namespace {
@@ -38,35 +36,14 @@ namespace pc = package_creator;
 constexpr int32_t kOilBrush = static_cast<int32_t>(0xB2DFA072u);
 constexpr int32_t kYesNoPane = 124800;
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using package_pane_test::ReadAll;
 
-class PackageCreatorTest : public control_test::ResourceControlTest {
+class PackageCreatorTest : public package_pane_test::PackagePaneTest {
  protected:
-  void SetUp() override {
-    ResourceControlTest::SetUp();
-    root_ = tintora_test::MakeTempFolder("creator");
-    ASSERT_FALSE(root_.empty());
-    environment_.Set("HOME", (root_ / "home").string().c_str());
-    environment_.Set("XDG_DATA_HOME", (root_ / "data").string().c_str());
-    ASSERT_EQ(ui_.CreateManagers(), kResultSuccess);
-    ui_.SetPaneAnimation(0);
-    plat::HeadlessDialogs::Reset();
-  }
-  void TearDown() override {
-    for (int32_t i = ui_.GetPaneList().count - 1; i >= 0; --i) ui_.ClosePane(ui_.GetPaneList().data[i]);
-    ui_.FlushClosedPanes();
-    plat::HeadlessDialogs::Reset();
-    ResourceControlTest::TearDown();
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
   CTN3PackageCreator* Open() {
     EXPECT_EQ(ui_.OpenPane(pc::kPaneId, 0, 0, nullptr, 0, nullptr), kResultSuccess);
     return dynamic_cast<CTN3PackageCreator*>(ui_.GetPane(pc::kPaneId));
   }
-  vCString Path(const std::string& relative) const { return vCString(tintora_test::PathBelow(root_, relative).c_str()); }
   // A preset file of the tool.
   vCString MakePreset(const std::string& relative, CToolBase* tool) {
     std::filesystem::create_directories((root_ / relative).parent_path());
@@ -76,14 +53,6 @@ class PackageCreatorTest : public control_test::ResourceControlTest {
     CTN3ToolPreset preset;
     EXPECT_EQ(WriteToolPreset(&preset, &file, tool), kResultSuccess);
     return Path(relative);
-  }
-  // The file dialog's next answer, in a folder that exists.
-  void Choose(const std::string& relative) {
-    std::filesystem::create_directories((root_ / relative).parent_path());
-    plat::FileDialogAnswer answer;
-    answer.outcome = plat::FileDialogOutcome::kChosen;
-    answer.path = tintora_test::PathBelow(root_, relative);
-    plat::HeadlessDialogs::QueueFileDialogAnswer(answer);
   }
   static std::vector<std::u16string> RowNames(const CTN3PackageCreator* pane) {
     std::vector<std::u16string> names;
@@ -104,19 +73,6 @@ class PackageCreatorTest : public control_test::ResourceControlTest {
     ui_.FlushClosedPanes();
   }
 
-  std::filesystem::path root_;
-  tintora_test::ScopedEnvironment environment_;
-  ui_test::AppStrings strings_{{{150167, u"T"},
-                                {150175, u"Resources:Default Resources|Resources"},
-                                {234, u"Resources:Tool Presets|Tool Presets"},
-                                {0xB2D06019u, u"Untitled"},
-                                {0xB2D05EEBu, u"Already in the group:"},
-                                {0xB2D05EF1u, u"Not for this group:"},
-                                {0xB2D0604Cu, u"Name taken."},
-                                {0xB2D06052u, u"Nothing to write."},
-                                {0xB2D06055u, u"Written to@|@done"},
-                                {0xB2D0605Bu, u"Gone:|and more|Save the list?"},
-                                {0xB2D06124u, u"Too new:"}}};
   COilPaintNew oil_;
   CMoveTool move_;
 };
@@ -316,17 +272,9 @@ TEST_F(PackageCreatorTest, TheDefinitionComesBackWithEqualGroupsMergedAndItsMiss
   CTN5Pane report;
   report.titleStringId = pc::kMissingFilesReport;
   (void)pane->HandleMessage(CTN3YesNoDialog::kAnswerMessage, &report, 0, 0, 1);
-  const std::string list = ReadAll(root_ / "work/gone.txt");
-  std::string expected;
-  const auto line = [&expected](const std::u16string& text) {
-    for (char16_t c : text + u"\r\n") {
-      expected.push_back(static_cast<char>(c & 0xFF));
-      expected.push_back(static_cast<char>(c >> 8));
-    }
-  };
-  line(u"Gone:");
-  for (int32_t i = 0; i < 8; ++i) line(tintora_test::PathBelow(root_, "gone/" + std::to_string(i) + ".prs"));
-  EXPECT_EQ(list, expected);
+  std::vector<std::u16string> lines = {u"Gone:"};
+  for (int32_t i = 0; i < 8; ++i) lines.push_back(tintora_test::PathBelow(root_, "gone/" + std::to_string(i) + ".prs"));
+  EXPECT_EQ(ReadAll(root_ / "work/gone.txt"), package_pane_test::Lines(lines));
 }
 
 TEST_F(PackageCreatorTest, ANewerDefinitionIsRefusedBeforeAnythingIsCleared) {

@@ -129,6 +129,21 @@ CWidget* AddPackageLogLine(CWidget* content, const vCString& text, int32_t inden
   return line;
 }
 
+ResultCode WritePackageTextFile(const vCFPath& target, const vCArray<vCString>& lines) {
+  vCMemFile bytes;
+  ResultCode code = kResultSuccess;
+  for (int32_t i = 0; i < lines.count && code == kResultSuccess; ++i) {
+    const vCString& line = lines.data[i];
+    for (int32_t c = 0; c < line.GetLength() && code == kResultSuccess; ++c)
+      code = bytes.WriteUInt16(static_cast<uint16_t>(line[c]));
+    if (code == kResultSuccess) code = bytes.WriteUInt16(u'\r');
+    if (code == kResultSuccess) code = bytes.WriteUInt16(u'\n');
+  }
+  if (code == kResultSuccess) code = bytes.Rewind();
+  if (code == kResultSuccess) code = WriteFileReplacing(target, bytes);
+  return code;
+}
+
 CTN3PackageInstaller::CTN3PackageInstaller() {
   paneId = kPaneId;
   titleStringId = kPaneId;
@@ -491,17 +506,7 @@ ResultCode CTN3PackageInstaller::SaveLog() {
     ui->ReportErrorText(picked, kLogNotChosen);
     return kResultSuccess;
   }
-  vCMemFile bytes;
-  ResultCode code = kResultSuccess;
-  for (int32_t i = 0; i < log_.count && code == kResultSuccess; ++i) {
-    const vCString& line = log_.data[i];
-    for (int32_t c = 0; c < line.GetLength() && code == kResultSuccess; ++c)
-      code = bytes.WriteUInt16(static_cast<uint16_t>(line[c]));
-    if (code == kResultSuccess) code = bytes.WriteUInt16(u'\r');
-    if (code == kResultSuccess) code = bytes.WriteUInt16(u'\n');
-  }
-  if (code == kResultSuccess) code = bytes.Rewind();
-  if (code == kResultSuccess) code = WriteFileReplacing(chosen, bytes);
+  const ResultCode code = WritePackageTextFile(chosen, log_);
   if (code != kResultSuccess) ReportError(code, FileMessageText(LoadAppString(kLogNotSaved), chosen.GetPath()));
   return kResultSuccess;
 }

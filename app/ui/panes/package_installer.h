@@ -13,6 +13,8 @@
 
 #include "app/ui/panes/pane.h"
 #include "framework/core/array.h"
+#include "framework/core/path.h"
+#include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
 class CImage;
@@ -69,6 +71,10 @@ int32_t LayoutPackageHeader(CWidget* content, const CImage* icon, const vCString
 // content's end, indented; null when it cannot be made. The content's height
 // grows by the line's.
 CWidget* AddPackageLogLine(CWidget* content, const vCString& text, int32_t indent, int32_t shade);
+// The lines as the file's whole content, each UTF-16LE and CR LF without a
+// byte-order mark, written beside the file and moved into its place: 0, or
+// the first failing step's code.
+ResultCode WritePackageTextFile(const vCFPath& target, const vCArray<vCString>& lines);
 
 class CTN3PackageInstaller : public CTN5Pane {
  public:

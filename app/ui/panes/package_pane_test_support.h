@@ -1,5 +1,5 @@
 #pragma once
-// The installer's and the installed packages' tests: the program's layouts,
+// The package creator's, the installer's and the installed packages' tests: the program's layouts,
 // a home and data folder of the test's own (the user's resources below it),
 // the strings the panes show, and packages written from raw groups.
 #include <gtest/gtest.h>
@@ -88,7 +88,14 @@ class PackagePaneTest : public control_test::ResourceControlTest {
                                 {233, u"Resources:Stickers|Stickers"},
                                 {288, u"Resources:Extras|Extras"},
                                 {109020, u"Stencils"},
+                                {234, u"Resources:Tool Presets|Tool Presets"},
                                 {0xB2D06019u, u"Untitled"},
+                                {0xB2D05EEBu, u"Already in the group:"},
+                                {0xB2D05EF1u, u"Not for this group:"},
+                                {0xB2D0604Cu, u"Name taken."},
+                                {0xB2D06052u, u"Nothing to write."},
+                                {0xB2D06055u, u"Written to@|@done"},
+                                {0xB2D0605Bu, u"Gone:|and more|Save the list?"},
                                 {0xB2D0603Cu, u"by |nobody"},
                                 {0xB2D0603Du, u"Chosen: | of | file| files"},
                                 {0xB2D0603Eu, u"Installing "},
