@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/document/sticker_manager.h"
+#include "app/layers/placed_sticker.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/controls/control.h"
 #include "app/ui/controls/borderless_button.h"
@@ -144,12 +145,28 @@ bool DrawPeelFrame(CImage* target, const CImage* source, int32_t k) {
   return true;
 }
 
-Point DragPictureSize(Point sticker_size) {
-  const int32_t larger = std::max(sticker_size.x, sticker_size.y);
-  if (larger <= 0) return Point{0, 0};
-  const float scale = std::min(1.0f, kLargestDragSticker / static_cast<float>(larger));
-  return Point{std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(sticker_size.x) * scale))),
-               std::max(1, static_cast<int32_t>(std::lround(static_cast<float>(sticker_size.y) * scale)))};
+CImage* RenderDragPicture(CStickerSheet* sheet, int32_t index, int32_t shadow) {
+  if (sheet == nullptr || sheet->GetStickerAt(index) == nullptr) return nullptr;
+  const Point largest = sheet->GetMaxStickerSize();
+  const int32_t longest = std::max(largest.x, largest.y);
+  if (longest <= 0) return nullptr;
+  PlacedSticker placed;
+  placed.placement.sheet.Reset(sheet);
+  placed.placement.stickerIndex = index;
+  placed.placement.baseSize = std::min(kLargestDragSticker, static_cast<float>(longest));
+  if (shadow == 0) {
+    placed.placement.shadowColour = 0;
+    placed.placement.shadowRadius = 0.0f;
+  }
+  // Room enough that no drag picture is brought down to a painting's size.
+  constexpr int32_t kRoom = 2 * static_cast<int32_t>(kLargestDragSticker);
+  if (placed.Render(0, Point{kRoom, kRoom}) != kResultSuccess || placed.image == nullptr ||
+      placed.image->HasPixels() == 0) {
+    return nullptr;
+  }
+  CImage* picture = placed.image;
+  placed.image = nullptr;
+  return picture;
 }
 
 }  // namespace floating_sheet
@@ -428,16 +445,10 @@ ResultCode CTN3FloatingStickerSheet::DragStickerOut(CWidget* cell) {
     now = app->GetCursorPosition();
   }
   SendToUIManagerFlagged(ui_msg::kPlaySound, this, kDragSound, 0);
-  // The sticker as it shows on the canvas, at most 300 pixels a side.
   CStickerSheet* sheet = FindOwnSheet(AskStickerManager());
-  const int32_t index = static_cast<int32_t>(cell->GetUserData(0));
-  CSticker* sticker = sheet != nullptr ? sheet->GetStickerAt(index) : nullptr;
-  const Point size = DragPictureSize(sticker != nullptr ? sticker->GetSize() : Point{});
-  auto* picture = size.x > 0 ? new CImage(size.x, size.y) : nullptr;
-  if (picture == nullptr || picture->HasPixels() == 0 || sheet->DrawInto(picture, index, 1) != kResultSuccess) {
-    if (picture != nullptr) picture->destroy(1);
-    return kResultSuccess;
-  }
+  CImage* picture = RenderDragPicture(sheet, static_cast<int32_t>(cell->GetUserData(0)), ShadowValue());
+  if (picture == nullptr) return kResultSuccess;
+  const Point size{picture->GetWidth(), picture->GetHeight()};
   cell->SetVisible(0, 1);
   PeelCell(cell);
   drag_window_ = OpenDragWindow(picture, app->GetCursorPosition());

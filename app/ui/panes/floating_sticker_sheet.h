@@ -67,9 +67,10 @@ Rect CellRect(Point sticker_size, Vec2 grid_position, float scale, Point area);
 // the corner beyond the fold is gone and folded back over the sticker, its
 // back tinted. False when either picture is not a 32-bit one with pixels.
 bool DrawPeelFrame(CImage* target, const CImage* source, int32_t k);
-// The size of the sticker's picture for the drag: its own, at most 300 on
-// its larger side.
-Point DragPictureSize(Point sticker_size);
+// The sticker as it lands, for the drag: drawn as a placed sticker whose
+// sheet's largest sticker side is its own, at most 300 pixels, with a placed
+// sticker's shadow when shadow is 1; null when nothing is drawn.
+CImage* RenderDragPicture(CStickerSheet* sheet, int32_t index, int32_t shadow);
 }  // namespace floating_sheet
 
 class CTN3FloatingStickerSheet : public CTN5Pane {

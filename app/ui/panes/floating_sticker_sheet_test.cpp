@@ -92,11 +92,41 @@ TEST(FloatingStickerPeel, TheFoldMovesInFromTheCornerAndTheFlapShowsItsTintedBac
   EXPECT_EQ(PeelPixel(frame, 15, 15), 0xFF0000FFu);
   CImage empty;
   EXPECT_FALSE(fs::DrawPeelFrame(&frame, &empty, 3));
+}
 
-  // The drag's picture: the sticker's own size, at most 300 a side.
-  EXPECT_EQ(fs::DragPictureSize(Point{400, 200}), (Point{300, 150}));
-  EXPECT_EQ(fs::DragPictureSize(Point{60, 90}), (Point{60, 90}));
-  EXPECT_EQ(fs::DragPictureSize(Point{0, 0}), (Point{0, 0}));
+TEST(FloatingStickerDragPicture, TheStickerAsItLandsAtItsShareOfTheLargestSideAtMost300WithTheToggledShadow) {
+  CStickerSheet* sheet = sticker_test::MakeSheet({{200, 100}, {400, 300}, {60, 40}}, 0x73, 0xFF20C040u);
+  ASSERT_EQ(sheet->GetMaxStickerSize(), (Point{400, 300}));
+  struct Case {
+    int32_t index;
+    int32_t shadow;
+    Point sticker;  // the sticker's own part of the picture
+  };
+  // The largest side, 400, drawn at 300: each sticker at three quarters.
+  const Case cases[] = {{1, 0, {300, 225}}, {0, 0, {150, 75}}, {2, 0, {45, 30}}, {0, 1, {150, 75}}};
+  for (const Case& c : cases) {
+    CImage* picture = fs::RenderDragPicture(sheet, c.index, c.shadow);
+    ASSERT_NE(picture, nullptr) << c.index;
+    if (c.shadow == 0) {
+      // The picture is the sticker with a pixel or two of edge.
+      EXPECT_GE(picture->GetWidth(), c.sticker.x) << c.index;
+      EXPECT_LE(picture->GetWidth(), c.sticker.x + 3) << c.index;
+      EXPECT_GE(picture->GetHeight(), c.sticker.y) << c.index;
+      EXPECT_LE(picture->GetHeight(), c.sticker.y + 3) << c.index;
+      EXPECT_EQ(PeelPixel(*picture, picture->GetWidth() - 1, picture->GetHeight() - 1) >> 24, 0u);
+    } else {
+      // The shadow reaches past the sticker's corner, down and right.
+      EXPECT_GT(picture->GetWidth(), c.sticker.x + 6);
+      EXPECT_GT(picture->GetHeight(), c.sticker.y + 6);
+      const uint32_t past = PeelPixel(*picture, picture->GetWidth() - 8, picture->GetHeight() - 8);
+      EXPECT_GT(past >> 24, 0u) << std::hex << past;
+      EXPECT_LT(past & 0xFFFFFFu, 0x404040u) << std::hex << past << ": dark";
+    }
+    picture->destroy(1);
+  }
+  EXPECT_EQ(fs::RenderDragPicture(sheet, 3, 1), nullptr) << "no such sticker";
+  EXPECT_EQ(fs::RenderDragPicture(nullptr, 0, 1), nullptr);
+  sheet->Release();
 }
 
 // The manager the pane asks: the one sheet it knows, and the placements
