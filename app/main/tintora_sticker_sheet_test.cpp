@@ -255,7 +255,8 @@ TEST_F(ProgramOnDesktop, APipOfTheSprayVariantPanelDraggedUpShowsItsWeight) {
     const int32_t r = static_cast<int32_t>((p >> 16) & 0xFFu);
     const int32_t g = static_cast<int32_t>((p >> 8) & 0xFFu);
     const int32_t b = static_cast<int32_t>(p & 0xFFu);
-    return g > r + 15 && g > b + 40;
+    // A pip rests at half opacity over the grid's grey.
+    return g > r + 8 && g > b + 30;
   };
   const auto at = [&](const std::vector<uint32_t>& pixels, int32_t x, int32_t y) {
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];

@@ -41,6 +41,7 @@ constexpr uint32_t kOverlayInk = 0xFF343434u;
 // The grid admits moves, presses and the heartbeat (event flags 380).
 constexpr uint32_t kGridEvents = 380u;
 constexpr int32_t kGridWidening = 62;
+constexpr uint32_t kPipRestOpacity = 128;
 const char16_t* const kPipEntry = u"SprayVariantPip";
 const char16_t* const kRowCellEntry = u"SprayVariantRowHeader";
 const char16_t* const kColumnCellEntry = u"SprayVariantColumnHeader";
@@ -272,6 +273,8 @@ ResultCode CTN3SprayVariantPanel::Build(int32_t, int32_t) {
         }
         value->SetVisible(0, 0);
       }
+      // A pip rests at half opacity and comes up under the pointer.
+      pip->SetOpacity(kPipRestOpacity, 0);
       auto* control = new CPipControl();
       const ResultCode attached =
           control != nullptr ? control->Attach(pip, this, pip->GetResourceId(), 0, -1) : kResultCreateFailed;

@@ -241,6 +241,7 @@ TEST_F(SprayVariantPanelTest, TheGridShowsTheSpraysWeightsAndGoesWithAnotherTool
   EXPECT_EQ(next->GetPosition().y, first->GetHeight() + 1);
   EXPECT_EQ(next->GetUserData(0), variants->GetValue(1));
   EXPECT_EQ(next->GetUserData(1), inputs->GetValue(1));
+  EXPECT_EQ(next->GetOpacity(), 128u) << "a pip rests at half opacity";
   EXPECT_EQ(panel->RowHeaders().count, kSprayVariantCount);
   EXPECT_EQ(panel->ColumnHeaders().count, kSprayInputCount);
 
