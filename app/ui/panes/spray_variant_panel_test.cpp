@@ -446,9 +446,13 @@ uint32_t ColourOfWidget(CWidget* widget) {
 TEST_F(SprayVariantPanelTest, TheInfoLabelsFillIsShadedByAFaintRampWithinItsRoundedShape) {
   CTN3SprayVariantPanel* panel = Open();
   ASSERT_NE(panel, nullptr);
+  // The label as wide as its text.
+  (void)backbone_.spray.SetWeight(2, 3, -0.75f);
+  ASSERT_EQ(panel->ShowPipInfo(2, 3), kResultSuccess);
   CWidget* overlay = panel->GetOverlay();
   CWidget* label = overlay->FindById(static_cast<int32_t>(sv::kWeightText));
   ASSERT_NE(label, nullptr);
+  ASSERT_NE(label->GetWidth(), 75);
   CImage drawn(overlay->GetWidth(), overlay->GetHeight());
   ASSERT_TRUE(drawn.HasPixels() != 0);
   ASSERT_EQ(label->Render(Rect{0, 0, overlay->GetWidth(), overlay->GetHeight()}, &drawn, 255), kResultSuccess);
@@ -467,6 +471,7 @@ TEST_F(SprayVariantPanelTest, TheInfoLabelsFillIsShadedByAFaintRampWithinItsRoun
   auto* ramp = dynamic_cast<CWidgetEffectGradient*>(label->GetEffect1(1));
   ASSERT_NE(ramp, nullptr);
   ASSERT_NE(ramp->GetCache(), nullptr);
+  EXPECT_EQ(ramp->GetCache()->GetWidth(), label->GetWidth());
   EXPECT_EQ(PixelOf(*ramp->GetCache(), 0, 0) >> 24, 0u);
   EXPECT_GT(PixelOf(*ramp->GetCache(), label->GetWidth() / 2, y - at.y) >> 24, 0u);
 }
