@@ -248,9 +248,9 @@ void CTN3FrisketPane::RefreshStencilCell(CWidget* cell, int32_t index) {
   }
 }
 
-void CTN3FrisketPane::UpdateVisibilityLook(int32_t index) {
+void CTN3FrisketPane::UpdateVisibilityLook(int32_t index, CWidget* cell) {
   CFrisketWidget* stencil = StencilAt(index);
-  CWidget* cell = CellAt(index);
+  if (cell == nullptr) cell = CellAt(index);
   CWidget* button = cell != nullptr ? cell->FindById(kShowButton) : nullptr;
   if (stencil == nullptr || button == nullptr) return;
   const bool hidden = stencil->shown == 0;
@@ -302,6 +302,7 @@ CWidget* CTN3FrisketPane::BuildItemCell(int32_t type, int32_t index, CWidget* gr
       widget->AddEventMask(widget->GetEventMask(), 1);
     }
     track_stencils_ = 1;
+    UpdateVisibilityLook(index, cell);
     CFrisketWidget* stencil = StencilAt(index);
     if (auto* label = dynamic_cast<CTxWidget*>(cell->FindById(kName)); label != nullptr && stencil != nullptr) {
       (void)label->SetText(stencil->name, 1, 0);

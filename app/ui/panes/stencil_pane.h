@@ -99,7 +99,9 @@ class CTN3FrisketPane : public CTN3ResourcePane {
   CTN3StencilLibrary* Library() const;
   bool IsRulerCategory(int32_t type);
   void RefreshStencilCell(CWidget* cell, int32_t index);
-  void UpdateVisibilityLook(int32_t index);
+  // The show/hide button of the stencil's cell (the cell of the index when
+  // none is given) stays fully there while the stencil is hidden.
+  void UpdateVisibilityLook(int32_t index, CWidget* cell = nullptr);
   // The cell of the stencil on the current painting drawn anew and its
   // show/hide look updated; without a stencil the type is shown anew. Only
   // while stencils are followed, the painting's stencils are shown and

@@ -306,6 +306,14 @@ TEST_F(StencilPaneOnPaintingTest, TheButtonsFadeInUnderThePointerAndAHiddenStenc
   Beat(false);
   EXPECT_EQ(Opacity(stp::kOptionsButton), 0u);
   EXPECT_EQ(Opacity(stp::kShowButton), 255u) << "the hidden stencil's button stays in sight";
+
+  // So it does in the cells built anew.
+  ASSERT_EQ(pane_->SelectCategory(stp::kCurrentType, 0), kResultSuccess);
+  Beat(false);
+  plat::ManualClock::Advance(400);
+  Beat(false);
+  EXPECT_EQ(Opacity(stp::kOptionsButton), 0u);
+  EXPECT_EQ(Opacity(stp::kShowButton), 255u);
 }
 
 TEST_F(StencilPaneOnPaintingTest, AStencilsOwnNoticesDrawItsPreviewAnew) {
