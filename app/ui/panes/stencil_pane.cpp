@@ -204,6 +204,12 @@ void CTN3FrisketPane::OnItemsLoaded(int32_t type) {
   (void)InsertItem(0, ruler);
 }
 
+CTN3PushButton* CTN3FrisketPane::CellButtonOf(const CWidget* widget) const {
+  for (int32_t i = 0; i < cell_buttons_.count; ++i)
+    if (cell_buttons_.data[i]->GetWidget() == widget) return cell_buttons_.data[i];
+  return nullptr;
+}
+
 void CTN3FrisketPane::BeforeClearGrid() {
   for (int32_t i = 0; i < cell_buttons_.count; ++i) cell_buttons_.data[i]->destroy(1);
   cell_buttons_.Free();

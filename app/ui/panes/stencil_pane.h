@@ -81,6 +81,7 @@ class CTN3FrisketPane : public CTN3ResourcePane {
   int32_t CountPaintingStencils();
   static bool IsNewRulerItem(const vCFRef* item);
   int32_t CountCellButtons() const { return cell_buttons_.count; }
+  CTN3PushButton* CellButtonOf(const CWidget* widget) const;
 
  protected:
   // Lays the item: a new ruler or the picture's stencil, at (x, y) of the

@@ -20,6 +20,7 @@
 #include "app/tools/stencils/stencil_manager.h"
 #include "app/tools/stencils/stencil_widget.h"
 #include "app/ui/controls/borderless_button.h"
+#include "app/ui/controls/push_button.h"
 #include "app/ui/controls/control_test_support.h"
 #include "app/ui/panes/pane_test_support.h"
 #include "app/ui/picture_collection_test_support.h"
@@ -31,6 +32,7 @@
 #include "framework/ui/image_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/clock.h"
+#include "platform/menus.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -351,6 +353,31 @@ TEST_F(StencilPaneOnPaintingTest, AStencilsOwnNoticesDrawItsPreviewAnew) {
   (void)pane_->HandleMessage(stencil_msg::kFlipVertical, nullptr, ParamLow(param), ParamHigh(param), 1);
   EXPECT_EQ(painted(), 0);
   EXPECT_EQ(pane_->CellAt(0)->FindById(stp::kPreview), preview) << "not built again";
+}
+
+TEST_F(StencilPaneOnPaintingTest, ARulersOptionsMenuGreysItsInvertAndLibraryEntries) {
+  ASSERT_NE(manager_->AddStencil(nullptr, kStencilRuler, kStencilMaskAndEdge, vCString(), &canvas_, 40, 40), nullptr);
+  ASSERT_EQ(pane_->SelectCategory(stp::kCurrentType, 0), kResultSuccess);
+  ASSERT_EQ(pane_->CountCells(), 2);
+  const uint32_t greyed = plat::kMenuStateGrayed | plat::kMenuStateDisabled;
+  for (int32_t cell = 0; cell < 2; ++cell) {
+    const bool ruler = pane_->StencilAt(cell)->kind == kStencilRuler;
+    plat::HeadlessMenus::Reset();
+    CTN3PushButton* options = pane_->CellButtonOf(pane_->CellAt(cell)->FindById(stp::kOptionsButton));
+    ASSERT_NE(options, nullptr);
+    (void)pane_->OnItemChosen(options);
+    const std::vector<plat::TrackedMenuRecord> menus = plat::HeadlessMenus::TrackedMenus();
+    ASSERT_EQ(menus.size(), 1u) << cell;
+    int32_t found = 0;
+    for (const plat::MenuRecord::Item& entry : menus[0].tree.items) {
+      // An entry carries its value as its data.
+      const auto value = static_cast<uint32_t>(entry.item.data);
+      if (value != kStencilInvertItem && value != kStencilAddToLibraryItem) continue;
+      ++found;
+      EXPECT_EQ((entry.item.state & greyed) != 0, ruler) << std::hex << value << (ruler ? " of the ruler" : "");
+    }
+    EXPECT_EQ(found, 2) << cell;
+  }
 }
 
 }  // namespace
