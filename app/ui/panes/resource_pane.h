@@ -126,6 +126,7 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode OnDockLook(int32_t docked) override;
   // The accent colour: the rows' highlight, the cells' selection glow.
   ResultCode OnUIState(const void* ui_state) override;
+  uint32_t GetAccent() const { return accent_; }
   // The rows' and cells' faces and texts, the filler, the pop-up.
   ResultCode OnShadeChanged(int32_t new_shade) override;
   ResultCode OnDismissed(int64_t result) override;

@@ -204,6 +204,12 @@ void CTN3FrisketPane::OnItemsLoaded(int32_t type) {
   (void)InsertItem(0, ruler);
 }
 
+ResultCode CTN3FrisketPane::OnUIState(const void* ui_state) {
+  const ResultCode code = CTN3ResourcePane::OnUIState(ui_state);
+  for (int32_t i = 0; i < cell_buttons_.count; ++i) cell_buttons_.data[i]->SetUIColour(GetAccent(), 0);
+  return code;
+}
+
 CTN3PushButton* CTN3FrisketPane::CellButtonOf(const CWidget* widget) const {
   for (int32_t i = 0; i < cell_buttons_.count; ++i)
     if (cell_buttons_.data[i]->GetWidget() == widget) return cell_buttons_.data[i];
@@ -305,6 +311,7 @@ CWidget* CTN3FrisketPane::BuildItemCell(int32_t type, int32_t index, CWidget* gr
         return nullptr;
       }
       if (id == kShowButton) button->SetName(TextOf(kShowButtonName));
+      button->SetUIColour(GetAccent(), 0);
       widget->AddEventMask(widget->GetEventMask(), 1);
     }
     track_stencils_ = 1;

@@ -70,6 +70,8 @@ class CTN3FrisketPane : public CTN3ResourcePane {
   void ApplyCellShade(CWidget* cell, int32_t shade) override;
   void OnItemsLoaded(int32_t type) override;
   void BeforeClearGrid() override;
+  // The accent colour reaches the buttons of the painting's stencil cells too.
+  ResultCode OnUIState(const void* ui_state) override;
 
   // A press on a library cell: laid at once for a click; dragged out of the
   // pane, laid under the pointer and carried with it until the button goes
