@@ -33,6 +33,7 @@
 #include "framework/ui/gesture_record.h"
 #include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
+#include "framework/ui/shadow_effects.h"
 #include "framework/ui/tablet_manager.h"
 #include "framework/ui/transform_widget.h"
 #include "framework/ui/widget.h"
@@ -81,6 +82,17 @@ Point MainRootSize() {
   CWidget* root = main != nullptr ? main->GetBackdrop() : nullptr;
   if (root == nullptr) return {0, 0};
   return {root->GetWidth(), root->GetHeight()};
+}
+
+// The card and the strip lie on the desk as a photograph does: each casts a
+// soft shadow a little down and to the right.
+void CastShadow(CWidget* widget) {
+  auto* shadow = new CWidgetEffectShadow();
+  if (shadow == nullptr) return;
+  (void)shadow->SetRadius(3.0f, 0);
+  (void)shadow->SetOffset(2, 2, 0);
+  (void)shadow->SetOpacity(120, 0);
+  if (widget->SetEffect0(shadow, 0, 0) != kResultSuccess) delete shadow;
 }
 
 }  // namespace
@@ -366,6 +378,8 @@ ResultCode CTN2Reference::Setup(int32_t, int32_t, int32_t setup_value, int32_t s
       image_widget_ = nullptr;
       return kResultCreateFailed;
     }
+    CastShadow(strip_);
+    CastShadow(card_);
     slide_ = new CTimeStep(0.0f, 0.0f, 1.0f, 1.0f, 1);
     card_->SetHeartbeatHandler(&ReferenceHandlers::CardHeartbeat, this);
     card_->AddEventMask(kMaskHeartbeat, 1);
@@ -813,8 +827,12 @@ ResultCode CTN2Reference::ResizeCard(Point card, int32_t redraw) {
     PlaceStrip(0);
   }
   if (handle_ != nullptr) (void)handle_->SetPosition(kCardLeft + card.x / 2 - handle_->GetWidth() / 2, 4, 0);
-  const int32_t width = card.x + 2 * kCardLeft;
-  const int32_t height = kCardTop + card.y + strip_height - kMargin + kCardLeft;
+  // Room on the right and below for the card's shadow.
+  const Rect cast = card_->GetExtent();
+  const int32_t straight_width = card.x + 2 * kCardLeft;
+  const int32_t straight_height = kCardTop + card.y + strip_height - kMargin + kCardLeft;
+  const int32_t width = std::max(straight_width, cast.right);
+  const int32_t height = std::max(straight_height, cast.bottom);
   const ResultCode rendered = RenderView(0);
   TurnFrame(Point{width, height}, redraw);
   return rendered;
@@ -875,6 +893,11 @@ void CTN2Reference::PlaceStrip(int32_t redraw) {
   const int32_t g = static_cast<int32_t>(std::lround(strip_value_ * static_cast<float>(height - kMargin) / kStripOut));
   const int32_t top = card_->GetPosition().y + card_->GetHeight() - height + g;
   if (strip_->GetPosition().x == card_->GetPosition().x && strip_->GetPosition().y == top) return;
+  // The strip's shadow falls only behind the card: none below the strip.
+  if (CWidgetEffectBase* shadow = strip_->GetEffect0(0)) {
+    shadow->ClearExcludedRects(0);
+    (void)shadow->AddExcludedRect(Rect{-1000, height - g, 10000, height + 1000}, 0);
+  }
   (void)strip_->SetPosition(card_->GetPosition().x, top, 0);
   if (redraw != 0) RefreshFrame();
 }

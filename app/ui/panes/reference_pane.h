@@ -1,8 +1,9 @@
 #pragma once
 // CTN2Reference (pane 100900): a reference image, a floating pane of its own
 // that shows a picture beside the painting like a photograph on the desk: the
-// picture on a white card with a margin of 10 pixels, the handle above it
-// that carries the pane, and under it the strip with the reference's name,
+// picture on a white card with a margin of 10 pixels, which casts a soft
+// shadow (on the strip too; the strip casts none below itself), the handle
+// above it that carries the pane, and under it the strip with the name,
 // its menu button and the pan and zoom buttons, which slides out from
 // behind the card while the pointer is over the pane (on the heartbeat).
 //

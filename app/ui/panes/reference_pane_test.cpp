@@ -362,6 +362,47 @@ TEST_F(ReferencePaneTest, TheCardIsDrawnTurnedAndItsRegionsTurnWithIt) {
   }
 }
 
+// The card lies on the desk like a photograph: its shadow falls beside it
+// and on the strip hanging out under it, and the strip casts none below
+// itself.
+TEST_F(ReferencePaneTest, TheCardCastsAShadowOnTheDeskAndTheStrip) {
+  CTN2Reference* reference = LoadInWindow(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CWidget* card = reference->GetCard();
+  CWidget* strip = reference->GetStrip();
+  CWidget* backdrop = card->GetRootBackdrop();
+  ASSERT_NE(backdrop, nullptr);
+  (void)backdrop->SetSize(reference->rootWidget->GetWidth() + 40, reference->rootWidget->GetHeight() + 40, 0);
+  Point over{card->GetWidth() / 2, card->GetHeight() / 2};
+  card->LocalToScreen(&over);
+  app_.cursor = over;
+  for (int step = 0; step < 10; ++step) {
+    plat::ManualClock::Advance(100);
+    (void)backdrop->DispatchHeartbeat();
+  }
+  const Point at = card->GetPosition();
+  ASSERT_EQ(strip->GetPosition().y + strip->GetHeight(), at.y + card->GetHeight() + strip->GetHeight() - 10)
+      << "the strip hangs out";
+  (void)reference->GetFrame()->Refresh();
+  CImNav content(reference->GetFrame()->GetContainer()->GetImage());
+  ASSERT_TRUE(content.IsValid());
+  auto alpha = [&](int32_t x, int32_t y) { return PixelAlpha(content.GetRow(y)[x]); };
+  auto brightness = [&](int32_t x, int32_t y) {
+    const uint32_t p = content.GetRow(y)[x];
+    return PixelRed(p) + PixelGreen(p) + PixelBlue(p);
+  };
+  const int32_t middle_y = at.y + card->GetHeight() / 2;
+  const int32_t right = at.x + card->GetWidth();
+  EXPECT_GT(alpha(right + 2, middle_y), 20u) << "beside the card";
+  EXPECT_EQ(alpha(at.x - 5 >= 0 ? at.x - 5 : 0, at.y - 12), 0u) << "none up and to the left";
+  const int32_t middle_x = at.x + card->GetWidth() / 2;
+  const int32_t bottom = at.y + card->GetHeight();
+  EXPECT_LT(brightness(middle_x, bottom + 2), brightness(middle_x, bottom + 18)) << "on the strip, under the card";
+  const int32_t strip_bottom = strip->GetPosition().y + strip->GetHeight();
+  ASSERT_LT(strip_bottom + 3, content.GetHeight());
+  EXPECT_EQ(alpha(middle_x, strip_bottom + 3), 0u) << "the strip casts none below itself";
+}
+
 // A press on the card's edge, reached through the turn the card lies at,
 // turns it further by the angle the pointer goes round the card's centre;
 // the pane stays where it is.
@@ -377,7 +418,7 @@ TEST_F(ReferencePaneTest, AnEdgeDragTurnsTheCard) {
   const struct {
     Point edge;
     float turn;  // radians round the centre, clockwise on the screen
-  } cases[] = {{{w - 3, h / 2}, 0.6f}, {{w / 2, 3}, 0.5f}, {{3, h / 2}, -0.4f}};
+  } cases[] = {{{w - 3, h / 2}, 0.6f}, {{w / 2, 3}, 0.5f}, {{3, h / 2}, -0.3f}};
   for (const auto& c : cases) {
     reference->rotation = kStart;
     ASSERT_EQ(reference->ResizeCard(size, 0), kResultSuccess);
