@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/cells/over_pixels.h"
+#include "framework/core/float_math.h"
 #include "framework/core/colour_space.h"
 
 int32_t PigmentMixing = 0;
@@ -21,12 +22,12 @@ inline uint32_t AlphaOf(CPixel colour) { return colour >> 24; }
 inline bool SameColour(CPixel a, CPixel b) { return ((a ^ b) & 0x00FFFFFFu) == 0; }
 inline CPixel WithAlpha(CPixel colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24); }
 
-// A float channel or value to 8 bits, to the nearest, held to the byte.
+// A float channel or value to 8 bits, to the nearest (halves up), held to
+// the byte; nothing for a value that is not a number.
 uint32_t ToByte(float value) {
-  const float rounded = std::round(value);
-  if (!(rounded > 0.0f)) return 0;
-  if (rounded >= 255.0f) return 255;
-  return static_cast<uint32_t>(rounded);
+  if (!(value > 0.0f)) return 0;
+  if (value >= 254.5f) return 255;
+  return static_cast<uint32_t>(LroundF(value));
 }
 uint32_t UnitToByte(float unit) { return ToByte(unit * 255.0f); }
 
@@ -217,7 +218,7 @@ void StepCellValues(CPaintCell* cell, const CPaintCell& other, uint32_t f) {
   cell->metal = static_cast<uint8_t>(StepValue(cell->metal, other.metal, f));
 }
 
-uint32_t Fraction256(float t) { return static_cast<uint32_t>(std::lround(std::clamp(t, 0.0f, 1.0f) * 256.0f)); }
+uint32_t Fraction256(float t) { return static_cast<uint32_t>(LroundF(std::clamp(t, 0.0f, 1.0f) * 256.0f)); }
 
 }  // namespace
 

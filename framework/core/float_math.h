@@ -24,6 +24,16 @@ inline float WrapTurn(float turns) {
   return r >= 1.0f ? 0.0f : r;
 }
 
+// std::lround of a float, without the library's call where the answer is
+// plain: for 0 <= v < 2^23 the truncation and the fraction it leaves are
+// exact, so a half rounds away from zero as the library's does. Every other
+// value (negative, large, infinite, not a number) is the library's.
+inline long LroundF(float v) {
+  if (!(v >= 0.0f && v < 8388608.0f)) return std::lround(v);
+  const auto whole = static_cast<int32_t>(v);
+  return whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
 inline int32_t RoundToInt32(float v) {
   const double rounded = std::nearbyint(static_cast<double>(v));
   if (std::isnan(rounded)) return 0;

@@ -86,7 +86,9 @@ void BuildSinCosTable() {
 }
 
 SinCosPair SinCosAt(float angle) {
-  float a = FmodF(angle, 6.2831855f);
+  // Within a turn either way the remainder is the angle itself: the
+  // library's remainder is called only beyond.
+  float a = angle > -6.2831855f && angle < 6.2831855f ? angle : FmodF(angle, 6.2831855f);
   for (int k = 0; k < 2 && a < 0.0f; ++k) a += 6.2831855f;
   float position = a * 63992.0f / 50.265484f;
   // Only an angle that is not a number (or infinite) gets here unfit; it

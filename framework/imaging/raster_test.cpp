@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
+
+#include "framework/core/float_math.h"
 
 namespace {
 
@@ -84,6 +87,48 @@ TEST(SinCosTable, HoldsOneTurnInSteps) {
   BuildSinCosTable();
   EXPECT_EQ(SinCosTable[1234].sine, before.sine);
   EXPECT_EQ(SinCosTable[1234].cosine, before.cosine);
+}
+
+namespace {
+
+// The lookup as documented, the angle always brought into the turn by the
+// library's remainder: the plain form the table's reader is held to.
+SinCosPair SinCosByRemainder(float angle) {
+  float a = FmodF(angle, 6.2831855f);
+  for (int k = 0; k < 2 && a < 0.0f; ++k) a += 6.2831855f;
+  float position = a * 63992.0f / 50.265484f;
+  if (!(position >= 0.0f)) position = 0.0f;
+  const int32_t i = position < 7999.0f ? static_cast<int32_t>(position) : 7999;
+  const float f = std::min(position - static_cast<float>(i), 1.0f);
+  const SinCosPair& p = SinCosTable[i];
+  const SinCosPair& q = SinCosTable[i + 1];
+  return {p.sine + (q.sine - p.sine) * f, p.cosine + (q.cosine - p.cosine) * f};
+}
+
+}  // namespace
+
+TEST(SinCosAt, ReadsAsTheRemainderFormBitForBit) {
+  std::vector<float> angles = {0.0f, -0.0f, 6.2831855f, -6.2831855f, 3.1415927f, -3.1415927f, 1e-30f, -1e-30f,
+                               12.566371f, -12.566371f, 1000.0f, -1000.0f, 1e9f, std::nanf(""),
+                               std::numeric_limits<float>::infinity()};
+  // Every float near the ends of the turn either way and near 0, and a sweep
+  // across three turns.
+  for (const float edge : {6.2831855f, -6.2831855f, 0.0f}) {
+    float below = edge;
+    float above = edge;
+    for (int32_t k = 0; k < 2000; ++k) {
+      below = std::nextafter(below, -1e30f);
+      above = std::nextafter(above, 1e30f);
+      angles.push_back(below);
+      angles.push_back(above);
+    }
+  }
+  for (int32_t k = -300000; k <= 300000; ++k) angles.push_back(static_cast<float>(k) * 6.2831855e-5f);
+  for (const float angle : angles) {
+    const SinCosPair fast = SinCosAt(angle);
+    const SinCosPair plain = SinCosByRemainder(angle);
+    ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0) << angle;
+  }
 }
 
 TEST(RotateRectCorners, FollowsTheTableCloselyForAnyAngle) {
