@@ -37,8 +37,14 @@ struct RRect {
   friend bool operator==(const RRect&, const RRect&) = default;
 };
 
-// Rounds to nearest with ties to even, as the FPU's default mode does.
-inline int32_t RoundToEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+// Rounds to nearest with ties to even, as the FPU's default mode does. Where
+// the answer fits 32 bits, adding and taking away 1.5 x 2^52 leaves it (the
+// sum has no bits below the unit, and the program rounds to nearest), without
+// the library's call.
+inline int32_t RoundToEven(double v) {
+  if (v >= -2147483648.5 && v < 2147483647.5) return static_cast<int32_t>((v + 6755399441055744.0) - 6755399441055744.0);
+  return static_cast<int32_t>(std::nearbyint(v));
+}
 
 inline Point CopyPoint(Point p) { return p; }
 inline Point GetRectTopRight(const Rect& r) { return {r.right, r.top}; }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "framework/core/random_gen.h"
 #include "framework/core/srw_lock_holder.h"
@@ -29,6 +32,29 @@ TEST(Geometry, ScalingRoundsHalvesToEven) {
   EXPECT_EQ(ScaleRect(Rect{1, 1, 3, 3}, 0.5f), (Rect{0, 0, 2, 2}));
   EXPECT_EQ(ScalePointByVec2(Point{5, 3}, Vec2{0.5f, 0.5f}), (Point{2, 2}));
   EXPECT_EQ(LerpVec2(Vec2{0, 10}, 0.25f, Vec2{4, 20}), (Vec2{1, 12.5f}));
+}
+
+TEST(Geometry, RoundToEvenAnswersAsTheLibrary) {
+  std::vector<double> values = {0.0,          -0.0,          0.5,          1.5,          2.5,
+                                -0.5,         -1.5,          -0.3,         0.49999999999999994,
+                                2147483647.0, 2147483647.49, -2147483648.0, -2147483648.5, 1e-300};
+  // The doubles on either side of every half and whole across the cells of a
+  // large canvas, then values of every magnitude that fits.
+  for (int32_t k = -40000; k <= 40000; ++k) {
+    const double mark = k * 0.5;
+    values.push_back(mark);
+    values.push_back(std::nextafter(mark, -1e300));
+    values.push_back(std::nextafter(mark, 1e300));
+  }
+  std::mt19937_64 draw(183);
+  std::uniform_real_distribution<double> fraction(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-20, 31);
+  for (int32_t i = 0; i < 200000; ++i) values.push_back(std::ldexp(fraction(draw), exponent(draw)));
+  for (const double v : values) {
+    const double nearest = std::nearbyint(v);
+    if (!(nearest >= -2147483648.0 && nearest <= 2147483647.0)) continue;  // no 32-bit answer
+    ASSERT_EQ(RoundToEven(v), static_cast<int32_t>(nearest)) << v;
+  }
 }
 
 TEST(RandomGen, FirstStepFromZero) {
